@@ -5,6 +5,7 @@
 #include "Game/Core/EffectPool.h"
 #include "Game/Core/InputMapper.h"
 #include "Game/Core/LevelGoalScriptClasses.h"
+#include "Game/ScriptClassOptions.h"
 #include "Game/View/SecondaryEffectScriptClasses.h"
 #include "Game/Core/LevelBounds.h"
 #include "Game/Core/LevelSession.h"
@@ -49,7 +50,7 @@ namespace
 using namespace Durnex;
 namespace E = OrvelEngine;
 
-constexpr MemberOptions kCallback{.flags = kMethodPrivate};
+using GameScriptClasses::kCallback;
 
 void RegisterLevelSession(Image* image)
 {

@@ -1,5 +1,6 @@
 #include "GameServices/GameCenterManager.h"
 #include <string>
+#include "GameServices/GameCenterText.h"
 #include "GameServices/GameServiceManagerBase.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 
@@ -8,11 +9,6 @@ namespace GameCenter
 namespace
 {
 bool s_ClassInitialised = false;
-
-Ref<String> Text(const std::string& text)
-{
-    return Durnex::NewStringWithLength(text.data(), static_cast<int32_t>(text.size()));
-}
 
 // The parsed JSON array as script values, or null when the payload is no
 // JSON array (these two events pass on whatever parsed).
@@ -29,8 +25,8 @@ Ref<ValueList> ValuesOrNull(const Ref<String>& payload)
         case JsonValue::kNull: values->Add(Ref<System::Object>()); break;
         case JsonValue::kBool: values->Add(Durnex::Box(item.boolean)); break;
         case JsonValue::kNumber: values->Add(Durnex::Box(item.number)); break;
-        case JsonValue::kString: values->Add(Text(item.text)); break;
-        default: values->Add(Text(WriteJson(item))); break;
+        case JsonValue::kString: values->Add(TextOfBytes(item.text)); break;
+        default: values->Add(TextOfBytes(WriteJson(item))); break;
         }
     }
     return values;
@@ -179,7 +175,8 @@ void GameCenterManager::generateIdentityVerificationSignatureSucceeded(Ref<Strin
     JsonValue object = ParsePayload(payload.Get(), JsonValue::kObject);
     Ref<TextDictionary> texts = Durnex::New<TextDictionary>();
     for (const auto& member : object.members)
-        texts->set_Item(Text(member.first), Text(member.second.type == JsonValue::kString ? member.second.text : WriteJson(member.second)));
+        texts->set_Item(TextOfBytes(member.first),
+                        TextOfBytes(member.second.type == JsonValue::kString ? member.second.text : WriteJson(member.second)));
     Raise(generateIdentityVerificationSignatureSucceededEvent, texts);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include "GameServices/GameCenterText.h"
 #include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -19,15 +20,10 @@ namespace
 {
 ScriptCall<String*()> s_PersistentDataPath("OrvelEngine.Application::get_persistentDataPath()");
 
-Ref<String> Text(const std::string& text)
-{
-    return Durnex::NewStringWithLength(text.data(), static_cast<int32_t>(text.size()));
-}
-
 void ReadText(const JsonValue& object, const char* key, Ref<String>* field)
 {
     if (const JsonValue* value = object.Find(key))
-        *field = value->type == JsonValue::kString ? Text(value->text) : Ref<String>();
+        *field = value->type == JsonValue::kString ? TextOfBytes(value->text) : Ref<String>();
 }
 
 void ReadFlag(const JsonValue& object, const char* key, bool* field)
@@ -156,7 +152,7 @@ Ref<String> GameCenterPlayerRecord::get_profilePhotoPath()
         if (name.empty())
             return Ref<String>();
         std::string folder = Durnex::StringToUtf8(s_PersistentDataPath());
-        m_PhotoPath = Text(folder + "/" + name);
+        m_PhotoPath = TextOfBytes(folder + "/" + name);
     }
     return m_PhotoPath;
 }
@@ -195,7 +191,7 @@ Ref<OrvelEngine::Texture2D> GameCenterPlayerRecord::get_profilePhotoTexture()
 
 Ref<String> GameCenterPlayerRecord::ToString()
 {
-    return Text("<Player> playerId: " + Utf8(playerId) + ", alias: " + Utf8(alias) + ", displayName: " + Utf8(displayName) +
+    return TextOfBytes("<Player> playerId: " + Utf8(playerId) + ", alias: " + Utf8(alias) + ", displayName: " + Utf8(displayName) +
                 ", isFriend: " + (isFriend ? "True" : "False"));
 }
 
@@ -216,7 +212,7 @@ Ref<ScriptList<Ref<GameCenterAchievementRecord>>> GameCenterAchievementRecord::F
 
 Ref<String> GameCenterAchievementRecord::ToString()
 {
-    return Text("<Achievement> identifier: " + Utf8(identifier) + ", hidden: " + (hidden ? "True" : "False") +
+    return TextOfBytes("<Achievement> identifier: " + Utf8(identifier) + ", hidden: " + (hidden ? "True" : "False") +
                 ", completed: " + (completed ? "True" : "False") + ", percentComplete: " + JsonNumberText(percentComplete) +
                 ", lastReportedDate ticks: " + std::to_string(lastReportedDate));
 }
@@ -240,7 +236,7 @@ Ref<ScriptList<Ref<GameCenterAchievementInfoRecord>>> GameCenterAchievementInfoR
 
 Ref<String> GameCenterAchievementInfoRecord::ToString()
 {
-    return Text("<AchievementInfo> identifier: " + Utf8(identifier) + ", title: " + Utf8(title) +
+    return TextOfBytes("<AchievementInfo> identifier: " + Utf8(identifier) + ", title: " + Utf8(title) +
                 ", maximumPoints: " + std::to_string(maximumPoints));
 }
 
@@ -252,9 +248,9 @@ Ref<ScriptList<Ref<GameCenterLeaderboardRecord>>> GameCenterLeaderboardRecord::F
     for (const auto& member : object.members)
     {
         Ref<GameCenterLeaderboardRecord> record = Durnex::New<GameCenterLeaderboardRecord>();
-        record->identifier = Text(member.first);
+        record->identifier = TextOfBytes(member.first);
         if (member.second.type == JsonValue::kString)
-            record->title = Text(member.second.text);
+            record->title = TextOfBytes(member.second.text);
         list->Add(record);
     }
     return list;
@@ -262,7 +258,7 @@ Ref<ScriptList<Ref<GameCenterLeaderboardRecord>>> GameCenterLeaderboardRecord::F
 
 Ref<String> GameCenterLeaderboardRecord::ToString()
 {
-    return Text("<Leaderboard> identifier: " + Utf8(identifier) + ", title: " + Utf8(title));
+    return TextOfBytes("<Leaderboard> identifier: " + Utf8(identifier) + ", title: " + Utf8(title));
 }
 
 // ---- Scores ----------------------------------------------------------------------------
@@ -283,7 +279,7 @@ void GameCenterScoreRecord::FillFromJson(const JsonValue& object)
 
 Ref<String> GameCenterScoreRecord::ToString()
 {
-    return Text("<Score> category: " + Utf8(category) + ", value: " + std::to_string(value) + ", rank: " + std::to_string(rank) +
+    return TextOfBytes("<Score> category: " + Utf8(category) + ", value: " + std::to_string(value) + ", rank: " + std::to_string(rank) +
                 ", playerId: " + Utf8(playerId));
 }
 
@@ -319,7 +315,7 @@ void GameCenterChallengeRecord::InitFromJson(const JsonValue& object)
     ReadDate(object, "completionDate", &completionDate);
     ReadText(object, "message", &message);
     if (const JsonValue* value = object.Find("hash"))
-        hash = Text(value->type == JsonValue::kString ? value->text : WriteJson(*value));
+        hash = TextOfBytes(value->type == JsonValue::kString ? value->text : WriteJson(*value));
     if (const JsonValue* value = object.Find("score"); value != nullptr && value->type == JsonValue::kObject)
     {
         score = Durnex::New<GameCenterScoreRecord>();
@@ -347,7 +343,7 @@ Ref<ScriptList<Ref<GameCenterChallengeRecord>>> GameCenterChallengeRecord::FromJ
 
 Ref<String> GameCenterChallengeRecord::ToString()
 {
-    return Text("<Challenge> issuingPlayerID: " + Utf8(issuingPlayerID) + ", receivingPlayerID: " + Utf8(receivingPlayerID) +
+    return TextOfBytes("<Challenge> issuingPlayerID: " + Utf8(issuingPlayerID) + ", receivingPlayerID: " + Utf8(receivingPlayerID) +
                 ", state: " + std::to_string(state) + ", message: " + Utf8(message) + ", hash: " + Utf8(hash));
 }
 

@@ -16,7 +16,7 @@ namespace E = OrvelEngine;
 using Durnex::Ref;
 using System::String;
 
-Ref<String> Text(const std::string& text)
+Ref<String> TextOfCString(const std::string& text)
 {
     return Durnex::NewString(text.c_str());
 }
@@ -25,10 +25,10 @@ Ref<String> Text(const std::string& text)
 // takes a longer name whose start matches.
 Ref<E::GameObject> FindOrMakeHolder(const char* holderName)
 {
-    Ref<E::GameObject> holder = E::GameObject::Find(Text(std::string("/") + holderName));
+    Ref<E::GameObject> holder = E::GameObject::Find(TextOfCString(std::string("/") + holderName));
     if (holder != nullptr && Durnex::StringToUtf8(holder->get_name().Get()) == holderName)
         return holder;
-    holder = Durnex::New<E::GameObject>(Text(holderName));
+    holder = Durnex::New<E::GameObject>(TextOfCString(holderName));
     E::Object::DontDestroyOnLoad(holder);
     return holder;
 }
@@ -48,7 +48,7 @@ void GameServiceManagerBase::EnsureReceiver(const char* className)
         return;
 
     Ref<E::GameObject> holder = FindOrMakeHolder(kPersistentHolderName);
-    Ref<E::GameObject> receiver = Durnex::New<E::GameObject>(Text(className));
+    Ref<E::GameObject> receiver = Durnex::New<E::GameObject>(TextOfCString(className));
     if (receiver->AddComponent(type) == nullptr)
     {
         E::Object::DestroyImmediate(receiver);

@@ -11,7 +11,7 @@ namespace OrvelEngine
 static_assert(offsetof(AnimationCurve, m_Ptr) == 16, "the curve handle follows the object header");
 static_assert(sizeof(Keyframe) == 16, "keys are copied to the engine as they are");
 
-namespace
+namespace AnimationCurveCalls
 {
 ScriptCall<void(System::Object*, System::Array*)> s_Init("OrvelEngine.AnimationCurve::Init(OrvelEngine.Keyframe[])");
 ScriptCall<void(System::Object*)> s_Cleanup("OrvelEngine.AnimationCurve::Cleanup()");
@@ -20,7 +20,7 @@ ScriptCall<void(System::Object*, int32_t)> s_SetPreWrapMode(
     "OrvelEngine.AnimationCurve::set_preWrapMode(OrvelEngine.WrapMode)");
 ScriptCall<void(System::Object*, int32_t)> s_SetPostWrapMode(
     "OrvelEngine.AnimationCurve::set_postWrapMode(OrvelEngine.WrapMode)");
-} // namespace
+} // namespace AnimationCurveCalls
 
 void AnimationCurve::ctor()
 {
@@ -34,27 +34,27 @@ void AnimationCurve::ctor(Durnex::Ref<Durnex::Array<Keyframe>> keys)
 
 void AnimationCurve::Init(Durnex::Ref<Durnex::Array<Keyframe>> keys)
 {
-    s_Init(this, keys.Get());
+    AnimationCurveCalls::s_Init(this, keys.Get());
 }
 
 void AnimationCurve::Cleanup()
 {
-    s_Cleanup(this);
+    AnimationCurveCalls::s_Cleanup(this);
 }
 
 float AnimationCurve::Evaluate(float time)
 {
-    return s_Evaluate(this, time);
+    return AnimationCurveCalls::s_Evaluate(this, time);
 }
 
 void AnimationCurve::set_preWrapMode(WrapMode mode)
 {
-    s_SetPreWrapMode(this, static_cast<int32_t>(mode));
+    AnimationCurveCalls::s_SetPreWrapMode(this, static_cast<int32_t>(mode));
 }
 
 void AnimationCurve::set_postWrapMode(WrapMode mode)
 {
-    s_SetPostWrapMode(this, static_cast<int32_t>(mode));
+    AnimationCurveCalls::s_SetPostWrapMode(this, static_cast<int32_t>(mode));
 }
 
 // The base finalizer runs whether or not the clean-up raised.

@@ -4,15 +4,15 @@
 
 namespace OrvelEngine
 {
-namespace
+namespace AssetBundleCalls
 {
 ScriptCall<System::Object*(System::Object*, System::String*, System::Object*)> s_Load(
     "OrvelEngine.AssetBundle::Load(System.String,System.Type)");
-} // namespace
+} // namespace AssetBundleCalls
 
 Ref<Object> AssetBundle::Load(Ref<System::String> name, Ref<System::Type> type)
 {
-    return Durnex::Cast<Object>(s_Load(this, name.Get(), type.Get()));
+    return Durnex::Cast<Object>(AssetBundleCalls::s_Load(this, name.Get(), type.Get()));
 }
 
 void RegisterAssetBundleClass(Durnex::Image* image)

@@ -4,16 +4,16 @@
 
 namespace OrvelEngine
 {
-namespace
+namespace BehaviourCalls
 {
 ScriptCall<bool(System::Object*)> s_GetEnabled("OrvelEngine.Behaviour::get_enabled()");
 ScriptCall<void(System::Object*, bool)> s_SetEnabled("OrvelEngine.Behaviour::set_enabled(System.Boolean)");
 ScriptCall<bool(System::Object*)> s_GetIsActiveAndEnabled("OrvelEngine.Behaviour::get_isActiveAndEnabled()");
-} // namespace
+} // namespace BehaviourCalls
 
-bool Behaviour::get_enabled() { return s_GetEnabled(this); }
-void Behaviour::set_enabled(bool enabled) { s_SetEnabled(this, enabled); }
-bool Behaviour::get_isActiveAndEnabled() { return s_GetIsActiveAndEnabled(this); }
+bool Behaviour::get_enabled() { return BehaviourCalls::s_GetEnabled(this); }
+void Behaviour::set_enabled(bool enabled) { BehaviourCalls::s_SetEnabled(this, enabled); }
+bool Behaviour::get_isActiveAndEnabled() { return BehaviourCalls::s_GetIsActiveAndEnabled(this); }
 
 void DescribeBehaviourClass(Durnex::ClassBuilder<Behaviour>& builder)
 {

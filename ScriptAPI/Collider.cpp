@@ -5,7 +5,7 @@
 
 namespace OrvelEngine
 {
-namespace
+namespace ColliderCalls
 {
 ScriptCall<void(System::Object*, bool)> s_SetEnabled("OrvelEngine.Collider::set_enabled(System.Boolean)");
 ScriptCall<System::Object*(System::Object*)> s_GetAttachedRigidbody("OrvelEngine.Collider::get_attachedRigidbody()");
@@ -17,28 +17,28 @@ ScriptCall<void(System::Object*, System::Object*)> s_SetSharedMaterial(
 ScriptCall<bool(System::Object*, Ray*, RaycastHit*, float)> s_InternalRaycast(
     "OrvelEngine.Collider::INTERNAL_CALL_Internal_Raycast(OrvelEngine.Collider,OrvelEngine.Ray&,OrvelEngine.RaycastHit&,"
     "System.Single)");
-} // namespace
+} // namespace ColliderCalls
 
-void Collider::set_enabled(bool value) { s_SetEnabled(this, value); }
+void Collider::set_enabled(bool value) { ColliderCalls::s_SetEnabled(this, value); }
 
 Ref<Rigidbody> Collider::get_attachedRigidbody()
 {
-    return Ref<Rigidbody>(static_cast<Rigidbody*>(s_GetAttachedRigidbody(this)));
+    return Ref<Rigidbody>(static_cast<Rigidbody*>(ColliderCalls::s_GetAttachedRigidbody(this)));
 }
 
-bool Collider::get_isTrigger() { return s_GetIsTrigger(this); }
-void Collider::set_isTrigger(bool value) { s_SetIsTrigger(this, value); }
+bool Collider::get_isTrigger() { return ColliderCalls::s_GetIsTrigger(this); }
+void Collider::set_isTrigger(bool value) { ColliderCalls::s_SetIsTrigger(this, value); }
 
 Ref<PhysicMaterial> Collider::get_sharedMaterial()
 {
-    return Ref<PhysicMaterial>(static_cast<PhysicMaterial*>(s_GetSharedMaterial(this)));
+    return Ref<PhysicMaterial>(static_cast<PhysicMaterial*>(ColliderCalls::s_GetSharedMaterial(this)));
 }
 
-void Collider::set_sharedMaterial(Ref<PhysicMaterial> material) { s_SetSharedMaterial(this, material.Get()); }
+void Collider::set_sharedMaterial(Ref<PhysicMaterial> material) { ColliderCalls::s_SetSharedMaterial(this, material.Get()); }
 
 bool Collider::Internal_Raycast(Ref<Collider> collider, Ray ray, RaycastHit& hit, float distance)
 {
-    return s_InternalRaycast(collider.Get(), &ray, &hit, distance);
+    return ColliderCalls::s_InternalRaycast(collider.Get(), &ray, &hit, distance);
 }
 
 bool Collider::Raycast(Ray ray, RaycastHit& hit, float maxDistance)

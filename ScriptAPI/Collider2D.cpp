@@ -4,7 +4,7 @@
 
 namespace OrvelEngine
 {
-namespace
+namespace Collider2DCalls
 {
 ScriptCall<System::Object*(System::Object*)> s_GetAttachedRigidbody("OrvelEngine.Collider2D::get_attachedRigidbody()");
 ScriptCall<bool(System::Object*)> s_GetIsTrigger("OrvelEngine.Collider2D::get_isTrigger()");
@@ -12,22 +12,22 @@ ScriptCall<void(System::Object*, bool)> s_SetIsTrigger("OrvelEngine.Collider2D::
 ScriptCall<System::Object*(System::Object*)> s_GetSharedMaterial("OrvelEngine.Collider2D::get_sharedMaterial()");
 ScriptCall<void(System::Object*, System::Object*)> s_SetSharedMaterial(
     "OrvelEngine.Collider2D::set_sharedMaterial(OrvelEngine.PhysicsMaterial2D)");
-} // namespace
+} // namespace Collider2DCalls
 
 Ref<Rigidbody2D> Collider2D::get_attachedRigidbody()
 {
-    return Ref<Rigidbody2D>(static_cast<Rigidbody2D*>(s_GetAttachedRigidbody(this)));
+    return Ref<Rigidbody2D>(static_cast<Rigidbody2D*>(Collider2DCalls::s_GetAttachedRigidbody(this)));
 }
 
-bool Collider2D::get_isTrigger() { return s_GetIsTrigger(this); }
-void Collider2D::set_isTrigger(bool value) { s_SetIsTrigger(this, value); }
+bool Collider2D::get_isTrigger() { return Collider2DCalls::s_GetIsTrigger(this); }
+void Collider2D::set_isTrigger(bool value) { Collider2DCalls::s_SetIsTrigger(this, value); }
 
 Ref<PhysicsMaterial2D> Collider2D::get_sharedMaterial()
 {
-    return Ref<PhysicsMaterial2D>(static_cast<PhysicsMaterial2D*>(s_GetSharedMaterial(this)));
+    return Ref<PhysicsMaterial2D>(static_cast<PhysicsMaterial2D*>(Collider2DCalls::s_GetSharedMaterial(this)));
 }
 
-void Collider2D::set_sharedMaterial(Ref<PhysicsMaterial2D> material) { s_SetSharedMaterial(this, material.Get()); }
+void Collider2D::set_sharedMaterial(Ref<PhysicsMaterial2D> material) { Collider2DCalls::s_SetSharedMaterial(this, material.Get()); }
 
 void DescribeCollider2DClass(Durnex::ClassBuilder<Collider2D>& builder)
 {

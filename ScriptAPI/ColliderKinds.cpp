@@ -4,7 +4,7 @@
 
 namespace OrvelEngine
 {
-namespace
+namespace ColliderKindCalls
 {
 typedef ScriptCall<void(System::Object*, Vector3*)> VectorProperty;
 typedef ScriptCall<float(System::Object*)> FloatGetter;
@@ -40,40 +40,43 @@ FlagSetter s_MeshSetSmoothSphereCollisions("OrvelEngine.MeshCollider::set_smooth
 
 ScriptCall<void(System::Object*, System::Object*)> s_TerrainSetTerrainData(
     "OrvelEngine.TerrainCollider::set_terrainData(OrvelEngine.TerrainData)");
+} // namespace ColliderKindCalls
 
+namespace
+{
 System::Object* Self(Collider* collider)
 {
     return static_cast<System::Object*>(collider);
 }
 } // namespace
 
-Vector3 BoxCollider::get_center() { return CallValueGetter(s_BoxGetCenter, Self(this)); }
-void BoxCollider::set_center(Vector3 value) { CallValueSetter(s_BoxSetCenter, Self(this), value); }
-Vector3 BoxCollider::get_size() { return CallValueGetter(s_BoxGetSize, Self(this)); }
-void BoxCollider::set_size(Vector3 value) { CallValueSetter(s_BoxSetSize, Self(this), value); }
+Vector3 BoxCollider::get_center() { return CallValueGetter(ColliderKindCalls::s_BoxGetCenter, Self(this)); }
+void BoxCollider::set_center(Vector3 value) { CallValueSetter(ColliderKindCalls::s_BoxSetCenter, Self(this), value); }
+Vector3 BoxCollider::get_size() { return CallValueGetter(ColliderKindCalls::s_BoxGetSize, Self(this)); }
+void BoxCollider::set_size(Vector3 value) { CallValueSetter(ColliderKindCalls::s_BoxSetSize, Self(this), value); }
 
-Vector3 SphereCollider::get_center() { return CallValueGetter(s_SphereGetCenter, Self(this)); }
-void SphereCollider::set_center(Vector3 value) { CallValueSetter(s_SphereSetCenter, Self(this), value); }
-float SphereCollider::get_radius() { return s_SphereGetRadius(this); }
-void SphereCollider::set_radius(float value) { s_SphereSetRadius(this, value); }
+Vector3 SphereCollider::get_center() { return CallValueGetter(ColliderKindCalls::s_SphereGetCenter, Self(this)); }
+void SphereCollider::set_center(Vector3 value) { CallValueSetter(ColliderKindCalls::s_SphereSetCenter, Self(this), value); }
+float SphereCollider::get_radius() { return ColliderKindCalls::s_SphereGetRadius(this); }
+void SphereCollider::set_radius(float value) { ColliderKindCalls::s_SphereSetRadius(this, value); }
 
-Vector3 CapsuleCollider::get_center() { return CallValueGetter(s_CapsuleGetCenter, Self(this)); }
-void CapsuleCollider::set_center(Vector3 value) { CallValueSetter(s_CapsuleSetCenter, Self(this), value); }
-float CapsuleCollider::get_radius() { return s_CapsuleGetRadius(this); }
-void CapsuleCollider::set_radius(float value) { s_CapsuleSetRadius(this, value); }
-float CapsuleCollider::get_height() { return s_CapsuleGetHeight(this); }
-void CapsuleCollider::set_height(float value) { s_CapsuleSetHeight(this, value); }
-int32_t CapsuleCollider::get_direction() { return s_CapsuleGetDirection(this); }
-void CapsuleCollider::set_direction(int32_t value) { s_CapsuleSetDirection(this, value); }
+Vector3 CapsuleCollider::get_center() { return CallValueGetter(ColliderKindCalls::s_CapsuleGetCenter, Self(this)); }
+void CapsuleCollider::set_center(Vector3 value) { CallValueSetter(ColliderKindCalls::s_CapsuleSetCenter, Self(this), value); }
+float CapsuleCollider::get_radius() { return ColliderKindCalls::s_CapsuleGetRadius(this); }
+void CapsuleCollider::set_radius(float value) { ColliderKindCalls::s_CapsuleSetRadius(this, value); }
+float CapsuleCollider::get_height() { return ColliderKindCalls::s_CapsuleGetHeight(this); }
+void CapsuleCollider::set_height(float value) { ColliderKindCalls::s_CapsuleSetHeight(this, value); }
+int32_t CapsuleCollider::get_direction() { return ColliderKindCalls::s_CapsuleGetDirection(this); }
+void CapsuleCollider::set_direction(int32_t value) { ColliderKindCalls::s_CapsuleSetDirection(this, value); }
 
-Ref<Mesh> MeshCollider::get_sharedMesh() { return Ref<Mesh>(static_cast<Mesh*>(s_MeshGetSharedMesh(this))); }
-void MeshCollider::set_sharedMesh(Ref<Mesh> mesh) { s_MeshSetSharedMesh(this, mesh.Get()); }
-bool MeshCollider::get_convex() { return s_MeshGetConvex(this); }
-void MeshCollider::set_convex(bool value) { s_MeshSetConvex(this, value); }
-bool MeshCollider::get_smoothSphereCollisions() { return s_MeshGetSmoothSphereCollisions(this); }
-void MeshCollider::set_smoothSphereCollisions(bool value) { s_MeshSetSmoothSphereCollisions(this, value); }
+Ref<Mesh> MeshCollider::get_sharedMesh() { return Ref<Mesh>(static_cast<Mesh*>(ColliderKindCalls::s_MeshGetSharedMesh(this))); }
+void MeshCollider::set_sharedMesh(Ref<Mesh> mesh) { ColliderKindCalls::s_MeshSetSharedMesh(this, mesh.Get()); }
+bool MeshCollider::get_convex() { return ColliderKindCalls::s_MeshGetConvex(this); }
+void MeshCollider::set_convex(bool value) { ColliderKindCalls::s_MeshSetConvex(this, value); }
+bool MeshCollider::get_smoothSphereCollisions() { return ColliderKindCalls::s_MeshGetSmoothSphereCollisions(this); }
+void MeshCollider::set_smoothSphereCollisions(bool value) { ColliderKindCalls::s_MeshSetSmoothSphereCollisions(this, value); }
 
-void TerrainCollider::set_terrainData(Ref<TerrainData> data) { s_TerrainSetTerrainData(this, data.Get()); }
+void TerrainCollider::set_terrainData(Ref<TerrainData> data) { ColliderKindCalls::s_TerrainSetTerrainData(this, data.Get()); }
 
 void DescribeBoxColliderClass(Durnex::ClassBuilder<BoxCollider>& builder)
 {

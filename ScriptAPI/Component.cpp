@@ -2,10 +2,11 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Transform.h"
+#include "ScriptAPI/WrapperSupport.h"
 
 namespace OrvelEngine
 {
-namespace
+namespace ComponentCalls
 {
 ScriptCall<System::Object*(System::Object*)> s_InternalGetTransform("OrvelEngine.Component::InternalGetTransform()");
 ScriptCall<System::Object*(System::Object*)> s_InternalGetGameObject("OrvelEngine.Component::InternalGetGameObject()");
@@ -20,27 +21,21 @@ ScriptCall<void(System::Object*, System::String*, System::Object*, int32_t)> s_S
     "OrvelEngine.Component::SendMessage(System.String,System.Object,OrvelEngine.SendMessageOptions)");
 ScriptCall<void(System::Object*, System::String*, System::Object*, int32_t)> s_BroadcastMessage(
     "OrvelEngine.Component::BroadcastMessage(System.String,System.Object,OrvelEngine.SendMessageOptions)");
-
-template<class T>
-Ref<T> Wrap(System::Object* object)
-{
-    return Ref<T>(static_cast<T*>(object));
-}
-} // namespace
+} // namespace ComponentCalls
 
 Ref<Transform> Component::get_transform()
 {
-    return Wrap<Transform>(s_InternalGetTransform(this));
+    return WrapCallResult<Transform>(ComponentCalls::s_InternalGetTransform(this));
 }
 
 Ref<GameObject> Component::get_ownerGameObject()
 {
-    return Wrap<GameObject>(s_InternalGetGameObject(this));
+    return WrapCallResult<GameObject>(ComponentCalls::s_InternalGetGameObject(this));
 }
 
 Ref<Component> Component::get_camera()
 {
-    return Wrap<Component>(s_GetCamera(this));
+    return WrapCallResult<Component>(ComponentCalls::s_GetCamera(this));
 }
 
 Ref<GameObject> Component::OwnerOrThrow()
@@ -53,7 +48,7 @@ Ref<GameObject> Component::OwnerOrThrow()
 
 Ref<Component> Component::GetComponent(Ref<System::Type> type)
 {
-    return Wrap<Component>(s_GetComponent(this, type.Get()));
+    return WrapCallResult<Component>(ComponentCalls::s_GetComponent(this, type.Get()));
 }
 
 Ref<Component> Component::GetComponent(Ref<System::String> typeName)
@@ -78,12 +73,12 @@ void Component::GetComponents(Ref<System::Type> type, Ref<List<Component>> resul
 
 bool Component::CompareTag(Ref<System::String> tag)
 {
-    return s_CompareTag(this, tag.Get());
+    return ComponentCalls::s_CompareTag(this, tag.Get());
 }
 
 void Component::SendMessage(Ref<System::String> methodName, Ref<System::Object> value, SendMessageOptions options)
 {
-    s_SendMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
+    ComponentCalls::s_SendMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
 }
 
 void Component::SendMessage(Ref<System::String> methodName, SendMessageOptions options)
@@ -93,7 +88,7 @@ void Component::SendMessage(Ref<System::String> methodName, SendMessageOptions o
 
 void Component::BroadcastMessage(Ref<System::String> methodName, Ref<System::Object> value, SendMessageOptions options)
 {
-    s_BroadcastMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
+    ComponentCalls::s_BroadcastMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
 }
 
 void Component::BroadcastMessage(Ref<System::String> methodName, SendMessageOptions options)
@@ -103,13 +98,13 @@ void Component::BroadcastMessage(Ref<System::String> methodName, SendMessageOpti
 
 System::Array* Component::GetComponentsWithCorrectReturnType(System::Object* type)
 {
-    return s_GetComponentsWithCorrectReturnType(this, type);
+    return ComponentCalls::s_GetComponentsWithCorrectReturnType(this, type);
 }
 
 void Component::GetComponentsForListInternal(System::Object* searchType, System::Object* listElementType, bool recursive,
                                              bool includeInactive, System::Object* results)
 {
-    s_GetComponentsForList(this, searchType, listElementType, recursive, includeInactive, results);
+    ComponentCalls::s_GetComponentsForList(this, searchType, listElementType, recursive, includeInactive, results);
 }
 
 void RegisterComponentTypes(Durnex::Image* image)

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/WrapperSupport.h"
 
 namespace OrvelEngine
 {
@@ -21,16 +22,6 @@ ScriptCall<void(void*, RenderBuffer*, RenderBuffer*)> s_GetRenderingBuffers(
 ScriptCall<void(void*, int32_t, int32_t)> s_SetRenderingResolution(
     "OrvelEngine.Display::SetRenderingResolutionImpl(System.IntPtr,System.Int32,System.Int32)");
 ScriptCall<void(void*)> s_ActivateDisplay("OrvelEngine.Display::ActivateDisplayImpl(System.IntPtr)");
-
-// C++ script code reaches the statics without the runtime: the class
-// initialiser runs first, as it does for a call through the runtime.
-void EnsureInitialized()
-{
-    System::Object* raised = nullptr;
-    Durnex::RunClassConstructor(Durnex::ClassOf<Display>(), &raised);
-    if (raised != nullptr)
-        Durnex::Raise(static_cast<System::Exception*>(raised));
-}
 
 // Width (first) or height (second) through one of the two size calls.
 int32_t SizePart(ScriptCall<void(void*, int32_t*, int32_t*)>& call, void* display, bool height)
@@ -61,26 +52,26 @@ void Display::RequestRenderingResolution(int32_t width, int32_t height) { s_SetR
 
 Ref<Display> Display::get_mainDisplay()
 {
-    EnsureInitialized();
+    EnsureClassInitialized<Display>();
     return _mainDisplay;
 }
 
 // Plain read-modify-write: handlers are added and removed on the main thread.
 void Display::add_displaysUpdated(Ref<DisplaysUpdatedHandler> handler)
 {
-    EnsureInitialized();
+    EnsureClassInitialized<Display>();
     onDisplaysUpdated = DisplaysUpdatedHandler::Combine(onDisplaysUpdated, handler);
 }
 
 void Display::remove_displaysUpdated(Ref<DisplaysUpdatedHandler> handler)
 {
-    EnsureInitialized();
+    EnsureClassInitialized<Display>();
     onDisplaysUpdated = DisplaysUpdatedHandler::Remove(onDisplaysUpdated, handler);
 }
 
 void Display::RecreateDisplayList(Ref<Durnex::Array<void*>> handles)
 {
-    EnsureInitialized();
+    EnsureClassInitialized<Display>();
     const int32_t count = handles.Get() != nullptr ? handles->Length() : 0;
     Ref<Durnex::Array<Ref<Display>>> rebuilt = Durnex::Array<Ref<Display>>::New(count);
     for (int32_t i = 0; i < count; ++i)
@@ -92,7 +83,7 @@ void Display::RecreateDisplayList(Ref<Durnex::Array<void*>> handles)
 
 void Display::FireDisplaysUpdated()
 {
-    EnsureInitialized();
+    EnsureClassInitialized<Display>();
     Ref<DisplaysUpdatedHandler> handlers = onDisplaysUpdated;
     if (handlers.Get() != nullptr)
         handlers->Invoke();

@@ -7,19 +7,22 @@ namespace OrvelEngine
 namespace
 {
 typedef System::Object* ObjectPtr;
+} // namespace
 
+namespace FontCalls
+{
 ScriptCall<ObjectPtr(ObjectPtr)> s_GetMaterial("OrvelEngine.Font::get_material()");
 ScriptCall<bool(ObjectPtr, char16_t)> s_HasCharacter("OrvelEngine.Font::HasCharacter(System.Char)");
 ScriptCall<bool(ObjectPtr)> s_GetDynamic("OrvelEngine.Font::get_dynamic()");
 ScriptCall<int32_t(ObjectPtr)> s_GetFontSize("OrvelEngine.Font::get_fontSize()");
-} // namespace
+} // namespace FontCalls
 
 Ref<Font::TextureRebuiltHandler> Font::s_TextureRebuilt;
 
-Ref<Material> Font::get_material() { return Ref<Material>(static_cast<Material*>(s_GetMaterial(this))); }
-bool Font::HasCharacter(char16_t character) { return s_HasCharacter(this, character); }
-bool Font::get_dynamic() { return s_GetDynamic(this); }
-int32_t Font::get_fontSize() { return s_GetFontSize(this); }
+Ref<Material> Font::get_material() { return Ref<Material>(static_cast<Material*>(FontCalls::s_GetMaterial(this))); }
+bool Font::HasCharacter(char16_t character) { return FontCalls::s_HasCharacter(this, character); }
+bool Font::get_dynamic() { return FontCalls::s_GetDynamic(this); }
+int32_t Font::get_fontSize() { return FontCalls::s_GetFontSize(this); }
 
 void Font::add_textureRebuilt(Ref<TextureRebuiltHandler> handler)
 {

@@ -4,18 +4,18 @@
 
 namespace OrvelEngine
 {
-namespace
+namespace GUILayerCalls
 {
 ScriptCall<System::Object*(System::Object*, Vector3*)> s_HitTest(
     "OrvelEngine.GUILayer::INTERNAL_CALL_HitTest(OrvelEngine.GUILayer,OrvelEngine.Vector3&)");
 ScriptCall<void(System::Object*, System::String*)> s_SetText("OrvelEngine.GUIText::set_text(System.String)");
-} // namespace
+} // namespace GUILayerCalls
 
-void GUIText::set_text(Ref<System::String> text) { s_SetText(this, text.Get()); }
+void GUIText::set_text(Ref<System::String> text) { GUILayerCalls::s_SetText(this, text.Get()); }
 
 Ref<GUIElement> GUILayer::HitTest(Vector3 screenPosition)
 {
-    return Ref<GUIElement>(static_cast<GUIElement*>(s_HitTest(this, &screenPosition)));
+    return Ref<GUIElement>(static_cast<GUIElement*>(GUILayerCalls::s_HitTest(this, &screenPosition)));
 }
 
 void RegisterGUILayerClasses(Durnex::Image* image)

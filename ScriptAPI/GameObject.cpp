@@ -2,10 +2,11 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Transform.h"
+#include "ScriptAPI/WrapperSupport.h"
 
 namespace OrvelEngine
 {
-namespace
+namespace GameObjectCalls
 {
 ScriptCall<void(System::Object*, System::String*)> s_CreateGameObject(
     "OrvelEngine.GameObject::Internal_CreateGameObject(OrvelEngine.GameObject,System.String)");
@@ -37,17 +38,11 @@ ScriptCall<void(System::Object*, System::String*, System::Object*, int32_t)> s_S
     "OrvelEngine.GameObject::SendMessage(System.String,System.Object,OrvelEngine.SendMessageOptions)");
 ScriptCall<void(System::Object*, System::String*, System::Object*, int32_t)> s_BroadcastMessage(
     "OrvelEngine.GameObject::BroadcastMessage(System.String,System.Object,OrvelEngine.SendMessageOptions)");
-
-template<class T>
-Ref<T> Wrap(System::Object* object)
-{
-    return Ref<T>(static_cast<T*>(object));
-}
-} // namespace
+} // namespace GameObjectCalls
 
 void GameObject::Internal_CreateGameObject(Ref<GameObject> self, Ref<System::String> name)
 {
-    s_CreateGameObject(self.Get(), name.Get());
+    GameObjectCalls::s_CreateGameObject(self.Get(), name.Get());
 }
 
 void GameObject::ctor()
@@ -67,27 +62,27 @@ void GameObject::ctor(Ref<System::String> name, Ref<Durnex::Array<Ref<System::Ty
     Object::ctor();
     Internal_CreateGameObject(this, name);
     for (int32_t i = 0; i < components->Length(); ++i)
-        s_AddComponentWithType(this, (*components)[i].Get());
+        GameObjectCalls::s_AddComponentWithType(this, (*components)[i].Get());
 }
 
 Ref<Component> GameObject::AddComponent(Ref<System::Type> type)
 {
-    return Wrap<Component>(s_AddComponentWithType(this, type.Get()));
+    return WrapCallResult<Component>(GameObjectCalls::s_AddComponentWithType(this, type.Get()));
 }
 
 Ref<GameObject> GameObject::CreatePrimitive(PrimitiveType type)
 {
-    return Wrap<GameObject>(s_CreatePrimitive(static_cast<int32_t>(type)));
+    return WrapCallResult<GameObject>(GameObjectCalls::s_CreatePrimitive(static_cast<int32_t>(type)));
 }
 
 Ref<Component> GameObject::GetComponent(Ref<System::Type> type)
 {
-    return Wrap<Component>(s_GetComponent(this, type.Get()));
+    return WrapCallResult<Component>(GameObjectCalls::s_GetComponent(this, type.Get()));
 }
 
 Ref<Component> GameObject::GetComponent(Ref<System::String> typeName)
 {
-    return Wrap<Component>(s_GetComponentByName(this, typeName.Get()));
+    return WrapCallResult<Component>(GameObjectCalls::s_GetComponentByName(this, typeName.Get()));
 }
 
 Ref<Component> GameObject::GetComponentInSelfOrChildren(Ref<System::Type> type)
@@ -124,37 +119,37 @@ Ref<Durnex::Array<Ref<Component>>> GameObject::GetComponentsInSelfAndChildren(Re
     return ArrayOf<Component>(GetComponentsInternal(type.Get(), false, true, includeInactive, false));
 }
 
-Ref<Transform> GameObject::get_transform() { return Wrap<Transform>(s_GetTransform(this)); }
-Ref<Component> GameObject::get_camera() { return Wrap<Component>(s_GetCamera(this)); }
-Ref<Component> GameObject::get_renderer() { return Wrap<Component>(s_GetRenderer(this)); }
-int32_t GameObject::get_layer() { return s_GetLayer(this); }
-void GameObject::set_layer(int32_t layer) { s_SetLayer(this, layer); }
-void GameObject::SetActive(bool active) { s_SetActive(this, active); }
-bool GameObject::get_activeSelf() { return s_GetActiveSelf(this); }
-bool GameObject::get_activeInHierarchy() { return s_GetActiveInHierarchy(this); }
-void GameObject::set_isStatic(bool isStatic) { s_SetIsStatic(this, isStatic); }
-Ref<System::String> GameObject::get_tag() { return Ref<System::String>(s_GetTag(this)); }
-void GameObject::set_tag(Ref<System::String> tag) { s_SetTag(this, tag.Get()); }
+Ref<Transform> GameObject::get_transform() { return WrapCallResult<Transform>(GameObjectCalls::s_GetTransform(this)); }
+Ref<Component> GameObject::get_camera() { return WrapCallResult<Component>(GameObjectCalls::s_GetCamera(this)); }
+Ref<Component> GameObject::get_renderer() { return WrapCallResult<Component>(GameObjectCalls::s_GetRenderer(this)); }
+int32_t GameObject::get_layer() { return GameObjectCalls::s_GetLayer(this); }
+void GameObject::set_layer(int32_t layer) { GameObjectCalls::s_SetLayer(this, layer); }
+void GameObject::SetActive(bool active) { GameObjectCalls::s_SetActive(this, active); }
+bool GameObject::get_activeSelf() { return GameObjectCalls::s_GetActiveSelf(this); }
+bool GameObject::get_activeInHierarchy() { return GameObjectCalls::s_GetActiveInHierarchy(this); }
+void GameObject::set_isStatic(bool isStatic) { GameObjectCalls::s_SetIsStatic(this, isStatic); }
+Ref<System::String> GameObject::get_tag() { return Ref<System::String>(GameObjectCalls::s_GetTag(this)); }
+void GameObject::set_tag(Ref<System::String> tag) { GameObjectCalls::s_SetTag(this, tag.Get()); }
 
 Ref<GameObject> GameObject::FindGameObjectWithTag(Ref<System::String> tag)
 {
-    return Wrap<GameObject>(s_FindGameObjectWithTag(tag.Get()));
+    return WrapCallResult<GameObject>(GameObjectCalls::s_FindGameObjectWithTag(tag.Get()));
 }
 
 Ref<Durnex::Array<Ref<GameObject>>> GameObject::FindGameObjectsWithTag(Ref<System::String> tag)
 {
     PrepareArrayOf<GameObject>();
-    return ArrayOf<GameObject>(s_FindGameObjectsWithTag(tag.Get()));
+    return ArrayOf<GameObject>(GameObjectCalls::s_FindGameObjectsWithTag(tag.Get()));
 }
 
 Ref<GameObject> GameObject::Find(Ref<System::String> path)
 {
-    return Wrap<GameObject>(s_Find(path.Get()));
+    return WrapCallResult<GameObject>(GameObjectCalls::s_Find(path.Get()));
 }
 
 void GameObject::SendMessage(Ref<System::String> methodName, Ref<System::Object> value, SendMessageOptions options)
 {
-    s_SendMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
+    GameObjectCalls::s_SendMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
 }
 
 void GameObject::SendMessage(Ref<System::String> methodName, SendMessageOptions options)
@@ -164,19 +159,19 @@ void GameObject::SendMessage(Ref<System::String> methodName, SendMessageOptions 
 
 void GameObject::BroadcastMessage(Ref<System::String> methodName, Ref<System::Object> value, SendMessageOptions options)
 {
-    s_BroadcastMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
+    GameObjectCalls::s_BroadcastMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
 }
 
 System::Array* GameObject::GetComponentsInternal(System::Object* type, bool useSearchTypeAsArrayType, bool recursive,
                                                  bool includeInactive, bool searchUpward)
 {
-    return s_GetComponentsInternal(this, type, useSearchTypeAsArrayType, recursive, includeInactive, searchUpward);
+    return GameObjectCalls::s_GetComponentsInternal(this, type, useSearchTypeAsArrayType, recursive, includeInactive, searchUpward);
 }
 
 void GameObject::GetComponentsForListInternal(System::Object* searchType, System::Object* listElementType, bool recursive,
                                               bool includeInactive, bool searchUpward, System::Object* results)
 {
-    s_GetComponentsForList(this, searchType, listElementType, recursive, includeInactive, searchUpward, results);
+    GameObjectCalls::s_GetComponentsForList(this, searchType, listElementType, recursive, includeInactive, searchUpward, results);
 }
 
 void RegisterGameObjectTypes(Durnex::Image* image)

@@ -8,19 +8,19 @@ namespace OrvelEngine
 // The engine reads the handle right after the object header.
 static_assert(offsetof(Gradient, m_Ptr) == 16, "the gradient handle follows the object header");
 
-namespace
+namespace GradientCalls
 {
 ScriptCall<void(System::Object*)> s_Init("OrvelEngine.Gradient::Init()");
 ScriptCall<void(System::Object*)> s_Cleanup("OrvelEngine.Gradient::Cleanup()");
-} // namespace
+} // namespace GradientCalls
 
 void Gradient::ctor()
 {
     Init();
 }
 
-void Gradient::Init() { s_Init(this); }
-void Gradient::Cleanup() { s_Cleanup(this); }
+void Gradient::Init() { GradientCalls::s_Init(this); }
+void Gradient::Cleanup() { GradientCalls::s_Cleanup(this); }
 
 // The base finalizer runs whether or not the clean-up raised; a raised
 // exception goes on after it.

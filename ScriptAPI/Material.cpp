@@ -4,7 +4,7 @@
 
 namespace OrvelEngine
 {
-namespace
+namespace MaterialCalls
 {
 ScriptCall<System::Object*(System::String*)> s_Find("OrvelEngine.Shader::Find(System.String)");
 ScriptCall<int32_t(System::String*)> s_PropertyToID("OrvelEngine.Shader::PropertyToID(System.String)");
@@ -21,7 +21,10 @@ ScriptCall<void(System::Object*, int32_t, float)> s_SetFloat("OrvelEngine.Materi
 ScriptCall<bool(System::Object*, int32_t)> s_HasProperty("OrvelEngine.Material::HasProperty(System.Int32)");
 ScriptCall<int32_t(System::Object*)> s_GetPassCount("OrvelEngine.Material::get_passCount()");
 ScriptCall<bool(System::Object*, int32_t)> s_SetPass("OrvelEngine.Material::SetPass(System.Int32)");
+} // namespace MaterialCalls
 
+namespace
+{
 // The property names of the main colour and the main texture.
 constexpr const char* kPrimaryColorName = "_Color";
 constexpr const char* kPrimaryTextureName = "_MainTex";
@@ -29,12 +32,12 @@ constexpr const char* kPrimaryTextureName = "_MainTex";
 
 Ref<Shader> Shader::Find(Ref<System::String> name)
 {
-    return Ref<Shader>(static_cast<Shader*>(s_Find(name.Get())));
+    return Ref<Shader>(static_cast<Shader*>(MaterialCalls::s_Find(name.Get())));
 }
 
 int32_t Shader::PropertyToID(Ref<System::String> name)
 {
-    return s_PropertyToID(name.Get());
+    return MaterialCalls::s_PropertyToID(name.Get());
 }
 
 void Material::ctor(Ref<Shader> shader)
@@ -49,9 +52,15 @@ void Material::ctor(Ref<Material> source)
     Internal_CreateWithMaterial(Ref<Material>(this), source);
 }
 
-void Material::Internal_CreateWithShader(Ref<Material> self, Ref<Shader> shader) { s_CreateWithShader(self.Get(), shader.Get()); }
-void Material::Internal_CreateWithMaterial(Ref<Material> self, Ref<Material> source) { s_CreateWithMaterial(self.Get(), source.Get()); }
-void Material::INTERNAL_CALL_SetColor(Ref<Material> self, int32_t id, Color& color) { s_SetColor(self.Get(), id, &color); }
+void Material::Internal_CreateWithShader(Ref<Material> self, Ref<Shader> shader)
+{
+    MaterialCalls::s_CreateWithShader(self.Get(), shader.Get());
+}
+void Material::Internal_CreateWithMaterial(Ref<Material> self, Ref<Material> source)
+{
+    MaterialCalls::s_CreateWithMaterial(self.Get(), source.Get());
+}
+void Material::INTERNAL_CALL_SetColor(Ref<Material> self, int32_t id, Color& color) { MaterialCalls::s_SetColor(self.Get(), id, &color); }
 
 void Material::SetColor(int32_t id, Color color)
 {
@@ -59,18 +68,18 @@ void Material::SetColor(int32_t id, Color color)
     INTERNAL_CALL_SetColor(Ref<Material>(this), id, copy);
 }
 void Material::SetColorByName(Ref<System::String> name, Color color) { SetColor(Shader::PropertyToID(name), color); }
-Color Material::GetColor(int32_t id) { return s_GetColor(this, id); }
+Color Material::GetColor(int32_t id) { return MaterialCalls::s_GetColor(this, id); }
 Color Material::GetColor(Ref<System::String> name) { return GetColor(Shader::PropertyToID(name)); }
 
-void Material::SetTexture(int32_t id, Ref<Texture> texture) { s_SetTexture(this, id, texture.Get()); }
+void Material::SetTexture(int32_t id, Ref<Texture> texture) { MaterialCalls::s_SetTexture(this, id, texture.Get()); }
 void Material::SetTexture(Ref<System::String> name, Ref<Texture> texture) { SetTexture(Shader::PropertyToID(name), texture); }
-Ref<Texture> Material::GetTexture(int32_t id) { return Ref<Texture>(static_cast<Texture*>(s_GetTexture(this, id))); }
+Ref<Texture> Material::GetTexture(int32_t id) { return Ref<Texture>(static_cast<Texture*>(MaterialCalls::s_GetTexture(this, id))); }
 Ref<Texture> Material::GetTexture(Ref<System::String> name) { return GetTexture(Shader::PropertyToID(name)); }
 
-void Material::SetFloat(int32_t id, float value) { s_SetFloat(this, id, value); }
+void Material::SetFloat(int32_t id, float value) { MaterialCalls::s_SetFloat(this, id, value); }
 void Material::SetFloat(Ref<System::String> name, float value) { SetFloat(Shader::PropertyToID(name), value); }
 void Material::SetIntAsFloat(Ref<System::String> name, int32_t value) { SetFloat(name, static_cast<float>(value)); }
-bool Material::HasProperty(int32_t id) { return s_HasProperty(this, id); }
+bool Material::HasProperty(int32_t id) { return MaterialCalls::s_HasProperty(this, id); }
 bool Material::HasProperty(Ref<System::String> name) { return HasProperty(Shader::PropertyToID(name)); }
 
 Color Material::get_primaryColor() { return GetColor(Durnex::NewString(kPrimaryColorName)); }
@@ -78,8 +87,8 @@ void Material::set_primaryColor(Color color) { SetColorByName(Durnex::NewString(
 Ref<Texture> Material::get_primaryTexture() { return GetTexture(Durnex::NewString(kPrimaryTextureName)); }
 void Material::set_primaryTexture(Ref<Texture> texture) { SetTexture(Durnex::NewString(kPrimaryTextureName), texture); }
 
-int32_t Material::get_passCount() { return s_GetPassCount(this); }
-bool Material::SetPass(int32_t pass) { return s_SetPass(this, pass); }
+int32_t Material::get_passCount() { return MaterialCalls::s_GetPassCount(this); }
+bool Material::SetPass(int32_t pass) { return MaterialCalls::s_SetPass(this, pass); }
 
 void RegisterMaterialClasses(Durnex::Image* image)
 {

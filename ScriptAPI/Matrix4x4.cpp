@@ -5,7 +5,7 @@
 
 namespace OrvelEngine
 {
-namespace
+namespace Matrix4x4Calls
 {
 ScriptCall<Matrix4x4(Matrix4x4*)> s_Inverse("OrvelEngine.Matrix4x4::INTERNAL_CALL_Inverse(OrvelEngine.Matrix4x4&)");
 ScriptCall<Matrix4x4(Matrix4x4*)> s_Transpose("OrvelEngine.Matrix4x4::INTERNAL_CALL_Transpose(OrvelEngine.Matrix4x4&)");
@@ -18,7 +18,7 @@ ScriptCall<Matrix4x4(float, float, float, float, float, float)> s_Ortho(
     "OrvelEngine.Matrix4x4::Ortho(System.Single,System.Single,System.Single,System.Single,System.Single,System.Single)");
 ScriptCall<Matrix4x4(float, float, float, float)> s_Perspective(
     "OrvelEngine.Matrix4x4::Perspective(System.Single,System.Single,System.Single,System.Single)");
-} // namespace
+} // namespace Matrix4x4Calls
 
 float Matrix4x4::get_Item(int32_t index) const
 {
@@ -86,37 +86,37 @@ Matrix4x4 Matrix4x4::get_identityMatrix()
 
 Matrix4x4 Matrix4x4::InverseOf(Matrix4x4 m)
 {
-    return s_Inverse(&m);
+    return Matrix4x4Calls::s_Inverse(&m);
 }
 
 Matrix4x4 Matrix4x4::TransposeOf(Matrix4x4 m)
 {
-    return s_Transpose(&m);
+    return Matrix4x4Calls::s_Transpose(&m);
 }
 
 bool Matrix4x4::TryInvert(Matrix4x4 source, Matrix4x4& destination)
 {
-    return s_Invert(&source, &destination);
+    return Matrix4x4Calls::s_Invert(&source, &destination);
 }
 
 bool Matrix4x4::get_isIdentity() const
 {
-    return s_IsIdentity(this);
+    return Matrix4x4Calls::s_IsIdentity(this);
 }
 
 Matrix4x4 Matrix4x4::PositionRotationScale(Vector3 position, Quaternion rotation, Vector3 scale)
 {
-    return s_TRS(&position, &rotation, &scale);
+    return Matrix4x4Calls::s_TRS(&position, &rotation, &scale);
 }
 
 Matrix4x4 Matrix4x4::Ortho(float left, float right, float bottom, float top, float zNear, float zFar)
 {
-    return s_Ortho(left, right, bottom, top, zNear, zFar);
+    return Matrix4x4Calls::s_Ortho(left, right, bottom, top, zNear, zFar);
 }
 
 Matrix4x4 Matrix4x4::Perspective(float fieldOfView, float aspect, float zNear, float zFar)
 {
-    return s_Perspective(fieldOfView, aspect, zNear, zFar);
+    return Matrix4x4Calls::s_Perspective(fieldOfView, aspect, zNear, zFar);
 }
 
 Matrix4x4 Matrix4x4::op_Multiply(Matrix4x4 lhs, Matrix4x4 rhs)
@@ -191,12 +191,12 @@ Ref<System::String> Matrix4x4::ToString(Ref<System::String> format) const
                                    16);
 }
 
-Matrix4x4 Matrix4x4::INTERNAL_CALL_Inverse(Matrix4x4& m) { return s_Inverse(&m); }
-Matrix4x4 Matrix4x4::INTERNAL_CALL_Transpose(Matrix4x4& m) { return s_Transpose(&m); }
-bool Matrix4x4::INTERNAL_CALL_Invert(Matrix4x4& in, Matrix4x4& out) { return s_Invert(&in, &out); }
+Matrix4x4 Matrix4x4::INTERNAL_CALL_Inverse(Matrix4x4& m) { return Matrix4x4Calls::s_Inverse(&m); }
+Matrix4x4 Matrix4x4::INTERNAL_CALL_Transpose(Matrix4x4& m) { return Matrix4x4Calls::s_Transpose(&m); }
+bool Matrix4x4::INTERNAL_CALL_Invert(Matrix4x4& in, Matrix4x4& out) { return Matrix4x4Calls::s_Invert(&in, &out); }
 Matrix4x4 Matrix4x4::INTERNAL_CALL_TRS(Vector3& position, Quaternion& rotation, Vector3& scale)
 {
-    return s_TRS(&position, &rotation, &scale);
+    return Matrix4x4Calls::s_TRS(&position, &rotation, &scale);
 }
 
 void RegisterMatrix4x4Class(Durnex::Image* image)

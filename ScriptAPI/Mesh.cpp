@@ -23,7 +23,10 @@ Ref<T> AsRef(ObjectPtr object)
 {
     return Ref<T>(static_cast<T*>(object));
 }
+} // namespace
 
+namespace MeshCalls
+{
 ScriptCall<void(ObjectPtr)> s_MeshCreate("OrvelEngine.Mesh::Internal_Create(OrvelEngine.Mesh)");
 ScriptCall<void(ObjectPtr, bool)> s_MeshClear("OrvelEngine.Mesh::Clear(System.Boolean)");
 ScriptCall<ArrayPtr(ObjectPtr)> s_GetVertices("OrvelEngine.Mesh::get_vertices()");
@@ -62,7 +65,10 @@ ScriptCall<void(ObjectPtr, Bounds*)> s_GetBounds("OrvelEngine.Renderer::INTERNAL
 ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetBones("OrvelEngine.SkinnedMeshRenderer::set_bones(OrvelEngine.Transform[])");
 ScriptCall<ObjectPtr(ObjectPtr)> s_SkinnedMesh("OrvelEngine.SkinnedMeshRenderer::get_sharedMesh()");
 ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetSkinnedMesh("OrvelEngine.SkinnedMeshRenderer::set_sharedMesh(OrvelEngine.Mesh)");
+} // namespace MeshCalls
 
+namespace
+{
 Vector4 WeightsOf(const BoneWeight& weight)
 {
     return Vector4{weight.m_Weight0, weight.m_Weight1, weight.m_Weight2, weight.m_Weight3};
@@ -103,51 +109,51 @@ void Mesh::ctor()
     Internal_Create(Ref<Mesh>(this));
 }
 
-void Mesh::Internal_Create(Ref<Mesh> mesh) { s_MeshCreate(mesh.Get()); }
+void Mesh::Internal_Create(Ref<Mesh> mesh) { MeshCalls::s_MeshCreate(mesh.Get()); }
 void Mesh::Clear() { Clear(true); }
-void Mesh::Clear(bool keepVertexLayout) { s_MeshClear(this, keepVertexLayout); }
+void Mesh::Clear(bool keepVertexLayout) { MeshCalls::s_MeshClear(this, keepVertexLayout); }
 Ref<Durnex::Array<Vector3>> Mesh::get_vertices()
 {
-    return Ref<Durnex::Array<Vector3>>(reinterpret_cast<Durnex::Array<Vector3>*>(s_GetVertices(this)));
+    return Ref<Durnex::Array<Vector3>>(reinterpret_cast<Durnex::Array<Vector3>*>(MeshCalls::s_GetVertices(this)));
 }
-void Mesh::set_vertices(Ref<Durnex::Array<Vector3>> vertices) { s_SetVertices(this, AsArray(vertices)); }
-void Mesh::set_normals(Ref<Durnex::Array<Vector3>> normals) { s_SetNormals(this, AsArray(normals)); }
-void Mesh::set_uv(Ref<Durnex::Array<Vector2>> uv) { s_SetUv(this, AsArray(uv)); }
-void Mesh::set_uv2(Ref<Durnex::Array<Vector2>> uv) { s_SetUv2(this, AsArray(uv)); }
-void Mesh::set_colors(Ref<Durnex::Array<Color>> colors) { s_SetColors(this, AsArray(colors)); }
-void Mesh::RecalculateBounds() { s_RecalculateBounds(this); }
-void Mesh::RecalculateNormals() { s_RecalculateNormals(this); }
-void Mesh::Optimize() { s_Optimize(this); }
-void Mesh::set_triangles(Ref<Durnex::Array<int32_t>> triangles) { s_SetAllTriangles(this, AsArray(triangles)); }
-void Mesh::SetTriangles(Ref<Durnex::Array<int32_t>> triangles, int32_t subMesh) { s_SetTriangles(this, AsArray(triangles), subMesh); }
-void Mesh::set_subMeshCount(int32_t count) { s_SetSubMeshCount(this, count); }
-void Mesh::set_boneWeights(Ref<Durnex::Array<BoneWeight>> weights) { s_SetBoneWeights(this, AsArray(weights)); }
-void Mesh::set_bindposes(Ref<Durnex::Array<Matrix4x4>> poses) { s_SetBindposes(this, AsArray(poses)); }
-void Mesh::MarkDynamic() { s_MarkDynamic(this); }
+void Mesh::set_vertices(Ref<Durnex::Array<Vector3>> vertices) { MeshCalls::s_SetVertices(this, AsArray(vertices)); }
+void Mesh::set_normals(Ref<Durnex::Array<Vector3>> normals) { MeshCalls::s_SetNormals(this, AsArray(normals)); }
+void Mesh::set_uv(Ref<Durnex::Array<Vector2>> uv) { MeshCalls::s_SetUv(this, AsArray(uv)); }
+void Mesh::set_uv2(Ref<Durnex::Array<Vector2>> uv) { MeshCalls::s_SetUv2(this, AsArray(uv)); }
+void Mesh::set_colors(Ref<Durnex::Array<Color>> colors) { MeshCalls::s_SetColors(this, AsArray(colors)); }
+void Mesh::RecalculateBounds() { MeshCalls::s_RecalculateBounds(this); }
+void Mesh::RecalculateNormals() { MeshCalls::s_RecalculateNormals(this); }
+void Mesh::Optimize() { MeshCalls::s_Optimize(this); }
+void Mesh::set_triangles(Ref<Durnex::Array<int32_t>> triangles) { MeshCalls::s_SetAllTriangles(this, AsArray(triangles)); }
+void Mesh::SetTriangles(Ref<Durnex::Array<int32_t>> triangles, int32_t subMesh) { MeshCalls::s_SetTriangles(this, AsArray(triangles), subMesh); }
+void Mesh::set_subMeshCount(int32_t count) { MeshCalls::s_SetSubMeshCount(this, count); }
+void Mesh::set_boneWeights(Ref<Durnex::Array<BoneWeight>> weights) { MeshCalls::s_SetBoneWeights(this, AsArray(weights)); }
+void Mesh::set_bindposes(Ref<Durnex::Array<Matrix4x4>> poses) { MeshCalls::s_SetBindposes(this, AsArray(poses)); }
+void Mesh::MarkDynamic() { MeshCalls::s_MarkDynamic(this); }
 
-Ref<Mesh> MeshFilter::get_sharedMesh() { return AsRef<Mesh>(s_FilterMesh(this)); }
-void MeshFilter::set_sharedMesh(Ref<Mesh> mesh) { s_SetFilterMesh(this, mesh.Get()); }
+Ref<Mesh> MeshFilter::get_sharedMesh() { return AsRef<Mesh>(MeshCalls::s_FilterMesh(this)); }
+void MeshFilter::set_sharedMesh(Ref<Mesh> mesh) { MeshCalls::s_SetFilterMesh(this, mesh.Get()); }
 
-bool Renderer::get_enabled() { return s_GetEnabled(this); }
-void Renderer::set_enabled(bool enabled) { s_SetEnabled(this, enabled); }
-Ref<Material> Renderer::get_material() { return AsRef<Material>(s_GetMaterial(this)); }
-void Renderer::set_material(Ref<Material> material) { s_SetMaterial(this, material.Get()); }
-Ref<Material> Renderer::get_sharedMaterial() { return AsRef<Material>(s_GetSharedMaterial(this)); }
-void Renderer::set_sharedMaterial(Ref<Material> material) { s_SetSharedMaterial(this, material.Get()); }
+bool Renderer::get_enabled() { return MeshCalls::s_GetEnabled(this); }
+void Renderer::set_enabled(bool enabled) { MeshCalls::s_SetEnabled(this, enabled); }
+Ref<Material> Renderer::get_material() { return AsRef<Material>(MeshCalls::s_GetMaterial(this)); }
+void Renderer::set_material(Ref<Material> material) { MeshCalls::s_SetMaterial(this, material.Get()); }
+Ref<Material> Renderer::get_sharedMaterial() { return AsRef<Material>(MeshCalls::s_GetSharedMaterial(this)); }
+void Renderer::set_sharedMaterial(Ref<Material> material) { MeshCalls::s_SetSharedMaterial(this, material.Get()); }
 Ref<Durnex::Array<Ref<Material>>> Renderer::get_sharedMaterials()
 {
-    return Ref<Durnex::Array<Ref<Material>>>(reinterpret_cast<Durnex::Array<Ref<Material>>*>(s_GetSharedMaterials(this)));
+    return Ref<Durnex::Array<Ref<Material>>>(reinterpret_cast<Durnex::Array<Ref<Material>>*>(MeshCalls::s_GetSharedMaterials(this)));
 }
-void Renderer::set_sharedMaterials(Ref<Durnex::Array<Ref<Material>>> materials) { s_SetSharedMaterials(this, AsArray(materials)); }
-int32_t Renderer::get_sortingLayerID() { return s_GetSortingLayerID(this); }
-void Renderer::set_sortingLayerID(int32_t id) { s_SetSortingLayerID(this, id); }
-int32_t Renderer::get_sortingOrder() { return s_GetSortingOrder(this); }
-void Renderer::set_sortingOrder(int32_t order) { s_SetSortingOrder(this, order); }
-Bounds Renderer::get_bounds() { return CallValueGetter(s_GetBounds, static_cast<ObjectPtr>(this)); }
+void Renderer::set_sharedMaterials(Ref<Durnex::Array<Ref<Material>>> materials) { MeshCalls::s_SetSharedMaterials(this, AsArray(materials)); }
+int32_t Renderer::get_sortingLayerID() { return MeshCalls::s_GetSortingLayerID(this); }
+void Renderer::set_sortingLayerID(int32_t id) { MeshCalls::s_SetSortingLayerID(this, id); }
+int32_t Renderer::get_sortingOrder() { return MeshCalls::s_GetSortingOrder(this); }
+void Renderer::set_sortingOrder(int32_t order) { MeshCalls::s_SetSortingOrder(this, order); }
+Bounds Renderer::get_bounds() { return CallValueGetter(MeshCalls::s_GetBounds, static_cast<ObjectPtr>(this)); }
 
-void SkinnedMeshRenderer::set_bones(Ref<Durnex::Array<Ref<Transform>>> bones) { s_SetBones(this, AsArray(bones)); }
-Ref<Mesh> SkinnedMeshRenderer::get_sharedMesh() { return AsRef<Mesh>(s_SkinnedMesh(this)); }
-void SkinnedMeshRenderer::set_sharedMesh(Ref<Mesh> mesh) { s_SetSkinnedMesh(this, mesh.Get()); }
+void SkinnedMeshRenderer::set_bones(Ref<Durnex::Array<Ref<Transform>>> bones) { MeshCalls::s_SetBones(this, AsArray(bones)); }
+Ref<Mesh> SkinnedMeshRenderer::get_sharedMesh() { return AsRef<Mesh>(MeshCalls::s_SkinnedMesh(this)); }
+void SkinnedMeshRenderer::set_sharedMesh(Ref<Mesh> mesh) { MeshCalls::s_SetSkinnedMesh(this, mesh.Get()); }
 
 void RegisterMeshClasses(Durnex::Image* image)
 {

@@ -5,7 +5,7 @@
 
 namespace OrvelEngine
 {
-namespace
+namespace ObjectCalls
 {
 ScriptCall<bool(System::Object*, System::Object*)> s_CompareBaseObjects(
     "OrvelEngine.Object::CompareBaseObjectsInternal(OrvelEngine.Object,OrvelEngine.Object)");
@@ -21,7 +21,10 @@ ScriptCall<void(System::Object*)> s_DontDestroyOnLoad("OrvelEngine.Object::DontD
 ScriptCall<int32_t(System::Object*)> s_GetHideFlags("OrvelEngine.Object::get_hideFlags()");
 ScriptCall<void(System::Object*, int32_t)> s_SetHideFlags("OrvelEngine.Object::set_hideFlags(OrvelEngine.HideFlags)");
 ScriptCall<System::String*(System::Object*)> s_ToString("OrvelEngine.Object::ToString()");
+} // namespace ObjectCalls
 
+namespace
+{
 const char* const kInstantiateAtNullSource = "The object you want to instantiate is null.";
 const char* const kInstantiateCopyNullSource = "The object you want to copy is null.";
 
@@ -29,18 +32,18 @@ const char* const kInstantiateCopyNullSource = "The object you want to copy is n
 // engine objects both follow the engine's liveness.
 bool EngineObjectIsDestroyed(const System::Object* object)
 {
-    return s_CompareBaseObjects(const_cast<System::Object*>(object), nullptr);
+    return ObjectCalls::s_CompareBaseObjects(const_cast<System::Object*>(object), nullptr);
 }
 } // namespace
 
 bool Object::CompareBaseObjectsInternal(Ref<Object> lhs, Ref<Object> rhs)
 {
-    return s_CompareBaseObjects(lhs.Get(), rhs.Get());
+    return ObjectCalls::s_CompareBaseObjects(lhs.Get(), rhs.Get());
 }
 
 bool Object::CompareBaseObjectsPrivate(Ref<Object> lhs, Ref<Object> rhs)
 {
-    return s_CompareBaseObjects(lhs.Get(), rhs.Get());
+    return ObjectCalls::s_CompareBaseObjects(lhs.Get(), rhs.Get());
 }
 
 bool Object::op_Equality(Ref<Object> x, Ref<Object> y)
@@ -62,12 +65,12 @@ bool Object::op_Implicit(Ref<Object> x)
 bool Object::Equals(System::Object* other)
 {
     Ref<Object> engineObject = Durnex::As<Object>(other);
-    return s_CompareBaseObjects(this, engineObject.Get());
+    return ObjectCalls::s_CompareBaseObjects(this, engineObject.Get());
 }
 
 Ref<System::String> Object::ToString()
 {
-    return Ref<System::String>(s_ToString(this));
+    return Ref<System::String>(ObjectCalls::s_ToString(this));
 }
 
 void Object::RequireNotNull(Ref<Object> object, Ref<System::String> message)
@@ -79,7 +82,7 @@ void Object::RequireNotNull(Ref<Object> object, Ref<System::String> message)
 Ref<Object> Object::InstantiateCopy(Ref<Object> source)
 {
     RequireNotNull(source, Durnex::NewString(kInstantiateCopyNullSource));
-    return Ref<Object>(static_cast<Object*>(s_CloneSingle(source.Get())));
+    return Ref<Object>(static_cast<Object*>(ObjectCalls::s_CloneSingle(source.Get())));
 }
 
 Ref<Object> Object::InstantiateAt(Ref<Object> source, Vector3 position, Quaternion rotation)
@@ -92,22 +95,22 @@ Ref<Object> Object::Internal_InstantiateSingle(Ref<Object> source, Vector3 posit
 {
     Vector3 localPosition = position;
     Quaternion localRotation = rotation;
-    return Ref<Object>(static_cast<Object*>(s_InstantiateSingle(source.Get(), &localPosition, &localRotation)));
+    return Ref<Object>(static_cast<Object*>(ObjectCalls::s_InstantiateSingle(source.Get(), &localPosition, &localRotation)));
 }
 
 void Object::Destroy(Ref<Object> object, float delay)
 {
-    s_Destroy(object.Get(), delay);
+    ObjectCalls::s_Destroy(object.Get(), delay);
 }
 
 void Object::DestroyImmediate(Ref<Object> object, bool allowDestroyingAssets)
 {
-    s_DestroyImmediate(object.Get(), allowDestroyingAssets);
+    ObjectCalls::s_DestroyImmediate(object.Get(), allowDestroyingAssets);
 }
 
 Ref<System::Array> Object::FindObjectsOfType(Ref<System::Type> type)
 {
-    return Ref<System::Array>(s_FindObjectsOfType(type.Get()));
+    return Ref<System::Array>(ObjectCalls::s_FindObjectsOfType(type.Get()));
 }
 
 Ref<Object> Object::FindFirstObjectOfType(Ref<System::Type> type)
@@ -121,27 +124,27 @@ Ref<Object> Object::FindFirstObjectOfType(Ref<System::Type> type)
 
 Ref<System::String> Object::get_name()
 {
-    return Ref<System::String>(s_GetName(this));
+    return Ref<System::String>(ObjectCalls::s_GetName(this));
 }
 
 void Object::set_name(Ref<System::String> name)
 {
-    s_SetName(this, name.Get());
+    ObjectCalls::s_SetName(this, name.Get());
 }
 
 void Object::DontDestroyOnLoad(Ref<Object> target)
 {
-    s_DontDestroyOnLoad(target.Get());
+    ObjectCalls::s_DontDestroyOnLoad(target.Get());
 }
 
 HideFlags Object::get_hideFlags()
 {
-    return static_cast<HideFlags>(s_GetHideFlags(this));
+    return static_cast<HideFlags>(ObjectCalls::s_GetHideFlags(this));
 }
 
 void Object::set_hideFlags(HideFlags flags)
 {
-    s_SetHideFlags(this, static_cast<int32_t>(flags));
+    ObjectCalls::s_SetHideFlags(this, static_cast<int32_t>(flags));
 }
 
 void RegisterObjectTypes(Durnex::Image* image)

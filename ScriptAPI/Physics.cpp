@@ -5,7 +5,7 @@
 
 namespace OrvelEngine
 {
-namespace
+namespace PhysicsCalls
 {
 ScriptCall<bool(Vector3*, Vector3*, RaycastHit*, float, int32_t)> s_InternalRaycast(
     "OrvelEngine.Physics::INTERNAL_CALL_Internal_Raycast(OrvelEngine.Vector3&,OrvelEngine.Vector3&,OrvelEngine.RaycastHit&,"
@@ -14,13 +14,13 @@ ScriptCall<System::Array*(Vector3*, Vector3*, float, int32_t)> s_RaycastAll(
     "OrvelEngine.Physics::INTERNAL_CALL_RaycastAll(OrvelEngine.Vector3&,OrvelEngine.Vector3&,System.Single,System.Int32)");
 ScriptCall<System::Array*(Vector3*, float, int32_t)> s_OverlapSphere(
     "OrvelEngine.Physics::INTERNAL_CALL_OverlapSphere(OrvelEngine.Vector3&,System.Single,System.Int32)");
-} // namespace
+} // namespace PhysicsCalls
 
 const int32_t Physics::DefaultRaycastLayers = -5;
 
 bool Physics::Internal_Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float distance, int32_t layerMask)
 {
-    return s_InternalRaycast(&origin, &direction, &hit, distance, layerMask);
+    return PhysicsCalls::s_InternalRaycast(&origin, &direction, &hit, distance, layerMask);
 }
 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float distance, int32_t layerMask)
@@ -37,7 +37,7 @@ Ref<Durnex::Array<RaycastHit>> Physics::RaycastAll(Vector3 origin, Vector3 direc
 {
     // The engine's array takes this view's type once the view is bound.
     Durnex::ClassOf<Durnex::Array<RaycastHit>>();
-    System::Array* hits = s_RaycastAll(&origin, &direction, distance, layerMask);
+    System::Array* hits = PhysicsCalls::s_RaycastAll(&origin, &direction, distance, layerMask);
     return Durnex::Cast<Durnex::Array<RaycastHit>>(static_cast<System::Object*>(hits));
 }
 
@@ -49,7 +49,7 @@ Ref<Durnex::Array<RaycastHit>> Physics::RaycastAll(Ray ray, float distance, int3
 Ref<Durnex::Array<Ref<Collider>>> Physics::OverlapSphere(Vector3 position, float radius, int32_t layerMask)
 {
     PrepareArrayOf<Collider>();
-    return ArrayOf<Collider>(s_OverlapSphere(&position, radius, layerMask));
+    return ArrayOf<Collider>(PhysicsCalls::s_OverlapSphere(&position, radius, layerMask));
 }
 
 void RegisterPhysicsScriptClasses(Durnex::Image* image)

@@ -4,7 +4,7 @@
 
 namespace OrvelEngine
 {
-namespace
+namespace Physics2DCalls
 {
 ScriptCall<void(Vector2*, Vector2*, float, int32_t, float, float, RaycastHit2D*)> s_InternalRaycast(
     "OrvelEngine.Physics2D::INTERNAL_CALL_Internal_Raycast(OrvelEngine.Vector2&,OrvelEngine.Vector2&,System.Single,System.Int32,"
@@ -21,14 +21,14 @@ ScriptCall<System::Object*(Vector2*, float, int32_t, float, float)> s_OverlapCir
 ScriptCall<System::Array*(Vector2*, Vector2*, int32_t, float, float)> s_OverlapAreaAll(
     "OrvelEngine.Physics2D::INTERNAL_CALL_OverlapAreaAll(OrvelEngine.Vector2&,OrvelEngine.Vector2&,System.Int32,System.Single,"
     "System.Single)");
-} // namespace
+} // namespace Physics2DCalls
 
 const int32_t Physics2D::DefaultRaycastLayers = -5;
 
 void Physics2D::Internal_Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth,
                                  float maxDepth, RaycastHit2D& hit)
 {
-    s_InternalRaycast(&origin, &direction, distance, layerMask, minDepth, maxDepth, &hit);
+    Physics2DCalls::s_InternalRaycast(&origin, &direction, distance, layerMask, minDepth, maxDepth, &hit);
 }
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction)
@@ -53,26 +53,26 @@ Ref<Durnex::Array<RaycastHit2D>> Physics2D::RaycastAll(Vector2 origin, Vector2 d
 {
     // The engine's array takes this view's type once the view is bound.
     Durnex::ClassOf<Durnex::Array<RaycastHit2D>>();
-    System::Array* hits = s_RaycastAll(&origin, &direction, distance, layerMask, -Mathf::Infinity, Mathf::Infinity);
+    System::Array* hits = Physics2DCalls::s_RaycastAll(&origin, &direction, distance, layerMask, -Mathf::Infinity, Mathf::Infinity);
     return Durnex::Cast<Durnex::Array<RaycastHit2D>>(static_cast<System::Object*>(hits));
 }
 
 int32_t Physics2D::GetRayIntersectionNonAlloc(Ray ray, Ref<Durnex::Array<RaycastHit2D>> results, float distance,
                                               int32_t layerMask)
 {
-    return s_GetRayIntersectionNonAlloc(&ray, results.Get(), distance, layerMask);
+    return Physics2DCalls::s_GetRayIntersectionNonAlloc(&ray, results.Get(), distance, layerMask);
 }
 
 Ref<Collider2D> Physics2D::OverlapCircle(Vector2 point, float radius, int32_t layerMask)
 {
     return Ref<Collider2D>(
-        static_cast<Collider2D*>(s_OverlapCircle(&point, radius, layerMask, -Mathf::Infinity, Mathf::Infinity)));
+        static_cast<Collider2D*>(Physics2DCalls::s_OverlapCircle(&point, radius, layerMask, -Mathf::Infinity, Mathf::Infinity)));
 }
 
 Ref<Durnex::Array<Ref<Collider2D>>> Physics2D::OverlapAreaAll(Vector2 pointA, Vector2 pointB, int32_t layerMask)
 {
     PrepareArrayOf<Collider2D>();
-    return ArrayOf<Collider2D>(s_OverlapAreaAll(&pointA, &pointB, layerMask, -Mathf::Infinity, Mathf::Infinity));
+    return ArrayOf<Collider2D>(Physics2DCalls::s_OverlapAreaAll(&pointA, &pointB, layerMask, -Mathf::Infinity, Mathf::Infinity));
 }
 
 void RegisterPhysics2DScriptClasses(Durnex::Image* image)

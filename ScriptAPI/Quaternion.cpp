@@ -1,11 +1,12 @@
 #include "ScriptAPI/Quaternion.h"
 #include <cmath>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/AngleUnits.h"
 #include "ScriptAPI/ScriptCall.h"
 
 namespace OrvelEngine
 {
-namespace
+namespace QuaternionCalls
 {
 ScriptCall<Quaternion(float, Vector3*)> s_AngleAxis("OrvelEngine.Quaternion::INTERNAL_CALL_AngleAxis(System.Single,OrvelEngine.Vector3&)");
 ScriptCall<Quaternion(Vector3*, Vector3*)> s_LookRotation(
@@ -17,37 +18,34 @@ ScriptCall<Quaternion(Quaternion*, Quaternion*, float)> s_UnclampedSlerp(
 ScriptCall<Quaternion(Quaternion*)> s_Inverse("OrvelEngine.Quaternion::INTERNAL_CALL_Inverse(OrvelEngine.Quaternion&)");
 ScriptCall<Vector3(Quaternion*)> s_ToEulerRad("OrvelEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(OrvelEngine.Quaternion&)");
 ScriptCall<Quaternion(Vector3*)> s_FromEulerRad("OrvelEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(OrvelEngine.Vector3&)");
-
-constexpr float kDegreesPerRadian = 57.29578F;
-constexpr float kRadiansPerDegree = 0.017453292F;
-} // namespace
+} // namespace QuaternionCalls
 
 Quaternion Quaternion::FromAngleAxis(float angle, Vector3 axis)
 {
-    return s_AngleAxis(angle, &axis);
+    return QuaternionCalls::s_AngleAxis(angle, &axis);
 }
 
 Quaternion Quaternion::LookAlong(Vector3 forward, Vector3 up)
 {
-    return s_LookRotation(&forward, &up);
+    return QuaternionCalls::s_LookRotation(&forward, &up);
 }
 
 Quaternion Quaternion::LookAlong(Vector3 forward)
 {
     Vector3 up{0.0F, 1.0F, 0.0F};
-    return s_LookRotation(&forward, &up);
+    return QuaternionCalls::s_LookRotation(&forward, &up);
 }
 
 Quaternion Quaternion::SphericalInterpolate(const Quaternion& a, const Quaternion& b, float t)
 {
     Quaternion from = a, to = b;
-    return s_Slerp(&from, &to, t);
+    return QuaternionCalls::s_Slerp(&from, &to, t);
 }
 
 Quaternion Quaternion::SphericalInterpolateUnclamped(const Quaternion& a, const Quaternion& b, float t)
 {
     Quaternion from = a, to = b;
-    return s_UnclampedSlerp(&from, &to, t);
+    return QuaternionCalls::s_UnclampedSlerp(&from, &to, t);
 }
 
 // A negative maxDegrees turns away from `to`.
@@ -63,7 +61,7 @@ Quaternion Quaternion::TurnTowards(const Quaternion& from, const Quaternion& to,
 Quaternion Quaternion::InverseOf(const Quaternion& q)
 {
     Quaternion copy = q;
-    return s_Inverse(&copy);
+    return QuaternionCalls::s_Inverse(&copy);
 }
 
 float Quaternion::AngleBetween(Quaternion a, Quaternion b)
@@ -75,19 +73,19 @@ float Quaternion::AngleBetween(Quaternion a, Quaternion b)
 Vector3 Quaternion::get_eulerDegrees() const
 {
     Quaternion self = *this;
-    return s_ToEulerRad(&self) * kDegreesPerRadian;
+    return QuaternionCalls::s_ToEulerRad(&self) * kDegreesPerRadian;
 }
 
 Quaternion Quaternion::FromEulerDegrees(float x, float y, float z)
 {
     Vector3 radians{x * kRadiansPerDegree, y * kRadiansPerDegree, z * kRadiansPerDegree};
-    return s_FromEulerRad(&radians);
+    return QuaternionCalls::s_FromEulerRad(&radians);
 }
 
 Quaternion Quaternion::FromEulerDegrees(Vector3 euler)
 {
     Vector3 radians = euler * kRadiansPerDegree;
-    return s_FromEulerRad(&radians);
+    return QuaternionCalls::s_FromEulerRad(&radians);
 }
 
 bool Quaternion::Equals(Ref<System::Object> other) const
@@ -96,13 +94,13 @@ bool Quaternion::Equals(Ref<System::Object> other) const
     return q != nullptr && Vector4::FloatsEqual(&x, &q->x, 4);
 }
 
-Quaternion Quaternion::INTERNAL_CALL_AngleAxis(float angle, Vector3& axis) { return s_AngleAxis(angle, &axis); }
-Quaternion Quaternion::INTERNAL_CALL_LookRotation(Vector3& forward, Vector3& up) { return s_LookRotation(&forward, &up); }
-Quaternion Quaternion::INTERNAL_CALL_Slerp(Quaternion& a, Quaternion& b, float t) { return s_Slerp(&a, &b, t); }
-Quaternion Quaternion::INTERNAL_CALL_UnclampedSlerp(Quaternion& a, Quaternion& b, float t) { return s_UnclampedSlerp(&a, &b, t); }
-Quaternion Quaternion::INTERNAL_CALL_Inverse(Quaternion& q) { return s_Inverse(&q); }
-Vector3 Quaternion::INTERNAL_CALL_Internal_ToEulerRad(Quaternion& q) { return s_ToEulerRad(&q); }
-Quaternion Quaternion::INTERNAL_CALL_Internal_FromEulerRad(Vector3& euler) { return s_FromEulerRad(&euler); }
+Quaternion Quaternion::INTERNAL_CALL_AngleAxis(float angle, Vector3& axis) { return QuaternionCalls::s_AngleAxis(angle, &axis); }
+Quaternion Quaternion::INTERNAL_CALL_LookRotation(Vector3& forward, Vector3& up) { return QuaternionCalls::s_LookRotation(&forward, &up); }
+Quaternion Quaternion::INTERNAL_CALL_Slerp(Quaternion& a, Quaternion& b, float t) { return QuaternionCalls::s_Slerp(&a, &b, t); }
+Quaternion Quaternion::INTERNAL_CALL_UnclampedSlerp(Quaternion& a, Quaternion& b, float t) { return QuaternionCalls::s_UnclampedSlerp(&a, &b, t); }
+Quaternion Quaternion::INTERNAL_CALL_Inverse(Quaternion& q) { return QuaternionCalls::s_Inverse(&q); }
+Vector3 Quaternion::INTERNAL_CALL_Internal_ToEulerRad(Quaternion& q) { return QuaternionCalls::s_ToEulerRad(&q); }
+Quaternion Quaternion::INTERNAL_CALL_Internal_FromEulerRad(Vector3& euler) { return QuaternionCalls::s_FromEulerRad(&euler); }
 
 void RegisterQuaternionClass(Durnex::Image* image)
 {

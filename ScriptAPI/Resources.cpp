@@ -6,17 +6,17 @@ namespace OrvelEngine
 {
 using System::String;
 
-namespace
+namespace ResourcesCalls
 {
 ScriptCall<System::Array*(System::Object*)> s_FindObjectsOfTypeAll("OrvelEngine.Resources::FindObjectsOfTypeAll(System.Type)");
 ScriptCall<System::Object*(String*, System::Object*)> s_Load("OrvelEngine.Resources::Load(System.String,System.Type)");
 ScriptCall<System::Object*(System::Object*, String*)> s_GetBuiltinResource(
     "OrvelEngine.Resources::GetBuiltinResource(System.Type,System.String)");
-} // namespace
+} // namespace ResourcesCalls
 
 Ref<Object> Resources::Load(Ref<String> path, Ref<System::Type> type)
 {
-    return Durnex::Cast<Object>(s_Load(path.Get(), type.Get()));
+    return Durnex::Cast<Object>(ResourcesCalls::s_Load(path.Get(), type.Get()));
 }
 
 Ref<Object> Resources::Load(Ref<String> path)
@@ -26,12 +26,12 @@ Ref<Object> Resources::Load(Ref<String> path)
 
 Ref<Object> Resources::GetBuiltinResource(Ref<System::Type> type, Ref<String> path)
 {
-    return Durnex::Cast<Object>(s_GetBuiltinResource(type.Get(), path.Get()));
+    return Durnex::Cast<Object>(ResourcesCalls::s_GetBuiltinResource(type.Get(), path.Get()));
 }
 
 Ref<System::Array> Resources::FindObjectsOfTypeAll(Ref<System::Type> type)
 {
-    return Ref<System::Array>(s_FindObjectsOfTypeAll(type.Get()));
+    return Ref<System::Array>(ResourcesCalls::s_FindObjectsOfTypeAll(type.Get()));
 }
 
 void RegisterResourcesClass(Durnex::Image* image)

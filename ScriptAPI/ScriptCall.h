@@ -11,6 +11,11 @@
 // answer; later calls cost one slot read and one indirect call. A name the
 // resolver does not know raises a missing-method exception naming the call,
 // and the slot stays empty so a later call asks again.
+//
+// A class file declares its calls as statics of its own: in a namespace
+// named after the class (ColliderCalls::s_SetEnabled) where other class
+// files of the folder have calls of the same names, as the files of a
+// folder are compiled together.
 
 // The native entry for a lookup name, or null.
 const void* FindScriptCallEntry(const char* lookupName);

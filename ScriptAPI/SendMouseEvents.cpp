@@ -8,6 +8,7 @@
 #include "ScriptAPI/Mathf.h"
 #include "ScriptAPI/Physics.h"
 #include "ScriptAPI/Physics2D.h"
+#include "ScriptAPI/WrapperSupport.h"
 
 namespace OrvelEngine
 {
@@ -41,16 +42,6 @@ constexpr int32_t kRaycastableLayers = -5;
 constexpr int32_t kPrimaryButton = 0;
 constexpr int32_t kClearSkybox = 1;
 constexpr int32_t kClearSolidColor = 2;
-
-// C++ script code reaches the statics without the runtime: the class
-// initialiser runs first, as it does for a call through the runtime.
-void EnsureInitialized()
-{
-    System::Object* raised = nullptr;
-    Durnex::RunClassConstructor(Durnex::ClassOf<SendMouseEvents>(), &raised);
-    if (raised != nullptr)
-        Durnex::Raise(static_cast<System::Exception*>(raised));
-}
 
 void Send(const MouseHitRecord& hit, Message message)
 {
@@ -104,7 +95,7 @@ void SendMouseEvents::cctor()
 
 void SendMouseEvents::DoSendMouseEvents(int32_t mouseUsed, int32_t skipRTCameras)
 {
-    EnsureInitialized();
+    EnsureClassInitialized<SendMouseEvents>();
     const Vector3 mouse = Input::get_mousePosition();
     const int32_t cameraCount = Camera::get_allCamerasCount();
     if (m_Cameras.Get() == nullptr || m_Cameras->get_Length() != cameraCount)
@@ -169,7 +160,7 @@ void SendMouseEvents::DoSendMouseEvents(int32_t mouseUsed, int32_t skipRTCameras
 
 void SendMouseEvents::SendMouseMessages(int32_t channel, MouseHitRecord hit)
 {
-    EnsureInitialized();
+    EnsureClassInitialized<SendMouseEvents>();
     const bool down = Input::GetMouseButtonDown(kPrimaryButton);
     const bool held = Input::GetMouseButton(kPrimaryButton);
     MouseHitRecord& pressed = (*m_MouseDownHit)[channel];

@@ -4,7 +4,7 @@
 
 namespace OrvelEngine
 {
-namespace
+namespace SpriteCalls
 {
 ScriptCall<void(System::Object*, Bounds*)> s_GetBounds("OrvelEngine.Sprite::INTERNAL_get_bounds(OrvelEngine.Sprite,OrvelEngine.Bounds&)");
 ScriptCall<void(System::Object*, Rect*)> s_GetRect("OrvelEngine.Sprite::INTERNAL_get_rect(OrvelEngine.Sprite,OrvelEngine.Rect&)");
@@ -26,39 +26,42 @@ ScriptCall<void(System::Object*, Color*)> s_GetColor(
     "OrvelEngine.SpriteRenderer::INTERNAL_get_color(OrvelEngine.SpriteRenderer,OrvelEngine.Color&)");
 ScriptCall<void(System::Object*, Color*)> s_SetColor(
     "OrvelEngine.SpriteRenderer::INTERNAL_set_color(OrvelEngine.SpriteRenderer,OrvelEngine.Color&)");
+} // namespace SpriteCalls
 
+namespace
+{
 System::Object* AsObject(const Ref<Sprite>& sprite)
 {
     return static_cast<System::Object*>(sprite.Get());
 }
 } // namespace
 
-Bounds Sprite::get_bounds() { return CallValueGetter(s_GetBounds, static_cast<System::Object*>(this)); }
-Rect Sprite::get_rect() { return CallValueGetter(s_GetRect, static_cast<System::Object*>(this)); }
-float Sprite::get_pixelsPerUnit() { return s_GetPixelsPerUnit(this); }
+Bounds Sprite::get_bounds() { return CallValueGetter(SpriteCalls::s_GetBounds, static_cast<System::Object*>(this)); }
+Rect Sprite::get_rect() { return CallValueGetter(SpriteCalls::s_GetRect, static_cast<System::Object*>(this)); }
+float Sprite::get_pixelsPerUnit() { return SpriteCalls::s_GetPixelsPerUnit(this); }
 
 Ref<Texture2D> Sprite::get_texture()
 {
-    return Ref<Texture2D>(static_cast<Texture2D*>(s_GetTexture(this)));
+    return Ref<Texture2D>(static_cast<Texture2D*>(SpriteCalls::s_GetTexture(this)));
 }
 
-Rect Sprite::get_textureRect() { return CallValueGetter(s_GetTextureRect, static_cast<System::Object*>(this)); }
-Vector4 Sprite::get_border() { return CallValueGetter(s_GetBorder, static_cast<System::Object*>(this)); }
+Rect Sprite::get_textureRect() { return CallValueGetter(SpriteCalls::s_GetTextureRect, static_cast<System::Object*>(this)); }
+Vector4 Sprite::get_border() { return CallValueGetter(SpriteCalls::s_GetBorder, static_cast<System::Object*>(this)); }
 
 Ref<Sprite> SpriteRenderer::get_displayedSprite()
 {
-    return Ref<Sprite>(static_cast<Sprite*>(s_GetDisplayedSprite(this)));
+    return Ref<Sprite>(static_cast<Sprite*>(SpriteCalls::s_GetDisplayedSprite(this)));
 }
-void SpriteRenderer::set_displayedSprite(Ref<Sprite> sprite) { s_SetDisplayedSprite(this, AsObject(sprite)); }
-Color SpriteRenderer::get_color() { return CallValueGetter(s_GetColor, static_cast<System::Object*>(this)); }
-void SpriteRenderer::set_color(Color color) { CallValueSetter(s_SetColor, static_cast<System::Object*>(this), color); }
+void SpriteRenderer::set_displayedSprite(Ref<Sprite> sprite) { SpriteCalls::s_SetDisplayedSprite(this, AsObject(sprite)); }
+Color SpriteRenderer::get_color() { return CallValueGetter(SpriteCalls::s_GetColor, static_cast<System::Object*>(this)); }
+void SpriteRenderer::set_color(Color color) { CallValueSetter(SpriteCalls::s_SetColor, static_cast<System::Object*>(this), color); }
 
 namespace Sprites
 {
-Vector4 DataUtility::GetOuterUV(Ref<Sprite> sprite) { return s_GetOuterUV(AsObject(sprite)); }
-Vector4 DataUtility::GetInnerUV(Ref<Sprite> sprite) { return s_GetInnerUV(AsObject(sprite)); }
-Vector4 DataUtility::GetPadding(Ref<Sprite> sprite) { return s_GetPadding(AsObject(sprite)); }
-Vector2 DataUtility::GetMinSize(Ref<Sprite> sprite) { return CallValueGetter(s_GetMinSize, AsObject(sprite)); }
+Vector4 DataUtility::GetOuterUV(Ref<Sprite> sprite) { return SpriteCalls::s_GetOuterUV(AsObject(sprite)); }
+Vector4 DataUtility::GetInnerUV(Ref<Sprite> sprite) { return SpriteCalls::s_GetInnerUV(AsObject(sprite)); }
+Vector4 DataUtility::GetPadding(Ref<Sprite> sprite) { return SpriteCalls::s_GetPadding(AsObject(sprite)); }
+Vector2 DataUtility::GetMinSize(Ref<Sprite> sprite) { return CallValueGetter(SpriteCalls::s_GetMinSize, AsObject(sprite)); }
 } // namespace Sprites
 
 void RegisterSpriteClasses(Durnex::Image* image)

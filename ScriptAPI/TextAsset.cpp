@@ -4,14 +4,14 @@
 
 namespace OrvelEngine
 {
-namespace
+namespace TextAssetCalls
 {
 ScriptCall<System::String*(System::Object*)> s_GetText("OrvelEngine.TextAsset::get_text()");
-} // namespace
+} // namespace TextAssetCalls
 
 Ref<System::String> TextAsset::get_text()
 {
-    return Ref<System::String>(s_GetText(this));
+    return Ref<System::String>(TextAssetCalls::s_GetText(this));
 }
 
 void RegisterTextAssetClass(Durnex::Image* image)

@@ -17,7 +17,10 @@ static_assert(sizeof(UICharInfo) == 12 && sizeof(UILineInfo) == 8);
 namespace
 {
 typedef System::Object* ObjectPtr;
+} // namespace
 
+namespace TextGeneratorCalls
+{
 ScriptCall<void(ObjectPtr)> s_Init("OrvelEngine.TextGenerator::Init()");
 ScriptCall<void(ObjectPtr)> s_Dispose("OrvelEngine.TextGenerator::Dispose_cpp()");
 ScriptCall<bool(ObjectPtr, System::String*, ObjectPtr, Color*, int32_t, float, float, int32_t, bool, bool, int32_t, int32_t,
@@ -37,14 +40,17 @@ ScriptCall<int32_t(ObjectPtr)> s_LineCount("OrvelEngine.TextGenerator::get_lineC
 ScriptCall<void(ObjectPtr, ObjectPtr)> s_GetLines("OrvelEngine.TextGenerator::GetLinesInternal(System.Object)");
 ScriptCall<System::Array*(ObjectPtr)> s_LinesArray("OrvelEngine.TextGenerator::GetLinesArray()");
 ScriptCall<int32_t(ObjectPtr)> s_BestFitSize("OrvelEngine.TextGenerator::get_fontSizeUsedForBestFit()");
+} // namespace TextGeneratorCalls
 
+namespace
+{
 void Warn(const char* text)
 {
     Debug::WriteWarning(Ref<System::Object>(Durnex::NewString(text).Get()));
 }
 
 template<class T>
-Ref<Durnex::Array<T>> AsArray(System::Array* array)
+Ref<Durnex::Array<T>> AsTypedArray(System::Array* array)
 {
     return Ref<Durnex::Array<T>>(static_cast<Durnex::Array<T>*>(static_cast<System::Object*>(array)));
 }
@@ -111,8 +117,8 @@ void TextGenerator::Finalize()
 }
 
 void TextGenerator::Dispose() { Dispose_cpp(); }
-void TextGenerator::Init() { s_Init(this); }
-void TextGenerator::Dispose_cpp() { s_Dispose(this); }
+void TextGenerator::Init() { TextGeneratorCalls::s_Init(this); }
+void TextGenerator::Dispose_cpp() { TextGeneratorCalls::s_Dispose(this); }
 
 void TextGenerator::Invalidate()
 {
@@ -163,7 +169,7 @@ bool TextGenerator::Populate_Internal(Ref<System::String> text, Ref<Font> font, 
                                       bool generateOutOfBounds, int32_t anchor, Vector2 extents, Vector2 pivot,
                                       bool keepLayingOut)
 {
-    return s_Populate(this, text.Get(), font.Get(), &color, fontSize, scaleFactor, lineSpacing, fontStyle, richText, bestFit,
+    return TextGeneratorCalls::s_Populate(this, text.Get(), font.Get(), &color, fontSize, scaleFactor, lineSpacing, fontStyle, richText, bestFit,
                       minSize, maxSize, verticalOverflow, horizontalOverflow, generateOutOfBounds, anchor, extents.x,
                       extents.y, pivot.x, pivot.y, keepLayingOut);
 }
@@ -198,22 +204,22 @@ Ref<TextGenerator::LineList> TextGenerator::get_lines()
     return m_Lines;
 }
 
-void TextGenerator::GetVertices(Ref<VertexList> vertices) { s_GetVertices(this, vertices.Get()); }
-void TextGenerator::GetCharacters(Ref<CharacterList> characters) { s_GetCharacters(this, characters.Get()); }
-void TextGenerator::GetLines(Ref<LineList> lines) { s_GetLines(this, lines.Get()); }
-Ref<Durnex::Array<UIVertex>> TextGenerator::GetVerticesArray() { return AsArray<UIVertex>(s_VerticesArray(this)); }
-Ref<Durnex::Array<UICharInfo>> TextGenerator::GetCharactersArray() { return AsArray<UICharInfo>(s_CharactersArray(this)); }
-Ref<Durnex::Array<UILineInfo>> TextGenerator::GetLinesArray() { return AsArray<UILineInfo>(s_LinesArray(this)); }
+void TextGenerator::GetVertices(Ref<VertexList> vertices) { TextGeneratorCalls::s_GetVertices(this, vertices.Get()); }
+void TextGenerator::GetCharacters(Ref<CharacterList> characters) { TextGeneratorCalls::s_GetCharacters(this, characters.Get()); }
+void TextGenerator::GetLines(Ref<LineList> lines) { TextGeneratorCalls::s_GetLines(this, lines.Get()); }
+Ref<Durnex::Array<UIVertex>> TextGenerator::GetVerticesArray() { return AsTypedArray<UIVertex>(TextGeneratorCalls::s_VerticesArray(this)); }
+Ref<Durnex::Array<UICharInfo>> TextGenerator::GetCharactersArray() { return AsTypedArray<UICharInfo>(TextGeneratorCalls::s_CharactersArray(this)); }
+Ref<Durnex::Array<UILineInfo>> TextGenerator::GetLinesArray() { return AsTypedArray<UILineInfo>(TextGeneratorCalls::s_LinesArray(this)); }
 
 Rect TextGenerator::get_rectExtents()
 {
-    return CallValueGetter<Rect>(s_RectExtents, static_cast<ObjectPtr>(this));
+    return CallValueGetter<Rect>(TextGeneratorCalls::s_RectExtents, static_cast<ObjectPtr>(this));
 }
 
-int32_t TextGenerator::get_vertexCount() { return s_VertexCount(this); }
-int32_t TextGenerator::get_characterCount() { return s_CharacterCount(this); }
-int32_t TextGenerator::get_lineCount() { return s_LineCount(this); }
-int32_t TextGenerator::get_fontSizeUsedForBestFit() { return s_BestFitSize(this); }
+int32_t TextGenerator::get_vertexCount() { return TextGeneratorCalls::s_VertexCount(this); }
+int32_t TextGenerator::get_characterCount() { return TextGeneratorCalls::s_CharacterCount(this); }
+int32_t TextGenerator::get_lineCount() { return TextGeneratorCalls::s_LineCount(this); }
+int32_t TextGenerator::get_fontSizeUsedForBestFit() { return TextGeneratorCalls::s_BestFitSize(this); }
 
 void RegisterTextGeneratorClasses(Durnex::Image* image)
 {

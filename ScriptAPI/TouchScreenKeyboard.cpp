@@ -10,7 +10,7 @@ namespace OrvelEngine
 using System::String;
 using Arguments = TouchScreenKeyboard_InternalConstructorHelperArguments;
 
-namespace
+namespace TouchScreenKeyboardCalls
 {
 ScriptCall<void(System::Object*, Arguments*, String*, String*)> s_ConstructorHelper(
     "OrvelEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper("
@@ -23,7 +23,10 @@ ScriptCall<bool(System::Object*)> s_GetActive("OrvelEngine.TouchScreenKeyboard::
 ScriptCall<void(System::Object*, bool)> s_SetActive("OrvelEngine.TouchScreenKeyboard::set_active(System.Boolean)");
 ScriptCall<bool(System::Object*)> s_GetDone("OrvelEngine.TouchScreenKeyboard::get_done()");
 ScriptCall<bool(System::Object*)> s_GetWasCanceled("OrvelEngine.TouchScreenKeyboard::get_wasCanceled()");
+} // namespace TouchScreenKeyboardCalls
 
+namespace
+{
 uint32_t Flag(bool value)
 {
     return value ? 1U : 0U;
@@ -37,12 +40,12 @@ void TouchScreenKeyboard::ctor(Ref<String> text, TouchScreenKeyboardType keyboar
                                bool secure, bool alert, Ref<String> textPlaceholder)
 {
     Arguments arguments{static_cast<uint32_t>(keyboardType), Flag(autocorrection), Flag(multiline), Flag(secure), Flag(alert)};
-    s_ConstructorHelper(this, &arguments, text.Get(), textPlaceholder.Get());
+    TouchScreenKeyboardCalls::s_ConstructorHelper(this, &arguments, text.Get(), textPlaceholder.Get());
 }
 
 void TouchScreenKeyboard::Destroy()
 {
-    s_Destroy(this);
+    TouchScreenKeyboardCalls::s_Destroy(this);
 }
 
 void TouchScreenKeyboard::Finalize()
@@ -80,13 +83,13 @@ Ref<TouchScreenKeyboard> TouchScreenKeyboard::CreateAndShowPlain(Ref<String> tex
     return CreateAndShow(text, keyboardType, autocorrection, multiline, false);
 }
 
-Ref<String> TouchScreenKeyboard::get_text() { return Ref<String>(s_GetText(this)); }
-void TouchScreenKeyboard::set_text(Ref<String> text) { s_SetText(this, text.Get()); }
-bool TouchScreenKeyboard::get_active() { return s_GetActive(this); }
-void TouchScreenKeyboard::set_active(bool active) { s_SetActive(this, active); }
-bool TouchScreenKeyboard::get_done() { return s_GetDone(this); }
-bool TouchScreenKeyboard::get_wasCanceled() { return s_GetWasCanceled(this); }
-void TouchScreenKeyboard::set_hideInput(bool hide) { s_SetHideInput(hide); }
+Ref<String> TouchScreenKeyboard::get_text() { return Ref<String>(TouchScreenKeyboardCalls::s_GetText(this)); }
+void TouchScreenKeyboard::set_text(Ref<String> text) { TouchScreenKeyboardCalls::s_SetText(this, text.Get()); }
+bool TouchScreenKeyboard::get_active() { return TouchScreenKeyboardCalls::s_GetActive(this); }
+void TouchScreenKeyboard::set_active(bool active) { TouchScreenKeyboardCalls::s_SetActive(this, active); }
+bool TouchScreenKeyboard::get_done() { return TouchScreenKeyboardCalls::s_GetDone(this); }
+bool TouchScreenKeyboard::get_wasCanceled() { return TouchScreenKeyboardCalls::s_GetWasCanceled(this); }
+void TouchScreenKeyboard::set_hideInput(bool hide) { TouchScreenKeyboardCalls::s_SetHideInput(hide); }
 
 bool TouchScreenKeyboard::get_platformSupported()
 {

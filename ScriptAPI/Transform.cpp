@@ -1,11 +1,13 @@
 #include "ScriptAPI/Transform.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/AngleUnits.h"
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/WrapperSupport.h"
 
 namespace OrvelEngine
 {
-namespace
+namespace TransformCalls
 {
 typedef ScriptCall<void(System::Object*, Vector3*)> VectorProperty;
 typedef ScriptCall<void(System::Object*, Quaternion*)> RotationProperty;
@@ -43,39 +45,34 @@ ScriptCall<System::Object*(System::Object*, int32_t)> s_GetChild("OrvelEngine.Tr
 ScriptCall<void(System::Object*)> s_SetAsFirstSibling("OrvelEngine.Transform::SetAsFirstSibling()");
 ScriptCall<System::Object*(System::Object*, System::String*)> s_Find("OrvelEngine.Transform::Find(System.String)");
 ScriptCall<bool(System::Object*, System::Object*)> s_IsChildOf("OrvelEngine.Transform::IsChildOf(OrvelEngine.Transform)");
+} // namespace TransformCalls
 
-constexpr float kDegreesPerRadian = 57.29578F;
-constexpr float kRadiansPerDegree = 0.017453292F;
-
-Ref<Transform> WrapTransform(System::Object* object)
+namespace
 {
-    return Ref<Transform>(static_cast<Transform*>(object));
-}
-
 Transform::WarningWriter s_WarningWriter = nullptr;
 } // namespace
 
-Vector3 Transform::get_position() { return CallValueGetter(s_GetPosition, static_cast<System::Object*>(this)); }
-void Transform::set_position(Vector3 value) { CallValueSetter(s_SetPosition, static_cast<System::Object*>(this), value); }
-Vector3 Transform::get_localPosition() { return CallValueGetter(s_GetLocalPosition, static_cast<System::Object*>(this)); }
-void Transform::set_localPosition(Vector3 value) { CallValueSetter(s_SetLocalPosition, static_cast<System::Object*>(this), value); }
-Vector3 Transform::get_localEulerAngles() { return CallValueGetter(s_GetLocalEulerAngles, static_cast<System::Object*>(this)); }
+Vector3 Transform::get_position() { return CallValueGetter(TransformCalls::s_GetPosition, static_cast<System::Object*>(this)); }
+void Transform::set_position(Vector3 value) { CallValueSetter(TransformCalls::s_SetPosition, static_cast<System::Object*>(this), value); }
+Vector3 Transform::get_localPosition() { return CallValueGetter(TransformCalls::s_GetLocalPosition, static_cast<System::Object*>(this)); }
+void Transform::set_localPosition(Vector3 value) { CallValueSetter(TransformCalls::s_SetLocalPosition, static_cast<System::Object*>(this), value); }
+Vector3 Transform::get_localEulerAngles() { return CallValueGetter(TransformCalls::s_GetLocalEulerAngles, static_cast<System::Object*>(this)); }
 void Transform::set_localEulerAngles(Vector3 value)
 {
-    CallValueSetter(s_SetLocalEulerAngles, static_cast<System::Object*>(this), value);
+    CallValueSetter(TransformCalls::s_SetLocalEulerAngles, static_cast<System::Object*>(this), value);
 }
-Quaternion Transform::get_rotation() { return CallValueGetter(s_GetRotation, static_cast<System::Object*>(this)); }
-void Transform::set_rotation(Quaternion value) { CallValueSetter(s_SetRotation, static_cast<System::Object*>(this), value); }
-Quaternion Transform::get_localRotation() { return CallValueGetter(s_GetLocalRotation, static_cast<System::Object*>(this)); }
+Quaternion Transform::get_rotation() { return CallValueGetter(TransformCalls::s_GetRotation, static_cast<System::Object*>(this)); }
+void Transform::set_rotation(Quaternion value) { CallValueSetter(TransformCalls::s_SetRotation, static_cast<System::Object*>(this), value); }
+Quaternion Transform::get_localRotation() { return CallValueGetter(TransformCalls::s_GetLocalRotation, static_cast<System::Object*>(this)); }
 void Transform::set_localRotation(Quaternion value)
 {
-    CallValueSetter(s_SetLocalRotation, static_cast<System::Object*>(this), value);
+    CallValueSetter(TransformCalls::s_SetLocalRotation, static_cast<System::Object*>(this), value);
 }
-Vector3 Transform::get_localScale() { return CallValueGetter(s_GetLocalScale, static_cast<System::Object*>(this)); }
-void Transform::set_localScale(Vector3 value) { CallValueSetter(s_SetLocalScale, static_cast<System::Object*>(this), value); }
-Vector3 Transform::get_lossyScale() { return CallValueGetter(s_GetLossyScale, static_cast<System::Object*>(this)); }
-Matrix4x4 Transform::get_worldToLocalMatrix() { return CallValueGetter(s_GetWorldToLocal, static_cast<System::Object*>(this)); }
-Matrix4x4 Transform::get_localToWorldMatrix() { return CallValueGetter(s_GetLocalToWorld, static_cast<System::Object*>(this)); }
+Vector3 Transform::get_localScale() { return CallValueGetter(TransformCalls::s_GetLocalScale, static_cast<System::Object*>(this)); }
+void Transform::set_localScale(Vector3 value) { CallValueSetter(TransformCalls::s_SetLocalScale, static_cast<System::Object*>(this), value); }
+Vector3 Transform::get_lossyScale() { return CallValueGetter(TransformCalls::s_GetLossyScale, static_cast<System::Object*>(this)); }
+Matrix4x4 Transform::get_worldToLocalMatrix() { return CallValueGetter(TransformCalls::s_GetWorldToLocal, static_cast<System::Object*>(this)); }
+Matrix4x4 Transform::get_localToWorldMatrix() { return CallValueGetter(TransformCalls::s_GetLocalToWorld, static_cast<System::Object*>(this)); }
 
 Vector3 Transform::get_eulerDegrees()
 {
@@ -99,12 +96,12 @@ void Transform::MoveBy(Vector3 translation, Space relativeTo)
         set_position(get_position() + TransformDirection(translation));
 }
 
-Vector3 Transform::TransformDirection(Vector3 direction) { return s_TransformDirection(this, &direction); }
-Vector3 Transform::TransformPoint(Vector3 point) { return s_TransformPoint(this, &point); }
-Vector3 Transform::InverseTransformPoint(Vector3 point) { return s_InverseTransformPoint(this, &point); }
+Vector3 Transform::TransformDirection(Vector3 direction) { return TransformCalls::s_TransformDirection(this, &direction); }
+Vector3 Transform::TransformPoint(Vector3 point) { return TransformCalls::s_TransformPoint(this, &point); }
+Vector3 Transform::InverseTransformPoint(Vector3 point) { return TransformCalls::s_InverseTransformPoint(this, &point); }
 
-Ref<Transform> Transform::get_parentInternal() { return WrapTransform(s_GetParent(this)); }
-void Transform::set_parentInternal(Ref<Transform> parent) { s_SetParentInternal(this, parent.Get()); }
+Ref<Transform> Transform::get_parentInternal() { return WrapCallResult<Transform>(TransformCalls::s_GetParent(this)); }
+void Transform::set_parentInternal(Ref<Transform> parent) { TransformCalls::s_SetParentInternal(this, parent.Get()); }
 Ref<Transform> Transform::get_parentTransform() { return get_parentInternal(); }
 
 void Transform::set_parentTransform(Ref<Transform> parent)
@@ -119,13 +116,13 @@ void Transform::SetWarningWriter(WarningWriter writer)
     s_WarningWriter = writer;
 }
 
-void Transform::SetParent(Ref<Transform> parent, bool worldPositionStays) { s_SetParent(this, parent.Get(), worldPositionStays); }
-Ref<Transform> Transform::get_root() { return WrapTransform(s_GetRoot(this)); }
-int32_t Transform::get_childCount() { return s_GetChildCount(this); }
-Ref<Transform> Transform::GetChild(int32_t index) { return WrapTransform(s_GetChild(this, index)); }
-void Transform::SetAsFirstSibling() { s_SetAsFirstSibling(this); }
-bool Transform::IsChildOf(Ref<Transform> parent) { return s_IsChildOf(this, parent.Get()); }
-Ref<Transform> Transform::Find(Ref<System::String> path) { return WrapTransform(s_Find(this, path.Get())); }
+void Transform::SetParent(Ref<Transform> parent, bool worldPositionStays) { TransformCalls::s_SetParent(this, parent.Get(), worldPositionStays); }
+Ref<Transform> Transform::get_root() { return WrapCallResult<Transform>(TransformCalls::s_GetRoot(this)); }
+int32_t Transform::get_childCount() { return TransformCalls::s_GetChildCount(this); }
+Ref<Transform> Transform::GetChild(int32_t index) { return WrapCallResult<Transform>(TransformCalls::s_GetChild(this, index)); }
+void Transform::SetAsFirstSibling() { TransformCalls::s_SetAsFirstSibling(this); }
+bool Transform::IsChildOf(Ref<Transform> parent) { return TransformCalls::s_IsChildOf(this, parent.Get()); }
+Ref<Transform> Transform::Find(Ref<System::String> path) { return WrapCallResult<Transform>(TransformCalls::s_Find(this, path.Get())); }
 
 Ref<TransformChildEnumerator> Transform::GetChildEnumerator()
 {

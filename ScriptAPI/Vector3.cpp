@@ -5,12 +5,12 @@
 
 namespace OrvelEngine
 {
-namespace
+namespace Vector3Calls
 {
 ScriptCall<Vector3(Vector3*, Vector3*, float)> s_Slerp(
     "OrvelEngine.Vector3::INTERNAL_CALL_Slerp(OrvelEngine.Vector3&,OrvelEngine.Vector3&,System.Single)");
 ScriptCall<float()> s_DeltaTime("OrvelEngine.Time::get_deltaTime()");
-} // namespace
+} // namespace Vector3Calls
 
 float Vector3::get_Item(int32_t index) const
 {
@@ -42,12 +42,12 @@ Vector3 Vector3::InterpolateClamped(Vector3 a, Vector3 b, float t)
 
 Vector3 Vector3::SphericalInterpolate(Vector3 a, Vector3 b, float t)
 {
-    return s_Slerp(&a, &b, t);
+    return Vector3Calls::s_Slerp(&a, &b, t);
 }
 
 Vector3 Vector3::INTERNAL_CALL_Slerp(Vector3& from, Vector3& to, float t)
 {
-    return s_Slerp(&from, &to, t);
+    return Vector3Calls::s_Slerp(&from, &to, t);
 }
 
 Vector3 Vector3::ClampLength(Vector3 v, float maxLength)
@@ -59,7 +59,7 @@ Vector3 Vector3::ClampLength(Vector3 v, float maxLength)
 
 Vector3 Vector3::SmoothApproach(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime)
 {
-    return SmoothApproach(current, target, velocity, smoothTime, INFINITY, s_DeltaTime());
+    return SmoothApproach(current, target, velocity, smoothTime, INFINITY, Vector3Calls::s_DeltaTime());
 }
 
 // A critically damped spring towards the target that never overshoots it.

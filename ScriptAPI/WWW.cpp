@@ -6,6 +6,7 @@
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/OrvelException.h"
 #include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/WrapperSupport.h"
 
 namespace OrvelEngine
 {
@@ -30,20 +31,15 @@ constexpr const char* kStatusLinePrefix = "HTTP/";
 constexpr const char* kStatusKey = "STATUS";
 constexpr const char* kContentTypeKey = "CONTENT-TYPE";
 constexpr const char* kCharsetParameter = "charset";
-constexpr const char* kNameValueSeparator = ": ";
+constexpr const char* kHeaderNameValueSeparator = ": ";
 constexpr const char* kUnknownCharsetPrefix = "Unsupported charset \"";
 constexpr const char* kUnknownCharsetSuffix = "\" in the response: the text is decoded as UTF-8.";
 constexpr const char* kHeadersNotFinished = "The response headers are not available before the request has finished.";
 constexpr const char* kTextNotFinished = "The body text is not available before the request has finished.";
 
-Ref<String> Text(const char* text)
-{
-    return Durnex::NewString(text);
-}
-
 [[noreturn]] void RaiseNotFinished(const char* message)
 {
-    Durnex::RaiseRef(Durnex::New<OrvelException>(Text(message)));
+    Durnex::RaiseRef(Durnex::New<OrvelException>(LiteralText(message)));
 }
 } // namespace
 
@@ -149,14 +145,14 @@ Ref<WWW::HeaderTable> WWW::BuildHeaderTable(Ref<String> headerText)
         Durnex::ThrowArgumentNullException("headerText");
     Ref<HeaderTable> table = Durnex::New<HeaderTable>();
     Ref<System::IO::StringReader> reader = Durnex::New<System::IO::StringReader>(headerText);
-    Ref<String> statusPrefix = Text(kStatusLinePrefix);
-    Ref<String> separator = Text(kNameValueSeparator);
+    Ref<String> statusPrefix = LiteralText(kStatusLinePrefix);
+    Ref<String> separator = LiteralText(kHeaderNameValueSeparator);
     int32_t number = 0;
     for (Ref<String> line = reader->ReadLine(); line != nullptr; line = reader->ReadLine(), ++number)
     {
         if (number == 0 && line->StartsWith(statusPrefix.Get()))
         {
-            table->set_Item(Text(kStatusKey), line);
+            table->set_Item(LiteralText(kStatusKey), line);
             continue;
         }
         const int32_t at = line->IndexOf(separator.Get());
@@ -173,9 +169,9 @@ Ref<Encoding> WWW::PickTextEncoding()
 {
     Ref<HeaderTable> headers = get_responseHeaderTable();
     Ref<String> contentType;
-    if (!headers->TryGetValue(Text(kContentTypeKey), contentType) || contentType == nullptr)
+    if (!headers->TryGetValue(LiteralText(kContentTypeKey), contentType) || contentType == nullptr)
         return Encoding::get_UTF8();
-    const int32_t parameter = contentType->IndexOf(Text(kCharsetParameter).Get(), true);
+    const int32_t parameter = contentType->IndexOf(LiteralText(kCharsetParameter).Get(), true);
     if (parameter < 0)
         return Encoding::get_UTF8();
     Ref<String> rest = contentType->Substring(parameter, contentType->get_Length() - parameter);
@@ -196,8 +192,8 @@ Ref<Encoding> WWW::PickTextEncoding()
     }
     catch (const DurnexExceptionWrapper&)
     {
-        Ref<String> message = String::Concat(Text(kUnknownCharsetPrefix).Get(), name.Get());
-        Debug::WriteLog(Ref<System::Object>(String::Concat(message.Get(), Text(kUnknownCharsetSuffix).Get()).Get()));
+        Ref<String> message = String::Concat(LiteralText(kUnknownCharsetPrefix).Get(), name.Get());
+        Debug::WriteLog(Ref<System::Object>(String::Concat(message.Get(), LiteralText(kUnknownCharsetSuffix).Get()).Get()));
         return Encoding::get_UTF8();
     }
 }

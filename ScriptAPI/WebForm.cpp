@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/Random.h"
+#include "ScriptAPI/WrapperSupport.h"
 
 namespace OrvelEngine
 {
@@ -25,7 +26,7 @@ constexpr const char* kEncodedWordMiddle = "?Q?";
 constexpr const char* kEncodedWordClosing = "?=";
 // The separators of a URL-encoded body.
 constexpr const char* kPairSeparator = "&";
-constexpr const char* kNameValueSeparator = "=";
+constexpr const char* kUrlNameValueSeparator = "=";
 // Content types and file names given to parts.
 constexpr const char* kTextContentTypePrefix = "text/plain; charset=\"";
 constexpr const char* kImageFileSuffix = ".png";
@@ -33,11 +34,6 @@ constexpr const char* kDataFileSuffix = ".dat";
 constexpr const char* kImageContentType = "image/png";
 constexpr const char* kDataContentType = "application/octet-stream";
 constexpr uint8_t kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-
-Ref<String> Text(const char* text)
-{
-    return Durnex::NewString(text);
-}
 
 bool IsPngImage(const Ref<ByteArray>& bytes)
 {
@@ -49,12 +45,12 @@ bool IsPngImage(const Ref<ByteArray>& bytes)
 Ref<String> HeaderForm(const Ref<String>& text)
 {
     Ref<Encoding> utf8 = Encoding::get_UTF8();
-    if (WebTextEscaper::IsPrintableAscii(text, utf8) && text->IndexOf(Text(kEncodedWordOpener).Get()) < 0)
+    if (WebTextEscaper::IsPrintableAscii(text, utf8) && text->IndexOf(LiteralText(kEncodedWordOpener).Get()) < 0)
         return text;
-    Ref<String> word = String::Concat(Text(kEncodedWordOpener).Get(), utf8->get_WebName().Get());
-    word = String::Concat(word.Get(), Text(kEncodedWordMiddle).Get());
+    Ref<String> word = String::Concat(LiteralText(kEncodedWordOpener).Get(), utf8->get_WebName().Get());
+    word = String::Concat(word.Get(), LiteralText(kEncodedWordMiddle).Get());
     word = String::Concat(word.Get(), WebTextEscaper::EscapeHeaderText(text, utf8).Get());
-    return String::Concat(word.Get(), Text(kEncodedWordClosing).Get());
+    return String::Concat(word.Get(), LiteralText(kEncodedWordClosing).Get());
 }
 } // namespace
 
@@ -117,8 +113,8 @@ void WebForm::AddTextPart(Ref<String> name, Ref<String> value, Ref<Encoding> enc
     m_PartNames->Add(name);
     m_PartFileNames->Add(nullptr);
     m_PartBodies->Add(encoding->GetBytes(value));
-    Ref<String> contentType = String::Concat(Text(kTextContentTypePrefix).Get(), encoding->get_WebName().Get());
-    m_PartContentTypes->Add(String::Concat(contentType.Get(), Text(kClosingQuote).Get()));
+    Ref<String> contentType = String::Concat(LiteralText(kTextContentTypePrefix).Get(), encoding->get_WebName().Get());
+    m_PartContentTypes->Add(String::Concat(contentType.Get(), LiteralText(kClosingQuote).Get()));
 }
 
 void WebForm::AddBinaryPart(Ref<String> name, Ref<ByteArray> bytes)
@@ -133,9 +129,9 @@ void WebForm::AddBinaryPart(Ref<String> name, Ref<ByteArray> bytes, Ref<String> 
     m_HasBinaryParts = true;
     const bool image = IsPngImage(bytes);
     if (fileName == nullptr)
-        fileName = String::Concat(name.Get(), Text(image ? kImageFileSuffix : kDataFileSuffix).Get());
+        fileName = String::Concat(name.Get(), LiteralText(image ? kImageFileSuffix : kDataFileSuffix).Get());
     if (contentType == nullptr)
-        contentType = Text(image ? kImageContentType : kDataContentType);
+        contentType = LiteralText(image ? kImageContentType : kDataContentType);
     m_PartNames->Add(name);
     m_PartFileNames->Add(fileName);
     m_PartBodies->Add(bytes);
@@ -158,12 +154,12 @@ void WebForm::WriteBody(BodyWriter& body)
     const int32_t count = m_PartNames->get_Count();
     if (m_HasBinaryParts)
     {
-        Ref<ByteArray> lineBreak = separators->GetBytes(Text(kLineBreak));
-        Ref<ByteArray> delimiter = separators->GetBytes(Text(kDelimiterPrefix));
-        Ref<ByteArray> contentTypeHeader = separators->GetBytes(Text(kContentTypeHeader));
-        Ref<ByteArray> disposition = separators->GetBytes(Text(kDispositionPrefix));
-        Ref<ByteArray> closingQuote = separators->GetBytes(Text(kClosingQuote));
-        Ref<ByteArray> fileNamePrefix = separators->GetBytes(Text(kFileNamePrefix));
+        Ref<ByteArray> lineBreak = separators->GetBytes(LiteralText(kLineBreak));
+        Ref<ByteArray> delimiter = separators->GetBytes(LiteralText(kDelimiterPrefix));
+        Ref<ByteArray> contentTypeHeader = separators->GetBytes(LiteralText(kContentTypeHeader));
+        Ref<ByteArray> disposition = separators->GetBytes(LiteralText(kDispositionPrefix));
+        Ref<ByteArray> closingQuote = separators->GetBytes(LiteralText(kClosingQuote));
+        Ref<ByteArray> fileNamePrefix = separators->GetBytes(LiteralText(kFileNamePrefix));
         for (int32_t i = 0; i < count; ++i)
         {
             body.Append(lineBreak);
@@ -195,8 +191,8 @@ void WebForm::WriteBody(BodyWriter& body)
         return;
     }
 
-    Ref<ByteArray> pairSeparator = separators->GetBytes(Text(kPairSeparator));
-    Ref<ByteArray> nameValueSeparator = separators->GetBytes(Text(kNameValueSeparator));
+    Ref<ByteArray> pairSeparator = separators->GetBytes(LiteralText(kPairSeparator));
+    Ref<ByteArray> nameValueSeparator = separators->GetBytes(LiteralText(kUrlNameValueSeparator));
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<ByteArray> name = WebTextEscaper::EscapeUrlBytes(utf8->GetBytes(m_PartNames->get_Item(i)));

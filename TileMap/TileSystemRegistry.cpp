@@ -7,25 +7,25 @@
 #include "TileMap/TileSystem.h"
 
 using System::Collections::Generic::HashSet;
-using System::Collections::Generic::List;
 using SystemRef = Durnex::Ref<TileSystem>;
+using SystemList = System::Collections::Generic::List<SystemRef>;
 
 namespace
 {
 std::mutex s_Lock;
-Durnex::Ref<List<SystemRef>> s_Pending;
+Durnex::Ref<SystemList> s_Pending;
 Durnex::Ref<HashSet<SystemRef>> s_Known;
-Durnex::Ref<List<SystemRef>> s_Ordered;
+Durnex::Ref<SystemList> s_Ordered;
 bool s_Changed = false;
 
 void MakeCollections()
 {
     if (s_Pending.Get() == nullptr)
-        s_Pending = Durnex::New<List<SystemRef>>();
+        s_Pending = Durnex::New<SystemList>();
     if (s_Known.Get() == nullptr)
         s_Known = Durnex::New<HashSet<SystemRef>>();
     if (s_Ordered.Get() == nullptr)
-        s_Ordered = Durnex::New<List<SystemRef>>();
+        s_Ordered = Durnex::New<SystemList>();
 }
 } // namespace
 
@@ -38,7 +38,7 @@ void Enqueue(SystemRef system)
     s_Pending->Add(system);
 }
 
-Durnex::Ref<List<SystemRef>> GetAll()
+Durnex::Ref<SystemList> GetAll()
 {
     std::lock_guard<std::mutex> lock(s_Lock);
     MakeCollections();

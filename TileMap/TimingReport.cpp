@@ -6,7 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptStopwatch.h"
 #include "ScriptAPI/Debug.h"
 
-using System::Collections::Generic::List;
+using LineList = System::Collections::Generic::List<Durnex::Ref<System::String>>;
 using System::Collections::Generic::Stack;
 using System::Diagnostics::Stopwatch;
 
@@ -14,7 +14,7 @@ void TimingSection::ctor(Durnex::Ref<System::String> label, int64_t startMillise
 {
     Label = label;
     StartMilliseconds = startMilliseconds;
-    Lines = Durnex::New<List<Durnex::Ref<System::String>>>();
+    Lines = Durnex::New<LineList>();
 }
 
 namespace

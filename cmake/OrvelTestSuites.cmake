@@ -12,10 +12,13 @@ set(ORVEL_LIST_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/OrvelListTestSuites.
 
 # The suites written in thread_sources get the label "threads" too; they are
 # read from the files at each link, so a suite added there is labelled at once.
+# test_sources: all its test files, read for the cases that may skip themselves
+# (each gets an entry of its own, see OrvelListTestSuites.cmake).
 # Further arguments: VAR=value settings for every entry's environment.
-function(orvel_register_test_suites exe labels thread_sources)
+function(orvel_register_test_suites exe labels thread_sources test_sources)
   list(JOIN ARGN "|" environment)
   list(JOIN thread_sources "|" thread_sources)
+  list(JOIN test_sources "|" test_sources)
   set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake")
   add_custom_command(TARGET ${exe} POST_BUILD
@@ -25,6 +28,7 @@ function(orvel_register_test_suites exe labels thread_sources)
       -D "TEST_LABELS=${labels}"
       -D "TEST_ENVIRONMENT=${environment}"
       -D "THREAD_SOURCES=${thread_sources}"
+      -D "SKIP_SOURCES=${test_sources}"
       -D "WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}"
       -D "SUITES_FILE=${suites_file}"
       -P ${ORVEL_LIST_TEST_SUITES_SCRIPT}

@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr int32_t kMediaVideo = 1;
+constexpr int32_t kCaptureMediaVideo = 1;
 constexpr int32_t kAuthorizationDenied = 2;
 
 // The session presets in the order they are considered, with their widths.
@@ -37,7 +37,7 @@ void CaptureCheckFailed(const char* message)
 }
 
 template <typename T>
-void Drop(T*& object)
+void DropCaptureObject(T*& object)
 {
     MediaRelease(object);
     object = nullptr;
@@ -100,7 +100,7 @@ const AVFrameRateRange* CameraCaptureController::PickFrameRateRange(float rate) 
 
 bool CameraCaptureController::InitCapture(AVCaptureDevice* device, int width, int height, float frameRate)
 {
-    if (OrvelCaptureAuthorizationStatus(kMediaVideo) == kAuthorizationDenied || device == nullptr)
+    if (OrvelCaptureAuthorizationStatus(kCaptureMediaVideo) == kAuthorizationDenied || device == nullptr)
         return false;
     device->Retain();
     m_CaptureDevice = device;
@@ -169,10 +169,10 @@ void CameraCaptureController::Stop()
     // No frame still queued may reach a controller that is going away.
     if (m_CaptureOutput != nullptr)
         m_CaptureOutput->SetSampleBufferDelegate(nullptr);
-    Drop(m_CaptureSession);
-    Drop(m_CaptureInput);
-    Drop(m_CaptureOutput);
-    Drop(m_CaptureDevice);
+    DropCaptureObject(m_CaptureSession);
+    DropCaptureObject(m_CaptureInput);
+    DropCaptureObject(m_CaptureOutput);
+    DropCaptureObject(m_CaptureDevice);
     ReleaseVideoSampling(&m_VideoSampling);
 }
 

@@ -18,7 +18,7 @@ struct MotionState
     bool correction = true;
     void (*pollObserver)() = nullptr;
 };
-MotionState& State()
+MotionState& SensorState()
 {
     static MotionState s_State;
     return s_State;
@@ -39,7 +39,7 @@ Turned CorrectAxes(double x, double y, double z)
 
 void OrvelCorrectAxes(float& x, float& y)
 {
-    if (!State().correction)
+    if (!SensorState().correction)
         return;
     const float inX = x;
     const float inY = y;
@@ -54,33 +54,33 @@ void OrvelCorrectAxes(float& x, float& y)
 
 bool MotionOrientationCorrection()
 {
-    return State().correction;
+    return SensorState().correction;
 }
 
 void ClearGyroStartFlag()
 {
-    State().gyroOn = false;
+    SensorState().gyroOn = false;
 }
 
 void SetGyroStartFlag(bool on, float interval)
 {
-    State().gyroOn = on;
-    State().gyroInterval = interval;
+    SensorState().gyroOn = on;
+    SensorState().gyroInterval = interval;
 }
 
 void SetMotionOrientationCorrection(bool on)
 {
-    State().correction = on;
+    SensorState().correction = on;
 }
 
 void SetMotionPollObserver(void (*observer)())
 {
-    State().pollObserver = observer;
+    SensorState().pollObserver = observer;
 }
 
 void OrvelStartMotionSensors()
 {
-    MotionState& state = State();
+    MotionState& state = SensorState();
     if (state.sampleQueue == nullptr)
         state.sampleQueue = std::make_unique<OperationQueue>();
     const bool existed = state.manager != nullptr;
@@ -115,7 +115,7 @@ void OrvelStartMotionSensors()
 
 void OrvelStopMotionSensors()
 {
-    MotionState& state = State();
+    MotionState& state = SensorState();
     if (state.manager != nullptr)
     {
         state.manager->StopGyroUpdates();
@@ -135,7 +135,7 @@ void OrvelAccelerometerHandler(double x, double y, double z, double timestamp)
 
 void OrvelPollGyroAndMotion()
 {
-    MotionState& state = State();
+    MotionState& state = SensorState();
     if (state.pollObserver != nullptr)
         state.pollObserver();
     GyroData gyro;

@@ -11,7 +11,7 @@ namespace
 bool s_AudioRouteChanged = false;
 
 template <typename T>
-void Drop(T*& object)
+void DropMedia(T*& object)
 {
     MediaRelease(object);
     object = nullptr;
@@ -241,7 +241,7 @@ uint64_t VideoPlayer::CurFrameTexture()
     m_CurTime = now;
     while (m_Reader->Status() == AVAssetReaderStatusReading && CMTimeCompare(m_CurFrameTimestamp, m_CurTime) <= 0)
     {
-        Drop(m_CMSampleBuffer);
+        DropMedia(m_CMSampleBuffer);
         m_CMSampleBuffer = m_VideoOut->CopyNextSampleBuffer();
         if (m_CMSampleBuffer == nullptr)
         {
@@ -330,12 +330,12 @@ void VideoPlayer::DropPlayerItem()
     NotificationCenter::Default().RemoveObserver(m_EndObserver);
     m_StatusObservation = 0;
     m_EndObserver = 0;
-    Drop(m_PlayerItem);
+    DropMedia(m_PlayerItem);
 }
 
 void VideoPlayer::CleanupCVTextureCache()
 {
-    Drop(m_CMSampleBuffer);
+    DropMedia(m_CMSampleBuffer);
     ReleaseVideoSampling(&m_VideoSampling);
 }
 
@@ -343,8 +343,8 @@ void VideoPlayer::CleanupAssetReader()
 {
     if (m_Reader != nullptr)
         m_Reader->CancelReading();
-    Drop(m_Reader);
-    Drop(m_VideoOut);
+    DropMedia(m_Reader);
+    DropMedia(m_VideoOut);
 }
 
 void VideoPlayer::CleanupPlayer()
@@ -360,7 +360,7 @@ void VideoPlayer::CleanupPlayer()
     }
     // The item's observers go with it.
     DropPlayerItem();
-    Drop(m_Player);
+    DropMedia(m_Player);
 }
 
 void VideoPlayer::UnloadPlayer()

@@ -16,7 +16,7 @@ using shell_test::MetalPlayerTest;
 
 namespace
 {
-std::pair<uint32_t, uint32_t> PngSize(const std::string& path)
+std::pair<uint32_t, uint32_t> MetalCapturePngSize(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::vector<unsigned char> header(24, 0);
@@ -200,7 +200,7 @@ TEST_F(MetalSurfaceTest, ALowerResolutionRendersToATargetScaledOntoTheDrawableAn
     const FrameView& frame = s_Frames.back();
     EXPECT_EQ(frame.renderTexture, surface.targetColorRT) << "the engine renders into the target";
     EXPECT_EQ(frame.systemTexture, frame.drawableTexture) << "the screen's record wraps the drawable";
-    EXPECT_EQ(PngSize(path), std::make_pair(320u, 568u)) << "captured before the target is scaled";
+    EXPECT_EQ(MetalCapturePngSize(path), std::make_pair(320u, 568u)) << "captured before the target is scaled";
 
     // At present: screenshot target, then the system pair and the scaling blit.
     const std::vector<std::string>& calls = FakeRenderSurfaces::Instance().MetalCalls();

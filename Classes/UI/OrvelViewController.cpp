@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr int32_t kAutorotationRequest = 5;
+constexpr int32_t kViewAutorotationRequest = 5;
 
 int32_t PortraitOnly(const OrvelViewControllerBase&, int32_t)
 {
@@ -283,7 +283,7 @@ int32_t DefaultShouldAutorotateToOrientation(const OrvelViewControllerBase&, int
     int32_t bit = 0;
     const int32_t orientation = EngineOrientationFromInterface(interfaceOrientation, &bit);
     const int32_t request = EngineOrientationRequest();
-    if (request == kAutorotationRequest)
+    if (request == kViewAutorotationRequest)
         return EngineIsOrientationEnabled(bit) != 0 ? 1 : 0;
     return orientation == request ? 1 : 0;
 }
@@ -291,7 +291,7 @@ int32_t DefaultShouldAutorotateToOrientation(const OrvelViewControllerBase&, int
 int32_t DefaultSupportedOrientations(const OrvelViewControllerBase&, int32_t)
 {
     const int32_t request = EngineOrientationRequest();
-    if (request == kAutorotationRequest)
+    if (request == kViewAutorotationRequest)
     {
         int32_t mask = 0;
         for (int32_t orientation = 1; orientation <= 4; ++orientation)

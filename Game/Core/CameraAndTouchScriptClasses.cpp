@@ -7,6 +7,7 @@
 #include "Game/Core/TransitionFader.h"
 #include "Game/Core/UiCameraBinder.h"
 #include "Game/GameNames.h"
+#include "Game/ScriptClassOptions.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
@@ -17,7 +18,7 @@ namespace
 using namespace Durnex;
 namespace E = OrvelEngine;
 
-constexpr MemberOptions kCallback{.flags = kMethodPrivate};
+using GameScriptClasses::kCallback;
 
 void RegisterCamera(Image* image)
 {

@@ -2,6 +2,7 @@
 #include "Game/Core/EventSounds.h"
 #include "Game/Core/LevelTimer.h"
 #include "Game/GameNames.h"
+#include "Game/ScriptClassOptions.h"
 #include "Game/View/CameraShake.h"
 #include "Game/View/Easing.h"
 #include "Game/View/NoiseShake.h"
@@ -21,7 +22,7 @@ using namespace Durnex;
 namespace E = OrvelEngine;
 namespace N = GameNames;
 
-constexpr MemberOptions kCallback{.flags = kMethodPrivate};
+using GameScriptClasses::kCallback;
 
 void RegisterBreakables(Image* image)
 {

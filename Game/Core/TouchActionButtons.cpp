@@ -1,6 +1,7 @@
 #include "Game/Core/TouchActionButtons.h"
 #include "Game/Core/InputMapper.h"
 #include "Game/Core/LevelSession.h"
+#include "Game/Core/MainMenuScene.h"
 #include "Game/Core/MenuEventSource.h"
 #include "Game/Core/PrefsStore.h"
 #include "Game/GameNames.h"
@@ -15,11 +16,6 @@ using Durnex::Ref;
 namespace
 {
 bool IsRelease(int32_t kind) { return kind >= 2 && kind <= 6; }
-
-bool InMainMenu()
-{
-    return Durnex::StringToUtf8(E::Application::get_loadedLevelName()) == N::kMainMenuScene;
-}
 } // namespace
 
 void TouchActionButtons::Start()
@@ -50,7 +46,7 @@ void TouchActionButtons::Start()
 
     // The first play of the first level teaches the buttons one by one; the
     // flag is stored before they show, so leaving early does not repeat it.
-    if (InMainMenu() || PrefsStore::GetBool(N::kFirstLevelControlsShownKey, 0))
+    if (MainMenuScene::IsLoaded() || PrefsStore::GetBool(N::kFirstLevelControlsShownKey, 0))
         return;
     Ref<LevelSession> session = LevelSession::get_instance();
     if (Durnex::StringToUtf8(session->get_AreaName()) != N::kFirstArea || session->get_LevelNumber() != 1)

@@ -1,6 +1,7 @@
 #include "Game/Core/TouchLayout.h"
 #include <string>
 #include "Game/Core/InputMapper.h"
+#include "Game/Core/MainMenuScene.h"
 #include "Game/Core/MenuEventSource.h"
 #include "Game/Core/ParentUtil.h"
 #include "Game/Core/PrefsStore.h"
@@ -54,11 +55,6 @@ Vector3 BaseOf(Button button)
     return place.leftCorner ? ScreenAnchors::BottomLeft() : ScreenAnchors::BottomRight();
 }
 
-bool InMainMenu()
-{
-    return Durnex::StringToUtf8(E::Application::get_loadedLevelName()) == N::kMainMenuScene;
-}
-
 Ref<E::GameObject> CloneAt(const Ref<E::GameObject>& prefab, Vector3 at)
 {
     Ref<E::GameObject> clone =
@@ -75,7 +71,7 @@ Ref<E::Transform> Child(const Ref<E::GameObject>& instance, const char* name)
 
 void PlaceUnderHud(const Ref<E::GameObject>& panel)
 {
-    if (InMainMenu())
+    if (MainMenuScene::IsLoaded())
         return;
     panel->get_transform()->SetParent(HudUiRoot(), true);
 }

@@ -6,6 +6,7 @@
 #include "Game/Core/LevelTimer.h"
 #include "Game/Core/PrefsStore.h"
 #include "Game/Menus/HudNames.h"
+#include "Game/Menus/MenuSupport.h"
 #include "Game/Menus/UpgradeShop.h"
 #include "ScriptAPI/Debug.h"
 #include "TouchUI/Text/BitmapText.h"
@@ -16,22 +17,11 @@ using Durnex::Ref;
 
 namespace
 {
-void LogError(const std::string& line) { E::Debug::WriteError(Durnex::NewString(line.c_str())); }
+using MenuSupport::LogError;
 std::string Utf8(const Ref<System::String>& value) { return value ? Durnex::StringToUtf8(value) : std::string(); }
-Ref<LevelSession> Session() { return LevelSession::get_instance(); }
+using MenuSupport::Session;
 Ref<LevelTimer> Timer() { return LevelTimer::get_instance(); }
-
-// Makes the handler once, then adds or removes it.
-template<class Delegate, auto Method, class Owner, class Signature>
-void FollowEvent(Durnex::Event<Signature>& event, Ref<Delegate>& handler, Owner* owner, bool subscribe)
-{
-    if (!handler)
-        handler = Delegate::template Create<Method>(Ref<Owner>(owner));
-    if (subscribe)
-        event.Add(handler);
-    else
-        event.Remove(handler);
-}
+using MenuSupport::FollowEvent;
 } // namespace
 
 std::string LabelText::Number(int32_t value) { return std::to_string(value); }

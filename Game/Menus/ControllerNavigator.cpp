@@ -1,6 +1,7 @@
 #include "Game/Menus/ControllerNavigator.h"
 #include <algorithm>
 #include "Game/GameNames.h"
+#include "Game/Menus/MenuSupport.h"
 #include "Platform/ScriptRuntime/ScriptReflection.h"
 #include "ScriptAPI/AudioSource.h"
 #include "ScriptAPI/Debug.h"
@@ -29,7 +30,7 @@ constexpr float kFastestRepeat = 0.03F;
 constexpr float kHoldTolerance = 0.00005F;
 
 void LogLine(const char* text) { E::Debug::WriteLog(Durnex::NewString(text)); }
-void LogError(const char* text) { E::Debug::WriteError(Durnex::NewString(text)); }
+using MenuSupport::LogError;
 } // namespace
 
 Ref<ControllerNavigator> ControllerNavigator::get_instance()

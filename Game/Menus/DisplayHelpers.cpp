@@ -5,6 +5,7 @@
 #include "Game/Menus/ControllerNavigator.h"
 #include "Game/Menus/HudNames.h"
 #include "Game/Menus/MenuDirector.h"
+#include "Game/Menus/MenuSupport.h"
 #include "Game/Menus/NavNode.h"
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/Time.h"
@@ -21,20 +22,10 @@ namespace
 constexpr float kPixel = 0.0625F;
 constexpr float kHalfPixel = 0.03125F;
 
-void LogError(const char* line) { E::Debug::WriteError(Durnex::NewString(line)); }
+using MenuSupport::LogError;
 bool InMenuScene() { return LevelSession::CurrentLevelName() == N::kMainMenuScene; }
 
-// A handler made once, then added to or removed from its event.
-template<class Delegate, auto Method, class Owner, class Signature>
-void FollowEvent(Durnex::Event<Signature>& event, Ref<Delegate>& handler, Owner* owner, bool subscribe)
-{
-    if (!handler)
-        handler = Delegate::template Create<Method>(Ref<Owner>(owner));
-    if (subscribe)
-        event.Add(handler);
-    else
-        event.Remove(handler);
-}
+using MenuSupport::FollowEvent;
 } // namespace
 
 void ButtonPixelSnap::Start()

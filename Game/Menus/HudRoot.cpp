@@ -7,6 +7,7 @@
 #include "Game/Menus/DisplayHelpers.h"
 #include "Game/Menus/HudNames.h"
 #include "Game/Menus/HudState.h"
+#include "Game/Menus/MenuSupport.h"
 #include "Game/Menus/NavNode.h"
 #include "Game/Menus/UpgradeShop.h"
 #include "Game/World/Level/KeyLock.h"
@@ -22,7 +23,7 @@ using GameObjectRef = HudRoot::GameObjectRef;
 
 namespace
 {
-E::Vector3 Plus(E::Vector3 at, float x, float y, float z) { return at + E::Vector3{x, y, z}; }
+using MenuSupport::Plus;
 
 // A clone of the prefab at a point with identity rotation; a missing
 // prefab stops the build there.
@@ -34,7 +35,7 @@ GameObjectRef Place(const GameObjectRef& prefab, E::Vector3 at)
     return clone;
 }
 
-void ParentTo(const GameObjectRef& child, const Ref<E::Transform>& parent) { child->get_transform()->SetParent(parent); }
+using MenuSupport::ParentTo;
 
 GameObjectRef Group(const char* name, const Ref<E::Transform>& uiRoot)
 {
@@ -62,7 +63,7 @@ void SetAll(const Ref<HudRoot::Renderers>& renderers, bool on)
             (*renderers)[i]->set_enabled(on);
 }
 
-Ref<LevelSession> Session() { return LevelSession::get_instance(); }
+using MenuSupport::Session;
 
 std::string AreaName()
 {

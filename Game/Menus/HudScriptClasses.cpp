@@ -11,6 +11,7 @@
 #include "Game/Menus/ScreenFader.h"
 #include "Game/Menus/StoryPages.h"
 #include "Game/Menus/UpgradeShop.h"
+#include "Game/ScriptClassOptions.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 
@@ -18,7 +19,7 @@ namespace
 {
 using namespace Durnex;
 namespace E = OrvelEngine;
-constexpr MemberOptions kCallback{.flags = kMethodPrivate};
+using GameScriptClasses::kCallback;
 constexpr MemberOptions kEvent{.flags = kFieldPrivate};
 
 void RegisterShop(Image* image)

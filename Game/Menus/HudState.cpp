@@ -2,31 +2,31 @@
 
 namespace
 {
-HudStateSource* s_Source = nullptr;
+HudStateSource* s_HudStateSource = nullptr;
 }
 
 void SetHudStateSource(HudStateSource* source)
 {
-    s_Source = source;
+    s_HudStateSource = source;
 }
 
 HudStateSource* GetHudStateSource()
 {
-    return s_Source;
+    return s_HudStateSource;
 }
 
 int32_t HudState::Get()
 {
-    return s_Source != nullptr ? s_Source->GetHudState() : kNoHud;
+    return s_HudStateSource != nullptr ? s_HudStateSource->GetHudState() : kNoHud;
 }
 
 void HudState::Set(int32_t state)
 {
-    if (s_Source != nullptr)
-        s_Source->SetHudState(state);
+    if (s_HudStateSource != nullptr)
+        s_HudStateSource->SetHudState(state);
 }
 
 Durnex::Ref<OrvelEngine::AudioClip> HudState::ClickClip()
 {
-    return s_Source != nullptr ? s_Source->ClickClip() : nullptr;
+    return s_HudStateSource != nullptr ? s_HudStateSource->ClickClip() : nullptr;
 }

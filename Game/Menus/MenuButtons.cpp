@@ -9,6 +9,7 @@
 #include "Game/Menus/HudState.h"
 #include "Game/Menus/IntroScene.h"
 #include "Game/Menus/MenuDirector.h"
+#include "Game/Menus/MenuSupport.h"
 #include "Game/Menus/SceneNavigator.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Collider.h"
@@ -49,11 +50,11 @@ void ResetMenuButtonStatics()
 
 namespace
 {
-void LogError(const std::string& text) { E::Debug::WriteError(Durnex::NewString(text.c_str())); }
+using MenuSupport::LogError;
 
 Ref<MenuDirector> Director() { return MenuDirector::get_instance(); }
 Ref<SceneNavigator> Navigator() { return SceneNavigator::get_instance(); }
-Ref<LevelSession> Session() { return LevelSession::get_instance(); }
+using MenuSupport::Session;
 
 void LoadScene(const std::string& name) { Navigator()->LoadScene(Durnex::NewString(name.c_str())); }
 

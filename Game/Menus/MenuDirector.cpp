@@ -8,6 +8,7 @@
 #include "Game/GameNames.h"
 #include "Game/Menus/MenuButtons.h"
 #include "Game/Menus/MenuLinks.h"
+#include "Game/Menus/MenuSupport.h"
 #include "Game/Menus/SceneNavigator.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Input.h"
@@ -27,14 +28,14 @@ namespace
 {
 using GameObjectRef = Ref<E::GameObject>;
 
-Ref<System::String> S(const std::string& text) { return Durnex::NewString(text.c_str()); }
+using MenuSupport::S;
 
-E::Vector3 Plus(E::Vector3 a, float x, float y, float z) { return E::Vector3{a.x + x, a.y + y, a.z + z}; }
+using MenuSupport::Plus;
 
 // A clone of the prefab at the point with identity rotation; only a game
 // object counts. A missing prefab raises the null-reference exception here,
 // which stops the builder.
-GameObjectRef Place(const GameObjectRef& prefab, E::Vector3 at)
+GameObjectRef PlaceElement(const GameObjectRef& prefab, E::Vector3 at)
 {
     if (!prefab)
         Durnex::ThrowNullReferenceException("a menu prefab slot is empty");
@@ -42,21 +43,21 @@ GameObjectRef Place(const GameObjectRef& prefab, E::Vector3 at)
 }
 
 // Parenting keeps the world position; a missing instance stops the build.
-void ParentTo(const GameObjectRef& child, const Ref<E::Transform>& parent)
+void ParentElement(const GameObjectRef& child, const Ref<E::Transform>& parent)
 {
     if (!child)
         Durnex::ThrowNullReferenceException("a menu element was not made");
     child->get_transform()->SetParent(parent);
 }
-void ParentTo(const GameObjectRef& child, const GameObjectRef& parent)
+void ParentElement(const GameObjectRef& child, const GameObjectRef& parent)
 {
     if (!parent)
         Durnex::ThrowNullReferenceException("a menu root was not made");
-    ParentTo(child, parent->get_transform());
+    ParentElement(child, parent->get_transform());
 }
 
 template<class T>
-Ref<T> Find(const GameObjectRef& instance)
+Ref<T> FindElementPart(const GameObjectRef& instance)
 {
     if (!instance)
         Durnex::ThrowNullReferenceException();
@@ -68,7 +69,7 @@ Ref<T> Find(const GameObjectRef& instance)
     return found;
 }
 
-Ref<NavNode> Node(const GameObjectRef& instance) { return Find<NavNode>(instance); }
+Ref<NavNode> Node(const GameObjectRef& instance) { return FindElementPart<NavNode>(instance); }
 
 enum class Link
 {
@@ -264,26 +265,26 @@ void MenuDirector::BuildScreen1()
 {
     const E::Vector3 centre = ScreenAnchors::Center();
     const E::Vector3 bottom = ScreenAnchors::BottomCenter();
-    GameObjectRef item1 = Place(screen1Item1, ScreenAnchors::TopCenter());
-    GameObjectRef item2 = Place(screen1Item2, centre);
-    GameObjectRef item3 = Place(screen1Item3, centre);
-    GameObjectRef item4 = Place(screen1Item4, Plus(centre, -4.8125F, -2.0F, 0.0F));
-    GameObjectRef item5 = Place(screen1Item5, centre);
-    GameObjectRef item6 = Place(screen1Item6, Plus(centre, 0.0F, -1.5F, 0.0F));
-    GameObjectRef item7 = Place(screen1Item7, Plus(bottom, -2.125F, 0.0F, 0.0F));
-    GameObjectRef item8 = Place(screen1Item8, bottom);
-    GameObjectRef item9 = Place(screen1Item9, Plus(bottom, 2.125F, 0.0F, 0.0F));
-    GameObjectRef root = Place(screen1Root, centre);
-    ParentTo(item1, root);
-    ParentTo(item2, uiRoot);
-    ParentTo(item3, uiRoot);
-    ParentTo(item4, uiRoot);
-    ParentTo(item5, uiRoot);
-    ParentTo(item6, root);
-    ParentTo(item7, root);
-    ParentTo(item8, root);
-    ParentTo(item9, root);
-    ParentTo(root, uiRoot);
+    GameObjectRef item1 = PlaceElement(screen1Item1, ScreenAnchors::TopCenter());
+    GameObjectRef item2 = PlaceElement(screen1Item2, centre);
+    GameObjectRef item3 = PlaceElement(screen1Item3, centre);
+    GameObjectRef item4 = PlaceElement(screen1Item4, Plus(centre, -4.8125F, -2.0F, 0.0F));
+    GameObjectRef item5 = PlaceElement(screen1Item5, centre);
+    GameObjectRef item6 = PlaceElement(screen1Item6, Plus(centre, 0.0F, -1.5F, 0.0F));
+    GameObjectRef item7 = PlaceElement(screen1Item7, Plus(bottom, -2.125F, 0.0F, 0.0F));
+    GameObjectRef item8 = PlaceElement(screen1Item8, bottom);
+    GameObjectRef item9 = PlaceElement(screen1Item9, Plus(bottom, 2.125F, 0.0F, 0.0F));
+    GameObjectRef root = PlaceElement(screen1Root, centre);
+    ParentElement(item1, root);
+    ParentElement(item2, uiRoot);
+    ParentElement(item3, uiRoot);
+    ParentElement(item4, uiRoot);
+    ParentElement(item5, uiRoot);
+    ParentElement(item6, root);
+    ParentElement(item7, root);
+    ParentElement(item8, root);
+    ParentElement(item9, root);
+    ParentElement(root, uiRoot);
     LinkPair(Node(item7), Node(item8));
     LinkPair(Node(item8), Node(item9));
 }
@@ -291,16 +292,16 @@ void MenuDirector::BuildScreen1()
 void MenuDirector::BuildScreen2()
 {
     const E::Vector3 centre = ScreenAnchors::Center();
-    GameObjectRef item1 = Place(screen2Item1, Plus(centre, -3.0F, 1.5F, 0.0F));
-    GameObjectRef item2 = Place(screen2Item2, Plus(centre, -3.0F, 0.0F, 0.0F));
-    GameObjectRef item4 = Place(screen2Item4, Plus(centre, 3.0F, 1.5F, 0.0F));
-    GameObjectRef item5 = Place(screen2Item5, Plus(centre, 3.0F, 0.0F, 0.0F));
-    GameObjectRef item3 = Place(screen2Item3, Plus(centre, 0.0F, -1.5F, 0.0F));
-    GameObjectRef item6 = Place(screen2Item6, Plus(centre, 0.0F, -5.0F, 0.0F));
-    GameObjectRef root = Place(screen2Root, centre);
+    GameObjectRef item1 = PlaceElement(screen2Item1, Plus(centre, -3.0F, 1.5F, 0.0F));
+    GameObjectRef item2 = PlaceElement(screen2Item2, Plus(centre, -3.0F, 0.0F, 0.0F));
+    GameObjectRef item4 = PlaceElement(screen2Item4, Plus(centre, 3.0F, 1.5F, 0.0F));
+    GameObjectRef item5 = PlaceElement(screen2Item5, Plus(centre, 3.0F, 0.0F, 0.0F));
+    GameObjectRef item3 = PlaceElement(screen2Item3, Plus(centre, 0.0F, -1.5F, 0.0F));
+    GameObjectRef item6 = PlaceElement(screen2Item6, Plus(centre, 0.0F, -5.0F, 0.0F));
+    GameObjectRef root = PlaceElement(screen2Root, centre);
     for (const GameObjectRef& item : {item1, item2, item4, item5, item3, item6})
-        ParentTo(item, root);
-    ParentTo(root, uiRoot);
+        ParentElement(item, root);
+    ParentElement(root, uiRoot);
     Ref<NavNode> n1 = Node(item1), n2 = Node(item2), n4 = Node(item4), n5 = Node(item5);
     LinkPair(n1, n4);
     LinkPair(n2, n5);
@@ -313,72 +314,72 @@ void MenuDirector::BuildScreen2()
 void MenuDirector::BuildScreen3()
 {
     const E::Vector3 centre = ScreenAnchors::Center();
-    GameObjectRef item = Place(screen3Item, centre);
-    GameObjectRef root = Place(screen3Root, centre);
-    ParentTo(item, root);
-    ParentTo(root, uiRoot);
+    GameObjectRef item = PlaceElement(screen3Item, centre);
+    GameObjectRef root = PlaceElement(screen3Root, centre);
+    ParentElement(item, root);
+    ParentElement(root, uiRoot);
 }
 
 void MenuDirector::BuildScreen4()
 {
     const E::Vector3 centre = ScreenAnchors::Center();
-    GameObjectRef left = Place(screen4Left, Plus(centre, -1.5F, -0.5F, 0.0F));
-    GameObjectRef right = Place(screen4Right, Plus(centre, 1.5F, -0.5F, 0.0F));
-    GameObjectRef top = Place(screen4Top, Plus(centre, 0.0F, 1.5F, -1.7F));
-    GameObjectRef root = Place(screen4Root, centre);
-    ParentTo(left, root);
-    ParentTo(right, root);
-    ParentTo(top, root);
-    ParentTo(root, uiRoot);
+    GameObjectRef left = PlaceElement(screen4Left, Plus(centre, -1.5F, -0.5F, 0.0F));
+    GameObjectRef right = PlaceElement(screen4Right, Plus(centre, 1.5F, -0.5F, 0.0F));
+    GameObjectRef top = PlaceElement(screen4Top, Plus(centre, 0.0F, 1.5F, -1.7F));
+    GameObjectRef root = PlaceElement(screen4Root, centre);
+    ParentElement(left, root);
+    ParentElement(right, root);
+    ParentElement(top, root);
+    ParentElement(root, uiRoot);
     LinkPair(Node(left), Node(right));
 }
 
 void MenuDirector::BuildScreen5()
 {
-    GameObjectRef item = Place(screen5Item, ScreenAnchors::BottomLeft());
-    GameObjectRef root = Place(screen5Root, ScreenAnchors::Center());
-    ParentTo(item, root);
-    ParentTo(root, uiRoot);
+    GameObjectRef item = PlaceElement(screen5Item, ScreenAnchors::BottomLeft());
+    GameObjectRef root = PlaceElement(screen5Root, ScreenAnchors::Center());
+    ParentElement(item, root);
+    ParentElement(root, uiRoot);
 }
 
 void MenuDirector::BuildScreen6()
 {
-    GameObjectRef root = Place(screen6Root, ScreenAnchors::Center());
-    ParentTo(root, uiRoot);
-    GameObjectRef item = Place(screen6Item, ScreenAnchors::BottomRight());
-    ParentTo(item, root);
+    GameObjectRef root = PlaceElement(screen6Root, ScreenAnchors::Center());
+    ParentElement(root, uiRoot);
+    GameObjectRef item = PlaceElement(screen6Item, ScreenAnchors::BottomRight());
+    ParentElement(item, root);
 }
 
 void MenuDirector::BuildScreen7()
 {
-    ParentTo(Place(screen7Item, ScreenAnchors::Center()), uiRoot);
+    ParentElement(PlaceElement(screen7Item, ScreenAnchors::Center()), uiRoot);
 }
 
 void MenuDirector::BuildScreen8()
 {
     const E::Vector3 centre = ScreenAnchors::Center();
-    GameObjectRef left = Place(screen8Left, Plus(centre, -2.5F, 0.0F, 0.0F));
-    GameObjectRef right = Place(screen8Right, Plus(centre, 2.5F, 0.0F, 0.0F));
-    GameObjectRef top = Place(screen8Top, Plus(centre, 0.0F, 3.875F, -1.7F));
-    GameObjectRef middle = Place(screen8Center, centre);
-    GameObjectRef root = Place(screen8Root, centre);
+    GameObjectRef left = PlaceElement(screen8Left, Plus(centre, -2.5F, 0.0F, 0.0F));
+    GameObjectRef right = PlaceElement(screen8Right, Plus(centre, 2.5F, 0.0F, 0.0F));
+    GameObjectRef top = PlaceElement(screen8Top, Plus(centre, 0.0F, 3.875F, -1.7F));
+    GameObjectRef middle = PlaceElement(screen8Center, centre);
+    GameObjectRef root = PlaceElement(screen8Root, centre);
     for (const GameObjectRef& item : {left, right, top, middle})
-        ParentTo(item, root);
-    ParentTo(root, uiRoot);
+        ParentElement(item, root);
+    ParentElement(root, uiRoot);
     LinkPair(Node(left), Node(right));
 }
 
 void MenuDirector::BuildScreen9()
 {
     const E::Vector3 centre = ScreenAnchors::Center();
-    GameObjectRef left = Place(screen9Left, Plus(centre, -3.25F, 0.0F, 0.0F));
-    GameObjectRef middle = Place(Pref(N::kScreen9FirstFlagKey) == 1 ? screen9MiddleSet : screen9Unset, centre);
-    GameObjectRef right = Place(Pref(N::kScreen9SecondFlagKey) == 1 ? screen9RightSet : screen9Unset, Plus(centre, 3.25F, 0.0F, 0.0F));
-    GameObjectRef root = Place(screen9Root, centre);
-    ParentTo(left, root);
-    ParentTo(middle, root);
-    ParentTo(right, root);
-    ParentTo(root, uiRoot);
+    GameObjectRef left = PlaceElement(screen9Left, Plus(centre, -3.25F, 0.0F, 0.0F));
+    GameObjectRef middle = PlaceElement(Pref(N::kScreen9FirstFlagKey) == 1 ? screen9MiddleSet : screen9Unset, centre);
+    GameObjectRef right = PlaceElement(Pref(N::kScreen9SecondFlagKey) == 1 ? screen9RightSet : screen9Unset, Plus(centre, 3.25F, 0.0F, 0.0F));
+    GameObjectRef root = PlaceElement(screen9Root, centre);
+    ParentElement(left, root);
+    ParentElement(middle, root);
+    ParentElement(right, root);
+    ParentElement(root, uiRoot);
     LinkPair(Node(left), Node(middle));
     LinkPair(Node(middle), Node(right));
 }
@@ -386,34 +387,34 @@ void MenuDirector::BuildScreen9()
 void MenuDirector::BuildScreen10()
 {
     const E::Vector3 centre = ScreenAnchors::Center();
-    GameObjectRef root = Place(screen10Root, centre);
-    ParentTo(root, uiRoot);
-    GameObjectRef left = Place(screen10Left, Plus(centre, -1.5F, -0.5F, 0.0F));
-    GameObjectRef right = Place(screen10Right, Plus(centre, 1.5F, -0.5F, 0.0F));
-    GameObjectRef top = Place(screen10Top, Plus(centre, 0.0F, 1.5F, -1.7F));
-    ParentTo(left, root);
-    ParentTo(right, root);
-    ParentTo(top, root);
+    GameObjectRef root = PlaceElement(screen10Root, centre);
+    ParentElement(root, uiRoot);
+    GameObjectRef left = PlaceElement(screen10Left, Plus(centre, -1.5F, -0.5F, 0.0F));
+    GameObjectRef right = PlaceElement(screen10Right, Plus(centre, 1.5F, -0.5F, 0.0F));
+    GameObjectRef top = PlaceElement(screen10Top, Plus(centre, 0.0F, 1.5F, -1.7F));
+    ParentElement(left, root);
+    ParentElement(right, root);
+    ParentElement(top, root);
     LinkPair(Node(left), Node(right));
 }
 
 void MenuDirector::BuildTouchLayoutScreen()
 {
     const E::Vector3 centre = ScreenAnchors::Center();
-    GameObjectRef upper = Place(layoutItemUpper, Plus(centre, 0.0F, 0.75F, 0.0F));
-    GameObjectRef lower = Place(layoutItemLower, Plus(centre, 0.0F, -0.75F, 0.0F));
-    GameObjectRef root = Place(layoutRoot, centre);
-    ParentTo(root, uiRoot);
+    GameObjectRef upper = PlaceElement(layoutItemUpper, Plus(centre, 0.0F, 0.75F, 0.0F));
+    GameObjectRef lower = PlaceElement(layoutItemLower, Plus(centre, 0.0F, -0.75F, 0.0F));
+    GameObjectRef root = PlaceElement(layoutRoot, centre);
+    ParentElement(root, uiRoot);
     // The touch layout made these panels at the scene root; the screen takes
     // them in, and a later request moves them on to its own new root.
     Ref<TouchMoveButtons> move = E::Object::FindFirstObjectOfType<TouchMoveButtons>();
     Ref<TouchActionButtons> action = E::Object::FindFirstObjectOfType<TouchActionButtons>();
     if (!move || !action)
         Durnex::ThrowNullReferenceException("the menu scene has no on-screen touch controls");
-    ParentTo(move->get_ownerGameObject(), root);
-    ParentTo(action->get_ownerGameObject(), root);
-    ParentTo(upper, root);
-    ParentTo(lower, root);
+    ParentElement(move->get_ownerGameObject(), root);
+    ParentElement(action->get_ownerGameObject(), root);
+    ParentElement(upper, root);
+    ParentElement(lower, root);
 }
 
 void MenuDirector::BuildLevelSelectScreens()
@@ -425,19 +426,19 @@ void MenuDirector::BuildLevelSelectScreens()
         const std::string stem = AreaStem(area);
         if (!areaScreenPrefabs)
             Durnex::ThrowNullReferenceException();
-        GameObjectRef root = Place((*areaScreenPrefabs)[area - 1], centre);
-        ParentTo(root, uiRoot);
+        GameObjectRef root = PlaceElement((*areaScreenPrefabs)[area - 1], centre);
+        ParentElement(root, uiRoot);
 
         const bool areaOpen = Pref(N::kAreaSceneStem + std::to_string(area)) == 1;
-        GameObjectRef areaButton = Place(areaOpen ? areaButtonPrefab : lockedAreaButtonPrefab, Plus(centre, 0.0F, -2.875F, 0.0F));
-        ParentTo(areaButton, root);
+        GameObjectRef areaButton = PlaceElement(areaOpen ? areaButtonPrefab : lockedAreaButtonPrefab, Plus(centre, 0.0F, -2.875F, 0.0F));
+        ParentElement(areaButton, root);
         Ref<NavNode> areaNode = Node(areaButton);
         if (areaOpen)
-            Find<AreaButton>(areaButton)->number = area;
+            FindElementPart<AreaButton>(areaButton)->number = area;
 
-        GameObjectRef title = Place(areaTitlePrefab, Plus(centre, 0.0F, 4.0F, -1.0F));
-        Find<BitmapText>(title)->SetText(N::kAreaCaptionPrefix + std::to_string(area));
-        ParentTo(title, root);
+        GameObjectRef title = PlaceElement(areaTitlePrefab, Plus(centre, 0.0F, 4.0F, -1.0F));
+        FindElementPart<BitmapText>(title)->SetText(N::kAreaCaptionPrefix + std::to_string(area));
+        ParentElement(title, root);
 
         Ref<Durnex::Array<Ref<NavNode>>> nodes = Durnex::Array<Ref<NavNode>>::New(10);
         for (int32_t level = 1; level <= 10; ++level)
@@ -445,16 +446,16 @@ void MenuDirector::BuildLevelSelectScreens()
             const int32_t column = level <= 5 ? level : level - 5;
             const float y = level <= 5 ? 1.625F : -0.625F;
             const bool open = Pref(stem + std::to_string(level)) == 1 || (level == 1 && stem == firstStem);
-            GameObjectRef button = Place(open ? levelButtonPrefab : lockedLevelButtonPrefab,
+            GameObjectRef button = PlaceElement(open ? levelButtonPrefab : lockedLevelButtonPrefab,
                                          Plus(centre, static_cast<float>(column - 3) * 2.5F, y, 0.0F));
             if (open)
             {
-                Ref<LevelButton> levelButton = Find<LevelButton>(button);
+                Ref<LevelButton> levelButton = FindElementPart<LevelButton>(button);
                 levelButton->levelNumber = level;
                 levelButton->areaName = S(stem);
             }
             (*nodes)[level - 1] = Node(button);
-            ParentTo(button, root);
+            ParentElement(button, root);
         }
         LinkTwoRowsOfFive(*nodes, areaNode);
         // Up from the area button goes to the fourth button of row 2.
@@ -465,10 +466,10 @@ void MenuDirector::BuildLevelSelectScreens()
 void MenuDirector::BuildBonusScreen()
 {
     const E::Vector3 centre = ScreenAnchors::Center();
-    GameObjectRef root = Place(bonusRootPrefab, centre);
-    ParentTo(root, uiRoot);
-    ParentTo(Place(bonusNoticePrefab, centre), uiRoot);
-    ParentTo(Place(bonusCornerPrefab, ScreenAnchors::TopRight()), root);
+    GameObjectRef root = PlaceElement(bonusRootPrefab, centre);
+    ParentElement(root, uiRoot);
+    ParentElement(PlaceElement(bonusNoticePrefab, centre), uiRoot);
+    ParentElement(PlaceElement(bonusCornerPrefab, ScreenAnchors::TopRight()), root);
 
     const int32_t found = Pref(N::kItemsFoundKey);
     static const float kRowY[] = {2.25F, 0.0F, -2.25F};
@@ -478,13 +479,13 @@ void MenuDirector::BuildBonusScreen()
         const int32_t column = (entry - 1) % 3;
         const int32_t row = (entry - 1) / 3;
         const bool open = entry == 1 || found >= 10 * (entry - 1);
-        GameObjectRef instance = Place(open ? bonusEntryPrefab : lockedBonusEntryPrefab,
+        GameObjectRef instance = PlaceElement(open ? bonusEntryPrefab : lockedBonusEntryPrefab,
                                        Plus(centre, static_cast<float>(column - 1) * 2.75F, kRowY[row], 0.0F));
         if (open)
-            Find<BonusLevelButton>(instance)->number = entry;
+            FindElementPart<BonusLevelButton>(instance)->number = entry;
         else
-            Find<LockedBonusButton>(instance)->number = entry;
-        ParentTo(instance, root);
+            FindElementPart<LockedBonusButton>(instance)->number = entry;
+        ParentElement(instance, root);
         (*nodes)[entry - 1] = Node(instance);
     }
     for (int32_t j = 0; j < 9; ++j)
@@ -503,8 +504,8 @@ void MenuDirector::BuildBonusScreen()
 void MenuDirector::BuildShopScreen()
 {
     const E::Vector3 centre = ScreenAnchors::Center();
-    GameObjectRef gridRoot = Place(shopGridRoot, centre);
-    GameObjectRef viewRoot = Place(shopViewRoot, centre);
+    GameObjectRef gridRoot = PlaceElement(shopGridRoot, centre);
+    GameObjectRef viewRoot = PlaceElement(shopViewRoot, centre);
     if (!upgradeEntryPrefabs || !upgradeViewPrefabs)
         Durnex::ThrowNullReferenceException();
     ShuffleWithStoredSeed(upgradeEntryPrefabs);
@@ -515,11 +516,11 @@ void MenuDirector::BuildShopScreen()
         const E::Vector3 at = i <= 4 ? Plus(centre, static_cast<float>(i - 2) * 2.0F, 1.25F, 0.0F)
                                      : Plus(centre, static_cast<float>(i - 7) * 2.0F, -1.25F, 0.0F);
         const GameObjectRef& prefab = (*upgradeEntryPrefabs)[i];
-        GameObjectRef entry = Place(prefab, at);
+        GameObjectRef entry = PlaceElement(prefab, at);
         // The entries read their upgrade index from their names.
         const std::string name = WithoutCloneSuffix(Durnex::StringToUtf8(prefab->get_name()));
         entry->set_name(S(name));
-        ParentTo(entry, gridRoot);
+        ParentElement(entry, gridRoot);
         (*nodes)[i] = Node(entry);
         if (i == 0)
             E::PlayerPrefs::StoreString(S(N::kFirstShopEntryKey), S(name));
@@ -528,26 +529,26 @@ void MenuDirector::BuildShopScreen()
     Ref<Durnex::Array<GameObjectRef>> views = Durnex::Array<GameObjectRef>::New(10);
     for (int32_t i = 0; i < 10; ++i)
     {
-        GameObjectRef view = Place((*upgradeViewPrefabs)[i], centre);
+        GameObjectRef view = PlaceElement((*upgradeViewPrefabs)[i], centre);
         view->set_name(S(N::kUpgradeViewStem + std::to_string(i)));
-        ParentTo(view, viewRoot);
+        ParentElement(view, viewRoot);
         (*views)[i] = view;
     }
 
-    ParentTo(Place(shopHeaderPrefab, Plus(centre, 0.0F, 4.0F, 0.0F)), gridRoot);
-    ParentTo(Place(shopExtraPrefab2, centre), uiRoot);
-    ParentTo(Place(shopExtraPrefab1, centre), uiRoot);
-    GameObjectRef cornerRoot = Place(shopCornerRoot, centre);
-    ParentTo(Place(shopCornerPrefab, ScreenAnchors::TopRight()), cornerRoot);
-    ParentTo(cornerRoot, uiRoot);
+    ParentElement(PlaceElement(shopHeaderPrefab, Plus(centre, 0.0F, 4.0F, 0.0F)), gridRoot);
+    ParentElement(PlaceElement(shopExtraPrefab2, centre), uiRoot);
+    ParentElement(PlaceElement(shopExtraPrefab1, centre), uiRoot);
+    GameObjectRef cornerRoot = PlaceElement(shopCornerRoot, centre);
+    ParentElement(PlaceElement(shopCornerPrefab, ScreenAnchors::TopRight()), cornerRoot);
+    ParentElement(cornerRoot, uiRoot);
 
-    Ref<UpgradePurchaseScreen> purchase = Find<UpgradePurchaseScreen>(viewRoot);
+    Ref<UpgradePurchaseScreen> purchase = FindElementPart<UpgradePurchaseScreen>(viewRoot);
     if (!purchase->upgradeViews || purchase->upgradeViews->Length() < 10)
         Durnex::ThrowIndexOutOfRangeException();
     for (int32_t i = 0; i < 10; ++i)
         (*purchase->upgradeViews)[i] = (*views)[i];
-    ParentTo(gridRoot, uiRoot);
-    ParentTo(viewRoot, uiRoot);
+    ParentElement(gridRoot, uiRoot);
+    ParentElement(viewRoot, uiRoot);
     // The entries' grid has no way down from its second row.
     LinkTwoRowsOfFive(*nodes, nullptr);
 }

@@ -9,6 +9,7 @@
 #include "Game/Menus/MenuLinks.h"
 #include "Game/Menus/SceneNavigator.h"
 #include "Game/Menus/StartupLoader.h"
+#include "Game/ScriptClassOptions.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -19,7 +20,7 @@ namespace
 using namespace Durnex;
 namespace E = OrvelEngine;
 
-constexpr MemberOptions kCallback{.flags = kMethodPrivate};
+using GameScriptClasses::kCallback;
 
 void RegisterScreenAnchors(Image* image)
 {

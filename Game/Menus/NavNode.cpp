@@ -1,5 +1,6 @@
 #include "Game/Menus/NavNode.h"
 #include "Game/Menus/ControllerNavigator.h"
+#include "Game/Menus/MenuSupport.h"
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
@@ -11,7 +12,7 @@ using Durnex::Ref;
 
 namespace
 {
-void LogError(const char* text) { E::Debug::WriteError(Durnex::NewString(text)); }
+using MenuSupport::LogError;
 
 Ref<NavNode> NodeAbove(const Ref<E::Transform>& transform)
 {

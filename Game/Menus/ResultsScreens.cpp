@@ -9,6 +9,7 @@
 #include "Game/Menus/HudNames.h"
 #include "Game/Menus/HudRoot.h"
 #include "Game/Menus/MenuScreens.h"
+#include "Game/Menus/MenuSupport.h"
 #include "Game/Menus/UpgradeShop.h"
 #include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Resources.h"
@@ -25,11 +26,11 @@ namespace
 {
 const E::Vector3 kUp{0.0F, 100.0F, 0.0F};
 
-Ref<System::String> S(const std::string& text) { return Durnex::NewString(text.c_str()); }
+using MenuSupport::S;
 
 Ref<E::AudioClip> LoadClip(const char* path) { return Durnex::As<E::AudioClip>(E::Resources::Load(S(path))); }
 
-GameObjectRef Place(const GameObjectRef& prefab, E::Vector3 at)
+GameObjectRef PlaceResultsPart(const GameObjectRef& prefab, E::Vector3 at)
 {
     GameObjectRef clone = Durnex::As<E::GameObject>(E::Object::InstantiateAt(prefab, at, E::Quaternion::get_identityRotation()));
     if (!clone)
@@ -39,7 +40,7 @@ GameObjectRef Place(const GameObjectRef& prefab, E::Vector3 at)
 
 Ref<Panel> PanelOf(const GameObjectRef& instance) { return instance->GetComponent<Panel>(); }
 
-void ParentTo(const GameObjectRef& child, const Ref<E::Transform>& parent) { child->get_transform()->SetParent(parent); }
+using MenuSupport::ParentTo;
 
 Ref<E::Transform> UiRoot() { return HudRoot::get_instance()->get_UiRoot(); }
 
@@ -54,11 +55,7 @@ Ref<E::Transform> Child(const Ref<E::Transform>& parent, const char* name)
 
 void BringIn(const Ref<Panel>& panel) { panel->StartTransition(std::string(N::kShowTransition)); }
 
-void Play(const Ref<E::AudioClip>& clip)
-{
-    if (clip)
-        SoundEffects::get_instance()->PlayAtZero(clip, 1.0F);
-}
+using MenuSupport::Play;
 
 void MoveUpLocal(const GameObjectRef& object)
 {
@@ -77,11 +74,11 @@ void MoveUpWorld(const GameObjectRef& object)
 Ref<Panel> BuildButtonBar(const GameObjectRef& barPrefab, const GameObjectRef& centre, const GameObjectRef& left,
                           const GameObjectRef& right)
 {
-    GameObjectRef bar = Place(barPrefab, E::Vector3{0.0F, 0.0F, 0.0F});
+    GameObjectRef bar = PlaceResultsPart(barPrefab, E::Vector3{0.0F, 0.0F, 0.0F});
     Ref<Panel> panel = PanelOf(bar);
-    ParentTo(Place(centre, E::Vector3{0.0F, -3.5625F, -3.5F}), bar->get_transform());
-    ParentTo(Place(left, E::Vector3{-2.75F, -3.5625F, -3.5F}), bar->get_transform());
-    ParentTo(Place(right, E::Vector3{2.75F, -3.5625F, -3.5F}), bar->get_transform());
+    ParentTo(PlaceResultsPart(centre, E::Vector3{0.0F, -3.5625F, -3.5F}), bar->get_transform());
+    ParentTo(PlaceResultsPart(left, E::Vector3{-2.75F, -3.5625F, -3.5F}), bar->get_transform());
+    ParentTo(PlaceResultsPart(right, E::Vector3{2.75F, -3.5625F, -3.5F}), bar->get_transform());
     MoveUpWorld(bar);
     ParentTo(bar, UiRoot());
     return panel;
@@ -128,8 +125,8 @@ void TimeResultsScreen::Awake()
     for (int32_t k = 0; k < 3; ++k)
         (*starClips)[k] = LoadClip(starPaths[k]);
 
-    GameObjectRef results = Place(resultsPanelPrefab, E::Vector3{0.0F, 100.0F, -3.0F});
-    GameObjectRef backdrop = Place(backdropPanelPrefab, kUp);
+    GameObjectRef results = PlaceResultsPart(resultsPanelPrefab, E::Vector3{0.0F, 100.0F, -3.0F});
+    GameObjectRef backdrop = PlaceResultsPart(backdropPanelPrefab, kUp);
     resultsPanel = PanelOf(results);
     backdropPanel = PanelOf(backdrop);
     const char* const anchorNames[3] = {N::kStarAnchor0, N::kStarAnchor1, N::kStarAnchor2};
@@ -140,7 +137,7 @@ void TimeResultsScreen::Awake()
 
     buttonBarPanel = BuildButtonBar(buttonBarPrefab, centreButtonPrefab, leftButtonPrefab, rightButtonPrefab);
 
-    GameObjectRef timeUp = Place(timeUpPanelPrefab, ScreenAnchors::Center() + kUp);
+    GameObjectRef timeUp = PlaceResultsPart(timeUpPanelPrefab, ScreenAnchors::Center() + kUp);
     timeUpPanel = PanelOf(timeUp);
     ParentTo(timeUp, UiRoot());
 
@@ -148,7 +145,7 @@ void TimeResultsScreen::Awake()
     if (!PrefsStore::GetBool(N::kFirstPlayHintKey, 0))
     {
         PrefsStore::SetBool(N::kFirstPlayHintKey, true, false);
-        ParentTo(Place(firstPlayHintPrefab, ScreenAnchors::Center()), UiRoot());
+        ParentTo(PlaceResultsPart(firstPlayHintPrefab, ScreenAnchors::Center()), UiRoot());
     }
 }
 
@@ -157,7 +154,7 @@ void TimeResultsScreen::Start()
     Ref<LevelStarFlags> owned = LevelTimer::get_instance()->get_StarsOwned();
     for (int32_t k = 0; k < 3; ++k)
     {
-        GameObjectRef star = Place(starPrefab, (*starAnchors)[k]->get_position());
+        GameObjectRef star = PlaceResultsPart(starPrefab, (*starAnchors)[k]->get_position());
         (*stars)[k] = star;
         ParentTo(star, resultsPanel->get_transform());
         if (!(*owned)[k])
@@ -233,8 +230,8 @@ void CollectionResultsScreen::Awake()
     for (int32_t i = 0; i < 3; ++i)
         (*itemPrefabs)[i] = Durnex::As<E::GameObject>(E::Resources::Load(S(stem + std::to_string(i))));
 
-    GameObjectRef results = Place(resultsPanelPrefab, E::Vector3{0.0F, 100.0F, -3.0F});
-    GameObjectRef backdrop = Place(backdropPanelPrefab, kUp);
+    GameObjectRef results = PlaceResultsPart(resultsPanelPrefab, E::Vector3{0.0F, 100.0F, -3.0F});
+    GameObjectRef backdrop = PlaceResultsPart(backdropPanelPrefab, kUp);
     resultsPanel = PanelOf(results);
     backdropPanel = PanelOf(backdrop);
     Ref<E::Transform> group = Child(results->get_transform(), N::kResultsGroupChild);
@@ -244,7 +241,7 @@ void CollectionResultsScreen::Awake()
     for (int32_t i = 0; i < 3; ++i)
         (*itemAnchors)[i] = Child(group, itemNames[i]);
 
-    GameObjectRef anchored = Place(anchoredPanelPrefab, panelAnchor->get_position() + kUp);
+    GameObjectRef anchored = PlaceResultsPart(anchoredPanelPrefab, panelAnchor->get_position() + kUp);
     anchoredPanel = PanelOf(anchored);
     GameObjectRef holder = Durnex::New<E::GameObject>(S(N::kResultsHolderName));
     ParentTo(results, holder->get_transform());
@@ -253,13 +250,13 @@ void CollectionResultsScreen::Awake()
     ParentTo(holder, UiRoot());
 
     buttonBarPanel = BuildButtonBar(buttonBarPrefab, centreButtonPrefab, leftButtonPrefab, rightButtonPrefab);
-    GameObjectRef hint = Place(hintPanelPrefab, ScreenAnchors::Center());
+    GameObjectRef hint = PlaceResultsPart(hintPanelPrefab, ScreenAnchors::Center());
     hintPanel = PanelOf(hint);
     ParentTo(hint, UiRoot());
 
     const Ref<E::Transform> panelTransform = resultsPanel->get_transform();
-    secretFoundMarker = Place(secretFoundMarkerPrefab, secretAnchor->get_position());
-    secretMissingMarker = Place(secretMissingMarkerPrefab, secretAnchor->get_position());
+    secretFoundMarker = PlaceResultsPart(secretFoundMarkerPrefab, secretAnchor->get_position());
+    secretMissingMarker = PlaceResultsPart(secretMissingMarkerPrefab, secretAnchor->get_position());
     ParentTo(secretFoundMarker, panelTransform);
     ParentTo(secretMissingMarker, panelTransform);
     MoveUpLocal(LevelSession::WasSecretFoundBefore() ? secretMissingMarker : secretFoundMarker);
@@ -270,8 +267,8 @@ void CollectionResultsScreen::Awake()
         const E::Vector3 at = (*itemAnchors)[i]->get_position();
         // A missing item resource fails here, as the instantiation's argument.
         GameObjectRef model = Durnex::As<E::GameObject>(E::Object::InstantiateAt((*itemPrefabs)[i], at, E::Quaternion::get_identityRotation()));
-        GameObjectRef empty = Place(emptySlotMarkerPrefab, at);
-        GameObjectRef frame = Place(itemFrameMarkerPrefab, at);
+        GameObjectRef empty = PlaceResultsPart(emptySlotMarkerPrefab, at);
+        GameObjectRef frame = PlaceResultsPart(itemFrameMarkerPrefab, at);
         (*itemModels)[i] = model;
         (*emptySlotMarkers)[i] = empty;
         (*itemFrameMarkers)[i] = frame;

@@ -2,15 +2,15 @@
 
 namespace
 {
-ShopEventSource* s_Source = nullptr;
+ShopEventSource* s_ShopEventSource = nullptr;
 }
 
 void SetShopEventSource(ShopEventSource* source)
 {
-    s_Source = source;
+    s_ShopEventSource = source;
 }
 
 ShopEventSource* GetShopEventSource()
 {
-    return s_Source;
+    return s_ShopEventSource;
 }

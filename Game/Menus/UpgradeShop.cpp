@@ -7,6 +7,7 @@
 #include "Game/Menus/HudNames.h"
 #include "Game/Menus/MenuDirector.h"
 #include "Game/Menus/MenuScreens.h"
+#include "Game/Menus/MenuSupport.h"
 #include "Game/Menus/SceneNavigator.h"
 #include "Game/Menus/ShopEventSource.h"
 #include "Game/World/Enemies/EnemyNames.h"
@@ -27,7 +28,7 @@ Durnex::Event<void(int32_t)> UpgradeShopEntry::Selected;
 
 namespace
 {
-void LogError(const std::string& text) { E::Debug::WriteError(Durnex::NewString(text.c_str())); }
+using MenuSupport::LogError;
 
 // Upgrade i's flag, as the session (0, 8, 9), the drops (1, 4, 6), the hero
 // (2), the effects (3, 7) and the timer (5) read it.
@@ -40,11 +41,7 @@ const char* const kUpgradeKeys[UpgradeShop::kUpgradeCount] = {
 int32_t Coins() { return PrefsStore::GetInt(N::kCoinsKey, 0); }
 int32_t BoughtCount() { return PrefsStore::GetInt(N::kUpgradesBoughtKey, 0); }
 
-void Play(const Ref<E::AudioClip>& clip)
-{
-    if (clip)
-        SoundEffects::get_instance()->PlayAtZero(clip, 1.0F);
-}
+using MenuSupport::Play;
 
 // The shop's two events for the menu screens.
 class UpgradeShopEvents : public ShopEventSource

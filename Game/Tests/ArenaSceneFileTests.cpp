@@ -28,7 +28,7 @@
 #include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
 #include "ScriptAPI/Resources.h"
 
-namespace GameTest
+namespace GameTest::ArenaSceneFileTests
 {
 namespace
 {
@@ -497,4 +497,4 @@ TEST_F(ArenaSceneFileTest, TheBossBarComesFromTheResourcesAndBossAndBomberRunAMi
         ADD_FAILURE() << "script exception on a hit: " << exceptions[i];
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::ArenaSceneFileTests

@@ -16,7 +16,7 @@
 #include "ScriptAPI/Mesh.h"
 #include "Game/World/Level/DroppedItem.h"
 
-namespace GameTest
+namespace GameTest::AttackTests
 {
 namespace
 {
@@ -446,4 +446,4 @@ TEST_F(StrikeAreaMarkerTest, EveryStrikeFlashesItForATenthOfASecondAndADisabledM
     ExpectColor(Tint(marker), E::Color{1, 0, 0, 0.1F});
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::AttackTests

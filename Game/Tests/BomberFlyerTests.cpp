@@ -9,7 +9,7 @@
 #include "Game/World/Enemies/BomberFlyer.h"
 #include "ScriptAPI/Time.h"
 
-namespace GameTest
+namespace GameTest::BomberFlyerTests
 {
 namespace
 {
@@ -243,4 +243,4 @@ TEST_F(BomberFlyerTest, HaltStopsTheFlyerWhereItIsWhileTheViewStillTurnsToThePla
     EXPECT_NEAR(Yaw(flyer), 0.0F, 1e-3F) << "the player on its right";
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::BomberFlyerTests

@@ -12,7 +12,7 @@
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Text/BitmapText.h"
 
-namespace GameTest
+namespace GameTest::BoundLabelTests
 {
 namespace
 {
@@ -204,4 +204,4 @@ TEST_F(BoundLabelTest, AnItemNameOutsideTheLevelsRecordsIsLoggedAndLeavesTheText
     EXPECT_EQ(m_Log->CountContaining("names item 3"), 1U);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::BoundLabelTests

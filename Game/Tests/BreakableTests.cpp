@@ -8,7 +8,7 @@
 #include "Game/World/Enemies/Breakables.h"
 #include "Runtime/Graphics/Sprite.h"
 
-namespace GameTest
+namespace GameTest::BreakableTests
 {
 namespace
 {
@@ -173,4 +173,4 @@ TEST_F(BreakableTest, AStunPausesTheCurrentAnimationAndItsEndPlaysItAgain)
     EXPECT_EQ(Current(), "");
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::BreakableTests

@@ -11,7 +11,7 @@
 #include "Game/Tests/LevelObjectBench.h"
 #include "Game/World/Level/TapTeleporter.h"
 
-namespace GameTest
+namespace GameTest::CameraRigTests
 {
 namespace
 {
@@ -260,4 +260,4 @@ TEST_F(TransitionFaderTest, ARestartedSequenceStartsFromTheCurrentAlphaAndStillE
 }
 
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::CameraRigTests

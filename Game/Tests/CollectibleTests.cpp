@@ -16,7 +16,7 @@
 #include "ScriptAPI/BoxCollider2D.h"
 #include "ScriptAPI/Quaternion.h"
 
-namespace GameTest
+namespace GameTest::CollectibleTests
 {
 namespace
 {
@@ -331,4 +331,4 @@ TEST_F(SecretTest, RevealingMarksTheSecretAndAFoundOneStartsRevealedSilently)
     }
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::CollectibleTests

@@ -17,7 +17,7 @@
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
 
-namespace GameTest
+namespace GameTest::ControllerNavigatorTests
 {
 namespace
 {
@@ -580,4 +580,4 @@ TEST_F(RingTest, SixHundredFramesOfAHeldAxisAllocateNothing)
     EXPECT_GT(Recorder(m_Ring[1])->eventCount, 10) << "the focus kept moving";
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::ControllerNavigatorTests

@@ -6,7 +6,7 @@
 #include "Game/World/Level/CurveMover.h"
 #include "ScriptAPI/AnimationCurve.h"
 
-namespace GameTest
+namespace GameTest::CurveMoverSceneFileTests
 {
 namespace
 {
@@ -61,4 +61,4 @@ TEST_F(CurveMoverSceneFileTest, TheStoredCurvesComeBackWithTheSceneAndDriveTheMo
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::CurveMoverSceneFileTests

@@ -16,7 +16,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
-namespace GameTest
+namespace GameTest::CurveMoverTests
 {
 namespace
 {
@@ -581,4 +581,4 @@ TEST_F(CurveMoverTest, TheConnectionSpriteFollowsTheController)
     DestroyObjectImmediate(padSprite);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::CurveMoverTests

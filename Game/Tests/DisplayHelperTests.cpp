@@ -14,7 +14,7 @@
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Text/BitmapText.h"
 
-namespace GameTest
+namespace GameTest::DisplayHelperTests
 {
 namespace
 {
@@ -178,4 +178,4 @@ TEST_F(DisplayHelperTest, TheLinkSwitchDropsTheWayDownWhileAControllerIsConnecte
     EXPECT_EQ(ScriptValue([&] { return node->down; }).Get(), below.Get());
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::DisplayHelperTests

@@ -10,7 +10,7 @@
 #include "Game/World/Level/DroppedItem.h"
 #include "ScriptAPI/Random.h"
 
-namespace GameTest
+namespace GameTest::DropTests
 {
 namespace
 {
@@ -331,4 +331,4 @@ TEST_F(DroppedItemTest, AWallTurnsTheItemToTheWallBounceSpeed)
     EXPECT_FLOAT_EQ(mover->velocity.x, -1.5F);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::DropTests

@@ -5,7 +5,7 @@
 #include "Game/TestSupport/EnemyBench.h"
 #include "Game/View/MaterialFlash.h"
 
-namespace GameTest
+namespace GameTest::EnemyBaseTests
 {
 namespace
 {
@@ -238,4 +238,4 @@ TEST_F(EnemyBaseTest, TheRangeMarkerIsAFlashOfTheRangesShape)
     });
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::EnemyBaseTests

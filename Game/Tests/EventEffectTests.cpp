@@ -26,7 +26,7 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include "ScriptAPI/ParticleSystem.h"
 
-namespace GameTest
+namespace GameTest::EventEffectTests
 {
 namespace
 {
@@ -382,4 +382,4 @@ TEST_F(EventEffectTest, TheCarriedItemNamesReachTheKeyAndTheLock)
     EXPECT_EQ(AliasEvents(), 2);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::EventEffectTests

@@ -6,7 +6,7 @@
 #include "Game/Core/LevelTimer.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 
-namespace GameTest
+namespace GameTest::EventSoundsTests
 {
 namespace
 {
@@ -115,4 +115,4 @@ TEST_F(EventSoundsTest, AnEndPanelOutsideLevelsOneToThreeIsAnIndexErrorAndPlaysN
         EXPECT_EQ(Plays(clip), 0);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::EventSoundsTests

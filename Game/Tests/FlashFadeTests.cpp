@@ -18,7 +18,7 @@
 #include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Random.h"
 
-namespace GameTest
+namespace GameTest::FlashFadeTests
 {
 namespace
 {
@@ -468,4 +468,4 @@ TEST_F(MaterialFlashTest, AnAreaFlashWithoutATargetBoxFailsWithANullReference)
     EXPECT_EQ(Durnex::ClassName(Durnex::ObjectClass(raised)), std::string("NullReferenceException"));
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::FlashFadeTests

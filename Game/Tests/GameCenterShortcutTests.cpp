@@ -9,7 +9,7 @@
 #include "Platform/SocialKit/SocialKit.h"
 #include "Runtime/Durnex/InternalCalls.h"
 
-namespace GameTest
+namespace GameTest::GameCenterShortcutTests
 {
 namespace
 {
@@ -72,4 +72,4 @@ TEST_F(GameCenterShortcutIsolatedTest, ASignedInPlayerOnlyGetsTheAchievementsVie
     EXPECT_EQ(Calls("_gcsAuthenticateLocalPlayer"), signIns);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::GameCenterShortcutTests

@@ -21,7 +21,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/SocialKit/SocialKit.h"
 
-namespace GameTest
+namespace GameTest::GameEventBridgeTests
 {
 namespace
 {
@@ -222,4 +222,4 @@ TEST_F(GameEventBridgeTest, TheAchievementReporterHearsTheGamesEndPanel)
     EXPECT_FALSE(ScriptValue([] { return AchievementReporter::Entry(1).IsCompleted(); }));
     EXPECT_FALSE(ScriptValue([] { return AchievementReporter::Entry(3).IsCompleted(); }));
 }
-} // namespace GameTest
+} // namespace GameTest::GameEventBridgeTests

@@ -7,7 +7,7 @@
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "Game/World/Enemies/GuardedHitPoints.h"
 
-namespace GameTest
+namespace GameTest::GuardedHitPointsTests
 {
 namespace
 {
@@ -161,4 +161,4 @@ TEST_F(GuardedHitPointsTest, APlayerRegisteredAfterTheEnemyStartedIsLookedUpAtTh
     EXPECT_EQ(second->playerController.Get(), player.Get());
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::GuardedHitPointsTests

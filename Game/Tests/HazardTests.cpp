@@ -8,7 +8,7 @@
 #include "Game/World/Enemies/Shooter.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 
-namespace GameTest
+namespace GameTest::HazardTests
 {
 namespace
 {
@@ -301,9 +301,9 @@ TEST_F(DamageSpriteTest, ThreeSpritesOnEightHitPointsStepEveryTwoAndAStepPastThe
     EXPECT_EQ(shown().Get(), SpriteAt(2).Get()) << "step 7 of 3 leaves the sprite";
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::HazardTests
 
-namespace GameTest
+namespace GameTest::HazardTests
 {
 namespace
 {
@@ -351,4 +351,4 @@ TEST_F(UprightColliderTest, ThePlatformWorksOnlyWhileItsSpriteIsUprightOrUpsideD
     EXPECT_TRUE(ScriptValue([&] { return upright->platformCollider->get_enabled(); }));
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::HazardTests

@@ -5,7 +5,7 @@
 #include <cmath>
 #include "Game/TestSupport/LevelFrameBench.h"
 
-namespace GameTest
+namespace GameTest::HeroCourseTests
 {
 namespace
 {
@@ -117,4 +117,4 @@ TEST_F(HeroCourseTest, TheHeroClimbsDescendsJumpsThroughALedgeLandsAndDropsBack)
     Script([&] { EXPECT_EQ(Durnex::StringToUtf8(hero->get_GroundObject()->get_name()), "GroundB"); });
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::HeroCourseTests

@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "ScriptAPI/Mesh.h"
 
-namespace GameTest
+namespace GameTest::HitPointsTests
 {
 namespace
 {
@@ -267,4 +267,4 @@ TEST_F(HitPointsTest, DeathMessagesAndDestruction)
     }
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::HitPointsTests

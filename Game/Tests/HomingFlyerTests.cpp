@@ -6,7 +6,7 @@
 #include "Game/TestSupport/EnemyBench.h"
 #include "Game/World/Enemies/HomingFlyer.h"
 
-namespace GameTest
+namespace GameTest::HomingFlyerTests
 {
 namespace
 {
@@ -208,4 +208,4 @@ TEST_F(HomingFlyerTest, AProximityFlyerWokenFarAwayStopsAfterASecondAndStartsAga
     EXPECT_LT(WhereIs(flyer).x, stoppedAt);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::HomingFlyerTests

@@ -7,7 +7,7 @@
 #include "Game/Tests/ArenaBench.h"
 #include "Game/World/Enemies/HoppingShooter.h"
 
-namespace GameTest
+namespace GameTest::HoppingShooterTests
 {
 namespace
 {
@@ -222,4 +222,4 @@ TEST_F(HoppingShooterTest, FiveHopsThenTheNearerEdgeWhereThePatternsAlternateAnd
     EXPECT_EQ(hopper->nextBurst, 0);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::HoppingShooterTests

@@ -20,7 +20,7 @@
 #include "ScriptAPI/Time.h"
 #include "TouchUI/Controls/Button.h"
 
-namespace GameTest
+namespace GameTest::HudRootTests
 {
 namespace
 {
@@ -348,4 +348,4 @@ TEST_F(HudRootTest, WithResultsShownJumpAttackAndRangedLeaveOnce)
     }
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::HudRootTests

@@ -35,6 +35,8 @@
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
+namespace HudSceneFileTests
+{
 namespace
 {
 namespace N = GameNames;
@@ -247,3 +249,4 @@ TEST_F(HudSceneFileTest, AWrittenLevelBuildsItsHudPausesOnBackAndShowsItsResults
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
+} // namespace HudSceneFileTests

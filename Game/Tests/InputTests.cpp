@@ -6,6 +6,8 @@
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 
+namespace InputTests
+{
 namespace
 {
 using namespace GameTest;
@@ -169,3 +171,4 @@ TEST_F(InputTest, ControllersArePolledEverySecondButNotWhilePaused)
     Listener::Target() = nullptr;
 }
 } // namespace
+} // namespace InputTests

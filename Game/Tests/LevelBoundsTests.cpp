@@ -7,7 +7,7 @@
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "Game/World/Level/TapTeleporter.h"
 
-namespace GameTest
+namespace GameTest::LevelBoundsTests
 {
 namespace
 {
@@ -209,4 +209,4 @@ TEST_F(CeilingStretchTest, WithoutACeilingTheStretchReachesDownToZero)
     EXPECT_FLOAT_EQ(ScaleOf(stretch).y, 3.0F);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::LevelBoundsTests

@@ -8,7 +8,7 @@
 #include "Game/World/Level/LevelFlow.h"
 #include "Game/World/Level/LifetimeComponents.h"
 
-namespace GameTest
+namespace GameTest::LevelFlowTests
 {
 namespace
 {
@@ -210,4 +210,4 @@ TEST_F(LevelFlowTest, DelayedRemovalsTakeTheirObjectsAfterTheirDelays)
     EXPECT_FALSE(Alive(quick));
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::LevelFlowTests

@@ -9,6 +9,8 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "ScriptAPI/Time.h"
 
+namespace LevelSessionTests
+{
 namespace
 {
 using namespace GameTest;
@@ -353,3 +355,4 @@ TEST_F(LevelSessionTest, MenuRequestAfterPauseRestoresTimeAndLoadsHalfASecondLat
     EXPECT_EQ(FakeSceneLoads::Get().loads, (Strings{"FirstArea_6"}));
 }
 } // namespace
+} // namespace LevelSessionTests

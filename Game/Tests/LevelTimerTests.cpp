@@ -8,7 +8,7 @@
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Game/World/Enemies/Breakables.h"
 
-namespace GameTest
+namespace GameTest::LevelTimerTests
 {
 namespace
 {
@@ -279,4 +279,4 @@ TEST_F(LevelTimerTest, AWinAtTheCappedTimeIsNotUndoneByTheNextCheck)
     EXPECT_EQ(Count("RestartRequested"), 0);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::LevelTimerTests

@@ -24,7 +24,7 @@
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Text/BitmapText.h"
 
-namespace GameTest
+namespace GameTest::MenuButtonTests
 {
 namespace
 {
@@ -733,4 +733,4 @@ TEST_F(MenuButtonTest, FocusHooksSelectTheirControlOnTheirEvent)
     std::vector<Ref<LevelButton>>().swap(levels);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::MenuButtonTests

@@ -15,7 +15,7 @@
 #include "ScriptAPI/Random.h"
 #include "TouchUI/Text/BitmapText.h"
 
-namespace GameTest
+namespace GameTest::MenuDirectorTests
 {
 namespace
 {
@@ -735,4 +735,4 @@ TEST_F(MenuDirectorTest, AMissingPrefabStopsTheBuildThereAndTheFrameGoesOn)
     EXPECT_EQ(ScriptExceptionLog::Lines().size(), 1U);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::MenuDirectorTests

@@ -17,7 +17,7 @@
 #include "TouchUI/Text/BitmapText.h"
 #include "ScriptAPI/PlayerPrefs.h"
 
-namespace GameTest
+namespace GameTest::MenuScreenTests
 {
 namespace
 {
@@ -595,4 +595,4 @@ TEST_F(MenuScreenTest, TheLoadingCoverLeavesAtStartAndComesBackWhenALoadStartsAn
     EXPECT_EQ(MenuEventLog::Names(), Events{"BackRequested"}) << "13 without its event";
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::MenuScreenTests

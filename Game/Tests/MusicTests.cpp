@@ -6,6 +6,8 @@
 #include "Game/Core/PrefsStore.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 
+namespace MusicTests
+{
 namespace
 {
 using namespace GameTest;
@@ -161,3 +163,4 @@ TEST_F(MusicTest, TheSceneMusicSourceFollowsTheMusicButton)
     Script([] { EXPECT_EQ(PrefsStore::GetInt("MusicMuted", -1), 0); });
 }
 } // namespace
+} // namespace MusicTests

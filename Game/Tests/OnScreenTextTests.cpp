@@ -10,7 +10,7 @@
 #include "Runtime/Text/GUIText.h"
 #include "ScriptAPI/Time.h"
 
-namespace GameTest
+namespace GameTest::OnScreenTextTests
 {
 namespace
 {
@@ -97,4 +97,4 @@ TEST_F(OnScreenTextTest, TheElapsedTimeIsTheLevelTimersInTheFirstSpecialAreaElse
     EXPECT_FLOAT_EQ(std::stof(Shown()), now);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::OnScreenTextTests

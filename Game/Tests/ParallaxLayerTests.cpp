@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "ScriptAPI/BoxCollider2D.h"
 
-namespace GameTest
+namespace GameTest::ParallaxLayerTests
 {
 namespace
 {
@@ -223,4 +223,4 @@ TEST_F(ParallaxLayerTest, ALayerOfAnotherSetNumberIgnoresTheSwitch)
     EXPECT_FLOAT_EQ(LayerAt(odd).x, 5.0F);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::ParallaxLayerTests

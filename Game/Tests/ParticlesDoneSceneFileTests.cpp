@@ -12,6 +12,8 @@
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
+namespace ParticlesDoneSceneFileTests
+{
 namespace
 {
 namespace N = GameNames;
@@ -64,3 +66,4 @@ TEST_F(ParticlesDoneSceneFileTest, TheOwnerHearsOnceWhenTheLoadedPuffHasDiedOut)
     EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
 }
 } // namespace
+} // namespace ParticlesDoneSceneFileTests

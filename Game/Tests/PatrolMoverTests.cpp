@@ -8,7 +8,7 @@
 #include "Game/TestSupport/EnemyBench.h"
 #include "Game/World/Enemies/PatrolMovers.h"
 
-namespace GameTest
+namespace GameTest::PatrolMoverTests
 {
 namespace
 {
@@ -286,4 +286,4 @@ TEST_F(PatrolMoverTest, AWatcherFacesThePlayerAfterItsDelayAndTellsOfItsStun)
     EXPECT_EQ(stunned, (std::vector<int32_t>{1, 0}));
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::PatrolMoverTests

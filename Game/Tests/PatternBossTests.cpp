@@ -18,7 +18,7 @@
 #include "Game/World/Enemies/PatternBoss.h"
 #include "Game/World/Enemies/SeekingShot.h"
 
-namespace GameTest
+namespace GameTest::PatternBossTests
 {
 namespace
 {
@@ -576,4 +576,4 @@ TEST_F(BossHitPointsTest, WithoutTheBarsResourceTheBossLogsItAndStillTakesHits)
     EXPECT_EQ(points->hitPoints, 20);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::PatternBossTests

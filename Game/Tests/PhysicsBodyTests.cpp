@@ -6,7 +6,7 @@
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
-namespace GameTest
+namespace GameTest::PhysicsBodyTests
 {
 namespace
 {
@@ -277,4 +277,4 @@ TEST_F(PhysicsBodyTest, AlignedBodiesTiltAlongTheirFlight)
     }
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::PhysicsBodyTests

@@ -5,7 +5,7 @@
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "Game/World/Level/Pickups.h"
 
-namespace GameTest
+namespace GameTest::PickupTests
 {
 namespace
 {
@@ -229,4 +229,4 @@ TEST_F(PickupTest, TheRespawnerKeepsOnePickupUntilItIsTaken)
     EXPECT_EQ(copies(), 0) << "switched off: nothing new";
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::PickupTests

@@ -15,7 +15,7 @@
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "Runtime/Graphics/Sprite.h"
 
-namespace GameTest
+namespace GameTest::PlayerControlTests
 {
 namespace
 {
@@ -479,4 +479,4 @@ TEST_F(PlayerControlTest, FootstepsComeAboutEveryThirdOfASecondWhileRunningOnGro
     EXPECT_EQ(Plays(m_Step), steps) << "no steps while standing";
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::PlayerControlTests

@@ -5,7 +5,7 @@
 #include "Game/Player/PlayerDamage.h"
 #include "Game/TestSupport/EnemyBench.h"
 
-namespace GameTest
+namespace GameTest::PlayerDamageTests
 {
 namespace
 {
@@ -158,4 +158,4 @@ TEST_F(PlayerDamageTest, ADisabledHandlerHearsNoSignals)
     EXPECT_EQ(m_Session->hitPoints, 3);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::PlayerDamageTests

@@ -11,7 +11,7 @@
 #include "Game/World/Level/TapTeleporter.h"
 #include "ScriptAPI/Random.h"
 
-namespace GameTest
+namespace GameTest::PlayerReactionTests
 {
 namespace
 {
@@ -259,4 +259,4 @@ TEST_F(PlayerReactionTest, TheRollPlaysAboutHalfTheLinesAtChanceFiveAndEmptyClip
     EXPECT_EQ(Plays(line), before);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::PlayerReactionTests

@@ -13,7 +13,7 @@
 #include "Game/World/Enemies/SeekingShot.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 
-namespace GameTest
+namespace GameTest::ProjectileTests
 {
 namespace
 {
@@ -464,4 +464,4 @@ TEST_F(GuidedShotTest, AHomingShotWithoutARegisteredPlayerFailsWithANullReferenc
     ExpectAt(Position(shot), 0, 0);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::ProjectileTests

@@ -7,7 +7,7 @@
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "ScriptAPI/Physics2D.h"
 
-namespace GameTest
+namespace GameTest::RaycastMoverTests
 {
 namespace
 {
@@ -536,4 +536,4 @@ TEST_F(RaycastMoverTest, AFrameOfNoTimeKeepsTheVelocity)
     EXPECT_TRUE(std::isfinite(mover->groundVelocity.x));
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::RaycastMoverTests

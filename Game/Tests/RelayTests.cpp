@@ -7,7 +7,7 @@
 #include "Game/World/Enemies/HitRelays.h"
 #include "Game/World/Level/TimedDestroy.h"
 
-namespace GameTest
+namespace GameTest::RelayTests
 {
 namespace
 {
@@ -197,4 +197,4 @@ TEST_F(RelayTest, ATimedDestroyRemovesItsObjectItsDelayAfterItStarts)
     EXPECT_FALSE(Alive(timed));
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::RelayTests

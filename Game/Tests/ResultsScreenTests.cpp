@@ -12,7 +12,7 @@
 #include "Game/Tests/HudBench.h"
 #include "ScriptAPI/Mesh.h"
 
-namespace GameTest
+namespace GameTest::ResultsScreenTests
 {
 namespace
 {
@@ -355,4 +355,4 @@ TEST_F(CollectionResultsTest, TheShopHintComesFirstOnlyAboveFifteenHundredCoinsW
     }
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::ResultsScreenTests

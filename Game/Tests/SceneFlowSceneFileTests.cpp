@@ -47,6 +47,8 @@
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
+namespace SceneFlowSceneFileTests
+{
 namespace
 {
 namespace N = GameNames;
@@ -634,3 +636,4 @@ TEST_F(TouchLayoutMenuSceneFileTest, WithoutTouchControlsTheRequestStopsWithOneL
     EXPECT_EQ(ScriptExceptions().size(), 1U);
 }
 } // namespace
+} // namespace SceneFlowSceneFileTests

@@ -14,7 +14,7 @@
 #include "ScriptAPI/Time.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 
-namespace GameTest
+namespace GameTest::SceneFlowTests
 {
 namespace
 {
@@ -457,4 +457,4 @@ TEST_F(SceneNavigatorTest, QuitSetsState17WithoutAnEventThenAsksTheEngineToQuit)
     m_Input->SetQuitRequested(false);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::SceneFlowTests

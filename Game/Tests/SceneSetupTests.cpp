@@ -5,6 +5,8 @@
 #include "Game/Core/SceneBootstrap.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 
+namespace SceneSetupTests
+{
 namespace
 {
 using namespace GameTest;
@@ -236,3 +238,4 @@ TEST_F(SceneSetupTest, AreaEntriesAreBuiltOnlyInTheirArea)
     }
 }
 } // namespace
+} // namespace SceneSetupTests

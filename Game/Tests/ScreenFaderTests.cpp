@@ -11,7 +11,7 @@
 #include "Game/Menus/ScreenFader.h"
 #include "Game/Tests/HudBench.h"
 
-namespace GameTest
+namespace GameTest::ScreenFaderTests
 {
 namespace
 {
@@ -193,4 +193,4 @@ TEST_F(ScreenFaderTest, ABossDeathThroughTheBridgeReachesTheLevelsFader)
     EXPECT_EQ(Log(), (Strings{"BossDefeated@0.0", "AreaBossDefeated@0.0"}));
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::ScreenFaderTests

@@ -13,7 +13,7 @@
 #include "Game/World/Enemies/HitPoints.h"
 #include "ScriptAPI/Random.h"
 
-namespace GameTest
+namespace GameTest::ShakeNoiseTests
 {
 namespace
 {
@@ -285,4 +285,4 @@ TEST_F(EasingTest, EveryKindGivesItsCurveAndAnUnknownKindIsNotImplemented)
     }
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::ShakeNoiseTests

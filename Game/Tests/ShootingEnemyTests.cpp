@@ -8,7 +8,7 @@
 #include "Game/World/Enemies/PatrolMovers.h"
 #include "Game/World/Enemies/ShootingEnemies.h"
 
-namespace GameTest
+namespace GameTest::ShootingEnemyTests
 {
 namespace
 {
@@ -285,4 +285,4 @@ TEST_F(ShootingEnemyTest, AWalkingShooterStandsToFireInItsFacingAndWalksOnEvenWh
     EXPECT_NEAR(walker->velocity.x, -1.0F, 1e-4F) << "walks on at the recovery";
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::ShootingEnemyTests

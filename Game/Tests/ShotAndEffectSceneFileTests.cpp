@@ -17,6 +17,8 @@
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
+namespace ShotAndEffectSceneFileTests
+{
 namespace
 {
 namespace N = GameNames;
@@ -112,3 +114,4 @@ TEST_F(ShotAndEffectSceneFileTest, TheLoadedShotSteersUpToItsEndTheLedgeCrumbles
     EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
 }
 } // namespace
+} // namespace ShotAndEffectSceneFileTests

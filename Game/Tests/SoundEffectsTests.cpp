@@ -6,6 +6,8 @@
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "ScriptAPI/Time.h"
 
+namespace SoundEffectsTests
+{
 namespace
 {
 using namespace GameTest;
@@ -222,3 +224,4 @@ TEST_F(SoundEffectsTest, SoundsThatEndedBeforePruningAreSkippedByPauseVolumeAndR
     EXPECT_FLOAT_EQ(State(looped).volume, 0.5F);
 }
 } // namespace
+} // namespace SoundEffectsTests

@@ -8,6 +8,8 @@
 #include "ScriptAPI/PlayerPrefs.h"
 #include "Platform/Foundation/UserDefaults.h"
 
+namespace SpineTests
+{
 namespace
 {
 using namespace GameTest;
@@ -165,3 +167,4 @@ TEST_F(SpineTest, SettersSaveOnlyWhenAsked)
     });
 }
 } // namespace
+} // namespace SpineTests

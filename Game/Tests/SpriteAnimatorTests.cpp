@@ -9,7 +9,7 @@
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "Runtime/Graphics/Sprite.h"
 
-namespace GameTest
+namespace GameTest::SpriteAnimatorTests
 {
 namespace
 {
@@ -340,4 +340,4 @@ TEST_F(BouncePadTest, OscillatorsSwingSidewaysOrBobUntilReleased)
     EXPECT_NEAR(position(bobbing).y, 20.0F, 1e-5F) << "released for good";
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::SpriteAnimatorTests

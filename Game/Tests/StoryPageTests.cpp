@@ -7,7 +7,7 @@
 #include "Game/Tests/HudBench.h"
 #include "TouchUI/Input/UIManager.h"
 
-namespace GameTest
+namespace GameTest::StoryPageTests
 {
 namespace
 {
@@ -143,4 +143,4 @@ TEST_F(StoryPageTest, APageNameWithoutANumberStopsItsStartAndLeavesPageZero)
     EXPECT_EQ(ScriptExceptionLog::Lines().size(), 2U);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::StoryPageTests

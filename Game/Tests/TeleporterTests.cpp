@@ -9,7 +9,7 @@
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "ScriptAPI/Camera.h"
 
-namespace GameTest
+namespace GameTest::TeleporterTests
 {
 namespace
 {
@@ -254,4 +254,4 @@ TEST_F(TeleporterTest, ThePromptFadesInWhileTheHeroIsInsideAndOutWhenItLeaves)
     EXPECT_LT(alpha(), 0.05F);
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::TeleporterTests

@@ -10,7 +10,7 @@
 #include "Game/Core/UiCameraBinder.h"
 #include "Game/Tests/LevelSceneFileBench.h"
 
-namespace GameTest
+namespace GameTest::TouchButtonsPlayerTests
 {
 namespace
 {
@@ -101,4 +101,4 @@ TEST_F(TouchButtonsPlayerTest, AFingerOnTheJumpButtonSetsTheJumpFlagForOnePointe
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::TouchButtonsPlayerTests

@@ -8,7 +8,7 @@
 #include "Game/World/Level/AreaTriggers.h"
 #include "ScriptAPI/Physics.h"
 
-namespace GameTest
+namespace GameTest::TouchButtonsTests
 {
 namespace
 {
@@ -242,4 +242,4 @@ TEST_F(TouchMoveButtonsTest, TheMenuEditingScreenShowsTheMoveHandlesOnlyInTheMai
     EXPECT_TRUE(ActiveSelf(m_Panel->leftHandle));
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::TouchButtonsTests

@@ -8,7 +8,7 @@
 #include "Game/Tests/TouchControlsBench.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
 
-namespace GameTest
+namespace GameTest::TouchLayoutTests
 {
 namespace
 {
@@ -211,4 +211,4 @@ TEST_F(TouchLayoutTest, AControllerHidesAllFiveButtons)
         EXPECT_TRUE(ScriptValue([&] { return Instance(i)->get_activeSelf(); })) << kButtons[i].key;
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::TouchLayoutTests

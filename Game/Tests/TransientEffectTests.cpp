@@ -19,7 +19,7 @@
 #include "ScriptAPI/BoxCollider2D.h"
 #include "ScriptAPI/ParticleSystem.h"
 
-namespace GameTest
+namespace GameTest::TransientEffectTests
 {
 namespace
 {
@@ -434,4 +434,4 @@ TEST_F(ParticleSelfDestroyTest, ASystemThatNeverEmittedGoesAtTheFirstCheck)
     EXPECT_FALSE(Exists(watcher));
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::TransientEffectTests

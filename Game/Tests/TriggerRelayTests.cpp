@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 
-namespace GameTest
+namespace GameTest::TriggerRelayTests
 {
 namespace
 {
@@ -460,4 +460,4 @@ TEST_F(AreaRelayTest, ThePanelRelayPlaysThePanelsBringInAndDismiss)
     EXPECT_EQ(ends.names, (std::vector<std::string>{GameNames::kShowTransition, GameNames::kHideTransition}));
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::TriggerRelayTests

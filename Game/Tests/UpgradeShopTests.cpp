@@ -14,7 +14,7 @@
 #include "ScriptAPI/Mesh.h"
 #include "TouchUI/Controls/Button.h"
 
-namespace GameTest
+namespace GameTest::UpgradeShopTests
 {
 namespace
 {
@@ -423,4 +423,4 @@ TEST_F(UpgradeIndicatorTest, StaysDarkWithEveryUpgradeBoughtOrTooFewCoins)
     }
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::UpgradeShopTests

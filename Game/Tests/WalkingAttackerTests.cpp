@@ -12,7 +12,7 @@
 #include "Game/World/Enemies/WalkingAttackers.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
 
-namespace GameTest
+namespace GameTest::WalkingAttackerTests
 {
 namespace
 {
@@ -321,4 +321,4 @@ TEST_F(WalkingAttackerTest, AMeleeWalkerPatrollingIntoTheHeroHitsHimOnceAndHeBli
     EXPECT_EQ(events.Names(), (std::vector<std::string>{"Damaged"})) << "one hit in that second";
 }
 } // namespace
-} // namespace GameTest
+} // namespace GameTest::WalkingAttackerTests

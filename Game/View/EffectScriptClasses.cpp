@@ -1,5 +1,6 @@
 #include "Game/View/EffectScriptClasses.h"
 #include "Game/Player/StrikeAreaMarker.h"
+#include "Game/ScriptClassOptions.h"
 #include "Game/View/FadingSign.h"
 #include "Game/View/ParticleSelfDestroy.h"
 #include "Game/View/StretchToTarget.h"
@@ -12,7 +13,7 @@ namespace
 using namespace Durnex;
 namespace E = OrvelEngine;
 
-constexpr MemberOptions kCallback{.flags = kMethodPrivate};
+using GameScriptClasses::kCallback;
 } // namespace
 
 void RegisterEffectScriptClasses(Image* image)

@@ -1,5 +1,6 @@
 #include "Game/View/SecondaryEffectScriptClasses.h"
 #include "Game/GameNames.h"
+#include "Game/ScriptClassOptions.h"
 #include "Game/View/BobbingHint.h"
 #include "Game/View/BossAttackSprite.h"
 #include "Game/View/ControllerOnlyRenderer.h"
@@ -18,7 +19,7 @@ using namespace Durnex;
 namespace E = OrvelEngine;
 namespace N = GameNames;
 
-constexpr MemberOptions kCallback{.flags = kMethodPrivate};
+using GameScriptClasses::kCallback;
 constexpr MemberOptions kPrivateField{.flags = kFieldPrivate};
 
 void RegisterParallax(Image* image)

@@ -10,7 +10,7 @@
 #include "GameServices/TestSupport/GameServicesFixture.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
 
-namespace GameServicesTest
+namespace GameServicesTest::AchievementReporterTests
 {
 namespace
 {
@@ -398,4 +398,4 @@ TEST_F(AchievementReporterTest, BannersAreAskedForAtSetup)
     EXPECT_TRUE(SocialKit::Get().Reports().back().showsCompletionBanner);
 }
 } // namespace
-} // namespace GameServicesTest
+} // namespace GameServicesTest::AchievementReporterTests

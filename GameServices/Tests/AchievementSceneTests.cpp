@@ -26,7 +26,7 @@
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
-namespace GameServicesTest
+namespace GameServicesTest::AchievementSceneTests
 {
 namespace
 {
@@ -289,4 +289,4 @@ TEST_F(AchievementSceneTest, ASignedOutCompletionInALevelIsSentByTheNextScenesRe
     EXPECT_TRUE(Flag(4, AchievementTexts::kReportedSuffix));
 }
 } // namespace
-} // namespace GameServicesTest
+} // namespace GameServicesTest::AchievementSceneTests

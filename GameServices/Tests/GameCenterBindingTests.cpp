@@ -6,7 +6,7 @@
 #include <vector>
 #include "GameServices/TestSupport/GameServicesFixture.h"
 
-namespace GameServicesTest
+namespace GameServicesTest::GameCenterBindingTests
 {
 namespace
 {
@@ -252,4 +252,4 @@ TEST_F(GameCenterBindingTest, AchievementsViewPausesUntilFinished)
     EXPECT_FALSE(SocialKit::Get().IsShowingView());
 }
 } // namespace
-} // namespace GameServicesTest
+} // namespace GameServicesTest::GameCenterBindingTests

@@ -7,7 +7,7 @@
 #include <vector>
 #include "GameServices/TestSupport/GameServicesFixture.h"
 
-namespace GameServicesTest
+namespace GameServicesTest::GameCenterManagerTests
 {
 namespace
 {
@@ -269,4 +269,4 @@ TEST_F(GameCenterManagerTest, BadPayloadsAreLoggedAndRaiseNothing)
     EXPECT_EQ(Got().achievements->get_Item(0)->percentComplete, 12.5f);
 }
 } // namespace
-} // namespace GameServicesTest
+} // namespace GameServicesTest::GameCenterManagerTests

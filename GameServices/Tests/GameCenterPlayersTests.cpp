@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 
-namespace GameServicesTest
+namespace GameServicesTest::GameCenterPlayersTests
 {
 namespace
 {
@@ -215,4 +215,4 @@ TEST_F(GameCenterPlayersTest, ChallengesSignaturesAndChallengeEventsReachTheirEv
     EXPECT_EQ(Got().challengeIssuer, "G:7");
 }
 } // namespace
-} // namespace GameServicesTest
+} // namespace GameServicesTest::GameCenterPlayersTests

@@ -13,7 +13,7 @@ constexpr GLenum kRGB565 = 0x8D62;
 
 thread_local EAGLContext* t_Current = nullptr;
 
-void SetError(std::string* error, const std::string& what)
+void SetEglError(std::string* error, const std::string& what)
 {
     if (error != nullptr)
         *error = what + " (EGL error 0x" + std::to_string(eglGetError()) + ")";
@@ -83,14 +83,14 @@ std::unique_ptr<EAGLContext> EAGLContext::Create(int api, const std::shared_ptr<
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1)
     {
-        SetError(error, "no RGBA8/D24S8 pbuffer configuration for OpenGL ES " + std::to_string(api));
+        SetEglError(error, "no RGBA8/D24S8 pbuffer configuration for OpenGL ES " + std::to_string(api));
         return nullptr;
     }
     const EGLint surfaceAttribs[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
     EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttribs);
     if (surface == EGL_NO_SURFACE)
     {
-        SetError(error, "no pbuffer for an OpenGL ES context");
+        SetEglError(error, "no pbuffer for an OpenGL ES context");
         return nullptr;
     }
     const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, api, EGL_NONE};
@@ -98,7 +98,7 @@ std::unique_ptr<EAGLContext> EAGLContext::Create(int api, const std::shared_ptr<
     EGLContext context = eglCreateContext(display, config, share, contextAttribs);
     if (context == EGL_NO_CONTEXT)
     {
-        SetError(error, "eglCreateContext refused OpenGL ES " + std::to_string(api));
+        SetEglError(error, "eglCreateContext refused OpenGL ES " + std::to_string(api));
         eglDestroySurface(display, surface);
         return nullptr;
     }

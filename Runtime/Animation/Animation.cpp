@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/AnimationTimeLimits.h"
 #include "Runtime/Animation/CurveKeyTable.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
@@ -27,11 +27,8 @@
 
 namespace
 {
-constexpr ClassID kRendererClass = 25;
-constexpr ClassID kTransformClass = 4;
 constexpr FieldMetaFlags kHideInEditor = 0x800;
 constexpr float kWeightEpsilon = 1e-4f;
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // Awake modes in which a component plays its default clip by itself:
 // read from a file, instantiated, activated.
 constexpr int32_t kPlayAutomaticallyModes = 0xD;
@@ -101,13 +98,13 @@ template<class Visit>
 void ForEachClipCurve(AnimationClip& clip, Visit&& visit)
 {
     for (QuaternionCurve& curve : clip.m_RotationCurves)
-        visit(KeyWithCachedHash(curve.path.c_str(), kTransformClass, "m_LocalRotation", nullptr, curve.cachedKeyHash),
+        visit(KeyWithCachedHash(curve.path.c_str(), Transform::kClassID, "m_LocalRotation", nullptr, curve.cachedKeyHash),
               static_cast<void*>(&curve.curve), curve.curve.KeyCount(), kBoundLocalRotation);
     for (Vector3Curve& curve : clip.m_PositionCurves)
-        visit(KeyWithCachedHash(curve.path.c_str(), kTransformClass, "m_LocalPosition", nullptr, curve.cachedKeyHash),
+        visit(KeyWithCachedHash(curve.path.c_str(), Transform::kClassID, "m_LocalPosition", nullptr, curve.cachedKeyHash),
               static_cast<void*>(&curve.curve), curve.curve.KeyCount(), kBoundLocalPosition);
     for (Vector3Curve& curve : clip.m_ScaleCurves)
-        visit(KeyWithCachedHash(curve.path.c_str(), kTransformClass, "m_LocalScale", nullptr, curve.cachedKeyHash),
+        visit(KeyWithCachedHash(curve.path.c_str(), Transform::kClassID, "m_LocalScale", nullptr, curve.cachedKeyHash),
               static_cast<void*>(&curve.curve), curve.curve.KeyCount(), kBoundLocalScale);
     for (FloatCurve& curve : clip.m_FloatCurves)
         visit(KeyWithCachedHash(curve.path.c_str(), curve.classID, curve.attribute.c_str(), curve.script.Get(),
@@ -727,7 +724,7 @@ float Animation::RemainingPlayTime(int32_t layer) const
         const int32_t mode = state->GetWrapMode();
         const float left = (mode == kWrapUnset || mode == kWrapStopAtEnd)
                                ? state->GetRangeStop() - static_cast<float>(state->GetTime())
-                               : kInfinity;
+                               : kInfiniteAnimationTime;
         remaining = std::max(remaining, left);
     }
     return remaining;
@@ -1068,7 +1065,7 @@ namespace
 void CollectRenderers(Transform& transform, DynamicArray<Renderer*>& out)
 {
     if (GameObject* gameObject = transform.GetGameObjectPtr())
-        if (auto* renderer = static_cast<Renderer*>(gameObject->FindComponent(kRendererClass)))
+        if (auto* renderer = static_cast<Renderer*>(gameObject->FindComponent(Renderer::kClassID)))
             out.PushBack(renderer);
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
         if (Transform* child = transform.GetChild(i))

@@ -1,6 +1,6 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include <cmath>
-#include <limits>
+#include "Runtime/Animation/AnimationTimeLimits.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/Animation/CurveKeyTransfer.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
 ClipStateListHook s_StateListHook = nullptr;
 AnimationEventDispatcher s_EventDispatcher = nullptr;
 
@@ -115,8 +114,8 @@ void AnimationClip::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
     NotifyUsers();
-    m_CachedRangeStart = kInfinity;
-    m_CachedRangeStop = -kInfinity;
+    m_CachedRangeStart = kInfiniteAnimationTime;
+    m_CachedRangeStop = -kInfiniteAnimationTime;
     if (s_StateListHook != nullptr)
         s_StateListHook(this, m_States);
 }
@@ -128,14 +127,14 @@ palvic::ClipMuscleConstant* AnimationClip::GetRuntimeClip() const
 
 void AnimationClip::GetRange(float& start, float& stop)
 {
-    if (!(m_CachedRangeStart == kInfinity && m_CachedRangeStop == -kInfinity))
+    if (!(m_CachedRangeStart == kInfiniteAnimationTime && m_CachedRangeStop == -kInfiniteAnimationTime))
     {
         start = m_CachedRangeStart;
         stop = m_CachedRangeStop;
         return;
     }
-    start = kInfinity;
-    stop = -kInfinity;
+    start = kInfiniteAnimationTime;
+    stop = -kInfiniteAnimationTime;
     float first, last;
     for (QuaternionCurve& curve : m_RotationCurves)
     {
@@ -164,7 +163,7 @@ void AnimationClip::GetRange(float& start, float& stop)
     }
     if (!m_Events.Empty())
         Widen(start, stop, m_Events[0].time, m_Events[m_Events.Size() - 1].time);
-    if (start == kInfinity && stop == -kInfinity)
+    if (start == kInfiniteAnimationTime && stop == -kInfiniteAnimationTime)
     {
         start = 0;
         stop = 1;

@@ -14,8 +14,6 @@
 
 namespace
 {
-constexpr ClassID kScriptBehaviourClass = 114;
-
 // A script AnimationEvent: the native record right after the object header,
 // then whether the script side owns that record.
 void*& NativeEventField(ScriptingObjectPtr object)
@@ -110,7 +108,7 @@ void FireAnimationEvent(AnimationEvent& event, AnimationState* state, Object* ta
     // A handler may add or remove components: the count is read every round.
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
-        if (gameObject->GetComponentClassIDAtIndex(i) != kScriptBehaviourClass)
+        if (gameObject->GetComponentClassIDAtIndex(i) != DurnexBehaviour::kClassID)
             continue;
         auto* behaviour = static_cast<DurnexBehaviour*>(gameObject->GetComponentAtIndex(i));
         if (behaviour != nullptr)

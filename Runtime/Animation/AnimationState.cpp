@@ -1,16 +1,15 @@
 #include "Runtime/Animation/AnimationState.h"
 #include <cmath>
-#include <limits>
 #include <utility>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
+#include "Runtime/Animation/AnimationTimeLimits.h"
 #include "Runtime/BaseObject/Component.h"
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // A fade shorter than this, or one that would barely move, completes in
 // the next step.
 constexpr double kShortestFade = 0.001;
@@ -129,7 +128,7 @@ void AnimationState::SetWrapMode(int32_t mode)
     m_WrapMode = mode;
     m_WrappedTime = WrapAnimationTime(m_RangeStart, m_RangeStop, mode, static_cast<float>(m_Time));
     if (static_cast<uint32_t>(mode) > 1)
-        m_StopTime = m_Speed >= 0 ? kInfinity : -kInfinity;
+        m_StopTime = m_Speed >= 0 ? kInfiniteAnimationTime : -kInfiniteAnimationTime;
     else
         m_StopTime = m_Speed >= 0 ? m_RangeStop : m_RangeStart;
 }

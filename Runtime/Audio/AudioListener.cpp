@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioKitVectors.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
@@ -11,14 +12,6 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptObjectQueries.h"
-
-namespace
-{
-AudioKitVector ToKit(const Vector3f& v)
-{
-    return AudioKitVector{v.x, v.y, v.z};
-}
-} // namespace
 
 AudioListener::AudioListener(MemoryLabel label, ObjectCreationMode mode) : AudioBehaviour(label, mode), m_ManagerNode(this) {}
 
@@ -101,7 +94,8 @@ void AudioListener::Update3D()
     const Quaternionf rotation = transform->GetRotation();
     const Vector3f forward = RotateVectorByQuat(rotation, Vector3f(0, 0, 1));
     const Vector3f up = RotateVectorByQuat(rotation, Vector3f(0, 1, 0));
-    manager->SetListenerAttributes(ToKit(position), ToKit(velocity), ToKit(forward), ToKit(up));
+    manager->SetListenerAttributes(ToAudioKitVector(position), ToAudioKitVector(velocity), ToAudioKitVector(forward),
+                                   ToAudioKitVector(up));
     m_LastPosition = position;
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioKitVectors.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
@@ -24,11 +25,6 @@ namespace
 {
 constexpr uintptr_t kOneShotTag = 1;
 constexpr ClassID kRigidbodyClassID = 54;
-
-AudioKitVector ToKit(const Vector3f& v)
-{
-    return AudioKitVector{v.x, v.y, v.z};
-}
 
 void LogKitFailure(int result)
 {
@@ -656,7 +652,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     Vector3f position(0, 0, 0);
     if (Transform* transform = TransformOf(*this))
         position = transform->GetPosition();
-    const AudioKitVector kitPosition = ToKit(position);
+    const AudioKitVector kitPosition = ToAudioKitVector(position);
     const AudioKitVector still{0, 0, 0};
     record->channel.Set3DAttributes(&kitPosition, &still);
     m_OneShots.push_back(record);
@@ -871,10 +867,10 @@ bool AudioSource::Update3D(AudioKitChannel channel, OneShotChannel*)
     Vector3f orientation = EulerFromQuaternion(transform->GetRotation());
     const float length = Magnitude(orientation);
     orientation = length > 1e-5F ? orientation / length : Vector3f(0, 0, 0);
-    const AudioKitVector kitOrientation = ToKit(orientation);
+    const AudioKitVector kitOrientation = ToAudioKitVector(orientation);
     channel.Set3DConeOrientation(&kitOrientation);
-    const AudioKitVector kitPosition = ToKit(position);
-    const AudioKitVector kitVelocity = ToKit(velocity);
+    const AudioKitVector kitPosition = ToAudioKitVector(position);
+    const AudioKitVector kitVelocity = ToAudioKitVector(velocity);
     channel.Set3DAttributes(&kitPosition, &kitVelocity);
 
     AudioManager* manager = GetAudioManagerIfPresent();

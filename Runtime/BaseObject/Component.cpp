@@ -1,4 +1,5 @@
 #include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/HierarchyConstants.h"
 #include <string>
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
@@ -10,12 +11,6 @@
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
-
-namespace
-{
-// A component's link to its game object holds the scene together.
-constexpr FieldMetaFlags kHierarchyLinkFlags = 0x10041;
-} // namespace
 
 Component::Component(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode), m_GameObject(nullptr)
 {

@@ -1,4 +1,5 @@
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/HierarchyConstants.h"
 #include <cstring>
 #include <limits>
 #include <string>
@@ -61,12 +62,8 @@ struct SerializeTraits<GameObject::ComponentEntry>
 
 namespace
 {
-// Hierarchy links are references that hold the scene together.
-constexpr FieldMetaFlags kHierarchyLinkFlags = 0x10041;
 constexpr int kGameObjectLayoutVersion = 4;
 constexpr uint32_t kLayerCount = 32;
-// The canvas module's transform; it counts as the game object's transform.
-constexpr ClassID kRectTransformClassID = 224;
 } // namespace
 
 GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include "Runtime/BaseObject/HierarchyConstants.h"
 #include <cstdio>
 #include <set>
 #include <string>
@@ -15,9 +16,7 @@
 
 namespace
 {
-constexpr ClassID kComponentClassID = 2;
 constexpr ClassID kAssetBundleClassID = 142;
-constexpr ClassID kRectTransformClassID = 224;
 
 const char kDestroyedTwice[] =
     "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";

@@ -1,4 +1,5 @@
 #include <string>
+#include "Runtime/BaseObject/HierarchyConstants.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
@@ -7,7 +8,6 @@
 
 namespace
 {
-constexpr ClassID kRectTransformClassID = 224;
 
 bool IsTransformEntry(const GameObject::ComponentEntry& entry)
 {

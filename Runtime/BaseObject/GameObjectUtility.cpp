@@ -1,4 +1,5 @@
 #include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/HierarchyConstants.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +19,7 @@ namespace
 {
 typedef ScriptComponentRules::ScriptClass ScriptClass;
 
-constexpr ClassID kComponentClassID = 2;
 constexpr ClassID kTransformClassID = 4;
-constexpr ClassID kRectTransformClassID = 224;
 // Hide flag 8 on a persistent game object: made by an import step, locked.
 constexpr int kLockedPrefabHideFlag = 8;
 constexpr const char kEngineNamespace[] = "OrvelEngine";

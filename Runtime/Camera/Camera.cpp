@@ -15,6 +15,7 @@
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/InternalShaders.h"
+#include "Runtime/Camera/LightingSerialize.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ReplacementShaderRendering.h"
@@ -39,8 +40,6 @@ const char* const kHDRFormatUnsupportedMessage =
 
 namespace
 {
-constexpr FieldMetaFlags kHideInEditor = 0x800;
-constexpr FieldMetaFlags kBitFieldMetaFlags = 0x400001;
 const ColorRGBA kDefaultBackground(49.0F / 255.0F, 77.0F / 255.0F, 121.0F / 255.0F, 5.0F / 255.0F);
 
 CameraRenderLoopFunction s_RenderLoop = nullptr;
@@ -58,19 +57,6 @@ void TransferFloatStruct(TransferFunction& transfer, const char* name, const cha
     }
     for (size_t i = 0; i < N; ++i)
         transfer.Transfer(*values[i], names[i]);
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-        transfer.EndNode();
-}
-
-template<class TransferFunction>
-void TransferBitField(TransferFunction& transfer, uint32_t& bits, const char* name)
-{
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-    {
-        transfer.BeginNode(name, "BitField", &bits, 0);
-        transfer.SetLayoutVersion(2);
-    }
-    transfer.Transfer(bits, "m_Bits", kBitFieldMetaFlags);
     if constexpr (TransferFunction::kIsBuildingTypeTree)
         transfer.EndNode();
 }
@@ -142,6 +128,7 @@ void Camera::OnTransformChanged(Object* receiver, int, MessageData&)
 template<class TransferFunction>
 void Camera::Transfer(TransferFunction& transfer)
 {
+    using namespace lighting_serialize;
     transfer.SetLayoutVersion(2);
     Super::Transfer(transfer);
     transfer.Transfer(m_ClearFlags, "m_ClearFlags", kHideInEditor);

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/DeviceBuiltinValues.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightInternal.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -17,11 +18,6 @@ namespace
 constexpr float kTwoSqrtPi = 3.5449078F;
 constexpr float kSixteenPiOverSeventeen = 2.956793F;
 constexpr int kMaxVertexLights = 4;
-
-float Luminance(const ColorRGBA& c)
-{
-    return 0.3F * c.r + 0.59F * c.g + 0.11F * c.b;
-}
 
 int MaxFixedFunctionLights()
 {
@@ -104,7 +100,7 @@ void RankLightsForObject(std::vector<RankedLight>& out, const uint32_t* lightInd
     {
         const CulledLight& culled = lights[lightIndices[i]];
         const Light& light = *culled.light;
-        float importance = light.GetIntensity() * Luminance(light.GetColor());
+        float importance = light.GetIntensity() * LightColorLuminance(light.GetColor());
         if (light.GetType() == kLightDirectional)
         {
             if (light.GetShadowType() != 0)

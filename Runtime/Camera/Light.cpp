@@ -9,6 +9,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Camera/DeviceBuiltinValues.h"
 #include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/LightInternal.h"
 #include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/LightingSerialize.h"
 #include "Runtime/Camera/RenderEnvironment.h"
@@ -21,13 +22,10 @@
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
 #include "Runtime/Shaders/PropertySheet.h"
 
-using namespace lighting_serialize;
-
 namespace
 {
 constexpr FieldMetaFlags kNotEditable = 0x800000;
 constexpr float kPi = 3.1415927F;
-const char* const kUnsupportedLightType = "Unsupported light type";
 const char* const kSpotCookieNotSquare = "Spotlight cookies must be square (width and height must be equal)";
 
 LightEffectManagers s_EffectManagers;
@@ -98,6 +96,7 @@ void SetLightSceneSettingsQuery(LightSceneSettingsQuery query)
 template<class TransferFunction>
 void ShadowSettings::Transfer(TransferFunction& transfer)
 {
+    using namespace lighting_serialize;
     transfer.Transfer(m_Type, "m_Type", kHideInEditor);
     transfer.Transfer(m_Resolution, "m_Resolution");
     transfer.Transfer(m_Strength, "m_Strength");
@@ -148,6 +147,7 @@ void Light::OnTransformChanged(Object* receiver, int, MessageData&)
 template<class TransferFunction>
 void Light::Transfer(TransferFunction& transfer)
 {
+    using namespace lighting_serialize;
     transfer.SetLayoutVersion(3);
     Super::Transfer(transfer);
     transfer.Transfer(m_Type, "m_Type", kHideInEditor);

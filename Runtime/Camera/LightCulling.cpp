@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightInternal.h"
 #include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Geometry/LightVolume.h"
@@ -16,8 +17,6 @@
 
 namespace
 {
-const char* const kUnsupportedLightType = "Unsupported light type";
-
 struct LocalLight
 {
     Light* light = nullptr;
@@ -56,11 +55,6 @@ void KeepLightsTheOcclusionDataSees(const CullingParameters& parameters, std::ve
     for (int32_t i = 0; i < OcclusionKit::GetIndexListSize(list); ++i)
         visible.push_back(inside[static_cast<size_t>(kept[static_cast<size_t>(i)])]);
     inside.swap(visible);
-}
-
-float Luminance(const ColorRGBA& c)
-{
-    return 0.3F * c.r + 0.59F * c.g + 0.11F * c.b;
 }
 
 Matrix4x4f LightToWorldNoScale(const Light& light)
@@ -178,7 +172,7 @@ float DirectionalLightImportance(const Light& light)
         return 0.0F;
     if (light.GetActuallyLightmapped() && light.GetLightmapping() == 2)
         return 0.0F;
-    float importance = light.GetIntensity() * Luminance(light.GetColor());
+    float importance = light.GetIntensity() * LightColorLuminance(light.GetColor());
     if (light.GetShadowType() != 0)
         importance *= 16.0F;
     return importance;

@@ -4,7 +4,7 @@
 
 namespace
 {
-std::unique_ptr<LightRegistry> s_Registry;
+std::unique_ptr<LightRegistry> s_LightRegistry;
 } // namespace
 
 void LightRegistry::Add(Light& light)
@@ -32,22 +32,22 @@ std::vector<Light*> LightRegistry::GetLightsOfTypeForLayer(int type, int layer) 
 
 void CreateLightRegistry()
 {
-    if (!s_Registry)
-        s_Registry = std::make_unique<LightRegistry>();
+    if (!s_LightRegistry)
+        s_LightRegistry = std::make_unique<LightRegistry>();
 }
 
 void DestroyLightRegistry()
 {
-    s_Registry.reset();
+    s_LightRegistry.reset();
 }
 
 LightRegistry* GetLightRegistryPtr()
 {
-    return s_Registry.get();
+    return s_LightRegistry.get();
 }
 
 LightRegistry& GetLightRegistry()
 {
     CreateLightRegistry();
-    return *s_Registry;
+    return *s_LightRegistry;
 }

@@ -6,18 +6,18 @@
 
 namespace
 {
-LodGroupRegistry* s_Registry = nullptr;
+LodGroupRegistry* s_LodGroupRegistry = nullptr;
 
 void CreateLodGroupRegistry()
 {
-    if (s_Registry == nullptr)
-        s_Registry = new LodGroupRegistry();
+    if (s_LodGroupRegistry == nullptr)
+        s_LodGroupRegistry = new LodGroupRegistry();
 }
 
 void DestroyLodGroupRegistry()
 {
-    delete s_Registry;
-    s_Registry = nullptr;
+    delete s_LodGroupRegistry;
+    s_LodGroupRegistry = nullptr;
 }
 
 RegisterStartupShutdown s_RegisterLodGroupRegistry(&CreateLodGroupRegistry, &DestroyLodGroupRegistry);
@@ -30,12 +30,12 @@ LodGroupRegistry::LodGroupRegistry()
 
 LodGroupRegistry& LodGroupRegistry::Get()
 {
-    return *s_Registry;
+    return *s_LodGroupRegistry;
 }
 
 LodGroupRegistry* GetLodGroupRegistryPtr()
 {
-    return s_Registry;
+    return s_LodGroupRegistry;
 }
 
 void LodGroupRegistry::Add(LODGroup& group, const Vector3f& worldReferencePoint, float worldSize)

@@ -18,8 +18,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassState.h"
 
-using namespace lighting_serialize;
-
 namespace
 {
 const char* const kDefaultSpotCookieName = "Soft.psd";
@@ -100,6 +98,7 @@ void RenderSettings::CleanupClass()
 template<class TransferFunction>
 void RenderSettings::Transfer(TransferFunction& transfer)
 {
+    using namespace lighting_serialize;
     Super::Transfer(transfer);
     transfer.Transfer(m_Fog, "m_Fog", kHideInEditor);
     transfer.AlignTo4();

@@ -11,14 +11,14 @@ namespace
 {
 // The object model calls these only for objects whose class is a script
 // behaviour's (114 or derived).
-DurnexBehaviour& AsBehaviour(Object& object)
+DurnexBehaviour& AsKnownDurnexBehaviour(Object& object)
 {
     return static_cast<DurnexBehaviour&>(object);
 }
 
 void BindCloneShell(Object& shell, Object& source)
 {
-    AsBehaviour(shell).CopyScriptFrom(AsBehaviour(source));
+    AsKnownDurnexBehaviour(shell).CopyScriptFrom(AsKnownDurnexBehaviour(source));
 }
 
 // The walk keeps to instances of the engine's object class.
@@ -34,12 +34,12 @@ ScriptReachabilityPass* BeginReachability(int32_t batchCapacity, ScriptObjectsFo
 
 InstanceID ScriptIdOf(Object& behaviour)
 {
-    return AsBehaviour(behaviour).GetScriptId();
+    return AsKnownDurnexBehaviour(behaviour).GetScriptId();
 }
 
 void ReachFromBehaviour(Object& object, ScriptReachabilityPass* pass)
 {
-    DurnexBehaviour& behaviour = AsBehaviour(object);
+    DurnexBehaviour& behaviour = AsKnownDurnexBehaviour(object);
     if (ScriptingObjectPtr instance = behaviour.GetInstance())
         ScriptReachabilityFromRoot(pass, instance);
     const CoroutineList& coroutines = behaviour.GetCoroutines();
@@ -54,7 +54,7 @@ void ReachFromBehaviour(Object& object, ScriptReachabilityPass* pass)
 // only the two script kinds that have them.
 void PrepareUnload(Object& object)
 {
-    DurnexBehaviour& behaviour = AsBehaviour(object);
+    DurnexBehaviour& behaviour = AsKnownDurnexBehaviour(object);
     const int32_t type = behaviour.GetScriptType();
     if (behaviour.GetInstance() == nullptr || behaviour.GetScriptClass() == nullptr ||
         (type != kScriptTypeBehaviour && type != kScriptTypeScriptableObject))

@@ -12,6 +12,7 @@
 #include "Runtime/Durnex/ScriptingRuntimeCoroutines.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
 #include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Durnex/ScriptingManagerInternal.h"
 #include "Runtime/BaseObject/AsyncOperation.h"
 
 namespace
@@ -39,12 +40,6 @@ T ReadFirstField(ScriptingObjectPtr object)
 }
 
 Coroutine::YieldedRequestWait g_YieldedRequestWait = nullptr;
-
-const CommonScriptClasses* Common()
-{
-    ScriptingManager* manager = ScriptingManagerInstance();
-    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
-}
 
 bool IsOfClass(ScriptClass klass, ScriptClass expected)
 {
@@ -202,7 +197,7 @@ void Coroutine::ProcessCurrent()
     if (getCurrent.exception != nullptr)
         return;
 
-    const CommonScriptClasses* common = Common();
+    const CommonScriptClasses* common = LoadedCommonScriptClasses();
     ScriptClass klass = ScriptObjectClass(yielded);
     if (yielded == nullptr || common == nullptr)
     {
@@ -362,7 +357,7 @@ ScriptingObjectPtr WrapCoroutineHandle(Coroutine* coroutine)
 {
     if (coroutine == nullptr)
         return nullptr;
-    const CommonScriptClasses* common = Common();
+    const CommonScriptClasses* common = LoadedCommonScriptClasses();
     ScriptingObjectPtr handle = common != nullptr ? NewScriptObject(common->coroutine) : nullptr;
     if (handle == nullptr)
         return nullptr;

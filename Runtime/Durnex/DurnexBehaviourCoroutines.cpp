@@ -7,21 +7,12 @@
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/Coroutine.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexBehaviourInternal.h"
 #include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Durnex/ScriptingManagerInternal.h"
 
 namespace
 {
-const CommonScriptClasses* Common()
-{
-    ScriptingManager* manager = ScriptingManagerInstance();
-    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
-}
-
-bool IsActiveGameObject(const GameObject* gameObject)
-{
-    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
-}
-
 // Predicates of the queued steps to cancel; the user data is the record.
 int HasNameSource(void* userData, void* name)
 {
@@ -46,7 +37,7 @@ void CancelContinuations(InstanceID owner, DelayedCallPredicate predicate, void*
 
 Coroutine* DurnexBehaviour::StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator, ScriptMethodRef nameSource)
 {
-    const CommonScriptClasses* common = Common();
+    const CommonScriptClasses* common = LoadedCommonScriptClasses();
     ScriptMethodRef moveNext;
     ScriptMethodRef current;
     // Only an enumerator has the two methods; the lookup would answer the
@@ -113,7 +104,7 @@ ScriptingObjectPtr DurnexBehaviour::StartCoroutineByName(const char* methodName,
 
 Coroutine* DurnexBehaviour::TryStartCoroutineForMethod(ScriptMethodRef method, ScriptingObjectPtr result)
 {
-    const CommonScriptClasses* common = Common();
+    const CommonScriptClasses* common = LoadedCommonScriptClasses();
     if (method.IsNull() || common == nullptr || common->iEnumerator == nullptr)
         return nullptr;
     if (ScriptClassOfType(ScriptMethodReturnType(method)) != common->iEnumerator)

@@ -7,6 +7,7 @@
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexBehaviourInternal.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
@@ -26,11 +27,6 @@ constexpr float kDelayedStartDelay = -10.0f;
 bool StillBound(ScriptingObjectPtr instance)
 {
     return instance != nullptr && GetScriptObjectNativePtr(instance) != nullptr;
-}
-
-bool IsActiveGameObject(const GameObject* gameObject)
-{
-    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
 DurnexBehaviour::RenderObjectListJoin s_RenderObjectListJoin = nullptr;
 } // namespace

@@ -17,7 +17,7 @@
 namespace
 {
 constexpr int32_t kDurnexScriptLayoutVersion = 4;
-constexpr FieldMetaFlags kScriptFieldMetaFlags = 0x10;
+constexpr FieldMetaFlags kDurnexScriptFieldMetaFlags = 0x10;
 constexpr FieldMetaFlags kEditorScriptMetaFlags = 1;
 
 const char* NullWhenEmpty(const EngineString& text)
@@ -130,11 +130,11 @@ void DurnexScript::Transfer(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
     transfer.SetLayoutVersion(kDurnexScriptLayoutVersion);
-    transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder", kScriptFieldMetaFlags);
-    transfer.Transfer(m_PropertiesHash, "m_PropertiesHash", kScriptFieldMetaFlags);
-    transfer.Transfer(m_ClassName, "m_ClassName", kScriptFieldMetaFlags);
-    transfer.Transfer(m_Namespace, "m_Namespace", kScriptFieldMetaFlags);
-    transfer.Transfer(m_AssemblyName, "m_AssemblyName", kScriptFieldMetaFlags);
+    transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder", kDurnexScriptFieldMetaFlags);
+    transfer.Transfer(m_PropertiesHash, "m_PropertiesHash", kDurnexScriptFieldMetaFlags);
+    transfer.Transfer(m_ClassName, "m_ClassName", kDurnexScriptFieldMetaFlags);
+    transfer.Transfer(m_Namespace, "m_Namespace", kDurnexScriptFieldMetaFlags);
+    transfer.Transfer(m_AssemblyName, "m_AssemblyName", kDurnexScriptFieldMetaFlags);
     transfer.Transfer(m_IsEditorScript, "m_IsEditorScript", kEditorScriptMetaFlags);
 }
 ORVEL_INSTANTIATE_TRANSFER(DurnexScript);

@@ -11,26 +11,26 @@
 
 namespace
 {
-const DurnexBehaviour* AsBehaviour(const Component& component)
+const DurnexBehaviour* AsDurnexBehaviourOrNull(const Component& component)
 {
     return dynamic_cast<const DurnexBehaviour*>(&component);
 }
 
 ScriptClass ScriptClassOf(const Component& component)
 {
-    const DurnexBehaviour* behaviour = AsBehaviour(component);
+    const DurnexBehaviour* behaviour = AsDurnexBehaviourOrNull(component);
     return behaviour != nullptr ? behaviour->GetScriptClass() : nullptr;
 }
 
 std::string ScriptClassNameOf(const Component& component)
 {
-    const DurnexBehaviour* behaviour = AsBehaviour(component);
+    const DurnexBehaviour* behaviour = AsDurnexBehaviourOrNull(component);
     return behaviour != nullptr ? std::string(behaviour->ScriptClassNameOrEmpty().c_str()) : std::string();
 }
 
 bool IsBeingDestroyed(const Component& component)
 {
-    const DurnexBehaviour* behaviour = AsBehaviour(component);
+    const DurnexBehaviour* behaviour = AsDurnexBehaviourOrNull(component);
     return behaviour != nullptr && behaviour->IsWillDestroyCalled();
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
 #include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Durnex/ScriptingManagerInternal.h"
 
 namespace
 {
@@ -30,16 +31,9 @@ void ForgetScriptExceptionLoggingState()
 }
 RegisterStartupShutdown s_RegisterScriptExceptionLoggingReset(nullptr, &ForgetScriptExceptionLoggingState, 1);
 
-// Null until the script manager is loaded.
-const CommonScriptClasses* CommonClasses()
-{
-    const ScriptingManager* manager = ScriptingManagerInstance();
-    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
-}
-
 ScriptMethodRef CommonMethod(ScriptMethodRef CommonScriptClasses::*slot)
 {
-    const CommonScriptClasses* classes = CommonClasses();
+    const CommonScriptClasses* classes = LoadedCommonScriptClasses();
     return classes != nullptr ? classes->*slot : ScriptMethodRef();
 }
 

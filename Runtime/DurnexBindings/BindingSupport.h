@@ -1,7 +1,12 @@
 #pragma once
 #include <type_traits>
+#include "Runtime/BaseObject/BaseObjectTypes.h"
 
 // Helpers shared by the binding files.
+
+// The camera's class, looked up by the camera shortcuts of components and
+// game objects.
+inline constexpr ClassID kCameraClassID = 20;
 
 template<class F>
 const void* BindingAddress(F* function)

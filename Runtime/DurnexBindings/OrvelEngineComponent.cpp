@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr ClassID kCameraClassID = 20;
-
 GameObject& OwnerOrThrow(ScriptingObjectPtr self)
 {
     GameObject* owner = ScriptObjectToNativeOrThrow<Component>(self)->GetGameObjectPtr();

@@ -17,12 +17,11 @@
 
 namespace
 {
-constexpr ClassID kCameraClassID = 20;
 constexpr ClassID kRendererClassID = 25;
 
 BuildPrimitiveFunction s_BuildPrimitive = nullptr;
 
-GameObject& Self(ScriptingObjectPtr self)
+GameObject& SelfGameObject(ScriptingObjectPtr self)
 {
     return *ScriptObjectToNativeOrThrow<GameObject>(self);
 }
@@ -35,7 +34,7 @@ void GameObject_Internal_CreateGameObject(ScriptingObjectPtr self, ScriptingStri
 
 ScriptingObjectPtr GameObject_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr typeObject)
 {
-    return AddComponentFromScript(&Self(self), typeObject);
+    return AddComponentFromScript(&SelfGameObject(self), typeObject);
 }
 
 ScriptingObjectPtr GameObject_CreatePrimitive(int32_t kind)
@@ -45,12 +44,12 @@ ScriptingObjectPtr GameObject_CreatePrimitive(int32_t kind)
 
 ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr typeObject)
 {
-    return GetComponentByType(Self(self), typeObject);
+    return GetComponentByType(SelfGameObject(self), typeObject);
 }
 
 ScriptingObjectPtr GameObject_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr typeName)
 {
-    GameObject& gameObject = Self(self);
+    GameObject& gameObject = SelfGameObject(self);
     return GetComponentByName(gameObject, ScriptStringToUtf8(typeName).c_str());
 }
 
@@ -58,65 +57,65 @@ ScriptingArrayPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, Scri
                                                    bool useSearchTypeAsArrayType, bool recursive, bool includeInactive,
                                                    bool searchUpward)
 {
-    return GetComponentsAsArray(Self(self), typeObject, useSearchTypeAsArrayType, recursive, includeInactive, searchUpward);
+    return GetComponentsAsArray(SelfGameObject(self), typeObject, useSearchTypeAsArrayType, recursive, includeInactive, searchUpward);
 }
 
 void GameObject_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr searchType,
                                              ScriptingObjectPtr listElementType, bool recursive, bool includeInactive,
                                              bool searchUpward, ScriptingObjectPtr list)
 {
-    GetComponentsIntoList(Self(self), searchType, listElementType, recursive, includeInactive, searchUpward, list);
+    GetComponentsIntoList(SelfGameObject(self), searchType, listElementType, recursive, includeInactive, searchUpward, list);
 }
 
 ScriptingObjectPtr GameObject_get_transform(ScriptingObjectPtr self)
 {
-    return GetOrCreateScriptObject(Self(self).GetTransform());
+    return GetOrCreateScriptObject(SelfGameObject(self).GetTransform());
 }
 
 ScriptingObjectPtr GameObject_get_camera(ScriptingObjectPtr self)
 {
-    return GetOrCreateScriptObject(Self(self).FindComponentExactClass(kCameraClassID));
+    return GetOrCreateScriptObject(SelfGameObject(self).FindComponentExactClass(kCameraClassID));
 }
 
 ScriptingObjectPtr GameObject_get_renderer(ScriptingObjectPtr self)
 {
-    return GetOrCreateScriptObject(Self(self).FindComponent(kRendererClassID));
+    return GetOrCreateScriptObject(SelfGameObject(self).FindComponent(kRendererClassID));
 }
 
 int32_t GameObject_get_layer(ScriptingObjectPtr self)
 {
-    return static_cast<int32_t>(Self(self).GetLayer());
+    return static_cast<int32_t>(SelfGameObject(self).GetLayer());
 }
 
 void GameObject_set_layer(ScriptingObjectPtr self, int32_t layer)
 {
-    Self(self).SetLayer(layer);
+    SelfGameObject(self).SetLayer(layer);
 }
 
 void GameObject_SetActive(ScriptingObjectPtr self, bool active)
 {
-    Self(self).SetActive(active);
+    SelfGameObject(self).SetActive(active);
 }
 
 bool GameObject_get_activeSelf(ScriptingObjectPtr self)
 {
-    return Self(self).IsActive();
+    return SelfGameObject(self).IsActive();
 }
 
 bool GameObject_get_activeInHierarchy(ScriptingObjectPtr self)
 {
-    return Self(self).IsActiveInHierarchy();
+    return SelfGameObject(self).IsActiveInHierarchy();
 }
 
 // Static objects are not batched apart in this engine: only the receiver is checked.
 void GameObject_set_isStatic(ScriptingObjectPtr self, bool)
 {
-    Self(self);
+    SelfGameObject(self);
 }
 
 ScriptingStringPtr GameObject_get_tag(ScriptingObjectPtr self)
 {
-    const EngineString name = TagIdToName(Self(self).GetTag());
+    const EngineString name = TagIdToName(SelfGameObject(self).GetTag());
     if (name.empty())
         ThrowOrvelException("GameObject has undefined tag!");
     return NewScriptString(name.c_str());
@@ -124,7 +123,7 @@ ScriptingStringPtr GameObject_get_tag(ScriptingObjectPtr self)
 
 void GameObject_set_tag(ScriptingObjectPtr self, ScriptingStringPtr tag)
 {
-    GameObject& gameObject = Self(self);
+    GameObject& gameObject = SelfGameObject(self);
     gameObject.SetTag(TagNameToIdOrThrow(tag));
 }
 
@@ -151,13 +150,13 @@ ScriptingArrayPtr GameObject_FindGameObjectsWithTag(ScriptingStringPtr tag)
 // The send-message options are not read: a message nobody receives passes.
 void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int32_t)
 {
-    GameObject& gameObject = Self(self);
+    GameObject& gameObject = SelfGameObject(self);
     SendScriptMessage(gameObject, ScriptStringToUtf8(methodName).c_str(), value);
 }
 
 void GameObject_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int32_t)
 {
-    GameObject& gameObject = Self(self);
+    GameObject& gameObject = SelfGameObject(self);
     BroadcastScriptMessage(gameObject, ScriptStringToUtf8(methodName).c_str(), value);
 }
 

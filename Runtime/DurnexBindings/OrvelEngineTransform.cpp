@@ -9,71 +9,71 @@
 
 namespace
 {
-Transform& Self(ScriptingObjectPtr self)
+Transform& SelfTransform(ScriptingObjectPtr self)
 {
     return *ScriptObjectToNativeOrThrow<Transform>(self);
 }
 
-void Transform_get_position(ScriptingObjectPtr self, Vector3f* out) { *out = Self(self).GetPosition(); }
-void Transform_set_position(ScriptingObjectPtr self, const Vector3f* value) { Self(self).SetPosition(*value); }
-void Transform_get_localPosition(ScriptingObjectPtr self, Vector3f* out) { *out = Self(self).GetLocalPosition(); }
-void Transform_set_localPosition(ScriptingObjectPtr self, const Vector3f* value) { Self(self).SetLocalPosition(*value); }
-void Transform_get_localEulerAngles(ScriptingObjectPtr self, Vector3f* out) { *out = Self(self).GetLocalEulerAngles(); }
-void Transform_set_localEulerAngles(ScriptingObjectPtr self, const Vector3f* value) { Self(self).SetLocalEulerAngles(*value); }
-void Transform_get_rotation(ScriptingObjectPtr self, Quaternionf* out) { *out = Self(self).GetRotation(); }
-void Transform_set_rotation(ScriptingObjectPtr self, const Quaternionf* value) { Self(self).SetRotation(*value); }
-void Transform_get_localRotation(ScriptingObjectPtr self, Quaternionf* out) { *out = Self(self).GetLocalRotation(); }
-void Transform_set_localRotation(ScriptingObjectPtr self, const Quaternionf* value) { Self(self).SetLocalRotation(*value); }
-void Transform_get_localScale(ScriptingObjectPtr self, Vector3f* out) { *out = Self(self).GetLocalScale(); }
-void Transform_set_localScale(ScriptingObjectPtr self, const Vector3f* value) { Self(self).SetLocalScale(*value); }
-void Transform_get_lossyScale(ScriptingObjectPtr self, Vector3f* out) { *out = Self(self).GetLossyScale(); }
-void Transform_get_worldToLocalMatrix(ScriptingObjectPtr self, Matrix4x4f* out) { *out = Self(self).GetWorldToLocalMatrix(); }
-void Transform_get_localToWorldMatrix(ScriptingObjectPtr self, Matrix4x4f* out) { *out = Self(self).GetLocalToWorldMatrix(); }
+void Transform_get_position(ScriptingObjectPtr self, Vector3f* out) { *out = SelfTransform(self).GetPosition(); }
+void Transform_set_position(ScriptingObjectPtr self, const Vector3f* value) { SelfTransform(self).SetPosition(*value); }
+void Transform_get_localPosition(ScriptingObjectPtr self, Vector3f* out) { *out = SelfTransform(self).GetLocalPosition(); }
+void Transform_set_localPosition(ScriptingObjectPtr self, const Vector3f* value) { SelfTransform(self).SetLocalPosition(*value); }
+void Transform_get_localEulerAngles(ScriptingObjectPtr self, Vector3f* out) { *out = SelfTransform(self).GetLocalEulerAngles(); }
+void Transform_set_localEulerAngles(ScriptingObjectPtr self, const Vector3f* value) { SelfTransform(self).SetLocalEulerAngles(*value); }
+void Transform_get_rotation(ScriptingObjectPtr self, Quaternionf* out) { *out = SelfTransform(self).GetRotation(); }
+void Transform_set_rotation(ScriptingObjectPtr self, const Quaternionf* value) { SelfTransform(self).SetRotation(*value); }
+void Transform_get_localRotation(ScriptingObjectPtr self, Quaternionf* out) { *out = SelfTransform(self).GetLocalRotation(); }
+void Transform_set_localRotation(ScriptingObjectPtr self, const Quaternionf* value) { SelfTransform(self).SetLocalRotation(*value); }
+void Transform_get_localScale(ScriptingObjectPtr self, Vector3f* out) { *out = SelfTransform(self).GetLocalScale(); }
+void Transform_set_localScale(ScriptingObjectPtr self, const Vector3f* value) { SelfTransform(self).SetLocalScale(*value); }
+void Transform_get_lossyScale(ScriptingObjectPtr self, Vector3f* out) { *out = SelfTransform(self).GetLossyScale(); }
+void Transform_get_worldToLocalMatrix(ScriptingObjectPtr self, Matrix4x4f* out) { *out = SelfTransform(self).GetWorldToLocalMatrix(); }
+void Transform_get_localToWorldMatrix(ScriptingObjectPtr self, Matrix4x4f* out) { *out = SelfTransform(self).GetLocalToWorldMatrix(); }
 
 Vector3f Transform_TransformDirection(ScriptingObjectPtr self, const Vector3f* direction)
 {
-    return Self(self).TransformDirection(*direction);
+    return SelfTransform(self).TransformDirection(*direction);
 }
 Vector3f Transform_TransformPoint(ScriptingObjectPtr self, const Vector3f* point)
 {
-    return Self(self).TransformPoint(*point);
+    return SelfTransform(self).TransformPoint(*point);
 }
 Vector3f Transform_InverseTransformPoint(ScriptingObjectPtr self, const Vector3f* point)
 {
-    return Self(self).InverseTransformPoint(*point);
+    return SelfTransform(self).InverseTransformPoint(*point);
 }
 
 ScriptingObjectPtr Transform_get_parentInternal(ScriptingObjectPtr self)
 {
-    return GetOrCreateScriptObject(Self(self).GetParent());
+    return GetOrCreateScriptObject(SelfTransform(self).GetParent());
 }
 
 // A null parent detaches.
 void Transform_set_parentInternal(ScriptingObjectPtr self, ScriptingObjectPtr parent)
 {
-    Transform& transform = Self(self);
+    Transform& transform = SelfTransform(self);
     transform.SetParent(ScriptObjectToNative<Transform>(parent), kWorldPositionStays);
 }
 
 void Transform_SetParent(ScriptingObjectPtr self, ScriptingObjectPtr parent, bool worldPositionStays)
 {
-    Transform& transform = Self(self);
+    Transform& transform = SelfTransform(self);
     transform.SetParent(ScriptObjectToNative<Transform>(parent), worldPositionStays ? kWorldPositionStays : kLocalPositionStays);
 }
 
 ScriptingObjectPtr Transform_get_root(ScriptingObjectPtr self)
 {
-    return GetOrCreateScriptObject(&Self(self).GetRoot());
+    return GetOrCreateScriptObject(&SelfTransform(self).GetRoot());
 }
 
 int32_t Transform_get_childCount(ScriptingObjectPtr self)
 {
-    return Self(self).GetChildrenCount();
+    return SelfTransform(self).GetChildrenCount();
 }
 
 ScriptingObjectPtr Transform_GetChild(ScriptingObjectPtr self, int32_t index)
 {
-    Transform& transform = Self(self);
+    Transform& transform = SelfTransform(self);
     if (index < 0 || index >= transform.GetChildrenCount())
         ThrowOrvelException("Transform child out of bounds");
     return GetOrCreateScriptObject(transform.GetChild(index));
@@ -81,18 +81,18 @@ ScriptingObjectPtr Transform_GetChild(ScriptingObjectPtr self, int32_t index)
 
 void Transform_SetAsFirstSibling(ScriptingObjectPtr self)
 {
-    Self(self).SetAsFirstSibling();
+    SelfTransform(self).SetAsFirstSibling();
 }
 
 ScriptingObjectPtr Transform_Find(ScriptingObjectPtr self, ScriptingStringPtr path)
 {
-    Transform& transform = Self(self);
+    Transform& transform = SelfTransform(self);
     return GetOrCreateScriptObject(transform.FindByPath(ScriptStringToUtf8(path).c_str()));
 }
 
 bool Transform_IsChildOf(ScriptingObjectPtr self, ScriptingObjectPtr candidate)
 {
-    Transform& transform = Self(self);
+    Transform& transform = SelfTransform(self);
     return transform.IsChildOf(*ScriptObjectToNativeOrThrow<Transform>(candidate));
 }
 } // namespace

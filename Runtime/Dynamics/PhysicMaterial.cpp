@@ -3,13 +3,13 @@
 #include <cmath>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Vector3fTransfer.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 
 namespace
 {
-constexpr FieldMetaFlags kNotEditableFlags = 2048;
 constexpr float kNoAnisotropyLength = 0.1F;
 
 void PhysicMaterialInit()
@@ -41,9 +41,9 @@ template<class TransferFunction>
 void PhysicMaterial::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_DynamicFriction, "dynamicFriction", kNotEditableFlags);
-    transfer.Transfer(m_StaticFriction, "staticFriction", kNotEditableFlags);
-    transfer.Transfer(m_Bounciness, "bounciness", kNotEditableFlags);
+    transfer.Transfer(m_DynamicFriction, "dynamicFriction", dynamics_transfer::kNotEditableFlags);
+    transfer.Transfer(m_StaticFriction, "staticFriction", dynamics_transfer::kNotEditableFlags);
+    transfer.Transfer(m_Bounciness, "bounciness", dynamics_transfer::kNotEditableFlags);
     transfer.Transfer(m_FrictionCombine, "frictionCombine");
     transfer.Transfer(m_BounceCombine, "bounceCombine");
     dynamics_transfer::TransferVector3f(transfer, m_FrictionDirection2, "frictionDirection2");

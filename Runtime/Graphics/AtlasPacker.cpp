@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Image/BlitImage.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
+#include "Runtime/Graphics/PowerOfTwo.h"
 #include "Runtime/Graphics/Texture2D.h"
 
 namespace
@@ -22,14 +23,6 @@ enum CompressedMode
     kAllDXT1 = 1,
     kDXT5 = 2,
 };
-
-int NextPowerOfTwoAtLeast(int value)
-{
-    int result = 1;
-    while (result < value && result < (1 << 30))
-        result <<= 1;
-    return result;
-}
 
 int RoundUpTo4(int value)
 {
@@ -250,9 +243,9 @@ bool AtlasPacker::PackDistinct(Texture2D& atlas, int maxSize, int count, Texture
     int64_t area = 0;
     for (const PackItem& item : items)
         area += static_cast<int64_t>(item.width) * item.height;
-    int atlasWidth = std::min(maximum, NextPowerOfTwoAtLeast(static_cast<int>(std::sqrt(static_cast<double>(area)))));
+    int atlasWidth = std::min(maximum, NextPowerOfTwo(static_cast<int>(std::sqrt(static_cast<double>(area)))));
     int atlasHeight = std::min(
-        maximum, NextPowerOfTwoAtLeast(static_cast<int>(std::min<int64_t>(area / atlasWidth, int64_t(1) << 30))));
+        maximum, NextPowerOfTwo(static_cast<int>(std::min<int64_t>(area / atlasWidth, int64_t(1) << 30))));
 
     AtlasNode root;
     const float pad = static_cast<float>(padding);

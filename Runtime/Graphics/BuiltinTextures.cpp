@@ -5,6 +5,7 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -77,15 +78,6 @@ RotationRandom& Rotations()
     return random;
 }
 
-uint8_t ToByte(float value)
-{
-    if (value < 0.0F)
-        return 0;
-    if (value > 1.0F)
-        return 255;
-    return static_cast<uint8_t>(value * 255.0F + 0.5F);
-}
-
 void FillRGBA(uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
     pixel[0] = r;
@@ -130,7 +122,8 @@ void FillRandomRotation(Texture2D&, uint8_t* pixel, int, int, int, int)
     const float angle = static_cast<float>(number & 0x7FFFFFU) * 1.1920929e-7F * 6.2831855F;
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    FillRGBA(pixel, ToByte(c * 0.5F + 0.5F), ToByte(-s * 0.5F + 0.5F), ToByte(s * 0.5F + 0.5F), ToByte(c * 0.5F + 0.5F));
+    FillRGBA(pixel, ChannelToByte(c * 0.5F + 0.5F), ChannelToByte(-s * 0.5F + 0.5F), ChannelToByte(s * 0.5F + 0.5F),
+             ChannelToByte(c * 0.5F + 0.5F));
 }
 
 // The lights' attenuation over normalised distance: 1 / (1 + 25 x), faded

@@ -10,7 +10,9 @@
 
 namespace
 {
-bool IsPowerOfTwoOrZero(int value)
+// 0 and the powers of two pass; so does the sign bit alone, which the
+// texture's own range check then refuses.
+bool HasAtMostOneBitSet(int value)
 {
     return (value & (value - 1)) == 0;
 }
@@ -25,7 +27,7 @@ Cubemap::Cubemap(MemoryLabel label, ObjectCreationMode mode) : Texture2D(label, 
 
 bool Cubemap::InitTexture(int width, int height, TextureFormat format, int flags, int, uint64_t nativeTexture)
 {
-    if (!IsPowerOfTwoOrZero(width) || !IsPowerOfTwoOrZero(height))
+    if (!HasAtMostOneBitSet(width) || !HasAtMostOneBitSet(height))
     {
         ErrorStringObject("Texture has non-power of two size", GetInstanceID());
         return false;

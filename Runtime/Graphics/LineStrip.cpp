@@ -27,7 +27,7 @@ ColorEnds ToFloats(PackedColorRGBA start, PackedColorRGBA end)
 }
 
 // ChannelToByte without branches, for the finite blends of byte colours.
-inline uint8_t ToByte(float channel)
+inline uint8_t BranchlessChannelToByte(float channel)
 {
     channel = channel > 0.0F ? channel : 0.0F;
     channel = channel < 1.0F ? channel : 1.0F;
@@ -37,8 +37,10 @@ inline uint8_t ToByte(float channel)
 PackedColorRGBA BlendEnds(const ColorEnds& ends, float t)
 {
     const float s = 1.0F - t;
-    return PackedColorRGBA(ToByte(s * ends.start[0] + t * ends.end[0]), ToByte(s * ends.start[1] + t * ends.end[1]),
-                           ToByte(s * ends.start[2] + t * ends.end[2]), ToByte(s * ends.start[3] + t * ends.end[3]));
+    return PackedColorRGBA(BranchlessChannelToByte(s * ends.start[0] + t * ends.end[0]),
+                           BranchlessChannelToByte(s * ends.start[1] + t * ends.end[1]),
+                           BranchlessChannelToByte(s * ends.start[2] + t * ends.end[2]),
+                           BranchlessChannelToByte(s * ends.start[3] + t * ends.end[3]));
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
+#include "Runtime/Graphics/PowerOfTwo.h"
 #include "Runtime/Graphics/RenderTextureCameraHooks.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -41,11 +42,6 @@ void Unlist(RenderTexture* texture)
     list.erase(std::remove(list.begin(), list.end(), texture), list.end());
     if (list.empty())
         std::vector<RenderTexture*>().swap(list);
-}
-
-bool IsPowerOfTwo(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
 }
 
 GfxDevice* Device()

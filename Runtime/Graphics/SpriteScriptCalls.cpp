@@ -1,8 +1,8 @@
 #include "Runtime/Graphics/SpriteScriptCalls.h"
-#include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Graphics/GraphicsScriptCallBinding.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -96,28 +96,22 @@ void SpriteRenderer_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBA*
 {
     SpriteRendererOf(self).SetColor(*color);
 }
-
-template<class Function>
-void Bind(const char* name, Function* function)
-{
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
-}
 } // namespace
 
 void RegisterSpriteInternalCalls()
 {
-    Bind("OrvelEngine.Sprite::INTERNAL_get_bounds", &Sprite_INTERNAL_get_bounds);
-    Bind("OrvelEngine.Sprite::INTERNAL_get_rect", &Sprite_INTERNAL_get_rect);
-    Bind("OrvelEngine.Sprite::get_pixelsPerUnit", &Sprite_get_pixelsPerUnit);
-    Bind("OrvelEngine.Sprite::get_texture", &Sprite_get_texture);
-    Bind("OrvelEngine.Sprite::INTERNAL_get_textureRect", &Sprite_INTERNAL_get_textureRect);
-    Bind("OrvelEngine.Sprite::INTERNAL_get_border", &Sprite_INTERNAL_get_border);
-    Bind("OrvelEngine.Sprites.DataUtility::GetOuterUV", &DataUtility_GetOuterUV);
-    Bind("OrvelEngine.Sprites.DataUtility::GetInnerUV", &DataUtility_GetInnerUV);
-    Bind("OrvelEngine.Sprites.DataUtility::GetPadding", &DataUtility_GetPadding);
-    Bind("OrvelEngine.Sprites.DataUtility::Internal_GetMinSize", &DataUtility_Internal_GetMinSize);
-    Bind("OrvelEngine.SpriteRenderer::GetSprite_INTERNAL", &SpriteRenderer_GetSprite_INTERNAL);
-    Bind("OrvelEngine.SpriteRenderer::SetSprite_INTERNAL", &SpriteRenderer_SetSprite_INTERNAL);
-    Bind("OrvelEngine.SpriteRenderer::INTERNAL_get_color", &SpriteRenderer_INTERNAL_get_color);
-    Bind("OrvelEngine.SpriteRenderer::INTERNAL_set_color", &SpriteRenderer_INTERNAL_set_color);
+    BindGraphicsScriptCall("OrvelEngine.Sprite::INTERNAL_get_bounds", &Sprite_INTERNAL_get_bounds);
+    BindGraphicsScriptCall("OrvelEngine.Sprite::INTERNAL_get_rect", &Sprite_INTERNAL_get_rect);
+    BindGraphicsScriptCall("OrvelEngine.Sprite::get_pixelsPerUnit", &Sprite_get_pixelsPerUnit);
+    BindGraphicsScriptCall("OrvelEngine.Sprite::get_texture", &Sprite_get_texture);
+    BindGraphicsScriptCall("OrvelEngine.Sprite::INTERNAL_get_textureRect", &Sprite_INTERNAL_get_textureRect);
+    BindGraphicsScriptCall("OrvelEngine.Sprite::INTERNAL_get_border", &Sprite_INTERNAL_get_border);
+    BindGraphicsScriptCall("OrvelEngine.Sprites.DataUtility::GetOuterUV", &DataUtility_GetOuterUV);
+    BindGraphicsScriptCall("OrvelEngine.Sprites.DataUtility::GetInnerUV", &DataUtility_GetInnerUV);
+    BindGraphicsScriptCall("OrvelEngine.Sprites.DataUtility::GetPadding", &DataUtility_GetPadding);
+    BindGraphicsScriptCall("OrvelEngine.Sprites.DataUtility::Internal_GetMinSize", &DataUtility_Internal_GetMinSize);
+    BindGraphicsScriptCall("OrvelEngine.SpriteRenderer::GetSprite_INTERNAL", &SpriteRenderer_GetSprite_INTERNAL);
+    BindGraphicsScriptCall("OrvelEngine.SpriteRenderer::SetSprite_INTERNAL", &SpriteRenderer_SetSprite_INTERNAL);
+    BindGraphicsScriptCall("OrvelEngine.SpriteRenderer::INTERNAL_get_color", &SpriteRenderer_INTERNAL_get_color);
+    BindGraphicsScriptCall("OrvelEngine.SpriteRenderer::INTERNAL_set_color", &SpriteRenderer_INTERNAL_set_color);
 }

@@ -8,21 +8,17 @@
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Graphics/PowerOfTwo.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureCameraHooks.h"
 
 namespace
 {
 // Main thread only, like engine start and teardown.
-TempRenderTexturePoolBackend* s_Backend = nullptr;
+TempRenderTexturePoolBackend* s_PoolBackend = nullptr;
 std::unique_ptr<TempRenderTexturePool> s_Pool;
 
 constexpr int kPoolHideFlags = 4;
-
-bool IsPowerOfTwo(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
 
 RenderTexture* Resolve(InstanceID id)
 {
@@ -187,34 +183,34 @@ void TempRenderTexturePool::ReleaseAll()
 
 void SetTempRenderTexturePoolBackend(TempRenderTexturePoolBackend* backend)
 {
-    s_Backend = backend;
+    s_PoolBackend = backend;
 }
 
 void CreateTempRenderTexturePool()
 {
-    if (s_Backend != nullptr)
-        s_Backend->CreatePool();
+    if (s_PoolBackend != nullptr)
+        s_PoolBackend->CreatePool();
     else
         TempRenderTexturePool::Create();
 }
 
 void DestroyTempRenderTexturePool()
 {
-    if (s_Backend != nullptr)
-        s_Backend->DestroyPool();
+    if (s_PoolBackend != nullptr)
+        s_PoolBackend->DestroyPool();
     else
         TempRenderTexturePool::Destroy();
 }
 
 bool TempRenderTexturePoolExists()
 {
-    return s_Backend != nullptr ? s_Backend->Exists() : TempRenderTexturePool::Get() != nullptr;
+    return s_PoolBackend != nullptr ? s_PoolBackend->Exists() : TempRenderTexturePool::Get() != nullptr;
 }
 
 void ReleaseAllTempRenderTextures()
 {
-    if (s_Backend != nullptr)
-        s_Backend->ReleaseAll();
+    if (s_PoolBackend != nullptr)
+        s_PoolBackend->ReleaseAll();
     else if (TempRenderTexturePool* pool = TempRenderTexturePool::Get())
         pool->ReleaseAll();
 }

@@ -298,6 +298,8 @@ void AccessRemoveUser(Texture* texture, Teolin::TexEnv* env, int index) { textur
 Texture* AccessFromObject(Object* object) { return dynamic_cast<Texture*>(object); }
 int32_t AccessInstanceID(const Texture* texture) { return texture->GetInstanceID(); }
 
+static_assert(Texture::kClassID == kTexEnvTextureClassID, "the shader runtime finds textures by this class id");
+
 const TexEnvTextureAccess kTextureAccess = {AccessTextureID, AccessDimension, AccessTexelSize, AccessGLWidth,
                                             AccessGLHeight,  AccessUVScale,   AccessMipBias,   AccessAddUser,
                                             AccessRemoveUser, AccessFromObject, AccessInstanceID};

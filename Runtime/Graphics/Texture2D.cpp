@@ -19,25 +19,13 @@
 #include "Runtime/Graphics/Image/PixelAccess.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
+#include "Runtime/Graphics/PowerOfTwo.h"
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 namespace
 {
-bool IsPowerOfTwoEdge(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
-int NextPowerOfTwo(int value)
-{
-    int result = 1;
-    while (result < value && result < (1 << 30))
-        result <<= 1;
-    return result;
-}
-
 int Log2Ceil(int value)
 {
     int log = 0;
@@ -199,7 +187,7 @@ int Texture2D::CountMipmaps() const
 
 void Texture2D::UpdatePowerOfTwoFlag()
 {
-    m_PowerOfTwo = IsPowerOfTwoEdge(m_Width) && IsPowerOfTwoEdge(m_Height);
+    m_PowerOfTwo = ::IsPowerOfTwo(m_Width) && ::IsPowerOfTwo(m_Height);
     if (!m_PowerOfTwo && !m_MipMap && GetGraphicsCaps().npotTextures == 1)
         m_TextureSettings.m_WrapMode = kTexWrapClamp;
 }

@@ -10,18 +10,13 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
+#include "Runtime/Graphics/PowerOfTwo.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(Texture3D, &ProduceObject<Texture3D>, false)
 
 namespace
 {
-// 0 counts as a power of two.
-bool IsPowerOfTwoOrZero(int value)
-{
-    return value >= 0 && (value & (value - 1)) == 0;
-}
-
 bool IsVolumeFormat(TextureFormat format)
 {
     return format >= Alpha8 && format <= Alpha16;

@@ -3,11 +3,11 @@
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Gradient.h"
-#include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/GraphicsScriptCallBinding.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -124,26 +124,20 @@ void Gradient_Cleanup(ScriptingObjectPtr self)
     delete handle;
     handle = nullptr;
 }
-
-template<class Function>
-void Bind(const char* name, Function* function)
-{
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
-}
 } // namespace
 
 void RegisterTextureInternalCalls()
 {
-    Bind("OrvelEngine.Texture::Internal_GetWidth", &Texture_Internal_GetWidth);
-    Bind("OrvelEngine.Texture::Internal_GetHeight", &Texture_Internal_GetHeight);
-    Bind("OrvelEngine.Texture2D::Internal_Create", &Texture2D_Internal_Create);
-    Bind("OrvelEngine.Texture2D::get_whiteTexture", &Texture2D_get_whiteTexture);
-    Bind("OrvelEngine.Texture2D::INTERNAL_CALL_SetPixel", &Texture2D_INTERNAL_CALL_SetPixel);
-    Bind("OrvelEngine.Texture2D::GetPixelBilinear", &Texture2D_GetPixelBilinear);
-    Bind("OrvelEngine.Texture2D::LoadImage", &Texture2D_LoadImage);
-    Bind("OrvelEngine.Texture2D::Apply", &Texture2D_Apply);
-    Bind("OrvelEngine.RenderTexture::Internal_GetWidth", &RenderTexture_Internal_GetWidth);
-    Bind("OrvelEngine.RenderTexture::Internal_GetHeight", &RenderTexture_Internal_GetHeight);
-    Bind("OrvelEngine.Gradient::Init", &Gradient_Init);
-    Bind("OrvelEngine.Gradient::Cleanup", &Gradient_Cleanup);
+    BindGraphicsScriptCall("OrvelEngine.Texture::Internal_GetWidth", &Texture_Internal_GetWidth);
+    BindGraphicsScriptCall("OrvelEngine.Texture::Internal_GetHeight", &Texture_Internal_GetHeight);
+    BindGraphicsScriptCall("OrvelEngine.Texture2D::Internal_Create", &Texture2D_Internal_Create);
+    BindGraphicsScriptCall("OrvelEngine.Texture2D::get_whiteTexture", &Texture2D_get_whiteTexture);
+    BindGraphicsScriptCall("OrvelEngine.Texture2D::INTERNAL_CALL_SetPixel", &Texture2D_INTERNAL_CALL_SetPixel);
+    BindGraphicsScriptCall("OrvelEngine.Texture2D::GetPixelBilinear", &Texture2D_GetPixelBilinear);
+    BindGraphicsScriptCall("OrvelEngine.Texture2D::LoadImage", &Texture2D_LoadImage);
+    BindGraphicsScriptCall("OrvelEngine.Texture2D::Apply", &Texture2D_Apply);
+    BindGraphicsScriptCall("OrvelEngine.RenderTexture::Internal_GetWidth", &RenderTexture_Internal_GetWidth);
+    BindGraphicsScriptCall("OrvelEngine.RenderTexture::Internal_GetHeight", &RenderTexture_Internal_GetHeight);
+    BindGraphicsScriptCall("OrvelEngine.Gradient::Init", &Gradient_Init);
+    BindGraphicsScriptCall("OrvelEngine.Gradient::Cleanup", &Gradient_Cleanup);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/Image/BlitImage.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
+#include "Runtime/Graphics/PowerOfTwo.h"
 #include "Runtime/Graphics/Texture2D.h"
 
 namespace
@@ -92,23 +93,10 @@ const char* const kVideoSizeMultiplicationOverflowMessage = "integer overflow in
 
 namespace
 {
-int NextPowerOfTwo(int value)
-{
-    int result = 1;
-    while (result < value && result < (1 << 30))
-        result <<= 1;
-    return result;
-}
-
 // Opaque black in ARGB32 byte order (255, 0, 0, 0).
 constexpr uint32_t kOpaqueBlackWord = 255;
 // Temporary upload images up to this many pixels live on the stack.
 constexpr int kStackImagePixels = 499;
-
-GfxDevice* Device()
-{
-    return GetActiveGfxDevice();
-}
 } // namespace
 
 BaseVideoTexture::BaseVideoTexture(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)
@@ -120,7 +108,7 @@ BaseVideoTexture::~BaseVideoTexture()
 {
     ReleasePixels();
     VideoTextures::Unregister(*this);
-    if (GfxDevice* device = Device())
+    if (GfxDevice* device = GetActiveGfxDevice())
         device->DeleteTexture(m_TexID);
 }
 
@@ -164,7 +152,7 @@ void BaseVideoTexture::SetSize(int width, int height)
 
 void BaseVideoTexture::CreateGfxTexture(bool uploadNow)
 {
-    GfxDevice* device = Device();
+    GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr)
         return;
     if (m_Readable)
@@ -203,7 +191,7 @@ void BaseVideoTexture::CreateGfxTexture(bool uploadNow)
 
 void BaseVideoTexture::UploadFull(const uint32_t* pixels)
 {
-    GfxDevice* device = Device();
+    GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr)
         return;
     device->DeleteTexture(m_TexID);
@@ -230,7 +218,7 @@ void BaseVideoTexture::UploadPixels()
             line[m_DataWidth] = line[m_DataWidth - 1];
         }
     }
-    if (GfxDevice* device = Device())
+    if (GfxDevice* device = GetActiveGfxDevice())
         device->UploadTextureSubData2D(m_TexID, reinterpret_cast<const uint8_t*>(m_PixelBuffer),
                                        m_BufferWidth * m_BufferHeight * 4, 0, 0, 0, m_BufferWidth, m_BufferHeight,
                                        GetPixelFormat(), GetColorSpaceForDevice());

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Files/ApplicationFolders.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities/PlayerPlatformCode.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
@@ -16,15 +17,12 @@
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/ScriptHandleField.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/UserAuthorization.h"
 
 namespace
 {
-// The player's platform number as scripts see it.
-constexpr int32_t kPlayerPlatformCode = 8;
-constexpr int kHandleOffset = 16;
-
 std::string Utf8OrEmpty(ScriptingStringPtr text)
 {
     return text != nullptr ? std::string(ScriptStringToUtf8(text).c_str()) : std::string();
@@ -64,7 +62,7 @@ ScriptingObjectPtr Application_LoadLevelAsync(ScriptingStringPtr name, int32_t i
         PreloadLevelOperation::CreateAndQueue(levelFile, sharedAssetsFile, resolvedIndex,
                                               additive ? LevelLoadMode::kAdditive : LevelLoadMode::kReplace, mustComplete);
     // The script object owns the caller's reference; its finalizer drops it.
-    *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(handle) + kHandleOffset) = operation;
+    ScriptHandleField<AsyncOperation>(handle) = operation;
     return handle;
 }
 
@@ -80,7 +78,7 @@ bool Application_get_isEditor()
 
 int32_t Application_get_platform()
 {
-    return kPlayerPlatformCode;
+    return PlayerPlatformCode();
 }
 
 ScriptingStringPtr Application_get_persistentDataPath()

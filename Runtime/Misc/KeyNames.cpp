@@ -12,7 +12,7 @@ struct KeyNameTables
 };
 
 // Built on the main thread during class init and only read afterwards.
-KeyNameTables* s_Tables = nullptr;
+KeyNameTables* s_KeyNameTables = nullptr;
 const std::string s_NoName;
 
 struct FixedName
@@ -85,43 +85,43 @@ void EnterJoystickNames(std::map<int32_t, std::string>& codes)
 
 void BuildKeyNameTables()
 {
-    if (s_Tables != nullptr)
+    if (s_KeyNameTables != nullptr)
         return;
-    s_Tables = new KeyNameTables();
-    EnterFixedNames(s_Tables->codeToName);
-    EnterJoystickNames(s_Tables->codeToName);
-    for (const auto& [code, name] : s_Tables->codeToName)
-        s_Tables->nameToCode[name] = code;
+    s_KeyNameTables = new KeyNameTables();
+    EnterFixedNames(s_KeyNameTables->codeToName);
+    EnterJoystickNames(s_KeyNameTables->codeToName);
+    for (const auto& [code, name] : s_KeyNameTables->codeToName)
+        s_KeyNameTables->nameToCode[name] = code;
 }
 
 void DestroyKeyNameTables()
 {
-    delete s_Tables;
-    s_Tables = nullptr;
+    delete s_KeyNameTables;
+    s_KeyNameTables = nullptr;
 }
 
 bool AreKeyNameTablesBuilt()
 {
-    return s_Tables != nullptr;
+    return s_KeyNameTables != nullptr;
 }
 
 int KeyNameCount()
 {
-    return s_Tables != nullptr ? static_cast<int>(s_Tables->codeToName.size()) : 0;
+    return s_KeyNameTables != nullptr ? static_cast<int>(s_KeyNameTables->codeToName.size()) : 0;
 }
 
 int32_t KeyCodeFromName(std::string_view name)
 {
-    if (s_Tables == nullptr)
+    if (s_KeyNameTables == nullptr)
         return 0;
-    auto found = s_Tables->nameToCode.find(name);
-    return found != s_Tables->nameToCode.end() ? found->second : 0;
+    auto found = s_KeyNameTables->nameToCode.find(name);
+    return found != s_KeyNameTables->nameToCode.end() ? found->second : 0;
 }
 
 const std::string& KeyCodeToName(int32_t code)
 {
-    if (s_Tables == nullptr)
+    if (s_KeyNameTables == nullptr)
         return s_NoName;
-    auto found = s_Tables->codeToName.find(code);
-    return found != s_Tables->codeToName.end() ? found->second : s_NoName;
+    auto found = s_KeyNameTables->codeToName.find(code);
+    return found != s_KeyNameTables->codeToName.end() ? found->second : s_NoName;
 }

@@ -2,18 +2,18 @@
 
 namespace
 {
-KeyboardShellBackend* s_Backend = nullptr;
+KeyboardShellBackend* s_KeyboardBackend = nullptr;
 } // namespace
 
 void SetKeyboardShellBackend(KeyboardShellBackend* backend)
 {
-    s_Backend = backend;
+    s_KeyboardBackend = backend;
 }
 
 void OrvelOpenKeyboard(int32_t keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
                        const char* placeholder)
 {
-    if (s_Backend == nullptr)
+    if (s_KeyboardBackend == nullptr)
         return;
     KeyboardOpenSettings settings;
     settings.keyboardType = keyboardType;
@@ -23,43 +23,43 @@ void OrvelOpenKeyboard(int32_t keyboardType, bool autocorrection, bool multiline
     settings.alert = alert;
     settings.text = text;
     settings.placeholder = placeholder != nullptr ? placeholder : "";
-    s_Backend->Open(settings);
+    s_KeyboardBackend->Open(settings);
 }
 
 void OrvelCloseKeyboard()
 {
-    if (s_Backend != nullptr)
-        s_Backend->Close();
+    if (s_KeyboardBackend != nullptr)
+        s_KeyboardBackend->Close();
 }
 
 void OrvelKeyboardStoreText(const char* text)
 {
-    if (s_Backend != nullptr)
-        s_Backend->StoreText(text != nullptr ? text : "");
+    if (s_KeyboardBackend != nullptr)
+        s_KeyboardBackend->StoreText(text != nullptr ? text : "");
 }
 
 void OrvelKeyboardCopyText(std::string& text)
 {
-    text = s_Backend != nullptr ? s_Backend->CopyText() : std::string();
+    text = s_KeyboardBackend != nullptr ? s_KeyboardBackend->CopyText() : std::string();
 }
 
 bool OrvelKeyboardShown()
 {
-    return s_Backend != nullptr && s_Backend->Shown();
+    return s_KeyboardBackend != nullptr && s_KeyboardBackend->Shown();
 }
 
 bool OrvelKeyboardFinished()
 {
-    return s_Backend != nullptr && s_Backend->Finished();
+    return s_KeyboardBackend != nullptr && s_KeyboardBackend->Finished();
 }
 
 bool OrvelKeyboardCancelled()
 {
-    return s_Backend != nullptr && s_Backend->Cancelled();
+    return s_KeyboardBackend != nullptr && s_KeyboardBackend->Cancelled();
 }
 
 void OrvelKeyboardHideInput(bool hide)
 {
-    if (s_Backend != nullptr)
-        s_Backend->HideInput(hide);
+    if (s_KeyboardBackend != nullptr)
+        s_KeyboardBackend->HideInput(hide);
 }

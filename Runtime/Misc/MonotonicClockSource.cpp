@@ -4,15 +4,15 @@
 namespace
 {
 // Main thread only, like the time manager that reads it.
-MonotonicClockSource* s_Source = nullptr;
+MonotonicClockSource* s_ClockSource = nullptr;
 } // namespace
 
 void SetMonotonicClockSource(MonotonicClockSource* source)
 {
-    s_Source = source;
+    s_ClockSource = source;
 }
 
 double ReadMonotonicSeconds()
 {
-    return s_Source != nullptr ? s_Source->NowSeconds() : GetMonotonicSeconds();
+    return s_ClockSource != nullptr ? s_ClockSource->NowSeconds() : GetMonotonicSeconds();
 }

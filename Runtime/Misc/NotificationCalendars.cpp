@@ -27,17 +27,17 @@ const CalendarRow kCalendarRows[] = {
     {10, &NSISO8601Calendar, true},
 };
 
-std::unique_ptr<NotificationCalendarTables> s_Tables;
+std::unique_ptr<NotificationCalendarTables> s_CalendarTables;
 
 void BuildDeviceTables()
 {
-    s_Tables = std::make_unique<NotificationCalendarTables>(
+    s_CalendarTables = std::make_unique<NotificationCalendarTables>(
         NotificationCalendarTables::Build(CurrentDeviceFacts().systemVersion));
 }
 
 void FreeDeviceTables()
 {
-    s_Tables.reset();
+    s_CalendarTables.reset();
 }
 
 RegisterStartupShutdown s_RegisterCalendarTables(&BuildDeviceTables, &FreeDeviceTables);
@@ -48,7 +48,7 @@ bool IsDigit(char c)
 }
 } // namespace
 
-int CompareVersionTexts(std::string_view a, std::string_view b)
+int CompareVersionTextsNaturally(std::string_view a, std::string_view b)
 {
     size_t i = 0;
     size_t j = 0;
@@ -91,7 +91,7 @@ int CompareVersionTexts(std::string_view a, std::string_view b)
 
 NotificationCalendarTables NotificationCalendarTables::Build(std::string_view systemVersion)
 {
-    const bool version4 = CompareVersionTexts(systemVersion, "4.0") >= 0;
+    const bool version4 = CompareVersionTextsNaturally(systemVersion, "4.0") >= 0;
     NotificationCalendarTables tables;
     for (const CalendarRow& row : kCalendarRows)
     {
@@ -117,9 +117,9 @@ int32_t NotificationCalendarTables::NumberForIdentifier(std::string_view identif
 
 const NotificationCalendarTables& GetNotificationCalendarTables()
 {
-    if (s_Tables == nullptr)
+    if (s_CalendarTables == nullptr)
         BuildDeviceTables();
-    return *s_Tables;
+    return *s_CalendarTables;
 }
 
 void RebuildNotificationCalendarTables()

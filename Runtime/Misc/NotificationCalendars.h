@@ -32,4 +32,4 @@ void RebuildNotificationCalendarTables();
 // Compares version texts the way people read them: runs of digits as
 // numbers ("10.0" after "4.0"), other characters one by one; when one text
 // is the beginning of the other, the shorter comes first. <0, 0 or >0.
-int CompareVersionTexts(std::string_view a, std::string_view b);
+int CompareVersionTextsNaturally(std::string_view a, std::string_view b);

@@ -2,16 +2,16 @@
 
 namespace
 {
-ShellOrientationBackend* s_Backend = nullptr;
+ShellOrientationBackend* s_OrientationBackend = nullptr;
 } // namespace
 
 void SetShellOrientationBackend(ShellOrientationBackend* backend)
 {
-    s_Backend = backend;
+    s_OrientationBackend = backend;
 }
 
 void OrvelAttemptRotationToDeviceOrientation()
 {
-    if (s_Backend != nullptr)
-        s_Backend->AttemptRotationToDeviceOrientation();
+    if (s_OrientationBackend != nullptr)
+        s_OrientationBackend->AttemptRotationToDeviceOrientation();
 }

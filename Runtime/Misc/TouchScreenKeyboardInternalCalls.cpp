@@ -7,11 +7,10 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Misc/ScreenKeyboard.h"
+#include "Runtime/Misc/ScriptHandleField.h"
 
 namespace
 {
-constexpr int kHandleOffset = 16;
-
 // The script's argument record, in the script class's field order.
 struct ConstructorArguments
 {
@@ -22,14 +21,9 @@ struct ConstructorArguments
     uint32_t alert;
 };
 
-ScreenKeyboard*& HandleOf(ScriptingObjectPtr self)
-{
-    return *reinterpret_cast<ScreenKeyboard**>(reinterpret_cast<char*>(self) + kHandleOffset);
-}
-
 ScreenKeyboard* RecordOf(ScriptingObjectPtr self)
 {
-    return self != nullptr ? HandleOf(self) : nullptr;
+    return self != nullptr ? ScriptHandleField<ScreenKeyboard>(self) : nullptr;
 }
 
 void TouchScreenKeyboard_InternalConstructorHelper(ScriptingObjectPtr self, ConstructorArguments* arguments,
@@ -40,9 +34,9 @@ void TouchScreenKeyboard_InternalConstructorHelper(ScriptingObjectPtr self, Cons
     const std::string textUtf8 = text != nullptr ? std::string(ScriptStringToUtf8(text).c_str()) : std::string();
     const std::string placeholderUtf8 =
         placeholder != nullptr ? std::string(ScriptStringToUtf8(placeholder).c_str()) : std::string();
-    HandleOf(self) = new ScreenKeyboard(textUtf8.c_str(), static_cast<int32_t>(arguments->keyboardType),
-                                        arguments->autocorrection != 0, arguments->multiline != 0, arguments->secure != 0,
-                                        arguments->alert != 0, placeholderUtf8.c_str());
+    ScriptHandleField<ScreenKeyboard>(self) =
+        new ScreenKeyboard(textUtf8.c_str(), static_cast<int32_t>(arguments->keyboardType), arguments->autocorrection != 0,
+                           arguments->multiline != 0, arguments->secure != 0, arguments->alert != 0, placeholderUtf8.c_str());
 }
 
 // The keyboard stays on screen as it is.
@@ -51,7 +45,7 @@ void TouchScreenKeyboard_Destroy(ScriptingObjectPtr self)
     if (ScreenKeyboard* keyboard = RecordOf(self))
     {
         delete keyboard;
-        HandleOf(self) = nullptr;
+        ScriptHandleField<ScreenKeyboard>(self) = nullptr;
     }
 }
 

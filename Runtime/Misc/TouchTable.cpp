@@ -21,7 +21,7 @@ struct TouchTables
     TouchSlot snapshot[kMaxTouchCount];
     uint32_t snapshotCount;
 };
-TouchTables s_Tables;
+TouchTables s_TouchTables;
 std::atomic<uint32_t> s_InputFrame{0};
 std::vector<const UIView*> s_MainViewViews;
 std::vector<const UIView*> s_IgnoredViews;
@@ -83,7 +83,7 @@ void ResetSlot(TouchSlot& slot, int32_t phase)
 // slots from the top of the live range.
 void ReleaseEndedSlots(uint32_t frame)
 {
-    TouchTables& t = s_Tables;
+    TouchTables& t = s_TouchTables;
     for (uint32_t i = 0; i < t.liveCount; ++i)
     {
         TouchSlot& slot = t.live[i];
@@ -109,7 +109,7 @@ bool IsSlotOf(const TouchSlot& slot, const UITouch* touch, uint32_t frame)
 // last, since the platform reports the fingers in the same order each time.
 TouchSlot* FindSlotOf(const UITouch* touch, uint32_t frame, uint32_t& searchStart)
 {
-    TouchTables& t = s_Tables;
+    TouchTables& t = s_TouchTables;
     const uint32_t count = t.liveCount;
     if (searchStart >= count)
         searchStart = 0;
@@ -124,7 +124,7 @@ TouchSlot* FindSlotOf(const UITouch* touch, uint32_t frame, uint32_t& searchStar
 
 TouchSlot* TakeFreeSlot(const UITouch* touch)
 {
-    TouchTables& t = s_Tables;
+    TouchTables& t = s_TouchTables;
     for (uint32_t k = 0; k < kMaxTouchCount; ++k)
     {
         TouchSlot& slot = t.live[k];
@@ -190,7 +190,7 @@ void ApplyPositionAndTime(TouchSlot& slot, const UITouch& touch, uint32_t frame,
 // was lost by the platform.
 void CancelStaleTouches(const UITouchSet& allTouches)
 {
-    TouchTables& t = s_Tables;
+    TouchTables& t = s_TouchTables;
     for (uint32_t i = 0; i < t.liveCount; ++i)
     {
         TouchSlot& slot = t.live[i];
@@ -254,7 +254,7 @@ void ForgetTouchView(const UIView* view)
 
 void EndInputFrame()
 {
-    TouchTables& t = s_Tables;
+    TouchTables& t = s_TouchTables;
     const uint32_t frame = s_InputFrame.load(std::memory_order_relaxed);
     for (uint32_t i = 0; i < t.liveCount; ++i)
     {
@@ -284,7 +284,7 @@ void EndInputFrame()
 
 uint32_t GetTouchCount()
 {
-    const TouchTables& t = s_Tables;
+    const TouchTables& t = s_TouchTables;
     const uint32_t frame = s_InputFrame.load(std::memory_order_relaxed);
     uint32_t count = 0;
     for (uint32_t i = 0; i < t.snapshotCount; ++i)
@@ -294,7 +294,7 @@ uint32_t GetTouchCount()
 
 bool GetTouchAt(uint32_t index, TouchInfo& out)
 {
-    const TouchTables& t = s_Tables;
+    const TouchTables& t = s_TouchTables;
     const uint32_t frame = s_InputFrame.load(std::memory_order_relaxed);
     uint32_t seen = 0;
     for (uint32_t i = 0; i < t.snapshotCount; ++i)
@@ -312,7 +312,7 @@ bool GetTouchAt(uint32_t index, TouchInfo& out)
 
 uint32_t CollectTouches(TouchInfo* out, uint32_t capacity)
 {
-    const TouchTables& t = s_Tables;
+    const TouchTables& t = s_TouchTables;
     const uint32_t frame = s_InputFrame.load(std::memory_order_relaxed);
     uint32_t count = 0;
     for (uint32_t i = 0; i < t.snapshotCount && count < capacity; ++i)
@@ -323,7 +323,7 @@ uint32_t CollectTouches(TouchInfo* out, uint32_t capacity)
 
 uint32_t CountTouchesDown()
 {
-    const TouchTables& t = s_Tables;
+    const TouchTables& t = s_TouchTables;
     uint32_t count = 0;
     for (uint32_t i = 0; i < t.snapshotCount; ++i)
         count += t.snapshot[i].platformTouch != nullptr && !IsEnd(t.snapshot[i].touchPhase) ? 1 : 0;
@@ -332,7 +332,7 @@ uint32_t CountTouchesDown()
 
 void ResetTouchTable()
 {
-    TouchTables& t = s_Tables;
+    TouchTables& t = s_TouchTables;
     t.liveCount = 0;
     t.snapshotCount = 0;
     for (uint32_t i = 0; i < kMaxTouchCount; ++i)

@@ -11,22 +11,17 @@
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Misc/WWW.h"
+#include "Runtime/Misc/ScriptHandleField.h"
 
 namespace
 {
-constexpr int kHandleOffset = 16;
 constexpr int kCachedDownload = 2;
 constexpr int kAccessAllowed = 1;
 constexpr const char* kDisposed = "WWW class has already been disposed.";
 
-WWW*& HandleOf(ScriptingObjectPtr self)
-{
-    return *reinterpret_cast<WWW**>(reinterpret_cast<char*>(self) + kHandleOffset);
-}
-
 WWW* RequestOrThrow(ScriptingObjectPtr self)
 {
-    WWW* request = self != nullptr ? HandleOf(self) : nullptr;
+    WWW* request = self != nullptr ? ScriptHandleField<WWW>(self) : nullptr;
     if (request == nullptr)
         ThrowNullReferenceException("%s", kDisposed);
     return request;
@@ -85,15 +80,15 @@ void WWW_InitWWW(ScriptingObjectPtr self, ScriptingStringPtr url, ScriptingArray
         length = ScriptArrayLength(postData);
         bytes = length > 0 ? static_cast<const uint8_t*>(ScriptArrayElementAddress(postData, 0, 1)) : nullptr;
     }
-    HandleOf(self) = WWW::Create(address.c_str(), bytes, length, headerMap);
+    ScriptHandleField<WWW>(self) = WWW::Create(address.c_str(), bytes, length, headerMap);
 }
 
 void WWW_DestroyWWW(ScriptingObjectPtr self, bool cancel)
 {
     if (self == nullptr)
         return;
-    WWW* request = HandleOf(self);
-    HandleOf(self) = nullptr;
+    WWW* request = ScriptHandleField<WWW>(self);
+    ScriptHandleField<WWW>(self) = nullptr;
     if (request == nullptr)
         return;
     if (cancel)
@@ -146,7 +141,7 @@ ScriptingStringPtr WWW_get_error(ScriptingObjectPtr self)
 bool WaitForYieldedRequest(ScriptingObjectPtr yielded, DelayedCallback callback, Object* owner, void* userData,
                            DelayedCallCleanup cleanup)
 {
-    WWW* request = yielded != nullptr ? HandleOf(yielded) : nullptr;
+    WWW* request = yielded != nullptr ? ScriptHandleField<WWW>(yielded) : nullptr;
     if (request == nullptr)
         return false;
     WWW::CallWhenDone(request, callback, owner, userData, cleanup);

@@ -13,6 +13,8 @@ namespace strip_transfer
 {
 // Vector nodes carry this flag in their type trees.
 constexpr FieldMetaFlags kVectorNodeFlag = 0x200000;
+// The legacy particle classes' fields that the inspector shows carry this flag.
+constexpr FieldMetaFlags kShownInInspector = 0x800;
 
 template<class TransferFunction>
 void TransferVector3(TransferFunction& transfer, Vector3f& value, const char* name, FieldMetaFlags metaFlags = 0)

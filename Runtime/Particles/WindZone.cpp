@@ -153,7 +153,7 @@ float Lerp(float w, float a, float b)
 }
 
 // The gradient of one lattice corner at z = 0.
-float Gradient(int hash, float a, float b)
+float LatticeGradient(int hash, float a, float b)
 {
     const int h = hash & 15;
     const float first = h < 8 ? a : b;
@@ -191,6 +191,6 @@ float PerlinNoise2D(float x, float y)
     const float v = Fade(fy);
     const int A = p[X] + Y;
     const int B = p[X + 1] + Y;
-    return Lerp(v, Lerp(u, Gradient(p[p[A]], fx, fy), Gradient(p[p[B]], fx - 1.0F, fy)),
-                Lerp(u, Gradient(p[p[A + 1]], fx, fy - 1.0F), Gradient(p[p[B + 1]], fx - 1.0F, fy - 1.0F)));
+    return Lerp(v, Lerp(u, LatticeGradient(p[p[A]], fx, fy), LatticeGradient(p[p[B]], fx - 1.0F, fy)),
+                Lerp(u, LatticeGradient(p[p[A + 1]], fx, fy - 1.0F), LatticeGradient(p[p[B + 1]], fx - 1.0F, fy - 1.0F)));
 }

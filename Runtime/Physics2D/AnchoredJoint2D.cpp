@@ -1,15 +1,7 @@
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
-#include <cmath>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Physics2D/ValueRepair2D.h"
 #include "Runtime/Physics2D/Vector2fTransfer.h"
-
-namespace
-{
-bool IsFiniteVector(const Vector2f& value)
-{
-    return std::isfinite(value.x) && std::isfinite(value.y);
-}
-} // namespace
 
 AnchoredJoint2D::AnchoredJoint2D(MemoryLabel label, ObjectCreationMode mode)
     : Joint2D(label, mode), m_Anchor(0.0f, 0.0f), m_ConnectedAnchor(0.0f, 0.0f)
@@ -29,9 +21,9 @@ ORVEL_INSTANTIATE_TRANSFER(AnchoredJoint2D);
 
 void AnchoredJoint2D::RepairAnchors()
 {
-    if (!IsFiniteVector(m_Anchor))
+    if (!physics2d_values::IsFiniteVector(m_Anchor))
         m_Anchor = Vector2f(0.0f, 0.0f);
-    if (!IsFiniteVector(m_ConnectedAnchor))
+    if (!physics2d_values::IsFiniteVector(m_ConnectedAnchor))
         m_ConnectedAnchor = Vector2f(0.0f, 0.0f);
 }
 

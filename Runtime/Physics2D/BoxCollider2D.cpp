@@ -8,16 +8,12 @@
 #include "Runtime/Physics2D/GameObjectLocalAABB.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
 #include "Runtime/Physics2D/PolygonShapeValidation.h"
+#include "Runtime/Physics2D/ValueRepair2D.h"
 #include "Runtime/Physics2D/Vector2fTransfer.h"
 
 namespace
 {
 constexpr float kMinimumSide = 0.0001f;
-
-bool IsFiniteVector(const Vector2f& value)
-{
-    return std::isfinite(value.x) && std::isfinite(value.y);
-}
 
 // NaN stays NaN, so that the build refuses it instead of hiding it.
 float AtLeastMinimumSide(float side)
@@ -45,11 +41,11 @@ ORVEL_INSTANTIATE_TRANSFER(BoxCollider2D);
 void BoxCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (!IsFiniteVector(m_Size))
+    if (!physics2d_values::IsFiniteVector(m_Size))
         m_Size = Vector2f(1.0f, 1.0f);
     else
         m_Size = Vector2f(std::max(m_Size.x, kMinimumSide), std::max(m_Size.y, kMinimumSide));
-    if (!IsFiniteVector(m_Center))
+    if (!physics2d_values::IsFiniteVector(m_Center))
         m_Center = Vector2f(0.0f, 0.0f);
 }
 

@@ -20,8 +20,6 @@
 namespace
 {
 constexpr float kColliderDensity = 1.0f;
-constexpr float kDefaultFriction = 0.4f;
-constexpr float kDefaultRestitution = 0.0f;
 
 // A rigid body the collider may build on: not the ignored one, active, with a body.
 bool IsUsable(const Rigidbody2D* body, const Rigidbody2D* ignore)
@@ -256,7 +254,7 @@ Collider2D::FixtureMaterial Collider2D::ResolveMaterial() const
             material = settings->GetDefaultMaterial().Get();
     }
     if (material == nullptr)
-        return {kDefaultFriction, kDefaultRestitution};
+        return {PhysicsMaterial2D::kDefaultFriction, PhysicsMaterial2D::kDefaultBounciness};
     return {material->GetFriction(), material->GetBounciness()};
 }
 

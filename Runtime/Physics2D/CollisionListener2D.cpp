@@ -2,17 +2,13 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/FixtureCollider2D.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
 namespace
 {
-Collider2D* ColliderOf(const b2Fixture& fixture)
-{
-    return reinterpret_cast<Collider2D*>(const_cast<b2Fixture&>(fixture).GetUserData().pointer);
-}
-
 bool IsLive(const Collider2D& collider)
 {
     const GameObject* gameObject = collider.GetGameObjectPtr();
@@ -104,8 +100,8 @@ void CollisionListener2D::EndContact(b2Contact* contact)
 
 void CollisionListener2D::BeginFixturePair(b2Fixture& fixtureA, b2Fixture& fixtureB)
 {
-    Collider2D* a = ColliderOf(fixtureA);
-    Collider2D* b = ColliderOf(fixtureB);
+    Collider2D* a = ColliderOfFixture(fixtureA);
+    Collider2D* b = ColliderOfFixture(fixtureB);
     if (a == nullptr || b == nullptr)
         return;
     ContactPair2D& record = Pairs()[MakeKey(a, b)];
@@ -129,8 +125,8 @@ void CollisionListener2D::BeginFixturePair(b2Fixture& fixtureA, b2Fixture& fixtu
 
 void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 {
-    const Collider2D* a = ColliderOf(*contact->GetFixtureA());
-    const Collider2D* b = ColliderOf(*contact->GetFixtureB());
+    const Collider2D* a = ColliderOfFixture(*contact->GetFixtureA());
+    const Collider2D* b = ColliderOfFixture(*contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
         return;
     if (m_Pairs == nullptr)
@@ -162,8 +158,8 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 
 void CollisionListener2D::EndFixturePair(b2Fixture& fixtureA, b2Fixture& fixtureB)
 {
-    Collider2D* a = ColliderOf(fixtureA);
-    Collider2D* b = ColliderOf(fixtureB);
+    Collider2D* a = ColliderOfFixture(fixtureA);
+    Collider2D* b = ColliderOfFixture(fixtureB);
     if (a == nullptr || b == nullptr)
         return;
     if (m_Pairs == nullptr)

@@ -1,14 +1,10 @@
 #include "Runtime/Physics2D/ContactFilter2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/FixtureCollider2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 
 namespace
 {
-Collider2D* ColliderOf(b2Fixture& fixture)
-{
-    return reinterpret_cast<Collider2D*>(fixture.GetUserData().pointer);
-}
-
 int LayerOf(const Collider2D& collider)
 {
     const GameObject* gameObject = collider.GetGameObjectPtr();
@@ -21,8 +17,8 @@ bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
     const bool eitherDynamic = fixtureA->GetBody()->GetType() == b2_dynamicBody || fixtureB->GetBody()->GetType() == b2_dynamicBody;
     if (!eitherDynamic && !fixtureA->IsSensor() && !fixtureB->IsSensor())
         return false;
-    Collider2D* colliderA = ColliderOf(*fixtureA);
-    Collider2D* colliderB = ColliderOf(*fixtureB);
+    Collider2D* colliderA = ColliderOfFixture(*fixtureA);
+    Collider2D* colliderB = ColliderOfFixture(*fixtureB);
     if (colliderA == nullptr || colliderB == nullptr)
         return true;
     if (!colliderA->GetEnabled() || !colliderB->GetEnabled())

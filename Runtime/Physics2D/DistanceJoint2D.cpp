@@ -3,14 +3,8 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Physics2D/JointValues2D.h"
 
-namespace
-{
-constexpr float kDefaultDistance = 1.0f;
-constexpr float kMinimumDistance = 0.005f;
-} // namespace
-
 DistanceJoint2D::DistanceJoint2D(MemoryLabel label, ObjectCreationMode mode)
-    : AnchoredJoint2D(label, mode), m_Distance(kDefaultDistance), m_MaxDistanceOnly(false)
+    : AnchoredJoint2D(label, mode), m_Distance(kDefaultJointDistance), m_MaxDistanceOnly(false)
 {
 }
 
@@ -29,13 +23,13 @@ ORVEL_INSTANTIATE_TRANSFER(DistanceJoint2D);
 void DistanceJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Distance = RepairedJointValue(m_Distance, kMinimumDistance, kJointValueLimit, kDefaultDistance);
+    m_Distance = RepairedJointValue(m_Distance, kMinimumJointDistance, kJointValueLimit, kDefaultJointDistance);
 }
 
 void DistanceJoint2D::ResetToDefaults()
 {
     Super::ResetToDefaults();
-    m_Distance = kDefaultDistance;
+    m_Distance = kDefaultJointDistance;
     m_MaxDistanceOnly = false;
 }
 
@@ -49,7 +43,7 @@ void DistanceJoint2D::CreateJoint()
     definition.length = m_Distance;
     // Rigid: both limits at the distance. Maximum only: the bodies may come
     // as close as the library's slop.
-    definition.minLength = m_MaxDistanceOnly ? kMinimumDistance : m_Distance;
+    definition.minLength = m_MaxDistanceOnly ? kMinimumJointDistance : m_Distance;
     definition.maxLength = m_Distance;
     definition.stiffness = 0.0f;
     definition.damping = 0.0f;

@@ -10,7 +10,7 @@ namespace
 {
 // Points this close (squared) to the previous kept one are dropped: what is
 // left stays clear of the library's own limit for chain links.
-constexpr float kWeldDistanceSquared = 5.0249997e-5f;
+constexpr float kEdgeWeldDistanceSquared = 5.0249997e-5f;
 constexpr float kMinimumBoundsExtent = 5.0249997e-5f;
 } // namespace
 
@@ -88,7 +88,7 @@ void EdgeCollider2D::CreateShapes(const Rigidbody2D* ignore)
                             matrix[13] + point.x * matrix[1] + point.y * matrix[5]);
         if (!CheckFiniteGeometry(&placed, 1, "an edge point"))
             return;
-        if (kept.size() > 0 && b2DistanceSquared(placed, kept[kept.size() - 1]) <= kWeldDistanceSquared)
+        if (kept.size() > 0 && b2DistanceSquared(placed, kept[kept.size() - 1]) <= kEdgeWeldDistanceSquared)
             continue;
         kept.PushBack(placed);
     }

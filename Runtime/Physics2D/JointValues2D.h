@@ -13,6 +13,9 @@ inline float RepairedJointValue(float value, float low, float high, float fallba
 }
 
 constexpr float kJointValueLimit = 1000000.0f;
+// The distance and spring joints' length: new, and the shortest they keep.
+constexpr float kDefaultJointDistance = 1.0f;
+constexpr float kMinimumJointDistance = 0.005f;
 constexpr float kDefaultMaximumMotorForce = 10000.0f;
 
 struct JointMotor2D

@@ -9,6 +9,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/ValueRepair2D.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
@@ -32,15 +33,6 @@ constexpr float kDefaultBaumgarteTimeOfImpactScale = 0.75f;
 constexpr float kDefaultTimeToSleep = 0.5f;
 constexpr float kDefaultLinearSleepTolerance = 0.01f;
 constexpr float kDefaultAngularSleepTolerance = 2.0f;
-
-// Into [minimum, maximum]; a value that is not finite passes every clamp,
-// so it takes the default instead.
-float Kept(float value, float fallback, float minimum, float maximum)
-{
-    if (!std::isfinite(value))
-        return fallback;
-    return std::clamp(value, minimum, maximum);
-}
 
 void Physics2DSettingsInit()
 {
@@ -143,24 +135,25 @@ void Physics2DSettings::ResetToDefaults()
 
 void Physics2DSettings::CheckConsistency()
 {
+    using physics2d_values::KeptInRange;
     Super::CheckConsistency();
     if (!std::isfinite(m_Gravity.x) || !std::isfinite(m_Gravity.y))
         m_Gravity = kDefaultGravity;
     m_VelocityIterations = std::max(m_VelocityIterations, 1);
     m_PositionIterations = std::max(m_PositionIterations, 1);
-    m_VelocityThreshold = Kept(m_VelocityThreshold, kDefaultVelocityThreshold, kMinimumTuning, kMaximumTuning);
-    m_MaxLinearCorrection = Kept(m_MaxLinearCorrection, kDefaultMaxLinearCorrection, kMinimumTuning, kMaximumTuning);
-    m_MaxAngularCorrection = Kept(m_MaxAngularCorrection, kDefaultMaxAngularCorrection, kMinimumTuning, kMaximumTuning);
-    m_MaxTranslationSpeed = Kept(m_MaxTranslationSpeed, kDefaultMaxTranslationSpeed, kMinimumTuning, kMaximumTuning);
-    m_MaxRotationSpeed = Kept(m_MaxRotationSpeed, kDefaultMaxRotationSpeed, kMinimumTuning, kMaximumTuning);
+    m_VelocityThreshold = KeptInRange(m_VelocityThreshold, kDefaultVelocityThreshold, kMinimumTuning, kMaximumTuning);
+    m_MaxLinearCorrection = KeptInRange(m_MaxLinearCorrection, kDefaultMaxLinearCorrection, kMinimumTuning, kMaximumTuning);
+    m_MaxAngularCorrection = KeptInRange(m_MaxAngularCorrection, kDefaultMaxAngularCorrection, kMinimumTuning, kMaximumTuning);
+    m_MaxTranslationSpeed = KeptInRange(m_MaxTranslationSpeed, kDefaultMaxTranslationSpeed, kMinimumTuning, kMaximumTuning);
+    m_MaxRotationSpeed = KeptInRange(m_MaxRotationSpeed, kDefaultMaxRotationSpeed, kMinimumTuning, kMaximumTuning);
     m_MinPenetrationForPenalty =
-        Kept(m_MinPenetrationForPenalty, kDefaultMinPenetrationForPenalty, kMinimumTuning, kMaximumPolygonRadius);
-    m_BaumgarteScale = Kept(m_BaumgarteScale, kDefaultBaumgarteScale, kMinimumTuning, kMaximumTuning);
+        KeptInRange(m_MinPenetrationForPenalty, kDefaultMinPenetrationForPenalty, kMinimumTuning, kMaximumPolygonRadius);
+    m_BaumgarteScale = KeptInRange(m_BaumgarteScale, kDefaultBaumgarteScale, kMinimumTuning, kMaximumTuning);
     m_BaumgarteTimeOfImpactScale =
-        Kept(m_BaumgarteTimeOfImpactScale, kDefaultBaumgarteTimeOfImpactScale, kMinimumTuning, kMaximumTuning);
-    m_TimeToSleep = Kept(m_TimeToSleep, kDefaultTimeToSleep, kMinimumTuning, kMaximumTuning);
-    m_LinearSleepTolerance = Kept(m_LinearSleepTolerance, kDefaultLinearSleepTolerance, kMinimumTuning, kMaximumTuning);
-    m_AngularSleepTolerance = Kept(m_AngularSleepTolerance, kDefaultAngularSleepTolerance, kMinimumTuning, kMaximumTuning);
+        KeptInRange(m_BaumgarteTimeOfImpactScale, kDefaultBaumgarteTimeOfImpactScale, kMinimumTuning, kMaximumTuning);
+    m_TimeToSleep = KeptInRange(m_TimeToSleep, kDefaultTimeToSleep, kMinimumTuning, kMaximumTuning);
+    m_LinearSleepTolerance = KeptInRange(m_LinearSleepTolerance, kDefaultLinearSleepTolerance, kMinimumTuning, kMaximumTuning);
+    m_AngularSleepTolerance = KeptInRange(m_AngularSleepTolerance, kDefaultAngularSleepTolerance, kMinimumTuning, kMaximumTuning);
     // The filter reads entries 0-31: a short matrix lets the missing layers collide with all.
     if (m_LayerCollisionMatrix.size() < kLayerCount)
         m_LayerCollisionMatrix.resize(kLayerCount, kEveryLayer);

@@ -1,20 +1,12 @@
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
-#include <algorithm>
-#include <cmath>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Physics2D/ValueRepair2D.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 namespace
 {
 constexpr FieldMetaFlags kValueFieldFlags = 0x800;
-constexpr float kDefaultFriction = 0.4f;
-constexpr float kDefaultBounciness = 0.0f;
-constexpr float kMaximumValue = 100000.0f;
-
-float Kept(float value, float fallback)
-{
-    return std::isfinite(value) ? std::clamp(value, 0.0f, kMaximumValue) : fallback;
-}
+constexpr float kMaximumMaterialValue = 100000.0f;
 } // namespace
 
 PhysicsMaterial2D::PhysicsMaterial2D(MemoryLabel label, ObjectCreationMode mode)
@@ -36,8 +28,8 @@ ORVEL_INSTANTIATE_TRANSFER(PhysicsMaterial2D);
 void PhysicsMaterial2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Friction = Kept(m_Friction, kDefaultFriction);
-    m_Bounciness = Kept(m_Bounciness, kDefaultBounciness);
+    m_Friction = physics2d_values::KeptInRange(m_Friction, kDefaultFriction, 0.0f, kMaximumMaterialValue);
+    m_Bounciness = physics2d_values::KeptInRange(m_Bounciness, kDefaultBounciness, 0.0f, kMaximumMaterialValue);
 }
 
 void PhysicsMaterial2D::ResetToDefaults()

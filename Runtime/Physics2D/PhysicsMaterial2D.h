@@ -23,6 +23,10 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
+    // The values of a new material, and of a collider that has none.
+    static constexpr float kDefaultFriction = 0.4f;
+    static constexpr float kDefaultBounciness = 0.0f;
+
     float GetFriction() const { return m_Friction; }
     float GetBounciness() const { return m_Bounciness; }
 

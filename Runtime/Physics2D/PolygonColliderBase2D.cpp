@@ -11,7 +11,7 @@ namespace
 {
 constexpr int kMaxPieceCorners = 8;
 // Points closer (squared) than this to the previous kept one are welded.
-constexpr float kWeldDistanceSquared = 2.5e-5f;
+constexpr float kPieceWeldDistanceSquared = 2.5e-5f;
 // Squared distance from the body origin beyond which a path is refused.
 constexpr float kFarthestSquared = 1e12f;
 
@@ -42,7 +42,7 @@ int PolygonColliderBase2D::TransformPath(const OutlinePath& path, const Matrix4x
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || x * x + y * y + z * z > kFarthestSquared)
             return 0;
         const Vector2f placed(x, y);
-        if (kept > 0 && DistanceSquared(placed, out[kept - 1]) <= kWeldDistanceSquared)
+        if (kept > 0 && DistanceSquared(placed, out[kept - 1]) <= kPieceWeldDistanceSquared)
             continue;
         out[kept++] = placed;
     }
@@ -81,7 +81,7 @@ int PolygonColliderBase2D::DecomposePaths(const OutlinePaths& paths, const Matri
         for (int i = 0; i < kMaxPieceCorners && element[i] != Tessellator::kUndef; ++i)
         {
             const Vector2f corner(tessellator.Vertices()[element[i] * 2], tessellator.Vertices()[element[i] * 2 + 1]);
-            if (count > 0 && DistanceSquared(corner, corners[count - 1]) <= kWeldDistanceSquared)
+            if (count > 0 && DistanceSquared(corner, corners[count - 1]) <= kPieceWeldDistanceSquared)
                 continue;
             corners[count++] = corner;
         }

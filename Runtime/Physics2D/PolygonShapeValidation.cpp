@@ -4,7 +4,7 @@
 namespace
 {
 constexpr int kMaxPolygonPoints = 8;
-constexpr float kWeldDistanceSquared = 0.0025f;
+constexpr float kShapeWeldDistanceSquared = 0.0025f;
 constexpr float kMinEdgeLengthSquared = 1.4210855e-14f;
 constexpr float kMinArea = 1.1920929e-7f;
 
@@ -25,7 +25,7 @@ bool IsValidPolygonShape(const Vector2f* points, int count)
     {
         bool unique = true;
         for (int j = 0; j < keptCount && unique; ++j)
-            unique = !(SquaredLength(points[i] - kept[j]) < kWeldDistanceSquared);
+            unique = !(SquaredLength(points[i] - kept[j]) < kShapeWeldDistanceSquared);
         if (unique)
             kept[keptCount++] = points[i];
     }

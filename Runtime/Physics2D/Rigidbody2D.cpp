@@ -14,6 +14,7 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/ValueRepair2D.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 namespace
@@ -23,24 +24,14 @@ constexpr float kDefaultLinearDrag = 0.0f;
 constexpr float kDefaultAngularDrag = 0.05f;
 constexpr float kDefaultGravityScale = 1.0f;
 constexpr float kMinimumMass = 0.0001f;
-constexpr float kMaximumValue = 1000000.0f;
+constexpr float kMaximumBodyValue = 1000000.0f;
 // A smaller move of an interpolated body's transform is its own write coming back.
 constexpr float kTeleportThreshold = 0.0001f;
-
-float Kept(float value, float fallback, float minimum, float maximum)
-{
-    return std::isfinite(value) ? std::clamp(value, minimum, maximum) : fallback;
-}
 
 Transform* TransformOf(const Component& component)
 {
     GameObject* gameObject = component.GetGameObjectPtr();
     return gameObject != nullptr ? gameObject->GetTransform() : nullptr;
-}
-
-Physics2DManager* Manager()
-{
-    return Physics2DModule::GetManager();
 }
 } // namespace
 
@@ -127,11 +118,12 @@ void Rigidbody2D::ResetToDefaults()
 
 void Rigidbody2D::CheckConsistency()
 {
+    using physics2d_values::KeptInRange;
     Super::CheckConsistency();
-    m_Mass = Kept(m_Mass, kDefaultMass, kMinimumMass, kMaximumValue);
-    m_LinearDrag = Kept(m_LinearDrag, kDefaultLinearDrag, 0.0f, kMaximumValue);
-    m_AngularDrag = Kept(m_AngularDrag, kDefaultAngularDrag, 0.0f, kMaximumValue);
-    m_GravityScale = Kept(m_GravityScale, kDefaultGravityScale, -kMaximumValue, kMaximumValue);
+    m_Mass = KeptInRange(m_Mass, kDefaultMass, kMinimumMass, kMaximumBodyValue);
+    m_LinearDrag = KeptInRange(m_LinearDrag, kDefaultLinearDrag, 0.0f, kMaximumBodyValue);
+    m_AngularDrag = KeptInRange(m_AngularDrag, kDefaultAngularDrag, 0.0f, kMaximumBodyValue);
+    m_GravityScale = KeptInRange(m_GravityScale, kDefaultGravityScale, -kMaximumBodyValue, kMaximumBodyValue);
     if (m_Interpolate > kExtrapolate)
         m_Interpolate = kNoInterpolation;
     if (m_SleepingMode > kStartAsleep)
@@ -206,7 +198,7 @@ b2Body* Rigidbody2D::CreateBody()
         return nullptr;
     ApplyMassRule();
     m_PreviousPoseValid = false;
-    if (Physics2DManager* manager = Manager())
+    if (Physics2DManager* manager = Physics2DModule::GetManager())
         manager->RegisterBody(*this);
     return m_Body;
 }
@@ -233,7 +225,7 @@ void Rigidbody2D::DestroyBody(DeactivateMode mode)
             collider->DestroyShapes(false);
     }
 
-    Physics2DManager* manager = Manager();
+    Physics2DManager* manager = Physics2DModule::GetManager();
     if (manager != nullptr)
         manager->ForgetRigidbodyContacts(*this);
 
@@ -293,20 +285,20 @@ void Rigidbody2D::ApplyMassRule()
 
 void Rigidbody2D::SetMass(float mass)
 {
-    m_Mass = Kept(mass, m_Mass, kMinimumMass, kMaximumValue);
+    m_Mass = physics2d_values::KeptInRange(mass, m_Mass, kMinimumMass, kMaximumBodyValue);
     ApplyMassRule();
 }
 
 void Rigidbody2D::SetLinearDrag(float drag)
 {
-    m_LinearDrag = Kept(drag, m_LinearDrag, 0.0f, kMaximumValue);
+    m_LinearDrag = physics2d_values::KeptInRange(drag, m_LinearDrag, 0.0f, kMaximumBodyValue);
     if (m_Body != nullptr)
         box2d_adapter::SetLinearDamping(*m_Body, m_LinearDrag, this);
 }
 
 void Rigidbody2D::SetAngularDrag(float drag)
 {
-    m_AngularDrag = Kept(drag, m_AngularDrag, 0.0f, kMaximumValue);
+    m_AngularDrag = physics2d_values::KeptInRange(drag, m_AngularDrag, 0.0f, kMaximumBodyValue);
     // A rotation move runs without damping until it ends.
     if (m_Body != nullptr && !m_RotationMovePending)
         box2d_adapter::SetAngularDamping(*m_Body, m_AngularDrag, this);
@@ -354,7 +346,7 @@ void Rigidbody2D::SetGravityScale(float scale)
         ErrorStringObject("A 2D gravity scale must be a number; NaN is refused", GetInstanceID());
         return;
     }
-    m_GravityScale = std::clamp(scale, -kMaximumValue, kMaximumValue);
+    m_GravityScale = std::clamp(scale, -kMaximumBodyValue, kMaximumBodyValue);
     if (m_Body == nullptr)
         return;
     box2d_adapter::SetGravityScale(*m_Body, m_GravityScale, this);
@@ -458,7 +450,7 @@ void Rigidbody2D::TransformChanged(int changeMask)
 {
     if (m_Body == nullptr)
         return;
-    Physics2DManager* manager = Manager();
+    Physics2DManager* manager = Physics2DModule::GetManager();
     const bool physicsWriting = manager != nullptr && !manager->IsHandlingTransformChanges();
     if (physicsWriting)
     {

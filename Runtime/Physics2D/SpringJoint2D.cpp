@@ -7,14 +7,12 @@
 
 namespace
 {
-constexpr float kDefaultDistance = 1.0f;
-constexpr float kMinimumDistance = 0.005f;
 constexpr float kDefaultFrequency = 1.0f;
 constexpr float kDefaultDampingRatio = 0.0f;
 } // namespace
 
 SpringJoint2D::SpringJoint2D(MemoryLabel label, ObjectCreationMode mode)
-    : AnchoredJoint2D(label, mode), m_Distance(kDefaultDistance), m_DampingRatio(kDefaultDampingRatio),
+    : AnchoredJoint2D(label, mode), m_Distance(kDefaultJointDistance), m_DampingRatio(kDefaultDampingRatio),
       m_Frequency(kDefaultFrequency)
 {
 }
@@ -34,7 +32,7 @@ ORVEL_INSTANTIATE_TRANSFER(SpringJoint2D);
 void SpringJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Distance = RepairedJointValue(m_Distance, kMinimumDistance, kJointValueLimit, kDefaultDistance);
+    m_Distance = RepairedJointValue(m_Distance, kMinimumJointDistance, kJointValueLimit, kDefaultJointDistance);
     m_Frequency = RepairedJointValue(m_Frequency, 0.0f, kJointValueLimit, kDefaultFrequency);
     m_DampingRatio = RepairedJointValue(m_DampingRatio, 0.0f, 1.0f, kDefaultDampingRatio);
 }
@@ -42,7 +40,7 @@ void SpringJoint2D::CheckConsistency()
 void SpringJoint2D::ResetToDefaults()
 {
     Super::ResetToDefaults();
-    m_Distance = kDefaultDistance;
+    m_Distance = kDefaultJointDistance;
     m_DampingRatio = kDefaultDampingRatio;
     m_Frequency = kDefaultFrequency;
 }

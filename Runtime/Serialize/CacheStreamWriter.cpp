@@ -6,7 +6,7 @@
 namespace
 {
 // Stands in for a block the writer could not hand out: bytes are then dropped.
-uint8_t s_NoBytes[4];
+uint8_t s_DroppedBytes[4];
 } // namespace
 
 void CacheStreamWriter::AcquireBlock(size_t blockIndex)
@@ -15,7 +15,7 @@ void CacheStreamWriter::AcquireBlock(size_t blockIndex)
     uint8_t* end = nullptr;
     m_Writer->AcquireBlock(blockIndex, &start, &end);
     if (start == nullptr || end < start)
-        start = end = s_NoBytes;
+        start = end = s_DroppedBytes;
     m_BlockStart = start;
     m_BlockEnd = end;
     m_BlockIndex = static_cast<int32_t>(blockIndex);
@@ -27,7 +27,7 @@ void CacheStreamWriter::Begin(CacheWriterBase& writer)
     if (writer.BlockSize() == 0)
     {
         ErrorString(FormatString("The stream '%s' has no block size and cannot be written", writer.StreamName()));
-        m_BlockStart = m_BlockEnd = m_Cursor = s_NoBytes;
+        m_BlockStart = m_BlockEnd = m_Cursor = s_DroppedBytes;
         m_BlockIndex = -1;
         return;
     }

@@ -13,7 +13,6 @@ namespace
 // Value types described as one node whose leaves sit in the stream as they are.
 constexpr FieldMetaFlags kValueTypeNodeFlags = 0x200000;
 constexpr int32_t kSavedPropertiesVersion = 2;
-constexpr ClassID kTextureClassID = 27;
 
 void Leaf(TypeTreeBuilder& builder, const char* name, const char* typeName, FieldMetaFlags metaFlags)
 {
@@ -125,7 +124,7 @@ Texture* ResolveTexture(InstanceID id)
 {
     if (id == 0)
         return nullptr;
-    Object* object = pptr_detail::DereferenceInstanceId(id, kTextureClassID);
+    Object* object = pptr_detail::DereferenceInstanceId(id, kTexEnvTextureClassID);
     const TexEnvTextureAccess& access = GetTexEnvTextureAccess();
     return object != nullptr && access.textureFromObject != nullptr ? access.textureFromObject(object) : nullptr;
 }

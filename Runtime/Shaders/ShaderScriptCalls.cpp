@@ -15,8 +15,6 @@
 
 namespace
 {
-constexpr ClassID kTextureClassID = 27;
-
 PassQualityCheck s_PassQualityCheck = nullptr;
 
 // By name through the script mapper (legacy names included); null when
@@ -74,7 +72,7 @@ void Material_SetTexture(ScriptingObjectPtr self, int32_t id, ScriptingObjectPtr
     Material& material = Self(self);
     Object* object = ScriptObjectToNative<Object>(texture);
     Texture* native = nullptr;
-    if (object != nullptr && IsClassDerivedFrom(object->GetClassID(), kTextureClassID))
+    if (object != nullptr && IsClassDerivedFrom(object->GetClassID(), kTexEnvTextureClassID))
         native = GetTexEnvTextureAccess().textureFromObject(object);
     material.SetTexture(PropertyId(id), native);
 }
@@ -87,7 +85,7 @@ ScriptingObjectPtr Material_GetTexture(ScriptingObjectPtr self, int32_t id)
     const auto found = texEnvs.find(PropertyId(id));
     if (found == texEnvs.end() || found->second.m_Texture == 0)
         return nullptr;
-    Object* texture = pptr_detail::DereferenceInstanceId(found->second.m_Texture, kTextureClassID);
+    Object* texture = pptr_detail::DereferenceInstanceId(found->second.m_Texture, kTexEnvTextureClassID);
     return texture != nullptr ? GetOrCreateScriptObject(texture) : nullptr;
 }
 

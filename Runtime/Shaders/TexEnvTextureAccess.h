@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Object;
@@ -13,6 +14,10 @@ class TexEnv;
 // list. Textures live above the shader runtime; their code installs this
 // table. Until it does, a texture reads as an unbound 2D texture of size 1
 // and keeps no users.
+// Texture's class id (declared with the class above this module), for the
+// saved material slots and script calls that find a texture by instance id.
+constexpr ClassID kTexEnvTextureClassID = 27;
+
 struct TexEnvTextureAccess
 {
     TextureID (*getTextureID)(const Texture* texture);

@@ -24,8 +24,6 @@ namespace
 {
 const char kCacheRootName[] = "OrvelCache";
 const char kTempFolderName[] = "Temp";
-const char kInfoFileName[] = "__info";
-const char kLockFileName[] = "__lock";
 
 int64_t Now()
 {
@@ -91,7 +89,7 @@ bool ReadInfoLines(const std::string& folder, std::vector<std::string>& lines)
     if (folder.empty())
         return false;
     std::string text;
-    if (!ReadWholeFileToString(text, JoinPath(folder, kInfoFileName)))
+    if (!ReadWholeFileToString(text, JoinPath(folder, kCacheEntryInfoFileName)))
         return false;
     lines = SplitAtChar(text.c_str(), text.size(), '\n');
     return true;
@@ -115,7 +113,7 @@ size_t WriteInfoFile(const std::string& folder, const std::string& text)
 {
     if (folder.empty())
         return 0;
-    const std::string path = JoinPath(folder, kInfoFileName);
+    const std::string path = JoinPath(folder, kCacheEntryInfoFileName);
     File file;
     if (!file.Open(path, kFileWrite, kFileFlagSilent | kFileFlagRetry))
         return 0;
@@ -172,7 +170,7 @@ void CleanTempCacheFolders()
         }
         // A temporary folder of a stream still writing holds its lock file
         // open, and another process may hold locks on what it writes.
-        if (!IsRegularFileNoFollow(JoinPath(entry, kLockFileName)) || !IsFolderLockedByOtherProcess(entry))
+        if (!IsRegularFileNoFollow(JoinPath(entry, kCacheLockFileName)) || !IsFolderLockedByOtherProcess(entry))
             RemoveFileOrTree(entry);
     }
 }

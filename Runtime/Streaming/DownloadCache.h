@@ -16,6 +16,11 @@
 // Entries unused for 150 days go when the index is rebuilt at start; when
 // space runs short the least recently used go first.
 
+// The entry info file of an entry folder, and the file a temporary folder's
+// writer holds locked while it downloads; neither is one of the entry's files.
+inline constexpr char kCacheEntryInfoFileName[] = "__info";
+inline constexpr char kCacheLockFileName[] = "__lock";
+
 // The Library folder joined with "OrvelCache"; empty when the Library
 // folder is unknown.
 std::string CacheRootPath();

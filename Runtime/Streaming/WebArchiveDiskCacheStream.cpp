@@ -16,8 +16,6 @@ namespace
 const char kCacheWriteError[] = "Couldn't write to cache file!";
 const char kCacheRemoveError[] = "Couldn't remove existing cached file.";
 const char kCacheMoveError[] = "Couldn't move cache data into place.";
-const char kLockFileName[] = "__lock";
-const char kInfoFileName[] = "__info";
 
 DownloadCache* CurrentCache()
 {
@@ -31,7 +29,8 @@ bool IsAcceptableDiskCacheDirectory(const std::vector<FileEntry>& entries)
     std::vector<std::pair<uint64_t, uint64_t>> ranges;
     for (const FileEntry& entry : entries)
     {
-        if (entry.name == kInfoFileName || entry.name == kLockFileName || !names.insert(entry.name).second)
+        if (entry.name == kCacheEntryInfoFileName || entry.name == kCacheLockFileName ||
+            !names.insert(entry.name).second)
             return false;
         ranges.emplace_back(entry.startOffset, entry.endOffset);
     }
@@ -51,7 +50,7 @@ WebArchiveCacheWriter::WebArchiveCacheWriter(const std::string& url, uint32_t ve
     CurrentCache();
     m_TempFolder = CreateTempCacheFolder();
     if (!m_TempFolder.empty())
-        m_LockFile.Open(JoinPath(m_TempFolder, kLockFileName), kFileWrite, kFileFlagSilent);
+        m_LockFile.Open(JoinPath(m_TempFolder, kCacheLockFileName), kFileWrite, kFileFlagSilent);
 }
 
 WebArchiveCacheWriter::~WebArchiveCacheWriter()
@@ -193,7 +192,7 @@ bool WebArchiveCacheWriter::MoveIntoCache(const std::vector<FileEntry>& entries,
         return false;
     }
     m_LockFile.Close();
-    RemoveFileOrTree(JoinPath(m_TempFolder, kLockFileName));
+    RemoveFileOrTree(JoinPath(m_TempFolder, kCacheLockFileName));
     if (!RenamePath(m_TempFolder, finalFolder))
     {
         error = kCacheMoveError;

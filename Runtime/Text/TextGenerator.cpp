@@ -4,16 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextInternal.h"
 #include "Runtime/Text/TextLayoutBuilder.h"
 #include "Runtime/Text/UTF16String.h"
 
 namespace
 {
-float RoundHalfUp(float value)
-{
-    return std::floor(value + 0.5F);
-}
-
 // A size for the builder: scaled, whole, at most 1000.
 int32_t ScaledSize(int32_t size, float scale)
 {

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextInternal.h"
 
 namespace
 {
@@ -12,11 +13,6 @@ constexpr uint16_t kTab = 9;
 constexpr uint16_t kLineFeed = 10;
 constexpr uint16_t kSpace = 32;
 const uint16_t kSpaceText[1] = {kSpace};
-
-float RoundHalfUp(float value)
-{
-    return std::floor(value + 0.5F);
-}
 } // namespace
 
 int32_t SaturatingTruncate(float value)

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextInternal.h"
 #include "Runtime/Text/TextLayoutBuilder.h"
 
 namespace
@@ -21,24 +22,11 @@ const char* const kOverridesWarning = "Font size and style overrides are only su
 // Position, colour and first texture coordinates: 12 + 4 + 8 bytes a vertex.
 constexpr uint32_t kTextChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
 constexpr int32_t kTextVertexStride = 24;
-constexpr int kHideAndDontSave = 13;
 
 // Main thread only.
 std::vector<TextLayout*> s_Entries;
-InstanceID s_DefaultFont = 0;
+InstanceID s_LayoutDefaultFont = 0;
 TextLayoutCache::ClearListener s_ClearListener = nullptr;
-
-Font* DefaultFont()
-{
-    if (s_DefaultFont != 0)
-    {
-        if (Font* font = PPtr<Font>(s_DefaultFont).Get())
-            return font;
-    }
-    Font* font = FindBuiltinDefaultFont();
-    s_DefaultFont = font != nullptr ? font->GetInstanceID() : 0;
-    return font;
-}
 
 // The column of the anchor: 0 left, 1 centre, 2 right; anchors past 8 count as left.
 int32_t AnchorColumn(int32_t anchor)
@@ -49,11 +37,6 @@ int32_t AnchorColumn(int32_t anchor)
 int32_t AnchorRow(int32_t anchor)
 {
     return anchor >= 0 && anchor <= 8 ? anchor / 3 : 0;
-}
-
-float RoundHalfUp(float value)
-{
-    return std::floor(value + 0.5F);
 }
 
 bool Matches(const TextLayout& entry, const TextLayout::Key& key, const UTF16String& text, bool anyAnchor)
@@ -72,7 +55,7 @@ Mesh* NewTextMesh()
         return nullptr;
     mesh->ResetToDefaults();
     mesh->AwakeAfterLoad(kAwakeInstantiated);
-    mesh->SetHideFlags(kHideAndDontSave);
+    mesh->SetHideFlags(kTextMeshHideFlags);
     mesh->MarkDynamic();
     return mesh;
 }
@@ -234,7 +217,7 @@ TextLayout* TextLayoutCache::Get(const UTF16String& text, Font* font, int32_t an
                                  float lineSpacing, int32_t fontStyle)
 {
     if (font == nullptr)
-        font = DefaultFont();
+        font = BuiltinDefaultFontCachedIn(s_LayoutDefaultFont);
     if (font == nullptr)
         return nullptr;
     const bool dynamic = font->IsDynamic();

@@ -16,14 +16,13 @@
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextInternal.h"
 #include "Runtime/Text/TextLayoutCache.h"
 
 namespace
 {
-constexpr int kHideAndDontSave = 13;
-
 // Main thread only.
-InstanceID s_DefaultFont = 0;
+InstanceID s_TextMeshDefaultFont = 0;
 
 // A packed colour as the files keep it: "ColorRGBA" { "rgba" "unsigned int" }.
 struct PackedColorField
@@ -136,7 +135,7 @@ Mesh* TextMesh::GetMesh()
         return nullptr;
     mesh->ResetToDefaults();
     mesh->AwakeAfterLoad(kAwakeInstantiated);
-    mesh->SetHideFlags(kHideAndDontSave);
+    mesh->SetHideFlags(kTextMeshHideFlags);
     m_Mesh = PPtr<Mesh>(mesh);
     return mesh;
 }
@@ -145,14 +144,7 @@ Font* TextMesh::GetFont()
 {
     if (Font* font = m_Font.Get())
         return font;
-    if (s_DefaultFont != 0)
-    {
-        if (Font* font = PPtr<Font>(s_DefaultFont).Get())
-            return font;
-    }
-    Font* font = FindBuiltinDefaultFont();
-    s_DefaultFont = font != nullptr ? font->GetInstanceID() : 0;
-    return font;
+    return BuiltinDefaultFontCachedIn(s_TextMeshDefaultFont);
 }
 
 void TextMesh::AssignMeshToRenderer()

@@ -4,6 +4,8 @@
 #include "ScriptAPI/AnimationCurve.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace AnimationCurveScriptClassTests
+{
 using namespace SceneTest;
 
 namespace
@@ -55,3 +57,4 @@ TEST_F(AnimationCurveScriptClass, AnEmptyCurveIsZeroAndACleanedUpOneRaisesTheNul
     Script([&] { curve->Finalize(); });
 }
 } // namespace
+} // namespace AnimationCurveScriptClassTests

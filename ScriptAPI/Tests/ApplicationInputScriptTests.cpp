@@ -18,6 +18,8 @@
 #include "ScriptAPI/Input.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace ApplicationInputScriptTests
+{
 namespace
 {
 using namespace SceneTest;
@@ -377,3 +379,4 @@ TEST_F(ApplicationScriptTest, AuthorizationAnswersReachTheGlobalRequest)
     record.grantedModes = UserAuthorizationRecord::kModeBoth;
 }
 } // namespace
+} // namespace ApplicationInputScriptTests

@@ -12,6 +12,8 @@
 #include "ScriptAPI/NameAndFlags.h"
 #include "ScriptAPI/Tests/AudioScriptFixture.h"
 
+namespace AudioScriptClassTests
+{
 using namespace AudioScriptTest;
 
 namespace
@@ -511,3 +513,4 @@ TEST_F(AudioScriptClasses, AnOggClipStartedFromScriptIsHeardForItsLengthAndAScri
     const std::vector<float> heard = FrameAndMix(8192);
     EXPECT_GT(Rms(heard), 0.1);
 }
+} // namespace AudioScriptClassTests

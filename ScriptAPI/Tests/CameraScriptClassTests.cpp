@@ -10,6 +10,8 @@
 #include "ScriptAPI/Camera.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace CameraScriptClassTests
+{
 using namespace SceneTest;
 
 namespace
@@ -242,3 +244,4 @@ TEST_F(CameraScriptClass, ScreenPointToRayIgnoresTheDepthOfThePoint)
     });
 }
 } // namespace
+} // namespace CameraScriptClassTests

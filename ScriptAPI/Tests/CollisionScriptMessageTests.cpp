@@ -18,6 +18,8 @@
 #include "ScriptAPI/Tests/PhysicsWorldScope.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace CollisionScriptMessageTests
+{
 namespace
 {
 namespace E = OrvelEngine;
@@ -229,4 +231,4 @@ TEST_F(CollisionScriptTest, BothSidesOfADroppedBallGetACollisionSeenFromTheirSid
     EXPECT_EQ(HeardBy(groundObject).back().message, "OnCollisionExit");
 }
 } // namespace
-
+} // namespace CollisionScriptMessageTests

@@ -9,7 +9,17 @@
 #include "ScriptAPI/Rect.h"
 #include "ScriptAPI/Tests/EngineImageFixture.h"
 
-using namespace OrvelEngine;
+namespace ColorRectBoundsTests
+{
+using OrvelEngine::Bounds;
+using OrvelEngine::Color;
+using OrvelEngine::Color32;
+using OrvelEngine::PlaneEquation;
+using OrvelEngine::Ray;
+using OrvelEngine::Rect;
+using OrvelEngine::Vector2;
+using OrvelEngine::Vector3;
+using OrvelEngine::Vector4;
 using Durnex::Box;
 
 namespace
@@ -173,3 +183,4 @@ TEST_F(ColorRectBoundsTest, PlanesFromANormalAndAPoint)
     plane.set_unitNormal(Vector3{0, 2, 0}); // stored as given
     EXPECT_EQ(plane.get_unitNormal().y, 2.0F);
 }
+} // namespace ColorRectBoundsTests

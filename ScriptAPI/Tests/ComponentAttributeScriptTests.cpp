@@ -9,6 +9,8 @@
 #include "ScriptAPI/SetupCoroutine.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace ComponentAttributeScriptTests
+{
 using namespace SceneTest;
 
 namespace
@@ -164,3 +166,4 @@ TEST_F(ComponentAttributeScriptTest, InvokeMemberAndInvokeStaticPickTheMethodByA
     EXPECT_EQ(ClassNameOf(RaisedBy([&] { E::SetupCoroutine::InvokeMember(Ref<System::Object>(), S("Plain"), Ref<System::Object>()); })),
               "System.NullReferenceException");
 }
+} // namespace ComponentAttributeScriptTests

@@ -8,6 +8,8 @@
 #include "ScriptAPI/Coroutine.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace CoroutineHandleGCTests
+{
 using namespace SceneTest;
 
 namespace
@@ -73,3 +75,4 @@ TEST_F(CoroutineHandleCollectorTest, ADroppedHandleIsReleasedByItsFinalizerNotEa
         Durnex::FreeHandle(handle);
     }
 }
+} // namespace CoroutineHandleGCTests

@@ -10,6 +10,8 @@
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 #include "ScriptAPI/YieldDirective.h"
 
+namespace CoroutineYieldScriptTests
+{
 using namespace SceneTest;
 
 namespace
@@ -189,3 +191,4 @@ TEST_F(CoroutineYieldTest, StartUpFindsTheYieldClassesOfTheImage)
             EXPECT_FALSE(namesIt) << message;
         }
 }
+} // namespace CoroutineYieldScriptTests

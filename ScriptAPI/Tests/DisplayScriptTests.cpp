@@ -14,6 +14,8 @@
 #include "ScriptAPI/Display.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace DisplayScriptTests
+{
 namespace
 {
 using namespace SceneTest;
@@ -224,3 +226,4 @@ TEST_F(DisplayShellScriptTest, UnknownDisplaysAndAMissingShellReadZero)
     EXPECT_TRUE(m_Shell.resolutionRequests.empty());
 }
 } // namespace
+} // namespace DisplayScriptTests

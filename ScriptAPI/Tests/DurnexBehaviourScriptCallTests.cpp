@@ -8,6 +8,8 @@
 #include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace DurnexBehaviourScriptCallTests
+{
 using namespace SceneTest;
 
 namespace
@@ -311,3 +313,4 @@ TEST_F(DurnexBehaviourScriptCallTest, CoroutinesByNameTakeNullForTheOneArgumentF
     });
     EXPECT_TRUE(native->GetCoroutines().IsEmpty());
 }
+} // namespace DurnexBehaviourScriptCallTests

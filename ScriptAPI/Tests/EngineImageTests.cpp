@@ -11,7 +11,13 @@
 #include "ScriptAPI/Tests/EngineImageFixture.h"
 #include "ScriptAPI/Vector3.h"
 
-using namespace OrvelEngine;
+namespace EngineImageTests
+{
+using OrvelEngine::Bounds;
+using OrvelEngine::Matrix4x4;
+using OrvelEngine::Quaternion;
+using OrvelEngine::Ray;
+using OrvelEngine::Vector3;
 
 namespace
 {
@@ -147,3 +153,4 @@ TEST_F(EngineImageStartupTest, TheInternalCallMethodsAreScriptMethodsOfTheirClas
     EXPECT_NEAR(q.y, std::sin(3.1415927F / 4.0F), 1e-6F);
     EXPECT_NEAR(q.w, std::cos(3.1415927F / 4.0F), 1e-6F);
 }
+} // namespace EngineImageTests

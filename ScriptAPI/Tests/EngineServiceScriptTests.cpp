@@ -21,6 +21,8 @@
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/UnhandledExceptionHandler.h"
 
+namespace EngineServiceScriptTests
+{
 namespace
 {
 using namespace SceneTest;
@@ -607,3 +609,4 @@ TEST_F(RectTransformWarningTest, ParentSetterWarnsThroughTheDebugLogWithTheTrans
     EXPECT_EQ(entries[0].instanceId, Native(rect)->GetInstanceID());
 }
 } // namespace
+} // namespace EngineServiceScriptTests

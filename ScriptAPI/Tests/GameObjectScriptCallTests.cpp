@@ -8,6 +8,8 @@
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace GameObjectScriptCallTests
+{
 using namespace SceneTest;
 
 namespace
@@ -280,3 +282,4 @@ TEST_F(GameObjectScriptCallTest, FindAndPrimitives)
         EXPECT_EQ(E::GameObject::CreatePrimitive(static_cast<E::PrimitiveType>(17)).Get(), nullptr);
     });
 }
+} // namespace GameObjectScriptCallTests

@@ -41,6 +41,8 @@
 #include "ScriptAPI/GameObject.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 
+namespace LevelLoadScriptTests
+{
 namespace
 {
 namespace E = OrvelEngine;
@@ -243,3 +245,4 @@ TEST_F(LevelLoadScriptTest, AnUnknownLevelGivesNullAndTheCoroutineGoesOn)
               1);
 }
 } // namespace
+} // namespace LevelLoadScriptTests

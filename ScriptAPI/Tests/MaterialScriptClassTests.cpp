@@ -16,6 +16,8 @@
 #include "ScriptAPI/TextAsset.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace MaterialScriptClassTests
+{
 using namespace SceneTest;
 
 namespace
@@ -239,3 +241,4 @@ TEST_F(MaterialScriptClass, TextAssetTextEndsAtTheFirstZeroByte)
     Script([&] { EXPECT_EQ(Durnex::StringToUtf8(script->get_text()), "caf\xC3\xA9"); });
 }
 } // namespace
+} // namespace MaterialScriptClassTests

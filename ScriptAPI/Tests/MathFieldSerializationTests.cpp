@@ -13,12 +13,14 @@
 #include "ScriptAPI/Vector3.h"
 #include "ScriptAPI/Vector4.h"
 
+namespace MathFieldSerializationTests
+{
 namespace
 {
 namespace E = OrvelEngine;
 using Durnex::Ref;
 
-class EngineMathHolder : public ScriptFieldTest::Behaviour
+class EngineMathHolder : public ScriptFieldTest::FieldTestBehaviour
 {
 public:
     E::Vector3 position;
@@ -33,7 +35,7 @@ public:
     ScriptFieldTest::LayerMask mask;
 };
 
-class EngineMathArrays : public ScriptFieldTest::Behaviour
+class EngineMathArrays : public ScriptFieldTest::FieldTestBehaviour
 {
 public:
     Ref<Durnex::Array<E::Vector3>> points;
@@ -174,3 +176,4 @@ TEST_F(MathFieldSerializationTest, ArraysAndListsOfMathValuesRoundTrip)
     ASSERT_EQ(copy->palette->get_Count(), 1);
     EXPECT_EQ(copy->palette->get_Item(0).g, 8);
 }
+} // namespace MathFieldSerializationTests

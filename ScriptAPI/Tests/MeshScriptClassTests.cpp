@@ -24,6 +24,8 @@
 #include "ScriptAPI/Screen.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace MeshScriptClassTests
+{
 using namespace SceneTest;
 
 namespace
@@ -441,3 +443,4 @@ TEST_F(MeshScriptClass, DrawingAMeshNowNeedsAPreparedPassAndThenDrawsEverySubmes
     SetActiveGfxDevice(previous);
 }
 } // namespace
+} // namespace MeshScriptClassTests

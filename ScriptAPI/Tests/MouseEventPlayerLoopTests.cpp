@@ -7,6 +7,8 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "ScriptAPI/Tests/MouseEventScriptFixture.h"
 
+namespace MouseEventPlayerLoopTests
+{
 using namespace MouseTest;
 
 namespace
@@ -103,3 +105,4 @@ TEST_F(MouseEventPlayerLoopTest, AnExceptionLeavingTheCallIsLoggedAndTheNextFram
     EXPECT_EQ(LoopFrame(320, 240, false), (Lines{"Crate over"})) << "the stored state is kept";
 }
 } // namespace
+} // namespace MouseEventPlayerLoopTests

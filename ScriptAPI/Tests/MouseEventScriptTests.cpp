@@ -5,6 +5,8 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "ScriptAPI/Tests/MouseEventScriptFixture.h"
 
+namespace MouseEventScriptTests
+{
 using namespace MouseTest;
 
 namespace
@@ -219,3 +221,4 @@ TEST_F(MouseEventTest, OnceTheCameraCountIsStableAFrameAllocatesNothing)
     EXPECT_GT(Durnex::AllocationCount(), withThird) << "a new camera count takes a new camera buffer";
 }
 } // namespace
+} // namespace MouseEventScriptTests

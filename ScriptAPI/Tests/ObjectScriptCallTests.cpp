@@ -13,6 +13,8 @@
 #include "Runtime/Misc/LoadedLevel.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace ObjectScriptCallTests
+{
 using namespace SceneTest;
 
 namespace
@@ -311,3 +313,4 @@ TEST_F(ObjectScriptCallTest, DontDestroyOnLoadEntersTheKeepListAndCopiesAreNamed
     System::Exception* raised = RaisedBy([] { E::Object::InstantiateAt(nullptr, E::Vector3{}, E::Quaternion::get_identityRotation()); });
     EXPECT_EQ(ClassNameOf(raised), "System.ArgumentException");
 }
+} // namespace ObjectScriptCallTests

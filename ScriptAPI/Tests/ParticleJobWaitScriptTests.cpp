@@ -8,6 +8,8 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "ScriptAPI/Tests/ParticleScriptFixture.h"
 
+namespace ParticleJobWaitScriptTests
+{
 using namespace ParticleScriptTest;
 
 namespace
@@ -116,3 +118,4 @@ TEST_F(ParticleJobWaitScriptTest, PlayStopAndEmissionCallsAlsoFinishThePendingJo
     }
 }
 } // namespace
+} // namespace ParticleJobWaitScriptTests

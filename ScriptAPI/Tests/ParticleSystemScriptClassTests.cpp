@@ -17,6 +17,8 @@
 #include "ScriptAPI/Sprite.h"
 #include "ScriptAPI/Tests/ParticleScriptFixture.h"
 
+namespace ParticleSystemScriptClassTests
+{
 using namespace ParticleScriptTest;
 
 namespace
@@ -275,3 +277,4 @@ TEST_F(ParticleSystemScriptClass, AScriptSeesAThreeLevelTreeGrowFrameByFrameUnti
         << "no more particles once stopped (they live five seconds)";
 }
 } // namespace
+} // namespace ParticleSystemScriptClassTests

@@ -15,6 +15,8 @@
 #include "ScriptAPI/Physics2D.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace Physics2DScriptClassTests
+{
 namespace
 {
 namespace E = OrvelEngine;
@@ -457,3 +459,4 @@ TEST_F(Physics2DScriptTest, AScriptCharacterLandsStopsAtWallsAndStrikesWhatItsAr
     });
 }
 } // namespace
+} // namespace Physics2DScriptClassTests

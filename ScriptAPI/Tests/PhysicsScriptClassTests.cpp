@@ -16,6 +16,8 @@
 #include "ScriptAPI/Tests/PhysicsWorldScope.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace PhysicsScriptClassTests
+{
 namespace
 {
 namespace E = OrvelEngine;
@@ -332,3 +334,4 @@ TEST_F(PhysicsScriptTest, TheRecordIsFortyEightBytesWithTheColliderAsItsReferenc
     EXPECT_FALSE(Durnex::ClassIsValueType(Durnex::ClassOf<E::Collider>()));
 }
 } // namespace
+} // namespace PhysicsScriptClassTests

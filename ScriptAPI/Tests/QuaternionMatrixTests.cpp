@@ -5,7 +5,12 @@
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Tests/EngineImageFixture.h"
 
-using namespace OrvelEngine;
+namespace QuaternionMatrixTests
+{
+using OrvelEngine::Matrix4x4;
+using OrvelEngine::Quaternion;
+using OrvelEngine::Vector3;
+using OrvelEngine::Vector4;
 using Durnex::Box;
 
 namespace
@@ -258,3 +263,4 @@ TEST_F(QuaternionMatrixTest, EqualityHashAndText)
     const std::string formatted = StringToUtf8(rows.ToString(Durnex::NewString("F1")));
     EXPECT_EQ(formatted.substr(0, formatted.find('\n')), "0.0\t2.0\t0.0\t0.0");
 }
+} // namespace QuaternionMatrixTests

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include "ScriptAPI/Tests/MouseEventScriptFixture.h"
 
+namespace RaycastHitGCTests
+{
 using namespace MouseTest;
 
 namespace
@@ -67,3 +69,4 @@ TEST_F(RaycastHitCollectorTest, AHeldArrayOfRecordsKeepsItsColliders)
     }
     std::vector<int32_t>().swap(CountedCollider::Finalized());
 }
+} // namespace RaycastHitGCTests

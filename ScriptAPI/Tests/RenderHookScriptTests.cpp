@@ -20,6 +20,8 @@
 #include "ScriptAPI/Texture.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace RenderHookScriptTests
+{
 namespace
 {
 namespace E = OrvelEngine;
@@ -389,3 +391,4 @@ TEST_F(RenderHookScriptTest, AFilterExceptionIsLoggedAgainstItsScriptAndTheChain
     EXPECT_EQ(ScriptComponentTest::LoggedExceptions().size(), 1u);
 }
 } // namespace
+} // namespace RenderHookScriptTests

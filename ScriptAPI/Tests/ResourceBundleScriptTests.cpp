@@ -21,6 +21,8 @@
 #include "ScriptAPI/Resources.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace ResourceBundleScriptTests
+{
 namespace
 {
 using namespace SceneTest;
@@ -194,3 +196,4 @@ TEST_F(ResourceScriptTest, BundleCreateRequestReadsItsOperation)
     request->m_Ptr = nullptr;
 }
 } // namespace
+} // namespace ResourceBundleScriptTests

@@ -19,6 +19,8 @@
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
+namespace ResourcePrefabScriptTests
+{
 using namespace SceneTest;
 
 namespace
@@ -131,3 +133,4 @@ TEST_F(ResourcePrefabScriptTest, ACopyOfThePrefabLinksToItsOwnChild)
     });
     EXPECT_TRUE(m_Log->Messages().empty()) << m_Log->Messages().front();
 }
+} // namespace ResourcePrefabScriptTests

@@ -12,6 +12,8 @@
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace SceneBuildingScriptTests
+{
 using namespace SceneTest;
 
 namespace
@@ -195,3 +197,4 @@ TEST_F(SceneBuildingScriptTest, AGameScriptBuildsFindsAndDestroysASceneFromScrip
     FindGameObjectsWithTag(TagNameToId("Respawn"), enemies);
     EXPECT_EQ(enemies.size(), 1u);
 }
+} // namespace SceneBuildingScriptTests

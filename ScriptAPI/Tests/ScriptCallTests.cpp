@@ -11,6 +11,8 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "ScriptAPI/ScriptCall.h"
 
+namespace ScriptCallTests
+{
 namespace
 {
 struct Vector3
@@ -213,3 +215,4 @@ TEST_F(ScriptCallTest, RacingFirstCallsAllReachTheSameEntry)
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(call.GetEntry(), &Add);
 }
+} // namespace ScriptCallTests

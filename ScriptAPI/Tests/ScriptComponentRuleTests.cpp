@@ -9,6 +9,8 @@
 #include "ScriptAPI/ComponentAttributes.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace ScriptComponentRuleTests
+{
 using namespace SceneTest;
 
 namespace
@@ -123,3 +125,4 @@ TEST_F(ScriptComponentRuleTest, OneInstancePerObjectRefusesASecondOfTheMarkedFam
     EXPECT_EQ(error, "Can't add 'Single' to Second because a 'SingleChild' is already added to the game object!\n"
                      "A GameObject can only contain one 'Single' component");
 }
+} // namespace ScriptComponentRuleTests

@@ -18,6 +18,8 @@
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
+namespace ScriptEventTests
+{
 using namespace SceneTest;
 
 namespace
@@ -846,3 +848,4 @@ TEST_F(ScriptEventSceneFileTest, StoredListenersOfAComponentsEventLoadFromAScene
     EXPECT_EQ(s_Calls, (Strings{"x:int -5", "y:A", "x:B"}));
     EXPECT_EQ(PersistentCallCount(event), 2);
 }
+} // namespace ScriptEventTests

@@ -30,6 +30,8 @@
 #include "ScriptAPI/Texture.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace SpriteFramePixelTests
+{
 namespace
 {
 namespace E = OrvelEngine;
@@ -356,3 +358,4 @@ TEST_F(SpriteFramePixelTest, AScriptBuiltSpriteShowsWhereTheCameraMapsItAndAScri
     ExpectColour(At(pixels, x, y), kSpriteColour, "the sprite's centre without the filter");
 }
 } // namespace
+} // namespace SpriteFramePixelTests

@@ -12,6 +12,8 @@
 #include "ScriptAPI/Sprite.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace SpriteScriptClassTests
+{
 using namespace SceneTest;
 
 namespace
@@ -207,3 +209,4 @@ TEST_F(SpriteScriptClass, ASpriteRendererTakesItsSpriteAndColourFromScriptCode)
     EXPECT_EQ(engineRenderer->GetSprite(), nullptr) << "null clears it";
 }
 } // namespace
+} // namespace SpriteScriptClassTests

@@ -11,6 +11,8 @@
 #include "ScriptAPI/Sprite.h"
 #include "ScriptAPI/Tests/EngineImageFixture.h"
 
+namespace SpriteScriptTests
+{
 namespace
 {
 namespace E = OrvelEngine;
@@ -143,3 +145,4 @@ TEST_F(SpriteScriptTest, NullOrDestroyedSpritesRaiseTheNullReference)
     EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException");
 }
 } // namespace
+} // namespace SpriteScriptTests

@@ -11,6 +11,8 @@
 #include "ScriptAPI/Coroutine.h"
 #include "ScriptAPI/YieldDirective.h"
 
+namespace SupportClassScriptTests
+{
 using namespace SceneTest;
 
 namespace
@@ -176,3 +178,4 @@ TEST_F(SupportClassScriptTest, AStartedCoroutineGivesACoroutineHandleThatStopsIt
         EXPECT_NE(Durnex::As<E::YieldDirective>(operation).Get(), nullptr);
     });
 }
+} // namespace SupportClassScriptTests

@@ -15,6 +15,8 @@
 #include "ScriptAPI/TextGenerator.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace TextGeneratorScriptClassTests
+{
 using namespace SceneTest;
 
 namespace
@@ -293,3 +295,4 @@ TEST_F(TextGeneratorScriptClass, FontCallsAnswerFromTheEngineFont)
     EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException");
 }
 } // namespace
+} // namespace TextGeneratorScriptClassTests

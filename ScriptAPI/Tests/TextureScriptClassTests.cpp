@@ -17,6 +17,8 @@
 #include "ScriptAPI/Texture.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace TextureScriptClassTests
+{
 using namespace SceneTest;
 
 namespace
@@ -274,3 +276,4 @@ TEST_F(TextureScriptClass, AGradientOwnsOneEngineGradientFreedOnce)
     EXPECT_EQ(alpha.time, 0.75F);
 }
 } // namespace
+} // namespace TextureScriptClassTests

@@ -8,6 +8,8 @@
 #include "ScriptAPI/TouchScreenKeyboard.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace TouchScreenKeyboardScriptTests
+{
 namespace
 {
 using namespace SceneTest;
@@ -176,3 +178,4 @@ TEST_F(TouchScreenKeyboardScriptTest, WithoutAShellKeyboardTheQueriesAnswerEmpty
     EXPECT_TRUE(Shell().opens.empty());
 }
 } // namespace
+} // namespace TouchScreenKeyboardScriptTests

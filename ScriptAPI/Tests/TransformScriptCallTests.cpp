@@ -7,6 +7,8 @@
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
+namespace TransformScriptCallTests
+{
 using namespace SceneTest;
 
 namespace
@@ -185,3 +187,4 @@ TEST_F(TransformScriptCallTest, ARectTransformsParentSetterWarnsAndStillReparent
         EXPECT_EQ(Warnings().size(), 1u) << "only rect transforms warn";
     });
 }
+} // namespace TransformScriptCallTests

@@ -16,6 +16,8 @@
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
+namespace UnloadedAssetScriptTests
+{
 using namespace SceneTest;
 
 namespace
@@ -112,3 +114,4 @@ TEST_F(UnloadedAssetScriptTest, AnAssetDestroyedByScriptsNeverComesBack)
     EXPECT_EQ(FindLiveObject(id), nullptr);
     EXPECT_NE(m_Files->InstanceIdFromPathAndPathId("materials.assets", 2), id) << "its file entry is gone with it";
 }
+} // namespace UnloadedAssetScriptTests

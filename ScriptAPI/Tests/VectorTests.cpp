@@ -9,7 +9,13 @@
 #include "ScriptAPI/Vector3.h"
 #include "ScriptAPI/Vector4.h"
 
-using namespace OrvelEngine;
+namespace VectorTests
+{
+using OrvelEngine::Mathf;
+using OrvelEngine::Quaternion;
+using OrvelEngine::Vector2;
+using OrvelEngine::Vector3;
+using OrvelEngine::Vector4;
 using Durnex::Box;
 
 namespace
@@ -251,3 +257,4 @@ TEST_F(VectorTest, MathfRoundingClampingAndRanges)
     EXPECT_FLOAT_EQ(Mathf::ArcTangent2(1, 1), 0.7853982F);
     EXPECT_EQ(Mathf::Infinity, INFINITY);
 }
+} // namespace VectorTests

@@ -17,6 +17,8 @@
 #include "ScriptAPI/WebForm.h"
 #include "ScriptAPI/WebTextEscaper.h"
 
+namespace WebRequestScriptTests
+{
 namespace
 {
 using namespace SceneTest;
@@ -468,3 +470,4 @@ TEST_F(WebRequestScriptTest, AnOperationHandleDropsItsReferenceOnce)
     operation->RemoveReference();
 }
 } // namespace
+} // namespace WebRequestScriptTests

@@ -11,7 +11,7 @@ const char* const Brush::kLabelSeparator = " : ";
 
 namespace
 {
-Durnex::Ref<BrushContext> s_Context;
+Durnex::Ref<BrushContext> s_SharedBrushContext;
 Durnex::Ref<TileData> s_Scratch;
 constexpr int kUserFlagCount = 16;
 } // namespace
@@ -28,9 +28,9 @@ void Brush::ctor()
 
 Durnex::Ref<BrushContext> Brush::get_SharedContext()
 {
-    if (s_Context.Get() == nullptr)
-        s_Context = Durnex::New<BrushContext>();
-    return s_Context;
+    if (s_SharedBrushContext.Get() == nullptr)
+        s_SharedBrushContext = Durnex::New<BrushContext>();
+    return s_SharedBrushContext;
 }
 
 Durnex::Ref<TileData> Brush::get_ScratchTile()
@@ -42,7 +42,7 @@ Durnex::Ref<TileData> Brush::get_ScratchTile()
 
 void Brush::ResetStatics()
 {
-    s_Context = nullptr;
+    s_SharedBrushContext = nullptr;
     s_Scratch = nullptr;
     BrushTilePainted.Clear();
 }

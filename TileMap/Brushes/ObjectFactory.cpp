@@ -8,7 +8,7 @@ namespace
 Durnex::Ref<DefaultObjectFactory> s_Default;
 Durnex::Ref<IObjectFactory> s_Current;
 Durnex::Ref<IObjectFactory> s_EditorFactory;
-Durnex::Ref<ObjectFactoryContext> s_Context;
+Durnex::Ref<ObjectFactoryContext> s_SharedFactoryContext;
 } // namespace
 
 Durnex::Ref<Brush> ObjectFactoryContext::get_Brush() const
@@ -58,9 +58,9 @@ void DefaultObjectFactory::set_EditorFactory(Durnex::Ref<IObjectFactory> factory
 
 Durnex::Ref<ObjectFactoryContext> DefaultObjectFactory::get_SharedContext()
 {
-    if (s_Context.Get() == nullptr)
-        s_Context = Durnex::New<ObjectFactoryContext>();
-    return s_Context;
+    if (s_SharedFactoryContext.Get() == nullptr)
+        s_SharedFactoryContext = Durnex::New<ObjectFactoryContext>();
+    return s_SharedFactoryContext;
 }
 
 void DefaultObjectFactory::ResetStatics()
@@ -68,5 +68,5 @@ void DefaultObjectFactory::ResetStatics()
     s_Default = nullptr;
     s_Current = nullptr;
     s_EditorFactory = nullptr;
-    s_Context = nullptr;
+    s_SharedFactoryContext = nullptr;
 }

@@ -7,6 +7,8 @@
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 
+namespace BrushAndTilesetTests
+{
 namespace
 {
 using namespace TileMapTest;
@@ -344,3 +346,4 @@ TEST_F(BrushAndTilesetTest, TheCreationOperationsMakeAutotileAndInnerBrushes)
     EXPECT_EQ(Durnex::StringToUtf8(inner->get_name()), "inner");
 }
 } // namespace
+} // namespace BrushAndTilesetTests

@@ -11,6 +11,8 @@
 #include "TileMap/PaintingUtility.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 
+namespace BrushPaintingTests
+{
 namespace
 {
 using namespace TileMapTest;
@@ -217,3 +219,4 @@ TEST_F(BrushPaintingTest, InsideABulkEditRecordsAreStoredAndTheirObjectsMadeAtIt
     PaintingUtility::TilePainted -= onTile;
 }
 } // namespace
+} // namespace BrushPaintingTests

@@ -5,6 +5,8 @@
 #include "TileMap/ProceduralMesh.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 
+namespace ChunkMeshTests
+{
 namespace
 {
 using namespace TileMapTest;
@@ -247,3 +249,4 @@ TEST_F(ChunkMeshTest, StartBuildsTheChunkMeshesNotYetBuilt)
     EXPECT_EQ(renderer.sortingOrder, -2);
 }
 } // namespace
+} // namespace ChunkMeshTests

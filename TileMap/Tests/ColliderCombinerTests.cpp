@@ -22,6 +22,8 @@
 #include "TileMap/ColliderSettings.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 
+namespace ColliderCombinerTests
+{
 namespace
 {
 using namespace TileMapTest;
@@ -426,3 +428,4 @@ TEST_F(ColliderCombinerTest, ARowOfTenTilesBecomesOneColliderThatADroppedBoxRest
     });
 }
 } // namespace
+} // namespace ColliderCombinerTests

@@ -12,6 +12,8 @@
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 
+namespace OrientedBrushTests
+{
 namespace
 {
 using namespace TileMapTest;
@@ -324,3 +326,4 @@ TEST_F(OrientedBrushTest, ANestedBrushPaintsInPlaceOfItsOrientationAndAMissingOn
     EXPECT_EQ(m_Log->Count(), 1u);
 }
 } // namespace
+} // namespace OrientedBrushTests

@@ -13,6 +13,8 @@
 #include "TileMap/PaintingUtility.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 
+namespace PaintingUtilityTests
+{
 namespace
 {
 using namespace TileMapTest;
@@ -274,3 +276,4 @@ TEST_F(PaintingUtilityTest, VariationsResolveByShiftAndRandomPick)
     });
 }
 } // namespace
+} // namespace PaintingUtilityTests

@@ -22,6 +22,8 @@
 #include "TileMap/PreviewUtility.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 
+namespace PreviewUtilityTests
+{
 namespace
 {
 using namespace TileMapTest;
@@ -248,3 +250,4 @@ TEST_F(PreviewUtilityTest, AnOrientedBrushPreviewDrawsItsPrefabWithThePreviewMat
     EXPECT_TRUE(Errors().empty());
 }
 } // namespace
+} // namespace PreviewUtilityTests

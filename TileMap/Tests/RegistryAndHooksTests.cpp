@@ -6,6 +6,8 @@
 #include "TileMap/TestSupport/TileSceneFixture.h"
 #include "TileMap/TileSystemRegistry.h"
 
+namespace RegistryAndHooksTests
+{
 namespace
 {
 using namespace TileMapTest;
@@ -139,3 +141,4 @@ TEST_F(RegistryAndHooksTest, SystemsTheHooksIgnoreOrMadeWithoutRegistrationAreNo
     EXPECT_FALSE(TileSystemRegistry::HasChanged());
 }
 } // namespace
+} // namespace RegistryAndHooksTests

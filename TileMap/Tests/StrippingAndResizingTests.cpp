@@ -12,6 +12,8 @@
 #include "TileMap/TestSupport/TileSceneFixture.h"
 #include "TileMap/TileSystemResizer.h"
 
+namespace StrippingAndResizingTests
+{
 namespace
 {
 using namespace TileMapTest;
@@ -273,3 +275,4 @@ TEST_F(StrippingAndResizingTest, AnErrorEscapingTheResizePutsTheProgressSwitchBa
     EXPECT_TRUE(EditorHooks::ProgressEnabled);
 }
 } // namespace
+} // namespace StrippingAndResizingTests

@@ -13,6 +13,8 @@
 #include "TileMap/ProceduralMesh.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 
+namespace TileEditingTests
+{
 namespace
 {
 using namespace TileMapTest;
@@ -332,3 +334,4 @@ TEST_F(TileEditingTest, RefreshingEveryTileReportsProgressEveryRowThenOneAgainAn
     EXPECT_TRUE(ProgressHooks::Fractions().empty());
 }
 } // namespace
+} // namespace TileEditingTests

@@ -11,6 +11,8 @@
 #include "TileMap/TestSupport/TileSceneFixture.h"
 #include "TileMap/TimingReport.h"
 
+namespace TileEventTests
+{
 namespace
 {
 using namespace TileMapTest;
@@ -164,3 +166,4 @@ TEST_F(TileEventTest, EndOrLogWithoutAnOpenSectionRaisesInvalidOperation)
     EXPECT_EQ(RaisedName([] { TimingReport::End(); }), "InvalidOperationException");
 }
 } // namespace
+} // namespace TileEventTests

@@ -9,6 +9,8 @@
 #include "TileMap/PlopInstance.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 
+namespace TileRecordTests
+{
 namespace
 {
 using namespace TileMapTest;
@@ -210,3 +212,4 @@ TEST_F(TileClassRegistrationTest, FieldsThatNameOtherTileClassesAreRegistered)
     }
 }
 } // namespace
+} // namespace TileRecordTests

@@ -12,6 +12,8 @@
 #include "TileMap/ProceduralMesh.h"
 #include "TileMap/Tests/TileSceneFileFixture.h"
 
+namespace TileSceneFileTests
+{
 namespace
 {
 using namespace TileSceneFile;
@@ -180,3 +182,4 @@ TEST_F(TileSceneFileTest, ASystemSavedAskingForRuntimeStrippingBuildsItsMeshesTh
     EXPECT_EQ(LoggedExceptionMessages(), std::vector<std::string>());
 }
 } // namespace
+} // namespace TileSceneFileTests

@@ -33,6 +33,8 @@
 #include "TileMap/TileMapEngine.h"
 #include "TileMap/Tests/TileSceneFileFixture.h"
 
+namespace TileScenePixelTests
+{
 namespace
 {
 using namespace TileSceneFile;
@@ -377,3 +379,4 @@ TEST_F(TileScenePixelTest, ALoadedTileSystemShowsEachCellsColourAndThenWhatItsSc
     EXPECT_EQ(LoggedExceptionMessages(), std::vector<std::string>());
 }
 } // namespace
+} // namespace TileScenePixelTests

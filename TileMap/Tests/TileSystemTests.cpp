@@ -7,6 +7,8 @@
 #include "TileMap/PaintingUtility.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 
+namespace TileSystemTests
+{
 namespace
 {
 using namespace TileMapTest;
@@ -294,3 +296,4 @@ TEST_F(TileSystemTest, FindTileSystemClimbsToTheNearestAncestorWithOne)
     EXPECT_EQ(TileSystem::FindTileSystem(nullptr).Get(), nullptr);
 }
 } // namespace
+} // namespace TileSystemTests

@@ -5,13 +5,13 @@
 // t / (d / 2) reaches 1; every OutIn curve is the family's Out curve over the
 // first half of the run and its In curve over the second.
 #include <cmath>
+#include "TouchUI/Animation/AnimationMath.h"
 #include "TouchUI/Animation/KitoAnimation.h"
 
 namespace
 {
 constexpr float kHalfPi = 1.5707964F;
 constexpr float kPi = 3.1415927F;
-constexpr float kTwoPi = 6.2831855F;
 constexpr float kBackOvershoot = 1.70158F;
 constexpr float kBackInOutFactor = 1.525F;
 
@@ -32,7 +32,7 @@ void ElasticShape(float c, float p, float& a, float& s)
         s = p / 4.0F;
     }
     else
-        s = p / kTwoPi * std::asin(c / a);
+        s = p / AnimationMath::kTwoPi * std::asin(c / a);
 }
 } // namespace
 
@@ -172,7 +172,7 @@ float KitoAnimation::ElasticIn(float t, float b, float c, float d, float amplitu
     float s;
     ElasticShape(c, period, amplitude, s);
     t -= 1.0F;
-    return -(amplitude * std::pow(2.0F, 10.0F * t) * std::sin((t * d - s) * kTwoPi / period)) + b;
+    return -(amplitude * std::pow(2.0F, 10.0F * t) * std::sin((t * d - s) * AnimationMath::kTwoPi / period)) + b;
 }
 float KitoAnimation::ElasticIn(float t, float b, float c, float d)
 {
@@ -187,7 +187,7 @@ float KitoAnimation::ElasticOut(float t, float b, float c, float d, float amplit
         return b + c;
     float s;
     ElasticShape(c, period, amplitude, s);
-    return amplitude * std::pow(2.0F, -10.0F * t) * std::sin((t * d - s) * kTwoPi / period) + c + b;
+    return amplitude * std::pow(2.0F, -10.0F * t) * std::sin((t * d - s) * AnimationMath::kTwoPi / period) + c + b;
 }
 float KitoAnimation::ElasticOut(float t, float b, float c, float d)
 {
@@ -203,7 +203,7 @@ float KitoAnimation::ElasticInOut(float t, float b, float c, float d, float ampl
     float s;
     ElasticShape(c, period, amplitude, s);
     t -= 1.0F;
-    const float wave = std::sin((t * d - s) * kTwoPi / period);
+    const float wave = std::sin((t * d - s) * AnimationMath::kTwoPi / period);
     if (t < 0.0F)
         return -0.5F * (amplitude * std::pow(2.0F, 10.0F * t) * wave) + b;
     return amplitude * std::pow(2.0F, -10.0F * t) * wave * 0.5F + c + b;
@@ -341,7 +341,7 @@ float KitoAnimation::Kick(float amplitude, float t)
 {
     if (t == 0.0F || t == 1.0F)
         return 0.0F;
-    return amplitude * std::exp2(-10.0F * t) * std::sin(t * kTwoPi / 0.3F);
+    return amplitude * std::exp2(-10.0F * t) * std::sin(t * AnimationMath::kTwoPi / 0.3F);
 }
 
 Interpolator KitoAnimation::GetInterpolator(EasingKind easing)

@@ -2,16 +2,12 @@
 #include <cmath>
 #include "TouchUI/Animation/AnimationEngine.h"
 #include "TouchUI/Animation/AnimationLiterals.h"
+#include "TouchUI/Animation/AnimationMath.h"
 #include "TouchUI/Animation/AnimationParams.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/TweenKinds.h"
 
 using namespace OrvelEngine;
-
-namespace
-{
-constexpr float kTwoPi = 6.2831855F;
-}
 
 float EffectAnimation::Randomised(float value)
 {
@@ -153,12 +149,12 @@ Vector3 EffectAnimation::ValueAt(float t)
                            start.z + engine.RandomRange(-range.z, range.z)};
         }
         case EffectShape::Wobble:
-            return Vector3{start.x + std::sin(t * kTwoPi * oscillations.x) * magnitude.x * (1.0F - t),
-                           start.y + std::sin(t * kTwoPi * oscillations.y) * magnitude.y * (1.0F - t),
-                           start.z + std::sin(t * kTwoPi * oscillations.z) * magnitude.z * (1.0F - t)};
+            return Vector3{start.x + std::sin(t * AnimationMath::kTwoPi * oscillations.x) * magnitude.x * (1.0F - t),
+                           start.y + std::sin(t * AnimationMath::kTwoPi * oscillations.y) * magnitude.y * (1.0F - t),
+                           start.z + std::sin(t * AnimationMath::kTwoPi * oscillations.z) * magnitude.z * (1.0F - t)};
         case EffectShape::Swing:
         {
-            const float s = std::sin(oscillationCount * t * kTwoPi);
+            const float s = std::sin(oscillationCount * t * AnimationMath::kTwoPi);
             return Vector3{start.x + s * magnitude.x, start.y + s * magnitude.y, start.z + s * magnitude.z};
         }
     }

@@ -15,6 +15,7 @@
 #include "TouchUI/Animation/AnimationEngine.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
+#include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
 #include "TouchUI/Text/BitmapText.h"
 
@@ -24,23 +25,17 @@ namespace
 {
 typedef System::Object* ObjectPtr;
 
-template<class T>
-ObjectPtr AsObject(T* object)
-{
-    return reinterpret_cast<ObjectPtr>(const_cast<std::remove_const_t<T>*>(object));
-}
+using KitScriptApi::AsObject;
 
 ScriptCall<float()> s_Realtime("OrvelEngine.Time::get_realtimeSinceStartup()");
-ScriptCall<void(int32_t, ScriptingStringPtr, ObjectPtr)> s_Log("OrvelEngine.Debug::Internal_Log(int,string,OrvelEngine.Object)");
 ScriptCall<float(float, float)> s_Range("OrvelEngine.Random::Range(System.Single,System.Single)");
 ScriptCall<Color(ObjectPtr, ScriptingStringPtr)> s_GetColor("OrvelEngine.Material::GetColor(string)");
 ScriptCall<void(ObjectPtr, ScriptingStringPtr, const Color*)> s_SetColor(
     "OrvelEngine.Material::INTERNAL_CALL_SetColor(OrvelEngine.Material,string,OrvelEngine.Color&)");
-ScriptCall<bool(ObjectPtr, ScriptingStringPtr)> s_IsPlaying("OrvelEngine.Animation::IsPlaying(string)");
+ScriptCall<bool(ObjectPtr, ScriptingStringPtr)> s_AnimationIsPlaying("OrvelEngine.Animation::IsPlaying(string)");
 ScriptCall<bool(ObjectPtr, ScriptingStringPtr, int32_t)> s_Play("OrvelEngine.Animation::Play(string,OrvelEngine.PlayMode)");
 ScriptCall<void(ObjectPtr, ScriptingStringPtr, float, float)> s_Blend("OrvelEngine.Animation::Blend(string,single,single)");
 
-constexpr int32_t kLogError = 2;
 // Stops the other clips of the same layer.
 constexpr int32_t kPlayStopSameLayer = 0;
 constexpr const char* kMainColorProperty = "_Color";
@@ -72,7 +67,7 @@ public:
     {
         return engineObject != nullptr && Object::op_Implicit(AsEngineObject(engineObject));
     }
-    void LogError(const std::string& text) override { s_Log(kLogError, NewScriptString(text.c_str()), nullptr); }
+    void LogError(const std::string& text) override { KitScriptApi::LogError(text); }
     [[noreturn]] void RaiseNullReference(const char* what) override { Durnex::ThrowNullReferenceException("%s", what); }
     [[noreturn]] void RaiseInvalidCast(const char* what) override
     {
@@ -153,7 +148,7 @@ public:
     Component* ClipAnimationOn(GameObject* gameObject) override { return ComponentNamed(gameObject, "Animation").Get(); }
     bool ClipIsPlaying(Component* animation, const std::string& clip) override
     {
-        return s_IsPlaying(AsObject(animation), NewScriptString(clip.c_str()));
+        return s_AnimationIsPlaying(AsObject(animation), NewScriptString(clip.c_str()));
     }
     void PlayClip(Component* animation, const std::string& clip) override
     {

@@ -5,15 +5,10 @@
 #include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/TextAsset.h"
 #include "TouchUI/Animation/FontAssetAccess.h"
+#include "TouchUI/KitScriptApi.h"
 
 namespace
 {
-typedef System::Object* ObjectPtr;
-
-ScriptCall<bool()> s_IsPlaying("OrvelEngine.Application::get_isPlaying()");
-ScriptCall<void(int32_t, ScriptingStringPtr, ObjectPtr)> s_Log("OrvelEngine.Debug::Internal_Log(int,string,OrvelEngine.Object)");
-constexpr int32_t kLogError = 2;
-
 class ScriptApiFontAssetAccess final : public FontAssetAccess
 {
 public:
@@ -29,22 +24,22 @@ public:
     {
         return asset->get_instanceIdValue();
     }
-    bool IsPlaying() override { return s_IsPlaying(); }
-    void LogError(const std::string& text) override { s_Log(kLogError, NewScriptString(text.c_str()), nullptr); }
+    bool IsPlaying() override { return KitScriptApi::s_IsPlaying(); }
+    void LogError(const std::string& text) override { KitScriptApi::LogError(text); }
 };
 
-FontAssetAccess* g_Installed = nullptr;
+FontAssetAccess* g_InstalledFontAssetAccess = nullptr;
 } // namespace
 
 FontAssetAccess& GetFontAssetAccess()
 {
     static ScriptApiFontAssetAccess s_Access;
-    return g_Installed != nullptr ? *g_Installed : s_Access;
+    return g_InstalledFontAssetAccess != nullptr ? *g_InstalledFontAssetAccess : s_Access;
 }
 
 FontAssetAccess* SetFontAssetAccess(FontAssetAccess* access)
 {
-    FontAssetAccess* previous = g_Installed;
-    g_Installed = access;
+    FontAssetAccess* previous = g_InstalledFontAssetAccess;
+    g_InstalledFontAssetAccess = access;
     return previous;
 }

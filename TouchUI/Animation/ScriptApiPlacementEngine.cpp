@@ -9,6 +9,7 @@
 #include "TouchUI/Animation/PlacementEngine.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
 
 using namespace OrvelEngine;
@@ -17,14 +18,9 @@ namespace
 {
 typedef System::Object* ObjectPtr;
 
-ObjectPtr AsObject(const void* object)
-{
-    return reinterpret_cast<ObjectPtr>(const_cast<void*>(object));
-}
+using KitScriptApi::AsObject;
 
-ScriptCall<bool()> s_IsPlaying("OrvelEngine.Application::get_isPlaying()");
 ScriptCall<bool()> s_IsEditor("OrvelEngine.Application::get_isEditor()");
-ScriptCall<void(int32_t, ScriptingStringPtr, ObjectPtr)> s_Log("OrvelEngine.Debug::Internal_Log(int,string,OrvelEngine.Object)");
 ScriptCall<ObjectPtr()> s_MainCamera("OrvelEngine.Camera::get_main()");
 ScriptCall<float(ObjectPtr)> s_PixelWidth("OrvelEngine.Camera::get_pixelWidth()");
 ScriptCall<float(ObjectPtr)> s_PixelHeight("OrvelEngine.Camera::get_pixelHeight()");
@@ -32,7 +28,6 @@ ScriptCall<Vector3(ObjectPtr, Vector3*)> s_WorldToScreenPoint(
     "OrvelEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(OrvelEngine.Camera,OrvelEngine.Vector3&)");
 ScriptCall<Vector3(ObjectPtr, Vector3*)> s_ScreenToWorldPoint(
     "OrvelEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint(OrvelEngine.Camera,OrvelEngine.Vector3&)");
-constexpr int32_t kLogError = 2;
 
 Transform* CameraTransform(Camera* camera)
 {
@@ -46,9 +41,9 @@ public:
     {
         return engineObject != nullptr && Object::op_Implicit(Ref<Object>(reinterpret_cast<Object*>(AsObject(engineObject))));
     }
-    bool IsPlaying() override { return s_IsPlaying(); }
+    bool IsPlaying() override { return KitScriptApi::s_IsPlaying(); }
     bool IsEditor() override { return s_IsEditor(); }
-    void LogError(const std::string& text) override { s_Log(kLogError, NewScriptString(text.c_str()), nullptr); }
+    void LogError(const std::string& text) override { KitScriptApi::LogError(text); }
 
     Transform* TransformOf(ScreenPlacement& placement) override { return placement.get_transform().Get(); }
     bool IsEnabled(ScreenPlacement& placement) override { return placement.get_enabled(); }
@@ -88,18 +83,18 @@ public:
     Vector3 ScreenToWorldPoint(Camera* camera, Vector3 screen) override { return s_ScreenToWorldPoint(AsObject(camera), &screen); }
 };
 
-PlacementEngine* g_Installed = nullptr;
+PlacementEngine* g_InstalledPlacementEngine = nullptr;
 } // namespace
 
 PlacementEngine& GetPlacementEngine()
 {
     static ScriptApiPlacementEngine s_Engine;
-    return g_Installed != nullptr ? *g_Installed : s_Engine;
+    return g_InstalledPlacementEngine != nullptr ? *g_InstalledPlacementEngine : s_Engine;
 }
 
 PlacementEngine* SetPlacementEngine(PlacementEngine* engine)
 {
-    PlacementEngine* previous = g_Installed;
-    g_Installed = engine;
+    PlacementEngine* previous = g_InstalledPlacementEngine;
+    g_InstalledPlacementEngine = engine;
     return previous;
 }

@@ -6,23 +6,13 @@
 #include "TouchUI/KitLiterals.h"
 
 using namespace OrvelEngine;
+using ControlSharedLogic::Live;
 
 namespace
 {
-bool Live(const void* object)
-{
-    return object != nullptr && GetControlEngine().IsLive(object);
-}
-
-bool InRange(int32_t state)
+bool IsButtonState(int32_t state)
 {
     return state >= 0 && state < Button::kStateCount;
-}
-
-void ShowLayerState(SpriteRoot& layer, int32_t index)
-{
-    if (auto* states = dynamic_cast<SpriteBase*>(&layer))
-        states->SetState(index);
 }
 
 TransitionEndDelegate::Entry QueuedChangeEntry(Button* button)
@@ -81,7 +71,7 @@ Button* Button::Create(const std::string& name, Vector3 position, Quaternion rot
 int32_t Button::TransitionIndex(int32_t newState, int32_t previous)
 {
     static constexpr int32_t kIndex[kStateCount][kStateCount] = {{0, 0, 1, 2}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 1, 2, 0}};
-    if (!InRange(newState) || !InRange(previous))
+    if (!IsButtonState(newState) || !IsButtonState(previous))
         return 0;
     return kIndex[newState][previous];
 }
@@ -119,7 +109,7 @@ void Button::set_Text(const std::string& value)
 
 int32_t Button::StateFrameCount(int32_t state)
 {
-    if (!InRange(state) || static_cast<size_t>(state) >= states.size() || states[static_cast<size_t>(state)] == nullptr)
+    if (!IsButtonState(state) || static_cast<size_t>(state) >= states.size() || states[static_cast<size_t>(state)] == nullptr)
         return 0;
     return static_cast<int32_t>(states[static_cast<size_t>(state)]->frames.size());
 }
@@ -161,19 +151,19 @@ void Button::ShowState(int32_t state, bool suppressTransition)
         SpriteRoot* layer = layers[i];
         if (!Live(layer))
             continue;
-        const int32_t index = i < layerStateIndex.size() && InRange(state) ? layerStateIndex[i][static_cast<size_t>(state)] : -1;
+        const int32_t index = i < layerStateIndex.size() && IsButtonState(state) ? layerStateIndex[i][static_cast<size_t>(state)] : -1;
         if (index == -1)
             layer->Hide(true);
         else
         {
             layer->Hide(hidden);
-            ShowLayerState(*layer, index);
+            ControlStateLogic::ShowLayerState(*layer, index);
         }
     }
     if (lastTransition != nullptr)
         lastTransition->Stop();
     lastTransition = nullptr;
-    if (!InRange(state))
+    if (!IsButtonState(state))
         return;
     const std::vector<std::shared_ptr<KitoTransition>>& list = transitions[static_cast<size_t>(state)].list;
     const size_t chosen = static_cast<size_t>(TransitionIndex(state, previous));
@@ -188,7 +178,7 @@ void Button::ShowState(int32_t state, bool suppressTransition)
 
 void Button::QueueChange(int32_t state, bool suppressTransition)
 {
-    if (deleted || !InRange(state))
+    if (deleted || !IsButtonState(state))
         return;
     const std::vector<std::shared_ptr<KitoTransition>>& list = transitions[static_cast<size_t>(state)].list;
     const size_t chosen = static_cast<size_t>(TransitionIndex(state, kButtonActive));
@@ -289,15 +279,15 @@ void Button::Start()
                     if (transition != nullptr)
                         transition->AddAffectedObject(engine.GameObjectOf(*layer));
             }
-            const int32_t now = InRange(shownState) ? layerStateIndex[i][static_cast<size_t>(shownState)] : -1;
+            const int32_t now = IsButtonState(shownState) ? layerStateIndex[i][static_cast<size_t>(shownState)] : -1;
             if (now == -1)
                 layer->Hide(true);
             else
-                ShowLayerState(*layer, now);
+                ControlStateLogic::ShowLayerState(*layer, now);
         }
         if (!Live(collider))
             AddCollider();
-        if (InRange(shownState) && static_cast<size_t>(shownState) < animations.size())
+        if (IsButtonState(shownState) && static_cast<size_t>(shownState) < animations.size())
             SetState(shownState);
     }
     if (batched && hidden)

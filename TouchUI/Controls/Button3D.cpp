@@ -9,7 +9,7 @@ using namespace OrvelEngine;
 
 namespace
 {
-bool InRange(int32_t state)
+bool IsButton3DState(int32_t state)
 {
     return state >= 0 && state < Button3D::kStateCount;
 }
@@ -127,14 +127,14 @@ void Button3D::ShowState(int32_t state, bool suppressTransition)
         return;
     if (lastTransition != nullptr)
         lastTransition->Stop();
-    lastTransition = InRange(state) ? Entry(transitions[static_cast<size_t>(state)], TransitionIndex(state, previous)) : nullptr;
+    lastTransition = IsButton3DState(state) ? Entry(transitions[static_cast<size_t>(state)], TransitionIndex(state, previous)) : nullptr;
     if (lastTransition != nullptr)
         lastTransition->Start();
 }
 
 void Button3D::QueueChange(int32_t state)
 {
-    if (deleted || !InRange(state))
+    if (deleted || !IsButton3DState(state))
         return;
     queuedTransition = Entry(transitions[static_cast<size_t>(state)], TransitionIndex(state, kButtonActive));
     queuedState = state;

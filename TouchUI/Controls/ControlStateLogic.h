@@ -25,10 +25,19 @@
 #include "TouchUI/Controls/SpriteControlBase.h"
 #include "TouchUI/Input/PointerInfo.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/Sprites/SpriteBase.h"
 
 namespace ControlStateLogic
 {
 // --- Per-state lists and labels, one of each per state ----------------------
+
+// Shows a layer of a sprite control in one of its states; a layer without
+// states keeps what it shows.
+inline void ShowLayerState(SpriteRoot& layer, int32_t index)
+{
+    if (auto* states = dynamic_cast<SpriteBase*>(&layer))
+        states->SetState(index);
+}
 
 template<size_t N>
 TransitionGroup* GroupAt(std::array<TransitionGroup, N>& lists, int32_t index)

@@ -8,23 +8,13 @@
 #include "TouchUI/Panels/PanelEngine.h"
 
 using namespace OrvelEngine;
+using ControlSharedLogic::Live;
 
 namespace
 {
-bool Live(const void* object)
-{
-    return object != nullptr && GetControlEngine().IsLive(object);
-}
-
-bool InRange(int32_t state)
+bool IsRadioButtonState(int32_t state)
 {
     return state >= 0 && state < RadioButton::kStateCount;
-}
-
-void ShowLayerState(SpriteRoot& layer, int32_t index)
-{
-    if (auto* states = dynamic_cast<SpriteBase*>(&layer))
-        states->SetState(index);
 }
 } // namespace
 
@@ -163,7 +153,7 @@ void RadioButton::SetGroup(Transform* transform)
 
 bool RadioButton::ShowSprite(int32_t state)
 {
-    if (!InRange(state) || static_cast<size_t>(state) >= states.size() || states[static_cast<size_t>(state)] == nullptr ||
+    if (!IsRadioButtonState(state) || static_cast<size_t>(state) >= states.size() || states[static_cast<size_t>(state)] == nullptr ||
         states[static_cast<size_t>(state)]->frames.empty())
         return false;
     SetState(state);
@@ -180,7 +170,7 @@ int32_t RadioButton::LayerIndex(size_t layer, int32_t state) const
 void RadioButton::StartStateTransition(int32_t newState, int32_t old)
 {
     const int32_t index = TransitionIndex(newState, old);
-    if (index < 0 || !InRange(newState))
+    if (index < 0 || !IsRadioButtonState(newState))
     {
         currentTransition = nullptr;
         return;
@@ -232,7 +222,7 @@ void RadioButton::SetLayerState(int32_t state)
         else
         {
             layer->Hide(hidden);
-            ShowLayerState(*layer, index);
+            ControlStateLogic::ShowLayerState(*layer, index);
         }
     }
 }
@@ -245,7 +235,7 @@ void RadioButton::ShowDisabled()
     {
         const int32_t index = LayerIndex(i, kRadioDisabled);
         if (index != -1 && Live(layers[i]))
-            ShowLayerState(*layers[i], index);
+            ControlStateLogic::ShowLayerState(*layers[i], index);
     }
     if (currentTransition != nullptr)
         currentTransition->Stop();
@@ -355,7 +345,7 @@ void RadioButton::Start()
             else
             {
                 layer->Hide(hidden);
-                ShowLayerState(*layer, now);
+                ControlStateLogic::ShowLayerState(*layer, now);
             }
         }
         if (!Live(collider))

@@ -10,7 +10,7 @@ using namespace OrvelEngine;
 
 namespace
 {
-bool InRange(int32_t state)
+bool IsRadioButton3DState(int32_t state)
 {
     return state >= 0 && state < RadioButton3D::kStateCount;
 }
@@ -126,7 +126,7 @@ void RadioButton3D::SetGroup(GameObject* gameObject)
 
 void RadioButton3D::StartStateTransition(int32_t state, int32_t previous)
 {
-    if (!InRange(state))
+    if (!IsRadioButton3DState(state))
     {
         currentTransition = nullptr;
         return;

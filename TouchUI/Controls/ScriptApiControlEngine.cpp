@@ -18,8 +18,8 @@
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Input/IControlContainer.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Text/BitmapText.h"
-#include "TouchUI/TouchUIScriptImage.h"
 
 using namespace OrvelEngine;
 
@@ -28,12 +28,6 @@ namespace
 Ref<System::Type> EngineType(const char* name)
 {
     Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", name);
-    return Ref<System::Type>(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr);
-}
-
-Ref<System::Type> KitType(const char* name)
-{
-    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage(kTouchUIImageName), "", name);
     return Ref<System::Type>(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr);
 }
 
@@ -212,7 +206,7 @@ public:
         transform->set_position(position);
         if (rotation != nullptr)
             transform->set_rotation(*rotation);
-        return dynamic_cast<DurnexBehaviour*>(holder->AddComponent(KitType(className)).Get());
+        return dynamic_cast<DurnexBehaviour*>(holder->AddComponent(KitScriptApi::KitType(className)).Get());
     }
 
     void PlayOneShot(AudioSource* source) override { source->PlayOneShot(source->get_clip()); }

@@ -11,26 +11,20 @@
 #include "ScriptAPI/Object.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Controls/ControlPartsEngine.h"
+#include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
-#include "TouchUI/TouchUIScriptImage.h"
 
 using namespace OrvelEngine;
 
 namespace
 {
-Ref<System::Type> KitType(const char* name)
-{
-    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage(kTouchUIImageName), "", name);
-    return Ref<System::Type>(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr);
-}
-
 class ScriptApiControlPartsEngine final : public ControlPartsEngine
 {
 public:
     SpriteRoot* CreateChildSprite(DurnexBehaviour& parent, const std::string& name, Vector3 localPosition,
                                   const char* className) override
     {
-        Ref<System::Type> type = KitType(className);
+        Ref<System::Type> type = KitScriptApi::KitType(className);
         GameObject* owner = parent.get_ownerGameObject().Get();
         if (type.Get() == nullptr || owner == nullptr)
             return nullptr;

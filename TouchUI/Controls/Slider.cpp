@@ -2,20 +2,17 @@
 #include <algorithm>
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Controls/ControlPartsEngine.h"
+#include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Controls/SliderKnob.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Sprites/SpriteEngine.h"
 
 using namespace OrvelEngine;
+using ControlSharedLogic::Live;
 
 namespace
 {
-bool Live(const void* object)
-{
-    return object != nullptr && GetControlEngine().IsLive(object);
-}
-
 // Per knob state (normal, over, active), the states its transitions come
 // from, as a button's lists have them.
 constexpr int32_t kKnobSources[3][3] = {{1, 2, 3}, {0, 2, -1}, {0, 1, -1}};

@@ -1,19 +1,13 @@
 #include "TouchUI/Controls/SplitBarControl.h"
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Controls/ControlPartsEngine.h"
+#include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Sprites/SpriteEngine.h"
 #include "TouchUI/Sprites/SpriteManager.h"
 
 using namespace OrvelEngine;
-
-namespace
-{
-bool Live(const void* object)
-{
-    return object != nullptr && GetControlEngine().IsLive(object);
-}
-} // namespace
+using ControlSharedLogic::Live;
 
 void SplitBarControl::Finalize()
 {

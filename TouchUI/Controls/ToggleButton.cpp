@@ -6,20 +6,10 @@
 #include "TouchUI/KitLiterals.h"
 
 using namespace OrvelEngine;
+using ControlSharedLogic::Live;
 
 namespace
 {
-bool Live(const void* object)
-{
-    return object != nullptr && GetControlEngine().IsLive(object);
-}
-
-void ShowLayerState(SpriteRoot& layer, int32_t index)
-{
-    if (auto* states = dynamic_cast<SpriteBase*>(&layer))
-        states->SetState(index);
-}
-
 std::unique_ptr<StateAnimation> NewState(const std::string& name)
 {
     auto state = std::make_unique<StateAnimation>(name);
@@ -193,7 +183,7 @@ void ToggleButton::SelectToggleState(int32_t s, bool suppressTransition)
         else
         {
             layer->Hide(hidden);
-            ShowLayerState(*layer, index);
+            ControlStateLogic::ShowLayerState(*layer, index);
         }
     }
     if (suppressTransition)
@@ -223,7 +213,7 @@ void ToggleButton::SetLayerColumn(int32_t column)
         else
         {
             layer->Hide(false);
-            ShowLayerState(*layer, index);
+            ControlStateLogic::ShowLayerState(*layer, index);
         }
     }
 }
@@ -240,7 +230,7 @@ void ToggleButton::ShowDisabled()
     {
         const int32_t index = LayerIndex(i, last);
         if (index != -1 && Live(layers[i]))
-            ShowLayerState(*layers[i], index);
+            ControlStateLogic::ShowLayerState(*layers[i], index);
     }
     StartTransition(last);
 }
@@ -342,7 +332,7 @@ void ToggleButton::Start()
             if (now == -1)
                 layers[l]->Hide(true);
             else
-                ShowLayerState(*layers[l], now);
+                ControlStateLogic::ShowLayerState(*layers[l], now);
         }
         if (!Live(collider))
             AddCollider();

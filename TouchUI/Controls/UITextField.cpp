@@ -3,18 +3,15 @@
 #include <algorithm>
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Controls/ControlPartsEngine.h"
+#include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 
 using namespace OrvelEngine;
+using ControlSharedLogic::Live;
 
 namespace
 {
-bool Live(const void* object)
-{
-    return object != nullptr && GetControlEngine().IsLive(object);
-}
-
 // Characters of a UTF-8 text (continuation bytes are not counted).
 int32_t CharCount(const std::string& s)
 {

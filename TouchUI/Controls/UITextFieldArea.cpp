@@ -7,6 +7,7 @@
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Controls/ControlPartsEngine.h"
+#include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Controls/UITextField.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
@@ -14,14 +15,10 @@
 #include "TouchUI/Sprites/SpriteManager.h"
 
 using namespace OrvelEngine;
+using ControlSharedLogic::Live;
 
 namespace
 {
-bool Live(const void* object)
-{
-    return object != nullptr && GetControlEngine().IsLive(object);
-}
-
 // Within [a, b] whichever way round they are.
 float Within(float v, float a, float b)
 {

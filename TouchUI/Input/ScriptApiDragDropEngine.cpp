@@ -8,6 +8,7 @@
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Input/DragDropEngine.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/KitScriptApi.h"
 
 using namespace OrvelEngine;
 
@@ -15,15 +16,10 @@ namespace
 {
 typedef System::Object* ObjectPtr;
 
-ObjectPtr AsObject(Camera* camera)
-{
-    return reinterpret_cast<ObjectPtr>(camera);
-}
+using KitScriptApi::AsObject;
 
 ScriptCall<Vector3(ObjectPtr, Vector3*)> s_WorldToScreenPoint(
     "OrvelEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(OrvelEngine.Camera,OrvelEngine.Vector3&)");
-ScriptCall<Ray(ObjectPtr, Vector3*)> s_ScreenPointToRay(
-    "OrvelEngine.Camera::INTERNAL_CALL_ScreenPointToRay(OrvelEngine.Camera,OrvelEngine.Vector3&)");
 
 class ScriptApiDragDropEngine final : public DragDropEngine
 {
@@ -40,7 +36,7 @@ public:
         return reinterpret_cast<Component*>(camera)->get_transform()->get_forwardAxis();
     }
     Vector3 WorldToScreenPoint(Camera* camera, Vector3 point) override { return s_WorldToScreenPoint(AsObject(camera), &point); }
-    Ray ScreenPointToRay(Camera* camera, Vector3 screenPoint) override { return s_ScreenPointToRay(AsObject(camera), &screenPoint); }
+    Ray ScreenPointToRay(Camera* camera, Vector3 screenPoint) override { return KitScriptApi::s_ScreenPointToRay(AsObject(camera), &screenPoint); }
 
     void SendDragDropMessage(GameObject* gameObject, const KitoDragDropParams& params) override
     {

@@ -6,6 +6,7 @@
 #include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/TouchScreenKeyboard.h"
 #include "TouchUI/Input/IUIObject.h"
+#include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Lists/IUIListObject.h"
 #include "TouchUI/KitLiterals.h"
 
@@ -15,11 +16,7 @@ namespace
 {
 typedef System::Object* ObjectPtr;
 
-template<class T>
-ObjectPtr AsObject(T* object)
-{
-    return reinterpret_cast<ObjectPtr>(object);
-}
+using KitScriptApi::AsObject;
 
 std::string ToText(ScriptingStringPtr text)
 {
@@ -48,8 +45,6 @@ ScriptCall<bool(ObjectPtr, ObjectPtr)> s_CompareObjects(
 ScriptCall<ObjectPtr(ObjectPtr)> s_ComponentGameObject("OrvelEngine.Component::InternalGetGameObject()");
 ScriptCall<ObjectPtr(ObjectPtr)> s_ComponentTransform("OrvelEngine.Component::InternalGetTransform()");
 ScriptCall<bool(ObjectPtr)> s_ActiveInHierarchy("OrvelEngine.GameObject::get_activeInHierarchy()");
-ScriptCall<Ray(ObjectPtr, Vector3*)> s_ScreenPointToRay(
-    "OrvelEngine.Camera::INTERNAL_CALL_ScreenPointToRay(OrvelEngine.Camera,OrvelEngine.Vector3&)");
 ScriptCall<void(ObjectPtr, Vector3*)> s_Position("OrvelEngine.Transform::INTERNAL_get_position(OrvelEngine.Vector3&)");
 ScriptCall<void(ObjectPtr, Vector3*, Vector3*)> s_TransformDirection(
     "OrvelEngine.Transform::INTERNAL_CALL_TransformDirection(OrvelEngine.Transform,OrvelEngine.Vector3&)");
@@ -68,11 +63,6 @@ ScriptCall<bool(ObjectPtr)> s_KeyboardActive("OrvelEngine.TouchScreenKeyboard::g
 ScriptCall<void(ObjectPtr, bool)> s_SetKeyboardActive("OrvelEngine.TouchScreenKeyboard::set_active(bool)");
 ScriptCall<bool(ObjectPtr)> s_KeyboardDone("OrvelEngine.TouchScreenKeyboard::get_done()");
 ScriptCall<bool(ObjectPtr)> s_KeyboardCanceled("OrvelEngine.TouchScreenKeyboard::get_wasCanceled()");
-ScriptCall<void(int32_t, ScriptingStringPtr, ObjectPtr)> s_Log("OrvelEngine.Debug::Internal_Log(int,string,OrvelEngine.Object)");
-
-// Debug.Internal_Log's levels: 0 log, 1 warning, 2 error.
-constexpr int32_t kLogWarning = 1;
-constexpr int32_t kLogError = 2;
 } // namespace
 
 int32_t ScriptApiEngineAccess::TouchCount() { return s_TouchCount(); }
@@ -105,7 +95,10 @@ Transform* ScriptApiEngineAccess::CameraTransform(Camera* camera)
 {
     return reinterpret_cast<Transform*>(s_ComponentTransform(AsObject(camera)));
 }
-Ray ScriptApiEngineAccess::ScreenPointToRay(Camera* camera, Vector3 screenPoint) { return s_ScreenPointToRay(AsObject(camera), &screenPoint); }
+Ray ScriptApiEngineAccess::ScreenPointToRay(Camera* camera, Vector3 screenPoint)
+{
+    return KitScriptApi::s_ScreenPointToRay(AsObject(camera), &screenPoint);
+}
 Vector3 ScriptApiEngineAccess::Position(Transform* transform)
 {
     Vector3 position{};
@@ -180,5 +173,8 @@ void ScriptApiEngineAccess::SetKeyboardActive(TouchScreenKeyboard* keyboard, boo
 bool ScriptApiEngineAccess::KeyboardDone(TouchScreenKeyboard* keyboard) { return s_KeyboardDone(AsObject(keyboard)); }
 bool ScriptApiEngineAccess::KeyboardWasCanceled(TouchScreenKeyboard* keyboard) { return s_KeyboardCanceled(AsObject(keyboard)); }
 
-void ScriptApiEngineAccess::LogError(const std::string& text) { s_Log(kLogError, NewScriptString(text.c_str()), nullptr); }
-void ScriptApiEngineAccess::LogWarning(const std::string& text) { s_Log(kLogWarning, NewScriptString(text.c_str()), nullptr); }
+void ScriptApiEngineAccess::LogError(const std::string& text) { KitScriptApi::LogError(text); }
+void ScriptApiEngineAccess::LogWarning(const std::string& text)
+{
+    KitScriptApi::s_Log(KitScriptApi::kLogWarning, NewScriptString(text.c_str()), nullptr);
+}

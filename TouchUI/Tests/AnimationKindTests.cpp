@@ -9,6 +9,8 @@
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/TestSupport/RecordingAnimationEngine.h"
 
+namespace AnimationKindTests
+{
 namespace
 {
 using namespace kit_test;
@@ -380,3 +382,4 @@ TEST_F(AnimationKindTest, ANewRecordIsAnImmediateWhiteToThatCompletes)
     EXPECT_EQ(copy.textValue, "clip");
 }
 } // namespace
+} // namespace AnimationKindTests

@@ -14,6 +14,8 @@
 #include "TouchUI/TestSupport/RecordingAnimationEngine.h"
 #include "TouchUI/TestSupport/RecordingEditorFields.h"
 
+namespace AnimationParamsEditorTests
+{
 namespace
 {
 using namespace kit_test;
@@ -305,3 +307,4 @@ TEST_F(AnimationParamsEditorTest, CallerErrorsRaiseTheRuntimesErrors)
     EXPECT_EQ(engine.errors, (std::vector<std::string>{Text::kNoGui}));
 }
 } // namespace
+} // namespace AnimationParamsEditorTests

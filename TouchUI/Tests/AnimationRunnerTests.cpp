@@ -8,6 +8,8 @@
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/TestSupport/RecordingAnimationEngine.h"
 
+namespace AnimationRunnerTests
+{
 namespace
 {
 using namespace kit_test;
@@ -403,3 +405,4 @@ TEST_F(AnimationRunnerTest, TheOlderOfTwoAnimationsOnOnePropertyWins)
     EXPECT_NEAR(o.position.x, 5.0F, 1e-4F);
 }
 } // namespace
+} // namespace AnimationRunnerTests

@@ -12,6 +12,8 @@
 #include "TouchUI/TestSupport/RecordingFontAssets.h"
 #include "tools/BitmapFontWriter/BitmapFontWriter.h"
 
+namespace BitmapFontTests
+{
 namespace
 {
 using kit_test::RecordingFontAssets;
@@ -347,3 +349,4 @@ TEST_F(BitmapFontTest, TheCacheSharesOneFontWhilePlayingAndRereadsWhileEditing)
     EXPECT_EQ(assets.errors.size(), 1U);
 }
 } // namespace
+} // namespace BitmapFontTests

@@ -8,6 +8,8 @@
 #include "TouchUI/KitAliases.h"
 #include "TouchUI/TestSupport/TextBench.h"
 
+namespace BitmapTextTests
+{
 using OrvelEngine::Color;
 using OrvelEngine::Vector3;
 
@@ -644,3 +646,4 @@ TEST_F(BitmapTextTest, PixelToUVUsesTheFontTextureSize)
     EXPECT_FLOAT_EQ(text->BaselineHeight(), 12.0F * kTexel);
 }
 } // namespace
+} // namespace BitmapTextTests

@@ -13,6 +13,8 @@
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Tests/KitSceneLoadFixture.h"
 
+namespace DragDropMessageTests
+{
 namespace
 {
 using namespace kit_test;
@@ -126,3 +128,4 @@ TEST_F(DragDropMessageTest, MovingBetweenTwoTargetsSendsExitThenEnterToTheTarget
     EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
 }
 } // namespace
+} // namespace DragDropMessageTests

@@ -6,6 +6,8 @@
 #include <vector>
 #include "TouchUI/Animation/KitoAnimation.h"
 
+namespace EasingCurveTests
+{
 namespace
 {
 typedef KitoAnimation K;
@@ -199,3 +201,4 @@ TEST(EasingCurveTest, KickIsZeroAtBothEndsAndDecaysBetween)
     EXPECT_GT(std::fabs(K::Kick(1.0F, 0.07F)), std::fabs(K::Kick(1.0F, 0.82F)));
 }
 } // namespace
+} // namespace EasingCurveTests

@@ -15,6 +15,8 @@
 #include "TouchUI/Tests/KitSceneLoadFixture.h"
 #include "TouchUI/Text/TextEngine.h"
 
+namespace FallbackFontSceneFileTests
+{
 namespace
 {
 using namespace kit_test;
@@ -67,3 +69,4 @@ TEST_F(FallbackFontSceneFileTest, TheLoadedManagersFallbackFontIsTheDefaultFontO
     EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
 }
 } // namespace
+} // namespace FallbackFontSceneFileTests

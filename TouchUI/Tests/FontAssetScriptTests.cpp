@@ -16,6 +16,8 @@
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/BitmapFontWriter/BitmapFontWriter.h"
 
+namespace FontAssetScriptTests
+{
 namespace
 {
 void RegisterEngineImage(Durnex::Image* image)
@@ -91,3 +93,4 @@ TEST_F(FontAssetScriptTest, ABrokenDescriptionIsLoggedByTheEngineWithTheAssetsNa
     EXPECT_TRUE(logged);
 }
 } // namespace
+} // namespace FontAssetScriptTests

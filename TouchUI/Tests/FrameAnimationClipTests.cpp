@@ -12,6 +12,8 @@
 #include "TouchUI/Sprites/SpriteBase.h"
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 
+namespace FrameAnimationClipTests
+{
 namespace
 {
 using namespace kit_test;
@@ -332,3 +334,4 @@ TEST(FrameSequenceTest, CopiesAppendsAndPositions)
     EXPECT_EQ(Number(copy->GetCurrentClip()->GetFrame(0)), 20);
 }
 } // namespace
+} // namespace FrameAnimationClipTests

@@ -5,6 +5,8 @@
 #include <vector>
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 
+namespace FrameAnimationPumpTests
+{
 namespace
 {
 using namespace kit_test;
@@ -131,3 +133,4 @@ TEST_F(FrameAnimationPumpTest, APumpGoneWithItsObjectIsMadeAgainByTheNextRegistr
     EXPECT_EQ(order, "A");
 }
 } // namespace
+} // namespace FrameAnimationPumpTests

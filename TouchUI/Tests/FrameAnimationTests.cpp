@@ -8,6 +8,8 @@
 #include "TouchUI/Sprites/SpriteBase.h"
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 
+namespace FrameAnimationTests
+{
 namespace
 {
 using namespace kit_test;
@@ -486,3 +488,4 @@ TEST(SpriteLayerSecondNamesTest, ReachTheSameClassesAndMembers)
     EXPECT_FLOAT_EQ(anim.GetLength(), 2.0F / 15.0F);
 }
 } // namespace
+} // namespace FrameAnimationTests

@@ -11,6 +11,8 @@
 #include "TouchUI/KitAliases.h"
 #include "TouchUI/TestSupport/RecordingAnimationEngine.h"
 
+namespace KitAnimationClassTests
+{
 namespace
 {
 using namespace kit_test;
@@ -345,3 +347,4 @@ TEST_F(KitAnimationClassTest, AFullStartWithoutItsObjectRaisesTheNullReferenceEr
     EXPECT_EQ(AnimationRunner::get_Count(), 0);
 }
 } // namespace
+} // namespace KitAnimationClassTests

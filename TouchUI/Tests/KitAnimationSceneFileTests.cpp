@@ -19,6 +19,8 @@
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/Tests/KitSceneLoadFixture.h"
 
+namespace KitAnimationSceneFileTests
+{
 namespace
 {
 using namespace kit_test;
@@ -197,3 +199,4 @@ TEST_F(KitAnimationSceneFileTest, AnEnterTransitionScalesPunchesAndMovesThePanel
     EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
 }
 } // namespace
+} // namespace KitAnimationSceneFileTests

@@ -8,6 +8,8 @@
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/TestSupport/RecordingAnimationEngine.h"
 
+namespace KitoTransitionTests
+{
 namespace
 {
 using namespace kit_test;
@@ -364,3 +366,4 @@ TEST_F(KitoTransitionTest, AdoptedSettingsLandInTheListsOwnTransitions)
     EXPECT_TRUE(working.list[1]->customized);
 }
 } // namespace
+} // namespace KitoTransitionTests

@@ -37,6 +37,8 @@
 #include "TouchUI/Text/BitmapText.h"
 #include "TouchUI/TouchUIScriptImage.h"
 
+namespace LabelPixelTests
+{
 namespace
 {
 using Durnex::Ref;
@@ -263,3 +265,4 @@ TEST_F(LabelPixelTest, AnUpperLeftLabelHangsRightOfAndBelowItsPositionInItsColou
     EXPECT_EQ(At(pixels, -4.5F, 2.0F), kBlack) << "left of the position";
 }
 } // namespace
+} // namespace LabelPixelTests

@@ -17,13 +17,6 @@ namespace
 {
 using E = InputEvent;
 
-struct ChangeOrder
-{
-    std::vector<IUIObject*> seen;
-    static void Heard(void* self, IUIObject* who) { static_cast<ChangeOrder*>(self)->seen.push_back(who); }
-    ChangeDelegate::Entry Entry() { return {this, &ChangeOrder::Heard}; }
-};
-
 // Counts the starts of one transition.
 struct StartCount
 {

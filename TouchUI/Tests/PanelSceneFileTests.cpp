@@ -16,6 +16,8 @@
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/Tests/KitSceneLoadFixture.h"
 
+namespace PanelSceneFileTests
+{
 namespace
 {
 using namespace kit_test;
@@ -277,3 +279,4 @@ TEST_F(PanelSceneFileTest, ATransitionRecordWithMissingElementRecordsReadsThemAs
     EXPECT_EQ(record->name, "Torn");
 }
 } // namespace
+} // namespace PanelSceneFileTests

@@ -3,6 +3,8 @@
 #include "TouchUI/Input/KitCallbackList.h"
 #include "TouchUI/Input/PointerInfo.h"
 
+namespace PointerInfoTests
+{
 namespace
 {
 POINTER_INFO Filled()
@@ -100,3 +102,4 @@ TEST(KitCallbackListTest, CallbacksShareOneRecordInTheOrderOfAdding)
     EXPECT_EQ(order.size(), 1u);
 }
 } // namespace
+} // namespace PointerInfoTests

@@ -2,6 +2,8 @@
 #include <string>
 #include "TouchUI/Sprites/PooledLinkedList.h"
 
+namespace PooledLinkedListTests
+{
 namespace
 {
 using Node = LinkedListNode<char>;
@@ -117,3 +119,4 @@ TEST_F(PooledLinkedListTest, ClearUnlinksEveryItem)
     EXPECT_EQ(list.get_Count(), 0);
 }
 } // namespace
+} // namespace PooledLinkedListTests

@@ -12,14 +12,6 @@ namespace
 {
 using E = InputEvent;
 
-// Records the order in which change callbacks of several buttons ran.
-struct ChangeOrder
-{
-    std::vector<IUIObject*> seen;
-    static void Heard(void* self, IUIObject* who) { static_cast<ChangeOrder*>(self)->seen.push_back(who); }
-    ChangeDelegate::Entry Entry() { return {this, &ChangeOrder::Heard}; }
-};
-
 // A group member of another class (as a mesh radio button is).
 class OtherMember : public IRadioGroupMember
 {

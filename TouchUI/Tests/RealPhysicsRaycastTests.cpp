@@ -21,6 +21,8 @@
 #include "ScriptAPI/EngineScriptImage.h"
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
 
+namespace RealPhysicsRaycastTests
+{
 namespace
 {
 class RealPhysicsRaycastIsolatedTest : public ScriptComponentTest::ScriptComponentFixture
@@ -130,3 +132,4 @@ TEST_F(RealPhysicsRaycastIsolatedTest, EveryHitIsCopiedOutUpToTheKitsCapacity)
     EXPECT_EQ(m_Access.RaycastAll(Down(40, 0), kEndless, -1, hits, 4), 0);
 }
 } // namespace
+} // namespace RealPhysicsRaycastTests

@@ -8,6 +8,8 @@
 #include "TouchUI/KitAliases.h"
 #include "TouchUI/TestSupport/RecordingPlacementEngine.h"
 
+namespace ScreenPlacementTests
+{
 namespace
 {
 using namespace kit_test;
@@ -330,3 +332,4 @@ TEST_F(ScreenPlacementTest, TheSnapshotReplacesAfterEditsAndFollowsOrUndoesHandM
     ExpectNear(ScreenOf(p), {2038.0F, 250.0F, 4.0F}, "not re-placed while playing");
 }
 } // namespace
+} // namespace ScreenPlacementTests

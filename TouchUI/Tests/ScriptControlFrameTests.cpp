@@ -49,6 +49,8 @@
 #include "TouchUI/Controls/SliderKnob.h"
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 
+namespace ScriptControlFrameTests
+{
 namespace
 {
 // A component of the game image without the control interface.
@@ -415,3 +417,4 @@ TEST_F(ScriptControlFrameTest, ASliderMakesItsKnobAndRemainderAsChildObjectsOfTh
     // Gone while the meshes' engine still stands.
     DeleteSceneObjects();
 }
+} // namespace ScriptControlFrameTests

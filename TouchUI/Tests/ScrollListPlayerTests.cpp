@@ -47,6 +47,8 @@
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 #include "TouchUI/Tests/KitPlayerBench.h"
 
+namespace ScrollListPlayerTests
+{
 namespace
 {
 using kit_player::kScreenHeight;
@@ -507,3 +509,4 @@ TEST_F(ScrollListPlayerTest, RowsMadeThroughTheSpriteManagerShareItsMesh)
     EXPECT_EQ(ScriptComponentTest::LoggedExceptions().size(), 0U);
 }
 } // namespace
+} // namespace ScrollListPlayerTests

@@ -15,6 +15,8 @@
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 #include "TouchUI/Tests/KitSceneLoadFixture.h"
 
+namespace ScrollListSceneFileTests
+{
 namespace
 {
 using namespace kit_test;
@@ -237,4 +239,4 @@ TEST_F(ScrollListSceneFileTest, TheListsStartItemsAndEasingSettingsComeBackAndSt
     EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
 }
 } // namespace
-
+} // namespace ScrollListSceneFileTests

@@ -6,6 +6,8 @@
 #include "TouchUI/Sprites/SpriteBatchManager.h"
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 
+namespace SpriteBatchManagerTests
+{
 namespace
 {
 using namespace kit_test;
@@ -410,3 +412,4 @@ TEST_F(SpriteBatchManagerTest, PixelAndUVConversions)
     EXPECT_EQ(manager.PixelToUV(0, 0), (Vector2{0, 0}));
 }
 } // namespace
+} // namespace SpriteBatchManagerTests

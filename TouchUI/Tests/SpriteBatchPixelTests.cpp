@@ -41,6 +41,8 @@
 #include "TouchUI/Sprites/SpriteRoot.h"
 #include "TouchUI/TouchUIScriptImage.h"
 
+namespace SpriteBatchPixelTests
+{
 namespace
 {
 namespace E = OrvelEngine;
@@ -317,3 +319,4 @@ TEST_F(SpriteBatchPixelTest, ThreeManagedSpritesShowTheirColoursAtTheirPlacesAnd
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
+} // namespace SpriteBatchPixelTests

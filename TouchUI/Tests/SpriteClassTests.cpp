@@ -13,6 +13,8 @@
 #include "TouchUI/Sprites/SpriteBatchManager.h"
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 
+namespace SpriteClassTests
+{
 namespace
 {
 using namespace kit_test;
@@ -240,3 +242,4 @@ TEST_F(StateSpriteEditTest, GatheringPairsEachImageWithItsFrameAndGivesOldPathOn
     EXPECT_EQ(sprite->get_sourceImages().size(), 4U);
 }
 } // namespace
+} // namespace SpriteClassTests

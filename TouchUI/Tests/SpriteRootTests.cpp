@@ -11,6 +11,8 @@
 #include "TouchUI/Sprites/OwnSpriteQuad.h"
 #include "TouchUI/Sprites/SettingsSnapshot.h"
 
+namespace SpriteRootTests
+{
 namespace
 {
 using namespace kit_test;
@@ -523,3 +525,4 @@ TEST(Rect3DTest, FromRectAndAxisAlignedTransform)
     EXPECT_FLOAT_EQ(moved.width(), 4.0F);
 }
 } // namespace
+} // namespace SpriteRootTests

@@ -34,6 +34,8 @@
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
+namespace SpriteSceneFileTests
+{
 namespace
 {
 using namespace kit_test;
@@ -253,3 +255,4 @@ TEST_F(SpriteSceneFileTest, AStateSpriteLoadedFromASceneFileHasItsStatesAndBuild
     EXPECT_EQ(exceptions, std::vector<std::string>());
 }
 } // namespace
+} // namespace SpriteSceneFileTests

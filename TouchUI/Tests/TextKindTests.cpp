@@ -9,6 +9,8 @@
 #include "TouchUI/TestSupport/TextBench.h"
 #include "TouchUI/Text/BitmapText.h"
 
+namespace TextKindTests
+{
 namespace
 {
 using OrvelEngine::Color;
@@ -57,3 +59,4 @@ TEST_F(TextKindTest, ATextTintColoursTheTextAndItsMesh)
     EXPECT_EQ(text->get_Color().r, 0.0F);
 }
 } // namespace
+} // namespace TextKindTests

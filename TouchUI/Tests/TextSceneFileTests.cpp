@@ -35,6 +35,8 @@
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
+namespace TextSceneFileTests
+{
 namespace
 {
 using namespace kit_test;
@@ -216,3 +218,4 @@ TEST_F(TextSceneFileTest, AFontAssetInTheSceneFileIsReadThroughItsScriptTwinAndT
     FontCache::Clear();
 }
 } // namespace
+} // namespace TextSceneFileTests

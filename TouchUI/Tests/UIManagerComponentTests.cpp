@@ -18,6 +18,8 @@
 #include "TouchUI/TestSupport/TextBench.h"
 #include "TouchUI/TouchUIScriptImage.h"
 
+namespace UIManagerComponentTests
+{
 namespace
 {
 void RegisterEngineImage(Durnex::Image* image)
@@ -141,3 +143,4 @@ TEST_F(UIManagerComponentTest, TheLastManagerToGoEmptiesTheFontCacheAndFontsInUs
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
+} // namespace UIManagerComponentTests

@@ -41,6 +41,8 @@
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 #include "TouchUI/Tests/KitPlayerBench.h"
 
+namespace UIManagerPlayerLoopTests
+{
 namespace
 {
 constexpr const char* kButtonClass = "SceneButton";
@@ -169,3 +171,4 @@ TEST_F(UIManagerPlayerLoopTest, ASceneLoadEndsInputLocksLeftByTheSceneBefore)
     EXPECT_EQ(button->Events(), std::vector<InputEvent>({InputEvent::Press}));
 }
 } // namespace
+} // namespace UIManagerPlayerLoopTests

@@ -57,6 +57,8 @@
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 #include "TouchUI/Tests/KitPlayerBench.h"
 
+namespace UIManagerSceneButtonTests
+{
 namespace
 {
 constexpr const char* kTargetClass = "ClickTarget";
@@ -334,3 +336,4 @@ TEST_F(ButtonSceneFileTest, ATextSetOnTheLoadedButtonIsAChildTextThatWidensItsTr
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
+} // namespace UIManagerSceneButtonTests

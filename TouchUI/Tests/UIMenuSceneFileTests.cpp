@@ -52,6 +52,8 @@
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 #include "TouchUI/Tests/KitPlayerBench.h"
 
+namespace UIMenuSceneFileTests
+{
 namespace
 {
 using kit_player::kScreenHeight;
@@ -363,3 +365,4 @@ TEST_F(MenuSceneFileTest, TheSiteButtonHandsItsAddressToTheOpenerOnlyWhileTheNet
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
+} // namespace UIMenuSceneFileTests

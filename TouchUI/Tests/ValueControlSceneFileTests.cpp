@@ -18,6 +18,8 @@
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 #include "TouchUI/Tests/KitSceneLoadFixture.h"
 
+namespace ValueControlSceneFileTests
+{
 namespace
 {
 using namespace kit_test;
@@ -135,3 +137,4 @@ TEST_F(ValueControlSceneFileTest, TheControlsComeBackWithTheirStatesTransitionsL
     EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
 }
 } // namespace
+} // namespace ValueControlSceneFileTests

@@ -23,7 +23,7 @@ namespace N = GameNames;
 using namespace GameData;
 using GameObjectRef = Durnex::Ref<OrvelEngine::GameObject>;
 
-GameObject& Prefab(LevelFile& level, GameObject& prefabs, const char* name, const char* tag = nullptr)
+GameObject& PrefabWithTag(LevelFile& level, GameObject& prefabs, const char* name, const char* tag = nullptr)
 {
     GameObject& prefab = level.Object(name, 0.0F, 0.0F, 0, tag);
     SceneFileWriter::SetParent(prefab, prefabs);
@@ -42,7 +42,7 @@ Durnex::Ref<OrvelEngine::AudioClip> Clip(LevelFile& level, const char* name, dou
 GameObject& CoinDrop(LevelFile& level, GameObject& prefabs, const char* name, int32_t value, float size,
                      const GameData::ClipRef& collectSound)
 {
-    GameObject& drop = Prefab(level, prefabs, name);
+    GameObject& drop = PrefabWithTag(level, prefabs, name);
     level.Box(drop, size, size, true);
     level.KinematicBody(drop);
     level.Draw(drop, "Drop", size, size, 5);
@@ -94,7 +94,7 @@ void AddDropTable(LevelFile& level, GameObject& table, GameObject& prefabs)
 // The level music: a looping two-dimensional source the music player fills with the area's clip.
 GameObject& AddMusicPrefab(LevelFile& level, GameObject& prefabs)
 {
-    GameObject& music = Prefab(level, prefabs, N::kMusicObjectName);
+    GameObject& music = PrefabWithTag(level, prefabs, N::kMusicObjectName);
     auto& source = level.Scene().AddComponent<AudioSource>(music);
     source.SetLoop(true);
     source.SetPlayOnAwake(false);
@@ -106,16 +106,16 @@ GameObject& AddMusicPrefab(LevelFile& level, GameObject& prefabs)
 void AddSceneBootstrap(LevelFile& level, GameObject& prefabs)
 {
     // The holders come first: the managers after them find them by tag as they wake.
-    GameObject& sounds = Prefab(level, prefabs, N::kSoundHolderName, N::kSoundHolderTag);
-    GameObject& drops = Prefab(level, prefabs, N::kDropHolderName, N::kDropHolderTag);
-    GameObject& soundEffects = Prefab(level, prefabs, "SoundEffects");
+    GameObject& sounds = PrefabWithTag(level, prefabs, N::kSoundHolderName, N::kSoundHolderTag);
+    GameObject& drops = PrefabWithTag(level, prefabs, N::kDropHolderName, N::kDropHolderTag);
+    GameObject& soundEffects = PrefabWithTag(level, prefabs, "SoundEffects");
     level.Script(soundEffects, kGameImageName, "SoundEffects");
-    GameObject& input = Prefab(level, prefabs, "InputMapper");
+    GameObject& input = PrefabWithTag(level, prefabs, "InputMapper");
     level.Script(input, kGameImageName, "InputMapper");
-    GameObject& controllers = Prefab(level, prefabs, "ControllerWatcher");
+    GameObject& controllers = PrefabWithTag(level, prefabs, "ControllerWatcher");
     level.Script(controllers, kGameImageName, "ControllerWatcher");
 
-    GameObject& eventSounds = Prefab(level, prefabs, "EventSounds");
+    GameObject& eventSounds = PrefabWithTag(level, prefabs, "EventSounds");
     if (auto* clips = level.Script<EventSounds>(eventSounds, kGameImageName, "EventSounds"))
     {
         clips->itemFoundClip = Clip(level, "ItemFound", 0.4, 990.0);
@@ -126,7 +126,7 @@ void AddSceneBootstrap(LevelFile& level, GameObject& prefabs)
             (*clips->endPanelClips)[i] = Clip(level, FormatString("EndPanel%d", i + 1).c_str(), 0.6, 440.0 + 110.0 * i);
     }
 
-    GameObject& reward = Prefab(level, prefabs, "RewardSpawner");
+    GameObject& reward = PrefabWithTag(level, prefabs, "RewardSpawner");
     GameObject& rewardDrop =
         CoinDrop(level, prefabs, "RewardDrop", 5, 0.5F, GameData::LevelClip(level, GameData::LevelSound::kCoin));
     if (auto* spawner = level.Script<RewardSpawner>(reward, kGameImageName, "RewardSpawner"))
@@ -134,11 +134,11 @@ void AddSceneBootstrap(LevelFile& level, GameObject& prefabs)
         spawner->prefab = LevelFile::ScriptOf<OrvelEngine::GameObject>(rewardDrop);
         spawner->rewardClip = Clip(level, "Reward", 0.5, 880.0);
     }
-    GameObject& table = Prefab(level, prefabs, "DropTable");
+    GameObject& table = PrefabWithTag(level, prefabs, "DropTable");
     AddDropTable(level, table, prefabs);
-    GameObject& achievements = Prefab(level, prefabs, "AchievementReporter");
+    GameObject& achievements = PrefabWithTag(level, prefabs, "AchievementReporter");
     level.Script(achievements, kGameServicesImageName, "AchievementReporter");
-    GameObject& spawned = Prefab(level, prefabs, N::kSpawnContainerTag, N::kSpawnContainerTag);
+    GameObject& spawned = PrefabWithTag(level, prefabs, N::kSpawnContainerTag, N::kSpawnContainerTag);
 
     GameObject& music = AddMusicPrefab(level, prefabs);
     GameObject& holder = level.Object("SceneBootstrap", 0.0F, 0.0F);

@@ -40,7 +40,7 @@ TransformRef T(GameObject& object)
 {
     return LevelFile::ScriptOf<OrvelEngine::Transform>(*object.GetTransform());
 }
-GameObjectRef G(GameObject& object)
+GameObjectRef ScriptGameObject(GameObject& object)
 {
     return LevelFile::ScriptOf<OrvelEngine::GameObject>(object);
 }
@@ -55,7 +55,7 @@ Durnex::Ref<Transforms> Ts(const std::vector<GameObject*>& objects)
 constexpr float kDegrees = 3.14159265358979F / 180.0F;
 
 // A prefab under the stage's inactive holder: its copies wake, it never does.
-GameObject& Prefab(LevelFile& level, GameObject& prefabs, const char* name, int32_t layer = 0)
+GameObject& PrefabOnLayer(LevelFile& level, GameObject& prefabs, const char* name, int32_t layer = 0)
 {
     GameObject& prefab = level.Object(name, 0.0F, 0.0F, layer);
     SceneFileWriter::SetParent(prefab, prefabs);
@@ -110,7 +110,7 @@ void AddFlipBook(LevelFile& level, GameObject& holder, SpriteRenderer* renderer,
 // ground and bursts on its last bounce, catching a hero standing close.
 GameObject& AddLobPrefab(LevelFile& level, GameObject& prefabs)
 {
-    GameObject& lob = Prefab(level, prefabs, "BossLob");
+    GameObject& lob = PrefabOnLayer(level, prefabs, "BossLob");
     level.Box(lob, 0.4F, 0.4F, true);
     level.KinematicBody(lob);
     level.Draw(lob, "BossShot", 0.4F, 0.4F, 6);
@@ -138,7 +138,7 @@ GameObject& AddLobPrefab(LevelFile& level, GameObject& prefabs)
 // the hero on contact and goes.
 GameObject& AddSeekerPrefab(LevelFile& level, GameObject& prefabs)
 {
-    GameObject& seeker = Prefab(level, prefabs, "BossSeeker");
+    GameObject& seeker = PrefabOnLayer(level, prefabs, "BossSeeker");
     level.Box(seeker, 0.3F, 0.3F, true);
     level.KinematicBody(seeker);
     level.Draw(seeker, "BossShot", 0.3F, 0.3F, 6);
@@ -157,7 +157,7 @@ GameObject& AddSeekerPrefab(LevelFile& level, GameObject& prefabs)
 // A summoned walker: a small patrolling enemy the hero can strike down.
 GameObject& AddMinionPrefab(LevelFile& level, GameObject& prefabs, const char* name)
 {
-    GameObject& minion = Prefab(level, prefabs, name, kHitTargetLayer);
+    GameObject& minion = PrefabOnLayer(level, prefabs, name, kHitTargetLayer);
     level.Box(minion, 0.6F, 0.8F, false);
     level.KinematicBody(minion);
     level.Draw(minion, "Walker", 0.6F, 0.8F, 5);
@@ -181,7 +181,7 @@ GameObject& AddMinionPrefab(LevelFile& level, GameObject& prefabs, const char* n
 // A puff that shows for half a second.
 GameObject& AddPuffPrefab(LevelFile& level, GameObject& prefabs, const char* name, float size)
 {
-    GameObject& puff = Prefab(level, prefabs, name);
+    GameObject& puff = PrefabOnLayer(level, prefabs, name);
     level.Draw(puff, "BossShot", size, size * 0.5F, 4);
     level.Script(puff, kGameImageName, "QuickDestroy");
     return puff;
@@ -215,7 +215,7 @@ void AddEndingPortal(LevelFile& level)
     GameObject& area = level.Object("EndingArea", kPortalX, kFloorY + 2.0F);
     level.Box(area, 2.0F, 4.0F, true);
     if (auto* relay = level.Script<AreaRelay>(area, kGameImageName, "AreaRelay"))
-        relay->target = G(portal);
+        relay->target = ScriptGameObject(portal);
 }
 
 // The boss: its box on the hit layer with a kinematic body, its graphics,
@@ -253,7 +253,7 @@ void AddBoss(LevelFile& level, GameObject& prefabs)
         point.GetTransform()->SetLocalRotation(QuaternionFromEuler(Vector3f(0.0F, 0.0F, turns[i] * kDegrees)));
         spiral.push_back(&point);
     }
-    GameObject& aura = Prefab(level, prefabs, "BossAura");
+    GameObject& aura = PrefabOnLayer(level, prefabs, "BossAura");
     level.Draw(aura, "Boss", kBossSize * 1.2F, kBossSize * 1.2F, 6);
 
     std::vector<GameObject*> diagonal;
@@ -287,18 +287,18 @@ void AddBoss(LevelFile& level, GameObject& prefabs)
         pattern->spiralEmitter = T(emitter);
         pattern->spiralPoints = Ts(spiral);
         pattern->muzzle = T(muzzle);
-        pattern->ballisticPrefab = G(lob);
+        pattern->ballisticPrefab = ScriptGameObject(lob);
         pattern->hoverPoint = T(hover);
-        pattern->seekerPrefab = G(seeker);
+        pattern->seekerPrefab = ScriptGameObject(seeker);
         pattern->landingPoint = T(landing);
-        pattern->landingEffectA = G(dustA);
-        pattern->landingEffectB = G(dustB);
+        pattern->landingEffectA = ScriptGameObject(dustA);
+        pattern->landingEffectB = ScriptGameObject(dustB);
         pattern->diagonalPoints = Ts(diagonal);
         pattern->summonPoints = Ts({&summonLeft, &summonRight});
-        pattern->summonPrefabA = G(minionA);
-        pattern->summonPrefabB = G(minionB);
-        pattern->defeatPrefab = G(defeat);
-        pattern->attachedPrefab = G(aura);
+        pattern->summonPrefabA = ScriptGameObject(minionA);
+        pattern->summonPrefabB = ScriptGameObject(minionB);
+        pattern->defeatPrefab = ScriptGameObject(defeat);
+        pattern->attachedPrefab = ScriptGameObject(aura);
         pattern->floorY = kFloorY;
         pattern->rearmDelay = kBossRearmDelay;
     }
@@ -334,15 +334,15 @@ void AddMovingLedge(LevelFile& level)
 // fade panels are kit panels it puts under the HUD's UI root.
 void AddBossLevelFader(LevelFile& level, GameObject& prefabs)
 {
-    GameObject& endPanel = Prefab(level, prefabs, "EndPanel");
+    GameObject& endPanel = PrefabOnLayer(level, prefabs, "EndPanel");
     level.Script(endPanel, kTouchUIImageName, "Panel");
-    GameObject& fadePanel = Prefab(level, prefabs, "FadePanel");
+    GameObject& fadePanel = PrefabOnLayer(level, prefabs, "FadePanel");
     level.Script(fadePanel, kTouchUIImageName, "Panel");
     GameObject& faderHolder = level.Object("ScreenFader", 0.0F, 0.0F);
     if (auto* fader = level.Script<ScreenFader>(faderHolder, kGameImageName, "ScreenFader"))
     {
-        fader->endPanelPrefab = G(endPanel);
-        fader->fadePanelPrefab = G(fadePanel);
+        fader->endPanelPrefab = ScriptGameObject(endPanel);
+        fader->fadePanelPrefab = ScriptGameObject(fadePanel);
     }
 }
 } // namespace

@@ -47,7 +47,7 @@ constexpr int16_t kFrameOrder = -10;
 constexpr int16_t kMarkerOrder = 5;
 
 // How long a results panel takes to slide into view.
-constexpr float kSlideSeconds = 0.25F;
+constexpr float kHudSlideSeconds = 0.25F;
 // Hidden panels wait this far above their place in view.
 constexpr float kAway = 100.0F;
 
@@ -173,7 +173,7 @@ void Slide(KitoTransition* transition, AnimationMode mode, const OrvelEngine::Ve
         return;
     slide->mode = mode;
     slide->easing = EasingKind::Linear;
-    slide->duration = kSlideSeconds;
+    slide->duration = kHudSlideSeconds;
     slide->vector1 = vector;
 }
 

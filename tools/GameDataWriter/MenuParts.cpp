@@ -16,9 +16,9 @@
 namespace
 {
 // How long a screen takes to slide in or out.
-constexpr float kSlideSeconds = 0.25F;
+constexpr float kMenuSlideSeconds = 0.25F;
 // The button's box is a little deeper than its art, so rays from the UI camera always meet it.
-constexpr float kButtonDepth = 0.2F;
+constexpr float kMenuButtonDepth = 0.2F;
 
 void Slide(KitoTransition* transition, const Vector3f& to, EasingKind easing)
 {
@@ -29,7 +29,7 @@ void Slide(KitoTransition* transition, const Vector3f& to, EasingKind easing)
         return;
     slide->mode = AnimationMode::To;
     slide->easing = easing;
-    slide->duration = kSlideSeconds;
+    slide->duration = kMenuSlideSeconds;
     slide->vector1 = OrvelEngine::Vector3{to.x, to.y, to.z};
 }
 } // namespace
@@ -85,7 +85,7 @@ MenuParts::Made MenuParts::Button(GameObject& parent, const char* name, const ch
     GameObject& button = Part(parent, name, x, y);
     button.SetLayer(GameData::kTouchButtonsLayer);
     auto& box = m_Level.Scene().AddComponent<BoxCollider>(button);
-    box.SetSize(Vector3f(width, height, kButtonDepth));
+    box.SetSize(Vector3f(width, height, kMenuButtonDepth));
     box.SetIsTrigger(true);
     m_Level.Script(button, kTouchUIImageName, "Button");
     m_Nodes[&button] = m_Level.Script<NavNode>(button, kGameImageName, "NavNode");

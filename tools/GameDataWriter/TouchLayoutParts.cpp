@@ -13,10 +13,10 @@ namespace N = GameNames;
 using GameObjectRef = Durnex::Ref<OrvelEngine::GameObject>;
 
 constexpr float kButtonSize = 0.8F;
-constexpr float kButtonDepth = 0.2F;
+constexpr float kTouchButtonDepth = 0.2F;
 
 // An active prefab under the inactive holder.
-GameObject& Prefab(LevelFile& level, GameObject& holder, const char* name)
+GameObject& ActivePrefab(LevelFile& level, GameObject& holder, const char* name)
 {
     GameObject& prefab = level.Scene().MakeGameObject(name, Vector3f(0.0F, 0.0F, 0.0F));
     SceneFileWriter::SetParent(prefab, holder);
@@ -32,7 +32,7 @@ void AddControl(LevelFile& level, GameObject& root, const char* name, const char
     SceneFileWriter::SetParent(control, root);
     control.SetLayer(GameData::kTouchButtonsLayer);
     auto& box = level.Scene().AddComponent<BoxCollider>(control);
-    box.SetSize(Vector3f(kButtonSize, kButtonSize, kButtonDepth));
+    box.SetSize(Vector3f(kButtonSize, kButtonSize, kTouchButtonDepth));
     box.SetIsTrigger(true);
     // The kit's own sprite stays empty (no size): the art below draws it.
     level.Script(control, kTouchUIImageName, "Button");
@@ -45,7 +45,7 @@ void AddControl(LevelFile& level, GameObject& root, const char* name, const char
 GameObjectRef ButtonPrefab(LevelFile& level, GameObject& holder, const char* name, const char* button, const char* handle,
                            float depth)
 {
-    GameObject& root = Prefab(level, holder, name);
+    GameObject& root = ActivePrefab(level, holder, name);
     AddControl(level, root, button, "TouchButton", depth);
     AddControl(level, root, handle, "TouchHandle", depth);
     return LevelFile::ScriptOf<OrvelEngine::GameObject>(root);
@@ -55,9 +55,9 @@ GameObjectRef ButtonPrefab(LevelFile& level, GameObject& holder, const char* nam
 void AddTouchLayout(LevelFile& level, float depth)
 {
     GameObject& holder = Template(level, "TouchPrefabs");
-    GameObject& left = Prefab(level, holder, "LeftPanel");
+    GameObject& left = ActivePrefab(level, holder, "LeftPanel");
     level.Script(left, kGameImageName, "TouchMoveButtons");
-    GameObject& right = Prefab(level, holder, "RightPanel");
+    GameObject& right = ActivePrefab(level, holder, "RightPanel");
     level.Script(right, kGameImageName, "TouchActionButtons");
     GameObject& object = level.Object("TouchLayout", 0.0F, 0.0F);
     auto* layout = level.Script<TouchLayout>(object, kGameImageName, "TouchLayout");

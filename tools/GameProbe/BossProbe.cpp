@@ -6,6 +6,7 @@
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Time.h"
+#include "tools/GameProbe/ProbeLog.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;
@@ -14,10 +15,7 @@ namespace
 {
 constexpr const char* kBossProbePrefix = "BossProbe";
 
-void Log(const std::string& line)
-{
-    E::Debug::WriteLog(Durnex::NewString(line.c_str()));
-}
+using ProbeLog::Log;
 
 std::string FramePrefix()
 {

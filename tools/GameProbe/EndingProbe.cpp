@@ -10,7 +10,7 @@ namespace E = OrvelEngine;
 
 namespace
 {
-void Log(const std::string& what)
+void LogWithFrame(const std::string& what)
 {
     E::Debug::WriteLog(Durnex::NewString(("EndingProbe frame=" + std::to_string(E::Time::get_frameCount()) + " " + what).c_str()));
 }
@@ -33,12 +33,12 @@ void EndingProbe::OnDisable()
 
 void EndingProbe::OnPageShown(int32_t page)
 {
-    Log("page=" + std::to_string(page));
+    LogWithFrame("page=" + std::to_string(page));
 }
 
 void EndingProbe::OnSequenceEnded()
 {
-    Log("event=SequenceEnded");
+    LogWithFrame("event=SequenceEnded");
 }
 
 void RegisterEndingProbe(Durnex::Image* image)

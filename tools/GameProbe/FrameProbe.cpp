@@ -18,6 +18,7 @@
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/Transform.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
+#include "tools/GameProbe/ProbeLog.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;
@@ -25,10 +26,7 @@ namespace N = GameNames;
 
 namespace
 {
-void Log(const std::string& line)
-{
-    E::Debug::WriteLog(Durnex::NewString(line.c_str()));
-}
+using ProbeLog::Log;
 } // namespace
 
 void FrameProbe::OnEnable()

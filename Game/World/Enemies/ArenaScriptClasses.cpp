@@ -1,4 +1,5 @@
 #include "Game/World/Enemies/ArenaScriptClasses.h"
+#include "Game/ScriptClassOptions.h"
 #include "Game/World/Enemies/ArenaNames.h"
 #include "Game/World/Enemies/BomberFlyer.h"
 #include "Game/World/Enemies/BossHitPoints.h"
@@ -13,7 +14,7 @@ using namespace Durnex;
 namespace E = OrvelEngine;
 namespace N = GameNames;
 
-constexpr MemberOptions kCallback{.flags = kMethodPrivate};
+using GameScriptClasses::kCallback;
 
 void RegisterPatternBoss(Image* image)
 {

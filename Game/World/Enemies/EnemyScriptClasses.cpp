@@ -1,5 +1,6 @@
 #include "Game/World/Enemies/EnemyScriptClasses.h"
 #include "Game/Player/PlayerDamage.h"
+#include "Game/ScriptClassOptions.h"
 #include "Game/World/Enemies/DamageSprite.h"
 #include "Game/World/Enemies/EnemyBase.h"
 #include "Game/World/Enemies/EnemyNames.h"
@@ -21,7 +22,7 @@ using namespace Durnex;
 namespace E = OrvelEngine;
 namespace N = GameNames;
 
-constexpr MemberOptions kCallback{.flags = kMethodPrivate};
+using GameScriptClasses::kCallback;
 
 void RegisterEnemyBase(Image* image)
 {

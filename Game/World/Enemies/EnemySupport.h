@@ -9,9 +9,20 @@
 #include "Game/World/Enemies/PhysicsBody2D.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Transform.h"
+#include "ScriptAPI/Vector2.h"
+#include "ScriptAPI/YieldDirective.h"
 
 namespace EnemySupport
 {
+// Straight down: the direction of the ground probes.
+inline const OrvelEngine::Vector2 kDown{0.0F, -1.0F};
+
+// A pause of that many seconds for an enemy's coroutine to yield.
+inline Durnex::Ref<OrvelEngine::YieldDirective> Wait(float seconds)
+{
+    return Durnex::New<OrvelEngine::WaitForSeconds>(seconds);
+}
+
 // Plays the named animation unless it is already the current one.
 void PlayKept(const Durnex::Ref<SpriteAnimator>& animator, const char* name);
 // Plays the named animation from its first frame.

@@ -3,6 +3,7 @@
 #include "Game/Core/RewardSpawner.h"
 #include "Game/World/Enemies/ArenaNames.h"
 #include "Game/World/Enemies/EnemyBase.h"
+#include "Game/World/Enemies/EnemySupport.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Time.h"
@@ -27,10 +28,7 @@ constexpr Volley kPatternA[] = {{0.5F, 3, 0.25F}, {0.9F, 2, 0.25F}, {0.75F, 4, 0
 constexpr Volley kPatternB[] = {{0.5F, 2, 0.25F}, {0.9F, 2, 0.25F}, {0.9F, 4, 0.25F}, {0.5F, 4, 0.9F}};
 constexpr float kPatternTail = 1.5F;
 
-Ref<E::YieldDirective> Wait(float seconds)
-{
-    return Durnex::New<E::WaitForSeconds>(seconds);
-}
+using EnemySupport::Wait;
 
 Ref<E::GameObject> SpawnAt(const Ref<E::GameObject>& prefab, Vector3 position)
 {

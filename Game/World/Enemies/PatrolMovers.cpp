@@ -17,7 +17,7 @@ using Vector3 = E::Vector3;
 
 namespace
 {
-const Vector2 kDown{0.0F, -1.0F};
+using EnemySupport::kDown;
 
 Vector2 Flat(Vector3 v)
 {

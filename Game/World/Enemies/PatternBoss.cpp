@@ -4,6 +4,7 @@
 #include "Game/Core/RewardSpawner.h"
 #include "Game/World/Enemies/ArenaNames.h"
 #include "Game/World/Enemies/EnemyBase.h"
+#include "Game/World/Enemies/EnemySupport.h"
 #include "Game/World/Enemies/SeekingShot.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/Quaternion.h"
@@ -23,10 +24,7 @@ const Vector3 kAttachedOffset{0.0F, 0.0F, 0.5F};
 const Vector3 kDownLeft{1.0F, 1.0F, 0.0F};
 const Vector3 kDownRight{-1.0F, 1.0F, 0.0F};
 
-Ref<E::YieldDirective> Wait(float seconds)
-{
-    return Durnex::New<E::WaitForSeconds>(seconds);
-}
+using EnemySupport::Wait;
 } // namespace
 
 void PatternBoss::Start()

@@ -16,7 +16,7 @@ using Vector3 = E::Vector3;
 
 namespace
 {
-const Vector2 kDown{0.0F, -1.0F};
+using EnemySupport::kDown;
 
 // A hit point, where a miss reads as the origin of the world.
 Vector2 ProbeGround(Vector2 origin, float distance, int32_t mask)

@@ -1,4 +1,5 @@
 #include "Game/World/Enemies/ShotScriptClasses.h"
+#include "Game/ScriptClassOptions.h"
 #include "Game/World/Enemies/HomingShot.h"
 #include "Game/World/Enemies/SeekingShot.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -9,7 +10,7 @@ namespace
 using namespace Durnex;
 namespace E = OrvelEngine;
 
-constexpr MemberOptions kCallback{.flags = kMethodPrivate};
+using GameScriptClasses::kCallback;
 } // namespace
 
 void RegisterShotScriptClasses(Image* image)

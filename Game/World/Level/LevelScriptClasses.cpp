@@ -1,5 +1,6 @@
 #include "Game/World/Level/LevelScriptClasses.h"
 #include "Game/GameNames.h"
+#include "Game/ScriptClassOptions.h"
 #include "Game/World/Level/AreaCover.h"
 #include "Game/World/Level/AreaRelays.h"
 #include "Game/World/Level/AreaTriggers.h"
@@ -22,7 +23,7 @@ using namespace Durnex;
 namespace E = OrvelEngine;
 namespace N = GameNames;
 
-constexpr MemberOptions kCallback{.flags = kMethodPrivate};
+using GameScriptClasses::kCallback;
 
 void RegisterCurveMovers(Image* image)
 {

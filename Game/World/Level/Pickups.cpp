@@ -3,6 +3,7 @@
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/SoundEffects.h"
 #include "Game/GameNames.h"
+#include "Game/World/Level/PlayerContact.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Transform.h"
 #include "ScriptAPI/YieldDirective.h"
@@ -15,10 +16,7 @@ Durnex::Event<void()> KeyPickup::Collected;
 
 namespace
 {
-bool IsPlayer(const Ref<E::Collider2D>& other)
-{
-    return other->CompareTag(Durnex::NewString(N::kPlayerTag));
-}
+using PlayerContact::IsPlayer;
 
 void PlaySound(const Ref<E::AudioClip>& clip, float volume)
 {

@@ -3,6 +3,7 @@
 #include "Game/Core/LevelSession.h"
 #include "Game/GameNames.h"
 #include "Game/View/SpriteFader.h"
+#include "Game/World/Level/PlayerContact.h"
 #include "ScriptAPI/Camera.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Input.h"
@@ -21,10 +22,7 @@ namespace
 constexpr float kPromptFadeSeconds = 0.35F;
 constexpr int32_t kLeftMouseButton = 0;
 
-bool IsPlayer(const Ref<E::Collider2D>& other)
-{
-    return other->CompareTag(Durnex::NewString(N::kPlayerTag));
-}
+using PlayerContact::IsPlayer;
 
 // The point probe: a cast of no length reports the collider under the point.
 E::RaycastHit2D ProbeAt(E::Vector2 point)

@@ -16,20 +16,6 @@ namespace
 class CollectionTest : public RuntimeTest
 {
 };
-
-template<class F>
-Class* RaisedClass(F&& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const DurnexExceptionWrapper& wrapper)
-    {
-        return ObjectClass(wrapper.Exception());
-    }
-    return nullptr;
-}
 } // namespace
 
 TEST_F(CollectionTest, ListLayoutItemsAtSixteenSizeAtTwentyFour)

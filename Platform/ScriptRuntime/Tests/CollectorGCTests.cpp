@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 #include <vector>
+#include "Platform/ScriptRuntime/Tests/GCTestSupport.h"
 #include "Platform/ScriptRuntime/Tests/RuntimeFixture.h"
 
 using namespace Durnex;
@@ -16,6 +17,11 @@ namespace
 {
 std::atomic<int> g_Finalized{0};
 std::atomic<int> g_FinalizedOffMain{0};
+// Objects with ids from here on are ones a test holds through handles: their
+// finalizations are counted apart, so that garbage an earlier test left behind
+// (kept past its collections by a stale word on the stack) cannot pass for one.
+constexpr int32_t kHeldIdBase = 1 << 20;
+std::atomic<int> g_FinalizedHeld{0};
 std::thread::id g_MainThread;
 
 class Tracked : public System::Object
@@ -26,6 +32,8 @@ public:
     void Finalize() override
     {
         ++g_Finalized;
+        if (id >= kHeldIdBase)
+            ++g_FinalizedHeld;
         if (std::this_thread::get_id() != g_MainThread)
             ++g_FinalizedOffMain;
     }
@@ -94,15 +102,6 @@ protected:
     }
 };
 
-// Wipes the stack area that helpers used, so stale pointers do not keep
-// objects alive.
-__attribute__((noinline)) void ScrubStack()
-{
-    volatile char area[64 * 1024];
-    for (size_t i = 0; i < sizeof(area); i += 64)
-        area[i] = 0;
-}
-
 __attribute__((noinline)) void MakeGarbage(int count)
 {
     for (int i = 0; i < count; ++i)
@@ -160,11 +159,11 @@ TEST_F(CollectorTest, UnreferencedObjectsAreCollectedAndFinalizedOnTheMainThread
 
 TEST_F(CollectorTest, FreedHandlesReleaseTheirObjects)
 {
-    std::vector<GCHandle> handles = MakeHeld(1000, 0);
+    std::vector<GCHandle> handles = MakeHeld(1000, kHeldIdBase);
     FullCollection();
-    g_Finalized = 0;
+    g_FinalizedHeld = 0;
     RunPendingFinalizers();
-    EXPECT_EQ(g_Finalized.load(), 0) << "held objects are not finalized";
+    EXPECT_EQ(g_FinalizedHeld.load(), 0) << "held objects are not finalized";
     for (GCHandle handle : handles)
         FreeHandle(handle);
     FullCollection();

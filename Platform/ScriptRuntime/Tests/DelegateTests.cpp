@@ -27,7 +27,7 @@ void StaticHear(int32_t value)
 
 using Hearing = Delegate<void(int32_t)>;
 
-struct Holder
+struct EventHolder
 {
     static inline Event<void(int32_t)> Changed;
 };
@@ -188,11 +188,11 @@ TEST_F(DelegateTest, DelegateClassesAndInvokeThroughTheRuntime)
     EXPECT_EQ(g_Calls, "L3:9 ");
 
     // An event field is a delegate field to the metadata.
-    Class* klass = ClassBuilder<StaticClass>(GameImage(), "", "Holder").StaticField("Changed", &Holder::Changed).Build();
+    Class* klass = ClassBuilder<StaticClass>(GameImage(), "", "Holder").StaticField("Changed", &EventHolder::Changed).Build();
     Field* field = FindField(klass, "Changed");
     EXPECT_EQ(TypeClass(FieldType(field)), hearing);
     EXPECT_EQ(TypeKindOf(FieldType(field)), kTypeGenericInst);
-    Holder::Changed += a;
+    EventHolder::Changed += a;
     System::Object* stored = nullptr;
     FieldGetStaticValue(field, &stored);
     EXPECT_EQ(stored, a.Get());

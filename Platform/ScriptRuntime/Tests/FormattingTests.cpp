@@ -17,7 +17,7 @@ class FormattingTest : public RuntimeTest
 };
 
 template<class F>
-std::string RaisedClass(F&& call)
+std::string RaisedClassName(F&& call)
 {
     try
     {
@@ -77,7 +77,7 @@ TEST_F(FormattingTest, FloatsUnderStandardAndCustomFormats)
     EXPECT_EQ(FormatDouble(0.1, "R"), "0.1");
     EXPECT_EQ(FormatDouble(1.0 / 3.0, ""), "0.333333333333333");
     EXPECT_EQ(StringToUtf8(SingleToString(2.0F, NewString("F3").Get())), "2.000");
-    EXPECT_EQ(RaisedClass([] { FormatSingle(1.0F, "X4"); }), "System.FormatException");
+    EXPECT_EQ(RaisedClassName([] { FormatSingle(1.0F, "X4"); }), "System.FormatException");
     // The default text of a boxed float is the general form.
     EXPECT_EQ(StringToUtf8(Box(2.5F)->ToString()), "2.5");
     EXPECT_EQ(StringToUtf8(Box(NAN)->ToString()), "NaN");
@@ -94,8 +94,8 @@ TEST_F(FormattingTest, CompositeFormattingReplacesItemsByIndex)
     Ref<System::Object> d = Box(0.5);
     EXPECT_EQ(StringToUtf8(FormatComposite("{0:P0}", {d.Get()})), "50 %");
     for (const char* bad : {"{1}", "{0", "{x}", "}", "{0:F1"})
-        EXPECT_EQ(RaisedClass([&] { FormatComposite(bad, {a.Get()}); }), "System.FormatException") << bad;
-    EXPECT_EQ(RaisedClass([] { FormatComposite(nullptr, {}); }), "System.ArgumentNullException");
+        EXPECT_EQ(RaisedClassName([&] { FormatComposite(bad, {a.Get()}); }), "System.FormatException") << bad;
+    EXPECT_EQ(RaisedClassName([] { FormatComposite(nullptr, {}); }), "System.ArgumentNullException");
 }
 
 TEST_F(FormattingTest, FloatEqualityTakesNaNAndSignedZeros)

@@ -15,7 +15,7 @@ namespace
 // A holder of one value of its type argument. Its shared form serves every
 // reference type: it asks its own class what the argument stands for.
 template<class T>
-class Holder : public System::Object
+class GenericHolder : public System::Object
 {
 public:
     Ref<System::Object> m_Owner;
@@ -35,14 +35,14 @@ public:
 };
 
 template<class T>
-class NamedHolder : public Holder<T>
+class NamedHolder : public GenericHolder<T>
 {
 public:
     Ref<System::String> m_Name;
     void ctor(Ref<System::String> name) { m_Name = name; }
 };
 
-typedef Holder<Ref<SharedReference>> SharedHolder;
+typedef GenericHolder<Ref<SharedReference>> SharedHolder;
 typedef NamedHolder<Ref<SharedReference>> SharedNamedHolder;
 
 Class* s_HolderDefinition;
@@ -67,7 +67,7 @@ void RegisterGenericScripts(Image* image)
     s_NamedDefinition = DefineGenericClass(image, "Gen", "NamedHolder`1", 1);
     Class* shared = ClassOf<SharedReference>();
     RegisterHolder<SharedHolder>(image, {shared});
-    RegisterHolder<Holder<int32_t>>(image, {ClassOf<int32_t>()});
+    RegisterHolder<GenericHolder<int32_t>>(image, {ClassOf<int32_t>()});
     ClassBuilder<SharedNamedHolder>(image, "Gen", "NamedHolder`1")
         .Parent<SharedHolder>()
         .GenericInstanceOf(s_NamedDefinition, {shared})
@@ -174,7 +174,7 @@ TEST_F(GenericInstanceTest, AMadeSubclassGetsAMadeGenericBase)
 TEST_F(GenericInstanceTest, ValueArgumentsNeedARegisteredInstance)
 {
     Class* integer = ClassOf<int32_t>();
-    EXPECT_EQ(MakeGenericClass(s_HolderDefinition, &integer, 1), ClassOf<Holder<int32_t>>());
+    EXPECT_EQ(MakeGenericClass(s_HolderDefinition, &integer, 1), ClassOf<GenericHolder<int32_t>>());
     Class* single = ClassOf<float>();
     EXPECT_EQ(MakeGenericClass(s_HolderDefinition, &single, 1), nullptr);
     EXPECT_EQ(ErrorCount(), 1);

@@ -42,4 +42,20 @@ protected:
     static Durnex::Class* GameClass(const char* nameSpace, const char* name) { return Durnex::FindClass(GameImage(), nameSpace, name); }
     static int ErrorCount() { return CountLogged(kLogKindError, ""); }
 };
+
+// The class of the script exception that `action` raised; null when it
+// raised none.
+template<class F>
+Durnex::Class* RaisedClass(F&& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const DurnexExceptionWrapper& wrapper)
+    {
+        return Durnex::ObjectClass(wrapper.Exception());
+    }
+    return nullptr;
+}
 } // namespace TestScripts

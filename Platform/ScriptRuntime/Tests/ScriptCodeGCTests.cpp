@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "Platform/ScriptRuntime/Tests/GCTestSupport.h"
 #include "Platform/ScriptRuntime/Tests/RuntimeFixture.h"
 
 using namespace Durnex;
@@ -58,13 +59,6 @@ int64_t Sum(const Chain* item)
     for (; item != nullptr; item = item->next.Get())
         sum += item->value;
     return sum;
-}
-
-__attribute__((noinline)) void ScrubStack()
-{
-    volatile char area[64 * 1024];
-    for (size_t i = 0; i < sizeof(area); i += 64)
-        area[i] = 0;
 }
 
 void Collect()

@@ -47,20 +47,6 @@ protected:
     }
 };
 
-template<class F>
-Class* RaisedClass(F&& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const DurnexExceptionWrapper& wrapper)
-    {
-        return ObjectClass(wrapper.Exception());
-    }
-    return nullptr;
-}
-
 std::atomic<int64_t> s_Now{0};
 int64_t HandClock()
 {

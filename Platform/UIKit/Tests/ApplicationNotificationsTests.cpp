@@ -7,7 +7,7 @@
 
 namespace
 {
-class RecordingDelegate : public ApplicationNotificationDelegate
+class RecordingNotificationDelegate : public ApplicationNotificationDelegate
 {
 public:
     void DidReceiveLocalNotification(const LocalNotification& n) override { events.push_back("local " + n.alertBody); }
@@ -48,7 +48,7 @@ protected:
             bodies.push_back(n.alertBody);
         return bodies;
     }
-    RecordingDelegate m_Delegate;
+    RecordingNotificationDelegate m_Delegate;
 };
 
 TEST_F(ApplicationNotificationsTest, ScheduledNotificationsWaitInFireDateOrderUntilCancelled)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <iterator>
-#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
@@ -20,8 +19,6 @@
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
 // An asset that uses motions: records every "OnDidModifyMotion" it gets.
 class MotionUserProbe : public NamedObject
 {

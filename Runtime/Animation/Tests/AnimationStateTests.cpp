@@ -2,17 +2,15 @@
 // and the clip's notices to the states that play it.
 #include <gtest/gtest.h>
 #include <cmath>
-#include <limits>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/AnimationTimeLimits.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
 TEST(WrapAnimationTimeTest, MapsTimeIntoTheRangeByMode)
 {
     struct Case
@@ -93,7 +91,7 @@ TEST_F(AnimationStateTest, InitSetsUpAFreshDisabledState)
     for (int32_t mode : {int32_t(kWrapRepeat), int32_t(kWrapBackAndForth), int32_t(kWrapHoldAtEnd), int32_t(3)})
     {
         state.SetWrapMode(mode);
-        EXPECT_EQ(state.GetStopTime(), kInfinity) << mode;
+        EXPECT_EQ(state.GetStopTime(), kInfiniteAnimationTime) << mode;
     }
     state.SetWrapMode(kWrapUnset);
     EXPECT_EQ(state.GetStopTime(), 2.0f);

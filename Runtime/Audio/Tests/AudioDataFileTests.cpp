@@ -17,7 +17,8 @@ namespace
 constexpr int32_t kWavClip = 200;
 constexpr int32_t kOggClip = 201;
 
-void RegisterAudioClasses()
+// The classes this data file holds: the manager and its clips.
+void RegisterManagerAndClipClasses()
 {
     AudioManager::RegisterClassCallbacks();
     AudioClip::RegisterClassCallbacks();
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         AudioManager::SetRequestedOutput(kAudioKitOutputCapture);
-        StartWithManager(kAudioManagerSlot, &RegisterAudioClasses);
+        StartWithManager(kAudioManagerSlot, &RegisterManagerAndClipClasses);
     }
     void TearDown() override
     {

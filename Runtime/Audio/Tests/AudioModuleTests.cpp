@@ -17,8 +17,6 @@ using namespace audio_scene;
 
 namespace
 {
-constexpr double kDrySineRms = 0.5 * M_SQRT1_2;
-
 template<class Call>
 System::Exception* RaisedBy(Call&& call)
 {

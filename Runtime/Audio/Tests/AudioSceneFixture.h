@@ -7,6 +7,7 @@
 // Scenes are written into a data file by each class's own transfer and
 // loaded back through the PersistentManager and the awake queue.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -40,6 +41,9 @@ using CommonClassesTest::EngineObjectLayout;
 using Durnex::Ref;
 
 constexpr const char* kScriptImage = "AudioScripts.dll";
+// The level, on each side, of the half-amplitude sine the tests' speakers
+// play, heard unattenuated and unfiltered.
+constexpr double kDrySineRms = 0.5 * M_SQRT1_2;
 
 // What the script filters saw, written on whichever thread mixes.
 struct FilterRecord

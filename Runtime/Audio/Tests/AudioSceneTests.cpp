@@ -11,8 +11,6 @@ using namespace audio_scene;
 
 namespace
 {
-constexpr double kDrySineRms = 0.5 * M_SQRT1_2;
-
 struct SpeakerOptions
 {
     Vector3f position = Vector3f(0, 0, 4);

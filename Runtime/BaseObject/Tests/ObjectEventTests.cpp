@@ -11,23 +11,23 @@ using TestSupport::LogCapture;
 
 namespace
 {
-struct Call
+struct EventCall
 {
     int tag;
     InstanceID object;
     int kind;
-    bool operator==(const Call&) const = default;
+    bool operator==(const EventCall&) const = default;
 };
 
-std::vector<Call>& Calls()
+std::vector<EventCall>& EventCalls()
 {
-    static std::vector<Call> calls;
+    static std::vector<EventCall> calls;
     return calls;
 }
 
 void Record(void* userData, Object* object, int kind)
 {
-    Calls().push_back({static_cast<int>(reinterpret_cast<intptr_t>(userData)), object->GetInstanceID(), kind});
+    EventCalls().push_back({static_cast<int>(reinterpret_cast<intptr_t>(userData)), object->GetInstanceID(), kind});
 }
 
 void* Tag(int tag)
@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        Calls().clear();
+        EventCalls().clear();
         m_Object = test::Create<test::Transform>();
         ASSERT_NE(m_Object, nullptr);
     }
@@ -70,7 +70,7 @@ TEST_F(ObjectEvents, TheNewestEntryRunsFirst)
         m_Object->AddEvent(&Record, Tag(tag));
     m_Object->InvokeEvent(kObjectBecameVisibleEvent);
     const InstanceID id = m_Object->GetInstanceID();
-    EXPECT_EQ(Calls(), (std::vector<Call>{{3, id, 0}, {2, id, 0}, {1, id, 0}}));
+    EXPECT_EQ(EventCalls(), (std::vector<EventCall>{{3, id, 0}, {2, id, 0}, {1, id, 0}}));
     EXPECT_TRUE(m_Object->HasEvent(&Record, Tag(2)));
     EXPECT_FALSE(m_Object->HasEvent(&Record, Tag(4)));
     EXPECT_FALSE(m_Object->HasEvent(&RemoveSelf, Tag(2)));
@@ -84,7 +84,7 @@ TEST_F(ObjectEvents, RemovingAnEntryAddedTwiceRemovesOnlyTheNewest)
     m_Object->RemoveEvent(&Record, Tag(1));
     m_Object->InvokeEvent(kObjectBecameInvisibleEvent);
     const InstanceID id = m_Object->GetInstanceID();
-    EXPECT_EQ(Calls(), (std::vector<Call>{{2, id, 1}, {1, id, 1}}));
+    EXPECT_EQ(EventCalls(), (std::vector<EventCall>{{2, id, 1}, {1, id, 1}}));
     EXPECT_TRUE(m_Object->HasEvent(&Record, Tag(1)));
     // Absent entries and other user data are left alone.
     m_Object->RemoveEvent(&Record, Tag(9));
@@ -100,7 +100,7 @@ TEST_F(ObjectEvents, ACallbackMayRemoveItsOwnEntry)
     m_Object->InvokeEvent(kObjectAnimatorEvent);
     m_Object->InvokeEvent(kObjectAnimatorEvent);
     const InstanceID id = m_Object->GetInstanceID();
-    EXPECT_EQ(Calls(), (std::vector<Call>{{3, id, 3}, {2, id, 3}, {1, id, 3}, {3, id, 3}, {1, id, 3}}));
+    EXPECT_EQ(EventCalls(), (std::vector<EventCall>{{3, id, 3}, {2, id, 3}, {1, id, 3}, {3, id, 3}, {1, id, 3}}));
     EXPECT_FALSE(m_Object->HasEvent(&RemoveSelf, Tag(2)));
 }
 
@@ -111,7 +111,7 @@ TEST_F(ObjectEvents, ACallbackMayRemoveTheEntryAfterItsOwn)
     m_Object->InvokeEvent(kObjectBecameVisibleEvent);
     const InstanceID id = m_Object->GetInstanceID();
     // The removed entry does not run, and nothing reads its freed block.
-    EXPECT_EQ(Calls(), (std::vector<Call>{{2, id, 0}}));
+    EXPECT_EQ(EventCalls(), (std::vector<EventCall>{{2, id, 0}}));
     EXPECT_FALSE(m_Object->HasEvent(&Record, Tag(1)));
     EXPECT_TRUE(m_Object->HasEvent(&RemoveNext, Tag(2)));
 }
@@ -136,7 +136,7 @@ TEST_F(ObjectEvents, DestructionFiresKindTwoAndFreesEveryEntry)
     doomed->AddEvent(&RemoveSelf, Tag(2));
     doomed->AddEvent(&Record, Tag(3));
     DeleteObject(doomed);
-    EXPECT_EQ(Calls(), (std::vector<Call>{{3, id, 2}, {2, id, 2}, {1, id, 2}}));
+    EXPECT_EQ(EventCalls(), (std::vector<EventCall>{{3, id, 2}, {2, id, 2}, {1, id, 2}}));
     EXPECT_EQ(FindLiveObject(id), nullptr);
 
     std::set<ObjectEventEntry*> reused;
@@ -151,7 +151,7 @@ TEST_F(ObjectEvents, AnObjectWithoutEntriesIsDestroyedQuietly)
 {
     Object* object = test::Create<test::Camera>();
     DeleteObject(object);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(EventCalls().empty());
 }
 
 TEST_F(ObjectEvents, ANullCallbackIsRefused)

@@ -1,4 +1,5 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/HierarchyConstants.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/PPtr.h"
@@ -6,7 +7,6 @@
 
 namespace
 {
-constexpr ClassID kRectTransformClassID = 224;
 
 RectTransformRecordFunction gRecordRectTransform = nullptr;
 RectTransformRestoreFunction gRestoreRectTransform = nullptr;

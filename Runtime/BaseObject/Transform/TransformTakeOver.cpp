@@ -1,8 +1,8 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/HierarchyConstants.h"
 
 namespace
 {
-constexpr ClassID kRectTransformClassID = 224;
 RectTransformAnchoredPositionFunction gSetAnchoredPosition = nullptr;
 } // namespace
 

@@ -28,8 +28,8 @@ public:
     int dimension = kBlitPartialAllocationDimension;
 };
 
-const char kTwoPassShader[] = "Shader \"Two\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
-                              " SubShader { Pass { ZTest Always } Pass { ZTest Always } } }";
+const char kTwoPassBlitShader[] = "Shader \"Two\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
+                                  " SubShader { Pass { ZTest Always } Pass { ZTest Always } } }";
 
 class BlitTest : public CameraTargetTest
 {
@@ -51,7 +51,7 @@ protected:
     {
         return std::count(m_Device->m_Calls.begin(), m_Device->m_Calls.end(), "ImmediateBegin 2");
     }
-    Material& TwoPassMaterial() { return *Material::CreateWithShader(&MakeShader(kTwoPassShader), 0); }
+    Material& TwoPassMaterial() { return *Material::CreateWithShader(&MakeShader(kTwoPassBlitShader), 0); }
 };
 
 TEST_F(BlitTest, PassMinusOneDrawsEveryPassAndABadPassNone)

@@ -45,10 +45,12 @@ std::string ClearShaderText()
     return text + "} }";
 }
 
-constexpr int kSize = 64;
-
 class ClearViewportPixelTest : public CameraSceneTest
 {
+public:
+    // The side of the square window the tests draw into.
+    static constexpr int kSize = 64;
+
 protected:
     void RegisterExtraClassCallbacks() override
     {

@@ -22,8 +22,6 @@
 
 namespace
 {
-constexpr int kSize = LitPixelTest::kSize;
-
 class LitCubePixelTest : public LitPixelTest
 {
 protected:
@@ -54,7 +52,7 @@ protected:
 // from the view axis) on the left, a side face on the right.
 constexpr int kFrontX = 26;
 constexpr int kSideX = 39;
-constexpr int kMidY = kSize / 2;
+constexpr int kMidY = LitPixelTest::kSize / 2;
 
 TEST_F(LitCubePixelTest, DirectionalLightLightsTheFacesItMeetsTintedByItsColour)
 {

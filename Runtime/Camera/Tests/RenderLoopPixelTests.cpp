@@ -38,10 +38,12 @@ const char kUnlitColorShader[] = "Shader \"Unlit/Color\" { Properties { _Color (
                                  "\" } }\n"
                                  "} } }";
 
-constexpr int kSize = 64;
-
 class RenderLoopPixelTest : public CameraSceneTest
 {
+public:
+    // The side of the square window the tests draw into.
+    static constexpr int kSize = 64;
+
 protected:
     void RegisterExtraClassCallbacks() override
     {

@@ -27,15 +27,15 @@ namespace
     "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"                   \
     "#endif\n"
 
-const char kUnlitColorShader[] = "Shader \"Unlit/Color\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
-                                 " SubShader { Pass { Cull Off\n"
-                                 " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TEST_VERTEX_PROGRAM
-                                 "#ifdef FRAGMENT\n"
-                                 "uniform lowp vec4 _Color;\n"
-                                 "void main() { gl_FragColor = _Color; }\n"
-                                 "#endif\n"
-                                 "\" } }\n"
-                                 "} } }";
+const char kUnlitColorShaderWithUV[] = "Shader \"Unlit/Color\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+                                       " SubShader { Pass { Cull Off\n"
+                                       " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TEST_VERTEX_PROGRAM
+                                       "#ifdef FRAGMENT\n"
+                                       "uniform lowp vec4 _Color;\n"
+                                       "void main() { gl_FragColor = _Color; }\n"
+                                       "#endif\n"
+                                       "\" } }\n"
+                                       "} } }";
 const char kUnlitTextureShader[] = "Shader \"Unlit/Texture\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
                                    " SubShader { Pass { Cull Off\n"
                                    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TEST_VERTEX_PROGRAM
@@ -57,7 +57,6 @@ const char kInvertShader[] = "Shader \"Test/Invert\" { Properties { _MainTex (\"
                              "\" } }\n"
                              "} } }";
 
-constexpr int kSize = 64;
 constexpr int kCubeLayer = 8;
 constexpr int kQuadLayer = 9;
 typedef std::array<uint8_t, 4> Pixel;
@@ -72,6 +71,10 @@ void InvertColours(Behaviour*, RenderTexture* source, RenderTexture* destination
 
 class RenderTargetPixelTest : public CameraTargetTest
 {
+public:
+    // The side of the square window the tests draw into.
+    static constexpr int kSize = 64;
+
 protected:
     void RegisterExtraClassCallbacks() override
     {
@@ -155,7 +158,7 @@ protected:
     // at the quad that shows it.
     Camera& BuildScene()
     {
-        Material& green = MaterialFor(kUnlitColorShader);
+        Material& green = MaterialFor(kUnlitColorShaderWithUV);
         green.SetColor(FastPropertyName("_Color"), ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
         MakeMeshRenderer(MakeCube(), green, Vector3f(0, 0, 0), kCubeLayer);
 
@@ -208,8 +211,11 @@ struct Probe
     int x, y;
     Pixel expected;
 };
-const Probe kProbes[] = {{2, 2, kBlue}, {kSize - 3, kSize - 3, kBlue}, {18, 18, kRed}, {45, 45, kRed},
-                         {kSize / 2, kSize / 2, kGreen}};
+const Probe kProbes[] = {{2, 2, kBlue},
+                         {RenderTargetPixelTest::kSize - 3, RenderTargetPixelTest::kSize - 3, kBlue},
+                         {18, 18, kRed},
+                         {45, 45, kRed},
+                         {RenderTargetPixelTest::kSize / 2, RenderTargetPixelTest::kSize / 2, kGreen}};
 
 TEST_F(RenderTargetPixelTest, ACameraRendersIntoATextureThatASecondCameraShowsOnAQuad)
 {

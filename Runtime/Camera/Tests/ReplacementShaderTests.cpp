@@ -8,10 +8,13 @@
 namespace
 {
 // A component-free renderer that logs "<name>:<subset>" for every draw.
-class SlotRenderer : public BaseRenderer
+class ReplacementSlotRenderer : public BaseRenderer
 {
 public:
-    SlotRenderer(std::vector<std::string>& log, const char* name) : BaseRenderer(kRendererDefault), m_Log(log), m_Name(name) {}
+    ReplacementSlotRenderer(std::vector<std::string>& log, const char* name)
+        : BaseRenderer(kRendererDefault), m_Log(log), m_Name(name)
+    {
+    }
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return static_cast<int>(materials.size()); }
     PPtr<Material> GetMaterial(int index) const override { return materials[static_cast<size_t>(index)]; }
@@ -41,10 +44,10 @@ class ReplacementShaderTest : public CameraTargetTest
 {
 protected:
     Material* MaterialFor(const char* shaderText) { return Material::CreateWithShader(&MakeShader(shaderText), 0); }
-    SlotRenderer& AddNode(const char* name, std::initializer_list<Material*> slots, float z = 5.0F)
+    ReplacementSlotRenderer& AddNode(const char* name, std::initializer_list<Material*> slots, float z = 5.0F)
     {
-        m_Renderers.push_back(std::make_unique<SlotRenderer>(m_Log, name));
-        SlotRenderer& renderer = *m_Renderers.back();
+        m_Renderers.push_back(std::make_unique<ReplacementSlotRenderer>(m_Log, name));
+        ReplacementSlotRenderer& renderer = *m_Renderers.back();
         for (Material* material : slots)
             renderer.materials.push_back(PPtr<Material>(material));
         VisibleNode node;
@@ -61,7 +64,7 @@ protected:
     }
 
     std::vector<std::string> m_Log;
-    std::vector<std::unique_ptr<SlotRenderer>> m_Renderers;
+    std::vector<std::unique_ptr<ReplacementSlotRenderer>> m_Renderers;
     std::vector<VisibleNode> m_Nodes;
 };
 
@@ -159,8 +162,8 @@ TEST_F(ReplacementShaderTest, RenderObjectsTakeTheirSlotsMaterialAndSortDistance
 {
     Shader& replacement = MakeShader(kReplacement);
     m_Nodes.reserve(2);
-    SlotRenderer& near = AddNode("near", {MaterialFor(kOpaque)});
-    SlotRenderer& far = AddNode("far", {MaterialFor(kUntagged), MaterialFor(kOpaque)});
+    ReplacementSlotRenderer& near = AddNode("near", {MaterialFor(kOpaque)});
+    ReplacementSlotRenderer& far = AddNode("far", {MaterialFor(kUntagged), MaterialFor(kOpaque)});
     RenderObjectList objects(2);
     objects[0].visibleNode = &m_Nodes[0];
     objects[0].materialIndex = 0;

@@ -20,7 +20,7 @@
 
 namespace
 {
-const char kCasterShader[] =
+const char kOpaqueCasterShader[] =
     "Shader \"Caster\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }";
 const char kNoCasterShader[] = "Shader \"Plain\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { } } }";
 
@@ -97,7 +97,7 @@ protected:
         if (material == nullptr)
         {
             if (m_Caster == nullptr)
-                m_Caster = &MaterialFor(kCasterShader);
+                m_Caster = &MaterialFor(kOpaqueCasterShader);
             material = m_Caster;
         }
         MeshRenderer& renderer = MakeRenderer(name, position);

@@ -24,8 +24,6 @@
 
 namespace
 {
-constexpr int kSize = LitPixelTest::kSize;
-
 // One flat colour per pass: face i of the sky shows colour i.
 std::string SixPassSkyShader()
 {

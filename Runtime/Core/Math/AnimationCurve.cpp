@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace CurveLimits;
+
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-// Segments shorter than this are evaluated as if this long.
-constexpr float kMinSegmentLength = 0.0001F;
-// How far before the first key a clamped pre-range cache reaches.
-constexpr float kPreRangeCacheLength = 1000.0F;
 
 void ConstantCache(CurveEvalCache& cache, int32_t index, float start, float end, float value)
 {

@@ -1,7 +1,18 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include "Runtime/Core/Containers/DynamicArray.h"
+
+// The evaluation limits every curve kind shares.
+namespace CurveLimits
+{
+inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// Segments shorter than this are evaluated as if this long.
+inline constexpr float kMinSegmentLength = 0.0001F;
+// How far before the first key a clamped pre-range cache reaches.
+inline constexpr float kPreRangeCacheLength = 1000.0F;
+} // namespace CurveLimits
 
 // The segment search shared by all curves: a few keys around the cached
 // index first, then a binary search.

@@ -2,11 +2,10 @@
 #include "Runtime/Core/Math/CurveSegmentSearch.h"
 #include <algorithm>
 
+using namespace CurveLimits;
+
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr float kMinSegmentLength = 0.0001F;
-constexpr float kPreRangeCacheLength = 1000.0F;
 
 template<class T, int N>
 void ConstantCache(MultiCurveCache<T>& cache, int32_t index, float start, float end, const T& value)

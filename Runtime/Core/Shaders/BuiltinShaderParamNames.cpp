@@ -218,15 +218,15 @@ static_assert(std::size(kMatrixNames) == kBuiltinMatrixCount);
 static_assert(std::size(kTextureNames) == kBuiltinTextureCount);
 static_assert(std::size(kStateMatrixNames) == kBuiltinStateMatrixCount);
 
-typedef std::vector<NamedIndex> NameTable;
+typedef std::vector<NamedIndex> BuiltinNameList;
 
 struct BuiltinParamTables
 {
-    NameTable stateMatrices;
-    NameTable scale;
-    NameTable vectors;
-    NameTable matrices;
-    NameTable textures;
+    BuiltinNameList stateMatrices;
+    BuiltinNameList scale;
+    BuiltinNameList vectors;
+    BuiltinNameList matrices;
+    BuiltinNameList textures;
 };
 
 std::mutex s_TablesMutex;
@@ -238,14 +238,14 @@ bool NameLess(const NamedIndex& a, const NamedIndex& b)
 }
 
 template <size_t N>
-void AddNames(NameTable& table, const char* const (&names)[N])
+void AddNames(BuiltinNameList& table, const char* const (&names)[N])
 {
     for (size_t i = 0; i < N; ++i)
         table.push_back({names[i], static_cast<int>(i)});
 }
 
 template <size_t N>
-void AddAliases(NameTable& table, const NamedIndex (&aliases)[N])
+void AddAliases(BuiltinNameList& table, const NamedIndex (&aliases)[N])
 {
     table.insert(table.end(), aliases, aliases + N);
 }
@@ -263,7 +263,7 @@ const BuiltinParamTables& AccessTables()
 
 // Tables are sorted byte-wise and hold no duplicate names, so a binary
 // search finds the same entry as a walk from the front would.
-bool FindInTable(const NameTable& table, const char* name, int* outIndex)
+bool FindInTable(const BuiltinNameList& table, const char* name, int* outIndex)
 {
     if (name == nullptr)
         return false;
@@ -302,7 +302,7 @@ void BuildBuiltinParamTables()
     AddNames(tables->matrices, kMatrixNames);
     AddAliases(tables->matrices, kMatrixAliases);
     AddNames(tables->textures, kTextureNames);
-    for (NameTable* table : {&tables->stateMatrices, &tables->vectors, &tables->matrices, &tables->textures})
+    for (BuiltinNameList* table : {&tables->stateMatrices, &tables->vectors, &tables->matrices, &tables->textures})
         std::sort(table->begin(), table->end(), NameLess);
     s_Tables.store(tables, std::memory_order_release);
 }

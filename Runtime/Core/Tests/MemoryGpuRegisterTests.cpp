@@ -11,7 +11,7 @@
 
 namespace
 {
-const void* Address(uintptr_t value)
+const void* RegisterAddress(uintptr_t value)
 {
     return reinterpret_cast<const void*>(value);
 }
@@ -30,9 +30,9 @@ std::string DuplicateMessage(const void* address, const char* oldFile, int oldLi
 TEST(MemoryGpuRegister, TrackAndUntrackKeepTheTotal)
 {
     RuntimeInitialize();
-    const void* texture = Address(0x1000);
-    const void* buffer = Address(0x2000);
-    const void* owner = Address(0x9000);
+    const void* texture = RegisterAddress(0x1000);
+    const void* buffer = RegisterAddress(0x2000);
+    const void* owner = RegisterAddress(0x9000);
     TrackGpuAllocation(texture, 4096, nullptr, "Texture.cpp", 10);
     TrackGpuAllocation(buffer, 1000, owner, "Buffer.cpp", 20);
     EXPECT_EQ(5096u, GetTrackedGpuMemory());
@@ -58,7 +58,7 @@ TEST(MemoryGpuRegister, TrackAndUntrackKeepTheTotal)
 TEST(MemoryGpuRegister, DuplicateIsLoggedAndNeitherReplacesNorCounts)
 {
     RuntimeInitialize();
-    const void* address = Address(0xABC0);
+    const void* address = RegisterAddress(0xABC0);
     TrackGpuAllocation(address, 256, nullptr, "First.cpp", 11);
     TestSupport::LogCapture capture;
     TrackGpuAllocation(address, 999, nullptr, "Second.cpp", 22);
@@ -81,14 +81,14 @@ TEST(MemoryGpuRegister, UnknownAndNullAreIgnoredSilently)
 {
     RuntimeInitialize();
     TestSupport::LogCapture capture;
-    UntrackGpuAllocation(Address(0x5550));
+    UntrackGpuAllocation(RegisterAddress(0x5550));
     UntrackGpuAllocation(nullptr);
     EXPECT_EQ(0u, GetTrackedGpuMemory());
-    TrackGpuAllocation(Address(0x6660), 10, nullptr, "A.cpp", 1);
-    UntrackGpuAllocation(Address(0x7770));
+    TrackGpuAllocation(RegisterAddress(0x6660), 10, nullptr, "A.cpp", 1);
+    UntrackGpuAllocation(RegisterAddress(0x7770));
     EXPECT_EQ(10u, GetTrackedGpuMemory());
     EXPECT_TRUE(capture.Entries().empty());
-    UntrackGpuAllocation(Address(0x6660));
+    UntrackGpuAllocation(RegisterAddress(0x6660));
     EXPECT_TRUE(capture.Console().empty());
 }
 
@@ -99,18 +99,18 @@ TEST(MemoryGpuRegister, EntriesAreChargedToMemoryProfiler)
     ASSERT_STREQ("ALLOC_PROFILER", profiler->Name());
     const int blocks = profiler->BlockCount();
     for (uintptr_t i = 1; i <= 3; ++i)
-        TrackGpuAllocation(Address(i * 0x100), 8, nullptr, "", 0);
+        TrackGpuAllocation(RegisterAddress(i * 0x100), 8, nullptr, "", 0);
     EXPECT_EQ(blocks + 3, profiler->BlockCount());
     for (uintptr_t i = 1; i <= 3; ++i)
-        UntrackGpuAllocation(Address(i * 0x100));
+        UntrackGpuAllocation(RegisterAddress(i * 0x100));
     EXPECT_EQ(blocks, profiler->BlockCount());
 }
 
 TEST(MemoryGpuRegisterIsolatedTest, WorksBeforeSetUp)
 {
-    TrackGpuAllocation(Address(0x40), 64, nullptr, "Early.cpp", 1);
+    TrackGpuAllocation(RegisterAddress(0x40), 64, nullptr, "Early.cpp", 1);
     EXPECT_EQ(64u, GetTrackedGpuMemory());
-    UntrackGpuAllocation(Address(0x40));
+    UntrackGpuAllocation(RegisterAddress(0x40));
     EXPECT_EQ(0u, GetTrackedGpuMemory());
 }
 
@@ -122,9 +122,9 @@ TEST(MemoryGpuRegister, ThreadsRegisterConcurrently)
     {
         threads.emplace_back([t] {
             for (uintptr_t i = 0; i < 500; ++i)
-                TrackGpuAllocation(Address((t << 20) | (i << 4) | 0x10000000), 3, nullptr, "", 0);
+                TrackGpuAllocation(RegisterAddress((t << 20) | (i << 4) | 0x10000000), 3, nullptr, "", 0);
             for (uintptr_t i = 0; i < 500; i += 2)
-                UntrackGpuAllocation(Address((t << 20) | (i << 4) | 0x10000000));
+                UntrackGpuAllocation(RegisterAddress((t << 20) | (i << 4) | 0x10000000));
         });
     }
     for (std::thread& thread : threads)
@@ -133,6 +133,6 @@ TEST(MemoryGpuRegister, ThreadsRegisterConcurrently)
     EXPECT_EQ(1000u, GetTrackedGpuAllocationCount());
     for (uintptr_t t = 0; t < 4; ++t)
         for (uintptr_t i = 1; i < 500; i += 2)
-            UntrackGpuAllocation(Address((t << 20) | (i << 4) | 0x10000000));
+            UntrackGpuAllocation(RegisterAddress((t << 20) | (i << 4) | 0x10000000));
     EXPECT_EQ(0u, GetTrackedGpuAllocationCount());
 }

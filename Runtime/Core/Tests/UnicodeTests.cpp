@@ -138,36 +138,11 @@ TEST(UnicodeTest, UnpairedSurrogatesInUtf16AreEncodedOnTheirOwn)
     EXPECT_FALSE(ToUtf16("\xED\xA0\x80").ok);
 }
 
-namespace
-{
-// The code points the round-trip sweep visits: all of them in the normal
-// build. Under the sanitizer each conversion costs dozens of times more, so a
-// prime stride samples the space (its steps land on ever different low bits)
-// and both sides of every boundary between UTF-8 lengths and around the
-// surrogates are added.
-std::vector<uint32_t> CodePointsToSweep()
-{
-#if defined(ORVEL_SANITIZE) && ORVEL_SANITIZE
-    const uint32_t stride = 13;
-#else
-    const uint32_t stride = 1;
-#endif
-    std::vector<uint32_t> points;
-    for (uint32_t c = 0; c <= 0x10FFFF; c += stride)
-        points.push_back(c);
-    for (uint32_t edge : {0x0u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xD7FFu, 0xE000u, 0xFFFFu, 0x10000u, 0x10FFFFu})
-        points.push_back(edge);
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    return points;
-}
-} // namespace
-
 TEST(UnicodeTest, EveryCodePointRoundTrips)
 {
     // Every scalar value through UTF-16 and UTF-8 and back, with the UTF-8
-    // length each range must have.
-    for (uint32_t c : CodePointsToSweep())
+    // length each range must have (about two seconds under the sanitizers).
+    for (uint32_t c = 0; c <= 0x10FFFF; ++c)
     {
         if (c >= 0xD800 && c <= 0xDFFF)
             continue;

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Threads/LightMutex.h"
 #include <thread>
+#include "Runtime/Core/Threads/SpinWait.h"
 
 namespace LightMutexDetail
 {
@@ -11,15 +12,6 @@ namespace
 // Long enough to ride out a holder that only looks something up, short
 // enough not to burn a core while the loading thread holds the lock for long.
 constexpr int kSpinsBeforeSleeping = 64;
-
-inline void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
 } // namespace
 
 void LightMutex::LockContended()

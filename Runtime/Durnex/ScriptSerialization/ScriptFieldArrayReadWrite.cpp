@@ -15,25 +15,13 @@
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayFieldAccess.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldKinds.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldStrings.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptFieldStreamInternal.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/ReferenceTransfer.h"
 
 namespace
 {
-BinaryReadTransfer& ReaderOf(const ScriptTransferTarget& target)
-{
-    return *static_cast<BinaryReadTransfer*>(target.transfer);
-}
-
-BinaryWriteTransfer& WriterOf(const ScriptTransferTarget& target)
-{
-    return *static_cast<BinaryWriteTransfer*>(target.transfer);
-}
-
-template<int N>
-using Words = std::array<uint32_t, N>;
-
 // A temporary element buffer of exactly `count` value-initialised elements;
 // false when the memory manager refused it.
 template<class T>
@@ -51,7 +39,7 @@ bool SizeBuffer(DynamicArray<T>& buffer, int32_t count)
 template<class T, bool Pad>
 void ReadBlockElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    BinaryReadTransfer& transfer = ReaderOf(target);
+    BinaryReadTransfer& transfer = ScriptFieldReaderOf(target);
     const int32_t count = transfer.ReadArrayCount(sizeof(T));
     DynamicArray<T> buffer(kMemTempAlloc);
     if (!SizeBuffer(buffer, count))
@@ -68,7 +56,7 @@ void ReadBlockElements(const ScriptFieldCommand& command, ScriptTransferTarget& 
 template<class T, bool Pad>
 void WriteEachElement(const ScriptFieldCommand&, ScriptTransferTarget& target)
 {
-    BinaryWriteTransfer& transfer = WriterOf(target);
+    BinaryWriteTransfer& transfer = ScriptFieldWriterOf(target);
     const ScriptArraySlot& slot = *target.arraySlot;
     const int32_t count = ScriptArraySlotCount(slot);
     transfer.WriteValue(count);
@@ -82,40 +70,34 @@ void WriteEachElement(const ScriptFieldCommand&, ScriptTransferTarget& target)
         transfer.AlignTo4();
 }
 
-// Matrices are held column by column and stored row by row.
-constexpr int MatrixIndexOfStreamSlot(int slot)
-{
-    return (slot % 4) * 4 + slot / 4;
-}
-
 void ReadMatrixElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    BinaryReadTransfer& transfer = ReaderOf(target);
-    const int32_t count = transfer.ReadArrayCount(sizeof(Words<16>));
-    DynamicArray<Words<16>> buffer(kMemTempAlloc);
+    BinaryReadTransfer& transfer = ScriptFieldReaderOf(target);
+    const int32_t count = transfer.ReadArrayCount(sizeof(ScriptFieldWords<16>));
+    DynamicArray<ScriptFieldWords<16>> buffer(kMemTempAlloc);
     if (!SizeBuffer(buffer, count))
         return;
-    for (Words<16>& columns : buffer)
+    for (ScriptFieldWords<16>& columns : buffer)
     {
-        Words<16> rows;
+        ScriptFieldWords<16> rows;
         transfer.ReadValue(rows);
         for (int slot = 0; slot < 16; ++slot)
             columns[MatrixIndexOfStreamSlot(slot)] = rows[slot];
     }
-    VectorToScriptArray(*target.arraySlot, command.valueClass, buffer.Data(), count, sizeof(Words<16>));
+    VectorToScriptArray(*target.arraySlot, command.valueClass, buffer.Data(), count, sizeof(ScriptFieldWords<16>));
 }
 
 void WriteMatrixElements(const ScriptFieldCommand&, ScriptTransferTarget& target)
 {
-    BinaryWriteTransfer& transfer = WriterOf(target);
+    BinaryWriteTransfer& transfer = ScriptFieldWriterOf(target);
     const ScriptArraySlot& slot = *target.arraySlot;
     const int32_t count = ScriptArraySlotCount(slot);
     transfer.WriteValue(count);
     for (int32_t i = 0; i < count; ++i)
     {
-        Words<16> columns;
+        ScriptFieldWords<16> columns;
         std::memcpy(columns.data(), ScriptArraySlotElement(slot, i, sizeof(columns)), sizeof(columns));
-        Words<16> rows;
+        ScriptFieldWords<16> rows;
         for (int s = 0; s < 16; ++s)
             rows[s] = columns[MatrixIndexOfStreamSlot(s)];
         transfer.WriteValue(rows);
@@ -126,7 +108,7 @@ void WriteMatrixElements(const ScriptFieldCommand&, ScriptTransferTarget& target
 // string and every element reads back as a new string.
 void ReadStringElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    BinaryReadTransfer& transfer = ReaderOf(target);
+    BinaryReadTransfer& transfer = ScriptFieldReaderOf(target);
     // Each string takes at least its 4-byte length.
     const int32_t count = transfer.ReadArrayCount(4);
     DynamicArray<ScratchString> buffer(kMemTempAlloc);
@@ -146,7 +128,7 @@ void ReadStringElements(const ScriptFieldCommand& command, ScriptTransferTarget&
 
 void WriteStringElements(const ScriptFieldCommand&, ScriptTransferTarget& target)
 {
-    BinaryWriteTransfer& transfer = WriterOf(target);
+    BinaryWriteTransfer& transfer = ScriptFieldWriterOf(target);
     const ScriptArraySlot& slot = *target.arraySlot;
     const int32_t count = ScriptArraySlotCount(slot);
     transfer.WriteValue(count);
@@ -162,7 +144,7 @@ void WriteStringElements(const ScriptFieldCommand&, ScriptTransferTarget& target
 // References travel as persistent references; a null element is id 0.
 void ReadReferenceElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    BinaryReadTransfer& transfer = ReaderOf(target);
+    BinaryReadTransfer& transfer = ScriptFieldReaderOf(target);
     // A persistent reference is a file id and a path id.
     const int32_t count = transfer.ReadArrayCount(8);
     DynamicArray<int32_t> ids(kMemTempAlloc);
@@ -175,7 +157,7 @@ void ReadReferenceElements(const ScriptFieldCommand& command, ScriptTransferTarg
 
 void WriteReferenceElements(const ScriptFieldCommand&, ScriptTransferTarget& target)
 {
-    BinaryWriteTransfer& transfer = WriterOf(target);
+    BinaryWriteTransfer& transfer = ScriptFieldWriterOf(target);
     const ScriptArraySlot& slot = *target.arraySlot;
     const int32_t count = ScriptArraySlotCount(slot);
     transfer.WriteValue(count);
@@ -207,13 +189,13 @@ ElementHandlers ElementHandlersOfShape(ScriptValueShape shape)
         case ScriptValueShape::Int64:
         case ScriptValueShape::UInt64:
         case ScriptValueShape::Double: return {&ReadBlockElements<uint64_t, false>, &WriteEachElement<uint64_t, false>};
-        case ScriptValueShape::Vector2: return {&ReadBlockElements<Words<2>, false>, &WriteEachElement<Words<2>, false>};
-        case ScriptValueShape::Vector3: return {&ReadBlockElements<Words<3>, false>, &WriteEachElement<Words<3>, false>};
+        case ScriptValueShape::Vector2: return {&ReadBlockElements<ScriptFieldWords<2>, false>, &WriteEachElement<ScriptFieldWords<2>, false>};
+        case ScriptValueShape::Vector3: return {&ReadBlockElements<ScriptFieldWords<3>, false>, &WriteEachElement<ScriptFieldWords<3>, false>};
         case ScriptValueShape::Vector4:
         case ScriptValueShape::Rect:
         case ScriptValueShape::Quaternion:
-        case ScriptValueShape::Color: return {&ReadBlockElements<Words<4>, false>, &WriteEachElement<Words<4>, false>};
-        case ScriptValueShape::Bounds: return {&ReadBlockElements<Words<6>, false>, &WriteEachElement<Words<6>, false>};
+        case ScriptValueShape::Color: return {&ReadBlockElements<ScriptFieldWords<4>, false>, &WriteEachElement<ScriptFieldWords<4>, false>};
+        case ScriptValueShape::Bounds: return {&ReadBlockElements<ScriptFieldWords<6>, false>, &WriteEachElement<ScriptFieldWords<6>, false>};
         case ScriptValueShape::Matrix4x4: return {&ReadMatrixElements, &WriteMatrixElements};
         case ScriptValueShape::String: return {&ReadStringElements, &WriteStringElements};
         case ScriptValueShape::Reference: return {&ReadReferenceElements, &WriteReferenceElements};
@@ -304,7 +286,7 @@ void RunWriteArrayCommand(const ScriptFieldCommand& command, ScriptTransferTarge
 void ReadNestedClassArray(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
     ScriptCommandCursor sub = TakeSubCommands(command, target);
-    BinaryReadTransfer& transfer = ReaderOf(target);
+    BinaryReadTransfer& transfer = ScriptFieldReaderOf(target);
     // Every element takes at least a byte, so the count is bounded by the data.
     const int32_t count = transfer.ReadArrayCount(1);
     ScriptArraySlot& slot = *target.arraySlot;
@@ -324,7 +306,7 @@ void WriteNestedClassArray(const ScriptFieldCommand& command, ScriptTransferTarg
     ScriptCommandCursor sub = TakeSubCommands(command, target);
     const ScriptArraySlot& slot = *target.arraySlot;
     const int32_t count = ScriptArraySlotCount(slot);
-    WriterOf(target).WriteValue(count);
+    ScriptFieldWriterOf(target).WriteValue(count);
     ScriptArrayElementCursor elements;
     ScriptArrayElementCursor::Begin(elements, slot, command.valueClass, sub);
     for (int32_t i = 0; i < count; ++i)

@@ -7,28 +7,19 @@
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldKinds.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldStrings.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptFieldStreamInternal.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/ReferenceTransfer.h"
 
 namespace
 {
-BinaryReadTransfer& ReaderOf(const ScriptTransferTarget& target)
-{
-    return *static_cast<BinaryReadTransfer*>(target.transfer);
-}
-
-BinaryWriteTransfer& WriterOf(const ScriptTransferTarget& target)
-{
-    return *static_cast<BinaryWriteTransfer*>(target.transfer);
-}
-
 // Values of fixed size: T is the stream form, which is also the memory form.
 // The 1- and 2-byte kinds are padded to 4 bytes.
 template<class T>
 void ReadFixed(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    BinaryReadTransfer& transfer = ReaderOf(target);
+    BinaryReadTransfer& transfer = ScriptFieldReaderOf(target);
     T value;
     transfer.ReadValue(value);
     std::memcpy(target.FieldAddress(command.offset), &value, sizeof(T));
@@ -39,7 +30,7 @@ void ReadFixed(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 template<class T>
 void WriteFixed(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    BinaryWriteTransfer& transfer = WriterOf(target);
+    BinaryWriteTransfer& transfer = ScriptFieldWriterOf(target);
     T value;
     std::memcpy(&value, target.FieldAddress(command.offset), sizeof(T));
     transfer.WriteValue(value);
@@ -47,21 +38,11 @@ void WriteFixed(const ScriptFieldCommand& command, ScriptTransferTarget& target)
         transfer.AlignTo4();
 }
 
-// A value class of N 32-bit members.
-template<int N>
-using Words = std::array<uint32_t, N>;
-
-// Matrices are held column by column and stored row by row.
-constexpr int MatrixIndexOfStreamSlot(int slot)
-{
-    return (slot % 4) * 4 + slot / 4;
-}
-
 void ReadMatrix(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    Words<16> rows;
-    ReaderOf(target).ReadValue(rows);
-    Words<16> columns;
+    ScriptFieldWords<16> rows;
+    ScriptFieldReaderOf(target).ReadValue(rows);
+    ScriptFieldWords<16> columns;
     for (int slot = 0; slot < 16; ++slot)
         columns[MatrixIndexOfStreamSlot(slot)] = rows[slot];
     std::memcpy(target.FieldAddress(command.offset), columns.data(), sizeof(columns));
@@ -69,12 +50,12 @@ void ReadMatrix(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 
 void WriteMatrix(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    Words<16> columns;
+    ScriptFieldWords<16> columns;
     std::memcpy(columns.data(), target.FieldAddress(command.offset), sizeof(columns));
-    Words<16> rows;
+    ScriptFieldWords<16> rows;
     for (int slot = 0; slot < 16; ++slot)
         rows[slot] = columns[MatrixIndexOfStreamSlot(slot)];
-    WriterOf(target).WriteValue(rows);
+    ScriptFieldWriterOf(target).WriteValue(rows);
 }
 
 ScriptingObjectPtr LoadReference(const uint8_t* address)
@@ -91,7 +72,7 @@ void StoreReference(uint8_t* address, ScriptingObjectPtr object)
 
 void ReadString(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    BinaryReadTransfer& transfer = ReaderOf(target);
+    BinaryReadTransfer& transfer = ScriptFieldReaderOf(target);
     ScratchString text;
     ReadScriptString(transfer, text);
     transfer.AlignTo4();
@@ -101,7 +82,7 @@ void ReadString(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 
 void WriteString(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    BinaryWriteTransfer& transfer = WriterOf(target);
+    BinaryWriteTransfer& transfer = ScriptFieldWriterOf(target);
     const auto string = reinterpret_cast<ScriptingStringPtr>(LoadReference(target.FieldAddress(command.offset)));
     const EngineString text = ScriptStringToUtf8(string);
     WriteScriptString(transfer, text.c_str(), text.size());
@@ -110,7 +91,7 @@ void WriteString(const ScriptFieldCommand& command, ScriptTransferTarget& target
 
 void ReadReferenceField(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    BinaryReadTransfer& transfer = ReaderOf(target);
+    BinaryReadTransfer& transfer = ScriptFieldReaderOf(target);
     const int32_t instanceId = ReadReference(transfer);
     // On the loading thread a reference must not activate the objects of the
     // file being read: they wait for the integration of the whole scene.
@@ -119,7 +100,7 @@ void ReadReferenceField(const ScriptFieldCommand& command, ScriptTransferTarget&
 
 void WriteReferenceField(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
-    WriteReference(WriterOf(target), GetScriptObjectInstanceId(LoadReference(target.FieldAddress(command.offset))));
+    WriteReference(ScriptFieldWriterOf(target), GetScriptObjectInstanceId(LoadReference(target.FieldAddress(command.offset))));
 }
 
 struct ShapeHandlers
@@ -130,7 +111,7 @@ struct ShapeHandlers
 
 // The handlers of a value shape; the engine value classes convert through
 // their native forms elsewhere.
-ShapeHandlers HandlersOfShape(ScriptValueShape shape)
+ShapeHandlers FieldHandlersOfShape(ScriptValueShape shape)
 {
     switch (shape)
     {
@@ -147,14 +128,14 @@ ShapeHandlers HandlersOfShape(ScriptValueShape shape)
         case ScriptValueShape::Float: return {&ReadFixed<float>, &WriteFixed<float>};
         case ScriptValueShape::Double: return {&ReadFixed<double>, &WriteFixed<double>};
         case ScriptValueShape::String: return {&ReadString, &WriteString};
-        case ScriptValueShape::Vector2: return {&ReadFixed<Words<2>>, &WriteFixed<Words<2>>};
-        case ScriptValueShape::Vector3: return {&ReadFixed<Words<3>>, &WriteFixed<Words<3>>};
+        case ScriptValueShape::Vector2: return {&ReadFixed<ScriptFieldWords<2>>, &WriteFixed<ScriptFieldWords<2>>};
+        case ScriptValueShape::Vector3: return {&ReadFixed<ScriptFieldWords<3>>, &WriteFixed<ScriptFieldWords<3>>};
         case ScriptValueShape::Vector4:
         case ScriptValueShape::Rect:
         case ScriptValueShape::Quaternion:
-        case ScriptValueShape::Color: return {&ReadFixed<Words<4>>, &WriteFixed<Words<4>>};
+        case ScriptValueShape::Color: return {&ReadFixed<ScriptFieldWords<4>>, &WriteFixed<ScriptFieldWords<4>>};
         case ScriptValueShape::Matrix4x4: return {&ReadMatrix, &WriteMatrix};
-        case ScriptValueShape::Bounds: return {&ReadFixed<Words<6>>, &WriteFixed<Words<6>>};
+        case ScriptValueShape::Bounds: return {&ReadFixed<ScriptFieldWords<6>>, &WriteFixed<ScriptFieldWords<6>>};
         case ScriptValueShape::Color32:
         case ScriptValueShape::LayerMask: return {&ReadFixed<uint32_t>, &WriteFixed<uint32_t>};
         case ScriptValueShape::Reference: return {&ReadReferenceField, &WriteReferenceField};
@@ -169,7 +150,7 @@ ScriptFieldHandler SelectHandler(const ScriptFieldDescriptor& descriptor, Script
     const ScriptValueShape shape = ClassifyScriptValue(command.valueClass, command.valueKind, descriptor);
     if (shape == ScriptValueShape::Bool)
         command.metaFlags |= kScriptFieldBoolMetaFlag;
-    const ShapeHandlers handlers = HandlersOfShape(shape);
+    const ShapeHandlers handlers = FieldHandlersOfShape(shape);
     ScriptFieldHandler handler = reading ? handlers.read : handlers.write;
     if (handler == nullptr)
         handler = reading ? EngineValueReadHandler(shape) : EngineValueWriteHandler(shape);

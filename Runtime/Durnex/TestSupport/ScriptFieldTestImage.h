@@ -261,13 +261,13 @@ inline void RegisterEngineImage(Durnex::Image* image)
 // ---- Game image -------------------------------------------------------------------
 // Script components derive from the engine's DurnexBehaviour; their C++
 // layout starts with the engine object's two words.
-class Behaviour : public EngineObject
+class FieldTestBehaviour : public EngineObject
 {
 };
 
 // The example of the documentation: a public number, a private string kept
 // with "SerializeField", and a list of positions.
-class Enemy : public Behaviour
+class Enemy : public FieldTestBehaviour
 {
 public:
     int32_t health;
@@ -276,7 +276,7 @@ public:
 };
 
 // Every row of the field filter, by field name.
-class FilterProbe : public Behaviour
+class FilterProbe : public FieldTestBehaviour
 {
 public:
     int32_t publicNumber;
@@ -309,21 +309,21 @@ public:
     Ref<Node> next;
 };
 
-class NodeHolder : public Behaviour
+class NodeHolder : public FieldTestBehaviour
 {
 public:
     Ref<Node> root;
 };
 
 // Private fields of a class marked "SerializePrivateVariables".
-class AllPrivate : public Behaviour
+class AllPrivate : public FieldTestBehaviour
 {
 public:
     int32_t hidden;
 };
 
 // Base-class fields come first; the engine bases are never listed.
-class BaseScript : public Behaviour
+class BaseScript : public FieldTestBehaviour
 {
 public:
     int32_t baseValue;
@@ -368,7 +368,7 @@ public:
 };
 
 // int32 5, bool true, string "hi": the documented 16 bytes.
-class Packet : public Behaviour
+class Packet : public FieldTestBehaviour
 {
 public:
     int32_t count;
@@ -377,7 +377,7 @@ public:
 };
 
 // Small numbers are padded to 4 bytes; the next field starts after.
-class Padded : public Behaviour
+class Padded : public FieldTestBehaviour
 {
 public:
     int8_t tiny;
@@ -404,7 +404,7 @@ enum class Wide : int64_t
     Far = 1,
 };
 
-class EnumHolder : public Behaviour
+class EnumHolder : public FieldTestBehaviour
 {
 public:
     Mood mood;
@@ -412,7 +412,7 @@ public:
     int32_t after;
 };
 
-class WideHolder : public Behaviour
+class WideHolder : public FieldTestBehaviour
 {
 public:
     int32_t before;
@@ -420,7 +420,7 @@ public:
     int32_t after;
 };
 
-class MathHolder : public Behaviour
+class MathHolder : public FieldTestBehaviour
 {
 public:
     Vector3 position;
@@ -449,7 +449,7 @@ public:
     Ref<System::String> weapon;
 };
 
-class Soldier : public Behaviour
+class Soldier : public FieldTestBehaviour
 {
 public:
     Stats stats;
@@ -461,7 +461,7 @@ class Target : public EngineObject
 {
 };
 
-class Shooter : public Behaviour
+class Shooter : public FieldTestBehaviour
 {
 public:
     Ref<Target> target;
@@ -485,14 +485,14 @@ public:
     int32_t value;
 };
 
-class DeepRoot : public Behaviour
+class DeepRoot : public FieldTestBehaviour
 {
 public:
     Ref<Level<1>> next;
 };
 
 // Twenty numbers and strings: the benchmark's object.
-class Wide20 : public Behaviour
+class Wide20 : public FieldTestBehaviour
 {
 public:
     int32_t i0, i1, i2, i3, i4, i5, i6, i7;
@@ -502,7 +502,7 @@ public:
 };
 
 // Arrays and lists of every sort.
-class ArrayHolder : public Behaviour
+class ArrayHolder : public FieldTestBehaviour
 {
 public:
     Ref<Durnex::Array<bool>> flags;
@@ -534,14 +534,14 @@ struct Cell
     float weight;
 };
 
-class WaveSpawner : public Behaviour
+class WaveSpawner : public FieldTestBehaviour
 {
 public:
     Ref<List<Ref<Spawning::Enemy>>> waves;
     Ref<Durnex::Array<Cell>> cells;
 };
 
-class Painter : public Behaviour
+class Painter : public FieldTestBehaviour
 {
 public:
     Ref<Texture2D> texture;
@@ -588,7 +588,7 @@ class LongNamed : public EngineObject
 {
 };
 
-class LongReferenceHolder : public Behaviour
+class LongReferenceHolder : public FieldTestBehaviour
 {
 public:
     Ref<LongNamed> target;

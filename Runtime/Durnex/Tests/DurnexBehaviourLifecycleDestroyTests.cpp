@@ -10,7 +10,6 @@ namespace LifecycleTest
 {
 namespace
 {
-typedef std::vector<std::string> Names;
 using DurnexBehaviourLifecycleDestroyTest = Fixture;
 
 constexpr const char* kDestroyTwice =

@@ -159,6 +159,9 @@ using ScriptComponentTest::LoggedException;
 using ScriptComponentTest::LoggedExceptions;
 using ScriptComponentTest::RecordException;
 
+// Script call names, in the order they were made (see Fixture::EventsOf).
+typedef std::vector<std::string> Names;
+
 class Fixture : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:

@@ -7,7 +7,6 @@ namespace LifecycleTest
 {
 namespace
 {
-typedef std::vector<std::string> Names;
 using DurnexBehaviourLifecycleTest = Fixture;
 
 TEST_F(DurnexBehaviourLifecycleTest, AnEnabledBehaviourIsAwokenEnabledAndStartedBeforeItsFirstFrameCalls)

@@ -9,7 +9,7 @@ namespace
 {
 using CommonClassesTest::EngineObjectLayout;
 
-constexpr const char* kImageName = "ChangingScripts.dll";
+constexpr const char* kChangingImageName = "ChangingScripts.dll";
 
 class Handlers : public EngineObjectLayout
 {
@@ -30,7 +30,7 @@ void RegisterChangingImage(Durnex::Image* image)
 class DurnexBehaviourScriptChangeTest : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:
-    void SetUp() override { StartScripts(&CommonClassesTest::RegisterEngineImage, kImageName, &RegisterChangingImage); }
+    void SetUp() override { StartScripts(&CommonClassesTest::RegisterEngineImage, kChangingImageName, &RegisterChangingImage); }
     void TearDown() override
     {
         DeleteSceneObjects();
@@ -38,7 +38,7 @@ protected:
     }
     static InstanceID ScriptId(const char* className)
     {
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kImageName), "", className);
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kChangingImageName), "", className);
         EXPECT_NE(klass, nullptr) << className;
         DurnexScript* script = CreateDurnexScriptForClass(klass);
         return script != nullptr ? script->GetInstanceID() : 0;

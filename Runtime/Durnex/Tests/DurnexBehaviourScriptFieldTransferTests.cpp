@@ -20,7 +20,7 @@ namespace
 using CommonClassesTest::EngineObjectLayout;
 using Durnex::Ref;
 
-constexpr const char* kImageName = "FieldScripts.dll";
+constexpr const char* kFieldImageName = "FieldScripts.dll";
 
 class Player : public EngineObjectLayout
 {
@@ -48,7 +48,7 @@ void RegisterFieldImage(Durnex::Image* image)
 class DurnexBehaviourScriptFieldTransferTest : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:
-    void SetUp() override { StartScripts(&CommonClassesTest::RegisterEngineImage, kImageName, &RegisterFieldImage); }
+    void SetUp() override { StartScripts(&CommonClassesTest::RegisterEngineImage, kFieldImageName, &RegisterFieldImage); }
     void TearDown() override
     {
         DeleteSceneObjects();
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(DurnexBehaviourScriptFieldTransferTest, AFileWrittenAndReadBackGivesAnEqualComponent)
 {
-    ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kImageName), "", "Player");
+    ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kFieldImageName), "", "Player");
     ASSERT_NE(klass, nullptr);
     m_Script = CreateDurnexScriptForClass(klass);
     ASSERT_NE(m_Script, nullptr);
@@ -122,7 +122,7 @@ TEST_F(DurnexBehaviourScriptFieldTransferTest, AFileWrittenAndReadBackGivesAnEqu
 
 TEST_F(DurnexBehaviourScriptFieldTransferTest, RemappingReachesTheScriptFieldReferences)
 {
-    ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kImageName), "", "Player");
+    ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kFieldImageName), "", "Player");
     m_Script = CreateDurnexScriptForClass(klass);
     ASSERT_NE(m_Script, nullptr);
     GameObject& gameObject = MakeGameObject("Hero");

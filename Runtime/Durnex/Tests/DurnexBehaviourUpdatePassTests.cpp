@@ -8,8 +8,8 @@
 #include <vector>
 #include "Runtime/Durnex/Tests/DurnexBehaviourLifecycleTestImage.h"
 
-using namespace LifecycleTest;
-
+namespace LifecycleTest
+{
 namespace
 {
 typedef std::vector<int> Order;
@@ -183,3 +183,4 @@ TEST_P(DurnexBehaviourUpdatePassThrowTest, AnExceptionOnTheDirectPathIsLoggedPer
 INSTANTIATE_TEST_SUITE_P(ScriptAndNative, DurnexBehaviourUpdatePassThrowTest,
                          ::testing::Values("ThrowingUpdate", "NativeFailingUpdate"));
 } // namespace
+} // namespace LifecycleTest

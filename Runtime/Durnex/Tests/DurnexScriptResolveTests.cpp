@@ -7,17 +7,13 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Durnex/Tests/DurnexScriptTestFixture.h"
+#include "Runtime/Durnex/TestSupport/EngineStringTestSupport.h"
 
 namespace
 {
 class DurnexScriptResolveTest : public DurnexScriptFixture
 {
 };
-
-std::string Text(const EngineString& text)
-{
-    return std::string(text.c_str(), text.size());
-}
 
 TEST_F(DurnexScriptResolveTest, ResolvesByAssemblyNamespaceAndNameThroughTheRuntime)
 {
@@ -108,7 +104,7 @@ TEST_F(DurnexScriptResolveTest, AReadScriptResolvesAfterTheReadAndCarriesItsExec
     EXPECT_EQ(loaded->GetScriptClass(), boss);
     EXPECT_EQ(loaded->GetScriptType(), 0);
     EXPECT_EQ(loaded->GetExecutionOrder(), -150);
-    EXPECT_EQ(Text(loaded->GetFullClassName()), "Game.Actors.Boss");
+    EXPECT_EQ(EngineStringText(loaded->GetFullClassName()), "Game.Actors.Boss");
     // Waking it afterwards keeps the one cache it already holds.
     DurnexScriptCache* cache = loaded->GetScriptCache();
     const int32_t references = cache->GetReferenceCount();
@@ -193,10 +189,10 @@ TEST_F(DurnexScriptResolveTest, InitFromClassTakesTheClassNamesAndItsAssemblyFil
         DurnexScript* script = NewScript("", "", "");
         script->Init(EngineString("old text"), EngineString("Old"), EngineString("Old"), EngineString("Old.dll"), true);
         script->InitFromClass(klass);
-        EXPECT_EQ(Text(script->GetClassName()), c.name);
-        EXPECT_EQ(Text(script->GetNamespace()), c.nameSpace);
+        EXPECT_EQ(EngineStringText(script->GetClassName()), c.name);
+        EXPECT_EQ(EngineStringText(script->GetNamespace()), c.nameSpace);
         // The assembly's file name, with one extension.
-        EXPECT_EQ(Text(script->GetAssemblyName()), c.assemblyName);
+        EXPECT_EQ(EngineStringText(script->GetAssemblyName()), c.assemblyName);
         EXPECT_TRUE(script->GetScriptText().empty()) << c.name;
         EXPECT_FALSE(script->IsEditorScript()) << c.name;
         // The names written this way find the class again.
@@ -233,7 +229,7 @@ TEST_F(DurnexScriptResolveTest, AScriptMadeForAClassIsResolvedLiveAndFoundByTheM
         EXPECT_EQ(script->GetScriptType(), c.type);
         EXPECT_EQ(script->GetPropertiesHash(), 0u);
         EXPECT_EQ(script->GetExecutionOrder(), 0);
-        EXPECT_EQ(Text(script->GetAssemblyName()), c.image);
+        EXPECT_EQ(EngineStringText(script->GetAssemblyName()), c.image);
         EXPECT_EQ(m_Manager->FindScriptForClass(klass), script) << c.name;
         EXPECT_EQ(m_Manager->FindScriptByClassName(c.name), script) << c.name;
     }

@@ -11,6 +11,7 @@
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/TestSupport/EngineStringTestSupport.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
@@ -94,11 +95,6 @@ bool Read(const std::vector<uint8_t>& bytes, DurnexScript& script)
     return ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) { script.ReadObjectData(transfer); });
 }
 
-std::string Text(const EngineString& text)
-{
-    return std::string(text.c_str(), text.size());
-}
-
 TEST(DurnexScriptTest, StartsWithoutACacheAndWithEmptyDefaults)
 {
     DurnexScript script(kMemBaseObject, kCreateObjectDefault);
@@ -158,12 +154,12 @@ TEST(DurnexScriptTest, ReadingBackGivesEqualFieldsAndLeavesTextAndPathAlone)
         EXPECT_EQ(std::string(copy.GetName()), c.name) << c.label;
         EXPECT_EQ(copy.GetExecutionOrder(), c.executionOrder) << c.label;
         EXPECT_EQ(copy.GetPropertiesHash(), c.propertiesHash) << c.label;
-        EXPECT_EQ(Text(copy.GetClassName()), c.className) << c.label;
-        EXPECT_EQ(Text(copy.GetNamespace()), c.nameSpace) << c.label;
-        EXPECT_EQ(Text(copy.GetAssemblyName()), c.assemblyName) << c.label;
+        EXPECT_EQ(EngineStringText(copy.GetClassName()), c.className) << c.label;
+        EXPECT_EQ(EngineStringText(copy.GetNamespace()), c.nameSpace) << c.label;
+        EXPECT_EQ(EngineStringText(copy.GetAssemblyName()), c.assemblyName) << c.label;
         EXPECT_EQ(copy.IsEditorScript(), c.isEditorScript) << c.label;
-        EXPECT_EQ(Text(copy.GetScriptText()), "kept text") << c.label;
-        EXPECT_EQ(Text(copy.GetPathName()), "kept/path") << c.label;
+        EXPECT_EQ(EngineStringText(copy.GetScriptText()), "kept text") << c.label;
+        EXPECT_EQ(EngineStringText(copy.GetPathName()), "kept/path") << c.label;
         // Reading transfers fields only; resolving is the awake step's.
         EXPECT_EQ(copy.GetScriptCache(), nullptr) << c.label;
         EXPECT_EQ(Write(copy), bytes) << c.label;
@@ -186,7 +182,7 @@ TEST(DurnexScriptTest, EveryCutShortStreamIsReportedAndReadsNoGarbage)
         // A name is either read whole or not at all.
         for (const EngineString* name : {&copy.GetClassName(), &copy.GetNamespace(), &copy.GetAssemblyName()})
         {
-            const std::string text = Text(*name);
+            const std::string text = EngineStringText(*name);
             EXPECT_TRUE(text.empty() || text == c.className || text == c.nameSpace || text == c.assemblyName)
                 << length << " bytes: '" << text << "'";
         }
@@ -251,8 +247,8 @@ TEST(DurnexScriptTest, FullClassNameJoinsANamespaceWithADot)
     {
         DurnexScript script(kMemBaseObject, kCreateObjectDefault);
         script.Init(EngineString(), EngineString(c.className.c_str()), EngineString(c.nameSpace.c_str()), EngineString("A.dll"), false);
-        EXPECT_EQ(Text(script.GetFullClassName()), c.expected);
-        EXPECT_EQ(Text(script.ClassNameOfScript()), c.className);
+        EXPECT_EQ(EngineStringText(script.GetFullClassName()), c.expected);
+        EXPECT_EQ(EngineStringText(script.ClassNameOfScript()), c.className);
     }
 }
 
@@ -264,10 +260,10 @@ TEST(DurnexScriptTest, InitSetsTextNamesAndFlagAndClearsThePropertiesHash)
     const std::string text("using X;\0tail", 13);
     script.Init(EngineString(text.data(), text.size()), EngineString("Boss"), EngineString("Game.Actors"), EngineString("ScriptAssets.dll"),
                 true);
-    EXPECT_EQ(Text(script.GetScriptText()), text);
-    EXPECT_EQ(Text(script.GetClassName()), "Boss");
-    EXPECT_EQ(Text(script.GetNamespace()), "Game.Actors");
-    EXPECT_EQ(Text(script.GetAssemblyName()), "ScriptAssets.dll");
+    EXPECT_EQ(EngineStringText(script.GetScriptText()), text);
+    EXPECT_EQ(EngineStringText(script.GetClassName()), "Boss");
+    EXPECT_EQ(EngineStringText(script.GetNamespace()), "Game.Actors");
+    EXPECT_EQ(EngineStringText(script.GetAssemblyName()), "ScriptAssets.dll");
     EXPECT_TRUE(script.IsEditorScript());
     EXPECT_EQ(script.GetPropertiesHash(), 0u);
     // The order belongs to the asset, not to the class it names.

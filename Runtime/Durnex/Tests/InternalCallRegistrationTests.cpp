@@ -24,7 +24,7 @@ const void* Address(int (*function)())
     return reinterpret_cast<const void*>(function);
 }
 
-std::vector<std::string>& HookLog()
+std::vector<std::string>& RegistrationHookLog()
 {
     static std::vector<std::string> s_Log;
     return s_Log;
@@ -32,11 +32,11 @@ std::vector<std::string>& HookLog()
 void NoClasses() {}
 void HookA()
 {
-    HookLog().push_back("A");
+    RegistrationHookLog().push_back("A");
 }
 void HookB()
 {
-    HookLog().push_back("B");
+    RegistrationHookLog().push_back("B");
 }
 
 // The registrations go into the engine's tables; the engine's shutdown
@@ -47,7 +47,7 @@ protected:
     void SetUp() override { RuntimeInitialize(); }
     void TearDown() override
     {
-        HookLog().clear();
+        RegistrationHookLog().clear();
         ShutdownEngine();
     }
 };
@@ -122,14 +122,14 @@ TEST_F(InternalCallRegistrationTest, RegisteringAllRunsThePlayersInstalledSteps)
     // player's own calls bind before the modules' hooks.
     ModuleRegistry::InstallPlayerSteps(
         [] {
-            HookLog().push_back("modules added");
+            RegistrationHookLog().push_back("modules added");
             ModuleRegistry::AddModule(NoClasses, HookA);
             ModuleRegistry::AddModule(NoClasses, HookB);
         },
-        [] { HookLog().push_back("player calls"); });
+        [] { RegistrationHookLog().push_back("player calls"); });
     ASSERT_EQ(ModuleRegistry::GetModuleCount(), 0);
     RegisterAllInternalCalls();
-    EXPECT_EQ(HookLog(), (std::vector<std::string>{"player calls", "modules added", "A", "B"}));
+    EXPECT_EQ(RegistrationHookLog(), (std::vector<std::string>{"player calls", "modules added", "A", "B"}));
     EXPECT_EQ(ModuleRegistry::GetModuleCount(), 2);
 }
 
@@ -137,7 +137,7 @@ TEST_F(InternalCallRegistrationTest, WithoutAPlayerOnlyTheEngineCallsAndAddedMod
 {
     ModuleRegistry::AddModule(NoClasses, HookA);
     RegisterAllInternalCalls();
-    EXPECT_EQ(HookLog(), std::vector<std::string>{"A"});
+    EXPECT_EQ(RegistrationHookLog(), std::vector<std::string>{"A"});
     EXPECT_EQ(ModuleRegistry::GetModuleCount(), 1);
     EXPECT_NE(ResolveInternalCallEntry("OrvelEngine.Coroutine::ReleaseCoroutine()"), nullptr);
 }
@@ -148,6 +148,6 @@ TEST_F(InternalCallRegistrationTest, RegisteringAllRunsEveryModuleHookOnceInList
     ModuleRegistry::AddModule(NoClasses, nullptr);
     ModuleRegistry::AddModule(NoClasses, HookB);
     RegisterAllInternalCalls();
-    EXPECT_EQ(HookLog(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(RegistrationHookLog(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(ModuleRegistry::GetModuleCount(), 3);
 }

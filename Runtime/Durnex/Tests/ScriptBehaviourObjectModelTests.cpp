@@ -18,7 +18,7 @@
 
 namespace
 {
-std::vector<std::string>& HookLog()
+std::vector<std::string>& ObjectModelHookLog()
 {
     static std::vector<std::string> s_Log;
     return s_Log;
@@ -107,17 +107,17 @@ TEST_F(ScriptBehaviourInObjectModelTest, ScriptDataObjectsWithoutAGameObjectAreU
 
     static InstanceID s_DroppedAsset;
     s_DroppedAsset = droppedAssetId;
-    HookLog().clear();
+    ObjectModelHookLog().clear();
     UnusedAssetScriptHooks hooks = {};
     hooks.prepareUnload = [](Object& behaviour) {
         // Nothing is destroyed before every disable step ran.
-        HookLog().push_back("prepare " + std::to_string(behaviour.GetInstanceID()) + " asset alive " +
+        ObjectModelHookLog().push_back("prepare " + std::to_string(behaviour.GetInstanceID()) + " asset alive " +
                             std::to_string(FindLiveObject(s_DroppedAsset) != nullptr));
     };
     SetUnusedAssetScriptHooks(&hooks);
 
     Unload(false);
-    EXPECT_EQ(HookLog(), std::vector<std::string>{"prepare " + std::to_string(droppedId) + " asset alive 1"});
+    EXPECT_EQ(ObjectModelHookLog(), std::vector<std::string>{"prepare " + std::to_string(droppedId) + " asset alive 1"});
     EXPECT_FALSE(Alive(droppedId));
     EXPECT_FALSE(Alive(droppedAssetId));
     EXPECT_TRUE(Alive(attached.GetInstanceID()));

@@ -14,6 +14,7 @@
 #include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Durnex/TestSupport/EngineStringTestSupport.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 
@@ -38,11 +39,6 @@ protected:
         return *static_cast<T*>(object);
     }
 };
-
-std::string Text(const EngineString& text)
-{
-    return std::string(text.c_str(), text.size());
-}
 } // namespace
 
 TEST_F(ScriptAssetRoundTrip, TextAsset)
@@ -54,8 +50,8 @@ TEST_F(ScriptAssetRoundTrip, TextAsset)
     TextAsset& copy = Make<TextAsset>();
     ExpectObjectRoundTrip(source, copy);
     EXPECT_STREQ(copy.GetName(), "notes");
-    EXPECT_EQ(Text(copy.GetScriptText()), Text(source.GetScriptText()));
-    EXPECT_EQ(Text(copy.GetPathName()), "Assets/notes.txt");
+    EXPECT_EQ(EngineStringText(copy.GetScriptText()), EngineStringText(source.GetScriptText()));
+    EXPECT_EQ(EngineStringText(copy.GetPathName()), "Assets/notes.txt");
 }
 
 TEST_F(ScriptAssetRoundTrip, DurnexScript)
@@ -85,9 +81,9 @@ TEST_F(ScriptAssetRoundTrip, DurnexScript)
     EXPECT_STREQ(copy.GetName(), "Mover");
     EXPECT_EQ(copy.GetExecutionOrder(), -150);
     EXPECT_EQ(copy.GetPropertiesHash(), 0xC0FFEEu);
-    EXPECT_EQ(Text(copy.GetClassName()), "Mover");
-    EXPECT_EQ(Text(copy.GetNamespace()), "Game.Motion");
-    EXPECT_EQ(Text(copy.GetAssemblyName()), "Game.dll");
+    EXPECT_EQ(EngineStringText(copy.GetClassName()), "Mover");
+    EXPECT_EQ(EngineStringText(copy.GetNamespace()), "Game.Motion");
+    EXPECT_EQ(EngineStringText(copy.GetAssemblyName()), "Game.dll");
     EXPECT_TRUE(copy.IsEditorScript());
 }
 
@@ -107,7 +103,7 @@ TEST_F(ScriptAssetRoundTrip, DurnexManager)
     EXPECT_EQ(ids, (std::vector<InstanceID>{-8, 12, 40}));
     std::vector<std::string> names;
     for (const EngineString& name : copy.GetAssemblyNames())
-        names.push_back(Text(name));
+        names.push_back(EngineStringText(name));
     EXPECT_EQ(names, (std::vector<std::string>{"OrvelEngine.dll", "", "Game.dll"}));
 }
 
@@ -115,7 +111,7 @@ namespace
 {
 using CommonClassesTest::EngineObjectLayout;
 
-constexpr const char* kImageName = "RoundTripScripts.dll";
+constexpr const char* kRoundTripImageName = "RoundTripScripts.dll";
 
 class Walker : public EngineObjectLayout
 {
@@ -135,7 +131,7 @@ void RegisterWalkerImage(Durnex::Image* image)
 class ScriptComponentRoundTrip : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:
-    void SetUp() override { StartScripts(&CommonClassesTest::RegisterEngineImage, kImageName, &RegisterWalkerImage); }
+    void SetUp() override { StartScripts(&CommonClassesTest::RegisterEngineImage, kRoundTripImageName, &RegisterWalkerImage); }
     void TearDown() override
     {
         DeleteSceneObjects();
@@ -146,7 +142,7 @@ protected:
 
 TEST_F(ScriptComponentRoundTrip, DurnexBehaviour)
 {
-    ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kImageName), "", "Walker");
+    ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kRoundTripImageName), "", "Walker");
     ASSERT_NE(klass, nullptr);
     DurnexScript* script = CreateDurnexScriptForClass(klass);
     ASSERT_NE(script, nullptr);

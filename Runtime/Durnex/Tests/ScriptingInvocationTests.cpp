@@ -69,7 +69,7 @@ public:
     static int32_t Count() { return ++s_Calls; }
 };
 
-void RegisterGame(Durnex::Image* image)
+void RegisterInvocationGame(Durnex::Image* image)
 {
     using namespace Durnex;
     ClassBuilder<Point>(image, "", "Point").Field("x", &Point::x).Field("y", &Point::y).Build();
@@ -90,20 +90,20 @@ void RegisterGame(Durnex::Image* image)
 }
 
 // What went to the log as script exception entries.
-struct WrittenEntry
+struct InvocationLogEntry
 {
     std::string message;
     int mode;
     int instanceId;
 };
-std::vector<WrittenEntry>& Written()
+std::vector<InvocationLogEntry>& InvocationLogEntries()
 {
-    static std::vector<WrittenEntry> s_Written;
+    static std::vector<InvocationLogEntry> s_Written;
     return s_Written;
 }
-void RecordEntry(const char* message, const char*, const char*, int, const char*, int, int mode, int instanceId, int)
+void RecordInvocationLogEntry(const char* message, const char*, const char*, int, const char*, int, int mode, int instanceId, int)
 {
-    Written().push_back({message, mode, instanceId});
+    InvocationLogEntries().push_back({message, mode, instanceId});
 }
 
 class ScriptingInvocationTest : public ::testing::Test
@@ -111,14 +111,14 @@ class ScriptingInvocationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(DurnexTest::StartRuntimeWithImages({{"GameScripts.dll", RegisterGame}}));
+        ASSERT_TRUE(DurnexTest::StartRuntimeWithImages({{"GameScripts.dll", RegisterInvocationGame}}));
         m_Game = OpenScriptImage("GameScripts.dll");
         ASSERT_NE(m_Game, nullptr);
         m_Probe = FindScriptClassInImage(m_Game, "", "Probe");
         ASSERT_NE(m_Probe, nullptr);
         m_Target = Durnex::New<Probe>().Get();
-        Written().clear();
-        SetScriptExceptionEntryWriter(RecordEntry);
+        InvocationLogEntries().clear();
+        SetScriptExceptionEntryWriter(RecordInvocationLogEntry);
         Probe::s_Calls = 0;
         Probe::s_Seen.clear();
     }
@@ -127,7 +127,7 @@ protected:
         SetScriptExceptionEntryWriter(nullptr);
         // What the test kept goes back while the engine that allocated it runs.
         m_Log.Clear();
-        Written().clear();
+        InvocationLogEntries().clear();
         std::string().swap(Probe::s_Seen);
         ShutdownEngine();
     }
@@ -243,7 +243,7 @@ TEST_F(ScriptingInvocationTest, EveryKindReachesTheMethod)
             expected += std::to_string(value) + ";";
         EXPECT_EQ(Durnex::StringToUtf8(static_cast<System::String*>(result)), expected);
     }
-    EXPECT_TRUE(Written().empty());
+    EXPECT_TRUE(InvocationLogEntries().empty());
 }
 
 TEST_F(ScriptingInvocationTest, TenArgumentsAreTheLimitAndMoreAreRefused)
@@ -297,21 +297,21 @@ TEST_F(ScriptingInvocationTest, RaisedExceptionIsLoggedWithTheContextKeptAndNotR
     EXPECT_EQ(invocation.Call(), nullptr);
     ASSERT_NE(invocation.exception, nullptr);
     EXPECT_EQ(Durnex::StringToUtf8(static_cast<System::Exception*>(invocation.exception)->_message), "probe failed 7");
-    ASSERT_EQ(Written().size(), 1u);
-    EXPECT_EQ(Written()[0].mode, kLogModeScriptException);
-    EXPECT_EQ(Written()[0].instanceId, 4242);
+    ASSERT_EQ(InvocationLogEntries().size(), 1u);
+    EXPECT_EQ(InvocationLogEntries()[0].mode, kLogModeScriptException);
+    EXPECT_EQ(InvocationLogEntries()[0].instanceId, 4242);
 
     // The caller's slot gets the same exception; a later clean call clears both.
     ScriptingExceptionPtr slot = nullptr;
     EXPECT_EQ(invocation.CallWithException(&slot), nullptr);
     EXPECT_NE(slot, nullptr);
     EXPECT_EQ(slot, invocation.exception);
-    EXPECT_EQ(Written().size(), 2u);
+    EXPECT_EQ(InvocationLogEntries().size(), 2u);
     invocation.method = Method("ReturnTrue");
     EXPECT_NE(invocation.CallWithException(&slot), nullptr);
     EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(invocation.exception, nullptr);
-    EXPECT_EQ(Written().size(), 2u);
+    EXPECT_EQ(InvocationLogEntries().size(), 2u);
 }
 
 TEST_F(ScriptingInvocationTest, StaticMethodsWithoutArgumentsRunAndLogToo)
@@ -327,8 +327,8 @@ TEST_F(ScriptingInvocationTest, StaticMethodsWithoutArgumentsRunAndLogToo)
     EXPECT_EQ(fail.CallWithException(&slot), nullptr);
     EXPECT_NE(slot, nullptr);
     EXPECT_EQ(fail.exception, slot);
-    ASSERT_EQ(Written().size(), 1u);
-    EXPECT_EQ(Written()[0].instanceId, 9);
+    ASSERT_EQ(InvocationLogEntries().size(), 1u);
+    EXPECT_EQ(InvocationLogEntries()[0].instanceId, 9);
 }
 
 TEST_F(ScriptingInvocationTest, WithLoggingOffNothingIsLogged)
@@ -347,7 +347,7 @@ TEST_F(ScriptingInvocationTest, WithLoggingOffNothingIsLogged)
         EXPECT_EQ(noArgs.Call(), nullptr) << name;
         EXPECT_NE(noArgs.exception, nullptr) << name;
     }
-    EXPECT_TRUE(Written().empty());
+    EXPECT_TRUE(InvocationLogEntries().empty());
 }
 
 TEST_F(ScriptingInvocationTest, CallReturningBoolIsTrueOnlyForARaisedFreeTrue)
@@ -366,11 +366,11 @@ TEST_F(ScriptingInvocationTest, CallReturningBoolIsTrueOnlyForARaisedFreeTrue)
     };
     for (const auto& c : cases)
     {
-        Written().clear();
+        InvocationLogEntries().clear();
         ScriptingInvocation invocation(Method(c.method));
         invocation.target = m_Target;
         EXPECT_EQ(invocation.CallReturningBool(), c.expected) << c.method;
-        EXPECT_EQ(Written().size(), c.logged) << c.method;
+        EXPECT_EQ(InvocationLogEntries().size(), c.logged) << c.method;
     }
 }
 
@@ -486,7 +486,7 @@ TEST_F(ScriptingInvocationTest, ANullMethodOrSlotNeverCrashes)
     ScriptingInvocationNoArgs noArgs;
     EXPECT_EQ(noArgs.CallWithException(nullptr), nullptr);
     EXPECT_GE(m_Log.CountErrorsStartingWith("A script method call was made without a method"), 4u);
-    EXPECT_TRUE(Written().empty());
+    EXPECT_TRUE(InvocationLogEntries().empty());
 
     // An exception still lands in the invocation when the caller gives no slot.
     ScriptingInvocation failing(Method("Fail"));

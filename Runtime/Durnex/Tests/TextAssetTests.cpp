@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Durnex/TestSupport/EngineStringTestSupport.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -19,11 +20,6 @@ std::vector<uint8_t> WriteAsset(TextAsset& asset)
 bool ReadAsset(const std::vector<uint8_t>& bytes, TextAsset& asset)
 {
     return ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) { asset.ReadObjectData(transfer); });
-}
-
-std::string Text(const EngineString& text)
-{
-    return std::string(text.c_str(), text.size());
 }
 
 // Little-endian length, the bytes, zero padding to 4.
@@ -85,9 +81,9 @@ TEST(TextAssetTest, ContentsAndPathSurviveAWriteAndReadWithEveryByteKept)
         copy.SetPathName(EngineString("stale"));
         ASSERT_TRUE(ReadAsset(bytes, copy)) << c.label;
         EXPECT_EQ(std::string(copy.GetName()), c.name) << c.label;
-        EXPECT_EQ(Text(copy.GetScriptText()), c.script) << c.label;
+        EXPECT_EQ(EngineStringText(copy.GetScriptText()), c.script) << c.label;
         EXPECT_EQ(copy.GetScriptText().size(), c.script.size()) << c.label;
-        EXPECT_EQ(Text(copy.GetPathName()), c.path) << c.label;
+        EXPECT_EQ(EngineStringText(copy.GetPathName()), c.path) << c.label;
         EXPECT_EQ(bytes.size() % 4, 0u) << c.label;
     }
 }
@@ -150,7 +146,7 @@ TEST(TextAssetTest, PlainSettingGoesThroughTheOverridableSetter)
     RecordingTextAsset asset;
     EXPECT_TRUE(asset.SetScriptTextPlain(EngineString("first")));
     EXPECT_EQ(asset.m_Calls, 1);
-    EXPECT_EQ(Text(asset.GetScriptText()), "first");
+    EXPECT_EQ(EngineStringText(asset.GetScriptText()), "first");
     EXPECT_TRUE(asset.SetScriptText(EngineString(std::string("x\0y", 3).c_str(), 3)));
     EXPECT_EQ(asset.m_Calls, 2);
     EXPECT_EQ(asset.GetScriptText().size(), 3u);

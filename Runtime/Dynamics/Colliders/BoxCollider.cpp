@@ -5,12 +5,12 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/Dynamics/Vector3fTransfer.h"
 
 namespace
 {
-constexpr FieldMetaFlags kNotEditableFlags = 2048;
 constexpr uint32_t kBoxSkeletonTriangles[12 * 3] = {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
                                                     4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6};
 } // namespace
@@ -27,7 +27,7 @@ void BoxCollider::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetLayoutVersion(2);
-    dynamics_transfer::TransferVector3f(transfer, m_Size, "m_Size", kNotEditableFlags);
+    dynamics_transfer::TransferVector3f(transfer, m_Size, "m_Size", dynamics_transfer::kNotEditableFlags);
     dynamics_transfer::TransferVector3f(transfer, m_Center, "m_Center");
 }
 ORVEL_INSTANTIATE_TRANSFER(BoxCollider);

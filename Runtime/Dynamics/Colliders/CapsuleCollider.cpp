@@ -6,13 +6,12 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/Dynamics/Vector3fTransfer.h"
 
 namespace
 {
-constexpr FieldMetaFlags kNotEditableFlags = 2048;
-constexpr float kMinimumSize = 1e-5F;
 constexpr float kHalfSqrt2 = 0.70710677F;
 constexpr uint32_t kCapsuleSkeletonTriangles[16 * 3] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3,
                                                         3, 7, 8, 3, 8, 4, 4, 8, 5, 4, 5, 1, 9, 6, 5, 9, 7, 6, 9, 8, 7, 9, 5, 8};
@@ -35,8 +34,8 @@ template<class TransferFunction>
 void CapsuleCollider::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Radius, "m_Radius", kNotEditableFlags);
-    transfer.Transfer(m_Height, "m_Height", kNotEditableFlags);
+    transfer.Transfer(m_Radius, "m_Radius", dynamics_transfer::kNotEditableFlags);
+    transfer.Transfer(m_Height, "m_Height", dynamics_transfer::kNotEditableFlags);
     transfer.Transfer(m_Direction, "m_Direction");
     dynamics_transfer::TransferVector3f(transfer, m_Center, "m_Center");
 }
@@ -84,15 +83,15 @@ void CapsuleCollider::AwakeAfterLoad(AwakeMode mode)
 float CapsuleCollider::GetWorldRadius() const
 {
     const Vector3f s = LossyScaleOf(*this);
-    return std::max(m_Radius * std::max(std::fabs(s.x), std::fabs(s.z)), kMinimumSize);
+    return std::max(m_Radius * std::max(std::fabs(s.x), std::fabs(s.z)), kMinimumWorldSize);
 }
 
 float CapsuleCollider::GetWorldCylinderHeight() const
 {
     const Vector3f s = LossyScaleOf(*this);
     const float radius = m_Radius * std::max(std::fabs(s.x), std::fabs(s.z));
-    const float height = std::max(std::fabs(m_Height * s.y), kMinimumSize) - 2.0F * radius;
-    return std::max(height, kMinimumSize);
+    const float height = std::max(std::fabs(m_Height * s.y), kMinimumWorldSize) - 2.0F * radius;
+    return std::max(height, kMinimumWorldSize);
 }
 
 Quaternionf CapsuleCollider::DirectionTurn(int direction)

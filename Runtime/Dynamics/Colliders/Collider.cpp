@@ -1,4 +1,5 @@
 #include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
 #include <cmath>
 #include <string>
@@ -17,7 +18,6 @@
 
 namespace
 {
-constexpr FieldMetaFlags kNotEditableFlags = 2048;
 constexpr FieldMetaFlags kEnabledFlags = 257;
 constexpr ClassID kRaycastColliderClassID = 140;
 constexpr uint32_t kInterestCollisionStay = 1;
@@ -98,8 +98,8 @@ void Collider::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     if (SupportsMaterial())
-        transfer.Transfer(m_Material, "m_Material", kNotEditableFlags);
-    transfer.Transfer(m_IsTrigger, "m_IsTrigger", kNotEditableFlags);
+        transfer.Transfer(m_Material, "m_Material", dynamics_transfer::kNotEditableFlags);
+    transfer.Transfer(m_IsTrigger, "m_IsTrigger", dynamics_transfer::kNotEditableFlags);
     transfer.Transfer(m_Enabled, "m_Enabled", kEnabledFlags);
     transfer.AlignTo4();
 }

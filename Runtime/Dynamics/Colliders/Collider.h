@@ -105,6 +105,9 @@ public:
     void OnForceRecreate();
 
 protected:
+    // The smallest world size (radius, height) a primitive gives the kit.
+    static constexpr float kMinimumWorldSize = 1e-5F;
+
     // The primitives' answer to a Transform change: the shape's pose on its
     // body (and the body's mass when asked or when the shape sits below it),
     // or the static actor's pose; the sizes after a scale change.

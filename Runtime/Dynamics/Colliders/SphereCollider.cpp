@@ -6,13 +6,12 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/Dynamics/Vector3fTransfer.h"
 
 namespace
 {
-constexpr FieldMetaFlags kNotEditableFlags = 2048;
-constexpr float kMinimumSize = 1e-5F;
 constexpr uint32_t kSphereSkeletonTriangles[8 * 3] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4};
 } // namespace
 
@@ -27,7 +26,7 @@ void SphereCollider::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetLayoutVersion(2);
-    transfer.Transfer(m_Radius, "m_Radius", kNotEditableFlags);
+    transfer.Transfer(m_Radius, "m_Radius", dynamics_transfer::kNotEditableFlags);
     dynamics_transfer::TransferVector3f(transfer, m_Center, "m_Center");
 }
 ORVEL_INSTANTIATE_TRANSFER(SphereCollider);
@@ -72,7 +71,7 @@ float SphereCollider::GetWorldRadius() const
     const Vector3f s = transform != nullptr ? transform->GetLossyScale() : Vector3f(1.0F, 1.0F, 1.0F);
     const float largest = std::max(std::max(std::fabs(s.x), std::fabs(s.y)), std::fabs(s.z));
     // A NaN stays NaN for the kit's validity test to catch.
-    return std::max(std::fabs(m_Radius * largest), kMinimumSize);
+    return std::max(std::fabs(m_Radius * largest), kMinimumWorldSize);
 }
 
 AABB SphereCollider::GetBounds() const

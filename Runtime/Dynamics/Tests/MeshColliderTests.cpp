@@ -8,10 +8,10 @@
 
 namespace
 {
-// A unit quad in the xy plane, two triangles.
-const std::vector<Vector3f> kQuad = {Vector3f(-0.5F, -0.5F, 0), Vector3f(0.5F, -0.5F, 0), Vector3f(0.5F, 0.5F, 0),
-                                     Vector3f(-0.5F, 0.5F, 0)};
-const std::vector<uint32_t> kQuadTriangles = {0, 1, 2, 0, 2, 3};
+// A unit quad in the xy plane about the origin, two triangles.
+const std::vector<Vector3f> kCentredQuad = {Vector3f(-0.5F, -0.5F, 0), Vector3f(0.5F, -0.5F, 0), Vector3f(0.5F, 0.5F, 0),
+                                            Vector3f(-0.5F, 0.5F, 0)};
+const std::vector<uint32_t> kCentredQuadTriangles = {0, 1, 2, 0, 2, 3};
 
 class MeshColliderTest : public PhysicsTest
 {
@@ -19,7 +19,7 @@ protected:
     Mesh& MakeQuadMesh()
     {
         Mesh& mesh = Make<Mesh>();
-        m_Meshes.SetTriangles(mesh, kQuad, kQuadTriangles);
+        m_Meshes.SetTriangles(mesh, kCentredQuad, kCentredQuadTriangles);
         return mesh;
     }
     MeshCollider& AddMeshCollider(GameObject& gameObject, const Mesh* mesh)
@@ -115,13 +115,13 @@ TEST_F(MeshColliderTest, AFailedBuildRetriesOnEveryTransformChange)
     Mesh& mesh = Make<Mesh>();
     // Lines only: nothing to cook.
     CollisionMeshSource& data = m_Meshes.For(mesh);
-    data.vertices = kQuad;
+    data.vertices = kCentredQuad;
     data.subMeshes = {CollisionSubMesh{CollisionSubMesh::kLines, {0, 1}}};
     GameObject& holder = MakeObject("Holder", Vector3f(0, 0, 5));
     MeshCollider& collider = AddMeshCollider(holder, &mesh);
     EXPECT_EQ(collider.GetShape(), nullptr);
 
-    data.subMeshes = {CollisionSubMesh{CollisionSubMesh::kTriangles, kQuadTriangles}};
+    data.subMeshes = {CollisionSubMesh{CollisionSubMesh::kTriangles, kCentredQuadTriangles}};
     TransformOf(holder).SetPosition(Vector3f(0, 0, 6));
     ASSERT_NE(collider.GetShape(), nullptr);
     RaycastHitRecord hit;
@@ -167,7 +167,7 @@ TEST_F(MeshColliderTest, TheMeshCacheHoldsTheSharedMeshAndChangedVerticesMakeLat
     EXPECT_EQ(static_cast<void*>(KitMeshOf(first)), cache.GetTriangleMesh(mesh));
 
     const std::vector<Vector3f> doubled = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0), Vector3f(-1, 1, 0)};
-    m_Meshes.SetTriangles(mesh, doubled, kQuadTriangles);
+    m_Meshes.SetTriangles(mesh, doubled, kCentredQuadTriangles);
     mesh.SetVertices(doubled.data(), doubled.size());
     EXPECT_TRUE(cache.IsStale());
     MeshCollider& later = AddMeshCollider(MakeObject("Later", Vector3f(5, 0, 5)), &mesh);

@@ -70,7 +70,8 @@ protected:
     FakeCollisionMeshSource m_Meshes;
 };
 
-const std::vector<Vector3f> kQuad = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+// The corners of the unit square in the xy plane, from the origin.
+const std::vector<Vector3f> kUnitSquareCorners = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
 } // namespace
 
 TEST_F(MeshCookingTest, OneTriangleCooksAsTwo)
@@ -89,8 +90,8 @@ TEST_F(MeshCookingTest, StripAndTriangleSubMeshesBothCookAndEqualPositionsMerge)
     Mesh& mesh = MakeMesh();
     CollisionMeshSource& data = m_Meshes.For(mesh);
     // The quad twice over: the second four positions merge into the first.
-    data.vertices = kQuad;
-    data.vertices.insert(data.vertices.end(), kQuad.begin(), kQuad.end());
+    data.vertices = kUnitSquareCorners;
+    data.vertices.insert(data.vertices.end(), kUnitSquareCorners.begin(), kUnitSquareCorners.end());
     data.subMeshes = {CollisionSubMesh{CollisionSubMesh::kTriangleStrip, {0, 1, 3, 2}},
                       CollisionSubMesh{CollisionSubMesh::kTriangles, {4, 5, 6, 4, 6, 7}}};
     PhysicsKitTriangleMesh* cooked = CookTriangles(mesh);
@@ -115,13 +116,13 @@ TEST_F(MeshCookingTest, StripAndTriangleSubMeshesBothCookAndEqualPositionsMerge)
 TEST_F(MeshCookingTest, RefusedMeshesSayWhy)
 {
     Mesh& lines = MakeMesh();
-    CollisionMeshSource& data = m_Meshes.SetTriangles(lines, kQuad, {0, 1, 2});
+    CollisionMeshSource& data = m_Meshes.SetTriangles(lines, kUnitSquareCorners, {0, 1, 2});
     data.subMeshes.push_back(CollisionSubMesh{CollisionSubMesh::kLines, {0, 1, 1, 2}});
     EXPECT_EQ(CookTriangles(lines), nullptr);
     EXPECT_TRUE(Logged("Failed to extract collision data: non-triangle mesh."));
 
     Mesh& hidden = MakeMesh();
-    m_Meshes.SetTriangles(hidden, kQuad, {0, 1, 2}).readable = false;
+    m_Meshes.SetTriangles(hidden, kUnitSquareCorners, {0, 1, 2}).readable = false;
     EXPECT_EQ(Physics().MakeCookedMesh(hidden, true, Matrix4x4f(), 0), nullptr);
     EXPECT_TRUE(Logged("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible"));
 
@@ -137,14 +138,14 @@ TEST_F(MeshCookingTest, RefusedMeshesSayWhy)
 
     // An index past the vertices is refused before anything reads there.
     Mesh& broken = MakeMesh();
-    m_Meshes.SetTriangles(broken, kQuad, {0, 1, 9});
+    m_Meshes.SetTriangles(broken, kUnitSquareCorners, {0, 1, 9});
     EXPECT_EQ(CookTriangles(broken), nullptr);
 }
 
 TEST_F(MeshCookingTest, AMirroredTransformFlipsTheWindingOnly)
 {
     Mesh& mesh = MakeMesh();
-    m_Meshes.SetTriangles(mesh, kQuad, {0, 1, 2, 0, 2, 3});
+    m_Meshes.SetTriangles(mesh, kUnitSquareCorners, {0, 1, 2, 0, 2, 3});
     Matrix4x4f mirror;
     mirror.MakeScale(Vector3f(-2, 1, 1));
     PhysicsKitTriangleMesh* scaled = CookTriangles(mesh, mirror, kNonUniformScaleTransform);

@@ -150,6 +150,14 @@ public:
     std::vector<Vertex> m_ImmediateTexCoords;
 };
 
+// A recording device that reports the given renderer (a GfxDeviceRenderer).
+template<int Renderer>
+class RendererDevice : public RecordingGfxDevice
+{
+public:
+    RendererDevice() { m_Renderer = Renderer; }
+};
+
 // Makes a recording device the active one for the scope of a test.
 class ScopedRecordingGfxDevice
 {

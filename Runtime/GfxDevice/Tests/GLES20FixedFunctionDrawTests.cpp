@@ -18,7 +18,7 @@ using namespace GLES20TestSupport;
 
 namespace
 {
-const uint32_t kTextureTimesVertexColor = 0x01010103u;
+const uint32_t kCombineTextureTimesVertexColor = 0x01010103u;
 
 // The four texels of the 2x2 test texture, bottom row first.
 const uint8_t kTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
@@ -97,8 +97,8 @@ TEST_F(GLES20FixedFunctionTest, TextureTimesVertexColourDrawsTheProducts)
     sheet.SetTexture(mainTex, texture, kTexDim2D);
     std::vector<TextureStageRecord> stages(1);
     stages[0].texture = mainTex.index;
-    stages[0].colorCombiner = kTextureTimesVertexColor;
-    stages[0].alphaCombiner = kTextureTimesVertexColor;
+    stages[0].colorCombiner = kCombineTextureTimesVertexColor;
+    stages[0].alphaCombiner = kCombineTextureTimesVertexColor;
     const TextureCombinersHandle combiners = Combiners(stages);
     ASSERT_TRUE(combiners.IsValid());
 
@@ -116,7 +116,7 @@ TEST_F(GLES20FixedFunctionTest, TextureTimesVertexColourDrawsTheProducts)
     ExpectNear(PixelAt(pixels, 48, 48), {128, 255, 64, 255}, "white texel");
     EXPECT_EQ(GetFixedFunctionCacheGLES().ProgramCount(), 1u);
     const TextureUnitStateGLES& unit = m_Device->GetStateGLES().textures[0];
-    EXPECT_EQ(static_cast<uint32_t>(unit.colorCombiner), kTextureTimesVertexColor);
+    EXPECT_EQ(static_cast<uint32_t>(unit.colorCombiner), kCombineTextureTimesVertexColor);
     EXPECT_EQ(m_Device->GetStateGLES().unitsInUse, 1);
     m_Device->DeleteTexture(texture);
 }
@@ -174,7 +174,7 @@ TEST_F(GLES20FixedFunctionTest, PassesThatDifferOnlyInTheAlphaTestShareTheVertex
     EXPECT_EQ(cache.ProgramCount(), 2u);
     EXPECT_EQ(cache.GeneratedTextCount() - textsBefore, 3) << "texts are made on misses only";
 
-    stages[0].colorCombiner = kTextureTimesVertexColor;
+    stages[0].colorCombiner = kCombineTextureTimesVertexColor;
     m_Device->BeginFrame();
     m_Device->SetTextureCombiners(combiners, nullptr);
     DrawQuad(1, 1, 1, 1);
@@ -479,7 +479,7 @@ TEST_F(GLES20FixedFunctionTest, APassWithoutStagesDrawsTheVertexColourEvenAfterA
     sheet.SetTexture(mainTex, texture, kTexDim2D);
     std::vector<TextureStageRecord> textured(1), none;
     textured[0].texture = mainTex.index;
-    textured[0].colorCombiner = textured[0].alphaCombiner = kTextureTimesVertexColor;
+    textured[0].colorCombiner = textured[0].alphaCombiner = kCombineTextureTimesVertexColor;
     const TextureCombinersHandle texturedPass = Combiners(textured);
     const TextureCombinersHandle untexturedPass = Combiners(none);
     ASSERT_TRUE(untexturedPass.IsValid());

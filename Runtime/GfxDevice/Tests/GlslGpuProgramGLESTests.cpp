@@ -20,13 +20,6 @@ namespace
 {
 using TestSupport::GLCallCounter;
 
-template <int Renderer>
-class RendererDevice : public RecordingGfxDevice
-{
-public:
-    RendererDevice() { m_Renderer = Renderer; }
-};
-
 class GLSLProgramTest : public TestSupport::GLES2ContextTest
 {
 protected:

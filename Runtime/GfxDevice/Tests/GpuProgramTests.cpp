@@ -20,13 +20,6 @@ GpuProgram* MakeMarker(const char* body, GpuProgramCreateStatus&)
     return new MarkerProgram(body);
 }
 
-template<int Renderer>
-class RendererDevice : public RecordingGfxDevice
-{
-public:
-    RendererDevice() { m_Renderer = Renderer; }
-};
-
 const char* const kRefused[] = {
     "vs_1_1", "vs_2_0", "vs_3_0", "ps_2_0", "ps_3_0", "vs_4_0_level_9", "ps_4_0_level_9", "vs_dx11", "vs_4_0",
     "vs_5_0", "ps_dx11", "ps_4_0", "ps_5_0", "gs_4_0", "gs_5_0", "hs_5_0", "ds_5_0", "vs_360", "ps_360",

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles30/GfxDeviceGLES30.h"
+#include "Runtime/GfxDevice/opengles30/TexturesGLES30.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -44,11 +45,6 @@ GLenum TextureTarget(int dimension)
     case kTexDimCube: return GL_TEXTURE_CUBE_MAP;
     default: return 0;
     }
-}
-
-const void* TextureMemoryKey(TextureID texture)
-{
-    return reinterpret_cast<const void*>(static_cast<uintptr_t>(texture.m_ID));
 }
 
 bool HasColorAttachment(const FramebufferObjectGLES30& object)

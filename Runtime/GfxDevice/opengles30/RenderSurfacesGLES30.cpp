@@ -542,23 +542,30 @@ RenderSurfaceHandle CreateDisplaySurface(RenderSurfaceHandle previous, uint32_t 
 }
 } // namespace
 
-RenderSurfaceHandle CreateDisplayColorSurfaceGLES30(RenderSurfaceHandle previous, uint32_t textureName,
-                                                    uint32_t renderbuffer, int32_t width, int32_t height,
-                                                    bool use32BitColor, int32_t samples, bool backBuffer)
+// The display-surface functions below are weak: the player's stand-in for the
+// ES 3.0 display records (GfxDeviceStubs' FakeRenderSurfaces) defines them too,
+// and where both are linked the stand-in's are the ones the shell and its tests
+// use, whatever objects the linker pulls in and in what order. They go weak no
+// longer once the shell offers the ES 3.0 device and the stand-in's half goes.
+#define ORVEL_DISPLAY_SURFACE_GLES30 __attribute__((weak))
+
+ORVEL_DISPLAY_SURFACE_GLES30 RenderSurfaceHandle CreateDisplayColorSurfaceGLES30(
+    RenderSurfaceHandle previous, uint32_t textureName, uint32_t renderbuffer, int32_t width, int32_t height,
+    bool use32BitColor, int32_t samples, bool backBuffer)
 {
     const unsigned format = RenderTextureFormatToGLInternalFormat(use32BitColor ? 0 : 4);
     return CreateDisplaySurface(previous, textureName, renderbuffer, width, height, format, samples, backBuffer, true);
 }
 
-RenderSurfaceHandle CreateDisplayDepthSurfaceGLES30(RenderSurfaceHandle previous, uint32_t textureName,
-                                                    uint32_t renderbuffer, int32_t width, int32_t height, bool,
-                                                    int32_t samples, bool backBuffer)
+ORVEL_DISPLAY_SURFACE_GLES30 RenderSurfaceHandle CreateDisplayDepthSurfaceGLES30(
+    RenderSurfaceHandle previous, uint32_t textureName, uint32_t renderbuffer, int32_t width, int32_t height, bool,
+    int32_t samples, bool backBuffer)
 {
     return CreateDisplaySurface(previous, textureName, renderbuffer, width, height, GL_DEPTH24_STENCIL8, samples,
                                 backBuffer, false);
 }
 
-void DestroyDisplaySurfaceGLES30(RenderSurfaceHandle surface)
+ORVEL_DISPLAY_SURFACE_GLES30 void DestroyDisplaySurfaceGLES30(RenderSurfaceHandle surface)
 {
     if (surface == nullptr)
         return;
@@ -568,7 +575,8 @@ void DestroyDisplaySurfaceGLES30(RenderSurfaceHandle surface)
     delete record;
 }
 
-void RegisterDisplayFramebufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t framebuffer)
+ORVEL_DISPLAY_SURFACE_GLES30 void RegisterDisplayFramebufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth,
+                                                                  uint32_t framebuffer)
 {
     FramebufferCacheGLES30& cache = GetFramebufferCacheGLES30();
     const FramebufferAttachmentsGLES30 key = DisplayKey(color, depth);
@@ -581,7 +589,7 @@ void RegisterDisplayFramebufferGLES30(RenderSurfaceHandle color, RenderSurfaceHa
     cache.FindOrCreate(key, static_cast<int>(framebuffer));
 }
 
-void SetBackBufferSurfacesGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+ORVEL_DISPLAY_SURFACE_GLES30 void SetBackBufferSurfacesGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
     g_BackBufferFramebuffer = GetFramebufferCacheGLES30().FindOrCreate(DisplayKey(color, depth), -1);
     if (GfxDevice* device = GetBackendGfxDevice())
@@ -605,7 +613,7 @@ void SetBackBufferSurfacesGLES30(RenderSurfaceHandle color, RenderSurfaceHandle 
     }
 }
 
-void SetAndBindBackBufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+ORVEL_DISPLAY_SURFACE_GLES30 void SetAndBindBackBufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
     SetBackBufferSurfacesGLES30(color, depth);
     GLESFunctions& gl = GetGL();

@@ -102,11 +102,6 @@ UploadPath ChoosePath(TextureFormat format, const Row& row, bool allowDecode)
     }
 }
 
-const void* TextureMemoryKey(TextureID texture)
-{
-    return reinterpret_cast<const void*>(static_cast<uintptr_t>(texture.m_ID));
-}
-
 void RecordTextureMemory(TextureID texture, int64_t bytes)
 {
     UntrackGpuAllocation(TextureMemoryKey(texture));

@@ -2,7 +2,14 @@
 // How OpenGL ES 3.0 stores each TextureFormat: natively, natively
 // compressed, or after a conversion on the CPU.
 #include <cstdint>
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
+
+// The key a texture's memory is tracked under in the GPU allocation records.
+inline const void* TextureMemoryKey(TextureID texture)
+{
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(texture.m_ID));
+}
 
 struct UploadFormatRowGLES30
 {

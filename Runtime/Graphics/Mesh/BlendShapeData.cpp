@@ -1,49 +1,44 @@
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include <cstring>
+#include "Runtime/Graphics/Mesh/MeshFieldTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
 namespace
 {
-// "Vector3f" { x, y, z "float" }.
 template<class TransferFunction>
-void TransferVector3(TransferFunction& transfer, Vector3f& value, const char* name)
-{
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-    {
-        transfer.BeginNode(name, "Vector3f", &value, 0);
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.z, "z");
-        transfer.EndNode();
-    }
-    else
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.z, "z");
-    }
-}
-} // namespace
-
-template<class TransferFunction>
-void BoneInfluence::Transfer(TransferFunction& transfer)
+void TransferBoneInfluence(TransferFunction& transfer, BoneInfluence& influence)
 {
     static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
     static const char* const kIndices[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
     for (int i = 0; i < 4; ++i)
-        transfer.Transfer(weight[i], kWeights[i]);
+        transfer.Transfer(influence.weight[i], kWeights[i]);
     for (int i = 0; i < 4; ++i)
-        transfer.Transfer(boneIndex[i], kIndices[i]);
+        transfer.Transfer(influence.boneIndex[i], kIndices[i]);
 }
-ORVEL_INSTANTIATE_TRANSFER(BoneInfluence);
+} // namespace
+
+void SerializeTraits<BoneInfluence>::Write(BoneInfluence& value, BinaryWriteTransfer& transfer)
+{
+    TransferBoneInfluence(transfer, value);
+}
+
+void SerializeTraits<BoneInfluence>::Read(BoneInfluence& value, BinaryReadTransfer& transfer)
+{
+    TransferBoneInfluence(transfer, value);
+}
+
+void SerializeTraits<BoneInfluence>::Describe(BoneInfluence& value, TypeTreeBuilder& builder)
+{
+    TransferBoneInfluence(builder, value);
+}
 
 template<class TransferFunction>
 void BlendShapeVertex::Transfer(TransferFunction& transfer)
 {
-    TransferVector3(transfer, vertex, "vertex");
-    TransferVector3(transfer, normal, "normal");
-    TransferVector3(transfer, tangent, "tangent");
+    TransferVector3(transfer, vertex, "vertex", 0);
+    TransferVector3(transfer, normal, "normal", 0);
+    TransferVector3(transfer, tangent, "tangent", 0);
     transfer.Transfer(index, "index");
 }
 ORVEL_INSTANTIATE_TRANSFER(BlendShapeVertex);

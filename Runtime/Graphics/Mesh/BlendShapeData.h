@@ -5,28 +5,30 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Runtime/Core/Math/Skinning.h"
 #include "Runtime/Core/Math/Vector3.h"
 
-// Up to four bones per vertex; unused slots have weight 0.
-struct BoneInfluence
+class BinaryReadTransfer;
+class BinaryWriteTransfer;
+class ReferenceRemapTransfer;
+class TypeTreeBuilder;
+template<class T>
+struct SerializeTraits;
+
+// The skin is the skinning kernels' four-bone record (BoneInfluence, with the
+// two-bone form BoneInfluence2 derived from it), streamed as "BoneInfluence"
+// { "weight[0]" .. "weight[3]", "boneIndex[0]" .. "boneIndex[3]" }. Up to four
+// bones per vertex; unused slots have weight 0.
+template<>
+struct SerializeTraits<BoneInfluence>
 {
     static const char* TypeName() { return "BoneInfluence"; }
     static constexpr bool kMayHoldReferences = false;
     static constexpr size_t kMinStreamedSize = 32;
-
-    float weight[4] = {0, 0, 0, 0};
-    int32_t boneIndex[4] = {0, 0, 0, 0};
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-static_assert(sizeof(BoneInfluence) == 32, "weights then bone indices, as streamed");
-
-// The two-bone form: the first two weights rescaled to sum to 1.
-struct BoneInfluence2
-{
-    float weight[2] = {0, 0};
-    int32_t boneIndex[2] = {0, 0};
+    static void Write(BoneInfluence& value, BinaryWriteTransfer& transfer);
+    static void Read(BoneInfluence& value, BinaryReadTransfer& transfer);
+    static void Remap(BoneInfluence&, ReferenceRemapTransfer&) {}
+    static void Describe(BoneInfluence& value, TypeTreeBuilder& builder);
 };
 
 struct BlendShapeVertex

@@ -9,11 +9,11 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Graphics/GraphicsScriptCallBinding.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -301,45 +301,39 @@ void Renderer_set_sortingOrder(ScriptingObjectPtr self, int32_t order)
 {
     SelfRenderer(self).SetSortingOrderFromScript(order);
 }
-
-template<class Function>
-void Bind(const char* name, Function* function)
-{
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
-}
 } // namespace
 
 void RegisterMeshInternalCalls()
 {
-    Bind("OrvelEngine.Mesh::Internal_Create", &Mesh_Internal_Create);
-    Bind("OrvelEngine.Mesh::Clear", &Mesh_Clear);
-    Bind("OrvelEngine.Mesh::get_vertices", &Mesh_get_vertices);
-    Bind("OrvelEngine.Mesh::set_vertices", &Mesh_set_vertices);
-    Bind("OrvelEngine.Mesh::set_normals", &Mesh_set_normals);
-    Bind("OrvelEngine.Mesh::set_uv", &Mesh_set_uv);
-    Bind("OrvelEngine.Mesh::set_uv2", &Mesh_set_uv2);
-    Bind("OrvelEngine.Mesh::set_colors", &Mesh_set_colors);
-    Bind("OrvelEngine.Mesh::RecalculateBounds", &Mesh_RecalculateBounds);
-    Bind("OrvelEngine.Mesh::RecalculateNormals", &Mesh_RecalculateNormals);
-    Bind("OrvelEngine.Mesh::Optimize", &Mesh_Optimize);
-    Bind("OrvelEngine.Mesh::set_triangles", &Mesh_set_triangles);
-    Bind("OrvelEngine.Mesh::SetTriangles", &Mesh_SetTriangles);
-    Bind("OrvelEngine.Mesh::set_subMeshCount", &Mesh_set_subMeshCount);
-    Bind("OrvelEngine.Mesh::set_boneWeights", &Mesh_set_boneWeights);
-    Bind("OrvelEngine.Mesh::set_bindposes", &Mesh_set_bindposes);
-    Bind("OrvelEngine.Mesh::MarkDynamic", &Mesh_MarkDynamic);
-    Bind("OrvelEngine.MeshFilter::get_sharedMesh", &MeshFilter_get_sharedMesh);
-    Bind("OrvelEngine.MeshFilter::set_sharedMesh", &MeshFilter_set_sharedMesh);
-    Bind("OrvelEngine.Renderer::get_enabled", &Renderer_get_enabled);
-    Bind("OrvelEngine.Renderer::set_enabled", &Renderer_set_enabled);
-    Bind("OrvelEngine.Renderer::get_material", &Renderer_get_material);
-    Bind("OrvelEngine.Renderer::set_material", &Renderer_set_material);
-    Bind("OrvelEngine.Renderer::set_sharedMaterial", &Renderer_set_material);
-    Bind("OrvelEngine.Renderer::get_sharedMaterial", &Renderer_get_sharedMaterial);
-    Bind("OrvelEngine.Renderer::get_sharedMaterials", &Renderer_get_sharedMaterials);
-    Bind("OrvelEngine.Renderer::set_sharedMaterials", &Renderer_set_sharedMaterials);
-    Bind("OrvelEngine.Renderer::get_sortingLayerID", &Renderer_get_sortingLayerID);
-    Bind("OrvelEngine.Renderer::set_sortingLayerID", &Renderer_set_sortingLayerID);
-    Bind("OrvelEngine.Renderer::get_sortingOrder", &Renderer_get_sortingOrder);
-    Bind("OrvelEngine.Renderer::set_sortingOrder", &Renderer_set_sortingOrder);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::Internal_Create", &Mesh_Internal_Create);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::Clear", &Mesh_Clear);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::get_vertices", &Mesh_get_vertices);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::set_vertices", &Mesh_set_vertices);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::set_normals", &Mesh_set_normals);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::set_uv", &Mesh_set_uv);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::set_uv2", &Mesh_set_uv2);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::set_colors", &Mesh_set_colors);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::RecalculateBounds", &Mesh_RecalculateBounds);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::RecalculateNormals", &Mesh_RecalculateNormals);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::Optimize", &Mesh_Optimize);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::set_triangles", &Mesh_set_triangles);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::SetTriangles", &Mesh_SetTriangles);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::set_subMeshCount", &Mesh_set_subMeshCount);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::set_boneWeights", &Mesh_set_boneWeights);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::set_bindposes", &Mesh_set_bindposes);
+    BindGraphicsScriptCall("OrvelEngine.Mesh::MarkDynamic", &Mesh_MarkDynamic);
+    BindGraphicsScriptCall("OrvelEngine.MeshFilter::get_sharedMesh", &MeshFilter_get_sharedMesh);
+    BindGraphicsScriptCall("OrvelEngine.MeshFilter::set_sharedMesh", &MeshFilter_set_sharedMesh);
+    BindGraphicsScriptCall("OrvelEngine.Renderer::get_enabled", &Renderer_get_enabled);
+    BindGraphicsScriptCall("OrvelEngine.Renderer::set_enabled", &Renderer_set_enabled);
+    BindGraphicsScriptCall("OrvelEngine.Renderer::get_material", &Renderer_get_material);
+    BindGraphicsScriptCall("OrvelEngine.Renderer::set_material", &Renderer_set_material);
+    BindGraphicsScriptCall("OrvelEngine.Renderer::set_sharedMaterial", &Renderer_set_material);
+    BindGraphicsScriptCall("OrvelEngine.Renderer::get_sharedMaterial", &Renderer_get_sharedMaterial);
+    BindGraphicsScriptCall("OrvelEngine.Renderer::get_sharedMaterials", &Renderer_get_sharedMaterials);
+    BindGraphicsScriptCall("OrvelEngine.Renderer::set_sharedMaterials", &Renderer_set_sharedMaterials);
+    BindGraphicsScriptCall("OrvelEngine.Renderer::get_sortingLayerID", &Renderer_get_sortingLayerID);
+    BindGraphicsScriptCall("OrvelEngine.Renderer::set_sortingLayerID", &Renderer_set_sortingLayerID);
+    BindGraphicsScriptCall("OrvelEngine.Renderer::get_sortingOrder", &Renderer_get_sortingOrder);
+    BindGraphicsScriptCall("OrvelEngine.Renderer::set_sortingOrder", &Renderer_set_sortingOrder);
 }

@@ -57,16 +57,16 @@ const void* Mesh::GetBoneWeights(int quality)
                 if (sum > 0.0F)
                 {
                     const float scale = 1.0F / sum;
-                    out.weight[0] = in.weight[0] * scale;
-                    out.weight[1] = scale * in.weight[1];
+                    out.weight0 = in.weight[0] * scale;
+                    out.weight1 = scale * in.weight[1];
                 }
                 else
                 {
-                    out.weight[0] = 1.0F;
-                    out.weight[1] = 0.0F;
+                    out.weight0 = 1.0F;
+                    out.weight1 = 0.0F;
                 }
-                out.boneIndex[0] = in.boneIndex[0];
-                out.boneIndex[1] = in.boneIndex[1];
+                out.boneIndex0 = in.boneIndex[0];
+                out.boneIndex1 = in.boneIndex[1];
             }
         }
         return m_CachedSkin2.data();

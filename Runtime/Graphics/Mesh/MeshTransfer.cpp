@@ -5,51 +5,15 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFieldTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 
 namespace
 {
-// The mesh's own fields carry meta flag 1; value-type vectors 0x200000.
+// The mesh's own fields carry meta flag 1 (value-type vectors kMeshVector3Flags).
 constexpr FieldMetaFlags kMeshFieldFlags = 1;
-constexpr FieldMetaFlags kVector3Flags = 0x200000;
-
-template<class TransferFunction>
-void TransferVector3(TransferFunction& transfer, Vector3f& value, const char* name)
-{
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-    {
-        transfer.BeginNode(name, "Vector3f", &value, kVector3Flags);
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.z, "z");
-        transfer.EndNode();
-    }
-    else
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.z, "z");
-    }
-}
-
-template<class TransferFunction>
-void TransferAABB(TransferFunction& transfer, AABB& box, const char* name, FieldMetaFlags flags)
-{
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-    {
-        transfer.BeginNode(name, "AABB", &box, flags);
-        TransferVector3(transfer, box.m_Center, "m_Center");
-        TransferVector3(transfer, box.m_Extent, "m_Extent");
-        transfer.EndNode();
-    }
-    else
-    {
-        TransferVector3(transfer, box.m_Center, "m_Center");
-        TransferVector3(transfer, box.m_Extent, "m_Extent");
-    }
-}
 
 struct SerializedSubMesh
 {

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/SkinMeshRecord.h"
 #include "Runtime/Graphics/AnimationBindingInterface.h"
 #include "Runtime/Graphics/Mesh/BlendshapePropertyBinding.h"
+#include "Runtime/Graphics/Mesh/MeshFieldTransfer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshDeform.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -39,42 +40,6 @@ ListHead<SkinnedMeshRenderer>& SkinList()
 
 int s_QualityBonesPerVertex = 4;
 bool s_GPUSkinningAllowed = false;
-
-template<class TransferFunction>
-void TransferVector3(TransferFunction& transfer, Vector3f& value, const char* name)
-{
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-    {
-        transfer.BeginNode(name, "Vector3f", &value, 0x200000);
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.z, "z");
-        transfer.EndNode();
-    }
-    else
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.z, "z");
-    }
-}
-
-template<class TransferFunction>
-void TransferAABB(TransferFunction& transfer, AABB& box, const char* name)
-{
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-    {
-        transfer.BeginNode(name, "AABB", &box, 0);
-        TransferVector3(transfer, box.m_Center, "m_Center");
-        TransferVector3(transfer, box.m_Extent, "m_Extent");
-        transfer.EndNode();
-    }
-    else
-    {
-        TransferVector3(transfer, box.m_Center, "m_Center");
-        TransferVector3(transfer, box.m_Extent, "m_Extent");
-    }
-}
 
 // The binding animation clips reach blend-shape weights through.
 class BlendshapePropertyBinding : public IAnimationBinding
@@ -212,7 +177,7 @@ void SkinnedMeshRenderer::Transfer(TransferFunction& transfer)
     transfer.AlignTo4();
     transfer.Transfer(m_BlendShapeWeights, "m_BlendShapeWeights", 0);
     transfer.Transfer(m_RootBone, "m_RootBone", 0);
-    TransferAABB(transfer, m_AABB, "m_AABB");
+    TransferAABB(transfer, m_AABB, "m_AABB", 0);
     transfer.Transfer(m_DirtyAABB, "m_DirtyAABB", 1);
     transfer.AlignTo4();
 }

@@ -1,10 +1,10 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererScriptCalls.h"
 #include <vector>
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
-#include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Graphics/GraphicsScriptCallBinding.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 
 namespace
@@ -39,17 +39,11 @@ void SkinnedMeshRenderer_set_bones(ScriptingObjectPtr self, ScriptingArrayPtr bo
     }
     renderer.SetBones(list);
 }
-
-template<class Function>
-void Bind(const char* name, Function* function)
-{
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
-}
 } // namespace
 
 void RegisterSkinnedMeshRendererInternalCalls()
 {
-    Bind("OrvelEngine.SkinnedMeshRenderer::get_sharedMesh", &SkinnedMeshRenderer_get_sharedMesh);
-    Bind("OrvelEngine.SkinnedMeshRenderer::set_sharedMesh", &SkinnedMeshRenderer_set_sharedMesh);
-    Bind("OrvelEngine.SkinnedMeshRenderer::set_bones", &SkinnedMeshRenderer_set_bones);
+    BindGraphicsScriptCall("OrvelEngine.SkinnedMeshRenderer::get_sharedMesh", &SkinnedMeshRenderer_get_sharedMesh);
+    BindGraphicsScriptCall("OrvelEngine.SkinnedMeshRenderer::set_sharedMesh", &SkinnedMeshRenderer_set_sharedMesh);
+    BindGraphicsScriptCall("OrvelEngine.SkinnedMeshRenderer::set_bones", &SkinnedMeshRenderer_set_bones);
 }

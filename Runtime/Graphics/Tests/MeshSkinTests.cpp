@@ -62,12 +62,12 @@ TEST_F(MeshSkin, DerivedWeightsByQuality)
     ASSERT_TRUE(mesh.SetBoneWeights(weights, 2));
     const auto* two = static_cast<const BoneInfluence2*>(mesh.GetBoneWeights(2));
     ASSERT_NE(two, nullptr);
-    EXPECT_FLOAT_EQ(two[0].weight[0], 0.75F);
-    EXPECT_FLOAT_EQ(two[0].weight[1], 0.25F);
-    EXPECT_EQ(two[0].boneIndex[1], 5);
+    EXPECT_FLOAT_EQ(two[0].weight0, 0.75F);
+    EXPECT_FLOAT_EQ(two[0].weight1, 0.25F);
+    EXPECT_EQ(two[0].boneIndex1, 5);
     // No weight on the first two bones: the first takes the vertex rather than a division by zero.
-    EXPECT_EQ(two[1].weight[0], 1.0F);
-    EXPECT_EQ(two[1].weight[1], 0.0F);
+    EXPECT_EQ(two[1].weight0, 1.0F);
+    EXPECT_EQ(two[1].weight1, 0.0F);
     const auto* one = static_cast<const int32_t*>(mesh.GetBoneWeights(1));
     EXPECT_EQ(one[1], 8);
     EXPECT_EQ(mesh.GetBoneWeights(3), nullptr);

@@ -170,7 +170,7 @@ void ExpectNear(const std::vector<float>& expected, const uint8_t* actual, const
     }
 }
 
-struct LayoutCase
+struct SkinStreamLayoutCase
 {
     const char* name;
     bool normals, tangents;
@@ -178,7 +178,7 @@ struct LayoutCase
 };
 
 // Packed streams take the vector kernels; the others the portable loop.
-const LayoutCase kLayouts[] = {
+const SkinStreamLayoutCase kLayouts[] = {
     {"position", false, false, 12, 0, 0},
     {"position and normal", true, false, 24, 12, 0},
     {"position, normal and tangent", true, true, 40, 12, 24},
@@ -192,7 +192,7 @@ TEST(DeformSkinnedMesh, OneTwoAndFourBonesMatchTheReferenceInEveryLayout)
     for (bool wide : {true, false})
     for (int bonesPerVertex : {1, 2, 4})
     {
-        for (const LayoutCase& layout : kLayouts)
+        for (const SkinStreamLayoutCase& layout : kLayouts)
         {
             SCOPED_TRACE(testing::Message() << bonesPerVertex << " bones, " << layout.name << (wide ? ", wide" : ""));
             const bool wasWide = EnableWideSkinningKernels(wide);

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
+#include "Runtime/Graphics/Tests/ColorSpaceTestSupport.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 
@@ -107,12 +108,6 @@ public:
     std::vector<float> inverseScales;
     Matrix4x4f worldAfterBatch;
 };
-
-inline int& ColorSpaceAnswer()
-{
-    static int answer = 0;
-    return answer;
-}
 
 // The texture id a block entry carries, or -1 when the block lacks the name.
 inline int TextureIdIn(const DevicePropertyBlock& block, const char* name)

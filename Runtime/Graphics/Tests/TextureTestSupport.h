@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Tests/ColorSpaceTestSupport.h"
 
 namespace texturetest
 {
@@ -62,12 +63,6 @@ public:
     std::vector<ParamsCall> params;
     std::vector<UploadCall> uploads;
 };
-
-inline int& ColorSpaceAnswer()
-{
-    static int answer = 0;
-    return answer;
-}
 
 class TextureTest : public SceneTest
 {

@@ -11,7 +11,7 @@
 
 namespace
 {
-struct LayoutCase
+struct VertexLayoutCase
 {
     const char* name;
     uint32_t vertexCount;
@@ -25,13 +25,13 @@ struct LayoutCase
 
 TEST(VertexDataLayout, FollowsTheLayoutRuleForBothStreamLayouts)
 {
-    const LayoutCase cases[] = {
+    const VertexLayoutCase cases[] = {
         {"all in one", 10, &kVertexStreamsAllInOne, 60, 0, 0, {0, 12, 24, 28, 36, 44}, 600},
         {"split", 10, &kVertexStreamsSplit, 40, 20, 400, {0, 12, 0, 4, 12, 24}, 600},
         // 3 x 40 = 120 bytes: the second stream starts on the next 16-byte step.
         {"split, 3 vertices", 3, &kVertexStreamsSplit, 40, 20, 128, {0, 12, 0, 4, 12, 24}, 188},
     };
-    for (const LayoutCase& c : cases)
+    for (const VertexLayoutCase& c : cases)
     {
         VertexData data;
         data.Resize(c.vertexCount, kAllVertexChannelsMask, *c.layout, GetVertexFormatSet(0));

@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr const char* kProbeImage = "DisplayListProbe.dll";
+constexpr const char* kDisplayProbeImage = "DisplayListProbe.dll";
 
 // Every list the script side received.
 std::vector<std::vector<void*>>& ReceivedLists()
@@ -27,7 +27,7 @@ void RecreateDisplayList(Durnex::Ref<Durnex::Array<void*>> displays)
     ReceivedLists().emplace_back(displays->begin(), displays->end());
 }
 
-void RegisterProbeImage(Durnex::Image* image)
+void RegisterDisplayProbeImage(Durnex::Image* image)
 {
     Durnex::ClassBuilder<CommonClassesTest::PlainScriptClass>(image, "OrvelEngine", "DisplayProbe")
         .Method<&RecreateDisplayList>("RecreateDisplayList")
@@ -39,8 +39,8 @@ class DisplayListTest : public ScriptComponentTest::ScriptComponentFixture
 protected:
     void SetUp() override
     {
-        StartScripts(&CommonClassesTest::RegisterEngineImage, kProbeImage, &RegisterProbeImage);
-        ScriptClass probe = FindScriptClassInImage(Durnex::FindOpenImage(kProbeImage), "OrvelEngine", "DisplayProbe");
+        StartScripts(&CommonClassesTest::RegisterEngineImage, kDisplayProbeImage, &RegisterDisplayProbeImage);
+        ScriptClass probe = FindScriptClassInImage(Durnex::FindOpenImage(kDisplayProbeImage), "OrvelEngine", "DisplayProbe");
         ASSERT_NE(probe, nullptr);
         CommonScriptClasses& common = ScriptingManagerInstance()->GetCommonClasses();
         common.recreateDisplayList = FindScriptMethodInClass(probe, "RecreateDisplayList", 1, 0);

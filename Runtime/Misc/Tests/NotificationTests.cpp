@@ -189,8 +189,8 @@ TEST(VersionTexts, CompareWithDigitRunsAsNumbers)
     };
     for (const CompareCase& c : cases)
     {
-        EXPECT_EQ(CompareVersionTexts(c.a, c.b), c.order) << c.a << " vs " << c.b;
-        EXPECT_EQ(CompareVersionTexts(c.b, c.a), -c.order) << c.b << " vs " << c.a;
+        EXPECT_EQ(CompareVersionTextsNaturally(c.a, c.b), c.order) << c.a << " vs " << c.b;
+        EXPECT_EQ(CompareVersionTextsNaturally(c.b, c.a), -c.order) << c.b << " vs " << c.a;
     }
 }
 

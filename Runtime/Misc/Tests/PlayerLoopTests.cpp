@@ -97,7 +97,7 @@ void trimTextMeshCache(int frames)
     Journal().push_back("trimTextMeshCache(" + std::to_string(frames) + ")");
 }
 
-class RecordingAudio : public IAudio
+class OrderNotingAudio : public IAudio
 {
 public:
     void PauseAll(bool pause) override { Note(pause ? "IAudio::PauseAll(true)" : "IAudio::PauseAll(false)"); }
@@ -231,7 +231,7 @@ protected:
     TimeManager* m_Time = nullptr;
     InputManager* m_Input = nullptr;
     FakeGfxDevice* m_Device = nullptr;
-    RecordingAudio m_Audio;
+    OrderNotingAudio m_Audio;
     PresentRecord m_Presents;
 };
 

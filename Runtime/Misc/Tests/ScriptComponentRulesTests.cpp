@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr const char* kImageName = "RuleScripts.dll";
+constexpr const char* kRuleScriptsImage = "RuleScripts.dll";
 
 void RegisterEngineImageWithRigidbody(Durnex::Image* image)
 {
@@ -40,7 +40,7 @@ void RegisterRuleScripts(Durnex::Image* image)
 class ScriptComponentRulesTest : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:
-    void SetUp() override { StartScripts(&RegisterEngineImageWithRigidbody, kImageName, &RegisterRuleScripts); }
+    void SetUp() override { StartScripts(&RegisterEngineImageWithRigidbody, kRuleScriptsImage, &RegisterRuleScripts); }
     void TearDown() override
     {
         for (InstanceID id : m_Made)
@@ -52,7 +52,7 @@ protected:
 
     static ScriptClass ClassNamed(const char* name)
     {
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kImageName), "", name);
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kRuleScriptsImage), "", name);
         EXPECT_NE(klass, nullptr) << name;
         return klass;
     }

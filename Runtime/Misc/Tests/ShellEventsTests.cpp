@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr const char* kProbeImage = "ShellEventProbe.dll";
+constexpr const char* kShellEventProbeImage = "ShellEventProbe.dll";
 
 std::vector<std::string>& ScriptCalls()
 {
@@ -38,7 +38,7 @@ void InterstitialLoaded()
     ScriptCalls().push_back("FireInterstitialWasLoaded");
 }
 
-void RegisterProbeImage(Durnex::Image* image)
+void RegisterShellEventProbeImage(Durnex::Image* image)
 {
     Durnex::ClassBuilder<CommonClassesTest::PlainScriptClass>(image, "OrvelEngine", "ShellEventProbe")
         .Method<&DisplaysUpdated>("FireDisplaysUpdated")
@@ -67,8 +67,8 @@ class ShellEventsTest : public ScriptComponentTest::ScriptComponentFixture
 protected:
     void SetUp() override
     {
-        StartScripts(&CommonClassesTest::RegisterEngineImage, kProbeImage, &RegisterProbeImage);
-        ScriptClass probe = FindScriptClassInImage(Durnex::FindOpenImage(kProbeImage), "OrvelEngine", "ShellEventProbe");
+        StartScripts(&CommonClassesTest::RegisterEngineImage, kShellEventProbeImage, &RegisterShellEventProbeImage);
+        ScriptClass probe = FindScriptClassInImage(Durnex::FindOpenImage(kShellEventProbeImage), "OrvelEngine", "ShellEventProbe");
         ASSERT_NE(probe, nullptr);
         CommonScriptClasses& common = ScriptingManagerInstance()->GetCommonClasses();
         common.fireDisplaysUpdated = FindScriptMethodInClass(probe, "FireDisplaysUpdated", 0, 0);

@@ -3,6 +3,9 @@
 // lost touches, the slot limit, and the touch script call.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#if defined(ORVEL_SANITIZE) && ORVEL_SANITIZE
+#include <sanitizer/allocator_interface.h>
+#endif
 #include <cmath>
 #include <string>
 #include <vector>
@@ -246,13 +249,16 @@ TEST_F(TouchTableTest, ShutdownEndsOrientationNotifications)
 
 namespace
 {
-// The sanitizer's heap does not report the bytes it holds.
-#if !defined(ORVEL_SANITIZE)
 // Bytes held: the C library's heap (behind operator new) and every
-// allocator of the memory manager.
+// allocator of the memory manager. Under AddressSanitizer the C library's heap
+// is the sanitizer's, which counts its own.
 int64_t BytesInUse()
 {
+#if defined(ORVEL_SANITIZE) && ORVEL_SANITIZE
+    int64_t bytes = static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
     int64_t bytes = static_cast<int64_t>(mallinfo2().uordblks);
+#endif
     MemoryManager& memory = AccessMemoryManager();
     if (BaseAllocator* fallback = memory.GetFallbackAllocator())
         bytes += static_cast<int64_t>(fallback->UsedBytes());
@@ -287,5 +293,4 @@ TEST_F(TouchTableTest, FramesOfMovingFingersDoNotGrowTheHeap)
     // margin is for the engine's own threads, which share the heap.
     EXPECT_LT(BytesInUse() - before, 1024);
 }
-#endif
 } // namespace

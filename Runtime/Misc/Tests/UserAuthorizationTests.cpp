@@ -26,7 +26,7 @@
 
 namespace
 {
-constexpr const char* kImageName = "AuthorizationScripts.dll";
+constexpr const char* kAuthorizationScriptsImage = "AuthorizationScripts.dll";
 
 // An operation that counts its completions and reports its deletion.
 class FakeAsyncOperation : public AsyncOperation
@@ -207,10 +207,10 @@ class UserAuthorizationDialogTest : public ScriptComponentTest::ScriptComponentF
 protected:
     void SetUp() override
     {
-        StartScripts(&CommonClassesTest::RegisterEngineImage, kImageName, &RegisterAuthorizationImage);
+        StartScripts(&CommonClassesTest::RegisterEngineImage, kAuthorizationScriptsImage, &RegisterAuthorizationImage);
         if (HasFatalFailure())
             return;
-        m_DialogClass = FindScriptClassInImage(Durnex::FindOpenImage(kImageName), "", "UserAuthorizationDialog");
+        m_DialogClass = FindScriptClassInImage(Durnex::FindOpenImage(kAuthorizationScriptsImage), "", "UserAuthorizationDialog");
         ASSERT_NE(m_DialogClass, nullptr);
     }
     void TearDown() override

@@ -11,11 +11,11 @@
 namespace
 {
 // Serves whatever bytes the test has put in.
-class ServingShell : public WWWShellBackend
+class WholeBodyServingShell : public WWWShellBackend
 {
 public:
-    ServingShell() { SetWWWShellBackend(this); }
-    ~ServingShell() { SetWWWShellBackend(nullptr); }
+    WholeBodyServingShell() { SetWWWShellBackend(this); }
+    ~WholeBodyServingShell() { SetWWWShellBackend(nullptr); }
 
     WWWConnectionHandle StartGet(iPhoneWWW*, const WWWHeaderDictionary&, const char* u) override
     {
@@ -44,7 +44,7 @@ const char* AsName(WWWAudioDownload* download)
 
 TEST(WWWAudioDownload, TheDownloadCallbacksReadTheRequest)
 {
-    ServingShell shell;
+    WholeBodyServingShell shell;
     WWW* request = WWW::Create("http://example.com/sounds/a.wav", nullptr, 0, {});
     ASSERT_NE(request, nullptr);
     auto* iphone = static_cast<iPhoneWWW*>(request);

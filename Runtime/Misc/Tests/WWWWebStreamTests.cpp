@@ -13,11 +13,11 @@ using namespace web_archive_test;
 namespace
 {
 // Serves the bytes delivered so far of one download.
-class ServingShell : public WWWShellBackend
+class PiecewiseServingShell : public WWWShellBackend
 {
 public:
-    ServingShell() { SetWWWShellBackend(this); }
-    ~ServingShell() { SetWWWShellBackend(nullptr); }
+    PiecewiseServingShell() { SetWWWShellBackend(this); }
+    ~PiecewiseServingShell() { SetWWWShellBackend(nullptr); }
 
     WWWConnectionHandle StartGet(iPhoneWWW* r, const WWWHeaderDictionary&, const char* u) override
     {
@@ -66,7 +66,7 @@ std::vector<uint8_t> StoredArchive(const std::vector<uint8_t>& payload, size_t e
 
 TEST(WWWWebStream, AnArchiveDownloadIsReadByTheEngineReader)
 {
-    ServingShell shell;
+    PiecewiseServingShell shell;
     shell.data = StoredArchive(std::vector<uint8_t>(300000, 0x42), 0);
     WWW* request = WWW::Create("http://example.test/level.orvel", nullptr, 0, WWWHeaders());
     ASSERT_NE(shell.request, nullptr);
@@ -81,7 +81,7 @@ TEST(WWWWebStream, AnArchiveDownloadIsReadByTheEngineReader)
 TEST(WWWWebStream, AReaderFailureBecomesTheDownloadsError)
 {
     TestSupport::LogCapture log;
-    ServingShell shell;
+    PiecewiseServingShell shell;
     shell.data = StoredArchive(std::vector<uint8_t>(1000, 0x42), 64);
     WWW* request = WWW::Create("http://example.test/level.orvel", nullptr, 0, WWWHeaders());
     shell.Deliver(300);

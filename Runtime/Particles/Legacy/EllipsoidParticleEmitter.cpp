@@ -3,12 +3,12 @@
 #include <cmath>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GlobalCallbacks.h"
+#include "Runtime/Particles/Legacy/LegacyParticle.h"
 #include "Runtime/Particles/StripTransfers.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 namespace
 {
-constexpr float kTwoPi = 6.2831855F;
 constexpr float kMinTangentLength = 0.00001F;
 } // namespace
 
@@ -37,7 +37,7 @@ void EllipsoidParticleEmitter::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.AlignTo4();
-    strip_transfer::TransferVector3(transfer, m_Ellipsoid, "m_Ellipsoid", 2048);
+    strip_transfer::TransferVector3(transfer, m_Ellipsoid, "m_Ellipsoid", strip_transfer::kShownInInspector);
     transfer.Transfer(m_MinEmitterRange, "m_MinEmitterRange");
 }
 ORVEL_INSTANTIATE_TRANSFER(EllipsoidParticleEmitter);
@@ -55,7 +55,7 @@ void EllipsoidParticleEmitter::InitParticles(LegacyParticleArray& particles, con
 
         Vector3f position = EmitPosition(random, baseVelocity, dt);
         const float z = 1.0F - 2.0F * random.NextFloat();
-        const float theta = (1.0F - random.NextFloat()) * kTwoPi;
+        const float theta = (1.0F - random.NextFloat()) * kLegacyFullTurn;
         const float r = random.NextFloat();
         const float rho = std::cbrt(m_MinEmitterRange * r + (1.0F - r));
         const float ring = std::sqrt(std::max(0.0F, 1.0F - z * z));

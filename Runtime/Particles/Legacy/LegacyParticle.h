@@ -23,6 +23,9 @@ struct LegacyParticle
     PackedColorRGBA color;
 };
 
+// A full turn in radians: the legacy emitters draw their random angles in [0, it].
+inline constexpr float kLegacyFullTurn = 6.2831855F;
+
 // The most particles one emitter holds.
 constexpr size_t kMaxLegacyParticles = 16250;
 

@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr FieldMetaFlags kShownInInspector = 2048;
 constexpr float kDestroyAtOnce = -100.0F;
 constexpr uint32_t kPairMask = 0x00FF00FFu;
 } // namespace
@@ -53,6 +52,7 @@ void ParticleAnimator::ClampDamping()
 template<class TransferFunction>
 void ParticleAnimator::Transfer(TransferFunction& transfer)
 {
+    using strip_transfer::kShownInInspector;
     using strip_transfer::TransferColor;
     using strip_transfer::TransferVector3;
     Super::Transfer(transfer);

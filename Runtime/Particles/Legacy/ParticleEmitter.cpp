@@ -7,6 +7,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Core/Math/Rotations.h"
+#include "Runtime/Particles/Legacy/LegacyParticle.h"
 #include "Runtime/Particles/Legacy/ParticleAnimator.h"
 #include "Runtime/Particles/Legacy/ParticleRenderer.h"
 #include "Runtime/Particles/Legacy/WorldParticleCollider.h"
@@ -16,11 +17,9 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.2831855F;
 constexpr float kMaxEnergy = 1e20F;
 // Frames shorter than this (paused time) run no legacy particles at all.
 constexpr float kMinFrameDelta = 0.0001F;
-constexpr FieldMetaFlags kShownInInspector = 2048;
 
 float ClampEnergy(float e)
 {
@@ -96,6 +95,7 @@ ParticleEmitter::~ParticleEmitter()
 template<class TransferFunction>
 void ParticleEmitter::Transfer(TransferFunction& transfer)
 {
+    using strip_transfer::kShownInInspector;
     using strip_transfer::TransferVector3;
     transfer.SetLayoutVersion(2);
     Super::Transfer(transfer);
@@ -307,7 +307,7 @@ Vector3f ParticleEmitter::EmitPosition(ParticleRandomGenerator& random, const Ve
 Vector3f ParticleEmitter::RandomVelocity(ParticleRandomGenerator& random, const Matrix3x3f& rotation) const
 {
     const float z = 1.0F - 2.0F * random.NextFloat();
-    const float theta = (1.0F - random.NextFloat()) * kTwoPi;
+    const float theta = (1.0F - random.NextFloat()) * kLegacyFullTurn;
     const float rho = std::cbrt(random.NextFloat());
     const float ring = std::sqrt(std::max(0.0F, 1.0F - z * z));
     const Vector3f& extent = m_Settings.rndVelocity;
@@ -316,10 +316,10 @@ Vector3f ParticleEmitter::RandomVelocity(ParticleRandomGenerator& random, const 
 
 void ParticleEmitter::InitRotation(ParticleRandomGenerator& random, LegacyParticle& particle) const
 {
-    particle.rotation = m_Settings.rndRotation ? (1.0F - random.NextFloat()) * kTwoPi : 0.0F;
+    particle.rotation = m_Settings.rndRotation ? (1.0F - random.NextFloat()) * kLegacyFullTurn : 0.0F;
     const float r = random.NextFloat();
     const float spread = m_Settings.rndAngularVelocity;
-    particle.angularVelocity = (m_Settings.angularVelocity + spread * (1.0F - r) - spread * r) / 360.0F * kTwoPi;
+    particle.angularVelocity = (m_Settings.angularVelocity + spread * (1.0F - r) - spread * r) / 360.0F * kLegacyFullTurn;
 }
 
 void ParticleEmitter::InitColorAndSize(ParticleRandomGenerator& random, LegacyParticle& particle) const

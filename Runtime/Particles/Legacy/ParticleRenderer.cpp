@@ -17,11 +17,11 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
+#include "Runtime/Particles/StripTransfers.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 namespace
 {
-constexpr FieldMetaFlags kShownInInspector = 2048;
 constexpr float kHalfDiagonal = 0.70710677F;
 constexpr float kMinSpeedSquared = 0.00001F;
 
@@ -35,6 +35,7 @@ struct SerializedUVAnimation
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        using strip_transfer::kShownInInspector;
         transfer.Transfer(animation.xTile, "x Tile", kShownInInspector);
         transfer.Transfer(animation.yTile, "y Tile", kShownInInspector);
         transfer.Transfer(animation.cycles, "cycles", kShownInInspector);
@@ -98,6 +99,7 @@ ParticleRenderer::~ParticleRenderer()
 template<class TransferFunction>
 void ParticleRenderer::Transfer(TransferFunction& transfer)
 {
+    using strip_transfer::kShownInInspector;
     transfer.SetLayoutVersion(2);
     Super::Transfer(transfer);
     transfer.Transfer(m_CameraVelocityScale, "m_CameraVelocityScale");

@@ -12,6 +12,7 @@
 
 namespace
 {
+using legacy_test::ExpectNear;
 using legacy_test::LegacySceneTest;
 
 class LegacyRendererTest : public LegacySceneTest
@@ -55,13 +56,6 @@ protected:
     EllipsoidParticleEmitter* m_Emitter = nullptr;
     ParticleRenderer* m_Renderer = nullptr;
 };
-
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4F) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4F) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4F) << what;
-}
 
 TEST_F(LegacyRendererTest, BillboardsAreViewSpaceSquaresDrawnWithAnIdentityView)
 {

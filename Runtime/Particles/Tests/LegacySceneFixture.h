@@ -101,6 +101,14 @@ public:
     std::vector<GameObject*> others;
 };
 
+// A drawn position against the expected one, component by component.
+inline void ExpectNear(const Vector3f& actual, const Vector3f& expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4F) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4F) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4F) << what;
+}
+
 inline void RegisterLegacyClassCallbacks()
 {
     MeshFilter::RegisterClassCallbacks();

@@ -17,6 +17,7 @@
 
 namespace
 {
+using legacy_test::ExpectNear;
 using legacy_test::LegacySceneTest;
 
 class LineRendererTest : public LegacySceneTest
@@ -30,13 +31,6 @@ protected:
         return line;
     }
 };
-
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4F) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4F) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4F) << what;
-}
 
 TEST_F(LineRendererTest, TheStripIsBuiltInCameraSpaceAsAStreamedTriangleStrip)
 {

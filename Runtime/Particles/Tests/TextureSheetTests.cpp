@@ -34,7 +34,7 @@ private:
     ParticleSystem& m_System;
 };
 
-SystemSpec Burst()
+SystemSpec SheetBurst()
 {
     SystemSpec spec;
     spec.bursts = {{0.0F, kParticles}};
@@ -44,7 +44,7 @@ SystemSpec Burst()
 
 TEST_F(TextureSheetTest, AConstantHalfOnAFourByTwoSheetIsFrameFourForEveryParticle)
 {
-    ParticleSystem& system = MakeSystem("Sheet", Burst());
+    ParticleSystem& system = MakeSystem("Sheet", SheetBurst());
     SheetSystem sheet(system);
     sheet.Module().tilesX = 4;
     sheet.Module().tilesY = 2;
@@ -65,7 +65,7 @@ TEST_F(TextureSheetTest, AConstantHalfOnAFourByTwoSheetIsFrameFourForEveryPartic
 
 TEST_F(TextureSheetTest, ThreeCyclesWrapAtAThirdAndTwoThirdsOfTheLifeAndTheEndShowsTheFirstFrame)
 {
-    ParticleSystem& system = MakeSystem("Cycles", Burst());
+    ParticleSystem& system = MakeSystem("Cycles", SheetBurst());
     SheetSystem sheet(system);
     sheet.Module().cycles = 3.0F;
     SetLine(sheet.Module().frameOverTime, 0.0F, 1.0F);
@@ -86,7 +86,7 @@ TEST_F(TextureSheetTest, ThreeCyclesWrapAtAThirdAndTwoThirdsOfTheLifeAndTheEndSh
 
 TEST_F(TextureSheetTest, AFixedRowTwoOfFourStaysWithinItsQuarterOfTheSheet)
 {
-    ParticleSystem& system = MakeSystem("Row", Burst());
+    ParticleSystem& system = MakeSystem("Row", SheetBurst());
     SheetSystem sheet(system);
     sheet.Module().tilesX = 3;
     sheet.Module().tilesY = 4;
@@ -116,7 +116,7 @@ TEST_F(TextureSheetTest, AFixedRowTwoOfFourStaysWithinItsQuarterOfTheSheet)
 
 TEST_F(TextureSheetTest, ARandomRowIsKeptForTheWholeLife)
 {
-    ParticleSystem& system = MakeSystem("Rows", Burst());
+    ParticleSystem& system = MakeSystem("Rows", SheetBurst());
     SheetSystem sheet(system);
     sheet.Module().tilesX = 2;
     sheet.Module().tilesY = 8;
@@ -147,7 +147,7 @@ TEST_F(TextureSheetTest, ARowRandomValueOfExactlyOneStartsARowPastTheLast)
     while ((ParticleRandomWord(seed, UVModule::kRowRandomOffset) & 0x7FFFFFu) != 0x7FFFFFu)
         ++seed;
     ASSERT_EQ(ParticleRandomValue(seed, UVModule::kRowRandomOffset), 1.0F);
-    ParticleSystem& system = MakeSystem("Overflow", Burst());
+    ParticleSystem& system = MakeSystem("Overflow", SheetBurst());
     SheetSystem sheet(system);
     sheet.Module().tilesX = 2;
     sheet.Module().tilesY = 4;

@@ -1,17 +1,15 @@
 // The checks in front of the physics library, whose assertions would end the
 // process: changes in the middle of the world's step, non-finite poses,
 // velocities and damping. Each is refused with one error naming the object.
-#include <limits>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestFixture.h"
+#include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 // Tries to change the world from inside its step, as a careless contact
 // callback would.
 class MeddlingListener : public b2ContactListener

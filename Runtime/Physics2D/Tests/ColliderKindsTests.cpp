@@ -1,8 +1,6 @@
 // Box, circle and edge colliders: their repairs, their shapes, the polygon
 // test, their files, and bodies resting on them in the real library.
 #include <cmath>
-#include <cstring>
-#include <limits>
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -11,13 +9,12 @@
 #include "Runtime/Physics2D/PolygonShapeValidation.h"
 #include "Runtime/Physics2D/TestSupport/FakeGameObjectLocalAABB.h"
 #include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"
+#include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 struct PolygonCase
 {
     const char* name;
@@ -44,11 +41,6 @@ const PolygonCase kPolygonCases[] = {
 };
 
 using ColliderFileTest = Physics2DFileFixture;
-
-void SetFloatAt(std::vector<uint8_t>& bytes, size_t offset, float value)
-{
-    std::memcpy(bytes.data() + offset, &value, 4);
-}
 } // namespace
 
 TEST(PolygonShapeValidation, AcceptsOnlyWhatMakesAProperConvexPolygon)

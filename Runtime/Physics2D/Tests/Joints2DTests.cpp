@@ -2,14 +2,13 @@
 // self-connection, disable and enable, anchors and scale), the five kinds'
 // definitions and repairs, and springs swinging as their frequency says.
 #include <cmath>
-#include <limits>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"
+#include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
 
 namespace
 {
 constexpr float kPi = 3.1415927f;
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class JointTest : public Physics2DTest
 {

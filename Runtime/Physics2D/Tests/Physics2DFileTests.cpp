@@ -1,23 +1,18 @@
 // The 2D classes as the player gets them: written into a data file by their
 // own write transfer, loaded through the PersistentManager (repaired on the
 // way), and written again.
-#include <cstring>
 #include <limits>
 #include <vector>
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestFixture.h"
+#include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
 using Physics2DFileTest = Physics2DFileFixture;
-
-void SetFloatAt(std::vector<uint8_t>& bytes, size_t offset, float value)
-{
-    std::memcpy(bytes.data() + offset, &value, 4);
-}
 } // namespace
 
 TEST_F(Physics2DFileTest, RigidbodiesAndMaterialsWrittenLoadedAndWrittenAgainKeepTheirBytes)

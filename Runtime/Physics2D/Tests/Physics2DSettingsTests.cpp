@@ -8,13 +8,12 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestFixture.h"
+#include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 // The settings' stream, field by field in stream order.
 struct SettingsStream
 {

@@ -7,11 +7,10 @@
 #include "Runtime/BaseObject/GlobalCallbacks.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestFixture.h"
+#include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
 
 namespace
 {
-constexpr float kDegrees = 0.017453292f;
-
 Quaternionf AboutAxis(const Vector3f& axis, float radians)
 {
     const float s = std::sin(radians * 0.5f);

@@ -3,7 +3,6 @@
 // in; and a polygon collider added to a loaded sprite's game object, which
 // takes the sprite's outline from the texture's alpha.
 #include <cmath>
-#include <limits>
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -16,6 +15,7 @@
 #include "Runtime/Graphics/TestSupport/FakeSpriteMeshGenerator.h"
 #include "Runtime/Physics2D/TestSupport/FakeGameObjectLocalAABB.h"
 #include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"
+#include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -23,8 +23,6 @@
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 class PolygonJointFileTest : public Physics2DFileFixture
 {
 protected:

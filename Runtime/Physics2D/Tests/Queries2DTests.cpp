@@ -1,13 +1,11 @@
 // The 2D queries against colliders in the real world: casts, ray
 // intersections on depth planes and overlaps, with their filters and order.
 #include <cmath>
-#include <limits>
 #include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"
+#include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
 
 namespace
 {
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr int kAllLayers = -1;
 
 class QueryTest : public Physics2DTest

@@ -3,18 +3,15 @@
 // a body made at a non-finite transform.
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestFixture.h"
+#include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-constexpr float kDegrees = 0.017453292f;
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 // The streamed fields after the component's game object reference.
 struct Rigidbody2DFields
 {

@@ -8,15 +8,15 @@
 
 namespace
 {
-const size_t kBlock = 102400;
+const size_t kPatternBlock = 102400;
 
 // A pattern source in 102,400-byte blocks, counted.
 class ReaderFixture : public ::testing::Test
 {
 protected:
     explicit ReaderFixture(size_t size = 1000000)
-        : m_Blocks(size, kBlock)
-        , m_Memory(m_Blocks.Blocks(), static_cast<int32_t>(size), kBlock)
+        : m_Blocks(size, kPatternBlock)
+        , m_Memory(m_Blocks.Blocks(), static_cast<int32_t>(size), kPatternBlock)
         , m_Source(m_Memory)
     {
     }
@@ -49,18 +49,18 @@ std::string OutOfBoundsMessage(const char* name, size_t end, const char* compari
 TEST_F(ReaderFixture, ValueStraddlingTwoBlocksReadsWholeAndLeavesTheCursorInTheSecond)
 {
     m_Reader.Begin(m_Source, 0, 250000);
-    m_Reader.Seek(kBlock - 2);
+    m_Reader.Seek(kPatternBlock - 2);
     uint32_t value = 0;
     m_Reader.ReadValue(value);
-    EXPECT_EQ(value, ExpectedUInt32(kBlock - 2));
-    EXPECT_EQ(m_Reader.GetPosition(), kBlock + 2);
+    EXPECT_EQ(value, ExpectedUInt32(kPatternBlock - 2));
+    EXPECT_EQ(m_Reader.GetPosition(), kPatternBlock + 2);
     EXPECT_EQ(m_Source.m_Acquired.back(), 1u);
     EXPECT_EQ(m_Source.m_Locked, 1) << "exactly one block is held between Begin and End";
 
     // The next value comes inline from the second block.
     m_Reader.ReadValue(value);
-    EXPECT_EQ(value, ExpectedUInt32(kBlock + 2));
-    EXPECT_EQ(m_Reader.End(), kBlock + 6);
+    EXPECT_EQ(value, ExpectedUInt32(kPatternBlock + 2));
+    EXPECT_EQ(m_Reader.End(), kPatternBlock + 6);
     EXPECT_EQ(m_Source.m_Locked, 0);
     EXPECT_FALSE(m_Reader.IsOutOfRange());
 }
@@ -68,7 +68,7 @@ TEST_F(ReaderFixture, ValueStraddlingTwoBlocksReadsWholeAndLeavesTheCursorInTheS
 TEST_F(ReaderFixture, LongReadFromMidBlockEqualsOneContiguousCopyAndTakesWholeBlocksStraightFromTheSource)
 {
     const size_t start = 30000;
-    const size_t count = kBlock * 7 / 2;
+    const size_t count = kPatternBlock * 7 / 2;
     m_Reader.Begin(m_Source, 0, 1000000);
     m_Reader.Seek(start);
     std::vector<uint8_t> out(count + 1, 0xEE);
@@ -79,8 +79,8 @@ TEST_F(ReaderFixture, LongReadFromMidBlockEqualsOneContiguousCopyAndTakesWholeBl
     EXPECT_EQ(m_Reader.GetPosition(), start + count);
     // The partial first block and the rest go through the cache, the two whole blocks between in one piece.
     ASSERT_EQ(m_Source.m_RangeReads.size(), 1u);
-    EXPECT_EQ(m_Source.m_RangeReads[0].position, kBlock);
-    EXPECT_EQ(m_Source.m_RangeReads[0].size, 2 * kBlock);
+    EXPECT_EQ(m_Source.m_RangeReads[0].position, kPatternBlock);
+    EXPECT_EQ(m_Source.m_RangeReads[0].size, 2 * kPatternBlock);
     EXPECT_FALSE(Acquired(1));
     EXPECT_FALSE(Acquired(2));
 
@@ -95,11 +95,11 @@ TEST_F(ReaderFixture, LongReadFromMidBlockEqualsOneContiguousCopyAndTakesWholeBl
 TEST_F(ReaderFixture, ReadEndingExactlyAtABlockEndStaysInThatBlock)
 {
     m_Reader.Begin(m_Source, 0, 1000000);
-    m_Reader.Seek(kBlock - 4);
+    m_Reader.Seek(kPatternBlock - 4);
     uint32_t value = 0;
     m_Reader.ReadValue(value);
-    EXPECT_EQ(value, ExpectedUInt32(kBlock - 4));
-    EXPECT_EQ(m_Reader.GetPosition(), kBlock);
+    EXPECT_EQ(value, ExpectedUInt32(kPatternBlock - 4));
+    EXPECT_EQ(m_Reader.GetPosition(), kPatternBlock);
     EXPECT_FALSE(Acquired(1));
 }
 
@@ -111,7 +111,7 @@ TEST_F(ReaderFixture, ReadOnePastTheRangeLogsOnceAndYieldsZeros)
         size_t size;
     };
     // Ranges ending inside the block where reading began, and exactly at a later block's end.
-    const Case cases[] = {{1000, 100}, {1000, 2 * kBlock - 1000}, {kBlock + 8, 12}};
+    const Case cases[] = {{1000, 100}, {1000, 2 * kPatternBlock - 1000}, {kPatternBlock + 8, 12}};
     for (const Case& c : cases)
     {
         TestSupport::LogCapture log;
@@ -137,7 +137,7 @@ TEST_F(ReaderFixture, ReadOnePastTheRangeLogsOnceAndYieldsZeros)
         uint32_t value = 0xFFFFFFFF;
         reader.ReadValue(value);
         EXPECT_EQ(value, 0u);
-        std::vector<uint8_t> bytes(3 * kBlock, 0xEE);
+        std::vector<uint8_t> bytes(3 * kPatternBlock, 0xEE);
         reader.Read(bytes.data(), bytes.size());
         EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), static_cast<ptrdiff_t>(bytes.size()));
         EXPECT_EQ(log.Count(), 1u);
@@ -232,7 +232,7 @@ TEST_F(ReaderFixture, AlignTo4RoundsThePositionUp)
         size_t from;
         size_t to;
     };
-    const Case cases[] = {{0, 0}, {1, 4}, {5, 8}, {8, 8}, {kBlock + 7, kBlock + 8}, {kBlock - 1, kBlock}};
+    const Case cases[] = {{0, 0}, {1, 4}, {5, 8}, {8, 8}, {kPatternBlock + 7, kPatternBlock + 8}, {kPatternBlock - 1, kPatternBlock}};
     m_Reader.Begin(m_Source, 0, 1000000);
     for (const Case& c : cases)
     {
@@ -241,11 +241,11 @@ TEST_F(ReaderFixture, AlignTo4RoundsThePositionUp)
         EXPECT_EQ(m_Reader.GetPosition(), c.to) << "from " << c.from;
     }
     // Aligned at a block's end, the next read moves on to the next block.
-    m_Reader.Seek(kBlock - 1);
+    m_Reader.Seek(kPatternBlock - 1);
     m_Reader.AlignTo4();
     uint32_t value = 0;
     m_Reader.ReadValue(value);
-    EXPECT_EQ(value, ExpectedUInt32(kBlock));
+    EXPECT_EQ(value, ExpectedUInt32(kPatternBlock));
 }
 
 TEST_F(ReaderFixture, SkipMovesWithinAndAcrossBlocks)
@@ -253,11 +253,11 @@ TEST_F(ReaderFixture, SkipMovesWithinAndAcrossBlocks)
     m_Reader.Begin(m_Source, 0, 1000000);
     m_Reader.Skip(10);
     EXPECT_EQ(m_Reader.GetPosition(), 10u);
-    m_Reader.Skip(3 * kBlock);
-    EXPECT_EQ(m_Reader.GetPosition(), 3 * kBlock + 10);
+    m_Reader.Skip(3 * kPatternBlock);
+    EXPECT_EQ(m_Reader.GetPosition(), 3 * kPatternBlock + 10);
     uint32_t value = 0;
     m_Reader.ReadValue(value);
-    EXPECT_EQ(value, ExpectedUInt32(3 * kBlock + 10));
+    EXPECT_EQ(value, ExpectedUInt32(3 * kPatternBlock + 10));
 }
 
 TEST_F(ReaderFixture, FirstBlockIsClippedToTheRangeEnd)

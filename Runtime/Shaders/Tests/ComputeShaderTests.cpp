@@ -45,22 +45,22 @@ public:
     std::vector<std::vector<int>> bufferReleases;
 };
 
-class Bytes
+class ComputeShaderBytes
 {
 public:
-    Bytes& Int(int32_t value)
+    ComputeShaderBytes& Int(int32_t value)
     {
         const auto* raw = reinterpret_cast<const uint8_t*>(&value);
         data.insert(data.end(), raw, raw + 4);
         return *this;
     }
-    Bytes& Text(const std::string& text)
+    ComputeShaderBytes& Text(const std::string& text)
     {
         Int(static_cast<int32_t>(text.size()));
         data.insert(data.end(), text.begin(), text.end());
         return Align();
     }
-    Bytes& Align()
+    ComputeShaderBytes& Align()
     {
         while (data.size() % 4 != 0)
             data.push_back(0);
@@ -91,7 +91,7 @@ struct Buffer
 
 std::vector<uint8_t> ComputeBody(const std::vector<Kernel>& kernels, const std::vector<Buffer>& buffers)
 {
-    Bytes b;
+    ComputeShaderBytes b;
     b.Text("cs");
     b.Int(static_cast<int32_t>(kernels.size()));
     auto resources = [&](const std::vector<Resource>& list) {
@@ -257,7 +257,7 @@ TEST_F(ComputeShaderTest, TooManyOfOneKindOrANegativeSizeIsRefused)
 
 TEST_F(ComputeShaderTest, CountsBeyondTheDataAreRefused)
 {
-    Bytes damaged;
+    ComputeShaderBytes damaged;
     damaged.Text("cs").Int(0x10000000).Int(0);
     TestSupport::LogCapture log;
     ComputeShader* shader = WriteAndLoad(damaged.data);

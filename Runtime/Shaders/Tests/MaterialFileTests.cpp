@@ -19,17 +19,17 @@ using namespace materialtest;
 
 namespace
 {
-class Bytes
+class MaterialFileBytes
 {
 public:
     template<class T>
-    Bytes& Put(T value)
+    MaterialFileBytes& Put(T value)
     {
         const auto* raw = reinterpret_cast<const uint8_t*>(&value);
         data.insert(data.end(), raw, raw + sizeof(T));
         return *this;
     }
-    Bytes& Text(const std::string& text)
+    MaterialFileBytes& Text(const std::string& text)
     {
         Put(static_cast<int32_t>(text.size()));
         data.insert(data.end(), text.begin(), text.end());
@@ -61,7 +61,7 @@ struct MaterialBody
 
     std::vector<uint8_t> Build() const
     {
-        Bytes b;
+        MaterialFileBytes b;
         b.Text(name).Put<int32_t>(0).Put(shaderPathId);
         b.Put(static_cast<int32_t>(keywords.size()));
         for (const std::string& keyword : keywords)
@@ -82,7 +82,7 @@ struct MaterialBody
 
 std::vector<uint8_t> ShaderBody(const std::string& text)
 {
-    Bytes b;
+    MaterialFileBytes b;
     b.Text("asset").Text(text).Text("");
     b.Put<int32_t>(0).Put<uint8_t>(1).Put<uint8_t>(0).Put<uint8_t>(0).Put<uint8_t>(0);
     return b.data;
@@ -344,7 +344,7 @@ TEST_F(MaterialFileTest, CountsBeyondTheDataAreRefusedBeforeAllocating)
     // Each of the four counts claims far more entries than there are bytes.
     for (int damaged = 0; damaged < 4; ++damaged)
     {
-        Bytes b;
+        MaterialFileBytes b;
         b.Text("bad").Put<int32_t>(0).Put<int32_t>(0);
         b.Put<int32_t>(damaged == 0 ? 0x7FFFFFFF : 0);
         b.Put<int32_t>(-1);

@@ -43,7 +43,7 @@ const char kFoggedShader[] =
     "\" } }\n"
     "} } }";
 
-int s_SceneFogMode = 0;
+int s_GLES20SceneFogMode = 0;
 
 class PassDrawGLES20Test : public TestSupport::GLES2ContextTest
 {
@@ -64,7 +64,7 @@ protected:
         GetGraphicsCaps().hasProgramBinary = false;
         PropertySheet::InitGlobals();
         PassApplyHooks hooks;
-        hooks.sceneFogMode = [] { return s_SceneFogMode; };
+        hooks.sceneFogMode = [] { return s_GLES20SceneFogMode; };
         SetPassApplyHooks(hooks);
     }
     void TearDown() override
@@ -96,7 +96,7 @@ protected:
     // quad and answers the centre pixel and the GL program that drew it.
     std::vector<uint8_t> DrawWithSceneFog(ShaderPass& pass, int fogMode, GLint* outProgram)
     {
-        s_SceneFogMode = fogMode;
+        s_GLES20SceneFogMode = fogMode;
         m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
         m_Device->BeginFrame();
         m_Device->Clear(1, ColorRGBA(0, 0, 1, 1), 1.0F, 0); // colour only

@@ -214,15 +214,15 @@ TEST(ShaderGlobalStateTest, EngineStartAndTeardownMakeAndFreeTheGlobalSheet)
 
 namespace
 {
-int s_SceneFogMode = 0;
-bool s_StencilOn = true;
+int s_HookedSceneFogMode = 0;
+bool s_HookedStencilOn = true;
 } // namespace
 
 TEST_F(ShaderBuildTest, FogFromTheSceneAndTheStencilSwitchOfTheRenderLoop)
 {
     PassApplyHooks hooks;
-    hooks.sceneFogMode = [] { return s_SceneFogMode; };
-    hooks.stencilEnabled = [] { return s_StencilOn; };
+    hooks.sceneFogMode = [] { return s_HookedSceneFogMode; };
+    hooks.stencilEnabled = [] { return s_HookedStencilOn; };
     SetPassApplyHooks(hooks);
     Built& built = Build("Shader \"F\" { SubShader {\n"
                          " Pass { Stencil { Ref 7 } }\n"
@@ -231,16 +231,16 @@ TEST_F(ShaderBuildTest, FogFromTheSceneAndTheStencilSwitchOfTheRenderLoop)
                          "} }");
     ASSERT_NE(built.shader, nullptr) << built.Messages();
     const auto& passes = built.shader->subShaders[0]->GetPasses();
-    s_SceneFogMode = 1;
-    s_StencilOn = true;
+    s_HookedSceneFogMode = 1;
+    s_HookedStencilOn = true;
     for (ShaderPass* pass : passes)
         pass->ApplyPass(0, nullptr);
     // The first pass takes the scene's fog; "Off" disables it whatever the scene has.
     EXPECT_EQ(m_Device->m_FogModes, (std::vector<int>{1, 0, 3}));
     EXPECT_EQ(m_Device->m_StencilRefs, (std::vector<int>{7, 0, 0}));
 
-    s_StencilOn = false;
-    s_SceneFogMode = 0;
+    s_HookedStencilOn = false;
+    s_HookedSceneFogMode = 0;
     passes[0]->ApplyPass(0, nullptr);
     EXPECT_EQ(m_Device->m_FogModes.back(), 0);
     EXPECT_EQ(m_Device->m_StencilRefs.size(), 3u);

@@ -17,6 +17,7 @@
 #include "Runtime/Streaming/AssetBundleScriptCalls.h"
 #include "Runtime/Streaming/TestSupport/AssetBundleStream.h"
 #include "Runtime/Streaming/TestSupport/BuiltinResourcesFixture.h"
+#include "Runtime/Streaming/TestSupport/EngineImageTestSupport.h"
 
 using namespace asset_bundle_test;
 
@@ -24,10 +25,6 @@ namespace builtin_test
 {
 namespace
 {
-constexpr const char* kEngineImage = "OrvelEngine.dll";
-constexpr int32_t kMaterialRow = 10100;
-constexpr int32_t kFontRow = 10102;
-constexpr int32_t kTextureRow = 10103;
 constexpr int32_t kBundleRow = 20000;
 constexpr int32_t kNotInTheFile = 99999;
 
@@ -39,13 +36,6 @@ void RegisterEngineImageWithBundleClasses(Durnex::Image* image)
     CommonClassesTest::EngineClass(image, "OrvelEngine", "Texture2D", texture);
     CommonClassesTest::EngineClass(image, "OrvelEngine", "Material", object);
     CommonClassesTest::EngineClass(image, "OrvelEngine", "AssetBundle", object);
-}
-
-ScriptingObjectPtr EngineType(const char* name)
-{
-    ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kEngineImage), "OrvelEngine", name);
-    EXPECT_NE(klass, nullptr) << name;
-    return ScriptClassTypeObject(klass);
 }
 
 typedef ScriptingObjectPtr (*BundleLoadCall)(ScriptingObjectPtr, ScriptingStringPtr, ScriptingObjectPtr);

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Runtime/Durnex/TestSupport/EngineStringTestSupport.h"
 #include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
 #include "Runtime/Streaming/BuildSettings.h"
 #include "Runtime/Streaming/Tests/BuildSettingsStream.h"
@@ -24,11 +25,6 @@ protected:
         GlobalManagersFileFixture::LoadGlobalManagers(BuildSettings::kClassID, stream.Bytes());
     }
 };
-
-std::string Text(const EngineString& text)
-{
-    return std::string(text.c_str(), text.size());
-}
 } // namespace
 
 TEST_F(BuildSettingsLoadedFromFile, AreReadFromTheFileAndWokenWithTheirScenes)
@@ -50,15 +46,15 @@ TEST_F(BuildSettingsLoadedFromFile, AreReadFromTheFileAndWokenWithTheirScenes)
     EXPECT_TRUE(settings->IsPersistent());
 
     EXPECT_EQ(settings->GetSceneCount(), 3);
-    EXPECT_EQ(Text(settings->GetSceneFileName(0)), "mainData");
-    EXPECT_EQ(Text(settings->GetSceneFileName(1)), "level0");
-    EXPECT_EQ(Text(settings->GetSceneFileName(2)), "level1");
+    EXPECT_EQ(EngineStringText(settings->GetSceneFileName(0)), "mainData");
+    EXPECT_EQ(EngineStringText(settings->GetSceneFileName(1)), "level0");
+    EXPECT_EQ(EngineStringText(settings->GetSceneFileName(2)), "level1");
     EXPECT_EQ(settings->GetSceneIndexByName("LEVEL"), 1);
-    EXPECT_EQ(Text(settings->GetSceneName(2)), "End");
+    EXPECT_EQ(EngineStringText(settings->GetSceneName(2)), "End");
     EXPECT_FALSE(settings->UsesOnMouseEvents());
     EXPECT_FALSE(settings->IsDynamicBatchingEnabled());
     EXPECT_EQ(settings->GetVersionNumber(), 0x02618003);
-    EXPECT_EQ(Text(settings->GetAuthToken()), "kept-as-stored");
+    EXPECT_EQ(EngineStringText(settings->GetAuthToken()), "kept-as-stored");
 
     // Nothing the load derived is streamed: written again, the object gives
     // the very bytes of the file.
@@ -71,8 +67,8 @@ TEST_F(BuildSettingsLoadedFromFile, AFileWithoutLevelsGivesOneUnnamedScene)
     const BuildSettings* settings = BuildSettingsInstance();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->GetSceneCount(), 1);
-    EXPECT_EQ(Text(settings->GetSceneFileName(0)), "mainData");
-    EXPECT_EQ(Text(settings->GetSceneName(0)), "");
-    EXPECT_EQ(Text(settings->GetSceneFileName(1)), "");
+    EXPECT_EQ(EngineStringText(settings->GetSceneFileName(0)), "mainData");
+    EXPECT_EQ(EngineStringText(settings->GetSceneName(0)), "");
+    EXPECT_EQ(EngineStringText(settings->GetSceneFileName(1)), "");
     EXPECT_EQ(settings->GetVersionNumber(), 0x01608000);
 }

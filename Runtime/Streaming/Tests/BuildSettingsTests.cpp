@@ -7,8 +7,10 @@
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
+#include "Runtime/Durnex/TestSupport/EngineStringTestSupport.h"
 #include "Runtime/Streaming/BuildSettings.h"
 #include "Runtime/Streaming/Tests/BuildSettingsStream.h"
+#include "Runtime/Streaming/Tests/TypeTreeOutline.h"
 
 using namespace build_settings_test;
 
@@ -41,16 +43,11 @@ protected:
     }
 };
 
-std::string Text(const EngineString& text)
-{
-    return std::string(text.c_str(), text.size());
-}
-
 std::vector<std::string> Texts(const std::vector<EngineString>& texts)
 {
     std::vector<std::string> out;
     for (const EngineString& text : texts)
-        out.push_back(Text(text));
+        out.push_back(EngineStringText(text));
     return out;
 }
 
@@ -58,7 +55,7 @@ std::vector<std::string> SceneFileNames(const BuildSettings& settings)
 {
     std::vector<std::string> names;
     for (int32_t i = 0; i < settings.GetSceneCount(); ++i)
-        names.push_back(Text(settings.GetSceneFileName(i)));
+        names.push_back(EngineStringText(settings.GetSceneFileName(i)));
     return names;
 }
 
@@ -66,16 +63,8 @@ std::vector<std::string> SceneNames(const BuildSettings& settings)
 {
     std::vector<std::string> names;
     for (int32_t i = 0; i < settings.GetSceneCount(); ++i)
-        names.push_back(Text(settings.GetSceneName(i)));
+        names.push_back(EngineStringText(settings.GetSceneName(i)));
     return names;
-}
-
-// The tree as "name:type" lines in pre-order, indented by depth.
-void Outline(const TypeTree& node, int depth, std::vector<std::string>& lines)
-{
-    lines.push_back(std::string(static_cast<size_t>(depth), ' ') + node.m_Name.c_str() + ":" + node.m_Type.c_str());
-    for (const TypeTree& child : node.m_Children)
-        Outline(child, depth + 1, lines);
 }
 
 // A stream whose every value differs from the defaults; the class hashes
@@ -102,7 +91,7 @@ TEST_F(BuildSettingsTest, ANewManagerHoldsTheDefaultsAndWritesThemInFieldOrder)
     EXPECT_TRUE(settings.IsDebugBuild());
     EXPECT_TRUE(settings.UsesOnMouseEvents());
     EXPECT_FALSE(settings.HasOculusPlugin());
-    EXPECT_EQ(Text(settings.GetVersion()), "1.6.0");
+    EXPECT_EQ(EngineStringText(settings.GetVersion()), "1.6.0");
     EXPECT_EQ(settings.GetVersionNumber(), 0x01608000) << "1.6.0 packed at construction";
     EXPECT_TRUE(settings.GetAuthToken().empty());
     EXPECT_TRUE(settings.GetLevels().empty());
@@ -122,8 +111,8 @@ TEST_F(BuildSettingsTest, ReadsEveryFieldFromItsStreamAndWritesTheSameBytesBack)
     EXPECT_FALSE(settings.IsDebugBuild());
     EXPECT_FALSE(settings.UsesOnMouseEvents());
     EXPECT_TRUE(settings.HasOculusPlugin());
-    EXPECT_EQ(Text(settings.GetVersion()), "2.6.1f3");
-    EXPECT_EQ(Text(settings.GetAuthToken()), "token-of-five");
+    EXPECT_EQ(EngineStringText(settings.GetVersion()), "2.6.1f3");
+    EXPECT_EQ(EngineStringText(settings.GetAuthToken()), "token-of-five");
     EXPECT_EQ(settings.GetRuntimeClassHashes(), RuntimeClassHashes({{114, 0xDEADBEEFu}, {1, 7u}, {114, 3u}}));
 
     EXPECT_EQ(WriteObjectBytes(settings, 0), stream.Bytes());
@@ -135,7 +124,7 @@ TEST_F(BuildSettingsTest, RoundTripsThroughItsTransferAndItsTypeTreeDescribesThe
     BuildSettings& copy = Make();
     ExpectObjectRoundTrip(source, copy);
     EXPECT_EQ(Texts(copy.GetLevels()), Texts(source.GetLevels()));
-    EXPECT_EQ(Text(copy.GetAuthToken()), Text(source.GetAuthToken()));
+    EXPECT_EQ(EngineStringText(copy.GetAuthToken()), EngineStringText(source.GetAuthToken()));
     EXPECT_EQ(copy.GetRuntimeClassHashes(), source.GetRuntimeClassHashes());
 }
 
@@ -144,7 +133,7 @@ TEST_F(BuildSettingsTest, TypeTreeNamesEveryFieldWithItsTypeInStreamOrder)
     BuildSettings& settings = Make();
     const TypeTree tree = BuildObjectTree(settings, 0);
     std::vector<std::string> lines;
-    Outline(tree, 0, lines);
+    OutlineTypeTree(tree, 0, lines);
     const std::vector<std::string> string = {"Array:Array", " size:int", " data:char"};
     std::vector<std::string> expected = {"Base:BuildSettings", " levels:vector", "  Array:Array", "   size:int",
                                          "   data:string"};
@@ -233,10 +222,10 @@ TEST_F(BuildSettingsTest, LookupsOutsideTheScenesGiveEmptyNames)
         SCOPED_TRACE(count);
         for (int32_t index : {-1, count, count + 1, -100})
         {
-            EXPECT_EQ(Text(settings.GetSceneFileName(index)), "") << index;
-            EXPECT_EQ(Text(settings.GetSceneName(index)), "") << index;
+            EXPECT_EQ(EngineStringText(settings.GetSceneFileName(index)), "") << index;
+            EXPECT_EQ(EngineStringText(settings.GetSceneName(index)), "") << index;
         }
-        EXPECT_NE(Text(settings.GetSceneFileName(count - 1)), "") << "the last scene is inside";
+        EXPECT_NE(EngineStringText(settings.GetSceneFileName(count - 1)), "") << "the last scene is inside";
     }
 }
 
@@ -296,7 +285,7 @@ TEST_F(BuildSettingsTest, AShortStreamIsReportedAndTheLoadStillGivesAFirstScene)
     settings.AwakeAfterLoad(kAwakeLoadedFromFile);
     // Whatever was read, every scene has a file name.
     ASSERT_GE(settings.GetSceneCount(), 1);
-    EXPECT_EQ(Text(settings.GetSceneFileName(0)), "mainData");
+    EXPECT_EQ(EngineStringText(settings.GetSceneFileName(0)), "mainData");
 }
 
 TEST_F(BuildSettingsTest, IsReachedThroughItsManagerSlot)

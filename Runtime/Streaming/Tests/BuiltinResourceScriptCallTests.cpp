@@ -10,22 +10,13 @@
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Streaming/BuiltinResourceScriptCalls.h"
 #include "Runtime/Streaming/TestSupport/BuiltinResourcesFixture.h"
+#include "Runtime/Streaming/TestSupport/EngineImageTestSupport.h"
 
 namespace builtin_test
 {
 namespace
 {
-constexpr const char* kEngineImage = "OrvelEngine.dll";
 constexpr const char* kGameImage = "FontScripts.dll";
-
-// The common engine classes, with the textures beside the font.
-void RegisterEngineImageWithTextures(Durnex::Image* image)
-{
-    CommonClassesTest::RegisterEngineImage(image);
-    Durnex::Class* object = Durnex::FindClass(image, "OrvelEngine", "Object");
-    Durnex::Class* texture = CommonClassesTest::EngineClass(image, "OrvelEngine", "Texture", object);
-    CommonClassesTest::EngineClass(image, "OrvelEngine", "Texture2D", texture);
-}
 
 // A game class derived from the font's script class: its engine class is
 // the font's, but the font's script object is not one of it.
@@ -41,11 +32,6 @@ ScriptingObjectPtr TypeObject(const char* image, const char* nameSpace, const ch
     ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(image), nameSpace, name);
     EXPECT_NE(klass, nullptr) << name;
     return ScriptClassTypeObject(klass);
-}
-
-ScriptingObjectPtr EngineType(const char* name)
-{
-    return TypeObject(kEngineImage, "OrvelEngine", name);
 }
 
 typedef ScriptingObjectPtr (*GetBuiltinResourceCall)(ScriptingObjectPtr, ScriptingStringPtr);

@@ -20,6 +20,7 @@
 #include "Runtime/BaseObject/TestSupport/LiveObjectSnapshot.h"
 #include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"
 #include "Runtime/Streaming/TestSupport/FileLoadOperation.h"
+#include "Runtime/Streaming/Tests/SceneFilePathIds.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -71,15 +72,6 @@ void PrintTo(const DamagedHierarchy& damage, std::ostream* out)
 void PrintTo(LoadPathKind path, std::ostream* out)
 {
     *out << (path == LoadPathKind::kMainThread ? "main thread" : "loading thread");
-}
-
-constexpr int32_t GameObjectPathId(size_t node)
-{
-    return static_cast<int32_t>(2 * node + 1);
-}
-constexpr int32_t TransformPathId(size_t node)
-{
-    return static_cast<int32_t>(2 * node + 2);
 }
 
 class DamagedHierarchyLoad : public SceneTest,

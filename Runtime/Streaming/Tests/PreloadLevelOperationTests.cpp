@@ -25,8 +25,6 @@ using namespace scene_integration_test;
 
 namespace
 {
-constexpr int kKeptHideFlag = 4;
-
 // The scene file's objects by path id.
 constexpr int32_t kSceneRootPathId = 1;
 constexpr int32_t kSceneRootTransformPathId = 2;

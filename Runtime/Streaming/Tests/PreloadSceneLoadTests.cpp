@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"
 #include "Runtime/Streaming/TestSupport/FileLoadOperation.h"
+#include "Runtime/Streaming/Tests/SceneFilePathIds.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -34,8 +35,6 @@ const SceneNode kScene[] = {
     {"Grandchild", 1, 3.0f},
     {"Sibling", 0, 4.0f},
 };
-constexpr int32_t GameObjectPathId(size_t node) { return static_cast<int32_t>(2 * node + 1); }
-constexpr int32_t TransformPathId(size_t node) { return static_cast<int32_t>(2 * node + 2); }
 
 class PersistentSceneLoad : public SceneTest
 {

@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/TestSupport/OffsettingIdFunctor.h"
 #include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
+#include "Runtime/Streaming/Tests/TypeTreeOutline.h"
 
 using namespace resource_manager_test;
 
@@ -97,14 +98,6 @@ std::vector<InstanceID> DependentAssetIds(const ResourceManager& manager)
     return ids;
 }
 
-// The tree as "name:type" lines in pre-order, indented by depth.
-void Outline(const TypeTree& node, int depth, std::vector<std::string>& lines)
-{
-    lines.push_back(std::string(static_cast<size_t>(depth), ' ') + node.m_Name.c_str() + ":" + node.m_Type.c_str());
-    for (const TypeTree& child : node.m_Children)
-        Outline(child, depth + 1, lines);
-}
-
 // Paths in byte order (capitals first), two of them shared, each entry with
 // a dependency list; references by instance id.
 ResourceManagerStream FilledStream()
@@ -185,7 +178,7 @@ TEST_F(ResourceManagerTest, TypeTreeNamesEveryFieldWithItsTypeInStreamOrder)
     ResourceManager& manager = Make();
     const TypeTree tree = BuildObjectTree(manager, 0);
     std::vector<std::string> lines;
-    Outline(tree, 0, lines);
+    OutlineTypeTree(tree, 0, lines);
     auto reference = [](const std::string& indent, const char* name) {
         return std::vector<std::string>{indent + name + ":PPtr<Object>", indent + " m_FileID:int", indent + " m_PathID:int"};
     };

@@ -17,6 +17,7 @@
 #include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Streaming/ResourceScriptCalls.h"
 #include "Runtime/Streaming/TestSupport/BuiltinResourcesFixture.h"
+#include "Runtime/Streaming/TestSupport/EngineImageTestSupport.h"
 #include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
 
 using namespace resource_manager_test;
@@ -25,26 +26,6 @@ namespace builtin_test
 {
 namespace
 {
-constexpr const char* kEngineImage = "OrvelEngine.dll";
-constexpr int32_t kMaterialRow = 10100;
-constexpr int32_t kFontRow = 10102;
-constexpr int32_t kTextureRow = 10103;
-
-void RegisterEngineImageWithTextures(Durnex::Image* image)
-{
-    CommonClassesTest::RegisterEngineImage(image);
-    Durnex::Class* object = Durnex::FindClass(image, "OrvelEngine", "Object");
-    Durnex::Class* texture = CommonClassesTest::EngineClass(image, "OrvelEngine", "Texture", object);
-    CommonClassesTest::EngineClass(image, "OrvelEngine", "Texture2D", texture);
-}
-
-ScriptingObjectPtr EngineType(const char* name)
-{
-    ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kEngineImage), "OrvelEngine", name);
-    EXPECT_NE(klass, nullptr) << name;
-    return ScriptClassTypeObject(klass);
-}
-
 typedef ScriptingObjectPtr (*LoadCall)(ScriptingStringPtr, ScriptingObjectPtr);
 
 // The assets of the built-in file (read through the PersistentManager as

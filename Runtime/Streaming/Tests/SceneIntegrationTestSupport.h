@@ -28,6 +28,9 @@ namespace scene_integration_test
 // Where the built-in file keeps the terrain script.
 constexpr int32_t kTerrainScriptPathId = 12000;
 
+// The hide flag that keeps a root's hierarchy through a scene's unload.
+constexpr int kKeptHideFlag = 4;
+
 // Every "ShiftLightmapIndex" a TerrainBehaviour received: (receiver, offset).
 inline std::vector<std::pair<InstanceID, int>>& LightmapShifts()
 {

@@ -17,8 +17,6 @@ using namespace scene_integration_test;
 
 namespace
 {
-constexpr int kKeptHideFlag = 4;
-
 int& SceneObjectsDestroyedCalls()
 {
     static int s_Calls = 0;

@@ -5,6 +5,7 @@
 #include "Runtime/Streaming/LzmaBodyDecoder.h"
 #include "Runtime/Streaming/TestSupport/LzmaAloneBytes.h"
 #include "Runtime/Streaming/TestSupport/WebArchiveBytes.h"
+#include "Runtime/Streaming/Tests/WebStreamTestArchive.h"
 #include "Runtime/Streaming/WebArchiveFileStream.h"
 #include "Runtime/Streaming/WebArchiveFormat.h"
 
@@ -12,19 +13,6 @@ using namespace web_archive_test;
 
 namespace
 {
-std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed)
-{
-    std::vector<uint8_t> bytes(size);
-    uint32_t state = seed;
-    for (size_t i = 0; i < size; ++i)
-    {
-        state = state * 1103515245u + 12345u;
-        // Half text-like runs, half noise: compressible, but not trivially.
-        bytes[i] = (i / 64) % 2 == 0 ? static_cast<uint8_t>('a' + (i % 26)) : static_cast<uint8_t>(state >> 24);
-    }
-    return bytes;
-}
-
 std::vector<DirectoryEntry> ThreeEntries()
 {
     return {{"level0", PatternBytes(150000, 1)}, {"a//b/./c", PatternBytes(70000, 2)}, {"../../x", PatternBytes(123457, 3)}};

@@ -19,6 +19,7 @@ inline std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed)
     for (size_t i = 0; i < size; ++i)
     {
         state = state * 1103515245u + 12345u;
+        // Half text-like runs, half noise: compressible, but not trivially.
         bytes[i] = (i / 64) % 2 == 0 ? static_cast<uint8_t>('a' + (i % 26)) : static_cast<uint8_t>(state >> 24);
     }
     return bytes;

@@ -30,6 +30,8 @@
 #include "Runtime/Text/TextClasses.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 
+namespace DataFolderLevelLoadTests
+{
 namespace
 {
 constexpr int kKeptHideFlag = 4;
@@ -47,7 +49,7 @@ void RecordLevelWasLoaded(Object* receiver, int, MessageData& data)
     LevelWasLoadedMessages().emplace_back(static_cast<Transform*>(receiver)->GetGameObject().GetName(), data.GetInt());
 }
 
-void RegisterSceneClasses()
+void RegisterLevelSceneClasses()
 {
     GameObject::RegisterClassCallbacks();
     Component::RegisterClassCallbacks();
@@ -77,7 +79,7 @@ protected:
         RuntimeInitialize();
         manager_test::Calls().clear();
         LevelWasLoadedMessages().clear();
-        for (void (*registerClasses)() : {&RegisterSceneClasses, &RegisterDurnexClasses, &RegisterShadersClasses,
+        for (void (*registerClasses)() : {&RegisterLevelSceneClasses, &RegisterDurnexClasses, &RegisterShadersClasses,
                                           &RegisterGraphicsClasses, &RegisterTextClasses, &RegisterCameraClasses,
                                           &RegisterStreamingClasses})
             registerClasses();
@@ -294,3 +296,4 @@ TEST_F(DataFolderLevelLoadTest, FirstSceneThenAReplacingLoadByNameThenAnAdditive
     EXPECT_TRUE(LevelWasLoadedMessages().empty()) << "only replacing loads tell the scene";
 }
 } // namespace
+} // namespace DataFolderLevelLoadTests

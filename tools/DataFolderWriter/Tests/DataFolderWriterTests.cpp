@@ -27,9 +27,11 @@
 #include "Runtime/Text/TextClasses.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 
+namespace DataFolderWriterTests
+{
 namespace
 {
-void RegisterSceneClasses()
+void RegisterWrittenSceneClasses()
 {
     GameObject::RegisterClassCallbacks();
     Component::RegisterClassCallbacks();
@@ -48,7 +50,7 @@ protected:
     void SetUp() override
     {
         StartEngine({kScriptMapperSlot, kDurnexManagerSlot, kBuildSettingsSlot, kResourceManagerSlot},
-                    {&RegisterSceneClasses, &RegisterDurnexClasses, &RegisterShadersClasses, &RegisterGraphicsClasses,
+                    {&RegisterWrittenSceneClasses, &RegisterDurnexClasses, &RegisterShadersClasses, &RegisterGraphicsClasses,
                      &RegisterTextClasses, &RegisterStreamingClasses});
         SetBaseDirectory(m_Folder.Path());
         m_Manager = CreatePathNamePersistentManager();
@@ -268,3 +270,4 @@ TEST_F(DataFolderWriterTest, UnknownClassesAndLaterParentsAreLoggedAndLeftOut)
     EXPECT_EQ(rock->GetTransform()->GetParent(), nullptr);
 }
 } // namespace
+} // namespace DataFolderWriterTests

@@ -18,7 +18,7 @@ using persistent_test::RecordedAsset;
 
 namespace
 {
-const PersistentReference kNone{0, 0};
+using persistent_test::kNoReference;
 
 class LoadConsistencyCheck : public PersistentManagerTest
 {
@@ -27,7 +27,7 @@ public:
     {
         PersistentManagerTest::SetUp();
         // Asset 1 refers to asset 2; asset 3 stands alone.
-        WriteAssets("level.assets", {{1, 1, kNone, {0, 2}}, {2, 2, kNone, kNone}, {3, 3, kNone, kNone}});
+        WriteAssets("level.assets", {{1, 1, kNoReference, {0, 2}}, {2, 2, kNoReference, kNoReference}, {3, 3, kNoReference, kNoReference}});
         // The check of asset 1 follows its reference, as a repair that looks
         // at a neighbour does: asset 2 must be loaded by then.
         persistent_test::DuringCheck() = [](RecordedAsset& asset) {

@@ -21,7 +21,7 @@ using persistent_test::RecordedAsset;
 
 namespace
 {
-const PersistentReference kNone{0, 0};
+using persistent_test::kNoReference;
 
 class PersistentLoadingThreadTest : public PersistentManagerTest
 {
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(PersistentLoadingThreadTest, AnObjectReadOnTheLoadingThreadStaysHiddenUntilItIsActivated)
 {
-    WriteAssets("level.assets", {{1, 11, {0, 2}, kNone}, {2, 22, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 11, {0, 2}, kNoReference}, {2, 22, kNoReference, kNoReference}});
     const InstanceID id = IdOf(1);
     Object* parked = nullptr;
     RunOnOtherThread([&] { parked = m_Manager->LoadObjectOnLoadingThread(id); });
@@ -92,7 +92,7 @@ TEST_F(PersistentLoadingThreadTest, AnObjectReadOnTheLoadingThreadStaysHiddenUnt
 
 TEST_F(PersistentLoadingThreadTest, LoadObjectTakesOverAParkedObjectInsteadOfReadingItAgain)
 {
-    WriteAssets("level.assets", {{1, 11, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 11, kNoReference, kNoReference}});
     const InstanceID id = IdOf(1);
     Object* parked = nullptr;
     RunOnOtherThread([&] { parked = m_Manager->LoadObjectOnLoadingThread(id); });
@@ -106,7 +106,7 @@ TEST_F(PersistentLoadingThreadTest, LoadObjectTakesOverAParkedObjectInsteadOfRea
 
 TEST_F(PersistentLoadingThreadTest, LoadObjectWaitsForAnObjectStillBeingReadOnTheLoadingThread)
 {
-    WriteAssets("level.assets", {{1, 11, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 11, kNoReference, kNoReference}});
     const InstanceID id = IdOf(1);
     persistent_test::Gate().Close();
     Object* parked = nullptr;
@@ -137,7 +137,7 @@ TEST_F(PersistentLoadingThreadTest, LoadObjectWaitsForAnObjectStillBeingReadOnTh
 
 TEST_F(PersistentLoadingThreadTest, BatchIntegrationRunsOnlyWhileTheLoadingThreadWaits)
 {
-    WriteAssets("level.assets", {{1, 1, kNone, kNone}, {2, 2, kNone, kNone}, {3, 3, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 1, kNoReference, kNoReference}, {2, 2, kNoReference, kNoReference}, {3, 3, kNoReference, kNoReference}});
     const InstanceID ids[] = {IdOf(1), IdOf(2), IdOf(3)};
     m_Manager->LoadObjectsOnLoadingThread(ids, 3, nullptr);
     m_Manager->IntegrateThreadedObjects(10.0f);
@@ -161,7 +161,7 @@ TEST_F(PersistentLoadingThreadTest, BatchIntegrationRunsOnlyWhileTheLoadingThrea
 
 TEST_F(PersistentLoadingThreadTest, BatchIntegrationStallsAtAnEntryStillBeingRead)
 {
-    WriteAssets("level.assets", {{1, 1, kNone, kNone}, {2, 2, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 1, kNoReference, kNoReference}, {2, 2, kNoReference, kNoReference}});
     persistent_test::Gate().Close();
     RunOnOtherThread([&] { m_Manager->LoadObjectOnLoadingThread(IdOf(1)); });
     ASSERT_TRUE(TestSupport::WaitUntil([] { return persistent_test::Gate().Waiting() == 1; }));
@@ -180,7 +180,7 @@ TEST_F(PersistentLoadingThreadTest, BatchIntegrationStallsAtAnEntryStillBeingRea
 
 TEST_F(PersistentLoadingThreadTest, IntegratingEverythingWakesTheBatchThroughAnAwakeQueue)
 {
-    WriteAssets("level.assets", {{1, 1, {0, 2}, kNone}, {2, 2, kNone, kNone}, {4, 4, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 1, {0, 2}, kNoReference}, {2, 2, kNoReference, kNoReference}, {4, 4, kNoReference, kNoReference}});
     std::vector<int32_t> pathIds;
     std::vector<InstanceID> ids;
     LoadProgress progress;
@@ -231,7 +231,7 @@ TEST_F(PersistentLoadingThreadTest, AnObjectReadForAnIdAlreadyTakenIsDestroyedWh
     {
         SCOPED_TRACE(c.name);
         const std::string file = std::string(c.allAtOnce ? "at-once" : "batches") + ".assets";
-        WriteAssets(file, {{1, 1, kNone, kNone}});
+        WriteAssets(file, {{1, 1, kNoReference, kNoReference}});
         const int aliveBefore = persistent_test::RecordedAssetsAlive();
         // A list naming one path id twice (as damaged data may): both reads
         // park under one instance id.
@@ -265,7 +265,7 @@ TEST_F(PersistentLoadingThreadTest, AnObjectReadForAnIdAlreadyTakenIsDestroyedWh
 
 TEST_F(PersistentLoadingThreadTest, APreallocatedFileGetsOneBlockOfIds)
 {
-    WriteAssets("level.assets", {{1, 1, {0, 5}, kNone}, {2, 2, kNone, kNone}, {5, 5, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 1, {0, 5}, kNoReference}, {2, 2, kNoReference, kNoReference}, {5, 5, kNoReference, kNoReference}});
     m_Manager->PathToIndex(std::string("level.assets"), true);
     m_Manager->GetInstanceIdRemapper().RaiseNextId(100);
     std::vector<int32_t> pathIds = {1, 2, 5};
@@ -299,7 +299,7 @@ TEST_F(PersistentLoadingThreadTest, APreallocatedFileGetsOneBlockOfIds)
 TEST_F(PersistentLoadingThreadTest, PathIdsTooLargeForOneBlockGetTheirIdsOneByOne)
 {
     const int32_t huge = std::numeric_limits<int32_t>::max() / 2 + 10;
-    WriteAssets("level.assets", {{1, 1, kNone, kNone}, {huge, 2, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 1, kNoReference, kNoReference}, {huge, 2, kNoReference, kNoReference}});
     m_Manager->RaiseInstanceIdCounters();
     std::vector<int32_t> pathIds;
     std::vector<InstanceID> ids;
@@ -317,7 +317,7 @@ TEST_F(PersistentLoadingThreadTest, PathIdsTooLargeForOneBlockGetTheirIdsOneByOn
 
 TEST_F(PersistentLoadingThreadTest, FilteringClearsIdsThatAreParkedOrAlive)
 {
-    WriteAssets("level.assets", {{1, 1, kNone, kNone}, {2, 2, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 1, kNoReference, kNoReference}, {2, 2, kNoReference, kNoReference}});
     ASSERT_NE(Load("level.assets", 1), nullptr);
     RunOnOtherThread([&] { m_Manager->LoadObjectOnLoadingThread(IdOf(2)); });
     m_Threads.back().join();
@@ -332,7 +332,7 @@ TEST_F(PersistentLoadingThreadTest, FilteringClearsIdsThatAreParkedOrAlive)
 
 TEST_F(PersistentLoadingThreadTest, ABatchStepsItsProgressForEveryIdIncludingThoseItSkips)
 {
-    WriteAssets("level.assets", {{1, 1, kNone, kNone}, {2, 2, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 1, kNoReference, kNoReference}, {2, 2, kNoReference, kNoReference}});
     ASSERT_NE(Load("level.assets", 1), nullptr);
     const InstanceID ids[] = {IdOf(1), IdOf(2), 0, 500};
     LoadProgress progress;
@@ -375,7 +375,7 @@ TEST(LoadProgress, EachStepMovesTheOutputByWeightOverTotal)
 // must not find them).
 TEST_F(PersistentLoadingThreadTest, ExtractedObjectsEnterTheIdTableAtOnceOrWhenTheQueueIsRegistered)
 {
-    WriteAssets("level.assets", {{1, 1, {0, 2}, kNone}, {2, 2, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 1, {0, 2}, kNoReference}, {2, 2, kNoReference, kNoReference}});
     for (const bool registered : {true, false})
     {
         SCOPED_TRACE(registered ? "registered" : "unregistered");
@@ -447,7 +447,7 @@ TEST_F(PersistentLoadingThreadTest, BudgetedStepsWakeAFileInOrderAndStopAtAnEntr
     constexpr int kReadBeforeTheGate = 97;
     std::vector<AssetSpec> assets;
     for (int pathId = 1; pathId <= kObjects; ++pathId)
-        assets.push_back({pathId, pathId, kNone, kNone});
+        assets.push_back({pathId, pathId, kNoReference, kNoReference});
     WriteAssets("level.assets", assets);
     // Asked before the read, which holds the main lock until it ends.
     const InstanceID lastBeforeTheGate = IdOf(kReadBeforeTheGate);
@@ -492,7 +492,7 @@ TEST_F(PersistentLoadingThreadTest, BudgetedStepsWakeAFileInOrderAndStopAtAnEntr
 // a tenth of a second on), and the flag comes down.
 TEST_F(PersistentLoadingThreadTest, AWaitForIntegrationEndsAsTheListEmptiesAfterItsPollHasRunOut)
 {
-    WriteAssets("level.assets", {{1, 1, kNone, kNone}, {2, 2, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 1, kNoReference, kNoReference}, {2, 2, kNoReference, kNoReference}});
     const InstanceID ids[] = {IdOf(1), IdOf(2)};
     m_Manager->LoadObjectsOnLoadingThread(ids, 2, nullptr);
     std::atomic<double> waitEnded{0};

@@ -34,6 +34,9 @@
 
 namespace persistent_test
 {
+// The reference to nothing: file 0, object 0.
+inline const PersistentReference kNoReference{0, 0};
+
 // Holds reads of RecordedAsset until opened; tells when a read waits at it.
 class ReadGate
 {

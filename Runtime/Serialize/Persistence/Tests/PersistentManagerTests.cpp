@@ -20,7 +20,7 @@ using persistent_test::RecordedAsset;
 
 namespace
 {
-const PersistentReference kNone{0, 0};
+using persistent_test::kNoReference;
 }
 
 TEST_F(PersistentManagerTest, FileObjectIdsAreEvenFromTwoAndContinueFrom10002OnceTheManagersAreLoaded)
@@ -85,7 +85,7 @@ TEST_F(PersistentManagerTest, ReferencesResolveRelativeToTheFileBeingRead)
     };
     std::vector<AssetSpec> assets;
     for (size_t i = 0; i < std::size(cases); ++i)
-        assets.push_back(AssetSpec{static_cast<int32_t>(i + 10), 0, cases[i].stored, kNone});
+        assets.push_back(AssetSpec{static_cast<int32_t>(i + 10), 0, cases[i].stored, kNoReference});
     WriteAssets("level.assets", assets, {"shared.assets", "B"});
 
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -102,8 +102,8 @@ TEST_F(PersistentManagerTest, ReferencesResolveRelativeToTheFileBeingRead)
 
 TEST_F(PersistentManagerTest, TwoFilesNamingOneThirdFileShareItsIndexAndIds)
 {
-    WriteAssets("one.assets", {{1, 0, {1, 4}, kNone}}, {"Shared.assets"});
-    WriteAssets("two.assets", {{1, 0, {2, 4}, kNone}}, {"unused.assets", "SHARED.assets"});
+    WriteAssets("one.assets", {{1, 0, {1, 4}, kNoReference}}, {"Shared.assets"});
+    WriteAssets("two.assets", {{1, 0, {2, 4}, kNoReference}}, {"unused.assets", "SHARED.assets"});
     RecordedAsset* one = Load("one.assets", 1);
     RecordedAsset* two = Load("two.assets", 1);
     ASSERT_NE(one, nullptr);
@@ -115,7 +115,7 @@ TEST_F(PersistentManagerTest, TwoFilesNamingOneThirdFileShareItsIndexAndIds)
 
 TEST_F(PersistentManagerTest, AReferenceWrittenDuringAReadNamesTheFileItPointsInto)
 {
-    WriteAssets("level.assets", {{1, 0, kNone, kNone}}, {"shared.assets"});
+    WriteAssets("level.assets", {{1, 0, kNoReference, kNoReference}}, {"shared.assets"});
     const InstanceID own = m_Manager->InstanceIdFromPathAndPathId("level.assets", 3);
     const InstanceID shared = m_Manager->InstanceIdFromPathAndPathId("SHARED.assets", 8);
     const InstanceID fresh = m_Manager->InstanceIdFromPathAndPathId("new.assets", 2);
@@ -126,7 +126,7 @@ TEST_F(PersistentManagerTest, AReferenceWrittenDuringAReadNamesTheFileItPointsIn
     };
     ASSERT_NE(Load("level.assets", 1), nullptr);
     persistent_test::DuringRead() = nullptr;
-    const std::vector<PersistentReference> expected = {{0, 3}, {1, 8}, {2, 2}, {2, 2}, kNone, kNone};
+    const std::vector<PersistentReference> expected = {{0, 3}, {1, 8}, {2, 2}, {2, 2}, kNoReference, kNoReference};
     EXPECT_EQ(written, expected);
     SerializedFile* file = m_Manager->GetSerializedFileForPath("level.assets");
     ASSERT_NE(file, nullptr);
@@ -134,13 +134,13 @@ TEST_F(PersistentManagerTest, AReferenceWrittenDuringAReadNamesTheFileItPointsIn
     EXPECT_EQ(file->GetExternalReferences()[1].path, "new.assets");
 
     // Outside a read no file is current: none, with an error.
-    EXPECT_EQ(m_Manager->LocalReferenceFromInstanceId(own), kNone);
+    EXPECT_EQ(m_Manager->LocalReferenceFromInstanceId(own), kNoReference);
     EXPECT_EQ(Errors().size(), 1u);
 }
 
 TEST_F(PersistentManagerTest, TheDefaultResourcesPathOpensItsSubstituteWithEveryHideFlag)
 {
-    WriteAssets("builtin.assets", {{1, 42, kNone, kNone}});
+    WriteAssets("builtin.assets", {{1, 42, kNoReference, kNoReference}});
     m_Manager->AddPathRemap("library/orvel default resources", m_Folder.File("builtin.assets"));
     m_Manager->AddPathRemap("library/orvel default resources", m_Folder.File("other.assets"));  // the first remap wins
 
@@ -180,9 +180,9 @@ TEST_F(PersistentManagerTest, StartUpRemapsTheDefaultResourcesIntoTheBundle)
 TEST_F(PersistentManagerTest, ObjectsThatCannotBeLoadedGiveNone)
 {
     SerializedFileWriter writer;
-    writer.AddObject(1, RecordedAsset::kClassID, persistent_test::RecordedAssetBody({1, 5, kNone, kNone})).destroyed = 1;
+    writer.AddObject(1, RecordedAsset::kClassID, persistent_test::RecordedAssetBody({1, 5, kNoReference, kNoReference})).destroyed = 1;
     writer.AddObject(2, persistence_test::TestAbstract::kClassID, {});
-    writer.AddObject(3, RecordedAsset::kClassID, persistent_test::RecordedAssetBody({3, 6, kNone, kNone}));
+    writer.AddObject(3, RecordedAsset::kClassID, persistent_test::RecordedAssetBody({3, 6, kNoReference, kNoReference}));
     ASSERT_TRUE(writer.WriteFile(m_Folder.File("level.assets")));
 
     struct Case
@@ -213,7 +213,7 @@ TEST_F(PersistentManagerTest, ObjectsThatCannotBeLoadedGiveNone)
 
 TEST_F(PersistentManagerTest, AnObjectLoadedOnDemandIsLiveAwokenWithModeOneAndPersistent)
 {
-    WriteAssets("level.assets", {{1, 11, {0, 2}, kNone}, {2, 22, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 11, {0, 2}, kNoReference}, {2, 22, kNoReference, kNoReference}});
     RecordedAsset* first = Load("level.assets", 1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_Value, 11);
@@ -229,7 +229,7 @@ TEST_F(PersistentManagerTest, AnObjectLoadedOnDemandIsLiveAwokenWithModeOneAndPe
 
 TEST_F(PersistentManagerTest, DestroyingAFileObjectMarksItsEntryDestroyedAndForgetsItsId)
 {
-    WriteAssets("level.assets", {{1, 11, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 11, kNoReference, kNoReference}});
     RecordedAsset* asset = Load("level.assets", 1);
     ASSERT_NE(asset, nullptr);
     const InstanceID id = asset->GetInstanceID();
@@ -241,7 +241,7 @@ TEST_F(PersistentManagerTest, DestroyingAFileObjectMarksItsEntryDestroyedAndForg
     EXPECT_EQ(m_Manager->LoadObject(again), nullptr) << "the entry is destroyed";
 
     // Mode 0 only forgets the id; the object stays alive and loses its flag.
-    WriteAssets("keep.assets", {{1, 11, kNone, kNone}});
+    WriteAssets("keep.assets", {{1, 11, kNoReference, kNoReference}});
     RecordedAsset* kept = Load("keep.assets", 1);
     ASSERT_NE(kept, nullptr);
     m_Manager->DetachObjectFromFile(kept->GetInstanceID(), PersistentObjectLoader::kDetachKeepingFileEntry);
@@ -251,7 +251,7 @@ TEST_F(PersistentManagerTest, DestroyingAFileObjectMarksItsEntryDestroyedAndForg
 
 TEST_F(PersistentManagerTest, RereadingRestoresTheFileDataOrSaysWhyItCannot)
 {
-    WriteAssets("level.assets", {{1, 11, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 11, kNoReference, kNoReference}});
     RecordedAsset* asset = Load("level.assets", 1);
     ASSERT_NE(asset, nullptr);
     asset->m_Value = 99;
@@ -276,10 +276,10 @@ TEST_F(PersistentManagerTest, RereadingRestoresTheFileDataOrSaysWhyItCannot)
 
 TEST_F(PersistentManagerTest, UnloadingUnusedFilesClosesThoseFromDiskAndKeepsThoseFromMemory)
 {
-    WriteAssets("one.assets", {{1, 1, kNone, kNone}});
-    WriteAssets("two.assets", {{1, 2, kNone, kNone}});
+    WriteAssets("one.assets", {{1, 1, kNoReference, kNoReference}});
+    WriteAssets("two.assets", {{1, 2, kNoReference, kNoReference}});
     SerializedFileWriter memoryWriter;
-    memoryWriter.AddObject(1, RecordedAsset::kClassID, persistent_test::RecordedAssetBody({1, 3, kNone, kNone}));
+    memoryWriter.AddObject(1, RecordedAsset::kClassID, persistent_test::RecordedAssetBody({1, 3, kNoReference, kNoReference}));
     const std::vector<uint8_t> bytes = memoryWriter.Build();
     ByteBlocks blocks(bytes, SerializedFile::kMemoryBlockSize);
     ASSERT_TRUE(m_Manager->LoadMemoryFile("memory.assets", blocks.Blocks(), 0, static_cast<int32_t>(bytes.size())));
@@ -306,7 +306,7 @@ TEST_F(PersistentManagerTest, UnloadingUnusedFilesClosesThoseFromDiskAndKeepsTho
 
 TEST_F(PersistentManagerTest, UnloadingUnusedAssetsClosesTheFilesItEmptied)
 {
-    WriteAssets("one.assets", {{1, 1, kNone, kNone}});
+    WriteAssets("one.assets", {{1, 1, kNoReference, kNoReference}});
     RecordedAsset* one = Load("one.assets", 1);
     ASSERT_NE(one, nullptr);
     const InstanceID id = one->GetInstanceID();
@@ -323,7 +323,7 @@ TEST_F(PersistentManagerTest, UnloadingUnusedAssetsClosesTheFilesItEmptied)
 // it outright forgets it.
 TEST_F(PersistentManagerTest, AnUnusedAssetUnloadedToItsFileLoadsAgainUnderItsId)
 {
-    WriteAssets("one.assets", {{1, 11, kNone, kNone}, {2, 22, kNone, kNone}});
+    WriteAssets("one.assets", {{1, 11, kNoReference, kNoReference}, {2, 22, kNoReference, kNoReference}});
     RecordedAsset* first = Load("one.assets", 1);
     ASSERT_NE(first, nullptr);
     const InstanceID id = first->GetInstanceID();
@@ -349,7 +349,7 @@ TEST_F(PersistentManagerTest, AnUnusedAssetUnloadedToItsFileLoadsAgainUnderItsId
 
 TEST_F(PersistentManagerTest, AfterUnloadingAFileItsObjectsOpenItAgainUnderTheirIds)
 {
-    WriteAssets("level.assets", {{1, 1, kNone, kNone}, {2, 2, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 1, kNoReference, kNoReference}, {2, 2, kNoReference, kNoReference}});
     RecordedAsset* first = Load("level.assets", 1);
     ASSERT_NE(first, nullptr);
     const InstanceID secondId = m_Manager->InstanceIdFromPathAndPathId("level.assets", 2);
@@ -365,14 +365,14 @@ TEST_F(PersistentManagerTest, AfterUnloadingAFileItsObjectsOpenItAgainUnderTheir
 TEST_F(PersistentManagerTest, ADamagedFileStaysClosedAndIsTriedAgainLater)
 {
     SerializedFileWriter writer;
-    writer.AddObject(1, RecordedAsset::kClassID, persistent_test::RecordedAssetBody({1, 1, kNone, kNone}));
+    writer.AddObject(1, RecordedAsset::kClassID, persistent_test::RecordedAssetBody({1, 1, kNoReference, kNoReference}));
     writer.Damage().truncateTo = 10;
     ASSERT_TRUE(writer.WriteFile(m_Folder.File("level.assets")));
     const InstanceID id = m_Manager->InstanceIdFromPathAndPathId("level.assets", 1);
     EXPECT_EQ(m_Manager->LoadObject(id), nullptr);
     EXPECT_FALSE(m_Manager->IsFileOpen("level.assets"));
 
-    WriteAssets("level.assets", {{1, 7, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 7, kNoReference, kNoReference}});
     Object* object = m_Manager->LoadObject(id);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(static_cast<RecordedAsset*>(object)->m_Value, 7);
@@ -408,7 +408,7 @@ TEST_F(PersistentManagerTest, ADataFileNamesOnlyFilesInsideTheDataFolderTheCache
     for (size_t i = 0; i < cases.size(); ++i)
     {
         externals.push_back(cases[i].path);
-        assets.push_back(AssetSpec{static_cast<int32_t>(i + 1), 0, {static_cast<int32_t>(i + 1), 3}, kNone});
+        assets.push_back(AssetSpec{static_cast<int32_t>(i + 1), 0, {static_cast<int32_t>(i + 1), 3}, kNoReference});
     }
     WriteAssets("level.assets", assets, externals);
     m_Log.Clear();
@@ -443,9 +443,9 @@ TEST_F(PersistentManagerTest, ACacheFolderMustBeAnAbsolutePathWithoutClimbing)
 TEST_F(PersistentManagerTest, ListingAFileGivesItsLoadableObjectsWithTheirClasses)
 {
     SerializedFileWriter writer;
-    writer.AddObject(4, RecordedAsset::kClassID, persistent_test::RecordedAssetBody({4, 1, kNone, kNone}));
+    writer.AddObject(4, RecordedAsset::kClassID, persistent_test::RecordedAssetBody({4, 1, kNoReference, kNoReference}));
     writer.AddObject(2, persistence_test::TestAbstract::kClassID, {});
-    writer.AddObject(9, RecordedAsset::kClassID, persistent_test::RecordedAssetBody({9, 1, kNone, kNone})).destroyed = 1;
+    writer.AddObject(9, RecordedAsset::kClassID, persistent_test::RecordedAssetBody({9, 1, kNoReference, kNoReference})).destroyed = 1;
     writer.AddObject(7, persistence_test::TestTriple::kClassID, std::vector<uint8_t>(12, 0));
     ASSERT_TRUE(writer.WriteFile(m_Folder.File("mainData")));
     std::vector<PersistentObjectLoader::LoadableObject> objects;
@@ -462,8 +462,8 @@ TEST_F(PersistentManagerTest, CollectingReferencedObjectsFollowsFlaggedReference
 {
     // 1 -> 2 -> 3 -> 1 through the followed reference; 1 also names 4
     // through the other one, and 3 names an entry that does not exist.
-    WriteAssets("level.assets", {{1, 0, {0, 2}, {0, 4}}, {2, 0, {0, 3}, kNone}, {3, 0, {0, 1}, kNone},
-                                 {4, 0, {0, 5}, kNone}, {5, 0, kNone, kNone}, {6, 0, {0, 99}, kNone}});
+    WriteAssets("level.assets", {{1, 0, {0, 2}, {0, 4}}, {2, 0, {0, 3}, kNoReference}, {3, 0, {0, 1}, kNoReference},
+                                 {4, 0, {0, 5}, kNoReference}, {5, 0, kNoReference, kNoReference}, {6, 0, {0, 99}, kNoReference}});
     RecordedAsset* first = Load("level.assets", 1);
     ASSERT_NE(first, nullptr);
     std::set<InstanceID> ids;
@@ -487,7 +487,7 @@ TEST_F(PersistentManagerTest, TheManagerIsTheObjectModelsLoaderUntilDestroyed)
     EXPECT_EQ(GetPersistentReferenceMapper(), m_Manager);
     EXPECT_EQ(PersistentManagerInstance(), m_Manager);
     EXPECT_EQ(CreatePathNamePersistentManager(), m_Manager) << "one instance";
-    WriteAssets("level.assets", {{1, 5, kNone, kNone}});
+    WriteAssets("level.assets", {{1, 5, kNoReference, kNoReference}});
     const InstanceID id = m_Manager->InstanceIdFromPathAndPathId("level.assets", 1);
     EXPECT_TRUE(IsObjectAvailable(id));
     EXPECT_NE(LoadPersistentObject(id), nullptr);
