@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #if defined(ORVEL_SANITIZE) && ORVEL_SANITIZE
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of the bytes its heap holds (its allocator
+// interface, which this compiler ships no header for).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 #include <cmath>
 #include <string>
