@@ -67,20 +67,24 @@ run_ctest() {
   return "${PIPESTATUS[0]}"
 }
 
-start_phase "install"
-tools/install-deps.sh
-end_phase "install"
+# Runs one phase; its times are kept whether it passes or fails.
+run_phase() {
+  local name="$1"; shift
+  start_phase "$name"
+  local status=0
+  "$@" || status=$?
+  end_phase "$name"
+  return "$status"
+}
+
+run_phase "install" tools/install-deps.sh
 
 # Before anything is compiled: a module that reaches above itself fails here.
-start_phase "module boundaries"
-python3 tools/ModuleBoundaries/check-module-boundaries.py
-end_phase "module boundaries"
+run_phase "module boundaries" python3 tools/ModuleBoundaries/check-module-boundaries.py
 
-start_phase "sanitizer build"
-tools/build.sh build-asan -DORVEL_SANITIZE=ON -DORVEL_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
-end_phase "sanitizer build"
+run_phase "sanitizer build" \
+  tools/build.sh build-asan -DORVEL_SANITIZE=ON -DORVEL_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 
-start_phase "sanitizer tests"
 # intercept_tls_get_addr=0: the leak checker does not follow the dynamic
 # thread-local blocks of libraries loaded at run time. Mesa's drivers are
 # loaded and unloaded by the player, and the checker, reading a block of an
@@ -94,13 +98,9 @@ start_phase "sanitizer tests"
 export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:intercept_tls_get_addr=0:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-run_ctest build-asan --timeout 600
-end_phase "sanitizer tests"
+run_phase "sanitizer tests" run_ctest build-asan --timeout 600
 
-start_phase "normal build"
-tools/build.sh build -DORVEL_BUILD_BENCHMARKS=OFF "${line_tables[@]}" -- OrvelPlayer WriteGameData
-end_phase "normal build"
+run_phase "normal build" \
+  tools/build.sh build -DORVEL_BUILD_BENCHMARKS=OFF "${line_tables[@]}" -- OrvelPlayer WriteGameData
 
-start_phase "normal tests"
-run_ctest build --timeout 300 -L acceptance
-end_phase "normal tests"
+run_phase "normal tests" run_ctest build --timeout 300 -L acceptance

@@ -220,8 +220,16 @@ protected:
 void ExpectProgressOfACompletedLoad(const DrivenLoad& driven)
 {
     EXPECT_TRUE(driven.finished);
-    for (float progress : driven.progressWhileLoading)
-        EXPECT_LE(progress, PreloadLevelOperation::kLoadingProgressCeiling);
+    const std::vector<float>& samples = driven.progressWhileLoading;
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        // A load without a main-thread part is completed by the loading
+        // thread, which stores the final progress just before it marks the
+        // operation finished: the last sample may have caught that 1.
+        if (i + 1 == samples.size() && samples[i] == 1.0f)
+            continue;
+        EXPECT_LE(samples[i], PreloadLevelOperation::kLoadingProgressCeiling) << "sample " << i;
+    }
     EXPECT_EQ(driven.finalProgress, 1.0f);
 }
 } // namespace
