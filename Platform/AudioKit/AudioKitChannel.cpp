@@ -8,7 +8,7 @@ namespace
 constexpr uint32_t kIndexBits = 12;
 constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
 
-bool ValidVector(const AudioKitVector* v)
+bool VectorIsFinite(const AudioKitVector* v)
 {
     return !v || (std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z));
 }
@@ -353,7 +353,7 @@ int AudioKitChannel::SetChannelGroup(AudioKitChannelGroup* group)
 int AudioKitChannel::Set3DAttributes(const AudioKitVector* position, const AudioKitVector* velocity)
 {
     CHANNEL_OPERATION("ChannelSet3DAttributes");
-    if (!ValidVector(position) || !ValidVector(velocity))
+    if (!VectorIsFinite(position) || !VectorIsFinite(velocity))
         return kAudioKitErrInvalidParam;
     if (position)
         slot->position3D = *position;
@@ -387,7 +387,7 @@ int AudioKitChannel::Set3DConeSettings(float insideAngle, float outsideAngle, fl
 int AudioKitChannel::Set3DConeOrientation(const AudioKitVector* orientation)
 {
     CHANNEL_OPERATION("ChannelSet3DConeOrientation");
-    if (!orientation || !ValidVector(orientation))
+    if (!orientation || !VectorIsFinite(orientation))
         return kAudioKitErrInvalidParam;
     slot->coneOrientation = *orientation;
     return kAudioKitOk;

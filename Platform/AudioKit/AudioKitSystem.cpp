@@ -11,7 +11,7 @@ std::mutex g_InjectedLock;
 std::map<std::string, int> g_Injected;
 std::atomic<bool> g_AnyInjected{false};
 
-bool ValidVector(const AudioKitVector* v)
+bool VectorHasNoNaN(const AudioKitVector* v)
 {
     return !v || (v->x == v->x && v->y == v->y && v->z == v->z);
 }
@@ -290,7 +290,7 @@ int AudioKitSystem::Set3DListenerAttributes(int listener, const AudioKitVector* 
     AudioKitSystemImpl* self = Impl(this);
     if (listener != 0)
         return kAudioKitErrInvalidParam;
-    if (!ValidVector(position) || !ValidVector(velocity) || !ValidVector(forward) || !ValidVector(up))
+    if (!VectorHasNoNaN(position) || !VectorHasNoNaN(velocity) || !VectorHasNoNaN(forward) || !VectorHasNoNaN(up))
         return kAudioKitErrInvalidParam;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     if (position)
@@ -688,7 +688,7 @@ int AudioKitReverb::Release()
 int AudioKitReverb::Set3DAttributes(const AudioKitVector* position, float minDistance, float maxDistance)
 {
     AudioKitReverbImpl* self = Impl(this);
-    if (!ValidVector(position) || !(minDistance >= 0) || !(maxDistance >= minDistance))
+    if (!VectorHasNoNaN(position) || !(minDistance >= 0) || !(maxDistance >= minDistance))
         return kAudioKitErrInvalidParam;
     std::lock_guard<std::recursive_mutex> guard(self->system->lock);
     if (position)

@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace
 {
-std::mutex s_Lock;
+std::mutex s_OpenURLLock;
 std::vector<std::string> s_Requested;
 
 std::string DefaultOpener()
@@ -39,7 +39,7 @@ bool OpenURLWithSystem(const std::string& url)
 {
     std::string program;
     {
-        std::lock_guard<std::mutex> lock(s_Lock);
+        std::lock_guard<std::mutex> lock(s_OpenURLLock);
         s_Requested.push_back(url);
         program = Opener();
     }
@@ -68,18 +68,18 @@ bool OpenURLWithSystem(const std::string& url)
 
 void SetURLOpenerProgram(const std::string& program)
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_OpenURLLock);
     Opener() = program;
 }
 
 std::string GetURLOpenerProgram()
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_OpenURLLock);
     return Opener();
 }
 
 std::vector<std::string> GetRequestedURLs()
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_OpenURLLock);
     return s_Requested;
 }

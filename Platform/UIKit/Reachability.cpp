@@ -13,7 +13,7 @@ enum Mode
     kUnavailable,
 };
 
-std::mutex s_Lock;
+std::mutex s_ReachabilityLock;
 Mode s_Mode = kMachine;
 uint32_t s_Flags = 0;
 
@@ -41,7 +41,7 @@ bool MachineFlags(uint32_t& flags)
 
 bool GetDefaultRouteReachabilityFlags(uint32_t& flags)
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_ReachabilityLock);
     switch (s_Mode)
     {
         case kFixed:
@@ -57,19 +57,19 @@ bool GetDefaultRouteReachabilityFlags(uint32_t& flags)
 
 void SetReachabilityFlagsForTesting(uint32_t flags)
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_ReachabilityLock);
     s_Mode = kFixed;
     s_Flags = flags;
 }
 
 void SetReachabilityUnavailableForTesting()
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_ReachabilityLock);
     s_Mode = kUnavailable;
 }
 
 void ResetReachabilityToMachine()
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::mutex> lock(s_ReachabilityLock);
     s_Mode = kMachine;
 }

@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/InternedNameTransfer.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -63,7 +64,6 @@ struct SerializeTraits<GameObject::ComponentEntry>
 namespace
 {
 constexpr int kGameObjectLayoutVersion = 4;
-constexpr uint32_t kLayerCount = 32;
 } // namespace
 
 GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)

@@ -70,7 +70,7 @@ bool FadeApplies(const std::vector<RankedLight>& ranked, int m, int count)
     return m > 0 && m < count - 1 && ranked[static_cast<size_t>(m - 1)].second - ranked[static_cast<size_t>(m + 1)].second < 1000.0F;
 }
 
-void SetKeyword(int index, bool on)
+void SetGlobalKeywordIndex(int index, bool on)
 {
     const ShaderKeywordMask bit = ShaderKeywordBit(index);
     if (on)
@@ -389,10 +389,10 @@ void ApplyBaseLights(const ForwardLightBlock& block)
         posY.Set(*device, Vector4f(y[0], y[1], y[2], y[3]));
         posZ.Set(*device, Vector4f(z[0], z[1], z[2], z[3]));
         atten.Set(*device, Vector4f(a[0], a[1], a[2], a[3]));
-        SetKeyword(vertexLightKeyword, true);
+        SetGlobalKeywordIndex(vertexLightKeyword, true);
     }
     else
-        SetKeyword(vertexLightKeyword, false);
+        SetGlobalKeywordIndex(vertexLightKeyword, false);
 
     static const BuiltinVectorSlot lightPos("_WorldSpaceLightPos0");
     static const BuiltinVectorSlot lightColor("_LightColor0");

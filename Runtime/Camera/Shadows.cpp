@@ -38,7 +38,7 @@ ShadowKeywordBits GetShadowKeywordBits()
     return bits;
 }
 
-void SetKeyword(ShaderKeywordMask bit, bool on)
+void SetGlobalKeywordBits(ShaderKeywordMask bit, bool on)
 {
     if (on)
         GlobalShaderKeywordMask |= bit;
@@ -193,13 +193,14 @@ void SetShadowKeywords(int lightType, int shadowType, bool screenSpace, bool sof
     const ShadowKeywordBits bits = GetShadowKeywordBits();
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     GlobalShaderKeywordMask &= ~(bits.off | bits.native);
-    SetKeyword(bits.soft, shadowType == 2 && softAllowed);
-    SetKeyword(bits.splitSpheres, lightType == kLightDirectional && shadowType != 0 && GetQualityShadowProjection() == 1);
+    SetGlobalKeywordBits(bits.soft, shadowType == 2 && softAllowed);
+    SetGlobalKeywordBits(bits.splitSpheres,
+                         lightType == kLightDirectional && shadowType != 0 && GetQualityShadowProjection() == 1);
     if (screenSpace)
     {
         GlobalShaderKeywordMask |= bits.screen;
         GlobalShaderKeywordMask &= ~(bits.depth | bits.cube);
-        SetKeyword(bits.native, caps.hasNativeShadowMap && !caps.hasScreenSpaceShadows);
+        SetGlobalKeywordBits(bits.native, caps.hasNativeShadowMap && !caps.hasScreenSpaceShadows);
     }
     else if (lightType == kLightPoint)
     {
@@ -210,7 +211,8 @@ void SetShadowKeywords(int lightType, int shadowType, bool screenSpace, bool sof
     {
         GlobalShaderKeywordMask |= bits.depth;
         GlobalShaderKeywordMask &= ~(bits.cube | bits.screen);
-        SetKeyword(bits.native, caps.hasNativeShadowMap && (lightType != kLightSpot || !caps.noNativeShadowMapForSpot));
+        SetGlobalKeywordBits(bits.native,
+                             caps.hasNativeShadowMap && (lightType != kLightSpot || !caps.noNativeShadowMapForSpot));
     }
 }
 

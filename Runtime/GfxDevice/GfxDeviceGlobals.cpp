@@ -17,7 +17,7 @@ int s_ClientMode = 0;
 int s_ThreadingOverride = 0;
 int s_SelectedApiLevel = 2;
 int s_CreationFlags = 0;
-GfxDeviceFactory s_Factories[32] = {};
+GfxDeviceFactory s_GfxDeviceFactories[32] = {};
 
 GfxDevice* CreateGfxDeviceClient(int renderer, int flags)
 {
@@ -84,14 +84,14 @@ int GetGfxClientMode()
 void SetGfxDeviceFactory(int renderer, GfxDeviceFactory factory)
 {
     if (renderer >= 0 && renderer < 32)
-        s_Factories[renderer] = factory;
+        s_GfxDeviceFactories[renderer] = factory;
 }
 
 GfxDevice* CreateGfxDevice(int renderer, int flag)
 {
     if (renderer != kGfxRendererGLES20 && renderer != kGfxRendererGLES30 && renderer != kGfxRendererMetal)
         return nullptr;
-    return s_Factories[renderer] != nullptr ? s_Factories[renderer](flag) : nullptr;
+    return s_GfxDeviceFactories[renderer] != nullptr ? s_GfxDeviceFactories[renderer](flag) : nullptr;
 }
 
 void SetSelectedRenderingAPI(int apiLevel)

@@ -36,7 +36,7 @@ void NoteName(PropertyNamesSet* names, FastPropertyName name, int size)
 // The makers that come with the engine: GLSL ES programs for both GLES kinds.
 const GpuProgramFactory kDefaultFactories[kGpuProgramKindCount] = {CreateGlslGpuProgramGLES, CreateGlslGpuProgramGLES,
                                                                    nullptr};
-GpuProgramFactory s_Factories[kGpuProgramKindCount] = {CreateGlslGpuProgramGLES, CreateGlslGpuProgramGLES, nullptr};
+GpuProgramFactory s_GpuProgramFactories[kGpuProgramKindCount] = {CreateGlslGpuProgramGLES, CreateGlslGpuProgramGLES, nullptr};
 
 bool StartsWith(const char* text, const char* prefix)
 {
@@ -74,7 +74,7 @@ void PrintATIfsRefused()
 
 GpuProgram* CreateWithFactory(GpuProgramKind kind, const char* body, GpuProgramCreateStatus& status)
 {
-    return s_Factories[kind] != nullptr ? s_Factories[kind](body, status) : nullptr;
+    return s_GpuProgramFactories[kind] != nullptr ? s_GpuProgramFactories[kind](body, status) : nullptr;
 }
 } // namespace
 
@@ -328,7 +328,7 @@ std::vector<std::string>& GpuProgramCreateStatus::GetErrors()
 
 void SetGpuProgramFactory(GpuProgramKind kind, GpuProgramFactory factory)
 {
-    s_Factories[kind] = factory != nullptr ? factory : kDefaultFactories[kind];
+    s_GpuProgramFactories[kind] = factory != nullptr ? factory : kDefaultFactories[kind];
 }
 
 GpuProgram* CreateGpuProgramForRenderer(int renderer, const char* source, GpuProgramCreateStatus& status)

@@ -17,6 +17,8 @@
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 
+namespace BaseObjectTest::AwakeAfterLoadQueueTests
+{
 namespace
 {
 template<size_t N>
@@ -566,3 +568,4 @@ TEST_F(AwakeAfterLoadQueueTest, AQueueThatDoesNotExistIsReportedAndNothingHappen
     EXPECT_EQ(queue.Size(), 1u);
 }
 } // namespace
+} // namespace BaseObjectTest::AwakeAfterLoadQueueTests

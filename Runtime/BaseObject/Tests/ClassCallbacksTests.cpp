@@ -6,6 +6,9 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+
+namespace BaseObjectTest::ClassCallbacksTests
+{
 using TestSupport::LogCapture;
 
 namespace
@@ -132,3 +135,4 @@ TEST_F(ClassCallbacksTest, WalksWithNothingInstalledDoNothing)
     EXPECT_TRUE(Calls().empty());
     EXPECT_FALSE(IsClassDerivedFrom(0, 0));
 }
+} // namespace BaseObjectTest::ClassCallbacksTests

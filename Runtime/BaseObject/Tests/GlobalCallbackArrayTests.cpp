@@ -2,6 +2,8 @@
 #include <vector>
 #include "Runtime/BaseObject/GlobalCallbacks.h"
 
+namespace BaseObjectTest::GlobalCallbackArrayTests
+{
 namespace
 {
 std::vector<int>& Calls()
@@ -117,3 +119,4 @@ TEST_F(GlobalCallbackArrayTest, ACallbackMayUnregisterItselfWhileTheArrayRuns)
     EXPECT_EQ(Calls(), (std::vector<int>{-1, 2, 2}));
 }
 } // namespace
+} // namespace BaseObjectTest::GlobalCallbackArrayTests

@@ -10,6 +10,9 @@
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/Tests/TestClasses.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+
+namespace BaseObjectTest::MessageRegistryTests
+{
 using TestSupport::LogCapture;
 
 namespace
@@ -392,3 +395,4 @@ TEST_F(MessageRegistryTest, AHandlerSwitchedOffIsNotCalledUntilItIsSwitchedOnAga
         registry.SetHandlerEnabled(test::Camera::kClassID, messageID, false);
     EXPECT_EQ(TagsCalled(*camera, kOnTransformChanged), "A");
 }
+} // namespace BaseObjectTest::MessageRegistryTests

@@ -6,6 +6,9 @@
 
 namespace TestSupport
 {
+// The step the allocator tests fill and check their blocks with.
+inline constexpr uint8_t kPatternStep = 7;
+
 inline void FillBytePattern(void* p, size_t n, uint8_t seed, uint8_t step = 1)
 {
     uint8_t* bytes = static_cast<uint8_t*>(p);

@@ -4,6 +4,7 @@
 #include <limits>
 #include "Runtime/Core/Containers/ParticleCollisionCache.h"
 #include "Runtime/Core/Utilities/Hashes.h"
+#include "Runtime/Core/Tests/MathTestSupport.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ uint64_t MurmurOfCell(int32_t x, int32_t y, int32_t z)
     return ComputeMurmurHash64A(cell, 12, kSeed);
 }
 
-const float kInf = std::numeric_limits<float>::infinity();
+using MathTest::kInf;
 } // namespace
 
 TEST(CollisionCacheKey, DirectionCodeIsTheDominantAxisAndSign)

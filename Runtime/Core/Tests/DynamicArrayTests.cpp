@@ -4,6 +4,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/TestSupport/DynamicArrayContents.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
@@ -16,11 +17,7 @@ protected:
     void SetUp() override { RuntimeInitialize(); }
 };
 
-template<class T>
-std::vector<T> Contents(const DynamicArray<T>& array)
-{
-    return std::vector<T>(array.begin(), array.end());
-}
+using TestSupport::Contents;
 
 // Counts live instances, to see construction and destruction.
 struct Counted

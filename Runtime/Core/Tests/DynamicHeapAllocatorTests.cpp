@@ -28,7 +28,7 @@ size_t RefusingLowLevelAllocator::refuseFrom = SIZE_MAX;
 typedef DynamicHeapAllocator<LowLevelAllocator> Heap;
 typedef DynamicHeapAllocator<RefusingLowLevelAllocator> RefusingHeap;
 
-uint32_t WordBelow(const void* p, int words)
+uint32_t WordAtWordsBelow(const void* p, int words)
 {
     uint32_t w;
     std::memcpy(&w, static_cast<const char*>(p) - 4 * words, 4);
@@ -89,13 +89,13 @@ TEST_F(FallbackHeapTest, BlocksCarryTheGeneralAllocatorsHeader)
         char* p = static_cast<char*>(m_Heap.Allocate(c.size, c.align));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.align, 0u) << c.align;
-        uint32_t word = WordBelow(p, 1);
+        uint32_t word = WordAtWordsBelow(p, 1);
         EXPECT_EQ(word >> 1, c.size);
         EXPECT_EQ(m_Heap.BlockSize(p), c.size);
         EXPECT_EQ(m_Heap.BlockHeader(p), p);
         if (word & 1)
         {
-            uint32_t pad = WordBelow(p, 2);
+            uint32_t pad = WordAtWordsBelow(p, 2);
             EXPECT_GE(pad, 4u);
             EXPECT_LT(pad, static_cast<uint32_t>(c.align));
         }

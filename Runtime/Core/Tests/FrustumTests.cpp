@@ -8,10 +8,6 @@ using namespace MathTest;
 
 namespace
 {
-const Vector3f kCubeRing[8] = {
-    {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
-};
-
 // Near face at z = 0 with half size `nearHalf` around (nearX, 0), far face at
 // z = 0.1 with half size `farHalf` around (farX, 0), in ring order.
 void SliceCorners(float nearX, float nearHalf, float farX, float farHalf, Vector3f out[8])

@@ -10,8 +10,6 @@ using namespace MathTest;
 
 namespace
 {
-const float kInf = std::numeric_limits<float>::infinity();
-
 MinMaxBox Box(const Vector3f& min, const Vector3f& max)
 {
     return MinMaxBox(min, max);

@@ -12,10 +12,6 @@ using namespace MathTest;
 
 namespace
 {
-const Vector3f kCubeRing[8] = {
-    {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
-};
-
 void MovedCube(const Vector3f& offset, float half, Vector3f out[8])
 {
     for (int k = 0; k < 8; ++k)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -129,5 +130,13 @@ inline void PrintTo(const KernelVariant& variant, std::ostream* os)
 struct KernelVariantName
 {
     std::string operator()(const ::testing::TestParamInfo<KernelVariant>& info) const { return info.param.name; }
+};
+
+inline const float kInf = std::numeric_limits<float>::infinity();
+
+// The corners of the cube [-1, 1]^3: the near face (z = -1) counter-clockwise
+// from (-1, -1), then the far face (z = 1) in the same order.
+inline const Vector3f kCubeRing[8] = {
+    {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
 };
 } // namespace MathTest

@@ -29,7 +29,7 @@ protected:
 
 using TestSupport::FillBytePattern;
 using TestSupport::HoldsBytePattern;
-const uint8_t kPatternStep = 7;
+using TestSupport::kPatternStep;
 
 struct alignas(64) OverAligned
 {

@@ -19,7 +19,7 @@ typedef OrvelDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 
 const char* const kSixteenGiBError = "Using memoryadresses from more that 16GB of memory";
 
-uint32_t WordBelow(const void* p, int bytes)
+uint32_t WordAtBytesBelow(const void* p, int bytes)
 {
     uint32_t word;
     std::memcpy(&word, static_cast<const char*>(p) - bytes, 4);
@@ -96,8 +96,8 @@ TEST(MemoryOrvelDefaultAllocator, HeaderHoldsSizeAndPad)
     ASSERT_NE(nullptr, p);
     EXPECT_TRUE(IsAligned(p, 16));
     // Raw blocks are 16-aligned, so 16-byte alignment needs 12 bytes of pad.
-    EXPECT_EQ(100u * 2 + 1, WordBelow(p, 4));
-    EXPECT_EQ(12u, WordBelow(p, 8));
+    EXPECT_EQ(100u * 2 + 1, WordAtBytesBelow(p, 4));
+    EXPECT_EQ(12u, WordAtBytesBelow(p, 8));
     EXPECT_EQ(100u, allocator.BlockSize(p));
     EXPECT_EQ(p, allocator.BlockHeader(p));
     allocator.Deallocate(p);
@@ -118,13 +118,13 @@ TEST(MemoryOrvelDefaultAllocator, HeaderForEveryAlignment)
             char* p = static_cast<char*>(allocator.Allocate(size, c.align));
             ASSERT_NE(nullptr, p);
             EXPECT_TRUE(IsAligned(p, c.align)) << c.align;
-            const uint32_t word = WordBelow(p, 4);
+            const uint32_t word = WordAtBytesBelow(p, 4);
             EXPECT_EQ(size, word >> 1);
             EXPECT_EQ(c.padded, (word & 1) != 0) << c.align;
-            const uint32_t pad = (word & 1) ? WordBelow(p, 8) : 0;
+            const uint32_t pad = (word & 1) ? WordAtBytesBelow(p, 8) : 0;
             EXPECT_LT(pad, static_cast<uint32_t>(c.align));
             // The raw start is where the low-level heap's block begins.
-            EXPECT_EQ(size + c.align - 1 + 4, WordBelow(p - 4 - pad, 16)) << c.align;
+            EXPECT_EQ(size + c.align - 1 + 4, WordAtBytesBelow(p - 4 - pad, 16)) << c.align;
             std::memset(p, 0xEE, size);
             allocator.Deallocate(p);
         }

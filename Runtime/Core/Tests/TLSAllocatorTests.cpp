@@ -30,7 +30,7 @@ protected:
 };
 
 // Lets a group of threads hold their state until the test has looked at it.
-class Gate
+class ThreadReleaseGate
 {
 public:
     void Open()
@@ -136,7 +136,7 @@ TEST_F(TLSAllocatorIsolatedTest, StatisticsSumTheFirst128ThreadsOnly)
 {
     const int kListed = TLSAllocator<StackAllocator>::kMaxThreadSlots;
     const size_t kBlock = 1024;
-    Gate release;
+    ThreadReleaseGate release;
     std::atomic<int> attached{0};
     std::vector<std::thread> threads;
     size_t expectedUsed = 0;

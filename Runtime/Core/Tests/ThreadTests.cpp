@@ -401,14 +401,14 @@ TEST(Thread, ChangePriorityUnderARealTimePolicySetsTheMappedPriority)
 
 namespace
 {
-TLSAllocator<StackAllocator>* ThreadTempAllocator()
+TLSAllocator<StackAllocator>* CurrentThreadTempAllocator()
 {
     return static_cast<TLSAllocator<StackAllocator>*>(AccessMemoryManager().GetThreadTempAllocator());
 }
 
 void* RecordTemporaryStack(void* userData)
 {
-    *static_cast<StackAllocator**>(userData) = ThreadTempAllocator()->GetCurrentAllocator();
+    *static_cast<StackAllocator**>(userData) = CurrentThreadTempAllocator()->GetCurrentAllocator();
     return nullptr;
 }
 } // namespace
@@ -416,13 +416,13 @@ void* RecordTemporaryStack(void* userData)
 TEST(Thread, TheEntryRunsWithTheThreadsOwnAllocatorsWhichAreReleasedAfterIt)
 {
     RuntimeInitialize();
-    ASSERT_NE(ThreadTempAllocator(), nullptr);
-    StackAllocator* mainStack = ThreadTempAllocator()->GetCurrentAllocator();
+    ASSERT_NE(CurrentThreadTempAllocator(), nullptr);
+    StackAllocator* mainStack = CurrentThreadTempAllocator()->GetCurrentAllocator();
     ASSERT_NE(mainStack, nullptr);
 
     // A thread that does not go through the engine's entry has none.
     StackAllocator* plainStack = mainStack;
-    std::thread([&] { plainStack = ThreadTempAllocator()->GetCurrentAllocator(); }).join();
+    std::thread([&] { plainStack = CurrentThreadTempAllocator()->GetCurrentAllocator(); }).join();
     EXPECT_EQ(plainStack, nullptr);
 
     BaseAllocator* managerAllocator = AccessMemoryManager().AllocatorForLabel(kMemManager);

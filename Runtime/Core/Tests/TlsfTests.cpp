@@ -13,7 +13,7 @@ namespace
 {
 using TestSupport::FillBytePattern;
 using TestSupport::HoldsBytePattern;
-const uint8_t kPatternStep = 7;
+using TestSupport::kPatternStep;
 
 struct WalkedBlock
 {

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Geometry/RadixSorter.h"
 #include "Runtime/Core/Geometry/TriangleStripper.h"
 #include "Runtime/Core/Geometry/TriangleStrips.h"
+#include "Runtime/Core/TestSupport/DynamicArrayContents.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
@@ -22,10 +23,7 @@ protected:
 
 typedef std::array<uint32_t, 3> Triangle;
 
-std::vector<uint32_t> Contents(const DynamicArray<uint32_t>& array)
-{
-    return std::vector<uint32_t>(array.begin(), array.end());
-}
+using TestSupport::Contents;
 
 // The same triangle with the same winding, whichever corner comes first.
 Triangle Canonical(uint32_t a, uint32_t b, uint32_t c)

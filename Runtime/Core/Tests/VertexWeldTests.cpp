@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 #include "Runtime/Core/Geometry/VertexWeld.h"
+#include "Runtime/Core/TestSupport/DynamicArrayContents.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
@@ -30,11 +31,7 @@ protected:
     DynamicArray<uint16_t> m_Remap;
 };
 
-template<class T>
-std::vector<T> Contents(const DynamicArray<T>& array)
-{
-    return std::vector<T>(array.begin(), array.end());
-}
+using TestSupport::Contents;
 
 // A unit cube as a renderer lays it out: four vertices per face so each face
 // can carry its own normal, two triangles per face.

@@ -6,8 +6,10 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
+#include "Runtime/GfxDevice/TestSupport/PositionChannelAssigns.h"
 
 using namespace GLES20TestSupport;
+using TestSupport::PositionAssigns;
 
 namespace
 {
@@ -94,13 +96,6 @@ VertexBufferData PositionOnlyData(std::vector<float>& positions)
     data.bufferSize = static_cast<int32_t>(positions.size() * sizeof(float));
     data.vertexCount = static_cast<int32_t>(positions.size() / 3);
     return data;
-}
-
-ChannelAssigns PositionAssigns()
-{
-    ChannelAssigns assigns;
-    assigns.Bind(kShaderChannelVertex, kVertexCompVertex);
-    return assigns;
 }
 
 class GLES20DrawTest : public GfxDeviceGLES20Test

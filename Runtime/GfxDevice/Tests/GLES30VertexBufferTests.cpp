@@ -4,8 +4,10 @@
 #include "Runtime/GfxDevice/Tests/GLES30CallLog.h"
 #include "Runtime/GfxDevice/Tests/GLES30DeviceFixture.h"
 #include "Runtime/GfxDevice/opengles30/VertexBuffersGLES30.h"
+#include "Runtime/GfxDevice/TestSupport/PositionChannelAssigns.h"
 
 using namespace GLES30TestSupport;
+using TestSupport::PositionAssigns;
 
 namespace
 {
@@ -24,13 +26,6 @@ VertexBufferData PositionData(std::vector<float>& positions)
     data.bufferSize = static_cast<int32_t>(positions.size() * sizeof(float));
     data.vertexCount = static_cast<int32_t>(positions.size() / 3);
     return data;
-}
-
-ChannelAssigns PositionAssigns()
-{
-    ChannelAssigns assigns;
-    assigns.Bind(kShaderChannelVertex, kVertexCompVertex);
-    return assigns;
 }
 
 std::vector<long long> IndicesOf(const GLCall& call)

@@ -3,9 +3,9 @@
 // value, sane or not, into any field. Starts from a mesh's own fields.
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Tests/TransferTestSupport.h"
 
 namespace meshtest
 {

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Graphics/Tests/MeshBodyBuilder.h"
 #include "Runtime/Graphics/Tests/MeshTestSupport.h"
-#include "Runtime/Graphics/Tests/TransferTestSupport.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -251,7 +251,7 @@ TEST_F(MeshFile, TheKeepRawOptionWritesAndReadsTheRawData)
     const std::vector<uint8_t> compressed = WriteObjectBody(mesh);
     EXPECT_GT(kept.size(), compressed.size());
     Mesh& read = NewMesh();
-    ReadBytes(options, kept, [&](BinaryReadTransfer& t) { read.ReadObjectData(t); });
+    ReadBytes(kept, options, [&](BinaryReadTransfer& t) { read.ReadObjectData(t); });
     EXPECT_EQ(std::memcmp(read.GetVertexData().GetDataPtr(), mesh.GetVertexData().GetDataPtr(), mesh.GetVertexData().GetDataSize()), 0);
     EXPECT_EQ(read.GetMeshCompression(), 2);
 }

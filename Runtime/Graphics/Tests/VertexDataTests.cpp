@@ -2,12 +2,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/Tests/MeshTestSupport.h"
-#include "Runtime/Graphics/Tests/TransferTestSupport.h"
 
 namespace
 {
@@ -153,12 +153,12 @@ TEST(VertexDataResize, HalfConversionKeepsSpecialValues)
 
 std::vector<uint8_t> Written(VertexData& data)
 {
-    return meshtest::WriteBytes(0, [&](BinaryWriteTransfer& transfer) { transfer.Transfer(data, "m_VertexData"); });
+    return WriteBytes(0, [&](BinaryWriteTransfer& transfer) { transfer.Transfer(data, "m_VertexData"); });
 }
 
 void Read(VertexData& data, const std::vector<uint8_t>& bytes)
 {
-    meshtest::ReadBytes(0, bytes, [&](BinaryReadTransfer& transfer) { transfer.Transfer(data, "m_VertexData"); });
+    ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) { transfer.Transfer(data, "m_VertexData"); });
 }
 
 TEST(VertexDataTransfer, RoundTripsAndRecomputesOffsetsAndStrides)
