@@ -183,6 +183,12 @@ protected:
         // Memory of the engine's allocators goes back before they do.
         std::vector<std::pair<::Object*, int>>().swap(m_Managers);
         m_Log.reset();
+        // The stand-ins off: a test of another fixture reaches the engine's bodies.
+        RaycastCounter::Remove();
+        PreferenceSaveCounter::Remove();
+        FakeControllers::Remove();
+        FakeAudioSources::Remove();
+        FakeSceneLoads::Remove();
         EngineScriptStartup::StopEngine(m_Manager);
     }
 
