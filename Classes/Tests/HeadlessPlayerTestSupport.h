@@ -75,6 +75,9 @@ protected:
             DisplayManager::Destroy();
             EAGLContext::SetCurrentContext(nullptr);
             m_Controller.reset();
+            // The main loop's storage came from this engine run: it goes
+            // back before the run's allocators do.
+            RunLoop::Main().Reset();
             ShutdownRuntime();
         }
         DisplayManager::Destroy();

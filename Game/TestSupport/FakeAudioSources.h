@@ -4,7 +4,8 @@
 // settings the script gave it and plays for its clip's length of game time
 // (looping ones until stopped). A clip's length is the decoded length the
 // test gives it. Sources are the engine's AudioSource components, so they
-// live and die with their game objects.
+// live and die with their game objects. Between Install and Remove;
+// otherwise the calls reach the engine's own bodies (SwitchedInternalCall.h).
 #include <cstdint>
 #include <unordered_map>
 #include "Runtime/Audio/AudioSource.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 
 class FakeAudioSources
 {
@@ -41,24 +43,10 @@ public:
 
     static void Install()
     {
-        RegisterInternalCall("OrvelEngine.AudioClip::get_length", reinterpret_cast<const void*>(&ClipLength));
-        RegisterInternalCall("OrvelEngine.AudioSource::get_volume", reinterpret_cast<const void*>(&GetVolume));
-        RegisterInternalCall("OrvelEngine.AudioSource::set_volume", reinterpret_cast<const void*>(&SetVolume));
-        RegisterInternalCall("OrvelEngine.AudioSource::get_pitch", reinterpret_cast<const void*>(&GetPitch));
-        RegisterInternalCall("OrvelEngine.AudioSource::set_pitch", reinterpret_cast<const void*>(&SetPitch));
-        RegisterInternalCall("OrvelEngine.AudioSource::get_clip", reinterpret_cast<const void*>(&GetClip));
-        RegisterInternalCall("OrvelEngine.AudioSource::set_clip", reinterpret_cast<const void*>(&SetClip));
-        RegisterInternalCall("OrvelEngine.AudioSource::Play", reinterpret_cast<const void*>(&Play));
-        RegisterInternalCall("OrvelEngine.AudioSource::PlayOneShot", reinterpret_cast<const void*>(&PlayOneShot));
-        RegisterInternalCall("OrvelEngine.AudioSource::INTERNAL_CALL_Pause", reinterpret_cast<const void*>(&Pause));
-        RegisterInternalCall("OrvelEngine.AudioSource::get_isPlaying", reinterpret_cast<const void*>(&IsPlaying));
-        RegisterInternalCall("OrvelEngine.AudioSource::set_loop", reinterpret_cast<const void*>(&SetLoop));
-        RegisterInternalCall("OrvelEngine.AudioSource::set_playOnAwake", reinterpret_cast<const void*>(&SetPlayOnAwake));
-        RegisterInternalCall("OrvelEngine.AudioSource::set_dopplerLevel", reinterpret_cast<const void*>(&SetDoppler));
-        RegisterInternalCall("OrvelEngine.AudioSource::set_minDistance", reinterpret_cast<const void*>(&SetMinDistance));
-        RegisterInternalCall("OrvelEngine.AudioSource::set_maxDistance", reinterpret_cast<const void*>(&SetMaxDistance));
-        RegisterInternalCall("OrvelEngine.AudioSource::set_rolloffMode", reinterpret_cast<const void*>(&SetRolloff));
+        InstallSwitches();
+        On() = true;
     }
+    static void Remove() { On() = false; }
 
     void Clear()
     {
@@ -111,6 +99,32 @@ public:
     }
 
 private:
+    static bool& On()
+    {
+        static bool s_On = false;
+        return s_On;
+    }
+    static bool IsOn() { return On(); }
+    static void InstallSwitches()
+    {
+        SwitchedInternalCall<&ClipLength>::Install("OrvelEngine.AudioClip::get_length", &IsOn);
+        SwitchedInternalCall<&GetVolume>::Install("OrvelEngine.AudioSource::get_volume", &IsOn);
+        SwitchedInternalCall<&SetVolume>::Install("OrvelEngine.AudioSource::set_volume", &IsOn);
+        SwitchedInternalCall<&GetPitch>::Install("OrvelEngine.AudioSource::get_pitch", &IsOn);
+        SwitchedInternalCall<&SetPitch>::Install("OrvelEngine.AudioSource::set_pitch", &IsOn);
+        SwitchedInternalCall<&GetClip>::Install("OrvelEngine.AudioSource::get_clip", &IsOn);
+        SwitchedInternalCall<&SetClip>::Install("OrvelEngine.AudioSource::set_clip", &IsOn);
+        SwitchedInternalCall<&Play>::Install("OrvelEngine.AudioSource::Play", &IsOn);
+        SwitchedInternalCall<&PlayOneShot>::Install("OrvelEngine.AudioSource::PlayOneShot", &IsOn);
+        SwitchedInternalCall<&Pause>::Install("OrvelEngine.AudioSource::INTERNAL_CALL_Pause", &IsOn);
+        SwitchedInternalCall<&IsPlaying>::Install("OrvelEngine.AudioSource::get_isPlaying", &IsOn);
+        SwitchedInternalCall<&SetLoop>::Install("OrvelEngine.AudioSource::set_loop", &IsOn);
+        SwitchedInternalCall<&SetPlayOnAwake>::Install("OrvelEngine.AudioSource::set_playOnAwake", &IsOn);
+        SwitchedInternalCall<&SetDoppler>::Install("OrvelEngine.AudioSource::set_dopplerLevel", &IsOn);
+        SwitchedInternalCall<&SetMinDistance>::Install("OrvelEngine.AudioSource::set_minDistance", &IsOn);
+        SwitchedInternalCall<&SetMaxDistance>::Install("OrvelEngine.AudioSource::set_maxDistance", &IsOn);
+        SwitchedInternalCall<&SetRolloff>::Install("OrvelEngine.AudioSource::set_rolloffMode", &IsOn);
+    }
     static Source& Self(ScriptingObjectPtr self)
     {
         AudioSource* source = ScriptObjectToNativeOrThrow<AudioSource>(self);
@@ -170,4 +184,5 @@ private:
     std::unordered_map<InstanceID, Source> m_Sources;
     std::unordered_map<InstanceID, float> m_ClipLengths;
     std::unordered_map<InstanceID, int32_t> m_OneShots;
+    static inline const bool s_SwitchesAdded = InternalCallSwitches::Add(&InstallSwitches);
 };

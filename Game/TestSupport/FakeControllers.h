@@ -2,11 +2,14 @@
 // Stand-in for the game-controller list and the screen's sleep setting,
 // registered under the script calls' names: the test connects and
 // disconnects controllers by name; every sleep-timeout setting is recorded.
+// Between Install and Remove; otherwise the calls reach the engine's own
+// bodies (SwitchedInternalCall.h).
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/InternalCalls.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 
 class FakeControllers
 {
@@ -19,9 +22,10 @@ public:
 
     static void Install()
     {
-        RegisterInternalCall("OrvelEngine.Input::GetJoystickNames", reinterpret_cast<const void*>(&JoystickNames));
-        RegisterInternalCall("OrvelEngine.Screen::set_sleepTimeout", reinterpret_cast<const void*>(&SetSleepTimeout));
+        InstallSwitches();
+        On() = true;
     }
+    static void Remove() { On() = false; }
 
     void Clear()
     {
@@ -35,6 +39,17 @@ public:
     int polls = 0;
 
 private:
+    static bool& On()
+    {
+        static bool s_On = false;
+        return s_On;
+    }
+    static bool IsOn() { return On(); }
+    static void InstallSwitches()
+    {
+        SwitchedInternalCall<&JoystickNames>::Install("OrvelEngine.Input::GetJoystickNames", &IsOn);
+        SwitchedInternalCall<&SetSleepTimeout>::Install("OrvelEngine.Screen::set_sleepTimeout", &IsOn);
+    }
     static System::Object* JoystickNames()
     {
         FakeControllers& fake = Get();
@@ -45,4 +60,5 @@ private:
         return array.Get();
     }
     static void SetSleepTimeout(int32_t timeout) { Get().sleepTimeouts.push_back(timeout); }
+    static inline const bool s_SwitchesAdded = InternalCallSwitches::Add(&InstallSwitches);
 };

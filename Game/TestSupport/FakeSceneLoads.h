@@ -4,6 +4,8 @@
 // one the test sets, every LoadLevelAsync request is recorded (no scene is
 // replaced), and Resources.Load answers from objects the test registers by
 // path; other paths go to the engine's resource manager when one is set up.
+// Between Install and Remove; otherwise the calls reach the engine's own
+// bodies (SwitchedInternalCall.h), as the scene-file tests need.
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Streaming/ResourceScriptCalls.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 
 class FakeSceneLoads
 {
@@ -24,10 +27,10 @@ public:
 
     static void Install()
     {
-        RegisterInternalCall("OrvelEngine.Application::get_loadedLevelName", reinterpret_cast<const void*>(&LoadedLevelName));
-        RegisterInternalCall("OrvelEngine.Application::LoadLevelAsync", reinterpret_cast<const void*>(&LoadLevelAsync));
-        RegisterInternalCall("OrvelEngine.Resources::Load", reinterpret_cast<const void*>(&Load));
+        InstallSwitches();
+        On() = true;
     }
+    static void Remove() { On() = false; }
 
     void Clear()
     {
@@ -45,6 +48,18 @@ public:
     std::vector<std::string> resourceRequests;
 
 private:
+    static bool& On()
+    {
+        static bool s_On = false;
+        return s_On;
+    }
+    static bool IsOn() { return On(); }
+    static void InstallSwitches()
+    {
+        SwitchedInternalCall<&LoadedLevelName>::Install("OrvelEngine.Application::get_loadedLevelName", &IsOn);
+        SwitchedInternalCall<&LoadLevelAsync>::Install("OrvelEngine.Application::LoadLevelAsync", &IsOn);
+        SwitchedInternalCall<&Load>::Install("OrvelEngine.Resources::Load", &IsOn);
+    }
     static ScriptingStringPtr LoadedLevelName() { return NewScriptString(Get().currentScene.c_str()); }
     static ScriptingObjectPtr LoadLevelAsync(ScriptingStringPtr name, int32_t, bool, bool)
     {
@@ -60,4 +75,5 @@ private:
             return ScriptObjectFromInstanceId(found->second);
         return type != nullptr ? LoadResourceForScript(text, type) : nullptr;
     }
+    static inline const bool s_SwitchesAdded = InternalCallSwitches::Add(&InstallSwitches);
 };

@@ -28,6 +28,7 @@
 #include "Game/TestSupport/ManualGameClock.h"
 #include "Game/TestSupport/MenuTestControls.h"
 #include "Game/TestSupport/PreferenceSaveCounter.h"
+#include "Game/TestSupport/PrivatePreferencesFolder.h"
 #include "Game/TestSupport/RaycastCounter.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -97,32 +98,6 @@ enum TestKey : int32_t
     kKeyZ = 122,
 };
 
-// Every test process keeps its preferences in a folder of its own: suites run
-// side by side and would otherwise save over one another's store. Set before
-// the first preference is read, since the folders are fixed for the process.
-inline void UsePrivatePreferencesFolder()
-{
-    struct PrivateHome
-    {
-        std::string folder;
-        PrivateHome()
-        {
-            std::string pattern = (std::filesystem::temp_directory_path() / "orvel-game-home-XXXXXX").string();
-            if (mkdtemp(pattern.data()) != nullptr)
-            {
-                folder = pattern;
-                setenv("ORVEL_HOME", folder.c_str(), 1);
-            }
-        }
-        ~PrivateHome()
-        {
-            std::error_code ignored;
-            if (!folder.empty())
-                std::filesystem::remove_all(folder, ignored);
-        }
-    };
-    static PrivateHome s_Home;
-}
 
 class GameSceneFixture : public ::testing::Test
 {
@@ -183,6 +158,12 @@ protected:
         // Memory of the engine's allocators goes back before they do.
         std::vector<std::pair<::Object*, int>>().swap(m_Managers);
         m_Log.reset();
+        // The stand-ins off: a test of another fixture reaches the engine's bodies.
+        RaycastCounter::Remove();
+        PreferenceSaveCounter::Remove();
+        FakeControllers::Remove();
+        FakeAudioSources::Remove();
+        FakeSceneLoads::Remove();
         EngineScriptStartup::StopEngine(m_Manager);
     }
 

@@ -1,19 +1,20 @@
 #pragma once
-// Counts the preference store's saves made through the script call, each
-// passed on to the engine's own body.
-#include "Runtime/Durnex/InternalCalls.h"
+// Counts the preference store's saves made through the script call between
+// Install and Remove, each passed on to the engine's own body (through a
+// switch, SwitchedInternalCall.h, so the count never depends on which test
+// made the process's first save).
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 
 class PreferenceSaveCounter
 {
 public:
     static void Install()
     {
-        const void* current = ResolveInternalCallEntry("OrvelEngine.PlayerPrefs::Save()");
-        if (current != reinterpret_cast<const void*>(&CountingSave))
-            Real() = reinterpret_cast<void (*)()>(const_cast<void*>(current));
-        RegisterInternalCall("OrvelEngine.PlayerPrefs::Save", reinterpret_cast<const void*>(&CountingSave));
+        InstallSwitch();
         Count() = 0;
+        On() = true;
     }
+    static void Remove() { On() = false; }
     static int& Count()
     {
         static int s_Count = 0;
@@ -21,15 +22,17 @@ public:
     }
 
 private:
-    static void (*&Real())()
+    static bool& On()
     {
-        static void (*s_Real)() = nullptr;
-        return s_Real;
+        static bool s_On = false;
+        return s_On;
     }
+    static bool IsOn() { return On(); }
+    static void InstallSwitch() { SwitchedInternalCall<&CountingSave>::Install("OrvelEngine.PlayerPrefs::Save", &IsOn); }
     static void CountingSave()
     {
         ++Count();
-        if (Real() != nullptr)
-            Real()();
+        SwitchedInternalCall<&CountingSave>::CallReplaced();
     }
+    static inline const bool s_SwitchAdded = InternalCallSwitches::Add(&InstallSwitch);
 };

@@ -1,12 +1,13 @@
 #pragma once
-// Counts (and, on request, records) the 2D ray casts script code makes: the engine's own native body of
-// the cast stays in place and is called through a counting forwarder
-// registered under the call's name. Installed for every game test before any
-// cast, so the script call's slot (resolved once per process) always holds
-// the forwarder.
+// Counts (and, on request, records) the 2D ray casts script code makes
+// between Install and Remove: the engine's own native body of the cast stays
+// in place and is called through a counting switch registered under the
+// call's name (SwitchedInternalCall.h), which every engine start of the tests
+// installs, so the script call's slot (resolved once per process) always
+// holds it.
 #include <cstdint>
 #include <vector>
-#include "Runtime/Durnex/InternalCalls.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 
 class RaycastCounter
 {
@@ -15,12 +16,11 @@ public:
 
     static void Install()
     {
-        const void* current = ResolveInternalCallEntry(kCallName);
-        if (current != nullptr && current != reinterpret_cast<const void*>(&Forward))
-            Real() = reinterpret_cast<Entry>(const_cast<void*>(current));
-        RegisterInternalCall(kCallName, reinterpret_cast<const void*>(&Forward));
+        InstallSwitch();
         Count() = 0;
+        On() = true;
     }
+    static void Remove() { On() = false; }
 
     static int64_t& Count()
     {
@@ -44,14 +44,14 @@ public:
     }
 
 private:
-    // The native body's signature: origin, direction, distance, mask, depth range, hit record.
-    using Entry = void (*)(void*, void*, float, int32_t, float, float, void*);
-
-    static Entry& Real()
+    static bool& On()
     {
-        static Entry s_Real = nullptr;
-        return s_Real;
+        static bool s_On = false;
+        return s_On;
     }
+    static bool IsOn() { return On(); }
+    static void InstallSwitch() { SwitchedInternalCall<&Forward>::Install(kCallName, &IsOn); }
+    // The native body's signature: origin, direction, distance, mask, depth range, hit record.
     static void Forward(void* origin, void* direction, float distance, int32_t mask, float minDepth, float maxDepth, void* hit)
     {
         ++Count();
@@ -61,6 +61,7 @@ private:
             const float* d = static_cast<const float*>(direction);
             recording->push_back(Cast{{o[0], o[1]}, {d[0], d[1]}, distance, mask});
         }
-        Real()(origin, direction, distance, mask, minDepth, maxDepth, hit);
+        SwitchedInternalCall<&Forward>::CallReplaced(origin, direction, distance, mask, minDepth, maxDepth, hit);
     }
+    static inline const bool s_SwitchAdded = InternalCallSwitches::Add(&InstallSwitch);
 };

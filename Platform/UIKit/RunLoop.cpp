@@ -46,8 +46,10 @@ void RunLoop::RemoveTimer(int64_t token)
 int RunLoop::RunOnce()
 {
     int ran = 0;
-    // Blocks queued while these run wait for the next turn.
-    std::deque<Block> queued;
+    // Blocks queued while these run wait for the next turn. An empty vector
+    // holds no storage, so an idle turn allocates nothing and leaves the
+    // queue holding nothing (a deque allocates even when empty).
+    std::vector<Block> queued;
     {
         std::lock_guard<std::mutex> lock(m_QueueLock);
         queued.swap(m_Queue);
@@ -123,19 +125,21 @@ void RunLoop::RunUntil(Clock::time_point deadline)
     }
 }
 
+// The storage goes too: the main loop lives as long as the process, and a
+// test's engine run that made a block must be the one that frees it.
 void RunLoop::Reset()
 {
     {
         std::lock_guard<std::mutex> lock(m_QueueLock);
-        m_Queue.clear();
+        std::vector<Block>().swap(m_Queue);
     }
-    m_Timed.clear();
-    m_Sources.clear();
+    std::vector<Timed>().swap(m_Timed);
+    std::vector<std::pair<int64_t, Source>>().swap(m_Sources);
     m_Stopped = false;
     m_Waits = 0;
     for (CADisplayLink* link : m_Links)
         link->m_Loop = nullptr;
-    m_Links.clear();
+    std::vector<CADisplayLink*>().swap(m_Links);
 }
 
 int64_t RunLoop::AddSource(Source source)

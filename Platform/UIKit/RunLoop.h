@@ -2,7 +2,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -52,8 +51,8 @@ public:
     uint64_t Waits() const { return m_Waits; }
     void RunFor(double seconds) { RunUntil(Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))); }
 
-    // Forgets every block, perform, timer, link and source (tests start
-    // afresh).
+    // Forgets every block, perform, timer, link and source, and frees their
+    // storage (tests start afresh).
     void Reset();
 
 private:
@@ -72,7 +71,7 @@ private:
 
     std::mutex m_QueueLock;
     std::condition_variable m_QueueWake;
-    std::deque<Block> m_Queue;
+    std::vector<Block> m_Queue;
     std::vector<Timed> m_Timed;
     std::vector<CADisplayLink*> m_Links;
     std::vector<std::pair<int64_t, Source>> m_Sources;

@@ -1,6 +1,7 @@
 #pragma once
 // The player's script start-up for tests of script code: the launch starts
-// the runtime (the internal calls first, the player's among them) and
+// the runtime (the internal calls first, the player's among them, then the
+// switches of the test doubles linked in, SwitchedInternalCall.h) and
 // declares "OrvelEngine.dll" (and a game image of the test, when given), the
 // engine registers the player's classes, and a script manager over the
 // images wakes and opens them.
@@ -22,6 +23,7 @@
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "ScriptAPI/EngineScriptImage.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 
 namespace EngineScriptStartup
 {
@@ -35,6 +37,8 @@ inline void StartEngine(const char* gameImage = nullptr, Durnex::ImageRegistrati
     ASSERT_EQ(GetEngineScriptImageRegistration(), &RegisterEngineScriptImage);
     const char* const arguments[] = {""};
     ASSERT_TRUE(StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments));
+    // Over the engine's bodies, before any script call resolves its entry.
+    InternalCallSwitches::InstallAll();
     if (gameImage != nullptr)
         Durnex::DeclareImage(gameImage, registerGameImage);
     ASSERT_TRUE(InitializeEngine());

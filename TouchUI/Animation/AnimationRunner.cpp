@@ -1,5 +1,6 @@
 #include "TouchUI/Animation/AnimationRunner.h"
 #include <vector>
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "TouchUI/Animation/AnimationEngine.h"
 #include "TouchUI/Animation/AnimationLiterals.h"
 #include "TouchUI/Animation/AnimationKinds.h"
@@ -17,13 +18,24 @@ float AnimationRunner::s_PauseStart = 0.0F;
 
 namespace
 {
-// Every animation object ever made: the pools and the active list only link
-// them, so a dropped list never leaves a reference dangling.
+// Every animation object made in this engine run: the pools and the active
+// list only link them, so a dropped list never leaves a reference dangling.
 std::vector<std::unique_ptr<KitoAnimation>>& AllAnimations()
 {
     static std::vector<std::unique_ptr<KitoAnimation>> s_All;
     return s_All;
 }
+
+// The objects are the engine's memory: they go at the engine's shutdown,
+// while its allocators are still there (a process that starts the engine
+// again could not give them back later). By then the scene objects that
+// held them (transitions' running nodes, lists' eases) are gone.
+void FreeAllAnimations()
+{
+    AnimationRunner::ClearState();
+    std::vector<std::unique_ptr<KitoAnimation>>().swap(AllAnimations());
+}
+RegisterStartupShutdown s_RegisterAnimationFreeing(nullptr, &FreeAllAnimations, 0);
 
 // The walks over the active list go from the front, each keeping the next
 // animation to visit in a cursor of its nesting depth; unlinking an
@@ -251,6 +263,11 @@ void AnimationRunner::UnpauseAll()
 int32_t AnimationRunner::get_Count()
 {
     return s_Active != nullptr ? s_Active->get_Count() : 0;
+}
+
+size_t AnimationRunner::get_madeCount()
+{
+    return AllAnimations().size();
 }
 
 void AnimationRunner::Awake()

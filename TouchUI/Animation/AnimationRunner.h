@@ -6,10 +6,11 @@
 // not touch the kit's animations. Its working state is class-wide: the
 // component is made on demand on an object of its own.
 //
-// The animation objects themselves live as long as the program: a pool or
+// The animation objects themselves live as long as the engine run: a pool or
 // the active list only links them. An animator destroyed while animations
 // run drops its lists, and references held elsewhere (a transition's
-// running list) stay valid objects that are simply no longer running.
+// running list) stay valid objects that are simply no longer running. The
+// engine's shutdown frees them all.
 #include <memory>
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptAPI/DurnexBehaviour.h"
@@ -51,6 +52,8 @@ public:
     static void PauseAll();
     static void UnpauseAll();
     static int32_t get_Count();
+    // The animation objects made in this engine run (pooled, running or dropped).
+    static size_t get_madeCount();
 
     void LaunchTransition(KitoTransition* transition);
 

@@ -14,8 +14,9 @@ public:
     static std::shared_ptr<BitmapFont> GetFont(OrvelEngine::TextAsset* def);
     static void AddFont(std::shared_ptr<BitmapFont> font);
     static const std::vector<std::shared_ptr<BitmapFont>>& get_fonts() { return s_Fonts; }
-    // Forgets every font (texts keep theirs).
-    static void Clear() { s_Fonts.clear(); }
+    // Forgets every font (texts keep theirs) and frees the list's storage,
+    // which is the engine run's memory like the fonts.
+    static void Clear() { std::vector<std::shared_ptr<BitmapFont>>().swap(s_Fonts); }
 
 private:
     static std::vector<std::shared_ptr<BitmapFont>> s_Fonts;

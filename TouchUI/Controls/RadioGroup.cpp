@@ -1,9 +1,23 @@
 #include "TouchUI/Controls/RadioGroup.h"
 #include <algorithm>
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "TouchUI/Controls/KitApplicationEngine.h"
 #include "TouchUI/Panels/PanelEngine.h"
 
 std::vector<std::unique_ptr<RadioGroup>> RadioGroup::groups;
+
+namespace
+{
+// The groups are the engine's memory: they go at its shutdown, while its
+// allocators are still there (a process that starts the engine again could
+// not give them back later).
+RegisterStartupShutdown s_RegisterGroupFreeing(nullptr, &RadioGroup::ClearGroups, 0);
+} // namespace
+
+void RadioGroup::ClearGroups()
+{
+    std::vector<std::unique_ptr<RadioGroup>>().swap(groups);
+}
 
 RadioGroup* RadioGroup::GetGroup(int32_t number)
 {

@@ -28,7 +28,8 @@ public:
     int32_t groupNumber;
     std::vector<IRadioGroupMember*> members;
 
-    // Every group made so far, in the order made; they stay for the run.
+    // Every group made so far, in the order made; they stay for the engine
+    // run, and its shutdown frees them.
     static std::vector<std::unique_ptr<RadioGroup>> groups;
     // The first group of that number, made and registered when there is none.
     static RadioGroup* GetGroup(int32_t number);
@@ -36,8 +37,8 @@ public:
     // the group numbered by the instance id of the object's transform).
     static IRadioGroupMember* GetSelectedMember(int32_t number);
     static IRadioGroupMember* GetSelectedMember(OrvelEngine::GameObject* gameObject);
-    // The static set-up of a run: no groups.
-    static void ClearGroups() { groups.clear(); }
+    // The static set-up of a run: no groups, and no storage kept.
+    static void ClearGroups();
 
     void Remove(IRadioGroupMember* member);
     // Every member but `selected` set to false, in member order.

@@ -43,9 +43,18 @@ UIManager::~UIManager()
 {
     auto& managers = SceneManagers();
     managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+    // The list's storage is the engine run's memory, as the managers are: it
+    // goes with the last of them, not at the process's end.
+    if (managers.empty())
+        std::vector<UIManager*>().swap(managers);
     // A destroyed manager compares equal to null: the accessor searches again.
     if (g_Instance == this)
         g_Instance = nullptr;
+}
+
+const std::vector<UIManager*>& UIManager::get_sceneManagers()
+{
+    return SceneManagers();
 }
 
 UIManager* UIManager::get_instance()

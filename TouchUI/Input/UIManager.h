@@ -56,6 +56,8 @@ public:
     static UIManager* get_instance();
     static bool Exists();
     static void ClearInstance();
+    // Every manager alive, in the order made.
+    static const std::vector<UIManager*>& get_sceneManagers();
 
     // Engine callbacks.
     void Awake();

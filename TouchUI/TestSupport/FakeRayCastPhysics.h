@@ -6,6 +6,9 @@
 // kit relies on: an infinite ray length is clipped, a zero-size box is never
 // hit, sizes count by their absolute value, the layer mask filters each
 // hit, a 0.001-thick box is hit and triggers stay ray-castable.
+// The calls go through switches (SwitchedInternalCall.h): while no stand-in
+// is alive, they reach the physics layer's own bodies, so the kit's tests on
+// the real physics share a process with the ones on the stand-in.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +23,7 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "TouchUI/Input/EngineObjects.h"
 #include "ScriptAPI/Ray.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 
 class FakeBoxCollider
 {
@@ -81,12 +85,12 @@ private:
 class FakeRayCastPhysics
 {
 public:
+    // The kit's tests run without an engine start: the stand-in installs its
+    // switches itself.
     FakeRayCastPhysics()
     {
         s_Current = this;
-        RegisterInternalCall("OrvelEngine.Physics::INTERNAL_CALL_Internal_Raycast", reinterpret_cast<const void*>(&Raycast));
-        RegisterInternalCall("OrvelEngine.Physics::INTERNAL_CALL_RaycastAll", reinterpret_cast<const void*>(&RaycastAll));
-        RegisterInternalCall("OrvelEngine.Collider::INTERNAL_CALL_Internal_Raycast", reinterpret_cast<const void*>(&ColliderRaycast));
+        InstallSwitches();
     }
     ~FakeRayCastPhysics()
     {
@@ -212,7 +216,16 @@ private:
         hit.m_Collider = box.AsCollider();
     }
 
+    static bool Alive() { return s_Current != nullptr; }
+    static void InstallSwitches()
+    {
+        SwitchedInternalCall<&Raycast>::Install("OrvelEngine.Physics::INTERNAL_CALL_Internal_Raycast", &Alive);
+        SwitchedInternalCall<&RaycastAll>::Install("OrvelEngine.Physics::INTERNAL_CALL_RaycastAll", &Alive);
+        SwitchedInternalCall<&ColliderRaycast>::Install("OrvelEngine.Collider::INTERNAL_CALL_Internal_Raycast", &Alive);
+    }
+
     static inline FakeRayCastPhysics* s_Current = nullptr;
+    static inline const bool s_SwitchesAdded = InternalCallSwitches::Add(&InstallSwitches);
     std::vector<std::unique_ptr<FakeBoxCollider>> m_Colliders;
     std::vector<OrvelEngine::RaycastHit> m_AllHits;
     std::vector<uint64_t> m_ArrayStorage;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 #include "TouchUI/Lists/ScrollList.h"
@@ -203,15 +204,20 @@ TEST_F(ScrollListTest, ItemsArePlacedByOrientationDirectionAndAlignment)
     };
     for (const PlacementCase& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << " direction " << c.direction << " alignment " << c.alignment);
+        const std::string placement = (testing::Message() << "orientation " << c.orientation << " direction " << c.direction
+                                                          << " alignment " << c.alignment)
+                                          .GetString();
         items.clear();
         MakeList(c.orientation, c.direction, 40.0F, 30.0F, 2.0F);
         list->alignment = static_cast<ScrollList::Alignment>(c.alignment);
         list->AddItem(&NewItem({-2.0F, 3.0F}, {6.0F, -5.0F}));
         list->AddItem(&NewItem({-2.0F, 3.0F}, {6.0F, -5.0F}));
+        // One trace level: the test framework's trace stack lives as long as
+        // the process, and a deeper one would grow it outside the engine run
+        // of an earlier test that made it (a block the engine cannot give back).
         for (int pass = 0; pass < 2; ++pass)
         {
-            SCOPED_TRACE(pass == 0 ? "incremental" : "full");
+            SCOPED_TRACE(placement + (pass == 0 ? ", incremental" : ", full"));
             EXPECT_FLOAT_EQ(At(0).x, c.first.x);
             EXPECT_FLOAT_EQ(At(0).y, c.first.y);
             EXPECT_FLOAT_EQ(At(1).x, c.second.x);

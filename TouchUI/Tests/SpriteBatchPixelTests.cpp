@@ -36,6 +36,7 @@
 #include "ScriptAPI/Material.h"
 #include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Sprites/SpriteBatchManager.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
@@ -77,34 +78,35 @@ const Pixel kBlue = {0, 0, 255, 255};
 const Pixel kBlack = {0, 0, 0, 255};
 
 // Every mesh channel the kit writes through the Mesh script class, counted
-// on its way to the engine's own call.
-typedef void (*SetMeshChannel)(System::Object*, ScriptingArrayPtr);
+// on its way to the engine's own call while a test counts.
 struct ChannelUploads
 {
-    static inline SetMeshChannel setVertices = nullptr;
-    static inline SetMeshChannel setColors = nullptr;
+    static inline bool counting = false;
     static inline int vertices = 0;
     static inline int colors = 0;
+    static bool Counting() { return counting; }
     static void CountVertices(System::Object* mesh, ScriptingArrayPtr values)
     {
         ++vertices;
-        setVertices(mesh, values);
+        SwitchedInternalCall<&CountVertices>::CallReplaced(mesh, values);
     }
     static void CountColors(System::Object* mesh, ScriptingArrayPtr values)
     {
         ++colors;
-        setColors(mesh, values);
+        SwitchedInternalCall<&CountColors>::CallReplaced(mesh, values);
     }
-    static void Install()
+    static void InstallSwitches()
+    {
+        SwitchedInternalCall<&CountVertices>::Install("OrvelEngine.Mesh::set_vertices", &Counting);
+        SwitchedInternalCall<&CountColors>::Install("OrvelEngine.Mesh::set_colors", &Counting);
+    }
+    static void Start()
     {
         vertices = colors = 0;
-        setVertices = reinterpret_cast<SetMeshChannel>(ResolveInternalCallEntry("OrvelEngine.Mesh::set_vertices"));
-        setColors = reinterpret_cast<SetMeshChannel>(ResolveInternalCallEntry("OrvelEngine.Mesh::set_colors"));
-        ASSERT_NE(setVertices, nullptr);
-        ASSERT_NE(setColors, nullptr);
-        RegisterInternalCall("OrvelEngine.Mesh::set_vertices", reinterpret_cast<const void*>(&CountVertices));
-        RegisterInternalCall("OrvelEngine.Mesh::set_colors", reinterpret_cast<const void*>(&CountColors));
+        counting = true;
     }
+    static void Stop() { counting = false; }
+    static inline const bool s_SwitchesAdded = InternalCallSwitches::Add(&InstallSwitches);
 };
 
 // A concrete managed sprite: it joins its manager when it wakes.
@@ -135,7 +137,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTouchUIImageName, &RegisterKitImage));
         m_Scripts = EngineScriptStartup::InstallScriptManager(kTouchUIImageName);
         ASSERT_NE(m_Scripts, nullptr);
-        ASSERT_NO_FATAL_FAILURE(ChannelUploads::Install());
+        ChannelUploads::Start();
         BuildMessageHandlerTables();
         SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
         ScriptComponentTest::LoggedExceptions().clear();
@@ -161,6 +163,7 @@ protected:
     }
     void TearDown() override
     {
+        ChannelUploads::Stop();
         SetScriptExceptionEntryWriter(nullptr);
         m_Log.reset();
         StopPreloadManager();

@@ -137,6 +137,7 @@ TEST_F(UIManagerComponentTest, TheLastManagerToGoEmptiesTheFontCacheAndFontsInUs
     EXPECT_EQ(FontCache::get_fonts().size(), 1U) << "another manager is left";
     DestroyObjectImmediate(&second);
     EXPECT_TRUE(FontCache::get_fonts().empty()) << "the last manager emptied the cache";
+    EXPECT_EQ(FontCache::get_fonts().capacity(), 0U) << "and freed its storage";
     EXPECT_EQ(held.use_count(), 1) << "the font in use is the holder's alone";
     EXPECT_EQ(held->get_pixelSize(), 16);
     EXPECT_TRUE(held->ContainsChar('A'));

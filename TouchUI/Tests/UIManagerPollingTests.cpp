@@ -40,6 +40,21 @@ TEST_F(UIManagerPollingTest, InstanceFindsAndWakesTheSceneManagerWhenNoneIsRegis
     EXPECT_EQ(UIManager::get_instance(), nullptr);
 }
 
+TEST_F(UIManagerPollingTest, TheListOfManagersFollowsThemAndGoesWithTheLast)
+{
+    UIManager& first = AddManager(PointerMode::Touch);
+    m_Managers.push_back(std::make_unique<UIManager>(*this));
+    EXPECT_EQ(UIManager::get_sceneManagers(), (std::vector<UIManager*>{&first, m_Managers.back().get()}));
+    m_Managers.erase(m_Managers.begin());
+    ASSERT_EQ(UIManager::get_sceneManagers().size(), 1u);
+    EXPECT_GE(UIManager::get_sceneManagers().capacity(), 1u) << "the list stays while a manager is left";
+    m_Managers.clear();
+    EXPECT_TRUE(UIManager::get_sceneManagers().empty());
+    // Its storage goes with the last manager: made in one engine run, it
+    // would otherwise be freed in a later one, which cannot give it back.
+    EXPECT_EQ(UIManager::get_sceneManagers().capacity(), 0u);
+}
+
 TEST_F(UIManagerPollingTest, PointerModesGiveTheirSlotCounts)
 {
     struct Case

@@ -1,10 +1,12 @@
 // Reachability, the idle timer and opening URLs.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include "Platform/UIKit/IdleTimer.h"
@@ -37,13 +39,37 @@ TEST(IdleTimer, StartsEnabledAndFollowsTheProperty)
     EXPECT_FALSE(IsIdleTimerDisabled());
 }
 
+namespace
+{
+// The opener is the process's: each test that sets it puts the one before back.
+class OpenerScope
+{
+public:
+    explicit OpenerScope(const std::string& program) : m_Before(GetURLOpenerProgram()) { SetURLOpenerProgram(program); }
+    ~OpenerScope() { SetURLOpenerProgram(m_Before); }
+    OpenerScope(const OpenerScope&) = delete;
+    OpenerScope& operator=(const OpenerScope&) = delete;
+
+private:
+    std::string m_Before;
+};
+
+// The URLs recorded since `from` (the record is the process's, kept from earlier tests).
+std::vector<std::string> RequestedSince(size_t from)
+{
+    const std::vector<std::string> all = GetRequestedURLs();
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
+}
+} // namespace
+
 TEST(OpenURL, WithoutAnOpenerURLsAreOnlyRecorded)
 {
-    SetURLOpenerProgram("");
+    const OpenerScope none("");
+    const size_t before = GetRequestedURLs().size();
     EXPECT_FALSE(OpenURLWithSystem("https://example.com/a"));
     EXPECT_FALSE(OpenURLWithSystem("mailto:someone@example.com"));
     const std::vector<std::string> expected = {"https://example.com/a", "mailto:someone@example.com"};
-    EXPECT_EQ(GetRequestedURLs(), expected);
+    EXPECT_EQ(RequestedSince(before), expected);
 }
 
 TEST(OpenURL, SchemeCheck)
@@ -95,7 +121,7 @@ TEST(OpenURL, URLReachesTheOpenerAsOneArgumentWithoutAShell)
                << record << "'\n";
     }
     ASSERT_EQ(chmod(opener.c_str(), 0700), 0);
-    SetURLOpenerProgram(opener);
+    OpenerScope scope(opener);
 
     const std::string url = "https://example.com/?q=$(touch " + dir + "/pwned);x=`id` a'b";
     ASSERT_TRUE(OpenURLWithSystem(url));

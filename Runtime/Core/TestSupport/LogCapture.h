@@ -120,11 +120,14 @@ public:
         return false;
     }
 
+    // The storage goes too, not only the records: a capacity kept would
+    // be freed by a later engine run, which cannot give back a block of
+    // the allocators of the run that made it.
     void Clear()
     {
         std::lock_guard<std::mutex> lock(State().lock);
-        State().entries.clear();
-        State().console.clear();
+        std::vector<LoggedEntry>().swap(State().entries);
+        std::vector<PrintedText>().swap(State().console);
     }
 
 private:

@@ -179,12 +179,18 @@ TEST_F(GfxDeviceCreationTest, CommandLineOptionsClearTheThreadedFlag)
     SetSelectedRenderingAPI(2);
 }
 
-TEST(TextureIds, StartAtOneAreDistinctAcrossThreadsAndNeverReused)
+// The counter is the process's: only a fresh process sees its first id.
+TEST(TextureIdsIsolatedTest, TheFirstIdOfAProcessIsOne)
 {
-    // CTest runs each suite in its own process: this is the first id handed out.
+    RecordingGfxDevice device;
+    EXPECT_EQ(device.CreateTextureID().m_ID, 1u);
+}
+
+TEST(TextureIds, AreNeverZeroDistinctAcrossThreadsAndNeverReused)
+{
     RecordingGfxDevice device;
     TextureID first = device.CreateTextureID();
-    EXPECT_EQ(first.m_ID, 1u);
+    EXPECT_NE(first.m_ID, 0u) << "zero is no texture";
     device.FreeTextureID(first);
 
     const int kPerThread = 2000;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
@@ -106,7 +107,6 @@ TEST(ShapeModuleTest, EveryShapeKeepsItsInvariantOverManyParticles)
     };
     for (const auto& shape : shapes)
     {
-        SCOPED_TRACE(shape.what);
         Emitter emitter;
         emitter.shape.type = shape.type;
         emitter.shape.radius = r;
@@ -116,10 +116,13 @@ TEST(ShapeModuleTest, EveryShapeKeepsItsInvariantOverManyParticles)
         emitter.shape.boxY = 3;
         emitter.shape.boxZ = 0.5F;
         emitter.Emit(kManyParticles);
-        // One report per broken shape, not a thousand.
+        // One report per broken shape, not a thousand. One trace level: the
+        // test framework's trace stack lives as long as the process, and a
+        // deeper one would grow it here, outside the engine run of an
+        // earlier test that made it (a block the engine cannot give back).
         for (size_t i = 0; i < kManyParticles && !::testing::Test::HasFailure(); ++i)
         {
-            SCOPED_TRACE(i);
+            SCOPED_TRACE(std::string(shape.what) + ", particle " + std::to_string(i));
             shape.check(emitter.store.position[i], emitter.store.velocity[i]);
             EXPECT_NEAR(Magnitude(emitter.store.velocity[i]), 1.0F, 1e-4F);
         }

@@ -2,14 +2,18 @@
 // file through the PersistentManager.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <vector>
 #include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -40,6 +44,13 @@ protected:
     {
         DestroyPersistentManager();
         ClearBaseDirectory();
+        // The first shader made the global property sheet: the shaders go,
+        // then the sheet, while the engine that made them still runs.
+        std::vector<Object*> shaders;
+        FindAllObjectsOfClass(Shader::kClassID, &shaders, false);
+        for (Object* shader : shaders)
+            DestroyObjectImmediate(shader);
+        Teolin::PropertySheet::ReleaseGlobals();
         SceneTest::TearDown();
     }
 

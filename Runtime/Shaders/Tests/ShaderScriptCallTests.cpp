@@ -15,6 +15,7 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderScriptCalls.h"
@@ -70,6 +71,8 @@ protected:
         std::vector<Shader*>().swap(m_Shaders);
         DestroyObjectImmediate(m_Mapper);
         DurnexTest::RemoveDurnexManager(m_ScriptManager);
+        // The first shader made the global sheet; the player's teardown frees it.
+        Teolin::PropertySheet::ReleaseGlobals();
         ShutdownEngine();
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Streaming/DownloadCache.h"
@@ -13,7 +14,8 @@ using namespace cache_test;
 
 namespace
 {
-class DownloadCacheInfo : public ::testing::Test
+// The runtime it starts goes down with it, after the folder's name is freed.
+class DownloadCacheInfo : public ::testing::Test, public ShutsRuntimeDownAtEnd
 {
 protected:
     void SetUp() override

@@ -27,6 +27,7 @@
 #include "Game/Player/PlayerDamage.h"
 #include "Game/Player/RaycastMover2D.h"
 #include "Game/Player/SpriteAnimator.h"
+#include "Game/TestSupport/PrivatePreferencesFolder.h"
 #include "Game/View/HealthBar.h"
 #include "Game/World/Enemies/ArenaNames.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
@@ -60,6 +61,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Core/Utilities/PlayerPrefs.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
@@ -122,9 +124,12 @@ class GameBundleData : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The global managers' start reads the preferences: the process's own folder.
+        GameTest::UsePrivatePreferencesFolder();
         // Clips decode into the audio kit's capture sink, as on a machine without sound.
         AudioManager::SetRequestedOutput(kAudioKitOutputCapture);
         ASSERT_TRUE(m_Engine.Start());
+        PlayerPrefs::DeleteAll();
         GameBundleOptions options;
         ASSERT_TRUE(WriteGameBundle(m_Bundle.Path(), options));
         // Only the engine's own tags and layers: the game's must come from the
@@ -157,6 +162,9 @@ protected:
             StopPreloadManager();
             DestroyPreloadManager();
         }
+        // What the game's scripts saved stays in the process's store: it goes
+        // with the test, while the engine that made the entries still runs.
+        PlayerPrefs::DeleteAll();
         m_Engine.Stop();
         if (m_Started)
             ClearBaseDirectory();
