@@ -1,10 +1,20 @@
 # Run after a test executable is linked: lists its tests and writes the CTest
-# entries, one per suite, one per case for isolated suites (see OrvelTestSuites.cmake).
+# entries (see OrvelTestSuites.cmake). ENTRY_PER=executable: one entry runs every
+# suite of the executable in one process; ENTRY_PER=suite (the default): one
+# entry per suite. Either way isolated suites and the cases that may skip
+# themselves get one entry per case.
 #   cmake -D TEST_EXECUTABLE=... -D TEST_PREFIX=... -D TEST_LABELS=... \
-#         [-D THREAD_SOURCES=...] [-D SKIP_SOURCES=...] \
+#         [-D ENTRY_PER=executable|suite] [-D THREAD_SOURCES=...] [-D SKIP_SOURCES=...] \
 #         -D WORKING_DIRECTORY=... -D SUITES_FILE=... -P OrvelListTestSuites.cmake
 
 cmake_policy(VERSION 3.25)
+
+if(NOT ENTRY_PER)
+  set(ENTRY_PER suite)
+endif()
+if(NOT ENTRY_PER MATCHES "^(executable|suite)$")
+  message(FATAL_ERROR "ENTRY_PER must be executable or suite, not '${ENTRY_PER}'")
+endif()
 
 execute_process(
   COMMAND ${TEST_EXECUTABLE} --gtest_list_tests
@@ -133,9 +143,24 @@ macro(add_entry name filter entry_labels)
   math(EXPR count "${count} + 1")
 endmacro()
 
-# The suite entry of the suite just listed, less its cases that have their own.
+# The suite entry of the suite just listed, less its cases that have their own;
+# per executable, the suite joins the executable's entry instead, and what has
+# entries of its own is left out of that.
+set(whole_suites 0)
+set(whole_excluded "")
+set(whole_labels "${labels_escaped}")
 macro(flush_suite_entry)
-  if(suite_entry_pending)
+  if(ENTRY_PER STREQUAL "executable")
+    if(suite_entry_pending)
+      math(EXPR whole_suites "${whole_suites} + 1")
+      list(APPEND whole_excluded ${own_entry_cases})
+      if(threaded AND NOT whole_labels MATCHES "threads")
+        string(APPEND whole_labels "\\;threads")
+      endif()
+    elseif(NOT suite STREQUAL "")
+      list(APPEND whole_excluded "${suite}.*")
+    endif()
+  elseif(suite_entry_pending)
     set(filter "${suite}.*")
     if(own_entry_cases)
       list(JOIN own_entry_cases ":" excluded)
@@ -186,6 +211,17 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 flush_suite_entry()
+
+# A shared process shows the state one case leaves behind for a later one,
+# which a process per suite would hide; it also starts each executable once.
+if(whole_suites GREATER 0)
+  set(filter "*")
+  if(whole_excluded)
+    list(JOIN whole_excluded ":" excluded)
+    set(filter "-${excluded}")
+  endif()
+  add_entry("${TEST_PREFIX}" "${filter}" "${whole_labels}")
+endif()
 
 if(count EQUAL 0)
   message(FATAL_ERROR "${TEST_EXECUTABLE} lists no tests")

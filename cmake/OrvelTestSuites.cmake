@@ -1,14 +1,26 @@
-# CTest runs a test executable once per test suite: starting a process per case
-# cost more than the cases themselves. Suites that must have a fresh process for
-# every case (clocks and caches that count from their first call, death tests)
-# are named so: a suite name ending in "IsolatedTest" or "DeathTest" is run one
-# case per process and labelled "isolated".
+# CTest runs each test executable whole, every suite in one process: a case that
+# leaves state behind for a later one fails there, and the executable starts
+# once rather than once per suite (under the sanitizers that start is a large
+# part of a suite's time). ThreadSanitizer builds keep one entry per suite, so
+# tools/run-tsan.sh runs only the suites labelled "threads"; ORVEL_TEST_ENTRIES
+# chooses either way. Suites that must have a fresh process for every case
+# (clocks and caches that count from their first call, death tests) are named
+# so: a suite name ending in "IsolatedTest" or "DeathTest" is run one case per
+# process and labelled "isolated".
 #
 # The suites are read from the built executable (--gtest_list_tests) after each
 # link, into a file CTest includes; an executable that was not built shows up as
 # a failing entry rather than as silently missing tests.
 
 set(ORVEL_LIST_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/OrvelListTestSuites.cmake)
+if(ORVEL_SANITIZE_THREAD)
+  set(orvel_default_test_entries suite)
+else()
+  set(orvel_default_test_entries executable)
+endif()
+set(ORVEL_TEST_ENTRIES ${orvel_default_test_entries} CACHE STRING
+    "CTest entries per test executable (executable: one, running it whole) or per suite (suite)")
+set_property(CACHE ORVEL_TEST_ENTRIES PROPERTY STRINGS executable suite)
 
 # The suites written in thread_sources get the label "threads" too; they are
 # read from the files at each link, so a suite added there is labelled at once.
@@ -26,6 +38,7 @@ function(orvel_register_test_suites exe labels thread_sources test_sources)
       -D "TEST_EXECUTABLE=$<TARGET_FILE:${exe}>"
       -D "TEST_PREFIX=${exe}"
       -D "TEST_LABELS=${labels}"
+      -D "ENTRY_PER=${ORVEL_TEST_ENTRIES}"
       -D "TEST_ENVIRONMENT=${environment}"
       -D "THREAD_SOURCES=${thread_sources}"
       -D "SKIP_SOURCES=${test_sources}"

@@ -15,6 +15,7 @@
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/OrvelAppController.h"
 #include "Classes/UI/KeyboardDelegate.h"
+#include "Classes/UI/ViewControllers.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/UIKit/DeviceFacts.h"
 #include "Platform/UIKit/RunLoop.h"
@@ -61,6 +62,7 @@ protected:
         FakeRenderSurfaces::Instance().Reset();
         InitSystemVersionFlags("9.3");
         SetTargetFrameRate(-1);
+        HoldPortrait();
         ASSERT_TRUE(CreateDirectoryRecursive(m_Bundle.File("Data")));
         WriteBundle();
     }
@@ -89,7 +91,16 @@ protected:
         FakeRenderSurfaces::Instance().Reset();
         InitSystemVersionFlags("9.3");
         SetTargetFrameRate(-1);
+        HoldPortrait();
         UIScreen::ResetScreens();
+    }
+
+    // The device and the status bar are the process's: a case that turned
+    // them (or had the engine turn them) must not launch the next in landscape.
+    static void HoldPortrait()
+    {
+        SetDeviceOrientation(1);
+        SetStatusBarOrientation(1);
     }
 
     // One scene with a game object named "Camera" (no components).

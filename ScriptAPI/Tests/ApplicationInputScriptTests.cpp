@@ -84,7 +84,9 @@ TEST_F(ApplicationScriptTest, PersistentDataPathIsAnExistingFolderOrEmpty)
     Script([] {
         const std::string path = Text(Application::get_persistentDataPath());
         if (!path.empty())
+        {
             EXPECT_TRUE(std::filesystem::is_directory(path)) << path;
+        }
     });
 }
 

@@ -103,6 +103,46 @@ if(NOT suites MATCHES "SKIP_RETURN_CODE 77")
   string(APPEND failures "the entries do not take exit code 77 as skipped\n")
 endif()
 
+# Per executable: one entry runs the rest whole, leaving out exactly what has
+# entries of its own; the cases that may skip keep theirs.
+function(list_entries entry_per sources)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND}
+      -D TEST_EXECUTABLE=${WORK_DIR}/fake-tests -D TEST_PREFIX=Fake -D TEST_LABELS=Module
+      -D TEST_ENVIRONMENT= -D WORKING_DIRECTORY=${WORK_DIR} -D SUITES_FILE=${WORK_DIR}/suites.cmake
+      -D ENTRY_PER=${entry_per} -D "SKIP_SOURCES=${sources}"
+      -P ${list_script}
+    RESULT_VARIABLE result
+    ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    set(failures "${failures}listing per ${entry_per} failed: ${errors}\n" PARENT_SCOPE)
+  endif()
+  file(READ ${WORK_DIR}/suites.cmake listed)
+  set(suites "${listed}" PARENT_SCOPE)
+endfunction()
+list_entries(executable "${WORK_DIR}/BodyTests.cpp|${WORK_DIR}/FixtureTests.cpp|${WORK_DIR}/HelperTests.cpp")
+expect_entry("Fake" "-Mixed.MaySkip:Values/Param.MaySkip/0:SkippingFixture.*:HelperA.*:HelperB.*")
+expect_entry("Fake.Mixed.MaySkip" "Mixed.MaySkip")
+expect_entry("Fake.Values/Param.MaySkip/0" "Values/Param.MaySkip/0")
+expect_entry("Fake.SkippingFixture.Two" "SkippingFixture.Two")
+expect_entry("Fake.HelperB.Runs" "HelperB.Runs")
+expect_entry("Fake.Mixed" "")
+expect_entry("Fake.Untouched" "")
+# Nothing to skip: the executable's entry runs everything.
+list_entries(executable "")
+expect_entry("Fake" "*")
+expect_entry("Fake.Mixed.MaySkip" "")
+# A mode that does not exist is an error, not a silent default.
+execute_process(
+  COMMAND ${CMAKE_COMMAND}
+    -D TEST_EXECUTABLE=${WORK_DIR}/fake-tests -D TEST_PREFIX=Fake -D TEST_LABELS=Module
+    -D WORKING_DIRECTORY=${WORK_DIR} -D SUITES_FILE=${WORK_DIR}/suites.cmake -D ENTRY_PER=case
+    -P ${list_script}
+  RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+if(result EQUAL 0)
+  string(APPEND failures "ENTRY_PER=case was accepted\n")
+endif()
+
 # The test main: 77 when every case it ran skipped, 0 when one passed and
 # none failed, failure otherwise.
 foreach(check IN ITEMS "Skips=77" "Passes=0" "Skips:TestMainCheck.Passes=0" "Fails=1"

@@ -71,6 +71,22 @@ expect_labels("Fake\\.OneCaseIsolatedTest\\.Runs" "Module\\;threads\\;isolated")
 expect_labels("Fake\\.Quiet" "Module")
 expect_labels("Fake\\.PlainButNotThreaded" "Module")
 
+# Per executable: the one entry holding threaded suites is labelled "threads";
+# the isolated case keeps its own entry and labels.
+execute_process(
+  COMMAND ${CMAKE_COMMAND}
+    -D TEST_EXECUTABLE=${WORK_DIR}/fake-tests -D TEST_PREFIX=Fake -D TEST_LABELS=Module
+    -D TEST_ENVIRONMENT= -D WORKING_DIRECTORY=${WORK_DIR} -D SUITES_FILE=${WORK_DIR}/suites.cmake
+    -D ENTRY_PER=executable -D "THREAD_SOURCES=${WORK_DIR}/ThreadedTests.cpp"
+    -P ${list_script}
+  RESULT_VARIABLE result)
+file(READ ${WORK_DIR}/suites.cmake suites)
+expect_labels("Fake" "Module\\;threads")
+expect_labels("Fake\\.OneCaseIsolatedTest\\.Runs" "Module\\;threads\\;isolated")
+if(suites MATCHES "\"Fake\\.Plain\"")
+  string(APPEND failures "per executable, a suite still has an entry of its own\n")
+endif()
+
 # Without thread sources nothing is labelled.
 execute_process(
   COMMAND ${CMAKE_COMMAND}

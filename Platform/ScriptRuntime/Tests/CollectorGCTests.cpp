@@ -152,7 +152,11 @@ TEST_F(CollectorTest, UnreferencedObjectsAreCollectedAndFinalizedOnTheMainThread
     EXPECT_EQ(g_Finalized.load(), 0) << "finalizers wait to be drained";
     const int ran = RunPendingFinalizers();
     EXPECT_GE(ran, 1800);
-    EXPECT_EQ(g_Finalized.load(), ran);
+    // The count is what ran: this test's objects, and at most a few an earlier
+    // test left (a stale stack word kept them past its own collections; in a
+    // shuffled run they may be of another class, which this counter misses).
+    EXPECT_LE(g_Finalized.load(), ran);
+    EXPECT_LE(ran - g_Finalized.load(), 4);
     EXPECT_EQ(g_FinalizedOffMain.load(), 0);
     EXPECT_EQ(RunPendingFinalizers(), 0) << "each finalizer runs once";
 }
