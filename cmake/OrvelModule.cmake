@@ -38,7 +38,10 @@
 # (anonymous namespaces, statics, using-declarations) are a folder's.
 # ORVEL_BATCH_SIZE=1 compiles every file alone. Sources a module adds with
 # compile options of their own (the generated parsers) are never batched.
-set(ORVEL_BATCH_SIZE 8 CACHE STRING "C++ sources per compiled batch (1: no batching)")
+# Measured on the whole sanitized tree, each object's compile summed: 16 files
+# a batch take 2,909 s against 3,221 s at 8 (and 4 and 1 cost more still);
+# the largest batch of 16 sanitized test files takes 1.4 GB to compile.
+set(ORVEL_BATCH_SIZE 16 CACHE STRING "C++ sources per compiled batch (1: no batching)")
 
 # out_var: the sources to compile instead of the given ones.
 function(orvel_batch_sources target out_var)
@@ -129,7 +132,10 @@ endfunction()
 # whose instrumented code -O1 takes twice as long as -Og to compile (measured on
 # the game's menu tests under both sanitizers: 23 s against 13 s) for no
 # difference in what runs; the engine's libraries keep their build type's level.
-set(ORVEL_TEST_COMPILE_OPTIONS -Og -g1 -fno-pie)
+# -Og also works out where every local lives at every instruction, for a
+# debugger: line tables carry none of that, so the pass is off (a sixth of a
+# sanitized test batch's compile: 47 s against 40 s for TouchUI's largest).
+set(ORVEL_TEST_COMPILE_OPTIONS -Og -g1 -fno-var-tracking -fno-var-tracking-assignments -fno-pie)
 
 function(orvel_test_support)
   # Every test executable's main: gtest's, but a run whose cases all skipped
