@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <GLES2/gl2.h>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include "Classes/Orvel/CameraCapture.h"
@@ -15,6 +16,7 @@
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -262,4 +264,124 @@ TEST_F(PlayerGraphicsIsolatedTest, SpriteOutlinesAreTracedInThePlayer)
     ASSERT_TRUE(generator->Generate(pixels.data(), 8, 8, 200.0F, 1, 1, 1, 0.75F, 1));
     ASSERT_EQ(generator->GetPathCount(), 1);
     EXPECT_GE(generator->GetPath(0).size(), 4u);
+}
+
+namespace
+{
+// Each quarter of the view has a camera of its own colour: the pattern tells
+// where the low-resolution frame lands on the screen.
+struct QuarterCamera
+{
+    const char* name;
+    Rectf viewport;
+    std::array<uint8_t, 4> color;
+};
+constexpr QuarterCamera kQuarterCameras[] = {
+    {"Bottom Left", Rectf(0.0F, 0.0F, 0.5F, 0.5F), {200, 40, 90, 255}},
+    {"Bottom Right", Rectf(0.5F, 0.0F, 0.5F, 0.5F), {40, 200, 90, 255}},
+    {"Top Left", Rectf(0.0F, 0.5F, 0.5F, 0.5F), {90, 40, 200, 255}},
+    {"Top Right", Rectf(0.5F, 0.5F, 0.5F, 0.5F), {220, 200, 40, 255}},
+};
+// PlayerSettings "targetResolution" 5: 320 x 480 on any device.
+constexpr int kTargetResolution320x480 = 5;
+
+bool NearColor(const uint8_t* pixel, const std::array<uint8_t, 4>& color)
+{
+    for (int channel = 0; channel < 3; ++channel)
+        if (std::abs(int(pixel[channel]) - int(color[channel])) > 1)
+            return false;
+    return true;
+}
+
+class LowResolutionPlayerIsolatedTest : public PlayerGraphicsIsolatedTest
+{
+protected:
+    DataFolderDescription DescribeBundle() override
+    {
+        DataFolderDescription description;
+        DataFolderScene first;
+        first.path = "Assets/Scenes/Title.scene";
+        for (const QuarterCamera& quarter : kQuarterCameras)
+            first.gameObjects.push_back({quarter.name, -1, Vector3f(0.0f, 1.0f, -10.0f), {"Camera"}, true});
+        first.prepareComponent = [](Component& component, const std::function<void(Object&)>&) {
+            auto* camera = dynamic_cast<Camera*>(&component);
+            if (camera == nullptr)
+                return;
+            for (const QuarterCamera& quarter : kQuarterCameras)
+                if (camera->GetGameObject().GetName() == std::string(quarter.name))
+                {
+                    camera->SetNormalizedViewportRect(quarter.viewport);
+                    camera->SetBackgroundColor(ColorRGBA(quarter.color[0] / 255.0F, quarter.color[1] / 255.0F,
+                                                         quarter.color[2] / 255.0F, 1.0F));
+                }
+        };
+        description.scenes = {first};
+        description.prepareGlobalManager = [](Object& manager) {
+            if (auto* settings = dynamic_cast<PlayerSettings*>(&manager))
+                settings->SetTargetResolution(kTargetResolution320x480);
+        };
+        return description;
+    }
+
+    static std::vector<uint8_t> ReadAll(unsigned framebuffer, int width, int height)
+    {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+};
+} // namespace
+
+TEST_F(LowResolutionPlayerIsolatedTest, ABundleAskingForALowerResolutionDrawsSmallAndScalesOntoTheWholeScreen)
+{
+    LaunchThePlayer();
+    ASSERT_NE(dynamic_cast<GfxDeviceGLES20*>(GetActiveGfxDevice()), nullptr);
+    OrvelFrameStep();
+
+    const OrvelDisplaySurfaceGLES& surface = MainSurface();
+    ASSERT_EQ(surface.systemWidth, 640u);
+    ASSERT_EQ(surface.systemHeight, 1136u);
+    ASSERT_EQ(surface.targetWidth, 320u) << "the setting's size, asked for at start";
+    ASSERT_EQ(surface.targetHeight, 480u);
+    ASSERT_NE(surface.targetFramebuffer, 0u);
+    EAGLContextScope scope(&MainSurface());
+
+    // The scene, drawn into the small target: each quarter its camera's colour.
+    const std::vector<uint8_t> target = ReadAll(surface.targetFramebuffer, 320, 480);
+    auto quarterOf = [](int x, int y, int width, int height) { return (y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1); };
+    for (const auto& [x, y] : {std::pair{80, 120}, std::pair{240, 120}, std::pair{80, 360}, std::pair{240, 360},
+                               std::pair{159, 239}, std::pair{160, 240}})
+    {
+        SCOPED_TRACE("target " + std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_TRUE(NearColor(&target[(static_cast<size_t>(y) * 320 + x) * 4], kQuarterCameras[quarterOf(x, y, 320, 480)].color));
+    }
+
+    // The screen: every pixel covered, the pattern twice as wide and 1136/480
+    // times as tall (the seams blend under linear filtering).
+    const std::vector<uint8_t> screen = ReadAll(surface.systemFramebuffer, 640, 1136);
+    int black = 0;
+    int wrong = 0;
+    std::string firstWrong;
+    for (int y = 0; y < 1136; ++y)
+        for (int x = 0; x < 640; ++x)
+        {
+            const uint8_t* pixel = &screen[(static_cast<size_t>(y) * 640 + x) * 4];
+            if (pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0)
+                ++black;
+            if (std::abs(x - 320) <= 2 || std::abs(y - 568) <= 3)
+                continue;
+            if (!NearColor(pixel, kQuarterCameras[quarterOf(x, y, 640, 1136)].color) && wrong++ == 0)
+                firstWrong = std::to_string(x) + ", " + std::to_string(y) + ": " + std::to_string(pixel[0]) + " " +
+                             std::to_string(pixel[1]) + " " + std::to_string(pixel[2]);
+        }
+    EXPECT_EQ(black, 0) << "no pixel of the screen is left black";
+    EXPECT_EQ(wrong, 0) << "first wrong pixel " << firstWrong;
+    // Just beside the seams: drawn 1:1 the right half of the target would start at 160.
+    EXPECT_TRUE(NearColor(&screen[(100 * 640 + 300) * 4], kQuarterCameras[0].color));
+    EXPECT_TRUE(NearColor(&screen[(100 * 640 + 170) * 4], kQuarterCameras[0].color));
+    EXPECT_TRUE(NearColor(&screen[(560 * 640 + 100) * 4], kQuarterCameras[0].color));
+    EXPECT_TRUE(NearColor(&screen[(300 * 640 + 100) * 4], kQuarterCameras[0].color));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

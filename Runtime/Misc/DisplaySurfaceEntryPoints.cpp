@@ -6,6 +6,7 @@
 #include "Platform/UIKit/ShellServices.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
@@ -32,7 +33,14 @@ constexpr uint32_t kClearColorOnly = 1;
 constexpr int32_t kPointerElementSize = 8;
 
 const CameraTargetAccess* s_CameraTargets = nullptr;
-MaterialBlitter s_MaterialBlitter = nullptr;
+
+// The copy material's full-screen quad over the back buffer the shell made
+// current.
+void BlitCopyOntoBackBuffer(LowerResBlitTexture& texture)
+{
+    BlitWithMaterial(&texture, nullptr);
+}
+MaterialBlitter s_MaterialBlitter = &BlitCopyOntoBackBuffer;
 
 // The OpenGL ES 2.0 device serves API ids 1 and 2; every other id (but
 // Metal's, which has no GL surfaces) the 3.0 device.
@@ -78,8 +86,7 @@ void DrawBlit(LowerResBlitTexture& texture)
     noDepth.depthWrite = 0;
     noDepth.depthFunc = 0;
     device->SetDepthState(device->CreateDepthState(noDepth));
-    if (s_MaterialBlitter != nullptr)
-        s_MaterialBlitter(texture);
+    s_MaterialBlitter(texture);
 }
 
 void BlitToBackbuffer(uint64_t nativeTarget, uint32_t targetWidth, uint32_t targetHeight, uint32_t screenWidth,
@@ -106,7 +113,7 @@ void BlitToBackbuffer(uint64_t nativeTarget, uint32_t targetWidth, uint32_t targ
 
 void SetMaterialBlitter(MaterialBlitter blitter)
 {
-    s_MaterialBlitter = blitter;
+    s_MaterialBlitter = blitter != nullptr ? blitter : &BlitCopyOntoBackBuffer;
 }
 
 MaterialBlitter GetMaterialBlitter()

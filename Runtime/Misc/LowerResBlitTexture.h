@@ -12,40 +12,34 @@ class LowerResBlitTexture : public Texture
 public:
     LowerResBlitTexture(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode) {}
 
-    // The id the device maps to the render target being scaled.
-    TextureID GetTextureID() const { return m_TextureID; }
-    void SetTextureID(TextureID texture) { m_TextureID = texture; }
+    // The id the device maps to the render target being scaled. Kept in the
+    // texture's own fields, so that the material and blit code, which see a
+    // plain Texture, bind the target at its size and texel size.
+    void SetTextureID(TextureID texture) { m_TexID = texture; }
 
-    int GetDataWidth() const { return m_DataWidth; }
-    int GetDataHeight() const { return m_DataHeight; }
+    int GetDataWidth() const override { return m_DataWidth; }
+    int GetDataHeight() const override { return m_DataHeight; }
     void SetDataSize(int width, int height)
     {
         m_DataWidth = width;
         m_DataHeight = height;
     }
-    float GetTexelSizeX() const { return m_TexelSizeX; }
-    float GetTexelSizeY() const { return m_TexelSizeY; }
-    void SetTexelSize(float x, float y)
-    {
-        m_TexelSizeX = x;
-        m_TexelSizeY = y;
-    }
+    using Texture::SetTexelSize;
 
     // A 2D texture without image, mip maps (count 1) or upload.
-    int GetDimension() const { return 2; }
-    bool HasMipMap() const { return false; }
-    int CountMipmaps() const { return 1; }
+    int GetDimension() const override { return 2; }
+    bool HasMipMap() const override { return false; }
+    int CountMipmaps() const override { return 1; }
+    // The shell set the target's filtering and wrapping when it made it.
+    void ApplySettings() override {}
 
 private:
-    TextureID m_TextureID;
     int m_DataWidth = 0;
     int m_DataHeight = 0;
-    float m_TexelSizeX = 1.0F;
-    float m_TexelSizeY = 1.0F;
 };
 
 // Draws a texture over the current render target with the "Hidden/BlitCopy"
-// material; installed by the camera code (null: nothing is drawn).
+// material. The camera code's copy unless replaced; null puts it back.
 typedef void (*MaterialBlitter)(LowerResBlitTexture& texture);
 void SetMaterialBlitter(MaterialBlitter blitter);
 MaterialBlitter GetMaterialBlitter();

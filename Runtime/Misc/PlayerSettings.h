@@ -68,6 +68,8 @@ public:
     void SetTargetIOSGraphics(int api) { m_TargetIOSGraphics = api; }
     void SetDefaultScreenOrientation(int orientation) { m_DefaultScreenOrientation = orientation; }
     void SetAccelerometerFrequency(int hertz) { m_AccelerometerFrequency = hertz; }
+    // The rendering size the player asks for at start (3-7; others: the screen's).
+    void SetTargetResolution(int setting) { m_TargetResolution = setting; }
     void SetDisplayBufferFormats(bool use32BitColor, bool use24BitDepth)
     {
         m_Use32BitDisplayBuffer = use32BitColor;
