@@ -5,6 +5,10 @@
 #include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Classes/UI/OrvelView.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Misc/DisplayShell.h"
 
 using shell_test::HeadlessPlayerTest;
@@ -116,4 +120,37 @@ TEST_F(DisplayManagerTest, TheInstalledDisplayFunctionsAreTheShells)
     EXPECT_EQ(connection->SurfaceGLES()->targetWidth, 960u);
     UIScreen::Disconnect(&second);
     SetDisplayShellFunctions(nullptr);
+}
+
+TEST_F(DisplayManagerTest, ADisconnectedScreenGivesItsCamerasBackToTheBackBuffer)
+{
+    Launch();
+    UIScreen second(800, 600, 1);
+    UIScreen::Connect(&second);
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    OrvelDisplayRenderBuffers(&second, &color, &depth);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    auto makeCamera = [](const char* name) {
+        return static_cast<Camera*>(
+            CreateGameObjectWithComponents(name, {"Transform", "Camera"}).FindComponent(Camera::kClassID));
+    };
+    Camera* onSecond = makeCamera("on the second screen");
+    Camera* onMain = makeCamera("on the main screen");
+    ASSERT_NE(onSecond, nullptr);
+    RenderTexture* noTexture[1] = {nullptr};
+    onSecond->SetTargetSurfaces(nullptr, 1, &color, depth, noTexture);
+    const RenderSurfaceHandle mainColor = onMain->GetTargetColorSurface(0);
+    const RenderSurfaceHandle mainDepth = onMain->GetTargetDepthSurface();
+    ASSERT_NE(mainColor, color);
+
+    UIScreen::Disconnect(&second);
+    EXPECT_EQ(onSecond->GetTargetColorSurface(0), GetActiveGfxDevice()->GetBackBufferColorSurface())
+        << "it renders to the back buffer again";
+    EXPECT_EQ(onSecond->GetTargetDepthSurface(), GetActiveGfxDevice()->GetBackBufferDepthSurface());
+    EXPECT_EQ(onMain->GetTargetColorSurface(0), mainColor) << "another screen's camera is left alone";
+    EXPECT_EQ(onMain->GetTargetDepthSurface(), mainDepth);
+    DestroyObjectImmediate(onSecond->GetGameObjectPtr());
+    DestroyObjectImmediate(onMain->GetGameObjectPtr());
 }

@@ -145,6 +145,13 @@ public:
     void SetTargetTexture(RenderTexture* texture);
     void SetTargetSurfaces(RenderTexture* texture, int count, const RenderSurfaceHandle* colorSurfaces,
                            RenderSurfaceHandle depthSurface, RenderTexture* const* colorTextures);
+    // The surfaces the camera renders into (the device's back buffer's unless
+    // a texture or a display's buffers were set).
+    RenderSurfaceHandle GetTargetColorSurface(int index) const
+    {
+        return index >= 0 && index < 4 ? m_TargetColorSurfaces[index] : nullptr;
+    }
+    RenderSurfaceHandle GetTargetDepthSurface() const { return m_TargetDepthSurface; }
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
     void SetReplacementShader(Shader* shader, const std::string& tag);

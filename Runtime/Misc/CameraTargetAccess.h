@@ -9,8 +9,8 @@ class Camera;
 // for objects of other classes.
 Camera* ResolveCameraReference(const InstanceID* cameraId);
 
-// How the display code reaches a camera's render target; installed by the
-// camera code (without it no camera is ever detached).
+// How the display code reaches a camera's render target: the camera's own
+// target surfaces unless replaced.
 struct CameraTargetAccess
 {
     // The colour and depth surfaces the camera renders into (null for the
@@ -19,5 +19,5 @@ struct CameraTargetAccess
     // Camera::SetTargetTexture with none: back to the back buffer.
     void (*clearTargetTexture)(Camera& camera) = nullptr;
 };
-// The caller keeps the record alive; null takes it away.
+// The caller keeps the record alive; null puts the camera's own back.
 void SetCameraTargetAccess(const CameraTargetAccess* access);

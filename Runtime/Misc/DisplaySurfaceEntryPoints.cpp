@@ -32,7 +32,17 @@ constexpr uint32_t kClearColorOnly = 1;
 // Native pointers in the script array.
 constexpr int32_t kPointerElementSize = 8;
 
-const CameraTargetAccess* s_CameraTargets = nullptr;
+void CameraTargetSurfaces(Camera& camera, RenderSurfaceHandle* color, RenderSurfaceHandle* depth)
+{
+    *color = camera.GetTargetColorSurface(0);
+    *depth = camera.GetTargetDepthSurface();
+}
+void CameraBackToBackBuffer(Camera& camera)
+{
+    camera.SetTargetTexture(nullptr);
+}
+const CameraTargetAccess kCameraTargetAccess{&CameraTargetSurfaces, &CameraBackToBackBuffer};
+const CameraTargetAccess* s_CameraTargets = &kCameraTargetAccess;
 
 // The copy material's full-screen quad over the back buffer the shell made
 // current.
@@ -123,7 +133,7 @@ MaterialBlitter GetMaterialBlitter()
 
 void SetCameraTargetAccess(const CameraTargetAccess* access)
 {
-    s_CameraTargets = access;
+    s_CameraTargets = access != nullptr ? access : &kCameraTargetAccess;
 }
 
 Camera* ResolveCameraReference(const InstanceID* cameraId)
