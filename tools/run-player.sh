@@ -8,7 +8,9 @@
 # the game's buttons: arrows, space, x, z, escape); the game runs headless
 # otherwise, for the frames -frames N gives (300 when not given), exiting 0.
 # The game plays on a landscape screen of 1136 x 640 unless -screen says
-# otherwise. The switches after the first go to the player as they are.
+# otherwise. The player's switches (-headless, -frames, -fastframes,
+# -dumpframes, -input, -screen, -bundle, ...) follow the choice and reach it
+# as they are.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
