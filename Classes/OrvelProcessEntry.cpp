@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Orvel/MotionSensors.h"
 #include "Classes/Orvel/ShellGraphics.h"
 #include "Classes/Orvel/ShellSwitches.h"
@@ -49,6 +50,7 @@ int CopyConsoleToSystemLog(int, const char* format, va_list arguments)
 
 void InitializeShell()
 {
+    InstallUncaughtExceptionHandler();
     (void)GetSystemVersionFlags();
     std::fputc('\n', stdout);
     std::fflush(stdout);

@@ -5,9 +5,10 @@
 // process status (0, or -1 when the engine refused the arguments).
 int OrvelPlayerMain(int argc, char** argv);
 
-// The shell's preparation: the system version flags, a console that also
-// reaches the system log when standard output is not a terminal or file
-// with a position, and the configuration folder.
+// The shell's preparation: the uncaught-exception logger, the system
+// version flags, a console that also reaches the system log when standard
+// output is not a terminal or file with a position, and the configuration
+// folder.
 void InitializeShell();
 
 // Where the system's fonts are searched: $ORVEL_SYSTEM_FONTS when set, else

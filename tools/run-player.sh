@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the engine and starts the player.
-#   tools/run-player.sh [switches]               the default bundle
-#   tools/run-player.sh --game [switches]        the game's bundle, from its start-up scene
+#   tools/run-player.sh [switches]               the game, from its start-up scene
+#   tools/run-player.sh --game [switches]        the same
 #   tools/run-player.sh --first-area [switches]  the game's first level, FirstArea_1, at once
+#   tools/run-player.sh --demo [switches]        the default bundle: a lit cube
 # In a window where a display exists (the mouse acts as touches, the keys as
-# the game's buttons: arrows, space, x, z, escape); headless otherwise, for
-# the frames -frames N gives (300 when not given), exiting 0. The game plays
-# on a landscape screen of 1136 x 640 unless -screen says otherwise.
+# the game's buttons: arrows, space, x, z, escape); the game runs headless
+# otherwise, for the frames -frames N gives (300 when not given), exiting 0.
+# The game plays on a landscape screen of 1136 x 640 unless -screen says
+# otherwise. The player's switches (-headless, -frames, -fastframes,
+# -dumpframes, -input, -screen, -bundle, ...) follow the choice and reach it
+# as they are.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 tools/install-deps.sh
 tools/build.sh build
-game=0
+game=1
 case "${1:-}" in
-  --game)
+  --demo)
     shift
-    set -- -bundle "$root/build/Classes/GameBundle" "$@"
-    game=1
+    game=0
     ;;
   --first-area)
     shift
@@ -28,7 +31,11 @@ case "${1:-}" in
       exit 1
     fi
     set -- -bundle "$bundle" "$@"
-    game=1
+    ;;
+  *)
+    # No choice, or --game: the whole game.
+    if [ "${1:-}" = --game ]; then shift; fi
+    set -- -bundle "$root/build/Classes/GameBundle" "$@"
     ;;
 esac
 if [ "$game" = 1 ] && [[ " $* " != *" -screen "* ]]; then

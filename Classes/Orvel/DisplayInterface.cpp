@@ -1,6 +1,12 @@
 #include "Classes/Orvel/DisplayInterface.h"
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <memory>
+#include <string>
+#include <typeinfo>
 #include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Orvel/MetalHelper.h"
@@ -18,6 +24,68 @@ constexpr int32_t kMediaAudio = 2;
 constexpr int32_t kAuthorizationRefused = 2;
 constexpr int32_t kPlatformNotDetermined = 0;
 constexpr int32_t kPlatformAuthorized = 3;
+
+std::terminate_handler s_ReplacedTerminateHandler = nullptr;
+bool s_UncaughtExceptionHandlerInstalled = false;
+
+std::string ExceptionTypeName(const std::type_info* type)
+{
+    if (type == nullptr)
+        return "unknown";
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
+                                                     std::free);
+    return status == 0 && demangled ? std::string(demangled.get()) : std::string(type->name());
+}
+
+std::string ExceptionReason(const std::exception_ptr& exception)
+{
+    try
+    {
+        std::rethrow_exception(exception);
+    }
+    catch (const std::exception& raised)
+    {
+        return raised.what() != nullptr ? raised.what() : "";
+    }
+    catch (...)
+    {
+        // Not derived from std::exception: there is no text to give.
+        return "(no reason)";
+    }
+}
+
+std::string CallStackSymbols()
+{
+    void* frames[128];
+    const int count = backtrace(frames, 128);
+    std::string lines;
+    char** symbols = backtrace_symbols(frames, count);
+    for (int i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            lines += '\n';
+        if (symbols != nullptr)
+            lines += symbols[i];
+        else
+            lines += std::to_string(reinterpret_cast<uintptr_t>(frames[i]));
+    }
+    std::free(symbols);
+    return lines;
+}
+
+// The terminate handler: an uncaught exception is logged; a terminate with
+// no exception (called directly) only goes on to the replaced handler.
+[[noreturn]] void TerminateAfterLoggingException()
+{
+    const std::exception_ptr exception = std::current_exception();
+    if (exception)
+        LogUncaughtException(exception);
+    else if (s_ReplacedTerminateHandler != nullptr)
+        s_ReplacedTerminateHandler();
+    // A terminate handler may not return.
+    std::abort();
+}
 
 // A secondary screen's window, view and surface are made on first use, at
 // the screen's size, without multisampling.
@@ -125,6 +193,28 @@ int32_t OrvelCaptureAuthorizationStatus(int32_t mediaKind)
     case kPlatformAuthorized: return 1;
     default: return kAuthorizationRefused;
     }
+}
+
+void InstallUncaughtExceptionHandler()
+{
+    // Once: a second install would remember itself and call itself forever.
+    if (s_UncaughtExceptionHandlerInstalled)
+        return;
+    s_UncaughtExceptionHandlerInstalled = true;
+    s_ReplacedTerminateHandler = std::set_terminate(&TerminateAfterLoggingException);
+}
+
+void LogUncaughtException(std::exception_ptr exception)
+{
+    if (!exception)
+        return;
+    const std::string name = ExceptionTypeName(exception.__cxa_exception_type());
+    const std::string reason = ExceptionReason(exception);
+    const std::string stack = CallStackSymbols();
+    std::fprintf(stderr, "Uncaught exception: %s: %s\n%s\n", name.c_str(), reason.c_str(), stack.c_str());
+    std::fflush(stderr);
+    if (s_ReplacedTerminateHandler != nullptr)
+        s_ReplacedTerminateHandler();
 }
 
 void OrvelForcedCrash()

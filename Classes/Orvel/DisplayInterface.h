@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 
 class EAGLContext;
 class UIScreen;
@@ -22,5 +23,13 @@ void OrvelSetCurrentEAGLContext(EAGLContext* context);
 int32_t OrvelCaptureAuthorizationStatus(int32_t mediaKind);
 // Hands the engine's display script calls the display functions above.
 void InstallDisplayFunctions();
+// An exception nothing catches ends the process through the terminate
+// handler: this one, installed once at shell start-up, logs the exception
+// first and then hands over to the handler it replaced.
+void InstallUncaughtExceptionHandler();
+// Logs "Uncaught exception: <type>: <what>" and the call stack (the raising
+// frames are still on it inside the terminate handler) to standard error,
+// then calls the replaced terminate handler when there was one.
+void LogUncaughtException(std::exception_ptr exception);
 // Prints one line, then stops the process at once with a trap.
 [[noreturn]] void OrvelForcedCrash();

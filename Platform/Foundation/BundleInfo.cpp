@@ -24,7 +24,16 @@ const std::string& MainBundleFolder()
     static const std::string s_Folder = [] {
         const char* configured = std::getenv("ORVEL_BUNDLE");
         if (configured != nullptr && configured[0] != '\0')
-            return std::string(configured);
+        {
+            // Made absolute at once: the engine later resolves relative
+            // paths against its own base folder, not the working folder.
+            if (configured[0] == '/')
+                return std::string(configured);
+            std::vector<char> working(4096);
+            if (getcwd(working.data(), working.size()) == nullptr)
+                return std::string(configured);
+            return std::string(working.data()) + "/" + configured;
+        }
         return ExecutableFolder();
     }();
     return s_Folder;

@@ -4,8 +4,9 @@
 #include "Platform/Foundation/PropertyFile.h"
 
 // The application bundle: the folder the program runs from ($ORVEL_BUNDLE
-// when set, else the executable's folder), and its information dictionary,
-// read from "Info.prefs" in that folder when present.
+// when set, a relative one taken from the working folder at the first ask;
+// else the executable's folder), and its information dictionary, read from
+// "Info.prefs" in that folder when present.
 const std::string& MainBundleFolder();
 
 // The path of the bundle's resource file "<name>.<type>" (no dot for an

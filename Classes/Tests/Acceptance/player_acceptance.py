@@ -277,6 +277,11 @@ def case_bundle_switch(player, work):
     status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "2", "-bundle", bundle])
     expect(status == 0, "exit status %d with -bundle:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
     expect(DEVICE_LINE in stdout, "the bundle's scene did not start:\n%s" % stdout[-3000:])
+    # A folder relative to the working folder, as a user types it.
+    relative = os.path.relpath(bundle, work)
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "2", "-bundle", relative])
+    expect(status == 0 and DEVICE_LINE in stdout, "exit status %d with -bundle %s:\n%s\n%s"
+           % (status, relative, stdout[-3000:], stderr[-3000:]))
     empty = os.path.join(work, "empty")
     os.makedirs(empty, exist_ok=True)
     status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "2", "-bundle", empty])

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include "Platform/Foundation/BundleInfo.h"
 #include <sys/stat.h>
+#include <unistd.h>
 #include "Platform/Foundation/Tests/ScratchFolder.h"
 
 using foundation_test::ScratchFolder;
@@ -28,6 +29,31 @@ TEST(BundleInfoIsolatedTest, ReadsInfoFileOfTheConfiguredBundle)
     EXPECT_EQ(MainBundleInfoValue("UISupportedInterfaceOrientations")->list.size(), 2u);
     EXPECT_FALSE(MainBundleInfoValue("Missing").has_value());
     EXPECT_EQ(MainBundleIdentifier(), "com.example.game");
+}
+
+// A folder named relative to the working folder stays that folder after the
+// working folder changes.
+TEST(BundleInfoIsolatedTest, ARelativeFolderIsTakenFromTheWorkingFolder)
+{
+    ScratchFolder folder("relative-bundle");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(folder.File("Info.prefs"),
+                                    EncodePropertyDictionary({{"BundleIdentifier", PropertyValue::String("com.example.relative")}}),
+                                    error));
+    const std::string path = folder.Path();
+    const size_t slash = path.rfind('/');
+    ASSERT_NE(slash, std::string::npos);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+    ASSERT_EQ(chdir(path.substr(0, slash).c_str()), 0);
+    ASSERT_EQ(setenv("ORVEL_BUNDLE", path.substr(slash + 1).c_str(), 1), 0);
+
+    const std::string found = MainBundleFolder();
+    ASSERT_EQ(chdir("/"), 0);
+    EXPECT_EQ(found, path);
+    EXPECT_EQ(MainBundleIdentifier(), "com.example.relative");
+    ASSERT_EQ(chdir(previous), 0);
+    unsetenv("ORVEL_BUNDLE");
 }
 
 TEST(BundleInfo, IdentifierThatCouldLeaveTheFolderIsNotUsed)
