@@ -146,8 +146,10 @@ public:
     // The main run loop's sources: the window's events and the web
     // connections' transfers.
     void InstallRunLoopSources();
-    // Quit and close end the run loop; focus follows the window; pointers
-    // become touches on the main view.
+    // Quit and close end the run loop; a hidden or minimized window puts
+    // the application in the background (resigned, so paused) and its
+    // return brings it back to the foreground and active; the keyboard
+    // focus reaches the scripts; pointers become touches on the main view.
     void HandleWindowEvent(const ScreenWindowEvent& event);
     bool IsQuitRequested() const { return m_QuitRequested; }
 
@@ -225,6 +227,9 @@ private:
     RenderPluginDelegateProtocol* m_RenderDelegate = nullptr;
     std::unique_ptr<CADisplayLink> m_DisplayLink;
     bool m_Inactive = false;
+    // Out of sight, for a controller the application does not run (the
+    // application keeps its own).
+    bool m_InBackground = false;
     bool m_GfxReady = false;
     bool m_EngineReady = false;
     bool m_PresentSuppressed = false;

@@ -60,17 +60,36 @@ void OrvelAppController::HandleWindowEvent(const ScreenWindowEvent& event)
         else
             RunLoop::Main().Stop();
         break;
-    case ScreenWindowEvent::FocusLost:
+    case ScreenWindowEvent::Hidden:
+    case ScreenWindowEvent::Minimized:
+        // Out of sight the game pauses as it would in the background.
         if (ofApplication)
-            application.ResignActive();
-        else
-            ApplicationWillResignActive();
+            application.EnterBackground();
+        else if (!m_InBackground)
+        {
+            if (!m_Inactive)
+                ApplicationWillResignActive();
+            m_InBackground = true;
+            ApplicationDidEnterBackground();
+        }
         break;
-    case ScreenWindowEvent::FocusGained:
+    case ScreenWindowEvent::Shown:
+    case ScreenWindowEvent::Restored:
         if (ofApplication)
-            application.BecomeActive();
-        else
+            application.EnterForeground();
+        else if (m_InBackground)
+        {
+            m_InBackground = false;
+            ApplicationWillEnterForeground();
             ApplicationDidBecomeActive();
+        }
+        break;
+    case ScreenWindowEvent::FocusLost:
+    case ScreenWindowEvent::FocusGained:
+        // A window behind another stays in sight and keeps playing: only
+        // the scripts hear that the keyboard went elsewhere.
+        if (m_EngineReady && !m_Inactive)
+            EngineSetFocus(event.kind == ScreenWindowEvent::FocusGained ? 1 : 0);
         break;
     case ScreenWindowEvent::PointerDown:
     case ScreenWindowEvent::PointerMoved:

@@ -1,12 +1,14 @@
 // The player on a window: SDL2's "offscreen" video driver gives a real
 // window framebuffer over EGL without a display, so the launch, the frames
-// presented onto the window and the main run loop's window events and web
+// presented onto the window, the main run loop's window events (the
+// window's life cycle pausing and resuming the game among them) and web
 // transfers run here as they would on a desktop.
 #include <gtest/gtest.h>
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
@@ -15,11 +17,16 @@
 #include "Platform/Foundation/URLConnection.h"
 #include "Classes/UI/Keyboard.h"
 #include "Platform/UIKit/OnScreenKeyboard.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/KeyNames.h"
 #include "Runtime/Misc/KeyboardShell.h"
 #include "Runtime/Misc/TouchTable.h"
+#include "Runtime/Streaming/BuildSettings.h"
 
 using shell_test::HeadlessPlayerTest;
 
@@ -122,8 +129,8 @@ TEST_F(WindowModeTest, TheRunLoopRunsFramesOntoTheWindowAndFollowsItsEvents)
     EXPECT_TRUE(RunUntilWindowPresents(3)) << "the display link's frames reach the window";
     EXPECT_EQ(WindowCentre(), kClear);
 
-    // Losing the focus makes the application inactive: ticks run no frame.
-    Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    // A minimized window makes the application inactive: ticks run no frame.
+    Push(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
     RunLoop::Main().RunFor(0.2);
     EXPECT_TRUE(m_Controller->IsInactive());
     const int frames = Device().m_BeginFrames;
@@ -131,7 +138,7 @@ TEST_F(WindowModeTest, TheRunLoopRunsFramesOntoTheWindowAndFollowsItsEvents)
     RunLoop::Main().RunFor(0.15);
     EXPECT_EQ(Device().m_BeginFrames, frames);
     EXPECT_EQ(WindowPresents(), presents);
-    Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    Push(WindowEvent(SDL_WINDOWEVENT_RESTORED));
     EXPECT_TRUE(RunUntilWindowPresents(presents + 1));
     EXPECT_FALSE(m_Controller->IsInactive());
 
@@ -394,4 +401,156 @@ TEST_F(WindowModeTest, TheWindowsTypingEditsTheOpenKeyboardAndEndsIt)
 
     for (const std::string& message : log.Messages())
         EXPECT_EQ(message.find("wrd"), std::string::npos) << message;
+}
+
+namespace
+{
+// What the scene's objects heard of the life cycle, kept without the
+// engine's allocators (the records outlive its run): 'P' or 'F' for
+// "OnApplicationPause" and "OnApplicationFocus", with the flag, per object.
+struct LifeCycleHeard
+{
+    char message;
+    bool flag;
+    bool operator==(const LifeCycleHeard&) const = default;
+};
+struct LifeCycleRecord
+{
+    static constexpr size_t kCapacity = 64;
+    LifeCycleHeard heard[kCapacity];
+    size_t count = 0;
+    std::vector<LifeCycleHeard> Take()
+    {
+        std::vector<LifeCycleHeard> taken(heard, heard + count);
+        count = 0;
+        return taken;
+    }
+};
+LifeCycleRecord s_LifeCycleHeard;
+
+template<char kMessage>
+void HearLifeCycle(Object*, int, MessageData& data)
+{
+    if (s_LifeCycleHeard.count < LifeCycleRecord::kCapacity)
+        s_LifeCycleHeard.heard[s_LifeCycleHeard.count++] = {kMessage, data.GetBool()};
+}
+
+std::ostream& operator<<(std::ostream& out, const LifeCycleHeard& heard)
+{
+    return out << heard.message << (heard.flag ? "1" : "0");
+}
+
+// The player's own path: the controller as the application's delegate.
+class WindowLifeCycleTest : public WindowModeTest
+{
+protected:
+    // Data new enough for the scripts to hear the focus.
+    DataFolderDescription DescribeBundle() override
+    {
+        DataFolderDescription description = WindowModeTest::DescribeBundle();
+        description.prepareGlobalManager = [](Object& manager) {
+            if (manager.GetClassID() == BuildSettings::kClassID)
+                static_cast<BuildSettings&>(manager).SetVersion("4.6.0f1");
+        };
+        return description;
+    }
+    void SetUp() override
+    {
+        WindowModeTest::SetUp();
+        UIApplication::Shared().Reset();
+        s_LifeCycleHeard.count = 0;
+        ASSERT_TRUE(UIScreen::ConfigureMainScreen("160x120@1"));
+        Launch([this] {
+            // The scene's one object ("Camera") hears through its transform.
+            RegisterMessageHandler(Transform::kClassID, kOnApplicationPause, &HearLifeCycle<'P'>,
+                                   MessageIdentifier::kBoolParameter);
+            RegisterMessageHandler(Transform::kClassID, kOnApplicationFocus, &HearLifeCycle<'F'>,
+                                   MessageIdentifier::kBoolParameter);
+            ASSERT_TRUE(m_Controller->OpenScreenWindow());
+            m_Controller->InstallRunLoopSources();
+        });
+        UIApplication::Shared().SetDelegate(m_Controller.get());
+        UIApplication::Shared().BecomeActive();
+        RunLoop::Main().RunFor(0.05);
+        s_LifeCycleHeard.Take();
+    }
+    void TearDown() override
+    {
+        UIApplication::Shared().Reset();
+        WindowModeTest::TearDown();
+    }
+    // Pushes the window event into SDL's queue and lets the main run loop
+    // take it.
+    void Deliver(uint8_t kind)
+    {
+        Push(WindowEvent(kind));
+        RunLoop::Main().RunFor(0.05);
+    }
+    static bool AudioPaused()
+    {
+        AudioManager* audio = GetAudioManagerIfPresent();
+        return audio != nullptr && audio->IsPaused();
+    }
+};
+
+struct LifeCycleStep
+{
+    const char* what;
+    uint8_t event;
+    std::vector<LifeCycleHeard> heard;
+    bool paused;
+    bool background;
+};
+} // namespace
+
+TEST_F(WindowLifeCycleTest, HidingOrMinimizingTheWindowPausesTheGameAndItsReturnResumesIt)
+{
+    ASSERT_NE(GetAudioManagerIfPresent(), nullptr) << "the player runs an audio manager";
+    ASSERT_FALSE(AudioPaused());
+    const std::vector<LifeCycleStep> steps = {
+        {"focus lost: the window still shows", SDL_WINDOWEVENT_FOCUS_LOST, {{'F', false}}, false, false},
+        {"focus back", SDL_WINDOWEVENT_FOCUS_GAINED, {{'F', true}}, false, false},
+        {"minimized: resigned, then in the background", SDL_WINDOWEVENT_MINIMIZED, {{'F', false}, {'P', true}}, true, true},
+        {"hidden while minimized: already away", SDL_WINDOWEVENT_HIDDEN, {}, true, true},
+        {"focus while away: the paused game hears nothing", SDL_WINDOWEVENT_FOCUS_GAINED, {}, true, true},
+        {"restored: foreground, then active", SDL_WINDOWEVENT_RESTORED, {{'P', false}, {'F', true}}, false, false},
+        {"shown while in sight: nothing", SDL_WINDOWEVENT_SHOWN, {}, false, false},
+        {"hidden", SDL_WINDOWEVENT_HIDDEN, {{'F', false}, {'P', true}}, true, true},
+        {"shown", SDL_WINDOWEVENT_SHOWN, {{'P', false}, {'F', true}}, false, false},
+    };
+    for (const LifeCycleStep& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        Deliver(step.event);
+        EXPECT_EQ(s_LifeCycleHeard.Take(), step.heard);
+        EXPECT_EQ(EngineIsPaused() != 0, step.paused);
+        EXPECT_EQ(AudioPaused(), step.paused);
+        EXPECT_EQ(m_Controller->IsInactive(), step.paused);
+        EXPECT_EQ(UIApplication::Shared().IsInBackground(), step.background);
+        EXPECT_EQ(UIApplication::Shared().IsActive(), !step.background);
+    }
+}
+
+TEST_F(WindowLifeCycleTest, WhileMinimizedNoFrameRunsAndTheRestoredWindowShowsFramesAgain)
+{
+    ASSERT_TRUE(RunUntilWindowPresents(3));
+    Deliver(SDL_WINDOWEVENT_MINIMIZED);
+    const int frames = Device().m_BeginFrames;
+    const uint64_t presents = WindowPresents();
+    RunLoop::Main().RunFor(0.15);
+    EXPECT_EQ(Device().m_BeginFrames, frames);
+    EXPECT_EQ(WindowPresents(), presents);
+    Deliver(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_TRUE(RunUntilWindowPresents(presents + 1));
+}
+
+TEST_F(WindowLifeCycleTest, ClosingTheWindowTerminatesTheApplicationFromTheRunLoop)
+{
+    Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    const auto start = std::chrono::steady_clock::now();
+    RunLoop::Main().RunFor(5.0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the loop stopped at once";
+    EXPECT_TRUE(m_Controller->IsQuitRequested());
+    EXPECT_TRUE(UIApplication::Shared().IsTerminating());
+    EXPECT_FALSE(UIApplication::Shared().IsTerminated()) << "the termination itself comes after the loop";
 }

@@ -288,6 +288,8 @@ int ScreenWindow::PumpEvents(const EventHandler& handler)
             case SDL_WINDOWEVENT_FOCUS_LOST: out.kind = ScreenWindowEvent::FocusLost; break;
             case SDL_WINDOWEVENT_SHOWN: out.kind = ScreenWindowEvent::Shown; break;
             case SDL_WINDOWEVENT_HIDDEN: out.kind = ScreenWindowEvent::Hidden; break;
+            case SDL_WINDOWEVENT_MINIMIZED: out.kind = ScreenWindowEvent::Minimized; break;
+            case SDL_WINDOWEVENT_RESTORED: out.kind = ScreenWindowEvent::Restored; break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 out.kind = ScreenWindowEvent::SizeChanged;
                 out.width = event.window.data1;

@@ -21,6 +21,8 @@ struct ScreenWindowEvent
         FocusLost,
         Shown,
         Hidden,
+        Minimized, // iconified: out of sight though not hidden
+        Restored,  // back from minimized (or maximized) to its normal size
         SizeChanged, // width and height: the new size in points
         // A mouse button or a finger on the window: pointer, x, y (window
         // points), clicks (presses counted by the platform) and timestamp.

@@ -84,6 +84,28 @@ void UIApplication::ResignActive()
     NotificationCenter::Default().Post(kUIApplicationWillResignActiveNotification, this);
 }
 
+void UIApplication::EnterBackground()
+{
+    if (m_Background || m_Terminated)
+        return;
+    ResignActive();
+    m_Background = true;
+    if (m_Delegate != nullptr)
+        m_Delegate->ApplicationDidEnterBackground();
+    NotificationCenter::Default().Post(kUIApplicationDidEnterBackgroundNotification, this);
+}
+
+void UIApplication::EnterForeground()
+{
+    if (!m_Background || m_Terminated)
+        return;
+    m_Background = false;
+    if (m_Delegate != nullptr)
+        m_Delegate->ApplicationWillEnterForeground();
+    NotificationCenter::Default().Post(kUIApplicationWillEnterForegroundNotification, this);
+    BecomeActive();
+}
+
 void UIApplication::Terminate()
 {
     if (m_Terminated)
@@ -99,6 +121,7 @@ void UIApplication::DeliverTermination()
     m_Terminated = true;
     m_Terminating = false;
     m_Active = false;
+    m_Background = false;
     if (m_Delegate != nullptr)
         m_Delegate->ApplicationWillTerminate();
     NotificationCenter::Default().Post(kUIApplicationWillTerminateNotification, this);
@@ -118,6 +141,7 @@ void UIApplication::Reset()
 {
     m_Delegate = nullptr;
     m_Active = false;
+    m_Background = false;
     m_Terminating = false;
     m_Terminated = false;
     s_TerminationRequested = 0;

@@ -50,10 +50,16 @@ public:
     void SetDelegate(UIApplicationDelegate* delegate) { m_Delegate = delegate; }
 
     bool IsActive() const { return m_Active; }
+    bool IsInBackground() const { return m_Background; }
     bool IsTerminated() const { return m_Terminated; }
     // Each delivers its event to the delegate when the state changes.
     void BecomeActive();
     void ResignActive();
+    // Out of sight: an active application resigns first, then enters the
+    // background. Back in sight: it enters the foreground, then becomes
+    // active.
+    void EnterBackground();
+    void EnterForeground();
     // Ends the application: the main run loop stops, and once it has
     // returned the delegate hears ApplicationWillTerminate, once.
     void Terminate();
@@ -72,6 +78,7 @@ public:
 private:
     UIApplicationDelegate* m_Delegate = nullptr;
     bool m_Active = false;
+    bool m_Background = false;
     bool m_Terminating = false;
     bool m_Terminated = false;
 };

@@ -54,6 +54,12 @@ void BuildSettings::Transfer(TransferFunction& transfer)
 }
 ORVEL_INSTANTIATE_TRANSFER(BuildSettings);
 
+void BuildSettings::SetVersion(const char* version)
+{
+    m_Version = version;
+    m_VersionNumber = PackedVersion(m_Version);
+}
+
 void BuildSettings::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);

@@ -51,6 +51,8 @@ public:
     // (VersionStringToNumber), which orders versions.
     const EngineString& GetVersion() const { return m_Version; }
     int32_t GetVersionNumber() const { return m_VersionNumber; }
+    // For writers of data made with another engine version.
+    void SetVersion(const char* version);
     const RuntimeClassHashes& GetRuntimeClassHashes() const { return m_RuntimeClassHashes; }
     // Carried from the file to the file; never used (nor logged) here.
     const EngineString& GetAuthToken() const { return m_AuthToken; }

@@ -25,6 +25,8 @@ public:
     }
     void ApplicationDidBecomeActive() override { s_Events.push_back("active"); }
     void ApplicationWillResignActive() override { s_Events.push_back("resign"); }
+    void ApplicationDidEnterBackground() override { s_Events.push_back("background"); }
+    void ApplicationWillEnterForeground() override { s_Events.push_back("foreground"); }
     void ApplicationWillTerminate() override
     {
         s_Events.push_back(s_InsideRaise ? "terminate inside the signal" : "terminate");
@@ -112,4 +114,30 @@ TEST(UIApplicationMain, AnUnknownDelegateClassEndsWithStatusOne)
     testing::internal::CaptureStderr();
     EXPECT_EQ(UIApplicationMain(1, s_Arguments, nullptr, "NoSuchDelegate"), 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no application delegate class named \"NoSuchDelegate\""), std::string::npos);
+}
+
+TEST(UIApplication, LeavingSightResignsThenEntersTheBackgroundAndTheReturnMirrorsIt)
+{
+    s_Events.clear();
+    UIApplication& application = UIApplication::Shared();
+    application.Reset();
+    RecordingDelegate delegate;
+    application.SetDelegate(&delegate);
+    application.BecomeActive();
+    application.EnterBackground();
+    application.EnterBackground();
+    EXPECT_TRUE(application.IsInBackground());
+    EXPECT_FALSE(application.IsActive());
+    application.EnterForeground();
+    application.EnterForeground();
+    EXPECT_FALSE(application.IsInBackground());
+    EXPECT_TRUE(application.IsActive());
+    // Already inactive: the background needs no second resignation.
+    application.ResignActive();
+    application.EnterBackground();
+    application.EnterForeground();
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"active", "resign", "background", "foreground", "active", "resign",
+                                                  "background", "foreground", "active"}));
+    application.Reset();
+    EXPECT_FALSE(application.IsInBackground());
 }
