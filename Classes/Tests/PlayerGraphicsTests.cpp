@@ -360,7 +360,8 @@ TEST_F(PlayerGraphicsIsolatedTest, ASupersizedScreenshotLeavesTheCamerasAndTheNe
     EXPECT_FALSE(IsScreenshotPending());
     float window[4] = {0, 0, 0, 0};
     GetCameraRegistry().GetWindowRect(window[0], window[1], window[2], window[3]);
-    EXPECT_EQ(PngFileSize(path), std::make_pair(static_cast<uint32_t>(window[2]) * 3, static_cast<uint32_t>(window[3]) * 3))
+    EXPECT_EQ(PngFileSize(path),
+              std::make_pair(static_cast<uint32_t>(window[2]) * 3, static_cast<uint32_t>(window[3]) * 3))
         << "nine tiles of the window";
 
     const ScreenCameraFields after = ScreenCameraFields::Of(*screen);

@@ -104,7 +104,8 @@ protected:
     {
         DeleteMadeObjects();
         DestroyTempRenderTexturePool();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID, RenderTexture::kClassID, Texture2D::kClassID})
+        for (ClassID classId :
+             {Material::kClassID, Shader::kClassID, Mesh::kClassID, RenderTexture::kClassID, Texture2D::kClassID})
         {
             std::vector<Object*> objects;
             FindAllObjectsOfClass(classId, &objects, false);
@@ -307,9 +308,6 @@ const SupersizeCase kSupersizeCases[] = {
 TEST_F(RenderTargetPixelTest, ASupersizedCaptureLeavesTheNextFrameAsAFrameWithoutIt)
 {
     ASSERT_TRUE(RenderTexturesSupported());
-    int anisoMinimum = 0, anisoMaximum = 0;
-    Texture::GetGlobalAnisoLimits(anisoMinimum, anisoMaximum);
-    Texture::SetGlobalAnisoLimits(1, 4);
     Camera& screen = BuildScene();
     Texture2D& mipped = Make<Texture2D>();
     ASSERT_TRUE(mipped.InitTexture(16, 16, RGBA32, kTexCreateMipMaps, 1));
@@ -322,6 +320,9 @@ TEST_F(RenderTargetPixelTest, ASupersizedCaptureLeavesTheNextFrameAsAFrameWithou
         textures.push_back(static_cast<Texture*>(object));
     const std::vector<Camera*> cameras = GetCameraRegistry().GetAllCameras();
     ASSERT_EQ(cameras.size(), 2U);
+    int anisoMinimum = 0, anisoMaximum = 0;
+    Texture::GetGlobalAnisoLimits(anisoMinimum, anisoMaximum);
+    Texture::SetGlobalAnisoLimits(1, 4);
 
     for (const SupersizeCase& testCase : kSupersizeCases)
     {
@@ -350,7 +351,8 @@ TEST_F(RenderTargetPixelTest, ASupersizedCaptureLeavesTheNextFrameAsAFrameWithou
                 Texture::GetGlobalAnisoLimits(anisoDuring[0], anisoDuring[1]);
                 EXPECT_EQ(anisoDuring[0], 16);
                 EXPECT_EQ(anisoDuring[1], 16);
-                EXPECT_FLOAT_EQ(mipped.GetSettings().m_MipBias, testCase.superSize == 2 ? -1.75F : 0.25F - 1.0F - std::log2(3.0F));
+                EXPECT_FLOAT_EQ(mipped.GetSettings().m_MipBias,
+                                0.25F - 1.0F - std::log2(static_cast<float>(testCase.superSize)));
                 std::vector<uint8_t> tile(kSize * kSize * 4);
                 for (int32_t row = 0; row < testCase.superSize; ++row)
                     for (int32_t column = 0; column < testCase.superSize; ++column)
@@ -358,7 +360,7 @@ TEST_F(RenderTargetPixelTest, ASupersizedCaptureLeavesTheNextFrameAsAFrameWithou
                         tiles.ShiftProjections(column, row, testCase.superSize);
                         EXPECT_FALSE(screen.IsProjectionImplicit());
                         GetCameraRegistry().RenderScreenCameras();
-                        ASSERT_TRUE(m_Device20->CaptureScreenshot(0, 0, kSize, kSize, tile.data()));
+                        EXPECT_TRUE(m_Device20->CaptureScreenshot(0, 0, kSize, kSize, tile.data()));
                         EXPECT_EQ(At(tile, kSize / 2, kSize / 2), kGreen) << column << ", " << row;
                     }
                 tiles.End();
