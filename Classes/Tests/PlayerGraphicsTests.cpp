@@ -1,11 +1,14 @@
 // The player's graphics as the process entry installs them: the shell's
 // OpenGL ES platform calls, the real OpenGL ES 2.0 device drawing onto the
 // main display of the headless screen, the built-in textures made at
-// graphics start-up, and the shell's camera capture behind webcam textures.
+// graphics start-up, the shell's camera capture behind webcam textures, and
+// a supersized screenshot that leaves the cameras and the next frame as
+// they were.
 #include <gtest/gtest.h>
 #include <GLES2/gl2.h>
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 #include "Classes/Orvel/CameraCapture.h"
@@ -19,6 +22,8 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -32,6 +37,7 @@
 #include "Runtime/Graphics/SpriteMeshGenerator.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/WebCamTexture.h"
+#include "Runtime/Misc/Screenshot.h"
 
 using shell_test::HeadlessPlayerTest;
 
@@ -334,6 +340,53 @@ protected:
 };
 } // namespace
 
+namespace
+{
+// Width and height from a PNG file's header; (0, 0) when it is no PNG.
+std::pair<uint32_t, uint32_t> PngFileSize(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::vector<unsigned char> header(24, 0);
+    file.read(reinterpret_cast<char*>(header.data()), 24);
+    if (file.gcount() != 24 || header[1] != 'P' || header[2] != 'N' || header[3] != 'G')
+        return {0, 0};
+    auto word = [&](int at) {
+        return (uint32_t(header[at]) << 24) | (uint32_t(header[at + 1]) << 16) | (uint32_t(header[at + 2]) << 8) |
+               header[at + 3];
+    };
+    return {word(16), word(20)};
+}
+
+std::vector<uint8_t> ReadFrame(unsigned framebuffer, int width, int height)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// What a capture's tiles touch on a camera, as the next frame sees it.
+struct ScreenCameraFields
+{
+    Rectf viewport;
+    bool implicitProjection;
+    std::vector<float> projection;
+    InstanceID currentCamera;
+    int anisoMinimum, anisoMaximum;
+
+    static ScreenCameraFields Of(const Camera& camera)
+    {
+        ScreenCameraFields fields{camera.GetNormalizedViewportRect(), camera.IsProjectionImplicit(),
+                                  std::vector<float>(camera.GetProjectionMatrix().GetPtr(),
+                                                     camera.GetProjectionMatrix().GetPtr() + 16),
+                                  GetCameraRegistry().GetCurrentCameraID(), 0, 0};
+        Texture::GetGlobalAnisoLimits(fields.anisoMinimum, fields.anisoMaximum);
+        return fields;
+    }
+};
+} // namespace
+
 TEST_F(LowResolutionPlayerIsolatedTest, ABundleAskingForALowerResolutionDrawsSmallAndScalesOntoTheWholeScreen)
 {
     LaunchThePlayer();
@@ -384,4 +437,68 @@ TEST_F(LowResolutionPlayerIsolatedTest, ABundleAskingForALowerResolutionDrawsSma
     EXPECT_TRUE(NearColor(&screen[(560 * 640 + 100) * 4], kQuarterCameras[0].color));
     EXPECT_TRUE(NearColor(&screen[(300 * 640 + 100) * 4], kQuarterCameras[0].color));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PlayerGraphicsIsolatedTest, ASupersizedScreenshotLeavesTheCamerasAndTheNextFrameAsBefore)
+{
+    LaunchThePlayer();
+    ASSERT_EQ(GetCameraRegistry().GetOnScreenCameras().size(), 1U);
+    Camera* screen = PPtr<Camera>(GetCameraRegistry().GetOnScreenCameras().front()).Get();
+    ASSERT_NE(screen, nullptr);
+    // The scene's camera draws into a part of the window only; a second one
+    // renders into a texture before it.
+    screen->SetNormalizedViewportRect(Rectf(0.25F, 0.25F, 0.5F, 0.5F));
+    auto* texture = static_cast<RenderTexture*>(
+        CreateObjectOfClass(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(texture, nullptr);
+    texture->ResetToDefaults();
+    texture->SetWidth(32);
+    texture->SetHeight(32);
+    texture->AwakeAfterLoad(kAwakeFromCode);
+    GameObject& offscreenObject = CreateGameObjectWithComponents("Offscreen", {"Transform", "Camera"});
+    auto* offscreen = static_cast<Camera*>(offscreenObject.FindComponent(Camera::kClassID));
+    ASSERT_NE(offscreen, nullptr);
+    offscreen->SetTargetTexture(texture);
+    offscreen->SetBackgroundColor(ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
+    ASSERT_EQ(GetCameraRegistry().GetOffScreenCameras().size(), 1U);
+
+    const OrvelDisplaySurfaceGLES& surface = MainSurface();
+    const int width = static_cast<int>(surface.targetWidth);
+    const int height = static_cast<int>(surface.targetHeight);
+    ASSERT_GT(width, 0);
+    std::vector<uint8_t> withoutCapture;
+    {
+        OrvelFrameStep();
+        EAGLContextScope scope(&MainSurface());
+        withoutCapture = ReadFrame(MainRenderFramebuffer(), width, height);
+    }
+    const ScreenCameraFields before = ScreenCameraFields::Of(*screen);
+
+    TestSupport::TempDirectory folder{"player-supersized-shot"};
+    const std::string path = folder.File("shot.png");
+    RequestScreenshot(path.c_str(), 3);
+    OrvelFrameStep();
+    WaitForScreenshotWorker();
+    EXPECT_FALSE(IsScreenshotPending());
+    float window[4] = {0, 0, 0, 0};
+    GetCameraRegistry().GetWindowRect(window[0], window[1], window[2], window[3]);
+    EXPECT_EQ(PngFileSize(path),
+              std::make_pair(static_cast<uint32_t>(window[2]) * 3, static_cast<uint32_t>(window[3]) * 3))
+        << "nine tiles of the window";
+
+    const ScreenCameraFields after = ScreenCameraFields::Of(*screen);
+    EXPECT_EQ(after.viewport, before.viewport);
+    EXPECT_EQ(after.implicitProjection, before.implicitProjection);
+    EXPECT_EQ(after.projection, before.projection);
+    EXPECT_EQ(after.currentCamera, before.currentCamera);
+    EXPECT_EQ(after.anisoMinimum, before.anisoMinimum);
+    EXPECT_EQ(after.anisoMaximum, before.anisoMaximum);
+    EXPECT_EQ(offscreen->GetTargetTexture(), texture);
+
+    OrvelFrameStep();
+    EAGLContextScope scope(&MainSurface());
+    EXPECT_TRUE(ReadFrame(MainRenderFramebuffer(), width, height) == withoutCapture)
+        << "the frame after the capture is the frame without it";
+    DestroyObjectImmediate(&offscreenObject);
+    DestroyObjectImmediate(texture);
 }

@@ -76,6 +76,7 @@ bool PlayerInitEngineGraphics()
         return false;
     }
     SendHardwareReport(s_HardwareReport);
+    InstallPlayerScreenshotScene();
     const std::string error = PlayerLoadGlobalManagers(kMainDataFile);
     if (!error.empty())
     {

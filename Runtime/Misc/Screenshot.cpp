@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "Runtime/Camera/SupersampledCameras.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
@@ -254,17 +255,5 @@ float MipBiasForSuperSize(int32_t superSize)
 void ShiftProjectionForTile(float projection[16], bool orthographic, int32_t column, int32_t row, int32_t superSize,
                             float pixelWidth, float pixelHeight)
 {
-    const float n = static_cast<float>(superSize);
-    const float offsetX = (static_cast<float>(column) / n - 0.5f) / (pixelWidth * 0.5f);
-    const float offsetY = (static_cast<float>(row) / n - 0.5f) / (pixelHeight * 0.5f);
-    if (orthographic)
-    {
-        projection[12] -= offsetX;
-        projection[13] -= offsetY;
-    }
-    else
-    {
-        projection[8] += offsetX;
-        projection[9] += offsetY;
-    }
+    SupersampledCameras::ShiftProjection(projection, orthographic, column, row, superSize, pixelWidth, pixelHeight);
 }

@@ -41,6 +41,9 @@ protected:
     ~ScreenshotScene() = default;
 };
 void SetScreenshotScene(ScreenshotScene* scene);
+// The player's scene: the camera registry's on-screen cameras, the canvas
+// overlays and the GUI (installed at graphics start-up).
+void InstallPlayerScreenshotScene();
 
 // How far textures' mip bias drops for a supersized capture: 1 + log2(n).
 float MipBiasForSuperSize(int32_t superSize);

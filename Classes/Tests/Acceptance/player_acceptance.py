@@ -382,6 +382,25 @@ def case_deterministic(player, work):
     expect(shots[0] == shots[1], "the two runs' frame 4 differ (%d and %d bytes)" % (len(shots[0]), len(shots[1])))
 
 
+def case_capture_next_frame(player, work):
+    # A shown frame read back for a file (as -dumpframes and -screenshot do)
+    # leaves the next frame as a run without that capture shows it.
+    frames = []
+    for run, dumped in enumerate(((3,), (2, 3))):
+        folder = os.path.join(work, "run-%d" % run)
+        os.makedirs(folder)
+        arguments = ["-batchmode", "-headless", "-fastframes", "-frames", "4"]
+        for frame in dumped:
+            arguments += ["-dumpframes", str(frame)]
+        status, stdout, stderr = run_player(player, folder, arguments)
+        expect(status == 0, "run %d: exit status %d:\n%s" % (run, status, stderr[-3000:]))
+        for frame in dumped:
+            expect(os.path.exists(os.path.join(folder, "frame-%d.png" % frame)),
+                   "run %d wrote no frame %d:\n%s" % (run, frame, stderr[-3000:]))
+        frames.append(read_png(os.path.join(folder, "frame-3.png")))
+    expect(frames[0] == frames[1], "frame 3 after a captured frame 2 differs from frame 3 of a run without the capture")
+
+
 CASES = {
     "sigterm": case_sigterm,
     "screen": case_screen,
@@ -395,6 +414,7 @@ CASES = {
     "dumpframes": case_dumpframes,
     "input": case_input,
     "deterministic": case_deterministic,
+    "capture-next-frame": case_capture_next_frame,
 }
 
 

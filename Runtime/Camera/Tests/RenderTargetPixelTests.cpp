@@ -3,11 +3,15 @@
 // into a render texture, a second camera shows that texture on a quad over
 // blue; then a C++ image filter on the second camera inverts the colours
 // through Blit with its own material. The read-back holds exact colours.
+// A supersized screenshot renders the frame again in shifted tiles: the
+// frame after it matches one without, and the cameras are as before.
 #include <gtest/gtest.h>
 #include <array>
+#include <cmath>
 #include <vector>
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/SupersampledCameras.h"
 #include "Runtime/Camera/Tests/CameraTargetTestSupport.h"
 #include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -15,6 +19,8 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 
 namespace
 {
@@ -81,6 +87,7 @@ protected:
         CameraTargetTest::RegisterExtraClassCallbacks();
         Mesh::RegisterClassCallbacks();
         MeshFilter::RegisterClassCallbacks();
+        Texture2D::RegisterClassCallbacks();
     }
     void SetUp() override
     {
@@ -97,7 +104,8 @@ protected:
     {
         DeleteMadeObjects();
         DestroyTempRenderTexturePool();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID, RenderTexture::kClassID})
+        for (ClassID classId :
+             {Material::kClassID, Shader::kClassID, Mesh::kClassID, RenderTexture::kClassID, Texture2D::kClassID})
         {
             std::vector<Object*> objects;
             FindAllObjectsOfClass(classId, &objects, false);
@@ -236,5 +244,137 @@ TEST_F(RenderTargetPixelTest, AnInvertingImageFilterTurnsEveryColourIntoItsCompl
     for (const Probe& probe : kProbes)
         EXPECT_EQ(At(pixels, probe.x, probe.y), Complement(probe.expected)) << probe.x << ", " << probe.y;
     EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+}
+// What a supersized capture may touch, as the next frame sees it.
+struct CapturedState
+{
+    struct CameraFields
+    {
+        Rectf viewport;
+        bool implicitProjection;
+        std::array<float, 16> projection;
+        RenderTexture* currentTarget;
+    };
+    std::vector<CameraFields> cameras;
+    InstanceID currentCamera;
+    std::vector<float> mipBiases;
+    int anisoMinimum, anisoMaximum;
+
+    static CapturedState Take(const std::vector<Camera*>& cameras, const std::vector<Texture*>& textures)
+    {
+        CapturedState state;
+        for (Camera* camera : cameras)
+        {
+            CameraFields fields{camera->GetNormalizedViewportRect(), camera->IsProjectionImplicit(), {},
+                                camera->GetCurrentTargetTexture()};
+            std::copy(camera->GetProjectionMatrix().GetPtr(), camera->GetProjectionMatrix().GetPtr() + 16,
+                      fields.projection.begin());
+            state.cameras.push_back(fields);
+        }
+        state.currentCamera = GetCameraRegistry().GetCurrentCameraID();
+        for (Texture* texture : textures)
+            state.mipBiases.push_back(texture->GetSettings().m_MipBias);
+        Texture::GetGlobalAnisoLimits(state.anisoMinimum, state.anisoMaximum);
+        return state;
+    }
+    void ExpectEqual(const CapturedState& before) const
+    {
+        ASSERT_EQ(cameras.size(), before.cameras.size());
+        for (size_t i = 0; i < cameras.size(); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "camera " << i);
+            EXPECT_EQ(cameras[i].viewport, before.cameras[i].viewport);
+            EXPECT_EQ(cameras[i].implicitProjection, before.cameras[i].implicitProjection);
+            EXPECT_EQ(cameras[i].projection, before.cameras[i].projection);
+            EXPECT_EQ(cameras[i].currentTarget, before.cameras[i].currentTarget);
+        }
+        EXPECT_EQ(currentCamera, before.currentCamera);
+        EXPECT_EQ(mipBiases, before.mipBiases);
+        EXPECT_EQ(anisoMinimum, before.anisoMinimum);
+        EXPECT_EQ(anisoMaximum, before.anisoMaximum);
+    }
+};
+
+struct SupersizeCase
+{
+    const char* name;
+    bool scriptProjection; // the screen camera's projection was set by a script
+    int32_t superSize;
+};
+const SupersizeCase kSupersizeCases[] = {
+    {"own projection, factor 2", false, 2}, {"own projection, factor 3", false, 3},
+    {"projection set by script, factor 3", true, 3}};
+
+TEST_F(RenderTargetPixelTest, ASupersizedCaptureLeavesTheNextFrameAsAFrameWithoutIt)
+{
+    ASSERT_TRUE(RenderTexturesSupported());
+    Camera& screen = BuildScene();
+    Texture2D& mipped = Make<Texture2D>();
+    ASSERT_TRUE(mipped.InitTexture(16, 16, RGBA32, kTexCreateMipMaps, 1));
+    ASSERT_TRUE(mipped.HasMipMap());
+    mipped.SetMipBias(0.25F);
+    std::vector<Object*> objects;
+    FindAllObjectsOfClass(Texture::kClassID, &objects, true);
+    std::vector<Texture*> textures;
+    for (Object* object : objects)
+        textures.push_back(static_cast<Texture*>(object));
+    const std::vector<Camera*> cameras = GetCameraRegistry().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 2U);
+    int anisoMinimum = 0, anisoMaximum = 0;
+    Texture::GetGlobalAnisoLimits(anisoMinimum, anisoMaximum);
+    Texture::SetGlobalAnisoLimits(1, 4);
+
+    for (const SupersizeCase& testCase : kSupersizeCases)
+    {
+        SCOPED_TRACE(testCase.name);
+        // Frame N, then frame N + 1 after the screen camera zooms in; once
+        // with a capture at the end of frame N and once without.
+        std::vector<uint8_t> nextFrame[2];
+        for (int captured = 0; captured < 2; ++captured)
+        {
+            screen.SetOrthographicSize(1.0F);
+            screen.ResetProjectionMatrix();
+            if (testCase.scriptProjection)
+            {
+                Matrix4x4f projection;
+                projection.MakeOrthographic(-2.0F, 2.0F, -2.0F, 2.0F, 0.3F, 1000.0F);
+                screen.SetProjectionMatrix(projection);
+            }
+            m_Device20->BeginFrame();
+            RenderFrame();
+            if (captured == 1)
+            {
+                const CapturedState before = CapturedState::Take(cameras, textures);
+                SupersampledCameras tiles;
+                tiles.Begin(GetCameraRegistry(), testCase.superSize);
+                int anisoDuring[2] = {0, 0};
+                Texture::GetGlobalAnisoLimits(anisoDuring[0], anisoDuring[1]);
+                EXPECT_EQ(anisoDuring[0], 16);
+                EXPECT_EQ(anisoDuring[1], 16);
+                EXPECT_FLOAT_EQ(mipped.GetSettings().m_MipBias,
+                                0.25F - 1.0F - std::log2(static_cast<float>(testCase.superSize)));
+                std::vector<uint8_t> tile(kSize * kSize * 4);
+                for (int32_t row = 0; row < testCase.superSize; ++row)
+                    for (int32_t column = 0; column < testCase.superSize; ++column)
+                    {
+                        tiles.ShiftProjections(column, row, testCase.superSize);
+                        EXPECT_FALSE(screen.IsProjectionImplicit());
+                        GetCameraRegistry().RenderScreenCameras();
+                        EXPECT_TRUE(m_Device20->CaptureScreenshot(0, 0, kSize, kSize, tile.data()));
+                        EXPECT_EQ(At(tile, kSize / 2, kSize / 2), kGreen) << column << ", " << row;
+                    }
+                tiles.End();
+                CapturedState::Take(cameras, textures).ExpectEqual(before);
+            }
+            m_Device20->EndFrame();
+            screen.SetOrthographicSize(0.5F);
+            nextFrame[captured] = RenderAndRead();
+        }
+        // The zoom shows (the quad's texture fills the corner) unless a
+        // script's projection holds the view.
+        EXPECT_EQ(At(nextFrame[0], 2, 2), testCase.scriptProjection ? kBlue : kRed);
+        EXPECT_TRUE(nextFrame[0] == nextFrame[1]);
+    }
+    Texture::SetGlobalAnisoLimits(anisoMinimum, anisoMaximum);
 }
 } // namespace
