@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengles/PlatformGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles30/GfxDeviceGLES30.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
 namespace
@@ -44,9 +45,10 @@ void InstallShellGraphics()
     hooks.clearContext = &ClearCurrentContext;
     SetPlatformGLESHooks(hooks);
     RegisterGfxDeviceGLES20();
-    // Only the OpenGL ES 2.0 device exists: an OpenGL ES 3.0 context would
-    // have no device to draw with, and Metal has no driver here.
-    s_SelectableAPIs = APIBit(apiOpenGLES2);
+    RegisterGfxDeviceGLES30();
+    // Both OpenGL ES devices draw on the shell's contexts; Metal has no
+    // driver here.
+    s_SelectableAPIs = APIBit(apiOpenGLES2) | APIBit(apiOpenGLES3);
 }
 
 bool ShellHasDeviceForAPI(int32_t api)
@@ -60,5 +62,6 @@ void ResetShellGraphics()
 {
     SetPlatformGLESHooks(PlatformGLESHooks());
     SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
+    SetGfxDeviceFactory(kGfxRendererGLES30, nullptr);
     s_SelectableAPIs = kEveryAPI;
 }

@@ -79,7 +79,7 @@ TEST_F(CVTextureCacheTest, ACacheBackedTargetRendersIntoTheCachesTexture)
     ASSERT_NE(surface.cacheTexture, nullptr);
     EXPECT_EQ(surface.targetTexture, GetGLTextureFromCVTextureCache(surface.cacheTexture));
     EXPECT_NE(surface.targetFramebuffer, 0u) << "a cache-backed target even at the screen's size";
-    EXPECT_EQ(FakeRenderSurfaces::Record(surface.renderColorBuffer)->framebuffer, surface.targetFramebuffer);
+    EXPECT_EQ(shell_test::DisplayFramebufferGLES30(surface.renderColorBuffer, surface.renderDepthBuffer), surface.targetFramebuffer);
     {
         EAGLContextScope scope(surface.context);
         glBindFramebuffer(GL_FRAMEBUFFER, surface.targetFramebuffer);

@@ -74,7 +74,7 @@ TEST_F(GlesSurfaceTest, AtScreenSizeTheEngineDrawsIntoTheSystemFramebuffer)
     EXPECT_EQ(surface.systemColorBuffer, nullptr);
     EXPECT_EQ(surface.systemDepthBuffer, nullptr);
     ASSERT_NE(surface.renderColorBuffer, nullptr);
-    EXPECT_EQ(FakeRenderSurfaces::Record(surface.renderColorBuffer)->framebuffer, surface.systemFramebuffer);
+    EXPECT_EQ(shell_test::DisplayFramebufferGLES30(surface.renderColorBuffer, surface.renderDepthBuffer), surface.systemFramebuffer);
     EXPECT_EQ(surface.renderColorBuffer->renderbuffer, surface.systemColorRenderbuffer);
     EXPECT_EQ(surface.allowScreenshot, 1);
 
@@ -108,7 +108,7 @@ TEST_F(GlesSurfaceTest, OpenGLES3WithFourSamplesResolvesByBlitOntoTheScreen)
     ASSERT_TRUE(GetGlesSurfaceCaps().multisample);
     EXPECT_EQ(surface.msaaSamples, 4);
     ASSERT_NE(surface.msaaFramebuffer, 0u);
-    EXPECT_EQ(FakeRenderSurfaces::Record(surface.renderColorBuffer)->framebuffer, surface.msaaFramebuffer);
+    EXPECT_EQ(shell_test::DisplayFramebufferGLES30(surface.renderColorBuffer, surface.renderDepthBuffer), surface.msaaFramebuffer);
     EXPECT_EQ(surface.renderColorBuffer->samples, 4);
     ASSERT_NE(surface.systemColorBuffer, nullptr) << "the screen has its own records while the engine draws elsewhere";
 
@@ -157,7 +157,7 @@ TEST_F(GlesSurfaceTest, ARequestedResolutionBuildsTheTargetAndAScreenshotHasItsS
     EXPECT_NE(surface.targetFramebuffer, 0u);
     EXPECT_NE(surface.targetTexture, 0u);
     EXPECT_EQ(surface.systemFramebuffer, systemFramebuffer) << "the screen buffer is kept";
-    EXPECT_EQ(FakeRenderSurfaces::Record(surface.renderColorBuffer)->framebuffer, surface.targetFramebuffer);
+    EXPECT_EQ(shell_test::DisplayFramebufferGLES30(surface.renderColorBuffer, surface.renderDepthBuffer), surface.targetFramebuffer);
     EXPECT_EQ(PngSize(path), std::make_pair(480u, 320u)) << "captured before the target is scaled onto the screen";
     EXPECT_FALSE(IsScreenshotPending());
 }

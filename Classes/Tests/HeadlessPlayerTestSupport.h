@@ -31,6 +31,7 @@
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h"
+#include "Runtime/GfxDevice/opengles30/RenderSurfacesGLES30.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -46,6 +47,25 @@ inline int PrintToStandardError(int, const char* format, va_list arguments)
 {
     std::vfprintf(stderr, format, arguments);
     return 0;
+}
+
+// The GL framebuffer the shell registered with the OpenGL ES 3.0 device for
+// a display pair (0 when none).
+inline uint32_t DisplayFramebufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    FramebufferAttachmentsGLES30 key;
+    key.colorCount = 1;
+    key.colors[0] = ToSurfaceGLES30(color);
+    key.depth = ToSurfaceGLES30(depth);
+    const FramebufferObjectGLES30* object = GetFramebufferCacheGLES30().Find(key);
+    return object != nullptr ? object->GetName() : 0;
+}
+
+// The display pair the OpenGL ES 3.0 device renders the back buffer into.
+inline RenderSurfaceHandle BackBufferColorGLES30()
+{
+    const FramebufferObjectGLES30* object = GetBackBufferFramebufferGLES30();
+    return object != nullptr ? object->GetKey().colors[0] : nullptr;
 }
 
 class HeadlessPlayerTest : public ::testing::Test

@@ -1,9 +1,10 @@
 // The player's graphics as the process entry installs them: the shell's
-// OpenGL ES platform calls, the real OpenGL ES 2.0 device drawing onto the
-// main display of the headless screen, the built-in textures made at
-// graphics start-up, the shell's camera capture behind webcam textures, and
-// a supersized screenshot that leaves the cameras and the next frame as
-// they were.
+// OpenGL ES platform calls, the real OpenGL ES 3.0 device (or the 2.0 one
+// where the player settings ask for it) drawing onto the main display of the
+// headless screen, the built-in textures made at graphics start-up, the
+// shell's camera capture behind webcam textures, a lower rendering resolution
+// scaled onto the screen, and a supersized screenshot that leaves the cameras
+// and the next frame as they were.
 #include <gtest/gtest.h>
 #include <GLES2/gl2.h>
 #include <array>
@@ -31,6 +32,9 @@
 #include "Runtime/GfxDevice/opengles/PlatformGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
+#include "Runtime/GfxDevice/opengles30/GfxDeviceGLES30.h"
+#include "Runtime/GfxDevice/opengles30/RenderSurfacesGLES30.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CameraCaptureServices.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -66,6 +70,7 @@ protected:
     }
     void TearDown() override
     {
+        m_LaunchLog.reset();
         UIApplication::Shared().Reset();
         HeadlessPlayerTest::TearDown();
         ResetShellGraphics();
@@ -78,6 +83,11 @@ protected:
     DataFolderDescription DescribeBundle() override
     {
         DataFolderDescription description;
+        const int targetGraphics = m_TargetGraphics;
+        description.prepareGlobalManager = [targetGraphics](Object& manager) {
+            if (auto* settings = dynamic_cast<PlayerSettings*>(&manager))
+                settings->SetTargetIOSGraphics(targetGraphics);
+        };
         DataFolderScene first;
         first.path = "Assets/Scenes/Title.scene";
         first.gameObjects = {{"Main Camera", -1, Vector3f(0.0f, 1.0f, -10.0f), {"Camera"}, true}};
@@ -94,7 +104,8 @@ protected:
     // and the first activation, and the run-loop turn that starts the engine.
     void LaunchThePlayer()
     {
-        const TestSupport::LogCapture launching;
+        // The start-up log is kept for the case to read.
+        m_LaunchLog = std::make_unique<TestSupport::LogCapture>();
         InstallShellGraphics();
         EngineSetCommandLine(1, kProgramArguments);
         m_Launched = true;
@@ -105,7 +116,27 @@ protected:
         UIApplication::Shared().BecomeActive();
         RunLoop::Main().RunOnce();
         ASSERT_TRUE(m_Controller->IsEngineReady());
+        m_Launching = m_LaunchLog->Console();
+        m_LaunchLog.reset();
     }
+
+    // Launches with the bundle's "targetIOSGraphics" and checks the device
+    // the player chose draws the camera's background onto the main display.
+public:
+    struct DeviceCase
+    {
+        int targetGraphics;
+        int32_t api;
+        int renderer;
+        const char* logLine;
+    };
+
+protected:
+    void CheckTheDeviceDrawsTheBackground(const DeviceCase& c);
+
+    int m_TargetGraphics = -1;
+    std::unique_ptr<TestSupport::LogCapture> m_LaunchLog;
+    std::vector<TestSupport::PrintedText> m_Launching;
 
     // The framebuffer the engine renders the main display into.
     static unsigned MainRenderFramebuffer()
@@ -118,18 +149,33 @@ protected:
 };
 } // namespace
 
-TEST_F(PlayerGraphicsIsolatedTest, TheRealDeviceDrawsTheCameraBackgroundOntoTheMainDisplay)
+void PlayerGraphicsIsolatedTest::CheckTheDeviceDrawsTheBackground(const DeviceCase& c)
 {
+    SCOPED_TRACE("targetIOSGraphics " + std::to_string(c.targetGraphics));
+    m_TargetGraphics = c.targetGraphics;
+    WriteBundle();
     LaunchThePlayer();
     GfxDevice* device = GetActiveGfxDevice();
     ASSERT_NE(device, nullptr);
-    EXPECT_NE(dynamic_cast<GfxDeviceGLES20*>(device), nullptr) << "the player runs the OpenGL ES 2.0 device";
-    EXPECT_EQ(device->GetRenderer(), kGfxRendererGLES20);
-    // Without an OpenGL ES 3.0 device (and with no Metal driver) only OpenGL
-    // ES 2.0 is offered.
-    EXPECT_EQ(m_Controller->RenderingAPI(), apiOpenGLES2);
-    EXPECT_EQ(m_Controller->TriedRenderingAPIs(), (std::vector<int32_t>{apiOpenGLES2}));
+    EXPECT_EQ(device->GetRenderer(), c.renderer);
+    if (c.renderer == kGfxRendererGLES30)
+    {
+        EXPECT_NE(dynamic_cast<GfxDeviceGLES30*>(device), nullptr) << "the real OpenGL ES 3.0 device";
+    }
+    else
+    {
+        EXPECT_NE(dynamic_cast<GfxDeviceGLES20*>(device), nullptr) << "the real OpenGL ES 2.0 device";
+    }
+    // Metal has no driver here, so it is never tried; the first OpenGL ES
+    // API the settings allow is.
+    EXPECT_EQ(m_Controller->RenderingAPI(), c.api);
+    EXPECT_EQ(m_Controller->TriedRenderingAPIs(), (std::vector<int32_t>{c.api}));
+    EXPECT_EQ(MainSurface().api, c.api);
     EXPECT_NE(GetPlatformGLESHooks().initGLES, nullptr);
+    int named = 0;
+    for (const TestSupport::PrintedText& printed : m_Launching)
+        named += printed.text == c.logLine ? 1 : 0;
+    EXPECT_EQ(named, 1) << "the start-up log names the device once";
 
     // The engine's own render loop draws the camera: its opaque pass clears
     // to the background colour.
@@ -144,7 +190,17 @@ TEST_F(PlayerGraphicsIsolatedTest, TheRealDeviceDrawsTheCameraBackgroundOntoTheM
     // The shell's RGBA8 colour and packed depth-stencil buffers are the device's back buffer.
     EXPECT_EQ(surface.colorFormat, 0x8058u);
     EXPECT_EQ(surface.depthFormat, 0x88F0u);
-    EXPECT_EQ(GetBackBufferFramebufferGLES20(), MainRenderFramebuffer());
+    if (c.renderer == kGfxRendererGLES30)
+    {
+        const FramebufferObjectGLES30* backBuffer = GetBackBufferFramebufferGLES30();
+        ASSERT_NE(backBuffer, nullptr);
+        EXPECT_EQ(backBuffer->GetName(), MainRenderFramebuffer());
+        EXPECT_EQ(backBuffer->GetKey().colors[0], surface.renderColorBuffer);
+    }
+    else
+    {
+        EXPECT_EQ(GetBackBufferFramebufferGLES20(), MainRenderFramebuffer());
+    }
     const int width = static_cast<int>(surface.targetWidth);
     const int height = static_cast<int>(surface.targetHeight);
     for (const auto& [x, y] : {std::pair{width / 2, height / 2}, std::pair{0, 0}, std::pair{width - 1, height - 1}})
@@ -156,6 +212,22 @@ TEST_F(PlayerGraphicsIsolatedTest, TheRealDeviceDrawsTheCameraBackgroundOntoTheM
         EXPECT_NEAR(pixel[2], kBackground[2], 1);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// One launch per process: a case each.
+const PlayerGraphicsIsolatedTest::DeviceCase kNoLimitGivesGLES30 = {
+    -1, apiOpenGLES3, kGfxRendererGLES30, "Graphics device: OpenGL ES 3.0 (renderer 11)\n"};
+const PlayerGraphicsIsolatedTest::DeviceCase kSettingsAskingForGLES20 = {
+    2, apiOpenGLES2, kGfxRendererGLES20, "Graphics device: OpenGL ES 2.0 (renderer 8)\n"};
+
+TEST_F(PlayerGraphicsIsolatedTest, TheRealDeviceDrawsTheCameraBackgroundOntoTheMainDisplay)
+{
+    CheckTheDeviceDrawsTheBackground(kNoLimitGivesGLES30);
+}
+
+TEST_F(PlayerGraphicsIsolatedTest, ABundleAskingForOpenGLES2GetsTheOpenGLES2Device)
+{
+    CheckTheDeviceDrawsTheBackground(kSettingsAskingForGLES20);
 }
 
 TEST_F(PlayerGraphicsIsolatedTest, TheBuiltinTexturesAreRealTexturesOnTheDeviceAfterStartUp)

@@ -193,7 +193,7 @@ TEST_F(RenderingLoopTest, TheFrameStepRunsInTheMainContextAndGivesTheCallersBack
     EXPECT_EQ(s_PollsSeen, 1) << "input is polled first";
     EXPECT_EQ(Device().m_BeginFrames, frames + 1);
     EXPECT_EQ(Device().m_Presents, presents + 1);
-    EXPECT_EQ(FakeRenderSurfaces::Instance().BackBufferColor(), MainSurface().renderColorBuffer)
+    EXPECT_EQ(shell_test::BackBufferColorGLES30(), MainSurface().renderColorBuffer)
         << "prepared: the main display renders";
     EXPECT_EQ(EAGLContext::CurrentContext(), callers.get());
     EAGLContext::SetCurrentContext(nullptr);

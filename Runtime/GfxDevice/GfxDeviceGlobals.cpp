@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include <pthread.h>
 #include "Platform/System/PlatformSystem.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -109,6 +110,20 @@ GfxDeviceStartupInfo ReadGfxDeviceStartupInfo()
     return info;
 }
 
+namespace
+{
+const char* RendererName(int renderer)
+{
+    switch (renderer)
+    {
+    case kGfxRendererGLES20: return "OpenGL ES 2.0";
+    case kGfxRendererGLES30: return "OpenGL ES 3.0";
+    case kGfxRendererMetal: return "Metal";
+    default: return "none";
+    }
+}
+} // namespace
+
 int RendererForApiLevel(int apiLevel)
 {
     switch (apiLevel)
@@ -139,6 +154,11 @@ bool InitializeGfxDeviceWith(const GfxDeviceStartupInfo& info)
     s_CreationFlags = (threaded ? kGfxCreateThreaded : 0) | kGfxCreateDirect;
     GfxDevice* device = CreateGfxDeviceClient(renderer, s_CreationFlags);
     SetActiveGfxDevice(device);
+    // Which device the player draws with, for the start-up log.
+    if (device != nullptr)
+        ConsolePrint("Graphics device: %s (renderer %d)\n", RendererName(renderer), renderer);
+    else
+        ConsolePrint("Graphics device: none could be created for %s (renderer %d)\n", RendererName(renderer), renderer);
 
     UpdateDeferredLightingCap(GetGraphicsCaps(), info.physicalMemoryMB);
     return device != nullptr;

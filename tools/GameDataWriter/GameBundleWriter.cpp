@@ -95,7 +95,8 @@ InputAxis StickInput(const char* baseName, int32_t axis, bool invert)
 
 // The global managers at their defaults but for the game's: the scene
 // list, the inputs, the script images and the resources.
-void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& scenePaths, const GameResources& resources)
+void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& scenePaths, const GameResources& resources,
+                       const GameBundleOptions& options)
 {
     const ManagerSlots& slots = GetManagerContext();
     for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
@@ -135,6 +136,7 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             // The game is played in landscape from its first frame, so the
             // HUD's screen anchors are measured on the landscape screen.
             static_cast<PlayerSettings*>(manager)->SetDefaultScreenOrientation(PlayerSettings::kLandscapeLeft);
+            static_cast<PlayerSettings*>(manager)->SetTargetIOSGraphics(options.targetGraphics);
         }
         else if (manager->GetClassID() == DurnexManager::kClassID)
         {
@@ -224,7 +226,7 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
         // after it in "level<i - 1>".
         LevelFile level;
         if (i == 0)
-            AddGlobalManagers(level.Scene(), paths, resources);
+            AddGlobalManagers(level.Scene(), paths, resources, options);
         const bool made = scenes[i].add(level, options);
         if (options.scriptsDisabled)
             level.DisableScripts();

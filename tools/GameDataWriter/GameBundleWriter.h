@@ -29,6 +29,9 @@ struct GameBundleOptions
     // probe's): the engine alone plays the scenes. Only for measuring what
     // the scripts cost; such a bundle is no game.
     bool scriptsDisabled = false;
+    // The player settings' "targetIOSGraphics": the highest rendering API
+    // the player may choose (2 OpenGL ES 2.0, 3 OpenGL ES 3.0), -1 no limit.
+    int targetGraphics = -1;
 };
 
 // False, with a logged error, when a file cannot be written or a game class

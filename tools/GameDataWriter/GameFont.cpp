@@ -20,10 +20,9 @@ namespace
 {
 // The page's coverage as alpha times the text's vertex colour, blended
 // over what lies behind, both faces.
-constexpr char kTextShaderText[] =
-    "Shader \"Game/FontText\" { Properties { _MainTex (\"Font\", 2D) = \"white\" {} }\n"
-    " SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha\n"
-    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+// The programs' GLSL ES 1.00 text: the ES 2.0 device takes it as "!!GLES",
+// the ES 3.0 device as "!!GLES3".
+constexpr char kTextProgramText[] =
     "#ifdef VERTEX\n"
     "attribute vec4 _glesVertex;\n"
     "attribute vec4 _glesColor;\n"
@@ -38,9 +37,16 @@ constexpr char kTextShaderText[] =
     "varying lowp vec4 tint;\n"
     "varying highp vec2 uv;\n"
     "void main() { gl_FragColor = texture2D(_MainTex, uv) * tint; }\n"
-    "#endif\n"
-    "\" } }\n"
-    "} } }";
+    "#endif\n";
+constexpr char kTextShaderTextHeader[] =
+    "Shader \"Game/FontText\" { Properties { _MainTex (\"Font\", 2D) = \"white\" {} }\n"
+    " SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha\n";
+std::string TextShaderText()
+{
+    const std::string program = kTextProgramText;
+    return std::string(kTextShaderTextHeader) + " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + program +
+           "\" }\n SubProgram \"gles3 \" { \"!!GLES3\n" + program + "\" } }\n} } }";
+}
 
 // The page is the same for every scene: drawn once per run.
 const FontPage* DrawnPage(std::string& error)
@@ -108,7 +114,7 @@ bool GameFont::Add(SceneFileWriter& scene)
     }
     scene.Add(scene.Keep(*m_Page));
 
-    shader->SetScriptText(kTextShaderText);
+    shader->SetScriptText(TextShaderText().c_str());
     scene.Add(scene.Keep(*shader));
     m_Material = Material::CreateWithShader(shader, 0);
     if (m_Material == nullptr)

@@ -1,5 +1,6 @@
 #include "tools/GameDataWriter/LevelSprites.h"
 #include <cstring>
+#include <string>
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
@@ -14,10 +15,9 @@
 namespace
 {
 // The sheet's texels as they are: no lighting, no tint.
-constexpr char kSpriteShaderText[] =
-    "Shader \"Game/FlatSprite\" { Properties { _MainTex (\"Sprite\", 2D) = \"white\" {} }\n"
-    " SubShader { Pass { Cull Off\n"
-    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+// The programs' GLSL ES 1.00 text: the ES 2.0 device takes it as "!!GLES",
+// the ES 3.0 device as "!!GLES3".
+constexpr char kSpriteProgramText[] =
     "#ifdef VERTEX\n"
     "attribute vec4 _glesVertex;\n"
     "attribute vec4 _glesMultiTexCoord0;\n"
@@ -29,9 +29,16 @@ constexpr char kSpriteShaderText[] =
     "uniform sampler2D _MainTex;\n"
     "varying highp vec2 uv;\n"
     "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n"
-    "#endif\n"
-    "\" } }\n"
-    "} } }";
+    "#endif\n";
+constexpr char kSpriteShaderTextHeader[] =
+    "Shader \"Game/FlatSprite\" { Properties { _MainTex (\"Sprite\", 2D) = \"white\" {} }\n"
+    " SubShader { Pass { Cull Off\n";
+std::string SpriteShaderText()
+{
+    const std::string program = kSpriteProgramText;
+    return std::string(kSpriteShaderTextHeader) + " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + program +
+           "\" }\n SubProgram \"gles3 \" { \"!!GLES3\n" + program + "\" } }\n} } }";
+}
 constexpr float kPixelsPerUnit = 100.0F;
 } // namespace
 
@@ -122,7 +129,7 @@ bool LevelSprites::Start(SceneFileWriter& scene)
         return false;
     // Without a graphics device the text cannot be checked against the
     // device's capabilities (a warning says so); the player parses it again.
-    shader->SetScriptText(kSpriteShaderText);
+    shader->SetScriptText(SpriteShaderText().c_str());
     scene.Add(scene.Keep(*shader));
     m_Material = Material::CreateWithShader(shader, 0);
     if (m_Material == nullptr)

@@ -752,6 +752,101 @@ def case_first_area_full_run(player, writer, work):
     expect(open(first[1], "rb").read() == open(second[1], "rb").read(), "two runs dumped different frame-%d.png" % SNAPSHOT_FRAME)
 
 
+# The frames of the recorded run the two OpenGL ES devices are compared on:
+# the level at its start, while the hero runs and strikes, and after the hit.
+DEVICE_FRAMES = (40, 150, 260, SNAPSHOT_FRAME)
+DEVICE_LINE = re.compile(r"^Graphics device: (.+) \(renderer (\d+)\)$")
+
+
+def write_device_bundle(writer, work, target_graphics):
+    """The probe's FirstArea_1 bundle with the player settings' "targetIOSGraphics"."""
+    bundle = os.path.join(work, "bundle-%s" % target_graphics)
+    completed = subprocess.run([writer, "--probe", "--first-area", "--target-graphics", str(target_graphics), bundle],
+                               capture_output=True, timeout=120)
+    expect(completed.returncode == 0, "the writer failed (%d):\n%s" % (completed.returncode,
+                                                                     completed.stderr.decode("utf-8", "replace")[-3000:]))
+    return bundle
+
+
+def play_on_device(player, run, bundle):
+    """The recorded full run: the device named in the log, the probe's lines and the dumped frames."""
+    os.makedirs(run)
+    seed_preferences(os.path.join(run, "home"), {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
+    recorded = os.path.join(run, "full-run.input")
+    with open(recorded, "w") as out:
+        out.write(full_run_input())
+    shown = [argument for frame in DEVICE_FRAMES for argument in ("-dumpframes", str(frame))]
+    # The ES 3.0 candidate needs system version 8.0 or later, which this
+    # machine's own version may not be: the same one for both runs, so that
+    # the bundle's setting alone decides.
+    status, stdout, stderr = run_player(player, run, ["-batchmode", "-headless", "-fastframes", "-frames",
+                                                      str(FULL_RUN_FRAMES), "-bundle", bundle, "-screen",
+                                                      "%dx%d@1" % RUN_SCREEN, "-input", recorded] + shown,
+                                        extra_environment={"ORVEL_SYSTEM_VERSION": "9.3"})
+    expect(status == 0, "exit status %d, not 0:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+    devices = [match.groups() for match in (DEVICE_LINE.match(line) for line in stdout.split("\n")) if match]
+    expect(len(devices) == 1, "the start-up log names %d graphics devices, not 1: %s" % (len(devices), devices))
+    shots = {}
+    for frame in DEVICE_FRAMES:
+        shot = os.path.join(run, "frame-%d.png" % frame)
+        expect(os.path.exists(shot), "the run wrote no frame-%d.png" % frame)
+        shots[frame] = shot
+    return devices[0], [line for line in stdout.split("\n") if line.startswith("FrameProbe ")], shots
+
+
+def frame_differences(first, second):
+    """The pixels where two PNGs differ: their count, bounding box, largest channel difference and a few samples."""
+    width, height, channels, rows = read_png(first)
+    other_width, other_height, other_channels, other_rows = read_png(second)
+    expect((width, height) == (other_width, other_height), "the frames' sizes differ: %dx%d and %dx%d" %
+           (width, height, other_width, other_height))
+    differing = []
+    largest = 0
+    for y in range(height):
+        row, other = rows[y], other_rows[y]
+        for x in range(width):
+            a = tuple(row[x * channels:x * channels + 3])
+            b = tuple(other[x * other_channels:x * other_channels + 3])
+            if a != b:
+                differing.append((x, y, a, b))
+                largest = max(largest, max(abs(p - q) for p, q in zip(a, b)))
+    if not differing:
+        return None
+    xs = [pixel[0] for pixel in differing]
+    ys = [pixel[1] for pixel in differing]
+    return {"pixels": len(differing), "of": width * height, "box": (min(xs), min(ys), max(xs), max(ys)),
+            "largest": largest, "samples": differing[:5]}
+
+
+def case_first_area_devices(player, writer, work):
+    # The recorded full run of FirstArea_1 on each OpenGL ES device: a bundle
+    # without a limit gets the ES 3.0 device, one whose settings ask for ES
+    # 2.0 the ES 2.0 device, each named once in the start-up log. The game
+    # plays the same on both (the same probe log), and the dumped frames are
+    # the same pixel for pixel; where they are not, the case names the
+    # frames and the pixels that differ.
+    bundles = {"3": write_device_bundle(writer, work, -1), "2": write_device_bundle(writer, work, 2)}
+    import concurrent.futures
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        es3, es2 = pool.map(lambda api: play_on_device(player, os.path.join(work, "run-%s" % api), bundles[api]), ("3", "2"))
+    expect(es3[0] == ("OpenGL ES 3.0", "11"), "the unlimited bundle ran on %s" % (es3[0],))
+    expect(es2[0] == ("OpenGL ES 2.0", "8"), "the bundle asking for OpenGL ES 2.0 ran on %s" % (es2[0],))
+    expect(len(es3[1]) > 0 and es3[1] == es2[1], "the devices' runs logged differently: %s" %
+           (next(((a, b) for a, b in zip(es3[1], es2[1]) if a != b), (len(es3[1]), len(es2[1]))),))
+    # The ES 3.0 frame shows the game (the hero in its box, the HUD's hit
+    # points), so equal frames are not two equally wrong ones.
+    check_snapshot(es3[1], check_full_run_events(es3[1]), es3[2][SNAPSHOT_FRAME])
+    differences = {}
+    for frame in DEVICE_FRAMES:
+        found = frame_differences(es3[2][frame], es2[2][frame])
+        if found is not None:
+            differences[frame] = found
+    expect(not differences, "the devices' frames differ (ES 3.0 pixel, ES 2.0 pixel; y from the top): %s" %
+           "; ".join("frame %d: %d of %d pixels in %s, largest channel difference %d, e.g. %s" %
+                     (frame, d["pixels"], d["of"], d["box"], d["largest"], d["samples"])
+                     for frame, d in sorted(differences.items())))
+
+
 # The HUD's pause button hangs from the UI camera's top-right corner
 # (6.8125, 3.8125 snapped to a sixteenth): its box centres 0.25 left of and
 # 0.3125 below it.
@@ -1312,6 +1407,7 @@ CASES = {
     "first-area-results": case_first_area_results,
     "boss-level-hud": case_boss_level_hud,
     "menu-touch-layout": case_menu_touch_layout,
+    "first-area-devices": case_first_area_devices,
 }
 
 

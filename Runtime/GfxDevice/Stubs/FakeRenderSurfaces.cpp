@@ -1,6 +1,4 @@
 #include "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h"
-#include <EGL/egl.h>
-#include <GLES2/gl2.h>
 #include <algorithm>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -8,67 +6,12 @@
 
 namespace
 {
-constexpr int32_t kFormatARGB32 = 0;
-constexpr int32_t kFormatRGB565 = 4;
-constexpr int32_t kDepth16 = 1;
-constexpr int32_t kDepth24 = 2;
 constexpr uint32_t kFilledPerFrameFlag = 64;
 
 TextureID NewTextureID()
 {
     GfxDevice* device = GetActiveGfxDevice();
     return device != nullptr ? device->CreateTextureID() : TextureID();
-}
-
-FakeDisplaySurface* FillGLES(int32_t api, RenderSurfaceHandle previous, uint32_t textureName, uint32_t renderbuffer,
-                             int32_t width, int32_t height, int32_t samples, bool backBuffer)
-{
-    FakeDisplaySurface* record = FakeRenderSurfaces::Instance().Make(previous);
-    if (record->texture.m_ID == 0)
-        record->texture = NewTextureID();
-    TextureIdMap::Register(record->texture, textureName);
-    record->api = api;
-    record->glTexture = textureName;
-    record->renderbuffer = renderbuffer;
-    record->width = width;
-    record->height = height;
-    record->samples = samples;
-    record->backBuffer = backBuffer;
-    return record;
-}
-
-RenderSurfaceHandle ColorGLES(int32_t api, RenderSurfaceHandle previous, uint32_t textureName, uint32_t renderbuffer,
-                              int32_t width, int32_t height, bool use32BitColor, int32_t samples, bool backBuffer)
-{
-    FakeDisplaySurface* record = FillGLES(api, previous, textureName, renderbuffer, width, height, samples, backBuffer);
-    record->colorSurface = true;
-    record->format = use32BitColor ? kFormatARGB32 : kFormatRGB565;
-    return record;
-}
-
-RenderSurfaceHandle DepthGLES(int32_t api, RenderSurfaceHandle previous, uint32_t textureName, uint32_t renderbuffer,
-                              int32_t width, int32_t height, bool use24BitDepth, int32_t samples, bool backBuffer)
-{
-    FakeDisplaySurface* record = FillGLES(api, previous, textureName, renderbuffer, width, height, samples, backBuffer);
-    record->colorSurface = false;
-    record->format = use24BitDepth ? kDepth24 : kDepth16;
-    return record;
-}
-
-void RegisterFramebuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t framebuffer)
-{
-    if (color != nullptr)
-        FakeRenderSurfaces::Record(color)->framebuffer = framebuffer;
-    if (depth != nullptr)
-        FakeRenderSurfaces::Record(depth)->framebuffer = framebuffer;
-}
-
-void SetAndBind(RenderSurfaceHandle color, RenderSurfaceHandle depth)
-{
-    FakeRenderSurfaces& surfaces = FakeRenderSurfaces::Instance();
-    surfaces.SetBackBuffer(color, depth);
-    surfaces.SetTarget(color, depth);
-    surfaces.BindBackBuffer();
 }
 
 RenderSurfaceHandle WrapMTL(RenderSurfaceHandle previous, void* texture, void* secondary,
@@ -94,18 +37,6 @@ FakeRenderSurfaces& FakeRenderSurfaces::Instance()
 {
     static FakeRenderSurfaces s_Surfaces;
     return s_Surfaces;
-}
-
-uint32_t FakeRenderSurfaces::BackBufferFramebuffer() const
-{
-    return m_BackBufferColor != nullptr ? Record(m_BackBufferColor)->framebuffer : 0;
-}
-
-void FakeRenderSurfaces::BindBackBuffer() const
-{
-    if (eglGetCurrentContext() == EGL_NO_CONTEXT)
-        return;
-    glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
 }
 
 void FakeRenderSurfaces::Reset()
@@ -183,40 +114,6 @@ void* FakeRenderSurfaces::TakeCommandBuffer()
     void* buffer = m_CommandBuffer;
     m_CommandBuffer = nullptr;
     return buffer;
-}
-
-// ---- OpenGL ES 3.0 (the OpenGL ES 2.0 device carries its own records) -------
-RenderSurfaceHandle CreateDisplayColorSurfaceGLES30(RenderSurfaceHandle previous, uint32_t textureName,
-                                                    uint32_t renderbuffer, int32_t width, int32_t height,
-                                                    bool use32BitColor, int32_t samples, bool backBuffer)
-{
-    return ColorGLES(3, previous, textureName, renderbuffer, width, height, use32BitColor, samples, backBuffer);
-}
-RenderSurfaceHandle CreateDisplayDepthSurfaceGLES30(RenderSurfaceHandle previous, uint32_t textureName,
-                                                    uint32_t renderbuffer, int32_t width, int32_t height,
-                                                    bool use24BitDepth, int32_t samples, bool backBuffer)
-{
-    FakeDisplaySurface* record = FakeRenderSurfaces::Record(
-        DepthGLES(3, previous, textureName, renderbuffer, width, height, use24BitDepth, samples, backBuffer));
-    // The ES 3.0 device keeps its display depth packed with stencil.
-    record->depthStencil = true;
-    return record;
-}
-void DestroyDisplaySurfaceGLES30(RenderSurfaceHandle surface)
-{
-    FakeRenderSurfaces::Instance().Free(surface);
-}
-void RegisterDisplayFramebufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t framebuffer)
-{
-    RegisterFramebuffer(color, depth, framebuffer);
-}
-void SetBackBufferSurfacesGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth)
-{
-    FakeRenderSurfaces::Instance().SetTarget(color, depth);
-}
-void SetAndBindBackBufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth)
-{
-    SetAndBind(color, depth);
 }
 
 // ---- Metal ------------------------------------------------------------------

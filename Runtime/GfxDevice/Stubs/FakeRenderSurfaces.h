@@ -1,11 +1,9 @@
 #pragma once
-// Stands in for the display-surface records of the OpenGL ES 3.0 and Metal
-// devices until they carry their own (the OpenGL ES 2.0 device has its own,
-// opengles20/RenderSurfacesGLES20.h): plain records that keep what the shell
-// gives them (GL names, the framebuffer drawing a pair, Metal textures), the
-// back buffer and the current render target, and a journal of the Metal
-// calls. With a GL context current, binding the back buffer binds its
-// registered framebuffer, as a GLES device does.
+// Stands in for the Metal device's display-surface records until it carries
+// its own (the OpenGL ES devices have theirs, RenderSurfacesGLES20.h and
+// RenderSurfacesGLES30.h): plain records that keep the Metal textures the
+// shell gives them, the back buffer and the current render target, and a
+// journal of the Metal calls.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -14,12 +12,8 @@
 
 struct FakeDisplaySurface : RenderSurfaceBase
 {
-    // 2 (OpenGL ES 2.0), 3 (OpenGL ES 3.0) or 4 (Metal).
+    // 4 (Metal).
     int32_t api = 0;
-    uint32_t glTexture = 0;
-    // The GL framebuffer registered for a pair holding this record.
-    uint32_t framebuffer = 0;
-    bool depthStencil = false;
     void* nativeTexture = nullptr;
     // Resolve texture of a colour record, stencil texture of a depth record.
     void* secondaryTexture = nullptr;
@@ -37,11 +31,6 @@ public:
     RenderSurfaceHandle BackBufferDepth() const { return m_BackBufferDepth; }
     RenderSurfaceHandle TargetColor() const { return m_TargetColor; }
     RenderSurfaceHandle TargetDepth() const { return m_TargetDepth; }
-    // The framebuffer registered for the back buffer's colour record (0 when
-    // none: the context's own).
-    uint32_t BackBufferFramebuffer() const;
-    // With a GL context current: binds the back buffer's framebuffer.
-    void BindBackBuffer() const;
 
     // The Metal calls in order ("StartFrameMTL 7", "TakeCommandBufferMTL"...).
     const std::vector<std::string>& MetalCalls() const { return m_MetalCalls; }

@@ -97,6 +97,14 @@ bool RenderSurfaceGLES30::HasStencil() const
     return m_InternalFormat == GL_DEPTH24_STENCIL8 || m_InternalFormat == GL_DEPTH32F_STENCIL8;
 }
 
+void RenderSurfaceGLES30::Resize(unsigned internalFormat, int width, int height, int samples)
+{
+    m_InternalFormat = internalFormat;
+    this->width = width;
+    this->height = height;
+    this->samples = samples;
+}
+
 RenderSurfaceGLES30* ToSurfaceGLES30(RenderSurfaceHandle handle)
 {
     return static_cast<RenderSurfaceGLES30*>(handle);
@@ -166,6 +174,15 @@ void RenderTextureCubeGLES30::AttachDepth(int face)
 {
     AttachDepthPoint(GL_DEPTH_ATTACHMENT, HasStencil(), GL_TEXTURE_CUBE_MAP_POSITIVE_X + ClampFace(face),
                      static_cast<GLuint>(TextureIdMap::Lookup(texture)), false);
+}
+
+void RenderBufferGLES30::Rewrap(unsigned existingName)
+{
+    if (m_Owned && m_Name != 0)
+        GetGL().DeleteRenderbuffers(1, &m_Name);
+    m_Name = existingName;
+    m_Owned = false;
+    renderbuffer = existingName;
 }
 
 RenderBufferGLES30::RenderBufferGLES30(unsigned internalFormat, int width, int height, int samples,
@@ -523,17 +540,36 @@ RenderSurfaceHandle CreateDisplaySurface(RenderSurfaceHandle previous, uint32_t 
         texture = device->CreateTextureID();
     if (texture.IsValid())
         TextureIdMap::Register(texture, textureName);
-    RenderSurfaceGLES30* surface = nullptr;
-    if (textureName != 0)
+    RenderSurfaceGLES30* surface = ToSurfaceGLES30(previous);
+    const int wantedType = textureName != 0 ? kSurfaceTexture2D : kSurfaceRenderbuffer;
+    if (surface != nullptr && surface->GetType() == wantedType)
     {
-        auto* wrapped = new RenderTexture2DGLES30(texture, internalFormat, width, height, samples, false);
-        // The shell made the texture and deletes it.
-        wrapped->SetOwnsTexture(false);
-        surface = wrapped;
+        // Updated in place: the shell and the engine keep the record's
+        // address. Framebuffer objects over the old buffers are stale.
+        GetFramebufferCacheGLES30().RemoveSurface(surface);
+        surface->Resize(internalFormat, width, height, samples);
+        if (wantedType == kSurfaceRenderbuffer)
+            static_cast<RenderBufferGLES30*>(surface)->Rewrap(renderbuffer);
     }
     else
     {
-        surface = new RenderBufferGLES30(internalFormat, width, height, samples, renderbuffer);
+        if (surface != nullptr)
+        {
+            // A record of the other kind cannot take the new buffers.
+            GetFramebufferCacheGLES30().RemoveSurface(surface);
+            delete surface;
+        }
+        if (textureName != 0)
+        {
+            auto* wrapped = new RenderTexture2DGLES30(texture, internalFormat, width, height, samples, false);
+            // The shell made the texture and deletes it.
+            wrapped->SetOwnsTexture(false);
+            surface = wrapped;
+        }
+        else
+        {
+            surface = new RenderBufferGLES30(internalFormat, width, height, samples, renderbuffer);
+        }
     }
     surface->texture = texture;
     surface->colorSurface = color;
@@ -542,30 +578,31 @@ RenderSurfaceHandle CreateDisplaySurface(RenderSurfaceHandle previous, uint32_t 
 }
 } // namespace
 
-// The display-surface functions below are weak: the player's stand-in for the
-// ES 3.0 display records (GfxDeviceStubs' FakeRenderSurfaces) defines them too,
-// and where both are linked the stand-in's are the ones the shell and its tests
-// use, whatever objects the linker pulls in and in what order. They go weak no
-// longer once the shell offers the ES 3.0 device and the stand-in's half goes.
-#define ORVEL_DISPLAY_SURFACE_GLES30 __attribute__((weak))
-
-ORVEL_DISPLAY_SURFACE_GLES30 RenderSurfaceHandle CreateDisplayColorSurfaceGLES30(
+RenderSurfaceHandle CreateDisplayColorSurfaceGLES30(
     RenderSurfaceHandle previous, uint32_t textureName, uint32_t renderbuffer, int32_t width, int32_t height,
     bool use32BitColor, int32_t samples, bool backBuffer)
 {
-    const unsigned format = RenderTextureFormatToGLInternalFormat(use32BitColor ? 0 : 4);
-    return CreateDisplaySurface(previous, textureName, renderbuffer, width, height, format, samples, backBuffer, true);
+    const int32_t colorFormat = use32BitColor ? 0 : 4;
+    const unsigned format = RenderTextureFormatToGLInternalFormat(colorFormat);
+    RenderSurfaceHandle surface =
+        CreateDisplaySurface(previous, textureName, renderbuffer, width, height, format, samples, backBuffer, true);
+    surface->format = colorFormat;
+    return surface;
 }
 
-ORVEL_DISPLAY_SURFACE_GLES30 RenderSurfaceHandle CreateDisplayDepthSurfaceGLES30(
-    RenderSurfaceHandle previous, uint32_t textureName, uint32_t renderbuffer, int32_t width, int32_t height, bool,
-    int32_t samples, bool backBuffer)
+RenderSurfaceHandle CreateDisplayDepthSurfaceGLES30(
+    RenderSurfaceHandle previous, uint32_t textureName, uint32_t renderbuffer, int32_t width, int32_t height,
+    bool use24BitDepth, int32_t samples, bool backBuffer)
 {
-    return CreateDisplaySurface(previous, textureName, renderbuffer, width, height, GL_DEPTH24_STENCIL8, samples,
-                                backBuffer, false);
+    // The display depth is always packed with stencil; the record's format
+    // says the depth precision asked for.
+    RenderSurfaceHandle surface = CreateDisplaySurface(previous, textureName, renderbuffer, width, height,
+                                                       GL_DEPTH24_STENCIL8, samples, backBuffer, false);
+    surface->format = use24BitDepth ? 2 : 1;
+    return surface;
 }
 
-ORVEL_DISPLAY_SURFACE_GLES30 void DestroyDisplaySurfaceGLES30(RenderSurfaceHandle surface)
+void DestroyDisplaySurfaceGLES30(RenderSurfaceHandle surface)
 {
     if (surface == nullptr)
         return;
@@ -575,8 +612,7 @@ ORVEL_DISPLAY_SURFACE_GLES30 void DestroyDisplaySurfaceGLES30(RenderSurfaceHandl
     delete record;
 }
 
-ORVEL_DISPLAY_SURFACE_GLES30 void RegisterDisplayFramebufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth,
-                                                                  uint32_t framebuffer)
+void RegisterDisplayFramebufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t framebuffer)
 {
     FramebufferCacheGLES30& cache = GetFramebufferCacheGLES30();
     const FramebufferAttachmentsGLES30 key = DisplayKey(color, depth);
@@ -589,7 +625,7 @@ ORVEL_DISPLAY_SURFACE_GLES30 void RegisterDisplayFramebufferGLES30(RenderSurface
     cache.FindOrCreate(key, static_cast<int>(framebuffer));
 }
 
-ORVEL_DISPLAY_SURFACE_GLES30 void SetBackBufferSurfacesGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+void SetBackBufferSurfacesGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
     g_BackBufferFramebuffer = GetFramebufferCacheGLES30().FindOrCreate(DisplayKey(color, depth), -1);
     if (GfxDevice* device = GetBackendGfxDevice())
@@ -613,7 +649,7 @@ ORVEL_DISPLAY_SURFACE_GLES30 void SetBackBufferSurfacesGLES30(RenderSurfaceHandl
     }
 }
 
-ORVEL_DISPLAY_SURFACE_GLES30 void SetAndBindBackBufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+void SetAndBindBackBufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
     SetBackBufferSurfacesGLES30(color, depth);
     GLESFunctions& gl = GetGL();

@@ -34,6 +34,8 @@ public:
     bool IsDummy() const { return m_Type == kSurfaceDummy; }
     // Packed depth-stencil formats also attach as stencil.
     bool HasStencil() const;
+    // A display record the shell rebuilt over new buffers of the same kind.
+    void Resize(unsigned internalFormat, int width, int height, int samples);
 
 protected:
     RenderSurfaceGLES30(int type, unsigned internalFormat, int width, int height, int samples);
@@ -80,6 +82,8 @@ public:
     void AttachDepth(int face) override;
     unsigned GetName() const { return m_Name; }
     void ForgetName() { m_Name = 0; }
+    // Wraps the shell's renderbuffer in place of the one held (never deleted).
+    void Rewrap(unsigned existingName);
 
 private:
     unsigned m_Name = 0;

@@ -10,9 +10,9 @@
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include "Platform/UIKit/ShellServices.h"
-#include "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/opengles30/RenderSurfacesGLES30.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
 namespace engine_test
@@ -26,6 +26,9 @@ public:
     // The colour every frame clears the back buffer to, as bytes.
     static constexpr uint8_t kClearColor[4] = {51, 102, 153, 255};
 
+    // The renderer it stands for decides which back buffer a frame binds.
+    explicit FakeGfxDevice(int renderer = kRenderer) : m_Renderer(renderer) {}
+
     static bool HasCurrentGLContext() { return eglGetCurrentContext() != EGL_NO_CONTEXT; }
 
     void BeginFrame() override
@@ -34,7 +37,12 @@ public:
         ++m_BeginFrames;
         if (HasCurrentGLContext())
         {
-            FakeRenderSurfaces::Instance().BindBackBuffer();
+            // The ES 3.0 display records keep the shell's framebuffer; the
+            // ES 2.0 context draws into its own.
+            if (m_Renderer == kRendererGLES30)
+                BindBackBufferGLES30();
+            else
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glClearColor(kClearColor[0] / 255.0F, kClearColor[1] / 255.0F, kClearColor[2] / 255.0F,
                          kClearColor[3] / 255.0F);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -127,8 +135,8 @@ public:
     // with DestroyActive).
     static void InstallFactory()
     {
-        SetGfxDeviceFactory(kRenderer, &Create);
-        SetGfxDeviceFactory(kRendererGLES30, &Create);
+        SetGfxDeviceFactory(kRenderer, &CreateGLES20);
+        SetGfxDeviceFactory(kRendererGLES30, &CreateGLES30);
     }
     static void RemoveFactory()
     {
@@ -150,14 +158,17 @@ private:
             m_Journal(step);
     }
 
-    static GfxDevice* Create(int)
+    static GfxDevice* CreateGLES20(int) { return Create(kRenderer); }
+    static GfxDevice* CreateGLES30(int) { return Create(kRendererGLES30); }
+    static GfxDevice* Create(int renderer)
     {
-        FakeGfxDevice* device = new FakeGfxDevice();
+        FakeGfxDevice* device = new FakeGfxDevice(renderer);
         OrvelInitMainDisplayRendering(&device->m_DisplayWidth, &device->m_DisplayHeight);
         return device;
     }
 
     bool m_CanBeginFrame = true;
     bool m_Recovers = false;
+    int m_Renderer;
 };
 } // namespace engine_test

@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/DisplaySurfaces.h"
 #include "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h"
 #include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
+#include "Runtime/GfxDevice/opengles30/GLES30FormatTables.h"
+#include "Runtime/GfxDevice/opengles30/RenderSurfacesGLES30.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Misc/CameraTargetAccess.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
@@ -121,15 +123,19 @@ TEST_F(DisplaySurfacesTest, RecordsAreMadeByTheDeviceOfTheApiAndUpdatedInPlace)
         const int before = FakeRenderSurfaces::Instance().LiveRecords();
         RenderSurfaceBase* color = EngineCreateColorSurfaceGLES(c.api, nullptr, 17, 0, 320, 480, 1, 4, 1);
         ASSERT_NE(color, nullptr);
-        // The OpenGL ES 2.0 device makes its own records (the stand-in
-        // counts none of them), its sample count within the capabilities.
-        const bool standIn = c.device == 3;
-        if (standIn)
-            EXPECT_EQ(Record(color).api, c.device);
+        // Each OpenGL ES device makes its own records (the Metal stand-in
+        // counts none of them); the 2.0 device's sample count stays within
+        // the capabilities.
+        const bool gles30 = c.device == 3;
+        if (gles30)
+        {
+            EXPECT_EQ(ToSurfaceGLES30(color)->GetType(), kSurfaceTexture2D) << "wraps the shell's texture";
+            EXPECT_EQ(ToSurfaceGLES30(color)->GetInternalFormat(), RenderTextureFormatToGLInternalFormat(0));
+        }
         EXPECT_TRUE(color->colorSurface);
         EXPECT_EQ(color->width, 320);
         EXPECT_EQ(color->height, 480);
-        EXPECT_EQ(color->samples, standIn ? 4 : 1);
+        EXPECT_EQ(color->samples, gles30 ? 4 : 1);
         EXPECT_EQ(color->format, 0) << "32-bit colour";
         EXPECT_TRUE(color->backBuffer);
         ASSERT_TRUE(color->texture.IsValid());
@@ -141,6 +147,10 @@ TEST_F(DisplaySurfacesTest, RecordsAreMadeByTheDeviceOfTheApiAndUpdatedInPlace)
         EXPECT_EQ(color->texture, id);
         EXPECT_EQ(TextureIdMap::Lookup(id), 23u);
         EXPECT_EQ(color->format, 4) << "16-bit colour is 5-6-5";
+        if (gles30)
+        {
+            EXPECT_EQ(ToSurfaceGLES30(color)->GetInternalFormat(), RenderTextureFormatToGLInternalFormat(4));
+        }
         EXPECT_EQ(color->width, 160);
         EXPECT_FALSE(color->backBuffer);
 
@@ -148,8 +158,14 @@ TEST_F(DisplaySurfacesTest, RecordsAreMadeByTheDeviceOfTheApiAndUpdatedInPlace)
         EXPECT_FALSE(depth->colorSurface);
         EXPECT_EQ(depth->renderbuffer, 9u);
         EXPECT_EQ(depth->format, 2) << "24-bit depth";
-        EXPECT_EQ(EngineCreateDepthSurfaceGLES(c.api, depth, 0, 9, 320, 480, 0, 1, 1)->format, 1);
-        EXPECT_EQ(FakeRenderSurfaces::Instance().LiveRecords(), before + (standIn ? 2 : 0));
+        if (gles30)
+        {
+            EXPECT_TRUE(ToSurfaceGLES30(depth)->HasStencil()) << "the display depth is packed with stencil";
+        }
+        EXPECT_EQ(EngineCreateDepthSurfaceGLES(c.api, depth, 0, 9, 320, 480, 0, 1, 1), depth);
+        EXPECT_EQ(depth->format, 1);
+        EXPECT_EQ(depth->renderbuffer, 9u);
+        EXPECT_EQ(FakeRenderSurfaces::Instance().LiveRecords(), before);
 
         EngineDestroyColorSurfaceGLES(c.api, nullptr);
         EngineDestroyDepthSurfaceGLES(c.api, nullptr);
@@ -164,14 +180,18 @@ TEST_F(DisplaySurfacesTest, TheBackBufferPairIsMarkedAndBecomesTheDevicesBackBuf
     RenderSurfaceBase* color = EngineCreateColorSurfaceGLES(3, nullptr, 0, 5, 64, 32, 1, 1, 0);
     RenderSurfaceBase* depth = EngineCreateDepthSurfaceGLES(3, nullptr, 0, 6, 64, 32, 1, 1, 0);
     EngineBindFramebufferGLES(3, color, depth, 12);
-    EXPECT_EQ(Record(color).framebuffer, 12u);
     EngineSetBackbufferGLES(3, color, depth);
     EXPECT_TRUE(color->backBuffer);
     EXPECT_TRUE(depth->backBuffer);
-    EXPECT_EQ(m_Device.GetBackBufferColorSurface(), color);
-    EXPECT_EQ(m_Device.GetBackBufferDepthSurface(), depth);
-    EXPECT_EQ(FakeRenderSurfaces::Instance().TargetColor(), color);
-    EXPECT_EQ(FakeRenderSurfaces::Instance().BackBufferFramebuffer(), 12u);
+    // The OpenGL ES 3.0 device renders its back buffer into the framebuffer
+    // the shell registered for the pair.
+    const FramebufferObjectGLES30* backBuffer = GetBackBufferFramebufferGLES30();
+    ASSERT_NE(backBuffer, nullptr);
+    EXPECT_EQ(backBuffer->GetName(), 12u);
+    EXPECT_TRUE(backBuffer->IsWrapped()) << "the shell's framebuffer, not one of the device's";
+    EXPECT_EQ(backBuffer->GetKey().colors[0], color);
+    EXPECT_EQ(backBuffer->GetKey().depth, depth);
+    EXPECT_EQ(FindDisplayFramebufferGLES30(color), 12u);
     EngineDestroyColorSurfaceGLES(3, color);
     EngineDestroyDepthSurfaceGLES(3, depth);
 }

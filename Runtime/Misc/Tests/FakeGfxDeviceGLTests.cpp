@@ -59,7 +59,9 @@ protected:
     }
 
     EglContext m_Context;
-    FakeGfxDevice m_Device;
+    // Stands for the OpenGL ES 3.0 device, whose display records the shell's
+    // buffers go into below.
+    FakeGfxDevice m_Device{FakeGfxDevice::kRendererGLES30};
     GLuint m_Renderbuffer = 0;
     GLuint m_Framebuffer = 0;
     RenderSurfaceBase* m_Color = nullptr;

@@ -1,10 +1,13 @@
-// WriteGameData [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled] <bundle folder>:
+// WriteGameData [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled] [--target-graphics <api>]
+// <bundle folder>:
 // writes the game's bundle (run by the build). --probe adds the probe image's FrameProbe to the level, for
 // tests that read the player's log; --first-area puts FirstArea_1 first in
 // the scene list (the player starts there), before the start-up, intro and
 // menu scenes; --start-scene does the same for the named scene;
 // --scripts-disabled writes every script component disabled
-// (for measuring what the game's scripts cost a frame; not a playable game).
+// (for measuring what the game's scripts cost a frame; not a playable game);
+// --target-graphics caps the rendering API the player may choose (2 gives
+// OpenGL ES 2.0, 3 ES 3.0, -1 no cap).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +30,14 @@ int main(int argc, char** argv)
             options.startScene = argv[++i];
         else if (std::strcmp(argv[i], "--scripts-disabled") == 0)
             options.scriptsDisabled = true;
+        else if (std::strcmp(argv[i], "--target-graphics") == 0 && i + 1 < argc)
+        {
+            const std::string value = argv[++i];
+            if (value == "-1" || value == "2" || value == "3" || value == "4")
+                options.targetGraphics = std::stoi(value);
+            else
+                usable = false;
+        }
         else if (bundle.empty() && argv[i][0] != '-' && argv[i][0] != '\0')
             bundle = argv[i];
         else
@@ -34,7 +45,8 @@ int main(int argc, char** argv)
     }
     if (!usable || bundle.empty())
     {
-        std::fprintf(stderr, "usage: %s [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled] <bundle folder>\n",
+        std::fprintf(stderr, "usage: %s [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled]"
+                     " [--target-graphics <-1|2|3|4>] <bundle folder>\n",
                      argv[0]);
         return 2;
     }
