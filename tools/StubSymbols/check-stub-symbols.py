@@ -74,10 +74,19 @@ def find_archives(paths):
     return [os.path.normpath(p) for p in found], missing
 
 
+class UnreadableArchive(Exception):
+    pass
+
+
 def read_definitions(archive):
     """{symbol: [(object, deliberate, "strong"/"weak"/"inline")]} for the external definitions of an archive."""
-    out = subprocess.run(["readelf", "-W", "-g", "-s", archive], check=True,
-                         capture_output=True, text=True).stdout
+    try:
+        result = subprocess.run(["readelf", "-W", "-g", "-s", archive], capture_output=True, text=True)
+    except OSError as error:
+        raise UnreadableArchive(f"{archive}: cannot run readelf: {error}")
+    if result.returncode != 0 or "Error:" in result.stderr:
+        raise UnreadableArchive(f"{archive}: {result.stderr.strip() or 'readelf failed'}")
+    out = result.stdout
     definitions = {}
     member = os.path.basename(archive)
     grouped = set()
@@ -204,7 +213,11 @@ def main(argv):
                   file=sys.stderr)
             return 2
 
-    duplicates = find_duplicates(archives)
+    try:
+        duplicates = find_duplicates(archives)
+    except UnreadableArchive as error:
+        print(f"check-stub-symbols: cannot read {error}", file=sys.stderr)
+        return 2
     names = demangle(sorted({d[0] for d in duplicates}))
     failing = set()
     for name, stub, stub_objects, product, product_objects in duplicates:

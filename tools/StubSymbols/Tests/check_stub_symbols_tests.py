@@ -133,6 +133,15 @@ class ArchiveTests(Fixture):
         self.assertIn("not built: " + absent, output)
         self.assertEqual(run_check("--require", stub, self.folder)[0], 0)
 
+    def test_unreadable_archive(self):
+        self.archives(*CASES["no symbol in common"][:2])
+        with open(os.path.join(self.folder, "libBroken.a"), "w") as f:
+            f.write("not an archive\n")
+        status, output = run_check(self.folder)
+        self.assertEqual(status, 2, output)
+        self.assertIn("check-stub-symbols: cannot read " + os.path.join(self.folder, "libBroken.a"), output)
+        self.assertNotIn("Traceback", output)
+
     def test_no_stand_in_library(self):
         build_archive(self.folder, "libSurfaces.a", {"Surfaces.cpp": "int RealOnly() { return 2; }\n"})
         status, output = run_check(self.folder)
@@ -153,6 +162,16 @@ class LinkedTogetherTests(Fixture):
         with open(os.path.join(self.folder, "build.ninja"), "w") as f:
             f.write(text)
 
+    def write_link_txt(self, executables):
+        # The Makefile generator's form: one link.txt per executable, paths
+        # relative to the executable's folder.
+        for exe, archives in executables.items():
+            target_dir = os.path.join(self.folder, "CMakeFiles", exe + ".dir")
+            os.makedirs(target_dir, exist_ok=True)
+            with open(os.path.join(target_dir, "link.txt"), "w") as f:
+                f.write(f"/usr/bin/c++ -O2 CMakeFiles/{exe}.dir/main.o -o {exe} " + " ".join(archives) + " -lpthread\n")
+            open(os.path.join(self.folder, exe), "w").close()
+
     def test_link_sets(self):
         stub_sources, product_sources = CASES["strong in both"][:2]
         stub, product = self.archives(stub_sources, product_sources)
@@ -161,12 +180,15 @@ class LinkedTogetherTests(Fixture):
             ("linked together", {"Player": [product_rel, stub_rel], "Tool": [stub_rel]}, 1, "both linked by: Player\n"),
             ("never together", {"Player": [product_rel], "Tool": [stub_rel]}, 0, "not linked together: CreateSurface(int)"),
         ]
-        for name, executables, code, text in table:
-            with self.subTest(name):
-                self.write_ninja(executables)
-                status, output = run_check(self.folder)
-                self.assertEqual(status, code, output)
-                self.assertIn(text, output)
+        for writer in (self.write_ninja, self.write_link_txt):
+            for name, executables, code, text in table:
+                with self.subTest(name, writer=writer.__name__):
+                    writer(executables)
+                    status, output = run_check(self.folder)
+                    self.assertEqual(status, code, output)
+                    self.assertIn(text, output)
+                    for exe in executables:
+                        os.remove(os.path.join(self.folder, exe))
 
     def test_unread_archive_of_an_executable(self):
         stub, product = self.archives(*CASES["no symbol in common"][:2])
