@@ -158,16 +158,19 @@ def read_link_sets(folder):
     links = {}
     ninja = os.path.join(folder, "build.ninja")
     if os.path.isfile(ninja):
-        target = None
+        # An executable's link statement (its outputs may include the test
+        # list files written after the link) and its indented variables.
+        block = None
         with open(ninja) as f:
-            for line in f:
-                m = re.match(r"^build ([^:]+): CXX_EXECUTABLE_LINKER\S*", line)
-                if m:
-                    target = m.group(1).replace("$ ", " ")
-                elif target and line.startswith("  LINK_LIBRARIES = "):
-                    links[target] = [os.path.join(folder, t) for t in line.split()[2:] if t.endswith(".a")]
-                elif not line.startswith("  "):
-                    target = None
+            for line in list(f) + [""]:
+                if line.startswith("  ") and block is not None:
+                    key, _, value = line.strip().partition(" = ")
+                    block[key] = value
+                    continue
+                if block and "TARGET_FILE" in block:
+                    links[block["TARGET_FILE"].replace("$ ", " ")] = [
+                        os.path.join(folder, t) for t in block.get("LINK_LIBRARIES", "").split() if t.endswith(".a")]
+                block = {} if line.startswith("build ") and "_EXECUTABLE_LINKER__" in line else None
     for root, dirs, files in os.walk(folder):
         if "link.txt" in files and root.endswith(".dir"):
             base = os.path.dirname(os.path.dirname(root))

@@ -156,8 +156,12 @@ class LinkedTogetherTests(Fixture):
     def write_ninja(self, executables):
         text = ""
         for exe, archives in executables.items():
-            text += f"build {exe}: CXX_EXECUTABLE_LINKER__{exe}_Release main.o\n"
-            text += "  FLAGS = -O2\n  LINK_LIBRARIES = " + " ".join(archives) + " -lpthread\n\n"
+            # As CMake writes it for a test executable: the test list is an
+            # output of the link too.
+            text += (f"build {exe} {exe}_suites.cmake | ${{cmake_ninja_workdir}}{exe}_suites.cmake: "
+                     f"CXX_EXECUTABLE_LINKER__{exe}_Release main.o || cmake_object_order_depends_target_{exe}\n")
+            text += "  FLAGS = -O2\n  LINK_LIBRARIES = " + "  ".join(archives) + "  -lpthread\n"
+            text += f"  TARGET_FILE = {exe}\n\n# comment\n\n"
             open(os.path.join(self.folder, exe), "w").close()
         with open(os.path.join(self.folder, "build.ninja"), "w") as f:
             f.write(text)
