@@ -148,8 +148,44 @@ def find_duplicates(archives):
     return duplicates
 
 
-def describe(objects):
-    return ", ".join(sorted({f"{obj} ({label})" for obj, _, label in objects}))
+def batch_folder(archive, obj):
+    """The source folder of a batch object (the build compiles a folder's files
+    a few at a time, one generated source including them), or None."""
+    batch = os.path.join(os.path.dirname(archive), "Batches", obj[:-2] if obj.endswith(".o") else obj)
+    try:
+        with open(batch) as f:
+            included = re.findall(r'^#include "(.*)"', f.read(), re.M)
+    except OSError:
+        return None
+    folders = {os.path.dirname(path) for path in included}
+    return folders.pop() if len(folders) == 1 else None
+
+
+def source_lines(archive):
+    """{(object, symbol): "file:line"} from the archive's line tables (none
+    without debug information)."""
+    result = subprocess.run(["nm", "-l", "-A", "--defined-only", archive], capture_output=True, text=True)
+    lines = {}
+    for line in result.stdout.splitlines():
+        head, tab, where = line.partition("\t")
+        parts = head[len(archive) + 1:].rsplit(" ", 2)
+        if not tab or len(parts) != 3 or not head.startswith(archive + ":"):
+            continue
+        obj = parts[0].rsplit(":", 1)[0]
+        file, _, number = where.rpartition(":")
+        lines[(obj, parts[2])] = f"{os.path.normpath(file)}:{number}"
+    return lines
+
+
+def describe(archive, name, objects, lines):
+    described = set()
+    for obj, _, label in objects:
+        where = lines.get((obj, name))
+        if not where:
+            folder = batch_folder(archive, obj)
+            where = f"a batch of {folder}/" if folder else None
+        described.add(f"{obj} ({label}{', ' + where if where else ''})")
+    return ", ".join(sorted(described))
 
 
 def read_link_sets(folder):
@@ -222,6 +258,7 @@ def main(argv):
         print(f"check-stub-symbols: cannot read {error}", file=sys.stderr)
         return 2
     names = demangle(sorted({d[0] for d in duplicates}))
+    lines = {a: source_lines(a) for d in duplicates for a in (d[1], d[3])}
     failing = set()
     for name, stub, stub_objects, product, product_objects in duplicates:
         pair = {os.path.realpath(stub), os.path.realpath(product)}
@@ -229,8 +266,8 @@ def main(argv):
         if users or not linked:
             failing.add(name)
         print(f"{'duplicate' if users or not linked else 'not linked together'}: {names[name]} [{name}]")
-        print(f"  stand-in: {stub}: {describe(stub_objects)}")
-        print(f"  product:  {product}: {describe(product_objects)}")
+        print(f"  stand-in: {stub}: {describe(stub, name, stub_objects, lines[stub])}")
+        print(f"  product:  {product}: {describe(product, name, product_objects, lines[product])}")
         if users:
             shown = users if len(users) <= 6 else users[:6] + [f"{len(users) - 6} more"]
             print(f"  both linked by: {', '.join(shown)}")

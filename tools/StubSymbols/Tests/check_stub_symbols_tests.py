@@ -61,7 +61,7 @@ def build_archive(folder, name, sources):
         with open(path, "w") as f:
             f.write(text)
         obj = path + ".o"
-        subprocess.run([CXX, "-std=c++20", "-O0", "-c", path, "-o", obj], check=True)
+        subprocess.run([CXX, "-std=c++20", "-O0", "-g", "-c", path, "-o", obj], check=True)
         objects.append(obj)
     archive = os.path.join(folder, name)
     subprocess.run(["ar", "rcs", archive] + objects, check=True)
@@ -113,8 +113,21 @@ class ArchiveTests(Fixture):
         _, product_sources = CASES["weak product shadowed by a stand-in"][:2]
         stub, product = self.archives(CASES["weak product shadowed by a stand-in"][0], product_sources)
         _, output = run_check(self.folder)
-        self.assertIn(f"product:  {product}: Surfaces.cpp.o (weak)", output)
-        self.assertIn(f"stand-in: {stub}: FakeSurfaces.cpp.o (strong)", output)
+        folder = os.path.dirname(stub)
+        self.assertIn(f"product:  {product}: Surfaces.cpp.o (weak, {folder}/Surfaces.cpp:1)", output)
+        self.assertIn(f"stand-in: {stub}: FakeSurfaces.cpp.o (strong, {folder}/FakeSurfaces.cpp:1)", output)
+
+    def test_batch_object_names_its_folder(self):
+        stub, product = self.archives(*CASES["strong in both"][:2])
+        # Without line tables, a batch object names the folder it compiles.
+        subprocess.run(["strip", "-g", product], check=True)
+        batches = os.path.join(os.path.dirname(product), "Batches")
+        os.makedirs(batches)
+        with open(os.path.join(batches, "Surfaces.cpp"), "w") as f:
+            f.write('// Generated\n#include "Runtime/Surfaces/opengles30/A.cpp"\n#include "Runtime/Surfaces/opengles30/B.cpp"\n')
+        _, output = run_check(self.folder)
+        self.assertIn(f"product:  {product}: Surfaces.cpp.o (strong, a batch of Runtime/Surfaces/opengles30/)", output)
+        self.assertIn(f"stand-in: {stub}: FakeSurfaces.cpp.o (strong, {os.path.dirname(stub)}/FakeSurfaces.cpp:1)\n", output)
 
     def test_test_code_is_not_checked(self):
         stub_sources, product_sources = CASES["strong in both"][:2]
