@@ -1,24 +1,25 @@
 #!/usr/bin/env python3
 """Fails when a symbol is defined both in a stand-in library (lib*Stubs.a) and
-in a product library.
+in a product library that an executable links with it.
 
-A stand-in and a product definition of one symbol leave the choice to the
-linker: which object it pulls in first, the order of the archives on the link
-line, whether a weak definition is overridden by an object pulled in for
-something else. A stand-in must only stand in for what no product library
-defines.
+A stand-in and a product definition of one symbol in one link leave the
+choice to the linker: which object it pulls in first, the order of the
+archives on the link line, whether a weak definition is overridden by an
+object pulled in for something else. A stand-in must only stand in for what
+no product library it is linked with defines.
 
-  check-stub-symbols.py [--skip-missing] [--linked-by NAME=ARCHIVE[;ARCHIVE...]]
-                        PATH...
+  check-stub-symbols.py [--skip-missing] [--require ARCHIVE]... PATH...
 
 Each PATH is an archive or a folder searched for lib*.a (a build folder). By
 file name: lib*Stubs.a are stand-ins; the test main (libOrvelTestMain.a) and
 anything named *TestSupport* are test code and not checked; every other
-archive is a product library. --linked-by names the archives an executable
-links: each of them must be among the checked ones (so a player library the
-check does not read is an error), and the report says which duplicates that
-executable links. --skip-missing: exit 77 (a skipped test) when a named
-archive is not built yet.
+archive is a product library. For a build folder, the link statements of the
+executables built there (build.ninja, or the Makefiles' link.txt) say which
+archives are linked together: a duplicate fails only where one executable
+links both archives (the others are listed), and an archive an executable
+links that the check does not read is an error. Without link statements every
+duplicate fails. --require names archives that must exist; with
+--skip-missing, a missing one exits 77 (a skipped test) instead of 2.
 
 Which definitions count. The compiler puts every definition the linker may
 merge silently, an inline function, a template instantiation, an inline or
