@@ -71,6 +71,9 @@ protected:
     void TearDown() override
     {
         m_LaunchLog.reset();
+        // The start-up log's copy came from this engine run's allocators: it
+        // goes back before they shut down.
+        std::vector<TestSupport::PrintedText>().swap(m_Launching);
         UIApplication::Shared().Reset();
         HeadlessPlayerTest::TearDown();
         ResetShellGraphics();
@@ -205,11 +208,13 @@ void PlayerGraphicsIsolatedTest::CheckTheDeviceDrawsTheBackground(const DeviceCa
     const int height = static_cast<int>(surface.targetHeight);
     for (const auto& [x, y] : {std::pair{width / 2, height / 2}, std::pair{0, 0}, std::pair{width - 1, height - 1}})
     {
-        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        // The pixel's place in each message, not a second trace level: the
+        // framework's trace list would grow from this engine run's memory.
+        const std::string at = std::to_string(x) + ", " + std::to_string(y);
         const std::array<uint8_t, 4> pixel = ReadPixel(MainRenderFramebuffer(), x, y);
-        EXPECT_NEAR(pixel[0], kBackground[0], 1);
-        EXPECT_NEAR(pixel[1], kBackground[1], 1);
-        EXPECT_NEAR(pixel[2], kBackground[2], 1);
+        EXPECT_NEAR(pixel[0], kBackground[0], 1) << at;
+        EXPECT_NEAR(pixel[1], kBackground[1], 1) << at;
+        EXPECT_NEAR(pixel[2], kBackground[2], 1) << at;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
