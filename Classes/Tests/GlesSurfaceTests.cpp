@@ -11,6 +11,7 @@
 #include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
+#include "Classes/Tests/PngFileSize.h"
 #include "Classes/UI/OrvelView.h"
 #include "Classes/UI/ViewControllers.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -22,20 +23,6 @@ using shell_test::HeadlessPlayerTest;
 namespace
 {
 constexpr uint32_t kDepth24Stencil8 = 0x88F0;
-
-// Width and height from a PNG file's header; (0, 0) when it is no PNG.
-std::pair<uint32_t, uint32_t> PngSize(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::vector<unsigned char> header(24, 0);
-    file.read(reinterpret_cast<char*>(header.data()), 24);
-    if (file.gcount() != 24 || header[1] != 'P' || header[2] != 'N' || header[3] != 'G')
-        return {0, 0};
-    auto word = [&](int at) {
-        return (uint32_t(header[at]) << 24) | (uint32_t(header[at + 1]) << 16) | (uint32_t(header[at + 2]) << 8) | header[at + 3];
-    };
-    return {word(16), word(20)};
-}
 
 class GlesSurfaceTest : public HeadlessPlayerTest
 {
@@ -158,7 +145,7 @@ TEST_F(GlesSurfaceTest, ARequestedResolutionBuildsTheTargetAndAScreenshotHasItsS
     EXPECT_NE(surface.targetTexture, 0u);
     EXPECT_EQ(surface.systemFramebuffer, systemFramebuffer) << "the screen buffer is kept";
     EXPECT_EQ(shell_test::DisplayFramebufferGLES30(surface.renderColorBuffer, surface.renderDepthBuffer), surface.targetFramebuffer);
-    EXPECT_EQ(PngSize(path), std::make_pair(480u, 320u)) << "captured before the target is scaled onto the screen";
+    EXPECT_EQ(shell_test::PngFileSize(path), std::make_pair(480u, 320u)) << "captured before the target is scaled onto the screen";
     EXPECT_FALSE(IsScreenshotPending());
 }
 

@@ -9,6 +9,7 @@
 #include "Classes/Orvel/CVTextureCache.h"
 #include "Classes/Orvel/MetalHelper.h"
 #include "Classes/Tests/MetalPlayerTestSupport.h"
+#include "Classes/Tests/PngFileSize.h"
 #include "Classes/UI/OrvelView.h"
 #include "Runtime/Misc/Screenshot.h"
 
@@ -16,20 +17,6 @@ using shell_test::MetalPlayerTest;
 
 namespace
 {
-std::pair<uint32_t, uint32_t> MetalCapturePngSize(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::vector<unsigned char> header(24, 0);
-    file.read(reinterpret_cast<char*>(header.data()), 24);
-    if (file.gcount() != 24 || header[1] != 'P' || header[2] != 'N' || header[3] != 'G')
-        return {0, 0};
-    auto word = [&](int at) {
-        return (uint32_t(header[at]) << 24) | (uint32_t(header[at + 1]) << 16) | (uint32_t(header[at + 2]) << 8) |
-               header[at + 3];
-    };
-    return {word(16), word(20)};
-}
-
 // What the engine's colour records held while the engine rendered a frame.
 struct FrameView
 {
@@ -200,7 +187,7 @@ TEST_F(MetalSurfaceTest, ALowerResolutionRendersToATargetScaledOntoTheDrawableAn
     const FrameView& frame = s_Frames.back();
     EXPECT_EQ(frame.renderTexture, surface.targetColorRT) << "the engine renders into the target";
     EXPECT_EQ(frame.systemTexture, frame.drawableTexture) << "the screen's record wraps the drawable";
-    EXPECT_EQ(MetalCapturePngSize(path), std::make_pair(320u, 568u)) << "captured before the target is scaled";
+    EXPECT_EQ(shell_test::PngFileSize(path), std::make_pair(320u, 568u)) << "captured before the target is scaled";
 
     // At present: screenshot target, then the system pair and the scaling blit.
     const std::vector<std::string>& calls = FakeRenderSurfaces::Instance().MetalCalls();

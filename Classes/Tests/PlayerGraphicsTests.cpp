@@ -18,6 +18,7 @@
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Orvel/ShellGraphics.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
+#include "Classes/Tests/PngFileSize.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameObject.h"
@@ -419,21 +420,6 @@ protected:
 
 namespace
 {
-// Width and height from a PNG file's header; (0, 0) when it is no PNG.
-std::pair<uint32_t, uint32_t> PngFileSize(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::vector<unsigned char> header(24, 0);
-    file.read(reinterpret_cast<char*>(header.data()), 24);
-    if (file.gcount() != 24 || header[1] != 'P' || header[2] != 'N' || header[3] != 'G')
-        return {0, 0};
-    auto word = [&](int at) {
-        return (uint32_t(header[at]) << 24) | (uint32_t(header[at + 1]) << 16) | (uint32_t(header[at + 2]) << 8) |
-               header[at + 3];
-    };
-    return {word(16), word(20)};
-}
-
 std::vector<uint8_t> ReadFrame(unsigned framebuffer, int width, int height)
 {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
@@ -559,7 +545,7 @@ TEST_F(PlayerGraphicsIsolatedTest, ASupersizedScreenshotLeavesTheCamerasAndTheNe
     EXPECT_FALSE(IsScreenshotPending());
     float window[4] = {0, 0, 0, 0};
     GetCameraRegistry().GetWindowRect(window[0], window[1], window[2], window[3]);
-    EXPECT_EQ(PngFileSize(path),
+    EXPECT_EQ(shell_test::PngFileSize(path),
               std::make_pair(static_cast<uint32_t>(window[2]) * 3, static_cast<uint32_t>(window[3]) * 3))
         << "nine tiles of the window";
 
