@@ -104,6 +104,20 @@ protected:
         return description;
     }
 
+    // A render texture made from code, awake, not yet created on the device.
+    static RenderTexture* MakeRenderTexture(int width, int height)
+    {
+        auto* texture = static_cast<RenderTexture*>(
+            CreateObjectOfClass(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        if (texture == nullptr)
+            return nullptr;
+        texture->ResetToDefaults();
+        texture->SetWidth(width);
+        texture->SetHeight(height);
+        texture->AwakeAfterLoad(kAwakeFromCode);
+        return texture;
+    }
+
     // As the process entry does it: the shell's graphics, then the launch
     // and the first activation, and the run-loop turn that starts the engine.
     void LaunchThePlayer()
@@ -309,13 +323,8 @@ TEST_F(PlayerGraphicsIsolatedTest, WebcamTexturesCaptureThroughTheShellsCameras)
 TEST_F(PlayerGraphicsIsolatedTest, ADeviceThatLostItsObjectsReleasesTheRenderTextures)
 {
     LaunchThePlayer();
-    auto* texture = static_cast<RenderTexture*>(
-        CreateObjectOfClass(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    RenderTexture* texture = MakeRenderTexture(32, 32);
     ASSERT_NE(texture, nullptr);
-    texture->ResetToDefaults();
-    texture->SetWidth(32);
-    texture->SetHeight(32);
-    texture->AwakeAfterLoad(kAwakeFromCode);
     {
         const TestSupport::LogCapture creating;
         ASSERT_TRUE(texture->Create());
@@ -511,13 +520,8 @@ TEST_F(PlayerGraphicsIsolatedTest, ASupersizedScreenshotLeavesTheCamerasAndTheNe
     // The scene's camera draws into a part of the window only; a second one
     // renders into a texture before it.
     screen->SetNormalizedViewportRect(Rectf(0.25F, 0.25F, 0.5F, 0.5F));
-    auto* texture = static_cast<RenderTexture*>(
-        CreateObjectOfClass(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    RenderTexture* texture = MakeRenderTexture(32, 32);
     ASSERT_NE(texture, nullptr);
-    texture->ResetToDefaults();
-    texture->SetWidth(32);
-    texture->SetHeight(32);
-    texture->AwakeAfterLoad(kAwakeFromCode);
     GameObject& offscreenObject = CreateGameObjectWithComponents("Offscreen", {"Transform", "Camera"});
     auto* offscreen = static_cast<Camera*>(offscreenObject.FindComponent(Camera::kClassID));
     ASSERT_NE(offscreen, nullptr);
