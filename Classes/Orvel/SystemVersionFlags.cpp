@@ -1,6 +1,6 @@
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include <cstdlib>
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Platform/UIKit/DeviceFacts.h"
 
 namespace
 {
@@ -48,9 +48,14 @@ void InitSystemVersionFlags(const std::string& systemVersion)
     s_Initialized = true;
 }
 
+std::string ShellSystemVersion()
+{
+    return CurrentDeviceFacts().interfaceVersion;
+}
+
 const SystemVersionFlags& GetSystemVersionFlags()
 {
     if (!s_Initialized)
-        InitSystemVersionFlags(GetSystemVersion());
+        InitSystemVersionFlags(ShellSystemVersion());
     return s_Flags;
 }

@@ -13,7 +13,11 @@ struct SystemVersionFlags
     bool atLeast90 = false;
 };
 
-// The flags of the running system: computed from the system version on
+// The version the flags follow by default: the one whose interfaces the
+// platform layers provide (ORVEL_SYSTEM_VERSION overrides it), not the
+// kernel's release that the device reports as its system version.
+std::string ShellSystemVersion();
+// The flags of the running system: computed from ShellSystemVersion() on
 // first use unless set before.
 const SystemVersionFlags& GetSystemVersionFlags();
 // Sets the flags from a version text ("9.3"): the process entry does it once.

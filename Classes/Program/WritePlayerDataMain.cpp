@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
+#include "Runtime/Shaders/Gles3ProgramCopies.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
@@ -100,7 +101,8 @@ void PrepareFirstSceneComponent(Component& component, const std::function<void(O
         // Without a graphics device the text cannot be checked against the
         // device's capabilities (a warning says so); it is stored all the
         // same and parsed again when the player loads it.
-        shader->SetScriptText(kLitDiffuseShaderText);
+        // Programs for both OpenGL ES devices: the player takes either.
+        shader->SetScriptText(WithGles3Programs(kLitDiffuseShaderText).c_str());
         addToFile(*shader);
         if (Material* material = Material::CreateWithShader(shader, 0))
         {

@@ -312,7 +312,7 @@ TEST_F(AppControllerLifeCycleIsolatedTest, BeforeSystem80EveryRootControllerRota
     m_Controller->Repaint();
     EXPECT_EQ(m_Controller->RootViewController()->InterfaceOrientation(), 4);
     EXPECT_EQ(m_Controller->MainView()->ContentOrientation(), 4);
-    InitSystemVersionFlags(GetSystemVersion());
+    InitSystemVersionFlags(ShellSystemVersion());
 }
 
 TEST_F(AppControllerLifeCycleIsolatedTest, AnUnknownFixedOrientationStopsTheShell)

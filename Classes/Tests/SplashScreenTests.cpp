@@ -77,7 +77,7 @@ protected:
         SetWindowRootViewController(nullptr);
         SetStatusBarOrientation(1);
         SetDeviceOrientation(1);
-        InitSystemVersionFlags(GetSystemVersion());
+        InitSystemVersionFlags(ShellSystemVersion());
     }
 
     void Configure(const Device& device, const std::vector<std::string>& orientations)

@@ -34,7 +34,7 @@ protected:
     void TearDown() override
     {
         DestroySystemFontCatalogue();
-        InitSystemVersionFlags(GetSystemVersion());
+        InitSystemVersionFlags(ShellSystemVersion());
     }
 
     // A catalogue filled the way the engine fills it: from the running

@@ -40,7 +40,7 @@ protected:
         SetWindowRootViewController(nullptr);
         GetIOSScreenState().requestedOrientation = kScreenOrientationUnknown;
         DestroyScreenManager();
-        InitSystemVersionFlags(GetSystemVersion());
+        InitSystemVersionFlags(ShellSystemVersion());
     }
     // The engine's request and its autorotation mask (bits 1, 2, 4, 8).
     static void Engine(int32_t request, int autorotationBits)

@@ -46,6 +46,7 @@ DeviceFacts ReadDeviceFacts()
     }
     Override("ORVEL_SYSTEM_NAME", facts.systemName);
     Override("ORVEL_SYSTEM_VERSION", facts.systemVersion);
+    Override("ORVEL_SYSTEM_VERSION", facts.interfaceVersion);
     Override("ORVEL_DEVICE_MODEL", facts.model);
 
     const char* vendorId = std::getenv("ORVEL_VENDOR_ID");

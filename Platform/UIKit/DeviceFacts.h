@@ -7,6 +7,10 @@ enum DeviceIdiom
     kDeviceIdiomPad = 1,
 };
 
+// The platform layers provide the interfaces of this system version: OpenGL ES
+// 3.0 contexts, launch storyboards, the later font catalogue.
+inline constexpr const char* kPlatformInterfaceVersion = "9.3";
+
 // What the device says about itself. Filled on first use from the real
 // machine, with these variables overriding: ORVEL_SYSTEM_NAME,
 // ORVEL_SYSTEM_VERSION, ORVEL_DEVICE_MODEL (the hardware model text, such as
@@ -16,6 +20,10 @@ struct DeviceFacts
 {
     std::string systemName;    // the kernel's name by default
     std::string systemVersion; // the kernel's release, up to its first non-numeric part
+    // The system version whose interfaces the platform layers provide: what the
+    // shell's version checks compare against (the kernel's release says nothing
+    // about them). ORVEL_SYSTEM_VERSION sets it as it sets systemVersion.
+    std::string interfaceVersion = kPlatformInterfaceVersion;
     std::string model;         // the machine's hardware name by default
     bool hasVendorIdentifier = false;
     std::string vendorIdentifier; // upper-case UUID text

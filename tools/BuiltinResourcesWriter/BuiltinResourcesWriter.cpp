@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Gles3ProgramCopies.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -142,31 +143,6 @@ const BuiltinText kBuiltinTexts[] = {
      "}\n"
      "}\n"},
 };
-
-// Every OpenGL ES 2.0 program of a shader text also as the OpenGL ES 3.0
-// device's: the same GLSL ES 1.00 text, under "!!GLES3", which that device
-// takes (without it a built-in shader would draw as the error shader there).
-std::string WithGles3Programs(const std::string& text)
-{
-    static const std::string kOpen = "SubProgram \"gles \" { \"!!GLES\n";
-    static const std::string kClose = "\" }";
-    std::string result;
-    size_t from = 0;
-    for (size_t at = text.find(kOpen); at != std::string::npos; at = text.find(kOpen, from))
-    {
-        const size_t bodyStart = at + kOpen.size();
-        const size_t end = text.find(kClose, bodyStart);
-        if (end == std::string::npos)
-            break;
-        result.append(text, from, end + kClose.size() - from);
-        result += " SubProgram \"gles3 \" { \"!!GLES3\n";
-        result.append(text, bodyStart, end - bodyStart);
-        result += kClose;
-        from = end + kClose.size();
-    }
-    result.append(text, from, std::string::npos);
-    return result;
-}
 
 void SetBuiltinText(Object& object, const BuiltinResourceRow& row)
 {

@@ -776,13 +776,11 @@ def play_on_device(player, run, bundle):
     with open(recorded, "w") as out:
         out.write(full_run_input())
     shown = [argument for frame in DEVICE_FRAMES for argument in ("-dumpframes", str(frame))]
-    # The ES 3.0 candidate needs system version 8.0 or later, which this
-    # machine's own version may not be: the same one for both runs, so that
-    # the bundle's setting alone decides.
+    # No system version is set: the platform's own offers ES 3.0, so the
+    # bundle's setting alone decides.
     status, stdout, stderr = run_player(player, run, ["-batchmode", "-headless", "-fastframes", "-frames",
                                                       str(FULL_RUN_FRAMES), "-bundle", bundle, "-screen",
-                                                      "%dx%d@1" % RUN_SCREEN, "-input", recorded] + shown,
-                                        extra_environment={"ORVEL_SYSTEM_VERSION": "9.3"})
+                                                      "%dx%d@1" % RUN_SCREEN, "-input", recorded] + shown)
     expect(status == 0, "exit status %d, not 0:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
     devices = [match.groups() for match in (DEVICE_LINE.match(line) for line in stdout.split("\n")) if match]
     expect(len(devices) == 1, "the start-up log names %d graphics devices, not 1: %s" % (len(devices), devices))

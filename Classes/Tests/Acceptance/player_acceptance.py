@@ -20,7 +20,7 @@ import zlib
 
 SKIP = 77
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "Segmentation fault")
-DEVICE_LINE = "Creating OpenGLES2.0 graphics device"
+DEVICE_LINE = "Graphics device: OpenGL ES 3.0 (renderer 11)"
 # The system log's word on what paces the frames.
 BACK_TO_BACK_LINE = "Frames: back to back at the fixed frame time"
 PACED_LINE = "Frames: paced by the display link"
@@ -124,7 +124,7 @@ def case_headless(player, work):
     expect_in_order(stdout.split("\n"), LAUNCH_LINES, "standard output")
     expect("-> registered durnex modules 0x" in stderr, "standard error lacks the module registration line")
     expect("Screen: headless" in stderr, "the run was not headless")
-    expect(DEVICE_LINE in stdout, "the player did not create the OpenGL ES 2.0 device")
+    expect(DEVICE_LINE in stdout, "the player did not create the OpenGL ES 3.0 device")
     # The data's script manager lists the engine's own script image.
     expect("Unable to find type [OrvelEngine.dll]OrvelEngine.Component" not in stdout,
            "the engine's script image was not loaded")
@@ -139,7 +139,7 @@ def case_screenshot(player, work):
         os.remove(shot)
     status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "3", "-screenshot", shot])
     expect(status == 0, "exit status %d:\n%s" % (status, stderr[-3000:]))
-    expect(DEVICE_LINE in stdout, "the player did not create the OpenGL ES 2.0 device:\n%s" % stdout[-3000:])
+    expect(DEVICE_LINE in stdout, "the player did not create the OpenGL ES 3.0 device:\n%s" % stdout[-3000:])
     expect(os.path.exists(shot), "no screenshot was written:\n%s" % stdout[-3000:])
     width, height, channels, rows = read_png(shot)
     expect((width, height) == (640, 1136), "the screenshot is %d x %d, not 640 x 1136" % (width, height))

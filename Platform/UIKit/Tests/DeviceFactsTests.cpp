@@ -19,6 +19,8 @@ TEST(DeviceFactsIsolatedTest, DefaultsComeFromTheMachine)
     EXPECT_EQ(facts.model, names.machine);
     EXPECT_TRUE(std::regex_match(facts.systemVersion, std::regex("[0-9]+(\\.[0-9]+)*"))) << facts.systemVersion;
     EXPECT_EQ(std::string(names.release).rfind(facts.systemVersion, 0), 0u);
+    // The shell's version checks follow the platform layers, not the kernel.
+    EXPECT_EQ(facts.interfaceVersion, kPlatformInterfaceVersion);
     EXPECT_EQ(facts.idiom, kDeviceIdiomPhone);
 }
 
@@ -31,6 +33,7 @@ TEST(DeviceFactsIsolatedTest, VariablesOverrideTheMachine)
     const DeviceFacts& facts = CurrentDeviceFacts();
     EXPECT_EQ(facts.systemName, "iPhone OS");
     EXPECT_EQ(facts.systemVersion, "8.4");
+    EXPECT_EQ(facts.interfaceVersion, "8.4");
     EXPECT_EQ(facts.model, "iPad4,7");
     EXPECT_EQ(facts.idiom, kDeviceIdiomPad);
     EXPECT_TRUE(facts.hasVendorIdentifier);

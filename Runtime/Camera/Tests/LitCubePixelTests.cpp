@@ -1,11 +1,12 @@
-// A lit cube on the real OpenGL ES 2.0 device over a headless EGL context:
-// a forward-base pass lit by the main directional light and ambient, and a
+// A lit cube on each real OpenGL ES device over a headless EGL context: a
+// forward-base pass lit by the main directional light and ambient, and a
 // forward-add pass per extra pixel light. The read-back shows the lighting.
+// The shader text is the default bundle's, as its writer writes it: with
+// ES 3.0 programs beside the ES 2.0 ones, so both devices draw it alike.
 #include <gtest/gtest.h>
 #include <array>
 #include <vector>
 #include "Runtime/Camera/RenderLoop.h"
-#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
 #include "Runtime/Camera/LitDiffuseShader.h"
 #include "Runtime/Camera/Tests/LitPixelFixture.h"
 #include "Runtime/Core/Math/EulerAngles.h"
@@ -15,6 +16,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Shaders/Gles3ProgramCopies.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -22,13 +24,14 @@
 
 namespace
 {
-class LitCubePixelTest : public LitPixelTest
+class LitCubePixelTest : public LitPixelTest, public testing::WithParamInterface<int>
 {
 protected:
+    int DeviceLevel() const override { return GetParam(); }
     void MakeLitScene()
     {
         Shader& shader = Make<Shader>();
-        ASSERT_TRUE(shader.SetScriptText(kLitDiffuseShaderText));
+        ASSERT_TRUE(shader.SetScriptText(WithGles3Programs(kLitDiffuseShaderText).c_str()));
         Material* material = Material::CreateWithShader(&shader, 0);
         ASSERT_NE(material, nullptr);
         Mesh& cube = MakeBox(Vector3f(1, 1, 1));
@@ -54,7 +57,7 @@ constexpr int kFrontX = 26;
 constexpr int kSideX = 39;
 constexpr int kMidY = LitPixelTest::kSize / 2;
 
-TEST_F(LitCubePixelTest, DirectionalLightLightsTheFacesItMeetsTintedByItsColour)
+TEST_P(LitCubePixelTest, DirectionalLightLightsTheFacesItMeetsTintedByItsColour)
 {
     MakeLitScene();
     // Shining along +z: the front face (normal -z, turned by 0.6 rad) meets it.
@@ -82,7 +85,7 @@ TEST_F(LitCubePixelTest, DirectionalLightLightsTheFacesItMeetsTintedByItsColour)
             EXPECT_NEAR(value, 51, 3) << "only ambient remains at x " << x;
 }
 
-TEST_F(LitCubePixelTest, APointLightAddsAnAdditivePass)
+TEST_P(LitCubePixelTest, APointLightAddsAnAdditivePass)
 {
     MakeLitScene();
     Light& sun = MakeLight("Sun", kLightDirectional);
@@ -102,4 +105,6 @@ TEST_F(LitCubePixelTest, APointLightAddsAnAdditivePass)
     EXPECT_NEAR(b[1], a[1], 2);
     EXPECT_GT(b[2], a[2] + 40) << "the point light adds blue";
 }
+INSTANTIATE_TEST_SUITE_P(Devices, LitCubePixelTest, testing::Values(2, 3),
+                         [](const testing::TestParamInfo<int>& info) { return info.param == 3 ? "ES30" : "ES20"; });
 } // namespace

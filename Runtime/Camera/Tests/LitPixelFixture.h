@@ -1,6 +1,6 @@
 #pragma once
-// Lit scenes drawn by the camera render loop on the real OpenGL ES 2.0 device
-// over a headless EGL context: a 64 x 64 frame, the scene's ambient at 0.2,
+// Lit scenes drawn by the camera render loop on a real OpenGL ES device (the
+// ES 2.0 one unless a fixture names the ES 3.0 one) over a headless EGL context: a 64 x 64 frame, the scene's ambient at 0.2,
 // boxes with one normal per face, and the frame read back.
 #include <gtest/gtest.h>
 #include <array>
@@ -10,7 +10,7 @@
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
-#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
+#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -36,11 +36,13 @@ protected:
     }
     // What a fixture adds to the render environment (the screen's height is set).
     virtual void ConfigureEnvironment(RenderEnvironment&) {}
+    // The device's graphics level: 2 for the ES 2.0 device, 3 for the ES 3.0 one.
+    virtual int DeviceLevel() const { return 2; }
     void SetUp() override
     {
         LightingSceneTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
-        m_Device20 = m_ES2.Device();
+        ASSERT_NO_FATAL_FAILURE(m_Device.Start(kSize, DeviceLevel()));
+        m_Device20 = m_Device.Device();
         Teolin::PropertySheet::InitGlobals();
         RenderEnvironment environment;
         environment.screenHeight = [] { return kSize; };
@@ -63,7 +65,7 @@ protected:
         Teolin::PropertySheet::ReleaseGlobals();
         ClearShaderTags();
         Shader::ForgetErrorShader();
-        m_ES2.Stop(&m_LightDevice);
+        m_Device.Stop(&m_LightDevice);
         m_Device20 = nullptr;
         LightingSceneTest::TearDown();
     }
@@ -116,6 +118,6 @@ protected:
         return {pixels[at], pixels[at + 1], pixels[at + 2]};
     }
 
-    ES2DeviceScope m_ES2;
+    GLESDeviceScope m_Device;
     GfxDeviceGLES20* m_Device20 = nullptr;
 };

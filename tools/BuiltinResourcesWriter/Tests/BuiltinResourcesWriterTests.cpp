@@ -190,6 +190,38 @@ TEST_F(BuiltinResourcesWriterTest, TheCameraShadersAreServedUnderTheirNames)
     }
 }
 
+// How often a text holds a piece: a program prefix counted with its line end,
+// so "!!GLES\n" does not count the "!!GLES3\n" programs.
+size_t Occurrences(const std::string& text, const std::string& piece)
+{
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++count;
+    return count;
+}
+
+TEST_F(BuiltinResourcesWriterTest, EveryShaderCarriesItsProgramsForBothOpenGlEsDevices)
+{
+    // The ES 3.0 device takes only "!!GLES3" programs: a built-in shader
+    // without them would draw as the error shader on the player's default device.
+    ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
+    int shadersWithPrograms = 0;
+    for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
+    {
+        if (ClassNameToId(row.className) != Shader::kClassID)
+            continue;
+        SCOPED_TRACE(row.name);
+        auto* shader = dynamic_cast<Shader*>(FindBuiltinResource(Shader::kClassID, row.name));
+        ASSERT_NE(shader, nullptr);
+        const std::string text(shader->GetScriptText().c_str());
+        const size_t es2 = Occurrences(text, "\"!!GLES\n");
+        EXPECT_EQ(Occurrences(text, "\"!!GLES3\n"), es2);
+        if (es2 > 0)
+            ++shadersWithPrograms;
+    }
+    EXPECT_GE(shadersWithPrograms, 3) << "the clear and camera shaders have programs";
+}
+
 TEST_F(BuiltinResourcesWriterTest, AFileThatCannotBeWrittenIsReported)
 {
     EXPECT_FALSE(WriteBuiltinResourcesFile(m_Bundle.File("no such folder/orvel default resources")));
