@@ -16,6 +16,7 @@
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Streaming/BuildSettings.h"
+#include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Streaming/BuiltinResourceRows.h"
 #include "Runtime/Streaming/ResourceManager.h"
 #include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
@@ -131,6 +132,9 @@ void AddGlobalManagers(FileContents& file, const DataFolderDescription& descript
             for (const DataFolderScene& scene : description.scenes)
                 levels.emplace_back(scene.path.c_str());
             static_cast<BuildSettings*>(manager)->SetLevels(std::move(levels));
+            // Data written by this engine says so: the player treats older
+            // data as the engine of its day did (no focus messages).
+            static_cast<BuildSettings*>(manager)->SetVersion(kEngineVersionString);
         }
         else if (manager->GetClassID() == ResourceManager::kClassID)
             resources = static_cast<ResourceManager*>(manager);

@@ -40,6 +40,7 @@
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Streaming/BuildSettings.h"
+#include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
@@ -112,6 +113,8 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             for (const char* path : scenePaths)
                 levels.emplace_back(path);
             static_cast<BuildSettings*>(manager)->SetLevels(levels);
+            // The engine's own version: the player sends the scripts focus changes for such data.
+            static_cast<BuildSettings*>(manager)->SetVersion(kEngineVersionString);
         }
         else if (manager->GetClassID() == InputManager::kClassID)
         {

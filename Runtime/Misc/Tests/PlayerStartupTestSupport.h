@@ -23,6 +23,7 @@
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/TestSupport/FakeGfxDevice.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
+#include "Runtime/Streaming/BuildSettings.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 
 namespace player_test
@@ -99,6 +100,9 @@ protected:
         FakeShell::Instance().Reset();
     }
 
+    // The data version the bundle's build settings say; empty: the writer's own.
+    std::string m_DataVersion;
+
     // Two scenes: a camera and a hero, then a forest. Written with the
     // player's classes by an engine run of its own.
     void WriteBundle()
@@ -120,6 +124,13 @@ protected:
             DataFolderScene cave;
             cave.path = "Assets/Scenes/Cave.scene";
             description.scenes = {first, forest, menu, cave};
+            // The writer stamps the engine's version unless a test asks for older data.
+            const std::string dataVersion = m_DataVersion;
+            if (!dataVersion.empty())
+                description.prepareGlobalManager = [dataVersion](Object& manager) {
+                    if (manager.GetClassID() == BuildSettings::kClassID)
+                        static_cast<BuildSettings&>(manager).SetVersion(dataVersion.c_str());
+                };
             {
                 const TestSupport::LogCapture writing;
                 EXPECT_TRUE(WriteDataFolder(DataFolder(), description));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/Streaming/BuildSettings.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
@@ -138,9 +139,28 @@ TEST_F(PlayerStartupTest, PausingTwiceTellsTheScriptsOnceAndStopsTheFrames)
     ChangePlayerState(kPlayerRunning);
 }
 
-TEST_F(PlayerStartupTest, FocusIsNotReportedToProjectsOfOldData)
+TEST_F(PlayerStartupTest, FocusChangesReachTheScriptsOfCurrentData)
 {
-    // The written build settings carry the default data version 1.6.0.
+    EXPECT_EQ(static_cast<uint32_t>(BuildSettingsInstance()->GetVersionNumber()), VersionStringToNumber(kEngineVersionString));
+    HeardMessages().clear();
+    EngineSetFocus(0);
+    EngineSetFocus(1);
+    EXPECT_EQ(CountHeard("OnApplicationFocus"), 2u * LiveGameObjectNames().size()) << "every active object, twice";
+}
+
+class PlayerStartupOldDataTest : public PlayerStartupTest
+{
+protected:
+    void SetUp() override
+    {
+        m_DataVersion = "1.6.0";
+        PlayerStartupTest::SetUp();
+    }
+};
+
+TEST_F(PlayerStartupOldDataTest, FocusIsNotReportedToProjectsOfOldData)
+{
+    // The bundle's build settings say 1.6.0 (the data of an older engine).
     ASSERT_LT(static_cast<uint32_t>(BuildSettingsInstance()->GetVersionNumber()), VersionStringToNumber("2.6.1f3"));
     EngineSetFocus(1);
     EngineSetFocus(0);

@@ -15,6 +15,8 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/Utilities/EngineVersion.h"
+#include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/Durnex/DurnexClasses.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
@@ -102,6 +104,9 @@ TEST_F(DataFolderWriterTest, GlobalManagersHoldTheScenesAndTheResourcePaths)
     const std::vector<EngineString> levels = {"Assets/Intro.scene", "Assets/Forest.scene", "Assets/Cave.scene"};
     EXPECT_EQ(settings->GetLevels(), levels);
     EXPECT_EQ(settings->GetSceneIndexByName("cave"), 2);
+    // Stamped with this engine's version, so the player treats it as current data.
+    EXPECT_STREQ(settings->GetVersion().c_str(), kEngineVersionString);
+    EXPECT_EQ(static_cast<uint32_t>(settings->GetVersionNumber()), VersionStringToNumber(kEngineVersionString));
 
     const ResourceManager* resources = ResourceManagerInstance();
     ASSERT_NE(resources, nullptr);

@@ -74,6 +74,8 @@
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/BuildSettings.h"
+#include "Runtime/Core/Utilities/EngineVersion.h"
+#include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "Runtime/Streaming/ResourceManager.h"
@@ -278,6 +280,9 @@ TEST_F(GameBundleData, EveryTagLayerAndSceneTheCodeNamesIsInTheData)
         EXPECT_NE(LayerNameToIndex(layer), -1) << "layer " << layer;
     // The results screen puts its item models on a layer by number: a named one.
     EXPECT_NE(LayerIndexToName(N::kItemModelLayer).size(), 0u);
+
+    // The engine's version: the player sends the game's scripts focus changes.
+    EXPECT_EQ(static_cast<uint32_t>(Build().GetVersionNumber()), VersionStringToNumber(kEngineVersionString));
 
     std::set<std::string> scenes;
     for (int32_t i = 0; i < Build().GetSceneCount(); ++i)
