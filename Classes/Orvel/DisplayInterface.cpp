@@ -219,8 +219,10 @@ void LogUncaughtException(std::exception_ptr exception)
 
 void OrvelForcedCrash()
 {
-    std::fprintf(stderr, "Forced crash requested: stopping the process\n");
-    std::fflush(stderr);
+    // A breakpoint trap, without a word or a clean-up: a debugger stops here,
+    // otherwise the signal ends the process. Should a handler return, the
+    // invalid instruction still does.
+    std::raise(SIGTRAP);
     __builtin_trap();
 }
 

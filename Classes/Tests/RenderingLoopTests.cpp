@@ -2,6 +2,7 @@
 // chooses, the display link's frame interval, ticks that never pile up,
 // and the frame step's order and context.
 #include <gtest/gtest.h>
+#include <csignal>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -90,10 +91,10 @@ TEST_F(RenderingLoopTest, WithNoApiTheLaunchEndsWithTheCauseAndStatusOne)
         "No rendering API could be created: the player settings allow none\n(.|\n)*   gfx device intialization failed\n");
 }
 
-TEST_F(RenderingLoopTest, AForcedCrashSaysSoBeforeItStops)
+TEST_F(RenderingLoopTest, AForcedCrashStopsAtABreakpointTrapWithoutAWord)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(OrvelForcedCrash(), "^Forced crash requested: stopping the process\n");
+    EXPECT_EXIT(OrvelForcedCrash(), ::testing::KilledBySignal(SIGTRAP), "^$");
 }
 
 TEST_F(RenderingLoopTest, TheFrameIntervalFollowsTheTargetFrameRate)
