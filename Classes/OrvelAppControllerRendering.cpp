@@ -315,6 +315,11 @@ int32_t OrvelSelectedRenderingAPI()
 
 void OrvelInitMainDisplayRendering(int32_t* width, int32_t* height)
 {
+    // The screen's size as the main view is laid out now: the interface may
+    // have turned since the view was made.
+    OrvelAppController* shell = OrvelAppController::Shared();
+    if (shell != nullptr && shell->MainDisplay() != nullptr)
+        shell->MainDisplay()->UpdateScreenSize();
     int32_t targetWidth = 0;
     int32_t targetHeight = 0;
     OrvelTargetRenderingResolution(&targetWidth, &targetHeight);

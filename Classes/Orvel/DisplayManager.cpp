@@ -80,6 +80,13 @@ void DisplayConnection::UpdateScreenSize()
     const float scale = ScreenScale(m_Screen);
     m_ScreenWidth = m_View->BoundsWidth() * scale;
     m_ScreenHeight = m_View->BoundsHeight() * scale;
+    // The GL layer's storage is made from its bounds: they follow the view's,
+    // which a turned interface lays out anew.
+    if (EAGLLayer* layer = m_View->Layer())
+    {
+        layer->boundsWidth = m_View->BoundsWidth();
+        layer->boundsHeight = m_View->BoundsHeight();
+    }
 }
 
 DisplayConnection* DisplayConnection::CreateView(bool useRenderingView, bool showRightAway)

@@ -83,6 +83,10 @@ void OrvelAppController::CreateViewHierarchy()
     m_RootViewController->SetView(m_RootView);
     m_RootViewController->AssignOrvelView(m_MainView.get());
     m_RootViewController->AdoptInterfaceOrientation(StatusBarOrientation());
+    // The root view starts with the screen's bounds, laid out for the status
+    // bar's orientation: a controller that shows another one gets its view in
+    // that orientation's shape, so the surfaces are made in it from the start.
+    LayOutRootViewForRotation(m_RootView, StatusBarOrientation(), m_RootViewController->InterfaceOrientation());
     m_Window->MakeKeyAndVisible();
     SetViewAnimationsEnabled(false);
     ConnectEngineRotationRequests(true);

@@ -1,6 +1,7 @@
 // The platform's handling of the window's root view controller: which
 // orientation it shows and when it turns to the device.
 #include "Classes/UI/ViewControllers.h"
+#include "Platform/UIKit/UIScreen.h"
 #include <optional>
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/UI/OrientationTransforms.h"
@@ -91,6 +92,9 @@ int32_t StatusBarOrientation()
 void LayOutRootViewForRotation(UIView* view, int32_t fromOrientation, int32_t toOrientation)
 {
     const auto landscape = [](int32_t orientation) { return orientation == 3 || orientation == 4; };
+    // A screen of a given shape shows every orientation in that shape.
+    if (UIScreen::MainScreenKeepsItsShape())
+        return;
     if (view != nullptr && landscape(fromOrientation) != landscape(toOrientation))
         view->SetBoundsSize(view->BoundsHeight(), view->BoundsWidth());
 }

@@ -19,6 +19,9 @@ UIScreen& MainScreenObject()
     return s_Main;
 }
 
+// Set by a "-screen" argument: see MainScreenKeepsItsShape.
+bool s_MainScreenKeepsItsShape = false;
+
 std::vector<UIScreen*>& ScreenList()
 {
     static std::vector<UIScreen*> s_Screens{&MainScreenObject()};
@@ -56,6 +59,8 @@ void UIScreen::ConfigureMainScreenFromArguments(int argc, const char* const* arg
         {
             if (!ConfigureMainScreen(argv[i + 1]))
                 std::fprintf(stderr, "Ignoring screen \"%s\": expected WIDTHxHEIGHT@SCALE\n", argv[i + 1]);
+            else
+                s_MainScreenKeepsItsShape = true;
             return;
         }
     }
@@ -93,8 +98,14 @@ void UIScreen::SetScreens(const std::vector<UIScreen*>& screens)
     ScreenList() = screens;
 }
 
+bool UIScreen::MainScreenKeepsItsShape()
+{
+    return s_MainScreenKeepsItsShape;
+}
+
 void UIScreen::ResetScreens()
 {
+    s_MainScreenKeepsItsShape = false;
     ScreenList() = {MainScreen()};
     ConfigureMainScreen("640x1136@2");
 }

@@ -28,7 +28,12 @@ public:
     // screen as it was.
     static bool ConfigureMainScreen(const std::string& value);
     // The same from the process arguments' "-screen" option, when present.
+    // Such a screen keeps the shape it was given: the interface shows every
+    // orientation in it as it is, like a window of that size, where a device's
+    // screen lays its views out anew when the interface turns between
+    // portrait and landscape.
     static void ConfigureMainScreenFromArguments(int argc, const char* const* argv);
+    static bool MainScreenKeepsItsShape();
 
     // Every connected screen, the main screen first.
     static const std::vector<UIScreen*>& Screens();

@@ -87,6 +87,30 @@ def case_game_bundle(player, writer, work):
     play(player, work, bundle, 60)
 
 
+def case_game_orientation(player, writer, work):
+    # Without -screen the bundle's settings decide: the game asks for
+    # landscape, so the default 640 x 1136 screen shows it as 1136 x 640,
+    # drawn whole (the same pixels as a screen given in that shape). A given
+    # -screen keeps the shape it was given.
+    bundle = os.path.join(os.path.dirname(player), "GameBundle")
+    runs = {"default": [], "landscape": ["-screen", "1136x640@2"], "portrait": ["-screen", "640x1136@2"]}
+    shots = {}
+    for name, screen in runs.items():
+        run = os.path.join(work, name)
+        os.makedirs(run)
+        lines = play(player, run, bundle, 90, screen + ["-dumpframes", "90"])
+        resolutions = [line for line in lines if line.startswith("Requesting Resolution: ")]
+        expect(resolutions, "the %s run asked for no resolution" % name)
+        shots[name] = read_png(os.path.join(run, "frame-90.png"))
+        width, height = shots[name][0], shots[name][1]
+        want = (640, 1136) if name == "portrait" else (1136, 640)
+        expect((width, height) == want, "the %s run showed %d x %d, not %d x %d" % ((name, width, height) + want))
+        expect(resolutions[0] == "Requesting Resolution: %dx%d" % want,
+               "the %s run first asked for %s" % (name, resolutions[0]))
+    expect(shots["default"] == shots["landscape"],
+           "the turned default screen draws otherwise than a landscape screen of its size")
+
+
 def case_game_script(player, writer, work):
     # A first scene carrying game script components loads with them: the
     # game's spawner makes the hero from its prefab, the level session wakes.
@@ -1389,6 +1413,7 @@ def expect_touch_layout_frames(work):
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
+    "game-orientation": case_game_orientation,
     "game-data": case_game_data,
     "first-area-fall": case_first_area_fall,
     "first-area-run": case_first_area_run,
