@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
+#include <algorithm>
 #include <utility>
+#include <vector>
+#include "Runtime/Core/Utilities/CommandLine.h"
 
 namespace
 {
@@ -21,6 +25,15 @@ int64_t ParseFrameNumber(const char* option, const char* value)
         return -1;
     }
     return frames;
+}
+
+// The folder a file path names ("." for a bare file name).
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The argument of a switch that names a file or folder; empty (reported)
@@ -45,6 +58,8 @@ ShellSwitches ParseShellSwitches(int argc, const char* const* argv)
 {
     ShellSwitches switches;
     switches.fromProcessEntry = true;
+    // Each argument the player does not know is reported once.
+    std::vector<std::string> reported;
     for (int i = 1; i < argc && argv != nullptr; ++i)
     {
         const char* argument = argv[i];
@@ -71,7 +86,14 @@ ShellSwitches ParseShellSwitches(int argc, const char* const* argv)
                 std::fprintf(stderr, "-screenshot needs the path of a PNG file\n");
             else
             {
-                switches.screenshot = value;
+                // The file is written at the end of the run, on the engine's
+                // worker: a folder it cannot be written to is said now.
+                const std::string folder = FolderOf(value);
+                if (access(folder.c_str(), W_OK) != 0)
+                    std::fprintf(stderr, "-screenshot cannot write \"%s\": the folder \"%s\" %s; it is left out\n", value,
+                                 folder.c_str(), errno == ENOENT ? "does not exist" : "cannot be written to");
+                else
+                    switches.screenshot = value;
                 ++i;
             }
         }
@@ -93,6 +115,27 @@ ShellSwitches ParseShellSwitches(int argc, const char* const* argv)
             {
                 (bundle ? switches.bundle : switches.inputFile) = std::move(path);
                 ++i;
+            }
+        }
+        else if (std::strcmp(argument, "-screen") == 0)
+        {
+            // Read by the platform's screen, which reports a bad value itself.
+            if (value != nullptr)
+                ++i;
+        }
+        else
+        {
+            bool takesValue = false;
+            if (IsEngineCommandLineSwitch(argument, &takesValue))
+            {
+                if (takesValue && value != nullptr && value[0] != '-')
+                    ++i;
+            }
+            else if (std::find(reported.begin(), reported.end(), argument) == reported.end())
+            {
+                reported.emplace_back(argument);
+                std::fprintf(stderr, "%s \"%s\" is not one the player knows; it is left out\n",
+                             argument[0] == '-' ? "The switch" : "The argument", argument);
             }
         }
     }

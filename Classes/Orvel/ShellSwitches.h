@@ -37,7 +37,8 @@ constexpr double kFixedFrameSeconds = 1.0 / 60.0;
 std::string DumpFramePath(uint64_t frame);
 
 // Reads the switches; a bad value ("-frames", "-dumpframes", a switch without
-// its argument) is reported on standard error and left out.
+// its argument) is reported on standard error and left out, and so is, once,
+// an argument that is neither the player's nor the engine's.
 ShellSwitches ParseShellSwitches(int argc, const char* const* argv);
 void SetShellSwitches(const ShellSwitches& switches);
 const ShellSwitches& GetShellSwitches();

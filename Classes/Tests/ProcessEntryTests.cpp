@@ -72,6 +72,31 @@ TEST(ShellSwitchesTest, ReplaySwitchesAreReadAndBadOnesLeftOut)
     EXPECT_FALSE(none.fastFrames);
 }
 
+TEST(ShellSwitchesTest, ArgumentsNeitherThePlayersNorTheEnginesAreReportedOnce)
+{
+    std::vector<const char*> arguments = {"player", "-batchmode", "-BatchMode", "-fmoddebuglevel", "2", "-automated",
+                                          "-screen", "160x120@1", "-headless", "-bogus", "-frames", "3", "-bogus",
+                                          "stray", "-fmodprofiler"};
+    testing::internal::CaptureStderr();
+    const ShellSwitches switches = ParseShellSwitches(static_cast<int>(arguments.size()), arguments.data());
+    const std::string reports = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(switches.headless);
+    EXPECT_EQ(switches.frames, 3) << "an unknown switch does not stop the reading";
+    EXPECT_EQ(reports, "The switch \"-bogus\" is not one the player knows; it is left out\n"
+                       "The argument \"stray\" is not one the player knows; it is left out\n");
+}
+
+TEST(ShellSwitchesTest, AScreenshotIntoAFolderThatCannotBeWrittenIsSaidAndLeftOut)
+{
+    std::vector<const char*> arguments = {"player", "-screenshot", "/no such folder/shot.png", "-screenshot", "shot.png"};
+    testing::internal::CaptureStderr();
+    const ShellSwitches switches = ParseShellSwitches(static_cast<int>(arguments.size()), arguments.data());
+    const std::string reports = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reports, "-screenshot cannot write \"/no such folder/shot.png\": the folder \"/no such folder\" does not "
+                       "exist; it is left out\n");
+    EXPECT_EQ(switches.screenshot, "shot.png") << "a bare name goes to the working folder";
+}
+
 TEST(ShellSwitchesTest, AHeadlessRunEndsByItselfAWindowedOneOnlyWhenAsked)
 {
     ShellSwitches switches;

@@ -22,6 +22,25 @@ void StoreProcessArguments(int argc, const char* const* argv)
     s_Automated = HasCommandLineFlag("automated");
 }
 
+bool IsEngineCommandLineSwitch(const char* argument, bool* takesValue)
+{
+    static const struct
+    {
+        const char* name;
+        bool takesValue;
+    } kSwitches[] = {{"batchmode", false}, {"automated", false}, {"fmodprofiler", false}, {"fmoddebuglevel", true}};
+    for (const auto& known : kSwitches)
+    {
+        if (IsOption(argument, known.name))
+        {
+            if (takesValue != nullptr)
+                *takesValue = known.takesValue;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool HasCommandLineFlag(const char* name)
 {
     if (name == nullptr)

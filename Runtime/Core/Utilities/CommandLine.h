@@ -15,3 +15,7 @@ bool IsInteractiveSession();
 std::vector<std::string> CommandLineValuesOf(const char* name);
 // The first of those values, or the empty text.
 std::string CommandLineValueOf(const char* name);
+// Whether an argument is one of the switches the engine reads ("-batchmode",
+// "-automated", "-fmodprofiler", "-fmoddebuglevel <level>"); takesValue
+// tells whether the next argument belongs to it.
+bool IsEngineCommandLineSwitch(const char* argument, bool* takesValue = nullptr);
