@@ -110,6 +110,26 @@ std::string PreloadGlobalManagers(const char* path)
     return std::string();
 }
 
+std::string DescribePreloadFailure(const char* path)
+{
+    GlobalManagerRecords records;
+    CollectGlobalManagers(path, records);
+    if (records.empty())
+        return "holds no global managers";
+    for (const int slot : kPreloadedSlots)
+    {
+        const ClassID classId = SlotClassId(slot);
+        const char* className = classId != -1 ? ClassIdToName(classId) : nullptr;
+        Object* manager = classId != -1 ? FindGlobalManager(records, classId) : nullptr;
+        if (manager == nullptr)
+            return FormatString("holds no %s for global manager #%i", className != nullptr ? className : "manager", slot);
+        if (!IsClassDerivedFrom(manager->GetClassID(), classId))
+            return FormatString("holds a %s as global manager #%i, not a %s", ClassIdToName(manager->GetClassID()), slot,
+                                className);
+    }
+    return std::string();
+}
+
 std::string PlayerLoadGlobalManagers(const char* path)
 {
     GlobalManagerRecords records;

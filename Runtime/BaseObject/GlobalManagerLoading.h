@@ -32,6 +32,10 @@ Object* FindGlobalManager(const GlobalManagerRecords& records, ClassID classId);
 // The five settings managers needed before graphics exist. Empty on
 // success, else the reason (the first manager that could not be had).
 std::string PreloadGlobalManagers(const char* path);
+// What PreloadGlobalManagers found wrong with the file, as the rest of a
+// sentence that starts with the file ("holds no BuildSettings for global
+// manager #10"); empty when nothing is.
+std::string DescribePreloadFailure(const char* path);
 // Every other global manager, missing ones created from code, then all
 // slots validated. Empty on success, else the reason.
 std::string PlayerLoadGlobalManagers(const char* path);

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/PlayerPrefs.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/HardwareReport.h"
@@ -40,6 +41,11 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     if (!RegularFileExists(JoinPath(dataFolder, kMainDataFile)))
     {
         ConsolePrint("No mainData file was found, quitting player!\n");
+        ConsolePrint("The bundle '%s' cannot start: %s\n", bundlePath.c_str(),
+                     DirectoryExists(dataFolder) ? FormatString("its data folder '%s' holds no file '%s'", dataFolder.c_str(),
+                                                            kMainDataFile).c_str()
+                     : DirectoryExists(bundlePath) ? FormatString("it has no data folder '%s'", dataFolder.c_str()).c_str()
+                                               : "the folder does not exist");
         return false;
     }
     if (PersistentManagerInstance() == nullptr)
@@ -57,6 +63,11 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     if (!error.empty())
     {
         ConsolePrint("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        const std::string unreadable =
+            PersistentManagerInstance() != nullptr ? PersistentManagerInstance()->ReadErrorOfPath(kMainDataFile) : std::string();
+        ConsolePrint("The bundle '%s' cannot start: its data file '%s' %s\n", bundlePath.c_str(),
+                     JoinPath(dataFolder, kMainDataFile).c_str(),
+                     (unreadable.empty() ? DescribePreloadFailure(kMainDataFile) : "cannot be read: " + unreadable).c_str());
         return false;
     }
     return true;

@@ -12,6 +12,7 @@ passed, 1: failed.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -443,6 +444,51 @@ def write_bundle_starting_in(writer, work, scene):
     expect(completed.returncode == 0, "the writer failed (%d):\n%s" % (completed.returncode,
                                                                     completed.stderr.decode("utf-8", "replace")[-3000:]))
     return bundle
+
+
+# The fractions of a file's length the damaged-files case cuts it to, and
+# the game bundle's files the start-up scene loads first: the intro's scene
+# (the second of the list, "level0"), the menu's ("level1", once the intro
+# was seen) and the assets they share.
+CUTS = (0.0, 0.1, 0.5, 0.9)
+DAMAGED_FILES = (("level0", {}), ("level1", {"IntroSeen": 1}), ("sharedassets0.assets", {}))
+UNREADABLE_LINE = re.compile(r"^The data file '(.+)' cannot be read: (it is cut short: [^;]+); none of its objects load$")
+
+
+def play_damaged(player, work, bundle, damaged, preferences, cut):
+    """The bundle with one of its data files cut to that fraction of its length, played for 30 frames."""
+    name = "%s-%d" % (damaged, int(cut * 100))
+    copy = os.path.join(work, name)
+    shutil.copytree(bundle, copy)
+    path = os.path.join(copy, "Data", damaged)
+    with open(path, "rb") as original:
+        data = original.read()
+    with open(path, "wb") as out:
+        out.write(data[:int(len(data) * cut)])
+    run = os.path.join(work, "run-" + name)
+    os.makedirs(run)
+    seed_preferences(os.path.join(run, "home"), preferences)
+    status, stdout, stderr = run_player(player, run, ["-batchmode", "-headless", "-fastframes", "-frames", "30",
+                                                      "-bundle", copy])
+    said = [UNREADABLE_LINE.match(line) for line in stdout.split("\n")]
+    said = [match for match in said if match and os.path.basename(match.group(1)) == damaged]
+    return name, status, said, stdout, stderr
+
+
+def case_damaged_files(player, writer, work):
+    # The files the game's start-up scene goes on to load, cut to nothing, a
+    # tenth, a half and nine tenths: the player says which file cannot be
+    # read and why, and goes on with what it could load (status 0) or ends
+    # with a nonzero status, never with a crash or without a word.
+    import concurrent.futures
+    bundle = os.path.join(os.path.dirname(player), "GameBundle")
+    runs = [(damaged, preferences, cut) for damaged, preferences in DAMAGED_FILES for cut in CUTS]
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        results = list(pool.map(lambda run: play_damaged(player, work, bundle, *run), runs))
+    for name, status, said, stdout, stderr in results:
+        expect(status >= 0, "%s: the player was killed by signal %d:\n%s" % (name, -status, stderr[-3000:]))
+        expect(len(said) == 1, "%s: the player said %d times that the cut file cannot be read (status %d):\n%s" %
+               (name, len(said), status, stdout[-3000:]))
 
 
 # The boss level (tools/GameDataWriter/FourthAreaLevel.cpp and FourthAreaLayout.h).
@@ -1414,6 +1460,7 @@ CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
     "game-orientation": case_game_orientation,
+    "damaged-files": case_damaged_files,
     "game-data": case_game_data,
     "first-area-fall": case_first_area_fall,
     "first-area-run": case_first_area_run,

@@ -30,7 +30,36 @@ bool RefuseToStart(const char*, const char*, int32_t, const char* const*)
 TEST_F(PlayerStartupDeathTest, WithoutMainDataTheEngineDoesNotStart)
 {
     EXPECT_EXIT(StartWithoutGraphics(), ::testing::ExitedWithCode(1),
-                "No mainData file was found, quitting player!\n   engine intialization failed\n");
+                "No mainData file was found, quitting player!\nThe bundle '[^']+' cannot start: its data folder "
+                "'[^']+/Data' holds no file 'mainData'\n   engine intialization failed\n");
+}
+
+TEST_F(PlayerStartupDeathTest, AMainDataThatCannotBeReadIsNamedWithWhatIsWrong)
+{
+    WriteBundle();
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFileToString(bytes, m_Bundle.File("Data/mainData")));
+    const struct
+    {
+        const char* what;
+        std::string contents;
+        const char* said;
+    } cases[] = {
+        {"empty", "", "it is cut short: 0 bytes, less than a file header"},
+        {"cut in half", bytes.substr(0, bytes.size() / 2),
+         "it is cut short: [0-9]+ of the [0-9]+ bytes its header names"},
+        {"a header of another kind", std::string(bytes.size(), '\xff'),
+         "its header names no format this engine reads \\(version [0-9]+\\)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteBufferToNewFile(c.contents.data(), c.contents.size(), m_Bundle.File("Data/mainData")));
+        EXPECT_EXIT(StartWithoutGraphics(), ::testing::ExitedWithCode(1),
+                    std::string("not preload global game manager #0   i=0\nThe bundle '[^']+' cannot start: its data file "
+                                "'[^']+/Data/mainData' cannot be read: ") +
+                        c.said + "\n   engine intialization failed\n");
+    }
 }
 
 TEST_F(PlayerStartupDeathTest, MainDataWithoutBuildSettingsNamesTheMissingManager)
@@ -54,7 +83,8 @@ TEST_F(PlayerStartupDeathTest, MainDataWithoutBuildSettingsNamesTheMissingManage
     ShutdownEngine();
     EXPECT_EXIT(StartWithoutGraphics(), ::testing::ExitedWithCode(1),
                 "PlayerInitEngineNoGraphics settings: Could\\.\\.\\.\\.\\. not preload global game manager #10   "
-                "i=2\n   engine intialization failed\n");
+                "i=2\nThe bundle '[^']+' cannot start: its data file '[^']+/Data/mainData' holds no BuildSettings for "
+                "global manager #10\n   engine intialization failed\n");
 }
 
 TEST_F(PlayerStartupDeathTest, AScriptRuntimeThatRefusesStopsTheLaunch)

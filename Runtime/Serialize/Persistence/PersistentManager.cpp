@@ -144,12 +144,31 @@ SerializedFile* PersistentManager::GetFileRecord(int fileIndex)
     }
     if (!file->InitializeRead(resolved, images, FileCacherRead::kSerializedFileBlockSize,
                               static_cast<size_t>(m_MaxBlockCount), options, 0))
+    {
+        // Said once for each thing wrong: every later ask finds the same file.
+        const std::string reason = file->ReadError().empty() ? "it cannot be read" : file->ReadError();
+        if (record.readError != reason)
+        {
+            record.readError = reason;
+            ErrorString(FormatString("The data file '%s' cannot be read: %s; none of its objects load", resolved.c_str(),
+                                     record.readError.c_str()));
+        }
         return nullptr;
+    }
     SerializedFile* opened = file.get();
     record.file = std::move(file);
     // Registering the externals may add paths, which grows m_Files: `record` is stale after it.
     RegisterFileExternals(fileIndex);
     return opened;
+}
+
+std::string PersistentManager::ReadErrorOfPath(const std::string& path)
+{
+    MutexLock lock(m_MainLock);
+    const int index = PathToIndex(path, false);
+    if (index < 0 || static_cast<size_t>(index) >= m_Files.size())
+        return std::string();
+    return m_Files[static_cast<size_t>(index)].readError;
 }
 
 SerializedFile* PersistentManager::GetSerializedFileForPath(const std::string& path)

@@ -58,6 +58,9 @@ public:
     // path, does not exist or is refused.
     SerializedFile* GetFileRecord(int fileIndex);
     SerializedFile* GetSerializedFileForPath(const std::string& path);
+    // Why the file at that path could not be read when last opened ("it is
+    // cut short: ..."); empty when it was read or never tried.
+    std::string ReadErrorOfPath(const std::string& path);
     bool IsFileOpen(const std::string& path);
     // The blocks (SerializedFile::kMemoryBlockSize bytes each) are borrowed
     // and must outlive the file. The caller makes sure the path is not open.
@@ -162,6 +165,8 @@ private:
     struct FileRecord
     {
         std::unique_ptr<SerializedFile> file;
+        // The file exists but cannot be read: why, as the log said once for each reason.
+        std::string readError;
     };
     struct CaseInsensitiveLess
     {

@@ -102,8 +102,9 @@ bool SerializedFile::InitializeWithReader(CacheReaderBase* reader, int32_t baseO
     m_Reader = reader;
     m_BaseOffset = baseOffset;
     m_ReadOptions = options | kSerializedFileReadOption;
+    m_ReadError.clear();
     if (m_Reader == nullptr)
-        return false;
+        return ReadFails("it cannot be opened");
     return ReadHeader();
 }
 
@@ -111,11 +112,12 @@ bool SerializedFile::ReadHeader()
 {
     // Every sum below is taken in 64 bits: the header's words are untrusted.
     if (m_BaseOffset < 0)
-        return false;
+        return ReadFails("it starts before its container");
     const uint64_t base = static_cast<uint64_t>(m_BaseOffset);
     const uint64_t dataSize = m_Reader->DataSize();
     if (dataSize < kHeaderSize || base + kHeaderSize > dataSize)
-        return false;
+        return ReadFails(FormatString("it is cut short: %llu bytes, less than a file header",
+                                      static_cast<unsigned long long>(dataSize - std::min(dataSize, base))));
 
     uint8_t header[kHeaderSize];
     m_Reader->ReadRange(header, static_cast<size_t>(base), kHeaderSize);
@@ -124,7 +126,13 @@ bool SerializedFile::ReadHeader()
     const uint32_t version = BigEndianWord(header + 8);
     uint32_t dataOffset = BigEndianWord(header + 12);
     if (metadataSize == 0xFFFFFFFFu || version == 1 || version > kHighestFormatVersion)
-        return false;
+        return ReadFails(FormatString("its header names no format this engine reads (version %u)", version));
+    // Every byte its header names must be there.
+    const auto cutShort = [&] {
+        return ReadFails(FormatString("it is cut short: %llu of the %llu bytes its header names",
+                                      static_cast<unsigned long long>(dataSize - base),
+                                      static_cast<unsigned long long>(fileSize)));
+    };
 
     uint8_t endianness;
     uint64_t metadataStart;
@@ -133,8 +141,10 @@ bool SerializedFile::ReadHeader()
     if (version == kHighestFormatVersion)
     {
         // The metadata must fit inside the file before anything is allocated for it.
-        if (base + fileSize > dataSize || dataOffset > fileSize || kHeaderSize + uint64_t(metadataSize) > fileSize)
-            return false;
+        if (base + fileSize > dataSize)
+            return cutShort();
+        if (dataOffset > fileSize || kHeaderSize + uint64_t(metadataSize) > fileSize)
+            return ReadFails("its header's sizes do not fit each other");
         endianness = header[16];
         metadataStart = base + kHeaderSize;
         metadataLength = metadataSize;
@@ -142,8 +152,10 @@ bool SerializedFile::ReadHeader()
     }
     else
     {
-        if (metadataSize == 0 || base + fileSize > dataSize || metadataSize > fileSize)
-            return false;
+        if (base + fileSize > dataSize)
+            return cutShort();
+        if (metadataSize == 0 || metadataSize > fileSize)
+            return ReadFails("its header's sizes do not fit each other");
         const uint64_t endiannessAt = base + fileSize - metadataSize;
         m_Reader->ReadRange(&endianness, static_cast<size_t>(endiannessAt), 1);
         metadataStart = endiannessAt + 1;
@@ -152,12 +164,12 @@ bool SerializedFile::ReadHeader()
         objectLimit = fileSize - metadataSize;
     }
     if (endianness > 1)
-        return false;
+        return ReadFails("its header is damaged");
     m_Endianness = endianness;
 
     MetadataBuffer metadata(static_cast<size_t>(metadataLength));
     if (metadata.bytes == nullptr)
-        return false;
+        return ReadFails("its object table does not fit in memory");
     m_Reader->ReadRange(metadata.bytes, static_cast<size_t>(metadataStart), static_cast<size_t>(metadataLength));
     const bool parsed =
         endianness == 0
@@ -166,9 +178,15 @@ bool SerializedFile::ReadHeader()
     if (!parsed)
     {
         ErrorString(FormatString("Failed to read file '%s' because it is corrupted.", m_Reader->StreamName()));
-        return false;
+        return ReadFails("its object table is damaged");
     }
     return true;
+}
+
+bool SerializedFile::ReadFails(const std::string& reason)
+{
+    m_ReadError = reason;
+    return false;
 }
 
 SerializedFile::ObjectTable::const_iterator SerializedFile::FindEntry(int32_t pathId) const

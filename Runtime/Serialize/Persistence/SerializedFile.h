@@ -101,6 +101,9 @@ public:
     const ObjectTable& GetObjects() const { return m_Objects; }
     const ExternalTable& GetExternalReferences() const { return m_Externals; }
     uint8_t GetEndianness() const { return m_Endianness; }
+    // Why the last InitializeRead failed, as the end of a sentence that
+    // starts with the file's name ("it is cut short: ..."); empty after a success.
+    const std::string& ReadError() const { return m_ReadError; }
     bool IsDirty() const { return m_Dirty; }
     bool IsFromMemory() const { return m_FromMemory; }
     uint32_t GetReadOptions() const { return m_ReadOptions; }
@@ -118,6 +121,8 @@ private:
     bool InitializeWithReader(CacheReaderBase* reader, int32_t baseOffset, uint32_t options);
     void FreeReader();
     bool ReadHeader();
+    // Keeps why the file cannot be read; always false.
+    bool ReadFails(const std::string& reason);
     // Parses the metadata in the file's byte order; logs what it refuses.
     bool ReadMetadata(uint32_t version, uint32_t dataOffset, const uint8_t* metadata, size_t length, uint64_t objectLimit);
     bool ReadMetadataSwapped(uint32_t version, uint32_t dataOffset, const uint8_t* metadata, size_t length,
@@ -128,6 +133,7 @@ private:
     int32_t m_BaseOffset = 0;
     ObjectTable m_Objects;
     uint8_t m_Endianness = 0;
+    std::string m_ReadError;
     bool m_Dirty = false;
     bool m_FromMemory = false;
     bool m_BigEndianReported = false;

@@ -73,6 +73,8 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Streaming/BuildSettings.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
@@ -377,6 +379,43 @@ TEST_F(GameBundleData, TheMusicDecodesToTheLengthItWasWrittenWith)
         EXPECT_NEAR(clip->GetLength(), written.seconds, 0.010);
     }
     EXPECT_EQ(paths, (std::set<std::string>{N::kFirstAreaMusic, N::kSecondAreaMusic, N::kThirdAreaMusic, N::kFourthAreaMusic}));
+}
+
+TEST_F(GameBundleData, ACutLevelFileIsNamedWithWhatIsWrongAndLoadsNothing)
+{
+    // Each scene after the first has a file of its own ("level" + index - 1):
+    // cut to nothing, a tenth, a half and nine tenths, its load ends, says
+    // which file cannot be read and why, and brings none of its objects.
+    const int32_t count = Build().GetSceneCount();
+    ASSERT_GT(count, 1);
+    for (int32_t index = 1; index < count; ++index)
+    {
+        const std::string path = m_Bundle.Path() + "/Data/level" + std::to_string(index - 1);
+        std::string whole;
+        ASSERT_TRUE(ReadWholeFileToString(whole, path)) << path;
+        for (const double cut : {0.0, 0.1, 0.5, 0.9})
+        {
+            SCOPED_TRACE(path + " cut to " + std::to_string(cut));
+            const std::string part = whole.substr(0, static_cast<size_t>(static_cast<double>(whole.size()) * cut));
+            ASSERT_TRUE(WriteBufferToNewFile(part.data(), part.size(), path));
+            size_t said = 0;
+            size_t loaded = 0;
+            {
+                const TestSupport::LogCapture log;
+                ASSERT_NO_FATAL_FAILURE(LoadScene(index));
+                const std::string expected = "The data file '" + path + "' cannot be read: it is cut short: ";
+                for (const TestSupport::LoggedEntry& entry : log.Entries())
+                    said += std::string(entry.message).rfind(expected, 0) == 0 ? 1 : 0;
+                std::vector<::Object*> found;
+                FindAllObjectsOfClass(GameObject::kClassID, &found, true);
+                for (::Object* object : found)
+                    loaded += object->IsPersistent() ? 0 : 1;
+            }
+            EXPECT_EQ(said, 1u);
+            EXPECT_EQ(loaded, 0u) << "a file that cannot be read brings no objects";
+        }
+        ASSERT_TRUE(WriteBufferToNewFile(whole.data(), whole.size(), path));
+    }
 }
 
 TEST_F(GameBundleData, EveryLevelSetsItselfUpAsTheCodeExpects)
