@@ -6,7 +6,8 @@
 Checks, each reported with its file and line:
 - line length: no line of any Markdown file of the project (every *.md below
   ROOT, outside .git and build folders) is longer than 120 characters;
-- commands: every command line in the README's fenced or indented code blocks
+- commands: every command line in the fenced or indented code blocks of the
+  README and docs/*.md (a line ending in a backslash going on in the next)
   starts with a program that exists: a path in the tree, a program on PATH,
   or a path in a build folder ("build/...", "build-*/...") that is the output
   of a target the build defines. The build's targets come from FILE, written
@@ -150,10 +151,28 @@ def build_output_exists(path, targets):
     return False
 
 
+def manual_pages(root):
+    docs = os.path.join(root, "docs")
+    names = sorted(n for n in os.listdir(docs) if n.endswith(".md")) if os.path.isdir(docs) else []
+    return ["README.md"] + [os.path.join("docs", n) for n in names]
+
+
 def check_commands(root, report, targets):
-    path = "README.md"
+    for path in manual_pages(root):
+        check_page_commands(root, path, report, targets)
+
+
+def check_page_commands(root, path, report, targets):
     text = read_text(os.path.join(root, path))
+    pending = None
     for number, line in code_blocks(text):
+        # A line ending in a backslash goes on in the next.
+        if pending is not None:
+            number, line = pending[0], pending[1] + " " + line
+            pending = None
+        if line.endswith("\\"):
+            pending = (number, line[:-1])
+            continue
         for program in command_programs(line):
             if program == "cd":
                 continue
@@ -205,9 +224,7 @@ def prose(text):
 
 def check_paths(root, report):
     top = {name for name in os.listdir(root) if not BUILD_FOLDER.match(name)}
-    pages = ["README.md"] + sorted(os.path.join("docs", n) for n in os.listdir(os.path.join(root, "docs"))
-                                   if n.endswith(".md"))
-    for page in pages:
+    for page in manual_pages(root):
         text = read_text(os.path.join(root, page))
         body = prose(text)
 

@@ -45,6 +45,9 @@ FRAME = """# One frame
 
 The loop is in `Runtime/Core/Loop.cpp` and `Runtime/Core/Loop` names its stem; `Runtime/<subsystem>/` is a
 placeholder, `build/Classes/Player` a build path and `Elsewhere/Thing.h` not a folder of the tree.
+
+    tools/run.sh --long-option \\
+        --continued value
 """
 
 README = """# Tree
@@ -114,7 +117,9 @@ class DocsCheckTest(unittest.TestCase):
             "program not on PATH": ("README.md", ("&& python3", "&& no-such-program-here"), "'no-such-program-here'"),
             "build path no target makes": ("README.md", ("build/Classes/Player", "build/Classes/Gone"),
                                            "'build/Classes/Gone': no target of the build makes it"),
-            "missing path in docs": ("docs/frame.md", "And `Runtime/Core/Gone.h`.\n", "docs/frame.md:5: names 'Runtime/Core/Gone.h'"),
+            "missing path in docs": ("docs/frame.md", "And `Runtime/Core/Gone.h`.\n", "docs/frame.md:8: names 'Runtime/Core/Gone.h'"),
+            "missing script in a docs block": ("docs/frame.md", ("tools/run.sh --long", "tools/gone.sh --long"),
+                                               "docs/frame.md:6: command 'tools/gone.sh'"),
             "missing link target": ("docs/frame.md", "[x](audio.md)\n", "links to 'audio.md'"),
             "missing heading": ("docs/architecture.md", ("frame.md#one-frame", "frame.md#two-frames"), "has no such heading"),
             "module out of order": ("docs/architecture.md",
