@@ -19,6 +19,8 @@ Checks, each reported with its file and line:
   of a file such as a header without its ".h"); names with placeholders
   (<...>, *, %, $) are left alone; every relative link target exists, and a
   link's "#anchor" is a heading of the page it points to;
+- folders: the README's tables have a row for every top folder of the tree
+  and every folder of Runtime/;
 - modules: the module table of docs/architecture.md (its rows' second
   column) lists exactly ORVEL_MODULES of the top-level CMakeLists.txt, in
   order.
@@ -298,6 +300,31 @@ def check_module_table(root, report):
     report.fail(page, first_line, "the module table does not match ORVEL_MODULES (%s)" % "; ".join(detail))
 
 
+def check_folder_map(root, report):
+    """The README's folder table has a row for every top folder and every Runtime/ folder."""
+    page = "README.md"
+    listed = set()
+    table_line = 1
+    for number, line in enumerate(read_text(os.path.join(root, page)).splitlines(), 1):
+        if line.startswith("|"):
+            first = line.strip().strip("|").split("|")[0].strip()
+            for name in re.findall(r"`([^`]+)`", first):
+                if table_line == 1:
+                    table_line = number
+                listed.add(name.rstrip("/"))
+    folders = [name for name in sorted(os.listdir(root))
+               if os.path.isdir(os.path.join(root, name)) and name not in (".git", "__pycache__")
+               and not BUILD_FOLDER.match(name) and not os.path.exists(os.path.join(root, name, "CMakeCache.txt"))]
+    runtime = os.path.join(root, "Runtime")
+    if os.path.isdir(runtime):
+        folders += ["Runtime/" + name for name in sorted(os.listdir(runtime)) if os.path.isdir(os.path.join(runtime, name))]
+    for folder in folders:
+        if folder == "Runtime":
+            continue
+        if folder not in listed:
+            report.fail(page, table_line, "the folder table has no row for %s/" % folder)
+
+
 def main(argv):
     targets_file = None
     build_dir = None
@@ -319,6 +346,7 @@ def main(argv):
     check_commands(root, report, read_targets(targets_file, build_dir))
     check_paths(root, report)
     check_module_table(root, report)
+    check_folder_map(root, report)
     for error in report.errors:
         print(error)
     if report.errors:

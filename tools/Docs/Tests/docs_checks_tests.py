@@ -65,6 +65,13 @@ CC=clang build/Classes/Player -frames 3 && python3 tools/run.sh
 - a list item
     that continues indented, not code: missing/script.sh
 
+| folder | what |
+|---|---|
+| `Platform/` | platform |
+| `Runtime/Core/` | core |
+| `Runtime/IMGUI/` | the GUI |
+| `docs/`, `tools/` | the manual, the tools |
+
 See [docs/architecture.md](docs/architecture.md).
 """
 
@@ -111,7 +118,9 @@ class DocsCheckTest(unittest.TestCase):
     def test_planted_faults_fail_at_their_place(self):
         # name: (file, text appended or replacement (old, new), what the report names)
         cases = {
-            "long line in a nested page": ("Game/Notes/readme.md", "y" * 121 + "\n", "Game/Notes/readme.md:1: line of 121"),
+            "long line in a nested page": ("tools/Notes/readme.md", "y" * 121 + "\n", "tools/Notes/readme.md:1: line of 121"),
+            "folder without a row": ("Extra/file.txt", "\n", "the folder table has no row for Extra/"),
+            "Runtime folder without a row": ("Runtime/Audio/file.txt", "\n", "the folder table has no row for Runtime/Audio/"),
             "long README line": ("README.md", "z" * 130 + "\n", "line of 130"),
             "missing script": ("README.md", ("tools/run.sh\n\nOr", "tools/gone.sh\n\nOr"), "'tools/gone.sh': no such file"),
             "program not on PATH": ("README.md", ("&& python3", "&& no-such-program-here"), "'no-such-program-here'"),
@@ -140,7 +149,8 @@ class DocsCheckTest(unittest.TestCase):
                     write(self.root, path, (before or "") + change)
                 status, output = self.run_check()
                 if before is None:
-                    os.remove(full)
+                    # The planted file's folder is new too.
+                    shutil.rmtree(os.path.dirname(full))
                 else:
                     write(self.root, path, before)
                 self.assertEqual(status, 1, output)
