@@ -109,6 +109,11 @@ uint64_t BehaviourListsEpoch();
 // above moved). The pass runs from that copy while nothing changes; once
 // anything does, the rest of the pass is walked on the list exactly as the
 // safe iteration above does it.
+// Started script components are called straight from the copy: the pass
+// calls the runtime's invoker of the method on the script instance and hands
+// what it throws to the scripting bridge, without touching the behaviour or
+// its game object. The copy is not kept across changes: any change costs one
+// list walk at the next pass.
 class BaseBehaviourManager
 {
 public:

@@ -9,6 +9,56 @@ which start in FirstArea_1), is played headless at the fixed frame time, its
 frames back to back. The probe's FrameProbe logs the scene as loaded and the
 hero's place every few frames; the cases read those lines. Exit status 0:
 passed, 1: failed.
+
+What the cases hold (docs/game-data.md tells what the bundle holds):
+
+- game-data and the first-area cases: the data holds to the game's names;
+  the hero falls onto the ground and its sprite stands on the ground's in the
+  last frame; the right key held through recorded input runs it through the
+  three coins, over the spikes (one hit point) and into the exit, after which
+  the preferences hold "Coins", "FirstArea_2" = 1 and the
+  "Item_FirstArea_L1_" keys.
+- first-area-strike: running right with the attack key (x, Melee_P1) tapped,
+  the hero strikes the walker once (Damaged, 10 left) and again (Died, gone).
+- scene-flow: with fresh preferences the start-up scene loads the intro,
+  which left alone stores nothing; a recorded tap on the skip button stores
+  "IntroSeen" = 1 and FirstArea_1 loads. A relaunch goes from the start-up
+  scene to the menu, whose state goes from 0 to 1 on the return key. A third
+  launch taps the start prompt, Play, the first area and its level 1
+  (touches at the buttons' screen points), which loads the intro (the level
+  is the intro's guarded scene) and, on its skip, FirstArea_1, with the menu
+  states 0, 1, 2, 3 in turn, the level screen's art and caption glyphs in
+  frame 265, and the shop's stored "ShopSeed" and "FirstShopEntry" kept from
+  the first menu. Two fresh homes play the same frames.
+- timed-level-run: runs right with two jumps through the five targets, then
+  finds "FirstArea_2_BestTime" (the time from the first input to the last
+  shatter), the three "FirstArea_2_TimeRecord<k>_Set" flags, their 300 coins
+  and "FirstArea_3" in the store (a slower relaunch keeps the best time and
+  pays no record twice); its drawn frames show each standing target and none
+  shattered, and a ground-only run leaves the raised targets, completion and
+  keys away.
+- first-area-full-run: plays the level once, and twice in parallel, with a
+  recorded stick (joystick axis 0, read by Horizontal_P1 beside the arrow
+  keys; Vertical_P1 reads axis 1), keys and touches (the attack button under
+  the UI camera) and the preferences seeded with "IntroPanSeen" and
+  "FirstLevelControlsShown": start, three coins, the walker hit by key and
+  killed by touch, the spikes' hit, the exit, in that order, then "Coins",
+  "FirstArea_2" = 1 and the "Item_FirstArea_L1_" keys saved. Its frame 350
+  (-dumpframes) shows the hero's colour inside the box its logged place and
+  the camera give and one hit-point icon per hit point left, and both runs
+  log the same lines and dump the same PNG bytes.
+- first-area-pause: a tap on the HUD's pause button holds the hero still
+  until the back key resumes.
+- timed-level-results: the HUD's hit points and the hint, the panel, the
+  stars one by one, the bar, its menu button into the menu.
+- first-area-results: the empty slots, the coins panel, the attack key's
+  shortcut into the menu, the shop's hint first for a player with more than
+  1500 coins.
+- boss-level-hud: the boss level's hit points.
+- boss-patterns, boss-defeat (five strikes, the gate, the ending loads) and
+  ending-pages (three dumped pages).
+- menu-touch-layout: a dragged jump handle's button saved as "TouchJump", the
+  frames of each screen, no script error.
 """
 import os
 import re

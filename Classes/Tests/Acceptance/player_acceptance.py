@@ -7,6 +7,9 @@ Each case runs the player in a fresh home (ORVEL_HOME) on the default
 bundle beside the executable, or on a damaged copy of it, and checks its
 exit status and output. Exit status 0: passed, 1: failed, 77: skipped (the
 reason is printed).
+
+deterministic: two -fastframes runs with the same recorded input show the
+same frames.
 """
 import os
 import random

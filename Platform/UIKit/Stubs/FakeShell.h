@@ -4,7 +4,8 @@
 #include <string>
 #include "Platform/UIKit/ShellServices.h"
 
-// Stand-in for the application shell until it is built: defines the shell
+// Stand-in for the application shell in engine tests and tools, which do
+// not link the shell (Classes/): defines the shell
 // services the engine calls, answers them from what tests set, and counts
 // the calls of each. Counting allocates nothing, so it can watch every frame.
 class FakeShell

@@ -55,6 +55,9 @@ inline void* PlaceHeader(void* raw, size_t size, int align)
 // Small blocks come from TLSF pools of a fixed size, large ones straight from
 // the low-level allocator. Each block carries the general allocator's header
 // (size << 1 | pad flag just below the user pointer, the pad below that).
+// Allocate and free from the front pool are inline here (the class is final,
+// so direct calls need no dispatch); the mutex is skipped while no second
+// thread has ever run, and taken on every call once one may.
 template<class LLAlloc>
 class DynamicHeapAllocator final : public BaseAllocator
 {

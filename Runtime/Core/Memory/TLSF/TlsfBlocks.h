@@ -117,7 +117,8 @@ inline void Mapping(size_t size, int& fl, int& sl)
 }
 
 // The smallest size of list (fl, sl), and the first size beyond it: the
-// bounds Mapping draws, computed without finding a highest bit.
+// bounds Mapping draws, computed without finding a highest bit (slow on the
+// machines measured): whether a block keeps its list is told from these.
 inline size_t ListFloor(int fl, int sl)
 {
     return fl == 0 ? size_t(sl) << 3 : size_t(kSecondLevelCount + sl) << (fl + kFirstLevelShift - 1 - kSecondLevelLog2);
