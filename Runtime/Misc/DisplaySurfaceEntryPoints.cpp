@@ -2,6 +2,7 @@
 // shell's buffers (through the selected device's display-surface set), the
 // scaling of a lower-resolution frame onto the screen, disconnected screens
 // and the script-visible display list.
+#include <cstdint>
 #include <string>
 #include <vector>
 #include "Platform/UIKit/ShellServices.h"
@@ -69,7 +70,8 @@ std::vector<UIScreen*> AvailableDisplays()
 
 // A query of a display that is not there is reported once, not at every
 // camera's every frame; a change of the display count reports it again.
-int s_ReportedMissingDisplay = -1;
+constexpr int kNoDisplayReported = INT32_MIN;
+int s_ReportedMissingDisplay = kNoDisplayReported;
 size_t s_ReportedDisplayCount = 0;
 
 // The OpenGL ES 2.0 device serves API ids 1 and 2; every other id (but
@@ -357,7 +359,7 @@ void* EngineDisplaySurfaceForIndex(int32_t displayIndex)
     if (displayIndex > 0 && static_cast<size_t>(displayIndex) < available.size())
     {
         if (s_ReportedMissingDisplay == displayIndex)
-            s_ReportedMissingDisplay = -1;
+            s_ReportedMissingDisplay = kNoDisplayReported;
         return available[static_cast<size_t>(displayIndex)];
     }
     if (s_ReportedMissingDisplay != displayIndex || s_ReportedDisplayCount != available.size())
