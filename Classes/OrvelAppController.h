@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "Platform/EGL/ScreenWindow.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UITouch.h"
 
@@ -17,6 +18,7 @@ class RecordedInput;
 struct ShellSwitches;
 class MTLDevice;
 class OrvelView;
+class UIScreen;
 class UIView;
 class UIWindow;
 class OrvelViewControllerBase;
@@ -151,6 +153,13 @@ public:
     // return brings it back to the foreground and active; the keyboard
     // focus reaches the scripts; pointers become touches on the main view.
     void HandleWindowEvent(const ScreenWindowEvent& event);
+    // The platform's screen list follows SDL's video displays (in window
+    // mode, from the window's opening and at every display event): the main
+    // screen stands for the first display, every further one has a screen
+    // of its bounds (scale 1) that connects when the display appears and
+    // disconnects when it goes. A display is known again by its name and
+    // bounds, whatever its index became.
+    void SyncScreensWithDisplays(const std::vector<VideoDisplay>& displays);
     bool IsQuitRequested() const { return m_QuitRequested; }
 
     // The main view, made by `InitOrvelViewImpl` (the main display's view).
@@ -254,6 +263,13 @@ private:
     // touches stay alive a while since the touch table compares addresses.
     std::map<int64_t, std::unique_ptr<UITouch>> m_PointerTouches;
     std::deque<std::unique_ptr<UITouch>> m_EndedTouches;
+    // The screens of SDL's displays after the first, with the display each is.
+    struct VideoScreen
+    {
+        VideoDisplay display;
+        std::unique_ptr<UIScreen> screen;
+    };
+    std::vector<VideoScreen> m_VideoScreens;
 };
 
 // The application delegate's class name as the process entry gives it to

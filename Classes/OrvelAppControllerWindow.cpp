@@ -22,7 +22,41 @@ bool OrvelAppController::OpenScreenWindow()
     const UIScreen* main = UIScreen::MainScreen();
     m_OpenedWindow = ScreenWindow::OpenWhereDisplayExists(static_cast<int>(main->BoundsWidth()),
                                                           static_cast<int>(main->BoundsHeight()), kWindowTitle);
+    if (m_OpenedWindow)
+        SyncScreensWithDisplays(ScreenWindow::VideoDisplays());
     return m_OpenedWindow;
+}
+
+void OrvelAppController::SyncScreensWithDisplays(const std::vector<VideoDisplay>& displays)
+{
+    std::vector<bool> known(displays.size(), false);
+    std::vector<VideoScreen> kept;
+    for (VideoScreen& entry : m_VideoScreens)
+    {
+        size_t found = 1;
+        while (found < displays.size() && (known[found] || !(displays[found] == entry.display)))
+            ++found;
+        if (found < displays.size())
+        {
+            known[found] = true;
+            entry.screen->SetDisplayIndex(static_cast<int>(found));
+            kept.push_back(std::move(entry));
+            continue;
+        }
+        // Its display connection goes (window and surface) before the screen.
+        UIScreen::Disconnect(entry.screen.get());
+    }
+    m_VideoScreens = std::move(kept);
+    for (size_t index = 1; index < displays.size(); ++index)
+    {
+        if (known[index] || displays[index].width <= 0 || displays[index].height <= 0)
+            continue;
+        auto screen = std::make_unique<UIScreen>(displays[index].width, displays[index].height, 1.0);
+        screen->SetDisplayIndex(static_cast<int>(index));
+        UIScreen* connecting = screen.get();
+        m_VideoScreens.push_back({displays[index], std::move(screen)});
+        UIScreen::Connect(connecting);
+    }
 }
 
 void OrvelAppController::InstallRunLoopSources()
@@ -101,6 +135,11 @@ void OrvelAppController::HandleWindowEvent(const ScreenWindowEvent& event)
     case ScreenWindowEvent::ReturnPressed:
     case ScreenWindowEvent::EscapePressed:
         KeyboardDelegate::HandleWindowTyping(event);
+        break;
+    case ScreenWindowEvent::DisplayConnected:
+    case ScreenWindowEvent::DisplayDisconnected:
+        // SDL's list is read whole: its indices move when a display goes.
+        SyncScreensWithDisplays(ScreenWindow::VideoDisplays());
         break;
     case ScreenWindowEvent::KeyPressed:
     case ScreenWindowEvent::KeyReleased:

@@ -115,6 +115,19 @@ void EnsureDisplaySurface(DisplayConnection* connection)
     if (main != nullptr && main->Surface() != nullptr)
         StartDisplayFrameMTL(main->SurfaceMTL());
 }
+
+// The connection of a screen the engine names (none: the default display,
+// the main one); a screen the shell has no display for (gone, or never one)
+// is reported and gives none.
+DisplayConnection* QueriedDisplay(UIScreen* screen, const char* query)
+{
+    DisplayConnection* connection =
+        screen != nullptr ? DisplayManager::Instance().Display(screen) : DisplayManager::Instance().MainDisplay();
+    if (connection == nullptr)
+        std::fprintf(stderr, "%s: no display for screen %p (%d connected); nothing is built or returned\n", query,
+                     static_cast<void*>(screen), DisplayManager::Instance().DisplayCount());
+    return connection;
+}
 } // namespace
 
 int32_t OrvelCountDisplays()
@@ -129,7 +142,7 @@ int32_t OrvelIsDisplayAvailable(UIScreen* screen)
 
 void OrvelDisplaySurfaceSize(UIScreen* screen, int32_t* width, int32_t* height)
 {
-    DisplayConnection* connection = DisplayManager::Instance().Display(screen);
+    DisplayConnection* connection = QueriedDisplay(screen, "OrvelDisplaySurfaceSize");
     if (connection == nullptr)
         return;
     EnsureDisplaySurface(connection);
@@ -141,7 +154,7 @@ void OrvelDisplaySurfaceSize(UIScreen* screen, int32_t* width, int32_t* height)
 
 void OrvelDisplayRenderBuffers(UIScreen* screen, RenderSurfaceBase** color, RenderSurfaceBase** depth)
 {
-    DisplayConnection* connection = DisplayManager::Instance().Display(screen);
+    DisplayConnection* connection = QueriedDisplay(screen, "OrvelDisplayRenderBuffers");
     if (connection == nullptr)
         return;
     EnsureDisplaySurface(connection);
@@ -153,7 +166,7 @@ void OrvelDisplayRenderBuffers(UIScreen* screen, RenderSurfaceBase** color, Rend
 
 void OrvelDisplayRequestRenderingResolution(UIScreen* screen, int32_t width, int32_t height)
 {
-    DisplayConnection* connection = DisplayManager::Instance().Display(screen);
+    DisplayConnection* connection = QueriedDisplay(screen, "OrvelDisplayRequestRenderingResolution");
     if (connection == nullptr)
         return;
     EnsureDisplaySurface(connection);
@@ -239,5 +252,6 @@ void InstallDisplayFunctions()
     s_Functions.requestRenderingResolution = [](void* display, int32_t width, int32_t height) {
         OrvelDisplayRequestRenderingResolution(static_cast<UIScreen*>(display), width, height);
     };
+    s_Functions.displayCount = &OrvelCountDisplays;
     SetDisplayShellFunctions(&s_Functions);
 }

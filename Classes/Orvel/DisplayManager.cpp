@@ -1,6 +1,8 @@
 #include "Classes/Orvel/DisplayManager.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Orvel/MetalDevice.h"
 #include "Classes/Orvel/MetalHelper.h"
@@ -8,6 +10,7 @@
 #include "Classes/Orvel/ShellAssert.h"
 #include "Classes/OrvelAppController.h"
 #include "Classes/UI/OrvelView.h"
+#include "Platform/EGL/ScreenWindow.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/ShellServices.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -59,6 +62,9 @@ DisplayConnection::~DisplayConnection()
 {
     DestroySurface(m_Surface);
     m_Surface = nullptr;
+    // The surface's contexts drew on the window: it goes after them.
+    ScreenWindow::CloseOnDisplay(m_PlatformWindow);
+    m_PlatformWindow = nullptr;
 }
 
 OrvelDisplaySurfaceGLES* DisplayConnection::SurfaceGLES() const
@@ -106,6 +112,18 @@ DisplayConnection* DisplayConnection::CreateView(bool useRenderingView, bool sho
         // A plain view draws nothing here: every secondary view renders.
         m_OwnedView = std::make_unique<OrvelRenderingView>(0.0F, 0.0F, width, height);
         m_View = m_OwnedView.get();
+        if (ScreenWindow::IsOpen())
+        {
+            std::string error;
+            const std::string title = "Player (display " + std::to_string(m_Screen->DisplayIndex()) + ")";
+            m_PlatformWindow = ScreenWindow::OpenOnDisplay(m_Screen->DisplayIndex(), static_cast<int>(width),
+                                                           static_cast<int>(height), title.c_str(), &error);
+            if (m_PlatformWindow == nullptr)
+                std::fprintf(stderr, "No window for display %d: %s; it draws off screen\n", m_Screen->DisplayIndex(),
+                             error.c_str());
+        }
+        if (m_View->Layer() != nullptr)
+            m_View->Layer()->window = m_PlatformWindow;
     }
     m_View->SetContentScaleFactor(ScreenScale(m_Screen));
     UpdateScreenSize();

@@ -23,6 +23,9 @@ public:
     UIScreen* Screen() const { return m_Screen; }
     OrvelRenderingView* View() const { return m_View; }
     bool WindowVisible() const { return m_WindowVisible; }
+    // A secondary screen's own SDL window in window mode (null headless and
+    // for the main screen, whose window is the application's).
+    void* PlatformWindow() const { return m_PlatformWindow; }
     // The screen buffer size in pixels.
     double ScreenWidth() const { return m_ScreenWidth; }
     double ScreenHeight() const { return m_ScreenHeight; }
@@ -33,7 +36,9 @@ public:
 
     void UpdateScreenSize();
     // The main screen's view is the application's main view; any other
-    // screen gets a rendering view of its bounds. Nothing when a view exists.
+    // screen gets a rendering view of its bounds, shown on a window of its
+    // own on the screen's display in window mode and drawn off screen
+    // headless. Nothing when a view exists.
     DisplayConnection* CreateView(bool useRenderingView, bool showRightAway = true);
     void ShouldShowWindow(bool show);
     void InitRendering();
@@ -48,6 +53,7 @@ private:
     OrvelRenderingView* m_View = nullptr;
     std::unique_ptr<OrvelRenderingView> m_OwnedView;
     bool m_WindowVisible = false;
+    void* m_PlatformWindow = nullptr;
     double m_ScreenWidth = 0;
     double m_ScreenHeight = 0;
     OrvelDisplaySurfaceBase* m_Surface = nullptr;

@@ -2,6 +2,8 @@
 // that come and go, secondary displays built on first use, and the small
 // display services.
 #include <gtest/gtest.h>
+#include <functional>
+#include <string>
 #include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Classes/UI/OrvelView.h"
@@ -153,4 +155,56 @@ TEST_F(DisplayManagerTest, ADisconnectedScreenGivesItsCamerasBackToTheBackBuffer
     EXPECT_EQ(onMain->GetTargetDepthSurface(), mainDepth);
     DestroyObjectImmediate(onSecond->GetGameObjectPtr());
     DestroyObjectImmediate(onMain->GetGameObjectPtr());
+}
+
+// The engine may name a screen that has gone (or never had a display): each
+// query says so and builds and returns nothing; no screen is the main display.
+TEST_F(DisplayManagerTest, AQueryOfAScreenWithoutADisplayIsReportedAndChangesNothing)
+{
+    Launch();
+    UIScreen gone(800, 600, 1);
+    UIScreen::Connect(&gone);
+    UIScreen::Disconnect(&gone);
+    UIScreen never(640, 480, 1);
+    const int32_t displays = OrvelCountDisplays();
+    for (UIScreen* screen : {&gone, &never})
+    {
+        SCOPED_TRACE(screen == &gone ? "gone" : "never connected");
+        const struct
+        {
+            const char* name;
+            std::function<void()> query;
+        } queries[] = {
+            {"OrvelDisplaySurfaceSize",
+             [screen] {
+                 int32_t width = -7, height = -7;
+                 OrvelDisplaySurfaceSize(screen, &width, &height);
+                 EXPECT_EQ(width, -7);
+                 EXPECT_EQ(height, -7);
+             }},
+            {"OrvelDisplayRenderBuffers",
+             [screen] {
+                 RenderSurfaceBase* color = nullptr;
+                 RenderSurfaceBase* depth = nullptr;
+                 OrvelDisplayRenderBuffers(screen, &color, &depth);
+                 EXPECT_EQ(color, nullptr);
+                 EXPECT_EQ(depth, nullptr);
+             }},
+            {"OrvelDisplayRequestRenderingResolution", [screen] { OrvelDisplayRequestRenderingResolution(screen, 320, 240); }},
+        };
+        for (const auto& q : queries)
+        {
+            testing::internal::CaptureStderr();
+            q.query();
+            const std::string printed = testing::internal::GetCapturedStderr();
+            EXPECT_NE(printed.find(std::string(q.name) + ": no display for screen"), std::string::npos) << printed;
+        }
+        EXPECT_EQ(DisplayManager::Instance().Display(screen), nullptr);
+    }
+    EXPECT_EQ(OrvelCountDisplays(), displays);
+
+    int32_t width = 0, height = 0;
+    OrvelDisplaySurfaceSize(nullptr, &width, &height);
+    EXPECT_EQ(width, static_cast<int32_t>(MainSurface().systemWidth));
+    EXPECT_EQ(height, static_cast<int32_t>(MainSurface().systemHeight));
 }

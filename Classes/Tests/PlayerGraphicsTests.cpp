@@ -25,6 +25,9 @@
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/RenderEnvironment.h"
+#include "Classes/Orvel/DisplayInterface.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -568,4 +571,154 @@ TEST_F(PlayerGraphicsIsolatedTest, ASupersizedScreenshotLeavesTheCamerasAndTheNe
         << "the frame after the capture is the frame without it";
     DestroyObjectImmediate(&offscreenObject);
     DestroyObjectImmediate(texture);
+}
+
+namespace
+{
+// Far from the main camera's background and from black.
+constexpr std::array<uint8_t, 4> kSecondDisplayBackground = {30, 180, 220, 255};
+
+// A second screen, there from launch (the platform layer's own seam: the
+// screen list and its connect and disconnect notifications), and a scene
+// whose second camera targets display 1 and draws after the main one.
+class SecondDisplayPlayerIsolatedTest : public PlayerGraphicsIsolatedTest
+{
+protected:
+    DataFolderDescription DescribeBundle() override
+    {
+        DataFolderDescription description = PlayerGraphicsIsolatedTest::DescribeBundle();
+        DataFolderScene& first = description.scenes.front();
+        first.gameObjects.push_back({"Second Screen Camera", -1, Vector3f(0.0f, 1.0f, -10.0f), {"Camera"}, true});
+        first.prepareComponent = [](Component& component, const std::function<void(Object&)>&) {
+            auto* camera = dynamic_cast<Camera*>(&component);
+            if (camera == nullptr)
+                return;
+            const bool second = camera->GetGameObject().GetName() == std::string("Second Screen Camera");
+            const std::array<uint8_t, 4>& color = second ? kSecondDisplayBackground : kBackground;
+            camera->SetBackgroundColor(ColorRGBA(color[0] / 255.0F, color[1] / 255.0F, color[2] / 255.0F, 1.0F));
+            if (second)
+            {
+                camera->SetTargetDisplay(1);
+                camera->SetDepth(1.0F);
+            }
+        };
+        return description;
+    }
+
+    static Camera* CameraNamed(const char* name)
+    {
+        std::vector<InstanceID> ids;
+        FindAllObjectIdsOfClass(Camera::kClassID, &ids, false);
+        for (InstanceID id : ids)
+        {
+            auto* camera = dynamic_cast<Camera*>(ObjectFromInstanceId(id));
+            if (camera != nullptr && camera->GetGameObject().GetName() == std::string(name))
+                return camera;
+        }
+        return nullptr;
+    }
+
+    // The pixels of a display's screen renderbuffer, what it presents.
+    static std::vector<uint8_t> ReadScreenBuffer(const OrvelDisplaySurfaceGLES& surface)
+    {
+        EAGLContextScope scope(&MainSurface());
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface.systemColorRenderbuffer);
+        std::vector<uint8_t> pixels;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+            pixels = ReadFrame(framebuffer, static_cast<int>(surface.systemWidth), static_cast<int>(surface.systemHeight));
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        return pixels;
+    }
+
+    // Centre and corners of a width x height image all of one colour.
+    static void ExpectFilledWith(const std::vector<uint8_t>& pixels, int width, int height,
+                                 const std::array<uint8_t, 4>& color, const char* what)
+    {
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * static_cast<size_t>(height) * 4) << what;
+        for (const auto& [x, y] : {std::pair{width / 2, height / 2}, std::pair{0, 0}, std::pair{width - 1, height - 1},
+                                   std::pair{width - 1, 0}, std::pair{0, height - 1}})
+            EXPECT_TRUE(NearColor(&pixels[(static_cast<size_t>(y) * width + x) * 4], color))
+                << what << " at " << x << ", " << y;
+    }
+
+    void CheckTheSecondDisplayShowsItsCamera(const DeviceCase& c);
+
+    UIScreen m_SecondScreen{400, 300, 1};
+};
+} // namespace
+
+void SecondDisplayPlayerIsolatedTest::CheckTheSecondDisplayShowsItsCamera(const DeviceCase& c)
+{
+    SCOPED_TRACE("targetIOSGraphics " + std::to_string(c.targetGraphics));
+    m_TargetGraphics = c.targetGraphics;
+    WriteBundle();
+    UIScreen::Connect(&m_SecondScreen);
+    LaunchThePlayer();
+    ASSERT_EQ(GetActiveGfxDevice()->GetRenderer(), c.renderer);
+    EXPECT_EQ(OrvelCountDisplays(), 2);
+    EXPECT_EQ(CountDisplays(), 2) << "the cameras count the shell's displays";
+    Camera* second = CameraNamed("Second Screen Camera");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->GetEnabled()) << "display 1 is there: its camera stays on";
+    DisplayConnection* connection = DisplayManager::Instance().Display(&m_SecondScreen);
+    ASSERT_NE(connection, nullptr);
+
+    OrvelFrameStep();
+    // The engine's first query about display 1 built its view and surface,
+    // off screen on the headless screen.
+    ASSERT_NE(connection->View(), nullptr);
+    ASSERT_NE(connection->Surface(), nullptr);
+    EXPECT_EQ(connection->PlatformWindow(), nullptr);
+    const OrvelDisplaySurfaceGLES& surface = *connection->SurfaceGLES();
+    EXPECT_EQ(surface.api, c.api);
+    ASSERT_NE(surface.systemFramebuffer, 0u);
+    EXPECT_EQ(surface.systemWidth, 400u);
+    EXPECT_EQ(surface.systemHeight, 300u);
+    const uint64_t secondPresents = surface.context->PresentCount();
+    OrvelFrameStep();
+    EXPECT_EQ(surface.context->PresentCount(), secondPresents + 1) << "every frame presents display 1 too";
+
+    ExpectFilledWith(ReadScreenBuffer(surface), 400, 300, kSecondDisplayBackground, "display 1");
+    const int width = static_cast<int>(MainSurface().targetWidth);
+    const int height = static_cast<int>(MainSurface().targetHeight);
+    {
+        EAGLContextScope scope(&MainSurface());
+        ExpectFilledWith(ReadFrame(MainRenderFramebuffer(), width, height), width, height, kBackground,
+                         "the main display");
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    // The screen goes: its connection with it; the count follows, and its
+    // camera falls back to the main display, with the reason logged once.
+    UIScreen::Disconnect(&m_SecondScreen);
+    EXPECT_EQ(DisplayManager::Instance().Display(&m_SecondScreen), nullptr);
+    EXPECT_EQ(OrvelCountDisplays(), 1);
+    EXPECT_EQ(CountDisplays(), 1);
+    size_t missing = 0;
+    {
+        const TestSupport::LogCapture frames;
+        OrvelFrameStep();
+        OrvelFrameStep();
+        for (const std::string& error : frames.Errors())
+            missing += error.find("Display 1 does not exist") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(missing, 1u);
+    EAGLContextScope scope(&MainSurface());
+    ExpectFilledWith(ReadFrame(MainRenderFramebuffer(), width, height), width, height, kSecondDisplayBackground,
+                     "the main display after the disconnect");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(SecondDisplayPlayerIsolatedTest, ACameraOfDisplay1DrawsOnTheSecondScreenWithTheOpenGLES3Device)
+{
+    CheckTheSecondDisplayShowsItsCamera(kNoLimitGivesGLES30);
+}
+
+TEST_F(SecondDisplayPlayerIsolatedTest, ACameraOfDisplay1DrawsOnTheSecondScreenWithTheOpenGLES2Device)
+{
+    CheckTheSecondDisplayShowsItsCamera(kSettingsAskingForGLES20);
 }

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <ostream>
 #include <vector>
+#include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Orvel/GlesHelper.h"
+#include "Classes/UI/OrvelView.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Platform/EGL/ScreenWindow.h"
 #include "Platform/Foundation/TestSupport/LocalHttpServer.h"
@@ -173,6 +175,60 @@ TEST_F(WindowModeTest, WithoutADisplayTheScreenRunsHeadless)
     OrvelFrameStep();
     EXPECT_EQ(MainSurface().context->PresentCount(), presents + 1) << "a flush and a count";
     EXPECT_EQ(WindowPresents(), 0u);
+}
+
+TEST_F(WindowModeTest, TheScreensFollowSDLsDisplaysAndASecondScreenDrawsOnAWindowOfItsOwn)
+{
+    ASSERT_TRUE(UIScreen::ConfigureMainScreen("160x120@1"));
+    LaunchOnWindow();
+    const std::vector<VideoDisplay> sdl = ScreenWindow::VideoDisplays();
+    ASSERT_EQ(sdl.size(), 1u) << "the offscreen driver's one display";
+    EXPECT_EQ(UIScreen::Screens(), std::vector<UIScreen*>{UIScreen::MainScreen()}) << "the main screen stands for it";
+
+    // The list as SDL would give it with a second display plugged in.
+    VideoDisplay second{"Second", sdl[0].width, 0, 400, 300};
+    m_Controller->SyncScreensWithDisplays({sdl[0], second});
+    ASSERT_EQ(UIScreen::Screens().size(), 2u);
+    UIScreen* screen = UIScreen::Screens()[1];
+    EXPECT_EQ(screen->DisplayIndex(), 1);
+    EXPECT_EQ(screen->PixelWidth(), 400.0);
+    EXPECT_EQ(screen->PixelHeight(), 300.0);
+    EXPECT_EQ(OrvelCountDisplays(), 2) << "the display manager heard of it";
+    DisplayConnection* connection = DisplayManager::Instance().Display(screen);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->PlatformWindow(), nullptr) << "no window before the engine asks";
+
+    int32_t width = 0;
+    int32_t height = 0;
+    OrvelDisplaySurfaceSize(screen, &width, &height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    ASSERT_NE(connection->PlatformWindow(), nullptr);
+    EXPECT_EQ(ScreenWindow::DisplayWindowCount(), 1);
+    ASSERT_NE(connection->View()->Layer(), nullptr);
+    EXPECT_EQ(connection->View()->Layer()->window, connection->PlatformWindow());
+    OrvelFrameStep();
+    EXPECT_EQ(connection->SurfaceGLES()->context->WindowPresentCount(), 1u) << "presented onto its window";
+
+    // Another display comes before it in SDL's order: it keeps its screen.
+    m_Controller->SyncScreensWithDisplays({sdl[0], VideoDisplay{"Third", 0, 0, 200, 100}, second});
+    ASSERT_EQ(UIScreen::Screens().size(), 3u);
+    EXPECT_EQ(UIScreen::Screens()[1], screen);
+    EXPECT_EQ(screen->DisplayIndex(), 2);
+    EXPECT_EQ(OrvelCountDisplays(), 3);
+
+    // A display event has the list read from SDL again: the made-up
+    // displays go, their windows with them.
+    SDL_Event event{};
+    event.type = SDL_DISPLAYEVENT;
+    event.display.event = SDL_DISPLAYEVENT_DISCONNECTED;
+    event.display.display = 1;
+    Push(event);
+    RunLoop::Main().RunFor(0.1);
+    EXPECT_EQ(UIScreen::Screens(), std::vector<UIScreen*>{UIScreen::MainScreen()});
+    EXPECT_EQ(OrvelCountDisplays(), 1);
+    EXPECT_EQ(ScreenWindow::DisplayWindowCount(), 0);
+    OrvelFrameStep();
 }
 
 namespace

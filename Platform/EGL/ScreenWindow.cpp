@@ -11,6 +11,7 @@ bool s_VideoUp = false;
 // What the keyboard asked for; SDL follows it while a window is open.
 bool s_TextInputOn = false;
 bool s_KeyEventsOn = false;
+int s_DisplayWindows = 0;
 
 // SDL starts its video with text input on; the window follows the keyboard.
 void ApplyTextInput()
@@ -157,8 +158,92 @@ void ScreenWindow::DrawableSize(int* width, int* height)
         *height = h;
 }
 
+std::vector<VideoDisplay> ScreenWindow::VideoDisplays()
+{
+    std::vector<VideoDisplay> displays;
+    if (s_Window == nullptr)
+        return displays;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int index = 0; index < count; ++index)
+    {
+        VideoDisplay display;
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(index, &bounds) != 0)
+            continue;
+        const char* name = SDL_GetDisplayName(index);
+        display.name = name != nullptr ? name : "";
+        display.x = bounds.x;
+        display.y = bounds.y;
+        display.width = bounds.w;
+        display.height = bounds.h;
+        displays.push_back(display);
+    }
+    return displays;
+}
+
+void* ScreenWindow::OpenOnDisplay(int displayIndex, int pointWidth, int pointHeight, const char* title,
+                                  std::string* error)
+{
+    if (s_Window == nullptr)
+    {
+        SetError(error, "the screen's window is not open");
+        return nullptr;
+    }
+    if (pointWidth <= 0 || pointHeight <= 0)
+    {
+        SetError(error, "a window of " + std::to_string(pointWidth) + " x " + std::to_string(pointHeight) + " points");
+        return nullptr;
+    }
+    if (displayIndex < 0 || displayIndex >= SDL_GetNumVideoDisplays())
+        displayIndex = 0;
+    // The attributes the screen's window was made with: its contexts draw here too.
+    SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex),
+                                          SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex), pointWidth, pointHeight,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr)
+    {
+        SetError(error, std::string("SDL window: ") + SDL_GetError());
+        return nullptr;
+    }
+    ++s_DisplayWindows;
+    return window;
+}
+
+void ScreenWindow::CloseOnDisplay(void* window)
+{
+    if (window == nullptr)
+        return;
+    SDL_Window* closing = static_cast<SDL_Window*>(window);
+    // A context left current on it goes back to the screen's window.
+    if (SDL_GL_GetCurrentWindow() == closing)
+        SDL_GL_MakeCurrent(s_Window, SDL_GL_GetCurrentContext());
+    SDL_DestroyWindow(closing);
+    --s_DisplayWindows;
+}
+
+int ScreenWindow::DisplayWindowCount()
+{
+    return s_DisplayWindows;
+}
+
 namespace
 {
+// A display SDL added or removed.
+bool DisplayEvent(const SDL_Event& event, ScreenWindowEvent& out)
+{
+    if (event.type != SDL_DISPLAYEVENT)
+        return false;
+    if (event.display.event == SDL_DISPLAYEVENT_CONNECTED)
+        out.kind = ScreenWindowEvent::DisplayConnected;
+    else if (event.display.event == SDL_DISPLAYEVENT_DISCONNECTED)
+        out.kind = ScreenWindowEvent::DisplayDisconnected;
+    else
+        return false;
+    out.display = static_cast<int>(event.display.display);
+    out.timestamp = event.display.timestamp / 1000.0;
+    return true;
+}
+
 // Mouse buttons and fingers of the window become pointers; a motion counts
 // only with the left button (or a finger) down.
 bool PointerEvent(const SDL_Event& event, ScreenWindowEvent& out)
@@ -298,7 +383,8 @@ int ScreenWindow::PumpEvents(const EventHandler& handler)
             default: continue;
             }
         }
-        else if (!PointerEvent(event, out) && !TypingEvent(event, out) && !KeyEvent(event, out))
+        else if (!PointerEvent(event, out) && !TypingEvent(event, out) && !KeyEvent(event, out) &&
+                 !DisplayEvent(event, out))
             continue;
         if (handler)
             handler(out);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The screen's window where a display exists: one SDL2 window of the main
 // screen's size in points, whose OpenGL ES contexts SDL makes through EGL.
@@ -39,6 +40,9 @@ struct ScreenWindowEvent
         // down (held keys do not repeat) or up; key names it.
         KeyPressed,
         KeyReleased,
+        // SDL added or removed a video display (display: its index then).
+        DisplayConnected,
+        DisplayDisconnected,
     };
     Kind kind = Quit;
     int width = 0;
@@ -55,6 +59,22 @@ struct ScreenWindowEvent
     // KeyPressed's and KeyReleased's key: SDL's key name in lower case
     // ("space", "left", "a", "left shift"), the engine's names for most keys.
     std::string key;
+    int display = 0;
+};
+
+// One of SDL's video displays: its name and its bounds in the desktop's
+// points.
+struct VideoDisplay
+{
+    std::string name;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const VideoDisplay& other) const
+    {
+        return name == other.name && x == other.x && y == other.y && width == other.width && height == other.height;
+    }
 };
 
 class ScreenWindow
@@ -76,6 +96,20 @@ public:
     static void* Handle();
     // The window's framebuffer in pixels.
     static void DrawableSize(int* width, int* height);
+
+    // SDL's video displays in its order (the main window opens on the
+    // first); none while no window is open.
+    static std::vector<VideoDisplay> VideoDisplays();
+    // A window of its own for a secondary screen, windowed and centred on
+    // the video display of that index (the first one when there is no such
+    // display), while the screen's window is open; its contexts are the
+    // screen window's, made current on it to present. Null with the cause
+    // in *error. It takes no input.
+    static void* OpenOnDisplay(int displayIndex, int pointWidth, int pointHeight, const char* title,
+                               std::string* error = nullptr);
+    static void CloseOnDisplay(void* window);
+    // Windows opened on displays and not yet closed.
+    static int DisplayWindowCount();
 
     // Turns the platform's text input on or off. Remembered while no window
     // is open and applied when one opens: a window takes no text until the

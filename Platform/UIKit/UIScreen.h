@@ -21,6 +21,10 @@ public:
     // The size of the screen's current mode, in pixels.
     double PixelWidth() const { return m_Width * m_Scale; }
     double PixelHeight() const { return m_Height * m_Scale; }
+    // Which of the platform's video displays the screen is, where windows
+    // open (-1: none, as headless).
+    int DisplayIndex() const { return m_DisplayIndex; }
+    void SetDisplayIndex(int index) { m_DisplayIndex = index; }
 
     // The main screen: 640 x 1136 pixels at scale 2 unless configured.
     static UIScreen* MainScreen();
@@ -50,6 +54,7 @@ private:
     double m_Width;
     double m_Height;
     double m_Scale;
+    int m_DisplayIndex = -1;
 };
 
 extern const char* const kUIScreenDidConnectNotification;

@@ -853,9 +853,19 @@ RenderSurfaceHandle Camera::ActivateRenderTargets()
     const int count = std::max(m_TargetColorSurfaceCount, 1);
     for (int i = 0; i < 4; ++i)
         colors[i] = m_TargetColorSurfaces[i];
+    RenderSurfaceHandle depth = m_TargetDepthSurface;
+    // A camera of a secondary display that has no buffers of its own draws
+    // into that display's.
+    RenderSurfaceHandle displayColor = nullptr;
+    RenderSurfaceHandle displayDepth = nullptr;
+    if (m_TargetDisplay != 0 && (colors[0] == nullptr || colors[0] == device->GetBackBufferColorSurface()) &&
+        GetDisplayBuffers(static_cast<int>(m_TargetDisplay), &displayColor, &displayDepth))
+    {
+        colors[0] = displayColor;
+        depth = displayDepth;
+    }
     if (colors[0] == nullptr)
         colors[0] = device->GetBackBufferColorSurface();
-    RenderSurfaceHandle depth = m_TargetDepthSurface;
     if (depth == nullptr && (colors[0] == nullptr || colors[0]->backBuffer))
         depth = device->GetBackBufferDepthSurface();
     ::ActivateRenderTargets(count, colors, depth, m_TargetColorTextures, 0, -1, 0);
@@ -902,11 +912,14 @@ void Camera::PrepareDeviceForRendering(int flags)
     if ((flags & kRenderFlagSetRenderTarget) != 0)
     {
         int width = 0, height = 0;
-        if (m_TargetDisplay != 0 && GetDisplaySize(static_cast<int>(m_TargetDisplay), &width, &height))
+        const bool onDisplay =
+            m_TargetDisplay != 0 && GetDisplaySize(static_cast<int>(m_TargetDisplay), &width, &height);
+        if (onDisplay)
             device->SetDisplayTarget(static_cast<int>(m_TargetDisplay));
         m_CurrentTargetTexture = RenderTexture::EnsureCreated(m_CurrentTargetTexture);
         const RenderSurfaceHandle activated = ActivateRenderTargets();
-        if (m_TargetDisplay == 0)
+        // A secondary display's viewport is its own pixel rectangle.
+        if (m_TargetDisplay == 0 || onDisplay)
         {
             GfxIntRect viewport = RoundRectToPixels(GetRenderTargetRect());
             if (activated == nullptr || activated->backBuffer)

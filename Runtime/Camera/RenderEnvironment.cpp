@@ -81,6 +81,11 @@ bool GetDisplaySize(int display, int* width, int* height)
     return s_Environment.displaySize != nullptr && s_Environment.displaySize(display, width, height);
 }
 
+bool GetDisplayBuffers(int display, RenderSurfaceHandle* color, RenderSurfaceHandle* depth)
+{
+    return s_Environment.displayBuffers != nullptr && s_Environment.displayBuffers(display, color, depth);
+}
+
 bool IsStereoEnabled()
 {
     return s_Environment.stereoEnabled != nullptr && s_Environment.stereoEnabled();

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // What the cameras read of the player (settings, quality level, screen,
 // displays). The player installs the queries at start-up; a query left null
@@ -24,6 +25,9 @@ struct RenderEnvironment
     int (*displayCount)() = nullptr;
     // The rendering size of a display; false for an absent display.
     bool (*displaySize)(int display, int* width, int* height) = nullptr;
+    // The colour and depth buffers a camera of a secondary display renders
+    // into; false for an absent display (the camera keeps the back buffer).
+    bool (*displayBuffers)(int display, RenderSurfaceHandle* color, RenderSurfaceHandle* depth) = nullptr;
     bool (*stereoEnabled)() = nullptr;
     // The time manager's frame delta time and smoothed delta time.
     float (*frameDeltaTime)() = nullptr;
@@ -49,6 +53,7 @@ bool GetQualitySoftParticles();
 int GetScreenHeight();
 int CountDisplays();
 bool GetDisplaySize(int display, int* width, int* height);
+bool GetDisplayBuffers(int display, RenderSurfaceHandle* color, RenderSurfaceHandle* depth);
 bool IsStereoEnabled();
 // The time manager's 1 / frame delta time; 1 without a clock.
 float GetInverseFrameDeltaTime();

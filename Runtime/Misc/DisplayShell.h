@@ -12,6 +12,8 @@ struct DisplayShellFunctions
     // The surface's colour and depth buffer handles.
     void (*renderBuffers)(void* display, void** color, void** depth) = nullptr;
     void (*requestRenderingResolution)(void* display, int32_t width, int32_t height) = nullptr;
+    // How many displays the shell has (the main one included).
+    int32_t (*displayCount)() = nullptr;
 };
 
 // Null takes them away again.

@@ -2,10 +2,13 @@
 // shell's buffers (through the selected device's display-surface set), the
 // scaling of a lower-resolution frame onto the screen, disconnected screens
 // and the script-visible display list.
+#include <cstdint>
+#include <string>
 #include <vector>
 #include "Platform/UIKit/ShellServices.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
@@ -51,6 +54,25 @@ void BlitCopyOntoBackBuffer(LowerResBlitTexture& texture)
     BlitWithMaterial(&texture, nullptr);
 }
 MaterialBlitter s_MaterialBlitter = &BlitCopyOntoBackBuffer;
+
+// The platform's screens the shell has a display for, in the platform's
+// order: display i of the engine is element i.
+std::vector<UIScreen*> AvailableDisplays()
+{
+    std::vector<UIScreen*> available;
+    for (UIScreen* screen : UIScreen::Screens())
+    {
+        if (OrvelIsDisplayAvailable(screen) != 0)
+            available.push_back(screen);
+    }
+    return available;
+}
+
+// A query of a display that is not there is reported once, not at every
+// camera's every frame; a change of the display count reports it again.
+constexpr int kNoDisplayReported = INT32_MIN;
+int s_ReportedMissingDisplay = kNoDisplayReported;
+size_t s_ReportedDisplayCount = 0;
 
 // The OpenGL ES 2.0 device serves API ids 1 and 2; every other id (but
 // Metal's, which has no GL surfaces) the 3.0 device.
@@ -308,12 +330,7 @@ void EngineScreenDidDisconnect(RenderSurfaceBase* color, RenderSurfaceBase* dept
 void EngineRefreshDisplayList(void*)
 {
     RaiseShellEvent(kShellEventDisplayListChanged);
-    std::vector<UIScreen*> available;
-    for (UIScreen* screen : UIScreen::Screens())
-    {
-        if (OrvelIsDisplayAvailable(screen) != 0)
-            available.push_back(screen);
-    }
+    const std::vector<UIScreen*> available = AvailableDisplays();
     ScriptingManager* scripting = ScriptingManagerInstance();
     if (scripting == nullptr)
         return;
@@ -331,6 +348,28 @@ void EngineRefreshDisplayList(void*)
     ScriptingInvocation invocation(common.recreateDisplayList);
     invocation.arguments.PushArray(displays);
     invocation.Call();
+}
+
+void* EngineDisplaySurfaceForIndex(int32_t displayIndex)
+{
+    // Display 0 is the main screen: the device's own back buffer.
+    if (displayIndex == 0)
+        return nullptr;
+    const std::vector<UIScreen*> available = AvailableDisplays();
+    if (displayIndex > 0 && static_cast<size_t>(displayIndex) < available.size())
+    {
+        if (s_ReportedMissingDisplay == displayIndex)
+            s_ReportedMissingDisplay = kNoDisplayReported;
+        return available[static_cast<size_t>(displayIndex)];
+    }
+    if (s_ReportedMissingDisplay != displayIndex || s_ReportedDisplayCount != available.size())
+    {
+        s_ReportedMissingDisplay = displayIndex;
+        s_ReportedDisplayCount = available.size();
+        ErrorString("Display " + std::to_string(displayIndex) + " does not exist: " +
+                    std::to_string(available.size()) + " display(s) connected; its cameras draw on the main display");
+    }
+    return nullptr;
 }
 
 int32_t EngineGLHasExtension(const char* extension)

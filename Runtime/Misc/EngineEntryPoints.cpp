@@ -281,8 +281,3 @@ void* EngineActivateDisplay()
 {
     return nullptr;
 }
-
-void* EngineDisplaySurfaceForIndex(int32_t)
-{
-    return nullptr;
-}

@@ -80,7 +80,9 @@ int32_t EngineIsScreenshotPending();
 void EngineCaptureScreenshot();
 // Scripts' display activation: nothing on this platform.
 void* EngineActivateDisplay();
-// No secondary display has a surface here.
+// The platform display (screen) of a secondary display index, for the
+// shell's display functions; null for 0 (the device's back buffer) and, with
+// an error logged, for an index no display has.
 void* EngineDisplaySurfaceForIndex(int32_t displayIndex);
 
 // ---- Display surfaces: OpenGL ES --------------------------------------------

@@ -1,6 +1,8 @@
 #include "Runtime/Misc/PlayerRenderEnvironment.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Misc/DisplayShell.h"
+#include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -75,6 +77,46 @@ int ScreenHeight()
     return screen != nullptr ? screen->ScreenHeight() : 0;
 }
 
+// The shell's displays: without its functions the player has one.
+int DisplayCount()
+{
+    const DisplayShellFunctions* shell = GetDisplayShellFunctions();
+    return shell != nullptr && shell->displayCount != nullptr ? shell->displayCount() : 1;
+}
+
+// A secondary display's first query builds its window and surface.
+bool DisplaySize(int display, int* width, int* height)
+{
+    const DisplayShellFunctions* shell = GetDisplayShellFunctions();
+    void* screen = EngineDisplaySurfaceForIndex(display);
+    if (shell == nullptr || shell->surfaceSize == nullptr || screen == nullptr)
+        return false;
+    int32_t w = 0;
+    int32_t h = 0;
+    shell->surfaceSize(screen, &w, &h);
+    if (w <= 0 || h <= 0)
+        return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+bool DisplayBuffers(int display, RenderSurfaceHandle* color, RenderSurfaceHandle* depth)
+{
+    const DisplayShellFunctions* shell = GetDisplayShellFunctions();
+    void* screen = EngineDisplaySurfaceForIndex(display);
+    if (shell == nullptr || shell->renderBuffers == nullptr || screen == nullptr)
+        return false;
+    void* shellColor = nullptr;
+    void* shellDepth = nullptr;
+    shell->renderBuffers(screen, &shellColor, &shellDepth);
+    if (shellColor == nullptr)
+        return false;
+    *color = static_cast<RenderSurfaceHandle>(shellColor);
+    *depth = static_cast<RenderSurfaceHandle>(shellDepth);
+    return true;
+}
+
 float FrameDeltaTime()
 {
     const TimeManager* time = TimeManager::Get();
@@ -102,6 +144,9 @@ void InstallPlayerRenderEnvironment()
     environment.qualityShadowCascades = &QualityShadowCascades;
     environment.qualitySoftParticles = &QualitySoftParticles;
     environment.screenHeight = &ScreenHeight;
+    environment.displayCount = &DisplayCount;
+    environment.displaySize = &DisplaySize;
+    environment.displayBuffers = &DisplayBuffers;
     environment.frameDeltaTime = &FrameDeltaTime;
     environment.smoothDeltaTime = &SmoothDeltaTime;
     SetRenderEnvironment(environment);

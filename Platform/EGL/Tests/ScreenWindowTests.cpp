@@ -203,6 +203,71 @@ TEST_F(ScreenWindowTest, QuitAndTheWindowsFocusReachTheHandler)
     EXPECT_EQ(ScreenWindow::PumpEvents(nullptr), 0);
 }
 
+TEST_F(ScreenWindowTest, SDLsDisplaysAndTheirComingAndGoingReachTheScreen)
+{
+    // The offscreen driver has one display; the list is SDL's.
+    const std::vector<VideoDisplay> displays = ScreenWindow::VideoDisplays();
+    ASSERT_EQ(static_cast<int>(displays.size()), SDL_GetNumVideoDisplays());
+    ASSERT_EQ(displays.size(), 1u);
+    SDL_Rect bounds{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+    EXPECT_EQ(displays[0].width, bounds.w);
+    EXPECT_EQ(displays[0].height, bounds.h);
+    EXPECT_GT(displays[0].width, 0);
+
+    SDL_PumpEvents();
+    ScreenWindow::PumpEvents(nullptr);
+    SDL_Event display{};
+    display.type = SDL_DISPLAYEVENT;
+    display.display.display = 1;
+    display.display.event = SDL_DISPLAYEVENT_CONNECTED;
+    ASSERT_EQ(SDL_PushEvent(&display), 1);
+    display.display.event = SDL_DISPLAYEVENT_ORIENTATION; // no display comes or goes
+    ASSERT_EQ(SDL_PushEvent(&display), 1);
+    display.display.event = SDL_DISPLAYEVENT_DISCONNECTED;
+    ASSERT_EQ(SDL_PushEvent(&display), 1);
+    std::vector<std::pair<ScreenWindowEvent::Kind, int>> seen;
+    ScreenWindow::PumpEvents([&](const ScreenWindowEvent& event) { seen.push_back({event.kind, event.display}); });
+    EXPECT_EQ(seen, (std::vector<std::pair<ScreenWindowEvent::Kind, int>>{{ScreenWindowEvent::DisplayConnected, 1},
+                                                                         {ScreenWindowEvent::DisplayDisconnected, 1}}));
+}
+
+TEST_F(ScreenWindowTest, ASecondaryScreensWindowOpensWindowedAndTakesTheScreensContexts)
+{
+    std::string error;
+    // An index SDL has no display for opens on the first display.
+    void* window = ScreenWindow::OpenOnDisplay(3, 20, 10, "second", &error);
+    ASSERT_NE(window, nullptr) << error;
+    EXPECT_EQ(ScreenWindow::DisplayWindowCount(), 1);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window), &width, &height);
+    EXPECT_EQ(width, 20);
+    EXPECT_EQ(height, 10);
+    EXPECT_EQ(SDL_GetWindowFlags(static_cast<SDL_Window*>(window)) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_EQ(ScreenWindow::OpenOnDisplay(0, 0, 10, "none", &error), nullptr);
+    EXPECT_NE(error.find("0 x 10"), std::string::npos) << error;
+
+    // A context of the screen's window presents a layer shown on the other.
+    std::unique_ptr<EAGLContext> context = EAGLContext::Create(3);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
+    EAGLLayer onSecond;
+    onSecond.boundsWidth = 20;
+    onSecond.boundsHeight = 10;
+    onSecond.window = window;
+    const LayerTarget shown(*context, onSecond);
+    shown.Clear(0.2F, 0.4F, 0.6F);
+    ASSERT_TRUE(context->PresentRenderbuffer(shown.renderbuffer));
+    EXPECT_EQ(context->WindowPresentCount(), 1u);
+    EXPECT_EQ(WindowPixel(10, 5), (std::vector<int>{51, 102, 153})) << "the second window's framebuffer";
+    EXPECT_EQ(SDL_GL_GetCurrentWindow(), window);
+
+    ScreenWindow::CloseOnDisplay(window);
+    EXPECT_EQ(ScreenWindow::DisplayWindowCount(), 0);
+    EXPECT_EQ(SDL_GL_GetCurrentWindow(), ScreenWindow::Handle()) << "the context went back to the screen's window";
+}
+
 namespace
 {
 // The user's typing as SDL queues it for the window.

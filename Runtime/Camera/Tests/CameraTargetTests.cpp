@@ -244,6 +244,64 @@ TEST_F(CameraTargetTest, ATargetDisplayThatExistsSwitchesTheDevice)
     camera.PrepareDeviceForRendering(0);
     EXPECT_EQ(m_Device->m_DisplayTargets, std::vector<int>{1});
 }
+
+// The buffers the shell gives display 1 (display 2 has none).
+RenderSurfaceBase s_DisplayColor;
+RenderSurfaceBase s_DisplayDepth;
+
+TEST_F(CameraTargetTest, ASecondaryDisplaysCameraDrawsIntoThatDisplaysBuffersOverItsWholeSize)
+{
+    RenderEnvironment environment = GetRenderEnvironment();
+    environment.displayCount = [] { return 3; };
+    environment.displaySize = [](int display, int* width, int* height) {
+        if (display != 1)
+            return false;
+        *width = 320;
+        *height = 200;
+        return true;
+    };
+    environment.displayBuffers = [](int display, RenderSurfaceHandle* color, RenderSurfaceHandle* depth) {
+        if (display != 1)
+            return false;
+        *color = &s_DisplayColor;
+        *depth = &s_DisplayDepth;
+        return true;
+    };
+    SetRenderEnvironment(environment);
+    s_DisplayColor.backBuffer = true;
+    s_DisplayDepth.backBuffer = true;
+    GetCameraRegistry().SetWindowRect(0.0F, 0.0F, 640.0F, 1136.0F);
+    // As the OpenGL ES devices: rectangles stay as they are.
+    m_Device->SetFlipRectsOnlyWithFlippedProjectionForTest(true);
+    struct Case
+    {
+        uint32_t display;
+        RenderSurfaceHandle color;
+        RenderSurfaceHandle depth;
+        GfxIntRect viewport;
+    } cases[] = {
+        {1, &s_DisplayColor, &s_DisplayDepth, GfxIntRect{0, 0, 320, 200}},
+        // A display without buffers, and the main one, keep the back buffer.
+        {2, m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface(), GfxIntRect{0, 0, 640, 1136}},
+        {0, m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface(), GfxIntRect{0, 0, 640, 1136}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.display);
+        Camera& camera = MakeCamera("Camera");
+        camera.SetNormalizedViewportRect(Rectf(0.0F, 0.0F, 1.0F, 1.0F));
+        camera.SetTargetDisplay(c.display);
+        camera.PrepareDeviceForRendering(Camera::kRenderFlagSetRenderTarget);
+        EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), c.color);
+        EXPECT_EQ(m_Device->GetActiveRenderDepthSurface(), c.depth);
+        const GfxIntRect viewport = m_Device->GetViewport();
+        EXPECT_EQ(viewport.x, c.viewport.x);
+        EXPECT_EQ(viewport.y, c.viewport.y);
+        EXPECT_EQ(viewport.width, c.viewport.width);
+        EXPECT_EQ(viewport.height, c.viewport.height);
+        DeleteMadeObjects();
+    }
+}
 } // namespace
 
 namespace

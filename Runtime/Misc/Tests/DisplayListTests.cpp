@@ -2,9 +2,11 @@
 // display for, in the platform's order, handed to the script side as native
 // pointers; the next frame tells scripts the list changed.
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 #include "Platform/UIKit/Stubs/FakeShell.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
@@ -86,4 +88,37 @@ TEST_F(DisplayListTest, AnUnavailableScreenIsLeftOutAndTheOrderKept)
     UIScreen::Disconnect(&third);
     EngineRefreshDisplayList(nullptr);
     EXPECT_EQ(ReceivedLists()[2], std::vector<void*>{UIScreen::MainScreen()});
+}
+
+// Display indices as the cameras name them: element i of the same list.
+TEST(DisplayIndexTest, AnIndexGivesItsAvailableScreenAndOneWithoutADisplayIsReportedOnce)
+{
+    FakeShell::Instance().Reset();
+    UIScreen::ResetScreens();
+    UIScreen second(800, 600, 1);
+    UIScreen third(1920, 1080, 1);
+    UIScreen::Connect(&second);
+    UIScreen::Connect(&third);
+    FakeShell::Instance().SetDisplayUnavailable(&second, true);
+    {
+        const TestSupport::LogCapture log;
+        EXPECT_EQ(EngineDisplaySurfaceForIndex(0), nullptr) << "the main display is the device's back buffer";
+        EXPECT_EQ(EngineDisplaySurfaceForIndex(1), &third);
+        EXPECT_EQ(log.Count(), 0u);
+        for (int index : {2, 2, -1})
+            EXPECT_EQ(EngineDisplaySurfaceForIndex(index), nullptr) << index;
+        EXPECT_EQ(log.Errors(), (std::vector<std::string>{
+                                    "Display 2 does not exist: 2 display(s) connected; its cameras draw on the main display",
+                                    "Display -1 does not exist: 2 display(s) connected; its cameras draw on the main display"}));
+    }
+    {
+        // The count changed: the same index is reported again.
+        UIScreen::Disconnect(&third);
+        const TestSupport::LogCapture log;
+        EXPECT_EQ(EngineDisplaySurfaceForIndex(1), nullptr);
+        EXPECT_EQ(EngineDisplaySurfaceForIndex(1), nullptr);
+        EXPECT_EQ(log.Count(), 1u);
+    }
+    UIScreen::ResetScreens();
+    FakeShell::Instance().Reset();
 }
