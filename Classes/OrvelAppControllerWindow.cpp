@@ -1,5 +1,6 @@
 // The application delegate's screen and main run loop: the window where a
 // display exists, and the sources the main run loop polls.
+#include <algorithm>
 #include <utility>
 #include "Classes/OrvelAppController.h"
 #include "Classes/UI/KeyboardDelegate.h"
@@ -12,7 +13,8 @@
 
 namespace
 {
-constexpr const char* kWindowTitle = "Player";
+// The title of a window whose bundle names no product.
+constexpr const char* kDefaultWindowTitle = "Player";
 }
 
 bool OrvelAppController::OpenScreenWindow()
@@ -20,8 +22,16 @@ bool OrvelAppController::OpenScreenWindow()
     if (ScreenWindow::IsOpen())
         return true;
     const UIScreen* main = UIScreen::MainScreen();
-    m_OpenedWindow = ScreenWindow::OpenWhereDisplayExists(static_cast<int>(main->BoundsWidth()),
-                                                          static_cast<int>(main->BoundsHeight()), kWindowTitle);
+    int width = static_cast<int>(main->BoundsWidth());
+    int height = static_cast<int>(main->BoundsHeight());
+    // A device's screen turns to a landscape the bundle asks for at launch:
+    // the window opens in that shape.
+    const int32_t request = EngineOrientationRequest();
+    if (!UIScreen::MainScreenKeepsItsShape() && (request == 3 || request == 4) && width < height)
+        std::swap(width, height);
+    const char* product = EngineProductName();
+    m_OpenedWindow = ScreenWindow::OpenWhereDisplayExists(
+        width, height, product != nullptr && product[0] != '\0' ? product : kDefaultWindowTitle);
     if (m_OpenedWindow)
         SyncScreensWithDisplays(ScreenWindow::VideoDisplays());
     return m_OpenedWindow;
@@ -157,7 +167,19 @@ void OrvelAppController::DeliverPointerAsTouch(const ScreenWindowEvent& event)
     constexpr size_t kEndedTouchesKept = 256;
     if (m_MainView == nullptr)
         return;
-    const ViewPoint location{event.x, event.y};
+    // The window shows the main view whole inside bars: a pointer counts in
+    // the view's points from the picture's corner (on a bar, at its edge).
+    int windowWidth = 0;
+    int windowHeight = 0;
+    ScreenWindow::PointSize(&windowWidth, &windowHeight);
+    const float viewWidth = m_MainView->BoundsWidth();
+    const float viewHeight = m_MainView->BoundsHeight();
+    const FittedRect picture =
+        FitInside(static_cast<float>(windowWidth), static_cast<float>(windowHeight), viewWidth, viewHeight);
+    ViewPoint location{event.x, event.y};
+    if (picture.width > 0.0F && picture.height > 0.0F)
+        location = {std::clamp((event.x - picture.x) * viewWidth / picture.width, 0.0F, viewWidth),
+                    std::clamp((event.y - picture.y) * viewHeight / picture.height, 0.0F, viewHeight)};
     auto found = m_PointerTouches.find(event.pointer);
     UITouch* touch = nullptr;
     if (event.kind == ScreenWindowEvent::PointerDown)

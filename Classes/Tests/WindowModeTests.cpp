@@ -27,6 +27,7 @@
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/KeyNames.h"
 #include "Runtime/Misc/KeyboardShell.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/TouchTable.h"
 #include "Runtime/Streaming/BuildSettings.h"
 
@@ -63,13 +64,18 @@ protected:
     // The window framebuffer's pixel at its centre.
     static std::vector<int> WindowCentre()
     {
-        EAGLContextScope scope(MainSurface().context);
         int width = 0;
         int height = 0;
         ScreenWindow::DrawableSize(&width, &height);
+        return WindowPixel(width / 2, height / 2);
+    }
+    // A pixel of the window framebuffer, from its bottom left.
+    static std::vector<int> WindowPixel(int x, int y)
+    {
+        EAGLContextScope scope(MainSurface().context);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         uint8_t pixel[4] = {};
-        glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         return {pixel[0], pixel[1], pixel[2]};
     }
 
@@ -121,6 +127,101 @@ TEST_F(WindowModeTest, APresentShowsTheFrameOnAWindowOfTheScreensPointSize)
     OrvelFrameStep();
     m_Controller->SetPresentSuppressed(false);
     EXPECT_EQ(WindowPresents(), 2u);
+}
+
+TEST_F(WindowModeTest, AResizedWindowShowsTheFrameWholeBetweenBarsAndMapsTheMouseIntoIt)
+{
+    ASSERT_TRUE(UIScreen::ConfigureMainScreen("160x120@1"));
+    LaunchOnWindow();
+    SDL_Window* window = static_cast<SDL_Window*>(ScreenWindow::Handle());
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u) << "the window can be resized";
+    // Half as wide as the screen (SDL's off-screen windows keep the surface
+    // they were made with, so the test turns the window smaller): the
+    // 160 x 120 frame shows as 80 x 60 in the middle, black bars of 30
+    // above and below it.
+    SDL_SetWindowSize(window, 80, 120);
+    ScreenWindow::PumpEvents([this](const ScreenWindowEvent& event) { m_Controller->HandleWindowEvent(event); });
+    int width = 0;
+    int height = 0;
+    ScreenWindow::DrawableSize(&width, &height);
+    ASSERT_EQ(width, 80);
+    ASSERT_EQ(height, 120);
+    OrvelFrameStep();
+    const std::vector<int> black = {0, 0, 0};
+    EXPECT_EQ(WindowPixel(40, 10), black) << "the bottom bar";
+    EXPECT_EQ(WindowPixel(40, 110), black) << "the top bar";
+    EXPECT_EQ(WindowPixel(40, 35), kClear) << "the frame's bottom edge";
+    EXPECT_EQ(WindowPixel(40, 85), kClear) << "the frame's top edge";
+    EXPECT_EQ(WindowPixel(2, 60), kClear) << "the frame fills the width";
+
+    // A click in the window's middle is a touch at the view's middle; one
+    // on a bar at the view's edge.
+    const Uint32 id = SDL_GetWindowID(window);
+    for (const auto& [windowY, viewY] : std::vector<std::pair<int, float>>{{60, 60.0F}, {45, 30.0F}, {10, 0.0F}})
+    {
+        SCOPED_TRACE(windowY);
+        for (const Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)})
+        {
+            SDL_Event event{};
+            event.type = type;
+            event.button.windowID = id;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.clicks = 1;
+            event.button.x = 40;
+            event.button.y = windowY;
+            Push(event);
+        }
+        ScreenWindow::PumpEvents([this](const ScreenWindowEvent& event) { m_Controller->HandleWindowEvent(event); });
+        m_Controller->Repaint();
+        TouchInfo touch{};
+        ASSERT_TRUE(GetTouchAt(0, touch));
+        EXPECT_EQ(touch.rawPosition.x, 80.0F);
+        EXPECT_EQ(touch.rawPosition.y, viewY);
+        m_Controller->Repaint();
+        m_Controller->Repaint();
+    }
+}
+
+namespace
+{
+// A bundle whose player settings name the product and ask for landscape.
+class NamedLandscapeBundleTest : public WindowModeTest
+{
+protected:
+    DataFolderDescription DescribeBundle() override
+    {
+        DataFolderDescription description = WindowModeTest::DescribeBundle();
+        description.prepareGlobalManager = [](Object& manager) {
+            if (manager.GetClassID() != PlayerSettings::kClassID)
+                return;
+            auto& settings = static_cast<PlayerSettings&>(manager);
+            settings.SetProductName("Orvel Bench");
+            settings.SetDefaultScreenOrientation(PlayerSettings::kLandscapeLeft);
+        };
+        return description;
+    }
+};
+} // namespace
+
+TEST_F(NamedLandscapeBundleTest, TheWindowTakesTheProductsNameAndTheShapeOfTheOrientationAskedFor)
+{
+    LaunchOnWindow();
+    SDL_Window* window = static_cast<SDL_Window*>(ScreenWindow::Handle());
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Orvel Bench");
+    // The default 640 x 1136 screen at scale 2, turned to landscape.
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 568);
+    EXPECT_EQ(height, 320);
+    EXPECT_EQ(MainSurface().systemWidth, 1136u);
+    EXPECT_EQ(MainSurface().systemHeight, 640u);
+}
+
+TEST_F(WindowModeTest, AWindowOfABundleWithoutAProductNameIsThePlayers)
+{
+    LaunchOnWindow();
+    EXPECT_STREQ(SDL_GetWindowTitle(static_cast<SDL_Window*>(ScreenWindow::Handle())), "Player");
 }
 
 TEST_F(WindowModeTest, TheRunLoopRunsFramesOntoTheWindowAndFollowsItsEvents)

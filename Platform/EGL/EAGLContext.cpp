@@ -225,7 +225,26 @@ bool EAGLContext::PresentOnWindow(uint32_t renderbuffer, void* windowHandle)
     if (scissor)
         glDisable(GL_SCISSOR_TEST);
     const bool sameSize = width == windowWidth && height == windowHeight;
-    glBlitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+    // A window of another shape shows the frame whole, with black bars.
+    const FittedRect fitted = FitInside(static_cast<float>(windowWidth), static_cast<float>(windowHeight),
+                                        static_cast<float>(width), static_cast<float>(height));
+    const GLint left = static_cast<GLint>(fitted.x + 0.5F);
+    const GLint bottom = static_cast<GLint>(fitted.y + 0.5F);
+    const GLint right = sameSize ? windowWidth : left + static_cast<GLint>(fitted.width + 0.5F);
+    const GLint top = sameSize ? windowHeight : bottom + static_cast<GLint>(fitted.height + 0.5F);
+    if (!sameSize && (left > 0 || bottom > 0))
+    {
+        GLfloat clear[4] = {};
+        GLboolean mask[4] = {};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    }
+    glBlitFramebuffer(0, 0, width, height, left, bottom, right, top, GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);
     const GLenum error = glGetError();
     if (scissor)

@@ -1,4 +1,5 @@
 #include "Platform/EGL/ScreenWindow.h"
+#include <algorithm>
 #include <SDL2/SDL.h>
 #include <cstdio>
 #include <cstdlib>
@@ -99,7 +100,7 @@ bool ScreenWindow::Open(int pointWidth, int pointHeight, const char* title, std:
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     s_Window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pointWidth,
-                                pointHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+                                pointHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (s_Window == nullptr)
     {
         SetError(error, std::string("SDL window: ") + SDL_GetError());
@@ -144,6 +145,31 @@ bool ScreenWindow::IsOpen()
 void* ScreenWindow::Handle()
 {
     return s_Window;
+}
+
+FittedRect FitInside(float areaWidth, float areaHeight, float pictureWidth, float pictureHeight)
+{
+    FittedRect fitted;
+    if (areaWidth <= 0.0F || areaHeight <= 0.0F || pictureWidth <= 0.0F || pictureHeight <= 0.0F)
+        return fitted;
+    const float scale = std::min(areaWidth / pictureWidth, areaHeight / pictureHeight);
+    fitted.width = pictureWidth * scale;
+    fitted.height = pictureHeight * scale;
+    fitted.x = (areaWidth - fitted.width) * 0.5F;
+    fitted.y = (areaHeight - fitted.height) * 0.5F;
+    return fitted;
+}
+
+void ScreenWindow::PointSize(int* width, int* height)
+{
+    int w = 0;
+    int h = 0;
+    if (s_Window != nullptr)
+        SDL_GetWindowSize(s_Window, &w, &h);
+    if (width != nullptr)
+        *width = w;
+    if (height != nullptr)
+        *height = h;
 }
 
 void ScreenWindow::DrawableSize(int* width, int* height)

@@ -77,6 +77,19 @@ struct VideoDisplay
     }
 };
 
+// Where a picture of one aspect shows whole in an area of another: the
+// largest rectangle of the picture's aspect, centred, with bars beside or
+// above and below it. The window shows the screen's frames this way however
+// it is resized.
+struct FittedRect
+{
+    float x = 0.0F;
+    float y = 0.0F;
+    float width = 0.0F;
+    float height = 0.0F;
+};
+FittedRect FitInside(float areaWidth, float areaHeight, float pictureWidth, float pictureHeight);
+
 class ScreenWindow
 {
 public:
@@ -96,6 +109,8 @@ public:
     static void* Handle();
     // The window's framebuffer in pixels.
     static void DrawableSize(int* width, int* height);
+    // The window's size in points (what its pointer events count in).
+    static void PointSize(int* width, int* height);
 
     // SDL's video displays in its order (the main window opens on the
     // first); none while no window is open.

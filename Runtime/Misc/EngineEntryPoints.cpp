@@ -164,6 +164,12 @@ int32_t EngineOrientationRequest()
     return GetIOSScreenState().requestedOrientation;
 }
 
+const char* EngineProductName()
+{
+    const PlayerSettings* settings = PlayerSettings::Get();
+    return settings != nullptr ? settings->GetProductName().c_str() : "";
+}
+
 int32_t EngineIsOrientationEnabled(int32_t orientationBit)
 {
     const ScreenManager* screen = ScreenManager::Get();

@@ -48,6 +48,9 @@ int32_t EngineSupportsRenderingApi(int32_t api);
 // 30 for a script rate of 0 or less, else the rate capped at 60.
 int32_t EngineTargetFrameRate();
 int32_t EngineOrientationRequest();
+// The player settings' product name (the window's title); empty before the
+// settings are loaded or when the bundle names none. Valid until they change.
+const char* EngineProductName();
 int32_t EngineIsOrientationEnabled(int32_t orientationBit);
 int32_t EngineUseOSAutorotation();
 int32_t EngineWants32BitColor();

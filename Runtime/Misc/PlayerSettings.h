@@ -63,6 +63,8 @@ public:
 
     int GetDefaultScreenOrientation() const { return m_DefaultScreenOrientation; }
     int GetTargetIOSGraphics() const { return m_TargetIOSGraphics; }
+    const EngineString& GetProductName() const { return m_ProductName; }
+    void SetProductName(const char* name) { m_ProductName = name; }
     // The build's choices, as the project settings make them (tools and
     // tests; the player only reads them).
     void SetTargetIOSGraphics(int api) { m_TargetIOSGraphics = api; }

@@ -140,6 +140,8 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             // HUD's screen anchors are measured on the landscape screen.
             static_cast<PlayerSettings*>(manager)->SetDefaultScreenOrientation(PlayerSettings::kLandscapeLeft);
             static_cast<PlayerSettings*>(manager)->SetTargetIOSGraphics(options.targetGraphics);
+            // The name the player's window shows.
+            static_cast<PlayerSettings*>(manager)->SetProductName("Orvel");
         }
         else if (manager->GetClassID() == DurnexManager::kClassID)
         {

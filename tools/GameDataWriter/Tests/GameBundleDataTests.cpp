@@ -75,6 +75,7 @@
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Streaming/BuildSettings.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
@@ -283,6 +284,9 @@ TEST_F(GameBundleData, EveryTagLayerAndSceneTheCodeNamesIsInTheData)
     // The results screen puts its item models on a layer by number: a named one.
     EXPECT_NE(LayerIndexToName(N::kItemModelLayer).size(), 0u);
 
+    // The product's name titles the player's window.
+    ASSERT_NE(PlayerSettings::Get(), nullptr);
+    EXPECT_STREQ(PlayerSettings::Get()->GetProductName().c_str(), "Orvel");
     // The engine's version: the player sends the game's scripts focus changes.
     EXPECT_EQ(static_cast<uint32_t>(Build().GetVersionNumber()), VersionStringToNumber(kEngineVersionString));
 
