@@ -66,6 +66,7 @@ OrvelAppController::~OrvelAppController()
         ScreenWindow::SetKeyEvents(false);
     RunLoop::Main().RemoveSource(m_WindowSource);
     RunLoop::Main().RemoveSource(m_URLSource);
+    RunLoop::Main().RemoveSource(m_GameServiceSource);
     // The window's contexts go before the window.
     m_Context.reset();
     MetalRelease(m_MetalDevice);

@@ -1386,6 +1386,35 @@ def expect_touch_layout_frames(work):
     expect(menu_pixel(rows, channels, -1.0, DONE_TAP[1] + 0.2) == MENU_BACKDROP_COLOUR, "the Done button stayed over the options")
 
 
+# The title's "Game Center" button, left of the shop's on the bottom edge.
+GAME_CENTER_TAP = (-2.125, -3.875 + 0.7)
+START_PROMPT_TAP = (0.0, -1.5)
+
+
+def case_title_game_center(player, writer, work):
+    # A tap on the title's "Game Center" shows the achievements and asks
+    # for a sign-in through the game-service package, which pauses the
+    # engine while its view shows; no one can close the view here, so it
+    # closes at once and the frames go on to the run's last. The title
+    # still answers afterwards: a tap on the start prompt in one launch, the
+    # confirm key in another, each moves the menu from the title (state 0)
+    # to the main menu (state 1). A second tap on the button later changes
+    # nothing either.
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    frames = 300
+    for name, answer in (("tap", menu_touch(120, *START_PROMPT_TAP)), ("key", "120 press return\n122 release return\n")):
+        run = os.path.join(work, name)
+        seed_preferences(os.path.join(run, "home"), {"IntroSeen": 1})
+        recorded = menu_touch(60, *GAME_CENTER_TAP) + menu_touch(90, *GAME_CENTER_TAP) + answer
+        scenes, states = play_flow(player, run, bundle, frames, recorded)
+        expect([scene for scene, _ in scenes] == ["Startup", "MainMenu"], "the menu should start once: %s" % scenes)
+        expect(states and states[-1][0] > frames - 10, "the %s run's frames stopped at %s, not at frame %d" %
+               (name, states[-1:], frames))
+        before = set(state for frame, state in states if frame < 120)
+        after = set(state for frame, state in states if frame > 130)
+        expect(before == {0} and after == {1}, "after the Game Center taps the title should answer the %s: %s" % (name, states))
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -1406,6 +1435,7 @@ CASES = {
     "boss-level-hud": case_boss_level_hud,
     "menu-touch-layout": case_menu_touch_layout,
     "first-area-devices": case_first_area_devices,
+    "title-game-center": case_title_game_center,
 }
 
 
