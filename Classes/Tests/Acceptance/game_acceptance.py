@@ -1415,6 +1415,54 @@ def case_title_game_center(player, writer, work):
         expect(before == {0} and after == {1}, "after the Game Center taps the title should answer the %s: %s" % (name, states))
 
 
+# The audio kit's mix: 32-bit float stereo at 44,100 frames a second, which
+# SDL's disk driver writes to its file as it plays.
+MIX_RATE = 44100
+MIX_FRAME_BYTES = 8
+# The game's frame rate as the display link paces it headless.
+PACED_FRAME_RATE = 30
+
+
+def timed_run(player, run, bundle, frames, driver, extra=(), environment=None):
+    """One headless run with the SDL audio driver named: its wall time in seconds."""
+    os.makedirs(run, exist_ok=True)
+    import time
+    started = time.monotonic()
+    status, stdout, stderr = run_player(player, run, ["-batchmode", "-headless", "-frames", str(frames), "-bundle", bundle] +
+                                        list(extra), extra_environment=dict({"SDL_AUDIODRIVER": driver}, **(environment or {})))
+    elapsed = time.monotonic() - started
+    expect(status == 0, "the %s run's exit status is %d:\n%s" % (driver, status, stderr[-3000:]))
+    return elapsed
+
+
+def case_audio_output_once(player, writer, work):
+    # The audio device opens once per run and stays open: a 240-frame run
+    # back to back takes the same time with SDL's dummy driver as with no
+    # driver at all (within 10 %; a device opened again every frame made it
+    # several times longer), and a paced run's sound, written by SDL's disk
+    # driver, fills its file for the frames' whole time (each reopening had
+    # cut the file short).
+    bundle = write_probe_bundle(writer, work)
+    times = {"none": [], "dummy": []}
+    for attempt in range(2):
+        for driver in ("none", "dummy"):
+            times[driver].append(timed_run(player, os.path.join(work, "%s-%d" % (driver, attempt)), bundle, 240, driver,
+                                           ["-fastframes"]))
+    quiet, device = min(times["none"]), min(times["dummy"])
+    expect(device <= quiet * 1.10, "240 frames took %.2f s with the dummy device, %.2f s without sound" % (device, quiet))
+
+    frames = 240
+    sound = os.path.join(work, "disk-audio.raw")
+    elapsed = timed_run(player, os.path.join(work, "disk"), bundle, frames, "disk", ["-screen", "568x320@1"],
+                        {"SDL_DISKAUDIOFILE": sound})
+    expect(os.path.exists(sound), "the disk driver wrote no %s" % sound)
+    seconds = os.path.getsize(sound) / float(MIX_FRAME_BYTES * MIX_RATE)
+    frame_time = frames / float(PACED_FRAME_RATE)
+    expect(abs(seconds - frame_time) <= 0.1 * frame_time and seconds <= elapsed,
+           "the disk file holds %.2f s of sound for %d frames of %.2f s (the run took %.2f s)" %
+           (seconds, frames, frame_time, elapsed))
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -1436,6 +1484,7 @@ CASES = {
     "menu-touch-layout": case_menu_touch_layout,
     "first-area-devices": case_first_area_devices,
     "title-game-center": case_title_game_center,
+    "audio-output-once": case_audio_output_once,
 }
 
 
