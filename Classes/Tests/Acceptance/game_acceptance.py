@@ -602,6 +602,13 @@ FULL_RUN_FRAMES = 450
 KEY_RUN_START = 100
 LAST_KEY_STRIKE = 240
 SNAPSHOT_FRAME = 350
+# The last frame of play before the exit completes the level (frame 398):
+# the spikes' hit (frame 338) is 52 frames past, so every pooled effect has
+# played out (0.25 s) and gone back to its pool.
+SETTLED_FRAME = 390
+EFFECT_SECONDS = 0.25
+# The pooled effects' and the coins' flat colour (tools/GameDataWriter/LevelSprites.cpp).
+COIN_COLOUR = (250, 210, 40)
 
 
 def ui_touch_point(units):
@@ -638,7 +645,7 @@ def play_full_run(player, run, bundle):
     with open(recorded, "w") as out:
         out.write(full_run_input())
     lines = play(player, run, bundle, FULL_RUN_FRAMES, ["-screen", "%dx%d@1" % RUN_SCREEN, "-input", recorded,
-                                                        "-dumpframes", str(SNAPSHOT_FRAME)])
+                                                        "-dumpframes", str(SNAPSHOT_FRAME), "-dumpframes", str(SETTLED_FRAME)])
     shot = os.path.join(run, "frame-%d.png" % SNAPSHOT_FRAME)
     expect(os.path.exists(shot), "the run wrote no frame-%d.png" % SNAPSHOT_FRAME)
     return [line for line in lines if line.startswith("FrameProbe ")], shot, read_preferences(os.path.join(run, "home"))
@@ -728,6 +735,21 @@ def check_snapshot(lines, samples, shot):
         expect(all(x < width / 4 and y < height / 4 for x, y in region), "a hit-point icon lies outside the top-left corner")
 
 
+def check_effects_settled(lines, shot):
+    """No pooled effect shows in the world once every play has ended (the HUD's coin icon aside)."""
+    events = probe_events(lines)
+    spawns = [frame for frame, name in events if name in ("LevelSession::CoinsChanged", "LevelSession::Damaged")]
+    done = [frame for frame, name in events if name == "LevelSession::LevelCompleted"]
+    expect(spawns and max(spawns) + EFFECT_SECONDS * 60 + 2 < SETTLED_FRAME < done[0],
+           "frame %d should come after the last effect's play (from frame %s) and before the completion %s" %
+           (SETTLED_FRAME, spawns[-1:], done))
+    width, height, channels, rows = read_png(shot)
+    hud_rows = height * 2 // 15
+    world = [r for r in colour_regions(width, height, channels, rows, COIN_COLOUR) if min(y for _, y in r) > hud_rows]
+    expect(not world, "frame %d shows %d effect sprites of %s pixels after their plays ended, at %s" %
+           (SETTLED_FRAME, len(world), [len(r) for r in world], [(min(x for x, _ in r), min(y for _, y in r)) for r in world]))
+
+
 def case_first_area_full_run(player, writer, work):
     # FirstArea_1 played once with a recorded stick, keys and touches, the
     # preferences seeded with the intro pan and the first level's controls
@@ -735,7 +757,8 @@ def case_first_area_full_run(player, writer, work):
     # walker with the attack key and kills it with the touch attack button,
     # takes the spikes' hit and reaches the exit. The probe logs each with
     # its frame; the progress is saved; frame K shows the hero inside its box
-    # and the HUD's hit points. Two runs give the same log and the same PNG.
+    # and the HUD's hit points; once the pooled effects of the coins and the
+    # hit have played, none shows any more. Two runs give the same log and the same PNG.
     bundle = write_probe_bundle(writer, work)
     import concurrent.futures
     with concurrent.futures.ThreadPoolExecutor(2) as pool:
@@ -747,6 +770,7 @@ def case_first_area_full_run(player, writer, work):
                        ("Item_FirstArea_L1_2", "0"), ("IntroPanSeen", "1"), ("FirstLevelControlsShown", "1")):
         expect(preferences.get(key) == value, "after the run %s = %r, not %r: %s" % (key, preferences.get(key), value, preferences))
     check_snapshot(lines, samples, shot)
+    check_effects_settled(lines, os.path.join(work, "first", "frame-%d.png" % SETTLED_FRAME))
     expect(first[0] == second[0], "two runs logged differently: %s" %
            (next(((a, b) for a, b in zip(first[0], second[0]) if a != b), (len(first[0]), len(second[0]))),))
     expect(open(first[1], "rb").read() == open(second[1], "rb").read(), "two runs dumped different frame-%d.png" % SNAPSHOT_FRAME)
