@@ -915,13 +915,8 @@ def case_boss_patterns(player, writer, work):
     expect(samples and samples[-1][5] == 3, "the hero should not have been hurt far from the arena: %s" % (samples[-1:],))
 
 
-def case_boss_defeat(player, writer, work):
-    # The hero runs into the arena and strikes the stalking boss (recorded
-    # input): each strike takes ten of its fifty hit points, the fifth kills
-    # it; the screen fader announces the defeat of an area's third-level
-    # boss in the same frame, the boss leaves the scene, the gate slides
-    # seven units aside, and the hero walks through to the portal, which
-    # opens and loads the ending. No script raises on the way.
+def write_boss_strikes(work):
+    """The recorded boss fight: run into the arena, strike the boss down, walk through the gate."""
     recorded = os.path.join(work, "strike-boss.input")
     with open(recorded, "w") as out:
         out.write("# run into the arena, strike (Melee_P1) as the boss walks up, then walk through the gate\n")
@@ -931,6 +926,17 @@ def case_boss_defeat(player, writer, work):
             events += [(frame, "press x"), (frame + 2, "release x")]
         for frame, action in sorted(events):
             out.write("%d %s\n" % (frame, action))
+    return recorded
+
+
+def case_boss_defeat(player, writer, work):
+    # The hero runs into the arena and strikes the stalking boss (recorded
+    # input): each strike takes ten of its fifty hit points, the fifth kills
+    # it; the screen fader announces the defeat of an area's third-level
+    # boss in the same frame, the boss leaves the scene, the gate slides
+    # seven units aside, and the hero walks through to the portal, which
+    # opens and loads the ending. No script raises on the way.
+    recorded = write_boss_strikes(work)
     seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1})
     lines = play(player, work, write_boss_bundle(writer, work), 950, ["-input", recorded])
     states = boss_states(lines)
@@ -1487,6 +1493,32 @@ def case_audio_output_once(player, writer, work):
            (seconds, frames, frame_time, elapsed))
 
 
+def case_boss_fight_mix(player, writer, work):
+    # The boss fight's recorded run (as in boss-defeat) with SDL's disk
+    # driver capturing the mix: the music and every effect of the fight
+    # together leave headroom, no sample reaching full scale (the kit would
+    # saturate there). The frames run back to back, faster than the sound
+    # plays, so the effects crowd closer than in play.
+    recorded = write_boss_strikes(work)
+    seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1})
+    bundle = write_boss_bundle(writer, work)
+    sound = os.path.join(work, "boss-fight.raw")
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-fastframes", "-frames", "950", "-bundle", bundle,
+                                                       "-input", recorded],
+                                        extra_environment={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": sound})
+    expect(status == 0, "exit status %d:\n%s" % (status, stderr[-3000:]))
+    died = [frame for frame, name in probe_events(stdout.split("\n")) if name == "HitPoints::Died"]
+    expect(len(died) == 1, "the boss should fall once in the fight: %s" % died)
+    import array
+    samples = array.array("f")
+    with open(sound, "rb") as captured:
+        samples.frombytes(captured.read())
+    expect(len(samples) > MIX_RATE * 2, "the disk driver captured only %d samples" % len(samples))
+    peak = max(abs(v) for v in samples)
+    full = sum(1 for v in samples if abs(v) >= 1.0)
+    expect(0.05 < peak < 1.0, "the fight's mix peaks at %.4f, %d samples at full scale" % (peak, full))
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -1509,6 +1541,7 @@ CASES = {
     "first-area-devices": case_first_area_devices,
     "title-game-center": case_title_game_center,
     "audio-output-once": case_audio_output_once,
+    "boss-fight-mix": case_boss_fight_mix,
 }
 
 
