@@ -1429,7 +1429,7 @@ def case_title_game_center(player, writer, work):
     # still answers afterwards: a tap on the start prompt in one launch, the
     # confirm key in another, each moves the menu from the title (state 0)
     # to the main menu (state 1). A second tap on the button later changes
-    # nothing either.
+    # nothing either. In a window (where one opens) the same.
     bundle = write_probe_bundle(writer, work, first_area=False)
     frames = 300
     for name, answer in (("tap", menu_touch(120, *START_PROMPT_TAP)), ("key", "120 press return\n122 release return\n")):
@@ -1443,6 +1443,21 @@ def case_title_game_center(player, writer, work):
         before = set(state for frame, state in states if frame < 120)
         after = set(state for frame, state in states if frame > 130)
         expect(before == {0} and after == {1}, "after the Game Center taps the title should answer the %s: %s" % (name, states))
+    # The same in a window (SDL's offscreen one), its frames paced by the display link.
+    run = os.path.join(work, "window")
+    seed_preferences(os.path.join(run, "home"), {"IntroSeen": 1})
+    recorded = os.path.join(run, "window.input")
+    with open(recorded, "w") as out:
+        out.write(menu_touch(60, *GAME_CENTER_TAP) + "120 press return\n122 release return\n")
+    status, stdout, stderr = run_player(player, run, ["-batchmode", "-fastframes", "-frames", "160", "-screen", "1136x640@1",
+                                                      "-bundle", bundle, "-input", recorded],
+                                        extra_environment={"SDL_VIDEODRIVER": "offscreen"})
+    if "Screen: a window" not in stderr:
+        return
+    expect(status == 0, "the window's run ended with status %d:\n%s" % (status, stderr[-3000:]))
+    states = menu_states(stdout.split("\n"))
+    expect(states and states[-1][0] > 150 and set(state for frame, state in states if frame > 130) == {1},
+           "in a window the title should answer the key after the Game Center tap: %s" % states)
 
 
 # The audio kit's mix: 32-bit float stereo at 44,100 frames a second, which
