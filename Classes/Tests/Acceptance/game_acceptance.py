@@ -1488,8 +1488,9 @@ def case_audio_output_once(player, writer, work):
     # driver, fills its file for the frames' whole time (each reopening had
     # cut the file short).
     bundle = write_probe_bundle(writer, work)
+    # The quickest of three each: the machine's other load only ever adds.
     times = {"none": [], "dummy": []}
-    for attempt in range(2):
+    for attempt in range(3):
         for driver in ("none", "dummy"):
             times[driver].append(timed_run(player, os.path.join(work, "%s-%d" % (driver, attempt)), bundle, 240, driver,
                                            ["-fastframes"]))
