@@ -247,6 +247,7 @@ private:
     bool m_QuitRequested = false;
     int64_t m_WindowSource = 0;
     int64_t m_URLSource = 0;
+    int64_t m_GameServiceSource = 0;
     bool m_StartScheduled = false;
     bool m_Terminated = false;
     bool m_Headless = false;

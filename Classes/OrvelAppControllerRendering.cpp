@@ -66,6 +66,7 @@ OrvelAppController::~OrvelAppController()
         ScreenWindow::SetKeyEvents(false);
     RunLoop::Main().RemoveSource(m_WindowSource);
     RunLoop::Main().RemoveSource(m_URLSource);
+    RunLoop::Main().RemoveSource(m_GameServiceSource);
     // The displays' screens go with their windows, before the screen's window.
     SyncScreensWithDisplays({});
     // The window's contexts go before the window.

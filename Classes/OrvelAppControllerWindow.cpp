@@ -7,6 +7,7 @@
 #include "Classes/UI/OrvelView.h"
 #include "Platform/EGL/ScreenWindow.h"
 #include "Platform/Foundation/URLConnection.h"
+#include "Platform/SocialKit/SocialKit.h"
 #include "Platform/UIKit/RunLoop.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
@@ -86,6 +87,14 @@ void OrvelAppController::InstallRunLoopSources()
             loader.Poll(0);
             return static_cast<int>(running - loader.RunningCount());
         });
+    // The game-service kit answers on the main thread between frames. This
+    // system shows none of its views, so nobody could close one: each closes
+    // at the next turn, and the engine paused for it runs again.
+    if (m_GameServiceSource == 0)
+    {
+        SocialKit::Get().SetViewsCloseAtPump(true);
+        m_GameServiceSource = loop.AddSource([] { return SocialKit::Get().PumpCompletions(); });
+    }
 }
 
 void OrvelAppController::HandleWindowEvent(const ScreenWindowEvent& event)

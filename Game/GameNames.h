@@ -99,6 +99,7 @@ constexpr const char* kSignLoopClip = "SignLoop";
 constexpr const char* kWatchParticlesRoutine = "WatchParticles";
 constexpr const char* kStretchRoutine = "Stretch";
 constexpr const char* kVanishRoutine = "VanishRoutine";
+constexpr const char* kPlayEffectRoutine = "PlayEffect";
 
 // Teleporters.
 constexpr const char* kRearmRoutine = "RearmRoutine";

@@ -5,6 +5,7 @@
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Platform/SocialKit/SocialKit.h"
+#include "Platform/UIKit/RunLoop.h"
 #include "Runtime/Misc/NativeMessageQueue.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 
@@ -72,4 +73,39 @@ TEST_F(GameServicesHostIsolatedTest, ShowingTheAchievementsPausesTheEngine)
     ASSERT_EQ(EngineIsPaused(), 0);
     _gcsShowAchievements();
     EXPECT_EQ(EngineIsPaused(), 1);
+}
+
+// Nobody can close a game-service view on this system: the launched player's
+// main run loop closes each at its next turn, and the engine the view paused
+// runs again. Sign-ins answer through the same turns.
+TEST_F(GameServicesHostIsolatedTest, TheViewsCloseAndTheEngineRunsAgainAtTheNextRunLoopTurn)
+{
+    struct Case
+    {
+        const char* what;
+        void (*show)();
+    };
+    const Case cases[] = {
+        {"the achievements", [] { _gcsShowAchievements(); }},
+        {"a leaderboard", [] { _gcsShowLeaderboard(1, "board"); }},
+        {"the game-service view", [] { _gcsShowGameCenterViewController(0, 2, ""); }},
+        {"the achievements, then a sign-in", [] {
+             _gcsShowAchievements();
+             _gcsAuthenticateLocalPlayer(1);
+         }},
+    };
+    Launch();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(EngineIsPaused(), 0);
+        c.show();
+        EXPECT_EQ(EngineIsPaused(), 1) << "the package pauses the engine while its view shows";
+        for (int turn = 0; turn < 4; ++turn)
+            RunLoop::Main().RunOnce();
+        EXPECT_EQ(EngineIsPaused(), 0);
+        EXPECT_FALSE(SocialKit::Get().IsShowingView());
+        EXPECT_EQ(SocialKit::Get().PendingCompletions(), 0u);
+    }
+    EXPECT_GE(SocialKit::Get().DismissCount(), 5) << "each view went, the offered sign-in view too";
 }

@@ -3,6 +3,7 @@
 #include "Game/Core/EffectPool.h"
 #include "Game/Core/MusicPlayer.h"
 #include "Game/Core/SceneBootstrap.h"
+#include "Game/View/PooledEffect.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 
 namespace SceneSetupTests
@@ -238,4 +239,58 @@ TEST_F(SceneSetupTest, AreaEntriesAreBuiltOnlyInTheirArea)
     }
 }
 } // namespace
+
+// The game's effect copies hide themselves: hidden in the pool from the
+// start, shown for their play from each hand-out, then hidden again and back
+// at the parking place; a hand-out during the play starts it afresh.
+TEST_F(SceneSetupTest, PooledEffectsShowForTheirPlayAndGoBackToThePoolHidden)
+{
+    Ref<EffectPoolEntry> coins = Entry("CoinCollectEffect", 2);
+    Script([&] {
+        Ref<E::GameObject> prefab = coins->prefab;
+        prefab->AddComponent<E::SpriteRenderer>();
+        prefab->AddComponent<PooledEffect>();
+    });
+    Ref<EffectPool> pool = StartPool("FirstArea_1", {coins});
+    ASSERT_NE(coins->instances.Get(), nullptr);
+    const auto shown = [&](int32_t j) {
+        return ScriptValue([&] { return (*coins->instances)[j]->GetComponent<E::SpriteRenderer>()->get_enabled(); });
+    };
+    const auto where = [&](int32_t j) { return ScriptValue([&] { return (*coins->instances)[j]->get_transform()->get_position(); }); };
+    const auto spawn = [&](float x) {
+        Script([&] { pool->Spawn(S("CoinCollectEffect"), E::Vector3{x, 1, 0}, E::Quaternion::get_identityRotation()); });
+    };
+    EXPECT_FALSE(shown(0));
+    EXPECT_FALSE(shown(1));
+
+    spawn(2.0F);
+    Frame();
+    EXPECT_TRUE(shown(0)) << "the copy handed out plays";
+    EXPECT_FALSE(shown(1));
+    EXPECT_EQ(where(0).x, 2.0F);
+    Run(PooledEffect::kDefaultDuration * 0.5F);
+    EXPECT_TRUE(shown(0));
+    Run(PooledEffect::kDefaultDuration);
+    EXPECT_FALSE(shown(0)) << "its play ended";
+    EXPECT_EQ(where(0).x, -999.0F);
+    EXPECT_EQ(where(0).y, -999.0F);
+
+    // Copies 1 and 0, each handed out again during its play.
+    spawn(3.0F);
+    spawn(4.0F);
+    Run(PooledEffect::kDefaultDuration * 0.6F);
+    spawn(5.0F);
+    spawn(6.0F);
+    Run(PooledEffect::kDefaultDuration * 0.6F);
+    EXPECT_TRUE(shown(0)) << "the second hand-out started the play afresh";
+    EXPECT_TRUE(shown(1));
+    EXPECT_EQ(where(1).x, 5.0F);
+    EXPECT_EQ(where(0).x, 6.0F);
+    Run(PooledEffect::kDefaultDuration);
+    EXPECT_FALSE(shown(0));
+    EXPECT_FALSE(shown(1));
+    EXPECT_EQ(where(1).x, -999.0F);
+}
+
 } // namespace SceneSetupTests
+

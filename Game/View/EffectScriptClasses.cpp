@@ -1,8 +1,10 @@
 #include "Game/View/EffectScriptClasses.h"
+#include "Game/GameNames.h"
 #include "Game/Player/StrikeAreaMarker.h"
 #include "Game/ScriptClassOptions.h"
 #include "Game/View/FadingSign.h"
 #include "Game/View/ParticleSelfDestroy.h"
+#include "Game/View/PooledEffect.h"
 #include "Game/View/StretchToTarget.h"
 #include "Game/View/VanishingObject.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -14,6 +16,8 @@ using namespace Durnex;
 namespace E = OrvelEngine;
 
 using GameScriptClasses::kCallback;
+// What the copy takes when it wakes: not stored with the scene.
+constexpr MemberOptions kRuntimeField{.flags = kFieldPrivate};
 } // namespace
 
 void RegisterEffectScriptClasses(Image* image)
@@ -62,6 +66,16 @@ void RegisterEffectScriptClasses(Image* image)
         .Method<&VanishingObject::Reappear>("Reappear")
         .Method<&VanishingObject::Flicker>("Flicker")
         .Method<&VanishingObject::DestroySelf>("DestroySelf")
+        .Build();
+    ClassBuilder<PooledEffect>(image, "", "PooledEffect")
+        .Parent<E::DurnexBehaviour>()
+        .Field("duration", &PooledEffect::duration)
+        .Field("renderers", &PooledEffect::renderers, kRuntimeField)
+        .Field("parkPosition", &PooledEffect::parkPosition, kRuntimeField)
+        .Field("playing", &PooledEffect::playing, kRuntimeField)
+        .Method<&PooledEffect::Awake>("Awake", kCallback)
+        .Method<&PooledEffect::OnSpawnedFromPool>(GameNames::kOnSpawnedFromPool, kCallback)
+        .Method<&PooledEffect::PlayEffect>(GameNames::kPlayEffectRoutine, kCallback)
         .Build();
     ClassBuilder<StrikeAreaMarker>(image, "", "StrikeAreaMarker")
         .Parent<E::DurnexBehaviour>()

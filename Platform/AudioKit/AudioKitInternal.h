@@ -171,6 +171,8 @@ struct AudioKitSystemImpl final : AudioKitSystem
     std::atomic<bool> realTimeStop{false};
     FILE* wavFile = nullptr;
     uint64_t wavFrames = 0;
+    uint64_t outputOpens = 0;
+    uint64_t outputCloses = 0;
 
     // Channels.
     AudioKitChannelSlot* Resolve(uint32_t handle);

@@ -397,6 +397,12 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
         }
     };
     Walker::Process(master, frameCount, 0);
-    std::memcpy(out, master->buffer.data(), sizeof(float) * samples);
+    // Whatever takes the mix (a 16-bit device, a file) gets full scale at
+    // most: a sum past it saturates with its sign, never wraps round.
+    for (size_t i = 0; i < samples; ++i)
+    {
+        const float v = master->buffer[i];
+        out[i] = v > 1.0f ? 1.0f : v < -1.0f ? -1.0f : v == v ? v : 0.0f;
+    }
     dspClock += frameCount;
 }

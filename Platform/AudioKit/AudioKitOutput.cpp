@@ -87,9 +87,14 @@ int AudioKitSystemImpl::StartOutput()
             sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
             if (sdlDevice == 0)
                 ReleaseSdlAudio();
+            // SDL announces the devices present at its start as arrivals:
+            // they are the list this device was chosen from, not a change.
+            SDL_PumpEvents();
+            SDL_FlushEvents(SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED);
         }
         if (sdlDevice != 0)
         {
+            ++outputOpens;
             output = kAudioKitOutputDevice;
             SDL_PauseAudioDevice(sdlDevice, 0);
             return kAudioKitOk;
@@ -101,6 +106,7 @@ int AudioKitSystemImpl::StartOutput()
     output = chosen;
     if (chosen == kAudioKitOutputNoSound)
     {
+        ++outputOpens;
         realTimeStop = false;
         realTimeThread = std::thread([this] {
             auto period = std::chrono::nanoseconds(int64_t(dspBufferLength) * 1000000000 / kAudioKitSampleRate);
@@ -120,6 +126,7 @@ int AudioKitSystemImpl::StartOutput()
         wavFile = std::fopen(outputFile, "wb");
         if (!wavFile)
             return kAudioKitErrOutputInit;
+        ++outputOpens;
         wavFrames = 0;
         WriteWavHeader(wavFile, 0);
     }
@@ -128,6 +135,8 @@ int AudioKitSystemImpl::StartOutput()
 
 void AudioKitSystemImpl::StopOutput()
 {
+    if (sdlDevice || realTimeThread.joinable() || wavFile)
+        ++outputCloses;
     if (sdlDevice)
     {
         SDL_CloseAudioDevice(sdlDevice);  // waits for the callback to return
@@ -232,13 +241,17 @@ int AudioKitSystem::SetDriver(int driver)
     }
     if (!reopen)
         return kAudioKitOk;
-    // Switch to the current default device.
+    // Switch to the current default device. SDL's audio stays up between
+    // the two: started again, it would announce every device once more.
+    const bool held = AcquireSdlAudio();
     self->StopOutput();
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     int requested = self->requestedOutput;
     self->requestedOutput = kAudioKitOutputDevice;
     int result = self->StartOutput();
     self->requestedOutput = requested;
+    if (held)
+        ReleaseSdlAudio();
     return result;
 }
 

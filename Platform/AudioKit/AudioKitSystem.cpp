@@ -755,6 +755,8 @@ AudioKitSystemState AudioKitGetSystemState(AudioKitSystem* system)
         state.channelsPlaying += slot.active && !slot.paused;
     state.mixerThread = self->mixerThread;
     state.mixerThreadChanges = self->mixerThreadChanges;
+    state.outputOpens = self->outputOpens;
+    state.outputCloses = self->outputCloses;
     return state;
 }
 

@@ -29,6 +29,8 @@ struct AudioKitSystemState
     int channelsPlaying = 0;
     std::thread::id mixerThread;     // the thread of the latest mix
     uint64_t mixerThreadChanges = 0; // how often the mixing thread differed from the one before
+    uint64_t outputOpens = 0;        // the outputs started (the device opened, the file created, ...)
+    uint64_t outputCloses = 0;       // and stopped again
 };
 
 AudioKitSystemState AudioKitGetSystemState(AudioKitSystem* system);

@@ -38,6 +38,7 @@ void SocialKit::Reset()
     std::vector<PresentedView>().swap(m_Presented);
     std::vector<PresentedView>().swap(m_Shown);
     m_Dismissed = 0;
+    m_ViewsCloseAtPump = false;
     m_Players.clear();
     std::vector<std::string>().swap(m_RecentPlayers);
     m_PhotosSupported = true;
@@ -308,6 +309,42 @@ void SocialKit::FinishTopView()
         onFinished();
 }
 
+void SocialKit::SetViewsCloseAtPump(bool close)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_ViewsCloseAtPump = close;
+}
+
+void SocialKit::CloseShownViews()
+{
+    size_t shown;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        if (!m_ViewsCloseAtPump)
+            return;
+        shown = m_Shown.size();
+    }
+    // Only the views shown now: one a delegate presents waits for the next pump.
+    for (; shown > 0; --shown)
+    {
+        PresentedView top;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (m_Shown.size() < shown)
+                continue;
+            top = m_Shown.back();
+        }
+        if (top.kind == "challenge" && top.onComposed)
+            top.onComposed(nullptr);
+        else if (top.onFinished)
+            top.onFinished();
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        // A view its delegate left on screen goes all the same.
+        if (m_Shown.size() >= shown)
+            Dismiss();
+    }
+}
+
 void SocialKit::Complete(std::function<void()> completion)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
@@ -322,6 +359,7 @@ int SocialKit::PumpCompletions()
     // One round: what was queued (or running) when the pump started.
     // Completions queued meanwhile wait for the next round, as the next
     // run-loop turn would take them.
+    CloseShownViews();
     std::vector<std::function<void()>> batch;
     std::vector<std::thread> workers;
     {

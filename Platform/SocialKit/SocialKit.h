@@ -260,6 +260,11 @@ public:
     void Dismiss();
     // The player closes the top view: its delegate runs.
     void FinishTopView();
+    // Where no one can close the views (a process that shows none of them),
+    // each view still shown when a pump starts closes then, before the
+    // pump's completions run: a view with a delegate finishes through it, a
+    // compose view is cancelled, a sign-in view goes unanswered.
+    void SetViewsCloseAtPump(bool close);
 
     // ---- Records ------------------------------------------------------------
     std::vector<Report> Reports() const;
@@ -279,6 +284,7 @@ public:
 private:
     SocialKit() = default;
     void Complete(std::function<void()> completion);
+    void CloseShownViews();
     template<class Result, class Compute>
     void Answer(Operation operation, Compute compute, std::function<void(const Result&, const std::string* error)> completion);
 
@@ -312,6 +318,7 @@ private:
     double m_Now = -1;
     std::vector<PresentedView> m_Shown;
     int m_Dismissed = 0;
+    bool m_ViewsCloseAtPump = false;
     std::vector<std::function<void()>> m_Pending;
     std::vector<std::thread> m_Workers;
 };

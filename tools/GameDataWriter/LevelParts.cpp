@@ -5,6 +5,7 @@
 #include <vector>
 #include "Game/Core/CameraFollow.h"
 #include "Game/Core/EffectPool.h"
+#include "Game/View/PooledEffect.h"
 #include "Game/Core/TouchActionButtons.h"
 #include "Game/Player/PlayerController.h"
 #include "Game/Player/PlayerDamage.h"
@@ -135,7 +136,7 @@ void AddHeroAnimations(LevelFile& level, GameObject& hero, SpriteRenderer* rende
 } // namespace
 
 // The effects the level's objects spawn by name, two copies of each, each a
-// small flash of the coins' colour.
+// small flash of the coins' colour that hides again when its play ends.
 void AddEffectPool(LevelFile& level, GameObject& managers, GameObject& prefabs)
 {
     auto* pool = level.Script<EffectPool>(managers, kGameImageName, "EffectPool");
@@ -149,6 +150,7 @@ void AddEffectPool(LevelFile& level, GameObject& managers, GameObject& prefabs)
         GameObject& effect = level.Object(names[i], 0.0F, 0.0F);
         SceneFileWriter::SetParent(effect, prefabs);
         level.Draw(effect, "Coin", 0.25F, 0.25F, 20);
+        level.Script<PooledEffect>(effect, kGameImageName, "PooledEffect");
         Durnex::Ref<EffectPoolEntry> entry = Durnex::New<EffectPoolEntry>();
         entry->name = Durnex::NewString(names[i]);
         entry->poolSize = 2;

@@ -131,6 +131,14 @@ void GameResources::Register(const std::string& path, ::Object& asset, size_t fi
     m_Entries.push_back(std::move(entry));
 }
 
+namespace
+{
+// The mix's headroom: the music at full volume with three effects at their
+// peaks together stays under full scale.
+constexpr double kMusicAmplitude = 0.2;
+constexpr double kEffectAmplitude = 0.25;
+} // namespace
+
 AudioClip* MakeToneClip(SceneFileWriter& file, const char* name, double seconds, double startFrequency, double endFrequency,
                        bool music)
 {
@@ -139,7 +147,7 @@ AudioClip* MakeToneClip(SceneFileWriter& file, const char* name, double seconds,
     request.sampleRate = music ? 22050 : 44100;
     request.startFrequency = startFrequency;
     request.endFrequency = endFrequency;
-    request.amplitude = music ? 0.3 : 0.5;
+    request.amplitude = music ? kMusicAmplitude : kEffectAmplitude;
     request.quality = music ? 0.0F : 0.3F;
     std::vector<uint8_t> ogg;
     std::string error;

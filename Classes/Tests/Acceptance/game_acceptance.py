@@ -722,6 +722,13 @@ FULL_RUN_FRAMES = 450
 KEY_RUN_START = 100
 LAST_KEY_STRIKE = 240
 SNAPSHOT_FRAME = 350
+# The last frame of play before the exit completes the level (frame 398):
+# the spikes' hit (frame 338) is 52 frames past, so every pooled effect has
+# played out (0.25 s) and gone back to its pool.
+SETTLED_FRAME = 390
+EFFECT_SECONDS = 0.25
+# The pooled effects' and the coins' flat colour (tools/GameDataWriter/LevelSprites.cpp).
+COIN_COLOUR = (250, 210, 40)
 
 
 def ui_touch_point(units):
@@ -758,7 +765,7 @@ def play_full_run(player, run, bundle):
     with open(recorded, "w") as out:
         out.write(full_run_input())
     lines = play(player, run, bundle, FULL_RUN_FRAMES, ["-screen", "%dx%d@1" % RUN_SCREEN, "-input", recorded,
-                                                        "-dumpframes", str(SNAPSHOT_FRAME)])
+                                                        "-dumpframes", str(SNAPSHOT_FRAME), "-dumpframes", str(SETTLED_FRAME)])
     shot = os.path.join(run, "frame-%d.png" % SNAPSHOT_FRAME)
     expect(os.path.exists(shot), "the run wrote no frame-%d.png" % SNAPSHOT_FRAME)
     return [line for line in lines if line.startswith("FrameProbe ")], shot, read_preferences(os.path.join(run, "home"))
@@ -848,6 +855,21 @@ def check_snapshot(lines, samples, shot):
         expect(all(x < width / 4 and y < height / 4 for x, y in region), "a hit-point icon lies outside the top-left corner")
 
 
+def check_effects_settled(lines, shot):
+    """No pooled effect shows in the world once every play has ended (the HUD's coin icon aside)."""
+    events = probe_events(lines)
+    spawns = [frame for frame, name in events if name in ("LevelSession::CoinsChanged", "LevelSession::Damaged")]
+    done = [frame for frame, name in events if name == "LevelSession::LevelCompleted"]
+    expect(spawns and max(spawns) + EFFECT_SECONDS * 60 + 2 < SETTLED_FRAME < done[0],
+           "frame %d should come after the last effect's play (from frame %s) and before the completion %s" %
+           (SETTLED_FRAME, spawns[-1:], done))
+    width, height, channels, rows = read_png(shot)
+    hud_rows = height * 2 // 15
+    world = [r for r in colour_regions(width, height, channels, rows, COIN_COLOUR) if min(y for _, y in r) > hud_rows]
+    expect(not world, "frame %d shows %d effect sprites of %s pixels after their plays ended, at %s" %
+           (SETTLED_FRAME, len(world), [len(r) for r in world], [(min(x for x, _ in r), min(y for _, y in r)) for r in world]))
+
+
 def case_first_area_full_run(player, writer, work):
     # FirstArea_1 played once with a recorded stick, keys and touches, the
     # preferences seeded with the intro pan and the first level's controls
@@ -855,7 +877,8 @@ def case_first_area_full_run(player, writer, work):
     # walker with the attack key and kills it with the touch attack button,
     # takes the spikes' hit and reaches the exit. The probe logs each with
     # its frame; the progress is saved; frame K shows the hero inside its box
-    # and the HUD's hit points. Two runs give the same log and the same PNG.
+    # and the HUD's hit points; once the pooled effects of the coins and the
+    # hit have played, none shows any more. Two runs give the same log and the same PNG.
     bundle = write_probe_bundle(writer, work)
     import concurrent.futures
     with concurrent.futures.ThreadPoolExecutor(2) as pool:
@@ -867,6 +890,7 @@ def case_first_area_full_run(player, writer, work):
                        ("Item_FirstArea_L1_2", "0"), ("IntroPanSeen", "1"), ("FirstLevelControlsShown", "1")):
         expect(preferences.get(key) == value, "after the run %s = %r, not %r: %s" % (key, preferences.get(key), value, preferences))
     check_snapshot(lines, samples, shot)
+    check_effects_settled(lines, os.path.join(work, "first", "frame-%d.png" % SETTLED_FRAME))
     expect(first[0] == second[0], "two runs logged differently: %s" %
            (next(((a, b) for a, b in zip(first[0], second[0]) if a != b), (len(first[0]), len(second[0]))),))
     expect(open(first[1], "rb").read() == open(second[1], "rb").read(), "two runs dumped different frame-%d.png" % SNAPSHOT_FRAME)
@@ -1011,13 +1035,8 @@ def case_boss_patterns(player, writer, work):
     expect(samples and samples[-1][5] == 3, "the hero should not have been hurt far from the arena: %s" % (samples[-1:],))
 
 
-def case_boss_defeat(player, writer, work):
-    # The hero runs into the arena and strikes the stalking boss (recorded
-    # input): each strike takes ten of its fifty hit points, the fifth kills
-    # it; the screen fader announces the defeat of an area's third-level
-    # boss in the same frame, the boss leaves the scene, the gate slides
-    # seven units aside, and the hero walks through to the portal, which
-    # opens and loads the ending. No script raises on the way.
+def write_boss_strikes(work):
+    """The recorded boss fight: run into the arena, strike the boss down, walk through the gate."""
     recorded = os.path.join(work, "strike-boss.input")
     with open(recorded, "w") as out:
         out.write("# run into the arena, strike (Melee_P1) as the boss walks up, then walk through the gate\n")
@@ -1027,6 +1046,17 @@ def case_boss_defeat(player, writer, work):
             events += [(frame, "press x"), (frame + 2, "release x")]
         for frame, action in sorted(events):
             out.write("%d %s\n" % (frame, action))
+    return recorded
+
+
+def case_boss_defeat(player, writer, work):
+    # The hero runs into the arena and strikes the stalking boss (recorded
+    # input): each strike takes ten of its fifty hit points, the fifth kills
+    # it; the screen fader announces the defeat of an area's third-level
+    # boss in the same frame, the boss leaves the scene, the gate slides
+    # seven units aside, and the hero walks through to the portal, which
+    # opens and loads the ending. No script raises on the way.
+    recorded = write_boss_strikes(work)
     seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1})
     lines = play(player, work, write_boss_bundle(writer, work), 950, ["-input", recorded])
     states = boss_states(lines)
@@ -1506,6 +1536,125 @@ def expect_touch_layout_frames(work):
     expect(menu_pixel(rows, channels, -1.0, DONE_TAP[1] + 0.2) == MENU_BACKDROP_COLOUR, "the Done button stayed over the options")
 
 
+# The title's "Game Center" button, left of the shop's on the bottom edge.
+GAME_CENTER_TAP = (-2.125, -3.875 + 0.7)
+START_PROMPT_TAP = (0.0, -1.5)
+
+
+def case_title_game_center(player, writer, work):
+    # A tap on the title's "Game Center" shows the achievements and asks
+    # for a sign-in through the game-service package, which pauses the
+    # engine while its view shows; no one can close the view here, so it
+    # closes at once and the frames go on to the run's last. The title
+    # still answers afterwards: a tap on the start prompt in one launch, the
+    # confirm key in another, each moves the menu from the title (state 0)
+    # to the main menu (state 1). A second tap on the button later changes
+    # nothing either. In a window (where one opens) the same.
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    frames = 300
+    for name, answer in (("tap", menu_touch(120, *START_PROMPT_TAP)), ("key", "120 press return\n122 release return\n")):
+        run = os.path.join(work, name)
+        seed_preferences(os.path.join(run, "home"), {"IntroSeen": 1})
+        recorded = menu_touch(60, *GAME_CENTER_TAP) + menu_touch(90, *GAME_CENTER_TAP) + answer
+        scenes, states = play_flow(player, run, bundle, frames, recorded)
+        expect([scene for scene, _ in scenes] == ["Startup", "MainMenu"], "the menu should start once: %s" % scenes)
+        expect(states and states[-1][0] > frames - 10, "the %s run's frames stopped at %s, not at frame %d" %
+               (name, states[-1:], frames))
+        before = set(state for frame, state in states if frame < 120)
+        after = set(state for frame, state in states if frame > 130)
+        expect(before == {0} and after == {1}, "after the Game Center taps the title should answer the %s: %s" % (name, states))
+    # The same in a window (SDL's offscreen one), its frames paced by the display link.
+    run = os.path.join(work, "window")
+    seed_preferences(os.path.join(run, "home"), {"IntroSeen": 1})
+    recorded = os.path.join(run, "window.input")
+    with open(recorded, "w") as out:
+        out.write(menu_touch(60, *GAME_CENTER_TAP) + "120 press return\n122 release return\n")
+    status, stdout, stderr = run_player(player, run, ["-batchmode", "-fastframes", "-frames", "160", "-screen", "1136x640@1",
+                                                      "-bundle", bundle, "-input", recorded],
+                                        extra_environment={"SDL_VIDEODRIVER": "offscreen"})
+    if "Screen: a window" not in stderr:
+        return
+    expect(status == 0, "the window's run ended with status %d:\n%s" % (status, stderr[-3000:]))
+    states = menu_states(stdout.split("\n"))
+    expect(states and states[-1][0] > 150 and set(state for frame, state in states if frame > 130) == {1},
+           "in a window the title should answer the key after the Game Center tap: %s" % states)
+
+
+# The audio kit's mix: 32-bit float stereo at 44,100 frames a second, which
+# SDL's disk driver writes to its file as it plays.
+MIX_RATE = 44100
+MIX_FRAME_BYTES = 8
+# The game's frame rate as the display link paces it headless.
+PACED_FRAME_RATE = 30
+
+
+def timed_run(player, run, bundle, frames, driver, extra=(), environment=None):
+    """One headless run with the SDL audio driver named: its wall time in seconds."""
+    os.makedirs(run, exist_ok=True)
+    import time
+    started = time.monotonic()
+    status, stdout, stderr = run_player(player, run, ["-batchmode", "-headless", "-frames", str(frames), "-bundle", bundle] +
+                                        list(extra), extra_environment=dict({"SDL_AUDIODRIVER": driver}, **(environment or {})))
+    elapsed = time.monotonic() - started
+    expect(status == 0, "the %s run's exit status is %d:\n%s" % (driver, status, stderr[-3000:]))
+    return elapsed
+
+
+def case_audio_output_once(player, writer, work):
+    # The audio device opens once per run and stays open: a 240-frame run
+    # back to back takes the same time with SDL's dummy driver as with no
+    # driver at all (within 10 %; a device opened again every frame made it
+    # several times longer), and a paced run's sound, written by SDL's disk
+    # driver, fills its file for the frames' whole time (each reopening had
+    # cut the file short).
+    bundle = write_probe_bundle(writer, work)
+    # The quickest of three each: the machine's other load only ever adds.
+    times = {"none": [], "dummy": []}
+    for attempt in range(3):
+        for driver in ("none", "dummy"):
+            times[driver].append(timed_run(player, os.path.join(work, "%s-%d" % (driver, attempt)), bundle, 240, driver,
+                                           ["-fastframes"]))
+    quiet, device = min(times["none"]), min(times["dummy"])
+    expect(device <= quiet * 1.10, "240 frames took %.2f s with the dummy device, %.2f s without sound" % (device, quiet))
+
+    frames = 240
+    sound = os.path.join(work, "disk-audio.raw")
+    elapsed = timed_run(player, os.path.join(work, "disk"), bundle, frames, "disk", ["-screen", "568x320@1"],
+                        {"SDL_DISKAUDIOFILE": sound})
+    expect(os.path.exists(sound), "the disk driver wrote no %s" % sound)
+    seconds = os.path.getsize(sound) / float(MIX_FRAME_BYTES * MIX_RATE)
+    frame_time = frames / float(PACED_FRAME_RATE)
+    expect(abs(seconds - frame_time) <= 0.1 * frame_time and seconds <= elapsed,
+           "the disk file holds %.2f s of sound for %d frames of %.2f s (the run took %.2f s)" %
+           (seconds, frames, frame_time, elapsed))
+
+
+def case_boss_fight_mix(player, writer, work):
+    # The boss fight's recorded run (as in boss-defeat) with SDL's disk
+    # driver capturing the mix: the music and every effect of the fight
+    # together leave headroom, no sample reaching full scale (the kit would
+    # saturate there). The frames run back to back, faster than the sound
+    # plays, so the effects crowd closer than in play.
+    recorded = write_boss_strikes(work)
+    seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1})
+    bundle = write_boss_bundle(writer, work)
+    sound = os.path.join(work, "boss-fight.raw")
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-fastframes", "-frames", "950", "-bundle", bundle,
+                                                       "-input", recorded],
+                                        extra_environment={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": sound})
+    expect(status == 0, "exit status %d:\n%s" % (status, stderr[-3000:]))
+    died = [frame for frame, name in probe_events(stdout.split("\n")) if name == "HitPoints::Died"]
+    expect(len(died) == 1, "the boss should fall once in the fight: %s" % died)
+    import array
+    samples = array.array("f")
+    with open(sound, "rb") as captured:
+        samples.frombytes(captured.read())
+    expect(len(samples) > MIX_RATE * 2, "the disk driver captured only %d samples" % len(samples))
+    peak = max(abs(v) for v in samples)
+    full = sum(1 for v in samples if abs(v) >= 1.0)
+    expect(0.05 < peak < 1.0, "the fight's mix peaks at %.4f, %d samples at full scale" % (peak, full))
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -1528,6 +1677,9 @@ CASES = {
     "boss-level-hud": case_boss_level_hud,
     "menu-touch-layout": case_menu_touch_layout,
     "first-area-devices": case_first_area_devices,
+    "title-game-center": case_title_game_center,
+    "audio-output-once": case_audio_output_once,
+    "boss-fight-mix": case_boss_fight_mix,
 }
 
 

@@ -288,3 +288,39 @@ TEST(AudioKitMix, StreamsStartAtTheirInitialSeekPosition)
     EXPECT_NE(out[0], 0.0f);
     EXPECT_EQ(out[2 * 2000], 0.0f);  // both ended after 2000 frames
 }
+
+// Sounds that sum past full scale saturate at it, with their sign: the mix
+// never wraps round to the other side, and a sum under full scale passes as
+// it is.
+TEST(AudioKitMix, SumsPastFullScaleSaturate)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<float> values;
+        float expected;
+    };
+    const Case cases[] = {
+        {"under full scale", {0.25f, 0.5f}, 0.75f},
+        {"just past it", {0.5f, 0.5f, 0.25f}, 1.0f},
+        {"far past it", {0.9f, 0.9f, 0.9f, 0.9f}, 1.0f},
+        {"far past it below", {-0.9f, -0.9f, -0.9f}, -1.0f},
+        {"opposite signs cancelling", {0.9f, 0.9f, -0.9f}, 0.9f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CaptureKit kit;
+        for (float value : c.values)
+            kit.Play(kit.Load(ConstantWav(value, 4096)));
+        std::vector<float> out = kit.Mix(2048);
+        float lowest = out[0], highest = out[0];
+        for (float v : out)
+            lowest = std::min(lowest, v), highest = std::max(highest, v);
+        // The 16-bit WAV holds each value to 1/32768.
+        EXPECT_NEAR(lowest, c.expected, 0.0005f);
+        EXPECT_NEAR(highest, c.expected, 0.0005f);
+        EXPECT_LE(highest, 1.0f);
+        EXPECT_GE(lowest, -1.0f);
+    }
+}

@@ -182,3 +182,57 @@ TEST(AudioKitOutput, WavFileSinkHoldsTheMix)
     EXPECT_EQ(Rms(out.data(), 30000, 1), 0.0);
     std::remove(path.c_str());
 }
+
+namespace
+{
+std::atomic<int> g_DeviceChanges{0};
+
+// What the engine's audio manager does on a device change: follow the default device.
+int FollowDefaultDevice(AudioKitSystem* system, int type, void*, void*)
+{
+    if (type != 0)
+        return kAudioKitOk;
+    ++g_DeviceChanges;
+    int drivers = 0;
+    system->GetNumDrivers(&drivers);
+    return drivers > 0 ? system->SetDriver(0) : kAudioKitOk;
+}
+}
+
+// SDL announces the devices present when its audio starts as arrivals; they
+// are no change of the device, so the device opened at Init stays open
+// through every update (frames) and closes once, at Release.
+TEST(AudioKitOutput, TheDeviceOpensOnceAndStaysOpenThroughUpdates)
+{
+    const std::string diskFile = testing::TempDir() + "audiokit-disk-" + std::to_string(getpid()) + ".raw";
+    setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    for (const char* driver : {"dummy", "disk"})
+    {
+        SCOPED_TRACE(driver);
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        g_DeviceChanges = 0;
+        AudioKitSystem* system = nullptr;
+        ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
+        ASSERT_EQ(system->SetOutput(kAudioKitOutputAutoDetect), kAudioKitOk);
+        ASSERT_EQ(system->SetCallback(&FollowDefaultDevice), kAudioKitOk);
+        ASSERT_EQ(system->Init(100, 0, nullptr), kAudioKitOk);
+        ASSERT_EQ(AudioKitGetSystemState(system).output, kAudioKitOutputDevice);
+        for (int frame = 0; frame < 20; ++frame)
+        {
+            EXPECT_EQ(system->Update(), kAudioKitOk);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        AudioKitSystemState state = AudioKitGetSystemState(system);
+        EXPECT_EQ(g_DeviceChanges.load(), 0) << "no device came or went";
+        EXPECT_EQ(state.outputOpens, 1u);
+        EXPECT_EQ(state.outputCloses, 0u);
+        EXPECT_EQ(system->Close(), kAudioKitOk);
+        EXPECT_EQ(AudioKitGetSystemState(system).outputCloses, 1u);
+        EXPECT_EQ(system->Release(), kAudioKitOk);
+    }
+    std::remove(diskFile.c_str());
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}

@@ -371,3 +371,47 @@ TEST_P(GameServiceSocialTest, IdentitySignatureTravelsAsBase64AndDecimalTexts)
 INSTANTIATE_TEST_SUITE_P(Delivery, GameServiceSocialTest,
                          ::testing::Values(SocialKit::Delivery::kMainThreadPump, SocialKit::Delivery::kWorkerThread));
 } // namespace
+
+// Where no one can close a view, each closes at the next pump: the package's
+// views resume the engine, a compose view is cancelled, an offered sign-in
+// view goes unanswered. A view presented by a pump's completions stays up
+// until the pump after.
+TEST_P(GameServiceSocialTest, ViewsNoOneCanCloseCloseAtTheNextPump)
+{
+    SignIn();
+    _gcsReportAchievement("boss", 100.0f);
+    Settle();
+    SocialKit::Get().SetViewsCloseAtPump(true);
+    const int dismissed = SocialKit::Get().DismissCount();
+    const auto pausesSince = [](size_t first) {
+        const std::vector<int32_t> all = Pauses();
+        return std::vector<int32_t>(all.begin() + static_cast<std::ptrdiff_t>(std::min(first, all.size())), all.end());
+    };
+    const size_t signInPauses = Pauses().size();
+
+    _gcsShowAchievements();
+    _gcsShowLeaderboard(1, "board");
+    EXPECT_EQ(pausesSince(signInPauses), (std::vector<int32_t>{1, 1}));
+    EXPECT_TRUE(NextFrame().empty());
+    EXPECT_EQ(pausesSince(signInPauses), (std::vector<int32_t>{1, 1, 0, 0})) << "both views finished, the engine resumed";
+    EXPECT_FALSE(SocialKit::Get().IsShowingView());
+    EXPECT_EQ(SocialKit::Get().DismissCount(), dismissed + 2);
+
+    SocialKit::Get().SetChallengeablePlayers({"G:7"});
+    _gcsIssueAchievementChallenge("boss", R"(["G:7"])", "Try");
+    EXPECT_TRUE(Settle().empty()) << "the compose view came up in the players' answer";
+    ASSERT_TRUE(SocialKit::Get().IsShowingView());
+    EXPECT_EQ(NextFrame(), (std::vector<RecordedAnswer>{Answer("challengeNotIssued", "")}));
+    EXPECT_FALSE(SocialKit::Get().IsShowingView());
+
+    SocialKit::Get().SignOut();
+    Settle();
+    SocialKit::Get().ScriptSignIn(Outcome::kLoginViewOffered);
+    _gcsAuthenticateLocalPlayer(1);
+    NextFrame();
+    ASSERT_TRUE(SocialKit::Get().IsShowingView()) << "the offered sign-in view waits for the next pump";
+    EXPECT_EQ(SocialKit::Get().PresentedViews().back().kind, "login");
+    EXPECT_TRUE(NextFrame().empty());
+    EXPECT_FALSE(SocialKit::Get().IsShowingView());
+    EXPECT_EQ(_gcsIsPlayerAuthenticated(), 0);
+}

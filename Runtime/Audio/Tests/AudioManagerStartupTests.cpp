@@ -1,7 +1,10 @@
 // Starting the kit: each step's failure report, the speaker mode choice, the
 // init flags and driver data, the channel-group tree and the memory labels.
 #include <gtest/gtest.h>
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/Audio/Tests/AudioTestFixture.h"
 #include "Runtime/Audio/TestSupport/AudioTestSignals.h"
@@ -280,4 +283,30 @@ TEST_F(AudioManagerStartup, ADeviceChangeTheKitCannotFollowIsLoggedWithTheKitTex
     TestSupport::LogCapture quiet;
     EXPECT_EQ(AudioKitRaiseDeviceListChanged(manager.GetKitSystem()), kAudioKitOk);
     EXPECT_EQ(LoggedErrors(quiet), std::vector<std::string>{});
+}
+
+// On SDL's dummy device the manager opens the output once at start and keeps
+// it through the frames' updates: the devices SDL announces when its audio
+// starts are not taken for a device change the manager would follow.
+TEST_F(AudioManagerStartup, TheDeviceOpensOnceAndStaysOpenThroughTheFrames)
+{
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioManager::SetRequestedOutput(kAudioKitOutputAutoDetect);
+    AudioManager& manager = StartManager();
+    ASSERT_EQ(AudioKitGetSystemState(manager.GetKitSystem()).output, kAudioKitOutputDevice);
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        manager.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const AudioKitSystemState state = AudioKitGetSystemState(manager.GetKitSystem());
+    EXPECT_EQ(state.outputOpens, 1u);
+    EXPECT_EQ(state.outputCloses, 0u);
+    StopManager();
+    if (before != nullptr)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
