@@ -1,6 +1,7 @@
 // The application delegate's rendering side: API selection, the display
 // link and its frame, and the engine's graphics callbacks.
 #include <dlfcn.h>
+#include <algorithm>
 #include <cstdio>
 #include "Classes/Orvel/AppControllerNotifications.h"
 #include "Classes/Orvel/DisplayInterface.h"
@@ -67,8 +68,13 @@ OrvelAppController::~OrvelAppController()
     RunLoop::Main().RemoveSource(m_WindowSource);
     RunLoop::Main().RemoveSource(m_URLSource);
     RunLoop::Main().RemoveSource(m_GameServiceSource);
-    // The displays' screens go with their windows, before the screen's window.
-    SyncScreensWithDisplays({});
+    // The run is over and the engine down: the displays' screens leave the
+    // platform's list without the disconnect that would reach the engine.
+    std::vector<UIScreen*> screens = UIScreen::Screens();
+    for (const VideoScreen& entry : m_VideoScreens)
+        screens.erase(std::remove(screens.begin(), screens.end(), entry.screen.get()), screens.end());
+    UIScreen::SetScreens(screens);
+    m_VideoScreens.clear();
     // The window's contexts go before the window.
     m_Context.reset();
     MetalRelease(m_MetalDevice);

@@ -69,13 +69,13 @@ DisplayConnection::~DisplayConnection()
 
 OrvelDisplaySurfaceGLES* DisplayConnection::SurfaceGLES() const
 {
-    SHELL_ASSERT(m_Surface->api != apiMetal);
+    SHELL_ASSERT_MSG(m_Surface->api != apiMetal, "_surface->api != apiMetal");
     return static_cast<OrvelDisplaySurfaceGLES*>(m_Surface);
 }
 
 OrvelDisplaySurfaceMTL* DisplayConnection::SurfaceMTL() const
 {
-    SHELL_ASSERT(m_Surface->api == apiMetal);
+    SHELL_ASSERT_MSG(m_Surface->api == apiMetal, "_surface->api == apiMetal");
     return static_cast<OrvelDisplaySurfaceMTL*>(m_Surface);
 }
 

@@ -208,3 +208,16 @@ TEST_F(DisplayManagerTest, AQueryOfAScreenWithoutADisplayIsReportedAndChangesNot
     EXPECT_EQ(width, static_cast<int32_t>(MainSurface().systemWidth));
     EXPECT_EQ(height, static_cast<int32_t>(MainSurface().systemHeight));
 }
+
+using DisplayManagerDeathTest = DisplayManagerTest;
+
+TEST_F(DisplayManagerDeathTest, TheMetalGetterOfAnOpenGLESRecordStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Launch();
+            DisplayManager::Instance().MainDisplay()->SurfaceMTL();
+        },
+        "Assertion failure: _surface->api == apiMetal");
+}

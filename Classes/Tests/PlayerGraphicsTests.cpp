@@ -694,7 +694,14 @@ void SecondDisplayPlayerIsolatedTest::CheckTheSecondDisplayShowsItsCamera(const 
 
     // The screen goes: its connection with it; the count follows, and its
     // camera falls back to the main display, with the reason logged once.
+    // The device drew into display 1 last and is given its back buffer.
+    GfxDevice* device = GetActiveGfxDevice();
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), surface.renderColorBuffer);
     UIScreen::Disconnect(&m_SecondScreen);
+    // The 2.0 device names its back buffer by a record of its own, the 3.0
+    // one by the main display's.
+    const RenderSurfaceHandle active = device->GetActiveRenderColorSurface(0);
+    EXPECT_TRUE(active == device->GetBackBufferColorSurface() || active == MainSurface().renderColorBuffer);
     EXPECT_EQ(DisplayManager::Instance().Display(&m_SecondScreen), nullptr);
     EXPECT_EQ(OrvelCountDisplays(), 1);
     EXPECT_EQ(CountDisplays(), 1);

@@ -16,6 +16,7 @@
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Platform/EGL/ScreenWindow.h"
 #include "Platform/Foundation/TestSupport/LocalHttpServer.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/URLConnection.h"
 #include "Classes/UI/Keyboard.h"
 #include "Platform/UIKit/OnScreenKeyboard.h"
@@ -330,6 +331,24 @@ TEST_F(WindowModeTest, TheScreensFollowSDLsDisplaysAndASecondScreenDrawsOnAWindo
     EXPECT_EQ(OrvelCountDisplays(), 1);
     EXPECT_EQ(ScreenWindow::DisplayWindowCount(), 0);
     OrvelFrameStep();
+}
+
+// The delegate outlives the run: its displays' screens leave the list quietly.
+TEST(DisplayScreens, TheControllersScreensLeaveTheListWithItWithoutADisconnect)
+{
+    UIScreen::ResetScreens();
+    int disconnects = 0;
+    const int64_t observer = NotificationCenter::Default().AddObserver(
+        kUIScreenDidDisconnectNotification, [&disconnects](const PostedNotification&) { ++disconnects; });
+    {
+        OrvelAppController controller;
+        controller.SyncScreensWithDisplays({VideoDisplay{"First", 0, 0, 800, 600}, VideoDisplay{"Second", 800, 0, 400, 300}});
+        ASSERT_EQ(UIScreen::Screens().size(), 2u);
+    }
+    EXPECT_EQ(UIScreen::Screens(), std::vector<UIScreen*>{UIScreen::MainScreen()});
+    EXPECT_EQ(disconnects, 0) << "the engine is down by then";
+    NotificationCenter::Default().RemoveObserver(observer);
+    UIScreen::ResetScreens();
 }
 
 namespace

@@ -355,19 +355,29 @@ void* EngineDisplaySurfaceForIndex(int32_t displayIndex)
     // Display 0 is the main screen: the device's own back buffer.
     if (displayIndex == 0)
         return nullptr;
-    const std::vector<UIScreen*> available = AvailableDisplays();
-    if (displayIndex > 0 && static_cast<size_t>(displayIndex) < available.size())
+    // Cameras ask at every render: the list is walked, not copied.
+    size_t available = 0;
+    UIScreen* found = nullptr;
+    for (UIScreen* screen : UIScreen::Screens())
+    {
+        if (OrvelIsDisplayAvailable(screen) == 0)
+            continue;
+        if (displayIndex > 0 && available == static_cast<size_t>(displayIndex))
+            found = screen;
+        ++available;
+    }
+    if (found != nullptr)
     {
         if (s_ReportedMissingDisplay == displayIndex)
             s_ReportedMissingDisplay = kNoDisplayReported;
-        return available[static_cast<size_t>(displayIndex)];
+        return found;
     }
-    if (s_ReportedMissingDisplay != displayIndex || s_ReportedDisplayCount != available.size())
+    if (s_ReportedMissingDisplay != displayIndex || s_ReportedDisplayCount != available)
     {
         s_ReportedMissingDisplay = displayIndex;
-        s_ReportedDisplayCount = available.size();
-        ErrorString("Display " + std::to_string(displayIndex) + " does not exist: " +
-                    std::to_string(available.size()) + " display(s) connected; its cameras draw on the main display");
+        s_ReportedDisplayCount = available;
+        ErrorString("Display " + std::to_string(displayIndex) + " does not exist: " + std::to_string(available) +
+                    " display(s) connected; its cameras draw on the main display");
     }
     return nullptr;
 }

@@ -84,12 +84,20 @@ int DisplayCount()
     return shell != nullptr && shell->displayCount != nullptr ? shell->displayCount() : 1;
 }
 
+// The shell's functions when they are installed and the platform display
+// of a secondary display index (null for none).
+void* SecondaryDisplay(int display, const DisplayShellFunctions** shell)
+{
+    *shell = GetDisplayShellFunctions();
+    return *shell != nullptr ? EngineDisplaySurfaceForIndex(display) : nullptr;
+}
+
 // A secondary display's first query builds its window and surface.
 bool DisplaySize(int display, int* width, int* height)
 {
-    const DisplayShellFunctions* shell = GetDisplayShellFunctions();
-    void* screen = EngineDisplaySurfaceForIndex(display);
-    if (shell == nullptr || shell->surfaceSize == nullptr || screen == nullptr)
+    const DisplayShellFunctions* shell = nullptr;
+    void* screen = SecondaryDisplay(display, &shell);
+    if (screen == nullptr || shell->surfaceSize == nullptr)
         return false;
     int32_t w = 0;
     int32_t h = 0;
@@ -103,9 +111,9 @@ bool DisplaySize(int display, int* width, int* height)
 
 bool DisplayBuffers(int display, RenderSurfaceHandle* color, RenderSurfaceHandle* depth)
 {
-    const DisplayShellFunctions* shell = GetDisplayShellFunctions();
-    void* screen = EngineDisplaySurfaceForIndex(display);
-    if (shell == nullptr || shell->renderBuffers == nullptr || screen == nullptr)
+    const DisplayShellFunctions* shell = nullptr;
+    void* screen = SecondaryDisplay(display, &shell);
+    if (screen == nullptr || shell->renderBuffers == nullptr)
         return false;
     void* shellColor = nullptr;
     void* shellDepth = nullptr;

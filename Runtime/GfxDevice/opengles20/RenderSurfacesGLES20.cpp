@@ -827,6 +827,16 @@ void DestroyDisplaySurfaceGLES20(RenderSurfaceHandle surface)
     RenderTargetsGLES20& t = Targets();
     for (auto it = t.cache.begin(); it != t.cache.end();)
         it = SetHolds(it->first, surface) ? t.cache.erase(it) : std::next(it);
+    // A display that goes may be what the device draws into (its camera drew
+    // last): the back buffer takes over before the record is freed.
+    const bool inPending = SetHolds(t.pending, surface);
+    const bool inBound = SetHolds(t.bound, surface);
+    if (inPending)
+        t.pending = t.backBufferSet;
+    if (inBound)
+        t.bound = t.backBufferSet;
+    if (inPending || inBound)
+        BindPendingFramebuffer();
     delete surface;
 }
 

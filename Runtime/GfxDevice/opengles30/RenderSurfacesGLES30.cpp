@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
 #include "Runtime/GfxDevice/opengles30/GLES30FormatTables.h"
+#include "Runtime/GfxDevice/opengles30/GfxDeviceGLES30.h"
 
 namespace
 {
@@ -606,6 +607,15 @@ void DestroyDisplaySurfaceGLES30(RenderSurfaceHandle surface)
 {
     if (surface == nullptr)
         return;
+    // A display that goes may be what the device draws into (its camera drew
+    // last): the device lets it go as any surface of its own, its back
+    // buffer bound again.
+    if (auto* device = dynamic_cast<GfxDeviceGLES30*>(GetActiveGfxDevice()))
+    {
+        RenderSurfaceHandle handle = surface;
+        device->DestroyRenderSurface(handle);
+        return;
+    }
     RenderSurfaceGLES30* record = ToSurfaceGLES30(surface);
     // Framebuffer objects over the record would point at freed memory.
     GetFramebufferCacheGLES30().RemoveSurface(record);
