@@ -91,6 +91,23 @@ protected:
     }
 
     static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
+    // A press or release of the left mouse button on the window, at (x, y) in its points.
+    static void PushButton(Uint32 type, int x, int y, uint8_t clicks = 1)
+    {
+        SDL_Event event{};
+        event.type = type;
+        event.button.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(ScreenWindow::Handle()));
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.clicks = clicks;
+        event.button.x = x;
+        event.button.y = y;
+        Push(event);
+    }
+    // The window's queued events, handed to the controller as its run loop does.
+    void PumpIntoController()
+    {
+        ScreenWindow::PumpEvents([this](const ScreenWindowEvent& event) { m_Controller->HandleWindowEvent(event); });
+    }
     static SDL_Event WindowEvent(uint8_t kind)
     {
         SDL_Event event{};
@@ -141,7 +158,7 @@ TEST_F(WindowModeTest, AResizedWindowShowsTheFrameWholeBetweenBarsAndMapsTheMous
     // 160 x 120 frame shows as 80 x 60 in the middle, black bars of 30
     // above and below it.
     SDL_SetWindowSize(window, 80, 120);
-    ScreenWindow::PumpEvents([this](const ScreenWindowEvent& event) { m_Controller->HandleWindowEvent(event); });
+    PumpIntoController();
     int width = 0;
     int height = 0;
     ScreenWindow::DrawableSize(&width, &height);
@@ -157,22 +174,12 @@ TEST_F(WindowModeTest, AResizedWindowShowsTheFrameWholeBetweenBarsAndMapsTheMous
 
     // A click in the window's middle is a touch at the view's middle; one
     // on a bar at the view's edge.
-    const Uint32 id = SDL_GetWindowID(window);
     for (const auto& [windowY, viewY] : std::vector<std::pair<int, float>>{{60, 60.0F}, {45, 30.0F}, {10, 0.0F}})
     {
         SCOPED_TRACE(windowY);
-        for (const Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)})
-        {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = id;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.clicks = 1;
-            event.button.x = 40;
-            event.button.y = windowY;
-            Push(event);
-        }
-        ScreenWindow::PumpEvents([this](const ScreenWindowEvent& event) { m_Controller->HandleWindowEvent(event); });
+        PushButton(SDL_MOUSEBUTTONDOWN, 40, windowY);
+        PushButton(SDL_MOUSEBUTTONUP, 40, windowY);
+        PumpIntoController();
         m_Controller->Repaint();
         TouchInfo touch{};
         ASSERT_TRUE(GetTouchAt(0, touch));
@@ -401,19 +408,8 @@ TEST_F(WindowModeTest, ClicksAndDragsOnTheWindowAreTouchesOnTheMainView)
     ASSERT_TRUE(UIScreen::ConfigureMainScreen("160x120@1"));
     LaunchOnWindow();
     const Uint32 window = SDL_GetWindowID(static_cast<SDL_Window*>(ScreenWindow::Handle()));
-    const auto button = [window](Uint32 type, int x, int y) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.windowID = window;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.clicks = 2;
-        event.button.x = x;
-        event.button.y = y;
-        Push(event);
-    };
-    const auto pump = [this] {
-        ScreenWindow::PumpEvents([this](const ScreenWindowEvent& event) { m_Controller->HandleWindowEvent(event); });
-    };
+    const auto button = [](Uint32 type, int x, int y) { PushButton(type, x, y, 2); };
+    const auto pump = [this] { PumpIntoController(); };
     const auto onlyTouch = [] {
         TouchInfo touch{};
         EXPECT_EQ(GetTouchCount(), 1u);
