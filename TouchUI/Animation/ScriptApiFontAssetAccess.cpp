@@ -5,6 +5,7 @@
 #include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/TextAsset.h"
 #include "TouchUI/Animation/FontAssetAccess.h"
+#include "ScriptAPI/Application.h"
 #include "TouchUI/KitScriptApi.h"
 
 namespace
@@ -24,7 +25,7 @@ public:
     {
         return asset->get_instanceIdValue();
     }
-    bool IsPlaying() override { return KitScriptApi::s_IsPlaying(); }
+    bool IsPlaying() override { return OrvelEngine::Application::get_isPlaying(); }
     void LogError(const std::string& text) override { KitScriptApi::LogError(text); }
 };
 

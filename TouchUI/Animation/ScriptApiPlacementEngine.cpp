@@ -9,6 +9,7 @@
 #include "TouchUI/Animation/PlacementEngine.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/KitLiterals.h"
+#include "ScriptAPI/Application.h"
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
 
@@ -41,7 +42,7 @@ public:
     {
         return engineObject != nullptr && Object::op_Implicit(Ref<Object>(reinterpret_cast<Object*>(AsObject(engineObject))));
     }
-    bool IsPlaying() override { return KitScriptApi::s_IsPlaying(); }
+    bool IsPlaying() override { return OrvelEngine::Application::get_isPlaying(); }
     bool IsEditor() override { return s_IsEditor(); }
     void LogError(const std::string& text) override { KitScriptApi::LogError(text); }
 

@@ -1,10 +1,9 @@
-// The dragged control's engine services as the engine's script API answers
-// them: the engine's script classes where they exist, else one script call.
+// The dragged control's engine services through the script API's classes.
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/Camera.h"
 #include "ScriptAPI/Component.h"
 #include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Input/DragDropEngine.h"
 #include "TouchUI/KitLiterals.h"
@@ -14,13 +13,6 @@ using namespace OrvelEngine;
 
 namespace
 {
-typedef System::Object* ObjectPtr;
-
-using KitScriptApi::AsObject;
-
-ScriptCall<Vector3(ObjectPtr, Vector3*)> s_WorldToScreenPoint(
-    "OrvelEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(OrvelEngine.Camera,OrvelEngine.Vector3&)");
-
 class ScriptApiDragDropEngine final : public DragDropEngine
 {
 public:
@@ -35,8 +27,8 @@ public:
     {
         return reinterpret_cast<Component*>(camera)->get_transform()->get_forwardAxis();
     }
-    Vector3 WorldToScreenPoint(Camera* camera, Vector3 point) override { return s_WorldToScreenPoint(AsObject(camera), &point); }
-    Ray ScreenPointToRay(Camera* camera, Vector3 screenPoint) override { return KitScriptApi::s_ScreenPointToRay(AsObject(camera), &screenPoint); }
+    Vector3 WorldToScreenPoint(Camera* camera, Vector3 point) override { return camera->WorldToScreenPoint(point); }
+    Ray ScreenPointToRay(Camera* camera, Vector3 screenPoint) override { return camera->ScreenPointToRay(screenPoint); }
 
     void SendDragDropMessage(GameObject* gameObject, const KitoDragDropParams& params) override
     {

@@ -4,6 +4,7 @@
 // frame by frame. (Touches reaching a control through the player loop:
 // UIManagerPlayerLoopTests.)
 #include <gtest/gtest.h>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,6 +189,38 @@ TEST_F(ScriptControlFrameTest, AControlIsFoundOnAHitColliderByTheInterfaceItsCla
     EXPECT_EQ(m_Access.ControlOnCollider(colliderOf(buttonBox)), static_cast<IUIObject*>(&InstanceOf<RecordingScriptControl>(control)));
     EXPECT_EQ(m_Access.ControlOnCollider(colliderOf(plainBox)), nullptr);
     EXPECT_EQ(m_Access.ControlOnCollider(nullptr), nullptr);
+}
+
+// The ray pointer's transform as the manager reads it: where it stands and
+// the world direction of its forward axis.
+TEST_F(ScriptControlFrameTest, TheRayTransformsPositionAndForwardAxisAreTheEnginesWorldValues)
+{
+    GameObject& eye = MakeAt("Eye", Vector3f(3, 4, 5));
+    eye.Activate();
+    auto* transform = reinterpret_cast<OrvelEngine::Transform*>(GetOrCreateScriptObject(eye.GetTransform()));
+    const OrvelEngine::Vector3 position = m_Access.Position(transform);
+    EXPECT_FLOAT_EQ(position.x, 3.0F);
+    EXPECT_FLOAT_EQ(position.y, 4.0F);
+    EXPECT_FLOAT_EQ(position.z, 5.0F);
+    struct Case
+    {
+        Quaternionf rotation;
+        OrvelEngine::Vector3 forward;
+    };
+    const float half = std::sqrt(0.5F);
+    const Case cases[] = {
+        {Quaternionf(0, 0, 0, 1), {0, 0, 1}},
+        {Quaternionf(0, half, 0, half), {1, 0, 0}},  // a quarter turn about y
+        {Quaternionf(half, 0, 0, half), {0, -1, 0}}, // a quarter turn about x
+    };
+    for (const Case& c : cases)
+    {
+        eye.GetTransform()->SetRotation(c.rotation);
+        const OrvelEngine::Vector3 forward = m_Access.ForwardAxis(transform);
+        EXPECT_NEAR(forward.x, c.forward.x, 1e-5F);
+        EXPECT_NEAR(forward.y, c.forward.y, 1e-5F);
+        EXPECT_NEAR(forward.z, c.forward.z, 1e-5F);
+    }
 }
 
 } // namespace
