@@ -12,6 +12,8 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "ScriptAPI/Debug.h"
+#include "ScriptAPI/Shader.h"
+#include "TouchUI/KitLiterals.h"
 #include "TouchUI/TouchUIScriptImage.h"
 
 namespace KitScriptApi
@@ -90,4 +92,31 @@ private:
     System::Type* m_Type = nullptr;
     uint32_t m_Start = 0;
 };
+// A shader property's id, asked of the engine when the name or the
+// runtime's start changes.
+class CachedPropertyId
+{
+public:
+    int32_t Get(const char* name)
+    {
+        const uint32_t start = Durnex::StartCount();
+        if (!m_Known || m_Start != start || m_Name != name)
+        {
+            m_Id = OrvelEngine::Shader::PropertyToID(Durnex::NewString(name));
+            m_Name = name;
+            m_Start = start;
+            m_Known = true;
+        }
+        return m_Id;
+    }
+
+private:
+    std::string m_Name;
+    int32_t m_Id = 0;
+    uint32_t m_Start = 0;
+    bool m_Known = false;
+};
+// The kit's two interfaces that scripts implement, as component search types.
+inline CachedKitType s_ControlInterface(KitLiterals::kControlInterfaceName);
+inline CachedKitType s_ContainerInterface(KitLiterals::kContainerInterfaceName);
 } // namespace KitScriptApi

@@ -1,11 +1,10 @@
 // The font's engine services as the engine's script API answers them.
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/Application.h"
 #include "ScriptAPI/Object.h"
-#include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/TextAsset.h"
 #include "TouchUI/Animation/FontAssetAccess.h"
-#include "ScriptAPI/Application.h"
 #include "TouchUI/KitScriptApi.h"
 
 namespace

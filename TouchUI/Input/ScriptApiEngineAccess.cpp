@@ -36,7 +36,6 @@ Ref<Component> AsComponent(const void* component)
 
 KitScriptApi::CachedScriptString s_AxisName;
 KitScriptApi::CachedScriptString s_ButtonName;
-KitScriptApi::CachedKitType s_ControlInterface(KitLiterals::kControlInterfaceName);
 } // namespace
 
 int32_t ScriptApiEngineAccess::TouchCount() { return Input::get_touchCount(); }
@@ -95,7 +94,7 @@ IUIObject* ScriptApiEngineAccess::ControlOnCollider(Collider* collider)
     if (collider == nullptr)
         return nullptr;
     Ref<GameObject> gameObject = AsComponent(collider)->get_ownerGameObject();
-    Ref<Component> component = gameObject.Get() != nullptr ? gameObject->GetComponent(s_ControlInterface.Get()) : Ref<Component>();
+    Ref<Component> component = gameObject.Get() != nullptr ? gameObject->GetComponent(KitScriptApi::s_ControlInterface.Get()) : Ref<Component>();
     System::Object* found = reinterpret_cast<System::Object*>(component.Get());
     // Kit controls are script classes that implement the C++ interface too.
     if (IUIObject* control = dynamic_cast<IUIObject*>(found))

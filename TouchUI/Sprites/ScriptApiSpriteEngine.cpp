@@ -13,7 +13,6 @@
 #include "ScriptAPI/Material.h"
 #include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Shader.h"
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/KitLiterals.h"
@@ -33,32 +32,8 @@ Ref<Object> AsEngineObject(const void* object)
 
 constexpr const char* kMainTextureProperty = KitLiterals::kSpriteTextureProperty;
 
-// A shader property's id, asked of the engine when the name or the
-// runtime's start changes.
-class CachedPropertyId
-{
-public:
-    int32_t Get(const char* name)
-    {
-        const uint32_t start = Durnex::StartCount();
-        if (!m_Known || m_Start != start || m_Name != name)
-        {
-            m_Id = Shader::PropertyToID(Durnex::NewString(name));
-            m_Name = name;
-            m_Start = start;
-            m_Known = true;
-        }
-        return m_Id;
-    }
-
-private:
-    std::string m_Name;
-    int32_t m_Id = 0;
-    uint32_t m_Start = 0;
-    bool m_Known = false;
-};
-CachedPropertyId s_MainTextureId;
-CachedPropertyId s_OtherTextureId;
+KitScriptApi::CachedPropertyId s_MainTextureId;
+KitScriptApi::CachedPropertyId s_OtherTextureId;
 
 template<class T>
 Ref<Durnex::Array<T>> ArrayOfValues(const T* values, int32_t count)
