@@ -28,6 +28,9 @@
 #include "Runtime/Misc/PlayerModules.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/Ray.h"
 #include "TouchUI/Input/IUIObject.h"
@@ -41,6 +44,7 @@
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/KitoTransition.h"
+#include "TouchUI/Animation/TweenKinds.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -90,6 +94,8 @@ protected:
         Collider::RegisterClassCallbacks();
         BoxCollider::RegisterClassCallbacks();
         PhysicMaterial::RegisterClassCallbacks();
+        ::Shader::RegisterClassCallbacks();
+        ::Material::RegisterClassCallbacks();
         CallAllClassRegistrations();
         BuildMessageRegistry();
         InitManagerSlots();
@@ -388,6 +394,53 @@ TEST_F(ScriptControlFrameTest, ATransitionFadesTheSpriteComponentOfARealObject)
     }
 }
 } // namespace
+
+// The material tint on a real material: the colour goes to the engine under
+// the main colour's property id.
+TEST_F(ScriptControlFrameTest, AMaterialTintFadesTheMainColourOfARealMaterial)
+{
+    AnimationRunner::ClearState();
+    SetAnimationClock([] { return KitClock(); });
+    Object* delayedCalls = nullptr;
+    if (GetDelayedCallManager() == nullptr)
+    {
+        delayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(delayedCalls, nullptr);
+        SetManagerInContext(kDelayedCallManagerSlot, delayedCalls);
+    }
+    auto* shader = static_cast<::Shader*>(CreateObjectOfClass(::Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(shader, nullptr);
+    shader->SetName("Tinted");
+    shader->SetScriptText("Shader \"Tinted\" { Properties { _Color (\"C\", Color) = (1,1,1,1) } SubShader { Pass { } } }");
+    ::Material* material = ::Material::CreateWithShader(shader, 0);
+    ASSERT_NE(material, nullptr);
+    material->SetColor(FastPropertyName("_Color"), ColorRGBA(0, 0, 0, 1));
+    auto* scriptMaterial = reinterpret_cast<OrvelEngine::Material*>(GetOrCreateScriptObject(material));
+    MaterialTint::Do(scriptMaterial, AnimationMode::To, &KitoAnimation::Linear, {}, {}, OrvelEngine::Color{1, 0.5F, 0, 1}, 1.0F, 0.0F);
+
+    KitClock() += 0.5F;
+    Step();
+    GetDelayedCallManager()->Update(RunAfterUpdate);
+    const ColorRGBA halfWay = material->GetColor(FastPropertyName("_Color"));
+    EXPECT_NEAR(halfWay.r, 0.5F, 1e-4F);
+    EXPECT_NEAR(halfWay.g, 0.25F, 1e-4F);
+    KitClock() += 0.5F;
+    Step();
+    GetDelayedCallManager()->Update(RunAfterUpdate);
+    const ColorRGBA end = material->GetColor(FastPropertyName("_Color"));
+    EXPECT_EQ(end.r, 1.0F);
+    EXPECT_EQ(end.g, 0.5F);
+    EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
+    SetAnimationClock(nullptr);
+    AnimationRunner::ClearState();
+    DestroyObjectImmediate(material);
+    DestroyObjectImmediate(shader);
+    if (delayedCalls != nullptr)
+    {
+        SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+        DeleteObject(delayedCalls);
+    }
+}
 
 // A text field's keyboard is made through the script class, so the engine's
 // constructor reads the settings the kit asked for.
