@@ -24,6 +24,13 @@ constexpr int kRows = 5;
 constexpr int kFingers = 10;
 constexpr int kBatch = 100;
 
+// A device with eleven touch slots, so every finger gets its own; set before
+// any benchmark starts, as the engine keeps the model it first read.
+const bool s_ElevenTouchDevice = [] {
+    CurrentDeviceFacts().model = KitLiterals::kElevenTouchDeviceModel;
+    return true;
+}();
+
 void RegisterBenchImage(Durnex::Image* image)
 {
     RegisterTouchUIScriptImage(image);
@@ -46,8 +53,6 @@ struct Bench : kit_player::KitPlayerBench
 
     bool Begin()
     {
-        // A device with eleven touch slots: every finger gets its own.
-        CurrentDeviceFacts().model = KitLiterals::kElevenTouchDeviceModel;
         kit_player::BenchParts parts;
         parts.registerImage = &RegisterBenchImage;
         parts.captureLog = false;
