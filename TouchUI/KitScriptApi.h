@@ -5,6 +5,7 @@
 // and names handed to the engine every frame made once per runtime start.
 // Every engine call goes through the script API's classes.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -41,9 +42,32 @@ inline Durnex::Ref<System::Type> KitType(const char* name)
     return Durnex::Ref<System::Type>(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr);
 }
 
+// A short text kept in place, for the caches below: a static cache holds
+// no heap block, which would outlive the engine's allocators.
+class ShortText
+{
+public:
+    static constexpr size_t kCapacity = 63;
+    bool Holds(const char* text) const { return m_Kept && std::strcmp(m_Text, text) == 0; }
+    // False (and nothing kept) for a text longer than the capacity.
+    bool Keep(const char* text)
+    {
+        const size_t length = std::strlen(text);
+        m_Kept = length <= kCapacity;
+        if (m_Kept)
+            std::memcpy(m_Text, text, length + 1);
+        return m_Kept;
+    }
+
+private:
+    char m_Text[kCapacity + 1] = {};
+    bool m_Kept = false;
+};
+
 // A script string of a text that is passed to the engine again and again
 // (an axis or button name): made on first use and whenever the text or the
-// runtime's start changes, held by a handle so the collector keeps it.
+// runtime's start changes, held by a handle so the collector keeps it. A
+// text longer than ShortText's capacity is made anew on every call.
 class CachedScriptString
 {
 public:
@@ -51,21 +75,23 @@ public:
     {
         const uint32_t start = Durnex::StartCount();
         System::Object* held = m_Start == start && m_Handle != 0 ? Durnex::HandleTarget(m_Handle) : nullptr;
-        if (held == nullptr || m_Text != text)
+        if (held != nullptr && m_Text.Holds(text))
+            return Durnex::Ref<System::String>(reinterpret_cast<System::String*>(held));
+        // A handle of an earlier start went with that start's runtime.
+        if (held != nullptr)
+            Durnex::FreeHandle(m_Handle);
+        m_Handle = 0;
+        Durnex::Ref<System::String> made = Durnex::NewString(text);
+        if (m_Text.Keep(text))
         {
-            // A handle of an earlier start went with that start's runtime.
-            if (held != nullptr)
-                Durnex::FreeHandle(m_Handle);
-            m_Text = text;
-            m_Handle = Durnex::NewHandle(reinterpret_cast<System::Object*>(Durnex::NewString(text).Get()));
+            m_Handle = Durnex::NewHandle(reinterpret_cast<System::Object*>(made.Get()));
             m_Start = start;
-            held = Durnex::HandleTarget(m_Handle);
         }
-        return Durnex::Ref<System::String>(reinterpret_cast<System::String*>(held));
+        return made;
     }
 
 private:
-    std::string m_Text;
+    ShortText m_Text;
     Durnex::GCHandle m_Handle = 0;
     uint32_t m_Start = 0;
 };
@@ -92,6 +118,7 @@ private:
     System::Type* m_Type = nullptr;
     uint32_t m_Start = 0;
 };
+
 // A shader property's id, asked of the engine when the name or the
 // runtime's start changes.
 class CachedPropertyId
@@ -100,22 +127,21 @@ public:
     int32_t Get(const char* name)
     {
         const uint32_t start = Durnex::StartCount();
-        if (!m_Known || m_Start != start || m_Name != name)
+        if (m_Start != start || !m_Name.Holds(name))
         {
             m_Id = OrvelEngine::Shader::PropertyToID(Durnex::NewString(name));
-            m_Name = name;
+            m_Name.Keep(name);
             m_Start = start;
-            m_Known = true;
         }
         return m_Id;
     }
 
 private:
-    std::string m_Name;
+    ShortText m_Name;
     int32_t m_Id = 0;
     uint32_t m_Start = 0;
-    bool m_Known = false;
 };
+
 // The kit's two interfaces that scripts implement, as component search types.
 inline CachedKitType s_ControlInterface(KitLiterals::kControlInterfaceName);
 inline CachedKitType s_ContainerInterface(KitLiterals::kContainerInterfaceName);

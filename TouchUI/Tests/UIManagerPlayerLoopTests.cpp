@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/GcHeap.h"
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
@@ -169,6 +170,36 @@ TEST_F(UIManagerPlayerLoopTest, ASceneLoadEndsInputLocksLeftByTheSceneBefore)
     m_Touches->Down(512, 384);
     Frame();
     EXPECT_EQ(button->Events(), std::vector<InputEvent>({InputEvent::Press}));
+}
+
+// The manager's frame with a finger held on a control makes nothing on the
+// script heap: the touch table, the screen ray, the ray cast and the
+// control's lookup on the hit collider allocate no script object.
+TEST_F(UIManagerPlayerLoopTest, AFrameWithAFingerHeldOnAControlAllocatesNothingOnTheScriptHeap)
+{
+    WriteMenuScene("menu.scene");
+    LoadScene("menu.scene");
+    auto* managerComponent = Loaded<UIManagerComponent>("UIManager");
+    auto* button = Loaded<RecordingScriptControl>(kButtonClass);
+    ASSERT_NE(managerComponent, nullptr);
+    ASSERT_NE(button, nullptr);
+    UIManager* manager = managerComponent->GetManager();
+    ASSERT_NE(manager, nullptr);
+    Frame();
+    m_Touches->Down(512, 384);
+    Frame();
+    Frame();
+    ASSERT_FALSE(button->Events().empty());
+    ASSERT_EQ(button->Events().front(), InputEvent::Press);
+    for (int i = 0; i < 3; ++i)
+    {
+        m_Touches->EndFrame();
+        m_Time->Get()->AdvanceFrameTime();
+        const int64_t before = Durnex::Gc::AllocationCount();
+        manager->Update();
+        EXPECT_EQ(Durnex::Gc::AllocationCount() - before, 0) << "frame " << i;
+    }
+    EXPECT_TRUE(manager->DidPointerHitUI(0)) << "the held finger is still over the button";
 }
 } // namespace
 } // namespace UIManagerPlayerLoopTests
