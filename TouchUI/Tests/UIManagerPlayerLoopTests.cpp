@@ -107,19 +107,25 @@ protected:
         return SceneLoadSupport::Loaded<T>(className);
     }
 
-
+    // The menu scene written and loaded: its manager, woken by the load, and its button.
+    void LoadMenu(UIManager*& manager, RecordingScriptControl*& button)
+    {
+        WriteMenuScene("menu.scene");
+        LoadScene("menu.scene");
+        auto* managerComponent = Loaded<UIManagerComponent>("UIManager");
+        button = Loaded<RecordingScriptControl>(kButtonClass);
+        ASSERT_NE(managerComponent, nullptr);
+        ASSERT_NE(button, nullptr);
+        manager = managerComponent->GetManager();
+        ASSERT_NE(manager, nullptr) << "the load woke the manager";
+    }
 };
 
 TEST_F(UIManagerPlayerLoopTest, AButtonInALoadedSceneHearsPressThenTapFromInjectedTouchesThroughThePlayerLoop)
 {
-    WriteMenuScene("menu.scene");
-    LoadScene("menu.scene");
-    auto* managerComponent = Loaded<UIManagerComponent>("UIManager");
-    auto* button = Loaded<RecordingScriptControl>(kButtonClass);
-    ASSERT_NE(managerComponent, nullptr);
-    ASSERT_NE(button, nullptr);
-    UIManager* manager = managerComponent->GetManager();
-    ASSERT_NE(manager, nullptr) << "the load woke the manager";
+    UIManager* manager = nullptr;
+    RecordingScriptControl* button = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadMenu(manager, button));
     EXPECT_EQ(UIManager::get_instance(), manager);
     EXPECT_EQ(manager->pointerMode, PointerMode::Touch) << "the player is no editor";
     ASSERT_EQ(manager->uiCameraList.size(), 1U);
@@ -177,14 +183,9 @@ TEST_F(UIManagerPlayerLoopTest, ASceneLoadEndsInputLocksLeftByTheSceneBefore)
 // control's lookup on the hit collider allocate no script object.
 TEST_F(UIManagerPlayerLoopTest, AFrameWithAFingerHeldOnAControlAllocatesNothingOnTheScriptHeap)
 {
-    WriteMenuScene("menu.scene");
-    LoadScene("menu.scene");
-    auto* managerComponent = Loaded<UIManagerComponent>("UIManager");
-    auto* button = Loaded<RecordingScriptControl>(kButtonClass);
-    ASSERT_NE(managerComponent, nullptr);
-    ASSERT_NE(button, nullptr);
-    UIManager* manager = managerComponent->GetManager();
-    ASSERT_NE(manager, nullptr);
+    UIManager* manager = nullptr;
+    RecordingScriptControl* button = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadMenu(manager, button));
     Frame();
     m_Touches->Down(512, 384);
     Frame();
