@@ -3,7 +3,6 @@
 // button) and the control interface's Type are made once per runtime start.
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Camera.h"
@@ -39,12 +38,7 @@ KitScriptApi::CachedScriptString s_ButtonName;
 } // namespace
 
 int32_t ScriptApiEngineAccess::TouchCount() { return Input::get_touchCount(); }
-Touch ScriptApiEngineAccess::GetTouch(int32_t index)
-{
-    // The kit's touch record is the engine's, field for field.
-    static_assert(sizeof(Touch) == sizeof(TouchInfo));
-    return std::bit_cast<Touch>(Input::GetTouch(index));
-}
+TouchInfo ScriptApiEngineAccess::GetTouch(int32_t index) { return Input::GetTouch(index); }
 bool ScriptApiEngineAccess::GetMouseButton(int32_t button) { return Input::GetMouseButton(button); }
 Vector3 ScriptApiEngineAccess::MousePosition() { return Input::get_mousePosition(); }
 float ScriptApiEngineAccess::GetAxis(const char* name) { return Input::GetAxis(s_AxisName.Get(name)); }
