@@ -22,6 +22,7 @@
 #include "ScriptAPI/Color32.h"
 #include "ScriptAPI/Component.h"
 #include "ScriptAPI/Debug.h"
+#include "ScriptAPI/Animation.h"
 #include "ScriptAPI/AnimationCurve.h"
 #include "ScriptAPI/Gradient.h"
 #include "ScriptAPI/Graphics.h"
@@ -225,6 +226,7 @@ void RegisterEngineRenderingClasses(Durnex::Image* image)
     OrvelEngine::RegisterGraphicsClasses(image);
     OrvelEngine::RegisterGradientClasses(image);
     OrvelEngine::RegisterAnimationCurveClasses(image);
+    OrvelEngine::RegisterAnimationClass(image);
     OrvelEngine::RegisterScreenClasses(image);
 }
 

@@ -1,17 +1,30 @@
 #include "Game/View/FadingSign.h"
 #include <algorithm>
 #include "Game/GameNames.h"
-#include "Game/View/ClipAnimationCalls.h"
 #include "Game/View/SpriteBlink.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptAPI/Animation.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Time.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;
 
+namespace
+{
+// The clip animation found at wake-up; a missing or destroyed one raises the
+// null-reference error.
+E::Animation& ClipAnimation(const Ref<E::Component>& component)
+{
+    if (!E::Object::op_Implicit(Ref<E::Object>(component.Get())))
+        Durnex::ThrowNullReferenceException("no clip animation component");
+    return *static_cast<E::Animation*>(component.Get());
+}
+} // namespace
+
 void FadingSign::Awake()
 {
-    clipAnimation = ClipAnimationCalls::Find(secondSprite->get_ownerGameObject());
+    clipAnimation = secondSprite->get_ownerGameObject()->GetComponent<E::Animation>();
     SpriteBlink::SetAlpha(firstSprite, 0.0F);
     SpriteBlink::SetAlpha(secondSprite, 0.0F);
 }
@@ -26,13 +39,13 @@ void FadingSign::FadeBoth(float alpha)
 void FadingSign::Show()
 {
     FadeBoth(1.0F);
-    ClipAnimationCalls::Play(clipAnimation, GameNames::kSignLoopClip);
+    ClipAnimation(clipAnimation).Play(Durnex::NewString(GameNames::kSignLoopClip));
 }
 
 void FadingSign::Hide()
 {
     FadeBoth(0.0F);
-    ClipAnimationCalls::Stop(clipAnimation);
+    ClipAnimation(clipAnimation).Stop();
 }
 
 Durnex::Enumerator FadingSign::FadeTo(RendererRef sprite, float alpha)

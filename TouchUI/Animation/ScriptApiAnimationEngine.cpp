@@ -1,16 +1,17 @@
-// The animations' engine services as the engine's script API answers them:
-// the engine's script classes where they exist, else one script call each,
-// resolved once by its registered name.
+// The animations' engine services through the script API's classes.
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/Animation.h"
 #include "ScriptAPI/AudioSource.h"
 #include "ScriptAPI/Component.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Material.h"
 #include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/Random.h"
+#include "ScriptAPI/Time.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Animation/AnimationEngine.h"
 #include "TouchUI/Animation/AnimationRunner.h"
@@ -23,34 +24,16 @@ using namespace OrvelEngine;
 
 namespace
 {
-typedef System::Object* ObjectPtr;
-
-using KitScriptApi::AsObject;
-
-ScriptCall<float()> s_Realtime("OrvelEngine.Time::get_realtimeSinceStartup()");
-ScriptCall<float(float, float)> s_Range("OrvelEngine.Random::Range(System.Single,System.Single)");
-ScriptCall<Color(ObjectPtr, ScriptingStringPtr)> s_GetColor("OrvelEngine.Material::GetColor(string)");
-ScriptCall<void(ObjectPtr, ScriptingStringPtr, const Color*)> s_SetColor(
-    "OrvelEngine.Material::INTERNAL_CALL_SetColor(OrvelEngine.Material,string,OrvelEngine.Color&)");
-ScriptCall<bool(ObjectPtr, ScriptingStringPtr)> s_AnimationIsPlaying("OrvelEngine.Animation::IsPlaying(string)");
-ScriptCall<bool(ObjectPtr, ScriptingStringPtr, int32_t)> s_Play("OrvelEngine.Animation::Play(string,OrvelEngine.PlayMode)");
-ScriptCall<void(ObjectPtr, ScriptingStringPtr, float, float)> s_Blend("OrvelEngine.Animation::Blend(string,single,single)");
-
-// Stops the other clips of the same layer.
-constexpr int32_t kPlayStopSameLayer = 0;
+KitScriptApi::CachedPropertyId s_MainColorId;
 constexpr const char* kMainColorProperty = "_Color";
 
 Ref<Object> AsEngineObject(const void* object)
 {
     return Ref<Object>(reinterpret_cast<Object*>(const_cast<void*>(object)));
 }
-GameObject* AsGameObject(GameObject* gameObject)
+OrvelEngine::Animation* AsAnimation(Component* component)
 {
-    return gameObject;
-}
-Ref<Component> ComponentNamed(GameObject* gameObject, const char* typeName)
-{
-    return AsGameObject(gameObject)->GetComponent(Durnex::NewString(typeName));
+    return static_cast<OrvelEngine::Animation*>(component);
 }
 template<class T>
 T* ScriptComponent(GameObject* gameObject)
@@ -73,8 +56,8 @@ public:
     {
         Durnex::ThrowException(nullptr, "System", "InvalidCastException", "%s", what);
     }
-    float RealtimeSinceStartup() override { return m_Clock != nullptr ? m_Clock() : s_Realtime(); }
-    float RandomRange(float min, float max) override { return s_Range(min, max); }
+    float RealtimeSinceStartup() override { return m_Clock != nullptr ? m_Clock() : Time::get_realtimeSinceStartup(); }
+    float RandomRange(float min, float max) override { return Random::Range(min, max); }
 
     AnimationRunner* CreateRunnerObject(const char* name) override
     {
@@ -122,41 +105,41 @@ public:
 
     Material* RendererMaterialOn(GameObject* gameObject) override
     {
-        Ref<Component> renderer = ComponentNamed(gameObject, "Renderer");
+        Ref<Renderer> renderer = gameObject->GetComponent<Renderer>();
         if (!IsLive(renderer.Get()))
             return nullptr;
-        return static_cast<Renderer*>(renderer.Get())->get_material().Get();
+        return renderer->get_material().Get();
     }
     Color MaterialColor(Material* material) override
     {
-        return s_GetColor(AsObject(material), NewScriptString(kMainColorProperty));
+        return material->GetColor(s_MainColorId.Get(kMainColorProperty));
     }
     void SetMaterialColor(Material* material, Color color) override
     {
-        s_SetColor(AsObject(material), NewScriptString(kMainColorProperty), &color);
+        material->SetColor(s_MainColorId.Get(kMainColorProperty), color);
     }
 
     AudioSource* AudioSourceOn(GameObject* gameObject) override
     {
-        return reinterpret_cast<AudioSource*>(ComponentNamed(gameObject, "AudioSource").Get());
+        return gameObject->GetComponent<AudioSource>().Get();
     }
     float Volume(AudioSource* source) override { return source->get_volume(); }
     void SetVolume(AudioSource* source, float value) override { source->set_volume(value); }
     float Pitch(AudioSource* source) override { return source->get_pitch(); }
     void SetPitch(AudioSource* source, float value) override { source->set_pitch(value); }
 
-    Component* ClipAnimationOn(GameObject* gameObject) override { return ComponentNamed(gameObject, "Animation").Get(); }
+    Component* ClipAnimationOn(GameObject* gameObject) override { return gameObject->GetComponent<OrvelEngine::Animation>().Get(); }
     bool ClipIsPlaying(Component* animation, const std::string& clip) override
     {
-        return s_AnimationIsPlaying(AsObject(animation), NewScriptString(clip.c_str()));
+        return AsAnimation(animation)->IsPlaying(Durnex::NewString(clip.c_str()));
     }
     void PlayClip(Component* animation, const std::string& clip) override
     {
-        s_Play(AsObject(animation), NewScriptString(clip.c_str()), kPlayStopSameLayer);
+        AsAnimation(animation)->Play(Durnex::NewString(clip.c_str()), PlayMode::StopSameLayer);
     }
     void BlendClip(Component* animation, const std::string& clip, float weight, float fadeLength) override
     {
-        s_Blend(AsObject(animation), NewScriptString(clip.c_str()), weight, fadeLength);
+        AsAnimation(animation)->Blend(Durnex::NewString(clip.c_str()), weight, fadeLength);
     }
 
     ScreenPlacement* PlacementOn(GameObject* gameObject) override { return ScriptComponent<ScreenPlacement>(gameObject); }

@@ -1,8 +1,8 @@
 // The font's engine services as the engine's script API answers them.
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/Application.h"
 #include "ScriptAPI/Object.h"
-#include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/TextAsset.h"
 #include "TouchUI/Animation/FontAssetAccess.h"
 #include "TouchUI/KitScriptApi.h"
@@ -24,7 +24,7 @@ public:
     {
         return asset->get_instanceIdValue();
     }
-    bool IsPlaying() override { return KitScriptApi::s_IsPlaying(); }
+    bool IsPlaying() override { return OrvelEngine::Application::get_isPlaying(); }
     void LogError(const std::string& text) override { KitScriptApi::LogError(text); }
 };
 

@@ -1,10 +1,9 @@
-// Screen placement's engine services as the engine's script API answers
-// them: the engine's script classes where they exist, else one script call
-// each, resolved once by its registered name.
+// Screen placement's engine services through the script API's classes.
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/Application.h"
+#include "ScriptAPI/Camera.h"
 #include "ScriptAPI/Component.h"
-#include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Animation/PlacementEngine.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
@@ -16,18 +15,7 @@ using namespace OrvelEngine;
 
 namespace
 {
-typedef System::Object* ObjectPtr;
-
 using KitScriptApi::AsObject;
-
-ScriptCall<bool()> s_IsEditor("OrvelEngine.Application::get_isEditor()");
-ScriptCall<ObjectPtr()> s_MainCamera("OrvelEngine.Camera::get_main()");
-ScriptCall<float(ObjectPtr)> s_PixelWidth("OrvelEngine.Camera::get_pixelWidth()");
-ScriptCall<float(ObjectPtr)> s_PixelHeight("OrvelEngine.Camera::get_pixelHeight()");
-ScriptCall<Vector3(ObjectPtr, Vector3*)> s_WorldToScreenPoint(
-    "OrvelEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(OrvelEngine.Camera,OrvelEngine.Vector3&)");
-ScriptCall<Vector3(ObjectPtr, Vector3*)> s_ScreenToWorldPoint(
-    "OrvelEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint(OrvelEngine.Camera,OrvelEngine.Vector3&)");
 
 Transform* CameraTransform(Camera* camera)
 {
@@ -41,8 +29,8 @@ public:
     {
         return engineObject != nullptr && Object::op_Implicit(Ref<Object>(reinterpret_cast<Object*>(AsObject(engineObject))));
     }
-    bool IsPlaying() override { return KitScriptApi::s_IsPlaying(); }
-    bool IsEditor() override { return s_IsEditor(); }
+    bool IsPlaying() override { return Application::get_isPlaying(); }
+    bool IsEditor() override { return Application::get_isEditor(); }
     void LogError(const std::string& text) override { KitScriptApi::LogError(text); }
 
     Transform* TransformOf(ScreenPlacement& placement) override { return placement.get_transform().Get(); }
@@ -71,16 +59,16 @@ public:
         return reinterpret_cast<Component*>(transform)->GetComponent<ScreenPlacement>().Get();
     }
 
-    Camera* MainCamera() override { return reinterpret_cast<Camera*>(s_MainCamera()); }
-    float PixelWidth(Camera* camera) override { return s_PixelWidth(AsObject(camera)); }
-    float PixelHeight(Camera* camera) override { return s_PixelHeight(AsObject(camera)); }
+    Camera* MainCamera() override { return Camera::get_main().Get(); }
+    float PixelWidth(Camera* camera) override { return camera->get_pixelWidth(); }
+    float PixelHeight(Camera* camera) override { return camera->get_pixelHeight(); }
     Vector3 CameraPosition(Camera* camera) override { return CameraTransform(camera)->get_position(); }
     Vector3 CameraForward(Camera* camera) override
     {
         return CameraTransform(camera)->get_localToWorldMatrix().TransformVectorLinear(Vector3{0.0F, 0.0F, 1.0F});
     }
-    Vector3 WorldToScreenPoint(Camera* camera, Vector3 world) override { return s_WorldToScreenPoint(AsObject(camera), &world); }
-    Vector3 ScreenToWorldPoint(Camera* camera, Vector3 screen) override { return s_ScreenToWorldPoint(AsObject(camera), &screen); }
+    Vector3 WorldToScreenPoint(Camera* camera, Vector3 world) override { return camera->WorldToScreenPoint(world); }
+    Vector3 ScreenToWorldPoint(Camera* camera, Vector3 screen) override { return camera->ScreenToWorldPoint(screen); }
 };
 
 PlacementEngine* g_InstalledPlacementEngine = nullptr;

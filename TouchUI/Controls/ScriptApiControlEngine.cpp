@@ -25,15 +25,10 @@ using namespace OrvelEngine;
 
 namespace
 {
-Ref<System::Type> EngineType(const char* name)
+template<class T>
+bool IsA(const void* object)
 {
-    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", name);
-    return Ref<System::Type>(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr);
-}
-
-const char* EngineClassName(const void* object)
-{
-    return object != nullptr ? Durnex::ClassName(Durnex::ObjectClass(static_cast<const System::Object*>(object))) : "";
+    return Durnex::IsInstance(static_cast<const System::Object*>(object), Durnex::ClassOf<T>());
 }
 
 // Where the kit's log lines go: through the engine's log.
@@ -75,10 +70,10 @@ public:
         GameObject* owner = transform != nullptr ? transform->get_ownerGameObject().Get() : nullptr;
         if (owner == nullptr)
             return false;
-        if (owner->GetComponent(Durnex::NewString(KitLiterals::kContainerInterfaceName)).Get() != nullptr)
+        if (owner->GetComponent(KitScriptApi::s_ContainerInterface.Get()).Get() != nullptr)
             return true;
         // Containers written in C++ without the interface's script name.
-        Ref<Durnex::Array<Ref<Component>>> found = owner->GetComponentsInSelfAndChildren(EngineType("Component"), true);
+        Ref<Durnex::Array<Ref<Component>>> found = owner->GetComponentsInSelfAndChildren(Durnex::TypeOf<Component>(), true);
         for (int32_t i = 0; found.Get() != nullptr && i < found->get_Length(); ++i)
             if ((*found)[i]->get_ownerGameObject().Get() == owner && dynamic_cast<IControlContainer*>((*found)[i].Get()) != nullptr)
                 return true;
@@ -90,36 +85,35 @@ public:
     Collider* FindCollider(DurnexBehaviour& component) override
     {
         GameObject* owner = GameObjectOf(component);
-        return owner != nullptr ? static_cast<Collider*>(owner->GetComponent(EngineType("Collider")).Get()) : nullptr;
+        return owner != nullptr ? owner->GetComponent<Collider>().Get() : nullptr;
     }
     ColliderShape ShapeOf(Collider* collider) override
     {
         if (collider == nullptr)
             return ColliderShape::None;
-        const char* name = EngineClassName(collider);
-        if (std::strcmp(name, "BoxCollider") == 0)
+        if (IsA<BoxCollider>(collider))
             return ColliderShape::Box;
-        if (std::strcmp(name, "SphereCollider") == 0)
+        if (IsA<SphereCollider>(collider))
             return ColliderShape::Sphere;
-        if (std::strcmp(name, "CapsuleCollider") == 0)
+        if (IsA<CapsuleCollider>(collider))
             return ColliderShape::Capsule;
-        if (std::strcmp(name, "MeshCollider") == 0)
+        if (IsA<MeshCollider>(collider))
             return ColliderShape::Mesh;
         return ColliderShape::Other;
     }
     Collider* AddCollider(DurnexBehaviour& component, ColliderShape shape) override
     {
-        const char* type = nullptr;
+        GameObject* owner = GameObjectOf(component);
+        if (owner == nullptr)
+            return nullptr;
         switch (shape)
         {
-        case ColliderShape::Box: type = "BoxCollider"; break;
-        case ColliderShape::Sphere: type = "SphereCollider"; break;
-        case ColliderShape::Capsule: type = "CapsuleCollider"; break;
-        case ColliderShape::Mesh: type = "MeshCollider"; break;
+        case ColliderShape::Box: return owner->AddComponent<BoxCollider>().Get();
+        case ColliderShape::Sphere: return owner->AddComponent<SphereCollider>().Get();
+        case ColliderShape::Capsule: return owner->AddComponent<CapsuleCollider>().Get();
+        case ColliderShape::Mesh: return owner->AddComponent<MeshCollider>().Get();
         default: return nullptr;
         }
-        GameObject* owner = GameObjectOf(component);
-        return owner != nullptr ? static_cast<Collider*>(owner->AddComponent(EngineType(type)).Get()) : nullptr;
     }
     Vector3 BoxSize(Collider* box) override { return static_cast<BoxCollider*>(box)->get_size(); }
     void SetBoxSize(Collider* box, Vector3 size) override { static_cast<BoxCollider*>(box)->set_size(size); }

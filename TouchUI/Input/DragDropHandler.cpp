@@ -1,12 +1,34 @@
 #include "TouchUI/Input/DragDropHandler.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Animation/TweenKinds.h"
-#include "TouchUI/Input/DragDropEngine.h"
 #include "TouchUI/Input/UIManager.h"
+#include "TouchUI/KitLiterals.h"
 
 using OrvelEngine::Vector3;
 
 namespace
 {
+Vector3 CameraForward(OrvelEngine::Camera* camera)
+{
+    return camera->get_transform()->get_forwardAxis();
+}
+
+// The drag-and-drop message by method name; an object without a receiver
+// is no error. The record goes boxed when the kit's image registered its class.
+void SendDragDropMessage(OrvelEngine::GameObject* gameObject, const KitoDragDropParams& params)
+{
+    if (gameObject == nullptr)
+        return;
+    Durnex::Ref<System::Object> argument;
+    if (Durnex::ClassOf<KitoDragDropParams>() != nullptr)
+        argument = Durnex::Box(params);
+    gameObject->SendMessage(Durnex::NewString(KitLiterals::kDragDropMessage), argument, OrvelEngine::SendMessageOptions::DontRequireReceiver);
+}
+
 Vector3 Add(Vector3 a, Vector3 b)
 {
     return Vector3::op_Addition(a, b);
@@ -69,7 +91,7 @@ void DragDropHandler::DefaultFollowPointer(POINTER_INFO ptr)
         return;
     const float d = dragPlane.Intersect(ptr.ray);
     const Vector3 position = Add(Add(ptr.ray.m_Origin, grabOffset), Scale(ptr.ray.m_Direction, d - DragLift()));
-    GetDragDropEngine().SetPosition(host->get_transform(), position);
+    host->get_transform()->set_position(position);
 }
 
 void DragDropHandler::set_DropTarget(OrvelEngine::GameObject* target)
@@ -92,21 +114,20 @@ void DragDropHandler::Raise(DragDropEvent kind)
 
 void DragDropHandler::Begin(const POINTER_INFO& ptr)
 {
-    DragDropEngine& engine = GetDragDropEngine();
     OrvelEngine::Transform* transform = host->get_transform();
     isDragging = true;
     dropAccepted = false;
-    startLocalPosition = engine.LocalPosition(transform);
+    startLocalPosition = transform->get_localPosition();
 
-    const Vector3 position = engine.Position(transform);
-    dragPlane = DragPlaneEquation::Through(Vector3::op_UnaryNegation(engine.CameraForward(ptr.camera)), position);
+    const Vector3 position = transform->get_position();
+    dragPlane = DragPlaneEquation::Through(Vector3::op_UnaryNegation(CameraForward(ptr.camera)), position);
 
     // The start as the camera sees it, lifted toward the camera: where a
     // cancelled drag returns to.
-    const OrvelEngine::Ray toHost = engine.ScreenPointToRay(ptr.camera, engine.WorldToScreenPoint(ptr.camera, position));
+    const OrvelEngine::Ray toHost = ptr.camera->ScreenPointToRay(ptr.camera->WorldToScreenPoint(position));
     liftedStartPosition = PointAt(toHost, dragPlane.Intersect(toHost) - DragLift());
-    if (OrvelEngine::Transform* parent = engine.Parent(transform))
-        liftedStartPosition = engine.InverseTransformPoint(parent, liftedStartPosition);
+    if (OrvelEngine::Transform* parent = transform->get_parentTransform().Get())
+        liftedStartPosition = parent->InverseTransformPoint(liftedStartPosition);
 
     // Where the finger touches the plane, so the control keeps its place
     // under the finger for the whole drag.
@@ -130,10 +151,9 @@ void DragDropHandler::HandleDragDrop(const KitoDragDropParams& params)
     }
 
     dragDropDelegate.Invoke(params);
-    DragDropEngine& engine = GetDragDropEngine();
     if (dropTarget != nullptr)
-        engine.SendDragDropMessage(dropTarget, params);
-    engine.SendDragDropMessage(host->get_gameObject(), params);
+        SendDragDropMessage(dropTarget, params);
+    SendDragDropMessage(host->get_gameObject(), params);
 
     if (params.eventKind == DragDropEvent::Dropped && params.draggedObject == host)
     {
@@ -181,7 +201,7 @@ void DragDropHandler::ReturnFinished(void* self, KitoAnimation*)
     auto* handler = static_cast<DragDropHandler*>(self);
     if (handler->host == nullptr)
         return;
-    GetDragDropEngine().SetLocalPosition(handler->host->get_transform(), handler->startLocalPosition);
+    handler->host->get_transform()->set_localPosition(handler->startLocalPosition);
     handler->isCancelling = false;
     handler->Raise(DragDropEvent::CancelDone);
 }

@@ -8,7 +8,7 @@ class ScriptApiEngineAccess : public UIEngineAccess
 {
 public:
     int32_t TouchCount() override;
-    OrvelEngine::Touch GetTouch(int32_t index) override;
+    OrvelEngine::TouchInfo GetTouch(int32_t index) override;
     bool GetMouseButton(int32_t button) override;
     OrvelEngine::Vector3 MousePosition() override;
     float GetAxis(const char* name) override;

@@ -28,7 +28,7 @@ public:
 
     // Input
     virtual int32_t TouchCount() = 0;
-    virtual OrvelEngine::Touch GetTouch(int32_t index) = 0;
+    virtual OrvelEngine::TouchInfo GetTouch(int32_t index) = 0;
     virtual bool GetMouseButton(int32_t button) = 0;
     virtual OrvelEngine::Vector3 MousePosition() = 0;
     virtual float GetAxis(const char* name) = 0;

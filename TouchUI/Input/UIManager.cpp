@@ -409,14 +409,14 @@ void UIManager::PollTouches()
     activeCount = std::min(numPointers, m_Engine.TouchCount());
     for (int32_t i = 0; i < activeCount; ++i)
     {
-        const OrvelEngine::Touch touch = m_Engine.GetTouch(i);
+        const OrvelEngine::TouchInfo touch = m_Engine.GetTouch(i);
         // Fingers beyond the slots share the last touch slot.
-        const int32_t slot = touch.m_FingerId >= 0 && touch.m_FingerId < touchSlotCount ? touch.m_FingerId : touchSlotCount - 1;
+        const int32_t slot = touch.m_TouchId >= 0 && touch.m_TouchId < touchSlotCount ? touch.m_TouchId : touchSlotCount - 1;
         activePointers[static_cast<size_t>(i)] = slot;
         POINTER_INFO& record = Record(0, slot);
-        const Vector3 position{touch.m_Position.x, touch.m_Position.y, 0.0F};
-        const Vector3 touchDelta{touch.m_PositionDelta.x, touch.m_PositionDelta.y, 0.0F};
-        switch (touch.m_Phase)
+        const Vector3 position{touch.m_ScreenPosition.x, touch.m_ScreenPosition.y, 0.0F};
+        const Vector3 touchDelta{touch.m_MoveDelta.x, touch.m_MoveDelta.y, 0.0F};
+        switch (touch.m_TouchPhase)
         {
         case OrvelEngine::kTouchPhaseBegan:
             record.Reset(nextPointerId++);

@@ -9,6 +9,7 @@
 #include "TouchUI/Controls/SpriteControlBase.h"
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Lists/IUIListObject.h"
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/Panels/UIPanelBase.h"
@@ -336,7 +337,7 @@ bool VirtualScreen::AcceptContainer(IControlContainer* candidate)
         return false;
     while (current != target)
     {
-        Ref<Component> other = current->get_ownerGameObject()->GetComponent(Durnex::NewString(KitLiterals::kContainerInterfaceName));
+        Ref<Component> other = current->get_ownerGameObject()->GetComponent(KitScriptApi::s_ContainerInterface.Get());
         if (other.Get() != nullptr)
             return false;
         current = current->get_parentTransform().Get();

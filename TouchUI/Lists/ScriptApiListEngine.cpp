@@ -19,6 +19,7 @@
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Lists/IUIListObject.h"
 #include "TouchUI/Lists/ListEngine.h"
 #include "TouchUI/Sprites/SpriteBatchManager.h"
@@ -118,7 +119,7 @@ public:
         if (object == nullptr)
             return nullptr;
         // Every list entry is a kit control; the control's class says whether it is one.
-        Ref<Component> control = object->GetComponent(Durnex::NewString(KitLiterals::kControlInterfaceName));
+        Ref<Component> control = object->GetComponent(KitScriptApi::s_ControlInterface.Get());
         return dynamic_cast<IUIListObject*>(control.Get());
     }
     GameObject* InstantiateCopy(GameObject* original) override

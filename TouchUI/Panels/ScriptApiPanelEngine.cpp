@@ -6,12 +6,14 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Collider.h"
+#include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Component.h"
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Lists/IUIListObject.h"
 #include "TouchUI/Panels/PanelEngine.h"
 #include "TouchUI/Panels/PanelManager.h"
@@ -32,15 +34,6 @@ IUIObject* AsControl(Component* component)
     return dynamic_cast<IUIListObject*>(component);
 }
 
-// The further engine component whose objects panels animate: renderers,
-// whose own material the colour fades tint.
-constexpr const char* kAnimatedEngineComponent = "Renderer";
-
-Ref<System::Type> EngineType(const char* name)
-{
-    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", name);
-    return Ref<System::Type>(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr);
-}
 
 template<class Visit>
 void EachComponentBelow(GameObject* gameObject, Ref<System::Type> type, Visit visit)
@@ -100,7 +93,7 @@ public:
     std::vector<IUIObject*> ControlsBelow(GameObject* gameObject) override
     {
         std::vector<IUIObject*> controls;
-        EachComponentBelow(gameObject, EngineType("Component"), [&](Component* c) {
+        EachComponentBelow(gameObject, Durnex::TypeOf<Component>(), [&](Component* c) {
             if (IUIObject* control = AsControl(c))
                 controls.push_back(control);
         });
@@ -109,7 +102,7 @@ public:
     std::vector<UIPanelBase*> PanelsBelow(GameObject* gameObject) override
     {
         std::vector<UIPanelBase*> panels;
-        EachComponentBelow(gameObject, EngineType("Component"), [&](Component* c) {
+        EachComponentBelow(gameObject, Durnex::TypeOf<Component>(), [&](Component* c) {
             if (auto* panel = dynamic_cast<UIPanelBase*>(c))
                 panels.push_back(panel);
         });
@@ -118,7 +111,7 @@ public:
     std::vector<GameObject*> AnimatedObjectsBelow(GameObject* gameObject) override
     {
         std::vector<Component*> all;
-        EachComponentBelow(gameObject, EngineType("Component"), [&](Component* c) { all.push_back(c); });
+        EachComponentBelow(gameObject, Durnex::TypeOf<Component>(), [&](Component* c) { all.push_back(c); });
         std::vector<GameObject*> objects;
         for (Component* c : all)
             if (dynamic_cast<SpriteRoot*>(c) != nullptr)
@@ -126,19 +119,20 @@ public:
         for (Component* c : all)
             if (dynamic_cast<BitmapText*>(c) != nullptr)
                 objects.push_back(c->get_ownerGameObject().Get());
-        EachComponentBelow(gameObject, EngineType(kAnimatedEngineComponent),
+        // Renderers too: the colour fades tint their own material.
+        EachComponentBelow(gameObject, Durnex::TypeOf<Renderer>(),
                            [&](Component* c) { objects.push_back(c->get_ownerGameObject().Get()); });
         return objects;
     }
     IUIObject* ControlOn(GameObject* gameObject) override
     {
-        Ref<Component> found = gameObject->GetComponent(Durnex::NewString(KitLiterals::kControlInterfaceName));
+        Ref<Component> found = gameObject->GetComponent(KitScriptApi::s_ControlInterface.Get());
         return AsControl(found.Get());
     }
     UIPanelBase* PanelOn(GameObject* gameObject) override
     {
         UIPanelBase* panel = nullptr;
-        Ref<Durnex::Array<Ref<Component>>> found = gameObject->GetComponentsInSelfAndChildren(EngineType("Component"), true);
+        Ref<Durnex::Array<Ref<Component>>> found = gameObject->GetComponentsInSelfAndChildren(Durnex::TypeOf<Component>(), true);
         for (int32_t i = 0; found.Get() != nullptr && i < found->get_Length() && panel == nullptr; ++i)
             if ((*found)[i]->get_ownerGameObject().Get() == gameObject)
                 panel = dynamic_cast<UIPanelBase*>((*found)[i].Get());
@@ -148,12 +142,12 @@ public:
     {
         if (gameObject == nullptr)
             return false;
-        Ref<Component> found = gameObject->GetComponent(Durnex::NewString(KitLiterals::kContainerInterfaceName));
+        Ref<Component> found = gameObject->GetComponent(KitScriptApi::s_ContainerInterface.Get());
         return found.Get() != nullptr || PanelOn(gameObject) != nullptr;
     }
     Collider* ColliderOn(GameObject* gameObject) override
     {
-        Ref<Component> found = gameObject->GetComponent(EngineType("Collider"));
+        Ref<Component> found = gameObject->GetComponent(Durnex::TypeOf<Collider>());
         return static_cast<Collider*>(found.Get());
     }
     bool ColliderRaycast(Collider* collider, const Ray& ray, float maxDistance) override

@@ -1,19 +1,22 @@
-// The sprite layer's engine services as the engine's script API answers
-// them: the engine's script classes where they exist, else one script call
-// each, resolved once by its registered name. A call whose native body is
-// not bound yet raises the missing-method exception naming it.
+// The sprite layer's engine services through the script API's classes.
+// Components are looked up by their script class, shader properties by an
+// id taken once per runtime start: the per-frame paths make no script string.
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/Application.h"
+#include "ScriptAPI/Camera.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Material.h"
 #include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/Time.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/Sprites/SpriteEngine.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
@@ -22,35 +25,15 @@ using namespace OrvelEngine;
 
 namespace
 {
-typedef System::Object* ObjectPtr;
-
-template<class T>
-ObjectPtr AsObject(T* object)
-{
-    return reinterpret_cast<ObjectPtr>(const_cast<std::remove_const_t<T>*>(object));
-}
 Ref<Object> AsEngineObject(const void* object)
 {
     return Ref<Object>(reinterpret_cast<Object*>(const_cast<void*>(object)));
 }
 
-ScriptCall<bool()> s_IsPlaying("OrvelEngine.Application::get_isPlaying()");
-ScriptCall<float()> s_Realtime("OrvelEngine.Time::get_realtimeSinceStartup()");
-ScriptCall<float()> s_TimeScale("OrvelEngine.Time::get_timeScale()");
-ScriptCall<void(int32_t, ScriptingStringPtr, ObjectPtr)> s_Log("OrvelEngine.Debug::Internal_Log(int,string,OrvelEngine.Object)");
-ScriptCall<ObjectPtr()> s_MainCamera("OrvelEngine.Camera::get_main()");
-ScriptCall<float(ObjectPtr)> s_PixelWidth("OrvelEngine.Camera::get_pixelWidth()");
-ScriptCall<float(ObjectPtr)> s_PixelHeight("OrvelEngine.Camera::get_pixelHeight()");
-ScriptCall<Vector3(ObjectPtr, Vector3*)> s_ScreenToWorldPoint(
-    "OrvelEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint(OrvelEngine.Camera,OrvelEngine.Vector3&)");
-ScriptCall<int32_t(ScriptingStringPtr)> s_PropertyToID("OrvelEngine.Shader::PropertyToID(string)");
-ScriptCall<ObjectPtr(ObjectPtr, int32_t)> s_GetTexture("OrvelEngine.Material::GetTexture(int)");
-ScriptCall<void(ObjectPtr, int32_t, ObjectPtr)> s_SetTexture("OrvelEngine.Material::SetTexture(int,OrvelEngine.Texture)");
-
-
-constexpr int32_t kLogWarning = 1;
-constexpr int32_t kLogError = 2;
 constexpr const char* kMainTextureProperty = KitLiterals::kSpriteTextureProperty;
+
+KitScriptApi::CachedPropertyId s_MainTextureId;
+KitScriptApi::CachedPropertyId s_OtherTextureId;
 
 template<class T>
 Ref<Durnex::Array<T>> ArrayOfValues(const T* values, int32_t count)
@@ -66,20 +49,6 @@ SkinnedMeshRenderer* AsSkinned(Renderer* renderer)
     return static_cast<SkinnedMeshRenderer*>(renderer);
 }
 
-Ref<Component> ComponentByName(SpriteRoot& sprite, const char* typeName)
-{
-    return sprite.get_ownerGameObject()->GetComponent(Durnex::NewString(typeName));
-}
-Ref<Component> ComponentOf(DurnexBehaviour& owner, const char* typeName)
-{
-    return owner.get_ownerGameObject()->GetComponent(Durnex::NewString(typeName));
-}
-Ref<Component> AddComponentByName(SpriteRoot& sprite, const char* typeName)
-{
-    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", typeName);
-    Ref<System::Type> type(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr);
-    return sprite.get_ownerGameObject()->AddComponent(type);
-}
 
 class ScriptApiSpriteEngine final : public SpriteEngine
 {
@@ -88,9 +57,9 @@ public:
     {
         return engineObject != nullptr && Object::op_Implicit(AsEngineObject(engineObject));
     }
-    bool IsPlaying() override { return s_IsPlaying(); }
-    void LogError(const std::string& text) override { s_Log(kLogError, NewScriptString(text.c_str()), nullptr); }
-    void LogWarning(const std::string& text) override { s_Log(kLogWarning, NewScriptString(text.c_str()), nullptr); }
+    bool IsPlaying() override { return Application::get_isPlaying(); }
+    void LogError(const std::string& text) override { KitScriptApi::LogError(text); }
+    void LogWarning(const std::string& text) override { KitScriptApi::LogWarning(text); }
 
     std::string ObjectName(SpriteRoot& sprite) override
     {
@@ -100,19 +69,19 @@ public:
     Matrix4x4 WorldToLocal(SpriteRoot& sprite) override { return sprite.get_transform()->get_worldToLocalMatrix(); }
     MeshFilter* GetMeshFilter(SpriteRoot& sprite) override
     {
-        return reinterpret_cast<MeshFilter*>(ComponentByName(sprite, "MeshFilter").Get());
+        return sprite.get_ownerGameObject()->GetComponent<MeshFilter>().Get();
     }
     MeshFilter* AddMeshFilter(SpriteRoot& sprite) override
     {
-        return reinterpret_cast<MeshFilter*>(AddComponentByName(sprite, "MeshFilter").Get());
+        return sprite.get_ownerGameObject()->AddComponent<MeshFilter>().Get();
     }
     Renderer* GetMeshRenderer(SpriteRoot& sprite) override
     {
-        return reinterpret_cast<Renderer*>(ComponentByName(sprite, "MeshRenderer").Get());
+        return sprite.get_ownerGameObject()->GetComponent<MeshRenderer>().Get();
     }
     Renderer* AddMeshRenderer(SpriteRoot& sprite) override
     {
-        return reinterpret_cast<Renderer*>(AddComponentByName(sprite, "MeshRenderer").Get());
+        return sprite.get_ownerGameObject()->AddComponent<MeshRenderer>().Get();
     }
     void KeepObjectAcrossLoads(SpriteRoot& sprite) override { Object::DontDestroyOnLoad(sprite.get_ownerGameObject()); }
 
@@ -154,21 +123,24 @@ public:
     Material* RendererOwnMaterial(Renderer* renderer) override { return renderer->get_material().Get(); }
     bool RendererEnabled(Renderer* renderer) override { return renderer->get_enabled(); }
     void SetRendererEnabled(Renderer* renderer, bool enabled) override { renderer->set_enabled(enabled); }
-    Texture* MaterialMainTexture(Material* material) override { return MaterialTexture(material, kMainTextureProperty); }
+    Texture* MaterialMainTexture(Material* material) override
+    {
+        return material->GetTexture(s_MainTextureId.Get(kMainTextureProperty)).Get();
+    }
     void SetMaterialMainTexture(Material* material, Texture* texture) override
     {
-        s_SetTexture(AsObject(material), s_PropertyToID(NewScriptString(kMainTextureProperty)), AsObject(texture));
+        material->SetTexture(s_MainTextureId.Get(kMainTextureProperty), Ref<Texture>(texture));
     }
     Texture* MaterialTexture(Material* material, const char* property) override
     {
-        return reinterpret_cast<Texture*>(s_GetTexture(AsObject(material), s_PropertyToID(NewScriptString(property))));
+        return material->GetTexture(s_OtherTextureId.Get(property)).Get();
     }
     int32_t TextureWidth(Texture* texture) override { return Texture::Internal_GetWidth(Ref<Texture>(texture)); }
     int32_t TextureHeight(Texture* texture) override { return Texture::Internal_GetHeight(Ref<Texture>(texture)); }
 
-    Camera* MainCamera() override { return reinterpret_cast<Camera*>(s_MainCamera()); }
-    float CameraPixelWidth(Camera* camera) override { return s_PixelWidth(AsObject(camera)); }
-    float CameraPixelHeight(Camera* camera) override { return s_PixelHeight(AsObject(camera)); }
+    Camera* MainCamera() override { return Camera::get_main().Get(); }
+    float CameraPixelWidth(Camera* camera) override { return camera->get_pixelWidth(); }
+    float CameraPixelHeight(Camera* camera) override { return camera->get_pixelHeight(); }
     Vector3 CameraPosition(Camera* camera) override
     {
         return reinterpret_cast<Component*>(camera)->get_transform()->get_position();
@@ -182,7 +154,7 @@ public:
     }
     Vector3 ScreenToWorldPoint(Camera* camera, Vector3 screenPoint) override
     {
-        return s_ScreenToWorldPoint(AsObject(camera), &screenPoint);
+        return camera->ScreenToWorldPoint(screenPoint);
     }
 
     Transform* TransformOf(DurnexBehaviour& component) override { return component.get_transform().Get(); }
@@ -220,7 +192,7 @@ public:
 
     Renderer* GetSkinnedRenderer(DurnexBehaviour& component) override
     {
-        return reinterpret_cast<Renderer*>(ComponentOf(component, "SkinnedMeshRenderer").Get());
+        return component.get_ownerGameObject()->GetComponent<SkinnedMeshRenderer>().Get();
     }
     Mesh* SkinnedSharedMesh(Renderer* renderer) override { return AsSkinned(renderer)->get_sharedMesh().Get(); }
     void SetSkinnedSharedMesh(Renderer* renderer, Mesh* mesh) override { AsSkinned(renderer)->set_sharedMesh(Ref<Mesh>(mesh)); }
@@ -239,8 +211,8 @@ public:
         mesh->set_boneWeights(ArrayOfValues(reinterpret_cast<const BoneWeight*>(weights), count));
     }
 
-    float RealtimeSinceStartup() override { return s_Realtime(); }
-    float TimeScale() override { return s_TimeScale(); }
+    float RealtimeSinceStartup() override { return Time::get_realtimeSinceStartup(); }
+    float TimeScale() override { return Time::get_timeScale(); }
     FrameAnimationPump* CreatePumpObject(const char* name) override
     {
         Ref<GameObject> gameObject = Durnex::New<GameObject>(Durnex::NewString(name));

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-in for the 3D physics layer's ray casts, behind the same script
-// calls with the same signatures (Physics.Raycast, Physics.RaycastAll,
-// Collider.Raycast), for tests that run without the physics scene: brute-force
+// calls with the same signatures (Physics.Raycast, Collider.Raycast; every
+// hit of a ray is asked of it directly), for tests that run without the physics scene: brute-force
 // rays against axis-aligned box colliders. It keeps the layer's rules the
 // kit relies on: an infinite ray length is clipped, a zero-size box is never
 // hit, sizes count by their absolute value, the layer mask filters each
@@ -12,14 +12,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 #include "Runtime/Durnex/InternalCalls.h"
-#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "TouchUI/Input/EngineObjects.h"
 #include "ScriptAPI/Ray.h"
@@ -122,7 +119,7 @@ public:
     // Native bodies, registered under the physics layer's call names and
     // with its signatures: origin and direction by reference (the direction
     // normalised here, a direction without length hits nothing), the nearest
-    // hit written in place, every hit answered as a script array.
+    // hit written in place.
     static bool Raycast(OrvelEngine::Vector3* origin, OrvelEngine::Vector3* direction, OrvelEngine::RaycastHit* hit, float maxDistance,
                         int32_t layerMask)
     {
@@ -143,24 +140,22 @@ public:
         }
         return found;
     }
-    static System::Array* RaycastAll(OrvelEngine::Vector3* origin, OrvelEngine::Vector3* direction, float maxDistance, int32_t layerMask)
+    // Every hit, up to `capacity` of them written, as the UI manager asks
+    // for them; answers how many were written.
+    int32_t RaycastAll(const OrvelEngine::Ray& cast, float maxDistance, int32_t layerMask, OrvelEngine::RaycastHit* hits,
+                       int32_t capacity)
     {
-        FakeRayCastPhysics& physics = *s_Current;
-        physics.m_AllHits.clear();
         OrvelEngine::Ray ray;
-        if (MakeRay(*origin, *direction, ray))
+        if (!MakeRay(cast.m_Origin, cast.m_Direction, ray))
+            return 0;
+        int32_t count = 0;
+        for (const auto& box : m_Colliders)
         {
-            for (const auto& box : physics.m_Colliders)
-            {
-                float distance = 0.0F;
-                if (Castable(*box, layerMask) && box->Intersect(ray, maxDistance, distance))
-                {
-                    physics.m_AllHits.emplace_back();
-                    Fill(physics.m_AllHits.back(), ray, *box, distance);
-                }
-            }
+            float distance = 0.0F;
+            if (count < capacity && Castable(*box, layerMask) && box->Intersect(ray, maxDistance, distance))
+                Fill(hits[count++], ray, *box, distance);
         }
-        return physics.HitArray();
+        return count;
     }
     static bool ColliderRaycast(OrvelEngine::Collider* collider, OrvelEngine::Ray* ray, OrvelEngine::RaycastHit* hit, float maxDistance)
     {
@@ -182,28 +177,6 @@ private:
         ray.m_Direction = {direction.x / length, direction.y / length, direction.z / length};
         return true;
     }
-    // The hits laid out as the runtime lays out a one-dimensional array of
-    // them (an array header, the length at its offset, the elements packed),
-    // in storage the stand-in keeps and reuses; the caller copies the hits
-    // out at once.
-    struct HitArrayHeader : System::Array
-    {
-        HitArrayHeader() = default;
-    };
-    System::Array* HitArray()
-    {
-        constexpr size_t kHeader = static_cast<size_t>(kScriptArrayElementsOffset);
-        static_assert(sizeof(HitArrayHeader) == kHeader, "the elements follow the array header");
-        const size_t bytes = kHeader + m_AllHits.size() * sizeof(OrvelEngine::RaycastHit);
-        m_ArrayStorage.assign((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0);
-        auto* header = new (m_ArrayStorage.data()) HitArrayHeader();
-        auto* base = reinterpret_cast<unsigned char*>(header);
-        const uintptr_t length = m_AllHits.size();
-        std::memcpy(base + kScriptArrayLengthOffset, &length, sizeof(length));
-        if (!m_AllHits.empty())
-            std::memcpy(base + kHeader, m_AllHits.data(), m_AllHits.size() * sizeof(OrvelEngine::RaycastHit));
-        return header;
-    }
     static bool Castable(const FakeBoxCollider& box, int32_t layerMask)
     {
         return box.enabled && (static_cast<uint32_t>(layerMask) & (1U << (box.layer & 31))) != 0;
@@ -220,13 +193,10 @@ private:
     static void InstallSwitches()
     {
         SwitchedInternalCall<&Raycast>::Install("OrvelEngine.Physics::INTERNAL_CALL_Internal_Raycast", &Alive);
-        SwitchedInternalCall<&RaycastAll>::Install("OrvelEngine.Physics::INTERNAL_CALL_RaycastAll", &Alive);
         SwitchedInternalCall<&ColliderRaycast>::Install("OrvelEngine.Collider::INTERNAL_CALL_Internal_Raycast", &Alive);
     }
 
     static inline FakeRayCastPhysics* s_Current = nullptr;
     static inline const bool s_SwitchesAdded = InternalCallSwitches::Add(&InstallSwitches);
     std::vector<std::unique_ptr<FakeBoxCollider>> m_Colliders;
-    std::vector<OrvelEngine::RaycastHit> m_AllHits;
-    std::vector<uint64_t> m_ArrayStorage;
 };

@@ -260,6 +260,11 @@ public:
     }
     OrvelEngine::Vector3 Position(OrvelEngine::Transform* transform) override { return FakeCamera::From(transform)->position; }
     OrvelEngine::Vector3 ForwardAxis(OrvelEngine::Transform* transform) override { return FakeCamera::From(transform)->forward; }
+    int32_t RaycastAll(const OrvelEngine::Ray& ray, float maxDistance, int32_t layerMask, OrvelEngine::RaycastHit* hits,
+                       int32_t capacity) override
+    {
+        return m_Physics->RaycastAll(ray, maxDistance, layerMask, hits, capacity);
+    }
     OrvelEngine::Transform* HitTransform(const OrvelEngine::RaycastHit& hit) override
     {
         return hit.m_Collider.Get() != nullptr ? FakeBoxCollider::From(hit.m_Collider.Get())->AsTransform() : nullptr;

@@ -4,6 +4,7 @@
 // frame by frame. (Touches reaching a control through the player loop:
 // UIManagerPlayerLoopTests.)
 #include <gtest/gtest.h>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@
 #include "Runtime/Misc/PlayerModules.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/Ray.h"
 #include "TouchUI/Input/IUIObject.h"
@@ -40,6 +44,7 @@
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/KitoTransition.h"
+#include "TouchUI/Animation/TweenKinds.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -73,6 +78,54 @@ void RegisterGameImage(Durnex::Image* image)
     ClassBuilder<PlainScript>(image, "", "PlainScript").Parent(behaviour).Build();
 }
 
+float& KitClock()
+{
+    static float s_Now = 10.0F;
+    return s_Now;
+}
+
+// The kit's animations on the kit's clock for one test, their coroutines
+// waiting in the delayed-call manager between frames (one is made for the
+// test when the scene has none); all put back at the end.
+class KitAnimationScope
+{
+public:
+    KitAnimationScope()
+    {
+        AnimationRunner::ClearState();
+        SetAnimationClock([] { return KitClock(); });
+        if (GetDelayedCallManager() == nullptr)
+        {
+            m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+            if (m_DelayedCalls != nullptr)
+                SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
+        }
+    }
+    ~KitAnimationScope()
+    {
+        SetAnimationClock(nullptr);
+        AnimationRunner::ClearState();
+        if (m_DelayedCalls != nullptr)
+        {
+            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+            DeleteObject(m_DelayedCalls);
+        }
+    }
+    KitAnimationScope(const KitAnimationScope&) = delete;
+    KitAnimationScope& operator=(const KitAnimationScope&) = delete;
+    bool Ready() const { return GetDelayedCallManager() != nullptr; }
+    // The frame's Update pass, then the coroutines waiting for it.
+    template<class Step>
+    void Frame(Step step)
+    {
+        step();
+        GetDelayedCallManager()->Update(RunAfterUpdate);
+    }
+
+private:
+    Object* m_DelayedCalls = nullptr;
+};
+
 class ScriptControlFrameTest : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:
@@ -89,6 +142,8 @@ protected:
         Collider::RegisterClassCallbacks();
         BoxCollider::RegisterClassCallbacks();
         PhysicMaterial::RegisterClassCallbacks();
+        ::Shader::RegisterClassCallbacks();
+        ::Material::RegisterClassCallbacks();
         CallAllClassRegistrations();
         BuildMessageRegistry();
         InitManagerSlots();
@@ -190,6 +245,38 @@ TEST_F(ScriptControlFrameTest, AControlIsFoundOnAHitColliderByTheInterfaceItsCla
     EXPECT_EQ(m_Access.ControlOnCollider(nullptr), nullptr);
 }
 
+// The ray pointer's transform as the manager reads it: where it stands and
+// the world direction of its forward axis.
+TEST_F(ScriptControlFrameTest, TheRayTransformsPositionAndForwardAxisAreTheEnginesWorldValues)
+{
+    GameObject& eye = MakeAt("Eye", Vector3f(3, 4, 5));
+    eye.Activate();
+    auto* transform = reinterpret_cast<OrvelEngine::Transform*>(GetOrCreateScriptObject(eye.GetTransform()));
+    const OrvelEngine::Vector3 position = m_Access.Position(transform);
+    EXPECT_FLOAT_EQ(position.x, 3.0F);
+    EXPECT_FLOAT_EQ(position.y, 4.0F);
+    EXPECT_FLOAT_EQ(position.z, 5.0F);
+    struct Case
+    {
+        Quaternionf rotation;
+        OrvelEngine::Vector3 forward;
+    };
+    const float half = std::sqrt(0.5F);
+    const Case cases[] = {
+        {Quaternionf(0, 0, 0, 1), {0, 0, 1}},
+        {Quaternionf(0, half, 0, half), {1, 0, 0}},  // a quarter turn about y
+        {Quaternionf(half, 0, 0, half), {0, -1, 0}}, // a quarter turn about x
+    };
+    for (const Case& c : cases)
+    {
+        eye.GetTransform()->SetRotation(c.rotation);
+        const OrvelEngine::Vector3 forward = m_Access.ForwardAxis(transform);
+        EXPECT_NEAR(forward.x, c.forward.x, 1e-5F);
+        EXPECT_NEAR(forward.y, c.forward.y, 1e-5F);
+        EXPECT_NEAR(forward.z, c.forward.z, 1e-5F);
+    }
+}
+
 } // namespace
 
 namespace
@@ -248,31 +335,14 @@ TEST_F(ScriptControlFrameTest, TheFirstRegistrationMakesThePumpOnAnObjectThatSur
     FrameAnimationPump::ClearState();
 }
 
-float& KitClock()
-{
-    static float s_Now = 10.0F;
-    return s_Now;
-}
 
 // The animator made through the script API on its own object, its pump a
 // coroutine of the engine, its clock the kit's replaceable one: a slide
 // moves a real object's transform frame by frame.
 TEST_F(ScriptControlFrameTest, TheAnimatorPumpsOnTheEngineAndSlidesARealTransformOnTheKitsClock)
 {
-    AnimationRunner::ClearState();
-    SetAnimationClock([] { return KitClock(); });
-    // Coroutines wait in the delayed-call manager between frames.
-    Object* delayedCalls = nullptr;
-    if (GetDelayedCallManager() == nullptr)
-    {
-        delayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        ASSERT_NE(delayedCalls, nullptr);
-        SetManagerInContext(kDelayedCallManagerSlot, delayedCalls);
-    }
-    auto frame = [this] {
-        Step();
-        GetDelayedCallManager()->Update(RunAfterUpdate);
-    };
+    KitAnimationScope animations;
+    ASSERT_TRUE(animations.Ready());
     GameObject& box = MakeAt("Box");
     box.Activate();
     auto* subject = reinterpret_cast<OrvelEngine::GameObject*>(GetOrCreateScriptObject(&box));
@@ -289,38 +359,24 @@ TEST_F(ScriptControlFrameTest, TheAnimatorPumpsOnTheEngineAndSlidesARealTransfor
     EXPECT_EQ(std::string(native->GetGameObjectPtr()->GetName()), "KitAnimator");
 
     KitClock() += 0.5F;
-    frame();
+    animations.Frame([this] { Step(); });
     EXPECT_NEAR(box.GetTransform()->GetLocalPosition().x, 2.0F, 1e-4F);
     // The game's time scale does not reach the kit's animations.
     m_Time->ChangeTimeScale(0.0F);
     KitClock() += 0.6F;
-    frame();
+    animations.Frame([this] { Step(); });
     EXPECT_EQ(box.GetTransform()->GetLocalPosition().x, 4.0F);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(AnimationRunner::get_Count(), 0);
     EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
-    SetAnimationClock(nullptr);
-    AnimationRunner::ClearState();
-    if (delayedCalls != nullptr)
-    {
-        SetManagerInContext(kDelayedCallManagerSlot, nullptr);
-        DeleteObject(delayedCalls);
-    }
 }
 
 // A transition element found on a real object: the sprite component by its
 // script class, its colour faded frame by frame, the end reported.
 TEST_F(ScriptControlFrameTest, ATransitionFadesTheSpriteComponentOfARealObject)
 {
-    AnimationRunner::ClearState();
-    SetAnimationClock([] { return KitClock(); });
-    Object* delayedCalls = nullptr;
-    if (GetDelayedCallManager() == nullptr)
-    {
-        delayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        ASSERT_NE(delayedCalls, nullptr);
-        SetManagerInContext(kDelayedCallManagerSlot, delayedCalls);
-    }
+    KitAnimationScope animations;
+    ASSERT_TRUE(animations.Ready());
     GameObject& label = MakeAt("Label");
     DurnexBehaviour& spriteComponent = AddScript(label, "SpriteRoot");
     SpriteRoot& sprite = InstanceOf<SpriteRoot>(spriteComponent);
@@ -336,25 +392,47 @@ TEST_F(ScriptControlFrameTest, ATransitionFadesTheSpriteComponentOfARealObject)
     ASSERT_TRUE(fade.IsRunning());
 
     KitClock() += 0.5F;
-    Step();
-    GetDelayedCallManager()->Update(RunAfterUpdate);
+    animations.Frame([this] { Step(); });
     EXPECT_NEAR(sprite.color.g, 0.5F, 1e-4F);
     KitClock() += 0.5F;
-    Step();
-    GetDelayedCallManager()->Update(RunAfterUpdate);
+    animations.Frame([this] { Step(); });
     EXPECT_EQ(sprite.color.g, 0.0F);
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(fade.HasRunningAnimations());
     EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
-    SetAnimationClock(nullptr);
-    AnimationRunner::ClearState();
-    if (delayedCalls != nullptr)
-    {
-        SetManagerInContext(kDelayedCallManagerSlot, nullptr);
-        DeleteObject(delayedCalls);
-    }
 }
 } // namespace
+
+// The material tint on a real material: the colour goes to the engine under
+// the main colour's property id.
+TEST_F(ScriptControlFrameTest, AMaterialTintFadesTheMainColourOfARealMaterial)
+{
+    KitAnimationScope animations;
+    ASSERT_TRUE(animations.Ready());
+    auto* shader = static_cast<::Shader*>(CreateObjectOfClass(::Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(shader, nullptr);
+    shader->SetName("Tinted");
+    shader->SetScriptText("Shader \"Tinted\" { Properties { _Color (\"C\", Color) = (1,1,1,1) } SubShader { Pass { } } }");
+    ::Material* material = ::Material::CreateWithShader(shader, 0);
+    ASSERT_NE(material, nullptr);
+    material->SetColor(FastPropertyName("_Color"), ColorRGBA(0, 0, 0, 1));
+    auto* scriptMaterial = reinterpret_cast<OrvelEngine::Material*>(GetOrCreateScriptObject(material));
+    MaterialTint::Do(scriptMaterial, AnimationMode::To, &KitoAnimation::Linear, {}, {}, OrvelEngine::Color{1, 0.5F, 0, 1}, 1.0F, 0.0F);
+
+    KitClock() += 0.5F;
+    animations.Frame([this] { Step(); });
+    const ColorRGBA halfWay = material->GetColor(FastPropertyName("_Color"));
+    EXPECT_NEAR(halfWay.r, 0.5F, 1e-4F);
+    EXPECT_NEAR(halfWay.g, 0.25F, 1e-4F);
+    KitClock() += 0.5F;
+    animations.Frame([this] { Step(); });
+    const ColorRGBA end = material->GetColor(FastPropertyName("_Color"));
+    EXPECT_EQ(end.r, 1.0F);
+    EXPECT_EQ(end.g, 0.5F);
+    EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
+    DestroyObjectImmediate(material);
+    DestroyObjectImmediate(shader);
+}
 
 // A text field's keyboard is made through the script class, so the engine's
 // constructor reads the settings the kit asked for.

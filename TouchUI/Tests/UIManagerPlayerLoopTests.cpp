@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/GcHeap.h"
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
@@ -106,19 +107,25 @@ protected:
         return SceneLoadSupport::Loaded<T>(className);
     }
 
-
+    // The menu scene written and loaded: its manager, woken by the load, and its button.
+    void LoadMenu(UIManager*& manager, RecordingScriptControl*& button)
+    {
+        WriteMenuScene("menu.scene");
+        LoadScene("menu.scene");
+        auto* managerComponent = Loaded<UIManagerComponent>("UIManager");
+        button = Loaded<RecordingScriptControl>(kButtonClass);
+        ASSERT_NE(managerComponent, nullptr);
+        ASSERT_NE(button, nullptr);
+        manager = managerComponent->GetManager();
+        ASSERT_NE(manager, nullptr) << "the load woke the manager";
+    }
 };
 
 TEST_F(UIManagerPlayerLoopTest, AButtonInALoadedSceneHearsPressThenTapFromInjectedTouchesThroughThePlayerLoop)
 {
-    WriteMenuScene("menu.scene");
-    LoadScene("menu.scene");
-    auto* managerComponent = Loaded<UIManagerComponent>("UIManager");
-    auto* button = Loaded<RecordingScriptControl>(kButtonClass);
-    ASSERT_NE(managerComponent, nullptr);
-    ASSERT_NE(button, nullptr);
-    UIManager* manager = managerComponent->GetManager();
-    ASSERT_NE(manager, nullptr) << "the load woke the manager";
+    UIManager* manager = nullptr;
+    RecordingScriptControl* button = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadMenu(manager, button));
     EXPECT_EQ(UIManager::get_instance(), manager);
     EXPECT_EQ(manager->pointerMode, PointerMode::Touch) << "the player is no editor";
     ASSERT_EQ(manager->uiCameraList.size(), 1U);
@@ -169,6 +176,31 @@ TEST_F(UIManagerPlayerLoopTest, ASceneLoadEndsInputLocksLeftByTheSceneBefore)
     m_Touches->Down(512, 384);
     Frame();
     EXPECT_EQ(button->Events(), std::vector<InputEvent>({InputEvent::Press}));
+}
+
+// The manager's frame with a finger held on a control makes nothing on the
+// script heap: the touch table, the screen ray, the ray cast and the
+// control's lookup on the hit collider allocate no script object.
+TEST_F(UIManagerPlayerLoopTest, AFrameWithAFingerHeldOnAControlAllocatesNothingOnTheScriptHeap)
+{
+    UIManager* manager = nullptr;
+    RecordingScriptControl* button = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadMenu(manager, button));
+    Frame();
+    m_Touches->Down(512, 384);
+    Frame();
+    Frame();
+    ASSERT_FALSE(button->Events().empty());
+    ASSERT_EQ(button->Events().front(), InputEvent::Press);
+    for (int i = 0; i < 3; ++i)
+    {
+        m_Touches->EndFrame();
+        m_Time->Get()->AdvanceFrameTime();
+        const int64_t before = Durnex::Gc::AllocationCount();
+        manager->Update();
+        EXPECT_EQ(Durnex::Gc::AllocationCount() - before, 0) << "frame " << i;
+    }
+    EXPECT_TRUE(manager->DidPointerHitUI(0)) << "the held finger is still over the button";
 }
 } // namespace
 } // namespace UIManagerPlayerLoopTests

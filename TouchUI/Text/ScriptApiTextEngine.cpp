@@ -1,5 +1,4 @@
-// The text's object services as the engine's script API answers them: the
-// engine's script classes where they exist, else one script call each.
+// The text's object services through the script API's classes.
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
@@ -8,9 +7,9 @@
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/ScriptCall.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/Input/UIManager.h"
+#include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Text/TextEngine.h"
 
@@ -18,11 +17,6 @@ using namespace OrvelEngine;
 
 namespace
 {
-typedef System::Object* ObjectPtr;
-
-ScriptCall<void(int32_t, ScriptingStringPtr, ObjectPtr)> s_Log("OrvelEngine.Debug::Internal_Log(int,string,OrvelEngine.Object)");
-constexpr int32_t kLogWarning = 1;
-
 // The component of type T on the owner's object, added when it has none.
 template<class T>
 T* ComponentOrAdded(DurnexBehaviour& owner)
@@ -48,7 +42,7 @@ public:
         return component.GetComponent<ScreenPlacement>().Get();
     }
     void KeepObjectAcrossLoads(DurnexBehaviour& component) override { Object::DontDestroyOnLoad(component.get_ownerGameObject()); }
-    void LogWarning(const std::string& text) override { s_Log(kLogWarning, NewScriptString(text.c_str()), nullptr); }
+    void LogWarning(const std::string& text) override { KitScriptApi::LogWarning(text); }
 
     bool UIManagerExists() override { return UIManager::Exists(); }
     // The defaults are settings of the component that carries the manager.
