@@ -352,7 +352,18 @@ void DisplayManager::StartFrameRendering()
 void DisplayManager::Present()
 {
     for (DisplayConnection* connection : DisplaysWithSurface())
+    {
         connection->Present();
+        // Scaling a secondary display's target onto its screen made that
+        // screen the device's back buffer: the main display's render pair
+        // is again, so nothing after the present draws on a secondary screen
+        // (or on one that goes before the next frame).
+        const OrvelDisplaySurfaceBase* surface = connection->Surface();
+        if (connection != m_MainDisplay && surface->api != apiMetal &&
+            static_cast<const OrvelDisplaySurfaceGLES*>(surface)->targetTexture != 0 && m_MainDisplay != nullptr &&
+            m_MainDisplay->Surface() != nullptr)
+            PrepareMainFrameGLES(m_MainDisplay->SurfaceGLES());
+    }
 }
 
 void DisplayManager::TeardownRendering()

@@ -692,16 +692,59 @@ void SecondDisplayPlayerIsolatedTest::CheckTheSecondDisplayShowsItsCamera(const 
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
+    // A lower resolution asked for display 1 (as its script call asks)
+    // applies after its next present: the camera then draws into a target of
+    // that size, which its present scales onto the whole screen buffer.
+    OrvelDisplayRequestRenderingResolution(&m_SecondScreen, 200, 150);
+    EXPECT_EQ(surface.targetWidth, 400u);
+    OrvelFrameStep();
+    ASSERT_EQ(surface.targetWidth, 200u);
+    ASSERT_EQ(surface.targetHeight, 150u);
+    ASSERT_NE(surface.targetFramebuffer, 0u);
+    OrvelFrameStep();
+    const Rectf pixels = second->GetPixelRect();
+    EXPECT_EQ(pixels.width, 200.0F) << "the camera renders at the display's rendering size";
+    EXPECT_EQ(pixels.height, 150.0F);
+    {
+        EAGLContextScope scope(&MainSurface());
+        ExpectFilledWith(ReadFrame(surface.targetFramebuffer, 200, 150), 200, 150, kSecondDisplayBackground,
+                         "display 1's target");
+    }
+    ExpectFilledWith(ReadScreenBuffer(surface), 400, 300, kSecondDisplayBackground, "display 1, scaled");
+    {
+        EAGLContextScope scope(&MainSurface());
+        ExpectFilledWith(ReadFrame(MainRenderFramebuffer(), width, height), width, height, kBackground,
+                         "the main display beside the scaled one");
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    // The 2.0 device names its back buffer by a record of its own, the 3.0
+    // one by the main display's.
+    GfxDevice* device = GetActiveGfxDevice();
+    auto onTheMainBackBuffer = [device] {
+        const RenderSurfaceHandle active = device->GetActiveRenderColorSurface(0);
+        return active == device->GetBackBufferColorSurface() || active == MainSurface().renderColorBuffer;
+    };
+    if (c.renderer == kGfxRendererGLES30)
+        EXPECT_EQ(shell_test::BackBufferColorGLES30(), MainSurface().renderColorBuffer)
+            << "after display 1's scaling the main display is the back buffer again";
+    else
+        EXPECT_EQ(GetBackBufferFramebufferGLES20(), MainRenderFramebuffer())
+            << "after display 1's scaling the main display is the back buffer again";
+
+    // Back to its screen's size: the target goes and the camera draws
+    // straight into the screen buffer again.
+    OrvelDisplayRequestRenderingResolution(&m_SecondScreen, 0, 0);
+    OrvelFrameStep();
+    EXPECT_EQ(surface.targetFramebuffer, 0u);
+    OrvelFrameStep();
+    ExpectFilledWith(ReadScreenBuffer(surface), 400, 300, kSecondDisplayBackground, "display 1 at its own size");
+
     // The screen goes: its connection with it; the count follows, and its
     // camera falls back to the main display, with the reason logged once.
     // The device drew into display 1 last and is given its back buffer.
-    GfxDevice* device = GetActiveGfxDevice();
     EXPECT_EQ(device->GetActiveRenderColorSurface(0), surface.renderColorBuffer);
     UIScreen::Disconnect(&m_SecondScreen);
-    // The 2.0 device names its back buffer by a record of its own, the 3.0
-    // one by the main display's.
-    const RenderSurfaceHandle active = device->GetActiveRenderColorSurface(0);
-    EXPECT_TRUE(active == device->GetBackBufferColorSurface() || active == MainSurface().renderColorBuffer);
+    EXPECT_TRUE(onTheMainBackBuffer());
     EXPECT_EQ(DisplayManager::Instance().Display(&m_SecondScreen), nullptr);
     EXPECT_EQ(OrvelCountDisplays(), 1);
     EXPECT_EQ(CountDisplays(), 1);

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PlayerRenderEnvironment.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Misc/DisplayShell.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -92,29 +93,13 @@ void* SecondaryDisplay(int display, const DisplayShellFunctions** shell)
     return *shell != nullptr ? EngineDisplaySurfaceForIndex(display) : nullptr;
 }
 
-// A secondary display's first query builds its window and surface.
-bool DisplaySize(int display, int* width, int* height)
-{
-    const DisplayShellFunctions* shell = nullptr;
-    void* screen = SecondaryDisplay(display, &shell);
-    if (screen == nullptr || shell->surfaceSize == nullptr)
-        return false;
-    int32_t w = 0;
-    int32_t h = 0;
-    shell->surfaceSize(screen, &w, &h);
-    if (w <= 0 || h <= 0)
-        return false;
-    *width = w;
-    *height = h;
-    return true;
-}
-
 bool DisplayBuffers(int display, RenderSurfaceHandle* color, RenderSurfaceHandle* depth)
 {
     const DisplayShellFunctions* shell = nullptr;
     void* screen = SecondaryDisplay(display, &shell);
     if (screen == nullptr || shell->renderBuffers == nullptr)
         return false;
+    // A secondary display's first query builds its window and surface.
     void* shellColor = nullptr;
     void* shellDepth = nullptr;
     shell->renderBuffers(screen, &shellColor, &shellDepth);
@@ -122,6 +107,19 @@ bool DisplayBuffers(int display, RenderSurfaceHandle* color, RenderSurfaceHandle
         return false;
     *color = static_cast<RenderSurfaceHandle>(shellColor);
     *depth = static_cast<RenderSurfaceHandle>(shellDepth);
+    return true;
+}
+
+// The rendering size: that of the buffer the display's cameras draw into
+// (smaller than the screen's after a lower resolution was asked for).
+bool DisplaySize(int display, int* width, int* height)
+{
+    RenderSurfaceHandle color = nullptr;
+    RenderSurfaceHandle depth = nullptr;
+    if (!DisplayBuffers(display, &color, &depth) || color->width <= 0 || color->height <= 0)
+        return false;
+    *width = color->width;
+    *height = color->height;
     return true;
 }
 
