@@ -7,6 +7,8 @@
 #include <fstream>
 #include "Classes/Tests/WWWTestSupport.h"
 #include "Platform/Foundation/TestSupport/LocalHttpServer.h"
+#include "Platform/Foundation/TestSupport/TestCertificates.h"
+#include "Platform/Foundation/TestSupport/TrustedTestAuthority.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
@@ -489,6 +491,38 @@ TEST_F(WWWCredentialsTest, ConnectionFailureTextsHoldNoCredentials)
     WWW* request = Get("http://user:secret@127.0.0.1:" + std::to_string(freePort) + "/x");
     ASSERT_TRUE(RunUntilDone(request));
     EXPECT_NE(request->ErrorText(), nullptr);
+    ExpectNoSecretIn(request);
+    WWW::DropReference(request);
+}
+
+TEST_F(WWWCredentialsTest, OverHttpsCredentialsStayWithTheirOwnPort)
+{
+    const TestSupport::TestCertificates* certificates = TestSupport::TestCertificates::Get();
+    ASSERT_NE(certificates, nullptr) << TestSupport::TestCertificates::Failure();
+    const TestSupport::TrustedTestAuthority trusted(*certificates);
+    LocalHttpServer other([](const HttpRequest&) { return Challenge(); }, certificates->Valid());
+    const std::string otherUrl = other.Url("/elsewhere");
+    LocalHttpServer server(
+        [&](const HttpRequest& request) {
+            if (request.Header("Authorization") != kExpectedAuthorization)
+                return Challenge();
+            HttpResponse response = HttpResponse::Text(302, "Found", "");
+            response.headers.emplace_back("Location", otherUrl);
+            return response;
+        },
+        certificates->Valid());
+    ASSERT_TRUE(server.Started() && other.Started());
+    const std::string url = "https://user:secret@127.0.0.1:" + std::to_string(server.Port()) + "/start";
+    WWW* request = Get(url);
+    ASSERT_TRUE(RunUntilDone(request));
+    EXPECT_NE(request->ErrorText(), nullptr);
+    const std::vector<HttpRequest> atServer = server.Requests();
+    ASSERT_EQ(atServer.size(), 2u);
+    EXPECT_EQ(atServer[1].Header("Authorization"), kExpectedAuthorization);
+    const std::vector<HttpRequest> atOther = other.Requests();
+    ASSERT_FALSE(atOther.empty());
+    for (const HttpRequest& each : atOther)
+        EXPECT_FALSE(each.HasHeader("Authorization")) << each.raw;
     ExpectNoSecretIn(request);
     WWW::DropReference(request);
 }
