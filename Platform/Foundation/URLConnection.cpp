@@ -234,7 +234,7 @@ struct URLTransfer
         if (!authorities.empty())
         {
             curl_easy_setopt(easy, CURLOPT_CAINFO, authorities.c_str());
-            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+            curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
         }
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
