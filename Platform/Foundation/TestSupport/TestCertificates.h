@@ -131,7 +131,13 @@ private:
             return;
         }
         m_Folder = pattern;
-        std::atexit([] { RemoveFolder(Made().m_Folder); });
+        // Only the process that made the folder removes it, not a forked child
+        // (a death test) that exits.
+        m_Maker = getpid();
+        std::atexit([] {
+            if (getpid() == Made().m_Maker)
+                RemoveFolder(Made().m_Folder);
+        });
         m_AuthorityFile = File("ca.pem");
         std::vector<std::string> authority = {"openssl", "req", "-x509"};
         for (const std::string& argument : NewKeyArguments())
@@ -153,6 +159,7 @@ private:
     }
 
     std::string m_Folder;
+    pid_t m_Maker = 0;
     std::string m_Failure;
     std::string m_AuthorityFile;
     TlsIdentity m_Valid;
