@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libfreetype-dev
   lzma-dev xz-utils libsparsehash-dev libogg-dev libvorbis-dev libgc-dev
-  libssl-dev libcurl4-openssl-dev flex bison uuid-dev
+  libssl-dev openssl libcurl4-openssl-dev flex bison uuid-dev
   libglu1-mesa-dev libenet-dev libbullet-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   fonts-dejavu-core imagemagick

@@ -1,10 +1,13 @@
 // 64 MiB from a local server: through the engine's web request and the
-// shell's connection, against bare libcurl receiving into a growing buffer.
+// shell's connection, against bare libcurl receiving into a growing buffer,
+// and over HTTPS against plain HTTP.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <vector>
 #include "Classes/Orvel/WWWConnection.h"
 #include "Platform/Foundation/TestSupport/LocalHttpServer.h"
+#include "Platform/Foundation/TestSupport/TestCertificates.h"
+#include "Platform/Foundation/TestSupport/TrustedTestAuthority.h"
 #include "Platform/Foundation/URLConnection.h"
 #include "Runtime/Core/TestSupport/RatioReporter.h"
 #include "Runtime/Misc/WWW.h"
@@ -52,10 +55,27 @@ void BM_Download64MiB_BareCurl(benchmark::State& state)
 }
 BENCHMARK(BM_Download64MiB_BareCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 
-void BM_Download64MiB_WebRequest(benchmark::State& state)
+// The same body over HTTPS, from a server with a certificate of the test
+// authority.
+TestSupport::LocalHttpServer* TlsServer()
+{
+    const TestSupport::TestCertificates* certificates = TestSupport::TestCertificates::Get();
+    if (certificates == nullptr)
+        return nullptr;
+    static TestSupport::LocalHttpServer s_Server(
+        [](const TestSupport::HttpRequest&) {
+            TestSupport::HttpResponse response;
+            response.parts.push_back(std::string(kChunk, 'w'));
+            response.repeat = kChunks;
+            return response;
+        },
+        certificates->Valid());
+    return &s_Server;
+}
+
+void DownloadThroughWebRequest(benchmark::State& state, const std::string& url)
 {
     InstallWWWConnections();
-    const std::string url = Server().Url("/big");
     for (auto _ : state)
     {
         WWW* request = WWW::Create(url.c_str(), nullptr, -1, WWWHeaders());
@@ -67,7 +87,25 @@ void BM_Download64MiB_WebRequest(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kChunk * kChunks));
 }
+
+void BM_Download64MiB_WebRequest(benchmark::State& state)
+{
+    DownloadThroughWebRequest(state, Server().Url("/big"));
+}
 BENCHMARK(BM_Download64MiB_WebRequest)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+
+void BM_Download64MiB_WebRequestOverTls(benchmark::State& state)
+{
+    TestSupport::LocalHttpServer* server = TlsServer();
+    if (server == nullptr || !server->Started())
+    {
+        state.SkipWithError("no TLS server");
+        return;
+    }
+    const TestSupport::TrustedTestAuthority trusted(*TestSupport::TestCertificates::Get());
+    DownloadThroughWebRequest(state, server->Url("/big"));
+}
+BENCHMARK(BM_Download64MiB_WebRequestOverTls)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,6 +113,8 @@ int main(int argc, char** argv)
     return TestSupport::RunBenchmarksWithRatios(argc, argv, {
         {"64 MiB web request / bare libcurl (target <= 1.1)", "BM_Download64MiB_WebRequest/repeats:10/real_time",
          "BM_Download64MiB_BareCurl/repeats:10/real_time"},
+        {"64 MiB web request over TLS / over plain HTTP (recorded)", "BM_Download64MiB_WebRequestOverTls/repeats:10/real_time",
+         "BM_Download64MiB_WebRequest/repeats:10/real_time"},
         // SurfaceBenchmarks.cpp
         {"headless frame with the surface check / without (target <= 1.02)",
          "BM_HeadlessFrame_WithSurfaceCheck/repeats:10/real_time", "BM_HeadlessFrame_WithoutSurfaceCheck/repeats:10/real_time"},

@@ -6,6 +6,9 @@
 #include "Platform/Foundation/BundleInfo.h"
 #include "Platform/Foundation/Digest.h"
 #include "Platform/Foundation/TestSupport/LocalHttpServer.h"
+#include "Platform/Foundation/TestSupport/TestCertificates.h"
+#include "Platform/Foundation/TestSupport/TrustedTestAuthority.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
@@ -111,4 +114,67 @@ TEST_F(HardwareReportDeliveryTest, ReportArrivesAtTheConfiguredEndpoint)
     EXPECT_EQ(again, nullptr);
     RunFor(20);
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// The endpoint is https: the report goes only to a server whose certificate
+// the trust store vouches for.
+TEST_F(HardwareReportDeliveryTest, OverHttpsTheReportReachesOnlyATrustedServer)
+{
+    const TestSupport::TestCertificates* certificates = TestSupport::TestCertificates::Get();
+    ASSERT_NE(certificates, nullptr) << TestSupport::TestCertificates::Failure();
+    const TestSupport::TrustedTestAuthority trusted(*certificates);
+    GraphicsCapabilities sample;
+    sample.rendererString = "Renderer & Co/1";
+    sample.vendorString = "Vendor";
+    sample.fullVersionString = "OpenGL ES 2.0 Build 9";
+    const FakeGraphicsCaps caps(sample);
+    const struct
+    {
+        const char* name;
+        const TestSupport::TlsIdentity& identity;
+        bool delivered;
+    } cases[] = {
+        {"signed by the trusted authority", certificates->Valid(), true},
+        {"self-signed", certificates->SelfSigned(), false},
+    };
+    for (const auto& entry : cases)
+    {
+        PlayerPrefs::DeleteAll();
+        TestSupport::LogCapture log;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        LocalHttpServer server([](const HttpRequest&) { return HttpResponse::Text(200, "OK", "thanks"); },
+                               entry.identity);
+        ASSERT_TRUE(server.Started());
+        MainBundleInfo()[kHardwareReportEndpointKey] = PropertyValue::String(server.Url("/"));
+        MainBundleInfo()[kHardwareReportSaltKey] = PropertyValue::String(kSalt);
+        SendHardwareReport(m_Report);
+        ASSERT_NE(m_Report, nullptr) << entry.name;
+        EXPECT_EQ(std::string(m_Report->RequestUrl()), "https://127.0.0.1:" + std::to_string(server.Port()) + "/HWStats.cgi");
+        ASSERT_TRUE(RunUntilDone(m_Report)) << entry.name;
+        EXPECT_EQ(m_Report->ErrorText() == nullptr, entry.delivered) << entry.name;
+        ReleaseHardwareReport(m_Report);
+        std::string output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        std::string logged;
+        for (const auto& each : log.Entries())
+            logged += each.message + "\n";
+        for (const auto& print : log.Console())
+            output += print.text;
+        output += logged;
+        EXPECT_EQ(output.find(kSalt), std::string::npos) << output;
+
+        const std::vector<HttpRequest> received = server.Requests();
+        if (entry.delivered)
+        {
+            ASSERT_EQ(received.size(), 1u);
+            EXPECT_EQ(received[0].target, "/HWStats.cgi");
+            EXPECT_NE(received[0].body.find("&gfxname=Renderer+%26+Co%2f1&"), std::string::npos) << received[0].body;
+            EXPECT_EQ(logged.find("The hardware report was not delivered"), std::string::npos) << logged;
+        }
+        else
+        {
+            EXPECT_TRUE(received.empty()) << entry.name;
+            EXPECT_NE(logged.find("The hardware report was not delivered: "), std::string::npos) << logged;
+        }
+    }
 }

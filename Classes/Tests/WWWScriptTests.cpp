@@ -8,6 +8,8 @@
 #include <string>
 #include "Classes/Orvel/WWWConnection.h"
 #include "Platform/Foundation/TestSupport/LocalHttpServer.h"
+#include "Platform/Foundation/TestSupport/TestCertificates.h"
+#include "Platform/Foundation/TestSupport/TrustedTestAuthority.h"
 #include "Platform/Foundation/URLConnection.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -23,6 +25,7 @@
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
@@ -247,3 +250,86 @@ TEST_F(WWWScriptTest, AMultipartFormArrivesAsBuilt)
               "multipart/form-data; boundary=" + std::string(reinterpret_cast<const char*>(fetcher->form->m_Boundary->Data()), 40));
 }
 } // namespace
+
+// ---- HTTPS: the certificate checks as a script meets them ----
+
+namespace
+{
+using TestSupport::TestCertificates;
+using TestSupport::TlsIdentity;
+using TestSupport::TrustedTestAuthority;
+
+HttpResponse EchoWithVersion(const HttpRequest& request)
+{
+    return HttpResponse::Text(200, "OK", request.method + " [" + request.body + "] " + request.Header("X-Orvel-Version"));
+}
+
+std::string BodyOf(const Ref<E::ByteArray>& bytes)
+{
+    return bytes == nullptr ? std::string()
+                            : std::string(reinterpret_cast<const char*>(bytes->Data()), static_cast<size_t>(bytes->Length()));
+}
+} // namespace
+
+TEST_F(WWWScriptTest, HttpsWithATrustedChainGetsAndPostsLikeHttp)
+{
+    const TestCertificates* certificates = TestCertificates::Get();
+    ASSERT_NE(certificates, nullptr) << TestCertificates::Failure();
+    const TrustedTestAuthority trusted(*certificates);
+    LocalHttpServer server(&EchoWithVersion, certificates->Valid());
+    ASSERT_TRUE(server.Started());
+    for (const bool post : {false, true})
+    {
+        Ref<Fetcher> fetcher = MakeFetcher(server.Url(post ? "/post" : "/get"));
+        std::string sent;
+        if (post)
+        {
+            fetcher->form = Durnex::New<E::WebForm>();
+            fetcher->form->AddTextPart(S("level"), S("3"));
+            Ref<E::ByteArray> built = fetcher->form->get_body();
+            sent = BodyOf(built);
+        }
+        fetcher->StartCoroutine(S("Fetch"));
+        ASSERT_TRUE(RunUntil([&] { return fetcher->finished; })) << post;
+        EXPECT_EQ(fetcher->error, nullptr) << Durnex::StringToUtf8(fetcher->error.Get());
+        EXPECT_EQ(BodyOf(fetcher->body), std::string(post ? "POST" : "GET") + " [" + sent + "] " + kEngineVersionString);
+        DestroyObjectImmediate(m_Holder);
+        m_Holder = nullptr;
+    }
+    const std::vector<HttpRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const HttpRequest& request : requests)
+        EXPECT_EQ(request.Header("X-Orvel-Version"), kEngineVersionString);
+    EXPECT_EQ(server.ConnectionsWithoutRequest(), 0);
+}
+
+TEST_F(WWWScriptTest, HttpsWithAnUntrustedOrMisnamedCertificateFailsWithoutBytes)
+{
+    const TestCertificates* certificates = TestCertificates::Get();
+    ASSERT_NE(certificates, nullptr) << TestCertificates::Failure();
+    const TrustedTestAuthority trusted(*certificates);
+    const struct
+    {
+        const char* name;
+        const TlsIdentity& identity;
+    } cases[] = {
+        {"self-signed", certificates->SelfSigned()},
+        {"signed for another host", certificates->OtherHost()},
+    };
+    for (const auto& entry : cases)
+    {
+        LocalHttpServer server(&EchoWithVersion, entry.identity);
+        ASSERT_TRUE(server.Started()) << entry.name;
+        Ref<Fetcher> fetcher = MakeFetcher(server.Url("/private"));
+        fetcher->StartCoroutine(S("Fetch"));
+        ASSERT_TRUE(RunUntil([&] { return fetcher->finished; })) << entry.name;
+        ASSERT_NE(fetcher->error, nullptr) << entry.name;
+        EXPECT_FALSE(Durnex::StringToUtf8(fetcher->error.Get()).empty()) << entry.name;
+        EXPECT_EQ(BodyOf(fetcher->body), "") << entry.name;
+        // The client gave up in the handshake: the server never read a request.
+        ASSERT_TRUE(RunUntil([&] { return server.ConnectionsWithoutRequest() == 1; })) << entry.name;
+        EXPECT_TRUE(server.Requests().empty()) << entry.name;
+        DestroyObjectImmediate(m_Holder);
+        m_Holder = nullptr;
+    }
+}

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include "Classes/Tests/WWWTestSupport.h"
 #include "Platform/Foundation/TestSupport/LocalHttpServer.h"
+#include "Platform/Foundation/TestSupport/TestCertificates.h"
+#include "Platform/Foundation/TestSupport/TrustedTestAuthority.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
@@ -403,6 +406,40 @@ protected:
         told += request->ResponseHeaderText();
         EXPECT_EQ(told.find("secret"), std::string::npos) << told;
     }
+    // The second server challenges whoever comes; the first one lets the
+    // credentials in and then sends the client on to the second. Over HTTPS
+    // when an identity is given (both servers present it).
+    void ExpectCredentialsStayAtTheirPort(const TestSupport::TlsIdentity* identity)
+    {
+        auto serve = [identity](LocalHttpServer::Handler handler) {
+            return identity != nullptr ? std::make_unique<LocalHttpServer>(std::move(handler), *identity)
+                                       : std::make_unique<LocalHttpServer>(std::move(handler));
+        };
+        const std::unique_ptr<LocalHttpServer> other = serve([](const HttpRequest&) { return Challenge(); });
+        const std::string otherUrl = other->Url("/elsewhere");
+        const std::unique_ptr<LocalHttpServer> server = serve([&](const HttpRequest& request) {
+            if (request.Header("Authorization") != kExpectedAuthorization)
+                return Challenge();
+            HttpResponse response = HttpResponse::Text(302, "Found", "");
+            response.headers.emplace_back("Location", otherUrl);
+            return response;
+        });
+        ASSERT_TRUE(server->Started() && other->Started());
+        const std::string url = std::string(identity != nullptr ? "https" : "http") + "://user:secret@127.0.0.1:" +
+                                std::to_string(server->Port()) + "/start";
+        WWW* request = Get(url);
+        ASSERT_TRUE(RunUntilDone(request));
+        EXPECT_NE(request->ErrorText(), nullptr);
+        const std::vector<HttpRequest> atServer = server->Requests();
+        ASSERT_EQ(atServer.size(), 2u);
+        EXPECT_EQ(atServer[1].Header("Authorization"), kExpectedAuthorization);
+        const std::vector<HttpRequest> atOther = other->Requests();
+        ASSERT_FALSE(atOther.empty());
+        for (const HttpRequest& each : atOther)
+            EXPECT_FALSE(each.HasHeader("Authorization")) << each.raw;
+        ExpectNoSecretIn(request);
+        WWW::DropReference(request);
+    }
     TestSupport::LogCapture m_Log;
 };
 
@@ -455,27 +492,7 @@ TEST_F(WWWCredentialsTest, ChallengeWithoutCredentialsFails)
 
 TEST_F(WWWCredentialsTest, CredentialsNeverReachAnotherPort)
 {
-    // The second server challenges whoever comes; the first one lets the
-    // credentials in and then sends the client on to the second.
-    LocalHttpServer other([](const HttpRequest&) { return Challenge(); });
-    const std::string otherUrl = other.Url("/elsewhere");
-    LocalHttpServer server([&](const HttpRequest& request) {
-        if (request.Header("Authorization") != kExpectedAuthorization)
-            return Challenge();
-        HttpResponse response = HttpResponse::Text(302, "Found", "");
-        response.headers.emplace_back("Location", otherUrl);
-        return response;
-    });
-    const std::string url = "http://user:secret@127.0.0.1:" + std::to_string(server.Port()) + "/start";
-    WWW* request = Get(url);
-    ASSERT_TRUE(RunUntilDone(request));
-    EXPECT_NE(request->ErrorText(), nullptr);
-    const std::vector<HttpRequest> atOther = other.Requests();
-    ASSERT_FALSE(atOther.empty());
-    for (const HttpRequest& each : atOther)
-        EXPECT_FALSE(each.HasHeader("Authorization")) << each.raw;
-    ExpectNoSecretIn(request);
-    WWW::DropReference(request);
+    ExpectCredentialsStayAtTheirPort(nullptr);
 }
 
 TEST_F(WWWCredentialsTest, ConnectionFailureTextsHoldNoCredentials)
@@ -491,4 +508,12 @@ TEST_F(WWWCredentialsTest, ConnectionFailureTextsHoldNoCredentials)
     EXPECT_NE(request->ErrorText(), nullptr);
     ExpectNoSecretIn(request);
     WWW::DropReference(request);
+}
+
+TEST_F(WWWCredentialsTest, OverHttpsCredentialsStayWithTheirOwnPort)
+{
+    const TestSupport::TestCertificates* certificates = TestSupport::TestCertificates::Get();
+    ASSERT_NE(certificates, nullptr) << TestSupport::TestCertificates::Failure();
+    const TestSupport::TrustedTestAuthority trusted(*certificates);
+    ExpectCredentialsStayAtTheirPort(&certificates->Valid());
 }

@@ -230,6 +230,12 @@ struct URLTransfer
         curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        const std::string& authorities = loader->TrustedAuthoritiesFile();
+        if (!authorities.empty())
+        {
+            curl_easy_setopt(easy, CURLOPT_CAINFO, authorities.c_str());
+            curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        }
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);

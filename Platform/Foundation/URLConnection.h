@@ -119,6 +119,13 @@ public:
     // at once; beyond it grows as data arrives.
     static constexpr size_t kMaximumPreallocation = 16 * 1024 * 1024;
 
+    // The certificate authorities that server certificates are checked
+    // against, for transfers started from now on: a PEM file, which is then
+    // the whole trust store, or empty for the system's store as libcurl
+    // finds it (the default). Verification itself is never turned off.
+    void SetTrustedAuthoritiesFile(std::string pemFile) { m_TrustedAuthoritiesFile = std::move(pemFile); }
+    const std::string& TrustedAuthoritiesFile() const { return m_TrustedAuthoritiesFile; }
+
     ~URLLoader();
 
 private:
@@ -132,5 +139,6 @@ private:
     void* m_Multi = nullptr;
     std::vector<std::shared_ptr<URLTransfer>> m_Transfers;
     size_t m_MaximumBodyLength = kDefaultMaximumBodyLength;
+    std::string m_TrustedAuthoritiesFile;
     bool m_Polling = false;
 };

@@ -173,6 +173,11 @@ void SendHardwareReport(WWW*& handle)
 
 void ReleaseHardwareReport(WWW*& handle)
 {
+    // Nothing else reads the answer: a report that did not arrive is told
+    // here, by the request's own error (the endpoint and the failure, never
+    // the salt, which is not part of the request).
+    if (handle != nullptr && WWW::IsDone(handle) && handle->ErrorText() != nullptr)
+        ErrorString(std::string("The hardware report was not delivered: ") + handle->ErrorText());
     WWW::DropReference(handle);
     handle = nullptr;
 }

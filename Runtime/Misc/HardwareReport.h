@@ -15,7 +15,8 @@ extern const char kHardwareReportSaltKey[];     // "OrvelHardwareStatsSalt"
 // allow it, "StatsDone" is not "yes" and the endpoint is configured; stores
 // the request in `handle`. "StatsDone" is set before anything is sent.
 void SendHardwareReport(WWW*& handle);
-// Drops the report's request, if any, and clears the handle.
+// Drops the report's request, if any, and clears the handle; a request
+// that ended in failure is logged with its error first.
 void ReleaseHardwareReport(WWW*& handle);
 
 // Form escaping of a report value: a blank becomes "+"; bytes below 0x20 or

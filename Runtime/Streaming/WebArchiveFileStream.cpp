@@ -40,13 +40,29 @@ bool IsAcceptableEntryName(const std::string& name)
 
 // ---------------------------------------------------------------------------
 
+namespace
+{
+std::atomic<WebArchiveBlockAllocation> s_BlockAllocation{nullptr};
+
+void* AllocateBlock()
+{
+    const WebArchiveBlockAllocation allocation = s_BlockAllocation.load();
+    return allocation != nullptr ? allocation(WebArchiveBlocks::kBlockSize) : std::malloc(WebArchiveBlocks::kBlockSize);
+}
+} // namespace
+
+void SetWebArchiveBlockAllocation(WebArchiveBlockAllocation allocation)
+{
+    s_BlockAllocation.store(allocation);
+}
+
 WebArchiveBlocks::~WebArchiveBlocks()
 {
     for (size_t i = 0; i < m_Count; ++i)
         std::free(m_Blocks[i].load());
 }
 
-void WebArchiveBlocks::Reset(uint64_t totalSize)
+bool WebArchiveBlocks::Reset(uint64_t totalSize)
 {
     for (size_t i = 0; i < m_Count; ++i)
         std::free(m_Blocks[i].load());
@@ -54,6 +70,19 @@ void WebArchiveBlocks::Reset(uint64_t totalSize)
     m_Blocks.reset(new std::atomic<uint8_t*>[m_Count]);
     for (size_t i = 0; i < m_Count; ++i)
         m_Blocks[i].store(nullptr);
+    // All blocks at once, so that no write waits for an allocation. Once one
+    // cannot be had the rest are not tried: the stream fails either way.
+    for (size_t i = 0; i < m_Count; ++i)
+    {
+        uint8_t* block = static_cast<uint8_t*>(AllocateBlock());
+        if (block == nullptr)
+        {
+            ConsolePrint(kWebArchiveBlockAllocationFormat, static_cast<int>(kBlockSize));
+            return false;
+        }
+        m_Blocks[i].store(block);
+    }
+    return true;
 }
 
 bool WebArchiveBlocks::Write(uint64_t position, const uint8_t* bytes, size_t length)
@@ -66,15 +95,7 @@ bool WebArchiveBlocks::Write(uint64_t position, const uint8_t* bytes, size_t len
             return false;
         uint8_t* block = m_Blocks[index].load();
         if (block == nullptr)
-        {
-            block = static_cast<uint8_t*>(std::malloc(kBlockSize));
-            if (block == nullptr)
-            {
-                ConsolePrint(kWebArchiveBlockAllocationFormat, static_cast<int>(kBlockSize));
-                return false;
-            }
-            m_Blocks[index].store(block);
-        }
+            return false;
         const size_t count = std::min(length, kBlockSize - offset);
         std::memcpy(block + offset, bytes, count);
         bytes += count;
@@ -338,8 +359,11 @@ void CompressedFileStreamMemory::AddFileEntry(const std::string& name, uint64_t 
 
 void CompressedFileStreamMemory::WriteDecompressed(size_t length)
 {
-    if (m_Blocks.Empty())
-        m_Blocks.Reset(TotalSize());
+    if (m_Blocks.Empty() && !m_Blocks.Reset(TotalSize()))
+    {
+        SetError(kBlockAllocationError);
+        return;
+    }
     if (!m_Blocks.Write(AvailableSize(), OutputBuffer(), length))
         SetError(kBlockAllocationError);
 }
@@ -368,8 +392,11 @@ void UncompressedFileStream::Feed(const uint8_t* bytes, size_t length)
 {
     if (HasError())
         return;
-    if (m_Blocks.Empty())
-        m_Blocks.Reset(TotalSize());
+    if (m_Blocks.Empty() && !m_Blocks.Reset(TotalSize()))
+    {
+        SetError(kBlockAllocationError);
+        return;
+    }
     const uint64_t position = m_ReceivedSize.load();
     const uint64_t received = position + length;
     if (received > TotalSize())

@@ -13,18 +13,26 @@
 // web stream reader feeds it from its decompression thread and asks it for
 // sizes and the directory from the main thread.
 
-// The uncompressed body held in memory: fixed blocks that never move once
-// written, each allocated when first written.
+// Where the blocks come from (null: malloc); they go back with free. Tests
+// install an allocation that fails.
+typedef void* (*WebArchiveBlockAllocation)(size_t size);
+void SetWebArchiveBlockAllocation(WebArchiveBlockAllocation allocation);
+
+// The uncompressed body held in memory: fixed blocks, all allocated on the
+// first write and never moved afterwards, so entries may point into them
+// while the body still arrives.
 class WebArchiveBlocks
 {
 public:
     static constexpr size_t kBlockSize = 102400;
 
     ~WebArchiveBlocks();
-    void Reset(uint64_t totalSize);
+    // Allocates totalSize / kBlockSize + 1 blocks; false (and the console
+    // line) when one cannot be had.
+    bool Reset(uint64_t totalSize);
     bool Empty() const { return m_Count == 0; }
-    // Copies to body position `position`; false when a block cannot be had
-    // (nothing is copied into a missing block).
+    // Copies to body position `position`; false past the blocks or into a
+    // block that could not be had.
     bool Write(uint64_t position, const uint8_t* bytes, size_t length);
     // Copies out of written blocks; false when the range touches a block never written.
     bool Read(uint64_t position, uint8_t* bytes, size_t length) const;

@@ -2,7 +2,13 @@
 // A small HTTP/1.1 server for tests, on 127.0.0.1 only, at a port the system
 // picks. Every connection gets one response and is closed. A handler turns
 // each request into a response; every request is kept for the test to read.
+// Given a TLS identity it speaks HTTPS instead (OpenSSL's libssl): a
+// connection whose handshake fails is counted and logs no request.
 #include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +22,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include "Platform/Foundation/TestSupport/TestCertificates.h"
 
 namespace TestSupport
 {
@@ -82,7 +89,89 @@ class LocalHttpServer
 public:
     typedef std::function<HttpResponse(const HttpRequest&)> Handler;
 
-    explicit LocalHttpServer(Handler handler) : m_Handler(std::move(handler))
+    explicit LocalHttpServer(Handler handler) : m_Handler(std::move(handler)) { Listen(); }
+    // HTTPS with this certificate chain and key. `Started()` is false when
+    // libssl refused them.
+    LocalHttpServer(Handler handler, const TlsIdentity& identity) : m_Handler(std::move(handler))
+    {
+        m_Tls = SSL_CTX_new(TLS_server_method());
+        if (m_Tls == nullptr || SSL_CTX_use_certificate_chain_file(m_Tls, identity.certificateChainFile.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(m_Tls, identity.privateKeyFile.c_str(), SSL_FILETYPE_PEM) != 1)
+        {
+            ERR_clear_error();
+            SSL_CTX_free(m_Tls);
+            m_Tls = nullptr;
+            m_TlsRefused = true;
+            return;
+        }
+        Listen();
+    }
+
+    ~LocalHttpServer()
+    {
+        if (m_Listener >= 0)
+        {
+            m_Stopping = true;
+            shutdown(m_Listener, SHUT_RDWR);
+            close(m_Listener);
+            m_Acceptor.join();
+            {
+                std::lock_guard<std::mutex> lock(m_Lock);
+                for (int client : m_Clients)
+                    shutdown(client, SHUT_RDWR);
+            }
+            for (std::thread& worker : m_Workers)
+                worker.join();
+        }
+        SSL_CTX_free(m_Tls);
+    }
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+    bool Started() const { return m_Listener >= 0; }
+    int Port() const { return m_Port; }
+    std::string Url(const std::string& path) const { return UrlAt("127.0.0.1", path); }
+    std::string UrlAt(const std::string& host, const std::string& path) const
+    {
+        return std::string(m_Tls != nullptr || m_TlsRefused ? "https://" : "http://") + host + ":" +
+               std::to_string(m_Port) + path;
+    }
+
+    std::vector<HttpRequest> Requests() const
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Requests;
+    }
+    // Connections whose response could not be sent whole (the client left).
+    int BrokenResponses() const { return m_Broken.load(); }
+    // Connections that ended before a whole request arrived: over TLS, those
+    // whose client refused the server in or right after the handshake.
+    int ConnectionsWithoutRequest() const { return m_WithoutRequest.load(); }
+
+private:
+    // One accepted connection, plain or over TLS.
+    struct Channel
+    {
+        int socket = -1;
+        SSL* tls = nullptr;
+
+        ssize_t Read(char* bytes, size_t length)
+        {
+            if (tls == nullptr)
+                return recv(socket, bytes, length, 0);
+            const int count = SSL_read(tls, bytes, static_cast<int>(std::min<size_t>(length, 1 << 30)));
+            return count > 0 ? count : -1;
+        }
+        ssize_t Write(const char* bytes, size_t length)
+        {
+            if (tls == nullptr)
+                return send(socket, bytes, length, MSG_NOSIGNAL);
+            const int count = SSL_write(tls, bytes, static_cast<int>(std::min<size_t>(length, 1 << 30)));
+            return count > 0 ? count : -1;
+        }
+    };
+
+    void Listen()
     {
         m_Listener = socket(AF_INET, SOCK_STREAM, 0);
         const int yes = 1;
@@ -99,35 +188,6 @@ public:
         m_Acceptor = std::thread([this] { AcceptLoop(); });
     }
 
-    ~LocalHttpServer()
-    {
-        m_Stopping = true;
-        shutdown(m_Listener, SHUT_RDWR);
-        close(m_Listener);
-        m_Acceptor.join();
-        {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            for (int client : m_Clients)
-                shutdown(client, SHUT_RDWR);
-        }
-        for (std::thread& worker : m_Workers)
-            worker.join();
-    }
-    LocalHttpServer(const LocalHttpServer&) = delete;
-    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
-
-    int Port() const { return m_Port; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
-
-    std::vector<HttpRequest> Requests() const
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        return m_Requests;
-    }
-    // Connections whose response could not be sent whole (the client left).
-    int BrokenResponses() const { return m_Broken.load(); }
-
-private:
     void AcceptLoop()
     {
         while (!m_Stopping)
@@ -145,11 +205,11 @@ private:
         }
     }
 
-    static bool SendAll(int socket, const char* bytes, size_t length)
+    static bool SendAll(Channel& channel, const char* bytes, size_t length)
     {
         while (length > 0)
         {
-            const ssize_t sent = send(socket, bytes, length, MSG_NOSIGNAL);
+            const ssize_t sent = channel.Write(bytes, length);
             if (sent <= 0)
                 return false;
             bytes += sent;
@@ -160,16 +220,41 @@ private:
 
     void Serve(int client)
     {
+        // libssl writes to the socket without MSG_NOSIGNAL: a client that left
+        // must not end the test process.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        Channel channel;
+        channel.socket = client;
+        bool connected = true;
+        if (m_Tls != nullptr)
+        {
+            channel.tls = SSL_new(m_Tls);
+            connected = channel.tls != nullptr && SSL_set_fd(channel.tls, client) == 1 && SSL_accept(channel.tls) == 1;
+        }
         HttpRequest request;
-        if (ReadRequest(client, request))
+        if (!connected || !ReadRequest(channel, request))
+        {
+            ++m_WithoutRequest;
+        }
+        else
         {
             {
                 std::lock_guard<std::mutex> lock(m_Lock);
                 m_Requests.push_back(request);
             }
             const HttpResponse response = m_Handler(request);
-            if (!SendResponse(client, response))
+            if (!SendResponse(channel, response))
                 ++m_Broken;
+        }
+        if (channel.tls != nullptr)
+        {
+            if (connected)
+                SSL_shutdown(channel.tls);
+            SSL_free(channel.tls);
+            ERR_clear_error();
         }
         shutdown(client, SHUT_WR);
         char drain[256];
@@ -181,14 +266,14 @@ private:
         close(client);
     }
 
-    static bool ReadRequest(int client, HttpRequest& request)
+    static bool ReadRequest(Channel& channel, HttpRequest& request)
     {
         std::string received;
         char buffer[65536];
         size_t headerEnd = std::string::npos;
         while ((headerEnd = received.find("\r\n\r\n")) == std::string::npos)
         {
-            const ssize_t count = recv(client, buffer, sizeof(buffer), 0);
+            const ssize_t count = channel.Read(buffer, sizeof(buffer));
             if (count <= 0)
                 return false;
             received.append(buffer, static_cast<size_t>(count));
@@ -216,7 +301,7 @@ private:
         request.body = received.substr(headerEnd + 4);
         while (request.body.size() < length)
         {
-            const ssize_t count = recv(client, buffer, sizeof(buffer), 0);
+            const ssize_t count = channel.Read(buffer, sizeof(buffer));
             if (count <= 0)
                 return false;
             request.body.append(buffer, static_cast<size_t>(count));
@@ -224,7 +309,7 @@ private:
         return true;
     }
 
-    static bool SendResponse(int client, const HttpResponse& response)
+    static bool SendResponse(Channel& channel, const HttpResponse& response)
     {
         size_t total = 0;
         if (response.repeat > 0)
@@ -238,13 +323,13 @@ private:
         if (response.announceLength)
             head += "Content-Length: " + std::to_string(total) + "\r\n";
         head += "Connection: close\r\n\r\n";
-        if (!SendAll(client, head.data(), head.size()))
+        if (!SendAll(channel, head.data(), head.size()))
             return false;
         if (response.repeat > 0)
         {
             for (size_t i = 0; i < response.repeat; ++i)
             {
-                if (!SendAll(client, response.parts[0].data(), response.parts[0].size()))
+                if (!SendAll(channel, response.parts[0].data(), response.parts[0].size()))
                     return false;
             }
             return true;
@@ -253,7 +338,7 @@ private:
         {
             if (i > 0 && response.pause.count() > 0)
                 std::this_thread::sleep_for(response.pause);
-            if (!SendAll(client, response.parts[i].data(), response.parts[i].size()))
+            if (!SendAll(channel, response.parts[i].data(), response.parts[i].size()))
                 return false;
         }
         return true;
@@ -264,6 +349,9 @@ private:
     int m_Port = 0;
     std::atomic<bool> m_Stopping{false};
     std::atomic<int> m_Broken{0};
+    std::atomic<int> m_WithoutRequest{0};
+    SSL_CTX* m_Tls = nullptr;
+    bool m_TlsRefused = false;
     std::thread m_Acceptor;
     mutable std::mutex m_Lock;
     std::vector<int> m_Clients;

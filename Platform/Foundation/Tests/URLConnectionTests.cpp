@@ -1,16 +1,23 @@
 // The loader's callbacks, their order and their end, against a server of
 // the test on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
 #include "Platform/Foundation/TestSupport/LocalHttpServer.h"
+#include "Platform/Foundation/TestSupport/TestCertificates.h"
+#include "Platform/Foundation/TestSupport/TrustedTestAuthority.h"
 #include "Platform/Foundation/URLConnection.h"
 
 using TestSupport::HttpRequest;
 using TestSupport::HttpResponse;
 using TestSupport::LocalHttpServer;
+using TestSupport::TestCertificates;
+using TestSupport::TrustedTestAuthority;
 
 namespace
 {
@@ -193,4 +200,100 @@ TEST(URLConnection, UploadProgressPrecedesTheResponse)
     EXPECT_EQ(client.log.front(), "upload");
     EXPECT_EQ(client.log.back(), "finish");
     EXPECT_EQ(connection->DataLength(), 300000u);
+}
+
+// ---- HTTPS against servers of the test with certificates made for it ----
+
+namespace
+{
+std::string Text(const URLConnection& connection)
+{
+    return connection.Data() == nullptr ? std::string()
+                                        : std::string(reinterpret_cast<const char*>(connection.Data()), connection.DataLength());
+}
+
+HttpResponse Echo(const HttpRequest& request)
+{
+    return HttpResponse::Text(200, "OK", request.method + " " + request.target + " [" + request.body + "]");
+}
+} // namespace
+
+TEST(URLConnectionTls, AChainOfTheTrustedAuthorityIsAccepted)
+{
+    const TestCertificates* certificates = TestCertificates::Get();
+    ASSERT_NE(certificates, nullptr) << TestCertificates::Failure();
+    const TrustedTestAuthority trusted(*certificates);
+    LocalHttpServer server(&Echo, certificates->Valid());
+    ASSERT_TRUE(server.Started());
+    const struct
+    {
+        const char* host;
+        const char* method;
+        const char* body;
+    } cases[] = {
+        {"127.0.0.1", "GET", ""},
+        {"127.0.0.1", "POST", "name=value&x=1"},
+        {"localhost", "GET", ""},
+    };
+    for (const auto& entry : cases)
+    {
+        URLRequest request = Get(server.UrlAt(entry.host, "/secure?q=1"));
+        EXPECT_EQ(request.url.compare(0, 8, "https://"), 0);
+        request.method = entry.method;
+        request.body.assign(entry.body, entry.body + std::strlen(entry.body));
+        RecordingClient client;
+        std::unique_ptr<URLConnection> connection = URLConnection::Start(std::move(request), &client);
+        ASSERT_TRUE(PollUntil([&] { return client.Ended(); })) << entry.host << " " << entry.method;
+        EXPECT_EQ(client.log.back(), "finish") << client.failure;
+        EXPECT_NE(std::find(client.log.begin(), client.log.end(), "response 200"), client.log.end());
+        EXPECT_EQ(Text(*connection), std::string(entry.method) + " /secure?q=1 [" + entry.body + "]");
+    }
+    const std::vector<HttpRequest> received = server.Requests();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[1].body, "name=value&x=1");
+    EXPECT_EQ(received[2].Header("Host"), "localhost:" + std::to_string(server.Port()));
+    EXPECT_EQ(server.ConnectionsWithoutRequest(), 0);
+}
+
+TEST(URLConnectionTls, UntrustedOrMisnamedCertificatesAreRefusedBeforeAnyRequest)
+{
+    const TestCertificates* certificates = TestCertificates::Get();
+    ASSERT_NE(certificates, nullptr) << TestCertificates::Failure();
+    const struct
+    {
+        const char* name;
+        const TestSupport::TlsIdentity& identity;
+        bool trustTestAuthority;
+    } cases[] = {
+        {"self-signed", certificates->SelfSigned(), true},
+        {"signed for another host", certificates->OtherHost(), true},
+        // The system's store, the default, has never heard of the test authority.
+        {"valid chain, authority not trusted", certificates->Valid(), false},
+    };
+    EXPECT_EQ(URLLoader::Main().TrustedAuthoritiesFile(), "");
+    for (const auto& entry : cases)
+    {
+        std::optional<TrustedTestAuthority> trusted;
+        if (entry.trustTestAuthority)
+            trusted.emplace(*certificates);
+        LocalHttpServer server(&Echo, entry.identity);
+        ASSERT_TRUE(server.Started()) << entry.name;
+        for (const char* method : {"GET", "POST"})
+        {
+            URLRequest request = Get(server.Url("/secret-data"));
+            request.method = method;
+            request.body.assign(5, 'p');
+            RecordingClient client;
+            std::unique_ptr<URLConnection> connection = URLConnection::Start(std::move(request), &client);
+            ASSERT_TRUE(PollUntil([&] { return client.Ended(); })) << entry.name;
+            // No response, no data: the failure is all the client hears.
+            EXPECT_EQ(client.log, (std::vector<std::string>{"fail"})) << entry.name << " " << method;
+            EXPECT_FALSE(client.failure.empty()) << entry.name;
+            EXPECT_EQ(connection->DataLength(), 0u) << entry.name;
+            EXPECT_EQ(connection->Data(), nullptr) << entry.name;
+        }
+        ASSERT_TRUE(PollUntil([&] { return server.ConnectionsWithoutRequest() == 2; }, 5)) << entry.name;
+        EXPECT_TRUE(server.Requests().empty()) << entry.name;
+    }
+    EXPECT_EQ(URLLoader::Main().TrustedAuthoritiesFile(), "");
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Streaming/LzmaBodyDecoder.h"
@@ -287,4 +290,124 @@ TEST(UncompressedFileStreamFeed, PiecesAcrossBlocksRebuildTheBody)
     std::vector<uint8_t> one;
     ASSERT_TRUE(stream.ReadEntry("one", one));
     EXPECT_EQ(one, entries[0].data);
+}
+
+// ---- The memory streams' block table ----
+
+namespace
+{
+// Counts the blocks asked for and refuses the one numbered `s_RefusedBlock`
+// (counting from 1; 0 refuses none).
+std::atomic<int> s_BlocksAskedFor{0};
+std::atomic<int> s_RefusedBlock{0};
+
+void* CountingBlockAllocation(size_t size)
+{
+    const int number = ++s_BlocksAskedFor;
+    return number == s_RefusedBlock.load() ? nullptr : std::malloc(size);
+}
+
+class BlockAllocationCounter
+{
+public:
+    explicit BlockAllocationCounter(int refusedBlock = 0)
+    {
+        s_BlocksAskedFor = 0;
+        s_RefusedBlock = refusedBlock;
+        SetWebArchiveBlockAllocation(&CountingBlockAllocation);
+    }
+    ~BlockAllocationCounter() { SetWebArchiveBlockAllocation(nullptr); }
+    int Count() const { return s_BlocksAskedFor.load(); }
+};
+
+// One memory stream of either kind over the same entries, fed in pieces.
+struct MemoryStreamCase
+{
+    const char* name;
+    bool compressed;
+};
+const MemoryStreamCase kMemoryStreams[] = {{"stored", false}, {"compressed", true}};
+
+std::unique_ptr<FileStream> MakeMemoryStream(bool compressed, uint64_t bodySize)
+{
+    if (compressed)
+        return std::make_unique<CompressedFileStreamMemory>();
+    auto stored = std::make_unique<UncompressedFileStream>();
+    stored->SetExpectedSize(bodySize);
+    return stored;
+}
+
+std::vector<uint8_t> FedBytes(bool compressed, const std::vector<uint8_t>& body)
+{
+    if (!compressed)
+        return body;
+    std::vector<uint8_t> bytes = XzLzmaAlone(body);
+    SetLzmaAloneSize(bytes, body.size());
+    return bytes;
+}
+} // namespace
+
+TEST(MemoryFileStreamBlocks, TheWholeTableIsAllocatedAtTheFirstPieceAndNeverAgain)
+{
+    const std::vector<DirectoryEntry> entries = ThreeEntries();
+    const std::vector<uint8_t> body = BodyBytes(entries);
+    const int expectedBlocks = static_cast<int>(body.size() / WebArchiveBlocks::kBlockSize + 1);
+    ASSERT_GT(expectedBlocks, 3);
+    for (const MemoryStreamCase& entry : kMemoryStreams)
+    {
+        const std::vector<uint8_t> fed = FedBytes(entry.compressed, body);
+        ASSERT_GT(fed.size(), kWebArchiveLzmaHeaderSize) << entry.name;
+        const BlockAllocationCounter counter;
+        std::unique_ptr<FileStream> stream = MakeMemoryStream(entry.compressed, body.size());
+        // The first piece reaches the blocks (a compressed one decodes output).
+        const size_t first = entry.compressed ? fed.size() / 2 : 1000;
+        stream->Feed(fed.data(), first);
+        ASSERT_GT(stream->AvailableSize(), 0u) << entry.name;
+        EXPECT_EQ(counter.Count(), expectedBlocks) << entry.name;
+        // Later pieces write into the same blocks: an entry listed early
+        // keeps reading the bytes it pointed at.
+        ASSERT_TRUE(stream->ReadDirectoryFromBlocks(true)) << entry.name;
+        const size_t listedEarly = stream->Entries().size();
+        std::vector<uint8_t> early;
+        if (listedEarly > 0)
+            ASSERT_TRUE(stream->ReadEntry(stream->Entries()[0].name, early)) << entry.name;
+        FeedInPieces(*stream, std::vector<uint8_t>(fed.begin() + first, fed.end()), 777);
+        EXPECT_EQ(counter.Count(), expectedBlocks) << entry.name;
+        stream->SetExpectedCrc(CrcOf(entries));
+        stream->Finish();
+        EXPECT_EQ(stream->ErrorText(), "") << entry.name;
+        ASSERT_EQ(stream->Entries().size(), 3u) << entry.name;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(stream->ReadEntry("level0", bytes)) << entry.name;
+        EXPECT_EQ(bytes, entries[0].data) << entry.name;
+        if (listedEarly > 0)
+            EXPECT_EQ(early, entries[0].data) << entry.name;
+    }
+}
+
+TEST(MemoryFileStreamBlocks, ABlockThatCannotBeHadIsPrintedAndFailsTheStream)
+{
+    const std::vector<DirectoryEntry> entries = ThreeEntries();
+    const std::vector<uint8_t> body = BodyBytes(entries);
+    const int blockCount = static_cast<int>(body.size() / WebArchiveBlocks::kBlockSize + 1);
+    for (const MemoryStreamCase& entry : kMemoryStreams)
+    {
+        for (const int refused : {1, blockCount})
+        {
+            const std::vector<uint8_t> fed = FedBytes(entry.compressed, body);
+            TestSupport::LogCapture log;
+            const BlockAllocationCounter counter(refused);
+            std::unique_ptr<FileStream> stream = MakeMemoryStream(entry.compressed, body.size());
+            FeedInPieces(*stream, fed, 4096);
+            EXPECT_EQ(counter.Count(), refused) << entry.name << " " << refused;
+            const std::vector<TestSupport::PrintedText> printed = log.Console();
+            ASSERT_EQ(printed.size(), 1u) << entry.name << " " << refused;
+            EXPECT_EQ(printed[0].text, "Could not allocate small decompress buffer block (size 102400)\n");
+            EXPECT_TRUE(stream->HasError()) << entry.name << " " << refused;
+            stream->Finish();
+            EXPECT_NE(stream->ErrorText(), "") << entry.name;
+            std::vector<uint8_t> bytes;
+            EXPECT_FALSE(stream->ReadEntry("level0", bytes) && bytes == entries[0].data) << entry.name;
+        }
+    }
 }
