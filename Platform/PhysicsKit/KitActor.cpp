@@ -528,13 +528,18 @@ float KitActor::GetWakeCounter() const
 
 void KitActor::BeforeTick(float dt)
 {
-    if (!IsSimulatedBody() || !m_Body->isActive())
+    if (m_Body == nullptr)
         return;
-    // Damping of any size: exact exponential decay over the step.
-    if (m_LinearDamping > 0.0F)
-        m_Body->setLinearVelocity(m_Body->getLinearVelocity() * std::exp(-m_LinearDamping * dt));
-    if (m_AngularDamping > 0.0F)
-        m_Body->setAngularVelocity(m_Body->getAngularVelocity() * std::exp(-m_AngularDamping * dt));
+    if (IsSimulatedBody() && m_Body->isActive())
+    {
+        // Damping of any size: exact exponential decay over the step.
+        if (m_LinearDamping > 0.0F)
+            m_Body->setLinearVelocity(m_Body->getLinearVelocity() * std::exp(-m_LinearDamping * dt));
+        if (m_AngularDamping > 0.0F)
+            m_Body->setAngularVelocity(m_Body->getAngularVelocity() * std::exp(-m_AngularDamping * dt));
+    }
+    m_TickStartLinear = m_Body->getLinearVelocity();
+    m_TickStartAngular = m_Body->getAngularVelocity();
 }
 
 void KitActor::AfterTick(float dt)
