@@ -395,6 +395,8 @@ public:
     void ForgetShape(const KitShape& shape);
     void ForgetActor(const KitActor& actor);
     bool ShapesOverlap(const KitShape& a, const KitShape& b) const;
+    // After each internal tick: the reported pairs that touched in it.
+    void NoteTouchesOfTick();
 
     bool GroupsTouch(uint32_t group0, uint32_t group1) const { return (m_GroupRows[group0 & 31] >> (group1 & 31)) & 1U; }
     uint32_t GroupRow(uint32_t group) const { return m_GroupRows[group & 31]; }
@@ -455,6 +457,7 @@ private:
     PhysicsKitContactReport* m_ContactReport = nullptr;
     std::vector<TriggerPair> m_TriggerPairs;                              // overlapping after the last step, sorted
     std::vector<std::pair<const KitActor*, const KitActor*>> m_Touching; // touching actor pairs after the last step, sorted
+    std::vector<std::pair<const KitActor*, const KitActor*>> m_TouchedInStep; // pairs that touched in a tick of this step
     std::vector<TriggerEvent> m_PendingTriggers;
     std::vector<ContactEvent> m_PendingContacts;
 };
