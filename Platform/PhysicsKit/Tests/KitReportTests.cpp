@@ -27,6 +27,14 @@ struct ContactLog : PhysicsKitContactReport
     }
 };
 
+// A trigger box of half size 1.
+PhysicsKitShapeDesc TriggerZone(uint32_t flags)
+{
+    PhysicsKitShapeDesc zone = Kit::Box(Vector3f(1, 1, 1));
+    zone.flags = flags;
+    return zone;
+}
+
 void SetReportGroups(PhysicsKitScene& scene)
 {
     const uint32_t t[3] = {0, kKitNotifyOnStartTouch | kKitNotifyOnEndTouch, kKitNotifyOnStartTouch | kKitNotifyOnEndTouch | kKitNotifyOnTouch};
@@ -70,8 +78,7 @@ TEST(PhysicsKitReports, TriggerFlagsChooseTheReportedStatusesAndTimeStandingStil
     Kit kit(Vector3f(0, 0, 0));
     TriggerLog log;
     kit.scene->SetTriggerReport(&log);
-    PhysicsKitShapeDesc zone = Kit::Box(Vector3f(1, 1, 1));
-    zone.flags = kKitShapeTriggerOnEnter;
+    PhysicsKitShapeDesc zone = TriggerZone(kKitShapeTriggerOnEnter);
     kit.Static(zone, Vector3f(0, 0, 0));
     PhysicsKitActor* body = kit.Dynamic(Kit::Box(Vector3f(0.2F, 0.2F, 0.2F)), Vector3f(5, 0, 0));
     kit.Step(0.0F);
@@ -97,8 +104,7 @@ TEST(PhysicsKitReports, ReleasingAShapeInsideATriggerReportsNothingAndLeavesNoDa
     Kit kit(Vector3f(0, 0, 0));
     TriggerLog log;
     kit.scene->SetTriggerReport(&log);
-    PhysicsKitShapeDesc zone = Kit::Box(Vector3f(1, 1, 1));
-    zone.flags = kKitShapeTriggerFlags;
+    PhysicsKitShapeDesc zone = TriggerZone(kKitShapeTriggerFlags);
     kit.Static(zone, Vector3f(0, 0, 0));
     PhysicsKitActor* body = kit.Dynamic(std::vector<PhysicsKitShapeDesc>{Kit::Sphere(0.2F), Kit::Sphere(0.1F)}, Vector3f(0, 0, 0));
     kit.Step(0.02F);
@@ -158,8 +164,7 @@ TEST(PhysicsKitReports, TwoOverlappingTriggersMakeOneRecordPerPair)
     Kit kit(Vector3f(0, 0, 0));
     TriggerLog log;
     kit.scene->SetTriggerReport(&log);
-    PhysicsKitShapeDesc zone = Kit::Box(Vector3f(1, 1, 1));
-    zone.flags = kKitShapeTriggerFlags;
+    PhysicsKitShapeDesc zone = TriggerZone(kKitShapeTriggerFlags);
     PhysicsKitActor* still = kit.Static(zone, Vector3f(0, 0, 0));
     PhysicsKitActor* moving = kit.Dynamic(zone, Vector3f(1.5F, 0, 0));
     kit.Step(1.0F / 50.0F, 3);

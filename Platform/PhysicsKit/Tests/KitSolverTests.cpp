@@ -25,15 +25,16 @@ PhysicsKitActor* Body(Kit& kit, const PhysicsKitShapeDesc& shape, const PhysicsK
     return kit.scene->CreateActor(desc);
 }
 
-// How far a stack of unit boxes has sunk below its ideal height after a
-// second, summed over the boxes, when every body asks for `iterations`.
-float StackSag(uint32_t iterations)
+// How far a stack of eight unit boxes has sunk below its ideal height after
+// a second, summed over the boxes, with box i asking for `iterations(i)`.
+template<class Iterations>
+float StackSag(Iterations iterations)
 {
     Kit kit;
     kit.Static(Kit::Box(Vector3f(10, 0.5F, 10)), Vector3f(0, -0.5F, 0));
     std::vector<PhysicsKitActor*> boxes;
     for (int i = 0; i < 8; ++i)
-        boxes.push_back(Body(kit, Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Kit::At(Vector3f(0, 0.5F + i, 0)), iterations));
+        boxes.push_back(Body(kit, Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Kit::At(Vector3f(0, 0.5F + i, 0)), iterations(i)));
     kit.Step(kStep, 50);
     float sag = 0.0F;
     for (size_t i = 0; i < boxes.size(); ++i)
@@ -44,21 +45,13 @@ float StackSag(uint32_t iterations)
 
 TEST(PhysicsKitSolver, EachSolveGroupRunsWithItsBodiesLargestIterationCount)
 {
-    const float one = StackSag(1);
-    const float twenty = StackSag(20);
+    const float one = StackSag([](int) { return 1U; });
+    const float twenty = StackSag([](int) { return 20U; });
     // One iteration cannot carry eight boxes' weight down the stack in a step.
     EXPECT_GT(one, twenty * 3.0F) << one << " vs " << twenty;
     EXPECT_GT(one - twenty, 0.05F);
-    // A body of one iteration among bodies of twenty is solved with twenty.
-    Kit kit;
-    kit.Static(Kit::Box(Vector3f(10, 0.5F, 10)), Vector3f(0, -0.5F, 0));
-    std::vector<PhysicsKitActor*> boxes;
-    for (int i = 0; i < 8; ++i)
-        boxes.push_back(Body(kit, Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Kit::At(Vector3f(0, 0.5F + i, 0)), i == 3 ? 20 : 1));
-    kit.Step(kStep, 50);
-    float mixed = 0.0F;
-    for (size_t i = 0; i < boxes.size(); ++i)
-        mixed += std::fabs((0.5F + static_cast<float>(i)) - boxes[i]->GetGlobalPosition().y);
+    // A body of twenty iterations among bodies of one has them all solved with twenty.
+    const float mixed = StackSag([](int i) { return i == 3 ? 20U : 1U; });
     EXPECT_NEAR(mixed, twenty, 0.2F * one);
 }
 
