@@ -396,7 +396,7 @@ public:
     void ForgetActor(const KitActor& actor);
     bool ShapesOverlap(const KitShape& a, const KitShape& b) const;
     // After each internal tick: the reported pairs that touched in it.
-    void NoteTouchesOfTick();
+    void NoteTouchesOfTick(float dt);
 
     bool GroupsTouch(uint32_t group0, uint32_t group1) const { return (m_GroupRows[group0 & 31] >> (group1 & 31)) & 1U; }
     uint32_t GroupRow(uint32_t group) const { return m_GroupRows[group & 31]; }

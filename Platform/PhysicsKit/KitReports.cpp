@@ -22,6 +22,19 @@ struct TouchResult final : public btManifoldResult
 };
 
 constexpr float kTouchDistance = 0.005F;
+
+btVector3 PointVelocity(const btCollisionObject* object, const btVector3& point)
+{
+    const btRigidBody* body = btRigidBody::upcast(object);
+    return body != nullptr ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+}
+
+// How fast the two bodies move apart at the point, along its normal.
+float SeparationSpeed(const btPersistentManifold& manifold, const btManifoldPoint& cp)
+{
+    const btVector3 relative = PointVelocity(manifold.getBody0(), cp.getPositionWorldOnA()) - PointVelocity(manifold.getBody1(), cp.getPositionWorldOnB());
+    return relative.dot(cp.m_normalWorldOnB);
+}
 }
 
 bool KitScene::ShapesOverlap(const KitShape& a, const KitShape& b) const
@@ -172,23 +185,32 @@ void KitScene::CollectReports(float dt)
     m_Touching = std::move(touchingNow);
 }
 
-void KitScene::NoteTouchesOfTick()
+void KitScene::NoteTouchesOfTick(float dt)
 {
     for (int m = 0; m < m_Dispatcher->getNumManifolds(); ++m)
     {
         btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
+        if (manifold->getNumContacts() == 0)
+            continue;
         const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
         const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
         if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(a0->m_Group, a1->m_Group) == 0)
             continue;
         // Pushed apart by the solver within the tick...
         bool touched = false;
-        for (int i = 0; i < manifold->getNumContacts() && !touched; ++i)
-            touched = manifold->getContactPoint(i).m_appliedImpulse > 0.0F;
+        bool separates = false;
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+        {
+            const btManifoldPoint& cp = manifold->getContactPoint(i);
+            touched = touched || cp.m_appliedImpulse > 0.0F;
+            separates = separates || SeparationSpeed(*manifold, cp) * dt > kTouchDistance;
+        }
         // ...or touching where the tick left the bodies. The points still hold
-        // the distances found before the bodies moved; the next tick's
-        // collision pass would bring them up to date the same way.
-        manifold->refreshContactPoints(manifold->getBody0()->getWorldTransform(), manifold->getBody1()->getWorldTransform());
+        // the distances found before the bodies moved, which stay true for a
+        // pair that does not move apart; for one that does they are brought
+        // up to date as the next tick's collision pass would.
+        if (separates)
+            manifold->refreshContactPoints(manifold->getBody0()->getWorldTransform(), manifold->getBody1()->getWorldTransform());
         for (int i = 0; i < manifold->getNumContacts() && !touched; ++i)
             touched = manifold->getContactPoint(i).getDistance() <= kTouchDistance;
         if (touched)

@@ -159,7 +159,7 @@ void KitScene::PostTick(btDynamicsWorld* world, btScalar dt)
     KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
     for (const std::unique_ptr<KitActor>& a : scene->m_Actors)
         a->AfterTick(dt);
-    scene->NoteTouchesOfTick();
+    scene->NoteTouchesOfTick(dt);
 }
 
 bool KitScene::Simulate(float dt)
