@@ -273,3 +273,19 @@ TEST_F(PhysicsReportsTest, EachListIsDispatchedInTheOrderTheKitFilledIt)
                                                     "Zone1 OnTriggerStay Other", "Late OnCollisionEnter Other",
                                                     "Early OnCollisionEnter Other"}));
 }
+
+TEST_F(PhysicsReportsTest, TwoOverlappingTriggersEachHearTheOtherOnceAStep)
+{
+    GameObject& zone = MakeObject("Zone", Vector3f(0, 0, 0));
+    AddComponent<BoxCollider>(zone).SetIsTrigger(true);
+    AddProbe(zone, "Zone");
+    GameObject& probe = MakeObject("Probe", Vector3f(0.5F, 0, 0));
+    AddComponent<BoxCollider>(probe).SetIsTrigger(true);
+    AddComponent<Rigidbody>(probe).SetUseGravity(false);
+    AddProbe(probe, "Probe");
+    SceneLog().clear();
+    FixedStep();
+    FixedStep();
+    EXPECT_EQ(Lines("Zone "), (std::vector<std::string>{"Zone OnTriggerEnter Probe", "Zone OnTriggerStay Probe"}));
+    EXPECT_EQ(Lines("Probe "), (std::vector<std::string>{"Probe OnTriggerEnter Zone", "Probe OnTriggerStay Zone"}));
+}
