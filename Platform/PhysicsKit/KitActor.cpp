@@ -129,7 +129,9 @@ void KitActor::AddToWorld()
     if (m_Body != nullptr)
         m_Scene.World().addRigidBody(m_Body);
     else
-        m_Scene.World().addCollisionObject(m_Object.get());
+        // Static shapes in Bullet's static group: a body's sweep may be limited to them.
+        m_Scene.World().addCollisionObject(m_Object.get(), btBroadphaseProxy::StaticFilter,
+                                           btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     m_InWorld = true;
     m_Scene.World().updateSingleAabb(m_Object.get());
 }
@@ -528,13 +530,18 @@ float KitActor::GetWakeCounter() const
 
 void KitActor::BeforeTick(float dt)
 {
-    if (!IsSimulatedBody() || !m_Body->isActive())
+    if (m_Body == nullptr)
         return;
-    // Damping of any size: exact exponential decay over the step.
-    if (m_LinearDamping > 0.0F)
-        m_Body->setLinearVelocity(m_Body->getLinearVelocity() * std::exp(-m_LinearDamping * dt));
-    if (m_AngularDamping > 0.0F)
-        m_Body->setAngularVelocity(m_Body->getAngularVelocity() * std::exp(-m_AngularDamping * dt));
+    if (IsSimulatedBody() && m_Body->isActive())
+    {
+        // Damping of any size: exact exponential decay over the step.
+        if (m_LinearDamping > 0.0F)
+            m_Body->setLinearVelocity(m_Body->getLinearVelocity() * std::exp(-m_LinearDamping * dt));
+        if (m_AngularDamping > 0.0F)
+            m_Body->setAngularVelocity(m_Body->getAngularVelocity() * std::exp(-m_AngularDamping * dt));
+    }
+    m_TickStartLinear = m_Body->getLinearVelocity();
+    m_TickStartAngular = m_Body->getAngularVelocity();
 }
 
 void KitActor::AfterTick(float dt)
@@ -574,13 +581,21 @@ void KitActor::UpdateContinuousCollision(bool enabled)
     if (!IsSimulatedBody())
         return;
     float radius = 0.0F;
+    bool againstBodies = false;
     if (enabled)
         for (const std::unique_ptr<KitShape>& s : m_Shapes)
             if (s->m_Skeleton != nullptr && s->m_Skeleton->m_SweepRadius > 0.0F)
+            {
                 radius = radius == 0.0F ? s->m_Skeleton->m_SweepRadius : std::min(radius, s->m_Skeleton->m_SweepRadius);
+                againstBodies = againstBodies || (s->m_Flags & kKitShapeDynamicDynamicCCD) != 0;
+            }
     // Sweeps start once the body moves farther than its skeleton is thick in one step.
     m_Body->setCcdMotionThreshold(radius);
     m_Body->setCcdSweptSphereRadius(radius);
+    // Only the sweep reads the proxy's mask (the kit's pair filter decides
+    // pairs): static shapes only, unless a shape asks for bodies too.
+    if (btBroadphaseProxy* proxy = m_Body->getBroadphaseHandle())
+        proxy->m_collisionFilterMask = againstBodies || radius == 0.0F ? btBroadphaseProxy::AllFilter : btBroadphaseProxy::StaticFilter;
 }
 
 bool KitActor::SaveBodyDesc(PhysicsKitBodyDesc& desc) const

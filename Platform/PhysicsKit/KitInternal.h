@@ -287,6 +287,15 @@ public:
     void ApplyGravity();
     // Bullet's swept sphere follows the smallest skeleton of the body's shapes.
     void UpdateContinuousCollision(bool enabled);
+    uint32_t GetSolverIterations() const { return m_SolverIterations; }
+    // The body's velocity at a world point as the tick began, before gravity
+    // and forces: what decides between static and dynamic friction.
+    btVector3 TickStartVelocityAt(const btVector3& point) const
+    {
+        if (m_Body == nullptr)
+            return btVector3(0, 0, 0);
+        return m_TickStartLinear + m_TickStartAngular.cross(point - m_Body->getCenterOfMassPosition());
+    }
 
     KitScene& m_Scene;
     std::vector<std::unique_ptr<KitShape>> m_Shapes;
@@ -321,7 +330,28 @@ private:
     bool m_HasKinematicTarget = false;
     btTransform m_KinematicTarget;
     float m_ContactReportThreshold = 3.4028235e38F;
+    btVector3 m_TickStartLinear{0, 0, 0};
+    btVector3 m_TickStartAngular{0, 0, 0};
 };
+
+// ---- the solver ----
+// Bullet's sequential impulse solver, told per solve group what the kit's
+// bodies and materials ask: the largest iteration count of the group's bodies,
+// and each contact point's friction, static or dynamic by the tangential speed
+// of the two bodies at the point, under the pair's combine mode.
+class KitSolver final : public btSequentialImpulseConstraintSolver
+{
+public:
+    // Below this tangential speed (units per second) a point holds with static friction.
+    static constexpr float kStaticFrictionSpeed = 0.05F;
+
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                        btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                        btIDebugDraw* debugDrawer, btDispatcher* dispatcher) override;
+};
+
+// The combined friction of two materials, static or dynamic (0 when either has friction off).
+float KitCombinedFriction(const PhysicsKitMaterialDesc& m0, const PhysicsKitMaterialDesc& m1, bool useStatic);
 
 // ---- scenes ----
 class KitScene final : public PhysicsKitScene
@@ -365,6 +395,8 @@ public:
     void ForgetShape(const KitShape& shape);
     void ForgetActor(const KitActor& actor);
     bool ShapesOverlap(const KitShape& a, const KitShape& b) const;
+    // After each internal tick: the reported pairs that touched in it.
+    void NoteTouchesOfTick(float dt);
 
     bool GroupsTouch(uint32_t group0, uint32_t group1) const { return (m_GroupRows[group0 & 31] >> (group1 & 31)) & 1U; }
     uint32_t GroupRow(uint32_t group) const { return m_GroupRows[group & 31]; }
@@ -384,7 +416,7 @@ private:
     std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
     std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
     std::unique_ptr<btDbvtBroadphase> m_Broadphase;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
+    std::unique_ptr<KitSolver> m_Solver;
     std::unique_ptr<btDiscreteDynamicsWorld> m_World;
     std::unique_ptr<btOverlapFilterCallback> m_PairFilter;
 
@@ -425,6 +457,7 @@ private:
     PhysicsKitContactReport* m_ContactReport = nullptr;
     std::vector<TriggerPair> m_TriggerPairs;                              // overlapping after the last step, sorted
     std::vector<std::pair<const KitActor*, const KitActor*>> m_Touching; // touching actor pairs after the last step, sorted
+    std::vector<std::pair<const KitActor*, const KitActor*>> m_TouchedInStep; // pairs that touched in a tick of this step
     std::vector<TriggerEvent> m_PendingTriggers;
     std::vector<ContactEvent> m_PendingContacts;
 };

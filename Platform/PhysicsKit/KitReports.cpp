@@ -22,6 +22,19 @@ struct TouchResult final : public btManifoldResult
 };
 
 constexpr float kTouchDistance = 0.005F;
+
+btVector3 PointVelocity(const btCollisionObject* object, const btVector3& point)
+{
+    const btRigidBody* body = btRigidBody::upcast(object);
+    return body != nullptr ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+}
+
+// How fast the two bodies move apart at the point, along its normal.
+float SeparationSpeed(const btPersistentManifold& manifold, const btManifoldPoint& cp)
+{
+    const btVector3 relative = PointVelocity(manifold.getBody0(), cp.getPositionWorldOnA()) - PointVelocity(manifold.getBody1(), cp.getPositionWorldOnB());
+    return relative.dot(cp.m_normalWorldOnB);
+}
 }
 
 bool KitScene::ShapesOverlap(const KitShape& a, const KitShape& b) const
@@ -62,15 +75,22 @@ void KitScene::CollectReports(float dt)
                 if (other == nullptr || other == actor.get() || (!actor->IsDynamic() && !other->IsDynamic()))
                     return;
                 for (const std::unique_ptr<KitShape>& shape : other->m_Shapes)
-                    if (!shape->IsTrigger() && GroupsTouch(trigger->m_Group, shape->m_Group) && ShapesOverlap(*trigger, *shape))
+                {
+                    // Two triggers make one pair, found from the first of them.
+                    if (shape->IsTrigger() && shape.get() < trigger.get())
+                        continue;
+                    if (GroupsTouch(trigger->m_Group, shape->m_Group) && ShapesOverlap(*trigger, *shape))
                         now.push_back(TriggerPair{trigger.get(), shape.get()});
+                }
             });
         }
     }
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
     auto add = [this](const TriggerPair& pair, uint32_t status) {
-        if (pair.trigger->m_Flags & status)
+        // A pair of triggers reports what either of them asks for.
+        const uint32_t flags = pair.trigger->m_Flags | (pair.other->IsTrigger() ? pair.other->m_Flags : 0U);
+        if (flags & status)
             m_PendingTriggers.push_back(TriggerEvent{pair, status});
     };
     for (const TriggerPair& pair : m_TriggerPairs)
@@ -136,6 +156,22 @@ void KitScene::CollectReports(float dt)
         if (e.events != 0)
             m_PendingContacts.push_back(std::move(e));
     }
+    // Pairs that touched within the step but no longer do: one record that
+    // starts and ends the touch, unless they touched before the step too
+    // (the loop below ends those).
+    std::sort(m_TouchedInStep.begin(), m_TouchedInStep.end());
+    m_TouchedInStep.erase(std::unique(m_TouchedInStep.begin(), m_TouchedInStep.end()), m_TouchedInStep.end());
+    for (const auto& key : m_TouchedInStep)
+    {
+        if (touching.count(key) != 0 || std::binary_search(m_Touching.begin(), m_Touching.end(), key))
+            continue;
+        KitActor* a0 = const_cast<KitActor*>(key.first);
+        KitActor* a1 = const_cast<KitActor*>(key.second);
+        uint32_t events = (kKitNotifyOnStartTouch | kKitNotifyOnEndTouch) & GetActorGroupPairFlags(a0->m_Group, a1->m_Group);
+        if (events != 0)
+            m_PendingContacts.push_back(ContactEvent{{a0, a1}, Vector3f(), Vector3f(), {}, events});
+    }
+    m_TouchedInStep.clear();
     for (const auto& key : m_Touching)
     {
         if (std::binary_search(touchingNow.begin(), touchingNow.end(), key))
@@ -147,6 +183,39 @@ void KitScene::CollectReports(float dt)
             m_PendingContacts.push_back(ContactEvent{{a0, a1}, Vector3f(), Vector3f(), {}, events});
     }
     m_Touching = std::move(touchingNow);
+}
+
+void KitScene::NoteTouchesOfTick(float dt)
+{
+    for (int m = 0; m < m_Dispatcher->getNumManifolds(); ++m)
+    {
+        btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
+        if (manifold->getNumContacts() == 0)
+            continue;
+        const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
+        const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
+        if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(a0->m_Group, a1->m_Group) == 0)
+            continue;
+        // Pushed apart by the solver within the tick...
+        bool touched = false;
+        bool separates = false;
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+        {
+            const btManifoldPoint& cp = manifold->getContactPoint(i);
+            touched = touched || cp.m_appliedImpulse > 0.0F;
+            separates = separates || SeparationSpeed(*manifold, cp) * dt > kTouchDistance;
+        }
+        // ...or touching where the tick left the bodies. The points still hold
+        // the distances found before the bodies moved, which stay true for a
+        // pair that does not move apart; for one that does they are brought
+        // up to date as the next tick's collision pass would.
+        if (separates)
+            manifold->refreshContactPoints(manifold->getBody0()->getWorldTransform(), manifold->getBody1()->getWorldTransform());
+        for (int i = 0; i < manifold->getNumContacts() && !touched; ++i)
+            touched = manifold->getContactPoint(i).getDistance() <= kTouchDistance;
+        if (touched)
+            m_TouchedInStep.push_back(a0 < a1 ? std::make_pair(a0, a1) : std::make_pair(a1, a0));
+    }
 }
 
 void KitScene::DeliverReports()
@@ -192,8 +261,9 @@ void KitScene::ForgetActor(const KitActor& actor)
 {
     for (const std::unique_ptr<KitShape>& s : actor.m_Shapes)
         ForgetShape(*s);
-    m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), [&](const auto& key) { return key.first == &actor || key.second == &actor; }),
-                     m_Touching.end());
+    auto involves = [&](const auto& key) { return key.first == &actor || key.second == &actor; };
+    m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), involves), m_Touching.end());
+    m_TouchedInStep.erase(std::remove_if(m_TouchedInStep.begin(), m_TouchedInStep.end(), involves), m_TouchedInStep.end());
     m_PendingContacts.erase(std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),
                                            [&](const ContactEvent& e) { return e.actors[0] == &actor || e.actors[1] == &actor; }),
                             m_PendingContacts.end());

@@ -26,6 +26,18 @@ float Combine(int32_t mode, float a, float b)
     }
 }
 
+}
+
+float KitCombinedFriction(const PhysicsKitMaterialDesc& m0, const PhysicsKitMaterialDesc& m1, bool useStatic)
+{
+    if (((m0.flags | m1.flags) & kKitMaterialDisableFriction) != 0)
+        return 0.0F;
+    const int32_t mode = std::max(m0.frictionCombineMode, m1.frictionCombineMode);
+    return useStatic ? Combine(mode, m0.staticFriction, m1.staticFriction) : Combine(mode, m0.dynamicFriction, m1.dynamicFriction);
+}
+
+namespace
+{
 // Friction and restitution of each contact point come from the two shapes'
 // materials, combined by the higher-ranked mode of the two.
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int, int)
@@ -37,8 +49,7 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
     const KitScene& scene = s0->m_Actor.m_Scene;
     const PhysicsKitMaterialDesc& m0 = scene.MaterialForIndex(s0->m_Material).m_Desc;
     const PhysicsKitMaterialDesc& m1 = scene.MaterialForIndex(s1->m_Material).m_Desc;
-    bool noFriction = ((m0.flags | m1.flags) & kKitMaterialDisableFriction) != 0;
-    cp.m_combinedFriction = noFriction ? 0.0F : Combine(std::max(m0.frictionCombineMode, m1.frictionCombineMode), m0.dynamicFriction, m1.dynamicFriction);
+    cp.m_combinedFriction = KitCombinedFriction(m0, m1, false);
     cp.m_combinedRestitution = Combine(std::max(m0.restitutionCombineMode, m1.restitutionCombineMode), m0.restitution, m1.restitution);
     cp.m_userPersistentData = reinterpret_cast<void*>((uintptr_t)((s0->m_IndexInActor + 1) | ((s1->m_IndexInActor + 1) << 16)));
     return true;
@@ -91,7 +102,7 @@ KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
     m_Dispatcher = std::make_unique<btCollisionDispatcher>(m_Configuration.get());
     btGImpactCollisionAlgorithm::registerAlgorithm(m_Dispatcher.get());
     m_Broadphase = std::make_unique<btDbvtBroadphase>();
-    m_Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    m_Solver = std::make_unique<KitSolver>();
     m_World = std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get());
     m_PairFilter = std::make_unique<KitPairFilter>();
     m_Broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_PairFilter.get());
@@ -148,6 +159,7 @@ void KitScene::PostTick(btDynamicsWorld* world, btScalar dt)
     KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
     for (const std::unique_ptr<KitActor>& a : scene->m_Actors)
         a->AfterTick(dt);
+    scene->NoteTouchesOfTick(dt);
 }
 
 bool KitScene::Simulate(float dt)
@@ -160,6 +172,8 @@ bool KitScene::Simulate(float dt)
     RefreshFiltersIfDirty();
     // Contacts approaching slower than the bounce threshold do not bounce.
     m_World->getSolverInfo().m_restitutionVelocityThreshold = std::fabs(m_SDK.m_BounceThreshold);
+    // The skin width is the penetration the solver leaves alone, so resting bodies sink by it.
+    m_World->getSolverInfo().m_linearSlop = m_SDK.m_SkinWidth;
     bool continuous = m_SDK.m_ContinuousCollision != 0.0F;
     for (const std::unique_ptr<KitActor>& a : m_Actors)
     {

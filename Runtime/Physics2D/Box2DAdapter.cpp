@@ -4,6 +4,8 @@
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Physics2D/LayerSleep2D.h"
+#include "Runtime/Physics2D/Physics2DModulePrivate.h"
 
 namespace box2d_adapter
 {
@@ -76,6 +78,7 @@ void DestroyBody(b2World& world, b2Body* body, const Object* owner)
 {
     if (body == nullptr || !CanChangeWorld(world, owner, "to destroy a body"))
         return;
+    physics2d_module::GetLayerSleep().ForgetBody(*body);
     world.DestroyBody(body);
 }
 
@@ -173,6 +176,7 @@ bool SetMassData(b2Body& body, float mass, const b2Vec2& center, float inertiaAb
 void WakeUp(b2Body& body)
 {
     body.SetAwake(true);
+    physics2d_module::GetLayerSleep().RestartTimer(body);
 }
 
 FixtureBatch::FixtureBatch(b2Body& body, float newDensity) : m_Body(body), m_NewDensity(newDensity)

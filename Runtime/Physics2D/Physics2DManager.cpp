@@ -11,6 +11,7 @@
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/KinematicPairTracker2D.h"
+#include "Runtime/Physics2D/LayerSleep2D.h"
 #include "Runtime/Physics2D/Physics2DClock.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
@@ -135,7 +136,11 @@ void Physics2DManager::FixedUpdate()
         if (Joint2D* component = reinterpret_cast<Joint2D*>(joint->GetUserData().pointer))
             component->PrepareStep();
     }
-    world->Step(physics2d_clock::FixedDeltaTime(), velocityIterations, positionIterations);
+    const float step = physics2d_clock::FixedDeltaTime();
+    const Physics2DTuning& tuning = physics2d_module::GetTuning();
+    LayerSleep2D& sleep = physics2d_module::GetLayerSleep();
+    sleep.BeforeStep(*world, tuning, step);
+    world->Step(step, velocityIterations, positionIterations);
 
     SetTransformChangeHandling(false);
     if (m_ListsDirty)
@@ -189,6 +194,8 @@ void Physics2DManager::FixedUpdate()
 
     m_ListsDirty = false;
     SetTransformChangeHandling(true);
+    // After the poses are written, so that a body put to sleep shows where it stopped.
+    sleep.AfterStep(*world, tuning, step);
 
     const bool wasForbidden = IsDestroyImmediateForbidden();
     SetDestroyImmediateForbidden(true);

@@ -14,6 +14,7 @@
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/KinematicPairTracker2D.h"
+#include "Runtime/Physics2D/LayerSleep2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
@@ -77,6 +78,7 @@ void DestroyWorldAndGround()
     // The world takes its contacts with it.
     physics2d_module::GetKinematicTracker().Clear();
     physics2d_module::GetCollisionListener().Clear();
+    physics2d_module::GetLayerSleep().Clear();
     if (s_World != nullptr && s_GroundBody != nullptr)
         s_World->DestroyBody(s_GroundBody);
     s_GroundBody = nullptr;
@@ -122,6 +124,12 @@ KinematicPairTracker2D& GetKinematicTracker()
 {
     static KinematicPairTracker2D* const tracker = new KinematicPairTracker2D();
     return *tracker;
+}
+
+LayerSleep2D& GetLayerSleep()
+{
+    static LayerSleep2D* const sleep = new LayerSleep2D();
+    return *sleep;
 }
 
 Physics2DTuning& GetTuning()

@@ -6,11 +6,14 @@
 class CollisionListener2D;
 class ContactFilter2D;
 class KinematicPairTracker2D;
+class LayerSleep2D;
 
-// The library's tuning values as the settings last applied them. Only the
+// The library's tuning values as the settings last applied them. The
 // polygon radius (new polygon, edge and chain shapes) and the velocity
-// threshold (every fixture's restitution threshold) reach the library; the
-// others are compiled into it and are kept here to be reported.
+// threshold (every fixture's restitution threshold) reach the library; sleep
+// values other than the library's and speed limits below its own are kept by
+// LayerSleep2D. The corrections and Baumgarte factors are compiled into the
+// library and are kept here only to be reported.
 struct Physics2DTuning
 {
     float polygonRadius = 0.01f;
@@ -33,5 +36,6 @@ namespace physics2d_module
 CollisionListener2D& GetCollisionListener();
 ContactFilter2D& GetContactFilter();
 KinematicPairTracker2D& GetKinematicTracker();
+LayerSleep2D& GetLayerSleep();
 Physics2DTuning& GetTuning();
 } // namespace physics2d_module

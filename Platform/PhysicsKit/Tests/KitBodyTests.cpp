@@ -199,25 +199,40 @@ TEST(PhysicsKitBody, ReleasedShapesLeaveTheBodyAndItsQueries)
     kit.Step(0.02F, 3);
 }
 
-TEST(PhysicsKitBody, SkeletonsKeepFastBodiesFromPassingThinWalls)
+namespace
 {
-    // A cube skeleton of half size 0.1 around the ball's centre.
+// The corners of a cube of half size 0.1 around a ball's centre.
+std::vector<Vector3f> CubeCorners()
+{
     std::vector<Vector3f> points;
     for (int i = 0; i < 8; ++i)
         points.push_back(Vector3f((i & 1) ? 0.1F : -0.1F, (i & 2) ? 0.1F : -0.1F, (i & 4) ? 0.1F : -0.1F));
+    return points;
+}
+
+// A cube skeleton of those corners.
+PhysicsKitCCDSkeleton* CubeSkeleton(Kit& kit)
+{
+    const std::vector<Vector3f> points = CubeCorners();
     const uint32_t triangles[] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    PhysicsKitSimpleTriangleMesh mesh;
+    mesh.vertexCount = 8;
+    mesh.points = points.data();
+    mesh.triangleCount = 12;
+    mesh.triangles = triangles;
+    return kit.sdk->CreateCCDSkeleton(mesh);
+}
+} // namespace
+
+TEST(PhysicsKitBody, SkeletonsKeepFastBodiesFromPassingThinWalls)
+{
     struct Case { bool skeleton; float continuous; bool stopped; };
     const Case cases[] = {{false, 1.0F, false}, {true, 0.0F, false}, {true, 1.0F, true}};
     for (const Case& c : cases)
     {
         Kit kit(Vector3f(0, 0, 0));
         kit.sdk->SetParameter(kKitParameterContinuousCollision, c.continuous);
-        PhysicsKitSimpleTriangleMesh mesh;
-        mesh.vertexCount = 8;
-        mesh.points = points.data();
-        mesh.triangleCount = 12;
-        mesh.triangles = triangles;
-        PhysicsKitCCDSkeleton* skeleton = kit.sdk->CreateCCDSkeleton(mesh);
+        PhysicsKitCCDSkeleton* skeleton = CubeSkeleton(kit);
         ASSERT_NE(skeleton, nullptr);
         kit.Static(Kit::Box(Vector3f(5, 5, 0.05F)), Vector3f(0, 0, 10));
         PhysicsKitShapeDesc ball = Kit::Sphere(0.2F);
@@ -230,6 +245,7 @@ TEST(PhysicsKitBody, SkeletonsKeepFastBodiesFromPassingThinWalls)
         EXPECT_EQ(kit.sdk->ReleaseCCDSkeleton(*skeleton), !c.skeleton);
     }
     Kit kit;
+    const std::vector<Vector3f> points = CubeCorners();
     PhysicsKitSimpleTriangleMesh bad;
     bad.vertexCount = 8;
     bad.points = points.data();
@@ -248,4 +264,29 @@ TEST(PhysicsKitBody, SleepingBodiesWakeToTheGravityOfTheirScene)
     body->WakeUp(kKitDefaultWakeCounter);
     kit.Step(0.1F);
     EXPECT_NEAR(body->GetLinearVelocity().x, 1.0F, 1e-4F);
+}
+
+TEST(PhysicsKitBody, SweepsMeetStaticShapesOnlyUnlessTheShapeAsksForBodiesToo)
+{
+    struct Case { bool wallMoves; uint32_t flags; bool stopped; };
+    const Case cases[] = {{false, 0, true}, {true, 0, false}, {true, kKitShapeDynamicDynamicCCD, true}, {false, kKitShapeDynamicDynamicCCD, true}};
+    for (const Case& c : cases)
+    {
+        Kit kit(Vector3f(0, 0, 0));
+        kit.sdk->SetParameter(kKitParameterContinuousCollision, 1.0F);
+        PhysicsKitCCDSkeleton* skeleton = CubeSkeleton(kit);
+        ASSERT_NE(skeleton, nullptr);
+        const PhysicsKitShapeDesc wallShape = Kit::Box(Vector3f(5, 5, 0.05F));
+        if (c.wallMoves)
+            kit.Dynamic(wallShape, Vector3f(0, 0, 10), 1000.0F)->SetLinearVelocity(Vector3f(0.1F, 0, 0));
+        else
+            kit.Static(wallShape, Vector3f(0, 0, 10));
+        PhysicsKitShapeDesc ball = Kit::Sphere(0.2F);
+        ball.ccdSkeleton = skeleton;
+        ball.flags = c.flags;
+        PhysicsKitActor* bullet = kit.Dynamic(ball, Vector3f(0, 0, 0));
+        bullet->SetLinearVelocity(Vector3f(0, 0, 300));
+        kit.Step(1.0F / 60.0F, 10);
+        EXPECT_EQ(bullet->GetGlobalPosition().z < 10.0F, c.stopped) << c.wallMoves << " " << c.flags << " z " << bullet->GetGlobalPosition().z;
+    }
 }

@@ -27,6 +27,14 @@ struct ContactLog : PhysicsKitContactReport
     }
 };
 
+// A trigger box of half size 1.
+PhysicsKitShapeDesc TriggerZone(uint32_t flags)
+{
+    PhysicsKitShapeDesc zone = Kit::Box(Vector3f(1, 1, 1));
+    zone.flags = flags;
+    return zone;
+}
+
 void SetReportGroups(PhysicsKitScene& scene)
 {
     const uint32_t t[3] = {0, kKitNotifyOnStartTouch | kKitNotifyOnEndTouch, kKitNotifyOnStartTouch | kKitNotifyOnEndTouch | kKitNotifyOnTouch};
@@ -70,8 +78,7 @@ TEST(PhysicsKitReports, TriggerFlagsChooseTheReportedStatusesAndTimeStandingStil
     Kit kit(Vector3f(0, 0, 0));
     TriggerLog log;
     kit.scene->SetTriggerReport(&log);
-    PhysicsKitShapeDesc zone = Kit::Box(Vector3f(1, 1, 1));
-    zone.flags = kKitShapeTriggerOnEnter;
+    PhysicsKitShapeDesc zone = TriggerZone(kKitShapeTriggerOnEnter);
     kit.Static(zone, Vector3f(0, 0, 0));
     PhysicsKitActor* body = kit.Dynamic(Kit::Box(Vector3f(0.2F, 0.2F, 0.2F)), Vector3f(5, 0, 0));
     kit.Step(0.0F);
@@ -97,8 +104,7 @@ TEST(PhysicsKitReports, ReleasingAShapeInsideATriggerReportsNothingAndLeavesNoDa
     Kit kit(Vector3f(0, 0, 0));
     TriggerLog log;
     kit.scene->SetTriggerReport(&log);
-    PhysicsKitShapeDesc zone = Kit::Box(Vector3f(1, 1, 1));
-    zone.flags = kKitShapeTriggerFlags;
+    PhysicsKitShapeDesc zone = TriggerZone(kKitShapeTriggerFlags);
     kit.Static(zone, Vector3f(0, 0, 0));
     PhysicsKitActor* body = kit.Dynamic(std::vector<PhysicsKitShapeDesc>{Kit::Sphere(0.2F), Kit::Sphere(0.1F)}, Vector3f(0, 0, 0));
     kit.Step(0.02F);
@@ -151,4 +157,53 @@ TEST(PhysicsKitReports, ContactReportsFollowTheActorGroupPairFlags)
             ends += (e.events & kKitNotifyOnEndTouch) != 0;
         EXPECT_EQ(ends, c.group == 0 ? 0U : 1U) << c.group;
     }
+}
+
+TEST(PhysicsKitReports, TwoOverlappingTriggersMakeOneRecordPerPair)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    TriggerLog log;
+    kit.scene->SetTriggerReport(&log);
+    PhysicsKitShapeDesc zone = TriggerZone(kKitShapeTriggerFlags);
+    PhysicsKitActor* still = kit.Static(zone, Vector3f(0, 0, 0));
+    PhysicsKitActor* moving = kit.Dynamic(zone, Vector3f(1.5F, 0, 0));
+    kit.Step(1.0F / 50.0F, 3);
+    ASSERT_EQ(log.entries.size(), 3U) << "one record a step, not one for each side";
+    EXPECT_EQ(log.entries[0].status, (uint32_t)kKitTriggerEntered);
+    EXPECT_EQ(log.Count(kKitTriggerStays), 2U);
+    for (const TriggerLog::Entry& e : log.entries)
+    {
+        const bool forward = e.trigger == still->GetShape(0) && e.other == moving->GetShape(0);
+        const bool backward = e.trigger == moving->GetShape(0) && e.other == still->GetShape(0);
+        EXPECT_TRUE(forward || backward);
+    }
+    log.entries.clear();
+    moving->SetGlobalPosition(Vector3f(10, 0, 0));
+    kit.Step(1.0F / 50.0F);
+    ASSERT_EQ(log.entries.size(), 1U);
+    EXPECT_EQ(log.entries[0].status, (uint32_t)kKitTriggerLeft);
+}
+
+TEST(PhysicsKitReports, APairThatTouchesOnlyWithinAStepStartsAndEndsInOneRecord)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    SetReportGroups(*kit.scene);
+    ContactLog log;
+    kit.scene->SetContactReport(&log);
+    PhysicsKitMaterialDesc bouncy;
+    bouncy.restitution = 1.0F;
+    const uint16_t material = kit.scene->CreateMaterial(bouncy)->GetMaterialIndex();
+    PhysicsKitShapeDesc wallShape = Kit::Box(Vector3f(0.5F, 5, 5));
+    wallShape.materialIndex = material;
+    PhysicsKitActor* wall = kit.Static(wallShape, Vector3f(0.5F, 0, 0));
+    PhysicsKitShapeDesc ballShape = Kit::Sphere(0.25F);
+    ballShape.materialIndex = material;
+    PhysicsKitActor* ball = kit.Dynamic(ballShape, Vector3f(-1.0F, 0, 0));
+    ball->SetGroup(2);
+    ball->SetLinearVelocity(Vector3f(20, 0, 0));
+    kit.Step(1.0F / 50.0F, 10);
+    ASSERT_LT(ball->GetLinearVelocity().x, -10.0F) << "the ball bounced";
+    ASSERT_EQ(log.entries.size(), 1U);
+    EXPECT_EQ(log.entries[0].events, (uint32_t)(kKitNotifyOnStartTouch | kKitNotifyOnEndTouch));
+    EXPECT_TRUE((log.entries[0].a == ball && log.entries[0].b == wall) || (log.entries[0].a == wall && log.entries[0].b == ball));
 }

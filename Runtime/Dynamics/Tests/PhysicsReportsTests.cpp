@@ -273,3 +273,49 @@ TEST_F(PhysicsReportsTest, EachListIsDispatchedInTheOrderTheKitFilledIt)
                                                     "Zone1 OnTriggerStay Other", "Late OnCollisionEnter Other",
                                                     "Early OnCollisionEnter Other"}));
 }
+
+TEST_F(PhysicsReportsTest, TwoOverlappingTriggersEachHearTheOtherOnceAStep)
+{
+    GameObject& zone = MakeObject("Zone", Vector3f(0, 0, 0));
+    AddComponent<BoxCollider>(zone).SetIsTrigger(true);
+    AddProbe(zone, "Zone");
+    GameObject& probe = MakeObject("Probe", Vector3f(0.5F, 0, 0));
+    AddComponent<BoxCollider>(probe).SetIsTrigger(true);
+    AddComponent<Rigidbody>(probe).SetUseGravity(false);
+    AddProbe(probe, "Probe");
+    SceneLog().clear();
+    FixedStep();
+    FixedStep();
+    EXPECT_EQ(Lines("Zone "), (std::vector<std::string>{"Zone OnTriggerEnter Probe", "Zone OnTriggerStay Probe"}));
+    EXPECT_EQ(Lines("Probe "), (std::vector<std::string>{"Probe OnTriggerEnter Zone", "Probe OnTriggerStay Zone"}));
+}
+
+TEST_F(PhysicsReportsTest, ABallBouncingOffAWallWithinOneStepHearsEnterThenExitInThatStep)
+{
+    PhysicMaterial& bouncy = Make<PhysicMaterial>();
+    bouncy.SetBounciness(1.0F);
+    bouncy.AwakeAfterLoad(kAwakeLoadedFromFile);
+    GameObject& wall = MakeObject("Wall", Vector3f(1, 0, 0));
+    BoxCollider& wallBox = AddComponent<BoxCollider>(wall);
+    wallBox.SetSize(Vector3f(1, 10, 10));
+    wallBox.SetMaterial(bouncy.GetInstanceID());
+    GameObject& ball = MakeObject("Ball", Vector3f(-1, 0, 0));
+    SphereCollider& sphere = AddComponent<SphereCollider>(ball);
+    sphere.SetRadius(0.25F);
+    sphere.SetMaterial(bouncy.GetInstanceID());
+    Rigidbody& body = AddComponent<Rigidbody>(ball);
+    body.SetUseGravity(false);
+    AddProbe(ball, "Ball", 2);
+    body.SetVelocity(Vector3f(20, 0, 0));
+    std::vector<std::vector<std::string>> steps;
+    for (int n = 0; n < 10; ++n)
+    {
+        SceneLog().clear();
+        FixedStep();
+        if (!Lines("Ball OnCollision").empty())
+            steps.push_back(Lines("Ball OnCollision"));
+    }
+    ASSERT_LT(body.GetVelocity().x, -10.0F) << "the ball bounced";
+    ASSERT_EQ(steps.size(), 1u) << "one step heard the whole touch";
+    EXPECT_EQ(steps[0], (std::vector<std::string>{"Ball OnCollisionEnter Wall", "Ball OnCollisionExit Wall"}));
+}

@@ -17,6 +17,7 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DModulePrivate.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -141,6 +142,27 @@ void BM_BareStepAndPoseWrites(benchmark::State& state)
 }
 BENCHMARK(BM_BareStepAndPoseWrites);
 
+// The same with sleep values other than the library's, so that the layer
+// forms islands and keeps timers after each step.
+void BM_FixedUpdate_AwakeLayerSleep(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    scene.SetAllAwake(true);
+    Physics2DTuning& tuning = physics2d_module::GetTuning();
+    const float compiledTime = tuning.timeToSleep;
+    tuning.timeToSleep = 2.0f;
+    for (auto _ : state)
+    {
+        Physics2DModule::GetManager()->FixedUpdate();
+        state.PauseTiming();
+        BareStepAndPoseWrites(scene);
+        state.ResumeTiming();
+    }
+    tuning.timeToSleep = compiledTime;
+    state.SetItemsProcessed(state.iterations() * kBodyCount);
+}
+BENCHMARK(BM_FixedUpdate_AwakeLayerSleep);
+
 void BM_FixedUpdate_Asleep(benchmark::State& state)
 {
     Scene& scene = TheScene();
@@ -159,6 +181,8 @@ int main(int argc, char** argv)
 {
     return TestSupport::RunBenchmarksWithRatios(argc, argv, {
         {"FixedUpdate, 1,000 awake / bare Step + pose writes (target <= 1.2)", "BM_FixedUpdate_Awake", "BM_BareStepAndPoseWrites"},
+        {"FixedUpdate, 1,000 awake with the layer's sleep / bare Step + pose writes (target <= 1.2)",
+         "BM_FixedUpdate_AwakeLayerSleep", "BM_BareStepAndPoseWrites"},
         {"FixedUpdate, 1,000 asleep / awake (target <= 0.3)", "BM_FixedUpdate_Asleep", "BM_FixedUpdate_Awake"},
         {"Pile of 100 boxes: FixedUpdate / bare Step (target <= 1.1)", "BM_FixedUpdate_Pile/100", "BM_BareStep_Pile/100"},
         {"Pile of 500 boxes: FixedUpdate / bare Step (target <= 1.1)", "BM_FixedUpdate_Pile/500", "BM_BareStep_Pile/500"},
