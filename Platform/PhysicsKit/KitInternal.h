@@ -1,5 +1,6 @@
 #pragma once
 // Private to the kit: the Bullet-backed objects behind the public interfaces.
+#include <map>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -453,11 +454,15 @@ private:
         std::vector<PhysicsKitContactPoint> points;
         uint32_t events;
     };
+    // The manifold's touching points (with `pushedCounts`, also those the
+    // solver pushed on), added to the pair's record as its first actor sees them.
+    void AddTouchPoints(const btPersistentManifold& manifold, float inverseDt, bool pushedCounts, ContactEvent& e) const;
     PhysicsKitTriggerReport* m_TriggerReport = nullptr;
     PhysicsKitContactReport* m_ContactReport = nullptr;
     std::vector<TriggerPair> m_TriggerPairs;                              // overlapping after the last step, sorted
     std::vector<std::pair<const KitActor*, const KitActor*>> m_Touching; // touching actor pairs after the last step, sorted
-    std::vector<std::pair<const KitActor*, const KitActor*>> m_TouchedInStep; // pairs that touched in a tick of this step
+    // Pairs that touched in a tick of this step, with the points of the last such tick.
+    std::map<std::pair<const KitActor*, const KitActor*>, ContactEvent> m_TouchedInStep;
     std::vector<TriggerEvent> m_PendingTriggers;
     std::vector<ContactEvent> m_PendingContacts;
 };

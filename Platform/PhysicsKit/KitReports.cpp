@@ -56,6 +56,42 @@ bool KitScene::ShapesOverlap(const KitShape& a, const KitShape& b) const
     return result.touches;
 }
 
+void KitScene::AddTouchPoints(const btPersistentManifold& manifold, float inverseDt, bool pushedCounts, ContactEvent& e) const
+{
+    KitActor* a0 = static_cast<KitActor*>(manifold.getBody0()->getUserPointer());
+    KitActor* a1 = static_cast<KitActor*>(manifold.getBody1()->getUserPointer());
+    // Keep the pair's first orientation: points of a flipped manifold are swapped.
+    const bool flipped = e.actors[0] != a0;
+    for (int i = 0; i < manifold.getNumContacts(); ++i)
+    {
+        const btManifoldPoint& cp = manifold.getContactPoint(i);
+        if (cp.getDistance() > kTouchDistance && !(pushedCounts && cp.m_appliedImpulse > 0.0F))
+            continue;
+        uintptr_t code = reinterpret_cast<uintptr_t>(cp.m_userPersistentData);
+        uint32_t i0 = (uint32_t)(code & 0xFFFF), i1 = (uint32_t)((code >> 16) & 0xFFFF);
+        PhysicsKitContactPoint p;
+        p.shape0 = i0 != 0 ? a0->GetShape(i0 - 1) : nullptr;
+        p.shape1 = i1 != 0 ? a1->GetShape(i1 - 1) : nullptr;
+        p.point = FromBt(cp.getPositionWorldOnB());
+        p.normal = FromBt(cp.m_normalWorldOnB);
+        p.separation = cp.getDistance();
+        p.friction = cp.m_combinedFriction;
+        p.restitution = cp.m_combinedRestitution;
+        btVector3 normalForce = cp.m_normalWorldOnB * (cp.m_appliedImpulse * inverseDt);
+        btVector3 frictionForce = (cp.m_lateralFrictionDir1 * cp.m_appliedImpulseLateral1 + cp.m_lateralFrictionDir2 * cp.m_appliedImpulseLateral2) * inverseDt;
+        if (flipped)
+        {
+            std::swap(p.shape0, p.shape1);
+            p.normal = -p.normal;
+            normalForce = -normalForce;
+            frictionForce = -frictionForce;
+        }
+        e.points.push_back(p);
+        e.normalForce = e.normalForce + FromBt(normalForce);
+        e.frictionForce = e.frictionForce + FromBt(frictionForce);
+    }
+}
+
 void KitScene::CollectReports(float dt)
 {
     // Triggers: every trigger shape against the solid shapes its bounds meet.
@@ -105,46 +141,26 @@ void KitScene::CollectReports(float dt)
     float inverseDt = dt > 0.0F ? 1.0F / dt : 0.0F;
     for (int m = 0; m < m_Dispatcher->getNumManifolds(); ++m)
     {
-        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
+        btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
         KitActor* a0 = static_cast<KitActor*>(manifold->getBody0()->getUserPointer());
         KitActor* a1 = static_cast<KitActor*>(manifold->getBody1()->getUserPointer());
         if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(a0->m_Group, a1->m_Group) == 0)
             continue;
         auto key = a0 < a1 ? std::make_pair((const KitActor*)a0, (const KitActor*)a1) : std::make_pair((const KitActor*)a1, (const KitActor*)a0);
-        for (int i = 0; i < manifold->getNumContacts(); ++i)
-        {
-            const btManifoldPoint& cp = manifold->getContactPoint(i);
-            if (cp.getDistance() > kTouchDistance)
-                continue;
-            auto it = touching.find(key);
-            if (it == touching.end())
-                it = touching.emplace(key, ContactEvent{{a0, a1}, Vector3f(), Vector3f(), {}, 0}).first;
-            ContactEvent& e = it->second;
-            // Keep the pair's first orientation: points of a flipped manifold are swapped.
-            bool flipped = e.actors[0] != a0;
-            uintptr_t code = reinterpret_cast<uintptr_t>(cp.m_userPersistentData);
-            uint32_t i0 = (uint32_t)(code & 0xFFFF), i1 = (uint32_t)((code >> 16) & 0xFFFF);
-            PhysicsKitContactPoint p;
-            p.shape0 = i0 != 0 ? a0->GetShape(i0 - 1) : nullptr;
-            p.shape1 = i1 != 0 ? a1->GetShape(i1 - 1) : nullptr;
-            p.point = FromBt(cp.getPositionWorldOnB());
-            p.normal = FromBt(cp.m_normalWorldOnB);
-            p.separation = cp.getDistance();
-            p.friction = cp.m_combinedFriction;
-            p.restitution = cp.m_combinedRestitution;
-            btVector3 normalForce = cp.m_normalWorldOnB * (cp.m_appliedImpulse * inverseDt);
-            btVector3 frictionForce = (cp.m_lateralFrictionDir1 * cp.m_appliedImpulseLateral1 + cp.m_lateralFrictionDir2 * cp.m_appliedImpulseLateral2) * inverseDt;
-            if (flipped)
-            {
-                std::swap(p.shape0, p.shape1);
-                p.normal = -p.normal;
-                normalForce = -normalForce;
-                frictionForce = -frictionForce;
-            }
-            e.points.push_back(p);
-            e.normalForce = e.normalForce + FromBt(normalForce);
-            e.frictionForce = e.frictionForce + FromBt(frictionForce);
-        }
+        // A pair that touched within the step is judged where the step left
+        // it: its points' distances are brought up to date first, so a pair
+        // that came to rest is touching, not a touch that began and ended.
+        if (m_TouchedInStep.count(key) != 0)
+            manifold->refreshContactPoints(manifold->getBody0()->getWorldTransform(), manifold->getBody1()->getWorldTransform());
+        bool anyTouch = false;
+        for (int i = 0; i < manifold->getNumContacts() && !anyTouch; ++i)
+            anyTouch = manifold->getContactPoint(i).getDistance() <= kTouchDistance;
+        if (!anyTouch)
+            continue;
+        auto it = touching.find(key);
+        if (it == touching.end())
+            it = touching.emplace(key, ContactEvent{{a0, a1}, Vector3f(), Vector3f(), {}, 0}).first;
+        AddTouchPoints(*manifold, inverseDt, false, it->second);
     }
     std::vector<std::pair<const KitActor*, const KitActor*>> touchingNow;
     for (auto& [key, e] : touching)
@@ -157,19 +173,16 @@ void KitScene::CollectReports(float dt)
             m_PendingContacts.push_back(std::move(e));
     }
     // Pairs that touched within the step but no longer do: one record that
-    // starts and ends the touch, unless they touched before the step too
-    // (the loop below ends those).
-    std::sort(m_TouchedInStep.begin(), m_TouchedInStep.end());
-    m_TouchedInStep.erase(std::unique(m_TouchedInStep.begin(), m_TouchedInStep.end()), m_TouchedInStep.end());
-    for (const auto& key : m_TouchedInStep)
+    // starts and ends the touch, with the points of the last tick they
+    // touched in, unless they touched before the step too (the loop below
+    // ends those).
+    for (auto& [key, e] : m_TouchedInStep)
     {
         if (touching.count(key) != 0 || std::binary_search(m_Touching.begin(), m_Touching.end(), key))
             continue;
-        KitActor* a0 = const_cast<KitActor*>(key.first);
-        KitActor* a1 = const_cast<KitActor*>(key.second);
-        uint32_t events = (kKitNotifyOnStartTouch | kKitNotifyOnEndTouch) & GetActorGroupPairFlags(a0->m_Group, a1->m_Group);
-        if (events != 0)
-            m_PendingContacts.push_back(ContactEvent{{a0, a1}, Vector3f(), Vector3f(), {}, events});
+        e.events = (kKitNotifyOnStartTouch | kKitNotifyOnEndTouch) & GetActorGroupPairFlags(e.actors[0]->m_Group, e.actors[1]->m_Group);
+        if (e.events != 0)
+            m_PendingContacts.push_back(std::move(e));
     }
     m_TouchedInStep.clear();
     for (const auto& key : m_Touching)
@@ -213,8 +226,14 @@ void KitScene::NoteTouchesOfTick(float dt)
             manifold->refreshContactPoints(manifold->getBody0()->getWorldTransform(), manifold->getBody1()->getWorldTransform());
         for (int i = 0; i < manifold->getNumContacts() && !touched; ++i)
             touched = manifold->getContactPoint(i).getDistance() <= kTouchDistance;
-        if (touched)
-            m_TouchedInStep.push_back(a0 < a1 ? std::make_pair(a0, a1) : std::make_pair(a1, a0));
+        if (!touched)
+            continue;
+        // The points of the last tick the pair touched in.
+        KitActor* first = const_cast<KitActor*>(a0 < a1 ? a0 : a1);
+        KitActor* second = const_cast<KitActor*>(a0 < a1 ? a1 : a0);
+        ContactEvent& e = m_TouchedInStep[std::make_pair(first, second)];
+        e = ContactEvent{{first, second}, Vector3f(), Vector3f(), {}, 0};
+        AddTouchPoints(*manifold, dt > 0.0F ? 1.0F / dt : 0.0F, true, e);
     }
 }
 
@@ -263,7 +282,8 @@ void KitScene::ForgetActor(const KitActor& actor)
         ForgetShape(*s);
     auto involves = [&](const auto& key) { return key.first == &actor || key.second == &actor; };
     m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), involves), m_Touching.end());
-    m_TouchedInStep.erase(std::remove_if(m_TouchedInStep.begin(), m_TouchedInStep.end(), involves), m_TouchedInStep.end());
+    for (auto it = m_TouchedInStep.begin(); it != m_TouchedInStep.end();)
+        it = involves(it->first) ? m_TouchedInStep.erase(it) : std::next(it);
     m_PendingContacts.erase(std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),
                                            [&](const ContactEvent& e) { return e.actors[0] == &actor || e.actors[1] == &actor; }),
                             m_PendingContacts.end());
