@@ -154,8 +154,11 @@ void GfxDeviceGLES30::DestroyRenderSurface(RenderSurfaceHandle& handle)
     RenderSurfaceGLES30* surface = ToSurfaceGLES30(handle);
     if (m_BoundFramebuffer != nullptr && m_BoundFramebuffer->GetKey().Holds(surface))
         BindBackBuffer();
+    // The back buffer may be made of this surface too: then the cache frees
+    // the framebuffer object bound now, and nothing may point at it after.
+    const bool boundGoes = m_BoundFramebuffer != nullptr && m_BoundFramebuffer->GetKey().Holds(surface);
     GetFramebufferCacheGLES30().RemoveSurface(surface);
-    if (m_BoundFramebuffer != nullptr && m_BoundFramebuffer->GetKey().Holds(surface))
+    if (boundGoes)
         m_BoundFramebuffer = nullptr;
     if (handle == m_BackBufferColor)
         m_BackBufferColor = nullptr;
