@@ -1,9 +1,9 @@
 #include "Game/Core/InputMapper.h"
-#include "Game/Core/EngineCalls.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/ParentUtil.h"
 #include "Game/GameNames.h"
 #include "ScriptAPI/Input.h"
+#include "ScriptAPI/Screen.h"
 #include "ScriptAPI/YieldDirective.h"
 
 using Durnex::Ref;
@@ -144,13 +144,13 @@ Durnex::Enumerator ControllerWatcher::PollControllers()
         {
             connected = false;
             ConnectionChanged.Raise(false);
-            EngineCalls::SetScreenSleepTimeout(kSystemSleepSetting);
+            E::Screen::set_sleepTimeout(kSystemSleepSetting);
         }
         else if (!connected && count > 0)
         {
             connected = true;
             ConnectionChanged.Raise(true);
-            EngineCalls::SetScreenSleepTimeout(kNeverSleep);
+            E::Screen::set_sleepTimeout(kNeverSleep);
         }
         co_yield Durnex::New<E::WaitForSeconds>(pollInterval);
     }

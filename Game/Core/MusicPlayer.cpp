@@ -1,11 +1,11 @@
 #include "Game/Core/MusicPlayer.h"
-#include "Game/Core/EngineCalls.h"
 #include "Game/Core/GameText.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/MenuEventSource.h"
 #include "Game/Core/PrefsStore.h"
 #include "Game/GameNames.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Resources.h"
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/YieldDirective.h"
 
@@ -130,7 +130,7 @@ void MusicPlayer::SelectAndPlay()
     if (area.Get() != nullptr)
     {
         if (const char* resource = MusicResourceFor(Std(area), session->get_LevelNumber()))
-            clip = Durnex::As<E::AudioClip>(EngineCalls::ResourcesLoad(resource));
+            clip = Durnex::As<E::AudioClip>(E::Resources::Load(Durnex::NewString(resource)));
     }
     volume = PrefsStore::GetFloat(N::kMusicVolumeKey, 1.0F);
     source->set_volume(volume);

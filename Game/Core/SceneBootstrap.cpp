@@ -1,11 +1,11 @@
 #include "Game/Core/SceneBootstrap.h"
 #include <cstring>
-#include "Game/Core/EngineCalls.h"
 #include "Game/Core/GameText.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/MusicPlayer.h"
 #include "Game/GameNames.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Resources.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;
@@ -36,7 +36,7 @@ void SceneBootstrap::Awake()
     const char* resource = SetupResourceFor(area.Get() != nullptr ? areaText.c_str() : nullptr);
     if (resource == nullptr)
         return;
-    Ref<E::GameObject> setup = Durnex::As<E::GameObject>(EngineCalls::ResourcesLoad(resource));
+    Ref<E::GameObject> setup = Durnex::As<E::GameObject>(E::Resources::Load(Durnex::NewString(resource)));
     if (setup.Get() != nullptr)
         E::Object::InstantiateCopy(setup);
 }
