@@ -78,7 +78,8 @@ BENCHMARK(BM_ScriptTransformGetPosition);
 
 // The wrapper as it was before its signature was checked: the slot filled
 // from the untyped entry cast to the signature the call site writes, then
-// read through a zero-filled local as CallValueGetter does.
+// read through a zero-filled local as CallValueGetter does, from a function
+// of its own as Transform::get_position is.
 class UncheckedPositionGetter
 {
 public:
@@ -108,11 +109,16 @@ private:
 };
 UncheckedPositionGetter s_UncheckedGetPosition;
 
+[[gnu::noinline]] E::Vector3 UncheckedGetPosition(E::Transform* transform)
+{
+    return s_UncheckedGetPosition(static_cast<System::Object*>(transform));
+}
+
 void BM_UncheckedTransformGetPosition(benchmark::State& state)
 {
     Ref<E::Transform> transform = Engine().transform;
     for (auto _ : state)
-        benchmark::DoNotOptimize(s_UncheckedGetPosition(transform.Get()));
+        benchmark::DoNotOptimize(UncheckedGetPosition(transform.Get()));
 }
 BENCHMARK(BM_UncheckedTransformGetPosition);
 
