@@ -19,6 +19,9 @@
 // A pointer to const data keys as a pointer to the data: the script side
 // passes the address of its own local either way, so a setter's body may
 // promise not to write it without its wrapper saying so.
+// A class is keyed by what its definition says, so a signature that names a
+// class of script code or a value type belongs where the class is defined,
+// as it is wherever a call passes one.
 #include <array>
 #include <cstddef>
 #include <string_view>

@@ -9,6 +9,7 @@
 #include "ScriptAPI/AudioSource.h"
 #include "ScriptAPI/Component.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Material.h"
 #include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Transform.h"
@@ -29,9 +30,6 @@ using KitScriptApi::AsObject;
 
 ScriptCall<float()> s_Realtime("OrvelEngine.Time::get_realtimeSinceStartup()");
 ScriptCall<float(float, float)> s_Range("OrvelEngine.Random::Range(System.Single,System.Single)");
-ScriptCall<Color(ObjectPtr, ScriptingStringPtr)> s_GetColor("OrvelEngine.Material::GetColor(string)");
-ScriptCall<void(ObjectPtr, ScriptingStringPtr, const Color*)> s_SetColor(
-    "OrvelEngine.Material::INTERNAL_CALL_SetColor(OrvelEngine.Material,string,OrvelEngine.Color&)");
 ScriptCall<bool(ObjectPtr, ScriptingStringPtr)> s_AnimationIsPlaying("OrvelEngine.Animation::IsPlaying(string)");
 ScriptCall<bool(ObjectPtr, ScriptingStringPtr, int32_t)> s_Play("OrvelEngine.Animation::Play(string,OrvelEngine.PlayMode)");
 ScriptCall<void(ObjectPtr, ScriptingStringPtr, float, float)> s_Blend("OrvelEngine.Animation::Blend(string,single,single)");
@@ -129,11 +127,11 @@ public:
     }
     Color MaterialColor(Material* material) override
     {
-        return s_GetColor(AsObject(material), NewScriptString(kMainColorProperty));
+        return material->GetColor(Ref<System::String>(NewScriptString(kMainColorProperty)));
     }
     void SetMaterialColor(Material* material, Color color) override
     {
-        s_SetColor(AsObject(material), NewScriptString(kMainColorProperty), &color);
+        material->SetColorByName(NewScriptString(kMainColorProperty), color);
     }
 
     AudioSource* AudioSourceOn(GameObject* gameObject) override

@@ -5,6 +5,7 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/TouchScreenKeyboard.h"
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Input/IUIObject.h"
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Lists/IUIListObject.h"
@@ -46,8 +47,6 @@ ScriptCall<ObjectPtr(ObjectPtr)> s_ComponentGameObject("OrvelEngine.Component::I
 ScriptCall<ObjectPtr(ObjectPtr)> s_ComponentTransform("OrvelEngine.Component::InternalGetTransform()");
 ScriptCall<bool(ObjectPtr)> s_ActiveInHierarchy("OrvelEngine.GameObject::get_activeInHierarchy()");
 ScriptCall<void(ObjectPtr, Vector3*)> s_Position("OrvelEngine.Transform::INTERNAL_get_position(OrvelEngine.Vector3&)");
-ScriptCall<void(ObjectPtr, Vector3*, Vector3*)> s_TransformDirection(
-    "OrvelEngine.Transform::INTERNAL_CALL_TransformDirection(OrvelEngine.Transform,OrvelEngine.Vector3&)");
 // The physics layer's scene queries: origin and direction by reference, the
 // nearest hit written in place, every hit answered as a script array.
 ScriptCall<bool(Vector3*, Vector3*, RaycastHit*, float, int32_t)> s_Raycast(
@@ -107,9 +106,7 @@ Vector3 ScriptApiEngineAccess::Position(Transform* transform)
 }
 Vector3 ScriptApiEngineAccess::ForwardAxis(Transform* transform)
 {
-    Vector3 forward{0.0F, 0.0F, 1.0F}, world{};
-    s_TransformDirection(AsObject(transform), &forward, &world);
-    return world;
+    return transform->TransformDirection(Vector3{0.0F, 0.0F, 1.0F});
 }
 
 bool ScriptApiEngineAccess::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_t layerMask)
