@@ -14,7 +14,7 @@ ScriptCall<float(String*)> s_GetAxisRaw("OrvelEngine.Input::GetAxisRaw(System.St
 ScriptCall<bool(String*)> s_GetButton("OrvelEngine.Input::GetButton(System.String)");
 ScriptCall<bool(String*)> s_GetButtonDown("OrvelEngine.Input::GetButtonDown(System.String)");
 ScriptCall<bool(String*)> s_GetButtonUp("OrvelEngine.Input::GetButtonUp(System.String)");
-ScriptCall<System::Object*()> s_GetJoystickNames("OrvelEngine.Input::GetJoystickNames()");
+ScriptCall<System::Array*()> s_GetJoystickNames("OrvelEngine.Input::GetJoystickNames()");
 ScriptCall<bool(int32_t)> s_GetMouseButton("OrvelEngine.Input::GetMouseButton(System.Int32)");
 ScriptCall<bool(int32_t)> s_GetMouseButtonDown("OrvelEngine.Input::GetMouseButtonDown(System.Int32)");
 ScriptCall<bool(int32_t)> s_GetMouseButtonUp("OrvelEngine.Input::GetMouseButtonUp(System.Int32)");

@@ -2,38 +2,68 @@
 #include <atomic>
 #include <cstring>
 #include <type_traits>
+#include <vector>
+#include "Platform/ScriptRuntime/NativeSignature.h"
 
 // The wrapper of a script call: a script method without a script body whose
 // implementation is a native function registered under the call's name.
 // Each call has one slot, shared by every body that makes the call. The
 // first call asks the runtime's resolver under the lookup name (the
-// registered name followed by "(" + parameter types + ")") and keeps the
-// answer; later calls cost one slot read and one indirect call. A name the
-// resolver does not know raises a missing-method exception naming the call,
-// and the slot stays empty so a later call asks again.
+// registered name followed by "(" + parameter types + ")") and the
+// wrapper's own signature, and keeps the answer; later calls cost one slot
+// read and one indirect call. A name the resolver does not know, or whose
+// body was registered with another signature (the resolver logs both),
+// raises a missing-method exception naming the call, and the slot stays
+// empty so a later call asks again.
 //
 // A class file declares its calls as statics of its own: in a namespace
 // named after the class (ColliderCalls::s_SetEnabled) where other class
 // files of the folder have calls of the same names, as the files of a
 // folder are compiled together.
 
-// The native entry for a lookup name, or null.
-const void* FindScriptCallEntry(const char* lookupName);
+// The native entry for a lookup name registered with the signature, or null.
+const void* FindScriptCallEntry(const char* lookupName, const Durnex::NativeSignature* signature);
 // Raises System.MissingMethodException with a message that names the call.
 [[noreturn]] void RaiseMissingScriptCall(const char* lookupName);
+
+// What a wrapper declares: its lookup name and signature. Every wrapper
+// that lives is on one list, for the tests that check each against the body
+// registered for it.
+class ScriptCallSite
+{
+public:
+    struct Declaration
+    {
+        const char* lookupName;
+        const Durnex::NativeSignature* signature;
+    };
+
+    ScriptCallSite(const char* lookupName, const Durnex::NativeSignature* signature);
+    ~ScriptCallSite();
+    ScriptCallSite(const ScriptCallSite&) = delete;
+    ScriptCallSite& operator=(const ScriptCallSite&) = delete;
+
+    const char* LookupName() const { return m_Declared.lookupName; }
+    const Durnex::NativeSignature* Signature() const { return m_Declared.signature; }
+    // The wrappers that live now, in no particular order.
+    static std::vector<Declaration> Living();
+
+private:
+    Declaration m_Declared;
+    ScriptCallSite* m_Previous = nullptr;
+    ScriptCallSite* m_Next = nullptr;
+};
 
 template<class Signature>
 class ScriptCall;
 
 template<class R, class... Args>
-class ScriptCall<R(Args...)>
+class ScriptCall<R(Args...)> : public ScriptCallSite
 {
 public:
     typedef R (*Entry)(Args...);
 
-    explicit constexpr ScriptCall(const char* lookupName) : m_LookupName(lookupName) {}
-    ScriptCall(const ScriptCall&) = delete;
-    ScriptCall& operator=(const ScriptCall&) = delete;
+    explicit ScriptCall(const char* lookupName) : ScriptCallSite(lookupName, Durnex::NativeSignatureOf<R(Args...)>()) {}
 
     // Resolve on first use, then call with the receiver (instance calls) and
     // the declared arguments; the native result comes back unchanged.
@@ -50,20 +80,18 @@ public:
     }
 
     bool IsResolved() const { return m_Entry.load(std::memory_order_relaxed) != nullptr; }
-    const char* LookupName() const { return m_LookupName; }
 
 private:
     [[gnu::noinline]] Entry Resolve()
     {
-        const void* found = FindScriptCallEntry(m_LookupName);
+        const void* found = FindScriptCallEntry(LookupName(), Signature());
         if (found == nullptr)
-            RaiseMissingScriptCall(m_LookupName);
+            RaiseMissingScriptCall(LookupName());
         Entry entry = reinterpret_cast<Entry>(const_cast<void*>(found));
         m_Entry.store(entry, std::memory_order_relaxed);
         return entry;
     }
 
-    const char* m_LookupName;
     std::atomic<Entry> m_Entry{nullptr};
 };
 

@@ -50,7 +50,7 @@ private:
         SwitchedInternalCall<&JoystickNames>::Install("OrvelEngine.Input::GetJoystickNames", &IsOn);
         SwitchedInternalCall<&SetSleepTimeout>::Install("OrvelEngine.Screen::set_sleepTimeout", &IsOn);
     }
-    static System::Object* JoystickNames()
+    static System::Array* JoystickNames()
     {
         FakeControllers& fake = Get();
         ++fake.polls;

@@ -7,7 +7,9 @@
 // holds it.
 #include <cstdint>
 #include <vector>
+#include "ScriptAPI/RaycastHit2D.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
+#include "ScriptAPI/Vector2.h"
 
 class RaycastCounter
 {
@@ -52,15 +54,12 @@ private:
     static bool IsOn() { return On(); }
     static void InstallSwitch() { SwitchedInternalCall<&Forward>::Install(kCallName, &IsOn); }
     // The native body's signature: origin, direction, distance, mask, depth range, hit record.
-    static void Forward(void* origin, void* direction, float distance, int32_t mask, float minDepth, float maxDepth, void* hit)
+    static void Forward(OrvelEngine::Vector2* origin, OrvelEngine::Vector2* direction, float distance, int32_t mask, float minDepth,
+                        float maxDepth, OrvelEngine::RaycastHit2D* hit)
     {
         ++Count();
         if (std::vector<Cast>* recording = Recording())
-        {
-            const float* o = static_cast<const float*>(origin);
-            const float* d = static_cast<const float*>(direction);
-            recording->push_back(Cast{{o[0], o[1]}, {d[0], d[1]}, distance, mask});
-        }
+            recording->push_back(Cast{{origin->x, origin->y}, {direction->x, direction->y}, distance, mask});
         SwitchedInternalCall<&Forward>::CallReplaced(origin, direction, distance, mask, minDepth, maxDepth, hit);
     }
     static inline const bool s_SwitchAdded = InternalCallSwitches::Add(&InstallSwitch);

@@ -23,7 +23,7 @@ protected:
         MenuBench::SetUp();
         if (HasFatalFailure())
             return;
-        RegisterInternalCall("OrvelEngine.Application::get_platform()", reinterpret_cast<const void*>(&DevicePlatform));
+        RegisterInternalCall("OrvelEngine.Application::get_platform()", &DevicePlatform);
         ResetGameServicePackage();
         GameCenterBinding::ForgetEntryPoints();
         SocialKit::Get().Reset();

@@ -50,9 +50,9 @@ inline void RegisterEngineImage(Durnex::Image* image)
     RegisterEngineScriptImage(image);
     RegisterEngineInternalCalls();
     RegisterPlayerInternalCalls();
-    RegisterInternalCall("OrvelEngine.Application::get_platform()", reinterpret_cast<const void*>(&GetPlatform));
-    RegisterInternalCall("OrvelEngine.Application::get_loadedLevelName()", reinterpret_cast<const void*>(&GetLoadedLevelName));
-    RegisterInternalCall("OrvelEngine.Application::get_persistentDataPath()", reinterpret_cast<const void*>(&GetPersistentDataPath));
+    RegisterInternalCall("OrvelEngine.Application::get_platform()", &GetPlatform);
+    RegisterInternalCall("OrvelEngine.Application::get_loadedLevelName()", &GetLoadedLevelName);
+    RegisterInternalCall("OrvelEngine.Application::get_persistentDataPath()", &GetPersistentDataPath);
 }
 
 class Fixture : public ScriptComponentTest::ScriptComponentFixture

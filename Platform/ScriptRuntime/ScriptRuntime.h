@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include "Platform/ScriptRuntime/NativeSignature.h"
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 
 // Services of the script runtime: start-up, compiled-in images, threads, the
@@ -128,11 +129,18 @@ Invoker DirectInvoker(const Method* method, const System::Object* target);
 System::Object* CaughtInvokeException(const Method* callee);
 
 // ---- Internal calls -------------------------------------------------------
-// Native implementations of script calls by full name; a second registration
-// of a name replaces the first.
-void AddInternalCall(const char* name, const void* function);
-// Exact name, else the name cut at its first "("; null when neither is known.
-const void* ResolveInternalCall(const char* name);
+// Native implementations of script calls by full name, each with the
+// signature it was written with; a second registration of a name replaces
+// the first.
+void AddInternalCall(const char* name, InternalCallBody body);
+// The body registered under the exact name, else under the name cut at its
+// first "("; empty when neither is known.
+InternalCallBody FindInternalCall(const char* name);
+// The function of FindInternalCall when it was registered with the expected
+// signature (NativeSignatureOf). A body of another signature is refused
+// with a logged error naming the call and both signatures: null, as for an
+// unknown name.
+const void* ResolveInternalCall(const char* name, const NativeSignature* expectedSignature);
 
 // ---- Reachability ---------------------------------------------------------
 // A walk over registered reference fields (and statics) that reports the

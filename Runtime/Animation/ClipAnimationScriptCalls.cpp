@@ -265,7 +265,7 @@ void AnimationCurve_SetPostWrapMode(ScriptingObjectPtr self, int32_t mode)
 template<class F>
 void Bind(const char* name, F* function)
 {
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
+    RegisterInternalCall(name, function);
 }
 } // namespace
 

@@ -152,10 +152,10 @@ void AudioSource_set_rolloffMode(ScriptingObjectPtr self, int32_t mode)
 struct AudioCall
 {
     const char* name;
-    const void* function;
+    InternalCallBody function;
 };
 
-#define AUDIO_CALL(name, function) {name, reinterpret_cast<const void*>(&function)}
+#define AUDIO_CALL(name, function) {name, &function}
 const AudioCall kAudioCalls[] = {
     AUDIO_CALL("OrvelEngine.AudioClip::get_length", AudioClip_get_length),
     AUDIO_CALL("OrvelEngine.AudioSource::get_volume", AudioSource_get_volume),

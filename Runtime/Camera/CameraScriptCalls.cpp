@@ -119,7 +119,7 @@ int32_t Camera_GetAllCameras(ScriptingArrayPtr array)
 template<class Function>
 void Bind(const char* name, Function* function)
 {
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
+    RegisterInternalCall(name, function);
 }
 } // namespace
 

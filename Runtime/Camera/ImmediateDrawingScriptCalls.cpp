@@ -28,5 +28,5 @@ void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(ScriptingObjectPtr mesh, const
 void RegisterImmediateDrawingScriptCalls()
 {
     RegisterInternalCall("OrvelEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
-                         reinterpret_cast<const void*>(&Graphics_INTERNAL_CALL_Internal_DrawMeshNow2));
+                         &Graphics_INTERNAL_CALL_Internal_DrawMeshNow2);
 }

@@ -8,11 +8,11 @@ namespace
 // Grows as the subsystems that own the native bodies land; every entry must
 // name a manifest call, in the manifest's order.
 const std::array<InternalCallBinding, 1> kEngineBindings{{
-    {"OrvelEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&ReleaseCoroutineHandle)},
+    {"OrvelEngine.Coroutine::ReleaseCoroutine", &ReleaseCoroutineHandle},
 }};
 } // namespace
 
-void RegisterInternalCall(const char* name, const void* function)
+void RegisterInternalCall(const char* name, InternalCallBody function)
 {
     AddScriptInternalCall(name, function);
 }
@@ -30,5 +30,15 @@ void RegisterEngineInternalCalls()
 
 const void* ResolveInternalCallEntry(const char* lookupName)
 {
-    return ResolveScriptInternalCall(lookupName);
+    return FindScriptInternalCall(lookupName).function;
+}
+
+InternalCallBody FindInternalCallBody(const char* lookupName)
+{
+    return FindScriptInternalCall(lookupName);
+}
+
+const void* ResolveCheckedInternalCallEntry(const char* lookupName, const Durnex::NativeSignature* expectedSignature)
+{
+    return ResolveScriptInternalCall(lookupName, expectedSignature);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "Platform/ScriptRuntime/NativeSignature.h"
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Core/Strings/EngineString.h"
@@ -107,9 +108,12 @@ const char* ScriptImageName(ScriptImage image);
 void SetEngineScriptImage(ScriptImage image);
 ScriptImage GetEngineScriptImage();
 
-// Internal calls: registration under the full name, lookup by name.
-void AddScriptInternalCall(const char* name, const void* function);
-const void* ResolveScriptInternalCall(const char* name);
+// Internal calls: registration under the full name with the body's
+// signature; lookup by name, checked against the signature the caller
+// expects (a mismatch logs and gives null).
+void AddScriptInternalCall(const char* name, Durnex::InternalCallBody body);
+Durnex::InternalCallBody FindScriptInternalCall(const char* name);
+const void* ResolveScriptInternalCall(const char* name, const Durnex::NativeSignature* expectedSignature);
 
 // ---- Classes and types ----------------------------------------------------
 ScriptClass GetScriptClassFromTypeObject(ScriptingObjectPtr typeObject);

@@ -87,17 +87,22 @@ const char* ScriptImageName(ScriptImage image)
     return Durnex::ImageName(image);
 }
 
-void AddScriptInternalCall(const char* name, const void* function)
+void AddScriptInternalCall(const char* name, Durnex::InternalCallBody body)
 {
-    if (name == nullptr || function == nullptr)
+    if (name == nullptr || body.function == nullptr)
     {
         ErrorString("An internal call was registered without a name or a function");
         return;
     }
-    Durnex::AddInternalCall(name, function);
+    Durnex::AddInternalCall(name, body);
 }
 
-const void* ResolveScriptInternalCall(const char* name)
+Durnex::InternalCallBody FindScriptInternalCall(const char* name)
 {
-    return name != nullptr ? Durnex::ResolveInternalCall(name) : nullptr;
+    return name != nullptr ? Durnex::FindInternalCall(name) : Durnex::InternalCallBody();
+}
+
+const void* ResolveScriptInternalCall(const char* name, const Durnex::NativeSignature* expectedSignature)
+{
+    return name != nullptr ? Durnex::ResolveInternalCall(name, expectedSignature) : nullptr;
 }

@@ -8,12 +8,6 @@
 // game objects.
 inline constexpr ClassID kCameraClassID = 20;
 
-template<class F>
-const void* BindingAddress(F* function)
-{
-    return reinterpret_cast<const void*>(function);
-}
-
 // Script time parameters of the clamped blends: above 1 gives 1, then below
 // 0 gives 0; NaN passes unchanged.
 inline float ClampBlendParameter(float t)

@@ -23,5 +23,5 @@ void AsyncOperation_InternalDestroy(ScriptingObjectPtr self)
 
 void RegisterOrvelEngineAsyncOperationBindings()
 {
-    RegisterInternalCall("OrvelEngine.AsyncOperation::InternalDestroy", BindingAddress(&AsyncOperation_InternalDestroy));
+    RegisterInternalCall("OrvelEngine.AsyncOperation::InternalDestroy", &AsyncOperation_InternalDestroy);
 }

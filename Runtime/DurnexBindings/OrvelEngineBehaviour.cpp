@@ -27,7 +27,7 @@ bool Behaviour_get_isActiveAndEnabled(ScriptingObjectPtr self)
 
 void RegisterOrvelEngineBehaviourBindings()
 {
-    RegisterInternalCall("OrvelEngine.Behaviour::get_enabled", BindingAddress(&Behaviour_get_enabled));
-    RegisterInternalCall("OrvelEngine.Behaviour::set_enabled", BindingAddress(&Behaviour_set_enabled));
-    RegisterInternalCall("OrvelEngine.Behaviour::get_isActiveAndEnabled", BindingAddress(&Behaviour_get_isActiveAndEnabled));
+    RegisterInternalCall("OrvelEngine.Behaviour::get_enabled", &Behaviour_get_enabled);
+    RegisterInternalCall("OrvelEngine.Behaviour::set_enabled", &Behaviour_set_enabled);
+    RegisterInternalCall("OrvelEngine.Behaviour::get_isActiveAndEnabled", &Behaviour_get_isActiveAndEnabled);
 }

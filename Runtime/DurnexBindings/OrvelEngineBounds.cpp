@@ -28,9 +28,9 @@ bool Bounds_Internal_IntersectRay(const Ray* ray, const AABB* box, float* distan
 
 void RegisterOrvelEngineBoundsBindings()
 {
-    RegisterInternalCall("OrvelEngine.Bounds::INTERNAL_CALL_Internal_Contains", BindingAddress(&Bounds_Internal_Contains));
+    RegisterInternalCall("OrvelEngine.Bounds::INTERNAL_CALL_Internal_Contains", &Bounds_Internal_Contains);
     RegisterInternalCall("OrvelEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance",
-                         BindingAddress(&Bounds_Internal_SqrDistance));
+                         &Bounds_Internal_SqrDistance);
     RegisterInternalCall("OrvelEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay",
-                         BindingAddress(&Bounds_Internal_IntersectRay));
+                         &Bounds_Internal_IntersectRay);
 }

@@ -74,15 +74,15 @@ void Component_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr meth
 
 void RegisterOrvelEngineComponentBindings()
 {
-    RegisterInternalCall("OrvelEngine.Component::InternalGetTransform", BindingAddress(&Component_InternalGetTransform));
-    RegisterInternalCall("OrvelEngine.Component::get_camera", BindingAddress(&Component_get_camera));
-    RegisterInternalCall("OrvelEngine.Component::InternalGetGameObject", BindingAddress(&Component_InternalGetGameObject));
-    RegisterInternalCall("OrvelEngine.Component::GetComponent", BindingAddress(&Component_GetComponent));
+    RegisterInternalCall("OrvelEngine.Component::InternalGetTransform", &Component_InternalGetTransform);
+    RegisterInternalCall("OrvelEngine.Component::get_camera", &Component_get_camera);
+    RegisterInternalCall("OrvelEngine.Component::InternalGetGameObject", &Component_InternalGetGameObject);
+    RegisterInternalCall("OrvelEngine.Component::GetComponent", &Component_GetComponent);
     RegisterInternalCall("OrvelEngine.Component::GetComponentsWithCorrectReturnType",
-                         BindingAddress(&Component_GetComponentsWithCorrectReturnType));
+                         &Component_GetComponentsWithCorrectReturnType);
     RegisterInternalCall("OrvelEngine.Component::GetComponentsForListInternal",
-                         BindingAddress(&Component_GetComponentsForListInternal));
-    RegisterInternalCall("OrvelEngine.Component::CompareTag", BindingAddress(&Component_CompareTag));
-    RegisterInternalCall("OrvelEngine.Component::SendMessage", BindingAddress(&Component_SendMessage));
-    RegisterInternalCall("OrvelEngine.Component::BroadcastMessage", BindingAddress(&Component_BroadcastMessage));
+                         &Component_GetComponentsForListInternal);
+    RegisterInternalCall("OrvelEngine.Component::CompareTag", &Component_CompareTag);
+    RegisterInternalCall("OrvelEngine.Component::SendMessage", &Component_SendMessage);
+    RegisterInternalCall("OrvelEngine.Component::BroadcastMessage", &Component_BroadcastMessage);
 }

@@ -43,7 +43,7 @@ void Debug_INTERNAL_CALL_DrawLine(const Vector3f*, const Vector3f*, const ColorR
 
 void RegisterOrvelEngineDebugBindings()
 {
-    RegisterInternalCall("OrvelEngine.Debug::Internal_Log", BindingAddress(&Debug_Internal_Log));
-    RegisterInternalCall("OrvelEngine.Debug::Internal_LogException", BindingAddress(&Debug_Internal_LogException));
-    RegisterInternalCall("OrvelEngine.Debug::INTERNAL_CALL_DrawLine", BindingAddress(&Debug_INTERNAL_CALL_DrawLine));
+    RegisterInternalCall("OrvelEngine.Debug::Internal_Log", &Debug_Internal_Log);
+    RegisterInternalCall("OrvelEngine.Debug::Internal_LogException", &Debug_Internal_LogException);
+    RegisterInternalCall("OrvelEngine.Debug::INTERNAL_CALL_DrawLine", &Debug_INTERNAL_CALL_DrawLine);
 }

@@ -123,15 +123,15 @@ void DurnexBehaviour_StopAllCoroutines(ScriptingObjectPtr self)
 
 void RegisterOrvelEngineDurnexBehaviourBindings()
 {
-    RegisterInternalCall("OrvelEngine.DurnexBehaviour::.ctor", BindingAddress(&DurnexBehaviour_ctor));
-    RegisterInternalCall("OrvelEngine.DurnexBehaviour::Invoke", BindingAddress(&DurnexBehaviour_Invoke));
-    RegisterInternalCall("OrvelEngine.DurnexBehaviour::InvokeRepeating", BindingAddress(&DurnexBehaviour_InvokeRepeating));
-    RegisterInternalCall("OrvelEngine.DurnexBehaviour::CancelInvoke", BindingAddress(&DurnexBehaviour_CancelInvoke));
-    RegisterInternalCall("OrvelEngine.DurnexBehaviour::StartCoroutine_Auto", BindingAddress(&DurnexBehaviour_StartCoroutine_Auto));
-    RegisterInternalCall("OrvelEngine.DurnexBehaviour::StartCoroutine", BindingAddress(&DurnexBehaviour_StartCoroutine));
-    RegisterInternalCall("OrvelEngine.DurnexBehaviour::StopCoroutine", BindingAddress(&DurnexBehaviour_StopCoroutine));
+    RegisterInternalCall("OrvelEngine.DurnexBehaviour::.ctor", &DurnexBehaviour_ctor);
+    RegisterInternalCall("OrvelEngine.DurnexBehaviour::Invoke", &DurnexBehaviour_Invoke);
+    RegisterInternalCall("OrvelEngine.DurnexBehaviour::InvokeRepeating", &DurnexBehaviour_InvokeRepeating);
+    RegisterInternalCall("OrvelEngine.DurnexBehaviour::CancelInvoke", &DurnexBehaviour_CancelInvoke);
+    RegisterInternalCall("OrvelEngine.DurnexBehaviour::StartCoroutine_Auto", &DurnexBehaviour_StartCoroutine_Auto);
+    RegisterInternalCall("OrvelEngine.DurnexBehaviour::StartCoroutine", &DurnexBehaviour_StartCoroutine);
+    RegisterInternalCall("OrvelEngine.DurnexBehaviour::StopCoroutine", &DurnexBehaviour_StopCoroutine);
     RegisterInternalCall("OrvelEngine.DurnexBehaviour::StopCoroutineViaEnumerator_Auto",
-                         BindingAddress(&DurnexBehaviour_StopCoroutineViaEnumerator_Auto));
-    RegisterInternalCall("OrvelEngine.DurnexBehaviour::StopCoroutine_Auto", BindingAddress(&DurnexBehaviour_StopCoroutine_Auto));
-    RegisterInternalCall("OrvelEngine.DurnexBehaviour::StopAllCoroutines", BindingAddress(&DurnexBehaviour_StopAllCoroutines));
+                         &DurnexBehaviour_StopCoroutineViaEnumerator_Auto);
+    RegisterInternalCall("OrvelEngine.DurnexBehaviour::StopCoroutine_Auto", &DurnexBehaviour_StopCoroutine_Auto);
+    RegisterInternalCall("OrvelEngine.DurnexBehaviour::StopAllCoroutines", &DurnexBehaviour_StopAllCoroutines);
 }

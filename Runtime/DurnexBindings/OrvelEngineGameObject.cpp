@@ -174,29 +174,29 @@ void SetBuildPrimitiveFunction(BuildPrimitiveFunction function)
 
 void RegisterOrvelEngineGameObjectBindings()
 {
-    RegisterInternalCall("OrvelEngine.GameObject::Internal_CreateGameObject", BindingAddress(&GameObject_Internal_CreateGameObject));
+    RegisterInternalCall("OrvelEngine.GameObject::Internal_CreateGameObject", &GameObject_Internal_CreateGameObject);
     RegisterInternalCall("OrvelEngine.GameObject::Internal_AddComponentWithType",
-                         BindingAddress(&GameObject_Internal_AddComponentWithType));
-    RegisterInternalCall("OrvelEngine.GameObject::CreatePrimitive", BindingAddress(&GameObject_CreatePrimitive));
-    RegisterInternalCall("OrvelEngine.GameObject::GetComponent", BindingAddress(&GameObject_GetComponent));
-    RegisterInternalCall("OrvelEngine.GameObject::GetComponentByName", BindingAddress(&GameObject_GetComponentByName));
-    RegisterInternalCall("OrvelEngine.GameObject::GetComponentsInternal", BindingAddress(&GameObject_GetComponentsInternal));
+                         &GameObject_Internal_AddComponentWithType);
+    RegisterInternalCall("OrvelEngine.GameObject::CreatePrimitive", &GameObject_CreatePrimitive);
+    RegisterInternalCall("OrvelEngine.GameObject::GetComponent", &GameObject_GetComponent);
+    RegisterInternalCall("OrvelEngine.GameObject::GetComponentByName", &GameObject_GetComponentByName);
+    RegisterInternalCall("OrvelEngine.GameObject::GetComponentsInternal", &GameObject_GetComponentsInternal);
     RegisterInternalCall("OrvelEngine.GameObject::GetComponentsForListInternal",
-                         BindingAddress(&GameObject_GetComponentsForListInternal));
-    RegisterInternalCall("OrvelEngine.GameObject::get_transform", BindingAddress(&GameObject_get_transform));
-    RegisterInternalCall("OrvelEngine.GameObject::get_camera", BindingAddress(&GameObject_get_camera));
-    RegisterInternalCall("OrvelEngine.GameObject::get_renderer", BindingAddress(&GameObject_get_renderer));
-    RegisterInternalCall("OrvelEngine.GameObject::set_layer", BindingAddress(&GameObject_set_layer));
-    RegisterInternalCall("OrvelEngine.GameObject::get_layer", BindingAddress(&GameObject_get_layer));
-    RegisterInternalCall("OrvelEngine.GameObject::SetActive", BindingAddress(&GameObject_SetActive));
-    RegisterInternalCall("OrvelEngine.GameObject::get_activeSelf", BindingAddress(&GameObject_get_activeSelf));
-    RegisterInternalCall("OrvelEngine.GameObject::get_activeInHierarchy", BindingAddress(&GameObject_get_activeInHierarchy));
-    RegisterInternalCall("OrvelEngine.GameObject::set_isStatic", BindingAddress(&GameObject_set_isStatic));
-    RegisterInternalCall("OrvelEngine.GameObject::get_tag", BindingAddress(&GameObject_get_tag));
-    RegisterInternalCall("OrvelEngine.GameObject::set_tag", BindingAddress(&GameObject_set_tag));
-    RegisterInternalCall("OrvelEngine.GameObject::FindGameObjectWithTag", BindingAddress(&GameObject_FindGameObjectWithTag));
-    RegisterInternalCall("OrvelEngine.GameObject::FindGameObjectsWithTag", BindingAddress(&GameObject_FindGameObjectsWithTag));
-    RegisterInternalCall("OrvelEngine.GameObject::SendMessage", BindingAddress(&GameObject_SendMessage));
-    RegisterInternalCall("OrvelEngine.GameObject::BroadcastMessage", BindingAddress(&GameObject_BroadcastMessage));
-    RegisterInternalCall("OrvelEngine.GameObject::Find", BindingAddress(&GameObject_Find));
+                         &GameObject_GetComponentsForListInternal);
+    RegisterInternalCall("OrvelEngine.GameObject::get_transform", &GameObject_get_transform);
+    RegisterInternalCall("OrvelEngine.GameObject::get_camera", &GameObject_get_camera);
+    RegisterInternalCall("OrvelEngine.GameObject::get_renderer", &GameObject_get_renderer);
+    RegisterInternalCall("OrvelEngine.GameObject::set_layer", &GameObject_set_layer);
+    RegisterInternalCall("OrvelEngine.GameObject::get_layer", &GameObject_get_layer);
+    RegisterInternalCall("OrvelEngine.GameObject::SetActive", &GameObject_SetActive);
+    RegisterInternalCall("OrvelEngine.GameObject::get_activeSelf", &GameObject_get_activeSelf);
+    RegisterInternalCall("OrvelEngine.GameObject::get_activeInHierarchy", &GameObject_get_activeInHierarchy);
+    RegisterInternalCall("OrvelEngine.GameObject::set_isStatic", &GameObject_set_isStatic);
+    RegisterInternalCall("OrvelEngine.GameObject::get_tag", &GameObject_get_tag);
+    RegisterInternalCall("OrvelEngine.GameObject::set_tag", &GameObject_set_tag);
+    RegisterInternalCall("OrvelEngine.GameObject::FindGameObjectWithTag", &GameObject_FindGameObjectWithTag);
+    RegisterInternalCall("OrvelEngine.GameObject::FindGameObjectsWithTag", &GameObject_FindGameObjectsWithTag);
+    RegisterInternalCall("OrvelEngine.GameObject::SendMessage", &GameObject_SendMessage);
+    RegisterInternalCall("OrvelEngine.GameObject::BroadcastMessage", &GameObject_BroadcastMessage);
+    RegisterInternalCall("OrvelEngine.GameObject::Find", &GameObject_Find);
 }

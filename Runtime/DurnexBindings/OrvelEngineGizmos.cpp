@@ -23,8 +23,8 @@ void Gizmos_INTERNAL_set_color(const ColorRGBA*)
 
 void RegisterOrvelEngineGizmosBindings()
 {
-    RegisterInternalCall("OrvelEngine.Gizmos::INTERNAL_CALL_DrawLine", BindingAddress(&Gizmos_INTERNAL_CALL_DrawLine));
+    RegisterInternalCall("OrvelEngine.Gizmos::INTERNAL_CALL_DrawLine", &Gizmos_INTERNAL_CALL_DrawLine);
     RegisterInternalCall("OrvelEngine.Gizmos::INTERNAL_CALL_DrawWireCube",
-                         BindingAddress(&Gizmos_INTERNAL_CALL_DrawWireCube));
-    RegisterInternalCall("OrvelEngine.Gizmos::INTERNAL_set_color", BindingAddress(&Gizmos_INTERNAL_set_color));
+                         &Gizmos_INTERNAL_CALL_DrawWireCube);
+    RegisterInternalCall("OrvelEngine.Gizmos::INTERNAL_set_color", &Gizmos_INTERNAL_set_color);
 }

@@ -21,6 +21,6 @@ int32_t LayerMask_NameToLayer(ScriptingStringPtr name)
 
 void RegisterOrvelEngineLayerMaskBindings()
 {
-    RegisterInternalCall("OrvelEngine.LayerMask::LayerToName", BindingAddress(&LayerMask_LayerToName));
-    RegisterInternalCall("OrvelEngine.LayerMask::NameToLayer", BindingAddress(&LayerMask_NameToLayer));
+    RegisterInternalCall("OrvelEngine.LayerMask::LayerToName", &LayerMask_LayerToName);
+    RegisterInternalCall("OrvelEngine.LayerMask::NameToLayer", &LayerMask_NameToLayer);
 }

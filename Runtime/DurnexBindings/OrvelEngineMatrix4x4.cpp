@@ -58,11 +58,11 @@ Matrix4x4f Matrix4x4_Perspective(float fieldOfView, float aspect, float zNear, f
 
 void RegisterOrvelEngineMatrix4x4Bindings()
 {
-    RegisterInternalCall("OrvelEngine.Matrix4x4::INTERNAL_CALL_Inverse", BindingAddress(&Matrix4x4_Inverse));
-    RegisterInternalCall("OrvelEngine.Matrix4x4::INTERNAL_CALL_Transpose", BindingAddress(&Matrix4x4_Transpose));
-    RegisterInternalCall("OrvelEngine.Matrix4x4::INTERNAL_CALL_Invert", BindingAddress(&Matrix4x4_Invert));
-    RegisterInternalCall("OrvelEngine.Matrix4x4::get_isIdentity", BindingAddress(&Matrix4x4_get_isIdentity));
-    RegisterInternalCall("OrvelEngine.Matrix4x4::INTERNAL_CALL_TRS", BindingAddress(&Matrix4x4_TRS));
-    RegisterInternalCall("OrvelEngine.Matrix4x4::Ortho", BindingAddress(&Matrix4x4_Ortho));
-    RegisterInternalCall("OrvelEngine.Matrix4x4::Perspective", BindingAddress(&Matrix4x4_Perspective));
+    RegisterInternalCall("OrvelEngine.Matrix4x4::INTERNAL_CALL_Inverse", &Matrix4x4_Inverse);
+    RegisterInternalCall("OrvelEngine.Matrix4x4::INTERNAL_CALL_Transpose", &Matrix4x4_Transpose);
+    RegisterInternalCall("OrvelEngine.Matrix4x4::INTERNAL_CALL_Invert", &Matrix4x4_Invert);
+    RegisterInternalCall("OrvelEngine.Matrix4x4::get_isIdentity", &Matrix4x4_get_isIdentity);
+    RegisterInternalCall("OrvelEngine.Matrix4x4::INTERNAL_CALL_TRS", &Matrix4x4_TRS);
+    RegisterInternalCall("OrvelEngine.Matrix4x4::Ortho", &Matrix4x4_Ortho);
+    RegisterInternalCall("OrvelEngine.Matrix4x4::Perspective", &Matrix4x4_Perspective);
 }

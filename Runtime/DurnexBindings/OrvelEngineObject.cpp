@@ -90,17 +90,17 @@ void SetKeepAcrossSceneLoadsFunction(KeepAcrossSceneLoadsFunction function)
 
 void RegisterOrvelEngineObjectBindings()
 {
-    RegisterInternalCall("OrvelEngine.Object::CompareBaseObjectsInternal", BindingAddress(&Object_CompareBaseObjectsInternal));
-    RegisterInternalCall("OrvelEngine.Object::Internal_CloneSingle", BindingAddress(&Object_Internal_CloneSingle));
+    RegisterInternalCall("OrvelEngine.Object::CompareBaseObjectsInternal", &Object_CompareBaseObjectsInternal);
+    RegisterInternalCall("OrvelEngine.Object::Internal_CloneSingle", &Object_Internal_CloneSingle);
     RegisterInternalCall("OrvelEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
-                         BindingAddress(&Object_Internal_InstantiateSingle));
-    RegisterInternalCall("OrvelEngine.Object::Destroy", BindingAddress(&Object_Destroy));
-    RegisterInternalCall("OrvelEngine.Object::DestroyImmediate", BindingAddress(&Object_DestroyImmediate));
-    RegisterInternalCall("OrvelEngine.Object::FindObjectsOfType", BindingAddress(&Object_FindObjectsOfType));
-    RegisterInternalCall("OrvelEngine.Object::get_name", BindingAddress(&Object_get_name));
-    RegisterInternalCall("OrvelEngine.Object::set_name", BindingAddress(&Object_set_name));
-    RegisterInternalCall("OrvelEngine.Object::DontDestroyOnLoad", BindingAddress(&Object_DontDestroyOnLoad));
-    RegisterInternalCall("OrvelEngine.Object::get_hideFlags", BindingAddress(&Object_get_hideFlags));
-    RegisterInternalCall("OrvelEngine.Object::set_hideFlags", BindingAddress(&Object_set_hideFlags));
-    RegisterInternalCall("OrvelEngine.Object::ToString", BindingAddress(&Object_ToString));
+                         &Object_Internal_InstantiateSingle);
+    RegisterInternalCall("OrvelEngine.Object::Destroy", &Object_Destroy);
+    RegisterInternalCall("OrvelEngine.Object::DestroyImmediate", &Object_DestroyImmediate);
+    RegisterInternalCall("OrvelEngine.Object::FindObjectsOfType", &Object_FindObjectsOfType);
+    RegisterInternalCall("OrvelEngine.Object::get_name", &Object_get_name);
+    RegisterInternalCall("OrvelEngine.Object::set_name", &Object_set_name);
+    RegisterInternalCall("OrvelEngine.Object::DontDestroyOnLoad", &Object_DontDestroyOnLoad);
+    RegisterInternalCall("OrvelEngine.Object::get_hideFlags", &Object_get_hideFlags);
+    RegisterInternalCall("OrvelEngine.Object::set_hideFlags", &Object_set_hideFlags);
+    RegisterInternalCall("OrvelEngine.Object::ToString", &Object_ToString);
 }

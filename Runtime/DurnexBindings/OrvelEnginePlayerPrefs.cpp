@@ -68,14 +68,14 @@ void PlayerPrefs_Save()
 
 void RegisterOrvelEnginePlayerPrefsBindings()
 {
-    RegisterInternalCall("OrvelEngine.PlayerPrefs::TrySetInt", BindingAddress(&PlayerPrefs_TrySetInt));
-    RegisterInternalCall("OrvelEngine.PlayerPrefs::TrySetFloat", BindingAddress(&PlayerPrefs_TrySetFloat));
-    RegisterInternalCall("OrvelEngine.PlayerPrefs::TrySetSetString", BindingAddress(&PlayerPrefs_TrySetSetString));
-    RegisterInternalCall("OrvelEngine.PlayerPrefs::GetInt", BindingAddress(&PlayerPrefs_GetInt));
-    RegisterInternalCall("OrvelEngine.PlayerPrefs::GetFloat", BindingAddress(&PlayerPrefs_GetFloat));
-    RegisterInternalCall("OrvelEngine.PlayerPrefs::GetString", BindingAddress(&PlayerPrefs_GetString));
-    RegisterInternalCall("OrvelEngine.PlayerPrefs::HasKey", BindingAddress(&PlayerPrefs_HasKey));
-    RegisterInternalCall("OrvelEngine.PlayerPrefs::DeleteKey", BindingAddress(&PlayerPrefs_DeleteKey));
-    RegisterInternalCall("OrvelEngine.PlayerPrefs::DeleteAll", BindingAddress(&PlayerPrefs_DeleteAll));
-    RegisterInternalCall("OrvelEngine.PlayerPrefs::Save", BindingAddress(&PlayerPrefs_Save));
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::TrySetInt", &PlayerPrefs_TrySetInt);
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::TrySetFloat", &PlayerPrefs_TrySetFloat);
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::TrySetSetString", &PlayerPrefs_TrySetSetString);
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::GetInt", &PlayerPrefs_GetInt);
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::GetFloat", &PlayerPrefs_GetFloat);
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::GetString", &PlayerPrefs_GetString);
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::HasKey", &PlayerPrefs_HasKey);
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::DeleteKey", &PlayerPrefs_DeleteKey);
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::DeleteAll", &PlayerPrefs_DeleteAll);
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::Save", &PlayerPrefs_Save);
 }

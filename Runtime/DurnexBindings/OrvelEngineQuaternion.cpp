@@ -72,13 +72,13 @@ Quaternionf Quaternion_Internal_FromEulerRad(const Vector3f* euler)
 
 void RegisterOrvelEngineQuaternionBindings()
 {
-    RegisterInternalCall("OrvelEngine.Quaternion::INTERNAL_CALL_AngleAxis", BindingAddress(&Quaternion_AngleAxis));
-    RegisterInternalCall("OrvelEngine.Quaternion::INTERNAL_CALL_LookRotation", BindingAddress(&Quaternion_LookRotation));
-    RegisterInternalCall("OrvelEngine.Quaternion::INTERNAL_CALL_Slerp", BindingAddress(&Quaternion_Slerp));
-    RegisterInternalCall("OrvelEngine.Quaternion::INTERNAL_CALL_UnclampedSlerp", BindingAddress(&Quaternion_UnclampedSlerp));
-    RegisterInternalCall("OrvelEngine.Quaternion::INTERNAL_CALL_Inverse", BindingAddress(&Quaternion_Inverse));
+    RegisterInternalCall("OrvelEngine.Quaternion::INTERNAL_CALL_AngleAxis", &Quaternion_AngleAxis);
+    RegisterInternalCall("OrvelEngine.Quaternion::INTERNAL_CALL_LookRotation", &Quaternion_LookRotation);
+    RegisterInternalCall("OrvelEngine.Quaternion::INTERNAL_CALL_Slerp", &Quaternion_Slerp);
+    RegisterInternalCall("OrvelEngine.Quaternion::INTERNAL_CALL_UnclampedSlerp", &Quaternion_UnclampedSlerp);
+    RegisterInternalCall("OrvelEngine.Quaternion::INTERNAL_CALL_Inverse", &Quaternion_Inverse);
     RegisterInternalCall("OrvelEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad",
-                         BindingAddress(&Quaternion_Internal_ToEulerRad));
+                         &Quaternion_Internal_ToEulerRad);
     RegisterInternalCall("OrvelEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad",
-                         BindingAddress(&Quaternion_Internal_FromEulerRad));
+                         &Quaternion_Internal_FromEulerRad);
 }

@@ -90,9 +90,9 @@ void Random_INTERNAL_get_insideUnitSphere(Vector3f* result)
 
 void RegisterOrvelEngineRandomBindings()
 {
-    RegisterInternalCall("OrvelEngine.Random::set_seed", BindingAddress(&Random_set_seed));
-    RegisterInternalCall("OrvelEngine.Random::Range", BindingAddress(&Random_Range));
-    RegisterInternalCall("OrvelEngine.Random::RandomRangeInt", BindingAddress(&Random_RandomRangeInt));
+    RegisterInternalCall("OrvelEngine.Random::set_seed", &Random_set_seed);
+    RegisterInternalCall("OrvelEngine.Random::Range", &Random_Range);
+    RegisterInternalCall("OrvelEngine.Random::RandomRangeInt", &Random_RandomRangeInt);
     RegisterInternalCall("OrvelEngine.Random::INTERNAL_get_insideUnitSphere",
-                         BindingAddress(&Random_INTERNAL_get_insideUnitSphere));
+                         &Random_INTERNAL_get_insideUnitSphere);
 }

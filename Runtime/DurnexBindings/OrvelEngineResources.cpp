@@ -16,5 +16,5 @@ ScriptingArrayPtr Resources_FindObjectsOfTypeAll(ScriptingObjectPtr type)
 
 void RegisterOrvelEngineResourcesBindings()
 {
-    RegisterInternalCall("OrvelEngine.Resources::FindObjectsOfTypeAll", BindingAddress(&Resources_FindObjectsOfTypeAll));
+    RegisterInternalCall("OrvelEngine.Resources::FindObjectsOfTypeAll", &Resources_FindObjectsOfTypeAll);
 }

@@ -28,8 +28,8 @@ ScriptingObjectPtr ScriptableObject_CreateInstanceFromType(ScriptingObjectPtr ty
 void RegisterOrvelEngineScriptableObjectBindings()
 {
     RegisterInternalCall("OrvelEngine.ScriptableObject::Internal_CreateScriptableObject",
-                         BindingAddress(&ScriptableObject_Internal_CreateScriptableObject));
-    RegisterInternalCall("OrvelEngine.ScriptableObject::CreateInstance", BindingAddress(&ScriptableObject_CreateInstance));
+                         &ScriptableObject_Internal_CreateScriptableObject);
+    RegisterInternalCall("OrvelEngine.ScriptableObject::CreateInstance", &ScriptableObject_CreateInstance);
     RegisterInternalCall("OrvelEngine.ScriptableObject::CreateInstanceFromType",
-                         BindingAddress(&ScriptableObject_CreateInstanceFromType));
+                         &ScriptableObject_CreateInstanceFromType);
 }

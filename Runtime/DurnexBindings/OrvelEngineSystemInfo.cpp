@@ -15,5 +15,5 @@ ScriptingStringPtr SystemInfo_get_deviceModel()
 
 void RegisterOrvelEngineSystemInfoBindings()
 {
-    RegisterInternalCall("OrvelEngine.SystemInfo::get_deviceModel", BindingAddress(&SystemInfo_get_deviceModel));
+    RegisterInternalCall("OrvelEngine.SystemInfo::get_deviceModel", &SystemInfo_get_deviceModel);
 }

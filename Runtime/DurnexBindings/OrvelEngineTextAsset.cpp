@@ -17,5 +17,5 @@ ScriptingStringPtr TextAsset_get_text(ScriptingObjectPtr self)
 
 void RegisterOrvelEngineTextAssetBindings()
 {
-    RegisterInternalCall("OrvelEngine.TextAsset::get_text", BindingAddress(&TextAsset_get_text));
+    RegisterInternalCall("OrvelEngine.TextAsset::get_text", &TextAsset_get_text);
 }

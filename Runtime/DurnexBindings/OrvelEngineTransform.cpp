@@ -99,32 +99,32 @@ bool Transform_IsChildOf(ScriptingObjectPtr self, ScriptingObjectPtr candidate)
 
 void RegisterOrvelEngineTransformBindings()
 {
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_position", BindingAddress(&Transform_get_position));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_position", BindingAddress(&Transform_set_position));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localPosition", BindingAddress(&Transform_get_localPosition));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_localPosition", BindingAddress(&Transform_set_localPosition));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localEulerAngles", BindingAddress(&Transform_get_localEulerAngles));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_localEulerAngles", BindingAddress(&Transform_set_localEulerAngles));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_rotation", BindingAddress(&Transform_get_rotation));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_rotation", BindingAddress(&Transform_set_rotation));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localRotation", BindingAddress(&Transform_get_localRotation));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_localRotation", BindingAddress(&Transform_set_localRotation));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localScale", BindingAddress(&Transform_get_localScale));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_localScale", BindingAddress(&Transform_set_localScale));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_worldToLocalMatrix", BindingAddress(&Transform_get_worldToLocalMatrix));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localToWorldMatrix", BindingAddress(&Transform_get_localToWorldMatrix));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_CALL_TransformDirection", BindingAddress(&Transform_TransformDirection));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_CALL_TransformPoint", BindingAddress(&Transform_TransformPoint));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_position", &Transform_get_position);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_position", &Transform_set_position);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localPosition", &Transform_get_localPosition);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_localPosition", &Transform_set_localPosition);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localEulerAngles", &Transform_get_localEulerAngles);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_localEulerAngles", &Transform_set_localEulerAngles);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_rotation", &Transform_get_rotation);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_rotation", &Transform_set_rotation);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localRotation", &Transform_get_localRotation);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_localRotation", &Transform_set_localRotation);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localScale", &Transform_get_localScale);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_set_localScale", &Transform_set_localScale);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_worldToLocalMatrix", &Transform_get_worldToLocalMatrix);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_localToWorldMatrix", &Transform_get_localToWorldMatrix);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_CALL_TransformDirection", &Transform_TransformDirection);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_CALL_TransformPoint", &Transform_TransformPoint);
     RegisterInternalCall("OrvelEngine.Transform::INTERNAL_CALL_InverseTransformPoint",
-                         BindingAddress(&Transform_InverseTransformPoint));
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_lossyScale", BindingAddress(&Transform_get_lossyScale));
-    RegisterInternalCall("OrvelEngine.Transform::get_parentInternal", BindingAddress(&Transform_get_parentInternal));
-    RegisterInternalCall("OrvelEngine.Transform::set_parentInternal", BindingAddress(&Transform_set_parentInternal));
-    RegisterInternalCall("OrvelEngine.Transform::SetParent", BindingAddress(&Transform_SetParent));
-    RegisterInternalCall("OrvelEngine.Transform::get_root", BindingAddress(&Transform_get_root));
-    RegisterInternalCall("OrvelEngine.Transform::get_childCount", BindingAddress(&Transform_get_childCount));
-    RegisterInternalCall("OrvelEngine.Transform::GetChild", BindingAddress(&Transform_GetChild));
-    RegisterInternalCall("OrvelEngine.Transform::SetAsFirstSibling", BindingAddress(&Transform_SetAsFirstSibling));
-    RegisterInternalCall("OrvelEngine.Transform::Find", BindingAddress(&Transform_Find));
-    RegisterInternalCall("OrvelEngine.Transform::IsChildOf", BindingAddress(&Transform_IsChildOf));
+                         &Transform_InverseTransformPoint);
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_lossyScale", &Transform_get_lossyScale);
+    RegisterInternalCall("OrvelEngine.Transform::get_parentInternal", &Transform_get_parentInternal);
+    RegisterInternalCall("OrvelEngine.Transform::set_parentInternal", &Transform_set_parentInternal);
+    RegisterInternalCall("OrvelEngine.Transform::SetParent", &Transform_SetParent);
+    RegisterInternalCall("OrvelEngine.Transform::get_root", &Transform_get_root);
+    RegisterInternalCall("OrvelEngine.Transform::get_childCount", &Transform_get_childCount);
+    RegisterInternalCall("OrvelEngine.Transform::GetChild", &Transform_GetChild);
+    RegisterInternalCall("OrvelEngine.Transform::SetAsFirstSibling", &Transform_SetAsFirstSibling);
+    RegisterInternalCall("OrvelEngine.Transform::Find", &Transform_Find);
+    RegisterInternalCall("OrvelEngine.Transform::IsChildOf", &Transform_IsChildOf);
 }

@@ -24,5 +24,5 @@ void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
 void RegisterOrvelEngineUnhandledExceptionHandlerBindings()
 {
     RegisterInternalCall("OrvelEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
-                         BindingAddress(&UnhandledExceptionHandler_NativeUnhandledExceptionHandler));
+                         &UnhandledExceptionHandler_NativeUnhandledExceptionHandler);
 }

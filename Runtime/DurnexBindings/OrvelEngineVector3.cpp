@@ -17,5 +17,5 @@ Vector3f Vector3_Slerp(const Vector3f* from, const Vector3f* to, float t)
 
 void RegisterOrvelEngineVector3Bindings()
 {
-    RegisterInternalCall("OrvelEngine.Vector3::INTERNAL_CALL_Slerp", BindingAddress(&Vector3_Slerp));
+    RegisterInternalCall("OrvelEngine.Vector3::INTERNAL_CALL_Slerp", &Vector3_Slerp);
 }

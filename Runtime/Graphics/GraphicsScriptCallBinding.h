@@ -3,9 +3,9 @@
 
 // Hands a native body of one of this library's script calls (textures,
 // sprites, meshes, skinned mesh renderers) to the internal-call table under
-// its registered name, whatever the body's signature.
+// its registered name, with the body's signature.
 template<class Function>
 void BindGraphicsScriptCall(const char* name, Function* function)
 {
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
+    RegisterInternalCall(name, function);
 }

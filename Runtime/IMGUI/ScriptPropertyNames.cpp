@@ -14,5 +14,5 @@ int32_t ScriptingStringArgToPropertyName(ScriptingStringPtr name)
 
 void RegisterScriptPropertyNameCalls()
 {
-    RegisterInternalCall("OrvelEngine.Shader::PropertyToID", reinterpret_cast<const void*>(&ScriptingStringArgToPropertyName));
+    RegisterInternalCall("OrvelEngine.Shader::PropertyToID", &ScriptingStringArgToPropertyName);
 }

@@ -144,24 +144,24 @@ void DeliverLogEntryToScripts(const char* message, const char* stackTrace, int l
 
 void RegisterApplicationInternalCalls()
 {
-    RegisterInternalCall("OrvelEngine.Application::Quit", reinterpret_cast<const void*>(&Application_Quit));
+    RegisterInternalCall("OrvelEngine.Application::Quit", &Application_Quit);
     RegisterInternalCall("OrvelEngine.Application::get_loadedLevelName",
-                         reinterpret_cast<const void*>(&Application_get_loadedLevelName));
-    RegisterInternalCall("OrvelEngine.Application::LoadLevelAsync", reinterpret_cast<const void*>(&Application_LoadLevelAsync));
-    RegisterInternalCall("OrvelEngine.Application::get_isPlaying", reinterpret_cast<const void*>(&Application_get_isPlaying));
-    RegisterInternalCall("OrvelEngine.Application::get_isEditor", reinterpret_cast<const void*>(&Application_get_isEditor));
-    RegisterInternalCall("OrvelEngine.Application::get_platform", reinterpret_cast<const void*>(&Application_get_platform));
+                         &Application_get_loadedLevelName);
+    RegisterInternalCall("OrvelEngine.Application::LoadLevelAsync", &Application_LoadLevelAsync);
+    RegisterInternalCall("OrvelEngine.Application::get_isPlaying", &Application_get_isPlaying);
+    RegisterInternalCall("OrvelEngine.Application::get_isEditor", &Application_get_isEditor);
+    RegisterInternalCall("OrvelEngine.Application::get_platform", &Application_get_platform);
     RegisterInternalCall("OrvelEngine.Application::get_persistentDataPath",
-                         reinterpret_cast<const void*>(&Application_get_persistentDataPath));
-    RegisterInternalCall("OrvelEngine.Application::OpenURL", reinterpret_cast<const void*>(&Application_OpenURL));
+                         &Application_get_persistentDataPath);
+    RegisterInternalCall("OrvelEngine.Application::OpenURL", &Application_OpenURL);
     RegisterInternalCall("OrvelEngine.Application::set_targetFrameRate",
-                         reinterpret_cast<const void*>(&Application_set_targetFrameRate));
+                         &Application_set_targetFrameRate);
     RegisterInternalCall("OrvelEngine.Application::SetLogCallbackDefined",
-                         reinterpret_cast<const void*>(&Application_SetLogCallbackDefined));
+                         &Application_SetLogCallbackDefined);
     RegisterInternalCall("OrvelEngine.Application::get_internetReachability",
-                         reinterpret_cast<const void*>(&Application_get_internetReachability));
+                         &Application_get_internetReachability);
     RegisterInternalCall("OrvelEngine.Application::ReplyToUserAuthorizationRequest",
-                         reinterpret_cast<const void*>(&Application_ReplyToUserAuthorizationRequest));
+                         &Application_ReplyToUserAuthorizationRequest);
     RegisterInternalCall("OrvelEngine.Application::GetUserAuthorizationRequestMode_Internal",
-                         reinterpret_cast<const void*>(&Application_GetUserAuthorizationRequestMode_Internal));
+                         &Application_GetUserAuthorizationRequestMode_Internal);
 }

@@ -65,11 +65,11 @@ const DisplayShellFunctions* GetDisplayShellFunctions()
 
 void RegisterDisplayInternalCalls()
 {
-    RegisterInternalCall("OrvelEngine.Display::GetSystemExtImpl", reinterpret_cast<const void*>(&Display_GetSystemExtImpl));
-    RegisterInternalCall("OrvelEngine.Display::GetRenderingExtImpl", reinterpret_cast<const void*>(&Display_GetRenderingExtImpl));
+    RegisterInternalCall("OrvelEngine.Display::GetSystemExtImpl", &Display_GetSystemExtImpl);
+    RegisterInternalCall("OrvelEngine.Display::GetRenderingExtImpl", &Display_GetRenderingExtImpl);
     RegisterInternalCall("OrvelEngine.Display::GetRenderingBuffersImpl",
-                         reinterpret_cast<const void*>(&Display_GetRenderingBuffersImpl));
+                         &Display_GetRenderingBuffersImpl);
     RegisterInternalCall("OrvelEngine.Display::SetRenderingResolutionImpl",
-                         reinterpret_cast<const void*>(&Display_SetRenderingResolutionImpl));
-    RegisterInternalCall("OrvelEngine.Display::ActivateDisplayImpl", reinterpret_cast<const void*>(&Display_ActivateDisplayImpl));
+                         &Display_SetRenderingResolutionImpl);
+    RegisterInternalCall("OrvelEngine.Display::ActivateDisplayImpl", &Display_ActivateDisplayImpl);
 }

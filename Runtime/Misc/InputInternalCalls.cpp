@@ -147,28 +147,28 @@ TouchInfo InputGetTouch(int32_t index)
 
 void RegisterInputInternalCalls()
 {
-    RegisterInternalCall("OrvelEngine.Input::GetKeyDownInt", reinterpret_cast<const void*>(&InputGetKeyDownInt));
-    RegisterInternalCall("OrvelEngine.Input::GetAxis", reinterpret_cast<const void*>(&Input_GetAxis));
-    RegisterInternalCall("OrvelEngine.Input::GetAxisRaw", reinterpret_cast<const void*>(&Input_GetAxisRaw));
-    RegisterInternalCall("OrvelEngine.Input::GetButton", reinterpret_cast<const void*>(&Input_GetButton));
-    RegisterInternalCall("OrvelEngine.Input::GetButtonDown", reinterpret_cast<const void*>(&Input_GetButtonDown));
-    RegisterInternalCall("OrvelEngine.Input::GetButtonUp", reinterpret_cast<const void*>(&Input_GetButtonUp));
-    RegisterInternalCall("OrvelEngine.Input::GetJoystickNames", reinterpret_cast<const void*>(&Input_GetJoystickNames));
-    RegisterInternalCall("OrvelEngine.Input::GetMouseButton", reinterpret_cast<const void*>(&Input_GetMouseButton));
+    RegisterInternalCall("OrvelEngine.Input::GetKeyDownInt", &InputGetKeyDownInt);
+    RegisterInternalCall("OrvelEngine.Input::GetAxis", &Input_GetAxis);
+    RegisterInternalCall("OrvelEngine.Input::GetAxisRaw", &Input_GetAxisRaw);
+    RegisterInternalCall("OrvelEngine.Input::GetButton", &Input_GetButton);
+    RegisterInternalCall("OrvelEngine.Input::GetButtonDown", &Input_GetButtonDown);
+    RegisterInternalCall("OrvelEngine.Input::GetButtonUp", &Input_GetButtonUp);
+    RegisterInternalCall("OrvelEngine.Input::GetJoystickNames", &Input_GetJoystickNames);
+    RegisterInternalCall("OrvelEngine.Input::GetMouseButton", &Input_GetMouseButton);
     RegisterInternalCall("OrvelEngine.Input::GetMouseButtonDown",
-                         reinterpret_cast<const void*>(&Input_GetMouseButtonDown));
-    RegisterInternalCall("OrvelEngine.Input::GetMouseButtonUp", reinterpret_cast<const void*>(&Input_GetMouseButtonUp));
-    RegisterInternalCall("OrvelEngine.Input::get_touchCount", reinterpret_cast<const void*>(&Input_get_touchCount));
-    RegisterInternalCall("OrvelEngine.Input::GetTouch", reinterpret_cast<const void*>(&InputGetTouch));
+                         &Input_GetMouseButtonDown);
+    RegisterInternalCall("OrvelEngine.Input::GetMouseButtonUp", &Input_GetMouseButtonUp);
+    RegisterInternalCall("OrvelEngine.Input::get_touchCount", &Input_get_touchCount);
+    RegisterInternalCall("OrvelEngine.Input::GetTouch", &InputGetTouch);
     RegisterInternalCall("OrvelEngine.Input::INTERNAL_get_mousePosition",
-                         reinterpret_cast<const void*>(&Input_INTERNAL_get_mousePosition));
+                         &Input_INTERNAL_get_mousePosition);
     RegisterInternalCall("OrvelEngine.Input::INTERNAL_get_mouseScrollDelta",
-                         reinterpret_cast<const void*>(&Input_INTERNAL_get_mouseScrollDelta));
-    RegisterInternalCall("OrvelEngine.Input::get_inputString", reinterpret_cast<const void*>(&Input_get_inputString));
+                         &Input_INTERNAL_get_mouseScrollDelta);
+    RegisterInternalCall("OrvelEngine.Input::get_inputString", &Input_get_inputString);
     RegisterInternalCall("OrvelEngine.Input::set_imeCompositionMode",
-                         reinterpret_cast<const void*>(&Input_set_imeCompositionMode));
+                         &Input_set_imeCompositionMode);
     RegisterInternalCall("OrvelEngine.Input::get_compositionString",
-                         reinterpret_cast<const void*>(&Input_get_compositionString));
+                         &Input_get_compositionString);
     RegisterInternalCall("OrvelEngine.Input::INTERNAL_set_compositionCursorPos",
-                         reinterpret_cast<const void*>(&Input_INTERNAL_set_compositionCursorPos));
+                         &Input_INTERNAL_set_compositionCursorPos);
 }

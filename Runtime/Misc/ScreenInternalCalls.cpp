@@ -32,8 +32,8 @@ void Screen_set_sleepTimeout(int32_t seconds)
 
 void RegisterScreenInternalCalls()
 {
-    RegisterInternalCall("OrvelEngine.Screen::get_width", reinterpret_cast<const void*>(&Screen_get_width));
-    RegisterInternalCall("OrvelEngine.Screen::get_height", reinterpret_cast<const void*>(&Screen_get_height));
-    RegisterInternalCall("OrvelEngine.Screen::get_dpi", reinterpret_cast<const void*>(&Screen_get_dpi));
-    RegisterInternalCall("OrvelEngine.Screen::set_sleepTimeout", reinterpret_cast<const void*>(&Screen_set_sleepTimeout));
+    RegisterInternalCall("OrvelEngine.Screen::get_width", &Screen_get_width);
+    RegisterInternalCall("OrvelEngine.Screen::get_height", &Screen_get_height);
+    RegisterInternalCall("OrvelEngine.Screen::get_dpi", &Screen_get_dpi);
+    RegisterInternalCall("OrvelEngine.Screen::set_sleepTimeout", &Screen_set_sleepTimeout);
 }

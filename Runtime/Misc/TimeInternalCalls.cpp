@@ -33,22 +33,22 @@ void Time_set_timeScale(float scale)
 struct TimeCall
 {
     const char* name;
-    const void* function;
+    InternalCallBody function;
 };
 
 const TimeCall kTimeCalls[] = {
-    {"OrvelEngine.Time::get_time", reinterpret_cast<const void*>(&ReadTime<&TimeManager::GetTime>)},
+    {"OrvelEngine.Time::get_time", &ReadTime<&TimeManager::GetTime>},
     {"OrvelEngine.Time::get_timeSinceLevelLoad",
-     reinterpret_cast<const void*>(&ReadTime<&TimeManager::GetTimeSinceLevelLoad>)},
-    {"OrvelEngine.Time::get_deltaTime", reinterpret_cast<const void*>(&ReadTime<&TimeManager::GetDeltaTime>)},
-    {"OrvelEngine.Time::get_unscaledTime", reinterpret_cast<const void*>(&ReadTime<&TimeManager::GetUnscaledTime>)},
+     &ReadTime<&TimeManager::GetTimeSinceLevelLoad>},
+    {"OrvelEngine.Time::get_deltaTime", &ReadTime<&TimeManager::GetDeltaTime>},
+    {"OrvelEngine.Time::get_unscaledTime", &ReadTime<&TimeManager::GetUnscaledTime>},
     {"OrvelEngine.Time::get_unscaledDeltaTime",
-     reinterpret_cast<const void*>(&ReadTime<&TimeManager::GetUnscaledDeltaTime>)},
-    {"OrvelEngine.Time::get_fixedDeltaTime", reinterpret_cast<const void*>(&ReadTime<&TimeManager::GetFixedDeltaTime>)},
-    {"OrvelEngine.Time::get_timeScale", reinterpret_cast<const void*>(&ReadTime<&TimeManager::GetTimeScale>)},
-    {"OrvelEngine.Time::set_timeScale", reinterpret_cast<const void*>(&Time_set_timeScale)},
-    {"OrvelEngine.Time::get_frameCount", reinterpret_cast<const void*>(&Time_get_frameCount)},
-    {"OrvelEngine.Time::get_realtimeSinceStartup", reinterpret_cast<const void*>(&Time_get_realtimeSinceStartup)},
+     &ReadTime<&TimeManager::GetUnscaledDeltaTime>},
+    {"OrvelEngine.Time::get_fixedDeltaTime", &ReadTime<&TimeManager::GetFixedDeltaTime>},
+    {"OrvelEngine.Time::get_timeScale", &ReadTime<&TimeManager::GetTimeScale>},
+    {"OrvelEngine.Time::set_timeScale", &Time_set_timeScale},
+    {"OrvelEngine.Time::get_frameCount", &Time_get_frameCount},
+    {"OrvelEngine.Time::get_realtimeSinceStartup", &Time_get_realtimeSinceStartup},
 };
 } // namespace
 

@@ -94,17 +94,17 @@ bool TouchScreenKeyboard_get_wasCanceled(ScriptingObjectPtr self)
 void RegisterTouchScreenKeyboardInternalCalls()
 {
     RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
-                         reinterpret_cast<const void*>(&TouchScreenKeyboard_InternalConstructorHelper));
-    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::Destroy", reinterpret_cast<const void*>(&TouchScreenKeyboard_Destroy));
-    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::get_text", reinterpret_cast<const void*>(&TouchScreenKeyboard_get_text));
-    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::set_text", reinterpret_cast<const void*>(&TouchScreenKeyboard_set_text));
+                         &TouchScreenKeyboard_InternalConstructorHelper);
+    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::Destroy", &TouchScreenKeyboard_Destroy);
+    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::get_text", &TouchScreenKeyboard_get_text);
+    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::set_text", &TouchScreenKeyboard_set_text);
     RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::set_hideInput",
-                         reinterpret_cast<const void*>(&TouchScreenKeyboard_set_hideInput));
+                         &TouchScreenKeyboard_set_hideInput);
     RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::get_active",
-                         reinterpret_cast<const void*>(&TouchScreenKeyboard_get_active));
+                         &TouchScreenKeyboard_get_active);
     RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::set_active",
-                         reinterpret_cast<const void*>(&TouchScreenKeyboard_set_active));
-    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::get_done", reinterpret_cast<const void*>(&TouchScreenKeyboard_get_done));
+                         &TouchScreenKeyboard_set_active);
+    RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::get_done", &TouchScreenKeyboard_get_done);
     RegisterInternalCall("OrvelEngine.TouchScreenKeyboard::get_wasCanceled",
-                         reinterpret_cast<const void*>(&TouchScreenKeyboard_get_wasCanceled));
+                         &TouchScreenKeyboard_get_wasCanceled);
 }

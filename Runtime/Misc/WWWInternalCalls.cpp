@@ -151,11 +151,11 @@ bool WaitForYieldedRequest(ScriptingObjectPtr yielded, DelayedCallback callback,
 
 void RegisterWWWInternalCalls()
 {
-    RegisterInternalCall("OrvelEngine.WWW::InitWWW", reinterpret_cast<const void*>(&WWW_InitWWW));
-    RegisterInternalCall("OrvelEngine.WWW::DestroyWWW", reinterpret_cast<const void*>(&WWW_DestroyWWW));
-    RegisterInternalCall("OrvelEngine.WWW::get_isDone", reinterpret_cast<const void*>(&WWW_get_isDone));
-    RegisterInternalCall("OrvelEngine.WWW::get_responseHeadersString", reinterpret_cast<const void*>(&WWW_get_responseHeadersString));
-    RegisterInternalCall("OrvelEngine.WWW::get_bytes", reinterpret_cast<const void*>(&WWW_get_bytes));
-    RegisterInternalCall("OrvelEngine.WWW::get_error", reinterpret_cast<const void*>(&WWW_get_error));
+    RegisterInternalCall("OrvelEngine.WWW::InitWWW", &WWW_InitWWW);
+    RegisterInternalCall("OrvelEngine.WWW::DestroyWWW", &WWW_DestroyWWW);
+    RegisterInternalCall("OrvelEngine.WWW::get_isDone", &WWW_get_isDone);
+    RegisterInternalCall("OrvelEngine.WWW::get_responseHeadersString", &WWW_get_responseHeadersString);
+    RegisterInternalCall("OrvelEngine.WWW::get_bytes", &WWW_get_bytes);
+    RegisterInternalCall("OrvelEngine.WWW::get_error", &WWW_get_error);
     Coroutine::SetYieldedRequestWait(&WaitForYieldedRequest);
 }

@@ -51,7 +51,7 @@ void Renderer_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* bounds)
 template<class Function>
 void Bind(const char* name, Function* function)
 {
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
+    RegisterInternalCall(name, function);
 }
 } // namespace
 

@@ -173,21 +173,21 @@ void BoxCollider2D_INTERNAL_set_size(ScriptingObjectPtr self, Vector2f* value)
 }
 
 const InternalCallBinding kPhysics2DCalls[] = {
-    {"OrvelEngine.Physics2D::INTERNAL_CALL_Internal_Raycast", reinterpret_cast<const void*>(&Physics2D_Internal_Raycast)},
-    {"OrvelEngine.Physics2D::INTERNAL_CALL_RaycastAll", reinterpret_cast<const void*>(&Physics2D_RaycastAll)},
+    {"OrvelEngine.Physics2D::INTERNAL_CALL_Internal_Raycast", &Physics2D_Internal_Raycast},
+    {"OrvelEngine.Physics2D::INTERNAL_CALL_RaycastAll", &Physics2D_RaycastAll},
     {"OrvelEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc",
-     reinterpret_cast<const void*>(&Physics2D_GetRayIntersectionNonAlloc)},
-    {"OrvelEngine.Physics2D::INTERNAL_CALL_OverlapCircle", reinterpret_cast<const void*>(&Physics2D_OverlapCircle)},
-    {"OrvelEngine.Physics2D::INTERNAL_CALL_OverlapAreaAll", reinterpret_cast<const void*>(&Physics2D_OverlapAreaAll)},
-    {"OrvelEngine.Collider2D::get_isTrigger", reinterpret_cast<const void*>(&Collider2D_get_isTrigger)},
-    {"OrvelEngine.Collider2D::set_isTrigger", reinterpret_cast<const void*>(&Collider2D_set_isTrigger)},
-    {"OrvelEngine.Collider2D::get_attachedRigidbody", reinterpret_cast<const void*>(&Collider2D_get_attachedRigidbody)},
-    {"OrvelEngine.Collider2D::get_sharedMaterial", reinterpret_cast<const void*>(&Collider2D_get_sharedMaterial)},
-    {"OrvelEngine.Collider2D::set_sharedMaterial", reinterpret_cast<const void*>(&Collider2D_set_sharedMaterial)},
-    {"OrvelEngine.BoxCollider2D::INTERNAL_get_center", reinterpret_cast<const void*>(&BoxCollider2D_INTERNAL_get_center)},
-    {"OrvelEngine.BoxCollider2D::INTERNAL_set_center", reinterpret_cast<const void*>(&BoxCollider2D_INTERNAL_set_center)},
-    {"OrvelEngine.BoxCollider2D::INTERNAL_get_size", reinterpret_cast<const void*>(&BoxCollider2D_INTERNAL_get_size)},
-    {"OrvelEngine.BoxCollider2D::INTERNAL_set_size", reinterpret_cast<const void*>(&BoxCollider2D_INTERNAL_set_size)},
+     &Physics2D_GetRayIntersectionNonAlloc},
+    {"OrvelEngine.Physics2D::INTERNAL_CALL_OverlapCircle", &Physics2D_OverlapCircle},
+    {"OrvelEngine.Physics2D::INTERNAL_CALL_OverlapAreaAll", &Physics2D_OverlapAreaAll},
+    {"OrvelEngine.Collider2D::get_isTrigger", &Collider2D_get_isTrigger},
+    {"OrvelEngine.Collider2D::set_isTrigger", &Collider2D_set_isTrigger},
+    {"OrvelEngine.Collider2D::get_attachedRigidbody", &Collider2D_get_attachedRigidbody},
+    {"OrvelEngine.Collider2D::get_sharedMaterial", &Collider2D_get_sharedMaterial},
+    {"OrvelEngine.Collider2D::set_sharedMaterial", &Collider2D_set_sharedMaterial},
+    {"OrvelEngine.BoxCollider2D::INTERNAL_get_center", &BoxCollider2D_INTERNAL_get_center},
+    {"OrvelEngine.BoxCollider2D::INTERNAL_set_center", &BoxCollider2D_INTERNAL_set_center},
+    {"OrvelEngine.BoxCollider2D::INTERNAL_get_size", &BoxCollider2D_INTERNAL_get_size},
+    {"OrvelEngine.BoxCollider2D::INTERNAL_set_size", &BoxCollider2D_INTERNAL_set_size},
 };
 
 // The fields of the script class Collision2D that a collision message fills in.

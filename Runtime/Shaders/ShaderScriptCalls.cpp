@@ -142,7 +142,7 @@ bool Material_SetPass(ScriptingObjectPtr self, int32_t pass)
 template<class Function>
 void Bind(const char* name, Function* function)
 {
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
+    RegisterInternalCall(name, function);
 }
 } // namespace
 

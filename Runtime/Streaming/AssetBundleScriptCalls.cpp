@@ -49,9 +49,9 @@ void AssetBundleCreateRequest_DisableCompatibilityChecks(ScriptingObjectPtr self
 
 void RegisterAssetBundleInternalCalls()
 {
-    RegisterInternalCall("OrvelEngine.AssetBundle::Load", reinterpret_cast<const void*>(&AssetBundle_Load));
+    RegisterInternalCall("OrvelEngine.AssetBundle::Load", &AssetBundle_Load);
     RegisterInternalCall("OrvelEngine.AssetBundleCreateRequest::get_assetBundle",
-                         reinterpret_cast<const void*>(&AssetBundleCreateRequest_get_assetBundle));
+                         &AssetBundleCreateRequest_get_assetBundle);
     RegisterInternalCall("OrvelEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
-                         reinterpret_cast<const void*>(&AssetBundleCreateRequest_DisableCompatibilityChecks));
+                         &AssetBundleCreateRequest_DisableCompatibilityChecks);
 }

@@ -27,5 +27,5 @@ ScriptingObjectPtr Resources_GetBuiltinResource(ScriptingObjectPtr type, Scripti
 
 void RegisterBuiltinResourceInternalCalls()
 {
-    RegisterInternalCall("OrvelEngine.Resources::GetBuiltinResource", reinterpret_cast<const void*>(&Resources_GetBuiltinResource));
+    RegisterInternalCall("OrvelEngine.Resources::GetBuiltinResource", &Resources_GetBuiltinResource);
 }

@@ -44,5 +44,5 @@ ScriptingObjectPtr Resources_Load(ScriptingStringPtr path, ScriptingObjectPtr ty
 
 void RegisterResourceInternalCalls()
 {
-    RegisterInternalCall("OrvelEngine.Resources::Load", reinterpret_cast<const void*>(&Resources_Load));
+    RegisterInternalCall("OrvelEngine.Resources::Load", &Resources_Load);
 }

@@ -227,7 +227,7 @@ ScriptingObjectPtr Font_get_material(ScriptingObjectPtr self)
     return GetOrCreateScriptObject(SelfFont(self).GetMaterial().Get());
 }
 
-bool Font_HasCharacter(ScriptingObjectPtr self, uint16_t character)
+bool Font_HasCharacter(ScriptingObjectPtr self, char16_t character)
 {
     return SelfFont(self).HasCharacter(character, 0, 0);
 }
@@ -250,7 +250,7 @@ void GUIText_set_text(ScriptingObjectPtr self, ScriptingStringPtr text)
 template<class Function>
 void Bind(const char* name, Function* function)
 {
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
+    RegisterInternalCall(name, function);
 }
 } // namespace
 

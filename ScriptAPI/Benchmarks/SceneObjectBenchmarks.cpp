@@ -2,12 +2,15 @@
 // a transform's world position read and written through its script
 // properties, and a component found through the typed script accessor.
 #include <benchmark/benchmark.h>
+#include <atomic>
+#include <cstring>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
 #include "ScriptAPI/EngineScriptImage.h"
@@ -64,6 +67,60 @@ void BM_ScriptTransformPositionGetSet(benchmark::State& state)
     benchmark::DoNotOptimize(transform->get_position());
 }
 BENCHMARK(BM_ScriptTransformPositionGetSet);
+
+void BM_ScriptTransformGetPosition(benchmark::State& state)
+{
+    Ref<E::Transform> transform = Engine().transform;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(transform->get_position());
+}
+BENCHMARK(BM_ScriptTransformGetPosition);
+
+// The wrapper as it was before its signature was checked: the slot filled
+// from the untyped entry cast to the signature the call site writes, then
+// read through a zero-filled local as CallValueGetter does, from a function
+// of its own as Transform::get_position is.
+class UncheckedPositionGetter
+{
+public:
+    typedef void (*Entry)(System::Object*, E::Vector3*);
+
+    E::Vector3 operator()(System::Object* self)
+    {
+        Entry entry = m_Entry.load(std::memory_order_relaxed);
+        if (entry == nullptr) [[unlikely]]
+            entry = Resolve();
+        E::Vector3 local;
+        std::memset(static_cast<void*>(&local), 0, sizeof(local));
+        entry(self, &local);
+        return local;
+    }
+
+private:
+    [[gnu::noinline]] Entry Resolve()
+    {
+        Entry entry = reinterpret_cast<Entry>(
+            const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Transform::INTERNAL_get_position(OrvelEngine.Vector3&)")));
+        m_Entry.store(entry, std::memory_order_relaxed);
+        return entry;
+    }
+
+    std::atomic<Entry> m_Entry{nullptr};
+};
+UncheckedPositionGetter s_UncheckedGetPosition;
+
+[[gnu::noinline]] E::Vector3 UncheckedGetPosition(E::Transform* transform)
+{
+    return s_UncheckedGetPosition(static_cast<System::Object*>(transform));
+}
+
+void BM_UncheckedTransformGetPosition(benchmark::State& state)
+{
+    Ref<E::Transform> transform = Engine().transform;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UncheckedGetPosition(transform.Get()));
+}
+BENCHMARK(BM_UncheckedTransformGetPosition);
 
 void BM_NativeTransformPositionGetSet(benchmark::State& state)
 {

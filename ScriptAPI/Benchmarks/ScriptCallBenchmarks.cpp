@@ -42,7 +42,7 @@ BENCHMARK(BM_ResolvedWrapperCall);
 
 int main(int argc, char** argv)
 {
-    RegisterInternalCall("OrvelEngine.BenchCalls::Add", reinterpret_cast<const void*>(&NativeAdd));
+    RegisterInternalCall("OrvelEngine.BenchCalls::Add", &NativeAdd);
     // The math classes' native bodies (MathBenchmarks.cpp).
     RegisterEngineBindings();
     return TestSupport::RunBenchmarksWithRatios(
@@ -53,6 +53,8 @@ int main(int argc, char** argv)
              "BM_Vector3fAddScaleNormalise"},
             {"Quaternion.SphericalInterpolate through its script call / Slerp kernel (target <= 1.5)",
              "BM_SphericalInterpolateWrapper", "BM_SlerpKernel"},
+            {"transform.position through its checked wrapper / the unchecked cast of the same entry (target <= 1.05)",
+             "BM_ScriptTransformGetPosition", "BM_UncheckedTransformGetPosition"},
             {"transform.position get and set from script code / Transform::GetPosition and SetPosition (target <= 2)",
              "BM_ScriptTransformPositionGetSet", "BM_NativeTransformPositionGetSet"},
             {"GetComponent<T> from script code / GameObject::FindComponent (target <= 3)", "BM_ScriptGetComponent",

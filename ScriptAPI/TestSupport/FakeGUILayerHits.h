@@ -19,7 +19,7 @@ public:
     FakeGUILayerHits()
     {
         s_Current = this;
-        RegisterInternalCall("OrvelEngine.GUILayer::INTERNAL_CALL_HitTest", reinterpret_cast<const void*>(&HitTest));
+        RegisterInternalCall("OrvelEngine.GUILayer::INTERNAL_CALL_HitTest", &HitTest);
     }
     ~FakeGUILayerHits() { s_Current = nullptr; }
     FakeGUILayerHits(const FakeGUILayerHits&) = delete;

@@ -64,10 +64,9 @@ public:
     {
         s_Name = name;
         s_IsOn = isOn;
-        const void* current = ResolveInternalCallEntry(name);
-        if (current != Address())
-            s_Replaced = reinterpret_cast<Body>(const_cast<void*>(current));
-        RegisterInternalCall(name, Address());
+        if (ResolveInternalCallEntry(name) != Address())
+            s_Replaced = CurrentBody(name);
+        RegisterInternalCall(name, &Call);
     }
 
     // The entry every wrapper of the name resolves to.
@@ -87,7 +86,7 @@ public:
         if (current == Address())
             body = s_Replaced;
         else if (current != nullptr)
-            body = reinterpret_cast<Body>(const_cast<void*>(current)); // registered over the switch since
+            body = CurrentBody(s_Name); // registered over the switch since
         if (body == nullptr)
             RaiseMissingScriptCall(s_Name);
         return body(args...);
@@ -96,6 +95,9 @@ public:
     static const void* Address() { return reinterpret_cast<const void*>(&Call); }
 
 private:
+    // Null when nothing, or a body of another signature, is registered.
+    static Body CurrentBody(const char* name) { return ResolveTypedInternalCall<R(Args...)>(name); }
+
     static inline const char* s_Name = nullptr;
     static inline IsOn s_IsOn = nullptr;
     static inline Body s_Replaced = nullptr;

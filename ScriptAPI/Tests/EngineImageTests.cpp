@@ -2,12 +2,16 @@
 // and the native bodies of their script calls are registered under their
 // manifest names and reached through the script classes.
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "ScriptAPI/Bounds.h"
 #include "ScriptAPI/Matrix4x4.h"
 #include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Tests/EngineImageFixture.h"
 #include "ScriptAPI/Vector3.h"
 
@@ -26,6 +30,10 @@ namespace
 const char* const kStillUnbound[] = {
 #include "ScriptAPI/Tests/UnboundScriptCalls.inc"
 };
+
+// Script classes whose calls have native bodies but no class in the script
+// API yet.
+const char* const kClassesWithoutScriptClass[] = {"OrvelEngine.Animation", "OrvelEngine.AnimationEvent"};
 
 const char* const kMathClasses[] = {"Mathf", "Vector2", "Vector3", "Vector4", "Quaternion", "Matrix4x4", "Color",
                                     "Color32", "Rect", "Bounds", "Ray", "PlaneEquation"};
@@ -99,6 +107,59 @@ TEST_F(EngineImageStartupTest, TheUnregisteredManifestNamesOnlyShrink)
             << name << " is bound now: take it out of UnboundScriptCalls.inc";
     for (const char* name : kMathCalls)
         EXPECT_EQ(listed.count(name), 0u) << name;
+}
+
+// Each manifest call with a native body, resolved once as every wrapper of
+// the script API that makes it does: a wrapper whose signature is not its
+// body's fails here, whether or not a test calls it.
+TEST_F(EngineImageStartupTest, EveryBoundManifestCallResolvesWithItsWrappersSignature)
+{
+    std::map<std::string, std::vector<ScriptCallSite::Declaration>> wrappersByName;
+    for (const ScriptCallSite::Declaration& wrapper : ScriptCallSite::Living())
+    {
+        const std::string lookup(wrapper.lookupName);
+        wrappersByName[lookup.substr(0, lookup.find('('))].push_back(wrapper);
+    }
+    size_t checked = 0;
+    std::vector<std::string> withoutWrapper;
+    for (const char* name : InternalCallManifestNames())
+    {
+        const InternalCallBody body = FindInternalCallBody(name);
+        if (body.function == nullptr)
+            continue;
+        const auto wrappers = wrappersByName.find(name);
+        if (wrappers == wrappersByName.end())
+        {
+            withoutWrapper.push_back(name);
+            continue;
+        }
+        for (const ScriptCallSite::Declaration& wrapper : wrappers->second)
+        {
+            const TestSupport::LogCapture refusal;
+            EXPECT_EQ(FindScriptCallEntry(wrapper.lookupName, wrapper.signature), body.function)
+                << wrapper.lookupName << ": the body is " << body.signature->text << ", the wrapper calls "
+                << wrapper.signature->text;
+            EXPECT_EQ(refusal.Errors().size(), 0u) << wrapper.lookupName;
+            ++checked;
+        }
+    }
+    // Only the classes the script API has no class for yet may have bound
+    // calls without a wrapper here; the game makes those calls itself.
+    for (const std::string& name : withoutWrapper)
+    {
+        const std::string className = name.substr(0, name.find("::"));
+        EXPECT_TRUE(std::find(std::begin(kClassesWithoutScriptClass), std::end(kClassesWithoutScriptClass), className) !=
+                    std::end(kClassesWithoutScriptClass))
+            << name << " is bound but no wrapper of the script API makes it";
+    }
+    for (const char* className : kClassesWithoutScriptClass)
+    {
+        const std::string prefix = std::string(className) + "::";
+        EXPECT_TRUE(std::none_of(wrappersByName.begin(), wrappersByName.end(),
+                                 [&](const auto& entry) { return entry.first.compare(0, prefix.size(), prefix) == 0; }))
+            << className << " has wrappers now: take it out of kClassesWithoutScriptClass";
+    }
+    EXPECT_GT(checked, 0u);
 }
 
 // One call through each script class member that makes a script call; each

@@ -494,7 +494,7 @@ using PreferenceRefusalIsolatedTest = EngineServiceScriptTest;
 TEST_F(PreferenceRefusalIsolatedTest, StoreRaisesOnlyWhenTheStoreRefuses)
 {
     Script([] { E::PlayerPrefs::StoreFloat(S("svc.accepted"), 1.0F); });
-    RegisterInternalCall("OrvelEngine.PlayerPrefs::TrySetInt", reinterpret_cast<const void*>(&RefusingStore));
+    RegisterInternalCall("OrvelEngine.PlayerPrefs::TrySetInt", &RefusingStore);
     System::Exception* raised = RaisedBy([] { E::PlayerPrefs::StoreInt(S("svc.refused"), 1); });
     EXPECT_EQ(ClassNameOf(raised), "OrvelEngine.PreferenceStoreException");
     Script([] { E::PlayerPrefs::DeleteKey(S("svc.accepted")); });

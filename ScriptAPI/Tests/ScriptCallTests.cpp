@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
@@ -51,12 +52,6 @@ int RaiseArgument(int value)
     ThrowArgumentException("bad value %d", value);
 }
 
-template<class F>
-const void* Address(F* function)
-{
-    return reinterpret_cast<const void*>(function);
-}
-
 class ScriptCallTest : public ::testing::Test
 {
 protected:
@@ -98,13 +93,13 @@ int PublicMemberInline(int a)
 
 TEST_F(ScriptCallTest, FirstCallResolvesAndLaterCallsKeepTheEntry)
 {
-    RegisterInternalCall("OrvelEngine.TestCalls::Combine", Address(Add));
+    RegisterInternalCall("OrvelEngine.TestCalls::Combine", &Add);
     ScriptCall<int(int, int)> call("OrvelEngine.TestCalls::Combine(System.Int32,System.Int32)");
     EXPECT_FALSE(call.IsResolved());
     EXPECT_EQ(call(2, 3), 5);
     EXPECT_TRUE(call.IsResolved());
     // The table changes, the slot does not: it never asks again.
-    RegisterInternalCall("OrvelEngine.TestCalls::Combine", Address(Subtract));
+    RegisterInternalCall("OrvelEngine.TestCalls::Combine", &Subtract);
     EXPECT_EQ(call(2, 3), 5);
     ScriptCall<int(int, int)> fresh("OrvelEngine.TestCalls::Combine(System.Int32,System.Int32)");
     EXPECT_EQ(fresh(2, 3), -1);
@@ -112,9 +107,9 @@ TEST_F(ScriptCallTest, FirstCallResolvesAndLaterCallsKeepTheEntry)
 
 TEST_F(ScriptCallTest, EveryBodyOfOneCallSharesItsSlot)
 {
-    RegisterInternalCall("OrvelEngine.TestCalls::Add", Address(Add));
+    RegisterInternalCall("OrvelEngine.TestCalls::Add", &Add);
     EXPECT_EQ(OwnBody(4, 5), 9);
-    RegisterInternalCall("OrvelEngine.TestCalls::Add", Address(Subtract));
+    RegisterInternalCall("OrvelEngine.TestCalls::Add", &Subtract);
     EXPECT_EQ(PublicMemberInline(4), 5); // still the entry the other body resolved
     EXPECT_EQ(s_SharedAdd.GetEntry(), &Add);
 }
@@ -129,9 +124,58 @@ TEST_F(ScriptCallTest, AnUnregisteredCallRaisesMissingMethodNamingItAndResolvesO
     EXPECT_FALSE(call.IsResolved());
     // Still missing: raised again, never a call through an empty slot.
     EXPECT_NE(RaisedBy([&] { call(); }), nullptr);
-    RegisterInternalCall("OrvelEngine.TestCalls::get_seven", Address(Seven));
+    RegisterInternalCall("OrvelEngine.TestCalls::get_seven", &Seven);
     EXPECT_EQ(call(), 7);
     EXPECT_TRUE(call.IsResolved());
+}
+
+// A body registered under one signature and called under another is never
+// called: the first call logs both signatures and raises as for an unbound
+// call, every later one too, until a body of the wrapper's own signature is
+// registered.
+TEST_F(ScriptCallTest, ACallOfAnotherSignatureThanItsBodyRaisesMissingMethodAndLogsBoth)
+{
+    RegisterInternalCall("OrvelEngine.TestCalls::Mismatched", &Add);
+    ScriptCall<float(int, int)> call("OrvelEngine.TestCalls::Mismatched(System.Int32,System.Int32)");
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const TestSupport::LogCapture log;
+        System::Exception* raised = RaisedBy([&] { call(2, 3); });
+        ASSERT_NE(raised, nullptr);
+        EXPECT_EQ(ClassOf(raised), "System.MissingMethodException");
+        EXPECT_NE(MessageOf(raised).find("OrvelEngine.TestCalls::Mismatched(System.Int32,System.Int32)"), std::string::npos)
+            << MessageOf(raised);
+        EXPECT_TRUE(log.HasError("The script call OrvelEngine.TestCalls::Mismatched(System.Int32,System.Int32) is registered as "
+                                 "int(int, int) but called as float(int, int)"))
+            << ::testing::PrintToString(log.Errors());
+        EXPECT_FALSE(call.IsResolved());
+    }
+    RegisterInternalCall("OrvelEngine.TestCalls::Mismatched", +[](int a, int b) { return float(a) / float(b); });
+    EXPECT_EQ(call(3, 4), 0.75f);
+}
+
+// Every wrapper is on the list of living wrappers with what it declared,
+// and leaves it when it goes.
+TEST_F(ScriptCallTest, EachWrapperIsListedWithItsLookupNameAndSignatureWhileItLives)
+{
+    auto listed = [](const char* lookupName) {
+        size_t count = 0;
+        for (const ScriptCallSite::Declaration& wrapper : ScriptCallSite::Living())
+            count += std::string(wrapper.lookupName) == lookupName &&
+                     wrapper.signature == Durnex::NativeSignatureOf<void(System::Object*, Vector3*)>();
+        return count;
+    };
+    EXPECT_EQ(listed("OrvelEngine.TestCalls::Listed(OrvelEngine.Vector3&)"), 0u);
+    {
+        ScriptCall<void(System::Object*, Vector3*)> call("OrvelEngine.TestCalls::Listed(OrvelEngine.Vector3&)");
+        EXPECT_EQ(listed("OrvelEngine.TestCalls::Listed(OrvelEngine.Vector3&)"), 1u);
+    }
+    EXPECT_EQ(listed("OrvelEngine.TestCalls::Listed(OrvelEngine.Vector3&)"), 0u);
+    EXPECT_EQ(listed(s_SharedAdd.LookupName()), 0u); // another signature
+    size_t shared = 0;
+    for (const ScriptCallSite::Declaration& wrapper : ScriptCallSite::Living())
+        shared += wrapper.lookupName == s_SharedAdd.LookupName() && wrapper.signature == Durnex::NativeSignatureOf<int(int, int)>();
+    EXPECT_EQ(shared, 1u);
 }
 
 TEST_F(ScriptCallTest, ManifestCallsWithoutABuiltBodyRaiseMissingMethod)
@@ -159,8 +203,8 @@ TEST_F(ScriptCallTest, ManifestCallsWithoutABuiltBodyRaiseMissingMethod)
 
 TEST_F(ScriptCallTest, ValuePropertiesTravelByAddressOfAZeroFilledLocal)
 {
-    RegisterInternalCall("OrvelEngine.TestCalls::INTERNAL_get_position", Address(GetPosition));
-    RegisterInternalCall("OrvelEngine.TestCalls::INTERNAL_set_position", Address(SetPosition));
+    RegisterInternalCall("OrvelEngine.TestCalls::INTERNAL_get_position", &GetPosition);
+    RegisterInternalCall("OrvelEngine.TestCalls::INTERNAL_set_position", &SetPosition);
     ScriptCall<void(System::Object*, Vector3*)> getter("OrvelEngine.TestCalls::INTERNAL_get_position(OrvelEngine.Vector3&)");
     ScriptCall<void(System::Object*, Vector3*)> setter("OrvelEngine.TestCalls::INTERNAL_set_position(OrvelEngine.Vector3&)");
 
@@ -185,7 +229,7 @@ TEST_F(ScriptCallTest, ValuePropertiesTravelByAddressOfAZeroFilledLocal)
 
 TEST_F(ScriptCallTest, ExceptionsOfTheNativeSidePassThroughUnchanged)
 {
-    RegisterInternalCall("OrvelEngine.TestCalls::Check", Address(RaiseArgument));
+    RegisterInternalCall("OrvelEngine.TestCalls::Check", &RaiseArgument);
     ScriptCall<int(int)> call("OrvelEngine.TestCalls::Check(System.Int32)");
     System::Exception* raised = RaisedBy([&] { call(42); });
     ASSERT_NE(raised, nullptr);
@@ -196,7 +240,7 @@ TEST_F(ScriptCallTest, ExceptionsOfTheNativeSidePassThroughUnchanged)
 
 TEST_F(ScriptCallTest, RacingFirstCallsAllReachTheSameEntry)
 {
-    RegisterInternalCall("OrvelEngine.TestCalls::Race", Address(Add));
+    RegisterInternalCall("OrvelEngine.TestCalls::Race", &Add);
     ScriptCall<int(int, int)> call("OrvelEngine.TestCalls::Race(System.Int32,System.Int32)");
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;

@@ -59,12 +59,6 @@ void InstallAddedAtLoad()
 }
 const bool s_AddedAtLoad = InternalCallSwitches::Add(&InstallAddedAtLoad);
 
-template<class F>
-const void* Address(F* function)
-{
-    return reinterpret_cast<const void*>(function);
-}
-
 class SwitchedInternalCallTest : public ::testing::Test
 {
 protected:
@@ -102,7 +96,7 @@ protected:
 
 TEST_F(SwitchedInternalCallTest, AWrapperResolvedOnceFollowsTheSwitchBothWays)
 {
-    RegisterInternalCall("OrvelEngine.SwitchTest::Scale", Address(EngineTwice));
+    RegisterInternalCall("OrvelEngine.SwitchTest::Scale", &EngineTwice);
     SwitchedInternalCall<&NegatesScale>::Install("OrvelEngine.SwitchTest::Scale", &DoubleOn);
     ScriptCall<int(int)> call("OrvelEngine.SwitchTest::Scale(System.Int32)");
     EXPECT_EQ(call(5), 10) << "off: the engine's body";
@@ -117,13 +111,13 @@ TEST_F(SwitchedInternalCallTest, AWrapperResolvedOnceFollowsTheSwitchBothWays)
 
 TEST_F(SwitchedInternalCallTest, InstalledAgainAfterTheEngineRegistersItKeepsTheNewBodyNotItself)
 {
-    RegisterInternalCall("OrvelEngine.SwitchTest::Again", Address(EngineTwice));
+    RegisterInternalCall("OrvelEngine.SwitchTest::Again", &EngineTwice);
     SwitchedInternalCall<&NegatesAgain>::Install("OrvelEngine.SwitchTest::Again", &DoubleOn);
     SwitchedInternalCall<&NegatesAgain>::Install("OrvelEngine.SwitchTest::Again", &DoubleOn);
     ScriptCall<int(int)> call("OrvelEngine.SwitchTest::Again(System.Int32)");
     EXPECT_EQ(call(4), 8) << "a second install does not take itself for the engine's body";
     // The next engine start registers its body again, then the switch goes back over it.
-    RegisterInternalCall("OrvelEngine.SwitchTest::Again", Address(EngineThrice));
+    RegisterInternalCall("OrvelEngine.SwitchTest::Again", &EngineThrice);
     SwitchedInternalCall<&NegatesAgain>::Install("OrvelEngine.SwitchTest::Again", &DoubleOn);
     EXPECT_EQ(call(4), 12);
 }
@@ -136,7 +130,7 @@ TEST_F(SwitchedInternalCallTest, ABodyRegisteredOverTheSwitchIsWhatTheOffSwitchC
     EXPECT_EQ(RaisedClass([&] { call(1); }), "System.MissingMethodException") << "nothing to pass on to yet";
     EXPECT_EQ(s_Counted, 1);
     // Registered later, as the engine's start-up does over a switch a test installed first.
-    RegisterInternalCall("OrvelEngine.SwitchTest::Over", Address(EngineThrice));
+    RegisterInternalCall("OrvelEngine.SwitchTest::Over", &EngineThrice);
     EXPECT_EQ(call(2), 6) << "counted and passed on";
     EXPECT_EQ(s_Counted, 2);
     s_DoubleOn = false;
@@ -156,7 +150,7 @@ TEST_F(SwitchedInternalCallTest, OffOverNothingRaisesMissingMethodAsAnUnregister
 TEST_F(SwitchedInternalCallTest, InstallAllPutsEverySwitchAddedAtLoadOverTheEnginesBody)
 {
     ASSERT_TRUE(s_AddedAtLoad);
-    RegisterInternalCall(kAddedAtLoadName, Address(EngineTwice)); // the engine's start-up
+    RegisterInternalCall(kAddedAtLoadName, &EngineTwice); // the engine's start-up
     InternalCallSwitches::InstallAll();
     EXPECT_EQ(ResolveInternalCallEntry(kAddedAtLoadName), SwitchedInternalCall<&AddedAtLoad>::Address());
     ScriptCall<int(int)> call("OrvelEngine.SwitchTest::AddedAtLoad(System.Int32)");

@@ -8,6 +8,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptText.h"
 #include "Runtime/BaseObject/AsyncOperation.h"
+#include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Misc/WWWShell.h"
 #include "ScriptAPI/OrvelException.h"
@@ -148,7 +149,7 @@ TEST_F(WebRequestScriptTest, EveryWebAndOperationCallHasItsNativeBody)
     for (const char* name : {"OrvelEngine.WWW::InitWWW", "OrvelEngine.WWW::DestroyWWW", "OrvelEngine.WWW::get_isDone",
                              "OrvelEngine.WWW::get_responseHeadersString", "OrvelEngine.WWW::get_bytes", "OrvelEngine.WWW::get_error",
                              "OrvelEngine.AsyncOperation::InternalDestroy"})
-        EXPECT_NE(FindScriptCallEntry(name), nullptr) << name;
+        EXPECT_NE(ResolveInternalCallEntry(name), nullptr) << name;
 }
 
 TEST_F(WebRequestScriptTest, HeadersAndPostBytesReachTheShellAsTheConstructorsGiveThem)

@@ -58,7 +58,7 @@ struct KeyLayout
 template<class Signature>
 Signature* ScriptCallEntry(const char* name)
 {
-    return reinterpret_cast<Signature*>(const_cast<void*>(ResolveInternalCallEntry(name)));
+    return ResolveTypedInternalCall<Signature>(name);
 }
 
 // "<exception class>: <message>" of the exception a call raised, empty

@@ -81,9 +81,9 @@ protected:
     template<class Function>
     Function Call(const char* name)
     {
-        const void* entry = ResolveInternalCallEntry(name);
+        Function entry = ResolveTypedInternalCall<std::remove_pointer_t<Function>>(name);
         EXPECT_NE(entry, nullptr) << name;
-        return reinterpret_cast<Function>(entry);
+        return entry;
     }
 
     DurnexBehaviour* m_Filter = nullptr;

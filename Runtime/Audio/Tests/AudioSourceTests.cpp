@@ -111,7 +111,7 @@ TEST_F(AudioSourceTest, BadPitchesAreIgnoredWithErrorsNativelyAndWarningsFromScr
         {inf, true, "Attempt to set pitch to infinite value from script ignored!", kLogModeWarning},
     };
     typedef void (*SetPitchCall)(ScriptingObjectPtr, float);
-    auto setPitch = reinterpret_cast<SetPitchCall>(ResolveInternalCallEntry("OrvelEngine.AudioSource::set_pitch"));
+    auto setPitch = ResolveTypedInternalCall<std::remove_pointer_t<SetPitchCall>>("OrvelEngine.AudioSource::set_pitch");
     ASSERT_NE(setPitch, nullptr);
     ScriptingObjectPtr scriptSource = GetOrCreateScriptObject(&source);
     ASSERT_NE(scriptSource, nullptr);

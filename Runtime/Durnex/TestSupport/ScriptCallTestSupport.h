@@ -9,13 +9,14 @@
 namespace DurnexTest
 {
 // The native body registered under `name`, as its script wrapper calls it;
-// a missing one fails the test and gives null.
+// a missing one, or one registered with another signature, fails the test
+// and gives null.
 template<class Signature>
 Signature* ScriptCallEntry(const char* name)
 {
-    const void* entry = ResolveInternalCallEntry(name);
-    EXPECT_NE(entry, nullptr) << name;
-    return reinterpret_cast<Signature*>(const_cast<void*>(entry));
+    Signature* entry = ResolveTypedInternalCall<Signature>(name);
+    EXPECT_NE(entry, nullptr) << name << " as " << Durnex::NativeSignatureOf<Signature>()->text;
+    return entry;
 }
 
 // Runs `call` and returns the script exception it raised; null when none.

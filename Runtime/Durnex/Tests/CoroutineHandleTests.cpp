@@ -68,8 +68,8 @@ TEST_F(CoroutineHandleTest, AHandleReleasedWhileRunningLeavesTheRecordToItsEnd)
 
 TEST_F(CoroutineHandleTest, TheReleaseCallIsRegisteredUnderItsScriptName)
 {
-    EXPECT_EQ(ResolveScriptInternalCall("OrvelEngine.Coroutine::ReleaseCoroutine()"),
-              reinterpret_cast<const void*>(&ReleaseCoroutineHandle));
+    EXPECT_EQ(ResolveTypedInternalCall<void(ScriptingObjectPtr)>("OrvelEngine.Coroutine::ReleaseCoroutine()"),
+              &ReleaseCoroutineHandle);
 }
 
 TEST_F(CoroutineHandleTest, AContinuationForAStoppedCoroutineFailsAndStillReleases)

@@ -60,9 +60,8 @@ public:
     void* m_Ptr;
     void Finalize() override
     {
-        typedef void (*ReleaseCall)(System::Object*);
-        if (const void* entry = ResolveScriptInternalCall("OrvelEngine.Coroutine::ReleaseCoroutine()"))
-            reinterpret_cast<ReleaseCall>(const_cast<void*>(entry))(this);
+        if (auto release = ResolveTypedInternalCall<void(System::Object*)>("OrvelEngine.Coroutine::ReleaseCoroutine()"))
+            release(this);
     }
 };
 class AsyncOperationHandle : public System::Object

@@ -55,8 +55,8 @@ protected:
 
 TEST_F(InternalCallRegistrationTest, LookupNamesResolveThroughTheRegisteredName)
 {
-    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_position", Address(First));
-    RegisterInternalCall("OrvelEngine.Object::Destroy", Address(Second));
+    RegisterInternalCall("OrvelEngine.Transform::INTERNAL_get_position", &First);
+    RegisterInternalCall("OrvelEngine.Object::Destroy", &Second);
     const struct
     {
         const char* lookup;
@@ -78,8 +78,8 @@ TEST_F(InternalCallRegistrationTest, LookupNamesResolveThroughTheRegisteredName)
 
 TEST_F(InternalCallRegistrationTest, ASecondRegistrationOfANameReplacesTheFirst)
 {
-    RegisterInternalCall("OrvelEngine.Time::get_time", Address(First));
-    RegisterInternalCall("OrvelEngine.Time::get_time", Address(Second));
+    RegisterInternalCall("OrvelEngine.Time::get_time", &First);
+    RegisterInternalCall("OrvelEngine.Time::get_time", &Second);
     EXPECT_EQ(ResolveInternalCallEntry("OrvelEngine.Time::get_time()"), Address(Second));
 }
 
@@ -89,7 +89,8 @@ TEST_F(InternalCallRegistrationTest, EngineBindingsAreManifestCallsInManifestOrd
     for (const InternalCallBinding& binding : EngineInternalCallBindings())
     {
         ASSERT_NE(binding.name, nullptr);
-        EXPECT_NE(binding.function, nullptr) << binding.name;
+        EXPECT_NE(binding.function.function, nullptr) << binding.name;
+        EXPECT_NE(binding.function.signature, nullptr) << binding.name;
         const int32_t index = FindInternalCallManifestIndex(binding.name);
         EXPECT_GE(index, 0) << "not a manifest call: " << binding.name;
         EXPECT_GT(index, previous) << "out of manifest order: " << binding.name;
@@ -105,7 +106,7 @@ TEST_F(InternalCallRegistrationTest, RegistersExactlyTheBuiltCallsAndNoStandIns)
     RegisterEngineInternalCalls();
     std::vector<const void*> bound(kInternalCallManifestSize, nullptr);
     for (const InternalCallBinding& binding : EngineInternalCallBindings())
-        bound[FindInternalCallManifestIndex(binding.name)] = binding.function;
+        bound[FindInternalCallManifestIndex(binding.name)] = binding.function.function;
     const auto names = InternalCallManifestNames();
     for (size_t i = 0; i < names.size(); ++i)
     {

@@ -71,7 +71,7 @@ void TestModuleInternalCalls()
 {
     ++g_ModuleCallSteps;
     g_RuntimeStartedAtModuleStep = IsScriptingRuntimeStarted();
-    AddScriptInternalCall("OrvelEngine.TestModule::Native", reinterpret_cast<const void*>(&TestModuleNative));
+    AddScriptInternalCall("OrvelEngine.TestModule::Native", &TestModuleNative);
 }
 
 TEST_F(ScriptRuntimeStartupTest, RegistersTheInternalCallsBeforeTheRuntimeStarts)
@@ -82,11 +82,11 @@ TEST_F(ScriptRuntimeStartupTest, RegistersTheInternalCallsBeforeTheRuntimeStarts
 
     EXPECT_EQ(g_ModuleCallSteps, 1);
     EXPECT_FALSE(g_RuntimeStartedAtModuleStep);
-    EXPECT_EQ(ResolveScriptInternalCall("OrvelEngine.TestModule::Native"), reinterpret_cast<const void*>(&TestModuleNative));
-    EXPECT_EQ(ResolveScriptInternalCall("OrvelEngine.TestModule::Native(int)"), reinterpret_cast<const void*>(&TestModuleNative));
+    EXPECT_EQ(FindScriptInternalCall("OrvelEngine.TestModule::Native").function, reinterpret_cast<const void*>(&TestModuleNative));
+    EXPECT_EQ(FindScriptInternalCall("OrvelEngine.TestModule::Native(int)").function, reinterpret_cast<const void*>(&TestModuleNative));
     // The engine's own bindings, as far as they are built.
     for (const InternalCallBinding& binding : EngineInternalCallBindings())
-        EXPECT_EQ(ResolveScriptInternalCall(binding.name), binding.function) << binding.name;
+        EXPECT_EQ(ResolveScriptInternalCall(binding.name, binding.function.signature), binding.function.function) << binding.name;
 }
 
 TEST_F(ScriptRuntimeStartupTest, TheConfigurationFolderIsNeverASourceOfCode)
@@ -144,7 +144,7 @@ TEST_F(ScriptRuntimeStartupTest, AfterTheEnginesShutdownTheRuntimeStartsAgainFro
     EXPECT_EQ(Durnex::HandleTarget(kept), nullptr) << "every handle was freed";
     EXPECT_EQ(Durnex::CommandLineArgumentCount(), 0);
     for (const InternalCallBinding& binding : EngineInternalCallBindings())
-        EXPECT_EQ(ResolveScriptInternalCall(binding.name), nullptr) << binding.name;
+        EXPECT_EQ(FindScriptInternalCall(binding.name).function, nullptr) << binding.name;
 
     // The next run declares the image anew, quietly, and gets its own classes.
     RuntimeInitialize();
@@ -158,7 +158,7 @@ TEST_F(ScriptRuntimeStartupTest, AfterTheEnginesShutdownTheRuntimeStartsAgainFro
     EXPECT_NE(Durnex::ClassOf<System::String>(), nullptr);
     EXPECT_EQ(Durnex::CommandLineArgumentCount(), 1);
     for (const InternalCallBinding& binding : EngineInternalCallBindings())
-        EXPECT_EQ(ResolveScriptInternalCall(binding.name), binding.function) << binding.name;
+        EXPECT_EQ(ResolveScriptInternalCall(binding.name, binding.function.signature), binding.function.function) << binding.name;
     EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().message;
 }
 } // namespace

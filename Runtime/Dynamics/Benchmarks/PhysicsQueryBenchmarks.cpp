@@ -71,7 +71,7 @@ typedef bool RaycastCall(Vector3f*, Vector3f*, ScriptRaycastHit*, float, int32_t
 void BM_ScriptRaycast1000_Engine(benchmark::State& state)
 {
     TheBoxes();
-    auto* raycast = reinterpret_cast<RaycastCall*>(const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Physics::INTERNAL_CALL_Internal_Raycast")));
+    auto* raycast = ResolveTypedInternalCall<RaycastCall>("OrvelEngine.Physics::INTERNAL_CALL_Internal_Raycast");
     int hits = 0;
     for (auto _ : state)
     {

@@ -131,7 +131,7 @@ TEST_F(PhysicsScriptCallTest, TheThirtyFourBodiesAreRegisteredUnderTheirManifest
         EXPECT_NE(entry, nullptr) << name;
         bool listed = false;
         for (const InternalCallBinding& binding : PhysicsInternalCallBindings())
-            listed = listed || (std::strcmp(binding.name, name) == 0 && binding.function == entry);
+            listed = listed || (std::strcmp(binding.name, name) == 0 && binding.function.function == entry);
         EXPECT_TRUE(listed) << name;
     }
 }

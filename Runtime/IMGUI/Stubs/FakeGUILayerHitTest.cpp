@@ -17,5 +17,5 @@ ScriptingObjectPtr HitsNothing(ScriptingObjectPtr layer, Vector3f*)
 
 void FakeGUILayerHitTest::Install()
 {
-    RegisterInternalCall("OrvelEngine.GUILayer::INTERNAL_CALL_HitTest", reinterpret_cast<const void*>(&HitsNothing));
+    RegisterInternalCall("OrvelEngine.GUILayer::INTERNAL_CALL_HitTest", &HitsNothing);
 }

@@ -18,9 +18,9 @@ typedef void* Handle;
 template<class Signature>
 Signature* Entry(const char* lookup)
 {
-    const void* entry = ResolveInternalCallEntry(lookup);
+    Signature* entry = ResolveTypedInternalCall<Signature>(lookup);
     EXPECT_NE(entry, nullptr) << lookup;
-    return reinterpret_cast<Signature*>(const_cast<void*>(entry));
+    return entry;
 }
 
 std::string Text(ScriptingStringPtr s)

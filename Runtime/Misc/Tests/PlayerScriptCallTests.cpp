@@ -95,8 +95,8 @@ TEST_F(PlayerScriptCallTest, CallsAreRegisteredUnderTheirScriptNames)
 
 TEST_F(PlayerScriptCallTest, TouchCallsReadTheFramesTouchesAndCheckTheIndex)
 {
-    auto touchCount = reinterpret_cast<int32_t (*)()>(const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Input::get_touchCount")));
-    auto getTouch = reinterpret_cast<TouchInfo (*)(int32_t)>(const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Input::GetTouch")));
+    auto touchCount = ResolveTypedInternalCall<int32_t()>("OrvelEngine.Input::get_touchCount");
+    auto getTouch = ResolveTypedInternalCall<TouchInfo(int32_t)>("OrvelEngine.Input::GetTouch");
     ASSERT_NE(touchCount, nullptr);
     ASSERT_NE(getTouch, nullptr);
     InitInputStores();
@@ -147,15 +147,11 @@ TEST_F(PlayerScriptCallTest, ThePlayersCallStepBindsTheResourceLoadCall)
 
 TEST_F(PlayerScriptCallTest, CallsReachTheManagersInTheirSlots)
 {
-    auto getAxis = reinterpret_cast<float (*)(ScriptingStringPtr)>(
-        const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Input::GetAxis")));
-    auto getButton = reinterpret_cast<bool (*)(ScriptingStringPtr)>(
-        const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Input::GetButton")));
-    auto quit = reinterpret_cast<void (*)()>(const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Application::Quit")));
-    auto setScale = reinterpret_cast<void (*)(float)>(
-        const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Time::set_timeScale")));
-    auto getScale = reinterpret_cast<float (*)()>(
-        const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Time::get_timeScale")));
+    auto getAxis = ResolveTypedInternalCall<float(ScriptingStringPtr)>("OrvelEngine.Input::GetAxis");
+    auto getButton = ResolveTypedInternalCall<bool(ScriptingStringPtr)>("OrvelEngine.Input::GetButton");
+    auto quit = ResolveTypedInternalCall<void()>("OrvelEngine.Application::Quit");
+    auto setScale = ResolveTypedInternalCall<void(float)>("OrvelEngine.Time::set_timeScale");
+    auto getScale = ResolveTypedInternalCall<float()>("OrvelEngine.Time::get_timeScale");
     ASSERT_TRUE(getAxis && getButton && quit && setScale && getScale);
 
     m_Input->SetKeyState(KeyCodeFromName("space"), true);

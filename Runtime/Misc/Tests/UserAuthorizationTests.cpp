@@ -182,10 +182,8 @@ TEST_F(UserAuthorizationRecordTest, AReplyFromTheCompletionCallbackCompletesNoth
 TEST_F(UserAuthorizationRecordTest, TheScriptCallsAnswerAndReadTheGlobalRecord)
 {
     RegisterApplicationInternalCalls();
-    auto reply = reinterpret_cast<void (*)(bool, bool)>(
-        ResolveInternalCallEntry("OrvelEngine.Application::ReplyToUserAuthorizationRequest(bool,bool)"));
-    auto mode = reinterpret_cast<int32_t (*)()>(
-        ResolveInternalCallEntry("OrvelEngine.Application::GetUserAuthorizationRequestMode_Internal()"));
+    auto reply = ResolveTypedInternalCall<void(bool, bool)>("OrvelEngine.Application::ReplyToUserAuthorizationRequest(bool,bool)");
+    auto mode = ResolveTypedInternalCall<int32_t()>("OrvelEngine.Application::GetUserAuthorizationRequestMode_Internal()");
     ASSERT_NE(reply, nullptr);
     ASSERT_NE(mode, nullptr);
 

@@ -63,7 +63,7 @@ TEST_F(Physics2DScriptCallTest, TheFourteenBodiesAreRegisteredUnderTheirManifest
     for (size_t i = 0; i < std::size(kCalls); ++i)
     {
         EXPECT_GE(FindInternalCallManifestIndex(kCalls[i]), 0) << kCalls[i];
-        EXPECT_EQ(ResolveInternalCallEntry(kCalls[i]), Physics2DInternalCallBindings()[i].function) << kCalls[i];
+        EXPECT_EQ(ResolveInternalCallEntry(kCalls[i]), Physics2DInternalCallBindings()[i].function.function) << kCalls[i];
     }
 }
 

@@ -52,7 +52,7 @@ protected:
         m_ScriptManager = DurnexTest::InstallDurnexManager({kEngineImage});
         ASSERT_NE(m_ScriptManager, nullptr);
         RegisterAssetBundleInternalCalls();
-        m_Call = reinterpret_cast<BundleLoadCall>(const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.AssetBundle::Load")));
+        m_Call = ResolveTypedInternalCall<std::remove_pointer_t<BundleLoadCall>>("OrvelEngine.AssetBundle::Load");
         ASSERT_NE(m_Call, nullptr);
         m_Log.emplace();
     }

@@ -50,8 +50,7 @@ protected:
         RegisterTable();
         WriteBuiltinFile(DefaultFontObjects());
         RegisterBuiltinResourceInternalCalls();
-        m_Call = reinterpret_cast<GetBuiltinResourceCall>(
-            const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Resources::GetBuiltinResource")));
+        m_Call = ResolveTypedInternalCall<std::remove_pointer_t<GetBuiltinResourceCall>>("OrvelEngine.Resources::GetBuiltinResource");
         // Waking the script manager installs its own log hook: listen from here on.
         m_Log.emplace();
     }

@@ -44,7 +44,7 @@ protected:
         ASSERT_NE(m_ScriptManager, nullptr);
         WriteBuiltinFile(DefaultFontObjects());
         RegisterResourceInternalCalls();
-        m_Call = reinterpret_cast<LoadCall>(const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.Resources::Load")));
+        m_Call = ResolveTypedInternalCall<std::remove_pointer_t<LoadCall>>("OrvelEngine.Resources::Load");
         m_Resources = static_cast<ResourceManager*>(CreateObjectOfClass(ResourceManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(m_Resources, nullptr);
         SetManagerInContext(kResourceManagerSlot, m_Resources);
