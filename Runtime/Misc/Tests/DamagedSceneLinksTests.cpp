@@ -21,8 +21,6 @@
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
-using engine_test::FakeGfxDevice;
-
 namespace
 {
 // The level the damaged scene replaces, and the one loaded over it after.
@@ -154,18 +152,11 @@ protected:
     {
         PlayerBundleTest::SetUp();
         WriteBundle();
-        {
-            const TestSupport::LogCapture launching;
-            Launch();
-        }
-        ASSERT_NE(FakeGfxDevice::Active(), nullptr);
+        LaunchQuietly();
     }
     void TearDown() override
     {
-        ShutdownPlayer(true, true);
-        FakeGfxDevice::DestroyActive();
-        ReleaseRecords();
-        ShutdownRuntime();
+        ShutdownLaunchedPlayer();
         PlayerBundleTest::TearDown();
     }
 
