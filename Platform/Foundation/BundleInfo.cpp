@@ -55,22 +55,66 @@ std::string MainBundlePathForResource(const std::string& name, const std::string
     return BundlePathForResource(MainBundleFolder(), name, type);
 }
 
-PropertyDictionary& MainBundleInfo()
+namespace
 {
-    static PropertyDictionary s_Info = [] {
-        PropertyDictionary info;
+struct LoadedInfo
+{
+    PropertyDictionary info;
+    // What was wrong with the file; empty when nothing was (or it is missing).
+    std::string problem;
+};
+
+LoadedInfo& MainBundleInfoLoaded()
+{
+    static LoadedInfo s_Loaded = [] {
+        LoadedInfo loaded;
         if (MainBundleFolder().empty())
-            return info;
+            return loaded;
+        const std::string path = MainBundleFolder() + "/Info.prefs";
         std::string contents;
         bool missing = false;
         std::string error;
         size_t badLines = 0;
         // A damaged file gives what could be read of it.
-        if (ReadWholeFile(MainBundleFolder() + "/Info.prefs", contents, missing, error))
-            DecodePropertyDictionary(contents, info, badLines);
-        return info;
+        if (!ReadWholeFile(path, contents, missing, error))
+        {
+            if (!missing)
+                loaded.problem = error;
+        }
+        else if (!DecodePropertyDictionary(contents, loaded.info, badLines))
+        {
+            loaded.problem = badLines == 0 ? "'" + path + "' is not a preferences file"
+                                           : "'" + path + "' has " + std::to_string(badLines) + " unreadable entries";
+        }
+        return loaded;
     }();
-    return s_Info;
+    return s_Loaded;
+}
+
+bool IsUsableIdentifier(const PropertyValue& value)
+{
+    return value.kind == PropertyValue::kString && !value.text.empty() && value.text.find('/') == std::string::npos &&
+           value.text != "." && value.text != "..";
+}
+} // namespace
+
+PropertyDictionary& MainBundleInfo()
+{
+    return MainBundleInfoLoaded().info;
+}
+
+std::vector<std::string> MainBundleInfoProblems()
+{
+    std::vector<std::string> problems;
+    if (!MainBundleInfoLoaded().problem.empty())
+        problems.push_back(MainBundleInfoLoaded().problem);
+    const std::optional<PropertyValue> identifier = MainBundleInfoValue("BundleIdentifier");
+    if (identifier && !IsUsableIdentifier(*identifier))
+        problems.push_back(std::string("its BundleIdentifier ") +
+                           (identifier->kind == PropertyValue::kString ? "'" + identifier->text + "'" : "(not a string)") +
+                           " could name a file outside the preferences folder; '" + program_invocation_short_name +
+                           "' is used instead");
+    return problems;
 }
 
 std::optional<PropertyValue> MainBundleInfoValue(const std::string& key)
@@ -85,8 +129,7 @@ std::optional<PropertyValue> MainBundleInfoValue(const std::string& key)
 std::string MainBundleIdentifier()
 {
     const std::optional<PropertyValue> value = MainBundleInfoValue("BundleIdentifier");
-    if (value && value->kind == PropertyValue::kString && !value->text.empty() &&
-        value->text.find('/') == std::string::npos && value->text != "." && value->text != "..")
+    if (value && IsUsableIdentifier(*value))
         return value->text;
     return program_invocation_short_name;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <optional>
 #include <string>
 #include "Platform/Foundation/PropertyFile.h"
@@ -20,6 +21,11 @@ std::string MainBundlePathForResource(const std::string& name, const std::string
 PropertyDictionary& MainBundleInfo();
 
 std::optional<PropertyValue> MainBundleInfoValue(const std::string& key);
+
+// What is wrong with the bundle's "Info.prefs" (unreadable, not a preferences
+// file, unreadable entries) and with its identifier, one text each; empty
+// when nothing is. A missing file is no problem.
+std::vector<std::string> MainBundleInfoProblems();
 
 // "BundleIdentifier" of the dictionary when it is a non-empty string
 // without '/', else the program's name.

@@ -45,6 +45,16 @@ PayloadValue PayloadValue::Data(DataBuffer value)
     return v;
 }
 
+PayloadValue PayloadValue::Array()
+{
+    return Array(std::vector<PayloadValue>());
+}
+
+PayloadValue PayloadValue::Dictionary()
+{
+    return Dictionary(std::vector<Entry>());
+}
+
 PayloadValue PayloadValue::Array(std::vector<PayloadValue> elements)
 {
     PayloadValue v;

@@ -34,8 +34,12 @@ public:
     static PayloadValue Double(double value);
     static PayloadValue String(std::string value);
     static PayloadValue Data(DataBuffer value);
-    static PayloadValue Array(std::vector<PayloadValue> elements = {});
-    static PayloadValue Dictionary(std::vector<Entry> entries = {});
+    // Empty ones have overloads of their own: a default argument of a list
+    // of the still incomplete Entry would need its destructor here.
+    static PayloadValue Array();
+    static PayloadValue Array(std::vector<PayloadValue> elements);
+    static PayloadValue Dictionary();
+    static PayloadValue Dictionary(std::vector<Entry> entries);
 
     Kind GetKind() const { return m_Kind; }
     bool IsNull() const { return m_Kind == kNull; }

@@ -2,6 +2,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <dirent.h>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -356,12 +358,42 @@ bool ReadWholeFile(const std::string& path, std::string& contents, bool& missing
     return true;
 }
 
+void RemoveLeftoverTemporaries(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const std::string prefix = path.substr(folder.empty() ? 0 : folder.size() + 1) + ".tmp-";
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr)
+        return;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = readdir(listing))
+    {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        pid_t writer = 0;
+        const char* digits = name.c_str() + prefix.size();
+        const auto [end, failure] = std::from_chars(digits, name.c_str() + name.size(), writer);
+        if (failure != std::errc() || *end != '\0' || writer <= 0)
+            continue;
+        // A live writer other than this process is still saving; a dead
+        // one (killed mid-save) or an earlier save of ours left it behind.
+        if (writer != getpid() && (kill(writer, 0) == 0 || errno != ESRCH))
+            continue;
+        leftovers.push_back((folder.empty() ? std::string() : folder + "/") + name);
+    }
+    closedir(listing);
+    for (const std::string& leftover : leftovers)
+        unlink(leftover.c_str());
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& contents, std::string& error)
 {
     error.clear();
     const std::string folder = FolderOf(path);
     if (!MakeFolders(folder, error))
         return false;
+    RemoveLeftoverTemporaries(path);
 
     const std::string temporary = path + ".tmp-" + std::to_string(getpid());
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

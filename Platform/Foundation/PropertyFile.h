@@ -29,6 +29,10 @@ bool ReadWholeFile(const std::string& path, std::string& contents, bool& missing
 // missing parent folders. false with `error` set when it failed (the old
 // file is then untouched).
 bool WriteFileAtomically(const std::string& path, const std::string& contents, std::string& error);
+// Deletes what atomic writes of `path` left beside it, "<name>.tmp-<pid>",
+// when the writer is this process or no longer runs. Every atomic write does
+// this first.
+void RemoveLeftoverTemporaries(const std::string& path);
 
 // Called after each chunk the atomic writer has written, with the bytes
 // written so far; lets a test stop a writer in the middle of a save.

@@ -36,6 +36,9 @@ std::string PreferencesFolder()
 
 UserDefaults::UserDefaults(std::string applicationFile, std::string globalFile) : m_ApplicationFile(std::move(applicationFile))
 {
+    // A save killed in an earlier run left its temporary file.
+    if (!m_ApplicationFile.empty())
+        RemoveLeftoverTemporaries(m_ApplicationFile);
     LoadDomain(m_ApplicationFile, m_Application, m_LoadError);
     std::string globalError;
     LoadDomain(globalFile, m_Global, globalError);

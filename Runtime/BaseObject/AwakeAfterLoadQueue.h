@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
@@ -52,6 +53,10 @@ public:
     // queue as AwakeQueue does): a batch read from a file is repaired before
     // any of it wakes. Never loads an object.
     void CheckConsistencyAll();
+    // The same for a batch read from one file whose objects no longer name
+    // it (a scene's objects belong to no file once read): the repairs' errors
+    // name `filePath`.
+    void CheckConsistencyAll(const std::string& filePath);
 
     // Sorts queue `queueIndex` by ascending instance id and awakes it. An
     // entry whose id no longer resolves to an object is skipped silently.
@@ -101,6 +106,10 @@ private:
 // execution order. The lookup is given only objects whose class is
 // DurnexBehaviour or derives from it, and answers 0 when the behaviour's
 // script cannot be found. Without a lookup every behaviour counts as 0.
+// The file of the batch CheckConsistencyAll(filePath) is checking on this
+// thread; empty outside one.
+const std::string& FileOfBatchBeingChecked();
+
 typedef int32_t (*ScriptExecutionOrderLookup)(Object& behaviour);
 void SetScriptExecutionOrderLookup(ScriptExecutionOrderLookup lookup);
 ScriptExecutionOrderLookup GetScriptExecutionOrderLookup();

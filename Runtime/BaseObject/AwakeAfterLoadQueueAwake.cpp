@@ -12,6 +12,7 @@ namespace
 {
 
 ScriptExecutionOrderLookup s_ScriptExecutionOrderLookup = nullptr;
+thread_local const std::string* t_FileOfBatchBeingChecked = nullptr;
 
 bool IsValidQueue(int queueIndex)
 {
@@ -94,6 +95,20 @@ void AwakeAfterLoadQueue::CheckConsistencyAll()
                 object->CheckConsistency();
         }
     }
+}
+
+void AwakeAfterLoadQueue::CheckConsistencyAll(const std::string& filePath)
+{
+    const std::string* outer = t_FileOfBatchBeingChecked;
+    t_FileOfBatchBeingChecked = &filePath;
+    CheckConsistencyAll();
+    t_FileOfBatchBeingChecked = outer;
+}
+
+const std::string& FileOfBatchBeingChecked()
+{
+    static const std::string s_None;
+    return t_FileOfBatchBeingChecked != nullptr ? *t_FileOfBatchBeingChecked : s_None;
 }
 
 void AwakeAfterLoadQueue::AwakeAll(AwakeMode mode)

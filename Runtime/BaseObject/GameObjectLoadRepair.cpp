@@ -1,7 +1,9 @@
 #include <string>
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
@@ -13,6 +15,27 @@ constexpr int kDroppedComponentHideFlags = 13;
 std::string ComponentClassName(const Component& component)
 {
     return ClassIdToName(component.GetClassID());
+}
+
+std::string FileOfObject(InstanceID id)
+{
+    PersistentObjectLoader* loader = GetPersistentObjectLoader();
+    std::string path = loader != nullptr ? loader->PathOfObject(id) : std::string();
+    if (path.empty())
+        path = FileOfBatchBeingChecked();
+    return path.empty() ? "(none)" : path;
+}
+
+// Neither side of a link the data gives one way only is kept: the component
+// no longer names a game object that does not list it.
+void DropOneWayLink(const GameObject& lister, Component& component, const GameObject& named)
+{
+    ErrorStringObject(FormatString("The data file '%s' lists a %s on game object '%s' that names game object '%s', "
+                                   "which does not list it; the link is dropped on both sides",
+                                   FileOfObject(lister.GetInstanceID()).c_str(), ComponentClassName(component).c_str(),
+                                   lister.GetName(), named.GetName()),
+                      lister.GetInstanceID());
+    component.SetGameObjectInternal(nullptr);
 }
 } // namespace
 
@@ -74,10 +97,12 @@ void GameObject::CheckConsistency()
                               selfId);
             continue; // looked at again, now kept
         }
-        // It belongs to another game object, which keeps it.
+        // It belongs to another game object, which keeps it when it lists it.
         ErrorStringObject("Failed to load component (" + ComponentClassName(*component) + ")! Removing it!", selfId);
         component->SetHideFlags(kDroppedComponentHideFlags);
         m_Component.Erase(m_Component.begin() + i);
+        if (owner->IndexOfComponent(component) == -1)
+            DropOneWayLink(*this, *component, *owner);
     }
 
     EnsureTransformFirst(false, false);

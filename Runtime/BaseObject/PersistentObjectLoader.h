@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 
@@ -42,6 +43,8 @@ public:
     virtual bool ListLoadableObjects(const char* path, std::vector<LoadableObject>& out) { return false; }
     // Registers the (path, local id) pair when new; even positive ids.
     virtual InstanceID InstanceIdFromPathAndPathId(const char* path, int32_t localId) { return 0; }
+    // The path of the file the object was read from; empty for none.
+    virtual std::string PathOfObject(InstanceID id) { return std::string(); }
     // Once the global managers are loaded: file ids continue from 10000 and
     // run-time ids below -10000.
     virtual void RaiseInstanceIdCounters();

@@ -35,6 +35,12 @@ constexpr size_t kInitialHashBuckets = 32;
 // (an asset bundle, the resource index, the preload data).
 constexpr ClassID kNeverFollowedClasses[] = {27, 28, 43, 78, 84, 89, 94, 115, 117, 142, 147, 149, 150, 158, 171};
 
+bool BelongsToPersistentGameObject(const Object& transform)
+{
+    const Object* gameObject = FindLiveObjectUnlocked(static_cast<const Transform&>(transform).GetGameObjectInstanceID());
+    return gameObject != nullptr && gameObject->IsPersistent();
+}
+
 void OnLivenessStopWorld()
 {
     AccessMemoryManager().OnLivenessPassEnd();
@@ -106,8 +112,11 @@ void UnusedAssetCollector::FindLiveObjects()
         Entry& entry = m_Objects[i];
         const ClassID classId = static_cast<ClassID>(entry.word & kClassIdMask);
         const bool persistent = (entry.word & kPersistentBit) != 0;
-        // Scene hierarchy objects are neither collected nor followed by themselves.
-        if (!persistent && (classId == kGameObjectClassId || classId == kTransformClassId))
+        // Scene hierarchy objects are neither collected nor followed by
+        // themselves; a transform made at run time for a game object of a
+        // file is a root, which keeps that game object as long as it lives.
+        if (!persistent && (classId == kGameObjectClassId ||
+                            (classId == kTransformClassId && !BelongsToPersistentGameObject(*entry.object))))
         {
             entry = m_Objects.Back();
             m_Objects.PopBack();

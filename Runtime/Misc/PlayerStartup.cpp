@@ -1,4 +1,5 @@
 #include "Runtime/Misc/PlayerStartup.h"
+#include "Platform/Foundation/BundleInfo.h"
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/GlobalManagerLoading.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
@@ -38,6 +39,9 @@ void ClearClocks()
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& bundlePath)
 {
+    // The player runs on with what could be read, but says what was not.
+    for (const std::string& problem : MainBundleInfoProblems())
+        ConsolePrint("The bundle '%s' has damaged information: %s\n", bundlePath.c_str(), problem.c_str());
     if (!RegularFileExists(JoinPath(dataFolder, kMainDataFile)))
     {
         ConsolePrint("No mainData file was found, quitting player!\n");

@@ -141,7 +141,8 @@ void PackedFloatVector::PackFloats(const float* data, int itemsPerChunk, int chu
     m_Data.assign(ByteCountFor(items, bits), 0);
 
     const float scale = m_Range > 0 ? 1.0F / m_Range : 0.0F; // a range of 0 packs zeros
-    const float steps = static_cast<float>(MaxQuantum(bits));
+    const uint32_t largest = MaxQuantum(bits);
+    const float steps = static_cast<float>(largest);
     BitWriter writer(m_Data);
     for (int c = 0; c < chunkCount; ++c)
     {
@@ -151,7 +152,11 @@ void PackedFloatVector::PackFloats(const float* data, int itemsPerChunk, int chu
             // NaN items (and NaN offsets from infinite ones) pack as 0.
             const float offset = (chunk[i] - m_Start) * scale;
             const float t = offset > 0.0F ? std::min(offset, 1.0F) : 0.0F;
-            writer.Write(static_cast<uint32_t>(steps * t), bits);
+            // From 25 bits on the float of the largest quantum rounds up
+            // past it (at 32 bits past every uint32_t): the top of the range
+            // takes the largest quantum.
+            const float scaled = steps * t;
+            writer.Write(scaled >= steps ? largest : static_cast<uint32_t>(scaled), bits);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
@@ -105,17 +106,30 @@ void ComputeShader::AwakeAfterLoad(AwakeMode)
     CreateDeviceObjects();
 }
 
+int32_t ComputeShader::ConstantBufferSizeLimit()
+{
+    // The smallest limit any device of ours reports, unless the device says more.
+    constexpr int32_t kDefaultLimit = 64 * 1024;
+    const int reported = GetGraphicsCaps().maxUniformBlockSize;
+    return reported > 0 ? reported : kDefaultLimit;
+}
+
 std::string ComputeShader::FindLayoutProblem() const
 {
     const size_t limit = kMaxSlots;
     if (m_ConstantBuffers.size() > limit)
-        return std::to_string(m_ConstantBuffers.size()) + " constant buffers";
+        return std::to_string(m_ConstantBuffers.size()) + " constant buffers (at most 16 of each kind)";
+    const int32_t sizeLimit = ConstantBufferSizeLimit();
     int64_t total = 0;
     for (const ComputeShaderCB& buffer : m_ConstantBuffers)
     {
         if (buffer.byteSize < 0)
             return "constant buffer '" + std::string(buffer.name.id.NameText()) + "' of negative size " +
                    std::to_string(buffer.byteSize);
+        // Each is allocated and cleared whole before the device sees it.
+        if (buffer.byteSize > sizeLimit)
+            return "constant buffer '" + std::string(buffer.name.id.NameText()) + "' of " +
+                   std::to_string(buffer.byteSize) + " bytes, above the device's limit of " + std::to_string(sizeLimit);
         total += buffer.byteSize;
     }
     // Offsets are 32-bit.
@@ -135,7 +149,7 @@ std::string ComputeShader::FindLayoutProblem() const
         {
             if (kind.count > limit)
                 return "kernel '" + std::string(kernel.name.id.NameText()) + "' with " + std::to_string(kind.count) + " " +
-                       kind.what;
+                       kind.what + " (at most 16 of each kind)";
         }
     }
     return std::string();
@@ -146,8 +160,7 @@ void ComputeShader::CreateDeviceObjects()
     const std::string problem = FindLayoutProblem();
     if (!problem.empty())
     {
-        ErrorStringObject("Compute shader '" + std::string(GetName()) + "' cannot be used: " + problem +
-                              " (at most 16 of each kind).",
+        ErrorStringObject("Compute shader '" + std::string(GetName()) + "' cannot be used: " + problem + ".",
                           GetInstanceID());
         return;
     }

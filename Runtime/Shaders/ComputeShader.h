@@ -141,6 +141,8 @@ public:
 private:
     // Empty when the shader fits the tables; else the reason it does not.
     std::string FindLayoutProblem() const;
+    // The largest constant buffer the active device takes, in bytes.
+    static int32_t ConstantBufferSizeLimit();
 
     std::vector<ComputeShaderKernel> m_Kernels;
     std::vector<ComputeShaderCB> m_ConstantBuffers;

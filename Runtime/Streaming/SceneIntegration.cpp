@@ -124,9 +124,20 @@ void CloseSceneFileAndAwake(const std::string& sceneFilePath, AwakeAfterLoadQueu
     queue.AwakeAll(kAwakeIntegrated);
 }
 
-void IntegrateLoadedScene(const std::string& sceneFilePath, AwakeAfterLoadQueue& queue)
+namespace
+{
+// A scene read from a file is repaired as a whole (game objects and their
+// components made to agree) before any of it wakes or is reached.
+void RegisterAndCheckAll(AwakeAfterLoadQueue& queue, const std::string& sceneFilePath)
 {
     queue.RegisterAllObjects();
+    queue.CheckConsistencyAll(sceneFilePath);
+}
+} // namespace
+
+void IntegrateLoadedScene(const std::string& sceneFilePath, AwakeAfterLoadQueue& queue)
+{
+    RegisterAndCheckAll(queue, sceneFilePath);
     AwakeManagersAfterLevelLoad(queue);
     CloseSceneFileAndAwake(sceneFilePath, queue);
     RefreshAfterSceneLoad();
@@ -149,7 +160,7 @@ void RefreshAfterSceneLoad()
 
 void IntegrateAdditiveScene(const std::string& sceneFilePath, AwakeAfterLoadQueue& queue)
 {
-    queue.RegisterAllObjects();
+    RegisterAndCheckAll(queue, sceneFilePath);
     CloseSceneFileAndAwake(sceneFilePath, queue);
     MergeAdditiveLightmaps(queue);
 }
@@ -157,7 +168,7 @@ void IntegrateAdditiveScene(const std::string& sceneFilePath, AwakeAfterLoadQueu
 void IntegrateFirstScene(AwakeAfterLoadQueue& queue)
 {
     DestroyLevelManagers();
-    queue.RegisterAllObjects();
+    RegisterAndCheckAll(queue, kFirstSceneFile);
     AwakeManagersAfterLevelLoad(queue);
     CloseSceneFileAndAwake(kFirstSceneFile, queue);
     AwakePhysicsDelayedCallsAndQuality();

@@ -60,6 +60,29 @@ public:
         return pathId;
     }
 
+    // Written with the reference that starts `offset` bytes into its body
+    // naming `target` instead, as one flipped bit of a file leaves it (a
+    // component's game object is at 0, entry i of a game object's component
+    // list at 8 + 12 * i).
+    void RedirectReference(Object& object, size_t offset, int32_t targetPathId)
+    {
+        m_Redirects.push_back({object.GetInstanceID(), offset, targetPathId});
+    }
+    // The path id an added object is written at; 0 for one not added.
+    int32_t PathIdOf(const Object& object) const
+    {
+        const auto found = m_PathIds.find(object.GetInstanceID());
+        return found == m_PathIds.end() ? 0 : found->second;
+    }
+    // An entry of the object table whose class the reader cannot make (a
+    // flipped class id), at the next path id.
+    int32_t AddUnmakeable(ClassID classId, std::vector<uint8_t> body)
+    {
+        const int32_t pathId = m_NextPathId++;
+        m_Unmakeable.push_back({pathId, classId, std::move(body)});
+        return pathId;
+    }
+
     // Written at `pathId`; later objects follow it.
     int32_t AddAt(int32_t pathId, Object& object)
     {
@@ -144,8 +167,10 @@ public:
             if (entry.raw)
                 writer.AddObject(entry.pathId, static_cast<int16_t>(entry.object->GetClassID()), entry.body);
             else
-                writer.AddObject(entry.pathId, *entry.object);
+                writer.AddObject(entry.pathId, static_cast<int16_t>(entry.object->GetClassID()), RedirectedBody(*entry.object));
         }
+        for (const Unmakeable& entry : m_Unmakeable)
+            writer.AddObject(entry.pathId, static_cast<int16_t>(entry.classId), entry.body);
         SetPersistentReferenceMapper(previous);
         const bool written = writer.WriteFile(path);
         DeleteMade();
@@ -163,6 +188,31 @@ public:
     int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
 
 private:
+    std::vector<uint8_t> RedirectedBody(Object& object) const
+    {
+        std::vector<uint8_t> body = WriteObjectBody(object);
+        for (const Redirect& redirect : m_Redirects)
+        {
+            if (redirect.objectId != object.GetInstanceID() || redirect.offset + 8 > body.size())
+                continue;
+            // The path id follows the file id; little-endian, as the writer writes.
+            for (size_t i = 0; i < 4; ++i)
+                body[redirect.offset + 4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(redirect.targetPathId) >> (8 * i));
+        }
+        return body;
+    }
+    struct Redirect
+    {
+        int32_t objectId;
+        size_t offset;
+        int32_t targetPathId;
+    };
+    struct Unmakeable
+    {
+        int32_t pathId;
+        ClassID classId;
+        std::vector<uint8_t> body;
+    };
     struct Entry
     {
         int32_t pathId;
@@ -189,6 +239,8 @@ private:
         m_GameObjects.clear();
         m_Others.clear();
         m_Entries.clear();
+        m_Redirects.clear();
+        m_Unmakeable.clear();
         m_PathIds.clear();
         m_ExternalPaths.clear();
         m_ExternalIds.clear();
@@ -196,6 +248,8 @@ private:
 
     int32_t m_NextPathId = 1;
     std::vector<Entry> m_Entries;
+    std::vector<Redirect> m_Redirects;
+    std::vector<Unmakeable> m_Unmakeable;
     std::unordered_map<int32_t, int32_t> m_PathIds;
     std::vector<MadeGameObject> m_GameObjects;
     std::vector<Object*> m_Others;

@@ -56,6 +56,38 @@ TEST(BundleInfoIsolatedTest, ARelativeFolderIsTakenFromTheWorkingFolder)
     unsetenv("ORVEL_BUNDLE");
 }
 
+// Damage is reported, not ignored: a file of another kind, and a file with an
+// entry whose list count is far beyond its items beside an identifier that
+// would climb out of the preferences folder.
+TEST(BundleInfoIsolatedTest, AFileOfAnotherKindIsReported)
+{
+    ScratchFolder folder("bundle");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(folder.File("Info.prefs"), std::string("\x8f\x02random bytes\n\x01", 16), error));
+    ASSERT_EQ(setenv("ORVEL_BUNDLE", folder.Path().c_str(), 1), 0);
+    const std::vector<std::string> problems = MainBundleInfoProblems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "'" + folder.File("Info.prefs") + "' is not a preferences file");
+}
+
+TEST(BundleInfoIsolatedTest, UnreadableEntriesAndAnIdentifierLeavingTheFolderAreReported)
+{
+    ScratchFolder folder("bundle");
+    std::string error;
+    std::string contents = EncodePropertyDictionary({{"BundleIdentifier", PropertyValue::String("../../../etc")},
+                                                     {"UIStatusBarHidden", PropertyValue::Integer(1)}});
+    const size_t header = contents.find('\n') + 1;
+    std::string damaged = contents.substr(0, header) + "a Orientations 4000000000 Portrait\n" + contents.substr(header);
+    ASSERT_TRUE(WriteFileAtomically(folder.File("Info.prefs"), damaged, error));
+    ASSERT_EQ(setenv("ORVEL_BUNDLE", folder.Path().c_str(), 1), 0);
+    const std::vector<std::string> problems = MainBundleInfoProblems();
+    ASSERT_EQ(problems.size(), 2u) << ::testing::PrintToString(problems);
+    EXPECT_EQ(problems[0], "'" + folder.File("Info.prefs") + "' has 1 unreadable entries");
+    EXPECT_NE(problems[1].find("its BundleIdentifier '../../../etc' could name a file outside"), std::string::npos) << problems[1];
+    EXPECT_EQ(MainBundleIdentifier(), program_invocation_short_name);
+    EXPECT_EQ(MainBundleInfoValue("UIStatusBarHidden"), PropertyValue::Integer(1)) << "the readable entries are kept";
+}
+
 TEST(BundleInfo, IdentifierThatCouldLeaveTheFolderIsNotUsed)
 {
     const PropertyDictionary original = MainBundleInfo();

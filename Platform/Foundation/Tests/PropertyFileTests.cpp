@@ -1,4 +1,5 @@
 // The escaped text form of property dictionaries and the atomic file writer.
+#include <fstream>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <csignal>
@@ -161,6 +162,25 @@ PropertyDictionary LargeDictionary(const std::string& marker, size_t entries)
         dictionary["key" + std::to_string(i)] = PropertyValue::String(marker + std::string(200, 'v'));
     return dictionary;
 }
+// A process that starts saving a large dictionary to `path` and dies in the
+// middle; its pid once it has ended, or 0 when it did not die mid-save.
+pid_t WriterDyingMidSave(const std::string& path)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return 0;
+    if (child == 0)
+    {
+        SetAtomicWriteProgressHook(&DieMidWrite);
+        std::string childError;
+        WriteFileAtomically(path, EncodePropertyDictionary(LargeDictionary("new", 5000)), childError);
+        _exit(0); // not reached: the hook ends the process first
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 3)
+        return 0;
+    return child;
+}
 } // namespace
 
 TEST(AtomicWrite, WriterDyingMidSaveLeavesThePreviousFileReadable)
@@ -171,20 +191,32 @@ TEST(AtomicWrite, WriterDyingMidSaveLeavesThePreviousFileReadable)
     std::string error;
     ASSERT_TRUE(WriteFileAtomically(path, EncodePropertyDictionary(before), error));
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        SetAtomicWriteProgressHook(&DieMidWrite);
-        std::string childError;
-        WriteFileAtomically(path, EncodePropertyDictionary(LargeDictionary("new", 5000)), childError);
-        _exit(0); // not reached: the hook ends the process first
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3) << "the writer did not stop mid-save";
+    const pid_t child = WriterDyingMidSave(path);
+    ASSERT_GT(child, 0) << "the writer did not stop mid-save";
     EXPECT_EQ(ReadDictionary(path), before);
+}
+
+TEST(AtomicWrite, TheNextWriteRemovesWhatAKilledWriterLeftButNotALiveWritersFile)
+{
+    ScratchFolder folder("atomic-write");
+    const std::string path = folder.File("prefs.txt");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(path, "old\n", error));
+    const pid_t child = WriterDyingMidSave(path);
+    ASSERT_GT(child, 0) << "the writer did not stop mid-save";
+    const std::string killed = path + ".tmp-" + std::to_string(child);
+    ASSERT_EQ(access(killed.c_str(), F_OK), 0) << "the killed writer left no temporary file";
+    // The parent of this test runs: its temporary file is a save in progress.
+    const std::string live = path + ".tmp-" + std::to_string(getppid());
+    std::ofstream(live) << "in progress";
+    const std::string other = folder.File("other.txt.tmp-") + std::to_string(child);
+    std::ofstream(other) << "another file's";
+
+    ASSERT_TRUE(WriteFileAtomically(path, "new\n", error)) << error;
+    EXPECT_NE(access(killed.c_str(), F_OK), 0);
+    EXPECT_EQ(access(live.c_str(), F_OK), 0);
+    EXPECT_EQ(access(other.c_str(), F_OK), 0);
+    EXPECT_EQ(ReadFile(path), "new\n");
 }
 
 TEST(AtomicWrite, KilledWriterNeverLeavesATornFile)

@@ -1,5 +1,6 @@
 // The user-defaults store: its three domains, saving and reading back.
 #include <gtest/gtest.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,30 @@ TEST(UserDefaults, UnsavedChangesAreNotWritten)
         defaults.SetInteger("a", 2);
     }
     UserDefaults reopened(file, std::string());
+    EXPECT_EQ(reopened.ValueForKey("a"), PropertyValue::Integer(1));
+}
+
+TEST(UserDefaults, OpeningRemovesTheTemporaryFileOfASaveKilledInAnEarlierRun)
+{
+    ScratchFolder folder("user-defaults");
+    const std::string file = folder.File("app.prefs");
+    {
+        UserDefaults defaults(file, std::string());
+        defaults.SetInteger("a", 1);
+        ASSERT_TRUE(defaults.Synchronize());
+    }
+    // The pid of a process that has ended, as a killed save's would be.
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string leftover = file + ".tmp-" + std::to_string(ended);
+    std::ofstream(leftover) << "a half-written save";
+    ASSERT_EQ(access(leftover.c_str(), F_OK), 0);
+
+    UserDefaults reopened(file, std::string());
+    EXPECT_NE(access(leftover.c_str(), F_OK), 0) << "the leftover is still there";
     EXPECT_EQ(reopened.ValueForKey("a"), PropertyValue::Integer(1));
 }
 

@@ -38,6 +38,18 @@ void WriteFixed(const ScriptFieldCommand& command, ScriptTransferTarget& target)
         transfer.AlignTo4();
 }
 
+// Any byte but 0 reads as true, stored as 1: a bool holding another byte
+// is undefined for the script code and the engine code that read it.
+void ReadBool(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    BinaryReadTransfer& transfer = ScriptFieldReaderOf(target);
+    uint8_t stored = 0;
+    transfer.ReadValue(stored);
+    const uint8_t value = stored != 0 ? 1 : 0;
+    std::memcpy(target.FieldAddress(command.offset), &value, 1);
+    transfer.AlignTo4();
+}
+
 void ReadMatrix(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
     ScriptFieldWords<16> rows;
@@ -115,7 +127,7 @@ ShapeHandlers FieldHandlersOfShape(ScriptValueShape shape)
 {
     switch (shape)
     {
-        case ScriptValueShape::Bool:
+        case ScriptValueShape::Bool: return {&ReadBool, &WriteFixed<uint8_t>};
         case ScriptValueShape::UInt8: return {&ReadFixed<uint8_t>, &WriteFixed<uint8_t>};
         case ScriptValueShape::Int8: return {&ReadFixed<int8_t>, &WriteFixed<int8_t>};
         case ScriptValueShape::Char:

@@ -69,17 +69,21 @@ TEST_F(ScriptFieldReadWriteTest, SmallNumbersArePaddedToFourBytes)
     EXPECT_EQ(copy->ratio, 0.75F);
 }
 
-TEST_F(ScriptFieldReadWriteTest, BoolByteOtherThanZeroOrOneReachesTheFieldUnchanged)
+TEST_F(ScriptFieldReadWriteTest, BoolByteOtherThanZeroOrOneReadsAsTrueStoredAsOne)
 {
-    std::vector<uint8_t> bytes;
-    AppendValue<int32_t>(bytes, 1);
-    AppendBytes(bytes, {0x7F, 0, 0, 0});
-    AppendValue<int32_t>(bytes, 0);
-    Packet* packet = NewScript<Packet>("Packet");
-    ReadScript(bytes, packet, GameClass("Packet"));
-    uint8_t raw;
-    std::memcpy(&raw, &packet->flag, 1);
-    EXPECT_EQ(raw, 0x7F);
+    // 0x20 was met in a damaged level; every byte reads as 0 or 1.
+    for (const uint8_t stored : {uint8_t{0x7F}, uint8_t{0x20}, uint8_t{0xFF}, uint8_t{1}, uint8_t{0}})
+    {
+        std::vector<uint8_t> bytes;
+        AppendValue<int32_t>(bytes, 1);
+        AppendBytes(bytes, {stored, 0, 0, 0});
+        AppendValue<int32_t>(bytes, 0);
+        Packet* packet = NewScript<Packet>("Packet");
+        ReadScript(bytes, packet, GameClass("Packet"));
+        uint8_t raw;
+        std::memcpy(&raw, &packet->flag, 1);
+        EXPECT_EQ(raw, stored != 0 ? 1 : 0) << int(stored);
+    }
 }
 
 TEST_F(ScriptFieldReadWriteTest, MatrixIsStoredRowByRowFromColumnMemory)

@@ -112,7 +112,8 @@ void CompressedMesh::Compress(Mesh& mesh, int level)
             std::vector<Vector2f> both(static_cast<size_t>(vertexCount) * 2);
             mesh.CopyUvChannel(0, both.data());
             mesh.CopyUvChannel(1, both.data() + vertexCount);
-            m_UV.PackFloats(&both[0].x, 2, 8, count * 2, bits.uv, true);
+            // Empty without vertices: no element to take the address of.
+            m_UV.PackFloats(reinterpret_cast<const float*>(both.data()), 2, 8, count * 2, bits.uv, true);
         }
         else
         {

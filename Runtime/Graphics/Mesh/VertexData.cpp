@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
@@ -373,6 +374,11 @@ void VertexData::TransferRead(BinaryReadTransfer& transfer)
     const uint32_t mask = streamChannels != 0 ? streamChannels : m_CurrentChannels;
     if (problem == nullptr && (mask & ~static_cast<uint32_t>(kAllVertexChannelsMask)) != 0)
         problem = "a vertex channel mask names channels above 5";
+    // Without channels the stride is 0 and any count fits the data: the
+    // count alone is checked too, as every later pass over the vertices
+    // (and their allocations) goes by it.
+    if (problem == nullptr && vertexCount > static_cast<uint32_t>(Mesh::kMaxVertexCount))
+        problem = "the vertex count is above 65535";
     uint64_t needed = 0;
     if (problem == nullptr)
     {

@@ -305,6 +305,20 @@ TEST_F(MeshFile, NormalSignsDecodeZeroNormalsDownward)
     EXPECT_EQ(out[2], Vector3f(0, 0, 1));
 }
 
+TEST_F(MeshFile, BothUvSetsOfAMeshWithoutVerticesCompressToNothing)
+{
+    Mesh& mesh = LineOfVertices(2);
+    const Vector2f uv[2] = {};
+    mesh.SetUv(0, uv, 2);
+    mesh.SetUv(1, uv, 2);
+    mesh.ResizeVertices(0, mesh.GetVertexData().GetChannelMask());
+    ASSERT_NE(mesh.GetVertexData().GetDataPtr(), nullptr) << "the case needs a data block of no vertices";
+    CompressedMesh compressed;
+    compressed.Compress(mesh, 2);
+    EXPECT_EQ(compressed.m_UV.m_NumItems, 0u);
+    EXPECT_EQ(compressed.m_Vertices.m_NumItems, 0u);
+}
+
 TEST_F(MeshFile, OnlyASecondUvSetIsDroppedWithAnError)
 {
     Mesh& mesh = LineOfVertices(2);

@@ -207,8 +207,10 @@ TEST(VertexDataTransfer, RefusesInconsistentRecords)
         const char* name;
         size_t offset;
         uint8_t value;
+        uint32_t channelMask = 0x09;
     };
-    // Offsets inside the written record of 4 vertices of positions and uv.
+    // Offsets inside the written record of 4 vertices of positions and uv
+    // (or of no channels at all).
     const size_t channels = 12;
     const Damage damages[] = {
         {"stream above 3", channels + 0 * 4 + 0, 4},
@@ -217,11 +219,13 @@ TEST(VertexDataTransfer, RefusesInconsistentRecords)
         {"vertex count beyond the data", 4, 200},
         {"vertex count beyond 32 bits of data", 7, 0xff},
         {"channel mask above channel 5", channels + 6 * 4 + 4 + 0, 0x49},
+        // 67,108,868 vertices of stride 0 fit an empty data block.
+        {"vertex count above the mesh limit without channels", 7, 0x04, 0x00},
     };
     for (const Damage& damage : damages)
     {
         VertexData data;
-        data.Resize(4, 0x09, kVertexStreamsAllInOne, GetVertexFormatSet(0));
+        data.Resize(4, damage.channelMask, kVertexStreamsAllInOne, GetVertexFormatSet(0));
         std::vector<uint8_t> bytes = Written(data);
         bytes[damage.offset] = damage.value;
         VertexData read;

@@ -18,9 +18,11 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/TestSupport/FakeGfxDevice.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
 #include "Runtime/Streaming/BuildSettings.h"
@@ -156,6 +158,24 @@ protected:
         engine_test::FakeGfxDevice::InstallFactory();
         EngineStartGraphics();
         EngineLoadFirstScene();
+    }
+
+    // Launch with its logs kept out of the test's; the fake device must be up.
+    void LaunchQuietly()
+    {
+        {
+            const TestSupport::LogCapture launching;
+            Launch();
+        }
+        ASSERT_NE(engine_test::FakeGfxDevice::Active(), nullptr);
+    }
+    // The launched player taken down with everything the run made.
+    static void ShutdownLaunchedPlayer()
+    {
+        ShutdownPlayer(true, true);
+        engine_test::FakeGfxDevice::DestroyActive();
+        ReleaseRecords();
+        ShutdownRuntime();
     }
 
     TestSupport::TempDirectory m_Bundle{"player-bundle"};

@@ -472,6 +472,14 @@ void PersistentManager::DetachObjectFromFile(InstanceID id, DetachMode mode)
         object->SetPersistent(false);
 }
 
+std::string PersistentManager::PathOfObject(InstanceID id)
+{
+    MutexLock lock(m_MainLock);
+    int fileIndex = -1;
+    int32_t pathId = 0;
+    return m_Remapper->InstanceIdToFileAndPathId(id, fileIndex, pathId) ? IndexToPath(fileIndex) : std::string();
+}
+
 bool PersistentManager::IsObjectAvailable(InstanceID id)
 {
     MutexLock lock(m_MainLock);

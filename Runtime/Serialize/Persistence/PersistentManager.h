@@ -100,6 +100,7 @@ public:
     void DetachObjectFromFile(InstanceID id, DetachMode mode) override;
     bool IsObjectAvailable(InstanceID id);
     bool IsObjectLoadable(InstanceID id) override { return IsObjectAvailable(id); }
+    std::string PathOfObject(InstanceID id) override;
 
     // Adds the object's id and the ids of every object reachable from it
     // through references whose field flags hold kCollectedReferenceFlag.

@@ -510,6 +510,10 @@ void PersistentManager::ExtractIntegrationQueue(AwakeAfterLoadQueue& queue, bool
         // writes to it when the read ends: it stays for a later pass.
         if (!entry.complete)
             return false;
+        // An object the file names but that could not be made or read has
+        // no entry to wake: it was reported when its read failed.
+        if (entry.object == nullptr)
+            return true;
         if (!enterIntoIdTable)
             queue.Add(*entry.object);
         else if (Object* object = EnterIntoIdTableOrFree(entry.object))

@@ -98,6 +98,23 @@ TEST(PackedFloatVector, AdjustingAddsTheBitsOfTheRangeAndChunksFollowTheStride)
     EXPECT_EQ(out[0].unused, 5.0F) << "the stride skips what is not packed";
 }
 
+TEST(PackedFloatVector, TheTopOfTheRangePacksAsTheLargestQuantumAtEveryBitSize)
+{
+    const float values[] = {0.0F, 1.0F};
+    for (int bits = 1; bits <= 32; ++bits)
+    {
+        PackedFloatVector vector;
+        vector.PackFloats(values, 1, 4, 2, bits, false);
+        float back[2] = {-1, -1};
+        vector.UnpackFloats(back, 1, 4);
+        EXPECT_EQ(back[0], 0.0F) << bits << " bits";
+        EXPECT_FLOAT_EQ(back[1], 1.0F) << bits << " bits";
+    }
+    PackedFloatVector widest;
+    widest.PackFloats(values, 1, 4, 2, 32, false);
+    EXPECT_EQ(widest.m_Data, (std::vector<uint8_t>{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
 TEST(PackedQuatVector, StoresTheLargestComponentIndexAndSignWithNineAndTenBitOthers)
 {
     struct Case

@@ -232,6 +232,9 @@ TEST_F(ComputeShaderTest, TooManyOfOneKindOrANegativeSizeIsRefused)
         {"output buffers", ComputeBody({{"K", {}, {}, {}, {}, seventeen, {}}}, {})},
         {"constant buffers", ComputeBody({}, seventeenBuffers)},
         {"negative size", ComputeBody({}, {{"B", -4}})},
+        // 1.97 GB would be allocated and cleared before the device could refuse it.
+        {"size above the device's limit", ComputeBody({}, {{"B", 1970000000}})},
+        {"one byte above the default limit", ComputeBody({}, {{"B", 64 * 1024 + 1}})},
     };
     for (const auto& c : cases)
     {
@@ -248,7 +251,10 @@ TEST_F(ComputeShaderTest, TooManyOfOneKindOrANegativeSizeIsRefused)
         // Still written back as read.
         EXPECT_EQ(WriteObjectBody(*shader), c.body) << c.what;
     }
-    // Sixteen of each fit.
+    // Sixteen of each fit, and a buffer of the limit.
+    m_Compute.bufferCreations.clear();
+    WriteAndLoad(ComputeBody({}, {{"B", 64 * 1024}}));
+    EXPECT_EQ(m_Compute.bufferCreations.size(), 1u);
     seventeen.pop_back();
     m_Compute.programs.clear();
     WriteAndLoad(ComputeBody({{"K", {}, seventeen, {}, seventeen, seventeen, {}}}, {}));

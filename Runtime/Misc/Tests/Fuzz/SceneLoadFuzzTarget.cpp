@@ -1,33 +1,44 @@
 // Fuzz entry point of the whole load of a data file: the input becomes a
 // file held in memory that the PersistentManager opens; every loadable object
 // in it is loaded and woken, with the player's classes, along one of the load
-// paths (on demand, the whole file integrated at once, or parked objects
-// taken over one by one); the engine then walks what was loaded, and the
-// scene is unloaded again. Hostile bytes must give logged errors only, and
-// no object may survive its input.
+// paths (the player's first-scene load, on demand, the whole file integrated
+// at once, or parked objects taken over one by one). Then what the player
+// does with a scene follows: the engine walks what was loaded, the scene
+// hears the start-up message, every root is cloned, the scene is replaced
+// (unloaded as a level load unloads it), unused assets are collected and
+// everything left is destroyed. Hostile bytes must give logged errors only,
+// and no object may survive its input.
 #include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/CloneObject.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectQueries.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/UnusedAssets.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/Persistence/TestSupport/FuzzInputBlocks.h"
+#include "Runtime/Streaming/SceneIntegration.h"
 
 namespace
 {
@@ -37,6 +48,7 @@ constexpr size_t kMaxObjectsLoaded = 1024;
 
 enum LoadPath
 {
+    kFirstScene,
     kOnDemand,
     kWholeFileIntegratedAtOnce,
     kParkedObjectsTakenOver,
@@ -90,12 +102,33 @@ std::vector<InstanceID> IdsMadeSince(const std::vector<InstanceID>& before)
     return made;
 }
 
+// As the preload operation reads a first scene: the loading thread's read
+// into preallocated ids, taken over unregistered, then the player's
+// integration of a first scene.
+void LoadAsFirstScene(PersistentManager& manager, const std::vector<PersistentObjectLoader::LoadableObject>& objects)
+{
+    std::vector<int32_t> pathIds;
+    std::vector<InstanceID> ids;
+    for (const PersistentObjectLoader::LoadableObject& object : objects)
+        pathIds.push_back(object.localId);
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+    manager.LoadFileOnLoadingThread(kFuzzFile, pathIds, ids, static_cast<int>(pathIds.size()), true, nullptr);
+    manager.ExtractIntegrationQueueUnregistered(queue);
+    IntegrateFirstScene(queue);
+    manager.IntegrateAllThreadedObjects();
+}
+
 void LoadEveryObject(PersistentManager& manager, LoadPath path)
 {
     std::vector<PersistentObjectLoader::LoadableObject> objects;
     manager.ListLoadableObjects(kFuzzFile, objects);
     if (objects.size() > kMaxObjectsLoaded)
         objects.resize(kMaxObjectsLoaded);
+    if (path == kFirstScene)
+    {
+        LoadAsFirstScene(manager, objects);
+        return;
+    }
 
     if (path != kOnDemand)
     {
@@ -131,6 +164,61 @@ void WalkLoadedObjects(const std::vector<InstanceID>& ids)
         transform.GetLossyScale();
         transform.SendTransformChanged(kPositionChanged);
     }
+}
+
+// Whatever the input, loading leaves every game object's list and every
+// component's game object agreeing (anything else is what frees a component
+// still listed, or keeps one whose game object is gone): a finding.
+void RequireAgreeingLinks(const std::vector<InstanceID>& ids)
+{
+    for (InstanceID id : ids)
+    {
+        Object* object = FindLiveObject(id);
+        if (object == nullptr)
+            continue;
+        if (object->GetClassID() == GameObject::kClassID)
+        {
+            auto& gameObject = *static_cast<GameObject*>(object);
+            for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+            {
+                Component* component = gameObject.GetComponentAtIndex(i);
+                if (component == nullptr || component->GetGameObjectPtr() != &gameObject)
+                {
+                    std::fprintf(stderr, "Game object %d lists a component that does not name it\n", id);
+                    std::abort();
+                }
+            }
+        }
+        else if (IsClassDerivedFrom(object->GetClassID(), Component::kClassID))
+        {
+            auto& component = *static_cast<Component*>(object);
+            GameObject* gameObject = component.GetGameObjectPtr();
+            if (gameObject != nullptr && gameObject->IndexOfComponent(&component) == -1)
+            {
+                std::fprintf(stderr, "Component %d names a game object that does not list it\n", id);
+                std::abort();
+            }
+        }
+    }
+}
+
+// The game's first steps with a loaded scene: the message of a finished
+// load, a clone of every root, the replacing load's unload of the scene, and
+// the collection of what no longer has a user.
+void PlayWithScene(const std::vector<InstanceID>& before)
+{
+    SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, MessageData::FromInt(0));
+    for (InstanceID id : IdsMadeSince(before))
+    {
+        Object* object = FindLiveObject(id);
+        if (object == nullptr || object->GetClassID() != GameObject::kClassID)
+            continue;
+        Transform* transform = static_cast<GameObject*>(object)->GetTransform();
+        if (transform != nullptr && transform->GetParent() == nullptr)
+            CloneObject(object);
+    }
+    UnloadCurrentScene();
+    UnloadUnusedAssets(true);
 }
 
 // Game objects first (each takes its components and hierarchy with it),
@@ -177,7 +265,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // The size picks the path, so each input always takes the same one.
         LoadEveryObject(*manager, static_cast<LoadPath>(size % kLoadPathCount));
+        RequireAgreeingLinks(IdsMadeSince(before));
         WalkLoadedObjects(IdsMadeSince(before));
+        PlayWithScene(before);
+        RequireAgreeingLinks(IdsMadeSince(before));
         UnloadScene(before);
     }
     DestroyPersistentManager();
