@@ -33,7 +33,10 @@ const char* const kStillUnbound[] = {
 
 // Script classes whose calls have native bodies but no class in the script
 // API yet.
-const char* const kClassesWithoutScriptClass[] = {"OrvelEngine.Animation", "OrvelEngine.AnimationEvent"};
+const char* const kClassesWithoutScriptClass[] = {"OrvelEngine.AnimationEvent"};
+// Bound calls of a class the script API has, which no wrapper makes yet:
+// the animation states' enumeration waits for an AnimationState class.
+const char* const kCallsWithoutWrapper[] = {"OrvelEngine.Animation::GetStateCount", "OrvelEngine.Animation::GetStateAtIndex"};
 
 const char* const kMathClasses[] = {"Mathf", "Vector2", "Vector3", "Vector4", "Quaternion", "Matrix4x4", "Color",
                                     "Color32", "Rect", "Bounds", "Ray", "PlaneEquation"};
@@ -148,10 +151,14 @@ TEST_F(EngineImageStartupTest, EveryBoundManifestCallResolvesWithItsWrappersSign
     for (const std::string& name : withoutWrapper)
     {
         const std::string className = name.substr(0, name.find("::"));
-        EXPECT_TRUE(std::find(std::begin(kClassesWithoutScriptClass), std::end(kClassesWithoutScriptClass), className) !=
-                    std::end(kClassesWithoutScriptClass))
-            << name << " is bound but no wrapper of the script API makes it";
+        const bool classWaits = std::find(std::begin(kClassesWithoutScriptClass), std::end(kClassesWithoutScriptClass),
+                                          className) != std::end(kClassesWithoutScriptClass);
+        const bool callWaits = std::find(std::begin(kCallsWithoutWrapper), std::end(kCallsWithoutWrapper), name) !=
+                               std::end(kCallsWithoutWrapper);
+        EXPECT_TRUE(classWaits || callWaits) << name << " is bound but no wrapper of the script API makes it";
     }
+    for (const char* name : kCallsWithoutWrapper)
+        EXPECT_EQ(wrappersByName.count(name), 0u) << name << " has a wrapper now: take it out of kCallsWithoutWrapper";
     for (const char* className : kClassesWithoutScriptClass)
     {
         const std::string prefix = std::string(className) + "::";
