@@ -79,11 +79,23 @@ int AwakeAfterLoadQueue::QueueIndexForClass(ClassID classId)
 void AwakeAfterLoadQueue::RegisterAllObjects()
 {
     InstanceIdTableLock lock;
-    for (const DynamicArray<Entry>& queue : m_Queues)
+    for (DynamicArray<Entry>& queue : m_Queues)
     {
-        // An id that cannot be entered (taken already) is reported by the table.
-        for (const Entry& entry : queue)
-            Object::StampClassIdAndInsert(entry.object);
+        // An id that cannot be entered (taken already, as damaged data may
+        // have it) is reported by the table. The object read under it has no
+        // other owner and can never be reached: it is freed and leaves the queue.
+        size_t kept = 0;
+        for (size_t i = 0; i < queue.Size(); ++i)
+        {
+            if (!Object::StampClassIdAndInsert(queue[i].object))
+            {
+                Object::DestructAndFree(queue[i].object);
+                continue;
+            }
+            queue[kept++] = queue[i];
+        }
+        while (queue.Size() > kept)
+            queue.PopBack();
     }
 }
 

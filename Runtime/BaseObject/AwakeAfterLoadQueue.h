@@ -45,7 +45,8 @@ public:
     static int QueueIndexForClass(ClassID classId);
 
     // Enters every queued object into the instance-id table under one hold
-    // of its lock, so other threads see none or all of the batch.
+    // of its lock, so other threads see none or all of the batch. An object
+    // whose id is taken already is freed and leaves its queue.
     void RegisterAllObjects();
 
     // Runs CheckConsistency on every queued object that is still alive and in

@@ -546,7 +546,9 @@ TEST_F(AwakeAfterLoadQueueTest, RegisterAllObjectsEntersTheWholeBatchIntoTheTabl
     EXPECT_EQ(FindLiveObject(40), &holder);
     EXPECT_FALSE(log.Entries().empty()) << "the refused id is reported";
     EXPECT_EQ(AwakeLog().size(), 0u) << "registering wakes nobody";
-    Object::DestructAndFree(&clash);
+    // The refused object had no other owner: the queue freed it (the
+    // sanitizer build sees a leak or a double free otherwise) and holds it no more.
+    EXPECT_EQ(queue.Size(), batch.size());
 }
 
 TEST_F(AwakeAfterLoadQueueTest, AQueueThatDoesNotExistIsReportedAndNothingHappens)
