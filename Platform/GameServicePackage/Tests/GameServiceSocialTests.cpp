@@ -4,11 +4,13 @@
 // sign-in; compose views; and each kit error as its failure answer.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Platform/GameServicePackage/GameServiceJson.h"
 #include "Platform/GameServicePackage/Tests/GameServicePackageFixture.h"
@@ -399,7 +401,18 @@ TEST_P(GameServiceSocialTest, ViewsNoOneCanCloseCloseAtTheNextPump)
 
     SocialKit::Get().SetChallengeablePlayers({"G:7"});
     _gcsIssueAchievementChallenge("boss", R"(["G:7"])", "Try");
-    EXPECT_TRUE(Settle().empty()) << "the compose view came up in the players' answer";
+    // On the kit's workers the players' answer comes by itself, and a pump
+    // meanwhile would already close the compose view it brings up.
+    std::vector<RecordedAnswer> answered;
+    if (GetParam() == SocialKit::Delivery::kWorkerThread)
+    {
+        for (int wait = 0; wait < 5000 && SocialKit::Get().PendingCompletions() > 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        answered = FakeGameServiceHost::TakeAnswers();
+    }
+    else
+        answered = Settle();
+    EXPECT_TRUE(answered.empty()) << "the compose view came up in the players' answer";
     ASSERT_TRUE(SocialKit::Get().IsShowingView());
     EXPECT_EQ(NextFrame(), (std::vector<RecordedAnswer>{Answer("challengeNotIssued", "")}));
     EXPECT_FALSE(SocialKit::Get().IsShowingView());
