@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "Platform/ScriptRuntime/GcHeap.h"
+#include "ScriptAPI/TestSupport/WrapperSignatureCheck.h"
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Tests/KitPlayerBench.h"
 
@@ -44,6 +45,14 @@ TEST_F(KitScriptApiCacheTest, ANameIsMadeOnceKeptThroughCollectionsAndMadeAgainW
     EXPECT_NE(a.Get(), b.Get());
     EXPECT_EQ(Durnex::StringToUtf8(b), longName);
     EXPECT_EQ(Durnex::StringToUtf8(cache.Get("Fire1")), "Fire1");
+}
+
+// The kit's own wrappers and those of the script API it links: each bound
+// call resolves with the signature its wrapper states, as the script API's
+// and the game's tests check theirs.
+TEST_F(KitScriptApiCacheTest, EveryWrapperTheKitLinksResolvesWithItsSignature)
+{
+    EXPECT_GT(ExpectEveryBoundWrapperResolvesWithItsSignature(), 0u);
 }
 
 TEST_F(KitScriptApiCacheTest, APropertyIdIsTheEnginesAndAskedOnce)
