@@ -757,13 +757,19 @@ def seed_preferences(home, values):
         out.write("orvel-properties 1\n" + "".join("q %s %d\n" % (key, value) for key, value in sorted(values.items())))
 
 
-def play_full_run(player, run, bundle):
-    """One recorded run in a fresh folder: the probe's lines, the dumped frame's bytes and the saved preferences."""
+def prepare_full_run(run):
+    """A fresh folder for the recorded full run: its preferences seeded, its input written; the input's path."""
     os.makedirs(run)
     seed_preferences(os.path.join(run, "home"), {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
     recorded = os.path.join(run, "full-run.input")
     with open(recorded, "w") as out:
         out.write(full_run_input())
+    return recorded
+
+
+def play_full_run(player, run, bundle):
+    """One recorded run in a fresh folder: the probe's lines, the dumped frame's bytes and the saved preferences."""
+    recorded = prepare_full_run(run)
     lines = play(player, run, bundle, FULL_RUN_FRAMES, ["-screen", "%dx%d@1" % RUN_SCREEN, "-input", recorded,
                                                         "-dumpframes", str(SNAPSHOT_FRAME), "-dumpframes", str(SETTLED_FRAME)])
     shot = os.path.join(run, "frame-%d.png" % SNAPSHOT_FRAME)
@@ -914,11 +920,7 @@ def write_device_bundle(writer, work, target_graphics):
 
 def play_on_device(player, run, bundle):
     """The recorded full run: the device named in the log, the probe's lines and the dumped frames."""
-    os.makedirs(run)
-    seed_preferences(os.path.join(run, "home"), {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
-    recorded = os.path.join(run, "full-run.input")
-    with open(recorded, "w") as out:
-        out.write(full_run_input())
+    recorded = prepare_full_run(run)
     shown = [argument for frame in DEVICE_FRAMES for argument in ("-dumpframes", str(frame))]
     # No system version is set: the platform's own offers ES 3.0, so the
     # bundle's setting alone decides.
