@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <zlib.h>
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -44,10 +45,20 @@ namespace
 {
 std::atomic<WebArchiveBlockAllocation> s_BlockAllocation{nullptr};
 
-void* AllocateBlock()
+// The blocks of a large archive are written once each, as the body arrives,
+// so nearly all the cost of filling fresh blocks is the kernel's first touch
+// of each page. One mapping for all of them, backed by large pages where the
+// kernel has them, takes one fault per large page instead of one per small
+// one; untouched pages still cost nothing.
+void* MapArena(size_t size)
 {
-    const WebArchiveBlockAllocation allocation = s_BlockAllocation.load();
-    return allocation != nullptr ? allocation(WebArchiveBlocks::kBlockSize) : std::malloc(WebArchiveBlocks::kBlockSize);
+    void* arena = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (arena == MAP_FAILED)
+        return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(arena, size, MADV_HUGEPAGE);
+#endif
+    return arena;
 }
 } // namespace
 
@@ -58,23 +69,54 @@ void SetWebArchiveBlockAllocation(WebArchiveBlockAllocation allocation)
 
 WebArchiveBlocks::~WebArchiveBlocks()
 {
-    for (size_t i = 0; i < m_Count; ++i)
-        std::free(m_Blocks[i].load());
+    Release();
+}
+
+void WebArchiveBlocks::Release()
+{
+    if (m_Arena != nullptr)
+        munmap(m_Arena, m_ArenaSize);
+    else
+        for (size_t i = 0; i < m_Count; ++i)
+            std::free(m_Blocks[i].load());
+    m_Arena = nullptr;
+    m_ArenaSize = 0;
+    m_Count = 0;
 }
 
 bool WebArchiveBlocks::Reset(uint64_t totalSize)
 {
-    for (size_t i = 0; i < m_Count; ++i)
-        std::free(m_Blocks[i].load());
-    m_Count = static_cast<size_t>(totalSize / kBlockSize + 1);
+    Release();
+    const uint64_t count = totalSize / kBlockSize + 1;
+    if (count > SIZE_MAX / kBlockSize)
+    {
+        ConsolePrint(kWebArchiveBlockAllocationFormat, static_cast<int>(kBlockSize));
+        return false;
+    }
+    m_Count = static_cast<size_t>(count);
     m_Blocks.reset(new std::atomic<uint8_t*>[m_Count]);
     for (size_t i = 0; i < m_Count; ++i)
         m_Blocks[i].store(nullptr);
     // All blocks at once, so that no write waits for an allocation. Once one
     // cannot be had the rest are not tried: the stream fails either way.
+    const WebArchiveBlockAllocation allocation = s_BlockAllocation.load();
+    if (allocation == nullptr)
+    {
+        m_ArenaSize = m_Count * kBlockSize;
+        m_Arena = MapArena(m_ArenaSize);
+        if (m_Arena == nullptr)
+        {
+            m_ArenaSize = 0;
+            ConsolePrint(kWebArchiveBlockAllocationFormat, static_cast<int>(kBlockSize));
+            return false;
+        }
+        for (size_t i = 0; i < m_Count; ++i)
+            m_Blocks[i].store(static_cast<uint8_t*>(m_Arena) + i * kBlockSize);
+        return true;
+    }
     for (size_t i = 0; i < m_Count; ++i)
     {
-        uint8_t* block = static_cast<uint8_t*>(AllocateBlock());
+        uint8_t* block = static_cast<uint8_t*>(allocation(kBlockSize));
         if (block == nullptr)
         {
             ConsolePrint(kWebArchiveBlockAllocationFormat, static_cast<int>(kBlockSize));

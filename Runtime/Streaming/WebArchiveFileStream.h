@@ -13,8 +13,9 @@
 // web stream reader feeds it from its decompression thread and asks it for
 // sizes and the directory from the main thread.
 
-// Where the blocks come from (null: malloc); they go back with free. Tests
-// install an allocation that fails.
+// Where the blocks come from, one call a block; they go back with free. Null
+// (the default): one mapping holds all of a stream's blocks. Tests install an
+// allocation that fails.
 typedef void* (*WebArchiveBlockAllocation)(size_t size);
 void SetWebArchiveBlockAllocation(WebArchiveBlockAllocation allocation);
 
@@ -39,9 +40,15 @@ public:
     const uint8_t* FirstBlock() const { return m_Count == 0 ? nullptr : m_Blocks[0].load(); }
 
 private:
+    void Release();
+
     // Block pointers are published to the main thread, which reads written blocks.
     std::unique_ptr<std::atomic<uint8_t*>[]> m_Blocks;
     size_t m_Count = 0;
+    // The mapping the blocks are slices of, or null when each block was
+    // allocated on its own.
+    void* m_Arena = nullptr;
+    size_t m_ArenaSize = 0;
 };
 
 struct FileEntry
