@@ -3,12 +3,12 @@
 #include <cstdint>
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 
 class Mesh;
 
-// What mesh emission reads of a mesh: the vertices of its first sub-mesh
-// and that sub-mesh's 16-bit indices. The pointers stay valid while the mesh
-// is unchanged.
+// What mesh emission reads of a mesh: the vertices and the 16-bit indices of
+// its first sub-mesh. The pointers stay valid while the mesh is unchanged.
 struct ParticleMeshSource
 {
     enum Topology : int32_t
@@ -19,17 +19,15 @@ struct ParticleMeshSource
         kPoints = 5,
     };
 
-    const Vector3f* positions = nullptr;
-    const Vector3f* normals = nullptr;        // null: no normals
-    const PackedColorRGBA* colors = nullptr;  // null: no colours
+    StridedPointer<const Vector3f> positions;
+    StridedPointer<const Vector3f> normals;        // null: no normals
+    StridedPointer<const PackedColorRGBA> colors;  // null: no colours
     size_t vertexCount = 0;
     const uint16_t* indices = nullptr;
     size_t indexCount = 0;
     int32_t topology = kTriangles;
 };
 
-// The mesh code hands its vertex data to the particle system through this
-// reader; without one, or when it answers false, a mesh offers nothing to emit from.
-typedef bool (*ParticleMeshReader)(Mesh& mesh, ParticleMeshSource& out);
-void SetParticleMeshReader(ParticleMeshReader reader);
-bool ReadParticleMeshSource(Mesh& mesh, ParticleMeshSource& out);
+// False when the mesh has no sub-mesh, no positions, or channels in a form
+// emission cannot read (compressed positions or normals, colours not in bytes).
+bool ReadParticleMeshSource(const Mesh& mesh, ParticleMeshSource& out);

@@ -161,7 +161,7 @@ void ParticleSystem::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
     m_InitialModule.Reseed(m_Settings);
-    m_ShapeModule.AwakeFromLoad(m_Settings);
+    m_ShapeModule.AwakeFromLoad(*this, m_Settings);
     // A system made in code was never read: its modules are judged here.
     m_SupportsProcedural = ComputeSupportsProcedural();
     m_ProceduralInvalidated = false;

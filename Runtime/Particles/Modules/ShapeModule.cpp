@@ -75,10 +75,13 @@ void ShapeModule::CheckConsistency()
     placementMode = std::clamp<int32_t>(placementMode, kVertex, kTriangle);
 }
 
-void ShapeModule::AwakeFromLoad(const ParticleSystemSettings& settings)
+void ShapeModule::AwakeFromLoad(Object& system, const ParticleSystemSettings& settings)
 {
+    m_MeshUser = std::make_unique<ListNode<Object>>(&system);
     m_ResolvedMesh = mesh.Get();
     m_ResolvedMeshId = m_ResolvedMesh != nullptr ? m_ResolvedMesh->GetInstanceID() : 0;
+    if (m_ResolvedMesh != nullptr)
+        m_ResolvedMesh->AddMessageUser(*m_MeshUser);
     BuildMeshTables();
     Reseed(settings);
 }
@@ -90,6 +93,8 @@ void ShapeModule::Reseed(const ParticleSystemSettings& settings)
 
 void ShapeModule::OnMeshDeleted()
 {
+    if (m_MeshUser != nullptr)
+        m_MeshUser->RemoveFromList();
     m_ResolvedMesh = nullptr;
     m_ResolvedMeshId = 0;
 }
@@ -110,7 +115,7 @@ void ShapeModule::BuildMeshTables()
     if (m_ResolvedMesh == nullptr)
         return;
     ParticleMeshSource source;
-    if (!ReadParticleMeshSource(*m_ResolvedMesh, source) || source.positions == nullptr)
+    if (!ReadParticleMeshSource(*m_ResolvedMesh, source))
         return;
 
     const uint16_t* triangles = source.indices;
@@ -127,7 +132,7 @@ void ShapeModule::BuildMeshTables()
     else
     {
         // Lines and points have no surface to emit from.
-        m_ResolvedMesh = nullptr;
+        OnMeshDeleted();
         return;
     }
 
@@ -141,8 +146,8 @@ void ShapeModule::BuildMeshTables()
     {
         MeshVertex vertex;
         vertex.position = source.positions[v];
-        vertex.normal = source.normals != nullptr ? source.normals[v] : Vector3f(0, 0, 0);
-        vertex.color = source.colors != nullptr ? source.colors[v] : PackedColorRGBA(255, 255, 255, 255);
+        vertex.normal = source.normals ? source.normals[v] : Vector3f(0, 0, 0);
+        vertex.color = source.colors ? source.colors[v] : PackedColorRGBA(255, 255, 255, 255);
         m_Vertices.PushBack(vertex);
     }
     for (size_t t = 0; t < triangleCount; ++t)
@@ -162,6 +167,12 @@ void ShapeModule::BuildMeshTables()
         m_Triangles.PushBack(triangle);
     }
     std::sort(m_Triangles.begin(), m_Triangles.end(), [](const MeshTriangle& a, const MeshTriangle& b) { return a.area > b.area; });
+    float sum = 0;
+    for (MeshTriangle& triangle : m_Triangles)
+    {
+        sum += triangle.area;
+        triangle.areaSoFar = sum;
+    }
 }
 
 bool ShapeModule::SampleMesh(Vector3f& offset, Vector3f& direction, PackedColorRGBA& color)
@@ -177,17 +188,10 @@ bool ShapeModule::SampleMesh(Vector3f& offset, Vector3f& direction, PackedColorR
         return true;
     }
     const float f = (1.0F - m_Random.NextFloat()) * m_TotalArea;
-    size_t chosen = 0;
-    float sum = 0;
-    for (size_t t = 0; t < m_Triangles.Size(); ++t)
-    {
-        sum += m_Triangles[t].area;
-        if (f <= sum)
-        {
-            chosen = t;
-            break;
-        }
-    }
+    // The first triangle whose running sum reaches f; triangle 0 when none does.
+    const MeshTriangle* found = std::lower_bound(m_Triangles.begin(), m_Triangles.end(), f,
+                                                 [](const MeshTriangle& t, float value) { return t.areaSoFar < value; });
+    const size_t chosen = found == m_Triangles.end() ? 0 : static_cast<size_t>(found - m_Triangles.begin());
     float m = m_Random.NextFloat();
     float n = m_Random.NextFloat();
     if (m + n > 1.0F)

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Containers/ListNode.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -10,6 +12,7 @@
 #include "Runtime/Particles/ParticleRandom.h"
 
 class Mesh;
+class Object;
 class ParticleArrays;
 struct ParticleSystemPlayState;
 struct ParticleSystemSettings;
@@ -49,8 +52,10 @@ public:
     void Transfer(TransferFunction& transfer);
     void CheckConsistency();
 
-    // After the system's load: resolves the mesh, builds its tables, reseeds.
-    void AwakeFromLoad(const ParticleSystemSettings& settings);
+    // After the system's load: leaves the previous mesh's users, resolves the
+    // mesh and joins its users as `system` (so its change and delete messages
+    // reach the system), builds its tables, reseeds.
+    void AwakeFromLoad(Object& system, const ParticleSystemSettings& settings);
     void Reseed(const ParticleSystemSettings& settings);
     // The mesh was deleted: mesh emission stops at once.
     void OnMeshDeleted();
@@ -88,6 +93,9 @@ private:
     struct MeshTriangle
     {
         float area;
+        // The areas of this and every larger triangle before it, summed in
+        // table order: a draw finds its triangle by a binary search.
+        float areaSoFar;
         uint16_t indices[3];
     };
 
@@ -100,6 +108,8 @@ private:
 
     ParticleRandomGenerator m_Random;
     Mesh* m_ResolvedMesh = nullptr;
+    // The system's place among the resolved mesh's message users.
+    std::unique_ptr<ListNode<Object>> m_MeshUser;
     InstanceID m_ResolvedMeshId = 0;
     DynamicArray<MeshVertex> m_Vertices;
     DynamicArray<MeshTriangle> m_Triangles;

@@ -1,7 +1,7 @@
 #pragma once
 // The engine started with the particle system and mesh classes, a data
-// folder, a PersistentManager over it, and the stand-ins for what particle
-// systems read of other subsystems (gravity, mesh vertex data).
+// folder, a PersistentManager over it, and the stand-in for what particle
+// systems read of physics (gravity).
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -14,7 +14,6 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/WindZone.h"
-#include "Runtime/Particles/TestSupport/FakeParticleMeshReader.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -62,14 +61,12 @@ protected:
         SetBaseDirectory(m_Folder.Path());
         m_Manager = CreatePathNamePersistentManager();
         ASSERT_NE(m_Manager, nullptr);
-        FakeParticleMeshReader::Install();
         ResetAutomaticParticleSeeds();
     }
 
     void TearDown() override
     {
         IPhysics::Set(nullptr);
-        FakeParticleMeshReader::Uninstall();
         DestroyPersistentManager();
         ClearBaseDirectory();
         DestroyMessageRegistry();

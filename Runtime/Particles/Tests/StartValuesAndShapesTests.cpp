@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
@@ -320,21 +321,25 @@ TEST_F(ParticleSeedTest, AutomaticSeedsGoToTheInitialModuleThenTheShapeAndAFixed
 class MeshEmissionTest : public ParticleEngineFixture
 {
 protected:
-    // A unit quad in the xy plane (two triangles), normals +z, red vertices.
-    static FakeMeshVertexData Quad(int32_t topology)
+    // A unit quad in the xy plane (two triangles), normals +z, red vertices,
+    // given to the mesh as a script would.
+    static void FillQuad(Mesh& mesh, int32_t topology)
     {
-        FakeMeshVertexData data;
-        data.positions = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
-        data.normals.assign(4, Vector3f(0, 0, 1));
-        data.colors.assign(4, PackedColorRGBA(255, 0, 0, 255));
-        data.topology = topology;
-        if (topology == ParticleMeshSource::kStrip)
-            data.indices = {0, 1, 2, 3, 3}; // (0, 1, 2), (1, 2, 3) and the degenerate (2, 3, 3)
-        else if (topology == ParticleMeshSource::kLines)
-            data.indices = {0, 1, 2, 3};
+        const Vector3f positions[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+        const Vector3f normals[] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
+        const ColorRGBA red(1, 0, 0, 1);
+        const ColorRGBA colors[] = {red, red, red, red};
+        mesh.SetVertices(positions, 4);
+        mesh.SetNormals(normals, 4);
+        mesh.SetColors(colors, 4);
+        std::vector<uint16_t> indices;
+        if (topology == kMeshTopologyTriangleStrip)
+            indices = {0, 1, 2, 3, 3}; // (0, 1, 2), (1, 2, 3) and the degenerate (2, 3, 3)
+        else if (topology == kMeshTopologyLines)
+            indices = {0, 1, 2, 3};
         else
-            data.indices = {0, 1, 2, 1, 3, 2};
-        return data;
+            indices = {0, 1, 2, 1, 3, 2};
+        ASSERT_TRUE(mesh.SetIndices(indices.data(), indices.size(), 0, topology, kSetIndices16Bit));
     }
 
     ParticleSystem* SystemOnMesh(Mesh& mesh, int32_t placement)
@@ -363,7 +368,7 @@ protected:
 TEST_F(MeshEmissionTest, AStripMeshEmitsFromItsNonDegenerateTriangles)
 {
     Mesh* mesh = Create<Mesh>();
-    FakeParticleMeshReader::SetData(*mesh, Quad(ParticleMeshSource::kStrip));
+    FillQuad(*mesh, kMeshTopologyTriangleStrip);
     for (int32_t placement : {ShapeModule::kVertex, ShapeModule::kEdge, ShapeModule::kTriangle})
     {
         SCOPED_TRACE(placement);
@@ -395,10 +400,53 @@ TEST_F(MeshEmissionTest, AStripMeshEmitsFromItsNonDegenerateTriangles)
     }
 }
 
+TEST_F(MeshEmissionTest, LargerTrianglesAreChosenMoreOftenAndParticlesTakeTheirVertexColours)
+{
+    // Two triangles side by side, of areas 1.5 and 0.5; each vertex its own colour.
+    Mesh* mesh = Create<Mesh>();
+    const Vector3f positions[] = {Vector3f(0, 0, 0), Vector3f(3, 0, 0), Vector3f(0, 1, 0), Vector3f(4, 0, 0)};
+    const ColorRGBA colors[] = {ColorRGBA(1, 0, 0, 1), ColorRGBA(0, 1, 0, 1), ColorRGBA(0, 0, 1, 1),
+                                ColorRGBA(128 / 255.0F, 128 / 255.0F, 128 / 255.0F, 1)};
+    const uint16_t indices[] = {0, 1, 2, 1, 3, 2};
+    mesh->SetVertices(positions, 4);
+    mesh->SetColors(colors, 4);
+    ASSERT_TRUE(mesh->SetIndices(indices, 6, 0, kMeshTopologyTriangles, kSetIndices16Bit));
+
+    ParticleSystem* inTriangles = SystemOnMesh(*mesh, ShapeModule::kTriangle);
+    ASSERT_NEAR(inTriangles->GetShapeModule().GetMeshTotalArea(), 2.0F, 1e-5F);
+    constexpr size_t kCount = 4000;
+    Emit(*inTriangles, kCount);
+    size_t inLarger = 0;
+    for (size_t i = 0; i < kCount; ++i)
+        // The larger triangle lies left of the line from (3, 0) to (0, 1).
+        inLarger += inTriangles->GetParticles().position[i].x + 3 * inTriangles->GetParticles().position[i].y <= 3.0F + 1e-4F;
+    const double share = static_cast<double>(inLarger) / kCount;
+    EXPECT_NEAR(share, 0.75, 0.03);
+
+    // On a vertex a white particle takes that vertex's colour: c x (v + 1) / 256.
+    ParticleSystem* onVertices = SystemOnMesh(*mesh, ShapeModule::kVertex);
+    Emit(*onVertices, 200);
+    const PackedColorRGBA expected[] = {PackedColorRGBA(255, 0, 0, 255), PackedColorRGBA(0, 255, 0, 255),
+                                        PackedColorRGBA(0, 0, 255, 255), PackedColorRGBA(128, 128, 128, 255)};
+    std::set<int> seen;
+    for (size_t i = 0; i < 200; ++i)
+    {
+        const Vector3f p = onVertices->GetParticles().position[i] - Vector3f(0, 0, 10);
+        int vertex = -1;
+        for (int v = 0; v < 4; ++v)
+            if (CompareApproximately(p, positions[v], 1e-5F))
+                vertex = v;
+        ASSERT_GE(vertex, 0) << p.x << ", " << p.y;
+        seen.insert(vertex);
+        EXPECT_EQ(onVertices->GetParticles().color[i], expected[vertex]) << vertex;
+    }
+    EXPECT_EQ(seen.size(), 4u);
+}
+
 TEST_F(MeshEmissionTest, ALineMeshPlacesNothingAndADeletedMeshStopsMeshEmission)
 {
     Mesh* lines = Create<Mesh>();
-    FakeParticleMeshReader::SetData(*lines, Quad(ParticleMeshSource::kLines));
+    FillQuad(*lines, kMeshTopologyLines);
     ParticleSystem* onLines = SystemOnMesh(*lines, ShapeModule::kTriangle);
     EXPECT_EQ(onLines->GetShapeModule().GetResolvedMesh(), nullptr);
     Emit(*onLines, 10);
@@ -406,7 +454,7 @@ TEST_F(MeshEmissionTest, ALineMeshPlacesNothingAndADeletedMeshStopsMeshEmission)
         EXPECT_TRUE(CompareApproximately(onLines->GetParticles().position[i], Vector3f(0, 0, 10), 0));
 
     Mesh* quad = Create<Mesh>();
-    FakeParticleMeshReader::SetData(*quad, Quad(ParticleMeshSource::kTriangles));
+    FillQuad(*quad, kMeshTopologyTriangles);
     ParticleSystem* onQuad = SystemOnMesh(*quad, ShapeModule::kTriangle);
     Emit(*onQuad, 50);
     int placed = 0;
@@ -424,12 +472,16 @@ TEST_F(MeshEmissionTest, ALineMeshPlacesNothingAndADeletedMeshStopsMeshEmission)
     Mesh* other = Create<Mesh>();
     ParticleSystem* onOther = SystemOnMesh(*other, ShapeModule::kVertex);
     EXPECT_EQ(onOther->GetShapeModule().GetMeshTriangleCount(), 0u);
-    FakeParticleMeshReader::SetData(*other, Quad(ParticleMeshSource::kTriangles));
-    MessageData changed;
-    SendMessageToObject(*onOther, kOnDidModifyMesh, changed);
+    // Vertex data given to the mesh afterwards reaches the system through
+    // the mesh's own change message.
+    FillQuad(*other, kMeshTopologyTriangles);
     EXPECT_EQ(onOther->GetShapeModule().GetMeshTriangleCount(), 2u);
     MessageData deleted = MessageData::FromObject(other, Mesh::kClassID);
     SendMessageToObject(*onOther, kOnDidModifyMeshDelete, deleted);
+    EXPECT_EQ(onOther->GetShapeModule().GetResolvedMesh(), nullptr);
+    // Once forgotten, the mesh's later changes leave the system alone.
+    const Vector3f moved[] = {Vector3f(5, 5, 5), Vector3f(6, 5, 5), Vector3f(5, 6, 5), Vector3f(6, 6, 5)};
+    other->SetVertices(moved, 4);
     EXPECT_EQ(onOther->GetShapeModule().GetResolvedMesh(), nullptr);
     Emit(*onOther, 5);
     EXPECT_TRUE(CompareApproximately(onOther->GetParticles().position[4], Vector3f(0, 0, 10), 0));
