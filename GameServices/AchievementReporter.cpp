@@ -16,6 +16,7 @@ using System::String;
 ScriptCall<String*()> s_LoadedLevelName("OrvelEngine.Application::get_loadedLevelName()");
 
 GameEventSource* s_Source = nullptr;
+SharedContainerParenting s_Parenting = nullptr;
 
 int32_t GetInt(const std::string& key, int32_t fallback)
 {
@@ -67,6 +68,11 @@ int AreaIndex(const std::string& areaName)
     return -1;
 }
 } // namespace
+
+void SetSharedContainerParenting(SharedContainerParenting parenting)
+{
+    s_Parenting = parenting;
+}
 
 void SetGameEventSource(GameEventSource* source)
 {
@@ -146,6 +152,8 @@ void AchievementReporter::BuildTable()
 
 void AchievementReporter::Setup()
 {
+    if (s_Parenting != nullptr)
+        s_Parenting(get_transform());
     EnsureSignedIn();
     BuildTable();
     if (InMenuScene())

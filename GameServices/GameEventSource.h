@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "ScriptAPI/Transform.h"
 
 // The game events and queries the achievement reporter uses, from the level
 // session, the level timer, the screen fader, the game world and the menus.
@@ -48,3 +49,10 @@ public:
 
 void SetGameEventSource(GameEventSource* source);
 GameEventSource* GetGameEventSource();
+
+// Puts a transform under the scene's shared container (the object tagged
+// "Managers", made when the scene has none). The helper is the game's, which
+// sits above these services; the game installs it with its event source, and
+// until then the reporter stays where the scene put it.
+using SharedContainerParenting = void (*)(Durnex::Ref<OrvelEngine::Transform> child);
+void SetSharedContainerParenting(SharedContainerParenting parenting);

@@ -1,4 +1,5 @@
 #include "Game/Menus/MenuScriptClasses.h"
+#include "Game/Core/ParentUtil.h"
 #include "Game/Core/ScreenAnchors.h"
 #include "Game/Menus/ControllerNavigator.h"
 #include "Game/Menus/IntroScene.h"
@@ -160,8 +161,12 @@ void RegisterMenuScriptClasses(Image* image)
     RegisterHudScriptClasses(image);
     // The switches' events reach the game core from now on.
     SetMenuEventSource(&MenuEventBridge::Get());
-    // The achievement reporter hears the game's own events from now on.
+    // The achievement reporter hears the game's own events from now on, and
+    // parents itself under the scene's container as the game's managers do.
     SetGameEventSource(&GameEventBridge::Get());
+    SetSharedContainerParenting([](Durnex::Ref<OrvelEngine::Transform> child) {
+        ParentUtil::ParentToTagged(child, ParentUtil::SharedContainerTag);
+    });
 }
 
 void ResetMenuStatics()
