@@ -30,21 +30,31 @@ void DurnexBehaviour::InvokeRepeating(Ref<System::String> methodName, float time
     s_InvokeRepeating(this, methodName.Get(), time, repeatRate);
 }
 void DurnexBehaviour::CancelInvoke(Ref<System::String> methodName) { s_CancelInvoke(this, methodName.Get()); }
-Ref<System::Object> DurnexBehaviour::StartCoroutine(Ref<System::Object> routine)
+namespace
 {
-    return Ref<System::Object>(s_StartCoroutineAuto(this, routine.Get()));
+// The engine answers a Coroutine handle or null.
+Ref<Coroutine> AsCoroutine(System::Object* handle)
+{
+    return Ref<Coroutine>(static_cast<Coroutine*>(handle));
 }
-Ref<System::Object> DurnexBehaviour::StartCoroutine(Ref<System::String> methodName, Ref<System::Object> value)
+} // namespace
+
+Ref<Coroutine> DurnexBehaviour::StartCoroutine(Ref<System::Object> routine)
 {
-    return Ref<System::Object>(s_StartCoroutine(this, methodName.Get(), value.Get()));
+    return AsCoroutine(s_StartCoroutineAuto(this, routine.Get()));
 }
-Ref<System::Object> DurnexBehaviour::StartCoroutine(Ref<System::String> methodName)
+Ref<Coroutine> DurnexBehaviour::StartCoroutine(Ref<System::String> methodName, Ref<System::Object> value)
 {
-    return Ref<System::Object>(s_StartCoroutine(this, methodName.Get(), nullptr));
+    return AsCoroutine(s_StartCoroutine(this, methodName.Get(), value.Get()));
+}
+Ref<Coroutine> DurnexBehaviour::StartCoroutine(Ref<System::String> methodName)
+{
+    return AsCoroutine(s_StartCoroutine(this, methodName.Get(), nullptr));
 }
 void DurnexBehaviour::StopCoroutine(Ref<System::String> methodName) { s_StopCoroutine(this, methodName.Get()); }
 void DurnexBehaviour::StopCoroutine(Ref<System::Object> routine) { s_StopCoroutineViaEnumerator(this, routine.Get()); }
-void DurnexBehaviour::StopCoroutine_Auto(Ref<System::Object> coroutine) { s_StopCoroutineAuto(this, coroutine.Get()); }
+void DurnexBehaviour::StopCoroutine(Ref<Coroutine> coroutine) { StopCoroutine_Auto(coroutine); }
+void DurnexBehaviour::StopCoroutine_Auto(Ref<Coroutine> coroutine) { s_StopCoroutineAuto(this, coroutine.Get()); }
 void DurnexBehaviour::StopAllCoroutines() { s_StopAllCoroutines(this); }
 
 void RegisterDurnexBehaviourClass(Durnex::Image* image)
@@ -55,9 +65,9 @@ void RegisterDurnexBehaviourClass(Durnex::Image* image)
         .Method<&DurnexBehaviour::Invoke>("Invoke")
         .Method<&DurnexBehaviour::InvokeRepeating>("InvokeRepeating")
         .Method<&DurnexBehaviour::CancelInvoke>("CancelInvoke")
-        .Method<static_cast<Ref<System::Object> (DurnexBehaviour::*)(Ref<System::Object>)>(&DurnexBehaviour::StartCoroutine)>(
+        .Method<static_cast<Ref<Coroutine> (DurnexBehaviour::*)(Ref<System::Object>)>(&DurnexBehaviour::StartCoroutine)>(
             "StartCoroutine_Auto")
-        .Method<static_cast<Ref<System::Object> (DurnexBehaviour::*)(Ref<System::String>, Ref<System::Object>)>(
+        .Method<static_cast<Ref<Coroutine> (DurnexBehaviour::*)(Ref<System::String>, Ref<System::Object>)>(
             &DurnexBehaviour::StartCoroutine)>("StartCoroutine")
         .Method<static_cast<void (DurnexBehaviour::*)(Ref<System::String>)>(&DurnexBehaviour::StopCoroutine)>("StopCoroutine")
         .Method<static_cast<void (DurnexBehaviour::*)(Ref<System::Object>)>(&DurnexBehaviour::StopCoroutine)>(

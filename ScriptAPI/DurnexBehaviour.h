@@ -1,5 +1,6 @@
 #pragma once
 #include "ScriptAPI/Behaviour.h"
+#include "ScriptAPI/Coroutine.h"
 
 namespace OrvelEngine
 {
@@ -20,18 +21,21 @@ public:
     // Cancels this behaviour's pending invokes of that name.
     void CancelInvoke(Ref<System::String> methodName);
 
-    // Starts a coroutine from an enumerator; its handle, or null.
-    Ref<System::Object> StartCoroutine(Ref<System::Object> routine);
+    // Starts a coroutine from an enumerator; its handle, or null when it
+    // ended in its first step or could not start.
+    Ref<Coroutine> StartCoroutine(Ref<System::Object> routine);
     // Starts the coroutine method of that name with one argument (null for
     // the one-argument form).
-    Ref<System::Object> StartCoroutine(Ref<System::String> methodName, Ref<System::Object> value);
-    Ref<System::Object> StartCoroutine(Ref<System::String> methodName);
+    Ref<Coroutine> StartCoroutine(Ref<System::String> methodName, Ref<System::Object> value);
+    Ref<Coroutine> StartCoroutine(Ref<System::String> methodName);
     // Stops the coroutine started by name; a null or unknown name does nothing.
     void StopCoroutine(Ref<System::String> methodName);
     // Stops the coroutine running that enumerator.
     void StopCoroutine(Ref<System::Object> routine);
-    // Stops the coroutine of a handle returned by StartCoroutine.
-    void StopCoroutine_Auto(Ref<System::Object> coroutine);
+    // Stops the coroutine of a handle returned by StartCoroutine; a null
+    // handle raises the null-reference exception.
+    void StopCoroutine(Ref<Coroutine> coroutine);
+    void StopCoroutine_Auto(Ref<Coroutine> coroutine);
     void StopAllCoroutines();
 };
 

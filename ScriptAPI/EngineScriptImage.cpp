@@ -156,6 +156,9 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     behaviour.Build();
     transform.Build();
     gameObject.Build();
+    // The coroutine handle before the behaviour whose calls answer it.
+    RegisterYieldDirectiveClasses(image);
+    RegisterCoroutineClass(image);
     RegisterDurnexBehaviourClass(image);
     RegisterTextAssetClass(image);
     RegisterRectTransformClass(image);
@@ -166,8 +169,6 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     RegisterSetupCoroutineClass(image);
     RegisterScriptAttributeClasses(image);
     RegisterObjectStackClass(image);
-    RegisterYieldDirectiveClasses(image);
-    RegisterCoroutineClass(image);
     RegisterAsyncOperationClass(image);
     RegisterScriptEventClasses(image);
 }

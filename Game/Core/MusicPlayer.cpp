@@ -23,16 +23,16 @@ constexpr float kDuckRestoreSeconds = 0.4F;
 
 using Plain = Durnex::Delegate<void()>;
 
-Ref<System::Object> StartFadeOn(E::DurnexBehaviour& owner, Ref<E::AudioSource> source, float duration, float target)
+Ref<E::Coroutine> StartFadeOn(E::DurnexBehaviour& owner, Ref<E::AudioSource> source, float duration, float target)
 {
     Durnex::Enumerator fade = FadeSourceVolume(source, duration, target);
     return owner.StartCoroutine(Ref<System::Object>(fade.Object()));
 }
 
-void StopFade(E::DurnexBehaviour& owner, Ref<System::Object>& fadeRoutine)
+void StopFade(E::DurnexBehaviour& owner, Ref<E::Coroutine>& fadeRoutine)
 {
     if (fadeRoutine.Get() != nullptr)
-        owner.StopCoroutine_Auto(fadeRoutine);
+        owner.StopCoroutine(fadeRoutine);
     fadeRoutine = nullptr;
 }
 } // namespace

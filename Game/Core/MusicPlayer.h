@@ -19,7 +19,7 @@ public:
     // Fields, in the order scenes store them.
     Durnex::Ref<OrvelEngine::AudioSource> source;
     float volume = 0.0F;
-    Durnex::Ref<System::Object> fadeRoutine;
+    Durnex::Ref<OrvelEngine::Coroutine> fadeRoutine;
     Durnex::Ref<System::String> lastArea;
     Durnex::Ref<OrvelEngine::AudioClip> clip;
 
@@ -50,7 +50,7 @@ class MusicVolume : public OrvelEngine::DurnexBehaviour
 public:
     Durnex::Ref<OrvelEngine::AudioSource> source;
     float volume = 0.0F;
-    Durnex::Ref<System::Object> fadeRoutine;
+    Durnex::Ref<OrvelEngine::Coroutine> fadeRoutine;
 
     void Awake();
     void OnEnable();

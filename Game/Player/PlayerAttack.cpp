@@ -65,7 +65,7 @@ void PlayerAttack::Restart(const char* routine)
 void PlayerAttack::RestartHoldStill()
 {
     if (holdRoutine)
-        StopCoroutine_Auto(holdRoutine);
+        StopCoroutine(holdRoutine);
     Durnex::Enumerator hold = HoldStill();
     holdRoutine = StartCoroutine(Ref<System::Object>(hold.Object()));
 }

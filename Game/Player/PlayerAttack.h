@@ -32,7 +32,7 @@ public:
     Durnex::Ref<RaycastMover2D> mover;
     Durnex::Ref<WeaponUpgrades> upgrades;
     Durnex::Ref<PlayerAnimationDriver> animationDriver;
-    Durnex::Ref<System::Object> holdRoutine;
+    Durnex::Ref<OrvelEngine::Coroutine> holdRoutine;
     OrvelEngine::LayerMask hitMask{0};
     Durnex::Ref<Objects> newHits;
     Durnex::Ref<Objects> strikeHits;

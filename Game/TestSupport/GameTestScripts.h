@@ -23,7 +23,7 @@ public:
 
     Durnex::Enumerator RunToEnd(Durnex::Ref<System::Object> routine)
     {
-        Durnex::Ref<System::Object> handle = StartCoroutine(routine);
+        Durnex::Ref<OrvelEngine::Coroutine> handle = StartCoroutine(routine);
         co_yield handle;
         done = true;
         doneTime = OrvelEngine::Time::get_time();

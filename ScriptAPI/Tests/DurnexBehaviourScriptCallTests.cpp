@@ -60,7 +60,7 @@ TEST_F(DurnexBehaviourScriptCallTest, EveryCallResolvesToItsNativeBody)
         invoker->StartCoroutine(S("Counting"));
         invoker->StopAllCoroutines();
     });
-    System::Exception* raised = RaisedBy([&] { invoker->StopCoroutine_Auto(Ref<System::Object>()); });
+    System::Exception* raised = RaisedBy([&] { invoker->StopCoroutine(Ref<E::Coroutine>()); });
     EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException") << MessageOf(raised);
     EXPECT_EQ(MessageOf(raised), "(null)");
     EXPECT_EQ(QueuedInvokes(), 0u);
@@ -209,7 +209,7 @@ TEST_F(DurnexBehaviourScriptCallTest, NullArgumentsAreReportedBeforeTheReceiverI
         [&] { invoker->StartCoroutine(Ref<System::String>(), enumerator); },
         [&] { invoker->StartCoroutine(Ref<System::String>()); },
         [&] { invoker->StopCoroutine(Ref<System::Object>()); },
-        [&] { invoker->StopCoroutine_Auto(Ref<System::Object>()); },
+        [&] { invoker->StopCoroutine(Ref<E::Coroutine>()); },
     };
     for (size_t i = 0; i < nullArgumentCalls.size(); ++i)
     {

@@ -155,18 +155,18 @@ TEST_F(SupportClassScriptTest, ObjectStackIsLastInFirstOutAndStartsEmpty)
 TEST_F(SupportClassScriptTest, AStartedCoroutineGivesACoroutineHandleThatStopsIt)
 {
     Ref<Invoker> invoker;
-    Ref<System::Object> handle;
+    Ref<E::Coroutine> handle;
     Script([&] {
         invoker = Durnex::New<E::GameObject>(S("Host"))->AddComponent<Invoker>();
         ASSERT_NE(invoker.Get(), nullptr);
         handle = invoker->StartCoroutine(S("Counting"));
     });
-    Ref<E::Coroutine> coroutine = Durnex::As<E::Coroutine>(handle);
+    Ref<E::Coroutine> coroutine = Durnex::As<E::Coroutine>(Ref<System::Object>(handle.Get()));
     ASSERT_NE(coroutine.Get(), nullptr) << "the engine's coroutine handle class";
     EXPECT_NE(Durnex::As<E::YieldDirective>(handle).Get(), nullptr);
     EXPECT_NE(coroutine->m_Ptr, nullptr);
     EXPECT_EQ(invoker->steps, 1);
-    Script([&] { invoker->StopCoroutine_Auto(handle); });
+    Script([&] { invoker->StopCoroutine(handle); });
     RunDelayedCalls();
     EXPECT_EQ(invoker->steps, 1) << "stopped through its handle";
 
