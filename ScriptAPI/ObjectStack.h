@@ -1,6 +1,5 @@
 #pragma once
-#include "Platform/ScriptRuntime/ScriptArray.h"
-#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Platform/ScriptRuntime/ScriptStack.h"
 
 namespace Durnex
 {
@@ -11,24 +10,14 @@ namespace OrvelEngine
 {
 using Durnex::Ref;
 
-// OrvelEngine.ObjectStack: a last-in, first-out stack of objects, as the
-// immediate-mode GUI's layout keeps its groups. It starts empty with room
-// for 16 and doubles when full.
-class ObjectStack : public System::Object
+// OrvelEngine.ObjectStack: the class library's stack of objects, as the
+// immediate-mode GUI's layout keeps its groups, starting with room for 16.
+class ObjectStack : public System::Collections::Stack
 {
 public:
     static constexpr int32_t kInitialCapacity = 16;
 
-    Ref<Durnex::Array<Ref<System::Object>>> _array;
-    int32_t _size;
-
-    void ctor();
-    int32_t get_Count() { return _size; }
-    void Push(Ref<System::Object> item);
-    // Both raise InvalidOperationException on an empty stack.
-    Ref<System::Object> Pop();
-    Ref<System::Object> Peek();
-    void Clear();
+    void ctor() { System::Collections::Stack::ctor(kInitialCapacity); }
 };
 
 void RegisterObjectStackClass(Durnex::Image* image);

@@ -129,6 +129,21 @@ TEST_F(SupportClassScriptTest, FormerNamesAreReadFromTheFieldsAttribute)
     EXPECT_EQ(Durnex::StringToUtf8(attribute->get_oldName()), "m_OldName");
 }
 
+TEST_F(SupportClassScriptTest, ObjectStackIsTheClassLibrarysStackOfObjectsWithRoomFor16)
+{
+    Script([&] {
+        Ref<E::ObjectStack> stack = Durnex::New<E::ObjectStack>();
+        Durnex::Class* parent = Durnex::ClassParent(Durnex::ClassOf<E::ObjectStack>());
+        ASSERT_NE(parent, nullptr);
+        EXPECT_STREQ(Durnex::ClassNamespace(parent), "System.Collections");
+        EXPECT_STREQ(Durnex::ClassName(parent), "Stack");
+        EXPECT_EQ(Durnex::ArrayLength(stack->_array.Get()), 16);
+        for (int i = 0; i < 17; ++i)
+            stack->Push(S("item"));
+        EXPECT_EQ(Durnex::ArrayLength(stack->_array.Get()), 32);
+    });
+}
+
 TEST_F(SupportClassScriptTest, ObjectStackIsLastInFirstOutAndStartsEmpty)
 {
     Ref<E::ObjectStack> stack;

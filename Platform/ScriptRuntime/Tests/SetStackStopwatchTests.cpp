@@ -114,6 +114,29 @@ TEST_F(SetStackStopwatchTest, AStackPopsInReverseOrderAndRaisesWhenEmpty)
     EXPECT_EQ(RaisedClass([&] { stack->Peek(); }), invalid);
 }
 
+TEST_F(SetStackStopwatchTest, TheStackOfObjectsStartsAtItsCapacityAndGrowsByDoubling)
+{
+    using ObjectsStack = System::Collections::Stack;
+    Ref<ObjectsStack> stack = New<ObjectsStack>();
+    Class* stackClass = ClassOf<ObjectsStack>();
+    ASSERT_NE(stackClass, nullptr);
+    EXPECT_STREQ(ClassNamespace(stackClass), "System.Collections");
+    EXPECT_STREQ(ClassName(stackClass), "Stack");
+    EXPECT_EQ(ArrayLength(stack->_array.Get()), ObjectsStack::kDefaultCapacity);
+    std::vector<Ref<System::Object>> pushed;
+    for (int32_t i = 0; i < 11; ++i)
+    {
+        pushed.push_back(New<ObjectsStack>());
+        stack->Push(pushed.back());
+    }
+    EXPECT_EQ(ArrayLength(stack->_array.Get()), 2 * ObjectsStack::kDefaultCapacity);
+    EXPECT_EQ(stack->Peek().Get(), pushed.back().Get());
+    for (int32_t i = 10; i >= 0; --i)
+        EXPECT_EQ(stack->Pop().Get(), pushed[static_cast<size_t>(i)].Get());
+    EXPECT_EQ(RaisedClass([&] { stack->Pop(); }), FindClass(Corlib(), "System", "InvalidOperationException"));
+    EXPECT_EQ(RaisedClass([&] { New<ObjectsStack>(-1); }), FindClass(Corlib(), "System", "ArgumentOutOfRangeException"));
+}
+
 TEST_F(SetStackStopwatchTest, AStopwatchAddsItsRunningIntervals)
 {
     Stopwatch::SetClock(&HandClock);
