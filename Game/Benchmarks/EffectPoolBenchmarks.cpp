@@ -1,13 +1,15 @@
 #include <benchmark/benchmark.h>
 #include <vector>
 #include "Game/Core/EffectPool.h"
+#include "ScriptAPI/ParticleSystem.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 
-// 100,000 spawns from a pool of 16 copies (a move, a rotation and the
-// spawn message each) against 100,000 clones of the same prefab with
-// InstantiateAt, the work the pool saves during play. Clones are made in
+// 100,000 spawns from a pool of 16 copies (a move, a rotation, the restart
+// of the copy's particle system and the spawn message each) against 100,000
+// clones of the same prefab with InstantiateAt, the work the pool saves
+// during play (target: spawns at least 20 times faster). Clones are made in
 // batches of 1,000 and destroyed outside the timed part. "ratio" is spawn
 // time / clone time; "spawn_allocations" counts the script-heap blocks the
 // spawns allocated (0: none per spawn).
@@ -31,8 +33,10 @@ struct Bench : GameTest::GameSceneFixture
             Ref<EffectPoolEntry> entry = Durnex::New<EffectPoolEntry>();
             entry->name = GameTest::S("Sparks");
             entry->poolSize = 16;
+            entry->hasParticles = true;
             prefab = Durnex::New<E::GameObject>(GameTest::S("Sparks"));
             prefab->AddComponent<GameTest::MessageRecorder>();
+            prefab->AddComponent<E::ParticleSystem>();
             entry->prefab = prefab;
             Ref<E::GameObject> holder = Durnex::New<E::GameObject>(GameTest::S("Effects"));
             pool = holder->AddComponent<EffectPool>();

@@ -56,7 +56,7 @@ void EffectPool::Build(EffectPoolEntry& entry)
     entry.instances = EffectPoolEntry::GameObjects::New(entry.poolSize);
     entry.m_Transforms = Durnex::Array<Ref<E::Transform>>::New(entry.poolSize);
     if (entry.hasParticles)
-        entry.particles = EffectPoolEntry::Components::New(entry.poolSize);
+        entry.particles = EffectPoolEntry::ParticleSystems::New(entry.poolSize);
     const std::string baseName = GameText::Std(entry.prefab->get_name());
     Ref<E::Transform> own = get_transform();
     for (int32_t j = 0; j < entry.poolSize; ++j)
@@ -71,6 +71,8 @@ void EffectPool::Build(EffectPoolEntry& entry)
         Ref<E::Transform> copyTransform = copyObject->get_transform();
         (*entry.m_Transforms)[j] = copyTransform;
         copyTransform->set_parentTransform(own);
+        if (entry.hasParticles)
+            (*entry.particles)[j] = copyObject->GetComponentInSelfOrChildren<E::ParticleSystem>();
     }
 }
 
@@ -91,6 +93,11 @@ Ref<E::GameObject> EffectPool::Spawn(Ref<System::String> name, E::Vector3 positi
     Ref<E::Transform> transform = (*entry->m_Transforms)[k];
     transform->set_position(position);
     transform->set_rotation(rotation);
+    // The copy's particles start again where it now is; a copy without a
+    // system has nothing to play.
+    if (entry->hasParticles && entry->particles.Get() != nullptr)
+        if (Ref<E::ParticleSystem> particles = (*entry->particles)[k])
+            particles->Play(true);
     entry->counter += 1;
     entry->current->SendMessage(m_SpawnMessage, E::SendMessageOptions::DontRequireReceiver);
     return entry->current;

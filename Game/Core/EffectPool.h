@@ -6,6 +6,7 @@
 #include "Game/Core/Singleton.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/ParticleSystem.h"
 #include "ScriptAPI/Transform.h"
 
 // Which levels build an entry: every level, or only those of one area (the
@@ -25,7 +26,7 @@ class EffectPoolEntry : public System::Object
 {
 public:
     using GameObjects = Durnex::Array<Durnex::Ref<OrvelEngine::GameObject>>;
-    using Components = Durnex::Array<Durnex::Ref<OrvelEngine::Component>>;
+    using ParticleSystems = Durnex::Array<Durnex::Ref<OrvelEngine::ParticleSystem>>;
 
     Durnex::Ref<System::String> name;
     AreaFilter onlyInArea = AreaFilter::Every;
@@ -36,7 +37,9 @@ public:
     int32_t counter = 0;
     OrvelEngine::Vector3 parkPosition{-999.0F, -999.0F, 0.0F};
     Durnex::Ref<OrvelEngine::GameObject> current;
-    Durnex::Ref<Components> particles;
+    // With hasParticles: the first particle system on each copy or its
+    // children (null for a copy without one).
+    Durnex::Ref<ParticleSystems> particles;
 
     int32_t NextIndex() const { return counter % poolSize; }
 
