@@ -340,6 +340,13 @@ private:
 // bodies and materials ask: the largest iteration count of the group's bodies,
 // and each contact point's friction, static or dynamic by the tangential speed
 // of the two bodies at the point, under the pair's combine mode.
+//
+// Anisotropic materials: Bullet gives a point one friction for every
+// direction, so the kit sets the friction directions of a point with an
+// anisotropic material itself (along the material's direction in its shape's
+// frame, projected onto the contact plane, and across it), solves that group
+// with two friction directions per point, and gives each friction row the
+// coefficient of its own direction.
 class KitSolver final : public btSequentialImpulseConstraintSolver
 {
 public:
@@ -349,8 +356,30 @@ public:
     btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
                         btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
                         btIDebugDraw* debugDrawer, btDispatcher* dispatcher) override;
+
+    // A point of the group being solved whose friction depends on the direction.
+    struct AnisotropicPoint
+    {
+        const btManifoldPoint* point;
+        // The two materials' coefficients across and along their directions
+        // (world, in the contact plane; zero for an isotropic material).
+        float across[2], along[2];
+        btVector3 axis[2];
+        int32_t combineMode;
+        bool operator<(const AnisotropicPoint& o) const { return point < o.point; }
+    };
+
+protected:
+    btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                                          btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                                          btIDebugDraw* debugDrawer) override;
+
+private:
+    std::vector<AnisotropicPoint> m_Anisotropic; // sorted by point
 };
 
+// How two values of a pair of materials combine under a combine mode.
+float KitCombine(int32_t mode, float a, float b);
 // The combined friction of two materials, static or dynamic (0 when either has friction off).
 float KitCombinedFriction(const PhysicsKitMaterialDesc& m0, const PhysicsKitMaterialDesc& m1, bool useStatic);
 

@@ -15,7 +15,9 @@ KitShape* ShapeOfWrapper(const btCollisionObjectWrapper* w)
     return nullptr;
 }
 
-float Combine(int32_t mode, float a, float b)
+}
+
+float KitCombine(int32_t mode, float a, float b)
 {
     switch (mode)
     {
@@ -26,14 +28,12 @@ float Combine(int32_t mode, float a, float b)
     }
 }
 
-}
-
 float KitCombinedFriction(const PhysicsKitMaterialDesc& m0, const PhysicsKitMaterialDesc& m1, bool useStatic)
 {
     if (((m0.flags | m1.flags) & kKitMaterialDisableFriction) != 0)
         return 0.0F;
     const int32_t mode = std::max(m0.frictionCombineMode, m1.frictionCombineMode);
-    return useStatic ? Combine(mode, m0.staticFriction, m1.staticFriction) : Combine(mode, m0.dynamicFriction, m1.dynamicFriction);
+    return useStatic ? KitCombine(mode, m0.staticFriction, m1.staticFriction) : KitCombine(mode, m0.dynamicFriction, m1.dynamicFriction);
 }
 
 namespace
@@ -50,7 +50,7 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
     const PhysicsKitMaterialDesc& m0 = scene.MaterialForIndex(s0->m_Material).m_Desc;
     const PhysicsKitMaterialDesc& m1 = scene.MaterialForIndex(s1->m_Material).m_Desc;
     cp.m_combinedFriction = KitCombinedFriction(m0, m1, false);
-    cp.m_combinedRestitution = Combine(std::max(m0.restitutionCombineMode, m1.restitutionCombineMode), m0.restitution, m1.restitution);
+    cp.m_combinedRestitution = KitCombine(std::max(m0.restitutionCombineMode, m1.restitutionCombineMode), m0.restitution, m1.restitution);
     cp.m_userPersistentData = reinterpret_cast<void*>((uintptr_t)((s0->m_IndexInActor + 1) | ((s1->m_IndexInActor + 1) << 16)));
     return true;
 }
