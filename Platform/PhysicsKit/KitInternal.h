@@ -7,6 +7,7 @@
 #include <vector>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 class KitSDK;
@@ -72,6 +73,9 @@ public:
 
     btStridingMeshInterface* GetMeshInterface() { return m_Interface.get(); }
     btOptimizedBvh* GetBvh() { return m_BvhOwner->getOptimizedBvh(); }
+    // The angles at the mesh's inner edges, made on first use, which let
+    // contacts of spheres on static shapes of the mesh pass its seams smoothly.
+    btTriangleInfoMap* GetInternalEdgeInfo();
 
     uint32_t m_References = 0;
 
@@ -80,6 +84,7 @@ private:
     std::vector<uint32_t> m_Indices;
     std::unique_ptr<btTriangleIndexVertexArray> m_Interface;
     std::unique_ptr<btBvhTriangleMeshShape> m_BvhOwner; // builds and owns the tree the static shapes share
+    std::unique_ptr<btTriangleInfoMap> m_InternalEdges;
 };
 
 class KitConvexMesh final : public PhysicsKitConvexMesh

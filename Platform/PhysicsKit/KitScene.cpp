@@ -2,6 +2,7 @@
 #include <mutex>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
 #include "Platform/PhysicsKit/KitInternal.h"
 
@@ -38,14 +39,67 @@ float KitCombinedFriction(const PhysicsKitMaterialDesc& m0, const PhysicsKitMate
 
 namespace
 {
+// A point the internal-edge utility turned to a face's normal (`onTriangle`
+// its place on the triangle before) moves to where that face meets the sphere (or the capsule's nearest end of its core):
+// beneath the centre along the new normal. Left at the edge, the point sits
+// ahead of a rolling sphere, where its surface turns into the floor, and the
+// solver lifts the sphere there.
+void ReseatOnFace(btManifoldPoint& cp, const btVector3& onTriangle, const KitShape& round, const btCollisionObjectWrapper* roundWrap,
+                  const btCollisionObjectWrapper* triangle)
+{
+    const btTransform& t = roundWrap->getWorldTransform();
+    btVector3 centre = t.getOrigin();
+    if (round.m_Type == kKitShapeCapsule)
+    {
+        const btVector3 half = t.getBasis().getColumn(1) * (round.m_Height * 0.5F);
+        const btVector3 a = centre - half, ab = half * 2.0F;
+        const float along = ab.length2() > 0.0F ? (cp.m_positionWorldOnA - a).dot(ab) / ab.length2() : 0.5F;
+        centre = a + ab * std::min(1.0F, std::max(0.0F, along));
+    }
+    const btVector3& n = cp.m_normalWorldOnB;
+    const btVector3 onA = centre - n * round.m_Radius;
+    const float distance = (onA - onTriangle).dot(n);
+    cp.m_positionWorldOnA = onA;
+    cp.m_positionWorldOnB = onA - n * distance;
+    cp.m_distance1 = distance;
+    cp.m_localPointA = roundWrap->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnA);
+    cp.m_localPointB = triangle->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnB);
+}
+
+// A sphere's or capsule's new point on a triangle of a static mesh shape with
+// smooth sphere collisions: Bullet's internal-edge utility turns a normal
+// made at an inner edge into the one the neighbouring face gives, so the
+// seams do not bump. Bullet puts the triangle on the manifold's second side.
+void SmoothInnerEdgeContact(btManifoldPoint& cp, const KitShape& mesh, const btCollisionObjectWrapper* triangle, const KitShape& round,
+                            const btCollisionObjectWrapper* roundWrap, int partId, int index)
+{
+    if (triangle->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE || mesh.m_Type != kKitShapeTriangleMesh ||
+        mesh.m_Actor.IsDynamic() || (mesh.m_MeshFlags & kKitMeshSmoothSphereCollisions) == 0 ||
+        (round.m_Type != kKitShapeSphere && round.m_Type != kKitShapeCapsule))
+        return;
+    // The utility finds the edge angles on the object's own shape; the
+    // actor's object may hold the mesh inside a compound, so it is shown the
+    // mesh shape alone.
+    btCollisionObject meshObject;
+    meshObject.setCollisionShape(mesh.GetBtShape());
+    meshObject.setWorldTransform(triangle->getWorldTransform());
+    btCollisionObjectWrapper wrap(nullptr, triangle->getCollisionShape(), &meshObject, triangle->getWorldTransform(), partId, index);
+    const btVector3 before = cp.m_normalWorldOnB;
+    const btVector3 onTriangle = cp.m_positionWorldOnB;
+    btAdjustInternalEdgeContacts(cp, &wrap, roundWrap, partId, index);
+    if (before.dot(cp.m_normalWorldOnB) < 1.0F - 1e-6F)
+        ReseatOnFace(cp, onTriangle, round, roundWrap, triangle);
+}
+
 // Friction and restitution of each contact point come from the two shapes'
 // materials, combined by the higher-ranked mode of the two.
-bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int, int)
+bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int partId1, int index1)
 {
     KitShape* s0 = ShapeOfWrapper(w0);
     KitShape* s1 = ShapeOfWrapper(w1);
     if (s0 == nullptr || s1 == nullptr)
         return false;
+    SmoothInnerEdgeContact(cp, *s1, w1, *s0, w0, partId1, index1);
     const KitScene& scene = s0->m_Actor.m_Scene;
     const PhysicsKitMaterialDesc& m0 = scene.MaterialForIndex(s0->m_Material).m_Desc;
     const PhysicsKitMaterialDesc& m1 = scene.MaterialForIndex(s1->m_Material).m_Desc;

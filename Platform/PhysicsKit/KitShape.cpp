@@ -83,6 +83,9 @@ void KitShape::BuildBtShape()
             {
                 auto mesh = std::make_unique<btBvhTriangleMeshShape>(m_TriangleMesh->GetMeshInterface(), true, false);
                 mesh->setOptimizedBvh(m_TriangleMesh->GetBvh());
+                // Read by the contact-added callback, which smooths contacts at inner edges.
+                if ((m_MeshFlags & kKitMeshSmoothSphereCollisions) != 0)
+                    mesh->setTriangleInfoMap(m_TriangleMesh->GetInternalEdgeInfo());
                 m_BtShape = std::move(mesh);
             }
             break;
