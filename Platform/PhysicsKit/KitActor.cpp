@@ -33,7 +33,7 @@ float ShapeVolume(const KitShape& s)
 KitActor::KitActor(KitScene& scene, const PhysicsKitActorDesc& desc) : m_Scene(scene), m_Group(desc.group)
 {
     userData = desc.userData;
-    m_ComOffset.setIdentity();
+    SetComOffset(btTransform::getIdentity());
     m_KinematicTarget.setIdentity();
     m_EmptyShape = std::make_unique<btCompoundShape>(true, 0);
     if (desc.body != nullptr)
@@ -49,7 +49,7 @@ KitActor::KitActor(KitScene& scene, const PhysicsKitActorDesc& desc) : m_Scene(s
         m_SleepAngularVelocity = b.sleepAngularVelocity;
         m_SolverIterations = b.solverIterationCount;
         m_ContactReportThreshold = b.contactReportThreshold;
-        m_ComOffset = ToBtNormalised(b.massLocalPose);
+        SetComOffset(ToBtNormalised(b.massLocalPose));
         btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, m_EmptyShape.get(), btVector3(1, 1, 1));
         info.m_friction = 0.5F;
         m_Body = new btRigidBody(info);
@@ -108,7 +108,23 @@ KitActor::~KitActor()
 
 PhysicsKitScene& KitActor::GetScene() const { return m_Scene; }
 
-btTransform KitActor::GetActorTransform() const { return m_Object->getWorldTransform() * m_ComOffset.inverse(); }
+btTransform KitActor::GetActorTransform() const
+{
+    return m_ComAtActorFrame ? m_Object->getWorldTransform() : m_Object->getWorldTransform() * m_ActorInComFrame;
+}
+
+Vector3f KitActor::GetGlobalPosition() const
+{
+    const btTransform& world = m_Object->getWorldTransform();
+    return FromBt(m_ComAtActorFrame ? world.getOrigin() : world(m_ActorInComFrame.getOrigin()));
+}
+
+void KitActor::SetComOffset(const btTransform& offset)
+{
+    m_ComOffset = offset;
+    m_ActorInComFrame = offset.inverse();
+    m_ComAtActorFrame = offset.getOrigin().isZero() && offset.getBasis() == btMatrix3x3::getIdentity();
+}
 
 void KitActor::SetBodyTransform(const btTransform& actorTransform)
 {
@@ -129,9 +145,14 @@ void KitActor::AddToWorld()
     if (m_Body != nullptr)
         m_Scene.World().addRigidBody(m_Body);
     else
+    {
         // Static shapes in Bullet's static group: a body's sweep may be limited to them.
         m_Scene.World().addCollisionObject(m_Object.get(), btBroadphaseProxy::StaticFilter,
                                            btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        // Asleep as Bullet puts its own static bodies, so that a pair of a
+        // static shape and a sleeping body runs no narrow phase.
+        m_Object->setActivationState(ISLAND_SLEEPING);
+    }
     m_InWorld = true;
     m_Scene.World().updateSingleAabb(m_Object.get());
 }
@@ -326,7 +347,7 @@ bool KitActor::SetCMassOffsetLocalPose(const PhysicsKitPose& pose)
     if (m_Body == nullptr || !IsValidPose(pose))
         return false;
     btTransform actor = GetActorTransform();
-    m_ComOffset = ToBtNormalised(pose);
+    SetComOffset(ToBtNormalised(pose));
     SetBodyTransform(actor);
     RebuildCollisionShape();
     return true;
@@ -372,7 +393,7 @@ bool KitActor::UpdateMassFromShapes(float density, float totalMass)
     btTransform actor = GetActorTransform();
     m_Mass = massSum;
     m_Inertia = FromBt(inertia);
-    m_ComOffset = principal;
+    SetComOffset(principal);
     SetBodyTransform(actor);
     ApplyMassToBody();
     RebuildCollisionShape();

@@ -236,7 +236,7 @@ public:
     bool SetGlobalPosition(const Vector3f& position) override;
     bool SetGlobalOrientation(const Quaternionf& rotation) override;
     PhysicsKitPose GetGlobalPose() const override { return FromBt(GetActorTransform()); }
-    Vector3f GetGlobalPosition() const override { return FromBt(GetActorTransform().getOrigin()); }
+    Vector3f GetGlobalPosition() const override;
     Quaternionf GetGlobalOrientation() const override { return FromBt(GetActorTransform().getRotation()); }
     bool MoveGlobalPose(const PhysicsKitPose& pose) override;
     bool MoveGlobalPosition(const Vector3f& position) override;
@@ -322,7 +322,10 @@ private:
     btRigidBody* m_Body = nullptr; // m_Object when dynamic
     std::unique_ptr<btCompoundShape> m_Compound;
     std::unique_ptr<btCompoundShape> m_EmptyShape;
-    btTransform m_ComOffset; // centre of mass frame in the actor frame
+    void SetComOffset(const btTransform& offset);
+    btTransform m_ComOffset;        // centre of mass frame in the actor frame
+    btTransform m_ActorInComFrame;  // its inverse
+    bool m_ComAtActorFrame = true; // the two frames are one: poses need no conversion
     bool m_InWorld = false;
 
     uint32_t m_BodyFlags = 0;
@@ -491,15 +494,29 @@ private:
     // The manifold's touching points (with `pushedCounts`, also those the
     // solver pushed on), added to the pair's record as its first actor sees them.
     void AddTouchPoints(const btPersistentManifold& manifold, float inverseDt, bool pushedCounts, ContactEvent& e) const;
+    using ActorPair = std::pair<const KitActor*, const KitActor*>; // lower address first
+    struct TouchingManifold
+    {
+        ActorPair key;
+        btPersistentManifold* manifold;
+        int order; // in the dispatcher's list
+    };
     PhysicsKitTriggerReport* m_TriggerReport = nullptr;
     PhysicsKitContactReport* m_ContactReport = nullptr;
-    std::vector<TriggerPair> m_TriggerPairs;                              // overlapping after the last step, sorted
-    std::vector<std::pair<const KitActor*, const KitActor*>> m_Touching; // touching actor pairs after the last step, sorted
-    // Pairs that touched in a tick of this step, with the points of the last such tick.
-    std::map<std::pair<const KitActor*, const KitActor*>, ContactEvent> m_TouchedInStep;
+    std::vector<TriggerPair> m_TriggerPairs; // overlapping after the last step, sorted
+    std::vector<ActorPair> m_Touching;       // touching actor pairs after the last step, sorted
+    // Pairs not touching before the step that touched in a tick of it, with the points of the last such tick.
+    std::map<ActorPair, ContactEvent> m_TouchedInStep;
+    std::vector<TouchingManifold> m_TouchScratch; // the scan's list, kept for its storage
+    float m_LastTickDt = 0.0F;
     std::vector<TriggerEvent> m_PendingTriggers;
     std::vector<ContactEvent> m_PendingContacts;
 };
+
+inline std::pair<const KitActor*, const KitActor*> KitActorPair(const KitActor* a, const KitActor* b)
+{
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
 
 // Hands every broadphase entry whose box meets the query box to visit.
 template<class Visit>
