@@ -128,7 +128,7 @@ void KitActor::SetComOffset(const btTransform& offset)
 
 void KitActor::SetBodyTransform(const btTransform& actorTransform)
 {
-    btTransform t = actorTransform * m_ComOffset;
+    const btTransform t = m_ComAtActorFrame ? actorTransform : actorTransform * m_ComOffset;
     if (m_Body != nullptr)
         m_Body->setCenterOfMassTransform(t);
     else
