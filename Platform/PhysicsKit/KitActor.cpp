@@ -267,10 +267,19 @@ bool KitActor::MoveGlobalOrientation(const Quaternionf& rotation)
 
 // ---- velocities and damping ----
 
+void KitActor::WakeForVelocity(const Vector3f& velocity)
+{
+    // Bullet keeps a sleeping body's velocity and does not move it: a body
+    // given a speed wakes, as a push with wake-up does.
+    if (IsSleeping() && (velocity.x != 0.0F || velocity.y != 0.0F || velocity.z != 0.0F))
+        WakeUp(kKitDefaultWakeCounter);
+}
+
 bool KitActor::SetLinearVelocity(const Vector3f& velocity)
 {
     if (m_Body == nullptr || !IsFinite(velocity))
         return false;
+    WakeForVelocity(velocity);
     m_Body->setLinearVelocity(ToBt(velocity) * m_Body->getLinearFactor()); // locked axes keep no speed
     return true;
 }
@@ -281,6 +290,7 @@ bool KitActor::SetAngularVelocity(const Vector3f& velocity)
 {
     if (m_Body == nullptr || !IsFinite(velocity))
         return false;
+    WakeForVelocity(velocity);
     m_Body->setAngularVelocity(ToBt(velocity) * m_Body->getAngularFactor());
     return true;
 }

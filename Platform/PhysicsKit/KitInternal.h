@@ -323,6 +323,7 @@ private:
     std::unique_ptr<btCompoundShape> m_Compound;
     std::unique_ptr<btCompoundShape> m_EmptyShape;
     void SetComOffset(const btTransform& offset);
+    void WakeForVelocity(const Vector3f& velocity);
     btTransform m_ComOffset;        // centre of mass frame in the actor frame
     btTransform m_ActorInComFrame;  // its inverse
     bool m_ComAtActorFrame = true; // the two frames are one: poses need no conversion
