@@ -142,6 +142,7 @@ void KitActor::AddToWorld()
 {
     if (m_InWorld)
         return;
+    m_ContinuousDirty = true; // a new proxy: its sweep mask is set again
     if (m_Body != nullptr)
         m_Scene.World().addRigidBody(m_Body);
     else
@@ -170,6 +171,7 @@ void KitActor::RemoveFromWorld()
 
 void KitActor::RebuildCollisionShape()
 {
+    m_ContinuousDirty = true;
     bool wasInWorld = m_InWorld;
     RemoveFromWorld();
     btTransform toCom = m_ComOffset.inverse();
@@ -191,6 +193,7 @@ void KitActor::RebuildCollisionShape()
 
 void KitActor::RefreshFilterMasks()
 {
+    m_ContinuousDirty = true;
     m_SolidGroups = 0;
     m_TouchableGroups = 0;
     m_HasTriggers = false;
@@ -609,8 +612,10 @@ void KitActor::ApplyKinematicTarget()
 
 void KitActor::UpdateContinuousCollision(bool enabled)
 {
-    if (!IsSimulatedBody())
+    if (!IsSimulatedBody() || (!m_ContinuousDirty && enabled == m_ContinuousEnabled))
         return;
+    m_ContinuousDirty = false;
+    m_ContinuousEnabled = enabled;
     float radius = 0.0F;
     bool againstBodies = false;
     if (enabled)

@@ -292,6 +292,7 @@ public:
     void ApplyKinematicTarget();
     void ApplyGravity();
     // Bullet's swept sphere follows the smallest skeleton of the body's shapes.
+    // Only after a change of shapes, skeletons, flags, filters or the SDK's switch.
     void UpdateContinuousCollision(bool enabled);
     uint32_t GetSolverIterations() const { return m_SolverIterations; }
     // The body's velocity at a world point as the tick began, before gravity
@@ -310,6 +311,8 @@ public:
     uint32_t m_SolidGroups = 0;
     uint32_t m_TouchableGroups = 0;
     bool m_HasTriggers = false;
+    bool m_ContinuousDirty = true;    // the sweep settings are to be worked out again
+    bool m_ContinuousEnabled = false; // the SDK's switch they were worked out for
 
 private:
     void ApplyBodyFlags();
@@ -464,6 +467,7 @@ private:
     uint32_t m_MaxIterations;
     int32_t m_TimeStepMethod;
     bool m_ResultsPending = false;
+    bool m_TickStarted = false; // the actors' tick start made by Simulate for its one tick
     mutable bool m_FiltersDirty = false;
     std::array<uint32_t, 32> m_GroupRows;
     // Pair flags of the first actor groups in a table, the rest in a list.

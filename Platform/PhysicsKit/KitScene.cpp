@@ -204,6 +204,11 @@ bool KitScene::SetTiming(float maxTimestep, uint32_t maxIterations, int32_t meth
 void KitScene::PreTick(btDynamicsWorld* world, btScalar dt)
 {
     KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
+    if (scene->m_TickStarted)
+    {
+        scene->m_TickStarted = false;
+        return;
+    }
     for (const std::unique_ptr<KitActor>& a : scene->m_Actors)
         a->BeforeTick(dt);
 }
@@ -229,11 +234,17 @@ bool KitScene::Simulate(float dt)
     // The skin width is the penetration the solver leaves alone, so resting bodies sink by it.
     m_World->getSolverInfo().m_linearSlop = m_SDK.m_SkinWidth;
     bool continuous = m_SDK.m_ContinuousCollision != 0.0F;
+    // A variable step is one tick of dt: its start is made in the same pass
+    // over the actors, and the tick's own start skips it.
+    const bool oneTick = dt > 1e-6F && m_TimeStepMethod == kKitTimeStepVariable;
     for (const std::unique_ptr<KitActor>& a : m_Actors)
     {
         a->ApplyKinematicTarget();
         a->UpdateContinuousCollision(continuous);
+        if (oneTick)
+            a->BeforeTick(dt);
     }
+    m_TickStarted = oneTick;
     if (dt == 0.0F)
     {
         // No time passes, but contacts and overlaps of moved objects are found.

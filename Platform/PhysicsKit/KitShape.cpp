@@ -37,6 +37,7 @@ KitShape::~KitShape()
 
 void KitShape::SetCCDSkeleton(PhysicsKitCCDSkeleton* skeleton)
 {
+    m_Actor.m_ContinuousDirty = true;
     if (m_Skeleton)
         --m_Skeleton->m_References;
     m_Skeleton = static_cast<KitCCDSkeleton*>(skeleton);
