@@ -108,6 +108,12 @@ KitActor::~KitActor()
 
 PhysicsKitScene& KitActor::GetScene() const { return m_Scene; }
 
+void KitActor::SetGroup(uint16_t group)
+{
+    m_Group = group;
+    m_Scene.m_WorldChanged = true; // the pairs' report flags follow the group
+}
+
 btTransform KitActor::GetActorTransform() const
 {
     return m_ComAtActorFrame ? m_Object->getWorldTransform() : m_Object->getWorldTransform() * m_ActorInComFrame;
@@ -128,6 +134,7 @@ void KitActor::SetComOffset(const btTransform& offset)
 
 void KitActor::SetBodyTransform(const btTransform& actorTransform)
 {
+    m_Scene.m_WorldChanged = true;
     const btTransform t = m_ComAtActorFrame ? actorTransform : actorTransform * m_ComOffset;
     if (m_Body != nullptr)
         m_Body->setCenterOfMassTransform(t);
@@ -140,6 +147,7 @@ void KitActor::SetBodyTransform(const btTransform& actorTransform)
 
 void KitActor::AddToWorld()
 {
+    m_Scene.m_WorldChanged = true;
     if (m_InWorld)
         return;
     m_ContinuousDirty = true; // a new proxy: its sweep mask is set again
@@ -160,6 +168,7 @@ void KitActor::AddToWorld()
 
 void KitActor::RemoveFromWorld()
 {
+    m_Scene.m_WorldChanged = true;
     if (!m_InWorld)
         return;
     if (m_Body != nullptr)
@@ -171,6 +180,7 @@ void KitActor::RemoveFromWorld()
 
 void KitActor::RebuildCollisionShape()
 {
+    m_Scene.m_WorldChanged = true;
     m_ContinuousDirty = true;
     bool wasInWorld = m_InWorld;
     RemoveFromWorld();
@@ -193,6 +203,7 @@ void KitActor::RebuildCollisionShape()
 
 void KitActor::RefreshFilterMasks()
 {
+    m_Scene.m_WorldChanged = true;
     m_ContinuousDirty = true;
     m_SolidGroups = 0;
     m_TouchableGroups = 0;
@@ -562,10 +573,10 @@ float KitActor::GetWakeCounter() const
 
 // ---- the kit's own part of each step ----
 
-void KitActor::BeforeTick(float dt)
+bool KitActor::BeforeTick(float dt)
 {
     if (m_Body == nullptr)
-        return;
+        return false;
     if (IsSimulatedBody() && m_Body->isActive())
     {
         // Damping of any size: exact exponential decay over the step.
@@ -576,6 +587,7 @@ void KitActor::BeforeTick(float dt)
     }
     m_TickStartLinear = m_Body->getLinearVelocity();
     m_TickStartAngular = m_Body->getAngularVelocity();
+    return IsKinematic() || m_Body->isActive();
 }
 
 void KitActor::AfterTick(float dt)
@@ -604,6 +616,7 @@ void KitActor::ApplyKinematicTarget()
     if (!m_HasKinematicTarget || !IsKinematic())
         return;
     m_HasKinematicTarget = false;
+    m_Scene.m_WorldChanged = true;
     // Bullet turns the way from the last pose to this one into the body's velocity for the step.
     m_Body->setWorldTransform(m_KinematicTarget * m_ComOffset);
     if (m_InWorld)

@@ -270,7 +270,7 @@ public:
     void WakeUp(float wakeCounter) override;
     void PutToSleep() override;
     float GetWakeCounter() const override;
-    void SetGroup(uint16_t group) override { m_Group = group; }
+    void SetGroup(uint16_t group) override;
     uint16_t GetGroup() const override { return m_Group; }
     PhysicsKitShape* CreateShape(const PhysicsKitShapeDesc& desc) override;
     void ReleaseShape(PhysicsKitShape& shape) override;
@@ -287,7 +287,8 @@ public:
     void RefreshFilterMasks();
     void AddToWorld();
     void RemoveFromWorld();
-    void BeforeTick(float dt);
+    // True when the body may move in the tick: awake, or kinematic.
+    bool BeforeTick(float dt);
     void AfterTick(float dt);
     void ApplyKinematicTarget();
     void ApplyGravity();
@@ -444,6 +445,10 @@ public:
     uint32_t GroupRow(uint32_t group) const { return m_GroupRows[group & 31]; }
     const KitMaterial& MaterialForIndex(uint16_t index) const;
     btDiscreteDynamicsWorld& World() { return *m_World; }
+    // Set by whatever may change which shapes touch other than the step's
+    // own motion (actors and shapes made, changed, moved or released,
+    // filters and groups); the scan after the next step clears it.
+    bool m_WorldChanged = true;
     // Proxies of every actor are rebuilt before the next simulate or query when filters changed.
     void MarkFiltersDirty() { m_FiltersDirty = true; }
     void RefreshFiltersIfDirty() const;
@@ -468,6 +473,8 @@ private:
     int32_t m_TimeStepMethod;
     bool m_ResultsPending = false;
     bool m_TickStarted = false; // the actors' tick start made by Simulate for its one tick
+    bool m_BodiesMoved = false; // some body was awake or kinematic in a tick of this step
+    bool m_TouchingWantsStay = false; // a pair touching after the last step reports its touching
     mutable bool m_FiltersDirty = false;
     std::array<uint32_t, 32> m_GroupRows;
     // Pair flags of the first actor groups in a table, the rest in a list.
@@ -499,6 +506,7 @@ private:
     // The manifold's touching points (with `pushedCounts`, also those the
     // solver pushed on), added to the pair's record as its first actor sees them.
     void AddTouchPoints(const btPersistentManifold& manifold, float inverseDt, bool pushedCounts, ContactEvent& e) const;
+    void AddTriggerEvent(const TriggerPair& pair, uint32_t status);
     using ActorPair = std::pair<const KitActor*, const KitActor*>; // lower address first
     struct TouchingManifold
     {

@@ -97,8 +97,26 @@ void KitScene::AddTouchPoints(const btPersistentManifold& manifold, float invers
     }
 }
 
+void KitScene::AddTriggerEvent(const TriggerPair& pair, uint32_t status)
+{
+    // A pair of triggers reports what either of them asks for.
+    const uint32_t flags = pair.trigger->m_Flags | (pair.other->IsTrigger() ? pair.other->m_Flags : 0U);
+    if (flags & status)
+        m_PendingTriggers.push_back(TriggerEvent{pair, status});
+}
+
 void KitScene::CollectReports(float dt)
 {
+    // Nothing moved in the step and nothing changed since the last scan:
+    // the same pairs overlap and touch, and only the triggers' stays are
+    // reported again (a touching pair that reports its touching is scanned).
+    if (dt > 0.0F && !m_WorldChanged && !m_BodiesMoved && !m_TouchingWantsStay && m_TouchedInStep.empty())
+    {
+        for (const TriggerPair& pair : m_TriggerPairs)
+            AddTriggerEvent(pair, kKitTriggerStays);
+        return;
+    }
+    m_WorldChanged = false;
     // Triggers: every trigger shape against the solid shapes its bounds meet.
     std::vector<TriggerPair> now;
     for (const std::unique_ptr<KitActor>& actor : m_Actors)
@@ -128,17 +146,11 @@ void KitScene::CollectReports(float dt)
     }
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
-    auto add = [this](const TriggerPair& pair, uint32_t status) {
-        // A pair of triggers reports what either of them asks for.
-        const uint32_t flags = pair.trigger->m_Flags | (pair.other->IsTrigger() ? pair.other->m_Flags : 0U);
-        if (flags & status)
-            m_PendingTriggers.push_back(TriggerEvent{pair, status});
-    };
     for (const TriggerPair& pair : m_TriggerPairs)
         if (!std::binary_search(now.begin(), now.end(), pair))
-            add(pair, kKitTriggerLeft);
+            AddTriggerEvent(pair, kKitTriggerLeft);
     for (const TriggerPair& pair : now)
-        add(pair, std::binary_search(m_TriggerPairs.begin(), m_TriggerPairs.end(), pair) ? kKitTriggerStays : kKitTriggerEntered);
+        AddTriggerEvent(pair, std::binary_search(m_TriggerPairs.begin(), m_TriggerPairs.end(), pair) ? kKitTriggerStays : kKitTriggerEntered);
     m_TriggerPairs = std::move(now);
 
     // Contacts: the touching manifolds of the pairs that ask for reports,
@@ -189,6 +201,7 @@ void KitScene::CollectReports(float dt)
     });
     std::vector<ActorPair> touchingNow;
     touchingNow.reserve(touches.size());
+    m_TouchingWantsStay = false;
     float inverseDt = dt > 0.0F ? 1.0F / dt : 0.0F;
     for (size_t first = 0; first < touches.size();)
     {
@@ -201,7 +214,9 @@ void KitScene::CollectReports(float dt)
         KitActor* a0 = static_cast<KitActor*>(lead.getBody0()->getUserPointer());
         KitActor* a1 = static_cast<KitActor*>(lead.getBody1()->getUserPointer());
         const bool before = std::binary_search(m_Touching.begin(), m_Touching.end(), key);
-        const uint32_t events = ((before ? 0U : kKitNotifyOnStartTouch) | kKitNotifyOnTouch) & GetActorGroupPairFlags(a0->m_Group, a1->m_Group);
+        const uint32_t flags = GetActorGroupPairFlags(a0->m_Group, a1->m_Group);
+        m_TouchingWantsStay = m_TouchingWantsStay || (flags & kKitNotifyOnTouch) != 0;
+        const uint32_t events = ((before ? 0U : kKitNotifyOnStartTouch) | kKitNotifyOnTouch) & flags;
         if (events != 0)
         {
             ContactEvent e{{a0, a1}, Vector3f(), Vector3f(), {}, events};
@@ -240,6 +255,9 @@ void KitScene::CollectReports(float dt)
 void KitScene::NoteTouchesOfTick(float dt)
 {
     m_LastTickDt = dt;
+    // No body awake or kinematic, nothing changed: no pair can have touched.
+    if (!m_BodiesMoved && !m_WorldChanged)
+        return;
     for (int m = 0; m < m_Dispatcher->getNumManifolds(); ++m)
     {
         btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);

@@ -210,7 +210,7 @@ void KitScene::PreTick(btDynamicsWorld* world, btScalar dt)
         return;
     }
     for (const std::unique_ptr<KitActor>& a : scene->m_Actors)
-        a->BeforeTick(dt);
+        scene->m_BodiesMoved = a->BeforeTick(dt) || scene->m_BodiesMoved;
 }
 
 void KitScene::PostTick(btDynamicsWorld* world, btScalar dt)
@@ -233,6 +233,7 @@ bool KitScene::Simulate(float dt)
     m_World->getSolverInfo().m_restitutionVelocityThreshold = std::fabs(m_SDK.m_BounceThreshold);
     // The skin width is the penetration the solver leaves alone, so resting bodies sink by it.
     m_World->getSolverInfo().m_linearSlop = m_SDK.m_SkinWidth;
+    m_BodiesMoved = false;
     bool continuous = m_SDK.m_ContinuousCollision != 0.0F;
     // A variable step is one tick of dt: its start is made in the same pass
     // over the actors, and the tick's own start skips it.
@@ -242,7 +243,7 @@ bool KitScene::Simulate(float dt)
         a->ApplyKinematicTarget();
         a->UpdateContinuousCollision(continuous);
         if (oneTick)
-            a->BeforeTick(dt);
+            m_BodiesMoved = a->BeforeTick(dt) || m_BodiesMoved;
     }
     m_TickStarted = oneTick;
     if (dt == 0.0F)
@@ -303,6 +304,7 @@ void KitScene::RefreshFiltersIfDirty() const
 
 void KitScene::SetActorGroupPairFlags(uint16_t group0, uint16_t group1, uint32_t flags)
 {
+    m_WorldChanged = true;
     if (group0 < kSmallActorGroups && group1 < kSmallActorGroups)
     {
         m_SmallGroupPairs[group0 * kSmallActorGroups + group1] = flags;
@@ -377,6 +379,7 @@ const KitMaterial& KitScene::MaterialForIndex(uint16_t index) const
 
 PhysicsKitActor* KitScene::CreateActor(const PhysicsKitActorDesc& desc)
 {
+    m_WorldChanged = true;
     bool fieldOnBody = false;
     for (const PhysicsKitShapeDesc& s : desc.shapes)
         fieldOnBody |= desc.body != nullptr && s.type == kKitShapeHeightField;
@@ -392,6 +395,7 @@ PhysicsKitActor* KitScene::CreateActor(const PhysicsKitActorDesc& desc)
 
 void KitScene::ReleaseActor(PhysicsKitActor& actor)
 {
+    m_WorldChanged = true;
     auto it = std::find_if(m_Actors.begin(), m_Actors.end(), [&](const std::unique_ptr<KitActor>& a) { return a.get() == &actor; });
     if (it == m_Actors.end())
     {
