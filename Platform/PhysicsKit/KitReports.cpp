@@ -267,13 +267,13 @@ void KitScene::NoteTouchesOfTick(float dt)
         const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
         if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(a0->m_Group, a1->m_Group) == 0)
             continue;
-        // A pair neither of whose sides moved in the tick was neither solved nor moved.
-        if (!MayHaveMoved(manifold->getBody0()) && !MayHaveMoved(manifold->getBody1()))
-            continue;
         // Only a pair that did not touch after the last step can have touched
         // within this one alone; the scan after the step judges the others.
         const ActorPair key = KitActorPair(a0, a1);
         if (std::binary_search(m_Touching.begin(), m_Touching.end(), key))
+            continue;
+        // A pair neither of whose sides moved in the tick was neither solved nor moved.
+        if (!MayHaveMoved(manifold->getBody0()) && !MayHaveMoved(manifold->getBody1()))
             continue;
         // Pushed apart by the solver within the tick...
         bool touched = false;
