@@ -33,7 +33,7 @@ float ShapeVolume(const KitShape& s)
 KitActor::KitActor(KitScene& scene, const PhysicsKitActorDesc& desc) : m_Scene(scene), m_Group(desc.group)
 {
     userData = desc.userData;
-    m_ComOffset.setIdentity();
+    SetComOffset(btTransform::getIdentity());
     m_KinematicTarget.setIdentity();
     m_EmptyShape = std::make_unique<btCompoundShape>(true, 0);
     if (desc.body != nullptr)
@@ -49,7 +49,7 @@ KitActor::KitActor(KitScene& scene, const PhysicsKitActorDesc& desc) : m_Scene(s
         m_SleepAngularVelocity = b.sleepAngularVelocity;
         m_SolverIterations = b.solverIterationCount;
         m_ContactReportThreshold = b.contactReportThreshold;
-        m_ComOffset = ToBtNormalised(b.massLocalPose);
+        SetComOffset(ToBtNormalised(b.massLocalPose));
         btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, m_EmptyShape.get(), btVector3(1, 1, 1));
         info.m_friction = 0.5F;
         m_Body = new btRigidBody(info);
@@ -108,11 +108,34 @@ KitActor::~KitActor()
 
 PhysicsKitScene& KitActor::GetScene() const { return m_Scene; }
 
-btTransform KitActor::GetActorTransform() const { return m_Object->getWorldTransform() * m_ComOffset.inverse(); }
+void KitActor::SetGroup(uint16_t group)
+{
+    m_Group = group;
+    m_Scene.m_WorldChanged = true; // the pairs' report flags follow the group
+}
+
+btTransform KitActor::GetActorTransform() const
+{
+    return m_ComAtActorFrame ? m_Object->getWorldTransform() : m_Object->getWorldTransform() * m_ActorInComFrame;
+}
+
+Vector3f KitActor::GetGlobalPosition() const
+{
+    const btTransform& world = m_Object->getWorldTransform();
+    return FromBt(m_ComAtActorFrame ? world.getOrigin() : world(m_ActorInComFrame.getOrigin()));
+}
+
+void KitActor::SetComOffset(const btTransform& offset)
+{
+    m_ComOffset = offset;
+    m_ActorInComFrame = offset.inverse();
+    m_ComAtActorFrame = offset.getOrigin().isZero() && offset.getBasis() == btMatrix3x3::getIdentity();
+}
 
 void KitActor::SetBodyTransform(const btTransform& actorTransform)
 {
-    btTransform t = actorTransform * m_ComOffset;
+    m_Scene.m_WorldChanged = true;
+    const btTransform t = m_ComAtActorFrame ? actorTransform : actorTransform * m_ComOffset;
     if (m_Body != nullptr)
         m_Body->setCenterOfMassTransform(t);
     else
@@ -124,20 +147,28 @@ void KitActor::SetBodyTransform(const btTransform& actorTransform)
 
 void KitActor::AddToWorld()
 {
+    m_Scene.m_WorldChanged = true;
     if (m_InWorld)
         return;
+    m_ContinuousDirty = true; // a new proxy: its sweep mask is set again
     if (m_Body != nullptr)
         m_Scene.World().addRigidBody(m_Body);
     else
+    {
         // Static shapes in Bullet's static group: a body's sweep may be limited to them.
         m_Scene.World().addCollisionObject(m_Object.get(), btBroadphaseProxy::StaticFilter,
                                            btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        // Asleep as Bullet puts its own static bodies, so that a pair of a
+        // static shape and a sleeping body runs no narrow phase.
+        m_Object->setActivationState(ISLAND_SLEEPING);
+    }
     m_InWorld = true;
     m_Scene.World().updateSingleAabb(m_Object.get());
 }
 
 void KitActor::RemoveFromWorld()
 {
+    m_Scene.m_WorldChanged = true;
     if (!m_InWorld)
         return;
     if (m_Body != nullptr)
@@ -149,6 +180,8 @@ void KitActor::RemoveFromWorld()
 
 void KitActor::RebuildCollisionShape()
 {
+    m_Scene.m_WorldChanged = true;
+    m_ContinuousDirty = true;
     bool wasInWorld = m_InWorld;
     RemoveFromWorld();
     btTransform toCom = m_ComOffset.inverse();
@@ -170,6 +203,8 @@ void KitActor::RebuildCollisionShape()
 
 void KitActor::RefreshFilterMasks()
 {
+    m_Scene.m_WorldChanged = true;
+    m_ContinuousDirty = true;
     m_SolidGroups = 0;
     m_TouchableGroups = 0;
     m_HasTriggers = false;
@@ -246,10 +281,19 @@ bool KitActor::MoveGlobalOrientation(const Quaternionf& rotation)
 
 // ---- velocities and damping ----
 
+void KitActor::WakeForVelocity(const Vector3f& velocity)
+{
+    // Bullet keeps a sleeping body's velocity and does not move it: a body
+    // given a speed wakes, as a push with wake-up does.
+    if (IsSleeping() && (velocity.x != 0.0F || velocity.y != 0.0F || velocity.z != 0.0F))
+        WakeUp(kKitDefaultWakeCounter);
+}
+
 bool KitActor::SetLinearVelocity(const Vector3f& velocity)
 {
     if (m_Body == nullptr || !IsFinite(velocity))
         return false;
+    WakeForVelocity(velocity);
     m_Body->setLinearVelocity(ToBt(velocity) * m_Body->getLinearFactor()); // locked axes keep no speed
     return true;
 }
@@ -260,6 +304,7 @@ bool KitActor::SetAngularVelocity(const Vector3f& velocity)
 {
     if (m_Body == nullptr || !IsFinite(velocity))
         return false;
+    WakeForVelocity(velocity);
     m_Body->setAngularVelocity(ToBt(velocity) * m_Body->getAngularFactor());
     return true;
 }
@@ -326,7 +371,7 @@ bool KitActor::SetCMassOffsetLocalPose(const PhysicsKitPose& pose)
     if (m_Body == nullptr || !IsValidPose(pose))
         return false;
     btTransform actor = GetActorTransform();
-    m_ComOffset = ToBtNormalised(pose);
+    SetComOffset(ToBtNormalised(pose));
     SetBodyTransform(actor);
     RebuildCollisionShape();
     return true;
@@ -372,7 +417,7 @@ bool KitActor::UpdateMassFromShapes(float density, float totalMass)
     btTransform actor = GetActorTransform();
     m_Mass = massSum;
     m_Inertia = FromBt(inertia);
-    m_ComOffset = principal;
+    SetComOffset(principal);
     SetBodyTransform(actor);
     ApplyMassToBody();
     RebuildCollisionShape();
@@ -528,10 +573,10 @@ float KitActor::GetWakeCounter() const
 
 // ---- the kit's own part of each step ----
 
-void KitActor::BeforeTick(float dt)
+bool KitActor::BeforeTick(float dt)
 {
     if (m_Body == nullptr)
-        return;
+        return false;
     if (IsSimulatedBody() && m_Body->isActive())
     {
         // Damping of any size: exact exponential decay over the step.
@@ -542,6 +587,7 @@ void KitActor::BeforeTick(float dt)
     }
     m_TickStartLinear = m_Body->getLinearVelocity();
     m_TickStartAngular = m_Body->getAngularVelocity();
+    return IsKinematic() || m_Body->isActive();
 }
 
 void KitActor::AfterTick(float dt)
@@ -570,6 +616,7 @@ void KitActor::ApplyKinematicTarget()
     if (!m_HasKinematicTarget || !IsKinematic())
         return;
     m_HasKinematicTarget = false;
+    m_Scene.m_WorldChanged = true;
     // Bullet turns the way from the last pose to this one into the body's velocity for the step.
     m_Body->setWorldTransform(m_KinematicTarget * m_ComOffset);
     if (m_InWorld)
@@ -578,8 +625,10 @@ void KitActor::ApplyKinematicTarget()
 
 void KitActor::UpdateContinuousCollision(bool enabled)
 {
-    if (!IsSimulatedBody())
+    if (!IsSimulatedBody() || (!m_ContinuousDirty && enabled == m_ContinuousEnabled))
         return;
+    m_ContinuousDirty = false;
+    m_ContinuousEnabled = enabled;
     float radius = 0.0F;
     bool againstBodies = false;
     if (enabled)

@@ -7,6 +7,7 @@
 #include <vector>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 class KitSDK;
@@ -72,6 +73,9 @@ public:
 
     btStridingMeshInterface* GetMeshInterface() { return m_Interface.get(); }
     btOptimizedBvh* GetBvh() { return m_BvhOwner->getOptimizedBvh(); }
+    // The angles at the mesh's inner edges, made on first use, which let
+    // contacts of spheres on static shapes of the mesh pass its seams smoothly.
+    btTriangleInfoMap* GetInternalEdgeInfo();
 
     uint32_t m_References = 0;
 
@@ -80,6 +84,7 @@ private:
     std::vector<uint32_t> m_Indices;
     std::unique_ptr<btTriangleIndexVertexArray> m_Interface;
     std::unique_ptr<btBvhTriangleMeshShape> m_BvhOwner; // builds and owns the tree the static shapes share
+    std::unique_ptr<btTriangleInfoMap> m_InternalEdges;
 };
 
 class KitConvexMesh final : public PhysicsKitConvexMesh
@@ -231,7 +236,7 @@ public:
     bool SetGlobalPosition(const Vector3f& position) override;
     bool SetGlobalOrientation(const Quaternionf& rotation) override;
     PhysicsKitPose GetGlobalPose() const override { return FromBt(GetActorTransform()); }
-    Vector3f GetGlobalPosition() const override { return FromBt(GetActorTransform().getOrigin()); }
+    Vector3f GetGlobalPosition() const override;
     Quaternionf GetGlobalOrientation() const override { return FromBt(GetActorTransform().getRotation()); }
     bool MoveGlobalPose(const PhysicsKitPose& pose) override;
     bool MoveGlobalPosition(const Vector3f& position) override;
@@ -265,7 +270,7 @@ public:
     void WakeUp(float wakeCounter) override;
     void PutToSleep() override;
     float GetWakeCounter() const override;
-    void SetGroup(uint16_t group) override { m_Group = group; }
+    void SetGroup(uint16_t group) override;
     uint16_t GetGroup() const override { return m_Group; }
     PhysicsKitShape* CreateShape(const PhysicsKitShapeDesc& desc) override;
     void ReleaseShape(PhysicsKitShape& shape) override;
@@ -282,11 +287,13 @@ public:
     void RefreshFilterMasks();
     void AddToWorld();
     void RemoveFromWorld();
-    void BeforeTick(float dt);
+    // True when the body may move in the tick: awake, or kinematic.
+    bool BeforeTick(float dt);
     void AfterTick(float dt);
     void ApplyKinematicTarget();
     void ApplyGravity();
     // Bullet's swept sphere follows the smallest skeleton of the body's shapes.
+    // Only after a change of shapes, skeletons, flags, filters or the SDK's switch.
     void UpdateContinuousCollision(bool enabled);
     uint32_t GetSolverIterations() const { return m_SolverIterations; }
     // The body's velocity at a world point as the tick began, before gravity
@@ -305,6 +312,8 @@ public:
     uint32_t m_SolidGroups = 0;
     uint32_t m_TouchableGroups = 0;
     bool m_HasTriggers = false;
+    bool m_ContinuousDirty = true;    // the sweep settings are to be worked out again
+    bool m_ContinuousEnabled = false; // the SDK's switch they were worked out for
 
 private:
     void ApplyBodyFlags();
@@ -317,7 +326,11 @@ private:
     btRigidBody* m_Body = nullptr; // m_Object when dynamic
     std::unique_ptr<btCompoundShape> m_Compound;
     std::unique_ptr<btCompoundShape> m_EmptyShape;
-    btTransform m_ComOffset; // centre of mass frame in the actor frame
+    void SetComOffset(const btTransform& offset);
+    void WakeForVelocity(const Vector3f& velocity);
+    btTransform m_ComOffset;        // centre of mass frame in the actor frame
+    btTransform m_ActorInComFrame;  // its inverse
+    bool m_ComAtActorFrame = true; // the two frames are one: poses need no conversion
     bool m_InWorld = false;
 
     uint32_t m_BodyFlags = 0;
@@ -340,6 +353,13 @@ private:
 // bodies and materials ask: the largest iteration count of the group's bodies,
 // and each contact point's friction, static or dynamic by the tangential speed
 // of the two bodies at the point, under the pair's combine mode.
+//
+// Anisotropic materials: Bullet gives a point one friction for every
+// direction, so the kit sets the friction directions of a point with an
+// anisotropic material itself (along the material's direction in its shape's
+// frame, projected onto the contact plane, and across it), solves that group
+// with two friction directions per point, and gives each friction row the
+// coefficient of its own direction.
 class KitSolver final : public btSequentialImpulseConstraintSolver
 {
 public:
@@ -349,8 +369,30 @@ public:
     btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
                         btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
                         btIDebugDraw* debugDrawer, btDispatcher* dispatcher) override;
+
+    // A point of the group being solved whose friction depends on the direction.
+    struct AnisotropicPoint
+    {
+        const btManifoldPoint* point;
+        // The two materials' coefficients across and along their directions
+        // (world, in the contact plane; zero for an isotropic material).
+        float across[2], along[2];
+        btVector3 axis[2];
+        int32_t combineMode;
+        bool operator<(const AnisotropicPoint& o) const { return point < o.point; }
+    };
+
+protected:
+    btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                                          btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                                          btIDebugDraw* debugDrawer) override;
+
+private:
+    std::vector<AnisotropicPoint> m_Anisotropic; // sorted by point
 };
 
+// How two values of a pair of materials combine under a combine mode.
+float KitCombine(int32_t mode, float a, float b);
 // The combined friction of two materials, static or dynamic (0 when either has friction off).
 float KitCombinedFriction(const PhysicsKitMaterialDesc& m0, const PhysicsKitMaterialDesc& m1, bool useStatic);
 
@@ -403,6 +445,10 @@ public:
     uint32_t GroupRow(uint32_t group) const { return m_GroupRows[group & 31]; }
     const KitMaterial& MaterialForIndex(uint16_t index) const;
     btDiscreteDynamicsWorld& World() { return *m_World; }
+    // Set by whatever may change which shapes touch other than the step's
+    // own motion (actors and shapes made, changed, moved or released,
+    // filters and groups); the scan after the next step clears it.
+    bool m_WorldChanged = true;
     // Proxies of every actor are rebuilt before the next simulate or query when filters changed.
     void MarkFiltersDirty() { m_FiltersDirty = true; }
     void RefreshFiltersIfDirty() const;
@@ -426,6 +472,9 @@ private:
     uint32_t m_MaxIterations;
     int32_t m_TimeStepMethod;
     bool m_ResultsPending = false;
+    bool m_TickStarted = false; // the actors' tick start made by Simulate for its one tick
+    bool m_BodiesMoved = false; // some body was awake or kinematic in a tick of this step
+    bool m_TouchingWantsStay = false; // a pair touching after the last step reports its touching
     mutable bool m_FiltersDirty = false;
     std::array<uint32_t, 32> m_GroupRows;
     // Pair flags of the first actor groups in a table, the rest in a list.
@@ -457,15 +506,30 @@ private:
     // The manifold's touching points (with `pushedCounts`, also those the
     // solver pushed on), added to the pair's record as its first actor sees them.
     void AddTouchPoints(const btPersistentManifold& manifold, float inverseDt, bool pushedCounts, ContactEvent& e) const;
+    void AddTriggerEvent(const TriggerPair& pair, uint32_t status);
+    using ActorPair = std::pair<const KitActor*, const KitActor*>; // lower address first
+    struct TouchingManifold
+    {
+        ActorPair key;
+        btPersistentManifold* manifold;
+        int order; // in the dispatcher's list
+    };
     PhysicsKitTriggerReport* m_TriggerReport = nullptr;
     PhysicsKitContactReport* m_ContactReport = nullptr;
-    std::vector<TriggerPair> m_TriggerPairs;                              // overlapping after the last step, sorted
-    std::vector<std::pair<const KitActor*, const KitActor*>> m_Touching; // touching actor pairs after the last step, sorted
-    // Pairs that touched in a tick of this step, with the points of the last such tick.
-    std::map<std::pair<const KitActor*, const KitActor*>, ContactEvent> m_TouchedInStep;
+    std::vector<TriggerPair> m_TriggerPairs; // overlapping after the last step, sorted
+    std::vector<ActorPair> m_Touching;       // touching actor pairs after the last step, sorted
+    // Pairs not touching before the step that touched in a tick of it, with the points of the last such tick.
+    std::map<ActorPair, ContactEvent> m_TouchedInStep;
+    std::vector<TouchingManifold> m_TouchScratch; // the scan's list, kept for its storage
+    float m_LastTickDt = 0.0F;
     std::vector<TriggerEvent> m_PendingTriggers;
     std::vector<ContactEvent> m_PendingContacts;
 };
+
+inline std::pair<const KitActor*, const KitActor*> KitActorPair(const KitActor* a, const KitActor* b)
+{
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
 
 // Hands every broadphase entry whose box meets the query box to visit.
 template<class Visit>

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <LinearMath/btConvexHullComputer.h>
 #include "Platform/PhysicsKit/KitInternal.h"
 
@@ -251,6 +252,16 @@ KitTriangleMesh::KitTriangleMesh(std::vector<Vector3f> vertices, std::vector<uin
 }
 
 KitTriangleMesh::~KitTriangleMesh() = default;
+
+btTriangleInfoMap* KitTriangleMesh::GetInternalEdgeInfo()
+{
+    if (!m_InternalEdges)
+    {
+        m_InternalEdges = std::make_unique<btTriangleInfoMap>();
+        btGenerateInternalEdgeInfo(m_BvhOwner.get(), m_InternalEdges.get());
+    }
+    return m_InternalEdges.get();
+}
 
 KitConvexMesh::KitConvexMesh(std::vector<Vector3f> hull) : m_Vertices(std::move(hull))
 {

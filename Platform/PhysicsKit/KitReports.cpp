@@ -29,6 +29,11 @@ btVector3 PointVelocity(const btCollisionObject* object, const btVector3& point)
     return body != nullptr ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
 }
 
+// Whether the object may have moved in the last tick: a body awake. A pair
+// neither of whose sides moves keeps its points as they are (Bullet runs no
+// narrow phase for it), so nothing in them needs bringing up to date.
+bool MayHaveMoved(const btCollisionObject* object) { return !object->isStaticObject() && object->isActive(); }
+
 // How fast the two bodies move apart at the point, along its normal.
 float SeparationSpeed(const btPersistentManifold& manifold, const btManifoldPoint& cp)
 {
@@ -92,8 +97,26 @@ void KitScene::AddTouchPoints(const btPersistentManifold& manifold, float invers
     }
 }
 
+void KitScene::AddTriggerEvent(const TriggerPair& pair, uint32_t status)
+{
+    // A pair of triggers reports what either of them asks for.
+    const uint32_t flags = pair.trigger->m_Flags | (pair.other->IsTrigger() ? pair.other->m_Flags : 0U);
+    if (flags & status)
+        m_PendingTriggers.push_back(TriggerEvent{pair, status});
+}
+
 void KitScene::CollectReports(float dt)
 {
+    // Nothing moved in the step and nothing changed since the last scan:
+    // the same pairs overlap and touch, and only the triggers' stays are
+    // reported again (a touching pair that reports its touching is scanned).
+    if (dt > 0.0F && !m_WorldChanged && !m_BodiesMoved && !m_TouchingWantsStay && m_TouchedInStep.empty())
+    {
+        for (const TriggerPair& pair : m_TriggerPairs)
+            AddTriggerEvent(pair, kKitTriggerStays);
+        return;
+    }
+    m_WorldChanged = false;
     // Triggers: every trigger shape against the solid shapes its bounds meet.
     std::vector<TriggerPair> now;
     for (const std::unique_ptr<KitActor>& actor : m_Actors)
@@ -123,62 +146,93 @@ void KitScene::CollectReports(float dt)
     }
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
-    auto add = [this](const TriggerPair& pair, uint32_t status) {
-        // A pair of triggers reports what either of them asks for.
-        const uint32_t flags = pair.trigger->m_Flags | (pair.other->IsTrigger() ? pair.other->m_Flags : 0U);
-        if (flags & status)
-            m_PendingTriggers.push_back(TriggerEvent{pair, status});
-    };
     for (const TriggerPair& pair : m_TriggerPairs)
         if (!std::binary_search(now.begin(), now.end(), pair))
-            add(pair, kKitTriggerLeft);
+            AddTriggerEvent(pair, kKitTriggerLeft);
     for (const TriggerPair& pair : now)
-        add(pair, std::binary_search(m_TriggerPairs.begin(), m_TriggerPairs.end(), pair) ? kKitTriggerStays : kKitTriggerEntered);
+        AddTriggerEvent(pair, std::binary_search(m_TriggerPairs.begin(), m_TriggerPairs.end(), pair) ? kKitTriggerStays : kKitTriggerEntered);
     m_TriggerPairs = std::move(now);
 
-    // Contacts: touching points gathered per actor pair.
-    std::map<std::pair<const KitActor*, const KitActor*>, ContactEvent> touching;
-    float inverseDt = dt > 0.0F ? 1.0F / dt : 0.0F;
+    // Contacts: the touching manifolds of the pairs that ask for reports,
+    // grouped by actor pair; the points are gathered only for a record.
+    std::vector<TouchingManifold>& touches = m_TouchScratch;
+    touches.clear();
+    // A step of no time (moved objects only) has fresh distances.
+    const float tickDt = dt > 0.0F ? (m_LastTickDt > 0.0F ? m_LastTickDt : dt) : 0.0F;
     for (int m = 0; m < m_Dispatcher->getNumManifolds(); ++m)
     {
         btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
-        KitActor* a0 = static_cast<KitActor*>(manifold->getBody0()->getUserPointer());
-        KitActor* a1 = static_cast<KitActor*>(manifold->getBody1()->getUserPointer());
+        if (manifold->getNumContacts() == 0)
+            continue;
+        const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
+        const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
         if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(a0->m_Group, a1->m_Group) == 0)
             continue;
-        auto key = a0 < a1 ? std::make_pair((const KitActor*)a0, (const KitActor*)a1) : std::make_pair((const KitActor*)a1, (const KitActor*)a0);
-        // A pair that touched within the step is judged where the step left
-        // it: its points' distances are brought up to date first, so a pair
-        // that came to rest is touching, not a touch that began and ended.
-        if (m_TouchedInStep.count(key) != 0)
-            manifold->refreshContactPoints(manifold->getBody0()->getWorldTransform(), manifold->getBody1()->getWorldTransform());
+        const ActorPair key = KitActorPair(a0, a1);
+        const bool moves = MayHaveMoved(manifold->getBody0()) || MayHaveMoved(manifold->getBody1());
+        // A pair is judged where the step left it. The points hold the
+        // distances found before the last tick moved the bodies, which stay
+        // true for a pair at rest; they are brought up to date for a pair
+        // that touched within the step (so one that came to rest is
+        // touching, not a touch that began and ended), one moving apart, and
+        // one the solver pushed while its points stood apart.
+        bool refresh = moves && !m_TouchedInStep.empty() && m_TouchedInStep.count(key) != 0;
         bool anyTouch = false;
-        for (int i = 0; i < manifold->getNumContacts() && !anyTouch; ++i)
-            anyTouch = manifold->getContactPoint(i).getDistance() <= kTouchDistance;
-        if (!anyTouch)
-            continue;
-        auto it = touching.find(key);
-        if (it == touching.end())
-            it = touching.emplace(key, ContactEvent{{a0, a1}, Vector3f(), Vector3f(), {}, 0}).first;
-        AddTouchPoints(*manifold, inverseDt, false, it->second);
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+        {
+            const btManifoldPoint& cp = manifold->getContactPoint(i);
+            const bool touches = cp.getDistance() <= kTouchDistance;
+            anyTouch = anyTouch || touches;
+            refresh = refresh || (moves && ((!touches && cp.m_appliedImpulse > 0.0F) || SeparationSpeed(*manifold, cp) * tickDt > kTouchDistance));
+        }
+        if (refresh)
+        {
+            manifold->refreshContactPoints(manifold->getBody0()->getWorldTransform(), manifold->getBody1()->getWorldTransform());
+            anyTouch = false;
+            for (int i = 0; i < manifold->getNumContacts() && !anyTouch; ++i)
+                anyTouch = manifold->getContactPoint(i).getDistance() <= kTouchDistance;
+        }
+        if (anyTouch)
+            touches.push_back(TouchingManifold{key, manifold, m});
     }
-    std::vector<std::pair<const KitActor*, const KitActor*>> touchingNow;
-    for (auto& [key, e] : touching)
+    // By pair, each pair's manifolds in the dispatcher's order.
+    std::sort(touches.begin(), touches.end(), [](const TouchingManifold& x, const TouchingManifold& y) {
+        return x.key != y.key ? x.key < y.key : x.order < y.order;
+    });
+    std::vector<ActorPair> touchingNow;
+    touchingNow.reserve(touches.size());
+    m_TouchingWantsStay = false;
+    float inverseDt = dt > 0.0F ? 1.0F / dt : 0.0F;
+    for (size_t first = 0; first < touches.size();)
     {
+        const ActorPair key = touches[first].key;
+        size_t end = first + 1;
+        while (end < touches.size() && touches[end].key == key)
+            ++end;
         touchingNow.push_back(key);
-        uint32_t flags = GetActorGroupPairFlags(e.actors[0]->m_Group, e.actors[1]->m_Group);
-        bool before = std::binary_search(m_Touching.begin(), m_Touching.end(), key);
-        e.events = ((before ? 0U : kKitNotifyOnStartTouch) | kKitNotifyOnTouch) & flags;
-        if (e.events != 0)
+        const btPersistentManifold& lead = *touches[first].manifold;
+        KitActor* a0 = static_cast<KitActor*>(lead.getBody0()->getUserPointer());
+        KitActor* a1 = static_cast<KitActor*>(lead.getBody1()->getUserPointer());
+        const bool before = std::binary_search(m_Touching.begin(), m_Touching.end(), key);
+        const uint32_t flags = GetActorGroupPairFlags(a0->m_Group, a1->m_Group);
+        m_TouchingWantsStay = m_TouchingWantsStay || (flags & kKitNotifyOnTouch) != 0;
+        const uint32_t events = ((before ? 0U : kKitNotifyOnStartTouch) | kKitNotifyOnTouch) & flags;
+        if (events != 0)
+        {
+            ContactEvent e{{a0, a1}, Vector3f(), Vector3f(), {}, events};
+            for (size_t i = first; i < end; ++i)
+                AddTouchPoints(*touches[i].manifold, inverseDt, false, e);
             m_PendingContacts.push_back(std::move(e));
+        }
+        first = end;
     }
     // Pairs that touched within the step but no longer do: one record that
     // starts and ends the touch, with the points of the last tick they
-    // touched in, unless they touched before the step too (the loop below
-    // ends those).
+    // touched in. Pairs touching before the step never enter this list (the
+    // loop below ends those).
     for (auto& [key, e] : m_TouchedInStep)
     {
-        if (touching.count(key) != 0 || std::binary_search(m_Touching.begin(), m_Touching.end(), key))
+        if (std::binary_search(touchingNow.begin(), touchingNow.end(), key))
             continue;
         e.events = (kKitNotifyOnStartTouch | kKitNotifyOnEndTouch) & GetActorGroupPairFlags(e.actors[0]->m_Group, e.actors[1]->m_Group);
         if (e.events != 0)
@@ -200,6 +254,10 @@ void KitScene::CollectReports(float dt)
 
 void KitScene::NoteTouchesOfTick(float dt)
 {
+    m_LastTickDt = dt;
+    // No body awake or kinematic, nothing changed: no pair can have touched.
+    if (!m_BodiesMoved && !m_WorldChanged)
+        return;
     for (int m = 0; m < m_Dispatcher->getNumManifolds(); ++m)
     {
         btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
@@ -208,6 +266,14 @@ void KitScene::NoteTouchesOfTick(float dt)
         const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
         const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
         if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(a0->m_Group, a1->m_Group) == 0)
+            continue;
+        // Only a pair that did not touch after the last step can have touched
+        // within this one alone; the scan after the step judges the others.
+        const ActorPair key = KitActorPair(a0, a1);
+        if (std::binary_search(m_Touching.begin(), m_Touching.end(), key))
+            continue;
+        // A pair neither of whose sides moved in the tick was neither solved nor moved.
+        if (!MayHaveMoved(manifold->getBody0()) && !MayHaveMoved(manifold->getBody1()))
             continue;
         // Pushed apart by the solver within the tick...
         bool touched = false;
@@ -229,9 +295,9 @@ void KitScene::NoteTouchesOfTick(float dt)
         if (!touched)
             continue;
         // The points of the last tick the pair touched in.
-        KitActor* first = const_cast<KitActor*>(a0 < a1 ? a0 : a1);
-        KitActor* second = const_cast<KitActor*>(a0 < a1 ? a1 : a0);
-        ContactEvent& e = m_TouchedInStep[std::make_pair(first, second)];
+        KitActor* first = const_cast<KitActor*>(key.first);
+        KitActor* second = const_cast<KitActor*>(key.second);
+        ContactEvent& e = m_TouchedInStep[key];
         e = ContactEvent{{first, second}, Vector3f(), Vector3f(), {}, 0};
         AddTouchPoints(*manifold, dt > 0.0F ? 1.0F / dt : 0.0F, true, e);
     }

@@ -2,6 +2,7 @@
 #include <mutex>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
 #include "Platform/PhysicsKit/KitInternal.h"
 
@@ -15,7 +16,9 @@ KitShape* ShapeOfWrapper(const btCollisionObjectWrapper* w)
     return nullptr;
 }
 
-float Combine(int32_t mode, float a, float b)
+}
+
+float KitCombine(int32_t mode, float a, float b)
 {
     switch (mode)
     {
@@ -26,31 +29,82 @@ float Combine(int32_t mode, float a, float b)
     }
 }
 
-}
-
 float KitCombinedFriction(const PhysicsKitMaterialDesc& m0, const PhysicsKitMaterialDesc& m1, bool useStatic)
 {
     if (((m0.flags | m1.flags) & kKitMaterialDisableFriction) != 0)
         return 0.0F;
     const int32_t mode = std::max(m0.frictionCombineMode, m1.frictionCombineMode);
-    return useStatic ? Combine(mode, m0.staticFriction, m1.staticFriction) : Combine(mode, m0.dynamicFriction, m1.dynamicFriction);
+    return useStatic ? KitCombine(mode, m0.staticFriction, m1.staticFriction) : KitCombine(mode, m0.dynamicFriction, m1.dynamicFriction);
 }
 
 namespace
 {
+// A point the internal-edge utility turned to a face's normal (`onTriangle`
+// its place on the triangle before) moves to where that face meets the sphere (or the capsule's nearest end of its core):
+// beneath the centre along the new normal. Left at the edge, the point sits
+// ahead of a rolling sphere, where its surface turns into the floor, and the
+// solver lifts the sphere there.
+void ReseatOnFace(btManifoldPoint& cp, const btVector3& onTriangle, const KitShape& round, const btCollisionObjectWrapper* roundWrap,
+                  const btCollisionObjectWrapper* triangle)
+{
+    const btTransform& t = roundWrap->getWorldTransform();
+    btVector3 centre = t.getOrigin();
+    if (round.m_Type == kKitShapeCapsule)
+    {
+        const btVector3 half = t.getBasis().getColumn(1) * (round.m_Height * 0.5F);
+        const btVector3 a = centre - half, ab = half * 2.0F;
+        const float along = ab.length2() > 0.0F ? (cp.m_positionWorldOnA - a).dot(ab) / ab.length2() : 0.5F;
+        centre = a + ab * std::min(1.0F, std::max(0.0F, along));
+    }
+    const btVector3& n = cp.m_normalWorldOnB;
+    const btVector3 onA = centre - n * round.m_Radius;
+    const float distance = (onA - onTriangle).dot(n);
+    cp.m_positionWorldOnA = onA;
+    cp.m_positionWorldOnB = onA - n * distance;
+    cp.m_distance1 = distance;
+    cp.m_localPointA = roundWrap->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnA);
+    cp.m_localPointB = triangle->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnB);
+}
+
+// A sphere's or capsule's new point on a triangle of a static mesh shape with
+// smooth sphere collisions: Bullet's internal-edge utility turns a normal
+// made at an inner edge into the one the neighbouring face gives, so the
+// seams do not bump. Bullet puts the triangle on the manifold's second side.
+void SmoothInnerEdgeContact(btManifoldPoint& cp, const KitShape& mesh, const btCollisionObjectWrapper* triangle, const KitShape& round,
+                            const btCollisionObjectWrapper* roundWrap, int partId, int index)
+{
+    if (triangle->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE || mesh.m_Type != kKitShapeTriangleMesh ||
+        mesh.m_Actor.IsDynamic() || (mesh.m_MeshFlags & kKitMeshSmoothSphereCollisions) == 0 ||
+        (round.m_Type != kKitShapeSphere && round.m_Type != kKitShapeCapsule))
+        return;
+    // The utility finds the edge angles on the object's own shape; the
+    // actor's object may hold the mesh inside a compound, so it is shown the
+    // mesh shape alone.
+    btCollisionObject meshObject;
+    meshObject.setCollisionShape(mesh.GetBtShape());
+    meshObject.setWorldTransform(triangle->getWorldTransform());
+    btCollisionObjectWrapper wrap(nullptr, triangle->getCollisionShape(), &meshObject, triangle->getWorldTransform(), partId, index);
+    const btVector3 before = cp.m_normalWorldOnB;
+    const btVector3 onTriangle = cp.m_positionWorldOnB;
+    btAdjustInternalEdgeContacts(cp, &wrap, roundWrap, partId, index);
+    if (before.dot(cp.m_normalWorldOnB) < 1.0F - 1e-6F)
+        ReseatOnFace(cp, onTriangle, round, roundWrap, triangle);
+}
+
 // Friction and restitution of each contact point come from the two shapes'
 // materials, combined by the higher-ranked mode of the two.
-bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int, int)
+bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int partId1, int index1)
 {
     KitShape* s0 = ShapeOfWrapper(w0);
     KitShape* s1 = ShapeOfWrapper(w1);
     if (s0 == nullptr || s1 == nullptr)
         return false;
+    SmoothInnerEdgeContact(cp, *s1, w1, *s0, w0, partId1, index1);
     const KitScene& scene = s0->m_Actor.m_Scene;
     const PhysicsKitMaterialDesc& m0 = scene.MaterialForIndex(s0->m_Material).m_Desc;
     const PhysicsKitMaterialDesc& m1 = scene.MaterialForIndex(s1->m_Material).m_Desc;
     cp.m_combinedFriction = KitCombinedFriction(m0, m1, false);
-    cp.m_combinedRestitution = Combine(std::max(m0.restitutionCombineMode, m1.restitutionCombineMode), m0.restitution, m1.restitution);
+    cp.m_combinedRestitution = KitCombine(std::max(m0.restitutionCombineMode, m1.restitutionCombineMode), m0.restitution, m1.restitution);
     cp.m_userPersistentData = reinterpret_cast<void*>((uintptr_t)((s0->m_IndexInActor + 1) | ((s1->m_IndexInActor + 1) << 16)));
     return true;
 }
@@ -150,8 +204,13 @@ bool KitScene::SetTiming(float maxTimestep, uint32_t maxIterations, int32_t meth
 void KitScene::PreTick(btDynamicsWorld* world, btScalar dt)
 {
     KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
+    if (scene->m_TickStarted)
+    {
+        scene->m_TickStarted = false;
+        return;
+    }
     for (const std::unique_ptr<KitActor>& a : scene->m_Actors)
-        a->BeforeTick(dt);
+        scene->m_BodiesMoved = a->BeforeTick(dt) || scene->m_BodiesMoved;
 }
 
 void KitScene::PostTick(btDynamicsWorld* world, btScalar dt)
@@ -174,12 +233,19 @@ bool KitScene::Simulate(float dt)
     m_World->getSolverInfo().m_restitutionVelocityThreshold = std::fabs(m_SDK.m_BounceThreshold);
     // The skin width is the penetration the solver leaves alone, so resting bodies sink by it.
     m_World->getSolverInfo().m_linearSlop = m_SDK.m_SkinWidth;
+    m_BodiesMoved = false;
     bool continuous = m_SDK.m_ContinuousCollision != 0.0F;
+    // A variable step is one tick of dt: its start is made in the same pass
+    // over the actors, and the tick's own start skips it.
+    const bool oneTick = dt > 1e-6F && m_TimeStepMethod == kKitTimeStepVariable;
     for (const std::unique_ptr<KitActor>& a : m_Actors)
     {
         a->ApplyKinematicTarget();
         a->UpdateContinuousCollision(continuous);
+        if (oneTick)
+            m_BodiesMoved = a->BeforeTick(dt) || m_BodiesMoved;
     }
+    m_TickStarted = oneTick;
     if (dt == 0.0F)
     {
         // No time passes, but contacts and overlaps of moved objects are found.
@@ -238,6 +304,7 @@ void KitScene::RefreshFiltersIfDirty() const
 
 void KitScene::SetActorGroupPairFlags(uint16_t group0, uint16_t group1, uint32_t flags)
 {
+    m_WorldChanged = true;
     if (group0 < kSmallActorGroups && group1 < kSmallActorGroups)
     {
         m_SmallGroupPairs[group0 * kSmallActorGroups + group1] = flags;
@@ -312,6 +379,7 @@ const KitMaterial& KitScene::MaterialForIndex(uint16_t index) const
 
 PhysicsKitActor* KitScene::CreateActor(const PhysicsKitActorDesc& desc)
 {
+    m_WorldChanged = true;
     bool fieldOnBody = false;
     for (const PhysicsKitShapeDesc& s : desc.shapes)
         fieldOnBody |= desc.body != nullptr && s.type == kKitShapeHeightField;
@@ -327,6 +395,7 @@ PhysicsKitActor* KitScene::CreateActor(const PhysicsKitActorDesc& desc)
 
 void KitScene::ReleaseActor(PhysicsKitActor& actor)
 {
+    m_WorldChanged = true;
     auto it = std::find_if(m_Actors.begin(), m_Actors.end(), [&](const std::unique_ptr<KitActor>& a) { return a.get() == &actor; });
     if (it == m_Actors.end())
     {

@@ -37,6 +37,7 @@ KitShape::~KitShape()
 
 void KitShape::SetCCDSkeleton(PhysicsKitCCDSkeleton* skeleton)
 {
+    m_Actor.m_ContinuousDirty = true;
     if (m_Skeleton)
         --m_Skeleton->m_References;
     m_Skeleton = static_cast<KitCCDSkeleton*>(skeleton);
@@ -83,6 +84,9 @@ void KitShape::BuildBtShape()
             {
                 auto mesh = std::make_unique<btBvhTriangleMeshShape>(m_TriangleMesh->GetMeshInterface(), true, false);
                 mesh->setOptimizedBvh(m_TriangleMesh->GetBvh());
+                // Read by the contact-added callback, which smooths contacts at inner edges.
+                if ((m_MeshFlags & kKitMeshSmoothSphereCollisions) != 0)
+                    mesh->setTriangleInfoMap(m_TriangleMesh->GetInternalEdgeInfo());
                 m_BtShape = std::move(mesh);
             }
             break;

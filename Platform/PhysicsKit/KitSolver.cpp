@@ -16,16 +16,45 @@ const KitShape* PointShape(const KitActor& actor, uint32_t storedIndex)
     return actor.m_Shapes[storedIndex - 1].get();
 }
 
-void ChooseFriction(const btPersistentManifold& manifold)
+bool IsAnisotropic(const PhysicsKitMaterialDesc& m)
+{
+    const Vector3f& d = m.directionOfAnisotropy;
+    return (m.flags & kKitMaterialAnisotropic) != 0 && d.x * d.x + d.y * d.y + d.z * d.z > 1e-12F;
+}
+
+// The material's direction of anisotropy in the world, in the contact plane
+// of normal n, unit length; zero when the direction stands (nearly) on the plane's normal.
+btVector3 AxisInContactPlane(const KitShape& shape, const PhysicsKitMaterialDesc& m, const btVector3& n)
+{
+    const btVector3 world = shape.GetWorldTransform().getBasis() * ToBt(m.directionOfAnisotropy).normalized();
+    const btVector3 inPlane = world - n * world.dot(n);
+    const float length2 = inPlane.length2();
+    return length2 > 1e-4F ? inPlane / std::sqrt(length2) : btVector3(0, 0, 0);
+}
+
+// One material's coefficient along a unit direction t of the contact plane:
+// the direction's own value along the axis, the other one across it, and
+// between them by the square of the cosine.
+float CoefficientAlong(const KitSolver::AnisotropicPoint& p, int side, const btVector3& t)
+{
+    const float c = p.axis[side].dot(t);
+    const float c2 = c * c;
+    return p.along[side] * c2 + p.across[side] * (1.0F - c2);
+}
+
+// Chooses each point's friction; true when some point of the manifold has an anisotropic material.
+bool ChooseFriction(const btPersistentManifold& manifold, std::vector<KitSolver::AnisotropicPoint>& anisotropic)
 {
     const KitActor* a0 = ActorOfObject(manifold.getBody0());
     const KitActor* a1 = ActorOfObject(manifold.getBody1());
     if (a0 == nullptr || a1 == nullptr)
-        return;
+        return false;
     const KitScene& scene = a0->m_Scene;
+    bool any = false;
     for (int i = 0; i < manifold.getNumContacts(); ++i)
     {
         btManifoldPoint& point = const_cast<btPersistentManifold&>(manifold).getContactPoint(i);
+        point.m_contactPointFlags &= ~BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
         const uintptr_t stored = reinterpret_cast<uintptr_t>(point.m_userPersistentData);
         const KitShape* s0 = PointShape(*a0, static_cast<uint32_t>(stored & 0xFFFFU));
         const KitShape* s1 = PointShape(*a1, static_cast<uint32_t>(stored >> 16));
@@ -33,11 +62,35 @@ void ChooseFriction(const btPersistentManifold& manifold)
             continue;
         const btVector3 relative =
             a0->TickStartVelocityAt(point.getPositionWorldOnA()) - a1->TickStartVelocityAt(point.getPositionWorldOnB());
-        const btVector3 tangential = relative - point.m_normalWorldOnB * relative.dot(point.m_normalWorldOnB);
+        const btVector3& n = point.m_normalWorldOnB;
+        const btVector3 tangential = relative - n * relative.dot(n);
         const bool holds = tangential.length2() < KitSolver::kStaticFrictionSpeed * KitSolver::kStaticFrictionSpeed;
-        point.m_combinedFriction =
-            KitCombinedFriction(scene.MaterialForIndex(s0->m_Material).m_Desc, scene.MaterialForIndex(s1->m_Material).m_Desc, holds);
+        const PhysicsKitMaterialDesc& m0 = scene.MaterialForIndex(s0->m_Material).m_Desc;
+        const PhysicsKitMaterialDesc& m1 = scene.MaterialForIndex(s1->m_Material).m_Desc;
+        point.m_combinedFriction = KitCombinedFriction(m0, m1, holds);
+        if ((!IsAnisotropic(m0) && !IsAnisotropic(m1)) || ((m0.flags | m1.flags) & kKitMaterialDisableFriction) != 0)
+            continue;
+        KitSolver::AnisotropicPoint p{&point, {}, {}, {}, std::max(m0.frictionCombineMode, m1.frictionCombineMode)};
+        const KitShape* shapes[2] = {s0, s1};
+        const PhysicsKitMaterialDesc* materials[2] = {&m0, &m1};
+        for (int side = 0; side < 2; ++side)
+        {
+            const PhysicsKitMaterialDesc& m = *materials[side];
+            p.across[side] = holds ? m.staticFriction : m.dynamicFriction;
+            p.along[side] = holds ? m.staticFrictionV : m.dynamicFrictionV;
+            p.axis[side] = IsAnisotropic(m) ? AxisInContactPlane(*shapes[side], m, n) : btVector3(0, 0, 0);
+        }
+        // The point's friction directions: along the first anisotropic direction and across it.
+        const btVector3& axis = p.axis[0].isZero() ? p.axis[1] : p.axis[0];
+        if (axis.isZero())
+            continue;
+        point.m_lateralFrictionDir1 = axis;
+        point.m_lateralFrictionDir2 = n.cross(axis).normalized();
+        point.m_contactPointFlags |= BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
+        anisotropic.push_back(p);
+        any = true;
     }
+    return any;
 }
 } // namespace
 
@@ -51,13 +104,50 @@ btScalar KitSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPers
         if (const KitActor* actor = ActorOfObject(bodies[i]); actor != nullptr && actor->IsSimulatedBody())
             iterations = std::max(iterations, actor->GetSolverIterations());
     }
+    m_Anisotropic.clear();
+    bool anisotropic = false;
     for (int i = 0; i < numManifolds; ++i)
-        ChooseFriction(*manifolds[i]);
-    if (iterations == 0 || static_cast<int>(iterations) == info.m_numIterations)
+        anisotropic = ChooseFriction(*manifolds[i], m_Anisotropic) || anisotropic;
+    const int groupIterations = iterations == 0 ? info.m_numIterations : static_cast<int>(iterations);
+    if (groupIterations == info.m_numIterations && !anisotropic)
         return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
                                                                numConstraints, info, debugDrawer, dispatcher);
     btContactSolverInfo groupInfo = info;
-    groupInfo.m_numIterations = static_cast<int>(iterations);
+    groupInfo.m_numIterations = groupIterations;
+    if (anisotropic)
+    {
+        // Two friction rows per point, along the directions set on the anisotropic points.
+        groupInfo.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+        std::sort(m_Anisotropic.begin(), m_Anisotropic.end());
+    }
     return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints, numConstraints,
                                                            groupInfo, debugDrawer, dispatcher);
+}
+
+btScalar KitSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                                 int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                                 const btContactSolverInfo& info, btIDebugDraw* debugDrawer)
+{
+    const btScalar result = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
+        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    if (m_Anisotropic.empty())
+        return result;
+    // Each friction row of an anisotropic point takes the coefficient of its own direction.
+    for (int i = 0; i < m_tmpSolverContactFrictionConstraintPool.size(); ++i)
+    {
+        btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[i];
+        const auto* point = static_cast<const btManifoldPoint*>(m_tmpSolverContactConstraintPool[row.m_frictionIndex].m_originalContactPoint);
+        AnisotropicPoint key{};
+        key.point = point;
+        auto it = std::lower_bound(m_Anisotropic.begin(), m_Anisotropic.end(), key);
+        if (it == m_Anisotropic.end() || it->point != point)
+            continue;
+        // A static side has no row of its own: the direction is then the other side's, reversed.
+        const btVector3 direction = row.m_contactNormal1.isZero() ? -row.m_contactNormal2 : row.m_contactNormal1;
+        if (direction.isZero())
+            continue;
+        const btVector3 t = direction.normalized();
+        row.m_friction = KitCombine(it->combineMode, CoefficientAlong(*it, 0, t), CoefficientAlong(*it, 1, t));
+    }
+    return result;
 }

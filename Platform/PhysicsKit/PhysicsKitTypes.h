@@ -55,6 +55,13 @@ enum PhysicsKitShapeFlag : uint32_t
     kKitShapeDynamicDynamicCCD = 0x2000,
 };
 
+// Mesh flags of triangle-mesh and convex shapes.
+enum PhysicsKitMeshShapeFlag : uint32_t
+{
+    // Spheres and capsules pass the inner edges of a static triangle mesh without bumping.
+    kKitMeshSmoothSphereCollisions = 1,
+};
+
 enum PhysicsKitMaterialFlag : uint32_t
 {
     kKitMaterialAnisotropic = 1,

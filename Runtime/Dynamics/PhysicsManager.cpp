@@ -160,8 +160,9 @@ void PhysicsFixedStep()
         PhysicsKitActor* actor = node.body->GetActor();
         if (node.body->GetInterpolation() == 1 && actor != nullptr)
         {
-            node.previousPosition = actor->GetGlobalPosition();
-            node.previousRotation = actor->GetGlobalOrientation();
+            const PhysicsKitPose pose = actor->GetGlobalPose();
+            node.previousPosition = pose.position;
+            node.previousRotation = pose.rotation;
         }
     }
     if (s_InactiveScene != nullptr)
@@ -537,7 +538,8 @@ void PhysicsManager::WriteBackSimulatedPoses()
             GameObject* gameObject = body.GetGameObjectPtr();
             if (gameObject == nullptr || gameObject->GetTransform() == nullptr)
                 continue;
-            gameObject->GetTransform()->SetPositionAndRotation(actor->GetGlobalPosition(), actor->GetGlobalOrientation());
+            const PhysicsKitPose pose = actor->GetGlobalPose();
+            gameObject->GetTransform()->SetPositionAndRotation(pose.position, pose.rotation);
             if ((gameObject->GetMessageInterestMask() & kInterestVelocityChange) != 0)
             {
                 Vector3f velocity = actor->GetLinearVelocity();
@@ -567,12 +569,16 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
         GameObject* gameObject = node.body->GetGameObjectPtr();
         if (node.teleported != 0 || actor == nullptr || actor->IsSleeping() || gameObject == nullptr || gameObject->GetTransform() == nullptr)
             continue;
+        const int interpolation = node.body->GetInterpolation();
+        if (interpolation != 1 && interpolation != 2)
+            continue;
+        const PhysicsKitPose pose = actor->GetGlobalPose();
         Vector3f position;
         Quaternionf rotation;
-        if (node.body->GetInterpolation() == 2)
+        if (interpolation == 2)
         {
-            position = actor->GetGlobalPosition() + actor->GetLinearVelocity() * sinceStep;
-            rotation = actor->GetGlobalOrientation();
+            position = pose.position + actor->GetLinearVelocity() * sinceStep;
+            rotation = pose.rotation;
             const Vector3f omega = actor->GetAngularVelocity();
             const float speed = Magnitude(omega);
             if (speed > 1e-5F)
@@ -585,14 +591,10 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
                 rotation = step * rotation;
             }
         }
-        else if (node.body->GetInterpolation() == 1)
-        {
-            position = actor->GetGlobalPosition() * t + node.previousPosition * (1.0F - t);
-            rotation = Slerp(node.previousRotation, actor->GetGlobalOrientation(), t);
-        }
         else
         {
-            continue;
+            position = pose.position * t + node.previousPosition * (1.0F - t);
+            rotation = Slerp(node.previousRotation, pose.rotation, t);
         }
         gameObject->GetTransform()->SetPositionAndRotation(position, rotation);
     }

@@ -62,6 +62,8 @@ void BM_StepBoxes_BareBullet(benchmark::State& state)
         t.setOrigin(btVector3(0, -0.5F, 0));
         ground.setWorldTransform(t);
         world.addCollisionObject(&ground);
+        // Asleep, as Bullet puts a static rigid body and the kit its static shapes.
+        ground.setActivationState(ISLAND_SLEEPING);
         btBoxShape boxShape(btVector3(0.5F, 0.5F, 0.5F));
         btVector3 inertia;
         boxShape.calculateLocalInertia(1.0F, inertia);

@@ -266,6 +266,24 @@ TEST(PhysicsKitBody, SleepingBodiesWakeToTheGravityOfTheirScene)
     EXPECT_NEAR(body->GetLinearVelocity().x, 1.0F, 1e-4F);
 }
 
+TEST(PhysicsKitBody, ASleepingBodyGivenAVelocityWakesAndMoves)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitActor* linear = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 0, 0));
+    PhysicsKitActor* angular = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(5, 0, 0));
+    PhysicsKitActor* still = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(10, 0, 0));
+    for (PhysicsKitActor* body : {linear, angular, still})
+        body->PutToSleep();
+    ASSERT_TRUE(linear->SetLinearVelocity(Vector3f(2, 0, 0)));
+    ASSERT_TRUE(angular->SetAngularVelocity(Vector3f(0, 3, 0)));
+    // Setting no speed leaves a sleeping body asleep.
+    ASSERT_TRUE(still->SetLinearVelocity(Vector3f(0, 0, 0)));
+    kit.Step(0.1F);
+    EXPECT_NEAR(linear->GetGlobalPosition().x, 0.2F, 1e-4F);
+    EXPECT_NEAR(angular->GetAngularVelocity().y, 3.0F, 1e-4F);
+    EXPECT_TRUE(still->IsSleeping());
+}
+
 TEST(PhysicsKitBody, SweepsMeetStaticShapesOnlyUnlessTheShapeAsksForBodiesToo)
 {
     struct Case { bool wallMoves; uint32_t flags; bool stopped; };

@@ -284,3 +284,97 @@ TEST(PhysicsKitMesh, MeshesOnBodiesCollideAndMeshesAnswerSphereOverlaps)
         EXPECT_TRUE(shape->CheckOverlapSphere(PhysicsKitSphere{world(Vector3f(1.2F, 0.5F, 0.0F)), 0.25F}));
     }
 }
+
+namespace
+{
+// A flat floor at y = 0 from (-2, -2) of cells of the given size, two
+// triangles each: a sphere rolling along x crosses two seams in each cell.
+struct KitSeamFloor
+{
+    std::vector<Vector3f> vertices;
+    std::vector<uint32_t> indices;
+    KitSeamFloor(int cellsX, int cellsZ, float size)
+    {
+        for (int z = 0; z <= cellsZ; ++z)
+            for (int x = 0; x <= cellsX; ++x)
+                vertices.emplace_back(static_cast<float>(x) * size - 2.0F, 0.0F, static_cast<float>(z) * size - 2.0F);
+        for (int z = 0; z < cellsZ; ++z)
+            for (int x = 0; x < cellsX; ++x)
+            {
+                const uint32_t i = static_cast<uint32_t>(z * (cellsX + 1) + x), row = cellsX + 1;
+                indices.insert(indices.end(), {i, i + row, i + 1, i + 1, i + row, i + row + 1});
+            }
+    }
+    PhysicsKitTriangleMesh* Cook(Kit& kit) const
+    {
+        PhysicsKitTriangleMeshDesc desc;
+        desc.vertexCount = static_cast<uint32_t>(vertices.size());
+        desc.vertices = vertices.data();
+        desc.triangleCount = static_cast<uint32_t>(indices.size() / 3);
+        desc.indices = indices.data();
+        ByteVectorKitStream stream;
+        return CookPhysicsKitTriangleMesh(desc, stream) ? kit.sdk->CreateTriangleMesh(stream) : nullptr;
+    }
+};
+} // namespace
+
+TEST(PhysicsKitMesh, SpheresAndCapsulesRollOverTheSeamsOfAStaticMeshWithSmoothSphereCollisionsWithoutBumping)
+{
+    struct Case
+    {
+        const char* name;
+        bool capsule;
+        uint32_t meshFlags;
+        float largestVerticalSpeed; // with the flag at most, without it at least
+    };
+    // A lying capsule's two ends meet the diagonals at different times and
+    // rock it a little (without the flag up to 0.075 here).
+    const Case cases[] = {
+        {"sphere, smooth sphere collisions", false, kKitMeshSmoothSphereCollisions, 0.01F},
+        {"capsule lying across the way, smooth sphere collisions", true, kKitMeshSmoothSphereCollisions, 0.05F},
+        {"sphere without the flag: the seams bump it", false, 0, 0.15F},
+    };
+    const KitSeamFloor seams(24, 4, 1.0F);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Kit kit;
+        PhysicsKitShapeDesc floor;
+        floor.type = kKitShapeTriangleMesh;
+        floor.triangleMesh = seams.Cook(kit);
+        ASSERT_NE(floor.triangleMesh, nullptr);
+        floor.meshFlags = c.meshFlags;
+        kit.Static(floor, Vector3f(0, 0, 0));
+        PhysicsKitShapeDesc round = Kit::Sphere(0.5F);
+        if (c.capsule)
+        {
+            round.type = kKitShapeCapsule;
+            round.height = 1.0F;
+            const float s = std::sqrt(0.5F);
+            round.localPose.rotation = Quaternionf(s, 0.0F, 0.0F, s); // the core along z
+        }
+        // Off the grid's lines, so it crosses both the cells' edges and their diagonals.
+        PhysicsKitActor* ball = kit.Dynamic(round, Vector3f(0, 0.5F, 0.3F));
+        kit.Step(1.0F / 60.0F, 10);
+        ball->SetLinearVelocity(Vector3f(3, 0, 0));
+        // It slides into rolling within the first second.
+        kit.Step(1.0F / 60.0F, 60);
+        const float rolling = ball->GetLinearVelocity().x;
+        float largest = 0.0F;
+        for (int i = 0; i < 120; ++i)
+        {
+            kit.Step(1.0F / 60.0F);
+            largest = std::max(largest, std::fabs(ball->GetLinearVelocity().y));
+        }
+        // It rolled across some ten cells: 20 seams along its way.
+        EXPECT_GT(ball->GetGlobalPosition().x, 5.0F);
+        if (c.meshFlags != 0)
+        {
+            EXPECT_LT(largest, c.largestVerticalSpeed);
+            // Nothing slows it.
+            EXPECT_NEAR(ball->GetLinearVelocity().x, rolling, 0.02F);
+        }
+        else
+            EXPECT_GT(largest, c.largestVerticalSpeed);
+    }
+}

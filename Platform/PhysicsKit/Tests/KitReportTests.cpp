@@ -207,3 +207,48 @@ TEST(PhysicsKitReports, APairThatTouchesOnlyWithinAStepStartsAndEndsInOneRecord)
     EXPECT_EQ(log.entries[0].events, (uint32_t)(kKitNotifyOnStartTouch | kKitNotifyOnEndTouch));
     EXPECT_TRUE((log.entries[0].a == ball && log.entries[0].b == wall) || (log.entries[0].a == wall && log.entries[0].b == ball));
 }
+
+TEST(PhysicsKitReports, WhileEverythingSleepsThePairsAreReportedAsTheyWereUntilSomethingChanges)
+{
+    Kit kit;
+    SetReportGroups(*kit.scene);
+    ContactLog contacts;
+    TriggerLog triggers;
+    kit.scene->SetContactReport(&contacts);
+    kit.scene->SetTriggerReport(&triggers);
+    kit.Static(Kit::Box(Vector3f(10, 0.5F, 10)), Vector3f(0, -0.5F, 0));
+    kit.Static(TriggerZone(kKitShapeTriggerFlags), Vector3f(4, 1, 0));
+    PhysicsKitActor* box = kit.Dynamic(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(0, 0.5F, 0));
+    PhysicsKitActor* inZone = kit.Dynamic(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(4, 0.5F, 0));
+    box->SetGroup(1);
+    kit.Step(1.0F / 50.0F, 60);
+    ASSERT_TRUE(box->IsSleeping());
+    ASSERT_TRUE(inZone->IsSleeping());
+    contacts.entries.clear();
+    triggers.entries.clear();
+    // Asleep: the trigger pair stays every step; the resting touch neither starts nor ends.
+    kit.Step(1.0F / 50.0F, 5);
+    EXPECT_EQ(triggers.Count(kKitTriggerStays), 5U);
+    EXPECT_EQ(triggers.entries.size(), 5U);
+    EXPECT_TRUE(contacts.entries.empty());
+    // A group that asks for the touching gets it, points and all, while both sides sleep.
+    box->SetGroup(2);
+    kit.Step(1.0F / 50.0F, 2);
+    ASSERT_EQ(contacts.entries.size(), 2U);
+    for (const ContactLog::Entry& e : contacts.entries)
+    {
+        EXPECT_EQ(e.events, (uint32_t)kKitNotifyOnTouch);
+        EXPECT_GT(e.points, 0U);
+    }
+    // Moved while asleep: the touch ends and the zone is left.
+    contacts.entries.clear();
+    triggers.entries.clear();
+    box->SetGroup(1);
+    box->SetGlobalPosition(Vector3f(0, 5, 0));
+    inZone->SetGlobalPosition(Vector3f(-4, 5, 0));
+    kit.Step(1.0F / 50.0F);
+    ASSERT_EQ(contacts.entries.size(), 1U);
+    EXPECT_EQ(contacts.entries[0].events, (uint32_t)kKitNotifyOnEndTouch);
+    ASSERT_EQ(triggers.entries.size(), 1U);
+    EXPECT_EQ(triggers.entries[0].status, (uint32_t)kKitTriggerLeft);
+}

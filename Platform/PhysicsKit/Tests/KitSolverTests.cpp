@@ -55,6 +55,53 @@ TEST(PhysicsKitSolver, EachSolveGroupRunsWithItsBodiesLargestIterationCount)
     EXPECT_NEAR(mixed, twenty, 0.2F * one);
 }
 
+namespace
+{
+// A unit box resting on a 25 degree slope that falls along -x, the box's
+// and the ground's shapes taking the two materials.
+struct KitSlopeScene
+{
+    static constexpr float kSlope = 25.0F * 3.14159265F / 180.0F;
+    Kit kit;
+    Vector3f down{-std::cos(kSlope), -std::sin(kSlope), 0.0F};
+    Vector3f start;
+    PhysicsKitActor* crate = nullptr;
+
+    KitSlopeScene(const PhysicsKitMaterialDesc& boxMaterial, const PhysicsKitMaterialDesc& groundMaterial)
+    {
+        const Quaternionf tilt(0.0F, 0.0F, std::sin(kSlope * 0.5F), std::cos(kSlope * 0.5F));
+        const Vector3f up(-std::sin(kSlope), std::cos(kSlope), 0.0F);
+        PhysicsKitShapeDesc ground = Kit::Box(Vector3f(20, 0.5F, 5));
+        ground.materialIndex = kit.scene->CreateMaterial(groundMaterial)->GetMaterialIndex();
+        PhysicsKitActorDesc groundDesc;
+        groundDesc.globalPose = Kit::At(Vector3f(0, 0, 0), tilt);
+        groundDesc.shapes.push_back(ground);
+        kit.scene->CreateActor(groundDesc);
+        PhysicsKitShapeDesc box = Kit::Box(Vector3f(0.5F, 0.5F, 0.5F));
+        box.materialIndex = kit.scene->CreateMaterial(boxMaterial)->GetMaterialIndex();
+        // Placed at rest, sunk by the skin width as it would rest: a box
+        // placed higher falls onto the slope and meets it already sliding.
+        const float skin = kit.sdk->GetParameter(kKitParameterSkinWidth);
+        start = up * (1.0F - skin);
+        crate = Body(kit, box, Kit::At(start, tilt));
+    }
+    // How far the box slid down the slope in two seconds.
+    float Slid()
+    {
+        kit.Step(kStep, 100);
+        return Dot(crate->GetGlobalPosition() - start, down);
+    }
+};
+
+PhysicsKitMaterialDesc KitFriction(float staticFriction, float dynamicFriction)
+{
+    PhysicsKitMaterialDesc material;
+    material.staticFriction = staticFriction;
+    material.dynamicFriction = dynamicFriction;
+    return material;
+}
+} // namespace
+
 TEST(PhysicsKitSolver, StaticFrictionHoldsABoxOnASlopeThatDynamicFrictionLetsSlide)
 {
     struct Case
@@ -62,46 +109,96 @@ TEST(PhysicsKitSolver, StaticFrictionHoldsABoxOnASlopeThatDynamicFrictionLetsSli
         float staticFriction, dynamicFriction;
         bool rests;
     };
-    const float slope = 25.0F * 3.14159265F / 180.0F;
-    const Quaternionf tilt(0.0F, 0.0F, std::sin(slope * 0.5F), std::cos(slope * 0.5F));
-    const Vector3f down(-std::cos(slope), -std::sin(slope), 0.0F);
-    const Vector3f up(-std::sin(slope), std::cos(slope), 0.0F);
     // tan 25 degrees is 0.466: static friction above it holds, below it does not.
     for (const Case& c : {Case{0.6F, 0.2F, true}, Case{0.2F, 0.2F, false}, Case{0.35F, 0.2F, false}})
     {
         SCOPED_TRACE(c.staticFriction);
-        Kit kit;
-        PhysicsKitMaterialDesc material;
-        material.staticFriction = c.staticFriction;
-        material.dynamicFriction = c.dynamicFriction;
-        const uint16_t index = kit.scene->CreateMaterial(material)->GetMaterialIndex();
-        PhysicsKitShapeDesc ground = Kit::Box(Vector3f(20, 0.5F, 5));
-        ground.materialIndex = index;
-        PhysicsKitActorDesc groundDesc;
-        groundDesc.globalPose = Kit::At(Vector3f(0, 0, 0), tilt);
-        groundDesc.shapes.push_back(ground);
-        kit.scene->CreateActor(groundDesc);
-        PhysicsKitShapeDesc box = Kit::Box(Vector3f(0.5F, 0.5F, 0.5F));
-        box.materialIndex = index;
-        // Placed at rest, sunk by the skin width as it would rest: a box
-        // placed higher falls onto the slope and meets it already sliding.
-        const float skin = kit.sdk->GetParameter(kKitParameterSkinWidth);
-        const Vector3f start = up * (1.0F - skin);
-        PhysicsKitActor* crate = Body(kit, box, Kit::At(start, tilt));
-        kit.Step(kStep, 100);
-        const float slid = Dot(crate->GetGlobalPosition() - start, down);
+        const PhysicsKitMaterialDesc material = KitFriction(c.staticFriction, c.dynamicFriction);
+        KitSlopeScene slope(material, material);
+        const float slid = slope.Slid();
         if (c.rests)
         {
             EXPECT_LT(std::fabs(slid), 0.02F);
             // Pushed down the slope, it slides on under the dynamic friction and speeds up.
-            crate->WakeUp(kKitDefaultWakeCounter);
-            crate->SetLinearVelocity(down * 2.0F);
-            kit.Step(kStep, 25);
-            EXPECT_GT(Dot(crate->GetLinearVelocity(), down), 2.5F);
+            slope.crate->WakeUp(kKitDefaultWakeCounter);
+            slope.crate->SetLinearVelocity(slope.down * 2.0F);
+            slope.kit.Step(kStep, 25);
+            EXPECT_GT(Dot(slope.crate->GetLinearVelocity(), slope.down), 2.5F);
         }
         else
             EXPECT_GT(slid, 1.0F);
     }
+}
+
+TEST(PhysicsKitSolver, AnAnisotropicMaterialLetsABoxSlideAlongItsDirectionAndHoldsItAcross)
+{
+    // Friction 0.1 along the direction and 0.8 across it, in the frame of the
+    // shape that has the material; the minimum of the two materials counts.
+    struct Case
+    {
+        const char* name;
+        Vector3f direction;
+        bool onGround;
+        bool slides;
+    };
+    const Case cases[] = {
+        {"along the box's x, which points down the slope", Vector3f(1, 0, 0), false, true},
+        {"along the box's z, across the slope", Vector3f(0, 0, 1), false, false},
+        {"along the ground's x, down the slope", Vector3f(1, 0, 0), true, true},
+        {"along the ground's z", Vector3f(0, 0, 1), true, false},
+        {"along the box's y, the contact normal: no direction in the contact plane", Vector3f(0, 1, 0), false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PhysicsKitMaterialDesc anisotropic = KitFriction(0.8F, 0.8F);
+        anisotropic.staticFrictionV = 0.1F;
+        anisotropic.dynamicFrictionV = 0.1F;
+        anisotropic.directionOfAnisotropy = c.direction;
+        anisotropic.flags = kKitMaterialAnisotropic;
+        anisotropic.frictionCombineMode = kKitCombineMin;
+        const PhysicsKitMaterialDesc plain = KitFriction(0.8F, 0.8F);
+        KitSlopeScene slope(c.onGround ? plain : anisotropic, c.onGround ? anisotropic : plain);
+        const float slid = slope.Slid();
+        if (c.slides)
+            EXPECT_GT(slid, 3.0F);
+        else
+            EXPECT_LT(std::fabs(slid), 0.02F);
+        // Nothing turns the box aside: it moves down the slope or not at all.
+        EXPECT_NEAR(slope.crate->GetGlobalPosition().z, 0.0F, 0.02F);
+    }
+}
+
+TEST(PhysicsKitSolver, ABoxPushedAcrossItsMaterialsDirectionStopsSoonerThanAlongIt)
+{
+    // A box turned a quarter about y, its material's direction its own x:
+    // along world z the friction is 0.05, along world x it is 0.8.
+    auto slide = [](Vector3f push) {
+        Kit kit;
+        PhysicsKitMaterialDesc material = KitFriction(0.8F, 0.8F);
+        material.staticFrictionV = 0.05F;
+        material.dynamicFrictionV = 0.05F;
+        material.flags = kKitMaterialAnisotropic;
+        material.frictionCombineMode = kKitCombineMin;
+        kit.Static(Kit::Box(Vector3f(20, 0.5F, 20)), Vector3f(0, -0.5F, 0));
+        PhysicsKitShapeDesc box = Kit::Box(Vector3f(0.5F, 0.5F, 0.5F));
+        box.materialIndex = kit.scene->CreateMaterial(material)->GetMaterialIndex();
+        const float s = std::sqrt(0.5F);
+        PhysicsKitActor* crate = Body(kit, box, Kit::At(Vector3f(0, 0.5F, 0), Quaternionf(0.0F, s, 0.0F, s)));
+        kit.Step(kStep, 5);
+        crate->SetLinearVelocity(push);
+        kit.Step(kStep, 100);
+        return crate->GetGlobalPosition();
+    };
+    // 3 units/s against 0.05 g: 5 units in two seconds; against 0.8 g:
+    // stopped after 0.6 (0.85 in Bullet, which meets the push a step late).
+    const Vector3f along = slide(Vector3f(0, 0, 3));
+    const Vector3f across = slide(Vector3f(3, 0, 0));
+    EXPECT_GT(along.z, 4.5F);
+    EXPECT_NEAR(across.x, 0.85F, 0.15F);
+    // Neither push is turned aside.
+    EXPECT_NEAR(along.x, 0.0F, 0.02F);
+    EXPECT_NEAR(across.z, 0.0F, 0.02F);
 }
 
 TEST(PhysicsKitSolver, TheSkinWidthIsThePenetrationARestingBoxKeeps)

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr uint32_t kSmoothSphereCollisionsFlag = 1;
 
 // Triangles, strip triangles, lines and points over all sub-meshes.
 size_t CountPrimitives(const CollisionMeshSource& data)
@@ -113,7 +112,7 @@ void MeshCollider::AwakeAfterLoad(AwakeMode mode)
     {
         if (m_Convex != (m_Shape->GetType() == kKitShapeConvex))
             Create(nullptr);
-        if (m_Shape != nullptr && ((m_Shape->GetMeshFlags() & kSmoothSphereCollisionsFlag) != 0) != m_SmoothSphereCollisions)
+        if (m_Shape != nullptr && ((m_Shape->GetMeshFlags() & kKitMeshSmoothSphereCollisions) != 0) != m_SmoothSphereCollisions)
             Create(nullptr);
         SetSharedMesh(m_Mesh.GetInstanceID());
     }
@@ -182,7 +181,7 @@ void MeshCollider::CreateShapeFromKitMesh(void* kitMesh, const Rigidbody* ignore
         desc.type = kKitShapeTriangleMesh;
         desc.triangleMesh = static_cast<PhysicsKitTriangleMesh*>(kitMesh);
     }
-    desc.meshFlags = m_SmoothSphereCollisions ? kSmoothSphereCollisionsFlag : 0;
+    desc.meshFlags = m_SmoothSphereCollisions ? kKitMeshSmoothSphereCollisions : 0;
     FinalizeCreate(desc, true, ignored);
 }
 

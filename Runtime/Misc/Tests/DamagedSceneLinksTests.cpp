@@ -180,24 +180,6 @@ protected:
         return levelFile;
     }
 
-    static void LoadLevel(const char* name, LevelLoadMode mode)
-    {
-        std::string levelFile, sharedAssets;
-        int32_t index = -1;
-        ASSERT_TRUE(ResolveLevelFiles(name, -1, levelFile, sharedAssets, index));
-        GetLoadedLevelState().pendingLevelName = name;
-        PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(levelFile, sharedAssets, index, mode, false);
-        ASSERT_NE(operation, nullptr);
-        for (int frame = 0; frame < 2000 && !operation->HasFinished(); ++frame)
-        {
-            EngineRunFrame();
-            SleepSeconds(0.002);
-        }
-        const bool finished = operation->HasFinished();
-        operation->RemoveReference();
-        ASSERT_TRUE(finished) << name;
-    }
-
     void LoadOnDemand(const std::string& levelFile)
     {
         PersistentManager& manager = *PersistentManagerInstance();

@@ -24,7 +24,10 @@
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/TestSupport/FakeGfxDevice.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
+#include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/BuildSettings.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 
@@ -168,6 +171,25 @@ protected:
             Launch();
         }
         ASSERT_NE(engine_test::FakeGfxDevice::Active(), nullptr);
+    }
+    // A level of the launched player's bundle loaded as the game loads one:
+    // queued to the loading thread, with frames run until it is in.
+    static void LoadLevel(const char* name, LevelLoadMode mode)
+    {
+        std::string levelFile, sharedAssets;
+        int32_t index = -1;
+        ASSERT_TRUE(ResolveLevelFiles(name, -1, levelFile, sharedAssets, index));
+        GetLoadedLevelState().pendingLevelName = name;
+        PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(levelFile, sharedAssets, index, mode, false);
+        ASSERT_NE(operation, nullptr);
+        for (int frame = 0; frame < 2000 && !operation->HasFinished(); ++frame)
+        {
+            EngineRunFrame();
+            SleepSeconds(0.002);
+        }
+        const bool finished = operation->HasFinished();
+        operation->RemoveReference();
+        ASSERT_TRUE(finished) << name;
     }
     // The launched player taken down with everything the run made.
     static void ShutdownLaunchedPlayer()
