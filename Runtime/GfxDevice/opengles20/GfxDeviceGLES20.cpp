@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/opengles/PlatformGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
+#include "Runtime/GfxDevice/opengles20/TexturesGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 
@@ -689,6 +690,8 @@ void GfxDeviceGLES20::BeginFrame()
 void GfxDeviceGLES20::EndFrame()
 {
     EndFrameRenderTargetsGLES20();
+    if (GetGraphicsCaps().reuploadSyncWorkaround)
+        m_ReuploadSynced = false;
     m_InsideFrame = false;
 }
 
@@ -820,32 +823,38 @@ bool GfxDeviceGLES20::CaptureScreenshot(int x, int y, int width, int height, uin
     return true;
 }
 
+// The image formats a read-back can fill.
+static bool IsReadableFormatGLES20(TextureFormat format)
+{
+    return format == Alpha8 || format == RGB24 || format == RGBA32 || format == ARGB32 || format == RGB565;
+}
+
 bool GfxDeviceGLES20::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
 {
     BindPendingTarget();
     GLESFunctions& gl = GetGL();
     GLint savedFramebuffer = 0;
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFramebuffer);
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     auto* target = static_cast<PixelImage*>(image);
-    if (target == nullptr || !target->HasPixels() || width <= 0 || height <= 0)
-        return false;
-    GLenum format = 0;
-    GLenum type = GL_UNSIGNED_BYTE;
-    switch (target->GetFormat())
-    {
-    case Alpha8: format = GL_ALPHA; break;
-    case RGB24: format = GL_RGB; break;
-    case RGBA32: format = GL_RGBA; break;
-    case ARGB32: break; // no GL layout: always through the converter
-    case RGB565: format = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; break;
-    default: return false;
-    }
+    const bool readable = target != nullptr && target->HasPixels() && IsReadableFormatGLES20(target->GetFormat());
     // Reads outside the image are cut to what fits.
-    width = std::min(width, target->GetWidth() - destX);
-    height = std::min(height, target->GetHeight() - destY);
-    if (destX < 0 || destY < 0 || width <= 0 || height <= 0)
+    if (readable)
+    {
+        width = std::min(width, target->GetWidth() - destX);
+        height = std::min(height, target->GetHeight() - destY);
+    }
+    if (!readable || destX < 0 || destY < 0 || width <= 0 || height <= 0)
+    {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
         return false;
+    }
+    // A multisampled target is read through a resolved single-sample copy.
+    RenderSurfaceBase* resolved = CreateResolvedCopyGLES20();
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    // The layout the image's format goes up in is the one it reads back in.
+    const GLES20FormatRow& row = GetGLES20FormatRow(target->GetFormat());
+    const GLenum format = row.glFormat > 0 ? static_cast<GLenum>(row.glFormat) : 0;
+    const GLenum type = static_cast<GLenum>(row.glType);
     GLint readFormat = 0;
     GLint readType = 0;
     gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
@@ -863,6 +872,7 @@ bool GfxDeviceGLES20::ReadbackImage(void* image, int x, int y, int width, int he
         const PixelImage source(width, height, width * 4, RGBA32, rgba.data());
         target->BlitAt(destX, destY, source);
     }
+    DestroyResolvedCopyGLES20(static_cast<GLuint>(savedFramebuffer), resolved);
     gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
     return true;
 }

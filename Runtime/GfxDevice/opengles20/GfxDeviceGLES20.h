@@ -251,6 +251,15 @@ public:
                                 int width, int height, TextureFormat format, int colorSpace) override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                            TextureFormat format, int mipCount, int colorSpace) override;
+    // OpenGL ES 2.0 has no volume textures: logs and stores nothing.
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         TextureFormat format, int mipCount) override;
+    void DestroySubProgram(void* subProgram) override { DeleteSubProgram(subProgram); }
+    // With the re-upload workaround: before the first upload of a frame into
+    // a texture that already has a GL name, the GL work queued so far is
+    // finished (at most once per frame; EndFrame re-arms it).
+    void SyncBeforeReupload(TextureID texture);
+    bool IsReuploadSyncedThisFrame() const { return m_ReuploadSynced; }
 
     void BeginFrame() override;
     void EndFrame() override;
@@ -327,6 +336,7 @@ protected:
 
     DeviceStateGLES m_State;
     std::unique_ptr<DynamicGLES2VBO> m_DynamicVBO;
+    bool m_ReuploadSynced = false;
 };
 
 // Installs the maker of renderer 8: the capability fill, then the device,
