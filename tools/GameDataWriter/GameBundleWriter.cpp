@@ -205,6 +205,8 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
                                       {kFirstAreaTimedLevelPath, &AddFirstAreaTimedLevel},
                                       {kFourthAreaLevelPath, &AddFourthAreaLevel},
                                       {kEndingScenePath, &AddEndingScene}};
+    if (options.spriteBlendCheck)
+        scenes.insert(scenes.begin(), SceneEntry{kSpriteBlendScenePath, &AddSpriteBlendScene});
     // The scene the player starts in moves to the front; the others keep their order.
     const std::string startPath = options.firstAreaFirst ? std::string(kFirstAreaLevelPath)
                                   : options.startScene.empty() ? std::string()

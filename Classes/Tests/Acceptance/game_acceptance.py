@@ -59,6 +59,8 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   ending-pages (three dumped pages).
 - menu-touch-layout: a dragged jump handle's button saved as "TouchJump", the
   frames of each screen, no script error.
+- sprite-blend: a half-transparent sprite over an opaque one shows their
+  mean on both OpenGL ES devices.
 """
 import os
 import re
@@ -1657,6 +1659,33 @@ def case_boss_fight_mix(player, writer, work):
     expect(0.05 < peak < 1.0, "the fight's mix peaks at %.4f, %d samples at full scale" % (peak, full))
 
 
+def case_sprite_blend(player, writer, work):
+    # A half-transparent sprite (alpha 128 of 255) over an opaque one, on each
+    # OpenGL ES device: where they overlap the frame shows their mean, and
+    # the opaque one alone outside the veil; nothing of the veil is lost.
+    opaque, veil = GROUND_COLOUR, (250, 250, 250)
+    alpha = 128 / 255.0
+    mean = tuple(v * alpha + o * (1 - alpha) for v, o in zip(veil, opaque))
+    for api in ("-1", "2"):
+        bundle = os.path.join(work, "bundle%s" % api)
+        completed = subprocess.run([writer, "--sprite-blend-check", "--target-graphics", api, bundle],
+                                   capture_output=True, timeout=120)
+        expect(completed.returncode == 0, "the writer failed (%d):\n%s" %
+               (completed.returncode, completed.stderr.decode("utf-8", "replace")[-3000:]))
+        run = os.path.join(work, "run%s" % api)
+        os.makedirs(run)
+        play(player, run, bundle, 3, ["-screen", "1136x640@1", "-dumpframes", "3"])
+        width, height, channels, rows = read_png(os.path.join(run, "frame-3.png"))
+        pixel = lambda x, y: tuple(rows[y][channels * x:channels * x + 3])
+        # Ten units of height: the veil's three units around the middle, the opaque six.
+        centre = pixel(width // 2, height // 2)
+        expect(all(abs(c - m) <= 2 for c, m in zip(centre, mean)),
+               "API %s: the veil over the opaque sprite shows %s, not their mean %s" % (api, centre, mean))
+        beside = pixel(width // 2 - height // 4, height // 2)
+        expect(beside == opaque, "API %s: the opaque sprite beside the veil shows %s" % (api, beside))
+        expect(pixel(4, 4) == (0, 0, 0), "API %s: the background shows %s" % (api, pixel(4, 4)))
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -1682,6 +1711,7 @@ CASES = {
     "title-game-center": case_title_game_center,
     "audio-output-once": case_audio_output_once,
     "boss-fight-mix": case_boss_fight_mix,
+    "sprite-blend": case_sprite_blend,
 }
 
 
