@@ -35,6 +35,9 @@ struct GameBundleOptions
     // Puts the check scene of blended sprites first: an opaque sprite with
     // a half-transparent one over its middle (test data only).
     bool spriteBlendCheck = false;
+    // The current quality level's multisample count for the screen; -1
+    // keeps the default.
+    int antiAliasing = -1;
 };
 
 // False, with a logged error, when a file cannot be written or a game class

@@ -61,6 +61,8 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   frames of each screen, no script error.
 - sprite-blend: a half-transparent sprite over an opaque one shows their
   mean on both OpenGL ES devices.
+- screen-multisampling: with four samples a turned sprite's edges on the
+  OpenGL ES 3.0 screen are smoothed, without multisampling none are.
 """
 import os
 import re
@@ -1686,6 +1688,40 @@ def case_sprite_blend(player, writer, work):
         expect(pixel(4, 4) == (0, 0, 0), "API %s: the background shows %s" % (api, pixel(4, 4)))
 
 
+def turned_sprite_edges(path):
+    """The pixels of the check scene's turned sprite that lie between the black background and its colour."""
+    width, height, channels, rows = read_png(path)
+    # The sprite is 2 units square turned by 45 degrees, 6 units left of the middle
+    # (64 pixels per unit): its corners reach 1.42 units out.
+    centre_x, centre_y, reach = width // 2 - 6 * 64, height // 2, 100
+    edges = 0
+    for y in range(centre_y - reach, centre_y + reach):
+        for x in range(centre_x - reach, centre_x + reach):
+            red = rows[y][channels * x]
+            if 16 < red < HERO_COLOUR[0] - 16:
+                edges += 1
+    return edges
+
+
+def case_screen_multisampling(player, writer, work):
+    # The check scene's turned sprite on the OpenGL ES 3.0 screen: with four
+    # samples its edges are resolved into colours between the background's
+    # and its own; without multisampling none are.
+    edges = {}
+    for samples in ("4", "0"):
+        bundle = os.path.join(work, "bundle-%s" % samples)
+        completed = subprocess.run([writer, "--sprite-blend-check", "--anti-aliasing", samples, bundle],
+                                   capture_output=True, timeout=120)
+        expect(completed.returncode == 0, "the writer failed (%d):\n%s" %
+               (completed.returncode, completed.stderr.decode("utf-8", "replace")[-3000:]))
+        run = os.path.join(work, "run-%s" % samples)
+        os.makedirs(run)
+        play(player, run, bundle, 3, ["-screen", "1136x640@1", "-dumpframes", "3"])
+        edges[samples] = turned_sprite_edges(os.path.join(run, "frame-3.png"))
+    expect(edges["4"] > 100, "with four samples only %d edge pixels are smoothed" % edges["4"])
+    expect(edges["0"] == 0, "without multisampling %d edge pixels are smoothed" % edges["0"])
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -1712,6 +1748,7 @@ CASES = {
     "audio-output-once": case_audio_output_once,
     "boss-fight-mix": case_boss_fight_mix,
     "sprite-blend": case_sprite_blend,
+    "screen-multisampling": case_screen_multisampling,
 }
 
 
