@@ -1,7 +1,9 @@
 // Real pixels on the ES 2.0 and ES 3.0 devices: a skinned mesh of two quads, one bone each,
 // drawn by its renderer after the frame's skinning pass.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 #include <string>
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -157,6 +159,131 @@ TEST_P(SkinnedMeshDrawTest, TwoBonesInOneDrawCallAndAMovedBoneMovesOnlyItsQuad)
     EXPECT_FALSE(IsRed(pixels, 48, 32)) << "the moved quad left its place";
     EXPECT_TRUE(IsRed(pixels, 48, 52)) << "and shows above it";
     EXPECT_FALSE(IsRed(pixels, 16, 52));
+}
+
+namespace
+{
+int& SkinnedDrawFeedbackPasses()
+{
+    static int passes = 0;
+    return passes;
+}
+} // namespace
+
+// A strip of six quads over two bones, every vertex with four influences
+// whose weights shift from the first bone to the second along the strip.
+// With the player setting's GPU skinning on, the ES 3.0 device skins by
+// transform feedback, once per renderer per frame, and the frame matches
+// the one the processor skinned; the ES 2.0 device, and a mesh with blend
+// shapes, stay on the processor.
+TEST_P(SkinnedMeshDrawTest, GpuSkinningDrawsTheFrameTheProcessorDraws)
+{
+    m_Program.reset(m_GL->CreateGpuProgram(texturetest::ProgramTextForLevel(kSolidRed, GetParam()).c_str(), m_Status));
+    ASSERT_NE(m_Program, nullptr);
+    Mesh& mesh = NewMesh();
+    std::vector<Vector3f> vertices;
+    std::vector<BoneInfluence> skin;
+    for (int column = 0; column <= 6; ++column)
+    {
+        const float t = column / 6.0F;
+        for (float y : {-0.15F, 0.15F})
+        {
+            vertices.emplace_back(-0.6F + 1.2F * t, y, 0.0F);
+            BoneInfluence influence;
+            influence.weight[0] = 0.6F * (1 - t);
+            influence.weight[1] = 0.6F * t;
+            influence.weight[2] = 0.4F * (1 - t);
+            influence.weight[3] = 0.4F * t;
+            influence.boneIndex[0] = 0;
+            influence.boneIndex[1] = 1;
+            influence.boneIndex[2] = 0;
+            influence.boneIndex[3] = 1;
+            skin.push_back(influence);
+        }
+    }
+    mesh.SetVertices(vertices.data(), vertices.size());
+    std::vector<uint32_t> triangles;
+    for (uint32_t q = 0; q < 6; ++q)
+        triangles.insert(triangles.end(), {2 * q, 2 * q + 2, 2 * q + 3, 2 * q, 2 * q + 3, 2 * q + 1});
+    mesh.SetTriangles(triangles.data(), triangles.size(), 0);
+    ASSERT_TRUE(mesh.SetBoneWeights(skin.data(), skin.size()));
+    const Matrix4x4f poses[2];
+    mesh.SetBindposes(poses, 2);
+
+    GameObject& owner = NewGameObject("skinned");
+    SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(owner);
+    Transform* bones[2] = {&TransformOf(NewGameObject("bone0")), &TransformOf(NewGameObject("bone1"))};
+    bones[0]->SetPosition(Vector3f(-0.05F, -0.1F, 0));
+    bones[1]->SetPosition(Vector3f(0.1F, 0.2F, 0));
+    bones[1]->SetLocalEulerAngles(Vector3f(0, 0, 25));
+    renderer.SetMesh(&mesh);
+    renderer.SetBones({PPtr<Transform>(bones[0]), PPtr<Transform>(bones[1])});
+    renderer.AwakeAfterLoad(kAwakeInstantiated);
+    renderer.OnBecameVisibleHandler();
+
+    GLESFunctions& gl = GetGL();
+    const GLESFunctions real = gl;
+    static PFNGLBEGINTRANSFORMFEEDBACKPROC realBegin = nullptr;
+    realBegin = real.BeginTransformFeedback;
+    if (realBegin != nullptr)
+        gl.BeginTransformFeedback = [](GLenum mode) {
+            ++SkinnedDrawFeedbackPasses();
+            realBegin(mode);
+        };
+    int drawCalls = 0;
+    SkinnedMeshRenderer::SetGPUSkinningAllowed(false);
+    SkinnedDrawFeedbackPasses() = 0;
+    const std::vector<uint8_t> processor = DrawFrame(renderer, drawCalls);
+    EXPECT_EQ(SkinnedDrawFeedbackPasses(), 0);
+    SkinnedMeshRenderer::SetGPUSkinningAllowed(true);
+    const std::vector<uint8_t> gpu = DrawFrame(renderer, drawCalls);
+    const int feedbackPassesOfAFrame = SkinnedDrawFeedbackPasses();
+    DrawFrame(renderer, drawCalls);
+    const int feedbackPassesOfTwoFrames = SkinnedDrawFeedbackPasses();
+
+    // A blend shape with weight keeps the mesh on the processor.
+    BlendShapeData shapes;
+    BlendShapeVertex lift;
+    lift.index = 0;
+    lift.vertex = Vector3f(0, 0.01F, 0);
+    shapes.vertices = {lift};
+    MeshBlendShape frame;
+    frame.firstVertex = 0;
+    frame.vertexCount = 1;
+    shapes.shapes = {frame};
+    MeshBlendShapeChannel channel;
+    channel.name = "lift";
+    channel.frameCount = 1;
+    shapes.channels = {channel};
+    shapes.fullWeights = {100.0F};
+    mesh.SetBlendShapeData(shapes);
+    renderer.AwakeAfterLoad(kAwakeInstantiated);
+    renderer.SetBlendShapeWeight(0, 50.0F);
+    SkinnedDrawFeedbackPasses() = 0;
+    DrawFrame(renderer, drawCalls);
+    const int feedbackPassesWithShapes = SkinnedDrawFeedbackPasses();
+    SkinnedMeshRenderer::SetGPUSkinningAllowed(false);
+    gl = real;
+
+    int red = 0, differing = 0;
+    for (size_t i = 0; i < processor.size(); i += 4)
+    {
+        red += processor[i] == 255 ? 1 : 0;
+        for (size_t c = 0; c < 4; ++c)
+            differing += std::abs(processor[i + c] - gpu[i + c]) > 1 ? 1 : 0;
+    }
+    EXPECT_GT(red, 200) << "the strip was drawn";
+    EXPECT_EQ(differing, 0) << "the skinned frames differ";
+    EXPECT_EQ(feedbackPassesWithShapes, 0) << "blend shapes are applied on the processor";
+    if (GetParam() == 3)
+    {
+        EXPECT_EQ(feedbackPassesOfAFrame, 1) << "one transform-feedback pass per renderer per frame";
+        EXPECT_EQ(feedbackPassesOfTwoFrames, 2);
+    }
+    else
+    {
+        EXPECT_EQ(feedbackPassesOfTwoFrames, 0) << "the ES 2.0 device has no GPU skinning";
+    }
 }
 
 // Level 2 is the ES 2.0 device, level 3 the ES 3.0 device: the same pixels from both.
