@@ -1661,6 +1661,17 @@ def case_boss_fight_mix(player, writer, work):
     expect(0.05 < peak < 1.0, "the fight's mix peaks at %.4f, %d samples at full scale" % (peak, full))
 
 
+def show_check_scene(player, writer, work, name, options):
+    """The sprite check scene written with the writer's options, played for three frames; the third frame's PNG."""
+    bundle = os.path.join(work, "bundle-%s" % name)
+    completed = subprocess.run([writer, "--sprite-blend-check"] + options + [bundle], capture_output=True, timeout=120)
+    expect(completed.returncode == 0, "the writer failed (%d):\n%s" %
+           (completed.returncode, completed.stderr.decode("utf-8", "replace")[-3000:]))
+    run = os.path.join(work, "run-%s" % name)
+    os.makedirs(run)
+    play(player, run, bundle, 3, ["-screen", "1136x640@1", "-dumpframes", "3"])
+    return os.path.join(run, "frame-3.png")
+
 def case_sprite_blend(player, writer, work):
     # A half-transparent sprite (alpha 128 of 255) over an opaque one, on each
     # OpenGL ES device: where they overlap the frame shows their mean, and
@@ -1669,15 +1680,8 @@ def case_sprite_blend(player, writer, work):
     alpha = 128 / 255.0
     mean = tuple(v * alpha + o * (1 - alpha) for v, o in zip(veil, opaque))
     for api in ("-1", "2"):
-        bundle = os.path.join(work, "bundle%s" % api)
-        completed = subprocess.run([writer, "--sprite-blend-check", "--target-graphics", api, bundle],
-                                   capture_output=True, timeout=120)
-        expect(completed.returncode == 0, "the writer failed (%d):\n%s" %
-               (completed.returncode, completed.stderr.decode("utf-8", "replace")[-3000:]))
-        run = os.path.join(work, "run%s" % api)
-        os.makedirs(run)
-        play(player, run, bundle, 3, ["-screen", "1136x640@1", "-dumpframes", "3"])
-        width, height, channels, rows = read_png(os.path.join(run, "frame-3.png"))
+        shown = show_check_scene(player, writer, work, "api%s" % api, ["--target-graphics", api])
+        width, height, channels, rows = read_png(shown)
         pixel = lambda x, y: tuple(rows[y][channels * x:channels * x + 3])
         # Ten units of height: the veil's three units around the middle, the opaque six.
         centre = pixel(width // 2, height // 2)
@@ -1709,15 +1713,8 @@ def case_screen_multisampling(player, writer, work):
     # and its own; without multisampling none are.
     edges = {}
     for samples in ("4", "0"):
-        bundle = os.path.join(work, "bundle-%s" % samples)
-        completed = subprocess.run([writer, "--sprite-blend-check", "--anti-aliasing", samples, bundle],
-                                   capture_output=True, timeout=120)
-        expect(completed.returncode == 0, "the writer failed (%d):\n%s" %
-               (completed.returncode, completed.stderr.decode("utf-8", "replace")[-3000:]))
-        run = os.path.join(work, "run-%s" % samples)
-        os.makedirs(run)
-        play(player, run, bundle, 3, ["-screen", "1136x640@1", "-dumpframes", "3"])
-        edges[samples] = turned_sprite_edges(os.path.join(run, "frame-3.png"))
+        shown = show_check_scene(player, writer, work, "samples%s" % samples, ["--anti-aliasing", samples])
+        edges[samples] = turned_sprite_edges(shown)
     expect(edges["4"] > 100, "with four samples only %d edge pixels are smoothed" % edges["4"])
     expect(edges["0"] == 0, "without multisampling %d edge pixels are smoothed" % edges["0"])
 

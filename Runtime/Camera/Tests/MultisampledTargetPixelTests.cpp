@@ -5,11 +5,7 @@
 // from a one-sample texture none do.
 #include <gtest/gtest.h>
 #include <vector>
-#include "Runtime/Camera/RenderLoop.h"
-#include "Runtime/Camera/Tests/CameraTargetTestSupport.h"
-#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
-#include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Camera/Tests/CameraPixelTargetSupport.h"
 #include "Runtime/Graphics/Texture.h"
 
 namespace
@@ -40,69 +36,11 @@ const char kMultisampleShownShader[] = "Shader \"Test/Shown\" { Properties { _Ma
 constexpr int kMultisampleTurnedLayer = 8;
 constexpr int kMultisampleShownLayer = 9;
 
-class MultisampledTargetPixelTest : public CameraTargetTest
+class MultisampledTargetPixelTest : public CameraPixelTargetTest
 {
-public:
-    static constexpr int kSize = 64;
-
 protected:
-    void RegisterExtraClassCallbacks() override
-    {
-        CameraTargetTest::RegisterExtraClassCallbacks();
-        Mesh::RegisterClassCallbacks();
-        MeshFilter::RegisterClassCallbacks();
-    }
-    void SetUp() override
-    {
-        CameraTargetTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_ES3.Start(kSize, 3));
-        RenderEnvironment environment = GetRenderEnvironment();
-        environment.screenHeight = [] { return kSize; };
-        SetRenderEnvironment(environment);
-        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
-        InstallCameraRenderLoop();
-    }
-    void TearDown() override
-    {
-        DeleteMadeObjects();
-        DestroyTempRenderTexturePool();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID, RenderTexture::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
-        m_ES3.Stop(&*m_Device);
-        CameraTargetTest::TearDown();
-    }
+    MultisampledTargetPixelTest() : CameraPixelTargetTest(3) {}
 
-    // A quad of side `side` in the xy plane, texture coordinates 0..1.
-    Mesh& MakeQuad(float side)
-    {
-        Mesh& mesh = Make<Mesh>();
-        const float h = side / 2;
-        const Vector3f corners[4] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
-        const Vector2f uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        const uint32_t triangles[6] = {0, 1, 2, 0, 2, 3};
-        mesh.SetVertices(corners, 4);
-        mesh.SetUv(0, uv, 4);
-        mesh.SetTriangles(triangles, 6, 0);
-        mesh.RecalculateBounds();
-        return mesh;
-    }
-    GameObject& Place(Mesh& mesh, Material& material, int layer)
-    {
-        GameObject& gameObject = MakeGameObject("Quad", false);
-        gameObject.SetLayer(layer);
-        AddComponent<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
-        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
-        renderer.SetMaterial(PPtr<Material>(&material), 0);
-        m_Made.push_back(&gameObject);
-        gameObject.Activate();
-        AddToScene(renderer);
-        return gameObject;
-    }
     Camera& OrthographicCamera(const char* name, float depth, int layer)
     {
         Camera& camera = MakeCamera(name, depth, Vector3f(0, 0, -10));
@@ -122,21 +60,16 @@ protected:
         EXPECT_NE(shown, nullptr);
         if (white == nullptr || shown == nullptr)
             return -1;
-        GameObject& turned = Place(MakeQuad(1.0F), *white, kMultisampleTurnedLayer);
-        TransformOf(turned).SetLocalEulerAngles(Vector3f(0, 0, 45));
+        MeshRenderer& turned = MakeMeshRenderer(MakeQuad(1.0F), *white, Vector3f(0, 0, 0), kMultisampleTurnedLayer);
+        TransformOf(turned.GetGameObject()).SetLocalEulerAngles(Vector3f(0, 0, 45));
         RenderTexture& texture = MakeRenderTexture(kSize, kSize, samples);
         texture.SetFilterMode(0);
         OrthographicCamera("Offscreen", 5.0F, kMultisampleTurnedLayer).SetTargetTexture(&texture);
         shown->SetTexture(FastPropertyName("_MainTex"), &texture);
-        Place(MakeQuad(2.0F), *shown, kMultisampleShownLayer);
+        MakeMeshRenderer(MakeQuad(2.0F), *shown, Vector3f(0, 0, 0), kMultisampleShownLayer);
         OrthographicCamera("Screen", 0.0F, kMultisampleShownLayer);
 
-        GfxDeviceGLES20& device = *m_ES3.Device();
-        device.BeginFrame();
-        RenderFrame();
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        device.EndFrame();
+        const std::vector<uint8_t> pixels = RenderAndRead();
         int blended = 0;
         for (int i = 0; i < kSize * kSize; ++i)
             blended += pixels[i * 4] > 8 && pixels[i * 4] < 247 ? 1 : 0;
@@ -144,8 +77,6 @@ protected:
         EXPECT_EQ(pixels[0], 0) << "the background";
         return blended;
     }
-
-    GLESDeviceScope m_ES3;
 };
 } // namespace
 
