@@ -118,6 +118,8 @@ DeviceStateGLES* GetCurrentDeviceStateGLES()
 GfxDeviceGLES20::GfxDeviceGLES20()
 {
     g_CurrentState = &m_State;
+    // The view starts as the identity, as the world and projection do.
+    m_BuiltinParamValues.GetMatrix(kShaderMatView) = Matrix4x4f();
     ConsolePrint("Creating OpenGLES2.0 graphics device\n");
     // The render-target records exist before the state reset binds the pending set.
     InitRenderTargetsGLES20(m_BackBufferColor, m_BackBufferDepth);
@@ -136,6 +138,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 GfxDeviceGLES20::GfxDeviceGLES20(SharedCoreTag)
 {
     g_CurrentState = &m_State;
+    m_BuiltinParamValues.GetMatrix(kShaderMatView) = Matrix4x4f();
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
@@ -486,7 +489,6 @@ void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
 void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
 {
     m_State.matrixDirty |= 3;
-    m_View = matrix;
     m_BuiltinParamValues.GetMatrix(kShaderMatView) = matrix;
     int viewProjection = -1;
     if (BuiltinParamTablesExist() && FindBuiltinMatrixParam("orvel_MatrixVP", &viewProjection))
@@ -497,7 +499,6 @@ void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
 void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     m_State.projectionMatrix = matrix;
-    m_Projection = matrix;
     m_BuiltinParamValues.GetMatrix(kShaderMatProj) = matrix;
     m_State.matrixDirty |= 4;
 }
@@ -508,7 +509,7 @@ void GfxDeviceGLES20::GetWorldViewMatrix(Matrix4x4f& out) const
     auto& state = const_cast<DeviceStateGLES&>(m_State);
     if ((state.matrixDirty & 3) != 0)
     {
-        state.worldViewMatrix = m_View * state.worldMatrix;
+        state.worldViewMatrix = GetViewMatrix() * state.worldMatrix;
         state.matrixDirty &= ~3;
     }
     out = state.worldViewMatrix;
