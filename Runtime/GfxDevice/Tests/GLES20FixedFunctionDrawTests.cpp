@@ -552,10 +552,28 @@ int GLES20BlendedEdgePixels(const uint8_t* rgba, int count)
 }
 } // namespace
 
+// The level-0 pixels of a texture, read through a framebuffer of its own.
+static std::vector<uint8_t> GLES20ReadTexturePixels(TextureID texture, int size)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4, 0);
+    GLESFunctions& gl = GetGL();
+    GLint saved = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &saved);
+    GLuint framebuffer = 0;
+    gl.GenFramebuffers(1, &framebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                            static_cast<GLuint>(TextureIdMap::Lookup(texture)), 0);
+    gl.ReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(saved));
+    gl.DeleteFramebuffers(1, &framebuffer);
+    return pixels;
+}
+
 // A quad turned by 45 degrees into a multisampled target: its edge pixels
-// read back between background and quad colour, through the read-back and
-// through a grab; with one sample none do.
-TEST_F(GLES20FixedFunctionTest, MultisampledTargetsReadBackAndGrabResolved)
+// read back between background and quad colour, through the read-back, a
+// grab and a resolve; with one sample none do.
+TEST_F(GLES20FixedFunctionTest, MultisampledTargetsReadBackGrabAndResolveSmoothed)
 {
     if (GetGL().BlitFramebuffer == nullptr || GetGL().RenderbufferStorageMultisample == nullptr)
         GTEST_SKIP() << "the context has no core multisample calls to stand in";
@@ -589,21 +607,25 @@ TEST_F(GLES20FixedFunctionTest, MultisampledTargetsReadBackAndGrabResolved)
         OwnedPixelImage image(kSize, kSize, RGBA32);
         ASSERT_TRUE(m_Device->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0));
         m_Device->GrabIntoRenderTexture(grab, nullptr, 0, 0, kSize, kSize);
+        const std::vector<uint8_t> grabbed = GLES20ReadTexturePixels(grabTexture, kSize);
+        // An explicit resolve of the multisampled buffer into a texture.
+        const TextureID resolvedTexture = m_Device->CreateTextureID();
+        RenderSurfaceHandle resolved =
+            m_Device->CreateRenderColorSurface(resolvedTexture, kSize, kSize, 1, 0, kTexDim2D, 0, 0);
+        if (samples > 1)
+            m_Device->ResolveColorSurface(color, resolved);
         m_Device->EndFrame();
-
-        std::vector<uint8_t> grabbed(kSize * kSize * 4, 0);
-        GLESFunctions& gl = GetGL();
-        GLuint framebuffer = 0;
-        gl.GenFramebuffers(1, &framebuffer);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                static_cast<GLuint>(TextureIdMap::Lookup(grabTexture)), 0);
-        gl.ReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, grabbed.data());
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.DeleteFramebuffers(1, &framebuffer);
+        const std::vector<uint8_t> resolvedPixels = GLES20ReadTexturePixels(resolvedTexture, kSize);
 
         const int readEdges = GLES20BlendedEdgePixels(image.GetPixels(), kSize * kSize);
         const int grabbedEdges = GLES20BlendedEdgePixels(grabbed.data(), kSize * kSize);
+        if (samples > 1)
+        {
+            EXPECT_GT(GLES20BlendedEdgePixels(resolvedPixels.data(), kSize * kSize), 8) << "smoothed edges resolved";
+            EXPECT_EQ(resolvedPixels[(kSize / 2 * kSize + kSize / 2) * 4], 255) << "the resolved quad";
+        }
+        m_Device->DestroyRenderSurface(resolved);
+        m_Device->DeleteTexture(resolvedTexture);
         const uint8_t* centre = image.GetPixels() + (kSize / 2 * kSize + kSize / 2) * 4;
         EXPECT_EQ(centre[0], 255) << "the quad was drawn, samples " << samples;
         if (samples > 1)
