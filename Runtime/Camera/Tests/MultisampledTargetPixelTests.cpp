@@ -14,13 +14,7 @@ namespace
     " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_MSAA_TEST_TEXT(fragment) "\" }"                        \
     " SubProgram \"gles3 \" { \"!!GLES3\n" ORVEL_MSAA_TEST_TEXT(fragment) "\" } }\n"
 #define ORVEL_MSAA_TEST_TEXT(fragment)                                                                                 \
-    "#ifdef VERTEX\n"                                                                                                  \
-    "attribute vec4 _glesVertex;\n"                                                                                    \
-    "attribute vec4 _glesMultiTexCoord0;\n"                                                                            \
-    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                         \
-    "varying highp vec2 uv;\n"                                                                                         \
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"                   \
-    "#endif\n"                                                                                                         \
+    ORVEL_PIXEL_TEST_VERTEX_PROGRAM                                                                                    \
     "#ifdef FRAGMENT\n"                                                                                                \
     "uniform sampler2D _MainTex;\n"                                                                                    \
     "varying highp vec2 uv;\n"                                                                                         \

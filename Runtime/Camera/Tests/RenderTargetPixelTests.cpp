@@ -23,18 +23,9 @@
 
 namespace
 {
-#define ORVEL_TEST_VERTEX_PROGRAM                                                                                      \
-    "#ifdef VERTEX\n"                                                                                                  \
-    "attribute vec4 _glesVertex;\n"                                                                                    \
-    "attribute vec4 _glesMultiTexCoord0;\n"                                                                            \
-    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                         \
-    "varying highp vec2 uv;\n"                                                                                         \
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"                   \
-    "#endif\n"
-
 const char kUnlitColorShaderWithUV[] = "Shader \"Unlit/Color\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
                                        " SubShader { Pass { Cull Off\n"
-                                       " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TEST_VERTEX_PROGRAM
+                                       " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_PIXEL_TEST_VERTEX_PROGRAM
                                        "#ifdef FRAGMENT\n"
                                        "uniform lowp vec4 _Color;\n"
                                        "void main() { gl_FragColor = _Color; }\n"
@@ -43,7 +34,7 @@ const char kUnlitColorShaderWithUV[] = "Shader \"Unlit/Color\" { Properties { _C
                                        "} } }";
 const char kUnlitTextureShader[] = "Shader \"Unlit/Texture\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
                                    " SubShader { Pass { Cull Off\n"
-                                   " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TEST_VERTEX_PROGRAM
+                                   " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_PIXEL_TEST_VERTEX_PROGRAM
                                    "#ifdef FRAGMENT\n"
                                    "uniform sampler2D _MainTex;\n"
                                    "varying highp vec2 uv;\n"
@@ -53,7 +44,7 @@ const char kUnlitTextureShader[] = "Shader \"Unlit/Texture\" { Properties { _Mai
                                    "} } }";
 const char kInvertShader[] = "Shader \"Test/Invert\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
                              " SubShader { Pass { ZTest Always Cull Off ZWrite Off\n"
-                             " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TEST_VERTEX_PROGRAM
+                             " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_PIXEL_TEST_VERTEX_PROGRAM
                              "#ifdef FRAGMENT\n"
                              "uniform sampler2D _MainTex;\n"
                              "varying highp vec2 uv;\n"
