@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
@@ -13,6 +15,8 @@
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Shadows.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -106,6 +110,17 @@ int ChooseSubShader(const RenderObject& object, bool& vertexLit)
     vertexLit = true;
     return parsed->pathSubShaders[IsLightmappedIndex(object.lightmapIndex) ? Teolin::kPathVertexLitLightmapped
                                                                            : Teolin::kPathVertexLit];
+}
+
+// A shader the forward path draws nothing with says so once, with its name
+// and why; its renderers stay undrawn.
+void ReportUndrawableForwardShader(const Shader* shader, const char* why)
+{
+    static std::unordered_set<InstanceID> reported;
+    if (shader == nullptr || !reported.insert(shader->GetInstanceID()).second)
+        return;
+    const std::string name = shader->GetParsedName();
+    ErrorString(FormatString("Shader %s cannot be drawn: %s", name.empty() ? shader->GetName() : name.c_str(), why));
 }
 
 const Teolin::SubShader* GetSubShader(const Shader* shader, int index)
@@ -279,7 +294,13 @@ void BuildForwardPassEntries(const RenderObjectList& objects, int softVegetation
         const int subShaderIndex = ChooseSubShader(object, vertexLit);
         const Teolin::SubShader* subShader = GetSubShader(object.shader, subShaderIndex);
         if (subShader == nullptr)
+        {
+            if (object.shader != nullptr)
+                ReportUndrawableForwardShader(object.shader, object.shader->GetParsedShader() == nullptr
+                                                                 ? "it did not build"
+                                                                 : "it has no subshader for the forward or vertex-lit path");
             continue;
+        }
         subShaders[k] = subShaderIndex;
         const bool lightmapped = IsLightmappedIndex(object.lightmapIndex);
         const std::vector<Teolin::ShaderPass*>& passes = subShader->GetPasses();
@@ -298,6 +319,19 @@ void BuildForwardPassEntries(const RenderObjectList& objects, int softVegetation
             accepted[count].passWord =
                 static_cast<uint32_t>(p) | (static_cast<uint32_t>(lightMode) << ForwardPassEntry::kLightModeShift);
             ++count;
+        }
+        if (count == 0)
+        {
+            // Passes for additional lights only wait for such lights; a
+            // subshader with none of any use here is reported.
+            bool usableWithLights = false;
+            for (const Teolin::ShaderPass* pass : passes)
+                usableWithLights = usableWithLights ||
+                                   IsForwardPassUsable(softVegetation, pass->lightModeAndOptions & 0xFFFF,
+                                                       pass->lightModeAndOptions >> 16, lightmapped, rgbmLightmaps,
+                                                       vertexLit, true);
+            if (!usableWithLights)
+                ReportUndrawableForwardShader(object.shader, "none of its passes is one the forward path draws");
         }
         for (int i = 0; i < count; ++i)
         {

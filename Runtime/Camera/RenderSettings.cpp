@@ -11,6 +11,7 @@
 #include "Runtime/Core/Shaders/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Shaders/Material.h"
@@ -50,12 +51,6 @@ ColorRGBA ConvertForColorSpace(const ColorRGBA& color)
     return LightColorForColorSpace(color);
 }
 
-void SetGlobalTexture(const char* name, Texture* texture)
-{
-    Teolin::PropertySheet* globals = Teolin::PropertySheet::GetGlobal();
-    if (globals != nullptr && texture != nullptr)
-        globals->SetTexture(FastPropertyName(name), texture);
-}
 } // namespace
 
 RenderSettings::RenderSettings(MemoryLabel label, ObjectCreationMode mode) : LevelGameManager(label, mode)
@@ -142,7 +137,7 @@ void RenderSettings::CheckConsistency()
 void RenderSettings::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
-    SetGlobalTexture("_LightTextureB0", GetBuiltinAttenuationTexture());
+    SetGlobalTexture(FastPropertyName("_LightTextureB0"), GetBuiltinAttenuationTexture());
     ApplyFog();
     ApplyHaloTexture();
     if (GfxDevice* device = GetActiveGfxDevice())
@@ -187,7 +182,7 @@ void RenderSettings::ApplyHaloTexture() const
     Texture* texture = m_HaloTexture.Get();
     if (texture == nullptr)
         texture = GetBuiltinHaloFalloffTexture();
-    SetGlobalTexture("_HaloFalloff", texture);
+    SetGlobalTexture(FastPropertyName("_HaloFalloff"), texture);
 }
 
 void RenderSettings::RefreshLightEffects() const

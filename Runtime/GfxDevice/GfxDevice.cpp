@@ -161,6 +161,26 @@ GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramCreateStat
     return CreateGpuProgramForRenderer(renderer, source, status);
 }
 
+namespace
+{
+SubProgramDeleter& InstalledSubProgramDeleter()
+{
+    static SubProgramDeleter deleter = nullptr;
+    return deleter;
+}
+} // namespace
+
+void SetSubProgramDeleter(SubProgramDeleter deleter)
+{
+    InstalledSubProgramDeleter() = deleter;
+}
+
+void DeleteSubProgram(void* subProgram)
+{
+    if (subProgram != nullptr && InstalledSubProgramDeleter() != nullptr)
+        InstalledSubProgramDeleter()(subProgram);
+}
+
 void GfxDevice::DestroyGpuProgram(GpuProgram* program)
 {
     delete program;

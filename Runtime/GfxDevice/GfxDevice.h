@@ -60,6 +60,14 @@ struct GpuShaderPrograms
     const uint8_t* values[6] = {};
 };
 
+// How a shader sub-program is destroyed and freed. The shader code owns the
+// type and installs the deleter; a device's DestroySubProgram runs it, so a
+// sub-program handed to a device is gone afterwards.
+typedef void (*SubProgramDeleter)(void* subProgram);
+void SetSubProgramDeleter(SubProgramDeleter deleter);
+// Runs the installed deleter; null is ignored.
+void DeleteSubProgram(void* subProgram);
+
 // The one interface through which engine code renders. The base holds the
 // state every device shares and the behaviour that is the same on every
 // device (batching, CPU skinning, immediate shapes, texture ids,
@@ -145,6 +153,7 @@ public:
     virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreateStatus& status);
     virtual void SetShadersMainThread(const GpuShaderPrograms& programs, const Teolin::PropertySheet* props) = 0;
     virtual bool IsShaderActive(int shaderType) const = 0;
+    // Destroys the sub-program and frees it (null is ignored).
     virtual void DestroySubProgram(void* subProgram) = 0;
     virtual void DestroyGpuProgram(GpuProgram* program);
     virtual void RegisterConstantBuffer(int name, int size, void* data) {}

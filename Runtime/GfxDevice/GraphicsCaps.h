@@ -89,6 +89,9 @@ struct GraphicsCapabilities
     bool meshDataOption = false;
     bool textMeshOption = false;
     bool hasGrabPass = true;
+    // Meshes whose pass reads tangents draw one by one instead of in a dynamic
+    // batch (no device here sets it).
+    bool keepTangentsOutOfDynamicBatches = false;
     // Derived once the device exists (UpdateDeferredLightingCap): whether the
     // deferred lighting path is allowed.
     bool canRunHighEndPath = false;

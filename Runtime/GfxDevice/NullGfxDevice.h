@@ -112,7 +112,7 @@ public:
     void SetTextureTransform(int, int, int, bool, const float[16]) override {}
     void SetTextureName(TextureID, const char*) override {}
     bool IsShaderActive(int) const override { return false; }
-    void DestroySubProgram(void*) override {}
+    void DestroySubProgram(void* subProgram) override { DeleteSubProgram(subProgram); }
     bool IsCombinerSupported(uint32_t) const override { return true; }
     void ApplyPassTexturesThreadable(TextureCombinersHandle, const uint8_t*, const Vector4f*) override {}
     void SetShadersRenderThread(const GpuShaderPrograms&) override {}

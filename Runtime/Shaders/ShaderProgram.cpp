@@ -81,6 +81,28 @@ uint64_t KeywordMaskHash(ShaderKeywordMask mask)
     return h;
 }
 
+namespace
+{
+void DeleteTeolinSubProgram(void* subProgram)
+{
+    delete static_cast<SubProgram*>(subProgram);
+}
+
+// A sub-program goes to the active device, which destroys and frees it
+// through the deleter; without a device it is freed here.
+void HandSubProgramToDevice(SubProgram* subProgram)
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    if (device == nullptr)
+    {
+        delete subProgram;
+        return;
+    }
+    SetSubProgramDeleter(&DeleteTeolinSubProgram);
+    device->DestroySubProgram(subProgram);
+}
+} // namespace
+
 Program::Program(int subProgramCount, int stage) : m_Stage(stage)
 {
     m_SubPrograms.reserve(subProgramCount > 0 ? static_cast<size_t>(subProgramCount) : 0);
@@ -90,14 +112,8 @@ Program::Program(int subProgramCount, int stage) : m_Stage(stage)
 
 Program::~Program()
 {
-    GfxDevice* device = GetActiveGfxDevice();
     for (SubProgram* subProgram : m_SubPrograms)
-    {
-        // The device forgets what it keeps for the variant; the memory is ours.
-        if (device != nullptr)
-            device->DestroySubProgram(subProgram);
-        delete subProgram;
-    }
+        HandSubProgramToDevice(subProgram);
 }
 
 void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordMask mask)
@@ -114,9 +130,7 @@ void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordMask mask)
         return;
     }
     m_DroppedOne = true;
-    if (device != nullptr)
-        device->DestroySubProgram(subProgram);
-    delete subProgram;
+    HandSubProgramToDevice(subProgram);
 }
 
 SubProgram* Program::FindSubProgram(ShaderKeywordMask wanted)

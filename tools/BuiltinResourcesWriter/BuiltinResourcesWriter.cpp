@@ -128,6 +128,19 @@ const BuiltinText kBuiltinTexts[] = {
      "\" } } } }\n"
      "Fallback Off\n"
      "}\n"},
+    // Sprites: the texture times the vertex colour (the renderer's tint),
+    // blended over what is behind, both faces, no depth writes.
+    {"Sprites-Default.shader",
+     "Shader \"Sprites/Default\" {\n"
+     "Properties { _MainTex (\"Sprite Texture\", 2D) = \"white\" {} }\n"
+     "SubShader {\n"
+     "Tags { \"Queue\"=\"Transparent\" \"IgnoreProjector\"=\"True\" \"RenderType\"=\"Transparent\" }\n"
+     "Pass { Cull Off Lighting Off ZWrite Off Fog { Mode Off }\n"
+     "Blend SrcAlpha OneMinusSrcAlpha\n"
+     "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TINTED_TEXTURE_PROGRAM_TEXT
+     "\" } } } }\n"
+     "Fallback Off\n"
+     "}\n"},
     // Text of a font: the texture's coverage as alpha over the vertex colour.
     {"Font.shader",
      "Shader \"GUI/Text Shader\" {\n"
@@ -212,6 +225,15 @@ Object* FindRowObject(const std::vector<std::pair<const BuiltinResourceRow*, Obj
 // The default font is a dynamic font named "Arial" carrying DejaVu Sans, with
 // its material (the font shader over the font's texture) and its empty
 // 256 x 256 single-channel texture, which the font fills at run time.
+// The default sprite material draws with the default sprite shader.
+void BuildDefaultSpriteMaterial(const std::vector<std::pair<const BuiltinResourceRow*, Object*>>& made)
+{
+    auto* material = dynamic_cast<Material*>(FindRowObject(made, "Sprites-Default.mat", "Material"));
+    auto* shader = dynamic_cast<Shader*>(FindRowObject(made, "Sprites-Default.shader", "Shader"));
+    if (material != nullptr && shader != nullptr)
+        material->SetShader(shader);
+}
+
 void BuildDefaultFont(const std::vector<std::pair<const BuiltinResourceRow*, Object*>>& made)
 {
     auto* font = dynamic_cast<Font*>(FindRowObject(made, kDefaultFontFileName, "Font"));
@@ -266,6 +288,7 @@ int AddBuiltinResourceObjects(SerializedFileWriter& writer, std::span<const Buil
         mapper.Add(*object, row.pathId);
     }
     BuildDefaultFont(made);
+    BuildDefaultSpriteMaterial(made);
     PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
     SetPersistentReferenceMapper(&mapper);
     for (const auto& entry : made)

@@ -11,6 +11,28 @@
 
 class SerializedFileWriter;
 
+// The GLSL ES 1.00 text of a program drawing its texture times the vertex
+// colour (the ES 2.0 device takes it as "!!GLES", the ES 3.0 device as
+// "!!GLES3"): the default sprite shader's, and the game's text shader's.
+#define ORVEL_TINTED_TEXTURE_PROGRAM_TEXT                                                                              \
+    "#ifdef VERTEX\n"                                                                                                  \
+    "attribute vec4 _glesVertex;\n"                                                                                    \
+    "attribute vec4 _glesColor;\n"                                                                                     \
+    "attribute vec4 _glesMultiTexCoord0;\n"                                                                            \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                         \
+    "varying lowp vec4 tint;\n"                                                                                        \
+    "varying highp vec2 uv;\n"                                                                                         \
+    "void main() {\n"                                                                                                  \
+    "  gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor; uv = _glesMultiTexCoord0.xy;\n"              \
+    "}\n"                                                                                                              \
+    "#endif\n"                                                                                                         \
+    "#ifdef FRAGMENT\n"                                                                                                \
+    "uniform sampler2D _MainTex;\n"                                                                                    \
+    "varying lowp vec4 tint;\n"                                                                                        \
+    "varying highp vec2 uv;\n"                                                                                         \
+    "void main() { gl_FragColor = texture2D(_MainTex, uv) * tint; }\n"                                                 \
+    "#endif\n"
+
 // The font file the default font ("Arial.ttf", a dynamic font named "Arial")
 // carries: DejaVu Sans of the fonts-dejavu-core package.
 extern const char* const kDefaultFontDataPath;

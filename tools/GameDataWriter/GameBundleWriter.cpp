@@ -36,6 +36,7 @@
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/KeyNames.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -143,6 +144,8 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             // The name the player's window shows.
             static_cast<PlayerSettings*>(manager)->SetProductName("Orvel");
         }
+        else if (manager->GetClassID() == QualitySettings::kClassID && options.antiAliasing >= 0)
+            static_cast<QualitySettings*>(manager)->SetCurrentAntiAliasing(options.antiAliasing);
         else if (manager->GetClassID() == DurnexManager::kClassID)
         {
             int count = 0;
@@ -205,6 +208,8 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
                                       {kFirstAreaTimedLevelPath, &AddFirstAreaTimedLevel},
                                       {kFourthAreaLevelPath, &AddFourthAreaLevel},
                                       {kEndingScenePath, &AddEndingScene}};
+    if (options.spriteBlendCheck)
+        scenes.insert(scenes.begin(), SceneEntry{kSpriteBlendScenePath, &AddSpriteBlendScene});
     // The scene the player starts in moves to the front; the others keep their order.
     const std::string startPath = options.firstAreaFirst ? std::string(kFirstAreaLevelPath)
                                   : options.startScene.empty() ? std::string()

@@ -32,6 +32,12 @@ struct GameBundleOptions
     // The player settings' "targetIOSGraphics": the highest rendering API
     // the player may choose (2 OpenGL ES 2.0, 3 OpenGL ES 3.0), -1 no limit.
     int targetGraphics = -1;
+    // Puts the check scene of blended sprites first: an opaque sprite with
+    // a half-transparent one over its middle (test data only).
+    bool spriteBlendCheck = false;
+    // The current quality level's multisample count for the screen; -1
+    // keeps the default.
+    int antiAliasing = -1;
 };
 
 // False, with a logged error, when a file cannot be written or a game class

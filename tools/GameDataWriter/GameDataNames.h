@@ -40,4 +40,8 @@ constexpr const char* kFirstAreaTimedLevelPath = "Assets/Scenes/FirstArea_2.scen
 // The boss level is its area's third: level scenes are area + "_" + number.
 constexpr const char* kFourthAreaLevelPath = "Assets/Scenes/FourthArea_3.scene";
 constexpr const char* kEndingScenePath = "Assets/Scenes/Ending.scene";
+// The check scene of blended sprites (only with --sprite-blend-check) and
+// its half-transparent cell of the level sheet.
+constexpr const char* kSpriteBlendScenePath = "Assets/Scenes/SpriteBlendCheck.scene";
+constexpr const char* kSpriteBlendVeilCell = "Veil";
 } // namespace GameData

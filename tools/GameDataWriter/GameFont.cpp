@@ -12,6 +12,7 @@
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Text/BitmapText.h"
 #include "TouchUI/TouchUIScriptImage.h"
+#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/GameAssetWriter/GameAssetWriter.h"
 #include "tools/GameDataWriter/LevelFile.h"
 #include "tools/SerializedFileWriter/SceneFileWriter.h"
@@ -20,24 +21,7 @@ namespace
 {
 // The page's coverage as alpha times the text's vertex colour, blended
 // over what lies behind, both faces.
-// The programs' GLSL ES 1.00 text: the ES 2.0 device takes it as "!!GLES",
-// the ES 3.0 device as "!!GLES3".
-constexpr char kTextProgramText[] =
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec4 _glesColor;\n"
-    "attribute vec4 _glesMultiTexCoord0;\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "varying lowp vec4 tint;\n"
-    "varying highp vec2 uv;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor; uv = _glesMultiTexCoord0.xy; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform sampler2D _MainTex;\n"
-    "varying lowp vec4 tint;\n"
-    "varying highp vec2 uv;\n"
-    "void main() { gl_FragColor = texture2D(_MainTex, uv) * tint; }\n"
-    "#endif\n";
+constexpr char kTextProgramText[] = ORVEL_TINTED_TEXTURE_PROGRAM_TEXT;
 constexpr char kTextShaderTextHeader[] =
     "Shader \"Game/FontText\" { Properties { _MainTex (\"Font\", 2D) = \"white\" {} }\n"
     " SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha\n";

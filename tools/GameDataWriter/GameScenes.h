@@ -29,6 +29,8 @@ bool AddFirstAreaTimedLevel(LevelFile& level, const GameBundleOptions& options);
 // The area's boss level (FourthAreaLevel.cpp) and the ending (EndingScene.cpp).
 bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options);
 bool AddEndingScene(LevelFile& level, const GameBundleOptions& options);
+// The check scene of blended sprites (SpriteBlendScene.cpp).
+bool AddSpriteBlendScene(LevelFile& level, const GameBundleOptions& options);
 
 // Pieces every level carries (LevelParts.cpp).
 // An orthographic camera "UI Camera" of half-height 3.84 (a 1136 x 640

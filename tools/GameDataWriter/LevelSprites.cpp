@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "tools/GameDataWriter/GameDataNames.h"
 #include "tools/SerializedFileWriter/SceneFileWriter.h"
 
 namespace
@@ -32,7 +33,7 @@ constexpr char kSpriteProgramText[] =
     "#endif\n";
 constexpr char kSpriteShaderTextHeader[] =
     "Shader \"Game/FlatSprite\" { Properties { _MainTex (\"Sprite\", 2D) = \"white\" {} }\n"
-    " SubShader { Pass { Cull Off\n";
+    " SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha\n";
 std::string SpriteShaderText()
 {
     const std::string program = kSpriteProgramText;
@@ -97,7 +98,9 @@ SpriteSheetRequest LevelSprites::SheetRequest()
                      {"EndingPage5", {20, 50, 100, 255}},
                      {"EndingPage6", {70, 70, 20, 255}},
                      {"EndingPage7", {40, 90, 40, 255}},
-                     {"EndingPage8", {100, 30, 40, 255}}};
+                     {"EndingPage8", {100, 30, 40, 255}},
+                     // The check scene's half-transparent veil.
+                     {GameData::kSpriteBlendVeilCell, {250, 250, 250, 128}}};
     return request;
 }
 

@@ -59,6 +59,10 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   ending-pages (three dumped pages).
 - menu-touch-layout: a dragged jump handle's button saved as "TouchJump", the
   frames of each screen, no script error.
+- sprite-blend: a half-transparent sprite over an opaque one shows their
+  mean on both OpenGL ES devices.
+- screen-multisampling: with four samples a turned sprite's edges on the
+  OpenGL ES 3.0 screen are smoothed, without multisampling none are.
 """
 import os
 import re
@@ -1657,6 +1661,64 @@ def case_boss_fight_mix(player, writer, work):
     expect(0.05 < peak < 1.0, "the fight's mix peaks at %.4f, %d samples at full scale" % (peak, full))
 
 
+def show_check_scene(player, writer, work, name, options):
+    """The sprite check scene written with the writer's options, played for three frames; the third frame's PNG."""
+    bundle = os.path.join(work, "bundle-%s" % name)
+    completed = subprocess.run([writer, "--sprite-blend-check"] + options + [bundle], capture_output=True, timeout=120)
+    expect(completed.returncode == 0, "the writer failed (%d):\n%s" %
+           (completed.returncode, completed.stderr.decode("utf-8", "replace")[-3000:]))
+    run = os.path.join(work, "run-%s" % name)
+    os.makedirs(run)
+    play(player, run, bundle, 3, ["-screen", "1136x640@1", "-dumpframes", "3"])
+    return os.path.join(run, "frame-3.png")
+
+def case_sprite_blend(player, writer, work):
+    # A half-transparent sprite (alpha 128 of 255) over an opaque one, on each
+    # OpenGL ES device: where they overlap the frame shows their mean, and
+    # the opaque one alone outside the veil; nothing of the veil is lost.
+    opaque, veil = GROUND_COLOUR, (250, 250, 250)
+    alpha = 128 / 255.0
+    mean = tuple(v * alpha + o * (1 - alpha) for v, o in zip(veil, opaque))
+    for api in ("-1", "2"):
+        shown = show_check_scene(player, writer, work, "api%s" % api, ["--target-graphics", api])
+        width, height, channels, rows = read_png(shown)
+        pixel = lambda x, y: tuple(rows[y][channels * x:channels * x + 3])
+        # Ten units of height: the veil's three units around the middle, the opaque six.
+        centre = pixel(width // 2, height // 2)
+        expect(all(abs(c - m) <= 2 for c, m in zip(centre, mean)),
+               "API %s: the veil over the opaque sprite shows %s, not their mean %s" % (api, centre, mean))
+        beside = pixel(width // 2 - height // 4, height // 2)
+        expect(beside == opaque, "API %s: the opaque sprite beside the veil shows %s" % (api, beside))
+        expect(pixel(4, 4) == (0, 0, 0), "API %s: the background shows %s" % (api, pixel(4, 4)))
+
+
+def turned_sprite_edges(path):
+    """The pixels of the check scene's turned sprite that lie between the black background and its colour."""
+    width, height, channels, rows = read_png(path)
+    # The sprite is 2 units square turned by 45 degrees, 6 units left of the middle
+    # (64 pixels per unit): its corners reach 1.42 units out.
+    centre_x, centre_y, reach = width // 2 - 6 * 64, height // 2, 100
+    edges = 0
+    for y in range(centre_y - reach, centre_y + reach):
+        for x in range(centre_x - reach, centre_x + reach):
+            red = rows[y][channels * x]
+            if 16 < red < HERO_COLOUR[0] - 16:
+                edges += 1
+    return edges
+
+
+def case_screen_multisampling(player, writer, work):
+    # The check scene's turned sprite on the OpenGL ES 3.0 screen: with four
+    # samples its edges are resolved into colours between the background's
+    # and its own; without multisampling none are.
+    edges = {}
+    for samples in ("4", "0"):
+        shown = show_check_scene(player, writer, work, "samples%s" % samples, ["--anti-aliasing", samples])
+        edges[samples] = turned_sprite_edges(shown)
+    expect(edges["4"] > 100, "with four samples only %d edge pixels are smoothed" % edges["4"])
+    expect(edges["0"] == 0, "without multisampling %d edge pixels are smoothed" % edges["0"])
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -1682,6 +1744,8 @@ CASES = {
     "title-game-center": case_title_game_center,
     "audio-output-once": case_audio_output_once,
     "boss-fight-mix": case_boss_fight_mix,
+    "sprite-blend": case_sprite_blend,
+    "screen-multisampling": case_screen_multisampling,
 }
 
 

@@ -8,8 +8,7 @@
 #include <vector>
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Camera/RenderLoop.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
-#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
+#include "Runtime/Camera/Tests/CameraPixelTargetSupport.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
@@ -38,87 +37,16 @@ const char kUnlitColorShader[] = "Shader \"Unlit/Color\" { Properties { _Color (
                                  "\" } }\n"
                                  "} } }";
 
-class RenderLoopPixelTest : public CameraSceneTest
+class RenderLoopPixelTest : public CameraPixelTargetTest
 {
-public:
-    // The side of the square window the tests draw into.
-    static constexpr int kSize = 64;
-
 protected:
-    void RegisterExtraClassCallbacks() override
-    {
-        CameraSceneTest::RegisterExtraClassCallbacks();
-        TextAsset::RegisterClassCallbacks();
-        Shader::RegisterClassCallbacks();
-        Material::RegisterClassCallbacks();
-        Mesh::RegisterClassCallbacks();
-        MeshFilter::RegisterClassCallbacks();
-    }
-    void SetUp() override
-    {
-        CameraSceneTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
-        m_Device20 = m_ES2.Device();
-        Teolin::PropertySheet::InitGlobals();
-        RenderEnvironment environment;
-        environment.screenHeight = [] { return kSize; };
-        SetRenderEnvironment(environment);
-        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
-        InstallCameraRenderLoop();
-    }
-    void TearDown() override
-    {
-        for (GameObject* gameObject : m_Made)
-            DeleteGameObjectForTest(*gameObject);
-        m_Made.clear();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
-        Teolin::PropertySheet::ReleaseGlobals();
-        ClearShaderTags();
-        Shader::ForgetErrorShader();
-        m_ES2.Stop(&*m_Device);
-        m_Device20 = nullptr;
-        CameraSceneTest::TearDown();
-    }
+    RenderLoopPixelTest() : CameraPixelTargetTest(2) {}
 
-    Mesh& MakeCube()
-    {
-        Mesh& mesh = Make<Mesh>();
-        const Vector3f corners[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-                                     {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
-        const uint32_t triangles[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
-                                        3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
-        mesh.SetVertices(corners, 8);
-        mesh.SetTriangles(triangles, 36, 0);
-        mesh.RecalculateBounds();
-        return mesh;
-    }
-    MeshRenderer& MakeCubeRenderer(Mesh& mesh, Material& material, const Vector3f& position)
-    {
-        GameObject& gameObject = MakeGameObject("Cube", false);
-        TransformOf(gameObject).SetLocalPosition(position);
-        MeshFilter& filter = AddComponent<MeshFilter>(gameObject);
-        filter.SetSharedMesh(mesh.GetInstanceID());
-        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
-        renderer.SetMaterial(PPtr<Material>(&material), 0);
-        m_Made.push_back(&gameObject);
-        gameObject.Activate();
-        AddToScene(renderer);
-        return renderer;
-    }
     std::array<uint8_t, 4> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
     {
         const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
         return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
     }
-
-    ES2DeviceScope m_ES2;
-    GfxDeviceGLES20* m_Device20 = nullptr;
 };
 
 TEST_F(RenderLoopPixelTest, TwoCamerasAndAnUnlitCubeGiveExactColours)
@@ -129,7 +57,7 @@ TEST_F(RenderLoopPixelTest, TwoCamerasAndAnUnlitCubeGiveExactColours)
     ASSERT_NE(material, nullptr);
     material->SetColor(FastPropertyName("_Color"), ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
     Mesh& cube = MakeCube();
-    MakeCubeRenderer(cube, *material, Vector3f(-2.0F, 0.0F, 0.0F));
+    MakeMeshRenderer(cube, *material, Vector3f(-2.0F, 0.0F, 0.0F), 0);
 
     Camera& main = MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
     main.SetClearFlags(Camera::kClearSolidColor);
@@ -140,11 +68,7 @@ TEST_F(RenderLoopPixelTest, TwoCamerasAndAnUnlitCubeGiveExactColours)
     side.SetNormalizedViewportRect(Rectf(0.5F, 0.0F, 0.5F, 1.0F));
     side.SetCullingMask(0);
 
-    m_Device20->BeginFrame();
-    RenderFrame();
-    std::vector<uint8_t> pixels(kSize * kSize * 4);
-    ASSERT_TRUE(m_Device20->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-    m_Device20->EndFrame();
+    const std::vector<uint8_t> pixels = RenderAndRead();
 
     const std::array<uint8_t, 4> red = {255, 0, 0, 255};
     const std::array<uint8_t, 4> green = {0, 255, 0, 255};

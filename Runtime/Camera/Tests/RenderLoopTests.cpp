@@ -2,6 +2,7 @@
 // keys, the camera's built-in shader values, and cameras drawing culled
 // mesh renderers through the installed loop on a recording device.
 #include <gtest/gtest.h>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include <cmath>
 #include <limits>
 #include "Runtime/BaseObject/GameManager.h"
@@ -401,6 +402,51 @@ TEST_F(RenderLoopTest, TwoUsablePassesGiveTwoEntriesAndFirstPassesOfAQueueComeFi
         EXPECT_FALSE(entries[i].IsFirstPass()) << i;
     EXPECT_EQ(entries[3].objectIndex, 1);
     EXPECT_EQ(entries[4].objectIndex, 0);
+}
+
+// A shader the forward path cannot draw with names itself and the reason,
+// once however many objects and frames use it.
+TEST_F(RenderLoopTest, AShaderWithoutADrawablePassIsReportedOnceWithItsName)
+{
+    Material& shadowOnly = MakeMaterial(
+        MakeShader("Shader \"Test/ShadowOnly\" { SubShader { Pass { Tags { \"LightMode\"=\"ShadowCaster\" } } } }"));
+    Material& addOnly = MakeMaterial(
+        MakeShader("Shader \"Test/AddOnly\" { SubShader { Pass { Tags { \"LightMode\"=\"ForwardAdd\" } } } }"));
+    Material& softOnly = MakeMaterial(MakeShader("Shader \"Test/SoftOnly\" { SubShader { Pass { Tags {"
+                                                 " \"LightMode\"=\"ForwardBase\" \"RequireOptions\"=\"SoftVegetation\" } } } }"));
+    SlotRenderer first, second, third, fourth;
+    first.materials = Slots({&shadowOnly});
+    second.materials = Slots({&shadowOnly});
+    third.materials = Slots({&addOnly});
+    fourth.materials = Slots({&softOnly});
+    CameraCullOutput output;
+    output.visibleNodes.reserve(4);
+    AddNode(output, first, Vector3f(0, 0, 2));
+    AddNode(output, second, Vector3f(0, 0, 3));
+    AddNode(output, third, Vector3f(0, 0, 4));
+    AddNode(output, fourth, Vector3f(0, 0, 5));
+    RenderObjectList opaque, transparent;
+    BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+    ASSERT_EQ(opaque.size(), 4u);
+    TestSupport::LogCapture log;
+    std::vector<int> subShaders;
+    std::vector<ForwardPassEntry> entries;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        BuildForwardPassEntries(opaque, 0, false, false, subShaders, entries);
+        EXPECT_TRUE(entries.empty());
+    }
+    std::vector<std::string> messages;
+    for (const TestSupport::LoggedEntry& entry : log.Entries())
+        messages.push_back(entry.message);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "Shader Test/ShadowOnly cannot be drawn: it has no subshader for the forward or vertex-lit path",
+                  "Shader Test/AddOnly cannot be drawn: it has no subshader for the forward or vertex-lit path",
+                  "Shader Test/SoftOnly cannot be drawn: none of its passes is one the forward path draws"}));
+    // With soft vegetation on, its pass draws.
+    BuildForwardPassEntries(opaque, 1, false, false, subShaders, entries);
+    EXPECT_EQ(entries.size(), 1u);
 }
 
 TEST_F(RenderLoopTest, RenderStateKeyFadeToleranceAndStaticBatchScaleOffset)

@@ -8,7 +8,9 @@
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 namespace
 {
@@ -151,6 +153,34 @@ TEST_F(RenderSettingsTest, WithoutAnyCookieASpotLightHasNoTexture)
 {
     Light& spot = MakeLight("Spot", kLightSpot);
     EXPECT_EQ(spot.GetLightTextureInstanceID(), 0);
+}
+
+// The halo falloff goes into the global sheet as every global texture does:
+// unit scale, zero offset, identity matrix, whatever the entry held before.
+TEST_F(RenderSettingsTest, TheHaloTextureGoesGlobalWithUnitScaleAndZeroOffset)
+{
+    const bool ownGlobals = Teolin::PropertySheet::GetGlobal() == nullptr;
+    if (ownGlobals)
+        Teolin::PropertySheet::InitGlobals();
+    Teolin::PropertySheet* global = Teolin::PropertySheet::GetGlobal();
+    ASSERT_NE(global, nullptr);
+    const FastPropertyName falloff("_HaloFalloff");
+    Texture2D& before = Make<Texture2D>();
+    global->SetTextureWithScaleOffset(falloff, &before, 2.0F, 3.0F, 0.5F, 0.25F);
+    Texture2D& halo = Make<Texture2D>();
+    m_RenderSettings->SetHaloTexture(&halo);
+    m_RenderSettings->ApplyHaloTexture();
+    const Teolin::TexEnv* env = global->FindTexEnv(falloff);
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->GetTexture(), &halo);
+    EXPECT_EQ(env->GetScale()[0], 1.0F);
+    EXPECT_EQ(env->GetScale()[1], 1.0F);
+    EXPECT_EQ(env->GetOffset()[0], 0.0F);
+    EXPECT_EQ(env->GetOffset()[1], 0.0F);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(env->GetMatrix()[i], i % 5 == 0 ? 1.0F : 0.0F) << "matrix element " << i;
+    if (ownGlobals)
+        Teolin::PropertySheet::ReleaseGlobals();
 }
 
 class LightmapSettingsTest : public LightingSceneTest

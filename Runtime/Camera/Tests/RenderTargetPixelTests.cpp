@@ -12,8 +12,7 @@
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/SupersampledCameras.h"
-#include "Runtime/Camera/Tests/CameraTargetTestSupport.h"
-#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
+#include "Runtime/Camera/Tests/CameraPixelTargetSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
@@ -24,18 +23,9 @@
 
 namespace
 {
-#define ORVEL_TEST_VERTEX_PROGRAM                                                                                      \
-    "#ifdef VERTEX\n"                                                                                                  \
-    "attribute vec4 _glesVertex;\n"                                                                                    \
-    "attribute vec4 _glesMultiTexCoord0;\n"                                                                            \
-    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                         \
-    "varying highp vec2 uv;\n"                                                                                         \
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"                   \
-    "#endif\n"
-
 const char kUnlitColorShaderWithUV[] = "Shader \"Unlit/Color\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
                                        " SubShader { Pass { Cull Off\n"
-                                       " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TEST_VERTEX_PROGRAM
+                                       " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_PIXEL_TEST_VERTEX_PROGRAM
                                        "#ifdef FRAGMENT\n"
                                        "uniform lowp vec4 _Color;\n"
                                        "void main() { gl_FragColor = _Color; }\n"
@@ -44,7 +34,7 @@ const char kUnlitColorShaderWithUV[] = "Shader \"Unlit/Color\" { Properties { _C
                                        "} } }";
 const char kUnlitTextureShader[] = "Shader \"Unlit/Texture\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
                                    " SubShader { Pass { Cull Off\n"
-                                   " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TEST_VERTEX_PROGRAM
+                                   " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_PIXEL_TEST_VERTEX_PROGRAM
                                    "#ifdef FRAGMENT\n"
                                    "uniform sampler2D _MainTex;\n"
                                    "varying highp vec2 uv;\n"
@@ -54,7 +44,7 @@ const char kUnlitTextureShader[] = "Shader \"Unlit/Texture\" { Properties { _Mai
                                    "} } }";
 const char kInvertShader[] = "Shader \"Test/Invert\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
                              " SubShader { Pass { ZTest Always Cull Off ZWrite Off\n"
-                             " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TEST_VERTEX_PROGRAM
+                             " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_PIXEL_TEST_VERTEX_PROGRAM
                              "#ifdef FRAGMENT\n"
                              "uniform sampler2D _MainTex;\n"
                              "varying highp vec2 uv;\n"
@@ -75,47 +65,14 @@ void InvertColours(Behaviour*, RenderTexture* source, RenderTexture* destination
     Blit(source, destination, s_InvertMaterial, -1, kBlitSetRenderTarget);
 }
 
-class RenderTargetPixelTest : public CameraTargetTest
+class RenderTargetPixelTest : public CameraPixelTargetTest
 {
-public:
-    // The side of the square window the tests draw into.
-    static constexpr int kSize = 64;
-
 protected:
-    void RegisterExtraClassCallbacks() override
-    {
-        CameraTargetTest::RegisterExtraClassCallbacks();
-        Mesh::RegisterClassCallbacks();
-        MeshFilter::RegisterClassCallbacks();
-        Texture2D::RegisterClassCallbacks();
-    }
-    void SetUp() override
-    {
-        CameraTargetTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
-        m_Device20 = m_ES2.Device();
-        RenderEnvironment environment = GetRenderEnvironment();
-        environment.screenHeight = [] { return kSize; };
-        SetRenderEnvironment(environment);
-        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
-        InstallCameraRenderLoop();
-    }
+    RenderTargetPixelTest() : CameraPixelTargetTest(2) {}
     void TearDown() override
     {
-        DeleteMadeObjects();
-        DestroyTempRenderTexturePool();
-        for (ClassID classId :
-             {Material::kClassID, Shader::kClassID, Mesh::kClassID, RenderTexture::kClassID, Texture2D::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
         s_InvertMaterial = nullptr;
-        m_ES2.Stop(&*m_Device);
-        m_Device20 = nullptr;
-        CameraTargetTest::TearDown();
+        CameraPixelTargetTest::TearDown();
     }
 
     Material& MaterialFor(const char* shaderText)
@@ -123,44 +80,6 @@ protected:
         Material* material = Material::CreateWithShader(&MakeShader(shaderText), 0);
         EXPECT_NE(material, nullptr);
         return *material;
-    }
-    MeshRenderer& MakeMeshRenderer(Mesh& mesh, Material& material, const Vector3f& position, int layer)
-    {
-        GameObject& gameObject = MakeGameObject("Mesh", false);
-        gameObject.SetLayer(layer);
-        TransformOf(gameObject).SetLocalPosition(position);
-        AddComponent<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
-        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
-        renderer.SetMaterial(PPtr<Material>(&material), 0);
-        m_Made.push_back(&gameObject);
-        gameObject.Activate();
-        AddToScene(renderer);
-        return renderer;
-    }
-    Mesh& MakeCube()
-    {
-        Mesh& mesh = Make<Mesh>();
-        const Vector3f corners[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-                                     {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
-        const uint32_t triangles[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
-                                        3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
-        mesh.SetVertices(corners, 8);
-        mesh.SetTriangles(triangles, 36, 0);
-        mesh.RecalculateBounds();
-        return mesh;
-    }
-    // A unit quad in the xy plane, texture coordinates 0..1.
-    Mesh& MakeQuad()
-    {
-        Mesh& mesh = Make<Mesh>();
-        const Vector3f corners[4] = {{-0.5F, -0.5F, 0}, {0.5F, -0.5F, 0}, {0.5F, 0.5F, 0}, {-0.5F, 0.5F, 0}};
-        const Vector2f uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        const uint32_t triangles[6] = {0, 1, 2, 0, 2, 3};
-        mesh.SetVertices(corners, 4);
-        mesh.SetUv(0, uv, 4);
-        mesh.SetTriangles(triangles, 6, 0);
-        mesh.RecalculateBounds();
-        return mesh;
     }
     // The off-screen camera and its texture, and the screen camera looking
     // at the quad that shows it.
@@ -188,15 +107,6 @@ protected:
         screen.SetCullingMask(1U << kQuadLayer);
         return screen;
     }
-    std::vector<uint8_t> RenderAndRead()
-    {
-        m_Device20->BeginFrame();
-        RenderFrame();
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(m_Device20->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        m_Device20->EndFrame();
-        return pixels;
-    }
     static Pixel At(const std::vector<uint8_t>& pixels, int x, int y)
     {
         const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
@@ -207,9 +117,6 @@ protected:
         return {static_cast<uint8_t>(255 - pixel[0]), static_cast<uint8_t>(255 - pixel[1]),
                 static_cast<uint8_t>(255 - pixel[2]), 255};
     }
-
-    ES2DeviceScope m_ES2;
-    GfxDeviceGLES20* m_Device20 = nullptr;
 };
 
 // Screen points: outside the quad, on the texture's background near the
@@ -340,7 +247,7 @@ TEST_F(RenderTargetPixelTest, ASupersizedCaptureLeavesTheNextFrameAsAFrameWithou
                 projection.MakeOrthographic(-2.0F, 2.0F, -2.0F, 2.0F, 0.3F, 1000.0F);
                 screen.SetProjectionMatrix(projection);
             }
-            m_Device20->BeginFrame();
+            m_GL->BeginFrame();
             RenderFrame();
             if (captured == 1)
             {
@@ -360,13 +267,13 @@ TEST_F(RenderTargetPixelTest, ASupersizedCaptureLeavesTheNextFrameAsAFrameWithou
                         tiles.ShiftProjections(column, row, testCase.superSize);
                         EXPECT_FALSE(screen.IsProjectionImplicit());
                         GetCameraRegistry().RenderScreenCameras();
-                        EXPECT_TRUE(m_Device20->CaptureScreenshot(0, 0, kSize, kSize, tile.data()));
+                        EXPECT_TRUE(m_GL->CaptureScreenshot(0, 0, kSize, kSize, tile.data()));
                         EXPECT_EQ(At(tile, kSize / 2, kSize / 2), kGreen) << column << ", " << row;
                     }
                 tiles.End();
                 CapturedState::Take(cameras, textures).ExpectEqual(before);
             }
-            m_Device20->EndFrame();
+            m_GL->EndFrame();
             screen.SetOrthographicSize(0.5F);
             nextFrame[captured] = RenderAndRead();
         }

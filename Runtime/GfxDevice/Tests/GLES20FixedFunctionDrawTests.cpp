@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/TextureStageRecord.h"
 #include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
 #include "Runtime/GfxDevice/opengles/FixedFunctionCacheGLES.h"
+#include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
+#include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 
 using namespace GLES20TestSupport;
@@ -499,4 +501,192 @@ TEST_F(GLES20FixedFunctionTest, APassWithoutStagesDrawsTheVertexColourEvenAfterA
     ExpectNear(PixelAt(pixels, 40, 16), {64, 128, 191, 255}, "the vertex colour, no texel and no white");
     ExpectNear(PixelAt(pixels, 40, 48), {64, 128, 191, 255}, "the vertex colour over the other texel");
     m_Device->DeleteTexture(texture);
+}
+
+namespace
+{
+// A context without the APPLE multisample extension: a test table maps its
+// storage and resolve entries onto the context's core calls, the resolve a
+// blit of the whole target from the read to the draw framebuffer.
+class GLES20AppleMultisampleOnCore
+{
+public:
+    static constexpr int kSize = 32;
+    GLES20AppleMultisampleOnCore()
+        : m_Table(*GetCurrentGLExtensionTable()), m_SavedTable(m_Table), m_SavedCaps(GetGraphicsCaps())
+    {
+        m_Table.renderbufferStorageMultisample = GetGL().RenderbufferStorageMultisample;
+        m_Table.resolveMultisampleFramebuffer = [] {
+            GetGL().BlitFramebuffer(0, 0, kSize, kSize, 0, 0, kSize, kSize, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        };
+        GraphicsCapabilities& caps = GetGraphicsCaps();
+        caps.hasMultiSample = true;
+        caps.hasAppleMultisample = true;
+        caps.maxSamples = 4;
+    }
+    ~GLES20AppleMultisampleOnCore()
+    {
+        m_Table = m_SavedTable;
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    GLES20AppleMultisampleOnCore(const GLES20AppleMultisampleOnCore&) = delete;
+    GLES20AppleMultisampleOnCore& operator=(const GLES20AppleMultisampleOnCore&) = delete;
+
+private:
+    GLExtensionTable& m_Table;
+    GLExtensionTable m_SavedTable;
+    GraphicsCapabilities m_SavedCaps;
+};
+
+// Pixels of an RGBA image that are neither the black background nor the
+// white quad: a smoothed edge.
+int GLES20BlendedEdgePixels(const uint8_t* rgba, int count)
+{
+    int blended = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (rgba[i * 4] > 8 && rgba[i * 4] < 247)
+            ++blended;
+    }
+    return blended;
+}
+} // namespace
+
+// The level-0 pixels of a texture, read through a framebuffer of its own.
+static std::vector<uint8_t> GLES20ReadTexturePixels(TextureID texture, int size)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4, 0);
+    GLESFunctions& gl = GetGL();
+    GLint saved = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &saved);
+    GLuint framebuffer = 0;
+    gl.GenFramebuffers(1, &framebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                            static_cast<GLuint>(TextureIdMap::Lookup(texture)), 0);
+    gl.ReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(saved));
+    gl.DeleteFramebuffers(1, &framebuffer);
+    return pixels;
+}
+
+// A quad turned by 45 degrees into a multisampled target: its edge pixels
+// read back between background and quad colour, through the read-back, a
+// grab and a resolve; with one sample none do.
+TEST_F(GLES20FixedFunctionTest, MultisampledTargetsReadBackGrabAndResolveSmoothed)
+{
+    if (GetGL().BlitFramebuffer == nullptr || GetGL().RenderbufferStorageMultisample == nullptr)
+        GTEST_SKIP() << "the context has no core multisample calls to stand in";
+    GLES20AppleMultisampleOnCore multisample;
+    constexpr int kSize = GLES20AppleMultisampleOnCore::kSize;
+    std::vector<TextureStageRecord> none;
+    const TextureCombinersHandle untextured = Combiners(none);
+    for (int samples : {4, 1})
+    {
+        RenderSurfaceHandle color =
+            m_Device->CreateRenderColorSurface(TextureID(), kSize, kSize, samples, 0, kTexDim2D, 0, 0);
+        RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(TextureID(), kSize, kSize, samples, kTexDim2D, 2, 0);
+        const TextureID grabTexture = m_Device->CreateTextureID();
+        RenderSurfaceHandle grab = m_Device->CreateRenderColorSurface(grabTexture, kSize, kSize, 1, 0, kTexDim2D, 0, 0);
+        ASSERT_NE(color, nullptr);
+        ASSERT_NE(grab, nullptr);
+        EXPECT_EQ(color->samples, samples);
+
+        m_Device->BeginFrame();
+        m_Device->SetRenderTargets(1, &color, depth, 0, -1);
+        m_Device->SetViewport(GfxIntRect{0, 0, kSize, kSize});
+        m_Device->Clear(3, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+        m_Device->SetTextureCombiners(untextured, nullptr);
+        m_Device->ImmediateBegin(0);
+        m_Device->ImmediateColor(1, 1, 1, 1);
+        const float diamond[6][2] = {{0, -0.8F}, {0.8F, 0}, {0, 0.8F}, {0, -0.8F}, {0, 0.8F}, {-0.8F, 0}};
+        for (const auto& corner : diamond)
+            m_Device->ImmediateVertex(corner[0], corner[1], 0);
+        m_Device->ImmediateEnd();
+
+        OwnedPixelImage image(kSize, kSize, RGBA32);
+        ASSERT_TRUE(m_Device->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0));
+        m_Device->GrabIntoRenderTexture(grab, nullptr, 0, 0, kSize, kSize);
+        const std::vector<uint8_t> grabbed = GLES20ReadTexturePixels(grabTexture, kSize);
+        // An explicit resolve of the multisampled buffer into a texture.
+        const TextureID resolvedTexture = m_Device->CreateTextureID();
+        RenderSurfaceHandle resolved =
+            m_Device->CreateRenderColorSurface(resolvedTexture, kSize, kSize, 1, 0, kTexDim2D, 0, 0);
+        if (samples > 1)
+            m_Device->ResolveColorSurface(color, resolved);
+        m_Device->EndFrame();
+        const std::vector<uint8_t> resolvedPixels = GLES20ReadTexturePixels(resolvedTexture, kSize);
+
+        const int readEdges = GLES20BlendedEdgePixels(image.GetPixels(), kSize * kSize);
+        const int grabbedEdges = GLES20BlendedEdgePixels(grabbed.data(), kSize * kSize);
+        if (samples > 1)
+        {
+            EXPECT_GT(GLES20BlendedEdgePixels(resolvedPixels.data(), kSize * kSize), 8) << "smoothed edges resolved";
+            EXPECT_EQ(resolvedPixels[(kSize / 2 * kSize + kSize / 2) * 4], 255) << "the resolved quad";
+        }
+        m_Device->DestroyRenderSurface(resolved);
+        m_Device->DeleteTexture(resolvedTexture);
+        const uint8_t* centre = image.GetPixels() + (kSize / 2 * kSize + kSize / 2) * 4;
+        EXPECT_EQ(centre[0], 255) << "the quad was drawn, samples " << samples;
+        if (samples > 1)
+        {
+            EXPECT_GT(readEdges, 8) << "smoothed edges read back";
+            EXPECT_GT(grabbedEdges, 8) << "smoothed edges grabbed";
+        }
+        else
+        {
+            EXPECT_EQ(readEdges, 0);
+            EXPECT_EQ(grabbedEdges, 0);
+        }
+        RenderSurfaceHandle back = m_Device->GetBackBufferColorSurface();
+        m_Device->SetRenderTargets(1, &back, m_Device->GetBackBufferDepthSurface(), 0, -1);
+        m_Device->DestroyRenderSurface(color);
+        m_Device->DestroyRenderSurface(depth);
+        m_Device->DestroyRenderSurface(grab);
+        m_Device->DeleteTexture(grabTexture);
+    }
+}
+
+namespace
+{
+std::vector<int>& GLES20RenderToTextureSamples()
+{
+    static std::vector<int> samples;
+    return samples;
+}
+} // namespace
+
+// The render-to-texture extensions are absent here; with the capability set,
+// a multisampled texture target is attached through the extension's entry
+// with the sample count clamped to the device's maximum.
+TEST_F(GLES20FixedFunctionTest, RenderToTextureMultisamplingAttachesTheClampedSampleCount)
+{
+    GLExtensionTable& table = *GetCurrentGLExtensionTable();
+    const GLExtensionTable savedTable = table;
+    const GraphicsCapabilities savedCaps = GetGraphicsCaps();
+    GetGraphicsCaps().hasMultiSample = true;
+    GetGraphicsCaps().hasMultisampleToTextureExt = true;
+    GetGraphicsCaps().maxSamples = 4;
+    GLES20RenderToTextureSamples().clear();
+    table.framebufferTexture2DMultisample = [](GLenum target, GLenum attachment, GLenum textarget, GLuint texture,
+                                               GLint level, GLsizei samples) {
+        GLES20RenderToTextureSamples().push_back(samples);
+        GetGL().FramebufferTexture2D(target, attachment, textarget, texture, level);
+    };
+    const TextureID texture = m_Device->CreateTextureID();
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(texture, 16, 16, 8, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kTexDim2D, 2, 0);
+    ASSERT_NE(color, nullptr);
+    m_Device->BeginFrame();
+    m_Device->SetRenderTargets(1, &color, depth, 0, -1);
+    m_Device->Clear(1, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+    m_Device->EndFrame();
+    EXPECT_EQ(GLES20RenderToTextureSamples(), std::vector<int>{4});
+    RenderSurfaceHandle back = m_Device->GetBackBufferColorSurface();
+    m_Device->SetRenderTargets(1, &back, m_Device->GetBackBufferDepthSurface(), 0, -1);
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+    m_Device->DeleteTexture(texture);
+    table = savedTable;
+    GetGraphicsCaps() = savedCaps;
 }

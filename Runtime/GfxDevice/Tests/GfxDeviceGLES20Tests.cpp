@@ -1,4 +1,5 @@
 #include <cstring>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 
@@ -267,4 +268,104 @@ TEST_F(GfxDeviceGLES20Test, TextureStagesMustLeaveRoomForThreeVertexInputs)
     EXPECT_FALSE(m_Device->CreateTextureCombiners(5, stages, nullptr, false, false).IsValid());
     m_Device->DeleteTextureCombiners(four);
     EXPECT_FALSE(four.IsValid());
+}
+
+TEST_F(GfxDeviceGLES20Test, VolumeTexturesAreRefusedWithAnErrorAndNoTexture)
+{
+    TestSupport::LogCapture log;
+    const TextureID texture = m_Device->CreateTextureID();
+    const uint8_t voxels[2 * 2 * 2 * 4] = {};
+    m_Device->UploadTexture3D(texture, voxels, sizeof(voxels), 2, 2, 2, RGBA32, 1);
+    EXPECT_EQ(TextureIdMap::Lookup(texture), 0) << "no GL texture was made";
+    const std::vector<TestSupport::LoggedEntry> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, "3D textures are not supported by OpenGLES!");
+    EXPECT_EQ(entries[0].mode & kLogModeError, kLogModeError);
+}
+
+namespace
+{
+int& GLES20SubProgramsDeleted()
+{
+    static int deleted = 0;
+    return deleted;
+}
+} // namespace
+
+TEST_F(GfxDeviceGLES20Test, DestroyingASubProgramFreesItThroughTheDeleterAndIgnoresNull)
+{
+    GLES20SubProgramsDeleted() = 0;
+    SetSubProgramDeleter([](void* subProgram) {
+        delete static_cast<int*>(subProgram);
+        ++GLES20SubProgramsDeleted();
+    });
+    m_Device->DestroySubProgram(new int(7));
+    m_Device->DestroySubProgram(nullptr);
+    EXPECT_EQ(GLES20SubProgramsDeleted(), 1);
+    SetSubProgramDeleter(nullptr);
+}
+
+namespace
+{
+int& GLES20FinishCount()
+{
+    static int count = 0;
+    return count;
+}
+} // namespace
+
+// The re-upload workaround: the first upload of a frame into a texture that
+// already has a GL name finishes the queued GL work, later ones of the same
+// frame do not; a new texture never does.
+TEST_F(GfxDeviceGLES20Test, ReuploadsFinishTheQueuedWorkOncePerFrameWithTheWorkaround)
+{
+    GetGraphicsCaps().reuploadSyncWorkaround = true;
+    GLESFunctions& gl = GetGL();
+    const GLESFunctions real = gl;
+    static PFNGLFINISHPROC realFinish = nullptr;
+    realFinish = real.Finish;
+    gl.Finish = [] {
+        ++GLES20FinishCount();
+        realFinish();
+    };
+    GLES20FinishCount() = 0;
+    const uint8_t texels[2 * 2 * 4] = {};
+    const TextureID first = m_Device->CreateTextureID();
+    const TextureID cube = m_Device->CreateTextureID();
+    const uint8_t faces[6 * 2 * 2 * 4] = {};
+    auto upload = [&](TextureID texture) {
+        m_Device->UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 2, RGBA32, 1, 0, 0, 0, 0);
+    };
+    auto uploadCube = [&] { m_Device->UploadTextureCube(cube, faces, sizeof(faces), sizeof(texels), 2, RGBA32, 1, 0); };
+    m_Device->BeginFrame();
+    upload(first);
+    uploadCube();
+    EXPECT_EQ(GLES20FinishCount(), 0) << "a texture without a GL name needs no wait";
+    upload(first);
+    EXPECT_EQ(GLES20FinishCount(), 1);
+    EXPECT_TRUE(m_Device->IsReuploadSyncedThisFrame());
+    uploadCube();
+    m_Device->UploadTextureSubData2D(first, texels, sizeof(texels), 0, 0, 0, 2, 2, RGBA32, 0);
+    EXPECT_EQ(GLES20FinishCount(), 1) << "at most once per frame";
+    m_Device->EndFrame();
+    EXPECT_FALSE(m_Device->IsReuploadSyncedThisFrame());
+    m_Device->BeginFrame();
+    uploadCube();
+    EXPECT_EQ(GLES20FinishCount(), 2) << "the next frame waits again";
+    m_Device->UploadTextureSubData2D(first, texels, sizeof(texels), 0, 0, 0, 2, 2, RGBA32, 0);
+    EXPECT_EQ(GLES20FinishCount(), 2);
+    m_Device->EndFrame();
+    m_Device->BeginFrame();
+    m_Device->UploadTextureSubData2D(first, texels, sizeof(texels), 0, 0, 0, 2, 2, RGBA32, 0);
+    EXPECT_EQ(GLES20FinishCount(), 3) << "a sub-rectangle upload waits too";
+    m_Device->EndFrame();
+
+    GetGraphicsCaps().reuploadSyncWorkaround = false;
+    m_Device->BeginFrame();
+    upload(first);
+    m_Device->EndFrame();
+    EXPECT_EQ(GLES20FinishCount(), 3) << "without the workaround nothing waits";
+    gl = real;
+    m_Device->DeleteTexture(first);
+    m_Device->DeleteTexture(cube);
 }

@@ -215,7 +215,7 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
     BindPendingTarget();
     if ((m_State.matrixDirty & 3) != 0)
     {
-        m_State.worldViewMatrix = m_View * m_State.worldMatrix;
+        m_State.worldViewMatrix = GetViewMatrix() * m_State.worldMatrix;
         m_State.matrixDirty &= ~3;
     }
     UpdateFixedFunctionVectors();

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/opengles/PlatformGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
+#include "Runtime/GfxDevice/opengles20/TexturesGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 
@@ -117,6 +118,8 @@ DeviceStateGLES* GetCurrentDeviceStateGLES()
 GfxDeviceGLES20::GfxDeviceGLES20()
 {
     g_CurrentState = &m_State;
+    // The view starts as the identity, as the world and projection do.
+    m_BuiltinParamValues.GetMatrix(kShaderMatView) = Matrix4x4f();
     ConsolePrint("Creating OpenGLES2.0 graphics device\n");
     // The render-target records exist before the state reset binds the pending set.
     InitRenderTargetsGLES20(m_BackBufferColor, m_BackBufferDepth);
@@ -135,6 +138,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 GfxDeviceGLES20::GfxDeviceGLES20(SharedCoreTag)
 {
     g_CurrentState = &m_State;
+    m_BuiltinParamValues.GetMatrix(kShaderMatView) = Matrix4x4f();
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
@@ -485,7 +489,6 @@ void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
 void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
 {
     m_State.matrixDirty |= 3;
-    m_View = matrix;
     m_BuiltinParamValues.GetMatrix(kShaderMatView) = matrix;
     int viewProjection = -1;
     if (BuiltinParamTablesExist() && FindBuiltinMatrixParam("orvel_MatrixVP", &viewProjection))
@@ -496,7 +499,6 @@ void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
 void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     m_State.projectionMatrix = matrix;
-    m_Projection = matrix;
     m_BuiltinParamValues.GetMatrix(kShaderMatProj) = matrix;
     m_State.matrixDirty |= 4;
 }
@@ -507,7 +509,7 @@ void GfxDeviceGLES20::GetWorldViewMatrix(Matrix4x4f& out) const
     auto& state = const_cast<DeviceStateGLES&>(m_State);
     if ((state.matrixDirty & 3) != 0)
     {
-        state.worldViewMatrix = m_View * state.worldMatrix;
+        state.worldViewMatrix = GetViewMatrix() * state.worldMatrix;
         state.matrixDirty &= ~3;
     }
     out = state.worldViewMatrix;
@@ -689,6 +691,8 @@ void GfxDeviceGLES20::BeginFrame()
 void GfxDeviceGLES20::EndFrame()
 {
     EndFrameRenderTargetsGLES20();
+    if (GetGraphicsCaps().reuploadSyncWorkaround)
+        m_ReuploadSynced = false;
     m_InsideFrame = false;
 }
 
@@ -820,32 +824,38 @@ bool GfxDeviceGLES20::CaptureScreenshot(int x, int y, int width, int height, uin
     return true;
 }
 
+// The image formats a read-back can fill.
+static bool IsReadableFormatGLES20(TextureFormat format)
+{
+    return format == Alpha8 || format == RGB24 || format == RGBA32 || format == ARGB32 || format == RGB565;
+}
+
 bool GfxDeviceGLES20::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
 {
     BindPendingTarget();
     GLESFunctions& gl = GetGL();
     GLint savedFramebuffer = 0;
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFramebuffer);
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     auto* target = static_cast<PixelImage*>(image);
-    if (target == nullptr || !target->HasPixels() || width <= 0 || height <= 0)
-        return false;
-    GLenum format = 0;
-    GLenum type = GL_UNSIGNED_BYTE;
-    switch (target->GetFormat())
-    {
-    case Alpha8: format = GL_ALPHA; break;
-    case RGB24: format = GL_RGB; break;
-    case RGBA32: format = GL_RGBA; break;
-    case ARGB32: break; // no GL layout: always through the converter
-    case RGB565: format = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; break;
-    default: return false;
-    }
+    const bool readable = target != nullptr && target->HasPixels() && IsReadableFormatGLES20(target->GetFormat());
     // Reads outside the image are cut to what fits.
-    width = std::min(width, target->GetWidth() - destX);
-    height = std::min(height, target->GetHeight() - destY);
-    if (destX < 0 || destY < 0 || width <= 0 || height <= 0)
+    if (readable)
+    {
+        width = std::min(width, target->GetWidth() - destX);
+        height = std::min(height, target->GetHeight() - destY);
+    }
+    if (!readable || destX < 0 || destY < 0 || width <= 0 || height <= 0)
+    {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
         return false;
+    }
+    // A multisampled target is read through a resolved single-sample copy.
+    RenderSurfaceBase* resolved = CreateResolvedCopyGLES20();
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    // The layout the image's format goes up in is the one it reads back in.
+    const GLES20FormatRow& row = GetGLES20FormatRow(target->GetFormat());
+    const GLenum format = row.glFormat > 0 ? static_cast<GLenum>(row.glFormat) : 0;
+    const GLenum type = static_cast<GLenum>(row.glType);
     GLint readFormat = 0;
     GLint readType = 0;
     gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
@@ -863,6 +873,7 @@ bool GfxDeviceGLES20::ReadbackImage(void* image, int x, int y, int width, int he
         const PixelImage source(width, height, width * 4, RGBA32, rgba.data());
         target->BlitAt(destX, destY, source);
     }
+    DestroyResolvedCopyGLES20(static_cast<GLuint>(savedFramebuffer), resolved);
     gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
     return true;
 }

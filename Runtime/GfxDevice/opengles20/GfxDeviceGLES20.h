@@ -1,6 +1,6 @@
 #pragma once
 #include <deque>
-#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include <memory>
 #include <vector>
 #include "Runtime/GfxDevice/opengles/GLESState.h"
@@ -147,7 +147,7 @@ DeviceStateGLES* GetCurrentDeviceStateGLES();
 // thread owning the context and keeps a shadow of every GL state it sets, so
 // that a state call that changes nothing never reaches GL. The back buffer is
 // the framebuffer bound when the device first touches it.
-class GfxDeviceGLES20 : public NullGfxDevice
+class GfxDeviceGLES20 : public GfxThreadableDevice
 {
 public:
     GfxDeviceGLES20();
@@ -177,6 +177,8 @@ public:
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     const Matrix4x4f& GetWorldMatrix() const override { return m_State.worldMatrix; }
+    // The built-in view matrix.
+    const Matrix4x4f& GetViewMatrix() const override { return m_BuiltinParamValues.GetMatrix(kShaderMatView); }
     const Matrix4x4f& GetProjectionMatrix() const override { return m_State.projectionMatrix; }
     const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_State.projectionMatrix; }
     void GetWorldViewMatrix(Matrix4x4f& out) const override;
@@ -205,10 +207,17 @@ public:
     // Draw preparation: the pass's GLSL program, the per-draw uniforms, and
     // immediate mode.
     void SetShadersRenderThread(const GpuShaderPrograms& programs) override;
-    using NullGfxDevice::PatchFogIntoProgram;
+    using GfxThreadableDevice::PatchFogIntoProgram;
     int PatchFogIntoProgram(GpuProgram& program, int fogMode, GpuProgramParameters& params,
                             ChannelAssigns& channels) override;
     bool IsShaderActive(int) const override { return m_State.program != nullptr; }
+    void SetTextureName(TextureID, const char*) override {}
+    // No skinning on the GPU.
+    GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
+    void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}
+    void SkinOnGPU(GPUSkinningInfo*, bool) override {}
+    void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const void*, bool) override {}
+    void UpdateSkinBonePoses(GPUSkinningInfo*, int, const Matrix4x4f*) override {}
     void BeforeDrawCall(bool immediateMode) override;
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
@@ -251,6 +260,15 @@ public:
                                 int width, int height, TextureFormat format, int colorSpace) override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                            TextureFormat format, int mipCount, int colorSpace) override;
+    // OpenGL ES 2.0 has no volume textures: logs and stores nothing.
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         TextureFormat format, int mipCount) override;
+    void DestroySubProgram(void* subProgram) override { DeleteSubProgram(subProgram); }
+    // With the re-upload workaround: before the first upload of a frame into
+    // a texture that already has a GL name, the GL work queued so far is
+    // finished (at most once per frame; EndFrame re-arms it).
+    void SyncBeforeReupload(TextureID texture);
+    bool IsReuploadSyncedThisFrame() const { return m_ReuploadSynced; }
 
     void BeginFrame() override;
     void EndFrame() override;
@@ -327,6 +345,7 @@ protected:
 
     DeviceStateGLES m_State;
     std::unique_ptr<DynamicGLES2VBO> m_DynamicVBO;
+    bool m_ReuploadSynced = false;
 };
 
 // Installs the maker of renderer 8: the capability fill, then the device,

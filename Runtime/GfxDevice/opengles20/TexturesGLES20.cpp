@@ -354,10 +354,19 @@ void UploadTextureCubeGLES20(TextureID texture, const uint8_t* data, int faceDat
 // The device's texture slots.
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
+void GfxDeviceGLES20::SyncBeforeReupload(TextureID texture)
+{
+    if (!GetGraphicsCaps().reuploadSyncWorkaround || m_ReuploadSynced || TextureIdMap::Lookup(texture) == 0)
+        return;
+    GetGL().Finish();
+    m_ReuploadSynced = true;
+}
+
 void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int, int width,
                                       int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
                                       int skippedMipLevels, int, int colorSpace)
 {
+    SyncBeforeReupload(texture);
     UploadTexture2DGLES20(texture, dimension, data, width, height, format, mipCount, uploadFlags, skippedMipLevels,
                           colorSpace);
 }
@@ -365,11 +374,18 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const ui
 void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int, int mipLevel, int x, int y,
                                              int width, int height, TextureFormat format, int colorSpace)
 {
+    SyncBeforeReupload(texture);
     UploadTextureSubData2DGLES20(texture, data, mipLevel, x, y, width, height, format, colorSpace);
 }
 
 void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int, int faceDataSize, int size,
                                         TextureFormat format, int mipCount, int colorSpace)
 {
+    SyncBeforeReupload(texture);
     UploadTextureCubeGLES20(texture, data, faceDataSize, size, format, mipCount, colorSpace);
+}
+
+void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, TextureFormat, int)
+{
+    ErrorString("3D textures are not supported by OpenGLES!");
 }

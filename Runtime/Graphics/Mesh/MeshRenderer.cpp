@@ -6,6 +6,7 @@
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -351,6 +352,9 @@ void MeshRenderer::RenderMultiple(const BatchInstanceData* entries, size_t count
         first->ApplyPropertyBlock(device);
     const bool dynamicBatching = s_DynamicBatchingEnabled;
     const uint32_t sourceChannels = channels.GetSourceMap();
+    // A device may keep meshes whose pass reads tangents out of dynamic batches.
+    const bool tangentsUnbatched = GetGraphicsCaps().keepTangentsOutOfDynamicBatches &&
+                                   (sourceChannels & (1u << kShaderChannelTangent)) != 0;
 
     size_t start = 0;
     while (start < count)
@@ -421,7 +425,7 @@ void MeshRenderer::RenderMultiple(const BatchInstanceData* entries, size_t count
                 start = end;
                 continue;
             }
-            if (run.size() > 1)
+            if (run.size() > 1 && !tangentsUnbatched)
             {
                 const uint32_t fence = device.GetNextCPUFence();
                 device.BeginDynamicBatching(channels, head.channelMask, vertexTotal, indexTotal, topology);

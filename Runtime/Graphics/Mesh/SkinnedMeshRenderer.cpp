@@ -15,6 +15,7 @@
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/SkinMeshRecord.h"
 #include "Runtime/Graphics/AnimationBindingInterface.h"
 #include "Runtime/Graphics/Mesh/BlendshapePropertyBinding.h"
@@ -651,6 +652,16 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channelMask, int passFlags, SkinJ
     job.inputStride = job.outputStride = stream.stride;
     if (onGPU)
     {
+        // The device's record learns the source's layout and the buffer it
+        // skins into whenever either may have changed.
+        if (m_SourceMeshDirty || m_GPUSkinningInfo->GetDestVBO() != m_VBO || m_GPUSkinningInfo->GetVertexCount() == 0)
+        {
+            m_GPUSkinningInfo->SetVertexCount(job.vertexCount);
+            m_GPUSkinningInfo->SetChannelMask(stream.channelMask & kSkinnedStreamChannels);
+            m_GPUSkinningInfo->SetStride(static_cast<int>(stream.stride));
+            m_GPUSkinningInfo->SetDestVBO(m_VBO);
+            m_GPUSkinningInfo->SetBonesPerVertex(job.bonesPerVertex);
+        }
         device->UpdateSkinSourceData(m_GPUSkinningInfo, job.sourceVertices, job.influences, m_SourceMeshDirty);
         job.gpuInfo = m_GPUSkinningInfo;
         m_SourceMeshDirty = false;

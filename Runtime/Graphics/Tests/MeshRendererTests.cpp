@@ -5,6 +5,7 @@
 #include <cmath>
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/TestSupport/FakeGraphicsCaps.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 
 namespace
@@ -338,6 +339,38 @@ TEST_F(MeshRendererTest, LineStripsAreNeverBatchedDynamically)
     MeshRenderer& c = MeshObject("c", &fan);
     MeshRenderer& d = MeshObject("d", &fan);
     EXPECT_EQ(Render({&c, &d}), (std::vector<std::string>{"draw 18", "draw 18"})) << "batching switched off";
+}
+
+// With the device's keep-tangents-out capability, a batchable run whose pass
+// reads tangents draws one by one; without tangents, or without the
+// capability, it stays one batch.
+TEST_F(MeshRendererTest, TangentsKeepARunOutOfDynamicBatchesWhenTheDeviceAsks)
+{
+    Mesh& mesh = Fan(8);
+    MeshRenderer& a = MeshObject("a", &mesh);
+    MeshRenderer& b = MeshObject("b", &mesh);
+    ChannelAssigns withTangents = Channels(1);
+    withTangents.Bind(kShaderChannelTangent, kVertexCompTexCoord1);
+    const std::vector<BatchInstanceData> entries = Entries({&a, &b});
+    const struct
+    {
+        bool capability;
+        bool tangents;
+        bool batches;
+    } cases[] = {{false, true, true}, {true, false, true}, {true, true, false}};
+    for (const auto& c : cases)
+    {
+        GraphicsCapabilities caps = GetGraphicsCaps();
+        caps.keepTangentsOutOfDynamicBatches = c.capability;
+        FakeGraphicsCaps fake(caps);
+        DrawLog().clear();
+        MeshRenderer::RenderMultiple(entries.data(), entries.size(), c.tangents ? withTangents : Channels(1));
+        ASSERT_FALSE(DrawLog().empty());
+        EXPECT_EQ(DrawLog()[0].rfind("dynamic begin", 0) == 0, c.batches)
+            << "capability " << c.capability << ", tangents " << c.tangents << ": " << DrawLog()[0];
+        if (!c.batches)
+            EXPECT_EQ(DrawLog(), (std::vector<std::string>{"draw 18", "draw 18"})) << "drawn one by one";
+    }
 }
 
 TEST_F(MeshRendererTest, EntriesWithoutAMeshAreSkipped)

@@ -250,3 +250,57 @@ TEST_F(PassDrawGLES20Test, ATextureStageSamplesTheMaterialsTextureThroughItsScal
     sheet->Release();
     m_Device->DeleteTexture(texture);
 }
+
+// The fixed-function alpha test on the real device: two quads, red on the
+// left and green on the right, each with its own vertex alpha, over a blue
+// clear. A failing fragment leaves the clear colour.
+TEST_F(PassDrawGLES20Test, TheAlphaTestKeepsTheClearColourWhereItFails)
+{
+    struct Case
+    {
+        const char* test;
+        float leftAlpha, rightAlpha;
+        bool leftDrawn, rightDrawn;
+    };
+    const Case cases[] = {
+        {"Greater 0.5", 0.3F, 0.7F, false, true},
+        {"Less 0.5", 0.3F, 0.7F, true, false},
+        {"Equal 1", 0.3F, 1.0F, false, true},
+        {"Never 0", 0.3F, 0.7F, false, false},
+        {"Always 0", 0.3F, 0.7F, true, true},
+        // A reference this small is not applied on these GPUs: alpha 0 draws.
+        {"Greater 0.005", 0.0F, 0.7F, true, true},
+    };
+    const std::vector<uint8_t> blue = {0, 0, 255}, red = {255, 0, 0}, green = {0, 255, 0};
+    for (const Case& c : cases)
+    {
+        const std::string text =
+            std::string("Shader \"Alpha\" { SubShader { Pass { Cull Off ZTest Always AlphaTest ") + c.test + " } } }";
+        ShaderPass* pass = Build(text.c_str());
+        ASSERT_NE(pass, nullptr) << c.test;
+        m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+        m_Device->BeginFrame();
+        m_Device->Clear(1, ColorRGBA(0, 0, 1, 1), 1.0F, 0);
+        pass->ApplyPass(0, nullptr);
+        m_Device->ImmediateBegin(2);
+        const float halves[2][3] = {{-1, 0, c.leftAlpha}, {0, 1, c.rightAlpha}};
+        for (int half = 0; half < 2; ++half)
+        {
+            m_Device->ImmediateColor(half == 0 ? 1.0F : 0.0F, half == 0 ? 0.0F : 1.0F, 0, halves[half][2]);
+            const float x0 = halves[half][0], x1 = halves[half][1];
+            const float corners[4][2] = {{x0, -1}, {x1, -1}, {x1, 1}, {x0, 1}};
+            for (const auto& corner : corners)
+                m_Device->ImmediateVertex(corner[0], corner[1], 0.0F);
+        }
+        m_Device->ImmediateEnd();
+        std::vector<uint8_t> pixels(kWidth * kHeight * 4);
+        EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kWidth, kHeight, pixels.data()));
+        m_Device->EndFrame();
+        auto rgbAt = [&](int x) {
+            const size_t at = (static_cast<size_t>(kHeight / 2) * kWidth + x) * 4;
+            return std::vector<uint8_t>{pixels[at], pixels[at + 1], pixels[at + 2]};
+        };
+        EXPECT_EQ(rgbAt(kWidth / 4), c.leftDrawn ? red : blue) << "AlphaTest " << c.test << ", left quad";
+        EXPECT_EQ(rgbAt(kWidth * 3 / 4), c.rightDrawn ? green : blue) << "AlphaTest " << c.test << ", right quad";
+    }
+}

@@ -47,6 +47,13 @@ public:
         return new TextProgram(source);
     }
     void RegisterConstantBuffer(int name, int size, void*) override { m_ConstantBuffers.emplace_back(name, size); }
+    // Counts the sub-programs handed over; the base frees them.
+    void DestroySubProgram(void* subProgram) override
+    {
+        if (subProgram != nullptr)
+            ++m_DestroyedSubPrograms;
+        RecordingGfxDevice::DestroySubProgram(subProgram);
+    }
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override
     {
         m_LastBlend = state;
@@ -85,6 +92,7 @@ public:
     std::vector<std::pair<int, int>> m_ConstantBuffers;
     const DeviceBlendState* m_LastBlend = nullptr;
     const DeviceRasterState* m_LastRaster = nullptr;
+    int m_DestroyedSubPrograms = 0;
 };
 
 // Shader building against a test device: other shaders are found by name

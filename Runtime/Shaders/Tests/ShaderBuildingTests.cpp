@@ -159,3 +159,21 @@ TEST_F(ShaderBuildTest, UnsupportedShadowPassKeepsItsPlaceButIsNotUsable)
     std::unique_ptr<SubShader> copy(sub.Clone());
     EXPECT_EQ(copy->usablePassCount, 2);
 }
+
+// Every variant of a program goes back to the device that made it, which
+// frees it: the kept ones when the shader goes, one the device cannot run at
+// once.
+TEST_F(ShaderBuildTest, SubProgramsAreHandedToTheDeviceToDestroy)
+{
+    const std::string programs = "Program \"vp\" { SubProgram \"gles \" { Keywords { \"A\" } \"!!GLES v\" }"
+                                 " SubProgram \"gles \" { Keywords { \"B\" } \"!!GLES w\" } }"
+                                 " Program \"fp\" { SubProgram \"gles \" { \"!!GLES f\" } }";
+    Built& built = Build("Shader \"S\" { SubShader { Pass { " + programs + " } } }");
+    ASSERT_NE(built.shader, nullptr) << built.Messages();
+    EXPECT_EQ(m_Device->m_DestroyedSubPrograms, 0);
+    m_Built.clear();
+    EXPECT_EQ(m_Device->m_DestroyedSubPrograms, 3) << "the three variants went with the shader";
+
+    Build("Shader \"U\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES unsupported\" } } } } }");
+    EXPECT_EQ(m_Device->m_DestroyedSubPrograms, 4) << "the variant the device cannot run, at once";
+}

@@ -11,7 +11,11 @@
 #include <iterator>
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
@@ -220,6 +224,112 @@ TEST_F(BuiltinResourcesWriterTest, EveryShaderCarriesItsProgramsForBothOpenGlEsD
             ++shadersWithPrograms;
     }
     EXPECT_GE(shadersWithPrograms, 3) << "the clear and camera shaders have programs";
+}
+
+// The built-in file read on the real ES 2.0 device: shaders build their
+// programs for it, and go before it does.
+class BuiltinResourcesOnES2Test : public BuiltinResourcesFixture
+{
+protected:
+    static constexpr int kSize = 32;
+    void SetUp() override
+    {
+        BuiltinResourcesFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
+        m_Started = true;
+        Teolin::PropertySheet::InitGlobals();
+    }
+    void TearDown() override
+    {
+        for (ClassID classId : {kMaterial, Shader::kClassID})
+        {
+            std::vector<Object*> objects;
+            FindAllObjectsOfClass(classId, &objects, false);
+            for (Object* object : objects)
+                DestroyObjectImmediate(object);
+        }
+        Teolin::PropertySheet::ReleaseGlobals();
+        ClearShaderTags();
+        if (m_Started)
+            m_ES2.Stop(nullptr);
+        BuiltinResourcesFixture::TearDown();
+    }
+    ES2DeviceScope m_ES2;
+    bool m_Started = false;
+};
+
+// The default sprite material, which new sprite renderers get: its shader
+// draws in the transparent queue the texture times the vertex colour,
+// blended over what is there, whichever way the sprite faces.
+TEST_F(BuiltinResourcesOnES2Test, TheDefaultSpriteMaterialDrawsTextureTimesVertexColourBlendedOnBothFaces)
+{
+    ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
+    auto* material = dynamic_cast<Material*>(FindBuiltinResource(kMaterial, "Sprites-Default.mat"));
+    ASSERT_NE(material, nullptr);
+    Shader* shader = material->GetShader();
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader, FindBuiltinResource(Shader::kClassID, "Sprites-Default.shader"));
+    EXPECT_EQ(shader->GetParsedName(), "Sprites/Default");
+    Teolin::ParsedShader* parsed = shader->GetParsedShader();
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->renderQueue, 3000) << "the transparent queue";
+    ASSERT_EQ(parsed->subShaders.size(), 1u);
+    ASSERT_EQ(parsed->subShaders[0]->GetPasses().size(), 1u);
+    Teolin::ShaderPass& pass = *parsed->subShaders[0]->GetPasses()[0];
+
+    // A 2 x 1 texture: grey on the left, green on the right.
+    GfxDeviceGLES20& device = *m_ES2.Device();
+    const uint8_t texels[8] = {128, 128, 128, 255, 0, 255, 0, 255};
+    const TextureID texture = device.CreateTextureID();
+    device.UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 1, RGBA32, 1, 1, 0, 0, 0);
+    device.SetTextureParams(texture, kTexDim2D, 0, 1, 1, false, false);
+    Teolin::PropertySheet* sheet = new Teolin::PropertySheet();
+    sheet->SetRawTexture2D(FastPropertyName("_MainTex"), texture, 2, 1, 0.5F, 1.0F, 1.0F, 1.0F);
+
+    device.SetViewport(GfxIntRect{0, 0, kSize, kSize});
+    device.BeginFrame();
+    device.Clear(1, ColorRGBA(0, 0, 1, 1), 1.0F, 0);
+    pass.ApplyPass(0, sheet);
+    // The lower half wound one way, the upper half the other; tinted white
+    // at half alpha.
+    device.ImmediateBegin(0);
+    device.ImmediateColor(1, 1, 1, 0.5F);
+    const float lower[6][2] = {{-1, -1}, {1, -1}, {1, 0}, {-1, -1}, {1, 0}, {-1, 0}};
+    for (const auto& corner : lower)
+    {
+        device.ImmediateTexCoordAll((corner[0] + 1) / 2, 0.5F, 0);
+        device.ImmediateVertex(corner[0], corner[1], 0);
+    }
+    const float upper[6][2] = {{-1, 0}, {1, 1}, {1, 0}, {-1, 0}, {-1, 1}, {1, 1}};
+    for (const auto& corner : upper)
+    {
+        device.ImmediateTexCoordAll((corner[0] + 1) / 2, 0.5F, 0);
+        device.ImmediateVertex(corner[0], corner[1], 0);
+    }
+    device.ImmediateEnd();
+    std::vector<uint8_t> pixels(kSize * kSize * 4);
+    ASSERT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+    device.EndFrame();
+    sheet->Release();
+    device.DeleteTexture(texture);
+
+    auto rgb = [&](int x, int y) {
+        const size_t at = (static_cast<size_t>(y) * kSize + x) * 4;
+        return std::vector<int>{pixels[at], pixels[at + 1], pixels[at + 2]};
+    };
+    // Half of the texel over half of the blue.
+    const std::vector<std::vector<int>> greyOverBlue = {{64, 64, 191}}, greenOverBlue = {{0, 128, 127}};
+    for (int y : {kSize / 4, kSize * 3 / 4})
+    {
+        SCOPED_TRACE(y < kSize / 2 ? "the lower face" : "the upper face");
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(rgb(kSize / 4, y)[c], greyOverBlue[0][c], 2) << "channel " << c;
+            EXPECT_NEAR(rgb(kSize * 3 / 4, y)[c], greenOverBlue[0][c], 2) << "channel " << c;
+        }
+    }
 }
 
 TEST_F(BuiltinResourcesWriterTest, AFileThatCannotBeWrittenIsReported)

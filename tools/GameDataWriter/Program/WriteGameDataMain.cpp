@@ -1,5 +1,5 @@
 // WriteGameData [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled] [--target-graphics <api>]
-// <bundle folder>:
+// [--sprite-blend-check] [--anti-aliasing <samples>] <bundle folder>:
 // writes the game's bundle (run by the build). --probe adds the probe image's FrameProbe to the level, for
 // tests that read the player's log; --first-area puts FirstArea_1 first in
 // the scene list (the player starts there), before the start-up, intro and
@@ -7,7 +7,9 @@
 // --scripts-disabled writes every script component disabled
 // (for measuring what the game's scripts cost a frame; not a playable game);
 // --target-graphics caps the rendering API the player may choose (2 gives
-// OpenGL ES 2.0, 3 ES 3.0, -1 no cap).
+// OpenGL ES 2.0, 3 ES 3.0, -1 no cap); --sprite-blend-check starts in a check
+// scene of a half-transparent sprite over an opaque one and a turned one;
+// --anti-aliasing sets the screen's multisample count (0, 2, 4 or 8).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +30,16 @@ int main(int argc, char** argv)
             options.firstAreaFirst = true;
         else if (std::strcmp(argv[i], "--start-scene") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
             options.startScene = argv[++i];
+        else if (std::strcmp(argv[i], "--sprite-blend-check") == 0)
+            options.spriteBlendCheck = true;
+        else if (std::strcmp(argv[i], "--anti-aliasing") == 0 && i + 1 < argc)
+        {
+            const std::string value = argv[++i];
+            if (value == "0" || value == "2" || value == "4" || value == "8")
+                options.antiAliasing = std::stoi(value);
+            else
+                usable = false;
+        }
         else if (std::strcmp(argv[i], "--scripts-disabled") == 0)
             options.scriptsDisabled = true;
         else if (std::strcmp(argv[i], "--target-graphics") == 0 && i + 1 < argc)
@@ -46,7 +58,8 @@ int main(int argc, char** argv)
     if (!usable || bundle.empty())
     {
         std::fprintf(stderr, "usage: %s [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled]"
-                     " [--target-graphics <-1|2|3|4>] <bundle folder>\n",
+                     " [--target-graphics <-1|2|3|4>] [--sprite-blend-check] [--anti-aliasing <0|2|4|8>]"
+                     " <bundle folder>\n",
                      argv[0]);
         return 2;
     }
