@@ -211,7 +211,7 @@ void AudioKitNoteSystemReleased();
 
 // Streams (AudioKitStream.cpp).
 int AudioKitStartStream(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggestedType, bool raw,
-                        const AudioKitCreateSoundInfo* info, uint32_t decodeFrames);
+                        const AudioKitCreateSoundInfo* info, uint32_t decodeFrames, bool accurateLength);
 void AudioKitStopStream(AudioKitStream* stream);
 void AudioKitRestartStream(AudioKitStream* stream, uint64_t soundFrame);
 // Loop switched on or off for the stream's channel.

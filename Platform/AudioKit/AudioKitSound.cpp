@@ -195,7 +195,8 @@ int AudioKitSystem::CreateSound(const char* nameOrData, uint32_t mode, AudioKitC
         {
             uint32_t decodeFrames = info && info->decodeBufferSize ? info->decodeBufferSize : 16384;
             // The stream owns the source from here, also when it fails.
-            result = AudioKitStartStream(created, source, suggested, raw, info, decodeFrames);
+            result = AudioKitStartStream(created, source, suggested, raw, info, decodeFrames,
+                                         (mode & kAudioKitModeAccurateTime) != 0);
             source = nullptr;
             if (result == kAudioKitOk)
             {
