@@ -67,12 +67,14 @@ int AudioKitCreateDecoder(AudioKitByteSource& source, int suggestedType, bool ra
     }
     else
     {
-        // No platform audio-queue decoder here: the caller retries as MPEG.
-        if (suggestedType == kAudioKitSoundTypeAudioQueue)
-            return kAudioKitErrFormat;
         int type = TypeFromMagic(source, stop);
         if (type <= 0)
             type = suggestedType;
+        // No platform audio-queue decoder here: MPEG asked of it is refused,
+        // and the caller retries it as MPEG. Other containers open as they are.
+        if (type == kAudioKitSoundTypeAudioQueue ||
+            (type == kAudioKitSoundTypeMPEG && suggestedType == kAudioKitSoundTypeAudioQueue))
+            return kAudioKitErrFormat;
         if (type == kAudioKitSoundTypeWAV)
             created = AudioKitNewWavDecoder(source);
         else if (type == kAudioKitSoundTypeOggVorbis)
