@@ -67,6 +67,7 @@ struct AudioKitDSPImpl final : AudioKitDSP
     AudioKitChannelGroupImpl* group = nullptr;  // the group whose chain holds it
     uint32_t playedOn = 0;                      // the channel playing it as a source
     AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> scratch;
+    bool released = false;  // released while the mixer reads it: the mixer frees it
 };
 
 struct AudioKitChannelGroupImpl final : AudioKitChannelGroup
@@ -78,7 +79,9 @@ struct AudioKitChannelGroupImpl final : AudioKitChannelGroup
     AudioKitChannelGroupImpl* parent = nullptr;
     AudioKitVectorOf<AudioKitChannelGroupImpl*> children;
     AudioKitVectorOf<AudioKitDSPImpl*> dsps;
-    AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> buffer;
+    AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> buffer;  // one block, sized once
+    bool released = false;   // released during the mixer's walk: freed at its end
+    uint64_t walkedAt = 0;   // the block (clock + 1) whose walk summed it
 };
 
 struct AudioKitReverbImpl final : AudioKitReverb
@@ -165,10 +168,16 @@ struct AudioKitSystemImpl final : AudioKitSystem
     AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> reverbSend;
     AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> sourceScratch;
 
+    // What the mixer works on while the lock is released for a unit's read.
+    AudioKitDSPImpl* pinnedDSP = nullptr;
+    bool walkingGroups = false;
+    AudioKitVectorOf<AudioKitChannelGroupImpl*> releasedGroups;
+
     // Outputs.
     uint32_t sdlDevice = 0;
     std::thread realTimeThread;
     std::atomic<bool> realTimeStop{false};
+    std::mutex wavLock;  // the WAV sink's file, written outside the mix
     FILE* wavFile = nullptr;
     uint64_t wavFrames = 0;
     uint64_t outputOpens = 0;
@@ -180,9 +189,23 @@ struct AudioKitSystemImpl final : AudioKitSystem
     void EndChannel(AudioKitChannelSlot& slot);
     int AllocateChannel(int priority, size_t* index);
 
-    // The mix of frameCount frames (at most the DSP buffer length) into out.
+    // The mix of frameCount frames (at most the DSP buffer length) into out:
+    // each channel rendered into its group, the zone reverb, then the groups
+    // summed from the leaves up through their DSP chains.
     void MixBlock(float* out, uint32_t frameCount, bool manualClock);
-    // Any length, in blocks.
+    void RenderChannel(size_t index, uint32_t frameCount, uint64_t blockStart, const AudioKitVector& listenerRight,
+                       bool zonesActive, bool manualClock);
+    void MixZoneReverb(uint32_t frameCount, bool zonesActive);
+    // False when the group was released during the walk.
+    bool SumGroup(AudioKitChannelGroupImpl* group, uint32_t frames, int depth);
+    void RunDSPChain(AudioKitChannelGroupImpl* group, float* buffer, uint32_t frames);
+    // A custom unit's read with the lock released; false when the unit was
+    // released meanwhile (and is now freed).
+    bool ReadUnlocked(AudioKitDSPImpl* dsp, float* in, float* out, uint32_t frames);
+    void SizeBlockBuffers(AudioKitChannelGroupImpl* group) const;
+    // The first `samples` of a mixer scratch buffer, zeroed.
+    float* ScratchOf(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples);
+    // Any length, in blocks. Called without the lock held.
     void Mix(float* out, uint32_t frameCount, bool manualClock);
 
     int StartOutput();
