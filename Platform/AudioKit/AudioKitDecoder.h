@@ -39,6 +39,18 @@ public:
     bool accurateLength = false;
 
 protected:
+    // A codec's format, told as 16-bit PCM; a negative length is unknown.
+    void SetCodecFormat(int type, int channels, int frequency, int64_t lengthFrames)
+    {
+        m_Format.type = type;
+        m_Format.format = kAudioKitFormatPCM16;
+        m_Format.bits = 16;
+        m_Format.channels = channels;
+        m_Format.frequency = frequency;
+        m_Format.lengthKnown = lengthFrames >= 0;
+        m_Format.lengthFrames = lengthFrames >= 0 ? static_cast<uint64_t>(lengthFrames) : 0;
+    }
+
     AudioKitByteSource& m_Source;
     AudioKitSoundFormat m_Format;
 };

@@ -57,16 +57,7 @@ public:
         // whole data is at hand (not while a download may still be arriving).
         if (accurateLength && m_Seekable && !dynamic_cast<AudioKitCallbackByteSource*>(&m_Source))
             mpg123_scan(m_Handle);
-        m_Format.type = kAudioKitSoundTypeMPEG;
-        m_Format.format = kAudioKitFormatPCM16;
-        m_Format.bits = 16;
-        m_Format.channels = channels;
-        m_Format.frequency = static_cast<int>(rate);
-        off_t length = mpg123_length(m_Handle);
-        if (length >= 0)
-            m_Format.lengthFrames = static_cast<uint64_t>(length);
-        else
-            m_Format.lengthKnown = false;
+        SetCodecFormat(kAudioKitSoundTypeMPEG, channels, static_cast<int>(rate), static_cast<int64_t>(mpg123_length(m_Handle)));
         return kAudioKitOk;
     }
 

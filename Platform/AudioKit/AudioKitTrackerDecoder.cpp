@@ -59,12 +59,7 @@ public:
         double seconds = openmpt_module_get_duration_seconds(m_Module);
         if (!(seconds > 0) || seconds > 24.0 * 3600.0)
             return kAudioKitErrFileBad;
-        m_Format.type = type;
-        m_Format.format = kAudioKitFormatPCM16;
-        m_Format.bits = 16;
-        m_Format.channels = 2;
-        m_Format.frequency = kAudioKitSampleRate;
-        m_Format.lengthFrames = static_cast<uint64_t>(std::llround(seconds * kAudioKitSampleRate));
+        SetCodecFormat(type, 2, kAudioKitSampleRate, std::llround(seconds * kAudioKitSampleRate));
         return kAudioKitOk;
     }
 

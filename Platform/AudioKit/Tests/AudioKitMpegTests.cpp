@@ -299,11 +299,6 @@ TEST(AudioKitMpeg, DamagedDataAnswersACode)
             }
             // What decodes plays; its length is what decoded.
             EXPECT_LE(MpegLengthOf(sound), 8820u + 1152u);
-            AudioKitChannel channel = kit.Play(sound);
-            std::vector<float> out = kit.Mix(8192);
-            for (float v : out)
-                ASSERT_TRUE(std::isfinite(v));
-            channel.Stop();
-            sound->Release();
+            kit.PlayBrieflyAndRelease(sound);
         }
 }

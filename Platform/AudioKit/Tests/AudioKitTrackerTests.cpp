@@ -126,12 +126,7 @@ TEST(AudioKitTracker, DamagedModulesAnswerACode)
                     continue;
                 }
                 // A module that still loads plays what it holds.
-                AudioKitChannel channel = kit.Play(sound);
-                std::vector<float> out = kit.Mix(4096);
-                for (float v : out)
-                    ASSERT_TRUE(std::isfinite(v));
-                channel.Stop();
-                sound->Release();
+                kit.PlayBrieflyAndRelease(sound, 4096);
             }
         // A header cut short is no module at all.
         AudioKitCreateSoundInfo info = MemoryInfo(8);
