@@ -128,6 +128,25 @@ struct AudioKitChannelSlot
     float audibility = 1;
 };
 
+// One sound channel's share of a block, taken under the lock and rendered
+// with it released.
+struct AudioKitRenderJob
+{
+    size_t index = 0;
+    uint32_t generation = 0;
+    AudioKitSoundImpl* sound = nullptr;
+    AudioKitChannelGroupImpl* group = nullptr;
+    uint32_t first = 0;
+    uint32_t frames = 0;
+    double position = 0;
+    double rate = 1;
+    float left = 0;
+    float right = 0;
+    float send = 0;
+    bool loop = false;
+    bool endsInBlock = false;
+};
+
 struct AudioKitSystemImpl final : AudioKitSystem
 {
     std::recursive_mutex lock;
@@ -168,10 +187,14 @@ struct AudioKitSystemImpl final : AudioKitSystem
     AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> reverbSend;
     AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> sourceScratch;
 
-    // What the mixer works on while the lock is released for a unit's read.
+    // What the mixer works on while the lock is released: the unit being
+    // read, and during a block the sounds and groups it renders (one
+    // released meanwhile is freed at the block's end).
     AudioKitDSPImpl* pinnedDSP = nullptr;
-    bool walkingGroups = false;
+    bool mixingBlock = false;
     AudioKitVectorOf<AudioKitChannelGroupImpl*> releasedGroups;
+    AudioKitVectorOf<AudioKitSoundImpl*> releasedSounds;
+    AudioKitVectorOf<AudioKitRenderJob> renderJobs;  // one per channel, sized at Init
 
     // Outputs.
     uint32_t sdlDevice = 0;
@@ -193,8 +216,14 @@ struct AudioKitSystemImpl final : AudioKitSystem
     // each channel rendered into its group, the zone reverb, then the groups
     // summed from the leaves up through their DSP chains.
     void MixBlock(float* out, uint32_t frameCount, bool manualClock);
-    void RenderChannel(size_t index, uint32_t frameCount, uint64_t blockStart, const AudioKitVector& listenerRight,
-                       bool zonesActive, bool manualClock);
+    // Under the lock: the channel's gains and schedule; a unit played as its
+    // source is rendered here. True when a sound's render job was filled in.
+    bool PrepareChannel(size_t index, uint32_t frameCount, uint64_t blockStart, const AudioKitVector& listenerRight,
+                        bool zonesActive, AudioKitRenderJob& job);
+    // With the lock released: the sound's frames into the group's buffer.
+    void RenderJob(const AudioKitRenderJob& job, bool manualClock);
+    // Under the lock again: the channel moves on, or ends.
+    void FinishJob(const AudioKitRenderJob& job);
     void MixZoneReverb(uint32_t frameCount, bool zonesActive);
     // False when the group was released during the walk.
     bool SumGroup(AudioKitChannelGroupImpl* group, uint32_t frames, int depth);
@@ -249,8 +278,10 @@ bool AudioKitStreamEndedAt(AudioKitStream* stream, uint64_t frame);
 // Frames per mode: the loop and 2D/3D categories a mode names replace the old ones.
 uint32_t AudioKitMergeMode(uint32_t old, uint32_t mode);
 
-// Sound release used by the system (lock held).
+// Sound release used by the system (lock held); during a block the sound is
+// freed (AudioKitFreeSound) at the block's end.
 void AudioKitDestroySound(AudioKitSoundImpl* sound);
+void AudioKitFreeSound(AudioKitSoundImpl* sound);
 void AudioKitDestroyDSP(AudioKitDSPImpl* dsp);
 void AudioKitDestroyGroup(AudioKitChannelGroupImpl* group);
 void AudioKitDetachDSP(AudioKitDSPImpl* dsp);

@@ -175,22 +175,22 @@ bool AudioKitSystemImpl::SumGroup(AudioKitChannelGroupImpl* group, uint32_t fram
     return true;
 }
 
-void AudioKitSystemImpl::RenderChannel(size_t index, uint32_t frameCount, uint64_t blockStart, const AudioKitVector& listenerRight,
-                                       bool zonesActive, bool manualClock)
+bool AudioKitSystemImpl::PrepareChannel(size_t index, uint32_t frameCount, uint64_t blockStart, const AudioKitVector& listenerRight,
+                                        bool zonesActive, AudioKitRenderJob& job)
 {
     AudioKitChannelSlot& slot = channels[index];
     if (!slot.active || slot.paused)
-        return;
+        return false;
     if (slot.endClock && slot.endClock <= blockStart)
     {
         EndChannel(slot);
-        return;
+        return false;
     }
     uint32_t first = 0;
     if (slot.startClock > blockStart)
     {
         if (slot.startClock >= blockStart + frameCount)
-            return;
+            return false;
         first = static_cast<uint32_t>(slot.startClock - blockStart);
     }
     uint32_t last = frameCount;
@@ -204,7 +204,7 @@ void AudioKitSystemImpl::RenderChannel(size_t index, uint32_t frameCount, uint64
     {
         if (endsInBlock)
             EndChannel(slot);
-        return;
+        return false;
     }
     const uint32_t frames = last - first;
 
@@ -222,7 +222,7 @@ void AudioKitSystemImpl::RenderChannel(size_t index, uint32_t frameCount, uint64
         {
             distanceGain = rolloffCallback(AudioKitChannel(this, HandleOf(index)), distance);
             if (!slot.active)
-                return;  // the callback stopped the channel
+                return false;  // the callback stopped the channel
             if (!(distanceGain >= 0) || !std::isfinite(distanceGain))
                 distanceGain = 0;
         }
@@ -278,10 +278,10 @@ void AudioKitSystemImpl::RenderChannel(size_t index, uint32_t frameCount, uint64
             {
                 float* in = ScratchOf(dsp->scratch, size_t(frames) * 2);
                 if (!ReadUnlocked(dsp, in, source, frames))
-                    return;  // the unit was released meanwhile
+                    return false;  // the unit was released meanwhile
                 // The channel may have been stopped while the lock was free.
                 if (!slot.active || slot.generation != generation)
-                    return;
+                    return false;
             }
         }
         AudioKitChannelGroupImpl* group = slot.group ? slot.group : master;
@@ -300,20 +300,39 @@ void AudioKitSystemImpl::RenderChannel(size_t index, uint32_t frameCount, uint64
         }
         if (endsInBlock)
             EndChannel(slot);
-        return;
+        return false;
     }
 
-    AudioKitChannelGroupImpl* group = slot.group ? slot.group : master;
-    float* target = group->buffer.data() + size_t(first) * 2;
-    float* sendTarget = reverbSend.data() + size_t(first) * 2;
+    // A sound channel: rendered from these values with the lock released.
+    job.index = index;
+    job.generation = slot.generation;
+    job.sound = slot.sound;
+    job.group = slot.group ? slot.group : master;
+    job.first = first;
+    job.frames = frames;
+    job.position = slot.position;
+    job.rate = double(slot.frequency) / kAudioKitSampleRate * doppler;
+    job.left = left;
+    job.right = right;
+    job.send = send;
+    job.loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
+    job.endsInBlock = endsInBlock;
+    return true;
+}
 
-    AudioKitSoundImpl* sound = slot.sound;
+void AudioKitSystemImpl::RenderJob(const AudioKitRenderJob& job, bool manualClock)
+{
+    AudioKitSoundImpl* sound = job.sound;
+    const uint32_t frames = job.frames;
+    const float left = job.left, right = job.right, send = job.send;
+    const bool loop = job.loop;
+    const double rate = job.rate;
+    float* target = job.group->buffer.data() + size_t(job.first) * 2;
+    float* sendTarget = reverbSend.data() + size_t(job.first) * 2;
     const int ch = sound->format.channels;
-    const double rate = double(slot.frequency) / kAudioKitSampleRate * doppler;
-    const uint64_t base = static_cast<uint64_t>(slot.position);
-    const double startFraction = slot.position - double(base);
+    const uint64_t base = static_cast<uint64_t>(job.position);
+    const double startFraction = job.position - double(base);
     const uint32_t need = static_cast<uint32_t>(std::ceil(startFraction + rate * frames)) + 2;
-    const bool loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
     const uint64_t length = sound->format.lengthFrames;
     const float* source = nullptr;
     if (!sound->stream && base + need <= length)
@@ -394,9 +413,22 @@ void AudioKitSystemImpl::RenderChannel(size_t index, uint32_t frameCount, uint64
             }
         }
     }
-    slot.position += rate * frames;
+}
 
-    bool ended = endsInBlock;
+void AudioKitSystemImpl::FinishJob(const AudioKitRenderJob& job)
+{
+    AudioKitChannelSlot& slot = channels[job.index];
+    // Stopped or played anew while the lock was free: the render is not its.
+    if (!slot.active || slot.generation != job.generation || slot.sound != job.sound)
+        return;
+    AudioKitSoundImpl* sound = job.sound;
+    const uint64_t length = sound->format.lengthFrames;
+    const bool loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
+    // A position set meanwhile stands; otherwise the channel moves on.
+    if (slot.position == job.position)
+        slot.position += job.rate * job.frames;
+
+    bool ended = job.endsInBlock;
     if (sound->stream)
     {
         uint64_t now = static_cast<uint64_t>(slot.position);
@@ -480,12 +512,29 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
 
     // Per-channel render into the groups' buffers, the zone reverb, then the
     // groups from the leaves up (children's output, the chain, the volume).
+    // Channels are prepared under the lock (their gains, and the rolloff
+    // callback), rendered with it released, then moved on under it again.
+    // Sounds and groups released during the block are freed at its end.
+    mixingBlock = true;
+    size_t jobCount = 0;
     for (size_t index = 0; index < channels.size(); ++index)
-        RenderChannel(index, frameCount, blockStart, right, zonesActive, manualClock);
+        if (PrepareChannel(index, frameCount, blockStart, right, zonesActive, renderJobs[jobCount]))
+            ++jobCount;
+    if (jobCount > 0)
+    {
+        lock.unlock();
+        for (size_t j = 0; j < jobCount; ++j)
+            RenderJob(renderJobs[j], manualClock);
+        lock.lock();
+        for (size_t j = 0; j < jobCount; ++j)
+            FinishJob(renderJobs[j]);
+    }
     MixZoneReverb(frameCount, zonesActive);
-    walkingGroups = true;
     SumGroup(master, frameCount, 0);
-    walkingGroups = false;
+    mixingBlock = false;
+    for (AudioKitSoundImpl* sound : releasedSounds)
+        AudioKitFreeSound(sound);
+    releasedSounds.clear();
     for (AudioKitChannelGroupImpl* group : releasedGroups)
         AudioKitDelete(group, kAudioKitMemoryNormal);
     releasedGroups.clear();

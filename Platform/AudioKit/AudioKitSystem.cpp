@@ -235,6 +235,7 @@ int AudioKitSystem::Init(int maxChannels, uint32_t flags, void* extraDriverData)
         self->initFlags = flags;
         self->extraDriverData = extraDriverData;
         self->channels.assign(size_t(maxChannels), AudioKitChannelSlot{});
+        self->renderJobs.assign(size_t(maxChannels), AudioKitRenderJob{});
         self->master = AudioKitNew<AudioKitChannelGroupImpl>(kAudioKitMemoryNormal);
         self->zoneReverb = AudioKitNew<AudioKitReverbCore>(kAudioKitMemoryDSPBuffer);
         if (!self->master || !self->zoneReverb)
@@ -462,7 +463,7 @@ void AudioKitDestroyGroup(AudioKitChannelGroupImpl* group)
     all.erase(std::remove(all.begin(), all.end(), group), all.end());
     group->children.clear();
     group->dsps.clear();
-    if (system->walkingGroups && group != system->master)
+    if (system->mixingBlock && group != system->master)
     {
         // The mixer is inside the tree with the lock released: it frees the group.
         group->released = true;
