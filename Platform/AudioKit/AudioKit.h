@@ -20,9 +20,11 @@
 // interleaved float channels (left, right); one mixer thread runs every mix,
 // every DSP read and every rolloff callback. Operations may be called from any
 // thread; they and the mixer share one (recursive) lock, so callbacks running
-// on the mixer thread may call back into the kit. A custom DSP's read runs
-// with that lock released: a slow read holds up the mix, not other threads'
-// operations, and a unit or group released meanwhile is freed after it.
+// on the mixer thread may call back into the kit. The mixer holds the lock
+// only to prepare a block and to move its channels on: it renders the sound
+// channels and runs each custom DSP's read with the lock released, so a slow
+// read holds up the mix, not other threads' operations; a sound, unit or group
+// released meanwhile is freed once the mixer is done with it.
 
 constexpr int kAudioKitSampleRate = 44100;
 constexpr int kAudioKitOutputChannels = 2;
