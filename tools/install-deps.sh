@@ -12,6 +12,7 @@ packages=(
   libglu1-mesa-dev libenet-dev libbullet-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   fonts-dejavu-core imagemagick
+  libmpg123-dev libopenmpt-dev libmp3lame-dev
 )
 
 missing=()

@@ -2,24 +2,29 @@
 #include <cstdint>
 
 // The audio kit: a software mixer the engine's audio code drives. It decodes
-// WAV, Ogg Vorbis and raw PCM sounds, plays them on up to a fixed number of
+// WAV, Ogg Vorbis, MPEG, tracker and raw PCM sounds, plays them on up to a fixed number of
 // channels routed through a tree of channel groups with DSP chains, places
 // channels in 3D for one listener and writes the mix to an output.
 //
-// Sounds: WAV (PCM 8/16/24/32 bits, 32-bit float), Ogg Vorbis and raw PCM,
+// Sounds: WAV (PCM 8/16/24/32 bits, 32-bit float), Ogg Vorbis, MPEG audio,
+// tracker modules (MOD, S3M, XM, IT) and raw PCM,
 // from a path (UTF-8, or UTF-16 with kAudioKitModeUnicodeName), a file region
 // (fileOffset, length), memory (copied; kAudioKitModeOpenMemoryPoint reads the
 // caller's bytes in place) or the caller's four file callbacks, which run on a
 // kit thread. Samples and compressed samples are decoded whole when created;
 // a stream decodes ahead on its own thread and plays on one channel at a time.
-// MPEG, audio-queue and tracker types have no decoder: kAudioKitErrFormat.
+// The platform audio-queue type has no decoder: kAudioKitErrFormat.
 //
 // Every operation returns a result code (0 = success, see AudioKitErrorString).
 // The mix always runs at kAudioKitSampleRate frames per second into two
 // interleaved float channels (left, right); one mixer thread runs every mix,
 // every DSP read and every rolloff callback. Operations may be called from any
 // thread; they and the mixer share one (recursive) lock, so callbacks running
-// on the mixer thread may call back into the kit.
+// on the mixer thread may call back into the kit. The mixer holds the lock
+// only to prepare a block and to move its channels on: it renders the sound
+// channels and runs each custom DSP's read with the lock released, so a slow
+// read holds up the mix, not other threads' operations; a sound, unit or group
+// released meanwhile is freed once the mixer is done with it.
 
 constexpr int kAudioKitSampleRate = 44100;
 constexpr int kAudioKitOutputChannels = 2;

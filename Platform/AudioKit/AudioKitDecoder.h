@@ -26,25 +26,49 @@ public:
     // Reads up to frameCount frames; kAudioKitErrFileEndOfData once the data ends.
     virtual int Read(float* out, uint32_t frameCount, uint32_t* framesRead) = 0;
     virtual int SeekFrame(uint64_t frame) = 0;
+    // Told before each read whether the playing channel loops; a decoder with
+    // a loop of its own (a module's restart position) follows it.
+    virtual void SetLooping(bool) {}
     const AudioKitSoundFormat& Format() const { return m_Format; }
 
     // Raised to end the waits for data that has not arrived.
     const std::atomic<bool>* stop = nullptr;
     int patienceMs = 10000;
+    // Set before Open: take the exact length even where that costs a pass
+    // over the data.
+    bool accurateLength = false;
 
 protected:
+    // A codec's format, told as 16-bit PCM; a negative length is unknown.
+    void SetCodecFormat(int type, int channels, int frequency, int64_t lengthFrames)
+    {
+        m_Format.type = type;
+        m_Format.format = kAudioKitFormatPCM16;
+        m_Format.bits = 16;
+        m_Format.channels = channels;
+        m_Format.frequency = frequency;
+        m_Format.lengthKnown = lengthFrames >= 0;
+        m_Format.lengthFrames = lengthFrames >= 0 ? static_cast<uint64_t>(lengthFrames) : 0;
+    }
+
     AudioKitByteSource& m_Source;
     AudioKitSoundFormat m_Format;
 };
 
-// The decoder for a source's data: the suggested type, else the type the
-// first bytes show. Answers kAudioKitErrFormat for types without a decoder.
+// The decoder for a source's data: the type the first bytes show, else the
+// suggested type. Answers kAudioKitErrFormat for types without a decoder
+// (the platform's audio queue, suggested as such, is one).
 int AudioKitCreateDecoder(AudioKitByteSource& source, int suggestedType, bool raw, const AudioKitCreateSoundInfo* info,
-                          const std::atomic<bool>* stop, AudioKitDecoder** decoder);
+                          const std::atomic<bool>* stop, AudioKitDecoder** decoder, bool accurateLength = false);
 void AudioKitDestroyDecoder(AudioKitDecoder* decoder);
 
 AudioKitDecoder* AudioKitNewWavDecoder(AudioKitByteSource& source);
 AudioKitDecoder* AudioKitNewOggDecoder(AudioKitByteSource& source);
+AudioKitDecoder* AudioKitNewMpegDecoder(AudioKitByteSource& source);
+AudioKitDecoder* AudioKitNewTrackerDecoder(AudioKitByteSource& source);
+// Whether the head of a file is a tracker module (fileSize may be unknown).
+bool AudioKitLooksLikeTracker(const uint8_t* head, size_t size, uint64_t fileSize);
+size_t AudioKitTrackerProbeSize();
 AudioKitDecoder* AudioKitNewRawDecoder(AudioKitByteSource& source, int channels, int frequency, int format);
 
 // Converts packed PCM of a sample format to floats.

@@ -67,6 +67,7 @@ struct AudioKitDSPImpl final : AudioKitDSP
     AudioKitChannelGroupImpl* group = nullptr;  // the group whose chain holds it
     uint32_t playedOn = 0;                      // the channel playing it as a source
     AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> scratch;
+    bool released = false;  // released while the mixer reads it: the mixer frees it
 };
 
 struct AudioKitChannelGroupImpl final : AudioKitChannelGroup
@@ -78,7 +79,9 @@ struct AudioKitChannelGroupImpl final : AudioKitChannelGroup
     AudioKitChannelGroupImpl* parent = nullptr;
     AudioKitVectorOf<AudioKitChannelGroupImpl*> children;
     AudioKitVectorOf<AudioKitDSPImpl*> dsps;
-    AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> buffer;
+    AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> buffer;  // one block, sized once
+    bool released = false;   // released during the mixer's walk: freed at its end
+    uint64_t walkedAt = 0;   // the block (clock + 1) whose walk summed it
 };
 
 struct AudioKitReverbImpl final : AudioKitReverb
@@ -125,6 +128,25 @@ struct AudioKitChannelSlot
     float audibility = 1;
 };
 
+// One sound channel's share of a block, taken under the lock and rendered
+// with it released.
+struct AudioKitRenderJob
+{
+    size_t index = 0;
+    uint32_t generation = 0;
+    AudioKitSoundImpl* sound = nullptr;
+    AudioKitChannelGroupImpl* group = nullptr;
+    uint32_t first = 0;
+    uint32_t frames = 0;
+    double position = 0;
+    double rate = 1;
+    float left = 0;
+    float right = 0;
+    float send = 0;
+    bool loop = false;
+    bool endsInBlock = false;
+};
+
 struct AudioKitSystemImpl final : AudioKitSystem
 {
     std::recursive_mutex lock;
@@ -165,10 +187,20 @@ struct AudioKitSystemImpl final : AudioKitSystem
     AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> reverbSend;
     AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> sourceScratch;
 
+    // What the mixer works on while the lock is released: the unit being
+    // read, and during a block the sounds and groups it renders (one
+    // released meanwhile is freed at the block's end).
+    AudioKitDSPImpl* pinnedDSP = nullptr;
+    bool mixingBlock = false;
+    AudioKitVectorOf<AudioKitChannelGroupImpl*> releasedGroups;
+    AudioKitVectorOf<AudioKitSoundImpl*> releasedSounds;
+    AudioKitVectorOf<AudioKitRenderJob> renderJobs;  // one per channel, sized at Init
+
     // Outputs.
     uint32_t sdlDevice = 0;
     std::thread realTimeThread;
     std::atomic<bool> realTimeStop{false};
+    std::mutex wavLock;  // the WAV sink's file, written outside the mix
     FILE* wavFile = nullptr;
     uint64_t wavFrames = 0;
     uint64_t outputOpens = 0;
@@ -180,9 +212,29 @@ struct AudioKitSystemImpl final : AudioKitSystem
     void EndChannel(AudioKitChannelSlot& slot);
     int AllocateChannel(int priority, size_t* index);
 
-    // The mix of frameCount frames (at most the DSP buffer length) into out.
+    // The mix of frameCount frames (at most the DSP buffer length) into out:
+    // each channel rendered into its group, the zone reverb, then the groups
+    // summed from the leaves up through their DSP chains.
     void MixBlock(float* out, uint32_t frameCount, bool manualClock);
-    // Any length, in blocks.
+    // Under the lock: the channel's gains and schedule; a unit played as its
+    // source is rendered here. True when a sound's render job was filled in.
+    bool PrepareChannel(size_t index, uint32_t frameCount, uint64_t blockStart, const AudioKitVector& listenerRight,
+                        bool zonesActive, AudioKitRenderJob& job);
+    // With the lock released: the sound's frames into the group's buffer.
+    void RenderJob(const AudioKitRenderJob& job, bool manualClock);
+    // Under the lock again: the channel moves on, or ends.
+    void FinishJob(const AudioKitRenderJob& job);
+    void MixZoneReverb(uint32_t frameCount, bool zonesActive);
+    // False when the group was released during the walk.
+    bool SumGroup(AudioKitChannelGroupImpl* group, uint32_t frames, int depth);
+    void RunDSPChain(AudioKitChannelGroupImpl* group, float* buffer, uint32_t frames);
+    // A custom unit's read with the lock released; false when the unit was
+    // released meanwhile (and is now freed).
+    bool ReadUnlocked(AudioKitDSPImpl* dsp, float* in, float* out, uint32_t frames);
+    void SizeBlockBuffers(AudioKitChannelGroupImpl* group) const;
+    // The first `samples` of a mixer scratch buffer, zeroed.
+    float* ScratchOf(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples);
+    // Any length, in blocks. Called without the lock held.
     void Mix(float* out, uint32_t frameCount, bool manualClock);
 
     int StartOutput();
@@ -211,7 +263,7 @@ void AudioKitNoteSystemReleased();
 
 // Streams (AudioKitStream.cpp).
 int AudioKitStartStream(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggestedType, bool raw,
-                        const AudioKitCreateSoundInfo* info, uint32_t decodeFrames);
+                        const AudioKitCreateSoundInfo* info, uint32_t decodeFrames, bool accurateLength);
 void AudioKitStopStream(AudioKitStream* stream);
 void AudioKitRestartStream(AudioKitStream* stream, uint64_t soundFrame);
 // Loop switched on or off for the stream's channel.
@@ -226,8 +278,10 @@ bool AudioKitStreamEndedAt(AudioKitStream* stream, uint64_t frame);
 // Frames per mode: the loop and 2D/3D categories a mode names replace the old ones.
 uint32_t AudioKitMergeMode(uint32_t old, uint32_t mode);
 
-// Sound release used by the system (lock held).
+// Sound release used by the system (lock held); during a block the sound is
+// freed (AudioKitFreeSound) at the block's end.
 void AudioKitDestroySound(AudioKitSoundImpl* sound);
+void AudioKitFreeSound(AudioKitSoundImpl* sound);
 void AudioKitDestroyDSP(AudioKitDSPImpl* dsp);
 void AudioKitDestroyGroup(AudioKitChannelGroupImpl* group);
 void AudioKitDetachDSP(AudioKitDSPImpl* dsp);

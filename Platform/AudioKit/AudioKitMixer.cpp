@@ -50,27 +50,16 @@ void AddMono(float* __restrict target, const float* __restrict source, size_t fr
     }
 }
 
-void RunDSPChain(AudioKitVectorOf<AudioKitDSPImpl*>& chain, float* buffer, uint32_t frames)
-{
-    for (AudioKitDSPImpl* dsp : chain)
-    {
-        if (dsp->bypass || !dsp->active)
-            continue;
-        if (dsp->effect)
-            dsp->effect->Process(buffer, frames);
-        else if (dsp->description.read)
-        {
-            // The output already holds the input: a read that writes nothing passes the block.
-            dsp->scratch.assign(buffer, buffer + size_t(frames) * 2);
-            dsp->description.read(dsp, dsp->scratch.data(), buffer, frames, 2, 2);
-        }
-    }
-}
 }
 
+// The kit's lock is held once by the mixing thread on every path here (the
+// device callback, the real-time thread and MixFrames). Custom units' reads
+// (script filters among them) run with it released, so that calls from other
+// threads go on while a read takes its time; what those calls release in the
+// meantime is freed by the mixer once the read is over.
 void AudioKitSystemImpl::Mix(float* out, uint32_t frameCount, bool manualClock)
 {
-    std::lock_guard<std::recursive_mutex> guard(lock);
+    std::unique_lock<std::recursive_mutex> guard(lock);
     if (!initialized)
     {
         if (out)
@@ -79,278 +68,391 @@ void AudioKitSystemImpl::Mix(float* out, uint32_t frameCount, bool manualClock)
     }
     float block[2 * 16384];
     uint32_t done = 0;
-    while (done < frameCount)
+    while (done < frameCount && initialized)
     {
         uint32_t n = std::min(frameCount - done, dspBufferLength);
         MixBlock(block, n, manualClock);
         if (out)
             std::memcpy(out + size_t(done) * 2, block, sizeof(float) * 2 * n);
-        if (wavFile)
-        {
-            std::fwrite(block, sizeof(float), size_t(n) * 2, wavFile);
-            wavFrames += n;
-        }
         done += n;
+        // The WAV sink writes outside the mix: no kit call waits on the disk.
+        guard.unlock();
+        {
+            std::lock_guard<std::mutex> sink(wavLock);
+            if (wavFile)
+            {
+                std::fwrite(block, sizeof(float), size_t(n) * 2, wavFile);
+                wavFrames += n;
+            }
+        }
+        guard.lock();
+    }
+    if (done < frameCount && out)
+        std::memset(out + size_t(done) * 2, 0, sizeof(float) * 2 * (frameCount - done));
+}
+
+void AudioKitSystemImpl::SizeBlockBuffers(AudioKitChannelGroupImpl* group) const
+{
+    const size_t samples = size_t(dspBufferLength) * 2;
+    if (group->buffer.size() < samples)
+        group->buffer.resize(samples, 0.0f);
+}
+
+float* AudioKitSystemImpl::ScratchOf(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples)
+{
+    // Sized for a block at the start; a resampled read may need more once.
+    if (scratch.size() < samples)
+        scratch.resize(std::max(samples, size_t(dspBufferLength) * 2 * 4));
+    std::fill_n(scratch.data(), samples, 0.0f);
+    return scratch.data();
+}
+
+bool AudioKitSystemImpl::ReadUnlocked(AudioKitDSPImpl* dsp, float* in, float* out, uint32_t frames)
+{
+    const AudioKitDSPReadCallback read = dsp->description.read;
+    pinnedDSP = dsp;
+    lock.unlock();
+    read(dsp, in, out, frames, 2, 2);
+    lock.lock();
+    pinnedDSP = nullptr;
+    if (dsp->released)
+    {
+        AudioKitDestroyEffect(dsp->effect);
+        AudioKitDelete(dsp, kAudioKitMemoryNormal);
+        return false;
+    }
+    return true;
+}
+
+void AudioKitSystemImpl::RunDSPChain(AudioKitChannelGroupImpl* group, float* buffer, uint32_t frames)
+{
+    // By index: the chain may change while a read runs unlocked.
+    for (size_t i = 0; i < group->dsps.size() && !group->released; ++i)
+    {
+        AudioKitDSPImpl* dsp = group->dsps[i];
+        if (dsp->bypass || !dsp->active)
+            continue;
+        if (dsp->effect)
+            dsp->effect->Process(buffer, frames);
+        else if (dsp->description.read)
+        {
+            // The output already holds the input: a read that writes nothing passes the block.
+            float* in = ScratchOf(dsp->scratch, size_t(frames) * 2);
+            std::memcpy(in, buffer, sizeof(float) * size_t(frames) * 2);
+            if (!ReadUnlocked(dsp, in, buffer, frames))
+                --i;  // released: the chain closed up behind it
+        }
     }
 }
 
-void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualClock)
+bool AudioKitSystemImpl::SumGroup(AudioKitChannelGroupImpl* group, uint32_t frames, int depth)
 {
-    std::thread::id self = std::this_thread::get_id();
-    if (mixerThread != self)
+    if (depth > 64)
+        return true;
+    const size_t samples = size_t(frames) * 2;
+    group->walkedAt = dspClock.load() + 1;
+    for (size_t c = 0; c < group->children.size(); ++c)
     {
-        if (mixerThread != std::thread::id())
-            ++mixerThreadChanges;
-        mixerThread = self;
+        AudioKitChannelGroupImpl* child = group->children[c];
+        // A group moved here during an unlocked read has been summed already.
+        if (child->walkedAt != group->walkedAt && !SumGroup(child, frames, depth + 1))
+        {
+            --c;  // released meanwhile: its children moved to the master group
+            continue;
+        }
+        if (group->released)
+            break;
+        for (size_t i = 0; i < samples; ++i)
+            group->buffer[i] += child->buffer[i];
     }
-    const size_t samples = size_t(frameCount) * 2;
-    master->buffer.assign(samples, 0.0f);
-    for (AudioKitChannelGroupImpl* group : groups)
-        group->buffer.assign(samples, 0.0f);
-    reverbSend.assign(samples, 0.0f);
+    RunDSPChain(group, group->buffer.data(), frames);
+    if (group->released)
+        return false;
+    float volume = group->mute ? 0.0f : group->volume;
+    if (volume != 1.0f)
+        for (size_t i = 0; i < samples; ++i)
+            group->buffer[i] *= volume;
+    return true;
+}
 
-    AudioKitVector forward = Normalized(listenerForward);
-    AudioKitVector up = Normalized(listenerUp);
-    AudioKitVector right = Normalized(Cross(up, forward));
-    const uint64_t blockStart = dspClock.load();
-    // Channels feed the zone reverb only while a zone is active.
-    bool zonesActive = false;
-    for (const AudioKitReverbImpl* zone : reverbs)
-        zonesActive |= zone->active;
-
-    for (size_t index = 0; index < channels.size(); ++index)
+bool AudioKitSystemImpl::PrepareChannel(size_t index, uint32_t frameCount, uint64_t blockStart, const AudioKitVector& listenerRight,
+                                        bool zonesActive, AudioKitRenderJob& job)
+{
+    AudioKitChannelSlot& slot = channels[index];
+    if (!slot.active || slot.paused)
+        return false;
+    if (slot.endClock && slot.endClock <= blockStart)
     {
-        AudioKitChannelSlot& slot = channels[index];
-        if (!slot.active || slot.paused)
-            continue;
-        if (slot.endClock && slot.endClock <= blockStart)
-        {
+        EndChannel(slot);
+        return false;
+    }
+    uint32_t first = 0;
+    if (slot.startClock > blockStart)
+    {
+        if (slot.startClock >= blockStart + frameCount)
+            return false;
+        first = static_cast<uint32_t>(slot.startClock - blockStart);
+    }
+    uint32_t last = frameCount;
+    bool endsInBlock = false;
+    if (slot.endClock && slot.endClock < blockStart + frameCount)
+    {
+        last = static_cast<uint32_t>(slot.endClock - blockStart);
+        endsInBlock = true;
+    }
+    if (last <= first)
+    {
+        if (endsInBlock)
             EndChannel(slot);
-            continue;
-        }
-        uint32_t first = 0;
-        if (slot.startClock > blockStart)
-        {
-            if (slot.startClock >= blockStart + frameCount)
-                continue;
-            first = static_cast<uint32_t>(slot.startClock - blockStart);
-        }
-        uint32_t last = frameCount;
-        bool endsInBlock = false;
-        if (slot.endClock && slot.endClock < blockStart + frameCount)
-        {
-            last = static_cast<uint32_t>(slot.endClock - blockStart);
-            endsInBlock = true;
-        }
-        if (last <= first)
-        {
-            if (endsInBlock)
-                EndChannel(slot);
-            continue;
-        }
-        const uint32_t frames = last - first;
+        return false;
+    }
+    const uint32_t frames = last - first;
 
-        // Gains: volume, 3D distance, cone, pan; the rate with doppler.
-        float pan = slot.pan;
-        float gain = slot.mute ? 0.0f : slot.volume;
-        float doppler = 1;
-        if (slot.mode & kAudioKitMode3D)
+    // Gains: volume, 3D distance, cone, pan; the rate with doppler.
+    float pan = slot.pan;
+    float gain = slot.mute ? 0.0f : slot.volume;
+    float doppler = 1;
+    if (slot.mode & kAudioKitMode3D)
+    {
+        AudioKitVector offset = Sub(slot.position3D, listenerPosition);
+        float distance = Length(offset);
+        AudioKitVector direction = distance > 0 ? Scale(offset, 1.0f / distance) : AudioKitVector{0, 0, 0};
+        float distanceGain;
+        if ((slot.mode & kAudioKitMode3DCustomRolloff) && rolloffCallback)
         {
-            AudioKitVector offset = Sub(slot.position3D, listenerPosition);
-            float distance = Length(offset);
-            AudioKitVector direction = distance > 0 ? Scale(offset, 1.0f / distance) : AudioKitVector{0, 0, 0};
-            float distanceGain;
-            if ((slot.mode & kAudioKitMode3DCustomRolloff) && rolloffCallback)
-            {
-                distanceGain = rolloffCallback(AudioKitChannel(this, HandleOf(index)), distance);
-                if (!slot.active)
-                    continue;  // the callback stopped the channel
-                if (!(distanceGain >= 0) || !std::isfinite(distanceGain))
-                    distanceGain = 0;
-            }
-            else
-            {
-                float d = std::min(distance, slot.maxDistance);
-                distanceGain = d <= slot.minDistance ? 1.0f
-                                                     : slot.minDistance / (slot.minDistance + rolloffScale * (d - slot.minDistance));
-            }
-            float coneGain = 1;
-            if (slot.coneInside < 360 && distance > 0)
-            {
-                AudioKitVector axis = Normalized(slot.coneOrientation);
-                float cosine = std::clamp(Dot(axis, Scale(direction, -1)), -1.0f, 1.0f);
-                float angle = static_cast<float>(2.0 * std::acos(cosine) / kDegreesToRadians);
-                if (angle >= slot.coneOutside)
-                    coneGain = slot.coneOutsideVolume;
-                else if (angle > slot.coneInside)
-                    coneGain = 1 + (slot.coneOutsideVolume - 1) * (angle - slot.coneInside) / (slot.coneOutside - slot.coneInside);
-            }
-            float pan3D = Dot(direction, right) * static_cast<float>(std::cos(slot.spread * 0.5 * kDegreesToRadians));
-            if (slot.dopplerLevel > 0 && dopplerScale > 0 && distance > 0)
-            {
-                float c = kSpeedOfSound * distanceFactor;
-                float k = slot.dopplerLevel * dopplerScale;
-                float sourceAway = Dot(slot.velocity, direction);
-                float listenerToward = Dot(listenerVelocity, direction);
-                doppler = std::clamp((c + listenerToward * k) / std::max(c + sourceAway * k, 0.001f), 0.1f, 10.0f);
-            }
-            float level = slot.panLevel;
-            gain *= 1 + (distanceGain * coneGain - 1) * level;
-            pan = pan + (pan3D - pan) * level;
-            doppler = 1 + (doppler - 1) * level;
+            distanceGain = rolloffCallback(AudioKitChannel(this, HandleOf(index)), distance);
+            if (!slot.active)
+                return false;  // the callback stopped the channel
+            if (!(distanceGain >= 0) || !std::isfinite(distanceGain))
+                distanceGain = 0;
         }
-        pan = std::clamp(pan, -1.0f, 1.0f);
-        float left = std::min(1.0f, 1 - pan) * gain;
-        float right = std::min(1.0f, 1 + pan) * gain;
-        slot.audibility = gain;
+        else
+        {
+            float d = std::min(distance, slot.maxDistance);
+            distanceGain = d <= slot.minDistance ? 1.0f
+                                                 : slot.minDistance / (slot.minDistance + rolloffScale * (d - slot.minDistance));
+        }
+        float coneGain = 1;
+        if (slot.coneInside < 360 && distance > 0)
+        {
+            AudioKitVector axis = Normalized(slot.coneOrientation);
+            float cosine = std::clamp(Dot(axis, Scale(direction, -1)), -1.0f, 1.0f);
+            float angle = static_cast<float>(2.0 * std::acos(cosine) / kDegreesToRadians);
+            if (angle >= slot.coneOutside)
+                coneGain = slot.coneOutsideVolume;
+            else if (angle > slot.coneInside)
+                coneGain = 1 + (slot.coneOutsideVolume - 1) * (angle - slot.coneInside) / (slot.coneOutside - slot.coneInside);
+        }
+        float pan3D = Dot(direction, listenerRight) * static_cast<float>(std::cos(slot.spread * 0.5 * kDegreesToRadians));
+        if (slot.dopplerLevel > 0 && dopplerScale > 0 && distance > 0)
+        {
+            float c = kSpeedOfSound * distanceFactor;
+            float k = slot.dopplerLevel * dopplerScale;
+            float sourceAway = Dot(slot.velocity, direction);
+            float listenerToward = Dot(listenerVelocity, direction);
+            doppler = std::clamp((c + listenerToward * k) / std::max(c + sourceAway * k, 0.001f), 0.1f, 10.0f);
+        }
+        float level = slot.panLevel;
+        gain *= 1 + (distanceGain * coneGain - 1) * level;
+        pan = pan + (pan3D - pan) * level;
+        doppler = 1 + (doppler - 1) * level;
+    }
+    pan = std::clamp(pan, -1.0f, 1.0f);
+    float left = std::min(1.0f, 1 - pan) * gain;
+    float right = std::min(1.0f, 1 + pan) * gain;
+    slot.audibility = gain;
 
+    float send = zonesActive && slot.reverbRoom > -10000 ? AudioKitMillibelsToGain(static_cast<float>(std::min(slot.reverbRoom, 0))) : 0.0f;
+
+    if (slot.dsp)
+    {
+        // A unit played as the channel's source: its read fills a silent block.
+        AudioKitDSPImpl* dsp = slot.dsp;
+        const uint32_t generation = slot.generation;
+        float* source = ScratchOf(sourceScratch, size_t(frames) * 2);
+        if (!dsp->bypass && dsp->active)
+        {
+            if (dsp->effect)
+                dsp->effect->Process(source, frames);
+            else if (dsp->description.read)
+            {
+                float* in = ScratchOf(dsp->scratch, size_t(frames) * 2);
+                if (!ReadUnlocked(dsp, in, source, frames))
+                    return false;  // the unit was released meanwhile
+                // The channel may have been stopped while the lock was free.
+                if (!slot.active || slot.generation != generation)
+                    return false;
+            }
+        }
         AudioKitChannelGroupImpl* group = slot.group ? slot.group : master;
         float* target = group->buffer.data() + size_t(first) * 2;
-        float send = zonesActive && slot.reverbRoom > -10000 ? AudioKitMillibelsToGain(static_cast<float>(std::min(slot.reverbRoom, 0))) : 0.0f;
         float* sendTarget = reverbSend.data() + size_t(first) * 2;
-
-        if (slot.dsp)
+        for (uint32_t j = 0; j < frames; ++j)
         {
-            // A unit played as the channel's source: its read fills a silent block.
-            AudioKitDSPImpl* dsp = slot.dsp;
-            sourceScratch.assign(size_t(frames) * 2, 0.0f);
-            if (!dsp->bypass && dsp->active)
-            {
-                if (dsp->effect)
-                    dsp->effect->Process(sourceScratch.data(), frames);
-                else if (dsp->description.read)
-                {
-                    dsp->scratch.assign(size_t(frames) * 2, 0.0f);
-                    dsp->description.read(dsp, dsp->scratch.data(), sourceScratch.data(), frames, 2, 2);
-                }
-            }
-            for (uint32_t j = 0; j < frames; ++j)
-            {
-                float l = sourceScratch[2 * j] * left, r = sourceScratch[2 * j + 1] * right;
-                target[2 * j] += l;
-                target[2 * j + 1] += r;
-                if (send > 0)
-                {
-                    sendTarget[2 * j] += l * send;
-                    sendTarget[2 * j + 1] += r * send;
-                }
-            }
-            if (endsInBlock)
-                EndChannel(slot);
-            continue;
-        }
-
-        AudioKitSoundImpl* sound = slot.sound;
-        const int ch = sound->format.channels;
-        const double rate = double(slot.frequency) / kAudioKitSampleRate * doppler;
-        const uint64_t base = static_cast<uint64_t>(slot.position);
-        const double startFraction = slot.position - double(base);
-        const uint32_t need = static_cast<uint32_t>(std::ceil(startFraction + rate * frames)) + 2;
-        const bool loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
-        const uint64_t length = sound->format.lengthFrames;
-        const float* source = nullptr;
-        if (!sound->stream && base + need <= length)
-            source = &sound->samples[size_t(base) * ch];  // inside the sample: read it in place
-        else
-        {
-            sourceScratch.assign(size_t(need) * ch, 0.0f);
-            if (sound->stream)
-                AudioKitReadStream(sound->stream, base, need, sourceScratch.data(), manualClock);
-            else if (length > 0)
-            {
-                for (uint32_t k = 0; k < need; ++k)
-                {
-                    uint64_t frame = base + k;
-                    if (frame >= length)
-                    {
-                        if (!loop)
-                            break;
-                        frame %= length;
-                    }
-                    std::memcpy(&sourceScratch[size_t(k) * ch], &sound->samples[size_t(frame) * ch], sizeof(float) * ch);
-                }
-            }
-            source = sourceScratch.data();
-        }
-
-        const bool whole = rate == 1.0 && startFraction == 0.0;
-        if (whole && ch <= 2)
-        {
-            // The common case: no resampling, mono or stereo.
-            if (ch == 1)
-                AddMono(target, source, frames, left, right);
-            else
-                AddStereo(target, source, frames, left, right);
+            float l = source[2 * j] * left, r = source[2 * j + 1] * right;
+            target[2 * j] += l;
+            target[2 * j + 1] += r;
             if (send > 0)
-                for (uint32_t j = 0; j < frames; ++j)
-                {
-                    float l = ch == 1 ? source[j] * left : source[2 * j] * left;
-                    float r = ch == 1 ? source[j] * right : source[2 * j + 1] * right;
-                    sendTarget[2 * j] += l * send;
-                    sendTarget[2 * j + 1] += r * send;
-                }
-        }
-        else
-        {
-            float gainsLeft[kAudioKitMaxInputChannels], gainsRight[kAudioKitMaxInputChannels];
-            for (int c = 0; c < ch; ++c)
             {
-                if (ch == 1)
-                    gainsLeft[c] = left, gainsRight[c] = right;
-                else if (c == 0)
-                    gainsLeft[c] = left, gainsRight[c] = 0;
-                else if (c == 1)
-                    gainsLeft[c] = 0, gainsRight[c] = right;
-                else
-                    gainsLeft[c] = 0.5f * left, gainsRight[c] = 0.5f * right;
-            }
-            for (uint32_t j = 0; j < frames; ++j)
-            {
-                double p = startFraction + rate * j;
-                uint32_t i0 = static_cast<uint32_t>(p);
-                float f = static_cast<float>(p - i0);
-                const float* a = source + size_t(i0) * ch;
-                const float* b = a + ch;
-                float l = 0, r = 0;
-                for (int c = 0; c < ch; ++c)
-                {
-                    float v = f == 0.0f ? a[c] : a[c] + (b[c] - a[c]) * f;
-                    l += v * gainsLeft[c];
-                    r += v * gainsRight[c];
-                }
-                target[2 * j] += l;
-                target[2 * j + 1] += r;
-                if (send > 0)
-                {
-                    sendTarget[2 * j] += l * send;
-                    sendTarget[2 * j + 1] += r * send;
-                }
+                sendTarget[2 * j] += l * send;
+                sendTarget[2 * j + 1] += r * send;
             }
         }
-        slot.position += rate * frames;
-
-        bool ended = endsInBlock;
-        if (sound->stream)
-        {
-            uint64_t now = static_cast<uint64_t>(slot.position);
-            AudioKitReleaseStreamFrames(sound->stream, now);
-            if (AudioKitStreamEndedAt(sound->stream, now))
-                ended = true;
-        }
-        else if (slot.position >= double(length))
-        {
-            if (loop && length > 0)
-                slot.position = std::fmod(slot.position, double(length));
-            else
-                ended = true;
-        }
-        if (ended)
+        if (endsInBlock)
             EndChannel(slot);
+        return false;
     }
 
+    // A sound channel: rendered from these values with the lock released.
+    job.index = index;
+    job.generation = slot.generation;
+    job.sound = slot.sound;
+    job.group = slot.group ? slot.group : master;
+    job.first = first;
+    job.frames = frames;
+    job.position = slot.position;
+    job.rate = double(slot.frequency) / kAudioKitSampleRate * doppler;
+    job.left = left;
+    job.right = right;
+    job.send = send;
+    job.loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
+    job.endsInBlock = endsInBlock;
+    return true;
+}
+
+void AudioKitSystemImpl::RenderJob(const AudioKitRenderJob& job, bool manualClock)
+{
+    AudioKitSoundImpl* sound = job.sound;
+    const uint32_t frames = job.frames;
+    const float left = job.left, right = job.right, send = job.send;
+    const bool loop = job.loop;
+    const double rate = job.rate;
+    float* target = job.group->buffer.data() + size_t(job.first) * 2;
+    float* sendTarget = reverbSend.data() + size_t(job.first) * 2;
+    const int ch = sound->format.channels;
+    const uint64_t base = static_cast<uint64_t>(job.position);
+    const double startFraction = job.position - double(base);
+    const uint32_t need = static_cast<uint32_t>(std::ceil(startFraction + rate * frames)) + 2;
+    const uint64_t length = sound->format.lengthFrames;
+    const float* source = nullptr;
+    if (!sound->stream && base + need <= length)
+        source = &sound->samples[size_t(base) * ch];  // inside the sample: read it in place
+    else
+    {
+        float* scratch = ScratchOf(sourceScratch, size_t(need) * ch);
+        if (sound->stream)
+            AudioKitReadStream(sound->stream, base, need, scratch, manualClock);
+        else if (length > 0)
+        {
+            for (uint32_t k = 0; k < need; ++k)
+            {
+                uint64_t frame = base + k;
+                if (frame >= length)
+                {
+                    if (!loop)
+                        break;
+                    frame %= length;
+                }
+                std::memcpy(scratch + size_t(k) * ch, &sound->samples[size_t(frame) * ch], sizeof(float) * ch);
+            }
+        }
+        source = scratch;
+    }
+
+    const bool whole = rate == 1.0 && startFraction == 0.0;
+    if (whole && ch <= 2)
+    {
+        // The common case: no resampling, mono or stereo.
+        if (ch == 1)
+            AddMono(target, source, frames, left, right);
+        else
+            AddStereo(target, source, frames, left, right);
+        if (send > 0)
+            for (uint32_t j = 0; j < frames; ++j)
+            {
+                float l = ch == 1 ? source[j] * left : source[2 * j] * left;
+                float r = ch == 1 ? source[j] * right : source[2 * j + 1] * right;
+                sendTarget[2 * j] += l * send;
+                sendTarget[2 * j + 1] += r * send;
+            }
+    }
+    else
+    {
+        float gainsLeft[kAudioKitMaxInputChannels], gainsRight[kAudioKitMaxInputChannels];
+        for (int c = 0; c < ch; ++c)
+        {
+            if (ch == 1)
+                gainsLeft[c] = left, gainsRight[c] = right;
+            else if (c == 0)
+                gainsLeft[c] = left, gainsRight[c] = 0;
+            else if (c == 1)
+                gainsLeft[c] = 0, gainsRight[c] = right;
+            else
+                gainsLeft[c] = 0.5f * left, gainsRight[c] = 0.5f * right;
+        }
+        for (uint32_t j = 0; j < frames; ++j)
+        {
+            double p = startFraction + rate * j;
+            uint32_t i0 = static_cast<uint32_t>(p);
+            float f = static_cast<float>(p - i0);
+            const float* a = source + size_t(i0) * ch;
+            const float* b = a + ch;
+            float l = 0, r = 0;
+            for (int c = 0; c < ch; ++c)
+            {
+                float v = f == 0.0f ? a[c] : a[c] + (b[c] - a[c]) * f;
+                l += v * gainsLeft[c];
+                r += v * gainsRight[c];
+            }
+            target[2 * j] += l;
+            target[2 * j + 1] += r;
+            if (send > 0)
+            {
+                sendTarget[2 * j] += l * send;
+                sendTarget[2 * j + 1] += r * send;
+            }
+        }
+    }
+}
+
+void AudioKitSystemImpl::FinishJob(const AudioKitRenderJob& job)
+{
+    AudioKitChannelSlot& slot = channels[job.index];
+    // Stopped or played anew while the lock was free: the render is not its.
+    if (!slot.active || slot.generation != job.generation || slot.sound != job.sound)
+        return;
+    AudioKitSoundImpl* sound = job.sound;
+    const uint64_t length = sound->format.lengthFrames;
+    const bool loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
+    // A position set meanwhile stands; otherwise the channel moves on.
+    if (slot.position == job.position)
+        slot.position += job.rate * job.frames;
+
+    bool ended = job.endsInBlock;
+    if (sound->stream)
+    {
+        uint64_t now = static_cast<uint64_t>(slot.position);
+        AudioKitReleaseStreamFrames(sound->stream, now);
+        if (AudioKitStreamEndedAt(sound->stream, now))
+            ended = true;
+    }
+    else if (slot.position >= double(length))
+    {
+        if (loop && length > 0)
+            slot.position = std::fmod(slot.position, double(length));
+        else
+            ended = true;
+    }
+    if (ended)
+        EndChannel(slot);
+}
+
+void AudioKitSystemImpl::MixZoneReverb(uint32_t frameCount, bool zonesActive)
+{
     // Reverb zones: the strongest zone around the listener sets the room.
     // The zone reverb runs while any zone is active, so its tail outlives the sends.
-    if (zoneReverb && zonesActive)
+    if (!zoneReverb || !zonesActive)
+        return;
     {
         float bestWeight = 0;
         const AudioKitReverbImpl* best = nullptr;
@@ -375,28 +477,67 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
                 zoneReverb->Process(reverbSend.data(), master->buffer.data(), frameCount, wet);
         }
     }
+}
 
-    // Groups, from the leaves up: children's output, the chain, then the volume.
-    struct Walker
+void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualClock)
+{
+    std::thread::id self = std::this_thread::get_id();
+    if (mixerThread != self)
     {
-        static void Process(AudioKitChannelGroupImpl* group, uint32_t frames, int depth)
-        {
-            if (depth > 64)
-                return;
-            for (AudioKitChannelGroupImpl* child : group->children)
-            {
-                Process(child, frames, depth + 1);
-                for (size_t i = 0; i < size_t(frames) * 2; ++i)
-                    group->buffer[i] += child->buffer[i];
-            }
-            RunDSPChain(group->dsps, group->buffer.data(), frames);
-            float volume = group->mute ? 0.0f : group->volume;
-            if (volume != 1.0f)
-                for (float& v : group->buffer)
-                    v *= volume;
-        }
-    };
-    Walker::Process(master, frameCount, 0);
+        if (mixerThread != std::thread::id())
+            ++mixerThreadChanges;
+        mixerThread = self;
+    }
+    // The block buffers are sized once (with the DSP buffer): a block clears them.
+    const size_t samples = size_t(frameCount) * 2;
+    SizeBlockBuffers(master);
+    std::fill_n(master->buffer.data(), samples, 0.0f);
+    for (AudioKitChannelGroupImpl* group : groups)
+    {
+        SizeBlockBuffers(group);
+        std::fill_n(group->buffer.data(), samples, 0.0f);
+    }
+    if (reverbSend.size() < samples)
+        reverbSend.resize(size_t(dspBufferLength) * 2, 0.0f);
+    std::fill_n(reverbSend.data(), samples, 0.0f);
+
+    AudioKitVector forward = Normalized(listenerForward);
+    AudioKitVector up = Normalized(listenerUp);
+    AudioKitVector right = Normalized(Cross(up, forward));
+    const uint64_t blockStart = dspClock.load();
+    // Channels feed the zone reverb only while a zone is active.
+    bool zonesActive = false;
+    for (const AudioKitReverbImpl* zone : reverbs)
+        zonesActive |= zone->active;
+
+    // Per-channel render into the groups' buffers, the zone reverb, then the
+    // groups from the leaves up (children's output, the chain, the volume).
+    // Channels are prepared under the lock (their gains, and the rolloff
+    // callback), rendered with it released, then moved on under it again.
+    // Sounds and groups released during the block are freed at its end.
+    mixingBlock = true;
+    size_t jobCount = 0;
+    for (size_t index = 0; index < channels.size(); ++index)
+        if (PrepareChannel(index, frameCount, blockStart, right, zonesActive, renderJobs[jobCount]))
+            ++jobCount;
+    if (jobCount > 0)
+    {
+        lock.unlock();
+        for (size_t j = 0; j < jobCount; ++j)
+            RenderJob(renderJobs[j], manualClock);
+        lock.lock();
+        for (size_t j = 0; j < jobCount; ++j)
+            FinishJob(renderJobs[j]);
+    }
+    MixZoneReverb(frameCount, zonesActive);
+    SumGroup(master, frameCount, 0);
+    mixingBlock = false;
+    for (AudioKitSoundImpl* sound : releasedSounds)
+        AudioKitFreeSound(sound);
+    releasedSounds.clear();
+    for (AudioKitChannelGroupImpl* group : releasedGroups)
+        AudioKitDelete(group, kAudioKitMemoryNormal);
+    releasedGroups.clear();
     // Whatever takes the mix (a 16-bit device, a file) gets full scale at
     // most: a sum past it saturates with its sign, never wraps round.
     for (size_t i = 0; i < samples; ++i)

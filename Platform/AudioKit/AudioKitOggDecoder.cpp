@@ -37,16 +37,8 @@ public:
             return kAudioKitErrFileBad;
         if (info->channels > kAudioKitMaxInputChannels)
             return kAudioKitErrFormat;
-        m_Format.type = kAudioKitSoundTypeOggVorbis;
-        m_Format.format = kAudioKitFormatPCM16;
-        m_Format.bits = 16;
-        m_Format.channels = info->channels;
-        m_Format.frequency = static_cast<int>(info->rate);
-        ogg_int64_t total = ov_pcm_total(&m_File, -1);
-        if (total >= 0)
-            m_Format.lengthFrames = static_cast<uint64_t>(total);
-        else
-            m_Format.lengthKnown = false;
+        SetCodecFormat(kAudioKitSoundTypeOggVorbis, info->channels, static_cast<int>(info->rate),
+                       static_cast<int64_t>(ov_pcm_total(&m_File, -1)));
         return kAudioKitOk;
     }
 

@@ -123,6 +123,7 @@ int AudioKitSystemImpl::StartOutput()
     {
         if (outputFile[0] == 0)
             return kAudioKitErrInvalidParam;
+        std::lock_guard<std::mutex> sink(wavLock);
         wavFile = std::fopen(outputFile, "wb");
         if (!wavFile)
             return kAudioKitErrOutputInit;
@@ -135,7 +136,12 @@ int AudioKitSystemImpl::StartOutput()
 
 void AudioKitSystemImpl::StopOutput()
 {
-    if (sdlDevice || realTimeThread.joinable() || wavFile)
+    bool writing = false;
+    {
+        std::lock_guard<std::mutex> sink(wavLock);
+        writing = wavFile != nullptr;
+    }
+    if (sdlDevice || realTimeThread.joinable() || writing)
         ++outputCloses;
     if (sdlDevice)
     {
@@ -148,7 +154,7 @@ void AudioKitSystemImpl::StopOutput()
         realTimeStop = true;
         realTimeThread.join();
     }
-    std::lock_guard<std::recursive_mutex> guard(lock);
+    std::lock_guard<std::mutex> sink(wavLock);
     if (wavFile)
     {
         WriteWavHeader(wavFile, wavFrames);
@@ -160,11 +166,14 @@ void AudioKitSystemImpl::StopOutput()
 int AudioKitSystem::MixFrames(unsigned int frameCount, float* out)
 {
     AudioKitSystemImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
-    if (!self->initialized)
-        return kAudioKitErrUninitialized;
-    if (self->output != kAudioKitOutputCapture && self->output != kAudioKitOutputWavFile)
-        return kAudioKitErrBadCommand;
+    {
+        std::lock_guard<std::recursive_mutex> guard(self->lock);
+        if (!self->initialized)
+            return kAudioKitErrUninitialized;
+        if (self->output != kAudioKitOutputCapture && self->output != kAudioKitOutputWavFile)
+            return kAudioKitErrBadCommand;
+    }
+    // The mix takes the lock itself, once, so that it can free it for reads.
     self->Mix(out, frameCount, true);
     return kAudioKitOk;
 }

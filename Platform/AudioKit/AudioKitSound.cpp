@@ -195,7 +195,8 @@ int AudioKitSystem::CreateSound(const char* nameOrData, uint32_t mode, AudioKitC
         {
             uint32_t decodeFrames = info && info->decodeBufferSize ? info->decodeBufferSize : 16384;
             // The stream owns the source from here, also when it fails.
-            result = AudioKitStartStream(created, source, suggested, raw, info, decodeFrames);
+            result = AudioKitStartStream(created, source, suggested, raw, info, decodeFrames,
+                                         (mode & kAudioKitModeAccurateTime) != 0);
             source = nullptr;
             if (result == kAudioKitOk)
             {
@@ -238,10 +239,21 @@ void AudioKitDestroySound(AudioKitSoundImpl* sound)
     for (AudioKitChannelSlot& slot : system->channels)
         if (slot.active && slot.sound == sound)
             system->EndChannel(slot);
-    AudioKitStopStream(sound->stream);
-    sound->stream = nullptr;
     auto& all = system->sounds;
     all.erase(std::remove(all.begin(), all.end(), sound), all.end());
+    if (system->mixingBlock)
+    {
+        // The mixer may be reading its frames with the lock released.
+        system->releasedSounds.push_back(sound);
+        return;
+    }
+    AudioKitFreeSound(sound);
+}
+
+void AudioKitFreeSound(AudioKitSoundImpl* sound)
+{
+    AudioKitStopStream(sound->stream);
+    sound->stream = nullptr;
     AudioKitDelete(sound, kAudioKitMemoryNormal);
 }
 

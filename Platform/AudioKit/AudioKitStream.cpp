@@ -12,14 +12,14 @@ bool FinallyEnded(const AudioKitStream* stream)
 
 // The stream thread: opens the source (the caller's file callbacks run here),
 // then keeps the ring filled ahead of the mixer.
-void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCreateSoundInfo info)
+void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCreateSoundInfo info, bool accurateLength)
 {
     int result = kAudioKitOk;
     if (auto* callbacks = dynamic_cast<AudioKitCallbackByteSource*>(stream->source))
         result = callbacks->Open(&stream->stop, 10000);
     AudioKitDecoder* decoder = nullptr;
     if (result == kAudioKitOk)
-        result = AudioKitCreateDecoder(*stream->source, suggestedType, raw, &info, &stream->stop, &decoder);
+        result = AudioKitCreateDecoder(*stream->source, suggestedType, raw, &info, &stream->stop, &decoder, accurateLength);
     {
         std::lock_guard<std::mutex> guard(stream->lock);
         stream->decoder = decoder;
@@ -70,6 +70,7 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
         uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(stream->decodeFrames, stream->capacityFrames - (stream->endFrame - stream->firstFrame)));
         bool loop = stream->loop.load();
         guard.unlock();
+        decoder->SetLooping(loop);
         uint32_t got = 0;
         int read = decoder->Read(chunk.data(), want, &got);
         bool wrapped = false;
@@ -95,7 +96,7 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
 }
 
 int AudioKitStartStream(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggestedType, bool raw,
-                        const AudioKitCreateSoundInfo* info, uint32_t decodeFrames)
+                        const AudioKitCreateSoundInfo* info, uint32_t decodeFrames, bool accurateLength)
 {
     AudioKitStream* stream = AudioKitNew<AudioKitStream>(kAudioKitMemoryStreamFile);
     if (!stream)
@@ -106,7 +107,7 @@ int AudioKitStartStream(AudioKitSoundImpl* sound, AudioKitByteSource* source, in
     if (info)
         copy = *info;
     sound->stream = stream;
-    stream->thread = std::thread(RunStream, stream, suggestedType, raw, copy);
+    stream->thread = std::thread(RunStream, stream, suggestedType, raw, copy, accurateLength);
     std::unique_lock<std::mutex> guard(stream->lock);
     stream->changed.wait(guard, [&] { return stream->opened; });
     return stream->openResult;

@@ -235,11 +235,16 @@ int AudioKitSystem::Init(int maxChannels, uint32_t flags, void* extraDriverData)
         self->initFlags = flags;
         self->extraDriverData = extraDriverData;
         self->channels.assign(size_t(maxChannels), AudioKitChannelSlot{});
+        self->renderJobs.assign(size_t(maxChannels), AudioKitRenderJob{});
         self->master = AudioKitNew<AudioKitChannelGroupImpl>(kAudioKitMemoryNormal);
         self->zoneReverb = AudioKitNew<AudioKitReverbCore>(kAudioKitMemoryDSPBuffer);
         if (!self->master || !self->zoneReverb)
             return kAudioKitErrMemory;
         self->master->system = self;
+        // The mixer's block buffers are sized here, once.
+        self->SizeBlockBuffers(self->master);
+        self->reverbSend.assign(size_t(self->dspBufferLength) * 2, 0.0f);
+        self->sourceScratch.assign(size_t(self->dspBufferLength) * 2 * 4, 0.0f);
         std::strcpy(self->master->name, "master");
         self->dspClock = 0;
         self->initialized = true;
@@ -342,6 +347,7 @@ int AudioKitSystem::CreateChannelGroup(const char* name, AudioKitChannelGroup** 
     if (!created)
         return kAudioKitErrMemory;
     created->system = self;
+    self->SizeBlockBuffers(created);
     if (name)
         std::strncpy(created->name, name, sizeof(created->name) - 1);
     // A new group plays into the master group until it is added elsewhere.
@@ -455,6 +461,16 @@ void AudioKitDestroyGroup(AudioKitChannelGroupImpl* group)
     }
     auto& all = system->groups;
     all.erase(std::remove(all.begin(), all.end(), group), all.end());
+    group->children.clear();
+    group->dsps.clear();
+    if (system->mixingBlock && group != system->master)
+    {
+        // The mixer is inside the tree with the lock released: it frees the group.
+        group->released = true;
+        group->parent = nullptr;
+        system->releasedGroups.push_back(group);
+        return;
+    }
     AudioKitDelete(group, kAudioKitMemoryNormal);
 }
 
@@ -569,6 +585,11 @@ void AudioKitDestroyDSP(AudioKitDSPImpl* dsp)
     AudioKitDetachDSP(dsp);
     auto& all = dsp->system->dsps;
     all.erase(std::remove(all.begin(), all.end(), dsp), all.end());
+    if (dsp == dsp->system->pinnedDSP)
+    {
+        dsp->released = true;  // its read runs now: the mixer frees it after
+        return;
+    }
     AudioKitDestroyEffect(dsp->effect);
     AudioKitDelete(dsp, kAudioKitMemoryNormal);
 }

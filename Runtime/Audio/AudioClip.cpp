@@ -17,6 +17,10 @@
 namespace
 {
 constexpr int32_t kAudioClipLayoutVersion = 4;
+// Write transfer platform codes whose players take a clip as its length in
+// PCM samples, the 3D flag and the bytes (20: the bytes aligned after the flag).
+constexpr int32_t kAudioClipPlatformLengthBytes = 18;
+constexpr int32_t kAudioClipPlatformLengthAlignedBytes = 20;
 
 // Every live clip, for the audio system's shutdown and restart. Clips are
 // also made and destroyed by the loading thread: the list has its own lock.
@@ -204,6 +208,22 @@ void AudioClip::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetLayoutVersion(kAudioClipLayoutVersion);
+    if constexpr (std::is_same_v<TransferFunction, BinaryWriteTransfer>)
+    {
+        // Players of these two platforms take the length and the bytes alone.
+        const int32_t platform = transfer.GetPlatform();
+        if (platform == kAudioClipPlatformLengthBytes || platform == kAudioClipPlatformLengthAlignedBytes)
+        {
+            int32_t lengthSamples = static_cast<int32_t>(GetLengthSamples());
+            transfer.Transfer(lengthSamples, "m_Length");
+            transfer.Transfer(m_3D, "m_3D");
+            if (platform == kAudioClipPlatformLengthAlignedBytes)
+                transfer.AlignTo4();
+            transfer.Transfer(m_AudioData, "m_AudioData");
+            transfer.AlignTo4();
+            return;
+        }
+    }
     transfer.Transfer(m_Format, "m_Format");
     transfer.Transfer(m_Type, "m_Type");
     transfer.Transfer(m_3D, "m_3D");

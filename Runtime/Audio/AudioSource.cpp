@@ -12,6 +12,7 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -848,6 +849,17 @@ void AudioSource::UpdateChannels()
         Update3D(m_Channel, nullptr);
 }
 
+Vector3f AudioSource::RigidbodyVelocityOr(const Vector3f& measured) const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    IPhysics* physics = IPhysics::Get();
+    Component* body = gameObject != nullptr && physics != nullptr ? gameObject->FindComponent(kRigidbodyClassID) : nullptr;
+    if (body == nullptr)
+        return measured;
+    // Class 54 derives from Component alone, so the component is the body.
+    return physics->QueryBodyVelocity(*reinterpret_cast<Rigidbody*>(body));
+}
+
 bool AudioSource::Update3D(AudioKitChannel channel, OneShotChannel*)
 {
     if (channel.IsNull())
@@ -860,9 +872,9 @@ bool AudioSource::Update3D(AudioKitChannel channel, OneShotChannel*)
         return true;
     const Vector3f position = transform->GetPosition();
 
-    // Until the 3D physics module reports body velocities, a rigid body's
-    // velocity is measured like any other motion.
-    const Vector3f velocity = (position - m_LastPosition) * InverseFrameTime();
+    // Under a rigid body the doppler velocity is the body's own, whatever the
+    // interpolation does to the transform; elsewhere it is measured.
+    const Vector3f velocity = RigidbodyVelocityOr((position - m_LastPosition) * InverseFrameTime());
 
     Vector3f orientation = EulerFromQuaternion(transform->GetRotation());
     const float length = Magnitude(orientation);

@@ -155,6 +155,8 @@ public:
     float RolloffGain(float distance) const;
     void UpdateChannels();
     bool Update3D(AudioKitChannel channel, OneShotChannel* oneShot);
+    // The body's velocity from the 3D physics module under a rigid body, else `measured`.
+    Vector3f RigidbodyVelocityOr(const Vector3f& measured) const;
     int GetUpdateStep();
 
     const std::vector<OneShotChannel*>& GetOneShots() const { return m_OneShots; }

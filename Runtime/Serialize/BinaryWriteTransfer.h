@@ -1,13 +1,16 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Core/Utilities/PlayerPlatformCode.h"
 #include "Runtime/Serialize/CacheStreamWriter.h"
 #include "Runtime/Serialize/TransferKind.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
 // Writes an object's fields in their streamed binary form. Created with the
 // options and the sink; the creator then calls Begin on the embedded writer
-// and Finish after the transfer.
+// and Finish after the transfer. The platform code names the player the data
+// is written for (this player's own unless set); a few classes write another
+// form for some platforms.
 class BinaryWriteTransfer : public TransferKindFlags<TransferKind::kWrite>
 {
 public:
@@ -16,6 +19,8 @@ public:
     BinaryWriteTransfer& operator=(const BinaryWriteTransfer&) = delete;
 
     TransferOptions GetOptions() const { return m_Options; }
+    int32_t GetPlatform() const { return m_Platform; }
+    void SetPlatform(int32_t platform) { m_Platform = platform; }
     bool IsWritingFile() const { return (m_Options & kSerializeForFile) != 0; }
     CacheStreamWriter& GetWriter() { return m_Writer; }
 
@@ -34,5 +39,6 @@ public:
 
 private:
     TransferOptions m_Options;
+    int32_t m_Platform = PlayerPlatformCode();
     CacheStreamWriter m_Writer;
 };

@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t modes[] = {kAudioKitModeCreateSample, kAudioKitModeCreateCompressedSample, kAudioKitModeCreateStream,
                               kAudioKitModeCreateSample | kAudioKitModeOpenRaw};
     for (uint32_t how : modes)
-        for (int suggested : {kAudioKitSoundTypeUnknown, kAudioKitSoundTypeWAV, kAudioKitSoundTypeOggVorbis})
+        for (int suggested : {kAudioKitSoundTypeUnknown, kAudioKitSoundTypeWAV, kAudioKitSoundTypeOggVorbis,
+                              kAudioKitSoundTypeMPEG, kAudioKitSoundTypeXM})
         {
             AudioKitCreateSoundInfo info;
             std::memset(&info, 0, sizeof(info));

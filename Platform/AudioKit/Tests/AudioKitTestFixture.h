@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <cmath>
 #include <vector>
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/Tests/AudioKitTestSignals.h"
@@ -41,6 +42,20 @@ struct CaptureKit
         std::vector<float> out(size_t(frames) * 2);
         EXPECT_EQ(system->MixFrames(frames, out.data()), kAudioKitOk);
         return out;
+    }
+
+    // Plays a sound for a few blocks, expects only finite samples, then
+    // releases it: what a damaged file that still opened must do.
+    void PlayBrieflyAndRelease(AudioKitSound* sound, unsigned int frames = 8192)
+    {
+        AudioKitChannel channel = Play(sound);
+        std::vector<float> out = Mix(frames);
+        size_t bad = 0;
+        for (float v : out)
+            bad += std::isfinite(v) ? 0 : 1;
+        EXPECT_EQ(bad, 0u) << "samples that are not finite";
+        channel.Stop();
+        sound->Release();
     }
 };
 

@@ -1,6 +1,7 @@
 // Clips made from downloads: the kit's file callbacks over the download,
 // the refusals, and the binding between clip and download.
 #include <gtest/gtest.h>
+#include "Platform/AudioKit/TestSupport/AudioKitEncodedSounds.h"
 #include "Runtime/Audio/Tests/AudioTestFixture.h"
 #include "Runtime/Audio/TestSupport/AudioTestSignals.h"
 #include "Runtime/Audio/TestSupport/FakeWWW.h"
@@ -244,6 +245,62 @@ TEST_F(AudioClipDownload, AStreamedDownloadPlaysWhileItArrives)
     // The start of a stream may come late while the decoder fills; past that the sine plays.
     EXPECT_NEAR(audio_test::SideRms(out.data() + 2 * 8192, 16384, 0), 0.5 * M_SQRT1_2, 0.02);
     // The clip goes before the download it reads.
+    m_Clips.clear();
+    DeleteObject(&clip);
+}
+
+// A streamed MP3 download: the platform decoder (24) refuses it, the retry as
+// MPEG streams it through the download callbacks to its end, and looped it
+// goes round with no gap (the second holds whole cycles of the sine).
+TEST_F(AudioClipDownload, AStreamedMp3DownloadPlaysToItsEndAndLoopsWithoutAGap)
+{
+    const std::vector<uint8_t> mp3 = audiokit_test::EncodeMp3(audio_test::Sine(440, 44100, 0.5), 1, 44100);
+    FakeWWW download("http://example.com/sounds/hum.mp3");
+    download.Receive(mp3.data(), mp3.size(), 1.0F);
+    download.Finish();
+    AudioClip& clip = NewClip();
+    ASSERT_TRUE(clip.InitFromDownload(&download, true, false, 0));
+    EXPECT_EQ(clip.GetType(), kAudioKitSoundTypeMPEG);
+    ASSERT_NE(clip.GetSound(), nullptr);
+    EXPECT_EQ(clip.GetLengthSamples(), 44100u);
+
+    auto playFor = [&](bool loop, unsigned int frames, AudioKitChannel& channel) {
+        channel = clip.CreateChannel();
+        EXPECT_FALSE(channel.IsNull());
+        channel.SetMode(kAudioKitMode2D | (loop ? kAudioKitModeLoopNormal : kAudioKitModeLoopOff));
+        channel.SetPaused(false);
+        std::vector<float> out;
+        for (unsigned int done = 0; done < frames; done += 1024)
+        {
+            const std::vector<float> part = Mix(1024);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    };
+    // Longest run of near-silent frames on the left in [from, to).
+    auto quietRun = [](const std::vector<float>& out, size_t from, size_t to) {
+        size_t longest = 0, run = 0;
+        for (size_t i = from; i < to; ++i)
+        {
+            run = std::fabs(out[2 * i]) < 0.01F ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest;
+    };
+
+    AudioKitChannel once;
+    std::vector<float> out = playFor(false, 44100 + 8192, once);
+    bool playing = false;
+    EXPECT_EQ(once.IsPlaying(&playing), kAudioKitErrInvalidHandle) << "ended with the data";
+    EXPECT_NEAR(audio_test::SideRms(out.data() + 2 * 8192, 32768, 0), 0.5 * M_SQRT1_2, 0.01);
+    EXPECT_LT(quietRun(out, 8192, 44100), 8u);
+    EXPECT_GT(quietRun(out, 0, out.size() / 2), 4096u) << "silence after the end";
+
+    AudioKitChannel looped;
+    out = playFor(true, 3 * 44100, looped);
+    EXPECT_EQ(looped.IsPlaying(&playing), kAudioKitOk);
+    EXPECT_LT(quietRun(out, 8192, 3 * 44100), 8u) << "no gap where the stream goes round";
+    looped.Stop();
     m_Clips.clear();
     DeleteObject(&clip);
 }

@@ -69,7 +69,7 @@ TEST_F(AudioClipFixture, KitModeByLoadTypeAndCodecAndWhatTheClipKeeps)
     EXPECT_FALSE(decoded.Is3D());
     EXPECT_NE(SoundMode(decoded.GetSound()) & kAudioKitModeLoopOff, 0u) << "loop is switched per channel";
 
-    // Compressed MPEG in 3D: a compressed sample with accurate time (this kit decodes no MPEG).
+    // Compressed MPEG in 3D: a compressed sample with accurate time (the bytes hold no frame that decodes).
     AudioClip& mpeg = NewClip();
     TestSupport::LogCapture quiet;
     const std::vector<uint8_t> frames = MpegLikeBytes();
@@ -125,6 +125,50 @@ TEST_F(AudioClipFixture, SerializedFormIsVersionFourWithItsBytes)
     ExpectObjectRoundTrip(clip, copy);
     EXPECT_EQ(copy.GetAudioData().Size(), ogg.size());
     EXPECT_EQ(copy.GetLoadType(), AudioClip::kCompressedInMemory);
+}
+
+// Written for the platforms 18 and 20 a clip is its name, its length in PCM
+// samples, the 3D flag and its bytes; 20 aligns after the flag. Every other
+// platform code writes the usual form.
+TEST_F(AudioClipFixture, PlatformCodesEighteenAndTwentyWriteLengthFlagAndBytes)
+{
+    // Ogg kept compressed streams from memory, so the clip keeps its bytes.
+    const std::vector<uint8_t> ogg = audio_test::MonoOgg(audio_test::Sine(440, 4410, 0.5));
+    AudioClip& clip = NewClip();
+    clip.SetName("hum");
+    ASSERT_TRUE(clip.InitFromMemory(ogg.data(), ogg.size(), true, false, AudioClip::kCompressedInMemory, 0, 0));
+    ASSERT_EQ(clip.GetLengthSamples(), 4410u);
+    ASSERT_EQ(clip.GetAudioData().Size(), ogg.size());
+    auto writeFor = [&](int32_t platform) {
+        return WriteBytes(0, [&](BinaryWriteTransfer& transfer) {
+            transfer.SetPlatform(platform);
+            clip.WriteObjectData(transfer);
+        });
+    };
+    const uint8_t count[4] = {uint8_t(ogg.size()), uint8_t(ogg.size() >> 8), uint8_t(ogg.size() >> 16), 0};
+    auto withBytes = [&](std::vector<uint8_t> head) {
+        head.insert(head.end(), count, count + 4);
+        head.insert(head.end(), ogg.begin(), ogg.end());
+        head.resize((head.size() + 3) / 4 * 4, 0);
+        return head;
+    };
+    // Name "hum", 4410 samples (0x113A), 3D; 20 pads the flag to 4 bytes.
+    const std::vector<uint8_t> eighteen = withBytes({3, 0, 0, 0, 'h', 'u', 'm', 0, 0x3A, 0x11, 0, 0, 1});
+    const std::vector<uint8_t> twenty = withBytes({3, 0, 0, 0, 'h', 'u', 'm', 0, 0x3A, 0x11, 0, 0, 1, 0, 0, 0});
+    EXPECT_EQ(writeFor(18), eighteen);
+    EXPECT_EQ(writeFor(20), twenty);
+
+    // The player's own code is the default, and it and every other code write the usual form.
+    BlockMemoryCacheWriter sink;
+    EXPECT_EQ(BinaryWriteTransfer(0, sink).GetPlatform(), PlayerPlatformCode());
+    const std::vector<uint8_t> usual = WriteObjectBytes(clip, 0);
+    ASSERT_EQ(usual.size(), (4u * 7 + ogg.size() + 3) / 4 * 4);
+    for (int32_t platform : {PlayerPlatformCode(), 0, 17, 19, 21, -2})
+        EXPECT_EQ(writeFor(platform), usual) << platform;
+    // Reading is unchanged: the usual form reads back.
+    AudioClip& copy = NewClip();
+    ExpectObjectRoundTrip(clip, copy);
+    EXPECT_EQ(copy.GetAudioData().Size(), ogg.size());
 }
 
 // The length is the decoder's: the samples the encoder took, in seconds.
@@ -275,7 +319,7 @@ TEST_F(AudioClipFixture, PathsGoToTheKitAsUtf16AndStreamedMpegTriesThePlatformDe
     EXPECT_EQ(info.suggestedType, kAudioKitSoundTypeAudioQueue);
     sound->Release();
 
-    // This kit has neither decoder: after the platform's refusal (25) MPEG (13) is tried.
+    // Frames that do not decode: after the platform's refusal (25) MPEG (13) is tried, and refuses too.
     const std::vector<uint8_t> frames = MpegLikeBytes();
     for (bool useHardware : {false, true})
     {

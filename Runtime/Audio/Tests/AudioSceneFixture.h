@@ -8,7 +8,9 @@
 // loaded back through the PersistentManager and the awake queue.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,8 +61,24 @@ inline FilterRecord& Seen()
     return s_Seen;
 }
 
+// A latch a test owns: a filter that reaches it waits there until the test
+// opens it.
+struct FilterLatch
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = true;
+};
+inline FilterLatch& Latch()
+{
+    static FilterLatch s_Latch;
+    return s_Latch;
+}
+
 // Script filters written in C++: one zeroes the left channel, one records
-// what it is handed, one doubles every sample, one raises an exception.
+// what it is handed, one doubles every sample, one raises an exception, one
+// waits at the test's latch.
 class FilterScripts : public EngineObjectLayout
 {
 public:
@@ -89,6 +107,14 @@ public:
         Durnex::ThrowInvalidOperationException("the filter broke");
     }
     void Nothing(Ref<Durnex::Array<float>>, int32_t) {}
+    void Wait(Ref<Durnex::Array<float>>, int32_t)
+    {
+        FilterLatch& latch = Latch();
+        std::unique_lock<std::mutex> guard(latch.lock);
+        latch.entered = true;
+        latch.changed.notify_all();
+        latch.changed.wait(guard, [&] { return latch.open; });
+    }
 };
 
 inline void RegisterEngineImage(Durnex::Image* image)
@@ -108,6 +134,7 @@ inline void RegisterScriptImage(Durnex::Image* image)
     Builder(image, "", "ThrowingFilter").Parent(behaviour).Method<&FilterScripts::Throw>("OnAudioFilterRead").Build();
     Builder(image, "", "TrivialFilter").Parent(behaviour).Method<&FilterScripts::Nothing>("OnAudioFilterRead").Build();
     Builder(image, "", "NoFilter").Parent(behaviour).Method<&FilterScripts::Nothing>("SomethingElse").Build();
+    Builder(image, "", "LatchedFilter").Parent(behaviour).Method<&FilterScripts::Wait>("OnAudioFilterRead").Build();
 }
 
 // Stands in for the 3D physics module's rigid body (class 54) until it exists.

@@ -1,0 +1,163 @@
+#include <mpg123.h>
+#include <sys/types.h>
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include "Platform/AudioKit/AudioKitDecoder.h"
+
+namespace
+{
+// MPEG audio (layers 1 to 3) through libmpg123, reading the byte source
+// through replaced reader callbacks. Frames come out as floats at the file's
+// own rate; the mixer resamples.
+class MpegDecoder final : public AudioKitDecoder
+{
+public:
+    using AudioKitDecoder::AudioKitDecoder;
+
+    ~MpegDecoder() override
+    {
+        if (m_Handle)
+        {
+            mpg123_close(m_Handle);
+            mpg123_delete(m_Handle);
+        }
+    }
+
+    int Open() override
+    {
+        static std::once_flag initialized;
+        std::call_once(initialized, [] { mpg123_init(); });
+        int error = MPG123_OK;
+        m_Handle = mpg123_new(nullptr, &error);
+        if (!m_Handle)
+            return kAudioKitErrMemory;
+        // Gapless decoding drops the encoder's delay and padding, so the length
+        // is the encoder's sample count and a loop has no silence at its seam.
+        mpg123_param(m_Handle, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_SKIP_ID3V2, 0);
+        mpg123_format_none(m_Handle);
+        const long* rates = nullptr;
+        size_t rateCount = 0;
+        mpg123_rates(&rates, &rateCount);
+        for (size_t i = 0; i < rateCount; ++i)
+            mpg123_format(m_Handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+        m_Seekable = m_Source.Size() != AudioKitByteSource::kUnknownSize && m_Source.Seek(m_Source.Tell()) == kAudioKitOk;
+        m_Base = m_Source.Tell();
+        if (mpg123_replace_reader_handle(m_Handle, &MpegDecoder::ReadBytes, &MpegDecoder::SeekBytes, nullptr) != MPG123_OK ||
+            mpg123_open_handle(m_Handle, this) != MPG123_OK)
+            return m_NotReady ? kAudioKitErrNotReady : kAudioKitErrFormat;
+        long rate = 0;
+        int channels = 0;
+        int encoding = 0;
+        if (mpg123_getformat(m_Handle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0)
+            return m_NotReady ? kAudioKitErrNotReady : kAudioKitErrFormat;
+        if (encoding != MPG123_ENC_FLOAT_32)
+            return kAudioKitErrFormat;
+        // The exact length needs a pass over every frame; it is taken where the
+        // whole data is at hand (not while a download may still be arriving).
+        if (accurateLength && m_Seekable && !dynamic_cast<AudioKitCallbackByteSource*>(&m_Source))
+            mpg123_scan(m_Handle);
+        SetCodecFormat(kAudioKitSoundTypeMPEG, channels, static_cast<int>(rate), static_cast<int64_t>(mpg123_length(m_Handle)));
+        return kAudioKitOk;
+    }
+
+    int Read(float* out, uint32_t frameCount, uint32_t* framesRead) override
+    {
+        const int channels = m_Format.channels;
+        const size_t frameBytes = sizeof(float) * size_t(channels);
+        uint32_t done = 0;
+        int result = kAudioKitOk;
+        while (done < frameCount)
+        {
+            size_t got = 0;
+            int status = mpg123_read(m_Handle, reinterpret_cast<unsigned char*>(out + size_t(done) * channels),
+                                     size_t(frameCount - done) * frameBytes, &got);
+            done += static_cast<uint32_t>(got / frameBytes);
+            if (status == MPG123_DONE)
+            {
+                result = kAudioKitErrFileEndOfData;
+                break;
+            }
+            if (status == MPG123_NEW_FORMAT)
+            {
+                // Frames of another rate or layout further on are not played.
+                long rate = 0;
+                int channelsNow = 0, encoding = 0;
+                mpg123_getformat(m_Handle, &rate, &channelsNow, &encoding);
+                if (rate != m_Format.frequency || channelsNow != channels)
+                {
+                    result = kAudioKitErrFormat;
+                    break;
+                }
+                continue;
+            }
+            if (status != MPG123_OK)
+            {
+                result = m_NotReady ? kAudioKitErrNotReady : kAudioKitErrFileBad;
+                break;
+            }
+            if (got == 0)
+            {
+                result = kAudioKitErrFileEndOfData;
+                break;
+            }
+        }
+        // Damaged frames may decode to values no signal has.
+        for (size_t i = 0, n = size_t(done) * channels; i < n; ++i)
+        {
+            float v = out[i];
+            out[i] = v == v ? std::clamp(v, -4.0f, 4.0f) : 0.0f;
+        }
+        *framesRead = done;
+        return result;
+    }
+
+    int SeekFrame(uint64_t frame) override
+    {
+        if (!m_Seekable)
+            return kAudioKitErrFileCouldNotSeek;
+        return mpg123_seek(m_Handle, static_cast<off_t>(frame), SEEK_SET) >= 0 ? kAudioKitOk : kAudioKitErrFileCouldNotSeek;
+    }
+
+private:
+    static mpg123_ssize_t ReadBytes(void* self, void* buffer, size_t size)
+    {
+        auto* decoder = static_cast<MpegDecoder*>(self);
+        uint32_t got = 0;
+        int result = decoder->m_Source.ReadRetrying(buffer, static_cast<uint32_t>(std::min<size_t>(size, 1u << 30)), &got,
+                                                    decoder->stop, decoder->patienceMs);
+        if (result == kAudioKitOk || result == kAudioKitErrFileEndOfData || got > 0)
+            return static_cast<mpg123_ssize_t>(got);
+        if (result == kAudioKitErrNotReady)
+            decoder->m_NotReady = true;
+        return -1;
+    }
+
+    static off_t SeekBytes(void* self, off_t offset, int whence)
+    {
+        auto* decoder = static_cast<MpegDecoder*>(self);
+        AudioKitByteSource& source = decoder->m_Source;
+        if (!decoder->m_Seekable)
+            return -1;
+        int64_t base = whence == SEEK_SET ? int64_t(decoder->m_Base)
+                       : whence == SEEK_CUR ? int64_t(source.Tell())
+                                            : int64_t(source.Size());
+        int64_t target = base + int64_t(offset);
+        if (target < int64_t(decoder->m_Base))
+            return -1;
+        if (source.Seek(static_cast<uint64_t>(target)) != kAudioKitOk)
+            return -1;
+        return static_cast<off_t>(target - int64_t(decoder->m_Base));
+    }
+
+    mpg123_handle* m_Handle = nullptr;
+    uint64_t m_Base = 0;
+    bool m_Seekable = false;
+    bool m_NotReady = false;
+};
+}
+
+AudioKitDecoder* AudioKitNewMpegDecoder(AudioKitByteSource& source)
+{
+    return AudioKitNew<MpegDecoder>(kAudioKitMemoryStreamDecode, source);
+}

@@ -1,0 +1,138 @@
+// Tracker modules: one-note modules written here open as their type, last as
+// long as their song and play on when their channel loops.
+#include <gtest/gtest.h>
+#include <cmath>
+#include "Platform/AudioKit/TestSupport/AudioKitEncodedSounds.h"
+#include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
+
+namespace
+{
+struct TrackerCase
+{
+    const char* name;
+    std::vector<uint8_t> (*make)();
+    int type;
+};
+
+const TrackerCase kTrackerCases[] = {
+    {"MOD", &audiokit_test::MakeModModule, kAudioKitSoundTypeMOD},
+    {"S3M", &audiokit_test::MakeS3mModule, kAudioKitSoundTypeS3M},
+    {"XM", &audiokit_test::MakeXmModule, kAudioKitSoundTypeXM},
+    {"IT", &audiokit_test::MakeItModule, kAudioKitSoundTypeIT},
+};
+
+const unsigned kTrackerSongFrames = unsigned(std::lround(audiokit_test::kTrackerModuleSeconds * kAudioKitSampleRate));
+
+// Both sides' RMS over [from, from + frames).
+double TrackerLevel(const std::vector<float>& stereo, size_t from, size_t frames)
+{
+    return Rms(stereo.data() + 2 * from, frames, 0) + Rms(stereo.data() + 2 * from, frames, 1);
+}
+}
+
+TEST(AudioKitTracker, EachModuleOpensAsItsTypeWithTheSongsDuration)
+{
+    CaptureKit kit;
+    for (const TrackerCase& c : kTrackerCases)
+        for (uint32_t how : std::initializer_list<uint32_t>{kAudioKitModeCreateSample, kAudioKitModeCreateCompressedSample,
+                             kAudioKitModeCreateStream | kAudioKitModeAccurateTime})
+            for (int suggested : {int(kAudioKitSoundTypeUnknown), c.type})
+            {
+                SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(how) + " suggested " + std::to_string(suggested));
+                std::vector<uint8_t> module = c.make();
+                AudioKitCreateSoundInfo info = MemoryInfo(module.size());
+                info.suggestedType = suggested;
+                AudioKitSound* sound = nullptr;
+                ASSERT_EQ(kit.system->CreateSound(reinterpret_cast<const char*>(module.data()), kAudioKitModeOpenMemory | how,
+                                                  &info, &sound),
+                          kAudioKitOk);
+                int type = 0, format = 0, channels = 0, bits = 0;
+                sound->GetFormat(&type, &format, &channels, &bits);
+                EXPECT_EQ(type, c.type);
+                EXPECT_EQ(channels, 2);
+                unsigned int frames = 0, ms = 0;
+                sound->GetLength(&frames, kAudioKitTimePCM);
+                sound->GetLength(&ms, kAudioKitTimeMilliseconds);
+                EXPECT_NEAR(double(frames), double(kTrackerSongFrames), 0.002 * kAudioKitSampleRate);
+                EXPECT_NEAR(double(ms), audiokit_test::kTrackerModuleSeconds * 1000.0, 2.0);
+                sound->Release();
+            }
+}
+
+TEST(AudioKitTracker, AudibleForTheSongAndOnPastItWhenLooping)
+{
+    CaptureKit kit;
+    const size_t song = kTrackerSongFrames;
+    const size_t tail = 22050;
+    for (const TrackerCase& c : kTrackerCases)
+        for (uint32_t how : std::initializer_list<uint32_t>{kAudioKitModeCreateSample, kAudioKitModeCreateStream})
+        {
+            SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(how));
+            AudioKitSound* sound = kit.Load(c.make(), kAudioKitModeOpenMemory | how);
+            ASSERT_NE(sound, nullptr);
+            // Once: sound in every tenth of the song, silence after it.
+            AudioKitChannel once = kit.Play(sound);
+            std::vector<float> out = kit.Mix(unsigned(song + tail));
+            for (size_t at = 0; at + 4410 <= song - 441; at += 4410)
+                EXPECT_GT(TrackerLevel(out, at, 4410), 0.02) << "at " << at;
+            EXPECT_LT(TrackerLevel(out, song + 2205, tail - 2205), 1e-4);
+            bool playing = false;
+            EXPECT_EQ(once.IsPlaying(&playing), kAudioKitErrInvalidHandle);  // ended
+
+            // Looped: still sounding a whole song length later.
+            AudioKitChannel looped = kit.Play(sound, true);
+            ASSERT_EQ(looped.SetMode(kAudioKitModeLoopNormal), kAudioKitOk);
+            looped.SetPaused(false);
+            out = kit.Mix(unsigned(2 * song + tail));
+            for (size_t at = song + 4410; at + 4410 <= 2 * song + tail; at += 4410)
+                EXPECT_GT(TrackerLevel(out, at, 4410), 0.02) << "looped, at " << at;
+            EXPECT_EQ(looped.IsPlaying(&playing), kAudioKitOk);
+            EXPECT_TRUE(playing);
+            looped.Stop();
+            sound->Release();
+        }
+}
+
+TEST(AudioKitTracker, DamagedModulesAnswerACode)
+{
+    CaptureKit kit;
+    for (const TrackerCase& c : kTrackerCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> good = c.make();
+        std::vector<std::vector<uint8_t>> damaged;
+        for (size_t cut : {size_t(8), size_t(64), good.size() / 2, good.size() - 5})
+            damaged.emplace_back(good.begin(), good.begin() + std::ptrdiff_t(cut));
+        std::vector<uint8_t> flipped = good;
+        for (size_t i = 16; i < flipped.size(); i += 5)
+            flipped[i] ^= 0xC3;
+        damaged.push_back(flipped);
+        std::vector<uint8_t> hugeCounts = good;
+        for (size_t i = 0x20; i < 0x28 && i < hugeCounts.size(); ++i)
+            hugeCounts[i] = 0xFF;
+        damaged.push_back(hugeCounts);
+        for (const std::vector<uint8_t>& bytes : damaged)
+            for (uint32_t how : std::initializer_list<uint32_t>{kAudioKitModeCreateSample, kAudioKitModeCreateStream})
+            {
+                AudioKitCreateSoundInfo info = MemoryInfo(bytes.size());
+                info.suggestedType = c.type;
+                AudioKitSound* sound = nullptr;
+                int result = kit.system->CreateSound(reinterpret_cast<const char*>(bytes.data()), kAudioKitModeOpenMemory | how,
+                                                     &info, &sound);
+                EXPECT_STRNE(AudioKitErrorString(result), "Unknown error.");
+                if (result != kAudioKitOk)
+                {
+                    EXPECT_EQ(sound, nullptr);
+                    continue;
+                }
+                // A module that still loads plays what it holds.
+                kit.PlayBrieflyAndRelease(sound, 4096);
+            }
+        // A header cut short is no module at all.
+        AudioKitCreateSoundInfo info = MemoryInfo(8);
+        info.suggestedType = c.type;
+        AudioKitSound* sound = nullptr;
+        EXPECT_EQ(kit.system->CreateSound(reinterpret_cast<const char*>(good.data()), kAudioKitModeOpenMemory, &info, &sound),
+                  kAudioKitErrFormat);
+    }
+}
