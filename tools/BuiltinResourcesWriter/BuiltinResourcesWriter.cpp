@@ -137,8 +137,7 @@ const BuiltinText kBuiltinTexts[] = {
      "Tags { \"Queue\"=\"Transparent\" \"IgnoreProjector\"=\"True\" \"RenderType\"=\"Transparent\" }\n"
      "Pass { Cull Off Lighting Off ZWrite Off Fog { Mode Off }\n"
      "Blend SrcAlpha OneMinusSrcAlpha\n"
-     "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TINTED_TEXTURE_PROGRAM_TEXT
-     "\" } } } }\n"
+     "SetTexture [_MainTex] { combine texture * primary } } }\n"
      "Fallback Off\n"
      "}\n"},
     // Text of a font: the texture's coverage as alpha over the vertex colour.
