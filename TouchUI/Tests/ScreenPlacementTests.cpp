@@ -48,7 +48,7 @@ protected:
     {
         StartPlacementBench();
         if (m_Log)
-            m_PrintedBefore = m_Log->Console().size();
+            m_EntriesBefore = m_Log->Count();
     }
     void TearDown() override { StopBench(); }
 
@@ -66,18 +66,17 @@ protected:
         return p;
     }
     Vector3 ScreenOf(ScreenPlacement* p) { return m_Camera->WorldToScreenPoint(PositionOf(p)); }
-    // The placement's messages the engine printed since the scene loaded
-    // (a script's log reaches the console).
+    // The errors logged since the scene loaded.
     std::vector<std::string> Errors() const
     {
-        const std::vector<TestSupport::PrintedText> printed = m_Log->Console();
+        const std::vector<TestSupport::LoggedEntry> entries = m_Log->Entries();
         std::vector<std::string> errors;
-        for (size_t i = m_PrintedBefore; i < printed.size(); ++i)
-            if (printed[i].text.rfind(KitLiterals::kPlacementNoCameraBefore, 0) == 0)
-                errors.push_back(printed[i].text);
+        for (size_t i = m_EntriesBefore; i < entries.size(); ++i)
+            if (entries[i].kind == kLogKindError)
+                errors.push_back(entries[i].message);
         return errors;
     }
-    size_t m_PrintedBefore = 0;
+    size_t m_EntriesBefore = 0;
 };
 
 TEST_F(ScreenPlacementTest, ADefaultPlacementSitsAtTheTopLeftCornerOneUnitInFrontOfTheCamera)
