@@ -3,12 +3,17 @@
 #include "ScriptAPI/Ray.h"
 #include "ScriptAPI/Vector3.h"
 
+class AABB;
+
 namespace OrvelEngine
 {
 // OrvelEngine.Bounds: an axis-aligned box as centre and extent (half size),
 // laid out like the engine's AABB.
 struct Bounds
 {
+    // Passed to and from the engine as its AABB.
+    typedef ::AABB NativeValueType;
+
     Vector3 m_Center;
     Vector3 m_Extent;
 

@@ -3,12 +3,17 @@
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 #include "ScriptAPI/Vector4.h"
 
+struct ColorRGBA;
+
 namespace OrvelEngine
 {
 // OrvelEngine.Color: r, g, b, a as float32, laid out like the engine's
 // ColorRGBA; arithmetic never clamps.
 struct Color
 {
+    // Passed to and from the engine as its ColorRGBA.
+    typedef ::ColorRGBA NativeValueType;
+
     float r, g, b, a;
 
     void ctor(float inR, float inG, float inB, float inA)

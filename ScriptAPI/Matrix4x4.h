@@ -4,12 +4,17 @@
 #include "ScriptAPI/Vector3.h"
 #include "ScriptAPI/Vector4.h"
 
+class Matrix4x4f;
+
 namespace OrvelEngine
 {
 // OrvelEngine.Matrix4x4: sixteen float32 stored column by column, laid out
 // like the engine's Matrix4x4f; element (row, column) sits at row + 4 * column.
 struct Matrix4x4
 {
+    // Passed to and from the engine as its Matrix4x4f.
+    typedef ::Matrix4x4f NativeValueType;
+
     float e00, e10, e20, e30;
     float e01, e11, e21, e31;
     float e02, e12, e22, e32;

@@ -3,6 +3,8 @@
 #include "ScriptAPI/Vector3.h"
 #include "ScriptAPI/Vector4.h"
 
+struct Quaternionf;
+
 namespace OrvelEngine
 {
 // OrvelEngine.Quaternion: x, y, z, w as float32, laid out like the engine's
@@ -10,6 +12,9 @@ namespace OrvelEngine
 // (the angle-axis call takes degrees). It has != but no ==.
 struct Quaternion
 {
+    // Passed to and from the engine as its Quaternionf.
+    typedef ::Quaternionf NativeValueType;
+
     float x, y, z, w;
 
     void ctor(float inX, float inY, float inZ, float inW)

@@ -8,6 +8,10 @@ namespace OrvelEngine
 // The direction is stored normalised (zero when it has no length).
 struct Ray
 {
+    // Passed to and from the engine as its Ray (named: declaring it would
+    // hide this type from code that uses this namespace).
+    static constexpr char kNativeValueTypeName[] = "Ray";
+
     Vector3 m_Origin;
     Vector3 m_Direction;
 

@@ -4,6 +4,8 @@
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
 
+struct ScriptRaycastHit;
+
 namespace OrvelEngine
 {
 class Transform;
@@ -12,6 +14,9 @@ class Transform;
 // the engine. The collider is null when nothing was hit.
 struct RaycastHit
 {
+    // Passed to and from the engine as its ScriptRaycastHit.
+    typedef ::ScriptRaycastHit NativeValueType;
+
     Vector3 m_Point;
     Vector3 m_Normal;
     // The hit triangle of a mesh shape.

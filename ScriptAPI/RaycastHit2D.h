@@ -3,6 +3,8 @@
 #include "ScriptAPI/Collider2D.h"
 #include "ScriptAPI/Vector2.h"
 
+struct ScriptRaycastHit2D;
+
 namespace OrvelEngine
 {
 class Transform;
@@ -11,6 +13,9 @@ class Transform;
 // by the engine and returned by value. The all-zero record is a miss.
 struct RaycastHit2D
 {
+    // Passed to and from the engine as its ScriptRaycastHit2D.
+    typedef ::ScriptRaycastHit2D NativeValueType;
+
     // Where the 2D cast met the collider; no member reads it.
     Vector2 m_Centroid;
     Vector2 m_Point;

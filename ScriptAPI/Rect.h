@@ -3,12 +3,17 @@
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
 
+struct Rectf;
+
 namespace OrvelEngine
 {
 // OrvelEngine.Rect: x, y (the minimum corner), width, height as float32,
 // laid out like the engine's Rectf. Equality is exact; there is no !=.
 struct Rect
 {
+    // Passed to and from the engine as its Rectf.
+    typedef ::Rectf NativeValueType;
+
     float x, y, width, height;
 
     void ctor(float inX, float inY, float inWidth, float inHeight)

@@ -9,6 +9,10 @@ namespace OrvelEngine
 // copied whole (40 bytes).
 struct TouchInfo
 {
+    // Passed to and from the engine as its TouchInfo (named: declaring it would
+    // hide this type from code that uses this namespace).
+    static constexpr char kNativeValueTypeName[] = "TouchInfo";
+
     int32_t m_TouchId;
     Vector2 m_ScreenPosition;
     // Carried for the engine; the script API reads neither.

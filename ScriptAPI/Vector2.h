@@ -3,11 +3,16 @@
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 #include "ScriptAPI/Vector3.h"
 
+struct Vector2f;
+
 namespace OrvelEngine
 {
 // OrvelEngine.Vector2: two float32, laid out like the engine's Vector2f.
 struct Vector2
 {
+    // Passed to and from the engine as its Vector2f.
+    typedef ::Vector2f NativeValueType;
+
     float x, y;
 
     void ctor(float inX, float inY)

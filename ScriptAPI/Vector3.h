@@ -3,12 +3,17 @@
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 #include "ScriptAPI/ValueTypeSupport.h"
 
+struct Vector3f;
+
 namespace OrvelEngine
 {
 // OrvelEngine.Vector3: three float32, laid out like the engine's Vector3f.
 // Script code builds one with Vector3{x, y, z}.
 struct Vector3
 {
+    // Passed to and from the engine as its Vector3f.
+    typedef ::Vector3f NativeValueType;
+
     float x, y, z;
 
     void ctor(float inX, float inY, float inZ)

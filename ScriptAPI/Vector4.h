@@ -3,12 +3,17 @@
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 #include "ScriptAPI/Vector3.h"
 
+struct Vector4f;
+
 namespace OrvelEngine
 {
 // OrvelEngine.Vector4: four float32, laid out like the engine's Vector4f.
 // It has == but no !=.
 struct Vector4
 {
+    // Passed to and from the engine as its Vector4f.
+    typedef ::Vector4f NativeValueType;
+
     float x, y, z, w;
 
     void ctor(float inX, float inY, float inZ, float inW)

@@ -1,8 +1,9 @@
 #pragma once
 // What several of the kit's script API adapters (the ScriptApi*.cpp files of
-// its folders) use alike, declared once: engine objects as script
-// arguments, the engine's log, the Type of a class of the kit's own image,
-// and names handed to the engine every frame made once per runtime start.
+// its folders) and its script components use alike, declared once: engine
+// objects as script arguments and whether they live, the run mode, the
+// engine's log, the Type of a class of the kit's own image, and names
+// handed to the engine every frame made once per runtime start.
 // Every engine call goes through the script API's classes.
 #include <cstdint>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/Application.h"
 #include "ScriptAPI/Debug.h"
+#include "ScriptAPI/Object.h"
 #include "ScriptAPI/Shader.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -24,6 +27,39 @@ template<class T>
 System::Object* AsObject(T* object)
 {
     return reinterpret_cast<System::Object*>(const_cast<std::remove_const_t<T>*>(object));
+}
+
+// Engine object equality with null: false for null and for a destroyed
+// object (whose script object lives on while something refers to it).
+template<class T>
+bool IsLive(T* object)
+{
+    return object != nullptr &&
+           OrvelEngine::Object::op_Implicit(Durnex::Ref<OrvelEngine::Object>(reinterpret_cast<OrvelEngine::Object*>(AsObject(object))));
+}
+
+// Whether the game plays, and whether the authoring tools run it. The
+// engine's player always plays and never inside the tools, so the kit's
+// authoring paths (a placement's edit snapshot) are the one case here a
+// test on the real engine cannot reach: such a test states the mode, and
+// null gives the engine's answer back.
+struct RunMode
+{
+    bool playing;
+    bool editor;
+};
+inline const RunMode*& StatedRunMode()
+{
+    static const RunMode* s_Stated = nullptr;
+    return s_Stated;
+}
+inline bool IsPlaying()
+{
+    return StatedRunMode() != nullptr ? StatedRunMode()->playing : OrvelEngine::Application::get_isPlaying();
+}
+inline bool IsEditor()
+{
+    return StatedRunMode() != nullptr ? StatedRunMode()->editor : OrvelEngine::Application::get_isEditor();
 }
 
 inline void LogError(const std::string& text)

@@ -12,10 +12,16 @@
 // - script objects by the runtime's class they are of: System::Object,
 //   String, Array, Type or Exception (a class of script code, such as a
 //   typed Durnex::Array or OrvelEngine::Collider, by the one it derives from);
-// - a value type by its size and alignment, as the script side and the
-//   engine each have a type of their own for one script value type
-//   (OrvelEngine::Vector3 and Vector3f);
-// - any other type by its name.
+// - any other type by its name, so only the same type matches it; but as
+//   the script side and the engine each have a type of their own for one
+//   script value type (OrvelEngine::Vector3 and Vector3f), a value type of
+//   the script side names the engine's type it is laid out like
+//   (`typedef Vector3f NativeValueType;`) and keys as that type; where
+//   declaring the engine's type would hide a script type of the same name
+//   from code that uses the script namespace, it gives the engine type's
+//   name instead (`static constexpr char kNativeValueTypeName[] = "Ray";`,
+//   as the compiler writes it). Two value types of equal size and alignment
+//   (a rotation and a colour) stay apart.
 // A pointer to const data keys as a pointer to the data: the script side
 // passes the address of its own local either way, so a setter's body may
 // promise not to write it without its wrapper saying so.
@@ -81,18 +87,6 @@ struct Sink
             ++length;
         }
     }
-    constexpr void AppendNumber(std::size_t value)
-    {
-        char digits[24] = {};
-        std::size_t count = 0;
-        do
-        {
-            digits[count++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (count > 0)
-            Append(std::string_view(&digits[--count], 1));
-    }
 };
 
 template<class T>
@@ -146,6 +140,21 @@ template<class T>
 constexpr bool kComplete = requires { sizeof(T); };
 
 template<class T>
+constexpr bool kStandsForNativeType = requires { typename T::NativeValueType; };
+template<class T>
+constexpr bool kNamesNativeType = requires { T::kNativeValueTypeName; };
+
+// A script value type and the engine's type it names are one in memory.
+template<class Script, class Native>
+constexpr bool SameLayout()
+{
+    if constexpr (kComplete<Native>)
+        return sizeof(Script) == sizeof(Native) && alignof(Script) == alignof(Native);
+    else
+        return true;
+}
+
+template<class T>
 constexpr void AppendKey(Sink& sink)
 {
     if constexpr (std::is_pointer_v<T>)
@@ -157,15 +166,20 @@ constexpr void AppendKey(Sink& sink)
         AppendKey<std::underlying_type_t<T>>(sink);
     else if constexpr (kScriptObjectClass<T>)
         sink.Append(TypeName<T>());
-    else if constexpr (std::is_class_v<T> && kComplete<T> && !ScriptObjectKey<T>().empty())
-        sink.Append(ScriptObjectKey<T>());
     else if constexpr (std::is_class_v<T> && kComplete<T>)
     {
-        sink.Append("{");
-        sink.AppendNumber(sizeof(T));
-        sink.Append(":");
-        sink.AppendNumber(alignof(T));
-        sink.Append("}");
+        if constexpr (!ScriptObjectKey<T>().empty())
+            sink.Append(ScriptObjectKey<T>());
+        else if constexpr (kStandsForNativeType<T>)
+        {
+            static_assert(SameLayout<T, typename T::NativeValueType>(),
+                          "a script value type is laid out like the engine's type it names");
+            AppendKey<typename T::NativeValueType>(sink);
+        }
+        else if constexpr (kNamesNativeType<T>)
+            sink.Append(std::string_view(T::kNativeValueTypeName));
+        else
+            sink.Append(TypeName<T>());
     }
     else
         sink.Append(TypeName<T>());

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 
 struct InternalCallBinding;
+struct Ray;
 
 // The script value type OrvelEngine.RaycastHit: the engine's hit record with
 // the collider's script object.
@@ -24,6 +25,9 @@ struct ScriptRaycastHit
 // The script value type OrvelEngine.Ray.
 struct ScriptRay
 {
+    // Keyed in call signatures as the engine's ray it is laid out like.
+    typedef Ray NativeValueType;
+
     Vector3f origin;
     Vector3f direction;
 };

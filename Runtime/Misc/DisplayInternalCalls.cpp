@@ -5,16 +5,17 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Misc/DisplayShell.h"
 
-namespace
-{
-const DisplayShellFunctions* s_Functions = nullptr;
-
-// OrvelEngine.RenderBuffer: a render texture's instance id, then the native buffer.
+// OrvelEngine.RenderBuffer: a render texture's instance id, then the native
+// buffer; the script side's record names it as the type it is passed as.
 struct RenderBufferRecord
 {
     int32_t renderTextureInstanceId;
     void* buffer;
 };
+
+namespace
+{
+const DisplayShellFunctions* s_Functions = nullptr;
 
 void SurfaceSize(void* display, int32_t* width, int32_t* height)
 {

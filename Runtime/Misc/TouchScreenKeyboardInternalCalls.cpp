@@ -9,10 +9,9 @@
 #include "Runtime/Misc/ScreenKeyboard.h"
 #include "Runtime/Misc/ScriptHandleField.h"
 
-namespace
-{
-// The script's argument record, in the script class's field order.
-struct ConstructorArguments
+// The script's argument record, in the script class's field order; the
+// script side's record names it as the type it is passed as.
+struct TouchScreenKeyboardConstructorArguments
 {
     uint32_t keyboardType;
     uint32_t autocorrection;
@@ -21,12 +20,15 @@ struct ConstructorArguments
     uint32_t alert;
 };
 
+namespace
+{
+
 ScreenKeyboard* RecordOf(ScriptingObjectPtr self)
 {
     return self != nullptr ? ScriptHandleField<ScreenKeyboard>(self) : nullptr;
 }
 
-void TouchScreenKeyboard_InternalConstructorHelper(ScriptingObjectPtr self, ConstructorArguments* arguments,
+void TouchScreenKeyboard_InternalConstructorHelper(ScriptingObjectPtr self, TouchScreenKeyboardConstructorArguments* arguments,
                                                    ScriptingStringPtr text, ScriptingStringPtr placeholder)
 {
     RequireNonNull(self);

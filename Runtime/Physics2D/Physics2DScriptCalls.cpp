@@ -20,11 +20,15 @@
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
+struct Ray;
 namespace
 {
 // The script's 3D ray: origin, then direction.
 struct ScriptRay
 {
+    // Keyed in call signatures as the engine's ray it is laid out like.
+    typedef ::Ray NativeValueType;
+
     Vector3f origin;
     Vector3f direction;
 };

@@ -1,14 +1,40 @@
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include <algorithm>
 #include <vector>
+#include "ScriptAPI/Camera.h"
 #include "ScriptAPI/PlaneEquation.h"
-#include "TouchUI/Animation/PlacementEngine.h"
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Animation/ScreenPlacementSnapshot.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/KitScriptApi.h"
+#include "TouchUI/Sprites/SpriteRoot.h"
 
+using KitScriptApi::IsLive;
 using OrvelEngine::Camera;
 using OrvelEngine::Transform;
 using OrvelEngine::Vector3;
+
+namespace
+{
+// The placed message is sent for every placement: its name is made once.
+KitScriptApi::CachedScriptString s_PlacedMessage;
+
+Vector3 PlacementCameraForward(Camera* camera)
+{
+    return camera->get_transform()->get_localToWorldMatrix().TransformVectorLinear(Vector3{0.0F, 0.0F, 1.0F});
+}
+
+void LogNoPlacementCamera(Transform* own)
+{
+    KitScriptApi::LogError(std::string(KitLiterals::kPlacementNoCameraBefore) + ScreenPlacement::NameOf(own) +
+                           KitLiterals::kPlacementNoCameraAfter);
+}
+} // namespace
+
+std::string ScreenPlacement::NameOf(Transform* transform)
+{
+    return transform != nullptr ? Durnex::StringToUtf8(transform->get_name()) : std::string();
+}
 
 void ScreenPlacement::ctor()
 {
@@ -27,13 +53,12 @@ void ScreenPlacement::Awake()
 {
     if (awakeDone)
         return;
-    PlacementEngine& engine = GetPlacementEngine();
-    bool found = false;
-    Camera* userCamera = engine.CameraUserCamera(*this, found);
-    if (found)
-        viewCamera = userCamera;
-    if (!engine.IsLive(viewCamera))
-        viewCamera = engine.MainCamera();
+    // The camera user on the same object brings its render camera.
+    Durnex::Ref<SpriteRoot> user = GetComponent<SpriteRoot>();
+    if (user.Get() != nullptr)
+        viewCamera = user->viewCamera;
+    if (!IsLive(viewCamera))
+        viewCamera = Camera::get_main().Get();
 
     // A record that belongs to another placement came with a copy of that
     // component: this one gets its own with the same alignments.
@@ -46,11 +71,10 @@ void ScreenPlacement::Awake()
 
 void ScreenPlacement::CacheScreenSize()
 {
-    PlacementEngine& engine = GetPlacementEngine();
-    if (!engine.IsLive(viewCamera))
+    if (!IsLive(viewCamera))
         return;
-    screenWidth = engine.PixelWidth(viewCamera);
-    screenHeight = engine.PixelHeight(viewCamera);
+    screenWidth = viewCamera->get_pixelWidth();
+    screenHeight = viewCamera->get_pixelHeight();
 }
 
 void ScreenPlacement::Start()
@@ -64,11 +88,10 @@ void ScreenPlacement::Start()
 
 ScreenPlacement* ScreenPlacement::ReferencePlacement()
 {
-    PlacementEngine& engine = GetPlacementEngine();
-    if (!engine.IsLive(anchorObject))
+    if (!IsLive(anchorObject))
         return nullptr;
-    ScreenPlacement* reference = engine.PlacementOn(anchorObject);
-    return engine.IsLive(reference) ? reference : nullptr;
+    ScreenPlacement* reference = anchorObject->GetComponent<ScreenPlacement>().Get();
+    return IsLive(reference) ? reference : nullptr;
 }
 
 void ScreenPlacement::ApplyPlacementWithDependents()
@@ -93,28 +116,27 @@ void ScreenPlacement::ApplyPlacementWithDependents()
 
 Vector3 ScreenPlacement::ScreenToWorldPosition(Vector3 screen)
 {
-    PlacementEngine& engine = GetPlacementEngine();
-    return ScreenToWorld(engine, engine.TransformOf(*this), screen);
+    return ScreenToWorld(get_transform().Get(), screen);
 }
 
-Vector3 ScreenPlacement::ScreenToWorld(PlacementEngine& engine, Transform* own, Vector3 screen)
+Vector3 ScreenPlacement::ScreenToWorld(Transform* own, Vector3 screen)
 {
     Start();
-    if (!engine.IsLive(viewCamera))
+    if (!IsLive(viewCamera))
     {
-        engine.LogError(std::string(KitLiterals::kPlacementNoCameraBefore) + engine.NameOf(own) + KitLiterals::kPlacementNoCameraAfter);
-        return engine.Position(own);
+        LogNoPlacementCamera(own);
+        return own->get_position();
     }
     const HorizontalReference horizontal = placementRef != nullptr ? placementRef->horizontal : HorizontalReference::ScreenLeft;
     const VerticalReference vertical = placementRef != nullptr ? placementRef->vertical : VerticalReference::ScreenTop;
     // The object's own screen point and the reference's are only asked for
     // when an axis needs them: most placements cost one camera transform.
     const bool useReference = horizontal == HorizontalReference::Object || vertical == VerticalReference::Object;
-    const bool referenceLive = useReference && engine.IsLive(anchorObject);
-    const Vector3 reference = referenceLive ? engine.WorldToScreenPoint(viewCamera, engine.Position(anchorObject)) : Vector3{};
+    const bool referenceLive = useReference && IsLive(anchorObject);
+    const Vector3 reference = referenceLive ? viewCamera->WorldToScreenPoint(anchorObject->get_position()) : Vector3{};
     const bool keepsCurrent = horizontal == HorizontalReference::NoChange || vertical == VerticalReference::NoChange ||
                               (useReference && !referenceLive);
-    const Vector3 current = keepsCurrent ? engine.WorldToScreenPoint(viewCamera, engine.Position(own)) : Vector3{};
+    const Vector3 current = keepsCurrent ? viewCamera->WorldToScreenPoint(own->get_position()) : Vector3{};
 
     float x = screen.x;
     switch (horizontal)
@@ -134,41 +156,39 @@ Vector3 ScreenPlacement::ScreenToWorld(PlacementEngine& engine, Transform* own, 
     case VerticalReference::ScreenCenter: y = screen.y + 0.5F * screenHeight; break;
     case VerticalReference::Object: y = referenceLive ? screen.y + reference.y : current.y; break;
     }
-    return engine.ScreenToWorldPoint(viewCamera, Vector3{x, y, screen.z});
+    return viewCamera->ScreenToWorldPoint(Vector3{x, y, screen.z});
 }
 
 Vector3 ScreenPlacement::ScreenToLocalPosition(Vector3 screen)
 {
-    PlacementEngine& engine = GetPlacementEngine();
-    return engine.InverseTransformPoint(engine.TransformOf(*this), ScreenToWorldPosition(screen));
+    return get_transform()->InverseTransformPoint(ScreenToWorldPosition(screen));
 }
 
 Vector3 ScreenPlacement::ScreenToLocalPositionFromCurrent(Vector3 screen)
 {
-    PlacementEngine& engine = GetPlacementEngine();
-    return ScreenToLocalPosition(screen) + engine.LocalPosition(engine.TransformOf(*this));
+    return ScreenToLocalPosition(screen) + get_transform()->get_localPosition();
 }
 
 void ScreenPlacement::ApplyPlacement()
 {
     if (!awakeDone)
         return;
-    PlacementEngine& engine = GetPlacementEngine();
-    Transform* own = engine.TransformOf(*this);
-    if (keepDepth && engine.IsLive(viewCamera))
+    Transform* own = get_transform().Get();
+    if (keepDepth && IsLive(viewCamera))
     {
         const OrvelEngine::PlaneEquation cameraPlane =
-            OrvelEngine::PlaneEquation::Make(engine.CameraForward(viewCamera), engine.CameraPosition(viewCamera));
-        const Vector3 current = engine.Position(own);
+            OrvelEngine::PlaneEquation::Make(PlacementCameraForward(viewCamera), viewCamera->get_transform()->get_position());
+        const Vector3 current = own->get_position();
         screenOffset.z = cameraPlane.SignedDistanceTo(current);
-        const Vector3 w = ScreenToWorld(engine, own, screenOffset);
-        engine.SetPosition(own, Vector3{w.x, w.y, current.z});
+        const Vector3 w = ScreenToWorld(own, screenOffset);
+        own->set_position(Vector3{w.x, w.y, current.z});
     }
     else
     {
-        engine.SetPosition(own, ScreenToWorld(engine, own, screenOffset));
+        own->set_position(ScreenToWorld(own, screenOffset));
     }
-    engine.SendPlacedMessage(*this);
+    // Tells the object's components it was placed; none needs to listen.
+    SendMessage(s_PlacedMessage.Get(KitLiterals::kPlacementAppliedMessage), OrvelEngine::SendMessageOptions::DontRequireReceiver);
 }
 
 void ScreenPlacement::SetScreenPosition(int32_t x, int32_t y, float z)
@@ -184,13 +204,12 @@ void ScreenPlacement::SetScreenPosition(float x, float y, float z)
 
 void ScreenPlacement::AttachCamera(Camera* c)
 {
-    PlacementEngine& engine = GetPlacementEngine();
-    if (!engine.IsLive(c) || !engine.IsEnabled(*this))
+    if (!IsLive(c) || !get_enabled())
         return;
     viewCamera = c;
-    screenWidth = engine.PixelWidth(c);
-    screenHeight = engine.PixelHeight(c);
-    if (placeReferencesFirst || (engine.IsEditor() && !engine.IsPlaying()))
+    screenWidth = c->get_pixelWidth();
+    screenHeight = c->get_pixelHeight();
+    if (placeReferencesFirst || (KitScriptApi::IsEditor() && !KitScriptApi::IsPlaying()))
         ApplyPlacementWithDependents();
     else
         ApplyPlacement();
@@ -198,15 +217,14 @@ void ScreenPlacement::AttachCamera(Camera* c)
 
 void ScreenPlacement::PlaceAtWorldPosition(Vector3 world)
 {
-    PlacementEngine& engine = GetPlacementEngine();
-    if (!engine.IsLive(viewCamera))
+    if (!IsLive(viewCamera))
         return;
     // The camera's size is read live here; placing uses the cached one.
-    const Vector3 s = engine.WorldToScreenPoint(viewCamera, world);
-    const float width = engine.PixelWidth(viewCamera);
-    const float height = engine.PixelHeight(viewCamera);
-    const bool referenceLive = engine.IsLive(anchorObject);
-    const Vector3 reference = referenceLive ? engine.WorldToScreenPoint(viewCamera, engine.Position(anchorObject)) : Vector3{};
+    const Vector3 s = viewCamera->WorldToScreenPoint(world);
+    const float width = viewCamera->get_pixelWidth();
+    const float height = viewCamera->get_pixelHeight();
+    const bool referenceLive = IsLive(anchorObject);
+    const Vector3 reference = referenceLive ? viewCamera->WorldToScreenPoint(anchorObject->get_position()) : Vector3{};
     const HorizontalReference horizontal = placementRef != nullptr ? placementRef->horizontal : HorizontalReference::ScreenLeft;
     const VerticalReference vertical = placementRef != nullptr ? placementRef->vertical : VerticalReference::ScreenTop;
 
@@ -241,14 +259,13 @@ void ScreenPlacement::PlaceAtWorldPosition(Vector3 world)
 
 Vector3 ScreenPlacement::GetScreenPoint()
 {
-    PlacementEngine& engine = GetPlacementEngine();
-    Transform* own = engine.TransformOf(*this);
-    if (!engine.IsLive(viewCamera))
+    Transform* own = get_transform().Get();
+    if (!IsLive(viewCamera))
     {
-        engine.LogError(std::string(KitLiterals::kPlacementNoCameraBefore) + engine.NameOf(own) + KitLiterals::kPlacementNoCameraAfter);
+        LogNoPlacementCamera(own);
         return Vector3{};
     }
-    return engine.WorldToScreenPoint(viewCamera, engine.Position(own));
+    return viewCamera->WorldToScreenPoint(own->get_position());
 }
 
 bool ScreenPlacement::IsReferenceChainValid(ScreenPlacement* p)
@@ -265,7 +282,7 @@ bool ScreenPlacement::IsReferenceChainValid(ScreenPlacement* p)
 
 void ScreenPlacement::CaptureSnapshot()
 {
-    if (GetPlacementEngine().IsPlaying())
+    if (KitScriptApi::IsPlaying())
         return;
     if (editSnapshot == nullptr)
     {

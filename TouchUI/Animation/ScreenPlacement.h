@@ -9,6 +9,7 @@
 // The reference record and the snapshot live on the C++ heap and are let go
 // in OnDestroy or, failing that, Finalize.
 #include <cstdint>
+#include <string>
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/Vector3.h"
 #include "TouchUI/Animation/PlacementReference.h"
@@ -19,7 +20,6 @@ class Camera;
 class Transform;
 } // namespace OrvelEngine
 
-class PlacementEngine;
 class ScreenPlacementSnapshot;
 
 class ScreenPlacement : public OrvelEngine::DurnexBehaviour
@@ -91,9 +91,11 @@ public:
 
     // The placement the reference object carries, when both are live.
     ScreenPlacement* ReferencePlacement();
+    // A transform's object's name for messages; empty for none.
+    static std::string NameOf(OrvelEngine::Transform* transform);
 
 private:
-    OrvelEngine::Vector3 ScreenToWorld(PlacementEngine& engine, OrvelEngine::Transform* own, OrvelEngine::Vector3 screen);
+    OrvelEngine::Vector3 ScreenToWorld(OrvelEngine::Transform* own, OrvelEngine::Vector3 screen);
     void CacheScreenSize();
     void ReleaseHeapParts();
 };

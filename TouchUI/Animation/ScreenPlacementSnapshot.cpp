@@ -1,7 +1,9 @@
 #include "TouchUI/Animation/ScreenPlacementSnapshot.h"
-#include "TouchUI/Animation/PlacementEngine.h"
+#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/KitScriptApi.h"
 
 using OrvelEngine::Vector2;
 using OrvelEngine::Vector3;
@@ -18,14 +20,13 @@ bool Moved(Vector3 a, Vector3 b)
 
 void ScreenPlacementSnapshot::Capture(ScreenPlacement* p)
 {
-    PlacementEngine& engine = GetPlacementEngine();
-    pos = engine.Position(engine.TransformOf(*p));
+    pos = p->get_transform()->get_position();
     screenOffset = p->screenOffset;
     placementRef.Copy(p->placementRef);
     anchorObject = p->anchorObject;
     viewCamera = p->viewCamera;
-    if (engine.IsLive(viewCamera))
-        screenSize = Vector2{engine.PixelWidth(viewCamera), engine.PixelHeight(viewCamera)};
+    if (KitScriptApi::IsLive(viewCamera))
+        screenSize = Vector2{viewCamera->get_pixelWidth(), viewCamera->get_pixelHeight()};
 }
 
 bool ScreenPlacementSnapshot::Check(ScreenPlacement* p)
@@ -35,9 +36,9 @@ bool ScreenPlacementSnapshot::Check(ScreenPlacement* p)
         p->anchorObject = nullptr;
     if (p->anchorObject != nullptr && !ScreenPlacement::IsReferenceChainValid(p))
     {
-        PlacementEngine& engine = GetPlacementEngine();
-        engine.LogError(std::string(KitLiterals::kPlacementCycleBefore) + engine.NameOf(engine.TransformOf(*p)) +
-                        KitLiterals::kPlacementCycleMiddle + engine.NameOf(p->anchorObject) + KitLiterals::kPlacementCycleAfter);
+        KitScriptApi::LogError(std::string(KitLiterals::kPlacementCycleBefore) + ScreenPlacement::NameOf(p->get_transform().Get()) +
+                               KitLiterals::kPlacementCycleMiddle + ScreenPlacement::NameOf(p->anchorObject) +
+                               KitLiterals::kPlacementCycleAfter);
         p->anchorObject = nullptr;
     }
     return true;
@@ -45,8 +46,7 @@ bool ScreenPlacementSnapshot::Check(ScreenPlacement* p)
 
 bool ScreenPlacementSnapshot::HasChanged(ScreenPlacement* p)
 {
-    PlacementEngine& engine = GetPlacementEngine();
-    const Vector3 current = engine.Position(engine.TransformOf(*p));
+    const Vector3 current = p->get_transform()->get_position();
     if (Moved(current, pos))
     {
         if (p->trackTransformMoves)
@@ -57,8 +57,8 @@ bool ScreenPlacementSnapshot::HasChanged(ScreenPlacement* p)
     }
     if (Moved(p->screenOffset, screenOffset))
         return true;
-    if (engine.IsLive(viewCamera) && engine.IsLive(p->viewCamera) &&
-        (engine.PixelWidth(p->viewCamera) != screenSize.x || engine.PixelHeight(p->viewCamera) != screenSize.y))
+    if (KitScriptApi::IsLive(viewCamera) && KitScriptApi::IsLive(p->viewCamera) &&
+        (p->viewCamera->get_pixelWidth() != screenSize.x || p->viewCamera->get_pixelHeight() != screenSize.y))
         return true;
     return p->placementRef == nullptr || !placementRef.Equals(p->placementRef) || p->viewCamera != viewCamera ||
            p->anchorObject != anchorObject;

@@ -116,8 +116,6 @@ protected:
         ASSERT_NE(m_Scripts, nullptr);
         SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
         ScriptComponentTest::LoggedExceptions().clear();
-        if (m_Parts.captureLog)
-            m_Log.emplace();
         RegisterDefaultTagsAndLayers();
         m_DelayedCalls.emplace(kDelayedCallManagerSlot);
         m_Time.emplace(kTimeManagerSlot);
@@ -138,6 +136,10 @@ protected:
         m_Touches.emplace();
         m_Touches->Start(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
         m_Levels.Start(*m_Scripts, m_Folder.Path(), false);
+        // Last: the level loads' script manager takes the log's hook as it
+        // wakes, and a capture made before it would hear nothing after.
+        if (m_Parts.captureLog)
+            m_Log.emplace();
     }
 
     void StopBench()

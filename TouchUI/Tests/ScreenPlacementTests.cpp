@@ -1,70 +1,96 @@
-// Screen placement over perspective stand-in cameras: where each reference
-// puts the object, the inverse placement, relative placements and their
-// chains (cycles included), keeping depth, the camera at wake-up and the
-// authoring tools' snapshot.
+// Screen placement on the real engine's perspective cameras, in a loaded
+// scene: where each reference puts the object, the inverse placement,
+// relative placements and their chains (cycles included), keeping depth,
+// the camera at wake-up and the authoring tools' snapshot.
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/Animation/ScreenPlacementSnapshot.h"
 #include "TouchUI/KitAliases.h"
-#include "TouchUI/TestSupport/RecordingPlacementEngine.h"
+#include "TouchUI/Sprites/SpriteRoot.h"
+#include "TouchUI/Tests/PlacementSceneBench.h"
 
 namespace ScreenPlacementTests
 {
 namespace
 {
-using namespace kit_test;
+using Durnex::Ref;
 using OrvelEngine::Vector3;
 
-void ExpectNear(Vector3 actual, Vector3 expected, const char* what, float tolerance = 1e-3F)
+// World lengths are near 1, screen ones near 1000: the camera's matrices
+// keep each to about a millionth of its size.
+void ExpectNear(Vector3 actual, Vector3 expected, const char* what, float tolerance = 2e-3F)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
     EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
     EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
 }
 
-class ScreenPlacementTest : public ::testing::Test
+// The authoring tools with the game stopped, while it lives.
+class ScreenPlacementEditing
+{
+public:
+    ScreenPlacementEditing() { KitScriptApi::StatedRunMode() = &kMode; }
+    ~ScreenPlacementEditing() { KitScriptApi::StatedRunMode() = nullptr; }
+    ScreenPlacementEditing(const ScreenPlacementEditing&) = delete;
+    ScreenPlacementEditing& operator=(const ScreenPlacementEditing&) = delete;
+
+private:
+    static constexpr KitScriptApi::RunMode kMode{false, true};
+};
+
+class ScreenPlacementTest : public kit_placement::PlacementBench
 {
 protected:
-    RecordingPlacementEngine engine;
-    PlacementCamera* camera = nullptr;
-
     void SetUp() override
     {
-        camera = engine.NewCamera();
-        engine.mainCamera = camera;
+        StartPlacementBench();
+        if (m_Log)
+            m_EntriesBefore = m_Log->Count();
     }
+    void TearDown() override { StopBench(); }
 
     // A placement woken (taking the main camera) with its references set,
     // then started.
-    ScreenPlacement* Placed(const std::string& name, HorizontalReference h, VerticalReference v, Vector3 offset,
+    ScreenPlacement* Placed(const char* name, HorizontalReference h, VerticalReference v, Vector3 offset,
                             OrvelEngine::Transform* reference = nullptr)
     {
-        ScreenPlacement* p = engine.NewPlacement(name, {5.0F, 5.0F, 5.0F});
+        ScreenPlacement* p = NewPlacement(name, {5.0F, 5.0F, 5.0F});
         p->screenOffset = offset;
         p->anchorObject = reference;
-        p->Awake();
         p->placementRef->horizontal = h;
         p->placementRef->vertical = v;
         p->Start();
         return p;
     }
-    Vector3 ScreenOf(ScreenPlacement* p) { return camera->WorldToScreen(engine.ObjectOf(p).position); }
-    OrvelEngine::Transform* TransformOf(ScreenPlacement* p) { return engine.ObjectOf(p).AsTransform(); }
+    Vector3 ScreenOf(ScreenPlacement* p) { return m_Camera->WorldToScreenPoint(PositionOf(p)); }
+    // The errors logged since the scene loaded.
+    std::vector<std::string> Errors() const
+    {
+        const std::vector<TestSupport::LoggedEntry> entries = m_Log->Entries();
+        std::vector<std::string> errors;
+        for (size_t i = m_EntriesBefore; i < entries.size(); ++i)
+            if (entries[i].kind == kLogKindError)
+                errors.push_back(entries[i].message);
+        return errors;
+    }
+    size_t m_EntriesBefore = 0;
 };
 
 TEST_F(ScreenPlacementTest, ADefaultPlacementSitsAtTheTopLeftCornerOneUnitInFrontOfTheCamera)
 {
-    ScreenPlacement* p = engine.NewPlacement("Label", {3.0F, 2.0F, 1.0F});
-    p->Awake();
+    ScreenPlacement* p = NewPlacement("Label", {3.0F, 2.0F, 1.0F});
     EXPECT_EQ(p->placementRef->horizontal, HorizontalReference::ScreenLeft);
     EXPECT_EQ(p->placementRef->vertical, VerticalReference::ScreenTop);
     ExpectNear(p->screenOffset, {0.0F, 0.0F, 1.0F}, "default offset");
     p->Start();
     ExpectNear(ScreenOf(p), {0.0F, 768.0F, 1.0F}, "screen point");
-    ExpectNear(engine.ObjectOf(p).position, {-512.0F / 600.0F, 384.0F / 600.0F, -9.0F}, "world position");
+    ExpectNear(PositionOf(p), {-512.0F / 600.0F, 384.0F / 600.0F, -9.0F}, "world position");
     EXPECT_EQ(p->screenWidth, 1024.0F);
     EXPECT_EQ(p->screenHeight, 768.0F);
-    EXPECT_GE(engine.ObjectOf(p).placedMessages, 1);
+    EXPECT_GE(CounterOf(p).heard, 1);
 }
 
 TEST_F(ScreenPlacementTest, EachReferenceMeasuresFromItsEdgeOrTheCentre)
@@ -106,11 +132,11 @@ TEST_F(ScreenPlacementTest, PlacingAtAWorldPositionLeavesTheObjectThere)
         SCOPED_TRACE(testing::Message() << "h " << static_cast<int>(h) << " v " << static_cast<int>(v));
         ScreenPlacement* p = Placed("Moved", h, v, {0.0F, 0.0F, 1.0F}, TransformOf(reference));
         p->PlaceAtWorldPosition(target);
-        ExpectNear(engine.ObjectOf(p).position, target, "world position");
+        ExpectNear(PositionOf(p), target, "world position");
         EXPECT_NEAR(p->screenOffset.z, 13.0F, 1e-4F);
         // Placing again from the offset keeps it there.
         p->ApplyPlacement();
-        ExpectNear(engine.ObjectOf(p).position, target, "after placing again");
+        ExpectNear(PositionOf(p), target, "after placing again");
     }
 }
 
@@ -123,12 +149,12 @@ TEST_F(ScreenPlacementTest, AnObjectRelativePlacementFollowsItsReferenceAndKeeps
     // Moving the anchor's placement and re-placing the follower with its
     // references first carries it along.
     a->screenOffset = {400.0F, 100.0F, 5.0F};
-    b->AttachCamera(camera->AsCamera());
+    b->AttachCamera(m_Camera);
     ExpectNear(ScreenOf(a), {400.0F, 100.0F, 5.0F}, "anchor re-placed first");
     ExpectNear(ScreenOf(b), {420.0F, 95.0F, 5.0F}, "follower");
 
     // A destroyed reference: the axes keep the current screen x and y.
-    engine.Kill(TransformOf(a));
+    Destroy(a->get_ownerGameObject().Get());
     b->SetScreenPosition(700, 700, 2.0F);
     ExpectNear(ScreenOf(b), {420.0F, 95.0F, 2.0F}, "screen x and y kept, depth taken");
     Vector3 offsetBefore = b->screenOffset;
@@ -139,36 +165,39 @@ TEST_F(ScreenPlacementTest, AnObjectRelativePlacementFollowsItsReferenceAndKeeps
 
 TEST_F(ScreenPlacementTest, NothingIsPlacedBeforeAwake)
 {
-    ScreenPlacement* p = engine.NewPlacement("Sleeping", {1.0F, 2.0F, 3.0F});
+    ScreenPlacement* p = NewPlacement("Sleeping", {1.0F, 2.0F, 3.0F}, false);
     p->ApplyPlacement();
     p->SetScreenPosition(10.0F, 10.0F, 1.0F);
-    ExpectNear(engine.ObjectOf(p).position, {1.0F, 2.0F, 3.0F}, "unmoved");
-    EXPECT_EQ(engine.ObjectOf(p).placedMessages, 0);
-    EXPECT_EQ(engine.ObjectOf(p).positionWrites, 0);
+    ExpectNear(PositionOf(p), {1.0F, 2.0F, 3.0F}, "unmoved");
+    EXPECT_EQ(CounterOf(p).heard, 0);
+    // Woken, it places.
+    p->get_ownerGameObject()->SetActive(true);
+    p->ApplyPlacement();
+    ExpectNear(ScreenOf(p), {10.0F, 778.0F, 1.0F}, "placed once awake");
+    EXPECT_GE(CounterOf(p).heard, 1);
 }
 
 TEST_F(ScreenPlacementTest, KeepingDepthMovesTheOffsetNotTheWorldZ)
 {
-    ScreenPlacement* p = engine.NewPlacement("Deep", {0.0F, 0.0F, 4.0F});
+    ScreenPlacement* p = NewPlacement("Deep", {0.0F, 0.0F, 4.0F}, false);
     p->keepDepth = true;
     p->screenOffset = {100.0F, -100.0F, 1.0F};
-    p->Awake();
+    p->get_ownerGameObject()->SetActive(true);
     p->Start();
     EXPECT_NEAR(p->screenOffset.z, 14.0F, 1e-4F);
-    EXPECT_NEAR(engine.ObjectOf(p).position.z, 4.0F, 1e-5F);
+    EXPECT_NEAR(PositionOf(p).z, 4.0F, 1e-5F);
     ExpectNear(ScreenOf(p), {100.0F, 668.0F, 14.0F}, "screen point");
 
-    camera->position.z = -6.0F;
+    m_Camera->get_transform()->set_position({0.0F, 0.0F, -6.0F});
     p->ApplyPlacement();
     EXPECT_NEAR(p->screenOffset.z, 10.0F, 1e-4F);
-    EXPECT_NEAR(engine.ObjectOf(p).position.z, 4.0F, 1e-5F);
+    EXPECT_NEAR(PositionOf(p).z, 4.0F, 1e-5F);
     ExpectNear(ScreenOf(p), {100.0F, 668.0F, 10.0F}, "same screen point after the camera moved");
 }
 
 TEST_F(ScreenPlacementTest, CheckRefusesACycleOfReferencesAndDropsUnusedOnes)
 {
-    engine.playing = false;
-    engine.editor = true;
+    const ScreenPlacementEditing editing;
     ScreenPlacement* a = Placed("A", HorizontalReference::Object, VerticalReference::Object, {0.0F, 0.0F, 5.0F});
     ScreenPlacement* b = Placed("B", HorizontalReference::Object, VerticalReference::ScreenTop, {0.0F, 0.0F, 5.0F}, TransformOf(a));
     a->anchorObject = TransformOf(b);
@@ -177,9 +206,10 @@ TEST_F(ScreenPlacementTest, CheckRefusesACycleOfReferencesAndDropsUnusedOnes)
 
     EXPECT_TRUE(a->editSnapshot->Check(a));
     EXPECT_EQ(a->anchorObject, nullptr);
-    ASSERT_EQ(engine.errors.size(), 1U);
-    EXPECT_NE(engine.errors[0].find("\"A\""), std::string::npos) << engine.errors[0];
-    EXPECT_NE(engine.errors[0].find("\"B\""), std::string::npos) << engine.errors[0];
+    const std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_NE(errors[0].find("\"A\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("\"B\""), std::string::npos) << errors[0];
     EXPECT_TRUE(ScreenPlacement::IsReferenceChainValid(b));
     EXPECT_EQ(b->anchorObject, TransformOf(a)) << "the valid end keeps its reference";
 
@@ -187,7 +217,7 @@ TEST_F(ScreenPlacementTest, CheckRefusesACycleOfReferencesAndDropsUnusedOnes)
     ScreenPlacement* c = Placed("C", HorizontalReference::ScreenLeft, VerticalReference::ScreenTop, {0.0F, 0.0F, 5.0F}, TransformOf(b));
     c->CaptureSnapshot();
     EXPECT_EQ(c->anchorObject, nullptr);
-    EXPECT_EQ(engine.errors.size(), 1U);
+    EXPECT_EQ(Errors().size(), 1U);
 }
 
 TEST_F(ScreenPlacementTest, ACycleThatReachesTheRunningGamePlacesEachPlacementOnce)
@@ -197,35 +227,40 @@ TEST_F(ScreenPlacementTest, ACycleThatReachesTheRunningGamePlacesEachPlacementOn
     ScreenPlacement* c = Placed("C", HorizontalReference::Object, VerticalReference::Object, {10.0F, 10.0F, 5.0F}, TransformOf(b));
     a->anchorObject = TransformOf(c);
     for (ScreenPlacement* p : {a, b, c})
-        engine.ObjectOf(p).placedMessages = 0;
-    a->AttachCamera(camera->AsCamera());
+        CounterOf(p).heard = 0;
+    a->AttachCamera(m_Camera);
     for (ScreenPlacement* p : {a, b, c})
-        EXPECT_EQ(engine.ObjectOf(p).placedMessages, 1) << engine.ObjectOf(p).name;
+        EXPECT_EQ(CounterOf(p).heard, 1) << ScreenPlacement::NameOf(TransformOf(p));
     a->PlaceAtWorldPosition({0.0F, 0.0F, 0.0F});
-    EXPECT_EQ(engine.ObjectOf(a).placedMessages, 2);
+    EXPECT_EQ(CounterOf(a).heard, 2);
 }
 
 TEST_F(ScreenPlacementTest, WakingTakesTheCameraUsersCameraOrTheMainOneAndAnOwnReferenceRecord)
 {
-    PlacementCamera* uiCamera = engine.NewCamera();
-    ScreenPlacement* withUser = engine.NewPlacement("Sprite");
-    engine.ObjectOf(withUser).hasCameraUser = true;
-    engine.ObjectOf(withUser).cameraUserCamera = uiCamera->AsCamera();
-    withUser->Awake();
-    EXPECT_EQ(withUser->viewCamera, uiCamera->AsCamera());
+    // A camera user (the sprite root) on the placement's object, given its
+    // render camera before the object wakes.
+    auto withCameraUser = [this](const char* name, OrvelEngine::Camera* userCamera) {
+        ScreenPlacement* p = NewPlacement(name, {}, false);
+        auto* user = static_cast<SpriteRoot*>(p->get_ownerGameObject()->AddComponent(KitScriptApi::KitType("SpriteRoot")).Get());
+        user->viewCamera = userCamera;
+        return p;
+    };
+    OrvelEngine::Camera* uiCamera = NewCamera();
+    ScreenPlacement* withUser = withCameraUser("Sprite", uiCamera);
+    withUser->get_ownerGameObject()->SetActive(true);
+    EXPECT_EQ(withUser->viewCamera, uiCamera);
 
-    ScreenPlacement* withDeadUser = engine.NewPlacement("Dead camera");
-    engine.ObjectOf(withDeadUser).hasCameraUser = true;
-    engine.ObjectOf(withDeadUser).cameraUserCamera = engine.NewCamera()->AsCamera();
-    engine.Kill(engine.ObjectOf(withDeadUser).cameraUserCamera);
-    withDeadUser->Awake();
-    EXPECT_EQ(withDeadUser->viewCamera, camera->AsCamera());
+    OrvelEngine::Camera* goneCamera = NewCamera();
+    ScreenPlacement* withDeadUser = withCameraUser("Dead camera", goneCamera);
+    Destroy(goneCamera);
+    withDeadUser->get_ownerGameObject()->SetActive(true);
+    EXPECT_EQ(withDeadUser->viewCamera, m_Camera);
 
     // A copied component shares the original's record until it wakes.
     withUser->placementRef->horizontal = HorizontalReference::ScreenRight;
-    ScreenPlacement* copy = engine.NewPlacement("Copy");
+    ScreenPlacement* copy = NewPlacement("Copy", {}, false);
     copy->placementRef = withUser->placementRef;
-    copy->Awake();
+    copy->get_ownerGameObject()->SetActive(true);
     ASSERT_NE(copy->placementRef, withUser->placementRef);
     EXPECT_EQ(copy->placementRef->get_script(), copy);
     EXPECT_EQ(copy->placementRef->horizontal, HorizontalReference::ScreenRight);
@@ -240,52 +275,52 @@ TEST_F(ScreenPlacementTest, WakingTakesTheCameraUsersCameraOrTheMainOneAndAnOwnR
 TEST_F(ScreenPlacementTest, AttachingACameraCachesItsSizeAndIgnoresDeadCamerasAndDisabledPlacements)
 {
     ScreenPlacement* p = Placed("Item", HorizontalReference::ScreenRight, VerticalReference::ScreenTop, {-10.0F, -10.0F, 2.0F});
-    PlacementCamera* small = engine.NewCamera();
-    small->pixelWidth = 320.0F;
-    small->pixelHeight = 480.0F;
-    p->SetCamera(small->AsCamera());
-    EXPECT_EQ(p->viewCamera, small->AsCamera());
+    OrvelEngine::Camera* small = NewCamera(320.0F, 480.0F);
+    p->SetCamera(small);
+    EXPECT_EQ(p->viewCamera, small);
     EXPECT_EQ(p->screenWidth, 320.0F);
-    ExpectNear(small->WorldToScreen(engine.ObjectOf(p).position), {310.0F, 470.0F, 2.0F}, "on the new camera");
+    ExpectNear(small->WorldToScreenPoint(PositionOf(p)), {310.0F, 470.0F, 2.0F}, "on the new camera");
 
-    PlacementCamera* dead = engine.NewCamera();
-    engine.Kill(dead);
-    p->AttachCamera(dead->AsCamera());
+    OrvelEngine::Camera* dead = NewCamera();
+    Destroy(dead);
+    p->AttachCamera(dead);
     p->AttachCamera(static_cast<OrvelEngine::Camera*>(nullptr));
-    engine.ObjectOf(p).enabled = false;
-    p->AttachCamera(camera->AsCamera());
-    EXPECT_EQ(p->viewCamera, small->AsCamera());
+    p->set_enabled(false);
+    p->AttachCamera(m_Camera);
+    EXPECT_EQ(p->viewCamera, small);
     EXPECT_EQ(p->screenWidth, 320.0F);
 
     // The placement converts with the size it cached, not the live one.
-    engine.ObjectOf(p).enabled = true;
-    small->pixelWidth = 640.0F;
+    p->set_enabled(true);
+    SetPixelSize(small, 640.0F, 480.0F);
     p->ApplyPlacement();
-    ExpectNear(small->WorldToScreen(engine.ObjectOf(p).position), {310.0F, 470.0F, 2.0F}, "cached size");
+    ExpectNear(small->WorldToScreenPoint(PositionOf(p)), {310.0F, 470.0F, 2.0F}, "cached size");
     p->RefreshCamera();
-    ExpectNear(small->WorldToScreen(engine.ObjectOf(p).position), {630.0F, 470.0F, 2.0F}, "size read again");
+    ExpectNear(small->WorldToScreenPoint(PositionOf(p)), {630.0F, 470.0F, 2.0F}, "size read again");
 }
 
 TEST_F(ScreenPlacementTest, WithoutACameraConversionsLogAndTheObjectStays)
 {
-    engine.mainCamera = nullptr;
-    ScreenPlacement* p = engine.NewPlacement("Lost", {1.0F, 2.0F, 3.0F});
-    p->Awake();
+    Destroy(m_Camera->get_ownerGameObject().Get());
+    ScreenPlacement* p = NewPlacement("Lost", {1.0F, 2.0F, 3.0F});
     p->Start();
-    ExpectNear(engine.ObjectOf(p).position, {1.0F, 2.0F, 3.0F}, "unmoved");
-    ASSERT_FALSE(engine.errors.empty());
-    EXPECT_NE(engine.errors[0].find("\"Lost\""), std::string::npos);
+    ExpectNear(PositionOf(p), {1.0F, 2.0F, 3.0F}, "unmoved");
+    const std::vector<std::string> errors = Errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("\"Lost\""), std::string::npos) << errors[0];
     ExpectNear(p->ScreenToWorldPosition({5.0F, 5.0F, 5.0F}), {1.0F, 2.0F, 3.0F}, "current position");
     p->PlaceAtWorldPosition({9.0F, 9.0F, 9.0F});
-    ExpectNear(engine.ObjectOf(p).position, {1.0F, 2.0F, 3.0F}, "the inverse does nothing");
+    ExpectNear(PositionOf(p), {1.0F, 2.0F, 3.0F}, "the inverse does nothing");
 }
 
 TEST_F(ScreenPlacementTest, LocalPositionsAreTheWorldPointInTheObjectsFrame)
 {
     ScreenPlacement* p = Placed("Item", HorizontalReference::ScreenCenter, VerticalReference::ScreenCenter, {0.0F, 0.0F, 10.0F});
-    engine.ObjectOf(p).parentPosition = {1.0F, 1.0F, 0.0F};
-    const Vector3 world = camera->ScreenToWorld({512.0F + 60.0F, 384.0F, 10.0F});
-    const Vector3 own = engine.ObjectOf(p).position;
+    Ref<OrvelEngine::GameObject> parent = Durnex::New<OrvelEngine::GameObject>(Durnex::NewString("Parent"));
+    parent->get_transform()->set_position({1.0F, 1.0F, 0.0F});
+    TransformOf(p)->set_parentTransform(parent->get_transform());
+    const Vector3 world = m_Camera->ScreenToWorldPoint({512.0F + 60.0F, 384.0F, 10.0F});
+    const Vector3 own = PositionOf(p);
     ExpectNear(p->ScreenToLocalPosition({60.0F, 0.0F, 10.0F}), world - own, "own frame");
     ExpectNear(p->ScreenToLocalPositionFromCurrent({60.0F, 0.0F, 10.0F}), world - own + (own - Vector3{1.0F, 1.0F, 0.0F}), "plus local");
     ExpectNear(p->GetScreenPoint(), {512.0F, 384.0F, 10.0F}, "screen point");
@@ -293,14 +328,16 @@ TEST_F(ScreenPlacementTest, LocalPositionsAreTheWorldPointInTheObjectsFrame)
 
 TEST_F(ScreenPlacementTest, TheSnapshotReplacesAfterEditsAndFollowsOrUndoesHandMoves)
 {
-    engine.playing = false;
-    engine.editor = true;
+    std::optional<ScreenPlacementEditing> editing;
+    editing.emplace();
+    // The main camera starts on half the screen's width, to be resized.
+    SetPixelSize(m_Camera, 512.0F, 768.0F);
     ScreenPlacement* p = Placed("Edited", HorizontalReference::ScreenLeft, VerticalReference::ScreenBottom, {100.0F, 100.0F, 5.0F});
     p->CaptureSnapshot();
     p->CaptureSnapshot();
-    const int settled = engine.ObjectOf(p).placedMessages;
+    const int settled = CounterOf(p).heard;
     p->CaptureSnapshot();
-    EXPECT_EQ(engine.ObjectOf(p).placedMessages, settled) << "nothing changed, nothing placed";
+    EXPECT_EQ(CounterOf(p).heard, settled) << "nothing changed, nothing placed";
 
     // An offset edited in the field.
     p->screenOffset = {200.0F, 100.0F, 5.0F};
@@ -308,28 +345,28 @@ TEST_F(ScreenPlacementTest, TheSnapshotReplacesAfterEditsAndFollowsOrUndoesHandM
     ExpectNear(ScreenOf(p), {200.0F, 100.0F, 5.0F}, "edited offset applied");
 
     // A hand move snaps back...
-    engine.ObjectOf(p).position = camera->ScreenToWorld({300.0F, 300.0F, 5.0F});
+    SetPositionOf(p, m_Camera->ScreenToWorldPoint({300.0F, 300.0F, 5.0F}));
     p->CaptureSnapshot();
     ExpectNear(ScreenOf(p), {200.0F, 100.0F, 5.0F}, "snapped back");
     // ...or, tracking moves, rewrites the offset.
     p->trackTransformMoves = true;
-    engine.ObjectOf(p).position = camera->ScreenToWorld({300.0F, 250.0F, 4.0F});
+    SetPositionOf(p, m_Camera->ScreenToWorldPoint({300.0F, 250.0F, 4.0F}));
     p->CaptureSnapshot();
     ExpectNear(p->screenOffset, {300.0F, 250.0F, 4.0F}, "offset follows");
 
     // A resized camera places again with the new size.
     p->placementRef->horizontal = HorizontalReference::ScreenRight;
     p->CaptureSnapshot();
-    camera->pixelWidth = 2048.0F;
+    SetPixelSize(m_Camera, 1024.0F, 768.0F);
     p->screenOffset = {-10.0F, 250.0F, 4.0F};
     p->CaptureSnapshot();
-    ExpectNear(ScreenOf(p), {2038.0F, 250.0F, 4.0F}, "new width");
+    ExpectNear(ScreenOf(p), {1014.0F, 250.0F, 4.0F}, "new width");
 
     // While playing the snapshot is left alone.
-    engine.playing = true;
+    editing.reset();
     p->screenOffset = {-50.0F, 250.0F, 4.0F};
     p->CaptureSnapshot();
-    ExpectNear(ScreenOf(p), {2038.0F, 250.0F, 4.0F}, "not re-placed while playing");
+    ExpectNear(ScreenOf(p), {1014.0F, 250.0F, 4.0F}, "not re-placed while playing");
 }
 } // namespace
 } // namespace ScreenPlacementTests

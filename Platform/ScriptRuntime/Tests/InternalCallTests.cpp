@@ -92,11 +92,32 @@ struct EngineVector
 };
 struct ScriptVector
 {
+    typedef EngineVector NativeValueType;
     float x, y, z;
+};
+// A rotation and a colour: equal in size and alignment, never one another.
+struct EngineQuaternion
+{
+    float x, y, z, w;
+};
+struct EngineColor
+{
+    float r, g, b, a;
 };
 struct ScriptQuaternion
 {
+    typedef EngineQuaternion NativeValueType;
     float x, y, z, w;
+};
+struct ScriptColor
+{
+    typedef EngineColor NativeValueType;
+    float r, g, b, a;
+};
+// Laid out like the engine's vector, but naming no type it stands for.
+struct UndeclaredVector
+{
+    float x, y, z;
 };
 enum class Mode : int32_t
 {
@@ -158,6 +179,18 @@ TEST(InternalCallSignatureTest, ABodyIsHandedOnlyToACallOfItsOwnSignature)
          NativeSignatureOf<void(System::Object*, ScriptVector*)>(), true},
         {"a value type of another size", &Body<void(System::Object*, EngineVector*)>::Call,
          NativeSignatureOf<void(System::Object*, ScriptQuaternion*)>(), false},
+        {"each side's own rotation", &Body<void(System::Object*, const EngineQuaternion*)>::Call,
+         NativeSignatureOf<void(System::Object*, ScriptQuaternion*)>(), true},
+        {"a colour for a rotation", &Body<void(System::Object*, const EngineQuaternion*)>::Call,
+         NativeSignatureOf<void(System::Object*, ScriptColor*)>(), false},
+        {"the engine's colour for its rotation", &Body<void(System::Object*, EngineQuaternion*)>::Call,
+         NativeSignatureOf<void(System::Object*, EngineColor*)>(), false},
+        {"a rotation answered for a colour", &Body<EngineColor(System::Object*)>::Call,
+         NativeSignatureOf<ScriptQuaternion(System::Object*)>(), false},
+        {"a colour answered as a colour", &Body<EngineColor(System::Object*)>::Call,
+         NativeSignatureOf<ScriptColor(System::Object*)>(), true},
+        {"a value type naming no engine type", &Body<void(EngineVector*)>::Call,
+         NativeSignatureOf<void(UndeclaredVector*)>(), false},
         {"a value for its address", &Body<void(EngineVector*)>::Call, NativeSignatureOf<void(ScriptVector)>(), false},
         {"an enum for its underlying type", &Body<Mode(int32_t)>::Call, NativeSignatureOf<int32_t(Mode)>(), true},
         {"a script class for an object", &Body<void(System::Object*)>::Call, NativeSignatureOf<void(ScriptThing*)>(), true},

@@ -7,6 +7,7 @@
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DScriptTestImage.h"
 
+struct Ray;
 namespace Physics2DScriptTest
 {
 namespace
@@ -15,6 +16,9 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct ScriptRay
 {
+    // Keyed in call signatures as the engine's ray it is laid out like.
+    typedef ::Ray NativeValueType;
+
     Vector3f origin;
     Vector3f direction;
 };
