@@ -64,11 +64,7 @@ PlayerSettings* PlayerSettings::Get()
 
 bool PlayerSettings::IsAutorotationAllowed(int orientation) const
 {
-    if (orientation < 0 || orientation > 3)
-    {
-        ErrorString("orientation out of range");
-        return false;
-    }
+    ORVEL_GUARD(!(orientation < 0 || orientation > 3), "orientation out of range", false);
     return m_AllowedAutorotate[orientation];
 }
 

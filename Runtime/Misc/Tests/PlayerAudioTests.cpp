@@ -1,7 +1,7 @@
 // The launched player drives the audio module: its registration installs
 // IAudio, the frame moves the listener of the loaded scene, and pausing the
 // player pauses all audio.
-#include "Platform/AudioKit/AudioKitTestHooks.h"
+#include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
