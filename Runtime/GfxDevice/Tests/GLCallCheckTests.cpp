@@ -1,11 +1,14 @@
 // In checked builds every call through the GL function table is followed by
-// glGetError: an error is logged with the name of the call that made it.
+// glGetError, and so is every call through the optional entry points once a
+// device has set them up: an error is logged with the name of the call that made it.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
+#include "Runtime/GfxDevice/opengles20/GLES20ExtensionSetup.h"
 
 namespace
 {
@@ -71,4 +74,26 @@ TEST_F(GLCallCheckTest, APauseLeavesADeliberateErrorToTheCodeThatProbes)
     gl.Viewport(0, 0, -1, -1);
     ASSERT_EQ(GLCallCheckErrors().size(), 1u);
     EXPECT_EQ(GLCallCheckErrors()[0], "OpenGL error 0x0501 (GL_INVALID_VALUE) after glViewport");
+}
+
+TEST_F(GLCallCheckTest, TheOptionalEntryPointsAreCheckedOnceADeviceSetsThemUp)
+{
+    LoadGLES20ExtensionEntryPoints();
+    GLExtensionTable& table = GetGLES20ExtensionTable();
+    ASSERT_NE(table.genQueries, nullptr) << "the driver offers occlusion queries";
+    PFNGLGENQUERIESPROC driver = table.genQueries;
+    CheckGLExtensionCalls(table);
+    EXPECT_NE(table.genQueries, driver);
+    PFNGLGENQUERIESPROC wrapper = table.genQueries;
+    CheckGLExtensionCalls(table);
+    EXPECT_EQ(table.genQueries, wrapper) << "a wrapper is not wrapped again";
+    EXPECT_EQ(table.resolveMultisampleFramebuffer, nullptr) << "an absent entry stays absent";
+
+    GLuint query = 0;
+    table.genQueries(1, &query);
+    EXPECT_TRUE(GLCallCheckErrors().empty());
+    table.deleteQueries(1, &query);
+    table.genQueries(-1, &query);
+    ASSERT_EQ(GLCallCheckErrors().size(), 1u);
+    EXPECT_EQ(GLCallCheckErrors()[0], "OpenGL error 0x0501 (GL_INVALID_VALUE) after glGenQueries");
 }

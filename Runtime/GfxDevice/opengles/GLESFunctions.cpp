@@ -15,9 +15,11 @@ GLESFunctions s_Functions;
 bool s_Loaded = false;
 bool s_CheckCalls = kGLCallsChecked;
 
+} // namespace
+
 // Drains the error flags the call left (a lost context repeats its error, so
 // at most a few) and logs each with the call's name.
-void CheckGLErrorsAfter(const char* callName)
+void CheckGLErrorsAfterCall(const char* callName)
 {
     if (!s_CheckCalls || s_Functions.GetError == nullptr)
         return;
@@ -33,6 +35,9 @@ void CheckGLErrorsAfter(const char* callName)
     }
 }
 
+namespace
+{
+
 template<auto Member, const char* Name, class Function>
 struct GLCheckedCall;
 
@@ -44,12 +49,12 @@ struct GLCheckedCall<Member, Name, Result(GL_APIENTRY*)(Arguments...)>
         if constexpr (std::is_void_v<Result>)
         {
             (s_Resolved.*Member)(arguments...);
-            CheckGLErrorsAfter(Name);
+            CheckGLErrorsAfterCall(Name);
         }
         else
         {
             Result result = (s_Resolved.*Member)(arguments...);
-            CheckGLErrorsAfter(Name);
+            CheckGLErrorsAfterCall(Name);
             return result;
         }
     }

@@ -168,6 +168,9 @@ public:
 private:
     bool m_WasChecked;
 };
+// Logs the errors glGetError reports now as made by `callName` (nothing
+// while the checks are paused or off): the check after each checked call.
+void CheckGLErrorsAfterCall(const char* callName);
 // The name of a GL error code ("GL_INVALID_ENUM"), or "unknown error".
 const char* GLErrorName(GLenum error);
 
