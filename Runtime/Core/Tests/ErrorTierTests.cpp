@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
@@ -123,6 +124,23 @@ TEST_F(ErrorTierTest, AssertionsAreCheckedInTestBuildsAndReachTheInstalledHandle
 
     EXPECT_EQ(SetAssertionHandler(previous), &ErrorTierRecordFailure);
     EXPECT_EQ(SetAssertionHandler(nullptr), &DefaultAssertionHandler);
+}
+
+TEST_F(ErrorTierTest, AnIndexPastTheEndOfADynamicArrayIsABrokenInvariant)
+{
+    ErrorTierFailures().clear();
+    AssertionHandler previous = SetAssertionHandler(&ErrorTierRecordFailure);
+    DynamicArray<int> values;
+    values.Reserve(4);
+    values.PushBack(7);
+    EXPECT_EQ(values[0], 7);
+    EXPECT_EQ(values.Back(), 7);
+    EXPECT_TRUE(ErrorTierFailures().empty());
+    // Inside the storage, past the one element: the handler hears of it.
+    (void)values[1];
+    ASSERT_EQ(ErrorTierFailures().size(), 1u);
+    EXPECT_EQ(ErrorTierFailures()[0].message, "DynamicArray index past the end");
+    SetAssertionHandler(previous);
 }
 
 TEST(ErrorTierDeathTest, TheDefaultAssertionHandlerLogsTheConditionAndAborts)
