@@ -109,11 +109,8 @@ bool CameraCaptureController::InitCapture(AVCaptureDevice* device, int width, in
     if (m_CaptureInput == nullptr || m_CaptureOutput == nullptr)
         return false;
     // A format without a single frame-rate range has nothing to run at.
-    if (device->HasActiveFormat() && device->ActiveFormatFrameRateRanges().empty())
-    {
-        ErrorString("Cannot start camera capture: the camera's active format lists no frame rate range");
-        return false;
-    }
+    ORVEL_GUARD(!(device->HasActiveFormat() && device->ActiveFormatFrameRateRanges().empty()),
+                "Cannot start camera capture: the camera's active format lists no frame rate range", false);
     // Late frames are always dropped: only the newest one matters.
     m_CaptureOutput->alwaysDiscardsLateVideoFrames = true;
     if (device->LockForConfiguration())

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
-#include "Platform/AudioKit/AudioKitTestHooks.h"
+#include "Platform/AudioKit/AudioKitInspection.h"
 
 namespace
 {

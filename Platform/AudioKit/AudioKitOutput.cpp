@@ -2,7 +2,7 @@
 #include <chrono>
 #include <cstring>
 #include "Platform/AudioKit/AudioKitInternal.h"
-#include "Platform/AudioKit/AudioKitTestHooks.h"
+#include "Platform/AudioKit/AudioKitInspection.h"
 
 // The outputs: the sound device through SDL2 (its callback thread mixes), a
 // real-time thread that mixes into nothing, and two manual-clock sinks (the

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 #include "Platform/AudioKit/AudioKitInternal.h"
-#include "Platform/AudioKit/AudioKitTestHooks.h"
+#include "Platform/AudioKit/AudioKitInspection.h"
 
 namespace
 {

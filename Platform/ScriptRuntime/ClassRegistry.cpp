@@ -278,11 +278,8 @@ namespace Detail
 Class* BeginClass(Image* image, const char* nameSpace, const char* name, ClassShape shape, int32_t instanceSize,
                   void (*construct)(void*), bool finalizable, const char* cppTypeName, std::atomic<Class*>* slot)
 {
-    if (image == nullptr || name == nullptr || name[0] == '\0')
-    {
-        ErrorString("A script class needs an image and a name; it is not registered");
-        return nullptr;
-    }
+    ORVEL_GUARD(!(image == nullptr || name == nullptr || name[0] == '\0'),
+                "A script class needs an image and a name; it is not registered", nullptr);
     Class* klass = new Class();
     klass->name = name;
     klass->nameSpace = nameSpace != nullptr ? nameSpace : "";
@@ -318,11 +315,7 @@ void SetParent(Class* klass, Class* parent)
 {
     if (klass == nullptr)
         return;
-    if (parent == nullptr)
-    {
-        ErrorString(FormatString("The parent of class %s is not registered", klass->fullName.c_str()));
-        return;
-    }
+    ORVEL_GUARD(parent != nullptr, FormatString("The parent of class %s is not registered", klass->fullName.c_str()));
     klass->parent = parent;
 }
 
@@ -336,11 +329,8 @@ void AddInterface(Class* klass, Class* interfaceClass)
 {
     if (klass == nullptr)
         return;
-    if (interfaceClass == nullptr || interfaceClass->category != ClassCategory::Interface || !interfaceClass->built)
-    {
-        ErrorString(FormatString("Class %s implements %s, which is not a registered interface", klass->fullName.c_str(), FullNameOf(interfaceClass)));
-        return;
-    }
+    ORVEL_GUARD(!(interfaceClass == nullptr || interfaceClass->category != ClassCategory::Interface || !interfaceClass->built),
+                FormatString("Class %s implements %s, which is not a registered interface", klass->fullName.c_str(), FullNameOf(interfaceClass)));
     klass->interfaces.push_back(interfaceClass);
 }
 
@@ -354,11 +344,8 @@ void SetEnumBase(Class* klass, Class* underlying)
 {
     if (klass == nullptr)
         return;
-    if (underlying == nullptr || underlying->category != ClassCategory::Primitive || underlying->kind < kTypeI1 || underlying->kind > kTypeU8)
-    {
-        ErrorString(FormatString("Enumeration %s needs an integer underlying type", klass->fullName.c_str()));
-        return;
-    }
+    ORVEL_GUARD(!(underlying == nullptr || underlying->category != ClassCategory::Primitive || underlying->kind < kTypeI1 || underlying->kind > kTypeU8),
+                FormatString("Enumeration %s needs an integer underlying type", klass->fullName.c_str()));
     klass->enumBase = underlying;
 }
 
@@ -380,11 +367,8 @@ void SetGenericInstance(Class* klass, Class* definition, std::initializer_list<C
     }
     for (Class* argument : arguments)
     {
-        if (argument == nullptr)
-        {
-            ErrorString(FormatString("A type argument of %s is not registered", klass->fullName.c_str()));
-            return;
-        }
+        ORVEL_GUARD(argument != nullptr,
+                    FormatString("A type argument of %s is not registered", klass->fullName.c_str()));
     }
     klass->genericDefinition = definition;
     klass->genericArguments.assign(arguments.begin(), arguments.end());
@@ -398,11 +382,8 @@ void AddField(Class* klass, const char* name, Class* fieldClass, const char* cpp
 {
     if (klass == nullptr)
         return;
-    if (name == nullptr || name[0] == '\0')
-    {
-        ErrorString(FormatString("A field of class %s has no name; it is ignored", klass->fullName.c_str()));
-        return;
-    }
+    ORVEL_GUARD(!(name == nullptr || name[0] == '\0'),
+                FormatString("A field of class %s has no name; it is ignored", klass->fullName.c_str()));
     if (fieldClass == nullptr)
     {
         ErrorString(FormatString("Field '%s' of class %s has the C++ type %s, which has no script class; the field is ignored", name,
@@ -411,11 +392,8 @@ void AddField(Class* klass, const char* name, Class* fieldClass, const char* cpp
     }
     for (const Field* other : klass->fields)
     {
-        if (other->name == name)
-        {
-            ErrorString(FormatString("Field '%s' of class %s is registered twice; the second is ignored", name, klass->fullName.c_str()));
-            return;
-        }
+        ORVEL_GUARD(other->name != name,
+                    FormatString("Field '%s' of class %s is registered twice; the second is ignored", name, klass->fullName.c_str()));
     }
     Field* field = new Field();
     field->name = name;
@@ -434,11 +412,8 @@ void AddMethod(Class* klass, const char* name, uint16_t flags, const ParamSpec& 
 {
     if (klass == nullptr)
         return;
-    if (name == nullptr || name[0] == '\0')
-    {
-        ErrorString(FormatString("A method of class %s has no name; it is ignored", klass->fullName.c_str()));
-        return;
-    }
+    ORVEL_GUARD(!(name == nullptr || name[0] == '\0'),
+                FormatString("A method of class %s has no name; it is ignored", klass->fullName.c_str()));
     if (returnSpec.klass == nullptr)
     {
         ErrorString(FormatString("Method %s::%s returns the C++ type %s, which has no script class; the method is ignored",
@@ -617,17 +592,11 @@ Class* DefineGenericClass(Image* image, const char* nameSpace, const char* name,
 
 Class* ArrayClass(Class* elementClass, int32_t rank)
 {
-    if (elementClass == nullptr || rank < 1 || rank > 32)
-    {
-        ErrorString("ArrayClass needs an element class and a rank of 1 to 32");
-        return nullptr;
-    }
+    ORVEL_GUARD(!(elementClass == nullptr || rank < 1 || rank > 32),
+                "ArrayClass needs an element class and a rank of 1 to 32", nullptr);
     const int32_t elementSize = ClassArrayElementSize(elementClass);
-    if (elementSize <= 0)
-    {
-        ErrorString(FormatString("%s cannot be an array element type", elementClass->fullName.c_str()));
-        return nullptr;
-    }
+    ORVEL_GUARD(elementSize > 0,
+                FormatString("%s cannot be an array element type", elementClass->fullName.c_str()), nullptr);
     RuntimeState& runtime = Runtime();
     std::lock_guard<std::recursive_mutex> lock(runtime.registryMutex);
     auto found = elementClass->arrayClasses.find(rank);

@@ -146,11 +146,8 @@ size_t HeapSize()
 bool RegisterCurrentThread()
 {
     GC_stack_base base;
-    if (GC_get_stack_base(&base) != GC_SUCCESS)
-    {
-        ErrorString("Script runtime: cannot find the stack of the attaching thread");
-        return false;
-    }
+    ORVEL_GUARD(GC_get_stack_base(&base) == GC_SUCCESS,
+                "Script runtime: cannot find the stack of the attaching thread", false);
     return GC_register_my_thread(&base) == GC_SUCCESS;
 }
 

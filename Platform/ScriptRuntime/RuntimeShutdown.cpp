@@ -82,11 +82,8 @@ void Shutdown()
         ForgetSettings(runtime);
         return;
     }
-    if (std::this_thread::get_id() != runtime.mainThread)
-    {
-        ErrorString("The script runtime shuts down on its main thread only");
-        return;
-    }
+    ORVEL_GUARD(std::this_thread::get_id() == runtime.mainThread,
+                "The script runtime shuts down on its main thread only");
     // While the classes still exist: the objects the handles kept are let go,
     // and every finalizer runs now rather than after a restart.
     Detail::FreeAllHandles();

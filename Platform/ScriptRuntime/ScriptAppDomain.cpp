@@ -59,11 +59,7 @@ void RaiseUnhandledException(System::Object* exception)
         std::lock_guard<std::mutex> lock(s_HandlersMutex);
         handlers = domain->UnhandledException.Handlers();
     }
-    if (handlers.Get() == nullptr)
-    {
-        ErrorString("Unhandled script exception: " + Describe(exception));
-        return;
-    }
+    ORVEL_GUARD(handlers.Get() != nullptr, "Unhandled script exception: " + Describe(exception));
     try
     {
         handlers->Invoke(Ref<System::Object>(domain.Get()), New<System::UnhandledExceptionEventArgs>(Ref<System::Object>(exception), false));

@@ -40,11 +40,8 @@ void ConstructRuntimeArray(void* memory)
 
 System::Array* NewArrayOfClass(Class* arrayClass, int32_t length)
 {
-    if (arrayClass == nullptr || arrayClass->category != ClassCategory::Array || arrayClass->rank != 1)
-    {
-        ErrorString(FormatString("NewArray needs a one-dimensional array class, not %s", arrayClass != nullptr ? arrayClass->fullName.c_str() : "null"));
-        return nullptr;
-    }
+    ORVEL_GUARD(!(arrayClass == nullptr || arrayClass->category != ClassCategory::Array || arrayClass->rank != 1),
+                FormatString("NewArray needs a one-dimensional array class, not %s", arrayClass != nullptr ? arrayClass->fullName.c_str() : "null"), nullptr);
     if (length < 0)
         ThrowOverflowException();
     const int64_t size = System::Array::kElementsOffset + static_cast<int64_t>(length) * arrayClass->elementSize;

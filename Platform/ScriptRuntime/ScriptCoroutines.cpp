@@ -39,11 +39,8 @@ void DestroyFrame(Iterator* iterator)
 
 void* Enumerator::promise_type::operator new(size_t size) noexcept
 {
-    if (!Detail::CurrentThreadAttached())
-    {
-        ErrorString("An iterator method was called on a thread that is not attached to the script runtime");
-        return nullptr;
-    }
+    ORVEL_GUARD(Detail::CurrentThreadAttached(),
+                "An iterator method was called on a thread that is not attached to the script runtime", nullptr);
     // Scanned: the frame holds the body's references.
     return Gc::AllocateScanned(size);
 }

@@ -108,11 +108,8 @@ void Raise(System::Exception* exception)
 
 System::Exception* NewExceptionOfClass(Class* exceptionClass, const char* message, System::Exception* inner)
 {
-    if (exceptionClass == nullptr || !ClassDerivesFrom(exceptionClass, Defaults().exception))
-    {
-        ErrorString(FormatString("%s is not an exception class", exceptionClass != nullptr ? ClassName(exceptionClass) : "A null class"));
-        return nullptr;
-    }
+    ORVEL_GUARD(!(exceptionClass == nullptr || !ClassDerivesFrom(exceptionClass, Defaults().exception)),
+                FormatString("%s is not an exception class", exceptionClass != nullptr ? ClassName(exceptionClass) : "A null class"), nullptr);
     System::Exception* exception = static_cast<System::Exception*>(NewObject(exceptionClass));
     if (exception == nullptr)
         return nullptr;

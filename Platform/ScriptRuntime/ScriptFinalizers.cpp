@@ -44,21 +44,13 @@ void Detail::FinalizeScriptObject(void* object)
 
 void CollectGarbage()
 {
-    if (!Detail::CurrentThreadAttached())
-    {
-        ErrorString("CollectGarbage needs a thread attached to the script runtime");
-        return;
-    }
+    ORVEL_GUARD(Detail::CurrentThreadAttached(), "CollectGarbage needs a thread attached to the script runtime");
     Gc::Collect();
 }
 
 int32_t RunPendingFinalizers()
 {
-    if (!IsMainScriptThread())
-    {
-        ErrorString("Script finalizers run on the script runtime's main thread only");
-        return 0;
-    }
+    ORVEL_GUARD(IsMainScriptThread(), "Script finalizers run on the script runtime's main thread only", 0);
     if (s_Draining)
         return 0; // a finalizer asked to drain again
     s_Draining = true;

@@ -127,11 +127,8 @@ Class* MakeGenericClass(Class* definition, Class* const* arguments, int32_t coun
     std::vector<Class*> wanted(arguments, arguments + count);
     for (Class* argument : wanted)
     {
-        if (argument == nullptr)
-        {
-            ErrorString(FormatString("A type argument of %s is missing", definition->fullName.c_str()));
-            return nullptr;
-        }
+        ORVEL_GUARD(argument != nullptr,
+                    FormatString("A type argument of %s is missing", definition->fullName.c_str()), nullptr);
     }
     std::lock_guard<std::recursive_mutex> lock(Runtime().registryMutex);
     if (Class* existing = RegisteredInstance(definition, wanted))
@@ -151,11 +148,8 @@ Class* MakeGenericClass(Class* definition, Class* const* arguments, int32_t coun
         if (AllArgumentsAre(instance, Placeholder()))
             shared = instance;
     }
-    if (shared == nullptr || count != 1)
-    {
-        ErrorString(FormatString("%s has no shared form to make an instance from", definition->fullName.c_str()));
-        return nullptr;
-    }
+    ORVEL_GUARD(!(shared == nullptr || count != 1),
+                FormatString("%s has no shared form to make an instance from", definition->fullName.c_str()), nullptr);
     return MakeFromShared(shared, definition, wanted);
 }
 

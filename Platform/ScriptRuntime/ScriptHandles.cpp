@@ -58,11 +58,7 @@ GCHandle NewHandle(System::Object* object)
     }
     else
     {
-        if (s_SlotCount >= kIndexMask)
-        {
-            ErrorString("The script runtime ran out of garbage-collector handles");
-            return 0;
-        }
+        ORVEL_GUARD(s_SlotCount < kIndexMask, "The script runtime ran out of garbage-collector handles", 0);
         index = s_SlotCount++;
         const uint32_t chunkIndex = index / kSlotsPerChunk;
         if (s_Chunks[chunkIndex].load(std::memory_order_relaxed) == nullptr)
@@ -103,18 +99,11 @@ void FreeHandle(GCHandle handle)
     uint32_t index;
     Chunk* chunk;
     std::lock_guard<std::mutex> lock(s_Mutex);
-    if (!Decode(handle, index, chunk))
-    {
-        ErrorString("FreeHandle was given a handle the script runtime never made");
-        return;
-    }
+    ORVEL_GUARD(Decode(handle, index, chunk), "FreeHandle was given a handle the script runtime never made");
     uint8_t& generation = s_Generations[index / kSlotsPerChunk][index % kSlotsPerChunk];
     System::Object*& target = chunk->targets[index % kSlotsPerChunk];
-    if (generation != (handle >> kIndexBits) || target == nullptr)
-    {
-        ErrorString("FreeHandle was given a handle that is already freed");
-        return;
-    }
+    ORVEL_GUARD(!(generation != (handle >> kIndexBits) || target == nullptr),
+                "FreeHandle was given a handle that is already freed");
     __atomic_store_n(&target, static_cast<System::Object*>(nullptr), __ATOMIC_RELEASE);
     __atomic_store_n(&generation, static_cast<uint8_t>(generation + 1), __ATOMIC_RELEASE);
     s_FreeSlots->push_back(index);

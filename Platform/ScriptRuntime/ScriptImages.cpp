@@ -44,11 +44,8 @@ Image* FindDeclared(const std::string& assemblyName)
 
 void DeclareImage(const char* fileName, ImageRegistration registration)
 {
-    if (fileName == nullptr || fileName[0] == '\0' || registration == nullptr)
-    {
-        ErrorString("DeclareImage needs a file name and a registration function");
-        return;
-    }
+    ORVEL_GUARD(!(fileName == nullptr || fileName[0] == '\0' || registration == nullptr),
+                "DeclareImage needs a file name and a registration function");
     RuntimeState& runtime = Runtime();
     std::lock_guard<std::recursive_mutex> lock(runtime.registryMutex);
     const std::string assemblyName = WithoutExtension(fileName);

@@ -42,11 +42,7 @@ bool SameNativeSignature(const NativeSignature* a, const NativeSignature* b)
 
 void AddInternalCall(const char* name, InternalCallBody body)
 {
-    if (name == nullptr || name[0] == '\0')
-    {
-        ErrorString("AddInternalCall needs a name");
-        return;
-    }
+    ORVEL_GUARD(!(name == nullptr || name[0] == '\0'), "AddInternalCall needs a name");
     InternalCallTable& table = Table();
     std::unique_lock<std::shared_mutex> lock(table.mutex);
     table.functions[name] = body; // a second registration replaces the first

@@ -163,11 +163,7 @@ System::Object* Detail::InvokeConvertingChecked(const Method* method, void* targ
     if (exception == nullptr)
         exception = &local;
     *exception = nullptr;
-    if (method == nullptr)
-    {
-        ErrorString("InvokeConverting was given no method");
-        return nullptr;
-    }
+    ORVEL_GUARD(method != nullptr, "InvokeConverting was given no method", nullptr);
     if (count != static_cast<int32_t>(method->params.size()) || (count > 0 && args == nullptr))
         return Failure(exception, Defaults().targetParameterCount, "Parameter count mismatch.");
 

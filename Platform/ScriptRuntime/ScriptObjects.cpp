@@ -113,11 +113,8 @@ bool RunClassConstructorLocked(Class* klass, System::Object** exception)
 
 System::Object* AllocateObject(Class* klass, size_t size, bool scanned, void (*construct)(void*))
 {
-    if (!CurrentThreadAttached())
-    {
-        ErrorString(FormatString("A %s was made on a thread that is not attached to the script runtime", klass->fullName.c_str()));
-        return nullptr;
-    }
+    ORVEL_GUARD(CurrentThreadAttached(),
+                FormatString("A %s was made on a thread that is not attached to the script runtime", klass->fullName.c_str()), nullptr);
     void* memory = scanned ? Gc::AllocateScanned(size) : Gc::AllocateAtomic(size);
     if (memory == nullptr)
         return nullptr;
@@ -205,11 +202,8 @@ System::Object* NewObject(Class* klass)
 {
     if (klass == nullptr)
         return nullptr;
-    if (!Detail::IsAllocatable(klass))
-    {
-        ErrorString(FormatString("Cannot create an object of %s: %s", klass->fullName.c_str(), Detail::WhyNotAllocatable(klass)));
-        return nullptr;
-    }
+    ORVEL_GUARD(Detail::IsAllocatable(klass),
+                FormatString("Cannot create an object of %s: %s", klass->fullName.c_str(), Detail::WhyNotAllocatable(klass)), nullptr);
     System::Object* exception = nullptr;
     if (!RunClassConstructor(klass, &exception))
         return nullptr;
@@ -231,11 +225,8 @@ void RunDefaultConstructor(System::Object* object, System::Object** exception)
 
 System::Object* BoxValue(Class* valueClass, const void* value)
 {
-    if (valueClass == nullptr || !valueClass->IsValueType() || valueClass->kind == kTypeVoid)
-    {
-        ErrorString(FormatString("Cannot box a value of %s", valueClass != nullptr ? valueClass->fullName.c_str() : "a null class"));
-        return nullptr;
-    }
+    ORVEL_GUARD(!(valueClass == nullptr || !valueClass->IsValueType() || valueClass->kind == kTypeVoid),
+                FormatString("Cannot box a value of %s", valueClass != nullptr ? valueClass->fullName.c_str() : "a null class"), nullptr);
     const size_t size = static_cast<size_t>(valueClass->instanceSize);
     System::Object* box = Detail::AllocateObject(valueClass, size, !valueClass->pointerFree, Detail::ConstructBox);
     if (box != nullptr && value != nullptr)

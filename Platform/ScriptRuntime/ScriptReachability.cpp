@@ -117,11 +117,8 @@ void ReachStatics(ReachabilityPass* pass, const Class* klass)
 ReachabilityPass* BeginReachability(Class* filterClass, int32_t batchCapacity, ReachabilityReport report, void* userData,
                                     WorldCallback onStop, WorldCallback onRestart)
 {
-    if (report == nullptr || batchCapacity <= 0 || !IsStarted())
-    {
-        ErrorString("BeginReachability needs a started runtime, a report callback and a batch capacity");
-        return nullptr;
-    }
+    ORVEL_GUARD(!(report == nullptr || batchCapacity <= 0 || !IsStarted()),
+                "BeginReachability needs a started runtime, a report callback and a batch capacity", nullptr);
     ReachabilityPass* pass = new ReachabilityPass();
     pass->filter = filterClass;
     pass->report = report;

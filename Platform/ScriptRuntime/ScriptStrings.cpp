@@ -217,11 +217,7 @@ Ref<System::String> NewStringUtf16(const char16_t* units, int32_t unitCount)
         unitCount = 0;
     }
     Class* stringClass = Defaults().string;
-    if (stringClass == nullptr)
-    {
-        ErrorString("Strings need a started script runtime");
-        return nullptr;
-    }
+    ORVEL_GUARD(stringClass != nullptr, "Strings need a started script runtime", nullptr);
     if (unitCount > (INT32_MAX - 64) / 2)
         return nullptr;
     // Room for the units and a terminating 0 unit.
@@ -238,11 +234,8 @@ Ref<System::String> NewStringUtf16(const char16_t* units, int32_t unitCount)
 
 Ref<System::String> NewStringWithLength(const char* utf8, int32_t byteCount)
 {
-    if (byteCount < 0 || (utf8 == nullptr && byteCount > 0))
-    {
-        ErrorString("NewStringWithLength was given a negative length or no bytes");
-        return NewStringUtf16(nullptr, 0);
-    }
+    ORVEL_GUARD(!(byteCount < 0 || (utf8 == nullptr && byteCount > 0)),
+                "NewStringWithLength was given a negative length or no bytes", NewStringUtf16(nullptr, 0));
     // UTF-16 never needs more units than UTF-8 has bytes.
     std::vector<char16_t> units(static_cast<size_t>(byteCount) + 1);
     size_t unitCount = 0;

@@ -73,11 +73,8 @@ bool CurrentThreadAttached()
 
 ThreadRecord* AttachThread(Domain* domain)
 {
-    if (!IsStarted() || domain == nullptr || domain != GetDomain())
-    {
-        ErrorString("AttachThread needs the running script domain");
-        return nullptr;
-    }
+    ORVEL_GUARD(!(!IsStarted() || domain == nullptr || domain != GetDomain()),
+                "AttachThread needs the running script domain", nullptr);
     if (t_Thread.record != nullptr)
         return t_Thread.record;
     ThreadRecord* record = new ThreadRecord();
@@ -91,16 +88,8 @@ void DetachThread(ThreadRecord* thread)
 {
     if (thread == nullptr)
         return;
-    if (thread != t_Thread.record)
-    {
-        ErrorString("DetachThread must run on the thread it detaches");
-        return;
-    }
-    if (thread->main)
-    {
-        ErrorString("The script runtime's main thread cannot detach");
-        return;
-    }
+    ORVEL_GUARD(thread == t_Thread.record, "DetachThread must run on the thread it detaches");
+    ORVEL_GUARD(!thread->main, "The script runtime's main thread cannot detach");
     if (thread->registeredHere)
         Gc::UnregisterCurrentThread();
     t_Thread.record = nullptr;

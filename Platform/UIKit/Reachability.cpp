@@ -6,16 +6,8 @@
 
 namespace
 {
-enum Mode
-{
-    kMachine,
-    kFixed,
-    kUnavailable,
-};
-
 std::mutex s_ReachabilityLock;
-Mode s_Mode = kMachine;
-uint32_t s_Flags = 0;
+ReachabilitySource s_Source = nullptr;
 
 bool MachineFlags(uint32_t& flags)
 {
@@ -41,35 +33,21 @@ bool MachineFlags(uint32_t& flags)
 
 bool GetDefaultRouteReachabilityFlags(uint32_t& flags)
 {
-    std::lock_guard<std::mutex> lock(s_ReachabilityLock);
-    switch (s_Mode)
+    ReachabilitySource source;
     {
-        case kFixed:
-            flags = s_Flags;
-            return true;
-        case kUnavailable:
-            return false;
-        case kMachine:
-            break;
+        std::lock_guard<std::mutex> lock(s_ReachabilityLock);
+        source = s_Source;
     }
-    return MachineFlags(flags);
+    return source != nullptr ? source(flags) : MachineFlags(flags);
 }
 
-void SetReachabilityFlagsForTesting(uint32_t flags)
+void SetReachabilitySource(ReachabilitySource source)
 {
     std::lock_guard<std::mutex> lock(s_ReachabilityLock);
-    s_Mode = kFixed;
-    s_Flags = flags;
-}
-
-void SetReachabilityUnavailableForTesting()
-{
-    std::lock_guard<std::mutex> lock(s_ReachabilityLock);
-    s_Mode = kUnavailable;
+    s_Source = source;
 }
 
 void ResetReachabilityToMachine()
 {
-    std::lock_guard<std::mutex> lock(s_ReachabilityLock);
-    s_Mode = kMachine;
+    SetReachabilitySource(nullptr);
 }

@@ -17,9 +17,10 @@ enum ReachabilityFlag : uint32_t
 // reachable when an interface other than loopback is up and has an address.
 bool GetDefaultRouteReachabilityFlags(uint32_t& flags);
 
-// Fixes the answer (tests, a device stand-in).
-void SetReachabilityFlagsForTesting(uint32_t flags);
-// Makes the flags unreadable.
-void SetReachabilityUnavailableForTesting();
+// Where the flags come from instead of the machine (a device stand-in, or a
+// test's fixed answer): the source answers as GetDefaultRouteReachabilityFlags
+// does. Null goes back to the machine.
+typedef bool (*ReachabilitySource)(uint32_t& flags);
+void SetReachabilitySource(ReachabilitySource source);
 // Back to the machine's answer.
 void ResetReachabilityToMachine();

@@ -10,41 +10,12 @@
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
 {
 ClipStateListHook s_StateListHook = nullptr;
 AnimationEventDispatcher s_EventDispatcher = nullptr;
-
-// "AABB" { "m_Center" "Vector3f", "m_Extent" "Vector3f" }, six floats in the stream.
-template<class TransferFunction>
-void TransferBounds(TransferFunction& transfer, AABB& bounds)
-{
-    Vector3f* vectors[2] = {&bounds.m_Center, &bounds.m_Extent};
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-    {
-        static const char* const kNames[2] = {"m_Center", "m_Extent"};
-        transfer.BeginNode("m_Bounds", "AABB", &bounds, 0);
-        for (int v = 0; v < 2; ++v)
-        {
-            transfer.BeginNode(kNames[v], "Vector3f", vectors[v], 0);
-            transfer.Transfer(vectors[v]->x, "x");
-            transfer.Transfer(vectors[v]->y, "y");
-            transfer.Transfer(vectors[v]->z, "z");
-            transfer.EndNode();
-        }
-        transfer.EndNode();
-    }
-    else
-    {
-        for (Vector3f* vector : vectors)
-        {
-            transfer.Transfer(vector->x, "x");
-            transfer.Transfer(vector->y, "y");
-            transfer.Transfer(vector->z, "z");
-        }
-    }
-}
 
 void Widen(float& start, float& stop, float first, float last)
 {
@@ -299,7 +270,7 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_PPtrCurves, "m_PPtrCurves", 1);
     transfer.Transfer(m_SampleRate, "m_SampleRate");
     transfer.Transfer(m_WrapMode, "m_WrapMode");
-    TransferBounds(transfer, m_Bounds);
+    transfer.Transfer(m_Bounds, "m_Bounds");
     transfer.Transfer(m_MuscleClipSize, "m_MuscleClipSize");
     TransferMuscleClip(transfer);
     transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");

@@ -5,27 +5,14 @@
 // run of float32 (10 for a vector key, 13 for a rotation key).
 #include "Runtime/Core/Math/KeyframeCurves.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
-template<class T>
-struct KeyValueTypeName;
-template<>
-struct KeyValueTypeName<Vector3f>
-{
-    static constexpr const char* kName = "Vector3f";
-    static constexpr int kCount = 3;
-};
-template<>
-struct KeyValueTypeName<Quaternionf>
-{
-    static constexpr const char* kName = "Quaternionf";
-    static constexpr int kCount = 4;
-};
 
 template<class T>
 struct SerializeTraits<MultiKeyframe<T>>
 {
     typedef MultiKeyframe<T> Key;
-    static constexpr int kFloats = 1 + 3 * KeyValueTypeName<T>::kCount;
+    static constexpr int kFloats = 1 + 3 * static_cast<int>(sizeof(T) / sizeof(float));
     static_assert(sizeof(Key) == kFloats * sizeof(float), "a key streams as it lies in memory");
 
     static const char* TypeName() { return "Keyframe"; }
@@ -38,19 +25,9 @@ struct SerializeTraits<MultiKeyframe<T>>
     static void Describe(Key& key, TypeTreeBuilder& builder)
     {
         builder.Transfer(key.time, "time");
-        DescribeValue(builder, key.value, "value");
-        DescribeValue(builder, key.inSlope, "inSlope");
-        DescribeValue(builder, key.outSlope, "outSlope");
-    }
-
-private:
-    static void DescribeValue(TypeTreeBuilder& builder, T& value, const char* name)
-    {
-        static const char* const kComponents[] = {"x", "y", "z", "w"};
-        builder.BeginNode(name, KeyValueTypeName<T>::kName, &value, 0);
-        for (int i = 0; i < KeyValueTypeName<T>::kCount; ++i)
-            builder.Transfer(value[i], kComponents[i]);
-        builder.EndNode();
+        builder.Transfer(key.value, "value");
+        builder.Transfer(key.inSlope, "inSlope");
+        builder.Transfer(key.outSlope, "outSlope");
     }
 };
 

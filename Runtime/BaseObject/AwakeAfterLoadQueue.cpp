@@ -101,11 +101,8 @@ void AwakeAfterLoadQueue::RegisterAllObjects()
 
 void AwakeAfterLoadQueue::ClearQueue(int queueIndex)
 {
-    if (queueIndex < 0 || queueIndex >= kQueueCount)
-    {
-        ErrorString(FormatString("Awake queue %d does not exist (queues are 0 to %d)", queueIndex, kQueueCount - 1));
-        return;
-    }
+    ORVEL_GUARD(!(queueIndex < 0 || queueIndex >= kQueueCount),
+                FormatString("Awake queue %d does not exist (queues are 0 to %d)", queueIndex, kQueueCount - 1));
     m_Queues[queueIndex].Clear();
 }
 

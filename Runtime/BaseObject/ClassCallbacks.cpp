@@ -34,11 +34,8 @@ void CallEach(ClassCallback ClassCallbacks::*step)
 void AddClassCallbacks(ClassID classId, ClassCallback registration, ClassCallback init, ClassCallback postInit,
                        ClassCallback cleanup)
 {
-    if (static_cast<uint32_t>(classId) >= kClassIdCount)
-    {
-        ErrorString(FormatString("Class id %d is outside 0-%d; its class callbacks are ignored", classId, kClassIdCount - 1));
-        return;
-    }
+    ORVEL_GUARD(!(static_cast<uint32_t>(classId) >= kClassIdCount),
+                FormatString("Class id %d is outside 0-%d; its class callbacks are ignored", classId, kClassIdCount - 1));
     if (s_Callbacks == nullptr)
     {
         void* memory = ORVEL_MALLOC(kMemBaseObject, sizeof(CallbackVector));

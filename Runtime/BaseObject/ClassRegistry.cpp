@@ -93,11 +93,7 @@ char* CopyName(const char* name)
 void AddClassRecord(ClassID classId, ClassID baseClassId, const char* name, int32_t instanceSize,
                     ObjectFactoryFunction factory, bool isAbstract)
 {
-    if (s_NameToId == nullptr)
-    {
-        ErrorString("Classes cannot be registered before the engine has started");
-        return;
-    }
+    ORVEL_GUARD(s_NameToId != nullptr, "Classes cannot be registered before the engine has started");
     if (!IsValidClassId(classId) || name == nullptr)
     {
         ErrorString(FormatString("Class id %d (%s) is outside 0-%d or has no name; the class is not registered", classId,

@@ -235,11 +235,7 @@ void DestroyObjectDelayedCallback(Object* object, void* userData)
 
 void DestroyObjectDelayed(Object* object, float delay)
 {
-    if (object == nullptr)
-    {
-        ErrorString("DestroyObjectDelayed: the object is null.");
-        return;
-    }
+    ORVEL_GUARD(object != nullptr, "DestroyObjectDelayed: the object is null.");
     ScheduleDelayedCall(&DestroyObjectDelayedCallback, object->GetInstanceID(), nullptr, nullptr,
                         RunAfterFixedStep | RunAfterUpdate, delay, 0.0f);
 }

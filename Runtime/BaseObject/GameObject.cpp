@@ -247,11 +247,8 @@ Component* GameObject::FindConflictingComponent(ClassID classId) const
 
 void GameObject::AddComponentInternal(Component* component)
 {
-    if (component == nullptr)
-    {
-        ErrorStringObject("Cannot add a null component to game object '" + std::string(GetName()) + "'", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(component != nullptr,
+                       "Cannot add a null component to game object '" + std::string(GetName()) + "'", GetInstanceID());
     const size_t before = m_Component.Size();
     m_Component.PushBack(ComponentEntry{component->GetClassID(), LazyRef<Component>(component)});
     if (m_Component.Size() == before)
@@ -266,11 +263,8 @@ void GameObject::AddComponentInternal(Component* component)
 
 void GameObject::AppendComponentEntry(Component* component)
 {
-    if (component == nullptr)
-    {
-        ErrorStringObject("Cannot add a null component to game object '" + std::string(GetName()) + "'", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(component != nullptr,
+                       "Cannot add a null component to game object '" + std::string(GetName()) + "'", GetInstanceID());
     const size_t before = m_Component.Size();
     m_Component.PushBack(ComponentEntry{component->GetClassID(), LazyRef<Component>(component)});
     if (m_Component.Size() != before)
@@ -308,11 +302,8 @@ void GameObject::PrepareForDestroy()
 
 void GameObject::SetLayer(int layer)
 {
-    if (layer < 0 || static_cast<uint32_t>(layer) >= kLayerCount)
-    {
-        ErrorString("A game object can only be in one layer. The layer needs to be in the range [0...31]");
-        return;
-    }
+    ORVEL_GUARD(!(layer < 0 || static_cast<uint32_t>(layer) >= kLayerCount),
+                "A game object can only be in one layer. The layer needs to be in the range [0...31]");
     m_Layer = static_cast<uint32_t>(layer);
     MessageData data;
     SendMessageToComponents(kOnLayersChanged, data);

@@ -70,11 +70,7 @@ bool GameObject::ComputeActiveInHierarchy() const
 
 void GameObject::UpdateActiveStateRecursive(DeactivateMode deactivationMode, AwakeAfterLoadQueue& queue)
 {
-    if (m_IsActivating)
-    {
-        ErrorStringObject("GameObject is already being activated or deactivated.", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!m_IsActivating, "GameObject is already being activated or deactivated.", GetInstanceID());
     m_IsActivating = true;
     // The update passes copy the active state of behaviours' game objects.
     NoteBehaviourListsChanged();

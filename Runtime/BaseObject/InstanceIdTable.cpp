@@ -162,26 +162,16 @@ bool InstanceIdTable::Insert(Object* object)
     if (object == nullptr)
         return false;
     const InstanceID id = object->GetInstanceID();
-    if (id == 0 || (id & 1) != 0 || IsReservedKey(id))
-    {
-        ErrorString(FormatString("Instance id %d cannot name an object; the object stays out of the instance id table", id));
-        return false;
-    }
-    if (s_Map == nullptr)
-    {
-        ErrorString("The instance id table does not exist before the engine has started");
-        return false;
-    }
+    ORVEL_GUARD(!(id == 0 || (id & 1) != 0 || IsReservedKey(id)),
+                FormatString("Instance id %d cannot name an object; the object stays out of the instance id table", id), false);
+    ORVEL_GUARD(s_Map != nullptr, "The instance id table does not exist before the engine has started", false);
     if (s_ShrinkPending)
         ShrinkToRecentPeak();
     try
     {
         const auto inserted = s_Map->insert(InstanceIdMap::value_type(id, object));
-        if (!inserted.second && inserted.first->second != object)
-        {
-            ErrorString(FormatString("Instance id %d is already taken by another object; the new object stays out of the instance id table", id));
-            return false;
-        }
+        ORVEL_GUARD(!(!inserted.second && inserted.first->second != object),
+                    FormatString("Instance id %d is already taken by another object; the new object stays out of the instance id table", id), false);
         if (inserted.second && !LiveObjectPages::Publish(id, object))
         {
             s_Map->erase(inserted.first);
@@ -287,11 +277,7 @@ InstanceID TakeRuntimeInstanceIdUnlocked()
         // No even id below the counter fits an int32: start again at the top.
         if (s_RuntimeCounter < INT_MIN + 2)
         {
-            if (wrapped)
-            {
-                ErrorString("Every run-time instance id is in use; no id is handed out");
-                return 0;
-            }
+            ORVEL_GUARD(!wrapped, "Every run-time instance id is in use; no id is handed out", 0);
             wrapped = true;
             if (!s_WrapReported)
             {

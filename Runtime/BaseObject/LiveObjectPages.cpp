@@ -55,11 +55,7 @@ bool Publish(InstanceID id, Object* object)
     if (page == nullptr)
     {
         page = TakePage();
-        if (page == nullptr)
-        {
-            ErrorString("The instance id table could not grow its lookup pages");
-            return false;
-        }
+        ORVEL_GUARD(page != nullptr, "The instance id table could not grow its lookup pages", false);
         page->serves.store(pageIndex, std::memory_order_relaxed);
         // Release: a reader that finds the page sees its range and its
         // slots, all empty.

@@ -44,11 +44,7 @@ void ModuleRegistry::RunInternalCallRegistrations()
 
 void ModuleRegistry::AddModule(ModuleStep classRegistration, ModuleStep internalCallRegistration)
 {
-    if (s_ModuleCount >= kMaxModules)
-    {
-        ErrorString("The module registry is full: a module beyond the tenth is not added");
-        return;
-    }
+    ORVEL_GUARD(s_ModuleCount < kMaxModules, "The module registry is full: a module beyond the tenth is not added");
     s_Modules[s_ModuleCount] = ModuleEntry{classRegistration, internalCallRegistration};
     ++s_ModuleCount;
 }

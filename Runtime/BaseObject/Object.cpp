@@ -128,11 +128,7 @@ void Object::StampClassId()
 
 void Object::AddEvent(ObjectEventCallback callback, void* userData)
 {
-    if (callback == nullptr)
-    {
-        ErrorString("An object event needs a callback");
-        return;
-    }
+    ORVEL_GUARD(callback != nullptr, "An object event needs a callback");
     ObjectEventEntry* entry = AllocateObjectEventEntry();
     if (entry == nullptr)
         return;

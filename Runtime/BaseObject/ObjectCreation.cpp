@@ -55,17 +55,11 @@ Object* CreateObjectOfClass(ClassID classId, InstanceID instanceId, MemoryLabel 
     if (record == nullptr || record->factory == nullptr)
         return nullptr;
     // The object is freed under the label kept in its flags: it must fit there.
-    if (label < 0 || static_cast<uint32_t>(label) > Object::kMemoryLabelMask)
-    {
-        ErrorString(FormatString("Memory label %d does not fit an object's flags; no %s is created", label, record->name));
-        return nullptr;
-    }
+    ORVEL_GUARD(!(label < 0 || static_cast<uint32_t>(label) > Object::kMemoryLabelMask),
+                FormatString("Memory label %d does not fit an object's flags; no %s is created", label, record->name), nullptr);
     // Odd ids would be taken for addresses by hierarchy links.
-    if (instanceId != 0 && ((instanceId & 1) != 0 || instanceId == kInstanceIdEmptyKey || instanceId == kInstanceIdDeletedKey))
-    {
-        ErrorString(FormatString("Instance id %d cannot name an object; no %s is created", instanceId, record->name));
-        return nullptr;
-    }
+    ORVEL_GUARD(!(instanceId != 0 && ((instanceId & 1) != 0 || instanceId == kInstanceIdEmptyKey || instanceId == kInstanceIdDeletedKey)),
+                FormatString("Instance id %d cannot name an object; no %s is created", instanceId, record->name), nullptr);
     Object* object = record->factory(label, mode);
     if (object == nullptr)
         return nullptr;

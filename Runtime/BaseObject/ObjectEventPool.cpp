@@ -31,11 +31,7 @@ RegisterStartupShutdown s_RegisterEventPool(CreateEventPool, DestroyEventPool, 0
 
 ObjectEventEntry* AllocateObjectEventEntry()
 {
-    if (s_EventPool == nullptr)
-    {
-        ErrorString("Object events are not available before the engine has started");
-        return nullptr;
-    }
+    ORVEL_GUARD(s_EventPool != nullptr, "Object events are not available before the engine has started", nullptr);
     return static_cast<ObjectEventEntry*>(s_EventPool->Allocate());
 }
 

@@ -115,11 +115,8 @@ int32_t LayerNameToIndex(const char* name)
 
 EngineString LayerIndexToName(int32_t layer)
 {
-    if (static_cast<uint32_t>(layer) >= static_cast<uint32_t>(kLayerCount))
-    {
-        ErrorString("Layer index out of bounds");
-        return s_Tables != nullptr ? s_Tables->emptyName : EngineString();
-    }
+    ORVEL_GUARD(!(static_cast<uint32_t>(layer) >= static_cast<uint32_t>(kLayerCount)),
+                "Layer index out of bounds", s_Tables != nullptr ? s_Tables->emptyName : EngineString());
     return s_Tables != nullptr ? s_Tables->layerNames[layer] : EngineString();
 }
 
@@ -162,11 +159,7 @@ void RegisterDefaultLayer(int32_t layer, const char* name)
 {
     if (s_Tables == nullptr)
         return;
-    if (static_cast<uint32_t>(layer) >= static_cast<uint32_t>(kLayerCount))
-    {
-        ErrorString("Layer index out of bounds");
-        return;
-    }
+    ORVEL_GUARD(!(static_cast<uint32_t>(layer) >= static_cast<uint32_t>(kLayerCount)), "Layer index out of bounds");
     const std::string_view text(OrEmpty(name));
     if (s_Tables->layerNameToIndex.find(text) == s_Tables->layerNameToIndex.end())
         s_Tables->layerNameToIndex.emplace(EngineString(text), layer);

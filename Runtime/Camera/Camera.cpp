@@ -44,23 +44,6 @@ const ColorRGBA kDefaultBackground(49.0F / 255.0F, 77.0F / 255.0F, 121.0F / 255.
 
 CameraRenderLoopFunction s_RenderLoop = nullptr;
 
-// A run of floats described as one struct node of the type tree.
-template<class TransferFunction, size_t N>
-void TransferFloatStruct(TransferFunction& transfer, const char* name, const char* typeName, FieldMetaFlags flags,
-                         int version, float* const (&values)[N], const char* const (&names)[N])
-{
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-    {
-        transfer.BeginNode(name, typeName, values[0], flags);
-        if (version != 1)
-            transfer.SetLayoutVersion(version);
-    }
-    for (size_t i = 0; i < N; ++i)
-        transfer.Transfer(*values[i], names[i]);
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-        transfer.EndNode();
-}
-
 float GammaToLinear(float value)
 {
     if (value <= 0.04045F)
@@ -132,12 +115,8 @@ void Camera::Transfer(TransferFunction& transfer)
     transfer.SetLayoutVersion(2);
     Super::Transfer(transfer);
     transfer.Transfer(m_ClearFlags, "m_ClearFlags", kHideInEditor);
-    ColorRGBA& c = m_BackGroundColor;
-    TransferFloatStruct(transfer, "m_BackGroundColor", "ColorRGBA", kHideInEditor, 1, {&c.r, &c.g, &c.b, &c.a},
-                        {"r", "g", "b", "a"});
-    Rectf& r = m_NormalizedViewPortRect;
-    TransferFloatStruct(transfer, "m_NormalizedViewPortRect", "Rectf", 0, 2, {&r.x, &r.y, &r.width, &r.height},
-                        {"x", "y", "width", "height"});
+    transfer.Transfer(m_BackGroundColor, "m_BackGroundColor", kHideInEditor);
+    transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
     transfer.Transfer(m_Near, "near clip plane");
     transfer.Transfer(m_Far, "far clip plane");
     transfer.Transfer(m_FieldOfView, "field of view", kHideInEditor);

@@ -92,7 +92,7 @@ template<class TransferFunction>
 void LODGroup::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    lighting_serialize::TransferVector3(transfer, m_LocalReferencePoint, "m_LocalReferencePoint", 0x200000);
+    transfer.Transfer(m_LocalReferencePoint, "m_LocalReferencePoint");
     transfer.Transfer(m_Size, "m_Size");
     transfer.Transfer(m_ScreenRelativeTransitionHeight, "m_ScreenRelativeTransitionHeight");
     transfer.Transfer(m_LODs, "m_LODs");

@@ -151,7 +151,7 @@ void Light::Transfer(TransferFunction& transfer)
     transfer.SetLayoutVersion(3);
     Super::Transfer(transfer);
     transfer.Transfer(m_Type, "m_Type", kHideInEditor);
-    TransferColor(transfer, m_Color, "m_Color", kHideInEditor);
+    transfer.Transfer(m_Color, "m_Color", kHideInEditor);
     transfer.Transfer(m_Intensity, "m_Intensity");
     transfer.Transfer(m_Range, "m_Range", kHideInEditor);
     transfer.Transfer(m_SpotAngle, "m_SpotAngle", kHideInEditor);

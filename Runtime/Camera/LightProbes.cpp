@@ -5,20 +5,13 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(LightProbes, &ProduceObject<LightProbes>, false)
 
 namespace
 {
 // The fields of each element in their streamed order, with their names.
-template<class F>
-void VisitFields(Vector3f& v, F&& field)
-{
-    field(v.x, "x");
-    field(v.y, "y");
-    field(v.z, "z");
-}
-
 template<class F>
 void VisitFields(LightProbeCoefficients& c, F&& field)
 {
@@ -52,17 +45,17 @@ void VisitFields(LightProbeTetrahedron& t, F&& field)
         field(t.neighbors[i], kNeighbors[i]);
 }
 
-const char* ElementTypeName(const Vector3f*) { return "Vector3f"; }
 const char* ElementTypeName(const LightProbeCoefficients*) { return "LightmapData"; }
 const char* ElementTypeName(const LightProbeTetrahedron*) { return "Tetrahedron"; }
 
-constexpr size_t kStreamedSize(const Vector3f*) { return 12; }
+constexpr size_t kStreamedSize(const Vector3f*) { return SerializeTraits<Vector3f>::kMinStreamedSize; }
 constexpr size_t kStreamedSize(const LightProbeCoefficients*) { return 4 * kSHCoefficientCount; }
 constexpr size_t kStreamedSize(const LightProbeTetrahedron*) { return 80; }
 
+// The baked positions are plain vectors, in the one form of every vector.
 void WriteElement(BinaryWriteTransfer& transfer, Vector3f& v)
 {
-    VisitFields(v, [&](auto& value, const char*) { transfer.WriteValue(value); });
+    SerializeTraits<Vector3f>::Write(v, transfer);
 }
 void WriteElement(BinaryWriteTransfer& transfer, LightProbeCoefficients& c)
 {
@@ -74,12 +67,23 @@ void WriteElement(BinaryWriteTransfer& transfer, LightProbeTetrahedron& t)
     VisitMatrix(t.matrix, [&](auto& value, const char*) { transfer.WriteValue(value); });
 }
 
+void ReadElement(BinaryReadTransfer& transfer, Vector3f& v)
+{
+    SerializeTraits<Vector3f>::Read(v, transfer);
+}
+
 template<class Element>
 void ReadElement(BinaryReadTransfer& transfer, Element& element)
 {
     VisitFields(element, [&](auto& value, const char*) { transfer.ReadValue(value); });
     if constexpr (std::is_same_v<Element, LightProbeTetrahedron>)
         VisitMatrix(element.matrix, [&](auto& value, const char*) { transfer.ReadValue(value); });
+}
+
+void DescribeElement(TypeTreeBuilder& builder, Vector3f& v)
+{
+    builder.Transfer(v, "data");
+    builder.ForgetDataOfLastChild();
 }
 
 template<class Element>

@@ -25,8 +25,8 @@ void OcclusionArea::Transfer(TransferFunction& transfer)
 {
     transfer.SetLayoutVersion(2);
     Super::Transfer(transfer);
-    lighting_serialize::TransferVector3(transfer, m_Size, "m_Size");
-    lighting_serialize::TransferVector3(transfer, m_Center, "m_Center");
+    transfer.Transfer(m_Size, "m_Size");
+    transfer.Transfer(m_Center, "m_Center");
     transfer.Transfer(m_IsViewVolume, "m_IsViewVolume");
     transfer.AlignTo4();
 }

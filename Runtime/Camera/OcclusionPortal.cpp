@@ -12,8 +12,8 @@ void OcclusionPortal::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.Transfer(m_Open, "m_Open");
     transfer.AlignTo4();
-    lighting_serialize::TransferVector3(transfer, m_Center, "m_Center");
-    lighting_serialize::TransferVector3(transfer, m_Size, "m_Size");
+    transfer.Transfer(m_Center, "m_Center");
+    transfer.Transfer(m_Size, "m_Size");
 }
 ORVEL_INSTANTIATE_TRANSFER(OcclusionPortal);
 

@@ -97,12 +97,12 @@ void RenderSettings::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.Transfer(m_Fog, "m_Fog", kHideInEditor);
     transfer.AlignTo4();
-    TransferColor(transfer, m_FogColor, "m_FogColor", kHideInEditor);
+    transfer.Transfer(m_FogColor, "m_FogColor", kHideInEditor);
     transfer.Transfer(m_FogMode, "m_FogMode", kHideInEditor);
     transfer.Transfer(m_FogDensity, "m_FogDensity", kHideInEditor);
     transfer.Transfer(m_LinearFogStart, "m_LinearFogStart", kHideInEditor);
     transfer.Transfer(m_LinearFogEnd, "m_LinearFogEnd", kHideInEditor);
-    TransferColor(transfer, m_AmbientLight, "m_AmbientLight", kHideInEditor);
+    transfer.Transfer(m_AmbientLight, "m_AmbientLight", kHideInEditor);
     transfer.Transfer(m_SkyboxMaterial, "m_SkyboxMaterial", kHideInEditor);
     transfer.Transfer(m_HaloStrength, "m_HaloStrength");
     transfer.Transfer(m_FlareStrength, "m_FlareStrength");

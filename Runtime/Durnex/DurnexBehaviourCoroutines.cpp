@@ -57,11 +57,7 @@ Coroutine* DurnexBehaviour::StartCoroutineFromEnumerator(ScriptingObjectPtr enum
     }
 
     Coroutine* coroutine = Coroutine::Create(this, enumerator, nameSource, moveNext, current);
-    if (coroutine == nullptr)
-    {
-        ErrorStringObject("Coroutine couldn't be started: out of memory.", GetInstanceID());
-        return nullptr;
-    }
+    ORVEL_GUARD_OBJECT(coroutine != nullptr, "Coroutine couldn't be started: out of memory.", GetInstanceID(), nullptr);
     m_Coroutines.PushBack(*coroutine);
     Coroutine::Run(coroutine);
     // Above 1, something besides the starter holds it: it is still running.
@@ -92,11 +88,8 @@ ScriptingObjectPtr DurnexBehaviour::StartCoroutineByName(const char* methodName,
         return nullptr;
     }
     ScriptMethodRef method = FindScriptMethod(name);
-    if (method.IsNull())
-    {
-        ErrorStringObject(FormatString("Coroutine '%s' couldn't be started!", name), GetInstanceID());
-        return nullptr;
-    }
+    ORVEL_GUARD_OBJECT(!method.IsNull(),
+                       FormatString("Coroutine '%s' couldn't be started!", name), GetInstanceID(), nullptr);
     Coroutine* started = nullptr;
     CallMethodMaybeCoroutine(method, argument, &started);
     return WrapCoroutineHandle(started);

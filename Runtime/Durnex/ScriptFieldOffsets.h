@@ -31,11 +31,8 @@ public:
         for (size_t i = 0; i < N; ++i)
         {
             ScriptField field = FindScriptField(klass, m_Names[i]);
-            if (field == nullptr)
-            {
-                ErrorString(FormatString("The script class %s has no field %s; %s", className, m_Names[i], consequence));
-                return false;
-            }
+            ORVEL_GUARD(field != nullptr,
+                        FormatString("The script class %s has no field %s; %s", className, m_Names[i], consequence), false);
             m_Offsets[i] = ScriptFieldOffset(field);
         }
         m_Complete = true;

@@ -136,11 +136,7 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::CallWithException(ScriptingExcepti
         exceptionSlot = &local;
     *exceptionSlot = nullptr;
     exception = nullptr;
-    if (method.IsNull())
-    {
-        ErrorString("A script method call was made without a method; nothing was called");
-        return nullptr;
-    }
+    ORVEL_GUARD(!method.IsNull(), "A script method call was made without a method; nothing was called", nullptr);
     ScriptingObjectPtr result = InvokeScriptMethod(method, target, nullptr, 0, exceptionSlot, false);
     if (*exceptionSlot == nullptr)
         return result;
@@ -232,11 +228,7 @@ ScriptingObjectPtr ScriptingInvocation::CallImpl(ScriptingExceptionPtr* exceptio
         exceptionSlot = &local;
     *exceptionSlot = nullptr;
     exception = nullptr;
-    if (method.IsNull())
-    {
-        ErrorString("A script method call was made without a method; nothing was called");
-        return nullptr;
-    }
+    ORVEL_GUARD(!method.IsNull(), "A script method call was made without a method; nothing was called", nullptr);
     if (!ArgumentsFitParameters(convertArguments))
         return nullptr;
     ScriptingObjectPtr result =

@@ -33,11 +33,8 @@ void SetScriptClassForClassIdLookup(ScriptClassForClassIdFunction lookup)
 
 ScriptingObjectPtr NewScriptObjectForClassId(int32_t classId)
 {
-    if (g_ClassForClassId == nullptr)
-    {
-        ErrorString(FormatString("No script class table is installed; no script object for class id %d", classId));
-        return nullptr;
-    }
+    ORVEL_GUARD(g_ClassForClassId != nullptr,
+                FormatString("No script class table is installed; no script object for class id %d", classId), nullptr);
     // Walk up to the nearest engine base that has a script class of its own;
     // the walk ends when the base is the root id 0.
     int32_t id = classId;
@@ -103,11 +100,7 @@ ScriptingStringPtr NewScriptStringWithLength(const char* utf8, int32_t byteCount
 // ---- Arrays ----------------------------------------------------------------
 ScriptingArrayPtr NewScriptArray(ScriptClass elementClass, int32_t length)
 {
-    if (elementClass == nullptr)
-    {
-        ErrorString("A script array was asked for without an element class");
-        return nullptr;
-    }
+    ORVEL_GUARD(elementClass != nullptr, "A script array was asked for without an element class", nullptr);
     return Durnex::NewArray(elementClass, length);
 }
 
@@ -126,11 +119,7 @@ void* ScriptArrayElementAddress(ScriptingArrayPtr array, int32_t index, int32_t 
 
 void SetScriptArrayRef(ScriptingArrayPtr array, int32_t index, ScriptingObjectPtr value)
 {
-    if (array == nullptr)
-    {
-        ErrorString("A reference was stored into a missing script array");
-        return;
-    }
+    ORVEL_GUARD(array != nullptr, "A reference was stored into a missing script array");
     Durnex::SetArrayReference(array, index, value);
 }
 
@@ -147,11 +136,7 @@ ScriptingObjectPtr InvokeScriptMethod(ScriptMethodRef method, void* target, void
     if (exception == nullptr)
         exception = &local;
     *exception = nullptr;
-    if (method.IsNull())
-    {
-        ErrorString("A script method call was made without a method");
-        return nullptr;
-    }
+    ORVEL_GUARD(!method.IsNull(), "A script method call was made without a method", nullptr);
     if (convertArguments)
         return Durnex::InvokeConverting(method.method, target, reinterpret_cast<System::Object**>(arguments), count, exception);
     // The runtime reads one entry per parameter: a shorter vector would be read past its end.

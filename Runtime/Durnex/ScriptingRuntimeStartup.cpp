@@ -13,11 +13,8 @@ void SetScriptUnhandledExceptionPolicy(int32_t policy)
 
 void SetScriptCommandLineArguments(int32_t count, const char* const* arguments)
 {
-    if (count < 0 || (count > 0 && arguments == nullptr))
-    {
-        ErrorString("Script command-line arguments were given without their vector");
-        return;
-    }
+    ORVEL_GUARD(!(count < 0 || (count > 0 && arguments == nullptr)),
+                "Script command-line arguments were given without their vector");
     Durnex::SetCommandLineArguments(count, arguments);
 }
 
@@ -89,11 +86,8 @@ const char* ScriptImageName(ScriptImage image)
 
 void AddScriptInternalCall(const char* name, Durnex::InternalCallBody body)
 {
-    if (name == nullptr || body.function == nullptr)
-    {
-        ErrorString("An internal call was registered without a name or a function");
-        return;
-    }
+    ORVEL_GUARD(!(name == nullptr || body.function == nullptr),
+                "An internal call was registered without a name or a function");
     Durnex::AddInternalCall(name, body);
 }
 

@@ -6,11 +6,7 @@
 
 ScriptThread AttachThreadToScriptRuntime(ScriptDomain domain)
 {
-    if (domain == nullptr)
-    {
-        ErrorString("A thread cannot attach to the script runtime without its domain");
-        return nullptr;
-    }
+    ORVEL_GUARD(domain != nullptr, "A thread cannot attach to the script runtime without its domain", nullptr);
     return Durnex::AttachThread(domain);
 }
 

@@ -5,7 +5,7 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Dynamics/Vector3fTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 
 namespace
@@ -46,7 +46,7 @@ void PhysicMaterial::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Bounciness, "bounciness", dynamics_transfer::kNotEditableFlags);
     transfer.Transfer(m_FrictionCombine, "frictionCombine");
     transfer.Transfer(m_BounceCombine, "bounceCombine");
-    dynamics_transfer::TransferVector3f(transfer, m_FrictionDirection2, "frictionDirection2");
+    transfer.Transfer(m_FrictionDirection2, "frictionDirection2");
     transfer.Transfer(m_DynamicFriction2, "dynamicFriction2");
     transfer.Transfer(m_StaticFriction2, "staticFriction2");
 }

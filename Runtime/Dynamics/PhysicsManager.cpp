@@ -26,7 +26,7 @@
 #include "Runtime/Dynamics/PhysicsReports.h"
 #include "Runtime/Core/Math/Rotations.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Dynamics/Vector3fTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
@@ -401,7 +401,7 @@ template<class TransferFunction>
 void PhysicsManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    dynamics_transfer::TransferVector3f(transfer, m_Gravity, "m_Gravity");
+    transfer.Transfer(m_Gravity, "m_Gravity");
     transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
 
     float bounceThreshold = kUnloadedBounceThreshold;

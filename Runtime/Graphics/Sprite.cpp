@@ -13,51 +13,12 @@
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 const char* const kSpriteNotRectanglePackedMessage = "Sprite is not rectangle-packed. TextureRect is invalid.";
 
 namespace
 {
-constexpr FieldMetaFlags kValueTypeFlags = 0x200000;
-
-// A fixed run of floats that the type tree shows as one named value type.
-template<class TransferFunction, size_t N>
-void TransferFloats(TransferFunction& transfer, const char* name, const char* typeName, float* const (&values)[N],
-                    const char* const (&names)[N])
-{
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-        transfer.BeginNode(name, typeName, values[0], kValueTypeFlags);
-    for (size_t i = 0; i < N; ++i)
-        transfer.Transfer(*values[i], names[i]);
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-        transfer.EndNode();
-}
-
-template<class TransferFunction>
-void TransferVector2(TransferFunction& transfer, Vector2f& value, const char* name)
-{
-    TransferFloats(transfer, name, "Vector2f", {&value.x, &value.y}, {"x", "y"});
-}
-
-template<class TransferFunction>
-void TransferVector3(TransferFunction& transfer, Vector3f& value, const char* name)
-{
-    TransferFloats(transfer, name, "Vector3f", {&value.x, &value.y, &value.z}, {"x", "y", "z"});
-}
-
-template<class TransferFunction>
-void TransferVector4(TransferFunction& transfer, Vector4f& value, const char* name)
-{
-    TransferFloats(transfer, name, "Vector4f", {&value.x, &value.y, &value.z, &value.w}, {"x", "y", "z", "w"});
-}
-
-template<class TransferFunction>
-void TransferRect(TransferFunction& transfer, Rectf& value, const char* name)
-{
-    TransferFloats(transfer, name, "Rectf", {&value.x, &value.y, &value.width, &value.height},
-                   {"x", "y", "width", "height"});
-}
-
 // Only the position of a vertex is stored.
 struct SerializedSpriteVertex
 {
@@ -70,7 +31,7 @@ struct SerializedSpriteVertex
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TransferVector3(transfer, pos, "pos");
+        transfer.Transfer(pos, "pos");
     }
 };
 
@@ -244,9 +205,9 @@ template<class TransferFunction>
 void Sprite::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    TransferRect(transfer, m_Rect, "m_Rect");
-    TransferVector2(transfer, m_Offset, "m_Offset");
-    TransferVector4(transfer, m_Border, "m_Border");
+    transfer.Transfer(m_Rect, "m_Rect");
+    transfer.Transfer(m_Offset, "m_Offset");
+    transfer.Transfer(m_Border, "m_Border");
     transfer.Transfer(m_PixelsToUnits, "m_PixelsToUnits");
     transfer.Transfer(m_Extrude, "m_Extrude");
 
@@ -269,10 +230,10 @@ void Sprite::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_RD.indices, "indices");
     }
     transfer.AlignTo4();
-    TransferRect(transfer, m_RD.textureRect, "textureRect");
-    TransferVector2(transfer, m_RD.textureRectOffset, "textureRectOffset");
+    transfer.Transfer(m_RD.textureRect, "textureRect");
+    transfer.Transfer(m_RD.textureRectOffset, "textureRectOffset");
     transfer.Transfer(m_RD.settingsRaw, "settingsRaw");
-    TransferVector4(transfer, m_RD.uvTransform, "uvTransform");
+    transfer.Transfer(m_RD.uvTransform, "uvTransform");
     if constexpr (TransferFunction::kIsBuildingTypeTree)
         transfer.EndNode();
     transfer.AlignTo4();

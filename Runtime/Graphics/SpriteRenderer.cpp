@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
@@ -24,35 +25,6 @@ const char kDefaultMaterialName[] = "Sprites-Default.mat";
 
 PPtr<Material> s_DefaultMaterial;
 SpriteRendererAnimationBinding* s_AnimationBinding = nullptr;
-
-// Four floats; in the type tree a "ColorRGBA" of "r", "g", "b", "a".
-template<class TransferFunction>
-void TransferColor(TransferFunction& transfer, ColorRGBA& color)
-{
-    float* channels = color.GetPtr();
-    if constexpr (TransferFunction::kIsWriting)
-    {
-        for (int i = 0; i < 4; ++i)
-            transfer.WriteValue(channels[i]);
-    }
-    else if constexpr (TransferFunction::kIsReading)
-    {
-        for (int i = 0; i < 4; ++i)
-            transfer.ReadValue(channels[i]);
-    }
-    else if constexpr (TransferFunction::kIsBuildingTypeTree)
-    {
-        static const char* const kNames[] = {"r", "g", "b", "a"};
-        transfer.BeginNode("m_Color", "ColorRGBA", channels, 0);
-        for (int i = 0; i < 4; ++i)
-        {
-            transfer.BeginNode(kNames[i], "float", &channels[i], 0);
-            transfer.SetByteSize(4);
-            transfer.EndNode();
-        }
-        transfer.EndNode();
-    }
-}
 
 const SpriteRenderer* SpriteRendererOf(const BatchInstanceData& entry)
 {
@@ -126,7 +98,7 @@ void SpriteRenderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Sprite, "m_Sprite", 0);
-    TransferColor(transfer, m_Color);
+    transfer.Transfer(m_Color, "m_Color");
     transfer.AlignTo4();
 }
 ORVEL_INSTANTIATE_TRANSFER(SpriteRenderer);

@@ -1,14 +1,11 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include <type_traits>
 #include "Runtime/Serialize/ReferenceTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 
 namespace
 {
-// Value types described as one node whose leaves sit in the stream as
-// they are.
-constexpr FieldMetaFlags kValueTypeNodeFlags = 0x200000;
-
 const char* const kStateNames[GUIStyle::kStateCount] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
                                                         "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
 
@@ -42,40 +39,6 @@ void TransferReferenceId(TransferFunction& transfer, int32_t& instanceId, const 
     }
 }
 
-// Four floats; in the type tree a "ColorRGBA" whose channels carry meta flag 1.
-template<class TransferFunction>
-void TransferColor(TransferFunction& transfer, ColorRGBA& color, const char*)
-{
-    transfer.Transfer(color.r);
-    transfer.Transfer(color.g);
-    transfer.Transfer(color.b);
-    transfer.Transfer(color.a);
-}
-
-void TransferColor(TypeTreeBuilder& builder, ColorRGBA&, const char* name)
-{
-    builder.BeginNode(name, "ColorRGBA", nullptr, kValueTypeNodeFlags);
-    for (const char* channel : {"r", "g", "b", "a"})
-        Leaf(builder, channel, "float", 1, 4);
-    builder.EndNode();
-}
-
-// Two floats; in the type tree a "Vector2f".
-template<class TransferFunction>
-void TransferVector2(TransferFunction& transfer, Vector2f& vector, const char*)
-{
-    transfer.Transfer(vector.x);
-    transfer.Transfer(vector.y);
-}
-
-void TransferVector2(TypeTreeBuilder& builder, Vector2f&, const char* name)
-{
-    builder.BeginNode(name, "Vector2f", nullptr, kValueTypeNodeFlags);
-    Leaf(builder, "x", "float", 0, 4);
-    Leaf(builder, "y", "float", 0, 4);
-    builder.EndNode();
-}
-
 // A switch kept as the byte it was given (not folded to 0 or 1); a "bool"
 // in the type tree.
 template<class TransferFunction>
@@ -94,7 +57,7 @@ template<class TransferFunction>
 void GUIStyleState::Transfer(TransferFunction& transfer)
 {
     TransferReferenceId(transfer, m_Background, "m_Background", "PPtr<Texture2D>");
-    TransferColor(transfer, m_TextColor, "m_TextColor");
+    transfer.Transfer(m_TextColor, "m_TextColor");
 }
 
 template<class TransferFunction>
@@ -117,7 +80,7 @@ void GUIStyle::Transfer(TransferFunction& transfer)
     transfer.AlignTo4();
     transfer.Transfer(m_TextClipping, "m_TextClipping");
     transfer.Transfer(m_ImagePosition, "m_ImagePosition");
-    TransferVector2(transfer, m_ContentOffset, "m_ContentOffset");
+    transfer.Transfer(m_ContentOffset, "m_ContentOffset");
     transfer.Transfer(m_FixedWidth, "m_FixedWidth");
     transfer.Transfer(m_FixedHeight, "m_FixedHeight");
     TransferSwitch(transfer, m_StretchWidth, "m_StretchWidth");

@@ -7,27 +7,15 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 
 namespace
 {
 constexpr int32_t kPlayerSettingsLayoutVersion = 3;
-constexpr FieldMetaFlags kHotspotMetaFlags = 0x200000;
 // Values older data files use for the same choices.
 constexpr int32_t kLegacyMetalGraphics = 9000;
 constexpr int32_t kMetalGraphics = 4;
-
-// Two floats; the type tree groups them in a "Vector2f" node.
-template<class TransferFunction>
-void TransferHotspot(TransferFunction& transfer, Vector2f& hotspot)
-{
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-        transfer.BeginNode("cursorHotspot", "Vector2f", &hotspot, kHotspotMetaFlags);
-    transfer.Transfer(hotspot.x, "x");
-    transfer.Transfer(hotspot.y, "y");
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-        transfer.EndNode();
-}
 
 void PlayerSettingsInit()
 {
@@ -76,11 +64,7 @@ PlayerSettings* PlayerSettings::Get()
 
 bool PlayerSettings::IsAutorotationAllowed(int orientation) const
 {
-    if (orientation < 0 || orientation > 3)
-    {
-        ErrorString("orientation out of range");
-        return false;
-    }
+    ORVEL_GUARD(!(orientation < 0 || orientation > 3), "orientation out of range", false);
     return m_AllowedAutorotate[orientation];
 }
 
@@ -135,7 +119,7 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_CompanyName, "companyName");
     transfer.Transfer(m_ProductName, "productName");
     transfer.Transfer(m_DefaultCursor, "defaultCursor");
-    TransferHotspot(transfer, m_CursorHotspot);
+    transfer.Transfer(m_CursorHotspot, "cursorHotspot");
     transfer.Transfer(m_DefaultScreenWidth, "defaultScreenWidth");
     transfer.Transfer(m_DefaultScreenHeight, "defaultScreenHeight");
     transfer.Transfer(m_DefaultScreenWidthWeb, "defaultScreenWidthWeb");

@@ -31,8 +31,8 @@ struct SerializedLineParameters
     {
         transfer.Transfer(parameters.startWidth, "startWidth", kLineFieldFlags);
         transfer.Transfer(parameters.endWidth, "endWidth", kLineFieldFlags);
-        strip_transfer::TransferColor(transfer, parameters.startColor, "m_StartColor", kLineFieldFlags);
-        strip_transfer::TransferColor(transfer, parameters.endColor, "m_EndColor", kLineFieldFlags);
+        transfer.Transfer(parameters.startColor, "m_StartColor", kLineFieldFlags);
+        transfer.Transfer(parameters.endColor, "m_EndColor", kLineFieldFlags);
     }
 };
 
@@ -71,21 +71,7 @@ template<class TransferFunction>
 void LineRenderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    std::vector<strip_transfer::SerializedPoint> points;
-    if constexpr (!TransferFunction::kIsReading)
-    {
-        points.reserve(m_Positions.size());
-        for (const Vector3f& position : m_Positions)
-            points.push_back({position});
-    }
-    TransferTemporaryValue(transfer, points, "m_Positions", kLineFieldFlags);
-    if constexpr (TransferFunction::kIsReading)
-    {
-        m_Positions.clear();
-        m_Positions.reserve(points.size());
-        for (const strip_transfer::SerializedPoint& point : points)
-            m_Positions.push_back(point.value);
-    }
+    transfer.Transfer(m_Positions, "m_Positions", kLineFieldFlags);
     SerializedLineParameters parameters{m_Parameters};
     TransferTemporaryValue(transfer, parameters, "m_Parameters", kLineFieldFlags);
     transfer.Transfer(m_UseWorldSpace, "m_UseWorldSpace");

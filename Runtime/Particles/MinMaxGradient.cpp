@@ -1,6 +1,7 @@
 #include "Runtime/Particles/MinMaxGradient.h"
 #include <algorithm>
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
 {
@@ -35,23 +36,6 @@ int32_t SegmentFraction(uint32_t t, uint32_t left, uint32_t right)
     return static_cast<int32_t>((((t - left) * 65536u) / span) >> 8);
 }
 
-
-struct PackedColorField
-{
-    static const char* TypeName() { return "ColorRGBA"; }
-    static constexpr size_t kMinStreamedSize = 4;
-    static constexpr bool kMayHoldReferences = false;
-    PackedColorRGBA& color;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        uint32_t word = color.GetUInt32();
-        TransferTemporaryValue(transfer, word, "rgba");
-        if constexpr (TransferFunction::kIsReading)
-            color = PackedColorRGBA::FromUInt32(word);
-    }
-};
 } // namespace
 
 uint32_t BlendPackedColors(uint32_t a, uint32_t b, int32_t k)
@@ -137,10 +121,8 @@ void MinMaxGradient::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(maxGradient, "maxGradient");
     transfer.Transfer(minGradient, "minGradient");
-    PackedColorField minField{minColor};
-    TransferTemporaryValue(transfer, minField, "minColor");
-    PackedColorField maxField{maxColor};
-    TransferTemporaryValue(transfer, maxField, "maxColor");
+    transfer.Transfer(minColor, "minColor");
+    transfer.Transfer(maxColor, "maxColor");
     transfer.Transfer(minMaxState, "minMaxState");
     transfer.AlignTo4();
 }

@@ -491,11 +491,7 @@ bool ParticleSystemRenderer::RenderParticles(ParticleSystem& system, ParticleSys
             model = transform->GetLocalToWorldMatrixNoScale();
     }
     ParticleRenderData renderData(count);
-    if (!renderData.Allocate())
-    {
-        ErrorString(FormatParticleBlockError(count));
-        return true;
-    }
+    ORVEL_GUARD(renderData.Allocate(), FormatParticleBlockError(count), true);
     if (gathered)
     {
         size_t offset = 0;

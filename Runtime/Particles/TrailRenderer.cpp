@@ -38,7 +38,7 @@ struct SerializedTrailColors
     {
         static const char* const kNames[TrailRenderer::kColorCount] = {"m_Color[0]", "m_Color[1]", "m_Color[2]", "m_Color[3]", "m_Color[4]"};
         for (int i = 0; i < TrailRenderer::kColorCount; ++i)
-            strip_transfer::TransferColor(transfer, colors[i], kNames[i]);
+            transfer.Transfer(colors[i], kNames[i]);
     }
 };
 

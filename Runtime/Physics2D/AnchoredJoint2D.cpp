@@ -1,7 +1,7 @@
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Physics2D/ValueRepair2D.h"
-#include "Runtime/Physics2D/Vector2fTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 AnchoredJoint2D::AnchoredJoint2D(MemoryLabel label, ObjectCreationMode mode)
     : Joint2D(label, mode), m_Anchor(0.0f, 0.0f), m_ConnectedAnchor(0.0f, 0.0f)
@@ -14,8 +14,8 @@ template<class TransferFunction>
 void AnchoredJoint2D::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    physics2d_transfer::TransferVector2f(transfer, m_Anchor, "m_Anchor");
-    physics2d_transfer::TransferVector2f(transfer, m_ConnectedAnchor, "m_ConnectedAnchor");
+    transfer.Transfer(m_Anchor, "m_Anchor");
+    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor");
 }
 ORVEL_INSTANTIATE_TRANSFER(AnchoredJoint2D);
 

@@ -9,7 +9,7 @@
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
 #include "Runtime/Physics2D/PolygonShapeValidation.h"
 #include "Runtime/Physics2D/ValueRepair2D.h"
-#include "Runtime/Physics2D/Vector2fTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
 {
@@ -33,8 +33,8 @@ template<class TransferFunction>
 void BoxCollider2D::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    physics2d_transfer::TransferVector2f(transfer, m_Size, "m_Size");
-    physics2d_transfer::TransferVector2f(transfer, m_Center, "m_Center");
+    transfer.Transfer(m_Size, "m_Size");
+    transfer.Transfer(m_Center, "m_Center");
 }
 ORVEL_INSTANTIATE_TRANSFER(BoxCollider2D);
 

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/GameObjectLocalAABB.h"
-#include "Runtime/Physics2D/Vector2fTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
 {
@@ -39,7 +39,7 @@ void CircleCollider2D::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Radius, "m_Radius");
-    physics2d_transfer::TransferVector2f(transfer, m_Center, "m_Center");
+    transfer.Transfer(m_Center, "m_Center");
 }
 ORVEL_INSTANTIATE_TRANSFER(CircleCollider2D);
 

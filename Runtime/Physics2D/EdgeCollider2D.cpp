@@ -32,8 +32,8 @@ ORVEL_INSTANTIATE_TRANSFER(EdgeCollider2D);
 void EdgeCollider2D::SetDefaultPoints()
 {
     m_Points.Clear();
-    m_Points.PushBack(SerializedVector2f(Vector2f(-0.5f, 0.0f)));
-    m_Points.PushBack(SerializedVector2f(Vector2f(0.5f, 0.0f)));
+    m_Points.PushBack(Vector2f(-0.5f, 0.0f));
+    m_Points.PushBack(Vector2f(0.5f, 0.0f));
 }
 
 void EdgeCollider2D::ResetToDefaults()
@@ -66,7 +66,7 @@ bool EdgeCollider2D::SetPoints(const Vector2f* points, int count)
         return false;
     m_Points.Clear();
     for (int i = 0; i < count; ++i)
-        m_Points.PushBack(SerializedVector2f(points[i]));
+        m_Points.PushBack(points[i]);
     RecreateShapes(true, nullptr);
     return true;
 }
@@ -82,7 +82,7 @@ void EdgeCollider2D::CreateShapes(const Rigidbody2D* ignore)
 
     DynamicArray<b2Vec2> kept(kMemTempAlloc);
     kept.Reserve(m_Points.size());
-    for (const SerializedVector2f& point : m_Points)
+    for (const Vector2f& point : m_Points)
     {
         const b2Vec2 placed(matrix[12] + point.x * matrix[0] + point.y * matrix[4],
                             matrix[13] + point.x * matrix[1] + point.y * matrix[5]);

@@ -2,7 +2,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Physics2D/Collider2D.h"
-#include "Runtime/Physics2D/Vector2fTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 // An open poly-line through `m_Points`, solid from both sides. The library's
 // chains collide from one side only, so the line is two chains, one in each
@@ -39,5 +39,5 @@ protected:
 private:
     void SetDefaultPoints();
 
-    DynamicArray<SerializedVector2f> m_Points;
+    DynamicArray<Vector2f> m_Points;
 };

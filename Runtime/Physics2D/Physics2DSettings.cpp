@@ -12,10 +12,10 @@
 #include "Runtime/Physics2D/ValueRepair2D.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
 {
-constexpr FieldMetaFlags kVectorNodeFlags = 0x200000;
 constexpr uint32_t kEveryLayer = 0xFFFFFFFFu;
 constexpr float kMinimumTuning = 0.0001f;
 constexpr float kMaximumTuning = 1000000.0f;
@@ -75,12 +75,7 @@ template<class TransferFunction>
 void Physics2DSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-        transfer.BeginNode("m_Gravity", "Vector2f", &m_Gravity, kVectorNodeFlags);
-    transfer.Transfer(m_Gravity.x, "x");
-    transfer.Transfer(m_Gravity.y, "y");
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-        transfer.EndNode();
+    transfer.Transfer(m_Gravity, "m_Gravity");
     transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
     transfer.Transfer(m_VelocityIterations, "m_VelocityIterations");
     transfer.Transfer(m_PositionIterations, "m_PositionIterations");

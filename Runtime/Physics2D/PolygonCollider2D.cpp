@@ -7,7 +7,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Physics2D/GameObjectLocalAABB.h"
-#include "Runtime/Physics2D/Vector2fTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
 namespace
@@ -32,7 +32,7 @@ struct SerializedPolygon2D
         transfer.Transfer(paths, "m_Paths");
     }
 
-    DynamicArray<DynamicArray<SerializedVector2f>> paths;
+    DynamicArray<DynamicArray<Vector2f>> paths;
 };
 } // namespace
 
@@ -53,7 +53,7 @@ void PolygonCollider2D::Transfer(TransferFunction& transfer)
             const OutlinePath& path = m_Poly.GetPath(static_cast<int>(p));
             stored.paths[p].Reserve(path.size());
             for (const Vector2f& point : path)
-                stored.paths[p].PushBack(SerializedVector2f(point));
+                stored.paths[p].PushBack(point);
         }
     }
     transfer.Transfer(stored, "m_Poly");
@@ -67,7 +67,7 @@ void PolygonCollider2D::Transfer(TransferFunction& transfer)
         for (size_t p = 0; p < stored.paths.size(); ++p)
         {
             paths[p].Reserve(stored.paths[p].size());
-            for (const SerializedVector2f& point : stored.paths[p])
+            for (const Vector2f& point : stored.paths[p])
                 paths[p].PushBack(point);
         }
     }

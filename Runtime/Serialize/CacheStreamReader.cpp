@@ -256,11 +256,8 @@ void CacheStreamReader::SetActiveResourceImage(ResourceImageSlot slot)
 const uint8_t* CacheStreamReader::GetResourceImageData(size_t offset, size_t size)
 {
     const ResourceImage* image = m_ActiveResourceImage;
-    if (image == nullptr || image->IsStreamed())
-    {
-        ErrorString(std::string("Resource image for '") + GetStreamName() + "' couldn't be loaded!");
-        return nullptr;
-    }
+    ORVEL_GUARD(!(image == nullptr || image->IsStreamed()),
+                std::string("Resource image for '") + GetStreamName() + "' couldn't be loaded!", nullptr);
     const size_t imageSize = static_cast<size_t>(image->GetSize());
     if (offset > imageSize || size > imageSize - offset)
     {

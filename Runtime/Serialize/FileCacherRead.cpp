@@ -39,11 +39,8 @@ FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t
                                  blockSize, static_cast<int>(kSerializedFileBlockSize)));
         m_BlockSize = kSerializedFileBlockSize;
     }
-    if (!m_File.Open(m_Path, kFileRead, kFileFlagSilent))
-    {
-        ErrorString(FormatString("Could not open file %s for read", m_Path.c_str()));
-        return;
-    }
+    ORVEL_GUARD(m_File.Open(m_Path, kFileRead, kFileFlagSilent),
+                FormatString("Could not open file %s for read", m_Path.c_str()));
     // Every read is of a whole block or straight into the caller's memory: a
     // stream buffer would only copy the bytes twice, and it is allocated on
     // the first read, with the same cost as the second stream's above.

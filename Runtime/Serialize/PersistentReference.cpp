@@ -31,10 +31,7 @@ int32_t PersistentReferenceToInstanceId(const PersistentReference& reference)
     if (reference.m_PathID == 0)
         return 0;
     PersistentReferenceMapper* mapper = s_Mapper.load();
-    if (mapper == nullptr)
-    {
-        ErrorString("A file reference was read before the PersistentManager was created; it reads as none");
-        return 0;
-    }
+    ORVEL_GUARD(mapper != nullptr,
+                "A file reference was read before the PersistentManager was created; it reads as none", 0);
     return mapper->ReferenceToInstanceId(reference);
 }

@@ -32,10 +32,7 @@ FieldMetaFlags ReferenceRemapTransfer::TopOfStack() const
 
 int32_t ReferenceRemapTransfer::ProduceId(int32_t instanceId)
 {
-    if (m_Functor == nullptr)
-    {
-        ErrorString("Reference remap pass without a GenerateIDFunctor; references are left unchanged");
-        return instanceId;
-    }
+    ORVEL_GUARD(m_Functor != nullptr,
+                "Reference remap pass without a GenerateIDFunctor; references are left unchanged", instanceId);
     return m_Functor->ProduceId(instanceId, m_CurrentMetaFlags);
 }

@@ -15,11 +15,8 @@ ResourceImage::ResourceImage(const std::string& path, bool streamed)
 
     const int64_t fileSize = FileSizeOfPath(path);
     // Offsets into an image are 32-bit: a larger side file cannot be addressed.
-    if (fileSize < 0 || fileSize > std::numeric_limits<int32_t>::max())
-    {
-        ErrorString("Resource image couldn't be loaded completely");
-        return;
-    }
+    ORVEL_GUARD(!(fileSize < 0 || fileSize > std::numeric_limits<int32_t>::max()),
+                "Resource image couldn't be loaded completely");
     m_Size = static_cast<int32_t>(fileSize);
     if (m_Size == 0)
         return;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Serialize/ReferenceTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -10,8 +11,6 @@
 
 namespace
 {
-// Value types described as one node whose leaves sit in the stream as they are.
-constexpr FieldMetaFlags kValueTypeNodeFlags = 0x200000;
 constexpr int32_t kSavedPropertiesVersion = 2;
 
 void Leaf(TypeTreeBuilder& builder, const char* name, const char* typeName, FieldMetaFlags metaFlags)
@@ -32,20 +31,12 @@ void DescribeName(TypeTreeBuilder& builder, const char* field)
     builder.EndNode();
 }
 
-void DescribeVector2(TypeTreeBuilder& builder, const char* field)
+// A map entry's value has no place in the sheet to point at.
+template<class T>
+void DescribeValue(TypeTreeBuilder& builder, const char* field)
 {
-    builder.BeginNode(field, "Vector2f", nullptr, kValueTypeNodeFlags);
-    Leaf(builder, "x", "float", 0);
-    Leaf(builder, "y", "float", 0);
-    builder.EndNode();
-}
-
-void DescribeColor(TypeTreeBuilder& builder, const char* field)
-{
-    builder.BeginNode(field, "ColorRGBA", nullptr, kValueTypeNodeFlags);
-    for (const char* channel : {"r", "g", "b", "a"})
-        Leaf(builder, channel, "float", 1);
-    builder.EndNode();
+    T value{};
+    TransferTemporaryValue(builder, value, field);
 }
 
 void DescribeTexEnv(TypeTreeBuilder& builder, const char* field)
@@ -54,8 +45,8 @@ void DescribeTexEnv(TypeTreeBuilder& builder, const char* field)
     builder.BeginNode("m_Texture", "PPtr<Texture>", nullptr, 0);
     DescribeReferenceFields(builder);
     builder.EndNode();
-    DescribeVector2(builder, "m_Scale");
-    DescribeVector2(builder, "m_Offset");
+    DescribeValue<Vector2f>(builder, "m_Scale");
+    DescribeValue<Vector2f>(builder, "m_Offset");
     builder.EndNode();
 }
 
@@ -284,8 +275,10 @@ void OrvelPropertySheet::TransferWrite(BinaryWriteTransfer& transfer)
     {
         WriteName(transfer, entry.first);
         WriteReference(transfer, entry.second.m_Texture);
-        for (float value : {entry.second.m_Scale.x, entry.second.m_Scale.y, entry.second.m_Offset.x, entry.second.m_Offset.y})
-            transfer.WriteValue(value);
+        Vector2f scale = entry.second.m_Scale;
+        Vector2f offset = entry.second.m_Offset;
+        transfer.Transfer(scale, "m_Scale");
+        transfer.Transfer(offset, "m_Offset");
     }
     const auto floats = ListFloatsByName();
     transfer.WriteValue(static_cast<int32_t>(floats.size()));
@@ -299,8 +292,8 @@ void OrvelPropertySheet::TransferWrite(BinaryWriteTransfer& transfer)
     for (const auto& entry : colors)
     {
         WriteName(transfer, entry.first);
-        for (float value : {entry.second.r, entry.second.g, entry.second.b, entry.second.a})
-            transfer.WriteValue(value);
+        ColorRGBA color = entry.second;
+        transfer.Transfer(color, "second");
     }
 }
 
@@ -308,18 +301,11 @@ void OrvelPropertySheet::TransferRead(BinaryReadTransfer& transfer)
 {
     ReadMap(transfer, m_TexEnvs, kTexEnvEntryBytes, [&](OrvelTexEnv& env) {
         env.m_Texture = ReadReference(transfer);
-        transfer.ReadValue(env.m_Scale.x);
-        transfer.ReadValue(env.m_Scale.y);
-        transfer.ReadValue(env.m_Offset.x);
-        transfer.ReadValue(env.m_Offset.y);
+        transfer.Transfer(env.m_Scale, "m_Scale");
+        transfer.Transfer(env.m_Offset, "m_Offset");
     });
     ReadMap(transfer, m_Floats, kFloatEntryBytes, [&](float& value) { transfer.ReadValue(value); });
-    ReadMap(transfer, m_Colors, kColorEntryBytes, [&](ColorRGBA& color) {
-        transfer.ReadValue(color.r);
-        transfer.ReadValue(color.g);
-        transfer.ReadValue(color.b);
-        transfer.ReadValue(color.a);
-    });
+    ReadMap(transfer, m_Colors, kColorEntryBytes, [&](ColorRGBA& color) { transfer.Transfer(color, "second"); });
 }
 
 void OrvelPropertySheet::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
@@ -337,5 +323,5 @@ void OrvelPropertySheet::TransferTypeTree(TypeTreeBuilder& builder)
     builder.SetLayoutVersion(kSavedPropertiesVersion);
     DescribeMap(builder, "m_TexEnvs", [&] { DescribeTexEnv(builder, "second"); });
     DescribeMap(builder, "m_Floats", [&] { Leaf(builder, "second", "float", 0); });
-    DescribeMap(builder, "m_Colors", [&] { DescribeColor(builder, "second"); });
+    DescribeMap(builder, "m_Colors", [&] { DescribeValue<ColorRGBA>(builder, "second"); });
 }

@@ -267,11 +267,8 @@ std::string DownloadCache::EntryFolderName(const std::string& url, int32_t versi
     if (version != 0)
         name += FormatString("@%d", version);
     uint8_t digest[20] = {};
-    if (!ComputeSHA1Digest(name.data(), name.size(), digest))
-    {
-        ErrorString("Could not compute the cache name of '" + url + "'.");
-        return std::string();
-    }
+    ORVEL_GUARD(ComputeSHA1Digest(name.data(), name.size(), digest),
+                "Could not compute the cache name of '" + url + "'.", std::string());
     std::string hex;
     for (uint8_t byte : digest)
         hex += FormatString("%02x", byte);

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
 #include "Runtime/Text/TextLayoutCache.h"
@@ -21,28 +22,11 @@ namespace
 {
 const char* const kOverridesMessage = "Font size and style overrides are only supported for dynamic fonts.";
 constexpr ClassID kTextMeshClassID = 102;
-constexpr FieldMetaFlags kValueTypeFlags = 0x200000;
 
 // Main thread only.
 int32_t s_FontFrameCounter = 0;
 TextMeshRefresher s_TextMeshRefresher = nullptr;
 FontTextureRebuiltHandler s_TextureRebuiltHandler = nullptr;
-
-template<class TransferFunction>
-void TransferRect(TransferFunction& transfer, Rectf& value, const char* name)
-{
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-    {
-        transfer.BeginNode(name, "Rectf", &value, kValueTypeFlags);
-        transfer.SetLayoutVersion(2);
-    }
-    transfer.Transfer(value.x, "x");
-    transfer.Transfer(value.y, "y");
-    transfer.Transfer(value.width, "width");
-    transfer.Transfer(value.height, "height");
-    if constexpr (TransferFunction::kIsBuildingTypeTree)
-        transfer.EndNode();
-}
 
 // Glyph keys compare the index as unsigned, then size, then style.
 bool KeyLess(const CharacterInfo& record, uint32_t index, int32_t size, int32_t style)
@@ -100,8 +84,8 @@ void CharacterInfo::Transfer(TransferFunction& transfer)
     TransferTemporaryValue(transfer, storedIndex, "index");
     if constexpr (TransferFunction::kIsReading)
         index = static_cast<int32_t>(storedIndex);
-    TransferRect(transfer, uv, "uv");
-    TransferRect(transfer, vert, "vert");
+    transfer.Transfer(uv, "uv");
+    transfer.Transfer(vert, "vert");
     transfer.Transfer(width, "width");
     transfer.Transfer(flipped, "flipped");
     transfer.AlignTo4();

@@ -175,11 +175,8 @@ void Font::LoadFontDataFaces()
     FT_Face face = nullptr;
     const FT_Byte* bytes = reinterpret_cast<const FT_Byte*>(m_FontData.data());
     const FT_Long size = static_cast<FT_Long>(m_FontData.size());
-    if (library == nullptr || FT_New_Memory_Face(library, bytes, size, 0, &face) != 0 || face == nullptr)
-    {
-        ErrorStringObject("Failed to load font from memory", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!(library == nullptr || FT_New_Memory_Face(library, bytes, size, 0, &face) != 0 || face == nullptr),
+                       "Failed to load font from memory", GetInstanceID());
     const std::string family = face->family_name != nullptr ? face->family_name : kUnreadableFontName;
     if (m_FontNames.empty() || m_FontNames.front() != family)
         m_FontNames.insert(m_FontNames.begin(), family);

@@ -39,11 +39,7 @@ int CreateFreeTypeLibrary(FT_Library* library, const FT_MemoryRec_& memoryTempla
     *library = nullptr;
     FT_Memory memory = static_cast<FT_Memory>(
         AllocateWithLabel(sizeof(FT_MemoryRec_), 16, kMemFont, kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
-    if (memory == nullptr)
-    {
-        ErrorString("FT_Init_FreeType: cannot allocate memory manager");
-        return FT_Err_Out_Of_Memory;
-    }
+    ORVEL_GUARD(memory != nullptr, "FT_Init_FreeType: cannot allocate memory manager", FT_Err_Out_Of_Memory);
     *memory = memoryTemplate;
     const FT_Error error = FT_New_Library(memory, library);
     if (error != 0)

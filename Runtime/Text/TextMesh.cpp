@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Text/Font.h"
@@ -23,25 +24,6 @@ namespace
 {
 // Main thread only.
 InstanceID s_TextMeshDefaultFont = 0;
-
-// A packed colour as the files keep it: "ColorRGBA" { "rgba" "unsigned int" }.
-struct PackedColorField
-{
-    static const char* TypeName() { return "ColorRGBA"; }
-    static constexpr size_t kMinStreamedSize = 4;
-    static constexpr bool kMayHoldReferences = false;
-    PackedColorRGBA& color;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetLayoutVersion(2);
-        uint32_t word = color.GetUInt32();
-        TransferTemporaryValue(transfer, word, "rgba", 1);
-        if constexpr (TransferFunction::kIsReading)
-            color = PackedColorRGBA::FromUInt32(word);
-    }
-};
 
 void RefreshTextMesh(Object& object)
 {
@@ -106,8 +88,7 @@ void TextMesh::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_RichText, "m_RichText");
     transfer.AlignTo4();
     transfer.Transfer(m_Font, "m_Font");
-    PackedColorField color{m_Color};
-    TransferTemporaryValue(transfer, color, "m_Color");
+    transfer.Transfer(m_Color, "m_Color");
 }
 ORVEL_INSTANTIATE_TRANSFER(TextMesh);
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 #include "Platform/UIKit/OpenURL.h"
-#include "Platform/UIKit/Reachability.h"
+#include "Platform/UIKit/TestSupport/ReachabilityTestControls.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"

@@ -1,7 +1,7 @@
 // 3D placement: the rolloff callback, cone, spread and doppler.
 #include <gtest/gtest.h>
 #include <atomic>
-#include "Platform/AudioKit/AudioKitTestHooks.h"
+#include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
 namespace

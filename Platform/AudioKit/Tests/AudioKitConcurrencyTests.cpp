@@ -5,7 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
-#include "Platform/AudioKit/AudioKitTestHooks.h"
+#include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
 namespace

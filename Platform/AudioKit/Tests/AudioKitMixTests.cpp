@@ -1,6 +1,6 @@
 // What the capture sink hears: levels, pan, rate, schedules, loops and groups.
 #include <gtest/gtest.h>
-#include "Platform/AudioKit/AudioKitTestHooks.h"
+#include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
-#include "Platform/AudioKit/AudioKitTestHooks.h"
+#include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
 namespace

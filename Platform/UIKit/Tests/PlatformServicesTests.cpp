@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include "Platform/UIKit/IdleTimer.h"
 #include "Platform/UIKit/OpenURL.h"
-#include "Platform/UIKit/Reachability.h"
+#include "Platform/UIKit/TestSupport/ReachabilityTestControls.h"
 
 TEST(Reachability, ConfiguredFlagsAndUnreadableFlags)
 {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <vector>
-#include "Platform/AudioKit/AudioKitTestHooks.h"
+#include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"

@@ -299,11 +299,7 @@ void MergeAncestor(ClassHandlerTable& table, const ClassHandlerTable& ancestor)
 
 void BuildMessageRegistry()
 {
-    if (s_Registry != nullptr)
-    {
-        ErrorString("The message registry is already built.");
-        return;
-    }
+    ORVEL_GUARD(s_Registry == nullptr, "The message registry is already built.");
     s_Registry = NewOnNewDelete<MessageRegistry>();
     if (s_Registry != nullptr)
         s_Registry->m_Private = NewOnNewDelete<MessageRegistry::Private>();
@@ -323,16 +319,10 @@ void BuildMessageRegistry()
 void RegisterMessageHandler(ClassID classId, const MessageIdentifier& message, MessageHandler handler, int32_t parameterType)
 {
     const int messageID = message.messageID;
-    if (s_Registry == nullptr || messageID < 0 || messageID >= s_Registry->MessageCount())
-    {
-        ErrorString(FormatString("The message %s has no id and cannot be registered.", message.name != nullptr ? message.name : ""));
-        return;
-    }
-    if (handler == nullptr)
-    {
-        ErrorString(FormatString("A null handler for the message %s cannot be registered.", message.name));
-        return;
-    }
+    ORVEL_GUARD(!(s_Registry == nullptr || messageID < 0 || messageID >= s_Registry->MessageCount()),
+                FormatString("The message %s has no id and cannot be registered.", message.name != nullptr ? message.name : ""));
+    ORVEL_GUARD(handler != nullptr,
+                FormatString("A null handler for the message %s cannot be registered.", message.name));
     ClassHandlerTable* table = StartupTableFor(classId, "A message handler is registered");
     if (table == nullptr)
         return;
@@ -354,11 +344,7 @@ void BuildMessageHandlerTables()
 {
     if (s_Registry == nullptr || s_StartupTables == nullptr || s_HandlerTablesBuilt)
     {
-        if (s_HandlerTablesBuilt)
-        {
-            ErrorString("The message handler tables are already built.");
-            return;
-        }
+        ORVEL_GUARD(!s_HandlerTablesBuilt, "The message handler tables are already built.");
         ErrorString("The message handler tables cannot be built before the message registry.");
         return;
     }
@@ -456,11 +442,8 @@ void SendMessageToObject(Object& object, const MessageIdentifier& message, Messa
 {
     const MessageRegistry& registry = GetMessageRegistry();
     const int messageID = message.messageID;
-    if (messageID < 0)
-    {
-        ErrorString(FormatString("The message %s has no id and cannot be sent.", message.name != nullptr ? message.name : ""));
-        return;
-    }
+    ORVEL_GUARD(messageID >= 0,
+                FormatString("The message %s has no id and cannot be sent.", message.name != nullptr ? message.name : ""));
     const ClassID classId = object.GetClassID();
     if (!registry.HasMessageCallback(classId, messageID))
         return;

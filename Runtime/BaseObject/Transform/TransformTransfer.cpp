@@ -3,6 +3,7 @@
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/CorruptedDataLog.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 // Shared by RectTransform. Stream: rotation x y z w, position x y z, scale
 // x y z as float32, then (unless hierarchy links are skipped) the children
@@ -11,45 +12,12 @@
 namespace
 {
 const FieldMetaFlags kValueFieldFlags = 0x800;
-// Marks the math value nodes (vectors, quaternions) of a type tree.
-const FieldMetaFlags kMathValueNodeFlag = 0x200000;
 const FieldMetaFlags kChildrenFlags = 0x10041;
 const FieldMetaFlags kFatherFlags = 0x10001;
 
 bool SkipsHierarchyLinks(TransferOptions options)
 {
     return (options & kSkipHierarchyLinks) != 0;
-}
-
-const char* const kXYZW[] = {"x", "y", "z", "w"};
-
-// A math value (vector, quaternion) as its float components x, y, z (, w);
-// nothing to remap.
-template<class TransferFunction>
-void TransferFloats(TransferFunction& transfer, const char* name, const char* typeName, float* values, int count)
-{
-    if constexpr (TransferFunction::kIsWriting)
-    {
-        for (int i = 0; i < count; ++i)
-            transfer.WriteValue(values[i]);
-    }
-    else if constexpr (TransferFunction::kIsReading)
-    {
-        for (int i = 0; i < count; ++i)
-            transfer.ReadValue(values[i]);
-    }
-    else if constexpr (TransferFunction::kIsBuildingTypeTree)
-    {
-        transfer.BeginNode(name, typeName, values, kValueFieldFlags);
-        transfer.GetCurrentNode()->m_MetaFlag |= kMathValueNodeFlag;
-        for (int i = 0; i < count; ++i)
-        {
-            transfer.BeginNode(kXYZW[i], "float", &values[i], 0);
-            transfer.SetByteSize(4);
-            transfer.EndNode();
-        }
-        transfer.EndNode();
-    }
 }
 
 // In a resource image the children are stored as link words: a lazy id
@@ -123,9 +91,9 @@ template<class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    TransferFloats(transfer, "m_LocalRotation", "Quaternionf", m_LocalRotation.GetPtr(), 4);
-    TransferFloats(transfer, "m_LocalPosition", "Vector3f", m_LocalPosition.GetPtr(), 3);
-    TransferFloats(transfer, "m_LocalScale", "Vector3f", m_LocalScale.GetPtr(), 3);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", kValueFieldFlags);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", kValueFieldFlags);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", kValueFieldFlags);
     if (!SkipsHierarchyLinks(transfer.GetOptions()))
     {
         TransferChildren(transfer, m_Children);

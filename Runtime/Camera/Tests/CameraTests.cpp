@@ -52,7 +52,8 @@ TEST_F(CameraTest, SerializedFieldsInOrderWithVersionsAndFlags)
         {"m_GameObject", "PPtr<GameObject>", 0},
         {"m_Enabled", "UInt8", 0x4101},
         {"m_ClearFlags", "unsigned int", 0x800},
-        {"m_BackGroundColor", "ColorRGBA", 0x800},
+        // The field's own 0x800 beside the flag every float colour node carries.
+        {"m_BackGroundColor", "ColorRGBA", 0x800 | 0x200000},
         {"m_NormalizedViewPortRect", "Rectf", 0},
         {"near clip plane", "float", 0},
         {"far clip plane", "float", 0},

@@ -5,6 +5,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 // The engine's growable array. Storage is charged to a memory label
@@ -70,12 +71,22 @@ public:
 
     T* Data() { return m_Data; }
     const T* Data() const { return m_Data; }
-    T& operator[](size_t i) { return m_Data[i]; }
-    const T& operator[](size_t i) const { return m_Data[i]; }
-    T& Front() { return m_Data[0]; }
-    const T& Front() const { return m_Data[0]; }
-    T& Back() { return m_Data[m_Size - 1]; }
-    const T& Back() const { return m_Data[m_Size - 1]; }
+    // An index past the end is a fault of the caller's code: checked where
+    // assertions are (test, sanitizer and debug builds).
+    T& operator[](size_t i)
+    {
+        ORVEL_ASSERT(i < m_Size, "DynamicArray index past the end");
+        return m_Data[i];
+    }
+    const T& operator[](size_t i) const
+    {
+        ORVEL_ASSERT(i < m_Size, "DynamicArray index past the end");
+        return m_Data[i];
+    }
+    T& Front() { return (*this)[0]; }
+    const T& Front() const { return (*this)[0]; }
+    T& Back() { return (*this)[m_Size - 1]; }
+    const T& Back() const { return (*this)[m_Size - 1]; }
     iterator begin() { return m_Data; }
     iterator end() { return m_Data + m_Size; }
     const_iterator begin() const { return m_Data; }

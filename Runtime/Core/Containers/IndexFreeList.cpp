@@ -32,11 +32,8 @@ uint32_t IndexFreeList::Acquire()
 
 void IndexFreeList::Release(uint32_t id)
 {
-    if (id == 0 || id >= m_Links.Size())
-    {
-        ErrorString("IndexFreeList: id " + std::to_string(id) + " was never handed out");
-        return;
-    }
+    ORVEL_GUARD(!(id == 0 || id >= m_Links.Size()),
+                "IndexFreeList: id " + std::to_string(id) + " was never handed out");
     m_Links[id] = m_FreeHead;
     m_FreeHead = id;
 }

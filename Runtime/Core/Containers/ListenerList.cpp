@@ -23,11 +23,7 @@ void ListenerList::AddNode(ListenerNode& node)
 
 void ListenerList::LinkLists(ListenerList& a, ListenerList& b)
 {
-    if (&a == &b)
-    {
-        ErrorString("ListenerList: a list cannot be linked to itself");
-        return;
-    }
+    ORVEL_GUARD(!(&a == &b), "ListenerList: a list cannot be linked to itself");
     const int32_t positionInA = static_cast<int32_t>(a.m_Entries.Size());
     const int32_t positionInB = static_cast<int32_t>(b.m_Entries.Size());
     // Room on both sides first, so a failed allocation never leaves half a link.
@@ -40,11 +36,8 @@ void ListenerList::LinkLists(ListenerList& a, ListenerList& b)
 void ListenerList::RemoveAt(size_t index)
 {
     const size_t count = m_Entries.Size();
-    if (index >= count)
-    {
-        ErrorString("ListenerList: no entry " + std::to_string(index) + " in a list of " + std::to_string(count));
-        return;
-    }
+    ORVEL_GUARD(index < count,
+                "ListenerList: no entry " + std::to_string(index) + " in a list of " + std::to_string(count));
     const size_t last = count - 1;
     if (index != last)
     {

@@ -42,11 +42,8 @@ ThreadId ScriptAttachmentTable::Attach(Durnex::Domain* domain)
     {
         if (entry.thread != 0)
             continue;
-        if (m_Attach == nullptr)
-        {
-            ErrorString("A thread cannot attach to the script runtime before the runtime is started");
-            return 0;
-        }
+        ORVEL_GUARD(m_Attach != nullptr,
+                    "A thread cannot attach to the script runtime before the runtime is started", 0);
         Durnex::ThreadRecord* handle = m_Attach(domain);
         if (handle == nullptr)
             return 0;

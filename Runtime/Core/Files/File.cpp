@@ -13,11 +13,8 @@ const double kOpenRetryDelaySeconds = 0.2;
 
 FILE* OpenStdioFile(const std::string& path, int mode)
 {
-    if (mode < kFileRead || mode > kFileAppend)
-    {
-        ErrorString(FormatString("Invalid file access mode %d for %s", mode, path.c_str()));
-        return nullptr;
-    }
+    ORVEL_GUARD(!(mode < kFileRead || mode > kFileAppend),
+                FormatString("Invalid file access mode %d for %s", mode, path.c_str()), nullptr);
     return std::fopen(MakeAbsolutePath(path).c_str(), kModeTexts[mode]);
 }
 
@@ -101,11 +98,7 @@ bool File::SeekForAccess(int64_t offset, LastAccess access)
 
 size_t File::Read(void* buffer, size_t count)
 {
-    if (m_Handle == nullptr)
-    {
-        ErrorString("Reading failed because the file was not opened");
-        return 0;
-    }
+    ORVEL_GUARD(m_Handle != nullptr, "Reading failed because the file was not opened", 0);
     if (m_LastAccess == kWriteAccess)
         fseeko(m_Handle, 0, SEEK_CUR);
     m_LastAccess = kReadAccess;
@@ -120,11 +113,7 @@ size_t File::Read(void* buffer, size_t count)
 
 size_t File::ReadAt(int64_t offset, void* buffer, size_t count)
 {
-    if (m_Handle == nullptr)
-    {
-        ErrorString("Reading failed because the file was not opened");
-        return 0;
-    }
+    ORVEL_GUARD(m_Handle != nullptr, "Reading failed because the file was not opened", 0);
     if (!SeekForAccess(offset, kReadAccess))
         return 0;
     m_LastAccess = kReadAccess;
@@ -141,11 +130,7 @@ size_t File::ReadAt(int64_t offset, void* buffer, size_t count)
 
 bool File::Write(const void* buffer, size_t count)
 {
-    if (m_Handle == nullptr)
-    {
-        ErrorString("Writing failed because the file was not opened");
-        return false;
-    }
+    ORVEL_GUARD(m_Handle != nullptr, "Writing failed because the file was not opened", false);
     if (m_LastAccess == kReadAccess)
         fseeko(m_Handle, 0, SEEK_CUR);
     m_LastAccess = kWriteAccess;
@@ -158,11 +143,7 @@ bool File::Write(const void* buffer, size_t count)
 
 bool File::WriteAt(int64_t offset, const void* buffer, size_t count)
 {
-    if (m_Handle == nullptr)
-    {
-        ErrorString("Writing failed because the file was not opened");
-        return false;
-    }
+    ORVEL_GUARD(m_Handle != nullptr, "Writing failed because the file was not opened", false);
     if (!SeekForAccess(offset, kWriteAccess))
         return false;
     m_LastAccess = kWriteAccess;

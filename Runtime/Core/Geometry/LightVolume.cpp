@@ -115,11 +115,7 @@ bool ClipPolygonAgainstPlane(int count, const Vector3f* vertices, const Plane& p
     outCount = 0;
     if (count <= 2)
         return false;
-    if (count > 255)
-    {
-        ErrorString("Cannot clip a polygon of more than 255 vertices");
-        return false;
-    }
+    ORVEL_GUARD(count <= 255, "Cannot clip a polygon of more than 255 vertices", false);
     int emitted = 0;
     auto addToCap = [&](const Vector3f& p) {
         if (capCount < 255)
@@ -154,11 +150,7 @@ bool ClipPolygonAgainstPlane(int count, const Vector3f* vertices, const Plane& p
             outVertices[emitted++] = pj;
         }
     }
-    if (emitted > 255)
-    {
-        ErrorString("Clipped polygon has more than 255 vertices");
-        return false;
-    }
+    ORVEL_GUARD(emitted <= 255, "Clipped polygon has more than 255 vertices", false);
     outCount = uint8_t(emitted);
     return emitted != 0;
 }

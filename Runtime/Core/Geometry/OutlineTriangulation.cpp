@@ -58,11 +58,8 @@ void RemoveNearCollinearPoints(DynamicArray<OutlinePoint>& points)
 
 SpriteOutline GetSimplifiedOutline(const SpriteOutlines& outlines, size_t index)
 {
-    if (index >= outlines.Size())
-    {
-        ErrorString(FormatString("Sprite outline %zu does not exist: there are %zu", index, outlines.Size()));
-        return SpriteOutline();
-    }
+    ORVEL_GUARD(index < outlines.Size(),
+                FormatString("Sprite outline %zu does not exist: there are %zu", index, outlines.Size()), SpriteOutline());
     SpriteOutline outline = outlines[index];
     RemoveNearCollinearPoints(outline.m_Points);
     return outline;

@@ -65,11 +65,7 @@ JobScheduler::~JobScheduler()
 
 int JobScheduler::ReserveGroup(int jobCount)
 {
-    if (jobCount < 0)
-    {
-        ErrorString("JobScheduler: a job group cannot be reserved for a negative job count");
-        return -1;
-    }
+    ORVEL_GUARD(jobCount >= 0, "JobScheduler: a job group cannot be reserved for a negative job count", -1);
     int group = TryReserveGroup(jobCount, false);
     if (group == -1)
         group = TryReserveGroup(jobCount, true);
@@ -117,11 +113,7 @@ bool JobScheduler::IsReservedGroup(int group) const
 
 bool JobScheduler::QueueJob(int group, JobFunction function, void* userData, void** resultSlot)
 {
-    if (function == nullptr)
-    {
-        ErrorString("JobScheduler: a job needs a function");
-        return false;
-    }
+    ORVEL_GUARD(function != nullptr, "JobScheduler: a job needs a function", false);
     if (m_WorkerCount < 1)
     {
         void* result = function(userData);
@@ -129,21 +121,14 @@ bool JobScheduler::QueueJob(int group, JobFunction function, void* userData, voi
             *resultSlot = result;
         return true;
     }
-    if (!IsReservedGroup(group))
-    {
-        ErrorString("Invalid job group ID");
-        return false;
-    }
+    ORVEL_GUARD(IsReservedGroup(group), "Invalid job group ID", false);
 
     JobGroupSlot& slot = m_Groups[group];
     const int32_t index = slot.m_QueuedCount.load(std::memory_order_relaxed);
     // The array was sized at reservation; writing past it would race with
     // workers reading it, so extra jobs are refused.
-    if (static_cast<size_t>(index) >= slot.m_Jobs.Size())
-    {
-        ErrorString("JobScheduler: more jobs queued than the group was reserved for");
-        return false;
-    }
+    ORVEL_GUARD(!(static_cast<size_t>(index) >= slot.m_Jobs.Size()),
+                "JobScheduler: more jobs queued than the group was reserved for", false);
     slot.m_State.fetch_add(1);
     slot.m_Jobs[index] = QueuedJob{function, userData, resultSlot};
     const int32_t queued = slot.m_QueuedCount.fetch_add(1) + 1;
@@ -153,11 +138,7 @@ bool JobScheduler::QueueJob(int group, JobFunction function, void* userData, voi
 
 void JobScheduler::CompleteGroup(int group)
 {
-    if (!IsReservedGroup(group))
-    {
-        ErrorString("Invalid job group ID");
-        return;
-    }
+    ORVEL_GUARD(IsReservedGroup(group), "Invalid job group ID");
     JobGroupSlot& slot = m_Groups[group];
     // Removing the reservation's own 1 lets the last job to finish signal.
     if (slot.m_State.fetch_sub(1) - 1 != 0)

@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <string>
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
 namespace
@@ -174,4 +176,35 @@ void WriteLogEntry(const char* message, const char* stackTrace, const char* cons
     }
 
     t_InsideWriteLogEntry = false;
+}
+
+namespace
+{
+std::atomic<AssertionHandler> s_AssertionHandler{nullptr};
+} // namespace
+
+AssertionHandler SetAssertionHandler(AssertionHandler handler)
+{
+    AssertionHandler previous = s_AssertionHandler.exchange(handler);
+    return previous != nullptr ? previous : &DefaultAssertionHandler;
+}
+
+void DefaultAssertionHandler(const char* condition, const char* message, const char* file, int line)
+{
+    std::string text("Assertion failed: ");
+    text.append(condition != nullptr ? condition : "");
+    if (message != nullptr && message[0] != '\0')
+        text.append(": ").append(message);
+    LogMessage(text.c_str(), 0, file, line, kLogModeAssert, 0, 0);
+    // The console may be a log file: the reason of the abort also goes to stderr.
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s (%s:%d)\n", text.c_str(), file != nullptr ? file : "", line);
+    std::fflush(stderr);
+    std::abort();
+}
+
+void ReportAssertionFailure(const char* condition, const char* message, const char* file, int line)
+{
+    AssertionHandler handler = s_AssertionHandler.load();
+    (handler != nullptr ? handler : &DefaultAssertionHandler)(condition, message, file, line);
 }

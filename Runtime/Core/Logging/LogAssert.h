@@ -74,6 +74,52 @@ void PrintLinesToConsole(const char* text, int maxLineLength = -1);
 #define LogString(msg) LogMessage(std::string(msg).c_str(), 0, "", __LINE__, kLogModeLog, 0, 0)
 #define AssertString(msg) LogMessage(std::string(msg).c_str(), 0, "", __LINE__, kLogModeAssert, 0, 0)
 
-// Logs an error and returns from the calling function when the condition fails.
+// The refusal of a call at an API boundary: when the condition does not
+// hold, logs the message as an error through LogMessage with this file and
+// line (and the object's instance id) and returns the given safe value from
+// the calling function (nothing for a void function).
 #define ORVEL_GUARD(cond, msg, ...) \
-    do { if (!(cond)) { ErrorString(msg); return __VA_ARGS__; } } while (0)
+    do { if (!(cond)) { LogMessage(std::string(msg).c_str(), 0, __FILE__, __LINE__, kLogModeError, 0, 0); return __VA_ARGS__; } } while (0)
+#define ORVEL_GUARD_OBJECT(cond, msg, instanceId, ...)                                                     \
+    do                                                                                                     \
+    {                                                                                                      \
+        if (!(cond))                                                                                       \
+        {                                                                                                  \
+            LogMessage(std::string(msg).c_str(), 0, __FILE__, __LINE__, kLogModeError, (instanceId), 0); \
+            return __VA_ARGS__;                                                                            \
+        }                                                                                                  \
+    } while (0)
+
+// Broken invariants: a condition the code itself must keep, never bad input
+// (that is a guard's). ORVEL_ASSERT checks it in test, sanitizer and debug
+// builds (ORVEL_ASSERTIONS) and hands a failure to the assertion handler;
+// elsewhere the condition is not evaluated. The default handler logs
+// "Assertion failed: <condition>: <message>" through LogMessage as an
+// assertion with the file and line, writes it to stderr too, then aborts.
+typedef void (*AssertionHandler)(const char* condition, const char* message, const char* file, int line);
+// Installs `handler` (null: the default) and returns the one it replaces.
+AssertionHandler SetAssertionHandler(AssertionHandler handler);
+void DefaultAssertionHandler(const char* condition, const char* message, const char* file, int line);
+void ReportAssertionFailure(const char* condition, const char* message, const char* file, int line);
+// Whether this build checks ORVEL_ASSERT.
+constexpr bool kAssertionsEnabled =
+#if defined(ORVEL_ASSERTIONS) && ORVEL_ASSERTIONS
+    true;
+#else
+    false;
+#endif
+
+#if defined(ORVEL_ASSERTIONS) && ORVEL_ASSERTIONS
+#define ORVEL_ASSERT(cond, msg)                                              \
+    do                                                                       \
+    {                                                                        \
+        if (!(cond))                                                         \
+            ReportAssertionFailure(#cond, (msg), __FILE__, __LINE__);        \
+    } while (0)
+#else
+#define ORVEL_ASSERT(cond, msg) \
+    do                          \
+    {                           \
+        (void)sizeof(!(cond));  \
+    } while (0)
+#endif

@@ -265,11 +265,8 @@ BaseAllocator* MemoryManager::AllocatorServingLabel(MemoryLabel label) const
 
 bool MemoryManager::RegisterCustomLabelAllocator(MemoryLabel label, BaseAllocator* allocator)
 {
-    if (label <= kMemLabelCount || allocator == nullptr)
-    {
-        ErrorString(FormatString("Custom memory labels start above %d; label %d was not registered", kMemLabelCount, label));
-        return false;
-    }
+    ORVEL_GUARD(!(label <= kMemLabelCount || allocator == nullptr),
+                FormatString("Custom memory labels start above %d; label %d was not registered", kMemLabelCount, label), false);
     if (s_CustomLabelAllocators == nullptr)
         s_CustomLabelAllocators = new std::map<int32_t, BaseAllocator*>();
     (*s_CustomLabelAllocators)[label] = allocator;
@@ -420,11 +417,7 @@ void MemoryManager::EndOfFrame(bool final)
 void MemoryManager::SetThreadTempAllocatorSize(size_t bytes)
 {
     StackAllocator* stack = m_ThreadTemp != nullptr ? m_ThreadTemp->GetCurrentAllocator() : nullptr;
-    if (stack == nullptr)
-    {
-        ErrorString("The calling thread has no temporary stack to resize");
-        return;
-    }
+    ORVEL_GUARD(stack != nullptr, "The calling thread has no temporary stack to resize");
     stack->ResizeBlock(bytes);
 }
 

@@ -96,11 +96,7 @@ void PoolAllocator::AddChunk()
         FreeWithLabel(chunk, m_Label);
         chunk = nullptr;
     }
-    if (chunk == nullptr)
-    {
-        ErrorString("out of memory!");
-        return;
-    }
+    ORVEL_GUARD(chunk != nullptr, "out of memory!");
     // Blocks link in address order and the last one to the former head, so
     // new blocks are handed out first, in address order.
     for (int i = 0; i < m_BlocksPerChunk - 1; ++i)

@@ -7,7 +7,7 @@
 #include "Platform/UIKit/DeviceFacts.h"
 #include "Platform/UIKit/IdleTimer.h"
 #include "Platform/UIKit/OpenURL.h"
-#include "Platform/UIKit/Reachability.h"
+#include "Platform/UIKit/TestSupport/ReachabilityTestControls.h"
 #include "Runtime/Core/Utilities/DeviceIdentification.h"
 
 TEST(DeviceGeneration, ModelTextsGiveTheirCodes)

@@ -67,11 +67,8 @@ void CommandStreamBuffer::DestroyLocks()
 void CommandStreamBuffer::CreateOwned(Mode mode, uint32_t size)
 {
     Destroy();
-    if (mode > kModeExternalRing)
-    {
-        ErrorString(FormatString("Command stream: unknown mode %u", static_cast<unsigned>(mode)));
-        return;
-    }
+    ORVEL_GUARD(mode <= kModeExternalRing,
+                FormatString("Command stream: unknown mode %u", static_cast<unsigned>(mode)));
     PlaceBlocksInline();
     m_Mode = mode;
     if (size != 0)
@@ -89,11 +86,8 @@ void CommandStreamBuffer::CreateOwned(Mode mode, uint32_t size)
 void CommandStreamBuffer::CreateOverBuffer(Mode mode, uint32_t blockSize, void* block)
 {
     Destroy();
-    if (mode > kModeExternalRing)
-    {
-        ErrorString(FormatString("Command stream: unknown mode %u", static_cast<unsigned>(mode)));
-        return;
-    }
+    ORVEL_GUARD(mode <= kModeExternalRing,
+                FormatString("Command stream: unknown mode %u", static_cast<unsigned>(mode)));
     if (block == nullptr || blockSize < 2 * kPositionBlockBytes ||
         reinterpret_cast<uintptr_t>(block) % alignof(StreamPositionBlock) != 0)
     {
@@ -163,17 +157,11 @@ uint32_t CommandStreamBuffer::UsedSize() const
 
 bool CommandStreamBuffer::CheckReservation(size_t start, size_t end, size_t alignment, const char* side) const
 {
-    if (alignment == 0 || (alignment & (alignment - 1)) != 0)
-    {
-        ErrorString(FormatString("Command stream: %s alignment %zu is not a power of two", side, alignment));
-        return false;
-    }
+    ORVEL_GUARD(!(alignment == 0 || (alignment & (alignment - 1)) != 0),
+                FormatString("Command stream: %s alignment %zu is not a power of two", side, alignment), false);
     const size_t bytes = end - start;
-    if (bytes > kMaxStreamBytes || start > kMaxStreamBytes || end > kMaxStreamBytes)
-    {
-        ErrorString(FormatString("Command stream: %s of %zu bytes is beyond the size a stream can hold", side, bytes));
-        return false;
-    }
+    ORVEL_GUARD(!(bytes > kMaxStreamBytes || start > kMaxStreamBytes || end > kMaxStreamBytes),
+                FormatString("Command stream: %s of %zu bytes is beyond the size a stream can hold", side, bytes), false);
     // A ring can never free more room than it has.
     if (IsRingMode(m_Mode) && bytes > m_BufferSize)
     {
@@ -181,11 +169,8 @@ bool CommandStreamBuffer::CheckReservation(size_t start, size_t end, size_t alig
                                  bytes, static_cast<unsigned>(m_BufferSize)));
         return false;
     }
-    if (IsRingMode(m_Mode) && m_Mutex == nullptr)
-    {
-        ErrorString("Command stream: the ring has no locks to wait with");
-        return false;
-    }
+    ORVEL_GUARD(!(IsRingMode(m_Mode) && m_Mutex == nullptr),
+                "Command stream: the ring has no locks to wait with", false);
     return true;
 }
 
@@ -195,11 +180,7 @@ bool CommandStreamBuffer::WaitForWriteSpace(size_t& start, size_t& end, size_t a
         return false;
     if (m_Mode == kModeGrowable)
         return GrowForWrite(start, end);
-    if (m_Mode == kModeReadOnly)
-    {
-        ErrorString("Command stream: cannot write to a read-only stream");
-        return false;
-    }
+    ORVEL_GUARD(m_Mode != kModeReadOnly, "Command stream: cannot write to a read-only stream", false);
     return WaitForRingSpace(start, end);
 }
 
@@ -291,11 +272,8 @@ void CommandStreamBuffer::WriteChunked(const void* source, size_t size, size_t a
 
 void CommandStreamBuffer::ReadChunked(void* destination, size_t size, size_t alignment, size_t chunkSize)
 {
-    if (chunkSize == 0 || size > kMaxStreamBytes)
-    {
-        ErrorString(FormatString("Command stream: cannot read an array of %zu bytes in chunks of %zu bytes", size, chunkSize));
-        return;
-    }
+    ORVEL_GUARD(!(chunkSize == 0 || size > kMaxStreamBytes),
+                FormatString("Command stream: cannot read an array of %zu bytes in chunks of %zu bytes", size, chunkSize));
     // The caller knows the size; the stream's copy of it is skipped.
     if (ReserveRead(sizeof(uint32_t), alignof(uint32_t)) == nullptr)
         return;

@@ -5,32 +5,13 @@
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
 {
 const char* const kKeyNames[8] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
 const char* const kColorTimeNames[8] = {"ctime0", "ctime1", "ctime2", "ctime3", "ctime4", "ctime5", "ctime6", "ctime7"};
 const char* const kAlphaTimeNames[8] = {"atime0", "atime1", "atime2", "atime3", "atime4", "atime5", "atime6", "atime7"};
-
-// A gradient key's colour as its 32-bit word: "ColorRGBA" { "rgba" "unsigned int" }.
-struct PackedColorWord
-{
-    static const char* TypeName() { return "ColorRGBA"; }
-    static constexpr size_t kMinStreamedSize = 4;
-    static constexpr bool kMayHoldReferences = false;
-
-    PackedColorRGBA& color;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        uint32_t word = color.GetUInt32();
-        TransferTemporaryValue(transfer, word, "rgba");
-        if constexpr (TransferFunction::kIsReading)
-            color = PackedColorRGBA::FromUInt32(word);
-    }
-};
-
 } // namespace
 
 // ---- Gradient -------------------------------------------------------------------------
@@ -38,10 +19,7 @@ template<class TransferFunction>
 void Gradient::Transfer(TransferFunction& transfer)
 {
     for (int i = 0; i < kMaxKeys; ++i)
-    {
-        PackedColorWord key{m_Keys[i]};
-        TransferTemporaryValue(transfer, key, kKeyNames[i]);
-    }
+        transfer.Transfer(m_Keys[i], kKeyNames[i]);
     for (int i = 0; i < kMaxKeys; ++i)
         transfer.Transfer(m_ColorTimes[i], kColorTimeNames[i]);
     for (int i = 0; i < kMaxKeys; ++i)

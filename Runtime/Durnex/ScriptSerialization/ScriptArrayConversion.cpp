@@ -7,11 +7,7 @@ bool ResizeScriptArraySlot(ScriptArraySlot& slot, ScriptClass elementClass, int3
     if (slot.array != nullptr && slot.count == count)
         return true;
     ScriptingArrayPtr array = NewScriptArray(elementClass, count);
-    if (array == nullptr)
-    {
-        ErrorString("Could not make a script array for a serialized field");
-        return false;
-    }
+    ORVEL_GUARD(array != nullptr, "Could not make a script array for a serialized field", false);
     slot.array = array;
     slot.count = count;
     return true;

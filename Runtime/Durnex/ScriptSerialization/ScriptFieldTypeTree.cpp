@@ -4,6 +4,7 @@
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldKinds.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldTypeTree.h"
 #include "Runtime/Serialize/ReferenceTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
 std::string MakeScriptPPtrTypeName(ScriptClass klass)
@@ -16,8 +17,6 @@ std::string MakeScriptPPtrTypeName(ScriptClass klass)
 
 namespace
 {
-constexpr uint32_t kValueTypeNodeFlag = 0x200000;
-
 // Nodes of values that are not described from inside the object point here.
 uint8_t s_ScratchValue[64];
 
@@ -78,64 +77,21 @@ void ReferenceNode(const ScriptFieldCommand& command, ScriptTransferTarget& targ
     builder.EndNode();
 }
 
-// Value types whose members are all floats, described in place.
-struct FloatValueLayout
-{
-    const char* typeName;
-    uint32_t nodeFlags;
-    int32_t layoutVersion; // 0: unchanged
-    uint32_t memberFlags;
-    const char* members[16];
-    int32_t memberOffsets[16];
-    int32_t memberCount;
-};
-
-void FloatMembers(TypeTreeBuilder& builder, const FloatValueLayout& layout, const uint8_t* data)
-{
-    for (int32_t i = 0; i < layout.memberCount; ++i)
-        Leaf(builder, layout.members[i], "float", data != nullptr ? data + layout.memberOffsets[i] : nullptr, layout.memberFlags, 4);
-}
-
-void FloatValueNode(const char* name, uint32_t metaFlags, const FloatValueLayout& layout, TypeTreeBuilder& builder,
-                    const uint8_t* data)
-{
-    builder.BeginNode(name, layout.typeName, data, metaFlags | layout.nodeFlags);
-    if (layout.layoutVersion != 0)
-        builder.SetLayoutVersion(layout.layoutVersion);
-    FloatMembers(builder, layout, data);
-    builder.EndNode();
-}
-
-const FloatValueLayout kVector2Layout{"Vector2f", kValueTypeNodeFlag, 0, 0, {"x", "y"}, {0, 4}, 2};
-const FloatValueLayout kVector3Layout{"Vector3f", kValueTypeNodeFlag, 0, 0, {"x", "y", "z"}, {0, 4, 8}, 3};
-const FloatValueLayout kVector4Layout{"Vector4f", kValueTypeNodeFlag, 0, 0, {"x", "y", "z", "w"}, {0, 4, 8, 12}, 4};
-const FloatValueLayout kQuaternionLayout{"Quaternionf", kValueTypeNodeFlag, 0, 0, {"x", "y", "z", "w"}, {0, 4, 8, 12}, 4};
-const FloatValueLayout kRectLayout{"Rectf", 0, 2, 0, {"x", "y", "width", "height"}, {0, 4, 8, 12}, 4};
-const FloatValueLayout kColorLayout{"ColorRGBA", kValueTypeNodeFlag, 0, 1, {"r", "g", "b", "a"}, {0, 4, 8, 12}, 4};
-// "eRC" lies C * 16 + R * 4 bytes in: matrices are stored column by column.
-const FloatValueLayout kMatrixLayout{"Matrix4x4f",
-                                     0,
-                                     0,
-                                     0,
-                                     {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13", "e20", "e21", "e22", "e23", "e30",
-                                      "e31", "e32", "e33"},
-                                     {0, 16, 32, 48, 4, 20, 36, 52, 8, 24, 40, 56, 12, 28, 44, 60},
-                                     16};
-
-template<const FloatValueLayout& Layout>
-void FloatValueHandler(const ScriptFieldCommand& command, ScriptTransferTarget& target)
-{
-    FloatValueNode(command.name, command.metaFlags, Layout, BuilderOf(target), FieldData(command, target));
-}
-
-void BoundsNode(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+// A field of an engine value type, in the one form every engine class gives
+// it. The script object lays the value out as the engine does, so its nodes
+// point into the field; without an object they point nowhere.
+template<class Value>
+void EngineValueNode(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
     TypeTreeBuilder& builder = BuilderOf(target);
     const uint8_t* data = FieldData(command, target);
-    builder.BeginNode(command.name, "AABB", data, command.metaFlags);
-    FloatValueNode("m_Center", 0, kVector3Layout, builder, data);
-    FloatValueNode("m_Extent", 0, kVector3Layout, builder, data != nullptr ? data + 12 : nullptr);
-    builder.EndNode();
+    if (data != nullptr)
+    {
+        builder.Transfer(*reinterpret_cast<Value*>(const_cast<uint8_t*>(data)), command.name, command.metaFlags);
+        return;
+    }
+    Value scratch{};
+    TransferTemporaryValue(builder, scratch, command.name, command.metaFlags);
 }
 
 // A 32-bit value with one "unsigned int" member and layout version 2.
@@ -146,11 +102,6 @@ void PackedNode(TypeTreeBuilder& builder, const ScriptFieldCommand& command, con
     builder.SetLayoutVersion(2);
     Leaf(builder, member, "unsigned int", data, memberFlags, 4);
     builder.EndNode();
-}
-
-void Color32Node(const ScriptFieldCommand& command, ScriptTransferTarget& target)
-{
-    PackedNode(BuilderOf(target), command, FieldData(command, target), "ColorRGBA", "rgba", 1);
 }
 
 void LayerMaskNode(const ScriptFieldCommand& command, ScriptTransferTarget& target)
@@ -175,15 +126,15 @@ ScriptFieldHandler HandlerOfShape(ScriptValueShape shape)
         case ScriptValueShape::Float: return &NumberNode<kFloat, 4, false>;
         case ScriptValueShape::Double: return &NumberNode<kDouble, 8, false>;
         case ScriptValueShape::String: return &StringNode;
-        case ScriptValueShape::Vector3: return &FloatValueHandler<kVector3Layout>;
-        case ScriptValueShape::Vector2: return &FloatValueHandler<kVector2Layout>;
-        case ScriptValueShape::Vector4: return &FloatValueHandler<kVector4Layout>;
-        case ScriptValueShape::Rect: return &FloatValueHandler<kRectLayout>;
-        case ScriptValueShape::Quaternion: return &FloatValueHandler<kQuaternionLayout>;
-        case ScriptValueShape::Matrix4x4: return &FloatValueHandler<kMatrixLayout>;
-        case ScriptValueShape::Bounds: return &BoundsNode;
-        case ScriptValueShape::Color: return &FloatValueHandler<kColorLayout>;
-        case ScriptValueShape::Color32: return &Color32Node;
+        case ScriptValueShape::Vector3: return &EngineValueNode<Vector3f>;
+        case ScriptValueShape::Vector2: return &EngineValueNode<Vector2f>;
+        case ScriptValueShape::Vector4: return &EngineValueNode<Vector4f>;
+        case ScriptValueShape::Rect: return &EngineValueNode<Rectf>;
+        case ScriptValueShape::Quaternion: return &EngineValueNode<Quaternionf>;
+        case ScriptValueShape::Matrix4x4: return &EngineValueNode<Matrix4x4f>;
+        case ScriptValueShape::Bounds: return &EngineValueNode<AABB>;
+        case ScriptValueShape::Color: return &EngineValueNode<ColorRGBA>;
+        case ScriptValueShape::Color32: return &EngineValueNode<PackedColorRGBA>;
         case ScriptValueShape::LayerMask: return &LayerMaskNode;
         case ScriptValueShape::Reference: return &ReferenceNode;
         default: return nullptr;

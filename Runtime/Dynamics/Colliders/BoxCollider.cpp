@@ -7,7 +7,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Particles/GameObjectBounds.h"
-#include "Runtime/Dynamics/Vector3fTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
 {
@@ -27,8 +27,8 @@ void BoxCollider::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetLayoutVersion(2);
-    dynamics_transfer::TransferVector3f(transfer, m_Size, "m_Size", dynamics_transfer::kNotEditableFlags);
-    dynamics_transfer::TransferVector3f(transfer, m_Center, "m_Center");
+    transfer.Transfer(m_Size, "m_Size", dynamics_transfer::kNotEditableFlags);
+    transfer.Transfer(m_Center, "m_Center");
 }
 ORVEL_INSTANTIATE_TRANSFER(BoxCollider);
 

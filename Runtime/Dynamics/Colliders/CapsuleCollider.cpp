@@ -8,7 +8,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Particles/GameObjectBounds.h"
-#include "Runtime/Dynamics/Vector3fTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
 {
@@ -37,7 +37,7 @@ void CapsuleCollider::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Radius, "m_Radius", dynamics_transfer::kNotEditableFlags);
     transfer.Transfer(m_Height, "m_Height", dynamics_transfer::kNotEditableFlags);
     transfer.Transfer(m_Direction, "m_Direction");
-    dynamics_transfer::TransferVector3f(transfer, m_Center, "m_Center");
+    transfer.Transfer(m_Center, "m_Center");
 }
 ORVEL_INSTANTIATE_TRANSFER(CapsuleCollider);
 

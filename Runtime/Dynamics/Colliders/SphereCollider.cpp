@@ -8,7 +8,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Particles/GameObjectBounds.h"
-#include "Runtime/Dynamics/Vector3fTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
 {
@@ -27,7 +27,7 @@ void SphereCollider::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetLayoutVersion(2);
     transfer.Transfer(m_Radius, "m_Radius", dynamics_transfer::kNotEditableFlags);
-    dynamics_transfer::TransferVector3f(transfer, m_Center, "m_Center");
+    transfer.Transfer(m_Center, "m_Center");
 }
 ORVEL_INSTANTIATE_TRANSFER(SphereCollider);
 

@@ -142,5 +142,37 @@ GLESFunctions& GetGL();
 // replacements; needed after changing the resolver).
 void ReloadGLFunctions();
 
+// In checked builds (ORVEL_CHECK_GL_CALLS: debug and test builds) every
+// entry of the table but glGetError calls the driver's function and then
+// glGetError (through the table's own entry), and logs each error it
+// reports as "OpenGL error 0x0500 (GL_INVALID_ENUM) after glEnable".
+// A replacement a test puts into the table is called as it is.
+constexpr bool kGLCallsChecked =
+#if defined(ORVEL_CHECK_GL_CALLS) && ORVEL_CHECK_GL_CALLS
+    true;
+#else
+    false;
+#endif
+// Whether the checks run now (always false unless the build checks calls).
+bool AreGLCallsChecked();
+// Code that provokes errors on purpose (probing which formats the driver
+// takes) and clears them itself runs unchecked while one of these lives.
+class GLCallCheckPause
+{
+public:
+    GLCallCheckPause();
+    ~GLCallCheckPause();
+    GLCallCheckPause(const GLCallCheckPause&) = delete;
+    GLCallCheckPause& operator=(const GLCallCheckPause&) = delete;
+
+private:
+    bool m_WasChecked;
+};
+// Logs the errors glGetError reports now as made by `callName` (nothing
+// while the checks are paused or off): the check after each checked call.
+void CheckGLErrorsAfterCall(const char* callName);
+// The name of a GL error code ("GL_INVALID_ENUM"), or "unknown error".
+const char* GLErrorName(GLenum error);
+
 // glGetString's text, null when the driver gives none.
 const char* GLGetStringOrNull(GLenum name);

@@ -52,6 +52,12 @@ void SetCurrentGLExtensionTable(GLExtensionTable* table);
 // timestamp query and debug output.
 void LoadCommonGLExtensions(GLExtensionTable& table);
 
+// In checked builds (see GLESFunctions.h) puts checking wrappers in place of
+// the table's entries once a device has set the table up: each calls the
+// function the entry held, then glGetError, and logs errors with the
+// call's name. Entries that are null stay null; a second call changes nothing.
+void CheckGLExtensionCalls(GLExtensionTable& table);
+
 // Looks name + each suffix up in turn ("" first), the first that resolves.
 void* GetGLProcAddressWithSuffixes(const char* name);
 

@@ -705,9 +705,13 @@ int ApplyGLSLProgram(GlslGpuProgramGLES& program, const GpuProgramParameters& pa
     if (fogMode < 0 || fogMode > 3)
         fogMode = 0;
     UseProgramGLES(s_CurrentObjects, program.GetGLProgram(fogMode));
+    // Without the fog mode's variant no program is bound: its uniforms have
+    // nowhere to go (GL refuses them), and the draw draws nothing.
+    const bool bound = program.GetGLProgram(fogMode) != 0;
     UniformValueCacheGLES& cache = program.GetValueCache(fogMode);
     static const BuiltinShaderParams kNoBuiltins;
-    UploadGLSLUniforms(cache, params, device != nullptr ? device->GetBuiltinParamValues() : kNoBuiltins, values);
+    if (bound)
+        UploadGLSLUniforms(cache, params, device != nullptr ? device->GetBuiltinParamValues() : kNoBuiltins, values);
 
     if (values != nullptr)
     {
@@ -721,7 +725,7 @@ int ApplyGLSLProgram(GlslGpuProgramGLES& program, const GpuProgramParameters& pa
         }
     }
 
-    if (fogMode > 0 && device != nullptr)
+    if (bound && fogMode > 0 && device != nullptr)
     {
         const GfxFogParams& fog = device->GetFogParams();
         if (program.GetFogColorLocation(fogMode) >= 0)

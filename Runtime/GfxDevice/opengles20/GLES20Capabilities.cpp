@@ -115,6 +115,8 @@ void FillWorkarounds(GraphicsCapabilities& caps)
 
 bool ProbeRenderTextureFormatGLES20(unsigned internalFormat, unsigned format, unsigned type)
 {
+    // A refused format is an answer here, not a fault.
+    GLCallCheckPause unchecked;
     GLESFunctions& gl = GetGL();
     GLint savedFramebuffer = 0;
     GLint savedRenderbuffer = 0;

@@ -108,4 +108,5 @@ void InitGLES20Extensions(GraphicsCapabilities& caps)
     caps.hasProgramBinary = HasGLExtension("GL_OES_get_program_binary") && InitProgramBinaryCache();
     caps.hasUniformBuffers = false;
     caps.useHighpFragment = caps.isTegra || caps.isAdreno;
+    CheckGLExtensionCalls(GetGLES20ExtensionTable());
 }

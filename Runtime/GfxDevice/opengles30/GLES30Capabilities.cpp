@@ -114,6 +114,7 @@ void InitES3Extensions(GraphicsCapabilities& caps)
     caps.hasProgramBinary = InitProgramBinaryCache();
     caps.hasUniformBuffers = true;
     caps.useHighpFragment = true;
+    CheckGLExtensionCalls(GetGLES30ExtensionTable());
 }
 
 void InitGLES30Capabilities(GraphicsCapabilities& caps)

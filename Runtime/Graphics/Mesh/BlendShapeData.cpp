@@ -1,6 +1,6 @@
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include <cstring>
-#include "Runtime/Graphics/Mesh/MeshFieldTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
@@ -36,9 +36,9 @@ void SerializeTraits<BoneInfluence>::Describe(BoneInfluence& value, TypeTreeBuil
 template<class TransferFunction>
 void BlendShapeVertex::Transfer(TransferFunction& transfer)
 {
-    TransferVector3(transfer, vertex, "vertex", 0);
-    TransferVector3(transfer, normal, "normal", 0);
-    TransferVector3(transfer, tangent, "tangent", 0);
+    transfer.Transfer(vertex, "vertex");
+    transfer.Transfer(normal, "normal");
+    transfer.Transfer(tangent, "tangent");
     transfer.Transfer(index, "index");
 }
 ORVEL_INSTANTIATE_TRANSFER(BlendShapeVertex);

@@ -5,14 +5,14 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshFieldTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 
 namespace
 {
-// The mesh's own fields carry meta flag 1 (value-type vectors kMeshVector3Flags).
+// The mesh's own fields carry meta flag 1.
 constexpr FieldMetaFlags kMeshFieldFlags = 1;
 
 struct SerializedSubMesh
@@ -32,29 +32,7 @@ struct SerializedSubMesh
         transfer.Transfer(value.topology, "topology");
         transfer.Transfer(value.firstVertex, "firstVertex");
         transfer.Transfer(value.vertexCount, "vertexCount");
-        TransferAABB(transfer, value.localAABB, "localAABB", 0);
-    }
-};
-
-// Row by row: e00, e01 ... are storage elements 0, 4, 8, 12 ...
-struct SerializedMatrix
-{
-    static const char* TypeName() { return "Matrix4x4f"; }
-    static constexpr bool kMayHoldReferences = false;
-    static constexpr size_t kMinStreamedSize = 64;
-
-    Matrix4x4f value;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
-                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
-        for (int row = 0; row < 4; ++row)
-        {
-            for (int column = 0; column < 4; ++column)
-                transfer.Transfer(value.Get(row, column), kNames[row * 4 + column]);
-        }
+        transfer.Transfer(value.localAABB, "localAABB");
     }
 };
 
@@ -88,10 +66,7 @@ void Mesh::Transfer(TransferFunction& transfer)
         Wrap(m_SubMeshes, subMeshes);
     TransferTemporaryValue(transfer, subMeshes, "m_SubMeshes", kMeshFieldFlags);
     transfer.Transfer(m_Shapes, "m_Shapes", kMeshFieldFlags);
-    std::vector<SerializedMatrix> bindPoses;
-    if constexpr (TransferFunction::kIsWriting)
-        Wrap(m_BindPose, bindPoses);
-    TransferTemporaryValue(transfer, bindPoses, "m_BindPose", kMeshFieldFlags);
+    transfer.Transfer(m_BindPose, "m_BindPose", kMeshFieldFlags);
     transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", kMeshFieldFlags);
     transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash", kMeshFieldFlags);
     transfer.Transfer(m_MeshCompression, "m_MeshCompression", kMeshFieldFlags);
@@ -157,14 +132,13 @@ void Mesh::Transfer(TransferFunction& transfer)
         transfer.AlignTo4();
         TransferTemporaryValue(transfer, compressed, "m_CompressedMesh", kMeshFieldFlags);
     }
-    TransferAABB(transfer, m_LocalAABB, "m_LocalAABB", kMeshFieldFlags);
+    transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMeshFieldFlags);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMeshFieldFlags);
     m_ColorByteOrder = colorByteOrder;
 
     if constexpr (TransferFunction::kIsReading)
     {
         Unwrap(subMeshes, m_SubMeshes);
-        Unwrap(bindPoses, m_BindPose);
         const char* problem = raw ? m_VertexData.GetReadProblem() : compressed.FindInconsistency();
         if (problem == nullptr && !raw)
             compressed.Decompress(*this);

@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
 
@@ -39,36 +40,6 @@ ListHead<Renderer>& UpdateQueue()
 // without a live root is drawn with.
 PPtr<Transform> s_FallbackTransform;
 
-// The lightmap scale and offset: four floats "x", "y", "z", "w" under a
-// "Vector4f" node.
-template<class TransferFunction>
-void TransferLightmapST(TransferFunction& transfer, Vector4f& value)
-{
-    float* values = value.GetPtr();
-    static const char* const kNames[] = {"x", "y", "z", "w"};
-    if constexpr (TransferFunction::kIsWriting)
-    {
-        for (int i = 0; i < 4; ++i)
-            transfer.WriteValue(values[i]);
-    }
-    else if constexpr (TransferFunction::kIsReading)
-    {
-        for (int i = 0; i < 4; ++i)
-            transfer.ReadValue(values[i]);
-    }
-    else if constexpr (TransferFunction::kIsBuildingTypeTree)
-    {
-        transfer.BeginNode("m_LightmapTilingOffset", "Vector4f", values, 0x800001);
-        transfer.GetCurrentNode()->m_MetaFlag |= 0x200000;
-        for (int i = 0; i < 4; ++i)
-        {
-            transfer.BeginNode(kNames[i], "float", &values[i], 0);
-            transfer.SetByteSize(4);
-            transfer.EndNode();
-        }
-        transfer.EndNode();
-    }
-}
 } // namespace
 
 void Renderer::RegisterClass()
@@ -165,7 +136,7 @@ void Renderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_CastShadows, "m_CastShadows", 0);
     transfer.Transfer(m_ReceiveShadows, "m_ReceiveShadows", 0);
     transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", 0x800001);
-    TransferLightmapST(transfer, m_LightmapST);
+    transfer.Transfer(m_LightmapST, "m_LightmapTilingOffset", 0x800001);
     transfer.Transfer(m_Materials, "m_Materials", 0);
     transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", 1);
     transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", 1);

@@ -19,7 +19,7 @@
 #include "Runtime/GfxDevice/SkinMeshRecord.h"
 #include "Runtime/Graphics/AnimationBindingInterface.h"
 #include "Runtime/Graphics/Mesh/BlendshapePropertyBinding.h"
-#include "Runtime/Graphics/Mesh/MeshFieldTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshDeform.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -178,7 +178,7 @@ void SkinnedMeshRenderer::Transfer(TransferFunction& transfer)
     transfer.AlignTo4();
     transfer.Transfer(m_BlendShapeWeights, "m_BlendShapeWeights", 0);
     transfer.Transfer(m_RootBone, "m_RootBone", 0);
-    TransferAABB(transfer, m_AABB, "m_AABB", 0);
+    transfer.Transfer(m_AABB, "m_AABB");
     transfer.Transfer(m_DirtyAABB, "m_DirtyAABB", 1);
     transfer.AlignTo4();
 }

@@ -6,7 +6,7 @@
 // rigid body hands the kit the body's velocity for the doppler shift.
 #include <algorithm>
 #include <cmath>
-#include "Platform/AudioKit/AudioKitTestHooks.h"
+#include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/TestSupport/AudioKitEncodedSounds.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"

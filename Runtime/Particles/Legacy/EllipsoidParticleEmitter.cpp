@@ -37,7 +37,7 @@ void EllipsoidParticleEmitter::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.AlignTo4();
-    strip_transfer::TransferVector3(transfer, m_Ellipsoid, "m_Ellipsoid", strip_transfer::kShownInInspector);
+    transfer.Transfer(m_Ellipsoid, "m_Ellipsoid", strip_transfer::kShownInInspector);
     transfer.Transfer(m_MinEmitterRange, "m_MinEmitterRange");
 }
 ORVEL_INSTANTIATE_TRANSFER(EllipsoidParticleEmitter);

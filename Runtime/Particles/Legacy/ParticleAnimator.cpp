@@ -53,8 +53,6 @@ template<class TransferFunction>
 void ParticleAnimator::Transfer(TransferFunction& transfer)
 {
     using strip_transfer::kShownInInspector;
-    using strip_transfer::TransferColor;
-    using strip_transfer::TransferVector3;
     Super::Transfer(transfer);
     Settings& s = m_Settings;
     transfer.Transfer(s.doesAnimateColor, "Does Animate Color?");
@@ -62,12 +60,12 @@ void ParticleAnimator::Transfer(TransferFunction& transfer)
     static const char* const kKeyNames[kColorKeys] = {"colorAnimation[0]", "colorAnimation[1]", "colorAnimation[2]", "colorAnimation[3]",
                                                       "colorAnimation[4]"};
     for (int i = 0; i < kColorKeys; ++i)
-        TransferColor(transfer, s.colorAnimation[i], kKeyNames[i], kShownInInspector);
-    TransferVector3(transfer, s.worldRotationAxis, "worldRotationAxis");
-    TransferVector3(transfer, s.localRotationAxis, "localRotationAxis");
+        transfer.Transfer(s.colorAnimation[i], kKeyNames[i], kShownInInspector);
+    transfer.Transfer(s.worldRotationAxis, "worldRotationAxis");
+    transfer.Transfer(s.localRotationAxis, "localRotationAxis");
     transfer.Transfer(s.sizeGrow, "sizeGrow", kShownInInspector);
-    TransferVector3(transfer, s.rndForce, "rndForce", kShownInInspector);
-    TransferVector3(transfer, s.force, "force", kShownInInspector);
+    transfer.Transfer(s.rndForce, "rndForce", kShownInInspector);
+    transfer.Transfer(s.force, "force", kShownInInspector);
     transfer.Transfer(s.damping, "damping", kShownInInspector);
     ClampDamping();
     transfer.Transfer(s.stopSimulation, "stopSimulation", 1);

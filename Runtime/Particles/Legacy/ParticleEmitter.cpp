@@ -96,7 +96,6 @@ template<class TransferFunction>
 void ParticleEmitter::Transfer(TransferFunction& transfer)
 {
     using strip_transfer::kShownInInspector;
-    using strip_transfer::TransferVector3;
     transfer.SetLayoutVersion(2);
     Super::Transfer(transfer);
     Settings& s = m_Settings;
@@ -109,11 +108,11 @@ void ParticleEmitter::Transfer(TransferFunction& transfer)
     transfer.Transfer(s.maxEnergy, "maxEnergy", kShownInInspector);
     transfer.Transfer(s.minEmission, "minEmission", kShownInInspector);
     transfer.Transfer(s.maxEmission, "maxEmission", kShownInInspector);
-    TransferVector3(transfer, s.worldVelocity, "worldVelocity", kShownInInspector);
-    TransferVector3(transfer, s.localVelocity, "localVelocity", kShownInInspector);
-    TransferVector3(transfer, s.rndVelocity, "rndVelocity", kShownInInspector);
+    transfer.Transfer(s.worldVelocity, "worldVelocity", kShownInInspector);
+    transfer.Transfer(s.localVelocity, "localVelocity", kShownInInspector);
+    transfer.Transfer(s.rndVelocity, "rndVelocity", kShownInInspector);
     transfer.Transfer(s.emitterVelocityScale, "emitterVelocityScale");
-    TransferVector3(transfer, s.tangentVelocity, "tangentVelocity");
+    transfer.Transfer(s.tangentVelocity, "tangentVelocity");
     transfer.Transfer(s.angularVelocity, "angularVelocity", kShownInInspector);
     transfer.Transfer(s.rndAngularVelocity, "rndAngularVelocity", kShownInInspector);
     transfer.Transfer(s.rndRotation, "rndRotation", kShownInInspector);

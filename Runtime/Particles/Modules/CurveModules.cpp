@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Particles/Modules/ModuleFrame.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
 {
@@ -153,7 +154,7 @@ void SizeBySpeedModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     transfer.Transfer(curve, "curve");
-    transfer.Transfer(range, "range", SpeedRange::kNodeFlags);
+    transfer.Transfer(range, "range");
 }
 ORVEL_INSTANTIATE_TRANSFER(SizeBySpeedModule);
 
@@ -172,7 +173,7 @@ void RotationBySpeedModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     transfer.Transfer(curve, "curve");
-    transfer.Transfer(range, "range", SpeedRange::kNodeFlags);
+    transfer.Transfer(range, "range");
 }
 ORVEL_INSTANTIATE_TRANSFER(RotationBySpeedModule);
 
@@ -191,7 +192,7 @@ void ColorBySpeedModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
     transfer.Transfer(gradient, "gradient");
-    transfer.Transfer(range, "range", SpeedRange::kNodeFlags);
+    transfer.Transfer(range, "range");
 }
 ORVEL_INSTANTIATE_TRANSFER(ColorBySpeedModule);
 

@@ -3,7 +3,7 @@
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/MinMaxGradient.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
-#include "Runtime/Particles/Modules/SpeedRange.h"
+#include "Runtime/Core/Math/Vector2.h"
 
 class ParticleArrays;
 struct PackedColorRGBA;
@@ -78,7 +78,8 @@ public:
     void CheckConsistency();
 
     MinMaxCurve curve;
-    SpeedRange range;
+    // The speed interval mapped onto [0, 1].
+    Vector2f range = Vector2f(0.0F, 1.0F);
 };
 
 class RotationBySpeedModule : public ParticleSystemModule
@@ -96,7 +97,8 @@ public:
     void CheckConsistency();
 
     MinMaxCurve curve;
-    SpeedRange range;
+    // The speed interval mapped onto [0, 1].
+    Vector2f range = Vector2f(0.0F, 1.0F);
 };
 
 class ColorBySpeedModule : public ParticleSystemModule
@@ -114,5 +116,6 @@ public:
     void CheckConsistency();
 
     MinMaxGradient gradient;
-    SpeedRange range;
+    // The speed interval mapped onto [0, 1].
+    Vector2f range = Vector2f(0.0F, 1.0F);
 };

@@ -28,11 +28,8 @@ InstanceID InstanceIdRemapper::FileAndPathIdToInstanceId(int fileIndex, int32_t 
     auto found = m_Forward.find(key);
     if (found != m_Forward.end())
         return found->second;
-    if (static_cast<int64_t>(m_NextId) + 2 > kLargestInstanceId)
-    {
-        ErrorString("Every instance id for objects read from files has been used; the object cannot be loaded");
-        return 0;
-    }
+    ORVEL_GUARD(!(static_cast<int64_t>(m_NextId) + 2 > kLargestInstanceId),
+                "Every instance id for objects read from files has been used; the object cannot be loaded", 0);
     m_NextId += 2;
     m_Forward.insert(std::make_pair(key, m_NextId));
     m_Reverse.insert(std::make_pair(m_NextId, key));

@@ -109,11 +109,8 @@ void PersistentManager::AddPathRemap(const std::string& path, const std::string&
 void PersistentManager::AddCacheRoot(const std::string& folder)
 {
     MutexLock lock(m_MainLock);
-    if (folder.empty() || folder[0] != '/' || ClimbsUp(folder))
-    {
-        ErrorString(FormatString("'%s' cannot hold data files: a cache folder is an absolute path without '..'", folder.c_str()));
-        return;
-    }
+    ORVEL_GUARD(!(folder.empty() || folder[0] != '/' || ClimbsUp(folder)),
+                FormatString("'%s' cannot hold data files: a cache folder is an absolute path without '..'", folder.c_str()));
     m_CacheRoots.push_back(folder);
 }
 
@@ -316,11 +313,8 @@ InstanceID PersistentManager::InstanceIdFromLocalReference(int32_t fileId, int32
     if (pathId == 0)
         return 0;
     MutexLock lock(m_MainLock);
-    if (m_ActiveFiles.empty())
-    {
-        ErrorString("A file reference was resolved while no file is being read; it reads as none");
-        return 0;
-    }
+    ORVEL_GUARD(!m_ActiveFiles.empty(),
+                "A file reference was resolved while no file is being read; it reads as none", 0);
     const int current = m_ActiveFiles.back();
     int global = current;
     if (fileId != 0)
@@ -344,11 +338,8 @@ PersistentReference PersistentManager::LocalReferenceFromInstanceId(InstanceID i
     int32_t pathId = 0;
     if (!m_Remapper->InstanceIdToFileAndPathId(id, global, pathId))
         return reference;
-    if (m_ActiveFiles.empty())
-    {
-        ErrorString("A file reference was written while no file is being written; it is written as none");
-        return reference;
-    }
+    ORVEL_GUARD(!m_ActiveFiles.empty(),
+                "A file reference was written while no file is being written; it is written as none", reference);
     const int current = m_ActiveFiles.back();
     SerializedFile* file = m_Files[static_cast<size_t>(current)].file.get();
     std::map<int, int>& globalToLocal = m_GlobalToLocal[static_cast<size_t>(current)];
@@ -436,17 +427,10 @@ bool PersistentManager::RereadFromFile(Object* object)
     MutexLock lock(m_MainLock);
     int fileIndex = -1;
     int32_t pathId = 0;
-    if (!m_Remapper->InstanceIdToFileAndPathId(object->GetInstanceID(), fileIndex, pathId))
-    {
-        ErrorString("Trying to reload asset from disk that is not stored on disk");
-        return false;
-    }
+    ORVEL_GUARD(m_Remapper->InstanceIdToFileAndPathId(object->GetInstanceID(), fileIndex, pathId),
+                "Trying to reload asset from disk that is not stored on disk", false);
     SerializedFile* file = fileIndex == -1 ? nullptr : GetFileRecord(fileIndex);
-    if (file == nullptr)
-    {
-        ErrorString("Trying to reload asset but can't find object on disk");
-        return false;
-    }
+    ORVEL_GUARD(file != nullptr, "Trying to reload asset but can't find object on disk", false);
     m_ActiveFiles.push_back(fileIndex);
     file->ReadObject(pathId, object->GetInstanceID(), kCreateOnMainThread, true, nullptr, &object);
     m_ActiveFiles.pop_back();

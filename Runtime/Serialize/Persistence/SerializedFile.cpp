@@ -175,11 +175,8 @@ bool SerializedFile::ReadHeader()
         endianness == 0
             ? ReadMetadata(version, dataOffset, metadata.bytes, static_cast<size_t>(metadataLength), objectLimit)
             : ReadMetadataSwapped(version, dataOffset, metadata.bytes, static_cast<size_t>(metadataLength), objectLimit);
-    if (!parsed)
-    {
-        ErrorString(FormatString("Failed to read file '%s' because it is corrupted.", m_Reader->StreamName()));
-        return ReadFails("its object table is damaged");
-    }
+    ORVEL_GUARD(parsed,
+                FormatString("Failed to read file '%s' because it is corrupted.", m_Reader->StreamName()), ReadFails("its object table is damaged"));
     return true;
 }
 
@@ -287,11 +284,7 @@ void SerializedFile::ReadObject(int32_t pathId, InstanceID instanceId, Serialize
         const ObjectCreationMode mode =
             creation == kCreateOnLoadingThread ? kCreateObjectFromNonMainThread : kCreateObjectDefault;
         *object = CreateObjectOfClass(entry.classId, instanceId, kMemBaseObject, mode);
-        if (*object == nullptr)
-        {
-            ErrorString("Could not produce class with ID " + std::to_string(entry.classId));
-            return;
-        }
+        ORVEL_GUARD(!(*object == nullptr), "Could not produce class with ID " + std::to_string(entry.classId));
     }
     (*object)->SetPersistent(persistent);
 

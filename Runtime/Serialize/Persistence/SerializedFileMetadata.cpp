@@ -90,11 +90,8 @@ public:
             if (!cursor.Read(platform))
                 return false;
             file.m_TargetPlatform = platform;
-            if (platform != SerializedFile::kTargetPlatform)
-            {
-                ErrorString(FormatString("The file can not be loaded because it was created for another build target that is not compatible with this platform.\nPlease make sure to build asset bundles using the build target platform that it is used by.\nFile's Build target is: %d\n", platform));
-                return false;
-            }
+            ORVEL_GUARD(platform == SerializedFile::kTargetPlatform,
+                        FormatString("The file can not be loaded because it was created for another build target that is not compatible with this platform.\nPlease make sure to build asset bundles using the build target platform that it is used by.\nFile's Build target is: %d\n", platform), false);
         }
 
         // Type trees come in a layout this player does not parse. Reading on
@@ -103,11 +100,8 @@ public:
         uint32_t typeTreeCount;
         if (!cursor.Read(typeTreeCount))
             return false;
-        if (typeTreeCount != 0)
-        {
-            ErrorString("Serialized file contains typetrees but the target can't use them. Will ignore typetrees.");
-            return false;
-        }
+        ORVEL_GUARD(typeTreeCount == 0,
+                    "Serialized file contains typetrees but the target can't use them. Will ignore typetrees.", false);
 
         uint32_t longPathIds = 0;
         if (version >= 7 && !cursor.Read(longPathIds))

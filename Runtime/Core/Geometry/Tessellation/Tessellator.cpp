@@ -109,11 +109,8 @@ bool Tessellator::Tessellate(TessWindingRule rule, int polygonSize)
     m_Elements.clear();
     m_Failed = false;
     m_PolygonSize = 0;
-    if (polygonSize < 3)
-    {
-        ErrorString(FormatString("Tessellation: polygons of %d vertices cannot be made", polygonSize));
-        return false;
-    }
+    ORVEL_GUARD(polygonSize >= 3,
+                FormatString("Tessellation: polygons of %d vertices cannot be made", polygonSize), false);
     if (m_Tess == nullptr)
     {
         m_Tess = gluNewTess();

@@ -3,8 +3,10 @@
 #include <thread>
 #include "Platform/AudioKit/AudioKit.h"
 
-// Controls for tests: the kit's state as set through its operations, failures
-// injected into named operations, and the device-list callback raised by hand.
+// The kit's inspection and fault controls: its state as set through its
+// operations, failures injected into named operations, and the device-list
+// callback raised by hand. Private to the kit; tests reach it through
+// Platform/AudioKit/TestSupport/AudioKitTestHooks.h.
 
 struct AudioKitSystemState
 {
