@@ -288,7 +288,7 @@ def check_include(tree, path, module, header, seen_modules, seen_stubs):
     return None
 
 
-# Declarations and definitions of functions at namespace scope.
+# Declarations of functions (at namespace or block scope) and their definitions.
 CONTROL = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "alignof", "static_assert",
            "defined", "new", "delete", "throw", "case"}
 SIGNATURE = re.compile(r"(?:^|[\s*&>:])(~?\w+)\s*\(([^()]|\([^()]*\))*\)\s*(?:const|noexcept|override|final|\s)*"
@@ -303,28 +303,42 @@ def scrub(text):
     return "\n".join("" if line.lstrip().startswith("#") else line for line in text.splitlines())
 
 
-def namespace_statements(text):
-    """(statement text, ends with '{' or ';') for each statement at namespace
-    scope (inside no class or function body)."""
+# At block scope a declaration reads like a direct initialisation
+# (`Walker walker(speed);`): only one with a built-in return type, or extern,
+# counts.
+BLOCK_DECLARATION = re.compile(r"(extern\s+(\"\"\s*)?[\w:<>*&\s]+|(static\s+)?(const\s+)?"
+                               r"(void|bool|int|unsigned|float|double|char|long|short|size_t|std::\w+)[\s*&]+)"
+                               r"~?\w+\s*\([^()]*\)\s*(noexcept)?\s*$")
+
+
+def scoped_statements(text):
+    """(statement text, '{' or ';') for each function head at namespace scope
+    and each declaration at namespace or block scope (not in a class body)."""
     statements = []
-    stack = []  # True for a namespace (or extern "C") block
+    stack = []  # "namespace", "class" or "block" for each open brace
     start = 0
     for index, char in enumerate(text):
         if char not in "{};":
             continue
-        at_namespace = all(stack)
         statement = text[start:index]
+        innermost = stack[-1] if stack else "namespace"
         if char == "{":
-            opens_namespace = bool(re.search(r'\b(namespace(\s+[\w:]+)?|extern\s*""\s*)\s*$', statement))
-            if at_namespace and not opens_namespace:
+            if re.search(r'\b(namespace(\s+[\w:]+)?|extern\s*""\s*)\s*$', statement):
+                kind = "namespace"
+            elif re.search(r"\b(class|struct|union|enum)\b[^()]*$", statement):
+                kind = "class"
+            else:
+                kind = "block"
+            if innermost == "namespace" and kind == "block":
                 statements.append((statement, "{"))
-            stack.append(opens_namespace)
+            stack.append(kind)
         elif char == "}":
             if stack:
                 stack.pop()
-        else:
-            if at_namespace:
-                statements.append((statement, ";"))
+        elif innermost == "namespace":
+            statements.append((statement, ";"))
+        elif innermost == "block" and BLOCK_DECLARATION.match(" ".join(statement.split())):
+            statements.append((statement, ";"))
         start = index + 1
     return statements
 
@@ -346,7 +360,7 @@ def function_name(statement):
 
 def declarations_and_definitions(text):
     declared, defined = set(), set()
-    for statement, end in namespace_statements(scrub(text)):
+    for statement, end in scoped_statements(scrub(text)):
         head = statement.strip()
         qualified = re.search(r"(\w+)\s*::\s*~?\w+\s*\(", head)
         name = function_name(head)

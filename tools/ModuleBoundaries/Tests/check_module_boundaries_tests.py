@@ -99,6 +99,8 @@ class BoundaryCheckTest(unittest.TestCase):
             ("Low/Grammar.y", '%{\n#include "Game/Player.h"\n%}\n', "includes Game/Player.h, a header of Game"),
             ("Low/Step.cpp", "void AdvancePlayer(int frames);\nvoid Step() { AdvancePlayer(1); }\n",
              "declares and calls AdvancePlayer, which only Game defines, outside what Low links"),
+            ("Low/Block.cpp", "namespace low {\nvoid Step()\n{\n    void AdvancePlayer(int);\n    AdvancePlayer(1);\n}\n}\n",
+             "declares and calls AdvancePlayer, which only Game defines, outside what Low links"),
         ]
         for path, text, expected in planted:
             with self.subTest(path=path):
@@ -109,6 +111,9 @@ class BoundaryCheckTest(unittest.TestCase):
         # The same tree without them is clean, and a declaration the module
         # defines itself, or one linked below, is no breach.
         allowed = {"Low/Own.cpp": "void OwnStep();\nvoid OwnStep() {}\nvoid Run() { OwnStep(); }\n",
+                   # A method of the same name is not the game's function.
+                   "Low/Walker.h": "struct Walker {\n    void AdvancePlayer(int frames);\n};\n",
+                   "Low/Walker.cpp": '#include "Low/Walker.h"\nvoid Walk(Walker& w) { w.AdvancePlayer(1); }\n',
                    "Game/Loop.cpp": "void AdvancePlayer(int frames);\nvoid Loop() { AdvancePlayer(2); }\n"}
         self.assertEqual(self.check(allowed, modules, top), [])
 
