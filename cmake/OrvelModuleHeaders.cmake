@@ -33,9 +33,13 @@ endfunction()
 
 # scope: PRIVATE, INTERFACE or PUBLIC; condition: a generator expression's
 # condition (1: always).
+# The compiler cache hands the compiler include folders below the checkout
+# relative to the build folder: the root's prefix is mapped away in both forms.
 function(orvel_see_root target scope root condition)
+  file(RELATIVE_PATH from_build ${CMAKE_BINARY_DIR} ${root})
   target_include_directories(${target} ${scope} $<${condition}:${root}>)
-  target_compile_options(${target} ${scope} $<${condition}:-ffile-prefix-map=${root}/=>)
+  target_compile_options(${target} ${scope}
+    "$<${condition}:-ffile-prefix-map=${root}/=;-ffile-prefix-map=${from_build}/=>")
 endfunction()
 
 # Fnmatch-style wildcard (as check-module-boundaries.py reads it) to a regex.

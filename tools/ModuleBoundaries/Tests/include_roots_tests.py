@@ -107,6 +107,19 @@ class IncludeRootsTest(unittest.TestCase):
                     self.assertNotEqual(run.returncode, 0, f"{include} compiled for {target}")
                     self.assertIn("No such file or directory", run.stderr)
 
+    def test_file_names_in_objects_read_from_the_source_root(self):
+        # The kit's error reports carry __FILE__ of its sources, which compile
+        # through its own include root; the compiler cache hands the compiler
+        # paths relative to the build folder.
+        archive = os.path.join(BUILD, "Platform", "PhysicsKit", "libPhysicsKit.a")
+        if not os.path.exists(archive):
+            self.skipTest("the physics kit is not built")
+        with open(archive, "rb") as library:
+            data = library.read()
+        self.assertIn(b"Platform/PhysicsKit/KitActor.cpp", data)
+        self.assertNotIn(b"ModuleHeaders/", data)
+        self.assertNotIn(b"../Platform/PhysicsKit/", data)
+
     def test_no_target_compiles_with_the_source_root(self):
         root = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
         for entry in self.commands:
