@@ -27,7 +27,18 @@
 # modules above may include; FRIENDS (relative to the root) are the files of
 # other modules that may include all of this one's. Both are read by
 # tools/ModuleBoundaries/check-module-boundaries.py, which also keeps every
-# module to the modules below it in the ORVEL_MODULES list.
+# module to the modules in its link closure.
+#
+# Include roots: the compiler keeps to the same boundaries. No target sees the
+# source root; each sees the include roots of its module and of the modules
+# it links (cmake/OrvelModuleHeaders.cmake):
+#   the module's library, tests and programs: its own folder;
+#   what links the library (directly or not): its public headers;
+#   what links <target>Stubs: the stand-ins' headers (Stubs/);
+#   the module's tests and benchmarks, and those of the modules linking it:
+#          its TestSupport/ headers;
+#   the targets holding files a FRIENDS pattern names: the whole folder.
+# An include of any other module's header fails to compile.
 
 # Batched compiles: a target's C++ sources are compiled a few at a time, each
 # batch one generated source that includes them in turn, so the headers they
@@ -77,9 +88,9 @@ function(orvel_batch_sources target out_var)
     if(source STREQUAL "<end>")
       break()
     endif()
-    # Included by their path from the root (an include folder of every
-    # target), so a batch reads the same in every checkout and the compiler
-    # cache serves one checkout's objects to another.
+    # Included by their path from the root (found below the module's own
+    # include root), so a batch reads the same in every checkout and the
+    # compiler cache serves one checkout's objects to another.
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
     string(APPEND content "#include \"${relative}\"\n")
     set(batch_source ${source})
@@ -118,6 +129,7 @@ endfunction()
 # executable so the linker can never drop them in favour of the C++ runtime's.
 function(orvel_executable target)
   orvel_apply_common(${target})
+  orvel_program_headers(${target})
   if(TARGET CoreNewDelete)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:CoreNewDelete>)
     target_link_libraries(${target} PRIVATE Core)
@@ -181,9 +193,9 @@ function(orvel_module)
   endforeach()
   orvel_batch_sources(${M_NAME} srcs ${srcs})
   add_library(${M_NAME} STATIC ${srcs})
-  target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${M_NAME} PUBLIC ${M_LIBS} Threads::Threads)
   orvel_apply_common(${M_NAME})
+  orvel_module_headers(${M_NAME} "${M_LIBS}" "${M_PUBLIC_HEADERS}" "${M_FRIENDS}")
 
   file(GLOB stubs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Stubs/*.cpp)
   if(stubs)
@@ -191,6 +203,7 @@ function(orvel_module)
     add_library(${M_NAME}Stubs STATIC ${stubs})
     target_link_libraries(${M_NAME}Stubs PUBLIC ${M_NAME})
     orvel_apply_common(${M_NAME}Stubs)
+    orvel_stub_headers(${M_NAME})
   endif()
 
   # Tests named *GCTests.cpp need the conservative garbage collector, which
@@ -228,6 +241,7 @@ function(orvel_module)
         orvel_batch_sources(${exe} batched ${files})
         add_executable(${exe} ${batched})
         target_link_libraries(${exe} PRIVATE ${M_NAME} ${M_TEST_LIBS} GTest::gtest GTest::gmock OrvelTestMain)
+        orvel_test_headers(${exe} ${M_NAME} "${M_TEST_LIBS}")
         orvel_test_executable(${exe} "${labels}" "${exe_thread_tests}" "${files}" ${M_TEST_ENVIRONMENT})
       endif()
     endforeach()
@@ -238,8 +252,10 @@ function(orvel_module)
     add_executable(${M_NAME}Benchmarks ${benches})
     # benchmark_main supplies main() unless a file of the module defines its own.
     target_link_libraries(${M_NAME}Benchmarks PRIVATE ${M_NAME} benchmark::benchmark benchmark::benchmark_main)
+    orvel_test_headers(${M_NAME}Benchmarks ${M_NAME} "")
     orvel_executable(${M_NAME}Benchmarks)
   endif()
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/OrvelTestSuites.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/OrvelModuleHeaders.cmake)

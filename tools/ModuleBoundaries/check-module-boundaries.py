@@ -6,15 +6,25 @@ Each module's orvel_module() call names its libraries, its public headers
 (PUBLIC_HEADERS, paths or wildcards relative to the module folder) and the
 files of other modules that may see all of it (FRIENDS, paths or wildcards
 relative to the root: the one door through which the engine reaches a
-runtime).
+runtime). Its CMakeLists may add programs (add_executable) and further links
+(target_link_libraries); ${...} variables set in the file are expanded.
 
-A file may include:
-  - any header of its own module (product code: not its test headers);
-  - a public header of a module listed below its own, or a header of its
-    stand-in library (Stubs/, which only the player links);
-  - from test code (Tests/, Benchmarks/), also a header under TestSupport/ of
-    its own module or of a module below it.
-A module may link only modules below it, for its library and for its tests.
+Every file of a module is compiled for a target: the library, its stand-in
+library (Stubs/, <name>Stubs over the library), its tests (Tests/ and
+TestSupport/, <name>Tests), its benchmarks or one of its programs. What the
+target links, directly or not, is its link closure. A file may include:
+  - any file of its own module (product code: not its test code);
+  - a public header of a module in its link closure, or a header of a
+    stand-in library in it (Stubs/);
+  - from test code, also a header under TestSupport/ of a module in its
+    closure;
+  - all of a module in its closure whose FRIENDS name the file.
+A file may not declare and call a function that only a module outside its
+closure defines (an include spared by a declaration of one's own).
+A module links only modules below it, for every one of its targets.
+
+Every source kind is read (.h .hpp .cpp .c .inl .inc .y .l), and both quoted
+and angle-bracket includes of the tree's files.
 
 Usage: check-module-boundaries.py [root]    exit status 1 on any breach.
 """
@@ -23,10 +33,12 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import module_headers  # noqa: E402
+from module_headers import SOURCE_SUFFIXES, TEST_FOLDERS  # noqa: E402
+
 KEYWORDS = {"NAME", "LIBS", "TEST_LIBS", "EXCLUDE", "PUBLIC_HEADERS", "FRIENDS", "TEST_ENVIRONMENT", "THREAD_TESTS"}
-SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".inl")
-TEST_FOLDERS = ("Tests", "Benchmarks", "TestSupport")
+SCOPES = {"PRIVATE", "PUBLIC", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE"}
 
 
 def read_module_list(root):
@@ -34,43 +46,84 @@ def read_module_list(root):
     match = re.search(r"set\(ORVEL_MODULES\s+([^)]*)\)", text)
     if not match:
         sys.exit("check-module-boundaries: no ORVEL_MODULES list in CMakeLists.txt")
-    return match.group(1).split()
+    return strip_comments(match.group(1)).split()
 
 
 def strip_comments(text):
     return "\n".join(line.split("#", 1)[0] for line in text.splitlines())
 
 
-def parse_orvel_module(folder_path):
-    """The keyword arguments of the folder's orvel_module() call."""
+def commands(text, name):
+    """The argument texts of each call of the CMake command `name`."""
+    found = []
+    for match in re.finditer(rf"\b{name}\s*\(", text):
+        depth, start = 0, match.end() - 1
+        for end in range(start, len(text)):
+            if text[end] == "(":
+                depth += 1
+            elif text[end] == ")":
+                depth -= 1
+                if depth == 0:
+                    found.append(text[start + 1:end])
+                    break
+    return found
+
+
+def expand(tokens, variables, depth=0):
+    """Tokens with ${name} replaced by the variable's values (unknown ones, set
+    outside the file, name nothing of the tree and are dropped)."""
+    result = []
+    for token in tokens:
+        match = re.fullmatch(r"\$\{(\w+)\}", token)
+        if match:
+            if depth < 8:
+                result.extend(expand(variables.get(match.group(1), []), variables, depth + 1))
+        elif "${" not in token:
+            result.append(token)
+    return result
+
+
+def parse_cmake(folder_path):
+    """The folder's orvel_module() arguments, programs and further links."""
     path = os.path.join(folder_path, "CMakeLists.txt")
     if not os.path.exists(path):
         return None
     text = strip_comments(open(path).read())
-    start = text.find("orvel_module(")
-    if start < 0:
+    variables = {}
+    for body in commands(text, "set"):
+        tokens = [t.strip('"') for t in body.split()]
+        if tokens:
+            variables[tokens[0]] = tokens[1:]
+    calls = commands(text, "orvel_module")
+    if not calls:
         return None
-    depth, end = 0, start
-    for end in range(start, len(text)):
-        if text[end] == "(":
-            depth += 1
-        elif text[end] == ")":
-            depth -= 1
-            if depth == 0:
-                break
     args = {}
     current = None
-    for token in text[start + len("orvel_module("):end].split():
+    for token in calls[0].split():
         token = token.strip('"')
         if token in KEYWORDS:
             current = args.setdefault(token, [])
         elif current is not None:
             current.append(token)
-    return args
+    for key in ("LIBS", "TEST_LIBS", "PUBLIC_HEADERS", "FRIENDS", "EXCLUDE"):
+        if key in args:
+            args[key] = expand(args[key], variables)
+    programs = {}
+    for body in commands(text, "add_executable"):
+        tokens = expand([t.strip('"') for t in body.split()], variables)
+        if tokens:
+            programs[tokens[0]] = [t for t in tokens[1:] if not t.startswith("$<")]
+    links = {}
+    for body in commands(text, "target_link_libraries"):
+        tokens = expand([t.strip('"') for t in body.split()], variables)
+        if tokens:
+            links.setdefault(tokens[0], []).extend(t for t in tokens[1:] if t not in SCOPES and not t.startswith("$<"))
+    return args, programs, links
 
 
 class Module:
-    def __init__(self, folder, rank, args):
+    def __init__(self, folder, rank, parsed):
+        args, programs, links = parsed
         self.folder = folder
         self.rank = rank
         self.name = (args.get("NAME") or [folder])[0]
@@ -78,15 +131,35 @@ class Module:
         self.test_libs = args.get("TEST_LIBS", [])
         self.public = args.get("PUBLIC_HEADERS", [])
         self.friends = args.get("FRIENDS", [])
+        self.exclude = args.get("EXCLUDE", [])
+        self.programs = programs
+        self.links = links
 
     def is_public(self, header):
         relative = header[len(self.folder) + 1:]
-        if relative.startswith("Stubs/"):
-            return True
         return any(fnmatch.fnmatchcase(relative, pattern) for pattern in self.public)
 
     def is_friend(self, path):
         return any(fnmatch.fnmatchcase(path, pattern) for pattern in self.friends)
+
+    def targets(self):
+        """Each target of the module folder with what it links."""
+        found = {
+            self.name: list(self.libs) + self.links.get(self.name, []),
+            self.name + "Stubs": [self.name] + self.links.get(self.name + "Stubs", []),
+        }
+        for kind in ("Tests", "GCTests"):
+            exe = self.name + kind
+            found[exe] = [self.name] + list(self.test_libs) + self.links.get(exe, [])
+        exe = self.name + "Benchmarks"
+        found[exe] = [self.name] + self.links.get(exe, [])
+        for program in self.programs:
+            found[program] = list(self.links.get(program, []))
+        return found
+
+
+def relative_part(path, folder):
+    return path[len(folder) + 1:]
 
 
 def is_test_code(path):
@@ -97,72 +170,267 @@ def is_test_support(path):
     return "/TestSupport/" in f"/{path}"
 
 
-def check(root):
-    folders = read_module_list(root)
-    modules = []
-    for rank, folder in enumerate(folders):
-        args = parse_orvel_module(os.path.join(root, folder))
-        if args is not None:
-            modules.append(Module(folder, rank, args))
-    by_name = {module.name: module for module in modules}
+def is_stub(module, path):
+    return relative_part(path, module.folder).startswith("Stubs/")
 
-    def module_of(path):
-        owners = [m for m in modules if path == m.folder or path.startswith(m.folder + "/")]
+
+class Tree:
+    def __init__(self, root):
+        self.root = root
+        folders = read_module_list(root)
+        self.modules = []
+        for rank, folder in enumerate(folders):
+            parsed = parse_cmake(os.path.join(root, folder))
+            if parsed is not None:
+                self.modules.append(Module(folder, rank, parsed))
+        self.by_name = {m.name: m for m in self.modules}
+        # Target name -> (module, what it links).
+        self.targets = {}
+        for module in self.modules:
+            for target, links in module.targets().items():
+                self.targets[target] = (module, links)
+        self._closures = {}
+
+    def module_of(self, path):
+        owners = [m for m in self.modules if path.startswith(m.folder + "/")]
         return max(owners, key=lambda m: len(m.folder)) if owners else None
 
-    breaches = []
-    for module in modules:
-        for kind, libs in (("library", module.libs), ("tests", module.test_libs)):
-            for lib in libs:
-                other = by_name.get(lib)
-                if other is not None and other.rank >= module.rank and other is not module:
-                    breaches.append(f"{module.folder}/CMakeLists.txt: the {kind} of {module.name} link "
-                                    f"{other.name}, which is not below it")
-        for pattern in module.public:
-            if not any(fnmatch.fnmatchcase(os.path.relpath(os.path.join(d, f), os.path.join(root, module.folder)), pattern)
-                       for d, _, files in os.walk(os.path.join(root, module.folder)) for f in files):
-                breaches.append(f"{module.folder}/CMakeLists.txt: the public header {pattern} does not exist")
+    def closure(self, target):
+        """The targets a target links, directly or not (itself included)."""
+        if target in self._closures:
+            return self._closures[target]
+        seen = set()
+        pending = [target]
+        while pending:
+            name = pending.pop()
+            if name in seen or name not in self.targets:
+                continue
+            seen.add(name)
+            pending.extend(self.targets[name][1])
+        self._closures[target] = seen
+        return seen
 
-    for module in modules:
-        base = os.path.join(root, module.folder)
-        for directory, subfolders, files in os.walk(base):
-            subfolders[:] = [s for s in subfolders if not s.startswith(".") and not s.startswith("build")]
-            for file in files:
-                if not file.endswith(SOURCE_SUFFIXES):
+    def targets_of(self, module, path):
+        """The targets a file of the module is compiled for."""
+        relative = relative_part(path, module.folder)
+        named = [p for p, sources in module.programs.items()
+                 if any(os.path.normpath(os.path.join(module.folder, s)) == path for s in sources)]
+        if named:
+            return named
+        top = relative.split("/", 1)[0]
+        if top == "Stubs":
+            return [module.name + "Stubs"]
+        if top in ("Tests", "TestSupport"):
+            return [module.name + "Tests", module.name + "GCTests"]
+        if top == "Benchmarks":
+            return [module.name + "Benchmarks"]
+        if any(re.search(pattern, "/" + path) for pattern in module.exclude):
+            # Outside the library: the files of its programs.
+            return list(module.programs) or [module.name]
+        return [module.name]
+
+    def sees(self, path, module):
+        """The modules a file may reach, and the stand-in libraries among them."""
+        modules, stubs = set(), set()
+        for target in self.targets_of(module, path):
+            for name in self.closure(target):
+                owner = self.targets[name][0]
+                modules.add(owner.name)
+                if name == owner.name + "Stubs":
+                    stubs.add(owner.name)
+        modules.add(module.name)
+        return modules, stubs
+
+
+def check_links(tree):
+    breaches = []
+    for module in tree.modules:
+        for target, links in module.targets().items():
+            kind = ("tests" if target.endswith("Tests") else "benchmarks" if target.endswith("Benchmarks")
+                    else "stand-ins" if target.endswith("Stubs") else "library" if target == module.name
+                    else f"program {target}")
+            for lib in links:
+                entry = tree.targets.get(lib)
+                if entry is None:
                     continue
-                path = os.path.relpath(os.path.join(directory, file), root)
-                if module_of(path) is not module:
-                    continue
-                breaches.extend(check_file(root, path, module, module_of))
+                other = entry[0]
+                if other.rank > module.rank or (target == module.name and lib == module.name + "Stubs"):
+                    breach = f"{module.folder}/CMakeLists.txt: the {kind} of {module.name} link {lib}, which is not below it"
+                    if breach not in breaches:
+                        breaches.append(breach)
+        for pattern in module.public:
+            base = os.path.join(tree.root, module.folder)
+            if not any(fnmatch.fnmatchcase(os.path.relpath(os.path.join(d, f), base), pattern)
+                       for d, _, files in os.walk(base) for f in files):
+                breaches.append(f"{module.folder}/CMakeLists.txt: the public header {pattern} does not exist")
     return breaches
 
 
-def check_file(root, path, module, module_of):
+def check_include(tree, path, module, header, seen_modules, seen_stubs):
+    owner = tree.module_of(header)
+    if owner is None:
+        return None
     test_code = is_test_code(path)
-    found = []
-    with open(os.path.join(root, path), errors="replace") as source:
-        for number, line in enumerate(source, 1):
-            match = INCLUDE.match(line)
-            if not match:
+    if not test_code and (is_test_code(header) or is_test_support(header)):
+        return "test code, from product code"
+    if owner is module:
+        return None
+    if owner.name not in seen_modules:
+        return f"a header of {owner.name}, which {module.name} does not link there"
+    if owner.is_friend(path):
+        return None
+    if is_stub(owner, header):
+        return None if owner.name in seen_stubs else f"a header of {owner.name}Stubs, which is not linked there"
+    if test_code and is_test_support(header):
+        return None
+    if not owner.is_public(header):
+        return f"a private header of {owner.name}"
+    return None
+
+
+# Declarations of functions (at namespace or block scope) and their definitions.
+CONTROL = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "alignof", "static_assert",
+           "defined", "new", "delete", "throw", "case"}
+SIGNATURE = re.compile(r"(?:^|[\s*&>:])(~?\w+)\s*\(([^()]|\([^()]*\))*\)\s*(?:const|noexcept|override|final|\s)*"
+                       r"(?:->\s*[\w:<>,\s*&]+)?$")
+
+
+def scrub(text):
+    """The text without comments, string and character literals, or
+    preprocessor lines."""
+    text = re.sub(r"//[^\n]*|/\*.*?\*/", " ", text, flags=re.S)
+    text = re.sub(r'"(\\.|[^"\\\n])*"|\'(\\.|[^\'\\\n])*\'', '""', text)
+    return "\n".join("" if line.lstrip().startswith("#") else line for line in text.splitlines())
+
+
+# At block scope a declaration reads like a direct initialisation
+# (`Walker walker(speed);`): only one with a built-in return type, or extern,
+# counts.
+BLOCK_DECLARATION = re.compile(r"(extern\s+(\"\"\s*)?[\w:<>*&\s]+|(static\s+)?(const\s+)?"
+                               r"(void|bool|int|unsigned|float|double|char|long|short|size_t|std::\w+)[\s*&]+)"
+                               r"~?\w+\s*\([^()]*\)\s*(noexcept)?\s*$")
+
+
+def scoped_statements(text):
+    """(statement text, '{' or ';') for each function head at namespace scope
+    and each declaration at namespace or block scope (not in a class body)."""
+    statements = []
+    stack = []  # "namespace", "class" or "block" for each open brace
+    start = 0
+    for index, char in enumerate(text):
+        if char not in "{};":
+            continue
+        statement = text[start:index]
+        innermost = stack[-1] if stack else "namespace"
+        if char == "{":
+            if re.search(r'\b(namespace(\s+[\w:]+)?|extern\s*""\s*)\s*$', statement):
+                kind = "namespace"
+            elif re.search(r"\b(class|struct|union|enum)\b[^()]*$", statement):
+                kind = "class"
+            else:
+                kind = "block"
+            if innermost == "namespace" and kind == "block":
+                statements.append((statement, "{"))
+            stack.append(kind)
+        elif char == "}":
+            if stack:
+                stack.pop()
+        elif innermost == "namespace":
+            statements.append((statement, ";"))
+        elif innermost == "block" and BLOCK_DECLARATION.match(" ".join(statement.split())):
+            statements.append((statement, ";"))
+        start = index + 1
+    return statements
+
+
+def function_name(statement):
+    statement = " ".join(statement.split())
+    if "=" in statement.split("(", 1)[0] or statement.startswith(("using ", "typedef ", "template <", "friend ")):
+        return None
+    match = SIGNATURE.search(statement)
+    if not match:
+        return None
+    name = match.group(1)
+    before = statement[:match.start(1)].strip()
+    # A declaration names a return type first; a call or macro does not.
+    if name in CONTROL or not before:
+        return None
+    return name
+
+
+def declarations_and_definitions(text):
+    declared, defined = set(), set()
+    for statement, end in scoped_statements(scrub(text)):
+        head = statement.strip()
+        qualified = re.search(r"(\w+)\s*::\s*~?\w+\s*\(", head)
+        name = function_name(head)
+        if name is None:
+            continue
+        if end == "{":
+            if not qualified:
+                defined.add(name)
+        elif not qualified:
+            declared.add(name)
+    return declared, defined
+
+
+def check(root):
+    tree = Tree(root)
+    breaches = check_links(tree)
+
+    sources = []
+    for module in tree.modules:
+        base = os.path.join(root, module.folder)
+        for directory, subfolders, files in os.walk(base):
+            subfolders[:] = sorted(s for s in subfolders if not s.startswith(".") and not s.startswith("build"))
+            for file in sorted(files):
+                if not file.endswith(SOURCE_SUFFIXES):
+                    continue
+                path = os.path.relpath(os.path.join(directory, file), root)
+                if tree.module_of(path) is module:
+                    sources.append((path, module))
+
+    # Functions defined by each module's product code, and the headers
+    # declaring them.
+    texts = {path: open(os.path.join(root, path), errors="replace").read() for path, _ in sources}
+    definers = {}
+    header_declarers = {}
+    parsed = {}
+    for path, module in sources:
+        declared, defined = declarations_and_definitions(texts[path])
+        parsed[path] = declared - defined
+        if tree.targets_of(module, path) != [module.name] or is_test_code(path):
+            continue
+        for name in defined:
+            definers.setdefault(name, set()).add(module.name)
+        if path.endswith(module_headers.HEADER_SUFFIXES):
+            for name in declared:
+                header_declarers.setdefault(name, set()).add(module.name)
+
+    for path, module in sources:
+        seen_modules, seen_stubs = tree.sees(path, module)
+        for number, _, included in module_headers.includes_of(os.path.join(root, path)):
+            header = module_headers.resolve(root, path, included)
+            if header is None:
                 continue
-            header = match.group(1)
-            owner = module_of(header)
-            where = f"{path}:{number}: includes {header}"
-            if owner is None:
+            problem = check_include(tree, path, module, header, seen_modules, seen_stubs)
+            if problem:
+                breaches.append(f"{path}:{number}: includes {included}, {problem}")
+        is_source = not path.endswith(module_headers.HEADER_SUFFIXES) or path.endswith(".inc")
+        scrubbed = None
+        for name in sorted(parsed[path]):
+            owners = definers.get(name, set())
+            if not owners or owners & seen_modules:
                 continue
-            if not test_code and (is_test_code(header) or is_test_support(header)):
-                found.append(f"{where}, test code, from product code")
-            elif owner is module:
+            if not is_source and not (header_declarers.get(name, set()) & owners):
                 continue
-            elif owner.rank > module.rank:
-                found.append(f"{where}, a header of {owner.name}, which is above {module.name}")
-            elif owner.is_friend(path):
+            scrubbed = scrubbed if scrubbed is not None else scrub(texts[path])
+            if len(re.findall(rf"\b{re.escape(name)}\s*\(", scrubbed)) < 2:
                 continue
-            elif test_code and is_test_support(header):
-                continue
-            elif not owner.is_public(header):
-                found.append(f"{where}, a private header of {owner.name}")
-    return found
+            line = 1 + texts[path][:texts[path].find(name)].count("\n") if name in texts[path] else 1
+            breaches.append(f"{path}:{line}: declares and calls {name}, which only "
+                            f"{', '.join(sorted(owners))} defines, outside what {module.name} links")
+    return breaches
 
 
 def main():

@@ -40,10 +40,10 @@ MODULES = {
 
 
 class BoundaryCheckTest(unittest.TestCase):
-    def check(self, files, modules=None):
+    def check(self, files, modules=None, top=TOP):
         with tempfile.TemporaryDirectory() as root:
             tree = dict(MODULES if modules is None else modules)
-            tree["CMakeLists.txt"] = TOP
+            tree["CMakeLists.txt"] = top
             tree.update(files)
             for path, text in tree.items():
                 os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
@@ -54,7 +54,7 @@ class BoundaryCheckTest(unittest.TestCase):
     def test_allowed_includes_pass(self):
         allowed = {
             "Mid/Uses.cpp": '#include "Low/Api.h"\n#include "Low/Math/Vector.h"\n#include "Door/Types.h"\n'
-                            '#include "Mid/Mid.h"\n#include "Low/Stubs/StandIn.h"\n',
+                            '#include "Mid/Mid.h"\n',
             "Mid/GateObjects.cpp": '#include "Door/Inner.h"\n',
             "Mid/Tests/UsesTests.cpp": '#include "Low/TestSupport/Fixture.h"\n#include "Low/Api.h"\n',
             "Low/Tests/OwnTests.cpp": '#include "Low/Tests/Private.h"\n#include "Low/Hidden.h"\n',
@@ -64,8 +64,8 @@ class BoundaryCheckTest(unittest.TestCase):
 
     def test_each_breach_is_reported_with_its_place(self):
         cases = [
-            ("Low/Impl.cpp", '#include "Mid/Mid.h"\n', "a header of Mid, which is above Low"),
-            ("Low/Tests/ImplTests.cpp", '#include "Mid/Mid.h"\n', "a header of Mid, which is above Low"),
+            ("Low/Impl.cpp", '#include "Mid/Mid.h"\n', "a header of Mid, which Low does not link there"),
+            ("Low/Tests/ImplTests.cpp", '#include "Mid/Mid.h"\n', "a header of Mid, which Low does not link there"),
             ("Mid/Uses.cpp", '#include "Low/Hidden.h"\n', "a private header of Low"),
             ("Mid/Uses.cpp", '#include "Door/Inner.h"\n', "a private header of Door"),
             ("Mid/Tests/UsesTests.cpp", '#include "Low/Tests/Private.h"\n', "a private header of Low"),
@@ -79,6 +79,65 @@ class BoundaryCheckTest(unittest.TestCase):
                 self.assertEqual(len(breaches), 1, breaches)
                 self.assertIn(f"{path}:2: includes", breaches[0])
                 self.assertIn(expected, breaches[0])
+
+    def test_the_five_planted_breaches_are_each_reported(self):
+        # A fourth module beside them: Side sits below Mid but Mid does not
+        # link it, and Game on top, which nothing below may reach.
+        top = "set(ORVEL_MODULES\n  Low\n  Door\n  Side\n  Mid\n  Game\n)\n"
+        modules = dict(MODULES)
+        modules.update({
+            "Side/CMakeLists.txt": "orvel_module(NAME Side LIBS Low\n  PUBLIC_HEADERS Side.h)\n",
+            "Side/Side.h": "#pragma once\n",
+            "Game/CMakeLists.txt": "orvel_module(NAME Game LIBS Mid Side\n  PUBLIC_HEADERS Player.h)\n",
+            "Game/Player.h": "#pragma once\nvoid AdvancePlayer(int frames);\n",
+            "Game/Player.cpp": '#include "Game/Player.h"\nvoid AdvancePlayer(int frames) {}\n',
+        })
+        planted = [
+            ("Mid/Uses.cpp", '#include "Side/Side.h"\n', "includes Side/Side.h, a header of Side, which Mid does not link"),
+            ("Low/Impl.cpp", "#include <Game/Player.h>\n", "includes Game/Player.h, a header of Game, which Low does not"),
+            ("Low/Tables.inc", '#include "Game/Player.h"\n', "includes Game/Player.h, a header of Game"),
+            ("Low/Grammar.y", '%{\n#include "Game/Player.h"\n%}\n', "includes Game/Player.h, a header of Game"),
+            ("Low/Step.cpp", "void AdvancePlayer(int frames);\nvoid Step() { AdvancePlayer(1); }\n",
+             "declares and calls AdvancePlayer, which only Game defines, outside what Low links"),
+            ("Low/Block.cpp", "namespace low {\nvoid Step()\n{\n    void AdvancePlayer(int);\n    AdvancePlayer(1);\n}\n}\n",
+             "declares and calls AdvancePlayer, which only Game defines, outside what Low links"),
+        ]
+        for path, text, expected in planted:
+            with self.subTest(path=path):
+                breaches = self.check({path: text}, modules, top)
+                self.assertEqual(len(breaches), 1, breaches)
+                self.assertIn(path + ":", breaches[0])
+                self.assertIn(expected, breaches[0])
+        # The same tree without them is clean, and a declaration the module
+        # defines itself, or one linked below, is no breach.
+        allowed = {"Low/Own.cpp": "void OwnStep();\nvoid OwnStep() {}\nvoid Run() { OwnStep(); }\n",
+                   # A method of the same name is not the game's function.
+                   "Low/Walker.h": "struct Walker {\n    void AdvancePlayer(int frames);\n};\n",
+                   "Low/Walker.cpp": '#include "Low/Walker.h"\nvoid Walk(Walker& w) { w.AdvancePlayer(1); }\n',
+                   "Game/Loop.cpp": "void AdvancePlayer(int frames);\nvoid Loop() { AdvancePlayer(2); }\n"}
+        self.assertEqual(self.check(allowed, modules, top), [])
+
+    def test_variables_stand_ins_and_programs_count_in_the_link_closure(self):
+        modules = dict(MODULES)
+        modules["Mid/CMakeLists.txt"] = (
+            "set(mid_libs Low Door)\n"
+            "orvel_module(NAME Mid LIBS ${mid_libs} ${SDL2_LINK_LIBRARIES} EXCLUDE \"/Program/\")\n"
+            "add_executable(MidPlayer Program/Main.cpp)\n"
+            "target_link_libraries(MidPlayer PRIVATE Mid LowStubs)\n")
+        modules["Low/Stubs/StandIn.cpp"] = "int standIn;\n"
+        modules["Low/CMakeLists.txt"] = "orvel_module(NAME Low\n  PUBLIC_HEADERS Api.h Math/*.h)\n"
+        clean = {"Mid/Uses.cpp": '#include "Door/Types.h"\n',
+                 "Mid/Program/Main.cpp": '#include "Low/Stubs/StandIn.h"\n#include "Mid/Mid.h"\n'}
+        self.assertEqual(self.check(clean, modules), [])
+        # The library itself does not link the stand-ins; only its program does.
+        breaches = self.check({"Mid/Uses.cpp": '#include "Low/Stubs/StandIn.h"\n'}, modules)
+        self.assertEqual(len(breaches), 1, breaches)
+        self.assertIn("a header of LowStubs, which is not linked there", breaches[0])
+        # Without the variable's expansion Mid would link nothing.
+        modules["Mid/CMakeLists.txt"] = "orvel_module(NAME Mid LIBS ${unset_libs})\n"
+        breaches = self.check({"Mid/Uses.cpp": '#include "Door/Types.h"\n'}, modules)
+        self.assertEqual(len(breaches), 1, breaches)
+        self.assertIn("a header of Door, which Mid does not link there", breaches[0])
 
     def test_links_to_modules_that_are_not_below_are_reported(self):
         modules = dict(MODULES)
