@@ -158,23 +158,11 @@ GameObject& AddSeekerPrefab(LevelFile& level, GameObject& prefabs)
 GameObject& AddMinionPrefab(LevelFile& level, GameObject& prefabs, const char* name)
 {
     GameObject& minion = PrefabOnLayer(level, prefabs, name, kHitTargetLayer);
-    level.Box(minion, 0.6F, 0.8F, false);
-    level.KinematicBody(minion);
-    level.Draw(minion, "Walker", 0.6F, 0.8F, 5);
-    if (auto* body = level.Script<PatrolWalker>(minion, kGameImageName, "PatrolWalker"))
-    {
-        body->groundMask = OrvelEngine::LayerMask{1 << kGroundLayer};
-        body->useGravity = true;
-        body->gravity = 20.0F;
-        body->moveSpeed = 1.5F;
-    }
-    if (auto* hitPoints = level.Script<HitPoints>(minion, kGameImageName, "HitPoints"))
-    {
-        hitPoints->hitPoints = kMinionHitPoints;
-        hitPoints->showHealthBar = false;
-        hitPoints->hitSound = LevelClip(level, LevelSound::kEnemyHit);
-        hitPoints->deathSound = LevelClip(level, LevelSound::kEnemyDeath);
-    }
+    PatrolWalkerLook look;
+    look.height = 0.8F;
+    look.hitPoints = kMinionHitPoints;
+    look.healthBar = false;
+    AddPatrolWalker(level, minion, look);
     return minion;
 }
 

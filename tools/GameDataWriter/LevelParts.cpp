@@ -20,6 +20,7 @@
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Enemies/PatrolMovers.h"
+#include "Game/World/Level/AreaRelays.h"
 #include "Game/World/Level/LevelFlow.h"
 #include "Game/World/Level/Pickups.h"
 #include "Platform/Foundation/PropertyFile.h"
@@ -296,4 +297,43 @@ LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout)
     camera.SetEnabled(true);
 
     return {&managers, &prefabs, true};
+}
+
+void AddPatrolWalker(LevelFile& level, GameObject& walker, const PatrolWalkerLook& look)
+{
+    level.Box(walker, look.width, look.height, false);
+    level.KinematicBody(walker);
+    level.Draw(walker, "Walker", look.width, look.height, 5);
+    if (auto* body = level.Script<PatrolWalker>(walker, kGameImageName, "PatrolWalker"))
+    {
+        body->groundMask = OrvelEngine::LayerMask{1 << kGroundLayer};
+        body->useGravity = true;
+        body->gravity = 20.0F;
+        body->moveSpeed = look.speed;
+        body->startFacingRight = look.facingRight;
+    }
+    if (auto* hitPoints = level.Script<HitPoints>(walker, kGameImageName, "HitPoints"))
+    {
+        hitPoints->hitPoints = look.hitPoints;
+        hitPoints->showHealthBar = look.healthBar;
+        hitPoints->hitSound = LevelClip(level, LevelSound::kEnemyHit);
+        hitPoints->deathSound = LevelClip(level, LevelSound::kEnemyDeath);
+    }
+    // Its own sprite coming into view starts its walk (and leaving it stops it).
+    if (auto* relay = level.Script<ActivationRelay>(walker, kGameImageName, "ActivationRelay"))
+        relay->target = LevelFile::ScriptOf<OrvelEngine::GameObject>(walker);
+    // Touching it costs the hero a hit point: a hurting box a little inside its own.
+    const Vector3f at = walker.GetTransform()->GetLocalPosition();
+    GameObject& hurt = level.Child(walker, "HurtBox", at.x, at.y);
+    hurt.SetLayer(0);
+    level.Box(hurt, look.width * 0.8F, look.height * 0.8F, true);
+    level.Script(hurt, kGameImageName, "HazardZone");
+}
+
+void AddEndWall(LevelFile& level, float x)
+{
+    // The hero runs on by itself once the level is complete, until a wall stops it.
+    GameObject& wall = level.Object("EndWall", x, kGroundTop + 3.0F, kGroundLayer);
+    level.Box(wall, 1.0F, 6.0F, false);
+    level.Draw(wall, "Ground", 1.0F, 6.0F);
 }

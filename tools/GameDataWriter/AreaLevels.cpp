@@ -1,0 +1,131 @@
+#include <string>
+#include "Game/GameNames.h"
+#include "Game/GameScriptImage.h"
+#include "Game/World/Level/Pickups.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "tools/GameDataWriter/GameBundleWriter.h"
+#include "tools/GameDataWriter/GameDataNames.h"
+#include "tools/GameDataWriter/GameScenes.h"
+#include "tools/GameDataWriter/LevelClips.h"
+#include "tools/GameDataWriter/LevelFile.h"
+
+namespace N = GameNames;
+using namespace GameData;
+
+namespace
+{
+// The areas as the menus number them; area 0 is the bonus grid's.
+const char* AreaWord(int32_t area)
+{
+    switch (area)
+    {
+    case 1: return N::kFirstArea;
+    case 2: return N::kSecondArea;
+    case 3: return N::kThirdArea;
+    case 4: return N::kFourthArea;
+    default: return nullptr;
+    }
+}
+
+// Each area's sky, darker as the run goes on; the bonus levels' is violet.
+ColorRGBA AreaSky(int32_t area)
+{
+    switch (area)
+    {
+    case 2: return ColorRGBA(0.55F, 0.75F, 0.6F, 1.0F);
+    case 3: return ColorRGBA(0.85F, 0.65F, 0.45F, 1.0F);
+    case 4: return ColorRGBA(0.35F, 0.4F, 0.6F, 1.0F);
+    case 0: return ColorRGBA(0.6F, 0.5F, 0.8F, 1.0F);
+    default: return ColorRGBA(0.45F, 0.7F, 0.95F, 1.0F);
+    }
+}
+
+constexpr float kGroundCentreX = 10.0F;
+constexpr float kGroundWidth = 40.0F;
+constexpr float kExitX = 24.0F;
+// Strikes of the first weapon level (10 each) a walker takes, more further on.
+constexpr int32_t kStrikeDamage = 10;
+} // namespace
+
+std::string AreaLevelName(const AreaLevelPlan& plan)
+{
+    const char* word = AreaWord(plan.area);
+    return word != nullptr ? FormatString("%s_%d", word, plan.number) : FormatString("%s%d", N::kBonusLevelStem, plan.number);
+}
+
+// The recipe: the ground, a one-way ledge and a raised step whose places
+// move with the number, a row of coins, walkers (one more every fourth
+// level, and each area's take one more strike), spikes from the second
+// level on, and the exit at the far right; then the touch controls and the
+// HUD with the collection results.
+bool AddAreaLevel(LevelFile& level, const GameBundleOptions& options, const AreaLevelPlan& plan)
+{
+    LevelStageLayout layout;
+    layout.sky = AreaSky(plan.area);
+    const LevelStage stage = AddLevelStage(level, layout);
+    if (!stage.made)
+        return false;
+    const float shift = static_cast<float>(plan.number % 4);
+
+    GameObject& ground = level.Object("Ground", kGroundCentreX, kGroundTop - 0.5F, kGroundLayer);
+    level.Box(ground, kGroundWidth, 1.0F, false);
+    level.Draw(ground, "Ground", kGroundWidth, 1.0F);
+    GameObject& ledge = level.Object("Ledge", 2.0F + shift, 2.0F, kOneWayLayer);
+    level.Box(ledge, 3.0F, 0.2F, false);
+    level.Draw(ledge, "Ground", 3.0F, 0.2F);
+    // A low step the hero jumps onto or runs round: it stands on the ground
+    // only in the later levels of an area.
+    if (plan.number > 5)
+    {
+        GameObject& step = level.Object("Step", 15.0F + shift, 2.5F, kOneWayLayer);
+        level.Box(step, 2.5F, 0.2F, false);
+        level.Draw(step, "Ground", 2.5F, 0.2F);
+    }
+
+    const ClipRef coinClip = LevelClip(level, LevelSound::kCoin);
+    const int32_t coins = 3 + plan.number % 5;
+    for (int32_t i = 0; i < coins; ++i)
+    {
+        const std::string name = FormatString("Coin%d", i + 1);
+        GameObject& coin = level.Object(name.c_str(), -3.0F + 1.5F * static_cast<float>(i), 0.5F);
+        level.Box(coin, 0.4F, 0.4F, true);
+        level.Draw(coin, "Coin", 0.4F, 0.4F, 5);
+        if (auto* pickup = level.Script<CoinPickup>(coin, kGameImageName, "CoinPickup"))
+        {
+            pickup->coinValue = 1 + plan.area;
+            pickup->collectSound = coinClip;
+        }
+    }
+
+    const int32_t walkers = 1 + (plan.number - 1) / 4;
+    for (int32_t i = 0; i < walkers; ++i)
+    {
+        const std::string name = FormatString("Walker%d", i + 1);
+        GameObject& walker = level.Object(name.c_str(), 6.0F + 4.0F * static_cast<float>(i), 0.5F, kHitTargetLayer);
+        PatrolWalkerLook look;
+        look.hitPoints = kStrikeDamage * (1 + (plan.area > 0 ? plan.area : 1));
+        look.facingRight = i % 2 == 1;
+        AddPatrolWalker(level, walker, look);
+    }
+
+    if (plan.number > 1)
+    {
+        GameObject& hazard = level.Object("Spikes", 19.0F - shift, 0.25F);
+        level.Box(hazard, 1.0F, 0.5F, true);
+        level.Draw(hazard, "Spikes", 1.0F, 0.5F, 5);
+        level.Script(hazard, kGameImageName, "HazardZone");
+    }
+
+    GameObject& exit = level.Object("Exit", kExitX, 1.0F);
+    level.Box(exit, 1.0F, 2.0F, true);
+    level.Draw(exit, "Exit", 1.0F, 2.0F, 1);
+    level.Script(exit, kGameImageName, "LevelExit");
+    AddEndWall(level, kExitX + 3.0F);
+
+    UIManagerComponent* ui = AddTouchControls(level);
+    if (!AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kCollection))
+        return false;
+
+    AddProbe(level, options);
+    return !level.Failed();
+}
