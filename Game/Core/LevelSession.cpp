@@ -360,7 +360,7 @@ void LevelSession::GoToMainMenu()
 void LevelSession::LoadNextLevel()
 {
     NextLevelRequested.Raise();
-    // A level the table leads nowhere from (the bonus levels) goes back to the menu.
+    // A level the table leads nowhere from goes back to the menu.
     const std::string next = GetNextLevelName();
     StartDelayedLoad(next.empty() ? std::string(N::kMainMenuScene) : next);
 }

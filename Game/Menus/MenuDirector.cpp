@@ -4,6 +4,7 @@
 #include "Game/Core/ParentUtil.h"
 #include "Game/Core/ScreenAnchors.h"
 #include "Game/Core/TouchActionButtons.h"
+#include "Game/Core/TouchLayout.h"
 #include "Game/Core/TouchMoveButtons.h"
 #include "Game/GameNames.h"
 #include "Game/Menus/MenuButtons.h"
@@ -406,6 +407,9 @@ void MenuDirector::BuildTouchLayoutScreen()
         Durnex::ThrowNullReferenceException("the menu scene has no on-screen touch controls");
     ParentElement(move->get_ownerGameObject(), root);
     ParentElement(action->get_ownerGameObject(), root);
+    // Hidden on the other screens until now.
+    TouchLayout::ShowPanel(move->get_ownerGameObject(), true);
+    TouchLayout::ShowPanel(action->get_ownerGameObject(), true);
     ParentElement(upper, root);
     ParentElement(lower, root);
 }

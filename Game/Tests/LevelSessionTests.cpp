@@ -358,7 +358,7 @@ TEST_F(LevelSessionTest, MenuRequestAfterPauseRestoresTimeAndLoadsHalfASecondLat
 
 // A load that fails leaves no dead screen behind: the menu scene loads in
 // its place, with an error naming the scene. A level the next-level table
-// leads nowhere from (a bonus level) goes back to the menu without one.
+// leads nowhere from goes back to the menu without one.
 TEST_F(LevelSessionTest, AFailedLoadAndALevelWithNoNextLevelGoBackToTheMenu)
 {
     struct Row
@@ -371,7 +371,7 @@ TEST_F(LevelSessionTest, AFailedLoadAndALevelWithNoNextLevelGoBackToTheMenu)
     const Row rows[] = {
         {"FirstArea_3", "FirstArea_4", {"FirstArea_4", "MainMenu"}, true},
         {"FirstArea_3", "", {"FirstArea_4"}, false},
-        {"BonusLevel_2", "", {"MainMenu"}, false},
+        {"FirstArea_12", "", {"MainMenu"}, false},
     };
     for (const Row& row : rows)
     {

@@ -14,7 +14,7 @@ using namespace GameData;
 
 namespace
 {
-// The areas as the menus number them; area 0 is the bonus grid's.
+// The areas as the menus number them; area 0 is the bonus grid's, the final area.
 const char* AreaWord(int32_t area)
 {
     switch (area)
@@ -23,7 +23,7 @@ const char* AreaWord(int32_t area)
     case 2: return N::kSecondArea;
     case 3: return N::kThirdArea;
     case 4: return N::kFourthArea;
-    default: return nullptr;
+    default: return N::kFinalArea;
     }
 }
 
@@ -45,19 +45,39 @@ constexpr float kGroundWidth = 40.0F;
 constexpr float kExitX = 24.0F;
 // Strikes of the first weapon level (10 each) a walker takes, more further on.
 constexpr int32_t kStrikeDamage = 10;
+// The numbered collectible's entry point, which its touch animation calls.
+constexpr const char* kCollectMessage = "Collect";
+constexpr const char* kCollectAnimation = "Collect";
+constexpr float kItemSize = 0.5F;
+
+// One of the level's three numbered collectibles: a placeholder named with
+// its item number, which loads the item's display from the resources; the
+// hero's touch plays its short animation, whose second frame collects it.
+void AddNumberedItem(LevelFile& level, int32_t index, float x, float y)
+{
+    const std::string name = FormatString("Item_%d", static_cast<int>(index));
+    GameObject& item = level.Object(name.c_str(), x, y);
+    level.Box(item, kItemSize, kItemSize, true);
+    // A small core under the display, which the animation steps.
+    SpriteRenderer* renderer = level.Draw(item, "Item", kItemSize * 0.3F, kItemSize * 0.3F, 4);
+    Sprite* core = level.Cut("Item", kItemSize * 0.3F, kItemSize * 0.3F);
+    Sprite* spent = level.Cut("Item", kItemSize * 0.1F, kItemSize * 0.1F);
+    level.Script(item, kGameImageName, "NumberedCollectible");
+    if (core != nullptr && spent != nullptr)
+        AddTouchAnimation(level, item, renderer, {core, spent, kCollectAnimation, kCollectMessage, 12});
+}
 } // namespace
 
 std::string AreaLevelName(const AreaLevelPlan& plan)
 {
-    const char* word = AreaWord(plan.area);
-    return word != nullptr ? FormatString("%s_%d", word, plan.number) : FormatString("%s%d", N::kBonusLevelStem, plan.number);
+    return FormatString("%s%c%d", AreaWord(plan.area), N::kLevelNameSeparator, plan.number);
 }
 
 // The recipe: the ground, a one-way ledge and a raised step whose places
-// move with the number, a row of coins, walkers (one more every fourth
-// level, and each area's take one more strike), spikes from the second
-// level on, and the exit at the far right; then the touch controls and the
-// HUD with the collection results.
+// move with the number, a row of coins, the three numbered items, walkers
+// (one more every fourth level, and each area's take one more strike),
+// spikes from the second level on, the exit at the far right and a wall
+// past it; then the touch controls and the HUD with the collection results.
 bool AddAreaLevel(LevelFile& level, const GameBundleOptions& options, const AreaLevelPlan& plan)
 {
     LevelStageLayout layout;
@@ -107,6 +127,11 @@ bool AddAreaLevel(LevelFile& level, const GameBundleOptions& options, const Area
         look.facingRight = i % 2 == 1;
         AddPatrolWalker(level, walker, look);
     }
+
+    // The first on the run, the second on the ledge (a jump), the third before the exit.
+    AddNumberedItem(level, 0, 1.0F, 0.6F);
+    AddNumberedItem(level, 1, 2.0F + shift, 2.5F);
+    AddNumberedItem(level, 2, kExitX - 2.0F, 0.6F);
 
     if (plan.number > 1)
     {

@@ -9,6 +9,8 @@
 #include "tools/GameDataWriter/GameBundleWriter.h"
 
 class GameFont;
+class Sprite;
+class SpriteRenderer;
 class Camera;
 class GameObject;
 class LevelFile;
@@ -38,7 +40,7 @@ struct AreaLevelPlan
     int32_t number = 1;
 };
 bool AddAreaLevel(LevelFile& level, const GameBundleOptions& options, const AreaLevelPlan& plan);
-// The scene name of a plan ("SecondArea_4", "BonusLevel_2").
+// The scene name of a plan ("SecondArea_4", "FinalArea_2").
 std::string AreaLevelName(const AreaLevelPlan& plan);
 // The area's boss level (FourthAreaLevel.cpp) and the ending (EndingScene.cpp).
 bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options);
@@ -92,6 +94,19 @@ struct PatrolWalkerLook
     float speed = 1.5F;
 };
 void AddPatrolWalker(LevelFile& level, GameObject& walker, const PatrolWalkerLook& look);
+
+// What the hero's touch sets off on a level object: its trigger box
+// switches its own two-frame animation on (AreaRelay -> SetActivated ->
+// AnimationSwitch), whose second frame sends `message` to the object.
+struct TouchAnimation
+{
+    Sprite* first = nullptr;
+    Sprite* second = nullptr;
+    const char* name = nullptr;
+    const char* message = nullptr;
+    int32_t frameRate = 12;
+};
+void AddTouchAnimation(LevelFile& level, GameObject& holder, SpriteRenderer* renderer, const TouchAnimation& animation);
 
 // A solid wall standing on the ground at `x`: past the exit, it stops the
 // hero that runs on by itself after the level's completion.

@@ -219,20 +219,26 @@ UIManagerComponent* AddTouchControls(LevelFile& level)
     auto* manager = level.Script<UIManagerComponent>(ui, kTouchUIImageName, "UIManager");
     level.Script(ui, kGameImageName, "UiCameraBinder");
 
-    auto button = [&](const char* name, float x, float y) -> GameObject& {
+    // A button or a handle: the kit's button over a trigger box, its own
+    // sprite empty; the buttons are drawn in their flat colour just behind,
+    // the handles (shown only while the layout is edited) in theirs.
+    auto button = [&](const char* name, float x, float y, const char* cell) -> GameObject& {
         GameObject& object = level.Object(name, x, y, kTouchButtonsLayer);
         auto& box = level.Scene().AddComponent<BoxCollider>(object);
         box.SetSize(Vector3f(0.8F, 0.8F, 0.2F));
         box.SetIsTrigger(true);
         level.Script(object, kTouchUIImageName, "Button");
+        GameObject& art = level.Child(object, "Art", x, y);
+        art.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, 0.01F));
+        level.Draw(art, cell, 0.8F, 0.8F);
         return object;
     };
-    GameObject& jump = button(N::kJumpButtonChild, 3.0F, -2.5F);
-    GameObject& jumpHandle = button(N::kJumpHandleChild, 3.0F, -2.5F);
-    GameObject& attack = button(N::kAttackButtonChild, 1.5F, -2.5F);
-    GameObject& attackHandle = button(N::kAttackHandleChild, 1.5F, -2.5F);
-    GameObject& ranged = button(N::kRangedButtonChild, 3.0F, -1.0F);
-    GameObject& rangedHandle = button(N::kRangedHandleChild, 3.0F, -1.0F);
+    GameObject& jump = button(N::kJumpButtonChild, 3.0F, -2.5F, "TouchButton");
+    GameObject& jumpHandle = button(N::kJumpHandleChild, 3.0F, -2.5F, "TouchHandle");
+    GameObject& attack = button(N::kAttackButtonChild, 1.5F, -2.5F, "TouchButton");
+    GameObject& attackHandle = button(N::kAttackHandleChild, 1.5F, -2.5F, "TouchHandle");
+    GameObject& ranged = button(N::kRangedButtonChild, 3.0F, -1.0F, "TouchButton");
+    GameObject& rangedHandle = button(N::kRangedHandleChild, 3.0F, -1.0F, "TouchHandle");
     GameObject& panel = level.Object("RightPanel", 0.0F, 0.0F);
     if (auto* buttons = level.Script<TouchActionButtons>(panel, kGameImageName, "TouchActionButtons"))
     {
@@ -336,4 +342,30 @@ void AddEndWall(LevelFile& level, float x)
     GameObject& wall = level.Object("EndWall", x, kGroundTop + 3.0F, kGroundLayer);
     level.Box(wall, 1.0F, 6.0F, false);
     level.Draw(wall, "Ground", 1.0F, 6.0F);
+}
+
+void AddTouchAnimation(LevelFile& level, GameObject& holder, SpriteRenderer* renderer, const TouchAnimation& animation)
+{
+    if (auto* relay = level.Script<AreaRelay>(holder, kGameImageName, "AreaRelay"))
+        relay->target = LevelFile::ScriptOf<OrvelEngine::GameObject>(holder);
+    auto* animator = level.Script<SpriteAnimator>(holder, kGameImageName, "SpriteAnimator");
+    if (animator != nullptr && renderer != nullptr)
+    {
+        animator->spriteRenderer = LevelFile::ScriptOf<OrvelEngine::SpriteRenderer>(*renderer);
+        Durnex::Ref<SpriteFrameAnimation> clip = Durnex::New<SpriteFrameAnimation>();
+        clip->name = Durnex::NewString(animation.name);
+        clip->frameRate = animation.frameRate;
+        clip->frames = Durnex::Array<Durnex::Ref<OrvelEngine::Sprite>>::New(2);
+        (*clip->frames)[0] = LevelFile::ScriptOf<OrvelEngine::Sprite>(*animation.first);
+        (*clip->frames)[1] = LevelFile::ScriptOf<OrvelEngine::Sprite>(*animation.second);
+        Durnex::Ref<SpriteFrameEvent> event = Durnex::New<SpriteFrameEvent>();
+        event->frame = 1;
+        event->message = Durnex::NewString(animation.message);
+        clip->events = Durnex::Array<Durnex::Ref<SpriteFrameEvent>>::New(1);
+        (*clip->events)[0] = event;
+        animator->animations = Durnex::Array<Durnex::Ref<SpriteFrameAnimation>>::New(1);
+        (*animator->animations)[0] = clip;
+    }
+    // The switch plays the animator's first animation when the relay turns it on.
+    level.Script(holder, kGameImageName, "AnimationSwitch");
 }

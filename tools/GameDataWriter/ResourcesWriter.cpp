@@ -25,14 +25,16 @@ namespace
 namespace N = GameNames;
 using namespace GameData;
 
-// The areas and how many levels each has; every level gets its three collectible displays.
+// The areas and how many levels each has, as the menus and the next-level
+// table number them (the bonus grid's levels are the final area's); every
+// level gets its three collectible displays.
 struct AreaLevels
 {
     const char* area;
     int levels;
 };
 constexpr AreaLevels kAreaLevels[] = {
-    {N::kFirstArea, 3}, {N::kSecondArea, 3}, {N::kThirdArea, 3}, {N::kFourthArea, 3}, {N::kFinalArea, 9}};
+    {N::kFirstArea, 10}, {N::kSecondArea, 10}, {N::kThirdArea, 10}, {N::kFourthArea, 3}, {N::kFinalArea, 9}};
 constexpr int kItemsPerLevel = 3;
 } // namespace
 

@@ -59,6 +59,12 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   ending-pages (three dumped pages).
 - menu-touch-layout: a dragged jump handle's button saved as "TouchJump", the
   frames of each screen, no script error.
+- walker-patrol: FirstArea_3's walker, in view, walks toward the standing
+  hero (its sprite moves left between two frames) and costs it a hit point.
+- level-chain: FourthArea_2 run to its exit, the hero stopped by the wall
+  past it; the results' Next tapped loads the boss level, FourthArea_3.
+- menu-keys: the menu by keys alone: return, the right arrow and return
+  reach the bonus grid, escape goes back.
 """
 import os
 import re
@@ -1657,6 +1663,91 @@ def case_boss_fight_mix(player, writer, work):
     expect(0.05 < peak < 1.0, "the fight's mix peaks at %.4f, %d samples at full scale" % (peak, full))
 
 
+# A walker's flat colour (tools/GameDataWriter/LevelSprites.cpp).
+WALKER_COLOUR = (200, 40, 40)
+WALKER_SHOWN_FRAMES = (60, 200)
+
+
+def case_walker_patrol(player, writer, work):
+    # FirstArea_3 left alone: its first walker stands at the right edge of
+    # the first view, so its sprite is in view from the start, which starts
+    # its walk toward the hero at the spawn point. Its sprite's columns move
+    # left between the two dumped frames, and reaching the hero, who never
+    # moves (nothing is pressed), it costs the hero a hit point. No script
+    # raises.
+    bundle = write_bundle_starting_in(writer, work, "FirstArea_3")
+    dumps = [argument for frame in WALKER_SHOWN_FRAMES for argument in ("-dumpframes", str(frame))]
+    lines = play(player, work, bundle, 520, ["-screen", "1136x640@1"] + dumps)
+    spans = []
+    for frame in WALKER_SHOWN_FRAMES:
+        _, shown = colour_spans(os.path.join(work, "frame-%d.png" % frame), WALKER_COLOUR)
+        expect(len(shown) == 1, "frame %d should show one walker: %s" % (frame, shown))
+        spans.append(shown[0])
+    # 140 frames at the walker's 1.5 units a second (64 pixels a unit): 224 pixels.
+    moved = spans[0][0] - spans[1][0]
+    expect(200 <= moved <= 250, "the walker should walk left about 224 pixels between the frames: %s" % spans)
+    samples = probe_samples(lines)
+    expect(samples and all(abs(s[1] - samples[0][1]) < 0.01 for s in samples), "the hero moved: %s" % samples[-1:])
+    hurt = [(frame, value) for frame, name, value in probe_event_values(lines) if name == "LevelSession::Damaged"]
+    expect(len(hurt) == 1 and hurt[0][1] == 2 and hurt[0][0] > WALKER_SHOWN_FRAMES[1],
+           "the walker should reach the standing hero and cost it one hit point: %s" % hurt)
+
+
+# FourthArea_2 (tools/GameDataWriter/AreaLevels.cpp): its exit at x = 24
+# and the wall past it at 27 (1 wide), which the hero of width 0.6 stops at.
+CHAIN_EXIT_X = 24.0
+CHAIN_WALL_STOP_X = 27.0 - 0.5 - HERO_SIZE[0] / 2
+# The results' Next button at the bottom centre of a 1136 x 640 screen, touched from the bottom left.
+CHAIN_NEXT_TOUCH = (568, 23)
+CHAIN_INPUT = "10 press right\n400 release right\n600 touch 0 down %d %d\n602 touch 0 up %d %d\n" % (CHAIN_NEXT_TOUCH * 2)
+
+
+def case_level_chain(player, writer, work):
+    # The fourth area's second level played to its exit by holding right:
+    # the hero runs on by itself after the completion and stops at the wall
+    # past the exit, in the level, behind the results. A tap on the results'
+    # Next loads the next level of the table, the boss level FourthArea_3,
+    # which the bundle holds; the completion stored its unlock. No script raises.
+    bundle = write_bundle_starting_in(writer, work, "FourthArea_2")
+    recorded = os.path.join(work, "chain.input")
+    with open(recorded, "w") as out:
+        out.write(CHAIN_INPUT)
+    lines = play(player, work, bundle, 700, ["-screen", "1136x640@1", "-input", recorded])
+    scenes = scenes_started(lines)
+    expect([name for name, _ in scenes] == ["FourthArea_2", "FourthArea_3"] and scenes[1][1] > 600,
+           "Next should load the boss level after the tap at frame 600: %s" % scenes)
+    done = [frame for frame, name in probe_events(lines) if name == "LevelSession::LevelCompleted"]
+    expect(len(done) == 1, "the level should complete once: %s" % done)
+    after = [s for s in probe_samples(lines) if done[0] + 60 <= s[0] < scenes[1][1]]
+    expect(after and all(abs(s[1] - CHAIN_WALL_STOP_X) < 0.05 and abs(s[2] - HERO_STANDING_Y) < 0.05 for s in after),
+           "after the completion the hero should stand at the wall (x=%.2f): %s" % (CHAIN_WALL_STOP_X, after[:2]))
+    preferences = saved_preferences(os.path.join(work, "home"))
+    expect(preferences.get("FourthArea_3") == "1", "the completion should unlock FourthArea_3: %s" % preferences)
+
+
+# Keys only on the menu: return on the title, the right arrow from Play (which
+# the main menu focuses) to the bonus levels, return on them, escape back.
+MENU_KEYS_INPUT = ("40 press return\n42 release return\n120 press right\n122 release right\n"
+                   "160 press return\n162 release return\n240 press escape\n242 release escape\n")
+
+
+def case_menu_keys(player, writer, work):
+    # The menu driven by the keyboard alone, through the controller
+    # navigation: return leaves the title for the main menu (state 1), the
+    # right arrow moves the focus from Play to the bonus button, return
+    # presses it (the bonus grid, state 6) and escape goes back (state 1).
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    seed_preferences(os.path.join(work, "home"), {"IntroSeen": 1})
+    recorded = os.path.join(work, "menu-keys.input")
+    with open(recorded, "w") as out:
+        out.write(MENU_KEYS_INPUT)
+    lines = play(player, work, bundle, 300, ["-screen", "1136x640@1", "-input", recorded])
+    states = menu_states(lines)
+    for start, end, state in ((2, 40, 0), (50, 160, 1), (170, 240, 6), (250, 300, 1)):
+        seen = set(value for frame, value in states if start < frame < end)
+        expect(seen == {state}, "between frames %d and %d the menu should be in state %d: %s" % (start, end, state, states))
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -1682,6 +1773,9 @@ CASES = {
     "title-game-center": case_title_game_center,
     "audio-output-once": case_audio_output_once,
     "boss-fight-mix": case_boss_fight_mix,
+    "walker-patrol": case_walker_patrol,
+    "level-chain": case_level_chain,
+    "menu-keys": case_menu_keys,
 }
 
 

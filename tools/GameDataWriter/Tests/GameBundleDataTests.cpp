@@ -305,9 +305,7 @@ TEST_F(GameBundleData, EveryTagLayerAndSceneTheCodeNamesIsInTheData)
         int32_t number = 0;
         if (!LevelSession::ParseLevelName(scene, area, number))
             continue;
-        // The bonus grid's levels are the first special area's.
-        const std::set<std::string> areas = {N::kFirstArea, N::kSecondArea,  N::kThirdArea,
-                                             N::kFourthArea, N::kFinalArea, N::kFirstSpecialArea};
+        const std::set<std::string> areas = {N::kFirstArea, N::kSecondArea, N::kThirdArea, N::kFourthArea, N::kFinalArea};
         EXPECT_EQ(areas.count(area), 1u) << scene;
         EXPECT_GE(number, 1) << scene;
     }
