@@ -1,8 +1,14 @@
 #include <string>
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
+#include "Game/Player/SpriteAnimator.h"
+#include "Game/World/Enemies/EnemyNames.h"
+#include "Game/World/Enemies/Hazards.h"
+#include "Game/World/Level/AreaRelays.h"
 #include "Game/World/Level/Pickups.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include "tools/GameDataWriter/GameDataNames.h"
 #include "tools/GameDataWriter/GameScenes.h"
@@ -66,6 +72,47 @@ void AddNumberedItem(LevelFile& level, int32_t index, float x, float y)
     if (core != nullptr && spent != nullptr)
         AddTouchAnimation(level, item, renderer, {core, spent, kCollectAnimation, kCollectMessage, 12});
 }
+
+// A trap that raises its spikes for a second and lowers them for one and a
+// half, in a cycle that runs while its sprite is in view; raised, its box
+// costs the hero a hit point.
+void AddCycleTrap(LevelFile& level, float x)
+{
+    GameObject& trap = level.Object("CycleTrap", x, kGroundTop + 0.25F);
+    level.Box(trap, 1.0F, 0.5F, true);
+    SpriteRenderer* renderer = level.Draw(trap, "Spikes", 1.0F, 0.15F, 5);
+    Sprite* raised = level.Cut("Spikes", 1.0F, 0.5F);
+    Sprite* lowered = level.Cut("Spikes", 1.0F, 0.15F);
+    auto* animator = level.Script<SpriteAnimator>(trap, kGameImageName, "SpriteAnimator");
+    if (animator != nullptr && renderer != nullptr && raised != nullptr && lowered != nullptr)
+    {
+        animator->spriteRenderer = LevelFile::ScriptOf<OrvelEngine::SpriteRenderer>(*renderer);
+        auto still = [](const char* name, Sprite& sprite) {
+            Durnex::Ref<SpriteFrameAnimation> clip = Durnex::New<SpriteFrameAnimation>();
+            clip->name = Durnex::NewString(name);
+            clip->frameRate = 12;
+            clip->frames = Durnex::Array<Durnex::Ref<OrvelEngine::Sprite>>::New(1);
+            (*clip->frames)[0] = LevelFile::ScriptOf<OrvelEngine::Sprite>(sprite);
+            clip->events = Durnex::Array<Durnex::Ref<SpriteFrameEvent>>::New(0);
+            return clip;
+        };
+        animator->animations = Durnex::Array<Durnex::Ref<SpriteFrameAnimation>>::New(3);
+        (*animator->animations)[0] = still(N::kInactiveAnimation, *lowered);
+        (*animator->animations)[1] = still(N::kActiveAnimation, *raised);
+        (*animator->animations)[2] = still(N::kReactAnimation, *raised);
+    }
+    level.Script(trap, kGameImageName, "HazardZone");
+    if (auto* cycle = level.Script<CycleTrap>(trap, kGameImageName, "CycleTrap"))
+    {
+        cycle->initialDelay = 0.5F;
+        cycle->onTime = 1.0F;
+        cycle->offTime = 1.5F;
+        cycle->activeSound = LevelClip(level, LevelSound::kShotBurst);
+        cycle->volume = 0.6F;
+    }
+    if (auto* relay = level.Script<ActivationRelay>(trap, kGameImageName, "ActivationRelay"))
+        relay->target = LevelFile::ScriptOf<OrvelEngine::GameObject>(trap);
+}
 } // namespace
 
 std::string AreaLevelName(const AreaLevelPlan& plan)
@@ -76,7 +123,8 @@ std::string AreaLevelName(const AreaLevelPlan& plan)
 // The recipe: the ground, a one-way ledge and a raised step whose places
 // move with the number, a row of coins, the three numbered items, walkers
 // (one more every fourth level, and each area's take one more strike),
-// spikes from the second level on, the exit at the far right and a wall
+// spikes from the second level on, a cycling trap in the second and third
+// areas, the exit at the far right and a wall
 // past it; then the touch controls and the HUD with the collection results.
 bool AddAreaLevel(LevelFile& level, const GameBundleOptions& options, const AreaLevelPlan& plan)
 {
@@ -140,6 +188,10 @@ bool AddAreaLevel(LevelFile& level, const GameBundleOptions& options, const Area
         level.Draw(hazard, "Spikes", 1.0F, 0.5F, 5);
         level.Script(hazard, kGameImageName, "HazardZone");
     }
+
+    // The second and third areas' traps, between the walkers and the spikes.
+    if (plan.area == 2 || plan.area == 3)
+        AddCycleTrap(level, 13.0F);
 
     GameObject& exit = level.Object("Exit", kExitX, 1.0F);
     level.Box(exit, 1.0F, 2.0F, true);

@@ -133,7 +133,10 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             axes.push_back(StickInput(N::kHorizontalInput, 0, false));
             axes.push_back(StickInput(N::kVerticalInput, 1, true));
             // The menus' and the intro's.
+            // The intro skips on s, return or space (each an entry of the one input).
             axes.push_back(ButtonInput(N::kSkipInput, "s", nullptr));
+            axes.push_back(ButtonInput(N::kSkipInput, "return", nullptr));
+            axes.push_back(ButtonInput(N::kSkipInput, "space", nullptr));
             axes.push_back(ButtonInput(N::kConfirmInput, "return", nullptr));
             axes.push_back(ButtonInput(N::kBackInput, "escape", nullptr));
         }

@@ -65,6 +65,10 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   past it; the results' Next tapped loads the boss level, FourthArea_3.
 - menu-keys: the menu by keys alone: return, the right arrow and return
   reach the bonus grid, escape goes back.
+- intro-keys: space, and in another home return, skip the intro to
+  FirstArea_1 and store "IntroSeen".
+- trap-cycle: SecondArea_2's trap, in view, shows its spikes lowered and
+  raised in turn.
 """
 import os
 import re
@@ -1748,6 +1752,47 @@ def case_menu_keys(player, writer, work):
         expect(seen == {state}, "between frames %d and %d the menu should be in state %d: %s" % (start, end, state, states))
 
 
+def case_intro_keys(player, writer, work):
+    # A first launch's intro skipped by a key, space in one fresh home and
+    # return in another: the intro stores its flag and goes on to
+    # FirstArea_1, as a tap on its skip button does.
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    for key in ("space", "return"):
+        run = os.path.join(work, key)
+        scenes, _ = play_flow(player, run, bundle, 120, "40 press %s\n42 release %s\n" % (key, key))
+        expect([name for name, _ in scenes] == ["Startup", "Intro", "FirstArea_1"] and scenes[2][1] > 40,
+               "%s should skip the intro to FirstArea_1: %s" % (key, scenes))
+        expect(saved_preferences(os.path.join(run, "home")).get("IntroSeen") == "1", "%s left IntroSeen unset" % key)
+
+
+# The spikes' flat colour (tools/GameDataWriter/LevelSprites.cpp); the
+# trap's lowered spikes are 0.15 units high, its raised ones 0.5 (64 pixels a unit).
+SPIKES_COLOUR = (160, 160, 170)
+TRAP_SHOWN_FRAMES = tuple(range(200, 336, 15))
+
+
+def case_trap_cycle(player, writer, work):
+    # SecondArea_2's cycling trap: the hero runs right and stops with the
+    # trap in view (no other spikes are), which starts its cycle; the dumped
+    # frames, 0.25 s apart over more than a cycle of 2.5 s, show its spikes
+    # lowered (about 10 pixels high) and raised (about 32).
+    bundle = write_bundle_starting_in(writer, work, "SecondArea_2")
+    recorded = os.path.join(work, "trap.input")
+    with open(recorded, "w") as out:
+        out.write("10 press right\n150 release right\n")
+    dumps = [argument for frame in TRAP_SHOWN_FRAMES for argument in ("-dumpframes", str(frame))]
+    play(player, work, bundle, TRAP_SHOWN_FRAMES[-1] + 1, ["-screen", "1136x640@1", "-input", recorded] + dumps)
+    heights = []
+    for frame in TRAP_SHOWN_FRAMES:
+        width, height, channels, rows = read_png(os.path.join(work, "frame-%d.png" % frame))
+        shown = [y for y in range(height) if any(tuple(rows[y][x * channels:x * channels + 3]) == SPIKES_COLOUR
+                                                  for x in range(0, width, 2))]
+        expect(shown, "frame %d shows no trap" % frame)
+        heights.append(max(shown) - min(shown) + 1)
+    expect(any(8 <= h <= 12 for h in heights) and any(30 <= h <= 34 for h in heights),
+           "the trap's spikes should be seen lowered and raised: %s" % heights)
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -1776,6 +1821,8 @@ CASES = {
     "walker-patrol": case_walker_patrol,
     "level-chain": case_level_chain,
     "menu-keys": case_menu_keys,
+    "intro-keys": case_intro_keys,
+    "trap-cycle": case_trap_cycle,
 }
 
 

@@ -807,31 +807,48 @@ TEST_F(GameBundleData, EveryClipSlotOfTheLevelsAndTheMenuHoldsAShortLoadedClip)
         EXPECT_EQ(seen.count(entry.first), 1U) << "no scene holds a " << entry.first;
 }
 
-TEST_F(GameBundleData, TheFirstLevelPlaysItsAreasMusicFromTheResources)
+// The first level plays its area's music from the resources; the intro
+// and the menu their own, a looping clip of their scene's file that the
+// music volume plays as it wakes.
+TEST_F(GameBundleData, TheFirstLevelTheIntroAndTheMenuPlayTheirMusic)
 {
-    int32_t level = -1;
-    for (int32_t i = 0; i < Build().GetSceneCount() && level == -1; ++i)
-        if (std::string(Build().GetSceneName(i).c_str()) == N::kIntroGuardedScene)
-            level = i;
-    ASSERT_NE(level, -1);
-    ASSERT_NO_FATAL_FAILURE(LoadScene(level));
-    // The bootstrap makes the music object as the level starts; the music player picks its clip then.
-    for (int frame = 0; frame < 3; ++frame)
-        ASSERT_TRUE(PlayerLoop());
-    std::vector<::Object*> sources;
-    FindAllObjectsOfClass(AudioSource::kClassID, &sources, true);
-    const AudioSource* music = nullptr;
-    for (::Object* object : sources)
+    struct Row
     {
-        // The clone, not the prefab under the level's inactive holder.
-        GameObject& owner = static_cast<AudioSource*>(object)->GetGameObject();
-        if (std::string(owner.GetName()) == N::kMusicObjectName && owner.IsActiveInHierarchy())
-            music = static_cast<AudioSource*>(object);
+        const char* scene;
+        const char* resource; // null: the scene's own clip
+    };
+    const Row rows[] = {{N::kIntroGuardedScene, N::kFirstAreaMusic}, {N::kIntroScene, nullptr}, {N::kMainMenuScene, nullptr}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.scene);
+        int32_t index = -1;
+        for (int32_t i = 0; i < Build().GetSceneCount() && index == -1; ++i)
+            if (std::string(Build().GetSceneName(i).c_str()) == row.scene)
+                index = i;
+        ASSERT_NE(index, -1);
+        ASSERT_NO_FATAL_FAILURE(LoadScene(index));
+        // A level's bootstrap makes the music object as the level starts; the music player picks its clip then.
+        for (int frame = 0; frame < 3; ++frame)
+            ASSERT_TRUE(PlayerLoop());
+        std::vector<::Object*> sources;
+        FindAllObjectsOfClass(AudioSource::kClassID, &sources, true);
+        const AudioSource* music = nullptr;
+        for (::Object* object : sources)
+        {
+            // The clone, not the prefab under the level's inactive holder.
+            GameObject& owner = static_cast<AudioSource*>(object)->GetGameObject();
+            if (std::string(owner.GetName()) == N::kMusicObjectName && owner.IsActiveInHierarchy())
+                music = static_cast<AudioSource*>(object);
+        }
+        ASSERT_NE(music, nullptr) << "no music object";
+        ASSERT_NE(music->GetClip(), nullptr);
+        if (row.resource != nullptr)
+            EXPECT_EQ(music->GetClip(), LoadResource(row.resource, "AudioClip"));
+        else
+            EXPECT_GE(music->GetClip()->GetLength(), 1.0F) << "a music's length, not a sound's";
+        EXPECT_TRUE(music->GetLoop());
+        EXPECT_TRUE(const_cast<AudioSource*>(music)->IsPlaying());
     }
-    ASSERT_NE(music, nullptr) << "no music object";
-    ASSERT_NE(music->GetClip(), nullptr);
-    EXPECT_EQ(music->GetClip(), LoadResource(N::kFirstAreaMusic, "AudioClip"));
-    EXPECT_TRUE(const_cast<AudioSource*>(music)->IsPlaying());
 }
 
 // The script component of the class on the object, or null.
