@@ -222,9 +222,10 @@ void GameResources::MakeBossHealthBar()
 {
     const size_t first = m_File.Scene().AddedObjects().size();
     GameObject& root = m_File.Object("BossHealthBar", 0.0F, 0.0F, kTouchButtonsLayer);
-    GameObject& back = m_File.Child(root, "Back", 0.0F, -0.4F);
+    // Below the HUD's collectible slots, which hang 0.4 down from the same top centre.
+    GameObject& back = m_File.Child(root, "Back", 0.0F, -0.85F);
     m_File.Draw(back, "BarBack", 4.2F, 0.3F, 30);
-    GameObject& bar = m_File.Child(root, "Bar", 0.0F, -0.4F);
+    GameObject& bar = m_File.Child(root, "Bar", 0.0F, -0.85F);
     m_File.Draw(bar, "BossBar", 4.0F, 0.2F, 31);
     if (auto* stepBar = m_File.Script<StepHealthBar>(root, kGameImageName, "StepHealthBar"))
         stepBar->bar = LevelFile::ScriptOf<OrvelEngine::Transform>(*bar.GetTransform());
