@@ -1005,23 +1005,39 @@ def case_first_area_devices(player, writer, work):
 # (6.8125, 3.8125 snapped to a sixteenth): its box centres 0.25 left of and
 # 0.3125 below it.
 PAUSE_BUTTON = (6.8125 - 0.25, 3.8125 - 0.3125)
+# The pause menu (tools/GameDataWriter/HudParts.cpp): its panel 3.4 wide
+# around the centre, its Resume button 2.2 wide at 1.375 above the centre;
+# a frame while paused and one after the resume.
+PAUSE_PANEL_POINT = (-1.5, 0.7)
+PAUSE_RESUME_POINT = (-0.9, 1.375)
+PAUSE_SHOWN_FRAMES = (90, 150)
 
 
 def case_first_area_pause(player, writer, work):
     # A tap on the HUD's pause button pauses the level: the hero, held to
     # the right, stays where it is until the back key (escape) resumes, then
-    # runs. The controls' first-play lesson is seeded as seen.
+    # runs. While paused the pause menu shows (its panel and its Resume
+    # button); once resumed it has gone. The controls' first-play lesson is
+    # seeded as seen.
     x, y = ui_touch_point(PAUSE_BUTTON)
     seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
     recorded = os.path.join(work, "pause.input")
     with open(recorded, "w") as out:
         out.write("20 touch 0 down %d %d\n22 touch 0 up %d %d\n30 press right\n100 press escape\n102 release escape\n"
                   "160 release right\n" % (x, y, x, y))
-    lines = play(player, work, write_probe_bundle(writer, work), 160, ["-screen", "%dx%d@1" % RUN_SCREEN, "-input", recorded])
+    dumps = [argument for frame in PAUSE_SHOWN_FRAMES for argument in ("-dumpframes", str(frame))]
+    lines = play(player, work, write_probe_bundle(writer, work), 160,
+                 ["-screen", "%dx%d@1" % RUN_SCREEN, "-input", recorded] + dumps)
     hero_x = {s[0]: s[1] for s in probe_samples(lines)}
     paused = [hero_x[f] for f in range(30, 101, 10)]
     expect(all(abs(x - hero_x[20]) < 1e-3 for x in paused), "the paused hero moved: %s" % paused)
     expect(hero_x[150] > hero_x[100] + 2.0, "the hero did not run once resumed: %s then %s" % (hero_x[100], hero_x[150]))
+    for frame, shown in zip(PAUSE_SHOWN_FRAMES, (True, False)):
+        _, _, channels, rows = read_png(os.path.join(work, "frame-%d.png" % frame))
+        seen = (menu_pixel(rows, channels, *PAUSE_PANEL_POINT) == RESULTS_PANEL_COLOUR,
+                menu_pixel(rows, channels, *PAUSE_RESUME_POINT) == RESULTS_BUTTON_COLOUR)
+        expect(seen == (shown, shown), "frame %d: the pause menu's panel and Resume button shown %s, not %s" %
+               (frame, seen, shown))
 def case_boss_patterns(player, writer, work):
     # The boss level played untouched: the boss waits until its appearance
     # ends, then runs its pattern in the data's order: a stalk, the first
