@@ -675,6 +675,10 @@ def case_timed_level_run(player, writer, work):
     for shown_frame in TIMED_SHOWN_FRAMES:
         standing = [x for frame, x in zip(shattered, TIMED_TARGETS_X) if frame > shown_frame]
         expect_targets_shown(os.path.join(full, "frame-%d.png" % shown_frame), shown_frame, samples[shown_frame][1], standing)
+    # While playing, the clock's glyphs show under the HUD's top row.
+    _, _, channels, rows = read_png(os.path.join(full, "frame-%d.png" % TIMED_SHOWN_FRAMES[1]))
+    clock = [menu_pixel(rows, channels, x / 64.0, y / 64.0) for x in range(-32, 33) for y in range(176, 204)]
+    expect(len([c for c in clock if min(c) > 200]) > 10, "the timed level shows no clock while playing")
     completed = [(frame, text) for frame, text in timed if text.startswith("event=LevelSession::LevelCompleted")]
     expect(len(completed) == 1 and completed[0][0] == shattered[-1], "the last shatter should complete the level: %s" % timed)
     values = dict(item.split("=") for item in completed[0][1].split()[1:])
