@@ -4,6 +4,7 @@
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/Hazards.h"
+#include "Game/World/Enemies/Shooter.h"
 #include "Game/World/Level/AreaRelays.h"
 #include "Game/World/Level/Pickups.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
@@ -113,6 +114,42 @@ void AddCycleTrap(LevelFile& level, float x)
     if (auto* relay = level.Script<ActivationRelay>(trap, kGameImageName, "ActivationRelay"))
         relay->target = LevelFile::ScriptOf<OrvelEngine::GameObject>(trap);
 }
+
+// A gun on the ground that lobs a shot toward the hero coming from the
+// left every 2.5 s while its sprite is in view; the shot bursts on its
+// last bounce and catches a hero close by.
+void AddShooter(LevelFile& level, GameObject& prefabs, float x)
+{
+    GameObject& lob = AddLobPrefab(level, prefabs, "ShooterLob");
+    GameObject& gun = level.Object("Shooter", x, kGroundTop + 0.4F);
+    SpriteRenderer* renderer = level.Draw(gun, "Boss", 0.8F, 0.8F, 5);
+    Sprite* still = level.Cut("Boss", 0.8F, 0.8F);
+    Sprite* recoil = level.Cut("Boss", 0.7F, 0.8F);
+    level.Child(gun, N::kMuzzleChild, x - 0.5F, kGroundTop + 0.7F);
+    auto* animator = level.Script<SpriteAnimator>(gun, kGameImageName, "SpriteAnimator");
+    if (animator != nullptr && renderer != nullptr && still != nullptr && recoil != nullptr)
+    {
+        animator->spriteRenderer = LevelFile::ScriptOf<OrvelEngine::SpriteRenderer>(*renderer);
+        Durnex::Ref<SpriteFrameAnimation> burst = Durnex::New<SpriteFrameAnimation>();
+        burst->name = Durnex::NewString(N::kBurstAnimation);
+        burst->frameRate = 8;
+        burst->frames = Durnex::Array<Durnex::Ref<OrvelEngine::Sprite>>::New(2);
+        (*burst->frames)[0] = LevelFile::ScriptOf<OrvelEngine::Sprite>(*recoil);
+        (*burst->frames)[1] = LevelFile::ScriptOf<OrvelEngine::Sprite>(*still);
+        burst->events = Durnex::Array<Durnex::Ref<SpriteFrameEvent>>::New(0);
+        animator->animations = Durnex::Array<Durnex::Ref<SpriteFrameAnimation>>::New(1);
+        (*animator->animations)[0] = burst;
+    }
+    if (auto* shooter = level.Script<Shooter>(gun, kGameImageName, "Shooter"))
+    {
+        shooter->projectilePrefab = LevelFile::ScriptOf<OrvelEngine::GameObject>(lob);
+        shooter->shootRight = false;
+        shooter->fireInterval = 2.5F;
+        shooter->startDelay = 0.5F;
+    }
+    if (auto* relay = level.Script<ActivationRelay>(gun, kGameImageName, "ActivationRelay"))
+        relay->target = LevelFile::ScriptOf<OrvelEngine::GameObject>(gun);
+}
 } // namespace
 
 std::string AreaLevelName(const AreaLevelPlan& plan)
@@ -124,7 +161,7 @@ std::string AreaLevelName(const AreaLevelPlan& plan)
 // move with the number, a row of coins, the three numbered items, walkers
 // (one more every fourth level, and each area's take one more strike),
 // spikes from the second level on, a cycling trap in the second and third
-// areas, the exit at the far right and a wall
+// areas, a gun in the third, the exit at the far right and a wall
 // past it; then the touch controls and the HUD with the collection results.
 bool AddAreaLevel(LevelFile& level, const GameBundleOptions& options, const AreaLevelPlan& plan)
 {
@@ -189,9 +226,12 @@ bool AddAreaLevel(LevelFile& level, const GameBundleOptions& options, const Area
         level.Script(hazard, kGameImageName, "HazardZone");
     }
 
-    // The second and third areas' traps, between the walkers and the spikes.
+    // The second and third areas' traps, between the walkers and the spikes,
+    // and the third area's gun past the spikes.
     if (plan.area == 2 || plan.area == 3)
         AddCycleTrap(level, 13.0F);
+    if (plan.area == 3)
+        AddShooter(level, *stage.prefabs, 20.5F);
 
     GameObject& exit = level.Object("Exit", kExitX, 1.0F);
     level.Box(exit, 1.0F, 2.0F, true);

@@ -108,6 +108,11 @@ struct TouchAnimation
 };
 void AddTouchAnimation(LevelFile& level, GameObject& holder, SpriteRenderer* renderer, const TouchAnimation& animation);
 
+// The lobbed shot, a prefab `name` under `prefabs`: a gravity body thrown in
+// an arc that bounces on the ground and bursts on its last bounce, catching
+// a hero standing close (the boss's, the shooters').
+GameObject& AddLobPrefab(LevelFile& level, GameObject& prefabs, const char* name);
+
 // A solid wall standing on the ground at `x`: past the exit, it stops the
 // hero that runs on by itself after the level's completion.
 void AddEndWall(LevelFile& level, float x);

@@ -20,6 +20,8 @@
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Enemies/PatrolMovers.h"
+#include "Game/World/Enemies/BallisticProjectile.h"
+#include "Game/World/Enemies/Explosion.h"
 #include "Game/World/Level/AreaRelays.h"
 #include "Game/World/Level/LevelFlow.h"
 #include "Game/World/Level/Pickups.h"
@@ -368,4 +370,33 @@ void AddTouchAnimation(LevelFile& level, GameObject& holder, SpriteRenderer* ren
     }
     // The switch plays the animator's first animation when the relay turns it on.
     level.Script(holder, kGameImageName, "AnimationSwitch");
+}
+
+// The lobbed shot: a gravity body thrown in an arc that bounces on the
+// ground and bursts on its last bounce, catching a hero standing close.
+GameObject& AddLobPrefab(LevelFile& level, GameObject& prefabs, const char* name)
+{
+    GameObject& lob = level.Object(name, 0.0F, 0.0F);
+    SceneFileWriter::SetParent(lob, prefabs);
+    level.Box(lob, 0.4F, 0.4F, true);
+    level.KinematicBody(lob);
+    level.Draw(lob, "BossShot", 0.4F, 0.4F, 6);
+    if (auto* body = level.Script<BallisticProjectile>(lob, kGameImageName, "BallisticProjectile"))
+    {
+        body->groundMask = OrvelEngine::LayerMask{1 << kGroundLayer};
+        body->useGravity = true;
+        body->gravity = 20.0F;
+        body->arcHeight = 2.5F;
+        body->arcSpeed = 3.0F;
+        body->maxBounces = 2;
+        body->detonateEffect = Durnex::NewString(N::kBlastEffect);
+        body->launchSound = LevelClip(level, LevelSound::kShotLaunch);
+        body->detonateSound = LevelClip(level, LevelSound::kShotBurst);
+    }
+    if (auto* blast = level.Script<Explosion>(lob, kGameImageName, "Explosion"))
+    {
+        blast->radius = 0.9F;
+        blast->targetMask = OrvelEngine::LayerMask{1 << kHeroLayer};
+    }
+    return lob;
 }

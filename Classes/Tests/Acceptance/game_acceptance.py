@@ -69,6 +69,7 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   FirstArea_1 and store "IntroSeen".
 - trap-cycle: SecondArea_2's trap, in view, shows its spikes lowered and
   raised in turn.
+- shooter-fire: ThirdArea_2's gun, in view, lobs shots toward the hero.
 """
 import os
 import re
@@ -1813,6 +1814,31 @@ def case_trap_cycle(player, writer, work):
            "the trap's spikes should be seen lowered and raised: %s" % heights)
 
 
+# The lobbed shots' flat colour (tools/GameDataWriter/LevelSprites.cpp).
+SHOT_COLOUR = (250, 120, 20)
+SHOOTER_SHOWN_FRAMES = tuple(range(200, 411, 30))
+
+
+def case_shooter_fire(player, writer, work):
+    # ThirdArea_2's gun past the spikes: the hero runs right and stops with
+    # the gun at the view's right edge, which starts its fire; its lobbed
+    # shots, 0.4 units wide, fly toward the hero: the dumped frames show a
+    # shot in some of them, and none before the gun came into view.
+    bundle = write_bundle_starting_in(writer, work, "ThirdArea_2")
+    recorded = os.path.join(work, "shooter.input")
+    with open(recorded, "w") as out:
+        out.write("10 press right\n190 release right\n")
+    dumps = ["-dumpframes", "60"] + [argument for frame in SHOOTER_SHOWN_FRAMES for argument in ("-dumpframes", str(frame))]
+    play(player, work, bundle, SHOOTER_SHOWN_FRAMES[-1] + 1, ["-screen", "1136x640@1", "-input", recorded] + dumps)
+
+    def shot_pixels(frame):
+        width, height, channels, rows = read_png(os.path.join(work, "frame-%d.png" % frame))
+        return sum(1 for y in range(height) for x in range(width) if tuple(rows[y][x * channels:x * channels + 3]) == SHOT_COLOUR)
+    expect(shot_pixels(60) == 0, "a shot flies before the gun is in view")
+    shown = [shot_pixels(frame) for frame in SHOOTER_SHOWN_FRAMES]
+    expect(any(count > 300 for count in shown), "the gun's shots should show in flight: %s" % shown)
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -1843,6 +1869,7 @@ CASES = {
     "menu-keys": case_menu_keys,
     "intro-keys": case_intro_keys,
     "trap-cycle": case_trap_cycle,
+    "shooter-fire": case_shooter_fire,
 }
 
 
