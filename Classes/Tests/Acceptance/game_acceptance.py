@@ -1688,6 +1688,19 @@ def case_boss_fight_mix(player, writer, work):
     expect(0.05 < peak < 1.0, "the fight's mix peaks at %.4f, %d samples at full scale" % (peak, full))
 
 
+def play_level_from(player, writer, work, scene, frames, recorded="", shown=()):
+    """A probe bundle starting in the scene, played on a 1136 x 640 screen with the recorded input and the frames
+    dumped: the probe's lines."""
+    bundle = write_bundle_starting_in(writer, work, scene)
+    extra = ["-screen", "1136x640@1"] + [argument for frame in shown for argument in ("-dumpframes", str(frame))]
+    if recorded:
+        path = os.path.join(work, scene + ".input")
+        with open(path, "w") as out:
+            out.write(recorded)
+        extra += ["-input", path]
+    return play(player, work, bundle, frames, extra)
+
+
 # A walker's flat colour (tools/GameDataWriter/LevelSprites.cpp).
 WALKER_COLOUR = (200, 40, 40)
 WALKER_SHOWN_FRAMES = (60, 200)
@@ -1700,9 +1713,7 @@ def case_walker_patrol(player, writer, work):
     # left between the two dumped frames, and reaching the hero, who never
     # moves (nothing is pressed), it costs the hero a hit point. No script
     # raises.
-    bundle = write_bundle_starting_in(writer, work, "FirstArea_3")
-    dumps = [argument for frame in WALKER_SHOWN_FRAMES for argument in ("-dumpframes", str(frame))]
-    lines = play(player, work, bundle, 520, ["-screen", "1136x640@1"] + dumps)
+    lines = play_level_from(player, writer, work, "FirstArea_3", 520, shown=WALKER_SHOWN_FRAMES)
     spans = []
     for frame in WALKER_SHOWN_FRAMES:
         _, shown = colour_spans(os.path.join(work, "frame-%d.png" % frame), WALKER_COLOUR)
@@ -1733,11 +1744,7 @@ def case_level_chain(player, writer, work):
     # past the exit, in the level, behind the results. A tap on the results'
     # Next loads the next level of the table, the boss level FourthArea_3,
     # which the bundle holds; the completion stored its unlock. No script raises.
-    bundle = write_bundle_starting_in(writer, work, "FourthArea_2")
-    recorded = os.path.join(work, "chain.input")
-    with open(recorded, "w") as out:
-        out.write(CHAIN_INPUT)
-    lines = play(player, work, bundle, 700, ["-screen", "1136x640@1", "-input", recorded])
+    lines = play_level_from(player, writer, work, "FourthArea_2", 700, CHAIN_INPUT)
     scenes = scenes_started(lines)
     expect([name for name, _ in scenes] == ["FourthArea_2", "FourthArea_3"] and scenes[1][1] > 600,
            "Next should load the boss level after the tap at frame 600: %s" % scenes)
@@ -1797,12 +1804,8 @@ def case_trap_cycle(player, writer, work):
     # trap in view (no other spikes are), which starts its cycle; the dumped
     # frames, 0.25 s apart over more than a cycle of 2.5 s, show its spikes
     # lowered (about 10 pixels high) and raised (about 32).
-    bundle = write_bundle_starting_in(writer, work, "SecondArea_2")
-    recorded = os.path.join(work, "trap.input")
-    with open(recorded, "w") as out:
-        out.write("10 press right\n150 release right\n")
-    dumps = [argument for frame in TRAP_SHOWN_FRAMES for argument in ("-dumpframes", str(frame))]
-    play(player, work, bundle, TRAP_SHOWN_FRAMES[-1] + 1, ["-screen", "1136x640@1", "-input", recorded] + dumps)
+    play_level_from(player, writer, work, "SecondArea_2", TRAP_SHOWN_FRAMES[-1] + 1, "10 press right\n150 release right\n",
+                    TRAP_SHOWN_FRAMES)
     heights = []
     for frame in TRAP_SHOWN_FRAMES:
         width, height, channels, rows = read_png(os.path.join(work, "frame-%d.png" % frame))
@@ -1824,12 +1827,8 @@ def case_shooter_fire(player, writer, work):
     # the gun at the view's right edge, which starts its fire; its lobbed
     # shots, 0.4 units wide, fly toward the hero: the dumped frames show a
     # shot in some of them, and none before the gun came into view.
-    bundle = write_bundle_starting_in(writer, work, "ThirdArea_2")
-    recorded = os.path.join(work, "shooter.input")
-    with open(recorded, "w") as out:
-        out.write("10 press right\n190 release right\n")
-    dumps = ["-dumpframes", "60"] + [argument for frame in SHOOTER_SHOWN_FRAMES for argument in ("-dumpframes", str(frame))]
-    play(player, work, bundle, SHOOTER_SHOWN_FRAMES[-1] + 1, ["-screen", "1136x640@1", "-input", recorded] + dumps)
+    play_level_from(player, writer, work, "ThirdArea_2", SHOOTER_SHOWN_FRAMES[-1] + 1, "10 press right\n190 release right\n",
+                    (60,) + SHOOTER_SHOWN_FRAMES)
 
     def shot_pixels(frame):
         width, height, channels, rows = read_png(os.path.join(work, "frame-%d.png" % frame))
