@@ -80,6 +80,9 @@ constexpr const char* kOnSpawnedFromPool = "OnSpawnedFromPool";
 // Input: base names, each read with the player suffix.
 constexpr const char* kHorizontalInput = "Horizontal";
 constexpr const char* kVerticalInput = "Vertical";
+// The menus' submit button: the engine's own input of that name (return,
+// enter, space and a controller's first button) presses the focused control.
+constexpr const char* kMenuSubmitInput = "Submit";
 constexpr const char* kJumpInput = "Jump";
 constexpr const char* kMeleeInput = "Melee";
 constexpr const char* kShootInput = "Shoot";
@@ -151,7 +154,9 @@ constexpr const char* kShowPanelRoutine = "ShowRoutine";
 constexpr const char* kItemFoundPopupRoutine = "DismissRoutine";
 constexpr const char* kPurchaseFocusRoutine = "PurchaseFocusRoutine";
 constexpr const char* kPurchaseMessage = "Purchase";
-constexpr const char* kBonusLevelStem = "BonusLevel_";
+// The bonus grid's levels are the final area's (its nine levels lead back
+// to the menu, and its music follows the level's third of the grid).
+constexpr const char* kBonusLevelStem = "FinalArea_";
 constexpr const char* kItemShortagePrefix = "Find ";
 constexpr const char* kItemShortageSuffix = " more items";
 

@@ -5,6 +5,7 @@
 #include "Game/Core/PrefsStore.h"
 #include "Game/GameNames.h"
 #include "ScriptAPI/Application.h"
+#include "ScriptAPI/Debug.h"
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/YieldDirective.h"
 
@@ -359,7 +360,9 @@ void LevelSession::GoToMainMenu()
 void LevelSession::LoadNextLevel()
 {
     NextLevelRequested.Raise();
-    StartDelayedLoad(GetNextLevelName());
+    // A level the table leads nowhere from goes back to the menu.
+    const std::string next = GetNextLevelName();
+    StartDelayedLoad(next.empty() ? std::string(N::kMainMenuScene) : next);
 }
 
 void LevelSession::RestartLevel()
@@ -397,5 +400,19 @@ Durnex::Enumerator LevelSession::DeathRoutine()
 Durnex::Enumerator LevelSession::LoadLevelAfterDelay(Ref<System::String> name)
 {
     co_yield Durnex::New<E::WaitForSeconds>(loadDelay);
-    E::Application::LoadLevelAsync(name);
+    LoadLevelOrMenu(name);
+}
+
+bool LevelSession::LoadLevelOrMenu(Ref<System::String> name)
+{
+    if (E::Application::LoadLevelAsync(name))
+        return true;
+    // The engine has logged why; a scene that cannot load must not leave
+    // the player on a screen whose buttons have all acted.
+    const std::string wanted = name ? Std(name) : std::string();
+    if (wanted == N::kMainMenuScene)
+        return false;
+    E::Debug::WriteError(S("The scene '" + wanted + "' cannot be loaded: back to the menu"));
+    E::Application::LoadLevelAsync(S(N::kMainMenuScene));
+    return false;
 }

@@ -139,6 +139,9 @@ public:
     // Splits a scene name at every separator.
     static std::vector<std::string> SplitLevelName(const std::string& sceneName);
     // Area and number of a level scene name; false for other names.
+    // Loads the scene; when it cannot be loaded, logs an error and loads
+    // the menu scene instead. False when the scene itself did not load.
+    static bool LoadLevelOrMenu(Durnex::Ref<System::String> name);
     static bool ParseLevelName(const std::string& sceneName, std::string& area, int32_t& number);
 
     // Engine restarts (tests): handlers of the old runtime are dropped.

@@ -9,6 +9,9 @@
 #include "Game/Core/TouchActionButtons.h"
 #include "Game/Core/TouchMoveButtons.h"
 #include "Game/GameNames.h"
+#include "Game/Menus/MenuDirector.h"
+#include "ScriptAPI/Collider.h"
+#include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Screen.h"
@@ -72,10 +75,24 @@ Ref<E::Transform> Child(const Ref<E::GameObject>& instance, const char* name)
 void PlaceUnderHud(const Ref<E::GameObject>& panel)
 {
     if (MainMenuScene::IsLoaded())
+    {
+        TouchLayout::ShowPanel(panel, false);
         return;
+    }
     panel->get_transform()->SetParent(HudUiRoot(), true);
 }
 } // namespace
+
+void TouchLayout::ShowPanel(const Ref<E::GameObject>& panel, bool shown)
+{
+    if (!panel)
+        Durnex::ThrowNullReferenceException();
+    Ref<E::Transform> root = panel->get_transform();
+    for (const Ref<E::Renderer>& renderer : *root->GetComponentsInSelfAndChildren<E::Renderer>(true))
+        renderer->set_enabled(shown);
+    for (const Ref<E::Collider>& collider : *root->GetComponentsInSelfAndChildren<E::Collider>(true))
+        collider->set_enabled(shown);
+}
 
 // An unknown dpi of 0 makes the width infinite (or not a number on a
 // screen of no width), by the float division's own rules.
@@ -178,6 +195,13 @@ void TouchLayout::OnEnable()
     AddMenuHandler(MenuEvent::kControlsEditFinished, m_SaveHandler);
     AddMenuHandler(MenuEvent::kControlsResetRequested, m_ResetHandler);
     ControllerWatcher::add_ConnectionChanged(m_ControllerHandler);
+    if (MainMenuScene::IsLoaded())
+    {
+        m_ShowHandler = Durnex::Delegate<void()>::Create<&TouchLayout::ShowInMenu>(self);
+        m_HideHandler = Durnex::Delegate<void()>::Create<&TouchLayout::HideInMenu>(self);
+        MenuDirector::add_EnteredState9(m_ShowHandler);
+        MenuDirector::add_EnteredState8(m_HideHandler);
+    }
 }
 
 void TouchLayout::OnDisable()
@@ -185,6 +209,17 @@ void TouchLayout::OnDisable()
     RemoveMenuHandler(MenuEvent::kControlsEditFinished, m_SaveHandler);
     RemoveMenuHandler(MenuEvent::kControlsResetRequested, m_ResetHandler);
     ControllerWatcher::remove_ConnectionChanged(m_ControllerHandler);
+    if (m_ShowHandler)
+        MenuDirector::remove_EnteredState9(m_ShowHandler);
+    if (m_HideHandler)
+        MenuDirector::remove_EnteredState8(m_HideHandler);
+}
+
+void TouchLayout::ShowButtons(bool shown)
+{
+    for (const Ref<E::GameObject>& instance : {leftButton, rightButton, jumpButton, attackButton, rangedButton})
+        if (instance)
+            ShowPanel(instance, shown);
 }
 
 void TouchLayout::SavePositions()

@@ -43,6 +43,15 @@ public:
     // The screen's width in centimetres; infinite for an unknown (0) dpi.
     // Not a number counts as narrow.
     static float ScreenWidthCm();
+    // Shows or hides a built panel, its buttons and handles: their renderers
+    // and colliders. The menu scene keeps its panels hidden but on the touch
+    // controls screen and the layout screen, so they stand on no other menu
+    // screen: shown when the controls screen is entered or the layout
+    // screen takes them in, hidden again when the options are entered.
+    static void ShowPanel(const Durnex::Ref<OrvelEngine::GameObject>& panel, bool shown);
+    void ShowButtons(bool shown);
+    void ShowInMenu() { ShowButtons(true); }
+    void HideInMenu() { ShowButtons(false); }
     bool IsLargeScreen() const;
 
     static Vector3 LeftBase();
@@ -67,4 +76,6 @@ private:
     Durnex::Ref<Durnex::Delegate<void()>> m_SaveHandler;
     Durnex::Ref<Durnex::Delegate<void()>> m_ResetHandler;
     Durnex::Ref<Durnex::Delegate<void(bool)>> m_ControllerHandler;
+    Durnex::Ref<Durnex::Delegate<void()>> m_ShowHandler;
+    Durnex::Ref<Durnex::Delegate<void()>> m_HideHandler;
 };

@@ -10,7 +10,6 @@
 #include "ScriptAPI/YieldDirective.h"
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Input/UIManager.h"
-#include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
@@ -57,7 +56,7 @@ void ControllerNavigator::Awake()
     listRecords = Durnex::New<ListRecords>();
     m_HorizontalAxis = Durnex::NewString(GameNames::kHorizontalInput);
     m_VerticalAxis = Durnex::NewString(GameNames::kVerticalInput);
-    m_SubmitButton = Durnex::NewString(KitLiterals::kDefaultRayButtonName);
+    m_SubmitButton = Durnex::NewString(GameNames::kMenuSubmitInput);
 }
 
 void ControllerNavigator::Start()

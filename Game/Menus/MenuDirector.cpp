@@ -4,6 +4,7 @@
 #include "Game/Core/ParentUtil.h"
 #include "Game/Core/ScreenAnchors.h"
 #include "Game/Core/TouchActionButtons.h"
+#include "Game/Core/TouchLayout.h"
 #include "Game/Core/TouchMoveButtons.h"
 #include "Game/GameNames.h"
 #include "Game/Menus/MenuButtons.h"
@@ -122,13 +123,6 @@ void LinkTwoRowsOfFive(Durnex::Array<Ref<NavNode>>& nodes, const Ref<NavNode>& b
 }
 
 int32_t Pref(const std::string& key) { return E::PlayerPrefs::GetInt(S(key), 0); }
-
-// The scene-name stem of an area's levels: its scene word and the separator.
-std::string AreaStem(int32_t area)
-{
-    static const char* const kAreas[] = {N::kFirstArea, N::kSecondArea, N::kThirdArea};
-    return std::string(kAreas[area - 1]) + N::kLevelNameSeparator;
-}
 
 std::string WithoutCloneSuffix(std::string name)
 {
@@ -413,17 +407,28 @@ void MenuDirector::BuildTouchLayoutScreen()
         Durnex::ThrowNullReferenceException("the menu scene has no on-screen touch controls");
     ParentElement(move->get_ownerGameObject(), root);
     ParentElement(action->get_ownerGameObject(), root);
+    // Hidden on the other screens until now.
+    TouchLayout::ShowPanel(move->get_ownerGameObject(), true);
+    TouchLayout::ShowPanel(action->get_ownerGameObject(), true);
     ParentElement(upper, root);
     ParentElement(lower, root);
+}
+
+std::string MenuDirector::AreaLevelStem(int32_t area)
+{
+    static const char* const kAreas[] = {N::kFirstArea, N::kSecondArea, N::kThirdArea};
+    if (area < 1 || area > kLevelSelectAreas)
+        Durnex::ThrowIndexOutOfRangeException("no level-select area %d", static_cast<int>(area));
+    return std::string(kAreas[area - 1]) + N::kLevelNameSeparator;
 }
 
 void MenuDirector::BuildLevelSelectScreens()
 {
     const E::Vector3 centre = ScreenAnchors::Center();
-    const std::string firstStem = AreaStem(1);
-    for (int32_t area = 1; area <= 3; ++area)
+    const std::string firstStem = AreaLevelStem(1);
+    for (int32_t area = 1; area <= kLevelSelectAreas; ++area)
     {
-        const std::string stem = AreaStem(area);
+        const std::string stem = AreaLevelStem(area);
         if (!areaScreenPrefabs)
             Durnex::ThrowNullReferenceException();
         GameObjectRef root = PlaceElement((*areaScreenPrefabs)[area - 1], centre);
@@ -440,8 +445,8 @@ void MenuDirector::BuildLevelSelectScreens()
         FindElementPart<BitmapText>(title)->SetText(N::kAreaCaptionPrefix + std::to_string(area));
         ParentElement(title, root);
 
-        Ref<Durnex::Array<Ref<NavNode>>> nodes = Durnex::Array<Ref<NavNode>>::New(10);
-        for (int32_t level = 1; level <= 10; ++level)
+        Ref<Durnex::Array<Ref<NavNode>>> nodes = Durnex::Array<Ref<NavNode>>::New(kLevelsPerArea);
+        for (int32_t level = 1; level <= kLevelsPerArea; ++level)
         {
             const int32_t column = level <= 5 ? level : level - 5;
             const float y = level <= 5 ? 1.625F : -0.625F;
@@ -473,8 +478,8 @@ void MenuDirector::BuildBonusScreen()
 
     const int32_t found = Pref(N::kItemsFoundKey);
     static const float kRowY[] = {2.25F, 0.0F, -2.25F};
-    Ref<Durnex::Array<Ref<NavNode>>> nodes = Durnex::Array<Ref<NavNode>>::New(9);
-    for (int32_t entry = 1; entry <= 9; ++entry)
+    Ref<Durnex::Array<Ref<NavNode>>> nodes = Durnex::Array<Ref<NavNode>>::New(kBonusEntries);
+    for (int32_t entry = 1; entry <= kBonusEntries; ++entry)
     {
         const int32_t column = (entry - 1) % 3;
         const int32_t row = (entry - 1) / 3;

@@ -4,6 +4,7 @@
 // anchors, the touch-controls layout screen built anew at every layout-edit
 // request, and the per-frame back, confirm and tap handling. It never shows
 // or hides a panel itself.
+#include <string>
 #include <cstdint>
 #include "Game/Core/Singleton.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
@@ -105,6 +106,13 @@ public:
     void OnDisable();
 
     static bool IsShopHintDismissed();
+    // The grids the level-select and bonus screens build: three areas of
+    // ten levels each, and nine bonus entries.
+    static constexpr int32_t kLevelSelectAreas = 3;
+    static constexpr int32_t kLevelsPerArea = 10;
+    static constexpr int32_t kBonusEntries = 9;
+    // The scene-name stem of area `area`'s levels (1-3): its scene word and the separator.
+    static std::string AreaLevelStem(int32_t area);
     static void ShuffleWithStoredSeed(Durnex::Ref<Prefabs> items);
 
     void BuildScreen1();

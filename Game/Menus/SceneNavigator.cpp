@@ -1,5 +1,6 @@
 #include "Game/Menus/SceneNavigator.h"
 #include <cctype>
+#include "Game/Core/LevelSession.h"
 #include "Game/GameNames.h"
 #include "Game/Menus/MenuDirector.h"
 #include "GameServices/GameCenterBinding.h"
@@ -26,7 +27,7 @@ Durnex::Enumerator SceneNavigator::LoadSceneRoutine(Ref<System::String> name)
 {
     LoadingStarted.Raise();
     co_yield Durnex::New<E::WaitForSeconds>(0.5F);
-    E::Application::LoadLevelAsync(name);
+    LevelSession::LoadLevelOrMenu(name);
 }
 
 void SceneNavigator::ResetProgress()

@@ -2,11 +2,13 @@
 // Stand-in for the scene loads and resource loads of asset loading,
 // registered under the script calls' names: the loaded scene's name is the
 // one the test sets, every LoadLevelAsync request is recorded (no scene is
-// replaced), and Resources.Load answers from objects the test registers by
+// replaced; a scene the test names missing fails as an unlisted one does,
+// answering no operation), and Resources.Load answers from objects the test registers by
 // path; other paths go to the engine's resource manager when one is set up.
 // Between Install and Remove; otherwise the calls reach the engine's own
 // bodies (SwitchedInternalCall.h), as the scene-file tests need.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
@@ -36,6 +38,7 @@ public:
     {
         currentScene.clear();
         loads.clear();
+        missing.clear();
         resources.clear();
         resourceRequests.clear();
     }
@@ -43,6 +46,8 @@ public:
     std::string currentScene;
     // Scene names in request order.
     std::vector<std::string> loads;
+    // Scenes whose loads fail.
+    std::set<std::string> missing;
     // Resource paths to the instance ids of the objects they load.
     std::map<std::string, InstanceID> resources;
     std::vector<std::string> resourceRequests;
@@ -63,8 +68,13 @@ private:
     static ScriptingStringPtr LoadedLevelName() { return NewScriptString(Get().currentScene.c_str()); }
     static ScriptingObjectPtr LoadLevelAsync(ScriptingStringPtr name, int32_t, bool, bool)
     {
-        Get().loads.push_back(ScriptStringToUtf8(name).c_str());
-        return nullptr;
+        const std::string text = ScriptStringToUtf8(name).c_str();
+        Get().loads.push_back(text);
+        if (Get().missing.count(text) != 0)
+            return nullptr;
+        // An operation the engine never filled: it holds nothing to drop.
+        ScriptClass klass = FindScriptClassInImage(OpenScriptImage("OrvelEngine.dll"), "OrvelEngine", "AsyncOperation");
+        return klass != nullptr ? NewScriptObject(klass) : nullptr;
     }
     static ScriptingObjectPtr Load(ScriptingStringPtr path, ScriptingObjectPtr type)
     {

@@ -5,6 +5,7 @@
 // buttons, and a real scroll list.
 #include <algorithm>
 #include <map>
+#include "Game/GameNames.h"
 #include "Game/Menus/ControllerNavigator.h"
 #include "Game/Menus/NavNode.h"
 #include "Game/TestSupport/MenuTestControls.h"
@@ -13,7 +14,6 @@
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Controls/ToggleButton.h"
 #include "TouchUI/Input/UIManager.h"
-#include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
 
@@ -57,7 +57,7 @@ protected:
         };
         m_Input->GetAxes().push_back(stick(GameNames::kHorizontalInput, 0));
         m_Input->GetAxes().push_back(stick(GameNames::kVerticalInput, 1));
-        m_Input->GetAxes().push_back(key(KitLiterals::kDefaultRayButtonName, kSubmitKey));
+        m_Input->GetAxes().push_back(key(GameNames::kMenuSubmitInput, kSubmitKey));
         m_Input->GetAxes().push_back(key(kShortcutButton, kShortcutKey));
         FakeControllers::Get().names = {"Pad"};
         UIManager::blockInput = false;

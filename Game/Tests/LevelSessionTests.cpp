@@ -7,6 +7,7 @@
 #include "Game/Core/PrefsStore.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "ScriptAPI/Time.h"
 
 namespace LevelSessionTests
@@ -353,6 +354,43 @@ TEST_F(LevelSessionTest, MenuRequestAfterPauseRestoresTimeAndLoadsHalfASecondLat
     Script([&] { session->Resume(); });
     Run(0.6F);
     EXPECT_EQ(FakeSceneLoads::Get().loads, (Strings{"FirstArea_6"}));
+}
+
+// A load that fails leaves no dead screen behind: the menu scene loads in
+// its place, with an error naming the scene. A level the next-level table
+// leads nowhere from goes back to the menu without one.
+TEST_F(LevelSessionTest, AFailedLoadAndALevelWithNoNextLevelGoBackToTheMenu)
+{
+    struct Row
+    {
+        const char* scene;
+        const char* missing;
+        Strings loads;
+        bool logged;
+    };
+    const Row rows[] = {
+        {"FirstArea_3", "FirstArea_4", {"FirstArea_4", "MainMenu"}, true},
+        {"FirstArea_3", "", {"FirstArea_4"}, false},
+        {"FirstArea_12", "", {"MainMenu"}, false},
+    };
+    for (const Row& row : rows)
+    {
+        DestroyScene();
+        LevelSession::ResetStatics();
+        FakeSceneLoads::Get().loads.clear();
+        FakeSceneLoads::Get().missing = {row.missing};
+        Ref<LevelSession> session = StartLevel(row.scene);
+        TestSupport::LogCapture log;
+        Script([&] { session->LoadNextLevel(); });
+        Run(0.6F);
+        EXPECT_EQ(FakeSceneLoads::Get().loads, row.loads) << row.scene << " " << row.missing;
+        const std::string expected = std::string("The scene '") + row.missing + "' cannot be loaded: back to the menu";
+        bool logged = false;
+        for (const std::string& message : log.Messages())
+            logged = logged || message.find(expected) != std::string::npos;
+        EXPECT_EQ(logged, row.logged) << row.scene << " " << row.missing;
+        FakeSceneLoads::Get().missing.clear();
+    }
 }
 } // namespace
 } // namespace LevelSessionTests

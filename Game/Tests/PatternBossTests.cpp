@@ -529,10 +529,12 @@ TEST_F(BossHitPointsTest, TheBarIsMadeAtTheTopCentreUnderTheHudRootAndStepsOnceF
     EXPECT_NEAR(ScriptValue([&] { return bar->bar->get_localScale().x; }), 0.7F, 1e-5F);
 }
 
-TEST_F(BossHitPointsTest, DeathTellsTheFaderThenTheBossGoesWhileItsShotsLiveOn)
+TEST_F(BossHitPointsTest, DeathTellsTheFaderThenTheBossAndItsBarGoWhileItsShotsLiveOn)
 {
     Ref<PatternBoss> boss = MakeBoss({.pattern = {2}, .y = kGroundY, .maxShots = 1000});
     Ref<BossHitPoints> points = AddHitPoints(boss, 20);
+    Ref<StepHealthBar> bar = points->bossBar;
+    ASSERT_TRUE(Alive(bar));
     ASSERT_GT(BeginAndStalk(boss), 0.0);
     Frame();
     ASSERT_EQ(Copies("Lob").size(), 1U);
@@ -544,6 +546,7 @@ TEST_F(BossHitPointsTest, DeathTellsTheFaderThenTheBossGoesWhileItsShotsLiveOn)
     EXPECT_EQ(FakeMenuEvents::Get().bossDefeats, 1);
     Frame();
     EXPECT_FALSE(Alive(boss)) << "destroyed";
+    EXPECT_FALSE(Alive(bar)) << "the emptied bar stays on no screen";
     EXPECT_TRUE(Alive(lob)) << "the boss's shots have no owner link";
     Run(0.5F);
     EXPECT_TRUE(Alive(lob));

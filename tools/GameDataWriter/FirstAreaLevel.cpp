@@ -96,24 +96,12 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
     }
 
     GameObject& walker = level.Object("Walker", 8.0F, 0.5F, kHitTargetLayer);
-    level.Box(walker, 0.6F, 1.0F, false);
-    level.Draw(walker, "Walker", 0.6F, 1.0F, 5);
-    level.KinematicBody(walker);
-    if (auto* body = level.Script<PatrolWalker>(walker, kGameImageName, "PatrolWalker"))
-    {
-        body->groundMask = OrvelEngine::LayerMask{1 << kGroundLayer};
-        body->useGravity = true;
-        body->gravity = 20.0F;
-        body->moveSpeed = 1.5F;
-    }
-    if (auto* hitPoints = level.Script<HitPoints>(walker, kGameImageName, "HitPoints"))
-    {
-        // Two strikes of the first weapon level.
-        hitPoints->hitPoints = kWalkerHitPoints;
-        hitPoints->showHealthBar = true;
-        hitPoints->hitSound = LevelClip(level, LevelSound::kEnemyHit);
-        hitPoints->deathSound = LevelClip(level, LevelSound::kEnemyDeath);
-    }
+    PatrolWalkerLook look;
+    // Two strikes of the first weapon level.
+    look.hitPoints = kWalkerHitPoints;
+    // The first level's walker ambles: a new player catches it up.
+    look.speed = 0.5F;
+    AddPatrolWalker(level, walker, look);
 
     GameObject& hazard = level.Object("Spikes", 12.0F, 0.25F);
     level.Box(hazard, 1.0F, 0.5F, true);
@@ -124,6 +112,7 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
     level.Box(exit, 1.0F, 2.0F, true);
     level.Draw(exit, "Exit", 1.0F, 2.0F, 1);
     level.Script(exit, kGameImageName, "LevelExit");
+    AddEndWall(level, 21.0F);
 
     UIManagerComponent* ui = AddTouchControls(level);
     if (!AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kCollection))

@@ -47,28 +47,8 @@ void AddTarget(LevelFile& level, const std::string& name, const TargetPlace& pla
     SpriteRenderer* renderer = level.Draw(target, "Target", kTargetSize, kTargetSize, 5);
     Sprite* whole = level.Cut("Target", kTargetSize, kTargetSize);
     Sprite* cracked = level.Cut("Target", kTargetSize * 0.7F, kTargetSize * 0.7F);
-    if (auto* relay = level.Script<AreaRelay>(target, kGameImageName, "AreaRelay"))
-        relay->target = LevelFile::ScriptOf<OrvelEngine::GameObject>(target);
-    auto* animator = level.Script<SpriteAnimator>(target, kGameImageName, "SpriteAnimator");
-    if (animator != nullptr && renderer != nullptr && whole != nullptr && cracked != nullptr)
-    {
-        animator->spriteRenderer = LevelFile::ScriptOf<OrvelEngine::SpriteRenderer>(*renderer);
-        Durnex::Ref<SpriteFrameAnimation> crack = Durnex::New<SpriteFrameAnimation>();
-        crack->name = Durnex::NewString(kCrackAnimation);
-        crack->frameRate = kCrackFrameRate;
-        crack->frames = Durnex::Array<Durnex::Ref<OrvelEngine::Sprite>>::New(2);
-        (*crack->frames)[0] = LevelFile::ScriptOf<OrvelEngine::Sprite>(*whole);
-        (*crack->frames)[1] = LevelFile::ScriptOf<OrvelEngine::Sprite>(*cracked);
-        Durnex::Ref<SpriteFrameEvent> shatter = Durnex::New<SpriteFrameEvent>();
-        shatter->frame = 1;
-        shatter->message = Durnex::NewString(kShatterMessage);
-        crack->events = Durnex::Array<Durnex::Ref<SpriteFrameEvent>>::New(1);
-        (*crack->events)[0] = shatter;
-        animator->animations = Durnex::Array<Durnex::Ref<SpriteFrameAnimation>>::New(1);
-        (*animator->animations)[0] = crack;
-    }
-    // The switch plays the animator's first animation when the relay turns it on.
-    level.Script(target, kGameImageName, "AnimationSwitch");
+    if (whole != nullptr && cracked != nullptr)
+        AddTouchAnimation(level, target, renderer, {whole, cracked, kCrackAnimation, kShatterMessage, kCrackFrameRate});
     if (auto* shatter = level.Script<ShatterObject>(target, kGameImageName, "ShatterObject"))
     {
         shatter->sound = LevelClip(level, LevelSound::kTargetShatter);

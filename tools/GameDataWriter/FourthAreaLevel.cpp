@@ -106,33 +106,6 @@ void AddFlipBook(LevelFile& level, GameObject& holder, SpriteRenderer* renderer,
         animator->defaultAnimation = Durnex::NewString(defaultAnimation);
 }
 
-// The lobbed shot: a gravity body thrown in an arc that bounces on the
-// ground and bursts on its last bounce, catching a hero standing close.
-GameObject& AddLobPrefab(LevelFile& level, GameObject& prefabs)
-{
-    GameObject& lob = PrefabOnLayer(level, prefabs, "BossLob");
-    level.Box(lob, 0.4F, 0.4F, true);
-    level.KinematicBody(lob);
-    level.Draw(lob, "BossShot", 0.4F, 0.4F, 6);
-    if (auto* body = level.Script<BallisticProjectile>(lob, kGameImageName, "BallisticProjectile"))
-    {
-        body->groundMask = OrvelEngine::LayerMask{1 << kGroundLayer};
-        body->useGravity = true;
-        body->gravity = 20.0F;
-        body->arcHeight = 2.5F;
-        body->arcSpeed = 3.0F;
-        body->maxBounces = 2;
-        body->detonateEffect = Durnex::NewString(N::kBlastEffect);
-        body->launchSound = LevelClip(level, LevelSound::kShotLaunch);
-        body->detonateSound = LevelClip(level, LevelSound::kShotBurst);
-    }
-    if (auto* blast = level.Script<Explosion>(lob, kGameImageName, "Explosion"))
-    {
-        blast->radius = 0.9F;
-        blast->targetMask = OrvelEngine::LayerMask{1 << kHeroLayer};
-    }
-    return lob;
-}
 
 // The seeking shot: flies straight at the point its spawner gives it, hurts
 // the hero on contact and goes.
@@ -158,23 +131,11 @@ GameObject& AddSeekerPrefab(LevelFile& level, GameObject& prefabs)
 GameObject& AddMinionPrefab(LevelFile& level, GameObject& prefabs, const char* name)
 {
     GameObject& minion = PrefabOnLayer(level, prefabs, name, kHitTargetLayer);
-    level.Box(minion, 0.6F, 0.8F, false);
-    level.KinematicBody(minion);
-    level.Draw(minion, "Walker", 0.6F, 0.8F, 5);
-    if (auto* body = level.Script<PatrolWalker>(minion, kGameImageName, "PatrolWalker"))
-    {
-        body->groundMask = OrvelEngine::LayerMask{1 << kGroundLayer};
-        body->useGravity = true;
-        body->gravity = 20.0F;
-        body->moveSpeed = 1.5F;
-    }
-    if (auto* hitPoints = level.Script<HitPoints>(minion, kGameImageName, "HitPoints"))
-    {
-        hitPoints->hitPoints = kMinionHitPoints;
-        hitPoints->showHealthBar = false;
-        hitPoints->hitSound = LevelClip(level, LevelSound::kEnemyHit);
-        hitPoints->deathSound = LevelClip(level, LevelSound::kEnemyDeath);
-    }
+    PatrolWalkerLook look;
+    look.height = 0.8F;
+    look.hitPoints = kMinionHitPoints;
+    look.healthBar = false;
+    AddPatrolWalker(level, minion, look);
     return minion;
 }
 
@@ -268,7 +229,7 @@ void AddBoss(LevelFile& level, GameObject& prefabs)
     GameObject& arenaRight = level.Object("ArenaRight", kArenaRightX, kFloorY + kBossSize * 0.5F);
     GameObject& hover = level.Object("HoverPoint", kHoverX, kHoverY);
 
-    GameObject& lob = AddLobPrefab(level, prefabs);
+    GameObject& lob = AddLobPrefab(level, prefabs, "BossLob");
     GameObject& seeker = AddSeekerPrefab(level, prefabs);
     GameObject& minionA = AddMinionPrefab(level, prefabs, "SummonedWalkerA");
     GameObject& minionB = AddMinionPrefab(level, prefabs, "SummonedWalkerB");

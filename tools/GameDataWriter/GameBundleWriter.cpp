@@ -1,6 +1,7 @@
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +66,10 @@ namespace N = GameNames;
 using namespace GameData;
 
 constexpr const char* kSharedAssetsName = "sharedassets0.assets";
+// The menus' level grids: three areas of ten levels, and nine bonus levels.
+constexpr int32_t kMenuAreas = 3;
+constexpr int32_t kAreaLevels = 10;
+constexpr int32_t kBonusLevels = 9;
 constexpr const char* kBuiltinResourcesName = "orvel default resources";
 
 InputAxis ButtonInput(const char* baseName, const char* positiveKey, const char* negativeKey)
@@ -129,7 +134,10 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             axes.push_back(StickInput(N::kHorizontalInput, 0, false));
             axes.push_back(StickInput(N::kVerticalInput, 1, true));
             // The menus' and the intro's.
+            // The intro skips on s, return or space (each an entry of the one input).
             axes.push_back(ButtonInput(N::kSkipInput, "s", nullptr));
+            axes.push_back(ButtonInput(N::kSkipInput, "return", nullptr));
+            axes.push_back(ButtonInput(N::kSkipInput, "space", nullptr));
             axes.push_back(ButtonInput(N::kConfirmInput, "return", nullptr));
             axes.push_back(ButtonInput(N::kBackInput, "escape", nullptr));
         }
@@ -198,16 +206,32 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
     RegisterGameTagsAndLayers();
     struct SceneEntry
     {
-        const char* path;
-        bool (*add)(LevelFile&, const GameBundleOptions&);
+        std::string path;
+        std::function<bool(LevelFile&, const GameBundleOptions&)> add;
     };
     std::vector<SceneEntry> scenes = {{kStartupScenePath, &AddStartupScene},
                                       {kIntroScenePath, &AddIntroScene},
                                       {kMainMenuScenePath, &AddMainMenuScene},
                                       {kFirstAreaLevelPath, &AddFirstAreaLevel},
-                                      {kFirstAreaTimedLevelPath, &AddFirstAreaTimedLevel},
-                                      {kFourthAreaLevelPath, &AddFourthAreaLevel},
-                                      {kEndingScenePath, &AddEndingScene}};
+                                      {kFirstAreaTimedLevelPath, &AddFirstAreaTimedLevel}};
+    // Every other level the menus number and the results lead to, in the
+    // order a run plays them: areas 1 to 3 up to level 10, area 4's two
+    // levels before the boss's, the boss level and the ending, then the
+    // bonus grid's levels.
+    auto addPlanned = [&scenes](int32_t area, int32_t number) {
+        const AreaLevelPlan plan{area, number};
+        scenes.push_back({"Assets/Scenes/" + AreaLevelName(plan) + ".scene",
+                          [plan](LevelFile& level, const GameBundleOptions& options) { return AddAreaLevel(level, options, plan); }});
+    };
+    for (int32_t area = 1; area <= kMenuAreas; ++area)
+        for (int32_t number = area == 1 ? 3 : 1; number <= kAreaLevels; ++number)
+            addPlanned(area, number);
+    addPlanned(4, 1);
+    addPlanned(4, 2);
+    scenes.push_back({kFourthAreaLevelPath, &AddFourthAreaLevel});
+    scenes.push_back({kEndingScenePath, &AddEndingScene});
+    for (int32_t number = 1; number <= kBonusLevels; ++number)
+        addPlanned(0, number);
     if (options.spriteBlendCheck)
         scenes.insert(scenes.begin(), SceneEntry{kSpriteBlendScenePath, &AddSpriteBlendScene});
     // The scene the player starts in moves to the front; the others keep their order.
@@ -226,7 +250,7 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
     }
     std::vector<const char*> paths;
     for (const SceneEntry& scene : scenes)
-        paths.push_back(scene.path);
+        paths.push_back(scene.path.c_str());
     // Made first: the global managers refer to them, and they are written after the scenes.
     GameResources resources;
     bool written = resources.Make();

@@ -2,11 +2,15 @@
 // The scenes of the game's bundle, each added to its own file by one
 // function (false when a class it names is missing), and the pieces the
 // levels share.
+#include <cstdint>
+#include <string>
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
 
 class GameFont;
+class Sprite;
+class SpriteRenderer;
 class Camera;
 class GameObject;
 class LevelFile;
@@ -26,6 +30,18 @@ GameObject& AddMenuStage(LevelFile& level, GameFont* font = nullptr);
 bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options);
 // FirstArea_2, the timed target level (FirstAreaTimedLevel.cpp).
 bool AddFirstAreaTimedLevel(LevelFile& level, const GameBundleOptions& options);
+// Every other level the menus and the results can load (AreaLevels.cpp):
+// an area's level by the number the menus give it, made from the level
+// parts by a recipe that grows with the area and the number. Area 4's
+// third level is the boss's; bonus levels are area 0.
+struct AreaLevelPlan
+{
+    int32_t area = 1;
+    int32_t number = 1;
+};
+bool AddAreaLevel(LevelFile& level, const GameBundleOptions& options, const AreaLevelPlan& plan);
+// The scene name of a plan ("SecondArea_4", "FinalArea_2").
+std::string AreaLevelName(const AreaLevelPlan& plan);
 // The area's boss level (FourthAreaLevel.cpp) and the ending (EndingScene.cpp).
 bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options);
 bool AddEndingScene(LevelFile& level, const GameBundleOptions& options);
@@ -66,6 +82,42 @@ GameObject& AddHeroPrefab(LevelFile& level, GameObject& holder);
 // The UI camera, the kit's UI manager and the touch action buttons; the UI
 // manager's written instance is answered (null without the kit's class).
 UIManagerComponent* AddTouchControls(LevelFile& level);
+
+// A walker that patrols the ground once its sprite comes into view and
+// costs the hero a hit point on contact; the hero's strikes take its hit
+// points. `walker` is its (placed) object on the hit-target layer.
+struct PatrolWalkerLook
+{
+    float width = 0.6F;
+    float height = 1.0F;
+    int32_t hitPoints = 20;
+    bool healthBar = true;
+    bool facingRight = true;
+    float speed = 1.5F;
+};
+void AddPatrolWalker(LevelFile& level, GameObject& walker, const PatrolWalkerLook& look);
+
+// What the hero's touch sets off on a level object: its trigger box
+// switches its own two-frame animation on (AreaRelay -> SetActivated ->
+// AnimationSwitch), whose second frame sends `message` to the object.
+struct TouchAnimation
+{
+    Sprite* first = nullptr;
+    Sprite* second = nullptr;
+    const char* name = nullptr;
+    const char* message = nullptr;
+    int32_t frameRate = 12;
+};
+void AddTouchAnimation(LevelFile& level, GameObject& holder, SpriteRenderer* renderer, const TouchAnimation& animation);
+
+// The lobbed shot, a prefab `name` under `prefabs`: a gravity body thrown in
+// an arc that bounces on the ground and bursts on its last bounce, catching
+// a hero standing close (the boss's, the shooters').
+GameObject& AddLobPrefab(LevelFile& level, GameObject& prefabs, const char* name);
+
+// A solid wall standing on the ground at `x`: past the exit, it stops the
+// hero that runs on by itself after the level's completion.
+void AddEndWall(LevelFile& level, float x);
 
 // The level's HUD (HudParts.cpp): HudRoot with the prefabs of its icons,
 // the coin count in the bundle's font (added to the scene and made the UI

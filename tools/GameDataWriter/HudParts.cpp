@@ -104,14 +104,14 @@ GameObject& HudElement(LevelFile& level, GameObject& prefabs, const char* name, 
 // collectible and secret icons and their slots, the coin counter's icon
 // and the pause button in the top-right corner are drawn from the level's
 // sheet, the coin counter's number in the bundle's font; the pause menu's
-// button column, the two overlay groups and the centre element have no art
-// yet and are bare objects the HUD places.
-void AddHudRoot(LevelFile& level, GameObject& prefabs, const GameFont& font)
+// button column comes after (AddPauseColumn); the two overlay groups and
+// the centre element have no art yet and are bare objects the HUD places.
+HudRoot* AddHudRoot(LevelFile& level, GameObject& prefabs, const GameFont& font)
 {
     GameObject& holder = level.Object("Hud", 0.0F, 0.0F);
     auto* hud = level.Script<HudRoot>(holder, kGameImageName, "HudRoot");
     if (hud == nullptr)
-        return;
+        return nullptr;
     auto slot = [&](GameObjectRef& field, const char* name, const char* cell, float size, Hang hang, int16_t order) {
         field = LevelFile::ScriptOf<G>(HudElement(level, prefabs, name, cell, size, hang, order));
     };
@@ -153,14 +153,12 @@ void AddHudRoot(LevelFile& level, GameObject& prefabs, const GameFont& font)
     for (auto [field, name] : {std::pair{&hud->spawnPrefab, "HudSpawned"}, std::pair{&hud->sharedPrefab, "HudShared"},
                                std::pair{&hud->firstAreaTopPrefab, "BonusTop"},
                                std::pair{&hud->firstAreaCornerPrefab, "BonusCorner"},
-                               std::pair{&hud->centerPrefab, "HudCentre"}, std::pair{&hud->columnRoot, "PauseColumn"},
-                               std::pair{&hud->columnHeader, "PauseHeader"}, std::pair{&hud->columnItem1, "PauseItem1"},
-                               std::pair{&hud->columnItem2, "PauseItem2"}, std::pair{&hud->columnItem3, "PauseItem3"},
-                               std::pair{&hud->columnItem4, "PauseItem4"}, std::pair{&hud->pairRoot, "PairRoot"},
+                               std::pair{&hud->centerPrefab, "HudCentre"}, std::pair{&hud->pairRoot, "PairRoot"},
                                std::pair{&hud->pairUpper, "PairUpper"}, std::pair{&hud->pairLower, "PairLower"},
                                std::pair{&hud->overlayPrefabA, "OverlayA"}, std::pair{&hud->overlayPrefabB, "OverlayB"},
                                std::pair{&hud->overlayCornerPrefab, "OverlayCorner"}})
         slot(*field, name, nullptr, 0.0F, Hang::kDown, kHudBack);
+    return hud;
 }
 
 // A slide by (or, with `to`, to) the vector.
@@ -229,6 +227,33 @@ GameObject& ResultsButton(LevelFile& level, const GameFont& font, GameObject& pr
     return button;
 }
 
+// The pause menu: the HUD's button column, a kit panel that its screen
+// controller brings in while the level is paused and dismisses on resume,
+// with its header and four buttons (resume, restart, menu, controls).
+void AddPauseColumn(LevelFile& level, const GameFont& font, GameObject& prefabs, HudRoot& hud)
+{
+    GameObject& column = ResultsPanel(level, prefabs, "PauseColumn");
+    level.Script(column, kGameImageName, "PauseMenuPanel");
+    // Behind the header at 3 above the centre and the last button 2.75 below.
+    Art(level, column, "ResultsPanel", 3.4F, 7.0F, kPanelOrder, 0.0F, 0.2F);
+    hud.columnRoot = LevelFile::ScriptOf<G>(column);
+    GameObject& header = UiPart(level, prefabs, "PauseHeader", 0.0F, 0.0F);
+    Label(level, font, header, "Label", "Paused", 0.45F, 0.0F, 0.0F);
+    hud.columnHeader = LevelFile::ScriptOf<G>(header);
+    const struct
+    {
+        GameObjectRef* field;
+        const char* name;
+        const char* script;
+        const char* label;
+    } items[] = {{&hud.columnItem1, "PauseResume", "ResumeButton", "Resume"},
+                 {&hud.columnItem2, "PauseRestart", "RestartButton", "Restart"},
+                 {&hud.columnItem3, "PauseMenu", "QuitToMenuButton", "Menu"},
+                 {&hud.columnItem4, "PauseControls", "PauseControlsButton", "Controls"}};
+    for (const auto& item : items)
+        *item.field = LevelFile::ScriptOf<G>(ResultsButton(level, font, prefabs, item.name, item.script, item.label));
+}
+
 // The pieces both results screens share: the backdrop, the button bar and
 // its three buttons.
 struct SharedResultsPrefabs
@@ -265,8 +290,8 @@ GameObject& ResultsPanelBody(LevelFile& level, const GameFont& font, GameObject&
 }
 
 // TimeResultsScreen: three star slots on the results panel with the run's
-// time and the best time under them, the time-up panel and the first-play
-// hint, which leaves as the hero starts.
+// time and the best time under them, the time-up panel, the first-play
+// hint, which leaves as the hero starts, and the clock shown while playing.
 void AddTimeResults(LevelFile& level, const GameFont& font, GameObject& prefabs)
 {
     const SharedResultsPrefabs shared = AddSharedResultsPrefabs(level, font, prefabs);
@@ -291,6 +316,11 @@ void AddTimeResults(LevelFile& level, const GameFont& font, GameObject& prefabs)
     GameObject& timeUp = ResultsPanel(level, prefabs, "TimeUpPanel");
     Art(level, timeUp, "ResultsPanel", 5.0F, 1.6F, kPanelOrder);
     Label(level, font, timeUp, "Title", "Time up", 0.5F, 0.0F, 0.0F);
+    // The clock while playing: the seconds left of the time limit, under the
+    // HUD's top row, written at every tick of the level timer.
+    GameObject& clock = level.Object("LevelClock", 0.0F, 2.95F, kTouchButtonsLayer);
+    font.Text(level, clock, "75", 0.4F);
+    level.Script(clock, kGameImageName, "SecondsLeftLabel");
     GameObject& hint = HintPanel(level, prefabs, "FirstPlayHint", "StartHintPanel");
     Art(level, hint, "ResultsPanel", 6.0F, 0.9F, kPanelOrder, 0.0F, 2.2F);
     Label(level, font, hint, "Text", "Shatter every target, fast!", 0.36F, 0.0F, 2.2F);
@@ -383,7 +413,8 @@ bool AddLevelHud(LevelFile& level, GameObject& prefabs, UIManagerComponent* mana
         return false;
     if (manager != nullptr)
         font.GiveTo(*manager);
-    AddHudRoot(level, prefabs, font);
+    if (HudRoot* hud = AddHudRoot(level, prefabs, font))
+        AddPauseColumn(level, font, prefabs, *hud);
     switch (end)
     {
         case LevelEndScreen::kCollection: AddCollectionResults(level, font, prefabs); break;

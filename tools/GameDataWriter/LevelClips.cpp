@@ -73,6 +73,11 @@ ClipArray LevelClips(LevelFile& level, std::initializer_list<LevelSound> sounds)
     return clips;
 }
 
+AudioClip* MenuMusicClip(LevelFile& level)
+{
+    return MakeToneClip(level.Scene(), "MenuMusic", 4.0, 165.0, 247.5, true);
+}
+
 ClipRef UpgradeClip(LevelFile& level, int32_t index)
 {
     const double pitch = 520.0 + 60.0 * index;

@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 #include "ScriptAPI/AudioClip.h"
 
+class AudioClip;
 class LevelFile;
 
 namespace GameData
@@ -51,6 +52,9 @@ using ClipArray = Durnex::Ref<Durnex::Array<ClipRef>>;
 ClipRef LevelClip(LevelFile& level, LevelSound sound);
 // The clips as an array, in the order given.
 ClipArray LevelClips(LevelFile& level, std::initializer_list<LevelSound> sounds);
+// The menu's and the intro's music: a slow sweep of a few seconds below the
+// areas' pitches, at the music's headroom, in the scene's own file.
+AudioClip* MenuMusicClip(LevelFile& level);
 // The chime after upgrade `index` (0-9) is bought: each a pitch of its own.
 ClipRef UpgradeClip(LevelFile& level, int32_t index);
 } // namespace GameData

@@ -20,6 +20,9 @@
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Enemies/PatrolMovers.h"
+#include "Game/World/Enemies/BallisticProjectile.h"
+#include "Game/World/Enemies/Explosion.h"
+#include "Game/World/Level/AreaRelays.h"
 #include "Game/World/Level/LevelFlow.h"
 #include "Game/World/Level/Pickups.h"
 #include "Platform/Foundation/PropertyFile.h"
@@ -218,20 +221,26 @@ UIManagerComponent* AddTouchControls(LevelFile& level)
     auto* manager = level.Script<UIManagerComponent>(ui, kTouchUIImageName, "UIManager");
     level.Script(ui, kGameImageName, "UiCameraBinder");
 
-    auto button = [&](const char* name, float x, float y) -> GameObject& {
+    // A button or a handle: the kit's button over a trigger box, its own
+    // sprite empty; the buttons are drawn in their flat colour just behind,
+    // the handles (shown only while the layout is edited) in theirs.
+    auto button = [&](const char* name, float x, float y, const char* cell) -> GameObject& {
         GameObject& object = level.Object(name, x, y, kTouchButtonsLayer);
         auto& box = level.Scene().AddComponent<BoxCollider>(object);
         box.SetSize(Vector3f(0.8F, 0.8F, 0.2F));
         box.SetIsTrigger(true);
         level.Script(object, kTouchUIImageName, "Button");
+        GameObject& art = level.Child(object, "Art", x, y);
+        art.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, 0.01F));
+        level.Draw(art, cell, 0.8F, 0.8F);
         return object;
     };
-    GameObject& jump = button(N::kJumpButtonChild, 3.0F, -2.5F);
-    GameObject& jumpHandle = button(N::kJumpHandleChild, 3.0F, -2.5F);
-    GameObject& attack = button(N::kAttackButtonChild, 1.5F, -2.5F);
-    GameObject& attackHandle = button(N::kAttackHandleChild, 1.5F, -2.5F);
-    GameObject& ranged = button(N::kRangedButtonChild, 3.0F, -1.0F);
-    GameObject& rangedHandle = button(N::kRangedHandleChild, 3.0F, -1.0F);
+    GameObject& jump = button(N::kJumpButtonChild, 3.0F, -2.5F, "TouchButton");
+    GameObject& jumpHandle = button(N::kJumpHandleChild, 3.0F, -2.5F, "TouchHandle");
+    GameObject& attack = button(N::kAttackButtonChild, 1.5F, -2.5F, "TouchButton");
+    GameObject& attackHandle = button(N::kAttackHandleChild, 1.5F, -2.5F, "TouchHandle");
+    GameObject& ranged = button(N::kRangedButtonChild, 3.0F, -1.0F, "TouchButton");
+    GameObject& rangedHandle = button(N::kRangedHandleChild, 3.0F, -1.0F, "TouchHandle");
     GameObject& panel = level.Object("RightPanel", 0.0F, 0.0F);
     if (auto* buttons = level.Script<TouchActionButtons>(panel, kGameImageName, "TouchActionButtons"))
     {
@@ -296,4 +305,98 @@ LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout)
     camera.SetEnabled(true);
 
     return {&managers, &prefabs, true};
+}
+
+void AddPatrolWalker(LevelFile& level, GameObject& walker, const PatrolWalkerLook& look)
+{
+    level.Box(walker, look.width, look.height, false);
+    level.KinematicBody(walker);
+    level.Draw(walker, "Walker", look.width, look.height, 5);
+    if (auto* body = level.Script<PatrolWalker>(walker, kGameImageName, "PatrolWalker"))
+    {
+        body->groundMask = OrvelEngine::LayerMask{1 << kGroundLayer};
+        body->useGravity = true;
+        body->gravity = 20.0F;
+        body->moveSpeed = look.speed;
+        body->startFacingRight = look.facingRight;
+    }
+    if (auto* hitPoints = level.Script<HitPoints>(walker, kGameImageName, "HitPoints"))
+    {
+        hitPoints->hitPoints = look.hitPoints;
+        hitPoints->showHealthBar = look.healthBar;
+        hitPoints->hitSound = LevelClip(level, LevelSound::kEnemyHit);
+        hitPoints->deathSound = LevelClip(level, LevelSound::kEnemyDeath);
+    }
+    // Its own sprite coming into view starts its walk (and leaving it stops it).
+    if (auto* relay = level.Script<ActivationRelay>(walker, kGameImageName, "ActivationRelay"))
+        relay->target = LevelFile::ScriptOf<OrvelEngine::GameObject>(walker);
+    // Touching it costs the hero a hit point: a hurting box a little inside its own.
+    const Vector3f at = walker.GetTransform()->GetLocalPosition();
+    GameObject& hurt = level.Child(walker, "HurtBox", at.x, at.y);
+    hurt.SetLayer(0);
+    level.Box(hurt, look.width * 0.8F, look.height * 0.8F, true);
+    level.Script(hurt, kGameImageName, "HazardZone");
+}
+
+void AddEndWall(LevelFile& level, float x)
+{
+    // The hero runs on by itself once the level is complete, until a wall stops it.
+    GameObject& wall = level.Object("EndWall", x, kGroundTop + 3.0F, kGroundLayer);
+    level.Box(wall, 1.0F, 6.0F, false);
+    level.Draw(wall, "Ground", 1.0F, 6.0F);
+}
+
+void AddTouchAnimation(LevelFile& level, GameObject& holder, SpriteRenderer* renderer, const TouchAnimation& animation)
+{
+    if (auto* relay = level.Script<AreaRelay>(holder, kGameImageName, "AreaRelay"))
+        relay->target = LevelFile::ScriptOf<OrvelEngine::GameObject>(holder);
+    auto* animator = level.Script<SpriteAnimator>(holder, kGameImageName, "SpriteAnimator");
+    if (animator != nullptr && renderer != nullptr)
+    {
+        animator->spriteRenderer = LevelFile::ScriptOf<OrvelEngine::SpriteRenderer>(*renderer);
+        Durnex::Ref<SpriteFrameAnimation> clip = Durnex::New<SpriteFrameAnimation>();
+        clip->name = Durnex::NewString(animation.name);
+        clip->frameRate = animation.frameRate;
+        clip->frames = Durnex::Array<Durnex::Ref<OrvelEngine::Sprite>>::New(2);
+        (*clip->frames)[0] = LevelFile::ScriptOf<OrvelEngine::Sprite>(*animation.first);
+        (*clip->frames)[1] = LevelFile::ScriptOf<OrvelEngine::Sprite>(*animation.second);
+        Durnex::Ref<SpriteFrameEvent> event = Durnex::New<SpriteFrameEvent>();
+        event->frame = 1;
+        event->message = Durnex::NewString(animation.message);
+        clip->events = Durnex::Array<Durnex::Ref<SpriteFrameEvent>>::New(1);
+        (*clip->events)[0] = event;
+        animator->animations = Durnex::Array<Durnex::Ref<SpriteFrameAnimation>>::New(1);
+        (*animator->animations)[0] = clip;
+    }
+    // The switch plays the animator's first animation when the relay turns it on.
+    level.Script(holder, kGameImageName, "AnimationSwitch");
+}
+
+// The lobbed shot: a gravity body thrown in an arc that bounces on the
+// ground and bursts on its last bounce, catching a hero standing close.
+GameObject& AddLobPrefab(LevelFile& level, GameObject& prefabs, const char* name)
+{
+    GameObject& lob = level.Object(name, 0.0F, 0.0F);
+    SceneFileWriter::SetParent(lob, prefabs);
+    level.Box(lob, 0.4F, 0.4F, true);
+    level.KinematicBody(lob);
+    level.Draw(lob, "BossShot", 0.4F, 0.4F, 6);
+    if (auto* body = level.Script<BallisticProjectile>(lob, kGameImageName, "BallisticProjectile"))
+    {
+        body->groundMask = OrvelEngine::LayerMask{1 << kGroundLayer};
+        body->useGravity = true;
+        body->gravity = 20.0F;
+        body->arcHeight = 2.5F;
+        body->arcSpeed = 3.0F;
+        body->maxBounces = 2;
+        body->detonateEffect = Durnex::NewString(N::kBlastEffect);
+        body->launchSound = LevelClip(level, LevelSound::kShotLaunch);
+        body->detonateSound = LevelClip(level, LevelSound::kShotBurst);
+    }
+    if (auto* blast = level.Script<Explosion>(lob, kGameImageName, "Explosion"))
+    {
+        blast->radius = 0.9F;
+        blast->targetMask = OrvelEngine::LayerMask{1 << kHeroLayer};
+    }
+    return lob;
 }

@@ -10,6 +10,7 @@
 #include "Game/Menus/MenuScreens.h"
 #include "Game/Menus/SceneNavigator.h"
 #include "Game/Menus/UpgradeShop.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
@@ -471,6 +472,22 @@ GameObject& AddMenuStage(LevelFile& level, GameFont* font)
     return ui;
 }
 
+namespace
+{
+// The scene's music: a looping source of the menu's music, which the
+// music volume plays at the saved volume as it wakes and mutes with the
+// options' music toggle.
+void AddMenuMusic(LevelFile& level)
+{
+    GameObject& music = level.Object(N::kMusicObjectName, 0.0F, 0.0F);
+    auto& source = level.Scene().AddComponent<AudioSource>(music);
+    source.SetLoop(true);
+    source.SetPlayOnAwake(false);
+    source.SetClip(MenuMusicClip(level));
+    level.Script(music, kGameImageName, "MusicVolume");
+}
+} // namespace
+
 // Startup: the loader alone, which asks for the intro or the menu.
 bool AddStartupScene(LevelFile& level, const GameBundleOptions& options)
 {
@@ -487,6 +504,7 @@ bool AddIntroScene(LevelFile& level, const GameBundleOptions& options)
 {
     GameFont font;
     AddMenuStage(level, &font);
+    AddMenuMusic(level);
     GameObject& holder = level.Object("Intro", 0.0F, 0.0F);
     auto* intro = level.Script<IntroScene>(holder, kGameImageName, "IntroScene");
     GameObject& panel = Template(level, "IntroPanel");
@@ -526,6 +544,7 @@ bool AddMainMenuScene(LevelFile& level, const GameBundleOptions& options)
         return false;
     GameFont font;
     GameObject& ui = AddMenuStage(level, &font);
+    AddMenuMusic(level);
     level.Script(ui, kGameImageName, "ControllerNavigator");
     GameObject& menu = level.Object("Menu", 0.0F, 0.0F);
     if (auto* navigator = level.Script<SceneNavigator>(menu, kGameImageName, "SceneNavigator"))

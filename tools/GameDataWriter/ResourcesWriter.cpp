@@ -25,14 +25,16 @@ namespace
 namespace N = GameNames;
 using namespace GameData;
 
-// The areas and how many levels each has; every level gets its three collectible displays.
+// The areas and how many levels each has, as the menus and the next-level
+// table number them (the bonus grid's levels are the final area's); every
+// level gets its three collectible displays.
 struct AreaLevels
 {
     const char* area;
     int levels;
 };
 constexpr AreaLevels kAreaLevels[] = {
-    {N::kFirstArea, 3}, {N::kSecondArea, 3}, {N::kThirdArea, 3}, {N::kFourthArea, 3}, {N::kFinalArea, 9}};
+    {N::kFirstArea, 10}, {N::kSecondArea, 10}, {N::kThirdArea, 10}, {N::kFourthArea, 3}, {N::kFinalArea, 9}};
 constexpr int kItemsPerLevel = 3;
 } // namespace
 
@@ -220,9 +222,10 @@ void GameResources::MakeBossHealthBar()
 {
     const size_t first = m_File.Scene().AddedObjects().size();
     GameObject& root = m_File.Object("BossHealthBar", 0.0F, 0.0F, kTouchButtonsLayer);
-    GameObject& back = m_File.Child(root, "Back", 0.0F, -0.4F);
+    // Below the HUD's collectible slots, which hang 0.4 down from the same top centre.
+    GameObject& back = m_File.Child(root, "Back", 0.0F, -0.85F);
     m_File.Draw(back, "BarBack", 4.2F, 0.3F, 30);
-    GameObject& bar = m_File.Child(root, "Bar", 0.0F, -0.4F);
+    GameObject& bar = m_File.Child(root, "Bar", 0.0F, -0.85F);
     m_File.Draw(bar, "BossBar", 4.0F, 0.2F, 31);
     if (auto* stepBar = m_File.Script<StepHealthBar>(root, kGameImageName, "StepHealthBar"))
         stepBar->bar = LevelFile::ScriptOf<OrvelEngine::Transform>(*bar.GetTransform());

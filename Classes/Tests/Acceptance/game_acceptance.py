@@ -63,6 +63,17 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   mean on both OpenGL ES devices.
 - screen-multisampling: with four samples a turned sprite's edges on the
   OpenGL ES 3.0 screen are smoothed, without multisampling none are.
+- walker-patrol: FirstArea_3's walker, in view, walks toward the standing
+  hero (its sprite moves left between two frames) and costs it a hit point.
+- level-chain: FourthArea_2 run to its exit, the hero stopped by the wall
+  past it; the results' Next tapped loads the boss level, FourthArea_3.
+- menu-keys: the menu by keys alone: return, the right arrow and return
+  reach the bonus grid, escape goes back.
+- intro-keys: space, and in another home return, skip the intro to
+  FirstArea_1 and store "IntroSeen".
+- trap-cycle: SecondArea_2's trap, in view, shows its spikes lowered and
+  raised in turn.
+- shooter-fire: ThirdArea_2's gun, in view, lobs shots toward the hero.
 """
 import os
 import re
@@ -669,6 +680,10 @@ def case_timed_level_run(player, writer, work):
     for shown_frame in TIMED_SHOWN_FRAMES:
         standing = [x for frame, x in zip(shattered, TIMED_TARGETS_X) if frame > shown_frame]
         expect_targets_shown(os.path.join(full, "frame-%d.png" % shown_frame), shown_frame, samples[shown_frame][1], standing)
+    # While playing, the clock's glyphs show under the HUD's top row.
+    _, _, channels, rows = read_png(os.path.join(full, "frame-%d.png" % TIMED_SHOWN_FRAMES[1]))
+    clock = [menu_pixel(rows, channels, x / 64.0, y / 64.0) for x in range(-32, 33) for y in range(176, 204)]
+    expect(len([c for c in clock if min(c) > 200]) > 10, "the timed level shows no clock while playing")
     completed = [(frame, text) for frame, text in timed if text.startswith("event=LevelSession::LevelCompleted")]
     expect(len(completed) == 1 and completed[0][0] == shattered[-1], "the last shatter should complete the level: %s" % timed)
     values = dict(item.split("=") for item in completed[0][1].split()[1:])
@@ -999,23 +1014,39 @@ def case_first_area_devices(player, writer, work):
 # (6.8125, 3.8125 snapped to a sixteenth): its box centres 0.25 left of and
 # 0.3125 below it.
 PAUSE_BUTTON = (6.8125 - 0.25, 3.8125 - 0.3125)
+# The pause menu (tools/GameDataWriter/HudParts.cpp): its panel 3.4 wide
+# around the centre, its Resume button 2.2 wide at 1.375 above the centre;
+# a frame while paused and one after the resume.
+PAUSE_PANEL_POINT = (-1.5, 0.7)
+PAUSE_RESUME_POINT = (-0.9, 1.375)
+PAUSE_SHOWN_FRAMES = (90, 150)
 
 
 def case_first_area_pause(player, writer, work):
     # A tap on the HUD's pause button pauses the level: the hero, held to
     # the right, stays where it is until the back key (escape) resumes, then
-    # runs. The controls' first-play lesson is seeded as seen.
+    # runs. While paused the pause menu shows (its panel and its Resume
+    # button); once resumed it has gone. The controls' first-play lesson is
+    # seeded as seen.
     x, y = ui_touch_point(PAUSE_BUTTON)
     seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
     recorded = os.path.join(work, "pause.input")
     with open(recorded, "w") as out:
         out.write("20 touch 0 down %d %d\n22 touch 0 up %d %d\n30 press right\n100 press escape\n102 release escape\n"
                   "160 release right\n" % (x, y, x, y))
-    lines = play(player, work, write_probe_bundle(writer, work), 160, ["-screen", "%dx%d@1" % RUN_SCREEN, "-input", recorded])
+    dumps = [argument for frame in PAUSE_SHOWN_FRAMES for argument in ("-dumpframes", str(frame))]
+    lines = play(player, work, write_probe_bundle(writer, work), 160,
+                 ["-screen", "%dx%d@1" % RUN_SCREEN, "-input", recorded] + dumps)
     hero_x = {s[0]: s[1] for s in probe_samples(lines)}
     paused = [hero_x[f] for f in range(30, 101, 10)]
     expect(all(abs(x - hero_x[20]) < 1e-3 for x in paused), "the paused hero moved: %s" % paused)
     expect(hero_x[150] > hero_x[100] + 2.0, "the hero did not run once resumed: %s then %s" % (hero_x[100], hero_x[150]))
+    for frame, shown in zip(PAUSE_SHOWN_FRAMES, (True, False)):
+        _, _, channels, rows = read_png(os.path.join(work, "frame-%d.png" % frame))
+        seen = (menu_pixel(rows, channels, *PAUSE_PANEL_POINT) == RESULTS_PANEL_COLOUR,
+                menu_pixel(rows, channels, *PAUSE_RESUME_POINT) == RESULTS_BUTTON_COLOUR)
+        expect(seen == (shown, shown), "frame %d: the pause menu's panel and Resume button shown %s, not %s" %
+               (frame, seen, shown))
 def case_boss_patterns(player, writer, work):
     # The boss level played untouched: the boss waits until its appearance
     # ends, then runs its pattern in the data's order: a stalk, the first
@@ -1719,6 +1750,156 @@ def case_screen_multisampling(player, writer, work):
     expect(edges["0"] == 0, "without multisampling %d edge pixels are smoothed" % edges["0"])
 
 
+def play_level_from(player, writer, work, scene, frames, recorded="", shown=()):
+    """A probe bundle starting in the scene, played on a 1136 x 640 screen with the recorded input and the frames
+    dumped: the probe's lines."""
+    bundle = write_bundle_starting_in(writer, work, scene)
+    extra = ["-screen", "1136x640@1"] + [argument for frame in shown for argument in ("-dumpframes", str(frame))]
+    if recorded:
+        path = os.path.join(work, scene + ".input")
+        with open(path, "w") as out:
+            out.write(recorded)
+        extra += ["-input", path]
+    return play(player, work, bundle, frames, extra)
+
+
+# A walker's flat colour (tools/GameDataWriter/LevelSprites.cpp).
+WALKER_COLOUR = (200, 40, 40)
+WALKER_SHOWN_FRAMES = (60, 200)
+
+
+def case_walker_patrol(player, writer, work):
+    # FirstArea_3 left alone: its first walker stands at the right edge of
+    # the first view, so its sprite is in view from the start, which starts
+    # its walk toward the hero at the spawn point. Its sprite's columns move
+    # left between the two dumped frames, and reaching the hero, who never
+    # moves (nothing is pressed), it costs the hero a hit point. No script
+    # raises.
+    lines = play_level_from(player, writer, work, "FirstArea_3", 520, shown=WALKER_SHOWN_FRAMES)
+    spans = []
+    for frame in WALKER_SHOWN_FRAMES:
+        _, shown = colour_spans(os.path.join(work, "frame-%d.png" % frame), WALKER_COLOUR)
+        expect(len(shown) == 1, "frame %d should show one walker: %s" % (frame, shown))
+        spans.append(shown[0])
+    # 140 frames at the walker's 1.5 units a second (64 pixels a unit): 224 pixels.
+    moved = spans[0][0] - spans[1][0]
+    expect(200 <= moved <= 250, "the walker should walk left about 224 pixels between the frames: %s" % spans)
+    samples = probe_samples(lines)
+    expect(samples and all(abs(s[1] - samples[0][1]) < 0.01 for s in samples), "the hero moved: %s" % samples[-1:])
+    hurt = [(frame, value) for frame, name, value in probe_event_values(lines) if name == "LevelSession::Damaged"]
+    expect(len(hurt) == 1 and hurt[0][1] == 2 and hurt[0][0] > WALKER_SHOWN_FRAMES[1],
+           "the walker should reach the standing hero and cost it one hit point: %s" % hurt)
+
+
+# FourthArea_2 (tools/GameDataWriter/AreaLevels.cpp): its exit at x = 24
+# and the wall past it at 27 (1 wide), which the hero of width 0.6 stops at.
+CHAIN_EXIT_X = 24.0
+CHAIN_WALL_STOP_X = 27.0 - 0.5 - HERO_SIZE[0] / 2
+# The results' Next button at the bottom centre of a 1136 x 640 screen, touched from the bottom left.
+CHAIN_NEXT_TOUCH = (568, 23)
+CHAIN_INPUT = "10 press right\n400 release right\n600 touch 0 down %d %d\n602 touch 0 up %d %d\n" % (CHAIN_NEXT_TOUCH * 2)
+
+
+def case_level_chain(player, writer, work):
+    # The fourth area's second level played to its exit by holding right:
+    # the hero runs on by itself after the completion and stops at the wall
+    # past the exit, in the level, behind the results. A tap on the results'
+    # Next loads the next level of the table, the boss level FourthArea_3,
+    # which the bundle holds; the completion stored its unlock. No script raises.
+    lines = play_level_from(player, writer, work, "FourthArea_2", 700, CHAIN_INPUT)
+    scenes = scenes_started(lines)
+    expect([name for name, _ in scenes] == ["FourthArea_2", "FourthArea_3"] and scenes[1][1] > 600,
+           "Next should load the boss level after the tap at frame 600: %s" % scenes)
+    done = [frame for frame, name in probe_events(lines) if name == "LevelSession::LevelCompleted"]
+    expect(len(done) == 1, "the level should complete once: %s" % done)
+    after = [s for s in probe_samples(lines) if done[0] + 60 <= s[0] < scenes[1][1]]
+    expect(after and all(abs(s[1] - CHAIN_WALL_STOP_X) < 0.05 and abs(s[2] - HERO_STANDING_Y) < 0.05 for s in after),
+           "after the completion the hero should stand at the wall (x=%.2f): %s" % (CHAIN_WALL_STOP_X, after[:2]))
+    preferences = saved_preferences(os.path.join(work, "home"))
+    expect(preferences.get("FourthArea_3") == "1", "the completion should unlock FourthArea_3: %s" % preferences)
+
+
+# Keys only on the menu: return on the title, the right arrow from Play (which
+# the main menu focuses) to the bonus levels, return on them, escape back.
+MENU_KEYS_INPUT = ("40 press return\n42 release return\n120 press right\n122 release right\n"
+                   "160 press return\n162 release return\n240 press escape\n242 release escape\n")
+
+
+def case_menu_keys(player, writer, work):
+    # The menu driven by the keyboard alone, through the controller
+    # navigation: return leaves the title for the main menu (state 1), the
+    # right arrow moves the focus from Play to the bonus button, return
+    # presses it (the bonus grid, state 6) and escape goes back (state 1).
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    seed_preferences(os.path.join(work, "home"), {"IntroSeen": 1})
+    recorded = os.path.join(work, "menu-keys.input")
+    with open(recorded, "w") as out:
+        out.write(MENU_KEYS_INPUT)
+    lines = play(player, work, bundle, 300, ["-screen", "1136x640@1", "-input", recorded])
+    states = menu_states(lines)
+    for start, end, state in ((2, 40, 0), (50, 160, 1), (170, 240, 6), (250, 300, 1)):
+        seen = set(value for frame, value in states if start < frame < end)
+        expect(seen == {state}, "between frames %d and %d the menu should be in state %d: %s" % (start, end, state, states))
+
+
+def case_intro_keys(player, writer, work):
+    # A first launch's intro skipped by a key, space in one fresh home and
+    # return in another: the intro stores its flag and goes on to
+    # FirstArea_1, as a tap on its skip button does.
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    for key in ("space", "return"):
+        run = os.path.join(work, key)
+        scenes, _ = play_flow(player, run, bundle, 120, "40 press %s\n42 release %s\n" % (key, key))
+        expect([name for name, _ in scenes] == ["Startup", "Intro", "FirstArea_1"] and scenes[2][1] > 40,
+               "%s should skip the intro to FirstArea_1: %s" % (key, scenes))
+        expect(saved_preferences(os.path.join(run, "home")).get("IntroSeen") == "1", "%s left IntroSeen unset" % key)
+
+
+# The spikes' flat colour (tools/GameDataWriter/LevelSprites.cpp); the
+# trap's lowered spikes are 0.15 units high, its raised ones 0.5 (64 pixels a unit).
+SPIKES_COLOUR = (160, 160, 170)
+TRAP_SHOWN_FRAMES = tuple(range(200, 336, 15))
+
+
+def case_trap_cycle(player, writer, work):
+    # SecondArea_2's cycling trap: the hero runs right and stops with the
+    # trap in view (no other spikes are), which starts its cycle; the dumped
+    # frames, 0.25 s apart over more than a cycle of 2.5 s, show its spikes
+    # lowered (about 10 pixels high) and raised (about 32).
+    play_level_from(player, writer, work, "SecondArea_2", TRAP_SHOWN_FRAMES[-1] + 1, "10 press right\n150 release right\n",
+                    TRAP_SHOWN_FRAMES)
+    heights = []
+    for frame in TRAP_SHOWN_FRAMES:
+        width, height, channels, rows = read_png(os.path.join(work, "frame-%d.png" % frame))
+        shown = [y for y in range(height) if any(tuple(rows[y][x * channels:x * channels + 3]) == SPIKES_COLOUR
+                                                  for x in range(0, width, 2))]
+        expect(shown, "frame %d shows no trap" % frame)
+        heights.append(max(shown) - min(shown) + 1)
+    expect(any(8 <= h <= 12 for h in heights) and any(30 <= h <= 34 for h in heights),
+           "the trap's spikes should be seen lowered and raised: %s" % heights)
+
+
+# The lobbed shots' flat colour (tools/GameDataWriter/LevelSprites.cpp).
+SHOT_COLOUR = (250, 120, 20)
+SHOOTER_SHOWN_FRAMES = tuple(range(200, 411, 30))
+
+
+def case_shooter_fire(player, writer, work):
+    # ThirdArea_2's gun past the spikes: the hero runs right and stops with
+    # the gun at the view's right edge, which starts its fire; its lobbed
+    # shots, 0.4 units wide, fly toward the hero: the dumped frames show a
+    # shot in some of them, and none before the gun came into view.
+    play_level_from(player, writer, work, "ThirdArea_2", SHOOTER_SHOWN_FRAMES[-1] + 1, "10 press right\n190 release right\n",
+                    (60,) + SHOOTER_SHOWN_FRAMES)
+
+    def shot_pixels(frame):
+        width, height, channels, rows = read_png(os.path.join(work, "frame-%d.png" % frame))
+        return sum(1 for y in range(height) for x in range(width) if tuple(rows[y][x * channels:x * channels + 3]) == SHOT_COLOUR)
+    expect(shot_pixels(60) == 0, "a shot flies before the gun is in view")
+    shown = [shot_pixels(frame) for frame in SHOOTER_SHOWN_FRAMES]
+    expect(any(count > 300 for count in shown), "the gun's shots should show in flight: %s" % shown)
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -1746,6 +1927,12 @@ CASES = {
     "boss-fight-mix": case_boss_fight_mix,
     "sprite-blend": case_sprite_blend,
     "screen-multisampling": case_screen_multisampling,
+    "walker-patrol": case_walker_patrol,
+    "level-chain": case_level_chain,
+    "menu-keys": case_menu_keys,
+    "intro-keys": case_intro_keys,
+    "trap-cycle": case_trap_cycle,
+    "shooter-fire": case_shooter_fire,
 }
 
 

@@ -13,6 +13,9 @@ namespace N = GameNames;
 
 void BossHitPoints::Die()
 {
+    // The emptied bar goes with its boss.
+    if (bossBar)
+        E::Object::Destroy(bossBar->get_ownerGameObject());
     HitPoints::Die();
     OnBossDefeated();
     E::Object::Destroy(get_ownerGameObject());

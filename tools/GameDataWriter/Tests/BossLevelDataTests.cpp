@@ -66,7 +66,7 @@ using Durnex::Ref;
 // global managers, scene i after it in "level<i - 1>".
 std::string BossLevelFile(const std::string& dataFolder)
 {
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0;; ++i)
     {
         const std::string file = "level" + std::to_string(i);
         if (!std::filesystem::exists(dataFolder + "/" + file))

@@ -21,6 +21,8 @@
 #include "Game/GameScriptImage.h"
 #include "Game/Menus/HudNames.h"
 #include "Game/Menus/HudRoot.h"
+#include "Game/Menus/MenuButtons.h"
+#include "Game/Menus/MenuDirector.h"
 #include "Game/Menus/ResultsScreens.h"
 #include "Game/Menus/SceneNavigator.h"
 #include "Game/Player/PlayerController.h"
@@ -307,6 +309,71 @@ TEST_F(GameBundleData, EveryTagLayerAndSceneTheCodeNamesIsInTheData)
         EXPECT_EQ(areas.count(area), 1u) << scene;
         EXPECT_GE(number, 1) << scene;
     }
+}
+
+// Every scene a menu grid, a results screen's next button or the closing
+// sequences can load: the level grids' names as the director builds them,
+// the bonus entries' as the menu scene's entry carries its prefix, each
+// level's next level as its own loaded session computes it, the boss
+// level's ending and the ending's menu. Each is in the build settings and
+// resolves to a level file, as the player's loads resolve it; and a run
+// that takes every next button from the first level reaches the boss
+// level and then the menu.
+TEST_F(GameBundleData, EverySceneTheMenusAndTheResultsCanLoadIsInTheBundle)
+{
+    std::set<std::string> listed;
+    for (int32_t i = 0; i < Build().GetSceneCount(); ++i)
+        listed.insert(Build().GetSceneName(i).c_str());
+    std::set<std::string> offered = {N::kIntroScene, N::kMainMenuScene, N::kIntroGuardedScene, N::kEndingScene};
+    for (int32_t area = 1; area <= MenuDirector::kLevelSelectAreas; ++area)
+        for (int32_t number = 1; number <= MenuDirector::kLevelsPerArea; ++number)
+            offered.insert(MenuDirector::AreaLevelStem(area) + std::to_string(number));
+    std::map<std::string, std::string> next;
+    int32_t bonusEntries = 0;
+    ForEachScene([&](const LoadedScene& scene) {
+        for (BonusLevelButton* entry : All<BonusLevelButton>(scene, "BonusLevelButton"))
+        {
+            ++bonusEntries;
+            ASSERT_NE(entry->scenePrefix.Get(), nullptr);
+            for (int32_t number = 1; number <= MenuDirector::kBonusEntries; ++number)
+                offered.insert(Durnex::StringToUtf8(entry->scenePrefix) + std::to_string(number));
+        }
+        if (!scene.isLevel)
+            return;
+        std::vector<LevelSession*> sessions = All<LevelSession>(scene, "LevelSession");
+        ASSERT_EQ(sessions.size(), 1u);
+        // What the session's Start takes from the scene's name.
+        std::string area;
+        int32_t number = 0;
+        LevelSession::ParseLevelName(scene.name, area, number);
+        sessions.front()->set_AreaName(Durnex::NewString(area.c_str()));
+        sessions.front()->levelNumber = number;
+        next[scene.name] = sessions.front()->GetNextLevelName();
+    });
+    EXPECT_GT(bonusEntries, 0) << "the menu's bonus entry";
+    for (const auto& [scene, following] : next)
+        if (!following.empty())
+            offered.insert(following);
+    for (const std::string& scene : offered)
+    {
+        EXPECT_EQ(listed.count(scene), 1u) << scene << " is offered and not in the bundle";
+        std::string levelFile;
+        std::string sharedAssets;
+        int32_t index = -1;
+        EXPECT_TRUE(ResolveLevelFiles(scene, -1, levelFile, sharedAssets, index)) << scene;
+    }
+    // Next from the first level on: every area's levels, the fourth area's, the boss's, then the menu.
+    std::vector<std::string> run = {N::kIntroGuardedScene};
+    while (run.back() != N::kMainMenuScene && run.size() < 100)
+    {
+        auto found = next.find(run.back());
+        ASSERT_NE(found, next.end()) << run.back() << " is not a level of the bundle";
+        ASSERT_FALSE(found->second.empty()) << run.back() << " leads nowhere";
+        run.push_back(found->second);
+    }
+    ASSERT_EQ(run.back(), N::kMainMenuScene);
+    EXPECT_EQ(run.size(), 3u * MenuDirector::kLevelsPerArea + 3u + 1u);
+    EXPECT_EQ(run[run.size() - 2], std::string(N::kFourthArea) + "_3");
 }
 
 TEST_F(GameBundleData, EveryResourceTheCodeLoadsIsFoundByPathAsItsType)
@@ -740,31 +807,48 @@ TEST_F(GameBundleData, EveryClipSlotOfTheLevelsAndTheMenuHoldsAShortLoadedClip)
         EXPECT_EQ(seen.count(entry.first), 1U) << "no scene holds a " << entry.first;
 }
 
-TEST_F(GameBundleData, TheFirstLevelPlaysItsAreasMusicFromTheResources)
+// The first level plays its area's music from the resources; the intro
+// and the menu their own, a looping clip of their scene's file that the
+// music volume plays as it wakes.
+TEST_F(GameBundleData, TheFirstLevelTheIntroAndTheMenuPlayTheirMusic)
 {
-    int32_t level = -1;
-    for (int32_t i = 0; i < Build().GetSceneCount() && level == -1; ++i)
-        if (std::string(Build().GetSceneName(i).c_str()) == N::kIntroGuardedScene)
-            level = i;
-    ASSERT_NE(level, -1);
-    ASSERT_NO_FATAL_FAILURE(LoadScene(level));
-    // The bootstrap makes the music object as the level starts; the music player picks its clip then.
-    for (int frame = 0; frame < 3; ++frame)
-        ASSERT_TRUE(PlayerLoop());
-    std::vector<::Object*> sources;
-    FindAllObjectsOfClass(AudioSource::kClassID, &sources, true);
-    const AudioSource* music = nullptr;
-    for (::Object* object : sources)
+    struct Row
     {
-        // The clone, not the prefab under the level's inactive holder.
-        GameObject& owner = static_cast<AudioSource*>(object)->GetGameObject();
-        if (std::string(owner.GetName()) == N::kMusicObjectName && owner.IsActiveInHierarchy())
-            music = static_cast<AudioSource*>(object);
+        const char* scene;
+        const char* resource; // null: the scene's own clip
+    };
+    const Row rows[] = {{N::kIntroGuardedScene, N::kFirstAreaMusic}, {N::kIntroScene, nullptr}, {N::kMainMenuScene, nullptr}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.scene);
+        int32_t index = -1;
+        for (int32_t i = 0; i < Build().GetSceneCount() && index == -1; ++i)
+            if (std::string(Build().GetSceneName(i).c_str()) == row.scene)
+                index = i;
+        ASSERT_NE(index, -1);
+        ASSERT_NO_FATAL_FAILURE(LoadScene(index));
+        // A level's bootstrap makes the music object as the level starts; the music player picks its clip then.
+        for (int frame = 0; frame < 3; ++frame)
+            ASSERT_TRUE(PlayerLoop());
+        std::vector<::Object*> sources;
+        FindAllObjectsOfClass(AudioSource::kClassID, &sources, true);
+        const AudioSource* music = nullptr;
+        for (::Object* object : sources)
+        {
+            // The clone, not the prefab under the level's inactive holder.
+            GameObject& owner = static_cast<AudioSource*>(object)->GetGameObject();
+            if (std::string(owner.GetName()) == N::kMusicObjectName && owner.IsActiveInHierarchy())
+                music = static_cast<AudioSource*>(object);
+        }
+        ASSERT_NE(music, nullptr) << "no music object";
+        ASSERT_NE(music->GetClip(), nullptr);
+        if (row.resource != nullptr)
+            EXPECT_EQ(music->GetClip(), LoadResource(row.resource, "AudioClip"));
+        else
+            EXPECT_GE(music->GetClip()->GetLength(), 1.0F) << "a music's length, not a sound's";
+        EXPECT_TRUE(music->GetLoop());
+        EXPECT_TRUE(const_cast<AudioSource*>(music)->IsPlaying());
     }
-    ASSERT_NE(music, nullptr) << "no music object";
-    ASSERT_NE(music->GetClip(), nullptr);
-    EXPECT_EQ(music->GetClip(), LoadResource(N::kFirstAreaMusic, "AudioClip"));
-    EXPECT_TRUE(const_cast<AudioSource*>(music)->IsPlaying());
 }
 
 // The script component of the class on the object, or null.
