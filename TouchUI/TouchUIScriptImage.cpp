@@ -160,10 +160,20 @@ void RegisterPlacementClasses(Durnex::Image* image, Durnex::Class* durnexBehavio
         .Value("ScreenCenter", VerticalReference::ScreenCenter)
         .Value("Object", VerticalReference::Object)
         .Build();
+    // The reference record is stored with its placement: the two alignments.
+    ClassBuilder<PlacementReference>(image, "", "PlacementReference")
+        .Serializable()
+        .Field("horizontal", &PlacementReference::horizontal)
+        .Field("vertical", &PlacementReference::vertical)
+        .Constructor<&PlacementReference::ctor>()
+        .Build();
     ClassBuilder<ScreenPlacement>(image, "", "ScreenPlacement")
         .Parent(durnexBehaviour)
+        .Field("viewCamera", &ScreenPlacement::viewCamera)
         .Field("screenOffset", &ScreenPlacement::screenOffset)
         .Field("keepDepth", &ScreenPlacement::keepDepth)
+        .Field("placementRef", &ScreenPlacement::placementRef)
+        .Field("anchorObject", &ScreenPlacement::anchorObject)
         .Field("placeReferencesFirst", &ScreenPlacement::placeReferencesFirst)
         .Field("trackTransformMoves", &ScreenPlacement::trackTransformMoves)
         .Constructor<&ScreenPlacement::ctor>()

@@ -3,6 +3,7 @@
 // have their origin at the bottom left with y upward, so a ScreenTop
 // placement normally has a negative y and a ScreenRight one a negative x.
 #include <cstdint>
+#include "Platform/ScriptRuntime/ScriptObject.h"
 
 class ScreenPlacement;
 
@@ -24,15 +25,30 @@ enum class VerticalReference : int32_t
     Object = 4,
 };
 
-class PlacementReference
+// Stored with its placement's scene as a plain serializable record: the two
+// alignments only. The owning placement is fixed when the placement makes
+// its own record; a loaded record has none until then.
+class PlacementReference : public System::Object
 {
 public:
-    explicit PlacementReference(ScreenPlacement* owner) : m_Script(owner) {}
-    // Owned by `owner`, with the two alignments of `source` (when there is one).
-    PlacementReference(ScreenPlacement* owner, const PlacementReference* source) : m_Script(owner) { Copy(source); }
+    HorizontalReference horizontal;
+    VerticalReference vertical;
 
-    HorizontalReference horizontal = HorizontalReference::ScreenLeft;
-    VerticalReference vertical = VerticalReference::ScreenTop;
+    // Both alignments at their defaults (ScreenLeft, ScreenTop); no owner.
+    void ctor()
+    {
+        horizontal = HorizontalReference::ScreenLeft;
+        vertical = VerticalReference::ScreenTop;
+    }
+    // A record owned by `owner`, with the two alignments of `source` (when
+    // there is one).
+    static Durnex::Ref<PlacementReference> Make(ScreenPlacement* owner, const PlacementReference* source = nullptr)
+    {
+        Durnex::Ref<PlacementReference> made = Durnex::New<PlacementReference>();
+        made->m_Script = owner;
+        made->Copy(source);
+        return made;
+    }
 
     // The placement the record belongs to, fixed at construction.
     ScreenPlacement* get_script() const { return m_Script; }
@@ -51,5 +67,6 @@ public:
     }
 
 private:
+    // Not a field: the owner link is never stored.
     ScreenPlacement* m_Script;
 };

@@ -57,21 +57,21 @@ void ScreenPlacement::Awake()
     Durnex::Ref<SpriteRoot> user = GetComponent<SpriteRoot>();
     if (user.Get() != nullptr)
         viewCamera = user->viewCamera;
-    if (!IsLive(viewCamera))
+    if (!IsLive(viewCamera.Get()))
         viewCamera = Camera::get_main().Get();
 
     // A record that belongs to another placement came with a copy of that
     // component: this one gets its own with the same alignments.
-    if (placementRef == nullptr)
-        placementRef = new PlacementReference(this);
+    if (placementRef.Get() == nullptr)
+        placementRef = PlacementReference::Make(this);
     else if (placementRef->get_script() != this)
-        placementRef = new PlacementReference(this, placementRef);
+        placementRef = PlacementReference::Make(this, placementRef.Get());
     awakeDone = true;
 }
 
 void ScreenPlacement::CacheScreenSize()
 {
-    if (!IsLive(viewCamera))
+    if (!IsLive(viewCamera.Get()))
         return;
     screenWidth = viewCamera->get_pixelWidth();
     screenHeight = viewCamera->get_pixelHeight();
@@ -88,7 +88,7 @@ void ScreenPlacement::Start()
 
 ScreenPlacement* ScreenPlacement::ReferencePlacement()
 {
-    if (!IsLive(anchorObject))
+    if (!IsLive(anchorObject.Get()))
         return nullptr;
     ScreenPlacement* reference = anchorObject->GetComponent<ScreenPlacement>().Get();
     return IsLive(reference) ? reference : nullptr;
@@ -122,7 +122,7 @@ Vector3 ScreenPlacement::ScreenToWorldPosition(Vector3 screen)
 Vector3 ScreenPlacement::ScreenToWorld(Transform* own, Vector3 screen)
 {
     Start();
-    if (!IsLive(viewCamera))
+    if (!IsLive(viewCamera.Get()))
     {
         LogNoPlacementCamera(own);
         return own->get_position();
@@ -132,7 +132,7 @@ Vector3 ScreenPlacement::ScreenToWorld(Transform* own, Vector3 screen)
     // The object's own screen point and the reference's are only asked for
     // when an axis needs them: most placements cost one camera transform.
     const bool useReference = horizontal == HorizontalReference::Object || vertical == VerticalReference::Object;
-    const bool referenceLive = useReference && IsLive(anchorObject);
+    const bool referenceLive = useReference && IsLive(anchorObject.Get());
     const Vector3 reference = referenceLive ? viewCamera->WorldToScreenPoint(anchorObject->get_position()) : Vector3{};
     const bool keepsCurrent = horizontal == HorizontalReference::NoChange || vertical == VerticalReference::NoChange ||
                               (useReference && !referenceLive);
@@ -174,10 +174,10 @@ void ScreenPlacement::ApplyPlacement()
     if (!awakeDone)
         return;
     Transform* own = get_transform().Get();
-    if (keepDepth && IsLive(viewCamera))
+    if (keepDepth && IsLive(viewCamera.Get()))
     {
         const OrvelEngine::PlaneEquation cameraPlane =
-            OrvelEngine::PlaneEquation::Make(PlacementCameraForward(viewCamera), viewCamera->get_transform()->get_position());
+            OrvelEngine::PlaneEquation::Make(PlacementCameraForward(viewCamera.Get()), viewCamera->get_transform()->get_position());
         const Vector3 current = own->get_position();
         screenOffset.z = cameraPlane.SignedDistanceTo(current);
         const Vector3 w = ScreenToWorld(own, screenOffset);
@@ -217,13 +217,13 @@ void ScreenPlacement::AttachCamera(Camera* c)
 
 void ScreenPlacement::PlaceAtWorldPosition(Vector3 world)
 {
-    if (!IsLive(viewCamera))
+    if (!IsLive(viewCamera.Get()))
         return;
     // The camera's size is read live here; placing uses the cached one.
     const Vector3 s = viewCamera->WorldToScreenPoint(world);
     const float width = viewCamera->get_pixelWidth();
     const float height = viewCamera->get_pixelHeight();
-    const bool referenceLive = IsLive(anchorObject);
+    const bool referenceLive = IsLive(anchorObject.Get());
     const Vector3 reference = referenceLive ? viewCamera->WorldToScreenPoint(anchorObject->get_position()) : Vector3{};
     const HorizontalReference horizontal = placementRef != nullptr ? placementRef->horizontal : HorizontalReference::ScreenLeft;
     const VerticalReference vertical = placementRef != nullptr ? placementRef->vertical : VerticalReference::ScreenTop;
@@ -260,7 +260,7 @@ void ScreenPlacement::PlaceAtWorldPosition(Vector3 world)
 Vector3 ScreenPlacement::GetScreenPoint()
 {
     Transform* own = get_transform().Get();
-    if (!IsLive(viewCamera))
+    if (!IsLive(viewCamera.Get()))
     {
         LogNoPlacementCamera(own);
         return Vector3{};
@@ -292,7 +292,7 @@ void ScreenPlacement::CaptureSnapshot()
     editSnapshot->Check(this);
     if (editSnapshot->HasChanged(this))
     {
-        AttachCamera(viewCamera);
+        AttachCamera(viewCamera.Get());
         editSnapshot->Capture(this);
     }
 }
@@ -309,10 +309,6 @@ void ScreenPlacement::Finalize()
 
 void ScreenPlacement::ReleaseHeapParts()
 {
-    // A record copied from another placement is that one's to let go.
-    if (placementRef != nullptr && placementRef->get_script() == this)
-        delete placementRef;
-    placementRef = nullptr;
     delete editSnapshot;
     editSnapshot = nullptr;
 }

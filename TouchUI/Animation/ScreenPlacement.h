@@ -6,11 +6,13 @@
 // two or three camera transforms and no allocation.
 //
 // A script component: zero-filled on creation, `ctor` sets the defaults.
-// The reference record and the snapshot live on the C++ heap and are let go
-// in OnDestroy or, failing that, Finalize.
+// The snapshot lives on the C++ heap and is let go in OnDestroy or, failing
+// that, Finalize.
 #include <cstdint>
 #include <string>
+#include "ScriptAPI/Camera.h"
 #include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/Transform.h"
 #include "ScriptAPI/Vector3.h"
 #include "TouchUI/Animation/PlacementReference.h"
 
@@ -25,16 +27,17 @@ class ScreenPlacementSnapshot;
 class ScreenPlacement : public OrvelEngine::DurnexBehaviour
 {
 public:
-    // Fields, in declaration order (see SetDefaults).
-    OrvelEngine::Camera* viewCamera;
+    // Fields, in declaration order (see SetDefaults). The camera, the
+    // reference record and the reference object are stored with the scene.
+    Durnex::Ref<OrvelEngine::Camera> viewCamera;
     // x, y in pixels from the reference `placementRef` chooses; z the
     // distance in front of the camera.
     OrvelEngine::Vector3 screenOffset;
     // Take the depth from the object's distance to the camera plane and
     // keep the object's world z.
     bool keepDepth;
-    PlacementReference* placementRef;
-    OrvelEngine::Transform* anchorObject;
+    Durnex::Ref<PlacementReference> placementRef;
+    Durnex::Ref<OrvelEngine::Transform> anchorObject;
     // Re-placing after a camera change or a drag positions the chain of
     // placements this one is relative to first.
     bool placeReferencesFirst;
@@ -59,10 +62,10 @@ public:
     void ApplyPlacement();
     void SetScreenPosition(int32_t x, int32_t y, float z);
     void SetScreenPosition(float x, float y, float z);
-    OrvelEngine::Camera* get_ViewCamera() const { return viewCamera; }
+    OrvelEngine::Camera* get_ViewCamera() const { return viewCamera.Get(); }
     // Re-apply the current camera.
-    void AttachCamera() { AttachCamera(viewCamera); }
-    void RefreshCamera() { AttachCamera(viewCamera); }
+    void AttachCamera() { AttachCamera(viewCamera.Get()); }
+    void RefreshCamera() { AttachCamera(viewCamera.Get()); }
     // Takes a camera through the overridable AttachCamera (also the text
     // mesh's name for it; see TouchUI/KitAliases.h).
     void SetCamera(OrvelEngine::Camera* c) { AttachCamera(c); }

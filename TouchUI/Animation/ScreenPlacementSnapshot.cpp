@@ -22,22 +22,26 @@ void ScreenPlacementSnapshot::Capture(ScreenPlacement* p)
 {
     pos = p->get_transform()->get_position();
     screenOffset = p->screenOffset;
-    placementRef.Copy(p->placementRef);
-    anchorObject = p->anchorObject;
-    viewCamera = p->viewCamera;
+    if (const PlacementReference* record = p->placementRef.Get())
+    {
+        horizontal = record->horizontal;
+        vertical = record->vertical;
+    }
+    anchorObject = p->anchorObject.Get();
+    viewCamera = p->viewCamera.Get();
     if (KitScriptApi::IsLive(viewCamera))
         screenSize = Vector2{viewCamera->get_pixelWidth(), viewCamera->get_pixelHeight()};
 }
 
 bool ScreenPlacementSnapshot::Check(ScreenPlacement* p)
 {
-    const PlacementReference* alignment = p->placementRef;
+    const PlacementReference* alignment = p->placementRef.Get();
     if (alignment == nullptr || (alignment->horizontal != HorizontalReference::Object && alignment->vertical != VerticalReference::Object))
         p->anchorObject = nullptr;
-    if (p->anchorObject != nullptr && !ScreenPlacement::IsReferenceChainValid(p))
+    if (p->anchorObject.Get() != nullptr && !ScreenPlacement::IsReferenceChainValid(p))
     {
         KitScriptApi::LogError(std::string(KitLiterals::kPlacementCycleBefore) + ScreenPlacement::NameOf(p->get_transform().Get()) +
-                               KitLiterals::kPlacementCycleMiddle + ScreenPlacement::NameOf(p->anchorObject) +
+                               KitLiterals::kPlacementCycleMiddle + ScreenPlacement::NameOf(p->anchorObject.Get()) +
                                KitLiterals::kPlacementCycleAfter);
         p->anchorObject = nullptr;
     }
@@ -57,9 +61,10 @@ bool ScreenPlacementSnapshot::HasChanged(ScreenPlacement* p)
     }
     if (Moved(p->screenOffset, screenOffset))
         return true;
-    if (KitScriptApi::IsLive(viewCamera) && KitScriptApi::IsLive(p->viewCamera) &&
+    if (KitScriptApi::IsLive(viewCamera) && KitScriptApi::IsLive(p->viewCamera.Get()) &&
         (p->viewCamera->get_pixelWidth() != screenSize.x || p->viewCamera->get_pixelHeight() != screenSize.y))
         return true;
-    return p->placementRef == nullptr || !placementRef.Equals(p->placementRef) || p->viewCamera != viewCamera ||
-           p->anchorObject != anchorObject;
+    const PlacementReference* record = p->placementRef.Get();
+    return record == nullptr || record->horizontal != horizontal || record->vertical != vertical ||
+           p->viewCamera.Get() != viewCamera || p->anchorObject.Get() != anchorObject;
 }

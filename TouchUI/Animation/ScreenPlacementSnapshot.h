@@ -28,7 +28,10 @@ public:
 
     OrvelEngine::Vector3 pos{};
     OrvelEngine::Vector3 screenOffset{};
-    PlacementReference placementRef{nullptr};
+    // The reference record's two alignments (a record of its own, with
+    // the defaults and no owner, until the first capture).
+    HorizontalReference horizontal = HorizontalReference::ScreenLeft;
+    VerticalReference vertical = VerticalReference::ScreenTop;
     OrvelEngine::Transform* anchorObject = nullptr;
     OrvelEngine::Camera* viewCamera = nullptr;
     OrvelEngine::Vector2 screenSize{};

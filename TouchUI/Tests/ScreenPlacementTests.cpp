@@ -264,10 +264,10 @@ TEST_F(ScreenPlacementTest, WakingTakesTheCameraUsersCameraOrTheMainOneAndAnOwnR
     ASSERT_NE(copy->placementRef, withUser->placementRef);
     EXPECT_EQ(copy->placementRef->get_script(), copy);
     EXPECT_EQ(copy->placementRef->horizontal, HorizontalReference::ScreenRight);
-    EXPECT_TRUE(copy->placementRef->Equals(withUser->placementRef));
+    EXPECT_TRUE(copy->placementRef->Equals(withUser->placementRef.Get()));
     copy->placementRef->set_script(withUser);
     EXPECT_EQ(copy->placementRef->get_script(), copy) << "the owner is fixed";
-    PlacementReference* own = copy->placementRef;
+    PlacementReference* own = copy->placementRef.Get();
     copy->Awake();
     EXPECT_EQ(copy->placementRef, own) << "wakes once";
 }
