@@ -64,17 +64,17 @@ DurnexBehaviour* UserAuthorizationDialog()
                                                                                 : nullptr;
 }
 
-// What the GUI asks of the player.
-GUIPlayerHooks PlayerGUIHooks()
+} // namespace
+
+void InstallPlayerGUIHooks()
 {
     GUIPlayerHooks hooks;
     hooks.screenSize = &GUIScreenSize;
     hooks.mouseHiddenFromGUI = &MouseHiddenFromGUI;
     hooks.clearInputResetRequest = &ClearInputResetRequest;
     hooks.userAuthorizationDialog = &UserAuthorizationDialog;
-    return hooks;
+    SetGUIPlayerHooks(hooks);
 }
-} // namespace
 
 bool InitializeEngine()
 {
@@ -86,7 +86,7 @@ bool InitializeEngine()
     CreateTempRenderTexturePool();
     CreateScreenManager();
     CreateGUIState();
-    SetGUIPlayerHooks(PlayerGUIHooks());
+    InstallPlayerGUIHooks();
     InstallPlayerRenderEnvironment();
     // A replacing scene load lets the text laid out for the old scene go.
     GetSceneRefreshSteps().clearCachedTextMeshes = &TextLayoutCache::Clear;

@@ -1,7 +1,7 @@
 #pragma once
 // Script images for the GUI's tests: the engine image with the script-side
 // GUI entry points the dispatcher calls (BeginGUI, EndGUI,
-// EndGUIFromException, the master event), and a game image with one script
+// EndGUIFromException, the master event, the scripts' mouse events), and a game image with one script
 // class whose OnGUI records each event and plays the role its game object's
 // name was given. Everything recorded is the test's to clear before the
 // engine run ends.
@@ -80,6 +80,10 @@ inline void MakeMasterEventCurrent()
 {
     Recorded().calls.push_back("MakeMasterEventCurrent");
 }
+inline void DoSendMouseEvents(int32_t mouseUsed, int32_t skipRayCasts)
+{
+    Recorded().calls.push_back("DoSendMouseEvents " + std::to_string(mouseUsed) + " " + std::to_string(skipRayCasts));
+}
 
 class GUIScript : public EngineObjectLayout
 {
@@ -105,6 +109,7 @@ inline void RegisterEngineImage(Durnex::Image* image)
     using namespace Durnex;
     CommonClassesTest::LeftOut().insert("OrvelEngine.GUIUtility");
     CommonClassesTest::LeftOut().insert("OrvelEngine.Event");
+    CommonClassesTest::LeftOut().insert("OrvelEngine.SendMouseEvents");
     CommonClassesTest::RegisterEngineImage(image);
     CommonClassesTest::LeftOut().clear();
     ClassBuilder<EngineObjectLayout>(image, "OrvelEngine", "GUIUtility")
@@ -113,6 +118,7 @@ inline void RegisterEngineImage(Durnex::Image* image)
         .Method<&EndGUIFromException>("EndGUIFromException")
         .Build();
     ClassBuilder<EngineObjectLayout>(image, "OrvelEngine", "Event").Method<&MakeMasterEventCurrent>("Internal_MakeMasterEventCurrent").Build();
+    ClassBuilder<EngineObjectLayout>(image, "OrvelEngine", "SendMouseEvents").Method<&DoSendMouseEvents>("DoSendMouseEvents").Build();
 }
 
 inline void RegisterScriptImage(Durnex::Image* image)
