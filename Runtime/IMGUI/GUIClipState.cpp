@@ -1,4 +1,5 @@
 #include "Runtime/IMGUI/GUIClipState.h"
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include "Runtime/Camera/DeviceViewUtility.h"
@@ -105,9 +106,14 @@ void GUIClipState::BeginOnGUI(NativeEvent& event)
 {
     m_AbsoluteMousePosition = event.mousePosition;
     m_AbsoluteLastMousePosition = event.mousePosition - event.mouseDelta;
-    m_Matrix.MakeIdentity();
-    m_InverseMatrix.MakeIdentity();
-    m_Stack.Clear();
+    if (!m_MatrixIsIdentity)
+    {
+        m_Matrix.MakeIdentity();
+        m_InverseMatrix.MakeIdentity();
+        m_MatrixIsIdentity = true;
+    }
+    // The storage stays for the next pass.
+    m_Stack.ResizeUninitialized(0);
     GUIClipEntry root;
     root.physicalRect = Rectf(kRootOrigin, kRootOrigin, kRootSize, kRootSize);
     root.screenRect = root.physicalRect;
@@ -196,6 +202,7 @@ void GUIClipState::SetMatrix(NativeEvent& event, const Matrix4x4f& matrix)
     }
     m_Matrix = matrix;
     m_InverseMatrix = inverse;
+    m_MatrixIsIdentity = std::equal(matrix.m_Data, matrix.m_Data + 16, Matrix4x4f::Identity().m_Data);
     if (!m_Stack.Empty())
         Apply(event, m_Stack.Back());
 }
@@ -205,7 +212,8 @@ Vector2f GUIClipState::AbsoluteToLocal(const Vector2f& position) const
     if (m_Stack.Empty())
         return Vector2f();
     const GUIClipEntry& top = m_Stack.Back();
-    return Project(m_InverseMatrix, position) - top.scrollOffset - Vector2f(top.physicalRect.x, top.physicalRect.y);
+    const Vector2f screen = m_MatrixIsIdentity ? position : Project(m_InverseMatrix, position);
+    return screen - top.scrollOffset - Vector2f(top.physicalRect.x, top.physicalRect.y);
 }
 
 void GUIClipState::Apply(NativeEvent& event, const GUIClipEntry& entry)
@@ -214,7 +222,8 @@ void GUIClipState::Apply(NativeEvent& event, const GUIClipEntry& entry)
     {
         const Vector2f local = AbsoluteToLocal(m_AbsoluteMousePosition);
         event.mousePosition = local;
-        m_MouseInside = entry.physicalRect.Contains(Project(m_InverseMatrix, m_AbsoluteMousePosition)) ? -1 : 0;
+        const Vector2f screen = m_MatrixIsIdentity ? m_AbsoluteMousePosition : Project(m_InverseMatrix, m_AbsoluteMousePosition);
+        m_MouseInside = entry.physicalRect.Contains(screen) ? -1 : 0;
         // The scroll amount of a wheel event is no position.
         if (event.type != kEventScrollWheel)
             event.mouseDelta = local - AbsoluteToLocal(m_AbsoluteLastMousePosition);

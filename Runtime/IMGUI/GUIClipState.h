@@ -46,7 +46,7 @@ public:
     // A singular matrix is refused with a logged error.
     void SetMatrix(NativeEvent& event, const Matrix4x4f& matrix);
     // Empties the stack, root included (after an exception in OnGUI).
-    void Clear() { m_Stack.Clear(); }
+    void Clear() { m_Stack.ResizeUninitialized(0); }
     // Through the inverse matrix into the innermost area; (0, 0) when empty.
     Vector2f AbsoluteToLocal(const Vector2f& position) const;
     void Apply(NativeEvent& event, const GUIClipEntry& entry);
@@ -62,6 +62,8 @@ private:
     DynamicArray<GUIClipEntry> m_Stack;
     Matrix4x4f m_Matrix;
     Matrix4x4f m_InverseMatrix;
+    // The common case, projected without arithmetic.
+    bool m_MatrixIsIdentity = true;
     Vector2f m_AbsoluteMousePosition;
     Vector2f m_AbsoluteLastMousePosition;
     Rectf m_VisibleRect;

@@ -55,7 +55,8 @@ int TabDirection(const NativeEvent& event)
 }
 } // namespace
 
-GUIEventDispatcher::GUIEventDispatcher() : m_Receivers(kMemDynamicArray), m_DepthList(kMemDynamicArray)
+GUIEventDispatcher::GUIEventDispatcher()
+    : m_Receivers(kMemDynamicArray), m_DepthList(kMemDynamicArray), m_UsedSerials(kMemDynamicArray), m_FocusLists(kMemDynamicArray)
 {
     // The last event starts with no position, delta or fields set.
     m_LastEvent.type = 0;
@@ -122,7 +123,8 @@ void GUIEventDispatcher::DoGUIEvents()
         m_LastEvent = queue->GetEvent(queue->GetEventCount() - 1);
     // Scripts may pop events from inside OnGUI: every event is found again
     // by its serial, and the walk goes on after the one just handled.
-    DynamicArray<uint64_t> used(kMemDynamicArray);
+    DynamicArray<uint64_t>& used = m_UsedSerials;
+    used.ResizeUninitialized(0);
     int32_t index = 0;
     while (index < queue->GetEventCount())
     {
@@ -159,12 +161,12 @@ void GUIEventDispatcher::ResetDepthList()
 {
     for (GUIDepthEntry* entry : m_DepthList)
         m_DepthPool->Deallocate(entry);
-    m_DepthList.Clear();
+    m_DepthList.ResizeUninitialized(0);
 }
 
 void GUIEventDispatcher::CollectReceivers(DurnexBehaviour* dialog)
 {
-    m_Receivers.Clear();
+    m_Receivers.ResizeUninitialized(0);
     if (dialog != nullptr)
     {
         m_Receivers.PushBack(dialog->GetInstanceID());
@@ -206,7 +208,8 @@ void GUIEventDispatcher::DoGUIEvent(NativeEvent& event, bool input)
 
     if (tab != 0 && state.GetCurrentEvent().type != kEventUsed && !m_DepthList.Empty())
     {
-        DynamicArray<ObjectGUIState*> lists(kMemDynamicArray);
+        DynamicArray<ObjectGUIState*>& lists = m_FocusLists;
+        lists.ResizeUninitialized(0);
         lists.Reserve(m_DepthList.Size());
         for (const GUIDepthEntry* entry : m_DepthList)
         {

@@ -71,8 +71,11 @@ private:
     uint8_t m_MouseUsed = 0;
     NativeEvent m_LastEvent;
     GUIKeyboardState m_KeyboardState;
+    // Their storage is kept from event to event.
     DynamicArray<InstanceID> m_Receivers;
     DynamicArray<GUIDepthEntry*> m_DepthList;
+    DynamicArray<uint64_t> m_UsedSerials;
+    DynamicArray<ObjectGUIState*> m_FocusLists;
     PoolAllocator* m_DepthPool;
     GUIState* m_State;
 };

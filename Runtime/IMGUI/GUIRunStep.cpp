@@ -13,18 +13,25 @@ namespace
 {
 constexpr const char* kEngineAssembly = "OrvelEngine.dll";
 
-// Calls a script-side GUI method when the image has it with parameters that
-// fit; its exception is logged against the behaviour.
-void CallGUIMethod(ScriptMethodRef method, InstanceID context, std::initializer_list<int32_t> arguments)
+// Calls a script-side GUI method with integer arguments when the image has
+// it with parameters that fit; its exception is logged against the
+// behaviour. Straight to the runtime: the fit is known once per method.
+template<int kCount>
+void CallGUIMethod(GUIState& state, ScriptMethodRef method, InstanceID context, const int32_t (&arguments)[kCount])
 {
-    if (method.IsNull())
+    if (method.IsNull() || !state.TakesIntArguments(method, kCount))
         return;
-    ScriptingInvocation invocation(method);
-    for (int32_t argument : arguments)
-        invocation.arguments.PushInt(argument);
-    invocation.contextInstanceId = context;
-    invocation.logException = true;
-    invocation.CallIfArgumentsMatch();
+    int32_t values[kCount];
+    void* pointers[kCount];
+    for (int i = 0; i < kCount; ++i)
+    {
+        values[i] = arguments[i];
+        pointers[i] = &values[i];
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    InvokeScriptMethod(method, nullptr, pointers, kCount, &exception, false);
+    if (exception != nullptr)
+        LogScriptException(exception, context, nullptr);
 }
 
 // Whether the script side took care of an exception of OnGUI; looked up on
@@ -70,19 +77,16 @@ bool RunBehaviourOnGUI(DurnexBehaviour& behaviour, int useLayout, int skinMode)
 
     const ScriptingManager* scripting = ScriptingManagerInstance();
     if (scripting != nullptr)
-        CallGUIMethod(scripting->GetCommonClasses().beginGUI, id, {skinMode, id, useLayout});
+        CallGUIMethod<3>(state, scripting->GetCommonClasses().beginGUI, id, {skinMode, id, useLayout});
     // From here on the behaviour may be gone: only the id and the instance
     // held here are used.
-    ScriptingInvocationNoArgs call(onGUI);
-    call.target = instance;
-    call.contextInstanceId = id;
-    call.logException = false;
-    call.Call();
-    ScriptingExceptionPtr exception = call.exception;
+    // Cached methods of this slot take no parameters.
+    ScriptingExceptionPtr exception = nullptr;
+    InvokeParameterlessScriptMethod(onGUI, instance, &exception);
     if (exception == nullptr)
     {
         if (scripting != nullptr)
-            CallGUIMethod(scripting->GetCommonClasses().endGUI, id, {useLayout});
+            CallGUIMethod<1>(state, scripting->GetCommonClasses().endGUI, id, {useLayout});
         state.EndOnGUI();
         state.clipState.EndOnGUI(state.GetCurrentEvent());
         return state.GetCurrentEvent().type == kEventUsed;

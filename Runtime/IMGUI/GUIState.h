@@ -3,6 +3,7 @@
 #include <string>
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
@@ -76,7 +77,20 @@ public:
     GUIIDState* idState;
     int32_t onGUIDepth = 0;
 
+    // Whether a script-side GUI entry point takes exactly that many value
+    // parameters (the integers it is called with); answered once per method while the state lives (the
+    // script runtime's methods stay put that long).
+    bool TakesIntArguments(ScriptMethodRef method, int32_t count);
+
 private:
+    struct IntCallShape
+    {
+        ScriptMethodRef method;
+        int32_t count = -1;
+        bool fits = false;
+    };
+    IntCallShape m_CallShapes[2];
+
     NativeEvent m_OwnEvent;
     NativeEvent* m_CurrentEvent;
 };
