@@ -5,6 +5,9 @@
 #include <algorithm>
 #include "Runtime/Core/Memory/PoolAllocator.h"
 #include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/IMGUI/CopyBuffer.h"
+#include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/IMGUI/GUIEventDispatcher.h"
 #include "Runtime/IMGUI/GUIPlayerHooks.h"
@@ -343,5 +346,66 @@ TEST_F(GUIDispatchTest, ARecordTheScriptSideLentIsNeverFreedByTheState)
     EXPECT_EQ(lent->mousePosition, Vector2f(7, 8)) << "still the script side's";
     delete lent;
     CreateGUIState();
+}
+
+// ---- The GUI state's script calls, as script code finds them ----
+template<class Signature>
+Signature* GUICall(const char* name)
+{
+    Signature* call = ResolveTypedInternalCall<Signature>(name);
+    EXPECT_NE(call, nullptr) << name;
+    return call;
+}
+
+TEST_F(GUIDispatchTest, TheScriptCallsReachTheGUIState)
+{
+    RegisterIMGUIInternalCalls();
+    GUIState& state = GetGUIState();
+    EXPECT_TRUE(GUICall<bool()>("OrvelEngine.GUI::get_usePageScrollbars")());
+    GUICall<void()>("OrvelEngine.GUI::InternalRepaintEditorWindow")();
+    GUICall<void()>("OrvelEngine.GUIUtility::Internal_ExitGUI")();
+
+    GUICall<void(bool)>("OrvelEngine.GUI::set_changed")(true);
+    EXPECT_EQ(state.changed, 1);
+    EXPECT_TRUE(GUICall<bool()>("OrvelEngine.GUI::get_changed")());
+    ColorRGBA tint(0.5F, 0.25F, 1.0F, 1.0F);
+    GUICall<void(ColorRGBA*)>("OrvelEngine.GUI::INTERNAL_set_backgroundColor")(&tint);
+    GUICall<void(ColorRGBA*)>("OrvelEngine.GUI::INTERNAL_set_contentColor")(&tint);
+    EXPECT_EQ(state.backgroundColor, tint);
+    EXPECT_EQ(state.contentColor, tint);
+
+    GUICall<void(int32_t)>("OrvelEngine.GUIUtility::set_keyboardControl")(17);
+    EXPECT_EQ(GUICall<int32_t()>("OrvelEngine.GUIUtility::get_keyboardControl")(), 17);
+    GUICall<void(int32_t)>("OrvelEngine.GUIUtility::Internal_SetHotControl")(23);
+    EXPECT_EQ(GUICall<int32_t()>("OrvelEngine.GUIUtility::Internal_GetHotControl")(), 23);
+    GetGUIIDState().hotControl = 0;
+    GUICall<void(bool)>("OrvelEngine.GUIUtility::set_mouseUsed")(true);
+    EXPECT_EQ(state.mouseUsed, 1);
+    EXPECT_EQ(GUICall<int32_t()>("OrvelEngine.GUIUtility::Internal_GetGUIDepth")(), 0);
+
+    auto* getId = GUICall<int32_t(int32_t, int32_t)>("OrvelEngine.GUIUtility::GetControlID");
+    auto* getIdWithRect = GUICall<int32_t(int32_t, int32_t, Rectf*)>("OrvelEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2");
+    Rectf where(1, 2, 3, 4);
+    const int32_t first = getId(5, 1);
+    EXPECT_GT(getIdWithRect(5, 1, &where), first) << "outside a pass every request is new";
+
+    auto* setBuffer = GUICall<void(ScriptingStringPtr)>("OrvelEngine.GUIUtility::set_systemCopyBuffer");
+    auto* getBuffer = GUICall<ScriptingStringPtr()>("OrvelEngine.GUIUtility::get_systemCopyBuffer");
+    setBuffer(NewScriptString("copied \xC3\xA9"));
+    EXPECT_EQ(GetCopyBuffer(), "copied \xC3\xA9");
+    EXPECT_EQ(std::string(ScriptStringToUtf8(getBuffer()).c_str()), "copied \xC3\xA9");
+    SetCopyBuffer("");
+
+    // The clip calls work on the current event.
+    NativeEvent& current = state.GetCurrentEvent();
+    current.type = kEventMouseDown;
+    current.mousePosition = Vector2f(15, 25);
+    state.clipState.BeginOnGUI(current);
+    Rectf area(10, 20, 100, 50);
+    Vector2f none;
+    GUICall<void(Rectf*, Vector2f*, Vector2f*, bool)>("OrvelEngine.GUIClip::INTERNAL_CALL_Push")(&area, &none, &none, false);
+    EXPECT_EQ(current.mousePosition, Vector2f(5, 5));
+    GUICall<void()>("OrvelEngine.GUIClip::Pop")();
+    EXPECT_EQ(current.mousePosition, Vector2f(15, 25));
 }
 } // namespace
