@@ -23,9 +23,9 @@
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
-#include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
-#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/IMGUI/GUIEventDispatcher.h"
+#include "Runtime/IMGUI/TestSupport/GUIScriptTestImage.h"
 
 namespace
 {
@@ -46,26 +46,6 @@ public:
             sum += state.GetControlID(hint, 0);
     }
 };
-
-void BeginGUIBody(int32_t, int32_t, int32_t) {}
-void EndGUIBody(int32_t) {}
-bool EndGUIFromExceptionBody(Durnex::Ref<System::Object>)
-{
-    return false;
-}
-
-void RegisterBenchEngineImage(Durnex::Image* image)
-{
-    using namespace Durnex;
-    CommonClassesTest::LeftOut().insert("OrvelEngine.GUIUtility");
-    CommonClassesTest::RegisterEngineImage(image);
-    CommonClassesTest::LeftOut().clear();
-    ClassBuilder<EngineObjectLayout>(image, "OrvelEngine", "GUIUtility")
-        .Method<&BeginGUIBody>("BeginGUI")
-        .Method<&EndGUIBody>("EndGUI")
-        .Method<&EndGUIFromExceptionBody>("EndGUIFromException")
-        .Build();
-}
 
 void RegisterBenchGameImage(Durnex::Image* image)
 {
@@ -88,20 +68,13 @@ struct GUIWorld
     GUIWorld()
     {
         TestSupport::SetUpMemoryManager();
-        RuntimeInitialize();
-        StartScriptingRuntime("Benchmark Domain");
-        Durnex::DeclareImage("OrvelEngine.dll", &RegisterBenchEngineImage);
-        Durnex::DeclareImage("GUIScripts.dll", &RegisterBenchGameImage);
-        DurnexTest::RegisterFixtureClasses();
-        CallAllClassRegistrations();
-        BuildMessageRegistry();
-        InitManagerSlots();
-        CallAllClassInits();
-        BuildMessageHandlerTables();
+        // The script-side GUI entry points of the test image, recording nothing.
+        GUIScriptTest::Recorded().quiet = true;
+        // The missing engine classes of the small image are logged on wake-up.
         TestSupport::LogCapture quiet;
-        DurnexTest::InstallDurnexManager({"OrvelEngine.dll", "GUIScripts.dll"});
+        ScriptComponentTest::StartEngineWithScripts(&GUIScriptTest::RegisterEngineImage, "IdScripts.dll", &RegisterBenchGameImage);
         CreateGUIState();
-        ScriptClass klass = Durnex::FindClass(Durnex::FindOpenImage("GUIScripts.dll"), "", "IdScript");
+        ScriptClass klass = Durnex::FindClass(Durnex::FindOpenImage("IdScripts.dll"), "", "IdScript");
         DurnexScript* script = CreateDurnexScriptForClass(klass);
         for (int i = 0; i < kGUIBehaviours; ++i)
         {

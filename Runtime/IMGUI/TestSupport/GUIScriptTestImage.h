@@ -41,6 +41,8 @@ struct Role
 
 struct Records
 {
+    // Set: the script-side entry points record nothing (for timing).
+    bool quiet = false;
     std::vector<Seen> seen;
     std::vector<std::string> calls;
     std::map<std::string, Role> roles;
@@ -65,10 +67,14 @@ inline std::string NameOf(int32_t instanceId)
 
 inline void BeginGUI(int32_t skinMode, int32_t instanceId, int32_t useLayout)
 {
+    if (Recorded().quiet)
+        return;
     Recorded().calls.push_back("BeginGUI " + std::to_string(skinMode) + " " + NameOf(instanceId) + " " + std::to_string(useLayout));
 }
 inline void EndGUI(int32_t useLayout)
 {
+    if (Recorded().quiet)
+        return;
     Recorded().calls.push_back("EndGUI " + std::to_string(useLayout));
 }
 inline bool EndGUIFromException(Durnex::Ref<System::Object> exception)
@@ -78,6 +84,8 @@ inline bool EndGUIFromException(Durnex::Ref<System::Object> exception)
 }
 inline void MakeMasterEventCurrent()
 {
+    if (Recorded().quiet)
+        return;
     Recorded().calls.push_back("MakeMasterEventCurrent");
 }
 inline void DoSendMouseEvents(int32_t mouseUsed, int32_t skipRayCasts)

@@ -4,56 +4,35 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include "Runtime/Core/Memory/PoolAllocator.h"
-#include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/IMGUI/CopyBuffer.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
-#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
-#include "Runtime/IMGUI/GUIEventDispatcher.h"
-#include "Runtime/IMGUI/GUIPlayerHooks.h"
-#include "Runtime/IMGUI/TestSupport/GUIScriptTestImage.h"
+#include "Runtime/IMGUI/TestSupport/GUIScriptFixture.h"
 
 namespace
 {
 using GUIScriptTest::Recorded;
 using GUIScriptTest::Seen;
 
-class GUIDispatchTest : public ScriptComponentTest::ScriptComponentFixture
+class GUIDispatchTest : public GUIScriptTest::GUIScriptFixture
 {
 protected:
     void SetUp() override
     {
-        GUIScriptTest::ClearRecords();
-        StartScripts(&GUIScriptTest::RegisterEngineImage, GUIScriptTest::kImageName, &GUIScriptTest::RegisterScriptImage);
+        StartGUIScripts();
         if (HasFatalFailure())
             return;
-        CreateGUIState();
         m_Dispatcher = GetGUIEventDispatcher();
-        ASSERT_NE(m_Dispatcher, nullptr);
         m_Queue = GetGUIEventQueue();
-        ASSERT_NE(m_Queue, nullptr);
-        m_Queue->Clear();
-        GetGUIIDState().hotControl = 0;
     }
-    void TearDown() override
-    {
-        SetGUIPlayerHooks(GUIPlayerHooks());
-        m_Queue->Clear();
-        GUIScriptTest::ClearRecords();
-        DeleteSceneObjects();
-        DestroyGUIState();
-        StopScripts();
-    }
+    void TearDown() override { StopGUIScripts(); }
 
     // An active game object of that name with one script component.
     DurnexBehaviour& AddGUIObject(const char* name, const char* className = "GUIScript")
     {
         GameObject& gameObject = MakeGameObject(name);
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(GUIScriptTest::kImageName), "", className);
-        DurnexScript* script = CreateDurnexScriptForClass(klass);
-        EXPECT_NE(script, nullptr);
         DurnexBehaviour* behaviour = Make<DurnexBehaviour>();
-        behaviour->SetScript(script->GetInstanceID());
+        behaviour->SetScript(ScriptOf(className)->GetInstanceID());
         gameObject.AddComponentInternal(behaviour);
         gameObject.Activate();
         return *behaviour;

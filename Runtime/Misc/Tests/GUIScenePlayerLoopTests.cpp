@@ -9,11 +9,7 @@
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Durnex/DurnexScript.h"
-#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
-#include "Runtime/IMGUI/GUIEventDispatcher.h"
-#include "Runtime/IMGUI/GUIPlayerHooks.h"
-#include "Runtime/IMGUI/TestSupport/GUIScriptTestImage.h"
+#include "Runtime/IMGUI/TestSupport/GUIScriptFixture.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -30,16 +26,14 @@ using GUIScriptTest::Seen;
 constexpr int kGUISceneWidth = 640;
 constexpr int kGUISceneHeight = 1136;
 
-class GUIScenePlayerLoopTest : public ScriptComponentTest::ScriptComponentFixture
+class GUIScenePlayerLoopTest : public GUIScriptTest::GUIScriptFixture
 {
 protected:
     void SetUp() override
     {
-        GUIScriptTest::ClearRecords();
-        StartScripts(&GUIScriptTest::RegisterEngineImage, GUIScriptTest::kImageName, &GUIScriptTest::RegisterScriptImage);
+        StartGUIScripts();
         if (HasFatalFailure())
             return;
-        CreateGUIState();
         InstallPlayerGUIHooks();
         m_Input = MakeManager<InputManager>(kInputManagerSlot);
         m_Build = MakeManager<BuildSettings>(kBuildSettingsSlot);
@@ -48,18 +42,15 @@ protected:
         SetBaseDirectory(m_Folder.Path());
         m_Files = CreatePathNamePersistentManager();
         ASSERT_NE(m_Files, nullptr);
-        GetGUIEventQueue()->Clear();
     }
     void TearDown() override
     {
-        GUIScriptTest::ClearRecords();
         for (GameObject* gameObject : m_Loaded)
             DeleteGameObjectWithComponents(*gameObject);
         for (Object* object : m_LoadedOthers)
             DeleteObject(object);
         std::vector<GameObject*>().swap(m_Loaded);
         std::vector<Object*>().swap(m_LoadedOthers);
-        DeleteSceneObjects();
         DestroyPersistentManager();
         ClearBaseDirectory();
         m_Touches.Stop();
@@ -69,9 +60,7 @@ protected:
             SetManagerInContext(slot, nullptr);
             DeleteObject(manager);
         }
-        SetGUIPlayerHooks(GUIPlayerHooks());
-        DestroyGUIState();
-        StopScripts();
+        StopGUIScripts();
     }
 
     template<class T>
@@ -91,9 +80,8 @@ protected:
         {
             SceneFileBuilder scene;
             GameObject& panel = scene.MakeGameObject("Panel", Vector3f(0, 0, 0), false);
-            ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(GUIScriptTest::kImageName), "", "GUIScript");
-            ASSERT_NE(klass, nullptr);
-            DurnexScript* script = CreateDurnexScriptForClass(klass);
+            DurnexScript* script = ScriptOf("GUIScript");
+            ASSERT_NE(script, nullptr);
             scene.Keep(*script);
             scene.Add(*script);
             auto& behaviour = scene.AddComponent<DurnexBehaviour>(panel);
