@@ -47,6 +47,8 @@ public:
     void SetMatrix(NativeEvent& event, const Matrix4x4f& matrix);
     // Empties the stack, root included (after an exception in OnGUI).
     void Clear() { m_Stack.ResizeUninitialized(0); }
+    // Clear, and the stack's storage given back.
+    void ReleaseStorage() { m_Stack.Clear(); }
     // Through the inverse matrix into the innermost area; (0, 0) when empty.
     Vector2f AbsoluteToLocal(const Vector2f& position) const;
     void Apply(NativeEvent& event, const GUIClipEntry& entry);

@@ -25,6 +25,8 @@ protected:
     void TearDown() override
     {
         m_Log.reset();
+        // The stack's storage goes back while the runtime that gave it runs.
+        m_Clip.ReleaseStorage();
         ShutdownRuntime();
     }
 
