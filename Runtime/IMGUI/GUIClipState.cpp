@@ -113,13 +113,12 @@ void GUIClipState::BeginOnGUI(NativeEvent& event)
         m_MatrixIsIdentity = true;
     }
     // The storage stays for the next pass.
-    m_Stack.ResizeUninitialized(0);
-    GUIClipEntry root;
-    root.physicalRect = Rectf(kRootOrigin, kRootOrigin, kRootSize, kRootSize);
-    root.screenRect = root.physicalRect;
-    root.scrollOffset = Vector2f(-kRootOrigin, -kRootOrigin);
-    m_Stack.PushBack(root);
-    Apply(event, m_Stack.Back());
+    static const GUIClipEntry s_Root = {Rectf(kRootOrigin, kRootOrigin, kRootSize, kRootSize),
+                                        Rectf(kRootOrigin, kRootOrigin, kRootSize, kRootSize),
+                                        Vector2f(-kRootOrigin, -kRootOrigin), Vector2f(), Vector2f()};
+    m_Stack.ResizeUninitialized(1);
+    m_Stack[0] = s_Root;
+    Apply(event, m_Stack[0]);
 }
 
 void GUIClipState::EndOnGUI(NativeEvent& event)
