@@ -70,6 +70,7 @@ DurnexBehaviour::~DurnexBehaviour()
     UnlinkListNodes();
     DetachImageFilter();
     DeleteAudioFilter();
+    DeleteObjectGUIState();
 }
 
 void DurnexBehaviour::DeleteAudioFilter()
@@ -83,6 +84,7 @@ void DurnexBehaviour::DeleteAudioFilter()
 bool DurnexBehaviour::ReleaseResourcesBeforeDelete()
 {
     DeleteAudioFilter();
+    DeleteObjectGUIState();
     UnlinkListNodes();
     DetachImageFilter();
     ReleaseScript();

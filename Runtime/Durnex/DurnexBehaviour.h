@@ -10,6 +10,7 @@
 
 class AudioKitDSP;
 class DurnexScript;
+class ObjectGUIState;
 class DurnexScriptCache;
 class ScriptAudioFilter;
 struct MessageData;
@@ -212,6 +213,25 @@ public:
     bool IsWillDestroyCalled() const { return m_WillDestroyCalled; }
     bool GetUseGUILayout() const { return m_UseGUILayout; }
 
+    // ---- The immediate-mode GUI ----
+    // The GUI module (above this one) installs how a script with "OnGUI"
+    // joins its list, runs a GUI pass and gives its id list back. Without a
+    // join the node stays unlinked; without a run RunOnGUI answers false.
+    struct GUIHooks
+    {
+        void (*join)(BehaviourListNode& node) = nullptr;
+        bool (*runOnGUI)(DurnexBehaviour& behaviour, int useLayout, int skinMode) = nullptr;
+        void (*destroyObjectState)(ObjectGUIState* state) = nullptr;
+    };
+    static void SetGUIHooks(const GUIHooks& hooks);
+    // One GUI pass of the current event (the GUI module's run step): whether
+    // the event was used.
+    virtual bool RunOnGUI(int useLayout, int skinMode);
+    // The behaviour's control-id list: null until its first OnGUI; owned
+    // from then on and destroyed with the behaviour.
+    ObjectGUIState* PeekObjectGUIState() const { return m_ObjectGUIState; }
+    void AdoptObjectGUIState(ObjectGUIState* state);
+
     // The five list nodes. The GUI and render-object lists belong to the
     // immediate-mode GUI and the cameras: a script with "OnRenderObject"
     // joins the cameras' list through the hook they install (none: the node
@@ -237,6 +257,7 @@ private:
     void ReleaseScript();
     void UnlinkListNodes();
     void DeleteAudioFilter();
+    void DeleteObjectGUIState();
     // The callback of the queued first start.
     static void DelayedStartCall(Object* object, void* userData);
     // The class-init callback: message handling and the direct calls.
@@ -271,6 +292,8 @@ private:
     ScriptAudioFilter* m_AudioFilter = nullptr;
     // The camera holding the image filter while the behaviour is in its lists.
     InstanceID m_ImageFilterCamera = 0;
+    // Made by the GUI module at the first OnGUI.
+    ObjectGUIState* m_ObjectGUIState = nullptr;
 };
 
 // The script object a script field gets for a reference read from data.

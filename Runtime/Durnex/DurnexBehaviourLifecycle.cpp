@@ -29,11 +29,38 @@ bool StillBound(ScriptingObjectPtr instance)
     return instance != nullptr && GetScriptObjectNativePtr(instance) != nullptr;
 }
 DurnexBehaviour::RenderObjectListJoin s_RenderObjectListJoin = nullptr;
+DurnexBehaviour::GUIHooks s_GUIHooks;
 } // namespace
 
 void DurnexBehaviour::SetRenderObjectListJoin(RenderObjectListJoin join)
 {
     s_RenderObjectListJoin = join;
+}
+
+void DurnexBehaviour::SetGUIHooks(const GUIHooks& hooks)
+{
+    s_GUIHooks = hooks;
+}
+
+bool DurnexBehaviour::RunOnGUI(int useLayout, int skinMode)
+{
+    return s_GUIHooks.runOnGUI != nullptr && s_GUIHooks.runOnGUI(*this, useLayout, skinMode);
+}
+
+void DurnexBehaviour::AdoptObjectGUIState(ObjectGUIState* state)
+{
+    if (state == m_ObjectGUIState)
+        return;
+    DeleteObjectGUIState();
+    m_ObjectGUIState = state;
+}
+
+void DurnexBehaviour::DeleteObjectGUIState()
+{
+    ObjectGUIState* state = m_ObjectGUIState;
+    m_ObjectGUIState = nullptr;
+    if (state != nullptr && s_GUIHooks.destroyObjectState != nullptr)
+        s_GUIHooks.destroyObjectState(state);
 }
 
 bool DurnexBehaviour::HasCachedMethod(int slot) const
@@ -255,8 +282,9 @@ void DurnexBehaviour::JoinUpdateLists()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, executionOrder);
     if (HasCachedMethod(kSlotLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, executionOrder);
-    // The OnGUI list belongs to the immediate-mode GUI; its node joins once
-    // that list exists.
+    // The OnGUI list belongs to the immediate-mode GUI, which installs the join.
+    if (HasCachedMethod(kSlotOnGUI) && s_GUIHooks.join != nullptr)
+        s_GUIHooks.join(m_GUINode);
     if (HasCachedMethod(kSlotOnRenderObject) && s_RenderObjectListJoin != nullptr)
         s_RenderObjectListJoin(m_RenderObjectNode);
 

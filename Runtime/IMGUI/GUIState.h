@@ -1,20 +1,108 @@
 #pragma once
+#include <cstdint>
+#include <string>
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/IMGUI/GUIEventQueue.h"
+#include "Runtime/IMGUI/ObjectGUIState.h"
 
-// The immediate-mode GUI's global managers, made at engine start and
-// destroyed at teardown. The GUI code installs their owner once it has
-// them; until then the calls do nothing.
-void CreateGUIState();
-void DestroyGUIState();
+// The window list of the GUI windows; none until a window is shown.
+class GUIWindowList;
 
-class GUIStateBackend
+// The part of the GUI state that lives on between events; lent to the GUI
+// state for the duration of one event.
+struct GUIKeyboardState
 {
-public:
-    virtual void CreateState() = 0;
-    virtual void DestroyState() = 0;
-
-protected:
-    ~GUIStateBackend() = default;
+    int32_t keyboardControl = 0;
+    int32_t focusAllowed = 1;
+    GUIWindowList* windows = nullptr;
 };
 
-// Null takes it away again. The back end must outlive its use.
-void SetGUIStateBackend(GUIStateBackend* backend);
+// The one global record every native GUI operation works on. Between events
+// nothing here is trusted but what the keyboard state carries back and the
+// shared id state. Main thread only.
+class GUIState
+{
+public:
+    GUIState();
+    ~GUIState();
+    GUIState(const GUIState&) = delete;
+    GUIState& operator=(const GUIState&) = delete;
+
+    // The script side makes its master event current, then the event is
+    // assigned to the record behind currentEvent.
+    void SetEvent(const NativeEvent& event);
+    // Starts a pass of one behaviour or window with its id list.
+    void BeginOnGUI(ObjectGUIState& objectState);
+    void EndOnGUI();
+
+    // Points currentEvent at a record the script side keeps (null: the
+    // state's own again). The state never frees a lent record.
+    void SetCurrentEventRecord(NativeEvent* record);
+    NativeEvent& GetCurrentEvent() { return *m_CurrentEvent; }
+    const NativeEvent& GetCurrentEvent() const { return *m_CurrentEvent; }
+    bool OwnsCurrentEvent() const { return m_CurrentEvent == &m_OwnEvent; }
+
+    // ---- Control ids, focus and event filtering ----
+    // Outside a pass a new id each time; -1 during a used event; otherwise
+    // the id of the pass's list. The rect plays no part.
+    int32_t GetControlID(int32_t hint, int32_t focusKind, const Rectf* rect = nullptr);
+    // keyboardControl = the next focusable id over the lists, in the
+    // direction (+1 or -1); 0 without one.
+    void CycleKeyboardFocus(ObjectGUIState* const* lists, size_t count, int direction);
+    // The type as scripts read it.
+    int64_t GetEventType(const NativeEvent& event) const;
+    // The type as the control sees it.
+    int64_t GetEventTypeForControl(const NativeEvent& event, int32_t controlId) const;
+
+    void LendKeyboardState(const GUIKeyboardState& state);
+    void ReturnKeyboardState(GUIKeyboardState& state) const;
+
+    int32_t keyboardControl = 0;
+    GUIWindowList* windows = nullptr;
+    ColorRGBA color{1.0F, 1.0F, 1.0F, 1.0F};
+    ColorRGBA backgroundColor{1.0F, 1.0F, 1.0F, 1.0F};
+    ColorRGBA contentColor{1.0F, 1.0F, 1.0F, 1.0F};
+    int32_t enabled = 1;
+    int32_t changed = 0;
+    int32_t depth = 0;
+    int32_t focusAllowed = 1;
+    std::string mouseTooltip;
+    std::string keyTooltip;
+    ObjectGUIState* objectState = nullptr;
+    GUIClipState clipState;
+    int32_t mouseUsed = 0;
+    GUIIDState* idState;
+    int32_t onGUIDepth = 0;
+
+    // Whether a script-side GUI entry point takes exactly that many value
+    // parameters (the integers it is called with); answered once per method while the state lives (the
+    // script runtime's methods stay put that long).
+    bool TakesIntArguments(ScriptMethodRef method, int32_t count);
+
+private:
+    struct IntCallShape
+    {
+        ScriptMethodRef method;
+        int32_t count = -1;
+        bool fits = false;
+    };
+    IntCallShape m_CallShapes[2];
+
+    NativeEvent m_OwnEvent;
+    NativeEvent* m_CurrentEvent;
+};
+
+// Made by engine start-up without graphics with the event dispatcher, and
+// destroyed at engine clean-up; nothing happens without them.
+void CreateGUIState();
+void DestroyGUIState();
+// The one state; null outside that span.
+GUIState* GetGUIStatePtr();
+GUIState& GetGUIState();
+
+// Hears the two calls above (for the start-up order's journal); null for none.
+typedef void (*GUIStateLifecycleListener)(bool created);
+void SetGUIStateLifecycleListener(GUIStateLifecycleListener listener);

@@ -16,7 +16,11 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/GfxDeviceStatus.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
+#include "Runtime/IMGUI/GUIPlayerHooks.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Streaming/UserAuthorization.h"
 #include "Runtime/Misc/DestroyEveryObject.h"
 #include "Runtime/Misc/PlayerRenderEnvironment.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
@@ -33,7 +37,44 @@ namespace
 {
 // Main thread only.
 bool s_GraphicsInitialized = false;
+
+void GUIScreenSize(int& width, int& height)
+{
+    const ScreenManager* screen = ScreenManager::Get();
+    width = screen != nullptr ? screen->ScreenWidth() : 0;
+    height = screen != nullptr ? screen->ScreenHeight() : 0;
+}
+
+bool MouseHiddenFromGUI()
+{
+    const ScreenManager* screen = ScreenManager::Get();
+    return screen != nullptr && screen->IsMouseHiddenFromGUI();
+}
+
+void ClearInputResetRequest()
+{
+    if (InputManager* input = InputManager::Get())
+        input->SetInputResetRequested(false);
+}
+
+DurnexBehaviour* UserAuthorizationDialog()
+{
+    Component* dialog = UpdateUserAuthorizationDialog(GetUserAuthorizationRecord());
+    return dialog != nullptr && dialog->GetClassID() == DurnexBehaviour::kClassID ? static_cast<DurnexBehaviour*>(dialog)
+                                                                                : nullptr;
+}
+
 } // namespace
+
+void InstallPlayerGUIHooks()
+{
+    GUIPlayerHooks hooks;
+    hooks.screenSize = &GUIScreenSize;
+    hooks.mouseHiddenFromGUI = &MouseHiddenFromGUI;
+    hooks.clearInputResetRequest = &ClearInputResetRequest;
+    hooks.userAuthorizationDialog = &UserAuthorizationDialog;
+    SetGUIPlayerHooks(hooks);
+}
 
 bool InitializeEngine()
 {
@@ -45,6 +86,7 @@ bool InitializeEngine()
     CreateTempRenderTexturePool();
     CreateScreenManager();
     CreateGUIState();
+    InstallPlayerGUIHooks();
     InstallPlayerRenderEnvironment();
     // A replacing scene load lets the text laid out for the old scene go.
     GetSceneRefreshSteps().clearCachedTextMeshes = &TextLayoutCache::Clear;
@@ -100,6 +142,7 @@ void ShutDownEngineServices()
     SetBuiltinFontFinder(nullptr);
     DestroyTempRenderTexturePool();
     DestroyGUIState();
+    SetGUIPlayerHooks(GUIPlayerHooks());
     StopJobScheduler();
     DestroyScreenManager();
     if (GetSceneRefreshSteps().clearCachedTextMeshes == &TextLayoutCache::Clear)

@@ -20,3 +20,9 @@ bool InitializeEngineGraphics();
 // destroys every object (DestroyEveryObject), then takes the services down
 // in the reverse order of start-up. A later InitializeEngine starts afresh.
 void ShutDownEngineServices();
+
+// What the immediate-mode GUI asks of the player (screen size, the mouse
+// hidden from the GUI, the input reset request, the user-authorization
+// dialog), installed by InitializeEngine and taken away by
+// ShutDownEngineServices.
+void InstallPlayerGUIHooks();

@@ -121,6 +121,10 @@ public:
     // Scripts may clear the request while they hear "OnApplicationQuit".
     void SetQuitRequested(bool requested) { m_QuitRequested = requested; }
     bool IsQuitRequested() const { return m_QuitRequested; }
+    // A request to reset all input at the end of the frame in which it was
+    // made; the GUI repaint clears it.
+    void SetInputResetRequested(bool requested) { m_InputResetRequested = requested; }
+    bool IsInputResetRequested() const { return m_InputResetRequested; }
     bool GetTouchesDriveMouseButtons() const { return m_TouchesDriveMouseButtons; }
 
     // The base class part, then m_Axes.
@@ -173,6 +177,7 @@ private:
     Vector2f m_CompositionCursorPos;
     int32_t m_IMECompositionMode;
     bool m_QuitRequested;
+    bool m_InputResetRequested = false;
     bool m_TouchesDriveMouseButtons;
 };
 

@@ -254,6 +254,9 @@ bool RunPlayerLoop()
     CallModuleLoopHook(hooks.physicsInterpolate);
     CallModuleLoopHook(hooks.physics2DInterpolate);
 
+    // A reset requested from here on (by the scripts of this frame) takes
+    // effect at the frame's end.
+    const bool resetRequestedBefore = input != nullptr && input->IsInputResetRequested();
     RunStep(steps.dispatchGUIInput);
     SendScriptMouseEvents(steps);
     CallModuleLoopHook(hooks.navigationUpdate);
@@ -316,7 +319,11 @@ bool RunPlayerLoop()
     if (ScreenManager* screen = ScreenManager::Get())
         screen->ApplyQueuedResolution();
     if (input != nullptr)
+    {
         input->EndFrame();
+        if (!resetRequestedBefore && input->IsInputResetRequested())
+            input->ResetAll();
+    }
     RunStep(steps.dropHandledGUIEvents);
     // After the frame's input state is reset: tells dynamic fonts which glyphs
     // the next frame uses.

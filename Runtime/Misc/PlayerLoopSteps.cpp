@@ -5,6 +5,8 @@
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Procedural/SubstanceSystem.h"
+#include "Runtime/IMGUI/GUIEventDispatcher.h"
+#include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Streaming/WebStream.h"
@@ -55,6 +57,32 @@ void EvictUnusedTextLayouts(int frames)
     TextLayoutCache::EvictUnused(frames);
 }
 
+void DispatchGUIInput()
+{
+    if (GUIEventDispatcher* dispatcher = GetGUIEventDispatcher())
+        dispatcher->DoGUIEvents();
+}
+
+bool GUIUsedMouse()
+{
+    const GUIEventDispatcher* dispatcher = GetGUIEventDispatcher();
+    return dispatcher != nullptr && dispatcher->GetMouseUsed();
+}
+
+// One repaint per rendered frame: this platform has no stereo output.
+void RepaintGUI()
+{
+    if (GUIEventDispatcher* dispatcher = GetGUIEventDispatcher())
+        dispatcher->DoRepaint();
+}
+
+// Events never survive into the next frame.
+void DropGUIEvents()
+{
+    if (GUIEventQueue* queue = GetGUIEventQueue())
+        queue->Clear();
+}
+
 // The entries of the subsystems built so far; the others stay empty.
 PlayerLoopSteps LandedSteps()
 {
@@ -63,6 +91,10 @@ PlayerLoopSteps LandedSteps()
     steps.integrateStreamedArchives = &UpdateWebStreams;
     steps.notifyInvisibleRenderers = &NotifyInvisibleRenderers;
     steps.trimTextMeshCache = &EvictUnusedTextLayouts;
+    steps.dispatchGUIInput = &DispatchGUIInput;
+    steps.guiUsedMouse = &GUIUsedMouse;
+    steps.repaintGUI = &RepaintGUI;
+    steps.dropHandledGUIEvents = &DropGUIEvents;
     steps.startParticleFrameUpdates = &ParticleSystem::StartFrameUpdates;
     steps.updateLegacyParticleEmitters = &UpdateLegacyParticleEmitters;
     steps.finishParticleFrameUpdates = &ParticleSystem::FinishFrameUpdates;

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererScriptCalls.h"
 #include "Runtime/Graphics/SpriteScriptCalls.h"
 #include "Runtime/Graphics/TextureScriptCalls.h"
+#include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/ScriptPropertyNames.h"
 #include "Runtime/Misc/DisplayInternalCalls.h"
 #include "Runtime/Misc/InputManager.h"
@@ -77,6 +78,7 @@ void RegisterPlayerInternalCalls()
     RegisterParticleSystemScriptCalls();
     RegisterScriptPropertyNameCalls();
     RegisterTextInternalCalls();
+    RegisterIMGUIInternalCalls();
 }
 
 void InstallPlayerModuleSteps()

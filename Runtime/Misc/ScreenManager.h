@@ -79,6 +79,9 @@ public:
     virtual float ScreenDpi() const { return 0.0F; }
     virtual bool IsFullScreen() const { return m_FullScreen; }
     virtual bool IsStereoscopic() const { return false; }
+    // Whether the mouse is hidden from the immediate-mode GUI; never on
+    // this platform.
+    virtual bool IsMouseHiddenFromGUI() const { return false; }
 
     virtual void RequestOrientation(int orientation) { m_RequestedOrientation = orientation; }
     virtual int CurrentOrientation() const { return m_CurrentOrientation; }

@@ -9,7 +9,7 @@
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
-#include "Runtime/IMGUI/Stubs/FakeGUIEventQueue.h"
+#include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TouchTable.h"
@@ -41,7 +41,6 @@ struct Setup
         CreateScreenManager();
         SetIOSRenderingSize(640, 1136);
         FakeShell::Instance().SetMainView(&view);
-        FakeGUIEventQueue::Install();
         InitInputStores();
         for (int i = 0; i < kFingers; ++i)
         {
@@ -63,7 +62,7 @@ struct Setup
         UpdateTouchTable(changed, changed);
         EndInputFrame();
         input->EndFrame();
-        FakeGUIEventQueue::Instance().Clear();
+        GetGUIEventQueue()->Clear();
     }
 
     UIView view;

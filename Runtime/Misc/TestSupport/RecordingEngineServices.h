@@ -1,7 +1,7 @@
 #pragma once
 // Recording stand-ins for the services engine start-up and teardown reach
 // that are not built yet (the graphics device's finish, the temporary
-// render-texture pool, the text layout cache (listened to), the GUI state, the shaders'
+// render-texture pool, the text layout cache and the GUI state (listened to), the shaders'
 // global state), all writing into one journal so that tests see the order.
 // Its graphics device (m_Device) takes part once a test makes it active.
 #include <functional>
@@ -27,7 +27,6 @@ private:
 };
 
 class RecordingEngineServices : public TempRenderTexturePoolBackend,
-                                public GUIStateBackend,
                                 public ShaderPropertyStateBackend
 {
 public:
@@ -36,14 +35,14 @@ public:
     {
         s_Current = this;
         SetTempRenderTexturePoolBackend(this);
-        SetGUIStateBackend(this);
+        SetGUIStateLifecycleListener([](bool created) { s_Current->Record(created ? "CreateGUIState" : "DestroyGUIState"); });
         SetShaderPropertyStateBackend(this);
         TextLayoutCache::SetClearListener([] { s_Current->Record("TextLayoutCache::Clear"); });
     }
     ~RecordingEngineServices()
     {
         SetTempRenderTexturePoolBackend(nullptr);
-        SetGUIStateBackend(nullptr);
+        SetGUIStateLifecycleListener(nullptr);
         SetShaderPropertyStateBackend(nullptr);
         TextLayoutCache::SetClearListener(nullptr);
         s_Current = nullptr;
@@ -62,8 +61,6 @@ public:
         Record("DestroyTempRenderTexturePool");
     }
     bool Exists() override { return m_PoolExists; }
-    void CreateState() override { Record("CreateGUIState"); }
-    void DestroyState() override { Record("DestroyGUIState"); }
     void ReleaseAll() override { Record("ReleaseAllTempRenderTextures"); }
     void InitGlobalProperties() override { Record("InitGlobalShaderProperties"); }
     void ReleaseGlobalProperties() override { Record("ReleaseGlobalShaderProperties"); }

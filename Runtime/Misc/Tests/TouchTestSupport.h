@@ -1,6 +1,6 @@
 #pragma once
 // The touch input stores over a screen of a given size, an input manager in
-// its slot, the stand-in shell and GUI queue, and fingers on one full-screen
+// its slot, the stand-in shell, the GUI event queue, and fingers on one full-screen
 // view. A frame is what the player runs: the previous frame's end (input
 // edges and GUI events cleared), then the shell's input poll.
 #include <memory>
@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include "Platform/UIKit/Stubs/FakeShell.h"
 #include "Platform/UIKit/UITouch.h"
-#include "Runtime/IMGUI/Stubs/FakeGUIEventQueue.h"
+#include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
 #include "Runtime/Misc/TouchTable.h"
@@ -26,7 +26,7 @@ protected:
         SetScreen(640, 1136, 320.0F, 568.0F);
         FakeShell::Instance().Reset();
         FakeShell::Instance().SetMainView(&m_View);
-        FakeGUIEventQueue::Install();
+        ASSERT_NE(GetGUIEventQueue(), nullptr);
         Events().Clear();
         InitInputStores();
     }
@@ -49,7 +49,7 @@ protected:
         m_View.SetFrame(0.0F, 0.0F, viewWidth, viewHeight);
     }
 
-    static FakeGUIEventQueue& Events() { return FakeGUIEventQueue::Instance(); }
+    static GUIEventQueue& Events() { return *GetGUIEventQueue(); }
 
     // A new finger at a point of the view, began at `time`.
     UITouch& Finger(float x, float y, UIView* view = nullptr)

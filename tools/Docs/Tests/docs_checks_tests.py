@@ -176,7 +176,7 @@ class StatusPageTest(unittest.TestCase):
         for folder in ("Platform/Metal", "Platform/System", "Runtime/IMGUI", "Runtime/Misc"):
             text = read_text(os.path.join(REAL_ROOT, folder, "CMakeLists.txt"))
             write(self.root, os.path.join(folder, "CMakeLists.txt"), text)
-        for name in ("FakeGUIEventQueue.h", "FakeGUIEventQueue.cpp"):
+        for name in ("FakeGUILayerHitTest.h", "FakeGUILayerHitTest.cpp"):
             text = read_text(os.path.join(REAL_ROOT, "Runtime/IMGUI/Stubs", name))
             write(self.root, os.path.join("Runtime/IMGUI/Stubs", name), text)
         os.makedirs(os.path.join(self.root, "docs"))
@@ -198,7 +198,7 @@ class StatusPageTest(unittest.TestCase):
         self.assertIn("`Projector` (119)", page)
         self.assertIn("`OrvelEngine.Canvas` (", page)
         self.assertIn("`IMGUIStubs` (`Runtime/IMGUI/Stubs/`), linked by `Runtime/Misc`.", page)
-        self.assertIn("`FakeGUIEventQueue.h`: Stand-in for the GUI event queue", page)
+        self.assertIn("`FakeGUILayerHitTest.h`: Stand-in for the GUI layer's hit test", page)
         self.assertIn("- `Platform/Metal`: A recording Metal device", page)
         # A real layer is no stand-in.
         self.assertNotIn("`Platform/System`", page)

@@ -1,0 +1,150 @@
+#include "Runtime/IMGUI/GUIScriptCalls.h"
+#include <cstring>
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/IMGUI/CopyBuffer.h"
+#include "Runtime/IMGUI/GUIState.h"
+
+namespace
+{
+// The calls run inside GUI passes; outside engine start-up and clean-up
+// there is no state, and they do nothing (or answer 0).
+GUIState* State()
+{
+    return GetGUIStatePtr();
+}
+
+void GUI_INTERNAL_set_backgroundColor(ColorRGBA* value)
+{
+    if (GUIState* state = State(); state != nullptr && value != nullptr)
+        state->backgroundColor = *value;
+}
+
+void GUI_INTERNAL_set_contentColor(ColorRGBA* value)
+{
+    if (GUIState* state = State(); state != nullptr && value != nullptr)
+        state->contentColor = *value;
+}
+
+bool GUI_get_changed()
+{
+    const GUIState* state = State();
+    return state != nullptr && state->changed != 0;
+}
+
+void GUI_set_changed(bool changed)
+{
+    if (GUIState* state = State())
+        state->changed = changed ? 1 : 0;
+}
+
+bool GUI_get_usePageScrollbars()
+{
+    return true;
+}
+
+void GUI_InternalRepaintEditorWindow()
+{
+}
+
+int32_t GUIUtility_GetControlID(int32_t hint, int32_t focus)
+{
+    GUIState* state = State();
+    return state != nullptr ? state->GetControlID(hint, focus) : 0;
+}
+
+int32_t GUIUtility_Internal_GetNextControlID2(int32_t hint, int32_t focus, Rectf* rect)
+{
+    GUIState* state = State();
+    return state != nullptr ? state->GetControlID(hint, focus, rect) : 0;
+}
+
+int32_t GUIUtility_Internal_GetHotControl()
+{
+    return GetGUIIDState().hotControl;
+}
+
+void GUIUtility_Internal_SetHotControl(int32_t id)
+{
+    GetGUIIDState().hotControl = id;
+}
+
+int32_t GUIUtility_get_keyboardControl()
+{
+    const GUIState* state = State();
+    return state != nullptr ? state->keyboardControl : 0;
+}
+
+void GUIUtility_set_keyboardControl(int32_t id)
+{
+    if (GUIState* state = State())
+        state->keyboardControl = id;
+}
+
+ScriptingStringPtr GUIUtility_get_systemCopyBuffer()
+{
+    const std::string text = GetCopyBuffer();
+    return NewScriptStringWithLength(text.data(), static_cast<int32_t>(text.size()));
+}
+
+void GUIUtility_set_systemCopyBuffer(ScriptingStringPtr text)
+{
+    const EngineString utf8 = ScriptStringToUtf8(text);
+    SetCopyBuffer(std::string(utf8.data(), utf8.size()));
+}
+
+void GUIUtility_Internal_ExitGUI()
+{
+}
+
+int32_t GUIUtility_Internal_GetGUIDepth()
+{
+    const GUIState* state = State();
+    return state != nullptr ? state->onGUIDepth : 0;
+}
+
+void GUIUtility_set_mouseUsed(bool used)
+{
+    if (GUIState* state = State())
+        state->mouseUsed = used ? 1 : 0;
+}
+
+void GUIClip_INTERNAL_CALL_Push(Rectf* rect, Vector2f* scrollOffset, Vector2f* renderOffset, bool resetOffset)
+{
+    GUIState* state = State();
+    if (state == nullptr || rect == nullptr || scrollOffset == nullptr || renderOffset == nullptr)
+        return;
+    state->clipState.Push(state->GetCurrentEvent(), *rect, *scrollOffset, *renderOffset, resetOffset);
+}
+
+void GUIClip_Pop()
+{
+    if (GUIState* state = State())
+        state->clipState.Pop(state->GetCurrentEvent());
+}
+} // namespace
+
+void RegisterIMGUIInternalCalls()
+{
+    RegisterInternalCall("OrvelEngine.GUI::INTERNAL_set_backgroundColor", &GUI_INTERNAL_set_backgroundColor);
+    RegisterInternalCall("OrvelEngine.GUI::INTERNAL_set_contentColor", &GUI_INTERNAL_set_contentColor);
+    RegisterInternalCall("OrvelEngine.GUI::get_changed", &GUI_get_changed);
+    RegisterInternalCall("OrvelEngine.GUI::set_changed", &GUI_set_changed);
+    RegisterInternalCall("OrvelEngine.GUI::get_usePageScrollbars", &GUI_get_usePageScrollbars);
+    RegisterInternalCall("OrvelEngine.GUI::InternalRepaintEditorWindow", &GUI_InternalRepaintEditorWindow);
+    RegisterInternalCall("OrvelEngine.GUIUtility::GetControlID", &GUIUtility_GetControlID);
+    RegisterInternalCall("OrvelEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2", &GUIUtility_Internal_GetNextControlID2);
+    RegisterInternalCall("OrvelEngine.GUIUtility::Internal_GetHotControl", &GUIUtility_Internal_GetHotControl);
+    RegisterInternalCall("OrvelEngine.GUIUtility::Internal_SetHotControl", &GUIUtility_Internal_SetHotControl);
+    RegisterInternalCall("OrvelEngine.GUIUtility::get_keyboardControl", &GUIUtility_get_keyboardControl);
+    RegisterInternalCall("OrvelEngine.GUIUtility::set_keyboardControl", &GUIUtility_set_keyboardControl);
+    RegisterInternalCall("OrvelEngine.GUIUtility::get_systemCopyBuffer", &GUIUtility_get_systemCopyBuffer);
+    RegisterInternalCall("OrvelEngine.GUIUtility::set_systemCopyBuffer", &GUIUtility_set_systemCopyBuffer);
+    RegisterInternalCall("OrvelEngine.GUIUtility::Internal_ExitGUI", &GUIUtility_Internal_ExitGUI);
+    RegisterInternalCall("OrvelEngine.GUIUtility::Internal_GetGUIDepth", &GUIUtility_Internal_GetGUIDepth);
+    RegisterInternalCall("OrvelEngine.GUIUtility::set_mouseUsed", &GUIUtility_set_mouseUsed);
+    RegisterInternalCall("OrvelEngine.GUIClip::INTERNAL_CALL_Push", &GUIClip_INTERNAL_CALL_Push);
+    RegisterInternalCall("OrvelEngine.GUIClip::Pop", &GUIClip_Pop);
+}

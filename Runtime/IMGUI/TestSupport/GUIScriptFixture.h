@@ -1,0 +1,47 @@
+#pragma once
+// The engine with the GUI's script test images (GUIScriptTestImage.h) and
+// the GUI's event dispatcher as start-up makes it; each test adds game
+// objects with the OnGUI script and ends with everything given back.
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/IMGUI/GUIEventDispatcher.h"
+#include "Runtime/IMGUI/GUIPlayerHooks.h"
+#include "Runtime/IMGUI/TestSupport/GUIScriptTestImage.h"
+
+namespace GUIScriptTest
+{
+class GUIScriptFixture : public ScriptComponentTest::ScriptComponentFixture
+{
+protected:
+    void StartGUIScripts()
+    {
+        ClearRecords();
+        StartScripts(&RegisterEngineImage, kImageName, &RegisterScriptImage);
+        if (HasFatalFailure())
+            return;
+        CreateGUIState();
+        ASSERT_NE(GetGUIEventDispatcher(), nullptr);
+        ASSERT_NE(GetGUIEventQueue(), nullptr);
+        GetGUIEventQueue()->Clear();
+        GetGUIIDState().hotControl = 0;
+    }
+    void StopGUIScripts()
+    {
+        SetGUIPlayerHooks(GUIPlayerHooks());
+        GetGUIEventQueue()->Clear();
+        GetGUIIDState().hotControl = 0;
+        ClearRecords();
+        DeleteSceneObjects();
+        DestroyGUIState();
+        StopScripts();
+    }
+
+    // The script asset of a class of the game image.
+    static DurnexScript* ScriptOf(const char* className)
+    {
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kImageName), "", className);
+        EXPECT_NE(klass, nullptr) << className;
+        return klass != nullptr ? CreateDurnexScriptForClass(klass) : nullptr;
+    }
+};
+} // namespace GUIScriptTest
