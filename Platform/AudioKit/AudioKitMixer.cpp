@@ -115,6 +115,7 @@ bool AudioKitSystemImpl::ReadUnlocked(AudioKitDSPImpl* dsp, float* in, float* ou
     read(dsp, in, out, frames, 2, 2);
     lock.lock();
     pinnedDSP = nullptr;
+    DrainCommands();  // channel changes made meanwhile, in their order
     if (dsp->released)
     {
         AudioKitDestroyEffect(dsp->effect);
@@ -221,6 +222,7 @@ bool AudioKitSystemImpl::PrepareChannel(size_t index, uint32_t frameCount, uint6
         if ((slot.mode & kAudioKitMode3DCustomRolloff) && rolloffCallback)
         {
             distanceGain = rolloffCallback(AudioKitChannel(this, HandleOf(index)), distance);
+            DrainCommands();  // what the callback changed holds from this block on
             if (!slot.active)
                 return false;  // the callback stopped the channel
             if (!(distanceGain >= 0) || !std::isfinite(distanceGain))
@@ -488,6 +490,8 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
             ++mixerThreadChanges;
         mixerThread = self;
     }
+    // The main thread's channel changes, in the order made.
+    DrainCommands();
     // The block buffers are sized once (with the DSP buffer): a block clears them.
     const size_t samples = size_t(frameCount) * 2;
     SizeBlockBuffers(master);
@@ -532,6 +536,7 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
     MixZoneReverb(frameCount, zonesActive);
     SumGroup(master, frameCount, 0);
     mixingBlock = false;
+    PublishChannels();
     for (AudioKitSoundImpl* sound : releasedSounds)
         AudioKitFreeSound(sound);
     releasedSounds.clear();

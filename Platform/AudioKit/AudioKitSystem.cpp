@@ -95,10 +95,23 @@ void AudioKitSystemImpl::Shutdown()
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (!initialized)
         return;
+    {
+        std::lock_guard<std::mutex> commandGuard(commandLock);
+        DrainCommands();
+        initialized = false;
+        mainChannels.clear();
+        mainChannels.shrink_to_fit();
+        commands.ring.clear();
+        commands.ring.shrink_to_fit();
+        commands.head = 0;
+        commands.tail = 0;
+    }
     for (AudioKitChannelSlot& slot : channels)
         if (slot.active)
             EndChannel(slot);
-    initialized = false;
+    published = nullptr;
+    publishedStore.clear();
+    publishedStore.shrink_to_fit();
     channels.clear();
     channels.shrink_to_fit();
     AudioKitDestroyGroup(master);
@@ -236,6 +249,19 @@ int AudioKitSystem::Init(int maxChannels, uint32_t flags, void* extraDriverData)
         self->extraDriverData = extraDriverData;
         self->channels.assign(size_t(maxChannels), AudioKitChannelSlot{});
         self->renderJobs.assign(size_t(maxChannels), AudioKitRenderJob{});
+        {
+            // The main thread's view, what the mixer publishes, and the queue
+            // between them: sized here, once.
+            std::lock_guard<std::mutex> commandGuard(self->commandLock);
+            self->mainChannels.assign(size_t(maxChannels), AudioKitMainChannel{});
+            self->publishedStore = AudioKitVectorOf<AudioKitPublishedChannel>(size_t(maxChannels));
+            self->published = self->publishedStore.data();
+            self->commands.ring.assign(kAudioKitCommandCapacity, AudioKitChannelCommand{});
+            self->commands.head = 0;
+            self->commands.tail = 0;
+            self->commandSequence = 0;
+            self->lastAppliedCommand = 0;
+        }
         self->master = AudioKitNew<AudioKitChannelGroupImpl>(kAudioKitMemoryNormal);
         self->zoneReverb = AudioKitNew<AudioKitReverbCore>(kAudioKitMemoryDSPBuffer);
         if (!self->master || !self->zoneReverb)
@@ -327,6 +353,7 @@ int AudioKitSystem::GetChannelsPlaying(int* count)
     if (!count)
         return kAudioKitErrInvalidParam;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
+    self->DrainCommands();
     int n = 0;
     for (const AudioKitChannelSlot& slot : self->channels)
         n += slot.active && !slot.paused;
@@ -443,6 +470,12 @@ void AudioKitDestroyGroup(AudioKitChannelGroupImpl* group)
     AudioKitSystemImpl* system = group->system;
     AudioKitChannelGroupImpl* heir = group == system->master ? nullptr : system->master;
     // Channels and child groups of a released group move to the master group.
+    std::unique_lock<std::mutex> commandGuard(system->commandLock);
+    system->DrainCommands();
+    for (AudioKitMainChannel& view : system->mainChannels)
+        if (view.slot.group == group)
+            view.slot.group = heir;
+    commandGuard.unlock();
     for (AudioKitChannelSlot& slot : system->channels)
         if (slot.group == group)
             slot.group = heir;
@@ -572,12 +605,17 @@ void AudioKitDetachDSP(AudioKitDSPImpl* dsp)
         chain.erase(std::remove(chain.begin(), chain.end(), dsp), chain.end());
         dsp->group = nullptr;
     }
-    if (dsp->playedOn)
+    AudioKitSystemImpl* system = dsp->system;
+    std::lock_guard<std::mutex> commandGuard(system->commandLock);
+    if (dsp->playedOn && system->initialized)
     {
-        if (AudioKitChannelSlot* slot = dsp->system->Resolve(dsp->playedOn))
-            dsp->system->EndChannel(*slot);
-        dsp->playedOn = 0;
+        system->DrainCommands();
+        if (AudioKitChannelSlot* slot = system->Resolve(dsp->playedOn))
+            system->EndChannel(*slot);
+        if (system->MainResolve(dsp->playedOn))
+            system->MainEnd((dsp->playedOn & 0xFFFu) - 1);
     }
+    dsp->playedOn = 0;
 }
 
 void AudioKitDestroyDSP(AudioKitDSPImpl* dsp)
@@ -772,6 +810,7 @@ AudioKitSystemState AudioKitGetSystemState(AudioKitSystem* system)
     state.hasRolloffCallback = self->rolloffCallback != nullptr;
     state.hasSystemCallback = self->systemCallback != nullptr;
     state.dspClock = self->dspClock.load();
+    self->DrainCommands();
     for (const AudioKitChannelSlot& slot : self->channels)
         state.channelsPlaying += slot.active && !slot.paused;
     state.mixerThread = self->mixerThread;
@@ -799,6 +838,7 @@ AudioKitChannelState AudioKitGetChannelState(AudioKitChannel channel)
     if (self == nullptr)
         return state;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
+    self->DrainCommands();
     AudioKitChannelSlot* slot = self->Resolve(channel.GetHandle());
     if (slot == nullptr)
         return state;
