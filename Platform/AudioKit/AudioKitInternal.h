@@ -301,6 +301,7 @@ struct AudioKitSystemImpl final : AudioKitSystem
                         bool zonesActive, AudioKitRenderJob& job);
     // With the lock released: the sound's frames into the group's buffer.
     void RenderJob(const AudioKitRenderJob& job, bool manualClock);
+    void RenderSpan(const AudioKitRenderJob& job, bool manualClock);
     // Under the lock again: the channel moves on, or ends.
     void FinishJob(const AudioKitRenderJob& job);
     void MixZoneReverb(uint32_t frameCount, bool zonesActive);
@@ -311,6 +312,8 @@ struct AudioKitSystemImpl final : AudioKitSystem
     // released meanwhile (and is now freed).
     bool ReadUnlocked(AudioKitDSPImpl* dsp, float* in, float* out, uint32_t frames);
     void SizeBlockBuffers(AudioKitChannelGroupImpl* group) const;
+    // Sizes a mixer scratch buffer (not while the mixer runs).
+    void SizeScratch(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples);
     // The first `samples` of a mixer scratch buffer, zeroed.
     float* ScratchOf(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples);
     // Any length, in blocks. Called without the lock held.

@@ -270,7 +270,13 @@ int AudioKitSystem::Init(int maxChannels, uint32_t flags, void* extraDriverData)
         // The mixer's block buffers are sized here, once.
         self->SizeBlockBuffers(self->master);
         self->reverbSend.assign(size_t(self->dspBufferLength) * 2, 0.0f);
-        self->sourceScratch.assign(size_t(self->dspBufferLength) * 2 * 4, 0.0f);
+        // Four stereo blocks, and at least one output frame at the fastest
+        // rate (16 times the rate, doppler 10) of the widest sound.
+        self->sourceScratch.assign(std::max<size_t>(size_t(self->dspBufferLength) * 2 * 4,
+                                                    size_t(16 * 10 + 8) * kAudioKitMaxInputChannels),
+                                   0.0f);
+        for (AudioKitDSPImpl* unit : self->dsps)
+            self->SizeScratch(unit->scratch, size_t(self->dspBufferLength) * 2);
         std::strcpy(self->master->name, "master");
         self->dspClock = 0;
         self->initialized = true;
@@ -435,6 +441,8 @@ int AudioKitSystem::CreateDSP(const AudioKitDSPDescription* description, AudioKi
     created->system = self;
     created->description = *description;
     created->userData = description->userData;
+    // Its read's input, sized for a block here (and again at Init).
+    self->SizeScratch(created->scratch, size_t(self->dspBufferLength) * 2);
     self->dsps.push_back(created);
     *dsp = created;
     return kAudioKitOk;
