@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include "Platform/AudioKit/AudioKitInternal.h"
 
 // Handles: low 12 bits the slot index + 1, high 20 bits the slot's generation.
@@ -155,14 +156,70 @@ void AudioKitSystemImpl::Send(AudioKitChannelCommand& command, std::unique_lock<
     }
 }
 
-void AudioKitSystemImpl::SendSettings(size_t index)
+namespace
+{
+// Moves one setting between a channel and a command's payload: into the
+// payload on the main thread, out of it on the mixer.
+template <bool kToSlot>
+void TransferSetting(AudioKitChannelField field, AudioKitChannelSlot& slot, AudioKitChannelPayload& payload)
+{
+    auto move = [](auto& inSlot, auto& inPayload) {
+        if constexpr (kToSlot)
+            inSlot = static_cast<std::remove_reference_t<decltype(inSlot)>>(inPayload);
+        else
+            inPayload = static_cast<std::remove_reference_t<decltype(inPayload)>>(inSlot);
+    };
+    auto moveVector = [&](AudioKitVector& inSlot, float* inPayload) {
+        move(inSlot.x, inPayload[0]);
+        move(inSlot.y, inPayload[1]);
+        move(inSlot.z, inPayload[2]);
+    };
+    switch (field)
+    {
+    case kAudioKitFieldPaused: move(slot.paused, payload.flag); break;
+    case kAudioKitFieldVolume: move(slot.volume, payload.values[0]); break;
+    case kAudioKitFieldFrequency: move(slot.frequency, payload.values[0]); break;
+    case kAudioKitFieldPan: move(slot.pan, payload.values[0]); break;
+    case kAudioKitFieldMute: move(slot.mute, payload.flag); break;
+    case kAudioKitFieldPriority: move(slot.priority, payload.integer); break;
+    case kAudioKitFieldDelay:
+        move(slot.startClock, payload.clocks[0]);
+        move(slot.endClock, payload.clocks[1]);
+        break;
+    case kAudioKitFieldReverb: move(slot.reverbRoom, payload.integer); break;
+    case kAudioKitFieldGroup: move(slot.group, payload.group); break;
+    case kAudioKitField3DAttributes:
+        moveVector(slot.position3D, payload.values);
+        moveVector(slot.velocity, payload.values + 3);
+        break;
+    case kAudioKitFieldDistances:
+        move(slot.minDistance, payload.values[0]);
+        move(slot.maxDistance, payload.values[1]);
+        break;
+    case kAudioKitFieldCone:
+        move(slot.coneInside, payload.values[0]);
+        move(slot.coneOutside, payload.values[1]);
+        move(slot.coneOutsideVolume, payload.values[2]);
+        break;
+    case kAudioKitFieldConeOrientation: moveVector(slot.coneOrientation, payload.values); break;
+    case kAudioKitFieldSpread: move(slot.spread, payload.values[0]); break;
+    case kAudioKitFieldPanLevel: move(slot.panLevel, payload.values[0]); break;
+    case kAudioKitFieldDopplerLevel: move(slot.dopplerLevel, payload.values[0]); break;
+    case kAudioKitFieldMode: move(slot.mode, payload.mode); break;
+    case kAudioKitFieldUserData: move(slot.userData, payload.pointer); break;
+    }
+}
+}
+
+void AudioKitSystemImpl::SendSetting(size_t index, AudioKitChannelField field)
 {
     // Called from the channel operations with commandLock held by their guard.
     AudioKitChannelCommand command;
-    command.kind = kAudioKitCommandSettings;
+    command.kind = kAudioKitCommandSetting;
+    command.field = field;
     command.index = static_cast<uint32_t>(index);
     command.generation = mainChannels[index].slot.generation;
-    command.slot = mainChannels[index].slot;
+    TransferSetting<false>(field, mainChannels[index].slot, command.payload);
     std::unique_lock<std::mutex> held(commandLock, std::adopt_lock);
     Send(command, held);
     held.release();
@@ -187,8 +244,17 @@ void AudioKitSystemImpl::ApplyCommand(const AudioKitChannelCommand& command)
     {
         if (slot.active)
             EndChannel(slot);
-        slot = command.slot;
-        slot.position = 0;
+        const AudioKitPlayPayload& play = command.payload.play;
+        slot = AudioKitChannelSlot{};
+        slot.generation = command.generation;
+        slot.active = true;
+        slot.sound = play.sound;
+        slot.dsp = play.dsp;
+        slot.group = master;
+        slot.paused = play.paused;
+        slot.frequency = play.frequency;
+        slot.priority = play.priority;
+        slot.mode = play.mode;
         if (AudioKitSoundImpl* sound = slot.sound; sound && sound->stream)
         {
             sound->stream->loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
@@ -206,27 +272,20 @@ void AudioKitSystemImpl::ApplyCommand(const AudioKitChannelCommand& command)
     case kAudioKitCommandSetPosition:
         if (slot.sound && slot.sound->stream)
         {
-            AudioKitRestartStream(slot.sound->stream, command.frames);
+            AudioKitRestartStream(slot.sound->stream, command.payload.clocks[0]);
             slot.position = 0;
         }
         else
-            slot.position = static_cast<double>(command.frames);
+            slot.position = static_cast<double>(command.payload.clocks[0]);
         break;
     default:
     {
         const bool loopWas = (slot.mode & kAudioKitModeLoopNormal) != 0;
-        const double position = slot.position;
-        const float audibility = slot.audibility;
-        AudioKitSoundImpl* sound = slot.sound;
-        AudioKitDSPImpl* dsp = slot.dsp;
-        slot = command.slot;
-        slot.position = position;
-        slot.audibility = audibility;
-        slot.sound = sound;
-        slot.dsp = dsp;
+        AudioKitChannelPayload payload = command.payload;
+        TransferSetting<true>(command.field, slot, payload);
         const bool loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
-        if (sound && sound->stream && loop != loopWas)
-            AudioKitSetStreamLoop(sound->stream, loop);
+        if (slot.sound && slot.sound->stream && loop != loopWas)
+            AudioKitSetStreamLoop(slot.sound->stream, loop);
         break;
     }
     }
@@ -293,7 +352,7 @@ int AudioKitSystemImpl::MainPlay(int priority, AudioKitSoundImpl* sound, AudioKi
     command.kind = kAudioKitCommandPlay;
     command.index = static_cast<uint32_t>(index);
     command.generation = generation;
-    command.slot = view.slot;
+    command.payload.play = AudioKitPlayPayload{sound, dsp, view.slot.frequency, view.slot.priority, view.slot.mode, paused};
     view.soundPosition = sound && sound->stream ? double(sound->initialSeek) : 0.0;
     Send(command, held);
     view.positionCommand = command.sequence;
@@ -372,7 +431,7 @@ int AudioKitSystem::PlayDSP(int channelIndex, AudioKitDSP* dsp, bool paused, Aud
     [[maybe_unused]] const size_t index_ = static_cast<size_t>(view_ - system_->mainChannels.data()); \
     [[maybe_unused]] AudioKitChannelSlot* slot = &view_->slot
 
-#define CHANNEL_SENT (system_->SendSettings(index_), kAudioKitOk)
+#define CHANNEL_SENT(field) (system_->SendSetting(index_, field), kAudioKitOk)
 
 int AudioKitChannel::Stop()
 {
@@ -392,7 +451,7 @@ int AudioKitChannel::SetPaused(bool paused)
 {
     CHANNEL_OPERATION("ChannelSetPaused");
     slot->paused = paused;
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldPaused);
 }
 
 int AudioKitChannel::GetPaused(bool* paused)
@@ -419,7 +478,7 @@ int AudioKitChannel::SetVolume(float volume)
     if (!(volume >= 0))
         return kAudioKitErrInvalidParam;
     slot->volume = std::min(volume, 1.0f);
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldVolume);
 }
 
 int AudioKitChannel::GetVolume(float* volume)
@@ -438,7 +497,7 @@ int AudioKitChannel::SetFrequency(float frequency)
         return kAudioKitErrInvalidParam;
     // Playing backwards is not offered: negative and zero rates hold the channel still.
     slot->frequency = std::clamp(frequency, 0.0f, 16.0f * kAudioKitSampleRate);
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldFrequency);
 }
 
 int AudioKitChannel::GetFrequency(float* frequency)
@@ -456,14 +515,14 @@ int AudioKitChannel::SetPan(float pan)
     if (!(pan >= -1 && pan <= 1))
         return kAudioKitErrInvalidParam;
     slot->pan = pan;
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldPan);
 }
 
 int AudioKitChannel::SetMute(bool mute)
 {
     CHANNEL_OPERATION("ChannelSetMute");
     slot->mute = mute;
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldMute);
 }
 
 int AudioKitChannel::SetPriority(int priority)
@@ -472,7 +531,7 @@ int AudioKitChannel::SetPriority(int priority)
     if (priority < 0 || priority > 256)
         return kAudioKitErrInvalidParam;
     slot->priority = priority;
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldPriority);
 }
 
 int AudioKitChannel::GetPriority(int* priority)
@@ -494,7 +553,7 @@ int AudioKitChannel::SetDelay(int delayType, unsigned int high, unsigned int low
         slot->endClock = clock;
     else
         return kAudioKitErrInvalidParam;
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldDelay);
 }
 
 int AudioKitChannel::GetDelay(int delayType, unsigned int* high, unsigned int* low)
@@ -531,7 +590,7 @@ int AudioKitChannel::SetPosition(unsigned int position, uint32_t unit)
     command.kind = kAudioKitCommandSetPosition;
     command.index = static_cast<uint32_t>(index_);
     command.generation = slot->generation;
-    command.frames = frames;
+    command.payload.clocks[0] = frames;
     view_->soundPosition = static_cast<double>(frames);
     std::unique_lock<std::mutex> held(system_->commandLock, std::adopt_lock);
     system_->Send(command, held);
@@ -577,14 +636,14 @@ int AudioKitChannel::SetReverbProperties(const AudioKitChannelReverb* properties
     if (!properties)
         return kAudioKitErrInvalidParam;
     slot->reverbRoom = std::clamp(properties->room, -10000, 1000);
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldReverb);
 }
 
 int AudioKitChannel::SetChannelGroup(AudioKitChannelGroup* group)
 {
     CHANNEL_OPERATION("ChannelSetChannelGroup");
     slot->group = group ? Impl(group) : system_->master;
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldGroup);
 }
 
 int AudioKitChannel::Set3DAttributes(const AudioKitVector* position, const AudioKitVector* velocity)
@@ -596,7 +655,7 @@ int AudioKitChannel::Set3DAttributes(const AudioKitVector* position, const Audio
         slot->position3D = *position;
     if (velocity)
         slot->velocity = *velocity;
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitField3DAttributes);
 }
 
 int AudioKitChannel::Set3DMinMaxDistance(float minDistance, float maxDistance)
@@ -606,7 +665,7 @@ int AudioKitChannel::Set3DMinMaxDistance(float minDistance, float maxDistance)
         return kAudioKitErrInvalidParam;
     slot->minDistance = minDistance;
     slot->maxDistance = maxDistance;
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldDistances);
 }
 
 int AudioKitChannel::Set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
@@ -618,7 +677,7 @@ int AudioKitChannel::Set3DConeSettings(float insideAngle, float outsideAngle, fl
     slot->coneInside = insideAngle;
     slot->coneOutside = outsideAngle;
     slot->coneOutsideVolume = outsideVolume;
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldCone);
 }
 
 int AudioKitChannel::Set3DConeOrientation(const AudioKitVector* orientation)
@@ -627,7 +686,7 @@ int AudioKitChannel::Set3DConeOrientation(const AudioKitVector* orientation)
     if (!orientation || !VectorIsFinite(orientation))
         return kAudioKitErrInvalidParam;
     slot->coneOrientation = *orientation;
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldConeOrientation);
 }
 
 int AudioKitChannel::Set3DSpread(float degrees)
@@ -636,7 +695,7 @@ int AudioKitChannel::Set3DSpread(float degrees)
     if (!(degrees >= 0 && degrees <= 360))
         return kAudioKitErrInvalidParam;
     slot->spread = degrees;
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldSpread);
 }
 
 int AudioKitChannel::Set3DPanLevel(float level)
@@ -645,7 +704,7 @@ int AudioKitChannel::Set3DPanLevel(float level)
     if (!(level >= 0 && level <= 1))
         return kAudioKitErrInvalidParam;
     slot->panLevel = level;
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldPanLevel);
 }
 
 int AudioKitChannel::Set3DDopplerLevel(float level)
@@ -654,7 +713,7 @@ int AudioKitChannel::Set3DDopplerLevel(float level)
     if (!(level >= 0 && level <= 5))
         return kAudioKitErrInvalidParam;
     slot->dopplerLevel = level;
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldDopplerLevel);
 }
 
 int AudioKitChannel::GetCurrentSound(AudioKitSound** sound)
@@ -670,7 +729,7 @@ int AudioKitChannel::SetMode(uint32_t mode)
 {
     CHANNEL_OPERATION("ChannelSetMode");
     slot->mode = AudioKitMergeMode(slot->mode, mode);
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldMode);
 }
 
 int AudioKitChannel::GetMode(uint32_t* mode)
@@ -686,7 +745,7 @@ int AudioKitChannel::SetUserData(void* userData)
 {
     CHANNEL_OPERATION("ChannelSetUserData");
     slot->userData = userData;
-    return CHANNEL_SENT;
+    return CHANNEL_SENT(kAudioKitFieldUserData);
 }
 
 int AudioKitChannel::GetUserData(void** userData)

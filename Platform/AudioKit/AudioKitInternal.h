@@ -132,21 +132,68 @@ struct AudioKitChannelSlot
 // its next block (and after a callback it makes), in the order made.
 enum AudioKitChannelCommandKind : uint8_t
 {
-    kAudioKitCommandPlay,         // the slot starts anew from `slot`
-    kAudioKitCommandSettings,     // the settings of `slot`, not its position
-    kAudioKitCommandSetPosition,  // `frames`, a sound position
+    kAudioKitCommandPlay,         // the slot starts anew from `payload.play`
+    kAudioKitCommandSetting,      // one setting (`field`) from the payload
+    kAudioKitCommandSetPosition,  // `payload.clocks[0]`, a sound position
     kAudioKitCommandStop,
 };
 
+// The settings a channel operation changes, each carried on its own.
+enum AudioKitChannelField : uint8_t
+{
+    kAudioKitFieldPaused,
+    kAudioKitFieldVolume,
+    kAudioKitFieldFrequency,
+    kAudioKitFieldPan,
+    kAudioKitFieldMute,
+    kAudioKitFieldPriority,
+    kAudioKitFieldDelay,
+    kAudioKitFieldReverb,
+    kAudioKitFieldGroup,
+    kAudioKitField3DAttributes,
+    kAudioKitFieldDistances,
+    kAudioKitFieldCone,
+    kAudioKitFieldConeOrientation,
+    kAudioKitFieldSpread,
+    kAudioKitFieldPanLevel,
+    kAudioKitFieldDopplerLevel,
+    kAudioKitFieldMode,
+    kAudioKitFieldUserData,
+};
+
+struct AudioKitPlayPayload
+{
+    AudioKitSoundImpl* sound;
+    AudioKitDSPImpl* dsp;
+    float frequency;
+    int priority;
+    uint32_t mode;
+    bool paused;
+};
+
+union AudioKitChannelPayload
+{
+    float values[6];
+    uint64_t clocks[2];
+    int integer;
+    uint32_t mode;
+    bool flag;
+    void* pointer;
+    AudioKitChannelGroupImpl* group;
+    AudioKitPlayPayload play;
+};
+
+// One cache line: the queue carries what changed, never a whole channel.
 struct AudioKitChannelCommand
 {
-    AudioKitChannelCommandKind kind = kAudioKitCommandSettings;
+    AudioKitChannelCommandKind kind = kAudioKitCommandSetting;
+    AudioKitChannelField field = kAudioKitFieldPaused;
     uint32_t index = 0;
     uint32_t generation = 0;
     uint64_t sequence = 0;
-    uint64_t frames = 0;
-    AudioKitChannelSlot slot;
+    AudioKitChannelPayload payload{};
 };
+static_assert(sizeof(AudioKitChannelCommand) <= 64, "a channel command fits one cache line");
 
 // The ring between the main thread (one producer at a time, under the kit's
 // command lock) and the mixer (the consumer, under the kit's lock). Its
@@ -281,7 +328,7 @@ struct AudioKitSystemImpl final : AudioKitSystem
     int MainPlay(int priority, AudioKitSoundImpl* sound, AudioKitDSPImpl* dsp, bool paused,
                  std::unique_lock<std::mutex>& held, uint32_t* handle);
     void Send(AudioKitChannelCommand& command, std::unique_lock<std::mutex>& held);
-    void SendSettings(size_t index);
+    void SendSetting(size_t index, AudioKitChannelField field);
     // The mixer's side (lock held): every queued change applied.
     void DrainCommands();
     void ApplyCommand(const AudioKitChannelCommand& command);
