@@ -9,6 +9,33 @@ namespace
 constexpr uint32_t kIndexBits = 12;
 constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
 
+// A slot's play over, on either side: old handles to it stop resolving.
+void ChannelSlotRetire(AudioKitChannelSlot& slot)
+{
+    slot.active = false;
+    slot.sound = nullptr;
+    slot.dsp = nullptr;
+    slot.generation = (slot.generation + 1) & ((1u << (32 - kIndexBits)) - 1);
+    if (slot.generation == 0)
+        slot.generation = 1;
+}
+
+// A slot's new play, on either side: the defaults and what the play names.
+AudioKitChannelSlot ChannelSlotStarted(uint32_t generation, const AudioKitPlayPayload& play, AudioKitChannelGroupImpl* group)
+{
+    AudioKitChannelSlot slot;
+    slot.generation = generation;
+    slot.active = true;
+    slot.sound = play.sound;
+    slot.dsp = play.dsp;
+    slot.group = group;
+    slot.paused = play.paused;
+    slot.frequency = play.frequency;
+    slot.priority = play.priority;
+    slot.mode = play.mode;
+    return slot;
+}
+
 bool VectorIsFinite(const AudioKitVector* v)
 {
     return !v || (std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z));
@@ -36,13 +63,7 @@ void AudioKitSystemImpl::EndChannel(AudioKitChannelSlot& slot)
     const size_t index = static_cast<size_t>(&slot - channels.data());
     if (published)
         published[index].endedGeneration.store(slot.generation, std::memory_order_release);
-    slot.active = false;
-    slot.sound = nullptr;
-    slot.dsp = nullptr;
-    // Old handles to this slot stop resolving.
-    slot.generation = (slot.generation + 1) & ((1u << (32 - kIndexBits)) - 1);
-    if (slot.generation == 0)
-        slot.generation = 1;
+    ChannelSlotRetire(slot);
 }
 
 // The main thread's side.
@@ -73,12 +94,7 @@ void AudioKitSystemImpl::MainEnd(size_t index)
         slot.sound->streamChannel = 0;
     if (slot.dsp && slot.dsp->playedOn == handle)
         slot.dsp->playedOn = 0;
-    slot.active = false;
-    slot.sound = nullptr;
-    slot.dsp = nullptr;
-    slot.generation = (slot.generation + 1) & ((1u << (32 - kIndexBits)) - 1);
-    if (slot.generation == 0)
-        slot.generation = 1;
+    ChannelSlotRetire(slot);
 }
 
 int AudioKitSystemImpl::MainAllocate(int priority, size_t* index)
@@ -245,16 +261,7 @@ void AudioKitSystemImpl::ApplyCommand(const AudioKitChannelCommand& command)
         if (slot.active)
             EndChannel(slot);
         const AudioKitPlayPayload& play = command.payload.play;
-        slot = AudioKitChannelSlot{};
-        slot.generation = command.generation;
-        slot.active = true;
-        slot.sound = play.sound;
-        slot.dsp = play.dsp;
-        slot.group = master;
-        slot.paused = play.paused;
-        slot.frequency = play.frequency;
-        slot.priority = play.priority;
-        slot.mode = play.mode;
+        slot = ChannelSlotStarted(command.generation, play, master);
         if (AudioKitSoundImpl* sound = slot.sound; sound && sound->stream)
         {
             sound->stream->loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
@@ -331,28 +338,21 @@ int AudioKitSystemImpl::MainPlay(int priority, AudioKitSoundImpl* sound, AudioKi
         return result;
     AudioKitMainChannel& view = mainChannels[index];
     const uint32_t generation = view.slot.generation;
-    view.slot = AudioKitChannelSlot{};
-    view.slot.generation = generation;
-    view.slot.active = true;
-    view.slot.sound = sound;
-    view.slot.dsp = dsp;
-    view.slot.group = master;
-    view.slot.paused = paused;
-    view.slot.playOrder = ++playCounter;
+    AudioKitPlayPayload play{sound, dsp, kAudioKitSampleRate, 128, kAudioKitModeLoopOff | kAudioKitMode2D, paused};
     if (sound)
     {
-        view.slot.frequency = sound->defaultFrequency;
-        view.slot.priority = sound->defaultPriority;
-        view.slot.mode = sound->mode;
+        play.frequency = sound->defaultFrequency;
+        play.priority = sound->defaultPriority;
+        play.mode = sound->mode;
     }
-    else
-        view.slot.mode = kAudioKitModeLoopOff | kAudioKitMode2D;
+    view.slot = ChannelSlotStarted(generation, play, master);
+    view.slot.playOrder = ++playCounter;
     *handle = static_cast<uint32_t>(index + 1) | (generation << kIndexBits);
     AudioKitChannelCommand command;
     command.kind = kAudioKitCommandPlay;
     command.index = static_cast<uint32_t>(index);
     command.generation = generation;
-    command.payload.play = AudioKitPlayPayload{sound, dsp, view.slot.frequency, view.slot.priority, view.slot.mode, paused};
+    command.payload.play = play;
     view.soundPosition = sound && sound->stream ? double(sound->initialSeek) : 0.0;
     Send(command, held);
     view.positionCommand = command.sequence;
