@@ -358,11 +358,15 @@ int AudioKitSystem::GetChannelsPlaying(int* count)
     AudioKitSystemImpl* self = Impl(this);
     if (!count)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
-    self->DrainCommands();
+    // From the main thread's view and the plays the mixer ended: no wait on it.
+    std::lock_guard<std::mutex> guard(self->commandLock);
     int n = 0;
-    for (const AudioKitChannelSlot& slot : self->channels)
-        n += slot.active && !slot.paused;
+    for (size_t i = 0; i < self->mainChannels.size(); ++i)
+    {
+        const AudioKitChannelSlot& slot = self->mainChannels[i].slot;
+        n += slot.active && !slot.paused &&
+             self->published[i].endedGeneration.load(std::memory_order_acquire) != slot.generation;
+    }
     *count = n;
     return kAudioKitOk;
 }

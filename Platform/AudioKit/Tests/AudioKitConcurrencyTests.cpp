@@ -144,7 +144,7 @@ TEST(AudioKitConcurrency, ChannelCallsReturnWhileTheMixerIsHeldInsideABlock)
     AudioKitChannel started;
     bool stoppedPlaying = true, startedPlaying = false;
     unsigned int startedAt = 1;
-    int results = 0;
+    int results = 0, playingCount = 0;
     std::thread caller([&] {
         const AudioKitVector place{0, 0, 0}, speed{0, 0, 0};
         results |= quietened.SetVolume(0.0f);
@@ -157,6 +157,7 @@ TEST(AudioKitConcurrency, ChannelCallsReturnWhileTheMixerIsHeldInsideABlock)
             stoppedPlaying = false;
         results |= started.IsPlaying(&startedPlaying);
         results |= started.GetPosition(&startedAt, kAudioKitTimePCM);
+        results |= kit.system->GetChannelsPlaying(&playingCount);
         std::lock_guard<std::mutex> guard(doneLock);
         done = true;
         doneChanged.notify_all();
@@ -180,6 +181,7 @@ TEST(AudioKitConcurrency, ChannelCallsReturnWhileTheMixerIsHeldInsideABlock)
     EXPECT_FALSE(stoppedPlaying);
     EXPECT_TRUE(startedPlaying);
     EXPECT_EQ(startedAt, 0u) << "a new play starts at the beginning";
+    EXPECT_EQ(playingCount, 3) << "the held, the quietened and the new channel";
 
     // Let go, the mix shows them all: the new channel alone sounds.
     const std::vector<float> after = kit.Mix(4410);
@@ -192,4 +194,12 @@ TEST(AudioKitConcurrency, ChannelCallsReturnWhileTheMixerIsHeldInsideABlock)
     ASSERT_EQ(started.GetPosition(&position, kAudioKitTimePCM), kAudioKitOk);
     EXPECT_EQ(double(position), std::floor(AudioKitGetChannelState(started).samplePosition));
     EXPECT_GE(position, 4410u);
+
+    // A play the mixer ends at the sound's end stops counting and resolving.
+    ASSERT_EQ(started.SetMode(kAudioKitModeLoopOff), kAudioKitOk);
+    kit.Mix(kAudioKitSampleRate);
+    bool playing = true;
+    EXPECT_EQ(started.IsPlaying(&playing), kAudioKitErrInvalidHandle);
+    ASSERT_EQ(kit.system->GetChannelsPlaying(&playingCount), kAudioKitOk);
+    EXPECT_EQ(playingCount, 2);
 }
