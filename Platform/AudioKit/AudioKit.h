@@ -19,12 +19,17 @@
 // The mix always runs at kAudioKitSampleRate frames per second into two
 // interleaved float channels (left, right); one mixer thread runs every mix,
 // every DSP read and every rolloff callback. Operations may be called from any
-// thread; they and the mixer share one (recursive) lock, so callbacks running
-// on the mixer thread may call back into the kit. The mixer holds the lock
-// only to prepare a block and to move its channels on: it renders the sound
-// channels and runs each custom DSP's read with the lock released, so a slow
-// read holds up the mix, not other threads' operations; a sound, unit or group
-// released meanwhile is freed once the mixer is done with it.
+// thread. Channel operations (plays included) never wait on the mixer: they
+// change the caller's view of the channel and queue the change, which the
+// mixer applies at its next block start (or as soon as its callback returns);
+// getters answer from that view and from what the mixer publishes once per
+// block (positions, ended plays, audibility). Sound, group, DSP and system
+// operations share one (recursive) lock with the mixer, so callbacks running
+// on the mixer thread may call back into the kit. The mixer holds it only to
+// prepare a block and to move its channels on: it renders the sound channels
+// and runs each custom DSP's read with it released, so a slow read holds up
+// the mix, not other threads' operations; a sound, unit or group released
+// meanwhile is freed once the mixer is done with it. A block allocates nothing.
 
 constexpr int kAudioKitSampleRate = 44100;
 constexpr int kAudioKitOutputChannels = 2;

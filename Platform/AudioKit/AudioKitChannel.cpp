@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include "Platform/AudioKit/AudioKitInternal.h"
 
 // Handles: low 12 bits the slot index + 1, high 20 bits the slot's generation.
@@ -7,6 +8,33 @@ namespace
 {
 constexpr uint32_t kIndexBits = 12;
 constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
+
+// A slot's play over, on either side: old handles to it stop resolving.
+void ChannelSlotRetire(AudioKitChannelSlot& slot)
+{
+    slot.active = false;
+    slot.sound = nullptr;
+    slot.dsp = nullptr;
+    slot.generation = (slot.generation + 1) & ((1u << (32 - kIndexBits)) - 1);
+    if (slot.generation == 0)
+        slot.generation = 1;
+}
+
+// A slot's new play, on either side: the defaults and what the play names.
+AudioKitChannelSlot ChannelSlotStarted(uint32_t generation, const AudioKitPlayPayload& play, AudioKitChannelGroupImpl* group)
+{
+    AudioKitChannelSlot slot;
+    slot.generation = generation;
+    slot.active = true;
+    slot.sound = play.sound;
+    slot.dsp = play.dsp;
+    slot.group = group;
+    slot.paused = play.paused;
+    slot.frequency = play.frequency;
+    slot.priority = play.priority;
+    slot.mode = play.mode;
+    return slot;
+}
 
 bool VectorIsFinite(const AudioKitVector* v)
 {
@@ -32,43 +60,302 @@ AudioKitChannelSlot* AudioKitSystemImpl::Resolve(uint32_t handle)
 
 void AudioKitSystemImpl::EndChannel(AudioKitChannelSlot& slot)
 {
-    if (slot.sound && slot.sound->stream && slot.sound->streamChannel == HandleOf(static_cast<size_t>(&slot - channels.data())))
-        slot.sound->streamChannel = 0;
-    if (slot.dsp)
-        slot.dsp->playedOn = 0;
-    slot.active = false;
-    slot.sound = nullptr;
-    slot.dsp = nullptr;
-    // Old handles to this slot stop resolving.
-    slot.generation = (slot.generation + 1) & ((1u << (32 - kIndexBits)) - 1);
-    if (slot.generation == 0)
-        slot.generation = 1;
+    const size_t index = static_cast<size_t>(&slot - channels.data());
+    if (published)
+        published[index].endedGeneration.store(slot.generation, std::memory_order_release);
+    ChannelSlotRetire(slot);
 }
 
-int AudioKitSystemImpl::AllocateChannel(int priority, size_t* index)
+// The main thread's side.
+
+AudioKitMainChannel* AudioKitSystemImpl::MainResolve(uint32_t handle)
 {
-    for (size_t i = 0; i < channels.size(); ++i)
-        if (!channels[i].active)
+    uint32_t index = (handle & kIndexMask);
+    if (index == 0 || index > mainChannels.size())
+        return nullptr;
+    AudioKitMainChannel& view = mainChannels[index - 1];
+    if (!view.slot.active)
+        return nullptr;
+    if (published[index - 1].endedGeneration.load(std::memory_order_acquire) == view.slot.generation)
+    {
+        MainEnd(index - 1);  // the mixer ended it: the sound came to its end
+        return nullptr;
+    }
+    if ((view.slot.generation & ((1u << (32 - kIndexBits)) - 1)) != (handle >> kIndexBits))
+        return nullptr;
+    return &view;
+}
+
+void AudioKitSystemImpl::MainEnd(size_t index)
+{
+    AudioKitChannelSlot& slot = mainChannels[index].slot;
+    const uint32_t handle = static_cast<uint32_t>(index + 1) | (slot.generation << kIndexBits);
+    if (slot.sound && slot.sound->stream && slot.sound->streamChannel == handle)
+        slot.sound->streamChannel = 0;
+    if (slot.dsp && slot.dsp->playedOn == handle)
+        slot.dsp->playedOn = 0;
+    ChannelSlotRetire(slot);
+}
+
+int AudioKitSystemImpl::MainAllocate(int priority, size_t* index)
+{
+    for (size_t i = 0; i < mainChannels.size(); ++i)
+    {
+        AudioKitMainChannel& view = mainChannels[i];
+        if (view.slot.active && published[i].endedGeneration.load(std::memory_order_acquire) == view.slot.generation)
+            MainEnd(i);
+        if (!view.slot.active)
         {
             *index = i;
             return kAudioKitOk;
         }
+    }
     // Every channel is busy: take the least important one (highest priority
     // number, then the quietest, then the oldest) unless it matters more.
     size_t victim = 0;
-    for (size_t i = 1; i < channels.size(); ++i)
+    for (size_t i = 1; i < mainChannels.size(); ++i)
     {
-        const AudioKitChannelSlot& a = channels[i];
-        const AudioKitChannelSlot& b = channels[victim];
+        const AudioKitChannelSlot& a = mainChannels[i].slot;
+        const AudioKitChannelSlot& b = mainChannels[victim].slot;
+        const float audibleA = published[i].audibility.load(std::memory_order_relaxed);
+        const float audibleB = published[victim].audibility.load(std::memory_order_relaxed);
         if (a.priority != b.priority ? a.priority > b.priority
-            : a.audibility != b.audibility ? a.audibility < b.audibility
+            : audibleA != audibleB ? audibleA < audibleB
             : a.playOrder < b.playOrder)
             victim = i;
     }
-    if (channels.empty() || channels[victim].priority < priority)
+    if (mainChannels.empty() || mainChannels[victim].slot.priority < priority)
         return kAudioKitErrChannelAlloc;
-    EndChannel(channels[victim]);
+    // The Play that follows ends the mixer's old play of the slot.
+    MainEnd(victim);
     *index = victim;
+    return kAudioKitOk;
+}
+
+bool AudioKitCommandQueue::Push(const AudioKitChannelCommand& command)
+{
+    const size_t t = tail.load(std::memory_order_relaxed);
+    const size_t next = t + 1 == ring.size() ? 0 : t + 1;
+    if (ring.empty() || next == head.load(std::memory_order_acquire))
+        return false;
+    ring[t] = command;
+    tail.store(next, std::memory_order_release);
+    return true;
+}
+
+bool AudioKitCommandQueue::Pop(AudioKitChannelCommand& command)
+{
+    const size_t h = head.load(std::memory_order_relaxed);
+    if (h == tail.load(std::memory_order_acquire))
+        return false;
+    command = ring[h];
+    head.store(h + 1 == ring.size() ? 0 : h + 1, std::memory_order_release);
+    return true;
+}
+
+void AudioKitSystemImpl::Send(AudioKitChannelCommand& command, std::unique_lock<std::mutex>& held)
+{
+    command.sequence = ++commandSequence;
+    while (!commands.Push(command))
+    {
+        // Full: the main thread waits for the mixer without blocking it, and
+        // drains the queue itself when no mixer is running.
+        held.unlock();
+        if (lock.try_lock())
+        {
+            DrainCommands();
+            lock.unlock();
+        }
+        else
+            std::this_thread::yield();
+        held.lock();
+    }
+}
+
+namespace
+{
+// Moves one setting between a channel and a command's payload: into the
+// payload on the main thread, out of it on the mixer.
+template <bool kToSlot>
+void TransferSetting(AudioKitChannelField field, AudioKitChannelSlot& slot, AudioKitChannelPayload& payload)
+{
+    auto move = [](auto& inSlot, auto& inPayload) {
+        if constexpr (kToSlot)
+            inSlot = static_cast<std::remove_reference_t<decltype(inSlot)>>(inPayload);
+        else
+            inPayload = static_cast<std::remove_reference_t<decltype(inPayload)>>(inSlot);
+    };
+    auto moveVector = [&](AudioKitVector& inSlot, float* inPayload) {
+        move(inSlot.x, inPayload[0]);
+        move(inSlot.y, inPayload[1]);
+        move(inSlot.z, inPayload[2]);
+    };
+    switch (field)
+    {
+    case kAudioKitFieldPaused: move(slot.paused, payload.flag); break;
+    case kAudioKitFieldVolume: move(slot.volume, payload.values[0]); break;
+    case kAudioKitFieldFrequency: move(slot.frequency, payload.values[0]); break;
+    case kAudioKitFieldPan: move(slot.pan, payload.values[0]); break;
+    case kAudioKitFieldMute: move(slot.mute, payload.flag); break;
+    case kAudioKitFieldPriority: move(slot.priority, payload.integer); break;
+    case kAudioKitFieldDelay:
+        move(slot.startClock, payload.clocks[0]);
+        move(slot.endClock, payload.clocks[1]);
+        break;
+    case kAudioKitFieldReverb: move(slot.reverbRoom, payload.integer); break;
+    case kAudioKitFieldGroup: move(slot.group, payload.group); break;
+    case kAudioKitField3DAttributes:
+        moveVector(slot.position3D, payload.values);
+        moveVector(slot.velocity, payload.values + 3);
+        break;
+    case kAudioKitFieldDistances:
+        move(slot.minDistance, payload.values[0]);
+        move(slot.maxDistance, payload.values[1]);
+        break;
+    case kAudioKitFieldCone:
+        move(slot.coneInside, payload.values[0]);
+        move(slot.coneOutside, payload.values[1]);
+        move(slot.coneOutsideVolume, payload.values[2]);
+        break;
+    case kAudioKitFieldConeOrientation: moveVector(slot.coneOrientation, payload.values); break;
+    case kAudioKitFieldSpread: move(slot.spread, payload.values[0]); break;
+    case kAudioKitFieldPanLevel: move(slot.panLevel, payload.values[0]); break;
+    case kAudioKitFieldDopplerLevel: move(slot.dopplerLevel, payload.values[0]); break;
+    case kAudioKitFieldMode: move(slot.mode, payload.mode); break;
+    case kAudioKitFieldUserData: move(slot.userData, payload.pointer); break;
+    }
+}
+}
+
+void AudioKitSystemImpl::SendSetting(size_t index, AudioKitChannelField field)
+{
+    // Called from the channel operations with commandLock held by their guard.
+    AudioKitChannelCommand command;
+    command.kind = kAudioKitCommandSetting;
+    command.field = field;
+    command.index = static_cast<uint32_t>(index);
+    command.generation = mainChannels[index].slot.generation;
+    TransferSetting<false>(field, mainChannels[index].slot, command.payload);
+    std::unique_lock<std::mutex> held(commandLock, std::adopt_lock);
+    Send(command, held);
+    held.release();
+}
+
+// The mixer's side.
+
+void AudioKitSystemImpl::DrainCommands()
+{
+    AudioKitChannelCommand& command = drainedCommand;  // sized with the system: nothing allocated here
+    while (commands.Pop(command))
+        ApplyCommand(command);
+}
+
+void AudioKitSystemImpl::ApplyCommand(const AudioKitChannelCommand& command)
+{
+    if (command.index >= channels.size())
+        return;
+    AudioKitChannelSlot& slot = channels[command.index];
+    lastAppliedCommand = command.sequence;
+    if (command.kind == kAudioKitCommandPlay)
+    {
+        if (slot.active)
+            EndChannel(slot);
+        const AudioKitPlayPayload& play = command.payload.play;
+        slot = ChannelSlotStarted(command.generation, play, master);
+        if (AudioKitSoundImpl* sound = slot.sound; sound && sound->stream)
+        {
+            sound->stream->loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
+            AudioKitRestartStream(sound->stream, sound->initialSeek);
+        }
+        return;
+    }
+    if (!slot.active || slot.generation != command.generation)
+        return;  // ended meanwhile
+    switch (command.kind)
+    {
+    case kAudioKitCommandStop:
+        EndChannel(slot);
+        break;
+    case kAudioKitCommandSetPosition:
+        if (slot.sound && slot.sound->stream)
+        {
+            AudioKitRestartStream(slot.sound->stream, command.payload.clocks[0]);
+            slot.position = 0;
+        }
+        else
+            slot.position = static_cast<double>(command.payload.clocks[0]);
+        break;
+    default:
+    {
+        const bool loopWas = (slot.mode & kAudioKitModeLoopNormal) != 0;
+        AudioKitChannelPayload payload = command.payload;
+        TransferSetting<true>(command.field, slot, payload);
+        const bool loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
+        if (slot.sound && slot.sound->stream && loop != loopWas)
+            AudioKitSetStreamLoop(slot.sound->stream, loop);
+        break;
+    }
+    }
+}
+
+void AudioKitSystemImpl::PublishChannels()
+{
+    for (size_t i = 0; i < channels.size(); ++i)
+    {
+        const AudioKitChannelSlot& slot = channels[i];
+        if (!slot.active)
+            continue;
+        double position = slot.position;
+        if (slot.sound && slot.sound->stream)
+        {
+            uint64_t frames = static_cast<uint64_t>(slot.position);
+            {
+                std::lock_guard<std::mutex> streamGuard(slot.sound->stream->lock);
+                frames += slot.sound->stream->startOffset;
+            }
+            if (slot.sound->format.lengthKnown && slot.sound->format.lengthFrames > 0)
+                frames %= slot.sound->format.lengthFrames;
+            position = static_cast<double>(frames);
+        }
+        AudioKitPublishedChannel& out = published[i];
+        const uint32_t sequence = out.sequence.load(std::memory_order_relaxed);
+        out.sequence.store(sequence + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        out.generation.store(slot.generation, std::memory_order_relaxed);
+        out.appliedCommand.store(lastAppliedCommand, std::memory_order_relaxed);
+        out.position.store(position, std::memory_order_relaxed);
+        out.audibility.store(slot.audibility, std::memory_order_relaxed);
+        out.sequence.store(sequence + 2, std::memory_order_release);
+    }
+}
+
+int AudioKitSystemImpl::MainPlay(int priority, AudioKitSoundImpl* sound, AudioKitDSPImpl* dsp, bool paused,
+                                 std::unique_lock<std::mutex>& held, uint32_t* handle)
+{
+    size_t index = 0;
+    int result = MainAllocate(priority, &index);
+    if (result != kAudioKitOk)
+        return result;
+    AudioKitMainChannel& view = mainChannels[index];
+    const uint32_t generation = view.slot.generation;
+    AudioKitPlayPayload play{sound, dsp, kAudioKitSampleRate, 128, kAudioKitModeLoopOff | kAudioKitMode2D, paused};
+    if (sound)
+    {
+        play.frequency = sound->defaultFrequency;
+        play.priority = sound->defaultPriority;
+        play.mode = sound->mode;
+    }
+    view.slot = ChannelSlotStarted(generation, play, master);
+    view.slot.playOrder = ++playCounter;
+    *handle = static_cast<uint32_t>(index + 1) | (generation << kIndexBits);
+    AudioKitChannelCommand command;
+    command.kind = kAudioKitCommandPlay;
+    command.index = static_cast<uint32_t>(index);
+    command.generation = generation;
+    command.payload.play = play;
+    view.soundPosition = sound && sound->stream ? double(sound->initialSeek) : 0.0;
+    Send(command, held);
+    view.positionCommand = command.sequence;
     return kAudioKitOk;
 }
 
@@ -79,39 +366,30 @@ int AudioKitSystem::PlaySound(int channelIndex, AudioKitSound* sound, bool pause
     if (!sound || !channel || channelIndex != -1)
         return kAudioKitErrInvalidParam;
     AudioKitSoundImpl* played = Impl(sound);
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    std::unique_lock<std::mutex> held(self->commandLock);
     if (!self->initialized)
         return kAudioKitErrUninitialized;
     if (played->stream && played->streamChannel)
     {
         // A stream has one decoder: a new play takes it from the old channel.
-        if (AudioKitChannelSlot* old = self->Resolve(played->streamChannel))
-            self->EndChannel(*old);
+        if (AudioKitMainChannel* old = self->MainResolve(played->streamChannel))
+        {
+            AudioKitChannelCommand stop;
+            stop.kind = kAudioKitCommandStop;
+            stop.index = static_cast<uint32_t>(old - self->mainChannels.data());
+            stop.generation = old->slot.generation;
+            self->MainEnd(stop.index);
+            self->Send(stop, held);
+        }
         played->streamChannel = 0;
     }
-    size_t index = 0;
-    int result = self->AllocateChannel(played->defaultPriority, &index);
+    uint32_t handle = 0;
+    int result = self->MainPlay(played->defaultPriority, played, nullptr, paused, held, &handle);
     if (result != kAudioKitOk)
         return result;
-    AudioKitChannelSlot& slot = self->channels[index];
-    uint32_t generation = slot.generation;
-    slot = AudioKitChannelSlot{};
-    slot.generation = generation;
-    slot.active = true;
-    slot.sound = played;
-    slot.group = self->master;
-    slot.frequency = played->defaultFrequency;
-    slot.priority = played->defaultPriority;
-    slot.paused = paused;
-    slot.mode = played->mode;
-    slot.playOrder = ++self->playCounter;
     if (played->stream)
-    {
-        played->streamChannel = self->HandleOf(index);
-        played->stream->loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
-        AudioKitRestartStream(played->stream, played->initialSeek);
-    }
-    *channel = AudioKitChannel(self, self->HandleOf(index));
+        played->streamChannel = handle;
+    *channel = AudioKitChannel(self, handle);
     return kAudioKitOk;
 }
 
@@ -122,45 +400,50 @@ int AudioKitSystem::PlayDSP(int channelIndex, AudioKitDSP* dsp, bool paused, Aud
     if (!dsp || !channel || channelIndex != -1)
         return kAudioKitErrInvalidParam;
     AudioKitDSPImpl* unit = Impl(dsp);
+    // Taking the unit out of a chain changes what the mixer walks: the lock.
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     if (!self->initialized)
         return kAudioKitErrUninitialized;
     // A unit plays either in a chain or as a channel's source.
     AudioKitDetachDSP(unit);
-    size_t index = 0;
-    int result = self->AllocateChannel(128, &index);
+    std::unique_lock<std::mutex> held(self->commandLock);
+    uint32_t handle = 0;
+    int result = self->MainPlay(128, nullptr, unit, paused, held, &handle);
     if (result != kAudioKitOk)
         return result;
-    AudioKitChannelSlot& slot = self->channels[index];
-    uint32_t generation = slot.generation;
-    slot = AudioKitChannelSlot{};
-    slot.generation = generation;
-    slot.active = true;
-    slot.dsp = unit;
-    slot.group = self->master;
-    slot.paused = paused;
-    slot.mode = kAudioKitModeLoopOff | kAudioKitMode2D;
-    slot.playOrder = ++self->playCounter;
-    unit->playedOn = self->HandleOf(index);
-    *channel = AudioKitChannel(self, unit->playedOn);
+    unit->playedOn = handle;
+    *channel = AudioKitChannel(self, handle);
     return kAudioKitOk;
 }
 
-// Every channel operation: the lock, the slot of a valid handle, or 36.
-#define CHANNEL_OPERATION(name)                                                  \
-    AUDIOKIT_INJECTED(name);                                                     \
-    if (!m_System)                                                               \
-        return kAudioKitErrInvalidHandle;                                        \
-    AudioKitSystemImpl* system_ = Impl(m_System);                                \
-    std::lock_guard<std::recursive_mutex> guard_(system_->lock);                 \
-    AudioKitChannelSlot* slot = system_->Resolve(m_Handle);                      \
-    if (!slot)                                                                   \
-        return kAudioKitErrInvalidHandle
+// Every channel operation: the command lock (never the mixer's), the main
+// thread's view of a valid handle, or 36. A setter's change goes to the
+// mixer with CHANNEL_SENT.
+#define CHANNEL_OPERATION(name)                                                      \
+    AUDIOKIT_INJECTED(name);                                                         \
+    if (!m_System)                                                                   \
+        return kAudioKitErrInvalidHandle;                                            \
+    AudioKitSystemImpl* system_ = Impl(m_System);                                    \
+    std::lock_guard<std::mutex> guard_(system_->commandLock);                        \
+    AudioKitMainChannel* view_ = system_->MainResolve(m_Handle);                     \
+    if (!view_)                                                                      \
+        return kAudioKitErrInvalidHandle;                                            \
+    [[maybe_unused]] const size_t index_ = static_cast<size_t>(view_ - system_->mainChannels.data()); \
+    [[maybe_unused]] AudioKitChannelSlot* slot = &view_->slot
+
+#define CHANNEL_SENT(field) (system_->SendSetting(index_, field), kAudioKitOk)
 
 int AudioKitChannel::Stop()
 {
     CHANNEL_OPERATION("ChannelStop");
-    system_->EndChannel(*slot);
+    AudioKitChannelCommand stop;
+    stop.kind = kAudioKitCommandStop;
+    stop.index = static_cast<uint32_t>(index_);
+    stop.generation = slot->generation;
+    system_->MainEnd(index_);
+    std::unique_lock<std::mutex> held(system_->commandLock, std::adopt_lock);
+    system_->Send(stop, held);
+    held.release();
     return kAudioKitOk;
 }
 
@@ -168,7 +451,7 @@ int AudioKitChannel::SetPaused(bool paused)
 {
     CHANNEL_OPERATION("ChannelSetPaused");
     slot->paused = paused;
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldPaused);
 }
 
 int AudioKitChannel::GetPaused(bool* paused)
@@ -195,7 +478,7 @@ int AudioKitChannel::SetVolume(float volume)
     if (!(volume >= 0))
         return kAudioKitErrInvalidParam;
     slot->volume = std::min(volume, 1.0f);
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldVolume);
 }
 
 int AudioKitChannel::GetVolume(float* volume)
@@ -214,7 +497,7 @@ int AudioKitChannel::SetFrequency(float frequency)
         return kAudioKitErrInvalidParam;
     // Playing backwards is not offered: negative and zero rates hold the channel still.
     slot->frequency = std::clamp(frequency, 0.0f, 16.0f * kAudioKitSampleRate);
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldFrequency);
 }
 
 int AudioKitChannel::GetFrequency(float* frequency)
@@ -232,14 +515,14 @@ int AudioKitChannel::SetPan(float pan)
     if (!(pan >= -1 && pan <= 1))
         return kAudioKitErrInvalidParam;
     slot->pan = pan;
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldPan);
 }
 
 int AudioKitChannel::SetMute(bool mute)
 {
     CHANNEL_OPERATION("ChannelSetMute");
     slot->mute = mute;
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldMute);
 }
 
 int AudioKitChannel::SetPriority(int priority)
@@ -248,7 +531,7 @@ int AudioKitChannel::SetPriority(int priority)
     if (priority < 0 || priority > 256)
         return kAudioKitErrInvalidParam;
     slot->priority = priority;
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldPriority);
 }
 
 int AudioKitChannel::GetPriority(int* priority)
@@ -270,7 +553,7 @@ int AudioKitChannel::SetDelay(int delayType, unsigned int high, unsigned int low
         slot->endClock = clock;
     else
         return kAudioKitErrInvalidParam;
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldDelay);
 }
 
 int AudioKitChannel::GetDelay(int delayType, unsigned int* high, unsigned int* low)
@@ -303,13 +586,16 @@ int AudioKitChannel::SetPosition(unsigned int position, uint32_t unit)
     const AudioKitSoundFormat& format = slot->sound->format;
     if (format.lengthKnown && frames > format.lengthFrames)
         return kAudioKitErrInvalidPosition;
-    if (slot->sound->stream)
-    {
-        AudioKitRestartStream(slot->sound->stream, frames);
-        slot->position = 0;
-    }
-    else
-        slot->position = static_cast<double>(frames);
+    AudioKitChannelCommand command;
+    command.kind = kAudioKitCommandSetPosition;
+    command.index = static_cast<uint32_t>(index_);
+    command.generation = slot->generation;
+    command.payload.clocks[0] = frames;
+    view_->soundPosition = static_cast<double>(frames);
+    std::unique_lock<std::mutex> held(system_->commandLock, std::adopt_lock);
+    system_->Send(command, held);
+    held.release();
+    view_->positionCommand = command.sequence;
     return kAudioKitOk;
 }
 
@@ -318,14 +604,24 @@ int AudioKitChannel::GetPosition(unsigned int* position, uint32_t unit)
     CHANNEL_OPERATION("ChannelGetPosition");
     if (!position || !slot->sound)
         return kAudioKitErrInvalidParam;
-    uint64_t frames = static_cast<uint64_t>(slot->position);
-    if (AudioKitStream* stream = slot->sound->stream)
+    // The mixer's latest block, unless a play or a position set since is
+    // still on its way to it.
+    double at = view_->soundPosition;
+    const AudioKitPublishedChannel& published = system_->published[index_];
+    for (;;)
     {
-        std::lock_guard<std::mutex> streamGuard(stream->lock);
-        frames += stream->startOffset;
-        if (slot->sound->format.lengthKnown && slot->sound->format.lengthFrames > 0)
-            frames %= slot->sound->format.lengthFrames;
+        const uint32_t before = published.sequence.load(std::memory_order_acquire);
+        const uint32_t generation = published.generation.load(std::memory_order_relaxed);
+        const uint64_t applied = published.appliedCommand.load(std::memory_order_relaxed);
+        const double mixed = published.position.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if ((before & 1) || published.sequence.load(std::memory_order_relaxed) != before)
+            continue;  // the mixer is writing it this moment
+        if (generation == slot->generation && applied >= view_->positionCommand)
+            at = mixed;
+        break;
     }
+    uint64_t frames = static_cast<uint64_t>(at);
     if (unit == kAudioKitTimeMilliseconds)
         frames = frames * 1000 / uint64_t(slot->sound->format.frequency);
     else if (unit != kAudioKitTimePCM)
@@ -340,14 +636,14 @@ int AudioKitChannel::SetReverbProperties(const AudioKitChannelReverb* properties
     if (!properties)
         return kAudioKitErrInvalidParam;
     slot->reverbRoom = std::clamp(properties->room, -10000, 1000);
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldReverb);
 }
 
 int AudioKitChannel::SetChannelGroup(AudioKitChannelGroup* group)
 {
     CHANNEL_OPERATION("ChannelSetChannelGroup");
     slot->group = group ? Impl(group) : system_->master;
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldGroup);
 }
 
 int AudioKitChannel::Set3DAttributes(const AudioKitVector* position, const AudioKitVector* velocity)
@@ -359,7 +655,7 @@ int AudioKitChannel::Set3DAttributes(const AudioKitVector* position, const Audio
         slot->position3D = *position;
     if (velocity)
         slot->velocity = *velocity;
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitField3DAttributes);
 }
 
 int AudioKitChannel::Set3DMinMaxDistance(float minDistance, float maxDistance)
@@ -369,7 +665,7 @@ int AudioKitChannel::Set3DMinMaxDistance(float minDistance, float maxDistance)
         return kAudioKitErrInvalidParam;
     slot->minDistance = minDistance;
     slot->maxDistance = maxDistance;
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldDistances);
 }
 
 int AudioKitChannel::Set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
@@ -381,7 +677,7 @@ int AudioKitChannel::Set3DConeSettings(float insideAngle, float outsideAngle, fl
     slot->coneInside = insideAngle;
     slot->coneOutside = outsideAngle;
     slot->coneOutsideVolume = outsideVolume;
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldCone);
 }
 
 int AudioKitChannel::Set3DConeOrientation(const AudioKitVector* orientation)
@@ -390,7 +686,7 @@ int AudioKitChannel::Set3DConeOrientation(const AudioKitVector* orientation)
     if (!orientation || !VectorIsFinite(orientation))
         return kAudioKitErrInvalidParam;
     slot->coneOrientation = *orientation;
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldConeOrientation);
 }
 
 int AudioKitChannel::Set3DSpread(float degrees)
@@ -399,7 +695,7 @@ int AudioKitChannel::Set3DSpread(float degrees)
     if (!(degrees >= 0 && degrees <= 360))
         return kAudioKitErrInvalidParam;
     slot->spread = degrees;
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldSpread);
 }
 
 int AudioKitChannel::Set3DPanLevel(float level)
@@ -408,7 +704,7 @@ int AudioKitChannel::Set3DPanLevel(float level)
     if (!(level >= 0 && level <= 1))
         return kAudioKitErrInvalidParam;
     slot->panLevel = level;
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldPanLevel);
 }
 
 int AudioKitChannel::Set3DDopplerLevel(float level)
@@ -417,7 +713,7 @@ int AudioKitChannel::Set3DDopplerLevel(float level)
     if (!(level >= 0 && level <= 5))
         return kAudioKitErrInvalidParam;
     slot->dopplerLevel = level;
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldDopplerLevel);
 }
 
 int AudioKitChannel::GetCurrentSound(AudioKitSound** sound)
@@ -433,9 +729,7 @@ int AudioKitChannel::SetMode(uint32_t mode)
 {
     CHANNEL_OPERATION("ChannelSetMode");
     slot->mode = AudioKitMergeMode(slot->mode, mode);
-    if (slot->sound && slot->sound->stream)
-        AudioKitSetStreamLoop(slot->sound->stream, (slot->mode & kAudioKitModeLoopNormal) != 0);
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldMode);
 }
 
 int AudioKitChannel::GetMode(uint32_t* mode)
@@ -451,7 +745,7 @@ int AudioKitChannel::SetUserData(void* userData)
 {
     CHANNEL_OPERATION("ChannelSetUserData");
     slot->userData = userData;
-    return kAudioKitOk;
+    return CHANNEL_SENT(kAudioKitFieldUserData);
 }
 
 int AudioKitChannel::GetUserData(void** userData)

@@ -128,6 +128,107 @@ struct AudioKitChannelSlot
     float audibility = 1;
 };
 
+// A main-thread change to a channel, applied by the mixer at the start of
+// its next block (and after a callback it makes), in the order made.
+enum AudioKitChannelCommandKind : uint8_t
+{
+    kAudioKitCommandPlay,         // the slot starts anew from `payload.play`
+    kAudioKitCommandSetting,      // one setting (`field`) from the payload
+    kAudioKitCommandSetPosition,  // `payload.clocks[0]`, a sound position
+    kAudioKitCommandStop,
+};
+
+// The settings a channel operation changes, each carried on its own.
+enum AudioKitChannelField : uint8_t
+{
+    kAudioKitFieldPaused,
+    kAudioKitFieldVolume,
+    kAudioKitFieldFrequency,
+    kAudioKitFieldPan,
+    kAudioKitFieldMute,
+    kAudioKitFieldPriority,
+    kAudioKitFieldDelay,
+    kAudioKitFieldReverb,
+    kAudioKitFieldGroup,
+    kAudioKitField3DAttributes,
+    kAudioKitFieldDistances,
+    kAudioKitFieldCone,
+    kAudioKitFieldConeOrientation,
+    kAudioKitFieldSpread,
+    kAudioKitFieldPanLevel,
+    kAudioKitFieldDopplerLevel,
+    kAudioKitFieldMode,
+    kAudioKitFieldUserData,
+};
+
+struct AudioKitPlayPayload
+{
+    AudioKitSoundImpl* sound;
+    AudioKitDSPImpl* dsp;
+    float frequency;
+    int priority;
+    uint32_t mode;
+    bool paused;
+};
+
+union AudioKitChannelPayload
+{
+    float values[6];
+    uint64_t clocks[2];
+    int integer;
+    uint32_t mode;
+    bool flag;
+    void* pointer;
+    AudioKitChannelGroupImpl* group;
+    AudioKitPlayPayload play;
+};
+
+// One cache line: the queue carries what changed, never a whole channel.
+struct AudioKitChannelCommand
+{
+    AudioKitChannelCommandKind kind = kAudioKitCommandSetting;
+    AudioKitChannelField field = kAudioKitFieldPaused;
+    uint32_t index = 0;
+    uint32_t generation = 0;
+    uint64_t sequence = 0;
+    AudioKitChannelPayload payload{};
+};
+static_assert(sizeof(AudioKitChannelCommand) <= 64, "a channel command fits one cache line");
+
+// The ring between the main thread (one producer at a time, under the kit's
+// command lock) and the mixer (the consumer, under the kit's lock). Its
+// storage is sized at Init: neither side allocates.
+constexpr size_t kAudioKitCommandCapacity = 4096;
+
+struct AudioKitCommandQueue
+{
+    AudioKitVectorOf<AudioKitChannelCommand> ring;
+    std::atomic<size_t> head{0};  // next to read: the consumer's
+    std::atomic<size_t> tail{0};  // next to write: the producer's
+    bool Push(const AudioKitChannelCommand& command);
+    bool Pop(AudioKitChannelCommand& command);
+};
+
+// What the mixer tells of a channel once per block. The sequence count is
+// odd while the mixer writes: a reader that sees it change reads again.
+struct AudioKitPublishedChannel
+{
+    std::atomic<uint32_t> sequence{0};
+    std::atomic<uint32_t> generation{0};       // the play the position belongs to
+    std::atomic<uint32_t> endedGeneration{0};  // the latest play the mixer ended
+    std::atomic<uint64_t> appliedCommand{0};   // the last command applied before it
+    std::atomic<double> position{0};           // sound position in frames
+    std::atomic<float> audibility{1};
+};
+
+// The main thread's own view of a channel, which its getters answer from.
+struct AudioKitMainChannel
+{
+    AudioKitChannelSlot slot;
+    uint64_t positionCommand = 0;  // the command that set `soundPosition`
+    double soundPosition = 0;
+};
+
 // One sound channel's share of a block, taken under the lock and rendered
 // with it released.
 struct AudioKitRenderJob
@@ -149,8 +250,13 @@ struct AudioKitRenderJob
 
 struct AudioKitSystemImpl final : AudioKitSystem
 {
+    // The mixer holds `lock` over its block except while it renders and reads
+    // units; sound, group, DSP and system operations take it. Channel
+    // operations take only `commandLock`, which the mixer never takes while
+    // mixing: they change the main thread's view and queue the change.
     std::recursive_mutex lock;
-    bool initialized = false;
+    std::mutex commandLock;
+    std::atomic<bool> initialized{false};
     int requestedOutput = kAudioKitOutputAutoDetect;
     int output = kAudioKitOutputAutoDetect;
     char outputFile[1024] = {};
@@ -178,7 +284,14 @@ struct AudioKitSystemImpl final : AudioKitSystem
     uint64_t mixerThreadChanges = 0;
 
     AudioKitChannelGroupImpl* master = nullptr;
-    AudioKitVectorOf<AudioKitChannelSlot> channels;
+    AudioKitVectorOf<AudioKitChannelSlot> channels;  // the mixer's (under `lock`)
+    AudioKitVectorOf<AudioKitMainChannel> mainChannels;  // the main thread's (under `commandLock`)
+    AudioKitVectorOf<AudioKitPublishedChannel> publishedStore;
+    AudioKitPublishedChannel* published = nullptr;  // one per channel, from Init to Close
+    AudioKitCommandQueue commands;
+    AudioKitChannelCommand drainedCommand;  // the mixer's, under `lock`
+    uint64_t lastAppliedCommand = 0;        // the mixer's, under `lock`
+    uint64_t commandSequence = 0;  // under `commandLock`
     AudioKitVectorOf<AudioKitSoundImpl*> sounds;
     AudioKitVectorOf<AudioKitChannelGroupImpl*> groups;
     AudioKitVectorOf<AudioKitDSPImpl*> dsps;
@@ -206,11 +319,24 @@ struct AudioKitSystemImpl final : AudioKitSystem
     uint64_t outputOpens = 0;
     uint64_t outputCloses = 0;
 
-    // Channels.
+    // Channels, the main thread's side (commandLock held): the view of a
+    // valid handle (a play the mixer ended no longer resolves), its end, and
+    // a change sent to the mixer.
+    AudioKitMainChannel* MainResolve(uint32_t handle);
+    void MainEnd(size_t index);
+    int MainAllocate(int priority, size_t* index);
+    int MainPlay(int priority, AudioKitSoundImpl* sound, AudioKitDSPImpl* dsp, bool paused,
+                 std::unique_lock<std::mutex>& held, uint32_t* handle);
+    void Send(AudioKitChannelCommand& command, std::unique_lock<std::mutex>& held);
+    void SendSetting(size_t index, AudioKitChannelField field);
+    // The mixer's side (lock held): every queued change applied.
+    void DrainCommands();
+    void ApplyCommand(const AudioKitChannelCommand& command);
+    void PublishChannels();
+    // Channels, the mixer's side.
     AudioKitChannelSlot* Resolve(uint32_t handle);
     uint32_t HandleOf(size_t index) const;
     void EndChannel(AudioKitChannelSlot& slot);
-    int AllocateChannel(int priority, size_t* index);
 
     // The mix of frameCount frames (at most the DSP buffer length) into out:
     // each channel rendered into its group, the zone reverb, then the groups
@@ -222,6 +348,7 @@ struct AudioKitSystemImpl final : AudioKitSystem
                         bool zonesActive, AudioKitRenderJob& job);
     // With the lock released: the sound's frames into the group's buffer.
     void RenderJob(const AudioKitRenderJob& job, bool manualClock);
+    void RenderSpan(const AudioKitRenderJob& job, bool manualClock);
     // Under the lock again: the channel moves on, or ends.
     void FinishJob(const AudioKitRenderJob& job);
     void MixZoneReverb(uint32_t frameCount, bool zonesActive);
@@ -232,6 +359,8 @@ struct AudioKitSystemImpl final : AudioKitSystem
     // released meanwhile (and is now freed).
     bool ReadUnlocked(AudioKitDSPImpl* dsp, float* in, float* out, uint32_t frames);
     void SizeBlockBuffers(AudioKitChannelGroupImpl* group) const;
+    // Sizes a mixer scratch buffer (not while the mixer runs).
+    void SizeScratch(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples);
     // The first `samples` of a mixer scratch buffer, zeroed.
     float* ScratchOf(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples);
     // Any length, in blocks. Called without the lock held.

@@ -98,11 +98,17 @@ void AudioKitSystemImpl::SizeBlockBuffers(AudioKitChannelGroupImpl* group) const
         group->buffer.resize(samples, 0.0f);
 }
 
+void AudioKitSystemImpl::SizeScratch(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples)
+{
+    if (scratch.size() < samples)
+        scratch.assign(samples, 0.0f);
+}
+
 float* AudioKitSystemImpl::ScratchOf(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples)
 {
-    // Sized for a block at the start; a resampled read may need more once.
-    if (scratch.size() < samples)
-        scratch.resize(std::max(samples, size_t(dspBufferLength) * 2 * 4));
+    // Sized before the mixer runs (SizeScratch): a block never grows it, and
+    // a render that needs more goes in spans that fit.
+    samples = std::min(samples, scratch.size());
     std::fill_n(scratch.data(), samples, 0.0f);
     return scratch.data();
 }
@@ -115,6 +121,7 @@ bool AudioKitSystemImpl::ReadUnlocked(AudioKitDSPImpl* dsp, float* in, float* ou
     read(dsp, in, out, frames, 2, 2);
     lock.lock();
     pinnedDSP = nullptr;
+    DrainCommands();  // channel changes made meanwhile, in their order
     if (dsp->released)
     {
         AudioKitDestroyEffect(dsp->effect);
@@ -221,6 +228,7 @@ bool AudioKitSystemImpl::PrepareChannel(size_t index, uint32_t frameCount, uint6
         if ((slot.mode & kAudioKitMode3DCustomRolloff) && rolloffCallback)
         {
             distanceGain = rolloffCallback(AudioKitChannel(this, HandleOf(index)), distance);
+            DrainCommands();  // what the callback changed holds from this block on
             if (!slot.active)
                 return false;  // the callback stopped the channel
             if (!(distanceGain >= 0) || !std::isfinite(distanceGain))
@@ -321,6 +329,26 @@ bool AudioKitSystemImpl::PrepareChannel(size_t index, uint32_t frameCount, uint6
 }
 
 void AudioKitSystemImpl::RenderJob(const AudioKitRenderJob& job, bool manualClock)
+{
+    // A resampled read takes rate * frames source frames: a fast one goes in
+    // spans that fit the source scratch, each from where the last left off.
+    const size_t channelsOf = size_t(job.sound->format.channels);
+    const double capacity = double(sourceScratch.size() / std::max<size_t>(channelsOf, 1)) - 4.0;
+    uint32_t done = 0;
+    while (done < job.frames)
+    {
+        AudioKitRenderJob span = job;
+        span.position = job.position + job.rate * done;
+        span.first = job.first + done;
+        span.frames = job.frames - done;
+        if (job.rate * span.frames > capacity - 1.0)
+            span.frames = std::max<uint32_t>(1, static_cast<uint32_t>((capacity - 1.0) / job.rate));
+        RenderSpan(span, manualClock);
+        done += span.frames;
+    }
+}
+
+void AudioKitSystemImpl::RenderSpan(const AudioKitRenderJob& job, bool manualClock)
 {
     AudioKitSoundImpl* sound = job.sound;
     const uint32_t frames = job.frames;
@@ -488,6 +516,8 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
             ++mixerThreadChanges;
         mixerThread = self;
     }
+    // The main thread's channel changes, in the order made.
+    DrainCommands();
     // The block buffers are sized once (with the DSP buffer): a block clears them.
     const size_t samples = size_t(frameCount) * 2;
     SizeBlockBuffers(master);
@@ -532,6 +562,7 @@ void AudioKitSystemImpl::MixBlock(float* out, uint32_t frameCount, bool manualCl
     MixZoneReverb(frameCount, zonesActive);
     SumGroup(master, frameCount, 0);
     mixingBlock = false;
+    PublishChannels();
     for (AudioKitSoundImpl* sound : releasedSounds)
         AudioKitFreeSound(sound);
     releasedSounds.clear();

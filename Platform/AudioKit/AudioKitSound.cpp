@@ -236,6 +236,15 @@ int AudioKitSystem::CreateSound(const char* nameOrData, uint32_t mode, AudioKitC
 void AudioKitDestroySound(AudioKitSoundImpl* sound)
 {
     AudioKitSystemImpl* system = sound->system;
+    {
+        // Queued plays of the sound are applied first, then its channels end
+        // on both sides.
+        std::lock_guard<std::mutex> commandGuard(system->commandLock);
+        system->DrainCommands();
+        for (size_t i = 0; i < system->mainChannels.size(); ++i)
+            if (system->mainChannels[i].slot.active && system->mainChannels[i].slot.sound == sound)
+                system->MainEnd(i);
+    }
     for (AudioKitChannelSlot& slot : system->channels)
         if (slot.active && slot.sound == sound)
             system->EndChannel(slot);

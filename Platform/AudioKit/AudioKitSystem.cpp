@@ -95,10 +95,23 @@ void AudioKitSystemImpl::Shutdown()
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (!initialized)
         return;
+    {
+        std::lock_guard<std::mutex> commandGuard(commandLock);
+        DrainCommands();
+        initialized = false;
+        mainChannels.clear();
+        mainChannels.shrink_to_fit();
+        commands.ring.clear();
+        commands.ring.shrink_to_fit();
+        commands.head = 0;
+        commands.tail = 0;
+    }
     for (AudioKitChannelSlot& slot : channels)
         if (slot.active)
             EndChannel(slot);
-    initialized = false;
+    published = nullptr;
+    publishedStore.clear();
+    publishedStore.shrink_to_fit();
     channels.clear();
     channels.shrink_to_fit();
     AudioKitDestroyGroup(master);
@@ -236,6 +249,19 @@ int AudioKitSystem::Init(int maxChannels, uint32_t flags, void* extraDriverData)
         self->extraDriverData = extraDriverData;
         self->channels.assign(size_t(maxChannels), AudioKitChannelSlot{});
         self->renderJobs.assign(size_t(maxChannels), AudioKitRenderJob{});
+        {
+            // The main thread's view, what the mixer publishes, and the queue
+            // between them: sized here, once.
+            std::lock_guard<std::mutex> commandGuard(self->commandLock);
+            self->mainChannels.assign(size_t(maxChannels), AudioKitMainChannel{});
+            self->publishedStore = AudioKitVectorOf<AudioKitPublishedChannel>(size_t(maxChannels));
+            self->published = self->publishedStore.data();
+            self->commands.ring.assign(kAudioKitCommandCapacity, AudioKitChannelCommand{});
+            self->commands.head = 0;
+            self->commands.tail = 0;
+            self->commandSequence = 0;
+            self->lastAppliedCommand = 0;
+        }
         self->master = AudioKitNew<AudioKitChannelGroupImpl>(kAudioKitMemoryNormal);
         self->zoneReverb = AudioKitNew<AudioKitReverbCore>(kAudioKitMemoryDSPBuffer);
         if (!self->master || !self->zoneReverb)
@@ -244,7 +270,13 @@ int AudioKitSystem::Init(int maxChannels, uint32_t flags, void* extraDriverData)
         // The mixer's block buffers are sized here, once.
         self->SizeBlockBuffers(self->master);
         self->reverbSend.assign(size_t(self->dspBufferLength) * 2, 0.0f);
-        self->sourceScratch.assign(size_t(self->dspBufferLength) * 2 * 4, 0.0f);
+        // Four stereo blocks, and at least one output frame at the fastest
+        // rate (16 times the rate, doppler 10) of the widest sound.
+        self->sourceScratch.assign(std::max<size_t>(size_t(self->dspBufferLength) * 2 * 4,
+                                                    size_t(16 * 10 + 8) * kAudioKitMaxInputChannels),
+                                   0.0f);
+        for (AudioKitDSPImpl* unit : self->dsps)
+            self->SizeScratch(unit->scratch, size_t(self->dspBufferLength) * 2);
         std::strcpy(self->master->name, "master");
         self->dspClock = 0;
         self->initialized = true;
@@ -326,10 +358,15 @@ int AudioKitSystem::GetChannelsPlaying(int* count)
     AudioKitSystemImpl* self = Impl(this);
     if (!count)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    // From the main thread's view and the plays the mixer ended: no wait on it.
+    std::lock_guard<std::mutex> guard(self->commandLock);
     int n = 0;
-    for (const AudioKitChannelSlot& slot : self->channels)
-        n += slot.active && !slot.paused;
+    for (size_t i = 0; i < self->mainChannels.size(); ++i)
+    {
+        const AudioKitChannelSlot& slot = self->mainChannels[i].slot;
+        n += slot.active && !slot.paused &&
+             self->published[i].endedGeneration.load(std::memory_order_acquire) != slot.generation;
+    }
     *count = n;
     return kAudioKitOk;
 }
@@ -408,6 +445,8 @@ int AudioKitSystem::CreateDSP(const AudioKitDSPDescription* description, AudioKi
     created->system = self;
     created->description = *description;
     created->userData = description->userData;
+    // Its read's input, sized for a block here (and again at Init).
+    self->SizeScratch(created->scratch, size_t(self->dspBufferLength) * 2);
     self->dsps.push_back(created);
     *dsp = created;
     return kAudioKitOk;
@@ -443,6 +482,12 @@ void AudioKitDestroyGroup(AudioKitChannelGroupImpl* group)
     AudioKitSystemImpl* system = group->system;
     AudioKitChannelGroupImpl* heir = group == system->master ? nullptr : system->master;
     // Channels and child groups of a released group move to the master group.
+    std::unique_lock<std::mutex> commandGuard(system->commandLock);
+    system->DrainCommands();
+    for (AudioKitMainChannel& view : system->mainChannels)
+        if (view.slot.group == group)
+            view.slot.group = heir;
+    commandGuard.unlock();
     for (AudioKitChannelSlot& slot : system->channels)
         if (slot.group == group)
             slot.group = heir;
@@ -572,12 +617,17 @@ void AudioKitDetachDSP(AudioKitDSPImpl* dsp)
         chain.erase(std::remove(chain.begin(), chain.end(), dsp), chain.end());
         dsp->group = nullptr;
     }
-    if (dsp->playedOn)
+    AudioKitSystemImpl* system = dsp->system;
+    std::lock_guard<std::mutex> commandGuard(system->commandLock);
+    if (dsp->playedOn && system->initialized)
     {
-        if (AudioKitChannelSlot* slot = dsp->system->Resolve(dsp->playedOn))
-            dsp->system->EndChannel(*slot);
-        dsp->playedOn = 0;
+        system->DrainCommands();
+        if (AudioKitChannelSlot* slot = system->Resolve(dsp->playedOn))
+            system->EndChannel(*slot);
+        if (system->MainResolve(dsp->playedOn))
+            system->MainEnd((dsp->playedOn & 0xFFFu) - 1);
     }
+    dsp->playedOn = 0;
 }
 
 void AudioKitDestroyDSP(AudioKitDSPImpl* dsp)
@@ -772,6 +822,7 @@ AudioKitSystemState AudioKitGetSystemState(AudioKitSystem* system)
     state.hasRolloffCallback = self->rolloffCallback != nullptr;
     state.hasSystemCallback = self->systemCallback != nullptr;
     state.dspClock = self->dspClock.load();
+    self->DrainCommands();
     for (const AudioKitChannelSlot& slot : self->channels)
         state.channelsPlaying += slot.active && !slot.paused;
     state.mixerThread = self->mixerThread;
@@ -799,6 +850,7 @@ AudioKitChannelState AudioKitGetChannelState(AudioKitChannel channel)
     if (self == nullptr)
         return state;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
+    self->DrainCommands();
     AudioKitChannelSlot* slot = self->Resolve(channel.GetHandle());
     if (slot == nullptr)
         return state;

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 #include "Runtime/Audio/AudioDownload.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
@@ -623,8 +625,18 @@ void AudioClip::ReleaseAllSounds()
 
 void AudioClip::ReloadAllAfterRestart()
 {
-    std::lock_guard<std::recursive_mutex> guard(LiveClipsLock());
-    ListHead<AudioClip>& clips = LiveClips();
-    for (ListNode<AudioClip>* node = clips.First(); node != nullptr; node = clips.Next(node))
-        node->GetOwner()->ReloadAfterRestart();
+    // A reload rereads the clip's file under the persistent manager's lock,
+    // and a clip loading on another thread takes the live list's lock inside
+    // that one: the list is copied out, and each clip still alive reloaded
+    // with the list's lock released.
+    std::vector<InstanceID> ids;
+    {
+        std::lock_guard<std::recursive_mutex> guard(LiveClipsLock());
+        ListHead<AudioClip>& clips = LiveClips();
+        for (ListNode<AudioClip>* node = clips.First(); node != nullptr; node = clips.Next(node))
+            ids.push_back(node->GetOwner()->GetInstanceID());
+    }
+    for (InstanceID id : ids)
+        if (auto* clip = dynamic_cast<AudioClip*>(FindLiveObject(id)))
+            clip->ReloadAfterRestart();
 }

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <vector>
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/TestSupport/AudioKitEncodedSounds.h"
@@ -9,7 +10,9 @@
 // Main-thread cost of channel setters while the kit's own real-time mixer
 // thread (the null output) mixes 100 looping channels, against the same
 // setters on the same channels with nothing mixing (the capture sink, never
-// mixed). The counter "ratio" is the first time / the second.
+// mixed). The counter "ratio" is the first time / the second, in wall time;
+// "cpu_ratio" the same in the main thread's own CPU time, which a loaded
+// machine's scheduling leaves out.
 //
 // MP3 decoding: 10 s of 44.1 kHz stereo at 128 kbit/s decoded whole; the
 // counter "realtime_factor" is seconds of audio per second of decoding.
@@ -37,8 +40,16 @@ std::vector<uint8_t> SetterSineWav(int frames)
     return out;
 }
 
-// Seconds for kSetterCalls setters spread over 100 playing channels.
-double SetterSeconds(int output)
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Seconds for kSetterCalls setters spread over 100 playing channels (and the
+// main thread's CPU seconds for them in cpuSeconds).
+double SetterSeconds(int output, double* cpuSeconds)
 {
     AudioKitSystem* system = nullptr;
     AudioKitSystemCreate(&system);
@@ -56,6 +67,7 @@ double SetterSeconds(int output)
     for (AudioKitChannel& channel : channels)
         system->PlaySound(-1, sound, false, &channel);
     auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     for (int i = 0; i < kSetterCalls; ++i)
     {
         AudioKitChannel& channel = channels[size_t(i % kSetterChannels)];
@@ -82,19 +94,21 @@ double SetterSeconds(int output)
         }
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    *cpuSeconds += ThreadCpuSeconds() - cpuStart;
     system->Release();
     return seconds;
 }
 
 void BM_AudioKit_SettersWhileTheMixerRuns(benchmark::State& state)
 {
-    double mixing = 0, idle = 0;
+    double mixing = 0, idle = 0, mixingCpu = 0, idleCpu = 0;
     for (auto _ : state)
     {
-        mixing += SetterSeconds(kAudioKitOutputNoSound);
-        idle += SetterSeconds(kAudioKitOutputCapture);
+        mixing += SetterSeconds(kAudioKitOutputNoSound, &mixingCpu);
+        idle += SetterSeconds(kAudioKitOutputCapture, &idleCpu);
     }
     state.counters["ratio"] = mixing / idle;
+    state.counters["cpu_ratio"] = mixingCpu / idleCpu;
     state.counters["ns_per_call_mixing"] = mixing * 1e9 / (double(state.iterations()) * kSetterCalls);
 }
 BENCHMARK(BM_AudioKit_SettersWhileTheMixerRuns)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
@@ -82,4 +84,122 @@ TEST(AudioKitConcurrency, ReleasesWhileTheRealTimeMixerRunsAreSafeAndFreeEveryth
     }
     const AudioKitMemoryCounters after = AudioKitGetMemoryCounters();
     EXPECT_EQ(after.allocations - before.allocations, after.frees - before.frees) << "every block the kit took came back";
+}
+
+// The mixer held inside a block, in the rolloff callback it makes for one
+// channel: main-thread calls on the other channels never wait for it. What
+// they change shows in the mix once it is let go.
+namespace
+{
+struct ConcurrencyLatch
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = true;
+    bool entered = false;
+};
+ConcurrencyLatch g_ConcurrencyLatch;
+
+float ConcurrencyLatchedRolloff(AudioKitChannel, float)
+{
+    std::unique_lock<std::mutex> guard(g_ConcurrencyLatch.lock);
+    g_ConcurrencyLatch.entered = true;
+    g_ConcurrencyLatch.changed.notify_all();
+    g_ConcurrencyLatch.changed.wait(guard, [] { return g_ConcurrencyLatch.open; });
+    return 0.0f;  // the held channel itself stays silent
+}
+}
+
+TEST(AudioKitConcurrency, ChannelCallsReturnWhileTheMixerIsHeldInsideABlock)
+{
+    CaptureKit kit;
+    constexpr double kAmplitude = 0.2;
+    const std::vector<uint8_t> wav = MakeWav(SineWave(440, kAudioKitSampleRate, kAudioKitSampleRate, kAmplitude), 1,
+                                             kAudioKitSampleRate, 16);
+    AudioKitSound* sound = kit.Load(wav, kAudioKitModeOpenMemory | kAudioKitModeCreateSample | kAudioKitModeLoopNormal);
+    ASSERT_EQ(kit.system->Set3DRolloffCallback(ConcurrencyLatchedRolloff), kAudioKitOk);
+    AudioKitChannel held = kit.Play(sound);
+    ASSERT_EQ(held.SetMode(kAudioKitMode3D | kAudioKitMode3DCustomRolloff), kAudioKitOk);
+    AudioKitChannel quietened = kit.Play(sound), stopped = kit.Play(sound), paused = kit.Play(sound);
+    const std::vector<float> before = kit.Mix(4410);
+    ASSERT_NEAR(Rms(before.data(), 4410, 0), 3 * kAmplitude * M_SQRT1_2, 0.01) << "three channels in phase";
+
+    {
+        std::lock_guard<std::mutex> guard(g_ConcurrencyLatch.lock);
+        g_ConcurrencyLatch.open = false;
+        g_ConcurrencyLatch.entered = false;
+    }
+    std::vector<float> block(2 * 1024);
+    std::thread mixer([&] { kit.system->MixFrames(1024, block.data()); });
+    {
+        std::unique_lock<std::mutex> guard(g_ConcurrencyLatch.lock);
+        g_ConcurrencyLatch.changed.wait(guard, [] { return g_ConcurrencyLatch.entered; });
+    }
+
+    // The calls run on their own thread so that a call that waits fails the
+    // test instead of hanging it.
+    std::mutex doneLock;
+    std::condition_variable doneChanged;
+    bool done = false;
+    AudioKitChannel started;
+    bool stoppedPlaying = true, startedPlaying = false;
+    unsigned int startedAt = 1;
+    int results = 0, playingCount = 0;
+    std::thread caller([&] {
+        const AudioKitVector place{0, 0, 0}, speed{0, 0, 0};
+        results |= quietened.SetVolume(0.0f);
+        results |= stopped.Stop();
+        results |= paused.SetPaused(true);
+        results |= kit.system->PlaySound(-1, sound, false, &started);
+        results |= started.Set3DAttributes(&place, &speed);
+        // A stopped channel's handle no longer resolves.
+        if (stopped.IsPlaying(&stoppedPlaying) == kAudioKitErrInvalidHandle)
+            stoppedPlaying = false;
+        results |= started.IsPlaying(&startedPlaying);
+        results |= started.GetPosition(&startedAt, kAudioKitTimePCM);
+        results |= kit.system->GetChannelsPlaying(&playingCount);
+        std::lock_guard<std::mutex> guard(doneLock);
+        done = true;
+        doneChanged.notify_all();
+    });
+    bool returned = false;
+    {
+        std::unique_lock<std::mutex> guard(doneLock);
+        returned = doneChanged.wait_for(guard, std::chrono::seconds(20), [&] { return done; });
+    }
+    bool stillHeld = false;
+    {
+        std::lock_guard<std::mutex> guard(g_ConcurrencyLatch.lock);
+        stillHeld = !g_ConcurrencyLatch.open;
+        g_ConcurrencyLatch.open = true;
+        g_ConcurrencyLatch.changed.notify_all();
+    }
+    mixer.join();
+    caller.join();
+    EXPECT_TRUE(returned && stillHeld) << "the channel calls waited for the held mixer";
+    EXPECT_EQ(results, 0);
+    EXPECT_FALSE(stoppedPlaying);
+    EXPECT_TRUE(startedPlaying);
+    EXPECT_EQ(startedAt, 0u) << "a new play starts at the beginning";
+    EXPECT_EQ(playingCount, 3) << "the held, the quietened and the new channel";
+
+    // Let go, the mix shows them all: the new channel alone sounds.
+    const std::vector<float> after = kit.Mix(4410);
+    EXPECT_NEAR(Rms(after.data(), 4410, 0), kAmplitude * M_SQRT1_2, 0.01);
+    EXPECT_NEAR(Rms(after.data(), 4410, 1), kAmplitude * M_SQRT1_2, 0.01);
+    EXPECT_TRUE(AudioKitGetChannelState(paused).paused);
+    EXPECT_EQ(AudioKitGetChannelState(quietened).volume, 0.0f);
+    // What the mixer published of the block answers the position.
+    unsigned int position = 0;
+    ASSERT_EQ(started.GetPosition(&position, kAudioKitTimePCM), kAudioKitOk);
+    EXPECT_EQ(double(position), std::floor(AudioKitGetChannelState(started).samplePosition));
+    EXPECT_GE(position, 4410u);
+
+    // A play the mixer ends at the sound's end stops counting and resolving.
+    ASSERT_EQ(started.SetMode(kAudioKitModeLoopOff), kAudioKitOk);
+    kit.Mix(kAudioKitSampleRate);
+    bool playing = true;
+    EXPECT_EQ(started.IsPlaying(&playing), kAudioKitErrInvalidHandle);
+    ASSERT_EQ(kit.system->GetChannelsPlaying(&playingCount), kAudioKitOk);
+    EXPECT_EQ(playingCount, 2);
 }

@@ -1,5 +1,6 @@
 // What the capture sink hears: levels, pan, rate, schedules, loops and groups.
 #include <gtest/gtest.h>
+#include <cmath>
 #include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
@@ -323,4 +324,67 @@ TEST(AudioKitMix, SumsPastFullScaleSaturate)
         EXPECT_LE(highest, 1.0f);
         EXPECT_GE(lowest, -1.0f);
     }
+}
+
+// The mixer's buffers are sized before it runs: blocks with a script-style
+// DSP read, an eight-channel sound read sixteen times faster than the output
+// (more source frames than one scratch holds, so it renders in spans), and
+// main-thread plays and setters between them allocate nothing. The fast
+// sound still lands sample for sample.
+namespace
+{
+int MixNoAllocationHalveRead(AudioKitDSP*, float* in, float* out, unsigned int length, int, int channels)
+{
+    for (unsigned int i = 0; i < length * unsigned(channels); ++i)
+        out[i] = in[i] * 0.5f;
+    return kAudioKitOk;
+}
+}
+
+TEST(AudioKitMix, BlocksAllocateNothingAndAFastWideSoundRendersInSpans)
+{
+    CaptureKit kit;
+    constexpr int kOutFrames = 4096, kRate = 16;
+    const int sourceFrames = kOutFrames * kRate + 16;
+    std::vector<float> wide(size_t(sourceFrames) * 8, 0.0f);
+    for (int i = 0; i < sourceFrames; ++i)
+    {
+        wide[size_t(i) * 8] = 0.5f * float(std::sin(i * 0.001));
+        wide[size_t(i) * 8 + 1] = 0.5f * float(std::cos(i * 0.0007));
+    }
+    AudioKitSound* sound = kit.Load(MakeWav(wide, 8, kAudioKitSampleRate, 32, true));
+    AudioKitSound* other = kit.Load(OneSecondSine());
+    AudioKitDSPDescription description{};
+    description.read = &MixNoAllocationHalveRead;
+    AudioKitDSP* unit = nullptr;
+    ASSERT_EQ(kit.system->CreateDSP(&description, &unit), kAudioKitOk);
+    AudioKitChannelGroup* master = nullptr;
+    ASSERT_EQ(kit.system->GetMasterChannelGroup(&master), kAudioKitOk);
+    ASSERT_EQ(master->AddDSP(unit), kAudioKitOk);
+    AudioKitChannel fast = kit.Play(sound, true);
+    ASSERT_EQ(fast.SetFrequency(float(kRate * kAudioKitSampleRate)), kAudioKitOk);
+
+    const AudioKitMemoryCounters before = AudioKitGetMemoryCounters();
+    ASSERT_EQ(fast.SetPaused(false), kAudioKitOk);
+    std::vector<float> out(size_t(kOutFrames) * 2);
+    ASSERT_EQ(kit.system->MixFrames(kOutFrames, out.data()), kAudioKitOk);
+    for (int round = 0; round < 50; ++round)
+    {
+        AudioKitChannel passing = kit.Play(other);
+        passing.SetVolume(0.25f);
+        passing.SetPan(-0.5f);
+        passing.Stop();
+    }
+    ASSERT_EQ(kit.system->MixFrames(256, nullptr), kAudioKitOk);
+    const AudioKitMemoryCounters after = AudioKitGetMemoryCounters();
+    EXPECT_EQ(after.allocations, before.allocations) << "the kit allocated while mixing or queueing";
+
+    // Every output frame j is source frame 16 j, halved by the unit.
+    size_t wrong = 0;
+    for (int j = 0; j < kOutFrames; ++j)
+    {
+        wrong += std::fabs(out[2 * size_t(j)] - 0.5f * wide[size_t(j) * kRate * 8]) > 1e-6f;
+        wrong += std::fabs(out[2 * size_t(j) + 1] - 0.5f * wide[size_t(j) * kRate * 8 + 1]) > 1e-6f;
+    }
+    EXPECT_EQ(wrong, 0u);
 }
