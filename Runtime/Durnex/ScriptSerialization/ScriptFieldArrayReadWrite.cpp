@@ -8,6 +8,7 @@
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayConversion.h"
@@ -226,7 +227,18 @@ void CopyInstanceIdsToScriptArray(ScriptArraySlot& slot, ScriptClass elementClas
     if (!ResizeScriptArraySlot(slot, elementClass, count))
         return;
     for (int32_t i = 0; i < count; ++i)
-        SetScriptArrayRef(slot.array, i, ScriptObjectForFieldReference(ids[i], options));
+    {
+        ScriptingObjectPtr object = ScriptObjectForFieldReference(ids[i], options);
+        if (object != nullptr && !ScriptObjectIsInstanceOf(object, elementClass))
+        {
+            // Damaged data can name an object of another class: the list
+            // cannot hold it (storing it would raise out of the file's read).
+            ErrorString(FormatString("A list of %s names instance id %d, which is a %s; its element %d is left empty",
+                                     ScriptClassName(elementClass), ids[i], ScriptClassName(ScriptObjectClass(object)), i));
+            object = nullptr;
+        }
+        SetScriptArrayRef(slot.array, i, object);
+    }
 }
 
 bool CopyScriptArrayToInstanceIds(const ScriptArraySlot& slot, DynamicArray<int32_t>& ids)

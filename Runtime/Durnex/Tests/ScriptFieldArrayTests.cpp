@@ -1,6 +1,8 @@
 // Array-like script fields in the read and write lists: stream forms,
 // padding, reuse or replacement of the managed array, arrays of nested
 // classes and damaged counts.
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
 
 namespace
@@ -186,6 +188,30 @@ TEST_F(ScriptFieldArrayTest, ReferenceArrayIsWrittenAsIdsAndUnknownIdsReadAsNull
     ASSERT_NE(copy->textures.Get(), nullptr);
     ASSERT_EQ(copy->textures->Length(), 2);
     EXPECT_EQ((*copy->textures)[1].Get(), nullptr);
+}
+
+// Found by a flipped bit of the game's shared assets: the list's id named
+// an object the list's class cannot hold, and storing it raised out of the
+// loading thread's read, which ended the player.
+TEST_F(ScriptFieldArrayTest, AReferenceToAnObjectOfAnotherClassLeavesItsElementEmptyWithAnError)
+{
+    Object* other = CreateObjectOfClass(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(GetOrCreateScriptObject(other), nullptr);
+    ArrayHolder* copy = NewHolder();
+    std::vector<uint8_t> body;
+    AppendValue<int32_t>(body, 2);
+    for (int32_t id : {other->GetInstanceID(), 0, 0, 0})
+        AppendValue<int32_t>(body, id);
+    for (TransferOptions options : {kNoTransferOptions, kReadOnLoadingThread})
+    {
+        ReadScript(HolderBytes("textures", body), copy, GameClass("ArrayHolder"), 256, options);
+        ASSERT_NE(copy->textures.Get(), nullptr);
+        ASSERT_EQ(copy->textures->Length(), 2);
+        EXPECT_EQ((*copy->textures)[0].Get(), nullptr);
+    }
+    EXPECT_EQ(ErrorsContaining("A list of Texture2D names instance id"), 2);
+    DeleteObject(other);
 }
 
 TEST_F(ScriptFieldArrayTest, DamagedCountsAreRejectedBeforeAnythingIsAllocated)
