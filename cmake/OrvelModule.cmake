@@ -258,6 +258,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/OrvelTestSuites.cmake)
 # or the source's own main with OWN_MAIN.
 function(orvel_fuzz_target)
   cmake_parse_arguments(F "OWN_MAIN" "NAME;SOURCE;CORPUS;LABEL" "LIBS" ${ARGN})
+  # Entry points built over test images use GoogleTest's header: found here
+  # when the tests are off.
+  if("GTest::gtest" IN_LIST F_LIBS AND NOT TARGET GTest::gtest)
+    find_package(GTest REQUIRED)
+  endif()
   if(ORVEL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(exe ${F_NAME}Fuzzer)
     add_executable(${exe} ${F_SOURCE})

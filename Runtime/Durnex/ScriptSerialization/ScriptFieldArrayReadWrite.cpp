@@ -54,6 +54,25 @@ void ReadBlockElements(const ScriptFieldCommand& command, ScriptTransferTarget& 
     VectorToScriptArray(*target.arraySlot, command.valueClass, buffer.Data(), count, sizeof(T));
 }
 
+// As a single bool field reads: any byte but 0 is true, stored as 1 (a
+// bool holding another byte is undefined for the code that reads it).
+void ReadBoolElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    BinaryReadTransfer& transfer = ScriptFieldReaderOf(target);
+    const int32_t count = transfer.ReadArrayCount(1);
+    DynamicArray<uint8_t> buffer(kMemTempAlloc);
+    if (!SizeBuffer(buffer, count))
+    {
+        transfer.GetReader().Skip(static_cast<size_t>(count));
+        return;
+    }
+    transfer.ReadBytes(buffer.Data(), count);
+    transfer.AlignTo4();
+    for (int32_t i = 0; i < count; ++i)
+        buffer[static_cast<size_t>(i)] = buffer[static_cast<size_t>(i)] != 0 ? 1 : 0;
+    VectorToScriptArray(*target.arraySlot, command.valueClass, buffer.Data(), count, 1);
+}
+
 template<class T, bool Pad>
 void WriteEachElement(const ScriptFieldCommand&, ScriptTransferTarget& target)
 {
@@ -176,7 +195,7 @@ ElementHandlers ElementHandlersOfShape(ScriptValueShape shape)
 {
     switch (shape)
     {
-        case ScriptValueShape::Bool:
+        case ScriptValueShape::Bool: return {&ReadBoolElements, &WriteEachElement<uint8_t, true>};
         case ScriptValueShape::UInt8: return {&ReadBlockElements<uint8_t, true>, &WriteEachElement<uint8_t, true>};
         case ScriptValueShape::Int8: return {&ReadBlockElements<int8_t, true>, &WriteEachElement<int8_t, true>};
         case ScriptValueShape::Char:

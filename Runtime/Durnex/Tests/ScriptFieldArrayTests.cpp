@@ -190,6 +190,27 @@ TEST_F(ScriptFieldArrayTest, ReferenceArrayIsWrittenAsIdsAndUnknownIdsReadAsNull
     EXPECT_EQ((*copy->textures)[1].Get(), nullptr);
 }
 
+// Found by the script-field fuzz target (its corpus keeps the input): a bool
+// list's bytes reached the script unchanged.
+TEST_F(ScriptFieldArrayTest, EveryByteOfABoolListReadsAsZeroOrOne)
+{
+    std::vector<uint8_t> body;
+    AppendValue<int32_t>(body, 4);
+    AppendBytes(body, {1, 0x20, 0xFF, 0});
+    ArrayHolder* copy = NewHolder();
+    ReadScript(HolderBytes("flags", body), copy, GameClass("ArrayHolder"));
+    ASSERT_NE(copy->flags.Get(), nullptr);
+    ASSERT_EQ(copy->flags->Length(), 4);
+    std::vector<uint8_t> stored;
+    for (int32_t i = 0; i < copy->flags->Length(); ++i)
+    {
+        uint8_t raw = 0;
+        std::memcpy(&raw, &(*copy->flags)[i], 1);
+        stored.push_back(raw);
+    }
+    EXPECT_EQ(stored, (std::vector<uint8_t>{1, 1, 1, 0}));
+}
+
 // Found by a flipped bit of the game's shared assets: the list's id named
 // an object the list's class cannot hold, and storing it raised out of the
 // loading thread's read, which ended the player.
