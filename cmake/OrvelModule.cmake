@@ -259,3 +259,55 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/OrvelTestSuites.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/OrvelModuleHeaders.cmake)
+
+# A fuzz entry point (LLVMFuzzerTestOneInput in SOURCE) over the libraries it
+# exercises:
+#
+#   orvel_fuzz_target(NAME <name> SOURCE <file> CORPUS <folder> LIBS <lib>...
+#                     LABEL <ctest label> [OWN_MAIN])
+#
+# Under clang with ORVEL_FUZZ it is the libFuzzer program <name>Fuzzer
+# (compiled with ORVEL_LIBFUZZER defined), listed with its corpus in
+# <build>/fuzz-targets.txt for tools/run-fuzz.sh. Otherwise, with tests, it is
+# <name>FuzzCorpus, which CTest runs over the checked-in corpus (crashers
+# kept there included) in every test run: through the shared corpus runner,
+# or the source's own main with OWN_MAIN.
+function(orvel_fuzz_target)
+  cmake_parse_arguments(F "OWN_MAIN" "NAME;SOURCE;CORPUS;LABEL" "LIBS" ${ARGN})
+  # Entry points built over test images use GoogleTest's header: found here
+  # when the tests are off.
+  if("GTest::gtest" IN_LIST F_LIBS AND NOT TARGET GTest::gtest)
+    find_package(GTest REQUIRED)
+  endif()
+  if(ORVEL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(exe ${F_NAME}Fuzzer)
+    add_executable(${exe} ${F_SOURCE})
+    target_link_libraries(${exe} PRIVATE ${F_LIBS})
+    target_compile_definitions(${exe} PRIVATE ORVEL_LIBFUZZER=1)
+    target_compile_options(${exe} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+    orvel_executable(${exe})
+    set_property(GLOBAL APPEND PROPERTY ORVEL_FUZZ_TARGETS "${exe} $<TARGET_FILE:${exe}> ${F_CORPUS}")
+  elseif(ORVEL_BUILD_TESTS)
+    set(exe ${F_NAME}FuzzCorpus)
+    set(sources ${F_SOURCE})
+    if(NOT F_OWN_MAIN)
+      list(APPEND sources ${PROJECT_SOURCE_DIR}/Runtime/Core/TestSupport/Fuzz/CorpusRunner.cpp)
+    endif()
+    add_executable(${exe} ${sources})
+    target_link_libraries(${exe} PRIVATE ${F_LIBS})
+    orvel_executable(${exe})
+    add_test(NAME ${exe} COMMAND ${exe} ${F_CORPUS})
+    set_tests_properties(${exe} PROPERTIES LABELS ${F_LABEL})
+  endif()
+endfunction()
+
+# Writes <build>/fuzz-targets.txt: one line per libFuzzer program, its name,
+# its file and its checked-in corpus (called once every module is added).
+function(orvel_write_fuzz_target_list)
+  get_property(targets GLOBAL PROPERTY ORVEL_FUZZ_TARGETS)
+  if(targets)
+    list(JOIN targets "\n" content)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${content}\n")
+  endif()
+endfunction()

@@ -71,6 +71,14 @@ void GameObject::EnsureTransformFirst(bool preferPlainTransform, bool force)
 
         Transform* keeper = ResolveTransform(m_Component[keeperIndex]);
         Transform* found = ResolveTransform(m_Component[index]);
+        if (found == keeper)
+        {
+            // The one transform listed twice: the second entry goes, the
+            // transform stays.
+            m_Component.Erase(m_Component.begin() + index);
+            removedAny = true;
+            continue;
+        }
         bool foundSurvives = false;
         bool withValues = false;
         if (!mixedPairMet && keeper->GetClassID() != found->GetClassID())

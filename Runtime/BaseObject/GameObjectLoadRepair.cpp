@@ -75,6 +75,17 @@ void GameObject::CheckConsistency()
     for (size_t i = 0; i < m_Component.Size();)
     {
         Component* component = m_Component[i].component.Resolve();
+        if (component != nullptr && IndexOfComponent(component) != static_cast<int>(i))
+        {
+            // Listed twice: one entry keeps it (removing or replacing the
+            // component through either would leave the other pointing at
+            // nothing).
+            ErrorStringObject(FormatString("Game object '%s' lists its %s twice; the second entry is dropped", GetName(),
+                                           ComponentClassName(*component).c_str()),
+                              selfId);
+            m_Component.Erase(m_Component.begin() + i);
+            continue;
+        }
         if (component == nullptr)
         {
             ErrorStringObject(std::string("Failed to load component (") + ClassIdToName(m_Component[i].classId) +

@@ -201,6 +201,8 @@ void RunScriptObjectConstructor(ScriptingObjectPtr object, ScriptingExceptionPtr
 // An exception is logged as a script exception without context.
 void RunDefaultConstructorLogged(ScriptingObjectPtr object);
 ScriptClass ScriptObjectClass(ScriptingObjectPtr object);
+// True for an object of the class or of one derived from it (null is none).
+bool ScriptObjectIsInstanceOf(ScriptingObjectPtr object, ScriptClass klass);
 EngineString ScriptStringToUtf8(ScriptingStringPtr string);
 ScriptingStringPtr NewScriptString(const char* utf8);
 ScriptingStringPtr NewScriptStringWithLength(const char* utf8, int32_t byteCount);

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
@@ -68,6 +69,11 @@ void RunDefaultConstructorLogged(ScriptingObjectPtr object)
 ScriptClass ScriptObjectClass(ScriptingObjectPtr object)
 {
     return Durnex::ObjectClass(object);
+}
+
+bool ScriptObjectIsInstanceOf(ScriptingObjectPtr object, ScriptClass klass)
+{
+    return object != nullptr && klass != nullptr && Durnex::IsInstance(object, klass);
 }
 
 // ---- Strings ---------------------------------------------------------------

@@ -14,7 +14,7 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".inl", ".inc", ".y", ".l")
 HEADER_SUFFIXES = (".h", ".hpp", ".inl", ".inc")
 # The folders of a module that only its tests, its stand-in library and the
 # tests of the modules above see.
-TEST_FOLDERS = ("Tests", "Benchmarks", "TestSupport")
+TEST_FOLDERS = ("Tests", "Benchmarks", "TestSupport", "Fuzz")
 
 
 def includes_of(path):

@@ -12,6 +12,10 @@ passed, 1: failed.
 
 What the cases hold (docs/game-data.md tells what the bundle holds):
 
+- damaged-files and flipped-files: the files the start-up scene loads, cut
+  short or with single bits flipped at seeded places: the player is never
+  killed and no sanitizer speaks; a nonzero status comes with the reason, and
+  a run that goes otherwise than with the whole file says what went wrong.
 - game-data and the first-area cases: the data holds to the game's names;
   the hero falls onto the ground and its sprite stands on the ground's in the
   last frame; the right key held through recorded input runs it through the
@@ -554,6 +558,83 @@ def case_damaged_files(player, writer, work):
         expect(status >= 0, "%s: the player was killed by signal %d:\n%s" % (name, -status, stderr[-3000:]))
         expect(len(said) == 1, "%s: the player said %d times that the cut file cannot be read (status %d):\n%s" %
                (name, len(said), status, stdout[-3000:]))
+
+
+# The flipped-files case: the files the start-up scene loads (those the
+# damaged-files case cuts, and the global managers' file), each with single
+# bits flipped at seeded places, FLIPS_PER_PART in the header and metadata and
+# as many in the objects' data.
+FLIPPED_FILES = DAMAGED_FILES + (("mainData", {}),)
+FLIPS_PER_PART = 3
+# What the player logs when it cannot go on, or goes on without something.
+SPOKEN_LINE = re.compile(r"(cannot|could not|Could not|failed|Failed|not be|damaged|broken|corrupt|invalid|Invalid|"
+                         r"unknown|Unknown|is not|refus|out of range|out of bounds|beyond|missing|Missing|Mismatch|"
+                         r"error|Error|quitting|Removing|dropped|left empty|none of)")
+# Lines that differ between two plays of one bundle (times, addresses, ids).
+FLIP_NOISE = re.compile(r"0x[0-9a-f]+|\d+(\.\d+)?")
+
+
+def flip_places(name, data):
+    """The seeded bit numbers flipped in one file: in its header and metadata, then in its objects' data."""
+    import random
+    import struct
+    data_offset = min(struct.unpack(">I", data[12:16])[0], len(data))
+    chooser = random.Random("flipped-" + name)
+    head = sorted(chooser.randrange(0, data_offset * 8) for _ in range(FLIPS_PER_PART))
+    body = sorted(chooser.randrange(data_offset * 8, len(data) * 8) for _ in range(FLIPS_PER_PART))
+    return head + body
+
+
+def play_flipped(player, work, bundle, flipped, preferences, bit):
+    """The bundle with one bit of one data file flipped, played for 30 frames; None for the undamaged bundle."""
+    name = "%s-bit%s" % (flipped, "none" if bit is None else bit)
+    copy = os.path.join(work, name)
+    shutil.copytree(bundle, copy)
+    if bit is not None:
+        path = os.path.join(copy, "Data", flipped)
+        with open(path, "r+b") as data:
+            data.seek(bit // 8)
+            byte = data.read(1)[0]
+            data.seek(bit // 8)
+            data.write(bytes([byte ^ (1 << (bit % 8))]))
+    run = os.path.join(work, "run-" + name)
+    os.makedirs(run)
+    seed_preferences(os.path.join(run, "home"), preferences)
+    status, stdout, stderr = run_player(player, run, ["-batchmode", "-headless", "-fastframes", "-frames", "30",
+                                                      "-bundle", copy])
+    return name, flipped, status, stdout, stderr
+
+
+def case_flipped_files(player, writer, work):
+    # Single flipped bits in each file the start-up scene loads: the player
+    # is never killed and no sanitizer speaks; it ends with a nonzero status
+    # only after saying why, and when it plays on otherwise than with the
+    # undamaged file it has said what went wrong (never silence).
+    import concurrent.futures
+    bundle = os.path.join(os.path.dirname(player), "GameBundle")
+    runs = []
+    for flipped, preferences in FLIPPED_FILES:
+        with open(os.path.join(bundle, "Data", flipped), "rb") as data:
+            places = flip_places(flipped, data.read())
+        runs += [(flipped, preferences, None)] + [(flipped, preferences, bit) for bit in places]
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        results = list(pool.map(lambda run: play_flipped(player, work, bundle, *run), runs))
+    undamaged = {}
+    for name, flipped, status, stdout, stderr in results:
+        if name.endswith("-bitnone"):
+            expect(status == 0, "%s: the undamaged bundle ended with status %d:\n%s" % (name, status, stdout[-3000:]))
+            undamaged[flipped] = set(FLIP_NOISE.sub("#", line) for line in stdout.splitlines() + stderr.splitlines())
+    for name, flipped, status, stdout, stderr in results:
+        expect(status >= 0, "%s: the player was killed by signal %d:\n%s" % (name, -status, stderr[-3000:]))
+        lines = stdout.splitlines() + stderr.splitlines()
+        new = [line for line in lines if FLIP_NOISE.sub("#", line) not in undamaged[flipped]]
+        spoken = [line for line in new if SPOKEN_LINE.search(line)]
+        if status != 0:
+            expect(spoken, "%s: the player ended with status %d without saying why:\n%s" % (name, status,
+                                                                                         "\n".join(lines[-60:])))
+        elif new:
+            expect(spoken, "%s: the player played on otherwise without a word on what went wrong:\n%s" %
+                   (name, "\n".join(new[:60])))
 
 
 # The boss level (tools/GameDataWriter/FourthAreaLevel.cpp and FourthAreaLayout.h).
@@ -1905,6 +1986,7 @@ CASES = {
     "game-script": case_game_script,
     "game-orientation": case_game_orientation,
     "damaged-files": case_damaged_files,
+    "flipped-files": case_flipped_files,
     "game-data": case_game_data,
     "first-area-fall": case_first_area_fall,
     "first-area-run": case_first_area_run,

@@ -1,6 +1,6 @@
 // Fuzz entry point over opening and playing sounds from arbitrary bytes.
 //
-// With a libFuzzer build (clang, -fsanitize=fuzzer, ORVEL_LIBFUZZER defined)
+// In the libFuzzer build (clang with ORVEL_FUZZ, which defines ORVEL_LIBFUZZER)
 // the fuzzer drives LLVMFuzzerTestOneInput. Otherwise this is a plain program
 // that replays every file named on its command line (folders are walked), so
 // the checked-in corpus runs as a test in the normal build with any compiler.

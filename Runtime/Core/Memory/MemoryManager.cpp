@@ -32,10 +32,15 @@ std::map<int32_t, BaseAllocator*>* s_CustomLabelAllocators = nullptr;
 std::atomic<MemoryManager*> s_Manager{nullptr};
 
 // Where the set-up placed its allocators in the static area. The main
-// thread's clean-up destroys them in place; a start after it builds them
-// again in the same slots, so the area holds one set however often the
-// engine is started. The temporary allocator is never destroyed (threads
-// may still hold stacks in it) and is taken up again as it is.
+// thread's clean-up retires them rather than destroying them: blocks handed
+// out while the engine ran are still freed after it (by static destructors,
+// the C++ runtime, a driver's or a library's clean-up at exit), and only the
+// allocator that made a block knows it. A retired allocator serves no new
+// request; it releases its blocks as they come back. A start after the
+// clean-up takes the retired allocators up again in their slots, so the area
+// holds one set however often the engine is started. The temporary allocator
+// is never destroyed either (threads may still hold stacks in it) and is
+// taken up again as it is.
 enum SetupSlot
 {
     kDefaultSlot,
@@ -46,11 +51,18 @@ enum SetupSlot
     kSetupSlotCount
 };
 void* s_SetupSlots[kSetupSlotCount];
+// The allocators of the slots after the main thread's clean-up, in slot order.
+BaseAllocator* s_Retired[kSetupSlotCount];
 ThreadTempAllocator* s_ThreadTempAllocator = nullptr;
 
 template<class T, class... Args>
 T* PlaceInSetupSlot(SetupSlot slot, Args&&... args)
 {
+    if (BaseAllocator* retired = s_Retired[slot])
+    {
+        s_Retired[slot] = nullptr;
+        return static_cast<T*>(retired);
+    }
     if (s_SetupSlots[slot] == nullptr)
         s_SetupSlots[slot] = StaticPlacementAllocate(sizeof(T));
     return new (s_SetupSlots[slot]) T(static_cast<Args&&>(args)...);
@@ -227,9 +239,11 @@ void MemoryManager::ThreadCleanup()
     m_Active = false;
     if (this == s_Manager.load(std::memory_order_acquire))
         TLSAllocatorDetail::SetManagerActive(false);
+    // Registered in slot order by the set-up.
     for (int i = m_AllocatorCount - 1; i >= 0; --i)
     {
-        m_Registered[i]->~BaseAllocator();
+        if (i < kSetupSlotCount)
+            s_Retired[i] = m_Registered[i];
         m_Registered[i] = nullptr;
     }
     m_AllocatorCount = 0;
@@ -314,8 +328,21 @@ void* MemoryManager::Reallocate(void* p, size_t size, int align, MemoryLabel lab
         return Allocate(size, align, label, options, file, line);
     if (!RoundAlignment(align))
         return nullptr;
-    if (!m_Active)
+    if (!m_Active && m_Fallback->OwnsBlock(p))
         return m_Fallback->Reallocate(p, size, align);
+    if (!m_Active)
+    {
+        // A block of a retired allocator moves to the fallback.
+        const BaseAllocator* owner = FindOwningAllocator(p);
+        if (owner == nullptr)
+            return m_Fallback->Reallocate(p, size, align);
+        void* moved = m_Fallback->Allocate(size, align);
+        if (moved == nullptr)
+            return ReportFailure(size, align, label, options, file, line);
+        std::memcpy(moved, p, std::min(size, owner->BlockSize(p)));
+        DeallocateByOwner(p);
+        return moved;
+    }
 
     if (label == kMemTempAlloc)
     {
@@ -380,7 +407,8 @@ void MemoryManager::DeallocateByOwner(void* p)
         owner->Deallocate(p);
     else if (m_Active)
         std::free(p);
-    // Otherwise the block belonged to an allocator that is gone: leave it.
+    // Otherwise no allocator, retired ones included, ever handed the block
+    // out: it is not freed at random.
 }
 
 BaseAllocator* MemoryManager::FindOwningAllocator(const void* p) const
@@ -393,6 +421,11 @@ BaseAllocator* MemoryManager::FindOwningAllocator(const void* p) const
     }
     if (m_Fallback->OwnsBlock(p))
         return m_Fallback;
+    for (BaseAllocator* retired : s_Retired)
+    {
+        if (retired != nullptr && retired->OwnsBlock(p))
+            return retired;
+    }
     if (s_CustomLabelAllocators != nullptr)
     {
         for (const auto& entry : *s_CustomLabelAllocators)

@@ -20,7 +20,8 @@ enum AllocateOptions : int32_t
 // Maps every memory label to one allocator and routes each allocation,
 // reallocation and free through it. Until the main thread has set it up, and
 // again after the main thread's clean-up, everything comes from the
-// thread-safe fallback allocator.
+// thread-safe fallback allocator. The allocators the clean-up puts aside
+// still release the blocks they handed out whenever those come back.
 class MemoryManager
 {
 public:

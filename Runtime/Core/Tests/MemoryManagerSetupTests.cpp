@@ -3,6 +3,7 @@
 // in its own process, so "before set-up" is simply a test that does not call
 // RuntimeInitialize.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -228,11 +229,7 @@ TEST(MemoryManagerSetupIsolatedTest, MainThreadCleanUpReturnsEveryLabelToTheFall
 {
     RuntimeInitialize();
     MemoryManager& manager = AccessMemoryManager();
-    // Kept where the leak check finds it: the manager leaves this block alone
-    // after its clean-up on purpose, which is what the end of the test shows.
-    static void* volatile s_FromDefault = nullptr;
     void* fromDefault = AllocateWithLabel(100, 16, kMemDefault, kAllocateOptionNone, "", __LINE__);
-    s_FromDefault = fromDefault;
     ASSERT_STREQ("ALLOC_DEFAULT", OwnerName(fromDefault));
 
     // The engine's own exit path: the shutdown callbacks free what the
@@ -249,9 +246,50 @@ TEST(MemoryManagerSetupIsolatedTest, MainThreadCleanUpReturnsEveryLabelToTheFall
     ASSERT_NE(nullptr, after);
     EXPECT_STREQ("ALLOC_FALLBACK", OwnerName(after));
     FreeWithLabel(after, kMemTexture);
-    // A block of a destroyed allocator is left alone, not freed at random.
+    // A block the engine's allocator made is still its own, and a late free
+    // releases it (the leak check of the test process sees it go).
+    BaseAllocator* retired = manager.FindOwningAllocator(fromDefault);
+    ASSERT_NE(nullptr, retired);
+    EXPECT_STREQ("ALLOC_DEFAULT", retired->Name());
+    const int blocks = retired->BlockCount();
     FreeWithLabel(fromDefault, kMemDefault);
+    EXPECT_EQ(blocks - 1, retired->BlockCount());
     EXPECT_EQ(nullptr, manager.FindOwningAllocator(fromDefault));
+}
+
+// What the C++ runtime, a library or a driver frees after the engine's
+// clean-up (operator delete of a block new gave while the engine ran), and
+// what it grows, is released by the allocator that made it; a start after
+// that takes the same allocators up again, still knowing their blocks.
+TEST(MemoryManagerSetupIsolatedTest, BlocksOutlivingTheCleanUpAreReleasedLateAndKnownAfterARestart)
+{
+    RuntimeInitialize();
+    MemoryManager& manager = AccessMemoryManager();
+    int* const lateDeleted = new int(7);
+    void* const grown = AllocateWithLabel(64, 16, kMemString, kAllocateOptionNone, "", __LINE__);
+    std::memset(grown, 0x5a, 64);
+    void* const keptOverRestart = AllocateWithLabel(32, 16, kMemTexture, kAllocateOptionNone, "", __LINE__);
+    ASSERT_STREQ("IOS new_delete", OwnerName(lateDeleted));
+    ASSERT_STREQ("ALLOC_GFX", OwnerName(keptOverRestart));
+    BaseAllocator* const gfx = RegisteredAllocatorNamed("ALLOC_GFX");
+    RuntimeCleanupAtExit();
+
+    delete lateDeleted;
+    EXPECT_EQ(nullptr, manager.FindOwningAllocator(lateDeleted));
+    void* const moved = ReallocateWithLabel(grown, 256, 16, kMemString, kAllocateOptionNone, "", __LINE__);
+    ASSERT_NE(nullptr, moved);
+    EXPECT_STREQ("ALLOC_FALLBACK", OwnerName(moved));
+    EXPECT_EQ(0x5a, static_cast<unsigned char*>(moved)[63]);
+    EXPECT_EQ(nullptr, manager.FindOwningAllocator(grown));
+    FreeWithLabel(moved, kMemString);
+
+    RuntimeInitialize();
+    EXPECT_EQ(5, manager.GetAllocatorCount());
+    EXPECT_EQ(gfx, RegisteredAllocatorNamed("ALLOC_GFX"));
+    EXPECT_STREQ("ALLOC_GFX", OwnerName(keptOverRestart));
+    const int blocks = gfx->BlockCount();
+    FreeWithLabel(keptOverRestart, kMemTexture);
+    EXPECT_EQ(blocks - 1, gfx->BlockCount());
 }
 
 TEST(MemoryManagerSetupIsolatedTest, BlockFromBeforeSetUpIsFreedAfterIt)

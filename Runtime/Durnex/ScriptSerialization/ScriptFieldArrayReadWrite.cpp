@@ -8,6 +8,7 @@
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayConversion.h"
@@ -51,6 +52,25 @@ void ReadBlockElements(const ScriptFieldCommand& command, ScriptTransferTarget& 
     if constexpr (Pad)
         transfer.AlignTo4();
     VectorToScriptArray(*target.arraySlot, command.valueClass, buffer.Data(), count, sizeof(T));
+}
+
+// As a single bool field reads: any byte but 0 is true, stored as 1 (a
+// bool holding another byte is undefined for the code that reads it).
+void ReadBoolElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+{
+    BinaryReadTransfer& transfer = ScriptFieldReaderOf(target);
+    const int32_t count = transfer.ReadArrayCount(1);
+    DynamicArray<uint8_t> buffer(kMemTempAlloc);
+    if (!SizeBuffer(buffer, count))
+    {
+        transfer.GetReader().Skip(static_cast<size_t>(count));
+        return;
+    }
+    transfer.ReadBytes(buffer.Data(), count);
+    transfer.AlignTo4();
+    for (int32_t i = 0; i < count; ++i)
+        buffer[static_cast<size_t>(i)] = buffer[static_cast<size_t>(i)] != 0 ? 1 : 0;
+    VectorToScriptArray(*target.arraySlot, command.valueClass, buffer.Data(), count, 1);
 }
 
 template<class T, bool Pad>
@@ -175,7 +195,7 @@ ElementHandlers ElementHandlersOfShape(ScriptValueShape shape)
 {
     switch (shape)
     {
-        case ScriptValueShape::Bool:
+        case ScriptValueShape::Bool: return {&ReadBoolElements, &WriteEachElement<uint8_t, true>};
         case ScriptValueShape::UInt8: return {&ReadBlockElements<uint8_t, true>, &WriteEachElement<uint8_t, true>};
         case ScriptValueShape::Int8: return {&ReadBlockElements<int8_t, true>, &WriteEachElement<int8_t, true>};
         case ScriptValueShape::Char:
@@ -226,7 +246,18 @@ void CopyInstanceIdsToScriptArray(ScriptArraySlot& slot, ScriptClass elementClas
     if (!ResizeScriptArraySlot(slot, elementClass, count))
         return;
     for (int32_t i = 0; i < count; ++i)
-        SetScriptArrayRef(slot.array, i, ScriptObjectForFieldReference(ids[i], options));
+    {
+        ScriptingObjectPtr object = ScriptObjectForFieldReference(ids[i], options);
+        if (object != nullptr && !ScriptObjectIsInstanceOf(object, elementClass))
+        {
+            // Damaged data can name an object of another class: the list
+            // cannot hold it (storing it would raise out of the file's read).
+            ErrorString(FormatString("A list of %s names instance id %d, which is a %s; its element %d is left empty",
+                                     ScriptClassName(elementClass), ids[i], ScriptClassName(ScriptObjectClass(object)), i));
+            object = nullptr;
+        }
+        SetScriptArrayRef(slot.array, i, object);
+    }
 }
 
 bool CopyScriptArrayToInstanceIds(const ScriptArraySlot& slot, DynamicArray<int32_t>& ids)

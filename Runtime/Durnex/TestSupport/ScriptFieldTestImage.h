@@ -814,13 +814,13 @@ protected:
     // Reads the object back from `bytes` (followed by foreign data outside
     // the object's range); answers whether the reader ran out of range.
     static ReadOutcome ReadScript(const std::vector<uint8_t>& bytes, ScriptingObjectPtr object, ScriptClass klass,
-                                  size_t blockSize = 256)
+                                  size_t blockSize = 256, TransferOptions options = kNoTransferOptions)
     {
         std::vector<uint8_t> file = bytes;
         file.resize(bytes.size() + 16, 0x5A);
         ByteBlocks blocks(file, blockSize);
         MemoryCacherReadBlocks source(blocks.Blocks(), static_cast<int32_t>(file.size()), blockSize);
-        BinaryReadTransfer transfer(0);
+        BinaryReadTransfer transfer(options);
         transfer.GetReader().Begin(source, 0, bytes.size());
         ScriptFieldTransfer::Read(transfer, object, klass, nullptr);
         const bool outOfRange = transfer.GetReader().IsOutOfRange();

@@ -1,6 +1,8 @@
 // Array-like script fields in the read and write lists: stream forms,
 // padding, reuse or replacement of the managed array, arrays of nested
 // classes and damaged counts.
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
 
 namespace
@@ -186,6 +188,51 @@ TEST_F(ScriptFieldArrayTest, ReferenceArrayIsWrittenAsIdsAndUnknownIdsReadAsNull
     ASSERT_NE(copy->textures.Get(), nullptr);
     ASSERT_EQ(copy->textures->Length(), 2);
     EXPECT_EQ((*copy->textures)[1].Get(), nullptr);
+}
+
+// Found by the script-field fuzz target (its corpus keeps the input): a bool
+// list's bytes reached the script unchanged.
+TEST_F(ScriptFieldArrayTest, EveryByteOfABoolListReadsAsZeroOrOne)
+{
+    std::vector<uint8_t> body;
+    AppendValue<int32_t>(body, 4);
+    AppendBytes(body, {1, 0x20, 0xFF, 0});
+    ArrayHolder* copy = NewHolder();
+    ReadScript(HolderBytes("flags", body), copy, GameClass("ArrayHolder"));
+    ASSERT_NE(copy->flags.Get(), nullptr);
+    ASSERT_EQ(copy->flags->Length(), 4);
+    std::vector<uint8_t> stored;
+    for (int32_t i = 0; i < copy->flags->Length(); ++i)
+    {
+        uint8_t raw = 0;
+        std::memcpy(&raw, &(*copy->flags)[i], 1);
+        stored.push_back(raw);
+    }
+    EXPECT_EQ(stored, (std::vector<uint8_t>{1, 1, 1, 0}));
+}
+
+// Found by a flipped bit of the game's shared assets: the list's id named
+// an object the list's class cannot hold, and storing it raised out of the
+// loading thread's read, which ended the player.
+TEST_F(ScriptFieldArrayTest, AReferenceToAnObjectOfAnotherClassLeavesItsElementEmptyWithAnError)
+{
+    Object* other = CreateObjectOfClass(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(GetOrCreateScriptObject(other), nullptr);
+    ArrayHolder* copy = NewHolder();
+    std::vector<uint8_t> body;
+    AppendValue<int32_t>(body, 2);
+    for (int32_t id : {other->GetInstanceID(), 0, 0, 0})
+        AppendValue<int32_t>(body, id);
+    for (TransferOptions options : {kNoTransferOptions, kReadOnLoadingThread})
+    {
+        ReadScript(HolderBytes("textures", body), copy, GameClass("ArrayHolder"), 256, options);
+        ASSERT_NE(copy->textures.Get(), nullptr);
+        ASSERT_EQ(copy->textures->Length(), 2);
+        EXPECT_EQ((*copy->textures)[0].Get(), nullptr);
+    }
+    EXPECT_EQ(ErrorsContaining("A list of Texture2D names instance id"), 2);
+    DeleteObject(other);
 }
 
 TEST_F(ScriptFieldArrayTest, DamagedCountsAreRejectedBeforeAnythingIsAllocated)

@@ -88,6 +88,15 @@ const DamageCase kDamageCases[] = {
          scene.file.RedirectReference(*scene.holder, ComponentEntryReference(1), unmakeable);
      },
      "could not be loaded when loading game object. Cleaning up!"},
+    // Found by the scene-load fuzz target (its corpus keeps the input): with
+    // both entries on the transform, keeping the first transform freed the
+    // second, the same one, while the first entry still named it.
+    {"a game object lists its transform twice",
+     [](DamagedScene& scene) {
+         scene.file.RedirectReference(*scene.holder, ComponentEntryReference(1),
+                                      scene.file.PathIdOf(*scene.holder->GetTransform()));
+     },
+     "Game object 'Holder' lists its Transform twice; the second entry is dropped"},
 };
 
 enum class LoadPath

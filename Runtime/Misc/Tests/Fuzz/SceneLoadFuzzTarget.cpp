@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/CloneObject.h"
@@ -76,6 +78,10 @@ bool StartEngine()
     BuildMessageHandlerTables();
     SetConsolePrintHook(&DiscardPrint);
     SetLogPreprocessHook(&DiscardLog);
+    // A level's audio clips make the audio manager, which each input's end
+    // destroys again: mixed into the capture sink, not a device, whose
+    // opening and closing would take most of an input's time.
+    AudioManager::SetRequestedOutput(kAudioKitOutputCapture);
     return true;
 }
 
