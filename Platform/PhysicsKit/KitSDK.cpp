@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include "Platform/PhysicsKit/KitFaultControls.h"
 #include "Platform/PhysicsKit/KitInternal.h"
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
 

@@ -317,10 +317,3 @@ bool InitPhysicsKitCooking(PhysicsKitErrorSink* errorSink);
 void ClosePhysicsKitCooking();
 bool CookPhysicsKitTriangleMesh(const PhysicsKitTriangleMeshDesc& desc, PhysicsKitStream& stream);
 bool CookPhysicsKitConvexMesh(const PhysicsKitConvexMeshDesc& desc, PhysicsKitStream& stream);
-
-// Makes the next SDK creation or cooking start fail, for tests of the engine's
-// behaviour without physics.
-void SetPhysicsKitStartFailures(bool sdkFails, bool cookingFails);
-// While set, every scene refuses to create materials (as when it has no index
-// left), for tests of the engine's fallback to the default material.
-void SetPhysicsKitMaterialRefusal(bool refuse);

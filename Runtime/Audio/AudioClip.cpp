@@ -568,24 +568,15 @@ bool AudioClip::InitFromDownload(AudioDownload* download, bool streaming, bool c
     if (type == 0)
         type = AudioTypeFromExtension(extension.c_str());
     m_Type = type;
-    if (type == kAudioKitSoundTypeUnknown)
-    {
-        ErrorStringObject(FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.",
-                                       AudioUrlForLog(url).c_str()),
-                          GetInstanceID());
-        return false;
-    }
-    if (streaming && IsTrackerType(type))
-    {
-        ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play.",
-                          GetInstanceID());
-        return false;
-    }
-    if (type == kAudioKitSoundTypeOggVorbis)
-    {
-        ErrorStringObject(FormatString("Streaming of '%s' on this platform is not supported", extension.c_str()), GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(type != kAudioKitSoundTypeUnknown,
+                       FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.", AudioUrlForLog(url).c_str()),
+                       GetInstanceID(), false);
+    ORVEL_GUARD_OBJECT(!(streaming && IsTrackerType(type)),
+                       "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play.",
+                       GetInstanceID(), false);
+    ORVEL_GUARD_OBJECT(type != kAudioKitSoundTypeOggVorbis,
+                       FormatString("Streaming of '%s' on this platform is not supported", extension.c_str()),
+                       GetInstanceID(), false);
     download->AddReference();
     if (m_Download != nullptr)
     {

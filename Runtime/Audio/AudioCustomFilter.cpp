@@ -40,11 +40,7 @@ void AudioCustomFilter::CreateDSP()
     description.userData = this;
     AudioKitDSP* dsp = nullptr;
     const int result = manager->GetKitSystem()->CreateDSP(&description, &dsp);
-    if (result != kAudioKitOk)
-    {
-        ErrorString(AudioKitResultText(result));
-        return;
-    }
+    ORVEL_GUARD(result == kAudioKitOk, AudioKitResultText(result));
     m_DSP = dsp;
     m_DSP->SetBypass(true);
     m_Domain = ScriptRuntimeDomain();

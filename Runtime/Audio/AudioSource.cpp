@@ -331,16 +331,10 @@ void AudioSource::ApplyPitchToChannel(AudioKitChannel channel)
 
 void AudioSource::SetPitch(float pitch)
 {
-    if (std::isnan(pitch))
-    {
-        ErrorStringObject("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!", GetInstanceID());
-        return;
-    }
-    if (std::isinf(pitch))
-    {
-        ErrorStringObject("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!std::isnan(pitch), "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!",
+                       GetInstanceID());
+    ORVEL_GUARD_OBJECT(!std::isinf(pitch), "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!",
+                       GetInstanceID());
     m_Pitch = pitch;
     if (!m_Channel.IsNull() && GetClip() != nullptr)
         ApplyPitchToChannel(m_Channel);

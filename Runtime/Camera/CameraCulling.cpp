@@ -93,11 +93,7 @@ void Camera::CalculateCullingParameters(CullingParameters& parameters) const
 
 void Camera::CullScene(const CullingRequest& request, CameraCullOutput& output)
 {
-    if (m_IsCulling)
-    {
-        ErrorStringObject(kRecursiveCullingMessage, GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!m_IsCulling, kRecursiveCullingMessage, GetInstanceID());
     if (!IsValidToRender())
         return;
     SendMessageToGameObject(kOnPreCull, MessageData());

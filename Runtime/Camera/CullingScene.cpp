@@ -51,11 +51,7 @@ SceneHandle CullingScene::AddRenderer(BaseRenderer* renderer)
 
 BaseRenderer* CullingScene::RemoveRenderer(SceneHandle handle)
 {
-    if (handle < 0 || handle >= GetNodeCount())
-    {
-        ErrorString("Invalid SceneHandle");
-        return nullptr;
-    }
+    ORVEL_GUARD(!(handle < 0 || handle >= GetNodeCount()), "Invalid SceneHandle", nullptr);
     SceneNode& node = m_Nodes[static_cast<size_t>(handle)];
     BaseRenderer* renderer = node.renderer;
     if (IsIterating())
@@ -280,11 +276,7 @@ void CullingScene::SetPortalOpen(int32_t index, bool open)
 {
     if (m_Query == nullptr)
         return;
-    if (index < 0 || index >= OcclusionKit::GetGateCount(m_OcclusionData))
-    {
-        ErrorString("Invalid portal index");
-        return;
-    }
+    ORVEL_GUARD(!(index < 0 || index >= OcclusionKit::GetGateCount(m_OcclusionData)), "Invalid portal index");
     OcclusionKit::SetGateOpen(m_GateStates.data(), m_GateStates.size(), index, open);
 }
 

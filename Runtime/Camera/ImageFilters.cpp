@@ -1,4 +1,5 @@
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/ImageFilterErrorReset.h"
 #include <algorithm>
 #include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/BaseObject/GameObject.h"

@@ -71,6 +71,3 @@ RenderTexture* GetImageFilterDestination();
 // One run of a camera's filters; the render loop calls the after-opaque
 // run, the camera's render the final one.
 void DoImageFilters(Camera& camera, RenderTexture* targetTexture, bool afterOpaque);
-
-// Lets the next Prepare that cannot make intermediates log again.
-void ResetImageFilterErrorForTests();

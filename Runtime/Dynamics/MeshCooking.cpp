@@ -60,11 +60,9 @@ bool ExtractCollisionMeshData(const Mesh& mesh, std::vector<Vector3f>& vertices,
     const CollisionMeshSource* data = ReadCollisionMeshSource(mesh);
     if (data == nullptr || data->vertices.empty())
         return false;
-    if (!data->readable)
-    {
-        ErrorStringObject("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible", mesh.GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(data->readable,
+                       "CollisionMeshData couldn't be created because the mesh has been marked as non-accessible",
+                       mesh.GetInstanceID(), false);
     vertices = data->vertices;
     for (const CollisionSubMesh& subMesh : data->subMeshes)
     {

@@ -603,12 +603,8 @@ bool Rigidbody::IsSleeping() const
 bool Rigidbody::ApplySyncState(const BodySyncState& state)
 {
     // The state comes off the network: a non-finite value would poison the kit.
-    if (!IsFiniteVector(state.position) || !IsFiniteQuaternion(state.rotation) || !IsFiniteVector(state.linearVelocity) ||
-        !IsFiniteVector(state.angularVelocity))
-    {
-        ErrorStringObject("Refused a rigid body state with a non-finite value", GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(!(!IsFiniteVector(state.position) || !IsFiniteQuaternion(state.rotation) || !IsFiniteVector(state.linearVelocity) || !IsFiniteVector(state.angularVelocity)),
+                       "Refused a rigid body state with a non-finite value", GetInstanceID(), false);
     if (m_Actor == nullptr)
         return false;
     SetPosition(state.position);

@@ -76,11 +76,8 @@ void GfxDevice::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, cons
     const bool strip = s_Static.primitiveType == kPrimitiveTriangleStrip;
     // The scratch is bounded: a mesh that does not fit whole is left out.
     const size_t needed = CountAppendedStripIndices(s_Static.indexCount, indexCount, strip);
-    if (s_Static.indices == nullptr || s_Static.indexCount + needed > static_cast<size_t>(kMaxStaticBatchIndices))
-    {
-        ErrorString("Static batch exceeds the maximum index count; mesh not batched");
-        return;
-    }
+    ORVEL_GUARD(!(s_Static.indices == nullptr || s_Static.indexCount + needed > static_cast<size_t>(kMaxStaticBatchIndices)),
+                "Static batch exceeds the maximum index count; mesh not batched");
     s_Static.vertexCount += vertexCount;
     if (firstVertex < s_Static.lowestVertex)
         s_Static.lowestVertex = firstVertex;
@@ -138,12 +135,8 @@ void GfxDevice::DynamicBatchMesh(const VertexBufferData& vertices, uint32_t firs
     }
     const bool strip = s_Dynamic.primitiveType == kPrimitiveTriangleStrip;
     const size_t needed = CountAppendedStripIndices(s_Dynamic.indexCount, count, strip);
-    if (s_Dynamic.vertices == nullptr || s_Dynamic.indices == nullptr ||
-        s_Dynamic.vertexCount + vertexCount > s_Dynamic.maxVertices || s_Dynamic.indexCount + needed > s_Dynamic.maxIndices)
-    {
-        ErrorString("Dynamic batch exceeds its chunk; mesh not batched");
-        return;
-    }
+    ORVEL_GUARD(!(s_Dynamic.vertices == nullptr || s_Dynamic.indices == nullptr || s_Dynamic.vertexCount + vertexCount > s_Dynamic.maxVertices || s_Dynamic.indexCount + needed > s_Dynamic.maxIndices),
+                "Dynamic batch exceeds its chunk; mesh not batched");
     s_Dynamic.indexCount += static_cast<uint32_t>(AppendIndicesWithOffset(
         s_Dynamic.indices, s_Dynamic.indexCount, source, 0, count, firstVertex, s_Dynamic.vertexCount, strip));
     TransformBatchVertices(s_Dynamic.vertices + static_cast<size_t>(s_Dynamic.vertexCount) * s_Dynamic.stride,
@@ -155,12 +148,8 @@ void GfxDevice::DynamicBatchMesh(const VertexBufferData& vertices, uint32_t firs
 void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, uint32_t vertexCount,
                                    uint32_t stride, const uint16_t* indices, uint32_t indexCount)
 {
-    if (s_Dynamic.vertices == nullptr || s_Dynamic.indices == nullptr || stride != s_Dynamic.stride ||
-        s_Dynamic.vertexCount + vertexCount > s_Dynamic.maxVertices || s_Dynamic.indexCount + indexCount > s_Dynamic.maxIndices)
-    {
-        ErrorString("Dynamic batch exceeds its chunk; sprite not batched");
-        return;
-    }
+    ORVEL_GUARD(!(s_Dynamic.vertices == nullptr || s_Dynamic.indices == nullptr || stride != s_Dynamic.stride || s_Dynamic.vertexCount + vertexCount > s_Dynamic.maxVertices || s_Dynamic.indexCount + indexCount > s_Dynamic.maxIndices),
+                "Dynamic batch exceeds its chunk; sprite not batched");
     CopyBatchVerticesAndIndices(s_Dynamic.vertices + static_cast<size_t>(s_Dynamic.vertexCount) * stride,
                                 s_Dynamic.indices + s_Dynamic.indexCount, matrix, vertices, vertexCount, indices,
                                 indexCount, stride, s_Dynamic.vertexCount);
@@ -172,13 +161,8 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* vert
 void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* spriteVertices, uint32_t vertexCount,
                                    const uint16_t* indices, uint32_t indexCount, uint32_t packedColor)
 {
-    if (s_Dynamic.vertices == nullptr || s_Dynamic.indices == nullptr ||
-        TintedSpriteVertexStride(s_Dynamic.channelMask) != s_Dynamic.stride ||
-        s_Dynamic.vertexCount + vertexCount > s_Dynamic.maxVertices || s_Dynamic.indexCount + indexCount > s_Dynamic.maxIndices)
-    {
-        ErrorString("Dynamic batch exceeds its chunk; sprite not batched");
-        return;
-    }
+    ORVEL_GUARD(!(s_Dynamic.vertices == nullptr || s_Dynamic.indices == nullptr || TintedSpriteVertexStride(s_Dynamic.channelMask) != s_Dynamic.stride || s_Dynamic.vertexCount + vertexCount > s_Dynamic.maxVertices || s_Dynamic.indexCount + indexCount > s_Dynamic.maxIndices),
+                "Dynamic batch exceeds its chunk; sprite not batched");
     CopyBatchVerticesAndIndices(s_Dynamic.vertices + static_cast<size_t>(s_Dynamic.vertexCount) * s_Dynamic.stride,
                                 s_Dynamic.indices + s_Dynamic.indexCount, s_Dynamic.channelMask, matrix, spriteVertices,
                                 vertexCount, indices, indexCount, packedColor, s_Dynamic.vertexCount);

@@ -63,6 +63,8 @@ struct GraphicsCapabilities
     int npotRenderTextures = 0;
     bool npotCompressedRestricted = false;
     bool hasSRGBReadWrite = false;
+    // Textures may be stored in sRGB formats (core in ES 3.0, GL_EXT_sRGB in ES 2.0).
+    bool hasSRGBTextures = false;
     // A clear inside a partial viewport may go to the device's clear.
     bool clearRespectsViewport = true;
     bool hasRenderToTexture = false;

@@ -22,11 +22,7 @@ void NullVBO::DrawVBO(const ChannelAssigns&, uint32_t firstIndexByte, uint32_t i
                       uint32_t firstVertex, uint32_t vertexCount)
 {
     const size_t first = firstIndexByte / 2;
-    if (first + indexCount > m_Indices.size())
-    {
-        ErrorString("Draw beyond the VBO's indices");
-        return;
-    }
+    ORVEL_GUARD(first + indexCount <= m_Indices.size(), "Draw beyond the VBO's indices");
     m_LastDrawnIndices.assign(m_Indices.begin() + first, m_Indices.begin() + first + indexCount);
     m_LastTopology = topology;
     if (GfxDevice* device = GetActiveGfxDevice())

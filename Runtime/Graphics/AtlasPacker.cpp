@@ -54,14 +54,9 @@ void CopyCompressed(Texture2D& atlas, const PackItem& item)
 {
     Texture2D& texture = *item.texture;
     const uint8_t* source = texture.GetRawImageData();
-    if (source == nullptr)
-    {
-        ErrorStringObject(FormatString("Could not read texture data for texture '%s'. Make sure that Read/Write access "
-                                       "is enabled in the texture importer advanced settings\n",
-                                       texture.GetName()),
-                          texture.GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(source != nullptr,
+                       FormatString("Could not read texture data for texture '%s'. Make sure that Read/Write access " "is enabled in the texture importer advanced settings\n", texture.GetName()),
+                       texture.GetInstanceID());
     const TextureFormat atlasFormat = atlas.GetTextureFormat();
     const TextureFormat sourceFormat = texture.GetTextureFormat();
     const int blockBytes = atlasFormat == DXT1 ? 8 : 16;

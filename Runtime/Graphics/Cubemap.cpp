@@ -27,16 +27,9 @@ Cubemap::Cubemap(MemoryLabel label, ObjectCreationMode mode) : Texture2D(label, 
 
 bool Cubemap::InitTexture(int width, int height, TextureFormat format, int flags, int, uint64_t nativeTexture)
 {
-    if (!HasAtMostOneBitSet(width) || !HasAtMostOneBitSet(height))
-    {
-        ErrorStringObject("Texture has non-power of two size", GetInstanceID());
-        return false;
-    }
-    if (width != height)
-    {
-        ErrorStringObject("Cubemap faces must be square", GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(!(!HasAtMostOneBitSet(width) || !HasAtMostOneBitSet(height)),
+                       "Texture has non-power of two size", GetInstanceID(), false);
+    ORVEL_GUARD_OBJECT(width == height, "Cubemap faces must be square", GetInstanceID(), false);
     if (!Texture2D::InitTexture(width, height, format, flags, kFaceCount, nativeTexture))
         return false;
     m_TextureDimension = kTexDimCube;
@@ -45,11 +38,8 @@ bool Cubemap::InitTexture(int width, int height, TextureFormat format, int flags
 
 void Cubemap::UploadTexture(bool force)
 {
-    if (GetGLWidth() != GetGLHeight() || m_ImageCount != kFaceCount)
-    {
-        ErrorStringObject("GetGLWidth() != GetGLHeight() || m_ImageCount != 6", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!(GetGLWidth() != GetGLHeight() || m_ImageCount != kFaceCount),
+                       "GetGLWidth() != GetGLHeight() || m_ImageCount != 6", GetInstanceID());
     // A cubemap that dropped its pixels after its first upload has nothing to send.
     if (m_TexData == nullptr)
         return;
@@ -72,16 +62,9 @@ void Cubemap::RebuildMipMap()
 {
     if (m_TexData == nullptr || !m_MipMap)
         return;
-    if (IsCompressedTextureFormat(m_TextureFormat))
-    {
-        ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
-        return;
-    }
-    if (m_ImageCount != kFaceCount)
-    {
-        ErrorStringObject("Cubemap must have 6 faces", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!IsCompressedTextureFormat(m_TextureFormat),
+                       "Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
+    ORVEL_GUARD_OBJECT(m_ImageCount == kFaceCount, "Cubemap must have 6 faces", GetInstanceID());
     for (int face = 0; face < kFaceCount; ++face)
         BuildMipChain(m_TexData + static_cast<size_t>(face) * m_CompleteImageSize, m_Width, m_Width, 1,
                       m_TextureFormat);

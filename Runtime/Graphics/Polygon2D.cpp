@@ -27,18 +27,10 @@ void Polygon2D::SetPathCount(int count)
 
 void Polygon2D::SetPath(int index, const OutlinePath& points)
 {
-    if (index < 0)
-    {
-        ErrorString(kPolygonPathOutOfBoundsMessage);
-        return;
-    }
+    ORVEL_GUARD(index >= 0, kPolygonPathOutOfBoundsMessage);
     if (index == 0 && m_Paths.Empty())
         m_Paths.ResizeInitialized(1);
-    if (static_cast<size_t>(index) >= m_Paths.size())
-    {
-        ErrorString(kPolygonPathOutOfBoundsMessage);
-        return;
-    }
+    ORVEL_GUARD(!(static_cast<size_t>(index) >= m_Paths.size()), kPolygonPathOutOfBoundsMessage);
     m_Paths[static_cast<size_t>(index)] = points;
 }
 

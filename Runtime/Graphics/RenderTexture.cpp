@@ -265,65 +265,38 @@ bool RenderTexture::Create()
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     ReleaseSurfaces();
 
-    if (m_Width < 1 || m_Height < 1)
-    {
-        ErrorStringObject("RenderTexture.Create failed: width & height must be larger than 0", GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(!(m_Width < 1 || m_Height < 1),
+                       "RenderTexture.Create failed: width & height must be larger than 0", GetInstanceID(), false);
     const bool cube = m_RTDimension == kTexDimCube;
     const bool volume = m_RTDimension == kTexDim3D;
-    if (cube && (!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height) || m_Width != m_Height))
-    {
-        ErrorStringObject("RenderTexture.Create failed: cube maps must be power of two and width must match height",
-                          GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(!(cube && (!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height) || m_Width != m_Height)),
+                       "RenderTexture.Create failed: cube maps must be power of two and width must match height",
+                       GetInstanceID(), false);
     if (!device->IsRenderTargetSizeSupported(m_Width, m_Height, m_ColorFormat, m_DepthFormat))
     {
-        if (!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height))
-        {
-            ErrorStringObject("RenderTexture.Create failed: requested size is too large.", GetInstanceID());
-            return false;
-        }
-        if (caps.maxRenderTextureSize <= 3)
-        {
-            ErrorStringObject("RenderTexture.Create failed: maxRenderTextureSize is too small", GetInstanceID());
-            return false;
-        }
+        ORVEL_GUARD_OBJECT(!(!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height)),
+                           "RenderTexture.Create failed: requested size is too large.", GetInstanceID(), false);
+        ORVEL_GUARD_OBJECT(caps.maxRenderTextureSize > 3,
+                           "RenderTexture.Create failed: maxRenderTextureSize is too small", GetInstanceID(), false);
         // The halved size stays, whatever happens next.
         while (!device->IsRenderTargetSizeSupported(m_Width, m_Height, m_ColorFormat, m_DepthFormat))
         {
-            if (m_Width <= 4 && m_Height <= 4)
-            {
-                ErrorStringObject("RenderTexture.Create failed: maxRenderTextureSize is too small", GetInstanceID());
-                return false;
-            }
+            ORVEL_GUARD_OBJECT(!(m_Width <= 4 && m_Height <= 4),
+                               "RenderTexture.Create failed: maxRenderTextureSize is too small", GetInstanceID(),
+                               false);
             m_Width = std::max(m_Width / 2, 4);
             m_Height = std::max(m_Height / 2, 4);
         }
     }
-    if (m_ColorFormat < 0 || m_ColorFormat >= GraphicsCapabilities::kRenderTextureFormatCount ||
-        !caps.supportsRenderTextureFormat[m_ColorFormat])
-    {
-        ErrorStringObject("RenderTexture.Create failed: format unsupported.", GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(!(m_ColorFormat < 0 || m_ColorFormat >= GraphicsCapabilities::kRenderTextureFormatCount || !caps.supportsRenderTextureFormat[m_ColorFormat]),
+                       "RenderTexture.Create failed: format unsupported.", GetInstanceID(), false);
     const bool powerOfTwo = IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height);
-    if (!powerOfTwo && caps.npotRenderTextures == 0)
-    {
-        ErrorStringObject("RenderTexture.Create failed: non-power-of-two sizes not supported.", GetInstanceID());
-        return false;
-    }
-    if (cube && (!caps.hasRenderToCubemap || IsDepthRenderTargetFormat(m_ColorFormat)))
-    {
-        ErrorStringObject("RenderTexture.Create failed: cubemap not supported.", GetInstanceID());
-        return false;
-    }
-    if (volume && (!caps.has3DTextures || !caps.hasRenderTo3D))
-    {
-        ErrorStringObject("RenderTexture.Create failed: volume texture not supported.", GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(!(!powerOfTwo && caps.npotRenderTextures == 0),
+                       "RenderTexture.Create failed: non-power-of-two sizes not supported.", GetInstanceID(), false);
+    ORVEL_GUARD_OBJECT(!(cube && (!caps.hasRenderToCubemap || IsDepthRenderTargetFormat(m_ColorFormat))),
+                       "RenderTexture.Create failed: cubemap not supported.", GetInstanceID(), false);
+    ORVEL_GUARD_OBJECT(!(volume && (!caps.has3DTextures || !caps.hasRenderTo3D)),
+                       "RenderTexture.Create failed: volume texture not supported.", GetInstanceID(), false);
     const bool nativeDepthKind = (m_ColorFormat == kRTFormatDepth && caps.hasNativeDepthTexture) ||
                                  (m_ColorFormat == kRTFormatShadowMap && caps.hasNativeShadowMap);
     if (nativeDepthKind && m_DepthFormat == kRTDepthNone)
@@ -520,33 +493,22 @@ void RenderTexture::DiscardContents(RenderTexture* texture, bool color, bool dep
 // ---- Setters ----------------------------------------------------------------------
 void RenderTexture::SetWidth(int width)
 {
-    if (IsCreated())
-    {
-        ErrorStringObject("Resizing of render texture that is loaded not supported!", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!IsCreated(), "Resizing of render texture that is loaded not supported!", GetInstanceID());
     m_Width = width;
     UpdateTexelSize();
 }
 
 void RenderTexture::SetHeight(int height)
 {
-    if (IsCreated())
-    {
-        ErrorStringObject("Resizing of render texture that is loaded not supported!", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!IsCreated(), "Resizing of render texture that is loaded not supported!", GetInstanceID());
     m_Height = height;
     UpdateTexelSize();
 }
 
 void RenderTexture::SetColorFormat(int format)
 {
-    if (IsCreated())
-    {
-        ErrorStringObject("Changing format of render texture that is loaded not supported!", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!IsCreated(), "Changing format of render texture that is loaded not supported!",
+                       GetInstanceID());
     if (format == kRTFormatDefault)
     {
         if (GfxDevice* device = Device())
@@ -559,11 +521,7 @@ void RenderTexture::SetColorFormat(int format)
 
 void RenderTexture::SetDepthFormat(int format)
 {
-    if (IsCreated())
-    {
-        ErrorStringObject("Setting depth of render texture that is loaded not supported!", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!IsCreated(), "Setting depth of render texture that is loaded not supported!", GetInstanceID());
     m_DepthFormat = format;
 }
 
@@ -571,11 +529,8 @@ void RenderTexture::SetDimension(int dimension)
 {
     if (dimension == m_RTDimension)
         return;
-    if (IsCreated())
-    {
-        ErrorStringObject("Setting dimension of already created render texture is not supported!", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!IsCreated(), "Setting dimension of already created render texture is not supported!",
+                       GetInstanceID());
     m_RTDimension = dimension;
 }
 
@@ -583,17 +538,10 @@ void RenderTexture::SetAntiAliasing(int samples)
 {
     if (samples == m_AntiAliasing)
         return;
-    if (samples != 1 && samples != 2 && samples != 4 && samples != 8)
-    {
-        ErrorStringObject("Invalid antiAliasing value (must be 1, 2, 4 or 8)", GetInstanceID());
-        return;
-    }
-    if (IsCreated())
-    {
-        ErrorStringObject("Setting anti-aliasing of already created render texture is not supported!",
-                          GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!(samples != 1 && samples != 2 && samples != 4 && samples != 8),
+                       "Invalid antiAliasing value (must be 1, 2, 4 or 8)", GetInstanceID());
+    ORVEL_GUARD_OBJECT(!IsCreated(), "Setting anti-aliasing of already created render texture is not supported!",
+                       GetInstanceID());
     m_AntiAliasing = samples;
 }
 
@@ -603,21 +551,15 @@ void RenderTexture::SetMipMap(bool mipMap)
     const bool value = mipMap && GetGraphicsCaps().hasAutoMipRenderTextures;
     if (value == m_MipMap)
         return;
-    if (IsCreated())
-    {
-        ErrorStringObject("Setting mipmap mode of render texture that is loaded not supported!", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!IsCreated(), "Setting mipmap mode of render texture that is loaded not supported!",
+                       GetInstanceID());
     m_MipMap = value;
 }
 
 void RenderTexture::SetSRGB(bool sRGB)
 {
-    if (IsCreated())
-    {
-        ErrorStringObject("Changing srgb mode of render texture that is loaded not supported!", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!IsCreated(), "Changing srgb mode of render texture that is loaded not supported!",
+                       GetInstanceID());
     GfxDevice* device = Device();
     const int hdrFormat = device != nullptr ? device->GetDefaultHDRRenderTextureFormat() : kRTFormatRGBAHalf;
     m_SRGB = sRGB && ProjectColorSpace() == 1 && m_ColorFormat != hdrFormat;

@@ -135,11 +135,8 @@ void GenerateSpriteOutline(Texture2D* texture, const Rectf& rect, const Vector2f
         bufferHeight = std::max(bufferHeight, minEdge);
     }
     std::vector<uint8_t> pixels(static_cast<size_t>(std::max(bufferWidth, 0)) * std::max(bufferHeight, 0) * 4);
-    if (pixels.empty() || !texture->GetPixels32(0, pixels.data()))
-    {
-        ErrorStringObject(kSpriteOutlineReadFailedMessage, texture->GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!(pixels.empty() || !texture->GetPixels32(0, pixels.data())), kSpriteOutlineReadFailedMessage,
+                       texture->GetInstanceID());
 
     // The crop, rows in the texture's order; only pixels of the real image are read.
     std::vector<uint8_t> crop(static_cast<size_t>(cropWidth) * cropHeight * 4);

@@ -140,12 +140,9 @@ void TempRenderTexturePool::Release(RenderTexture* texture)
     if (texture == nullptr)
         return;
     const auto found = m_InUse.find(texture->GetInstanceID());
-    if (found == m_InUse.end())
-    {
-        ErrorStringObject("Attempting to release RenderTexture that were not gotten as a temp buffer",
-                          texture->GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(found != m_InUse.end(),
+                       "Attempting to release RenderTexture that were not gotten as a temp buffer",
+                       texture->GetInstanceID());
     m_InUse.erase(found);
     m_Free.push_back(FreeEntry{m_FrameCount, texture->GetInstanceID()});
 }

@@ -202,16 +202,9 @@ void Texture2D::UpdateGLSize()
 bool Texture2D::InitTexture(int width, int height, TextureFormat format, int flags, int imageCount,
                             uint64_t nativeTexture)
 {
-    if (width < 0 || height < 0 || width > kMaxEdge || height > kMaxEdge)
-    {
-        ErrorStringObject("Texture has out of range width / height", GetInstanceID());
-        return false;
-    }
-    if (!IsValidTextureFormat(format))
-    {
-        ErrorStringObject("TextureFormat is invalid!", GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(!(width < 0 || height < 0 || width > kMaxEdge || height > kMaxEdge),
+                       "Texture has out of range width / height", GetInstanceID(), false);
+    ORVEL_GUARD_OBJECT(IsValidTextureFormat(format), "TextureFormat is invalid!", GetInstanceID(), false);
     const bool mipMap = (flags & kTexCreateMipMaps) != 0;
     const int imageSize =
         mipMap ? ComputeMipChainSize(width, height, format) : ComputeImageSize(width, height, format);
@@ -280,11 +273,7 @@ void Texture2D::FillUploadImage(UploadImage& image, int imageIndex, int level, b
                      static_cast<size_t>(imageIndex) * image.imageSize;
     if (padded && IsCompressedTextureFormat(image.format))
     {
-        if (m_TexData == nullptr)
-        {
-            ErrorStringObject("Texture data can not be accessed", GetInstanceID());
-            return;
-        }
+        ORVEL_GUARD_OBJECT(m_TexData != nullptr, "Texture data can not be accessed", GetInstanceID());
         const int sourceLevel = std::min(MipLevelForSize(m_Width, m_Height, width, height),
                                          m_MipMap ? CountMipLevels(m_Width, m_Height, 1) - 1 : 0);
         const int sourceWidth = std::max(1, m_Width >> sourceLevel);
@@ -300,11 +289,7 @@ void Texture2D::FillUploadImage(UploadImage& image, int imageIndex, int level, b
 
 bool Texture2D::CopyImageInto(PixelImage& destination, bool scale, int imageIndex) const
 {
-    if (m_TexData == nullptr)
-    {
-        ErrorStringObject("Texture is not accessible.", GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(m_TexData != nullptr, "Texture is not accessible.", GetInstanceID(), false);
     const int maxLevel = m_MipMap ? CountMipLevels(m_Width, m_Height, 1) - 1 : 0;
     const int level =
         std::min(MipLevelForSize(m_Width, m_Height, destination.GetWidth(), destination.GetHeight()), maxLevel);
@@ -401,11 +386,7 @@ void Texture2D::PrepareUploadImages(UploadImage& main, UploadImage& padded)
 
 void Texture2D::UploadTexture(bool force)
 {
-    if (m_TexData == nullptr)
-    {
-        ErrorStringObject("No Texture memory available to upload", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(m_TexData != nullptr, "No Texture memory available to upload", GetInstanceID());
     if (m_Width == 0 || m_Height == 0)
         return;
     GfxDevice* device = GetActiveGfxDevice();
@@ -602,12 +583,9 @@ void Texture2D::SetPixel(int image, int x, int y, const ColorRGBA& colour)
 {
     if (!CheckReadable())
         return;
-    if (image < 0 || image >= m_ImageCount)
-    {
-        ErrorStringObject(FormatString("SetPixel called on an undefined image (valid values are 0 - %d", m_ImageCount - 1),
-                          GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!(image < 0 || image >= m_ImageCount),
+                       FormatString("SetPixel called on an undefined image (valid values are 0 - %d", m_ImageCount - 1),
+                       GetInstanceID());
     PixelImage level;
     if (!ViewMipImage(level, image, 0))
     {
@@ -625,29 +603,18 @@ ColorRGBA Texture2D::GetPixelBilinear(int image, float u, float v) const
     const ColorRGBA white(1.0F, 1.0F, 1.0F, 1.0F);
     if (!CheckReadable())
         return white;
-    if (image < 0 || image >= m_ImageCount)
-    {
-        ErrorStringObject(
-            FormatString("GetPixelBilinear called on an undefined image (valid values are 0 - %d", m_ImageCount - 1),
-            GetInstanceID());
-        return white;
-    }
+    ORVEL_GUARD_OBJECT(!(image < 0 || image >= m_ImageCount),
+                       FormatString("GetPixelBilinear called on an undefined image (valid values are 0 - %d", m_ImageCount - 1),
+                       GetInstanceID(), white);
     return SampleImageBilinear(m_TexData + static_cast<size_t>(image) * m_CompleteImageSize, m_Width, m_Height,
                                m_TextureFormat, m_TextureSettings.m_WrapMode, u, v);
 }
 
 bool Texture2D::Resize(int width, int height, TextureFormat format, bool mipMap)
 {
-    if (!m_IsReadable)
-    {
-        ErrorStringObject("Texture is not readable.", GetInstanceID());
-        return false;
-    }
-    if (IsCompressedTextureFormat(format))
-    {
-        ErrorStringObject("Can't resize to a compressed texture format", GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(m_IsReadable, "Texture is not readable.", GetInstanceID(), false);
+    ORVEL_GUARD_OBJECT(!IsCompressedTextureFormat(format), "Can't resize to a compressed texture format",
+                       GetInstanceID(), false);
     return InitTexture(width, height, format, mipMap ? kTexCreateMipMaps : 0, 1);
 }
 
@@ -679,11 +646,8 @@ void Texture2D::RebuildMipMap()
 {
     if (m_TexData == nullptr || !m_MipMap)
         return;
-    if (IsCompressedTextureFormat(m_TextureFormat))
-    {
-        ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!IsCompressedTextureFormat(m_TextureFormat),
+                       "Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
     for (int i = 0; i < m_ImageCount; ++i)
         BuildMipChain(m_TexData + static_cast<size_t>(i) * m_CompleteImageSize, m_Width, m_Height, 1, m_TextureFormat);
 }

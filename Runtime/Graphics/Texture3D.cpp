@@ -97,11 +97,7 @@ bool Texture3D::InitTexture(int width, int height, int depth, TextureFormat form
     const size_t spare = static_cast<size_t>(GetBytesPerPixel(format));
     auto* voxels = static_cast<uint8_t*>(AllocateWithLabel(static_cast<size_t>(bytes) + spare, 32, kMemTexture,
                                                            kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
-    if (voxels == nullptr)
-    {
-        ErrorStringObject("Texture3D could not allocate its voxels", GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(voxels != nullptr, "Texture3D could not allocate its voxels", GetInstanceID(), false);
     std::memset(voxels, 0xCD, static_cast<size_t>(bytes) + spare);
     FreeVoxels();
     DeleteGPUCopy();
@@ -120,11 +116,8 @@ void Texture3D::RebuildMipMap()
 {
     if (!m_MipMap || m_Data == nullptr)
         return;
-    if (IsCompressedTextureFormat(m_Format))
-    {
-        ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!IsCompressedTextureFormat(m_Format),
+                       "Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
     BuildMipChain(m_Data, m_Width, m_Height, m_Depth, m_Format);
 }
 

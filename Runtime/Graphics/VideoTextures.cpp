@@ -126,18 +126,11 @@ void BaseVideoTexture::SetSize(int width, int height)
         CreateGfxTexture(false);
         return;
     }
-    if (m_BufferHeight == INT32_MAX)
-    {
-        ErrorStringObject(kVideoSizeAdditionOverflowMessage, GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(m_BufferHeight != INT32_MAX, kVideoSizeAdditionOverflowMessage, GetInstanceID());
     const int64_t pixelCount = static_cast<int64_t>(m_BufferWidth) * (static_cast<int64_t>(m_BufferHeight) + 1);
     // The byte count must fit too: uploads pass it as a 32-bit size.
-    if (pixelCount < 0 || pixelCount > INT32_MAX / 4 || m_BufferWidth < 0 || m_BufferHeight < 0)
-    {
-        ErrorStringObject(kVideoSizeMultiplicationOverflowMessage, GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!(pixelCount < 0 || pixelCount > INT32_MAX / 4 || m_BufferWidth < 0 || m_BufferHeight < 0),
+                       kVideoSizeMultiplicationOverflowMessage, GetInstanceID());
     ReleasePixels();
     auto* block = static_cast<uint32_t*>(AllocateWithLabel(static_cast<size_t>(pixelCount) * 4, 16, kMemTexture,
                                                            kAllocateOptionNone, __FILE__, __LINE__));

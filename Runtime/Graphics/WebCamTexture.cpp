@@ -88,11 +88,7 @@ int WebCamTexture::FindDeviceIndex() const
         ErrorStringObject("Cannot find webcam device " + m_DeviceName + ".", GetInstanceID());
         return -1;
     }
-    if (devices.empty())
-    {
-        ErrorStringObject(kNoWebcamMessage, GetInstanceID());
-        return -1;
-    }
+    ORVEL_GUARD_OBJECT(!devices.empty(), kNoWebcamMessage, GetInstanceID(), -1);
     return 0;
 }
 
@@ -216,11 +212,7 @@ uint32_t* WebCamTexture::ReadPixels()
 
 bool WebCamTexture::CanChangeReadable(bool readable)
 {
-    if (IsPlaying())
-    {
-        ErrorStringObject("Can't change readable state while already playing.", GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(!IsPlaying(), "Can't change readable state while already playing.", GetInstanceID(), false);
     if (readable)
         return true;
     if (Services().hasVideoTextureCache && Services().hasVideoTextureCache())

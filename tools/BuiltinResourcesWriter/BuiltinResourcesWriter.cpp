@@ -263,11 +263,8 @@ void BuildDefaultFont(const std::vector<std::pair<const BuiltinResourceRow*, Obj
         font->SetTexture(PPtr<Texture>(texture));
     std::ifstream file(kDefaultFontDataPath, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-    {
-        ErrorString(FormatString("The default font is written without its font data: %s cannot be read", kDefaultFontDataPath));
-        return;
-    }
+    ORVEL_GUARD(!bytes.empty(),
+                FormatString("The default font is written without its font data: %s cannot be read", kDefaultFontDataPath));
     font->GetFontData().assign(bytes.begin(), bytes.end());
 }
 } // namespace

@@ -43,11 +43,9 @@ public:
     Object* Make(ClassID classId, const std::string& what)
     {
         Object* object = classId == -1 ? nullptr : CreateObjectOfClass(classId, 0, kMemBaseObject, kCreateObjectDefault);
-        if (object == nullptr)
-        {
-            ErrorString(FormatString("The data folder's %s cannot be made: its class is not registered or abstract", what.c_str()));
-            return nullptr;
-        }
+        ORVEL_GUARD(object != nullptr,
+                    FormatString("The data folder's %s cannot be made: its class is not registered or abstract", what.c_str()),
+                    nullptr);
         object->ResetToDefaults();
         return object;
     }

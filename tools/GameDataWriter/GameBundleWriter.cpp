@@ -173,11 +173,8 @@ bool WriteSpriteSheet(const std::string& path)
     const SpriteSheetRequest request = LevelSprites::SheetRequest();
     SpriteSheet sheet;
     std::string error;
-    if (!WriteSpriteSheet(request, sheet, error) || !WriteAssetFile(path, sheet.png, error))
-    {
-        ErrorString(FormatString("The level's sprite sheet cannot be written: %s", error.c_str()));
-        return false;
-    }
+    ORVEL_GUARD(!(!WriteSpriteSheet(request, sheet, error) || !WriteAssetFile(path, sheet.png, error)),
+                FormatString("The level's sprite sheet cannot be written: %s", error.c_str()), false);
     return true;
 }
 
@@ -198,11 +195,8 @@ bool WriteBundleInfo(const std::string& bundle)
 bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options)
 {
     const std::string data = bundle + "/Data";
-    if (!CreateDirectoryRecursive(data))
-    {
-        ErrorString(FormatString("The bundle's folder %s cannot be made", data.c_str()));
-        return false;
-    }
+    ORVEL_GUARD(CreateDirectoryRecursive(data), FormatString("The bundle's folder %s cannot be made", data.c_str()),
+                false);
     RegisterGameTagsAndLayers();
     struct SceneEntry
     {
@@ -241,11 +235,8 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
     if (!startPath.empty())
     {
         auto start = std::find_if(scenes.begin(), scenes.end(), [&](const SceneEntry& scene) { return startPath == scene.path; });
-        if (start == scenes.end())
-        {
-            ErrorString(FormatString("The bundle has no scene %s to start in", startPath.c_str()));
-            return false;
-        }
+        ORVEL_GUARD(start != scenes.end(), FormatString("The bundle has no scene %s to start in", startPath.c_str()),
+                    false);
         std::rotate(scenes.begin(), start, start + 1);
     }
     std::vector<const char*> paths;

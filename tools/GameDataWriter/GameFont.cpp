@@ -59,21 +59,13 @@ bool GameFont::Add(SceneFileWriter& scene)
         return true;
     std::string error;
     const FontPage* page = DrawnPage(error);
-    if (page == nullptr ||
-        page->coverage.size() != static_cast<size_t>(page->textureWidth) * static_cast<size_t>(page->textureHeight))
-    {
-        ErrorString(FormatString("The bundle's font cannot be drawn: %s", error.c_str()));
-        return false;
-    }
+    ORVEL_GUARD(!(page == nullptr || page->coverage.size() != static_cast<size_t>(page->textureWidth) * static_cast<size_t>(page->textureHeight)),
+                FormatString("The bundle's font cannot be drawn: %s", error.c_str()), false);
     auto* asset = SceneFileWriter::Make<TextAsset>();
     m_Page = SceneFileWriter::Make<Texture2D>();
     auto* shader = SceneFileWriter::Make<Shader>();
-    if (asset == nullptr || m_Page == nullptr || shader == nullptr ||
-        !m_Page->InitTexture(page->textureWidth, page->textureHeight, RGBA32, 0, 1))
-    {
-        ErrorString("The bundle's font cannot be stored");
-        return false;
-    }
+    ORVEL_GUARD(!(asset == nullptr || m_Page == nullptr || shader == nullptr || !m_Page->InitTexture(page->textureWidth, page->textureHeight, RGBA32, 0, 1)),
+                "The bundle's font cannot be stored", false);
     asset->SetName(kFontName);
     asset->SetScriptText(EngineString(page->descriptor.data(), page->descriptor.size()));
     scene.Add(scene.Keep(*asset));
@@ -101,11 +93,7 @@ bool GameFont::Add(SceneFileWriter& scene)
     shader->SetScriptText(TextShaderText().c_str());
     scene.Add(scene.Keep(*shader));
     m_Material = Material::CreateWithShader(shader, 0);
-    if (m_Material == nullptr)
-    {
-        ErrorString("The bundle's font material cannot be made");
-        return false;
-    }
+    ORVEL_GUARD(m_Material != nullptr, "The bundle's font material cannot be made", false);
     m_Material->SetName(kFontName);
     // Without a graphics device the shader's properties are not known here:
     // the page's entry is made first, so the saved material keeps it.

@@ -107,17 +107,11 @@ SpriteSheetRequest LevelSprites::SheetRequest()
 bool LevelSprites::Start(SceneFileWriter& scene)
 {
     std::string error;
-    if (!WriteSpriteSheet(SheetRequest(), m_Sheet, error))
-    {
-        ErrorString(FormatString("The level's sprite sheet cannot be made: %s", error.c_str()));
-        return false;
-    }
+    ORVEL_GUARD(WriteSpriteSheet(SheetRequest(), m_Sheet, error),
+                FormatString("The level's sprite sheet cannot be made: %s", error.c_str()), false);
     m_Texture = SceneFileWriter::Make<Texture2D>();
-    if (m_Texture == nullptr || !m_Texture->InitTexture(m_Sheet.width, m_Sheet.height, RGBA32, 0, 1))
-    {
-        ErrorString("The level's sprite texture cannot be made");
-        return false;
-    }
+    ORVEL_GUARD(!(m_Texture == nullptr || !m_Texture->InitTexture(m_Sheet.width, m_Sheet.height, RGBA32, 0, 1)),
+                "The level's sprite texture cannot be made", false);
     m_Texture->SetName("FirstArea_1.sprites");
     // The sheet's rows run from the top, the texture's from the bottom.
     const size_t rowBytes = static_cast<size_t>(m_Sheet.width) * 4;
@@ -162,11 +156,8 @@ Sprite* LevelSprites::Cut(SceneFileWriter& scene, const char* cell, float width,
     for (const SpriteCellRect& candidate : m_Sheet.cells)
         if (candidate.name == cell)
             rect = &candidate;
-    if (rect == nullptr || m_Texture == nullptr)
-    {
-        ErrorString(FormatString("The level's sprite sheet has no cell %s", cell));
-        return nullptr;
-    }
+    ORVEL_GUARD(!(rect == nullptr || m_Texture == nullptr),
+                FormatString("The level's sprite sheet has no cell %s", cell), nullptr);
     auto* sprite = SceneFileWriter::Make<Sprite>();
     if (sprite == nullptr)
         return nullptr;

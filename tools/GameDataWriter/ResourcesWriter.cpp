@@ -69,11 +69,7 @@ bool GameResources::Make()
 {
     SceneFileWriter& file = m_File.Scene();
     ::Object* preload = SceneFileWriter::Make(ClassNameToId("PreloadData"));
-    if (preload == nullptr)
-    {
-        ErrorString("The shared assets' preload data cannot be made");
-        return false;
-    }
+    ORVEL_GUARD(preload != nullptr, "The shared assets' preload data cannot be made", false);
     file.Keep(*preload);
     file.AddAt(1, *preload);
     if (!m_File.Sprites().Start(file))
@@ -153,17 +149,10 @@ AudioClip* MakeToneClip(SceneFileWriter& file, const char* name, double seconds,
     request.quality = music ? 0.0F : 0.3F;
     std::vector<uint8_t> ogg;
     std::string error;
-    if (!WriteToneClip(request, ogg, error))
-    {
-        ErrorString(FormatString("The clip %s cannot be made: %s", name, error.c_str()));
-        return nullptr;
-    }
+    ORVEL_GUARD(WriteToneClip(request, ogg, error), FormatString("The clip %s cannot be made: %s", name, error.c_str()),
+                nullptr);
     auto* clip = static_cast<AudioClip*>(SceneFileWriter::Make(AudioClip::kClassID));
-    if (clip == nullptr)
-    {
-        ErrorString("The audio clip class is not registered");
-        return nullptr;
-    }
+    ORVEL_GUARD(clip != nullptr, "The audio clip class is not registered", nullptr);
     const std::string path = name;
     clip->SetName(path.substr(path.find_last_of('/') + 1).c_str());
     // The music is decoded as it plays; the short sounds once, at load.

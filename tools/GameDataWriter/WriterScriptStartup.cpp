@@ -44,22 +44,15 @@ bool WriterScriptStartup::Start()
     InitializeEngine();
     m_Started = true;
     m_Scripts = static_cast<DurnexManager*>(CreateObjectOfClass(DurnexManager::kClassID, 0, kMemManager, kCreateObjectDefault));
-    if (m_Scripts == nullptr)
-    {
-        ErrorString("The writer's script manager cannot be made");
-        return false;
-    }
+    ORVEL_GUARD(m_Scripts != nullptr, "The writer's script manager cannot be made", false);
     for (const char* name : kImageNames)
         m_Scripts->GetAssemblyNames().push_back(name);
     SetManagerInContext(kDurnexManagerSlot, m_Scripts);
     m_Scripts->AwakeAfterLoad(kAwakeFromCode);
     for (const char* name : kImageNames)
     {
-        if (OpenScriptImage(name) == nullptr)
-        {
-            ErrorString(FormatString("The writer's script image %s did not open", name));
-            return false;
-        }
+        ORVEL_GUARD(OpenScriptImage(name) != nullptr, FormatString("The writer's script image %s did not open", name),
+                    false);
     }
     return true;
 }

@@ -195,17 +195,10 @@ bool SerializedFileWriter::WriteFile(const std::string& path) const
 {
     const std::vector<uint8_t> bytes = Build();
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-    {
-        ErrorString(FormatString("Could not create the serialized file '%s'", path.c_str()));
-        return false;
-    }
+    ORVEL_GUARD(file != nullptr, FormatString("Could not create the serialized file '%s'", path.c_str()), false);
     const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
     const bool closed = std::fclose(file) == 0;
-    if (written != bytes.size() || !closed)
-    {
-        ErrorString(FormatString("Could not write the serialized file '%s' completely", path.c_str()));
-        return false;
-    }
+    ORVEL_GUARD(!(written != bytes.size() || !closed),
+                FormatString("Could not write the serialized file '%s' completely", path.c_str()), false);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <thread>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/PhysicsKitAllocator.h"
+#include "Platform/PhysicsKit/TestSupport/PhysicsKitTestHooks.h"
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
 
 TEST(PhysicsKitStart, InjectedFailuresMakeTheNextStartFailOnce)

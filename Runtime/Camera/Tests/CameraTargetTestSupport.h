@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/TestSupport/ImageFilterTestHooks.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"

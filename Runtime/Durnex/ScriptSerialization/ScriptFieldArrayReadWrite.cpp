@@ -14,6 +14,7 @@
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayConversion.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayElementCursor.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayFieldAccess.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptEngineValueStream.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldKinds.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldStrings.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldStreamInternal.h"
@@ -90,24 +91,25 @@ void WriteEachElement(const ScriptFieldCommand&, ScriptTransferTarget& target)
         transfer.AlignTo4();
 }
 
-void ReadMatrixElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
+// Engine value classes: each element through the engine type's traits.
+template<class T>
+void ReadEngineValueElements(const ScriptFieldCommand& command, ScriptTransferTarget& target)
 {
     BinaryReadTransfer& transfer = ScriptFieldReaderOf(target);
-    const int32_t count = transfer.ReadArrayCount(sizeof(ScriptFieldWords<16>));
-    DynamicArray<ScriptFieldWords<16>> buffer(kMemTempAlloc);
+    const int32_t count = transfer.ReadArrayCount(SerializeTraits<T>::kMinStreamedSize);
+    DynamicArray<T> buffer(kMemTempAlloc);
     if (!SizeBuffer(buffer, count))
-        return;
-    for (ScriptFieldWords<16>& columns : buffer)
     {
-        ScriptFieldWords<16> rows;
-        transfer.ReadValue(rows);
-        for (int slot = 0; slot < 16; ++slot)
-            columns[MatrixIndexOfStreamSlot(slot)] = rows[slot];
+        transfer.GetReader().Skip(static_cast<size_t>(count) * SerializeTraits<T>::kMinStreamedSize);
+        return;
     }
-    VectorToScriptArray(*target.arraySlot, command.valueClass, buffer.Data(), count, sizeof(ScriptFieldWords<16>));
+    for (T& value : buffer)
+        SerializeTraits<T>::Read(value, transfer);
+    VectorToScriptArray(*target.arraySlot, command.valueClass, buffer.Data(), count, sizeof(T));
 }
 
-void WriteMatrixElements(const ScriptFieldCommand&, ScriptTransferTarget& target)
+template<class T>
+void WriteEngineValueElements(const ScriptFieldCommand&, ScriptTransferTarget& target)
 {
     BinaryWriteTransfer& transfer = ScriptFieldWriterOf(target);
     const ScriptArraySlot& slot = *target.arraySlot;
@@ -115,12 +117,8 @@ void WriteMatrixElements(const ScriptFieldCommand&, ScriptTransferTarget& target
     transfer.WriteValue(count);
     for (int32_t i = 0; i < count; ++i)
     {
-        ScriptFieldWords<16> columns;
-        std::memcpy(columns.data(), ScriptArraySlotElement(slot, i, sizeof(columns)), sizeof(columns));
-        ScriptFieldWords<16> rows;
-        for (int s = 0; s < 16; ++s)
-            rows[s] = columns[MatrixIndexOfStreamSlot(s)];
-        transfer.WriteValue(rows);
+        T value = LoadScriptEngineValue<T>(ScriptArraySlotElement(slot, i, sizeof(T)));
+        SerializeTraits<T>::Write(value, transfer);
     }
 }
 
@@ -191,6 +189,12 @@ struct ElementHandlers
     ScriptFieldHandler write;
 };
 
+template<class T>
+ElementHandlers EngineValueElementHandlers()
+{
+    return {&ReadEngineValueElements<T>, &WriteEngineValueElements<T>};
+}
+
 ElementHandlers ElementHandlersOfShape(ScriptValueShape shape)
 {
     switch (shape)
@@ -204,19 +208,19 @@ ElementHandlers ElementHandlersOfShape(ScriptValueShape shape)
         case ScriptValueShape::Int32:
         case ScriptValueShape::UInt32:
         case ScriptValueShape::Float:
-        case ScriptValueShape::Color32:
         case ScriptValueShape::LayerMask: return {&ReadBlockElements<uint32_t, false>, &WriteEachElement<uint32_t, false>};
+        case ScriptValueShape::Color32: return EngineValueElementHandlers<PackedColorRGBA>();
         case ScriptValueShape::Int64:
         case ScriptValueShape::UInt64:
         case ScriptValueShape::Double: return {&ReadBlockElements<uint64_t, false>, &WriteEachElement<uint64_t, false>};
-        case ScriptValueShape::Vector2: return {&ReadBlockElements<ScriptFieldWords<2>, false>, &WriteEachElement<ScriptFieldWords<2>, false>};
-        case ScriptValueShape::Vector3: return {&ReadBlockElements<ScriptFieldWords<3>, false>, &WriteEachElement<ScriptFieldWords<3>, false>};
-        case ScriptValueShape::Vector4:
-        case ScriptValueShape::Rect:
-        case ScriptValueShape::Quaternion:
-        case ScriptValueShape::Color: return {&ReadBlockElements<ScriptFieldWords<4>, false>, &WriteEachElement<ScriptFieldWords<4>, false>};
-        case ScriptValueShape::Bounds: return {&ReadBlockElements<ScriptFieldWords<6>, false>, &WriteEachElement<ScriptFieldWords<6>, false>};
-        case ScriptValueShape::Matrix4x4: return {&ReadMatrixElements, &WriteMatrixElements};
+        case ScriptValueShape::Vector2: return EngineValueElementHandlers<Vector2f>();
+        case ScriptValueShape::Vector3: return EngineValueElementHandlers<Vector3f>();
+        case ScriptValueShape::Vector4: return EngineValueElementHandlers<Vector4f>();
+        case ScriptValueShape::Rect: return EngineValueElementHandlers<Rectf>();
+        case ScriptValueShape::Quaternion: return EngineValueElementHandlers<Quaternionf>();
+        case ScriptValueShape::Color: return EngineValueElementHandlers<ColorRGBA>();
+        case ScriptValueShape::Bounds: return EngineValueElementHandlers<AABB>();
+        case ScriptValueShape::Matrix4x4: return EngineValueElementHandlers<Matrix4x4f>();
         case ScriptValueShape::String: return {&ReadStringElements, &WriteStringElements};
         case ScriptValueShape::Reference: return {&ReadReferenceElements, &WriteReferenceElements};
         default: return {nullptr, nullptr};

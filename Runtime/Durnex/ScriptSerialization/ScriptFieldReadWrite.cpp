@@ -5,6 +5,7 @@
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptSerialization/ScriptEngineValueStream.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldKinds.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldStrings.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldStreamInternal.h"
@@ -48,26 +49,6 @@ void ReadBool(const ScriptFieldCommand& command, ScriptTransferTarget& target)
     const uint8_t value = stored != 0 ? 1 : 0;
     std::memcpy(target.FieldAddress(command.offset), &value, 1);
     transfer.AlignTo4();
-}
-
-void ReadMatrix(const ScriptFieldCommand& command, ScriptTransferTarget& target)
-{
-    ScriptFieldWords<16> rows;
-    ScriptFieldReaderOf(target).ReadValue(rows);
-    ScriptFieldWords<16> columns;
-    for (int slot = 0; slot < 16; ++slot)
-        columns[MatrixIndexOfStreamSlot(slot)] = rows[slot];
-    std::memcpy(target.FieldAddress(command.offset), columns.data(), sizeof(columns));
-}
-
-void WriteMatrix(const ScriptFieldCommand& command, ScriptTransferTarget& target)
-{
-    ScriptFieldWords<16> columns;
-    std::memcpy(columns.data(), target.FieldAddress(command.offset), sizeof(columns));
-    ScriptFieldWords<16> rows;
-    for (int slot = 0; slot < 16; ++slot)
-        rows[slot] = columns[MatrixIndexOfStreamSlot(slot)];
-    ScriptFieldWriterOf(target).WriteValue(rows);
 }
 
 ScriptingObjectPtr LoadReference(const uint8_t* address)
@@ -121,6 +102,12 @@ struct ShapeHandlers
     ScriptFieldHandler write;
 };
 
+template<class T>
+ShapeHandlers EngineValueHandlers()
+{
+    return {&ReadScriptEngineValueField<T>, &WriteScriptEngineValueField<T>};
+}
+
 // The handlers of a value shape; the engine value classes convert through
 // their native forms elsewhere.
 ShapeHandlers FieldHandlersOfShape(ScriptValueShape shape)
@@ -140,15 +127,15 @@ ShapeHandlers FieldHandlersOfShape(ScriptValueShape shape)
         case ScriptValueShape::Float: return {&ReadFixed<float>, &WriteFixed<float>};
         case ScriptValueShape::Double: return {&ReadFixed<double>, &WriteFixed<double>};
         case ScriptValueShape::String: return {&ReadString, &WriteString};
-        case ScriptValueShape::Vector2: return {&ReadFixed<ScriptFieldWords<2>>, &WriteFixed<ScriptFieldWords<2>>};
-        case ScriptValueShape::Vector3: return {&ReadFixed<ScriptFieldWords<3>>, &WriteFixed<ScriptFieldWords<3>>};
-        case ScriptValueShape::Vector4:
-        case ScriptValueShape::Rect:
-        case ScriptValueShape::Quaternion:
-        case ScriptValueShape::Color: return {&ReadFixed<ScriptFieldWords<4>>, &WriteFixed<ScriptFieldWords<4>>};
-        case ScriptValueShape::Matrix4x4: return {&ReadMatrix, &WriteMatrix};
-        case ScriptValueShape::Bounds: return {&ReadFixed<ScriptFieldWords<6>>, &WriteFixed<ScriptFieldWords<6>>};
-        case ScriptValueShape::Color32:
+        case ScriptValueShape::Vector2: return EngineValueHandlers<Vector2f>();
+        case ScriptValueShape::Vector3: return EngineValueHandlers<Vector3f>();
+        case ScriptValueShape::Vector4: return EngineValueHandlers<Vector4f>();
+        case ScriptValueShape::Rect: return EngineValueHandlers<Rectf>();
+        case ScriptValueShape::Quaternion: return EngineValueHandlers<Quaternionf>();
+        case ScriptValueShape::Color: return EngineValueHandlers<ColorRGBA>();
+        case ScriptValueShape::Matrix4x4: return EngineValueHandlers<Matrix4x4f>();
+        case ScriptValueShape::Bounds: return EngineValueHandlers<AABB>();
+        case ScriptValueShape::Color32: return EngineValueHandlers<PackedColorRGBA>();
         case ScriptValueShape::LayerMask: return {&ReadFixed<uint32_t>, &WriteFixed<uint32_t>};
         case ScriptValueShape::Reference: return {&ReadReferenceField, &WriteReferenceField};
         default: return {nullptr, nullptr};

@@ -20,12 +20,3 @@ inline BinaryWriteTransfer& ScriptFieldWriterOf(const ScriptTransferTarget& targ
     return *static_cast<BinaryWriteTransfer*>(target.transfer);
 }
 
-// A value class of N 32-bit members.
-template<int N>
-using ScriptFieldWords = std::array<uint32_t, N>;
-
-// Matrices are held column by column and stored row by row.
-constexpr int MatrixIndexOfStreamSlot(int slot)
-{
-    return (slot % 4) * 4 + slot / 4;
-}

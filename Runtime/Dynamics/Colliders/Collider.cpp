@@ -188,11 +188,9 @@ void Collider::FinalizeCreate(PhysicsKitShapeDesc& desc, bool setMaterial, const
     if (setMaterial)
         desc.materialIndex = static_cast<uint16_t>(GetMaterialIndex());
     desc.group = static_cast<uint16_t>(gameObject->GetLayer());
-    if (!desc.IsValid())
-    {
-        ErrorStringObject("This collider has some illegal parameters. Choose 'Reset' in the component popup menu to fix it.", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(desc.IsValid(),
+                       "This collider has some illegal parameters. Choose 'Reset' in the component popup menu to fix it.",
+                       GetInstanceID());
 
     if (body == nullptr)
     {
@@ -399,11 +397,7 @@ bool Collider::RelativePose(const Transform& body, const PhysicsKitPose& world, 
     const Quaternionf toBody = Conjugate(bodyRotation);
     pose.rotation = toBody * world.rotation;
     pose.position = RotateVectorByQuat(toBody, world.position - bodyPosition);
-    if (!IsFinitePose(pose))
-    {
-        ErrorString("Invalid parameter because it was infinity or nan.");
-        return false;
-    }
+    ORVEL_GUARD(IsFinitePose(pose), "Invalid parameter because it was infinity or nan.", false);
     return true;
 }
 

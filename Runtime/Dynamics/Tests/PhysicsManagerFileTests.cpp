@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/TestSupport/PhysicsKitTestHooks.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"

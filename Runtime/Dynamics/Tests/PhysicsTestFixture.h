@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/TestSupport/PhysicsKitTestHooks.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"

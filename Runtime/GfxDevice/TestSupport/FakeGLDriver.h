@@ -17,14 +17,16 @@ namespace TestSupport
 class FakeGLStrings
 {
 public:
-    FakeGLStrings() : m_Real(GetGL().GetString)
+    FakeGLStrings() : m_Real(GetGL().GetString), m_RealInteger(GetGL().GetIntegerv)
     {
         Instance() = this;
         GetGL().GetString = &FakeGLStrings::GetString;
+        GetGL().GetIntegerv = &FakeGLStrings::GetIntegerv;
     }
     ~FakeGLStrings()
     {
         GetGL().GetString = m_Real;
+        GetGL().GetIntegerv = m_RealInteger;
         Instance() = nullptr;
     }
     FakeGLStrings(const FakeGLStrings&) = delete;
@@ -33,6 +35,9 @@ public:
     void Set(GLenum name, const std::string& text) { m_Texts[name] = text; }
     // glGetString gives null for this name.
     void SetNull(GLenum name) { m_Nulls.insert(name); }
+    // glGetIntegerv answers this value: a faked extension's limit, which the
+    // real context would refuse as an unknown name.
+    void SetInteger(GLenum name, GLint value) { m_Integers[name] = value; }
 
 private:
     static FakeGLStrings*& Instance()
@@ -50,8 +55,19 @@ private:
             return reinterpret_cast<const GLubyte*>(found->second.c_str());
         return self->m_Real(name);
     }
+    static void GL_APIENTRY GetIntegerv(GLenum name, GLint* value)
+    {
+        FakeGLStrings* self = Instance();
+        auto found = self->m_Integers.find(name);
+        if (found != self->m_Integers.end())
+            *value = found->second;
+        else
+            self->m_RealInteger(name, value);
+    }
 
     PFNGLGETSTRINGPROC m_Real;
+    PFNGLGETINTEGERVPROC m_RealInteger;
+    std::map<GLenum, GLint> m_Integers;
     std::map<GLenum, std::string> m_Texts;
     std::set<GLenum> m_Nulls;
 };

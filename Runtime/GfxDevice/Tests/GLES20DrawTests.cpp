@@ -1,4 +1,5 @@
 #include <cstring>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/LoadingShaderName.h"
 #include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
@@ -56,6 +57,9 @@ private:
         GLint buffer = 0;
         Real().GetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &buffer);
         std::vector<uint16_t> out(static_cast<size_t>(count));
+        // GL refuses to map an empty range: a draw of no indices reads nothing.
+        if (count <= 0)
+            return out;
         if (buffer == 0)
         {
             std::memcpy(out.data(), indices, out.size() * 2);
@@ -280,6 +284,7 @@ TEST_F(GLES20DrawTest, AQuadChunkLongerThanTheIndexBufferIsDrawnInPieces)
 
 TEST_F(GLES20DrawTest, ImmediateModeFlushesOnPrimitiveBoundariesAndPacksColours)
 {
+    TestSupport::LogCapture log;
     DrawRecorder draws;
     m_Device->ImmediateBegin(0);
     m_Device->ImmediateEnd();
@@ -308,6 +313,7 @@ TEST_F(GLES20DrawTest, ImmediateModeFlushesOnPrimitiveBoundariesAndPacksColours)
     m_Device->ImmediateColor(1.5F, -0.2F, 0.5F, 1.0F);
     const uint8_t* color = m_Device->GetStateGLES().immediateCurrent.color;
     EXPECT_EQ(std::vector<int>(color, color + 4), (std::vector<int>{255, 0, 127, 255}));
+    EXPECT_EQ(log.CountContaining("OpenGL error"), 0U);
 }
 
 TEST_F(GLES20DrawTest, DrawPreparationFillsFogLightsAndBuiltinMatrices)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
@@ -84,9 +85,14 @@ TEST_F(GLES20ExtensionSetupTest, BothRenderToTextureExtensionsUseTheFirstOnesFun
 {
     FakeGLStrings strings;
     strings.Set(GL_EXTENSIONS, "GL_EXT_multisampled_render_to_texture GL_IMG_multisampled_render_to_texture");
+    // The faked extension brings its sample limit: the real context knows no such name.
+    strings.SetInteger(0x9135, 4);
     FakeGLProcResolver resolver;
     resolver.ProvideAllBut({});
+    TestSupport::LogCapture log;
     InitGLES20Extensions(m_Caps);
+    EXPECT_EQ(log.CountContaining("OpenGL error"), 0U);
+    EXPECT_EQ(m_Caps.maxSamples, 4);
     EXPECT_TRUE(m_Caps.hasMultisampleRenderToTexture);
     EXPECT_TRUE(m_Caps.hasMultiSample);
     EXPECT_FALSE(m_Caps.hasAppleMultisample);

@@ -2,6 +2,7 @@
 #include <png.h>
 #include <cstdio>
 #include <vector>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/GfxDevice/TestSupport/FakeGLDriver.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
@@ -30,13 +31,37 @@ std::vector<std::vector<uint8_t>> ReadPngRows(const std::string& path, int& widt
         rows.emplace_back(pixels.begin() + row * width * 4, pixels.begin() + (row + 1) * width * 4);
     return rows;
 }
+
+// A linked program of the smallest shaders: GL refuses to make an unlinked one current.
+GLuint GLESStateLinkedProgram()
+{
+    GLESFunctions& gl = GetGL();
+    const char* const sources[2] = {"attribute vec4 p; void main() { gl_Position = p; }",
+                                    "void main() { gl_FragColor = vec4(1.0); }"};
+    const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    const GLuint program = gl.CreateProgram();
+    for (int i = 0; i < 2; ++i)
+    {
+        const GLuint shader = gl.CreateShader(kinds[i]);
+        gl.ShaderSource(shader, 1, &sources[i], nullptr);
+        gl.CompileShader(shader);
+        gl.AttachShader(program, shader);
+        gl.DeleteShader(shader);
+    }
+    gl.LinkProgram(program);
+    GLint linked = 0;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked != 0 ? program : 0;
+}
 } // namespace
 
 TEST_F(GLESStateTest, TheCurrentProgramIsSetOnlyWhenItChanges)
 {
+    TestSupport::LogCapture log;
+    const GLuint program = GLESStateLinkedProgram();
+    ASSERT_NE(program, 0U);
     TestSupport::GLCallCounter calls;
     GLESCurrentObjects state;
-    const GLuint program = GetGL().CreateProgram();
     UseProgramGLES(state, program);
     UseProgramGLES(state, program);
     EXPECT_EQ(calls.Get().useProgram, 1);
@@ -46,6 +71,7 @@ TEST_F(GLESStateTest, TheCurrentProgramIsSetOnlyWhenItChanges)
     UseProgramGLES(state, 0);
     EXPECT_EQ(state.program, 0);
     GetGL().DeleteProgram(program);
+    EXPECT_EQ(log.CountContaining("OpenGL error"), 0U);
 }
 
 TEST(TextureUnitStateGLESTest, ResetAndTexGenModes)

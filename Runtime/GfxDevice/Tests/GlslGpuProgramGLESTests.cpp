@@ -261,8 +261,9 @@ TEST_F(GLSLProgramTest, TheSameValueTwiceReachesGLOnce)
     // The first value of a fresh cache always goes through, even zeros.
     UniformValueCacheGLES fresh;
     fresh.Create(cache.GetLength());
+    // A vec4 takes a four-value call: GL refuses a one-value call on it.
     const float zero[4] = {};
-    SetUniform1(fresh, GpuProgramParameters::kValueFloat, location, zero);
+    SetUniform4(fresh, GpuProgramParameters::kValueFloat, location, zero);
     EXPECT_EQ(calls.Get().uniform, 3);
 }
 

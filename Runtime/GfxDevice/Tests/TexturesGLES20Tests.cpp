@@ -27,8 +27,10 @@ struct ImageCall
 class ImageCallRecorder
 {
 public:
-    ImageCallRecorder()
+    // Not forwarding: the calls are only recorded, for formats this context lacks.
+    explicit ImageCallRecorder(bool forward = true)
     {
+        Forward() = forward;
         GLESFunctions& gl = GetGL();
         Real() = gl;
         Calls().clear();
@@ -36,17 +38,20 @@ public:
         gl.TexImage2D = [](GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border,
                            GLenum format, GLenum type, const void* pixels) {
             Calls().push_back({target, level, internalFormat, w, h, format, type, false});
-            Real().TexImage2D(target, level, internalFormat, w, h, border, format, type, pixels);
+            if (Forward())
+                Real().TexImage2D(target, level, internalFormat, w, h, border, format, type, pixels);
         };
         gl.CompressedTexImage2D = [](GLenum target, GLint level, GLenum internalFormat, GLsizei w, GLsizei h,
                                      GLint border, GLsizei size, const void* data) {
             Calls().push_back({target, level, static_cast<GLint>(internalFormat), w, h, 0, 0, true});
-            Real().CompressedTexImage2D(target, level, internalFormat, w, h, border, size, data);
+            if (Forward())
+                Real().CompressedTexImage2D(target, level, internalFormat, w, h, border, size, data);
         };
         gl.TexSubImage2D = [](GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
                               GLenum type, const void* pixels) {
             Calls().push_back({target, level, 0, w, h, format, type, false});
-            Real().TexSubImage2D(target, level, x, y, w, h, format, type, pixels);
+            if (Forward())
+                Real().TexSubImage2D(target, level, x, y, w, h, format, type, pixels);
         };
         gl.TexParameteri = [](GLenum target, GLenum name, GLint value) {
             if (name == GL_TEXTURE_MAX_LEVEL_APPLE)
@@ -70,6 +75,11 @@ public:
     }
 
 private:
+    static bool& Forward()
+    {
+        static bool forward = true;
+        return forward;
+    }
     static GLESFunctions& Real()
     {
         static GLESFunctions real;
@@ -312,26 +322,44 @@ TEST_F(TexturesGLES20Test, CubeFacesStoreEveryLevelOfEveryFace)
 
 // The colour space the device slot gets reaches the sub-rectangle and cube
 // uploads as it does the 2D one: sRGB data goes up in the sRGB formats.
+// The test context has no GL_EXT_sRGB: an sRGB upload goes up in the linear
+// format, as the capability says, and GL takes it without an error. A context
+// that claims sRGB gets the sRGB formats (recorded only: this one would refuse them).
 TEST_F(TexturesGLES20Test, SubRectangleAndCubeUploadsTakeTheirColourSpace)
 {
-    ImageCallRecorder recorder;
-    const TextureID texture = NewTexture();
-    const std::vector<uint8_t> base(4 * 4 * 3, 0);
-    m_Device->UploadTexture2D(texture, kTexDim2D, base.data(), 48, 4, 4, RGB24, 1, 1, 0, 0, 0);
-    const uint8_t rgb[3] = {1, 2, 3};
-    for (int colorSpace : {1, 0})
-        m_Device->UploadTextureSubData2D(texture, rgb, 3, 0, 1, 1, 1, 1, RGB24, colorSpace);
-    ASSERT_EQ(ImageCallRecorder::Calls().size(), 3U);
-    EXPECT_EQ(ImageCallRecorder::Calls()[1].format, static_cast<GLenum>(0x8C40)) << "sRGB";
-    EXPECT_EQ(ImageCallRecorder::Calls()[2].format, static_cast<GLenum>(GL_RGB)) << "linear";
+    ASSERT_FALSE(GetGraphicsCaps().hasSRGBTextures) << "the test context has no sRGB textures";
+    struct
+    {
+        bool contextHasSRGB;
+        GLenum rgb;
+        GLint rgba;
+    } const cases[] = {{false, GL_RGB, GL_RGBA}, {true, 0x8C40, 0x8C42}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.contextHasSRGB ? "context with sRGB" : "context without sRGB");
+        GetGraphicsCaps().hasSRGBTextures = c.contextHasSRGB;
+        TestSupport::LogCapture log;
+        ImageCallRecorder recorder(!c.contextHasSRGB);
+        const TextureID texture = NewTexture();
+        const std::vector<uint8_t> base(4 * 4 * 3, 0);
+        m_Device->UploadTexture2D(texture, kTexDim2D, base.data(), 48, 4, 4, RGB24, 1, 1, 0, 0, 0);
+        const uint8_t rgb[3] = {1, 2, 3};
+        for (int colorSpace : {1, 0})
+            m_Device->UploadTextureSubData2D(texture, rgb, 3, 0, 1, 1, 1, 1, RGB24, colorSpace);
+        ASSERT_EQ(ImageCallRecorder::Calls().size(), 3U);
+        EXPECT_EQ(ImageCallRecorder::Calls()[1].format, c.rgb) << "sRGB";
+        EXPECT_EQ(ImageCallRecorder::Calls()[2].format, static_cast<GLenum>(GL_RGB)) << "linear";
 
-    ImageCallRecorder::Calls().clear();
-    const int face = ComputeImageSize(4, 4, RGBA32);
-    const std::vector<uint8_t> faces(static_cast<size_t>(face) * 6, 9);
-    m_Device->UploadTextureCube(NewTexture(), faces.data(), face * 6, face, 4, RGBA32, 1, 1);
-    ASSERT_EQ(ImageCallRecorder::Calls().size(), 6U);
-    for (const ImageCall& call : ImageCallRecorder::Calls())
-        EXPECT_EQ(call.internalFormat, 0x8C42) << "sRGB alpha";
+        ImageCallRecorder::Calls().clear();
+        const int face = ComputeImageSize(4, 4, RGBA32);
+        const std::vector<uint8_t> faces(static_cast<size_t>(face) * 6, 9);
+        m_Device->UploadTextureCube(NewTexture(), faces.data(), face * 6, face, 4, RGBA32, 1, 1);
+        ASSERT_EQ(ImageCallRecorder::Calls().size(), 6U);
+        for (const ImageCall& call : ImageCallRecorder::Calls())
+            EXPECT_EQ(call.internalFormat, c.rgba) << "sRGB alpha";
+        EXPECT_EQ(log.CountContaining("OpenGL error"), 0U);
+    }
+    GetGraphicsCaps().hasSRGBTextures = false;
 }
 
 TEST_F(TexturesGLES20Test, RefusedUploadsLogAndStoreNothing)

@@ -374,11 +374,8 @@ bool BindGLSLAttributes(const std::string& vertexText, ChannelAssigns& channels,
     {
         if (vertexText.find(attribute.name) == std::string::npos)
             continue;
-        if (attribute.location >= maxAttributes)
-        {
-            ErrorString("Shader uses too many vertex attributes for this platform");
-            return false;
-        }
+        ORVEL_GUARD(attribute.location < maxAttributes, "Shader uses too many vertex attributes for this platform",
+                    false);
         if (attribute.location >= 0)
             gl.BindAttribLocation(program, static_cast<GLuint>(attribute.location), attribute.name);
         const ShaderChannel channel = ChannelOfName(attribute.channelName);

@@ -468,11 +468,7 @@ void GfxDeviceGLES20::ImmediateTexCoordAll(float x, float y, float z)
 
 void GfxDeviceGLES20::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    if (unit < 0 || unit >= 8)
-    {
-        ErrorString("Invalid unit for texcoord");
-        return;
-    }
+    ORVEL_GUARD(!(unit < 0 || unit >= 8), "Invalid unit for texcoord");
     float* coords = m_State.immediateCurrent.texCoords[unit];
     coords[0] = x;
     coords[1] = y;

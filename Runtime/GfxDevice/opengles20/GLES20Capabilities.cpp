@@ -82,6 +82,7 @@ void FillDepthAndStencil(GraphicsCapabilities& caps)
     caps.hasNativeShadowMap = HasGLExtension("GL_EXT_shadow_samplers");
     caps.hasVertexHalfFloat = HasGLExtension("GL_OES_vertex_half_float");
     caps.hasSRGBReadWrite = false;
+    caps.hasSRGBTextures = HasGLExtension("GL_EXT_sRGB");
     caps.hasNVDepthNonlinear = HasGLExtension("GL_NV_depth_nonlinear");
 }
 

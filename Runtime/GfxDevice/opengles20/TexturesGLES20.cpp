@@ -65,9 +65,21 @@ bool UsesSRGBColumn(int colorSpace)
     return colorSpace == 1 || colorSpace == 2;
 }
 
+// The sRGB column where the colour space asks for it. A context without sRGB
+// textures stores the linear format instead; a format with no sRGB form at
+// all stays refused (0).
+int ChosenGLFormatForSRGB(const GLES20FormatRow& row, bool sRGB)
+{
+    if (!sRGB)
+        return row.glFormat;
+    if (row.glFormatSRGB != 0 && !GetGraphicsCaps().hasSRGBTextures)
+        return row.glFormat;
+    return row.glFormatSRGB;
+}
+
 int ChosenGLFormat(const GLES20FormatRow& row, int colorSpace)
 {
-    return UsesSRGBColumn(colorSpace) ? row.glFormatSRGB : row.glFormat;
+    return ChosenGLFormatForSRGB(row, UsesSRGBColumn(colorSpace));
 }
 
 const void* GpuRecordKey(TextureID texture)
@@ -255,7 +267,7 @@ void GetCompressedLevelInfoGLES20(TextureFormat format, bool sRGB, int width, in
                                   int& size)
 {
     const GLES20FormatRow& row = GetGLES20FormatRow(format);
-    internalFormat = sRGB ? row.glFormatSRGB : row.glFormat;
+    internalFormat = ChosenGLFormatForSRGB(row, sRGB);
     const int blocks = ((width + 3) / 4) * ((height + 3) / 4);
     switch (format)
     {

@@ -152,6 +152,7 @@ void InitGLES30Capabilities(GraphicsCapabilities& caps)
     caps.hasRenderToTexture = true;
     caps.hasRenderToCubemap = true;
     caps.hasSRGBReadWrite = false;
+    caps.hasSRGBTextures = true;
     caps.hasAutoMipRenderTextures = false;
     caps.disableShadows = false;
     // What no GLES device has.

@@ -383,11 +383,7 @@ void GfxDeviceGLES30::ImmediateTexCoordAll(float x, float y, float z)
 
 void GfxDeviceGLES30::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    if (unit < 0 || unit >= 8)
-    {
-        ErrorString("Invalid unit for texcoord");
-        return;
-    }
+    ORVEL_GUARD(!(unit < 0 || unit >= 8), "Invalid unit for texcoord");
     m_ImmediateCurrent.texCoords[unit][0] = x;
     m_ImmediateCurrent.texCoords[unit][1] = y;
     m_ImmediateCurrent.texCoords[unit][2] = z;

@@ -126,11 +126,8 @@ bool GfxDeviceGLES30::CaptureScreenshot(int x, int y, int width, int height, uin
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     FramebufferObjectGLES30* bound = m_BoundFramebuffer;
     const ReadSource source = DescribeSource(bound);
-    if (bound != nullptr && (!source.hasColor || !IsScreenshotCompatible(source.format)))
-    {
-        ErrorString("Active FBO is not compatible with screenshots");
-        return false;
-    }
+    ORVEL_GUARD(!(bound != nullptr && (!source.hasColor || !IsScreenshotCompatible(source.format))),
+                "Active FBO is not compatible with screenshots", false);
     GLint currentFramebuffer = 0;
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &currentFramebuffer);
     if (!source.multisampled)
@@ -183,11 +180,7 @@ void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, Ren
     RenderSurfaceGLES30* destination = ToSurfaceGLES30(colorHandle);
     if (destination == nullptr || width <= 0 || height <= 0)
         return;
-    if (destination->samples >= 2)
-    {
-        ErrorString("GrabIntoRenderTexture(): Grabbing to MSAA RenderSurfaces is not supported");
-        return;
-    }
+    ORVEL_GUARD(destination->samples < 2, "GrabIntoRenderTexture(): Grabbing to MSAA RenderSurfaces is not supported");
     FramebufferObjectGLES30* bound = m_BoundFramebuffer;
     const ReadSource source = DescribeSource(bound);
     if (!source.hasColor)
@@ -197,11 +190,8 @@ void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, Ren
         return;
     }
     const unsigned destinationFormat = destination->GetInternalFormat();
-    if (IsIntegerFormat(source.format) != IsIntegerFormat(destinationFormat))
-    {
-        ErrorString("GrabIntoRenderTexture(): Conversion between integer and non-integer RenderSurfaces is not supported");
-        return;
-    }
+    ORVEL_GUARD(IsIntegerFormat(source.format) == IsIntegerFormat(destinationFormat),
+                "GrabIntoRenderTexture(): Conversion between integer and non-integer RenderSurfaces is not supported");
     GLESFunctions& gl = GetGL();
     GLint currentFramebuffer = 0;
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &currentFramebuffer);

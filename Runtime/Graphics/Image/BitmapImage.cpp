@@ -24,11 +24,7 @@ OwnedBitmapImage::OwnedBitmapImage(int32_t inWidth, int32_t inHeight, const Pixe
     const int64_t bytesPerPixel = inFormat.BytesPerPixel();
     const int64_t rowBytes64 = int64_t(inWidth) * bytesPerPixel;
     const int64_t total = rowBytes64 * inHeight + bytesPerPixel;
-    if (total > INT32_MAX)
-    {
-        ErrorString(FormatString("Image of %d x %d pixels is too large", inWidth, inHeight));
-        return;
-    }
+    ORVEL_GUARD(total <= INT32_MAX, FormatString("Image of %d x %d pixels is too large", inWidth, inHeight));
     width = inWidth;
     height = inHeight;
     rowBytes = int32_t(rowBytes64);

@@ -95,11 +95,8 @@ void BlitImage(const BitmapImage& destination, const BitmapImage& source, int mo
 {
     if (destination.IsEmpty() || source.IsEmpty())
         return;
-    if ((destination.format.flags & kPixelFormatKindMask) == 0 || (source.format.flags & kPixelFormatKindMask) == 0)
-    {
-        ErrorString("Image blit refused: pixel format without a channel kind");
-        return;
-    }
+    ORVEL_GUARD(!((destination.format.flags & kPixelFormatKindMask) == 0 || (source.format.flags & kPixelFormatKindMask) == 0),
+                "Image blit refused: pixel format without a channel kind");
     const bool same = destination.format == source.format;
     const bool resized = destination.width != source.width || destination.height != source.height;
     int work = same ? 0 : 2;

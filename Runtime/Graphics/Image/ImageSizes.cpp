@@ -56,11 +56,7 @@ int64_t ImageSize64(int64_t w, int64_t h, TextureFormat format)
 
 int CheckedSize(int64_t size, int width, int height)
 {
-    if (size > INT32_MAX)
-    {
-        ErrorString(FormatString("Image of %d x %d pixels is too large", width, height));
-        return 0;
-    }
+    ORVEL_GUARD(size <= INT32_MAX, FormatString("Image of %d x %d pixels is too large", width, height), 0);
     return int(size);
 }
 } // namespace

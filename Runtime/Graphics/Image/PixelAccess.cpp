@@ -133,20 +133,13 @@ void SetImagePixel(const PixelImage& image, int x, int y, int clamp, const Color
 
 PackedColorRGBA ReadPixel32(const uint8_t* pixels, int width, int height, TextureFormat format, int clamp, int x, int y)
 {
-    if (pixels == nullptr || width <= 0 || height <= 0)
-    {
-        ErrorString("Reading a pixel of an image without pixel data");
-        return kWhite32;
-    }
+    ORVEL_GUARD(!(pixels == nullptr || width <= 0 || height <= 0), "Reading a pixel of an image without pixel data",
+                kWhite32);
     x = WrapPixelCoordinate(x, width, clamp);
     y = WrapPixelCoordinate(y, height, clamp);
     if (IsDXT(format))
         return ReadDXTPixel(pixels, width, format, x, y);
-    if (IsCompressedTextureFormat(format))
-    {
-        ErrorString(kUnsupportedReadFormat);
-        return kWhite32;
-    }
+    ORVEL_GUARD(!IsCompressedTextureFormat(format), kUnsupportedReadFormat, kWhite32);
     const uint8_t* p = pixels + intptr_t(y) * ComputeRowBytes(width, format) + intptr_t(x) * GetBytesPerPixel(format);
     PackedColorRGBA c;
     if (ReadSampledPixel(p, format, c))
@@ -170,11 +163,7 @@ PackedColorRGBA ReadPixel32(const uint8_t* pixels, int width, int height, Textur
 ColorRGBA SampleImageBilinear(const uint8_t* pixels, int width, int height, TextureFormat format, int clamp, float u,
                               float v)
 {
-    if (pixels == nullptr || width <= 0 || height <= 0)
-    {
-        ErrorString("Sampling an image without pixel data");
-        return kWhite;
-    }
+    ORVEL_GUARD(!(pixels == nullptr || width <= 0 || height <= 0), "Sampling an image without pixel data", kWhite);
     const float x = ReduceCoordinate(float(width) * u, width, clamp);
     const float y = ReduceCoordinate(float(height) * v, height, clamp);
     const int xi = FloorToInt(x), yi = FloorToInt(y);
@@ -204,11 +193,8 @@ ColorRGBA SampleImageBilinear(const uint8_t* pixels, int width, int height, Text
     {
         PackedColorRGBA probe;
         uint8_t zero[4] = {0, 0, 0, 0};
-        if (IsCompressedTextureFormat(format) || !ReadSampledPixel(zero, format, probe))
-        {
-            ErrorString(kUnsupportedReadFormat);
-            return kWhite;
-        }
+        ORVEL_GUARD(!(IsCompressedTextureFormat(format) || !ReadSampledPixel(zero, format, probe)),
+                    kUnsupportedReadFormat, kWhite);
         const int rowBytes = ComputeRowBytes(width, format), bytes = GetBytesPerPixel(format);
         for (int row = 0; row < 2; ++row)
             for (int col = 0; col < 2; ++col)
@@ -225,11 +211,7 @@ ColorRGBA SampleImageBilinear(const uint8_t* pixels, int width, int height, Text
 bool ReadPixelRect(const uint8_t* pixels, int width, int height, TextureFormat format, int x, int y, int rectWidth,
                    int rectHeight, ColorRGBA* output)
 {
-    if (rectWidth <= 0 || rectHeight <= 0)
-    {
-        ErrorString("Width and height must be positive");
-        return false;
-    }
+    ORVEL_GUARD(!(rectWidth <= 0 || rectHeight <= 0), "Width and height must be positive", false);
     std::string failure;
     if (x < 0)
         failure = FormatString("Texture rectangle is out of bounds (%d < 0)", x);
@@ -239,27 +221,15 @@ bool ReadPixelRect(const uint8_t* pixels, int width, int height, TextureFormat f
         failure = FormatString("Texture rectangle is out of bounds (%d + %d > %d)", x, rectWidth, width);
     if (int64_t(y) + rectHeight > height)
         failure = FormatString("Texture rectangle is out of bounds (%d + %d > %d)", y, rectHeight, height);
-    if (!failure.empty())
-    {
-        ErrorString(failure);
-        return false;
-    }
-    if (pixels == nullptr)
-    {
-        ErrorString("Reading pixels of an image without pixel data");
-        return false;
-    }
+    ORVEL_GUARD(failure.empty(), failure, false);
+    ORVEL_GUARD(pixels != nullptr, "Reading pixels of an image without pixel data", false);
     if (!IsDXT(format))
     {
         PackedColorRGBA probe;
         uint8_t zero[4] = {0, 0, 0, 0};
         const bool supported =
             !IsCompressedTextureFormat(format) && (format == RGB565 || ReadSampledPixel(zero, format, probe));
-        if (!supported)
-        {
-            ErrorString(kUnsupportedReadFormat);
-            return false;
-        }
+        ORVEL_GUARD(supported, kUnsupportedReadFormat, false);
         const int rowBytes = ComputeRowBytes(width, format), bytes = GetBytesPerPixel(format);
         for (int r = 0; r < rectHeight; ++r)
         {

@@ -226,11 +226,7 @@ void CopyCompressedBlocks(TextureFormat format, const uint8_t* source, int sourc
     const size_t blockBytes = size_t(CompressedBlockBytes(format));
     const size_t sourceRow = blockBytes * size_t((sourceWidth + 3) / 4);
     const size_t destinationRow = blockBytes * size_t((destinationWidth + 3) / 4);
-    if (sourceRow > destinationRow)
-    {
-        ErrorString("Compressed image copy refused: destination narrower than the source");
-        return;
-    }
+    ORVEL_GUARD(sourceRow <= destinationRow, "Compressed image copy refused: destination narrower than the source");
     const int sourceRows = (sourceHeight + 3) / 4, destinationRows = (destinationHeight + 3) / 4;
     const int copiedRows = std::min(sourceRows, destinationRows);
     for (int row = 0; row < copiedRows; ++row)

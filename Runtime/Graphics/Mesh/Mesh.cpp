@@ -310,22 +310,15 @@ void Mesh::SetVertices(const Vector3f* vertices, size_t count)
         return;
     if (RefuseWithoutVertexBlock())
         return;
-    if (count > kMaxVertexCount)
-    {
-        ErrorString("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.");
-        return;
-    }
+    ORVEL_GUARD(count <= kMaxVertexCount, "Mesh.vertices is too large. A mesh may not have more than 65000 vertices.");
     const uint32_t oldCount = m_VertexData.GetVertexCount();
     if (count < oldCount)
     {
         const uint16_t* indices = reinterpret_cast<const uint16_t*>(m_IndexBuffer.data());
         for (size_t i = 0, n = m_IndexBuffer.size() / 2; i < n; ++i)
         {
-            if (indices[i] >= count)
-            {
-                ErrorString("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array.");
-                return;
-            }
+            ORVEL_GUARD(indices[i] < count,
+                        "Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array.");
         }
     }
     WaitForPendingUpload();
@@ -526,21 +519,12 @@ bool Mesh::SetTriangles(const uint32_t* indices, size_t count, int subMesh)
 bool Mesh::SetIndices(const void* indices, size_t count, int subMesh, int topology, int flags)
 {
     WaitForPendingUpload();
-    if (indices == nullptr && count != 0 && (flags & kSetIndicesOnlyResize) == 0)
-    {
-        ErrorString("failed setting triangles. triangles is NULL");
-        return false;
-    }
-    if (subMesh < 0 || static_cast<size_t>(subMesh) >= m_SubMeshes.size())
-    {
-        ErrorString("Failed setting triangles. Submesh index is out of bounds.");
-        return false;
-    }
-    if (topology == kMeshTopologyTriangles && count % 3 != 0)
-    {
-        ErrorString("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
-        return false;
-    }
+    ORVEL_GUARD(!(indices == nullptr && count != 0 && (flags & kSetIndicesOnlyResize) == 0),
+                "failed setting triangles. triangles is NULL", false);
+    ORVEL_GUARD(!(subMesh < 0 || static_cast<size_t>(subMesh) >= m_SubMeshes.size()),
+                "Failed setting triangles. Submesh index is out of bounds.", false);
+    ORVEL_GUARD(!(topology == kMeshTopologyTriangles && count % 3 != 0),
+                "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.", false);
     const bool sixteenBit = (flags & kSetIndices16Bit) != 0;
     if ((flags & kSetIndicesOnlyResize) == 0)
     {
@@ -548,11 +532,8 @@ bool Mesh::SetIndices(const void* indices, size_t count, int subMesh, int topolo
         for (size_t i = 0; i < count; ++i)
         {
             const uint32_t index = sixteenBit ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
-            if (index >= vertexCount)
-            {
-                ErrorString("Failed setting triangles. Some indices are referencing out of bounds vertices.");
-                return false;
-            }
+            ORVEL_GUARD(index < vertexCount,
+                        "Failed setting triangles. Some indices are referencing out of bounds vertices.", false);
         }
     }
 
@@ -608,11 +589,8 @@ const uint16_t* Mesh::GetSubMeshIndexPointer(size_t subMesh) const
 
 void Mesh::GetSubMeshTriangles(std::vector<uint32_t>& out, int subMesh) const
 {
-    if (subMesh < 0 || static_cast<size_t>(subMesh) >= m_SubMeshes.size())
-    {
-        ErrorString("Failed getting triangles. Submesh index is out of bounds.");
-        return;
-    }
+    ORVEL_GUARD(!(subMesh < 0 || static_cast<size_t>(subMesh) >= m_SubMeshes.size()),
+                "Failed getting triangles. Submesh index is out of bounds.");
     const SubMesh& sub = m_SubMeshes[static_cast<size_t>(subMesh)];
     if (static_cast<uint64_t>(sub.firstByte) + 2ull * sub.indexCount > m_IndexBuffer.size())
         return;

@@ -11,11 +11,9 @@ bool Mesh::SetBoneWeights(const BoneInfluence* weights, size_t count)
 {
     WaitForPendingUpload();
     ClearSkinCaches();
-    if (count != 0 && count != m_VertexData.GetVertexCount())
-    {
-        ErrorString("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.");
-        return false;
-    }
+    ORVEL_GUARD(!(count != 0 && count != m_VertexData.GetVertexCount()),
+                "Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
+                false);
     if (count != 0 && weights != nullptr)
     {
         m_Skin.assign(weights, weights + count);

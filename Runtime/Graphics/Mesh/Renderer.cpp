@@ -412,11 +412,8 @@ void Renderer::RefreshTransformAndBounds()
 
 void Renderer::ResizeMaterials(int count)
 {
-    if (count < 0 || count > kMaxMaterialSlots)
-    {
-        ErrorStringObject(FormatString("Renderer: %d material slots is out of range", count), GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!(count < 0 || count > kMaxMaterialSlots),
+                       FormatString("Renderer: %d material slots is out of range", count), GetInstanceID());
     if (static_cast<size_t>(count) == m_Materials.size())
         return;
     if (m_Materials.capacity() < static_cast<size_t>(count))
@@ -428,11 +425,8 @@ void Renderer::ResizeMaterials(int count)
 
 void Renderer::SetMaterial(InstanceID material, int slot)
 {
-    if (slot < 0 || slot >= kMaxMaterialSlots)
-    {
-        ErrorStringObject(FormatString("Renderer: material slot %d is out of range", slot), GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!(slot < 0 || slot >= kMaxMaterialSlots),
+                       FormatString("Renderer: material slot %d is out of range", slot), GetInstanceID());
     if (static_cast<size_t>(slot) >= m_Materials.size())
         ResizeMaterials(slot + 1);
     m_Materials[static_cast<size_t>(slot)].SetInstanceID(material);

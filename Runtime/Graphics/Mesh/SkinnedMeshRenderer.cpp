@@ -282,12 +282,9 @@ float SkinnedMeshRenderer::GetBlendShapeWeight(int channel) const
 
 void SkinnedMeshRenderer::SetBlendShapeWeight(int channel, float weight)
 {
-    if (channel < 0 || static_cast<uint32_t>(channel) >= m_BlendShapeCount)
-    {
-        ErrorStringObject(FormatString("Array index (%d) is out of bounds (size=%d)", channel, static_cast<int>(m_BlendShapeWeights.size())),
-                          GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!(channel < 0 || static_cast<uint32_t>(channel) >= m_BlendShapeCount),
+                       FormatString("Array index (%d) is out of bounds (size=%d)", channel, static_cast<int>(m_BlendShapeWeights.size())),
+                       GetInstanceID());
     if (static_cast<size_t>(channel) >= m_BlendShapeWeights.size())
         m_BlendShapeWeights.resize(m_BlendShapeCount, 0.0F);
     m_BlendShapeWeights[static_cast<size_t>(channel)] = weight;
@@ -403,11 +400,8 @@ void SkinnedMeshRenderer::BuildBoneMapping()
     if (mesh == nullptr)
         return;
     std::vector<uint32_t>& hashes = mesh->GetBoneNameHashes();
-    if (hashes.size() != mesh->GetBindposes().size())
-    {
-        ErrorStringObject("Bones do not match bindpose.", mesh->GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(hashes.size() == mesh->GetBindposes().size(), "Bones do not match bindpose.",
+                       mesh->GetInstanceID());
     GameObject* gameObject = GetGameObjectPtr();
     IAnimation* animation = IAnimation::Get();
     Component* animator = gameObject != nullptr ? FindComponentInParents(*gameObject, kAnimatorClassID) : nullptr;
@@ -547,11 +541,8 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channelMask, int passFlags, SkinJ
     bool blend = m_BlendShapeCount > 0;
     if (boneCount > 0)
     {
-        if (mesh->GetMaxBoneIndex() >= boneCount)
-        {
-            ErrorStringObject("Bone influences do not match bones.", GetInstanceID());
-            return false;
-        }
+        ORVEL_GUARD_OBJECT(mesh->GetMaxBoneIndex() < boneCount, "Bone influences do not match bones.", GetInstanceID(),
+                           false);
         if (HasBoneInfluences())
         {
             skin = true;
@@ -575,12 +566,9 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channelMask, int passFlags, SkinJ
                (info.stream == position.stream && info.format == kVertexFormatFloat && info.dimension >= dimension &&
                 info.offset + 4u * dimension <= stream.stride);
     };
-    if (!vertices.HasChannel(kShaderChannelVertex) || vertices.GetDataPtr() == nullptr || !isFloatChannel(kShaderChannelVertex, 3) ||
-        !isFloatChannel(kShaderChannelNormal, 3) || !isFloatChannel(kShaderChannelTangent, 4))
-    {
-        ErrorStringObject("Skinned mesh positions, normals and tangents must be floats in one stream.", GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(!(!vertices.HasChannel(kShaderChannelVertex) || vertices.GetDataPtr() == nullptr || !isFloatChannel(kShaderChannelVertex, 3) || !isFloatChannel(kShaderChannelNormal, 3) || !isFloatChannel(kShaderChannelTangent, 4)),
+                       "Skinned mesh positions, normals and tangents must be floats in one stream.", GetInstanceID(),
+                       false);
 
     if (!PrepareVBO(skin, blend, onGPU, passFlags))
         return false;
@@ -828,11 +816,8 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels
     Mesh* mesh = m_CachedMesh;
     if (mesh == nullptr)
         return;
-    if (!HasBoneInfluences() && m_BlendShapeCount == 0)
-    {
-        ErrorStringObject("SkinnedMeshRenderer requires a mesh with skinning or blendshape information.", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!(!HasBoneInfluences() && m_BlendShapeCount == 0),
+                       "SkinnedMeshRenderer requires a mesh with skinning or blendshape information.", GetInstanceID());
     uint32_t channelMask = channels.GetSourceMap();
     if (m_Cloth != nullptr)
         channelMask |= 1u << kShaderChannelNormal;

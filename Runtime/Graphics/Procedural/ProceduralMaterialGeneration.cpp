@@ -189,17 +189,11 @@ void ProceduralMaterial::ProvideInputImage(uint32_t kitIndex, const SubstanceInp
         if (input.internalType == ptk::kInputImage)
             ++k;
     }
-    if (found == nullptr || k >= m_ImageInputs.size())
-    {
-        ErrorStringObject("Failed to push Substance texture input", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!(found == nullptr || k >= m_ImageInputs.size()), "Failed to push Substance texture input",
+                       GetInstanceID());
     ImageFormatAnswer answer;
-    if (!MapImageFormat(request.requestedFormat, answer))
-    {
-        ErrorStringObject("Failed to push Substance texture input : unsupported format", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(MapImageFormat(request.requestedFormat, answer),
+                       "Failed to push Substance texture input : unsupported format", GetInstanceID());
     ProceduralImageInput& image = m_ImageInputs[k];
     SubstanceInputImageDesc& d = *image.descriptor;
     const bool same = d.requestedWidth == request.requestedWidth && d.requestedHeight == request.requestedHeight &&
@@ -227,11 +221,8 @@ void ProceduralMaterial::ProvideInputImage(uint32_t kitIndex, const SubstanceInp
             const size_t bytes = static_cast<size_t>(width) * height * answer.wideChannels * 2;
             image.wideBuffer = static_cast<uint16_t*>(AllocateWithLabel(
                 bytes, 16, kMemSubstance, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
-            if (image.wideBuffer == nullptr)
-            {
-                ErrorString("Could not allocate memory for textureInput.buffer (ApplyTextureInput)");
-                return;
-            }
+            ORVEL_GUARD(image.wideBuffer != nullptr,
+                        "Could not allocate memory for textureInput.buffer (ApplyTextureInput)");
             d.buffer = image.wideBuffer;
         }
         else

@@ -1,0 +1,6 @@
+#pragma once
+// Private to the camera module; tests reach it through
+// Runtime/Camera/TestSupport/ImageFilterTestHooks.h.
+
+// Lets the next Prepare that cannot make intermediates log again.
+void ResetImageFilterErrorForTests();
