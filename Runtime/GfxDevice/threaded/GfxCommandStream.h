@@ -20,6 +20,8 @@ enum : uint32_t
 {
     kPayloadChunkSize = 4096,
     kReadBackChunkSize = 16384,
+    // What the worker answers to the capabilities read-back.
+    kCapabilityBytes = 288,
 };
 
 // Whether a payload of `bytes` goes chunked on a stream of `bufferSize`.

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/LoadingShaderName.h"
+#include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+namespace
+{
+const char* kGfxClientSolidProgram = "!!GLES"
+                                     "#ifdef VERTEX\n"
+                                     "attribute vec4 _glesVertex;\n"
+                                     "uniform highp mat4 glstate_matrix_mvp;\n"
+                                     "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                                     "#endif\n"
+                                     "#ifdef FRAGMENT\n"
+                                     "uniform lowp vec4 _Color;\n"
+                                     "void main() { gl_FragColor = _Color; }\n"
+                                     "#endif\n";
+
+// The ES 2.0 device over the stand-in platform, whose hooks move the context
+// between threads: the scene drawn straight on the device, then through a
+// device client in front of it.
+class GfxDeviceClientPixelTest : public GLES20TestSupport::GfxDeviceGLES20Test
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLES20Test::SetUp();
+        if (HasFatalFailure())
+            return;
+        GetGraphicsCaps().hasProgramBinary = false;
+        SetLoadingShaderName("Tests/ClientProgram");
+    }
+    void TearDown() override
+    {
+        SetLoadingShaderName(nullptr);
+        GfxDeviceGLES20Test::TearDown();
+    }
+
+    // Draws the scene on `device` and reads it back through it: a clear, a
+    // scissored clear, then two quads of the solid-colour program in
+    // immediate mode. bind hands the programs to the device's own form.
+    std::vector<uint8_t> DrawScene(GfxDevice& device, const std::function<void(const GpuShaderPrograms&)>& bind)
+    {
+        GpuProgramCreateStatus status;
+        std::unique_ptr<GpuProgram> program(device.CreateGpuProgram(kGfxClientSolidProgram, status));
+        EXPECT_NE(program, nullptr);
+        if (program == nullptr)
+            return {};
+        device.SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+        device.BeginFrame();
+        device.SetWorldMatrix(Matrix4x4f());
+        device.SetViewMatrix(Matrix4x4f());
+        device.SetProjectionMatrix(Matrix4x4f());
+        device.Clear(7, ColorRGBA(0, 0, 0.5F, 1), 1.0F, 0);
+        device.SetScissorRect(GfxIntRect{4, 36, 20, 20});
+        device.Clear(1, ColorRGBA(0, 1, 0, 1), 1.0F, 0);
+        device.DisableScissor();
+
+        const float colors[2][4] = {{1, 0, 0, 1}, {1, 1, 0, 1}};
+        const float lefts[2] = {-0.9F, 0.1F};
+        for (int q = 0; q < 2; ++q)
+        {
+            std::vector<uint8_t> values(static_cast<size_t>(status.GetParameters().GetValuesSize()) + 16, 0);
+            std::memcpy(values.data(), colors[q], 16);
+            GpuShaderPrograms programs;
+            programs.programs[kShaderVertex] = program.get();
+            programs.params[kShaderVertex] = &status.GetParameters();
+            programs.values[kShaderVertex] = values.data();
+            bind(programs);
+            device.ImmediateBegin(2);
+            const float l = lefts[q], r = lefts[q] + 0.7F;
+            device.ImmediateVertex(l, -0.8F, 0);
+            device.ImmediateVertex(r, -0.8F, 0);
+            device.ImmediateVertex(r, -0.1F, 0);
+            device.ImmediateVertex(l, -0.1F, 0);
+            device.ImmediateEnd();
+        }
+        std::vector<uint8_t> pixels(kWidth * kHeight * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kWidth, kHeight, pixels.data()));
+        device.EndFrame();
+        device.DestroyGpuProgram(program.release());
+        return pixels;
+    }
+
+    std::vector<uint8_t> DrawDirect()
+    {
+        return DrawScene(*m_Device, [this](const GpuShaderPrograms& p) { m_Device->SetShadersRenderThread(p); });
+    }
+    static std::vector<uint8_t> DrawThroughClient(GfxDeviceClient& client, GfxDeviceClientPixelTest& test)
+    {
+        return test.DrawScene(client, [&client](const GpuShaderPrograms& p) { client.SetShadersMainThread(p, nullptr); });
+    }
+};
+} // namespace
+
+TEST_F(GfxDeviceClientPixelTest, ThreadedAndDirectClientsReadBackTheDirectDevicesBytes)
+{
+    const std::vector<uint8_t> direct = DrawDirect();
+    ASSERT_FALSE(direct.empty());
+    // The scene is not uniform: the scissored clear and both quads show.
+    EXPECT_EQ(PixelAt(direct, 10, 45), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(direct, 10, 10), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(direct, 45, 10), (std::vector<uint8_t>{255, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(direct, 60, 60), (std::vector<uint8_t>{0, 0, 128, 255}));
+
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        auto client = std::make_unique<GfxDeviceClient>(m_Device, threaded, 0);
+        if (threaded)
+        {
+            ASSERT_NE(client->GetWorker(), nullptr);
+            EXPECT_STREQ(client->GetWorker()->GetThread().GetName(), "OrvelGfxDeviceWorker");
+        }
+        const std::vector<uint8_t> through = DrawThroughClient(*client, *this);
+        EXPECT_EQ(through, direct);
+        EXPECT_EQ(client->DetachRealDevice(), m_Device);
+    }
+    // The context came back to this thread: the device still draws here.
+    EXPECT_EQ(DrawDirect(), direct);
+}
+
+namespace
+{
+// A recording null device behind a threaded client; the worker replays on
+// its own thread, so the test reads the calls after a synchronous command.
+class GfxDeviceClientRecordingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Real = new RecordingGfxDevice();
+        m_Client = std::make_unique<GfxDeviceClient>(m_Real, true, 65536);
+    }
+    void TearDown() override { m_Client.reset(); }
+    // Published and replayed up to here.
+    void Sync() { m_Client->FinishRendering(); }
+    size_t StreamBytes()
+    {
+        // The writer's position: what a command wrote since the last check.
+        CommandStreamBuffer& stream = m_Client->GetCommandStream();
+        void* at = stream.ReserveWrite(0, 4);
+        return static_cast<size_t>(static_cast<uint8_t*>(at) - stream.Data());
+    }
+
+    RecordingGfxDevice* m_Real = nullptr;
+    std::unique_ptr<GfxDeviceClient> m_Client;
+};
+} // namespace
+
+TEST_F(GfxDeviceClientRecordingTest, CallsReplayInOrderOnTheRealDevice)
+{
+    m_Client->InvalidateState();
+    m_Client->SetWorldMatrix(Matrix4x4f());
+    m_Client->SetNormalizationAndWinding(2, true);
+    m_Client->ImmediateBegin(3);
+    m_Client->ImmediateVertex(1, 2, 3);
+    m_Client->ImmediateEnd();
+    Sync();
+    const std::vector<std::string> expected = {"InvalidateState", "SetWorldMatrix", "SetNormalizationAndWinding 2 1",
+                                               "ImmediateBegin 3", "ImmediateEnd"};
+    EXPECT_EQ(m_Real->m_Calls, expected);
+    ASSERT_EQ(m_Real->m_DrawnImmediateVertices.size(), 1u);
+    EXPECT_EQ(m_Real->m_DrawnImmediateVertices[0].z, 3.0F);
+}
+
+TEST_F(GfxDeviceClientRecordingTest, UnchangedFlipAndNestedOwnershipWriteNothing)
+{
+    const size_t before = StreamBytes();
+    m_Client->SetProjectionFlipped(false);
+    EXPECT_EQ(StreamBytes(), before) << "unchanged flip";
+    m_Client->SetProjectionFlipped(true);
+    EXPECT_EQ(StreamBytes(), before + 8);
+
+    m_Client->AcquireThreadOwnership();
+    const size_t held = StreamBytes();
+    m_Client->AcquireThreadOwnership();
+    m_Client->ReleaseThreadOwnership();
+    EXPECT_EQ(StreamBytes(), held) << "nested hold";
+    m_Client->ReleaseThreadOwnership();
+    EXPECT_EQ(StreamBytes(), held + 4);
+}
+
+TEST_F(GfxDeviceClientRecordingTest, FencesWaitForTheWorkerAndRefuseOneNotIssued)
+{
+    const uint32_t fence = m_Client->InsertCPUFence();
+    EXPECT_EQ(fence, 1u);
+    EXPECT_EQ(m_Client->GetNextCPUFence(), 2u);
+    m_Client->WaitOnCPUFence(fence);
+    EXPECT_EQ(m_Client->GetWorker()->GetReachedFence(), 1u);
+
+    TestSupport::LogCapture log;
+    m_Client->WaitOnCPUFence(fence + 1);
+    EXPECT_TRUE(log.HasError("CPU fence is invalid or very old!"));
+}
+
+TEST_F(GfxDeviceClientRecordingTest, AnUnknownIdIsLoggedWithThePreviousCommand)
+{
+    m_Client->DisableScissor();
+    Sync();
+    TestSupport::LogCapture log;
+    CommandStreamBuffer& stream = m_Client->GetCommandStream();
+    *static_cast<uint32_t*>(stream.ReserveWrite(4, 4)) = 10002;
+    m_Client->FinishRendering();
+    EXPECT_TRUE(log.HasError("Gfx command not handled: 10002 (Last command: 10077)"));
+}
+
+TEST_F(GfxDeviceClientRecordingTest, TheWorkerAnswersTheCapabilityValues)
+{
+    std::vector<uint8_t> values;
+    m_Client->ReadCapabilities(values);
+    ASSERT_EQ(values.size(), 288u);
+    int shaderLevel = 0;
+    std::memcpy(&shaderLevel, values.data(), 4);
+    EXPECT_EQ(shaderLevel, GetGraphicsCaps().shaderCapsLevel);
+}
+
+TEST(GfxDeviceClientFactory, DirectFlagGivesTheRealDeviceElseAClientInItsMode)
+{
+    SetGfxDeviceFactory(kGfxRendererGLES20, [](int) -> GfxDevice* { return new RecordingGfxDevice(); });
+    struct Case
+    {
+        int flags;
+        bool client;
+        int mode;
+        const char* text;
+    };
+    const Case cases[] = {{kGfxCreateDirect, false, 0, nullptr},
+                          {kGfxCreateDirect | kGfxCreateThreaded, false, 0, nullptr},
+                          {kGfxCreateThreaded, true, 1, "GfxDevice: creating device client; threaded=1\n"},
+                          {0, true, 2, "GfxDevice: creating device client; threaded=0\n"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        SetGfxClientMode(0);
+        TestSupport::LogCapture log;
+        GfxDevice* device = CreateGfxDeviceClient(kGfxRendererGLES20, c.flags, 65536);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(dynamic_cast<GfxDeviceClient*>(device) != nullptr, c.client);
+        EXPECT_EQ(GetGfxClientMode(), c.mode);
+        if (c.text != nullptr)
+            EXPECT_TRUE(log.ConsoleContains(c.text));
+        delete device;
+    }
+    SetGfxClientMode(0);
+    SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
+}
