@@ -246,12 +246,14 @@ private:
 
     GfxThreadableDevice* m_Real;
     bool m_Threaded;
-    CommandStreamBuffer m_Stream;
+    // The stream's positions are written by both threads: kept off the
+    // cache lines of the client's own fields.
+    alignas(64) CommandStreamBuffer m_Stream;
     std::unique_ptr<GfxCommandWriter> m_Writer;
     std::unique_ptr<GfxDeviceWorker> m_Worker;
     int m_OwnershipDepth = 0;
     uint32_t m_IssuedFences = 0;
-    Matrix4x4f m_WorldMatrix;
+    alignas(64) Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_ViewMatrix;
     Matrix4x4f m_ProjectionMatrix;
     Matrix4x4f m_DeviceProjectionMatrix;

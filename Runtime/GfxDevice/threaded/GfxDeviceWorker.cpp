@@ -37,14 +37,22 @@ void* GfxDeviceWorker::ThreadEntry(void* self)
 
 bool GfxDeviceWorker::RunCommands(GfxCommandReader& reader)
 {
-    for (;;)
+    // The room read is given back every few commands: a release publishes
+    // to the writer's cache line. A reader that waits for data releases
+    // everything first, so the writer never waits on what was held back.
+    const int kCommandsPerRelease = 32;
+    for (int sinceRelease = 0;; ++sinceRelease)
     {
         const uint32_t id = reader.ReadCommand();
         if (id == kGfxCmd_DisplayList_End)
             return false;
         const bool keepGoing = RunCommand(reader, id);
-        reader.Release();
         m_LastCommand = id;
+        if (!keepGoing || sinceRelease >= kCommandsPerRelease)
+        {
+            reader.Release();
+            sinceRelease = 0;
+        }
         if (!keepGoing)
             return true;
     }
