@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/LoadingShaderName.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GfxDevice/Tests/GLES30DeviceFixture.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
@@ -24,17 +25,104 @@ const char* kGfxClientSolidProgram = "!!GLES"
                                      "void main() { gl_FragColor = _Color; }\n"
                                      "#endif\n";
 
-// The ES 2.0 device over the stand-in platform, whose hooks move the context
-// between threads: the scene drawn straight on the device, then through a
-// device client in front of it.
-class GfxDeviceClientPixelTest : public GLES20TestSupport::GfxDeviceGLES20Test
+const int kGfxClientSceneSize = 64;
+
+// Draws the scene on `device` and reads it back through it: a clear, a
+// scissored clear, then two quads of a solid-colour program in immediate
+// mode. bind hands the programs to the device's own form.
+std::vector<uint8_t> DrawGfxClientScene(GfxDevice& device, const char* programText,
+                                        const std::function<void(const GpuShaderPrograms&)>& bind)
+{
+    GpuProgramCreateStatus status;
+    std::unique_ptr<GpuProgram> program(device.CreateGpuProgram(programText, status));
+    EXPECT_NE(program, nullptr);
+    if (program == nullptr)
+        return {};
+    device.SetViewport(GfxIntRect{0, 0, kGfxClientSceneSize, kGfxClientSceneSize});
+    device.BeginFrame();
+    device.SetWorldMatrix(Matrix4x4f());
+    device.SetViewMatrix(Matrix4x4f());
+    device.SetProjectionMatrix(Matrix4x4f());
+    device.Clear(7, ColorRGBA(0, 0, 0.5F, 1), 1.0F, 0);
+    device.SetScissorRect(GfxIntRect{4, 36, 20, 20});
+    device.Clear(1, ColorRGBA(0, 1, 0, 1), 1.0F, 0);
+    device.DisableScissor();
+
+    const float colors[2][4] = {{1, 0, 0, 1}, {1, 1, 0, 1}};
+    const float lefts[2] = {-0.9F, 0.1F};
+    for (int q = 0; q < 2; ++q)
+    {
+        std::vector<uint8_t> values(static_cast<size_t>(status.GetParameters().GetValuesSize()) + 16, 0);
+        std::memcpy(values.data(), colors[q], 16);
+        GpuShaderPrograms programs;
+        programs.programs[kShaderVertex] = program.get();
+        programs.params[kShaderVertex] = &status.GetParameters();
+        programs.values[kShaderVertex] = values.data();
+        bind(programs);
+        device.ImmediateBegin(2);
+        const float l = lefts[q], r = lefts[q] + 0.7F;
+        device.ImmediateVertex(l, -0.8F, 0);
+        device.ImmediateVertex(r, -0.8F, 0);
+        device.ImmediateVertex(r, -0.1F, 0);
+        device.ImmediateVertex(l, -0.1F, 0);
+        device.ImmediateEnd();
+    }
+    std::vector<uint8_t> pixels(kGfxClientSceneSize * kGfxClientSceneSize * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kGfxClientSceneSize, kGfxClientSceneSize, pixels.data()));
+    device.EndFrame();
+    device.DestroyGpuProgram(program.release());
+    return pixels;
+}
+
+std::vector<uint8_t> GfxClientScenePixel(const std::vector<uint8_t>& pixels, int x, int y)
+{
+    const size_t at = (static_cast<size_t>(y) * kGfxClientSceneSize + x) * 4;
+    return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}
+
+// The scene straight on a real device, then through a threaded and a
+// not-threaded client in front of it: the same bytes. The stand-in
+// platform's hooks move the context between the threads.
+template <class Device>
+void CheckGfxClientScene(Device* device, const char* programText)
+{
+    auto direct = [&] {
+        return DrawGfxClientScene(*device, programText,
+                                  [device](const GpuShaderPrograms& p) { device->SetShadersRenderThread(p); });
+    };
+    const std::vector<uint8_t> expected = direct();
+    ASSERT_FALSE(expected.empty());
+    // The scene is not uniform: the scissored clear and both quads show.
+    EXPECT_EQ(GfxClientScenePixel(expected, 10, 45), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(GfxClientScenePixel(expected, 10, 10), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(GfxClientScenePixel(expected, 45, 10), (std::vector<uint8_t>{255, 255, 0, 255}));
+    EXPECT_EQ(GfxClientScenePixel(expected, 60, 60), (std::vector<uint8_t>{0, 0, 128, 255}));
+
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        auto client = std::make_unique<GfxDeviceClient>(device, threaded, 0);
+        if (threaded)
+        {
+            ASSERT_NE(client->GetWorker(), nullptr);
+            EXPECT_STREQ(client->GetWorker()->GetThread().GetName(), "OrvelGfxDeviceWorker");
+        }
+        GfxDeviceClient& through = *client;
+        EXPECT_EQ(DrawGfxClientScene(through, programText,
+                                     [&through](const GpuShaderPrograms& p) { through.SetShadersMainThread(p, nullptr); }),
+                  expected);
+        EXPECT_EQ(client->DetachRealDevice(), device);
+    }
+    // The context came back to this thread: the device still draws here.
+    EXPECT_EQ(direct(), expected);
+}
+
+class GfxDeviceClientES2PixelTest : public GLES20TestSupport::GfxDeviceGLES20Test
 {
 protected:
     void SetUp() override
     {
         GfxDeviceGLES20Test::SetUp();
-        if (HasFatalFailure())
-            return;
         GetGraphicsCaps().hasProgramBinary = false;
         SetLoadingShaderName("Tests/ClientProgram");
     }
@@ -43,89 +131,35 @@ protected:
         SetLoadingShaderName(nullptr);
         GfxDeviceGLES20Test::TearDown();
     }
+};
 
-    // Draws the scene on `device` and reads it back through it: a clear, a
-    // scissored clear, then two quads of the solid-colour program in
-    // immediate mode. bind hands the programs to the device's own form.
-    std::vector<uint8_t> DrawScene(GfxDevice& device, const std::function<void(const GpuShaderPrograms&)>& bind)
+class GfxDeviceClientES3PixelTest : public GLES30TestSupport::GfxDeviceGLES30Test
+{
+protected:
+    void SetUp() override
     {
-        GpuProgramCreateStatus status;
-        std::unique_ptr<GpuProgram> program(device.CreateGpuProgram(kGfxClientSolidProgram, status));
-        EXPECT_NE(program, nullptr);
-        if (program == nullptr)
-            return {};
-        device.SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
-        device.BeginFrame();
-        device.SetWorldMatrix(Matrix4x4f());
-        device.SetViewMatrix(Matrix4x4f());
-        device.SetProjectionMatrix(Matrix4x4f());
-        device.Clear(7, ColorRGBA(0, 0, 0.5F, 1), 1.0F, 0);
-        device.SetScissorRect(GfxIntRect{4, 36, 20, 20});
-        device.Clear(1, ColorRGBA(0, 1, 0, 1), 1.0F, 0);
-        device.DisableScissor();
-
-        const float colors[2][4] = {{1, 0, 0, 1}, {1, 1, 0, 1}};
-        const float lefts[2] = {-0.9F, 0.1F};
-        for (int q = 0; q < 2; ++q)
-        {
-            std::vector<uint8_t> values(static_cast<size_t>(status.GetParameters().GetValuesSize()) + 16, 0);
-            std::memcpy(values.data(), colors[q], 16);
-            GpuShaderPrograms programs;
-            programs.programs[kShaderVertex] = program.get();
-            programs.params[kShaderVertex] = &status.GetParameters();
-            programs.values[kShaderVertex] = values.data();
-            bind(programs);
-            device.ImmediateBegin(2);
-            const float l = lefts[q], r = lefts[q] + 0.7F;
-            device.ImmediateVertex(l, -0.8F, 0);
-            device.ImmediateVertex(r, -0.8F, 0);
-            device.ImmediateVertex(r, -0.1F, 0);
-            device.ImmediateVertex(l, -0.1F, 0);
-            device.ImmediateEnd();
-        }
-        std::vector<uint8_t> pixels(kWidth * kHeight * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kWidth, kHeight, pixels.data()));
-        device.EndFrame();
-        device.DestroyGpuProgram(program.release());
-        return pixels;
+        GfxDeviceGLES30Test::SetUp();
+        GetGraphicsCaps().hasProgramBinary = false;
+        SetLoadingShaderName("Tests/ClientProgram");
     }
-
-    std::vector<uint8_t> DrawDirect()
+    void TearDown() override
     {
-        return DrawScene(*m_Device, [this](const GpuShaderPrograms& p) { m_Device->SetShadersRenderThread(p); });
-    }
-    static std::vector<uint8_t> DrawThroughClient(GfxDeviceClient& client, GfxDeviceClientPixelTest& test)
-    {
-        return test.DrawScene(client, [&client](const GpuShaderPrograms& p) { client.SetShadersMainThread(p, nullptr); });
+        SetLoadingShaderName(nullptr);
+        GfxDeviceGLES30Test::TearDown();
     }
 };
 } // namespace
 
-TEST_F(GfxDeviceClientPixelTest, ThreadedAndDirectClientsReadBackTheDirectDevicesBytes)
+TEST_F(GfxDeviceClientES2PixelTest, ClientsReadBackTheDirectDevicesBytes)
 {
-    const std::vector<uint8_t> direct = DrawDirect();
-    ASSERT_FALSE(direct.empty());
-    // The scene is not uniform: the scissored clear and both quads show.
-    EXPECT_EQ(PixelAt(direct, 10, 45), (std::vector<uint8_t>{0, 255, 0, 255}));
-    EXPECT_EQ(PixelAt(direct, 10, 10), (std::vector<uint8_t>{255, 0, 0, 255}));
-    EXPECT_EQ(PixelAt(direct, 45, 10), (std::vector<uint8_t>{255, 255, 0, 255}));
-    EXPECT_EQ(PixelAt(direct, 60, 60), (std::vector<uint8_t>{0, 0, 128, 255}));
+    ASSERT_EQ(kWidth, kGfxClientSceneSize);
+    CheckGfxClientScene(m_Device, kGfxClientSolidProgram);
+}
 
-    for (bool threaded : {true, false})
-    {
-        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
-        auto client = std::make_unique<GfxDeviceClient>(m_Device, threaded, 0);
-        if (threaded)
-        {
-            ASSERT_NE(client->GetWorker(), nullptr);
-            EXPECT_STREQ(client->GetWorker()->GetThread().GetName(), "OrvelGfxDeviceWorker");
-        }
-        const std::vector<uint8_t> through = DrawThroughClient(*client, *this);
-        EXPECT_EQ(through, direct);
-        EXPECT_EQ(client->DetachRealDevice(), m_Device);
-    }
-    // The context came back to this thread: the device still draws here.
-    EXPECT_EQ(DrawDirect(), direct);
+TEST_F(GfxDeviceClientES3PixelTest, ClientsReadBackTheDirectDevicesBytes)
+{
+    ASSERT_EQ(kWidth, kGfxClientSceneSize);
+    CheckGfxClientScene(m_Device, GLES30TestSupport::SolidColorProgramES3());
 }
 
 namespace
@@ -252,4 +286,21 @@ TEST(GfxDeviceClientFactory, DirectFlagGivesTheRealDeviceElseAClientInItsMode)
     }
     SetGfxClientMode(0);
     SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
+}
+
+TEST_F(GfxDeviceClientRecordingTest, InvalidateStateResetsTheFogMirrorAndFogCommandsKeepIt)
+{
+    GfxFogParams fog;
+    fog.mode = 2;
+    fog.density = 0.25F;
+    m_Client->SetFog(fog);
+    EXPECT_EQ(m_Client->GetFogParams().mode, 2);
+    m_Client->InvalidateState();
+    EXPECT_EQ(m_Client->GetFogParams().mode, -1);
+    m_Client->SetFog(fog);
+    Sync();
+    // The real device saw the fog the client was given.
+    EXPECT_EQ(m_Real->GetFogParams().density, 0.25F);
+    m_Client->DisableFog();
+    EXPECT_EQ(m_Client->GetFogParams().mode, 0);
 }
