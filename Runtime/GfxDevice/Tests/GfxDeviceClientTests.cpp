@@ -14,17 +14,6 @@
 
 namespace
 {
-const char* kGfxClientSolidProgram = "!!GLES"
-                                     "#ifdef VERTEX\n"
-                                     "attribute vec4 _glesVertex;\n"
-                                     "uniform highp mat4 glstate_matrix_mvp;\n"
-                                     "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-                                     "#endif\n"
-                                     "#ifdef FRAGMENT\n"
-                                     "uniform lowp vec4 _Color;\n"
-                                     "void main() { gl_FragColor = _Color; }\n"
-                                     "#endif\n";
-
 const int kGfxClientSceneSize = 64;
 
 // Draws the scene on `device` and reads it back through it: a clear, a
@@ -153,7 +142,7 @@ protected:
 TEST_F(GfxDeviceClientES2PixelTest, ClientsReadBackTheDirectDevicesBytes)
 {
     ASSERT_EQ(kWidth, kGfxClientSceneSize);
-    CheckGfxClientScene(m_Device, kGfxClientSolidProgram);
+    CheckGfxClientScene(m_Device, GLES20TestSupport::SolidColorProgramES2());
 }
 
 TEST_F(GfxDeviceClientES3PixelTest, ClientsReadBackTheDirectDevicesBytes)
@@ -303,4 +292,55 @@ TEST_F(GfxDeviceClientRecordingTest, InvalidateStateResetsTheFogMirrorAndFogComm
     EXPECT_EQ(m_Real->GetFogParams().density, 0.25F);
     m_Client->DisableFog();
     EXPECT_EQ(m_Client->GetFogParams().mode, 0);
+}
+
+TEST_F(GfxDeviceClientRecordingTest, TwoPresentsWithoutAFrameAskForOneSignal)
+{
+    m_Client->BeginFrame();
+    m_Client->EndFrame();
+    m_Client->PresentFrame(nullptr);
+    m_Client->PresentToScreen();
+    m_Client->BeginFrame();
+    Sync();
+    EXPECT_EQ(m_Client->GetWorker()->GetPresentSignals(), 1);
+    int presents = 0;
+    for (const std::string& call : m_Real->m_Calls)
+        presents += call == "PresentToScreen" ? 1 : 0;
+    EXPECT_EQ(presents, 2);
+    // The pending present was waited for: the next frame needs no signal.
+    m_Client->EndFrame();
+    m_Client->BeginFrame();
+    Sync();
+    EXPECT_EQ(m_Client->GetWorker()->GetPresentSignals(), 1);
+}
+
+TEST_F(GfxDeviceClientES2PixelTest, TargetsOfDifferentSizesAreSetAfterTheError)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        auto client = std::make_unique<GfxDeviceClient>(m_Device, threaded, 0);
+        const TextureID colorTexture = client->CreateTextureID();
+        const TextureID depthTexture = client->CreateTextureID();
+        RenderSurfaceHandle color = client->CreateRenderColorSurface(colorTexture, 512, 512, 1, 1, 2, 0, 0);
+        RenderSurfaceHandle depth = client->CreateRenderDepthSurface(depthTexture, 256, 256, 1, 2, 2, 0);
+        ASSERT_NE(color, nullptr);
+        ASSERT_NE(depth, nullptr);
+        {
+            TestSupport::LogCapture log;
+            client->SetRenderTargets(1, &color, depth, 0, 0);
+            EXPECT_TRUE(log.HasError("Dimensions of color surface does not match dimensions of depth surface"));
+        }
+        EXPECT_EQ(client->GetActiveRenderColorSurface(0), color);
+        EXPECT_EQ(client->GetActiveRenderDepthSurface(), depth);
+        RenderSurfaceHandle backColor = client->GetBackBufferColorSurface();
+        {
+            TestSupport::LogCapture log;
+            client->SetRenderTargets(1, &backColor, client->GetBackBufferDepthSurface(), 0, 0);
+            EXPECT_EQ(log.CountContaining("Dimensions of color surface"), 0u);
+        }
+        client->DestroyRenderSurface(color);
+        client->DestroyRenderSurface(depth);
+        client->DetachRealDevice();
+    }
 }

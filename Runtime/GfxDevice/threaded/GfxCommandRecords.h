@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The fixed records of the commands the client writes and the worker reads.
@@ -43,3 +44,14 @@ struct GfxCmdReadbackImage
     uint8_t* result;
 };
 static_assert(sizeof(GfxCmdReadbackImage) == 40, "read-back record");
+
+struct GfxCmdPresent
+{
+    uint8_t signalWhenPresented;
+    uint8_t hasRegion;
+    uint8_t zero[2];
+    int32_t presentCount;
+};
+static_assert(sizeof(GfxCmdPresent) == 8, "present record");
+// The caller-filled present region that follows a present record.
+const size_t kGfxPresentRegionBytes = 40;

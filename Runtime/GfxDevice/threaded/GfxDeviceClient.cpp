@@ -3,6 +3,7 @@
 #include <thread>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -616,9 +617,20 @@ void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& surface)
     GFX_CLIENT_DIRECT(DestroyRenderSurface(surface));
 }
 
+// Targets of different sizes are set all the same, after the error.
+void GfxDeviceClient::CheckTargetDimensions(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth)
+{
+    const RenderSurfaceBase* color = count > 0 && colors != nullptr ? colors[0] : nullptr;
+    if (color == nullptr || color->backBuffer || depth == nullptr)
+        return;
+    if (color->width != depth->width || color->height != depth->height)
+        ErrorString("Dimensions of color surface does not match dimensions of depth surface");
+}
+
 void GfxDeviceClient::SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
                                        int mipLevel, int cubeFace)
 {
+    CheckTargetDimensions(count, colors, depth);
     DirectScope direct(*this);
     m_Real->SetRenderTargets(count, colors, depth, mipLevel, cubeFace);
     m_Viewport = m_Real->GetViewport();
@@ -627,6 +639,7 @@ void GfxDeviceClient::SetRenderTargets(int count, const RenderSurfaceHandle* col
 void GfxDeviceClient::SetRenderTargetsWithFlags(int count, const RenderSurfaceHandle* colors,
                                                 RenderSurfaceHandle depth, int mipLevel, int cubeFace, uint32_t flags)
 {
+    CheckTargetDimensions(count, colors, depth);
     DirectScope direct(*this);
     m_Real->SetRenderTargetsWithFlags(count, colors, depth, mipLevel, cubeFace, flags);
     m_Viewport = m_Real->GetViewport();
@@ -748,11 +761,19 @@ bool GfxDeviceClient::PresentsAfterEndFrame() const
     return m_Real->PresentsAfterEndFrame();
 }
 
+// The client runs at most one frame ahead of the worker: a frame begins
+// only after the worker has presented the last one.
 void GfxDeviceClient::BeginFrame()
 {
     m_InsideFrame = true;
     if (!m_Threaded)
         return m_Real->BeginFrame();
+    if (m_PresentPending)
+    {
+        m_Writer->Submit();
+        m_Worker->WaitPresented();
+        m_PresentPending = false;
+    }
     m_Writer->WriteCommand(kGfxCmd_BeginFrame);
     m_Writer->Submit();
 }
@@ -768,12 +789,25 @@ void GfxDeviceClient::EndFrame()
 
 void GfxDeviceClient::PresentToScreen()
 {
-    GFX_CLIENT_DIRECT(PresentToScreen());
+    PresentFrame(nullptr);
 }
 
+// Only the first present since the last frame began asks for a signal, so
+// the next BeginFrame waits once.
 void GfxDeviceClient::PresentFrame(const void* presentRegion)
 {
-    GFX_CLIENT_DIRECT(PresentFrame(presentRegion));
+    if (!m_Threaded)
+        return m_Real->PresentToScreen();
+    const bool wasPending = m_PresentPending;
+    m_PresentPending = true;
+    ++m_PresentCount;
+    m_Writer->WriteCommand(kGfxCmd_PresentFrame);
+    m_Writer->WriteRecord(GfxCmdPresent{uint8_t(wasPending ? 0 : 1), uint8_t(presentRegion != nullptr ? 1 : 0), {0, 0},
+                                        m_PresentCount},
+                          4);
+    if (presentRegion != nullptr)
+        m_Writer->WriteBytes(presentRegion, kGfxPresentRegionBytes, 4);
+    m_Writer->Submit();
 }
 
 bool GfxDeviceClient::IsValidState()

@@ -243,6 +243,7 @@ private:
     void WriteVector3(uint32_t command, float x, float y, float z);
     void UpdateDeviceProjection();
     void StopWorker();
+    void CheckTargetDimensions(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth);
 
     GfxThreadableDevice* m_Real;
     bool m_Threaded;
@@ -253,6 +254,8 @@ private:
     std::unique_ptr<GfxDeviceWorker> m_Worker;
     int m_OwnershipDepth = 0;
     uint32_t m_IssuedFences = 0;
+    int32_t m_PresentCount = 0;
+    bool m_PresentPending = false;
     alignas(64) Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_ViewMatrix;
     Matrix4x4f m_ProjectionMatrix;

@@ -135,6 +135,18 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
     case kGfxCmd_EndFrame:
         device.EndFrame();
         break;
+    case kGfxCmd_PresentFrame:
+    {
+        const GfxCmdPresent present = reader.ReadRecordCopy<GfxCmdPresent>(4);
+        const void* region = present.hasRegion != 0 ? reader.ReadRecord(kGfxPresentRegionBytes, 4) : nullptr;
+        device.PresentFrame(region);
+        if (present.signalWhenPresented != 0)
+        {
+            m_PresentSignals.fetch_add(1, std::memory_order_release);
+            m_Presented.Signal();
+        }
+        break;
+    }
     case kGfxCmd_FinishRendering:
         device.FinishRendering();
         m_Reply.Signal();

@@ -22,6 +22,9 @@ public:
     // After the shutdown command was answered.
     void Join();
     void WaitForReply() { m_Reply.WaitForSignal(); }
+    // Until a present that asked for a signal has run.
+    void WaitPresented() { m_Presented.WaitForSignal(); }
+    int GetPresentSignals() const { return m_PresentSignals.load(std::memory_order_acquire); }
     // How many CPU fence commands the worker has executed.
     uint32_t GetReachedFence() const { return m_ReachedFence.load(std::memory_order_acquire); }
     const Thread& GetThread() const { return m_Thread; }
@@ -39,6 +42,8 @@ private:
     CommandStreamBuffer& m_Stream;
     Thread m_Thread;
     Semaphore m_Reply;
+    Semaphore m_Presented;
+    std::atomic<int> m_PresentSignals{0};
     // Read by the client's fence waits on another thread.
     std::atomic<uint32_t> m_ReachedFence{0};
     uint32_t m_LastCommand = 0;
