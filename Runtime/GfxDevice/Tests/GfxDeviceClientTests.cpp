@@ -37,7 +37,13 @@ std::vector<uint8_t> DrawGfxClientScene(GfxDevice& device, const char* programTe
     device.Clear(1, ColorRGBA(0, 1, 0, 1), 1.0F, 0);
     device.DisableScissor();
 
-    const float colors[2][4] = {{1, 0, 0, 1}, {1, 1, 0, 1}};
+    // The second quad is half transparent, blended over the clear colour.
+    GfxBlendState blendDesc;
+    blendDesc.srcBlend = kBlendSrcAlpha;
+    blendDesc.dstBlend = kBlendOneMinusSrcAlpha;
+    const DeviceBlendState* blend = device.CreateBlendState(blendDesc);
+    const DeviceBlendState* opaque = device.CreateBlendState(GfxBlendState());
+    const float colors[2][4] = {{1, 0, 0, 1}, {1, 1, 0, 0.5F}};
     const float lefts[2] = {-0.9F, 0.1F};
     for (int q = 0; q < 2; ++q)
     {
@@ -48,6 +54,7 @@ std::vector<uint8_t> DrawGfxClientScene(GfxDevice& device, const char* programTe
         programs.params[kShaderVertex] = &status.GetParameters();
         programs.values[kShaderVertex] = values.data();
         bind(programs);
+        device.SetBlendState(q == 1 ? blend : opaque, 0.0F);
         device.ImmediateBegin(2);
         const float l = lefts[q], r = lefts[q] + 0.7F;
         device.ImmediateVertex(l, -0.8F, 0);
@@ -79,14 +86,9 @@ void CheckGfxClientScene(Device* device, const char* programText)
         return DrawGfxClientScene(*device, programText,
                                   [device](const GpuShaderPrograms& p) { device->SetShadersRenderThread(p); });
     };
-    const std::vector<uint8_t> expected = direct();
-    ASSERT_FALSE(expected.empty());
-    // The scene is not uniform: the scissored clear and both quads show.
-    EXPECT_EQ(GfxClientScenePixel(expected, 10, 45), (std::vector<uint8_t>{0, 255, 0, 255}));
-    EXPECT_EQ(GfxClientScenePixel(expected, 10, 10), (std::vector<uint8_t>{255, 0, 0, 255}));
-    EXPECT_EQ(GfxClientScenePixel(expected, 45, 10), (std::vector<uint8_t>{255, 255, 0, 255}));
-    EXPECT_EQ(GfxClientScenePixel(expected, 60, 60), (std::vector<uint8_t>{0, 0, 128, 255}));
-
+    // The clients draw first, on the device as it was made, so that no state
+    // the direct drawing left behind can stand in for what they send.
+    std::vector<std::vector<uint8_t>> throughClients;
     for (bool threaded : {true, false})
     {
         SCOPED_TRACE(threaded ? "threaded" : "not threaded");
@@ -97,11 +99,22 @@ void CheckGfxClientScene(Device* device, const char* programText)
             EXPECT_STREQ(client->GetWorker()->GetThread().GetName(), "OrvelGfxDeviceWorker");
         }
         GfxDeviceClient& through = *client;
-        EXPECT_EQ(DrawGfxClientScene(through, programText,
-                                     [&through](const GpuShaderPrograms& p) { through.SetShadersMainThread(p, nullptr); }),
-                  expected);
+        throughClients.push_back(DrawGfxClientScene(
+            through, programText, [&through](const GpuShaderPrograms& p) { through.SetShadersMainThread(p, nullptr); }));
         EXPECT_EQ(client->DetachRealDevice(), device);
     }
+    const std::vector<uint8_t> expected = direct();
+    ASSERT_FALSE(expected.empty());
+    // The scene is not uniform: the scissored clear and both quads show.
+    EXPECT_EQ(GfxClientScenePixel(expected, 10, 45), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(GfxClientScenePixel(expected, 10, 10), (std::vector<uint8_t>{255, 0, 0, 255}));
+    const std::vector<uint8_t> blended = GfxClientScenePixel(expected, 45, 10);
+    EXPECT_NEAR(blended[0], 128, 2);
+    EXPECT_NEAR(blended[1], 128, 2);
+    EXPECT_NEAR(blended[2], 64, 2);
+    EXPECT_EQ(GfxClientScenePixel(expected, 60, 60), (std::vector<uint8_t>{0, 0, 128, 255}));
+    EXPECT_EQ(throughClients[0], expected) << "threaded";
+    EXPECT_EQ(throughClients[1], expected) << "not threaded";
     // The context came back to this thread: the device still draws here.
     EXPECT_EQ(direct(), expected);
 }
@@ -292,6 +305,25 @@ TEST_F(GfxDeviceClientRecordingTest, InvalidateStateResetsTheFogMirrorAndFogComm
     EXPECT_EQ(m_Real->GetFogParams().density, 0.25F);
     m_Client->DisableFog();
     EXPECT_EQ(m_Client->GetFogParams().mode, 0);
+}
+
+TEST_F(GfxDeviceClientRecordingTest, EqualStateRequestsShareOneRecordAndOneCommand)
+{
+    GfxBlendState desc;
+    desc.srcBlend = kBlendSrcAlpha;
+    const size_t before = StreamBytes();
+    const DeviceBlendState* first = m_Client->CreateBlendState(desc);
+    const size_t afterFirst = StreamBytes();
+    EXPECT_GT(afterFirst, before);
+    EXPECT_EQ(m_Client->CreateBlendState(desc), first);
+    EXPECT_EQ(StreamBytes(), afterFirst) << "the second request writes nothing";
+    desc.dstBlend = kBlendOneMinusSrcAlpha;
+    EXPECT_NE(m_Client->CreateBlendState(desc), first);
+    Sync();
+    // The worker made the real object behind the record.
+    const ClientBlendState* record = static_cast<const ClientBlendState*>(first);
+    ASSERT_NE(record->real, nullptr);
+    EXPECT_EQ(record->real->sourceState.srcBlend, kBlendSrcAlpha);
 }
 
 TEST_F(GfxDeviceClientRecordingTest, TwoPresentsWithoutAFrameAskForOneSignal)

@@ -188,50 +188,99 @@ void GfxDeviceClient::SetProjectionFlipped(bool flipped)
     m_Writer->WriteValue<int32_t>(flipped ? 1 : 0);
 }
 
+// One record per distinct descriptor: a repeated request writes nothing.
+template <class Record, class Desc, class MakeReal>
+Record* GfxDeviceClient::InternState(std::deque<Record>& records, const Desc& desc, uint32_t command, MakeReal makeReal)
+{
+    for (Record& record : records)
+        if (record.sourceState == desc)
+            return &record;
+    Record& record = records.emplace_back();
+    record.sourceState = desc;
+    if (!m_Threaded)
+    {
+        record.real = makeReal(desc);
+        return &record;
+    }
+    m_Writer->WriteCommand(command);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(&record));
+    m_Writer->Submit();
+    return &record;
+}
+
 DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
 {
-    GFX_CLIENT_DIRECT(CreateBlendState(state));
+    return InternState(m_BlendStates, state, kGfxCmd_CreateBlendState,
+                       [this](const GfxBlendState& d) { return m_Real->CreateBlendState(d); });
 }
 
 DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
 {
-    GFX_CLIENT_DIRECT(CreateDepthState(state));
+    return InternState(m_DepthStates, state, kGfxCmd_CreateDepthState,
+                       [this](const GfxDepthState& d) { return m_Real->CreateDepthState(d); });
 }
 
 DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
 {
-    GFX_CLIENT_DIRECT(CreateStencilState(state));
+    return InternState(m_StencilStates, state, kGfxCmd_CreateStencilState,
+                       [this](const GfxStencilState& d) { return m_Real->CreateStencilState(d); });
 }
 
 DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
 {
-    GFX_CLIENT_DIRECT(CreateRasterState(state));
+    return InternState(m_RasterStates, state, kGfxCmd_CreateRasterState,
+                       [this](const GfxRasterState& d) { return m_Real->CreateRasterState(d); });
 }
+
+namespace
+{
+// The real object of a client record (null stays null). Read on the main
+// thread only in the direct path, after the worker made the object.
+template <class Record, class Base>
+const auto* GfxClientRealState(const Base* state)
+{
+    return state != nullptr ? static_cast<const Record*>(state)->real : nullptr;
+}
+} // namespace
 
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
-    GFX_CLIENT_DIRECT(SetBlendState(state, alphaRef));
+    if (!m_Threaded)
+        return m_Real->SetBlendState(GfxClientRealState<ClientBlendState>(state), alphaRef);
+    m_Writer->WriteCommand(kGfxCmd_SetBlendState);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
+    m_Writer->WriteValue<float>(alphaRef);
 }
 
 void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 {
-    GFX_CLIENT_DIRECT(SetRasterState(state));
+    if (!m_Threaded)
+        return m_Real->SetRasterState(GfxClientRealState<ClientRasterState>(state));
+    m_Writer->WriteCommand(kGfxCmd_SetRasterState);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
 }
 
 void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 {
-    GFX_CLIENT_DIRECT(SetDepthState(state));
+    if (!m_Threaded)
+        return m_Real->SetDepthState(GfxClientRealState<ClientDepthState>(state));
+    m_Writer->WriteCommand(kGfxCmd_SetDepthState);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
 }
 
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
-    GFX_CLIENT_DIRECT(SetStencilState(state, stencilRef));
+    if (!m_Threaded)
+        return m_Real->SetStencilState(GfxClientRealState<ClientStencilState>(state), stencilRef);
+    m_Writer->WriteCommand(kGfxCmd_SetStencilState);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
+    m_Writer->WriteValue<int32_t>(stencilRef);
 }
 
 void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, int alphaRefProperty,
                                           const Teolin::PropertySheet* props)
 {
-    GFX_CLIENT_DIRECT(RecordSetBlendState(state, alphaRefProperty, props));
+    GFX_CLIENT_DIRECT(RecordSetBlendState(GfxClientRealState<ClientBlendState>(state), alphaRefProperty, props));
 }
 
 void GfxDeviceClient::RecordSetMaterial(const int colorProperties[4], int shininessProperty,

@@ -1,11 +1,31 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 class GfxDeviceWorker;
+
+// The client's state objects: what the caller asked for and, once the
+// render thread made it, the real device's object.
+struct ClientBlendState : DeviceBlendState
+{
+    const DeviceBlendState* real = nullptr;
+};
+struct ClientDepthState : DeviceDepthState
+{
+    const DeviceDepthState* real = nullptr;
+};
+struct ClientStencilState : DeviceStencilState
+{
+    const DeviceStencilState* real = nullptr;
+};
+struct ClientRasterState : DeviceRasterState
+{
+    const DeviceRasterState* real = nullptr;
+};
 class GfxCommandWriter;
 
 // Stands in front of one real device and is the device engine code talks
@@ -243,6 +263,8 @@ private:
     void WriteVector3(uint32_t command, float x, float y, float z);
     void UpdateDeviceProjection();
     void StopWorker();
+    template <class Record, class Desc, class MakeReal>
+    Record* InternState(std::deque<Record>& records, const Desc& desc, uint32_t command, MakeReal makeReal);
     void CheckTargetDimensions(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth);
 
     GfxThreadableDevice* m_Real;
@@ -254,6 +276,11 @@ private:
     std::unique_ptr<GfxDeviceWorker> m_Worker;
     int m_OwnershipDepth = 0;
     uint32_t m_IssuedFences = 0;
+    // Stable addresses: the stream carries pointers to the records.
+    std::deque<ClientBlendState> m_BlendStates;
+    std::deque<ClientDepthState> m_DepthStates;
+    std::deque<ClientStencilState> m_StencilStates;
+    std::deque<ClientRasterState> m_RasterStates;
     int32_t m_PresentCount = 0;
     bool m_PresentPending = false;
     alignas(64) Matrix4x4f m_WorldMatrix;

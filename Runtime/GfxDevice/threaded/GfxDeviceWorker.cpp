@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 GfxDeviceWorker::GfxDeviceWorker(GfxThreadableDevice& device, CommandStreamBuffer& stream)
     : m_Device(device), m_Stream(stream)
@@ -71,6 +72,56 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
         const GfxCmdClear clear = reader.ReadRecordCopy<GfxCmdClear>(4);
         device.Clear(clear.clearFlags, ColorRGBA(clear.color[0], clear.color[1], clear.color[2], clear.color[3]),
                      clear.depth, clear.stencil);
+        break;
+    }
+    case kGfxCmd_CreateBlendState:
+    {
+        auto* record = reinterpret_cast<ClientBlendState*>(reader.ReadValue<uint64_t>());
+        record->real = device.CreateBlendState(record->sourceState);
+        break;
+    }
+    case kGfxCmd_CreateDepthState:
+    {
+        auto* record = reinterpret_cast<ClientDepthState*>(reader.ReadValue<uint64_t>());
+        record->real = device.CreateDepthState(record->sourceState);
+        break;
+    }
+    case kGfxCmd_CreateStencilState:
+    {
+        auto* record = reinterpret_cast<ClientStencilState*>(reader.ReadValue<uint64_t>());
+        record->real = device.CreateStencilState(record->sourceState);
+        break;
+    }
+    case kGfxCmd_CreateRasterState:
+    {
+        auto* record = reinterpret_cast<ClientRasterState*>(reader.ReadValue<uint64_t>());
+        record->real = device.CreateRasterState(record->sourceState);
+        break;
+    }
+    case kGfxCmd_SetBlendState:
+    {
+        auto* record = reinterpret_cast<const ClientBlendState*>(reader.ReadValue<uint64_t>());
+        const float alphaRef = reader.ReadValue<float>();
+        device.SetBlendState(record != nullptr ? record->real : nullptr, alphaRef);
+        break;
+    }
+    case kGfxCmd_SetDepthState:
+    {
+        auto* record = reinterpret_cast<const ClientDepthState*>(reader.ReadValue<uint64_t>());
+        device.SetDepthState(record != nullptr ? record->real : nullptr);
+        break;
+    }
+    case kGfxCmd_SetStencilState:
+    {
+        auto* record = reinterpret_cast<const ClientStencilState*>(reader.ReadValue<uint64_t>());
+        const int32_t reference = reader.ReadValue<int32_t>();
+        device.SetStencilState(record != nullptr ? record->real : nullptr, reference);
+        break;
+    }
+    case kGfxCmd_SetRasterState:
+    {
+        auto* record = reinterpret_cast<const ClientRasterState*>(reader.ReadValue<uint64_t>());
+        device.SetRasterState(record != nullptr ? record->real : nullptr);
         break;
     }
     case kGfxCmd_SetInvertCulling:
