@@ -376,3 +376,19 @@ TEST_F(GfxDeviceClientES2PixelTest, TargetsOfDifferentSizesAreSetAfterTheError)
         client->DetachRealDevice();
     }
 }
+
+TEST(GfxDeviceClientCombiners, DeletingLeavesTheHandleNullInBothModes)
+{
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        GfxDeviceClient client(new RecordingGfxDevice(), threaded, 65536);
+        TextureCombinersHandle combiners = client.CreateTextureCombiners(1, nullptr, nullptr, false, false);
+        ASSERT_TRUE(combiners.IsValid());
+        client.DeleteTextureCombiners(combiners);
+        EXPECT_FALSE(combiners.IsValid());
+        // A second call with the emptied handle does nothing.
+        client.DeleteTextureCombiners(combiners);
+        EXPECT_FALSE(combiners.IsValid());
+    }
+}
