@@ -392,3 +392,23 @@ TEST(GfxDeviceClientCombiners, DeletingLeavesTheHandleNullInBothModes)
         EXPECT_FALSE(combiners.IsValid());
     }
 }
+
+TEST(GfxDeviceWorkerShutdown, NothingRunsAfterTheShutdownCommand)
+{
+    RecordingGfxDevice device;
+    CommandStreamBuffer stream;
+    stream.CreateOwned(CommandStreamBuffer::kModeThreadedRing, 65536);
+    GfxDeviceWorker worker(device, stream);
+    worker.Start();
+    GfxCommandWriter writer(stream, false);
+    writer.WriteCommand(kGfxCmd_ImmediateBegin);
+    writer.WriteValue<int32_t>(1);
+    writer.WriteCommand(kGfxCmd_Quit);
+    writer.WriteCommand(kGfxCmd_ImmediateBegin);
+    writer.WriteValue<int32_t>(2);
+    writer.Submit();
+    worker.WaitForReply();
+    worker.Join();
+    SetBackendGfxDevice(nullptr);
+    EXPECT_EQ(device.m_Calls, (std::vector<std::string>{"ImmediateBegin 1"}));
+}
