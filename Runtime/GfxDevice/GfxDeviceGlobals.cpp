@@ -19,13 +19,6 @@ int s_ThreadingOverride = 0;
 int s_SelectedApiLevel = 2;
 int s_CreationFlags = 0;
 GfxDeviceFactory s_GfxDeviceFactories[32] = {};
-
-GfxDevice* CreateGfxDeviceClient(int renderer, int flags)
-{
-    // Every renderer of this engine is created directly: no client, no
-    // render thread.
-    return CreateGfxDevice(renderer, flags & kGfxCreateThreaded);
-}
 } // namespace
 
 GfxDevice* GetActiveGfxDevice()
@@ -152,7 +145,7 @@ bool InitializeGfxDeviceWith(const GfxDeviceStartupInfo& info)
                           (info.processorCount > 1 && !info.batchModeOrAutomated && s_ThreadingOverride != 2);
     const int renderer = RendererForApiLevel(info.apiLevel);
     s_CreationFlags = (threaded ? kGfxCreateThreaded : 0) | kGfxCreateDirect;
-    GfxDevice* device = CreateGfxDeviceClient(renderer, s_CreationFlags);
+    GfxDevice* device = CreateGfxDeviceClient(renderer, s_CreationFlags, 0);
     SetActiveGfxDevice(device);
     // Which device the player draws with, for the start-up log.
     if (device != nullptr)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class GfxDevice;
 
@@ -33,6 +34,11 @@ enum GfxDeviceCreationFlags
 typedef GfxDevice* (*GfxDeviceFactory)(int flag);
 void SetGfxDeviceFactory(int renderer, GfxDeviceFactory factory);
 GfxDevice* CreateGfxDevice(int renderer, int flag);
+// With kGfxCreateDirect the real device itself; otherwise a device client in
+// front of it, with a render thread when kGfxCreateThreaded is set (client
+// mode 1, else 2). bufferSize 0: the default command ring. Start-up always
+// passes kGfxCreateDirect.
+GfxDevice* CreateGfxDeviceClient(int renderer, int flags, uint32_t bufferSize);
 
 // What start-up reads of the platform to pick and create the device.
 struct GfxDeviceStartupInfo

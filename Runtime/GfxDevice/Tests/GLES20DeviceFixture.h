@@ -97,6 +97,22 @@ private:
     Counts m_Counts;
 };
 
+// A solid colour through the model-view-projection matrix: the colour is
+// the first 16 bytes of the program's values.
+inline const char* SolidColorProgramES2()
+{
+    return "!!GLES"
+           "#ifdef VERTEX\n"
+           "attribute vec4 _glesVertex;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "uniform lowp vec4 _Color;\n"
+           "void main() { gl_FragColor = _Color; }\n"
+           "#endif\n";
+}
+
 // A device made at graphics level 2 through the renderer-8 maker, over the
 // stand-in platform's headless display: the device draws into the display's
 // framebuffer, handed in through the display-surface entry points.

@@ -363,16 +363,7 @@ const char* kBuiltinMatricesProgram = "!!GLES"
                                       "void main() { gl_FragColor = c; }\n"
                                       "#endif\n";
 
-const char* kSolidColorProgram = "!!GLES"
-                                 "#ifdef VERTEX\n"
-                                 "attribute vec4 _glesVertex;\n"
-                                 "uniform highp mat4 glstate_matrix_mvp;\n"
-                                 "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-                                 "#endif\n"
-                                 "#ifdef FRAGMENT\n"
-                                 "uniform lowp vec4 _Color;\n"
-                                 "void main() { gl_FragColor = _Color; }\n"
-                                 "#endif\n";
+const char* const kSolidColorProgram = SolidColorProgramES2();
 
 class GLES20ProgramDrawTest : public GLES20DrawTest
 {

@@ -240,16 +240,7 @@ TEST_F(GLES20FixedFunctionTest, ALinkFailureIsCachedAndDrawsWithNoProgram)
 
 namespace
 {
-const char* kSurfaceProgram = "!!GLES"
-                              "#ifdef VERTEX\n"
-                              "attribute vec4 _glesVertex;\n"
-                              "uniform highp mat4 glstate_matrix_mvp;\n"
-                              "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-                              "#endif\n"
-                              "#ifdef FRAGMENT\n"
-                              "uniform lowp vec4 _Color;\n"
-                              "void main() { gl_FragColor = _Color; }\n"
-                              "#endif\n";
+const char* const kSurfaceProgram = SolidColorProgramES2();
 
 // A pass's program with one parameter layout per fog mode, as the shader
 // runtime keeps them.

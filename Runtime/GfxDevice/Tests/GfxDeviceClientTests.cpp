@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/LoadingShaderName.h"
+#include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GfxDevice/Tests/GLES30DeviceFixture.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+namespace
+{
+const int kGfxClientSceneSize = 64;
+
+// Draws the scene on `device` and reads it back through it: a clear, a
+// scissored clear, then two quads of a solid-colour program in immediate
+// mode. bind hands the programs to the device's own form.
+std::vector<uint8_t> DrawGfxClientScene(GfxDevice& device, const char* programText,
+                                        const std::function<void(const GpuShaderPrograms&)>& bind)
+{
+    GpuProgramCreateStatus status;
+    std::unique_ptr<GpuProgram> program(device.CreateGpuProgram(programText, status));
+    EXPECT_NE(program, nullptr);
+    if (program == nullptr)
+        return {};
+    device.SetViewport(GfxIntRect{0, 0, kGfxClientSceneSize, kGfxClientSceneSize});
+    device.BeginFrame();
+    device.SetWorldMatrix(Matrix4x4f());
+    device.SetViewMatrix(Matrix4x4f());
+    device.SetProjectionMatrix(Matrix4x4f());
+    device.Clear(7, ColorRGBA(0, 0, 0.5F, 1), 1.0F, 0);
+    device.SetScissorRect(GfxIntRect{4, 36, 20, 20});
+    device.Clear(1, ColorRGBA(0, 1, 0, 1), 1.0F, 0);
+    device.DisableScissor();
+
+    // The second quad is half transparent, blended over the clear colour.
+    GfxBlendState blendDesc;
+    blendDesc.srcBlend = kBlendSrcAlpha;
+    blendDesc.dstBlend = kBlendOneMinusSrcAlpha;
+    const DeviceBlendState* blend = device.CreateBlendState(blendDesc);
+    const DeviceBlendState* opaque = device.CreateBlendState(GfxBlendState());
+    const float colors[2][4] = {{1, 0, 0, 1}, {1, 1, 0, 0.5F}};
+    const float lefts[2] = {-0.9F, 0.1F};
+    for (int q = 0; q < 2; ++q)
+    {
+        std::vector<uint8_t> values(static_cast<size_t>(status.GetParameters().GetValuesSize()) + 16, 0);
+        std::memcpy(values.data(), colors[q], 16);
+        GpuShaderPrograms programs;
+        programs.programs[kShaderVertex] = program.get();
+        programs.params[kShaderVertex] = &status.GetParameters();
+        programs.values[kShaderVertex] = values.data();
+        bind(programs);
+        device.SetBlendState(q == 1 ? blend : opaque, 0.0F);
+        device.ImmediateBegin(2);
+        const float l = lefts[q], r = lefts[q] + 0.7F;
+        device.ImmediateVertex(l, -0.8F, 0);
+        device.ImmediateVertex(r, -0.8F, 0);
+        device.ImmediateVertex(r, -0.1F, 0);
+        device.ImmediateVertex(l, -0.1F, 0);
+        device.ImmediateEnd();
+    }
+    std::vector<uint8_t> pixels(kGfxClientSceneSize * kGfxClientSceneSize * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kGfxClientSceneSize, kGfxClientSceneSize, pixels.data()));
+    device.EndFrame();
+    device.DestroyGpuProgram(program.release());
+    return pixels;
+}
+
+std::vector<uint8_t> GfxClientScenePixel(const std::vector<uint8_t>& pixels, int x, int y)
+{
+    const size_t at = (static_cast<size_t>(y) * kGfxClientSceneSize + x) * 4;
+    return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}
+
+// The scene straight on a real device, then through a threaded and a
+// not-threaded client in front of it: the same bytes. The stand-in
+// platform's hooks move the context between the threads.
+template <class Device>
+void CheckGfxClientScene(Device* device, const char* programText)
+{
+    auto direct = [&] {
+        return DrawGfxClientScene(*device, programText,
+                                  [device](const GpuShaderPrograms& p) { device->SetShadersRenderThread(p); });
+    };
+    // The clients draw first, on the device as it was made, so that no state
+    // the direct drawing left behind can stand in for what they send.
+    std::vector<std::vector<uint8_t>> throughClients;
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        auto client = std::make_unique<GfxDeviceClient>(device, threaded, 0);
+        if (threaded)
+        {
+            ASSERT_NE(client->GetWorker(), nullptr);
+            EXPECT_STREQ(client->GetWorker()->GetThread().GetName(), "OrvelGfxDeviceWorker");
+        }
+        GfxDeviceClient& through = *client;
+        throughClients.push_back(DrawGfxClientScene(
+            through, programText, [&through](const GpuShaderPrograms& p) { through.SetShadersMainThread(p, nullptr); }));
+        EXPECT_EQ(client->DetachRealDevice(), device);
+    }
+    const std::vector<uint8_t> expected = direct();
+    ASSERT_FALSE(expected.empty());
+    // The scene is not uniform: the scissored clear and both quads show.
+    EXPECT_EQ(GfxClientScenePixel(expected, 10, 45), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(GfxClientScenePixel(expected, 10, 10), (std::vector<uint8_t>{255, 0, 0, 255}));
+    const std::vector<uint8_t> blended = GfxClientScenePixel(expected, 45, 10);
+    EXPECT_NEAR(blended[0], 128, 2);
+    EXPECT_NEAR(blended[1], 128, 2);
+    EXPECT_NEAR(blended[2], 64, 2);
+    EXPECT_EQ(GfxClientScenePixel(expected, 60, 60), (std::vector<uint8_t>{0, 0, 128, 255}));
+    EXPECT_EQ(throughClients[0], expected) << "threaded";
+    EXPECT_EQ(throughClients[1], expected) << "not threaded";
+    // The context came back to this thread: the device still draws here.
+    EXPECT_EQ(direct(), expected);
+}
+
+class GfxDeviceClientES2PixelTest : public GLES20TestSupport::GfxDeviceGLES20Test
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLES20Test::SetUp();
+        GetGraphicsCaps().hasProgramBinary = false;
+        SetLoadingShaderName("Tests/ClientProgram");
+    }
+    void TearDown() override
+    {
+        SetLoadingShaderName(nullptr);
+        GfxDeviceGLES20Test::TearDown();
+    }
+};
+
+class GfxDeviceClientES3PixelTest : public GLES30TestSupport::GfxDeviceGLES30Test
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLES30Test::SetUp();
+        GetGraphicsCaps().hasProgramBinary = false;
+        SetLoadingShaderName("Tests/ClientProgram");
+    }
+    void TearDown() override
+    {
+        SetLoadingShaderName(nullptr);
+        GfxDeviceGLES30Test::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(GfxDeviceClientES2PixelTest, ClientsReadBackTheDirectDevicesBytes)
+{
+    ASSERT_EQ(kWidth, kGfxClientSceneSize);
+    CheckGfxClientScene(m_Device, GLES20TestSupport::SolidColorProgramES2());
+}
+
+TEST_F(GfxDeviceClientES3PixelTest, ClientsReadBackTheDirectDevicesBytes)
+{
+    ASSERT_EQ(kWidth, kGfxClientSceneSize);
+    CheckGfxClientScene(m_Device, GLES30TestSupport::SolidColorProgramES3());
+}
+
+namespace
+{
+// A recording null device behind a threaded client; the worker replays on
+// its own thread, so the test reads the calls after a synchronous command.
+class GfxDeviceClientRecordingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Real = new RecordingGfxDevice();
+        m_Client = std::make_unique<GfxDeviceClient>(m_Real, true, 65536);
+    }
+    void TearDown() override { m_Client.reset(); }
+    // Published and replayed up to here.
+    void Sync() { m_Client->FinishRendering(); }
+    size_t StreamBytes()
+    {
+        // The writer's position: what a command wrote since the last check.
+        CommandStreamBuffer& stream = m_Client->GetCommandStream();
+        void* at = stream.ReserveWrite(0, 4);
+        return static_cast<size_t>(static_cast<uint8_t*>(at) - stream.Data());
+    }
+
+    RecordingGfxDevice* m_Real = nullptr;
+    std::unique_ptr<GfxDeviceClient> m_Client;
+};
+} // namespace
+
+TEST_F(GfxDeviceClientRecordingTest, CallsReplayInOrderOnTheRealDevice)
+{
+    m_Client->InvalidateState();
+    m_Client->SetWorldMatrix(Matrix4x4f());
+    m_Client->SetNormalizationAndWinding(2, true);
+    m_Client->ImmediateBegin(3);
+    m_Client->ImmediateVertex(1, 2, 3);
+    m_Client->ImmediateEnd();
+    Sync();
+    const std::vector<std::string> expected = {"InvalidateState", "SetWorldMatrix", "SetNormalizationAndWinding 2 1",
+                                               "ImmediateBegin 3", "ImmediateEnd"};
+    EXPECT_EQ(m_Real->m_Calls, expected);
+    ASSERT_EQ(m_Real->m_DrawnImmediateVertices.size(), 1u);
+    EXPECT_EQ(m_Real->m_DrawnImmediateVertices[0].z, 3.0F);
+}
+
+TEST_F(GfxDeviceClientRecordingTest, UnchangedFlipAndNestedOwnershipWriteNothing)
+{
+    const size_t before = StreamBytes();
+    m_Client->SetProjectionFlipped(false);
+    EXPECT_EQ(StreamBytes(), before) << "unchanged flip";
+    m_Client->SetProjectionFlipped(true);
+    EXPECT_EQ(StreamBytes(), before + 8);
+
+    m_Client->AcquireThreadOwnership();
+    const size_t held = StreamBytes();
+    m_Client->AcquireThreadOwnership();
+    m_Client->ReleaseThreadOwnership();
+    EXPECT_EQ(StreamBytes(), held) << "nested hold";
+    m_Client->ReleaseThreadOwnership();
+    EXPECT_EQ(StreamBytes(), held + 4);
+}
+
+TEST_F(GfxDeviceClientRecordingTest, FencesWaitForTheWorkerAndRefuseOneNotIssued)
+{
+    const uint32_t fence = m_Client->InsertCPUFence();
+    EXPECT_EQ(fence, 1u);
+    EXPECT_EQ(m_Client->GetNextCPUFence(), 2u);
+    m_Client->WaitOnCPUFence(fence);
+    EXPECT_EQ(m_Client->GetWorker()->GetReachedFence(), 1u);
+
+    TestSupport::LogCapture log;
+    m_Client->WaitOnCPUFence(fence + 1);
+    EXPECT_TRUE(log.HasError("CPU fence is invalid or very old!"));
+}
+
+TEST_F(GfxDeviceClientRecordingTest, AnUnknownIdIsLoggedWithThePreviousCommand)
+{
+    m_Client->DisableScissor();
+    Sync();
+    TestSupport::LogCapture log;
+    CommandStreamBuffer& stream = m_Client->GetCommandStream();
+    *static_cast<uint32_t*>(stream.ReserveWrite(4, 4)) = 10002;
+    m_Client->FinishRendering();
+    EXPECT_TRUE(log.HasError("Gfx command not handled: 10002 (Last command: 10077)"));
+}
+
+TEST_F(GfxDeviceClientRecordingTest, TheWorkerAnswersTheCapabilityValues)
+{
+    std::vector<uint8_t> values;
+    m_Client->ReadCapabilities(values);
+    ASSERT_EQ(values.size(), 288u);
+    int shaderLevel = 0;
+    std::memcpy(&shaderLevel, values.data(), 4);
+    EXPECT_EQ(shaderLevel, GetGraphicsCaps().shaderCapsLevel);
+}
+
+TEST(GfxDeviceClientFactory, DirectFlagGivesTheRealDeviceElseAClientInItsMode)
+{
+    SetGfxDeviceFactory(kGfxRendererGLES20, [](int) -> GfxDevice* { return new RecordingGfxDevice(); });
+    struct Case
+    {
+        int flags;
+        bool client;
+        int mode;
+        const char* text;
+    };
+    const Case cases[] = {{kGfxCreateDirect, false, 0, nullptr},
+                          {kGfxCreateDirect | kGfxCreateThreaded, false, 0, nullptr},
+                          {kGfxCreateThreaded, true, 1, "GfxDevice: creating device client; threaded=1\n"},
+                          {0, true, 2, "GfxDevice: creating device client; threaded=0\n"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        SetGfxClientMode(0);
+        TestSupport::LogCapture log;
+        GfxDevice* device = CreateGfxDeviceClient(kGfxRendererGLES20, c.flags, 65536);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(dynamic_cast<GfxDeviceClient*>(device) != nullptr, c.client);
+        EXPECT_EQ(GetGfxClientMode(), c.mode);
+        if (c.text != nullptr)
+            EXPECT_TRUE(log.ConsoleContains(c.text));
+        delete device;
+    }
+    SetGfxClientMode(0);
+    SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
+}
+
+TEST_F(GfxDeviceClientRecordingTest, InvalidateStateResetsTheFogMirrorAndFogCommandsKeepIt)
+{
+    GfxFogParams fog;
+    fog.mode = 2;
+    fog.density = 0.25F;
+    m_Client->SetFog(fog);
+    EXPECT_EQ(m_Client->GetFogParams().mode, 2);
+    m_Client->InvalidateState();
+    EXPECT_EQ(m_Client->GetFogParams().mode, -1);
+    m_Client->SetFog(fog);
+    Sync();
+    // The real device saw the fog the client was given.
+    EXPECT_EQ(m_Real->GetFogParams().density, 0.25F);
+    m_Client->DisableFog();
+    EXPECT_EQ(m_Client->GetFogParams().mode, 0);
+}
+
+TEST_F(GfxDeviceClientRecordingTest, EqualStateRequestsShareOneRecordAndOneCommand)
+{
+    GfxBlendState desc;
+    desc.srcBlend = kBlendSrcAlpha;
+    const size_t before = StreamBytes();
+    const DeviceBlendState* first = m_Client->CreateBlendState(desc);
+    const size_t afterFirst = StreamBytes();
+    EXPECT_GT(afterFirst, before);
+    EXPECT_EQ(m_Client->CreateBlendState(desc), first);
+    EXPECT_EQ(StreamBytes(), afterFirst) << "the second request writes nothing";
+    desc.dstBlend = kBlendOneMinusSrcAlpha;
+    EXPECT_NE(m_Client->CreateBlendState(desc), first);
+    Sync();
+    // The worker made the real object behind the record.
+    const ClientBlendState* record = static_cast<const ClientBlendState*>(first);
+    ASSERT_NE(record->real, nullptr);
+    EXPECT_EQ(record->real->sourceState.srcBlend, kBlendSrcAlpha);
+}
+
+TEST_F(GfxDeviceClientRecordingTest, TwoPresentsWithoutAFrameAskForOneSignal)
+{
+    m_Client->BeginFrame();
+    m_Client->EndFrame();
+    m_Client->PresentFrame(nullptr);
+    m_Client->PresentToScreen();
+    m_Client->BeginFrame();
+    Sync();
+    EXPECT_EQ(m_Client->GetWorker()->GetPresentSignals(), 1);
+    int presents = 0;
+    for (const std::string& call : m_Real->m_Calls)
+        presents += call == "PresentToScreen" ? 1 : 0;
+    EXPECT_EQ(presents, 2);
+    // The pending present was waited for: the next frame needs no signal.
+    m_Client->EndFrame();
+    m_Client->BeginFrame();
+    Sync();
+    EXPECT_EQ(m_Client->GetWorker()->GetPresentSignals(), 1);
+}
+
+TEST_F(GfxDeviceClientES2PixelTest, TargetsOfDifferentSizesAreSetAfterTheError)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        auto client = std::make_unique<GfxDeviceClient>(m_Device, threaded, 0);
+        const TextureID colorTexture = client->CreateTextureID();
+        const TextureID depthTexture = client->CreateTextureID();
+        RenderSurfaceHandle color = client->CreateRenderColorSurface(colorTexture, 512, 512, 1, 1, 2, 0, 0);
+        RenderSurfaceHandle depth = client->CreateRenderDepthSurface(depthTexture, 256, 256, 1, 2, 2, 0);
+        ASSERT_NE(color, nullptr);
+        ASSERT_NE(depth, nullptr);
+        {
+            TestSupport::LogCapture log;
+            client->SetRenderTargets(1, &color, depth, 0, 0);
+            EXPECT_TRUE(log.HasError("Dimensions of color surface does not match dimensions of depth surface"));
+        }
+        EXPECT_EQ(client->GetActiveRenderColorSurface(0), color);
+        EXPECT_EQ(client->GetActiveRenderDepthSurface(), depth);
+        RenderSurfaceHandle backColor = client->GetBackBufferColorSurface();
+        {
+            TestSupport::LogCapture log;
+            client->SetRenderTargets(1, &backColor, client->GetBackBufferDepthSurface(), 0, 0);
+            EXPECT_EQ(log.CountContaining("Dimensions of color surface"), 0u);
+        }
+        client->DestroyRenderSurface(color);
+        client->DestroyRenderSurface(depth);
+        client->DetachRealDevice();
+    }
+}
+
+TEST(GfxDeviceClientCombiners, DeletingLeavesTheHandleNullInBothModes)
+{
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        GfxDeviceClient client(new RecordingGfxDevice(), threaded, 65536);
+        TextureCombinersHandle combiners = client.CreateTextureCombiners(1, nullptr, nullptr, false, false);
+        ASSERT_TRUE(combiners.IsValid());
+        client.DeleteTextureCombiners(combiners);
+        EXPECT_FALSE(combiners.IsValid());
+        // A second call with the emptied handle does nothing.
+        client.DeleteTextureCombiners(combiners);
+        EXPECT_FALSE(combiners.IsValid());
+    }
+}
+
+TEST(GfxDeviceWorkerShutdown, NothingRunsAfterTheShutdownCommand)
+{
+    RecordingGfxDevice device;
+    CommandStreamBuffer stream;
+    stream.CreateOwned(CommandStreamBuffer::kModeThreadedRing, 65536);
+    GfxDeviceWorker worker(device, stream);
+    worker.Start();
+    GfxCommandWriter writer(stream, false);
+    writer.WriteCommand(kGfxCmd_ImmediateBegin);
+    writer.WriteValue<int32_t>(1);
+    writer.WriteCommand(kGfxCmd_Quit);
+    writer.WriteCommand(kGfxCmd_ImmediateBegin);
+    writer.WriteValue<int32_t>(2);
+    writer.Submit();
+    worker.WaitForReply();
+    worker.Join();
+    SetBackendGfxDevice(nullptr);
+    EXPECT_EQ(device.m_Calls, (std::vector<std::string>{"ImmediateBegin 1"}));
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// The fixed records of the commands the client writes and the worker reads.
+struct GfxCmdClear
+{
+    uint32_t clearFlags;
+    float color[4];
+    float depth;
+    int32_t stencil;
+};
+static_assert(sizeof(GfxCmdClear) == 28, "clear record");
+
+struct GfxCmdRect
+{
+    int32_t x, y, width, height;
+};
+
+struct GfxCmdNormalization
+{
+    int32_t normalization;
+    int32_t oddNegativeScale;
+};
+
+struct GfxCmdImmediateTexCoord
+{
+    int32_t unit;
+    float x, y, z;
+};
+
+struct GfxCmdScreenshot
+{
+    int32_t left, top, width, height;
+    uint8_t* pixels;
+    uint8_t* result;
+};
+static_assert(sizeof(GfxCmdScreenshot) == 32, "screenshot record");
+
+struct GfxCmdReadbackImage
+{
+    void* image;
+    int32_t left, top, width, height, destX, destY;
+    uint8_t* result;
+};
+static_assert(sizeof(GfxCmdReadbackImage) == 40, "read-back record");
+
+struct GfxCmdPresent
+{
+    uint8_t signalWhenPresented;
+    uint8_t hasRegion;
+    uint8_t zero[2];
+    int32_t presentCount;
+};
+static_assert(sizeof(GfxCmdPresent) == 8, "present record");
+// The caller-filled present region that follows a present record.
+const size_t kGfxPresentRegionBytes = 40;

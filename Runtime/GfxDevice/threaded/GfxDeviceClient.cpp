@@ -1,0 +1,1134 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include <chrono>
+#include <thread>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+// A call the stream does not carry: straight to the real device, holding it.
+#define GFX_CLIENT_DIRECT(call)       \
+    do                                \
+    {                                 \
+        DirectScope direct(*this);    \
+        return m_Real->call;          \
+    } while (0)
+
+GfxDeviceClient::DirectScope::DirectScope(const GfxDeviceClient& client)
+    : m_Client(const_cast<GfxDeviceClient&>(client))
+{
+    m_Client.AcquireThreadOwnership();
+}
+
+GfxDeviceClient::DirectScope::~DirectScope()
+{
+    m_Client.ReleaseThreadOwnership();
+}
+
+GfxDeviceClient::GfxDeviceClient(GfxThreadableDevice* realDevice, bool threaded, uint32_t bufferSize)
+    : m_Real(realDevice), m_Threaded(threaded), m_Writer(std::make_unique<GfxCommandWriter>())
+{
+    m_Renderer = m_Real->GetRenderer();
+    m_UsesOpenGLTextureCoords = m_Real->UsesOpenGLTextureCoords();
+    m_UsesHalfTexelOffset = m_Real->UsesHalfTexelOffset();
+    m_FlipRectsOnlyWithFlippedProjection = m_Real->FlipsRectsOnlyWithFlippedProjection();
+    m_ProjectionFlipped = m_Real->IsProjectionFlipped();
+    m_BackBufferColor = m_Real->GetBackBufferColorSurface();
+    m_BackBufferDepth = m_Real->GetBackBufferDepthSurface();
+    m_Viewport = m_Real->GetViewport();
+    m_ScissorEnabled = m_Real->IsScissorEnabled();
+    m_ScissorRect = m_Real->GetScissorRect();
+    m_Wireframe = m_Real->GetWireframe();
+    m_SRGBWrite = m_Real->GetLinearToSRGBWrite();
+    m_WorldMatrix = m_Real->GetWorldMatrix();
+    m_ViewMatrix = m_Real->GetViewMatrix();
+    m_ProjectionMatrix = m_Real->GetProjectionMatrix();
+    m_DeviceProjectionMatrix = m_Real->GetDeviceProjectionMatrix();
+    if (!m_Threaded)
+        return;
+    m_Stream.CreateOwned(CommandStreamBuffer::kModeThreadedRing,
+                         bufferSize != 0 ? bufferSize : uint32_t(CommandStreamBuffer::kDefaultRingSize));
+    m_Writer->SetStream(m_Stream, false);
+    // One context is current on one thread at a time: let go of it before
+    // the worker takes it.
+    m_Real->ReleaseThreadOwnership();
+    m_Worker = std::make_unique<GfxDeviceWorker>(*m_Real, m_Stream);
+    m_Worker->Start();
+}
+
+GfxDeviceClient::~GfxDeviceClient()
+{
+    StopWorker();
+    delete m_Real;
+    m_Real = nullptr;
+}
+
+void GfxDeviceClient::StopWorker()
+{
+    if (m_Worker == nullptr)
+        return;
+    // The worker lets go of the context before it answers; after that
+    // nothing of the stream runs.
+    m_Writer->WriteCommand(kGfxCmd_Quit);
+    SubmitAndWait();
+    m_Worker->Join();
+    m_Worker.reset();
+    m_Threaded = false;
+    m_OwnershipDepth = 0;
+    m_Real->AcquireThreadOwnership();
+    SetBackendGfxDevice(nullptr);
+}
+
+GfxThreadableDevice* GfxDeviceClient::DetachRealDevice()
+{
+    StopWorker();
+    GfxThreadableDevice* real = m_Real;
+    m_Real = nullptr;
+    return real;
+}
+
+void GfxDeviceClient::SubmitAndWait()
+{
+    m_Writer->Submit();
+    m_Worker->WaitForReply();
+}
+
+void GfxDeviceClient::WriteMatrix(uint32_t command, const Matrix4x4f& matrix)
+{
+    m_Writer->WriteCommand(command);
+    m_Writer->WriteRecord(matrix, 4);
+}
+
+void GfxDeviceClient::WriteRect(uint32_t command, const GfxIntRect& rect)
+{
+    m_Writer->WriteCommand(command);
+    m_Writer->WriteRecord(GfxCmdRect{rect.x, rect.y, rect.width, rect.height}, 4);
+}
+
+void GfxDeviceClient::WriteVector3(uint32_t command, float x, float y, float z)
+{
+    m_Writer->WriteCommand(command);
+    const float v[3] = {x, y, z};
+    m_Writer->WriteBytes(v, sizeof(v), 4);
+}
+
+void GfxDeviceClient::ReadCapabilities(std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (!m_Threaded)
+        return;
+    m_Writer->WriteCommand(kGfxCmd_ReadCapabilities);
+    m_Writer->ReadBack(out);
+}
+
+// Ownership: the worker lets go of the context and the calling thread takes
+// it; nested holds write and wait for nothing.
+void GfxDeviceClient::AcquireThreadOwnership()
+{
+    if (!m_Threaded || m_OwnershipDepth++ > 0)
+        return;
+    m_Writer->WriteCommand(kGfxCmd_AcquireThreadOwnership);
+    SubmitAndWait();
+    m_Real->AcquireThreadOwnership();
+}
+
+void GfxDeviceClient::ReleaseThreadOwnership()
+{
+    if (!m_Threaded || m_OwnershipDepth == 0 || --m_OwnershipDepth > 0)
+        return;
+    m_Real->ReleaseThreadOwnership();
+    m_Writer->WriteCommand(kGfxCmd_ReleaseThreadOwnership);
+    SubmitAndWait();
+}
+
+void GfxDeviceClient::InvalidateState()
+{
+    m_FogParams = GfxFogParams();
+    m_FogParams.mode = -1;
+    if (!m_Threaded)
+        return m_Real->InvalidateState();
+    m_Writer->WriteCommand(kGfxCmd_InvalidateState);
+}
+
+void GfxDeviceClient::BeforePluginRendering()
+{
+    GFX_CLIENT_DIRECT(BeforePluginRendering());
+}
+
+void GfxDeviceClient::AfterPluginRendering()
+{
+    GFX_CLIENT_DIRECT(AfterPluginRendering());
+}
+
+void GfxDeviceClient::StoreIntegerSetting(int value)
+{
+    m_IntegerSetting = value;
+    GFX_CLIENT_DIRECT(StoreIntegerSetting(value));
+}
+
+void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
+{
+    if (!m_Threaded)
+        return m_Real->Clear(clearFlags, color, depth, stencil);
+    m_Writer->WriteCommand(kGfxCmd_Clear);
+    m_Writer->WriteRecord(GfxCmdClear{clearFlags, {color.r, color.g, color.b, color.a}, depth, stencil}, 4);
+}
+
+void GfxDeviceClient::SetProjectionFlipped(bool flipped)
+{
+    if (flipped == m_ProjectionFlipped)
+        return;
+    m_ProjectionFlipped = flipped;
+    UpdateDeviceProjection();
+    if (!m_Threaded)
+        return m_Real->SetProjectionFlipped(flipped);
+    m_Writer->WriteCommand(kGfxCmd_SetProjectionFlipped);
+    m_Writer->WriteValue<int32_t>(flipped ? 1 : 0);
+}
+
+// One record per distinct descriptor: a repeated request writes nothing.
+template <class Record, class Desc, class MakeReal>
+Record* GfxDeviceClient::InternState(std::deque<Record>& records, const Desc& desc, uint32_t command, MakeReal makeReal)
+{
+    for (Record& record : records)
+        if (record.sourceState == desc)
+            return &record;
+    Record& record = records.emplace_back();
+    record.sourceState = desc;
+    if (!m_Threaded)
+    {
+        record.real = makeReal(desc);
+        return &record;
+    }
+    m_Writer->WriteCommand(command);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(&record));
+    m_Writer->Submit();
+    return &record;
+}
+
+DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
+{
+    return InternState(m_BlendStates, state, kGfxCmd_CreateBlendState,
+                       [this](const GfxBlendState& d) { return m_Real->CreateBlendState(d); });
+}
+
+DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
+{
+    return InternState(m_DepthStates, state, kGfxCmd_CreateDepthState,
+                       [this](const GfxDepthState& d) { return m_Real->CreateDepthState(d); });
+}
+
+DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
+{
+    return InternState(m_StencilStates, state, kGfxCmd_CreateStencilState,
+                       [this](const GfxStencilState& d) { return m_Real->CreateStencilState(d); });
+}
+
+DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
+{
+    return InternState(m_RasterStates, state, kGfxCmd_CreateRasterState,
+                       [this](const GfxRasterState& d) { return m_Real->CreateRasterState(d); });
+}
+
+namespace
+{
+// The real object of a client record (null stays null). Read on the main
+// thread only in the direct path, after the worker made the object.
+template <class Record, class Base>
+const auto* GfxClientRealState(const Base* state)
+{
+    return state != nullptr ? static_cast<const Record*>(state)->real : nullptr;
+}
+} // namespace
+
+void GfxDeviceClient::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    if (!m_Threaded)
+        return m_Real->SetBlendState(GfxClientRealState<ClientBlendState>(state), alphaRef);
+    m_Writer->WriteCommand(kGfxCmd_SetBlendState);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
+    m_Writer->WriteValue<float>(alphaRef);
+}
+
+void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
+{
+    if (!m_Threaded)
+        return m_Real->SetRasterState(GfxClientRealState<ClientRasterState>(state));
+    m_Writer->WriteCommand(kGfxCmd_SetRasterState);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
+}
+
+void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
+{
+    if (!m_Threaded)
+        return m_Real->SetDepthState(GfxClientRealState<ClientDepthState>(state));
+    m_Writer->WriteCommand(kGfxCmd_SetDepthState);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
+}
+
+void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    if (!m_Threaded)
+        return m_Real->SetStencilState(GfxClientRealState<ClientStencilState>(state), stencilRef);
+    m_Writer->WriteCommand(kGfxCmd_SetStencilState);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
+    m_Writer->WriteValue<int32_t>(stencilRef);
+}
+
+void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, int alphaRefProperty,
+                                          const Teolin::PropertySheet* props)
+{
+    GFX_CLIENT_DIRECT(RecordSetBlendState(GfxClientRealState<ClientBlendState>(state), alphaRefProperty, props));
+}
+
+void GfxDeviceClient::RecordSetMaterial(const int colorProperties[4], int shininessProperty,
+                                        const Teolin::PropertySheet* props)
+{
+    GFX_CLIENT_DIRECT(RecordSetMaterial(colorProperties, shininessProperty, props));
+}
+
+void GfxDeviceClient::RecordSetColor(int colorProperty, const Teolin::PropertySheet* props)
+{
+    GFX_CLIENT_DIRECT(RecordSetColor(colorProperty, props));
+}
+
+void GfxDeviceClient::RecordSetFog(int fogMode, int colorProperty, int densityProperty,
+                                   const Teolin::PropertySheet* props)
+{
+    GFX_CLIENT_DIRECT(RecordSetFog(fogMode, colorProperty, densityProperty, props));
+}
+
+void GfxDeviceClient::SetLinearToSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+    if (!m_Threaded)
+        return m_Real->SetLinearToSRGBWrite(enable);
+    m_Writer->WriteCommand(kGfxCmd_SetLinearToSRGBWrite);
+    m_Writer->WriteValue<int32_t>(enable ? 1 : 0);
+}
+
+void GfxDeviceClient::SetInvertCulling(bool invert)
+{
+    if (!m_Threaded)
+        return m_Real->SetInvertCulling(invert);
+    m_Writer->WriteCommand(kGfxCmd_SetInvertCulling);
+    m_Writer->WriteValue<int32_t>(invert ? 1 : 0);
+}
+
+void GfxDeviceClient::SetWireframe(bool wireframe)
+{
+    m_Wireframe = wireframe;
+    if (!m_Threaded)
+        return m_Real->SetWireframe(wireframe);
+    m_Writer->WriteCommand(kGfxCmd_SetWireframe);
+    m_Writer->WriteValue<int32_t>(wireframe ? 1 : 0);
+}
+
+void GfxDeviceClient::SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
+{
+    m_WorldMatrix = matrix;
+    GFX_CLIENT_DIRECT(SetWorldMatrixAndType(matrix, transformType));
+}
+
+void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_WorldMatrix = matrix;
+    if (!m_Threaded)
+        return m_Real->SetWorldMatrix(matrix);
+    WriteMatrix(kGfxCmd_SetWorldMatrix, matrix);
+}
+
+void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_ViewMatrix = matrix;
+    if (!m_Threaded)
+        return m_Real->SetViewMatrix(matrix);
+    WriteMatrix(kGfxCmd_SetViewMatrix, matrix);
+}
+
+void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_ProjectionMatrix = matrix;
+    UpdateDeviceProjection();
+    if (!m_Threaded)
+        return m_Real->SetProjectionMatrix(matrix);
+    WriteMatrix(kGfxCmd_SetProjectionMatrix, matrix);
+}
+
+void GfxDeviceClient::UpdateDeviceProjection()
+{
+    m_DeviceProjectionMatrix =
+        GetProjectionForDeviceDepth(m_ProjectionMatrix, m_UsesOpenGLTextureCoords, m_ProjectionFlipped);
+}
+
+void GfxDeviceClient::GetWorldViewMatrix(Matrix4x4f& out) const
+{
+    out = m_ViewMatrix * m_WorldMatrix;
+}
+
+void GfxDeviceClient::SetInverseScale(float invScale)
+{
+    if (!m_Threaded)
+        return m_Real->SetInverseScale(invScale);
+    m_Writer->WriteCommand(kGfxCmd_SetInverseScale);
+    m_Writer->WriteValue<float>(invScale);
+}
+
+void GfxDeviceClient::SetNormalizationAndWinding(int normalization, bool oddNegativeScale)
+{
+    if (!m_Threaded)
+        return m_Real->SetNormalizationAndWinding(normalization, oddNegativeScale);
+    m_Writer->WriteCommand(kGfxCmd_SetNormalizationAndWinding);
+    m_Writer->WriteRecord(GfxCmdNormalization{normalization, oddNegativeScale ? 1 : 0}, 4);
+}
+
+void GfxDeviceClient::SetViewport(const GfxIntRect& rect)
+{
+    m_Viewport = rect;
+    if (!m_Threaded)
+        return m_Real->SetViewport(rect);
+    WriteRect(kGfxCmd_SetViewport, rect);
+}
+
+void GfxDeviceClient::SetScissorRect(const GfxIntRect& rect)
+{
+    m_ScissorEnabled = true;
+    m_ScissorRect = rect;
+    if (!m_Threaded)
+        return m_Real->SetScissorRect(rect);
+    WriteRect(kGfxCmd_SetScissorRect, rect);
+}
+
+void GfxDeviceClient::DisableScissor()
+{
+    m_ScissorEnabled = false;
+    if (!m_Threaded)
+        return m_Real->DisableScissor();
+    m_Writer->WriteCommand(kGfxCmd_DisableScissor);
+}
+
+void GfxDeviceClient::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
+{
+    GFX_CLIENT_DIRECT(SetFFLighting(on, separateSpecular, colorMaterial));
+}
+
+void GfxDeviceClient::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                                  const float emissive[4], float shininess)
+{
+    GFX_CLIENT_DIRECT(SetMaterial(ambient, diffuse, specular, emissive, shininess));
+}
+
+void GfxDeviceClient::SetColor(const float color[4])
+{
+    if (!m_Threaded)
+        return m_Real->SetColor(color);
+    m_Writer->WriteCommand(kGfxCmd_SetColor);
+    m_Writer->WriteBytes(color, 16, 4);
+}
+
+void GfxDeviceClient::DisableLights(int startLight)
+{
+    GFX_CLIENT_DIRECT(DisableLights(startLight));
+}
+
+void GfxDeviceClient::SetLight(int light, const GfxVertexLight& data)
+{
+    GFX_CLIENT_DIRECT(SetLight(light, data));
+}
+
+void GfxDeviceClient::SetAmbient(const float ambient[4])
+{
+    GFX_CLIENT_DIRECT(SetAmbient(ambient));
+}
+
+void GfxDeviceClient::SetFog(const GfxFogParams& fog)
+{
+    m_FogParams = fog;
+    if (!m_Threaded)
+        return m_Real->SetFog(fog);
+    m_Writer->WriteCommand(kGfxCmd_SetFog);
+    m_Writer->WriteRecord(fog, 4);
+}
+
+void GfxDeviceClient::DisableFog()
+{
+    m_FogParams.mode = 0;
+    if (!m_Threaded)
+        return m_Real->DisableFog();
+    m_Writer->WriteCommand(kGfxCmd_DisableFog);
+}
+
+TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const void* texEnvs,
+                                                               const Teolin::PropertySheet* props, bool hasVertexColor,
+                                                               bool usesLighting)
+{
+    GFX_CLIENT_DIRECT(CreateTextureCombiners(count, texEnvs, props, hasVertexColor, usesLighting));
+}
+
+void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& combiners)
+{
+    if (!combiners.IsValid())
+        return;
+    DirectScope direct(*this);
+    m_Real->DeleteTextureCombiners(combiners);
+    combiners = TextureCombinersHandle();
+}
+
+void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, const Teolin::PropertySheet* props)
+{
+    GFX_CLIENT_DIRECT(SetTextureCombiners(combiners, props));
+}
+
+void GfxDeviceClient::SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
+                                 float mipBias)
+{
+    GFX_CLIENT_DIRECT(SetTexture(shaderType, unit, samplerUnit, texture, dimension, mipBias));
+}
+
+void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
+                                       bool hasMipMaps, bool sRGB)
+{
+    GFX_CLIENT_DIRECT(SetTextureParams(texture, dimension, filter, wrap, anisoLevel, hasMipMaps, sRGB));
+}
+
+void GfxDeviceClient::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
+{
+    GFX_CLIENT_DIRECT(SetTextureTransform(unit, dimension, texGen, identity, matrix));
+}
+
+void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
+{
+    GFX_CLIENT_DIRECT(SetTextureName(texture, name));
+}
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCreateStatus& status)
+{
+    GFX_CLIENT_DIRECT(CreateGpuProgram(source, status));
+}
+
+// The programs come with their values already prepared: bound through the
+// real device's render-thread form.
+void GfxDeviceClient::SetShadersMainThread(const GpuShaderPrograms& programs, const Teolin::PropertySheet*)
+{
+    GFX_CLIENT_DIRECT(SetShadersRenderThread(programs));
+}
+
+bool GfxDeviceClient::IsShaderActive(int shaderType) const
+{
+    GFX_CLIENT_DIRECT(IsShaderActive(shaderType));
+}
+
+void GfxDeviceClient::DestroySubProgram(void* subProgram)
+{
+    GFX_CLIENT_DIRECT(DestroySubProgram(subProgram));
+}
+
+void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
+{
+    GFX_CLIENT_DIRECT(DestroyGpuProgram(program));
+}
+
+void GfxDeviceClient::RegisterConstantBuffer(int name, int size, void* data)
+{
+    GFX_CLIENT_DIRECT(RegisterConstantBuffer(name, size, data));
+}
+
+void GfxDeviceClient::SetMaterialProperties(const DevicePropertyBlock& block)
+{
+    m_MaterialProperties = block;
+    GFX_CLIENT_DIRECT(SetMaterialProperties(block));
+}
+
+// The real device's buffers: a threaded caller uses them while it holds the
+// device (AcquireThreadOwnership).
+VBO* GfxDeviceClient::CreateVBO()
+{
+    GFX_CLIENT_DIRECT(CreateVBO());
+}
+
+void GfxDeviceClient::DeleteVBO(VBO* vbo)
+{
+    GFX_CLIENT_DIRECT(DeleteVBO(vbo));
+}
+
+DynamicVBO& GfxDeviceClient::GetDynamicVBO()
+{
+    return m_Real->GetDynamicVBO();
+}
+
+void GfxDeviceClient::BeginSkinning(int maxSkinCount)
+{
+    GFX_CLIENT_DIRECT(BeginSkinning(maxSkinCount));
+}
+
+bool GfxDeviceClient::SkinMesh(const SkinMeshRecord& skin, VBO* destination)
+{
+    GFX_CLIENT_DIRECT(SkinMesh(skin, destination));
+}
+
+void GfxDeviceClient::EndSkinning()
+{
+    GFX_CLIENT_DIRECT(EndSkinning());
+}
+
+void GfxDeviceClient::BeginStaticBatching(const ChannelAssigns& channels, int primitiveType)
+{
+    GFX_CLIENT_DIRECT(BeginStaticBatching(channels, primitiveType));
+}
+
+void GfxDeviceClient::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
+                                      uint32_t firstIndexByte, uint32_t indexCount)
+{
+    GFX_CLIENT_DIRECT(StaticBatchMesh(firstVertex, vertexCount, indices, firstIndexByte, indexCount));
+}
+
+void GfxDeviceClient::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType)
+{
+    GFX_CLIENT_DIRECT(EndStaticBatching(vbo, matrix, transformType));
+}
+
+void GfxDeviceClient::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t maxVertices,
+                                           uint32_t maxIndices, int primitiveType)
+{
+    GFX_CLIENT_DIRECT(BeginDynamicBatching(channels, channelMask, maxVertices, maxIndices, primitiveType));
+}
+
+void GfxDeviceClient::DynamicBatchMesh(const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
+                                       const uint16_t* indices, uint32_t firstIndexByte, uint32_t indexCount)
+{
+    GFX_CLIENT_DIRECT(DynamicBatchMesh(vertices, firstVertex, vertexCount, indices, firstIndexByte, indexCount));
+}
+
+void GfxDeviceClient::EndDynamicBatching(int transformType)
+{
+    GFX_CLIENT_DIRECT(EndDynamicBatching(transformType));
+}
+
+void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, uint32_t vertexCount,
+                                         uint32_t stride, const uint16_t* indices, uint32_t indexCount)
+{
+    GFX_CLIENT_DIRECT(DynamicBatchSprite(matrix, vertices, vertexCount, stride, indices, indexCount));
+}
+
+void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* spriteVertices, uint32_t vertexCount,
+                                         const uint16_t* indices, uint32_t indexCount, uint32_t packedColor)
+{
+    GFX_CLIENT_DIRECT(DynamicBatchSprite(matrix, spriteVertices, vertexCount, indices, indexCount, packedColor));
+}
+
+void GfxDeviceClient::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
+{
+    GFX_CLIENT_DIRECT(AddBatchingStats(batchedTris, batchedVerts, batchedCalls));
+}
+
+GPUSkinningInfo* GfxDeviceClient::CreateGPUSkinningInfo()
+{
+    GFX_CLIENT_DIRECT(CreateGPUSkinningInfo());
+}
+
+void GfxDeviceClient::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
+{
+    GFX_CLIENT_DIRECT(DeleteGPUSkinningInfo(info));
+}
+
+void GfxDeviceClient::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
+{
+    GFX_CLIENT_DIRECT(SkinOnGPU(info, lastThisFrame));
+}
+
+void GfxDeviceClient::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* influences,
+                                           bool dirty)
+{
+    GFX_CLIENT_DIRECT(UpdateSkinSourceData(info, vertices, influences, dirty));
+}
+
+void GfxDeviceClient::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses)
+{
+    GFX_CLIENT_DIRECT(UpdateSkinBonePoses(info, boneCount, poses));
+}
+
+RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                              int depth, int dimension, int format, uint32_t flags)
+{
+    GFX_CLIENT_DIRECT(CreateRenderColorSurface(texture, width, height, samples, depth, dimension, format, flags));
+}
+
+RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                              int dimension, int depthFormat, uint32_t flags)
+{
+    GFX_CLIENT_DIRECT(CreateRenderDepthSurface(texture, width, height, samples, dimension, depthFormat, flags));
+}
+
+void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    GFX_CLIENT_DIRECT(DestroyRenderSurface(surface));
+}
+
+// Targets of different sizes are set all the same, after the error.
+void GfxDeviceClient::CheckTargetDimensions(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth)
+{
+    const RenderSurfaceBase* color = count > 0 && colors != nullptr ? colors[0] : nullptr;
+    if (color == nullptr || color->backBuffer || depth == nullptr)
+        return;
+    if (color->width != depth->width || color->height != depth->height)
+        ErrorString("Dimensions of color surface does not match dimensions of depth surface");
+}
+
+void GfxDeviceClient::SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                                       int mipLevel, int cubeFace)
+{
+    CheckTargetDimensions(count, colors, depth);
+    DirectScope direct(*this);
+    m_Real->SetRenderTargets(count, colors, depth, mipLevel, cubeFace);
+    m_Viewport = m_Real->GetViewport();
+}
+
+void GfxDeviceClient::SetRenderTargetsWithFlags(int count, const RenderSurfaceHandle* colors,
+                                                RenderSurfaceHandle depth, int mipLevel, int cubeFace, uint32_t flags)
+{
+    CheckTargetDimensions(count, colors, depth);
+    DirectScope direct(*this);
+    m_Real->SetRenderTargetsWithFlags(count, colors, depth, mipLevel, cubeFace, flags);
+    m_Viewport = m_Real->GetViewport();
+}
+
+void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    GFX_CLIENT_DIRECT(ResolveColorSurface(source, destination));
+}
+
+void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& surface)
+{
+    GFX_CLIENT_DIRECT(DiscardContents(surface));
+}
+
+void GfxDeviceClient::IgnoreNextResolveOnActiveTargets()
+{
+    GFX_CLIENT_DIRECT(IgnoreNextResolveOnActiveTargets());
+}
+
+void GfxDeviceClient::IgnoreNextResolveOnSurface(RenderSurfaceHandle surface)
+{
+    GFX_CLIENT_DIRECT(IgnoreNextResolveOnSurface(surface));
+}
+
+void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    GFX_CLIENT_DIRECT(ResolveDepthIntoTexture(color, depth));
+}
+
+RenderSurfaceHandle GfxDeviceClient::GetActiveRenderColorSurface(int index) const
+{
+    GFX_CLIENT_DIRECT(GetActiveRenderColorSurface(index));
+}
+
+RenderSurfaceHandle GfxDeviceClient::GetActiveRenderDepthSurface() const
+{
+    GFX_CLIENT_DIRECT(GetActiveRenderDepthSurface());
+}
+
+bool GfxDeviceClient::IsRenderTargetSizeSupported(int width, int height, int format, int depthFormat) const
+{
+    GFX_CLIENT_DIRECT(IsRenderTargetSizeSupported(width, height, format, depthFormat));
+}
+
+void GfxDeviceClient::SetSurfaceHints(RenderSurfaceHandle surface, int hint, int value)
+{
+    GFX_CLIENT_DIRECT(SetSurfaceHints(surface, hint, value));
+}
+
+TextureID GfxDeviceClient::CreateTextureID()
+{
+    GFX_CLIENT_DIRECT(CreateTextureID());
+}
+
+void GfxDeviceClient::FreeTextureID(TextureID texture)
+{
+    GFX_CLIENT_DIRECT(FreeTextureID(texture));
+}
+
+uint64_t GfxDeviceClient::TranslateNativeTexture(uint64_t nativeTexture)
+{
+    GFX_CLIENT_DIRECT(TranslateNativeTexture(nativeTexture));
+}
+
+void GfxDeviceClient::RegisterNativeTexture(TextureID texture, uint64_t nativeTexture)
+{
+    GFX_CLIENT_DIRECT(RegisterNativeTexture(texture, nativeTexture));
+}
+
+uint32_t GfxDeviceClient::GetNativeTextureName(TextureID texture)
+{
+    GFX_CLIENT_DIRECT(GetNativeTextureName(texture));
+}
+
+void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
+                                      int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
+                                      int skippedMipLevels, int lightmapFormat, int colorSpace)
+{
+    GFX_CLIENT_DIRECT(UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags,
+                                      skippedMipLevels, lightmapFormat, colorSpace));
+}
+
+void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                             int y, int width, int height, TextureFormat format, int colorSpace)
+{
+    GFX_CLIENT_DIRECT(UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format, colorSpace));
+}
+
+void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                        TextureFormat format, int mipCount, int colorSpace)
+{
+    GFX_CLIENT_DIRECT(UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount, colorSpace));
+}
+
+void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                      int depth, TextureFormat format, int mipCount)
+{
+    GFX_CLIENT_DIRECT(UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount));
+}
+
+void GfxDeviceClient::DeleteTexture(TextureID texture)
+{
+    GFX_CLIENT_DIRECT(DeleteTexture(texture));
+}
+
+void GfxDeviceClient::SyncQueryPair(int& first, int& second)
+{
+    GFX_CLIENT_DIRECT(SyncQueryPair(first, second));
+}
+
+void GfxDeviceClient::SendDataRegion(const void* data, int size)
+{
+    GFX_CLIENT_DIRECT(SendDataRegion(data, size));
+}
+
+bool GfxDeviceClient::PresentsAfterEndFrame() const
+{
+    return m_Real->PresentsAfterEndFrame();
+}
+
+// The client runs at most one frame ahead of the worker: a frame begins
+// only after the worker has presented the last one.
+void GfxDeviceClient::BeginFrame()
+{
+    m_InsideFrame = true;
+    if (!m_Threaded)
+        return m_Real->BeginFrame();
+    if (m_PresentPending)
+    {
+        m_Writer->Submit();
+        m_Worker->WaitPresented();
+        m_PresentPending = false;
+    }
+    m_Writer->WriteCommand(kGfxCmd_BeginFrame);
+    m_Writer->Submit();
+}
+
+void GfxDeviceClient::EndFrame()
+{
+    m_InsideFrame = false;
+    if (!m_Threaded)
+        return m_Real->EndFrame();
+    m_Writer->WriteCommand(kGfxCmd_EndFrame);
+    m_Writer->Submit();
+}
+
+void GfxDeviceClient::PresentToScreen()
+{
+    PresentFrame(nullptr);
+}
+
+// Only the first present since the last frame began asks for a signal, so
+// the next BeginFrame waits once.
+void GfxDeviceClient::PresentFrame(const void* presentRegion)
+{
+    if (!m_Threaded)
+        return m_Real->PresentToScreen();
+    const bool wasPending = m_PresentPending;
+    m_PresentPending = true;
+    ++m_PresentCount;
+    m_Writer->WriteCommand(kGfxCmd_PresentFrame);
+    m_Writer->WriteRecord(GfxCmdPresent{uint8_t(wasPending ? 0 : 1), uint8_t(presentRegion != nullptr ? 1 : 0), {0, 0},
+                                        m_PresentCount},
+                          4);
+    if (presentRegion != nullptr)
+        m_Writer->WriteBytes(presentRegion, kGfxPresentRegionBytes, 4);
+    m_Writer->Submit();
+}
+
+bool GfxDeviceClient::IsValidState()
+{
+    GFX_CLIENT_DIRECT(IsValidState());
+}
+
+bool GfxDeviceClient::CanBeginFrame() const
+{
+    GFX_CLIENT_DIRECT(CanBeginFrame());
+}
+
+bool GfxDeviceClient::RecoverFromInvalidState()
+{
+    GFX_CLIENT_DIRECT(RecoverFromInvalidState());
+}
+
+void GfxDeviceClient::NotifyBackend()
+{
+    GFX_CLIENT_DIRECT(NotifyBackend());
+}
+
+void GfxDeviceClient::FinishRendering()
+{
+    if (!m_Threaded)
+        return m_Real->FinishRendering();
+    m_Writer->WriteCommand(kGfxCmd_FinishRendering);
+    SubmitAndWait();
+}
+
+void GfxDeviceClient::WaitForFence(uint32_t fence)
+{
+    WaitOnCPUFence(fence);
+}
+
+uint32_t GfxDeviceClient::InsertCPUFence()
+{
+    if (!m_Threaded)
+        return 0;
+    m_Writer->WriteCommand(kGfxCmd_InsertCPUFence);
+    m_Writer->Submit();
+    return ++m_IssuedFences;
+}
+
+// Fences count up and may wrap: compared by signed difference.
+void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
+{
+    if (!m_Threaded)
+        return;
+    if (static_cast<int32_t>(fence - m_IssuedFences) > 0)
+    {
+        ErrorString("CPU fence is invalid or very old!");
+        return;
+    }
+    m_Writer->Submit();
+    while (static_cast<int32_t>(m_Worker->GetReachedFence() - fence) < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void GfxDeviceClient::ImmediateShape(int shape, float x, float y, float z, float size)
+{
+    GFX_CLIENT_DIRECT(ImmediateShape(shape, x, y, z, size));
+}
+
+void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
+{
+    if (!m_Threaded)
+        return m_Real->ImmediateVertex(x, y, z);
+    WriteVector3(kGfxCmd_ImmediateVertex, x, y, z);
+}
+
+void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
+{
+    if (!m_Threaded)
+        return m_Real->ImmediateNormal(x, y, z);
+    WriteVector3(kGfxCmd_ImmediateNormal, x, y, z);
+}
+
+void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
+{
+    if (!m_Threaded)
+        return m_Real->ImmediateColor(r, g, b, a);
+    m_Writer->WriteCommand(kGfxCmd_ImmediateColor);
+    m_Writer->WriteRecord(ColorRGBA(r, g, b, a), 4);
+}
+
+void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
+{
+    if (!m_Threaded)
+        return m_Real->ImmediateTexCoordAll(x, y, z);
+    WriteVector3(kGfxCmd_ImmediateTexCoordAll, x, y, z);
+}
+
+void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    if (!m_Threaded)
+        return m_Real->ImmediateTexCoord(unit, x, y, z);
+    m_Writer->WriteCommand(kGfxCmd_ImmediateTexCoord);
+    m_Writer->WriteRecord(GfxCmdImmediateTexCoord{unit, x, y, z}, 4);
+}
+
+void GfxDeviceClient::ImmediateBegin(int primitiveType)
+{
+    if (!m_Threaded)
+        return m_Real->ImmediateBegin(primitiveType);
+    m_Writer->WriteCommand(kGfxCmd_ImmediateBegin);
+    m_Writer->WriteValue<int32_t>(primitiveType);
+}
+
+void GfxDeviceClient::ImmediateEnd()
+{
+    if (!m_Threaded)
+        return m_Real->ImmediateEnd();
+    m_Writer->WriteCommand(kGfxCmd_ImmediateEnd);
+}
+
+bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
+{
+    if (!m_Threaded)
+        return m_Real->CaptureScreenshot(x, y, width, height, rgba);
+    uint8_t result = 0;
+    m_Writer->WriteCommand(kGfxCmd_CaptureScreenshot);
+    m_Writer->WriteRecord(GfxCmdScreenshot{x, y, width, height, rgba, &result}, 8);
+    SubmitAndWait();
+    return result != 0;
+}
+
+bool GfxDeviceClient::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
+{
+    if (!m_Threaded)
+        return m_Real->ReadbackImage(image, x, y, width, height, destX, destY);
+    uint8_t result = 0;
+    m_Writer->WriteCommand(kGfxCmd_ReadbackImage);
+    m_Writer->WriteRecord(GfxCmdReadbackImage{image, x, y, width, height, destX, destY, &result}, 8);
+    SubmitAndWait();
+    return result != 0;
+}
+
+void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
+                                            int width, int height)
+{
+    GFX_CLIENT_DIRECT(GrabIntoRenderTexture(color, depth, x, y, width, height));
+}
+
+void GfxDeviceClient::BeforeDrawCall(bool immediateMode)
+{
+    GFX_CLIENT_DIRECT(BeforeDrawCall(immediateMode));
+}
+
+void GfxDeviceClient::DrawCallHook()
+{
+    GFX_CLIENT_DIRECT(DrawCallHook());
+}
+
+bool GfxDeviceClient::IsPositionRequiredForTexGen(int unit) const
+{
+    GFX_CLIENT_DIRECT(IsPositionRequiredForTexGen(unit));
+}
+
+bool GfxDeviceClient::IsNormalRequiredForTexGen(int unit) const
+{
+    GFX_CLIENT_DIRECT(IsNormalRequiredForTexGen(unit));
+}
+
+bool GfxDeviceClient::IsPositionRequiredForTexGenAnyUnit() const
+{
+    GFX_CLIENT_DIRECT(IsPositionRequiredForTexGenAnyUnit());
+}
+
+bool GfxDeviceClient::IsNormalRequiredForTexGenAnyUnit() const
+{
+    GFX_CLIENT_DIRECT(IsNormalRequiredForTexGenAnyUnit());
+}
+
+void GfxDeviceClient::ForwardedHook(int kind, const void* data)
+{
+    GFX_CLIENT_DIRECT(ForwardedHook(kind, data));
+}
+
+void GfxDeviceClient::ResetFrameStats()
+{
+    m_Stats.ClearCounters();
+    GFX_CLIENT_DIRECT(ResetFrameStats());
+}
+
+void GfxDeviceClient::BeginFrameStats()
+{
+    GFX_CLIENT_DIRECT(BeginFrameStats());
+}
+
+void GfxDeviceClient::EndFrameStats()
+{
+    GFX_CLIENT_DIRECT(EndFrameStats());
+}
+
+const GfxDeviceStats& GfxDeviceClient::GetFrameStats()
+{
+    GFX_CLIENT_DIRECT(GetFrameStats());
+}
+
+GfxDeviceStats& GfxDeviceClient::SynchronizeStats()
+{
+    GFX_CLIENT_DIRECT(SynchronizeStats());
+}
+
+void GfxDeviceClient::StatsHook()
+{
+    GFX_CLIENT_DIRECT(StatsHook());
+}
+
+int GfxDeviceClient::GetCurrentTargetWidth() const
+{
+    GFX_CLIENT_DIRECT(GetCurrentTargetWidth());
+}
+
+int GfxDeviceClient::GetCurrentTargetHeight() const
+{
+    GFX_CLIENT_DIRECT(GetCurrentTargetHeight());
+}
+
+int GfxDeviceClient::GetDefaultRenderTextureFormat() const
+{
+    return m_Real->GetDefaultRenderTextureFormat();
+}
+
+int GfxDeviceClient::GetDefaultHDRRenderTextureFormat() const
+{
+    return m_Real->GetDefaultHDRRenderTextureFormat();
+}
+
+void GfxDeviceClient::ResetDeviceObjects()
+{
+    GFX_CLIENT_DIRECT(ResetDeviceObjects());
+}
+
+void* GfxDeviceClient::GetNativeDevice()
+{
+    GFX_CLIENT_DIRECT(GetNativeDevice());
+}
+
+void* GfxDeviceClient::GetNativeTexture(TextureID texture)
+{
+    GFX_CLIENT_DIRECT(GetNativeTexture(texture));
+}
+
+void GfxDeviceClient::RunPluginRenderCallbacks(int eventID)
+{
+    GFX_CLIENT_DIRECT(RunPluginRenderCallbacks(eventID));
+}
+
+int GfxDeviceClient::CreateBufferID()
+{
+    GFX_CLIENT_DIRECT(CreateBufferID());
+}
+
+void GfxDeviceClient::FreeBufferID(int id)
+{
+    GFX_CLIENT_DIRECT(FreeBufferID(id));
+}
+
+GfxDevice* CreateGfxDeviceClient(int renderer, int flags, uint32_t bufferSize)
+{
+    if ((flags & kGfxCreateDirect) != 0)
+        return CreateGfxDevice(renderer, flags & kGfxCreateThreaded);
+    GfxDevice* device = CreateGfxDevice(renderer, flags & kGfxCreateThreaded);
+    if (device == nullptr)
+        return nullptr;
+    GfxThreadableDevice* real = device->IsThreadable() ? static_cast<GfxThreadableDevice*>(device) : nullptr;
+    if (real == nullptr)
+        return device;
+    const bool threaded = (flags & kGfxCreateThreaded) != 0;
+    ConsolePrint("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    SetGfxClientMode(threaded ? 1 : 2);
+    return new GfxDeviceClient(real, threaded, bufferSize);
+}

@@ -1,0 +1,295 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+#include "Runtime/Core/Threads/CommandStreamBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+class GfxDeviceWorker;
+
+// The client's state objects: what the caller asked for and, once the
+// render thread made it, the real device's object.
+struct ClientBlendState : DeviceBlendState
+{
+    const DeviceBlendState* real = nullptr;
+};
+struct ClientDepthState : DeviceDepthState
+{
+    const DeviceDepthState* real = nullptr;
+};
+struct ClientStencilState : DeviceStencilState
+{
+    const DeviceStencilState* real = nullptr;
+};
+struct ClientRasterState : DeviceRasterState
+{
+    const DeviceRasterState* real = nullptr;
+};
+class GfxCommandWriter;
+
+// Stands in front of one real device and is the device engine code talks
+// to. Threaded, it turns calls into commands of its stream, which a render
+// worker replays on the real device on its own thread; not threaded, it
+// calls the real device at once. The client owns the real device.
+//
+// The operations the stream does not carry yet reach the real device on the
+// calling thread while the client holds the device (it takes the context
+// from the worker and hands it back), so they stay correct, only slower.
+class GfxDeviceClient : public GfxDevice
+{
+public:
+    // bufferSize 0: the default ring of 8 MiB.
+    GfxDeviceClient(GfxThreadableDevice* realDevice, bool threaded, uint32_t bufferSize);
+    ~GfxDeviceClient() override;
+
+    // Stops the worker (the calling thread then holds the context) and hands
+    // the real device back to the caller; the client must only be destroyed
+    // afterwards.
+    GfxThreadableDevice* DetachRealDevice();
+
+    bool IsThreaded() const { return m_Threaded; }
+    GfxThreadableDevice& GetRealDevice() const { return *m_Real; }
+    const GfxDeviceWorker* GetWorker() const { return m_Worker.get(); }
+    CommandStreamBuffer& GetCommandStream() { return m_Stream; }
+    // Reads the capability values through the read-back command (a worker,
+    // or a reader of the stream standing in for one, answers).
+    void ReadCapabilities(std::vector<uint8_t>& out);
+
+    void InvalidateState() override;
+    void BeforePluginRendering() override;
+    void AfterPluginRendering() override;
+    void StoreIntegerSetting(int value) override;
+    void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
+    void SetProjectionFlipped(bool flipped) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void RecordSetBlendState(const DeviceBlendState* state, int alphaRefProperty, const Teolin::PropertySheet* props) override;
+    void RecordSetMaterial(const int colorProperties[4], int shininessProperty, const Teolin::PropertySheet* props) override;
+    void RecordSetColor(int colorProperty, const Teolin::PropertySheet* props) override;
+    void RecordSetFog(int fogMode, int colorProperty, int densityProperty, const Teolin::PropertySheet* props) override;
+    void SetLinearToSRGBWrite(bool enable) override;
+    bool GetLinearToSRGBWrite() const override { return m_SRGBWrite; }
+    void SetInvertCulling(bool invert) override;
+    void SetWireframe(bool wireframe) override;
+    bool GetWireframe() const override { return m_Wireframe; }
+
+    void SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType) override;
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_WorldMatrix; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_ViewMatrix; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_ProjectionMatrix; }
+    void GetWorldViewMatrix(Matrix4x4f& out) const override;
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_DeviceProjectionMatrix; }
+    void SetInverseScale(float invScale) override;
+    void SetNormalizationAndWinding(int normalization, bool oddNegativeScale) override;
+    void SetViewport(const GfxIntRect& rect) override;
+    GfxIntRect GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const GfxIntRect& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled; }
+    GfxIntRect GetScissorRect() const override { return m_ScissorRect; }
+    void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
+                     float shininess) override;
+    void SetColor(const float color[4]) override;
+    void DisableLights(int startLight) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const float ambient[4]) override;
+    void SetFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+
+    TextureCombinersHandle CreateTextureCombiners(int count, const void* texEnvs, const Teolin::PropertySheet* props,
+                                                  bool hasVertexColor, bool usesLighting) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Teolin::PropertySheet* props) override;
+    void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps,
+                          bool sRGB) override;
+    void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreateStatus& status) override;
+    void SetShadersMainThread(const GpuShaderPrograms& programs, const Teolin::PropertySheet* props) override;
+    bool IsShaderActive(int shaderType) const override;
+    void DestroySubProgram(void* subProgram) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void RegisterConstantBuffer(int name, int size, void* data) override;
+    void SetMaterialProperties(const DevicePropertyBlock& block) override;
+
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO& GetDynamicVBO() override;
+    void BeginSkinning(int maxSkinCount) override;
+    bool SkinMesh(const SkinMeshRecord& skin, VBO* destination) override;
+    void EndSkinning() override;
+    void BeginStaticBatching(const ChannelAssigns& channels, int primitiveType) override;
+    void StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices, uint32_t firstIndexByte,
+                         uint32_t indexCount) override;
+    void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType) override;
+    void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t maxVertices,
+                              uint32_t maxIndices, int primitiveType) override;
+    void DynamicBatchMesh(const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
+                          const uint16_t* indices, uint32_t firstIndexByte, uint32_t indexCount) override;
+    void EndDynamicBatching(int transformType) override;
+    void DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, uint32_t vertexCount, uint32_t stride,
+                            const uint16_t* indices, uint32_t indexCount) override;
+    void DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* spriteVertices, uint32_t vertexCount,
+                            const uint16_t* indices, uint32_t indexCount, uint32_t packedColor) override;
+    void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls) override;
+    GPUSkinningInfo* CreateGPUSkinningInfo() override;
+    void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
+    void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) override;
+    void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* influences, bool dirty) override;
+    void UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses) override;
+
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                 int dimension, int format, uint32_t flags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int dimension,
+                                                 int depthFormat, uint32_t flags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                          int cubeFace) override;
+    void SetRenderTargetsWithFlags(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                                   int cubeFace, uint32_t flags) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    void IgnoreNextResolveOnActiveTargets() override;
+    void IgnoreNextResolveOnSurface(RenderSurfaceHandle surface) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    bool IsRenderTargetSizeSupported(int width, int height, int format, int depthFormat) const override;
+    void SetSurfaceHints(RenderSurfaceHandle surface, int hint, int value) override;
+
+    TextureID CreateTextureID() override;
+    void FreeTextureID(TextureID texture) override;
+    uint64_t TranslateNativeTexture(uint64_t nativeTexture) override;
+    void RegisterNativeTexture(TextureID texture, uint64_t nativeTexture) override;
+    uint32_t GetNativeTextureName(TextureID texture) override;
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         TextureFormat format, int mipCount, uint32_t uploadFlags, int skippedMipLevels,
+                         int lightmapFormat, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, TextureFormat format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           TextureFormat format, int mipCount, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         TextureFormat format, int mipCount) override;
+    void DeleteTexture(TextureID texture) override;
+    void SyncQueryPair(int& first, int& second) override;
+    void SendDataRegion(const void* data, int size) override;
+
+    bool PresentsAfterEndFrame() const override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentToScreen() override;
+    void PresentFrame(const void* presentRegion) override;
+    bool IsValidState() override;
+    bool CanBeginFrame() const override;
+    bool RecoverFromInvalidState() override;
+    void NotifyBackend() override;
+    void FinishRendering() override;
+    void WaitForFence(uint32_t fence) override;
+    uint32_t InsertCPUFence() override;
+    uint32_t GetNextCPUFence() override { return m_IssuedFences + 1; }
+    void WaitOnCPUFence(uint32_t fence) override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+
+    void ImmediateShape(int shape, float x, float y, float z, float size) override;
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(int primitiveType) override;
+    void ImmediateEnd() override;
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
+    bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    void BeforeDrawCall(bool immediateMode) override;
+    void DrawCallHook() override;
+    bool IsPositionRequiredForTexGen(int unit) const override;
+    bool IsNormalRequiredForTexGen(int unit) const override;
+    bool IsPositionRequiredForTexGenAnyUnit() const override;
+    bool IsNormalRequiredForTexGenAnyUnit() const override;
+    void ForwardedHook(int kind, const void* data) override;
+
+    void ResetFrameStats() override;
+    void BeginFrameStats() override;
+    void EndFrameStats() override;
+    const GfxDeviceStats& GetFrameStats() override;
+    GfxDeviceStats& SynchronizeStats() override;
+    void StatsHook() override;
+
+    int GetCurrentTargetWidth() const override;
+    int GetCurrentTargetHeight() const override;
+    int GetDefaultRenderTextureFormat() const override;
+    int GetDefaultHDRRenderTextureFormat() const override;
+    void ResetDeviceObjects() override;
+    void* GetNativeDevice() override;
+    void* GetNativeTexture(TextureID texture) override;
+    void RunPluginRenderCallbacks(int eventID) override;
+    int CreateBufferID() override;
+    void FreeBufferID(int id) override;
+
+private:
+    // Holds the real device on the calling thread for one direct call.
+    class DirectScope
+    {
+    public:
+        explicit DirectScope(const GfxDeviceClient& client);
+        ~DirectScope();
+        DirectScope(const DirectScope&) = delete;
+        DirectScope& operator=(const DirectScope&) = delete;
+
+    private:
+        GfxDeviceClient& m_Client;
+    };
+
+    // Publishes and waits for the worker's one reply to a synchronous command.
+    void SubmitAndWait();
+    void WriteMatrix(uint32_t command, const Matrix4x4f& matrix);
+    void WriteRect(uint32_t command, const GfxIntRect& rect);
+    void WriteVector3(uint32_t command, float x, float y, float z);
+    void UpdateDeviceProjection();
+    void StopWorker();
+    template <class Record, class Desc, class MakeReal>
+    Record* InternState(std::deque<Record>& records, const Desc& desc, uint32_t command, MakeReal makeReal);
+    void CheckTargetDimensions(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth);
+
+    GfxThreadableDevice* m_Real;
+    bool m_Threaded;
+    // The stream's positions are written by both threads: kept off the
+    // cache lines of the client's own fields.
+    alignas(64) CommandStreamBuffer m_Stream;
+    std::unique_ptr<GfxCommandWriter> m_Writer;
+    std::unique_ptr<GfxDeviceWorker> m_Worker;
+    int m_OwnershipDepth = 0;
+    uint32_t m_IssuedFences = 0;
+    // Stable addresses: the stream carries pointers to the records.
+    std::deque<ClientBlendState> m_BlendStates;
+    std::deque<ClientDepthState> m_DepthStates;
+    std::deque<ClientStencilState> m_StencilStates;
+    std::deque<ClientRasterState> m_RasterStates;
+    int32_t m_PresentCount = 0;
+    bool m_PresentPending = false;
+    alignas(64) Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_ViewMatrix;
+    Matrix4x4f m_ProjectionMatrix;
+    Matrix4x4f m_DeviceProjectionMatrix;
+    GfxIntRect m_Viewport;
+    GfxIntRect m_ScissorRect;
+    bool m_ScissorEnabled = false;
+    bool m_Wireframe = false;
+    bool m_SRGBWrite = false;
+};

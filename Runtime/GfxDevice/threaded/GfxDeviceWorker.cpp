@@ -1,0 +1,285 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include <algorithm>
+#include <cstring>
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+GfxDeviceWorker::GfxDeviceWorker(GfxThreadableDevice& device, CommandStreamBuffer& stream)
+    : m_Device(device), m_Stream(stream)
+{
+}
+
+void GfxDeviceWorker::Start()
+{
+    m_Thread.SetName("OrvelGfxDeviceWorker");
+    m_Thread.Start(&GfxDeviceWorker::ThreadEntry, this);
+}
+
+void GfxDeviceWorker::Join()
+{
+    m_Thread.Join(0);
+}
+
+void* GfxDeviceWorker::ThreadEntry(void* self)
+{
+    GfxDeviceWorker& worker = *static_cast<GfxDeviceWorker*>(self);
+    // The client released the context before starting the thread.
+    worker.m_Device.AcquireThreadOwnership();
+    SetBackendGfxDevice(&worker.m_Device);
+    GfxCommandReader reader(worker.m_Stream, false);
+    worker.RunCommands(reader);
+    return nullptr;
+}
+
+bool GfxDeviceWorker::RunCommands(GfxCommandReader& reader)
+{
+    // The room read is given back every few commands: a release publishes
+    // to the writer's cache line. A reader that waits for data releases
+    // everything first, so the writer never waits on what was held back.
+    const int kCommandsPerRelease = 32;
+    for (int sinceRelease = 0;; ++sinceRelease)
+    {
+        const uint32_t id = reader.ReadCommand();
+        if (id == kGfxCmd_DisplayList_End)
+            return false;
+        const bool keepGoing = RunCommand(reader, id);
+        m_LastCommand = id;
+        if (!keepGoing || sinceRelease >= kCommandsPerRelease)
+        {
+            reader.Release();
+            sinceRelease = 0;
+        }
+        if (!keepGoing)
+            return true;
+    }
+}
+
+bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
+{
+    GfxDevice& device = m_Device;
+    switch (id)
+    {
+    case kGfxCmd_InvalidateState:
+        device.InvalidateState();
+        break;
+    case kGfxCmd_Clear:
+    {
+        const GfxCmdClear clear = reader.ReadRecordCopy<GfxCmdClear>(4);
+        device.Clear(clear.clearFlags, ColorRGBA(clear.color[0], clear.color[1], clear.color[2], clear.color[3]),
+                     clear.depth, clear.stencil);
+        break;
+    }
+    case kGfxCmd_CreateBlendState:
+    {
+        auto* record = reinterpret_cast<ClientBlendState*>(reader.ReadValue<uint64_t>());
+        record->real = device.CreateBlendState(record->sourceState);
+        break;
+    }
+    case kGfxCmd_CreateDepthState:
+    {
+        auto* record = reinterpret_cast<ClientDepthState*>(reader.ReadValue<uint64_t>());
+        record->real = device.CreateDepthState(record->sourceState);
+        break;
+    }
+    case kGfxCmd_CreateStencilState:
+    {
+        auto* record = reinterpret_cast<ClientStencilState*>(reader.ReadValue<uint64_t>());
+        record->real = device.CreateStencilState(record->sourceState);
+        break;
+    }
+    case kGfxCmd_CreateRasterState:
+    {
+        auto* record = reinterpret_cast<ClientRasterState*>(reader.ReadValue<uint64_t>());
+        record->real = device.CreateRasterState(record->sourceState);
+        break;
+    }
+    case kGfxCmd_SetBlendState:
+    {
+        auto* record = reinterpret_cast<const ClientBlendState*>(reader.ReadValue<uint64_t>());
+        const float alphaRef = reader.ReadValue<float>();
+        device.SetBlendState(record != nullptr ? record->real : nullptr, alphaRef);
+        break;
+    }
+    case kGfxCmd_SetDepthState:
+    {
+        auto* record = reinterpret_cast<const ClientDepthState*>(reader.ReadValue<uint64_t>());
+        device.SetDepthState(record != nullptr ? record->real : nullptr);
+        break;
+    }
+    case kGfxCmd_SetStencilState:
+    {
+        auto* record = reinterpret_cast<const ClientStencilState*>(reader.ReadValue<uint64_t>());
+        const int32_t reference = reader.ReadValue<int32_t>();
+        device.SetStencilState(record != nullptr ? record->real : nullptr, reference);
+        break;
+    }
+    case kGfxCmd_SetRasterState:
+    {
+        auto* record = reinterpret_cast<const ClientRasterState*>(reader.ReadValue<uint64_t>());
+        device.SetRasterState(record != nullptr ? record->real : nullptr);
+        break;
+    }
+    case kGfxCmd_SetInvertCulling:
+        device.SetInvertCulling(reader.ReadValue<int32_t>() != 0);
+        break;
+    case kGfxCmd_SetProjectionFlipped:
+        device.SetProjectionFlipped(reader.ReadValue<int32_t>() != 0);
+        break;
+    case kGfxCmd_SetLinearToSRGBWrite:
+        device.SetLinearToSRGBWrite(reader.ReadValue<int32_t>() != 0);
+        break;
+    case kGfxCmd_SetWorldMatrix:
+        device.SetWorldMatrix(reader.ReadRecordCopy<Matrix4x4f>(4));
+        break;
+    case kGfxCmd_SetViewMatrix:
+        device.SetViewMatrix(reader.ReadRecordCopy<Matrix4x4f>(4));
+        break;
+    case kGfxCmd_SetProjectionMatrix:
+        device.SetProjectionMatrix(reader.ReadRecordCopy<Matrix4x4f>(4));
+        break;
+    case kGfxCmd_SetInverseScale:
+        device.SetInverseScale(reader.ReadValue<float>());
+        break;
+    case kGfxCmd_SetNormalizationAndWinding:
+    {
+        const GfxCmdNormalization record = reader.ReadRecordCopy<GfxCmdNormalization>(4);
+        device.SetNormalizationAndWinding(record.normalization, record.oddNegativeScale != 0);
+        break;
+    }
+    case kGfxCmd_SetColor:
+    {
+        const ColorRGBA color = reader.ReadRecordCopy<ColorRGBA>(4);
+        device.SetColor(&color.r);
+        break;
+    }
+    case kGfxCmd_SetViewport:
+    case kGfxCmd_SetScissorRect:
+    {
+        const GfxCmdRect rect = reader.ReadRecordCopy<GfxCmdRect>(4);
+        const GfxIntRect value{rect.x, rect.y, rect.width, rect.height};
+        if (id == kGfxCmd_SetViewport)
+            device.SetViewport(value);
+        else
+            device.SetScissorRect(value);
+        break;
+    }
+    case kGfxCmd_DisableScissor:
+        device.DisableScissor();
+        break;
+    case kGfxCmd_SetFog:
+        device.SetFog(reader.ReadRecordCopy<GfxFogParams>(4));
+        break;
+    case kGfxCmd_DisableFog:
+        device.DisableFog();
+        break;
+    case kGfxCmd_SetWireframe:
+        device.SetWireframe(reader.ReadValue<int32_t>() != 0);
+        break;
+    case kGfxCmd_BeginFrame:
+        device.BeginFrame();
+        break;
+    case kGfxCmd_EndFrame:
+        device.EndFrame();
+        break;
+    case kGfxCmd_PresentFrame:
+    {
+        const GfxCmdPresent present = reader.ReadRecordCopy<GfxCmdPresent>(4);
+        const void* region = present.hasRegion != 0 ? reader.ReadRecord(kGfxPresentRegionBytes, 4) : nullptr;
+        device.PresentFrame(region);
+        if (present.signalWhenPresented != 0)
+        {
+            m_PresentSignals.fetch_add(1, std::memory_order_release);
+            m_Presented.Signal();
+        }
+        break;
+    }
+    case kGfxCmd_FinishRendering:
+        device.FinishRendering();
+        m_Reply.Signal();
+        break;
+    case kGfxCmd_InsertCPUFence:
+        m_ReachedFence.fetch_add(1, std::memory_order_release);
+        break;
+    case kGfxCmd_ImmediateVertex:
+    case kGfxCmd_ImmediateNormal:
+    case kGfxCmd_ImmediateTexCoordAll:
+    {
+        const float* v = static_cast<const float*>(reader.ReadRecord(12, 4));
+        if (id == kGfxCmd_ImmediateVertex)
+            device.ImmediateVertex(v[0], v[1], v[2]);
+        else if (id == kGfxCmd_ImmediateNormal)
+            device.ImmediateNormal(v[0], v[1], v[2]);
+        else
+            device.ImmediateTexCoordAll(v[0], v[1], v[2]);
+        break;
+    }
+    case kGfxCmd_ImmediateColor:
+    {
+        const ColorRGBA c = reader.ReadRecordCopy<ColorRGBA>(4);
+        device.ImmediateColor(c.r, c.g, c.b, c.a);
+        break;
+    }
+    case kGfxCmd_ImmediateTexCoord:
+    {
+        const GfxCmdImmediateTexCoord t = reader.ReadRecordCopy<GfxCmdImmediateTexCoord>(4);
+        device.ImmediateTexCoord(t.unit, t.x, t.y, t.z);
+        break;
+    }
+    case kGfxCmd_ImmediateBegin:
+        device.ImmediateBegin(reader.ReadValue<int32_t>());
+        break;
+    case kGfxCmd_ImmediateEnd:
+        device.ImmediateEnd();
+        break;
+    case kGfxCmd_CaptureScreenshot:
+    {
+        const GfxCmdScreenshot r = reader.ReadRecordCopy<GfxCmdScreenshot>(8);
+        *r.result = device.CaptureScreenshot(r.left, r.top, r.width, r.height, r.pixels) ? 1 : 0;
+        m_Reply.Signal();
+        break;
+    }
+    case kGfxCmd_ReadbackImage:
+    {
+        const GfxCmdReadbackImage r = reader.ReadRecordCopy<GfxCmdReadbackImage>(8);
+        *r.result = device.ReadbackImage(r.image, r.left, r.top, r.width, r.height, r.destX, r.destY) ? 1 : 0;
+        m_Reply.Signal();
+        break;
+    }
+    case kGfxCmd_ReadCapabilities:
+    {
+        // The capability values that follow the leading text fields, in a
+        // block of the transfer's fixed size (zeros after the values).
+        const GraphicsCapabilities& caps = GetGraphicsCaps();
+        const uint8_t* base = reinterpret_cast<const uint8_t*>(&caps);
+        const uint8_t* values = reinterpret_cast<const uint8_t*>(&caps.shaderCapsLevel);
+        const size_t valueBytes = sizeof(GraphicsCapabilities) - static_cast<size_t>(values - base);
+        uint8_t block[GfxCommandStream::kCapabilityBytes] = {};
+        std::memcpy(block, values, std::min(valueBytes, sizeof(block)));
+        reader.AnswerReadBack(block, sizeof(block));
+        break;
+    }
+    case kGfxCmd_AcquireThreadOwnership:
+        // The client takes the context: let go of it first.
+        m_Device.ReleaseThreadOwnership();
+        m_Reply.Signal();
+        break;
+    case kGfxCmd_ReleaseThreadOwnership:
+        m_Device.AcquireThreadOwnership();
+        m_Reply.Signal();
+        break;
+    case kGfxCmd_Quit:
+        m_Device.ReleaseThreadOwnership();
+        m_Reply.Signal();
+        return false;
+    default:
+        ErrorString(FormatString("Gfx command not handled: %d (Last command: %d)", static_cast<int>(id),
+                                 static_cast<int>(m_LastCommand)));
+        break;
+    }
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+
+class GfxThreadableDevice;
+
+// The render thread of a threaded device client: it takes the real device's
+// context, replays the client's command stream on the real device until the
+// client's shutdown command, and answers each synchronous command with one
+// signal of its reply semaphore.
+class GfxDeviceWorker
+{
+public:
+    GfxDeviceWorker(GfxThreadableDevice& device, CommandStreamBuffer& stream);
+    GfxDeviceWorker(const GfxDeviceWorker&) = delete;
+    GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
+
+    void Start();
+    // After the shutdown command was answered.
+    void Join();
+    void WaitForReply() { m_Reply.WaitForSignal(); }
+    // Until a present that asked for a signal has run.
+    void WaitPresented() { m_Presented.WaitForSignal(); }
+    int GetPresentSignals() const { return m_PresentSignals.load(std::memory_order_acquire); }
+    // How many CPU fence commands the worker has executed.
+    uint32_t GetReachedFence() const { return m_ReachedFence.load(std::memory_order_acquire); }
+    const Thread& GetThread() const { return m_Thread; }
+
+    // Replays commands from the reader until the shutdown command (true) or
+    // the end of a recorded list (false).
+    bool RunCommands(GfxCommandReader& reader);
+
+private:
+    static void* ThreadEntry(void* self);
+    // False for the shutdown command.
+    bool RunCommand(GfxCommandReader& reader, uint32_t id);
+
+    GfxThreadableDevice& m_Device;
+    CommandStreamBuffer& m_Stream;
+    Thread m_Thread;
+    Semaphore m_Reply;
+    Semaphore m_Presented;
+    std::atomic<int> m_PresentSignals{0};
+    // Read by the client's fence waits on another thread.
+    std::atomic<uint32_t> m_ReachedFence{0};
+    uint32_t m_LastCommand = 0;
+    std::vector<uint8_t> m_Scratch;
+};
