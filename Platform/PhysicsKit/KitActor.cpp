@@ -137,7 +137,11 @@ void KitActor::SetBodyTransform(const btTransform& actorTransform)
     m_Scene.m_WorldChanged = true;
     const btTransform t = m_ComAtActorFrame ? actorTransform : actorTransform * m_ComOffset;
     if (m_Body != nullptr)
+    {
         m_Body->setCenterOfMassTransform(t);
+        // A sleeping body keeps this pose until it moves again.
+        m_StepStartTransform = t;
+    }
     else
         m_Object->setWorldTransform(t);
     // Queries see the new place at once, also for static objects that Bullet never refreshes itself.
@@ -590,15 +594,15 @@ bool KitActor::BeforeTick(float dt)
     return IsKinematic() || m_Body->isActive();
 }
 
-void KitActor::AfterTick(float dt)
+bool KitActor::AfterTick(float dt)
 {
     if (m_Body == nullptr)
-        return;
+        return false;
     if (IsKinematic())
     {
         m_Body->setLinearVelocity(btVector3(0, 0, 0));
         m_Body->setAngularVelocity(btVector3(0, 0, 0));
-        return;
+        return true;
     }
     float maxAngular = m_MaxAngularVelocity >= 0.0F ? m_MaxAngularVelocity : m_Scene.m_SDK.m_MaxAngularVelocity;
     btVector3 w = m_Body->getAngularVelocity();
@@ -606,9 +610,27 @@ void KitActor::AfterTick(float dt)
     if (speed > maxAngular && speed > 0.0F)
         m_Body->setAngularVelocity(w * (maxAngular / speed));
     if (IsSleeping())
+    {
         m_WakeCounter = 0.0F;
-    else
-        m_WakeCounter = std::max(0.0F, kKitDefaultWakeCounter - m_Body->getDeactivationTime());
+        return false;
+    }
+    m_WakeCounter = std::max(0.0F, kKitDefaultWakeCounter - m_Body->getDeactivationTime());
+    return true;
+}
+
+void KitActor::NoteStepStart()
+{
+    // Only awake bodies move between steps (sleeping ones are placed by hand
+    // alone, which notes the pose itself).
+    if (m_Body != nullptr && m_Body->isActive())
+        m_StepStartTransform = m_Body->getWorldTransform();
+}
+
+PhysicsKitPose KitActor::GetPoseBeforeStep() const
+{
+    if (m_Body == nullptr)
+        return GetGlobalPose();
+    return FromBt(m_ComAtActorFrame ? m_StepStartTransform : m_StepStartTransform * m_ActorInComFrame);
 }
 
 void KitActor::ApplyKinematicTarget()

@@ -152,19 +152,7 @@ void PhysicsFixedStep()
     PhysicsManager* manager = GetPhysicsManager();
     if (s_MainScene == nullptr || manager == nullptr)
         return;
-    ListHead<InterpolationNode>& nodes = manager->GetInterpolationList();
-    for (ListNode<InterpolationNode>* n = nodes.First(); n != nullptr; n = nodes.Next(n))
-    {
-        InterpolationNode& node = *n->GetOwner();
-        node.teleported = 0;
-        PhysicsKitActor* actor = node.body->GetActor();
-        if (node.body->GetInterpolation() == 1 && actor != nullptr)
-        {
-            const PhysicsKitPose pose = actor->GetGlobalPose();
-            node.previousPosition = pose.position;
-            node.previousRotation = pose.rotation;
-        }
-    }
+    manager->ClearTeleportMarks();
     if (s_InactiveScene != nullptr)
         s_InactiveScene->FlushCaches();
     SimulateMainScene(FixedDeltaTime());
@@ -201,13 +189,13 @@ void PhysicsRestorePoses()
     PhysicsManager* manager = GetPhysicsManager();
     if (s_MainScene == nullptr || manager == nullptr)
         return;
-    ListHead<InterpolationNode>& nodes = manager->GetInterpolationList();
-    for (ListNode<InterpolationNode>* n = nodes.First(); n != nullptr; n = nodes.Next(n))
+    // Only the bodies that moved in the last step were smoothed.
+    for (PhysicsKitActor* actor : s_MainScene->GetMovedActors())
     {
-        Rigidbody& body = *n->GetOwner()->body;
-        PhysicsKitActor* actor = body.GetActor();
-        GameObject* gameObject = body.GetGameObjectPtr();
-        if (actor == nullptr || actor->IsSleeping() || gameObject == nullptr || gameObject->GetTransform() == nullptr)
+        auto* body = static_cast<Rigidbody*>(actor->userData);
+        GameObject* gameObject = body != nullptr ? body->GetGameObjectPtr() : nullptr;
+        if (body == nullptr || body->GetInterpolationNode() == nullptr || actor->IsSleeping() || gameObject == nullptr ||
+            gameObject->GetTransform() == nullptr)
             continue;
         gameObject->GetTransform()->SetPositionAndRotation(actor->GetGlobalPosition(), actor->GetGlobalOrientation());
     }
@@ -482,7 +470,7 @@ void PhysicsManager::SetTransformMessageEnabled(bool enabled)
     m_TransformMessageEnabled = enabled;
 }
 
-void PhysicsManager::PlaceInDepthList(int depth, ListNode<Rigidbody>& link)
+int PhysicsManager::PlaceInDepthList(int depth, ListNode<Rigidbody>& link)
 {
     link.RemoveFromList();
     if (depth >= kDepthListCount - 1)
@@ -490,7 +478,29 @@ void PhysicsManager::PlaceInDepthList(int depth, ListNode<Rigidbody>& link)
         ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
         depth = kDepthListCount - 1;
     }
-    m_DepthLists[std::max(depth, 0)].PushBack(link);
+    depth = std::max(depth, 0);
+    m_DepthLists[depth].PushBack(link);
+    return depth;
+}
+
+void PhysicsManager::NoteTeleported(InterpolationNode& node)
+{
+    if (node.teleported == 0)
+        m_TeleportedNodes.push_back(&node);
+    node.teleported = 1;
+}
+
+void PhysicsManager::ForgetTeleported(InterpolationNode& node)
+{
+    if (node.teleported != 0)
+        std::erase(m_TeleportedNodes, &node);
+}
+
+void PhysicsManager::ClearTeleportMarks()
+{
+    for (InterpolationNode* node : m_TeleportedNodes)
+        node->teleported = 0;
+    m_TeleportedNodes.clear();
 }
 
 void PhysicsManager::ApplyLayerCollisionMatrix()
@@ -526,18 +536,36 @@ void PhysicsManager::ApplyDefaultMaterial()
 
 void PhysicsManager::WriteBackSimulatedPoses()
 {
-    SetTransformMessageEnabled(false);
-    for (ListHead<Rigidbody>& list : m_DepthLists)
+    if (s_MainScene == nullptr)
+        return;
+    // The bodies the step left awake, sorted into their depths: parents first.
+    for (PhysicsKitActor* actor : s_MainScene->GetMovedActors())
     {
-        for (ListNode<Rigidbody>* n = list.First(); n != nullptr; n = list.Next(n))
+        auto* body = static_cast<Rigidbody*>(actor->userData);
+        if (body != nullptr && body->GetActor() == actor && body->GetDepthLink().IsInList())
+            m_MovedByDepth[body->GetDepthListIndex()].push_back(body);
+    }
+    SetTransformMessageEnabled(false);
+    for (std::vector<Rigidbody*>& bodies : m_MovedByDepth)
+    {
+        for (Rigidbody* body : bodies)
         {
-            Rigidbody& body = *n->GetOwner();
-            PhysicsKitActor* actor = body.GetActor();
-            if (actor == nullptr || actor->IsSleeping() || body.GetKinematicMovedThisStep())
+            PhysicsKitActor* actor = body->GetActor();
+            // A kinematic body moved by its Transform is skipped for this one step only.
+            if (actor == nullptr || body->GetKinematicMovedThisStep())
+            {
+                body->ClearKinematicMovedThisStep();
                 continue;
-            GameObject* gameObject = body.GetGameObjectPtr();
+            }
+            GameObject* gameObject = body->GetGameObjectPtr();
             if (gameObject == nullptr || gameObject->GetTransform() == nullptr)
                 continue;
+            if (InterpolationNode* node = body->GetInterpolationNode(); node != nullptr && body->GetInterpolation() == 1)
+            {
+                const PhysicsKitPose before = actor->GetPoseBeforeStep();
+                node->previousPosition = before.position;
+                node->previousRotation = before.rotation;
+            }
             const PhysicsKitPose pose = actor->GetGlobalPose();
             gameObject->GetTransform()->SetPositionAndRotation(pose.position, pose.rotation);
             if ((gameObject->GetMessageInterestMask() & kInterestVelocityChange) != 0)
@@ -547,12 +575,9 @@ void PhysicsManager::WriteBackSimulatedPoses()
                                                     MessageData(MessageIdentifier::kVelocityParameter, reinterpret_cast<intptr_t>(&velocity)));
             }
         }
+        bodies.clear();
     }
     SetTransformMessageEnabled(true);
-    // A kinematic body moved by its Transform is skipped for this one step only.
-    for (ListHead<Rigidbody>& list : m_DepthLists)
-        for (ListNode<Rigidbody>* n = list.First(); n != nullptr; n = list.Next(n))
-            n->GetOwner()->ClearKinematicMovedThisStep();
 }
 
 void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
@@ -562,12 +587,16 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
     const bool bodyHandlerWas = registry.HasMessageCallback(Rigidbody::kClassID, kOnTransformChanged.messageID);
     registry.SetHandlerEnabled(Rigidbody::kClassID, kOnTransformChanged.messageID, false);
     const float t = std::clamp(fixedDeltaTime > 0.0F ? sinceStep / fixedDeltaTime : 1.0F, 0.0F, 1.0F);
-    for (ListNode<InterpolationNode>* n = m_InterpolationList.First(); n != nullptr; n = m_InterpolationList.Next(n))
+    // Bodies asleep after the step did not move in it: only the moved ones are smoothed.
+    const std::vector<PhysicsKitActor*> none;
+    for (PhysicsKitActor* actor : s_MainScene != nullptr ? s_MainScene->GetMovedActors() : none)
     {
-        InterpolationNode& node = *n->GetOwner();
-        PhysicsKitActor* actor = node.body->GetActor();
-        GameObject* gameObject = node.body->GetGameObjectPtr();
-        if (node.teleported != 0 || actor == nullptr || actor->IsSleeping() || gameObject == nullptr || gameObject->GetTransform() == nullptr)
+        auto* body = static_cast<Rigidbody*>(actor->userData);
+        if (body == nullptr || body->GetActor() != actor || body->GetInterpolationNode() == nullptr)
+            continue;
+        InterpolationNode& node = *body->GetInterpolationNode();
+        GameObject* gameObject = body->GetGameObjectPtr();
+        if (node.teleported != 0 || actor->IsSleeping() || gameObject == nullptr || gameObject->GetTransform() == nullptr)
             continue;
         const int interpolation = node.body->GetInterpolation();
         if (interpolation != 1 && interpolation != 2)

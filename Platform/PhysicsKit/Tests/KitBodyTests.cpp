@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
@@ -307,4 +308,56 @@ TEST(PhysicsKitBody, SweepsMeetStaticShapesOnlyUnlessTheShapeAsksForBodiesToo)
         kit.Step(1.0F / 60.0F, 10);
         EXPECT_EQ(bullet->GetGlobalPosition().z < 10.0F, c.stopped) << c.wallMoves << " " << c.flags << " z " << bullet->GetGlobalPosition().z;
     }
+}
+
+namespace
+{
+bool KitBodyMovedListHolds(const PhysicsKitScene& scene, const PhysicsKitActor* actor)
+{
+    const std::vector<PhysicsKitActor*>& moved = scene.GetMovedActors();
+    return std::find(moved.begin(), moved.end(), actor) != moved.end();
+}
+}
+
+TEST(PhysicsKitBody, TheMovedListHoldsTheBodiesTheStepLeftAwakeWithTheirPosesBeforeIt)
+{
+    Kit kit(Vector3f(0, -10, 0));
+    PhysicsKitActor* ground = kit.Static(Kit::Box(Vector3f(50, 0.5F, 50)), Vector3f(0, -5, 0));
+    PhysicsKitActor* awake = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 10, 0));
+    PhysicsKitActor* sleeper = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(5, 10, 0));
+    PhysicsKitActor* kinematic = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(-5, 10, 0));
+    kinematic->RaiseBodyFlag(kKitBodyKinematic);
+    sleeper->PutToSleep();
+    kit.Step(0.02F);
+    EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, awake));
+    EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, kinematic)) << "kinematic bodies are always awake";
+    EXPECT_FALSE(KitBodyMovedListHolds(*kit.scene, sleeper));
+    EXPECT_FALSE(KitBodyMovedListHolds(*kit.scene, ground));
+    EXPECT_EQ(kit.scene->GetMovedActors().size(), 2u);
+
+    // The pose before the step is where the step took the body from.
+    const Vector3f before = awake->GetGlobalPosition();
+    kit.Step(0.02F);
+    EXPECT_EQ(awake->GetPoseBeforeStep().position, before);
+    EXPECT_LT(awake->GetGlobalPosition().y, before.y);
+    EXPECT_EQ(sleeper->GetPoseBeforeStep().position, Vector3f(5, 10, 0));
+
+    sleeper->WakeUp(kKitDefaultWakeCounter);
+    kit.Step(0.02F);
+    EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, sleeper)) << "woken, it moves again";
+    EXPECT_LT(sleeper->GetGlobalPosition().y, 10.0F);
+
+    // A released body drops out at once; the others keep their places.
+    kit.scene->ReleaseActor(*awake);
+    EXPECT_EQ(kit.scene->GetMovedActors().size(), 2u);
+    EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, sleeper));
+    EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, kinematic));
+    kit.scene->ReleaseActor(*kinematic);
+    ASSERT_EQ(kit.scene->GetMovedActors().size(), 1u);
+    EXPECT_EQ(kit.scene->GetMovedActors()[0], sleeper);
+
+    // No time, no motion.
+    kit.scene->Simulate(0.0F);
+    kit.scene->FetchResults(true);
+    EXPECT_TRUE(kit.scene->GetMovedActors().empty());
 }

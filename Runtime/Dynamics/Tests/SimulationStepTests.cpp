@@ -125,6 +125,42 @@ TEST_F(SimulationStepTest, SleepingBodiesAndKinematicBodiesMovedByTheirTransform
     EXPECT_EQ(moverProbe.velocities.size(), 1u) << "written back again the step after";
 }
 
+TEST_F(SimulationStepTest, OnlyBodiesTheStepLeftAwakeAreWrittenBackAndSmoothed)
+{
+    Rigidbody& sleeper = MakeBall("Sleeper", Vector3f(0, 10, 0));
+    Rigidbody& faller = MakeBall("Faller", Vector3f(5, 10, 0));
+    sleeper.SetInterpolation(1);
+    faller.SetInterpolation(1);
+    FixedStep();
+    const Vector3f shown = PositionOf(sleeper);
+    sleeper.GetActor()->PutToSleep();
+    // Moved in the kit alone: a write-back or a smoothing would show it.
+    sleeper.GetActor()->SetGlobalPosition(Vector3f(0, 20, 0));
+    for (int n = 0; n < 3; ++n)
+    {
+        FixedStep();
+        m_Clock.SetTime(m_Clock.GetFixedTime() + kStep * 0.5);
+        CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+        CallModuleLoopHook(GetModuleLoopHooks().physicsRestorePoses);
+    }
+    EXPECT_EQ(PositionOf(sleeper), shown) << "asleep: its Transform is not rewritten";
+    EXPECT_LT(PositionOf(faller).y, 10.0F);
+    ExpectNear(PositionOf(faller), faller.GetActor()->GetGlobalPosition(), 1e-5F);
+
+    // Woken, it is written back, and smoothed from where the step took it.
+    sleeper.GetActor()->WakeUp(Rigidbody::kWakeCounter);
+    FixedStep();
+    const Vector3f simulated = sleeper.GetActor()->GetGlobalPosition();
+    EXPECT_LT(simulated.y, 20.0F);
+    EXPECT_GT(simulated.y, 19.9F);
+    EXPECT_EQ(PositionOf(sleeper), simulated);
+    m_Clock.SetTime(m_Clock.GetFixedTime() + kStep * 0.5);
+    CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+    ExpectNear(PositionOf(sleeper), (Vector3f(0, 20, 0) + simulated) * 0.5F, 1e-4F);
+    CallModuleLoopHook(GetModuleLoopHooks().physicsRestorePoses);
+    EXPECT_EQ(PositionOf(sleeper), simulated);
+}
+
 TEST_F(SimulationStepTest, TransformWritesDuringWriteBackAreIgnoredAndOutsideItTheyTeleportWithoutSmoothing)
 {
     Rigidbody& ball = MakeBall("Ball", Vector3f(0, 10, 0));
