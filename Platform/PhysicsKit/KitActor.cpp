@@ -127,6 +127,7 @@ Vector3f KitActor::GetGlobalPosition() const
 
 void KitActor::SetComOffset(const btTransform& offset)
 {
+    m_HasPlacedRotation = false;
     m_ComOffset = offset;
     m_ActorInComFrame = offset.inverse();
     m_ComAtActorFrame = offset.getOrigin().isZero() && offset.getBasis() == btMatrix3x3::getIdentity();
@@ -135,6 +136,7 @@ void KitActor::SetComOffset(const btTransform& offset)
 void KitActor::SetBodyTransform(const btTransform& actorTransform)
 {
     m_Scene.m_WorldChanged = true;
+    m_HasPlacedRotation = false;
     const btTransform t = m_ComAtActorFrame ? actorTransform : actorTransform * m_ComOffset;
     if (m_Body != nullptr)
     {
@@ -239,7 +241,22 @@ bool KitActor::SetGlobalPose(const PhysicsKitPose& pose)
         KIT_ERROR(kKitErrorInvalidParameter, "actor pose is not valid");
         return false;
     }
-    SetBodyTransform(ToBtNormalised(pose));
+    const Quaternionf& q = pose.rotation;
+    const bool sameRotation = m_HasPlacedRotation && q.x == m_PlacedRotation.x && q.y == m_PlacedRotation.y &&
+                              q.z == m_PlacedRotation.z && q.w == m_PlacedRotation.w;
+    if (sameRotation)
+    {
+        // A static shape moved by its Transform mostly keeps its rotation:
+        // the basis already made from it stays.
+        btTransform t = m_Object->getWorldTransform();
+        t.setOrigin(ToBt(pose.position));
+        SetBodyTransform(t);
+    }
+    else
+        SetBodyTransform(ToBtNormalised(pose));
+    // Only a static actor's basis stays as placed; a body turns in the steps.
+    m_HasPlacedRotation = m_Body == nullptr && m_ComAtActorFrame;
+    m_PlacedRotation = q;
     return true;
 }
 

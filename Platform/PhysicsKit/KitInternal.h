@@ -336,6 +336,9 @@ private:
     btTransform m_ActorInComFrame;  // its inverse
     bool m_ComAtActorFrame = true; // the two frames are one: poses need no conversion
     bool m_InWorld = false;
+    // The rotation the last SetGlobalPose of a static actor gave, whose basis it still has.
+    bool m_HasPlacedRotation = false;
+    Quaternionf m_PlacedRotation;
     btTransform m_StepStartTransform = btTransform::getIdentity();
 
     uint32_t m_BodyFlags = 0;
