@@ -582,6 +582,8 @@ void KitActor::PutToSleep()
     m_Body->setLinearVelocity(btVector3(0, 0, 0));
     m_Body->setAngularVelocity(btVector3(0, 0, 0));
     m_Body->forceActivationState(ISLAND_SLEEPING);
+    // Asleep, it stays here until it moves again.
+    m_StepStartTransform = m_Body->getWorldTransform();
     m_WakeCounter = 0.0F;
 }
 
@@ -621,16 +623,17 @@ bool KitActor::AfterTick(float dt)
         m_Body->setAngularVelocity(btVector3(0, 0, 0));
         return true;
     }
-    float maxAngular = m_MaxAngularVelocity >= 0.0F ? m_MaxAngularVelocity : m_Scene.m_SDK.m_MaxAngularVelocity;
-    btVector3 w = m_Body->getAngularVelocity();
-    float speed = w.length();
-    if (speed > maxAngular && speed > 0.0F)
-        m_Body->setAngularVelocity(w * (maxAngular / speed));
+    // Bullet keeps no speed on a sleeping body.
     if (IsSleeping())
     {
         m_WakeCounter = 0.0F;
         return false;
     }
+    float maxAngular = m_MaxAngularVelocity >= 0.0F ? m_MaxAngularVelocity : m_Scene.m_SDK.m_MaxAngularVelocity;
+    btVector3 w = m_Body->getAngularVelocity();
+    float speed = w.length();
+    if (speed > maxAngular && speed > 0.0F)
+        m_Body->setAngularVelocity(w * (maxAngular / speed));
     m_WakeCounter = std::max(0.0F, kKitDefaultWakeCounter - m_Body->getDeactivationTime());
     return true;
 }

@@ -345,6 +345,15 @@ TEST(PhysicsKitBody, TheMovedListHoldsTheBodiesTheStepLeftAwakeWithTheirPosesBef
     sleeper->WakeUp(kKitDefaultWakeCounter);
     kit.Step(0.02F);
     EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, sleeper)) << "woken, it moves again";
+    // Put to sleep where a step left it, it is taken from there when it wakes.
+    kit.Step(0.02F);
+    sleeper->PutToSleep();
+    const Vector3f slept = sleeper->GetGlobalPosition();
+    kit.Step(0.02F);
+    EXPECT_EQ(sleeper->GetPoseBeforeStep().position, slept) << "a body woken within the next step starts there";
+    EXPECT_EQ(sleeper->GetGlobalPosition(), slept);
+    sleeper->WakeUp(kKitDefaultWakeCounter);
+    kit.Step(0.02F);
     EXPECT_LT(sleeper->GetGlobalPosition().y, 10.0F);
 
     // A released body drops out at once; the others keep their places.
