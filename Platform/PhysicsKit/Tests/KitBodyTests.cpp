@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
@@ -369,4 +370,35 @@ TEST(PhysicsKitBody, TheMovedListHoldsTheBodiesTheStepLeftAwakeWithTheirPosesBef
     kit.scene->Simulate(0.0F);
     kit.scene->FetchResults(true);
     EXPECT_TRUE(kit.scene->GetMovedActors().empty());
+}
+
+TEST(PhysicsKitBody, AStaticActorPlacedAgainTakesEachNewPositionAndRotation)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitActor* box = kit.Static(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(0, 0, 0));
+    const Quaternionf turned(0.0F, 0.38268343F, 0.0F, 0.92387953F); // 45 degrees about y
+    const Quaternionf other(0.38268343F, 0.0F, 0.0F, 0.92387953F);  // 45 degrees about x
+    const struct
+    {
+        Vector3f position;
+        Quaternionf rotation;
+    } placements[] = {{Vector3f(1, 2, 3), turned}, {Vector3f(4, 5, 6), turned}, {Vector3f(4, 5, 6), other},
+                      {Vector3f(-1, 0, 0), other}, {Vector3f(-1, 0, 0), Quaternionf()}};
+    for (const auto& p : placements)
+    {
+        ASSERT_TRUE(box->SetGlobalPose(Kit::At(p.position, p.rotation)));
+        const PhysicsKitPose pose = box->GetGlobalPose();
+        EXPECT_NEAR(pose.position.x, p.position.x, 1e-5F);
+        EXPECT_NEAR(pose.position.y, p.position.y, 1e-5F);
+        EXPECT_NEAR(pose.position.z, p.position.z, 1e-5F);
+        EXPECT_NEAR(std::fabs(pose.rotation.x * p.rotation.x + pose.rotation.y * p.rotation.y + pose.rotation.z * p.rotation.z +
+                              pose.rotation.w * p.rotation.w),
+                    1.0F, 1e-5F);
+        // Queries find it at once where it was put.
+        PhysicsKitBounds probe;
+        probe.min = p.position - Vector3f(0.1F, 0.1F, 0.1F);
+        probe.max = p.position + Vector3f(0.1F, 0.1F, 0.1F);
+        PhysicsKitShape* found = nullptr;
+        EXPECT_EQ(kit.scene->OverlapAABBShapes(probe, kKitAllShapes, 1, &found, nullptr, 0xFFFFFFFFU), 1u);
+    }
 }
