@@ -189,9 +189,12 @@ void PhysicsRestorePoses()
     PhysicsManager* manager = GetPhysicsManager();
     if (s_MainScene == nullptr || manager == nullptr)
         return;
-    // Only the bodies that moved in the last step were smoothed.
-    for (PhysicsKitActor* actor : s_MainScene->GetMovedActors())
+    // Only the bodies that moved in the last step were smoothed. By index:
+    // a body released by a Transform message leaves the list at once.
+    const std::vector<PhysicsKitActor*>& moved = s_MainScene->GetMovedActors();
+    for (size_t i = 0; i < moved.size(); ++i)
     {
+        PhysicsKitActor* actor = moved[i];
         auto* body = static_cast<Rigidbody*>(actor->userData);
         GameObject* gameObject = body != nullptr ? body->GetGameObjectPtr() : nullptr;
         if (body == nullptr || body->GetInterpolationNode() == nullptr || actor->IsSleeping() || gameObject == nullptr ||
@@ -546,10 +549,13 @@ void PhysicsManager::WriteBackSimulatedPoses()
             m_MovedByDepth[body->GetDepthListIndex()].push_back(body);
     }
     SetTransformMessageEnabled(false);
+    m_WritingBack = true;
     for (std::vector<Rigidbody*>& bodies : m_MovedByDepth)
     {
         for (Rigidbody* body : bodies)
         {
+            if (body == nullptr)
+                continue; // destroyed by a message of this write-back
             PhysicsKitActor* actor = body->GetActor();
             // A kinematic body moved by its Transform is skipped for this one step only.
             if (actor == nullptr || body->GetKinematicMovedThisStep())
@@ -577,7 +583,17 @@ void PhysicsManager::WriteBackSimulatedPoses()
         }
         bodies.clear();
     }
+    m_WritingBack = false;
     SetTransformMessageEnabled(true);
+}
+
+void PhysicsManager::ForgetMovedBody(const Rigidbody& body)
+{
+    if (!m_WritingBack)
+        return;
+    for (Rigidbody*& entry : m_MovedByDepth[body.GetDepthListIndex()])
+        if (entry == &body)
+            entry = nullptr;
 }
 
 void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
@@ -588,9 +604,12 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
     registry.SetHandlerEnabled(Rigidbody::kClassID, kOnTransformChanged.messageID, false);
     const float t = std::clamp(fixedDeltaTime > 0.0F ? sinceStep / fixedDeltaTime : 1.0F, 0.0F, 1.0F);
     // Bodies asleep after the step did not move in it: only the moved ones are smoothed.
+    // By index: a body released by a Transform message leaves the list at once.
     const std::vector<PhysicsKitActor*> none;
-    for (PhysicsKitActor* actor : s_MainScene != nullptr ? s_MainScene->GetMovedActors() : none)
+    const std::vector<PhysicsKitActor*>& moved = s_MainScene != nullptr ? s_MainScene->GetMovedActors() : none;
+    for (size_t i = 0; i < moved.size(); ++i)
     {
+        PhysicsKitActor* actor = moved[i];
         auto* body = static_cast<Rigidbody*>(actor->userData);
         if (body == nullptr || body->GetActor() != actor || body->GetInterpolationNode() == nullptr)
             continue;

@@ -47,6 +47,9 @@ public:
     // the kit's step left awake are visited; those moved by their Transform
     // this step are left alone.
     void WriteBackSimulatedPoses();
+    // A body destroyed while the write-back runs (by a message it sent) is
+    // passed over.
+    void ForgetMovedBody(const Rigidbody& body);
     // `sinceStep` seconds after the last fixed step: interpolated or
     // extrapolated poses into the Transforms of the bodies that ask for it
     // and moved in the step.
@@ -82,6 +85,7 @@ public:
 private:
     std::vector<Rigidbody*> m_MovedByDepth[kDepthListCount];
     std::vector<InterpolationNode*> m_TeleportedNodes;
+    bool m_WritingBack = false;
     Vector3f m_Gravity;
     bool m_RaycastsHitTriggers;
     bool m_TransformMessageEnabled;

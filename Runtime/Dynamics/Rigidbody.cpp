@@ -70,6 +70,8 @@ Rigidbody::Rigidbody(MemoryLabel label, ObjectCreationMode mode)
 
 Rigidbody::~Rigidbody()
 {
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->ForgetMovedBody(*this);
     ReleaseActor(false);
     m_DepthLink.RemoveFromList();
     ForgetReportsOf(this);

@@ -2,6 +2,7 @@
 // poses written back parents first, what is and is not written, velocity
 // messages, and the smoothing of rendered poses between steps.
 #include <cmath>
+#include <utility>
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Core/Math/Rotations.h"
@@ -159,6 +160,27 @@ TEST_F(SimulationStepTest, OnlyBodiesTheStepLeftAwakeAreWrittenBackAndSmoothed)
     ExpectNear(PositionOf(sleeper), (Vector3f(0, 20, 0) + simulated) * 0.5F, 1e-4F);
     CallModuleLoopHook(GetModuleLoopHooks().physicsRestorePoses);
     EXPECT_EQ(PositionOf(sleeper), simulated);
+}
+
+TEST_F(SimulationStepTest, ABodyDestroyedByAMessageOfTheWriteBackIsPassedOver)
+{
+    Rigidbody& first = MakeBall("First", Vector3f(0, 10, 0));
+    GameObject& holder = MakeObject("Holder", Vector3f(5, 0, 0));
+    Rigidbody& deeper = MakeBall("Deeper", Vector3f(5, 10, 0), &holder);
+    PhysicsMessageProbe& probe = AddProbe(first.GetGameObject(), "First", 1u << 5);
+    AddProbe(deeper.GetGameObject(), "Deeper", 1u << 5);
+    GameObject* doomed = &deeper.GetGameObject();
+    // Parents first: the deeper body comes after the one whose message destroys it.
+    probe.onVelocity = [&] {
+        if (doomed != nullptr)
+            DestroyObjectImmediate(std::exchange(doomed, nullptr));
+    };
+    FixedStep();
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_EQ(probe.velocities.size(), 1u);
+    FixedStep();
+    EXPECT_EQ(probe.velocities.size(), 2u);
+    EXPECT_LT(PositionOf(first).y, 10.0F);
 }
 
 TEST_F(SimulationStepTest, TransformWritesDuringWriteBackAreIgnoredAndOutsideItTheyTeleportWithoutSmoothing)
