@@ -127,6 +127,7 @@ Vector3f KitActor::GetGlobalPosition() const
 
 void KitActor::SetComOffset(const btTransform& offset)
 {
+    m_HasPlacedRotation = false;
     m_ComOffset = offset;
     m_ActorInComFrame = offset.inverse();
     m_ComAtActorFrame = offset.getOrigin().isZero() && offset.getBasis() == btMatrix3x3::getIdentity();
@@ -135,9 +136,14 @@ void KitActor::SetComOffset(const btTransform& offset)
 void KitActor::SetBodyTransform(const btTransform& actorTransform)
 {
     m_Scene.m_WorldChanged = true;
+    m_HasPlacedRotation = false;
     const btTransform t = m_ComAtActorFrame ? actorTransform : actorTransform * m_ComOffset;
     if (m_Body != nullptr)
+    {
         m_Body->setCenterOfMassTransform(t);
+        // A sleeping body keeps this pose until it moves again.
+        m_StepStartTransform = t;
+    }
     else
         m_Object->setWorldTransform(t);
     // Queries see the new place at once, also for static objects that Bullet never refreshes itself.
@@ -235,7 +241,22 @@ bool KitActor::SetGlobalPose(const PhysicsKitPose& pose)
         KIT_ERROR(kKitErrorInvalidParameter, "actor pose is not valid");
         return false;
     }
-    SetBodyTransform(ToBtNormalised(pose));
+    const Quaternionf& q = pose.rotation;
+    const bool sameRotation = m_HasPlacedRotation && q.x == m_PlacedRotation.x && q.y == m_PlacedRotation.y &&
+                              q.z == m_PlacedRotation.z && q.w == m_PlacedRotation.w;
+    if (sameRotation)
+    {
+        // A static shape moved by its Transform mostly keeps its rotation:
+        // the basis already made from it stays.
+        btTransform t = m_Object->getWorldTransform();
+        t.setOrigin(ToBt(pose.position));
+        SetBodyTransform(t);
+    }
+    else
+        SetBodyTransform(ToBtNormalised(pose));
+    // Only a static actor's basis stays as placed; a body turns in the steps.
+    m_HasPlacedRotation = m_Body == nullptr && m_ComAtActorFrame;
+    m_PlacedRotation = q;
     return true;
 }
 
@@ -561,6 +582,8 @@ void KitActor::PutToSleep()
     m_Body->setLinearVelocity(btVector3(0, 0, 0));
     m_Body->setAngularVelocity(btVector3(0, 0, 0));
     m_Body->forceActivationState(ISLAND_SLEEPING);
+    // Asleep, it stays here until it moves again.
+    m_StepStartTransform = m_Body->getWorldTransform();
     m_WakeCounter = 0.0F;
 }
 
@@ -590,25 +613,44 @@ bool KitActor::BeforeTick(float dt)
     return IsKinematic() || m_Body->isActive();
 }
 
-void KitActor::AfterTick(float dt)
+bool KitActor::AfterTick(float dt)
 {
     if (m_Body == nullptr)
-        return;
+        return false;
     if (IsKinematic())
     {
         m_Body->setLinearVelocity(btVector3(0, 0, 0));
         m_Body->setAngularVelocity(btVector3(0, 0, 0));
-        return;
+        return true;
+    }
+    // Bullet keeps no speed on a sleeping body.
+    if (IsSleeping())
+    {
+        m_WakeCounter = 0.0F;
+        return false;
     }
     float maxAngular = m_MaxAngularVelocity >= 0.0F ? m_MaxAngularVelocity : m_Scene.m_SDK.m_MaxAngularVelocity;
     btVector3 w = m_Body->getAngularVelocity();
     float speed = w.length();
     if (speed > maxAngular && speed > 0.0F)
         m_Body->setAngularVelocity(w * (maxAngular / speed));
-    if (IsSleeping())
-        m_WakeCounter = 0.0F;
-    else
-        m_WakeCounter = std::max(0.0F, kKitDefaultWakeCounter - m_Body->getDeactivationTime());
+    m_WakeCounter = std::max(0.0F, kKitDefaultWakeCounter - m_Body->getDeactivationTime());
+    return true;
+}
+
+void KitActor::NoteStepStart()
+{
+    // Only awake bodies move between steps (sleeping ones are placed by hand
+    // alone, which notes the pose itself).
+    if (m_Body != nullptr && m_Body->isActive())
+        m_StepStartTransform = m_Body->getWorldTransform();
+}
+
+PhysicsKitPose KitActor::GetPoseBeforeStep() const
+{
+    if (m_Body == nullptr)
+        return GetGlobalPose();
+    return FromBt(m_ComAtActorFrame ? m_StepStartTransform : m_StepStartTransform * m_ActorInComFrame);
 }
 
 void KitActor::ApplyKinematicTarget()

@@ -289,7 +289,10 @@ public:
     void RemoveFromWorld();
     // True when the body may move in the tick: awake, or kinematic.
     bool BeforeTick(float dt);
-    void AfterTick(float dt);
+    // True when the body is awake (or kinematic) after the tick.
+    bool AfterTick(float dt);
+    void NoteStepStart();
+    PhysicsKitPose GetPoseBeforeStep() const override;
     void ApplyKinematicTarget();
     void ApplyGravity();
     // Bullet's swept sphere follows the smallest skeleton of the body's shapes.
@@ -314,6 +317,7 @@ public:
     bool m_HasTriggers = false;
     bool m_ContinuousDirty = true;    // the sweep settings are to be worked out again
     bool m_ContinuousEnabled = false; // the SDK's switch they were worked out for
+    int32_t m_MovedIndex = -1;        // place in the scene's moved list, -1 when not in it
 
 private:
     void ApplyBodyFlags();
@@ -332,6 +336,10 @@ private:
     btTransform m_ActorInComFrame;  // its inverse
     bool m_ComAtActorFrame = true; // the two frames are one: poses need no conversion
     bool m_InWorld = false;
+    // The rotation the last SetGlobalPose of a static actor gave, whose basis it still has.
+    bool m_HasPlacedRotation = false;
+    Quaternionf m_PlacedRotation;
+    btTransform m_StepStartTransform = btTransform::getIdentity();
 
     uint32_t m_BodyFlags = 0;
     float m_Mass = 0.0F;
@@ -420,6 +428,7 @@ public:
     PhysicsKitActor* CreateActor(const PhysicsKitActorDesc& desc) override;
     void ReleaseActor(PhysicsKitActor& actor) override;
     uint32_t GetActorCount() const override { return (uint32_t)m_Actors.size(); }
+    const std::vector<PhysicsKitActor*>& GetMovedActors() const override { return m_MovedActors; }
     uint32_t GetStaticShapeCount() const override;
     PhysicsKitShape* RaycastClosestShape(const PhysicsKitRay& ray, int32_t shapesType, PhysicsKitRaycastHit& hit, uint32_t groups, float maxDistance, uint32_t hintFlags) const override;
     uint32_t RaycastAllShapes(const PhysicsKitRay& ray, PhysicsKitRaycastReport& report, int32_t shapesType, uint32_t groups, float maxDistance, uint32_t hintFlags) const override;
@@ -437,6 +446,7 @@ public:
     // A shape or actor about to go: its pairs leave the report tracking without a report.
     void ForgetShape(const KitShape& shape);
     void ForgetActor(const KitActor& actor);
+    void ClearMovedActors();
     bool ShapesOverlap(const KitShape& a, const KitShape& b) const;
     // After each internal tick: the reported pairs that touched in it.
     void NoteTouchesOfTick(float dt);
@@ -483,6 +493,8 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> m_ActorGroupPairs; // (group0 << 16 | group1, flags)
     std::vector<std::unique_ptr<KitMaterial>> m_Materials; // by index; null slots are free
     std::vector<std::unique_ptr<KitActor>> m_Actors;
+    // Bodies awake after the last tick; each knows its place (m_MovedIndex).
+    std::vector<PhysicsKitActor*> m_MovedActors;
 
     struct TriggerPair
     {

@@ -216,8 +216,14 @@ void KitScene::PreTick(btDynamicsWorld* world, btScalar dt)
 void KitScene::PostTick(btDynamicsWorld* world, btScalar dt)
 {
     KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
+    // The moved list follows the last tick: the bodies it left awake.
+    scene->ClearMovedActors();
     for (const std::unique_ptr<KitActor>& a : scene->m_Actors)
-        a->AfterTick(dt);
+        if (a->AfterTick(dt))
+        {
+            a->m_MovedIndex = (int32_t)scene->m_MovedActors.size();
+            scene->m_MovedActors.push_back(a.get());
+        }
     scene->NoteTouchesOfTick(dt);
 }
 
@@ -238,8 +244,10 @@ bool KitScene::Simulate(float dt)
     // A variable step is one tick of dt: its start is made in the same pass
     // over the actors, and the tick's own start skips it.
     const bool oneTick = dt > 1e-6F && m_TimeStepMethod == kKitTimeStepVariable;
+    ClearMovedActors();
     for (const std::unique_ptr<KitActor>& a : m_Actors)
     {
+        a->NoteStepStart();
         a->ApplyKinematicTarget();
         a->UpdateContinuousCollision(continuous);
         if (oneTick)
@@ -403,9 +411,24 @@ void KitScene::ReleaseActor(PhysicsKitActor& actor)
         return;
     }
     ForgetActor(**it);
+    if (const int32_t moved = (*it)->m_MovedIndex; moved >= 0)
+    {
+        // Swap-remove from the moved list too, keeping the indices true.
+        KitActor* last = static_cast<KitActor*>(m_MovedActors.back());
+        m_MovedActors[moved] = last;
+        last->m_MovedIndex = moved;
+        m_MovedActors.pop_back();
+    }
     // Swap-remove keeps release cheap; actor order carries no meaning.
     std::swap(*it, m_Actors.back());
     m_Actors.pop_back();
+}
+
+void KitScene::ClearMovedActors()
+{
+    for (PhysicsKitActor* a : m_MovedActors)
+        static_cast<KitActor*>(a)->m_MovedIndex = -1;
+    m_MovedActors.clear();
 }
 
 uint32_t KitScene::GetStaticShapeCount() const

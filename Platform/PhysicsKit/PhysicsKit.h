@@ -140,6 +140,9 @@ public:
     virtual PhysicsKitPose GetGlobalPose() const = 0;
     virtual Vector3f GetGlobalPosition() const = 0;
     virtual Quaternionf GetGlobalOrientation() const = 0;
+    // The pose as the last simulate began (before a kinematic target was
+    // applied); a static actor answers its pose.
+    virtual PhysicsKitPose GetPoseBeforeStep() const = 0;
     // Kinematic bodies: reach the pose at the end of the next step.
     virtual bool MoveGlobalPose(const PhysicsKitPose& pose) = 0;
     virtual bool MoveGlobalPosition(const Vector3f& position) = 0;
@@ -260,6 +263,10 @@ public:
     virtual void ReleaseActor(PhysicsKitActor& actor) = 0;
     virtual uint32_t GetActorCount() const = 0;
     virtual uint32_t GetStaticShapeCount() const = 0;
+    // The bodies the last simulate left awake (kinematic bodies always are),
+    // in no particular order: the only ones whose pose it may have changed.
+    // An actor released since drops out; a simulate of dt 0 empties it.
+    virtual const std::vector<PhysicsKitActor*>& GetMovedActors() const = 0;
 
     // The closest hit of a shape whose group is in groups; null when none.
     virtual PhysicsKitShape* RaycastClosestShape(const PhysicsKitRay& ray, int32_t shapesType, PhysicsKitRaycastHit& hit, uint32_t groups, float maxDistance, uint32_t hintFlags) const = 0;

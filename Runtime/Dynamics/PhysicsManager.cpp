@@ -152,19 +152,7 @@ void PhysicsFixedStep()
     PhysicsManager* manager = GetPhysicsManager();
     if (s_MainScene == nullptr || manager == nullptr)
         return;
-    ListHead<InterpolationNode>& nodes = manager->GetInterpolationList();
-    for (ListNode<InterpolationNode>* n = nodes.First(); n != nullptr; n = nodes.Next(n))
-    {
-        InterpolationNode& node = *n->GetOwner();
-        node.teleported = 0;
-        PhysicsKitActor* actor = node.body->GetActor();
-        if (node.body->GetInterpolation() == 1 && actor != nullptr)
-        {
-            const PhysicsKitPose pose = actor->GetGlobalPose();
-            node.previousPosition = pose.position;
-            node.previousRotation = pose.rotation;
-        }
-    }
+    manager->ClearTeleportMarks();
     if (s_InactiveScene != nullptr)
         s_InactiveScene->FlushCaches();
     SimulateMainScene(FixedDeltaTime());
@@ -201,13 +189,16 @@ void PhysicsRestorePoses()
     PhysicsManager* manager = GetPhysicsManager();
     if (s_MainScene == nullptr || manager == nullptr)
         return;
-    ListHead<InterpolationNode>& nodes = manager->GetInterpolationList();
-    for (ListNode<InterpolationNode>* n = nodes.First(); n != nullptr; n = nodes.Next(n))
+    // Only the bodies that moved in the last step were smoothed. By index:
+    // a body released by a Transform message leaves the list at once.
+    const std::vector<PhysicsKitActor*>& moved = s_MainScene->GetMovedActors();
+    for (size_t i = 0; i < moved.size(); ++i)
     {
-        Rigidbody& body = *n->GetOwner()->body;
-        PhysicsKitActor* actor = body.GetActor();
-        GameObject* gameObject = body.GetGameObjectPtr();
-        if (actor == nullptr || actor->IsSleeping() || gameObject == nullptr || gameObject->GetTransform() == nullptr)
+        PhysicsKitActor* actor = moved[i];
+        auto* body = static_cast<Rigidbody*>(actor->userData);
+        GameObject* gameObject = body != nullptr ? body->GetGameObjectPtr() : nullptr;
+        if (body == nullptr || body->GetInterpolationNode() == nullptr || actor->IsSleeping() || gameObject == nullptr ||
+            gameObject->GetTransform() == nullptr)
             continue;
         gameObject->GetTransform()->SetPositionAndRotation(actor->GetGlobalPosition(), actor->GetGlobalOrientation());
     }
@@ -482,7 +473,7 @@ void PhysicsManager::SetTransformMessageEnabled(bool enabled)
     m_TransformMessageEnabled = enabled;
 }
 
-void PhysicsManager::PlaceInDepthList(int depth, ListNode<Rigidbody>& link)
+int PhysicsManager::PlaceInDepthList(int depth, ListNode<Rigidbody>& link)
 {
     link.RemoveFromList();
     if (depth >= kDepthListCount - 1)
@@ -490,7 +481,29 @@ void PhysicsManager::PlaceInDepthList(int depth, ListNode<Rigidbody>& link)
         ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
         depth = kDepthListCount - 1;
     }
-    m_DepthLists[std::max(depth, 0)].PushBack(link);
+    depth = std::max(depth, 0);
+    m_DepthLists[depth].PushBack(link);
+    return depth;
+}
+
+void PhysicsManager::NoteTeleported(InterpolationNode& node)
+{
+    if (node.teleported == 0)
+        m_TeleportedNodes.push_back(&node);
+    node.teleported = 1;
+}
+
+void PhysicsManager::ForgetTeleported(InterpolationNode& node)
+{
+    if (node.teleported != 0)
+        std::erase(m_TeleportedNodes, &node);
+}
+
+void PhysicsManager::ClearTeleportMarks()
+{
+    for (InterpolationNode* node : m_TeleportedNodes)
+        node->teleported = 0;
+    m_TeleportedNodes.clear();
 }
 
 void PhysicsManager::ApplyLayerCollisionMatrix()
@@ -526,18 +539,39 @@ void PhysicsManager::ApplyDefaultMaterial()
 
 void PhysicsManager::WriteBackSimulatedPoses()
 {
-    SetTransformMessageEnabled(false);
-    for (ListHead<Rigidbody>& list : m_DepthLists)
+    if (s_MainScene == nullptr)
+        return;
+    // The bodies the step left awake, sorted into their depths: parents first.
+    for (PhysicsKitActor* actor : s_MainScene->GetMovedActors())
     {
-        for (ListNode<Rigidbody>* n = list.First(); n != nullptr; n = list.Next(n))
+        auto* body = static_cast<Rigidbody*>(actor->userData);
+        if (body != nullptr && body->GetActor() == actor && body->GetDepthLink().IsInList())
+            m_MovedByDepth[body->GetDepthListIndex()].push_back(body);
+    }
+    SetTransformMessageEnabled(false);
+    m_WritingBack = true;
+    for (std::vector<Rigidbody*>& bodies : m_MovedByDepth)
+    {
+        for (Rigidbody* body : bodies)
         {
-            Rigidbody& body = *n->GetOwner();
-            PhysicsKitActor* actor = body.GetActor();
-            if (actor == nullptr || actor->IsSleeping() || body.GetKinematicMovedThisStep())
+            if (body == nullptr)
+                continue; // destroyed by a message of this write-back
+            PhysicsKitActor* actor = body->GetActor();
+            // A kinematic body moved by its Transform is skipped for this one step only.
+            if (actor == nullptr || body->GetKinematicMovedThisStep())
+            {
+                body->ClearKinematicMovedThisStep();
                 continue;
-            GameObject* gameObject = body.GetGameObjectPtr();
+            }
+            GameObject* gameObject = body->GetGameObjectPtr();
             if (gameObject == nullptr || gameObject->GetTransform() == nullptr)
                 continue;
+            if (InterpolationNode* node = body->GetInterpolationNode(); node != nullptr && body->GetInterpolation() == 1)
+            {
+                const PhysicsKitPose before = actor->GetPoseBeforeStep();
+                node->previousPosition = before.position;
+                node->previousRotation = before.rotation;
+            }
             const PhysicsKitPose pose = actor->GetGlobalPose();
             gameObject->GetTransform()->SetPositionAndRotation(pose.position, pose.rotation);
             if ((gameObject->GetMessageInterestMask() & kInterestVelocityChange) != 0)
@@ -547,12 +581,19 @@ void PhysicsManager::WriteBackSimulatedPoses()
                                                     MessageData(MessageIdentifier::kVelocityParameter, reinterpret_cast<intptr_t>(&velocity)));
             }
         }
+        bodies.clear();
     }
+    m_WritingBack = false;
     SetTransformMessageEnabled(true);
-    // A kinematic body moved by its Transform is skipped for this one step only.
-    for (ListHead<Rigidbody>& list : m_DepthLists)
-        for (ListNode<Rigidbody>* n = list.First(); n != nullptr; n = list.Next(n))
-            n->GetOwner()->ClearKinematicMovedThisStep();
+}
+
+void PhysicsManager::ForgetMovedBody(const Rigidbody& body)
+{
+    if (!m_WritingBack)
+        return;
+    for (Rigidbody*& entry : m_MovedByDepth[body.GetDepthListIndex()])
+        if (entry == &body)
+            entry = nullptr;
 }
 
 void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
@@ -562,12 +603,19 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
     const bool bodyHandlerWas = registry.HasMessageCallback(Rigidbody::kClassID, kOnTransformChanged.messageID);
     registry.SetHandlerEnabled(Rigidbody::kClassID, kOnTransformChanged.messageID, false);
     const float t = std::clamp(fixedDeltaTime > 0.0F ? sinceStep / fixedDeltaTime : 1.0F, 0.0F, 1.0F);
-    for (ListNode<InterpolationNode>* n = m_InterpolationList.First(); n != nullptr; n = m_InterpolationList.Next(n))
+    // Bodies asleep after the step did not move in it: only the moved ones are smoothed.
+    // By index: a body released by a Transform message leaves the list at once.
+    const std::vector<PhysicsKitActor*> none;
+    const std::vector<PhysicsKitActor*>& moved = s_MainScene != nullptr ? s_MainScene->GetMovedActors() : none;
+    for (size_t i = 0; i < moved.size(); ++i)
     {
-        InterpolationNode& node = *n->GetOwner();
-        PhysicsKitActor* actor = node.body->GetActor();
-        GameObject* gameObject = node.body->GetGameObjectPtr();
-        if (node.teleported != 0 || actor == nullptr || actor->IsSleeping() || gameObject == nullptr || gameObject->GetTransform() == nullptr)
+        PhysicsKitActor* actor = moved[i];
+        auto* body = static_cast<Rigidbody*>(actor->userData);
+        if (body == nullptr || body->GetActor() != actor || body->GetInterpolationNode() == nullptr)
+            continue;
+        InterpolationNode& node = *body->GetInterpolationNode();
+        GameObject* gameObject = body->GetGameObjectPtr();
+        if (node.teleported != 0 || actor->IsSleeping() || gameObject == nullptr || gameObject->GetTransform() == nullptr)
             continue;
         const int interpolation = node.body->GetInterpolation();
         if (interpolation != 1 && interpolation != 2)

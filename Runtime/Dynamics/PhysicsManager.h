@@ -43,15 +43,26 @@ public:
     void SetTransformMessageEnabled(bool enabled);
     bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
 
-    // The simulated poses into the Transforms, parents first; bodies asleep
-    // or moved by their Transform this step are left alone.
+    // The simulated poses into the Transforms, parents first. Only the bodies
+    // the kit's step left awake are visited; those moved by their Transform
+    // this step are left alone.
     void WriteBackSimulatedPoses();
+    // A body destroyed while the write-back runs (by a message it sent) is
+    // passed over.
+    void ForgetMovedBody(const Rigidbody& body);
     // `sinceStep` seconds after the last fixed step: interpolated or
-    // extrapolated poses into the Transforms of the bodies that ask for it.
+    // extrapolated poses into the Transforms of the bodies that ask for it
+    // and moved in the step.
     void InterpolateBodies(float sinceStep, float fixedDeltaTime);
+    // Interpolation nodes placed by hand since the last fixed step; the step
+    // clears their marks.
+    void NoteTeleported(InterpolationNode& node);
+    void ForgetTeleported(InterpolationNode& node);
+    void ClearTeleportMarks();
 
-    // Moves the link to the end of the list of that depth (63 at most).
-    void PlaceInDepthList(int depth, ListNode<Rigidbody>& link);
+    // Moves the link to the end of the list of that depth (63 at most) and
+    // answers the depth used.
+    int PlaceInDepthList(int depth, ListNode<Rigidbody>& link);
     ListHead<Rigidbody>& GetDepthList(int depth) { return m_DepthLists[depth]; }
     ListHead<InterpolationNode>& GetInterpolationList() { return m_InterpolationList; }
 
@@ -72,6 +83,9 @@ public:
     const std::vector<ClassID>& GetColliderClassIds() const { return m_ColliderClassIds; }
 
 private:
+    std::vector<Rigidbody*> m_MovedByDepth[kDepthListCount];
+    std::vector<InterpolationNode*> m_TeleportedNodes;
+    bool m_WritingBack = false;
     Vector3f m_Gravity;
     bool m_RaycastsHitTriggers;
     bool m_TransformMessageEnabled;

@@ -70,6 +70,8 @@ Rigidbody::Rigidbody(MemoryLabel label, ObjectCreationMode mode)
 
 Rigidbody::~Rigidbody()
 {
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->ForgetMovedBody(*this);
     ReleaseActor(false);
     m_DepthLink.RemoveFromList();
     ForgetReportsOf(this);
@@ -238,7 +240,7 @@ void Rigidbody::UpdateDepthListMembership()
     GameObject* gameObject = GetGameObjectPtr();
     if (!m_InMainScene || manager == nullptr || gameObject == nullptr || gameObject->GetTransform() == nullptr)
         return;
-    manager->PlaceInDepthList(gameObject->GetTransform()->GetDepth(), m_DepthLink);
+    m_DepthListIndex = manager->PlaceInDepthList(gameObject->GetTransform()->GetDepth(), m_DepthLink);
 }
 
 void Rigidbody::TeleportToTransform()
@@ -473,6 +475,9 @@ void Rigidbody::UpdateInterpolationNode()
         {
             m_InterpolationNode = new InterpolationNode(this);
             manager->GetInterpolationList().PushBack(m_InterpolationNode->link);
+            // A new node is not smoothed before its first step.
+            m_InterpolationNode->teleported = 0;
+            manager->NoteTeleported(*m_InterpolationNode);
         }
         return;
     }
@@ -483,6 +488,8 @@ void Rigidbody::DeleteInterpolationNode()
 {
     if (m_InterpolationNode == nullptr)
         return;
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->ForgetTeleported(*m_InterpolationNode);
     m_InterpolationNode->link.RemoveFromList();
     delete m_InterpolationNode;
     m_InterpolationNode = nullptr;
@@ -490,8 +497,9 @@ void Rigidbody::DeleteInterpolationNode()
 
 void Rigidbody::MarkTeleported()
 {
-    if (m_InterpolationNode != nullptr)
-        m_InterpolationNode->teleported = 1;
+    PhysicsManager* manager = GetPhysicsManager();
+    if (m_InterpolationNode != nullptr && manager != nullptr)
+        manager->NoteTeleported(*m_InterpolationNode);
 }
 
 // ---- Motion ------------------------------------------------------------------

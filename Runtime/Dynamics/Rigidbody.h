@@ -121,6 +121,7 @@ public:
     PhysicsKitActor* GetActor() const { return m_Actor; }
     bool IsInMainScene() const { return m_InMainScene; }
     ListNode<Rigidbody>& GetDepthLink() { return m_DepthLink; }
+    int GetDepthListIndex() const { return m_DepthListIndex; }
     bool GetKinematicMovedThisStep() const { return m_KinematicMovedThisStep != 0; }
 
 private:
@@ -138,6 +139,7 @@ private:
     int32_t m_CollisionDetection;
 
     ListNode<Rigidbody> m_DepthLink;
+    int m_DepthListIndex = 0;
     PhysicsKitActor* m_Actor;
     bool m_InMainScene;
     bool m_AutomaticMassDistribution;

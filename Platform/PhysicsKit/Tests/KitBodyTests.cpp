@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
@@ -306,5 +308,97 @@ TEST(PhysicsKitBody, SweepsMeetStaticShapesOnlyUnlessTheShapeAsksForBodiesToo)
         bullet->SetLinearVelocity(Vector3f(0, 0, 300));
         kit.Step(1.0F / 60.0F, 10);
         EXPECT_EQ(bullet->GetGlobalPosition().z < 10.0F, c.stopped) << c.wallMoves << " " << c.flags << " z " << bullet->GetGlobalPosition().z;
+    }
+}
+
+namespace
+{
+bool KitBodyMovedListHolds(const PhysicsKitScene& scene, const PhysicsKitActor* actor)
+{
+    const std::vector<PhysicsKitActor*>& moved = scene.GetMovedActors();
+    return std::find(moved.begin(), moved.end(), actor) != moved.end();
+}
+}
+
+TEST(PhysicsKitBody, TheMovedListHoldsTheBodiesTheStepLeftAwakeWithTheirPosesBeforeIt)
+{
+    Kit kit(Vector3f(0, -10, 0));
+    PhysicsKitActor* ground = kit.Static(Kit::Box(Vector3f(50, 0.5F, 50)), Vector3f(0, -5, 0));
+    PhysicsKitActor* awake = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 10, 0));
+    PhysicsKitActor* sleeper = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(5, 10, 0));
+    PhysicsKitActor* kinematic = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(-5, 10, 0));
+    kinematic->RaiseBodyFlag(kKitBodyKinematic);
+    sleeper->PutToSleep();
+    kit.Step(0.02F);
+    EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, awake));
+    EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, kinematic)) << "kinematic bodies are always awake";
+    EXPECT_FALSE(KitBodyMovedListHolds(*kit.scene, sleeper));
+    EXPECT_FALSE(KitBodyMovedListHolds(*kit.scene, ground));
+    EXPECT_EQ(kit.scene->GetMovedActors().size(), 2u);
+
+    // The pose before the step is where the step took the body from.
+    const Vector3f before = awake->GetGlobalPosition();
+    kit.Step(0.02F);
+    EXPECT_EQ(awake->GetPoseBeforeStep().position, before);
+    EXPECT_LT(awake->GetGlobalPosition().y, before.y);
+    EXPECT_EQ(sleeper->GetPoseBeforeStep().position, Vector3f(5, 10, 0));
+
+    sleeper->WakeUp(kKitDefaultWakeCounter);
+    kit.Step(0.02F);
+    EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, sleeper)) << "woken, it moves again";
+    // Put to sleep where a step left it, it is taken from there when it wakes.
+    kit.Step(0.02F);
+    sleeper->PutToSleep();
+    const Vector3f slept = sleeper->GetGlobalPosition();
+    kit.Step(0.02F);
+    EXPECT_EQ(sleeper->GetPoseBeforeStep().position, slept) << "a body woken within the next step starts there";
+    EXPECT_EQ(sleeper->GetGlobalPosition(), slept);
+    sleeper->WakeUp(kKitDefaultWakeCounter);
+    kit.Step(0.02F);
+    EXPECT_LT(sleeper->GetGlobalPosition().y, 10.0F);
+
+    // A released body drops out at once; the others keep their places.
+    kit.scene->ReleaseActor(*awake);
+    EXPECT_EQ(kit.scene->GetMovedActors().size(), 2u);
+    EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, sleeper));
+    EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, kinematic));
+    kit.scene->ReleaseActor(*kinematic);
+    ASSERT_EQ(kit.scene->GetMovedActors().size(), 1u);
+    EXPECT_EQ(kit.scene->GetMovedActors()[0], sleeper);
+
+    // No time, no motion.
+    kit.scene->Simulate(0.0F);
+    kit.scene->FetchResults(true);
+    EXPECT_TRUE(kit.scene->GetMovedActors().empty());
+}
+
+TEST(PhysicsKitBody, AStaticActorPlacedAgainTakesEachNewPositionAndRotation)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitActor* box = kit.Static(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(0, 0, 0));
+    const Quaternionf turned(0.0F, 0.38268343F, 0.0F, 0.92387953F); // 45 degrees about y
+    const Quaternionf other(0.38268343F, 0.0F, 0.0F, 0.92387953F);  // 45 degrees about x
+    const struct
+    {
+        Vector3f position;
+        Quaternionf rotation;
+    } placements[] = {{Vector3f(1, 2, 3), turned}, {Vector3f(4, 5, 6), turned}, {Vector3f(4, 5, 6), other},
+                      {Vector3f(-1, 0, 0), other}, {Vector3f(-1, 0, 0), Quaternionf()}};
+    for (const auto& p : placements)
+    {
+        ASSERT_TRUE(box->SetGlobalPose(Kit::At(p.position, p.rotation)));
+        const PhysicsKitPose pose = box->GetGlobalPose();
+        EXPECT_NEAR(pose.position.x, p.position.x, 1e-5F);
+        EXPECT_NEAR(pose.position.y, p.position.y, 1e-5F);
+        EXPECT_NEAR(pose.position.z, p.position.z, 1e-5F);
+        EXPECT_NEAR(std::fabs(pose.rotation.x * p.rotation.x + pose.rotation.y * p.rotation.y + pose.rotation.z * p.rotation.z +
+                              pose.rotation.w * p.rotation.w),
+                    1.0F, 1e-5F);
+        // Queries find it at once where it was put.
+        PhysicsKitBounds probe;
+        probe.min = p.position - Vector3f(0.1F, 0.1F, 0.1F);
+        probe.max = p.position + Vector3f(0.1F, 0.1F, 0.1F);
+        PhysicsKitShape* found = nullptr;
+        EXPECT_EQ(kit.scene->OverlapAABBShapes(probe, kKitAllShapes, 1, &found, nullptr, 0xFFFFFFFFU), 1u);
     }
 }

@@ -50,6 +50,8 @@ public:
     std::vector<Vector3f> velocities;
     // Runs on every collision message, after it is recorded.
     std::function<void()> onCollision;
+    // Runs on every velocity message, after it is recorded.
+    std::function<void()> onVelocity;
 
 private:
     static std::string NameOf(const Component* component)
@@ -72,7 +74,10 @@ private:
     }
     static void VelocityMessage(Object* receiver, int, MessageData& data)
     {
-        static_cast<PhysicsMessageProbe*>(receiver)->velocities.push_back(*data.GetPointer<Vector3f>());
+        auto* self = static_cast<PhysicsMessageProbe*>(receiver);
+        self->velocities.push_back(*data.GetPointer<Vector3f>());
+        if (self->onVelocity)
+            self->onVelocity();
     }
     static void JointBreakMessage(Object* receiver, int, MessageData& data)
     {

@@ -2,6 +2,7 @@
 // poses written back parents first, what is and is not written, velocity
 // messages, and the smoothing of rendered poses between steps.
 #include <cmath>
+#include <utility>
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Core/Math/Rotations.h"
@@ -123,6 +124,63 @@ TEST_F(SimulationStepTest, SleepingBodiesAndKinematicBodiesMovedByTheirTransform
     EXPECT_FALSE(mover.GetKinematicMovedThisStep());
     FixedStep();
     EXPECT_EQ(moverProbe.velocities.size(), 1u) << "written back again the step after";
+}
+
+TEST_F(SimulationStepTest, OnlyBodiesTheStepLeftAwakeAreWrittenBackAndSmoothed)
+{
+    Rigidbody& sleeper = MakeBall("Sleeper", Vector3f(0, 10, 0));
+    Rigidbody& faller = MakeBall("Faller", Vector3f(5, 10, 0));
+    sleeper.SetInterpolation(1);
+    faller.SetInterpolation(1);
+    FixedStep();
+    const Vector3f shown = PositionOf(sleeper);
+    sleeper.GetActor()->PutToSleep();
+    // Moved in the kit alone: a write-back or a smoothing would show it.
+    sleeper.GetActor()->SetGlobalPosition(Vector3f(0, 20, 0));
+    for (int n = 0; n < 3; ++n)
+    {
+        FixedStep();
+        m_Clock.SetTime(m_Clock.GetFixedTime() + kStep * 0.5);
+        CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+        CallModuleLoopHook(GetModuleLoopHooks().physicsRestorePoses);
+    }
+    EXPECT_EQ(PositionOf(sleeper), shown) << "asleep: its Transform is not rewritten";
+    EXPECT_LT(PositionOf(faller).y, 10.0F);
+    ExpectNear(PositionOf(faller), faller.GetActor()->GetGlobalPosition(), 1e-5F);
+
+    // Woken, it is written back, and smoothed from where the step took it.
+    sleeper.GetActor()->WakeUp(Rigidbody::kWakeCounter);
+    FixedStep();
+    const Vector3f simulated = sleeper.GetActor()->GetGlobalPosition();
+    EXPECT_LT(simulated.y, 20.0F);
+    EXPECT_GT(simulated.y, 19.9F);
+    EXPECT_EQ(PositionOf(sleeper), simulated);
+    m_Clock.SetTime(m_Clock.GetFixedTime() + kStep * 0.5);
+    CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+    ExpectNear(PositionOf(sleeper), (Vector3f(0, 20, 0) + simulated) * 0.5F, 1e-4F);
+    CallModuleLoopHook(GetModuleLoopHooks().physicsRestorePoses);
+    EXPECT_EQ(PositionOf(sleeper), simulated);
+}
+
+TEST_F(SimulationStepTest, ABodyDestroyedByAMessageOfTheWriteBackIsPassedOver)
+{
+    Rigidbody& first = MakeBall("First", Vector3f(0, 10, 0));
+    GameObject& holder = MakeObject("Holder", Vector3f(5, 0, 0));
+    Rigidbody& deeper = MakeBall("Deeper", Vector3f(5, 10, 0), &holder);
+    PhysicsMessageProbe& probe = AddProbe(first.GetGameObject(), "First", 1u << 5);
+    AddProbe(deeper.GetGameObject(), "Deeper", 1u << 5);
+    GameObject* doomed = &deeper.GetGameObject();
+    // Parents first: the deeper body comes after the one whose message destroys it.
+    probe.onVelocity = [&] {
+        if (doomed != nullptr)
+            DestroyObjectImmediate(std::exchange(doomed, nullptr));
+    };
+    FixedStep();
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_EQ(probe.velocities.size(), 1u);
+    FixedStep();
+    EXPECT_EQ(probe.velocities.size(), 2u);
+    EXPECT_LT(PositionOf(first).y, 10.0F);
 }
 
 TEST_F(SimulationStepTest, TransformWritesDuringWriteBackAreIgnoredAndOutsideItTheyTeleportWithoutSmoothing)
