@@ -900,6 +900,40 @@ template<class T>
     return behaviour != nullptr ? &behaviour->GetGameObject() : nullptr;
 }
 
+TEST_F(GameBundleData, EverySceneDrawsFromTheOneSheetOfTheSharedAssets)
+{
+    // The sheet's texture and its material are stored once, in the shared
+    // assets file that stays loaded: every scene's sprite renderers draw
+    // with those same two objects, none with a copy of its own scene's.
+    std::set<int32_t> textures;
+    std::set<int32_t> materials;
+    int32_t renderers = 0;
+    ForEachScene([&](const LoadedScene& scene) {
+        std::vector<::Object*> found;
+        FindAllObjectsOfClass(SpriteRenderer::kClassID, &found, true);
+        for (::Object* object : found)
+        {
+            auto* renderer = static_cast<SpriteRenderer*>(object);
+            if (object->IsPersistent() || renderer->GetSprite() == nullptr)
+                continue;
+            ++renderers;
+            ::Object* texture = FindLiveObject(renderer->GetSprite()->GetRenderData().texture.GetInstanceID());
+            ASSERT_NE(texture, nullptr) << scene.name;
+            EXPECT_TRUE(texture->IsPersistent()) << scene.name << " draws with a sheet of its own file";
+            textures.insert(texture->GetInstanceID());
+            // The menus' scripts make renderers of their own, which get their material as they draw.
+            if (::Object* material = FindLiveObject(renderer->GetMaterial(0).GetInstanceID()))
+            {
+                EXPECT_TRUE(material->IsPersistent()) << scene.name << " draws with a material of its own file";
+                materials.insert(material->GetInstanceID());
+            }
+        }
+    });
+    EXPECT_GT(renderers, 100);
+    EXPECT_EQ(textures.size(), 1u);
+    EXPECT_EQ(materials.size(), 1u);
+}
+
 TEST_F(GameBundleData, EveryLevelCarriesTheHudAndTheEndScreenItsCompletionNeeds)
 {
     int timed = 0;
