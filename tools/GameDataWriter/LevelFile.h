@@ -54,6 +54,8 @@ public:
         if (m_Home == nullptr)
             return m_Sprites.Start(m_Scene);
         m_Sprites = m_Home->Sprites();
+        if (!m_Sprites.Started())
+            ErrorString("The shared assets' sprite sheet is not made: the level has nothing to draw with");
         return m_Sprites.Started();
     }
     // Writes the scene, its references to the home's objects into the home's file.
