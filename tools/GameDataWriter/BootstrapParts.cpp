@@ -32,7 +32,7 @@ GameObject& PrefabWithTag(LevelFile& level, GameObject& prefabs, const char* nam
 
 Durnex::Ref<OrvelEngine::AudioClip> Clip(LevelFile& level, const char* name, double seconds, double frequency)
 {
-    AudioClip* clip = MakeToneClip(level.Scene(), name, seconds, frequency, frequency * 0.8, false);
+    AudioClip* clip = SharedToneClip(level, name, seconds, frequency, frequency * 0.8, false);
     if (clip == nullptr)
         return nullptr;
     return LevelFile::ScriptOf<OrvelEngine::AudioClip>(*clip);

@@ -117,7 +117,7 @@ void AddPageArt(LevelFile& level, const GameFont& font, GameObject& page, int32_
 // out); the last page's button at the lower right fades back to the menu.
 bool AddEndingScene(LevelFile& level, const GameBundleOptions& options)
 {
-    if (!level.Sprites().Start(level.Scene()))
+    if (!level.StartSprites())
         return false;
     GameFont font;
     AddMenuStage(level, &font);

@@ -250,6 +250,7 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
         // The first scene is stored beside the global managers; scene i
         // after it in "level<i - 1>".
         LevelFile level;
+        level.ShareAssetsWith(resources.File(), kSharedAssetsName);
         if (i == 0)
             AddGlobalManagers(level.Scene(), paths, resources, options);
         const bool made = scenes[i].add(level, options);
@@ -259,7 +260,7 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
             if (::Object* manager = SceneFileWriter::Make(ClassNameToId(className)))
                 level.Scene().Add(level.Scene().Keep(*manager));
         const std::string file = i == 0 ? std::string(kGlobalManagersPath) : FormatString("level%d", static_cast<int>(i - 1));
-        written = made && level.Scene().Write(data + "/" + file) && written;
+        written = made && level.Write(data + "/" + file) && written;
     }
     written = resources.Write(data + "/" + kSharedAssetsName) && written;
     written = WriteBuiltinResourcesFile(data + "/" + kBuiltinResourcesName) && written;

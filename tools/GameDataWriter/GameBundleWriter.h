@@ -6,8 +6,9 @@
 // the first scene beside them and the others in "level0" ... (the start-up,
 // intro and menu scenes, the level "FirstArea_1" and the timed level
 // "FirstArea_2", or the start scene the options name first), the shared
-// assets (with the resources the scripts load by path, ResourcesWriter) and
-// the built-in resources, and the level's sprite sheet. Run by the build; the
+// assets (the resources the scripts load by path, ResourcesWriter, and the
+// sprite sheet, font page and clips every scene refers to there, made once)
+// and the built-in resources, and the level's sprite sheet. Run by the build; the
 // engine and the script images must run (WriterScriptStartup). The same
 // options give the same bytes on every run.
 #include <string>

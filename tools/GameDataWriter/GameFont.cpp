@@ -104,6 +104,24 @@ bool GameFont::Add(SceneFileWriter& scene)
     return true;
 }
 
+bool GameFont::Add(LevelFile& level)
+{
+    if (Added())
+        return true;
+    LevelFile& home = level.AssetHome();
+    m_Asset = static_cast<TextAsset*>(home.SharedAsset("GameFont.asset"));
+    m_Page = static_cast<Texture2D*>(home.SharedAsset("GameFont.page"));
+    m_Material = static_cast<Material*>(home.SharedAsset("GameFont.material"));
+    if (Added())
+        return true;
+    if (!Add(home.Scene()))
+        return false;
+    home.KeepShared("GameFont.asset", *m_Asset);
+    home.KeepShared("GameFont.page", *m_Page);
+    home.KeepShared("GameFont.material", *m_Material);
+    return true;
+}
+
 void GameFont::GiveTo(UIManagerComponent& manager) const
 {
     if (!Added())

@@ -1,6 +1,6 @@
 #pragma once
 // The bundle's bitmap font: DejaVu Sans drawn into one page by the font
-// page writer (tools/GameAssetWriter), stored in a scene's file as the kit
+// page writer (tools/GameAssetWriter), stored in a scene's file (or its asset home's) as the kit
 // reads a font: a text asset holding the page's descriptor, the page as a
 // texture, and a material over an alpha-blended text shader that tints the
 // glyphs with each text's colour. Any scene (menus, HUD, results) adds it
@@ -28,6 +28,9 @@ public:
     // Adds the text asset, the page and the material to the scene; false,
     // with a logged error, when the page cannot be drawn.
     bool Add(SceneFileWriter& scene);
+    // The font of the level's asset home, added there once (the level's
+    // own file without a home).
+    bool Add(LevelFile& level);
     bool Added() const { return m_Asset != nullptr && m_Material != nullptr; }
     TextAsset* Asset() const { return m_Asset; }
     Material* GetMaterial() const { return m_Material; }

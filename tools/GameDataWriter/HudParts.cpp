@@ -409,7 +409,7 @@ void AddCollectionResults(LevelFile& level, const GameFont& font, GameObject& pr
 bool AddLevelHud(LevelFile& level, GameObject& prefabs, UIManagerComponent* manager, LevelEndScreen end)
 {
     GameFont font;
-    if (!font.Add(level.Scene()))
+    if (!font.Add(level))
         return false;
     if (manager != nullptr)
         font.GiveTo(*manager);

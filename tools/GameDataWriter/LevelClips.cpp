@@ -59,7 +59,7 @@ ClipRef LevelClip(LevelFile& level, LevelSound sound)
 {
     for (const SoundTone& tone : kTones)
         if (tone.sound == sound)
-            return Made(MakeToneClip(level.Scene(), tone.name, tone.seconds, tone.startFrequency, tone.endFrequency, false));
+            return Made(SharedToneClip(level, tone.name, tone.seconds, tone.startFrequency, tone.endFrequency, false));
     ErrorString(FormatString("No tone is set for the level sound %d", static_cast<int>(sound)));
     return ClipRef();
 }
@@ -75,12 +75,12 @@ ClipArray LevelClips(LevelFile& level, std::initializer_list<LevelSound> sounds)
 
 AudioClip* MenuMusicClip(LevelFile& level)
 {
-    return MakeToneClip(level.Scene(), "MenuMusic", 4.0, 165.0, 247.5, true);
+    return SharedToneClip(level, "MenuMusic", 4.0, 165.0, 247.5, true);
 }
 
 ClipRef UpgradeClip(LevelFile& level, int32_t index)
 {
     const double pitch = 520.0 + 60.0 * index;
-    return Made(MakeToneClip(level.Scene(), FormatString("Upgrade%d", index).c_str(), 0.15, pitch, pitch * 1.5, false));
+    return Made(SharedToneClip(level, FormatString("Upgrade%d", index).c_str(), 0.15, pitch, pitch * 1.5, false));
 }
 } // namespace GameData

@@ -2,7 +2,10 @@
 // A scene file of the game's bundle under construction: game objects with
 // their layers and tags, 2D boxes, kinematic bodies, sprites cut from the
 // level's sheet and the script components of the game's classes (one script
-// asset per class, stored in the file beside the components).
+// asset per class, stored in the file beside the components). The heavy
+// assets every scene shows alike (the sprite sheet's texture and material,
+// the font's page, the sound clips) can live once in a home file the level
+// refers into (the bundle's shared assets file) instead of in each scene.
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +30,41 @@ class LevelFile
 {
 public:
     SceneFileWriter& Scene() { return m_Scene; }
+
+    // Makes `home` (started with its sprites, written after this file, in
+    // the same data folder as `homeFile`) the file of the shared assets.
+    void ShareAssetsWith(LevelFile& home, const char* homeFile)
+    {
+        m_Home = &home;
+        m_HomeFile = homeFile;
+    }
+    // The file the shared assets go into: the home, or this file without one.
+    LevelFile& AssetHome() { return m_Home != nullptr ? *m_Home : *this; }
+    // The asset the home keeps under `key` (null for none yet), and keeping one.
+    ::Object* SharedAsset(const std::string& key) const
+    {
+        const auto found = m_SharedAssets.find(key);
+        return found == m_SharedAssets.end() ? nullptr : found->second;
+    }
+    void KeepShared(const std::string& key, ::Object& asset) { m_SharedAssets[key] = &asset; }
+    // The level's sprites: the home's sheet, or a sheet of its own in its
+    // file; false, with a logged error, when the sheet cannot be made.
+    bool StartSprites()
+    {
+        if (m_Home == nullptr)
+            return m_Sprites.Start(m_Scene);
+        m_Sprites = m_Home->Sprites();
+        if (!m_Sprites.Started())
+            ErrorString("The shared assets' sprite sheet is not made: the level has nothing to draw with");
+        return m_Sprites.Started();
+    }
+    // Writes the scene, its references to the home's objects into the home's file.
+    bool Write(const std::string& path)
+    {
+        if (m_Home != nullptr)
+            m_Scene.ReferToFile(m_HomeFile, m_Home->Scene().AddedObjects());
+        return m_Scene.Write(path);
+    }
     LevelSprites& Sprites() { return m_Sprites; }
     bool Failed() const { return m_Failed; }
     SpriteRenderer* Draw(GameObject& holder, const char* cell, float width, float height, int16_t order = 0)
@@ -128,6 +166,9 @@ private:
 
     SceneFileWriter m_Scene;
     LevelSprites m_Sprites;
+    LevelFile* m_Home = nullptr;
+    std::string m_HomeFile;
+    std::map<std::string, ::Object*> m_SharedAssets;
     std::map<std::string, DurnexScript*> m_Scripts;
     std::vector<DurnexBehaviour*> m_Behaviours;
     bool m_Failed = false;

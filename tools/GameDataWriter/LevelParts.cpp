@@ -257,7 +257,7 @@ UIManagerComponent* AddTouchControls(LevelFile& level)
 
 LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout)
 {
-    if (!level.Sprites().Start(level.Scene()))
+    if (!level.StartSprites())
         return {};
     GameObject& managers = level.Object("Managers", 0.0F, 0.0F, 0, N::kManagersTag);
     level.Script(managers, kGameImageName, "LevelSession");

@@ -1,7 +1,8 @@
 #pragma once
 // The level's sprites: one flat-coloured sprite sheet (tools/GameAssetWriter)
-// stored in the scene's file as a texture, a material over an unlit
-// texture shader, and one sprite per drawn object, cut from the sheet's
+// stored as a texture and a material over an unlit texture shader in the
+// level's asset home (LevelFile), and one sprite per drawn object in the
+// scene's own file, cut from the sheet's
 // cell of the object's colour and sized to the object in world units.
 #include <cstdint>
 #include <map>
@@ -25,6 +26,7 @@ public:
 
     // Makes the sheet's texture and the material; false, with a logged error, when the sheet cannot be made.
     bool Start(SceneFileWriter& scene);
+    bool Started() const { return m_Texture != nullptr && m_Material != nullptr; }
     // A sprite renderer on `holder` drawing the cell `cell`, `width` x `height` units around its pivot;
     // null, with a logged error, when the sheet lacks the cell.
     SpriteRenderer* Draw(SceneFileWriter& scene, GameObject& holder, const char* cell, float width, float height,

@@ -466,7 +466,7 @@ GameObject& AddMenuStage(LevelFile& level, GameFont* font)
     camera.SetEnabled(true);
     GameObject& ui = level.Object("UI", 0.0F, 0.0F);
     auto* manager = level.Script<UIManagerComponent>(ui, kTouchUIImageName, "UIManager");
-    if (manager != nullptr && font != nullptr && font->Add(level.Scene()))
+    if (manager != nullptr && font != nullptr && font->Add(level))
         font->GiveTo(*manager);
     level.Script(ui, kGameImageName, "UiCameraBinder");
     return ui;
@@ -540,7 +540,7 @@ bool AddIntroScene(LevelFile& level, const GameBundleOptions& options)
 // UI manager.
 bool AddMainMenuScene(LevelFile& level, const GameBundleOptions& options)
 {
-    if (!level.Sprites().Start(level.Scene()))
+    if (!level.StartSprites())
         return false;
     GameFont font;
     GameObject& ui = AddMenuStage(level, &font);

@@ -170,6 +170,19 @@ AudioClip* MakeToneClip(SceneFileWriter& file, const char* name, double seconds,
     return clip;
 }
 
+AudioClip* SharedToneClip(LevelFile& level, const char* name, double seconds, double startFrequency, double endFrequency,
+                          bool music)
+{
+    LevelFile& home = level.AssetHome();
+    const std::string key = FormatString("%s %g %g %g %d", name, seconds, startFrequency, endFrequency, music ? 1 : 0);
+    if (::Object* made = home.SharedAsset(key))
+        return static_cast<AudioClip*>(made);
+    AudioClip* clip = MakeToneClip(home.Scene(), name, seconds, startFrequency, endFrequency, music);
+    if (clip != nullptr)
+        home.KeepShared(key, *clip);
+    return clip;
+}
+
 bool GameResources::MakeClip(const char* path, double seconds, double startFrequency, double endFrequency, bool music)
 {
     const size_t first = m_File.Scene().AddedObjects().size();

@@ -28,6 +28,11 @@ class SceneFileWriter;
 AudioClip* MakeToneClip(SceneFileWriter& file, const char* name, double seconds, double startFrequency, double endFrequency,
                         bool music);
 
+// The clip MakeToneClip makes, made once in the level's asset home under a
+// key of its name and tone, and shared by every scene asking for it.
+AudioClip* SharedToneClip(LevelFile& level, const char* name, double seconds, double startFrequency, double endFrequency,
+                          bool music);
+
 // One music clip the writer makes: its path and the length written.
 struct GameMusicClip
 {
@@ -53,6 +58,8 @@ public:
     static const std::vector<const char*>& SoundClipPaths();
     // Every collectible display's path: "Collectibles/Item_<area>_L<level>_<item>".
     static std::vector<std::string> CollectibleDisplayPaths();
+    // The file the resources are made in: the scenes' asset home.
+    LevelFile& File() { return m_File; }
 
 private:
     // Adds the objects made since `firstObject` under `path`.

@@ -12,7 +12,7 @@
 
 bool AddSpriteBlendScene(LevelFile& level, const GameBundleOptions&)
 {
-    if (!level.Sprites().Start(level.Scene()))
+    if (!level.StartSprites())
         return false;
     GameObject& eye = level.Object("Main Camera", 0.0F, 0.0F);
     eye.SetTag(kMainCameraTag);

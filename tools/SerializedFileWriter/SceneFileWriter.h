@@ -4,6 +4,7 @@
 // into the file. Game objects are made inactive, so that nothing of theirs
 // wakes while the writer fills them in, and get the activity asked for just
 // before they are written. What the writer made is deleted once written.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -140,10 +141,13 @@ public:
     // References to objects written into another data file of the same
     // folder: `path` becomes one of this file's external references, and each
     // listed object (instance id, path id in that file) is referred to there.
+    // A path named again keeps its reference and adds the objects listed.
     void ReferToFile(const std::string& path, const std::vector<std::pair<int32_t, int32_t>>& objects)
     {
-        m_ExternalPaths.push_back(path);
-        const int32_t fileId = static_cast<int32_t>(m_ExternalPaths.size());
+        auto listed = std::find(m_ExternalPaths.begin(), m_ExternalPaths.end(), path);
+        if (listed == m_ExternalPaths.end())
+            listed = m_ExternalPaths.insert(m_ExternalPaths.end(), path);
+        const int32_t fileId = static_cast<int32_t>(listed - m_ExternalPaths.begin()) + 1;
         for (const auto& [instanceId, pathId] : objects)
             m_ExternalIds[instanceId] = PersistentReference{fileId, pathId};
     }

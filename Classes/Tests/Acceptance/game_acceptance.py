@@ -7,7 +7,10 @@ The game bundle the build writes beside the player, or one written by the
 game data writer with the probe (--probe; --first-area for the level cases,
 which start in FirstArea_1), is played headless at the fixed frame time, its
 frames back to back. The probe's FrameProbe logs the scene as loaded and the
-hero's place every few frames; the cases read those lines. Exit status 0:
+hero's place every few frames; the cases read those lines. Each bundle the
+writer writes is written once per writer build and option set, into
+"game-acceptance-bundles" beside the cases' work folders, and read by every
+case asking for it (no case changes a bundle it plays). Exit status 0:
 passed, 1: failed.
 
 What the cases hold (docs/game-data.md tells what the bundle holds):
@@ -79,6 +82,8 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   raised in turn.
 - shooter-fire: ThirdArea_2's gun, in view, lobs shots toward the hero.
 """
+import fcntl
+import hashlib
 import os
 import re
 import shutil
@@ -118,14 +123,36 @@ def game_tags():
     return set(re.findall(r'constexpr const char\* k\w+Tag = "([^"]+)";', text))
 
 
+def written_bundle(writer, work, options):
+    """The bundle the writer writes with the options, shared by the cases: written once per writer build (its path,
+    size and time) and option set into the bundles' folder beside the work folder, under a lock the cases asking for
+    the same bundle wait on; a failed write leaves nothing behind."""
+    writer_stat = os.stat(writer)
+    key = hashlib.sha256("\0".join([writer, str(writer_stat.st_size), str(writer_stat.st_mtime_ns)] + options)
+                         .encode("utf-8")).hexdigest()[:16]
+    shared = os.path.join(os.path.dirname(work), "game-acceptance-bundles")
+    os.makedirs(shared, exist_ok=True)
+    name = "".join(c if c.isalnum() else "-" for c in " ".join(options)).strip("-")
+    bundle = os.path.join(shared, "%s-%s" % (name, key))
+    with open(bundle + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not os.path.isdir(bundle):
+            partial = bundle + ".partial"
+            shutil.rmtree(partial, ignore_errors=True)
+            completed = subprocess.run([writer] + options + [partial], capture_output=True, timeout=120)
+            expect(completed.returncode == 0, "the writer failed (%d):\n%s" %
+                   (completed.returncode, completed.stderr.decode("utf-8", "replace")[-3000:]))
+            os.rename(partial, bundle)
+            # The same options' bundles of earlier writer builds go.
+            for other in os.listdir(shared):
+                if other.startswith(name + "-") and len(other) == len(name) + 17 and other != os.path.basename(bundle):
+                    shutil.rmtree(os.path.join(shared, other), ignore_errors=True)
+    return bundle
+
+
 def write_probe_bundle(writer, work, first_area=True):
     """A bundle with the probe; first_area puts FirstArea_1 first, else the start-up scene is."""
-    bundle = os.path.join(work, "probe-bundle")
-    completed = subprocess.run([writer, "--probe"] + (["--first-area"] if first_area else []) + [bundle],
-                               capture_output=True, timeout=120)
-    expect(completed.returncode == 0, "the writer failed (%d):\n%s" % (completed.returncode,
-                                                                    completed.stderr.decode("utf-8", "replace")[-3000:]))
-    return bundle
+    return written_bundle(writer, work, ["--probe"] + (["--first-area"] if first_area else []))
 
 
 def play(player, work, bundle, frames, extra=()):
@@ -508,11 +535,7 @@ TIMED_SHOWN_FRAMES = (50, 100, 250)
 
 def write_bundle_starting_in(writer, work, scene):
     """A probe bundle whose scene list starts with the named scene."""
-    bundle = os.path.join(work, "probe-bundle-" + scene)
-    completed = subprocess.run([writer, "--probe", "--start-scene", scene, bundle], capture_output=True, timeout=120)
-    expect(completed.returncode == 0, "the writer failed (%d):\n%s" % (completed.returncode,
-                                                                    completed.stderr.decode("utf-8", "replace")[-3000:]))
-    return bundle
+    return written_bundle(writer, work, ["--probe", "--start-scene", scene])
 
 
 # The fractions of a file's length the damaged-files case cuts it to, and
@@ -1010,12 +1033,7 @@ DEVICE_LINE = re.compile(r"^Graphics device: (.+) \(renderer (\d+)\)$")
 
 def write_device_bundle(writer, work, target_graphics):
     """The probe's FirstArea_1 bundle with the player settings' "targetIOSGraphics"."""
-    bundle = os.path.join(work, "bundle-%s" % target_graphics)
-    completed = subprocess.run([writer, "--probe", "--first-area", "--target-graphics", str(target_graphics), bundle],
-                               capture_output=True, timeout=120)
-    expect(completed.returncode == 0, "the writer failed (%d):\n%s" % (completed.returncode,
-                                                                     completed.stderr.decode("utf-8", "replace")[-3000:]))
-    return bundle
+    return written_bundle(writer, work, ["--probe", "--first-area", "--target-graphics", str(target_graphics)])
 
 
 def play_on_device(player, run, bundle):
@@ -1775,10 +1793,7 @@ def case_boss_fight_mix(player, writer, work):
 
 def show_check_scene(player, writer, work, name, options):
     """The sprite check scene written with the writer's options, played for three frames; the third frame's PNG."""
-    bundle = os.path.join(work, "bundle-%s" % name)
-    completed = subprocess.run([writer, "--sprite-blend-check"] + options + [bundle], capture_output=True, timeout=120)
-    expect(completed.returncode == 0, "the writer failed (%d):\n%s" %
-           (completed.returncode, completed.stderr.decode("utf-8", "replace")[-3000:]))
+    bundle = written_bundle(writer, work, ["--sprite-blend-check"] + options)
     run = os.path.join(work, "run-%s" % name)
     os.makedirs(run)
     play(player, run, bundle, 3, ["-screen", "1136x640@1", "-dumpframes", "3"])

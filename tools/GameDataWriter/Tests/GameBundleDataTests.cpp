@@ -137,8 +137,13 @@ protected:
         AudioManager::SetRequestedOutput(kAudioKitOutputCapture);
         ASSERT_TRUE(m_Engine.Start());
         PlayerPrefs::DeleteAll();
-        GameBundleOptions options;
-        ASSERT_TRUE(WriteGameBundle(m_Bundle.Path(), options));
+        // Written once per process, by the first case's engine; the later
+        // cases read the same files (a case that damages one puts it back).
+        if (!s_BundleWritten)
+        {
+            ASSERT_TRUE(WriteGameBundle(m_Bundle.Path(), GameBundleOptions{}));
+            s_BundleWritten = true;
+        }
         // Only the engine's own tags and layers: the game's must come from the
         // data, as the script manager and its images do.
         RegisterDefaultTagsAndLayers();
@@ -271,7 +276,13 @@ protected:
     }
 
     WriterScriptStartup m_Engine;
-    TestSupport::TempDirectory m_Bundle{"game-bundle-data"};
+    static TestSupport::TempDirectory& SharedBundle()
+    {
+        static TestSupport::TempDirectory folder{"game-bundle-data"};
+        return folder;
+    }
+    static inline bool s_BundleWritten = false;
+    TestSupport::TempDirectory& m_Bundle = SharedBundle();
     bool m_Started = false;
 };
 
@@ -464,6 +475,13 @@ TEST_F(GameBundleData, ACutLevelFileIsNamedWithWhatIsWrongAndLoadsNothing)
         const std::string path = m_Bundle.Path() + "/Data/level" + std::to_string(index - 1);
         std::string whole;
         ASSERT_TRUE(ReadWholeFileToString(whole, path)) << path;
+        // The whole file comes back however the case ends: the later cases read it.
+        struct WholeFileBack
+        {
+            const std::string& path;
+            const std::string& whole;
+            ~WholeFileBack() { EXPECT_TRUE(WriteBufferToNewFile(whole.data(), whole.size(), path)) << path; }
+        } const back{path, whole};
         for (const double cut : {0.0, 0.1, 0.5, 0.9})
         {
             SCOPED_TRACE(path + " cut to " + std::to_string(cut));
@@ -485,7 +503,6 @@ TEST_F(GameBundleData, ACutLevelFileIsNamedWithWhatIsWrongAndLoadsNothing)
             EXPECT_EQ(said, 1u);
             EXPECT_EQ(loaded, 0u) << "a file that cannot be read brings no objects";
         }
-        ASSERT_TRUE(WriteBufferToNewFile(whole.data(), whole.size(), path));
     }
 }
 
@@ -881,6 +898,40 @@ template<class T>
         return nullptr;
     auto* behaviour = dynamic_cast<Component*>(NativeOf(Durnex::Ref<OrvelEngine::Object>(panel.Get())));
     return behaviour != nullptr ? &behaviour->GetGameObject() : nullptr;
+}
+
+TEST_F(GameBundleData, EverySceneDrawsFromTheOneSheetOfTheSharedAssets)
+{
+    // The sheet's texture and its material are stored once, in the shared
+    // assets file that stays loaded: every scene's sprite renderers draw
+    // with those same two objects, none with a copy of its own scene's.
+    std::set<int32_t> textures;
+    std::set<int32_t> materials;
+    int32_t renderers = 0;
+    ForEachScene([&](const LoadedScene& scene) {
+        std::vector<::Object*> found;
+        FindAllObjectsOfClass(SpriteRenderer::kClassID, &found, true);
+        for (::Object* object : found)
+        {
+            auto* renderer = static_cast<SpriteRenderer*>(object);
+            if (object->IsPersistent() || renderer->GetSprite() == nullptr)
+                continue;
+            ++renderers;
+            ::Object* texture = FindLiveObject(renderer->GetSprite()->GetRenderData().texture.GetInstanceID());
+            ASSERT_NE(texture, nullptr) << scene.name;
+            EXPECT_TRUE(texture->IsPersistent()) << scene.name << " draws with a sheet of its own file";
+            textures.insert(texture->GetInstanceID());
+            // The menus' scripts make renderers of their own, which get their material as they draw.
+            if (::Object* material = FindLiveObject(renderer->GetMaterial(0).GetInstanceID()))
+            {
+                EXPECT_TRUE(material->IsPersistent()) << scene.name << " draws with a material of its own file";
+                materials.insert(material->GetInstanceID());
+            }
+        }
+    });
+    EXPECT_GT(renderers, 100);
+    EXPECT_EQ(textures.size(), 1u);
+    EXPECT_EQ(materials.size(), 1u);
 }
 
 TEST_F(GameBundleData, EveryLevelCarriesTheHudAndTheEndScreenItsCompletionNeeds)
