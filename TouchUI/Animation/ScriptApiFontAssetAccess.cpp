@@ -1,7 +1,6 @@
 // The font's engine services as the engine's script API answers them.
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
-#include "ScriptAPI/Application.h"
 #include "ScriptAPI/Object.h"
 #include "ScriptAPI/TextAsset.h"
 #include "TouchUI/Animation/FontAssetAccess.h"
@@ -24,7 +23,8 @@ public:
     {
         return asset->get_instanceIdValue();
     }
-    bool IsPlaying() override { return OrvelEngine::Application::get_isPlaying(); }
+    // The run mode a test states, else the application's.
+    bool IsPlaying() override { return KitScriptApi::IsPlaying(); }
     void LogError(const std::string& text) override { KitScriptApi::LogError(text); }
 };
 
