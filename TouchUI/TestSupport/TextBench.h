@@ -8,7 +8,14 @@
 // height 20, base 12. With the default glyph height of 1 a texel is 1/16
 // world unit.
 #include <string>
-#include "TouchUI/TestSupport/RecordingFontAssets.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Durnex/TextAsset.h"
+#include "Runtime/Misc/PlayerModules.h"
+#include "ScriptAPI/EngineScriptImage.h"
+#include "TouchUI/Animation/FontCache.h"
+#include "TouchUI/TouchUIScriptImage.h"
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 #include "TouchUI/TestSupport/RecordingTextEngine.h"
 #include "TouchUI/Text/BitmapText.h"
@@ -42,10 +49,54 @@ inline std::string GridFontDescription()
            "kerning first=65 second=86 amount=-2\n";
 }
 
+inline void RegisterTextBenchEngineImage(Durnex::Image* image)
+{
+    RegisterEngineScriptImage(image);
+    RegisterEngineInternalCalls();
+    RegisterPlayerInternalCalls();
+}
+
+// The engine's scripts running while a bench lives, for the text assets the
+// fonts are read from: engine assets read through their script twins.
+class TextBenchAssets
+{
+public:
+    TextBenchAssets()
+    {
+        m_Manager = ScriptComponentTest::StartEngineWithScripts(&RegisterTextBenchEngineImage, kTouchUIImageName,
+                                                                &RegisterTouchUIScriptImage);
+        FontCache::Clear();
+    }
+    ~TextBenchAssets()
+    {
+        FontCache::Clear();
+        for (TextAsset* asset : m_Assets)
+            DeleteObject(asset);
+        std::vector<TextAsset*>().swap(m_Assets);
+        DurnexTest::RemoveDurnexManager(m_Manager);
+        ShutdownEngine();
+    }
+    TextBenchAssets(const TextBenchAssets&) = delete;
+    TextBenchAssets& operator=(const TextBenchAssets&) = delete;
+
+    OrvelEngine::TextAsset* NewAsset(const std::string& name, const std::string& text)
+    {
+        TextAsset* asset = ScriptComponentTest::Make<TextAsset>();
+        asset->SetName(name.c_str());
+        asset->SetScriptText(EngineString(text.data(), text.size()));
+        m_Assets.push_back(asset);
+        return reinterpret_cast<OrvelEngine::TextAsset*>(GetOrCreateScriptObject(asset));
+    }
+
+private:
+    DurnexManager* m_Manager = nullptr;
+    std::vector<TextAsset*> m_Assets;
+};
+
 struct TextBench
 {
+    TextBenchAssets assets;
     RecordingSpriteEngine sprites;
-    RecordingFontAssets assets;
     RecordingTextEngine objects{sprites};
     RecordingTexture* texture = nullptr;
     RecordingMaterial* material = nullptr;
