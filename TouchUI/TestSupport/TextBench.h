@@ -7,6 +7,7 @@
 // stop is 4 wide and advances 5); "A" then "V" kerns by -2. Size 16, line
 // height 20, base 12. With the default glyph height of 1 a texel is 1/16
 // world unit.
+#include <optional>
 #include <string>
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
@@ -57,7 +58,9 @@ inline void RegisterTextBenchEngineImage(Durnex::Image* image)
 }
 
 // The engine's scripts running while a bench lives, for the text assets the
-// fonts are read from: engine assets read through their script twins.
+// fonts are read from: engine assets read through their script twins. What
+// a test allocates while they run must go before they stop: a harness whose
+// other parts outlive its text bench starts them first, as a base.
 class TextBenchAssets
 {
 public:
@@ -95,7 +98,9 @@ private:
 
 struct TextBench
 {
-    TextBenchAssets assets;
+    // Its own engine run, or the run of the harness it belongs to.
+    std::optional<TextBenchAssets> ownRun;
+    TextBenchAssets& assets;
     RecordingSpriteEngine sprites;
     RecordingTextEngine objects{sprites};
     RecordingTexture* texture = nullptr;
@@ -103,7 +108,12 @@ struct TextBench
     RecordingCamera* camera = nullptr;
     OrvelEngine::TextAsset* fontAsset = nullptr;
 
-    TextBench()
+    TextBench() : ownRun(std::in_place), assets(*ownRun) { Build(); }
+    explicit TextBench(TextBenchAssets& running) : assets(running) { Build(); }
+    TextBench(const TextBench&) = delete;
+    TextBench& operator=(const TextBench&) = delete;
+
+    void Build()
     {
         texture = sprites.NewTexture(256, 256);
         material = sprites.NewMaterial(texture);
