@@ -62,6 +62,12 @@ inline bool IsEditor()
     return StatedRunMode() != nullptr ? StatedRunMode()->editor : OrvelEngine::Application::get_isEditor();
 }
 
+// A script string as UTF-8; null reads as empty.
+inline std::string Utf8(const Durnex::Ref<System::String>& text)
+{
+    return text.Get() != nullptr ? Durnex::StringToUtf8(text) : std::string();
+}
+
 inline void LogError(const std::string& text)
 {
     OrvelEngine::Debug::WriteError(Durnex::Ref<System::Object>(Durnex::NewString(text.c_str()).Get()));

@@ -4,8 +4,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cmath>
-#include "TouchUI/Animation/FontAssetAccess.h"
+#include "ScriptAPI/TextAsset.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/KitScriptApi.h"
 
 namespace
 {
@@ -85,7 +86,7 @@ std::vector<std::string_view> SplitLines(std::string_view text)
 
 void LogError(const std::string& text)
 {
-    GetFontAssetAccess().LogError(text);
+    KitScriptApi::LogError(text);
 }
 } // namespace
 
@@ -351,11 +352,11 @@ BitmapFont::BitmapFont(OrvelEngine::TextAsset* asset)
     m_SourceAsset = asset;
     if (asset == nullptr)
         return;
-    FontAssetAccess& access = GetFontAssetAccess();
-    m_SourceInstanceId = access.InstanceId(asset);
-    m_AssetName = access.Name(asset);
-    const std::string text = access.Text(asset);
-    m_Loaded = Load(text);
+    // The engine object's instance id: the cache tells assets apart by it,
+    // as a script object's address may be reused once it is collected.
+    m_SourceInstanceId = asset->get_instanceIdValue();
+    m_AssetName = KitScriptApi::Utf8(asset->get_name());
+    m_Loaded = Load(KitScriptApi::Utf8(asset->get_text()));
 }
 
 BitmapFont::BitmapFont(std::string_view description, const std::string& assetName) : m_AssetName(assetName)

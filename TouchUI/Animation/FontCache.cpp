@@ -1,5 +1,6 @@
 #include "TouchUI/Animation/FontCache.h"
-#include "TouchUI/Animation/FontAssetAccess.h"
+#include "ScriptAPI/TextAsset.h"
+#include "TouchUI/KitScriptApi.h"
 
 std::vector<std::shared_ptr<BitmapFont>> FontCache::s_Fonts;
 
@@ -7,8 +8,7 @@ std::shared_ptr<BitmapFont> FontCache::GetFont(OrvelEngine::TextAsset* def)
 {
     if (def == nullptr)
         return nullptr;
-    FontAssetAccess& access = GetFontAssetAccess();
-    const int32_t id = access.InstanceId(def);
+    const int32_t id = def->get_instanceIdValue();
     for (std::shared_ptr<BitmapFont>& font : s_Fonts)
     {
         if (font->get_sourceInstanceId() != id)
@@ -16,7 +16,7 @@ std::shared_ptr<BitmapFont> FontCache::GetFont(OrvelEngine::TextAsset* def)
         // In the authoring tools the asset may have been edited: read it
         // again. A description that no longer reads leaves the last good
         // font in place (its error is in the log).
-        if (!access.IsPlaying())
+        if (!KitScriptApi::IsPlaying())
         {
             auto fresh = std::make_shared<BitmapFont>(def);
             if (fresh->IsLoaded())

@@ -2,6 +2,7 @@
 #include <malloc.h>
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "ScriptAPI/Physics.h"
 #include "TouchUI/TestSupport/KitBench.h"
 
 // One frame of UIManager.Update with five fingers held on the screen, two UI
@@ -58,7 +59,7 @@ struct Setup : kit_test::KitBench
         bool any = false;
         OrvelEngine::RaycastHit hit{};
         for (const OrvelEngine::Ray& ray : rays)
-            any |= Raycast(ray, hit, std::numeric_limits<float>::infinity(), -1);
+            any |= OrvelEngine::Physics::Raycast(ray, hit, std::numeric_limits<float>::infinity(), -1);
         return any;
     }
 

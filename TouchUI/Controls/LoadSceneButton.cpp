@@ -1,6 +1,7 @@
 #include "TouchUI/Controls/LoadSceneButton.h"
 #include "TouchUI/Controls/ControlEngine.h"
-#include "TouchUI/Controls/KitApplicationEngine.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/Application.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Panels/PanelManager.h"
 #include "TouchUI/Panels/UIPanelBase.h"
@@ -44,7 +45,8 @@ void LoadSceneButton::OnInputRef(POINTER_INFO& ptr)
 
 void LoadSceneButton::StartLoad()
 {
-    GetKitApplicationEngine().StartLoadRoutine(*this);
+    Durnex::Enumerator routine = LoadSceneRoutine();
+    StartCoroutine(Durnex::Ref<System::Object>(routine.Object()));
 }
 
 void LoadSceneButton::StartLoadAfterPanel(void* self, UIPanelBase*, KitoTransition*)
@@ -60,7 +62,8 @@ Durnex::Enumerator LoadSceneButton::LoadSceneRoutine()
 
 void LoadSceneButton::LoadNow()
 {
-    GetKitApplicationEngine().LoadLevelAsync(sceneName);
+    // The name is looked up in the build's level list, never read as a path.
+    OrvelEngine::Application::LoadLevelAsync(Durnex::NewString(sceneName.c_str()));
 }
 
 void LoadSceneButton::CopyWithFlags(SpriteRoot* source, int32_t flags)

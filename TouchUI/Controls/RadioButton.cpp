@@ -3,7 +3,6 @@
 #include <algorithm>
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Controls/ControlStateLogic.h"
-#include "TouchUI/Controls/KitApplicationEngine.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Panels/PanelEngine.h"
 
@@ -141,12 +140,12 @@ void RadioButton::SetGroup(int32_t number)
 
 void RadioButton::SetGroup(GameObject* gameObject)
 {
-    SetGroup(GetKitApplicationEngine().InstanceId(GetPanelEngine().TransformOf(gameObject)));
+    SetGroup(GetPanelEngine().TransformInstanceId(GetPanelEngine().TransformOf(gameObject)));
 }
 
 void RadioButton::SetGroup(Transform* transform)
 {
-    SetGroup(GetKitApplicationEngine().InstanceId(transform));
+    SetGroup(GetPanelEngine().TransformInstanceId(transform));
 }
 
 // --- States ---------------------------------------------------------------------------

@@ -2,7 +2,6 @@
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
-#include "TouchUI/Controls/KitApplicationEngine.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Panels/PanelEngine.h"
 
@@ -119,7 +118,7 @@ void RadioButton3D::SetGroup(GameObject* gameObject)
 {
     // The transform's hash code is its instance id, as for the sprite
     // radio buttons, so both kinds under one parent share a group.
-    SetGroup(GetKitApplicationEngine().InstanceId(GetPanelEngine().TransformOf(gameObject)));
+    SetGroup(GetPanelEngine().TransformInstanceId(GetPanelEngine().TransformOf(gameObject)));
 }
 
 // --- States ---------------------------------------------------------------------------

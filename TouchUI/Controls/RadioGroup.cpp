@@ -1,7 +1,6 @@
 #include "TouchUI/Controls/RadioGroup.h"
 #include <algorithm>
 #include "Runtime/Core/Utilities/StartupShutdown.h"
-#include "TouchUI/Controls/KitApplicationEngine.h"
 #include "TouchUI/Panels/PanelEngine.h"
 
 std::vector<std::unique_ptr<RadioGroup>> RadioGroup::groups;
@@ -45,7 +44,7 @@ IRadioGroupMember* RadioGroup::GetSelectedMember(int32_t number)
 IRadioGroupMember* RadioGroup::GetSelectedMember(OrvelEngine::GameObject* gameObject)
 {
     PanelEngine& objects = GetPanelEngine();
-    return GetSelectedMember(GetKitApplicationEngine().InstanceId(objects.TransformOf(gameObject)));
+    return GetSelectedMember(objects.TransformInstanceId(objects.TransformOf(gameObject)));
 }
 
 void RadioGroup::Remove(IRadioGroupMember* member)

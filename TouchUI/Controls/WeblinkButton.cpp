@@ -1,6 +1,7 @@
 #include "TouchUI/Controls/WeblinkButton.h"
 #include "TouchUI/Controls/ControlEngine.h"
-#include "TouchUI/Controls/KitApplicationEngine.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/Application.h"
 #include "TouchUI/KitLiterals.h"
 
 void WeblinkButton::Finalize()
@@ -31,9 +32,10 @@ void WeblinkButton::OnInputRef(POINTER_INFO& ptr)
 
 void WeblinkButton::OpenLink()
 {
-    KitApplicationEngine& engine = GetKitApplicationEngine();
-    if (engine.InternetReachability() != 0)
-        engine.OpenURL(url);
+    // The engine's opener takes http and https only, as one argument of a
+    // fixed program's argument vector.
+    if (OrvelEngine::Application::get_internetReachability() != 0)
+        OrvelEngine::Application::OpenURL(Durnex::NewString(url.c_str()));
 }
 
 void WeblinkButton::CopyWithFlags(SpriteRoot* source, int32_t flags)

@@ -37,8 +37,6 @@ KitScriptApi::CachedScriptString s_AxisName;
 KitScriptApi::CachedScriptString s_ButtonName;
 } // namespace
 
-int32_t ScriptApiEngineAccess::TouchCount() { return Input::get_touchCount(); }
-TouchInfo ScriptApiEngineAccess::GetTouch(int32_t index) { return Input::GetTouch(index); }
 bool ScriptApiEngineAccess::GetMouseButton(int32_t button) { return Input::GetMouseButton(button); }
 Vector3 ScriptApiEngineAccess::MousePosition() { return Input::get_mousePosition(); }
 float ScriptApiEngineAccess::GetAxis(const char* name) { return Input::GetAxis(s_AxisName.Get(name)); }
@@ -63,10 +61,6 @@ Ray ScriptApiEngineAccess::ScreenPointToRay(Camera* camera, Vector3 screenPoint)
 Vector3 ScriptApiEngineAccess::Position(Transform* transform) { return transform->get_position(); }
 Vector3 ScriptApiEngineAccess::ForwardAxis(Transform* transform) { return transform->TransformDirection(Vector3{0.0F, 0.0F, 1.0F}); }
 
-bool ScriptApiEngineAccess::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_t layerMask)
-{
-    return Physics::Raycast(ray, hit, maxDistance, layerMask);
-}
 int32_t ScriptApiEngineAccess::RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask, RaycastHit* hits, int32_t capacity)
 {
     Ref<Durnex::Array<RaycastHit>> found = Physics::RaycastAll(ray, maxDistance, layerMask);

@@ -7,8 +7,6 @@
 class ScriptApiEngineAccess : public UIEngineAccess
 {
 public:
-    int32_t TouchCount() override;
-    OrvelEngine::TouchInfo GetTouch(int32_t index) override;
     bool GetMouseButton(int32_t button) override;
     OrvelEngine::Vector3 MousePosition() override;
     float GetAxis(const char* name) override;
@@ -30,7 +28,6 @@ public:
     OrvelEngine::Vector3 Position(OrvelEngine::Transform* transform) override;
     OrvelEngine::Vector3 ForwardAxis(OrvelEngine::Transform* transform) override;
 
-    bool Raycast(const OrvelEngine::Ray& ray, OrvelEngine::RaycastHit& hit, float maxDistance, int32_t layerMask) override;
     int32_t RaycastAll(const OrvelEngine::Ray& ray, float maxDistance, int32_t layerMask, OrvelEngine::RaycastHit* hits,
                        int32_t capacity) override;
     OrvelEngine::Transform* HitTransform(const OrvelEngine::RaycastHit& hit) override;

@@ -26,9 +26,7 @@ class UIEngineAccess
 public:
     virtual ~UIEngineAccess() = default;
 
-    // Input
-    virtual int32_t TouchCount() = 0;
-    virtual OrvelEngine::TouchInfo GetTouch(int32_t index) = 0;
+    // Input (the touches the manager reads from the script API's Input)
     virtual bool GetMouseButton(int32_t button) = 0;
     virtual OrvelEngine::Vector3 MousePosition() = 0;
     virtual float GetAxis(const char* name) = 0;
@@ -53,8 +51,7 @@ public:
     virtual OrvelEngine::Vector3 Position(OrvelEngine::Transform* transform) = 0;
     virtual OrvelEngine::Vector3 ForwardAxis(OrvelEngine::Transform* transform) = 0;
 
-    // Physics
-    virtual bool Raycast(const OrvelEngine::Ray& ray, OrvelEngine::RaycastHit& hit, float maxDistance, int32_t layerMask) = 0;
+    // Physics (the nearest hit the manager asks of the script API's Physics)
     // Every hit, up to `capacity` of them written; answers how many were written.
     virtual int32_t RaycastAll(const OrvelEngine::Ray& ray, float maxDistance, int32_t layerMask, OrvelEngine::RaycastHit* hits,
                                int32_t capacity) = 0;

@@ -1,4 +1,5 @@
 #include "TouchUI/Input/UIManager.h"
+#include "ScriptAPI/Input.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -406,10 +407,10 @@ void UIManager::PollTouches()
 {
     if (uiCameraList.empty() || pointerTable.empty())
         return;
-    activeCount = std::min(numPointers, m_Engine.TouchCount());
+    activeCount = std::min(numPointers, OrvelEngine::Input::get_touchCount());
     for (int32_t i = 0; i < activeCount; ++i)
     {
-        const OrvelEngine::TouchInfo touch = m_Engine.GetTouch(i);
+        const OrvelEngine::TouchInfo touch = OrvelEngine::Input::GetTouch(i);
         // Fingers beyond the slots share the last touch slot.
         const int32_t slot = touch.m_TouchId >= 0 && touch.m_TouchId < touchSlotCount ? touch.m_TouchId : touchSlotCount - 1;
         activePointers[static_cast<size_t>(i)] = slot;

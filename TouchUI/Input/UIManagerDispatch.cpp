@@ -1,5 +1,6 @@
 // The UI manager's ray tests and the delivery of pointer records to controls.
 #include <algorithm>
+#include "ScriptAPI/Physics.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 
@@ -7,7 +8,7 @@ bool UIManager::RayTest(POINTER_INFO& ptr, int32_t cameraIndex, bool logMiss)
 {
     hitObject = nullptr;
     OrvelEngine::RaycastHit hit{};
-    if (!m_Engine.Raycast(ptr.ray, hit, ptr.rayLength, ptr.hitLayers))
+    if (!OrvelEngine::Physics::Raycast(ptr.ray, hit, ptr.rayLength, ptr.hitLayers))
     {
         ptr.hit = OrvelEngine::RaycastHit{};
         return false;
@@ -159,7 +160,7 @@ void UIManager::DispatchRelease(POINTER_INFO& ptr, int32_t cameraIndex, bool& en
 void UIManager::DispatchDrag(POINTER_INFO& ptr, int32_t cameraIndex, bool& endDispatch)
 {
     OrvelEngine::RaycastHit hit{};
-    if (m_Engine.Raycast(ptr.ray, hit, ptr.rayLength, ptr.hitLayers))
+    if (OrvelEngine::Physics::Raycast(ptr.ray, hit, ptr.rayLength, ptr.hitLayers))
     {
         ptr.hit = hit;
         if (ptr.target == nullptr)

@@ -261,7 +261,7 @@ IUIObject* VirtualScreen::GetPointerTarget(POINTER_INFO& ptr)
         eye->SetActive(true);
     IUIObject* found = nullptr;
     RaycastHit hit{};
-    if (Engine().Raycast(screenCamera->ScreenPointToRay(point), hit, rayLength, layers))
+    if (OrvelEngine::Physics::Raycast(screenCamera->ScreenPointToRay(point), hit, rayLength, layers))
         found = Engine().ControlOnCollider(hit.m_Collider.Get());
     if (found != nullptr && sleepWhenIdle && found->get_isUsable())
     {
@@ -300,7 +300,7 @@ void VirtualScreen::OnControlInput(POINTER_INFO& ptr)
     ptr.rayLength = rayLength;
     ptr.hitLayers = layers;
     RaycastHit inner{};
-    Engine().Raycast(ptr.ray, inner, rayLength, layers);
+    OrvelEngine::Physics::Raycast(ptr.ray, inner, rayLength, layers);
     ptr.hit = inner;
     if (!sleepWhenIdle)
         return;

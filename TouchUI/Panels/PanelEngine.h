@@ -28,6 +28,9 @@ public:
     virtual void SetPosition(OrvelEngine::Transform* transform, OrvelEngine::Vector3 value) = 0;
     virtual OrvelEngine::Vector3 ForwardAxis(OrvelEngine::Transform* transform) = 0;
     virtual int32_t InstanceId(OrvelEngine::GameObject* gameObject) = 0;
+    // A transform's instance id (0 for none): the group number of the radio
+    // buttons grouped by that parent.
+    virtual int32_t TransformInstanceId(OrvelEngine::Transform* transform) = 0;
     virtual int32_t Layer(OrvelEngine::GameObject* gameObject) = 0;
     // The object and everything below it.
     virtual void SetLayerRecursively(OrvelEngine::GameObject* gameObject, int32_t layer) = 0;

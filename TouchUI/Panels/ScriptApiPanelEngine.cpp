@@ -72,6 +72,7 @@ public:
     void SetPosition(Transform* transform, Vector3 value) override { transform->set_position(value); }
     Vector3 ForwardAxis(Transform* transform) override { return transform->get_forwardAxis(); }
     int32_t InstanceId(GameObject* gameObject) override { return gameObject != nullptr ? gameObject->get_instanceIdValue() : 0; }
+    int32_t TransformInstanceId(Transform* transform) override { return transform != nullptr ? transform->get_instanceIdValue() : 0; }
     int32_t Layer(GameObject* gameObject) override { return gameObject->get_layer(); }
     void SetLayerRecursively(GameObject* gameObject, int32_t layer) override
     {

@@ -118,6 +118,18 @@ public:
         m_Ids[Obj(g)] = id;
         return id;
     }
+    // Transforms get ids of their own, apart from their objects'.
+    int32_t TransformInstanceId(OrvelEngine::Transform* t) override
+    {
+        if (t == nullptr)
+            return 0;
+        auto found = m_TransformIds.find(Of(t));
+        if (found != m_TransformIds.end())
+            return found->second;
+        const int32_t id = 1000 + 2 * static_cast<int32_t>(m_TransformIds.size());
+        m_TransformIds[Of(t)] = id;
+        return id;
+    }
     int32_t Layer(OrvelEngine::GameObject* g) override { return layers[Obj(g)]; }
     void SetLayerRecursively(OrvelEngine::GameObject* g, int32_t layer) override
     {
@@ -279,6 +291,7 @@ private:
     std::set<FakeAnimatedObject*> m_Animated;
     std::map<FakeAnimatedObject*, FakePanelCollider*> m_Colliders;
     std::map<FakeAnimatedObject*, int32_t> m_Ids;
+    std::map<FakeAnimatedObject*, int32_t> m_TransformIds;
     std::map<PanelManager*, FakeAnimatedObject*> m_ManagerObject;
     std::set<FakeAnimatedObject*> m_Managers;
 };

@@ -7,8 +7,16 @@
 // stop is 4 wide and advances 5); "A" then "V" kerns by -2. Size 16, line
 // height 20, base 12. With the default glyph height of 1 a texel is 1/16
 // world unit.
+#include <optional>
 #include <string>
-#include "TouchUI/TestSupport/RecordingFontAssets.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Durnex/TextAsset.h"
+#include "Runtime/Misc/PlayerModules.h"
+#include "ScriptAPI/EngineScriptImage.h"
+#include "TouchUI/Animation/FontCache.h"
+#include "TouchUI/TouchUIScriptImage.h"
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 #include "TouchUI/TestSupport/RecordingTextEngine.h"
 #include "TouchUI/Text/BitmapText.h"
@@ -42,17 +50,70 @@ inline std::string GridFontDescription()
            "kerning first=65 second=86 amount=-2\n";
 }
 
+inline void RegisterTextBenchEngineImage(Durnex::Image* image)
+{
+    RegisterEngineScriptImage(image);
+    RegisterEngineInternalCalls();
+    RegisterPlayerInternalCalls();
+}
+
+// The engine's scripts running while a bench lives, for the text assets the
+// fonts are read from: engine assets read through their script twins. What
+// a test allocates while they run must go before they stop: a harness whose
+// other parts outlive its text bench starts them first, as a base.
+class TextBenchAssets
+{
+public:
+    TextBenchAssets()
+    {
+        m_Manager = ScriptComponentTest::StartEngineWithScripts(&RegisterTextBenchEngineImage, kTouchUIImageName,
+                                                                &RegisterTouchUIScriptImage);
+        FontCache::Clear();
+    }
+    ~TextBenchAssets()
+    {
+        FontCache::Clear();
+        for (TextAsset* asset : m_Assets)
+            DeleteObject(asset);
+        std::vector<TextAsset*>().swap(m_Assets);
+        DurnexTest::RemoveDurnexManager(m_Manager);
+        ShutdownEngine();
+    }
+    TextBenchAssets(const TextBenchAssets&) = delete;
+    TextBenchAssets& operator=(const TextBenchAssets&) = delete;
+
+    OrvelEngine::TextAsset* NewAsset(const std::string& name, const std::string& text)
+    {
+        TextAsset* asset = ScriptComponentTest::Make<TextAsset>();
+        asset->SetName(name.c_str());
+        asset->SetScriptText(EngineString(text.data(), text.size()));
+        m_Assets.push_back(asset);
+        return reinterpret_cast<OrvelEngine::TextAsset*>(GetOrCreateScriptObject(asset));
+    }
+
+private:
+    DurnexManager* m_Manager = nullptr;
+    std::vector<TextAsset*> m_Assets;
+};
+
 struct TextBench
 {
+    // Its own engine run, or the run of the harness it belongs to.
+    std::optional<TextBenchAssets> ownRun;
+    TextBenchAssets& assets;
     RecordingSpriteEngine sprites;
-    RecordingFontAssets assets;
     RecordingTextEngine objects{sprites};
     RecordingTexture* texture = nullptr;
     RecordingMaterial* material = nullptr;
     RecordingCamera* camera = nullptr;
     OrvelEngine::TextAsset* fontAsset = nullptr;
 
-    TextBench()
+    TextBench() : ownRun(std::in_place), assets(*ownRun) { Build(); }
+    explicit TextBench(TextBenchAssets& running) : assets(running) { Build(); }
+    TextBench(const TextBench&) = delete;
+    TextBench& operator=(const TextBench&) = delete;
+
+    void Build()
     {
         texture = sprites.NewTexture(256, 256);
         material = sprites.NewMaterial(texture);

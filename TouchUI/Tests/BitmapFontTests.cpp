@@ -1,22 +1,39 @@
-// The bitmap font and its cache over descriptions given as text assets: one
-// written by our font writer from DejaVu Sans, and small hand-made ones
-// that each show one rule of the reader.
+// The bitmap font and its cache over descriptions held by the engine's text
+// assets, read through their script twins: one written by our font writer
+// from DejaVu Sans, and small hand-made ones that each show one rule of the
+// reader. Errors are read from the engine's log.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Durnex/TextAsset.h"
+#include "Runtime/Misc/PlayerModules.h"
+#include "ScriptAPI/EngineScriptImage.h"
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/KitAliases.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/TestSupport/RecordingFontAssets.h"
+#include "TouchUI/KitScriptApi.h"
+#include "TouchUI/TouchUIScriptImage.h"
 #include "tools/BitmapFontWriter/BitmapFontWriter.h"
 
 namespace BitmapFontTests
 {
 namespace
 {
-using kit_test::RecordingFontAssets;
+void RegisterBitmapFontEngineImage(Durnex::Image* image)
+{
+    RegisterEngineScriptImage(image);
+    RegisterEngineInternalCalls();
+    RegisterPlayerInternalCalls();
+}
+constexpr KitScriptApi::RunMode kBitmapFontPlaying{true, false};
+constexpr KitScriptApi::RunMode kBitmapFontEditing{false, true};
 
 const char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -48,15 +65,59 @@ int NonNullEntries(const BitmapFont& font)
     return count;
 }
 
-class BitmapFontTest : public ::testing::Test
+class BitmapFontTest : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:
-    RecordingFontAssets assets;
+    void SetUp() override
+    {
+        StartScripts(&RegisterBitmapFontEngineImage, kTouchUIImageName, &RegisterTouchUIScriptImage);
+        FontCache::Clear();
+        ForgetErrors();
+    }
+    void TearDown() override
+    {
+        KitScriptApi::StatedRunMode() = nullptr;
+        FontCache::Clear();
+        for (auto& made : m_Assets)
+            DeleteObject(made.second);
+        // Memory of the engine's allocators goes back before they do.
+        std::map<OrvelEngine::TextAsset*, TextAsset*>().swap(m_Assets);
+        DeleteSceneObjects();
+        StopScripts();
+    }
 
+    // An engine text asset holding `text`; answers its script twin.
+    OrvelEngine::TextAsset* NewAsset(const std::string& name, const std::string& text)
+    {
+        TextAsset* asset = Make<TextAsset>();
+        asset->SetName(name.c_str());
+        asset->SetScriptText(EngineString(text.data(), text.size()));
+        auto* twin = reinterpret_cast<OrvelEngine::TextAsset*>(GetOrCreateScriptObject(asset));
+        m_Assets[twin] = asset;
+        return twin;
+    }
+    void Edit(OrvelEngine::TextAsset* twin, const std::string& text)
+    {
+        m_Assets.at(twin)->SetScriptText(EngineString(text.data(), text.size()));
+    }
     std::shared_ptr<BitmapFont> Read(const std::string& text, const std::string& name = "Test Font")
     {
-        return FontCache::GetFont(assets.NewAsset(name, text));
+        return FontCache::GetFont(NewAsset(name, text));
     }
+    // The errors the engine logged since the last ForgetErrors.
+    std::vector<std::string> Errors() const
+    {
+        const std::vector<TestSupport::LoggedEntry> entries = m_Log->Entries();
+        std::vector<std::string> errors;
+        for (size_t i = m_ErrorsSeen; i < entries.size(); ++i)
+            if (entries[i].kind == kLogKindError)
+                errors.push_back(entries[i].message);
+        return errors;
+    }
+    void ForgetErrors() { m_ErrorsSeen = m_Log->Entries().size(); }
+
+    std::map<OrvelEngine::TextAsset*, TextAsset*> m_Assets;
+    size_t m_ErrorsSeen = 0;
 };
 
 TEST_F(BitmapFontTest, AFontWrittenFromDejaVuSansGivesEveryCharacterAndEveryPairOnItsSecondCharacter)
@@ -98,7 +159,7 @@ TEST_F(BitmapFontTest, AFontWrittenFromDejaVuSansGivesEveryCharacterAndEveryPair
 
     std::shared_ptr<BitmapFont> font = Read(written.descriptor, "DejaVu Sans 28");
     ASSERT_NE(font, nullptr);
-    EXPECT_TRUE(assets.errors.empty());
+    EXPECT_TRUE(Errors().empty());
     EXPECT_EQ(font->get_glyphTable().size(), glyphs.size() + 1);
     EXPECT_EQ(NonNullEntries(*font), static_cast<int>(glyphs.size()));
     EXPECT_EQ(font->get_kerningPairCount(), static_cast<int>(pairs.size()));
@@ -186,7 +247,7 @@ TEST_F(BitmapFontTest, LayoutVariantsOfTheLinesReadTheSame)
         }
         EXPECT_EQ(font->GetChar(86)->GetKerning(65), -3.0F);
     }
-    EXPECT_TRUE(assets.errors.empty());
+    EXPECT_TRUE(Errors().empty());
 }
 
 // Descriptions the reader refuses: each logs one error naming what is
@@ -217,17 +278,18 @@ TEST_F(BitmapFontTest, RefusedDescriptionsLogTheirErrorAndStayOutOfTheCache)
     for (const Refusal& r : refusals)
     {
         SCOPED_TRACE(r.label);
-        assets.errors.clear();
+        ForgetErrors();
         EXPECT_EQ(Read(r.text, "Broken Font"), nullptr);
-        ASSERT_EQ(assets.errors.size(), 1U);
+        const std::vector<std::string> errors = Errors();
+        ASSERT_EQ(errors.size(), 1U);
         for (const std::string& part : r.inError)
-            EXPECT_NE(assets.errors[0].find(part), std::string::npos) << assets.errors[0];
+            EXPECT_NE(errors[0].find(part), std::string::npos) << errors[0];
         EXPECT_TRUE(FontCache::get_fonts().empty());
     }
     // A count of exactly 65536 is still accepted.
-    assets.errors.clear();
+    ForgetErrors();
     EXPECT_NE(Read(Replace(kSmallFont, "chars count=3", "chars count=65536")), nullptr);
-    EXPECT_TRUE(assets.errors.empty());
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(BitmapFontTest, TheKitScaleKeyMultipliesAdvancesAndKerningsExactlyOnce)
@@ -255,8 +317,9 @@ TEST_F(BitmapFontTest, ATwoPageFontLogsOneErrorAndReadsOn)
 {
     std::shared_ptr<BitmapFont> font = Read(Replace(kSmallFont, "pages=1", "pages=2"));
     ASSERT_NE(font, nullptr);
-    ASSERT_EQ(assets.errors.size(), 1U);
-    EXPECT_NE(assets.errors[0].find("Test"), std::string::npos) << "names the face";
+    const std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_NE(errors[0].find("Test"), std::string::npos) << "names the face";
     EXPECT_EQ(NonNullEntries(*font), 3);
     EXPECT_EQ(font->GetChar(86)->GetKerning(65), -3.0F);
 }
@@ -322,21 +385,24 @@ TEST_F(BitmapFontTest, StrippingKeepsTheLayoutCharactersEvenWhenTheFontLacksThem
 
 TEST_F(BitmapFontTest, TheCacheSharesOneFontWhilePlayingAndRereadsWhileEditing)
 {
-    OrvelEngine::TextAsset* asset = assets.NewAsset("Shared", kSmallFont);
-    OrvelEngine::TextAsset* other = assets.NewAsset("Other", kSmallFont);
+    OrvelEngine::TextAsset* asset = NewAsset("Shared", kSmallFont);
+    OrvelEngine::TextAsset* other = NewAsset("Other", kSmallFont);
     EXPECT_EQ(FontCache::GetFont(nullptr), nullptr);
 
-    assets.playing = true;
+    KitScriptApi::StatedRunMode() = &kBitmapFontPlaying;
     std::shared_ptr<BitmapFont> first = FontCache::GetFont(asset);
     ASSERT_NE(first, nullptr);
+    // While playing the asset is read once: a later change of its text is
+    // not seen.
+    Edit(asset, Replace(kSmallFont, "xadvance=14", "xadvance=30"));
     EXPECT_EQ(FontCache::GetFont(asset), first);
-    EXPECT_EQ(RecordingFontAssets::Of(asset).reads, 1);
+    EXPECT_EQ(first->GetAdvance(65), 14.0F);
     EXPECT_NE(FontCache::GetFont(other), first);
     EXPECT_EQ(FontCache::get_fonts().size(), 2U);
 
     // While editing, an edit of the asset shows at the next request.
-    assets.playing = false;
-    RecordingFontAssets::Of(asset).text = Replace(kSmallFont, "xadvance=14", "xadvance=40");
+    KitScriptApi::StatedRunMode() = &kBitmapFontEditing;
+    Edit(asset, Replace(kSmallFont, "xadvance=14", "xadvance=40"));
     std::shared_ptr<BitmapFont> reread = FontCache::GetFont(asset);
     ASSERT_NE(reread, nullptr);
     EXPECT_NE(reread, first);
@@ -344,9 +410,10 @@ TEST_F(BitmapFontTest, TheCacheSharesOneFontWhilePlayingAndRereadsWhileEditing)
     EXPECT_EQ(first->GetAdvance(65), 14.0F) << "a text holding the old font keeps it";
     EXPECT_EQ(FontCache::get_fonts().size(), 2U);
     // An edit that breaks the description keeps the last good font.
-    RecordingFontAssets::Of(asset).text = Replace(kSmallFont, "scaleW=256", "");
+    ForgetErrors();
+    Edit(asset, Replace(kSmallFont, "scaleW=256", ""));
     EXPECT_EQ(FontCache::GetFont(asset), reread);
-    EXPECT_EQ(assets.errors.size(), 1U);
+    EXPECT_EQ(Errors().size(), 1U);
 }
 } // namespace
 } // namespace BitmapFontTests

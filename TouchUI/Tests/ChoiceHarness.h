@@ -2,13 +2,13 @@
 // Controls that command panels: the control bench of ControlHarness with
 // the panel bench beside it (panels and a panel manager on objects of the
 // fake panel engine, their transitions on the same recording animation
-// engine), the kit's application services recorded, and radio groups
-// cleared for each test.
+// engine), and radio groups cleared for each test. The application's
+// services (level loads, links) are the engine's own: the menu's scene
+// tests drive them.
 #include <string>
 #include <vector>
 #include "TouchUI/Controls/RadioGroup.h"
 #include "TouchUI/Panels/PanelManager.h"
-#include "TouchUI/TestSupport/FakeKitApplication.h"
 #include "TouchUI/TestSupport/FakePanelEngine.h"
 #include "TouchUI/Tests/ControlHarness.h"
 #include "TouchUI/Tests/PanelManagerHarness.h"
@@ -27,7 +27,6 @@ class ChoiceHarness : public ControlHarness
 {
 protected:
     FakePanelEngine panels;
-    FakeKitApplication app;
     std::vector<UIPanelBase*> madePanels;
     std::vector<PanelManager*> managers;
 

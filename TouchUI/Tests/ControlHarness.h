@@ -67,12 +67,14 @@ struct CallbackLog
     InputDelegate::Entry InputEntry() { return {this, &CallbackLog::Input}; }
 };
 
-class ControlHarness : public KitHarness
+// The engine's run for the text bench's fonts is the first base: everything
+// the harness allocates goes before it stops.
+class ControlHarness : protected TextBenchAssets, public KitHarness
 {
 protected:
     // Declared in this order so the sprites go before the animations do.
     RecordingAnimationEngine animations;
-    TextBench bench;
+    TextBench bench{static_cast<TextBenchAssets&>(*this)};
     FakeControlEngine controls{bench, animations};
 
     void SetUp() override

@@ -1,5 +1,6 @@
 // The physics stand-in keeps the rules the kit relies on, through the
 // script calls the kit makes.
+#include "ScriptAPI/Physics.h"
 #include "TouchUI/Tests/KitHarness.h"
 
 namespace kit_test
@@ -19,13 +20,13 @@ TEST_F(FakeRayCastPhysicsTest, RaycastThroughTheScriptCallFindsTheNearestHitOnTh
     back.layer = 3;
     OrvelEngine::RaycastHit hit{};
     const float infinite = std::numeric_limits<float>::infinity();
-    ASSERT_TRUE(Raycast(Down(0, 0), hit, infinite, -1));
+    ASSERT_TRUE(OrvelEngine::Physics::Raycast(Down(0, 0), hit, infinite, -1));
     EXPECT_EQ(hit.m_Collider.Get(), front.AsCollider());
     EXPECT_FLOAT_EQ(hit.m_Distance, 99.5F);
-    ASSERT_TRUE(Raycast(Down(0, 0), hit, infinite, 1 << 3));
+    ASSERT_TRUE(OrvelEngine::Physics::Raycast(Down(0, 0), hit, infinite, 1 << 3));
     EXPECT_EQ(hit.m_Collider.Get(), back.AsCollider());
-    EXPECT_FALSE(Raycast(Down(0, 0), hit, 50.0F, -1)); // short ray
-    EXPECT_FALSE(Raycast(Down(50, 0), hit, infinite, -1));
+    EXPECT_FALSE(OrvelEngine::Physics::Raycast(Down(0, 0), hit, 50.0F, -1)); // short ray
+    EXPECT_FALSE(OrvelEngine::Physics::Raycast(Down(50, 0), hit, infinite, -1));
     OrvelEngine::RaycastHit hits[4];
     EXPECT_EQ(RaycastAll(Down(0, 0), infinite, -1, hits, 4), 2);
 }
@@ -50,7 +51,7 @@ TEST_F(FakeRayCastPhysicsTest, ZeroSizeBoxesAreNeverHitThinAndNegativeBoxesAndTr
         FakeBoxCollider& box = m_Physics->AddBox("box", {0, 0, 0}, c.size);
         box.isTrigger = c.trigger;
         OrvelEngine::RaycastHit hit{};
-        EXPECT_EQ(Raycast(Down(1, 1), hit, std::numeric_limits<float>::infinity(), -1), c.hit);
+        EXPECT_EQ(OrvelEngine::Physics::Raycast(Down(1, 1), hit, std::numeric_limits<float>::infinity(), -1), c.hit);
     }
 }
 } // namespace

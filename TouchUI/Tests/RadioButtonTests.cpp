@@ -81,7 +81,7 @@ TEST_F(RadioButtonTest, SelectingTheSecondOfAParentsButtonsDeselectsTheFirstWhos
     ASSERT_NE(first.group, nullptr);
     EXPECT_EQ(first.group, second.group) << "one parent, one group";
     EXPECT_NE(first.group, elsewhere.group);
-    EXPECT_EQ(first.radioGroupNumber, app.InstanceId(row.AsTransform()));
+    EXPECT_EQ(first.radioGroupNumber, panels.TransformInstanceId(row.AsTransform()));
     EXPECT_EQ(Shown(first), kRadioUnselected);
 
     ChangeOrder order;

@@ -1,4 +1,4 @@
-// The UI manager's engine services cast their rays through the 3D physics
+// The UI manager casts its rays through the 3D physics
 // layer itself: colliders in a scene, the physics module's script calls
 // registered, and the kit's script calls resolving to them. Each case runs
 // in a process of its own: a script call keeps the first body it resolves,
@@ -19,6 +19,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Misc/PlayerModules.h"
 #include "ScriptAPI/EngineScriptImage.h"
+#include "ScriptAPI/Physics.h"
 #include "TouchUI/Input/ScriptApiEngineAccess.h"
 
 namespace RealPhysicsRaycastTests
@@ -98,18 +99,18 @@ TEST_F(RealPhysicsRaycastIsolatedTest, NearestHitOnTheMaskedLayersReachesTheKitW
     BoxCollider& back = AddBox("panel", Vector3f(0, 0, 20), Vector3f(10, 10, 1), 3);
 
     OrvelEngine::RaycastHit hit{};
-    ASSERT_TRUE(m_Access.Raycast(Down(0, 0), hit, kEndless, -1)) << "an endless ray hits a thin trigger box";
+    ASSERT_TRUE(OrvelEngine::Physics::Raycast(Down(0, 0), hit, kEndless, -1)) << "an endless ray hits a thin trigger box";
     EXPECT_EQ(hit.m_Collider.Get(), AsHit(thinTrigger));
     EXPECT_NEAR(hit.m_Distance, 100.0F, 0.01F);
     EXPECT_EQ(m_Access.HitGameObject(hit),
               reinterpret_cast<OrvelEngine::GameObject*>(GetOrCreateScriptObject(&thinTrigger.GetGameObject())));
 
-    ASSERT_TRUE(m_Access.Raycast(Down(0, 0), hit, kEndless, 1 << 3));
+    ASSERT_TRUE(OrvelEngine::Physics::Raycast(Down(0, 0), hit, kEndless, 1 << 3));
     EXPECT_EQ(hit.m_Collider.Get(), AsHit(back));
     EXPECT_NEAR(hit.m_Distance, 119.5F, 0.01F);
 
-    EXPECT_FALSE(m_Access.Raycast(Down(0, 0), hit, 50.0F, -1)) << "a short ray";
-    EXPECT_FALSE(m_Access.Raycast(Down(40, 0), hit, kEndless, -1)) << "beside both boxes";
+    EXPECT_FALSE(OrvelEngine::Physics::Raycast(Down(0, 0), hit, 50.0F, -1)) << "a short ray";
+    EXPECT_FALSE(OrvelEngine::Physics::Raycast(Down(40, 0), hit, kEndless, -1)) << "beside both boxes";
     EXPECT_EQ(hit.m_Collider.Get(), nullptr);
 }
 

@@ -75,7 +75,7 @@ protected:
             return;
         m_Engine.emplace();
         m_Objects.emplace(*m_Engine);
-        m_Assets.emplace();
+        FontCache::Clear();
         m_Levels.Start(*m_Manager, m_Folder.Path());
     }
     void TearDown() override
@@ -84,7 +84,10 @@ protected:
         SceneLoadSupport::DestroyAllGameObjects();
         DeleteSceneObjects();
         // Memory of the engine's allocators goes back before they do.
-        m_Assets.reset();
+        FontCache::Clear();
+        if (m_FontAsset != nullptr)
+            DeleteObject(m_FontAsset);
+        m_FontAsset = nullptr;
         m_Objects.reset();
         m_Engine.reset();
         m_Levels.ReleaseManagers(m_Manager);
@@ -97,7 +100,8 @@ protected:
 
     std::optional<RecordingSpriteEngine> m_Engine;
     std::optional<RecordingTextEngine> m_Objects;
-    std::optional<RecordingFontAssets> m_Assets;
+    // The engine text asset a test gives its texts in code.
+    TextAsset* m_FontAsset = nullptr;
     TestSupport::TempDirectory m_Folder{"text-scenes"};
     SceneLoadSupport::LevelLoadEnvironment m_Levels;
 };
@@ -139,7 +143,11 @@ TEST_F(TextSceneFileTest, ATextLoadedFromASceneFileKeepsItsSettingsAndLaysOutAsT
     EXPECT_NE(m_Engine->ObjectOf(*loaded).filter->mesh, nullptr);
 
     // The font asset is given in code to both texts.
-    OrvelEngine::TextAsset* fontAsset = m_Assets->NewAsset("Grid Font", GridFontDescription());
+    m_FontAsset = Make<TextAsset>();
+    m_FontAsset->SetName("Grid Font");
+    const std::string description = GridFontDescription();
+    m_FontAsset->SetScriptText(EngineString(description.data(), description.size()));
+    auto* fontAsset = reinterpret_cast<OrvelEngine::TextAsset*>(GetOrCreateScriptObject(m_FontAsset));
     RecordingMaterial* material = m_Engine->NewMaterial(m_Engine->NewTexture(256, 256));
     m_Engine->mainCamera = m_Engine->Make<RecordingCamera>();
     if (!loaded->started)
@@ -169,7 +177,6 @@ TEST_F(TextSceneFileTest, ATextLoadedFromASceneFileKeepsItsSettingsAndLaysOutAsT
 TEST_F(TextSceneFileTest, AFontAssetInTheSceneFileIsReadThroughItsScriptTwinAndTheTextShowsAtLoad)
 {
     // The engine's own font access reads the loaded asset.
-    m_Assets.reset();
     RecordingMaterial* material = m_Engine->NewMaterial(m_Engine->NewTexture(256, 256));
     m_Objects->materialForNewRenderers = material;
     m_Engine->mainCamera = m_Engine->Make<RecordingCamera>();

@@ -141,8 +141,9 @@ protected:
         return control;
     }
 
-    // The menu. Objects are put together inactive and written active.
-    void WriteMenuScene(const std::string& fileName)
+    // The menu. Objects are put together inactive and written active. A
+    // lone panel, outside the manager and without transitions, as asked.
+    void WriteMenuScene(const std::string& fileName, bool withLonePanel = false)
     {
         SceneFileBuilder scene;
         std::vector<GameObject*> objects;
@@ -180,6 +181,8 @@ protected:
             panels.push_back(&panel);
         }
         manager.startPanel = panels[0];
+        if (withLonePanel)
+            AddScript<Panel>(scene, make("Alone", Vector3f(kScreenWidth / 2, 100, 0)), "Panel").panelIndex = 7;
 
         // Two tabs under one parent: one radio group.
         GameObject& tabs = make("Tabs", Vector3f(0, 0, 0));
@@ -344,6 +347,53 @@ TEST_F(MenuSceneFileTest, ThePlayButtonLoadsItsLevelByNameAboutASecondAndAFrameA
     Frames(3);
     EXPECT_EQ(LevelErrors(play->sceneName), 1);
     EXPECT_EQ(SceneLoadSupport::AllLoaded<LoadSceneButton>("LoadSceneButton").size(), 1U);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+TEST_F(MenuSceneFileTest, ThePlayButtonWithALoadingPanelLoadsOneFrameAfterThePanelsEnterTransitionNotAfterItsDelay)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteMenuScene("menu.scene", true));
+    SceneLoadSupport::LoadScene("menu.scene", "Menu");
+    Frames(3);
+    m_Log.emplace();
+    PanelManager* manager = SceneLoadSupport::Loaded<PanelManager>("PanelManager");
+    LoadSceneButton* play = SceneLoadSupport::Loaded<LoadSceneButton>("LoadSceneButton");
+    ASSERT_TRUE(manager != nullptr && play != nullptr);
+    Panel* friends = nullptr;
+    Panel* alone = nullptr;
+    for (Panel* panel : SceneLoadSupport::AllLoaded<Panel>("Panel"))
+    {
+        if (panel->panelIndex == 2)
+            friends = panel;
+        else if (panel->panelIndex == 7)
+            alone = panel;
+    }
+    ASSERT_TRUE(friends != nullptr && alone != nullptr);
+    play->loadScreenPanel = friends;
+    play->delay = 3.0F;
+
+    TapAt(kPlayButton);
+    EXPECT_EQ(NameOf(manager->get_CurrentPanel()), "Friends") << "through the manager it belongs to";
+    EXPECT_EQ(friends->get_CurrentTransitionIndex(), kPanelEnterForward);
+    int frames = 0;
+    while (manager->get_TransitionsRunning() > 0 && frames++ < 60)
+    {
+        EXPECT_EQ(LevelErrors("Second Level"), 0) << "loaded before the panel entered, frame " << frames;
+        Frame();
+    }
+    ASSERT_EQ(manager->get_TransitionsRunning(), 0);
+    EXPECT_EQ(LevelErrors("Second Level"), 0) << "the routine waits one frame";
+    Frame();
+    EXPECT_EQ(LevelErrors("Second Level"), 1) << "the delay is not used";
+
+    // A panel outside any manager runs its own enter transition; an empty
+    // one ends at once.
+    play->loadScreenPanel = alone;
+    TapAt(kPlayButton);
+    EXPECT_EQ(NameOf(manager->get_CurrentPanel()), "Friends");
+    EXPECT_EQ(alone->get_CurrentTransitionIndex(), kPanelEnterForward);
+    Frame();
+    EXPECT_EQ(LevelErrors("Second Level"), 2);
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include "TouchUI/Animation/BitmapFont.h"
-#include "TouchUI/Animation/FontAssetAccess.h"
 #include "TouchUI/Animation/FontCache.h"
+#include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/Sprites/SpriteEngine.h"
 #include "TouchUI/Text/BitmapTextMirror.h"
@@ -270,7 +270,7 @@ void BitmapText::Init()
         font = FontCache::GetFont(fontAsset);
         if (font == nullptr)
             objects.LogWarning("The text on \"" + objects.ObjectName(*this) + "\" could not read its font \"" +
-                               GetFontAssetAccess().Name(fontAsset) + "\".");
+                               KitScriptApi::Utf8(fontAsset->get_name()) + "\".");
     }
     else if (playing && font == nullptr)
         objects.LogWarning("The text on \"" + objects.ObjectName(*this) + "\" has no font asset.");
