@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -210,6 +211,9 @@ protected:
             for (::Object* object : objects)
                 DestroyObjectImmediate(object);
         }
+        // The filter's pooled targets give their surfaces back to the device
+        // that made them, as the player's shut-down does before the device goes.
+        ReleaseAllTempRenderTextures();
         SetRenderEnvironment(m_SavedEnvironment);
         if (m_ES2)
             m_ES2->Stop(m_Previous);
