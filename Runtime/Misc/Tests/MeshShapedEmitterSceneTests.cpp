@@ -6,7 +6,6 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
@@ -119,25 +118,6 @@ protected:
         ASSERT_TRUE(file.Write(DataFolder() + "/" + levelFile));
     }
 
-    static void LoadForest()
-    {
-        std::string levelFile, sharedAssets;
-        int32_t index = -1;
-        ASSERT_TRUE(ResolveLevelFiles("Forest", -1, levelFile, sharedAssets, index));
-        GetLoadedLevelState().pendingLevelName = "Forest";
-        PreloadLevelOperation* operation =
-            PreloadLevelOperation::CreateAndQueue(levelFile, sharedAssets, index, LevelLoadMode::kReplace, false);
-        ASSERT_NE(operation, nullptr);
-        for (int frame = 0; frame < 2000 && !operation->HasFinished(); ++frame)
-        {
-            EngineRunFrame();
-            SleepSeconds(0.002);
-        }
-        const bool finished = operation->HasFinished();
-        operation->RemoveReference();
-        ASSERT_TRUE(finished);
-    }
-
     static ParticleSystem* LoadedEmitter()
     {
         std::vector<Object*> systems;
@@ -161,7 +141,7 @@ TEST_P(MeshShapedEmitterSceneTest, AfterASecondEveryParticleLiesOnTheLoadedMesh)
 {
     const int32_t placement = GetParam();
     WriteForest(placement);
-    LoadForest();
+    LoadLevel("Forest", LevelLoadMode::kReplace);
     ParticleSystem* system = LoadedEmitter();
     ASSERT_NE(system, nullptr);
     ASSERT_EQ(system->GetShapeModule().GetMeshTriangleCount(), 4u);

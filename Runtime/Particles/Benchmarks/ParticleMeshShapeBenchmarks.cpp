@@ -4,12 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/BaseObjectClasses.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Particles/Benchmarks/ParticleBenchmarkEngine.h"
 #include "Runtime/Particles/ParticleSystem.h"
 
 namespace
@@ -18,35 +15,10 @@ constexpr size_t kMeshShapeParticles = 10000;
 constexpr int kGridColumns = 50;
 constexpr int kGridRows = 20; // 50 x 20 quads: 2,000 triangles
 
-void StartMeshShapeEngine()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    RuntimeInitialize();
-    RegisterBaseObjectClasses();
-    Mesh::RegisterClassCallbacks();
-    ParticleSystem::RegisterClassCallbacks();
-    CallAllClassRegistrations();
-    BuildMessageRegistry();
-    CallAllClassInits();
-    CallAllClassPostInits();
-    BuildMessageHandlerTables();
-}
-
-template<class T>
-T& CreateForMeshShape()
-{
-    auto* object = static_cast<T*>(CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    object->ResetToDefaults();
-    return *object;
-}
-
 // A bumpy grid, so that its triangles differ in area.
 Mesh& MakeGridMesh()
 {
-    Mesh& mesh = CreateForMeshShape<Mesh>();
+    Mesh& mesh = ParticleBenchmark::Create<Mesh>();
     std::vector<Vector3f> positions;
     for (int row = 0; row <= kGridRows; ++row)
         for (int column = 0; column <= kGridColumns; ++column)
@@ -71,7 +43,7 @@ Mesh& MakeGridMesh()
 
 ParticleSystem& MakeShapedSystem(int32_t type, Mesh* mesh)
 {
-    ParticleSystem& system = CreateForMeshShape<ParticleSystem>();
+    ParticleSystem& system = ParticleBenchmark::Create<ParticleSystem>();
     system.GetSettings().playOnAwake = false;
     system.GetSettings().randomSeed = 5;
     ShapeModule& shape = system.GetShapeModule();
@@ -96,7 +68,7 @@ void PlaceAll(ParticleSystem& system)
 
 void BM_ParticleMeshShapeVsBoxShape(benchmark::State& state)
 {
-    StartMeshShapeEngine();
+    ParticleBenchmark::StartEngine();
     Mesh& grid = MakeGridMesh();
     ParticleSystem& onMesh = MakeShapedSystem(ShapeModule::kMesh, &grid);
     ParticleSystem& inBox = MakeShapedSystem(ShapeModule::kBox, nullptr);

@@ -28,6 +28,7 @@
 #include "Runtime/Particles/Modules/VelocityModules.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Particles/Benchmarks/ParticleBenchmarkEngine.h"
 
 namespace
 {
@@ -35,41 +36,8 @@ constexpr size_t kParticles = 10000;
 constexpr float kStep = 0.02F;
 constexpr int kUpdatesPerSample = 50;
 
-class GravityPhysics : public IPhysics
-{
-public:
-    void ApplyCapsuleHeight(CapsuleCollider&, float) override {}
-    Vector3f QueryGravity() override { return Vector3f(0, -9.81F, 0); }
-};
-
-void StartEngine()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    RuntimeInitialize();
-    RegisterBaseObjectClasses();
-    RegisterCameraClasses();
-    Mesh::RegisterClassCallbacks();
-    ParticleSystem::RegisterClassCallbacks();
-    ParticleSystemRenderer::RegisterClassCallbacks();
-    CallAllClassRegistrations();
-    BuildMessageRegistry();
-    CallAllClassInits();
-    CallAllClassPostInits();
-    BuildMessageHandlerTables();
-    static GravityPhysics physics;
-    IPhysics::Set(&physics);
-}
-
-template<class T>
-T& Create()
-{
-    auto* object = static_cast<T*>(CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    object->ResetToDefaults();
-    return *object;
-}
+using ParticleBenchmark::Create;
+using ParticleBenchmark::StartEngine;
 
 GameObject& MakeObject()
 {
