@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageIdentifier.h"
 #include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/Misc/InputManager.h"
@@ -15,7 +16,8 @@
 namespace
 {
 int32_t s_PlayerState = kPlayerRunning;
-// -1 not decided yet, else whether the project data is newer than 2.6.1f3
+// -1 not decided yet, else whether the project data is newer than
+// kFocusMessagesDataVersionString
 // (decided once per process).
 int s_FocusMessagesWanted = -1;
 
@@ -80,7 +82,7 @@ void ApplyPlayerFocus(bool focused)
         return;
     if (s_FocusMessagesWanted < 0)
         s_FocusMessagesWanted =
-            static_cast<uint32_t>(build->GetVersionNumber()) > VersionStringToNumber("2.6.1f3") ? 1 : 0;
+            static_cast<uint32_t>(build->GetVersionNumber()) > VersionStringToNumber(kFocusMessagesDataVersionString) ? 1 : 0;
     if (s_FocusMessagesWanted == 1)
         SendMessageToAllActiveGameObjects(kOnApplicationFocus, MessageData::FromBool(focused));
 }

@@ -132,7 +132,7 @@ void AddGlobalManagers(FileContents& file, const DataFolderDescription& descript
             static_cast<BuildSettings*>(manager)->SetLevels(std::move(levels));
             // Data written by this engine says so: the player treats older
             // data as the engine of its day did (no focus messages).
-            static_cast<BuildSettings*>(manager)->SetVersion(kEngineVersionString);
+            static_cast<BuildSettings*>(manager)->SetVersion(kDataBehaviourVersionString);
         }
         else if (manager->GetClassID() == ResourceManager::kClassID)
             resources = static_cast<ResourceManager*>(manager);

@@ -120,7 +120,7 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
                 levels.emplace_back(path);
             static_cast<BuildSettings*>(manager)->SetLevels(levels);
             // The engine's own version: the player sends the scripts focus changes for such data.
-            static_cast<BuildSettings*>(manager)->SetVersion(kEngineVersionString);
+            static_cast<BuildSettings*>(manager)->SetVersion(kDataBehaviourVersionString);
         }
         else if (manager->GetClassID() == InputManager::kClassID)
         {

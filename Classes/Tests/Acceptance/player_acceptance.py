@@ -118,7 +118,7 @@ def read_png(path):
 
 
 LAUNCH_LINES = ["", "-> applicationDidFinishLaunching()", "-> applicationDidBecomeActive()",
-                "Requesting Resolution: 640x1136", "Initialize engine version: 4.6.9f1", "-> applicationWillTerminate()"]
+                "Requesting Resolution: 640x1136", "Initialize engine version: 1.0.0f1", "-> applicationWillTerminate()"]
 
 
 def case_headless(player, work):
@@ -133,7 +133,7 @@ def case_headless(player, work):
            "the engine's script image was not loaded")
     # Standard output is a pipe, which has no position: console lines reach
     # the system log (standard error) too.
-    expect("Initialize engine version: 4.6.9f1" in stderr, "the console's lines did not reach the system log")
+    expect("Initialize engine version: 1.0.0f1" in stderr, "the console's lines did not reach the system log")
 
 
 def case_screenshot(player, work):
@@ -255,7 +255,7 @@ def case_sigterm(player, work):
     seen = []
     for raw in process.stdout:
         seen.append(raw.decode("utf-8", "replace").rstrip("\n"))
-        if seen[-1] == "Initialize engine version: 4.6.9f1":
+        if seen[-1] == "Initialize engine version: 1.0.0f1":
             break
     time.sleep(1.0)
     process.send_signal(signal.SIGTERM)

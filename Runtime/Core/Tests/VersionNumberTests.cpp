@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
 
 TEST(VersionNumberTest, PacksVersionTexts)
@@ -42,4 +43,16 @@ TEST(VersionNumberTest, OrderOfNumbersIsTheOrderOfReleases)
 TEST(VersionNumberTest, NullTextGivesZero)
 {
     EXPECT_EQ(0u, VersionStringToNumber(nullptr));
+}
+
+TEST(VersionNumberTest, EngineReleaseAndDataLevelOrderAsTheirRulesNeed)
+{
+    // This engine's first release sorts after its pre-releases and before the
+    // older numbering's levels the compatibility rules name.
+    EXPECT_EQ(VersionStringToNumber(kEngineVersionString), 0x01008001u);
+    EXPECT_LT(VersionStringToNumber("0.9.9f9"), VersionStringToNumber(kEngineVersionString));
+    EXPECT_LT(VersionStringToNumber(kEngineVersionString), VersionStringToNumber("2.6.1f3"));
+    // Data this engine writes must get every current behaviour.
+    EXPECT_GT(VersionStringToNumber(kDataBehaviourVersionString),
+              VersionStringToNumber(kFocusMessagesDataVersionString));
 }

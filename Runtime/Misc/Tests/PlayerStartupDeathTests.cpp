@@ -119,7 +119,7 @@ protected:
             Launch();
             EngineRunFrame();
             for (const TestSupport::PrintedText& printed : log.Console())
-                versionLines += printed.text == "Initialize engine version: 4.6.9f1\n" ? 1 : 0;
+                versionLines += printed.text == "Initialize engine version: 1.0.0f1\n" ? 1 : 0;
         }
         std::exit(versionLines);
     }

@@ -141,7 +141,8 @@ TEST_F(PlayerStartupTest, PausingTwiceTellsTheScriptsOnceAndStopsTheFrames)
 
 TEST_F(PlayerStartupTest, FocusChangesReachTheScriptsOfCurrentData)
 {
-    EXPECT_EQ(static_cast<uint32_t>(BuildSettingsInstance()->GetVersionNumber()), VersionStringToNumber(kEngineVersionString));
+    EXPECT_EQ(static_cast<uint32_t>(BuildSettingsInstance()->GetVersionNumber()),
+              VersionStringToNumber(kDataBehaviourVersionString));
     HeardMessages().clear();
     EngineSetFocus(0);
     EngineSetFocus(1);
@@ -161,7 +162,7 @@ protected:
 TEST_F(PlayerStartupOldDataTest, FocusIsNotReportedToProjectsOfOldData)
 {
     // The bundle's build settings say 1.6.0 (the data of an older engine).
-    ASSERT_LT(static_cast<uint32_t>(BuildSettingsInstance()->GetVersionNumber()), VersionStringToNumber("2.6.1f3"));
+    ASSERT_LT(static_cast<uint32_t>(BuildSettingsInstance()->GetVersionNumber()), VersionStringToNumber(kFocusMessagesDataVersionString));
     EngineSetFocus(1);
     EngineSetFocus(0);
     EXPECT_EQ(CountHeard("OnApplicationFocus"), 0u);

@@ -24,7 +24,7 @@ struct HeaderFields
     std::string signature = "OrvelRaw";
     uint32_t formatVersion = 3;
     std::string firstText = "3.x.x";
-    std::string secondText = "4.6.9f1";
+    std::string secondText = "1.0.0f1";
     uint32_t reservedValue = 0;
     // 0: the size of the fields themselves (plus `padding`).
     uint32_t headerSize = 0;

@@ -49,7 +49,7 @@ TEST(WebStreamHeaderParse, ReadsEveryFieldOfBothSignaturesAndSkipsToTheHeaderSiz
         EXPECT_EQ(header.compressed, std::string(signature) == "OrvelWeb");
         EXPECT_EQ(header.formatVersion, 3u);
         EXPECT_EQ(header.firstText, "3.x.x");
-        EXPECT_EQ(header.secondText, "4.6.9f1");
+        EXPECT_EQ(header.secondText, "1.0.0f1");
         EXPECT_EQ(header.reservedValue, 77u);
         EXPECT_EQ(header.headerSize, bytes.size()) << "the padding belongs to the header";
         EXPECT_EQ(header.levelsRequired, 2u);

@@ -105,8 +105,8 @@ TEST_F(DataFolderWriterTest, GlobalManagersHoldTheScenesAndTheResourcePaths)
     EXPECT_EQ(settings->GetLevels(), levels);
     EXPECT_EQ(settings->GetSceneIndexByName("cave"), 2);
     // Stamped with this engine's version, so the player treats it as current data.
-    EXPECT_STREQ(settings->GetVersion().c_str(), kEngineVersionString);
-    EXPECT_EQ(static_cast<uint32_t>(settings->GetVersionNumber()), VersionStringToNumber(kEngineVersionString));
+    EXPECT_STREQ(settings->GetVersion().c_str(), kDataBehaviourVersionString);
+    EXPECT_EQ(static_cast<uint32_t>(settings->GetVersionNumber()), VersionStringToNumber(kDataBehaviourVersionString));
 
     const ResourceManager* resources = ResourceManagerInstance();
     ASSERT_NE(resources, nullptr);

@@ -301,7 +301,7 @@ TEST_F(GameBundleData, EveryTagLayerAndSceneTheCodeNamesIsInTheData)
     ASSERT_NE(PlayerSettings::Get(), nullptr);
     EXPECT_STREQ(PlayerSettings::Get()->GetProductName().c_str(), "Orvel");
     // The engine's version: the player sends the game's scripts focus changes.
-    EXPECT_EQ(static_cast<uint32_t>(Build().GetVersionNumber()), VersionStringToNumber(kEngineVersionString));
+    EXPECT_EQ(static_cast<uint32_t>(Build().GetVersionNumber()), VersionStringToNumber(kDataBehaviourVersionString));
 
     std::set<std::string> scenes;
     for (int32_t i = 0; i < Build().GetSceneCount(); ++i)

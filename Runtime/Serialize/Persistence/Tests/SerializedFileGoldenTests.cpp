@@ -16,7 +16,7 @@ const std::vector<uint8_t> kVersion9LittleEndian = {
     0x00, 0x00, 0x00, 0x09,  // version 9
     0x00, 0x00, 0x00, 0x70,  // data offset 112
     0x00, 0x00, 0x00, 0x00,  // little-endian, reserved
-    '4', '.', '6', '.', '9', 'f', '1', 0x00,  // version string
+    '1', '.', '0', '.', '0', 'f', '1', 0x00,  // version string
     0x09, 0x00, 0x00, 0x00,  // target platform
     0x00, 0x00, 0x00, 0x00,  // type trees
     0x00, 0x00, 0x00, 0x00,  // short path ids
@@ -112,7 +112,7 @@ TEST_F(SerializedFileTest, ReadsTheHandWrittenVersion9File)
     EXPECT_EQ(entry.typeId, 203);
     EXPECT_EQ(entry.classId, 203);
     EXPECT_EQ(entry.destroyed, 0);
-    EXPECT_EQ(file.GetVersionString(), "4.6.9f1");
+    EXPECT_EQ(file.GetVersionString(), "1.0.0f1");
     EXPECT_EQ(file.GetTargetPlatform(), 9);
     ASSERT_EQ(file.GetExternalReferences().size(), 1u);
     const ExternalReference& external = file.GetExternalReferences()[0];

@@ -201,7 +201,7 @@ TEST_F(SerializedFileTest, VersionStringCheck)
         {"x\n2", false},
         {"x\n1\n", false},
         {"x\n11", false},
-        {"4.6.9f2", false},
+        {"1.0.0f2", false},
         {"", false},
     };
     for (const VersionStringCase& check : cases)
