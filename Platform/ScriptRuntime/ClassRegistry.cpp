@@ -114,22 +114,20 @@ bool SettleParent(Class* klass)
     Class* parent = klass->parent;
     if (parent == nullptr)
         return true;
-    if (!parent->built)
-    {
-        ErrorString(FormatString("Class %s derives from %s, which is not registered yet", klass->fullName.c_str(), parent->fullName.c_str()));
-        return false;
-    }
+    ORVEL_GUARD(parent->built,
+                FormatString("Class %s derives from %s, which is not registered yet", klass->fullName.c_str(),
+                             parent->fullName.c_str()),
+                false);
     if (parent->category == ClassCategory::Interface || parent->IsValueType() || parent->category == ClassCategory::String ||
         parent->category == ClassCategory::Array || parent->category == ClassCategory::GenericDefinition)
     {
         ErrorString(FormatString("Class %s cannot derive from %s", klass->fullName.c_str(), parent->fullName.c_str()));
         return false;
     }
-    if ((parent->flags & kClassSealed) != 0)
-    {
-        ErrorString(FormatString("Class %s cannot derive from the sealed class %s", klass->fullName.c_str(), parent->fullName.c_str()));
-        return false;
-    }
+    ORVEL_GUARD((parent->flags & kClassSealed) == 0,
+                FormatString("Class %s cannot derive from the sealed class %s", klass->fullName.c_str(),
+                             parent->fullName.c_str()),
+                false);
     if (klass->category == ClassCategory::Reference && klass->instanceSize < parent->instanceSize)
     {
         ErrorString(FormatString("Class %s is smaller than its parent %s: its C++ type does not derive from the parent's",

@@ -49,11 +49,7 @@ __attribute__((always_inline)) inline System::Object* CallInvoker(const Method* 
 // Everything but an instance method called on an object of its own class.
 __attribute__((noinline)) System::Object* InvokeChecked(const Method* method, void* target, void** args, System::Object** exception)
 {
-    if (method == nullptr)
-    {
-        ErrorString("Invoke was given no method");
-        return nullptr;
-    }
+    ORVEL_GUARD(method != nullptr, "Invoke was given no method", nullptr);
     const Method* callee = method;
     Class* klass = method->klass;
     if ((method->flags & kMethodStatic) != 0)

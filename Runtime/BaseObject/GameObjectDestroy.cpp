@@ -84,16 +84,8 @@ void DestroyComponentImmediate(Component& component, int skipDependencies)
             DeleteObject(&component);
         return;
     }
-    if (IsDestroyImmediateForbidden())
-    {
-        ErrorStringObject(kComponentInCallbacks, id);
-        return;
-    }
-    if (gameObject->IsDestroying())
-    {
-        ErrorString(kDestroyedTwice);
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!IsDestroyImmediateForbidden(), kComponentInCallbacks, id);
+    ORVEL_GUARD(!gameObject->IsDestroying(), kDestroyedTwice);
     if (gameObject->IsActivating())
     {
         ErrorStringObject("Cannot destroy Component while GameObject is being activated or deactivated.",
@@ -113,11 +105,8 @@ void DestroyComponentImmediate(Component& component, int skipDependencies)
             return;
         }
     }
-    if (component.GetClassID() == kRectTransformClassID)
-    {
-        ErrorStringObject(FormatWithName(kDestroyRectTransform, gameObject->GetName()), id);
-        return;
-    }
+    ORVEL_GUARD_OBJECT(component.GetClassID() != kRectTransformClassID,
+                       FormatWithName(kDestroyRectTransform, gameObject->GetName()), id);
     const InstanceID gameObjectId = gameObject->GetInstanceID();
     if (gameObject->IsActiveInHierarchy())
     {
@@ -140,16 +129,8 @@ void DestroyComponentImmediate(Component& component, int skipDependencies)
 
 void DestroyGameObjectImmediate(GameObject& gameObject)
 {
-    if (IsDestroyImmediateForbidden())
-    {
-        ErrorStringObject(kGameObjectInCallbacks, gameObject.GetInstanceID());
-        return;
-    }
-    if (gameObject.IsDestroying())
-    {
-        ErrorString(kDestroyedTwice);
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!IsDestroyImmediateForbidden(), kGameObjectInCallbacks, gameObject.GetInstanceID());
+    ORVEL_GUARD(!gameObject.IsDestroying(), kDestroyedTwice);
     bool activating = gameObject.IsActivating();
     if (Transform* transform = gameObject.GetTransform())
     {
@@ -157,11 +138,7 @@ void DestroyGameObjectImmediate(GameObject& gameObject)
         GameObject* fatherObject = father != nullptr ? father->GetGameObjectPtr() : nullptr;
         activating = activating || (fatherObject != nullptr && fatherObject->IsActivating());
     }
-    if (activating)
-    {
-        ErrorStringObject(kGameObjectDuringActivation, gameObject.GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!activating, kGameObjectDuringActivation, gameObject.GetInstanceID());
     DestroyGameObjectHierarchyImmediate(gameObject);
 }
 

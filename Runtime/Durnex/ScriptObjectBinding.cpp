@@ -45,11 +45,8 @@ void SetRecordAddress(ScriptingObjectPtr scriptObject, ScriptBoundRecord* record
 DurnexBehaviour* NewScriptableObjectBehaviour()
 {
     Object* object = CreateObjectOfClass(DurnexBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-    if (object == nullptr)
-    {
-        ErrorString("A script-made asset could not be created: the DurnexBehaviour class is not registered");
-        return nullptr;
-    }
+    ORVEL_GUARD(object != nullptr,
+                "A script-made asset could not be created: the DurnexBehaviour class is not registered", nullptr);
     return static_cast<DurnexBehaviour*>(object);
 }
 

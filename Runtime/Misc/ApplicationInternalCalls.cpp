@@ -50,11 +50,8 @@ ScriptingObjectPtr Application_LoadLevelAsync(ScriptingStringPtr name, int32_t i
         return nullptr;
     ScriptingManager* scripting = ScriptingManagerInstance();
     ScriptClass operationClass = scripting != nullptr ? scripting->GetCommonClasses().asyncOperation : nullptr;
-    if (operationClass == nullptr)
-    {
-        ErrorString("Cannot load the level \"" + levelName + "\": the script class AsyncOperation is missing.");
-        return nullptr;
-    }
+    ORVEL_GUARD(operationClass != nullptr,
+                "Cannot load the level \"" + levelName + "\": the script class AsyncOperation is missing.", nullptr);
     ScriptingObjectPtr handle = NewScriptObject(operationClass);
     if (handle == nullptr)
         return nullptr;

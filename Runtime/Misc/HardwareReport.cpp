@@ -48,11 +48,8 @@ std::optional<std::string> ReportURL()
     const std::optional<URL> url = URL::Parse(*endpoint);
     const bool secure = url && url->hasAuthority && !url->hasUserInfo &&
                         (url->scheme == "https" || (url->scheme == "http" && IsLoopbackHost(url->Host())));
-    if (!secure)
-    {
-        ErrorString("The hardware report endpoint must be an https URL without credentials; no report is sent.");
-        return std::nullopt;
-    }
+    ORVEL_GUARD(secure, "The hardware report endpoint must be an https URL without credentials; no report is sent.",
+                std::nullopt);
     std::string text = *endpoint;
     if (text.back() != '/')
         text += '/';

@@ -314,16 +314,8 @@ void Local_SetUserInfoJSON(void* handle, ScriptingStringPtr json)
     }
     std::string error;
     std::optional<PayloadValue> parsed = PayloadValue::ParseJSON(text, &error);
-    if (!parsed)
-    {
-        ErrorString("LocalNotification.userInfo: " + error);
-        return;
-    }
-    if (!parsed->IsDictionary())
-    {
-        ErrorString("LocalNotification.userInfo: the user info must be a dictionary");
-        return;
-    }
+    ORVEL_GUARD(parsed, "LocalNotification.userInfo: " + error);
+    ORVEL_GUARD(parsed->IsDictionary(), "LocalNotification.userInfo: the user info must be a dictionary");
     n.userInfo = std::move(*parsed);
 }
 

@@ -163,11 +163,9 @@ void Physics2DSettings::AwakeAfterLoad(AwakeMode mode)
 
 void Physics2DSettings::SetGravity(const Vector2f& gravity)
 {
-    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y))
-    {
-        ErrorStringObject(FormatString("2D gravity must be finite; (%g, %g) is refused", gravity.x, gravity.y), GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(std::isfinite(gravity.x) && std::isfinite(gravity.y),
+                       FormatString("2D gravity must be finite; (%g, %g) is refused", gravity.x, gravity.y),
+                       GetInstanceID());
     m_Gravity = gravity;
     ApplyGravity();
 }
@@ -219,11 +217,10 @@ void Physics2DSettings::ApplyTuning()
 
 bool Physics2DSettings::GetIgnoreLayerCollision(int layer1, int layer2) const
 {
-    if (layer1 < 0 || layer1 >= kLayerCount || layer2 < 0 || layer2 >= kLayerCount)
-    {
-        ErrorString(FormatString("Failed GetIgnoreLayerCollision : layer numbers must be between 0 and %d", kLayerCount - 1));
-        return false;
-    }
+    ORVEL_GUARD(
+        layer1 >= 0 && layer1 < kLayerCount && layer2 >= 0 && layer2 < kLayerCount,
+        FormatString("Failed GetIgnoreLayerCollision : layer numbers must be between 0 and %d", kLayerCount - 1),
+        false);
     // A matrix set from code may be short; its missing entries collide with all.
     if (static_cast<size_t>(layer1) >= m_LayerCollisionMatrix.size())
         return false;

@@ -341,11 +341,7 @@ void Rigidbody2D::SetIsKinematic(bool kinematic)
 
 void Rigidbody2D::SetGravityScale(float scale)
 {
-    if (std::isnan(scale))
-    {
-        ErrorStringObject("A 2D gravity scale must be a number; NaN is refused", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!std::isnan(scale), "A 2D gravity scale must be a number; NaN is refused", GetInstanceID());
     m_GravityScale = std::clamp(scale, -kMaximumBodyValue, kMaximumBodyValue);
     if (m_Body == nullptr)
         return;
@@ -397,11 +393,8 @@ void Rigidbody2D::AddForce(const Vector2f& force)
 {
     if (m_Body == nullptr || m_Body->GetType() != b2_dynamicBody || !m_Body->IsAwake())
         return;
-    if (!std::isfinite(force.x) || !std::isfinite(force.y))
-    {
-        ErrorStringObject("A 2D force must be finite; it is refused", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(std::isfinite(force.x) && std::isfinite(force.y), "A 2D force must be finite; it is refused",
+                       GetInstanceID());
     m_Body->ApplyForceToCenter(b2Vec2(force.x, force.y), false);
 }
 

@@ -208,11 +208,7 @@ void NumberMessages(MessageRegistry::Private& registry)
     ForEachMessageRecord([&](MessageIdentifier& record) {
         if ((record.options & MessageIdentifier::kDontNumber) != 0)
             return;
-        if (record.name == nullptr)
-        {
-            ErrorString("A message without a name cannot be numbered.");
-            return;
-        }
+        ORVEL_GUARD(record.name != nullptr, "A message without a name cannot be numbered.");
         auto inserted = byName.emplace(record.name, &record);
         if (inserted.second)
             return;
@@ -252,21 +248,16 @@ void NumberMessages(MessageRegistry::Private& registry)
 // logged error) when nothing may be registered for the class.
 ClassHandlerTable* StartupTableFor(ClassID classId, const char* what)
 {
-    if (s_StartupTables == nullptr)
-    {
-        ErrorString(FormatString("%s for the class with classID: %d before the message registry was built.", what, classId));
-        return nullptr;
-    }
-    if (s_HandlerTablesBuilt)
-    {
-        ErrorString(FormatString("%s for the class with classID: %d after the message handler tables were built.", what, classId));
-        return nullptr;
-    }
-    if (classId < 0 || classId >= kClassIdCount)
-    {
-        ErrorString(FormatString("%s for the class with classID: %d, which is not a valid class id.", what, classId));
-        return nullptr;
-    }
+    ORVEL_GUARD(s_StartupTables != nullptr,
+                FormatString("%s for the class with classID: %d before the message registry was built.", what, classId),
+                nullptr);
+    ORVEL_GUARD(
+        !s_HandlerTablesBuilt,
+        FormatString("%s for the class with classID: %d after the message handler tables were built.", what, classId),
+        nullptr);
+    ORVEL_GUARD(classId >= 0 && classId < kClassIdCount,
+                FormatString("%s for the class with classID: %d, which is not a valid class id.", what, classId),
+                nullptr);
     if (s_HighestComponentClassId == -2)
     {
         std::vector<ClassID> components;

@@ -42,11 +42,10 @@ bool IndicesInRange(const DynamicArray<uint16_t>& indices, size_t count)
 {
     for (uint16_t index : indices)
     {
-        if (index >= count)
-        {
-            ErrorString("WeldVertices: the index buffer refers to vertex " + std::to_string(index) + " of only " + std::to_string(count));
-            return false;
-        }
+        ORVEL_GUARD(index < count,
+                    "WeldVertices: the index buffer refers to vertex " + std::to_string(index) + " of only " +
+                        std::to_string(count),
+                    false);
     }
     return true;
 }

@@ -279,11 +279,8 @@ bool FindInTable(const BuiltinNameList& table, const char* name, int* outIndex)
 template <size_t N>
 const char* NameAt(const char* const (&names)[N], int index, const char* kind)
 {
-    if (index < 0 || static_cast<size_t>(index) >= N)
-    {
-        ErrorString(FormatString("Invalid built-in %s parameter index %d", kind, index));
-        return "";
-    }
+    ORVEL_GUARD(index >= 0 && static_cast<size_t>(index) < N,
+                FormatString("Invalid built-in %s parameter index %d", kind, index), "");
     return names[index];
 }
 } // namespace

@@ -115,11 +115,7 @@ public:
             m_Data = static_cast<uint8_t*>(AllocateWithLabel(bytes, static_cast<int>(m_Type.alignment), kMemTempAlloc,
                                                              kAllocateOptionNone, "", __LINE__));
         }
-        if (m_Data == nullptr)
-        {
-            ErrorString("Could not allocate the elements of a serialized script array");
-            return false;
-        }
+        ORVEL_GUARD(m_Data != nullptr, "Could not allocate the elements of a serialized script array", false);
         for (; m_Count < static_cast<size_t>(count); ++m_Count)
             m_Type.construct(At(m_Count));
         return true;

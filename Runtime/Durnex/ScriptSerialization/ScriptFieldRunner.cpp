@@ -73,11 +73,8 @@ template<class Transfer>
 void RunEntry(Transfer& transfer, ScriptingObjectPtr object, ScriptClass klass, DurnexScriptCache* cache, ScriptFieldCommandKey key)
 {
     // Only a type tree can be described without an instance.
-    if (object == nullptr && key.kind != kScriptFieldTypeTree)
-    {
-        ErrorString("Script fields cannot be transferred without a script object");
-        return;
-    }
+    ORVEL_GUARD(object != nullptr || key.kind == kScriptFieldTypeTree,
+                "Script fields cannot be transferred without a script object");
     uint8_t depthErrorReported = 0;
     const ScriptFieldCommandList* list = ScriptFieldTransfer::GetCommandList(cache, key, depthErrorReported);
     // Without a cache the list lives for this call only.
