@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
 #include "Runtime/Animation/Palvic/Skeleton.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Serialize/FieldRenameTable.h"
 
 using namespace palvic;
 
@@ -54,7 +57,34 @@ void ExpectXformNear(const xform& actual, const xform& expected, float tolerance
 }
 
 const float4 kPalvicQuarterTurnZ(0, 0, std::sqrt(0.5F), std::sqrt(0.5F));
+
+class PalvicRenamesTest : public SceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override { Animator::RegisterClassCallbacks(); }
+};
 } // namespace
+
+TEST_F(PalvicRenamesTest, TheConstantsFormerFieldNamesAreRecordedAtTheModulesStart)
+{
+    struct Rename
+    {
+        const char* className;
+        const char* newName;
+        const char* oldName;
+    };
+    const Rename renames[] = {{"ControllerConstant", "m_LayerCount", "m_HumanLayerCount"},
+                              {"ControllerConstant", "m_LayerArray", "m_HumanLayerArray"},
+                              {"AvatarConstant", "m_AvatarSkeleton", "m_Skeleton"},
+                              {"AvatarConstant", "m_AvatarSkeletonPose", "m_SkeletonPose"}};
+    for (const Rename& rename : renames)
+    {
+        const FieldRenameTable::OldNameSet* oldNames = FindRenamedFieldOldNames(rename.className, rename.newName);
+        ASSERT_NE(oldNames, nullptr) << rename.newName;
+        ASSERT_EQ(oldNames->size(), 1u);
+        EXPECT_STREQ(*oldNames->begin(), rename.oldName);
+    }
+}
 
 TEST(PalvicAvatarConstant, AnAvatarWithoutRecordsHasEmptyMapsAndFreesOnlyItsRecord)
 {
