@@ -239,11 +239,15 @@ TEST(PalvicSkeletonPose, CopiesTakeTheSharedCountAndIndexedCopiesSkipMissingNode
     EXPECT_EQ(small->m_X[1].t.x, 2.0F);
 
     SkeletonPose* target = CreateSkeletonPose(*three, allocator);
+    const Skeleton* eight = PalvicSkeletonOf({-1, 0, 0, 0, 0, 0, 0, 0}, {1, 2, 3, 4, 5, 6, 7, 8}, allocator);
+    const SkeletonPose* after = CreateSkeletonPose(*eight, allocator); // right behind the target's transforms
     const int32_t index[] = {2, -1, 7};
     SkeletonPoseCopyIndexed(*large, *target, 3, index);
     EXPECT_EQ(target->m_X[2].t.x, 1.0F);
     EXPECT_EQ(target->m_X[0], xform()) << "-1 and entries outside the pose are skipped";
     EXPECT_EQ(target->m_X[1], xform());
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(after->m_X[i], xform()) << "nothing written past the target, node " << i;
 }
 
 TEST(PalvicSkeletonPose, GlobalAndLocalPosesConvertWholeAndAlongChains)
