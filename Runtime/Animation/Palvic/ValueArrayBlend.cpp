@@ -13,13 +13,71 @@ inline uint32_t MaskedCount(uint32_t count, uint32_t flagCount)
     return std::min(count, flagCount);
 }
 
-template<class T, class Getter>
-T WeightedSum(const ValueArray* const* inputs, const float* weights, uint32_t count, uint32_t i, Getter get)
+// out[i] = the inputs folded by `step` in input order, for every flagged i.
+// The inputs go through in chunks whose group pointers are read once, the
+// running value kept in out[i] between chunks, so the order of operations
+// per value is the same for any number of inputs.
+template<class T, class Step>
+void FoldGroup(T* out, const bool* flags, uint32_t n, const ValueArray* const* inputs, const float* weights,
+               uint32_t count, OffsetPtr<T> ValueArray::*group, Step step)
 {
-    T sum{};
-    for (uint32_t j = 0; j < count; ++j)
-        sum += get(*inputs[j])[i] * weights[j];
-    return sum;
+    constexpr uint32_t kChunk = 8;
+    const T* sources[kChunk];
+    for (uint32_t first = 0; first == 0 || first < count; first += kChunk)
+    {
+        const uint32_t chunk = std::min(kChunk, count - first);
+        for (uint32_t k = 0; k < chunk; ++k)
+            sources[k] = (inputs[first + k]->*group).Get();
+        const float* chunkWeights = weights + first;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (!flags[i])
+                continue;
+            T value = first == 0 ? T{} : out[i];
+            for (uint32_t k = 0; k < chunk; ++k)
+                value = step(value, sources[k][i], chunkWeights[k]);
+            out[i] = value;
+        }
+    }
+}
+
+// The folding steps, as function objects so that they inline into the loops.
+struct AddWeighted
+{
+    template<class T>
+    T operator()(const T& sum, const T& value, float weight) const
+    {
+        return sum + value * weight;
+    }
+};
+
+// A quaternion added on the side of the running sum.
+struct AddAligned
+{
+    float4 operator()(const float4& sum, const float4& q, float weight) const
+    {
+        return sum + q * (weight * QuatSign(sum, q));
+    }
+};
+
+// The weighted sum of one group, plus (1 - S) of the default where asked.
+template<class T>
+void BlendLinearGroup(ValueArray& output, uint32_t outCount, const OffsetPtr<bool>& flagsLink, uint32_t flagCount,
+                      const ValueArray* const* inputs, const float* weights, uint32_t count, const ValueArray* defaults,
+                      float defaultWeight, OffsetPtr<T> ValueArray::*group)
+{
+    const uint32_t n = MaskedCount(outCount, flagCount);
+    T* out = (output.*group).Get();
+    const bool* flags = flagsLink.Get();
+    FoldGroup(out, flags, n, inputs, weights, count, group, AddWeighted());
+    if (defaults == nullptr)
+        return;
+    const T* d = (defaults->*group).Get();
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        if (flags[i])
+            out[i] = AddWeighted()(out[i], d[i], defaultWeight);
+    }
 }
 } // namespace valueblendops
 using namespace valueblendops;
@@ -30,60 +88,34 @@ void BlendValueArrays(const ValueArray* defaults, ValueArray& output, const Valu
     float weightSum = 0;
     for (uint32_t j = 0; j < count; ++j)
         weightSum += weights[j];
-    const bool fillDefault = defaults != nullptr && weightSum < 1;
+    // The defaults fill in only what the inputs' weights leave short of 1.
+    const ValueArray* fill = defaults != nullptr && weightSum < 1 ? defaults : nullptr;
     const float defaultWeight = 1 - weightSum;
 
-    const auto linear = [&](const OffsetPtr<float4>& out, uint32_t outCount, const OffsetPtr<bool>& flags,
-                            uint32_t flagCount, auto get) {
-        const uint32_t n = MaskedCount(outCount, flagCount);
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            if (!flags[i])
-                continue;
-            float4 v = WeightedSum<float4>(inputs, weights, count, i, get);
-            if (fillDefault)
-                v += get(*defaults)[i] * defaultWeight;
-            out[i] = v;
-        }
-    };
-    linear(output.m_PositionValues, output.m_PositionCount, mask.m_PositionValues, mask.m_PositionCount,
-           [](const ValueArray& a) -> const OffsetPtr<float4>& { return a.m_PositionValues; });
+    BlendLinearGroup(output, output.m_PositionCount, mask.m_PositionValues, mask.m_PositionCount, inputs, weights,
+                     count, fill, defaultWeight, &ValueArray::m_PositionValues);
 
     const uint32_t quaternions = MaskedCount(output.m_QuaternionCount, mask.m_QuaternionCount);
+    float4* rotations = output.m_QuaternionValues.Get();
+    const bool* rotationFlags = mask.m_QuaternionValues.Get();
+    FoldGroup(rotations, rotationFlags, quaternions, inputs, weights, count, &ValueArray::m_QuaternionValues,
+              AddAligned());
+    const float4* defaultRotations = fill != nullptr ? fill->m_QuaternionValues.Get() : nullptr;
     for (uint32_t i = 0; i < quaternions; ++i)
     {
-        if (!mask.m_QuaternionValues[i])
+        if (!rotationFlags[i])
             continue;
-        float4 a(0, 0, 0, 0);
-        for (uint32_t j = 0; j < count; ++j)
-        {
-            const float4& q = inputs[j]->m_QuaternionValues[i];
-            a += q * (weights[j] * QuatSign(a, q));
-        }
-        if (fillDefault)
-        {
-            const float4& d = defaults->m_QuaternionValues[i];
-            a += d * (defaultWeight * QuatSign(a, d));
-        }
+        float4 a = rotations[i];
+        if (defaultRotations != nullptr)
+            a = AddAligned()(a, defaultRotations[i], defaultWeight);
         // A sum of no length (every weight 0, no default) has no direction: identity.
-        output.m_QuaternionValues[i] = QuatNormalize(a);
+        rotations[i] = QuatNormalize(a);
     }
 
-    linear(output.m_ScaleValues, output.m_ScaleCount, mask.m_ScaleValues, mask.m_ScaleCount,
-           [](const ValueArray& a) -> const OffsetPtr<float4>& { return a.m_ScaleValues; });
-
-    const uint32_t floats = MaskedCount(output.m_FloatCount, mask.m_FloatCount);
-    for (uint32_t i = 0; i < floats; ++i)
-    {
-        if (!mask.m_FloatValues[i])
-            continue;
-        float v = 0;
-        for (uint32_t j = 0; j < count; ++j)
-            v += inputs[j]->m_FloatValues[i] * weights[j];
-        if (fillDefault)
-            v += defaults->m_FloatValues[i] * defaultWeight;
-        output.m_FloatValues[i] = v;
-    }
+    BlendLinearGroup(output, output.m_ScaleCount, mask.m_ScaleValues, mask.m_ScaleCount, inputs, weights, count, fill,
+                     defaultWeight, &ValueArray::m_ScaleValues);
+    BlendLinearGroup(output, output.m_FloatCount, mask.m_FloatValues, mask.m_FloatCount, inputs, weights, count, fill,
+                     defaultWeight, &ValueArray::m_FloatValues);
 
     // Ints come whole from the input of the largest weight, the earliest on a tie.
     const uint32_t ints = MaskedCount(output.m_IntCount, mask.m_IntCount);
