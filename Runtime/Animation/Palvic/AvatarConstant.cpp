@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
 #include <algorithm>
+#include "Runtime/Animation/Palvic/RecordArrays.h"
 
 namespace palvic
 {
@@ -23,21 +24,6 @@ bool IsHumanoid(const AvatarConstant& avatar)
 
 namespace avatarops
 {
-// An index array of `count` entries linked into `array`; false without memory.
-bool AllocateIndexArray(OffsetArray<int32_t>& array, uint32_t count, memory::Allocator& allocator)
-{
-    array.m_Count = 0;
-    array.m_Data.Set(nullptr);
-    if (count == 0)
-        return true;
-    int32_t* entries = static_cast<int32_t*>(allocator.Allocate(sizeof(int32_t) * count, 4));
-    if (entries == nullptr)
-        return false;
-    array.m_Count = count;
-    array.m_Data.Set(entries);
-    return true;
-}
-
 uint32_t NodeCount(const Skeleton* skeleton)
 {
     return skeleton != nullptr ? skeleton->m_Count : 0;
@@ -76,15 +62,14 @@ AvatarConstant* CreateAvatarConstant(Skeleton* skeleton, SkeletonPose* skeletonP
     {
         const Skeleton* humanSkeleton = human->m_Skeleton.Get();
         const uint32_t humanNodes = NodeCount(humanSkeleton);
-        built = AllocateIndexArray(avatar->m_HumanSkeletonIndexArray, humanNodes, allocator) &&
-                AllocateIndexArray(avatar->m_HumanSkeletonReverseIndexArray, NodeCount(skeleton), allocator);
+        built = AllocateRecordArray(avatar->m_HumanSkeletonIndexArray, allocator, humanNodes, -1, 4) &&
+                AllocateRecordArray(avatar->m_HumanSkeletonReverseIndexArray, allocator, NodeCount(skeleton), -1, 4);
         if (built && humanNodes != 0)
             MapNodes(avatar->m_HumanSkeletonIndexArray.Data(), *humanSkeleton, skeleton);
         if (built && skeleton != nullptr && skeleton->m_Count != 0)
         {
             // A later human node mapped onto the same avatar node wins.
             int32_t* reverse = avatar->m_HumanSkeletonReverseIndexArray.Data();
-            std::fill_n(reverse, skeleton->m_Count, -1);
             for (uint32_t i = 0; i < humanNodes; ++i)
             {
                 const int32_t k = avatar->m_HumanSkeletonIndexArray[i];
@@ -95,7 +80,7 @@ AvatarConstant* CreateAvatarConstant(Skeleton* skeleton, SkeletonPose* skeletonP
     }
     else if (rootMotionBoneIndex != -1 && rootMotionSkeleton != nullptr)
     {
-        built = AllocateIndexArray(avatar->m_RootMotionSkeletonIndexArray, rootMotionSkeleton->m_Count, allocator);
+        built = AllocateRecordArray(avatar->m_RootMotionSkeletonIndexArray, allocator, rootMotionSkeleton->m_Count, -1, 4);
         if (built && rootMotionSkeleton->m_Count != 0)
             MapNodes(avatar->m_RootMotionSkeletonIndexArray.Data(), *rootMotionSkeleton, skeleton);
     }
@@ -111,12 +96,9 @@ void DestroyAvatarConstant(AvatarConstant* avatar, memory::Allocator& allocator)
 {
     if (avatar == nullptr)
         return;
-    for (OffsetArray<int32_t>* array : {&avatar->m_HumanSkeletonIndexArray, &avatar->m_HumanSkeletonReverseIndexArray,
-                                        &avatar->m_RootMotionSkeletonIndexArray})
-    {
-        if (!array->m_Data.IsNull())
-            allocator.Deallocate(array->Data());
-    }
+    FreeRecordArray(avatar->m_HumanSkeletonIndexArray.m_Data, allocator);
+    FreeRecordArray(avatar->m_HumanSkeletonReverseIndexArray.m_Data, allocator);
+    FreeRecordArray(avatar->m_RootMotionSkeletonIndexArray.m_Data, allocator);
     allocator.Deallocate(avatar);
 }
 } // namespace palvic

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
+#include "Runtime/Animation/Palvic/RecordArrays.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
@@ -215,18 +216,12 @@ ClipMemory* CreateClipMemory(const Clip& clip, uint32_t totalCurveCount, memory:
     if (memory == nullptr)
         return nullptr;
     const uint32_t streamedCount = clip.m_StreamedClip.curveCount;
-    if (streamedCount != 0)
+    bool failed = false;
+    memory->m_CurveCache.Set(AllocateRecordArray(allocator, streamedCount, StreamedCurveCache(), 4, failed));
+    if (failed)
     {
-        void* cache = allocator.Allocate(sizeof(StreamedCurveCache) * streamedCount, 4);
-        if (cache == nullptr)
-        {
-            allocator.Deallocate(memory);
-            return nullptr;
-        }
-        StreamedCurveCache* entries = static_cast<StreamedCurveCache*>(cache);
-        for (uint32_t i = 0; i < streamedCount; ++i)
-            new (entries + i) StreamedCurveCache();
-        memory->m_CurveCache.Set(entries);
+        allocator.Deallocate(memory);
+        return nullptr;
     }
     memory->m_CurveCacheCount = streamedCount;
     memory->m_CachedTime = -std::numeric_limits<float>::infinity();
@@ -239,8 +234,7 @@ void DestroyClipMemory(ClipMemory* memory, memory::Allocator& allocator)
 {
     if (memory == nullptr)
         return;
-    if (!memory->m_CurveCache.IsNull())
-        allocator.Deallocate(memory->m_CurveCache.Get());
+    FreeRecordArray(memory->m_CurveCache, allocator);
     allocator.Deallocate(memory);
 }
 
@@ -254,18 +248,14 @@ ClipOutput* CreateClipOutput(uint32_t count, memory::Allocator& allocator)
     ClipOutput* output = allocator.Construct<ClipOutput>(8);
     if (output == nullptr)
         return nullptr;
-    if (count != 0)
+    bool failed = false;
+    output->m_CurveValues.Set(AllocateRecordArray(allocator, count, 0.0F, 4, failed));
+    if (failed)
     {
-        float* values = static_cast<float*>(allocator.Allocate(sizeof(float) * count, 4));
-        if (values == nullptr)
-        {
-            allocator.Deallocate(output);
-            return nullptr;
-        }
-        std::fill_n(values, count, 0.0F);
-        output->m_CurveValues.Set(values);
-        output->m_CurveCount = count;
+        allocator.Deallocate(output);
+        return nullptr;
     }
+    output->m_CurveCount = count;
     return output;
 }
 
@@ -273,8 +263,7 @@ void DestroyClipOutput(ClipOutput* output, memory::Allocator& allocator)
 {
     if (output == nullptr)
         return;
-    if (!output->m_CurveValues.IsNull())
-        allocator.Deallocate(output->m_CurveValues.Get());
+    FreeRecordArray(output->m_CurveValues, allocator);
     allocator.Deallocate(output);
 }
 
@@ -320,9 +309,10 @@ void SampleClip(const Clip& clip, const float& time, ClipMemory& memory, ClipOut
         written += n;
     }
 
-    if (memory.m_ConstantCurveCount != 0 && written < room)
+    const uint32_t constants = std::min(memory.m_ConstantCurveCount, clip.m_ConstantClip.data.Size());
+    if (constants != 0 && written < room)
     {
-        const uint32_t n = std::min(memory.m_ConstantCurveCount, room - written);
+        const uint32_t n = std::min(constants, room - written);
         std::memcpy(values + written, clip.m_ConstantClip.data.Data(), sizeof(float) * n);
     }
 }
@@ -342,6 +332,7 @@ float SampleClipCurve(const Clip& clip, const float& time, ClipMemory& memory, u
         return pair.a[k] + pair.fraction * (pair.b[k] - pair.a[k]);
     }
     const uint32_t constant = k - dense.m_CurveCount;
-    return constant < memory.m_ConstantCurveCount ? clip.m_ConstantClip.data[constant] : 0.0F;
+    const bool held = constant < memory.m_ConstantCurveCount && constant < clip.m_ConstantClip.data.Size();
+    return held ? clip.m_ConstantClip.data[constant] : 0.0F;
 }
 } // namespace palvic

@@ -1,35 +1,11 @@
 #include "Runtime/Animation/Palvic/Skeleton.h"
 #include <algorithm>
-#include <new>
+#include "Runtime/Animation/Palvic/RecordArrays.h"
 
 namespace palvic
 {
 namespace skeletonops
 {
-template<class T>
-T* AllocateDefaults(memory::Allocator& allocator, uint32_t count, size_t alignment, bool& failed)
-{
-    if (count == 0)
-        return nullptr;
-    T* elements = static_cast<T*>(allocator.Allocate(sizeof(T) * count, alignment));
-    if (elements == nullptr)
-    {
-        failed = true;
-        return nullptr;
-    }
-    for (uint32_t i = 0; i < count; ++i)
-        new (elements + i) T();
-    return elements;
-}
-
-template<class T>
-void FreeLinked(OffsetPtr<T>& pointer, memory::Allocator& allocator)
-{
-    if (!pointer.IsNull())
-        allocator.Deallocate(pointer.Get());
-    pointer.Set(nullptr);
-}
-
 int32_t ParentOf(const Skeleton& skeleton, int32_t node)
 {
     return skeleton.m_Node[node].m_ParentId;
@@ -44,11 +20,9 @@ Skeleton* CreateSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocat
         return nullptr;
     bool failed = false;
     skeleton->m_Count = nodeCount;
-    skeleton->m_Node.Set(AllocateDefaults<Node>(allocator, nodeCount, 4, failed));
-    skeleton->m_ID.Set(AllocateDefaults<uint32_t>(allocator, nodeCount, 4, failed));
-    skeleton->m_AxesArray.m_Count = axesCount;
-    skeleton->m_AxesArray.m_Data.Set(AllocateDefaults<Axes>(allocator, axesCount, 16, failed));
-    if (failed)
+    skeleton->m_Node.Set(AllocateRecordArray(allocator, nodeCount, Node(), 4, failed));
+    skeleton->m_ID.Set(AllocateRecordArray(allocator, nodeCount, 0u, 4, failed));
+    if (failed || !AllocateRecordArray(skeleton->m_AxesArray, allocator, axesCount, Axes(), 16))
     {
         DestroySkeleton(skeleton, allocator);
         return nullptr;
@@ -60,9 +34,9 @@ void DestroySkeleton(Skeleton* skeleton, memory::Allocator& allocator)
 {
     if (skeleton == nullptr)
         return;
-    FreeLinked(skeleton->m_AxesArray.m_Data, allocator);
-    FreeLinked(skeleton->m_ID, allocator);
-    FreeLinked(skeleton->m_Node, allocator);
+    FreeRecordArray(skeleton->m_AxesArray.m_Data, allocator);
+    FreeRecordArray(skeleton->m_ID, allocator);
+    FreeRecordArray(skeleton->m_Node, allocator);
     allocator.Deallocate(skeleton);
 }
 
@@ -71,10 +45,7 @@ SkeletonPose* CreateSkeletonPose(const Skeleton& skeleton, memory::Allocator& al
     SkeletonPose* pose = allocator.Construct<SkeletonPose>(16);
     if (pose == nullptr)
         return nullptr;
-    bool failed = false;
-    pose->m_X.m_Count = skeleton.m_Count;
-    pose->m_X.m_Data.Set(AllocateDefaults<xform>(allocator, skeleton.m_Count, 16, failed));
-    if (failed)
+    if (!AllocateRecordArray(pose->m_X, allocator, skeleton.m_Count, xform(), 16))
     {
         allocator.Deallocate(pose);
         return nullptr;
@@ -86,7 +57,7 @@ void DestroySkeletonPose(SkeletonPose* pose, memory::Allocator& allocator)
 {
     if (pose == nullptr)
         return;
-    FreeLinked(pose->m_X.m_Data, allocator);
+    FreeRecordArray(pose->m_X.m_Data, allocator);
     allocator.Deallocate(pose);
 }
 

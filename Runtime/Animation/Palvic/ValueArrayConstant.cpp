@@ -1,6 +1,6 @@
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include <algorithm>
-#include <new>
+#include "Runtime/Animation/Palvic/RecordArrays.h"
 
 namespace palvic
 {
@@ -46,41 +46,15 @@ void CountGroups(const ValueArrayConstant& constant, uint32_t (&counts)[kGroupCo
     }
 }
 
-// `count` elements of T, each set to `value`; null for 0. `failed` is set
-// when memory was wanted and not had.
-template<class T>
-T* AllocateFilled(memory::Allocator& allocator, uint32_t count, const T& value, size_t alignment, bool& failed)
-{
-    if (count == 0)
-        return nullptr;
-    T* elements = static_cast<T*>(allocator.Allocate(sizeof(T) * count, alignment));
-    if (elements == nullptr)
-    {
-        failed = true;
-        return nullptr;
-    }
-    for (uint32_t i = 0; i < count; ++i)
-        new (elements + i) T(value);
-    return elements;
-}
-
-template<class T>
-void FreeGroup(OffsetPtr<T>& group, memory::Allocator& allocator)
-{
-    if (!group.IsNull())
-        allocator.Deallocate(group.Get());
-    group.Set(nullptr);
-}
-
 template<class Record>
 void FreeGroups(Record& record, memory::Allocator& allocator)
 {
-    FreeGroup(record.m_BoolValues, allocator);
-    FreeGroup(record.m_IntValues, allocator);
-    FreeGroup(record.m_FloatValues, allocator);
-    FreeGroup(record.m_PositionValues, allocator);
-    FreeGroup(record.m_QuaternionValues, allocator);
-    FreeGroup(record.m_ScaleValues, allocator);
+    FreeRecordArray(record.m_BoolValues, allocator);
+    FreeRecordArray(record.m_IntValues, allocator);
+    FreeRecordArray(record.m_FloatValues, allocator);
+    FreeRecordArray(record.m_PositionValues, allocator);
+    FreeRecordArray(record.m_QuaternionValues, allocator);
+    FreeRecordArray(record.m_ScaleValues, allocator);
 }
 
 // The value of definition `d` in its group, as a pointer of the group's type;
@@ -178,7 +152,7 @@ using namespace valuearrayops;
 ValueConstant* AllocateValueConstantArray(memory::Allocator& allocator, uint32_t count, size_t alignment)
 {
     bool failed = false;
-    return AllocateFilled(allocator, count, ValueConstant{}, alignment, failed);
+    return AllocateRecordArray(allocator, count, ValueConstant{}, alignment, failed);
 }
 
 bool InitValueArrayConstant(ValueArrayConstant& constant, uint32_t type, uint32_t count, memory::Allocator& allocator)
@@ -228,8 +202,7 @@ void DestroyValueArrayConstant(ValueArrayConstant* constant, memory::Allocator& 
 {
     if (constant == nullptr)
         return;
-    if (!constant->m_ValueArray.m_Data.IsNull())
-        allocator.Deallocate(constant->m_ValueArray.Data());
+    FreeRecordArray(constant->m_ValueArray.m_Data, allocator);
     allocator.Deallocate(constant);
 }
 
@@ -254,17 +227,17 @@ ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Allocat
         return nullptr;
     bool failed = false;
     array->m_BoolCount = counts[kBoolGroup];
-    array->m_BoolValues.Set(AllocateFilled(allocator, counts[kBoolGroup], false, 1, failed));
+    array->m_BoolValues.Set(AllocateRecordArray(allocator, counts[kBoolGroup], false, 1, failed));
     array->m_IntCount = counts[kIntGroup];
-    array->m_IntValues.Set(AllocateFilled<int32_t>(allocator, counts[kIntGroup], 0, 4, failed));
+    array->m_IntValues.Set(AllocateRecordArray<int32_t>(allocator, counts[kIntGroup], 0, 4, failed));
     array->m_FloatCount = counts[kFloatGroup];
-    array->m_FloatValues.Set(AllocateFilled(allocator, counts[kFloatGroup], 0.0F, 4, failed));
+    array->m_FloatValues.Set(AllocateRecordArray(allocator, counts[kFloatGroup], 0.0F, 4, failed));
     array->m_PositionCount = counts[kPositionGroup];
-    array->m_PositionValues.Set(AllocateFilled(allocator, counts[kPositionGroup], float4(0, 0, 0, 0), 16, failed));
+    array->m_PositionValues.Set(AllocateRecordArray(allocator, counts[kPositionGroup], float4(0, 0, 0, 0), 16, failed));
     array->m_QuaternionCount = counts[kQuaternionGroup];
-    array->m_QuaternionValues.Set(AllocateFilled(allocator, counts[kQuaternionGroup], float4(0, 0, 0, 1), 16, failed));
+    array->m_QuaternionValues.Set(AllocateRecordArray(allocator, counts[kQuaternionGroup], float4(0, 0, 0, 1), 16, failed));
     array->m_ScaleCount = counts[kScaleGroup];
-    array->m_ScaleValues.Set(AllocateFilled(allocator, counts[kScaleGroup], float4(1, 1, 1, 1), 16, failed));
+    array->m_ScaleValues.Set(AllocateRecordArray(allocator, counts[kScaleGroup], float4(1, 1, 1, 1), 16, failed));
     if (failed)
     {
         DestroyValueArray(array, allocator);
@@ -328,15 +301,15 @@ ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, memory:
         return nullptr;
     bool failed = false;
     mask->m_IntCount = counts[kIntGroup];
-    mask->m_IntValues.Set(AllocateFilled(allocator, counts[kIntGroup], false, 1, failed));
+    mask->m_IntValues.Set(AllocateRecordArray(allocator, counts[kIntGroup], false, 1, failed));
     mask->m_FloatCount = counts[kFloatGroup];
-    mask->m_FloatValues.Set(AllocateFilled(allocator, counts[kFloatGroup], false, 1, failed));
+    mask->m_FloatValues.Set(AllocateRecordArray(allocator, counts[kFloatGroup], false, 1, failed));
     mask->m_PositionCount = counts[kPositionGroup];
-    mask->m_PositionValues.Set(AllocateFilled(allocator, counts[kPositionGroup], false, 1, failed));
+    mask->m_PositionValues.Set(AllocateRecordArray(allocator, counts[kPositionGroup], false, 1, failed));
     mask->m_QuaternionCount = counts[kQuaternionGroup];
-    mask->m_QuaternionValues.Set(AllocateFilled(allocator, counts[kQuaternionGroup], false, 1, failed));
+    mask->m_QuaternionValues.Set(AllocateRecordArray(allocator, counts[kQuaternionGroup], false, 1, failed));
     mask->m_ScaleCount = counts[kScaleGroup];
-    mask->m_ScaleValues.Set(AllocateFilled(allocator, counts[kScaleGroup], false, 1, failed));
+    mask->m_ScaleValues.Set(AllocateRecordArray(allocator, counts[kScaleGroup], false, 1, failed));
     if (failed)
     {
         DestroyValueArrayMask(mask, allocator);

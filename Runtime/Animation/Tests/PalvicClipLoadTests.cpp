@@ -4,41 +4,21 @@
 // it through the PersistentManager, and the loaded clip samples to its keys.
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <thread>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
+#include "Runtime/Animation/TestSupport/ClipLoadFixture.h"
 #include "Runtime/Animation/TestSupport/PalvicClipEncoder.h"
-#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using palvictest::ClipCurveSet;
 
 namespace
 {
-class PalvicClipLoad : public SceneTest
+class PalvicClipLoad : public ClipLoadFixture
 {
 protected:
-    PalvicClipLoad() : m_Folder("palvic-clip-load") {}
-
-    void RegisterExtraClassCallbacks() override { AnimationClip::RegisterClassCallbacks(); }
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        SetBaseDirectory(m_Folder.Path());
-        m_Manager = CreatePathNamePersistentManager();
-        ASSERT_NE(m_Manager, nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyPersistentManager();
-        ClearBaseDirectory();
-        SceneTest::TearDown();
-    }
+    PalvicClipLoad() : ClipLoadFixture("palvic-clip-load") {}
 
     // An Animator clip whose muscle clip holds the encoded curves.
     static AnimationClip& EncodedClip(const char* name, const ClipCurveSet& curves,
@@ -54,29 +34,6 @@ protected:
         clip.m_MuscleClip->m_Clip.Set(palvictest::EncodeClip(curves, allocator, words));
         return clip;
     }
-
-    std::vector<AnimationClip*> WriteAndLoad(const std::vector<AnimationClip*>& clips)
-    {
-        SerializedFileWriter writer;
-        for (size_t i = 0; i < clips.size(); ++i)
-            writer.AddObject(static_cast<int64_t>(i + 1), *clips[i]);
-        EXPECT_TRUE(writer.WriteFile(m_Folder.File("sharedassets2.assets")));
-        std::vector<InstanceID> ids;
-        for (size_t i = 0; i < clips.size(); ++i)
-            ids.push_back(m_Manager->InstanceIdFromPathAndPathId("sharedassets2.assets", static_cast<int32_t>(i + 1)));
-        std::thread loading([&] {
-            for (InstanceID id : ids)
-                m_Manager->LoadObjectOnLoadingThread(id);
-        });
-        loading.join();
-        std::vector<AnimationClip*> loaded;
-        for (InstanceID id : ids)
-            loaded.push_back(dynamic_cast<AnimationClip*>(m_Manager->ActivateThreadLoadedObject(id)));
-        return loaded;
-    }
-
-    TestSupport::TempDirectory m_Folder;
-    PersistentManager* m_Manager = nullptr;
 };
 
 ClipCurveSet PalvicLoadAllForms()

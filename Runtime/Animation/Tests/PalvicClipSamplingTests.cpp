@@ -3,19 +3,18 @@
 // port name table.
 #include <gtest/gtest.h>
 #include <zlib.h>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
 #include "Runtime/Animation/Palvic/PortNameTable.h"
 #include "Runtime/Animation/TestSupport/PalvicClipEncoder.h"
+#include "Runtime/Animation/TestSupport/ThreadsAtOnce.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 
 using namespace palvic;
@@ -281,22 +280,12 @@ TEST(PalvicPortNames, EntriesAreTheCRCOfTheirNames)
 TEST(PalvicPortNameIsolatedTest, ConcurrentFirstCallsShareOneBuiltTable)
 {
     constexpr int kThreads = 8;
-    std::atomic<int> ready{0};
     std::vector<const PortNameTable*> seen(kThreads);
     std::vector<uint32_t> gravity(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-    {
-        threads.emplace_back([&, t] {
-            ready.fetch_add(1);
-            while (ready.load() < kThreads)
-                std::this_thread::yield();
-            seen[t] = &GetPortNameTable();
-            gravity[t] = GetPortNameID(43);
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+    palvictest::RunOnThreadsAtOnce(kThreads, [&](int t) {
+        seen[t] = &GetPortNameTable();
+        gravity[t] = GetPortNameID(43);
+    });
     for (int t = 0; t < kThreads; ++t)
     {
         EXPECT_EQ(seen[t], seen[0]);

@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <set>
-#include <thread>
 #include <vector>
 #include "Runtime/Animation/Palvic/Allocator.h"
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
@@ -19,6 +17,7 @@
 #include "Runtime/Animation/Palvic/Skeleton.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicClipEncoder.h"
+#include "Runtime/Animation/TestSupport/ThreadsAtOnce.h"
 
 using namespace palvic;
 using palvic::memory::InPlaceAllocator;
@@ -183,21 +182,11 @@ TEST(PalvicOffsetPtr, AClipInAReadOnlyPageIsSampledByEightThreadsAtOnce)
 
     // Any write into the constant (a cached address filled on access) faults here.
     constexpr int kThreads = 8;
-    std::atomic<int> ready{0};
     std::vector<std::vector<float>> results(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-    {
-        threads.emplace_back([&, t] {
-            ready.fetch_add(1);
-            while (ready.load() < kThreads)
-                std::this_thread::yield();
-            for (int pass = 0; pass < 20; ++pass)
-                results[t] = PalvicMemorySampleAll(*clip, curveCount);
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+    palvictest::RunOnThreadsAtOnce(kThreads, [&](int t) {
+        for (int pass = 0; pass < 20; ++pass)
+            results[t] = PalvicMemorySampleAll(*clip, curveCount);
+    });
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(results[t], expected) << "thread " << t;
     // Spot values against the keys: curve 0 at 0.5 is its second key, dense curve 1 at 0.25 is frame 1.
