@@ -66,6 +66,9 @@ AnimationClip::~AnimationClip()
 
 void AnimationClip::DropRuntimeClip()
 {
+    // A clip refused by the sampler may be reported again once its memory holds another.
+    if (m_MuscleClip != nullptr)
+        palvic::ForgetClipReport(m_MuscleClip->m_Clip.Get());
     m_MuscleClip = nullptr;
     m_MuscleClipSize = 0;
     m_RuntimeAllocator.Reset();

@@ -26,6 +26,7 @@ void RegisterAnimationClasses()
     RuntimeAnimatorController::RegisterClassCallbacks();
     AnimatorController::RegisterClassCallbacks();
     Animator::RegisterClassCallbacks();
+    Animator::InitializeClass();
     Avatar::RegisterClassCallbacks();
     Motion::RegisterClassCallbacks();
     AnimatorOverrideController::RegisterClassCallbacks();

@@ -13,6 +13,8 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+    // The module's start: the field renames of the runtime constants.
+    static void InitializeClass();
 
     // Nothing of it runs per frame yet, so it joins no update list.
     void JoinUpdateLists() override {}

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include "Runtime/Core/Memory/MemoryLabels.h"
 
@@ -38,5 +39,26 @@ public:
 
 private:
     MemoryLabel m_Label;
+};
+
+// A bump allocator over a caller's buffer, for copying a tree of records into
+// one block: the cursor is aligned up for each request, a request that does
+// not fit gets null (the cursor stays), and single frees do nothing. The
+// caller owns the buffer and releases it as a whole.
+class InPlaceAllocator : public Allocator
+{
+public:
+    InPlaceAllocator(void* buffer, size_t size);
+    void* Allocate(size_t size, size_t alignment) override;
+    void Deallocate(void*) override {}
+
+    // Bytes from the start of the buffer to the cursor.
+    size_t UsedBytes() const { return static_cast<size_t>(m_Cursor - m_Begin); }
+    size_t Capacity() const { return static_cast<size_t>(m_End - m_Begin); }
+
+private:
+    uintptr_t m_Begin;
+    uintptr_t m_Cursor;
+    uintptr_t m_End;
 };
 } // namespace palvic::memory

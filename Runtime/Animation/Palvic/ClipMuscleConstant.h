@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "Runtime/Animation/Palvic/Allocator.h"
 #include "Runtime/Animation/Palvic/Float4.h"
 #include "Runtime/Animation/Palvic/HumanPose.h"
 #include "Runtime/Animation/Palvic/OffsetPtr.h"
@@ -118,4 +119,58 @@ struct ClipMuscleConstant
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
+
+// Sampling. Curves are numbered streamed first, then dense, then constant.
+// The stream is a run of frames, each a time (float), a key count and that
+// many keys of five words (curve index, then c0..c3 of the cubic that
+// starts at the frame time); it ends with a closing frame at a time no
+// sample reaches (FLT_MAX or infinity).
+
+// The segment a streamed curve is on: its start time and cubic.
+struct StreamedCurveCache
+{
+    float time = 0;
+    float coefficients[4] = {0, 0, 0, 0};
+};
+
+// Per clip and Animator: where the stream was read to, and each streamed
+// curve's current segment.
+struct ClipMemory
+{
+    OffsetPtr<StreamedCurveCache> m_CurveCache;
+    uint32_t m_CurveCacheCount = 0;
+    float m_CachedTime = 0;
+    uint32_t m_ReadOffset = 0;
+    uint32_t m_ConstantCurveCount = 0;
+};
+
+// Room for the curve values of the largest clip it serves.
+struct ClipOutput
+{
+    OffsetPtr<float> m_CurveValues;
+    uint32_t m_CurveCount = 0;
+};
+
+// Sizes of the stream's parts, in 32-bit words.
+constexpr uint32_t kStreamedFrameHeaderWords = 2;
+constexpr uint32_t kStreamedKeyWords = 5;
+
+// The memory for sampling `clip` with `totalCurveCount` curves. A clip whose
+// data cannot be sampled safely (a stream without its closing frame or with
+// a curve index at or above its curve count, dense curves without frames or
+// with fewer samples than frames x curves, more curves than the clip holds)
+// is refused: null, and the fault logged once for the clip. Null too
+// without memory.
+ClipMemory* CreateClipMemory(const Clip& clip, uint32_t totalCurveCount, memory::Allocator& allocator);
+void DestroyClipMemory(ClipMemory* memory, memory::Allocator& allocator);
+// Lets a clip at this address be reported again (its data is going away).
+void ForgetClipReport(const Clip* clip);
+
+ClipOutput* CreateClipOutput(uint32_t count, memory::Allocator& allocator);
+void DestroyClipOutput(ClipOutput* output, memory::Allocator& allocator);
+
+// Every curve's value in curve order, as many as the output has room for.
+void SampleClip(const Clip& clip, const float& time, ClipMemory& memory, ClipOutput& output);
+// One curve's value; 0 for an index beyond the clip's curves.
+float SampleClipCurve(const Clip& clip, const float& time, ClipMemory& memory, uint32_t index);
 } // namespace palvic

@@ -2,38 +2,18 @@
 // writer, read on the loading thread through the PersistentManager, taken
 // over on the main thread, and equal to the clips written.
 #include <gtest/gtest.h>
-#include <thread>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
+#include "Runtime/Animation/TestSupport/ClipLoadFixture.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-class AnimationClipLoad : public SceneTest
+class AnimationClipLoad : public ClipLoadFixture
 {
 protected:
-    AnimationClipLoad() : m_Folder("animation-clip-load") {}
-
-    void RegisterExtraClassCallbacks() override { AnimationClip::RegisterClassCallbacks(); }
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        SetBaseDirectory(m_Folder.Path());
-        m_Manager = CreatePathNamePersistentManager();
-        ASSERT_NE(m_Manager, nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyPersistentManager();
-        ClearBaseDirectory();
-        SceneTest::TearDown();
-    }
+    AnimationClipLoad() : ClipLoadFixture("animation-clip-load") {}
 
     static AnimationClip& FilledClip(const char* name, bool compressed)
     {
@@ -69,31 +49,6 @@ protected:
             clip.m_MuscleClipSize = 3000;
         return clip;
     }
-
-    // Writes the clips into one file, reads each on a loading thread and
-    // takes it over on this one.
-    std::vector<AnimationClip*> WriteAndLoad(const std::vector<AnimationClip*>& clips)
-    {
-        SerializedFileWriter writer;
-        for (size_t i = 0; i < clips.size(); ++i)
-            writer.AddObject(static_cast<int64_t>(i + 1), *clips[i]);
-        EXPECT_TRUE(writer.WriteFile(m_Folder.File("sharedassets1.assets")));
-        std::vector<InstanceID> ids;
-        for (size_t i = 0; i < clips.size(); ++i)
-            ids.push_back(m_Manager->InstanceIdFromPathAndPathId("sharedassets1.assets", static_cast<int32_t>(i + 1)));
-        std::thread loading([&] {
-            for (InstanceID id : ids)
-                m_Manager->LoadObjectOnLoadingThread(id);
-        });
-        loading.join();
-        std::vector<AnimationClip*> loaded;
-        for (InstanceID id : ids)
-            loaded.push_back(dynamic_cast<AnimationClip*>(m_Manager->ActivateThreadLoadedObject(id)));
-        return loaded;
-    }
-
-    TestSupport::TempDirectory m_Folder;
-    PersistentManager* m_Manager = nullptr;
 };
 } // namespace
 

@@ -1,0 +1,104 @@
+#include "Runtime/Animation/Palvic/AvatarConstant.h"
+#include <algorithm>
+#include "Runtime/Animation/Palvic/RecordArrays.h"
+
+namespace palvic
+{
+Hand::Hand()
+{
+    std::fill(std::begin(m_HandBoneIndex), std::end(m_HandBoneIndex), -1);
+}
+
+Human::Human()
+{
+    std::fill(std::begin(m_HumanBoneIndex), std::end(m_HumanBoneIndex), -1);
+    std::fill(std::begin(m_HumanBoneMass), std::end(m_HumanBoneMass), 0.0F);
+    std::fill(std::begin(m_ColliderIndex), std::end(m_ColliderIndex), -1);
+}
+
+bool IsHumanoid(const AvatarConstant& avatar)
+{
+    const Human* human = avatar.m_Human.Get();
+    return human != nullptr && !human->m_Skeleton.IsNull() && human->m_Skeleton->m_Count > 0;
+}
+
+namespace avatarops
+{
+uint32_t NodeCount(const Skeleton* skeleton)
+{
+    return skeleton != nullptr ? skeleton->m_Count : 0;
+}
+
+// For every node of `from`, the first node of `to` with its id (-1 without `to`).
+void MapNodes(int32_t* output, const Skeleton& from, const Skeleton* to)
+{
+    if (to == nullptr)
+    {
+        std::fill_n(output, from.m_Count, -1);
+        return;
+    }
+    SkeletonBuildIndexArray(output, from, *to);
+}
+} // namespace avatarops
+using namespace avatarops;
+
+AvatarConstant* CreateAvatarConstant(Skeleton* skeleton, SkeletonPose* skeletonPose, SkeletonPose* defaultPose,
+                                     Human* human, Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,
+                                     const xform& rootMotionBoneX, memory::Allocator& allocator)
+{
+    AvatarConstant* avatar = allocator.Construct<AvatarConstant>(16);
+    if (avatar == nullptr)
+        return nullptr;
+    avatar->m_AvatarSkeleton.Set(skeleton);
+    avatar->m_AvatarSkeletonPose.Set(skeletonPose);
+    avatar->m_DefaultPose.Set(defaultPose);
+    avatar->m_Human.Set(human);
+    avatar->m_RootMotionSkeleton.Set(rootMotionSkeleton);
+    avatar->m_RootMotionBoneIndex = rootMotionBoneIndex;
+    avatar->m_RootMotionBoneX = rootMotionBoneX;
+
+    bool built = true;
+    if (human != nullptr)
+    {
+        const Skeleton* humanSkeleton = human->m_Skeleton.Get();
+        const uint32_t humanNodes = NodeCount(humanSkeleton);
+        built = AllocateRecordArray(avatar->m_HumanSkeletonIndexArray, allocator, humanNodes, -1, 4) &&
+                AllocateRecordArray(avatar->m_HumanSkeletonReverseIndexArray, allocator, NodeCount(skeleton), -1, 4);
+        if (built && humanNodes != 0)
+            MapNodes(avatar->m_HumanSkeletonIndexArray.Data(), *humanSkeleton, skeleton);
+        if (built && skeleton != nullptr && skeleton->m_Count != 0)
+        {
+            // A later human node mapped onto the same avatar node wins.
+            int32_t* reverse = avatar->m_HumanSkeletonReverseIndexArray.Data();
+            for (uint32_t i = 0; i < humanNodes; ++i)
+            {
+                const int32_t k = avatar->m_HumanSkeletonIndexArray[i];
+                if (k != -1)
+                    reverse[k] = static_cast<int32_t>(i);
+            }
+        }
+    }
+    else if (rootMotionBoneIndex != -1 && rootMotionSkeleton != nullptr)
+    {
+        built = AllocateRecordArray(avatar->m_RootMotionSkeletonIndexArray, allocator, rootMotionSkeleton->m_Count, -1, 4);
+        if (built && rootMotionSkeleton->m_Count != 0)
+            MapNodes(avatar->m_RootMotionSkeletonIndexArray.Data(), *rootMotionSkeleton, skeleton);
+    }
+    if (!built)
+    {
+        DestroyAvatarConstant(avatar, allocator);
+        return nullptr;
+    }
+    return avatar;
+}
+
+void DestroyAvatarConstant(AvatarConstant* avatar, memory::Allocator& allocator)
+{
+    if (avatar == nullptr)
+        return;
+    FreeRecordArray(avatar->m_HumanSkeletonIndexArray.m_Data, allocator);
+    FreeRecordArray(avatar->m_HumanSkeletonReverseIndexArray.m_Data, allocator);
+    FreeRecordArray(avatar->m_RootMotionSkeletonIndexArray.m_Data, allocator);
+    allocator.Deallocate(avatar);
+}
+} // namespace palvic

@@ -1,0 +1,98 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Animation/Palvic/Allocator.h"
+#include "Runtime/Animation/Palvic/Float4.h"
+#include "Runtime/Animation/Palvic/OffsetPtr.h"
+#include "Runtime/Animation/Palvic/Skeleton.h"
+
+namespace palvic
+{
+// The human skeleton node of each phalanx: five fingers (thumb, index,
+// middle, ring, little) of three phalanges each; -1 when missing.
+struct Hand
+{
+    static constexpr int kBoneCount = 15;
+    Hand();
+    int32_t m_HandBoneIndex[kBoneCount];
+};
+
+struct Handle
+{
+    xform m_X;
+    uint32_t m_ParentHumanIndex = 0;
+    uint32_t m_ID = 0;
+};
+
+struct Collider
+{
+    xform m_X;
+    uint32_t m_Type = 0;
+    uint32_t m_XMotionType = 0;
+    uint32_t m_YMotionType = 0;
+    uint32_t m_ZMotionType = 0;
+    float m_MinLimitX = 0;
+    float m_MaxLimitX = 0;
+    float m_MaxLimitY = 0;
+    float m_MaxLimitZ = 0;
+};
+
+// The humanoid description over its own skeleton (the human bones and
+// their ancestors). Bone and collider indices start at -1 (none).
+struct Human
+{
+    static constexpr int kBoneCount = 24;
+    Human();
+
+    xform m_RootX;
+    OffsetPtr<Skeleton> m_Skeleton;
+    OffsetPtr<SkeletonPose> m_SkeletonPose;
+    OffsetPtr<Hand> m_LeftHand;
+    OffsetPtr<Hand> m_RightHand;
+    OffsetArray<Handle> m_Handles;
+    OffsetArray<Collider> m_ColliderArray;
+    int32_t m_HumanBoneIndex[kBoneCount];
+    float m_HumanBoneMass[kBoneCount];
+    int32_t m_ColliderIndex[kBoneCount];
+    float m_Scale = 1;
+    float m_ArmTwist = 0;
+    float m_ForeArmTwist = 0;
+    float m_UpperLegTwist = 0;
+    float m_LegTwist = 0;
+    float m_ArmStretch = 0;
+    float m_LegStretch = 0;
+    float m_FeetSpacing = 0;
+    bool m_HasLeftHand = false;
+    bool m_HasRightHand = false;
+};
+
+// The rig an Animator drives: the avatar skeleton with its poses, an
+// optional human, an optional root-motion bone, and the index maps between
+// these skeletons.
+struct AvatarConstant
+{
+    OffsetPtr<Skeleton> m_AvatarSkeleton;
+    OffsetPtr<SkeletonPose> m_AvatarSkeletonPose;
+    OffsetPtr<SkeletonPose> m_DefaultPose;
+    OffsetArray<uint32_t> m_SkeletonNameIDArray;
+    OffsetPtr<Human> m_Human;
+    OffsetArray<int32_t> m_HumanSkeletonIndexArray;
+    OffsetArray<int32_t> m_HumanSkeletonReverseIndexArray;
+    int32_t m_RootMotionBoneIndex = -1;
+    xform m_RootMotionBoneX;
+    OffsetPtr<Skeleton> m_RootMotionSkeleton;
+    OffsetPtr<SkeletonPose> m_RootMotionSkeletonPose;
+    OffsetArray<int32_t> m_RootMotionSkeletonIndexArray;
+};
+
+// Humanoid when it has a human whose skeleton has at least one node.
+bool IsHumanoid(const AvatarConstant& avatar);
+
+// Links the given records (any may be null; the caller keeps owning them)
+// and builds the index maps. Null, with nothing left allocated, when a
+// block cannot be had.
+AvatarConstant* CreateAvatarConstant(Skeleton* skeleton, SkeletonPose* skeletonPose, SkeletonPose* defaultPose,
+                                     Human* human, Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,
+                                     const xform& rootMotionBoneX, memory::Allocator& allocator);
+// Frees the index arrays and the record, never the linked records.
+void DestroyAvatarConstant(AvatarConstant* avatar, memory::Allocator& allocator);
+} // namespace palvic

@@ -1,0 +1,59 @@
+#pragma once
+// Clips as the player gets them: the fixture writer puts them into one data
+// file, the loading thread reads each through the PersistentManager and
+// this thread takes it over.
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+class ClipLoadFixture : public SceneTest
+{
+protected:
+    explicit ClipLoadFixture(const char* folder) : m_Folder(folder) {}
+
+    void RegisterExtraClassCallbacks() override { AnimationClip::RegisterClassCallbacks(); }
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        SetBaseDirectory(m_Folder.Path());
+        m_Manager = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Manager, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        SceneTest::TearDown();
+    }
+
+    // The clips as loaded, in order; null where one did not load.
+    std::vector<AnimationClip*> WriteAndLoad(const std::vector<AnimationClip*>& clips)
+    {
+        const char* fileName = "sharedassets1.assets";
+        SerializedFileWriter writer;
+        for (size_t i = 0; i < clips.size(); ++i)
+            writer.AddObject(static_cast<int64_t>(i + 1), *clips[i]);
+        EXPECT_TRUE(writer.WriteFile(m_Folder.File(fileName)));
+        std::vector<InstanceID> ids;
+        for (size_t i = 0; i < clips.size(); ++i)
+            ids.push_back(m_Manager->InstanceIdFromPathAndPathId(fileName, static_cast<int32_t>(i + 1)));
+        std::thread loading([&] {
+            for (InstanceID id : ids)
+                m_Manager->LoadObjectOnLoadingThread(id);
+        });
+        loading.join();
+        std::vector<AnimationClip*> loaded;
+        for (InstanceID id : ids)
+            loaded.push_back(dynamic_cast<AnimationClip*>(m_Manager->ActivateThreadLoadedObject(id)));
+        return loaded;
+    }
+
+    TestSupport::TempDirectory m_Folder;
+    PersistentManager* m_Manager = nullptr;
+};
