@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include "Platform/NetPeer/NetPeerProtocol.h"
 
 using namespace NetPeerProtocol;
@@ -270,6 +271,7 @@ bool NetPeer::Startup(uint16_t maxConnections, uint16_t port, const char* bindAd
     m_Host->maximumWaitingData = kMaxWaitingBytes;
     m_Host->intercept = &NetPeerIntercept;
     m_BoundAddress = address.host;
+    m_Thread = std::this_thread::get_id();
     m_MaxConnections = maxConnections;
     m_MaxIncoming = 0;
     return true;
@@ -540,12 +542,14 @@ void NetPeer::Notify(uint8_t id, const SystemAddress& from, NetGuid guid)
 
 void NetPeer::Deliver(const SystemAddress& from, NetGuid guid, const uint8_t* data, uint32_t length)
 {
-    NetPacket* packet = new NetPacket;
+    // One block: the record, then its bytes.
+    uint8_t* block = new uint8_t[sizeof(NetPacket) + (length > 0 ? length : 1)];
+    NetPacket* packet = new (block) NetPacket;
     packet->systemAddress = from;
     packet->guid = guid;
     packet->length = length;
     packet->bitSize = length * 8;
-    packet->data = new uint8_t[length > 0 ? length : 1];
+    packet->data = block + sizeof(NetPacket);
     if (length > 0)
         std::memcpy(packet->data, data, length);
     m_Packets.push_back(packet);
@@ -555,15 +559,22 @@ void NetPeer::DeallocatePacket(NetPacket* packet)
 {
     if (packet == nullptr)
         return;
-    delete[] packet->data;
-    delete packet;
+    packet->~NetPacket();
+    delete[] reinterpret_cast<uint8_t*>(packet);
 }
 
 NetPacket* NetPeer::Receive()
 {
     if (m_Host == nullptr)
         return nullptr;
-    Service();
+    if (std::this_thread::get_id() != m_Thread)
+    {
+        NetPeerLog("NetPeer: Receive was called from a thread that did not start the peer; ENet runs on that one alone");
+        return nullptr;
+    }
+    // ENet is serviced when everything it gave last time is handed out.
+    if (m_Packets.empty())
+        Service();
     while (!m_Packets.empty())
     {
         NetPacket* packet = m_Packets.front();

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Platform/NetPeer/BitStream.h"
 
@@ -175,7 +176,8 @@ public:
     }
 
     // Services ENet and returns the next packet or notification (RPC packets
-    // arrive as kNetIdRpc); null when none. Give each back.
+    // arrive as kNetIdRpc); null when none. Give each back. Only the thread
+    // that started the peer may call it: any other gets null and a logged error.
     NetPacket* Receive();
     void DeallocatePacket(NetPacket* packet);
 
@@ -235,4 +237,5 @@ private:
     std::map<std::string, RpcFunction> m_Rpcs;
     std::vector<NetPeerPlugin*> m_Plugins;
     std::string m_RpcError;
+    std::thread::id m_Thread; // the one that started the peer: ENet runs on it alone
 };

@@ -22,7 +22,8 @@
 //
 // Connecting: ENet's connect carries kProtocolConnectData; ENet disconnects
 // carry a kDisconnectReason. A password never crosses the wire: only the
-// digest of the server's fresh nonce does.
+// digest of the server's fresh nonce does. Nothing else is authenticated or
+// encrypted: messages travel as sent.
 //
 // Unconnected ping and pong: raw UDP datagrams beside ENet's, taken off the
 // socket before ENet parses them: kOfflineMagic, uint8 kind (1 ping, 2 pong),
@@ -49,7 +50,9 @@ constexpr uint32_t kResponseBytes = 1 + kDigestBytes + 8;
 constexpr uint32_t kAcceptedBytes = 1 + 4 + 2;
 
 // ENet's own limit is 32 MB a packet: a peer could make the other side buffer
-// that much for one message. No message of the engine comes near 1 MB.
+// that much for one message. No message of the engine comes near 1 MB. ENet
+// refuses the fragments of a larger packet, so it is never delivered, and the
+// channel of a sender that insists stalls until its link times out.
 constexpr uint32_t kMaxPacketBytes = 1024 * 1024;
 // What one peer may have waiting for reassembly or delivery at once.
 constexpr uint32_t kMaxWaitingBytes = 4 * 1024 * 1024;

@@ -63,9 +63,10 @@ void StateStreamPacker::AppendNew(const T& value)
     m_NewWritePosition += static_cast<int32_t>(sizeof(T));
 }
 
-// int32 and bytes: whole values, changed when not equal.
-template<class T>
-void StateStreamPacker::SerializeWhole(T& value)
+// Every value but bools and view identifiers: plain, or in delta mode a
+// changed flag and the value when `changed(new, previous)` says so.
+template<class T, class Changed>
+void StateStreamPacker::SerializeValue(T& value, Changed changed)
 {
     if (m_NewState == nullptr)
     {
@@ -82,10 +83,10 @@ void StateStreamPacker::SerializeWhole(T& value)
     if (m_Reading)
     {
         T result = previous;
-        bool changed = false;
-        if (!m_Stream->Read(changed))
+        bool flag = false;
+        if (!m_Stream->Read(flag))
             m_ReadOk = false;
-        else if (changed && !m_Stream->Read(result))
+        else if (flag && !m_Stream->Read(result))
         {
             result = previous;
             m_ReadOk = false;
@@ -94,63 +95,7 @@ void StateStreamPacker::SerializeWhole(T& value)
         value = result;
         return;
     }
-    if (value != previous)
-    {
-        m_Stream->Write1();
-        m_Stream->Write(value);
-        AppendNew(value);
-        m_WroteChanges = true;
-    }
-    else
-    {
-        m_Stream->Write0();
-        AppendNew(previous);
-    }
-}
-
-void StateStreamPacker::Serialize(int32_t& value)
-{
-    SerializeWhole(value);
-}
-
-void StateStreamPacker::Serialize(uint8_t& value)
-{
-    SerializeWhole(value);
-}
-
-void StateStreamPacker::Serialize(float& value, float maxDelta)
-{
-    if (m_NewState == nullptr)
-    {
-        if (m_Reading)
-            m_ReadOk = m_Stream->Read(value) && m_ReadOk;
-        else
-        {
-            m_Stream->Write(value);
-            m_WroteChanges = true;
-        }
-        return;
-    }
-    const float previous = ReadPrevious<float>();
-    if (m_Reading)
-    {
-        float result = previous;
-        bool changed = false;
-        if (!m_Stream->Read(changed))
-            m_ReadOk = false;
-        else if (changed && !m_Stream->Read(result))
-        {
-            result = previous;
-            m_ReadOk = false;
-        }
-        AppendNew(result);
-        value = result;
-        return;
-    }
-    // Not below maxDelta: a NaN difference counts as changed, and with
-    // maxDelta 0 every value does.
-    const bool changed = !(std::fabs(value - previous) < maxDelta);
-    if (changed)
+    if (changed(value, previous))
     {
         m_Stream->Write1();
         m_Stream->Write(value);
@@ -163,6 +108,23 @@ void StateStreamPacker::Serialize(float& value, float maxDelta)
         m_Stream->Write0();
         AppendNew(previous);
     }
+}
+
+void StateStreamPacker::Serialize(int32_t& value)
+{
+    SerializeValue(value, [](int32_t now, int32_t previous) { return now != previous; });
+}
+
+void StateStreamPacker::Serialize(uint8_t& value)
+{
+    SerializeValue(value, [](uint8_t now, uint8_t previous) { return now != previous; });
+}
+
+void StateStreamPacker::Serialize(float& value, float maxDelta)
+{
+    // Not below maxDelta: a NaN difference counts as changed, and with
+    // maxDelta 0 every value does.
+    SerializeValue(value, [maxDelta](float now, float previous) { return !(std::fabs(now - previous) < maxDelta); });
 }
 
 void StateStreamPacker::Serialize(bool& value)

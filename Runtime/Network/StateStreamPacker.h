@@ -49,8 +49,8 @@ private:
     T ReadPrevious();
     template<class T>
     void AppendNew(const T& value);
-    template<class T>
-    void SerializeWhole(T& value);
+    template<class T, class Changed>
+    void SerializeValue(T& value, Changed changed);
 
     BitStream* m_Stream;
     int32_t m_PreviousReadPosition = 0;

@@ -320,6 +320,21 @@ public:
         }
         return false;
     }
+    // Opens an ENet link to `server` as a peer would and waits for its
+    // challenge frame; the link, or null.
+    ENetPeer* ConnectTo(NetPeerEndpoint& server, std::vector<uint8_t>& challenge)
+    {
+        ENetAddress address;
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = server.peer.GetOwnPort();
+        ENetPeer* link = enet_host_connect(host, &address, NetPeerProtocol::kChannelCount, NetPeerProtocol::kProtocolConnectData);
+        ENetEvent event;
+        if (link == nullptr || !WaitFor(ENET_EVENT_TYPE_RECEIVE, event, {&server}))
+            return nullptr;
+        challenge.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+        enet_packet_destroy(event.packet);
+        return link;
+    }
     void Send(ENetPeer* peer, std::vector<uint8_t> bytes)
     {
         enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
@@ -328,6 +343,11 @@ public:
 
     ENetHost* host = nullptr;
 };
+
+SystemAddress NetPeerAddressOfBareHost(const NetPeerBareHost& bare)
+{
+    return SystemAddress::FromText("127.0.0.1", bare.host->address.port);
+}
 } // namespace
 
 TEST(NetPeerFraming, MalformedFramesAreDroppedWithALoggedError)
@@ -337,17 +357,12 @@ TEST(NetPeerFraming, MalformedFramesAreDroppedWithALoggedError)
     ASSERT_TRUE(server.Start(2, 2));
     NetPeerBareHost bare(1);
     ASSERT_NE(bare.host, nullptr);
-    ENetAddress address;
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = server.peer.GetOwnPort();
-    ENetPeer* link = enet_host_connect(bare.host, &address, NetPeerProtocol::kChannelCount, NetPeerProtocol::kProtocolConnectData);
+    std::vector<uint8_t> challenge;
+    ENetPeer* link = bare.ConnectTo(server, challenge);
     ASSERT_NE(link, nullptr);
+    ASSERT_EQ(challenge.size(), NetPeerProtocol::kChallengeBytes);
+    EXPECT_EQ(challenge[0], NetPeerProtocol::kFrameChallenge);
     ENetEvent event;
-    ASSERT_TRUE(bare.WaitFor(ENET_EVENT_TYPE_CONNECT, event, {&server}));
-    ASSERT_TRUE(bare.WaitFor(ENET_EVENT_TYPE_RECEIVE, event, {&server}));
-    ASSERT_EQ(event.packet->dataLength, NetPeerProtocol::kChallengeBytes);
-    EXPECT_EQ(event.packet->data[0], NetPeerProtocol::kFrameChallenge);
-    enet_packet_destroy(event.packet);
 
     bare.Send(link, {NetPeerProtocol::kFrameUser, 150, 1});             // before the handshake
     bare.Send(link, {NetPeerProtocol::kFrameLast, 1, 2, 3});            // reserved frame byte
@@ -401,4 +416,46 @@ TEST(NetPeerFraming, ThePasswordNeverCrossesTheWireOnlyTheDigestOfAFreshNonce)
     for (int i = 0; i < 8; ++i)
         guid = (guid << 8) | response[33 + i];
     EXPECT_EQ(guid, client.peer.GetOwnGuid().g);
+}
+
+TEST(NetPeerFraming, APacketOverTheLoweredLimitIsNeverDelivered)
+{
+    NetPeerEndpoint server;
+    ASSERT_TRUE(server.Start(2, 2));
+    NetPeerBareHost bare(1);
+    ASSERT_NE(bare.host, nullptr);
+    std::vector<uint8_t> challenge;
+    ENetPeer* link = bare.ConnectTo(server, challenge);
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(challenge.size(), NetPeerProtocol::kChallengeBytes);
+    ENetEvent event;
+
+    // The handshake of a peer without a password, done by hand.
+    const uint8_t guid[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<uint8_t> message(challenge.begin() + 2, challenge.begin() + 2 + NetPeerProtocol::kNonceBytes);
+    message.insert(message.end(), guid, guid + 8);
+    static const uint8_t kNoKey = 0;
+    uint8_t digest[32];
+    unsigned int length = 32;
+    HMAC(EVP_sha256(), &kNoKey, 0, message.data(), message.size(), digest, &length);
+    std::vector<uint8_t> response = {NetPeerProtocol::kFrameResponse};
+    response.insert(response.end(), digest, digest + 32);
+    response.insert(response.end(), guid, guid + 8);
+    bare.Send(link, response);
+    ASSERT_TRUE(bare.WaitFor(ENET_EVENT_TYPE_RECEIVE, event, {&server}));
+    EXPECT_EQ(event.packet->data[0], NetPeerProtocol::kFrameAccepted);
+    enet_packet_destroy(event.packet);
+    ASSERT_NE(NetPeerWaitFor(server, kNetIdNewIncomingConnection, {&server}), nullptr);
+
+    std::vector<uint8_t> oversize(NetPeerProtocol::kMaxPacketBytes + 1, 156);
+    oversize[0] = NetPeerProtocol::kFrameUser;
+    bare.Send(link, oversize);
+    const uint64_t deadline = NetPeer::GetTimeMs() + 300;
+    while (NetPeer::GetTimeMs() < deadline)
+    {
+        enet_host_service(bare.host, &event, 1);
+        server.Pump();
+    }
+    EXPECT_EQ(server.Count(156), 0u);
+    EXPECT_TRUE(server.peer.IsConnected(NetPeerAddressOfBareHost(bare)));
 }
