@@ -630,6 +630,12 @@ void NetPeer::CheckConnectDeadlines()
     for (size_t i = 0; i < m_Links.size();)
     {
         Link& link = *m_Links[i];
+        if (link.incoming && link.state == Link::kAwaitingResponse && now >= link.deadline)
+        {
+            // A client that does not answer its challenge gives its slot back.
+            enet_peer_disconnect(link.peer, kReasonProtocol);
+            link.state = Link::kClosing;
+        }
         if (!link.incoming && (link.state == Link::kConnecting || link.state == Link::kAwaitingAccept) && now >= link.deadline)
         {
             const SystemAddress address = link.address;

@@ -459,3 +459,23 @@ TEST(NetPeerFraming, APacketOverTheLoweredLimitIsNeverDelivered)
     EXPECT_EQ(server.Count(156), 0u);
     EXPECT_TRUE(server.peer.IsConnected(NetPeerAddressOfBareHost(bare)));
 }
+
+TEST(NetPeerFraming, AClientThatNeverAnswersItsChallengeGivesItsSlotBack)
+{
+    NetPeerEndpoint server, client;
+    ASSERT_TRUE(server.Start(2, 1));
+    ASSERT_TRUE(client.Start(1, 0));
+    NetPeerBareHost bare(1);
+    ASSERT_NE(bare.host, nullptr);
+    std::vector<uint8_t> challenge;
+    ASSERT_NE(bare.ConnectTo(server, challenge), nullptr);
+    const uint64_t start = NetPeer::GetTimeMs();
+    ENetEvent event;
+    ASSERT_TRUE(bare.WaitFor(ENET_EVENT_TYPE_DISCONNECT, event, {&server}));
+    EXPECT_EQ(event.data, NetPeerProtocol::kReasonProtocol);
+    EXPECT_LT(NetPeer::GetTimeMs() - start, 1000u);
+    EXPECT_TRUE(server.received.empty()) << "never announced";
+
+    ASSERT_TRUE(client.peer.Connect("127.0.0.1", server.peer.GetOwnPort(), nullptr, 0));
+    EXPECT_NE(NetPeerWaitFor(client, kNetIdConnectionRequestAccepted, {&server, &client}), nullptr);
+}
