@@ -63,6 +63,19 @@ void StateStreamPacker::AppendNew(const T& value)
     m_NewWritePosition += static_cast<int32_t>(sizeof(T));
 }
 
+// A value as the wire table has it: the bit stream's typed read or write.
+template<class T>
+void StateStreamPacker::SerializePlain(T& value)
+{
+    if (m_Reading)
+        m_ReadOk = m_Stream->Read(value) && m_ReadOk;
+    else
+    {
+        m_Stream->Write(value);
+        m_WroteChanges = true;
+    }
+}
+
 // Every value but bools and view identifiers: plain, or in delta mode a
 // changed flag and the value when `changed(new, previous)` says so.
 template<class T, class Changed>
@@ -70,13 +83,7 @@ void StateStreamPacker::SerializeValue(T& value, Changed changed)
 {
     if (m_NewState == nullptr)
     {
-        if (m_Reading)
-            m_ReadOk = m_Stream->Read(value) && m_ReadOk;
-        else
-        {
-            m_Stream->Write(value);
-            m_WroteChanges = true;
-        }
+        SerializePlain(value);
         return;
     }
     const T previous = ReadPrevious<T>();
@@ -131,13 +138,7 @@ void StateStreamPacker::Serialize(bool& value)
 {
     if (m_NewState == nullptr)
     {
-        if (m_Reading)
-            m_ReadOk = m_Stream->Read(value) && m_ReadOk;
-        else
-        {
-            m_Stream->Write(value);
-            m_WroteChanges = true;
-        }
+        SerializePlain(value);
         return;
     }
     // No changed flag: the bit is the value.

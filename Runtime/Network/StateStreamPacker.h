@@ -49,6 +49,8 @@ private:
     T ReadPrevious();
     template<class T>
     void AppendNew(const T& value);
+    template<class T>
+    void SerializePlain(T& value);
     template<class T, class Changed>
     void SerializeValue(T& value, Changed changed);
 

@@ -175,3 +175,18 @@ TEST(NetPeerAddress, OwnAddressIsNeverTheUnspecifiedAddress)
     EXPECT_EQ(everywhere.GetOwnAddress(), incoming->from);
     everywhere.Shutdown(0);
 }
+
+TEST(NetPeerAddress, APortInUseCannotBeStartedTwice)
+{
+    NetPeerLogRecorder log;
+    NetPeerEndpoint first;
+    ASSERT_TRUE(first.Start(1, 0));
+    NetPeer second;
+    EXPECT_FALSE(second.Startup(1, first.peer.GetOwnPort(), "127.0.0.1"));
+    EXPECT_FALSE(second.IsActive());
+    EXPECT_FALSE(second.Startup(1, 0, "not an address"));
+    EXPECT_EQ(log.CountContaining("NetPeer: not an address is not an IPv4 address to bind"), 1u);
+    EXPECT_FALSE(second.Connect("127.0.0.1", first.peer.GetOwnPort(), nullptr, 0)) << "not started";
+    ASSERT_TRUE(second.Startup(1, 0, "127.0.0.1"));
+    EXPECT_FALSE(second.Startup(1, 0, "127.0.0.1")) << "already started";
+}

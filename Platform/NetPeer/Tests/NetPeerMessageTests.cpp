@@ -89,8 +89,10 @@ TEST_F(NetPeerMessageFixture, EveryReliabilityDeliversTheBytesAsSent)
         EXPECT_EQ(got->guid, client.peer.GetOwnGuid());
         server.received.clear();
     }
+    NetPeerLogRecorder log;
     const uint8_t message[1] = {150};
     EXPECT_FALSE(client.peer.Send(message, 1, 7, server.Address(), false)) << "no such reliability";
+    EXPECT_EQ(log.CountContaining("NetPeer: reliability 7 does not exist"), 1u);
     EXPECT_FALSE(client.peer.Send(message, 1, kNetReliableOrdered, SystemAddress::FromText("127.0.0.1", 9), false))
         << "not linked";
 }
