@@ -1,0 +1,89 @@
+#pragma once
+#include <cstdint>
+
+// The wire format of the peer layer, version 1: everything ENet itself leaves
+// open. Every ENet packet starts with one frame byte (0xE0-0xE7); what follows
+// it depends on the frame. Integers are in network byte order.
+//
+//   0xE0 user      the message bytes as the application sent them
+//   0xE1 rpc       an RPC packet (kNetIdRpc and the layout below)
+//   0xE2 challenge server to connecting client: uint8 protocol version,
+//                  kNonceBytes of server nonce, uint64 server GUID
+//   0xE3 response  client to server: kDigestBytes of HMAC-SHA-256, keyed with
+//                  the password, over the nonce and then the client GUID as
+//                  uint64; then the uint64 client GUID
+//   0xE4 accepted  server to client: the client's IPv4 address (4 bytes as
+//                  the server sees it, network order) and uint16 port
+//   0xE5-0xE7      reserved; dropped as malformed
+//
+// RPC packet: uint8 kNetIdRpc; uint8 flags (bit 0: a timestamp follows);
+// [uint64 timestamp in ms]; uint8 name length (1-255) and the name bytes;
+// uint32 parameter bit count; the parameter bits, whole bytes.
+//
+// Connecting: ENet's connect carries kProtocolConnectData; ENet disconnects
+// carry a kDisconnectReason. A password never crosses the wire: only the
+// digest of the server's fresh nonce does. Nothing else is authenticated or
+// encrypted: messages travel as sent.
+//
+// Unconnected ping and pong: raw UDP datagrams beside ENet's, taken off the
+// socket before ENet parses them: kOfflineMagic, uint8 kind (1 ping, 2 pong),
+// uint64 time of the ping; a pong adds the uint64 GUID of the answering peer.
+namespace NetPeerProtocol
+{
+enum : uint8_t
+{
+    kProtocolVersion = 1,
+    kFrameUser = 0xE0,
+    kFrameRpc = 0xE1,
+    kFrameChallenge = 0xE2,
+    kFrameResponse = 0xE3,
+    kFrameAccepted = 0xE4,
+    kFrameFirst = 0xE0,
+    kFrameLast = 0xE7,
+};
+
+constexpr uint32_t kProtocolConnectData = 0x4F524E00u | kProtocolVersion;
+constexpr uint32_t kNonceBytes = 32;
+constexpr uint32_t kDigestBytes = 32;
+constexpr uint32_t kChallengeBytes = 1 + 1 + kNonceBytes + 8;
+constexpr uint32_t kResponseBytes = 1 + kDigestBytes + 8;
+constexpr uint32_t kAcceptedBytes = 1 + 4 + 2;
+
+// ENet's own limit is 32 MB a packet: a peer could make the other side buffer
+// that much for one message. No message of the engine comes near 1 MB. ENet
+// refuses the fragments of a larger packet, so it is never delivered, and the
+// channel of a sender that insists stalls until its link times out.
+constexpr uint32_t kMaxPacketBytes = 1024 * 1024;
+// What one peer may have waiting for reassembly or delivery at once.
+constexpr uint32_t kMaxWaitingBytes = 4 * 1024 * 1024;
+
+enum DisconnectReason : uint32_t
+{
+    kReasonNone = 0, // ENet's own time-out
+    kReasonNotice = 1,
+    kReasonFull = 2,
+    kReasonInvalidPassword = 3,
+    kReasonProtocol = 4,
+};
+
+enum ChannelNumber : uint8_t
+{
+    kChannelReliable0 = 0,
+    kChannelReliable1 = 1,
+    kChannelUnreliable = 2,
+    kChannelCount = 3,
+};
+
+constexpr uint8_t kOfflineMagic[7] = {0xFF, 'O', 'R', 'V', 'N', 'P', 0x01};
+constexpr uint32_t kOfflinePingBytes = 7 + 1 + 8;
+constexpr uint32_t kOfflinePongBytes = kOfflinePingBytes + 8;
+enum : uint8_t
+{
+    kOfflinePing = 1,
+    kOfflinePong = 2,
+};
+
+// RPC packet limits.
+constexpr uint32_t kRpcHeaderBytes = 1 + 1; // id, flags
+constexpr uint32_t kMaxRpcNameBytes = 255;
+} // namespace NetPeerProtocol

@@ -1,0 +1,483 @@
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Platform/NetPeer/NetPeer.h"
+#include "Platform/NetPeer/NetPeerProtocol.h"
+#include "Platform/NetPeer/Tests/NetPeerLoopback.h"
+
+namespace
+{
+// Two linked peers: a server and one client.
+class NetPeerMessageFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Start(4, 4));
+        ASSERT_TRUE(client.Start(1, 0));
+        ASSERT_TRUE(client.peer.Connect("127.0.0.1", server.peer.GetOwnPort(), nullptr, 0));
+        ASSERT_NE(NetPeerWaitFor(client, kNetIdConnectionRequestAccepted, {&server, &client}), nullptr);
+        ASSERT_NE(NetPeerWaitFor(server, kNetIdNewIncomingConnection, {&server, &client}), nullptr);
+        server.received.clear();
+        client.received.clear();
+    }
+
+    NetPeerEndpoint server, client;
+};
+
+struct NetPeerRpcCall
+{
+    std::string name;
+    std::vector<uint8_t> bits;
+    uint32_t bitCount = 0;
+    bool hasTimestamp = false;
+    uint64_t timestamp = 0;
+    SystemAddress sender;
+    int calls = 0;
+};
+
+NetPeerRpcCall& NetPeerLastRpcCall()
+{
+    static NetPeerRpcCall call;
+    return call;
+}
+
+void NetPeerRecordRpc(RpcParameters* parameters)
+{
+    NetPeerRpcCall& call = NetPeerLastRpcCall();
+    call.name = parameters->name;
+    call.bitCount = parameters->numberOfBitsOfData;
+    call.bits.assign(parameters->input, parameters->input + (parameters->numberOfBitsOfData + 7) / 8);
+    call.hasTimestamp = parameters->hasTimestamp;
+    call.timestamp = parameters->timestamp;
+    call.sender = parameters->sender;
+    ++call.calls;
+}
+
+// Takes every packet that starts with 200, and counts its updates.
+class NetPeerTakingPlugin : public NetPeerPlugin
+{
+public:
+    void OnAttach(NetPeer&) override { ++attached; }
+    void OnDetach(NetPeer&) override { ++detached; }
+    void Update(NetPeer&) override { ++updates; }
+    bool OnReceive(NetPeer&, NetPacket& packet) override
+    {
+        if (packet.length == 0 || packet.data[0] != 200)
+            return false;
+        ++taken;
+        return true;
+    }
+    int attached = 0, detached = 0, updates = 0, taken = 0;
+};
+} // namespace
+
+TEST_F(NetPeerMessageFixture, EveryReliabilityDeliversTheBytesAsSent)
+{
+    for (int reliability : {kNetReliableOrdered, kNetReliable, kNetUnreliableSequenced, kNetUnreliable})
+    {
+        const uint8_t message[4] = {150, static_cast<uint8_t>(reliability), 0xE0, 0xE7};
+        ASSERT_TRUE(client.peer.Send(message, sizeof(message), reliability, server.Address(), false)) << reliability;
+        const NetPeerReceived* got = NetPeerWaitFor(server, 150, {&server, &client});
+        ASSERT_NE(got, nullptr) << reliability;
+        EXPECT_EQ(got->data, std::vector<uint8_t>(message, message + 4)) << "frame bytes in a message stay the message's";
+        EXPECT_EQ(got->from, client.Address());
+        EXPECT_EQ(got->guid, client.peer.GetOwnGuid());
+        server.received.clear();
+    }
+    NetPeerLogRecorder log;
+    const uint8_t message[1] = {150};
+    EXPECT_FALSE(client.peer.Send(message, 1, 7, server.Address(), false)) << "no such reliability";
+    EXPECT_EQ(log.CountContaining("NetPeer: reliability 7 does not exist"), 1u);
+    EXPECT_FALSE(client.peer.Send(message, 1, kNetReliableOrdered, SystemAddress::FromText("127.0.0.1", 9), false))
+        << "not linked";
+}
+
+TEST_F(NetPeerMessageFixture, ReliableOrderedMessagesArriveInOrder)
+{
+    for (uint8_t i = 0; i < 100; ++i)
+    {
+        const uint8_t message[2] = {151, i};
+        ASSERT_TRUE(client.peer.Send(message, 2, kNetReliableOrdered, server.Address(), false));
+    }
+    const uint64_t deadline = NetPeer::GetTimeMs() + 2000;
+    while (server.Count(151) < 100 && NetPeer::GetTimeMs() < deadline)
+        NetPeerPumpFor({&server, &client}, 2);
+    ASSERT_EQ(server.Count(151), 100u);
+    for (size_t i = 0; i < 100; ++i)
+        EXPECT_EQ(server.received[i].data[1], i);
+}
+
+TEST_F(NetPeerMessageFixture, BroadcastReachesEveryLinkedPeerButTheOneNamed)
+{
+    NetPeerEndpoint other;
+    ASSERT_TRUE(other.Start(1, 0));
+    ASSERT_TRUE(other.peer.Connect("127.0.0.1", server.peer.GetOwnPort(), nullptr, 0));
+    ASSERT_NE(NetPeerWaitFor(other, kNetIdConnectionRequestAccepted, {&server, &client, &other}), nullptr);
+    const uint8_t message[2] = {152, 1};
+    ASSERT_TRUE(server.peer.Send(message, 2, kNetReliableOrdered, client.Address(), true));
+    ASSERT_NE(NetPeerWaitFor(other, 152, {&server, &client, &other}), nullptr);
+    NetPeerPumpFor({&server, &client, &other}, 50);
+    EXPECT_EQ(client.Count(152), 0u);
+}
+
+TEST_F(NetPeerMessageFixture, AnRpcKeepsItsNameBitsAndTimestamp)
+{
+    NetPeerLastRpcCall() = NetPeerRpcCall();
+    server.peer.RegisterRpc("__RPCTestGreeting", &NetPeerRecordRpc);
+    BitStream parameters;
+    parameters.Write(int32_t(-5));
+    parameters.Write1();
+    parameters.WriteBits(reinterpret_cast<const uint8_t*>("\x15"), 5);
+    ASSERT_EQ(parameters.GetNumberOfBitsUsed(), 38u);
+    const uint64_t timestamp = 0x0123456789ABCDEFull;
+    ASSERT_TRUE(client.peer.Rpc("__RPCTestGreeting", &parameters, kNetReliableOrdered, server.Address(), false, &timestamp));
+    const NetPeerReceived* packet = NetPeerWaitFor(server, kNetIdRpc, {&server, &client});
+    ASSERT_NE(packet, nullptr);
+    EXPECT_EQ(NetPeerLastRpcCall().calls, 0) << "the call runs when the packet is handed back";
+
+    EXPECT_EQ(server.peer.HandleRpcPacket(packet->data.data(), packet->data.size(), packet->from), nullptr);
+    const NetPeerRpcCall& call = NetPeerLastRpcCall();
+    EXPECT_EQ(call.calls, 1);
+    EXPECT_EQ(call.name, "__RPCTestGreeting");
+    EXPECT_EQ(call.bitCount, 38u);
+    EXPECT_EQ(call.bits, std::vector<uint8_t>(parameters.GetData(), parameters.GetData() + 5));
+    EXPECT_TRUE(call.hasTimestamp);
+    EXPECT_EQ(call.timestamp, timestamp);
+    EXPECT_EQ(call.sender, client.Address());
+
+    // The same packet with another sender: the dispatcher's extra entry.
+    const SystemAddress relayed = SystemAddress::FromText("10.1.2.3", 4567);
+    EXPECT_EQ(server.peer.HandleRpcPacket(packet->data.data(), packet->data.size(), relayed), nullptr);
+    EXPECT_EQ(NetPeerLastRpcCall().sender, relayed);
+
+    ASSERT_TRUE(client.peer.Rpc("__RPCTestGreeting", nullptr, kNetReliableOrdered, server.Address(), false, nullptr));
+    server.received.clear();
+    const NetPeerReceived* bare = NetPeerWaitFor(server, kNetIdRpc, {&server, &client});
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(server.peer.HandleRpcPacket(bare->data.data(), bare->data.size(), bare->from), nullptr);
+    EXPECT_FALSE(NetPeerLastRpcCall().hasTimestamp);
+    EXPECT_EQ(NetPeerLastRpcCall().bitCount, 0u);
+}
+
+TEST_F(NetPeerMessageFixture, RpcPacketsThatDoNotHoldTogetherAreRefusedWithATextAndRunNothing)
+{
+    NetPeerLastRpcCall() = NetPeerRpcCall();
+    server.peer.RegisterRpc("Known", &NetPeerRecordRpc);
+    BitStream parameters;
+    parameters.Write(uint32_t(7));
+    BitStream packet;
+    ASSERT_TRUE(NetPeer::BuildRpcPacket(packet, "Known", &parameters, nullptr));
+    std::vector<uint8_t> whole(packet.GetData(), packet.GetData() + packet.GetNumberOfBytesUsed());
+    ASSERT_EQ(server.peer.HandleRpcPacket(whole.data(), whole.size(), client.Address()), nullptr);
+    ASSERT_EQ(NetPeerLastRpcCall().calls, 1);
+
+    BitStream unknown;
+    ASSERT_TRUE(NetPeer::BuildRpcPacket(unknown, "Unknown", nullptr, nullptr));
+    const char* error = server.peer.HandleRpcPacket(unknown.GetData(), unknown.GetNumberOfBytesUsed(), client.Address());
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(std::string(error).find("Unknown RPC Unknown"), std::string::npos) << error;
+
+    std::vector<uint8_t> bitCountTooLarge = whole;
+    bitCountTooLarge[2 + 1 + 5 + 3] = 200; // bit count 200: 25 bytes that are not there
+    std::vector<uint8_t> nameTooLong = whole;
+    nameTooLong[2] = 250;
+    std::vector<uint8_t> badFlags = whole;
+    badFlags[1] = 6;
+    const std::vector<std::vector<uint8_t>> broken = {
+        {},
+        {kNetIdRpc},
+        std::vector<uint8_t>(whole.begin(), whole.end() - 1),
+        bitCountTooLarge,
+        nameTooLong,
+        badFlags,
+        {kNetIdRpc, 1, 0, 0}, // timestamp cut short
+        {kNetIdRpc, 0, 0},    // empty name
+        {150, 0, 1, 'K', 0, 0, 0, 0},
+    };
+    for (const std::vector<uint8_t>& bytes : broken)
+    {
+        const char* problem = server.peer.HandleRpcPacket(bytes.data(), bytes.size(), client.Address());
+        ASSERT_NE(problem, nullptr) << bytes.size();
+        EXPECT_NE(std::string(problem).find("Malformed RPC packet from 127.0.0.1:"), std::string::npos) << problem;
+    }
+    EXPECT_EQ(NetPeerLastRpcCall().calls, 1);
+}
+
+TEST_F(NetPeerMessageFixture, AnRpcThroughTheRelayCarriesThePrefixAndTheWholeRpcPacket)
+{
+    // The "relay" here is the server itself: what reaches it is the message
+    // a proxy would get.
+    const SystemAddress finalTarget = SystemAddress::FromText("127.0.0.1", 10746);
+    BitStream parameters;
+    parameters.Write(uint8_t(9));
+    ASSERT_TRUE(client.peer.RpcViaRelay("Relayed", &parameters, nullptr, finalTarget, server.Address()));
+    const NetPeerReceived* relayed = NetPeerWaitFor(server, kNetIdRelayTo, {&server, &client});
+    ASSERT_NE(relayed, nullptr);
+    BitStream message(relayed->data.data(), relayed->data.size(), false);
+    ASSERT_TRUE(message.IgnoreBits(8));
+    SystemAddress target;
+    ASSERT_TRUE(ReadRelayAddress(message, target));
+    EXPECT_EQ(target, finalTarget);
+    EXPECT_EQ(relayed->data[7], kNetIdRpc);
+    NetPeerLastRpcCall() = NetPeerRpcCall();
+    server.peer.RegisterRpc("Relayed", &NetPeerRecordRpc);
+    EXPECT_EQ(server.peer.HandleRpcPacket(relayed->data.data() + 7, relayed->data.size() - 7, target), nullptr);
+    EXPECT_EQ(NetPeerLastRpcCall().bits, std::vector<uint8_t>{9});
+    EXPECT_EQ(NetPeerLastRpcCall().sender, finalTarget);
+}
+
+TEST_F(NetPeerMessageFixture, APongNamesItsSenderAndEchoesThePingTime)
+{
+    NetPeerEndpoint stranger;
+    ASSERT_TRUE(stranger.Start(1, 0));
+    const uint64_t before = NetPeer::GetTimeMs();
+    ASSERT_TRUE(stranger.peer.Ping("127.0.0.1", server.peer.GetOwnPort()));
+    const NetPeerReceived* pong = NetPeerWaitFor(stranger, kNetIdPong, {&server, &stranger});
+    ASSERT_NE(pong, nullptr);
+    EXPECT_EQ(pong->from, server.Address());
+    EXPECT_EQ(pong->guid, server.peer.GetOwnGuid());
+    ASSERT_EQ(pong->data.size(), 17u);
+    BitStream body(pong->data.data(), pong->data.size(), false);
+    body.IgnoreBits(8);
+    uint64_t pingTime = 0, guid = 0;
+    ASSERT_TRUE(body.Read(pingTime));
+    ASSERT_TRUE(body.Read(guid));
+    EXPECT_GE(pingTime, before);
+    EXPECT_LE(pingTime, NetPeer::GetTimeMs());
+    EXPECT_EQ(guid, server.peer.GetOwnGuid().g);
+    EXPECT_EQ(server.received.size(), 0u) << "the ping is no message to the server";
+    EXPECT_EQ(stranger.peer.NumberOfConnections(), 0u);
+}
+
+TEST_F(NetPeerMessageFixture, APlugInSeesPacketsFirstAndMayTakeThem)
+{
+    NetPeerTakingPlugin plugin;
+    server.peer.AttachPlugin(&plugin);
+    server.peer.AttachPlugin(&plugin);
+    EXPECT_EQ(plugin.attached, 1);
+    const uint8_t taken[1] = {200};
+    const uint8_t kept[1] = {153};
+    ASSERT_TRUE(client.peer.Send(taken, 1, kNetReliableOrdered, server.Address(), false));
+    ASSERT_TRUE(client.peer.Send(kept, 1, kNetReliableOrdered, server.Address(), false));
+    ASSERT_NE(NetPeerWaitFor(server, 153, {&server, &client}), nullptr);
+    EXPECT_EQ(plugin.taken, 1);
+    EXPECT_EQ(server.Count(200), 0u);
+    EXPECT_GT(plugin.updates, 0);
+    server.peer.DetachPlugin(&plugin);
+    EXPECT_EQ(plugin.detached, 1);
+}
+
+TEST_F(NetPeerMessageFixture, AMessageOverThePacketLimitIsRefusedWithALoggedError)
+{
+    NetPeerLogRecorder log;
+    std::vector<uint8_t> large(NetPeerProtocol::kMaxPacketBytes, 154);
+    EXPECT_FALSE(client.peer.Send(large.data(), large.size(), kNetReliableOrdered, server.Address(), false));
+    EXPECT_EQ(log.CountContaining("over the limit"), 1u);
+    large.resize(NetPeerProtocol::kMaxPacketBytes - 1);
+    EXPECT_TRUE(client.peer.Send(large.data(), large.size(), kNetReliableOrdered, server.Address(), false));
+    const NetPeerReceived* got = NetPeerWaitFor(server, 154, {&server, &client}, 5000);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->data.size(), large.size());
+}
+
+namespace
+{
+// A bare ENet host: what another program could send to a peer.
+class NetPeerBareHost
+{
+public:
+    explicit NetPeerBareHost(uint16_t peers)
+    {
+        enet_initialize();
+        ENetAddress address;
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = 0;
+        host = enet_host_create(&address, peers, NetPeerProtocol::kChannelCount, 0, 0);
+    }
+    ~NetPeerBareHost()
+    {
+        if (host != nullptr)
+            enet_host_destroy(host);
+    }
+    // Services until an event of `type` (its packet, if any, left to the caller).
+    bool WaitFor(ENetEventType type, ENetEvent& event, std::initializer_list<NetPeerEndpoint*> others)
+    {
+        const uint64_t deadline = NetPeer::GetTimeMs() + 2000;
+        while (NetPeer::GetTimeMs() < deadline)
+        {
+            for (NetPeerEndpoint* other : others)
+                other->Pump();
+            if (enet_host_service(host, &event, 1) > 0)
+            {
+                if (event.type == type)
+                    return true;
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);
+            }
+        }
+        return false;
+    }
+    // Opens an ENet link to `server` as a peer would and waits for its
+    // challenge frame; the link, or null.
+    ENetPeer* ConnectTo(NetPeerEndpoint& server, std::vector<uint8_t>& challenge)
+    {
+        ENetAddress address;
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = server.peer.GetOwnPort();
+        ENetPeer* link = enet_host_connect(host, &address, NetPeerProtocol::kChannelCount, NetPeerProtocol::kProtocolConnectData);
+        ENetEvent event;
+        if (link == nullptr || !WaitFor(ENET_EVENT_TYPE_RECEIVE, event, {&server}))
+            return nullptr;
+        challenge.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+        enet_packet_destroy(event.packet);
+        return link;
+    }
+    void Send(ENetPeer* peer, std::vector<uint8_t> bytes)
+    {
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(host);
+    }
+
+    ENetHost* host = nullptr;
+};
+
+SystemAddress NetPeerAddressOfBareHost(const NetPeerBareHost& bare)
+{
+    return SystemAddress::FromText("127.0.0.1", bare.host->address.port);
+}
+} // namespace
+
+TEST(NetPeerFraming, MalformedFramesAreDroppedWithALoggedError)
+{
+    NetPeerLogRecorder log;
+    NetPeerEndpoint server;
+    ASSERT_TRUE(server.Start(2, 2));
+    NetPeerBareHost bare(1);
+    ASSERT_NE(bare.host, nullptr);
+    std::vector<uint8_t> challenge;
+    ENetPeer* link = bare.ConnectTo(server, challenge);
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(challenge.size(), NetPeerProtocol::kChallengeBytes);
+    EXPECT_EQ(challenge[0], NetPeerProtocol::kFrameChallenge);
+    ENetEvent event;
+
+    bare.Send(link, {NetPeerProtocol::kFrameUser, 150, 1});             // before the handshake
+    bare.Send(link, {NetPeerProtocol::kFrameLast, 1, 2, 3});            // reserved frame byte
+    bare.Send(link, {0x41, 0x42});                                      // no frame byte at all
+    bare.Send(link, {NetPeerProtocol::kFrameAccepted, 1, 2, 3, 4, 5, 6}); // a client's frame
+    NetPeerPumpFor({&server}, 100);
+    EXPECT_EQ(log.CountContaining("NetPeer: dropped a malformed frame from 127.0.0.1:"), 4u);
+    EXPECT_TRUE(server.received.empty());
+
+    bare.Send(link, {NetPeerProtocol::kFrameResponse, 1, 2}); // a response cut short ends the link
+    ASSERT_TRUE(bare.WaitFor(ENET_EVENT_TYPE_DISCONNECT, event, {&server}));
+    EXPECT_EQ(event.data, NetPeerProtocol::kReasonProtocol);
+    EXPECT_TRUE(server.received.empty());
+}
+
+TEST(NetPeerFraming, ThePasswordNeverCrossesTheWireOnlyTheDigestOfAFreshNonce)
+{
+    NetPeerBareHost bare(2);
+    ASSERT_NE(bare.host, nullptr);
+    NetPeerEndpoint client;
+    ASSERT_TRUE(client.Start(1, 0));
+    const std::string password = "correct horse";
+    ASSERT_TRUE(client.peer.Connect("127.0.0.1", bare.host->address.port, password.data(), password.size()));
+    ENetEvent event;
+    ASSERT_TRUE(bare.WaitFor(ENET_EVENT_TYPE_CONNECT, event, {&client}));
+    EXPECT_EQ(event.data, NetPeerProtocol::kProtocolConnectData);
+    ENetPeer* link = event.peer;
+
+    std::vector<uint8_t> challenge = {NetPeerProtocol::kFrameChallenge, NetPeerProtocol::kProtocolVersion};
+    for (uint32_t i = 0; i < NetPeerProtocol::kNonceBytes; ++i)
+        challenge.push_back(static_cast<uint8_t>(i * 37 + 1));
+    for (int i = 0; i < 8; ++i)
+        challenge.push_back(static_cast<uint8_t>(0xA0 + i));
+    bare.Send(link, challenge);
+    ASSERT_TRUE(bare.WaitFor(ENET_EVENT_TYPE_RECEIVE, event, {&client}));
+    const std::vector<uint8_t> response(event.packet->data, event.packet->data + event.packet->dataLength);
+    enet_packet_destroy(event.packet);
+
+    ASSERT_EQ(response.size(), NetPeerProtocol::kResponseBytes);
+    EXPECT_EQ(response[0], NetPeerProtocol::kFrameResponse);
+    const std::string wire(response.begin(), response.end());
+    EXPECT_EQ(wire.find("correct"), std::string::npos);
+    // HMAC-SHA-256 keyed with the password over the nonce and the client GUID.
+    std::vector<uint8_t> message(challenge.begin() + 2, challenge.begin() + 2 + NetPeerProtocol::kNonceBytes);
+    message.insert(message.end(), response.end() - 8, response.end());
+    uint8_t digest[32];
+    unsigned int length = 32;
+    HMAC(EVP_sha256(), password.data(), static_cast<int>(password.size()), message.data(), message.size(), digest, &length);
+    EXPECT_EQ(std::vector<uint8_t>(response.begin() + 1, response.begin() + 33), std::vector<uint8_t>(digest, digest + 32));
+    uint64_t guid = 0;
+    for (int i = 0; i < 8; ++i)
+        guid = (guid << 8) | response[33 + i];
+    EXPECT_EQ(guid, client.peer.GetOwnGuid().g);
+}
+
+TEST(NetPeerFraming, APacketOverTheLoweredLimitIsNeverDelivered)
+{
+    NetPeerEndpoint server;
+    ASSERT_TRUE(server.Start(2, 2));
+    NetPeerBareHost bare(1);
+    ASSERT_NE(bare.host, nullptr);
+    std::vector<uint8_t> challenge;
+    ENetPeer* link = bare.ConnectTo(server, challenge);
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(challenge.size(), NetPeerProtocol::kChallengeBytes);
+    ENetEvent event;
+
+    // The handshake of a peer without a password, done by hand.
+    const uint8_t guid[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<uint8_t> message(challenge.begin() + 2, challenge.begin() + 2 + NetPeerProtocol::kNonceBytes);
+    message.insert(message.end(), guid, guid + 8);
+    static const uint8_t kNoKey = 0;
+    uint8_t digest[32];
+    unsigned int length = 32;
+    HMAC(EVP_sha256(), &kNoKey, 0, message.data(), message.size(), digest, &length);
+    std::vector<uint8_t> response = {NetPeerProtocol::kFrameResponse};
+    response.insert(response.end(), digest, digest + 32);
+    response.insert(response.end(), guid, guid + 8);
+    bare.Send(link, response);
+    ASSERT_TRUE(bare.WaitFor(ENET_EVENT_TYPE_RECEIVE, event, {&server}));
+    EXPECT_EQ(event.packet->data[0], NetPeerProtocol::kFrameAccepted);
+    enet_packet_destroy(event.packet);
+    ASSERT_NE(NetPeerWaitFor(server, kNetIdNewIncomingConnection, {&server}), nullptr);
+
+    std::vector<uint8_t> oversize(NetPeerProtocol::kMaxPacketBytes + 1, 156);
+    oversize[0] = NetPeerProtocol::kFrameUser;
+    bare.Send(link, oversize);
+    const uint64_t deadline = NetPeer::GetTimeMs() + 300;
+    while (NetPeer::GetTimeMs() < deadline)
+    {
+        enet_host_service(bare.host, &event, 1);
+        server.Pump();
+    }
+    EXPECT_EQ(server.Count(156), 0u);
+    EXPECT_TRUE(server.peer.IsConnected(NetPeerAddressOfBareHost(bare)));
+}
+
+TEST(NetPeerFraming, AClientThatNeverAnswersItsChallengeGivesItsSlotBack)
+{
+    NetPeerEndpoint server, client;
+    ASSERT_TRUE(server.Start(2, 1));
+    ASSERT_TRUE(client.Start(1, 0));
+    NetPeerBareHost bare(1);
+    ASSERT_NE(bare.host, nullptr);
+    std::vector<uint8_t> challenge;
+    ASSERT_NE(bare.ConnectTo(server, challenge), nullptr);
+    const uint64_t start = NetPeer::GetTimeMs();
+    ENetEvent event;
+    ASSERT_TRUE(bare.WaitFor(ENET_EVENT_TYPE_DISCONNECT, event, {&server}));
+    EXPECT_EQ(event.data, NetPeerProtocol::kReasonProtocol);
+    EXPECT_LT(NetPeer::GetTimeMs() - start, 1000u);
+    EXPECT_TRUE(server.received.empty()) << "never announced";
+
+    ASSERT_TRUE(client.peer.Connect("127.0.0.1", server.peer.GetOwnPort(), nullptr, 0));
+    EXPECT_NE(NetPeerWaitFor(client, kNetIdConnectionRequestAccepted, {&server, &client}), nullptr);
+}

@@ -1,0 +1,200 @@
+#include "Runtime/Network/NetworkViewID.h"
+#include <algorithm>
+#include <cstdio>
+#include "Platform/NetPeer/BitStream.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+namespace
+{
+// A field of `bits` bits: the value's bytes least significant first, the
+// last partial byte giving its low bits (the stream's right-aligned write).
+void NetworkViewIDWriteField(BitStream& stream, uint32_t value, uint32_t bits)
+{
+    uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+                        static_cast<uint8_t>(value >> 24)};
+    stream.WriteBits(bytes, bits, true);
+}
+
+uint32_t NetworkViewIDReadField(BitStream& stream, uint32_t bits)
+{
+    uint8_t bytes[4] = {0, 0, 0, 0};
+    stream.ReadBits(bytes, bits, true);
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) | (static_cast<uint32_t>(bytes[2]) << 16) |
+           (static_cast<uint32_t>(bytes[3]) << 24);
+}
+} // namespace
+
+NetworkViewID NetworkViewID::MakeSceneID(uint32_t id)
+{
+    NetworkViewID result;
+    result.m_ID = id;
+    result.m_Type = kScene;
+    return result;
+}
+
+NetworkViewID NetworkViewID::MakeAllocatedID(uint32_t id)
+{
+    NetworkViewID result;
+    result.m_ID = id;
+    result.m_Type = kAllocated;
+    return result;
+}
+
+std::string NetworkViewID::ToString() const
+{
+    char text[64];
+    if (m_Type == kScene)
+        std::snprintf(text, sizeof(text), "SceneID: %u Level Prefix: %u", m_ID, m_LevelPrefix);
+    else
+        std::snprintf(text, sizeof(text), "AllocatedID: %u", m_ID);
+    return text;
+}
+
+bool NetworkViewID::HasCompactForm() const
+{
+    if (m_Type == kScene)
+        return m_ID <= kMaxLongSceneID && m_LevelPrefix <= kMaxLongLevelPrefix;
+    return m_ID <= kMaxAllocatedID;
+}
+
+bool NetworkViewID::Pack(BitStream& stream) const
+{
+    if (!HasCompactForm())
+    {
+        ErrorString("Network view id " + ToString() + " has no compact form and cannot be sent");
+        return false;
+    }
+    if (m_Type == kScene)
+    {
+        if (m_ID <= kMaxShortSceneID && m_LevelPrefix <= kMaxShortLevelPrefix)
+        {
+            stream.Write0();
+            stream.Write0();
+            NetworkViewIDWriteField(stream, m_LevelPrefix, 4);
+            NetworkViewIDWriteField(stream, m_ID, 10);
+        }
+        else
+        {
+            stream.Write1();
+            stream.Write0();
+            stream.Write0();
+            NetworkViewIDWriteField(stream, m_LevelPrefix, 15);
+            NetworkViewIDWriteField(stream, m_ID, 14);
+        }
+        return true;
+    }
+    if (m_ID <= kMaxShortAllocatedID)
+    {
+        stream.Write0();
+        stream.Write1();
+        NetworkViewIDWriteField(stream, m_ID, 14);
+    }
+    else
+    {
+        stream.Write1();
+        stream.Write0();
+        stream.Write1();
+        NetworkViewIDWriteField(stream, m_ID, 29);
+    }
+    return true;
+}
+
+bool NetworkViewID::Unpack(BitStream& stream)
+{
+    m_LevelPrefix = 0;
+    m_ID = 0;
+    m_Type = 0;
+    if (stream.GetNumberOfUnreadBits() < 16)
+        return false;
+    bool bit = false;
+    stream.Read(bit);
+    uint32_t formBits = 16;
+    if (bit)
+    {
+        stream.Read(bit);
+        formBits = bit ? 64 : 32;
+        if (stream.GetNumberOfUnreadBits() < formBits - 2)
+            return false;
+    }
+    bool allocated = false;
+    stream.Read(allocated);
+    m_Type = allocated ? kAllocated : kScene;
+    if (formBits == 64)
+        return true;
+    if (allocated)
+        m_ID = NetworkViewIDReadField(stream, formBits == 32 ? 29 : 14);
+    else if (formBits == 32)
+    {
+        m_LevelPrefix = NetworkViewIDReadField(stream, 15);
+        m_ID = NetworkViewIDReadField(stream, 14);
+    }
+    else
+    {
+        m_LevelPrefix = NetworkViewIDReadField(stream, 4);
+        m_ID = NetworkViewIDReadField(stream, 10);
+    }
+    return true;
+}
+
+void NetworkViewIDAllocator::Initialize(uint32_t batchSize, uint32_t minimumAvailable, uint32_t serverPlayer, uint32_t clientPlayer)
+{
+    m_BatchSize = batchSize;
+    m_MinimumAvailable = minimumAvailable;
+    m_ServerPlayer = serverPlayer;
+    m_ClientPlayer = clientPlayer;
+    m_BatchOwners.clear();
+    m_ReceivedBatches.clear();
+    m_AvailableRanges.clear();
+    m_OutstandingRequests = 0;
+}
+
+bool NetworkViewIDAllocator::BatchFits(uint32_t batch) const
+{
+    if (m_BatchSize == 0)
+        return false;
+    const uint64_t last = (static_cast<uint64_t>(batch) + 1) * m_BatchSize - 1;
+    return last <= NetworkViewID::kMaxAllocatedID;
+}
+
+uint32_t NetworkViewIDAllocator::AllocateBatch(uint32_t player)
+{
+    const uint32_t batch = static_cast<uint32_t>(m_BatchOwners.size());
+    if (!BatchFits(batch))
+    {
+        char text[160];
+        std::snprintf(text, sizeof(text), "No view id batch left for player %u: batch %u of size %u passes the largest id %u", player,
+                      batch, m_BatchSize, static_cast<unsigned>(NetworkViewID::kMaxAllocatedID));
+        ErrorString(text);
+        return kNoBatch;
+    }
+    m_BatchOwners.push_back(player);
+    return batch;
+}
+
+bool NetworkViewIDAllocator::FeedAvailableBatch(uint32_t batch)
+{
+    if (!BatchFits(batch))
+    {
+        char text[160];
+        std::snprintf(text, sizeof(text), "Refused view id batch %u of size %u: it passes the largest id %u", batch, m_BatchSize,
+                      static_cast<unsigned>(NetworkViewID::kMaxAllocatedID));
+        ErrorString(text);
+        return false;
+    }
+    m_ReceivedBatches.push_back(batch);
+    m_AvailableRanges.push_back(AvailableRange{batch * m_BatchSize, m_BatchSize});
+    return true;
+}
+
+int32_t NetworkViewIDAllocator::FindOwner(uint32_t id, uint32_t type) const
+{
+    if (type == NetworkViewID::kScene)
+        return static_cast<int32_t>(m_ServerPlayer);
+    if (m_BatchSize == 0)
+        return -1;
+    const uint32_t batch = id / m_BatchSize;
+    if (m_ReceivedBatches.empty())
+        return batch < m_BatchOwners.size() ? static_cast<int32_t>(m_BatchOwners[batch]) : -1;
+    const bool received = std::find(m_ReceivedBatches.begin(), m_ReceivedBatches.end(), batch) != m_ReceivedBatches.end();
+    return static_cast<int32_t>(received ? m_ClientPlayer : m_ServerPlayer);
+}
