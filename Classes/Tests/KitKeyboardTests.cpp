@@ -19,7 +19,6 @@
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "TouchUI/TestSupport/InertControl.h"
 #include "TouchUI/Input/IUIObject.h"
-#include "TouchUI/Input/ScriptApiEngineAccess.h"
 #include "TouchUI/Input/UIManager.h"
 
 namespace
@@ -101,12 +100,11 @@ protected:
     DurnexManager* m_Scripts = nullptr;
     TimeManager* m_Time = nullptr;
     std::optional<TouchInjector> m_Touches;
-    ScriptApiEngineAccess m_Access;
 };
 
 TEST_F(KitKeyboardTest, ASecureFieldGetsWhatWasTypedThroughTheShellsKeyboardAndTheLogNeverSeesIt)
 {
-    UIManager manager(m_Access);
+    UIManager manager;
     manager.pointerMode = PointerMode::Touch;
     manager.Awake();
     Frame(manager);

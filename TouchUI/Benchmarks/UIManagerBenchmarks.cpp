@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "ScriptAPI/Camera.h"
 #include "ScriptAPI/Physics.h"
 #include "TouchUI/TestSupport/KitBench.h"
 
@@ -22,7 +22,6 @@ struct Setup : kit_test::KitBench
 {
     Setup()
     {
-        RuntimeInitialize();
         Begin();
         second = AddCamera({0, 1000, 0});
         manager = &AddManager(PointerMode::Touch, {m_MainCamera, second});
@@ -39,18 +38,20 @@ struct Setup : kit_test::KitBench
         {
             const float x = 25.0F + 150.0F * static_cast<float>(i), y = 125.0F;
             m_Touches.Down(x, y);
-            rays[2 * i] = ScreenPointToRay(m_MainCamera->AsCamera(), {x, y, 0});
-            rays[2 * i + 1] = ScreenPointToRay(second->AsCamera(), {x, y, 0});
+            rays[2 * i] = m_MainCamera->AsCamera()->ScreenPointToRay({x, y, 0});
+            rays[2 * i + 1] = second->AsCamera()->ScreenPointToRay({x, y, 0});
         }
         for (int i = 0; i < 10; ++i) // warm-up: the press, then held fingers
             Frame();
     }
 
+    ~Setup() { End(); }
+
     void Frame()
     {
         m_Touches.EndFrame();
-        ++m_Frame;
-        m_RealTime += 0.016F;
+        Wait(0.016F);
+        AdvanceFrame();
         manager->Update();
     }
 
@@ -63,7 +64,7 @@ struct Setup : kit_test::KitBench
         return any;
     }
 
-    kit_test::FakeCamera* second = nullptr;
+    kit_test::BenchCamera* second = nullptr;
     UIManager* manager = nullptr;
     OrvelEngine::Ray rays[2 * kFingers];
 };
@@ -75,7 +76,8 @@ int64_t HeapBytes()
 
 void BM_UIManagerUpdateAgainstItsRayCasts(benchmark::State& state)
 {
-    static Setup setup;
+    // An engine run of its own: the other benchmarks start theirs.
+    Setup setup;
     const int64_t heapBefore = HeapBytes();
     const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
         state, &TestSupport::ThreadSeconds,

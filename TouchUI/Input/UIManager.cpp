@@ -1,9 +1,15 @@
 #include "TouchUI/Input/UIManager.h"
-#include "ScriptAPI/Input.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/Input.h"
+#include "ScriptAPI/SystemInfo.h"
+#include "ScriptAPI/Time.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Input/InputScriptCalls.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/KitScriptApi.h"
 
 using OrvelEngine::Vector3;
 
@@ -12,8 +18,6 @@ namespace
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // Hits kept by one drag cast; more are rare and the nearest is what counts.
 constexpr int32_t kDragHitCapacity = 64;
-constexpr int32_t kBackspace = 8;
-constexpr int32_t kDeleteKey = 127;
 
 // The scene's managers in creation order: what a search of the scene finds.
 std::vector<UIManager*>& SceneManagers()
@@ -22,6 +26,10 @@ std::vector<UIManager*>& SceneManagers()
     return managers;
 }
 UIManager* g_Instance = nullptr;
+
+// The names asked every frame, made once per runtime start.
+KitScriptApi::CachedScriptString s_ScrollAxisName;
+KitScriptApi::CachedScriptString s_RayButtonName;
 
 bool Moved(Vector3 a, Vector3 b)
 {
@@ -34,8 +42,7 @@ int32_t UIManager::blockInputCount = 0;
 
 UICameraRecord::UICameraRecord() : rayLength(kInfinity) {}
 
-UIManager::UIManager(UIEngineAccess& engine)
-    : rayLength(kInfinity), rayButtonName(KitLiterals::kDefaultRayButtonName), m_Engine(engine)
+UIManager::UIManager() : rayLength(kInfinity), rayButtonName(KitLiterals::kDefaultRayButtonName)
 {
     SceneManagers().push_back(this);
 }
@@ -93,7 +100,7 @@ void UIManager::Register()
 {
     if (g_Instance != nullptr && g_Instance != this)
     {
-        m_Engine.LogError(KitLiterals::kSecondUIManager);
+        KitScriptApi::LogError(KitLiterals::kSecondUIManager);
         return;
     }
     g_Instance = this;
@@ -105,14 +112,14 @@ void UIManager::Awake()
         return;
     awakened = true;
     Register();
-    if (pointerMode == PointerMode::TouchAndMouse && !m_Engine.IsEditor())
+    if (pointerMode == PointerMode::TouchAndMouse && !KitScriptApi::IsEditor())
         pointerMode = PointerMode::Touch;
 
     switch (pointerMode)
     {
     case PointerMode::Touch:
     case PointerMode::TouchAndRay:
-        numPointers = m_Engine.DeviceModel() == KitLiterals::kElevenTouchDeviceModel ? 11 : 5;
+        numPointers = KitScriptApi::Utf8(OrvelEngine::SystemInfo::get_deviceModel()) == KitLiterals::kElevenTouchDeviceModel ? 11 : 5;
         break;
     case PointerMode::TouchAndMouse:
         numPointers = 12;
@@ -126,12 +133,12 @@ void UIManager::Awake()
     touchSlotCount = lastSlotIsMouse ? numPointers - 1 : numPointers;
 
     if (uiCameraList.empty())
-        uiCameraList.emplace_back(m_Engine.MainCamera(), -1, kInfinity);
+        uiCameraList.emplace_back(OrvelEngine::Camera::get_main().Get(), -1, kInfinity);
     else
         for (UICameraRecord& record : uiCameraList)
-            if (!m_Engine.IsLive(record.camera))
-                record.camera = m_Engine.MainCamera();
-    if (!m_Engine.IsLive(rayCamera))
+            if (!KitScriptApi::IsLive(record.camera))
+                record.camera = OrvelEngine::Camera::get_main().Get();
+    if (!KitScriptApi::IsLive(rayCamera))
         rayCamera = uiCameraList.front().camera;
 }
 
@@ -159,10 +166,10 @@ void UIManager::PreparePointers()
     }
     pointerTable.Assign(uiCameraList.size() * static_cast<size_t>(numPointers));
 
-    OrvelEngine::Camera* rayOwner = m_Engine.IsLive(rayCamera) ? rayCamera : m_Engine.MainCamera();
-    rayTransform = m_Engine.IsLive(rayOwner) ? m_Engine.CameraTransform(rayOwner) : nullptr;
+    OrvelEngine::Camera* rayOwner = KitScriptApi::IsLive(rayCamera) ? rayCamera : OrvelEngine::Camera::get_main().Get();
+    rayTransform = KitScriptApi::IsLive(rayOwner) ? KitInput::TransformOf(rayOwner) : nullptr;
     if (rayTransform == nullptr)
-        m_Engine.LogError(KitLiterals::kNoMainCameraForRay);
+        KitScriptApi::LogError(KitLiterals::kNoMainCameraForRay);
 
     auto configure = [&](POINTER_INFO& record, int32_t slot, int32_t type, const UICameraRecord& camera) {
         record.slot = slot;
@@ -196,7 +203,7 @@ void UIManager::PreparePointers()
         activeCount = 0;
         break;
     default:
-        m_Engine.LogError(KitLiterals::kPointerModeOutOfRange);
+        KitScriptApi::LogError(KitLiterals::kPointerModeOutOfRange);
         pollInstalled = false;
         return;
     }
@@ -239,10 +246,10 @@ void UIManager::RunPollRoutine()
 
 void UIManager::Update()
 {
-    now = m_Engine.RealtimeSinceStartup();
+    now = OrvelEngine::Time::get_realtimeSinceStartup();
     realDeltaTime = now - lastTime;
     lastTime = now;
-    const int32_t frame = m_Engine.FrameCount();
+    const int32_t frame = OrvelEngine::Time::get_frameCount();
     if (lastPolledFrame == frame)
         return;
     lastPolledFrame = frame;
@@ -257,10 +264,10 @@ void UIManager::Update()
 void UIManager::OnLevelLoaded()
 {
     for (UICameraRecord& record : uiCameraList)
-        if (!m_Engine.IsLive(record.camera))
-            record.camera = m_Engine.MainCamera();
-    if (!m_Engine.IsLive(rayCamera))
-        rayCamera = m_Engine.MainCamera();
+        if (!KitScriptApi::IsLive(record.camera))
+            record.camera = OrvelEngine::Camera::get_main().Get();
+    if (!KitScriptApi::IsLive(rayCamera))
+        rayCamera = OrvelEngine::Camera::get_main().Get();
     if (keyTarget == nullptr)
         set_KeyTarget(nullptr);
     blockInput = false;
@@ -297,7 +304,7 @@ void UIManager::ReplaceCamera(int32_t index, OrvelEngine::Camera* camera)
 bool UIManager::CameraUsable(int32_t cameraIndex)
 {
     OrvelEngine::Camera* camera = uiCameraList[static_cast<size_t>(cameraIndex)].camera;
-    return m_Engine.IsLive(camera) && m_Engine.IsActiveInHierarchy(camera);
+    return KitScriptApi::IsLive(camera) && KitInput::ActiveInHierarchy(camera);
 }
 
 // ---- Polling --------------------------------------------------------------
@@ -309,10 +316,10 @@ bool UIManager::ClearsTapArea(const POINTER_INFO& record, Vector3 position) cons
 
 void UIManager::PollMouse(POINTER_INFO& record)
 {
-    mouseDown = m_Engine.GetMouseButton(0);
-    const float scroll = m_Engine.GetAxis(KitLiterals::kScrollWheelAxis) * realDeltaTime;
+    mouseDown = OrvelEngine::Input::GetMouseButton(0);
+    const float scroll = OrvelEngine::Input::GetAxis(s_ScrollAxisName.Get(KitLiterals::kScrollWheelAxis)) * realDeltaTime;
     const bool wasDown = record.isDown;
-    const Vector3 mouse = m_Engine.MousePosition();
+    const Vector3 mouse = OrvelEngine::Input::get_mousePosition();
 
     if (!mouseDown && wasDown)
     {
@@ -367,14 +374,14 @@ void UIManager::PollMouse(POINTER_INFO& record)
         record.delta = Vector3{};
         record.pressPos = mouse;
         record.tapCandidate = true;
-        record.pressTime = m_Engine.GameTime();
+        record.pressTime = OrvelEngine::Time::get_time();
         record.target = nullptr;
     }
     if (scroll != 0.0F)
         record.delta.z = scroll;
     record.pointerPos = mouse;
     record.lastRay = record.ray;
-    record.ray = m_Engine.ScreenPointToRay(uiCameraList.front().camera, mouse);
+    record.ray = uiCameraList.front().camera->ScreenPointToRay(mouse);
 }
 
 void UIManager::PollMouseMode()
@@ -387,17 +394,17 @@ void UIManager::PollMouseMode()
     for (int32_t c = 1; c < CameraCount();)
     {
         OrvelEngine::Camera* camera = uiCameraList.at(static_cast<size_t>(c)).camera;
-        if (!m_Engine.IsLive(camera))
+        if (!KitScriptApi::IsLive(camera))
         {
             RemoveCamera(c);
             continue;
         }
-        if (m_Engine.IsActiveInHierarchy(camera))
+        if (KitInput::ActiveInHierarchy(camera))
         {
             POINTER_INFO& record = Record(c, 0);
             record.CopyState(Record(0, 0));
             record.lastRay = record.ray;
-            record.ray = m_Engine.ScreenPointToRay(camera, record.pointerPos);
+            record.ray = camera->ScreenPointToRay(record.pointerPos);
         }
         ++c;
     }
@@ -426,7 +433,7 @@ void UIManager::PollTouches()
             record.delta = Vector3{};
             record.pressPos = position;
             record.tapCandidate = true;
-            record.pressTime = m_Engine.GameTime();
+            record.pressTime = OrvelEngine::Time::get_time();
             record.target = nullptr;
             break;
         case OrvelEngine::kTouchPhaseMoved:
@@ -449,12 +456,12 @@ void UIManager::PollTouches()
         }
         record.pointerPos = position;
         record.lastRay = record.ray;
-        record.ray = m_Engine.ScreenPointToRay(uiCameraList.front().camera, position);
+        record.ray = uiCameraList.front().camera->ScreenPointToRay(position);
     }
     for (int32_t c = 1; c < CameraCount(); ++c)
     {
         OrvelEngine::Camera* camera = uiCameraList[static_cast<size_t>(c)].camera;
-        if (!m_Engine.IsLive(camera))
+        if (!KitScriptApi::IsLive(camera))
             continue;
         for (int32_t i = 0; i < activeCount; ++i)
         {
@@ -462,7 +469,7 @@ void UIManager::PollTouches()
             POINTER_INFO& record = Record(c, slot);
             record.CopyState(Record(0, slot));
             record.lastRay = record.ray;
-            record.ray = m_Engine.ScreenPointToRay(camera, record.pointerPos);
+            record.ray = camera->ScreenPointToRay(record.pointerPos);
         }
     }
 }
@@ -477,12 +484,12 @@ void UIManager::PollRay()
     }
     else
     {
-        rayButtonDown = m_Engine.GetButton(rayButtonName.c_str());
+        rayButtonDown = OrvelEngine::Input::GetButton(s_RayButtonName.Get(rayButtonName.c_str()));
     }
     if (rayTransform == nullptr)
         return;
-    const Vector3 origin = m_Engine.Position(rayTransform);
-    const Vector3 forward = m_Engine.ForwardAxis(rayTransform);
+    const Vector3 origin = rayTransform->get_position();
+    const Vector3 forward = rayTransform->TransformDirection(Vector3{0.0F, 0.0F, 1.0F});
     const Vector3 p = origin + forward * rayLength;
     const bool moved = Moved(forward, rayPointer.ray.m_Direction) || Moved(origin, rayPointer.ray.m_Origin);
     POINTER_INFO& record = rayPointer;
@@ -512,7 +519,7 @@ void UIManager::PollRay()
         record.pointerPos = p;
         record.delta = Vector3{};
         record.tapCandidate = true;
-        record.pressTime = m_Engine.GameTime();
+        record.pressTime = OrvelEngine::Time::get_time();
         record.target = nullptr;
     }
     else if (record.isDown)

@@ -11,7 +11,6 @@
 #include "TouchUI/Input/KitCallbackList.h"
 #include "TouchUI/Input/PointerInfo.h"
 #include "TouchUI/Input/ScannedArray.h"
-#include "TouchUI/Input/UIEngineAccess.h"
 
 enum class PointerMode : int32_t
 {
@@ -45,7 +44,7 @@ typedef KitCallbackList<POINTER_INFO> PointerInfoDelegate;
 class UIManager
 {
 public:
-    explicit UIManager(UIEngineAccess& engine);
+    UIManager();
     virtual ~UIManager();
     UIManager(const UIManager&) = delete;
     UIManager& operator=(const UIManager&) = delete;
@@ -165,7 +164,6 @@ private:
     void DispatchDrag(POINTER_INFO& ptr, int32_t cameraIndex, bool& endDispatch);
     void Register();
 
-    UIEngineAccess& m_Engine;
     int32_t actionState = 0;
     bool rayButtonDown = false;
     ScannedArray<POINTER_INFO> pointerTable; // [camera index * numPointers + slot]

@@ -1,6 +1,7 @@
 // The UI manager's ray tests and the delivery of pointer records to controls.
 #include <algorithm>
 #include "ScriptAPI/Physics.h"
+#include "TouchUI/Input/InputScriptCalls.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 
@@ -13,7 +14,7 @@ bool UIManager::RayTest(POINTER_INFO& ptr, int32_t cameraIndex, bool logMiss)
         ptr.hit = OrvelEngine::RaycastHit{};
         return false;
     }
-    hitObject = m_Engine.ControlOnCollider(hit.m_Collider.Get());
+    hitObject = KitInput::ControlOnCollider(hit.m_Collider.Get());
     ptr.hit = hit;
     if (hitObject != nullptr)
         hitObject = hitObject->GetPointerTarget(ptr);
@@ -21,14 +22,14 @@ bool UIManager::RayTest(POINTER_INFO& ptr, int32_t cameraIndex, bool logMiss)
     {
         RecordNonUIHit(ptr.slot, cameraIndex);
         if (logMiss && logNonUIHits)
-            LogNonUIHit(m_Engine.HitGameObject(hit));
+            LogNonUIHit(KitInput::HitGameObject(hit));
     }
     return true;
 }
 
 void UIManager::LogNonUIHit(OrvelEngine::GameObject* gameObject)
 {
-    m_Engine.LogWarning(std::string(KitLiterals::kNonUIHitBefore) + m_Engine.NameOf(gameObject) + KitLiterals::kNonUIHitAfter);
+    KitScriptApi::LogWarning(std::string(KitLiterals::kNonUIHitBefore) + KitInput::NameOf(gameObject) + KitLiterals::kNonUIHitAfter);
 }
 
 void UIManager::DeliverLost(POINTER_INFO& ptr, InputEvent kind, bool clearTapCandidate)
@@ -288,7 +289,7 @@ void UIManager::NotifyNonUIHits()
 
 bool UIManager::DidPointerHitUI(int32_t slot)
 {
-    if (lastPolledFrame != m_Engine.FrameCount())
+    if (lastPolledFrame != OrvelEngine::Time::get_frameCount())
         Update();
     if (slot == -1)
         return rayPointer.target != nullptr;
@@ -300,7 +301,7 @@ bool UIManager::DidPointerHitUI(int32_t slot)
 
 bool UIManager::AnyPointerOverUI()
 {
-    if (lastPolledFrame != m_Engine.FrameCount())
+    if (lastPolledFrame != OrvelEngine::Time::get_frameCount())
         Update();
     if (rayPointer.target != nullptr)
         return true;

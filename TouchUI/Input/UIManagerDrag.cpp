@@ -1,6 +1,7 @@
 // The UI manager's half of drag and drop: starting a drag and following it
 // every poll, with the drop target found under the pointer.
 #include <limits>
+#include "TouchUI/Input/InputScriptCalls.h"
 #include "TouchUI/Input/UIManager.h"
 
 void UIManager::BeginDrag(POINTER_INFO ptr)
@@ -17,20 +18,20 @@ void UIManager::DragStep(POINTER_INFO& ptr)
     OrvelEngine::Transform* draggedTransform = dragged->get_transform();
     const int32_t capacity = static_cast<int32_t>(dragHits.size());
     auto onlyDragged = [&](int32_t count) {
-        return count == 0 || (count == 1 && m_Engine.HitTransform(dragHits[0]) == draggedTransform);
+        return count == 0 || (count == 1 && KitInput::HitTransform(dragHits[0]) == draggedTransform);
     };
 
-    int32_t count = m_Engine.RaycastAll(ptr.ray, ptr.rayLength, ptr.hitLayers & dragged->get_DropLayers(), dragHits.data(), capacity);
+    int32_t count = KitInput::RaycastAll(ptr.ray, ptr.rayLength, ptr.hitLayers & dragged->get_DropLayers(), dragHits.data(), capacity);
     if (onlyDragged(count) && ptr.slot >= 0)
     {
         // Nothing but the dragged control under this camera: the other UI
         // cameras, in order, may see what lies beneath it.
         for (int32_t c = 0; c < CameraCount(); ++c)
         {
-            if (uiCameraList[static_cast<size_t>(c)].camera == ptr.camera || !m_Engine.IsLive(uiCameraList[static_cast<size_t>(c)].camera))
+            if (uiCameraList[static_cast<size_t>(c)].camera == ptr.camera || !KitScriptApi::IsLive(uiCameraList[static_cast<size_t>(c)].camera))
                 continue;
             const POINTER_INFO& other = Record(c, ptr.slot);
-            count = m_Engine.RaycastAll(other.ray, other.rayLength, other.hitLayers & dragged->get_DropLayers(), dragHits.data(), capacity);
+            count = KitInput::RaycastAll(other.ray, other.rayLength, other.hitLayers & dragged->get_DropLayers(), dragHits.data(), capacity);
             if (count == 0)
                 continue;
             if (!onlyDragged(count))
@@ -43,10 +44,10 @@ void UIManager::DragStep(POINTER_INFO& ptr)
     for (int32_t i = 0; i < count; ++i)
     {
         const OrvelEngine::RaycastHit& hit = dragHits[static_cast<size_t>(i)];
-        if (m_Engine.HitTransform(hit) == draggedTransform || !(hit.m_Distance < best))
+        if (KitInput::HitTransform(hit) == draggedTransform || !(hit.m_Distance < best))
             continue;
         best = hit.m_Distance;
-        dropTarget = m_Engine.HitGameObject(hit);
+        dropTarget = KitInput::HitGameObject(hit);
     }
     dragged->set_DropTarget(dropTarget);
 

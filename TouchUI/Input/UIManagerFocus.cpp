@@ -2,7 +2,16 @@
 // into a focused control are never logged: a secure field's text stays
 // between the keyboard and the control.
 #include <algorithm>
+#include "ScriptAPI/Input.h"
+#include "ScriptAPI/TouchScreenKeyboard.h"
 #include "TouchUI/Input/UIManager.h"
+#include "TouchUI/KitScriptApi.h"
+
+namespace
+{
+// The forward-delete key the editor keyboard reads.
+constexpr int32_t kEditorDeleteKey = 127;
+} // namespace
 
 void UIManager::set_KeyTarget(IUIObject* control)
 {
@@ -15,7 +24,7 @@ void UIManager::set_KeyTarget(IUIObject* control)
     {
         if (keyboard != nullptr)
         {
-            m_Engine.SetKeyboardActive(keyboard, false);
+            keyboard->set_active(false);
             keyboard = nullptr;
         }
         return;
@@ -25,21 +34,20 @@ void UIManager::set_KeyTarget(IUIObject* control)
         return; // an accepting control that is not keyboard-focusable simply holds the focus
     keyboardSettings = KeyboardSettings{};
     focusText = focusable->ReadTextForKeyboard(keyboardSettings);
-    if (!m_Engine.IsEditor())
+    if (!KitScriptApi::IsEditor())
     {
         const std::string empty;
         const std::string& placeholder = focusable->get_clearPlaceholder() ? empty : focusText;
-        m_Engine.SetKeyboardHideInput(keyboardSettings.hideInput);
-        const KeyboardOpenRequest request{&focusText,
-                                          keyboardSettings.keyboardType,
-                                          keyboardSettings.autoCorrect,
-                                          keyboardSettings.multiline,
-                                          keyboardSettings.secure,
-                                          keyboardSettings.alert,
-                                          &placeholder};
-        keyboard = m_Engine.OpenKeyboard(request);
+        OrvelEngine::TouchScreenKeyboard::set_hideInput(keyboardSettings.hideInput);
+        // Made through the script class: its constructor hands the engine the
+        // argument record the native constructor reads.
+        keyboard = OrvelEngine::TouchScreenKeyboard::CreateAndShowFull(
+                       Durnex::NewString(focusText.c_str()), static_cast<OrvelEngine::TouchScreenKeyboardType>(keyboardSettings.keyboardType),
+                       keyboardSettings.autoCorrect, keyboardSettings.multiline, keyboardSettings.secure, keyboardSettings.alert,
+                       Durnex::NewString(placeholder.c_str()))
+                       .Get();
         if (keyboard != nullptr)
-            m_Engine.SetKeyboardText(keyboard, focusText);
+            keyboard->set_text(Durnex::NewString(focusText.c_str()));
     }
     caretIndex = keyboardSettings.caretIndex;
     textBuffer = focusText;
@@ -58,7 +66,7 @@ int32_t UIManager::FirstDifference(const std::string* oldText, const std::string
 
 void UIManager::PollKeyboard()
 {
-    if (m_Engine.IsEditor())
+    if (KitScriptApi::IsEditor())
     {
         PollEditorKeyboard();
         return;
@@ -70,12 +78,12 @@ void UIManager::PollKeyboard()
     IKeyFocusable* focused = dynamic_cast<IKeyFocusable*>(keyTarget);
     if (focused == nullptr)
         return;
-    const bool active = m_Engine.KeyboardActive(keyboard);
-    const bool done = m_Engine.KeyboardDone(keyboard);
-    const bool cancelled = m_Engine.KeyboardWasCanceled(keyboard);
+    const bool active = keyboard->get_active();
+    const bool done = keyboard->get_done();
+    const bool cancelled = keyboard->get_wasCanceled();
     if (active && !done && !cancelled)
     {
-        const std::string text = m_Engine.KeyboardText(keyboard);
+        const std::string text = KitScriptApi::Utf8(keyboard->get_text());
         if (text != focusText)
         {
             caretIndex = FirstDifference(&focusText, &text);
@@ -85,13 +93,13 @@ void UIManager::PollKeyboard()
         return;
     }
     // Done, closed or cancelled: a cancelled keyboard applies its text too.
-    focusText = m_Engine.KeyboardText(keyboard);
+    focusText = KitScriptApi::Utf8(keyboard->get_text());
     focusText = focused->WriteTextFromKeyboard(focusText, caretIndex);
     if (keyTarget != nullptr)
         set_KeyTarget(nullptr);
     else if (keyboard != nullptr)
     {
-        m_Engine.SetKeyboardActive(keyboard, false);
+        keyboard->set_active(false);
         keyboard = nullptr;
     }
     focused->OnKeyboardClosed();
@@ -102,8 +110,8 @@ void UIManager::PollEditorKeyboard()
     IKeyFocusable* focused = dynamic_cast<IKeyFocusable*>(keyTarget);
     if (focused == nullptr)
         return;
-    const std::string typed = m_Engine.InputString();
-    const bool deletePressed = m_Engine.GetKeyDown(127);
+    const std::string typed = KitScriptApi::Utf8(OrvelEngine::Input::get_inputString());
+    const bool deletePressed = OrvelEngine::Input::GetKeyDown(static_cast<OrvelEngine::KeyCode>(kEditorDeleteKey));
     if (typed.empty() && !deletePressed)
         return;
     focusText = focused->get_Text();

@@ -7,7 +7,7 @@
 #include "ScriptAPI/YieldDirective.h"
 #include "TouchUI/Controls/ControlBase.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
-#include "TouchUI/Input/ScriptApiEngineAccess.h"
+#include "TouchUI/Input/InputScriptCalls.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Lists/IUIListObject.h"
@@ -21,12 +21,6 @@ namespace
 bool Live(const Object* object)
 {
     return object != nullptr && Object::op_Implicit(Ref<Object>(const_cast<Object*>(object)));
-}
-
-ScriptApiEngineAccess& Engine()
-{
-    static ScriptApiEngineAccess s_Engine;
-    return s_Engine;
 }
 
 float Length(Vector3 v)
@@ -82,7 +76,7 @@ void VirtualScreen::Awake()
     if (surfaceCollider != nullptr)
         surfaceCollider->set_isTrigger(true);
     else
-        Engine().LogError(std::string(KitLiterals::kVirtualScreenNoColliderBefore) + get_name() + KitLiterals::kVirtualScreenNoColliderAfter);
+        KitScriptApi::LogError(std::string(KitLiterals::kVirtualScreenNoColliderBefore) + get_name() + KitLiterals::kVirtualScreenNoColliderAfter);
     if (!CameraLive())
         screenCamera = Camera::get_main();
     if (autoRegister)
@@ -262,7 +256,7 @@ IUIObject* VirtualScreen::GetPointerTarget(POINTER_INFO& ptr)
     IUIObject* found = nullptr;
     RaycastHit hit{};
     if (OrvelEngine::Physics::Raycast(screenCamera->ScreenPointToRay(point), hit, rayLength, layers))
-        found = Engine().ControlOnCollider(hit.m_Collider.Get());
+        found = KitInput::ControlOnCollider(hit.m_Collider.Get());
     if (found != nullptr && sleepWhenIdle && found->get_isUsable())
     {
         // Someone uses the screen: it stays on.

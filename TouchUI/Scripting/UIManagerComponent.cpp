@@ -2,17 +2,9 @@
 #include <map>
 #include "ScriptAPI/GameObject.h"
 #include "TouchUI/Animation/FontCache.h"
-#include "TouchUI/Input/ScriptApiEngineAccess.h"
 
 namespace
 {
-// The script calls keep no state: every manager shares one access object.
-ScriptApiEngineAccess& EngineAccess()
-{
-    static ScriptApiEngineAccess s_Access;
-    return s_Access;
-}
-
 // Which component carries each working manager, so the kit can find the
 // object of the scene's manager.
 std::map<const UIManager*, UIManagerComponent*>& Owners()
@@ -39,7 +31,7 @@ void UIManagerComponent::Awake()
 {
     if (m_Manager != nullptr)
         return;
-    m_Manager = new UIManager(EngineAccess());
+    m_Manager = new UIManager();
     Owners()[m_Manager] = this;
     m_Manager->pointerMode = static_cast<PointerMode>(pointerMode);
     m_Manager->dragThreshold = dragThreshold;

@@ -20,6 +20,7 @@
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 #include "TouchUI/TestSupport/RecordingTextEngine.h"
 #include "TouchUI/Text/BitmapText.h"
+#include "TouchUI/TestSupport/KitTestInternalCalls.h"
 
 namespace kit_test
 {
@@ -53,8 +54,7 @@ inline std::string GridFontDescription()
 inline void RegisterTextBenchEngineImage(Durnex::Image* image)
 {
     RegisterEngineScriptImage(image);
-    RegisterEngineInternalCalls();
-    RegisterPlayerInternalCalls();
+    RegisterKitTestInternalCalls();
 }
 
 // The engine's scripts running while a bench lives, for the text assets the
@@ -68,14 +68,23 @@ public:
     {
         m_Manager = ScriptComponentTest::StartEngineWithScripts(&RegisterTextBenchEngineImage, kTouchUIImageName,
                                                                 &RegisterTouchUIScriptImage);
+        m_OwnsRun = true;
         FontCache::Clear();
     }
+    // The assets of a bench inside an engine run something else started
+    // and stops (the kit's input bench): the run is left as it is.
+    struct InRunningEngine
+    {
+    };
+    explicit TextBenchAssets(InRunningEngine) { FontCache::Clear(); }
     ~TextBenchAssets()
     {
         FontCache::Clear();
         for (TextAsset* asset : m_Assets)
             DeleteObject(asset);
         std::vector<TextAsset*>().swap(m_Assets);
+        if (!m_OwnsRun)
+            return;
         DurnexTest::RemoveDurnexManager(m_Manager);
         ShutdownEngine();
     }
@@ -93,6 +102,7 @@ public:
 
 private:
     DurnexManager* m_Manager = nullptr;
+    bool m_OwnsRun = false;
     std::vector<TextAsset*> m_Assets;
 };
 

@@ -20,6 +20,7 @@
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/TouchUIScriptImage.h"
+#include "TouchUI/TestSupport/KitTestInternalCalls.h"
 #include "tools/BitmapFontWriter/BitmapFontWriter.h"
 
 namespace BitmapFontTests
@@ -29,8 +30,7 @@ namespace
 void RegisterBitmapFontEngineImage(Durnex::Image* image)
 {
     RegisterEngineScriptImage(image);
-    RegisterEngineInternalCalls();
-    RegisterPlayerInternalCalls();
+    RegisterKitTestInternalCalls();
 }
 constexpr KitScriptApi::RunMode kBitmapFontPlaying{true, false};
 constexpr KitScriptApi::RunMode kBitmapFontEditing{false, true};

@@ -446,9 +446,9 @@ TEST_F(ButtonTest, AFingerOnTheTouchTablePressesAndTapsTheButton)
 {
     AddManager(PointerMode::Touch, {m_MainCamera});
     Button& button = MakeButton();
-    FakeBoxCollider& box = m_Physics->AddBox("Button", {300, 300, 0}, {100, 50, 1});
-    box.isTrigger = true;
-    m_ControlOf[box.AsCollider()] = &button;
+    BenchBox box = AddBox("Button", {300, 300, 0}, {100, 50, 1});
+    box.SetTrigger(true);
+    Link(box, button);
     CallbackLog log;
     button.AddInputDelegate(log.InputEntry());
     const int finger = m_Touches.Down(300, 300);

@@ -67,14 +67,15 @@ struct CallbackLog
     InputDelegate::Entry InputEntry() { return {this, &CallbackLog::Input}; }
 };
 
-// The engine's run for the text bench's fonts is the first base: everything
-// the harness allocates goes before it stops.
-class ControlHarness : protected TextBenchAssets, public KitHarness
+// The input bench's engine run, its base, holds the text bench's fonts too:
+// everything the harness allocates goes before it stops.
+class ControlHarness : public KitHarness
 {
 protected:
+    TextBenchAssets fontAssets{TextBenchAssets::InRunningEngine{}};
     // Declared in this order so the sprites go before the animations do.
     RecordingAnimationEngine animations;
-    TextBench bench{static_cast<TextBenchAssets&>(*this)};
+    TextBench bench{fontAssets};
     FakeControlEngine controls{bench, animations};
 
     void SetUp() override

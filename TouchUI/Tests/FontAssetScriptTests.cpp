@@ -14,6 +14,7 @@
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/TouchUIScriptImage.h"
+#include "TouchUI/TestSupport/KitTestInternalCalls.h"
 #include "tools/BitmapFontWriter/BitmapFontWriter.h"
 
 namespace FontAssetScriptTests
@@ -23,8 +24,7 @@ namespace
 void RegisterEngineImage(Durnex::Image* image)
 {
     RegisterEngineScriptImage(image);
-    RegisterEngineInternalCalls();
-    RegisterPlayerInternalCalls();
+    RegisterKitTestInternalCalls();
 }
 
 class FontAssetScriptTest : public ScriptComponentTest::ScriptComponentFixture

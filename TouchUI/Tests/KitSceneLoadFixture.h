@@ -28,6 +28,7 @@
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/TouchUIScriptImage.h"
+#include "TouchUI/TestSupport/KitTestInternalCalls.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace kit_test
@@ -35,8 +36,7 @@ namespace kit_test
 inline void RegisterSceneEngineImage(Durnex::Image* image)
 {
     RegisterEngineScriptImage(image);
-    RegisterEngineInternalCalls();
-    RegisterPlayerInternalCalls();
+    RegisterKitTestInternalCalls();
 }
 
 class KitSceneLoadFixture : public ScriptComponentTest::ScriptComponentFixture

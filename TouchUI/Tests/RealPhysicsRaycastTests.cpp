@@ -1,8 +1,6 @@
 // The UI manager casts its rays through the 3D physics
 // layer itself: colliders in a scene, the physics module's script calls
-// registered, and the kit's script calls resolving to them. Each case runs
-// in a process of its own: a script call keeps the first body it resolves,
-// and the kit's other tests resolve the physics calls to the stand-in.
+// registered, and the kit's script calls resolving to them.
 #include <gtest/gtest.h>
 #include <limits>
 #include "Runtime/BaseObject/GameManager.h"
@@ -20,13 +18,14 @@
 #include "Runtime/Misc/PlayerModules.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/Physics.h"
-#include "TouchUI/Input/ScriptApiEngineAccess.h"
+#include "TouchUI/Input/InputScriptCalls.h"
+#include "TouchUI/TestSupport/KitTestInternalCalls.h"
 
 namespace RealPhysicsRaycastTests
 {
 namespace
 {
-class RealPhysicsRaycastIsolatedTest : public ScriptComponentTest::ScriptComponentFixture
+class RealPhysicsRaycastTest : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:
     void SetUp() override
@@ -52,8 +51,7 @@ protected:
         m_Log.emplace();
         ScriptComponentTest::LoggedExceptions().clear();
         RegisterPhysicsInternalCalls();
-        RegisterEngineInternalCalls();
-        RegisterPlayerInternalCalls();
+        RegisterKitTestInternalCalls();
 
         m_Physics = Make<PhysicsManager>();
         SetManagerInContext(kPhysicsManagerSlot, m_Physics);
@@ -90,10 +88,9 @@ protected:
 
     static constexpr float kEndless = std::numeric_limits<float>::infinity();
     PhysicsManager* m_Physics = nullptr;
-    ScriptApiEngineAccess m_Access;
 };
 
-TEST_F(RealPhysicsRaycastIsolatedTest, NearestHitOnTheMaskedLayersReachesTheKitWithItsColliderAndDistance)
+TEST_F(RealPhysicsRaycastTest, NearestHitOnTheMaskedLayersReachesTheKitWithItsColliderAndDistance)
 {
     BoxCollider& thinTrigger = AddBox("button", Vector3f(0, 0, 0), Vector3f(10, 10, 0.001F), 0, true);
     BoxCollider& back = AddBox("panel", Vector3f(0, 0, 20), Vector3f(10, 10, 1), 3);
@@ -102,7 +99,7 @@ TEST_F(RealPhysicsRaycastIsolatedTest, NearestHitOnTheMaskedLayersReachesTheKitW
     ASSERT_TRUE(OrvelEngine::Physics::Raycast(Down(0, 0), hit, kEndless, -1)) << "an endless ray hits a thin trigger box";
     EXPECT_EQ(hit.m_Collider.Get(), AsHit(thinTrigger));
     EXPECT_NEAR(hit.m_Distance, 100.0F, 0.01F);
-    EXPECT_EQ(m_Access.HitGameObject(hit),
+    EXPECT_EQ(KitInput::HitGameObject(hit),
               reinterpret_cast<OrvelEngine::GameObject*>(GetOrCreateScriptObject(&thinTrigger.GetGameObject())));
 
     ASSERT_TRUE(OrvelEngine::Physics::Raycast(Down(0, 0), hit, kEndless, 1 << 3));
@@ -114,23 +111,23 @@ TEST_F(RealPhysicsRaycastIsolatedTest, NearestHitOnTheMaskedLayersReachesTheKitW
     EXPECT_EQ(hit.m_Collider.Get(), nullptr);
 }
 
-TEST_F(RealPhysicsRaycastIsolatedTest, EveryHitIsCopiedOutUpToTheKitsCapacity)
+TEST_F(RealPhysicsRaycastTest, EveryHitIsCopiedOutUpToTheKitsCapacity)
 {
     BoxCollider& front = AddBox("button", Vector3f(0, 0, 0), Vector3f(10, 10, 1), 0, true);
     BoxCollider& back = AddBox("panel", Vector3f(0, 0, 20), Vector3f(10, 10, 1), 3);
     AddBox("flat", Vector3f(0, 0, 40), Vector3f(0, 0, 0));
 
     OrvelEngine::RaycastHit hits[4] = {};
-    ASSERT_EQ(m_Access.RaycastAll(Down(0, 0), kEndless, -1, hits, 4), 2) << "a zero-size box is never hit";
+    ASSERT_EQ(KitInput::RaycastAll(Down(0, 0), kEndless, -1, hits, 4), 2) << "a zero-size box is never hit";
     const bool frontFirst = hits[0].m_Collider == AsHit(front);
     EXPECT_EQ(hits[frontFirst ? 0 : 1].m_Collider, AsHit(front));
     EXPECT_EQ(hits[frontFirst ? 1 : 0].m_Collider, AsHit(back));
     EXPECT_NEAR(hits[frontFirst ? 1 : 0].m_Distance, 119.5F, 0.01F);
 
-    EXPECT_EQ(m_Access.RaycastAll(Down(0, 0), kEndless, 1 << 3, hits, 4), 1);
+    EXPECT_EQ(KitInput::RaycastAll(Down(0, 0), kEndless, 1 << 3, hits, 4), 1);
     EXPECT_EQ(hits[0].m_Collider, AsHit(back));
-    EXPECT_EQ(m_Access.RaycastAll(Down(0, 0), kEndless, -1, hits, 1), 1) << "no more than the capacity is written";
-    EXPECT_EQ(m_Access.RaycastAll(Down(40, 0), kEndless, -1, hits, 4), 0);
+    EXPECT_EQ(KitInput::RaycastAll(Down(0, 0), kEndless, -1, hits, 1), 1) << "no more than the capacity is written";
+    EXPECT_EQ(KitInput::RaycastAll(Down(40, 0), kEndless, -1, hits, 4), 0);
 }
 } // namespace
 } // namespace RealPhysicsRaycastTests

@@ -34,10 +34,11 @@
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/Ray.h"
 #include "TouchUI/Input/IUIObject.h"
+#include "TouchUI/TestSupport/KitTestInternalCalls.h"
 #include "TouchUI/Tests/RecordingScriptControl.h"
 #include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
 #include "ScriptAPI/TouchScreenKeyboard.h"
-#include "TouchUI/Input/ScriptApiEngineAccess.h"
+#include "TouchUI/Input/InputScriptCalls.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Animation/AnimationEngine.h"
@@ -154,9 +155,8 @@ protected:
         SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
         m_Log.emplace();
         ScriptComponentTest::LoggedExceptions().clear();
-        RegisterEngineInternalCalls();
-        RegisterPlayerInternalCalls();
         RegisterPhysicsInternalCalls();
+        RegisterKitTestInternalCalls();
 
         m_Time = Make<TimeManager>();
         SetManagerInContext(kTimeManagerSlot, m_Time);
@@ -225,7 +225,6 @@ protected:
     PhysicsManager* m_Physics = nullptr;
     // Reset before the engine stops: its storage is the engine's.
     std::optional<TouchInjector> m_Touches;
-    ScriptApiEngineAccess m_Access;
 };
 
 TEST_F(ScriptControlFrameTest, AControlIsFoundOnAHitColliderByTheInterfaceItsClassImplements)
@@ -240,9 +239,9 @@ TEST_F(ScriptControlFrameTest, AControlIsFoundOnAHitColliderByTheInterfaceItsCla
     plain.Activate();
 
     auto colliderOf = [](Collider& collider) { return reinterpret_cast<OrvelEngine::Collider*>(GetOrCreateScriptObject(&collider)); };
-    EXPECT_EQ(m_Access.ControlOnCollider(colliderOf(buttonBox)), static_cast<IUIObject*>(&InstanceOf<RecordingScriptControl>(control)));
-    EXPECT_EQ(m_Access.ControlOnCollider(colliderOf(plainBox)), nullptr);
-    EXPECT_EQ(m_Access.ControlOnCollider(nullptr), nullptr);
+    EXPECT_EQ(KitInput::ControlOnCollider(colliderOf(buttonBox)), static_cast<IUIObject*>(&InstanceOf<RecordingScriptControl>(control)));
+    EXPECT_EQ(KitInput::ControlOnCollider(colliderOf(plainBox)), nullptr);
+    EXPECT_EQ(KitInput::ControlOnCollider(nullptr), nullptr);
 }
 
 // The ray pointer's transform as the manager reads it: where it stands and
@@ -252,7 +251,7 @@ TEST_F(ScriptControlFrameTest, TheRayTransformsPositionAndForwardAxisAreTheEngin
     GameObject& eye = MakeAt("Eye", Vector3f(3, 4, 5));
     eye.Activate();
     auto* transform = reinterpret_cast<OrvelEngine::Transform*>(GetOrCreateScriptObject(eye.GetTransform()));
-    const OrvelEngine::Vector3 position = m_Access.Position(transform);
+    const OrvelEngine::Vector3 position = transform->get_position();
     EXPECT_FLOAT_EQ(position.x, 3.0F);
     EXPECT_FLOAT_EQ(position.y, 4.0F);
     EXPECT_FLOAT_EQ(position.z, 5.0F);
@@ -270,7 +269,7 @@ TEST_F(ScriptControlFrameTest, TheRayTransformsPositionAndForwardAxisAreTheEngin
     for (const Case& c : cases)
     {
         eye.GetTransform()->SetRotation(c.rotation);
-        const OrvelEngine::Vector3 forward = m_Access.ForwardAxis(transform);
+        const OrvelEngine::Vector3 forward = transform->TransformDirection(OrvelEngine::Vector3{0.0F, 0.0F, 1.0F});
         EXPECT_NEAR(forward.x, c.forward.x, 1e-5F);
         EXPECT_NEAR(forward.y, c.forward.y, 1e-5F);
         EXPECT_NEAR(forward.z, c.forward.z, 1e-5F);
@@ -434,25 +433,67 @@ TEST_F(ScriptControlFrameTest, AMaterialTintFadesTheMainColourOfARealMaterial)
     DestroyObjectImmediate(shader);
 }
 
-// A text field's keyboard is made through the script class, so the engine's
-// constructor reads the settings the kit asked for.
+} // namespace ScriptControlFrameTests
+
+// The manager's open keyboard, which the test frees as the collector would.
+class UIManagerTestAccess
+{
+public:
+    static OrvelEngine::TouchScreenKeyboard* Keyboard(UIManager& manager) { return manager.keyboard; }
+};
+
+namespace ScriptControlFrameTests
+{
+// A text field's focus side: the settings and text it hands the keyboard,
+// and what the keyboard wrote back.
+class ScriptFrameKeyboardField : public InertControl, public IKeyFocusable
+{
+public:
+    KeyboardSettings settings{};
+    bool AcceptFocus() override { return true; }
+    void OnFocusLost() override {}
+    std::vector<std::string> written;
+    std::string WriteTextFromKeyboard(const std::string& text, int32_t&) override
+    {
+        written.push_back(text);
+        return text;
+    }
+    std::string ReadTextForKeyboard(KeyboardSettings& out) override
+    {
+        out = settings;
+        return "name";
+    }
+    void OnKeyboardClosed() override {}
+    std::string get_Text() override { return "name"; }
+    bool get_clearPlaceholder() override { return false; }
+};
+
+// A focused field's keyboard is made by the UI manager through the script
+// class, so the engine's constructor reads the settings the field asked for.
 TEST_F(ScriptControlFrameTest, TheKitOpensTheShellsKeyboardThroughTheScriptClass)
 {
     FakeKeyboardShell shell;
-    const std::string text = "name";
-    const std::string placeholder = "who";
-    const KeyboardOpenRequest request{&text, 9, true, false, true, false, &placeholder};
-    OrvelEngine::TouchScreenKeyboard* keyboard = m_Access.OpenKeyboard(request);
+    UIManager manager;
+    manager.pointerMode = PointerMode::Touch;
+    manager.Awake();
+    ScriptFrameKeyboardField field;
+    field.settings.keyboardType = 9;
+    field.settings.autoCorrect = true;
+    field.settings.secure = true;
+    manager.set_KeyTarget(&field);
+    OrvelEngine::TouchScreenKeyboard* keyboard = UIManagerTestAccess::Keyboard(manager);
     ASSERT_NE(keyboard, nullptr);
     ASSERT_EQ(shell.opens.size(), 1u);
     EXPECT_EQ(shell.opens[0].keyboardType, 0) << "a type beyond the platform's opens the default keyboard";
     EXPECT_TRUE(shell.opens[0].autocorrection);
     EXPECT_TRUE(shell.opens[0].secure);
     EXPECT_EQ(shell.opens[0].text, "name");
-    EXPECT_EQ(shell.opens[0].placeholder, "who");
+    EXPECT_EQ(shell.opens[0].placeholder, "name");
     shell.text = "typed";
-    EXPECT_EQ(m_Access.KeyboardText(keyboard), "typed");
-    m_Access.SetKeyboardActive(keyboard, false);
+    Step();
+    manager.Update();
+    EXPECT_EQ(field.written, (std::vector<std::string>{"typed"}));
+    manager.set_KeyTarget(nullptr);
     EXPECT_EQ(shell.closes, 1);
     keyboard->Finalize();
 }

@@ -368,9 +368,9 @@ TEST_F(SliderTest, AFingerOnTheTouchTablePressesTheBarAndDragsTheKnob)
     Slider& slider = MakeSlider(false);
     parts.Place(slider, {300.0F, 300.0F, 0.0F});
     slider.Start();
-    FakeBoxCollider& box = m_Physics->AddBox("Volume", {305.0F, 300.0F, 0.0F}, {10.0F, 4.0F, 1.0F});
-    box.isTrigger = true;
-    m_ControlOf[box.AsCollider()] = &slider;
+    BenchBox box = AddBox("Volume", {305.0F, 300.0F, 0.0F}, {10.0F, 4.0F, 1.0F});
+    box.SetTrigger(true);
+    Link(box, slider);
 
     const int finger = m_Touches.Down(306.0F, 300.0F);
     Step();

@@ -293,9 +293,9 @@ TEST_F(SpriteControlBaseTest, DisablingReleasesThePointerOnlyWhenAskedTo)
     {
         PlainControl& control = Make<PlainControl>(release ? "Releasing" : "Keeping");
         control.releasePointerOnDisable = release;
-        FakeBoxCollider& box = m_Physics->AddBox(control.get_name(), {x, 300, 0}, {100, 50, 1});
-        box.isTrigger = true;
-        m_ControlOf[box.AsCollider()] = &control;
+        BenchBox box = AddBox(control.get_name(), {x, 300, 0}, {100, 50, 1});
+        box.SetTrigger(true);
+        Link(box, control);
         const int finger = m_Touches.Down(x, 300);
         Step();
         POINTER_INFO ptr;

@@ -32,6 +32,7 @@
 #include "TouchUI/Sprites/SpriteBase.h"
 #include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 #include "TouchUI/TouchUIScriptImage.h"
+#include "TouchUI/TestSupport/KitTestInternalCalls.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace SpriteSceneFileTests
@@ -58,8 +59,7 @@ public:
 void RegisterEngineImage(Durnex::Image* image)
 {
     RegisterEngineScriptImage(image);
-    RegisterEngineInternalCalls();
-    RegisterPlayerInternalCalls();
+    RegisterKitTestInternalCalls();
 }
 
 void RegisterSceneImage(Durnex::Image* image)

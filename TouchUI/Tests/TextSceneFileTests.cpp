@@ -33,6 +33,7 @@
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/TestSupport/TextBench.h"
 #include "TouchUI/TouchUIScriptImage.h"
+#include "TouchUI/TestSupport/KitTestInternalCalls.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace TextSceneFileTests
@@ -46,8 +47,7 @@ using OrvelEngine::Vector3;
 void RegisterEngineImage(Durnex::Image* image)
 {
     RegisterEngineScriptImage(image);
-    RegisterEngineInternalCalls();
-    RegisterPlayerInternalCalls();
+    RegisterKitTestInternalCalls();
 }
 
 void RegisterSceneImage(Durnex::Image* image)

@@ -17,6 +17,7 @@
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/TestSupport/TextBench.h"
 #include "TouchUI/TouchUIScriptImage.h"
+#include "TouchUI/TestSupport/KitTestInternalCalls.h"
 
 namespace UIManagerComponentTests
 {
@@ -25,8 +26,7 @@ namespace
 void RegisterEngineImage(Durnex::Image* image)
 {
     RegisterEngineScriptImage(image);
-    RegisterEngineInternalCalls();
-    RegisterPlayerInternalCalls();
+    RegisterKitTestInternalCalls();
 }
 
 class UIManagerComponentTest : public ScriptComponentTest::ScriptComponentFixture

@@ -28,11 +28,11 @@ TEST_F(UIManagerDispatchTest, HoverFromOneControlToAnotherSendsLeftTargetThenMov
     MouseTo(200, 200, false);
     EXPECT_EQ(a.Events(), (std::vector<E>{E::Move}));
     a.Clear();
-    const int frameBefore = m_Frame;
+    const int frameBefore = FrameCount();
     MouseTo(400, 200, false);
     EXPECT_EQ(a.Events(), (std::vector<E>{E::LeftTarget}));
     EXPECT_EQ(b.Events(), (std::vector<E>{E::Move}));
-    EXPECT_EQ(m_Frame, frameBefore + 1);
+    EXPECT_EQ(FrameCount(), frameBefore + 1);
     // Off every control: the hovered one hears it left.
     MouseTo(800, 700, false);
     EXPECT_EQ(b.Events(), (std::vector<E>{E::Move, E::LeftTarget}));
@@ -67,7 +67,7 @@ TEST_F(UIManagerDispatchTest, TouchThatSlidOffTheButtonInsideTheTapAreaStillTaps
 
 TEST_F(UIManagerDispatchTest, FirstCameraWhoseRayHitsAControlWins)
 {
-    FakeCamera* second = AddCamera({1000, 0, 0});
+    BenchCamera* second = AddCamera({1000, 0, 0});
     UIManager& manager = AddManager(PointerMode::Touch, {m_MainCamera, second});
     RecordingControl& near = AddControl("near", 200, 200);
     RecordingControl& far = AddControl("far", 1200, 200);
@@ -82,7 +82,7 @@ TEST_F(UIManagerDispatchTest, FirstCameraWhoseRayHitsAControlWins)
     EXPECT_EQ(heard[0].camera, m_MainCamera->AsCamera());
 
     // Nothing under the first camera: the second one's control is reached.
-    m_Controls.front()->Collider().enabled = false;
+    m_Controls.front()->Collider().SetEnabled(false);
     m_Touches.Down(200, 200);
     Step();
     EXPECT_EQ(far.Events(), (std::vector<E>{E::Press}));
@@ -105,7 +105,7 @@ TEST_F(UIManagerDispatchTest, DidPointerHitUIClampsTheSlotAndPollsAFrameNotPolle
 
     // A query in a frame not polled yet polls it first.
     m_Touches.EndFrame();
-    ++m_Frame;
+    AdvanceFrame();
     EXPECT_TRUE(manager.DidPointerHitUI(99));
     POINTER_INFO record;
     ASSERT_TRUE(manager.GetPointer(4, 0, record));
@@ -128,7 +128,7 @@ TEST_F(UIManagerDispatchTest, LockedPressSendsTheOldTargetReleasedOutsideAndTarg
 {
     // A press clears the first camera's target as it starts; the old target
     // lives on in the second camera's record, which the press then reaches.
-    FakeCamera* second = AddCamera({1000, 0, 0});
+    BenchCamera* second = AddCamera({1000, 0, 0});
     UIManager& manager = AddManager(PointerMode::Mouse, {m_MainCamera, second});
     RecordingControl& a = AddControl("A", 1200, 200);
     MouseTo(200, 200, false); // A is the hover target, through the second camera
@@ -184,8 +184,8 @@ TEST_F(UIManagerDispatchTest, NonUIHitsAreLoggedAndToldOncePerSlot)
     Step();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].slot, 0);
-    ASSERT_EQ(m_Warnings.size(), 1u);
-    EXPECT_EQ(m_Warnings[0], std::string(KitLiterals::kNonUIHitBefore) + "wall" + KitLiterals::kNonUIHitAfter);
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_EQ(Warnings()[0], std::string(KitLiterals::kNonUIHitBefore) + "wall" + KitLiterals::kNonUIHitAfter);
 }
 
 TEST_F(UIManagerDispatchTest, ReleasePointerSendsReleasedOutsideAndForgetPointerTargetSendsNothing)

@@ -69,7 +69,7 @@ TEST_F(UIManagerDragTest, DropTargetFollowsWhatLiesUnderTheDraggedControl)
     AddManager(PointerMode::Touch);
     RecordingControl& item = AddControl("item", 200, 200, 40, 40);
     item.draggable = true;
-    FakeBoxCollider& slot = AddPlainCollider("slot", 500, 200, 100, 100, 5.0F);
+    BenchBox slot = AddPlainCollider("slot", 500, 200, 100, 100, 5.0F);
     const int finger = PressAndMove(200, 200, 20);
     ASSERT_TRUE(item.dragging);
     m_Touches.Move(finger, 300, 200);
@@ -99,12 +99,12 @@ TEST_F(UIManagerDragTest, DropMaskOfNoLayersStillDrops)
 
 TEST_F(UIManagerDragTest, DropTargetComesFromTheSecondCameraWhenTheFirstSeesOnlyTheDraggedControl)
 {
-    FakeCamera* second = AddCamera({1000, 0, 0});
+    BenchCamera* second = AddCamera({1000, 0, 0});
     AddManager(PointerMode::Touch, {m_MainCamera, second});
     // The dragged control covers the whole first camera.
     RecordingControl& item = AddControl("item", 512, 384, 2000, 2000);
     item.draggable = true;
-    FakeBoxCollider& slot = AddPlainCollider("slot", 1500, 300, 100, 100, 5.0F);
+    BenchBox slot = AddPlainCollider("slot", 1500, 300, 100, 100, 5.0F);
     const int finger = PressAndMove(500, 300, 20);
     ASSERT_TRUE(item.dragging);
     Step();

@@ -52,7 +52,7 @@ TEST_F(UIManagerFocusTest, RayPressOnNothingKeepsTheFocusUnlessRayTakesFocus)
         UIManager& manager = AddManager(PointerMode::MouseAndRay);
         manager.rayButtonName.clear();
         manager.rayTakesFocus = rayTakesFocus;
-        m_MainCamera->position = {900, 700, -100}; // the ray looks at nothing
+        m_MainCamera->MoveTo({900, 700, -100}); // the ray looks at nothing
         FocusableControl& field = AddControl<FocusableControl>("field", 200, 200);
         manager.set_KeyTarget(&field);
         manager.set_actionState(1);
@@ -160,8 +160,9 @@ TEST_F(UIManagerFocusTest, SecureTextIsNeverLogged)
     LastKeyboard()->done = true;
     Step();
     EXPECT_EQ(field.text, "s3cret-typed");
-    EXPECT_FALSE(m_Warnings.empty());
-    for (const auto* log : {&m_Errors, &m_Warnings})
+    EXPECT_FALSE(Warnings().empty());
+    std::vector<std::string> errors = Errors(), warnings = Warnings();
+    for (const auto* log : {&errors, &warnings})
         for (const std::string& line : *log)
             EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
     EXPECT_EQ(manager.get_KeyTarget(), nullptr);

@@ -16,8 +16,8 @@ TEST_F(UIManagerPollingTest, SecondManagerLogsAnErrorAndTheFirstStaysTheInstance
 {
     UIManager& first = AddManager(PointerMode::Touch);
     UIManager& second = AddManager(PointerMode::Touch);
-    ASSERT_EQ(m_Errors.size(), 1u);
-    EXPECT_EQ(m_Errors[0], KitLiterals::kSecondUIManager);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], KitLiterals::kSecondUIManager);
     EXPECT_EQ(UIManager::get_instance(), &first);
 
     RecordingControl& button = AddControl("button", 200, 200);
@@ -32,7 +32,7 @@ TEST_F(UIManagerPollingTest, SecondManagerLogsAnErrorAndTheFirstStaysTheInstance
 TEST_F(UIManagerPollingTest, InstanceFindsAndWakesTheSceneManagerWhenNoneIsRegistered)
 {
     EXPECT_FALSE(UIManager::Exists());
-    m_Managers.push_back(std::make_unique<UIManager>(*this));
+    m_Managers.push_back(std::make_unique<UIManager>());
     EXPECT_TRUE(UIManager::Exists());
     EXPECT_EQ(UIManager::get_instance(), m_Managers.back().get());
     EXPECT_EQ(m_Managers.back()->get_numPointers(), 5); // woken: mode and slots set
@@ -43,7 +43,7 @@ TEST_F(UIManagerPollingTest, InstanceFindsAndWakesTheSceneManagerWhenNoneIsRegis
 TEST_F(UIManagerPollingTest, TheListOfManagersFollowsThemAndGoesWithTheLast)
 {
     UIManager& first = AddManager(PointerMode::Touch);
-    m_Managers.push_back(std::make_unique<UIManager>(*this));
+    m_Managers.push_back(std::make_unique<UIManager>());
     EXPECT_EQ(UIManager::get_sceneManagers(), (std::vector<UIManager*>{&first, m_Managers.back().get()}));
     m_Managers.erase(m_Managers.begin());
     ASSERT_EQ(UIManager::get_sceneManagers().size(), 1u);
@@ -165,7 +165,7 @@ TEST_F(UIManagerPollingTest, RayPointerPressedByActionStateGivesPressThenTap)
 {
     UIManager& manager = AddManager(PointerMode::Ray);
     manager.rayButtonName.clear();
-    m_MainCamera->position = {600, 300, -100};
+    m_MainCamera->MoveTo({600, 300, -100});
     RecordingControl& button = AddControl("button", 600, 300);
     Step();
     manager.set_actionState(1);
@@ -180,13 +180,13 @@ TEST_F(UIManagerPollingTest, RayPointerMovedBeyondItsDragDistanceReleases)
 {
     UIManager& manager = AddManager(PointerMode::Ray);
     manager.rayLength = 100.0F; // the pointer's position: 100 units along its ray
-    m_MainCamera->position = {600, 300, -100};
+    m_MainCamera->MoveTo({600, 300, -100});
     RecordingControl& button = AddControl("button", 600, 300, 200, 200);
     m_ButtonsDown[KitLiterals::kDefaultRayButtonName] = true;
     Step();
-    m_MainCamera->position = {601, 300, -100}; // 1 unit: inside the 2-unit tap area
+    m_MainCamera->MoveTo({601, 300, -100}); // 1 unit: inside the 2-unit tap area
     Step();
-    m_MainCamera->position = {603, 300, -100}; // 3 units: outside
+    m_MainCamera->MoveTo({603, 300, -100}); // 3 units: outside
     Step();
     m_ButtonsDown.clear();
     Step();
@@ -210,8 +210,8 @@ TEST_F(UIManagerPollingTest, TwoUpdatesInOneFramePollOnce)
 
 TEST_F(UIManagerPollingTest, CameraListOperationsClampTheirIndexAndRebuildThePointers)
 {
-    FakeCamera* second = AddCamera({0, 0, 0});
-    FakeCamera* third = AddCamera({0, 0, 0});
+    BenchCamera* second = AddCamera({0, 0, 0});
+    BenchCamera* third = AddCamera({0, 0, 0});
     UIManager& manager = AddManager(PointerMode::Touch, {m_MainCamera, second});
     manager.AddCamera(third->AsCamera(), 4, 50.0F, 99);
     ASSERT_EQ(manager.CameraCount(), 3);
@@ -225,12 +225,12 @@ TEST_F(UIManagerPollingTest, CameraListOperationsClampTheirIndexAndRebuildThePoi
 
 TEST_F(UIManagerPollingTest, MousePollingDropsADestroyedCameraAndGoesOnWithTheRebuiltList)
 {
-    FakeCamera* dead = AddCamera();
-    FakeCamera* last = AddCamera({2000, 0, 0});
+    BenchCamera* dead = AddCamera();
+    BenchCamera* last = AddCamera({2000, 0, 0});
     UIManager& manager = AddManager(PointerMode::Mouse, {m_MainCamera, dead, last});
     RecordingControl& far = AddControl("far", 2300, 300);
     Step();
-    dead->live = false;
+    dead->Destroy();
     m_MousePosition = {300, 300, 0};
     m_MouseDown = true;
     Step();
@@ -252,7 +252,8 @@ TEST_F(UIManagerPollingTest, PointerModeOutOfRangeLogsAndPollsNothing)
     m_MousePosition = {200, 200, 0};
     m_MouseDown = true;
     Step();
-    EXPECT_NE(std::find(m_Errors.begin(), m_Errors.end(), KitLiterals::kPointerModeOutOfRange), m_Errors.end());
+    const std::vector<std::string> errors = Errors();
+    EXPECT_NE(std::find(errors.begin(), errors.end(), KitLiterals::kPointerModeOutOfRange), errors.end());
     EXPECT_TRUE(button.received.empty());
     EXPECT_EQ(manager.get_activeCount(), 0);
 }

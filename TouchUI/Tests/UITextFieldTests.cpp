@@ -403,9 +403,9 @@ TEST_F(UITextFieldTest, AFieldTappedThroughTheTouchTableIsFilledByTheKeyboardAnd
 {
     TestSupport::LogCapture capture;
     UITextField& field = MakeField([](UITextField& f) { f.password = true; });
-    FakeBoxCollider& box = m_Physics->AddBox("Name Field", {300.0F, 300.0F, 0.0F}, {100.0F, 50.0F, 1.0F});
-    box.isTrigger = true;
-    m_ControlOf[box.AsCollider()] = &field;
+    BenchBox box = AddBox("Name Field", {300.0F, 300.0F, 0.0F}, {100.0F, 50.0F, 1.0F});
+    box.SetTrigger(true);
+    Link(box, field);
 
     const int finger = m_Touches.Down(300.0F, 300.0F);
     Step();
@@ -430,7 +430,8 @@ TEST_F(UITextFieldTest, AFieldTappedThroughTheTouchTableIsFilledByTheKeyboardAnd
     std::vector<std::string> lines = capture.Messages();
     for (const TestSupport::PrintedText& printed : capture.Console())
         lines.push_back(printed.text);
-    for (const std::vector<std::string>* logged : {&m_Errors, &m_Warnings, &controls.errors, &controls.warnings, &bench.sprites.errors})
+    std::vector<std::string> errors = Errors(), warnings = Warnings();
+    for (const std::vector<std::string>* logged : {&errors, &warnings, &controls.errors, &controls.warnings, &bench.sprites.errors})
         lines.insert(lines.end(), logged->begin(), logged->end());
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("hunter"), std::string::npos) << line;
