@@ -93,6 +93,13 @@ void dtNavMesh::queryPolysInTile(const dtMeshTile* tile, const float* center, co
     BoxQueryBatch batch(tile, callback);
     if (tile->boundsNodes != nullptr)
     {
+        // A box wholly outside the tile would be clamped onto its boundary
+        // and find the polygons there: it finds nothing instead.
+        for (int k = 0; k < 3; ++k)
+        {
+            if (!(boxMin[k] <= header.boundsMax[k] && boxMax[k] >= header.boundsMin[k]))
+                return;
+        }
         int quantMin[3], quantMax[3];
         for (int k = 0; k < 3; ++k)
         {
