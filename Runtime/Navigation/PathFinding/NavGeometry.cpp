@@ -166,7 +166,7 @@ bool pointInConvexPolygon(const float* point, const float* vertices, int n)
     return true;
 }
 
-bool distanceToPolygonEdges(const float* point, const float* vertices, int n, float* outDistSq, float* outT)
+bool pointInPolygonCrossing(const float* point, const float* vertices, int n)
 {
     bool inside = false;
     for (int i = 0, j = n - 1; i < n; j = i++)
@@ -176,9 +176,15 @@ bool distanceToPolygonEdges(const float* point, const float* vertices, int n, fl
         if (((vi[2] > point[2]) != (vj[2] > point[2])) &&
             (point[0] < (vj[0] - vi[0]) * (point[2] - vi[2]) / (vj[2] - vi[2]) + vi[0]))
             inside = !inside;
-        outDistSq[j] = distanceToSegmentSq2D(point, vj, vi, &outT[j]);
     }
     return inside;
+}
+
+bool distanceToPolygonEdges(const float* point, const float* vertices, int n, float* outDistSq, float* outT)
+{
+    for (int i = 0, j = n - 1; i < n; j = i++)
+        outDistSq[j] = distanceToSegmentSq2D(point, &vertices[j * 3], &vertices[i * 3], &outT[j]);
+    return pointInPolygonCrossing(point, vertices, n);
 }
 
 bool clipSegmentToPolygon(const float* p0, const float* p1, const float* vertices, int n, float* outTmin,

@@ -9,6 +9,8 @@ bool heightOnTriangle(const float* point, const float* a, const float* b, const 
 float distanceToSegmentSq2D(const float* point, const float* a, const float* b, float* outT);
 // Points on an edge are inside; a polygon without vertices holds every point.
 bool pointInConvexPolygon(const float* point, const float* vertices, int n);
+// Inside by the even-odd crossing rule alone.
+bool pointInPolygonCrossing(const float* point, const float* vertices, int n);
 // Inside by the even-odd rule; every edge's squared distance and parameter.
 bool distanceToPolygonEdges(const float* point, const float* vertices, int n, float* outDistSq, float* outT);
 bool clipSegmentToPolygon(const float* p0, const float* p1, const float* vertices, int n, float* outTmin,

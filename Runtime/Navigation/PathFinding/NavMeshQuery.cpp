@@ -18,12 +18,14 @@ int QueryPolygonVertices(const dtMeshTile* tile, const dtPolygon* polygon, float
 // of the nearest edge (the first of equal edges).
 void QueryNearestOnBoundary(const float* vertices, int n, const float* position, float* out)
 {
-    float distances[kDtMaxPolygonVertices], ts[kDtMaxPolygonVertices];
-    if (n == 0 || distanceToPolygonEdges(position, vertices, n, distances, ts))
+    // The crossing rule first: the edges are measured only for a point outside.
+    if (n == 0 || pointInPolygonCrossing(position, vertices, n))
     {
         dtCopy3(out, position);
         return;
     }
+    float distances[kDtMaxPolygonVertices], ts[kDtMaxPolygonVertices];
+    distanceToPolygonEdges(position, vertices, n, distances, ts);
     int best = 0;
     for (int i = 1; i < n; ++i)
     {
@@ -47,15 +49,8 @@ public:
         {
             if ((polygons[i]->layerMask & m_Filter.layerMask) == 0)
                 continue;
-            float point[3];
-            m_Query.nearestPointOnGround(refs[i], tile, polygons[i], m_Center, point);
-            const float d = dtDistanceSq3D(m_Center, point);
-            if (d < m_BestDistance)
-            {
-                m_BestDistance = d;
+            if (m_Query.nearestCandidate(tile, polygons[i], m_Center, &m_BestDistance, m_BestPoint))
                 m_BestRef = refs[i];
-                dtCopy3(m_BestPoint, point);
-            }
         }
     }
 
@@ -67,6 +62,30 @@ public:
     float m_BestPoint[3] = {0, 0, 0};
 };
 } // namespace
+
+float dtPolygonDistanceSqLowerBound(const dtMeshTile* tile, const dtPolygon* polygon, const float* position)
+{
+    if (polygon->vertexCount == 0)
+        return 0.0F;
+    const float* first = &tile->vertices[polygon->vertices[0] * 3];
+    float lo[2] = {first[0], first[2]}, hi[2] = {first[0], first[2]};
+    for (int i = 1; i < polygon->vertexCount; ++i)
+    {
+        const float* v = &tile->vertices[polygon->vertices[i] * 3];
+        lo[0] = v[0] < lo[0] ? v[0] : lo[0];
+        hi[0] = v[0] > hi[0] ? v[0] : hi[0];
+        lo[1] = v[2] < lo[1] ? v[2] : lo[1];
+        hi[1] = v[2] > hi[1] ? v[2] : hi[1];
+    }
+    const float p[2] = {position[0], position[2]};
+    float d = 0.0F;
+    for (int k = 0; k < 2; ++k)
+    {
+        const float gap = p[k] < lo[k] ? lo[k] - p[k] : (p[k] > hi[k] ? p[k] - hi[k] : 0.0F);
+        d += gap * gap;
+    }
+    return d;
+}
 
 dtNavMeshQuery* createNavMeshQuery(const dtNavMesh* mesh)
 {
@@ -96,12 +115,40 @@ dtResult dtNavMeshQuery::findNearestPoly(const float* center, const float* halfE
     return result;
 }
 
-void dtNavMeshQuery::nearestPointOnGround(dtPolyId ref, const dtMeshTile* tile, const dtPolygon* polygon,
-                                          const float* position, float* outPoint) const
+bool dtNavMeshQuery::nearestCandidate(const dtMeshTile* tile, const dtPolygon* polygon, const float* center,
+                                      float* bestDistanceSq, float* bestPoint) const
+{
+    // No point of the polygon lies nearer than its xz bounds, nor than its
+    // nearest point in xz: a candidate that cannot win gets no height.
+    if (dtPolygonDistanceSqLowerBound(tile, polygon, center) >= *bestDistanceSq)
+        return false;
+    float vertices[kDtMaxPolygonVertices * 3];
+    const int n = QueryPolygonVertices(tile, polygon, vertices);
+    float point[3];
+    QueryNearestOnBoundary(vertices, n, center, point);
+    if (dtDistanceSq2D(center, point) >= *bestDistanceSq)
+        return false;
+    applyGroundHeight(tile, polygon, vertices, n, point);
+    const float d = dtDistanceSq3D(center, point);
+    if (!(d < *bestDistanceSq))
+        return false;
+    *bestDistanceSq = d;
+    dtCopy3(bestPoint, point);
+    return true;
+}
+
+void dtNavMeshQuery::nearestPointOnGround(const dtMeshTile* tile, const dtPolygon* polygon, const float* position,
+                                          float* outPoint) const
 {
     float vertices[kDtMaxPolygonVertices * 3];
     const int n = QueryPolygonVertices(tile, polygon, vertices);
     QueryNearestOnBoundary(vertices, n, position, outPoint);
+    applyGroundHeight(tile, polygon, vertices, n, outPoint);
+}
+
+void dtNavMeshQuery::applyGroundHeight(const dtMeshTile* tile, const dtPolygon* polygon, const float* vertices, int n,
+                                       float* outPoint) const
+{
     float height;
     if (!dtFailed(groundHeight(tile, polygon, outPoint, &height)))
     {
@@ -133,7 +180,7 @@ dtResult dtNavMeshQuery::nearestPointOnPoly(dtPolyId ref, const float* position,
         dtCopy3(outPoint, dtDistanceSq3D(position, v0) < dtDistanceSq3D(position, v1) ? v0 : v1);
         return kDtSuccess;
     }
-    nearestPointOnGround(ref, tile, polygon, position, outPoint);
+    nearestPointOnGround(tile, polygon, position, outPoint);
     return kDtSuccess;
 }
 

@@ -24,6 +24,10 @@ public:
 
 class dtNavMeshQuery;
 
+// The squared xz distance from a position to a polygon's vertex bounds: no
+// point of the polygon, at whatever height, lies nearer.
+float dtPolygonDistanceSqLowerBound(const dtMeshTile* tile, const dtPolygon* polygon, const float* position);
+
 // Null when the allocation fails.
 dtNavMeshQuery* createNavMeshQuery(const dtNavMesh* mesh);
 void destroyNavMeshQuery(dtNavMeshQuery* query);
@@ -44,8 +48,12 @@ public:
     dtResult polyHeightAt(dtPolyId ref, const float* position, float* outHeight) const;
 
     // The ground-polygon steps of nearestPointOnPoly, for a resolved polygon.
-    void nearestPointOnGround(dtPolyId ref, const dtMeshTile* tile, const dtPolygon* polygon, const float* position,
+    void nearestPointOnGround(const dtMeshTile* tile, const dtPolygon* polygon, const float* position,
                               float* outPoint) const;
+    // One candidate of findNearestPoly: when the polygon's nearest point lies
+    // strictly nearer than the best so far, it becomes the best and true comes back.
+    bool nearestCandidate(const dtMeshTile* tile, const dtPolygon* polygon, const float* center,
+                          float* bestDistanceSq, float* bestPoint) const;
 
 private:
     friend dtNavMeshQuery* createNavMeshQuery(const dtNavMesh* mesh);
@@ -53,6 +61,8 @@ private:
     explicit dtNavMeshQuery(const dtNavMesh* mesh) : m_Mesh(mesh), m_HeightQuery(nullptr) {}
     ~dtNavMeshQuery() = default;
 
+    void applyGroundHeight(const dtMeshTile* tile, const dtPolygon* polygon, const float* vertices, int n,
+                           float* outPoint) const;
     dtResult groundHeight(const dtMeshTile* tile, const dtPolygon* polygon, const float* position,
                           float* outHeight) const;
 

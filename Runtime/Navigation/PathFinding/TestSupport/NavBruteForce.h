@@ -1,7 +1,7 @@
 #pragma once
 // The nearest polygon found the slow way: every ground polygon of every tile
 // whose vertex bounds meet the box, in slot and polygon order, measured with
-// the query object's own nearest point. What the bounding-volume trees and
+// the query object's own candidate test. What the bounding-volume trees and
 // the cell lookup must agree with.
 #include <cfloat>
 #include "Runtime/Navigation/PathFinding/NavGeometry.h"
@@ -44,17 +44,8 @@ inline NavBruteForceResult NavBruteForceNearest(const dtNavMeshQuery& query, con
                 }
                 overlaps = lo <= center[k] + halfExtents[k] && hi >= center[k] - halfExtents[k];
             }
-            if (!overlaps)
-                continue;
-            float point[3];
-            query.nearestPointOnGround(base | static_cast<dtPolyId>(i), tile, &polygon, center, point);
-            const float d = dtDistanceSq3D(center, point);
-            if (d < best.distanceSq)
-            {
-                best.distanceSq = d;
+            if (overlaps && query.nearestCandidate(tile, &polygon, center, &best.distanceSq, best.point))
                 best.ref = base | static_cast<dtPolyId>(i);
-                dtCopy3(best.point, point);
-            }
         }
     }
     return best;
