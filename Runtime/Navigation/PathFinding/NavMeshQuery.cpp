@@ -6,11 +6,21 @@
 
 namespace
 {
+bool QueryResolve(const dtNavMesh& mesh, dtPolyId ref, const dtMeshTile** tile, const dtPolygon** polygon)
+{
+    return !dtFailed(mesh.resolvePolyRef(ref, tile, polygon));
+}
+
+const float* QueryVertex(const dtMeshTile* tile, const dtPolygon* polygon, int i)
+{
+    return &tile->vertices[polygon->vertices[i] * 3];
+}
+
 // The polygon's vertices gathered in order; returns their count.
 int QueryPolygonVertices(const dtMeshTile* tile, const dtPolygon* polygon, float* out)
 {
     for (int i = 0; i < polygon->vertexCount; ++i)
-        dtCopy3(&out[i * 3], &tile->vertices[polygon->vertices[i] * 3]);
+        dtCopy3(&out[i * 3], QueryVertex(tile, polygon, i));
     return polygon->vertexCount;
 }
 
@@ -171,12 +181,12 @@ dtResult dtNavMeshQuery::nearestPointOnPoly(dtPolyId ref, const float* position,
 {
     const dtMeshTile* tile = nullptr;
     const dtPolygon* polygon = nullptr;
-    if (dtFailed(m_Mesh->resolvePolyRef(ref, &tile, &polygon)))
+    if (!QueryResolve(*m_Mesh, ref, &tile, &polygon))
         return kDtFailure | kDtInvalidParam;
     if (polygon->type() == kDtConnectionPolygon)
     {
-        const float* v0 = &tile->vertices[polygon->vertices[0] * 3];
-        const float* v1 = &tile->vertices[polygon->vertices[1] * 3];
+        const float* v0 = QueryVertex(tile, polygon, 0);
+        const float* v1 = QueryVertex(tile, polygon, 1);
         dtCopy3(outPoint, dtDistanceSq3D(position, v0) < dtDistanceSq3D(position, v1) ? v0 : v1);
         return kDtSuccess;
     }
@@ -188,7 +198,7 @@ dtResult dtNavMeshQuery::nearestPointOnPolyBoundary(dtPolyId ref, const float* p
 {
     const dtMeshTile* tile = nullptr;
     const dtPolygon* polygon = nullptr;
-    if (dtFailed(m_Mesh->resolvePolyRef(ref, &tile, &polygon)))
+    if (!QueryResolve(*m_Mesh, ref, &tile, &polygon))
         return kDtFailure | kDtInvalidParam;
     float vertices[kDtMaxPolygonVertices * 3];
     const int n = QueryPolygonVertices(tile, polygon, vertices);
@@ -200,12 +210,12 @@ dtResult dtNavMeshQuery::polyHeightAt(dtPolyId ref, const float* position, float
 {
     const dtMeshTile* tile = nullptr;
     const dtPolygon* polygon = nullptr;
-    if (dtFailed(m_Mesh->resolvePolyRef(ref, &tile, &polygon)))
+    if (!QueryResolve(*m_Mesh, ref, &tile, &polygon))
         return kDtFailure | kDtInvalidParam;
     if (polygon->type() == kDtConnectionPolygon)
     {
-        const float* v0 = &tile->vertices[polygon->vertices[0] * 3];
-        const float* v1 = &tile->vertices[polygon->vertices[1] * 3];
+        const float* v0 = QueryVertex(tile, polygon, 0);
+        const float* v1 = QueryVertex(tile, polygon, 1);
         const float d0 = std::sqrt(dtDistanceSq3D(position, v0));
         const float d1 = std::sqrt(dtDistanceSq3D(position, v1));
         // Both ends in one place: that place's height.
