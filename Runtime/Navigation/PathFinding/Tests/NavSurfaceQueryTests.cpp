@@ -74,7 +74,9 @@ TEST(NavGeometry, HeightOnTriangleTolerance)
         float height = -99;
         EXPECT_EQ(heightOnTriangle(point, a, b, c, &height), k.found) << k.x << " " << k.z;
         if (k.found)
+        {
             EXPECT_NEAR(height, k.height, 1e-5F) << k.x << " " << k.z;
+        }
     }
 }
 
@@ -103,7 +105,9 @@ TEST(NavGeometry, SegmentsClipsAndOverlaps)
         EXPECT_EQ(clipSegmentToPolygon(c.from, c.to, kSurfaceSquare, 4, &tmin, &tmax, &segMin, &segMax), c.result);
         EXPECT_NE(tmin, 9.0F) << "written also on a false return";
         if (!c.result)
+        {
             EXPECT_TRUE(tmin > tmax || segMin == -1 || segMax == -1) << c.from[0] << " " << c.from[2];
+        }
     }
     float tmin, tmax;
     int segMin, segMax;
