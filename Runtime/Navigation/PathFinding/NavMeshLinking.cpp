@@ -246,7 +246,7 @@ void dtNavMesh::landOffMeshStarts(dtMeshTile* tile)
                 continue;
             if (k == 0 || (record.flags & kDtOffMeshBidirectional) != 0)
             {
-                dtPolygon& landed = tile->polygons[landing & ((1u << m_PolygonBits) - 1u)];
+                dtPolygon& landed = tile->polygons[polygonIndexOf(landing)];
                 LinkPush(tile, landed, base | static_cast<dtPolyId>(polygonIndex), kDtConnectionEdge, kDtInsideSide, 0, 0);
             }
         }
@@ -286,7 +286,7 @@ void dtNavMesh::landOffMeshEnds(dtMeshTile* tile, dtMeshTile* target, int side)
             continue;
         if ((record.flags & kDtOffMeshBidirectional) != 0)
         {
-            dtPolygon& landed = tile->polygons[landing & ((1u << m_PolygonBits) - 1u)];
+            dtPolygon& landed = tile->polygons[polygonIndexOf(landing)];
             LinkPush(tile, landed, targetBase | record.polygon, kDtConnectionEdge, landingSide, 0, 0);
         }
     }

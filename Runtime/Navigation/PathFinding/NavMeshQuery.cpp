@@ -225,6 +225,14 @@ dtResult dtNavMeshQuery::polyHeightAt(dtPolyId ref, const float* position, float
         return kDtSuccess;
     }
     float height = position[1];
+    if (m_HeightQuery != nullptr)
+    {
+        // The height query writes its answer, or the position's own height, either way.
+        const dtResult result = m_HeightQuery->GetHeight(tile, polygon, position, &height);
+        if (outHeight != nullptr)
+            *outHeight = height;
+        return result;
+    }
     const dtResult result = groundHeight(tile, polygon, position, &height);
     if (!dtFailed(result) && outHeight != nullptr)
         *outHeight = height;

@@ -46,6 +46,25 @@ int BitsFor(int32_t count)
     return Log2(NextPowerOfTwo(static_cast<uint32_t>(count)));
 }
 
+// Shifts and masks of the reference layout; a mesh whose set-up failed may
+// hold widths that add up past 32 (or a negative generation width).
+uint32_t TilesLowMask(int bits)
+{
+    if (bits <= 0)
+        return 0;
+    return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
+}
+
+uint32_t TilesShiftLeft(uint32_t v, int bits)
+{
+    return bits >= 32 ? 0 : v << bits;
+}
+
+uint32_t TilesShiftRight(uint32_t v, int bits)
+{
+    return bits >= 32 ? 0 : v >> bits;
+}
+
 uint32_t ReadU32(const unsigned char* p)
 {
     uint32_t v;
@@ -290,17 +309,14 @@ int dtNavMesh::bucketOf(int x, int y) const
 
 dtPolyId dtNavMesh::encodeRef(uint32_t generation, uint32_t slot, uint32_t polygon) const
 {
-    return (generation << (m_PolygonBits + m_TileBits)) | (slot << m_PolygonBits) | polygon;
+    return TilesShiftLeft(generation, m_PolygonBits + m_TileBits) | TilesShiftLeft(slot, m_PolygonBits) | polygon;
 }
 
 void dtNavMesh::decodeRef(dtPolyId ref, uint32_t* generation, uint32_t* slot, uint32_t* polygon) const
 {
-    const uint32_t generationMask = (1u << m_GenerationBits) - 1u;
-    const uint32_t tileMask = (1u << m_TileBits) - 1u;
-    const uint32_t polygonMask = (1u << m_PolygonBits) - 1u;
-    *generation = (ref >> (m_PolygonBits + m_TileBits)) & generationMask;
-    *slot = (ref >> m_PolygonBits) & tileMask;
-    *polygon = ref & polygonMask;
+    *generation = TilesShiftRight(ref, m_PolygonBits + m_TileBits) & TilesLowMask(m_GenerationBits);
+    *slot = TilesShiftRight(ref, m_PolygonBits) & TilesLowMask(m_TileBits);
+    *polygon = ref & TilesLowMask(m_PolygonBits);
 }
 
 dtTileId dtNavMesh::tileRefOf(const dtMeshTile* tile) const
@@ -659,8 +675,7 @@ dtResult dtNavMesh::eraseTile(dtTileId tileRef, unsigned char** outData, int* ou
     }
     ClearTileSections(*tile);
 
-    const uint32_t generationMask = (1u << m_GenerationBits) - 1u;
-    tile->generation = (tile->generation + 1u) & generationMask;
+    tile->generation = (tile->generation + 1u) & TilesLowMask(m_GenerationBits);
     if (tile->generation == 0)
         tile->generation = 1;
 

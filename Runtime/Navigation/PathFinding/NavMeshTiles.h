@@ -41,6 +41,12 @@ public:
 
     dtPolyId encodeRef(uint32_t generation, uint32_t slot, uint32_t polygon) const;
     void decodeRef(dtPolyId ref, uint32_t* generation, uint32_t* slot, uint32_t* polygon) const;
+    uint32_t polygonIndexOf(dtPolyId ref) const
+    {
+        uint32_t generation, slot, polygon;
+        decodeRef(ref, &generation, &slot, &polygon);
+        return polygon;
+    }
 
     // Linking (called by insertTile and eraseTile in their order).
     void linkInternalEdges(dtMeshTile* tile);

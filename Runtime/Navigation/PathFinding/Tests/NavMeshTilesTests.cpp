@@ -74,7 +74,10 @@ TEST_F(NavMeshTilesTest, SetupReferenceBits)
         {4096, 4096, 12, 12, 8, 0x80000008u},  {2048, 2048, 11, 11, 10, 0x40000000u},
         {2049, 2048, 12, 11, 9, 0x80000008u},  {1000, 300, 10, 9, 13, 0x40000000u},
         {64, 256, 6, 8, 18, 0x40000000u},      {-5, 2, 1, 1, 30, 0x40000000u},
+        {INT_MAX, 1 << 20, 31, 20, -19, 0x80000008u},
     };
+    NavTileSetLayout any;
+    const std::vector<uint8_t> tile = WriteNavTile(any, NavTileOf(0, 0, {NavSquare(0, 0, 10, 10)}));
     for (const Case& c : cases)
     {
         NavMeshOwner mesh;
@@ -83,6 +86,23 @@ TEST_F(NavMeshTilesTest, SetupReferenceBits)
         EXPECT_EQ(mesh->tileBits(), c.tileBits) << c.maxTiles;
         EXPECT_EQ(mesh->polygonBits(), c.polygonBits) << c.maxPolygons;
         EXPECT_EQ(mesh->generationBits(), c.generationBits) << c.maxTiles << " " << c.maxPolygons;
+        // A mesh whose set-up failed takes no tiles and resolves nothing.
+        std::vector<uint8_t> data = tile;
+        dtTileId ref = 0;
+        EXPECT_EQ(mesh->insertTile(data.data(), (int)data.size(), 0, 0, &ref), dtFailed(c.result) ? 0x80000008u : kDtSuccess);
+        for (dtPolyId probe : {0xFFFFFFFFu, 0x80000000u, 1u, ref})
+        {
+            EXPECT_EQ(mesh->isPolyRefValid(probe), !dtFailed(c.result) && probe == ref) << probe;
+            if (probe != ref)
+            {
+                EXPECT_EQ(mesh->tileOfRef(probe), nullptr) << probe;
+            }
+        }
+        if (!dtFailed(c.result))
+        {
+            EXPECT_EQ(mesh->eraseTile(ref, nullptr, nullptr), kDtSuccess);
+        }
+        EXPECT_EQ(mesh->eraseTile(0xFFFFFFFFu, nullptr, nullptr), 0x80000008u);
     }
 }
 
