@@ -16,6 +16,9 @@ bool TileCheckPolygons(const dtTileHeader& h, const dtPolygon* polygons)
         const dtPolygon& polygon = polygons[i];
         if (polygon.vertexCount > kDtMaxPolygonVertices)
             return false;
+        // A connection polygon's vertices 0 and 1 are its two ends.
+        if (polygon.type() == kDtConnectionPolygon && polygon.vertexCount < 2)
+            return false;
         for (int j = 0; j < polygon.vertexCount; ++j)
         {
             if (polygon.vertices[j] >= h.vertexCount)

@@ -330,17 +330,38 @@ TEST_F(NavMeshTilesTest, TileDataOutsideItsSectionsRefused)
         {"size one byte short", [](std::vector<uint8_t>&, int& size) { size -= 1; }},
         {"shorter than a header", [](std::vector<uint8_t>&, int& size) { size = 60; }},
         {"negative vertex count", [](std::vector<uint8_t>& t, int&) { NavPut<int32_t>(t, 28, -1); }},
+        {"negative tree node count", [](std::vector<uint8_t>& t, int&) { NavPut<int32_t>(t, 48, -1); }},
         {"link capacity past the data", [](std::vector<uint8_t>& t, int&) { NavPut<int32_t>(t, 32, 0x10000000); }},
         {"vertex index past the vertices", [&](std::vector<uint8_t>& t, int&) { NavPut<uint16_t>(t, s.polygons + 4 + 2, header.vertexCount); }},
         {"internal neighbour past the polygons", [&](std::vector<uint8_t>& t, int&) { NavPut<uint16_t>(t, s.polygons + 16, 4); }},
-        {"seven vertices", [&](std::vector<uint8_t>& t, int&) { NavPut<uint8_t>(t, s.polygons + 32, 7); }},
-        {"detail triangles past their section", [&](std::vector<uint8_t>& t, int&) { NavPut<uint32_t>(t, s.subMeshes + 12 + 4, header.detailTriangleCount - 1); }},
+        // The seventh vertex index would be the first neighbour code: 1, a vertex that exists.
+        {"seven vertices", [&](std::vector<uint8_t>& t, int&) {
+             NavPut<uint8_t>(t, s.polygons + 32, 7);
+             NavPut<uint16_t>(t, s.polygons + 16, 1);
+         }},
+        // The connection's sub-mesh given one triangle just past the section (the tree's root, indices 0).
+        {"detail triangles past their section", [&](std::vector<uint8_t>& t, int&) {
+             NavPut<uint32_t>(t, s.subMeshes + 2 * 12 + 4, header.detailTriangleCount);
+             NavPut<uint16_t>(t, s.subMeshes + 2 * 12 + 10, 1);
+         }},
         {"detail vertex past its section", [&](std::vector<uint8_t>& t, int&) { NavPut<uint32_t>(t, s.subMeshes + 12, header.detailVertexCount); }},
         {"tree leaf past the polygons", [&](std::vector<uint8_t>& t, int&) { NavPut<int32_t>(t, s.nodes + 16 + 12, 3); }},
         {"tree subtree past the nodes", [&](std::vector<uint8_t>& t, int&) { NavPut<int32_t>(t, s.nodes + 12, -header.boundsNodeCount - 1); }},
-        {"connections past the polygons", [&](std::vector<uint8_t>& t, int&) { NavPut<int32_t>(t, 56, 3); }},
+        // Polygon 3 would be read from the links' bytes, given two vertices there.
+        {"connections past the polygons", [&](std::vector<uint8_t>& t, int&) {
+             NavPut<int32_t>(t, 56, 3);
+             NavPut<uint8_t>(t, s.links + 32, 2);
+         }},
         {"connection record naming no polygon", [&](std::vector<uint8_t>& t, int&) { NavPut<uint16_t>(t, s.offMesh + 32, 3); }},
-        {"connection polygon with one vertex", [&](std::vector<uint8_t>& t, int&) { NavPut<uint8_t>(t, s.polygons + 2 * 36 + 32, 1); }},
+        {"connection polygon with one vertex", [&](std::vector<uint8_t>& t, int&) {
+             NavPut<uint8_t>(t, s.polygons + 2 * 36 + 32, 1);
+             NavPut<uint8_t>(t, s.polygons + 2 * 36 + 33, 0);
+         }},
+        {"ground polygon marked a connection with one vertex", [&](std::vector<uint8_t>& t, int&) {
+             NavPut<uint8_t>(t, s.polygons + 32, 1);
+             NavPut<uint8_t>(t, s.polygons + 33, 0x40);
+             NavPut<uint16_t>(t, s.subMeshes + 10, 0);
+         }},
     };
     for (const Case& c : cases)
     {

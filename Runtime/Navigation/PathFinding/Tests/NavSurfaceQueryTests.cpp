@@ -196,6 +196,11 @@ TEST_F(NavSurfaceQueryTest, HeightsFromDetailTrianglesHeightMeshesAndQueries)
     ASSERT_EQ(query->nearestPointOnPoly(ref, halfway, nearest), kDtSuccess);
     EXPECT_FLOAT_EQ(nearest[1], 7.5F);
     EXPECT_EQ(fixed.calls, 2);
+    SurfaceFixedHeight failing(kDtFailure);
+    query->setHeightQuery(&failing);
+    const float raised[3] = {2, 3.25F, 2};
+    EXPECT_EQ(query->polyHeightAt(ref, raised, &height), 0x80000000u);
+    EXPECT_FLOAT_EQ(height, 3.25F) << "what the height query wrote: the position's height";
     query->setHeightQuery(nullptr);
 
     // No sub-mesh triangles at all.
