@@ -2,6 +2,7 @@
 #include <climits>
 #include <functional>
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
 
 using namespace NavTest;
@@ -52,6 +53,8 @@ TEST_F(NavMeshTilesTest, TileSetResultWords)
         {"negative tile count", NavTilesWithWord(good, 8, 0xFFFFFFFFu), 0x80000008u, 0, 0},
         {"shorter than the set's head", std::vector<uint8_t>(good.begin(), good.begin() + 8), 0x80000008u, 0, 0},
     };
+    // The runtime reports through its result words only; its owners decide what to log.
+    const TestSupport::LogCapture capture;
     for (const Case& c : cases)
     {
         NavMeshOwner mesh;
@@ -59,6 +62,8 @@ TEST_F(NavMeshTilesTest, TileSetResultWords)
         EXPECT_EQ(mesh->slotCount(), c.slots) << c.what;
         EXPECT_EQ(mesh->tilesInUse(), c.tiles) << c.what;
     }
+    EXPECT_TRUE(capture.Entries().empty());
+    EXPECT_TRUE(capture.Console().empty());
 }
 
 TEST_F(NavMeshTilesTest, SetupReferenceBits)
@@ -363,6 +368,7 @@ TEST_F(NavMeshTilesTest, TileDataOutsideItsSectionsRefused)
              NavPut<uint16_t>(t, s.subMeshes + 10, 0);
          }},
     };
+    const TestSupport::LogCapture capture;
     for (const Case& c : cases)
     {
         NavMeshOwner mesh;
@@ -381,6 +387,7 @@ TEST_F(NavMeshTilesTest, TileDataOutsideItsSectionsRefused)
         EXPECT_EQ(ref, mesh->tileRefOf(mesh->tileAtIndex(0))) << c.what;
         EXPECT_EQ(mesh->eraseTile(ref, nullptr, nullptr), kDtSuccess);
     }
+    EXPECT_TRUE(capture.Entries().empty()) << "refusals are not logged here";
 }
 
 TEST_F(NavMeshTilesTest, FailedRuntimeTableAllocationLeavesSlotFree)
