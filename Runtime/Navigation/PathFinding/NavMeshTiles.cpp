@@ -181,7 +181,7 @@ dtNavMesh::dtNavMesh()
     : m_RuntimeTables(nullptr), m_Origin{0, 0, 0}, m_TileSizeX(0), m_TileSizeZ(0), m_SlotCount(0), m_LookupSize(0),
       m_LookupMask(0), m_TilesInUse(0), m_Lookup(nullptr), m_FreeSlots(nullptr), m_Tiles(nullptr),
       m_GenerationBits(0), m_TileBits(0), m_PolygonBits(0), m_ChangeCounter(1), m_MinTileX(INT_MAX),
-      m_MinTileY(INT_MAX), m_MaxTileX(INT_MIN), m_MaxTileY(INT_MIN)
+      m_MinTileY(INT_MAX), m_MaxTileX(INT_MIN), m_MaxTileY(INT_MIN), m_SetUp(false)
 {
 }
 
@@ -242,6 +242,11 @@ dtResult dtNavMesh::setup(const dtNavMeshSetup& setupRecord, int slotCount)
     m_GenerationBits = generationBits;
     if (generationBits < 10)
         return kDtFailure | kDtInvalidParam;
+    // More slots than the tile bits can name would give slots past the first
+    // 2^tile bits references that resolve to other slots.
+    if (static_cast<int64_t>(slotCount) > (int64_t(1) << m_TileBits))
+        return kDtFailure | kDtInvalidParam;
+    m_SetUp = true;
     return kDtSuccess;
 }
 
@@ -421,7 +426,7 @@ dtResult dtNavMesh::insertTile(unsigned char* data, int size, int flags, dtTileI
         return checked;
     dtTileHeader* header = reinterpret_cast<dtTileHeader*>(data);
     // A mesh without slots, or one whose set-up failed, takes no tiles.
-    if (m_Tiles == nullptr || m_Lookup == nullptr || m_GenerationBits < 10)
+    if (!m_SetUp)
         return kDtFailure | kDtInvalidParam;
     if (tileAtCell(header->x, header->y, header->layer) != nullptr)
         return kDtFailure;

@@ -112,6 +112,8 @@ private:
     int m_MinTileY;
     int m_MaxTileX;
     int m_MaxTileY;
+    // Set by a set-up that succeeded: only then are tiles taken.
+    bool m_SetUp;
 };
 
 // Checks a tile's data before it is inserted: the header, the sections

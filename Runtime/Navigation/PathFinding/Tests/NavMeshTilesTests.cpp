@@ -87,7 +87,7 @@ TEST_F(NavMeshTilesTest, SetupReferenceBits)
     {
         NavMeshOwner mesh;
         const dtNavMeshSetup setup = {{0, 0, 0}, 10, 10, c.maxTiles, c.maxPolygons};
-        EXPECT_EQ(mesh->setup(setup, 3), c.result) << c.maxTiles << " " << c.maxPolygons;
+        EXPECT_EQ(mesh->setup(setup, 1), c.result) << c.maxTiles << " " << c.maxPolygons;
         EXPECT_EQ(mesh->tileBits(), c.tileBits) << c.maxTiles;
         EXPECT_EQ(mesh->polygonBits(), c.polygonBits) << c.maxPolygons;
         EXPECT_EQ(mesh->generationBits(), c.generationBits) << c.maxTiles << " " << c.maxPolygons;
@@ -108,6 +108,27 @@ TEST_F(NavMeshTilesTest, SetupReferenceBits)
             EXPECT_EQ(mesh->eraseTile(ref, nullptr, nullptr), kDtSuccess);
         }
         EXPECT_EQ(mesh->eraseTile(0xFFFFFFFFu, nullptr, nullptr), 0x80000008u);
+    }
+}
+
+TEST_F(NavMeshTilesTest, MoreSlotsThanTileBitsNameRefused)
+{
+    // Maximum tiles sizes the tile bits; a set with more tiles than they can name is refused.
+    struct Case
+    {
+        int32_t maxTiles;
+        int tiles;
+        dtResult result;
+    };
+    for (const Case& c : std::vector<Case>{{1, 2, 0x40000000u}, {1, 3, 0x80000008u}, {4, 4, 0x40000000u},
+                                           {4, 5, 0x80000008u}, {5, 8, 0x40000000u}})
+    {
+        layout.maxTiles = c.maxTiles;
+        NavMeshOwner mesh;
+        EXPECT_EQ(NavLoad(mesh.mesh, WriteNavTileSet(layout, RowOfTiles(c.tiles))), c.result) << c.maxTiles << " " << c.tiles;
+        EXPECT_EQ(mesh->tilesInUse(), dtFailed(c.result) ? 0 : c.tiles);
+        for (int i = 0; i < mesh->tilesInUse(); ++i)
+            EXPECT_EQ(mesh->tileOfRef(NavTileRef(layout, (uint32_t)i)), mesh->tileAtCell(i, 0, 0)) << i;
     }
 }
 
