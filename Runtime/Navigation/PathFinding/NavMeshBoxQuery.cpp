@@ -1,0 +1,229 @@
+// Polygons in a box, tile by tile through each tile's quantised bounding-
+// volume tree, handed to a callback in batches of 32; and the nearest
+// polygon of one tile, used to land off-mesh connections.
+#include <cmath>
+#include "Runtime/Navigation/PathFinding/NavGeometry.h"
+#include "Runtime/Navigation/PathFinding/NavMeshTiles.h"
+
+namespace
+{
+// Collects polygons and hands them over 32 at a time.
+class BoxQueryBatch
+{
+public:
+    BoxQueryBatch(const dtMeshTile* tile, dtQueryCallback& callback) : m_Tile(tile), m_Callback(callback) {}
+    ~BoxQueryBatch() { flush(); }
+
+    void add(dtPolyId ref, const dtPolygon* polygon)
+    {
+        if (m_Count == kDtBatchSize)
+            flush();
+        m_Refs[m_Count] = ref;
+        m_Polygons[m_Count] = polygon;
+        m_Count++;
+    }
+
+private:
+    void flush()
+    {
+        if (m_Count > 0)
+            m_Callback.process(m_Tile, m_Refs, m_Polygons, m_Count);
+        m_Count = 0;
+    }
+
+    const dtMeshTile* m_Tile;
+    dtQueryCallback& m_Callback;
+    dtPolyId m_Refs[kDtBatchSize];
+    const dtPolygon* m_Polygons[kDtBatchSize];
+    int m_Count = 0;
+};
+
+float BoxClamp(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// The integer part of a quantised offset, kept within the 16-bit node range
+// (and 0 for NaN), so no float outside int's range is ever converted.
+int BoxQuantise(float v)
+{
+    if (!(v >= 0.0F))
+        return 0;
+    if (v > 131072.0F)
+        return 131072;
+    return static_cast<int>(v);
+}
+
+class NearestInTileQuery : public dtQueryCallback
+{
+public:
+    NearestInTileQuery(const dtNavMesh& mesh, const float* center) : m_Mesh(mesh), m_Center(center) {}
+
+    void process(const dtMeshTile* tile, const dtPolyId* refs, const dtPolygon* const* polygons, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            float point[3];
+            m_Mesh.closestPointOnDetail(tile, polygons[i], m_Center, point);
+            const float d = dtDistanceSq3D(m_Center, point);
+            if (d < m_BestDistance)
+            {
+                m_BestDistance = d;
+                m_BestRef = refs[i];
+                dtCopy3(m_BestPoint, point);
+            }
+        }
+    }
+
+    const dtNavMesh& m_Mesh;
+    const float* m_Center;
+    dtPolyId m_BestRef = 0;
+    float m_BestDistance = kDtLargestFloat;
+    float m_BestPoint[3] = {0, 0, 0};
+};
+} // namespace
+
+void dtNavMesh::queryPolysInTile(const dtMeshTile* tile, const float* center, const float* halfExtents,
+                                 dtQueryCallback& callback) const
+{
+    const dtTileHeader& header = *tile->header;
+    const float boxMin[3] = {center[0] - halfExtents[0], center[1] - halfExtents[1], center[2] - halfExtents[2]};
+    const float boxMax[3] = {center[0] + halfExtents[0], center[1] + halfExtents[1], center[2] + halfExtents[2]};
+    const dtPolyId base = tileRefOf(tile);
+    BoxQueryBatch batch(tile, callback);
+    if (tile->boundsNodes != nullptr)
+    {
+        // A box wholly outside the tile would be clamped onto its boundary
+        // and find the polygons there: it finds nothing instead.
+        for (int k = 0; k < 3; ++k)
+        {
+            if (!(boxMin[k] <= header.boundsMax[k] && boxMax[k] >= header.boundsMin[k]))
+                return;
+        }
+        int quantMin[3], quantMax[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const float lo = BoxClamp(boxMin[k], header.boundsMin[k], header.boundsMax[k]) - header.boundsMin[k];
+            const float hi = BoxClamp(boxMax[k], header.boundsMin[k], header.boundsMax[k]) - header.boundsMin[k];
+            quantMin[k] = BoxQuantise(header.boundsQuantFactor * lo) & ~1;
+            quantMax[k] = BoxQuantise(header.boundsQuantFactor * hi + 1.0F) | 1;
+        }
+        const int nodeCount = header.boundsNodeCount;
+        int i = 0;
+        while (i < nodeCount)
+        {
+            const dtBoundsNode& node = tile->boundsNodes[i];
+            const bool overlap = node.quantMin[0] <= quantMax[0] && node.quantMax[0] >= quantMin[0] &&
+                                 node.quantMin[1] <= quantMax[1] && node.quantMax[1] >= quantMin[1] &&
+                                 node.quantMin[2] <= quantMax[2] && node.quantMax[2] >= quantMin[2];
+            const bool leaf = node.index >= 0;
+            if (leaf && overlap)
+            {
+                const dtPolygon* polygon = &tile->polygons[node.index];
+                // Connection polygons are no surface: they never reach a callback.
+                if (polygon->type() != kDtConnectionPolygon)
+                    batch.add(base | static_cast<dtPolyId>(node.index), polygon);
+            }
+            if (overlap || leaf)
+                i++;
+            else
+                i += -node.index;
+        }
+        return;
+    }
+    for (int i = 0; i < header.polygonCount; ++i)
+    {
+        const dtPolygon* polygon = &tile->polygons[i];
+        if (polygon->type() == kDtConnectionPolygon || polygon->vertexCount == 0)
+            continue;
+        float lo[3], hi[3];
+        dtCopy3(lo, &tile->vertices[polygon->vertices[0] * 3]);
+        dtCopy3(hi, lo);
+        for (int j = 1; j < polygon->vertexCount; ++j)
+        {
+            const float* v = &tile->vertices[polygon->vertices[j] * 3];
+            for (int k = 0; k < 3; ++k)
+            {
+                lo[k] = v[k] < lo[k] ? v[k] : lo[k];
+                hi[k] = v[k] > hi[k] ? v[k] : hi[k];
+            }
+        }
+        if (lo[0] <= boxMax[0] && hi[0] >= boxMin[0] && lo[1] <= boxMax[1] && hi[1] >= boxMin[1] &&
+            lo[2] <= boxMax[2] && hi[2] >= boxMin[2])
+            batch.add(base | static_cast<dtPolyId>(i), polygon);
+    }
+}
+
+dtResult dtNavMesh::queryPolysInBox(const float* center, const float* halfExtents, dtQueryCallback& callback) const
+{
+    const float boxMin[3] = {center[0] - halfExtents[0], center[1] - halfExtents[1], center[2] - halfExtents[2]};
+    const float boxMax[3] = {center[0] + halfExtents[0], center[1] + halfExtents[1], center[2] + halfExtents[2]};
+    int minX, minY, maxX, maxY;
+    cellOfPosition(boxMin, &minX, &minY);
+    cellOfPosition(boxMax, &maxX, &maxY);
+    minX = minX < m_MinTileX ? m_MinTileX : minX;
+    minY = minY < m_MinTileY ? m_MinTileY : minY;
+    maxX = maxX > m_MaxTileX ? m_MaxTileX : maxX;
+    maxY = maxY > m_MaxTileY ? m_MaxTileY : maxY;
+    if (minX > maxX || minY > maxY)
+        return kDtSuccess;
+    const dtMeshTile* tiles[kDtMaxTilesPerCell];
+    for (int y = minY; y <= maxY; ++y)
+    {
+        for (int x = minX; x <= maxX; ++x)
+        {
+            const int n = tilesInCell(x, y, tiles, kDtMaxTilesPerCell);
+            for (int i = 0; i < n; ++i)
+                queryPolysInTile(tiles[i], center, halfExtents, callback);
+        }
+    }
+    return kDtSuccess;
+}
+
+dtPolyId dtNavMesh::findNearestPolyInTile(const dtMeshTile* tile, const float* center, const float* halfExtents,
+                                          float* outNearestPoint) const
+{
+    NearestInTileQuery query(*this, center);
+    queryPolysInTile(tile, center, halfExtents, query);
+    if (outNearestPoint != nullptr)
+        dtCopy3(outNearestPoint, query.m_BestPoint);
+    return query.m_BestRef;
+}
+
+void dtNavMesh::closestPointOnDetail(const dtMeshTile* tile, const dtPolygon* polygon, const float* position,
+                                     float* outPoint) const
+{
+    outPoint[0] = outPoint[1] = outPoint[2] = kDtLargestFloat;
+    float best = kDtLargestFloat;
+    bool found = false;
+    auto consider = [&](const float* a, const float* b, const float* c) {
+        float point[3];
+        closestPointOnTriangle(point, position, a, b, c);
+        const float d = dtDistanceSq3D(position, point);
+        if (!found || d < best)
+        {
+            found = true;
+            best = d;
+            dtCopy3(outPoint, point);
+        }
+    };
+    if ((tile->header->flags & kDtTileHeightMesh) != 0)
+    {
+        if (polygon->vertexCount < 3)
+            return;
+        const float* v0 = &tile->vertices[polygon->vertices[0] * 3];
+        for (int i = 1; i + 1 < polygon->vertexCount; ++i)
+            consider(v0, &tile->vertices[polygon->vertices[i] * 3], &tile->vertices[polygon->vertices[i + 1] * 3]);
+        return;
+    }
+    const dtDetailSubMesh* sub = dtDetailSubMeshOf(tile, polygon);
+    if (sub == nullptr)
+        return;
+    for (int t = 0; t < sub->triangleCount; ++t)
+    {
+        const float* v[3];
+        for (int k = 0; k < 3; ++k)
+            v[k] = dtDetailTriangleVertex(tile, polygon, *sub, t, k);
+        consider(v[0], v[1], v[2]);
+    }
+}

@@ -1,0 +1,261 @@
+#include "Runtime/Navigation/PathFinding/NavMeshQuery.h"
+#include <cmath>
+#include <new>
+#include "Runtime/Navigation/PathFinding/NavAlloc.h"
+#include "Runtime/Navigation/PathFinding/NavGeometry.h"
+
+namespace
+{
+bool QueryResolve(const dtNavMesh& mesh, dtPolyId ref, const dtMeshTile** tile, const dtPolygon** polygon)
+{
+    return !dtFailed(mesh.resolvePolyRef(ref, tile, polygon));
+}
+
+const float* QueryVertex(const dtMeshTile* tile, const dtPolygon* polygon, int i)
+{
+    return &tile->vertices[polygon->vertices[i] * 3];
+}
+
+// The polygon's vertices gathered in order; returns their count.
+int QueryPolygonVertices(const dtMeshTile* tile, const dtPolygon* polygon, float* out)
+{
+    for (int i = 0; i < polygon->vertexCount; ++i)
+        dtCopy3(&out[i * 3], QueryVertex(tile, polygon, i));
+    return polygon->vertexCount;
+}
+
+// The position when it lies inside the polygon in xz, else the nearest point
+// of the nearest edge (the first of equal edges).
+void QueryNearestOnBoundary(const float* vertices, int n, const float* position, float* out)
+{
+    // The crossing rule first: the edges are measured only for a point outside.
+    if (n == 0 || pointInPolygonCrossing(position, vertices, n))
+    {
+        dtCopy3(out, position);
+        return;
+    }
+    float distances[kDtMaxPolygonVertices], ts[kDtMaxPolygonVertices];
+    distanceToPolygonEdges(position, vertices, n, distances, ts);
+    int best = 0;
+    for (int i = 1; i < n; ++i)
+    {
+        if (distances[i] < distances[best])
+            best = i;
+    }
+    dtLerp3(out, &vertices[best * 3], &vertices[((best + 1) % n) * 3], ts[best]);
+}
+
+class NearestPolyQuery : public dtQueryCallback
+{
+public:
+    NearestPolyQuery(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center)
+        : m_Query(query), m_Filter(filter), m_Center(center)
+    {
+    }
+
+    void process(const dtMeshTile* tile, const dtPolyId* refs, const dtPolygon* const* polygons, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if ((polygons[i]->layerMask & m_Filter.layerMask) == 0)
+                continue;
+            if (m_Query.nearestCandidate(tile, polygons[i], m_Center, &m_BestDistance, m_BestPoint))
+                m_BestRef = refs[i];
+        }
+    }
+
+    const dtNavMeshQuery& m_Query;
+    const dtQueryFilter& m_Filter;
+    const float* m_Center;
+    dtPolyId m_BestRef = 0;
+    float m_BestDistance = kDtLargestFloat;
+    float m_BestPoint[3] = {0, 0, 0};
+};
+} // namespace
+
+float dtPolygonDistanceSqLowerBound(const dtMeshTile* tile, const dtPolygon* polygon, const float* position)
+{
+    if (polygon->vertexCount == 0)
+        return 0.0F;
+    const float* first = &tile->vertices[polygon->vertices[0] * 3];
+    float lo[2] = {first[0], first[2]}, hi[2] = {first[0], first[2]};
+    for (int i = 1; i < polygon->vertexCount; ++i)
+    {
+        const float* v = &tile->vertices[polygon->vertices[i] * 3];
+        lo[0] = v[0] < lo[0] ? v[0] : lo[0];
+        hi[0] = v[0] > hi[0] ? v[0] : hi[0];
+        lo[1] = v[2] < lo[1] ? v[2] : lo[1];
+        hi[1] = v[2] > hi[1] ? v[2] : hi[1];
+    }
+    const float p[2] = {position[0], position[2]};
+    float d = 0.0F;
+    for (int k = 0; k < 2; ++k)
+    {
+        const float gap = p[k] < lo[k] ? lo[k] - p[k] : (p[k] > hi[k] ? p[k] - hi[k] : 0.0F);
+        d += gap * gap;
+    }
+    return d;
+}
+
+dtNavMeshQuery* createNavMeshQuery(const dtNavMesh* mesh)
+{
+    void* memory = navAllocate(sizeof(dtNavMeshQuery));
+    if (memory == nullptr)
+        return nullptr;
+    return new (memory) dtNavMeshQuery(mesh);
+}
+
+void destroyNavMeshQuery(dtNavMeshQuery* query)
+{
+    if (query == nullptr)
+        return;
+    query->~dtNavMeshQuery();
+    navFree(query);
+}
+
+dtResult dtNavMeshQuery::findNearestPoly(const float* center, const float* halfExtents, const dtQueryFilter& filter,
+                                         dtPolyId* outRef, float* outPoint) const
+{
+    NearestPolyQuery nearest(*this, filter, center);
+    const dtResult result = m_Mesh->queryPolysInBox(center, halfExtents, nearest);
+    if (outRef != nullptr)
+        *outRef = nearest.m_BestRef;
+    if (outPoint != nullptr)
+        dtCopy3(outPoint, nearest.m_BestPoint);
+    return result;
+}
+
+bool dtNavMeshQuery::nearestCandidate(const dtMeshTile* tile, const dtPolygon* polygon, const float* center,
+                                      float* bestDistanceSq, float* bestPoint) const
+{
+    // No point of the polygon lies nearer than its xz bounds, nor than its
+    // nearest point in xz: a candidate that cannot win gets no height.
+    if (dtPolygonDistanceSqLowerBound(tile, polygon, center) >= *bestDistanceSq)
+        return false;
+    float vertices[kDtMaxPolygonVertices * 3];
+    const int n = QueryPolygonVertices(tile, polygon, vertices);
+    float point[3];
+    QueryNearestOnBoundary(vertices, n, center, point);
+    if (dtDistanceSq2D(center, point) >= *bestDistanceSq)
+        return false;
+    applyGroundHeight(tile, polygon, vertices, n, point);
+    const float d = dtDistanceSq3D(center, point);
+    if (!(d < *bestDistanceSq))
+        return false;
+    *bestDistanceSq = d;
+    dtCopy3(bestPoint, point);
+    return true;
+}
+
+void dtNavMeshQuery::nearestPointOnGround(const dtMeshTile* tile, const dtPolygon* polygon, const float* position,
+                                          float* outPoint) const
+{
+    float vertices[kDtMaxPolygonVertices * 3];
+    const int n = QueryPolygonVertices(tile, polygon, vertices);
+    QueryNearestOnBoundary(vertices, n, position, outPoint);
+    applyGroundHeight(tile, polygon, vertices, n, outPoint);
+}
+
+void dtNavMeshQuery::applyGroundHeight(const dtMeshTile* tile, const dtPolygon* polygon, const float* vertices, int n,
+                                       float* outPoint) const
+{
+    float height;
+    if (!dtFailed(groundHeight(tile, polygon, outPoint, &height)))
+    {
+        outPoint[1] = height;
+        return;
+    }
+    if ((tile->header->flags & kDtTileHeightMesh) == 0)
+        return;
+    for (int i = 0; i + 2 < n; ++i)
+    {
+        if (heightOnTriangle(outPoint, &vertices[0], &vertices[(i + 1) * 3], &vertices[(i + 2) * 3], &height))
+        {
+            outPoint[1] = height;
+            return;
+        }
+    }
+}
+
+dtResult dtNavMeshQuery::nearestPointOnPoly(dtPolyId ref, const float* position, float* outPoint) const
+{
+    const dtMeshTile* tile = nullptr;
+    const dtPolygon* polygon = nullptr;
+    if (!QueryResolve(*m_Mesh, ref, &tile, &polygon))
+        return kDtFailure | kDtInvalidParam;
+    if (polygon->type() == kDtConnectionPolygon)
+    {
+        const float* v0 = QueryVertex(tile, polygon, 0);
+        const float* v1 = QueryVertex(tile, polygon, 1);
+        dtCopy3(outPoint, dtDistanceSq3D(position, v0) < dtDistanceSq3D(position, v1) ? v0 : v1);
+        return kDtSuccess;
+    }
+    nearestPointOnGround(tile, polygon, position, outPoint);
+    return kDtSuccess;
+}
+
+dtResult dtNavMeshQuery::nearestPointOnPolyBoundary(dtPolyId ref, const float* position, float* outPoint) const
+{
+    const dtMeshTile* tile = nullptr;
+    const dtPolygon* polygon = nullptr;
+    if (!QueryResolve(*m_Mesh, ref, &tile, &polygon))
+        return kDtFailure | kDtInvalidParam;
+    float vertices[kDtMaxPolygonVertices * 3];
+    const int n = QueryPolygonVertices(tile, polygon, vertices);
+    QueryNearestOnBoundary(vertices, n, position, outPoint);
+    return kDtSuccess;
+}
+
+dtResult dtNavMeshQuery::polyHeightAt(dtPolyId ref, const float* position, float* outHeight) const
+{
+    const dtMeshTile* tile = nullptr;
+    const dtPolygon* polygon = nullptr;
+    if (!QueryResolve(*m_Mesh, ref, &tile, &polygon))
+        return kDtFailure | kDtInvalidParam;
+    if (polygon->type() == kDtConnectionPolygon)
+    {
+        const float* v0 = QueryVertex(tile, polygon, 0);
+        const float* v1 = QueryVertex(tile, polygon, 1);
+        const float d0 = std::sqrt(dtDistanceSq3D(position, v0));
+        const float d1 = std::sqrt(dtDistanceSq3D(position, v1));
+        // Both ends in one place: that place's height.
+        const float t = d0 + d1 > 0.0F ? d0 / (d0 + d1) : 0.0F;
+        if (outHeight != nullptr)
+            *outHeight = v0[1] + t * (v1[1] - v0[1]);
+        return kDtSuccess;
+    }
+    float height = position[1];
+    if (m_HeightQuery != nullptr)
+    {
+        // The height query writes its answer, or the position's own height, either way.
+        const dtResult result = m_HeightQuery->GetHeight(tile, polygon, position, &height);
+        if (outHeight != nullptr)
+            *outHeight = height;
+        return result;
+    }
+    const dtResult result = groundHeight(tile, polygon, position, &height);
+    if (!dtFailed(result) && outHeight != nullptr)
+        *outHeight = height;
+    return result;
+}
+
+dtResult dtNavMeshQuery::groundHeight(const dtMeshTile* tile, const dtPolygon* polygon, const float* position,
+                                      float* outHeight) const
+{
+    if (m_HeightQuery != nullptr)
+        return m_HeightQuery->GetHeight(tile, polygon, position, outHeight);
+    if ((tile->header->flags & kDtTileHeightMesh) != 0)
+        return kDtFailure;
+    const dtDetailSubMesh* sub = dtDetailSubMeshOf(tile, polygon);
+    if (sub == nullptr || sub->triangleCount == 0)
+        return kDtFailure | kDtInvalidParam;
+    for (int t = 0; t < sub->triangleCount; ++t)
+    {
+        const float* v[3];
+        for (int k = 0; k < 3; ++k)
+            v[k] = dtDetailTriangleVertex(tile, polygon, *sub, t, k);
+        if (heightOnTriangle(position, v[0], v[1], v[2], outHeight))
+            return kDtSuccess;
+    }
+    return kDtFailure | kDtInvalidParam;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The navigation mesh: a grid of tiles, each one block of tile data, and the
+// checked 32-bit references of their polygons. Tiles are linked to their
+// neighbours as they come in, and box and nearest-polygon queries run over
+// them. One thread at a time; nothing here logs.
+#include "Runtime/Navigation/PathFinding/NavMeshTypes.h"
+
+class dtNavMesh;
+
+// Null when the allocation fails.
+dtNavMesh* createNavMesh();
+// Frees the tables, the slots and every tile data block its tile owns; null is accepted.
+void destroyNavMesh(dtNavMesh* mesh);
+
+class dtNavMesh
+{
+public:
+    // The whole tile set of a NavMesh asset. The entries are walked within
+    // byteCount; every stored reference is inserted as the previous one, so
+    // saved references keep resolving.
+    dtResult initFromTileSet(const unsigned char* tileSetBytes, int byteCount);
+    dtResult setup(const dtNavMeshSetup& setupRecord, int slotCount);
+
+    // flags bit 0: the tile takes the data over and frees it on removal.
+    dtResult insertTile(unsigned char* data, int size, int flags, dtTileId previousRef, dtTileId* outTileRef);
+    dtResult eraseTile(dtTileId tileRef, unsigned char** outData, int* outSize);
+    // Erases slot slotIndex and inserts the set's entry slotIndex again.
+    dtResult reloadTileFromSet(const unsigned char* tileSetBytes, int byteCount, int slotIndex);
+
+    const dtMeshTile* tileAtIndex(int i) const { return &m_Tiles[i]; }
+    dtMeshTile* tileAtIndex(int i) { return &m_Tiles[i]; }
+    dtTileId tileRefOf(const dtMeshTile* tile) const;
+    const dtMeshTile* tileAtCell(int x, int y, int layer) const;
+    int tilesInCell(int x, int y, const dtMeshTile** out, int max) const;
+    int neighbourTilesInCell(int x, int y, int side, const dtMeshTile** out, int max) const;
+    void cellOfPosition(const float* position, int* outX, int* outY) const;
+    const dtMeshTile* tileOfRef(dtTileId ref) const;
+    dtResult resolvePolyRef(dtPolyId ref, const dtMeshTile** outTile, const dtPolygon** outPoly) const;
+    void resolvePolyRefUnchecked(dtPolyId ref, const dtMeshTile** outTile, const dtPolygon** outPoly) const;
+    bool isPolyRefValid(dtPolyId ref) const;
+
+    dtPolyId encodeRef(uint32_t generation, uint32_t slot, uint32_t polygon) const;
+    void decodeRef(dtPolyId ref, uint32_t* generation, uint32_t* slot, uint32_t* polygon) const;
+    uint32_t polygonIndexOf(dtPolyId ref) const
+    {
+        uint32_t generation, slot, polygon;
+        decodeRef(ref, &generation, &slot, &polygon);
+        return polygon;
+    }
+
+    // Linking (called by insertTile and eraseTile in their order).
+    void linkInternalEdges(dtMeshTile* tile);
+    void linkTileBorders(dtMeshTile* tile, dtMeshTile* target, int side);
+    int findBorderPolys(const float* va, const float* vb, const dtMeshTile* target, int side, dtPolyId* outRefs,
+                        float* outIntervals, int maxResults) const;
+    void landOffMeshStarts(dtMeshTile* tile);
+    void landOffMeshEnds(dtMeshTile* tile, dtMeshTile* target, int side);
+    void unlinkTileBorders(dtMeshTile* tile, const dtMeshTile* target);
+
+    // Box and nearest-polygon queries.
+    void queryPolysInTile(const dtMeshTile* tile, const float* center, const float* halfExtents,
+                          dtQueryCallback& callback) const;
+    dtResult queryPolysInBox(const float* center, const float* halfExtents, dtQueryCallback& callback) const;
+    dtPolyId findNearestPolyInTile(const dtMeshTile* tile, const float* center, const float* halfExtents,
+                                   float* outNearestPoint) const;
+    void closestPointOnDetail(const dtMeshTile* tile, const dtPolygon* polygon, const float* position,
+                              float* outPoint) const;
+
+    int slotCount() const { return m_SlotCount; }
+    int tilesInUse() const { return m_TilesInUse; }
+    int generationBits() const { return m_GenerationBits; }
+    int tileBits() const { return m_TileBits; }
+    int polygonBits() const { return m_PolygonBits; }
+    uint32_t changeCounter() const { return m_ChangeCounter; }
+    const dtRuntimeLinkTable& runtimeLinkTable(int slot) const { return m_RuntimeTables[slot]; }
+    // The smallest and largest tile x and y ever inserted; never shrink.
+    int smallestTileX() const { return m_MinTileX; }
+    int smallestTileY() const { return m_MinTileY; }
+    int largestTileX() const { return m_MaxTileX; }
+    int largestTileY() const { return m_MaxTileY; }
+
+private:
+    friend dtNavMesh* createNavMesh();
+    friend void destroyNavMesh(dtNavMesh* mesh);
+    dtNavMesh();
+    ~dtNavMesh() = default;
+    dtNavMesh(const dtNavMesh&) = delete;
+    dtNavMesh& operator=(const dtNavMesh&) = delete;
+
+    int bucketOf(int x, int y) const;
+    int gatherNeighbourTiles(const dtMeshTile* tile, int side, dtMeshTile** out, int max);
+    void dropRuntimeLinksInto(const dtMeshTile* tile);
+    void connectNewTile(dtMeshTile* tile);
+    dtResult insertCopy(const unsigned char* bytes, int size, dtTileId previousRef);
+
+    dtRuntimeLinkTable* m_RuntimeTables;
+    float m_Origin[3];
+    float m_TileSizeX;
+    float m_TileSizeZ;
+    int m_SlotCount;
+    int m_LookupSize;
+    int m_LookupMask;
+    int m_TilesInUse;
+    dtMeshTile** m_Lookup;
+    dtMeshTile* m_FreeSlots;
+    dtMeshTile* m_Tiles;
+    int m_GenerationBits;
+    int m_TileBits;
+    int m_PolygonBits;
+    uint32_t m_ChangeCounter;
+    int m_MinTileX;
+    int m_MinTileY;
+    int m_MaxTileX;
+    int m_MaxTileY;
+    // Set by a set-up that succeeded: only then are tiles taken.
+    bool m_SetUp;
+};
+
+// Checks a tile's data before it is inserted: the header, the sections
+// fitting the size, and every index inside its section. Success or 0x80000008
+// (wrong magic or version give their own words).
+dtResult dtCheckTileData(const unsigned char* data, int size);

@@ -1,0 +1,131 @@
+// An 8 x 8 tile set written to a file by the tile-set writer, read back as
+// the NavMesh asset hands it over, and loaded whole: its nearest polygons
+// agree with a scan of every polygon, and its references survive the erase
+// and reinsertion of a middle tile.
+#include <cmath>
+#include <random>
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Navigation/PathFinding/TestSupport/NavBruteForce.h"
+#include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
+
+using namespace NavTest;
+
+namespace
+{
+class NavMeshEndToEndTest : public NavRuntimeTest
+{
+protected:
+    static float Rolling(float x, float z) { return 0.4F * std::sin(x * 0.21F) + 0.3F * std::cos(z * 0.17F); }
+
+    std::vector<uint8_t> WriteAndReadBack()
+    {
+        layout.maxTiles = 64;
+        layout.maxPolygons = 64;
+        std::vector<NavSoupTile> soup = NavGridSoup(layout, 8, 8, 4, Rolling);
+        // Every other tile stores its heights as a detail mesh with centre vertices, and
+        // one row keeps no tree, so both search paths answer.
+        for (NavSoupTile& tile : soup)
+        {
+            if ((tile.x + tile.y) % 2 == 1)
+            {
+                tile.detail = NavDetailKind::CentreVertex;
+                tile.centreLift = 0.05F;
+            }
+            tile.boundsTree = tile.y != 5;
+        }
+        const std::string path = directory.Path() + "/grid-8x8.tiles";
+        EXPECT_TRUE(WriteNavFile(path, WriteNavTileSet(layout, soup)));
+        return ReadNavFile(path);
+    }
+
+    NavTileSetLayout layout;
+    TestSupport::TempDirectory directory{"NavMeshEndToEnd"};
+};
+} // namespace
+
+TEST_F(NavMeshEndToEndTest, NearestPolygonsAgreeWithScanAndReferencesSurviveReinsert)
+{
+    const std::vector<uint8_t> bytes = WriteAndReadBack();
+    ASSERT_GT(bytes.size(), 40u);
+    NavMeshOwner mesh;
+    ASSERT_EQ(mesh->initFromTileSet(bytes.data(), static_cast<int>(bytes.size())), kDtSuccess);
+    ASSERT_EQ(mesh->tilesInUse(), 64);
+    NavQueryOwner query(mesh.mesh);
+    const dtQueryFilter filter = NavAllLayers();
+
+    std::mt19937 random(185);
+    std::uniform_real_distribution<float> across(-2.0F, 82.0F), up(-1.5F, 1.5F);
+    struct Probe
+    {
+        float center[3];
+        dtPolyId ref;
+        float point[3];
+    };
+    std::vector<Probe> probes;
+    int found = 0, ties = 0;
+    const float extents[3] = {1.5F, 2.0F, 1.5F};
+    for (int i = 0; i < 2000; ++i)
+    {
+        Probe probe = {{across(random), 0, across(random)}, 0, {0, 0, 0}};
+        probe.center[1] = Rolling(probe.center[0], probe.center[2]) + up(random);
+        ASSERT_EQ(query->findNearestPoly(probe.center, extents, filter, &probe.ref, probe.point), kDtSuccess);
+        const NavTestSupport::NavBruteForceResult scan =
+            NavTestSupport::NavBruteForceNearest(*query.query, probe.center, extents, filter);
+        if (probe.ref != scan.ref)
+        {
+            // Only an exact tie may be broken differently.
+            ASSERT_NE(scan.ref, 0u) << i;
+            EXPECT_FLOAT_EQ(dtDistanceSq3D(probe.center, probe.point), scan.distanceSq) << i;
+            ties++;
+        }
+        else
+        {
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FLOAT_EQ(probe.point[k], scan.point[k]) << i;
+        }
+        found += probe.ref != 0 ? 1 : 0;
+        probes.push_back(probe);
+    }
+    EXPECT_GT(found, 1800) << "most probes lie over the mesh";
+    EXPECT_LT(found, 2000) << "some lie beyond it";
+    EXPECT_LT(ties, 20);
+
+    // Every reference of the middle tile (3, 4) resolves again after it is
+    // erased and inserted again with its old reference.
+    const dtMeshTile* middle = mesh->tileAtCell(3, 4, 0);
+    ASSERT_NE(middle, nullptr);
+    const dtTileId middleRef = mesh->tileRefOf(middle);
+    const int slot = static_cast<int>(middle - mesh->tileAtIndex(0));
+    std::vector<dtPolyId> middleRefs;
+    for (int i = 0; i < middle->header->polygonCount; ++i)
+        middleRefs.push_back(middleRef | static_cast<dtPolyId>(i));
+    std::vector<uint8_t> data(middle->data, middle->data + middle->dataSize);
+    ASSERT_EQ(mesh->eraseTile(middleRef, nullptr, nullptr), kDtSuccess);
+    for (dtPolyId ref : middleRefs)
+        EXPECT_FALSE(mesh->isPolyRefValid(ref));
+    dtTileId again = 0;
+    ASSERT_EQ(mesh->insertTile(data.data(), static_cast<int>(data.size()), 0, middleRef, &again), kDtSuccess);
+    EXPECT_EQ(again, middleRef);
+    EXPECT_EQ(mesh->tileAtIndex(slot)->header->x, 3);
+    for (dtPolyId ref : middleRefs)
+        EXPECT_TRUE(mesh->isPolyRefValid(ref));
+    int reanswered = 0;
+    for (const Probe& probe : probes)
+    {
+        dtPolyId ref = 0;
+        float point[3];
+        query->findNearestPoly(probe.center, extents, filter, &ref, point);
+        EXPECT_EQ(ref, probe.ref);
+        reanswered += mesh->tileOfRef(ref & ~((1u << mesh->polygonBits()) - 1u)) == mesh->tileAtIndex(slot) ? 1 : 0;
+    }
+    EXPECT_GT(reanswered, 10) << "probes over the reinserted tile";
+    // Its neighbours link to it again.
+    const dtMeshTile* west = mesh->tileAtCell(2, 4, 0);
+    int intoMiddle = 0;
+    for (int p = 0; p < west->header->polygonCount; ++p)
+        intoMiddle += NavCountLinks(west, p, [&](const dtPolyLink& l) { return l.side == 0; });
+    EXPECT_EQ(intoMiddle, 4);
+    unsigned char* back = nullptr;
+    ASSERT_EQ(mesh->eraseTile(again, &back, nullptr), kDtSuccess);
+    EXPECT_EQ(back, data.data());
+}
