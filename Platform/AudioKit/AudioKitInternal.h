@@ -195,20 +195,46 @@ struct AudioKitChannelCommand
 };
 static_assert(sizeof(AudioKitChannelCommand) <= 64, "a channel command fits one cache line");
 
-// The ring between the main thread (one producer at a time, under the kit's
-// command lock) and the mixer (the consumer, under the kit's lock). Its
-// storage is sized at Init: neither side allocates.
-constexpr size_t kAudioKitCommandCapacity = 4096;
+// The queue between the main thread (one producer at a time, under the kit's
+// command lock) and the mixer (the consumer, under the kit's lock): a chain of
+// fixed segments, the first made at Init. When the current one is full the
+// main thread drains it itself if no block is being mixed; while one is, it
+// links another segment (one the mixer handed back, or one it makes) instead
+// of waiting. The mixer allocates and frees nothing: it hands every segment it
+// has read through back to the main thread.
+constexpr size_t kAudioKitCommandSegment = 4096;
+
+struct AudioKitCommandSegment
+{
+    AudioKitChannelCommand items[kAudioKitCommandSegment];
+    char producerPad[64];                          // keeps the counts off the items' lines
+    std::atomic<size_t> written{0};                // items the producer has published
+    std::atomic<AudioKitCommandSegment*> next{nullptr};
+    AudioKitCommandSegment* link = nullptr;        // in the returned or spare list
+};
 
 struct AudioKitCommandQueue
 {
-    AudioKitVectorOf<AudioKitChannelCommand> ring;
-    std::atomic<size_t> head{0};  // next to read: the consumer's
-    std::atomic<size_t> tail{0};  // next to write: the producer's
-    bool Push(const AudioKitChannelCommand& command);
-    bool Pop(AudioKitChannelCommand& command);
-};
+    // The producer's.
+    AudioKitCommandSegment* tail = nullptr;
+    AudioKitCommandSegment* spare = nullptr;
+    char producerPad[64];
+    // The consumer's.
+    AudioKitCommandSegment* head = nullptr;
+    size_t read = 0;
+    char consumerPad[64];
+    // Segments the consumer has finished with, for the producer to reuse.
+    std::atomic<AudioKitCommandSegment*> returned{nullptr};
 
+    bool Start();  // the first segment; false without memory
+    void Free();   // every segment (neither side running)
+    bool Push(const AudioKitChannelCommand& command);  // false when the current segment is full
+    bool Grow();   // links a fresh segment after the full one; false without memory
+    bool Pop(AudioKitChannelCommand& command);
+    // With both sides held: a segment read to its end starts over.
+    void Rewind();
+    size_t Segments() const;  // made so far (tests)
+};
 // What the mixer tells of a channel once per block. The sequence count is
 // odd while the mixer writes: a reader that sees it change reads again.
 struct AudioKitPublishedChannel

@@ -101,10 +101,7 @@ void AudioKitSystemImpl::Shutdown()
         initialized = false;
         mainChannels.clear();
         mainChannels.shrink_to_fit();
-        commands.ring.clear();
-        commands.ring.shrink_to_fit();
-        commands.head = 0;
-        commands.tail = 0;
+        commands.Free();
     }
     for (AudioKitChannelSlot& slot : channels)
         if (slot.active)
@@ -256,9 +253,8 @@ int AudioKitSystem::Init(int maxChannels, uint32_t flags, void* extraDriverData)
             self->mainChannels.assign(size_t(maxChannels), AudioKitMainChannel{});
             self->publishedStore = AudioKitVectorOf<AudioKitPublishedChannel>(size_t(maxChannels));
             self->published = self->publishedStore.data();
-            self->commands.ring.assign(kAudioKitCommandCapacity, AudioKitChannelCommand{});
-            self->commands.head = 0;
-            self->commands.tail = 0;
+            if (!self->commands.Start())
+                return kAudioKitErrMemory;
             self->commandSequence = 0;
             self->lastAppliedCommand = 0;
         }
@@ -841,6 +837,14 @@ int AudioKitRaiseDeviceListChanged(AudioKitSystem* system)
         callback = self->systemCallback;
     }
     return callback ? callback(system, 0, nullptr, nullptr) : kAudioKitOk;
+}
+
+size_t AudioKitCommandSegments(AudioKitSystem* system)
+{
+    AudioKitSystemImpl* self = Impl(system);
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    std::lock_guard<std::mutex> commandGuard(self->commandLock);
+    return self->commands.Segments();
 }
 
 AudioKitChannelState AudioKitGetChannelState(AudioKitChannel channel)

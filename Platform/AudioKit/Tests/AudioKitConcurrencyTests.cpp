@@ -147,6 +147,10 @@ TEST(AudioKitConcurrency, ChannelCallsReturnWhileTheMixerIsHeldInsideABlock)
     int results = 0, playingCount = 0;
     std::thread caller([&] {
         const AudioKitVector place{0, 0, 0}, speed{0, 0, 0};
+        // More changes than one segment of the command queue holds: the
+        // queue grows rather than waiting for the held mixer to read it.
+        for (int i = 0; i < 3 * 4096 + 100; ++i)
+            results |= quietened.SetVolume(i % 2 ? 0.5f : 0.25f);
         results |= quietened.SetVolume(0.0f);
         results |= stopped.Stop();
         results |= paused.SetPaused(true);
@@ -182,6 +186,7 @@ TEST(AudioKitConcurrency, ChannelCallsReturnWhileTheMixerIsHeldInsideABlock)
     EXPECT_TRUE(startedPlaying);
     EXPECT_EQ(startedAt, 0u) << "a new play starts at the beginning";
     EXPECT_EQ(playingCount, 3) << "the held, the quietened and the new channel";
+    EXPECT_GE(AudioKitCommandSegments(kit.system), 4u);
 
     // Let go, the mix shows them all: the new channel alone sounds.
     const std::vector<float> after = kit.Mix(4410);
