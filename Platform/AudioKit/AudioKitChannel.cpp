@@ -345,6 +345,12 @@ void AudioKitSystemImpl::DrainCommands()
 
 void AudioKitSystemImpl::ApplyCommand(const AudioKitChannelCommand& command)
 {
+    if (command.kind == kAudioKitCommandObject)
+    {
+        lastAppliedCommand = command.sequence;
+        ApplyObjectCommand(command);
+        return;
+    }
     if (command.index >= channels.size())
         return;
     AudioKitChannelSlot& slot = channels[command.index];

@@ -240,9 +240,16 @@ void AudioKitEffect::DefineParameters(const Range* ranges, int count)
     }
 }
 
-int AudioKitEffect::SetParameter(int index, float value)
+int AudioKitEffect::CheckParameter(int index, float value) const
 {
     if (index < 0 || index >= m_ParameterCount || !(value >= m_Ranges[index].minimum && value <= m_Ranges[index].maximum))
+        return kAudioKitErrInvalidParam;
+    return kAudioKitOk;
+}
+
+int AudioKitEffect::SetParameter(int index, float value)
+{
+    if (CheckParameter(index, value) != kAudioKitOk)
         return kAudioKitErrInvalidParam;
     m_Values[index] = value;
     Configure();

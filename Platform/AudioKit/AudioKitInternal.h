@@ -63,6 +63,10 @@ struct AudioKitDSPImpl final : AudioKitDSP
     AudioKitEffect* effect = nullptr;
     bool active = true;
     bool bypass = false;
+    // The main thread's view (under the command lock), which the getters answer from.
+    bool mainActive = true;
+    bool mainBypass = false;
+    float mainParameters[kAudioKitMaxEffectParameters] = {};
     void* userData = nullptr;
     AudioKitChannelGroupImpl* group = nullptr;  // the group whose chain holds it
     uint32_t playedOn = 0;                      // the channel playing it as a source
@@ -76,6 +80,8 @@ struct AudioKitChannelGroupImpl final : AudioKitChannelGroup
     char name[64] = {};
     float volume = 1;
     bool mute = false;
+    float mainVolume = 1;  // the main thread's view (under the command lock)
+    bool mainMute = false;
     AudioKitChannelGroupImpl* parent = nullptr;
     AudioKitVectorOf<AudioKitChannelGroupImpl*> children;
     AudioKitVectorOf<AudioKitDSPImpl*> dsps;
@@ -92,6 +98,14 @@ struct AudioKitReverbImpl final : AudioKitReverb
     float maxDistance = 0;
     AudioKitReverbProperties properties{};
     bool active = true;
+    // The main thread's view (under the command lock).
+    AudioKitVector mainPosition{0, 0, 0};
+    float mainMinDistance = 0;
+    float mainMaxDistance = 0;
+    AudioKitReverbProperties mainProperties{};
+    bool mainActive = true;
+    // The mixer's: properties arrive in parts and hold from the last one.
+    AudioKitReverbProperties pendingProperties{};
 };
 
 struct AudioKitChannelSlot
@@ -136,6 +150,7 @@ enum AudioKitChannelCommandKind : uint8_t
     kAudioKitCommandSetting,      // one setting (`field`) from the payload
     kAudioKitCommandSetPosition,  // `payload.clocks[0]`, a sound position
     kAudioKitCommandStop,
+    kAudioKitCommandObject,       // a group, unit, reverb or system setting of `target`
 };
 
 // The settings a channel operation changes, each carried on its own.
@@ -159,6 +174,19 @@ enum AudioKitChannelField : uint8_t
     kAudioKitFieldDopplerLevel,
     kAudioKitFieldMode,
     kAudioKitFieldUserData,
+    // Settings of other objects (kAudioKitCommandObject).
+    kAudioKitFieldGroupVolume,
+    kAudioKitFieldGroupMute,
+    kAudioKitFieldUnitActive,
+    kAudioKitFieldUnitBypass,
+    kAudioKitFieldUnitParameter,    // parameter `index`
+    kAudioKitFieldReverbPlace,      // position, minimum and maximum distance
+    kAudioKitFieldReverbActive,
+    kAudioKitFieldReverbProperties, // part `index` of the properties; the last part makes them hold
+    kAudioKitFieldListenerPlace,    // position and velocity, held until the orientation follows
+    kAudioKitFieldListenerOrientation,
+    kAudioKitField3DSettings,
+    kAudioKitFieldRolloffCallback,
 };
 
 struct AudioKitPlayPayload
@@ -180,6 +208,7 @@ union AudioKitChannelPayload
     bool flag;
     void* pointer;
     AudioKitChannelGroupImpl* group;
+    AudioKitRolloffCallback rolloff;
     AudioKitPlayPayload play;
 };
 
@@ -191,6 +220,7 @@ struct AudioKitChannelCommand
     uint32_t index = 0;
     uint32_t generation = 0;
     uint64_t sequence = 0;
+    void* target = nullptr;  // the object an object setting is for
     AudioKitChannelPayload payload{};
 };
 static_assert(sizeof(AudioKitChannelCommand) <= 64, "a channel command fits one cache line");
@@ -304,6 +334,11 @@ struct AudioKitSystemImpl final : AudioKitSystem
     AudioKitVector listenerVelocity{0, 0, 0};
     AudioKitVector listenerForward{0, 0, 1};
     AudioKitVector listenerUp{0, 1, 0};
+    // The main thread's view of the listener and the 3D settings (under
+    // `commandLock`); the mixer's half-received listener.
+    AudioKitVector mainListener[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+    float main3DSettings[3] = {1, 1, 1};
+    AudioKitVector pendingListener[2] = {{0, 0, 0}, {0, 0, 0}};
     std::atomic<uint64_t> dspClock{0};
     uint64_t playCounter = 0;
     std::thread::id mixerThread;
@@ -355,6 +390,11 @@ struct AudioKitSystemImpl final : AudioKitSystem
                  std::unique_lock<std::mutex>& held, uint32_t* handle);
     void Send(AudioKitChannelCommand& command, std::unique_lock<std::mutex>& held);
     void SendSetting(size_t index, AudioKitChannelField field);
+    // A group, unit, reverb or system setting (command lock held): queued for
+    // the mixer, or applied at once when the kit is not initialised.
+    void SendObject(void* target, AudioKitChannelField field, const AudioKitChannelPayload& payload, uint32_t part,
+                    std::unique_lock<std::mutex>& held);
+    void ApplyObjectCommand(const AudioKitChannelCommand& command);
     // The mixer's side (lock held): every queued change applied.
     void DrainCommands();
     void ApplyCommand(const AudioKitChannelCommand& command);

@@ -301,10 +301,12 @@ int AudioKitSystem::Set3DSettings(float dopplerScale, float distanceFactor, floa
     AUDIOKIT_INJECTED("Set3DSettings");
     if (!(dopplerScale >= 0) || !(distanceFactor > 0) || !(rolloffScale >= 0))
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
-    self->dopplerScale = dopplerScale;
-    self->distanceFactor = distanceFactor;
-    self->rolloffScale = rolloffScale;
+    std::unique_lock<std::mutex> held(self->commandLock);
+    AudioKitChannelPayload payload{};
+    payload.values[0] = self->main3DSettings[0] = dopplerScale;
+    payload.values[1] = self->main3DSettings[1] = distanceFactor;
+    payload.values[2] = self->main3DSettings[2] = rolloffScale;
+    self->SendObject(self, kAudioKitField3DSettings, payload, 0, held);
     return kAudioKitOk;
 }
 
@@ -312,8 +314,10 @@ int AudioKitSystem::Set3DRolloffCallback(AudioKitRolloffCallback callback)
 {
     AudioKitSystemImpl* self = Impl(this);
     AUDIOKIT_INJECTED("Set3DRolloffCallback");
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
-    self->rolloffCallback = callback;
+    std::unique_lock<std::mutex> held(self->commandLock);
+    AudioKitChannelPayload payload{};
+    payload.rolloff = callback;
+    self->SendObject(self, kAudioKitFieldRolloffCallback, payload, 0, held);
     return kAudioKitOk;
 }
 
@@ -325,15 +329,19 @@ int AudioKitSystem::Set3DListenerAttributes(int listener, const AudioKitVector* 
         return kAudioKitErrInvalidParam;
     if (!VectorHasNoNaN(position) || !VectorHasNoNaN(velocity) || !VectorHasNoNaN(forward) || !VectorHasNoNaN(up))
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
-    if (position)
-        self->listenerPosition = *position;
-    if (velocity)
-        self->listenerVelocity = *velocity;
-    if (forward)
-        self->listenerForward = *forward;
-    if (up)
-        self->listenerUp = *up;
+    std::unique_lock<std::mutex> held(self->commandLock);
+    const AudioKitVector* given[4] = {position, velocity, forward, up};
+    for (int i = 0; i < 4; ++i)
+        if (given[i])
+            self->mainListener[i] = *given[i];
+    // Two parts, the second making all four hold at once.
+    for (int part = 0; part < 2; ++part)
+    {
+        AudioKitChannelPayload payload{};
+        std::memcpy(payload.values, &self->mainListener[2 * part], sizeof(AudioKitVector) * 2);
+        self->SendObject(self, part == 0 ? kAudioKitFieldListenerPlace : kAudioKitFieldListenerOrientation, payload, 0,
+                         held);
+    }
     return kAudioKitOk;
 }
 
@@ -423,6 +431,8 @@ int AudioKitSystem::CreateDSPByType(int type, AudioKitDSP** dsp)
     created->system = self;
     created->type = type;
     created->effect = effect;
+    for (int i = 0; i < effect->ParameterCount(); ++i)
+        effect->GetParameter(i, &created->mainParameters[i]);
     self->dsps.push_back(created);
     *dsp = created;
     return kAudioKitOk;
@@ -464,6 +474,7 @@ int AudioKitSystem::CreateReverb(AudioKitReverb** reverb)
     created->properties.decayTime = 1;
     created->properties.decayHFRatio = 0.5f;
     created->properties.diffusion = 100;
+    created->mainProperties = created->pendingProperties = created->properties;
     self->reverbs.push_back(created);
     *reverb = created;
     return kAudioKitOk;
@@ -531,8 +542,10 @@ int AudioKitChannelGroup::SetVolume(float volume)
     AUDIOKIT_INJECTED("ChannelGroupSetVolume");
     if (!(volume >= 0))
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    self->volume = std::min(volume, 1.0f);
+    std::unique_lock<std::mutex> held(self->system->commandLock);
+    AudioKitChannelPayload payload{};
+    payload.values[0] = self->mainVolume = std::min(volume, 1.0f);
+    self->system->SendObject(self, kAudioKitFieldGroupVolume, payload, 0, held);
     return kAudioKitOk;
 }
 
@@ -541,16 +554,18 @@ int AudioKitChannelGroup::GetVolume(float* volume)
     AudioKitChannelGroupImpl* self = Impl(this);
     if (!volume)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    *volume = self->volume;
+    std::lock_guard<std::mutex> held(self->system->commandLock);
+    *volume = self->mainVolume;
     return kAudioKitOk;
 }
 
 int AudioKitChannelGroup::SetMute(bool mute)
 {
     AudioKitChannelGroupImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    self->mute = mute;
+    std::unique_lock<std::mutex> held(self->system->commandLock);
+    AudioKitChannelPayload payload{};
+    payload.flag = self->mainMute = mute;
+    self->system->SendObject(self, kAudioKitFieldGroupMute, payload, 0, held);
     return kAudioKitOk;
 }
 
@@ -628,6 +643,7 @@ void AudioKitDetachDSP(AudioKitDSPImpl* dsp)
 
 void AudioKitDestroyDSP(AudioKitDSPImpl* dsp)
 {
+    dsp->system->DrainCommands();  // what was queued for it is applied before it goes
     AudioKitDetachDSP(dsp);
     auto& all = dsp->system->dsps;
     all.erase(std::remove(all.begin(), all.end(), dsp), all.end());
@@ -660,8 +676,10 @@ int AudioKitDSP::Remove()
 int AudioKitDSP::SetActive(bool active)
 {
     AudioKitDSPImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    self->active = active;
+    std::unique_lock<std::mutex> held(self->system->commandLock);
+    AudioKitChannelPayload payload{};
+    payload.flag = self->mainActive = active;
+    self->system->SendObject(self, kAudioKitFieldUnitActive, payload, 0, held);
     return kAudioKitOk;
 }
 
@@ -670,8 +688,8 @@ int AudioKitDSP::GetActive(bool* active)
     AudioKitDSPImpl* self = Impl(this);
     if (!active)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    *active = self->active;
+    std::lock_guard<std::mutex> held(self->system->commandLock);
+    *active = self->mainActive;
     return kAudioKitOk;
 }
 
@@ -679,8 +697,10 @@ int AudioKitDSP::SetBypass(bool bypass)
 {
     AudioKitDSPImpl* self = Impl(this);
     AUDIOKIT_INJECTED("DSPSetBypass");
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    self->bypass = bypass;
+    std::unique_lock<std::mutex> held(self->system->commandLock);
+    AudioKitChannelPayload payload{};
+    payload.flag = self->mainBypass = bypass;
+    self->system->SendObject(self, kAudioKitFieldUnitBypass, payload, 0, held);
     return kAudioKitOk;
 }
 
@@ -689,8 +709,8 @@ int AudioKitDSP::GetBypass(bool* bypass)
     AudioKitDSPImpl* self = Impl(this);
     if (!bypass)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    *bypass = self->bypass;
+    std::lock_guard<std::mutex> held(self->system->commandLock);
+    *bypass = self->mainBypass;
     return kAudioKitOk;
 }
 
@@ -698,19 +718,25 @@ int AudioKitDSP::SetParameter(int index, float value)
 {
     AudioKitDSPImpl* self = Impl(this);
     AUDIOKIT_INJECTED("DSPSetParameter");
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    if (!self->effect)
+    // The effect and its ranges are fixed from the unit's creation.
+    if (!self->effect || self->effect->CheckParameter(index, value) != kAudioKitOk)
         return kAudioKitErrInvalidParam;
-    return self->effect->SetParameter(index, value);
+    std::unique_lock<std::mutex> held(self->system->commandLock);
+    self->mainParameters[index] = value;
+    AudioKitChannelPayload payload{};
+    payload.values[0] = value;
+    self->system->SendObject(self, kAudioKitFieldUnitParameter, payload, uint32_t(index), held);
+    return kAudioKitOk;
 }
 
 int AudioKitDSP::GetParameter(int index, float* value)
 {
     AudioKitDSPImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    if (!self->effect)
+    if (!self->effect || index < 0 || index >= self->effect->ParameterCount() || !value)
         return kAudioKitErrInvalidParam;
-    return self->effect->GetParameter(index, value);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
+    *value = self->mainParameters[index];
+    return kAudioKitOk;
 }
 
 int AudioKitDSP::SetUserData(void* userData)
@@ -746,6 +772,7 @@ int AudioKitReverb::Release()
     AudioKitReverbImpl* self = Impl(this);
     AudioKitSystemImpl* system = self->system;
     std::lock_guard<std::recursive_mutex> guard(system->lock);
+    system->DrainCommands();  // what was queued for it is applied before it goes
     auto& all = system->reverbs;
     all.erase(std::remove(all.begin(), all.end(), self), all.end());
     AudioKitDelete(self, kAudioKitMemoryNormal);
@@ -757,11 +784,18 @@ int AudioKitReverb::Set3DAttributes(const AudioKitVector* position, float minDis
     AudioKitReverbImpl* self = Impl(this);
     if (!VectorHasNoNaN(position) || !(minDistance >= 0) || !(maxDistance >= minDistance))
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::unique_lock<std::mutex> held(self->system->commandLock);
     if (position)
-        self->position = *position;
-    self->minDistance = minDistance;
-    self->maxDistance = maxDistance;
+        self->mainPosition = *position;
+    self->mainMinDistance = minDistance;
+    self->mainMaxDistance = maxDistance;
+    AudioKitChannelPayload payload{};
+    payload.values[0] = self->mainPosition.x;
+    payload.values[1] = self->mainPosition.y;
+    payload.values[2] = self->mainPosition.z;
+    payload.values[3] = minDistance;
+    payload.values[4] = maxDistance;
+    self->system->SendObject(self, kAudioKitFieldReverbPlace, payload, 0, held);
     return kAudioKitOk;
 }
 
@@ -770,8 +804,17 @@ int AudioKitReverb::SetProperties(const AudioKitReverbProperties* properties)
     AudioKitReverbImpl* self = Impl(this);
     if (!properties)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    self->properties = *properties;
+    std::unique_lock<std::mutex> held(self->system->commandLock);
+    self->mainProperties = *properties;
+    // In parts of a payload each; the last makes the whole set hold at once.
+    constexpr size_t kPart = sizeof(AudioKitChannelPayload::values);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&self->mainProperties);
+    for (size_t at = 0, part = 0; at < sizeof(AudioKitReverbProperties); at += kPart, ++part)
+    {
+        AudioKitChannelPayload payload{};
+        std::memcpy(payload.values, bytes + at, std::min(kPart, sizeof(AudioKitReverbProperties) - at));
+        self->system->SendObject(self, kAudioKitFieldReverbProperties, payload, uint32_t(part), held);
+    }
     return kAudioKitOk;
 }
 
@@ -780,17 +823,99 @@ int AudioKitReverb::GetProperties(AudioKitReverbProperties* properties)
     AudioKitReverbImpl* self = Impl(this);
     if (!properties)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    *properties = self->properties;
+    std::lock_guard<std::mutex> held(self->system->commandLock);
+    *properties = self->mainProperties;
     return kAudioKitOk;
 }
 
 int AudioKitReverb::SetActive(bool active)
 {
     AudioKitReverbImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    self->active = active;
+    std::unique_lock<std::mutex> held(self->system->commandLock);
+    AudioKitChannelPayload payload{};
+    payload.flag = self->mainActive = active;
+    self->system->SendObject(self, kAudioKitFieldReverbActive, payload, 0, held);
     return kAudioKitOk;
+}
+
+// Group, unit, reverb and system settings reach the mixer as channel changes
+// do: the main thread keeps its own view, which the getters answer from, and
+// queues the change, which the mixer applies at its next block start. What
+// allocates or frees (creating, releasing, adding groups and units to the
+// tree) still takes the kit's lock: the mixer never allocates or frees, and it
+// walks the tree those calls change.
+void AudioKitSystemImpl::SendObject(void* target, AudioKitChannelField field, const AudioKitChannelPayload& payload,
+                                    uint32_t part, std::unique_lock<std::mutex>& held)
+{
+    AudioKitChannelCommand command;
+    command.kind = kAudioKitCommandObject;
+    command.field = field;
+    command.index = part;
+    command.target = target;
+    command.payload = payload;
+    if (!commands.tail)
+    {
+        // Not initialised: no mixer runs, and no queue is there.
+        held.unlock();
+        {
+            std::lock_guard<std::recursive_mutex> guard(lock);
+            ApplyObjectCommand(command);
+        }
+        held.lock();
+        return;
+    }
+    Send(command, held);
+}
+
+void AudioKitSystemImpl::ApplyObjectCommand(const AudioKitChannelCommand& command)
+{
+    const AudioKitChannelPayload& p = command.payload;
+    auto* group = static_cast<AudioKitChannelGroupImpl*>(command.target);
+    auto* unit = static_cast<AudioKitDSPImpl*>(command.target);
+    auto* reverb = static_cast<AudioKitReverbImpl*>(command.target);
+    switch (command.field)
+    {
+    case kAudioKitFieldGroupVolume: group->volume = p.values[0]; break;
+    case kAudioKitFieldGroupMute: group->mute = p.flag; break;
+    case kAudioKitFieldUnitActive: unit->active = p.flag; break;
+    case kAudioKitFieldUnitBypass: unit->bypass = p.flag; break;
+    case kAudioKitFieldUnitParameter:
+        if (unit->effect)
+            unit->effect->SetParameter(int(command.index), p.values[0]);
+        break;
+    case kAudioKitFieldReverbPlace:
+        reverb->position = {p.values[0], p.values[1], p.values[2]};
+        reverb->minDistance = p.values[3];
+        reverb->maxDistance = p.values[4];
+        break;
+    case kAudioKitFieldReverbActive: reverb->active = p.flag; break;
+    case kAudioKitFieldReverbProperties:
+    {
+        constexpr size_t kPart = sizeof(p.values);
+        const size_t at = size_t(command.index) * kPart;
+        if (at >= sizeof(AudioKitReverbProperties))
+            break;
+        const size_t bytes = std::min(kPart, sizeof(AudioKitReverbProperties) - at);
+        std::memcpy(reinterpret_cast<uint8_t*>(&reverb->pendingProperties) + at, p.values, bytes);
+        if (at + bytes == sizeof(AudioKitReverbProperties))
+            reverb->properties = reverb->pendingProperties;
+        break;
+    }
+    case kAudioKitFieldListenerPlace: std::memcpy(pendingListener, p.values, sizeof(pendingListener)); break;
+    case kAudioKitFieldListenerOrientation:
+        listenerPosition = pendingListener[0];
+        listenerVelocity = pendingListener[1];
+        std::memcpy(&listenerForward, p.values, sizeof(AudioKitVector));
+        std::memcpy(&listenerUp, p.values + 3, sizeof(AudioKitVector));
+        break;
+    case kAudioKitField3DSettings:
+        dopplerScale = p.values[0];
+        distanceFactor = p.values[1];
+        rolloffScale = p.values[2];
+        break;
+    case kAudioKitFieldRolloffCallback: rolloffCallback = p.rolloff; break;
+    default: break;
+    }
 }
 
 // Test hooks.
@@ -799,6 +924,7 @@ AudioKitSystemState AudioKitGetSystemState(AudioKitSystem* system)
 {
     AudioKitSystemImpl* self = Impl(system);
     std::lock_guard<std::recursive_mutex> guard(self->lock);
+    self->DrainCommands();
     AudioKitSystemState state;
     state.initialized = self->initialized;
     state.output = self->output;
@@ -923,6 +1049,7 @@ AudioKitListenerState AudioKitGetListenerState(AudioKitSystem* system)
 {
     AudioKitSystemImpl* self = Impl(system);
     std::lock_guard<std::recursive_mutex> guard(self->lock);
+    self->DrainCommands();
     AudioKitListenerState state;
     state.position = self->listenerPosition;
     state.velocity = self->listenerVelocity;
@@ -938,6 +1065,7 @@ AudioKitReverbState AudioKitGetReverbState(AudioKitReverb* reverb)
         return state;
     AudioKitReverbImpl* self = Impl(reverb);
     std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    self->system->DrainCommands();
     state.position = self->position;
     state.minDistance = self->minDistance;
     state.maxDistance = self->maxDistance;

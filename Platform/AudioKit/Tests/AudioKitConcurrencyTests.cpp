@@ -208,3 +208,115 @@ TEST(AudioKitConcurrency, ChannelCallsReturnWhileTheMixerIsHeldInsideABlock)
     ASSERT_EQ(kit.system->GetChannelsPlaying(&playingCount), kAudioKitOk);
     EXPECT_EQ(playingCount, 2);
 }
+
+// Group, unit, reverb and system settings, like channel calls, return while
+// the mixer is held inside a block; the getters answer what was set at once,
+// and the next block mixes with all of it.
+TEST(AudioKitConcurrency, GroupUnitReverbAndSystemSettingsReturnWhileTheMixerIsHeldInsideABlock)
+{
+    CaptureKit kit;
+    constexpr double kAmplitude = 0.2;
+    const std::vector<uint8_t> wav = MakeWav(SineWave(440, kAudioKitSampleRate, kAudioKitSampleRate, kAmplitude), 1,
+                                             kAudioKitSampleRate, 16);
+    AudioKitSound* sound = kit.Load(wav, kAudioKitModeOpenMemory | kAudioKitModeCreateSample | kAudioKitModeLoopNormal);
+    ASSERT_EQ(kit.system->Set3DRolloffCallback(ConcurrencyLatchedRolloff), kAudioKitOk);
+    AudioKitChannel held = kit.Play(sound);
+    ASSERT_EQ(held.SetMode(kAudioKitMode3D | kAudioKitMode3DCustomRolloff), kAudioKitOk);
+    AudioKitChannelGroup *quiet = nullptr, *muted = nullptr, *filtered = nullptr;
+    ASSERT_EQ(kit.system->CreateChannelGroup("quiet", &quiet), kAudioKitOk);
+    ASSERT_EQ(kit.system->CreateChannelGroup("muted", &muted), kAudioKitOk);
+    ASSERT_EQ(kit.system->CreateChannelGroup("filtered", &filtered), kAudioKitOk);
+    AudioKitDSP* lowPass = nullptr;
+    ASSERT_EQ(kit.system->CreateDSPByType(kAudioKitDSPLowPass, &lowPass), kAudioKitOk);
+    ASSERT_EQ(filtered->AddDSP(lowPass), kAudioKitOk);
+    ASSERT_EQ(lowPass->SetBypass(true), kAudioKitOk);
+    AudioKitReverb* zone = nullptr;
+    ASSERT_EQ(kit.system->CreateReverb(&zone), kAudioKitOk);
+    kit.Play(sound);  // the master group's own
+    for (AudioKitChannelGroup* group : {quiet, muted, filtered})
+        ASSERT_EQ(kit.Play(sound).SetChannelGroup(group), kAudioKitOk);
+    const std::vector<float> before = kit.Mix(4410);
+    ASSERT_NEAR(Rms(before.data(), 4410, 0), 4 * kAmplitude * M_SQRT1_2, 0.02) << "four channels in phase";
+
+    {
+        std::lock_guard<std::mutex> guard(g_ConcurrencyLatch.lock);
+        g_ConcurrencyLatch.open = false;
+        g_ConcurrencyLatch.entered = false;
+    }
+    std::vector<float> block(2 * 1024);
+    std::thread mixer([&] { kit.system->MixFrames(1024, block.data()); });
+    {
+        std::unique_lock<std::mutex> guard(g_ConcurrencyLatch.lock);
+        g_ConcurrencyLatch.changed.wait(guard, [] { return g_ConcurrencyLatch.entered; });
+    }
+
+    std::mutex doneLock;
+    std::condition_variable doneChanged;
+    bool done = false;
+    int results = 0;
+    float volume = 1, cutoff = 0;
+    bool bypass = true;
+    AudioKitReverbProperties properties{};
+    AudioKitReverbProperties hall{};
+    hall.room = -100;
+    hall.decayTime = 3.5f;
+    hall.diffusion = 80;
+    const AudioKitVector listener{1, 2, 3}, still{0, 0, 0}, forward{1, 0, 0}, up{0, 0, 1}, centre{5, 0, 0};
+    std::thread caller([&] {
+        results |= quiet->SetVolume(0.0f);
+        results |= muted->SetMute(true);
+        results |= lowPass->SetParameter(0, 10.0f);
+        results |= lowPass->SetBypass(false);
+        results |= zone->SetProperties(&hall);
+        results |= zone->Set3DAttributes(&centre, 2, 20);
+        results |= zone->SetActive(false);
+        results |= kit.system->Set3DListenerAttributes(0, &listener, &still, &forward, &up);
+        results |= kit.system->Set3DSettings(0.5f, 2.0f, 3.0f);
+        results |= quiet->GetVolume(&volume);
+        results |= lowPass->GetParameter(0, &cutoff);
+        results |= lowPass->GetBypass(&bypass);
+        results |= zone->GetProperties(&properties);
+        std::lock_guard<std::mutex> guard(doneLock);
+        done = true;
+        doneChanged.notify_all();
+    });
+    bool returned = false;
+    {
+        std::unique_lock<std::mutex> guard(doneLock);
+        returned = doneChanged.wait_for(guard, std::chrono::seconds(20), [&] { return done; });
+    }
+    bool stillHeld = false;
+    {
+        std::lock_guard<std::mutex> guard(g_ConcurrencyLatch.lock);
+        stillHeld = !g_ConcurrencyLatch.open;
+        g_ConcurrencyLatch.open = true;
+        g_ConcurrencyLatch.changed.notify_all();
+    }
+    mixer.join();
+    caller.join();
+    EXPECT_TRUE(returned && stillHeld) << "the settings waited for the held mixer";
+    EXPECT_EQ(results, 0);
+    EXPECT_EQ(volume, 0.0f);
+    EXPECT_EQ(cutoff, 10.0f);
+    EXPECT_FALSE(bypass);
+    EXPECT_EQ(properties.room, -100);
+    EXPECT_EQ(properties.decayTime, 3.5f);
+
+    // Let go: the quiet and muted groups are silent and the filter takes the
+    // 440 Hz tone away, so the master group's channel alone is heard.
+    const std::vector<float> after = kit.Mix(4410);
+    EXPECT_NEAR(Rms(after.data(), 4410, 0), kAmplitude * M_SQRT1_2, 0.01);
+    EXPECT_NEAR(Rms(after.data(), 4410, 1), kAmplitude * M_SQRT1_2, 0.01);
+    const AudioKitReverbState zoneState = AudioKitGetReverbState(zone);
+    EXPECT_FALSE(zoneState.active);
+    EXPECT_EQ(zoneState.position.x, 5.0f);
+    EXPECT_EQ(zoneState.maxDistance, 20.0f);
+    const AudioKitListenerState listenerState = AudioKitGetListenerState(kit.system);
+    EXPECT_EQ(listenerState.position.z, 3.0f);
+    EXPECT_EQ(listenerState.up.z, 1.0f);
+    EXPECT_EQ(AudioKitGetSystemState(kit.system).rolloffScale, 3.0f);
+    zone->Release();
+    lowPass->Release();
+    for (AudioKitChannelGroup* group : {quiet, muted, filtered})
+        group->Release();
+}
