@@ -121,6 +121,9 @@ int AudioKitSystem::SetOutput(int output)
 {
     AudioKitSystemImpl* self = Impl(this);
     AUDIOKIT_INJECTED("SetOutput");
+    // Only before Init, when no mixer runs: afterwards answered without the lock.
+    if (self->initialized)
+        return kAudioKitErrInitialized;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     if (self->initialized)
         return kAudioKitErrInitialized;
@@ -143,6 +146,12 @@ int AudioKitSystem::GetOutput(int* output)
     AudioKitSystemImpl* self = Impl(this);
     if (!output)
         return kAudioKitErrInvalidParam;
+    // Set before Init and fixed while initialised: read then without the lock.
+    if (self->initialized)
+    {
+        *output = self->output;
+        return kAudioKitOk;
+    }
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     *output = self->initialized ? self->output : self->requestedOutput;
     return kAudioKitOk;
@@ -153,6 +162,8 @@ int AudioKitSystem::SetOutputFile(const char* path)
     AudioKitSystemImpl* self = Impl(this);
     if (!path || std::strlen(path) >= sizeof(self->outputFile))
         return kAudioKitErrInvalidParam;
+    if (self->initialized)
+        return kAudioKitErrInitialized;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     if (self->initialized)
         return kAudioKitErrInitialized;
@@ -176,6 +187,9 @@ int AudioKitSystem::SetDSPBufferSize(unsigned int length, int count)
 {
     AudioKitSystemImpl* self = Impl(this);
     AUDIOKIT_INJECTED("SetDSPBufferSize");
+    // Only before Init, when no mixer runs: afterwards answered without the lock.
+    if (self->initialized)
+        return kAudioKitErrInitialized;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     if (self->initialized)
         return kAudioKitErrInitialized;
@@ -189,7 +203,9 @@ int AudioKitSystem::SetDSPBufferSize(unsigned int length, int count)
 int AudioKitSystem::GetDSPBufferSize(unsigned int* length, int* count)
 {
     AudioKitSystemImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    std::unique_lock<std::recursive_mutex> guard(self->lock, std::defer_lock);
+    if (!self->initialized)
+        guard.lock();  // fixed while initialised: read then without the lock
     if (length)
         *length = self->dspBufferLength;
     if (count)
@@ -201,6 +217,9 @@ int AudioKitSystem::SetSpeakerMode(int speakerMode)
 {
     AudioKitSystemImpl* self = Impl(this);
     AUDIOKIT_INJECTED("SetSpeakerMode");
+    // Only before Init, when no mixer runs: afterwards answered without the lock.
+    if (self->initialized)
+        return kAudioKitErrInitialized;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     if (self->initialized)
         return kAudioKitErrInitialized;
@@ -216,7 +235,9 @@ int AudioKitSystem::GetSpeakerMode(int* speakerMode)
     AudioKitSystemImpl* self = Impl(this);
     if (!speakerMode)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    std::unique_lock<std::recursive_mutex> guard(self->lock, std::defer_lock);
+    if (!self->initialized)
+        guard.lock();  // fixed while initialised: read then without the lock
     *speakerMode = self->speakerMode;
     return kAudioKitOk;
 }
@@ -225,7 +246,7 @@ int AudioKitSystem::SetCallback(AudioKitSystemCallback callback)
 {
     AudioKitSystemImpl* self = Impl(this);
     AUDIOKIT_INJECTED("SetCallback");
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    std::lock_guard<std::mutex> held(self->commandLock);  // the mixer never reads it
     self->systemCallback = callback;
     return kAudioKitOk;
 }
@@ -289,7 +310,7 @@ int AudioKitSystem::SetStreamBufferSize(unsigned int size, uint32_t unit)
     AUDIOKIT_INJECTED("SetStreamBufferSize");
     if (size == 0)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    std::lock_guard<std::mutex> held(self->commandLock);  // the mixer never reads it
     self->streamBufferSize = size;
     self->streamBufferUnit = unit;
     return kAudioKitOk;
@@ -612,7 +633,7 @@ int AudioKitChannelGroup::GetName(char* name, int length)
     AudioKitChannelGroupImpl* self = Impl(this);
     if (!name || length <= 0)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    // Fixed when the group is made: read without a lock.
     std::strncpy(name, self->name, size_t(length) - 1);
     name[length - 1] = 0;
     return kAudioKitOk;
@@ -742,7 +763,7 @@ int AudioKitDSP::GetParameter(int index, float* value)
 int AudioKitDSP::SetUserData(void* userData)
 {
     AudioKitDSPImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);  // the mixer never reads it
     self->userData = userData;
     return kAudioKitOk;
 }
@@ -752,7 +773,7 @@ int AudioKitDSP::GetUserData(void** userData)
     AudioKitDSPImpl* self = Impl(this);
     if (!userData)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
     *userData = self->userData;
     return kAudioKitOk;
 }
@@ -936,13 +957,15 @@ AudioKitSystemState AudioKitGetSystemState(AudioKitSystem* system)
     state.maxChannels = self->maxChannels;
     state.initFlags = self->initFlags;
     state.extraDriverData = self->extraDriverData;
+    std::unique_lock<std::mutex> held(self->commandLock);
     state.streamBufferSize = self->streamBufferSize;
     state.streamBufferUnit = self->streamBufferUnit;
+    state.hasSystemCallback = self->systemCallback != nullptr;
+    held.unlock();
     state.dopplerScale = self->dopplerScale;
     state.distanceFactor = self->distanceFactor;
     state.rolloffScale = self->rolloffScale;
     state.hasRolloffCallback = self->rolloffCallback != nullptr;
-    state.hasSystemCallback = self->systemCallback != nullptr;
     state.dspClock = self->dspClock.load();
     self->DrainCommands();
     for (const AudioKitChannelSlot& slot : self->channels)
@@ -959,7 +982,7 @@ int AudioKitRaiseDeviceListChanged(AudioKitSystem* system)
     AudioKitSystemImpl* self = Impl(system);
     AudioKitSystemCallback callback;
     {
-        std::lock_guard<std::recursive_mutex> guard(self->lock);
+        std::lock_guard<std::mutex> held(self->commandLock);
         callback = self->systemCallback;
     }
     return callback ? callback(system, 0, nullptr, nullptr) : kAudioKitOk;
