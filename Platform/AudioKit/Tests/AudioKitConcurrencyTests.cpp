@@ -86,6 +86,64 @@ TEST(AudioKitConcurrency, ReleasesWhileTheRealTimeMixerRunsAreSafeAndFreeEveryth
     EXPECT_EQ(after.allocations - before.allocations, after.frees - before.frees) << "every block the kit took came back";
 }
 
+// Settings far faster than the real-time mixer's blocks: the command queue
+// grows while a block is being mixed and reuses the segments the mixer hands
+// back; every change arrives, in order, and the memory comes back at Close.
+TEST(AudioKitConcurrency, SettingsFasterThanTheRealTimeMixerArriveInOrder)
+{
+    const AudioKitMemoryCounters before = AudioKitGetMemoryCounters();
+    {
+        AudioKitSystem* system = nullptr;
+        ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
+        ASSERT_EQ(system->SetOutput(kAudioKitOutputNoSound), kAudioKitOk);
+        ASSERT_EQ(system->SetDSPBufferSize(256, 4), kAudioKitOk);
+        ASSERT_EQ(system->Init(16, 0, nullptr), kAudioKitOk);
+        const std::vector<uint8_t> wav = OneSecondSine(440, 4410);
+        AudioKitCreateSoundInfo info = MemoryInfo(wav.size());
+        AudioKitSound* sound = nullptr;
+        ASSERT_EQ(system->CreateSound(reinterpret_cast<const char*>(wav.data()),
+                                      kAudioKitModeOpenMemory | kAudioKitModeLoopNormal, &info, &sound),
+                  kAudioKitOk);
+        AudioKitChannelGroup* group = nullptr;
+        ASSERT_EQ(system->CreateChannelGroup("settings", &group), kAudioKitOk);
+        std::vector<AudioKitChannel> channels(16);
+        for (AudioKitChannel& channel : channels)
+            ASSERT_EQ(system->PlaySound(-1, sound, false, &channel), kAudioKitOk);
+        auto clockNow = [&] {
+            unsigned int high = 0, low = 0;
+            system->GetDSPClock(&high, &low);
+            return (uint64_t(high) << 32) | low;
+        };
+        const uint64_t startClock = clockNow();
+        float lastVolume[16] = {};
+        float lastGroupVolume = 1;
+        int results = 0;
+        // Go on until the mixer has run a good number of blocks alongside.
+        for (int i = 0; i < 40000 || clockNow() < startClock + 256 * 40; ++i)
+        {
+            lastVolume[i % 16] = float(i % 1000) / 1000.0f;
+            results |= channels[size_t(i % 16)].SetVolume(lastVolume[i % 16]);
+            if (i % 64 == 0)
+                results |= group->SetVolume(lastGroupVolume = float(i % 100) / 100.0f);
+            if (i > 50000000)
+                break;
+        }
+        EXPECT_GE(clockNow(), startClock + 256 * 40) << "the mixer ran alongside";
+        EXPECT_EQ(results, 0);
+        // The last change of each channel holds on the mixer's side; the group answers its last.
+        for (int c = 0; c < 16; ++c)
+            EXPECT_EQ(AudioKitGetChannelState(channels[size_t(c)]).volume, lastVolume[c]) << "channel " << c;
+        float groupVolume = 0;
+        ASSERT_EQ(group->GetVolume(&groupVolume), kAudioKitOk);
+        EXPECT_EQ(groupVolume, lastGroupVolume);
+        sound->Release();
+        group->Release();
+        ASSERT_EQ(system->Release(), kAudioKitOk);
+    }
+    const AudioKitMemoryCounters after = AudioKitGetMemoryCounters();
+    EXPECT_EQ(after.allocations - before.allocations, after.frees - before.frees) << "every block the kit took came back";
+}
+
 // The mixer held inside a block, in the rolloff callback it makes for one
 // channel: main-thread calls on the other channels never wait for it. What
 // they change shows in the mix once it is let go.
@@ -319,4 +377,50 @@ TEST(AudioKitConcurrency, GroupUnitReverbAndSystemSettingsReturnWhileTheMixerIsH
     lowPass->Release();
     for (AudioKitChannelGroup* group : {quiet, muted, filtered})
         group->Release();
+}
+
+// Held inside a block twice, with more changes than two segments hold each
+// time: the second time the queue fills the segments the mixer handed back
+// after the first, and every change still arrives in order.
+TEST(AudioKitConcurrency, TheQueueReusesTheSegmentsTheMixerHandsBack)
+{
+    CaptureKit kit;
+    const std::vector<uint8_t> wav = MakeWav(SineWave(440, kAudioKitSampleRate, kAudioKitSampleRate, 0.2), 1,
+                                             kAudioKitSampleRate, 16);
+    AudioKitSound* sound = kit.Load(wav, kAudioKitModeOpenMemory | kAudioKitModeCreateSample | kAudioKitModeLoopNormal);
+    ASSERT_EQ(kit.system->Set3DRolloffCallback(ConcurrencyLatchedRolloff), kAudioKitOk);
+    AudioKitChannel held = kit.Play(sound);
+    ASSERT_EQ(held.SetMode(kAudioKitMode3D | kAudioKitMode3DCustomRolloff), kAudioKitOk);
+    AudioKitChannel changed = kit.Play(sound);
+    kit.Mix(1024);
+    size_t segments[2] = {};
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        {
+            std::lock_guard<std::mutex> guard(g_ConcurrencyLatch.lock);
+            g_ConcurrencyLatch.open = false;
+            g_ConcurrencyLatch.entered = false;
+        }
+        std::vector<float> block(2 * 1024);
+        std::thread mixer([&] { kit.system->MixFrames(1024, block.data()); });
+        {
+            std::unique_lock<std::mutex> guard(g_ConcurrencyLatch.lock);
+            g_ConcurrencyLatch.changed.wait(guard, [] { return g_ConcurrencyLatch.entered; });
+        }
+        int results = 0;
+        for (int i = 0; i < 2 * 4096 + 10; ++i)
+            results |= changed.SetVolume(float(i % 100) / 100.0f + float(pass) / 1000.0f);
+        EXPECT_EQ(results, 0);
+        {
+            std::lock_guard<std::mutex> guard(g_ConcurrencyLatch.lock);
+            g_ConcurrencyLatch.open = true;
+            g_ConcurrencyLatch.changed.notify_all();
+        }
+        mixer.join();
+        kit.Mix(1024);  // drains what the held block left, handing the segments back
+        segments[pass] = AudioKitCommandSegments(kit.system);
+        EXPECT_EQ(AudioKitGetChannelState(changed).volume, float((2 * 4096 + 9) % 100) / 100.0f + float(pass) / 1000.0f);
+    }
+    EXPECT_GE(segments[0], 3u) << "grown while the mixer was held";
+    EXPECT_EQ(segments[1], segments[0]) << "the second pass made no new segment";
 }
