@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
@@ -18,34 +19,56 @@ int ConcurrencyPassRead(AudioKitDSP*, float*, float* out, unsigned int length, i
         out[i] *= 0.5f;
     return kAudioKitOk;
 }
+
+// A kit mixing on its own real-time thread (the null output) in blocks of 256.
+AudioKitSystem* ConcurrencyRealTimeKit(int channels)
+{
+    AudioKitSystem* system = nullptr;
+    if (AudioKitSystemCreate(&system) != kAudioKitOk)
+        return nullptr;
+    if (system->SetOutput(kAudioKitOutputNoSound) != kAudioKitOk || system->SetDSPBufferSize(256, 4) != kAudioKitOk ||
+        system->Init(channels, 0, nullptr) != kAudioKitOk)
+    {
+        system->Release();
+        return nullptr;
+    }
+    return system;
+}
+
+// The WAV as a looping sample, or null.
+AudioKitSound* ConcurrencyLoopingSound(AudioKitSystem* system, const std::vector<uint8_t>& wav)
+{
+    AudioKitCreateSoundInfo info = MemoryInfo(wav.size());
+    AudioKitSound* sound = nullptr;
+    system->CreateSound(reinterpret_cast<const char*>(wav.data()), kAudioKitModeOpenMemory | kAudioKitModeLoopNormal,
+                        &info, &sound);
+    return sound;
+}
+
+uint64_t ConcurrencyClock(AudioKitSystem* system)
+{
+    unsigned int high = 0, low = 0;
+    system->GetDSPClock(&high, &low);
+    return (uint64_t(high) << 32) | low;
+}
 }
 
 TEST(AudioKitConcurrency, ReleasesWhileTheRealTimeMixerRunsAreSafeAndFreeEverything)
 {
     const AudioKitMemoryCounters before = AudioKitGetMemoryCounters();
     {
-        AudioKitSystem* system = nullptr;
-        ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
-        ASSERT_EQ(system->SetOutput(kAudioKitOutputNoSound), kAudioKitOk);
-        ASSERT_EQ(system->SetDSPBufferSize(256, 4), kAudioKitOk);
-        ASSERT_EQ(system->Init(32, 0, nullptr), kAudioKitOk);
+        AudioKitSystem* system = ConcurrencyRealTimeKit(32);
+        ASSERT_NE(system, nullptr);
         const std::vector<uint8_t> wav = OneSecondSine(440, 4410);
-        auto clockNow = [&] {
-            unsigned int high = 0, low = 0;
-            system->GetDSPClock(&high, &low);
-            return (uint64_t(high) << 32) | low;
-        };
+        auto clockNow = [&] { return ConcurrencyClock(system); };
         const uint64_t startClock = clockNow();
         int round = 0;
         // Go on until the mixer has run a good number of blocks alongside.
         while (round < 200 || clockNow() < startClock + 256 * 40)
         {
             ++round;
-            AudioKitCreateSoundInfo info = MemoryInfo(wav.size());
-            AudioKitSound* sound = nullptr;
-            ASSERT_EQ(system->CreateSound(reinterpret_cast<const char*>(wav.data()),
-                                          kAudioKitModeOpenMemory | kAudioKitModeLoopNormal, &info, &sound),
-                      kAudioKitOk);
+            AudioKitSound* sound = ConcurrencyLoopingSound(system, wav);
+            ASSERT_NE(sound, nullptr);
             AudioKitChannelGroup* group = nullptr;
             ASSERT_EQ(system->CreateChannelGroup("churn", &group), kAudioKitOk);
             AudioKitDSPDescription description{};
@@ -93,27 +116,16 @@ TEST(AudioKitConcurrency, SettingsFasterThanTheRealTimeMixerArriveInOrder)
 {
     const AudioKitMemoryCounters before = AudioKitGetMemoryCounters();
     {
-        AudioKitSystem* system = nullptr;
-        ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
-        ASSERT_EQ(system->SetOutput(kAudioKitOutputNoSound), kAudioKitOk);
-        ASSERT_EQ(system->SetDSPBufferSize(256, 4), kAudioKitOk);
-        ASSERT_EQ(system->Init(16, 0, nullptr), kAudioKitOk);
-        const std::vector<uint8_t> wav = OneSecondSine(440, 4410);
-        AudioKitCreateSoundInfo info = MemoryInfo(wav.size());
-        AudioKitSound* sound = nullptr;
-        ASSERT_EQ(system->CreateSound(reinterpret_cast<const char*>(wav.data()),
-                                      kAudioKitModeOpenMemory | kAudioKitModeLoopNormal, &info, &sound),
-                  kAudioKitOk);
+        AudioKitSystem* system = ConcurrencyRealTimeKit(16);
+        ASSERT_NE(system, nullptr);
+        AudioKitSound* sound = ConcurrencyLoopingSound(system, OneSecondSine(440, 4410));
+        ASSERT_NE(sound, nullptr);
         AudioKitChannelGroup* group = nullptr;
         ASSERT_EQ(system->CreateChannelGroup("settings", &group), kAudioKitOk);
         std::vector<AudioKitChannel> channels(16);
         for (AudioKitChannel& channel : channels)
             ASSERT_EQ(system->PlaySound(-1, sound, false, &channel), kAudioKitOk);
-        auto clockNow = [&] {
-            unsigned int high = 0, low = 0;
-            system->GetDSPClock(&high, &low);
-            return (uint64_t(high) << 32) | low;
-        };
+        auto clockNow = [&] { return ConcurrencyClock(system); };
         const uint64_t startClock = clockNow();
         float lastVolume[16] = {};
         float lastGroupVolume = 1;
@@ -166,44 +178,105 @@ float ConcurrencyLatchedRolloff(AudioKitChannel, float)
     g_ConcurrencyLatch.changed.wait(guard, [] { return g_ConcurrencyLatch.open; });
     return 0.0f;  // the held channel itself stays silent
 }
+
+// A capture kit's block mixed on its own thread and held in the latch until
+// Release.
+class ConcurrencyHeldBlock
+{
+public:
+    explicit ConcurrencyHeldBlock(AudioKitSystem* system) : m_Block(2 * 1024)
+    {
+        {
+            std::lock_guard<std::mutex> guard(g_ConcurrencyLatch.lock);
+            g_ConcurrencyLatch.open = false;
+            g_ConcurrencyLatch.entered = false;
+        }
+        m_Mixer = std::thread([this, system] { system->MixFrames(1024, m_Block.data()); });
+        std::unique_lock<std::mutex> guard(g_ConcurrencyLatch.lock);
+        g_ConcurrencyLatch.changed.wait(guard, [] { return g_ConcurrencyLatch.entered; });
+    }
+    ~ConcurrencyHeldBlock() { Release(); }
+    // Lets the block finish; true when it was still held until now.
+    bool Release()
+    {
+        bool stillHeld = false;
+        {
+            std::lock_guard<std::mutex> guard(g_ConcurrencyLatch.lock);
+            stillHeld = !g_ConcurrencyLatch.open;
+            g_ConcurrencyLatch.open = true;
+            g_ConcurrencyLatch.changed.notify_all();
+        }
+        if (m_Mixer.joinable())
+            m_Mixer.join();
+        return stillHeld;
+    }
+
+private:
+    std::vector<float> m_Block;
+    std::thread m_Mixer;
+};
+
+constexpr double kConcurrencyAmplitude = 0.2;
+
+// A capture kit with a looping 440 Hz sine and one channel of it whose rolloff
+// callback holds the mixer in the latch (silent itself).
+struct ConcurrencyLatchedKit
+{
+    CaptureKit kit;
+    AudioKitSound* sound = nullptr;
+    AudioKitChannel held;
+    ConcurrencyLatchedKit()
+    {
+        const std::vector<uint8_t> wav = MakeWav(
+            SineWave(440, kAudioKitSampleRate, kAudioKitSampleRate, kConcurrencyAmplitude), 1, kAudioKitSampleRate, 16);
+        sound = kit.Load(wav, kAudioKitModeOpenMemory | kAudioKitModeCreateSample | kAudioKitModeLoopNormal);
+        EXPECT_EQ(kit.system->Set3DRolloffCallback(ConcurrencyLatchedRolloff), kAudioKitOk);
+        held = kit.Play(sound);
+        EXPECT_EQ(held.SetMode(kAudioKitMode3D | kAudioKitMode3DCustomRolloff), kAudioKitOk);
+    }
+};
+
+// Runs calls on their own thread while the block is held, so that a call
+// that waits fails the test instead of hanging it; true when they returned
+// with the block still held (it is released either way).
+bool ConcurrencyCallsReturnWhileHeld(ConcurrencyHeldBlock& held, const std::function<void()>& calls)
+{
+    std::mutex doneLock;
+    std::condition_variable doneChanged;
+    bool done = false;
+    std::thread caller([&] {
+        calls();
+        std::lock_guard<std::mutex> guard(doneLock);
+        done = true;
+        doneChanged.notify_all();
+    });
+    bool returned = false;
+    {
+        std::unique_lock<std::mutex> guard(doneLock);
+        returned = doneChanged.wait_for(guard, std::chrono::seconds(20), [&] { return done; });
+    }
+    const bool stillHeld = held.Release();
+    caller.join();
+    return returned && stillHeld;
+}
 }
 
 TEST(AudioKitConcurrency, ChannelCallsReturnWhileTheMixerIsHeldInsideABlock)
 {
-    CaptureKit kit;
-    constexpr double kAmplitude = 0.2;
-    const std::vector<uint8_t> wav = MakeWav(SineWave(440, kAudioKitSampleRate, kAudioKitSampleRate, kAmplitude), 1,
-                                             kAudioKitSampleRate, 16);
-    AudioKitSound* sound = kit.Load(wav, kAudioKitModeOpenMemory | kAudioKitModeCreateSample | kAudioKitModeLoopNormal);
-    ASSERT_EQ(kit.system->Set3DRolloffCallback(ConcurrencyLatchedRolloff), kAudioKitOk);
-    AudioKitChannel held = kit.Play(sound);
-    ASSERT_EQ(held.SetMode(kAudioKitMode3D | kAudioKitMode3DCustomRolloff), kAudioKitOk);
+    ConcurrencyLatchedKit latched;
+    CaptureKit& kit = latched.kit;
+    AudioKitSound* sound = latched.sound;
+    constexpr double kAmplitude = kConcurrencyAmplitude;
     AudioKitChannel quietened = kit.Play(sound), stopped = kit.Play(sound), paused = kit.Play(sound);
     const std::vector<float> before = kit.Mix(4410);
     ASSERT_NEAR(Rms(before.data(), 4410, 0), 3 * kAmplitude * M_SQRT1_2, 0.01) << "three channels in phase";
 
-    {
-        std::lock_guard<std::mutex> guard(g_ConcurrencyLatch.lock);
-        g_ConcurrencyLatch.open = false;
-        g_ConcurrencyLatch.entered = false;
-    }
-    std::vector<float> block(2 * 1024);
-    std::thread mixer([&] { kit.system->MixFrames(1024, block.data()); });
-    {
-        std::unique_lock<std::mutex> guard(g_ConcurrencyLatch.lock);
-        g_ConcurrencyLatch.changed.wait(guard, [] { return g_ConcurrencyLatch.entered; });
-    }
-
-    // The calls run on their own thread so that a call that waits fails the
-    // test instead of hanging it.
-    std::mutex doneLock;
-    std::condition_variable doneChanged;
-    bool done = false;
+    ConcurrencyHeldBlock block(kit.system);
     AudioKitChannel started;
     bool stoppedPlaying = true, startedPlaying = false;
     unsigned int startedAt = 1;
     int results = 0, playingCount = 0;
-    std::thread caller([&] {
+    const bool returned = ConcurrencyCallsReturnWhileHeld(block, [&] {
         const AudioKitVector place{0, 0, 0}, speed{0, 0, 0};
         // More changes than one segment of the command queue holds: the
         // queue grows rather than waiting for the held mixer to read it.
@@ -220,25 +293,8 @@ TEST(AudioKitConcurrency, ChannelCallsReturnWhileTheMixerIsHeldInsideABlock)
         results |= started.IsPlaying(&startedPlaying);
         results |= started.GetPosition(&startedAt, kAudioKitTimePCM);
         results |= kit.system->GetChannelsPlaying(&playingCount);
-        std::lock_guard<std::mutex> guard(doneLock);
-        done = true;
-        doneChanged.notify_all();
     });
-    bool returned = false;
-    {
-        std::unique_lock<std::mutex> guard(doneLock);
-        returned = doneChanged.wait_for(guard, std::chrono::seconds(20), [&] { return done; });
-    }
-    bool stillHeld = false;
-    {
-        std::lock_guard<std::mutex> guard(g_ConcurrencyLatch.lock);
-        stillHeld = !g_ConcurrencyLatch.open;
-        g_ConcurrencyLatch.open = true;
-        g_ConcurrencyLatch.changed.notify_all();
-    }
-    mixer.join();
-    caller.join();
-    EXPECT_TRUE(returned && stillHeld) << "the channel calls waited for the held mixer";
+    EXPECT_TRUE(returned) << "the channel calls waited for the held mixer";
     EXPECT_EQ(results, 0);
     EXPECT_FALSE(stoppedPlaying);
     EXPECT_TRUE(startedPlaying);
@@ -272,14 +328,10 @@ TEST(AudioKitConcurrency, ChannelCallsReturnWhileTheMixerIsHeldInsideABlock)
 // and the next block mixes with all of it.
 TEST(AudioKitConcurrency, GroupUnitReverbAndSystemSettingsReturnWhileTheMixerIsHeldInsideABlock)
 {
-    CaptureKit kit;
-    constexpr double kAmplitude = 0.2;
-    const std::vector<uint8_t> wav = MakeWav(SineWave(440, kAudioKitSampleRate, kAudioKitSampleRate, kAmplitude), 1,
-                                             kAudioKitSampleRate, 16);
-    AudioKitSound* sound = kit.Load(wav, kAudioKitModeOpenMemory | kAudioKitModeCreateSample | kAudioKitModeLoopNormal);
-    ASSERT_EQ(kit.system->Set3DRolloffCallback(ConcurrencyLatchedRolloff), kAudioKitOk);
-    AudioKitChannel held = kit.Play(sound);
-    ASSERT_EQ(held.SetMode(kAudioKitMode3D | kAudioKitMode3DCustomRolloff), kAudioKitOk);
+    ConcurrencyLatchedKit latched;
+    CaptureKit& kit = latched.kit;
+    AudioKitSound* sound = latched.sound;
+    constexpr double kAmplitude = kConcurrencyAmplitude;
     AudioKitChannelGroup *quiet = nullptr, *muted = nullptr, *filtered = nullptr;
     ASSERT_EQ(kit.system->CreateChannelGroup("quiet", &quiet), kAudioKitOk);
     ASSERT_EQ(kit.system->CreateChannelGroup("muted", &muted), kAudioKitOk);
@@ -296,21 +348,7 @@ TEST(AudioKitConcurrency, GroupUnitReverbAndSystemSettingsReturnWhileTheMixerIsH
     const std::vector<float> before = kit.Mix(4410);
     ASSERT_NEAR(Rms(before.data(), 4410, 0), 4 * kAmplitude * M_SQRT1_2, 0.02) << "four channels in phase";
 
-    {
-        std::lock_guard<std::mutex> guard(g_ConcurrencyLatch.lock);
-        g_ConcurrencyLatch.open = false;
-        g_ConcurrencyLatch.entered = false;
-    }
-    std::vector<float> block(2 * 1024);
-    std::thread mixer([&] { kit.system->MixFrames(1024, block.data()); });
-    {
-        std::unique_lock<std::mutex> guard(g_ConcurrencyLatch.lock);
-        g_ConcurrencyLatch.changed.wait(guard, [] { return g_ConcurrencyLatch.entered; });
-    }
-
-    std::mutex doneLock;
-    std::condition_variable doneChanged;
-    bool done = false;
+    ConcurrencyHeldBlock block(kit.system);
     int results = 0;
     float volume = 1, cutoff = 0;
     bool bypass = true;
@@ -320,7 +358,7 @@ TEST(AudioKitConcurrency, GroupUnitReverbAndSystemSettingsReturnWhileTheMixerIsH
     hall.decayTime = 3.5f;
     hall.diffusion = 80;
     const AudioKitVector listener{1, 2, 3}, still{0, 0, 0}, forward{1, 0, 0}, up{0, 0, 1}, centre{5, 0, 0};
-    std::thread caller([&] {
+    const bool returned = ConcurrencyCallsReturnWhileHeld(block, [&] {
         results |= quiet->SetVolume(0.0f);
         results |= muted->SetMute(true);
         results |= lowPass->SetParameter(0, 10.0f);
@@ -334,25 +372,8 @@ TEST(AudioKitConcurrency, GroupUnitReverbAndSystemSettingsReturnWhileTheMixerIsH
         results |= lowPass->GetParameter(0, &cutoff);
         results |= lowPass->GetBypass(&bypass);
         results |= zone->GetProperties(&properties);
-        std::lock_guard<std::mutex> guard(doneLock);
-        done = true;
-        doneChanged.notify_all();
     });
-    bool returned = false;
-    {
-        std::unique_lock<std::mutex> guard(doneLock);
-        returned = doneChanged.wait_for(guard, std::chrono::seconds(20), [&] { return done; });
-    }
-    bool stillHeld = false;
-    {
-        std::lock_guard<std::mutex> guard(g_ConcurrencyLatch.lock);
-        stillHeld = !g_ConcurrencyLatch.open;
-        g_ConcurrencyLatch.open = true;
-        g_ConcurrencyLatch.changed.notify_all();
-    }
-    mixer.join();
-    caller.join();
-    EXPECT_TRUE(returned && stillHeld) << "the settings waited for the held mixer";
+    EXPECT_TRUE(returned) << "the settings waited for the held mixer";
     EXPECT_EQ(results, 0);
     EXPECT_EQ(volume, 0.0f);
     EXPECT_EQ(cutoff, 10.0f);
@@ -384,39 +405,21 @@ TEST(AudioKitConcurrency, GroupUnitReverbAndSystemSettingsReturnWhileTheMixerIsH
 // after the first, and every change still arrives in order.
 TEST(AudioKitConcurrency, TheQueueReusesTheSegmentsTheMixerHandsBack)
 {
-    CaptureKit kit;
-    const std::vector<uint8_t> wav = MakeWav(SineWave(440, kAudioKitSampleRate, kAudioKitSampleRate, 0.2), 1,
-                                             kAudioKitSampleRate, 16);
-    AudioKitSound* sound = kit.Load(wav, kAudioKitModeOpenMemory | kAudioKitModeCreateSample | kAudioKitModeLoopNormal);
-    ASSERT_EQ(kit.system->Set3DRolloffCallback(ConcurrencyLatchedRolloff), kAudioKitOk);
-    AudioKitChannel held = kit.Play(sound);
-    ASSERT_EQ(held.SetMode(kAudioKitMode3D | kAudioKitMode3DCustomRolloff), kAudioKitOk);
+    ConcurrencyLatchedKit latched;
+    CaptureKit& kit = latched.kit;
+    AudioKitSound* sound = latched.sound;
     AudioKitChannel changed = kit.Play(sound);
     kit.Mix(1024);
     size_t segments[2] = {};
     for (int pass = 0; pass < 2; ++pass)
     {
-        {
-            std::lock_guard<std::mutex> guard(g_ConcurrencyLatch.lock);
-            g_ConcurrencyLatch.open = false;
-            g_ConcurrencyLatch.entered = false;
-        }
-        std::vector<float> block(2 * 1024);
-        std::thread mixer([&] { kit.system->MixFrames(1024, block.data()); });
-        {
-            std::unique_lock<std::mutex> guard(g_ConcurrencyLatch.lock);
-            g_ConcurrencyLatch.changed.wait(guard, [] { return g_ConcurrencyLatch.entered; });
-        }
+        ConcurrencyHeldBlock block(kit.system);
         int results = 0;
-        for (int i = 0; i < 2 * 4096 + 10; ++i)
-            results |= changed.SetVolume(float(i % 100) / 100.0f + float(pass) / 1000.0f);
+        EXPECT_TRUE(ConcurrencyCallsReturnWhileHeld(block, [&] {
+            for (int i = 0; i < 2 * 4096 + 10; ++i)
+                results |= changed.SetVolume(float(i % 100) / 100.0f + float(pass) / 1000.0f);
+        }));
         EXPECT_EQ(results, 0);
-        {
-            std::lock_guard<std::mutex> guard(g_ConcurrencyLatch.lock);
-            g_ConcurrencyLatch.open = true;
-            g_ConcurrencyLatch.changed.notify_all();
-        }
-        mixer.join();
         kit.Mix(1024);  // drains what the held block left, handing the segments back
         segments[pass] = AudioKitCommandSegments(kit.system);
         EXPECT_EQ(AudioKitGetChannelState(changed).volume, float((2 * 4096 + 9) % 100) / 100.0f + float(pass) / 1000.0f);
