@@ -298,11 +298,14 @@ int AudioKitSound::Release()
     return kAudioKitOk;
 }
 
+// A sound's defaults, mode and user data are main-thread state that plays read
+// under the command lock (the mixer never reads them); its format is fixed
+// when it is made.
 int AudioKitSound::GetDefaults(float* frequency, int* priority)
 {
     AudioKitSoundImpl* self = Impl(this);
     AUDIOKIT_INJECTED("SoundGetDefaults");
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
     if (frequency)
         *frequency = self->defaultFrequency;
     if (priority)
@@ -315,7 +318,7 @@ int AudioKitSound::SetDefaults(float frequency, int priority)
     AudioKitSoundImpl* self = Impl(this);
     if (!(frequency > 0) || priority < 0 || priority > 256)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
     self->defaultFrequency = frequency;
     self->defaultPriority = priority;
     return kAudioKitOk;
@@ -327,7 +330,7 @@ int AudioKitSound::GetLength(unsigned int* length, uint32_t unit)
     AUDIOKIT_INJECTED("SoundGetLength");
     if (!length)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    // Fixed when the sound was made: read without a lock.
     if (!self->format.lengthKnown)
     {
         *length = 0xFFFFFFFFu;
@@ -347,7 +350,7 @@ int AudioKitSound::GetFormat(int* type, int* format, int* channels, int* bits)
 {
     AudioKitSoundImpl* self = Impl(this);
     AUDIOKIT_INJECTED("SoundGetFormat");
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    // Fixed when the sound was made: read without a lock.
     if (type)
         *type = self->format.type;
     if (format)
@@ -363,7 +366,7 @@ int AudioKitSound::SetMode(uint32_t mode)
 {
     AudioKitSoundImpl* self = Impl(this);
     AUDIOKIT_INJECTED("SoundSetMode");
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
     self->mode = AudioKitMergeMode(self->mode, mode);
     return kAudioKitOk;
 }
@@ -373,7 +376,7 @@ int AudioKitSound::GetMode(uint32_t* mode)
     AudioKitSoundImpl* self = Impl(this);
     if (!mode)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
     *mode = self->mode;
     return kAudioKitOk;
 }
@@ -381,7 +384,7 @@ int AudioKitSound::GetMode(uint32_t* mode)
 int AudioKitSound::SetUserData(void* userData)
 {
     AudioKitSoundImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
     self->userData = userData;
     return kAudioKitOk;
 }
@@ -391,7 +394,7 @@ int AudioKitSound::GetUserData(void** userData)
     AudioKitSoundImpl* self = Impl(this);
     if (!userData)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
     *userData = self->userData;
     return kAudioKitOk;
 }
