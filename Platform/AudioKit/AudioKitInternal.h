@@ -307,9 +307,11 @@ struct AudioKitRenderJob
 struct AudioKitSystemImpl final : AudioKitSystem
 {
     // The mixer holds `lock` over its block except while it renders and reads
-    // units; sound, group, DSP and system operations take it. Channel
-    // operations take only `commandLock`, which the mixer never takes while
-    // mixing: they change the main thread's view and queue the change.
+    // units; what allocates or frees (creating and releasing sounds, groups,
+    // units and reverbs, changing the tree, Init and Close) takes it. Channel
+    // operations and the settings of groups, units, reverbs, sounds and the
+    // system take only `commandLock`, which the mixer never takes while mixing:
+    // they change the main thread's view and queue the change.
     std::recursive_mutex lock;
     std::mutex commandLock;
     std::atomic<bool> initialized{false};
