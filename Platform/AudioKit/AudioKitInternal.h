@@ -174,7 +174,11 @@ enum AudioKitChannelField : uint8_t
     kAudioKitFieldDopplerLevel,
     kAudioKitFieldMode,
     kAudioKitFieldUserData,
-    // Settings of other objects (kAudioKitCommandObject).
+};
+
+// The settings of other objects (kAudioKitCommandObject).
+enum AudioKitObjectField : uint8_t
+{
     kAudioKitFieldGroupVolume,
     kAudioKitFieldGroupMute,
     kAudioKitFieldUnitActive,
@@ -217,6 +221,7 @@ struct AudioKitChannelCommand
 {
     AudioKitChannelCommandKind kind = kAudioKitCommandSetting;
     AudioKitChannelField field = kAudioKitFieldPaused;
+    AudioKitObjectField objectField = kAudioKitFieldGroupVolume;
     uint32_t index = 0;
     uint32_t generation = 0;
     uint64_t sequence = 0;
@@ -373,7 +378,7 @@ struct AudioKitSystemImpl final : AudioKitSystem
     AudioKitVectorOf<AudioKitRenderJob> renderJobs;  // one per channel, sized at Init
 
     // Outputs.
-    uint32_t sdlDevice = 0;
+    std::atomic<uint32_t> sdlDevice{0};  // set and cleared by Init and Close; Update reads it without the lock
     std::thread realTimeThread;
     std::atomic<bool> realTimeStop{false};
     std::mutex wavLock;  // the WAV sink's file, written outside the mix
@@ -394,7 +399,7 @@ struct AudioKitSystemImpl final : AudioKitSystem
     void SendSetting(size_t index, AudioKitChannelField field);
     // A group, unit, reverb or system setting (command lock held): queued for
     // the mixer, or applied at once when the kit is not initialised.
-    void SendObject(void* target, AudioKitChannelField field, const AudioKitChannelPayload& payload, uint32_t part,
+    void SendObject(void* target, AudioKitObjectField field, const AudioKitChannelPayload& payload, uint32_t part,
                     std::unique_lock<std::mutex>& held);
     void ApplyObjectCommand(const AudioKitChannelCommand& command);
     // The mixer's side (lock held): every queued change applied.

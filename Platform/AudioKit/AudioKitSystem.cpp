@@ -865,12 +865,12 @@ int AudioKitReverb::SetActive(bool active)
 // allocates or frees (creating, releasing, adding groups and units to the
 // tree) still takes the kit's lock: the mixer never allocates or frees, and it
 // walks the tree those calls change.
-void AudioKitSystemImpl::SendObject(void* target, AudioKitChannelField field, const AudioKitChannelPayload& payload,
+void AudioKitSystemImpl::SendObject(void* target, AudioKitObjectField field, const AudioKitChannelPayload& payload,
                                     uint32_t part, std::unique_lock<std::mutex>& held)
 {
     AudioKitChannelCommand command;
     command.kind = kAudioKitCommandObject;
-    command.field = field;
+    command.objectField = field;
     command.index = part;
     command.target = target;
     command.payload = payload;
@@ -894,7 +894,7 @@ void AudioKitSystemImpl::ApplyObjectCommand(const AudioKitChannelCommand& comman
     auto* group = static_cast<AudioKitChannelGroupImpl*>(command.target);
     auto* unit = static_cast<AudioKitDSPImpl*>(command.target);
     auto* reverb = static_cast<AudioKitReverbImpl*>(command.target);
-    switch (command.field)
+    switch (command.objectField)
     {
     case kAudioKitFieldGroupVolume: group->volume = p.values[0]; break;
     case kAudioKitFieldGroupMute: group->mute = p.flag; break;
@@ -935,7 +935,6 @@ void AudioKitSystemImpl::ApplyObjectCommand(const AudioKitChannelCommand& comman
         rolloffScale = p.values[2];
         break;
     case kAudioKitFieldRolloffCallback: rolloffCallback = p.rolloff; break;
-    default: break;
     }
 }
 
