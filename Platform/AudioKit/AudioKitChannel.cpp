@@ -132,25 +132,107 @@ int AudioKitSystemImpl::MainAllocate(int priority, size_t* index)
     return kAudioKitOk;
 }
 
+bool AudioKitCommandQueue::Start()
+{
+    Free();
+    head = tail = AudioKitNew<AudioKitCommandSegment>(kAudioKitMemoryNormal);
+    read = 0;
+    return head != nullptr;
+}
+
+void AudioKitCommandQueue::Free()
+{
+    auto freeList = [](AudioKitCommandSegment* segment, bool byNext) {
+        while (segment)
+        {
+            AudioKitCommandSegment* after = byNext ? segment->next.load() : segment->link;
+            AudioKitDelete(segment, kAudioKitMemoryNormal);
+            segment = after;
+        }
+    };
+    freeList(head, true);
+    freeList(spare, false);
+    freeList(returned.exchange(nullptr), false);
+    head = tail = spare = nullptr;
+    read = 0;
+}
+
 bool AudioKitCommandQueue::Push(const AudioKitChannelCommand& command)
 {
-    const size_t t = tail.load(std::memory_order_relaxed);
-    const size_t next = t + 1 == ring.size() ? 0 : t + 1;
-    if (ring.empty() || next == head.load(std::memory_order_acquire))
+    if (!tail)
         return false;
-    ring[t] = command;
-    tail.store(next, std::memory_order_release);
+    const size_t n = tail->written.load(std::memory_order_relaxed);
+    if (n == kAudioKitCommandSegment)
+        return false;
+    tail->items[n] = command;
+    tail->written.store(n + 1, std::memory_order_release);
+    return true;
+}
+
+bool AudioKitCommandQueue::Grow()
+{
+    if (!tail)
+        return false;
+    if (!spare)
+        spare = returned.exchange(nullptr, std::memory_order_acquire);
+    AudioKitCommandSegment* segment = spare;
+    if (segment)
+        spare = segment->link;
+    else if (!(segment = AudioKitNew<AudioKitCommandSegment>(kAudioKitMemoryNormal)))
+        return false;
+    segment->written.store(0, std::memory_order_relaxed);
+    segment->next.store(nullptr, std::memory_order_relaxed);
+    segment->link = nullptr;
+    tail->next.store(segment, std::memory_order_release);
+    tail = segment;
     return true;
 }
 
 bool AudioKitCommandQueue::Pop(AudioKitChannelCommand& command)
 {
-    const size_t h = head.load(std::memory_order_relaxed);
-    if (h == tail.load(std::memory_order_acquire))
-        return false;
-    command = ring[h];
-    head.store(h + 1 == ring.size() ? 0 : h + 1, std::memory_order_release);
-    return true;
+    while (head)
+    {
+        if (read < head->written.load(std::memory_order_acquire))
+        {
+            command = head->items[read++];
+            return true;
+        }
+        if (read < kAudioKitCommandSegment)
+            return false;  // the producer is still filling this one
+        AudioKitCommandSegment* next = head->next.load(std::memory_order_acquire);
+        if (!next)
+            return false;
+        // Read through: handed back for the producer to fill again.
+        AudioKitCommandSegment* done = head;
+        head = next;
+        read = 0;
+        done->link = returned.load(std::memory_order_relaxed);
+        while (!returned.compare_exchange_weak(done->link, done, std::memory_order_release, std::memory_order_relaxed))
+        {
+        }
+    }
+    return false;
+}
+
+void AudioKitCommandQueue::Rewind()
+{
+    if (head && head == tail && read == head->written.load(std::memory_order_relaxed))
+    {
+        head->written.store(0, std::memory_order_relaxed);
+        read = 0;
+    }
+}
+
+size_t AudioKitCommandQueue::Segments() const
+{
+    size_t count = 0;
+    for (AudioKitCommandSegment* s = head; s; s = s->next.load())
+        ++count;
+    for (AudioKitCommandSegment* s = spare; s; s = s->link)
+        ++count;
+    for (AudioKitCommandSegment* s = returned.load(); s; s = s->link)
+        ++count;
+    return count;
 }
 
 void AudioKitSystemImpl::Send(AudioKitChannelCommand& command, std::unique_lock<std::mutex>& held)
@@ -158,17 +240,28 @@ void AudioKitSystemImpl::Send(AudioKitChannelCommand& command, std::unique_lock<
     command.sequence = ++commandSequence;
     while (!commands.Push(command))
     {
-        // Full: the main thread waits for the mixer without blocking it, and
-        // drains the queue itself when no mixer is running.
+        // Full. With no block being mixed the main thread drains the queue
+        // itself (taking the kit's lock before the command lock, the kit's
+        // order) and the segment starts over; while the mixer is inside a
+        // block, another segment follows this one: the main thread never waits
+        // for the mixer.
         held.unlock();
-        if (lock.try_lock())
+        const bool drained = lock.try_lock();
+        held.lock();
+        if (drained)
         {
             DrainCommands();
+            commands.Rewind();
             lock.unlock();
+            continue;
         }
-        else
+        if (!commands.Grow())
+        {
+            // Out of memory: wait for the mixer to read on.
+            held.unlock();
             std::this_thread::yield();
-        held.lock();
+            held.lock();
+        }
     }
 }
 
@@ -252,6 +345,12 @@ void AudioKitSystemImpl::DrainCommands()
 
 void AudioKitSystemImpl::ApplyCommand(const AudioKitChannelCommand& command)
 {
+    if (command.kind == kAudioKitCommandObject)
+    {
+        lastAppliedCommand = command.sequence;
+        ApplyObjectCommand(command);
+        return;
+    }
     if (command.index >= channels.size())
         return;
     AudioKitChannelSlot& slot = channels[command.index];

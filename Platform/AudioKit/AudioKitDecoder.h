@@ -13,6 +13,9 @@ struct AudioKitSoundFormat
     int frequency = 0;
     uint64_t lengthFrames = 0;
     bool lengthKnown = true;
+    // The length comes from going through the whole song (a tracker module's
+    // patterns), not from a header's claim.
+    bool lengthMeasured = false;
 };
 
 // Turns a byte source into interleaved float frames.

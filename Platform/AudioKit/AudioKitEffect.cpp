@@ -76,16 +76,21 @@ class EchoEffect final : public AudioKitEffect
 public:
     EchoEffect()
     {
-        static const Range ranges[] = {{10, 5000, 500}, {0, 1, 0.5f}, {0, 16, 0}, {0, 1, 1}, {0, 1, 1}};
+        static const Range ranges[] = {{10, kMaxDelayMs, 500}, {0, 1, 0.5f}, {0, 16, 0}, {0, 1, 1}, {0, 1, 1}};
         DefineParameters(ranges, 5);
+        // Made once for the longest delay: a delay changed on the mixer's
+        // thread takes no memory there.
+        m_Line.assign(size_t(kMaxDelayMs * kRate / 1000.0f + 1) * 2, 0.0f);
     }
 
     void Process(float* buffer, uint32_t frames) override
     {
         uint32_t delay = std::max<uint32_t>(1, static_cast<uint32_t>(Parameter(0) * kRate / 1000.0f));
-        if (m_Line.size() != size_t(delay) * 2)
+        delay = std::min<uint32_t>(delay, static_cast<uint32_t>(m_Line.size() / 2));
+        if (delay != m_Delay)
         {
-            m_Line.assign(size_t(delay) * 2, 0.0f);
+            std::fill_n(m_Line.begin(), size_t(delay) * 2, 0.0f);
+            m_Delay = delay;
             m_Index = 0;
         }
         float decay = Parameter(1), dry = Parameter(3), wet = Parameter(4);
@@ -103,7 +108,9 @@ public:
     }
 
 private:
+    static constexpr float kMaxDelayMs = 5000;
     AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer> m_Line;
+    uint32_t m_Delay = 0;
     uint32_t m_Index = 0;
 };
 
@@ -201,6 +208,8 @@ public:
             {20, 10000, 250},    // LF reference (Hz)
         };
         DefineParameters(ranges, 14);
+        // Room for the longest block (16384 frames): the mixer's copy of a block takes no memory.
+        m_Input.reserve(size_t(16384) * 2);
     }
 
     void Process(float* buffer, uint32_t frames) override
@@ -240,9 +249,16 @@ void AudioKitEffect::DefineParameters(const Range* ranges, int count)
     }
 }
 
-int AudioKitEffect::SetParameter(int index, float value)
+int AudioKitEffect::CheckParameter(int index, float value) const
 {
     if (index < 0 || index >= m_ParameterCount || !(value >= m_Ranges[index].minimum && value <= m_Ranges[index].maximum))
+        return kAudioKitErrInvalidParam;
+    return kAudioKitOk;
+}
+
+int AudioKitEffect::SetParameter(int index, float value)
+{
+    if (CheckParameter(index, value) != kAudioKitOk)
         return kAudioKitErrInvalidParam;
     m_Values[index] = value;
     Configure();

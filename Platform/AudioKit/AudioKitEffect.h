@@ -2,6 +2,8 @@
 #include <cstdint>
 #include "Platform/AudioKit/AudioKitMemory.h"
 
+constexpr int kAudioKitMaxEffectParameters = 16;
+
 // The signal processing of a built-in DSP type over interleaved stereo blocks.
 class AudioKitEffect
 {
@@ -10,7 +12,9 @@ public:
     virtual void Process(float* buffer, uint32_t frameCount) = 0;
 
     int ParameterCount() const { return m_ParameterCount; }
-    // kAudioKitErrInvalidParam for an unknown index or a value outside the range.
+    // kAudioKitErrInvalidParam for an unknown index or a value outside the
+    // range. The ranges never change: any thread may check.
+    int CheckParameter(int index, float value) const;
     int SetParameter(int index, float value);
     int GetParameter(int index, float* value) const;
 
@@ -25,7 +29,7 @@ protected:
     float Parameter(int index) const { return m_Values[index]; }
 
 private:
-    static constexpr int kMaxParameters = 16;
+    static constexpr int kMaxParameters = kAudioKitMaxEffectParameters;
     Range m_Ranges[kMaxParameters] = {};
     float m_Values[kMaxParameters] = {};
     int m_ParameterCount = 0;

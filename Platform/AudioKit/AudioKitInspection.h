@@ -84,6 +84,8 @@ struct AudioKitChannelState
     double samplePosition = 0;
 };
 AudioKitChannelState AudioKitGetChannelState(AudioKitChannel channel);
+// The segments the channel command queue has made (in use, spare or handed back).
+size_t AudioKitCommandSegments(AudioKitSystem* system);
 
 // The group a group was added to (null for the master group or a group in no tree).
 AudioKitChannelGroup* AudioKitGetGroupParent(AudioKitChannelGroup* group);

@@ -63,6 +63,10 @@ struct AudioKitDSPImpl final : AudioKitDSP
     AudioKitEffect* effect = nullptr;
     bool active = true;
     bool bypass = false;
+    // The main thread's view (under the command lock), which the getters answer from.
+    bool mainActive = true;
+    bool mainBypass = false;
+    float mainParameters[kAudioKitMaxEffectParameters] = {};
     void* userData = nullptr;
     AudioKitChannelGroupImpl* group = nullptr;  // the group whose chain holds it
     uint32_t playedOn = 0;                      // the channel playing it as a source
@@ -76,6 +80,8 @@ struct AudioKitChannelGroupImpl final : AudioKitChannelGroup
     char name[64] = {};
     float volume = 1;
     bool mute = false;
+    float mainVolume = 1;  // the main thread's view (under the command lock)
+    bool mainMute = false;
     AudioKitChannelGroupImpl* parent = nullptr;
     AudioKitVectorOf<AudioKitChannelGroupImpl*> children;
     AudioKitVectorOf<AudioKitDSPImpl*> dsps;
@@ -92,6 +98,14 @@ struct AudioKitReverbImpl final : AudioKitReverb
     float maxDistance = 0;
     AudioKitReverbProperties properties{};
     bool active = true;
+    // The main thread's view (under the command lock).
+    AudioKitVector mainPosition{0, 0, 0};
+    float mainMinDistance = 0;
+    float mainMaxDistance = 0;
+    AudioKitReverbProperties mainProperties{};
+    bool mainActive = true;
+    // The mixer's: properties arrive in parts and hold from the last one.
+    AudioKitReverbProperties pendingProperties{};
 };
 
 struct AudioKitChannelSlot
@@ -136,6 +150,7 @@ enum AudioKitChannelCommandKind : uint8_t
     kAudioKitCommandSetting,      // one setting (`field`) from the payload
     kAudioKitCommandSetPosition,  // `payload.clocks[0]`, a sound position
     kAudioKitCommandStop,
+    kAudioKitCommandObject,       // a group, unit, reverb or system setting of `target`
 };
 
 // The settings a channel operation changes, each carried on its own.
@@ -161,6 +176,23 @@ enum AudioKitChannelField : uint8_t
     kAudioKitFieldUserData,
 };
 
+// The settings of other objects (kAudioKitCommandObject).
+enum AudioKitObjectField : uint8_t
+{
+    kAudioKitFieldGroupVolume,
+    kAudioKitFieldGroupMute,
+    kAudioKitFieldUnitActive,
+    kAudioKitFieldUnitBypass,
+    kAudioKitFieldUnitParameter,    // parameter `index`
+    kAudioKitFieldReverbPlace,      // position, minimum and maximum distance
+    kAudioKitFieldReverbActive,
+    kAudioKitFieldReverbProperties, // part `index` of the properties; the last part makes them hold
+    kAudioKitFieldListenerPlace,    // position and velocity, held until the orientation follows
+    kAudioKitFieldListenerOrientation,
+    kAudioKitField3DSettings,
+    kAudioKitFieldRolloffCallback,
+};
+
 struct AudioKitPlayPayload
 {
     AudioKitSoundImpl* sound;
@@ -180,6 +212,7 @@ union AudioKitChannelPayload
     bool flag;
     void* pointer;
     AudioKitChannelGroupImpl* group;
+    AudioKitRolloffCallback rolloff;
     AudioKitPlayPayload play;
 };
 
@@ -188,27 +221,55 @@ struct AudioKitChannelCommand
 {
     AudioKitChannelCommandKind kind = kAudioKitCommandSetting;
     AudioKitChannelField field = kAudioKitFieldPaused;
+    AudioKitObjectField objectField = kAudioKitFieldGroupVolume;
     uint32_t index = 0;
     uint32_t generation = 0;
     uint64_t sequence = 0;
+    void* target = nullptr;  // the object an object setting is for
     AudioKitChannelPayload payload{};
 };
 static_assert(sizeof(AudioKitChannelCommand) <= 64, "a channel command fits one cache line");
 
-// The ring between the main thread (one producer at a time, under the kit's
-// command lock) and the mixer (the consumer, under the kit's lock). Its
-// storage is sized at Init: neither side allocates.
-constexpr size_t kAudioKitCommandCapacity = 4096;
+// The queue between the main thread (one producer at a time, under the kit's
+// command lock) and the mixer (the consumer, under the kit's lock): a chain of
+// fixed segments, the first made at Init. When the current one is full the
+// main thread drains it itself if no block is being mixed; while one is, it
+// links another segment (one the mixer handed back, or one it makes) instead
+// of waiting. The mixer allocates and frees nothing: it hands every segment it
+// has read through back to the main thread.
+constexpr size_t kAudioKitCommandSegment = 4096;
+
+struct AudioKitCommandSegment
+{
+    AudioKitChannelCommand items[kAudioKitCommandSegment];
+    char producerPad[64];                          // keeps the counts off the items' lines
+    std::atomic<size_t> written{0};                // items the producer has published
+    std::atomic<AudioKitCommandSegment*> next{nullptr};
+    AudioKitCommandSegment* link = nullptr;        // in the returned or spare list
+};
 
 struct AudioKitCommandQueue
 {
-    AudioKitVectorOf<AudioKitChannelCommand> ring;
-    std::atomic<size_t> head{0};  // next to read: the consumer's
-    std::atomic<size_t> tail{0};  // next to write: the producer's
-    bool Push(const AudioKitChannelCommand& command);
-    bool Pop(AudioKitChannelCommand& command);
-};
+    // The producer's.
+    AudioKitCommandSegment* tail = nullptr;
+    AudioKitCommandSegment* spare = nullptr;
+    char producerPad[64];
+    // The consumer's.
+    AudioKitCommandSegment* head = nullptr;
+    size_t read = 0;
+    char consumerPad[64];
+    // Segments the consumer has finished with, for the producer to reuse.
+    std::atomic<AudioKitCommandSegment*> returned{nullptr};
 
+    bool Start();  // the first segment; false without memory
+    void Free();   // every segment (neither side running)
+    bool Push(const AudioKitChannelCommand& command);  // false when the current segment is full
+    bool Grow();   // links a fresh segment after the full one; false without memory
+    bool Pop(AudioKitChannelCommand& command);
+    // With both sides held: a segment read to its end starts over.
+    void Rewind();
+    size_t Segments() const;  // made so far (tests)
+};
 // What the mixer tells of a channel once per block. The sequence count is
 // odd while the mixer writes: a reader that sees it change reads again.
 struct AudioKitPublishedChannel
@@ -251,9 +312,11 @@ struct AudioKitRenderJob
 struct AudioKitSystemImpl final : AudioKitSystem
 {
     // The mixer holds `lock` over its block except while it renders and reads
-    // units; sound, group, DSP and system operations take it. Channel
-    // operations take only `commandLock`, which the mixer never takes while
-    // mixing: they change the main thread's view and queue the change.
+    // units; what allocates or frees (creating and releasing sounds, groups,
+    // units and reverbs, changing the tree, Init and Close) takes it. Channel
+    // operations and the settings of groups, units, reverbs, sounds and the
+    // system take only `commandLock`, which the mixer never takes while mixing:
+    // they change the main thread's view and queue the change.
     std::recursive_mutex lock;
     std::mutex commandLock;
     std::atomic<bool> initialized{false};
@@ -278,6 +341,11 @@ struct AudioKitSystemImpl final : AudioKitSystem
     AudioKitVector listenerVelocity{0, 0, 0};
     AudioKitVector listenerForward{0, 0, 1};
     AudioKitVector listenerUp{0, 1, 0};
+    // The main thread's view of the listener and the 3D settings (under
+    // `commandLock`); the mixer's half-received listener.
+    AudioKitVector mainListener[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+    float main3DSettings[3] = {1, 1, 1};
+    AudioKitVector pendingListener[2] = {{0, 0, 0}, {0, 0, 0}};
     std::atomic<uint64_t> dspClock{0};
     uint64_t playCounter = 0;
     std::thread::id mixerThread;
@@ -310,7 +378,7 @@ struct AudioKitSystemImpl final : AudioKitSystem
     AudioKitVectorOf<AudioKitRenderJob> renderJobs;  // one per channel, sized at Init
 
     // Outputs.
-    uint32_t sdlDevice = 0;
+    std::atomic<uint32_t> sdlDevice{0};  // set and cleared by Init and Close; Update reads it without the lock
     std::thread realTimeThread;
     std::atomic<bool> realTimeStop{false};
     std::mutex wavLock;  // the WAV sink's file, written outside the mix
@@ -329,6 +397,11 @@ struct AudioKitSystemImpl final : AudioKitSystem
                  std::unique_lock<std::mutex>& held, uint32_t* handle);
     void Send(AudioKitChannelCommand& command, std::unique_lock<std::mutex>& held);
     void SendSetting(size_t index, AudioKitChannelField field);
+    // A group, unit, reverb or system setting (command lock held): queued for
+    // the mixer, or applied at once when the kit is not initialised.
+    void SendObject(void* target, AudioKitObjectField field, const AudioKitChannelPayload& payload, uint32_t part,
+                    std::unique_lock<std::mutex>& held);
+    void ApplyObjectCommand(const AudioKitChannelCommand& command);
     // The mixer's side (lock held): every queued change applied.
     void DrainCommands();
     void ApplyCommand(const AudioKitChannelCommand& command);

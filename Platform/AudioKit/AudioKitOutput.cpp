@@ -184,8 +184,8 @@ int AudioKitSystem::Update()
     AUDIOKIT_INJECTED("Update");
     bool deviceChanged = false;
     {
-        std::lock_guard<std::recursive_mutex> guard(self->lock);
-        if (self->sdlDevice)
+        // Once a frame: SDL's events are the main thread's, so the mixer's lock is not taken.
+        if (self->sdlDevice.load() != 0)
         {
             // Device arrivals and removals come as SDL events; only those are taken.
             SDL_PumpEvents();

@@ -49,6 +49,21 @@ bool Utf16ToUtf8(const char* data, KitString& out)
 }
 
 constexpr uint64_t kMaxSampleFrames = uint64_t(1) << 28;
+// A sound decoded on open may hold at most this many frames per byte of its
+// data (about 93 ms per byte at 44.1 kHz: a 4 KiB module may be six minutes
+// long), and always the floor (24 s at 44.1 kHz). PCM, Vorbis and MPEG stay
+// far inside it, while a tracker module of a few hundred bytes can announce a
+// song of many minutes that would take a long time and much memory to render
+// on open; such a module still plays streamed.
+constexpr uint64_t kMaxDecodedFramesPerByte = 4096;
+constexpr uint64_t kMinDecodeBudgetFrames = uint64_t(1) << 20;
+
+uint64_t DecodeBudgetFrames(uint64_t sourceBytes)
+{
+    if (sourceBytes == AudioKitByteSource::kUnknownSize)
+        return kMaxSampleFrames;
+    return std::min(kMaxSampleFrames, std::max(kMinDecodeBudgetFrames, sourceBytes * kMaxDecodedFramesPerByte));
+}
 
 // Decodes a whole sound into its sample data.
 int DecodeAll(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggestedType, bool raw, const AudioKitCreateSoundInfo* info)
@@ -69,17 +84,26 @@ int DecodeAll(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggeste
     // A length the data announces sizes the sample once, so that it is neither
     // moved while it grows nor copied to fit at the end. Only a length within
     // 256 times the encoded size is believed: a header alone cannot make the
-    // kit reserve memory out of all proportion to its data.
+    // kit reserve memory out of all proportion to its data. A length measured
+    // through the song is believed within the budget.
     const uint64_t kMaxExpansion = 256;
     const uint64_t sourceBytes = source->Size();
+    const uint64_t budget = DecodeBudgetFrames(sourceBytes);
+    if (sound->format.lengthKnown && sound->format.lengthFrames > budget)
+    {
+        // Refused before a frame is rendered.
+        AudioKitDestroyDecoder(decoder);
+        return kAudioKitErrMemory;
+    }
     const uint64_t announcedBytes = sound->format.lengthFrames * uint64_t(channels) * sizeof(float);
     const bool believable = sound->format.lengthKnown && sound->format.lengthFrames < kMaxSampleFrames &&
-                            sourceBytes != AudioKitByteSource::kUnknownSize && announcedBytes <= sourceBytes * kMaxExpansion;
+                            sourceBytes != AudioKitByteSource::kUnknownSize &&
+                            (announcedBytes <= sourceBytes * kMaxExpansion || sound->format.lengthMeasured);
     if (believable)
         sound->samples.reserve(size_t(sound->format.lengthFrames + chunkFrames) * channels);
     for (;;)
     {
-        if (frames >= kMaxSampleFrames)
+        if (frames >= budget)
         {
             result = kAudioKitErrMemory;
             break;
@@ -274,11 +298,14 @@ int AudioKitSound::Release()
     return kAudioKitOk;
 }
 
+// A sound's defaults, mode and user data are main-thread state that plays read
+// under the command lock (the mixer never reads them); its format is fixed
+// when it is made.
 int AudioKitSound::GetDefaults(float* frequency, int* priority)
 {
     AudioKitSoundImpl* self = Impl(this);
     AUDIOKIT_INJECTED("SoundGetDefaults");
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
     if (frequency)
         *frequency = self->defaultFrequency;
     if (priority)
@@ -291,7 +318,7 @@ int AudioKitSound::SetDefaults(float frequency, int priority)
     AudioKitSoundImpl* self = Impl(this);
     if (!(frequency > 0) || priority < 0 || priority > 256)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
     self->defaultFrequency = frequency;
     self->defaultPriority = priority;
     return kAudioKitOk;
@@ -303,7 +330,7 @@ int AudioKitSound::GetLength(unsigned int* length, uint32_t unit)
     AUDIOKIT_INJECTED("SoundGetLength");
     if (!length)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    // Fixed when the sound was made: read without a lock.
     if (!self->format.lengthKnown)
     {
         *length = 0xFFFFFFFFu;
@@ -323,7 +350,7 @@ int AudioKitSound::GetFormat(int* type, int* format, int* channels, int* bits)
 {
     AudioKitSoundImpl* self = Impl(this);
     AUDIOKIT_INJECTED("SoundGetFormat");
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    // Fixed when the sound was made: read without a lock.
     if (type)
         *type = self->format.type;
     if (format)
@@ -339,7 +366,7 @@ int AudioKitSound::SetMode(uint32_t mode)
 {
     AudioKitSoundImpl* self = Impl(this);
     AUDIOKIT_INJECTED("SoundSetMode");
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
     self->mode = AudioKitMergeMode(self->mode, mode);
     return kAudioKitOk;
 }
@@ -349,7 +376,7 @@ int AudioKitSound::GetMode(uint32_t* mode)
     AudioKitSoundImpl* self = Impl(this);
     if (!mode)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
     *mode = self->mode;
     return kAudioKitOk;
 }
@@ -357,7 +384,7 @@ int AudioKitSound::GetMode(uint32_t* mode)
 int AudioKitSound::SetUserData(void* userData)
 {
     AudioKitSoundImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
     self->userData = userData;
     return kAudioKitOk;
 }
@@ -367,7 +394,7 @@ int AudioKitSound::GetUserData(void** userData)
     AudioKitSoundImpl* self = Impl(this);
     if (!userData)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
     *userData = self->userData;
     return kAudioKitOk;
 }

@@ -101,10 +101,7 @@ void AudioKitSystemImpl::Shutdown()
         initialized = false;
         mainChannels.clear();
         mainChannels.shrink_to_fit();
-        commands.ring.clear();
-        commands.ring.shrink_to_fit();
-        commands.head = 0;
-        commands.tail = 0;
+        commands.Free();
     }
     for (AudioKitChannelSlot& slot : channels)
         if (slot.active)
@@ -124,6 +121,9 @@ int AudioKitSystem::SetOutput(int output)
 {
     AudioKitSystemImpl* self = Impl(this);
     AUDIOKIT_INJECTED("SetOutput");
+    // Only before Init, when no mixer runs: afterwards answered without the lock.
+    if (self->initialized)
+        return kAudioKitErrInitialized;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     if (self->initialized)
         return kAudioKitErrInitialized;
@@ -146,6 +146,12 @@ int AudioKitSystem::GetOutput(int* output)
     AudioKitSystemImpl* self = Impl(this);
     if (!output)
         return kAudioKitErrInvalidParam;
+    // Set before Init and fixed while initialised: read then without the lock.
+    if (self->initialized)
+    {
+        *output = self->output;
+        return kAudioKitOk;
+    }
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     *output = self->initialized ? self->output : self->requestedOutput;
     return kAudioKitOk;
@@ -156,6 +162,8 @@ int AudioKitSystem::SetOutputFile(const char* path)
     AudioKitSystemImpl* self = Impl(this);
     if (!path || std::strlen(path) >= sizeof(self->outputFile))
         return kAudioKitErrInvalidParam;
+    if (self->initialized)
+        return kAudioKitErrInitialized;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     if (self->initialized)
         return kAudioKitErrInitialized;
@@ -179,6 +187,9 @@ int AudioKitSystem::SetDSPBufferSize(unsigned int length, int count)
 {
     AudioKitSystemImpl* self = Impl(this);
     AUDIOKIT_INJECTED("SetDSPBufferSize");
+    // Only before Init, when no mixer runs: afterwards answered without the lock.
+    if (self->initialized)
+        return kAudioKitErrInitialized;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     if (self->initialized)
         return kAudioKitErrInitialized;
@@ -192,7 +203,9 @@ int AudioKitSystem::SetDSPBufferSize(unsigned int length, int count)
 int AudioKitSystem::GetDSPBufferSize(unsigned int* length, int* count)
 {
     AudioKitSystemImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    std::unique_lock<std::recursive_mutex> guard(self->lock, std::defer_lock);
+    if (!self->initialized)
+        guard.lock();  // fixed while initialised: read then without the lock
     if (length)
         *length = self->dspBufferLength;
     if (count)
@@ -204,6 +217,9 @@ int AudioKitSystem::SetSpeakerMode(int speakerMode)
 {
     AudioKitSystemImpl* self = Impl(this);
     AUDIOKIT_INJECTED("SetSpeakerMode");
+    // Only before Init, when no mixer runs: afterwards answered without the lock.
+    if (self->initialized)
+        return kAudioKitErrInitialized;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     if (self->initialized)
         return kAudioKitErrInitialized;
@@ -219,7 +235,9 @@ int AudioKitSystem::GetSpeakerMode(int* speakerMode)
     AudioKitSystemImpl* self = Impl(this);
     if (!speakerMode)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    std::unique_lock<std::recursive_mutex> guard(self->lock, std::defer_lock);
+    if (!self->initialized)
+        guard.lock();  // fixed while initialised: read then without the lock
     *speakerMode = self->speakerMode;
     return kAudioKitOk;
 }
@@ -228,7 +246,7 @@ int AudioKitSystem::SetCallback(AudioKitSystemCallback callback)
 {
     AudioKitSystemImpl* self = Impl(this);
     AUDIOKIT_INJECTED("SetCallback");
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    std::lock_guard<std::mutex> held(self->commandLock);  // the mixer never reads it
     self->systemCallback = callback;
     return kAudioKitOk;
 }
@@ -256,9 +274,8 @@ int AudioKitSystem::Init(int maxChannels, uint32_t flags, void* extraDriverData)
             self->mainChannels.assign(size_t(maxChannels), AudioKitMainChannel{});
             self->publishedStore = AudioKitVectorOf<AudioKitPublishedChannel>(size_t(maxChannels));
             self->published = self->publishedStore.data();
-            self->commands.ring.assign(kAudioKitCommandCapacity, AudioKitChannelCommand{});
-            self->commands.head = 0;
-            self->commands.tail = 0;
+            if (!self->commands.Start())
+                return kAudioKitErrMemory;
             self->commandSequence = 0;
             self->lastAppliedCommand = 0;
         }
@@ -293,7 +310,7 @@ int AudioKitSystem::SetStreamBufferSize(unsigned int size, uint32_t unit)
     AUDIOKIT_INJECTED("SetStreamBufferSize");
     if (size == 0)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    std::lock_guard<std::mutex> held(self->commandLock);  // the mixer never reads it
     self->streamBufferSize = size;
     self->streamBufferUnit = unit;
     return kAudioKitOk;
@@ -305,10 +322,12 @@ int AudioKitSystem::Set3DSettings(float dopplerScale, float distanceFactor, floa
     AUDIOKIT_INJECTED("Set3DSettings");
     if (!(dopplerScale >= 0) || !(distanceFactor > 0) || !(rolloffScale >= 0))
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
-    self->dopplerScale = dopplerScale;
-    self->distanceFactor = distanceFactor;
-    self->rolloffScale = rolloffScale;
+    std::unique_lock<std::mutex> held(self->commandLock);
+    AudioKitChannelPayload payload{};
+    payload.values[0] = self->main3DSettings[0] = dopplerScale;
+    payload.values[1] = self->main3DSettings[1] = distanceFactor;
+    payload.values[2] = self->main3DSettings[2] = rolloffScale;
+    self->SendObject(self, kAudioKitField3DSettings, payload, 0, held);
     return kAudioKitOk;
 }
 
@@ -316,8 +335,10 @@ int AudioKitSystem::Set3DRolloffCallback(AudioKitRolloffCallback callback)
 {
     AudioKitSystemImpl* self = Impl(this);
     AUDIOKIT_INJECTED("Set3DRolloffCallback");
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
-    self->rolloffCallback = callback;
+    std::unique_lock<std::mutex> held(self->commandLock);
+    AudioKitChannelPayload payload{};
+    payload.rolloff = callback;
+    self->SendObject(self, kAudioKitFieldRolloffCallback, payload, 0, held);
     return kAudioKitOk;
 }
 
@@ -329,15 +350,19 @@ int AudioKitSystem::Set3DListenerAttributes(int listener, const AudioKitVector* 
         return kAudioKitErrInvalidParam;
     if (!VectorHasNoNaN(position) || !VectorHasNoNaN(velocity) || !VectorHasNoNaN(forward) || !VectorHasNoNaN(up))
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
-    if (position)
-        self->listenerPosition = *position;
-    if (velocity)
-        self->listenerVelocity = *velocity;
-    if (forward)
-        self->listenerForward = *forward;
-    if (up)
-        self->listenerUp = *up;
+    std::unique_lock<std::mutex> held(self->commandLock);
+    const AudioKitVector* given[4] = {position, velocity, forward, up};
+    for (int i = 0; i < 4; ++i)
+        if (given[i])
+            self->mainListener[i] = *given[i];
+    // Two parts, the second making all four hold at once.
+    for (int part = 0; part < 2; ++part)
+    {
+        AudioKitChannelPayload payload{};
+        std::memcpy(payload.values, &self->mainListener[2 * part], sizeof(AudioKitVector) * 2);
+        self->SendObject(self, part == 0 ? kAudioKitFieldListenerPlace : kAudioKitFieldListenerOrientation, payload, 0,
+                         held);
+    }
     return kAudioKitOk;
 }
 
@@ -427,6 +452,8 @@ int AudioKitSystem::CreateDSPByType(int type, AudioKitDSP** dsp)
     created->system = self;
     created->type = type;
     created->effect = effect;
+    for (int i = 0; i < effect->ParameterCount(); ++i)
+        effect->GetParameter(i, &created->mainParameters[i]);
     self->dsps.push_back(created);
     *dsp = created;
     return kAudioKitOk;
@@ -468,6 +495,7 @@ int AudioKitSystem::CreateReverb(AudioKitReverb** reverb)
     created->properties.decayTime = 1;
     created->properties.decayHFRatio = 0.5f;
     created->properties.diffusion = 100;
+    created->mainProperties = created->pendingProperties = created->properties;
     self->reverbs.push_back(created);
     *reverb = created;
     return kAudioKitOk;
@@ -535,8 +563,10 @@ int AudioKitChannelGroup::SetVolume(float volume)
     AUDIOKIT_INJECTED("ChannelGroupSetVolume");
     if (!(volume >= 0))
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    self->volume = std::min(volume, 1.0f);
+    std::unique_lock<std::mutex> held(self->system->commandLock);
+    AudioKitChannelPayload payload{};
+    payload.values[0] = self->mainVolume = std::min(volume, 1.0f);
+    self->system->SendObject(self, kAudioKitFieldGroupVolume, payload, 0, held);
     return kAudioKitOk;
 }
 
@@ -545,16 +575,18 @@ int AudioKitChannelGroup::GetVolume(float* volume)
     AudioKitChannelGroupImpl* self = Impl(this);
     if (!volume)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    *volume = self->volume;
+    std::lock_guard<std::mutex> held(self->system->commandLock);
+    *volume = self->mainVolume;
     return kAudioKitOk;
 }
 
 int AudioKitChannelGroup::SetMute(bool mute)
 {
     AudioKitChannelGroupImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    self->mute = mute;
+    std::unique_lock<std::mutex> held(self->system->commandLock);
+    AudioKitChannelPayload payload{};
+    payload.flag = self->mainMute = mute;
+    self->system->SendObject(self, kAudioKitFieldGroupMute, payload, 0, held);
     return kAudioKitOk;
 }
 
@@ -601,7 +633,7 @@ int AudioKitChannelGroup::GetName(char* name, int length)
     AudioKitChannelGroupImpl* self = Impl(this);
     if (!name || length <= 0)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    // Fixed when the group is made: read without a lock.
     std::strncpy(name, self->name, size_t(length) - 1);
     name[length - 1] = 0;
     return kAudioKitOk;
@@ -632,6 +664,7 @@ void AudioKitDetachDSP(AudioKitDSPImpl* dsp)
 
 void AudioKitDestroyDSP(AudioKitDSPImpl* dsp)
 {
+    dsp->system->DrainCommands();  // what was queued for it is applied before it goes
     AudioKitDetachDSP(dsp);
     auto& all = dsp->system->dsps;
     all.erase(std::remove(all.begin(), all.end(), dsp), all.end());
@@ -664,8 +697,10 @@ int AudioKitDSP::Remove()
 int AudioKitDSP::SetActive(bool active)
 {
     AudioKitDSPImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    self->active = active;
+    std::unique_lock<std::mutex> held(self->system->commandLock);
+    AudioKitChannelPayload payload{};
+    payload.flag = self->mainActive = active;
+    self->system->SendObject(self, kAudioKitFieldUnitActive, payload, 0, held);
     return kAudioKitOk;
 }
 
@@ -674,8 +709,8 @@ int AudioKitDSP::GetActive(bool* active)
     AudioKitDSPImpl* self = Impl(this);
     if (!active)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    *active = self->active;
+    std::lock_guard<std::mutex> held(self->system->commandLock);
+    *active = self->mainActive;
     return kAudioKitOk;
 }
 
@@ -683,8 +718,10 @@ int AudioKitDSP::SetBypass(bool bypass)
 {
     AudioKitDSPImpl* self = Impl(this);
     AUDIOKIT_INJECTED("DSPSetBypass");
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    self->bypass = bypass;
+    std::unique_lock<std::mutex> held(self->system->commandLock);
+    AudioKitChannelPayload payload{};
+    payload.flag = self->mainBypass = bypass;
+    self->system->SendObject(self, kAudioKitFieldUnitBypass, payload, 0, held);
     return kAudioKitOk;
 }
 
@@ -693,8 +730,8 @@ int AudioKitDSP::GetBypass(bool* bypass)
     AudioKitDSPImpl* self = Impl(this);
     if (!bypass)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    *bypass = self->bypass;
+    std::lock_guard<std::mutex> held(self->system->commandLock);
+    *bypass = self->mainBypass;
     return kAudioKitOk;
 }
 
@@ -702,25 +739,31 @@ int AudioKitDSP::SetParameter(int index, float value)
 {
     AudioKitDSPImpl* self = Impl(this);
     AUDIOKIT_INJECTED("DSPSetParameter");
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    if (!self->effect)
+    // The effect and its ranges are fixed from the unit's creation.
+    if (!self->effect || self->effect->CheckParameter(index, value) != kAudioKitOk)
         return kAudioKitErrInvalidParam;
-    return self->effect->SetParameter(index, value);
+    std::unique_lock<std::mutex> held(self->system->commandLock);
+    self->mainParameters[index] = value;
+    AudioKitChannelPayload payload{};
+    payload.values[0] = value;
+    self->system->SendObject(self, kAudioKitFieldUnitParameter, payload, uint32_t(index), held);
+    return kAudioKitOk;
 }
 
 int AudioKitDSP::GetParameter(int index, float* value)
 {
     AudioKitDSPImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    if (!self->effect)
+    if (!self->effect || index < 0 || index >= self->effect->ParameterCount() || !value)
         return kAudioKitErrInvalidParam;
-    return self->effect->GetParameter(index, value);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
+    *value = self->mainParameters[index];
+    return kAudioKitOk;
 }
 
 int AudioKitDSP::SetUserData(void* userData)
 {
     AudioKitDSPImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);  // the mixer never reads it
     self->userData = userData;
     return kAudioKitOk;
 }
@@ -730,7 +773,7 @@ int AudioKitDSP::GetUserData(void** userData)
     AudioKitDSPImpl* self = Impl(this);
     if (!userData)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::lock_guard<std::mutex> held(self->system->commandLock);
     *userData = self->userData;
     return kAudioKitOk;
 }
@@ -750,6 +793,7 @@ int AudioKitReverb::Release()
     AudioKitReverbImpl* self = Impl(this);
     AudioKitSystemImpl* system = self->system;
     std::lock_guard<std::recursive_mutex> guard(system->lock);
+    system->DrainCommands();  // what was queued for it is applied before it goes
     auto& all = system->reverbs;
     all.erase(std::remove(all.begin(), all.end(), self), all.end());
     AudioKitDelete(self, kAudioKitMemoryNormal);
@@ -761,11 +805,18 @@ int AudioKitReverb::Set3DAttributes(const AudioKitVector* position, float minDis
     AudioKitReverbImpl* self = Impl(this);
     if (!VectorHasNoNaN(position) || !(minDistance >= 0) || !(maxDistance >= minDistance))
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    std::unique_lock<std::mutex> held(self->system->commandLock);
     if (position)
-        self->position = *position;
-    self->minDistance = minDistance;
-    self->maxDistance = maxDistance;
+        self->mainPosition = *position;
+    self->mainMinDistance = minDistance;
+    self->mainMaxDistance = maxDistance;
+    AudioKitChannelPayload payload{};
+    payload.values[0] = self->mainPosition.x;
+    payload.values[1] = self->mainPosition.y;
+    payload.values[2] = self->mainPosition.z;
+    payload.values[3] = minDistance;
+    payload.values[4] = maxDistance;
+    self->system->SendObject(self, kAudioKitFieldReverbPlace, payload, 0, held);
     return kAudioKitOk;
 }
 
@@ -774,8 +825,17 @@ int AudioKitReverb::SetProperties(const AudioKitReverbProperties* properties)
     AudioKitReverbImpl* self = Impl(this);
     if (!properties)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    self->properties = *properties;
+    std::unique_lock<std::mutex> held(self->system->commandLock);
+    self->mainProperties = *properties;
+    // In parts of a payload each; the last makes the whole set hold at once.
+    constexpr size_t kPart = sizeof(AudioKitChannelPayload::values);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&self->mainProperties);
+    for (size_t at = 0, part = 0; at < sizeof(AudioKitReverbProperties); at += kPart, ++part)
+    {
+        AudioKitChannelPayload payload{};
+        std::memcpy(payload.values, bytes + at, std::min(kPart, sizeof(AudioKitReverbProperties) - at));
+        self->system->SendObject(self, kAudioKitFieldReverbProperties, payload, uint32_t(part), held);
+    }
     return kAudioKitOk;
 }
 
@@ -784,17 +844,98 @@ int AudioKitReverb::GetProperties(AudioKitReverbProperties* properties)
     AudioKitReverbImpl* self = Impl(this);
     if (!properties)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    *properties = self->properties;
+    std::lock_guard<std::mutex> held(self->system->commandLock);
+    *properties = self->mainProperties;
     return kAudioKitOk;
 }
 
 int AudioKitReverb::SetActive(bool active)
 {
     AudioKitReverbImpl* self = Impl(this);
-    std::lock_guard<std::recursive_mutex> guard(self->system->lock);
-    self->active = active;
+    std::unique_lock<std::mutex> held(self->system->commandLock);
+    AudioKitChannelPayload payload{};
+    payload.flag = self->mainActive = active;
+    self->system->SendObject(self, kAudioKitFieldReverbActive, payload, 0, held);
     return kAudioKitOk;
+}
+
+// Group, unit, reverb and system settings reach the mixer as channel changes
+// do: the main thread keeps its own view, which the getters answer from, and
+// queues the change, which the mixer applies at its next block start. What
+// allocates or frees (creating, releasing, adding groups and units to the
+// tree) still takes the kit's lock: the mixer never allocates or frees, and it
+// walks the tree those calls change.
+void AudioKitSystemImpl::SendObject(void* target, AudioKitObjectField field, const AudioKitChannelPayload& payload,
+                                    uint32_t part, std::unique_lock<std::mutex>& held)
+{
+    AudioKitChannelCommand command;
+    command.kind = kAudioKitCommandObject;
+    command.objectField = field;
+    command.index = part;
+    command.target = target;
+    command.payload = payload;
+    if (!commands.tail)
+    {
+        // Not initialised: no mixer runs, and no queue is there.
+        held.unlock();
+        {
+            std::lock_guard<std::recursive_mutex> guard(lock);
+            ApplyObjectCommand(command);
+        }
+        held.lock();
+        return;
+    }
+    Send(command, held);
+}
+
+void AudioKitSystemImpl::ApplyObjectCommand(const AudioKitChannelCommand& command)
+{
+    const AudioKitChannelPayload& p = command.payload;
+    auto* group = static_cast<AudioKitChannelGroupImpl*>(command.target);
+    auto* unit = static_cast<AudioKitDSPImpl*>(command.target);
+    auto* reverb = static_cast<AudioKitReverbImpl*>(command.target);
+    switch (command.objectField)
+    {
+    case kAudioKitFieldGroupVolume: group->volume = p.values[0]; break;
+    case kAudioKitFieldGroupMute: group->mute = p.flag; break;
+    case kAudioKitFieldUnitActive: unit->active = p.flag; break;
+    case kAudioKitFieldUnitBypass: unit->bypass = p.flag; break;
+    case kAudioKitFieldUnitParameter:
+        if (unit->effect)
+            unit->effect->SetParameter(int(command.index), p.values[0]);
+        break;
+    case kAudioKitFieldReverbPlace:
+        reverb->position = {p.values[0], p.values[1], p.values[2]};
+        reverb->minDistance = p.values[3];
+        reverb->maxDistance = p.values[4];
+        break;
+    case kAudioKitFieldReverbActive: reverb->active = p.flag; break;
+    case kAudioKitFieldReverbProperties:
+    {
+        constexpr size_t kPart = sizeof(p.values);
+        const size_t at = size_t(command.index) * kPart;
+        if (at >= sizeof(AudioKitReverbProperties))
+            break;
+        const size_t bytes = std::min(kPart, sizeof(AudioKitReverbProperties) - at);
+        std::memcpy(reinterpret_cast<uint8_t*>(&reverb->pendingProperties) + at, p.values, bytes);
+        if (at + bytes == sizeof(AudioKitReverbProperties))
+            reverb->properties = reverb->pendingProperties;
+        break;
+    }
+    case kAudioKitFieldListenerPlace: std::memcpy(pendingListener, p.values, sizeof(pendingListener)); break;
+    case kAudioKitFieldListenerOrientation:
+        listenerPosition = pendingListener[0];
+        listenerVelocity = pendingListener[1];
+        std::memcpy(&listenerForward, p.values, sizeof(AudioKitVector));
+        std::memcpy(&listenerUp, p.values + 3, sizeof(AudioKitVector));
+        break;
+    case kAudioKitField3DSettings:
+        dopplerScale = p.values[0];
+        distanceFactor = p.values[1];
+        rolloffScale = p.values[2];
+        break;
+    case kAudioKitFieldRolloffCallback: rolloffCallback = p.rolloff; break;
+    }
 }
 
 // Test hooks.
@@ -803,6 +944,7 @@ AudioKitSystemState AudioKitGetSystemState(AudioKitSystem* system)
 {
     AudioKitSystemImpl* self = Impl(system);
     std::lock_guard<std::recursive_mutex> guard(self->lock);
+    self->DrainCommands();
     AudioKitSystemState state;
     state.initialized = self->initialized;
     state.output = self->output;
@@ -814,13 +956,15 @@ AudioKitSystemState AudioKitGetSystemState(AudioKitSystem* system)
     state.maxChannels = self->maxChannels;
     state.initFlags = self->initFlags;
     state.extraDriverData = self->extraDriverData;
+    std::unique_lock<std::mutex> held(self->commandLock);
     state.streamBufferSize = self->streamBufferSize;
     state.streamBufferUnit = self->streamBufferUnit;
+    state.hasSystemCallback = self->systemCallback != nullptr;
+    held.unlock();
     state.dopplerScale = self->dopplerScale;
     state.distanceFactor = self->distanceFactor;
     state.rolloffScale = self->rolloffScale;
     state.hasRolloffCallback = self->rolloffCallback != nullptr;
-    state.hasSystemCallback = self->systemCallback != nullptr;
     state.dspClock = self->dspClock.load();
     self->DrainCommands();
     for (const AudioKitChannelSlot& slot : self->channels)
@@ -837,10 +981,18 @@ int AudioKitRaiseDeviceListChanged(AudioKitSystem* system)
     AudioKitSystemImpl* self = Impl(system);
     AudioKitSystemCallback callback;
     {
-        std::lock_guard<std::recursive_mutex> guard(self->lock);
+        std::lock_guard<std::mutex> held(self->commandLock);
         callback = self->systemCallback;
     }
     return callback ? callback(system, 0, nullptr, nullptr) : kAudioKitOk;
+}
+
+size_t AudioKitCommandSegments(AudioKitSystem* system)
+{
+    AudioKitSystemImpl* self = Impl(system);
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    std::lock_guard<std::mutex> commandGuard(self->commandLock);
+    return self->commands.Segments();
 }
 
 AudioKitChannelState AudioKitGetChannelState(AudioKitChannel channel)
@@ -919,6 +1071,7 @@ AudioKitListenerState AudioKitGetListenerState(AudioKitSystem* system)
 {
     AudioKitSystemImpl* self = Impl(system);
     std::lock_guard<std::recursive_mutex> guard(self->lock);
+    self->DrainCommands();
     AudioKitListenerState state;
     state.position = self->listenerPosition;
     state.velocity = self->listenerVelocity;
@@ -934,6 +1087,7 @@ AudioKitReverbState AudioKitGetReverbState(AudioKitReverb* reverb)
         return state;
     AudioKitReverbImpl* self = Impl(reverb);
     std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    self->system->DrainCommands();
     state.position = self->position;
     state.minDistance = self->minDistance;
     state.maxDistance = self->maxDistance;

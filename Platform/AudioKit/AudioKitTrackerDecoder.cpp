@@ -60,6 +60,7 @@ public:
         if (!(seconds > 0) || seconds > 24.0 * 3600.0)
             return kAudioKitErrFileBad;
         SetCodecFormat(type, 2, kAudioKitSampleRate, std::llround(seconds * kAudioKitSampleRate));
+        m_Format.lengthMeasured = true;
         return kAudioKitOk;
     }
 

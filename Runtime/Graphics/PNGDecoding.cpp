@@ -1,5 +1,6 @@
 // PNG files into ARGB32 texture pixels, through libpng reading from memory.
 #include <png.h>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,8 @@
 namespace
 {
 constexpr size_t kPNGSignatureBytes = 8;
+// The most memory one ancillary chunk (text, colour profile) may take inflated.
+constexpr uint64_t kMaxPNGChunkBytes = uint64_t(8) << 20;
 
 struct PNGMemoryReader
 {
@@ -62,6 +65,36 @@ enum class PNGOutcome
     kRefused,
 };
 
+// Every chunk's data lies in the file: a length running past the end (libpng
+// would allocate a text or profile chunk's claimed size before reading it) is
+// refused before the library sees the file. False with the refusal written.
+bool PNGChunksFitTheFile(const uint8_t* data, size_t size, char* refusal, size_t refusalSize)
+{
+    size_t at = kPNGSignatureBytes;
+    while (size - at >= 8)
+    {
+        const uint32_t length = (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) |
+                                (uint32_t(data[at + 2]) << 8) | uint32_t(data[at + 3]);
+        const uint8_t* type = data + at + 4;
+        const bool end = std::memcmp(type, "IEND", 4) == 0;
+        // Length, type, data and CRC.
+        const uint64_t remaining = size - at - 8;
+        if (uint64_t(length) + 4 > remaining)
+        {
+            char name[5] = {};
+            for (int i = 0; i < 4; ++i)
+                name[i] = (type[i] >= 0x20 && type[i] < 0x7F) ? static_cast<char>(type[i]) : '?';
+            std::snprintf(refusal, refusalSize, "chunk '%s' at byte %zu claims %u bytes, but only %llu follow", name, at,
+                          length, static_cast<unsigned long long>(remaining));
+            return false;
+        }
+        at += 12 + size_t(length);
+        if (end)
+            break;
+    }
+    return true;
+}
+
 // Only plain C data lives here between the jump point and a library error.
 PNGOutcome DecodeWithLibrary(png_structp png, png_infop info, PNGTarget& target, size_t inputSize, char* refusal,
                              size_t refusalSize)
@@ -69,6 +102,10 @@ PNGOutcome DecodeWithLibrary(png_structp png, png_infop info, PNGTarget& target,
     if (setjmp(png_jmpbuf(png)) != 0)
         return PNGOutcome::kLibraryError;
     png_set_user_limits(png, kMaxDecodedImageEdge, kMaxDecodedImageEdge);
+    // A compressed text or profile chunk inflates to at most what deflate
+    // allows from the whole file.
+    png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(std::min<uint64_t>(
+                                      uint64_t(inputSize) * kMaxDeflateExpansion, kMaxPNGChunkBytes)));
     png_read_info(png, info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -136,6 +173,13 @@ bool DecodePNGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, 
     logged = false;
     if (data == nullptr || size < kPNGSignatureBytes || png_sig_cmp(data, 0, kPNGSignatureBytes) != 0)
         return false;
+    char refusal[160] = {};
+    if (!PNGChunksFitTheFile(data, size, refusal, sizeof(refusal)))
+    {
+        ErrorStringObject(FormatString("Could not decode PNG image: %s", refusal), texture.GetInstanceID());
+        logged = true;
+        return false;
+    }
     PNGErrorState errorState = {};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errorState, &PNGError, &PNGIgnoreWarning);
     if (png == nullptr)
@@ -150,7 +194,6 @@ bool DecodePNGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, 
     png_set_read_fn(png, &reader, &PNGReadFromMemory);
     std::vector<png_bytep> rows;
     PNGTarget target = {&texture, &rows};
-    char refusal[160] = {};
     const PNGOutcome outcome = DecodeWithLibrary(png, info, target, size, refusal, sizeof(refusal));
     png_destroy_read_struct(&png, &info, nullptr);
     if (outcome == PNGOutcome::kDecoded)

@@ -361,10 +361,22 @@ TEST(AudioKitMix, BlocksAllocateNothingAndAFastWideSoundRendersInSpans)
     AudioKitChannelGroup* master = nullptr;
     ASSERT_EQ(kit.system->GetMasterChannelGroup(&master), kAudioKitOk);
     ASSERT_EQ(master->AddDSP(unit), kAudioKitOk);
+    // Built-in units on a group of their own, fed silence: changing their
+    // parameters, which the mixer applies, takes no memory either.
+    AudioKitChannelGroup* effects = nullptr;
+    ASSERT_EQ(kit.system->CreateChannelGroup("effects", &effects), kAudioKitOk);
+    AudioKitDSP *echo = nullptr, *reverb = nullptr;
+    ASSERT_EQ(kit.system->CreateDSPByType(kAudioKitDSPEcho, &echo), kAudioKitOk);
+    ASSERT_EQ(kit.system->CreateDSPByType(kAudioKitDSPReverb, &reverb), kAudioKitOk);
+    ASSERT_EQ(effects->AddDSP(echo), kAudioKitOk);
+    ASSERT_EQ(effects->AddDSP(reverb), kAudioKitOk);
     AudioKitChannel fast = kit.Play(sound, true);
     ASSERT_EQ(fast.SetFrequency(float(kRate * kAudioKitSampleRate)), kAudioKitOk);
+    ASSERT_EQ(kit.system->MixFrames(256, nullptr), kAudioKitOk);
 
     const AudioKitMemoryCounters before = AudioKitGetMemoryCounters();
+    ASSERT_EQ(echo->SetParameter(0, 1234.0f), kAudioKitOk);  // the delay
+    ASSERT_EQ(reverb->SetParameter(1, -500.0f), kAudioKitOk); // the room
     ASSERT_EQ(fast.SetPaused(false), kAudioKitOk);
     std::vector<float> out(size_t(kOutFrames) * 2);
     ASSERT_EQ(kit.system->MixFrames(kOutFrames, out.data()), kAudioKitOk);

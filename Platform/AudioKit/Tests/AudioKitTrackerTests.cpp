@@ -136,3 +136,47 @@ TEST(AudioKitTracker, DamagedModulesAnswerACode)
                   kAudioKitErrFormat);
     }
 }
+
+// A module of under a kilobyte can announce a song of many minutes (the fuzz
+// finding: 811 bytes, 17 minutes). Decoded on open (a sample, or a compressed
+// one, which the kit decodes too) it is refused at once, as more than its bytes
+// can stand for; streamed it renders as it plays and opens with its length.
+TEST(AudioKitTracker, LongSongFromFewBytesIsRefusedAsASampleButStreams)
+{
+    CaptureKit kit;
+    std::vector<uint8_t> module = audiokit_test::MakeXmModule();
+    module[76] = 255;  // speed: 255 ticks a row, 64 rows at 50 ticks a second
+    const double seconds = 64.0 * 255.0 / 50.0;
+    ASSERT_LT(module.size(), 1000u);
+    ASSERT_LT(seconds * kAudioKitSampleRate, double(uint64_t(1) << 28));  // within the kit's cap on any sample
+    struct Case
+    {
+        uint32_t how;
+        int result;
+    };
+    for (const Case& c : {Case{kAudioKitModeCreateSample, kAudioKitErrMemory}, Case{kAudioKitModeCreateCompressedSample, kAudioKitErrMemory},
+                          Case{kAudioKitModeCreateStream, kAudioKitOk}})
+        for (int suggested : {int(kAudioKitSoundTypeUnknown), int(kAudioKitSoundTypeXM)})
+        {
+            SCOPED_TRACE("mode " + std::to_string(c.how) + " suggested " + std::to_string(suggested));
+            AudioKitCreateSoundInfo info = MemoryInfo(module.size());
+            info.suggestedType = suggested;
+            AudioKitSound* sound = nullptr;
+            ASSERT_EQ(kit.system->CreateSound(reinterpret_cast<const char*>(module.data()), kAudioKitModeOpenMemory | c.how,
+                                              &info, &sound),
+                      c.result);
+            if (c.result != kAudioKitOk)
+            {
+                EXPECT_EQ(sound, nullptr);
+                continue;
+            }
+            unsigned int ms = 0;
+            sound->GetLength(&ms, kAudioKitTimeMilliseconds);
+            EXPECT_NEAR(double(ms), seconds * 1000.0, 50.0);
+            kit.PlayBrieflyAndRelease(sound, 4096);
+        }
+    // The same song from the one-note module's speed decodes whole.
+    AudioKitSound* sound = kit.Load(audiokit_test::MakeXmModule(), kAudioKitModeOpenMemory | kAudioKitModeCreateSample);
+    ASSERT_NE(sound, nullptr);
+    sound->Release();
+}

@@ -314,6 +314,38 @@ TEST_F(ImageDecodingTest, OversizedFilesAreRefusedWithOneError)
     EXPECT_NE(Errors()[0].find("9000 x 9000 pixels cannot come from"), std::string::npos) << Errors()[0];
 }
 
+// A chunk claiming more bytes than the file holds is refused before libpng
+// allocates its claimed size (a 155-byte file once asked for 2 GB through a
+// text chunk), with one error naming it; the same file cut cleanly decodes.
+TEST_F(ImageDecodingTest, ChunkRunningPastTheEndIsRefusedBeforeItIsAllocated)
+{
+    const Bytes good = WritePNG(RGBPixel(1, 2, 3));
+    const size_t afterHeader = 8 + 12 + 13;
+    Bytes file(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(afterHeader));
+    const Bytes text = {0x7A, 0x00, 0x00, 0x25, 't', 'E', 'X', 't', 'd', 'a', 't', 'e', 0};
+    file.insert(file.end(), text.begin(), text.end()); // 0x7A000025 = 2046820389 bytes claimed
+    file.insert(file.end(), good.begin() + static_cast<std::ptrdiff_t>(afterHeader), good.end());
+    Texture2D& texture = Load(file);
+    EXPECT_TRUE(HoldsErrorImage(texture));
+    ASSERT_EQ(Errors().size(), 1U);
+    EXPECT_NE(Errors()[0].find("Could not decode PNG image: chunk 'tEXt' at byte 33 claims 2046820389 bytes"),
+              std::string::npos)
+        << Errors()[0];
+    m_Log.Clear();
+
+    // The chunk with its real length and CRC is read past as usual.
+    Bytes fixed(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(afterHeader));
+    Bytes chunk = {0x00, 0x00, 0x00, 0x05, 't', 'E', 'X', 't', 'd', 'a', 't', 'e', 0};
+    const uint32_t crc = ChunkCRC(chunk.data() + 4, 9);
+    chunk.insert(chunk.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+    fixed.insert(fixed.end(), chunk.begin(), chunk.end());
+    fixed.insert(fixed.end(), good.begin() + static_cast<std::ptrdiff_t>(afterHeader), good.end());
+    Texture2D& decoded = Load(fixed);
+    EXPECT_FALSE(HoldsErrorImage(decoded));
+    EXPECT_EQ(TexturePixel(decoded, 0, 0), (Bytes{255, 1, 2, 3}));
+    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+}
+
 TEST_F(ImageDecodingTest, EncodedRGBAImageIsTypeSixWithTheTopRowFirst)
 {
     // Row 0 (bottom) red and green, row 1 (top) blue and half-transparent white.
