@@ -5,7 +5,13 @@
 #include "Game/GameNames.h"
 #include "Game/Menus/MenuDirector.h"
 #include "Game/Player/RaycastMover2D.h"
+#include "Game/World/Enemies/BomberFlyer.h"
+#include "Game/World/Enemies/EnemyBase.h"
+#include "Game/World/Enemies/Explosion.h"
+#include "Game/World/Enemies/Hazards.h"
 #include "Game/World/Enemies/HitPoints.h"
+#include "Game/World/Enemies/HomingFlyer.h"
+#include "Game/World/Enemies/HoppingShooter.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
 #include "ScriptAPI/Input.h"
 #include "ScriptAPI/LayerMask.h"
@@ -39,12 +45,18 @@ void FrameProbe::OnEnable()
     m_CoinsHandler = Durnex::Delegate<void(int32_t)>::Create<&FrameProbe::OnCoinsChanged>(self);
     m_HeroDamagedHandler = Plain::Create<&FrameProbe::OnHeroDamaged>(self);
     m_CompletedHandler = Plain::Create<&FrameProbe::OnLevelCompleted>(self);
+    m_StrikeHitHandler = Plain::Create<&FrameProbe::OnEnemyStrikeHit>(self);
+    m_HazardHitHandler = Plain::Create<&FrameProbe::OnHazardHit>(self);
+    m_CaughtHandler = Plain::Create<&FrameProbe::OnExplosionCaught>(self);
     HitPoints::add_Damaged(m_DamagedHandler);
     HitPoints::add_Died(m_DiedHandler);
     LevelSession::add_PlayerStarted(m_StartedHandler);
     LevelSession::add_CoinsChanged(m_CoinsHandler);
     LevelSession::add_Damaged(m_HeroDamagedHandler);
     LevelSession::add_LevelCompleted(m_CompletedHandler);
+    EnemyBase::add_PlayerHit(m_StrikeHitHandler);
+    HazardZone::add_PlayerHit(m_HazardHitHandler);
+    Explosion::add_PlayerCaught(m_CaughtHandler);
 }
 
 void FrameProbe::OnDisable()
@@ -55,6 +67,9 @@ void FrameProbe::OnDisable()
     LevelSession::remove_CoinsChanged(m_CoinsHandler);
     LevelSession::remove_Damaged(m_HeroDamagedHandler);
     LevelSession::remove_LevelCompleted(m_CompletedHandler);
+    EnemyBase::remove_PlayerHit(m_StrikeHitHandler);
+    HazardZone::remove_PlayerHit(m_HazardHitHandler);
+    Explosion::remove_PlayerCaught(m_CaughtHandler);
 }
 
 void FrameProbe::OnEnemyDamaged()
@@ -87,6 +102,21 @@ void FrameProbe::OnHeroDamaged()
 void FrameProbe::OnLevelCompleted()
 {
     LogEvent("LevelSession::LevelCompleted");
+}
+
+void FrameProbe::OnEnemyStrikeHit()
+{
+    LogEvent("EnemyBase::PlayerHit");
+}
+
+void FrameProbe::OnHazardHit()
+{
+    LogEvent("HazardZone::PlayerHit");
+}
+
+void FrameProbe::OnExplosionCaught()
+{
+    LogEvent("Explosion::PlayerCaught");
 }
 
 void FrameProbe::LogEvent(const std::string& name)
@@ -180,6 +210,29 @@ void FrameProbe::LogHero()
                   grounded ? 1 : 0, session->sessionCoins, session->hitPoints, enemies, enemyHitPoints);
     Log(line + position);
     LogCamera();
+    LogEnemies();
+}
+
+// Where each active enemy of the kinds that move on their own is.
+void FrameProbe::LogEnemies()
+{
+    auto log = [](const Ref<E::Component>& enemy) {
+        if (!enemy || !enemy->get_ownerGameObject()->get_activeInHierarchy())
+            return;
+        const E::Vector3 at = enemy->get_transform()->get_position();
+        char position[64];
+        std::snprintf(position, sizeof(position), " at=%.3f,%.3f", at.x, at.y);
+        Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) +
+            " enemy=" + Durnex::StringToUtf8(enemy->get_ownerGameObject()->get_name()) + position);
+    };
+    for (const Ref<EnemyBase>& enemy : *E::Object::FindObjectsOfType<EnemyBase>())
+        log(enemy);
+    for (const Ref<HomingFlyer>& enemy : *E::Object::FindObjectsOfType<HomingFlyer>())
+        log(enemy);
+    for (const Ref<BomberFlyer>& enemy : *E::Object::FindObjectsOfType<BomberFlyer>())
+        log(enemy);
+    for (const Ref<HoppingShooter>& enemy : *E::Object::FindObjectsOfType<HoppingShooter>())
+        log(enemy);
 }
 
 void FrameProbe::LogCamera()

@@ -81,9 +81,15 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
 - trap-cycle: SecondArea_2's trap, in view, shows its spikes lowered and
   raised in turn.
 - shooter-fire: ThirdArea_2's gun, in view, lobs shots toward the hero.
+- homing-flyer, jumping-attacker, melee-walker, charging-walker, bomber-flyer,
+  hopping-shooter: each enemy kind in its level (FirstArea_5, FirstArea_7,
+  SecondArea_3, ThirdArea_3, FourthArea_1, ThirdArea_10) moves as its kind
+  does, shows in its colour and costs the standing hero hit points the way
+  its kind hurts (touch, strike, bomb or shot bursts).
 """
 import fcntl
 import hashlib
+import math
 import os
 import re
 import shutil
@@ -99,6 +105,7 @@ GAME_NAMES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."
 # The engine's own tags the level uses beside the game's.
 ENGINE_TAGS = {"Untagged", "MainCamera", "Player"}
 # The hero's box is 1 high; the ground's top is at 0.
+HERO_SPAWN_X = -6.0
 HERO_SPAWN_Y = 2.0
 HERO_STANDING_Y = 0.5
 # The sprite sheet's flat colours (tools/GameDataWriter/LevelSprites.cpp):
@@ -1996,6 +2003,123 @@ def case_shooter_fire(player, writer, work):
     expect(any(count > 300 for count in shown), "the gun's shots should show in flight: %s" % shown)
 
 
+ENEMY_LINE = re.compile(r"^FrameProbe frame=(\d+) enemy=(\S+) at=(-?[\d.]+),(-?[\d.]+)$")
+# The enemies' flat colours (tools/GameDataWriter/LevelSprites.cpp).
+FLYER_COLOUR = (230, 90, 170)
+ATTACKER_COLOUR = (150, 20, 60)
+BOMBER_COLOUR = (60, 70, 80)
+HOPPER_COLOUR = (110, 160, 40)
+# The hopping shooter's floor (Game/World/Enemies/HoppingShooter.h) and its body's half height.
+HOPPER_FLOOR_Y = -20.0
+HOPPER_HALF_HEIGHT = 1.0
+ENEMY_RUN_FRAMES = 900
+ENEMY_SHOWN_FRAMES = (100, 300)
+
+
+def enemy_track(lines, name):
+    """(frame, x, y) of each probe line placing the named enemy."""
+    return [(int(m.group(1)), float(m.group(3)), float(m.group(4)))
+            for m in map(ENEMY_LINE.match, lines) if m and m.group(2) == name]
+
+
+def expect_enemy_hits(lines, name, track, source, reach):
+    """Some of the hero's losses come with a hit of the source at the same frame while the enemy was within reach of
+    the hero: the frames of those losses."""
+    samples = probe_samples(lines)
+    events = probe_events(lines)
+    sources = set(frame for frame, event in events if event == source)
+    losses = [frame for frame, event in events if event == "LevelSession::Damaged"]
+    caused = []
+    for frame in losses:
+        if frame not in sources:
+            continue
+        hero = [s for s in samples if abs(s[0] - frame) <= 10]
+        near = [t for t in track if abs(t[0] - frame) <= 10]
+        if hero and near and min(math.hypot(t[1] - hero[0][1], t[2] - hero[0][2]) for t in near) <= reach:
+            caused.append(frame)
+    expect(caused, "%s should cost the hero hit points through %s within %.1f units: losses %s, %s at %s" %
+           (name, source, reach, losses, source, sorted(sources)[:10]))
+    return caused
+
+
+def play_enemy_level(player, writer, work, scene, name, colour):
+    """The level played with the hero left standing at the spawn: the probe's lines and the enemy's track; the enemy
+    shows in its colour in a dumped frame and moves more than two units over the run."""
+    lines = play_level_from(player, writer, work, scene, ENEMY_RUN_FRAMES, shown=ENEMY_SHOWN_FRAMES)
+    track = enemy_track(lines, name)
+    expect(len(track) > 20, "%s should be placed and active in %s: %d probe lines" % (name, scene, len(track)))
+    shown = [frame for frame in ENEMY_SHOWN_FRAMES
+             if colour_spans(os.path.join(work, "frame-%d.png" % frame), colour)[1]]
+    expect(shown, "%s should show in its colour in a dumped frame of %s" % (name, scene))
+    xs = [t[1] for t in track]
+    expect(max(xs) - min(xs) > 2.0, "%s should move: x from %.2f to %.2f" % (name, min(xs), max(xs)))
+    return lines, track
+
+
+def case_homing_flyer(player, writer, work):
+    # FirstArea_5's homing flyer, in the first view: it flies straight at
+    # the standing hero's head, touches him (a hit point) and keeps away
+    # until it is four units off, then comes back: its distance to the hero
+    # falls below one unit and rises past three again after.
+    lines, track = play_enemy_level(player, writer, work, "FirstArea_5", "HomingFlyer", FLYER_COLOUR)
+    hero = (HERO_SPAWN_X, HERO_STANDING_Y + 0.5)
+    distances = [(frame, math.hypot(x - hero[0], y - hero[1])) for frame, x, y in track]
+    close = [frame for frame, d in distances if d < 1.0]
+    expect(close, "the flyer should reach the hero: %s" % distances[::10])
+    expect(any(d > 3.0 for frame, d in distances if frame > close[0]), "the flyer should keep away after its touch")
+    expect_enemy_hits(lines, "HomingFlyer", track, "HazardZone::PlayerHit", 1.2)
+
+
+def case_jumping_attacker(player, writer, work):
+    # FirstArea_7's jumping attacker walks at the standing hero and, with him
+    # within reach ahead, leaps at him (its height rises over a unit above
+    # its walk) and lands on him: a hit point.
+    lines, track = play_enemy_level(player, writer, work, "FirstArea_7", "JumpingAttacker", ATTACKER_COLOUR)
+    expect(max(y for _, _, y in track) > HERO_STANDING_Y + 1.0, "the attacker should leap: %s" % track[::10])
+    expect_enemy_hits(lines, "JumpingAttacker", track, "HazardZone::PlayerHit", 1.2)
+
+
+def case_melee_walker(player, writer, work):
+    # SecondArea_3's melee walker walks at the standing hero, stops within
+    # reach and strikes: its strike animation's frame hurts the hero through
+    # the attack cycle's hit, not by touch.
+    lines, track = play_enemy_level(player, writer, work, "SecondArea_3", "MeleeWalker", ATTACKER_COLOUR)
+    expect_enemy_hits(lines, "MeleeWalker", track, "EnemyBase::PlayerHit", 1.5)
+
+
+def case_charging_walker(player, writer, work):
+    # ThirdArea_3's charging walker walks at the standing hero, stops, then
+    # charges through him at over three units a second (a hit point) and
+    # turns after its charge.
+    lines, track = play_enemy_level(player, writer, work, "ThirdArea_3", "ChargingWalker", ATTACKER_COLOUR)
+    speeds = [abs(b[1] - a[1]) / ((b[0] - a[0]) / 60.0) for a, b in zip(track, track[1:]) if b[0] > a[0]]
+    expect(max(speeds) > 3.0, "the walker should charge: fastest %.2f units a second" % max(speeds))
+    expect_enemy_hits(lines, "ChargingWalker", track, "HazardZone::PlayerHit", 1.2)
+
+
+def case_bomber_flyer(player, writer, work):
+    # FourthArea_1's bomber flies in to its anchor, hovers over the standing
+    # hero, bobbing, and drops its bombs on him: a bomb's burst catches him.
+    lines, track = play_enemy_level(player, writer, work, "FourthArea_1", "BomberFlyer", BOMBER_COLOUR)
+    over = [y for frame, x, y in track if abs(x - HERO_SPAWN_X) < 0.5]
+    expect(over and max(over) - min(over) > 0.3, "the bomber should hover over the hero, bobbing: %s" % track[::10])
+    caught = expect_enemy_hits(lines, "BomberFlyer", track, "Explosion::PlayerCaught", 6.0)
+    expect(caught[0] > 150, "a bomb should catch the hero only after the bomber came over him: %s" % caught)
+
+
+def case_hopping_shooter(player, writer, work):
+    # ThirdArea_10, the hopping shooter's arena on its floor at y = -20: it
+    # hops after the standing hero (landing on him costs a hit point), then
+    # jumps to the nearer edge and fires its shots, whose bursts catch him;
+    # it never sinks below its floor.
+    lines, track = play_enemy_level(player, writer, work, "ThirdArea_10", "HoppingShooter", HOPPER_COLOUR)
+    ground = HOPPER_FLOOR_Y + HOPPER_HALF_HEIGHT
+    expect(min(y for _, _, y in track) >= ground - 0.01, "the shooter sank below its floor: %s" % track[::10])
+    expect(max(y for _, _, y in track) > ground + 2.0, "the shooter should hop: %s" % track[::10])
+    expect_enemy_hits(lines, "HoppingShooter", track, "HazardZone::PlayerHit", 1.6)
+    expect_enemy_hits(lines, "HoppingShooter", track, "Explosion::PlayerCaught", 30.0)
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -2030,6 +2154,12 @@ CASES = {
     "intro-keys": case_intro_keys,
     "trap-cycle": case_trap_cycle,
     "shooter-fire": case_shooter_fire,
+    "homing-flyer": case_homing_flyer,
+    "jumping-attacker": case_jumping_attacker,
+    "melee-walker": case_melee_walker,
+    "charging-walker": case_charging_walker,
+    "bomber-flyer": case_bomber_flyer,
+    "hopping-shooter": case_hopping_shooter,
 }
 
 

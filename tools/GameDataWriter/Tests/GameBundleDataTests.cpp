@@ -39,6 +39,7 @@
 #include "Game/World/Enemies/HomingShot.h"
 #include "Game/World/Enemies/PatternBoss.h"
 #include "Game/World/Enemies/SeekingShot.h"
+#include "Game/World/Enemies/WalkingAttackers.h"
 #include "Game/World/Level/CollectibleDisplay.h"
 #include "Game/World/Level/CurveMover.h"
 #include "Game/World/Level/DropSpawner.h"
@@ -612,7 +613,10 @@ TEST_F(GameBundleData, AnimatedObjectsCarryTheAnimationsTheirScriptsPlay)
           N::kShootInput, N::kDeathAnimation}},
         {"PatternBoss", {N::kBossWalkAnimation, N::kBossHoverAnimation, N::kBossRecoverAnimation}},
         {"HoppingShooter", {N::kHopperHopAnimation, N::kHopperFireAnimation, N::kHopperAimAnimation}},
-        {"BomberFlyer", {N::kBomberFlyAnimation, N::kBomberFlyBackAnimation, N::kBomberSweepTurnAnimation}}};
+        {"BomberFlyer", {N::kBomberFlyAnimation, N::kBomberFlyBackAnimation, N::kBomberSweepTurnAnimation}},
+        {"JumpingAttacker", {N::kIdleAnimation, N::kReadyAnimation, N::kAttackAnimation}},
+        {"MeleeWalker", {N::kIdleAnimation, N::kReadyAnimation, N::kAttackAnimation, N::kAttack2Animation, N::kAttack3Animation}},
+        {"ChargingWalker", {N::kIdleAnimation, N::kReadyAnimation, N::kAttackAnimation, N::kRunAnimation}}};
     std::set<std::string> seen;
     ForEachScene([&](const LoadedScene& scene) {
         for (DurnexBehaviour* behaviour : Scripts(scene, "SpriteAnimator"))
@@ -786,6 +790,9 @@ TEST_F(GameBundleData, EveryClipSlotOfTheLevelsAndTheMenuHoldsAShortLoadedClip)
              return Slots{{"launchSound", shot->launchSound}, {"hitSound", shot->hitSound}};
          }},
         {"CurveMover", [](DurnexBehaviour& b) { return Slots{{"travelSound", InstanceOf<CurveMover>(b)->travelSound}}; }},
+        {"JumpingAttacker", [](DurnexBehaviour& b) { return Slots{{"leapSound", InstanceOf<JumpingAttacker>(b)->leapSound}}; }},
+        {"MeleeWalker", [](DurnexBehaviour& b) { return Slots{{"strikeSound", InstanceOf<MeleeWalker>(b)->strikeSound}}; }},
+        {"ChargingWalker", [](DurnexBehaviour& b) { return Slots{{"chargeSound", InstanceOf<ChargingWalker>(b)->chargeSound}}; }},
         {"SceneNavigator",
          [&](DurnexBehaviour& b) {
              auto* navigator = InstanceOf<SceneNavigator>(b);
