@@ -304,14 +304,20 @@ def case_first_area_run(player, writer, work):
                                                                                                preferences))
 
 
-def probe_events(lines):
-    return [(int(m.group(1)), m.group(2)) for m in map(EVENT_LINE.match, lines) if m]
+# Where the hits on the hero come from: logged for every touching frame, read only by the enemy cases.
+HIT_SOURCES = {"EnemyBase::PlayerHit", "HazardZone::PlayerHit", "Explosion::PlayerCaught"}
+
+
+def probe_events(lines, sources=False):
+    """(frame, event name) of each event line; the hits' sources only when asked for."""
+    return [(int(m.group(1)), m.group(2)) for m in map(EVENT_LINE.match, lines)
+            if m and (sources or m.group(2) not in HIT_SOURCES)]
 
 
 def probe_event_values(lines):
-    """(frame, event name, value or None) of each event line."""
+    """(frame, event name, value or None) of each event line but the hits' sources."""
     return [(int(m.group(1)), m.group(2), None if m.group(4) is None else int(m.group(4)))
-            for m in map(EVENT_LINE.match, lines) if m]
+            for m in map(EVENT_LINE.match, lines) if m and m.group(2) not in HIT_SOURCES]
 
 
 def case_first_area_strike(player, writer, work):
@@ -2026,7 +2032,7 @@ def expect_enemy_hits(lines, name, track, source, reach):
     """Some of the hero's losses come with a hit of the source at the same frame while the enemy was within reach of
     the hero: the frames of those losses."""
     samples = probe_samples(lines)
-    events = probe_events(lines)
+    events = probe_events(lines, sources=True)
     sources = set(frame for frame, event in events if event == source)
     losses = [frame for frame, event in events if event == "LevelSession::Damaged"]
     caused = []
