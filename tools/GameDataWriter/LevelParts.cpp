@@ -57,6 +57,7 @@
 #include "tools/GameDataWriter/LevelClips.h"
 #include "tools/GameDataWriter/LevelFile.h"
 #include "tools/GameDataWriter/LevelSprites.h"
+#include "tools/GameDataWriter/TouchLayoutParts.h"
 #include "tools/GameDataWriter/WriterScriptStartup.h"
 #include "tools/GameProbe/FrameProbe.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
@@ -177,38 +178,12 @@ UIManagerComponent* AddTouchControls(LevelFile& level)
     GameObject& ui = level.Object("UI", 0.0F, 0.0F);
     auto* manager = level.Script<UIManagerComponent>(ui, kTouchUIImageName, "UIManager");
     level.Script(ui, kGameImageName, "UiCameraBinder");
-
-    // A button or a handle: the kit's button over a trigger box, its own
-    // sprite empty; the buttons are drawn in their flat colour just behind,
-    // the handles (shown only while the layout is edited) in theirs.
-    auto button = [&](const char* name, float x, float y, const char* cell) -> GameObject& {
-        GameObject& object = level.Object(name, x, y, kTouchButtonsLayer);
-        auto& box = level.Scene().AddComponent<BoxCollider>(object);
-        box.SetSize(Vector3f(0.8F, 0.8F, 0.2F));
-        box.SetIsTrigger(true);
-        level.Script(object, kTouchUIImageName, "Button");
-        GameObject& art = level.Child(object, "Art", x, y);
-        art.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, 0.01F));
-        level.Draw(art, cell, 0.8F, 0.8F);
-        return object;
-    };
-    GameObject& jump = button(N::kJumpButtonChild, 3.0F, -2.5F, "TouchButton");
-    GameObject& jumpHandle = button(N::kJumpHandleChild, 3.0F, -2.5F, "TouchHandle");
-    GameObject& attack = button(N::kAttackButtonChild, 1.5F, -2.5F, "TouchButton");
-    GameObject& attackHandle = button(N::kAttackHandleChild, 1.5F, -2.5F, "TouchHandle");
-    GameObject& ranged = button(N::kRangedButtonChild, 3.0F, -1.0F, "TouchButton");
-    GameObject& rangedHandle = button(N::kRangedHandleChild, 3.0F, -1.0F, "TouchHandle");
-    GameObject& panel = level.Object("RightPanel", 0.0F, 0.0F);
-    if (auto* buttons = level.Script<TouchActionButtons>(panel, kGameImageName, "TouchActionButtons"))
-    {
-        using T = OrvelEngine::Transform;
-        buttons->jumpButton = LevelFile::ScriptOf<T>(*jump.GetTransform());
-        buttons->jumpHandle = LevelFile::ScriptOf<T>(*jumpHandle.GetTransform());
-        buttons->attackButton = LevelFile::ScriptOf<T>(*attack.GetTransform());
-        buttons->attackHandle = LevelFile::ScriptOf<T>(*attackHandle.GetTransform());
-        buttons->rangedButton = LevelFile::ScriptOf<T>(*ranged.GetTransform());
-        buttons->rangedHandle = LevelFile::ScriptOf<T>(*rangedHandle.GetTransform());
-    }
+    // The five buttons as the touch layout builds them at the level's start,
+    // at the player's saved places or the screen corners' defaults; the
+    // layout hides them while a game controller is connected. They draw
+    // behind the HUD's screens (the results' backdrop bands are the rearmost
+    // of those, at -30), which cover them.
+    AddTouchLayout(level, 0.0F, -40);
     return manager;
 }
 

@@ -86,6 +86,9 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   SecondArea_3, ThirdArea_3, FourthArea_1, ThirdArea_10) moves as its kind
   does, shows in its colour and costs the standing hero hit points the way
   its kind hurts (touch, strike, bomb or shot bursts).
+- touch-buttons-controller: FirstArea_3's five touch buttons show and move
+  the hero; a controller plugged in (recorded input) hides them, pulled out
+  shows them again.
 """
 import fcntl
 import hashlib
@@ -846,7 +849,7 @@ UI_HALF_HEIGHT = 3.84
 HERO_SIZE = (0.6, 1.0)
 HIT_POINT_COLOUR = (20, 230, 230)
 # The touch attack button's centre under the UI camera, in units from the screen's centre.
-ATTACK_BUTTON = (1.5, -2.5)
+ATTACK_BUTTON = (6.8125 - 3.25, -3.875 + 0.5)
 # The spikes and the exit along the ground (tools/GameDataWriter/FirstAreaLevel.cpp).
 SPIKES_X = 12.0
 EXIT_X = 18.0
@@ -2126,6 +2129,31 @@ def case_hopping_shooter(player, writer, work):
     expect_enemy_hits(lines, "HoppingShooter", track, "Explosion::PlayerCaught", 30.0)
 
 
+# The level's five touch buttons as the touch layout places them on a 1136 x 640 screen (the narrow screen's offsets
+# from the bottom corners of the UI camera's view): left, right, attack, jump and ranged.
+LEVEL_TOUCH_BUTTONS = ((-6.8125 + 0.75, -3.375), (-6.8125 + 3.25, -3.375), (6.8125 - 3.25, -3.375),
+                       (6.8125 - 0.75, -3.375), (6.8125 - 0.75, -3.875 + 3.0))
+CONTROLLER_INPUT = ("20 touch 0 down %d %d\n40 touch 0 up %d %d\n60 controller attach\n300 controller detach\n"
+                    % (ui_touch_point(LEVEL_TOUCH_BUTTONS[1]) * 2))
+CONTROLLER_SHOWN_FRAMES = (50, 200, 440)
+
+
+def case_touch_buttons_controller(player, writer, work):
+    # FirstArea_3 with the touch buttons: the five show at their places and
+    # work (a finger on the right button moves the hero right); a game
+    # controller plugged in at frame 60 hides all five within the watcher's
+    # poll of a second, and pulled out at frame 300 they show again.
+    lines = play_level_from(player, writer, work, "FirstArea_3", 450, CONTROLLER_INPUT, CONTROLLER_SHOWN_FRAMES)
+    shown = {}
+    for frame in CONTROLLER_SHOWN_FRAMES:
+        width, height, channels, rows = read_png(os.path.join(work, "frame-%d.png" % frame))
+        shown[frame] = [colour_near(rows, channels, point, TOUCH_BUTTON_COLOUR, 0.1) for point in LEVEL_TOUCH_BUTTONS]
+    expect(all(shown[50]) and all(shown[440]), "the five touch buttons should show without a controller: %s" % shown)
+    expect(not any(shown[200]), "a connected controller should hide the touch buttons: %s" % shown)
+    moved = [s for s in probe_samples(lines) if s[0] <= 50]
+    expect(moved and moved[-1][1] > HERO_SPAWN_X + 0.5, "the right button should move the hero right: %s" % moved[-2:])
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -2166,6 +2194,7 @@ CASES = {
     "charging-walker": case_charging_walker,
     "bomber-flyer": case_bomber_flyer,
     "hopping-shooter": case_hopping_shooter,
+    "touch-buttons-controller": case_touch_buttons_controller,
 }
 
 
