@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
@@ -57,6 +58,10 @@ constexpr int32_t kStrikeDamage = 10;
 constexpr const char* kCollectMessage = "Collect";
 constexpr const char* kCollectAnimation = "Collect";
 constexpr float kItemSize = 0.5F;
+// A coin's worth in the first area (twice the base) and on (one base more
+// an area; the bonus levels' as the first area's): a run's levels pay for
+// the shop's ten upgrades at 1500 each, the first area's for one of them.
+constexpr int32_t kCoinValue = 30;
 // The third area's last level, the hopping shooter's arena.
 constexpr int32_t kArenaLevel = 10;
 
@@ -232,7 +237,7 @@ bool AddAreaLevel(LevelFile& level, const GameBundleOptions& options, const Area
         level.Draw(coin, "Coin", 0.4F, 0.4F, 5);
         if (auto* pickup = level.Script<CoinPickup>(coin, kGameImageName, "CoinPickup"))
         {
-            pickup->coinValue = 1 + plan.area;
+            pickup->coinValue = kCoinValue * (1 + std::max(plan.area, 1));
             pickup->collectSound = coinClip;
         }
     }

@@ -1,5 +1,4 @@
 #include "tools/GameDataWriter/GameScenes.h"
-#include <cctype>
 #include <string>
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
@@ -345,21 +344,25 @@ void AddQuestionScreen(MenuParts& parts, const char* name, const char* controlle
 }
 
 // ---- The upgrade shop (states 12-14) --------------------------------------------------------
-// An upgrade's flag key as its shop name: "UpgradeTimeBonus" shows as "Time Bonus".
-std::string ReadableUpgradeName(const std::string& key)
+// The upgrades as the shop names and describes them, by index (the flag
+// each one sets is UpgradeShopItem::UpgradeKey of the index).
+struct UpgradeText
 {
-    std::string name = key;
-    for (size_t at = name.find("Upgrade"); at != std::string::npos; at = name.find("Upgrade"))
-        name.erase(at, 7);
-    std::string spaced;
-    for (char c : name)
-    {
-        if (std::isupper(static_cast<unsigned char>(c)) && !spaced.empty() && spaced.back() != ' ')
-            spaced += ' ';
-        spaced += c;
-    }
-    return spaced.empty() ? key : spaced;
-}
+    const char* name;
+    const char* description;
+};
+const UpgradeText kUpgradeTexts[10] = {
+    {"Shield", "A shield takes the first hit in every level"},
+    {"Lucky Drops", "Some drops turn into better ones"},
+    {"Long Recovery", "Stay safe longer after a hit"},
+    {"Secret Hints", "Hints show where secrets hide"},
+    {"Rich Drops", "More drops turn into better ones"},
+    {"Time Bonus", "Timed levels count five seconds less"},
+    {"Treasure Drops", "The best drops come more often"},
+    {"Bright Effects", "Brighter effects on every hit"},
+    {"Extra Charge", "One more charge for ranged shots"},
+    {"Full Charges", "Start every level fully charged"},
+};
 
 void AddShopScreens(MenuParts& parts, MenuDirector& director)
 {
@@ -375,7 +378,7 @@ void AddShopScreens(MenuParts& parts, MenuDirector& director)
     for (int32_t i = 0; i < 10; ++i)
     {
         // The entry's upgrade index is the number after its name's '_'.
-        const std::string key = ReadableUpgradeName(Durnex::StringToUtf8(UpgradeShopItem::UpgradeKey(i)));
+        const std::string key = kUpgradeTexts[i].name;
         const std::string entryName = "UpgradeEntry_" + std::to_string(i);
         MenuParts::Made entry = parts.ButtonPrefab(entryName.c_str(), "UpgradeShopEntry", key.c_str(), 1.8F, 2.0F);
         if (BitmapText* text = entry.label != nullptr ? parts.LabelText(*entry.label) : nullptr)
@@ -397,9 +400,11 @@ void AddShopScreens(MenuParts& parts, MenuDirector& director)
         GameObject& view = parts.Prefab(("UpgradeViewPrefab_" + std::to_string(i)).c_str());
         auto* item = parts.Level().Script<UpgradeShopItem>(view, kGameImageName, "UpgradeShopItem");
         parts.Art(view, "MenuPopup", 8.0F, 4.0F, 0.0F, 0.0F, 0.5F);
-        parts.Label(view, key.c_str(), 0.5F, 0.0F, 1.2F);
+        parts.Label(view, key.c_str(), 0.5F, 0.0F, 1.7F);
+        if (BitmapText* text = parts.LabelText(parts.Label(view, kUpgradeTexts[i].description, 0.3F, 0.0F, 1.05F)))
+            text->wrapWidth = 7.4F;
         GameObject& notOwned = parts.Part(view, "NotOwned", 0.0F, 0.0F);
-        parts.Label(notOwned, "Price 1500 coins", 0.35F, 0.0F, 0.4F);
+        parts.Label(notOwned, "Price 1500 coins", 0.35F, 0.0F, 0.3F);
         MenuParts::Made buy = parts.Button(notOwned, "BuyButton", "PurchaseConfirmButton", "Buy", 2.4F, 1.0F, 0.0F, -0.9F);
         if (auto* confirm = buy.As<PurchaseConfirmButton>())
             confirm->target = RefTo(view);
