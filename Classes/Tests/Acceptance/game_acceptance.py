@@ -1937,21 +1937,56 @@ MENU_KEYS_INPUT = ("40 press return\n42 release return\n120 press right\n122 rel
                    "160 press return\n162 release return\n240 press escape\n242 release escape\n")
 
 
+# Frames before and after the arrow moved the focus, and the screen row through the main menu's two buttons.
+MENU_FOCUS_FRAMES = (110, 150)
+MENU_BUTTON_ROW = 300
+
+
+def menu_button_widths(path):
+    """The widths of the menu buttons' colour runs along the row through the main menu's Play and bonus buttons."""
+    width, height, channels, rows = read_png(path)
+    row = rows[MENU_BUTTON_ROW]
+    runs = []
+    for x in range(width):
+        if tuple(row[x * channels:x * channels + 3]) == MENU_BUTTON_COLOUR:
+            if runs and runs[-1][1] == x - 1:
+                runs[-1][1] = x
+            else:
+                runs.append([x, x])
+    # Runs broken by the labels' letters join up again.
+    joined = []
+    for run in runs:
+        if joined and run[0] - joined[-1][1] < 40:
+            joined[-1][1] = run[1]
+        else:
+            joined.append(run)
+    return [last - first + 1 for first, last in joined]
+
+
 def case_menu_keys(player, writer, work):
     # The menu driven by the keyboard alone, through the controller
     # navigation: return leaves the title for the main menu (state 1), the
-    # right arrow moves the focus from Play to the bonus button, return
-    # presses it (the bonus grid, state 6) and escape goes back (state 1).
+    # right arrow moves the focus from Play to the bonus button, which shows
+    # it grown (the kit's hover look), return presses it (the bonus grid,
+    # state 6) and escape goes back (state 1).
     bundle = write_probe_bundle(writer, work, first_area=False)
     seed_preferences(os.path.join(work, "home"), {"IntroSeen": 1})
     recorded = os.path.join(work, "menu-keys.input")
     with open(recorded, "w") as out:
         out.write(MENU_KEYS_INPUT)
-    lines = play(player, work, bundle, 300, ["-screen", "1136x640@1", "-input", recorded])
+    lines = play(player, work, bundle, 300, ["-screen", "1136x640@1", "-input", recorded] +
+                 [argument for frame in MENU_FOCUS_FRAMES for argument in ("-dumpframes", str(frame))])
     states = menu_states(lines)
     for start, end, state in ((2, 40, 0), (50, 160, 1), (170, 240, 6), (250, 300, 1)):
         seen = set(value for frame, value in states if start < frame < end)
         expect(seen == {state}, "between frames %d and %d the menu should be in state %d: %s" % (start, end, state, states))
+    # The focus shows: before the arrow the two buttons are alike; after it
+    # the focused bonus button has grown, Play has not.
+    widths = {frame: menu_button_widths(os.path.join(work, "frame-%d.png" % frame)) for frame in MENU_FOCUS_FRAMES}
+    before, after = widths[MENU_FOCUS_FRAMES[0]], widths[MENU_FOCUS_FRAMES[1]]
+    expect(len(before) == 2 and before[0] == before[1], "Play and the bonus button should start alike: %s" % widths)
+    expect(len(after) == 2 and after[0] == before[0] and 1.1 < after[1] / float(before[1]) < 1.2,
+           "the focused bonus button should show grown beside Play: %s" % widths)
 
 
 def case_intro_keys(player, writer, work):
