@@ -16,6 +16,10 @@ class Camera;
 class GameObject;
 class LevelFile;
 class UIManagerComponent;
+namespace OrvelEngine
+{
+class DurnexBehaviour;
+}
 struct GameBundleOptions;
 
 // The menus' scenes (MenuScenes.cpp).
@@ -48,6 +52,24 @@ bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options);
 bool AddEndingScene(LevelFile& level, const GameBundleOptions& options);
 // The check scene of blended sprites (SpriteBlendScene.cpp).
 bool AddSpriteBlendScene(LevelFile& level, const GameBundleOptions& options);
+
+// Pieces of the story scenes (StoryParts.cpp): the intro's and the ending's
+// pages are kit panels stepped by kit buttons naming a sequence method.
+// A drawn part of a page (or of its button) at a local offset; a negative
+// `z` lies in front of it, a positive one behind.
+GameObject& PagePart(LevelFile& level, GameObject& page, const char* name, float x, float y, float z);
+// A kit button of `size` square at (x, y) on the page that calls `method` of
+// `target` when tapped; named after the stem and the method.
+constexpr const char* kPageButtonStem = "StepButton";
+GameObject& AddPageButton(LevelFile& level, GameObject& page, OrvelEngine::DurnexBehaviour* target, const char* method, float x,
+                          float y, float size);
+// The fade the intro and the level transition colour from clear to black:
+// an active prefab (under an inactive holder) drawing the whole view in
+// front of the scene's other sprites.
+constexpr float kFadeWidth = 16.0F;
+constexpr float kFadeHeight = 9.0F;
+constexpr int16_t kFadeOrder = 100;
+GameObject& AddFadePrefab(LevelFile& level);
 
 // Pieces every level carries (LevelParts.cpp).
 // An orthographic camera "UI Camera" of half-height 3.84 (a 1136 x 640

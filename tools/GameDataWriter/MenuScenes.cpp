@@ -8,6 +8,7 @@
 #include "Game/Menus/MenuDirector.h"
 #include "Game/Menus/MenuScreens.h"
 #include "Game/Menus/SceneNavigator.h"
+#include "Game/Menus/StoryPages.h"
 #include "Game/Menus/UpgradeShop.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
@@ -15,7 +16,10 @@
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/AudioClip.h"
 #include "ScriptAPI/Transform.h"
+#include "TouchUI/Animation/AnimationParams.h"
+#include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/Button.h"
+#include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Text/BitmapText.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -505,19 +509,64 @@ bool AddStartupScene(LevelFile& level, const GameBundleOptions& options)
 // Intro: the intro's panel, corner, title and fade templates, and the skip
 // button (a kit button with the intro's skip script) filling the screen's
 // centre, 2 by 2 units, under the UI camera.
+namespace
+{
+// What each page of the intro's story shows: its line and one picture.
+struct StoryPageArt
+{
+    const char* text;
+    const char* picture;
+    float width;
+    float height;
+};
+constexpr StoryPageArt kStoryPageArt[kStoryPageCount] = {
+    {"The valley was quiet once", "Coin", 0.6F, 0.6F},
+    {"Then the tower woke", "Boss", 1.6F, 1.6F},
+    {"Its walkers took the roads", "Walker", 0.6F, 1.0F},
+    {"Someone has to climb it", "Gate", 1.0F, 2.6F},
+};
+constexpr float kIntroPanelSlideSeconds = 0.2F;
+constexpr int16_t kIntroPanelOrder = 50;
+} // namespace
+
 bool AddIntroScene(LevelFile& level, const GameBundleOptions& options)
 {
+    if (!level.StartSprites())
+        return false;
     GameFont font;
     AddMenuStage(level, &font);
     AddMenuMusic(level);
     GameObject& holder = level.Object("Intro", 0.0F, 0.0F);
     auto* intro = level.Script<IntroScene>(holder, kGameImageName, "IntroScene");
-    GameObject& panel = Template(level, "IntroPanel");
-    level.Script(panel, kTouchUIImageName, "Panel");
-    GameObject& fade = Template(level, "Fade");
-    level.Scene().AddComponent<SpriteRenderer>(fade);
-    GameObject& corner = Template(level, "SkipCorner");
-    GameObject& title = Template(level, "Title");
+    auto* pages = level.Script<StoryPages>(holder, kGameImageName, "StoryPages");
+
+    // What the intro places as it starts, active prefabs under one inactive
+    // holder: the panel it brings in as it ends (a card that slides down into
+    // view from its parking place above), with a small hero in its corner,
+    // the game's caption at the top left and the fade.
+    GameObject& prefabs = Template(level, "IntroPrefabs");
+    GameObject& panel = level.Scene().MakeGameObject("IntroPanel", Vector3f(0.0F, 0.0F, -0.5F));
+    SceneFileWriter::SetParent(panel, prefabs);
+    if (auto* kitPanel = level.Script<Panel>(panel, kTouchUIImageName, "Panel"))
+        for (int32_t index : {kPanelEnterForward, kPanelEnterBack})
+            if (AnimationParams* slide = kitPanel->GetTransition(index) != nullptr
+                                             ? kitPanel->GetTransition(index)->AddElement(AnimationKind::Slide)
+                                             : nullptr)
+            {
+                slide->mode = AnimationMode::To;
+                slide->easing = EasingKind::Linear;
+                slide->duration = kIntroPanelSlideSeconds;
+                slide->vector1 = OrvelEngine::Vector3{0.0F, 0.0F, -0.5F};
+            }
+    level.Draw(PagePart(level, panel, "Backdrop", 0.0F, 0.0F, 0.01F), "MenuPopup", 8.0F, 3.0F, kIntroPanelOrder);
+    font.Text(level, PagePart(level, panel, "Caption", 0.0F, 0.0F, -0.01F), "Off you go!", 0.6F);
+    GameObject& corner = level.Scene().MakeGameObject("SkipCorner", Vector3f(0.0F, 0.0F, 0.0F));
+    SceneFileWriter::SetParent(corner, prefabs);
+    level.Draw(PagePart(level, corner, "Hero", -0.6F, 0.8F, -0.02F), "Hero", 0.36F, 0.6F, kIntroPanelOrder + 1);
+    GameObject& title = level.Scene().MakeGameObject("Title", Vector3f(0.0F, 0.0F, 0.0F));
+    SceneFileWriter::SetParent(title, prefabs);
+    font.Text(level, PagePart(level, title, "Caption", 1.2F, -0.45F, -0.02F), "Orvel", 0.5F);
+    GameObject& fade = AddFadePrefab(level);
     if (intro != nullptr)
     {
         intro->panelPrefab = LevelFile::ScriptOf<G>(panel);
@@ -525,17 +574,41 @@ bool AddIntroScene(LevelFile& level, const GameBundleOptions& options)
         intro->topLeftPrefab = LevelFile::ScriptOf<G>(title);
         intro->fadePrefab = LevelFile::ScriptOf<G>(fade);
     }
-    GameObject& skip = level.Object(kIntroSkipButtonName, 0.0F, 0.0F, kTouchButtonsLayer);
+
+    // The story: kit panels "StoryPage_1" ... stacked toward the back, the
+    // first in front; a tap on the showing page steps on (the page goes out
+    // and switches off, the next behind it shows), the last one's ends the intro.
+    for (int32_t page = 1; page <= kStoryPageCount; ++page)
+    {
+        const std::string name = std::string(kStoryPageStem) + "_" + std::to_string(page);
+        GameObject& sheet = level.Object(name.c_str(), 0.0F, 0.0F, kTouchButtonsLayer);
+        sheet.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, kStoryPageDepth * static_cast<float>(page)));
+        if (auto* kitPanel = level.Script<Panel>(sheet, kTouchUIImageName, "Panel"))
+            kitPanel->activateWithTransitions = true;
+        level.Script(sheet, kGameImageName, "StoryPage");
+        const StoryPageArt& art = kStoryPageArt[page - 1];
+        level.Draw(PagePart(level, sheet, "Backdrop", 0.0F, 0.0F, 0.04F), "MenuBackdrop", kFadeWidth, kFadeHeight);
+        level.Draw(PagePart(level, sheet, "Ground", 0.0F, -2.0F, 0.03F), "MenuGround", kFadeWidth, 1.0F);
+        level.Draw(PagePart(level, sheet, "Hero", -2.5F, -1.0F, 0.02F), "Hero", 0.6F, 1.0F);
+        level.Draw(PagePart(level, sheet, "Picture", 2.0F, -1.5F + art.height * 0.5F, 0.02F), art.picture, art.width, art.height);
+        font.Text(level, PagePart(level, sheet, "Story", 0.0F, 1.8F, -0.02F), art.text, 0.5F);
+        font.Text(level, PagePart(level, sheet, "Hint", 0.0F, -3.3F, -0.02F), "Tap to go on", 0.3F);
+        const std::string step = page < kStoryPageCount ? "ShowPage" + std::to_string(page + 1) : std::string("EndIntro");
+        AddPageButton(level, sheet, pages, step.c_str(), 0.0F, 0.0F, kStoryStepButtonSize);
+    }
+
+    // The skip button in the lower right corner, in front of the pages.
+    GameObject& skip = level.Object(kIntroSkipButtonName, kIntroSkipButtonX, kIntroSkipButtonY, kTouchButtonsLayer);
+    skip.GetTransform()->SetLocalPosition(Vector3f(kIntroSkipButtonX, kIntroSkipButtonY, -0.2F));
     auto& box = level.Scene().AddComponent<BoxCollider>(skip);
-    box.SetSize(Vector3f(kIntroSkipButtonSize, kIntroSkipButtonSize, 0.2F));
+    box.SetSize(Vector3f(kIntroSkipButtonWidth, kIntroSkipButtonHeight, 0.2F));
     box.SetIsTrigger(true);
     level.Script(skip, kTouchUIImageName, "Button");
     level.Script(skip, kGameImageName, "IntroSkipButton");
-    GameObject& skipLabel = level.Object("SkipLabel", 0.0F, 0.0F);
-    SceneFileWriter::SetParent(skipLabel, skip);
-    font.Text(level, skipLabel, "Tap to skip", 0.4F);
+    level.Draw(PagePart(level, skip, "Art", 0.0F, 0.0F, 0.01F), "MenuButton", kIntroSkipButtonWidth, kIntroSkipButtonHeight);
+    font.Text(level, PagePart(level, skip, "SkipLabel", 0.0F, 0.0F, -0.01F), "Skip", 0.4F);
     AddProbe(level, options);
-    return !level.Failed();
+    return font.Added() && !level.Failed();
 }
 
 // MainMenu: the navigator with the menu's clips and links, the director

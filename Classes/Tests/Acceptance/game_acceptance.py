@@ -89,6 +89,12 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
 - touch-buttons-controller: FirstArea_3's five touch buttons show and move
   the hero; a controller plugged in (recorded input) hides them, pulled out
   shows them again.
+- intro-pages: a first launch's intro shows its caption and four story
+  pages, a tap at the centre bringing in each next one; the last tap ends
+  the intro into FirstArea_1 with "IntroSeen" stored.
+- first-level-controls: a new player's FirstArea_1 brings in the attack and
+  then the ranged button as the hero meets their triggers and stores
+  "FirstLevelControlsShown"; a second play shows all five at once.
 """
 import fcntl
 import hashlib
@@ -386,9 +392,10 @@ def case_first_area_fall(player, writer, work):
 
 SCENE_LINE = re.compile(r"^FrameProbe frame=(\d+) scene=(\S+)$")
 MENU_LINE = re.compile(r"^FrameProbe frame=(\d+) menu=(-?\d+)$")
-# The intro's skip button fills 2 x 2 units at the centre of a 1136 x 640
-# screen under the UI camera of half-height 3.84: a tap at its centre.
-SKIP_TAP = "40 touch 0 down 568 320\n42 touch 0 up 568 320\n"
+# The intro's skip button in the lower right corner of a 1136 x 640 screen
+# under the UI camera of half-height 3.84, at (5.6, -3.2) units: a tap at its
+# centre. A tap at the screen's centre steps the story's pages on.
+SKIP_TAP = "40 touch 0 down 1035 53\n42 touch 0 up 1035 53\n"
 
 
 def scenes_started(lines):
@@ -435,9 +442,9 @@ def menu_touch(frame, x, y):
 # 1.5 down, acting on the press), Play on the main menu (2.5 left), the first
 # area (4 left), level 1 of its grid (5 left, 1.625 up); the level's scene is
 # the intro's guarded one, so the navigator loads the intro, whose skip
-# button fills the centre. Each screen slides in 0.75 s after its state.
+# button sits in the lower right corner. Each screen slides in 0.75 s after its state.
 MENU_WALK = (menu_touch(60, 0.0, -1.5) + menu_touch(130, -2.5, 0.0) + menu_touch(200, -4.0, 0.0) +
-             menu_touch(270, -5.0, 1.625) + menu_touch(380, 0.0, 0.0))
+             menu_touch(270, -5.0, 1.625) + menu_touch(380, 5.6, -3.2))
 
 
 # The first area's level screen as shown just before its level button is
@@ -2189,6 +2196,87 @@ def case_touch_buttons_controller(player, writer, work):
     expect(moved and moved[-1][1] > HERO_SPAWN_X + 0.5, "the right button should move the hero right: %s" % moved[-2:])
 
 
+# The intro's four story pages, each showing one picture in its flat colour
+# (coin, boss, walker, gate: tools/GameDataWriter/LevelSprites.cpp), stepped
+# by taps at the screen's centre; the last tap ends the intro.
+INTRO_PAGE_COLOURS = ((250, 210, 40), (120, 40, 160), (200, 40, 40), (70, 70, 90))
+INTRO_PAGE_TAPS = (60, 120, 180, 240)
+INTRO_SHOWN_FRAMES = (50, 110, 170, 230)
+INTRO_CAPTION_BOX = ((30, 20), (160, 70))
+
+
+def case_intro_pages(player, writer, work):
+    # A first launch's intro tells its story: the game's caption at the top
+    # left and the first page; each tap at the centre brings in the next
+    # page (its picture shows, the earlier page's is gone), the fourth ends
+    # the intro, which stores its flag and goes on to FirstArea_1.
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    recorded = "".join("%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % ((frame,) + PAGE_TAP + (frame + 2,) + PAGE_TAP)
+                       for frame in INTRO_PAGE_TAPS)
+    scenes, _ = play_flow(player, work, bundle, 300, recorded)
+    expect([name for name, _ in scenes] == ["Startup", "Intro", "FirstArea_1"] and scenes[2][1] > INTRO_PAGE_TAPS[-1],
+           "the last page's tap should end the intro into FirstArea_1: %s" % scenes)
+    expect(saved_preferences(os.path.join(work, "home")).get("IntroSeen") == "1", "the intro's end left IntroSeen unset")
+    shown = os.path.join(work, "shown")
+    os.makedirs(os.path.join(shown, "home"))
+    path = os.path.join(shown, "intro.input")
+    with open(path, "w") as out:
+        out.write(recorded)
+    status, stdout, stderr = run_player(player, shown, ["-batchmode", "-headless", "-fastframes", "-frames", "235",
+                                                        "-bundle", bundle, "-screen", "1136x640@1", "-input", path] +
+                                        [a for frame in INTRO_SHOWN_FRAMES for a in ("-dumpframes", str(frame))])
+    expect(status == 0, "the shown run failed:\n%s" % stderr[-2000:])
+    for page, frame in enumerate(INTRO_SHOWN_FRAMES):
+        width, height, channels, rows = read_png(os.path.join(shown, "frame-%d.png" % frame))
+        colours = set(tuple(row[x * channels:x * channels + 3]) for row in rows[::4] for x in range(0, width, 4))
+        present = [colour in colours for colour in INTRO_PAGE_COLOURS]
+        expect(present == [i == page for i in range(len(INTRO_PAGE_COLOURS))],
+               "frame %d should show page %d's picture alone: %s" % (frame, page + 1, present))
+        (left, top), (right, bottom) = INTRO_CAPTION_BOX
+        white = sum(1 for y in range(top, bottom) for x in range(left, right) if min(rows[y][x * channels:x * channels + 3]) > 200)
+        expect(white > 50, "frame %d should show the caption at the top left" % frame)
+
+
+# FirstArea_1's first play: the attack button shows once the hero reaches x = 3, the ranged one once past x = 10
+# (tools/GameDataWriter/FirstAreaLevel.cpp); the frames before, between and after, and a second play's first frame.
+CONTROLS_RUN = "10 press right\n300 release right\n"
+CONTROLS_SHOWN_FRAMES = (60, 140, 200)
+CONTROLS_WANTED = {60: (True, True, False, True, False), 140: (True, True, True, True, False),
+                   200: (True, True, True, True, True)}
+
+
+def touch_buttons_shown(path):
+    width, height, channels, rows = read_png(path)
+    return tuple(colour_near(rows, channels, point, TOUCH_BUTTON_COLOUR, 0.1) for point in LEVEL_TOUCH_BUTTONS)
+
+
+def case_first_level_controls(player, writer, work):
+    # A new player's FirstArea_1 shows its touch controls once, as the hero
+    # meets them: the move and jump buttons from the start, the attack button
+    # from the trigger before the walker, the ranged button from the one
+    # past it. The first play stores that they were shown: a second play in
+    # the same home shows all five from its start.
+    bundle = write_probe_bundle(writer, work)
+    recorded = os.path.join(work, "controls.input")
+    with open(recorded, "w") as out:
+        out.write(CONTROLS_RUN)
+    first = os.path.join(work, "first")
+    os.makedirs(first)
+    status, stdout, stderr = run_player(player, first, ["-batchmode", "-headless", "-fastframes", "-frames", "210",
+                                                        "-bundle", bundle, "-screen", "1136x640@1", "-input", recorded] +
+                                        [a for frame in CONTROLS_SHOWN_FRAMES for a in ("-dumpframes", str(frame))])
+    expect(status == 0, "the first play failed:\n%s" % stderr[-2000:])
+    shown = {frame: touch_buttons_shown(os.path.join(first, "frame-%d.png" % frame)) for frame in CONTROLS_SHOWN_FRAMES}
+    expect(shown == CONTROLS_WANTED, "the first play should bring in the attack, then the ranged button: %s" % shown)
+    expect(read_preferences(os.path.join(first, "home")).get("FirstLevelControlsShown") == "1",
+           "the first play should store FirstLevelControlsShown")
+    status, stdout, stderr = run_player(player, first, ["-batchmode", "-headless", "-fastframes", "-frames", "30",
+                                                        "-bundle", bundle, "-screen", "1136x640@1", "-dumpframes", "20"])
+    expect(status == 0, "the second play failed:\n%s" % stderr[-2000:])
+    again = touch_buttons_shown(os.path.join(first, "frame-20.png"))
+    expect(all(again), "a second play should show all five buttons at once: %s" % (again,))
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -2230,6 +2318,8 @@ CASES = {
     "bomber-flyer": case_bomber_flyer,
     "hopping-shooter": case_hopping_shooter,
     "touch-buttons-controller": case_touch_buttons_controller,
+    "intro-pages": case_intro_pages,
+    "first-level-controls": case_first_level_controls,
 }
 
 
