@@ -13,6 +13,10 @@ namespace N = GameNames;
 using GameObjectRef = Durnex::Ref<OrvelEngine::GameObject>;
 
 constexpr float kButtonSize = 0.8F;
+// The art a little inside the box: a handle dragged from its default place
+// (half a unit over the screen's lower corner) snaps to the quarter-unit
+// grid up to an eighth lower and must still show whole.
+constexpr float kButtonArtSize = 0.64F;
 constexpr float kTouchButtonDepth = 0.2F;
 
 // An active prefab under the inactive holder.
@@ -39,7 +43,7 @@ void AddControl(LevelFile& level, GameObject& root, const char* name, const char
     GameObject& art = level.Scene().MakeGameObject("Art", Vector3f(0.0F, 0.0F, 0.01F));
     SceneFileWriter::SetParent(art, control);
     art.SetLayer(GameData::kTouchButtonsLayer);
-    level.Draw(art, cell, kButtonSize, kButtonSize, order);
+    level.Draw(art, cell, kButtonArtSize, kButtonArtSize, order);
 }
 
 GameObjectRef ButtonPrefab(LevelFile& level, GameObject& holder, const char* name, const char* button, const char* handle,

@@ -1,4 +1,5 @@
 #include "tools/GameProbe/FrameProbe.h"
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include "Game/Core/LevelSession.h"
@@ -18,7 +19,9 @@
 #include "ScriptAPI/Rigidbody2D.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/Application.h"
+#include "ScriptAPI/Bounds.h"
 #include "ScriptAPI/Camera.h"
+#include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Time.h"
@@ -169,6 +172,51 @@ void FrameProbe::Update()
     {
         LogHero();
         LogMenu();
+    }
+    if (logInterval > 0 && framesSeen % (logInterval * kEdgeCheckIntervals) == 0)
+        LogCutElements();
+}
+
+// Every drawn element the UI camera sees that the screen's edge cuts: partly
+// on and partly off the screen. Elements wholly off it (parked screens) are
+// not shown, and a band at least as wide (high) as the screen covers it on
+// purpose.
+void FrameProbe::LogCutElements()
+{
+    Ref<E::GameObject> eye = E::GameObject::FindGameObjectWithTag(Durnex::NewString(N::kUICameraTag));
+    Ref<E::Camera> camera = eye ? eye->GetComponent<E::Camera>() : nullptr;
+    if (!camera || !camera->get_enabled())
+        return;
+    const float width = camera->get_pixelWidth();
+    const float height = camera->get_pixelHeight();
+    const int32_t mask = camera->get_cullingMask();
+    constexpr float kSlack = 1.0F;
+    for (const Ref<E::Renderer>& renderer : *E::Object::FindObjectsOfType<E::Renderer>())
+    {
+        if (!renderer || !renderer->get_enabled() || !renderer->get_ownerGameObject()->get_activeInHierarchy())
+            continue;
+        if ((mask & (1 << renderer->get_ownerGameObject()->get_layer())) == 0)
+            continue;
+        const E::Bounds bounds = renderer->get_bounds();
+        if (bounds.m_Extent.x <= 0.0F && bounds.m_Extent.y <= 0.0F)
+            continue;
+        const E::Vector3 low = camera->WorldToScreenPoint(bounds.m_Center - bounds.m_Extent);
+        const E::Vector3 high = camera->WorldToScreenPoint(bounds.m_Center + bounds.m_Extent);
+        const float left = std::min(low.x, high.x), right = std::max(low.x, high.x);
+        const float bottom = std::min(low.y, high.y), top = std::max(low.y, high.y);
+        if (right <= 0.0F || left >= width || top <= 0.0F || bottom >= height)
+            continue;
+        // A band across the whole screen (a backdrop, the ground strip) may run past its edges.
+        if (right - left >= width || top - bottom >= height)
+            continue;
+        if (left >= -kSlack && right <= width + kSlack && bottom >= -kSlack && top <= height + kSlack)
+            continue;
+        char rect[96];
+        std::snprintf(rect, sizeof(rect), " rect=%.0f,%.0f,%.0f,%.0f", left, bottom, right, top);
+        Ref<E::Transform> parent = renderer->get_transform()->get_parentTransform();
+        const std::string owner = parent ? Durnex::StringToUtf8(parent->get_ownerGameObject()->get_name()) + "/" : std::string();
+        Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) + " cut=" + owner +
+            Durnex::StringToUtf8(renderer->get_ownerGameObject()->get_name()) + rect);
     }
 }
 

@@ -95,6 +95,9 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
 - first-level-controls: a new player's FirstArea_1 brings in the attack and
   then the ranged button as the hero meets their triggers and stores
   "FirstLevelControlsShown"; a second play shows all five at once.
+- screen-edges-wide: on 1280 x 720 the menu's screens, FirstArea_1's results
+  and its pause view show no element the screen's edge cuts; every other
+  case's run checks the same on 1136 x 640 (the probe's "cut=" lines).
 """
 import fcntl
 import hashlib
@@ -179,7 +182,18 @@ def play(player, work, bundle, frames, extra=()):
     lines = stdout.split("\n")
     expect(EXCEPTION_MARK not in stdout, "the game's scripts raised exceptions:\n%s" %
            "\n".join(lines[max(0, stdout[:stdout.find(EXCEPTION_MARK)].count("\n") - 6):][:20]))
+    expect_nothing_cut(lines)
     return lines
+
+
+CUT_LINE = re.compile(r"^FrameProbe frame=(\d+) cut=(\S+) rect=(-?\d+),(-?\d+),(-?\d+),(-?\d+)$")
+
+
+def expect_nothing_cut(lines):
+    """No element the UI camera draws (HUD, menus, results, touch buttons) was cut by the screen's edge when the
+    probe looked (every 60 frames): each lay wholly on the screen or wholly off it."""
+    cut = [line for line in lines if CUT_LINE.match(line)]
+    expect(not cut, "elements cut by the screen's edge:\n%s" % "\n".join(cut[:10]))
 
 
 def probe_objects(lines):
@@ -2277,6 +2291,55 @@ def case_first_level_controls(player, writer, work):
     expect(all(again), "a second play should show all five buttons at once: %s" % (again,))
 
 
+# The wider screen of the edge check: the UI camera's half-height of 3.84 units spans 720 pixels there.
+WIDE_SCREEN = (1280, 720)
+
+
+def wide_touch(frame, x, y):
+    """A tap on the UI camera's world point (x, y) of the 1280 x 720 screen."""
+    scale = WIDE_SCREEN[1] / (2.0 * UI_HALF_HEIGHT)
+    px, py = round(WIDE_SCREEN[0] / 2 + x * scale), round(WIDE_SCREEN[1] / 2 + y * scale)
+    return "%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % (frame, px, py, frame + 2, px, py)
+
+
+# The menu's screens one after another, each tapped 20 frames past a probe's look so no screen slides while it
+# looks: the title, the main menu, the areas, the first area's levels, back twice to the title, the shop's grid,
+# back, the options and their touch controls.
+WIDE_MENU_WALK = (wide_touch(80, 0.0, -1.5) + wide_touch(140, -2.5, 0.0) + wide_touch(200, -4.0, 0.0) +
+                  "260 press escape\n262 release escape\n320 press escape\n322 release escape\n" +
+                  wide_touch(380, 0.0, -3.175) + "440 press escape\n442 release escape\n" +
+                  wide_touch(500, *OPTIONS_TAP) + wide_touch(560, *CONTROLS_TAP))
+WIDE_LEVEL_RUN = "10 press right\n420 release right\n"
+WIDE_PAUSE = "80 press escape\n82 release escape\n"
+
+
+def case_screen_edges_wide(player, writer, work):
+    # On a 1280 x 720 screen, as on the 1136 x 640 one of every other case
+    # (their runs check it too), nothing the UI camera draws is cut by the
+    # screen's edge when the probe looks: the menu's screens from the title
+    # to the shop, FirstArea_1 played to its results, and its pause view.
+    screen = ["-screen", "%dx%d@1" % WIDE_SCREEN]
+
+    def run(name, bundle, frames, recorded, seeded):
+        folder = os.path.join(work, name)
+        os.makedirs(folder)
+        seed_preferences(os.path.join(folder, "home"), seeded)
+        path = os.path.join(folder, "recorded.input")
+        with open(path, "w") as out:
+            out.write(recorded)
+        return play(player, folder, bundle, frames, screen + ["-input", path])
+
+    menu = run("menu", write_probe_bundle(writer, work, first_area=False), 700, WIDE_MENU_WALK, {"IntroSeen": 1})
+    states = [state for _, state in menu_states(menu)]
+    for state in (1, 2, 3, 8, 9, 12):
+        expect(state in states, "the wide menu walk should reach state %d: %s" % (state, sorted(set(states))))
+    level = write_probe_bundle(writer, work)
+    played = run("level", level, 720, WIDE_LEVEL_RUN, {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
+    expect(any(name == "LevelSession::LevelCompleted" for _, name in probe_events(played)),
+           "the wide run should reach the results")
+    run("pause", level, 200, WIDE_PAUSE, {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -2320,6 +2383,7 @@ CASES = {
     "touch-buttons-controller": case_touch_buttons_controller,
     "intro-pages": case_intro_pages,
     "first-level-controls": case_first_level_controls,
+    "screen-edges-wide": case_screen_edges_wide,
 }
 
 
