@@ -98,6 +98,8 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
 - screen-edges-wide: on 1280 x 720 the menu's screens, FirstArea_1's results
   and its pause view show no element the screen's edge cuts; every other
   case's run checks the same on 1136 x 640 (the probe's "cut=" lines).
+- fresh-home-start: a fresh home's launch through the intro's skip and
+  FirstArea_1 to FirstArea_2 by Next, with the unlock and coins stored.
 """
 import fcntl
 import hashlib
@@ -2340,6 +2342,28 @@ def case_screen_edges_wide(player, writer, work):
     run("pause", level, 200, WIDE_PAUSE, {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
 
 
+# A new player's first minutes: the intro's skip button tapped, FirstArea_1 run through by holding right (past the
+# walker and the spikes, a hit point each), the results' Next tapped.
+FRESH_START_INPUT = (SKIP_TAP + "100 press right\n600 release right\n700 touch 0 down %d %d\n702 touch 0 up %d %d\n"
+                     % (CHAIN_NEXT_TOUCH * 2))
+
+
+def case_fresh_home_start(player, writer, work):
+    # The first piece of a run from a fresh home to the ending (the later
+    # pieces: timed-level-results, level-chain, boss-defeat, ending-pages):
+    # the start-up scene sends a new player to the intro, the skip button to
+    # FirstArea_1, whose controls are shown once; played to its exit by
+    # holding right, it completes, unlocks FirstArea_2 and stores the coins,
+    # and the results' Next loads FirstArea_2.
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    scenes, _ = play_flow(player, work, bundle, 800, FRESH_START_INPUT)
+    expect([name for name, _ in scenes] == ["Startup", "Intro", "FirstArea_1", "FirstArea_2"] and scenes[3][1] > 700,
+           "the fresh run should go through the intro and FirstArea_1 to FirstArea_2 at Next: %s" % scenes)
+    preferences = saved_preferences(os.path.join(work, "home"))
+    for key, value in (("IntroSeen", "1"), ("FirstArea_2", "1"), ("FirstLevelControlsShown", "1"), ("Coins", "3")):
+        expect(preferences.get(key) == value, "the fresh run should store %s = %s: %s" % (key, value, preferences))
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -2384,6 +2408,7 @@ CASES = {
     "intro-pages": case_intro_pages,
     "first-level-controls": case_first_level_controls,
     "screen-edges-wide": case_screen_edges_wide,
+    "fresh-home-start": case_fresh_home_start,
 }
 
 
