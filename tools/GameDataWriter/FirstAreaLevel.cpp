@@ -65,6 +65,7 @@ constexpr int32_t kWalkerHitPoints = 20;
 // Where the first play shows the attack and the ranged touch buttons.
 constexpr float kAttackRevealX = 3.0F;
 constexpr float kRangedRevealX = 10.0F;
+constexpr const char* kKeysHint = "Arrows run   Space jumps   X strikes   Z shoots";
 } // namespace
 
 // FirstArea_1: the managers with the level session, the hero's spawn point
@@ -130,7 +131,9 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
     AddEndWall(level, 21.0F);
 
     UIManagerComponent* ui = AddTouchControls(level);
-    if (!AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kCollection))
+    // The keys, shown as the first level starts until the hero first moves;
+    // the touch buttons come in as the hero meets them.
+    if (!AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kCollection, kKeysHint))
         return false;
 
     AddProbe(level, options);

@@ -230,4 +230,7 @@ enum class LevelEndScreen
     // None: the level ends otherwise (the boss level's fader).
     kNone,
 };
-bool AddLevelHud(LevelFile& level, GameObject& prefabs, UIManagerComponent* manager, LevelEndScreen end);
+// With `startHint`, a hint panel with that text shows from the level's start
+// until the hero's first input (the HUD's StartHintPanel).
+bool AddLevelHud(LevelFile& level, GameObject& prefabs, UIManagerComponent* manager, LevelEndScreen end,
+                 const char* startHint = nullptr);

@@ -92,9 +92,10 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
 - intro-pages: a first launch's intro shows its caption and four story
   pages, a tap at the centre bringing in each next one; the last tap ends
   the intro into FirstArea_1 with "IntroSeen" stored.
-- first-level-controls: a new player's FirstArea_1 brings in the attack and
-  then the ranged button as the hero meets their triggers and stores
-  "FirstLevelControlsShown"; a second play shows all five at once.
+- first-level-controls: FirstArea_1 shows the keys until the first input; a
+  new player's first play brings in the attack and then the ranged button as
+  the hero meets their triggers and stores "FirstLevelControlsShown"; a
+  second play shows all five at once.
 - screen-edges-wide: on 1280 x 720 the menu's screens, FirstArea_1's results
   and its pause view show no element the screen's edge cuts; every other
   case's run checks the same on 1136 x 640 (the probe's "cut=" lines).
@@ -2257,6 +2258,10 @@ def case_intro_pages(player, writer, work):
 # (tools/GameDataWriter/FirstAreaLevel.cpp); the frames before, between and after, and a second play's first frame.
 CONTROLS_RUN = "10 press right\n300 release right\n"
 CONTROLS_SHOWN_FRAMES = (60, 140, 200)
+# The keys' hint panel under the HUD's top row (8 units wide at y = 2.2, the results panels' colour), in view from
+# the start until the hero's first input (frame 10): a point of it clear of its text.
+KEYS_HINT_POINT = (-3.8, 2.2)
+KEYS_HINT_FRAME = 5
 CONTROLS_WANTED = {60: (True, True, False, True, False), 140: (True, True, True, True, False),
                    200: (True, True, True, True, True)}
 
@@ -2267,8 +2272,9 @@ def touch_buttons_shown(path):
 
 
 def case_first_level_controls(player, writer, work):
-    # A new player's FirstArea_1 shows its touch controls once, as the hero
-    # meets them: the move and jump buttons from the start, the attack button
+    # A new player's FirstArea_1 shows the keys until the hero first moves,
+    # and its touch controls once, as the hero meets them: the move and jump
+    # buttons from the start, the attack button
     # from the trigger before the walker, the ranged button from the one
     # past it. The first play stores that they were shown: a second play in
     # the same home shows all five from its start.
@@ -2280,8 +2286,14 @@ def case_first_level_controls(player, writer, work):
     os.makedirs(first)
     status, stdout, stderr = run_player(player, first, ["-batchmode", "-headless", "-fastframes", "-frames", "210",
                                                         "-bundle", bundle, "-screen", "1136x640@1", "-input", recorded] +
-                                        [a for frame in CONTROLS_SHOWN_FRAMES for a in ("-dumpframes", str(frame))])
+                                        [a for frame in (KEYS_HINT_FRAME,) + CONTROLS_SHOWN_FRAMES
+                                         for a in ("-dumpframes", str(frame))])
     expect(status == 0, "the first play failed:\n%s" % stderr[-2000:])
+    hint = []
+    for frame in (KEYS_HINT_FRAME, CONTROLS_SHOWN_FRAMES[0]):
+        width, height, channels, rows = read_png(os.path.join(first, "frame-%d.png" % frame))
+        hint.append(colour_near(rows, channels, KEYS_HINT_POINT, RESULTS_PANEL_COLOUR, 0.1))
+    expect(hint == [True, False], "the keys' hint should show until the hero's first input: %s" % hint)
     shown = {frame: touch_buttons_shown(os.path.join(first, "frame-%d.png" % frame)) for frame in CONTROLS_SHOWN_FRAMES}
     expect(shown == CONTROLS_WANTED, "the first play should bring in the attack, then the ranged button: %s" % shown)
     expect(read_preferences(os.path.join(first, "home")).get("FirstLevelControlsShown") == "1",
