@@ -93,6 +93,18 @@ void OrvelReportJoystickButton(int32_t joystick, int32_t button, bool pressed)
     EngineSetJoystickButton(EngineKeyCodeFromName(name), pressed ? 1 : 0);
 }
 
+bool OrvelAttachVirtualController()
+{
+    GameControllerFramework* framework = State().framework;
+    return framework != nullptr && framework->AttachVirtualController("Recorded Controller");
+}
+
+bool OrvelDetachVirtualController()
+{
+    GameControllerFramework* framework = State().framework;
+    return framework != nullptr && framework->DetachVirtualController();
+}
+
 void OrvelPollGameControllers()
 {
     GameControllerFramework* framework = State().framework;

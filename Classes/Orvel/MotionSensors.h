@@ -34,3 +34,7 @@ void OrvelLoadGameControllerFramework();
 int32_t OrvelGameControllerCount();
 void OrvelGameControllerName(int32_t index, char* buffer, int32_t bufferSize);
 void OrvelReportJoystickButton(int32_t joystick, int32_t button, bool pressed);
+// A software controller plugged in or out, as recorded input does it; the
+// polls pick it up. False without the framework or (out) without one in.
+bool OrvelAttachVirtualController();
+bool OrvelDetachVirtualController();

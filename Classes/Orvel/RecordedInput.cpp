@@ -7,7 +7,9 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include "Classes/Orvel/MotionSensors.h"
 #include "Classes/Orvel/ShellSwitches.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
@@ -194,8 +196,14 @@ std::unique_ptr<RecordedInput> RecordedInput::Parse(const std::string& text, con
             else if (event.kind == Kind::TouchUp || event.kind == Kind::TouchCancel)
                 fingersDown.erase(event.code);
         }
+        else if (kind == "controller")
+        {
+            if (rest.size() != 1 || (rest[0] != "attach" && rest[0] != "detach"))
+                return fail("controller needs attach or detach");
+            event.kind = rest[0] == "attach" ? Kind::ControllerAttach : Kind::ControllerDetach;
+        }
         else
-            return fail("\"" + kind + "\" is not an event (press, release, axis or touch)");
+            return fail("\"" + kind + "\" is not an event (press, release, axis, touch or controller)");
         if (!input->m_Events.empty() && event.frame < input->m_Events.back().frame)
             return fail("frame " + frameWord + " comes after frame " + std::to_string(input->m_Events.back().frame) +
                         ": the events must be in frame order");
@@ -217,6 +225,14 @@ void RecordedInput::DeliverUpTo(uint64_t frame, UIView* view)
             break;
         case Kind::Axis:
             EngineSetJoystickAxis(event.code, event.axis, event.value);
+            break;
+        case Kind::ControllerAttach:
+            if (!OrvelAttachVirtualController())
+                ErrorString("Recorded input: no game controller could be attached at frame " + std::to_string(event.frame));
+            break;
+        case Kind::ControllerDetach:
+            if (!OrvelDetachVirtualController())
+                ErrorString("Recorded input: no attached game controller to detach at frame " + std::to_string(event.frame));
             break;
         default:
             if (view != nullptr)

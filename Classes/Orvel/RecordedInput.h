@@ -19,6 +19,8 @@ class UIView;
 //   <frame> release <key or button name>   e.g. "30 release space"
 //   <frame> axis <joystick 1-11> <axis 0-19> <value -1..1>
 //   <frame> touch <finger 0-127> down|move|up|cancel <x> <y>
+//   <frame> controller attach|detach       a software game controller
+//                                           plugged in, or the last one out
 //
 // Frame n is the player's nth shown frame (as "-frames" counts them; 0 is
 // the first frame the player runs, which is never shown). Names are the
@@ -51,6 +53,8 @@ private:
         TouchMove,
         TouchUp,
         TouchCancel,
+        ControllerAttach,
+        ControllerDetach,
     };
     struct Event
     {

@@ -165,11 +165,12 @@ protected:
 TEST_F(RecordedInputTest, AWellFormedFileListsItsEventsAndTheLastFrame)
 {
     std::string error;
-    const auto input = RecordedInput::Parse("\n  # comment\n0 press a\n7 axis 11 19 1\n7 touch 127 down 0 0\n9 touch 127 cancel 1.5 2\n",
+    const auto input = RecordedInput::Parse("\n  # comment\n0 press a\n7 axis 11 19 1\n7 touch 127 down 0 0\n9 touch 127 cancel 1.5 2\n"
+                                            "10 controller attach\n11 controller detach\n",
                                             "ok", &error);
     ASSERT_NE(input, nullptr) << error;
-    EXPECT_EQ(input->PendingEvents(), 4u);
-    EXPECT_EQ(input->LastFrame(), 9u);
+    EXPECT_EQ(input->PendingEvents(), 6u);
+    EXPECT_EQ(input->LastFrame(), 11u);
 }
 
 TEST_F(RecordedInputTest, MalformedLinesRefuseTheFileNamingTheLine)
@@ -193,6 +194,9 @@ TEST_F(RecordedInputTest, MalformedLinesRefuseTheFileNamingTheLine)
         {"1 touch 0 down 0 0\n2 touch 0 up 0 0\n3 touch 0 move 0 0\n", "line 3: finger 0 is not down"},
         {"5 press a\n4 press b\n", "line 2: frame 4 comes after frame 5"},
         {"99999999999999999999 press a\n", "line 1: \"99999999999999999999\" is not a frame number"},
+        {"1 controller\n", "line 1: controller needs attach or detach"},
+        {"1 controller unplug\n", "line 1: controller needs attach or detach"},
+        {"1 controller attach twice\n", "line 1: controller needs attach or detach"},
     };
     for (const auto& c : cases)
     {

@@ -120,6 +120,43 @@ void GameControllerFramework::Update()
     }
 }
 
+bool GameControllerFramework::AttachVirtualController(const char* name)
+{
+    // The basic profile: the direction pad, face, shoulder and start buttons and the left stick.
+    const int buttons[] = {SDL_CONTROLLER_BUTTON_A,           SDL_CONTROLLER_BUTTON_B,
+                           SDL_CONTROLLER_BUTTON_X,           SDL_CONTROLLER_BUTTON_Y,
+                           SDL_CONTROLLER_BUTTON_START,       SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                           SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_DPAD_UP,
+                           SDL_CONTROLLER_BUTTON_DPAD_DOWN,   SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                           SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 2;
+    desc.nbuttons = static_cast<Uint16>(sizeof(buttons) / sizeof(buttons[0]));
+    for (int button : buttons)
+        desc.button_mask |= 1u << button;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_LEFTX) | (1u << SDL_CONTROLLER_AXIS_LEFTY);
+    desc.name = name;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0)
+        return false;
+    m_Virtual.push_back(SDL_JoystickGetDeviceInstanceID(index));
+    return true;
+}
+
+bool GameControllerFramework::DetachVirtualController()
+{
+    if (m_Virtual.empty())
+        return false;
+    const int32_t instance = m_Virtual.back();
+    m_Virtual.pop_back();
+    for (int index = 0; index < SDL_NumJoysticks(); ++index)
+        if (SDL_JoystickGetDeviceInstanceID(index) == instance)
+            return SDL_JoystickDetachVirtual(index) == 0;
+    return false;
+}
+
 void GameControllerFramework::Refresh()
 {
     // Detached controllers go; new ones open, in device order.

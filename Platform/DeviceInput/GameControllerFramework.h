@@ -74,6 +74,13 @@ public:
     // next update.
     const std::vector<GameController*>& Controllers() const { return m_List; }
 
+    // A controller plugged in by software (SDL's virtual joysticks), for
+    // recorded runs: attached, it is picked up at the next update like a
+    // real one; detached, it goes at the next update. False when SDL cannot
+    // make one, or when there is none to detach.
+    bool AttachVirtualController(const char* name);
+    bool DetachVirtualController();
+
 private:
     GameControllerFramework() = default;
     static int OnEvent(void* framework, SDL_Event* event);
@@ -82,4 +89,5 @@ private:
     std::vector<std::unique_ptr<GameController>> m_Open;
     std::vector<GameController*> m_List;
     std::vector<int32_t> m_PausePresses; // instance ids, in order
+    std::vector<int32_t> m_Virtual;       // instance ids of the software controllers, oldest first
 };

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <string>
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/Hazards.h"
+#include "Game/World/Enemies/HoppingShooter.h"
 #include "Game/World/Enemies/Shooter.h"
 #include "Game/World/Level/AreaRelays.h"
 #include "Game/World/Level/Pickups.h"
@@ -56,6 +58,12 @@ constexpr int32_t kStrikeDamage = 10;
 constexpr const char* kCollectMessage = "Collect";
 constexpr const char* kCollectAnimation = "Collect";
 constexpr float kItemSize = 0.5F;
+// A coin's worth in the first area (twice the base) and on (one base more
+// an area; the bonus levels' as the first area's): a run's levels pay for
+// the shop's ten upgrades at 1500 each, the first area's for one of them.
+constexpr int32_t kCoinValue = 30;
+// The third area's last level, the hopping shooter's arena.
+constexpr int32_t kArenaLevel = 10;
 
 // One of the level's three numbered collectibles: a placeholder named with
 // its item number, which loads the item's display from the resources; the
@@ -150,6 +158,27 @@ void AddShooter(LevelFile& level, GameObject& prefabs, float x)
     if (auto* relay = level.Script<ActivationRelay>(gun, kGameImageName, "ActivationRelay"))
         relay->target = LevelFile::ScriptOf<OrvelEngine::GameObject>(gun);
 }
+
+// The enemies besides the walkers, by area and number. The attackers and the
+// first area's flyer stand within the first view, right of the hero, so
+// each level opens with them coming at him; the levels of the other
+// acceptance cases (FirstArea_3, SecondArea_2, ThirdArea_2, FourthArea_2)
+// have none of them.
+void AddAreaEnemies(LevelFile& level, GameObject& prefabs, const AreaLevelPlan& plan)
+{
+    if (plan.area == 1 && plan.number >= 5)
+        AddHomingFlyer(level, 4.0F, 4.0F);
+    if (plan.area == 1 && plan.number >= 7)
+        AddWalkingAttacker(level, AttackerKind::kJumping, 2.0F, false);
+    if (plan.area == 2 && plan.number >= 3)
+        AddWalkingAttacker(level, AttackerKind::kMelee, 2.0F, false);
+    if (plan.area == 2 && plan.number >= 6)
+        AddHomingFlyer(level, 21.0F, 4.0F);
+    if (plan.area == 3 && plan.number >= 3)
+        AddWalkingAttacker(level, AttackerKind::kCharging, 2.0F, false);
+    if (plan.area == 4 && plan.number == 1)
+        AddBomberFlyer(level, prefabs, BomberCourse{0.0F, -4.0F, 5.0F, -8.0F, 22.0F, 3.0F});
+}
 } // namespace
 
 std::string AreaLevelName(const AreaLevelPlan& plan)
@@ -161,28 +190,39 @@ std::string AreaLevelName(const AreaLevelPlan& plan)
 // move with the number, a row of coins, the three numbered items, walkers
 // (one more every fourth level, and each area's take one more strike),
 // spikes from the second level on, a cycling trap in the second and third
-// areas, a gun in the third, the exit at the far right and a wall
-// past it; then the touch controls and the HUD with the collection results.
+// areas, a gun in the third, the areas' other enemies as the run goes on
+// (homing flyers from the first area's fifth level, a jumping attacker in
+// its later levels, a melee walker in the second area, a charging walker in
+// the third, the bomber over the fourth area's first level), the exit at the
+// far right and a wall past it; then the touch controls and the HUD with the
+// collection results. The third area's last level is the hopping shooter's
+// arena instead: the same course on the shooter's floor, 20 units down,
+// with the shooter in place of the walkers, traps and gun.
 bool AddAreaLevel(LevelFile& level, const GameBundleOptions& options, const AreaLevelPlan& plan)
 {
+    const bool arena = plan.area == 3 && plan.number == kArenaLevel;
+    const float floor = arena ? HoppingShooter::kFloorY : kGroundTop;
     LevelStageLayout layout;
     layout.sky = AreaSky(plan.area);
+    layout.minCorner.y += floor;
+    layout.maxCorner.y += floor;
+    layout.spawn.y += floor;
     const LevelStage stage = AddLevelStage(level, layout);
     if (!stage.made)
         return false;
     const float shift = static_cast<float>(plan.number % 4);
 
-    GameObject& ground = level.Object("Ground", kGroundCentreX, kGroundTop - 0.5F, kGroundLayer);
+    GameObject& ground = level.Object("Ground", kGroundCentreX, floor - 0.5F, kGroundLayer);
     level.Box(ground, kGroundWidth, 1.0F, false);
     level.Draw(ground, "Ground", kGroundWidth, 1.0F);
-    GameObject& ledge = level.Object("Ledge", 2.0F + shift, 2.0F, kOneWayLayer);
+    GameObject& ledge = level.Object("Ledge", 2.0F + shift, floor + 2.0F, kOneWayLayer);
     level.Box(ledge, 3.0F, 0.2F, false);
     level.Draw(ledge, "Ground", 3.0F, 0.2F);
     // A low step the hero jumps onto or runs round: it stands on the ground
     // only in the later levels of an area.
     if (plan.number > 5)
     {
-        GameObject& step = level.Object("Step", 15.0F + shift, 2.5F, kOneWayLayer);
+        GameObject& step = level.Object("Step", 15.0F + shift, floor + 2.5F, kOneWayLayer);
         level.Box(step, 2.5F, 0.2F, false);
         level.Draw(step, "Ground", 2.5F, 0.2F);
     }
@@ -192,52 +232,58 @@ bool AddAreaLevel(LevelFile& level, const GameBundleOptions& options, const Area
     for (int32_t i = 0; i < coins; ++i)
     {
         const std::string name = FormatString("Coin%d", i + 1);
-        GameObject& coin = level.Object(name.c_str(), -3.0F + 1.5F * static_cast<float>(i), 0.5F);
+        GameObject& coin = level.Object(name.c_str(), -3.0F + 1.5F * static_cast<float>(i), floor + 0.5F);
         level.Box(coin, 0.4F, 0.4F, true);
         level.Draw(coin, "Coin", 0.4F, 0.4F, 5);
         if (auto* pickup = level.Script<CoinPickup>(coin, kGameImageName, "CoinPickup"))
         {
-            pickup->coinValue = 1 + plan.area;
+            pickup->coinValue = kCoinValue * (1 + std::max(plan.area, 1));
             pickup->collectSound = coinClip;
         }
     }
 
-    const int32_t walkers = 1 + (plan.number - 1) / 4;
-    for (int32_t i = 0; i < walkers; ++i)
-    {
-        const std::string name = FormatString("Walker%d", i + 1);
-        GameObject& walker = level.Object(name.c_str(), 6.0F + 4.0F * static_cast<float>(i), 0.5F, kHitTargetLayer);
-        PatrolWalkerLook look;
-        look.hitPoints = kStrikeDamage * (1 + (plan.area > 0 ? plan.area : 1));
-        look.facingRight = i % 2 == 1;
-        AddPatrolWalker(level, walker, look);
-    }
-
     // The first on the run, the second on the ledge (a jump), the third before the exit.
-    AddNumberedItem(level, 0, 1.0F, 0.6F);
-    AddNumberedItem(level, 1, 2.0F + shift, 2.5F);
-    AddNumberedItem(level, 2, kExitX - 2.0F, 0.6F);
+    AddNumberedItem(level, 0, 1.0F, floor + 0.6F);
+    AddNumberedItem(level, 1, 2.0F + shift, floor + 2.5F);
+    AddNumberedItem(level, 2, kExitX - 2.0F, floor + 0.6F);
 
-    if (plan.number > 1)
+    if (arena)
     {
-        GameObject& hazard = level.Object("Spikes", 19.0F - shift, 0.25F);
-        level.Box(hazard, 1.0F, 0.5F, true);
-        level.Draw(hazard, "Spikes", 1.0F, 0.5F, 5);
-        level.Script(hazard, kGameImageName, "HazardZone");
+        AddHoppingShooter(level, *stage.prefabs, HopperArena{-4.0F, 20.0F, 12.0F, 6 * kStrikeDamage});
+    }
+    else
+    {
+        const int32_t walkers = 1 + (plan.number - 1) / 4;
+        for (int32_t i = 0; i < walkers; ++i)
+        {
+            const std::string name = FormatString("Walker%d", i + 1);
+            GameObject& walker = level.Object(name.c_str(), 6.0F + 4.0F * static_cast<float>(i), 0.5F, kHitTargetLayer);
+            PatrolWalkerLook look;
+            look.hitPoints = kStrikeDamage * (1 + (plan.area > 0 ? plan.area : 1));
+            look.facingRight = i % 2 == 1;
+            AddPatrolWalker(level, walker, look);
+        }
+        if (plan.number > 1)
+        {
+            GameObject& hazard = level.Object("Spikes", 19.0F - shift, 0.25F);
+            level.Box(hazard, 1.0F, 0.5F, true);
+            level.Draw(hazard, "Spikes", 1.0F, 0.5F, 5);
+            level.Script(hazard, kGameImageName, "HazardZone");
+        }
+        // The second and third areas' traps, between the walkers and the spikes,
+        // and the third area's gun past the spikes.
+        if (plan.area == 2 || plan.area == 3)
+            AddCycleTrap(level, 13.0F);
+        if (plan.area == 3)
+            AddShooter(level, *stage.prefabs, 20.5F);
+        AddAreaEnemies(level, *stage.prefabs, plan);
     }
 
-    // The second and third areas' traps, between the walkers and the spikes,
-    // and the third area's gun past the spikes.
-    if (plan.area == 2 || plan.area == 3)
-        AddCycleTrap(level, 13.0F);
-    if (plan.area == 3)
-        AddShooter(level, *stage.prefabs, 20.5F);
-
-    GameObject& exit = level.Object("Exit", kExitX, 1.0F);
+    GameObject& exit = level.Object("Exit", kExitX, floor + 1.0F);
     level.Box(exit, 1.0F, 2.0F, true);
     level.Draw(exit, "Exit", 1.0F, 2.0F, 1);
     level.Script(exit, kGameImageName, "LevelExit");
-    AddEndWall(level, kExitX + 3.0F);
+    AddEndWall(level, kExitX + 3.0F, floor);
 
     UIManagerComponent* ui = AddTouchControls(level);
     if (!AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kCollection))

@@ -12,7 +12,6 @@ constexpr int32_t kClosingPageCount = 8;
 // story on. A page goes inactive, with its button, once it has gone out;
 // the earlier page lies nearer the camera, so a tap meets the page that
 // shows.
-constexpr const char* kEndingStepButtonName = "StepButton";
 constexpr float kEndingStepButtonSize = 6.0F;
 constexpr float kEndingPageDepth = 0.1F;
 // The last page's button back to the menu sits apart at the lower right:

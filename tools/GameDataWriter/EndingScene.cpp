@@ -23,26 +23,6 @@ using namespace GameData;
 
 namespace
 {
-// A kit button over the page's middle that calls `method` of `target` when tapped.
-GameObject& AddStepButton(LevelFile& level, GameObject& page, OrvelEngine::DurnexBehaviour* target, const char* method, float x,
-                          float y, float size)
-{
-    const Vector3f at = page.GetTransform()->GetLocalPosition();
-    GameObject& object = level.Child(page, (std::string(kEndingStepButtonName) + "_" + method).c_str(), at.x + x, at.y + y);
-    object.SetLayer(kTouchButtonsLayer);
-    auto& box = level.Scene().AddComponent<BoxCollider>(object);
-    box.SetSize(Vector3f(size, size, 0.05F));
-    box.SetIsTrigger(true);
-    auto* button = level.Script<Button>(object, kTouchUIImageName, "Button");
-    if (button == nullptr || target == nullptr)
-        return object;
-    button->invokeTarget = target;
-    button->invokeMethod = method;
-    button->savedInvokeTarget = Durnex::Ref<OrvelEngine::DurnexBehaviour>(target);
-    button->savedInvokeMethod = Durnex::NewString(method);
-    return object;
-}
-
 // Both bring-in transitions of the last page slide it from its parking
 // place to the centre, in front of the pages that stay in.
 void SlideInLastPage(Panel& panel)
@@ -81,15 +61,6 @@ constexpr PageArt kPageArt[kClosingPageCount] = {
     {"Thank you for playing", "Drop", 0.6F, 0.6F, 2.0F},
 };
 
-// A drawn part of a page (or of its button) at a local offset; a negative
-// `z` lies in front of it, a positive one behind.
-GameObject& PagePart(LevelFile& level, GameObject& page, const char* name, float x, float y, float z)
-{
-    GameObject& part = level.Child(page, name, 0.0F, 0.0F);
-    part.GetTransform()->SetLocalPosition(Vector3f(x, y, z));
-    return part;
-}
-
 // The page's backdrop in its own colour over the whole view, a ground
 // strip with the hero and the page's picture on it, its line of the story
 // in the bundle's font and, on the pages a tap steps on, a hint below.
@@ -123,8 +94,7 @@ bool AddEndingScene(LevelFile& level, const GameBundleOptions& options)
     AddMenuStage(level, &font);
     GameObject& story = level.Object("Ending", 0.0F, 0.0F);
     auto* pages = level.Script<ClosingPages>(story, kGameImageName, "ClosingPages");
-    GameObject& fade = Template(level, "Fade");
-    level.Scene().AddComponent<SpriteRenderer>(fade);
+    GameObject& fade = AddFadePrefab(level);
     if (auto* transition = level.Script<LevelTransition>(story, kGameImageName, "LevelTransition"))
         transition->fadePrefab = LevelFile::ScriptOf<OrvelEngine::GameObject>(fade);
 
@@ -148,13 +118,13 @@ bool AddEndingScene(LevelFile& level, const GameBundleOptions& options)
         if (page == kClosingPageCount)
         {
             GameObject& button =
-                AddStepButton(level, panel, pages, steps[page - 1], kEndingMenuButtonX, kEndingMenuButtonY, kEndingMenuButtonSize);
+                AddPageButton(level, panel, pages, steps[page - 1], kEndingMenuButtonX, kEndingMenuButtonY, kEndingMenuButtonSize);
             level.Draw(PagePart(level, button, "Art", 0.0F, 0.0F, 0.01F), "MenuButton", kEndingMenuButtonSize,
                        kEndingMenuButtonSize * 0.6F);
             font.Text(level, PagePart(level, button, "Label", 0.0F, 0.0F, -0.01F), "Menu", 0.35F);
         }
         else if (const char* step = steps[page - 1])
-            AddStepButton(level, panel, pages, step, 0.0F, 0.0F, kEndingStepButtonSize);
+            AddPageButton(level, panel, pages, step, 0.0F, 0.0F, kEndingStepButtonSize);
     }
 
     AddProbe(level, options);

@@ -62,11 +62,16 @@ using namespace GameData;
 namespace
 {
 constexpr int32_t kWalkerHitPoints = 20;
+// Where the first play shows the attack and the ranged touch buttons.
+constexpr float kAttackRevealX = 3.0F;
+constexpr float kRangedRevealX = 10.0F;
+constexpr const char* kKeysHint = "Arrows run   Space jumps   X strikes   Z shoots";
 } // namespace
 
 // FirstArea_1: the managers with the level session, the hero's spawn point
 // and spawner, the camera rig, the ground with a one-way ledge, three coins,
-// a walker, a hazard and the exit, then the touch controls and the HUD
+// the two triggers that show a new player's attack and ranged buttons, a
+// walker, a hazard and the exit, then the touch controls and the HUD
 // with the collection results.
 bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
 {
@@ -95,6 +100,17 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
         }
     }
 
+    // A new player's first play shows the attack button only when the hero
+    // comes near the walker, the ranged button once past it: two tall
+    // trigger columns the hero cannot go round (later plays show both at once).
+    auto reveal = [&](const char* name, float x) {
+        GameObject& trigger = level.Object(name, x, 3.0F);
+        level.Box(trigger, 0.5F, 6.0F, true);
+        level.Script(trigger, kGameImageName, name);
+    };
+    reveal("ContactTriggerB", kAttackRevealX);
+    reveal("ContactTriggerA", kRangedRevealX);
+
     GameObject& walker = level.Object("Walker", 8.0F, 0.5F, kHitTargetLayer);
     PatrolWalkerLook look;
     // Two strikes of the first weapon level.
@@ -115,7 +131,9 @@ bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options)
     AddEndWall(level, 21.0F);
 
     UIManagerComponent* ui = AddTouchControls(level);
-    if (!AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kCollection))
+    // The keys, shown as the first level starts until the hero first moves;
+    // the touch buttons come in as the hero meets them.
+    if (!AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kCollection, kKeysHint))
         return false;
 
     AddProbe(level, options);

@@ -60,7 +60,18 @@ constexpr float kLevelMaxX = 32.0F;
 constexpr float kLevelMaxY = 14.0F;
 // The intro's skip button: a square of this side at the screen's centre.
 constexpr const char* kIntroSkipButtonName = "SkipButton";
-constexpr float kIntroSkipButtonSize = 2.0F;
+// The intro's skip button in the UI camera's lower right corner (1136 x 640
+// pixels at half-height 3.84), in front of the story's pages, which step on
+// at a tap on the square of kStoryStepButtonSize at the view's centre.
+constexpr float kIntroSkipButtonX = 5.6F;
+constexpr float kIntroSkipButtonY = -3.2F;
+constexpr float kIntroSkipButtonWidth = 1.8F;
+constexpr float kIntroSkipButtonHeight = 0.9F;
+// The story's pages, "StoryPage_1" ... "StoryPage_4", each behind the one before.
+constexpr const char* kStoryPageStem = "StoryPage";
+constexpr int32_t kStoryPageCount = 4;
+constexpr float kStoryPageDepth = 0.1F;
+constexpr float kStoryStepButtonSize = 6.0F;
 // The name of the level's sprite sheet inside the data folder.
 constexpr const char* kLevelSpriteSheetFile = "FirstArea_1.sprites.png";
 } // namespace GameData

@@ -4,6 +4,7 @@
 // levels share.
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
@@ -15,6 +16,10 @@ class Camera;
 class GameObject;
 class LevelFile;
 class UIManagerComponent;
+namespace OrvelEngine
+{
+class DurnexBehaviour;
+}
 struct GameBundleOptions;
 
 // The menus' scenes (MenuScenes.cpp).
@@ -47,6 +52,24 @@ bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options);
 bool AddEndingScene(LevelFile& level, const GameBundleOptions& options);
 // The check scene of blended sprites (SpriteBlendScene.cpp).
 bool AddSpriteBlendScene(LevelFile& level, const GameBundleOptions& options);
+
+// Pieces of the story scenes (StoryParts.cpp): the intro's and the ending's
+// pages are kit panels stepped by kit buttons naming a sequence method.
+// A drawn part of a page (or of its button) at a local offset; a negative
+// `z` lies in front of it, a positive one behind.
+GameObject& PagePart(LevelFile& level, GameObject& page, const char* name, float x, float y, float z);
+// A kit button of `size` square at (x, y) on the page that calls `method` of
+// `target` when tapped; named after the stem and the method.
+constexpr const char* kPageButtonStem = "StepButton";
+GameObject& AddPageButton(LevelFile& level, GameObject& page, OrvelEngine::DurnexBehaviour* target, const char* method, float x,
+                          float y, float size);
+// The fade the intro and the level transition colour from clear to black:
+// an active prefab (under an inactive holder) drawing the whole view in
+// front of the scene's other sprites.
+constexpr float kFadeWidth = 16.0F;
+constexpr float kFadeHeight = 9.0F;
+constexpr int16_t kFadeOrder = 100;
+GameObject& AddFadePrefab(LevelFile& level);
 
 // Pieces every level carries (LevelParts.cpp).
 // An orthographic camera "UI Camera" of half-height 3.84 (a 1136 x 640
@@ -97,6 +120,67 @@ struct PatrolWalkerLook
 };
 void AddPatrolWalker(LevelFile& level, GameObject& walker, const PatrolWalkerLook& look);
 
+// Flip-book poses on `holder`'s animator over `renderer`: each pose shows
+// the standing frame and, from its second frame on, a narrower one; a pose
+// with a message sends it from its second frame.
+struct Pose
+{
+    const char* name;
+    int32_t frameRate;
+    int32_t frames;
+    const char* frameOneMessage;
+};
+struct PoseLook
+{
+    const char* cell;
+    float width;
+    float height;
+    // The narrower frame's width; 0 takes four fifths of `width`.
+    float leanWidth = 0.0F;
+    const char* defaultAnimation = nullptr;
+};
+void AddPoseAnimations(LevelFile& level, GameObject& holder, SpriteRenderer* renderer, const PoseLook& look,
+                       const std::vector<Pose>& poses);
+
+// The other enemies (EnemyParts.cpp), each costing the hero a hit point as
+// its kind does and switched on as its kind is.
+// A homing flyer at (x, y) that swoops at the hero while its sprite is in
+// view, touching him and keeping away again; the hero's strikes take it.
+void AddHomingFlyer(LevelFile& level, float x, float y);
+// A walking attacker on the ground at x that patrols once in view and attacks
+// a hero ahead of it: the jumper leaps onto him, the melee walker's strikes
+// hurt, the charger runs him down.
+enum class AttackerKind
+{
+    kJumping,
+    kMelee,
+    kCharging,
+};
+void AddWalkingAttacker(LevelFile& level, AttackerKind kind, float x, bool facingRight);
+// A bomber that flies in from startX to its anchor, hovers over the hero
+// dropping bombs, sweeps between the two ends leaving flames on the ground,
+// and comes back; its prefabs go under `prefabs`.
+struct BomberCourse
+{
+    float startX = 0.0F;
+    float anchorX = 0.0F;
+    float anchorY = 5.0F;
+    float sweepLeftX = -4.0F;
+    float sweepRightX = 20.0F;
+    float sweepY = 3.0F;
+};
+void AddBomberFlyer(LevelFile& level, GameObject& prefabs, const BomberCourse& course);
+// The hopping shooter of an arena on its floor at y = -20: it hops after the
+// hero, then fires aimed shots from the arena's nearer edge.
+struct HopperArena
+{
+    float leftX = 0.0F;
+    float rightX = 16.0F;
+    float startX = 8.0F;
+    int32_t hitPoints = 60;
+};
+void AddHoppingShooter(LevelFile& level, GameObject& prefabs, const HopperArena& arena);
+
 // What the hero's touch sets off on a level object: its trigger box
 // switches its own two-frame animation on (AreaRelay -> SetActivated ->
 // AnimationSwitch), whose second frame sends `message` to the object.
@@ -113,11 +197,24 @@ void AddTouchAnimation(LevelFile& level, GameObject& holder, SpriteRenderer* ren
 // The lobbed shot, a prefab `name` under `prefabs`: a gravity body thrown in
 // an arc that bounces on the ground and bursts on its last bounce, catching
 // a hero standing close (the boss's, the shooters').
-GameObject& AddLobPrefab(LevelFile& level, GameObject& prefabs, const char* name);
+struct LobFlight
+{
+    // The arc it is thrown in (no sideways speed: it falls straight) and
+    // the bounce it bursts on; aimed, it lands on the hero after a second.
+    float arcHeight = 2.5F;
+    float arcSpeed = 3.0F;
+    int32_t maxBounces = 2;
+    bool facingRight = true;
+    bool aimAtPlayer = false;
+    // Off for a shot dropped from the air, which would else start on the ground.
+    bool snapToGround = true;
+    const char* cell = "BossShot";
+};
+GameObject& AddLobPrefab(LevelFile& level, GameObject& prefabs, const char* name, const LobFlight& flight = {});
 
 // A solid wall standing on the ground at `x`: past the exit, it stops the
 // hero that runs on by itself after the level's completion.
-void AddEndWall(LevelFile& level, float x);
+void AddEndWall(LevelFile& level, float x, float floorY = GameData::kGroundTop);
 
 // The level's HUD (HudParts.cpp): HudRoot with the prefabs of its icons,
 // the coin count in the bundle's font (added to the scene and made the UI
@@ -133,4 +230,7 @@ enum class LevelEndScreen
     // None: the level ends otherwise (the boss level's fader).
     kNone,
 };
-bool AddLevelHud(LevelFile& level, GameObject& prefabs, UIManagerComponent* manager, LevelEndScreen end);
+// With `startHint`, a hint panel with that text shows from the level's start
+// until the hero's first input (the HUD's StartHintPanel).
+bool AddLevelHud(LevelFile& level, GameObject& prefabs, UIManagerComponent* manager, LevelEndScreen end,
+                 const char* startHint = nullptr);

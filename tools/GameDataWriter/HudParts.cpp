@@ -406,7 +406,7 @@ void AddCollectionResults(LevelFile& level, const GameFont& font, GameObject& pr
 }
 } // namespace
 
-bool AddLevelHud(LevelFile& level, GameObject& prefabs, UIManagerComponent* manager, LevelEndScreen end)
+bool AddLevelHud(LevelFile& level, GameObject& prefabs, UIManagerComponent* manager, LevelEndScreen end, const char* startHint)
 {
     GameFont font;
     if (!font.Add(level))
@@ -420,6 +420,14 @@ bool AddLevelHud(LevelFile& level, GameObject& prefabs, UIManagerComponent* mana
         case LevelEndScreen::kCollection: AddCollectionResults(level, font, prefabs); break;
         case LevelEndScreen::kTime: AddTimeResults(level, font, prefabs); break;
         case LevelEndScreen::kNone: break;
+    }
+    if (startHint != nullptr)
+    {
+        // In view from the start, under the HUD's top row, until the hero's first input.
+        GameObject& holder = level.Object("StartHints", 0.0F, 0.0F, kTouchButtonsLayer);
+        GameObject& hint = HintPanel(level, holder, "StartHint", "StartHintPanel");
+        Art(level, hint, "ResultsPanel", 8.0F, 0.9F, kPanelOrder, 0.0F, 2.2F);
+        Label(level, font, hint, "Text", startHint, 0.3F, 0.0F, 2.2F);
     }
     return !level.Failed();
 }

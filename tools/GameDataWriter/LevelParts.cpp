@@ -57,6 +57,7 @@
 #include "tools/GameDataWriter/LevelClips.h"
 #include "tools/GameDataWriter/LevelFile.h"
 #include "tools/GameDataWriter/LevelSprites.h"
+#include "tools/GameDataWriter/TouchLayoutParts.h"
 #include "tools/GameDataWriter/WriterScriptStartup.h"
 #include "tools/GameProbe/FrameProbe.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
@@ -85,56 +86,6 @@ void AddHeroWeapon(LevelFile& level, GameObject& hero)
         entry->damageIndex = i;
         (*weapon->levels)[i] = entry;
     }
-}
-
-// The hero's flip-book on the graphics child's renderer: every animation the
-// driver plays, in the hero's colour, so the hero stays the one object of
-// that colour on screen. Animations of two frames show a pose and come back;
-// the strike's second frame opens the hit window.
-void AddHeroAnimations(LevelFile& level, GameObject& hero, SpriteRenderer* renderer)
-{
-    auto* animator = level.Script<SpriteAnimator>(hero, kGameImageName, "SpriteAnimator");
-    if (animator == nullptr || renderer == nullptr)
-        return;
-    Sprite* standing = level.Cut("Hero", 0.6F, kHeroHeight);
-    // The second pose is narrower, its feet still on the ground.
-    Sprite* leaning = level.Cut("Hero", 0.5F, kHeroHeight);
-    if (standing == nullptr || leaning == nullptr)
-        return;
-    struct Pose
-    {
-        const char* name;
-        int32_t frameRate;
-        int32_t frames;
-        const char* frameOneMessage;
-    };
-    const Pose poses[] = {{N::kIdleAnimation, 4, 2, nullptr},   {N::kSprintAnimation, 12, 2, nullptr},
-                          {N::kFallAnimation, 12, 1, nullptr},  {N::kJumpInput, 12, 1, nullptr},
-                          {N::kAirJumpAnimation, 12, 2, nullptr}, {N::kStrikeAnimation, 12, 2, N::kOnStrikeFrame},
-                          {N::kShootInput, 12, 2, nullptr},     {N::kDeathAnimation, 6, 1, nullptr}};
-    constexpr int32_t kCount = static_cast<int32_t>(sizeof(poses) / sizeof(poses[0]));
-    animator->spriteRenderer = LevelFile::ScriptOf<OrvelEngine::SpriteRenderer>(*renderer);
-    animator->animations = Durnex::Array<Durnex::Ref<SpriteFrameAnimation>>::New(kCount);
-    for (int32_t i = 0; i < kCount; ++i)
-    {
-        Durnex::Ref<SpriteFrameAnimation> animation = Durnex::New<SpriteFrameAnimation>();
-        animation->name = Durnex::NewString(poses[i].name);
-        animation->frameRate = poses[i].frameRate;
-        animation->frames = Durnex::Array<Durnex::Ref<OrvelEngine::Sprite>>::New(poses[i].frames);
-        for (int32_t frame = 0; frame < poses[i].frames; ++frame)
-            (*animation->frames)[frame] = LevelFile::ScriptOf<OrvelEngine::Sprite>(frame == 0 ? *standing : *leaning);
-        const bool hasEvent = poses[i].frameOneMessage != nullptr;
-        animation->events = Durnex::Array<Durnex::Ref<SpriteFrameEvent>>::New(hasEvent ? 1 : 0);
-        if (hasEvent)
-        {
-            Durnex::Ref<SpriteFrameEvent> event = Durnex::New<SpriteFrameEvent>();
-            event->frame = 1;
-            event->message = Durnex::NewString(poses[i].frameOneMessage);
-            (*animation->events)[0] = event;
-        }
-        (*animator->animations)[i] = animation;
-    }
-    animator->defaultAnimation = Durnex::NewString(N::kIdleAnimation);
 }
 } // namespace
 
@@ -192,7 +143,14 @@ GameObject& AddHeroPrefab(LevelFile& level, GameObject& holder)
     GameObject& graphics = level.Child(hero, N::kGraphicsChild, 0.0F, 0.0F);
     SpriteRenderer* renderer = level.Draw(graphics, "Hero", 0.6F, kHeroHeight, 10);
     AddHeroWeapon(level, hero);
-    AddHeroAnimations(level, hero, renderer);
+    // Every animation the driver plays, in the hero's colour, so the hero
+    // stays the one object of that colour on screen; the strike's second
+    // frame opens the hit window.
+    AddPoseAnimations(level, hero, renderer, {"Hero", 0.6F, kHeroHeight, 0.5F, N::kIdleAnimation},
+                      {{N::kIdleAnimation, 4, 2, nullptr}, {N::kSprintAnimation, 12, 2, nullptr},
+                       {N::kFallAnimation, 12, 1, nullptr}, {N::kJumpInput, 12, 1, nullptr},
+                       {N::kAirJumpAnimation, 12, 2, nullptr}, {N::kStrikeAnimation, 12, 2, N::kOnStrikeFrame},
+                       {N::kShootInput, 12, 2, nullptr}, {N::kDeathAnimation, 6, 1, nullptr}});
     level.Script(hero, kGameImageName, "PlayerAnimationDriver");
     return hero;
 }
@@ -220,38 +178,12 @@ UIManagerComponent* AddTouchControls(LevelFile& level)
     GameObject& ui = level.Object("UI", 0.0F, 0.0F);
     auto* manager = level.Script<UIManagerComponent>(ui, kTouchUIImageName, "UIManager");
     level.Script(ui, kGameImageName, "UiCameraBinder");
-
-    // A button or a handle: the kit's button over a trigger box, its own
-    // sprite empty; the buttons are drawn in their flat colour just behind,
-    // the handles (shown only while the layout is edited) in theirs.
-    auto button = [&](const char* name, float x, float y, const char* cell) -> GameObject& {
-        GameObject& object = level.Object(name, x, y, kTouchButtonsLayer);
-        auto& box = level.Scene().AddComponent<BoxCollider>(object);
-        box.SetSize(Vector3f(0.8F, 0.8F, 0.2F));
-        box.SetIsTrigger(true);
-        level.Script(object, kTouchUIImageName, "Button");
-        GameObject& art = level.Child(object, "Art", x, y);
-        art.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, 0.01F));
-        level.Draw(art, cell, 0.8F, 0.8F);
-        return object;
-    };
-    GameObject& jump = button(N::kJumpButtonChild, 3.0F, -2.5F, "TouchButton");
-    GameObject& jumpHandle = button(N::kJumpHandleChild, 3.0F, -2.5F, "TouchHandle");
-    GameObject& attack = button(N::kAttackButtonChild, 1.5F, -2.5F, "TouchButton");
-    GameObject& attackHandle = button(N::kAttackHandleChild, 1.5F, -2.5F, "TouchHandle");
-    GameObject& ranged = button(N::kRangedButtonChild, 3.0F, -1.0F, "TouchButton");
-    GameObject& rangedHandle = button(N::kRangedHandleChild, 3.0F, -1.0F, "TouchHandle");
-    GameObject& panel = level.Object("RightPanel", 0.0F, 0.0F);
-    if (auto* buttons = level.Script<TouchActionButtons>(panel, kGameImageName, "TouchActionButtons"))
-    {
-        using T = OrvelEngine::Transform;
-        buttons->jumpButton = LevelFile::ScriptOf<T>(*jump.GetTransform());
-        buttons->jumpHandle = LevelFile::ScriptOf<T>(*jumpHandle.GetTransform());
-        buttons->attackButton = LevelFile::ScriptOf<T>(*attack.GetTransform());
-        buttons->attackHandle = LevelFile::ScriptOf<T>(*attackHandle.GetTransform());
-        buttons->rangedButton = LevelFile::ScriptOf<T>(*ranged.GetTransform());
-        buttons->rangedHandle = LevelFile::ScriptOf<T>(*rangedHandle.GetTransform());
-    }
+    // The five buttons as the touch layout builds them at the level's start,
+    // at the player's saved places or the screen corners' defaults; the
+    // layout hides them while a game controller is connected. They draw
+    // behind the HUD's screens (the results' backdrop bands are the rearmost
+    // of those, at -30), which cover them.
+    AddTouchLayout(level, 0.0F, -40);
     return manager;
 }
 
@@ -338,10 +270,10 @@ void AddPatrolWalker(LevelFile& level, GameObject& walker, const PatrolWalkerLoo
     level.Script(hurt, kGameImageName, "HazardZone");
 }
 
-void AddEndWall(LevelFile& level, float x)
+void AddEndWall(LevelFile& level, float x, float floorY)
 {
     // The hero runs on by itself once the level is complete, until a wall stops it.
-    GameObject& wall = level.Object("EndWall", x, kGroundTop + 3.0F, kGroundLayer);
+    GameObject& wall = level.Object("EndWall", x, floorY + 3.0F, kGroundLayer);
     level.Box(wall, 1.0F, 6.0F, false);
     level.Draw(wall, "Ground", 1.0F, 6.0F);
 }
@@ -374,21 +306,25 @@ void AddTouchAnimation(LevelFile& level, GameObject& holder, SpriteRenderer* ren
 
 // The lobbed shot: a gravity body thrown in an arc that bounces on the
 // ground and bursts on its last bounce, catching a hero standing close.
-GameObject& AddLobPrefab(LevelFile& level, GameObject& prefabs, const char* name)
+GameObject& AddLobPrefab(LevelFile& level, GameObject& prefabs, const char* name, const LobFlight& flight)
 {
     GameObject& lob = level.Object(name, 0.0F, 0.0F);
     SceneFileWriter::SetParent(lob, prefabs);
     level.Box(lob, 0.4F, 0.4F, true);
     level.KinematicBody(lob);
-    level.Draw(lob, "BossShot", 0.4F, 0.4F, 6);
+    level.Draw(lob, flight.cell, 0.4F, 0.4F, 6);
     if (auto* body = level.Script<BallisticProjectile>(lob, kGameImageName, "BallisticProjectile"))
     {
         body->groundMask = OrvelEngine::LayerMask{1 << kGroundLayer};
         body->useGravity = true;
         body->gravity = 20.0F;
-        body->arcHeight = 2.5F;
-        body->arcSpeed = 3.0F;
-        body->maxBounces = 2;
+        body->arcHeight = flight.arcHeight;
+        body->arcSpeed = flight.arcSpeed;
+        body->maxBounces = flight.maxBounces;
+        body->startFacingRight = flight.facingRight;
+        body->moveHorizontally = flight.arcSpeed > 0.0F || flight.aimAtPlayer;
+        body->snapToGround = flight.snapToGround;
+        body->aimAtPlayer = flight.aimAtPlayer;
         body->detonateEffect = Durnex::NewString(N::kBlastEffect);
         body->launchSound = LevelClip(level, LevelSound::kShotLaunch);
         body->detonateSound = LevelClip(level, LevelSound::kShotBurst);

@@ -7,6 +7,7 @@
 #include "TouchUI/Animation/AnimationParams.h"
 #include "TouchUI/Animation/KitoAnimation.h"
 #include "TouchUI/Animation/KitoTransition.h"
+#include "TouchUI/Controls/Button.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/Text/BitmapText.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -31,6 +32,37 @@ void Slide(KitoTransition* transition, const Vector3f& to, EasingKind easing)
     slide->easing = easing;
     slide->duration = kMenuSlideSeconds;
     slide->vector1 = OrvelEngine::Vector3{to.x, to.y, to.z};
+}
+
+// The kit's hover look of a menu button, which the controller navigation
+// shows on the focused control: it grows a little, and shrinks back when
+// the focus leaves (or a press ends without it). One transition per state
+// it can come from (the kit picks by the state left).
+constexpr float kFocusGrowth = 1.15F;
+constexpr float kFocusSeconds = 0.08F;
+
+std::vector<std::shared_ptr<KitoTransition>> GrowTransitions(size_t count, float scale)
+{
+    std::vector<std::shared_ptr<KitoTransition>> list;
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto transition = std::make_shared<KitoTransition>();
+        if (AnimationParams* grow = transition->AddElement(AnimationKind::Grow))
+        {
+            grow->mode = AnimationMode::To;
+            grow->easing = EasingKind::Linear;
+            grow->duration = kFocusSeconds;
+            grow->vector1 = OrvelEngine::Vector3{scale, scale, 1.0F};
+        }
+        list.push_back(transition);
+    }
+    return list;
+}
+
+void ShowFocusAsHover(::Button& button)
+{
+    button.transitions[kButtonOver].list = GrowTransitions(2, kFocusGrowth);
+    button.transitions[kButtonNormal].list = GrowTransitions(3, 1.0F);
 }
 } // namespace
 
@@ -87,7 +119,8 @@ MenuParts::Made MenuParts::Button(GameObject& parent, const char* name, const ch
     auto& box = m_Level.Scene().AddComponent<BoxCollider>(button);
     box.SetSize(Vector3f(width, height, kMenuButtonDepth));
     box.SetIsTrigger(true);
-    m_Level.Script(button, kTouchUIImageName, "Button");
+    if (auto* kit = m_Level.Script<::Button>(button, kTouchUIImageName, "Button"))
+        ShowFocusAsHover(*kit);
     m_Nodes[&button] = m_Level.Script<NavNode>(button, kGameImageName, "NavNode");
     if (script != nullptr)
         made.script = m_Level.Script<System::Object>(button, kGameImageName, script);

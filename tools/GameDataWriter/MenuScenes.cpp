@@ -1,5 +1,4 @@
 #include "tools/GameDataWriter/GameScenes.h"
-#include <cctype>
 #include <string>
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
@@ -9,6 +8,7 @@
 #include "Game/Menus/MenuDirector.h"
 #include "Game/Menus/MenuScreens.h"
 #include "Game/Menus/SceneNavigator.h"
+#include "Game/Menus/StoryPages.h"
 #include "Game/Menus/UpgradeShop.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
@@ -16,7 +16,10 @@
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/AudioClip.h"
 #include "ScriptAPI/Transform.h"
+#include "TouchUI/Animation/AnimationParams.h"
+#include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/Button.h"
+#include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Text/BitmapText.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -345,21 +348,25 @@ void AddQuestionScreen(MenuParts& parts, const char* name, const char* controlle
 }
 
 // ---- The upgrade shop (states 12-14) --------------------------------------------------------
-// An upgrade's flag key as its shop name: "UpgradeTimeBonus" shows as "Time Bonus".
-std::string ReadableUpgradeName(const std::string& key)
+// The upgrades as the shop names and describes them, by index (the flag
+// each one sets is UpgradeShopItem::UpgradeKey of the index).
+struct UpgradeText
 {
-    std::string name = key;
-    for (size_t at = name.find("Upgrade"); at != std::string::npos; at = name.find("Upgrade"))
-        name.erase(at, 7);
-    std::string spaced;
-    for (char c : name)
-    {
-        if (std::isupper(static_cast<unsigned char>(c)) && !spaced.empty() && spaced.back() != ' ')
-            spaced += ' ';
-        spaced += c;
-    }
-    return spaced.empty() ? key : spaced;
-}
+    const char* name;
+    const char* description;
+};
+const UpgradeText kUpgradeTexts[10] = {
+    {"Shield", "A shield takes the first hit in every level"},
+    {"Lucky Drops", "Some drops turn into better ones"},
+    {"Long Recovery", "Stay safe longer after a hit"},
+    {"Secret Hints", "Hints show where secrets hide"},
+    {"Rich Drops", "More drops turn into better ones"},
+    {"Time Bonus", "Timed levels count five seconds less"},
+    {"Treasure Drops", "The best drops come more often"},
+    {"Bright Effects", "Brighter effects on every hit"},
+    {"Extra Charge", "One more charge for ranged shots"},
+    {"Full Charges", "Start every level fully charged"},
+};
 
 void AddShopScreens(MenuParts& parts, MenuDirector& director)
 {
@@ -375,7 +382,7 @@ void AddShopScreens(MenuParts& parts, MenuDirector& director)
     for (int32_t i = 0; i < 10; ++i)
     {
         // The entry's upgrade index is the number after its name's '_'.
-        const std::string key = ReadableUpgradeName(Durnex::StringToUtf8(UpgradeShopItem::UpgradeKey(i)));
+        const std::string key = kUpgradeTexts[i].name;
         const std::string entryName = "UpgradeEntry_" + std::to_string(i);
         MenuParts::Made entry = parts.ButtonPrefab(entryName.c_str(), "UpgradeShopEntry", key.c_str(), 1.8F, 2.0F);
         if (BitmapText* text = entry.label != nullptr ? parts.LabelText(*entry.label) : nullptr)
@@ -397,9 +404,11 @@ void AddShopScreens(MenuParts& parts, MenuDirector& director)
         GameObject& view = parts.Prefab(("UpgradeViewPrefab_" + std::to_string(i)).c_str());
         auto* item = parts.Level().Script<UpgradeShopItem>(view, kGameImageName, "UpgradeShopItem");
         parts.Art(view, "MenuPopup", 8.0F, 4.0F, 0.0F, 0.0F, 0.5F);
-        parts.Label(view, key.c_str(), 0.5F, 0.0F, 1.2F);
+        parts.Label(view, key.c_str(), 0.5F, 0.0F, 1.7F);
+        if (BitmapText* text = parts.LabelText(parts.Label(view, kUpgradeTexts[i].description, 0.3F, 0.0F, 1.05F)))
+            text->wrapWidth = 7.4F;
         GameObject& notOwned = parts.Part(view, "NotOwned", 0.0F, 0.0F);
-        parts.Label(notOwned, "Price 1500 coins", 0.35F, 0.0F, 0.4F);
+        parts.Label(notOwned, "Price 1500 coins", 0.35F, 0.0F, 0.3F);
         MenuParts::Made buy = parts.Button(notOwned, "BuyButton", "PurchaseConfirmButton", "Buy", 2.4F, 1.0F, 0.0F, -0.9F);
         if (auto* confirm = buy.As<PurchaseConfirmButton>())
             confirm->target = RefTo(view);
@@ -500,19 +509,64 @@ bool AddStartupScene(LevelFile& level, const GameBundleOptions& options)
 // Intro: the intro's panel, corner, title and fade templates, and the skip
 // button (a kit button with the intro's skip script) filling the screen's
 // centre, 2 by 2 units, under the UI camera.
+namespace
+{
+// What each page of the intro's story shows: its line and one picture.
+struct StoryPageArt
+{
+    const char* text;
+    const char* picture;
+    float width;
+    float height;
+};
+constexpr StoryPageArt kStoryPageArt[kStoryPageCount] = {
+    {"The valley was quiet once", "Coin", 0.6F, 0.6F},
+    {"Then the tower woke", "Boss", 1.6F, 1.6F},
+    {"Its walkers took the roads", "Walker", 0.6F, 1.0F},
+    {"Someone has to climb it", "Gate", 1.0F, 2.6F},
+};
+constexpr float kIntroPanelSlideSeconds = 0.2F;
+constexpr int16_t kIntroPanelOrder = 50;
+} // namespace
+
 bool AddIntroScene(LevelFile& level, const GameBundleOptions& options)
 {
+    if (!level.StartSprites())
+        return false;
     GameFont font;
     AddMenuStage(level, &font);
     AddMenuMusic(level);
     GameObject& holder = level.Object("Intro", 0.0F, 0.0F);
     auto* intro = level.Script<IntroScene>(holder, kGameImageName, "IntroScene");
-    GameObject& panel = Template(level, "IntroPanel");
-    level.Script(panel, kTouchUIImageName, "Panel");
-    GameObject& fade = Template(level, "Fade");
-    level.Scene().AddComponent<SpriteRenderer>(fade);
-    GameObject& corner = Template(level, "SkipCorner");
-    GameObject& title = Template(level, "Title");
+    auto* pages = level.Script<StoryPages>(holder, kGameImageName, "StoryPages");
+
+    // What the intro places as it starts, active prefabs under one inactive
+    // holder: the panel it brings in as it ends (a card that slides down into
+    // view from its parking place above), with a small hero in its corner,
+    // the game's caption at the top left and the fade.
+    GameObject& prefabs = Template(level, "IntroPrefabs");
+    GameObject& panel = level.Scene().MakeGameObject("IntroPanel", Vector3f(0.0F, 0.0F, -0.5F));
+    SceneFileWriter::SetParent(panel, prefabs);
+    if (auto* kitPanel = level.Script<Panel>(panel, kTouchUIImageName, "Panel"))
+        for (int32_t index : {kPanelEnterForward, kPanelEnterBack})
+            if (AnimationParams* slide = kitPanel->GetTransition(index) != nullptr
+                                             ? kitPanel->GetTransition(index)->AddElement(AnimationKind::Slide)
+                                             : nullptr)
+            {
+                slide->mode = AnimationMode::To;
+                slide->easing = EasingKind::Linear;
+                slide->duration = kIntroPanelSlideSeconds;
+                slide->vector1 = OrvelEngine::Vector3{0.0F, 0.0F, -0.5F};
+            }
+    level.Draw(PagePart(level, panel, "Backdrop", 0.0F, 0.0F, 0.01F), "MenuPopup", 8.0F, 3.0F, kIntroPanelOrder);
+    font.Text(level, PagePart(level, panel, "Caption", 0.0F, 0.0F, -0.01F), "Off you go!", 0.6F);
+    GameObject& corner = level.Scene().MakeGameObject("SkipCorner", Vector3f(0.0F, 0.0F, 0.0F));
+    SceneFileWriter::SetParent(corner, prefabs);
+    level.Draw(PagePart(level, corner, "Hero", -0.6F, 0.8F, -0.02F), "Hero", 0.36F, 0.6F, kIntroPanelOrder + 1);
+    GameObject& title = level.Scene().MakeGameObject("Title", Vector3f(0.0F, 0.0F, 0.0F));
+    SceneFileWriter::SetParent(title, prefabs);
+    font.Text(level, PagePart(level, title, "Caption", 1.2F, -0.45F, -0.02F), "Orvel", 0.5F);
+    GameObject& fade = AddFadePrefab(level);
     if (intro != nullptr)
     {
         intro->panelPrefab = LevelFile::ScriptOf<G>(panel);
@@ -520,17 +574,41 @@ bool AddIntroScene(LevelFile& level, const GameBundleOptions& options)
         intro->topLeftPrefab = LevelFile::ScriptOf<G>(title);
         intro->fadePrefab = LevelFile::ScriptOf<G>(fade);
     }
-    GameObject& skip = level.Object(kIntroSkipButtonName, 0.0F, 0.0F, kTouchButtonsLayer);
+
+    // The story: kit panels "StoryPage_1" ... stacked toward the back, the
+    // first in front; a tap on the showing page steps on (the page goes out
+    // and switches off, the next behind it shows), the last one's ends the intro.
+    for (int32_t page = 1; page <= kStoryPageCount; ++page)
+    {
+        const std::string name = std::string(kStoryPageStem) + "_" + std::to_string(page);
+        GameObject& sheet = level.Object(name.c_str(), 0.0F, 0.0F, kTouchButtonsLayer);
+        sheet.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, kStoryPageDepth * static_cast<float>(page)));
+        if (auto* kitPanel = level.Script<Panel>(sheet, kTouchUIImageName, "Panel"))
+            kitPanel->activateWithTransitions = true;
+        level.Script(sheet, kGameImageName, "StoryPage");
+        const StoryPageArt& art = kStoryPageArt[page - 1];
+        level.Draw(PagePart(level, sheet, "Backdrop", 0.0F, 0.0F, 0.04F), "MenuBackdrop", kFadeWidth, kFadeHeight);
+        level.Draw(PagePart(level, sheet, "Ground", 0.0F, -2.0F, 0.03F), "MenuGround", kFadeWidth, 1.0F);
+        level.Draw(PagePart(level, sheet, "Hero", -2.5F, -1.0F, 0.02F), "Hero", 0.6F, 1.0F);
+        level.Draw(PagePart(level, sheet, "Picture", 2.0F, -1.5F + art.height * 0.5F, 0.02F), art.picture, art.width, art.height);
+        font.Text(level, PagePart(level, sheet, "Story", 0.0F, 1.8F, -0.02F), art.text, 0.5F);
+        font.Text(level, PagePart(level, sheet, "Hint", 0.0F, -3.3F, -0.02F), "Tap to go on", 0.3F);
+        const std::string step = page < kStoryPageCount ? "ShowPage" + std::to_string(page + 1) : std::string("EndIntro");
+        AddPageButton(level, sheet, pages, step.c_str(), 0.0F, 0.0F, kStoryStepButtonSize);
+    }
+
+    // The skip button in the lower right corner, in front of the pages.
+    GameObject& skip = level.Object(kIntroSkipButtonName, kIntroSkipButtonX, kIntroSkipButtonY, kTouchButtonsLayer);
+    skip.GetTransform()->SetLocalPosition(Vector3f(kIntroSkipButtonX, kIntroSkipButtonY, -0.2F));
     auto& box = level.Scene().AddComponent<BoxCollider>(skip);
-    box.SetSize(Vector3f(kIntroSkipButtonSize, kIntroSkipButtonSize, 0.2F));
+    box.SetSize(Vector3f(kIntroSkipButtonWidth, kIntroSkipButtonHeight, 0.2F));
     box.SetIsTrigger(true);
     level.Script(skip, kTouchUIImageName, "Button");
     level.Script(skip, kGameImageName, "IntroSkipButton");
-    GameObject& skipLabel = level.Object("SkipLabel", 0.0F, 0.0F);
-    SceneFileWriter::SetParent(skipLabel, skip);
-    font.Text(level, skipLabel, "Tap to skip", 0.4F);
+    level.Draw(PagePart(level, skip, "Art", 0.0F, 0.0F, 0.01F), "MenuButton", kIntroSkipButtonWidth, kIntroSkipButtonHeight);
+    font.Text(level, PagePart(level, skip, "SkipLabel", 0.0F, 0.0F, -0.01F), "Skip", 0.4F);
     AddProbe(level, options);
-    return !level.Failed();
+    return font.Added() && !level.Failed();
 }
 
 // MainMenu: the navigator with the menu's clips and links, the director

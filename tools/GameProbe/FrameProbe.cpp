@@ -1,18 +1,27 @@
 #include "tools/GameProbe/FrameProbe.h"
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include "Game/Core/LevelSession.h"
 #include "Game/GameNames.h"
 #include "Game/Menus/MenuDirector.h"
 #include "Game/Player/RaycastMover2D.h"
+#include "Game/World/Enemies/BomberFlyer.h"
+#include "Game/World/Enemies/EnemyBase.h"
+#include "Game/World/Enemies/Explosion.h"
+#include "Game/World/Enemies/Hazards.h"
 #include "Game/World/Enemies/HitPoints.h"
+#include "Game/World/Enemies/HomingFlyer.h"
+#include "Game/World/Enemies/HoppingShooter.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
 #include "ScriptAPI/Input.h"
 #include "ScriptAPI/LayerMask.h"
 #include "ScriptAPI/Rigidbody2D.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/Application.h"
+#include "ScriptAPI/Bounds.h"
 #include "ScriptAPI/Camera.h"
+#include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Time.h"
@@ -39,12 +48,18 @@ void FrameProbe::OnEnable()
     m_CoinsHandler = Durnex::Delegate<void(int32_t)>::Create<&FrameProbe::OnCoinsChanged>(self);
     m_HeroDamagedHandler = Plain::Create<&FrameProbe::OnHeroDamaged>(self);
     m_CompletedHandler = Plain::Create<&FrameProbe::OnLevelCompleted>(self);
+    m_StrikeHitHandler = Plain::Create<&FrameProbe::OnEnemyStrikeHit>(self);
+    m_HazardHitHandler = Plain::Create<&FrameProbe::OnHazardHit>(self);
+    m_CaughtHandler = Plain::Create<&FrameProbe::OnExplosionCaught>(self);
     HitPoints::add_Damaged(m_DamagedHandler);
     HitPoints::add_Died(m_DiedHandler);
     LevelSession::add_PlayerStarted(m_StartedHandler);
     LevelSession::add_CoinsChanged(m_CoinsHandler);
     LevelSession::add_Damaged(m_HeroDamagedHandler);
     LevelSession::add_LevelCompleted(m_CompletedHandler);
+    EnemyBase::add_PlayerHit(m_StrikeHitHandler);
+    HazardZone::add_PlayerHit(m_HazardHitHandler);
+    Explosion::add_PlayerCaught(m_CaughtHandler);
 }
 
 void FrameProbe::OnDisable()
@@ -55,6 +70,9 @@ void FrameProbe::OnDisable()
     LevelSession::remove_CoinsChanged(m_CoinsHandler);
     LevelSession::remove_Damaged(m_HeroDamagedHandler);
     LevelSession::remove_LevelCompleted(m_CompletedHandler);
+    EnemyBase::remove_PlayerHit(m_StrikeHitHandler);
+    HazardZone::remove_PlayerHit(m_HazardHitHandler);
+    Explosion::remove_PlayerCaught(m_CaughtHandler);
 }
 
 void FrameProbe::OnEnemyDamaged()
@@ -87,6 +105,21 @@ void FrameProbe::OnHeroDamaged()
 void FrameProbe::OnLevelCompleted()
 {
     LogEvent("LevelSession::LevelCompleted");
+}
+
+void FrameProbe::OnEnemyStrikeHit()
+{
+    LogEvent("EnemyBase::PlayerHit");
+}
+
+void FrameProbe::OnHazardHit()
+{
+    LogEvent("HazardZone::PlayerHit");
+}
+
+void FrameProbe::OnExplosionCaught()
+{
+    LogEvent("Explosion::PlayerCaught");
 }
 
 void FrameProbe::LogEvent(const std::string& name)
@@ -140,6 +173,51 @@ void FrameProbe::Update()
         LogHero();
         LogMenu();
     }
+    if (logInterval > 0 && framesSeen % (logInterval * kEdgeCheckIntervals) == 0)
+        LogCutElements();
+}
+
+// Every drawn element the UI camera sees that the screen's edge cuts: partly
+// on and partly off the screen. Elements wholly off it (parked screens) are
+// not shown, and a band at least as wide (high) as the screen covers it on
+// purpose.
+void FrameProbe::LogCutElements()
+{
+    Ref<E::GameObject> eye = E::GameObject::FindGameObjectWithTag(Durnex::NewString(N::kUICameraTag));
+    Ref<E::Camera> camera = eye ? eye->GetComponent<E::Camera>() : nullptr;
+    if (!camera || !camera->get_enabled())
+        return;
+    const float width = camera->get_pixelWidth();
+    const float height = camera->get_pixelHeight();
+    const int32_t mask = camera->get_cullingMask();
+    constexpr float kSlack = 1.0F;
+    for (const Ref<E::Renderer>& renderer : *E::Object::FindObjectsOfType<E::Renderer>())
+    {
+        if (!renderer || !renderer->get_enabled() || !renderer->get_ownerGameObject()->get_activeInHierarchy())
+            continue;
+        if ((mask & (1 << renderer->get_ownerGameObject()->get_layer())) == 0)
+            continue;
+        const E::Bounds bounds = renderer->get_bounds();
+        if (bounds.m_Extent.x <= 0.0F && bounds.m_Extent.y <= 0.0F)
+            continue;
+        const E::Vector3 low = camera->WorldToScreenPoint(bounds.m_Center - bounds.m_Extent);
+        const E::Vector3 high = camera->WorldToScreenPoint(bounds.m_Center + bounds.m_Extent);
+        const float left = std::min(low.x, high.x), right = std::max(low.x, high.x);
+        const float bottom = std::min(low.y, high.y), top = std::max(low.y, high.y);
+        if (right <= 0.0F || left >= width || top <= 0.0F || bottom >= height)
+            continue;
+        // A band across the whole screen (a backdrop, the ground strip) may run past its edges.
+        if (right - left >= width || top - bottom >= height)
+            continue;
+        if (left >= -kSlack && right <= width + kSlack && bottom >= -kSlack && top <= height + kSlack)
+            continue;
+        char rect[96];
+        std::snprintf(rect, sizeof(rect), " rect=%.0f,%.0f,%.0f,%.0f", left, bottom, right, top);
+        Ref<E::Transform> parent = renderer->get_transform()->get_parentTransform();
+        const std::string owner = parent ? Durnex::StringToUtf8(parent->get_ownerGameObject()->get_name()) + "/" : std::string();
+        Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) + " cut=" + owner +
+            Durnex::StringToUtf8(renderer->get_ownerGameObject()->get_name()) + rect);
+    }
 }
 
 void FrameProbe::LogMenu()
@@ -180,6 +258,29 @@ void FrameProbe::LogHero()
                   grounded ? 1 : 0, session->sessionCoins, session->hitPoints, enemies, enemyHitPoints);
     Log(line + position);
     LogCamera();
+    LogEnemies();
+}
+
+// Where each active enemy of the kinds that move on their own is.
+void FrameProbe::LogEnemies()
+{
+    auto log = [](const Ref<E::Component>& enemy) {
+        if (!enemy || !enemy->get_ownerGameObject()->get_activeInHierarchy())
+            return;
+        const E::Vector3 at = enemy->get_transform()->get_position();
+        char position[64];
+        std::snprintf(position, sizeof(position), " at=%.3f,%.3f", at.x, at.y);
+        Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) +
+            " enemy=" + Durnex::StringToUtf8(enemy->get_ownerGameObject()->get_name()) + position);
+    };
+    for (const Ref<EnemyBase>& enemy : *E::Object::FindObjectsOfType<EnemyBase>())
+        log(enemy);
+    for (const Ref<HomingFlyer>& enemy : *E::Object::FindObjectsOfType<HomingFlyer>())
+        log(enemy);
+    for (const Ref<BomberFlyer>& enemy : *E::Object::FindObjectsOfType<BomberFlyer>())
+        log(enemy);
+    for (const Ref<HoppingShooter>& enemy : *E::Object::FindObjectsOfType<HoppingShooter>())
+        log(enemy);
 }
 
 void FrameProbe::LogCamera()

@@ -17,7 +17,14 @@
 // "... event=LevelSession::Damaged hp=2", "... event=LevelSession::LevelCompleted").
 // Beside each hero line it logs the main camera's place ("FrameProbe
 // frame=12 camera=1.000,0.500"), so tests can tell where the hero shows on
-// screen.
+// screen, and one line per active walking attacker, homing flyer, bomber and
+// hopping shooter ("FrameProbe frame=12 enemy=HomingFlyer at=15.000,3.000").
+// The hits that reach the hero are logged by where they come from ("...
+// event=EnemyBase::PlayerHit", "... event=HazardZone::PlayerHit", "...
+// event=Explosion::PlayerCaught"). Every sixth interval it logs each drawn
+// element under the UI camera that the screen's edge cuts ("FrameProbe
+// frame=60 cut=Parent/Art rect=-20,600,80,650": its screen rectangle in
+// pixels, left, bottom, right, top).
 #include <cstdint>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
@@ -40,6 +47,9 @@ public:
     void OnCoinsChanged(int32_t coins);
     void OnHeroDamaged();
     void OnLevelCompleted();
+    void OnEnemyStrikeHit();
+    void OnHazardHit();
+    void OnExplosionCaught();
 
 private:
     void LogHero();
@@ -47,6 +57,9 @@ private:
     void ReportScene();
     void LogEvent(const std::string& name);
     void LogCamera();
+    void LogEnemies();
+    void LogCutElements();
+    static constexpr int32_t kEdgeCheckIntervals = 6;
 
     Durnex::Ref<Durnex::Delegate<void()>> m_DamagedHandler;
     Durnex::Ref<Durnex::Delegate<void()>> m_DiedHandler;
@@ -54,4 +67,7 @@ private:
     Durnex::Ref<Durnex::Delegate<void(int32_t)>> m_CoinsHandler;
     Durnex::Ref<Durnex::Delegate<void()>> m_HeroDamagedHandler;
     Durnex::Ref<Durnex::Delegate<void()>> m_CompletedHandler;
+    Durnex::Ref<Durnex::Delegate<void()>> m_StrikeHitHandler;
+    Durnex::Ref<Durnex::Delegate<void()>> m_HazardHitHandler;
+    Durnex::Ref<Durnex::Delegate<void()>> m_CaughtHandler;
 };

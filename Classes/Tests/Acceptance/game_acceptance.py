@@ -81,9 +81,30 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
 - trap-cycle: SecondArea_2's trap, in view, shows its spikes lowered and
   raised in turn.
 - shooter-fire: ThirdArea_2's gun, in view, lobs shots toward the hero.
+- homing-flyer, jumping-attacker, melee-walker, charging-walker, bomber-flyer,
+  hopping-shooter: each enemy kind in its level (FirstArea_5, FirstArea_7,
+  SecondArea_3, ThirdArea_3, FourthArea_1, ThirdArea_10) moves as its kind
+  does, shows in its colour and costs the standing hero hit points the way
+  its kind hurts (touch, strike, bomb or shot bursts).
+- touch-buttons-controller: FirstArea_3's five touch buttons show and move
+  the hero; a controller plugged in (recorded input) hides them, pulled out
+  shows them again.
+- intro-pages: a first launch's intro shows its caption and four story
+  pages, a tap at the centre bringing in each next one; the last tap ends
+  the intro into FirstArea_1 with "IntroSeen" stored.
+- first-level-controls: FirstArea_1 shows the keys until the first input; a
+  new player's first play brings in the attack and then the ranged button as
+  the hero meets their triggers and stores "FirstLevelControlsShown"; a
+  second play shows all five at once.
+- screen-edges-wide: on 1280 x 720 the menu's screens, FirstArea_1's results
+  and its pause view show no element the screen's edge cuts; every other
+  case's run checks the same on 1136 x 640 (the probe's "cut=" lines).
+- fresh-home-start: a fresh home's launch through the intro's skip and
+  FirstArea_1 to FirstArea_2 by Next, with the unlock and coins stored.
 """
 import fcntl
 import hashlib
+import math
 import os
 import re
 import shutil
@@ -99,6 +120,7 @@ GAME_NAMES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."
 # The engine's own tags the level uses beside the game's.
 ENGINE_TAGS = {"Untagged", "MainCamera", "Player"}
 # The hero's box is 1 high; the ground's top is at 0.
+HERO_SPAWN_X = -6.0
 HERO_SPAWN_Y = 2.0
 HERO_STANDING_Y = 0.5
 # The sprite sheet's flat colours (tools/GameDataWriter/LevelSprites.cpp):
@@ -163,7 +185,18 @@ def play(player, work, bundle, frames, extra=()):
     lines = stdout.split("\n")
     expect(EXCEPTION_MARK not in stdout, "the game's scripts raised exceptions:\n%s" %
            "\n".join(lines[max(0, stdout[:stdout.find(EXCEPTION_MARK)].count("\n") - 6):][:20]))
+    expect_nothing_cut(lines)
     return lines
+
+
+CUT_LINE = re.compile(r"^FrameProbe frame=(\d+) cut=(\S+) rect=(-?\d+),(-?\d+),(-?\d+),(-?\d+)$")
+
+
+def expect_nothing_cut(lines):
+    """No element the UI camera draws (HUD, menus, results, touch buttons) was cut by the screen's edge when the
+    probe looked (every 60 frames): each lay wholly on the screen or wholly off it."""
+    cut = [line for line in lines if CUT_LINE.match(line)]
+    expect(not cut, "elements cut by the screen's edge:\n%s" % "\n".join(cut[:10]))
 
 
 def probe_objects(lines):
@@ -297,14 +330,20 @@ def case_first_area_run(player, writer, work):
                                                                                                preferences))
 
 
-def probe_events(lines):
-    return [(int(m.group(1)), m.group(2)) for m in map(EVENT_LINE.match, lines) if m]
+# Where the hits on the hero come from: logged for every touching frame, read only by the enemy cases.
+HIT_SOURCES = {"EnemyBase::PlayerHit", "HazardZone::PlayerHit", "Explosion::PlayerCaught"}
+
+
+def probe_events(lines, sources=False):
+    """(frame, event name) of each event line; the hits' sources only when asked for."""
+    return [(int(m.group(1)), m.group(2)) for m in map(EVENT_LINE.match, lines)
+            if m and (sources or m.group(2) not in HIT_SOURCES)]
 
 
 def probe_event_values(lines):
-    """(frame, event name, value or None) of each event line."""
+    """(frame, event name, value or None) of each event line but the hits' sources."""
     return [(int(m.group(1)), m.group(2), None if m.group(4) is None else int(m.group(4)))
-            for m in map(EVENT_LINE.match, lines) if m]
+            for m in map(EVENT_LINE.match, lines) if m and m.group(2) not in HIT_SOURCES]
 
 
 def case_first_area_strike(player, writer, work):
@@ -370,9 +409,10 @@ def case_first_area_fall(player, writer, work):
 
 SCENE_LINE = re.compile(r"^FrameProbe frame=(\d+) scene=(\S+)$")
 MENU_LINE = re.compile(r"^FrameProbe frame=(\d+) menu=(-?\d+)$")
-# The intro's skip button fills 2 x 2 units at the centre of a 1136 x 640
-# screen under the UI camera of half-height 3.84: a tap at its centre.
-SKIP_TAP = "40 touch 0 down 568 320\n42 touch 0 up 568 320\n"
+# The intro's skip button in the lower right corner of a 1136 x 640 screen
+# under the UI camera of half-height 3.84, at (5.6, -3.2) units: a tap at its
+# centre. A tap at the screen's centre steps the story's pages on.
+SKIP_TAP = "40 touch 0 down 1035 53\n42 touch 0 up 1035 53\n"
 
 
 def scenes_started(lines):
@@ -419,9 +459,9 @@ def menu_touch(frame, x, y):
 # 1.5 down, acting on the press), Play on the main menu (2.5 left), the first
 # area (4 left), level 1 of its grid (5 left, 1.625 up); the level's scene is
 # the intro's guarded one, so the navigator loads the intro, whose skip
-# button fills the centre. Each screen slides in 0.75 s after its state.
+# button sits in the lower right corner. Each screen slides in 0.75 s after its state.
 MENU_WALK = (menu_touch(60, 0.0, -1.5) + menu_touch(130, -2.5, 0.0) + menu_touch(200, -4.0, 0.0) +
-             menu_touch(270, -5.0, 1.625) + menu_touch(380, 0.0, 0.0))
+             menu_touch(270, -5.0, 1.625) + menu_touch(380, 5.6, -3.2))
 
 
 # The first area's level screen as shown just before its level button is
@@ -833,7 +873,7 @@ UI_HALF_HEIGHT = 3.84
 HERO_SIZE = (0.6, 1.0)
 HIT_POINT_COLOUR = (20, 230, 230)
 # The touch attack button's centre under the UI camera, in units from the screen's centre.
-ATTACK_BUTTON = (1.5, -2.5)
+ATTACK_BUTTON = (6.8125 - 3.25, -3.875 + 0.5)
 # The spikes and the exit along the ground (tools/GameDataWriter/FirstAreaLevel.cpp).
 SPIKES_X = 12.0
 EXIT_X = 18.0
@@ -1921,21 +1961,56 @@ MENU_KEYS_INPUT = ("40 press return\n42 release return\n120 press right\n122 rel
                    "160 press return\n162 release return\n240 press escape\n242 release escape\n")
 
 
+# Frames before and after the arrow moved the focus, and the screen row through the main menu's two buttons.
+MENU_FOCUS_FRAMES = (110, 150)
+MENU_BUTTON_ROW = 300
+
+
+def menu_button_widths(path):
+    """The widths of the menu buttons' colour runs along the row through the main menu's Play and bonus buttons."""
+    width, height, channels, rows = read_png(path)
+    row = rows[MENU_BUTTON_ROW]
+    runs = []
+    for x in range(width):
+        if tuple(row[x * channels:x * channels + 3]) == MENU_BUTTON_COLOUR:
+            if runs and runs[-1][1] == x - 1:
+                runs[-1][1] = x
+            else:
+                runs.append([x, x])
+    # Runs broken by the labels' letters join up again.
+    joined = []
+    for run in runs:
+        if joined and run[0] - joined[-1][1] < 40:
+            joined[-1][1] = run[1]
+        else:
+            joined.append(run)
+    return [last - first + 1 for first, last in joined]
+
+
 def case_menu_keys(player, writer, work):
     # The menu driven by the keyboard alone, through the controller
     # navigation: return leaves the title for the main menu (state 1), the
-    # right arrow moves the focus from Play to the bonus button, return
-    # presses it (the bonus grid, state 6) and escape goes back (state 1).
+    # right arrow moves the focus from Play to the bonus button, which shows
+    # it grown (the kit's hover look), return presses it (the bonus grid,
+    # state 6) and escape goes back (state 1).
     bundle = write_probe_bundle(writer, work, first_area=False)
     seed_preferences(os.path.join(work, "home"), {"IntroSeen": 1})
     recorded = os.path.join(work, "menu-keys.input")
     with open(recorded, "w") as out:
         out.write(MENU_KEYS_INPUT)
-    lines = play(player, work, bundle, 300, ["-screen", "1136x640@1", "-input", recorded])
+    lines = play(player, work, bundle, 300, ["-screen", "1136x640@1", "-input", recorded] +
+                 [argument for frame in MENU_FOCUS_FRAMES for argument in ("-dumpframes", str(frame))])
     states = menu_states(lines)
     for start, end, state in ((2, 40, 0), (50, 160, 1), (170, 240, 6), (250, 300, 1)):
         seen = set(value for frame, value in states if start < frame < end)
         expect(seen == {state}, "between frames %d and %d the menu should be in state %d: %s" % (start, end, state, states))
+    # The focus shows: before the arrow the two buttons are alike; after it
+    # the focused bonus button has grown, Play has not.
+    widths = {frame: menu_button_widths(os.path.join(work, "frame-%d.png" % frame)) for frame in MENU_FOCUS_FRAMES}
+    before, after = widths[MENU_FOCUS_FRAMES[0]], widths[MENU_FOCUS_FRAMES[1]]
+    expect(len(before) == 2 and before[0] == before[1], "Play and the bonus button should start alike: %s" % widths)
+    expect(len(after) == 2 and after[0] == before[0] and 1.1 < after[1] / float(before[1]) < 1.2,
+           "the focused bonus button should show grown beside Play: %s" % widths)
 
 
 def case_intro_keys(player, writer, work):
@@ -1996,6 +2071,311 @@ def case_shooter_fire(player, writer, work):
     expect(any(count > 300 for count in shown), "the gun's shots should show in flight: %s" % shown)
 
 
+ENEMY_LINE = re.compile(r"^FrameProbe frame=(\d+) enemy=(\S+) at=(-?[\d.]+),(-?[\d.]+)$")
+# The enemies' flat colours (tools/GameDataWriter/LevelSprites.cpp).
+FLYER_COLOUR = (230, 90, 170)
+ATTACKER_COLOUR = (150, 20, 60)
+BOMBER_COLOUR = (60, 70, 80)
+HOPPER_COLOUR = (110, 160, 40)
+# The hopping shooter's floor (Game/World/Enemies/HoppingShooter.h) and its body's half height.
+HOPPER_FLOOR_Y = -20.0
+HOPPER_HALF_HEIGHT = 1.0
+ENEMY_RUN_FRAMES = 900
+ENEMY_SHOWN_FRAMES = (100, 300)
+
+
+def enemy_track(lines, name):
+    """(frame, x, y) of each probe line placing the named enemy."""
+    return [(int(m.group(1)), float(m.group(3)), float(m.group(4)))
+            for m in map(ENEMY_LINE.match, lines) if m and m.group(2) == name]
+
+
+def expect_enemy_hits(lines, name, track, source, reach):
+    """Some of the hero's losses come with a hit of the source at the same frame while the enemy was within reach of
+    the hero: the frames of those losses."""
+    samples = probe_samples(lines)
+    events = probe_events(lines, sources=True)
+    sources = set(frame for frame, event in events if event == source)
+    losses = [frame for frame, event in events if event == "LevelSession::Damaged"]
+    caused = []
+    for frame in losses:
+        if frame not in sources:
+            continue
+        hero = [s for s in samples if abs(s[0] - frame) <= 10]
+        near = [t for t in track if abs(t[0] - frame) <= 10]
+        if hero and near and min(math.hypot(t[1] - hero[0][1], t[2] - hero[0][2]) for t in near) <= reach:
+            caused.append(frame)
+    expect(caused, "%s should cost the hero hit points through %s within %.1f units: losses %s, %s at %s" %
+           (name, source, reach, losses, source, sorted(sources)[:10]))
+    return caused
+
+
+def play_enemy_level(player, writer, work, scene, name, colour):
+    """The level played with the hero left standing at the spawn: the probe's lines and the enemy's track; the enemy
+    shows in its colour in a dumped frame and moves more than two units over the run."""
+    lines = play_level_from(player, writer, work, scene, ENEMY_RUN_FRAMES, shown=ENEMY_SHOWN_FRAMES)
+    track = enemy_track(lines, name)
+    expect(len(track) > 20, "%s should be placed and active in %s: %d probe lines" % (name, scene, len(track)))
+    shown = [frame for frame in ENEMY_SHOWN_FRAMES
+             if colour_spans(os.path.join(work, "frame-%d.png" % frame), colour)[1]]
+    expect(shown, "%s should show in its colour in a dumped frame of %s" % (name, scene))
+    xs = [t[1] for t in track]
+    expect(max(xs) - min(xs) > 2.0, "%s should move: x from %.2f to %.2f" % (name, min(xs), max(xs)))
+    return lines, track
+
+
+def case_homing_flyer(player, writer, work):
+    # FirstArea_5's homing flyer, in the first view: it flies straight at
+    # the standing hero's head, touches him (a hit point) and keeps away
+    # until it is four units off, then comes back: its distance to the hero
+    # falls below one unit and rises past three again after.
+    lines, track = play_enemy_level(player, writer, work, "FirstArea_5", "HomingFlyer", FLYER_COLOUR)
+    hero = (HERO_SPAWN_X, HERO_STANDING_Y + 0.5)
+    distances = [(frame, math.hypot(x - hero[0], y - hero[1])) for frame, x, y in track]
+    close = [frame for frame, d in distances if d < 1.0]
+    expect(close, "the flyer should reach the hero: %s" % distances[::10])
+    expect(any(d > 3.0 for frame, d in distances if frame > close[0]), "the flyer should keep away after its touch")
+    expect_enemy_hits(lines, "HomingFlyer", track, "HazardZone::PlayerHit", 1.2)
+
+
+def case_jumping_attacker(player, writer, work):
+    # FirstArea_7's jumping attacker walks at the standing hero and, with him
+    # within reach ahead, leaps at him (its height rises over a unit above
+    # its walk) and lands on him: a hit point.
+    lines, track = play_enemy_level(player, writer, work, "FirstArea_7", "JumpingAttacker", ATTACKER_COLOUR)
+    expect(max(y for _, _, y in track) > HERO_STANDING_Y + 1.0, "the attacker should leap: %s" % track[::10])
+    expect_enemy_hits(lines, "JumpingAttacker", track, "HazardZone::PlayerHit", 1.2)
+
+
+def case_melee_walker(player, writer, work):
+    # SecondArea_3's melee walker walks at the standing hero, stops within
+    # reach and strikes: its strike animation's frame hurts the hero through
+    # the attack cycle's hit, not by touch.
+    lines, track = play_enemy_level(player, writer, work, "SecondArea_3", "MeleeWalker", ATTACKER_COLOUR)
+    expect_enemy_hits(lines, "MeleeWalker", track, "EnemyBase::PlayerHit", 1.5)
+
+
+def case_charging_walker(player, writer, work):
+    # ThirdArea_3's charging walker walks at the standing hero, stops, then
+    # charges through him at over three units a second (a hit point) and
+    # turns after its charge.
+    lines, track = play_enemy_level(player, writer, work, "ThirdArea_3", "ChargingWalker", ATTACKER_COLOUR)
+    speeds = [abs(b[1] - a[1]) / ((b[0] - a[0]) / 60.0) for a, b in zip(track, track[1:]) if b[0] > a[0]]
+    expect(max(speeds) > 3.0, "the walker should charge: fastest %.2f units a second" % max(speeds))
+    expect_enemy_hits(lines, "ChargingWalker", track, "HazardZone::PlayerHit", 1.2)
+
+
+def case_bomber_flyer(player, writer, work):
+    # FourthArea_1's bomber flies in to its anchor, hovers over the standing
+    # hero, bobbing, and drops its bombs on him: a bomb's burst catches him.
+    lines, track = play_enemy_level(player, writer, work, "FourthArea_1", "BomberFlyer", BOMBER_COLOUR)
+    over = [y for frame, x, y in track if abs(x - HERO_SPAWN_X) < 0.5]
+    expect(over and max(over) - min(over) > 0.3, "the bomber should hover over the hero, bobbing: %s" % track[::10])
+    caught = expect_enemy_hits(lines, "BomberFlyer", track, "Explosion::PlayerCaught", 6.0)
+    expect(caught[0] > 150, "a bomb should catch the hero only after the bomber came over him: %s" % caught)
+
+
+def case_hopping_shooter(player, writer, work):
+    # ThirdArea_10, the hopping shooter's arena on its floor at y = -20: it
+    # hops after the standing hero (landing on him costs a hit point), then
+    # jumps to the nearer edge and fires its shots, whose bursts catch him;
+    # it never sinks below its floor.
+    lines, track = play_enemy_level(player, writer, work, "ThirdArea_10", "HoppingShooter", HOPPER_COLOUR)
+    ground = HOPPER_FLOOR_Y + HOPPER_HALF_HEIGHT
+    expect(min(y for _, _, y in track) >= ground - 0.01, "the shooter sank below its floor: %s" % track[::10])
+    expect(max(y for _, _, y in track) > ground + 2.0, "the shooter should hop: %s" % track[::10])
+    expect_enemy_hits(lines, "HoppingShooter", track, "HazardZone::PlayerHit", 1.6)
+    expect_enemy_hits(lines, "HoppingShooter", track, "Explosion::PlayerCaught", 30.0)
+
+
+# The level's five touch buttons as the touch layout places them on a 1136 x 640 screen (the narrow screen's offsets
+# from the bottom corners of the UI camera's view): left, right, attack, jump and ranged.
+LEVEL_TOUCH_BUTTONS = ((-6.8125 + 0.75, -3.375), (-6.8125 + 3.25, -3.375), (6.8125 - 3.25, -3.375),
+                       (6.8125 - 0.75, -3.375), (6.8125 - 0.75, -3.875 + 3.0))
+CONTROLLER_INPUT = ("20 touch 0 down %d %d\n40 touch 0 up %d %d\n60 controller attach\n300 controller detach\n"
+                    % (ui_touch_point(LEVEL_TOUCH_BUTTONS[1]) * 2))
+CONTROLLER_SHOWN_FRAMES = (50, 200, 440)
+
+
+def case_touch_buttons_controller(player, writer, work):
+    # FirstArea_3 with the touch buttons: the five show at their places and
+    # work (a finger on the right button moves the hero right); a game
+    # controller plugged in at frame 60 hides all five within the watcher's
+    # poll of a second, and pulled out at frame 300 they show again.
+    lines = play_level_from(player, writer, work, "FirstArea_3", 450, CONTROLLER_INPUT, CONTROLLER_SHOWN_FRAMES)
+    shown = {}
+    for frame in CONTROLLER_SHOWN_FRAMES:
+        width, height, channels, rows = read_png(os.path.join(work, "frame-%d.png" % frame))
+        shown[frame] = [colour_near(rows, channels, point, TOUCH_BUTTON_COLOUR, 0.1) for point in LEVEL_TOUCH_BUTTONS]
+    expect(all(shown[50]) and all(shown[440]), "the five touch buttons should show without a controller: %s" % shown)
+    expect(not any(shown[200]), "a connected controller should hide the touch buttons: %s" % shown)
+    moved = [s for s in probe_samples(lines) if s[0] <= 50]
+    expect(moved and moved[-1][1] > HERO_SPAWN_X + 0.5, "the right button should move the hero right: %s" % moved[-2:])
+
+
+# The intro's four story pages, each showing one picture in its flat colour
+# (coin, boss, walker, gate: tools/GameDataWriter/LevelSprites.cpp), stepped
+# by taps at the screen's centre; the last tap ends the intro.
+INTRO_PAGE_COLOURS = ((250, 210, 40), (120, 40, 160), (200, 40, 40), (70, 70, 90))
+INTRO_PAGE_TAPS = (60, 120, 180, 240)
+INTRO_SHOWN_FRAMES = (50, 110, 170, 230)
+INTRO_CAPTION_BOX = ((30, 20), (160, 70))
+
+
+def case_intro_pages(player, writer, work):
+    # A first launch's intro tells its story: the game's caption at the top
+    # left and the first page; each tap at the centre brings in the next
+    # page (its picture shows, the earlier page's is gone), the fourth ends
+    # the intro, which stores its flag and goes on to FirstArea_1.
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    recorded = "".join("%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % ((frame,) + PAGE_TAP + (frame + 2,) + PAGE_TAP)
+                       for frame in INTRO_PAGE_TAPS)
+    scenes, _ = play_flow(player, work, bundle, 300, recorded)
+    expect([name for name, _ in scenes] == ["Startup", "Intro", "FirstArea_1"] and scenes[2][1] > INTRO_PAGE_TAPS[-1],
+           "the last page's tap should end the intro into FirstArea_1: %s" % scenes)
+    expect(saved_preferences(os.path.join(work, "home")).get("IntroSeen") == "1", "the intro's end left IntroSeen unset")
+    shown = os.path.join(work, "shown")
+    os.makedirs(os.path.join(shown, "home"))
+    path = os.path.join(shown, "intro.input")
+    with open(path, "w") as out:
+        out.write(recorded)
+    status, stdout, stderr = run_player(player, shown, ["-batchmode", "-headless", "-fastframes", "-frames", "235",
+                                                        "-bundle", bundle, "-screen", "1136x640@1", "-input", path] +
+                                        [a for frame in INTRO_SHOWN_FRAMES for a in ("-dumpframes", str(frame))])
+    expect(status == 0, "the shown run failed:\n%s" % stderr[-2000:])
+    for page, frame in enumerate(INTRO_SHOWN_FRAMES):
+        width, height, channels, rows = read_png(os.path.join(shown, "frame-%d.png" % frame))
+        colours = set(tuple(row[x * channels:x * channels + 3]) for row in rows[::4] for x in range(0, width, 4))
+        present = [colour in colours for colour in INTRO_PAGE_COLOURS]
+        expect(present == [i == page for i in range(len(INTRO_PAGE_COLOURS))],
+               "frame %d should show page %d's picture alone: %s" % (frame, page + 1, present))
+        (left, top), (right, bottom) = INTRO_CAPTION_BOX
+        white = sum(1 for y in range(top, bottom) for x in range(left, right) if min(rows[y][x * channels:x * channels + 3]) > 200)
+        expect(white > 50, "frame %d should show the caption at the top left" % frame)
+
+
+# FirstArea_1's first play: the attack button shows once the hero reaches x = 3, the ranged one once past x = 10
+# (tools/GameDataWriter/FirstAreaLevel.cpp); the frames before, between and after, and a second play's first frame.
+CONTROLS_RUN = "10 press right\n300 release right\n"
+CONTROLS_SHOWN_FRAMES = (60, 140, 200)
+# The keys' hint panel under the HUD's top row (8 units wide at y = 2.2, the results panels' colour), in view from
+# the start until the hero's first input (frame 10): a point of it clear of its text.
+KEYS_HINT_POINT = (-3.8, 2.2)
+KEYS_HINT_FRAME = 5
+CONTROLS_WANTED = {60: (True, True, False, True, False), 140: (True, True, True, True, False),
+                   200: (True, True, True, True, True)}
+
+
+def touch_buttons_shown(path):
+    width, height, channels, rows = read_png(path)
+    return tuple(colour_near(rows, channels, point, TOUCH_BUTTON_COLOUR, 0.1) for point in LEVEL_TOUCH_BUTTONS)
+
+
+def case_first_level_controls(player, writer, work):
+    # A new player's FirstArea_1 shows the keys until the hero first moves,
+    # and its touch controls once, as the hero meets them: the move and jump
+    # buttons from the start, the attack button
+    # from the trigger before the walker, the ranged button from the one
+    # past it. The first play stores that they were shown: a second play in
+    # the same home shows all five from its start.
+    bundle = write_probe_bundle(writer, work)
+    recorded = os.path.join(work, "controls.input")
+    with open(recorded, "w") as out:
+        out.write(CONTROLS_RUN)
+    first = os.path.join(work, "first")
+    os.makedirs(first)
+    status, stdout, stderr = run_player(player, first, ["-batchmode", "-headless", "-fastframes", "-frames", "210",
+                                                        "-bundle", bundle, "-screen", "1136x640@1", "-input", recorded] +
+                                        [a for frame in (KEYS_HINT_FRAME,) + CONTROLS_SHOWN_FRAMES
+                                         for a in ("-dumpframes", str(frame))])
+    expect(status == 0, "the first play failed:\n%s" % stderr[-2000:])
+    hint = []
+    for frame in (KEYS_HINT_FRAME, CONTROLS_SHOWN_FRAMES[0]):
+        width, height, channels, rows = read_png(os.path.join(first, "frame-%d.png" % frame))
+        hint.append(colour_near(rows, channels, KEYS_HINT_POINT, RESULTS_PANEL_COLOUR, 0.1))
+    expect(hint == [True, False], "the keys' hint should show until the hero's first input: %s" % hint)
+    shown = {frame: touch_buttons_shown(os.path.join(first, "frame-%d.png" % frame)) for frame in CONTROLS_SHOWN_FRAMES}
+    expect(shown == CONTROLS_WANTED, "the first play should bring in the attack, then the ranged button: %s" % shown)
+    expect(read_preferences(os.path.join(first, "home")).get("FirstLevelControlsShown") == "1",
+           "the first play should store FirstLevelControlsShown")
+    status, stdout, stderr = run_player(player, first, ["-batchmode", "-headless", "-fastframes", "-frames", "30",
+                                                        "-bundle", bundle, "-screen", "1136x640@1", "-dumpframes", "20"])
+    expect(status == 0, "the second play failed:\n%s" % stderr[-2000:])
+    again = touch_buttons_shown(os.path.join(first, "frame-20.png"))
+    expect(all(again), "a second play should show all five buttons at once: %s" % (again,))
+
+
+# The wider screen of the edge check: the UI camera's half-height of 3.84 units spans 720 pixels there.
+WIDE_SCREEN = (1280, 720)
+
+
+def wide_touch(frame, x, y):
+    """A tap on the UI camera's world point (x, y) of the 1280 x 720 screen."""
+    scale = WIDE_SCREEN[1] / (2.0 * UI_HALF_HEIGHT)
+    px, py = round(WIDE_SCREEN[0] / 2 + x * scale), round(WIDE_SCREEN[1] / 2 + y * scale)
+    return "%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % (frame, px, py, frame + 2, px, py)
+
+
+# The menu's screens one after another, each tapped 20 frames past a probe's look so no screen slides while it
+# looks: the title, the main menu, the areas, the first area's levels, back twice to the title, the shop's grid,
+# back, the options and their touch controls.
+WIDE_MENU_WALK = (wide_touch(80, 0.0, -1.5) + wide_touch(140, -2.5, 0.0) + wide_touch(200, -4.0, 0.0) +
+                  "260 press escape\n262 release escape\n320 press escape\n322 release escape\n" +
+                  wide_touch(380, 0.0, -3.175) + "440 press escape\n442 release escape\n" +
+                  wide_touch(500, *OPTIONS_TAP) + wide_touch(560, *CONTROLS_TAP))
+WIDE_LEVEL_RUN = "10 press right\n420 release right\n"
+WIDE_PAUSE = "80 press escape\n82 release escape\n"
+
+
+def case_screen_edges_wide(player, writer, work):
+    # On a 1280 x 720 screen, as on the 1136 x 640 one of every other case
+    # (their runs check it too), nothing the UI camera draws is cut by the
+    # screen's edge when the probe looks: the menu's screens from the title
+    # to the shop, FirstArea_1 played to its results, and its pause view.
+    screen = ["-screen", "%dx%d@1" % WIDE_SCREEN]
+
+    def run(name, bundle, frames, recorded, seeded):
+        folder = os.path.join(work, name)
+        os.makedirs(folder)
+        seed_preferences(os.path.join(folder, "home"), seeded)
+        path = os.path.join(folder, "recorded.input")
+        with open(path, "w") as out:
+            out.write(recorded)
+        return play(player, folder, bundle, frames, screen + ["-input", path])
+
+    menu = run("menu", write_probe_bundle(writer, work, first_area=False), 700, WIDE_MENU_WALK, {"IntroSeen": 1})
+    states = [state for _, state in menu_states(menu)]
+    for state in (1, 2, 3, 8, 9, 12):
+        expect(state in states, "the wide menu walk should reach state %d: %s" % (state, sorted(set(states))))
+    level = write_probe_bundle(writer, work)
+    played = run("level", level, 720, WIDE_LEVEL_RUN, {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
+    expect(any(name == "LevelSession::LevelCompleted" for _, name in probe_events(played)),
+           "the wide run should reach the results")
+    run("pause", level, 200, WIDE_PAUSE, {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
+
+
+# A new player's first minutes: the intro's skip button tapped, FirstArea_1 run through by holding right (past the
+# walker and the spikes, a hit point each), the results' Next tapped.
+FRESH_START_INPUT = (SKIP_TAP + "100 press right\n600 release right\n700 touch 0 down %d %d\n702 touch 0 up %d %d\n"
+                     % (CHAIN_NEXT_TOUCH * 2))
+
+
+def case_fresh_home_start(player, writer, work):
+    # The first piece of a run from a fresh home to the ending (the later
+    # pieces: timed-level-results, level-chain, boss-defeat, ending-pages):
+    # the start-up scene sends a new player to the intro, the skip button to
+    # FirstArea_1, whose controls are shown once; played to its exit by
+    # holding right, it completes, unlocks FirstArea_2 and stores the coins,
+    # and the results' Next loads FirstArea_2.
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    scenes, _ = play_flow(player, work, bundle, 800, FRESH_START_INPUT)
+    expect([name for name, _ in scenes] == ["Startup", "Intro", "FirstArea_1", "FirstArea_2"] and scenes[3][1] > 700,
+           "the fresh run should go through the intro and FirstArea_1 to FirstArea_2 at Next: %s" % scenes)
+    preferences = saved_preferences(os.path.join(work, "home"))
+    for key, value in (("IntroSeen", "1"), ("FirstArea_2", "1"), ("FirstLevelControlsShown", "1"), ("Coins", "3")):
+        expect(preferences.get(key) == value, "the fresh run should store %s = %s: %s" % (key, value, preferences))
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -2030,6 +2410,17 @@ CASES = {
     "intro-keys": case_intro_keys,
     "trap-cycle": case_trap_cycle,
     "shooter-fire": case_shooter_fire,
+    "homing-flyer": case_homing_flyer,
+    "jumping-attacker": case_jumping_attacker,
+    "melee-walker": case_melee_walker,
+    "charging-walker": case_charging_walker,
+    "bomber-flyer": case_bomber_flyer,
+    "hopping-shooter": case_hopping_shooter,
+    "touch-buttons-controller": case_touch_buttons_controller,
+    "intro-pages": case_intro_pages,
+    "first-level-controls": case_first_level_controls,
+    "screen-edges-wide": case_screen_edges_wide,
+    "fresh-home-start": case_fresh_home_start,
 }
 
 

@@ -71,3 +71,22 @@ TEST(GameControllerFramework, ThePauseHandlerRunsOncePerPressOfTheStartButton)
     EXPECT_EQ(s_Presses, 2);
 }
 } // namespace
+
+TEST(GameControllerFramework, ASoftwareControllerComesAtTheNextUpdateAndGoesWhenDetached)
+{
+    GameControllerFramework* framework = GameControllerFramework::Load();
+    ASSERT_NE(framework, nullptr);
+    framework->Update();
+    const size_t before = framework->Controllers().size();
+    EXPECT_FALSE(framework->DetachVirtualController()) << "none attached yet";
+    ASSERT_TRUE(framework->AttachVirtualController("Recorded Controller"));
+    framework->Update();
+    ASSERT_EQ(framework->Controllers().size(), before + 1);
+    const GameController& controller = *framework->Controllers().back();
+    EXPECT_EQ(controller.VendorName(), "Recorded Controller");
+    EXPECT_FALSE(controller.HasExtendedProfile()) << "the basic profile";
+    EXPECT_TRUE(framework->DetachVirtualController());
+    framework->Update();
+    EXPECT_EQ(framework->Controllers().size(), before);
+    EXPECT_FALSE(framework->DetachVirtualController()) << "the one attached is gone";
+}

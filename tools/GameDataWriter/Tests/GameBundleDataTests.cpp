@@ -39,11 +39,13 @@
 #include "Game/World/Enemies/HomingShot.h"
 #include "Game/World/Enemies/PatternBoss.h"
 #include "Game/World/Enemies/SeekingShot.h"
+#include "Game/World/Enemies/WalkingAttackers.h"
 #include "Game/World/Level/CollectibleDisplay.h"
 #include "Game/World/Level/CurveMover.h"
 #include "Game/World/Level/DropSpawner.h"
 #include "Game/World/Level/NumberedCollectible.h"
 #include "Game/World/Level/Pickups.h"
+#include "Game/Menus/UpgradeShop.h"
 #include "Game/World/Level/StepHealthBar.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/GameServicePackage/GameServicePackage.h"
@@ -612,7 +614,10 @@ TEST_F(GameBundleData, AnimatedObjectsCarryTheAnimationsTheirScriptsPlay)
           N::kShootInput, N::kDeathAnimation}},
         {"PatternBoss", {N::kBossWalkAnimation, N::kBossHoverAnimation, N::kBossRecoverAnimation}},
         {"HoppingShooter", {N::kHopperHopAnimation, N::kHopperFireAnimation, N::kHopperAimAnimation}},
-        {"BomberFlyer", {N::kBomberFlyAnimation, N::kBomberFlyBackAnimation, N::kBomberSweepTurnAnimation}}};
+        {"BomberFlyer", {N::kBomberFlyAnimation, N::kBomberFlyBackAnimation, N::kBomberSweepTurnAnimation}},
+        {"JumpingAttacker", {N::kIdleAnimation, N::kReadyAnimation, N::kAttackAnimation}},
+        {"MeleeWalker", {N::kIdleAnimation, N::kReadyAnimation, N::kAttackAnimation, N::kAttack2Animation, N::kAttack3Animation}},
+        {"ChargingWalker", {N::kIdleAnimation, N::kReadyAnimation, N::kAttackAnimation, N::kRunAnimation}}};
     std::set<std::string> seen;
     ForEachScene([&](const LoadedScene& scene) {
         for (DurnexBehaviour* behaviour : Scripts(scene, "SpriteAnimator"))
@@ -786,6 +791,9 @@ TEST_F(GameBundleData, EveryClipSlotOfTheLevelsAndTheMenuHoldsAShortLoadedClip)
              return Slots{{"launchSound", shot->launchSound}, {"hitSound", shot->hitSound}};
          }},
         {"CurveMover", [](DurnexBehaviour& b) { return Slots{{"travelSound", InstanceOf<CurveMover>(b)->travelSound}}; }},
+        {"JumpingAttacker", [](DurnexBehaviour& b) { return Slots{{"leapSound", InstanceOf<JumpingAttacker>(b)->leapSound}}; }},
+        {"MeleeWalker", [](DurnexBehaviour& b) { return Slots{{"strikeSound", InstanceOf<MeleeWalker>(b)->strikeSound}}; }},
+        {"ChargingWalker", [](DurnexBehaviour& b) { return Slots{{"chargeSound", InstanceOf<ChargingWalker>(b)->chargeSound}}; }},
         {"SceneNavigator",
          [&](DurnexBehaviour& b) {
              auto* navigator = InstanceOf<SceneNavigator>(b);
@@ -1010,3 +1018,73 @@ TEST_F(GameBundleData, EveryLevelCarriesTheHudAndTheEndScreenItsCompletionNeeds)
     EXPECT_EQ(faded, 1) << "the boss level";
 }
 } // namespace
+
+// The shop's ten upgrades under player-facing names with a line each saying
+// what they do, never their preference keys; every view asks the price the
+// shop takes, and the levels' coins pay for them: the first area's for one,
+// all the levels' together for all ten.
+TEST_F(GameBundleData, TheShopNamesAndDescribesItsUpgradesAndTheLevelsPayForThem)
+{
+    constexpr int32_t kPrice = 1500;
+    auto texts = [](GameObject& root) {
+        std::vector<std::string> found;
+        std::vector<Transform*> open = {root.GetTransform()};
+        while (!open.empty())
+        {
+            Transform* at = open.back();
+            open.pop_back();
+            if (DurnexBehaviour* text = ScriptOn(at->GetGameObject(), "BitmapText"))
+            {
+                // As the scene gives it; the text takes it over when it wakes.
+                BitmapText& label = *InstanceOf<BitmapText>(*text);
+                found.push_back(label.sceneText.Get() != nullptr ? Durnex::StringToUtf8(label.sceneText)
+                                                                 : std::string(label.text.begin(), label.text.end()));
+            }
+            for (int c = 0; c < at->GetChildrenCount(); ++c)
+                open.push_back(at->GetChild(c));
+        }
+        return found;
+    };
+    int views = 0;
+    int32_t firstAreaPay = 0;
+    int32_t allPay = 0;
+    ForEachScene([&](const LoadedScene& scene) {
+        for (GameObject* object : scene.gameObjects)
+        {
+            const std::string name = object->GetName();
+            const std::string prefix = "UpgradeViewPrefab_";
+            if (name.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            ++views;
+            const int32_t index = std::stoi(name.substr(prefix.size()));
+            const std::string key = Durnex::StringToUtf8(UpgradeShopItem::UpgradeKey(index));
+            const std::vector<std::string> shown = texts(*object);
+            SCOPED_TRACE(name);
+            ASSERT_GE(shown.size(), 3u) << "a name, a description and the price at least";
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), "Price " + std::to_string(kPrice) + " coins"), 1);
+            for (const std::string& text : shown)
+            {
+                EXPECT_EQ(text.find(key), std::string::npos) << "the key " << key << " shows in " << text;
+                EXPECT_EQ(text.find("Upgrade"), std::string::npos) << text;
+            }
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& text) {
+                return std::count(text.begin(), text.end(), ' ') >= 3 && text.find("coins") == std::string::npos;
+            })) << "a line saying what the upgrade does";
+            if (DurnexBehaviour* item = ScriptOn(*object, "UpgradeShopItem"))
+                EXPECT_EQ(InstanceOf<UpgradeShopItem>(*item)->price, kPrice);
+        }
+        if (!scene.isLevel)
+            return;
+        int32_t pay = 0;
+        for (CoinPickup* coin : All<CoinPickup>(scene, "CoinPickup"))
+            pay += coin->coinValue;
+        allPay += pay;
+        if (scene.name.rfind("FirstArea_", 0) == 0)
+            firstAreaPay += pay;
+    });
+    if (views == 0)
+        NotInThisBundle("the shop's purchase views");
+    EXPECT_EQ(views, 10);
+    EXPECT_GE(firstAreaPay, kPrice) << "the first area's coins buy one upgrade";
+    EXPECT_GE(allPay, 10 * kPrice) << "all the levels' coins buy the ten";
+}
