@@ -97,8 +97,7 @@ void GfxDeviceClient::SubmitAndWait()
 
 void GfxDeviceClient::WriteMatrix(uint32_t command, const Matrix4x4f& matrix)
 {
-    m_Writer->WriteCommand(command);
-    m_Writer->WriteRecord(matrix, 4);
+    m_Writer->WriteCommandRecord(command, matrix);
 }
 
 void GfxDeviceClient::WriteRect(uint32_t command, const GfxIntRect& rect)

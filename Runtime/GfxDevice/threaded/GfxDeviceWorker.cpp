@@ -134,13 +134,13 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
         device.SetLinearToSRGBWrite(reader.ReadValue<int32_t>() != 0);
         break;
     case kGfxCmd_SetWorldMatrix:
-        device.SetWorldMatrix(reader.ReadRecordCopy<Matrix4x4f>(4));
+        device.SetWorldMatrix(reader.ReadRecordInPlace<Matrix4x4f>(4));
         break;
     case kGfxCmd_SetViewMatrix:
-        device.SetViewMatrix(reader.ReadRecordCopy<Matrix4x4f>(4));
+        device.SetViewMatrix(reader.ReadRecordInPlace<Matrix4x4f>(4));
         break;
     case kGfxCmd_SetProjectionMatrix:
-        device.SetProjectionMatrix(reader.ReadRecordCopy<Matrix4x4f>(4));
+        device.SetProjectionMatrix(reader.ReadRecordInPlace<Matrix4x4f>(4));
         break;
     case kGfxCmd_SetInverseScale:
         device.SetInverseScale(reader.ReadValue<float>());
