@@ -15,7 +15,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderPassState.h"
 #include "Runtime/Shaders/TexEnvTextureAccess.h"
-#include "Runtime/Shaders/ThreadSharedObject.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(Material, &ProduceObject<Material>, false)
 

@@ -23,6 +23,45 @@ struct GfxCmdNormalization
     int32_t oddNegativeScale;
 };
 
+struct GfxCmdFFLighting
+{
+    uint8_t on;
+    uint8_t separateSpecular;
+    uint8_t zero[2];
+    int32_t colorMaterial;
+};
+static_assert(sizeof(GfxCmdFFLighting) == 8, "lighting record");
+
+struct GfxCmdMaterial
+{
+    float ambient[4];
+    float diffuse[4];
+    float specular[4];
+    float emissive[4];
+    float shininess;
+};
+static_assert(sizeof(GfxCmdMaterial) == 68, "material record");
+
+// Per shader stage: the program, its parameter layout and the byte count of
+// the values buffer that follows the record (each unaligned, in stage order).
+struct GfxCmdShaders
+{
+    uint64_t programs[6];
+    uint64_t layouts[6];
+    int32_t valueBytes[6];
+};
+static_assert(sizeof(GfxCmdShaders) == 120, "shaders record");
+
+// The pass stage whose layout for the fog mode is prepared on the render
+// thread.
+struct GfxCmdPatchFog
+{
+    const void* stage;
+    int32_t fogMode;
+    int32_t padding;
+};
+static_assert(sizeof(GfxCmdPatchFog) == 16, "fog patch record");
+
 struct GfxCmdImmediateTexCoord
 {
     int32_t unit;

@@ -1,24 +1,31 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include <chrono>
 #include <thread>
+#include <type_traits>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
 // A call the stream does not carry: straight to the real device, holding it.
-#define GFX_CLIENT_DIRECT(call)       \
-    do                                \
-    {                                 \
-        DirectScope direct(*this);    \
-        return m_Real->call;          \
+// A query (a const operation) leaves a recording as it was.
+#define GFX_CLIENT_DIRECT(call)                                                                      \
+    do                                                                                               \
+    {                                                                                                \
+        DirectScope direct(*this, !std::is_const<std::remove_pointer_t<decltype(this)>>::value);     \
+        return m_Real->call;                                                                         \
     } while (0)
 
-GfxDeviceClient::DirectScope::DirectScope(const GfxDeviceClient& client)
+GfxDeviceClient::DirectScope::DirectScope(const GfxDeviceClient& client, bool changesState)
     : m_Client(const_cast<GfxDeviceClient&>(client))
 {
+    if (changesState)
+        m_Client.NoteDirectCallWhileRecording();
     m_Client.AcquireThreadOwnership();
 }
 
@@ -28,8 +35,10 @@ GfxDeviceClient::DirectScope::~DirectScope()
 }
 
 GfxDeviceClient::GfxDeviceClient(GfxThreadableDevice* realDevice, bool threaded, uint32_t bufferSize)
-    : m_Real(realDevice), m_Threaded(threaded), m_Writer(std::make_unique<GfxCommandWriter>())
+    : m_Real(realDevice), m_Threaded(threaded), m_Writer(std::make_unique<GfxCommandWriter>()),
+      m_RingWriter(std::make_unique<GfxCommandWriter>()), m_Serializing(threaded)
 {
+    m_Contexts[1].stream.CreateOwned(CommandStreamBuffer::kModeGrowable, 0);
     m_Renderer = m_Real->GetRenderer();
     m_UsesOpenGLTextureCoords = m_Real->UsesOpenGLTextureCoords();
     m_UsesHalfTexelOffset = m_Real->UsesHalfTexelOffset();
@@ -51,6 +60,7 @@ GfxDeviceClient::GfxDeviceClient(GfxThreadableDevice* realDevice, bool threaded,
     m_Stream.CreateOwned(CommandStreamBuffer::kModeThreadedRing,
                          bufferSize != 0 ? bufferSize : uint32_t(CommandStreamBuffer::kDefaultRingSize));
     m_Writer->SetStream(m_Stream, false);
+    m_RingWriter->SetStream(m_Stream, false);
     // One context is current on one thread at a time: let go of it before
     // the worker takes it.
     m_Real->ReleaseThreadOwnership();
@@ -71,11 +81,12 @@ void GfxDeviceClient::StopWorker()
         return;
     // The worker lets go of the context before it answers; after that
     // nothing of the stream runs.
-    m_Writer->WriteCommand(kGfxCmd_Quit);
+    m_RingWriter->WriteCommand(kGfxCmd_Quit);
     SubmitAndWait();
     m_Worker->Join();
     m_Worker.reset();
     m_Threaded = false;
+    m_Serializing = m_RecordingDepth > 0;
     m_OwnershipDepth = 0;
     m_Real->AcquireThreadOwnership();
     SetBackendGfxDevice(nullptr);
@@ -91,8 +102,14 @@ GfxThreadableDevice* GfxDeviceClient::DetachRealDevice()
 
 void GfxDeviceClient::SubmitAndWait()
 {
-    m_Writer->Submit();
+    m_RingWriter->Submit();
     m_Worker->WaitForReply();
+}
+
+void GfxDeviceClient::NoteDirectCallWhileRecording()
+{
+    if (m_RecordingDepth > 0)
+        m_Current->uncacheable = true;
 }
 
 void GfxDeviceClient::WriteMatrix(uint32_t command, const Matrix4x4f& matrix)
@@ -118,8 +135,8 @@ void GfxDeviceClient::ReadCapabilities(std::vector<uint8_t>& out)
     out.clear();
     if (!m_Threaded)
         return;
-    m_Writer->WriteCommand(kGfxCmd_ReadCapabilities);
-    m_Writer->ReadBack(out);
+    m_RingWriter->WriteCommand(kGfxCmd_ReadCapabilities);
+    m_RingWriter->ReadBack(out);
 }
 
 // Ownership: the worker lets go of the context and the calling thread takes
@@ -128,9 +145,10 @@ void GfxDeviceClient::AcquireThreadOwnership()
 {
     if (!m_Threaded || m_OwnershipDepth++ > 0)
         return;
-    m_Writer->WriteCommand(kGfxCmd_AcquireThreadOwnership);
+    m_RingWriter->WriteCommand(kGfxCmd_AcquireThreadOwnership);
     SubmitAndWait();
     m_Real->AcquireThreadOwnership();
+    m_Serializing = m_RecordingDepth > 0;
 }
 
 void GfxDeviceClient::ReleaseThreadOwnership()
@@ -138,15 +156,91 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     if (!m_Threaded || m_OwnershipDepth == 0 || --m_OwnershipDepth > 0)
         return;
     m_Real->ReleaseThreadOwnership();
-    m_Writer->WriteCommand(kGfxCmd_ReleaseThreadOwnership);
+    m_Serializing = true;
+    m_RingWriter->WriteCommand(kGfxCmd_ReleaseThreadOwnership);
     SubmitAndWait();
+}
+
+// Recording: the commands go into the growable stream of context 1; when
+// the recording ends the list is played once, so the calls take effect as
+// if they had been made directly.
+bool GfxDeviceClient::BeginRecording()
+{
+    if (m_RecordingDepth > 0)
+    {
+        ErrorString("Display list recording does not nest");
+        return false;
+    }
+    DisplayListRecordingContext& previous = *m_Current;
+    m_RecordingDepth = 1;
+    m_IsRecording = true;
+    m_Current = &m_Contexts[1];
+    m_Current->Reset();
+    std::memcpy(m_Current->stageActive, previous.stageActive, sizeof(previous.stageActive));
+    m_Writer->SetStream(m_Current->stream, true);
+    m_Serializing = true;
+    return true;
+}
+
+bool GfxDeviceClient::EndRecording(GfxDisplayList** outList)
+{
+    if (outList != nullptr)
+        *outList = nullptr;
+    if (m_RecordingDepth == 0)
+    {
+        ErrorString("EndRecording without BeginRecording");
+        return false;
+    }
+    m_Writer->WriteCommand(kGfxCmd_DisplayList_End);
+    DisplayListRecordingContext& context = *m_Current;
+    const bool uncacheable = context.uncacheable;
+    auto* list = new ThreadedDisplayList(context.stream.Data(), context.stream.UsedSize(), context);
+    context.Reset();
+    m_RecordingDepth = 0;
+    m_IsRecording = false;
+    m_Current = &m_Contexts[0];
+    m_Writer->SetStream(m_Stream, false);
+    m_Serializing = m_Threaded && m_OwnershipDepth == 0;
+    list->Call();
+    if (uncacheable || outList == nullptr)
+    {
+        list->Release();
+        return false;
+    }
+    *outList = list;
+    return true;
+}
+
+void GfxDeviceClient::PlayDisplayList(ThreadedDisplayList& list)
+{
+    if (m_Serializing)
+    {
+        // A list called inside a recording would be released at each play
+        // of the outer list: the outer one is played once and not kept.
+        if (m_RecordingDepth > 0)
+            m_Current->uncacheable = true;
+        list.AddRef();
+        m_Writer->WriteCommand(kGfxCmd_DisplayList_Call);
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(&list));
+        list.GetCommands().WritePatchValues(*m_Writer);
+        return;
+    }
+    list.GetCommands().PatchInPlace();
+    if (m_DirectPlayer == nullptr)
+        m_DirectPlayer = std::make_unique<GfxDeviceWorker>(*m_Real, m_Stream);
+    m_DirectPlayer->PlayDisplayList(list);
+}
+
+void GfxDeviceClient::SetStageFlags(const uint8_t flags[6])
+{
+    std::memcpy(m_Current->stageActive, flags, sizeof(m_Current->stageActive));
 }
 
 void GfxDeviceClient::InvalidateState()
 {
     m_FogParams = GfxFogParams();
     m_FogParams.mode = -1;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->InvalidateState();
     m_Writer->WriteCommand(kGfxCmd_InvalidateState);
 }
@@ -169,7 +263,7 @@ void GfxDeviceClient::StoreIntegerSetting(int value)
 
 void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->Clear(clearFlags, color, depth, stencil);
     m_Writer->WriteCommand(kGfxCmd_Clear);
     m_Writer->WriteRecord(GfxCmdClear{clearFlags, {color.r, color.g, color.b, color.a}, depth, stencil}, 4);
@@ -181,7 +275,7 @@ void GfxDeviceClient::SetProjectionFlipped(bool flipped)
         return;
     m_ProjectionFlipped = flipped;
     UpdateDeviceProjection();
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetProjectionFlipped(flipped);
     m_Writer->WriteCommand(kGfxCmd_SetProjectionFlipped);
     m_Writer->WriteValue<int32_t>(flipped ? 1 : 0);
@@ -196,7 +290,7 @@ Record* GfxDeviceClient::InternState(std::deque<Record>& records, const Desc& de
             return &record;
     Record& record = records.emplace_back();
     record.sourceState = desc;
-    if (!m_Threaded)
+    if (!m_Serializing)
     {
         record.real = makeReal(desc);
         return &record;
@@ -244,7 +338,7 @@ const auto* GfxClientRealState(const Base* state)
 
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetBlendState(GfxClientRealState<ClientBlendState>(state), alphaRef);
     m_Writer->WriteCommand(kGfxCmd_SetBlendState);
     m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
@@ -253,7 +347,7 @@ void GfxDeviceClient::SetBlendState(const DeviceBlendState* state, float alphaRe
 
 void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetRasterState(GfxClientRealState<ClientRasterState>(state));
     m_Writer->WriteCommand(kGfxCmd_SetRasterState);
     m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
@@ -261,7 +355,7 @@ void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 
 void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetDepthState(GfxClientRealState<ClientDepthState>(state));
     m_Writer->WriteCommand(kGfxCmd_SetDepthState);
     m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
@@ -269,40 +363,96 @@ void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetStencilState(GfxClientRealState<ClientStencilState>(state), stencilRef);
     m_Writer->WriteCommand(kGfxCmd_SetStencilState);
     m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
     m_Writer->WriteValue<int32_t>(stencilRef);
 }
 
+// The record forms write the value a property has now and, when it does not
+// come from the material's own sheet (whose changes make the material record
+// again), a patch that looks it up at every call.
+namespace
+{
+bool GfxClientPatchesSource(int source)
+{
+    return source == kPropertySourceGlobalSheet || source == kPropertySourceBuiltin || source == kPropertySourceNotFound;
+}
+
+uint32_t GfxClientStreamOffset(const CommandStreamBuffer& stream, const void* at)
+{
+    return static_cast<uint32_t>(static_cast<const uint8_t*>(at) - stream.Data());
+}
+} // namespace
+
+void GfxDeviceClient::RecordFloatValue(int property, const Teolin::PropertySheet* props, uint8_t* out)
+{
+    int source = kPropertySourceSheet;
+    std::memcpy(out, GetShaderPropertyAccess().getFloatValue(props, property, &source), 4);
+    if (m_RecordingDepth > 0 && GfxClientPatchesSource(source))
+        m_Current->patches.floats.push_back({property, GfxClientStreamOffset(m_Current->stream, out)});
+}
+
+void GfxDeviceClient::RecordVectorValue(int property, const Teolin::PropertySheet* props, uint8_t* out)
+{
+    int source = kPropertySourceSheet;
+    std::memcpy(out, GetShaderPropertyAccess().getVectorValue(props, property, &source), 16);
+    if (m_RecordingDepth > 0 && GfxClientPatchesSource(source))
+        m_Current->patches.vectors.push_back({property, GfxClientStreamOffset(m_Current->stream, out)});
+}
+
 void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, int alphaRefProperty,
                                           const Teolin::PropertySheet* props)
 {
-    GFX_CLIENT_DIRECT(RecordSetBlendState(GfxClientRealState<ClientBlendState>(state), alphaRefProperty, props));
+    m_Writer->WriteCommand(kGfxCmd_SetBlendState);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
+    if (auto* room = static_cast<uint8_t*>(m_Writer->ReserveRecord(4, 4)))
+        RecordFloatValue(alphaRefProperty, props, room);
 }
 
 void GfxDeviceClient::RecordSetMaterial(const int colorProperties[4], int shininessProperty,
                                         const Teolin::PropertySheet* props)
 {
-    GFX_CLIENT_DIRECT(RecordSetMaterial(colorProperties, shininessProperty, props));
+    m_Writer->WriteCommand(kGfxCmd_SetMaterial);
+    auto* room = static_cast<uint8_t*>(m_Writer->ReserveRecord(68, 4));
+    if (room == nullptr)
+        return;
+    for (int i = 0; i < 4; ++i)
+        RecordVectorValue(colorProperties[i], props, room + 16 * i);
+    RecordFloatValue(shininessProperty, props, room + 64);
 }
 
 void GfxDeviceClient::RecordSetColor(int colorProperty, const Teolin::PropertySheet* props)
 {
-    GFX_CLIENT_DIRECT(RecordSetColor(colorProperty, props));
+    m_Writer->WriteCommand(kGfxCmd_SetColor);
+    if (auto* room = static_cast<uint8_t*>(m_Writer->ReserveRecord(16, 4)))
+        RecordVectorValue(colorProperty, props, room);
 }
 
+// The fog of a pass whose colour and density are properties; start and end
+// keep the client's.
 void GfxDeviceClient::RecordSetFog(int fogMode, int colorProperty, int densityProperty,
                                    const Teolin::PropertySheet* props)
 {
-    GFX_CLIENT_DIRECT(RecordSetFog(fogMode, colorProperty, densityProperty, props));
+    m_Writer->WriteCommand(kGfxCmd_SetFog);
+    auto* room = static_cast<uint8_t*>(m_Writer->ReserveRecord(sizeof(GfxFogParams), 4));
+    if (room == nullptr)
+        return;
+    GfxFogParams fog = m_FogParams;
+    fog.mode = fogMode;
+    std::memcpy(room, &fog, sizeof(fog));
+    RecordVectorValue(colorProperty, props, room + offsetof(GfxFogParams, color));
+    RecordFloatValue(densityProperty, props, room + offsetof(GfxFogParams, density));
+    std::memcpy(&m_FogParams, room, sizeof(m_FogParams));
+    if (m_RecordingDepth > 0)
+        m_Current->fogOffset = static_cast<int32_t>(GfxClientStreamOffset(m_Current->stream, room));
 }
 
 void GfxDeviceClient::SetLinearToSRGBWrite(bool enable)
 {
     m_SRGBWrite = enable;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetLinearToSRGBWrite(enable);
     m_Writer->WriteCommand(kGfxCmd_SetLinearToSRGBWrite);
     m_Writer->WriteValue<int32_t>(enable ? 1 : 0);
@@ -310,7 +460,7 @@ void GfxDeviceClient::SetLinearToSRGBWrite(bool enable)
 
 void GfxDeviceClient::SetInvertCulling(bool invert)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetInvertCulling(invert);
     m_Writer->WriteCommand(kGfxCmd_SetInvertCulling);
     m_Writer->WriteValue<int32_t>(invert ? 1 : 0);
@@ -319,7 +469,7 @@ void GfxDeviceClient::SetInvertCulling(bool invert)
 void GfxDeviceClient::SetWireframe(bool wireframe)
 {
     m_Wireframe = wireframe;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetWireframe(wireframe);
     m_Writer->WriteCommand(kGfxCmd_SetWireframe);
     m_Writer->WriteValue<int32_t>(wireframe ? 1 : 0);
@@ -334,7 +484,7 @@ void GfxDeviceClient::SetWorldMatrixAndType(const Matrix4x4f& matrix, int transf
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     m_WorldMatrix = matrix;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetWorldMatrix(matrix);
     WriteMatrix(kGfxCmd_SetWorldMatrix, matrix);
 }
@@ -342,7 +492,7 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 {
     m_ViewMatrix = matrix;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetViewMatrix(matrix);
     WriteMatrix(kGfxCmd_SetViewMatrix, matrix);
 }
@@ -351,7 +501,7 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     m_ProjectionMatrix = matrix;
     UpdateDeviceProjection();
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetProjectionMatrix(matrix);
     WriteMatrix(kGfxCmd_SetProjectionMatrix, matrix);
 }
@@ -369,7 +519,7 @@ void GfxDeviceClient::GetWorldViewMatrix(Matrix4x4f& out) const
 
 void GfxDeviceClient::SetInverseScale(float invScale)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetInverseScale(invScale);
     m_Writer->WriteCommand(kGfxCmd_SetInverseScale);
     m_Writer->WriteValue<float>(invScale);
@@ -377,7 +527,7 @@ void GfxDeviceClient::SetInverseScale(float invScale)
 
 void GfxDeviceClient::SetNormalizationAndWinding(int normalization, bool oddNegativeScale)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetNormalizationAndWinding(normalization, oddNegativeScale);
     m_Writer->WriteCommand(kGfxCmd_SetNormalizationAndWinding);
     m_Writer->WriteRecord(GfxCmdNormalization{normalization, oddNegativeScale ? 1 : 0}, 4);
@@ -386,7 +536,7 @@ void GfxDeviceClient::SetNormalizationAndWinding(int normalization, bool oddNega
 void GfxDeviceClient::SetViewport(const GfxIntRect& rect)
 {
     m_Viewport = rect;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetViewport(rect);
     WriteRect(kGfxCmd_SetViewport, rect);
 }
@@ -395,7 +545,7 @@ void GfxDeviceClient::SetScissorRect(const GfxIntRect& rect)
 {
     m_ScissorEnabled = true;
     m_ScissorRect = rect;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetScissorRect(rect);
     WriteRect(kGfxCmd_SetScissorRect, rect);
 }
@@ -403,25 +553,37 @@ void GfxDeviceClient::SetScissorRect(const GfxIntRect& rect)
 void GfxDeviceClient::DisableScissor()
 {
     m_ScissorEnabled = false;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->DisableScissor();
     m_Writer->WriteCommand(kGfxCmd_DisableScissor);
 }
 
 void GfxDeviceClient::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
 {
-    GFX_CLIENT_DIRECT(SetFFLighting(on, separateSpecular, colorMaterial));
+    if (!m_Serializing)
+        return m_Real->SetFFLighting(on, separateSpecular, colorMaterial);
+    m_Writer->WriteCommand(kGfxCmd_SetFFLighting);
+    m_Writer->WriteRecord(GfxCmdFFLighting{uint8_t(on ? 1 : 0), uint8_t(separateSpecular ? 1 : 0), {0, 0}, colorMaterial}, 4);
 }
 
 void GfxDeviceClient::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                                   const float emissive[4], float shininess)
 {
-    GFX_CLIENT_DIRECT(SetMaterial(ambient, diffuse, specular, emissive, shininess));
+    if (!m_Serializing)
+        return m_Real->SetMaterial(ambient, diffuse, specular, emissive, shininess);
+    m_Writer->WriteCommand(kGfxCmd_SetMaterial);
+    GfxCmdMaterial record;
+    std::memcpy(record.ambient, ambient, 16);
+    std::memcpy(record.diffuse, diffuse, 16);
+    std::memcpy(record.specular, specular, 16);
+    std::memcpy(record.emissive, emissive, 16);
+    record.shininess = shininess;
+    m_Writer->WriteRecord(record, 4);
 }
 
 void GfxDeviceClient::SetColor(const float color[4])
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetColor(color);
     m_Writer->WriteCommand(kGfxCmd_SetColor);
     m_Writer->WriteBytes(color, 16, 4);
@@ -445,16 +607,23 @@ void GfxDeviceClient::SetAmbient(const float ambient[4])
 void GfxDeviceClient::SetFog(const GfxFogParams& fog)
 {
     m_FogParams = fog;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetFog(fog);
     m_Writer->WriteCommand(kGfxCmd_SetFog);
-    m_Writer->WriteRecord(fog, 4);
+    void* room = m_Writer->ReserveRecord(sizeof(fog), 4);
+    if (room == nullptr)
+        return;
+    std::memcpy(room, &fog, sizeof(fog));
+    if (m_RecordingDepth > 0)
+        m_Current->fogOffset = static_cast<int32_t>(GfxClientStreamOffset(m_Current->stream, room));
 }
 
 void GfxDeviceClient::DisableFog()
 {
     m_FogParams.mode = 0;
-    if (!m_Threaded)
+    if (m_RecordingDepth > 0)
+        m_Current->fogOffset = -2;
+    if (!m_Serializing)
         return m_Real->DisableFog();
     m_Writer->WriteCommand(kGfxCmd_DisableFog);
 }
@@ -507,16 +676,126 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCrea
     GFX_CLIENT_DIRECT(CreateGpuProgram(source, status));
 }
 
-// The programs come with their values already prepared: bound through the
-// real device's render-thread form.
-void GfxDeviceClient::SetShadersMainThread(const GpuShaderPrograms& programs, const Teolin::PropertySheet*)
+void GfxDeviceClient::PatchFogIntoProgram(const PassStageProgram& stage, GpuProgramParameters& layout, int fog)
 {
-    GFX_CLIENT_DIRECT(SetShadersRenderThread(programs));
+    if (!m_Threaded || !m_Serializing || m_OwnershipDepth > 0)
+    {
+        // This thread holds the device (or the client is not threaded).
+        DirectScope direct(*this, false);
+        ChannelAssigns unused;
+        m_Real->PatchFogIntoProgram(*stage.program, fog, layout, stage.channels != nullptr ? *stage.channels : unused);
+        return;
+    }
+    m_RingWriter->WriteCommand(kGfxCmd_PatchFogIntoProgram);
+    m_RingWriter->WriteRecord(GfxCmdPatchFog{&stage, fog, 0}, 8);
+    SubmitAndWait();
+}
+
+// A layout's values straight into the stream (through a buffer with the
+// room the values writer may use past the end); while recording, the values
+// that come from outside the material's sheet are patched, and a value that
+// cannot be keeps the list from being kept.
+void GfxDeviceClient::WriteShaderValues(const GpuProgramParameters& layout, const Teolin::PropertySheet* props,
+                                        uint32_t bytes)
+{
+    std::vector<uint8_t> values(size_t(bytes) + 16, 0);
+    ValuePatchLists patches;
+    const bool recording = m_RecordingDepth > 0;
+    const_cast<GpuProgramParameters&>(layout).PrepareValues(props, values.data(), values.data(),
+                                                             recording ? &patches : nullptr, nullptr);
+    auto* room = static_cast<uint8_t*>(m_Writer->ReserveRecord(bytes, 1));
+    if (room == nullptr)
+        return;
+    std::memcpy(room, values.data(), bytes);
+    if (!recording)
+        return;
+    const uint32_t base = GfxClientStreamOffset(m_Current->stream, room);
+    DisplayListPatchTables& tables = m_Current->patches;
+    for (const ValuePatchLists::Patch& patch : patches.floats)
+        tables.floats.push_back({patch.name, base + uint32_t(patch.offset)});
+    for (const ValuePatchLists::Patch& patch : patches.floatsAndVectors)
+        tables.vectors.push_back({patch.name, base + uint32_t(patch.offset)});
+    for (const ValuePatchLists::Patch& patch : patches.matricesAndArrays)
+    {
+        // A single matrix is patched; arrays of other lengths cannot be.
+        int32_t count = 0;
+        std::memcpy(&count, values.data() + patch.offset - 4, 4);
+        if (count == 16)
+            tables.matrices.push_back({patch.name, base + uint32_t(patch.offset)});
+        else
+            m_Current->uncacheable = true;
+    }
+    // Textures from outside the material's sheet are not patched.
+    if (!patches.textures.empty())
+        m_Current->uncacheable = true;
+}
+
+// Each stage's layout is the one for the client's fog mode (0 while the mode
+// is unknown, -1 after InvalidateState). A stage given without its pass
+// stage comes with its layout and values prepared.
+void GfxDeviceClient::SetShadersMainThread(const GpuShaderPrograms& programs, const Teolin::PropertySheet* props)
+{
+    const int fog = m_FogParams.mode;
+    const int layoutIndex = fog < 0 || fog > 3 ? 0 : fog;
+    DisplayListRecordingContext& context = *m_Current;
+    std::memset(context.stageActive, 0, sizeof(context.stageActive));
+    GfxCmdShaders record{};
+    const GpuProgramParameters* layouts[GraphicsHelper::kShaderStageCount] = {};
+    for (int i = 0; i < GraphicsHelper::kShaderStageCount; ++i)
+    {
+        const PassStageProgram* stage = programs.stages[i];
+        GpuProgram* program = stage != nullptr ? stage->program : programs.programs[i];
+        GpuProgramParameters* layout =
+            stage != nullptr ? stage->parameters[layoutIndex] : const_cast<GpuProgramParameters*>(programs.params[i]);
+        if (program == nullptr)
+            continue;
+        if (stage != nullptr && layout != nullptr && layout->GetStatus() != GpuProgramParameters::kStatusReady)
+            PatchFogIntoProgram(*stage, *layout, fog);
+        layouts[i] = layout;
+        record.programs[i] = reinterpret_cast<uintptr_t>(program);
+        record.layouts[i] = reinterpret_cast<uintptr_t>(layout);
+        record.valueBytes[i] = layout != nullptr ? layout->GetValuesSize() : 0;
+        // One GLSL program serves the vertex and the fragment stage.
+        if (program->GetImplType() == GpuProgram::kGpuProgramGLSLES)
+            context.stageActive[kShaderVertex] = context.stageActive[kShaderFragment] = 1;
+        else
+            context.stageActive[i] = 1;
+    }
+    context.shadersSet = true;
+    if (!m_Serializing)
+    {
+        bool prepared = true;
+        for (const PassStageProgram* stage : programs.stages)
+            prepared = prepared && stage == nullptr;
+        if (!prepared)
+            return GraphicsHelper::SetShaders(*m_Real, programs.stages, props);
+        return m_Real->SetShadersRenderThread(programs);
+    }
+    m_Writer->WriteCommand(kGfxCmd_SetShadersMainThread);
+    m_Writer->WriteRecord(record, 8);
+    for (int i = 0; i < GraphicsHelper::kShaderStageCount; ++i)
+    {
+        const uint32_t bytes = record.valueBytes[i] > 0 ? uint32_t(record.valueBytes[i]) : 0;
+        if (bytes == 0)
+            continue;
+        if (programs.stages[i] != nullptr)
+        {
+            WriteShaderValues(*layouts[i], props, bytes);
+        }
+        else
+        {
+            auto* room = static_cast<uint8_t*>(m_Writer->ReserveRecord(bytes, 1));
+            if (room != nullptr && programs.values[i] != nullptr)
+                std::memcpy(room, programs.values[i], bytes);
+            else if (room != nullptr)
+                std::memset(room, 0, bytes);
+        }
+    }
 }
 
 bool GfxDeviceClient::IsShaderActive(int shaderType) const
 {
-    GFX_CLIENT_DIRECT(IsShaderActive(shaderType));
+    return shaderType >= 0 && shaderType < 6 && m_Current->stageActive[shaderType] != 0;
 }
 
 void GfxDeviceClient::DestroySubProgram(void* subProgram)
@@ -814,7 +1093,7 @@ bool GfxDeviceClient::PresentsAfterEndFrame() const
 void GfxDeviceClient::BeginFrame()
 {
     m_InsideFrame = true;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->BeginFrame();
     if (m_PresentPending)
     {
@@ -829,7 +1108,7 @@ void GfxDeviceClient::BeginFrame()
 void GfxDeviceClient::EndFrame()
 {
     m_InsideFrame = false;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->EndFrame();
     m_Writer->WriteCommand(kGfxCmd_EndFrame);
     m_Writer->Submit();
@@ -844,7 +1123,7 @@ void GfxDeviceClient::PresentToScreen()
 // the next BeginFrame waits once.
 void GfxDeviceClient::PresentFrame(const void* presentRegion)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->PresentToScreen();
     const bool wasPending = m_PresentPending;
     m_PresentPending = true;
@@ -880,9 +1159,15 @@ void GfxDeviceClient::NotifyBackend()
 
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->FinishRendering();
-    m_Writer->WriteCommand(kGfxCmd_FinishRendering);
+    if (m_RecordingDepth > 0)
+    {
+        // Waited for at once: not part of the list.
+        DirectScope direct(*this);
+        return m_Real->FinishRendering();
+    }
+    m_RingWriter->WriteCommand(kGfxCmd_FinishRendering);
     SubmitAndWait();
 }
 
@@ -895,8 +1180,8 @@ uint32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
-    m_Writer->WriteCommand(kGfxCmd_InsertCPUFence);
-    m_Writer->Submit();
+    m_RingWriter->WriteCommand(kGfxCmd_InsertCPUFence);
+    m_RingWriter->Submit();
     return ++m_IssuedFences;
 }
 
@@ -910,7 +1195,7 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
         ErrorString("CPU fence is invalid or very old!");
         return;
     }
-    m_Writer->Submit();
+    m_RingWriter->Submit();
     while (static_cast<int32_t>(m_Worker->GetReachedFence() - fence) < 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -922,21 +1207,21 @@ void GfxDeviceClient::ImmediateShape(int shape, float x, float y, float z, float
 
 void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ImmediateVertex(x, y, z);
     WriteVector3(kGfxCmd_ImmediateVertex, x, y, z);
 }
 
 void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ImmediateNormal(x, y, z);
     WriteVector3(kGfxCmd_ImmediateNormal, x, y, z);
 }
 
 void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ImmediateColor(r, g, b, a);
     m_Writer->WriteCommand(kGfxCmd_ImmediateColor);
     m_Writer->WriteRecord(ColorRGBA(r, g, b, a), 4);
@@ -944,14 +1229,14 @@ void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
 
 void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ImmediateTexCoordAll(x, y, z);
     WriteVector3(kGfxCmd_ImmediateTexCoordAll, x, y, z);
 }
 
 void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ImmediateTexCoord(unit, x, y, z);
     m_Writer->WriteCommand(kGfxCmd_ImmediateTexCoord);
     m_Writer->WriteRecord(GfxCmdImmediateTexCoord{unit, x, y, z}, 4);
@@ -959,7 +1244,7 @@ void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
 
 void GfxDeviceClient::ImmediateBegin(int primitiveType)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ImmediateBegin(primitiveType);
     m_Writer->WriteCommand(kGfxCmd_ImmediateBegin);
     m_Writer->WriteValue<int32_t>(primitiveType);
@@ -967,29 +1252,41 @@ void GfxDeviceClient::ImmediateBegin(int primitiveType)
 
 void GfxDeviceClient::ImmediateEnd()
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ImmediateEnd();
     m_Writer->WriteCommand(kGfxCmd_ImmediateEnd);
 }
 
 bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->CaptureScreenshot(x, y, width, height, rgba);
+    if (m_RecordingDepth > 0)
+    {
+        // Waited for at once: not part of the list.
+        DirectScope direct(*this);
+        return m_Real->CaptureScreenshot(x, y, width, height, rgba);
+    }
     uint8_t result = 0;
-    m_Writer->WriteCommand(kGfxCmd_CaptureScreenshot);
-    m_Writer->WriteRecord(GfxCmdScreenshot{x, y, width, height, rgba, &result}, 8);
+    m_RingWriter->WriteCommand(kGfxCmd_CaptureScreenshot);
+    m_RingWriter->WriteRecord(GfxCmdScreenshot{x, y, width, height, rgba, &result}, 8);
     SubmitAndWait();
     return result != 0;
 }
 
 bool GfxDeviceClient::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ReadbackImage(image, x, y, width, height, destX, destY);
+    if (m_RecordingDepth > 0)
+    {
+        // Waited for at once: not part of the list.
+        DirectScope direct(*this);
+        return m_Real->ReadbackImage(image, x, y, width, height, destX, destY);
+    }
     uint8_t result = 0;
-    m_Writer->WriteCommand(kGfxCmd_ReadbackImage);
-    m_Writer->WriteRecord(GfxCmdReadbackImage{image, x, y, width, height, destX, destY, &result}, 8);
+    m_RingWriter->WriteCommand(kGfxCmd_ReadbackImage);
+    m_RingWriter->WriteRecord(GfxCmdReadbackImage{image, x, y, width, height, destX, destY, &result}, 8);
     SubmitAndWait();
     return result != 0;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 class GfxDeviceWorker;
 
@@ -55,6 +56,21 @@ public:
     // Reads the capability values through the read-back command (a worker,
     // or a reader of the stream standing in for one, answers).
     void ReadCapabilities(std::vector<uint8_t>& out);
+
+    // Display lists. Recording does not nest: a second BeginRecording while
+    // one records is refused (logged).
+    bool BeginRecording() override;
+    bool EndRecording(GfxDisplayList** outList) override;
+    void MarkRecordingUncacheable() override { m_Current->uncacheable = true; }
+    // Plays a list: into the current stream while commands are written
+    // (the worker plays it), else at once on this thread.
+    void PlayDisplayList(ThreadedDisplayList& list);
+    // What a played list leaves behind.
+    void SetFogModeOff() { m_FogParams.mode = 0; }
+    void SetFogMirror(const GfxFogParams& fog) { m_FogParams = fog; }
+    void SetStageFlags(const uint8_t flags[6]);
+    bool IsSerializing() const { return m_Serializing; }
+    const DisplayListRecordingContext& GetCurrentContext() const { return *m_Current; }
 
     void InvalidateState() override;
     void BeforePluginRendering() override;
@@ -247,7 +263,7 @@ private:
     class DirectScope
     {
     public:
-        explicit DirectScope(const GfxDeviceClient& client);
+        DirectScope(const GfxDeviceClient& client, bool changesState = true);
         ~DirectScope();
         DirectScope(const DirectScope&) = delete;
         DirectScope& operator=(const DirectScope&) = delete;
@@ -256,8 +272,20 @@ private:
         GfxDeviceClient& m_Client;
     };
 
-    // Publishes and waits for the worker's one reply to a synchronous command.
+    // Publishes the ring and waits for the worker's one reply to a
+    // synchronous command (always on the ring, also while recording).
     void SubmitAndWait();
+    // A call not carried by the stream ran at once while a list records: the
+    // list cannot be kept.
+    void NoteDirectCallWhileRecording();
+    // Prepares a pass stage's layout for fog mode fog on the real device
+    // (threaded: on the render thread, waiting for it).
+    void PatchFogIntoProgram(const PassStageProgram& stage, GpuProgramParameters& layout, int fog);
+    void WriteShaderValues(const GpuProgramParameters& layout, const Teolin::PropertySheet* props, uint32_t bytes);
+    // The value of a property for a record form, and its patch when it does
+    // not come from the material's own sheet.
+    void RecordFloatValue(int property, const Teolin::PropertySheet* props, uint8_t* out);
+    void RecordVectorValue(int property, const Teolin::PropertySheet* props, uint8_t* out);
     void WriteMatrix(uint32_t command, const Matrix4x4f& matrix);
     void WriteRect(uint32_t command, const GfxIntRect& rect);
     void WriteVector3(uint32_t command, float x, float y, float z);
@@ -272,8 +300,20 @@ private:
     // The stream's positions are written by both threads: kept off the
     // cache lines of the client's own fields.
     alignas(64) CommandStreamBuffer m_Stream;
+    // Writes into the current stream: the ring, or the recording.
     std::unique_ptr<GfxCommandWriter> m_Writer;
+    // Writes into the ring alone: ownership, synchronous and shutdown commands.
+    std::unique_ptr<GfxCommandWriter> m_RingWriter;
     std::unique_ptr<GfxDeviceWorker> m_Worker;
+    // Plays lists on the calling thread when no commands are written.
+    std::unique_ptr<GfxDeviceWorker> m_DirectPlayer;
+    // Commands are written (threaded and the worker holds the device, or
+    // recording) rather than called on the real device.
+    bool m_Serializing = false;
+    int m_RecordingDepth = 0;
+    // 0 for the ring (its stream unused: the ring is m_Stream), 1 records.
+    DisplayListRecordingContext m_Contexts[2];
+    DisplayListRecordingContext* m_Current = &m_Contexts[0];
     int m_OwnershipDepth = 0;
     uint32_t m_IssuedFences = 0;
     // Stable addresses: the stream carries pointers to the records.

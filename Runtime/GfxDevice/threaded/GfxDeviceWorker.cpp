@@ -7,7 +7,10 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 GfxDeviceWorker::GfxDeviceWorker(GfxThreadableDevice& device, CommandStreamBuffer& stream)
     : m_Device(device), m_Stream(stream)
@@ -57,6 +60,31 @@ bool GfxDeviceWorker::RunCommands(GfxCommandReader& reader)
         if (!keepGoing)
             return true;
     }
+}
+
+void GfxDeviceWorker::PlayDisplayList(const ThreadedDisplayList& list)
+{
+    const std::vector<uint8_t>& bytes = list.GetCommands().GetBytes();
+    CommandStreamBuffer recorded;
+    recorded.CreateReadOnly(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    GfxCommandReader reader(recorded, true);
+    const uint32_t lastCommand = m_LastCommand;
+    RunCommands(reader);
+    m_LastCommand = lastCommand;
+}
+
+void GfxDeviceWorker::RunSetShaders(GfxCommandReader& reader)
+{
+    const GfxCmdShaders record = reader.ReadRecordCopy<GfxCmdShaders>(8);
+    GpuShaderPrograms programs;
+    for (int i = 0; i < GraphicsHelper::kShaderStageCount; ++i)
+    {
+        programs.programs[i] = reinterpret_cast<GpuProgram*>(static_cast<uintptr_t>(record.programs[i]));
+        programs.params[i] = reinterpret_cast<const GpuProgramParameters*>(static_cast<uintptr_t>(record.layouts[i]));
+        if (record.valueBytes[i] > 0)
+            programs.values[i] = static_cast<const uint8_t*>(reader.ReadRecord(size_t(record.valueBytes[i]), 1));
+    }
+    m_Device.SetShadersRenderThread(programs);
 }
 
 bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
@@ -166,6 +194,46 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
             device.SetViewport(value);
         else
             device.SetScissorRect(value);
+        break;
+    }
+    case kGfxCmd_SetFFLighting:
+    {
+        const GfxCmdFFLighting record = reader.ReadRecordCopy<GfxCmdFFLighting>(4);
+        device.SetFFLighting(record.on != 0, record.separateSpecular != 0, record.colorMaterial);
+        break;
+    }
+    case kGfxCmd_SetMaterial:
+    {
+        const GfxCmdMaterial& m = reader.ReadRecordInPlace<GfxCmdMaterial>(4);
+        device.SetMaterial(m.ambient, m.diffuse, m.specular, m.emissive, m.shininess);
+        break;
+    }
+    case kGfxCmd_SetShadersMainThread:
+        RunSetShaders(reader);
+        break;
+    case kGfxCmd_PatchFogIntoProgram:
+    {
+        const GfxCmdPatchFog record = reader.ReadRecordCopy<GfxCmdPatchFog>(8);
+        const auto* stage = static_cast<const PassStageProgram*>(record.stage);
+        const int layoutIndex = record.fogMode < 0 || record.fogMode > 3 ? 0 : record.fogMode;
+        if (stage != nullptr && stage->program != nullptr && stage->parameters[layoutIndex] != nullptr)
+        {
+            ChannelAssigns unused;
+            m_Device.PatchFogIntoProgram(*stage->program, record.fogMode, *stage->parameters[layoutIndex],
+                                         stage->channels != nullptr ? *stage->channels : unused);
+        }
+        m_Reply.Signal();
+        break;
+    }
+    case kGfxCmd_DisplayList_Call:
+    {
+        // The caller's reference keeps the list alive until it has played.
+        auto* list = reinterpret_cast<ThreadedDisplayList*>(static_cast<uintptr_t>(reader.ReadValue<uint64_t>()));
+        if (list == nullptr)
+            break;
+        list->ApplyStreamPatches(reader);
+        PlayDisplayList(*list);
+        list->Release();
         break;
     }
     case kGfxCmd_DisableScissor:

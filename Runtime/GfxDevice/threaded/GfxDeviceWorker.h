@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 
 class GfxThreadableDevice;
+class ThreadedDisplayList;
 
 // The render thread of a threaded device client: it takes the real device's
 // context, replays the client's command stream on the real device until the
@@ -32,11 +33,17 @@ public:
     // Replays commands from the reader until the shutdown command (true) or
     // the end of a recorded list (false).
     bool RunCommands(GfxCommandReader& reader);
+    // Plays a recorded list on the calling thread, on the worker's device.
+    void PlayDisplayList(const ThreadedDisplayList& list);
 
 private:
     static void* ThreadEntry(void* self);
     // False for the shutdown command.
     bool RunCommand(GfxCommandReader& reader, uint32_t id);
+
+    // The device's shader binding, from a shaders command's record and the
+    // values that follow it.
+    void RunSetShaders(GfxCommandReader& reader);
 
     GfxThreadableDevice& m_Device;
     CommandStreamBuffer& m_Stream;
