@@ -1,6 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VBO.h"
 
 // The fixed records of the commands the client writes and the worker reads.
 struct GfxCmdClear
@@ -94,3 +97,45 @@ struct GfxCmdPresent
 static_assert(sizeof(GfxCmdPresent) == 8, "present record");
 // The caller-filled present region that follows a present record.
 const size_t kGfxPresentRegionBytes = 40;
+
+static_assert(sizeof(VertexBufferData) == 88, "vertex-buffer data record");
+static_assert(sizeof(GfxVertexLight) == 64, "light record");
+static_assert(sizeof(ChannelAssigns) == 40, "channel assignment record");
+
+// A buffer's draw: its real-buffer slot, the channels and the draw's values.
+struct GfxCmdVBODraw
+{
+    uint64_t slot;
+    ChannelAssigns channels;
+    uint32_t firstIndexByte;
+    uint32_t indexCount;
+    int32_t topology;
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    int32_t padding;
+};
+static_assert(sizeof(GfxCmdVBODraw) == 72, "buffer draw record");
+
+// A draw with its own indices, which follow as a chunked array.
+struct GfxCmdVBODrawCustom
+{
+    uint64_t slot;
+    ChannelAssigns channels;
+    int32_t indexCount;
+    int32_t topology;
+    int32_t vertexRangeBegin;
+    int32_t vertexRangeEnd;
+    int32_t vertexCount;
+    int32_t padding;
+};
+static_assert(sizeof(GfxCmdVBODrawCustom) == 72, "custom-indexed draw record");
+
+// A buffer's slot with two values: a stream and its byte count or mode, or
+// the index-dynamic flag.
+struct GfxCmdVBOStream
+{
+    uint64_t slot;
+    int32_t first;
+    int32_t second;
+};
+static_assert(sizeof(GfxCmdVBOStream) == 16, "buffer stream record");

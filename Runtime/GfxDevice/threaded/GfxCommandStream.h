@@ -133,12 +133,13 @@ public:
         return record;
     }
     // The record where it lies in the stream, without a copy: valid until
-    // the reader releases what it has read. A refused reservation (logged
+    // the reader releases what it has read. The alignment asked for must be
+    // at least the record's own. A refused reservation (logged
     // there) reads as a value-initialised record.
     template <class T>
     const T& ReadRecordInPlace(size_t alignment)
     {
-        static_assert(alignof(T) <= 4, "records in place lie at 4-byte alignment");
+        static_assert(alignof(T) <= 8, "records in place lie at 4- or 8-byte alignment");
         static const T kRefused{};
         const void* data = ReadRecord(sizeof(T), alignment);
         return data != nullptr ? *static_cast<const T*>(data) : kRefused;

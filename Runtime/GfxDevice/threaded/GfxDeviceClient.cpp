@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <type_traits>
@@ -11,6 +12,8 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 
 // A call the stream does not carry: straight to the real device, holding it.
 // A query (a const operation) leaves a recording as it was.
@@ -492,6 +495,7 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 {
     m_ViewMatrix = matrix;
+    m_BuiltinParamValues.GetMatrix(kShaderMatView) = matrix;
     if (!m_Serializing)
         return m_Real->SetViewMatrix(matrix);
     WriteMatrix(kGfxCmd_SetViewMatrix, matrix);
@@ -589,19 +593,37 @@ void GfxDeviceClient::SetColor(const float color[4])
     m_Writer->WriteBytes(color, 16, 4);
 }
 
+// The light values are kept in the client's built-in block too: the values
+// of a pass's programs are written from it on this thread.
 void GfxDeviceClient::DisableLights(int startLight)
 {
-    GFX_CLIENT_DIRECT(DisableLights(startLight));
+    for (int light = std::max(startLight, 0); light < 8; ++light)
+        m_BuiltinParamValues.GetVector(kShaderVecLightColor0 + light) = Vector4f(0, 0, 0, 0);
+    if (!m_Serializing)
+        return m_Real->DisableLights(startLight);
+    m_Writer->WriteCommand(kGfxCmd_DisableLights);
+    m_Writer->WriteValue<int32_t>(startLight);
 }
 
 void GfxDeviceClient::SetLight(int light, const GfxVertexLight& data)
 {
-    GFX_CLIENT_DIRECT(SetLight(light, data));
+    if (light < 0 || light > 7)
+        return;
+    StoreVertexLightParams(*this, light, data);
+    if (!m_Serializing)
+        return m_Real->SetLight(light, data);
+    m_Writer->WriteCommand(kGfxCmd_SetLight);
+    m_Writer->WriteValue<int32_t>(light);
+    m_Writer->WriteRecord(data, 4);
 }
 
 void GfxDeviceClient::SetAmbient(const float ambient[4])
 {
-    GFX_CLIENT_DIRECT(SetAmbient(ambient));
+    m_BuiltinParamValues.GetVector(kShaderVecLightModelAmbient) = Vector4f(ambient);
+    if (!m_Serializing)
+        return m_Real->SetAmbient(ambient);
+    m_Writer->WriteCommand(kGfxCmd_SetAmbient);
+    m_Writer->WriteBytes(ambient, 16, 4);
 }
 
 void GfxDeviceClient::SetFog(const GfxFogParams& fog)
@@ -819,16 +841,21 @@ void GfxDeviceClient::SetMaterialProperties(const DevicePropertyBlock& block)
     GFX_CLIENT_DIRECT(SetMaterialProperties(block));
 }
 
-// The real device's buffers: a threaded caller uses them while it holds the
-// device (AcquireThreadOwnership).
+// The client's buffers: commands to the render thread, or calls of a real
+// buffer while this thread holds the device.
 VBO* GfxDeviceClient::CreateVBO()
 {
-    GFX_CLIENT_DIRECT(CreateVBO());
+    auto* vbo = new ThreadedVBO(*this);
+    LinkVBO(*vbo);
+    return vbo;
 }
 
 void GfxDeviceClient::DeleteVBO(VBO* vbo)
 {
-    GFX_CLIENT_DIRECT(DeleteVBO(vbo));
+    if (vbo == nullptr)
+        return;
+    UnlinkVBO(*vbo);
+    delete vbo;
 }
 
 DynamicVBO& GfxDeviceClient::GetDynamicVBO()
@@ -1297,9 +1324,9 @@ void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
     GFX_CLIENT_DIRECT(GrabIntoRenderTexture(color, depth, x, y, width, height));
 }
 
-void GfxDeviceClient::BeforeDrawCall(bool immediateMode)
+// The real buffers prepare their draws on the real device themselves.
+void GfxDeviceClient::BeforeDrawCall(bool)
 {
-    GFX_CLIENT_DIRECT(BeforeDrawCall(immediateMode));
 }
 
 void GfxDeviceClient::DrawCallHook()

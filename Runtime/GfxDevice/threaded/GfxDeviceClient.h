@@ -70,6 +70,10 @@ public:
     void SetFogMirror(const GfxFogParams& fog) { m_FogParams = fog; }
     void SetStageFlags(const uint8_t flags[6]);
     bool IsSerializing() const { return m_Serializing; }
+    // The writers of the current stream and of the ring (the client's
+    // buffers write through them).
+    GfxCommandWriter& GetWriter() { return *m_Writer; }
+    GfxCommandWriter& GetRingWriter() { return *m_RingWriter; }
     const DisplayListRecordingContext& GetCurrentContext() const { return *m_Current; }
 
     void InvalidateState() override;

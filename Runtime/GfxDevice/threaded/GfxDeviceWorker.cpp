@@ -73,6 +73,12 @@ void GfxDeviceWorker::PlayDisplayList(const ThreadedDisplayList& list)
     m_LastCommand = lastCommand;
 }
 
+VBO* GfxDeviceWorker::SlotBuffer(uint64_t slot)
+{
+    auto* cell = reinterpret_cast<std::atomic<VBO*>*>(static_cast<uintptr_t>(slot));
+    return cell != nullptr ? cell->load(std::memory_order_acquire) : nullptr;
+}
+
 void GfxDeviceWorker::RunSetShaders(GfxCommandReader& reader)
 {
     const GfxCmdShaders record = reader.ReadRecordCopy<GfxCmdShaders>(8);
@@ -236,6 +242,110 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
         list->Release();
         break;
     }
+    case kGfxCmd_VBO_Create:
+    {
+        auto* slot = reinterpret_cast<std::atomic<VBO*>*>(static_cast<uintptr_t>(reader.ReadValue<uint64_t>()));
+        slot->store(device.CreateVBO(), std::memory_order_release);
+        break;
+    }
+    case kGfxCmd_VBO_Destroy:
+    {
+        auto* slot = reinterpret_cast<std::atomic<VBO*>*>(static_cast<uintptr_t>(reader.ReadValue<uint64_t>()));
+        device.DeleteVBO(slot->load(std::memory_order_acquire));
+        delete slot;
+        break;
+    }
+    case kGfxCmd_VBO_UpdateVertexData:
+    {
+        VBO* vbo = SlotBuffer(reader.ReadValue<uint64_t>());
+        VertexBufferData data = reader.ReadRecordCopy<VertexBufferData>(8);
+        if (data.buffer != nullptr)
+            data.buffer = const_cast<uint8_t*>(reader.ReadPayload(data.bufferSize > 0 ? size_t(data.bufferSize) : 0, m_Scratch));
+        if (vbo != nullptr)
+            vbo->UpdateVertexData(data);
+        break;
+    }
+    case kGfxCmd_VBO_UpdateIndexData:
+    {
+        VBO* vbo = SlotBuffer(reader.ReadValue<uint64_t>());
+        IndexBufferData data;
+        data.count = reader.ReadValue<int32_t>();
+        data.topologyMask = reader.ReadValue<uint32_t>();
+        const uint8_t* indices = reader.ReadPayload(2 * size_t(data.count > 0 ? data.count : 0), m_Scratch);
+        data.indices = data.count > 0 ? reinterpret_cast<const uint16_t*>(indices) : nullptr;
+        if (vbo != nullptr)
+            vbo->UpdateIndexData(data);
+        break;
+    }
+    case kGfxCmd_VBO_Draw:
+    {
+        const GfxCmdVBODraw& draw = reader.ReadRecordInPlace<GfxCmdVBODraw>(8);
+        if (VBO* vbo = SlotBuffer(draw.slot))
+            vbo->DrawVBO(draw.channels, draw.firstIndexByte, draw.indexCount, draw.topology, draw.firstVertex,
+                         draw.vertexCount);
+        break;
+    }
+    case kGfxCmd_VBO_DrawCustomIndexed:
+    {
+        const GfxCmdVBODrawCustom draw = reader.ReadRecordCopy<GfxCmdVBODrawCustom>(8);
+        uint32_t bytes = 0;
+        const uint8_t* indices = reader.ReadCountedChunkedArray(m_Scratch, bytes);
+        if (VBO* vbo = SlotBuffer(draw.slot))
+            vbo->DrawCustomIndexed(draw.channels, reinterpret_cast<const uint16_t*>(indices), uint32_t(draw.indexCount),
+                                   draw.topology, draw.vertexRangeBegin, draw.vertexRangeEnd, draw.vertexCount);
+        break;
+    }
+    case kGfxCmd_VBO_Recreate:
+    case kGfxCmd_VBO_LastOperation:
+    {
+        VBO* vbo = SlotBuffer(reader.ReadValue<uint64_t>());
+        if (vbo != nullptr && id == kGfxCmd_VBO_Recreate)
+            vbo->Recreate();
+        else if (vbo != nullptr)
+            vbo->MarkAsSkinningTarget();
+        break;
+    }
+    case kGfxCmd_VBO_UnmapVertexStream:
+    {
+        const GfxCmdVBOStream record = reader.ReadRecordCopy<GfxCmdVBOStream>(8);
+        uint32_t bytes = 0;
+        const uint8_t* data = reader.ReadCountedChunkedArray(m_Scratch, bytes);
+        VBO* vbo = SlotBuffer(record.slot);
+        VertexStreamData mapped;
+        if (vbo == nullptr || record.first < 0 || record.first >= kMaxVertexStreams ||
+            !vbo->MapVertexStream(mapped, unsigned(record.first)))
+        {
+            ErrorString("Gfx worker: could not map a vertex stream to upload it");
+            break;
+        }
+        const size_t room = size_t(mapped.vertexCount) * mapped.stride;
+        std::memcpy(mapped.buffer, data, std::min(room, size_t(bytes)));
+        vbo->UnmapVertexStream(unsigned(record.first));
+        break;
+    }
+    case kGfxCmd_VBO_SetVertexStreamMode:
+    case kGfxCmd_VBO_SetIndicesDynamic:
+    {
+        const GfxCmdVBOStream record = reader.ReadRecordCopy<GfxCmdVBOStream>(8);
+        VBO* vbo = SlotBuffer(record.slot);
+        if (vbo != nullptr && id == kGfxCmd_VBO_SetIndicesDynamic)
+            vbo->SetIndicesDynamic(record.first != 0);
+        else if (vbo != nullptr && record.first >= 0 && record.first < kMaxVertexStreams)
+            vbo->SetVertexStreamMode(unsigned(record.first), record.second);
+        break;
+    }
+    case kGfxCmd_DisableLights:
+        device.DisableLights(reader.ReadValue<int32_t>());
+        break;
+    case kGfxCmd_SetLight:
+    {
+        const int32_t light = reader.ReadValue<int32_t>();
+        device.SetLight(light, reader.ReadRecordCopy<GfxVertexLight>(4));
+        break;
+    }
+    case kGfxCmd_SetAmbient:
+        device.SetAmbient(static_cast<const float*>(reader.ReadRecord(16, 4)));
+        break;
     case kGfxCmd_DisableScissor:
         device.DisableScissor();
         break;

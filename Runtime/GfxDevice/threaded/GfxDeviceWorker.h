@@ -7,6 +7,7 @@
 
 class GfxThreadableDevice;
 class ThreadedDisplayList;
+class VBO;
 
 // The render thread of a threaded device client: it takes the real device's
 // context, replays the client's command stream on the real device until the
@@ -44,6 +45,8 @@ private:
     // The device's shader binding, from a shaders command's record and the
     // values that follow it.
     void RunSetShaders(GfxCommandReader& reader);
+    // The real buffer in a buffer's slot (null before it was made).
+    static VBO* SlotBuffer(uint64_t slot);
 
     GfxThreadableDevice& m_Device;
     CommandStreamBuffer& m_Stream;

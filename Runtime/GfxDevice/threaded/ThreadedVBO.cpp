@@ -1,0 +1,243 @@
+#include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
+#include <cstring>
+#include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+ThreadedVBO::ThreadedVBO(GfxDeviceClient& client) : m_Client(client), m_Slot(new std::atomic<VBO*>(nullptr))
+{
+    if (m_Client.IsSerializing())
+    {
+        // Made on the render thread; every later command names the slot.
+        GfxCommandWriter& ring = m_Client.GetRingWriter();
+        ring.WriteCommand(kGfxCmd_VBO_Create);
+        ring.WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(m_Slot));
+        ring.Submit();
+        return;
+    }
+    m_Direct = m_Client.GetRealDevice().CreateVBO();
+    m_Slot->store(m_Direct, std::memory_order_release);
+}
+
+ThreadedVBO::~ThreadedVBO()
+{
+    if (m_Client.IsSerializing())
+    {
+        // The worker deletes the real buffer and frees the slot.
+        GfxCommandWriter& ring = m_Client.GetRingWriter();
+        ring.WriteCommand(kGfxCmd_VBO_Destroy);
+        ring.WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(m_Slot));
+        ring.Submit();
+        return;
+    }
+    if (VBO* real = DirectBuffer())
+        m_Client.GetRealDevice().DeleteVBO(real);
+    delete m_Slot;
+}
+
+bool ThreadedVBO::CommandPath() const
+{
+    return m_Client.IsSerializing();
+}
+
+VBO* ThreadedVBO::DirectBuffer() const
+{
+    return m_Direct != nullptr ? m_Direct : m_Slot->load(std::memory_order_acquire);
+}
+
+void ThreadedVBO::WriteSlotCommand(uint32_t command)
+{
+    GfxCommandWriter& writer = m_Client.GetWriter();
+    writer.WriteCommand(command);
+    writer.WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(m_Slot));
+}
+
+void ThreadedVBO::UpdateVertexData(const VertexBufferData& buffer)
+{
+    if (CommandPath())
+    {
+        WriteSlotCommand(kGfxCmd_VBO_UpdateVertexData);
+        GfxCommandWriter& writer = m_Client.GetWriter();
+        writer.WriteRecord(buffer, 8);
+        if (buffer.buffer != nullptr)
+            writer.WritePayload(buffer.buffer, buffer.bufferSize > 0 ? size_t(buffer.bufferSize) : 0);
+        if (m_NoClientCopy)
+            FreeVertexCopy();
+        else
+            CopyDynamicStreams(buffer);
+    }
+    else if (VBO* real = DirectBuffer())
+    {
+        real->UpdateVertexData(buffer);
+    }
+    m_VertexDataSize = buffer.bufferSize;
+    m_VertexLost = false;
+}
+
+void ThreadedVBO::UpdateIndexData(const IndexBufferData& buffer)
+{
+    if (CommandPath())
+    {
+        WriteSlotCommand(kGfxCmd_VBO_UpdateIndexData);
+        GfxCommandWriter& writer = m_Client.GetWriter();
+        const int32_t count = buffer.count > 0 ? buffer.count : 0;
+        writer.WriteValue<int32_t>(count);
+        writer.WriteValue<uint32_t>(buffer.topologyMask);
+        writer.WritePayload(buffer.indices, buffer.indices != nullptr ? 2 * size_t(count) : 0);
+    }
+    else if (VBO* real = DirectBuffer())
+    {
+        real->UpdateIndexData(buffer);
+    }
+    m_IndexDataSize = 2 * (buffer.count > 0 ? buffer.count : 0);
+    m_IndexLost = false;
+}
+
+void ThreadedVBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
+                          uint32_t firstVertex, uint32_t vertexCount)
+{
+    m_Client.BeforeDrawCall(false);
+    if (!CommandPath())
+    {
+        if (VBO* real = DirectBuffer())
+            real->DrawVBO(channels, firstIndexByte, indexCount, topology, firstVertex, vertexCount);
+        return;
+    }
+    GfxCommandWriter& writer = m_Client.GetWriter();
+    writer.WriteCommand(kGfxCmd_VBO_Draw);
+    writer.WriteRecord(GfxCmdVBODraw{reinterpret_cast<uintptr_t>(m_Slot), channels, firstIndexByte, indexCount,
+                                     topology, firstVertex, vertexCount, 0},
+                       8);
+    writer.Submit();
+}
+
+void ThreadedVBO::DrawCustomIndexed(const ChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
+                                    int topology, int vertexRangeBegin, int vertexRangeEnd, int vertexCount)
+{
+    m_Client.BeforeDrawCall(false);
+    if (!CommandPath())
+    {
+        if (VBO* real = DirectBuffer())
+            real->DrawCustomIndexed(channels, indices, indexCount, topology, vertexRangeBegin, vertexRangeEnd,
+                                    vertexCount);
+        return;
+    }
+    GfxCommandWriter& writer = m_Client.GetWriter();
+    writer.WriteCommand(kGfxCmd_VBO_DrawCustomIndexed);
+    writer.WriteRecord(GfxCmdVBODrawCustom{reinterpret_cast<uintptr_t>(m_Slot), channels, int32_t(indexCount),
+                                           topology, vertexRangeBegin, vertexRangeEnd, vertexCount, 0},
+                       8);
+    writer.WriteChunkedArray(indices, indices != nullptr ? 2 * size_t(indexCount) : 0);
+}
+
+void ThreadedVBO::Recreate()
+{
+    if (CommandPath())
+        return WriteSlotCommand(kGfxCmd_VBO_Recreate);
+    if (VBO* real = DirectBuffer())
+        real->Recreate();
+}
+
+bool ThreadedVBO::MapVertexStream(VertexStreamData& out, unsigned stream)
+{
+    if (stream >= kMaxVertexStreams)
+        return false;
+    if (CommandPath())
+        return BufferedVBO::MapVertexStream(out, stream);
+    VBO* real = DirectBuffer();
+    m_IsStreamMapped[stream] = real != nullptr && real->MapVertexStream(out, stream) ? 1 : 0;
+    return m_IsStreamMapped[stream] != 0;
+}
+
+void ThreadedVBO::UnmapVertexStream(unsigned stream)
+{
+    if (stream >= kMaxVertexStreams)
+        return;
+    if (CommandPath())
+    {
+        BufferedVBO::UnmapVertexStream(stream);
+        const uint32_t bytes = GetVertexData() != nullptr ? uint32_t(GetVertexCount()) * m_Streams[stream].stride : 0;
+        GfxCommandWriter& writer = m_Client.GetWriter();
+        writer.WriteCommand(kGfxCmd_VBO_UnmapVertexStream);
+        writer.WriteRecord(GfxCmdVBOStream{reinterpret_cast<uintptr_t>(m_Slot), int32_t(stream), int32_t(bytes)}, 8);
+        writer.WriteChunkedArray(bytes != 0 ? GetStreamData(int(stream)) : nullptr, bytes);
+    }
+    else if (VBO* real = DirectBuffer())
+    {
+        real->UnmapVertexStream(stream);
+    }
+    m_IsStreamMapped[stream] = 0;
+}
+
+bool ThreadedVBO::IsVertexBufferLost() const
+{
+    return m_Direct != nullptr ? m_Direct->IsVertexBufferLost() : m_VertexLost;
+}
+
+bool ThreadedVBO::IsIndexBufferLost() const
+{
+    return m_Direct != nullptr ? m_Direct->IsIndexBufferLost() : m_IndexLost;
+}
+
+void ThreadedVBO::SetVertexStreamMode(unsigned stream, int mode)
+{
+    if (stream >= kMaxVertexStreams || m_StreamModes[stream] == mode)
+        return;
+    m_StreamModes[stream] = static_cast<uint8_t>(mode);
+    if (CommandPath())
+    {
+        GfxCommandWriter& writer = m_Client.GetWriter();
+        writer.WriteCommand(kGfxCmd_VBO_SetVertexStreamMode);
+        writer.WriteRecord(GfxCmdVBOStream{reinterpret_cast<uintptr_t>(m_Slot), int32_t(stream), mode}, 8);
+    }
+    else if (VBO* real = DirectBuffer())
+    {
+        real->SetVertexStreamMode(stream, mode);
+    }
+}
+
+void ThreadedVBO::SetIndicesDynamic(bool dynamic)
+{
+    if (m_IndicesDynamic == dynamic)
+        return;
+    m_IndicesDynamic = dynamic;
+    if (CommandPath())
+    {
+        GfxCommandWriter& writer = m_Client.GetWriter();
+        writer.WriteCommand(kGfxCmd_VBO_SetIndicesDynamic);
+        writer.WriteRecord(GfxCmdVBOStream{reinterpret_cast<uintptr_t>(m_Slot), dynamic ? 1 : 0, 0}, 8);
+    }
+    else if (VBO* real = DirectBuffer())
+    {
+        real->SetIndicesDynamic(dynamic);
+    }
+}
+
+int ThreadedVBO::GetBufferMemoryBytes() const
+{
+    const VBO* real = DirectBuffer();
+    return real != nullptr ? real->GetBufferMemoryBytes() : 0;
+}
+
+void ThreadedVBO::MarkBuffersLost()
+{
+    m_VertexLost = true;
+    m_IndexLost = true;
+}
+
+void ThreadedVBO::MarkAsSkinningTarget()
+{
+    if (CommandPath())
+        return WriteSlotCommand(kGfxCmd_VBO_LastOperation);
+    if (VBO* real = DirectBuffer())
+        real->MarkAsSkinningTarget();
+}
+
+void ThreadedVBO::ReleaseBuffers()
+{
+    for (int stream = 0; stream < kMaxVertexStreams; ++stream)
+    {
+        if (m_StreamModes[stream] == 2)
+            m_VertexLost = true;
+    }
+}
