@@ -144,14 +144,13 @@ public:
     // Colours, uploads and shader bindings, with their values.
     void SetColor(const float color[4]) override
     {
-        m_Calls.push_back("SetColor");
         m_Colors.push_back(Vector4f(color));
     }
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
                          TextureFormat format, int mipCount, uint32_t uploadFlags, int skippedMipLevels,
                          int lightmapFormat, int colorSpace) override
     {
-        m_Calls.push_back("UploadTexture2D " + std::to_string(dataSize));
+        m_UploadedBytes.push_back(dataSize);
     }
     struct BoundShaders
     {
@@ -160,7 +159,6 @@ public:
     };
     void SetShadersRenderThread(const GpuShaderPrograms& programs) override
     {
-        m_Calls.push_back("SetShadersRenderThread");
         BoundShaders bound;
         bound.programs = programs;
         for (int i = 0; i < 6; ++i)
@@ -172,6 +170,7 @@ public:
         m_BoundShaders.push_back(bound);
     }
     std::vector<Vector4f> m_Colors;
+    std::vector<int> m_UploadedBytes;
     std::vector<BoundShaders> m_BoundShaders;
 
     std::vector<std::string> m_Calls;

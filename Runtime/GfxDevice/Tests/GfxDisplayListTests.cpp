@@ -174,10 +174,7 @@ TEST_P(GfxDisplayListTest, EndRecordingAfterAnUploadGivesNoListYetTheUploadRunsO
     EXPECT_FALSE(m_Client->EndRecording(&list));
     EXPECT_EQ(list, nullptr);
     Sync();
-    int uploads = 0;
-    for (const std::string& call : m_Real->m_Calls)
-        uploads += call == "UploadTexture2D 16" ? 1 : 0;
-    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(m_Real->m_UploadedBytes, std::vector<int>{16});
     EXPECT_EQ(m_Real->m_Colors.size(), 1u) << "the recorded calls took effect once";
 }
 
