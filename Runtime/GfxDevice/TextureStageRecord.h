@@ -21,3 +21,21 @@ struct TextureStageRecord
     uint8_t flags = 0;
 };
 static_assert(sizeof(TextureStageRecord) == 56, "texture stage records are 56 bytes");
+
+namespace Teolin
+{
+class PropertySheet;
+}
+struct Vector4f;
+
+// The values the stages of a pass bind, from the property sheet: the first
+// `units` stages' 88-byte texture binding records and every stage's constant
+// colour (its colour property, else its four channels). When sources is
+// given, it is told whether each value came from the sheet itself (false for
+// the global sheet, built-in values and missing properties).
+struct TextureStageSources
+{
+    bool allFromSheet = true;
+};
+void WriteTextureStageValues(const uint8_t* stages, int count, int units, const Teolin::PropertySheet* props,
+                             uint8_t* bindings, Vector4f* colors, TextureStageSources* sources = nullptr);

@@ -6,7 +6,9 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/TextureStageRecord.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
@@ -650,25 +652,68 @@ void GfxDeviceClient::DisableFog()
     m_Writer->WriteCommand(kGfxCmd_DisableFog);
 }
 
+// The client's combiner record holds the real combiners (made at once on
+// the real device) and a copy of the stages, from which the values each use
+// binds are written on this thread.
 TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const void* texEnvs,
                                                                const Teolin::PropertySheet* props, bool hasVertexColor,
                                                                bool usesLighting)
 {
-    GFX_CLIENT_DIRECT(CreateTextureCombiners(count, texEnvs, props, hasVertexColor, usesLighting));
+    TextureCombinersHandle real;
+    {
+        DirectScope direct(*this);
+        real = m_Real->CreateTextureCombiners(count, texEnvs, props, hasVertexColor, usesLighting);
+    }
+    if (!real.IsValid())
+        return real;
+    auto* record = new ClientTextureCombiners();
+    record->real = real;
+    record->count = count > 0 ? count : 0;
+    if (texEnvs != nullptr && record->count > 0)
+    {
+        const auto* stages = static_cast<const uint8_t*>(texEnvs);
+        record->stages.assign(stages, stages + size_t(record->count) * sizeof(TextureStageRecord));
+    }
+    TextureCombinersHandle handle;
+    handle.object = record;
+    return handle;
 }
 
 void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 {
     if (!combiners.IsValid())
         return;
-    DirectScope direct(*this);
-    m_Real->DeleteTextureCombiners(combiners);
+    auto* record = static_cast<ClientTextureCombiners*>(combiners.object);
+    {
+        DirectScope direct(*this);
+        m_Real->DeleteTextureCombiners(record->real);
+    }
+    delete record;
     combiners = TextureCombinersHandle();
 }
 
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, const Teolin::PropertySheet* props)
 {
-    GFX_CLIENT_DIRECT(SetTextureCombiners(combiners, props));
+    auto* record = static_cast<ClientTextureCombiners*>(combiners.object);
+    if (record == nullptr)
+        return;
+    if (!m_Serializing)
+        return m_Real->SetTextureCombiners(record->real, props);
+    const int count = record->count;
+    const int units = std::min(count, GetGraphicsCaps().maxTexUnits);
+    m_Writer->WriteCommand(kGfxCmd_SetTextureCombiners);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(record));
+    auto* bindings = static_cast<uint8_t*>(m_Writer->ReserveRecord(size_t(count) * sizeof(TextureBindingRecord), 8));
+    auto* colors = static_cast<Vector4f*>(m_Writer->ReserveRecord(size_t(count) * sizeof(Vector4f), 4));
+    if (bindings == nullptr || colors == nullptr || count == 0)
+        return m_Writer->Submit();
+    std::memset(bindings, 0, size_t(count) * sizeof(TextureBindingRecord));
+    TextureStageSources sources;
+    WriteTextureStageValues(record->stages.data(), count, units, props, bindings, colors, &sources);
+    // Values from outside the material's sheet are not patched.
+    if (!sources.allFromSheet)
+        NoteDirectCallWhileRecording();
+    m_Writer->Submit();
 }
 
 void GfxDeviceClient::SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,

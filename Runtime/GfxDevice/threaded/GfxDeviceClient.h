@@ -27,6 +27,14 @@ struct ClientRasterState : DeviceRasterState
 {
     const DeviceRasterState* real = nullptr;
 };
+// The client's texture combiners: the real device's and the stages they
+// were made from.
+struct ClientTextureCombiners
+{
+    TextureCombinersHandle real;
+    std::vector<uint8_t> stages;
+    int count = 0;
+};
 class GfxCommandWriter;
 
 // Stands in front of one real device and is the device engine code talks

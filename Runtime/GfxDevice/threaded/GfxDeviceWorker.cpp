@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -55,6 +56,7 @@ bool GfxDeviceWorker::RunCommands(GfxCommandReader& reader)
         if (!keepGoing || sinceRelease >= kCommandsPerRelease)
         {
             reader.Release();
+            ReleasePlayedLists();
             sinceRelease = 0;
         }
         if (!keepGoing)
@@ -62,14 +64,26 @@ bool GfxDeviceWorker::RunCommands(GfxCommandReader& reader)
     }
 }
 
+void GfxDeviceWorker::ReleasePlayedLists()
+{
+    for (const auto& played : m_PlayedLists)
+        played.first->ReleaseMany(played.second);
+    m_PlayedLists.clear();
+}
+
 void GfxDeviceWorker::PlayDisplayList(const ThreadedDisplayList& list)
 {
+    // One read-only stream per depth of lists playing lists, made once.
+    if (m_ListDepth >= m_ListStreams.size())
+        m_ListStreams.push_back(std::make_unique<CommandStreamBuffer>());
+    CommandStreamBuffer& recorded = *m_ListStreams[m_ListDepth];
     const std::vector<uint8_t>& bytes = list.GetCommands().GetBytes();
-    CommandStreamBuffer recorded;
     recorded.CreateReadOnly(bytes.data(), static_cast<uint32_t>(bytes.size()));
     GfxCommandReader reader(recorded, true);
     const uint32_t lastCommand = m_LastCommand;
+    ++m_ListDepth;
     RunCommands(reader);
+    --m_ListDepth;
     m_LastCommand = lastCommand;
 }
 
@@ -239,7 +253,13 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
             break;
         list->ApplyStreamPatches(reader);
         PlayDisplayList(*list);
-        list->Release();
+        // The call's reference is dropped with the next release of read room:
+        // one atomic change for a run of calls of the list, rather than one
+        // per call on the line the caller's references change.
+        if (!m_PlayedLists.empty() && m_PlayedLists.back().first == list)
+            ++m_PlayedLists.back().second;
+        else
+            m_PlayedLists.emplace_back(list, 1);
         break;
     }
     case kGfxCmd_VBO_Create:
@@ -346,6 +366,16 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
     case kGfxCmd_SetAmbient:
         device.SetAmbient(static_cast<const float*>(reader.ReadRecord(16, 4)));
         break;
+    case kGfxCmd_SetTextureCombiners:
+    {
+        auto* record = reinterpret_cast<const ClientTextureCombiners*>(static_cast<uintptr_t>(reader.ReadValue<uint64_t>()));
+        const int count = record != nullptr ? record->count : 0;
+        const auto* bindings = static_cast<const uint8_t*>(reader.ReadRecord(size_t(count) * sizeof(TextureBindingRecord), 8));
+        const auto* colors = static_cast<const Vector4f*>(reader.ReadRecord(size_t(count) * sizeof(Vector4f), 4));
+        if (record != nullptr && count > 0)
+            m_Device.ApplyPassTexturesThreadable(record->real, bindings, colors);
+        break;
+    }
     case kGfxCmd_DisableScissor:
         device.DisableScissor();
         break;
@@ -378,6 +408,8 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
     }
     case kGfxCmd_FinishRendering:
         device.FinishRendering();
+        // After a finish the caller finds every call it made played and let go.
+        ReleasePlayedLists();
         m_Reply.Signal();
         break;
     case kGfxCmd_InsertCPUFence:

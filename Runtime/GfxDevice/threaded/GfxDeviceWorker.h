@@ -1,6 +1,9 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
@@ -47,6 +50,7 @@ private:
     void RunSetShaders(GfxCommandReader& reader);
     // The real buffer in a buffer's slot (null before it was made).
     static VBO* SlotBuffer(uint64_t slot);
+    void ReleasePlayedLists();
 
     GfxThreadableDevice& m_Device;
     CommandStreamBuffer& m_Stream;
@@ -57,5 +61,10 @@ private:
     // Read by the client's fence waits on another thread.
     std::atomic<uint32_t> m_ReachedFence{0};
     uint32_t m_LastCommand = 0;
+    std::vector<std::unique_ptr<CommandStreamBuffer>> m_ListStreams;
+    // Lists played since the last release of read room, with the number of
+    // references their calls hold.
+    std::vector<std::pair<ThreadedDisplayList*, int>> m_PlayedLists;
+    size_t m_ListDepth = 0;
     std::vector<uint8_t> m_Scratch;
 };

@@ -90,7 +90,9 @@ public:
     int32_t GetFogOutcome() const { return m_FogOutcome; }
 
 private:
-    DisplayListData m_Commands;
+    // Off the line of the reference count, which callers change on one
+    // thread while the worker reads the commands on another.
+    alignas(64) DisplayListData m_Commands;
     DisplayListData m_Fog;
     bool m_ShadersSet = false;
     uint8_t m_StageActive[6] = {};
