@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 
 namespace
 {
@@ -345,4 +346,71 @@ TEST_F(GfxDisplayListThreadedTest, ShadersUseTheLayoutOfTheFogModeAndOfModeZeroA
     EXPECT_EQ(m_Real->m_BoundShaders[1].programs.params[kShaderVertex], &layouts[0]);
     EXPECT_EQ(m_Real->m_BoundShaders[1].programs.programs[kShaderVertex], &program);
     EXPECT_EQ(m_Real->m_BoundShaders[1].values[kShaderVertex].size(), 16u) << "the values travel with the record";
+}
+
+namespace
+{
+// One stream of two float3 channels over three vertices.
+VertexBufferData ThreadedVBOTestData(std::vector<uint8_t>& bytes)
+{
+    VertexBufferData data;
+    data.channels[0] = ChannelInfo{0, 0, 0, 3};
+    data.streams[0].channelMask = 1;
+    data.streams[0].stride = 12;
+    data.vertexCount = 3;
+    bytes.assign(36, 7);
+    data.buffer = bytes.data();
+    data.bufferSize = 36;
+    return data;
+}
+} // namespace
+
+// The client's buffers: commands name the real buffer the worker made; the
+// client keeps the mappable streams.
+TEST_F(GfxDisplayListThreadedTest, ClientBuffersReachTheRealBufferAndMapFromTheirCopy)
+{
+    VBO* vbo = m_Client->CreateVBO();
+    ASSERT_NE(vbo, nullptr);
+    auto* threaded = static_cast<ThreadedVBO*>(vbo);
+    std::vector<uint8_t> bytes;
+    const VertexBufferData data = ThreadedVBOTestData(bytes);
+
+    // A stream of usage mode 0 has no copy to map.
+    vbo->UpdateVertexData(data);
+    VertexStreamData mapped;
+    EXPECT_FALSE(vbo->MapVertexStream(mapped, 0));
+
+    // An unchanged mode sends nothing; a new one does.
+    const size_t before = WriterOffset();
+    vbo->SetVertexStreamMode(0, 0);
+    vbo->SetIndicesDynamic(false);
+    EXPECT_EQ(WriterOffset(), before);
+    vbo->SetVertexStreamMode(0, 2);
+    EXPECT_GT(WriterOffset(), before);
+
+    // With a dynamic stream the copy is mapped and unmapping sends it.
+    vbo->UpdateVertexData(data);
+    ASSERT_TRUE(vbo->MapVertexStream(mapped, 0));
+    EXPECT_EQ(mapped.stride, 12u);
+    EXPECT_TRUE(vbo->IsVertexStreamMapped(0));
+    mapped.buffer[0] = 42;
+    vbo->UnmapVertexStream(0);
+    EXPECT_FALSE(vbo->IsVertexStreamMapped(0));
+    m_Client->FinishRendering();
+
+    auto* real = dynamic_cast<RecordingVBO*>(threaded->GetRealBufferSlot()->load());
+    ASSERT_NE(real, nullptr) << "the worker made the real buffer";
+    ASSERT_EQ(real->m_VertexUploads.size(), 2u);
+    EXPECT_EQ(real->m_VertexUploads[0].bytes, bytes) << "the payload travelled with the record";
+    EXPECT_EQ(vbo->GetBufferMemoryBytes(), real->GetBufferMemoryBytes());
+    ASSERT_NE(real->GetVertexData(), nullptr);
+    EXPECT_EQ(real->GetStreamData(0)[0], 42) << "the unmapped stream reached the real buffer";
+
+    // A dynamic stream is lost when the buffers are released.
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    threaded->ReleaseBuffers();
+    EXPECT_TRUE(vbo->IsVertexBufferLost());
+    m_Client->DeleteVBO(vbo);
+    m_Client->FinishRendering();
+    EXPECT_TRUE(m_Real->m_LiveVBOs.empty()) << "the worker deleted the real buffer";
 }
