@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/TextureStageRecord.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -18,10 +19,31 @@
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 
 // A call the stream does not carry: straight to the real device, holding it.
+namespace
+{
+// What a call that needs the real device gives on a client without one.
+template <class Result>
+Result GfxClientWithoutDevice()
+{
+    ErrorString("GfxDevice: the device client has no real device for this call");
+    if constexpr (std::is_void_v<Result>)
+        return;
+    else if constexpr (std::is_reference_v<Result>)
+    {
+        static std::remove_cv_t<std::remove_reference_t<Result>> kNone{};
+        return kNone;
+    }
+    else
+        return Result{};
+}
+} // namespace
+
 // A query (a const operation) leaves a recording as it was.
 #define GFX_CLIENT_DIRECT(call)                                                                      \
     do                                                                                               \
     {                                                                                                \
+        if (m_Real == nullptr)                                                                       \
+            return GfxClientWithoutDevice<decltype(m_Real->call)>();                                 \
         DirectScope direct(*this, !std::is_const<std::remove_pointer_t<decltype(this)>>::value);     \
         return m_Real->call;                                                                         \
     } while (0)
@@ -73,6 +95,21 @@ GfxDeviceClient::GfxDeviceClient(GfxThreadableDevice* realDevice, bool threaded,
     m_Worker->Start();
 }
 
+GfxDeviceClient::GfxDeviceClient(uint32_t bufferSize)
+    : m_Real(nullptr), m_Threaded(true), m_Writer(std::make_unique<GfxCommandWriter>()),
+      m_RingWriter(std::make_unique<GfxCommandWriter>()), m_Serializing(true)
+{
+    m_Contexts[1].stream.CreateOwned(CommandStreamBuffer::kModeGrowable, 0);
+    m_Renderer = kGfxRendererNull;
+    m_UsesOpenGLTextureCoords = true;
+    m_UsesHalfTexelOffset = false;
+    m_IntegerSetting = 1;
+    m_Stream.CreateOwned(CommandStreamBuffer::kModeThreadedRing,
+                         bufferSize != 0 ? bufferSize : uint32_t(CommandStreamBuffer::kDefaultRingSize));
+    m_Writer->SetStream(m_Stream, false);
+    m_RingWriter->SetStream(m_Stream, false);
+}
+
 GfxDeviceClient::~GfxDeviceClient()
 {
     StopWorker();
@@ -108,7 +145,9 @@ GfxThreadableDevice* GfxDeviceClient::DetachRealDevice()
 void GfxDeviceClient::SubmitAndWait()
 {
     m_RingWriter->Submit();
-    m_Worker->WaitForReply();
+    // Without a worker the consumer of the stream answers, or not.
+    if (m_Worker != nullptr)
+        m_Worker->WaitForReply();
 }
 
 void GfxDeviceClient::NoteDirectCallWhileRecording()
@@ -148,7 +187,7 @@ void GfxDeviceClient::ReadCapabilities(std::vector<uint8_t>& out)
 // it; nested holds write and wait for nothing.
 void GfxDeviceClient::AcquireThreadOwnership()
 {
-    if (!m_Threaded || m_OwnershipDepth++ > 0)
+    if (!m_Threaded || m_Real == nullptr || m_OwnershipDepth++ > 0)
         return;
     m_RingWriter->WriteCommand(kGfxCmd_AcquireThreadOwnership);
     SubmitAndWait();
@@ -158,7 +197,7 @@ void GfxDeviceClient::AcquireThreadOwnership()
 
 void GfxDeviceClient::ReleaseThreadOwnership()
 {
-    if (!m_Threaded || m_OwnershipDepth == 0 || --m_OwnershipDepth > 0)
+    if (!m_Threaded || m_Real == nullptr || m_OwnershipDepth == 0 || --m_OwnershipDepth > 0)
         return;
     m_Real->ReleaseThreadOwnership();
     m_Serializing = true;
@@ -660,6 +699,8 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
                                                                bool usesLighting)
 {
     TextureCombinersHandle real;
+    if (m_Real == nullptr)
+        return GfxClientWithoutDevice<TextureCombinersHandle>();
     {
         DirectScope direct(*this);
         real = m_Real->CreateTextureCombiners(count, texEnvs, props, hasVertexColor, usesLighting);
@@ -684,6 +725,7 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& combiners)
     if (!combiners.IsValid())
         return;
     auto* record = static_cast<ClientTextureCombiners*>(combiners.object);
+    if (m_Real != nullptr)
     {
         DirectScope direct(*this);
         m_Real->DeleteTextureCombiners(record->real);
@@ -905,6 +947,12 @@ void GfxDeviceClient::DeleteVBO(VBO* vbo)
 
 DynamicVBO& GfxDeviceClient::GetDynamicVBO()
 {
+    if (m_Real == nullptr)
+    {
+        static NullDynamicVBO s_NoDevice;
+        ErrorString("GfxDevice: the device client has no real device for this call");
+        return s_NoDevice;
+    }
     return m_Real->GetDynamicVBO();
 }
 
@@ -1157,7 +1205,7 @@ void GfxDeviceClient::SendDataRegion(const void* data, int size)
 
 bool GfxDeviceClient::PresentsAfterEndFrame() const
 {
-    return m_Real->PresentsAfterEndFrame();
+    return m_Real == nullptr || m_Real->PresentsAfterEndFrame();
 }
 
 // The client runs at most one frame ahead of the worker: a frame begins
@@ -1447,12 +1495,12 @@ int GfxDeviceClient::GetCurrentTargetHeight() const
 
 int GfxDeviceClient::GetDefaultRenderTextureFormat() const
 {
-    return m_Real->GetDefaultRenderTextureFormat();
+    return m_Real != nullptr ? m_Real->GetDefaultRenderTextureFormat() : 0;
 }
 
 int GfxDeviceClient::GetDefaultHDRRenderTextureFormat() const
 {
-    return m_Real->GetDefaultHDRRenderTextureFormat();
+    return m_Real != nullptr ? m_Real->GetDefaultHDRRenderTextureFormat() : 0;
 }
 
 void GfxDeviceClient::ResetDeviceObjects()
@@ -1485,10 +1533,40 @@ void GfxDeviceClient::FreeBufferID(int id)
     GFX_CLIENT_DIRECT(FreeBufferID(id));
 }
 
+namespace
+{
+GfxClientStreamConsumer s_GfxClientStreamConsumer = nullptr;
+} // namespace
+
+void SetGfxClientStreamConsumer(GfxClientStreamConsumer consumer)
+{
+    s_GfxClientStreamConsumer = consumer;
+}
+
 GfxDevice* CreateGfxDeviceClient(int renderer, int flags, uint32_t bufferSize)
 {
     if ((flags & kGfxCreateDirect) != 0)
         return CreateGfxDevice(renderer, flags & kGfxCreateThreaded);
+    if ((flags & kGfxCreateNoWorker) != 0)
+    {
+        const bool threaded = (flags & kGfxCreateThreaded) != 0;
+        ConsolePrint("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+        SetGfxClientMode(threaded ? 1 : 2);
+        auto* client = new GfxDeviceClient(bufferSize);
+        if (s_GfxClientStreamConsumer != nullptr)
+            s_GfxClientStreamConsumer(client->GetCommandStream());
+        // The capability values after the leading text fields, as many as
+        // the consumer answered (at most the 288 the record holds).
+        std::vector<uint8_t> values;
+        client->ReadCapabilities(values);
+        GraphicsCapabilities& caps = GetGraphicsCaps();
+        auto* base = reinterpret_cast<uint8_t*>(&caps);
+        auto* first = reinterpret_cast<uint8_t*>(&caps.shaderCapsLevel);
+        const size_t room = std::min<size_t>(sizeof(GraphicsCapabilities) - size_t(first - base),
+                                             GfxCommandStream::kCapabilityBytes);
+        std::memcpy(first, values.data(), std::min(room, values.size()));
+        return client;
+    }
     GfxDevice* device = CreateGfxDevice(renderer, flags & kGfxCreateThreaded);
     if (device == nullptr)
         return nullptr;

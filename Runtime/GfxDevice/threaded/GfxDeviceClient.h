@@ -50,6 +50,11 @@ class GfxDeviceClient : public GfxDevice
 public:
     // bufferSize 0: the default ring of 8 MiB.
     GfxDeviceClient(GfxThreadableDevice* realDevice, bool threaded, uint32_t bufferSize);
+    // Without real device and render worker: the stream is read by a
+    // consumer outside the client (the operations that need the real device
+    // log an error and do nothing).
+    explicit GfxDeviceClient(uint32_t bufferSize);
+    bool HasRealDevice() const { return m_Real != nullptr; }
     ~GfxDeviceClient() override;
 
     // Stops the worker (the calling thread then holds the context) and hands
