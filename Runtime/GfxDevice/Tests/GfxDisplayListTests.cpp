@@ -414,3 +414,33 @@ TEST_F(GfxDisplayListThreadedTest, ClientBuffersReachTheRealBufferAndMapFromThei
     m_Client->FinishRendering();
     EXPECT_TRUE(m_Real->m_LiveVBOs.empty()) << "the worker deleted the real buffer";
 }
+
+// The client's streaming buffer sends a chunk only with something to draw.
+TEST_F(GfxDisplayListThreadedTest, StreamingChunksReleasedEmptySendNothingAndDrawNothing)
+{
+    DynamicVBO& dynamic = m_Client->GetDynamicVBO();
+    EXPECT_NE(&dynamic, &m_Real->GetDynamicVBO()) << "the client's own";
+    const struct
+    {
+        uint32_t maxIndices, vertices, indices;
+        bool sent;
+    } cases[] = {{6, 0, 6, false}, {6, 4, 0, false}, {0, 4, 0, true}, {6, 4, 6, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.vertices << " vertices, " << c.indices << " of " << c.maxIndices);
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(1, 4, c.maxIndices, kDynamicVBOTriangles, &vertices, &indices));
+        ASSERT_NE(vertices, nullptr);
+        std::memset(vertices, 0, 4 * 12);
+        if (indices != nullptr)
+            std::memset(indices, 0, 2 * c.maxIndices);
+        const size_t before = WriterOffset();
+        dynamic.ReleaseChunk(c.vertices, c.indices);
+        const size_t released = WriterOffset();
+        EXPECT_EQ(released != before, c.sent);
+        dynamic.DrawChunk(ChannelAssigns());
+        EXPECT_EQ(WriterOffset() != released, c.sent) << "drawn only when sent";
+    }
+    m_Client->FinishRendering();
+}

@@ -88,6 +88,7 @@ GfxDeviceClient::GfxDeviceClient(GfxThreadableDevice* realDevice, bool threaded,
                          bufferSize != 0 ? bufferSize : uint32_t(CommandStreamBuffer::kDefaultRingSize));
     m_Writer->SetStream(m_Stream, false);
     m_RingWriter->SetStream(m_Stream, false);
+    m_DynamicVBO = std::make_unique<ThreadedDynamicVBO>(*this);
     // One context is current on one thread at a time: let go of it before
     // the worker takes it.
     m_Real->ReleaseThreadOwnership();
@@ -127,6 +128,7 @@ void GfxDeviceClient::StopWorker()
     SubmitAndWait();
     m_Worker->Join();
     m_Worker.reset();
+    m_DynamicVBO.reset();
     m_Threaded = false;
     m_Serializing = m_RecordingDepth > 0;
     m_OwnershipDepth = 0;
@@ -947,6 +949,8 @@ void GfxDeviceClient::DeleteVBO(VBO* vbo)
 
 DynamicVBO& GfxDeviceClient::GetDynamicVBO()
 {
+    if (m_DynamicVBO != nullptr)
+        return *m_DynamicVBO;
     if (m_Real == nullptr)
     {
         static NullDynamicVBO s_NoDevice;

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 class GfxDeviceWorker;
+class ThreadedDynamicVBO;
 
 // The client's state objects: what the caller asked for and, once the
 // render thread made it, the real device's object.
@@ -322,6 +323,8 @@ private:
     // Writes into the ring alone: ownership, synchronous and shutdown commands.
     std::unique_ptr<GfxCommandWriter> m_RingWriter;
     std::unique_ptr<GfxDeviceWorker> m_Worker;
+    // The streaming buffer of a threaded client.
+    std::unique_ptr<ThreadedDynamicVBO> m_DynamicVBO;
     // Plays lists on the calling thread when no commands are written.
     std::unique_ptr<GfxDeviceWorker> m_DirectPlayer;
     // Commands are written (threaded and the worker holds the device, or

@@ -376,6 +376,29 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
             m_Device.ApplyPassTexturesThreadable(record->real, bindings, colors);
         break;
     }
+    case kGfxCmd_DynVBO_ReleaseChunk:
+    {
+        uint32_t record[5];
+        std::memcpy(record, reader.ReadRecord(sizeof(record), 4), sizeof(record));
+        uint32_t vertexBytes = 0, indexBytes = 0;
+        reader.ReadCountedChunkedArray(m_Scratch, vertexBytes);
+        if (record[3] != 0)
+            reader.ReadCountedChunkedArray(m_IndexScratch, indexBytes);
+        DynamicVBO& dynamic = device.GetDynamicVBO();
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        if (!dynamic.GetChunk(record[0], record[2], record[3], int(record[4]), &vertices, record[3] != 0 ? &indices : nullptr))
+            break;
+        if (vertices != nullptr)
+            std::memcpy(vertices, m_Scratch.data(), std::min<size_t>(vertexBytes, size_t(record[2]) * record[1]));
+        if (indices != nullptr)
+            std::memcpy(indices, m_IndexScratch.data(), std::min<size_t>(indexBytes, 2 * size_t(record[3])));
+        dynamic.ReleaseChunk(record[2], record[3]);
+        break;
+    }
+    case kGfxCmd_DynVBO_DrawChunk:
+        device.GetDynamicVBO().DrawChunk(reader.ReadRecordCopy<ChannelAssigns>(4));
+        break;
     case kGfxCmd_DisableScissor:
         device.DisableScissor();
         break;

@@ -67,4 +67,5 @@ private:
     std::vector<std::pair<ThreadedDisplayList*, int>> m_PlayedLists;
     size_t m_ListDepth = 0;
     std::vector<uint8_t> m_Scratch;
+    std::vector<uint8_t> m_IndexScratch;
 };

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
+#include <algorithm>
 #include <cstring>
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
@@ -240,4 +241,80 @@ void ThreadedVBO::ReleaseBuffers()
         if (m_StreamModes[stream] == 2)
             m_VertexLost = true;
     }
+}
+
+GfxCommandWriter& ThreadedDynamicVBO::Writer()
+{
+    return m_Client.GetWriter();
+}
+
+bool ThreadedDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int topology,
+                                  void** outVertices, void** outIndices)
+{
+    m_DirectChunk = nullptr;
+    if (!m_Client.IsSerializing())
+    {
+        m_DirectChunk = &m_Client.GetRealDevice().GetDynamicVBO();
+        return m_DirectChunk->GetChunk(channelMask, maxVertices, maxIndices, topology, outVertices, outIndices);
+    }
+    m_LendedChunk = true;
+    m_LastChunkShaderChannelMask = channelMask;
+    m_LastTopology = topology;
+    m_LastChunkStride = static_cast<uint32_t>(GetDefaultVertexStride(channelMask & 0x3F));
+    m_LastChunkVertices = static_cast<int32_t>(maxVertices);
+    m_LastChunkIndices = static_cast<int32_t>(maxIndices);
+    m_Vertices.resize(size_t(maxVertices) * m_LastChunkStride);
+    m_Indices.resize(maxIndices);
+    if (outVertices != nullptr)
+        *outVertices = m_Vertices.data();
+    if (outIndices != nullptr)
+        *outIndices = m_Indices.data();
+    return true;
+}
+
+void ThreadedDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices)
+{
+    if (m_DirectChunk != nullptr)
+        return m_DirectChunk->ReleaseChunk(actualVertices, actualIndices);
+    m_LendedChunk = false;
+    if (actualVertices == 0)
+    {
+        m_ChunkPending = false;
+        return;
+    }
+    // A chunk asked for with indices is drawn only with some.
+    if (m_LastChunkIndices != 0)
+    {
+        m_ChunkPending = actualIndices != 0;
+        if (actualIndices == 0)
+            return;
+    }
+    else
+    {
+        m_ChunkPending = true;
+    }
+    actualVertices = std::min<uint32_t>(actualVertices, uint32_t(m_LastChunkVertices));
+    actualIndices = std::min<uint32_t>(actualIndices, uint32_t(m_Indices.size()));
+    GfxCommandWriter& writer = Writer();
+    writer.WriteCommand(kGfxCmd_DynVBO_ReleaseChunk);
+    const uint32_t record[5] = {m_LastChunkShaderChannelMask, m_LastChunkStride, actualVertices, actualIndices,
+                                uint32_t(m_LastTopology)};
+    writer.WriteBytes(record, sizeof(record), 4);
+    writer.WriteChunkedArray(m_Vertices.data(), size_t(actualVertices) * m_LastChunkStride);
+    if (actualIndices != 0)
+        writer.WriteChunkedArray(m_Indices.data(), 2 * size_t(actualIndices));
+    writer.Submit();
+}
+
+void ThreadedDynamicVBO::DrawChunk(const ChannelAssigns& channels)
+{
+    if (m_DirectChunk != nullptr)
+        return m_DirectChunk->DrawChunk(channels);
+    if (!m_ChunkPending)
+        return;
+    m_Client.BeforeDrawCall(false);
+    GfxCommandWriter& writer = Writer();
+    writer.WriteCommand(kGfxCmd_DynVBO_DrawChunk);
+    writer.WriteRecord(channels, 4);
+    writer.Submit();
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
 #include "Runtime/GfxDevice/BufferedVBO.h"
 
+class GfxCommandWriter;
 class GfxDeviceClient;
 
 // A vertex buffer of the device client. While the client writes commands,
@@ -55,4 +57,29 @@ private:
     bool m_NoClientCopy = false;
     bool m_VertexLost = false;
     bool m_IndexLost = false;
+};
+
+// The device client's streaming buffer: a chunk is written into client
+// memory and sent to the real device's streaming buffer when released; a
+// chunk released empty is not drawn. While this thread holds the device the
+// chunk goes to the real buffer directly.
+class ThreadedDynamicVBO : public DynamicVBO
+{
+public:
+    explicit ThreadedDynamicVBO(GfxDeviceClient& client) : m_Client(client) {}
+
+    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int topology, void** outVertices,
+                  void** outIndices) override;
+    void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override;
+    void DrawChunk(const ChannelAssigns& channels) override;
+
+private:
+    GfxCommandWriter& Writer();
+
+    GfxDeviceClient& m_Client;
+    std::vector<uint8_t> m_Vertices;
+    std::vector<uint16_t> m_Indices;
+    bool m_ChunkPending = false;
+    // The chunk went to the real buffer (this thread held the device).
+    DynamicVBO* m_DirectChunk = nullptr;
 };
