@@ -8,7 +8,6 @@
 #include <vector>
 #include "Runtime/Camera/LitDiffuseShader.h"
 #include "Runtime/Camera/Tests/LitPixelFixture.h"
-#include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 namespace
@@ -18,38 +17,10 @@ class LitCubeClientPixelTest : public LitPixelTest
 protected:
     Material* MakeScene()
     {
-        Shader& shader = Make<Shader>();
-        EXPECT_TRUE(shader.SetScriptText(kLitDiffuseShaderText));
-        Material* material = Material::CreateWithShader(&shader, 0);
-        EXPECT_NE(material, nullptr);
-        Mesh& cube = MakeBox(Vector3f(1, 1, 1));
-        GameObject& gameObject = MakeGameObject("Cube", false);
-        TransformOf(gameObject).SetLocalRotation(QuaternionFromEuler(Vector3f(0, 0.6F, 0)));
-        AddComponent<MeshFilter>(gameObject).SetSharedMesh(cube.GetInstanceID());
-        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
-        renderer.SetMaterial(PPtr<Material>(material), 0);
-        m_Made.push_back(&gameObject);
-        gameObject.Activate();
-        AddToScene(renderer);
-        Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -6));
-        camera.SetClearFlags(Camera::kClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+        Material* material = MakeLitCubeScene(kLitDiffuseShaderText);
         Light& sun = MakeLight("Sun", kLightDirectional);
         sun.SetColor(ColorRGBA(1.0F, 0.5F, 0.25F, 1.0F));
         return material;
-    }
-    // Everything the scene made goes, with the buffers the active device
-    // gave its meshes.
-    void DestroyScene()
-    {
-        DeleteMadeObjects();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
     }
     static std::vector<uint8_t> FrameOn(GfxDevice& device)
     {

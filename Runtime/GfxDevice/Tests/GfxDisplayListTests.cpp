@@ -69,21 +69,23 @@ const ShaderPropertyAccess kDisplayListAccess = {DisplayListTestVector, DisplayL
 const int32_t kDisplayListTint = 501;   // a global property
 const int32_t kDisplayListOwnColor = 502; // the material's own
 
-class GfxDisplayListTest : public ::testing::TestWithParam<bool>
+// A client in front of a recording device, threaded or not, active while
+// the test runs.
+class GfxDisplayListFixture
 {
 protected:
-    void SetUp() override
+    void StartClient(bool threaded)
     {
         SetShaderPropertyAccess(&kDisplayListAccess);
         g_DisplayListGlobalValues = {{kDisplayListTint, Vector4f(0.25F, 0.5F, 0.75F, 1)}};
         g_DisplayListSheetValues = {{kDisplayListOwnColor, Vector4f(1, 0, 0, 1)}};
         g_DisplayListGlobalArrays.clear();
         m_Real = new RecordingGfxDevice();
-        m_Client = std::make_unique<GfxDeviceClient>(m_Real, GetParam(), 65536);
+        m_Client = std::make_unique<GfxDeviceClient>(m_Real, threaded, 65536);
         m_Previous = GetActiveGfxDevice();
         SetActiveGfxDevice(m_Client.get());
     }
-    void TearDown() override
+    void StopClient()
     {
         SetActiveGfxDevice(m_Previous);
         m_Client.reset();
@@ -91,6 +93,22 @@ protected:
     }
     // Everything written so far has run on the real device.
     void Sync() { m_Client->FinishRendering(); }
+    size_t WriterOffset()
+    {
+        CommandStreamBuffer& stream = m_Client->GetCommandStream();
+        return static_cast<size_t>(static_cast<uint8_t*>(stream.ReserveWrite(0, 4)) - stream.Data());
+    }
+
+    RecordingGfxDevice* m_Real = nullptr;
+    std::unique_ptr<GfxDeviceClient> m_Client;
+    GfxDevice* m_Previous = nullptr;
+};
+
+class GfxDisplayListTest : public ::testing::TestWithParam<bool>, protected GfxDisplayListFixture
+{
+protected:
+    void SetUp() override { StartClient(GetParam()); }
+    void TearDown() override { StopClient(); }
     ThreadedDisplayList* RecordColors(const std::vector<int32_t>& properties)
     {
         EXPECT_TRUE(m_Client->BeginRecording());
@@ -100,10 +118,6 @@ protected:
         EXPECT_TRUE(m_Client->EndRecording(&list));
         return static_cast<ThreadedDisplayList*>(list);
     }
-
-    RecordingGfxDevice* m_Real = nullptr;
-    std::unique_ptr<GfxDeviceClient> m_Client;
-    GfxDevice* m_Previous = nullptr;
 };
 
 INSTANTIATE_TEST_SUITE_P(BothModes, GfxDisplayListTest, ::testing::Bool(),
@@ -224,33 +238,11 @@ TEST(GfxDisplayListPatches, AMatrixPropertyMissingOrShortPatchesTheIdentity)
 
 namespace
 {
-class GfxDisplayListThreadedTest : public ::testing::Test
+class GfxDisplayListThreadedTest : public ::testing::Test, protected GfxDisplayListFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetShaderPropertyAccess(&kDisplayListAccess);
-        g_DisplayListGlobalValues = {{kDisplayListTint, Vector4f(0.25F, 0.5F, 0.75F, 1)}};
-        m_Real = new RecordingGfxDevice();
-        m_Client = std::make_unique<GfxDeviceClient>(m_Real, true, 65536);
-        m_Previous = GetActiveGfxDevice();
-        SetActiveGfxDevice(m_Client.get());
-    }
-    void TearDown() override
-    {
-        SetActiveGfxDevice(m_Previous);
-        m_Client.reset();
-        SetShaderPropertyAccess(nullptr);
-    }
-    size_t WriterOffset()
-    {
-        CommandStreamBuffer& stream = m_Client->GetCommandStream();
-        return static_cast<size_t>(static_cast<uint8_t*>(stream.ReserveWrite(0, 4)) - stream.Data());
-    }
-
-    RecordingGfxDevice* m_Real = nullptr;
-    std::unique_ptr<GfxDeviceClient> m_Client;
-    GfxDevice* m_Previous = nullptr;
+    void SetUp() override { StartClient(true); }
+    void TearDown() override { StopClient(); }
 };
 
 size_t GfxDisplayListAlign(size_t at, size_t alignment)
