@@ -10,10 +10,7 @@ ThreadedVBO::ThreadedVBO(GfxDeviceClient& client) : m_Client(client), m_Slot(new
     if (m_Client.IsSerializing())
     {
         // Made on the render thread; every later command names the slot.
-        GfxCommandWriter& ring = m_Client.GetRingWriter();
-        ring.WriteCommand(kGfxCmd_VBO_Create);
-        ring.WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(m_Slot));
-        ring.Submit();
+        WriteRingSlotCommand(kGfxCmd_VBO_Create);
         return;
     }
     m_Direct = m_Client.GetRealDevice().CreateVBO();
@@ -25,15 +22,22 @@ ThreadedVBO::~ThreadedVBO()
     if (m_Client.IsSerializing())
     {
         // The worker deletes the real buffer and frees the slot.
-        GfxCommandWriter& ring = m_Client.GetRingWriter();
-        ring.WriteCommand(kGfxCmd_VBO_Destroy);
-        ring.WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(m_Slot));
-        ring.Submit();
+        WriteRingSlotCommand(kGfxCmd_VBO_Destroy);
         return;
     }
     if (VBO* real = DirectBuffer())
         m_Client.GetRealDevice().DeleteVBO(real);
     delete m_Slot;
+}
+
+// Creation and destruction go to the ring also while a list records: the
+// buffer outlives the recording.
+void ThreadedVBO::WriteRingSlotCommand(uint32_t command)
+{
+    GfxCommandWriter& ring = m_Client.GetRingWriter();
+    ring.WriteCommand(command);
+    ring.WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(m_Slot));
+    ring.Submit();
 }
 
 bool ThreadedVBO::CommandPath() const

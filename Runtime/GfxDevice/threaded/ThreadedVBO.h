@@ -48,6 +48,7 @@ private:
     // the worker made while this thread holds the device.
     VBO* DirectBuffer() const;
     void WriteSlotCommand(uint32_t command);
+    void WriteRingSlotCommand(uint32_t command);
 
     GfxDeviceClient& m_Client;
     std::atomic<VBO*>* m_Slot;

@@ -12,7 +12,6 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/TestSupport/GLES20BenchmarkDevice.h"
-#include "Runtime/GfxDevice/opengles/PlatformGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParsedShader.h"
@@ -125,8 +124,6 @@ BENCHMARK(BM_DeviceStateCallsDirect);
 
 // The same on the ES 2.0 device, directly and through a threaded client
 // whose worker takes the context through the platform hooks.
-EglContext* g_MaterialBenchContext = nullptr;
-
 void BM_DeviceStateCallsDirectES2(benchmark::State& state)
 {
     GLES20BenchmarkDevice bench;
@@ -145,11 +142,7 @@ void BM_MaterialSetPassWarmThreadedClientES2(benchmark::State& state)
     GLES20BenchmarkDevice bench;
     if (!bench.Open(state))
         return;
-    g_MaterialBenchContext = &bench.context;
-    PlatformGLESHooks hooks;
-    hooks.makeContextCurrent = [] { g_MaterialBenchContext->MakeCurrent(); };
-    hooks.clearContext = [] { EglContext::ReleaseCurrent(); };
-    SetPlatformGLESHooks(hooks);
+    bench.InstallContextHooks();
     {
         GfxDeviceClient client(bench.device, true, 0);
         {
@@ -160,7 +153,7 @@ void BM_MaterialSetPassWarmThreadedClientES2(benchmark::State& state)
         }
         client.DetachRealDevice();
     }
-    SetPlatformGLESHooks(PlatformGLESHooks());
+    GLES20BenchmarkDevice::RemoveContextHooks();
     SetActiveGfxDevice(bench.device);
 }
 BENCHMARK(BM_MaterialSetPassWarmThreadedClientES2);
