@@ -7,10 +7,14 @@
 
 namespace
 {
-void TextureStageNoteSource(TextureStageSources* sources, int source)
+void TextureStageNoteSource(TextureStageSources* sources, int source, int stage, uint8_t what)
 {
-    if (sources != nullptr && source != kPropertySourceSheet && source != kPropertySourceNoName)
-        sources->allFromSheet = false;
+    if (sources == nullptr || source == kPropertySourceSheet || source == kPropertySourceNoName)
+        return;
+    sources->allFromSheet = false;
+    if (sources->stages.size() <= size_t(stage))
+        sources->stages.resize(size_t(stage) + 1, 0);
+    sources->stages[size_t(stage)] |= what;
 }
 } // namespace
 
@@ -31,19 +35,28 @@ void WriteTextureStageValues(const uint8_t* stages, int count, int units, const 
                 if (sources != nullptr)
                 {
                     uint8_t scratch[sizeof(TextureBindingRecord)];
-                    TextureStageNoteSource(sources, access.writeTextureBinding(props, stageRecord.texture, kTexDimAny, scratch));
+                    TextureStageNoteSource(sources,
+                                           access.writeTextureBinding(props, stageRecord.texture, kTexDimAny, scratch),
+                                           stage, TextureStageSources::kTextureElsewhere);
+                    if (stageRecord.matrix != -1)
+                    {
+                        int valueCount = 0, source = kPropertySourceNotFound;
+                        access.getArrayValue(props, stageRecord.matrix, 16, &valueCount, &source);
+                        TextureStageNoteSource(sources, source, stage, TextureStageSources::kMatrixElsewhere);
+                    }
                 }
             }
             else
             {
-                TextureStageNoteSource(sources, access.writeTextureBinding(props, stageRecord.texture, kTexDimAny, binding));
+                TextureStageNoteSource(sources, access.writeTextureBinding(props, stageRecord.texture, kTexDimAny, binding),
+                                       stage, TextureStageSources::kTextureElsewhere);
             }
             // A named matrix property replaces the environment's matrix.
             if (access.writeStageBinding == nullptr && stageRecord.matrix != -1)
             {
                 int valueCount = 0, source = kPropertySourceNotFound;
                 const float* matrix = access.getArrayValue(props, stageRecord.matrix, 16, &valueCount, &source);
-                TextureStageNoteSource(sources, source);
+                TextureStageNoteSource(sources, source, stage, TextureStageSources::kMatrixElsewhere);
                 if (source <= kPropertySourceBuiltin && valueCount >= 16)
                 {
                     std::memcpy(binding + offsetof(TextureBindingRecord, matrix), matrix, 64);
@@ -59,7 +72,7 @@ void WriteTextureStageValues(const uint8_t* stages, int count, int units, const 
         {
             int source = 0;
             std::memcpy(color, access.getVectorValue(props, stageRecord.colorProperty, &source), sizeof(color));
-            TextureStageNoteSource(sources, source);
+            TextureStageNoteSource(sources, source, stage, TextureStageSources::kColorElsewhere);
         }
         else
         {
@@ -69,7 +82,7 @@ void WriteTextureStageValues(const uint8_t* stages, int count, int units, const 
                 const TextureStageRecord::Channel& literal = stageRecord.color[channel];
                 color[channel] = literal.property != -1 ? *access.getFloatValue(props, literal.property, &source)
                                                         : literal.value;
-                TextureStageNoteSource(sources, source);
+                TextureStageNoteSource(sources, source, stage, TextureStageSources::kChannelElsewhere);
             }
         }
         colors[stage] = Vector4f(color);

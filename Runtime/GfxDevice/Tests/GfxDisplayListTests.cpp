@@ -436,3 +436,31 @@ TEST_F(GfxDisplayListThreadedTest, StreamingChunksReleasedEmptySendNothingAndDra
     }
     m_Client->FinishRendering();
 }
+
+// A texture-binding patch travels as its binding part (A8 24) and its
+// matrix (A4 64), each only when its bit is set.
+TEST(GfxDisplayListPatches, ATextureBindingPatchWritesThePartsItsBitsName)
+{
+    SetShaderPropertyAccess(&kDisplayListAccess);
+    const struct
+    {
+        uint32_t flags;
+        uint32_t end; // after a leading word at offset 0
+    } cases[] = {{0, 4}, {1, 32}, {2, 68}, {3, 96}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        DisplayListPatchTables tables;
+        tables.texEnvs.push_back({701, 702, 0, c.flags});
+        const std::vector<uint8_t> bytes(sizeof(TextureBindingRecord), 0);
+        DisplayListData data;
+        data.Assign(bytes.data(), bytes.size(), tables);
+        CommandStreamBuffer stream;
+        stream.CreateOwned(CommandStreamBuffer::kModeGrowable, 0);
+        GfxCommandWriter writer(stream, true);
+        writer.WriteValue<uint32_t>(kGfxCmd_DisplayList_Call);
+        data.WritePatchValues(writer);
+        EXPECT_EQ(stream.UsedSize(), c.end);
+    }
+    SetShaderPropertyAccess(nullptr);
+}

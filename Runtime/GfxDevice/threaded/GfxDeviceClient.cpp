@@ -693,6 +693,32 @@ void GfxDeviceClient::DisableFog()
     m_Writer->WriteCommand(kGfxCmd_DisableFog);
 }
 
+// While recording, the stage values from outside the material's sheet are
+// patched: the texture and its matrix in the binding records, a colour
+// property in the constant colours. A colour made of channel properties
+// cannot be, and keeps the list from being kept.
+void GfxDeviceClient::PatchTextureStages(const ClientTextureCombiners& record, const uint8_t* bindings,
+                                         const Vector4f* colors, const TextureStageSources& sources)
+{
+    DisplayListPatchTables& tables = m_Current->patches;
+    for (size_t stage = 0; stage < sources.stages.size(); ++stage)
+    {
+        TextureStageRecord stageRecord;
+        std::memcpy(&stageRecord, record.stages.data() + stage * sizeof(TextureStageRecord), sizeof(stageRecord));
+        const uint8_t what = sources.stages[stage];
+        const uint32_t flags = ((what & TextureStageSources::kTextureElsewhere) != 0 ? 1u : 0u) |
+                               ((what & TextureStageSources::kMatrixElsewhere) != 0 ? 2u : 0u);
+        if (flags != 0)
+            tables.texEnvs.push_back({stageRecord.texture, stageRecord.matrix,
+                                      GfxClientStreamOffset(m_Current->stream, bindings + stage * sizeof(TextureBindingRecord)),
+                                      flags});
+        if ((what & TextureStageSources::kColorElsewhere) != 0)
+            tables.vectors.push_back({stageRecord.colorProperty, GfxClientStreamOffset(m_Current->stream, colors + stage)});
+        if ((what & TextureStageSources::kChannelElsewhere) != 0)
+            m_Current->uncacheable = true;
+    }
+}
+
 // The client's combiner record holds the real combiners (made at once on
 // the real device) and a copy of the stages, from which the values each use
 // binds are written on this thread.
@@ -754,9 +780,8 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, cons
     std::memset(bindings, 0, size_t(count) * sizeof(TextureBindingRecord));
     TextureStageSources sources;
     WriteTextureStageValues(record->stages.data(), count, units, props, bindings, colors, &sources);
-    // Values from outside the material's sheet are not patched.
-    if (!sources.allFromSheet)
-        NoteDirectCallWhileRecording();
+    if (m_RecordingDepth > 0 && !sources.allFromSheet)
+        PatchTextureStages(*record, bindings, colors, sources);
     m_Writer->Submit();
 }
 

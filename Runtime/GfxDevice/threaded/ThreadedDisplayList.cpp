@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include <cstddef>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -45,6 +47,31 @@ void DisplayListBufferValue(int32_t name, uint8_t* out)
     std::memcpy(out, GetShaderPropertyAccess().getBufferValue(nullptr, name, &source), 8);
 }
 
+// The binding record the stage's properties give now (the global sheet).
+void DisplayListStageBinding(const DisplayListTexEnvPatch& patch, uint8_t out[sizeof(TextureBindingRecord)])
+{
+    const ShaderPropertyAccess& access = GetShaderPropertyAccess();
+    if (access.writeStageBinding != nullptr)
+        access.writeStageBinding(nullptr, patch.texture, patch.matrix, out);
+    else
+        access.writeTextureBinding(nullptr, patch.texture, kTexDimAny, out);
+}
+
+const uint32_t kDisplayListBindingPartBytes = 24;
+const uint32_t kDisplayListBindingMatrixOffset = offsetof(TextureBindingRecord, matrix);
+
+// The binding part as it travels: the first 16 bytes and the flags word,
+// whose identity-matrix bit keeps the recorded value.
+void DisplayListApplyBindingPart(const uint8_t* part, uint8_t* recorded)
+{
+    uint16_t recordedFlags = 0, flags = 0;
+    std::memcpy(&recordedFlags, recorded + offsetof(TextureBindingRecord, flags), 2);
+    std::memcpy(&flags, part + offsetof(TextureBindingRecord, flags), 2);
+    flags = static_cast<uint16_t>((flags & ~0x100) | (recordedFlags & 0x100));
+    std::memcpy(recorded, part, 16);
+    std::memcpy(recorded + offsetof(TextureBindingRecord, flags), &flags, 2);
+}
+
 struct DisplayListPatchKind
 {
     std::vector<DisplayListValuePatch> DisplayListPatchTables::*table;
@@ -68,6 +95,7 @@ void DisplayListPatchTables::Clear()
     vectors.clear();
     matrices.clear();
     buffers.clear();
+    texEnvs.clear();
 }
 
 void DisplayListData::Assign(const uint8_t* bytes, size_t size, const DisplayListPatchTables& patches)
@@ -75,6 +103,17 @@ void DisplayListData::Assign(const uint8_t* bytes, size_t size, const DisplayLis
     m_Patches = patches;
     m_Bytes.assign(bytes, bytes + size);
     // A patch that does not lie inside the bytes is dropped, never written.
+    auto& texEnvs = m_Patches.texEnvs;
+    for (size_t i = 0; i < texEnvs.size();)
+    {
+        if (size_t(texEnvs[i].offset) + sizeof(TextureBindingRecord) > m_Bytes.size())
+        {
+            ErrorString("Display list: a patch lies outside the recorded commands");
+            texEnvs.erase(texEnvs.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+    }
     for (const DisplayListPatchKind& kind : kDisplayListPatchKinds)
     {
         std::vector<DisplayListValuePatch>& table = m_Patches.*kind.table;
@@ -105,10 +144,25 @@ void DisplayListData::AssignRange(const DisplayListData& other, uint32_t start, 
     }
 }
 
+// Floats, vectors and matrices, then the texture bindings, then buffers.
 void DisplayListData::PatchInPlace()
 {
-    for (const DisplayListPatchKind& kind : kDisplayListPatchKinds)
+    for (size_t k = 0; k < 4; ++k)
     {
+        const DisplayListPatchKind& kind = kDisplayListPatchKinds[k];
+        if (k == 3)
+        {
+            for (const DisplayListTexEnvPatch& patch : m_Patches.texEnvs)
+            {
+                uint8_t binding[sizeof(TextureBindingRecord)];
+                DisplayListStageBinding(patch, binding);
+                uint8_t* recorded = m_Bytes.data() + patch.offset;
+                if ((patch.flags & 1) != 0)
+                    DisplayListApplyBindingPart(binding, recorded);
+                if ((patch.flags & 2) != 0)
+                    std::memcpy(recorded + kDisplayListBindingMatrixOffset, binding + kDisplayListBindingMatrixOffset, 64);
+            }
+        }
         for (const DisplayListValuePatch& patch : m_Patches.*kind.table)
             kind.value(patch.name, m_Bytes.data() + patch.offset);
     }
@@ -116,8 +170,24 @@ void DisplayListData::PatchInPlace()
 
 void DisplayListData::WritePatchValues(GfxCommandWriter& writer) const
 {
-    for (const DisplayListPatchKind& kind : kDisplayListPatchKinds)
+    for (size_t k = 0; k < 4; ++k)
     {
+        const DisplayListPatchKind& kind = kDisplayListPatchKinds[k];
+        if (k == 3)
+        {
+            // A binding part A8 24, a matrix A4 64, each when its bit is set.
+            for (const DisplayListTexEnvPatch& patch : m_Patches.texEnvs)
+            {
+                if ((patch.flags & 3) == 0)
+                    continue;
+                uint8_t binding[sizeof(TextureBindingRecord)];
+                DisplayListStageBinding(patch, binding);
+                if ((patch.flags & 1) != 0)
+                    writer.WriteBytes(binding, kDisplayListBindingPartBytes, 8);
+                if ((patch.flags & 2) != 0)
+                    writer.WriteBytes(binding + kDisplayListBindingMatrixOffset, 64, 4);
+            }
+        }
         for (const DisplayListValuePatch& patch : m_Patches.*kind.table)
         {
             uint8_t* room = static_cast<uint8_t*>(writer.ReserveRecord(kind.bytes, kind.alignment));
@@ -129,8 +199,26 @@ void DisplayListData::WritePatchValues(GfxCommandWriter& writer) const
 
 void DisplayListData::PatchFromStream(GfxCommandReader& reader)
 {
-    for (const DisplayListPatchKind& kind : kDisplayListPatchKinds)
+    for (size_t k = 0; k < 4; ++k)
     {
+        const DisplayListPatchKind& kind = kDisplayListPatchKinds[k];
+        if (k == 3)
+        {
+            for (const DisplayListTexEnvPatch& patch : m_Patches.texEnvs)
+            {
+                uint8_t* recorded = m_Bytes.data() + patch.offset;
+                if ((patch.flags & 1) != 0)
+                {
+                    if (const auto* part = static_cast<const uint8_t*>(reader.ReadRecord(kDisplayListBindingPartBytes, 8)))
+                        DisplayListApplyBindingPart(part, recorded);
+                }
+                if ((patch.flags & 2) != 0)
+                {
+                    if (const void* matrix = reader.ReadRecord(64, 4))
+                        std::memcpy(recorded + kDisplayListBindingMatrixOffset, matrix, 64);
+                }
+            }
+        }
         for (const DisplayListValuePatch& patch : m_Patches.*kind.table)
         {
             const void* value = reader.ReadRecord(kind.bytes, kind.alignment);

@@ -19,17 +19,33 @@ struct DisplayListValuePatch
     uint32_t offset;
 };
 
+// A fixed-function stage's 88-byte texture binding record in the recorded
+// bytes: flags bit 0 rewrites its binding part (the texture identity, name,
+// mip bias and the flags word, keeping the recorded identity-matrix bit),
+// bit 1 its texture matrix, from the texture and matrix properties.
+struct DisplayListTexEnvPatch
+{
+    int32_t texture;
+    int32_t matrix;
+    uint32_t offset;
+    uint32_t flags;
+};
+
 // The patches of one recording, by value width: floats (4 bytes), vectors
-// (16), matrices (64) and buffers (8).
+// (16), matrices (64) and buffers (8), and the texture bindings.
 struct DisplayListPatchTables
 {
     std::vector<DisplayListValuePatch> floats;
     std::vector<DisplayListValuePatch> vectors;
     std::vector<DisplayListValuePatch> matrices;
     std::vector<DisplayListValuePatch> buffers;
+    std::vector<DisplayListTexEnvPatch> texEnvs;
 
     void Clear();
-    bool IsEmpty() const { return floats.empty() && vectors.empty() && matrices.empty() && buffers.empty(); }
+    bool IsEmpty() const
+    {
+        return floats.empty() && vectors.empty() && matrices.empty() && buffers.empty() && texEnvs.empty();
+    }
 };
 
 // Recorded command bytes and the patches that fall inside them.
