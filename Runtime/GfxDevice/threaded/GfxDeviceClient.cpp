@@ -521,10 +521,10 @@ void GfxDeviceClient::SetWireframe(bool wireframe)
     m_Writer->WriteValue<int32_t>(wireframe ? 1 : 0);
 }
 
+// The base behaviour: the world matrix and the winding, each a command.
 void GfxDeviceClient::SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
 {
-    m_WorldMatrix = matrix;
-    GFX_CLIENT_DIRECT(SetWorldMatrixAndType(matrix, transformType));
+    GfxDevice::SetWorldMatrixAndType(matrix, transformType);
 }
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
@@ -1451,9 +1451,9 @@ void GfxDeviceClient::BeforeDrawCall(bool)
 {
 }
 
+// The real device counts the draws its buffers make.
 void GfxDeviceClient::DrawCallHook()
 {
-    GFX_CLIENT_DIRECT(DrawCallHook());
 }
 
 bool GfxDeviceClient::IsPositionRequiredForTexGen(int unit) const
