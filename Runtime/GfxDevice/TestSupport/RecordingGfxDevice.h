@@ -151,6 +151,7 @@ public:
                          int lightmapFormat, int colorSpace) override
     {
         m_UploadedBytes.push_back(dataSize);
+        m_LastUpload.assign(data, data != nullptr && dataSize > 0 ? data + dataSize : data);
     }
     struct BoundShaders
     {
@@ -171,6 +172,7 @@ public:
     }
     std::vector<Vector4f> m_Colors;
     std::vector<int> m_UploadedBytes;
+    std::vector<uint8_t> m_LastUpload;
     std::vector<BoundShaders> m_BoundShaders;
 
     std::vector<std::string> m_Calls;

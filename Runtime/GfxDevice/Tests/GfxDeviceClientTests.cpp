@@ -459,3 +459,21 @@ TEST(GfxDeviceClientFactory, WithoutWorkerTheCapabilitiesComeFromTheStreamsConsu
     SetGfxClientMode(0);
     GetGraphicsCaps() = saved;
 }
+
+// An upload carries its bytes: inline up to half the ring, chunked above.
+TEST_F(GfxDeviceClientRecordingTest, UploadsReachTheRealDeviceWithTheirBytes)
+{
+    for (int bytes : {16, 32768, 32769, 100000})
+    {
+        SCOPED_TRACE(bytes);
+        std::vector<uint8_t> pixels(static_cast<size_t>(bytes));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(i * 13 + 1);
+        m_Client->UploadTexture2D(m_Client->CreateTextureID(), 2, pixels.data(), bytes, 4, 4, TextureFormat::RGBA32, 1,
+                                  0, 0, 0, 0);
+        Sync();
+        ASSERT_FALSE(m_Real->m_UploadedBytes.empty());
+        EXPECT_EQ(m_Real->m_UploadedBytes.back(), bytes);
+        EXPECT_EQ(m_Real->m_LastUpload, pixels);
+    }
+}

@@ -139,3 +139,21 @@ struct GfxCmdVBOStream
     int32_t second;
 };
 static_assert(sizeof(GfxCmdVBOStream) == 16, "buffer stream record");
+
+// A texture upload: the texture, the data size n, then the upload's other
+// values (unused slots 0); the n data bytes follow as a payload.
+struct GfxCmdTextureUpload
+{
+    uint64_t texture;
+    int32_t dimension; // 2D uploads only; the others start with the size
+    int32_t dataSize;
+    int32_t values[8];
+};
+static_assert(sizeof(GfxCmdTextureUpload) == 48, "2D upload record");
+struct GfxCmdTextureUploadOther
+{
+    uint64_t texture;
+    int32_t dataSize;
+    int32_t values[7];
+};
+static_assert(sizeof(GfxCmdTextureUploadOther) == 40, "sub-data, cube and 3D upload record");

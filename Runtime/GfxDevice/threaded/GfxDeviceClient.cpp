@@ -1166,14 +1166,15 @@ void GfxDeviceClient::SetSurfaceHints(RenderSurfaceHandle surface, int hint, int
     GFX_CLIENT_DIRECT(SetSurfaceHints(surface, hint, value));
 }
 
+// Ids come from the process-wide counter: no device call.
 TextureID GfxDeviceClient::CreateTextureID()
 {
-    GFX_CLIENT_DIRECT(CreateTextureID());
+    return GfxDevice::CreateTextureID();
 }
 
 void GfxDeviceClient::FreeTextureID(TextureID texture)
 {
-    GFX_CLIENT_DIRECT(FreeTextureID(texture));
+    GfxDevice::FreeTextureID(texture);
 }
 
 uint64_t GfxDeviceClient::TranslateNativeTexture(uint64_t nativeTexture)
@@ -1191,35 +1192,71 @@ uint32_t GfxDeviceClient::GetNativeTextureName(TextureID texture)
     GFX_CLIENT_DIRECT(GetNativeTextureName(texture));
 }
 
+// Uploads travel with their bytes (inline, or chunked above half the ring);
+// a list that uploads is not kept.
 void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
                                       int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
                                       int skippedMipLevels, int lightmapFormat, int colorSpace)
 {
-    GFX_CLIENT_DIRECT(UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags,
-                                      skippedMipLevels, lightmapFormat, colorSpace));
+    if (!m_Serializing)
+        return m_Real->UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags,
+                                       skippedMipLevels, lightmapFormat, colorSpace);
+    m_Current->uncacheable = true;
+    const int32_t bytes = data != nullptr && dataSize > 0 ? dataSize : 0;
+    m_Writer->WriteCommand(kGfxCmd_UploadTexture2D);
+    m_Writer->WriteRecord(GfxCmdTextureUpload{texture.m_ID, dimension, bytes,
+                                              {width, height, int32_t(format), mipCount, int32_t(uploadFlags),
+                                               skippedMipLevels, lightmapFormat, colorSpace}},
+                          8);
+    m_Writer->WritePayload(data, size_t(bytes));
+}
+
+void GfxDeviceClient::WriteOtherUpload(uint32_t command, TextureID texture, const uint8_t* data, int dataSize,
+                                       const int32_t (&values)[7])
+{
+    m_Current->uncacheable = true;
+    const int32_t bytes = data != nullptr && dataSize > 0 ? dataSize : 0;
+    GfxCmdTextureUploadOther record{texture.m_ID, bytes, {}};
+    std::memcpy(record.values, values, sizeof(record.values));
+    m_Writer->WriteCommand(command);
+    m_Writer->WriteRecord(record, 8);
+    m_Writer->WritePayload(data, size_t(bytes));
 }
 
 void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
                                              int y, int width, int height, TextureFormat format, int colorSpace)
 {
-    GFX_CLIENT_DIRECT(UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format, colorSpace));
+    if (!m_Serializing)
+        return m_Real->UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format,
+                                              colorSpace);
+    WriteOtherUpload(kGfxCmd_UploadTextureSubData2D, texture, data, dataSize,
+                     {mipLevel, x, y, width, height, int32_t(format), colorSpace});
 }
 
 void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                                         TextureFormat format, int mipCount, int colorSpace)
 {
-    GFX_CLIENT_DIRECT(UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount, colorSpace));
+    if (!m_Serializing)
+        return m_Real->UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount, colorSpace);
+    WriteOtherUpload(kGfxCmd_UploadTextureCube, texture, data, dataSize,
+                     {faceDataSize, size, int32_t(format), mipCount, colorSpace, 0, 0});
 }
 
 void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
                                       int depth, TextureFormat format, int mipCount)
 {
-    GFX_CLIENT_DIRECT(UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount));
+    if (!m_Serializing)
+        return m_Real->UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount);
+    WriteOtherUpload(kGfxCmd_UploadTexture3D, texture, data, dataSize,
+                     {width, height, depth, int32_t(format), mipCount, 0, 0});
 }
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
 {
-    GFX_CLIENT_DIRECT(DeleteTexture(texture));
+    if (!m_Serializing)
+        return m_Real->DeleteTexture(texture);
+    m_Writer->WriteCommand(kGfxCmd_DeleteTexture);
+    m_Writer->WriteValue<uint64_t>(texture.m_ID);
 }
 
 void GfxDeviceClient::SyncQueryPair(int& first, int& second)

@@ -300,6 +300,8 @@ private:
     // (threaded: on the render thread, waiting for it).
     void PatchFogIntoProgram(const PassStageProgram& stage, GpuProgramParameters& layout, int fog);
     void WriteShaderValues(const GpuProgramParameters& layout, const Teolin::PropertySheet* props, uint32_t bytes);
+    void WriteOtherUpload(uint32_t command, TextureID texture, const uint8_t* data, int dataSize,
+                          const int32_t (&values)[7]);
     void PatchTextureStages(const ClientTextureCombiners& record, const uint8_t* bindings, const Vector4f* colors,
                             const struct TextureStageSources& sources);
     // The value of a property for a record form, and its patch when it does

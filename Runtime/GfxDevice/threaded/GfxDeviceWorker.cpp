@@ -399,6 +399,36 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
     case kGfxCmd_DynVBO_DrawChunk:
         device.GetDynamicVBO().DrawChunk(reader.ReadRecordCopy<ChannelAssigns>(4));
         break;
+    case kGfxCmd_UploadTexture2D:
+    {
+        const GfxCmdTextureUpload r = reader.ReadRecordCopy<GfxCmdTextureUpload>(8);
+        const uint8_t* data = reader.ReadPayload(size_t(std::max(r.dataSize, 0)), m_Scratch);
+        device.UploadTexture2D(TextureID(uint32_t(r.texture)), r.dimension, r.dataSize > 0 ? data : nullptr, r.dataSize,
+                               r.values[0], r.values[1], TextureFormat(r.values[2]), r.values[3], uint32_t(r.values[4]),
+                               r.values[5], r.values[6], r.values[7]);
+        break;
+    }
+    case kGfxCmd_UploadTextureSubData2D:
+    case kGfxCmd_UploadTextureCube:
+    case kGfxCmd_UploadTexture3D:
+    {
+        const GfxCmdTextureUploadOther r = reader.ReadRecordCopy<GfxCmdTextureUploadOther>(8);
+        const uint8_t* payload = reader.ReadPayload(size_t(std::max(r.dataSize, 0)), m_Scratch);
+        const uint8_t* data = r.dataSize > 0 ? payload : nullptr;
+        const TextureID texture(uint32_t(r.texture));
+        const int32_t* v = r.values;
+        if (id == kGfxCmd_UploadTextureSubData2D)
+            device.UploadTextureSubData2D(texture, data, r.dataSize, v[0], v[1], v[2], v[3], v[4], TextureFormat(v[5]),
+                                          v[6]);
+        else if (id == kGfxCmd_UploadTextureCube)
+            device.UploadTextureCube(texture, data, r.dataSize, v[0], v[1], TextureFormat(v[2]), v[3], v[4]);
+        else
+            device.UploadTexture3D(texture, data, r.dataSize, v[0], v[1], v[2], TextureFormat(v[3]), v[4]);
+        break;
+    }
+    case kGfxCmd_DeleteTexture:
+        device.DeleteTexture(TextureID(uint32_t(reader.ReadValue<uint64_t>())));
+        break;
     case kGfxCmd_DisableScissor:
         device.DisableScissor();
         break;
