@@ -4,6 +4,7 @@
 #include "Runtime/Core/Containers/ListNode.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
@@ -16,6 +17,7 @@ class GpuProgram;
 class GpuProgramCreateStatus;
 class GpuProgramParameters;
 class GPUSkinningInfo;
+struct PassStageProgram;
 namespace Teolin
 {
 class PropertySheet;
@@ -58,6 +60,18 @@ struct GpuShaderPrograms
     GpuProgram* programs[6] = {};
     const GpuProgramParameters* params[6] = {};
     const uint8_t* values[6] = {};
+    // For a device that is not threadable: the pass's stages, from which it
+    // picks each layout for its fog mode and writes the values itself.
+    const PassStageProgram* stages[6] = {};
+};
+
+// A recorded piece of device calls that can be played again: kept by the
+// shader passes per material pass. Playing may hold a reference past the
+// owner's Release.
+class GfxDisplayList : public ThreadSharedObject
+{
+public:
+    virtual void Call() = 0;
 };
 
 // How a shader sub-program is destroyed and freed. The shader code owns the
@@ -297,6 +311,19 @@ public:
     virtual void ReservedQueryA() {}
     virtual void ReservedQueryB() {}
     virtual void ResetDeviceObjects() = 0;
+    // Display lists: only a device client records them. BeginRecording is
+    // false elsewhere; EndRecording gives the list when every recorded call
+    // can be played again (false and null otherwise, the calls having taken
+    // effect once all the same).
+    virtual bool BeginRecording() { return false; }
+    virtual bool EndRecording(GfxDisplayList** outList)
+    {
+        if (outList != nullptr)
+            *outList = nullptr;
+        return false;
+    }
+    // A call whose values cannot be replayed was recorded: the list is not kept.
+    virtual void MarkRecordingUncacheable() {}
     virtual void* GetNativeDevice() { return nullptr; }
     virtual void* GetNativeTexture(TextureID) { return nullptr; }
     // The registered render-plugin callbacks with the event id, each between

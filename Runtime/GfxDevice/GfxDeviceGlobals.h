@@ -27,6 +27,9 @@ enum GfxDeviceCreationFlags
 {
     kGfxCreateThreaded = 1 << 0,
     kGfxCreateDirect = 1 << 2, // the real device, without a client
+    // A client without render worker and real device: it writes its stream
+    // for the consumer installed with SetGfxClientStreamConsumer.
+    kGfxCreateNoWorker = 1 << 3,
 };
 
 // The device code of each renderer installs its maker; without one (and for
@@ -39,6 +42,12 @@ GfxDevice* CreateGfxDevice(int renderer, int flag);
 // mode 1, else 2). bufferSize 0: the default command ring. Start-up always
 // passes kGfxCreateDirect.
 GfxDevice* CreateGfxDeviceClient(int renderer, int flags, uint32_t bufferSize);
+// Who reads the stream of a client made with kGfxCreateNoWorker: called with
+// the stream once it exists, before the client reads the capabilities
+// through it (the consumer answers the read-back).
+class CommandStreamBuffer;
+typedef void (*GfxClientStreamConsumer)(CommandStreamBuffer& stream);
+void SetGfxClientStreamConsumer(GfxClientStreamConsumer consumer);
 
 // What start-up reads of the platform to pick and create the device.
 struct GfxDeviceStartupInfo

@@ -247,7 +247,8 @@ uint8_t* GpuProgramParameters::PrepareValueList(const std::vector<ValueParameter
                                        source == kPropertySourceNotFound))
             {
                 const void* from = source == kPropertySourceNotFound ? nullptr : value;
-                patches->floatsAndVectors.push_back({param.name.index, from, static_cast<int32_t>(dest - bufferStart)});
+                auto& list = param.cols == 1 ? patches->floats : patches->floatsAndVectors;
+                list.push_back({param.name.index, from, static_cast<int32_t>(dest - bufferStart)});
             }
             dest += 16;
             continue;

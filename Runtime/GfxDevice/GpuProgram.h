@@ -62,6 +62,7 @@ struct ValuePatchLists
         const void* source; // null: the property was not found
         int32_t offset;
     };
+    std::vector<Patch> floats; // single floats, written as (f, 0, 0, 0)
     std::vector<Patch> floatsAndVectors;
     std::vector<Patch> matricesAndArrays;
     std::vector<Patch> textures;

@@ -26,6 +26,7 @@ void SetShaders(GfxDevice& device, const PassStageProgram* const stages[kShaderS
                 continue;
             programs.programs[stage] = stages[stage]->program;
             programs.params[stage] = stages[stage]->parameters[0];
+            programs.stages[stage] = stages[stage];
         }
         device.SetShadersMainThread(programs, props);
         return;

@@ -15,7 +15,9 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderPassState.h"
 #include "Runtime/Shaders/TexEnvTextureAccess.h"
-#include "Runtime/Shaders/ThreadSharedObject.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(Material, &ProduceObject<Material>, false)
 
@@ -527,8 +529,9 @@ void Material::ClearPassCaches()
 {
     for (PassCache& cache : m_PassCaches)
     {
-        for (ThreadSharedObject*& entry : cache.entries)
-            ReleaseShared(entry);
+        for (PassCacheEntry& entry : cache.entries)
+            ReleaseShared(entry.list);
+        cache.entries.clear();
         ReleaseShared(cache.extra[0]);
         ReleaseShared(cache.extra[1]);
     }
@@ -592,7 +595,49 @@ const ChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex)
         ClearPassCaches();
     if (shader == nullptr || shader->GetParsedShader() == nullptr)
         return nullptr;
-    return shader->ApplyPass(subShaderIndex, passIndex, static_cast<int32_t>(m_StateKeyHash), m_PropertySheet);
+    return ApplyCachedPass(*shader, passIndex, subShaderIndex);
+}
+
+const ChannelAssigns* Material::ApplyCachedPass(Shader& shader, int passIndex, int subShaderIndex)
+{
+    const int32_t stateKey = static_cast<int32_t>(m_StateKeyHash);
+    GfxDevice* device = GetActiveGfxDevice();
+    Teolin::ParsedShader* parsed = shader.GetParsedShader();
+    const bool normalPass = subShaderIndex >= 0 && subShaderIndex < static_cast<int>(parsed->subShaders.size()) &&
+                            passIndex >= 0 &&
+                            passIndex < static_cast<int>(parsed->subShaders[subShaderIndex]->GetPasses().size()) &&
+                            parsed->subShaders[subShaderIndex]->GetPasses()[passIndex]->kind == Teolin::kShaderPassNormal;
+    if (device == nullptr || device->IsRecordingDisplayList() || !normalPass)
+        return shader.ApplyPass(subShaderIndex, passIndex, stateKey, m_PropertySheet);
+    if (m_PassCaches.size() <= static_cast<size_t>(passIndex))
+        m_PassCaches.resize(static_cast<size_t>(passIndex) + 1);
+    PassCache& cache = m_PassCaches[static_cast<size_t>(passIndex)];
+    const int32_t fogMode = Teolin::SceneFogModeForPasses();
+    for (const PassCacheEntry& entry : cache.entries)
+    {
+        if (entry.subShaderIndex == subShaderIndex && entry.stateKey == stateKey &&
+            entry.keywords == GlobalShaderKeywordMask && entry.fogMode == fogMode)
+        {
+            static_cast<GfxDisplayList*>(entry.list)->Call();
+            return entry.channels;
+        }
+    }
+    if (!device->BeginRecording())
+        return shader.ApplyPass(subShaderIndex, passIndex, stateKey, m_PropertySheet);
+    const ChannelAssigns* channels = shader.ApplyPass(subShaderIndex, passIndex, stateKey, m_PropertySheet);
+    GfxDisplayList* list = nullptr;
+    if (device->EndRecording(&list) && list != nullptr)
+    {
+        PassCacheEntry entry;
+        entry.list = list;
+        entry.subShaderIndex = subShaderIndex;
+        entry.stateKey = stateKey;
+        entry.keywords = GlobalShaderKeywordMask;
+        entry.fogMode = fogMode;
+        entry.channels = channels;
+        cache.entries.push_back(entry);
+    }
+    return channels;
 }
 
 const ChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)

@@ -126,11 +126,22 @@ public:
     void MarkPassCachesStale() { m_PassCachesStale = true; }
     bool ArePassCachesStale() const { return m_PassCachesStale; }
 
-    // Recorded draws a pass keeps for this material; released (not freed)
-    // whenever the caches go stale.
+    // Recorded draws a pass keeps for this material, one per pass index;
+    // released (not freed) whenever the caches go stale. An entry is a list
+    // with what it was recorded for: the sub-shader, the state key, the
+    // keywords and the scene fog mode, and the channels the pass returned.
+    struct PassCacheEntry
+    {
+        ThreadSharedObject* list = nullptr;
+        int32_t subShaderIndex = 0;
+        int32_t stateKey = 0;
+        ShaderKeywordMask keywords = 0;
+        int32_t fogMode = 0;
+        const ChannelAssigns* channels = nullptr;
+    };
     struct PassCache
     {
-        std::vector<ThreadSharedObject*> entries;
+        std::vector<PassCacheEntry> entries;
         ThreadSharedObject* extra[2] = {nullptr, nullptr};
     };
     std::vector<PassCache>& GetPassCaches() { return m_PassCaches; }
@@ -146,6 +157,10 @@ private:
     void AdoptSheetCopy(const Teolin::PropertySheet& source);
     void RecomputeStateKey(Shader& shader);
     const ChannelAssigns* ApplyShadowPass(Shader* shader, int subShaderIndex, bool caster);
+    // A normal pass of the material's own shader through its cache: a device
+    // that records plays the list kept for the same pass, key, keywords and
+    // fog, or records one; any other device applies the pass.
+    const ChannelAssigns* ApplyCachedPass(Shader& shader, int passIndex, int subShaderIndex);
 
     PPtr<Shader> m_Shader;
     Teolin::PropertySheet* m_PropertySheet = nullptr;

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/PassStateApply.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderPassState.h"
 
@@ -29,12 +30,43 @@ void ResolvePassColor(const ShaderVectorValue& value, const PropertySheet* sheet
         out[i] = ResolvePassFloat(value.comps[i], sheet);
 }
 
+namespace
+{
+// A literal, or a property the material's own sheet holds: a recording may
+// keep its value, since a change of the sheet makes the material record again.
+bool PassStateOwnValue(const ShaderFloatValue& value, const PropertySheet* sheet)
+{
+    if (value.prop == -1)
+        return true;
+    int source = 0;
+    PropertySheet::GetFloatValue(sheet, PropertyFromID(value.prop), &source);
+    return source == kPropertySourceSheet;
+}
+
+bool PassStateOwnValue(const ShaderVectorValue& value, const PropertySheet* sheet)
+{
+    if (value.prop != -1)
+    {
+        int source = 0;
+        PropertySheet::GetVectorValue(sheet, PropertyFromID(value.prop), &source);
+        return source == kPropertySourceSheet;
+    }
+    for (const ShaderFloatValue& component : value.comps)
+    {
+        if (!PassStateOwnValue(component, sheet))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 void ApplyPassBlendState(const DeviceBlendState* state, const ShaderFloatValue& alphaRef, const PropertySheet* sheet)
 {
     GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr)
         return;
-    if (device->IsRecordingDisplayList())
+    // A literal is recorded as it is; a property through the record form.
+    if (device->IsRecordingDisplayList() && alphaRef.prop != -1)
     {
         device->RecordSetBlendState(state, alphaRef.prop, sheet);
         return;
@@ -49,12 +81,20 @@ void ApplyPassMaterialState(const ShaderVectorValue& ambient, const ShaderVector
     GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr)
         return;
-    if (device->IsRecordingDisplayList())
+    const bool allProperties =
+        ambient.prop != -1 && diffuse.prop != -1 && specular.prop != -1 && emission.prop != -1 && shininess.prop != -1;
+    if (device->IsRecordingDisplayList() && allProperties)
     {
         const int colorProperties[4] = {ambient.prop, diffuse.prop, specular.prop, emission.prop};
         device->RecordSetMaterial(colorProperties, shininess.prop, sheet);
         return;
     }
+    // Literals mixed with properties are recorded with the values they have
+    // now: kept only when every property is the material's own.
+    if (device->IsRecordingDisplayList() &&
+        !(PassStateOwnValue(ambient, sheet) && PassStateOwnValue(diffuse, sheet) && PassStateOwnValue(specular, sheet) &&
+          PassStateOwnValue(emission, sheet) && PassStateOwnValue(shininess, sheet)))
+        device->MarkRecordingUncacheable();
     float amb[4], dif[4], spe[4], emi[4];
     ResolvePassColor(ambient, sheet, amb);
     ResolvePassColor(diffuse, sheet, dif);
@@ -68,11 +108,13 @@ void ApplyPassColorState(const ShaderVectorValue& color, const PropertySheet* sh
     GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr)
         return;
-    if (device->IsRecordingDisplayList())
+    if (device->IsRecordingDisplayList() && color.prop != -1)
     {
         device->RecordSetColor(color.prop, sheet);
         return;
     }
+    if (device->IsRecordingDisplayList() && !PassStateOwnValue(color, sheet))
+        device->MarkRecordingUncacheable();
     float constant[4];
     ResolvePassColor(color, sheet, constant);
     device->SetColor(constant);
@@ -84,11 +126,23 @@ void ApplyPassFogState(int mode, const ShaderFloatValue& start, const ShaderFloa
     GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr)
         return;
-    if (device->IsRecordingDisplayList())
+    // The record form patches colour and density; start and end are
+    // recorded with the values they have now.
+    if (device->IsRecordingDisplayList() && !(PassStateOwnValue(start, sheet) && PassStateOwnValue(end, sheet)))
+        device->MarkRecordingUncacheable();
+    if (device->IsRecordingDisplayList() && color.prop != -1 && density.prop != -1)
     {
+        // Start and end go in with a plain fog record the record form follows.
+        GfxFogParams fog;
+        fog.mode = mode;
+        fog.start = ResolvePassFloat(start, sheet);
+        fog.end = ResolvePassFloat(end, sheet);
+        device->SetFog(fog);
         device->RecordSetFog(mode, color.prop, density.prop, sheet);
         return;
     }
+    if (device->IsRecordingDisplayList() && !(PassStateOwnValue(color, sheet) && PassStateOwnValue(density, sheet)))
+        device->MarkRecordingUncacheable();
     GfxFogParams fog;
     fog.mode = mode;
     float rgba[4];

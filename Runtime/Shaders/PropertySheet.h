@@ -7,7 +7,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/ThreadSharedObject.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 
 class Material;
 class Texture;

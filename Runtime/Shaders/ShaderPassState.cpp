@@ -86,6 +86,11 @@ void SetPassApplyHooks(const PassApplyHooks& hooks)
     s_Hooks = hooks;
 }
 
+int SceneFogModeForPasses()
+{
+    return s_Hooks.sceneFogMode != nullptr ? s_Hooks.sceneFogMode() : 0;
+}
+
 ShaderPassState::ShaderPassState()
 {
     color = ShaderVectorValue::Literal(0, 0, 0, 1);

@@ -54,6 +54,9 @@ struct PassApplyHooks
     bool (*stencilEnabled)() = nullptr;
 };
 void SetPassApplyHooks(const PassApplyHooks& hooks);
+// The fog mode the scene gives passes that take the scene's fog (0 when no
+// hook is installed).
+int SceneFogModeForPasses();
 
 // A normal pass's render state: literal or property-bound values, the
 // stage programs and the device state objects made per property-value key.

@@ -30,24 +30,7 @@ protected:
     int DeviceLevel() const override { return GetParam(); }
     void MakeLitScene()
     {
-        Shader& shader = Make<Shader>();
-        ASSERT_TRUE(shader.SetScriptText(WithGles3Programs(kLitDiffuseShaderText).c_str()));
-        Material* material = Material::CreateWithShader(&shader, 0);
-        ASSERT_NE(material, nullptr);
-        Mesh& cube = MakeBox(Vector3f(1, 1, 1));
-        GameObject& gameObject = MakeGameObject("Cube", false);
-        // Turned so that the camera sees the front face and the left face.
-        TransformOf(gameObject).SetLocalRotation(QuaternionFromEuler(Vector3f(0, 0.6F, 0)));
-        MeshFilter& filter = AddComponent<MeshFilter>(gameObject);
-        filter.SetSharedMesh(cube.GetInstanceID());
-        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
-        renderer.SetMaterial(PPtr<Material>(material), 0);
-        m_Made.push_back(&gameObject);
-        gameObject.Activate();
-        AddToScene(renderer);
-        Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -6));
-        camera.SetClearFlags(Camera::kClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+        ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
     }
 };
 

@@ -4,10 +4,12 @@
 // boxes with one normal per face, and the frame read back.
 #include <gtest/gtest.h>
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
@@ -54,14 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        DeleteMadeObjects();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        DestroyScene();
         Teolin::PropertySheet::ReleaseGlobals();
         ClearShaderTags();
         Shader::ForgetErrorShader();
@@ -70,6 +65,45 @@ protected:
         LightingSceneTest::TearDown();
     }
 
+    // The game objects, then every material, shader and mesh (with the
+    // buffers the active device gave the meshes).
+    void DestroyScene()
+    {
+        DeleteMadeObjects();
+        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID})
+        {
+            std::vector<Object*> objects;
+            FindAllObjectsOfClass(classId, &objects, false);
+            for (Object* object : objects)
+                DestroyObjectImmediate(object);
+        }
+    }
+    // The lit cube: a unit box turned 0.6 rad about y, so that the camera 6
+    // units in front of it (clearing to black) sees the front face and the
+    // left one, drawn with the shader text; null when the shader fails.
+    Material* MakeLitCubeScene(const std::string& shaderText)
+    {
+        Shader& shader = Make<Shader>();
+        if (!shader.SetScriptText(shaderText.c_str()))
+            return nullptr;
+        Material* material = Material::CreateWithShader(&shader, 0);
+        if (material == nullptr)
+            return nullptr;
+        Mesh& cube = MakeBox(Vector3f(1, 1, 1));
+        GameObject& gameObject = MakeGameObject("Cube", false);
+        TransformOf(gameObject).SetLocalRotation(QuaternionFromEuler(Vector3f(0, 0.6F, 0)));
+        MeshFilter& filter = AddComponent<MeshFilter>(gameObject);
+        filter.SetSharedMesh(cube.GetInstanceID());
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
+        renderer.SetMaterial(PPtr<Material>(material), 0);
+        m_Made.push_back(&gameObject);
+        gameObject.Activate();
+        AddToScene(renderer);
+        Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -6));
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+        return material;
+    }
     // A box of those half extents with one normal per face (24 vertices).
     Mesh& MakeBox(const Vector3f& half)
     {

@@ -416,6 +416,63 @@ TEST_F(CommandStreamTest, WriterWrapsOnA1024ByteRingAndWaitsForTheReader)
     EXPECT_GT(stream.WriterStallSeconds(), 0.0);
 }
 
+// A word and its item reserved in one step land where two reservations
+// would, also where one of them wraps; the reader's two reservations find
+// them there.
+TEST_F(CommandStreamTest, WordAndItemInOneStepLandWhereTwoReservationsWould)
+{
+    const struct
+    {
+        size_t pad, bytes, wordOffset, itemOffset;
+    } cases[] = {
+        {0, 16, 0, 4},     // both fit
+        {240, 8, 240, 244}, // both fit up to 4 bytes before the end
+        {240, 16, 240, 0}, // the word fits, the item wraps
+        {252, 16, 252, 0}, // the word ends at the end, the item wraps
+        {253, 16, 0, 4},   // the word itself wraps
+    };
+    for (const auto& c : cases)
+    {
+        for (int oneStep = 0; oneStep < 2; ++oneStep)
+        {
+            CommandStreamBuffer stream;
+            stream.CreateOwned(CommandStreamBuffer::kModeThreadedRing, 256);
+            if (c.pad != 0)
+            {
+                ASSERT_NE(stream.ReserveWrite(c.pad, 1), nullptr);
+                stream.SubmitWrites();
+                ASSERT_NE(stream.ReserveRead(c.pad, 1), nullptr);
+                stream.ReleaseReadData();
+            }
+            const uint32_t word = 0xC0FFEEu;
+            void* item = nullptr;
+            if (oneStep != 0)
+            {
+                item = stream.ReserveWordAndItem(word, c.bytes);
+            }
+            else
+            {
+                WriteWord(stream, word);
+                item = stream.ReserveWrite(c.bytes, 4);
+            }
+            ASSERT_NE(item, nullptr);
+            FillBytePattern(item, c.bytes, 9);
+            EXPECT_EQ(OffsetIn(stream, item), c.itemOffset) << "pad " << c.pad << (oneStep ? " one step" : " two");
+            stream.SubmitWrites();
+            const void* readWord = stream.ReserveRead(4, 4);
+            ASSERT_NE(readWord, nullptr);
+            EXPECT_EQ(OffsetIn(stream, readWord), c.wordOffset) << "pad " << c.pad;
+            uint32_t value = 0;
+            std::memcpy(&value, readWord, 4);
+            EXPECT_EQ(value, word);
+            const void* readItem = stream.ReserveRead(c.bytes, 4);
+            ASSERT_EQ(readItem, item);
+            EXPECT_TRUE(HoldsBytePattern(readItem, c.bytes, 9));
+            stream.ReleaseReadData();
+        }
+    }
+}
+
 TEST_F(CommandStreamTest, ReaderSleepsUntilTheFirstSubmit)
 {
     CommandStreamBuffer stream;

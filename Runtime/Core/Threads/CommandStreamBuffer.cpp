@@ -112,7 +112,12 @@ void CommandStreamBuffer::CreateOverBuffer(Mode mode, uint32_t blockSize, void* 
 
 void CommandStreamBuffer::CreateReadOnly(const void* data, uint32_t size)
 {
-    Destroy();
+    // A read-only stream over other data holds nothing to free: it moves to
+    // the new data at once (a player reuses one stream for many lists).
+    const bool holdsNothing = m_Mode == kModeReadOnly && !m_OwnsBuffer && m_Mutex == nullptr &&
+                              m_ReaderBlock == &m_InlineBlocks[0].block;
+    if (!holdsNothing)
+        Destroy();
     PlaceBlocksInline();
     m_Mode = kModeReadOnly;
     m_Buffer = static_cast<uint8_t*>(const_cast<void*>(data));

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class Mutex;
 class Semaphore;
@@ -91,6 +92,25 @@ public:
             return nullptr;
         writer.m_Position = static_cast<uint32_t>(end);
         return m_Buffer + start;
+    }
+    // A 4-byte word aligned to 4, then room for an item of `bytes` aligned
+    // to 4: the two reservations of ReserveWrite, in one step when both fit
+    // before the limit (where they lie is the same either way).
+    void* ReserveWordAndItem(uint32_t word, size_t bytes)
+    {
+        StreamPositionBlock& writer = *m_WriterBlock;
+        const size_t start = AlignUp(writer.m_Position, 4);
+        const size_t end = start + 4 + bytes;
+        if (end > writer.m_Limit || end < start)
+        {
+            void* wordRoom = ReserveWrite(4, 4);
+            if (wordRoom != nullptr)
+                std::memcpy(wordRoom, &word, 4);
+            return ReserveWrite(bytes, 4);
+        }
+        writer.m_Position = static_cast<uint32_t>(end);
+        std::memcpy(m_Buffer + start, &word, 4);
+        return m_Buffer + start + 4;
     }
     void SubmitWrites();
     // An array that may be larger than the ring: a 32-bit size, then chunks of

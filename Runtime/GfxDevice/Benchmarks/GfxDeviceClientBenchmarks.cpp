@@ -20,8 +20,6 @@ namespace
 const int kClientBenchCalls = 1000000;
 const size_t kClientBenchPayload = 16u << 20;
 
-EglContext* g_ClientBenchContext = nullptr;
-
 Matrix4x4f ClientBenchMatrix(int i)
 {
     Matrix4x4f m;
@@ -45,12 +43,7 @@ void BM_SetWorldMatrixThreadedClient(benchmark::State& state)
     GLES20BenchmarkDevice bench;
     if (!bench.Open(state))
         return;
-    // The worker takes the context through the platform hooks.
-    g_ClientBenchContext = &bench.context;
-    PlatformGLESHooks hooks;
-    hooks.makeContextCurrent = [] { g_ClientBenchContext->MakeCurrent(); };
-    hooks.clearContext = [] { EglContext::ReleaseCurrent(); };
-    SetPlatformGLESHooks(hooks);
+    bench.InstallContextHooks();
     auto client = std::make_unique<GfxDeviceClient>(bench.device, true, 0);
     for (auto _ : state)
         for (int i = 0; i < kClientBenchCalls; ++i)
@@ -58,7 +51,7 @@ void BM_SetWorldMatrixThreadedClient(benchmark::State& state)
     client->FinishRendering();
     client->DetachRealDevice();
     client.reset();
-    SetPlatformGLESHooks(PlatformGLESHooks());
+    GLES20BenchmarkDevice::RemoveContextHooks();
 }
 BENCHMARK(BM_SetWorldMatrixThreadedClient)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include "Platform/EGL/EglContext.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles/PlatformGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
 struct GLES20BenchmarkDevice
@@ -36,6 +37,25 @@ struct GLES20BenchmarkDevice
         device = static_cast<GfxDeviceGLES20*>(GetActiveGfxDevice());
         device->SetViewport(GfxIntRect{0, 0, 64, 64});
         return true;
+    }
+    // A render worker takes the context through the platform hooks.
+    void InstallContextHooks()
+    {
+        HookedContext() = &context;
+        PlatformGLESHooks hooks;
+        hooks.makeContextCurrent = [] { HookedContext()->MakeCurrent(); };
+        hooks.clearContext = [] { EglContext::ReleaseCurrent(); };
+        SetPlatformGLESHooks(hooks);
+    }
+    static void RemoveContextHooks()
+    {
+        SetPlatformGLESHooks(PlatformGLESHooks());
+        HookedContext() = nullptr;
+    }
+    static EglContext*& HookedContext()
+    {
+        static EglContext* hooked = nullptr;
+        return hooked;
     }
     ~GLES20BenchmarkDevice()
     {

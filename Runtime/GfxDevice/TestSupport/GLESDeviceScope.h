@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles/PlatformGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles30/GfxDeviceGLES30.h"
 
@@ -56,6 +57,21 @@ public:
         m_CapsSaved = false;
         EglContext::ReleaseCurrent();
     }
+    // A render worker takes this context through the platform hooks (and
+    // hands it back through them).
+    void InstallContextHooks()
+    {
+        ContextScope() = this;
+        PlatformGLESHooks hooks;
+        hooks.makeContextCurrent = [] { ContextScope()->m_Context.MakeCurrent(); };
+        hooks.clearContext = [] { EglContext::ReleaseCurrent(); };
+        SetPlatformGLESHooks(hooks);
+    }
+    void RemoveContextHooks()
+    {
+        SetPlatformGLESHooks(PlatformGLESHooks());
+        ContextScope() = nullptr;
+    }
     GfxDeviceGLES20* Device() const { return m_Device; }
     int Level() const { return m_Level; }
     // The program kind prefix each device takes ("!!GLES" or "!!GLES3").
@@ -67,6 +83,11 @@ private:
         using TestSupport::GLES2ContextTest::ResetEngineGLState;
     };
     static void ResetEngineGLState() { EngineGLState::ResetEngineGLState(); }
+    static GLESDeviceScope*& ContextScope()
+    {
+        static GLESDeviceScope* scope = nullptr;
+        return scope;
+    }
 
     EglContext m_Context;
     GraphicsCapabilities m_SavedCaps;

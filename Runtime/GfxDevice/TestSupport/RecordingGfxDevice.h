@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingVBO.h"
 
@@ -140,6 +141,39 @@ public:
     bool m_NewVBOsNeedSources = false;
     std::vector<uint32_t> m_WaitedFences;
     void PresentToScreen() override { m_Calls.push_back("PresentToScreen"); }
+    // Colours, uploads and shader bindings, with their values.
+    void SetColor(const float color[4]) override
+    {
+        m_Colors.push_back(Vector4f(color));
+    }
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         TextureFormat format, int mipCount, uint32_t uploadFlags, int skippedMipLevels,
+                         int lightmapFormat, int colorSpace) override
+    {
+        m_UploadedBytes.push_back(dataSize);
+        m_LastUpload.assign(data, data != nullptr && dataSize > 0 ? data + dataSize : data);
+    }
+    struct BoundShaders
+    {
+        GpuShaderPrograms programs;
+        std::vector<uint8_t> values[6];
+    };
+    void SetShadersRenderThread(const GpuShaderPrograms& programs) override
+    {
+        BoundShaders bound;
+        bound.programs = programs;
+        for (int i = 0; i < 6; ++i)
+        {
+            const int bytes = programs.params[i] != nullptr ? programs.params[i]->GetValuesSize() : 0;
+            if (programs.values[i] != nullptr && bytes > 0)
+                bound.values[i].assign(programs.values[i], programs.values[i] + bytes);
+        }
+        m_BoundShaders.push_back(bound);
+    }
+    std::vector<Vector4f> m_Colors;
+    std::vector<int> m_UploadedBytes;
+    std::vector<uint8_t> m_LastUpload;
+    std::vector<BoundShaders> m_BoundShaders;
 
     std::vector<std::string> m_Calls;
     std::vector<Vertex> m_ImmediateVertices;

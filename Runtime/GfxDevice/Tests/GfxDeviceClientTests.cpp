@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <vector>
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -411,4 +412,68 @@ TEST(GfxDeviceWorkerShutdown, NothingRunsAfterTheShutdownCommand)
     worker.Join();
     SetBackendGfxDevice(nullptr);
     EXPECT_EQ(device.m_Calls, (std::vector<std::string>{"ImmediateBegin 1"}));
+}
+
+namespace
+{
+// The consumer of a client without worker: a reader thread that answers the
+// capability read-back with a known record.
+std::unique_ptr<std::thread> g_ClientConsumerThread;
+std::vector<uint8_t> g_ClientConsumerAnswer;
+
+void GfxClientTestConsumer(CommandStreamBuffer& stream)
+{
+    g_ClientConsumerThread = std::make_unique<std::thread>([&stream] {
+        GfxCommandReader reader(stream, false);
+        if (reader.ReadCommand() == kGfxCmd_ReadCapabilities)
+            reader.AnswerReadBack(g_ClientConsumerAnswer.data(), g_ClientConsumerAnswer.size());
+    });
+}
+} // namespace
+
+TEST(GfxDeviceClientFactory, WithoutWorkerTheCapabilitiesComeFromTheStreamsConsumer)
+{
+    const GraphicsCapabilities saved = GetGraphicsCaps();
+    g_ClientConsumerAnswer.assign(GfxCommandStream::kCapabilityBytes, 0);
+    const int32_t level = 37;
+    std::memcpy(g_ClientConsumerAnswer.data(), &level, 4);
+    SetGfxClientStreamConsumer(&GfxClientTestConsumer);
+    SetGfxClientMode(0);
+    TestSupport::LogCapture log;
+    GfxDevice* device = CreateGfxDeviceClient(kGfxRendererGLES20, kGfxCreateThreaded | kGfxCreateNoWorker, 65536);
+    ASSERT_NE(g_ClientConsumerThread, nullptr);
+    g_ClientConsumerThread->join();
+    g_ClientConsumerThread.reset();
+    auto* client = dynamic_cast<GfxDeviceClient*>(device);
+    ASSERT_NE(client, nullptr);
+    EXPECT_FALSE(client->HasRealDevice());
+    EXPECT_EQ(client->GetWorker(), nullptr);
+    EXPECT_EQ(GetGfxClientMode(), 1);
+    EXPECT_TRUE(log.ConsoleContains("GfxDevice: creating device client; threaded=1\n"));
+    EXPECT_EQ(GetGraphicsCaps().shaderCapsLevel, 37) << "read through the read-back";
+    EXPECT_EQ(client->GetRenderer(), kGfxRendererNull);
+    EXPECT_TRUE(client->UsesOpenGLTextureCoords());
+    EXPECT_EQ(client->GetIntegerSetting(), 1);
+    delete device;
+    SetGfxClientStreamConsumer(nullptr);
+    SetGfxClientMode(0);
+    GetGraphicsCaps() = saved;
+}
+
+// An upload carries its bytes: inline up to half the ring, chunked above.
+TEST_F(GfxDeviceClientRecordingTest, UploadsReachTheRealDeviceWithTheirBytes)
+{
+    for (int bytes : {16, 32768, 32769, 100000})
+    {
+        SCOPED_TRACE(bytes);
+        std::vector<uint8_t> pixels(static_cast<size_t>(bytes));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(i * 13 + 1);
+        m_Client->UploadTexture2D(m_Client->CreateTextureID(), 2, pixels.data(), bytes, 4, 4, TextureFormat::RGBA32, 1,
+                                  0, 0, 0, 0);
+        Sync();
+        ASSERT_FALSE(m_Real->m_UploadedBytes.empty());
+        EXPECT_EQ(m_Real->m_UploadedBytes.back(), bytes);
+        EXPECT_EQ(m_Real->m_LastUpload, pixels);
+    }
 }

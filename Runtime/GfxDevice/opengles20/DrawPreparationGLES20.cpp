@@ -257,8 +257,6 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle combiners, cons
     const int count = record->count;
     const int units = std::min(count, GetGraphicsCaps().maxTexUnits);
     const auto* stages = static_cast<const uint8_t*>(record->stages);
-    const ShaderPropertyAccess& access = GetShaderPropertyAccess();
-
     // Scratch arrays: on the stack while small, else temporary memory.
     const size_t bindingBytes = static_cast<size_t>(std::max(units, 0)) * sizeof(TextureBindingRecord);
     const size_t colorBytes = static_cast<size_t>(std::max(count, 0)) * sizeof(Vector4f);
@@ -280,50 +278,7 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle combiners, cons
     }
     auto* colors = reinterpret_cast<Vector4f*>(colorBuffer);
 
-    for (int stage = 0; stage < count; ++stage)
-    {
-        TextureStageRecord stageRecord;
-        std::memcpy(&stageRecord, stages + static_cast<size_t>(stage) * sizeof(TextureStageRecord), sizeof(stageRecord));
-        if (stage < units)
-        {
-            uint8_t* binding = bindings + static_cast<size_t>(stage) * sizeof(TextureBindingRecord);
-            if (access.writeStageBinding != nullptr)
-                access.writeStageBinding(props, stageRecord.texture, stageRecord.matrix, binding);
-            else
-                access.writeTextureBinding(props, stageRecord.texture, kTexDimAny, binding);
-            // A named matrix property replaces the environment's matrix.
-            if (access.writeStageBinding == nullptr && stageRecord.matrix != -1)
-            {
-                int valueCount = 0, source = kPropertySourceNotFound;
-                const float* matrix = access.getArrayValue(props, stageRecord.matrix, 16, &valueCount, &source);
-                if (source <= kPropertySourceBuiltin && valueCount >= 16)
-                {
-                    std::memcpy(binding + offsetof(TextureBindingRecord, matrix), matrix, 64);
-                    uint16_t flags = 0;
-                    std::memcpy(&flags, binding + offsetof(TextureBindingRecord, flags), 2);
-                    flags = static_cast<uint16_t>(flags & ~0x100);
-                    std::memcpy(binding + offsetof(TextureBindingRecord, flags), &flags, 2);
-                }
-            }
-        }
-        float color[4];
-        if (stageRecord.colorProperty != -1)
-        {
-            int source = 0;
-            std::memcpy(color, access.getVectorValue(props, stageRecord.colorProperty, &source), sizeof(color));
-        }
-        else
-        {
-            for (int channel = 0; channel < 4; ++channel)
-            {
-                int source = 0;
-                const TextureStageRecord::Channel& literal = stageRecord.color[channel];
-                color[channel] = literal.property != -1 ? *access.getFloatValue(props, literal.property, &source)
-                                                        : literal.value;
-            }
-        }
-        colors[stage] = ToVector(color);
-    }
+    WriteTextureStageValues(stages, count, units, props, bindings, colors);
     ApplyPassTexturesThreadable(combiners, bindings, colors);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VBO.h"
 
 // The fixed records of the commands the client writes and the worker reads.
 struct GfxCmdClear
@@ -22,6 +25,45 @@ struct GfxCmdNormalization
     int32_t normalization;
     int32_t oddNegativeScale;
 };
+
+struct GfxCmdFFLighting
+{
+    uint8_t on;
+    uint8_t separateSpecular;
+    uint8_t zero[2];
+    int32_t colorMaterial;
+};
+static_assert(sizeof(GfxCmdFFLighting) == 8, "lighting record");
+
+struct GfxCmdMaterial
+{
+    float ambient[4];
+    float diffuse[4];
+    float specular[4];
+    float emissive[4];
+    float shininess;
+};
+static_assert(sizeof(GfxCmdMaterial) == 68, "material record");
+
+// Per shader stage: the program, its parameter layout and the byte count of
+// the values buffer that follows the record (each unaligned, in stage order).
+struct GfxCmdShaders
+{
+    uint64_t programs[6];
+    uint64_t layouts[6];
+    int32_t valueBytes[6];
+};
+static_assert(sizeof(GfxCmdShaders) == 120, "shaders record");
+
+// The pass stage whose layout for the fog mode is prepared on the render
+// thread.
+struct GfxCmdPatchFog
+{
+    const void* stage;
+    int32_t fogMode;
+    int32_t padding;
+};
+static_assert(sizeof(GfxCmdPatchFog) == 16, "fog patch record");
 
 struct GfxCmdImmediateTexCoord
 {
@@ -55,3 +97,63 @@ struct GfxCmdPresent
 static_assert(sizeof(GfxCmdPresent) == 8, "present record");
 // The caller-filled present region that follows a present record.
 const size_t kGfxPresentRegionBytes = 40;
+
+static_assert(sizeof(VertexBufferData) == 88, "vertex-buffer data record");
+static_assert(sizeof(GfxVertexLight) == 64, "light record");
+static_assert(sizeof(ChannelAssigns) == 40, "channel assignment record");
+
+// A buffer's draw: its real-buffer slot, the channels and the draw's values.
+struct GfxCmdVBODraw
+{
+    uint64_t slot;
+    ChannelAssigns channels;
+    uint32_t firstIndexByte;
+    uint32_t indexCount;
+    int32_t topology;
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    int32_t padding;
+};
+static_assert(sizeof(GfxCmdVBODraw) == 72, "buffer draw record");
+
+// A draw with its own indices, which follow as a chunked array.
+struct GfxCmdVBODrawCustom
+{
+    uint64_t slot;
+    ChannelAssigns channels;
+    int32_t indexCount;
+    int32_t topology;
+    int32_t vertexRangeBegin;
+    int32_t vertexRangeEnd;
+    int32_t vertexCount;
+    int32_t padding;
+};
+static_assert(sizeof(GfxCmdVBODrawCustom) == 72, "custom-indexed draw record");
+
+// A buffer's slot with two values: a stream and its byte count or mode, or
+// the index-dynamic flag.
+struct GfxCmdVBOStream
+{
+    uint64_t slot;
+    int32_t first;
+    int32_t second;
+};
+static_assert(sizeof(GfxCmdVBOStream) == 16, "buffer stream record");
+
+// A texture upload: the texture, the data size n, then the upload's other
+// values (unused slots 0); the n data bytes follow as a payload.
+struct GfxCmdTextureUpload
+{
+    uint64_t texture;
+    int32_t dimension; // 2D uploads only; the others start with the size
+    int32_t dataSize;
+    int32_t values[8];
+};
+static_assert(sizeof(GfxCmdTextureUpload) == 48, "2D upload record");
+struct GfxCmdTextureUploadOther
+{
+    uint64_t texture;
+    int32_t dataSize;
+    int32_t values[7];
+};
+static_assert(sizeof(GfxCmdTextureUploadOther) == 40, "sub-data, cube and 3D upload record");

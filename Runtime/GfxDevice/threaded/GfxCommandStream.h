@@ -45,6 +45,15 @@ public:
     bool IsRecording() const { return m_Recording; }
 
     void WriteCommand(uint32_t id) { WriteValue<uint32_t>(id); }
+    // The id and one record after it aligned to 4: the same two reservations
+    // as WriteCommand and WriteRecord, made at once when both fit.
+    template <class T>
+    void WriteCommandRecord(uint32_t id, const T& record)
+    {
+        void* room = m_Stream->ReserveWordAndItem(id, sizeof(T));
+        if (room != nullptr)
+            std::memcpy(room, &record, sizeof(T));
+    }
     // One value of 4 or 8 bytes aligned to its width.
     template <class T>
     void WriteValue(const T& value)
@@ -122,6 +131,18 @@ public:
         if (data != nullptr)
             std::memcpy(&record, data, sizeof(T));
         return record;
+    }
+    // The record where it lies in the stream, without a copy: valid until
+    // the reader releases what it has read. The alignment asked for must be
+    // at least the record's own. A refused reservation (logged
+    // there) reads as a value-initialised record.
+    template <class T>
+    const T& ReadRecordInPlace(size_t alignment)
+    {
+        static_assert(alignof(T) <= 8, "records in place lie at 4- or 8-byte alignment");
+        static const T kRefused{};
+        const void* data = ReadRecord(sizeof(T), alignment);
+        return data != nullptr ? *static_cast<const T*>(data) : kRefused;
     }
     // The name written by WriteName, `length` bytes with its zero.
     const char* ReadName(uint32_t length);

@@ -1,24 +1,58 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <type_traits>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/TextureStageRecord.h"
+#include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 
 // A call the stream does not carry: straight to the real device, holding it.
-#define GFX_CLIENT_DIRECT(call)       \
-    do                                \
-    {                                 \
-        DirectScope direct(*this);    \
-        return m_Real->call;          \
+namespace
+{
+// What a call that needs the real device gives on a client without one.
+template <class Result>
+Result GfxClientWithoutDevice()
+{
+    ErrorString("GfxDevice: the device client has no real device for this call");
+    if constexpr (std::is_void_v<Result>)
+        return;
+    else if constexpr (std::is_reference_v<Result>)
+    {
+        static std::remove_cv_t<std::remove_reference_t<Result>> kNone{};
+        return kNone;
+    }
+    else
+        return Result{};
+}
+} // namespace
+
+// A query (a const operation) leaves a recording as it was.
+#define GFX_CLIENT_DIRECT(call)                                                                      \
+    do                                                                                               \
+    {                                                                                                \
+        if (m_Real == nullptr)                                                                       \
+            return GfxClientWithoutDevice<decltype(m_Real->call)>();                                 \
+        DirectScope direct(*this, !std::is_const<std::remove_pointer_t<decltype(this)>>::value);     \
+        return m_Real->call;                                                                         \
     } while (0)
 
-GfxDeviceClient::DirectScope::DirectScope(const GfxDeviceClient& client)
+GfxDeviceClient::DirectScope::DirectScope(const GfxDeviceClient& client, bool changesState)
     : m_Client(const_cast<GfxDeviceClient&>(client))
 {
+    if (changesState)
+        m_Client.NoteDirectCallWhileRecording();
     m_Client.AcquireThreadOwnership();
 }
 
@@ -28,8 +62,10 @@ GfxDeviceClient::DirectScope::~DirectScope()
 }
 
 GfxDeviceClient::GfxDeviceClient(GfxThreadableDevice* realDevice, bool threaded, uint32_t bufferSize)
-    : m_Real(realDevice), m_Threaded(threaded), m_Writer(std::make_unique<GfxCommandWriter>())
+    : m_Real(realDevice), m_Threaded(threaded), m_Writer(std::make_unique<GfxCommandWriter>()),
+      m_RingWriter(std::make_unique<GfxCommandWriter>()), m_Serializing(threaded)
 {
+    m_Contexts[1].stream.CreateOwned(CommandStreamBuffer::kModeGrowable, 0);
     m_Renderer = m_Real->GetRenderer();
     m_UsesOpenGLTextureCoords = m_Real->UsesOpenGLTextureCoords();
     m_UsesHalfTexelOffset = m_Real->UsesHalfTexelOffset();
@@ -51,11 +87,28 @@ GfxDeviceClient::GfxDeviceClient(GfxThreadableDevice* realDevice, bool threaded,
     m_Stream.CreateOwned(CommandStreamBuffer::kModeThreadedRing,
                          bufferSize != 0 ? bufferSize : uint32_t(CommandStreamBuffer::kDefaultRingSize));
     m_Writer->SetStream(m_Stream, false);
+    m_RingWriter->SetStream(m_Stream, false);
+    m_DynamicVBO = std::make_unique<ThreadedDynamicVBO>(*this);
     // One context is current on one thread at a time: let go of it before
     // the worker takes it.
     m_Real->ReleaseThreadOwnership();
     m_Worker = std::make_unique<GfxDeviceWorker>(*m_Real, m_Stream);
     m_Worker->Start();
+}
+
+GfxDeviceClient::GfxDeviceClient(uint32_t bufferSize)
+    : m_Real(nullptr), m_Threaded(true), m_Writer(std::make_unique<GfxCommandWriter>()),
+      m_RingWriter(std::make_unique<GfxCommandWriter>()), m_Serializing(true)
+{
+    m_Contexts[1].stream.CreateOwned(CommandStreamBuffer::kModeGrowable, 0);
+    m_Renderer = kGfxRendererNull;
+    m_UsesOpenGLTextureCoords = true;
+    m_UsesHalfTexelOffset = false;
+    m_IntegerSetting = 1;
+    m_Stream.CreateOwned(CommandStreamBuffer::kModeThreadedRing,
+                         bufferSize != 0 ? bufferSize : uint32_t(CommandStreamBuffer::kDefaultRingSize));
+    m_Writer->SetStream(m_Stream, false);
+    m_RingWriter->SetStream(m_Stream, false);
 }
 
 GfxDeviceClient::~GfxDeviceClient()
@@ -71,11 +124,13 @@ void GfxDeviceClient::StopWorker()
         return;
     // The worker lets go of the context before it answers; after that
     // nothing of the stream runs.
-    m_Writer->WriteCommand(kGfxCmd_Quit);
+    m_RingWriter->WriteCommand(kGfxCmd_Quit);
     SubmitAndWait();
     m_Worker->Join();
     m_Worker.reset();
+    m_DynamicVBO.reset();
     m_Threaded = false;
+    m_Serializing = m_RecordingDepth > 0;
     m_OwnershipDepth = 0;
     m_Real->AcquireThreadOwnership();
     SetBackendGfxDevice(nullptr);
@@ -91,14 +146,21 @@ GfxThreadableDevice* GfxDeviceClient::DetachRealDevice()
 
 void GfxDeviceClient::SubmitAndWait()
 {
-    m_Writer->Submit();
-    m_Worker->WaitForReply();
+    m_RingWriter->Submit();
+    // Without a worker the consumer of the stream answers, or not.
+    if (m_Worker != nullptr)
+        m_Worker->WaitForReply();
+}
+
+void GfxDeviceClient::NoteDirectCallWhileRecording()
+{
+    if (m_RecordingDepth > 0)
+        m_Current->uncacheable = true;
 }
 
 void GfxDeviceClient::WriteMatrix(uint32_t command, const Matrix4x4f& matrix)
 {
-    m_Writer->WriteCommand(command);
-    m_Writer->WriteRecord(matrix, 4);
+    m_Writer->WriteCommandRecord(command, matrix);
 }
 
 void GfxDeviceClient::WriteRect(uint32_t command, const GfxIntRect& rect)
@@ -119,35 +181,112 @@ void GfxDeviceClient::ReadCapabilities(std::vector<uint8_t>& out)
     out.clear();
     if (!m_Threaded)
         return;
-    m_Writer->WriteCommand(kGfxCmd_ReadCapabilities);
-    m_Writer->ReadBack(out);
+    m_RingWriter->WriteCommand(kGfxCmd_ReadCapabilities);
+    m_RingWriter->ReadBack(out);
 }
 
 // Ownership: the worker lets go of the context and the calling thread takes
 // it; nested holds write and wait for nothing.
 void GfxDeviceClient::AcquireThreadOwnership()
 {
-    if (!m_Threaded || m_OwnershipDepth++ > 0)
+    if (!m_Threaded || m_Real == nullptr || m_OwnershipDepth++ > 0)
         return;
-    m_Writer->WriteCommand(kGfxCmd_AcquireThreadOwnership);
+    m_RingWriter->WriteCommand(kGfxCmd_AcquireThreadOwnership);
     SubmitAndWait();
     m_Real->AcquireThreadOwnership();
+    m_Serializing = m_RecordingDepth > 0;
 }
 
 void GfxDeviceClient::ReleaseThreadOwnership()
 {
-    if (!m_Threaded || m_OwnershipDepth == 0 || --m_OwnershipDepth > 0)
+    if (!m_Threaded || m_Real == nullptr || m_OwnershipDepth == 0 || --m_OwnershipDepth > 0)
         return;
     m_Real->ReleaseThreadOwnership();
-    m_Writer->WriteCommand(kGfxCmd_ReleaseThreadOwnership);
+    m_Serializing = true;
+    m_RingWriter->WriteCommand(kGfxCmd_ReleaseThreadOwnership);
     SubmitAndWait();
+}
+
+// Recording: the commands go into the growable stream of context 1; when
+// the recording ends the list is played once, so the calls take effect as
+// if they had been made directly.
+bool GfxDeviceClient::BeginRecording()
+{
+    if (m_RecordingDepth > 0)
+    {
+        ErrorString("Display list recording does not nest");
+        return false;
+    }
+    DisplayListRecordingContext& previous = *m_Current;
+    m_RecordingDepth = 1;
+    m_IsRecording = true;
+    m_Current = &m_Contexts[1];
+    m_Current->Reset();
+    std::memcpy(m_Current->stageActive, previous.stageActive, sizeof(previous.stageActive));
+    m_Writer->SetStream(m_Current->stream, true);
+    m_Serializing = true;
+    return true;
+}
+
+bool GfxDeviceClient::EndRecording(GfxDisplayList** outList)
+{
+    if (outList != nullptr)
+        *outList = nullptr;
+    if (m_RecordingDepth == 0)
+    {
+        ErrorString("EndRecording without BeginRecording");
+        return false;
+    }
+    m_Writer->WriteCommand(kGfxCmd_DisplayList_End);
+    DisplayListRecordingContext& context = *m_Current;
+    const bool uncacheable = context.uncacheable;
+    auto* list = new ThreadedDisplayList(context.stream.Data(), context.stream.UsedSize(), context);
+    context.Reset();
+    m_RecordingDepth = 0;
+    m_IsRecording = false;
+    m_Current = &m_Contexts[0];
+    m_Writer->SetStream(m_Stream, false);
+    m_Serializing = m_Threaded && m_OwnershipDepth == 0;
+    list->Call();
+    if (uncacheable || outList == nullptr)
+    {
+        list->Release();
+        return false;
+    }
+    *outList = list;
+    return true;
+}
+
+void GfxDeviceClient::PlayDisplayList(ThreadedDisplayList& list)
+{
+    if (m_Serializing)
+    {
+        // A list called inside a recording would be released at each play
+        // of the outer list: the outer one is played once and not kept.
+        if (m_RecordingDepth > 0)
+            m_Current->uncacheable = true;
+        list.AddRef();
+        m_Writer->WriteCommand(kGfxCmd_DisplayList_Call);
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(&list));
+        list.GetCommands().WritePatchValues(*m_Writer);
+        return;
+    }
+    list.GetCommands().PatchInPlace();
+    if (m_DirectPlayer == nullptr)
+        m_DirectPlayer = std::make_unique<GfxDeviceWorker>(*m_Real, m_Stream);
+    m_DirectPlayer->PlayDisplayList(list);
+}
+
+void GfxDeviceClient::SetStageFlags(const uint8_t flags[6])
+{
+    std::memcpy(m_Current->stageActive, flags, sizeof(m_Current->stageActive));
 }
 
 void GfxDeviceClient::InvalidateState()
 {
     m_FogParams = GfxFogParams();
     m_FogParams.mode = -1;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->InvalidateState();
     m_Writer->WriteCommand(kGfxCmd_InvalidateState);
 }
@@ -170,7 +309,7 @@ void GfxDeviceClient::StoreIntegerSetting(int value)
 
 void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->Clear(clearFlags, color, depth, stencil);
     m_Writer->WriteCommand(kGfxCmd_Clear);
     m_Writer->WriteRecord(GfxCmdClear{clearFlags, {color.r, color.g, color.b, color.a}, depth, stencil}, 4);
@@ -182,7 +321,7 @@ void GfxDeviceClient::SetProjectionFlipped(bool flipped)
         return;
     m_ProjectionFlipped = flipped;
     UpdateDeviceProjection();
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetProjectionFlipped(flipped);
     m_Writer->WriteCommand(kGfxCmd_SetProjectionFlipped);
     m_Writer->WriteValue<int32_t>(flipped ? 1 : 0);
@@ -197,7 +336,7 @@ Record* GfxDeviceClient::InternState(std::deque<Record>& records, const Desc& de
             return &record;
     Record& record = records.emplace_back();
     record.sourceState = desc;
-    if (!m_Threaded)
+    if (!m_Serializing)
     {
         record.real = makeReal(desc);
         return &record;
@@ -245,7 +384,7 @@ const auto* GfxClientRealState(const Base* state)
 
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetBlendState(GfxClientRealState<ClientBlendState>(state), alphaRef);
     m_Writer->WriteCommand(kGfxCmd_SetBlendState);
     m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
@@ -254,7 +393,7 @@ void GfxDeviceClient::SetBlendState(const DeviceBlendState* state, float alphaRe
 
 void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetRasterState(GfxClientRealState<ClientRasterState>(state));
     m_Writer->WriteCommand(kGfxCmd_SetRasterState);
     m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
@@ -262,7 +401,7 @@ void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 
 void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetDepthState(GfxClientRealState<ClientDepthState>(state));
     m_Writer->WriteCommand(kGfxCmd_SetDepthState);
     m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
@@ -270,40 +409,96 @@ void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetStencilState(GfxClientRealState<ClientStencilState>(state), stencilRef);
     m_Writer->WriteCommand(kGfxCmd_SetStencilState);
     m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
     m_Writer->WriteValue<int32_t>(stencilRef);
 }
 
+// The record forms write the value a property has now and, when it does not
+// come from the material's own sheet (whose changes make the material record
+// again), a patch that looks it up at every call.
+namespace
+{
+bool GfxClientPatchesSource(int source)
+{
+    return source == kPropertySourceGlobalSheet || source == kPropertySourceBuiltin || source == kPropertySourceNotFound;
+}
+
+uint32_t GfxClientStreamOffset(const CommandStreamBuffer& stream, const void* at)
+{
+    return static_cast<uint32_t>(static_cast<const uint8_t*>(at) - stream.Data());
+}
+} // namespace
+
+void GfxDeviceClient::RecordFloatValue(int property, const Teolin::PropertySheet* props, uint8_t* out)
+{
+    int source = kPropertySourceSheet;
+    std::memcpy(out, GetShaderPropertyAccess().getFloatValue(props, property, &source), 4);
+    if (m_RecordingDepth > 0 && GfxClientPatchesSource(source))
+        m_Current->patches.floats.push_back({property, GfxClientStreamOffset(m_Current->stream, out)});
+}
+
+void GfxDeviceClient::RecordVectorValue(int property, const Teolin::PropertySheet* props, uint8_t* out)
+{
+    int source = kPropertySourceSheet;
+    std::memcpy(out, GetShaderPropertyAccess().getVectorValue(props, property, &source), 16);
+    if (m_RecordingDepth > 0 && GfxClientPatchesSource(source))
+        m_Current->patches.vectors.push_back({property, GfxClientStreamOffset(m_Current->stream, out)});
+}
+
 void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, int alphaRefProperty,
                                           const Teolin::PropertySheet* props)
 {
-    GFX_CLIENT_DIRECT(RecordSetBlendState(GfxClientRealState<ClientBlendState>(state), alphaRefProperty, props));
+    m_Writer->WriteCommand(kGfxCmd_SetBlendState);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
+    if (auto* room = static_cast<uint8_t*>(m_Writer->ReserveRecord(4, 4)))
+        RecordFloatValue(alphaRefProperty, props, room);
 }
 
 void GfxDeviceClient::RecordSetMaterial(const int colorProperties[4], int shininessProperty,
                                         const Teolin::PropertySheet* props)
 {
-    GFX_CLIENT_DIRECT(RecordSetMaterial(colorProperties, shininessProperty, props));
+    m_Writer->WriteCommand(kGfxCmd_SetMaterial);
+    auto* room = static_cast<uint8_t*>(m_Writer->ReserveRecord(68, 4));
+    if (room == nullptr)
+        return;
+    for (int i = 0; i < 4; ++i)
+        RecordVectorValue(colorProperties[i], props, room + 16 * i);
+    RecordFloatValue(shininessProperty, props, room + 64);
 }
 
 void GfxDeviceClient::RecordSetColor(int colorProperty, const Teolin::PropertySheet* props)
 {
-    GFX_CLIENT_DIRECT(RecordSetColor(colorProperty, props));
+    m_Writer->WriteCommand(kGfxCmd_SetColor);
+    if (auto* room = static_cast<uint8_t*>(m_Writer->ReserveRecord(16, 4)))
+        RecordVectorValue(colorProperty, props, room);
 }
 
+// The fog of a pass whose colour and density are properties; start and end
+// keep the client's.
 void GfxDeviceClient::RecordSetFog(int fogMode, int colorProperty, int densityProperty,
                                    const Teolin::PropertySheet* props)
 {
-    GFX_CLIENT_DIRECT(RecordSetFog(fogMode, colorProperty, densityProperty, props));
+    m_Writer->WriteCommand(kGfxCmd_SetFog);
+    auto* room = static_cast<uint8_t*>(m_Writer->ReserveRecord(sizeof(GfxFogParams), 4));
+    if (room == nullptr)
+        return;
+    GfxFogParams fog = m_FogParams;
+    fog.mode = fogMode;
+    std::memcpy(room, &fog, sizeof(fog));
+    RecordVectorValue(colorProperty, props, room + offsetof(GfxFogParams, color));
+    RecordFloatValue(densityProperty, props, room + offsetof(GfxFogParams, density));
+    std::memcpy(&m_FogParams, room, sizeof(m_FogParams));
+    if (m_RecordingDepth > 0)
+        m_Current->fogOffset = static_cast<int32_t>(GfxClientStreamOffset(m_Current->stream, room));
 }
 
 void GfxDeviceClient::SetLinearToSRGBWrite(bool enable)
 {
     m_SRGBWrite = enable;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetLinearToSRGBWrite(enable);
     m_Writer->WriteCommand(kGfxCmd_SetLinearToSRGBWrite);
     m_Writer->WriteValue<int32_t>(enable ? 1 : 0);
@@ -311,7 +506,7 @@ void GfxDeviceClient::SetLinearToSRGBWrite(bool enable)
 
 void GfxDeviceClient::SetInvertCulling(bool invert)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetInvertCulling(invert);
     m_Writer->WriteCommand(kGfxCmd_SetInvertCulling);
     m_Writer->WriteValue<int32_t>(invert ? 1 : 0);
@@ -320,22 +515,22 @@ void GfxDeviceClient::SetInvertCulling(bool invert)
 void GfxDeviceClient::SetWireframe(bool wireframe)
 {
     m_Wireframe = wireframe;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetWireframe(wireframe);
     m_Writer->WriteCommand(kGfxCmd_SetWireframe);
     m_Writer->WriteValue<int32_t>(wireframe ? 1 : 0);
 }
 
+// The base behaviour: the world matrix and the winding, each a command.
 void GfxDeviceClient::SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
 {
-    m_WorldMatrix = matrix;
-    GFX_CLIENT_DIRECT(SetWorldMatrixAndType(matrix, transformType));
+    GfxDevice::SetWorldMatrixAndType(matrix, transformType);
 }
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     m_WorldMatrix = matrix;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetWorldMatrix(matrix);
     WriteMatrix(kGfxCmd_SetWorldMatrix, matrix);
 }
@@ -343,7 +538,8 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 {
     m_ViewMatrix = matrix;
-    if (!m_Threaded)
+    m_BuiltinParamValues.GetMatrix(kShaderMatView) = matrix;
+    if (!m_Serializing)
         return m_Real->SetViewMatrix(matrix);
     WriteMatrix(kGfxCmd_SetViewMatrix, matrix);
 }
@@ -352,7 +548,7 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     m_ProjectionMatrix = matrix;
     UpdateDeviceProjection();
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetProjectionMatrix(matrix);
     WriteMatrix(kGfxCmd_SetProjectionMatrix, matrix);
 }
@@ -370,7 +566,7 @@ void GfxDeviceClient::GetWorldViewMatrix(Matrix4x4f& out) const
 
 void GfxDeviceClient::SetInverseScale(float invScale)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetInverseScale(invScale);
     m_Writer->WriteCommand(kGfxCmd_SetInverseScale);
     m_Writer->WriteValue<float>(invScale);
@@ -378,7 +574,7 @@ void GfxDeviceClient::SetInverseScale(float invScale)
 
 void GfxDeviceClient::SetNormalizationAndWinding(int normalization, bool oddNegativeScale)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetNormalizationAndWinding(normalization, oddNegativeScale);
     m_Writer->WriteCommand(kGfxCmd_SetNormalizationAndWinding);
     m_Writer->WriteRecord(GfxCmdNormalization{normalization, oddNegativeScale ? 1 : 0}, 4);
@@ -387,7 +583,7 @@ void GfxDeviceClient::SetNormalizationAndWinding(int normalization, bool oddNega
 void GfxDeviceClient::SetViewport(const GfxIntRect& rect)
 {
     m_Viewport = rect;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetViewport(rect);
     WriteRect(kGfxCmd_SetViewport, rect);
 }
@@ -396,7 +592,7 @@ void GfxDeviceClient::SetScissorRect(const GfxIntRect& rect)
 {
     m_ScissorEnabled = true;
     m_ScissorRect = rect;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetScissorRect(rect);
     WriteRect(kGfxCmd_SetScissorRect, rect);
 }
@@ -404,81 +600,189 @@ void GfxDeviceClient::SetScissorRect(const GfxIntRect& rect)
 void GfxDeviceClient::DisableScissor()
 {
     m_ScissorEnabled = false;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->DisableScissor();
     m_Writer->WriteCommand(kGfxCmd_DisableScissor);
 }
 
 void GfxDeviceClient::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
 {
-    GFX_CLIENT_DIRECT(SetFFLighting(on, separateSpecular, colorMaterial));
+    if (!m_Serializing)
+        return m_Real->SetFFLighting(on, separateSpecular, colorMaterial);
+    m_Writer->WriteCommand(kGfxCmd_SetFFLighting);
+    m_Writer->WriteRecord(GfxCmdFFLighting{uint8_t(on ? 1 : 0), uint8_t(separateSpecular ? 1 : 0), {0, 0}, colorMaterial}, 4);
 }
 
 void GfxDeviceClient::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                                   const float emissive[4], float shininess)
 {
-    GFX_CLIENT_DIRECT(SetMaterial(ambient, diffuse, specular, emissive, shininess));
+    if (!m_Serializing)
+        return m_Real->SetMaterial(ambient, diffuse, specular, emissive, shininess);
+    m_Writer->WriteCommand(kGfxCmd_SetMaterial);
+    GfxCmdMaterial record;
+    std::memcpy(record.ambient, ambient, 16);
+    std::memcpy(record.diffuse, diffuse, 16);
+    std::memcpy(record.specular, specular, 16);
+    std::memcpy(record.emissive, emissive, 16);
+    record.shininess = shininess;
+    m_Writer->WriteRecord(record, 4);
 }
 
 void GfxDeviceClient::SetColor(const float color[4])
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetColor(color);
     m_Writer->WriteCommand(kGfxCmd_SetColor);
     m_Writer->WriteBytes(color, 16, 4);
 }
 
+// The light values are kept in the client's built-in block too: the values
+// of a pass's programs are written from it on this thread.
 void GfxDeviceClient::DisableLights(int startLight)
 {
-    GFX_CLIENT_DIRECT(DisableLights(startLight));
+    for (int light = std::max(startLight, 0); light < 8; ++light)
+        m_BuiltinParamValues.GetVector(kShaderVecLightColor0 + light) = Vector4f(0, 0, 0, 0);
+    if (!m_Serializing)
+        return m_Real->DisableLights(startLight);
+    m_Writer->WriteCommand(kGfxCmd_DisableLights);
+    m_Writer->WriteValue<int32_t>(startLight);
 }
 
 void GfxDeviceClient::SetLight(int light, const GfxVertexLight& data)
 {
-    GFX_CLIENT_DIRECT(SetLight(light, data));
+    if (light < 0 || light > 7)
+        return;
+    StoreVertexLightParams(*this, light, data);
+    if (!m_Serializing)
+        return m_Real->SetLight(light, data);
+    m_Writer->WriteCommand(kGfxCmd_SetLight);
+    m_Writer->WriteValue<int32_t>(light);
+    m_Writer->WriteRecord(data, 4);
 }
 
 void GfxDeviceClient::SetAmbient(const float ambient[4])
 {
-    GFX_CLIENT_DIRECT(SetAmbient(ambient));
+    m_BuiltinParamValues.GetVector(kShaderVecLightModelAmbient) = Vector4f(ambient);
+    if (!m_Serializing)
+        return m_Real->SetAmbient(ambient);
+    m_Writer->WriteCommand(kGfxCmd_SetAmbient);
+    m_Writer->WriteBytes(ambient, 16, 4);
 }
 
 void GfxDeviceClient::SetFog(const GfxFogParams& fog)
 {
     m_FogParams = fog;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SetFog(fog);
     m_Writer->WriteCommand(kGfxCmd_SetFog);
-    m_Writer->WriteRecord(fog, 4);
+    void* room = m_Writer->ReserveRecord(sizeof(fog), 4);
+    if (room == nullptr)
+        return;
+    std::memcpy(room, &fog, sizeof(fog));
+    if (m_RecordingDepth > 0)
+        m_Current->fogOffset = static_cast<int32_t>(GfxClientStreamOffset(m_Current->stream, room));
 }
 
 void GfxDeviceClient::DisableFog()
 {
     m_FogParams.mode = 0;
-    if (!m_Threaded)
+    if (m_RecordingDepth > 0)
+        m_Current->fogOffset = -2;
+    if (!m_Serializing)
         return m_Real->DisableFog();
     m_Writer->WriteCommand(kGfxCmd_DisableFog);
 }
 
+// While recording, the stage values from outside the material's sheet are
+// patched: the texture and its matrix in the binding records, a colour
+// property in the constant colours. A colour made of channel properties
+// cannot be, and keeps the list from being kept.
+void GfxDeviceClient::PatchTextureStages(const ClientTextureCombiners& record, const uint8_t* bindings,
+                                         const Vector4f* colors, const TextureStageSources& sources)
+{
+    DisplayListPatchTables& tables = m_Current->patches;
+    for (size_t stage = 0; stage < sources.stages.size(); ++stage)
+    {
+        TextureStageRecord stageRecord;
+        std::memcpy(&stageRecord, record.stages.data() + stage * sizeof(TextureStageRecord), sizeof(stageRecord));
+        const uint8_t what = sources.stages[stage];
+        const uint32_t flags = ((what & TextureStageSources::kTextureElsewhere) != 0 ? 1u : 0u) |
+                               ((what & TextureStageSources::kMatrixElsewhere) != 0 ? 2u : 0u);
+        if (flags != 0)
+            tables.texEnvs.push_back({stageRecord.texture, stageRecord.matrix,
+                                      GfxClientStreamOffset(m_Current->stream, bindings + stage * sizeof(TextureBindingRecord)),
+                                      flags});
+        if ((what & TextureStageSources::kColorElsewhere) != 0)
+            tables.vectors.push_back({stageRecord.colorProperty, GfxClientStreamOffset(m_Current->stream, colors + stage)});
+        if ((what & TextureStageSources::kChannelElsewhere) != 0)
+            m_Current->uncacheable = true;
+    }
+}
+
+// The client's combiner record holds the real combiners (made at once on
+// the real device) and a copy of the stages, from which the values each use
+// binds are written on this thread.
 TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const void* texEnvs,
                                                                const Teolin::PropertySheet* props, bool hasVertexColor,
                                                                bool usesLighting)
 {
-    GFX_CLIENT_DIRECT(CreateTextureCombiners(count, texEnvs, props, hasVertexColor, usesLighting));
+    TextureCombinersHandle real;
+    if (m_Real == nullptr)
+        return GfxClientWithoutDevice<TextureCombinersHandle>();
+    {
+        DirectScope direct(*this);
+        real = m_Real->CreateTextureCombiners(count, texEnvs, props, hasVertexColor, usesLighting);
+    }
+    if (!real.IsValid())
+        return real;
+    auto* record = new ClientTextureCombiners();
+    record->real = real;
+    record->count = count > 0 ? count : 0;
+    if (texEnvs != nullptr && record->count > 0)
+    {
+        const auto* stages = static_cast<const uint8_t*>(texEnvs);
+        record->stages.assign(stages, stages + size_t(record->count) * sizeof(TextureStageRecord));
+    }
+    TextureCombinersHandle handle;
+    handle.object = record;
+    return handle;
 }
 
 void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 {
     if (!combiners.IsValid())
         return;
-    DirectScope direct(*this);
-    m_Real->DeleteTextureCombiners(combiners);
+    auto* record = static_cast<ClientTextureCombiners*>(combiners.object);
+    if (m_Real != nullptr)
+    {
+        DirectScope direct(*this);
+        m_Real->DeleteTextureCombiners(record->real);
+    }
+    delete record;
     combiners = TextureCombinersHandle();
 }
 
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, const Teolin::PropertySheet* props)
 {
-    GFX_CLIENT_DIRECT(SetTextureCombiners(combiners, props));
+    auto* record = static_cast<ClientTextureCombiners*>(combiners.object);
+    if (record == nullptr)
+        return;
+    if (!m_Serializing)
+        return m_Real->SetTextureCombiners(record->real, props);
+    const int count = record->count;
+    const int units = std::min(count, GetGraphicsCaps().maxTexUnits);
+    m_Writer->WriteCommand(kGfxCmd_SetTextureCombiners);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(record));
+    auto* bindings = static_cast<uint8_t*>(m_Writer->ReserveRecord(size_t(count) * sizeof(TextureBindingRecord), 8));
+    auto* colors = static_cast<Vector4f*>(m_Writer->ReserveRecord(size_t(count) * sizeof(Vector4f), 4));
+    if (bindings == nullptr || colors == nullptr || count == 0)
+        return m_Writer->Submit();
+    std::memset(bindings, 0, size_t(count) * sizeof(TextureBindingRecord));
+    TextureStageSources sources;
+    WriteTextureStageValues(record->stages.data(), count, units, props, bindings, colors, &sources);
+    if (m_RecordingDepth > 0 && !sources.allFromSheet)
+        PatchTextureStages(*record, bindings, colors, sources);
+    m_Writer->Submit();
 }
 
 void GfxDeviceClient::SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
@@ -508,16 +812,126 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCrea
     GFX_CLIENT_DIRECT(CreateGpuProgram(source, status));
 }
 
-// The programs come with their values already prepared: bound through the
-// real device's render-thread form.
-void GfxDeviceClient::SetShadersMainThread(const GpuShaderPrograms& programs, const Teolin::PropertySheet*)
+void GfxDeviceClient::PatchFogIntoProgram(const PassStageProgram& stage, GpuProgramParameters& layout, int fog)
 {
-    GFX_CLIENT_DIRECT(SetShadersRenderThread(programs));
+    if (!m_Threaded || !m_Serializing || m_OwnershipDepth > 0)
+    {
+        // This thread holds the device (or the client is not threaded).
+        DirectScope direct(*this, false);
+        ChannelAssigns unused;
+        m_Real->PatchFogIntoProgram(*stage.program, fog, layout, stage.channels != nullptr ? *stage.channels : unused);
+        return;
+    }
+    m_RingWriter->WriteCommand(kGfxCmd_PatchFogIntoProgram);
+    m_RingWriter->WriteRecord(GfxCmdPatchFog{&stage, fog, 0}, 8);
+    SubmitAndWait();
+}
+
+// A layout's values straight into the stream (through a buffer with the
+// room the values writer may use past the end); while recording, the values
+// that come from outside the material's sheet are patched, and a value that
+// cannot be keeps the list from being kept.
+void GfxDeviceClient::WriteShaderValues(const GpuProgramParameters& layout, const Teolin::PropertySheet* props,
+                                        uint32_t bytes)
+{
+    std::vector<uint8_t> values(size_t(bytes) + 16, 0);
+    ValuePatchLists patches;
+    const bool recording = m_RecordingDepth > 0;
+    const_cast<GpuProgramParameters&>(layout).PrepareValues(props, values.data(), values.data(),
+                                                             recording ? &patches : nullptr, nullptr);
+    auto* room = static_cast<uint8_t*>(m_Writer->ReserveRecord(bytes, 1));
+    if (room == nullptr)
+        return;
+    std::memcpy(room, values.data(), bytes);
+    if (!recording)
+        return;
+    const uint32_t base = GfxClientStreamOffset(m_Current->stream, room);
+    DisplayListPatchTables& tables = m_Current->patches;
+    for (const ValuePatchLists::Patch& patch : patches.floats)
+        tables.floats.push_back({patch.name, base + uint32_t(patch.offset)});
+    for (const ValuePatchLists::Patch& patch : patches.floatsAndVectors)
+        tables.vectors.push_back({patch.name, base + uint32_t(patch.offset)});
+    for (const ValuePatchLists::Patch& patch : patches.matricesAndArrays)
+    {
+        // A single matrix is patched; arrays of other lengths cannot be.
+        int32_t count = 0;
+        std::memcpy(&count, values.data() + patch.offset - 4, 4);
+        if (count == 16)
+            tables.matrices.push_back({patch.name, base + uint32_t(patch.offset)});
+        else
+            m_Current->uncacheable = true;
+    }
+    // Textures from outside the material's sheet are not patched.
+    if (!patches.textures.empty())
+        m_Current->uncacheable = true;
+}
+
+// Each stage's layout is the one for the client's fog mode (0 while the mode
+// is unknown, -1 after InvalidateState). A stage given without its pass
+// stage comes with its layout and values prepared.
+void GfxDeviceClient::SetShadersMainThread(const GpuShaderPrograms& programs, const Teolin::PropertySheet* props)
+{
+    const int fog = m_FogParams.mode;
+    const int layoutIndex = fog < 0 || fog > 3 ? 0 : fog;
+    DisplayListRecordingContext& context = *m_Current;
+    std::memset(context.stageActive, 0, sizeof(context.stageActive));
+    GfxCmdShaders record{};
+    const GpuProgramParameters* layouts[GraphicsHelper::kShaderStageCount] = {};
+    for (int i = 0; i < GraphicsHelper::kShaderStageCount; ++i)
+    {
+        const PassStageProgram* stage = programs.stages[i];
+        GpuProgram* program = stage != nullptr ? stage->program : programs.programs[i];
+        GpuProgramParameters* layout =
+            stage != nullptr ? stage->parameters[layoutIndex] : const_cast<GpuProgramParameters*>(programs.params[i]);
+        if (program == nullptr)
+            continue;
+        if (stage != nullptr && layout != nullptr && layout->GetStatus() != GpuProgramParameters::kStatusReady)
+            PatchFogIntoProgram(*stage, *layout, fog);
+        layouts[i] = layout;
+        record.programs[i] = reinterpret_cast<uintptr_t>(program);
+        record.layouts[i] = reinterpret_cast<uintptr_t>(layout);
+        record.valueBytes[i] = layout != nullptr ? layout->GetValuesSize() : 0;
+        // One GLSL program serves the vertex and the fragment stage.
+        if (program->GetImplType() == GpuProgram::kGpuProgramGLSLES)
+            context.stageActive[kShaderVertex] = context.stageActive[kShaderFragment] = 1;
+        else
+            context.stageActive[i] = 1;
+    }
+    context.shadersSet = true;
+    if (!m_Serializing)
+    {
+        bool prepared = true;
+        for (const PassStageProgram* stage : programs.stages)
+            prepared = prepared && stage == nullptr;
+        if (!prepared)
+            return GraphicsHelper::SetShaders(*m_Real, programs.stages, props);
+        return m_Real->SetShadersRenderThread(programs);
+    }
+    m_Writer->WriteCommand(kGfxCmd_SetShadersMainThread);
+    m_Writer->WriteRecord(record, 8);
+    for (int i = 0; i < GraphicsHelper::kShaderStageCount; ++i)
+    {
+        const uint32_t bytes = record.valueBytes[i] > 0 ? uint32_t(record.valueBytes[i]) : 0;
+        if (bytes == 0)
+            continue;
+        if (programs.stages[i] != nullptr)
+        {
+            WriteShaderValues(*layouts[i], props, bytes);
+        }
+        else
+        {
+            auto* room = static_cast<uint8_t*>(m_Writer->ReserveRecord(bytes, 1));
+            if (room != nullptr && programs.values[i] != nullptr)
+                std::memcpy(room, programs.values[i], bytes);
+            else if (room != nullptr)
+                std::memset(room, 0, bytes);
+        }
+    }
 }
 
 bool GfxDeviceClient::IsShaderActive(int shaderType) const
 {
-    GFX_CLIENT_DIRECT(IsShaderActive(shaderType));
+    return shaderType >= 0 && shaderType < 6 && m_Current->stageActive[shaderType] != 0;
 }
 
 void GfxDeviceClient::DestroySubProgram(void* subProgram)
@@ -541,20 +955,33 @@ void GfxDeviceClient::SetMaterialProperties(const DevicePropertyBlock& block)
     GFX_CLIENT_DIRECT(SetMaterialProperties(block));
 }
 
-// The real device's buffers: a threaded caller uses them while it holds the
-// device (AcquireThreadOwnership).
+// The client's buffers: commands to the render thread, or calls of a real
+// buffer while this thread holds the device.
 VBO* GfxDeviceClient::CreateVBO()
 {
-    GFX_CLIENT_DIRECT(CreateVBO());
+    auto* vbo = new ThreadedVBO(*this);
+    LinkVBO(*vbo);
+    return vbo;
 }
 
 void GfxDeviceClient::DeleteVBO(VBO* vbo)
 {
-    GFX_CLIENT_DIRECT(DeleteVBO(vbo));
+    if (vbo == nullptr)
+        return;
+    UnlinkVBO(*vbo);
+    delete vbo;
 }
 
 DynamicVBO& GfxDeviceClient::GetDynamicVBO()
 {
+    if (m_DynamicVBO != nullptr)
+        return *m_DynamicVBO;
+    if (m_Real == nullptr)
+    {
+        static NullDynamicVBO s_NoDevice;
+        ErrorString("GfxDevice: the device client has no real device for this call");
+        return s_NoDevice;
+    }
     return m_Real->GetDynamicVBO();
 }
 
@@ -739,14 +1166,15 @@ void GfxDeviceClient::SetSurfaceHints(RenderSurfaceHandle surface, int hint, int
     GFX_CLIENT_DIRECT(SetSurfaceHints(surface, hint, value));
 }
 
+// Ids come from the process-wide counter: no device call.
 TextureID GfxDeviceClient::CreateTextureID()
 {
-    GFX_CLIENT_DIRECT(CreateTextureID());
+    return GfxDevice::CreateTextureID();
 }
 
 void GfxDeviceClient::FreeTextureID(TextureID texture)
 {
-    GFX_CLIENT_DIRECT(FreeTextureID(texture));
+    GfxDevice::FreeTextureID(texture);
 }
 
 uint64_t GfxDeviceClient::TranslateNativeTexture(uint64_t nativeTexture)
@@ -764,35 +1192,71 @@ uint32_t GfxDeviceClient::GetNativeTextureName(TextureID texture)
     GFX_CLIENT_DIRECT(GetNativeTextureName(texture));
 }
 
+// Uploads travel with their bytes (inline, or chunked above half the ring);
+// a list that uploads is not kept.
 void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
                                       int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
                                       int skippedMipLevels, int lightmapFormat, int colorSpace)
 {
-    GFX_CLIENT_DIRECT(UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags,
-                                      skippedMipLevels, lightmapFormat, colorSpace));
+    if (!m_Serializing)
+        return m_Real->UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags,
+                                       skippedMipLevels, lightmapFormat, colorSpace);
+    m_Current->uncacheable = true;
+    const int32_t bytes = data != nullptr && dataSize > 0 ? dataSize : 0;
+    m_Writer->WriteCommand(kGfxCmd_UploadTexture2D);
+    m_Writer->WriteRecord(GfxCmdTextureUpload{texture.m_ID, dimension, bytes,
+                                              {width, height, int32_t(format), mipCount, int32_t(uploadFlags),
+                                               skippedMipLevels, lightmapFormat, colorSpace}},
+                          8);
+    m_Writer->WritePayload(data, size_t(bytes));
+}
+
+void GfxDeviceClient::WriteOtherUpload(uint32_t command, TextureID texture, const uint8_t* data, int dataSize,
+                                       const int32_t (&values)[7])
+{
+    m_Current->uncacheable = true;
+    const int32_t bytes = data != nullptr && dataSize > 0 ? dataSize : 0;
+    GfxCmdTextureUploadOther record{texture.m_ID, bytes, {}};
+    std::memcpy(record.values, values, sizeof(record.values));
+    m_Writer->WriteCommand(command);
+    m_Writer->WriteRecord(record, 8);
+    m_Writer->WritePayload(data, size_t(bytes));
 }
 
 void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
                                              int y, int width, int height, TextureFormat format, int colorSpace)
 {
-    GFX_CLIENT_DIRECT(UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format, colorSpace));
+    if (!m_Serializing)
+        return m_Real->UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format,
+                                              colorSpace);
+    WriteOtherUpload(kGfxCmd_UploadTextureSubData2D, texture, data, dataSize,
+                     {mipLevel, x, y, width, height, int32_t(format), colorSpace});
 }
 
 void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                                         TextureFormat format, int mipCount, int colorSpace)
 {
-    GFX_CLIENT_DIRECT(UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount, colorSpace));
+    if (!m_Serializing)
+        return m_Real->UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount, colorSpace);
+    WriteOtherUpload(kGfxCmd_UploadTextureCube, texture, data, dataSize,
+                     {faceDataSize, size, int32_t(format), mipCount, colorSpace, 0, 0});
 }
 
 void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
                                       int depth, TextureFormat format, int mipCount)
 {
-    GFX_CLIENT_DIRECT(UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount));
+    if (!m_Serializing)
+        return m_Real->UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount);
+    WriteOtherUpload(kGfxCmd_UploadTexture3D, texture, data, dataSize,
+                     {width, height, depth, int32_t(format), mipCount, 0, 0});
 }
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
 {
-    GFX_CLIENT_DIRECT(DeleteTexture(texture));
+    if (!m_Serializing)
+        return m_Real->DeleteTexture(texture);
+    m_Writer->WriteCommand(kGfxCmd_DeleteTexture);
+    m_Writer->WriteValue<uint64_t>(texture.m_ID);
 }
 
 void GfxDeviceClient::SyncQueryPair(int& first, int& second)
@@ -807,7 +1271,7 @@ void GfxDeviceClient::SendDataRegion(const void* data, int size)
 
 bool GfxDeviceClient::PresentsAfterEndFrame() const
 {
-    return m_Real->PresentsAfterEndFrame();
+    return m_Real == nullptr || m_Real->PresentsAfterEndFrame();
 }
 
 // The client runs at most one frame ahead of the worker: a frame begins
@@ -815,7 +1279,7 @@ bool GfxDeviceClient::PresentsAfterEndFrame() const
 void GfxDeviceClient::BeginFrame()
 {
     m_InsideFrame = true;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->BeginFrame();
     if (m_PresentPending)
     {
@@ -830,7 +1294,7 @@ void GfxDeviceClient::BeginFrame()
 void GfxDeviceClient::EndFrame()
 {
     m_InsideFrame = false;
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->EndFrame();
     m_Writer->WriteCommand(kGfxCmd_EndFrame);
     m_Writer->Submit();
@@ -845,7 +1309,7 @@ void GfxDeviceClient::PresentToScreen()
 // the next BeginFrame waits once.
 void GfxDeviceClient::PresentFrame(const void* presentRegion)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->PresentToScreen();
     const bool wasPending = m_PresentPending;
     m_PresentPending = true;
@@ -881,9 +1345,15 @@ void GfxDeviceClient::NotifyBackend()
 
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->FinishRendering();
-    m_Writer->WriteCommand(kGfxCmd_FinishRendering);
+    if (m_RecordingDepth > 0)
+    {
+        // Waited for at once: not part of the list.
+        DirectScope direct(*this);
+        return m_Real->FinishRendering();
+    }
+    m_RingWriter->WriteCommand(kGfxCmd_FinishRendering);
     SubmitAndWait();
 }
 
@@ -896,8 +1366,8 @@ uint32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
-    m_Writer->WriteCommand(kGfxCmd_InsertCPUFence);
-    m_Writer->Submit();
+    m_RingWriter->WriteCommand(kGfxCmd_InsertCPUFence);
+    m_RingWriter->Submit();
     return ++m_IssuedFences;
 }
 
@@ -911,7 +1381,7 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
         ErrorString("CPU fence is invalid or very old!");
         return;
     }
-    m_Writer->Submit();
+    m_RingWriter->Submit();
     while (static_cast<int32_t>(m_Worker->GetReachedFence() - fence) < 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -923,21 +1393,21 @@ void GfxDeviceClient::ImmediateShape(int shape, float x, float y, float z, float
 
 void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ImmediateVertex(x, y, z);
     WriteVector3(kGfxCmd_ImmediateVertex, x, y, z);
 }
 
 void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ImmediateNormal(x, y, z);
     WriteVector3(kGfxCmd_ImmediateNormal, x, y, z);
 }
 
 void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ImmediateColor(r, g, b, a);
     m_Writer->WriteCommand(kGfxCmd_ImmediateColor);
     m_Writer->WriteRecord(ColorRGBA(r, g, b, a), 4);
@@ -945,14 +1415,14 @@ void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
 
 void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ImmediateTexCoordAll(x, y, z);
     WriteVector3(kGfxCmd_ImmediateTexCoordAll, x, y, z);
 }
 
 void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ImmediateTexCoord(unit, x, y, z);
     m_Writer->WriteCommand(kGfxCmd_ImmediateTexCoord);
     m_Writer->WriteRecord(GfxCmdImmediateTexCoord{unit, x, y, z}, 4);
@@ -960,7 +1430,7 @@ void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
 
 void GfxDeviceClient::ImmediateBegin(int primitiveType)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ImmediateBegin(primitiveType);
     m_Writer->WriteCommand(kGfxCmd_ImmediateBegin);
     m_Writer->WriteValue<int32_t>(primitiveType);
@@ -968,29 +1438,41 @@ void GfxDeviceClient::ImmediateBegin(int primitiveType)
 
 void GfxDeviceClient::ImmediateEnd()
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ImmediateEnd();
     m_Writer->WriteCommand(kGfxCmd_ImmediateEnd);
 }
 
 bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->CaptureScreenshot(x, y, width, height, rgba);
+    if (m_RecordingDepth > 0)
+    {
+        // Waited for at once: not part of the list.
+        DirectScope direct(*this);
+        return m_Real->CaptureScreenshot(x, y, width, height, rgba);
+    }
     uint8_t result = 0;
-    m_Writer->WriteCommand(kGfxCmd_CaptureScreenshot);
-    m_Writer->WriteRecord(GfxCmdScreenshot{x, y, width, height, rgba, &result}, 8);
+    m_RingWriter->WriteCommand(kGfxCmd_CaptureScreenshot);
+    m_RingWriter->WriteRecord(GfxCmdScreenshot{x, y, width, height, rgba, &result}, 8);
     SubmitAndWait();
     return result != 0;
 }
 
 bool GfxDeviceClient::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ReadbackImage(image, x, y, width, height, destX, destY);
+    if (m_RecordingDepth > 0)
+    {
+        // Waited for at once: not part of the list.
+        DirectScope direct(*this);
+        return m_Real->ReadbackImage(image, x, y, width, height, destX, destY);
+    }
     uint8_t result = 0;
-    m_Writer->WriteCommand(kGfxCmd_ReadbackImage);
-    m_Writer->WriteRecord(GfxCmdReadbackImage{image, x, y, width, height, destX, destY, &result}, 8);
+    m_RingWriter->WriteCommand(kGfxCmd_ReadbackImage);
+    m_RingWriter->WriteRecord(GfxCmdReadbackImage{image, x, y, width, height, destX, destY, &result}, 8);
     SubmitAndWait();
     return result != 0;
 }
@@ -1001,14 +1483,14 @@ void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
     GFX_CLIENT_DIRECT(GrabIntoRenderTexture(color, depth, x, y, width, height));
 }
 
-void GfxDeviceClient::BeforeDrawCall(bool immediateMode)
+// The real buffers prepare their draws on the real device themselves.
+void GfxDeviceClient::BeforeDrawCall(bool)
 {
-    GFX_CLIENT_DIRECT(BeforeDrawCall(immediateMode));
 }
 
+// The real device counts the draws its buffers make.
 void GfxDeviceClient::DrawCallHook()
 {
-    GFX_CLIENT_DIRECT(DrawCallHook());
 }
 
 bool GfxDeviceClient::IsPositionRequiredForTexGen(int unit) const
@@ -1079,12 +1561,12 @@ int GfxDeviceClient::GetCurrentTargetHeight() const
 
 int GfxDeviceClient::GetDefaultRenderTextureFormat() const
 {
-    return m_Real->GetDefaultRenderTextureFormat();
+    return m_Real != nullptr ? m_Real->GetDefaultRenderTextureFormat() : 0;
 }
 
 int GfxDeviceClient::GetDefaultHDRRenderTextureFormat() const
 {
-    return m_Real->GetDefaultHDRRenderTextureFormat();
+    return m_Real != nullptr ? m_Real->GetDefaultHDRRenderTextureFormat() : 0;
 }
 
 void GfxDeviceClient::ResetDeviceObjects()
@@ -1117,10 +1599,40 @@ void GfxDeviceClient::FreeBufferID(int id)
     GFX_CLIENT_DIRECT(FreeBufferID(id));
 }
 
+namespace
+{
+GfxClientStreamConsumer s_GfxClientStreamConsumer = nullptr;
+} // namespace
+
+void SetGfxClientStreamConsumer(GfxClientStreamConsumer consumer)
+{
+    s_GfxClientStreamConsumer = consumer;
+}
+
 GfxDevice* CreateGfxDeviceClient(int renderer, int flags, uint32_t bufferSize)
 {
     if ((flags & kGfxCreateDirect) != 0)
         return CreateGfxDevice(renderer, flags & kGfxCreateThreaded);
+    if ((flags & kGfxCreateNoWorker) != 0)
+    {
+        const bool threaded = (flags & kGfxCreateThreaded) != 0;
+        ConsolePrint("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+        SetGfxClientMode(threaded ? 1 : 2);
+        auto* client = new GfxDeviceClient(bufferSize);
+        if (s_GfxClientStreamConsumer != nullptr)
+            s_GfxClientStreamConsumer(client->GetCommandStream());
+        // The capability values after the leading text fields, as many as
+        // the consumer answered (at most the 288 the record holds).
+        std::vector<uint8_t> values;
+        client->ReadCapabilities(values);
+        GraphicsCapabilities& caps = GetGraphicsCaps();
+        auto* base = reinterpret_cast<uint8_t*>(&caps);
+        auto* first = reinterpret_cast<uint8_t*>(&caps.shaderCapsLevel);
+        const size_t room = std::min<size_t>(sizeof(GraphicsCapabilities) - size_t(first - base),
+                                             GfxCommandStream::kCapabilityBytes);
+        std::memcpy(first, values.data(), std::min(room, values.size()));
+        return client;
+    }
     GfxDevice* device = CreateGfxDevice(renderer, flags & kGfxCreateThreaded);
     if (device == nullptr)
         return nullptr;

@@ -5,8 +5,10 @@
 #include <vector>
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 class GfxDeviceWorker;
+class ThreadedDynamicVBO;
 
 // The client's state objects: what the caller asked for and, once the
 // render thread made it, the real device's object.
@@ -26,6 +28,14 @@ struct ClientRasterState : DeviceRasterState
 {
     const DeviceRasterState* real = nullptr;
 };
+// The client's texture combiners: the real device's and the stages they
+// were made from.
+struct ClientTextureCombiners
+{
+    TextureCombinersHandle real;
+    std::vector<uint8_t> stages;
+    int count = 0;
+};
 class GfxCommandWriter;
 
 // Stands in front of one real device and is the device engine code talks
@@ -41,6 +51,11 @@ class GfxDeviceClient : public GfxDevice
 public:
     // bufferSize 0: the default ring of 8 MiB.
     GfxDeviceClient(GfxThreadableDevice* realDevice, bool threaded, uint32_t bufferSize);
+    // Without real device and render worker: the stream is read by a
+    // consumer outside the client (the operations that need the real device
+    // log an error and do nothing).
+    explicit GfxDeviceClient(uint32_t bufferSize);
+    bool HasRealDevice() const { return m_Real != nullptr; }
     ~GfxDeviceClient() override;
 
     // Stops the worker (the calling thread then holds the context) and hands
@@ -55,6 +70,25 @@ public:
     // Reads the capability values through the read-back command (a worker,
     // or a reader of the stream standing in for one, answers).
     void ReadCapabilities(std::vector<uint8_t>& out);
+
+    // Display lists. Recording does not nest: a second BeginRecording while
+    // one records is refused (logged).
+    bool BeginRecording() override;
+    bool EndRecording(GfxDisplayList** outList) override;
+    void MarkRecordingUncacheable() override { m_Current->uncacheable = true; }
+    // Plays a list: into the current stream while commands are written
+    // (the worker plays it), else at once on this thread.
+    void PlayDisplayList(ThreadedDisplayList& list);
+    // What a played list leaves behind.
+    void SetFogModeOff() { m_FogParams.mode = 0; }
+    void SetFogMirror(const GfxFogParams& fog) { m_FogParams = fog; }
+    void SetStageFlags(const uint8_t flags[6]);
+    bool IsSerializing() const { return m_Serializing; }
+    // The writers of the current stream and of the ring (the client's
+    // buffers write through them).
+    GfxCommandWriter& GetWriter() { return *m_Writer; }
+    GfxCommandWriter& GetRingWriter() { return *m_RingWriter; }
+    const DisplayListRecordingContext& GetCurrentContext() const { return *m_Current; }
 
     void InvalidateState() override;
     void BeforePluginRendering() override;
@@ -247,7 +281,7 @@ private:
     class DirectScope
     {
     public:
-        explicit DirectScope(const GfxDeviceClient& client);
+        DirectScope(const GfxDeviceClient& client, bool changesState = true);
         ~DirectScope();
         DirectScope(const DirectScope&) = delete;
         DirectScope& operator=(const DirectScope&) = delete;
@@ -256,8 +290,24 @@ private:
         GfxDeviceClient& m_Client;
     };
 
-    // Publishes and waits for the worker's one reply to a synchronous command.
+    // Publishes the ring and waits for the worker's one reply to a
+    // synchronous command (always on the ring, also while recording).
     void SubmitAndWait();
+    // A call not carried by the stream ran at once while a list records: the
+    // list cannot be kept.
+    void NoteDirectCallWhileRecording();
+    // Prepares a pass stage's layout for fog mode fog on the real device
+    // (threaded: on the render thread, waiting for it).
+    void PatchFogIntoProgram(const PassStageProgram& stage, GpuProgramParameters& layout, int fog);
+    void WriteShaderValues(const GpuProgramParameters& layout, const Teolin::PropertySheet* props, uint32_t bytes);
+    void WriteOtherUpload(uint32_t command, TextureID texture, const uint8_t* data, int dataSize,
+                          const int32_t (&values)[7]);
+    void PatchTextureStages(const ClientTextureCombiners& record, const uint8_t* bindings, const Vector4f* colors,
+                            const struct TextureStageSources& sources);
+    // The value of a property for a record form, and its patch when it does
+    // not come from the material's own sheet.
+    void RecordFloatValue(int property, const Teolin::PropertySheet* props, uint8_t* out);
+    void RecordVectorValue(int property, const Teolin::PropertySheet* props, uint8_t* out);
     void WriteMatrix(uint32_t command, const Matrix4x4f& matrix);
     void WriteRect(uint32_t command, const GfxIntRect& rect);
     void WriteVector3(uint32_t command, float x, float y, float z);
@@ -272,8 +322,22 @@ private:
     // The stream's positions are written by both threads: kept off the
     // cache lines of the client's own fields.
     alignas(64) CommandStreamBuffer m_Stream;
+    // Writes into the current stream: the ring, or the recording.
     std::unique_ptr<GfxCommandWriter> m_Writer;
+    // Writes into the ring alone: ownership, synchronous and shutdown commands.
+    std::unique_ptr<GfxCommandWriter> m_RingWriter;
     std::unique_ptr<GfxDeviceWorker> m_Worker;
+    // The streaming buffer of a threaded client.
+    std::unique_ptr<ThreadedDynamicVBO> m_DynamicVBO;
+    // Plays lists on the calling thread when no commands are written.
+    std::unique_ptr<GfxDeviceWorker> m_DirectPlayer;
+    // Commands are written (threaded and the worker holds the device, or
+    // recording) rather than called on the real device.
+    bool m_Serializing = false;
+    int m_RecordingDepth = 0;
+    // 0 for the ring (its stream unused: the ring is m_Stream), 1 records.
+    DisplayListRecordingContext m_Contexts[2];
+    DisplayListRecordingContext* m_Current = &m_Contexts[0];
     int m_OwnershipDepth = 0;
     uint32_t m_IssuedFences = 0;
     // Stable addresses: the stream carries pointers to the records.

@@ -7,7 +7,11 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderPropertyAccess.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 GfxDeviceWorker::GfxDeviceWorker(GfxThreadableDevice& device, CommandStreamBuffer& stream)
     : m_Device(device), m_Stream(stream)
@@ -52,11 +56,55 @@ bool GfxDeviceWorker::RunCommands(GfxCommandReader& reader)
         if (!keepGoing || sinceRelease >= kCommandsPerRelease)
         {
             reader.Release();
+            ReleasePlayedLists();
             sinceRelease = 0;
         }
         if (!keepGoing)
             return true;
     }
+}
+
+void GfxDeviceWorker::ReleasePlayedLists()
+{
+    for (const auto& played : m_PlayedLists)
+        played.first->ReleaseMany(played.second);
+    m_PlayedLists.clear();
+}
+
+void GfxDeviceWorker::PlayDisplayList(const ThreadedDisplayList& list)
+{
+    // One read-only stream per depth of lists playing lists, made once.
+    if (m_ListDepth >= m_ListStreams.size())
+        m_ListStreams.push_back(std::make_unique<CommandStreamBuffer>());
+    CommandStreamBuffer& recorded = *m_ListStreams[m_ListDepth];
+    const std::vector<uint8_t>& bytes = list.GetCommands().GetBytes();
+    recorded.CreateReadOnly(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    GfxCommandReader reader(recorded, true);
+    const uint32_t lastCommand = m_LastCommand;
+    ++m_ListDepth;
+    RunCommands(reader);
+    --m_ListDepth;
+    m_LastCommand = lastCommand;
+}
+
+VBO* GfxDeviceWorker::SlotBuffer(uint64_t slot)
+{
+    auto* cell = reinterpret_cast<std::atomic<VBO*>*>(static_cast<uintptr_t>(slot));
+    return cell != nullptr ? cell->load(std::memory_order_acquire) : nullptr;
+}
+
+void GfxDeviceWorker::RunSetShaders(GfxCommandReader& reader)
+{
+    const GfxCmdShaders record = reader.ReadRecordCopy<GfxCmdShaders>(8);
+    GpuShaderPrograms programs;
+    for (int i = 0; i < GraphicsHelper::kShaderStageCount; ++i)
+    {
+        programs.programs[i] = reinterpret_cast<GpuProgram*>(static_cast<uintptr_t>(record.programs[i]));
+        programs.params[i] = reinterpret_cast<const GpuProgramParameters*>(static_cast<uintptr_t>(record.layouts[i]));
+        if (record.valueBytes[i] > 0)
+            programs.values[i] = static_cast<const uint8_t*>(reader.ReadRecord(size_t(record.valueBytes[i]), 1));
+    }
+    m_Device.SetShadersRenderThread(programs);
 }
 
 bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
@@ -134,13 +182,13 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
         device.SetLinearToSRGBWrite(reader.ReadValue<int32_t>() != 0);
         break;
     case kGfxCmd_SetWorldMatrix:
-        device.SetWorldMatrix(reader.ReadRecordCopy<Matrix4x4f>(4));
+        device.SetWorldMatrix(reader.ReadRecordInPlace<Matrix4x4f>(4));
         break;
     case kGfxCmd_SetViewMatrix:
-        device.SetViewMatrix(reader.ReadRecordCopy<Matrix4x4f>(4));
+        device.SetViewMatrix(reader.ReadRecordInPlace<Matrix4x4f>(4));
         break;
     case kGfxCmd_SetProjectionMatrix:
-        device.SetProjectionMatrix(reader.ReadRecordCopy<Matrix4x4f>(4));
+        device.SetProjectionMatrix(reader.ReadRecordInPlace<Matrix4x4f>(4));
         break;
     case kGfxCmd_SetInverseScale:
         device.SetInverseScale(reader.ReadValue<float>());
@@ -168,6 +216,219 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
             device.SetScissorRect(value);
         break;
     }
+    case kGfxCmd_SetFFLighting:
+    {
+        const GfxCmdFFLighting record = reader.ReadRecordCopy<GfxCmdFFLighting>(4);
+        device.SetFFLighting(record.on != 0, record.separateSpecular != 0, record.colorMaterial);
+        break;
+    }
+    case kGfxCmd_SetMaterial:
+    {
+        const GfxCmdMaterial& m = reader.ReadRecordInPlace<GfxCmdMaterial>(4);
+        device.SetMaterial(m.ambient, m.diffuse, m.specular, m.emissive, m.shininess);
+        break;
+    }
+    case kGfxCmd_SetShadersMainThread:
+        RunSetShaders(reader);
+        break;
+    case kGfxCmd_PatchFogIntoProgram:
+    {
+        const GfxCmdPatchFog record = reader.ReadRecordCopy<GfxCmdPatchFog>(8);
+        const auto* stage = static_cast<const PassStageProgram*>(record.stage);
+        const int layoutIndex = record.fogMode < 0 || record.fogMode > 3 ? 0 : record.fogMode;
+        if (stage != nullptr && stage->program != nullptr && stage->parameters[layoutIndex] != nullptr)
+        {
+            ChannelAssigns unused;
+            m_Device.PatchFogIntoProgram(*stage->program, record.fogMode, *stage->parameters[layoutIndex],
+                                         stage->channels != nullptr ? *stage->channels : unused);
+        }
+        m_Reply.Signal();
+        break;
+    }
+    case kGfxCmd_DisplayList_Call:
+    {
+        // The caller's reference keeps the list alive until it has played.
+        auto* list = reinterpret_cast<ThreadedDisplayList*>(static_cast<uintptr_t>(reader.ReadValue<uint64_t>()));
+        if (list == nullptr)
+            break;
+        list->ApplyStreamPatches(reader);
+        PlayDisplayList(*list);
+        // The call's reference is dropped with the next release of read room:
+        // one atomic change for a run of calls of the list, rather than one
+        // per call on the line the caller's references change.
+        if (!m_PlayedLists.empty() && m_PlayedLists.back().first == list)
+            ++m_PlayedLists.back().second;
+        else
+            m_PlayedLists.emplace_back(list, 1);
+        break;
+    }
+    case kGfxCmd_VBO_Create:
+    {
+        auto* slot = reinterpret_cast<std::atomic<VBO*>*>(static_cast<uintptr_t>(reader.ReadValue<uint64_t>()));
+        slot->store(device.CreateVBO(), std::memory_order_release);
+        break;
+    }
+    case kGfxCmd_VBO_Destroy:
+    {
+        auto* slot = reinterpret_cast<std::atomic<VBO*>*>(static_cast<uintptr_t>(reader.ReadValue<uint64_t>()));
+        device.DeleteVBO(slot->load(std::memory_order_acquire));
+        delete slot;
+        break;
+    }
+    case kGfxCmd_VBO_UpdateVertexData:
+    {
+        VBO* vbo = SlotBuffer(reader.ReadValue<uint64_t>());
+        VertexBufferData data = reader.ReadRecordCopy<VertexBufferData>(8);
+        if (data.buffer != nullptr)
+            data.buffer = const_cast<uint8_t*>(reader.ReadPayload(data.bufferSize > 0 ? size_t(data.bufferSize) : 0, m_Scratch));
+        if (vbo != nullptr)
+            vbo->UpdateVertexData(data);
+        break;
+    }
+    case kGfxCmd_VBO_UpdateIndexData:
+    {
+        VBO* vbo = SlotBuffer(reader.ReadValue<uint64_t>());
+        IndexBufferData data;
+        data.count = reader.ReadValue<int32_t>();
+        data.topologyMask = reader.ReadValue<uint32_t>();
+        const uint8_t* indices = reader.ReadPayload(2 * size_t(data.count > 0 ? data.count : 0), m_Scratch);
+        data.indices = data.count > 0 ? reinterpret_cast<const uint16_t*>(indices) : nullptr;
+        if (vbo != nullptr)
+            vbo->UpdateIndexData(data);
+        break;
+    }
+    case kGfxCmd_VBO_Draw:
+    {
+        const GfxCmdVBODraw& draw = reader.ReadRecordInPlace<GfxCmdVBODraw>(8);
+        if (VBO* vbo = SlotBuffer(draw.slot))
+            vbo->DrawVBO(draw.channels, draw.firstIndexByte, draw.indexCount, draw.topology, draw.firstVertex,
+                         draw.vertexCount);
+        break;
+    }
+    case kGfxCmd_VBO_DrawCustomIndexed:
+    {
+        const GfxCmdVBODrawCustom draw = reader.ReadRecordCopy<GfxCmdVBODrawCustom>(8);
+        uint32_t bytes = 0;
+        const uint8_t* indices = reader.ReadCountedChunkedArray(m_Scratch, bytes);
+        if (VBO* vbo = SlotBuffer(draw.slot))
+            vbo->DrawCustomIndexed(draw.channels, reinterpret_cast<const uint16_t*>(indices), uint32_t(draw.indexCount),
+                                   draw.topology, draw.vertexRangeBegin, draw.vertexRangeEnd, draw.vertexCount);
+        break;
+    }
+    case kGfxCmd_VBO_Recreate:
+    case kGfxCmd_VBO_LastOperation:
+    {
+        VBO* vbo = SlotBuffer(reader.ReadValue<uint64_t>());
+        if (vbo != nullptr && id == kGfxCmd_VBO_Recreate)
+            vbo->Recreate();
+        else if (vbo != nullptr)
+            vbo->MarkAsSkinningTarget();
+        break;
+    }
+    case kGfxCmd_VBO_UnmapVertexStream:
+    {
+        const GfxCmdVBOStream record = reader.ReadRecordCopy<GfxCmdVBOStream>(8);
+        uint32_t bytes = 0;
+        const uint8_t* data = reader.ReadCountedChunkedArray(m_Scratch, bytes);
+        VBO* vbo = SlotBuffer(record.slot);
+        VertexStreamData mapped;
+        if (vbo == nullptr || record.first < 0 || record.first >= kMaxVertexStreams ||
+            !vbo->MapVertexStream(mapped, unsigned(record.first)))
+        {
+            ErrorString("Gfx worker: could not map a vertex stream to upload it");
+            break;
+        }
+        const size_t room = size_t(mapped.vertexCount) * mapped.stride;
+        std::memcpy(mapped.buffer, data, std::min(room, size_t(bytes)));
+        vbo->UnmapVertexStream(unsigned(record.first));
+        break;
+    }
+    case kGfxCmd_VBO_SetVertexStreamMode:
+    case kGfxCmd_VBO_SetIndicesDynamic:
+    {
+        const GfxCmdVBOStream record = reader.ReadRecordCopy<GfxCmdVBOStream>(8);
+        VBO* vbo = SlotBuffer(record.slot);
+        if (vbo != nullptr && id == kGfxCmd_VBO_SetIndicesDynamic)
+            vbo->SetIndicesDynamic(record.first != 0);
+        else if (vbo != nullptr && record.first >= 0 && record.first < kMaxVertexStreams)
+            vbo->SetVertexStreamMode(unsigned(record.first), record.second);
+        break;
+    }
+    case kGfxCmd_DisableLights:
+        device.DisableLights(reader.ReadValue<int32_t>());
+        break;
+    case kGfxCmd_SetLight:
+    {
+        const int32_t light = reader.ReadValue<int32_t>();
+        device.SetLight(light, reader.ReadRecordCopy<GfxVertexLight>(4));
+        break;
+    }
+    case kGfxCmd_SetAmbient:
+        device.SetAmbient(static_cast<const float*>(reader.ReadRecord(16, 4)));
+        break;
+    case kGfxCmd_SetTextureCombiners:
+    {
+        auto* record = reinterpret_cast<const ClientTextureCombiners*>(static_cast<uintptr_t>(reader.ReadValue<uint64_t>()));
+        const int count = record != nullptr ? record->count : 0;
+        const auto* bindings = static_cast<const uint8_t*>(reader.ReadRecord(size_t(count) * sizeof(TextureBindingRecord), 8));
+        const auto* colors = static_cast<const Vector4f*>(reader.ReadRecord(size_t(count) * sizeof(Vector4f), 4));
+        if (record != nullptr && count > 0)
+            m_Device.ApplyPassTexturesThreadable(record->real, bindings, colors);
+        break;
+    }
+    case kGfxCmd_DynVBO_ReleaseChunk:
+    {
+        uint32_t record[5];
+        std::memcpy(record, reader.ReadRecord(sizeof(record), 4), sizeof(record));
+        uint32_t vertexBytes = 0, indexBytes = 0;
+        reader.ReadCountedChunkedArray(m_Scratch, vertexBytes);
+        if (record[3] != 0)
+            reader.ReadCountedChunkedArray(m_IndexScratch, indexBytes);
+        DynamicVBO& dynamic = device.GetDynamicVBO();
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        if (!dynamic.GetChunk(record[0], record[2], record[3], int(record[4]), &vertices, record[3] != 0 ? &indices : nullptr))
+            break;
+        if (vertices != nullptr)
+            std::memcpy(vertices, m_Scratch.data(), std::min<size_t>(vertexBytes, size_t(record[2]) * record[1]));
+        if (indices != nullptr)
+            std::memcpy(indices, m_IndexScratch.data(), std::min<size_t>(indexBytes, 2 * size_t(record[3])));
+        dynamic.ReleaseChunk(record[2], record[3]);
+        break;
+    }
+    case kGfxCmd_DynVBO_DrawChunk:
+        device.GetDynamicVBO().DrawChunk(reader.ReadRecordCopy<ChannelAssigns>(4));
+        break;
+    case kGfxCmd_UploadTexture2D:
+    {
+        const GfxCmdTextureUpload r = reader.ReadRecordCopy<GfxCmdTextureUpload>(8);
+        const uint8_t* data = reader.ReadPayload(size_t(std::max(r.dataSize, 0)), m_Scratch);
+        device.UploadTexture2D(TextureID(uint32_t(r.texture)), r.dimension, r.dataSize > 0 ? data : nullptr, r.dataSize,
+                               r.values[0], r.values[1], TextureFormat(r.values[2]), r.values[3], uint32_t(r.values[4]),
+                               r.values[5], r.values[6], r.values[7]);
+        break;
+    }
+    case kGfxCmd_UploadTextureSubData2D:
+    case kGfxCmd_UploadTextureCube:
+    case kGfxCmd_UploadTexture3D:
+    {
+        const GfxCmdTextureUploadOther r = reader.ReadRecordCopy<GfxCmdTextureUploadOther>(8);
+        const uint8_t* payload = reader.ReadPayload(size_t(std::max(r.dataSize, 0)), m_Scratch);
+        const uint8_t* data = r.dataSize > 0 ? payload : nullptr;
+        const TextureID texture(uint32_t(r.texture));
+        const int32_t* v = r.values;
+        if (id == kGfxCmd_UploadTextureSubData2D)
+            device.UploadTextureSubData2D(texture, data, r.dataSize, v[0], v[1], v[2], v[3], v[4], TextureFormat(v[5]),
+                                          v[6]);
+        else if (id == kGfxCmd_UploadTextureCube)
+            device.UploadTextureCube(texture, data, r.dataSize, v[0], v[1], TextureFormat(v[2]), v[3], v[4]);
+        else
+            device.UploadTexture3D(texture, data, r.dataSize, v[0], v[1], v[2], TextureFormat(v[3]), v[4]);
+        break;
+    }
+    case kGfxCmd_DeleteTexture:
+        device.DeleteTexture(TextureID(uint32_t(reader.ReadValue<uint64_t>())));
+        break;
     case kGfxCmd_DisableScissor:
         device.DisableScissor();
         break;
@@ -200,6 +461,8 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
     }
     case kGfxCmd_FinishRendering:
         device.FinishRendering();
+        // After a finish the caller finds every call it made played and let go.
+        ReleasePlayedLists();
         m_Reply.Signal();
         break;
     case kGfxCmd_InsertCPUFence:

@@ -1,11 +1,16 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 
 class GfxThreadableDevice;
+class ThreadedDisplayList;
+class VBO;
 
 // The render thread of a threaded device client: it takes the real device's
 // context, replays the client's command stream on the real device until the
@@ -32,11 +37,20 @@ public:
     // Replays commands from the reader until the shutdown command (true) or
     // the end of a recorded list (false).
     bool RunCommands(GfxCommandReader& reader);
+    // Plays a recorded list on the calling thread, on the worker's device.
+    void PlayDisplayList(const ThreadedDisplayList& list);
 
 private:
     static void* ThreadEntry(void* self);
     // False for the shutdown command.
     bool RunCommand(GfxCommandReader& reader, uint32_t id);
+
+    // The device's shader binding, from a shaders command's record and the
+    // values that follow it.
+    void RunSetShaders(GfxCommandReader& reader);
+    // The real buffer in a buffer's slot (null before it was made).
+    static VBO* SlotBuffer(uint64_t slot);
+    void ReleasePlayedLists();
 
     GfxThreadableDevice& m_Device;
     CommandStreamBuffer& m_Stream;
@@ -47,5 +61,11 @@ private:
     // Read by the client's fence waits on another thread.
     std::atomic<uint32_t> m_ReachedFence{0};
     uint32_t m_LastCommand = 0;
+    std::vector<std::unique_ptr<CommandStreamBuffer>> m_ListStreams;
+    // Lists played since the last release of read room, with the number of
+    // references their calls hold.
+    std::vector<std::pair<ThreadedDisplayList*, int>> m_PlayedLists;
+    size_t m_ListDepth = 0;
     std::vector<uint8_t> m_Scratch;
+    std::vector<uint8_t> m_IndexScratch;
 };

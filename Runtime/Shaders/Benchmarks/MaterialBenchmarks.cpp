@@ -1,6 +1,8 @@
 // A material's pass set with warm caches against the same state calls made
 // on the device directly: what the material, its sheet lookups and the pass
-// add on top of the device's own work.
+// add on top of the device's own work. Through a threaded device client the
+// warm pass plays the list recorded into the material's pass cache.
+// Target (client): <= 3x the direct calls.
 #include <benchmark/benchmark.h>
 #include "Runtime/BaseObject/BaseObjectClasses.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
@@ -8,7 +10,9 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
-#include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/TestSupport/GLES20BenchmarkDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -21,7 +25,9 @@ const char kShaderText[] = "Shader \"Bench\" { Properties { _Src (\"S\", Float) 
 
 struct MaterialScene
 {
-    MaterialScene()
+    // device: the device the scene draws on (the scene's own null device
+    // when none is given).
+    explicit MaterialScene(GfxDevice* device = nullptr) : active(device != nullptr ? device : &nullDevice)
     {
         static const bool started = [] {
             RuntimeInitialize();
@@ -37,7 +43,7 @@ struct MaterialScene
             return true;
         }();
         (void)started;
-        SetActiveGfxDevice(&device);
+        SetActiveGfxDevice(active);
         Teolin::PropertySheet::InitGlobals();
         shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         shader->SetScriptText(kShaderText);
@@ -52,7 +58,8 @@ struct MaterialScene
         Teolin::PropertySheet::ReleaseGlobals();
         SetActiveGfxDevice(nullptr);
     }
-    RecordingGfxDevice device;
+    NullGfxDevice nullDevice;
+    GfxDevice* active;
     Shader* shader = nullptr;
     Material* material = nullptr;
 };
@@ -65,16 +72,32 @@ void BM_MaterialSetPassWarm(benchmark::State& state)
 }
 BENCHMARK(BM_MaterialSetPassWarm);
 
-// The calls the pass makes, with the values it would resolve, made directly.
-void BM_DeviceStateCallsDirect(benchmark::State& state)
+void BM_MaterialSetPassWarmThreadedClient(benchmark::State& state)
 {
-    MaterialScene scene;
+    GfxDeviceClient client(new NullGfxDevice(), true, 0);
+    {
+        MaterialScene scene(&client);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(scene.material->SetPass(0, 0));
+        client.FinishRendering();
+        size_t lists = 0;
+        for (const Material::PassCache& cache : scene.material->GetPassCaches())
+            lists += cache.entries.size();
+        if (lists != 1)
+            state.SkipWithError("the warm pass did not play a cached list");
+    }
+}
+BENCHMARK(BM_MaterialSetPassWarmThreadedClient);
+
+// The calls the pass makes, with the values it would resolve, made directly.
+void MaterialBenchStateCalls(benchmark::State& state, MaterialScene& scene)
+{
     Teolin::ShaderPass& pass = *scene.shader->GetParsedShader()->subShaders[0]->GetPasses()[0];
     const Teolin::ShaderPassState::DeviceStates& states =
         pass.state.GetDeviceStates(static_cast<int32_t>(scene.material->GetStateKeyHash()), scene.material->GetPropertySheetIfBuilt());
     const GpuShaderPrograms programs;
     const float color[4] = {1, 1, 1, 1};
-    GfxDevice& device = scene.device;
+    GfxDevice& device = *scene.active;
     for (auto _ : state)
     {
         device.DisableFog();
@@ -91,5 +114,47 @@ void BM_DeviceStateCallsDirect(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
+
+void BM_DeviceStateCallsDirect(benchmark::State& state)
+{
+    MaterialScene scene;
+    MaterialBenchStateCalls(state, scene);
+}
 BENCHMARK(BM_DeviceStateCallsDirect);
+
+// The same on the ES 2.0 device, directly and through a threaded client
+// whose worker takes the context through the platform hooks.
+void BM_DeviceStateCallsDirectES2(benchmark::State& state)
+{
+    GLES20BenchmarkDevice bench;
+    if (!bench.Open(state))
+        return;
+    {
+        MaterialScene scene(bench.device);
+        MaterialBenchStateCalls(state, scene);
+    }
+    SetActiveGfxDevice(bench.device);
+}
+BENCHMARK(BM_DeviceStateCallsDirectES2);
+
+void BM_MaterialSetPassWarmThreadedClientES2(benchmark::State& state)
+{
+    GLES20BenchmarkDevice bench;
+    if (!bench.Open(state))
+        return;
+    bench.InstallContextHooks();
+    {
+        GfxDeviceClient client(bench.device, true, 0);
+        {
+            MaterialScene scene(&client);
+            for (auto _ : state)
+                benchmark::DoNotOptimize(scene.material->SetPass(0, 0));
+            client.FinishRendering();
+        }
+        client.DetachRealDevice();
+    }
+    GLES20BenchmarkDevice::RemoveContextHooks();
+    SetActiveGfxDevice(bench.device);
+}
+BENCHMARK(BM_MaterialSetPassWarmThreadedClientES2);
 } // namespace

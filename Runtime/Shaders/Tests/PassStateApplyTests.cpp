@@ -168,13 +168,19 @@ TEST_F(PassStateApplyTest, WhileRecordingTheRecordFormsGetTheUnresolvedValues)
     ApplyPassFogState(3, ShaderFloatValue::Literal(0), ShaderFloatValue::Literal(1), FloatProperty("_Density"),
                       WholeColor("_Tint"), m_Sheet);
     EXPECT_EQ(m_Device.recorded, (std::vector<int>{3, tint, density}));
+    EXPECT_EQ(m_Device.recordedSheet, m_Sheet);
+    // Literals have no property to record: values that mix them with
+    // properties are recorded as they are now.
     ApplyPassMaterialState(WholeColor("_Tint"), LiteralColor(1, 1, 1, 1), WholeColor("_Tint"), LiteralColor(0, 0, 0, 0),
                            FloatProperty("_Shine"), m_Sheet);
-    EXPECT_EQ(m_Device.recorded, (std::vector<int>{tint, -1, tint, -1, shine}));
-    EXPECT_EQ(m_Device.recordedSheet, m_Sheet);
-    EXPECT_EQ(m_Device.calls,
-              (std::vector<std::string>{"RecordSetBlendState", "RecordSetColor", "RecordSetFog", "RecordSetMaterial"}))
-        << "nothing resolved and set directly";
+    ASSERT_EQ(m_Device.material.size(), 16u);
+    EXPECT_EQ(m_Device.material[4], 1.0F) << "the literal diffuse";
+    ApplyPassMaterialState(WholeColor("_Tint"), WholeColor("_Tint"), WholeColor("_Tint"), WholeColor("_Tint"),
+                           FloatProperty("_Shine"), m_Sheet);
+    EXPECT_EQ(m_Device.recorded, (std::vector<int>{tint, tint, tint, tint, shine}));
+    // Fog start and end travel in a plain record the record form follows.
+    EXPECT_EQ(m_Device.calls, (std::vector<std::string>{"RecordSetBlendState", "RecordSetColor", "SetFog", "RecordSetFog",
+                                                        "SetMaterial", "RecordSetMaterial"}));
 
     m_Device.SetRecordingForTest(false);
     m_Device.calls.clear();

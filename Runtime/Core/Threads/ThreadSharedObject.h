@@ -17,6 +17,12 @@ public:
         if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete this;
     }
+    // Drops count references at once (count >= 1).
+    void ReleaseMany(int count)
+    {
+        if (m_RefCount.fetch_sub(count, std::memory_order_acq_rel) == count)
+            delete this;
+    }
     int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
 
 protected:

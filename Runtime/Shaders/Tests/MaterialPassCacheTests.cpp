@@ -1,0 +1,70 @@
+// A material's passes recorded into its pass caches while a threaded device
+// client records, and played from them afterwards.
+#include <gtest/gtest.h>
+#include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Shaders/Tests/MaterialTestSupport.h"
+
+using namespace materialtest;
+
+namespace
+{
+size_t PassCacheLists(Material& material)
+{
+    size_t lists = 0;
+    for (const Material::PassCache& cache : material.GetPassCaches())
+        lists += cache.entries.size();
+    return lists;
+}
+} // namespace
+
+TEST_F(MaterialTest, PassCachesRecordOnceThroughAThreadedClientAndPlayAfterwards)
+{
+    auto* real = new RecordingGfxDevice();
+    auto client = std::make_unique<GfxDeviceClient>(real, true, 65536);
+    SetActiveGfxDevice(client.get());
+    Shader& shader = Make<Shader>();
+    ASSERT_TRUE(shader.SetScriptText(kMaterialShaderText));
+    Material* material = Material::CreateWithShader(&shader, 0);
+    ASSERT_NE(material, nullptr);
+
+    // The fixed-function pass (colour, blend, one texture stage) is recorded
+    // at its first use and played from the cache after that.
+    material->SetPass(0, 0);
+    EXPECT_EQ(PassCacheLists(*material), 1u);
+    material->SetPass(0, 0);
+    material->SetPass(0, 0);
+    EXPECT_EQ(PassCacheLists(*material), 1u);
+    client->FinishRendering();
+    ASSERT_EQ(real->m_Colors.size(), 3u) << "recorded once, played twice";
+    EXPECT_EQ(real->m_Colors[2], Vector4f(1, 0.5F, 0.25F, 1));
+
+    // A property change makes the next use record again, with the new value.
+    material->SetColor(kColor, ColorRGBA(0, 1, 0, 1));
+    EXPECT_TRUE(material->ArePassCachesStale());
+    material->SetPass(0, 0);
+    EXPECT_EQ(PassCacheLists(*material), 1u);
+    client->FinishRendering();
+    ASSERT_EQ(real->m_Colors.size(), 4u);
+    EXPECT_EQ(real->m_Colors[3], Vector4f(0, 1, 0, 1));
+
+    // Every material's caches go.
+    ClearAllMaterialPassCaches();
+    EXPECT_TRUE(material->ArePassCachesStale());
+    material->ClearPassCaches();
+    EXPECT_EQ(PassCacheLists(*material), 0u);
+
+    // The direct device records nothing.
+    DestroyObjectImmediate(material);
+    DestroyObjectImmediate(&shader);
+    client->FinishRendering();
+    SetActiveGfxDevice(m_Device.get());
+    client.reset();
+    Shader& direct = Make<Shader>();
+    ASSERT_TRUE(direct.SetScriptText(kMaterialShaderText));
+    Material* plain = Material::CreateWithShader(&direct, 0);
+    ASSERT_NE(plain, nullptr);
+    plain->SetPass(0, 0);
+    plain->SetPass(0, 0);
+    EXPECT_EQ(PassCacheLists(*plain), 0u);
+}
