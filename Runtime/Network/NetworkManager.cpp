@@ -405,6 +405,8 @@ void NetworkManager::ProcessPacket(NetPacket& packet)
 
 void NetworkManager::LogUnhandled(uint8_t id)
 {
+    if (m_DebugLevel < 0)
+        return;
     NetLogError(nullptr, "Unhandled message %d from %s", id, m_Packet->systemAddress.ToString().c_str());
 }
 
@@ -419,7 +421,6 @@ void NetworkManager::HandlePacket(uint8_t id)
 {
     if (m_Packet == nullptr)
         return;
-    const std::string sender = m_Packet->systemAddress.ToString();
     switch (id)
     {
     case kNetIdIgnored:
@@ -429,14 +430,16 @@ void NetworkManager::HandlePacket(uint8_t id)
         return;
     case kNetIdConnectionAttemptFailed:
         HandleFailedToConnect(
-            id, FormatString("The connection request to %s failed. Are you sure the server can be connected to?", sender.c_str()).c_str());
+            id, FormatString("The connection request to %s failed. Are you sure the server can be connected to?",
+                             m_Packet->systemAddress.ToString().c_str())
+                    .c_str());
         return;
     case kNetIdAlreadyConnected:
         NetLogError(nullptr,
                     "Failed to connect to %s because this system is already connected. This can occur when the network connection is "
                     "disconnected too quickly for the remote system to receive the disconnect notification, for example when using "
                     "Network.Disconnect(0).",
-                    sender.c_str());
+                    m_Packet->systemAddress.ToString().c_str());
         m_Connecting = false;
         SendNetworkMessageToAll(kOnFailedToConnect, id);
         return;
@@ -474,7 +477,8 @@ void NetworkManager::HandlePacket(uint8_t id)
     case kNetMsgRemoveRPCs:
         if (!IsServer())
         {
-            NetworkManagerError(FormatString("A request to remove RPCs from %s was ignored: only a server keeps RPCs.", sender.c_str()));
+            NetworkManagerError(FormatString("A request to remove RPCs from %s was ignored: only a server keeps RPCs.",
+                                             m_Packet->systemAddress.ToString().c_str()));
             return;
         }
         LogUnhandled(id);
