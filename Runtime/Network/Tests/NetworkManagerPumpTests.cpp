@@ -344,3 +344,17 @@ TEST_F(NetworkManagersTest, GroupMasksGateSendingAndReceivingPerPlayer)
     EXPECT_EQ(server.GetSendGroupMask(), 0u);
     EXPECT_EQ(server.GetLevelPrefix(), 0u);
 }
+
+TEST_F(NetworkManagersTest, ThePeerLayersLinesGoToTheEngineLog)
+{
+    NetworkManager& manager = AddManager("manager");
+    LogCapture log;
+    EXPECT_FALSE(manager.InitializeServer(4, 0, nullptr, "not-an-address"));
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"NetPeer: not-an-address is not an IPv4 address to bind",
+                                                      "Failed to initialize network interface. Is the listen port 0 already in use?"}));
+    EXPECT_FALSE(manager.IsServer());
+    EXPECT_TRUE(manager.InitializeServer(4, 0, nullptr, "127.0.0.1")) << "a failed start leaves the manager able to start";
+    EXPECT_FALSE(manager.InitializeServer(4, 0, nullptr, "127.0.0.1"));
+    EXPECT_TRUE(log.HasError("Cannot start a server: this peer is already running. Disconnect first."));
+    EXPECT_EQ(manager.OpenConnection("127.0.0.1", 9, nullptr), -3) << "a server does not connect";
+}
