@@ -18,6 +18,9 @@
 
 namespace
 {
+// clang-format off
+constexpr char kAlreadyConnectedFormat[] = "Failed to connect to %s because this system is already connected. This can occur when the network connection is disconnected too quickly for the remote system to receive the disconnect notification, for example when using Network.Disconnect(0).";
+// clang-format on
 NetworkEnvironment s_NetworkEnvironment;
 int s_ManagersAlive = 0;
 
@@ -435,11 +438,7 @@ void NetworkManager::HandlePacket(uint8_t id)
                     .c_str());
         return;
     case kNetIdAlreadyConnected:
-        NetLogError(nullptr,
-                    "Failed to connect to %s because this system is already connected. This can occur when the network connection is "
-                    "disconnected too quickly for the remote system to receive the disconnect notification, for example when using "
-                    "Network.Disconnect(0).",
-                    m_Packet->systemAddress.ToString().c_str());
+        NetLogError(nullptr, kAlreadyConnectedFormat, m_Packet->systemAddress.ToString().c_str());
         m_Connecting = false;
         SendNetworkMessageToAll(kOnFailedToConnect, id);
         return;

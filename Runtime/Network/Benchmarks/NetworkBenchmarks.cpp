@@ -11,19 +11,10 @@
 #include "Platform/NetPeer/BitStream.h"
 #include "Platform/NetPeer/NetPeer.h"
 #include "Platform/NetPeer/NetPeerProtocol.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/EditorExtension.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/TestSupport/RatioReporter.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
-#include "Runtime/Network/MasterServerInterface.h"
-#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/StateStreamPacker.h"
+#include "Runtime/Network/TestSupport/NetworkEngineStart.h"
 
 namespace
 {
@@ -86,6 +77,58 @@ void BenchPause()
     nanosleep(&pause, nullptr);
 }
 
+// Two bare ENet hosts on loopback, set up as the layer sets its host up, with
+// the client's link to the server up; `error` says why not.
+struct BenchBareLink
+{
+    ENetHost* server = nullptr;
+    ENetHost* client = nullptr;
+    ENetPeer* link = nullptr;
+    const char* error = nullptr;
+
+    BenchBareLink()
+    {
+        enet_initialize();
+        ENetAddress address;
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = 0;
+        server = enet_host_create(&address, 3, NetPeerProtocol::kChannelCount, 0, 0);
+        client = enet_host_create(&address, 2, NetPeerProtocol::kChannelCount, 0, 0);
+        if (server == nullptr || client == nullptr)
+        {
+            error = "no loopback socket";
+            return;
+        }
+        for (ENetHost* host : {server, client})
+        {
+            host->maximumPacketSize = NetPeerProtocol::kMaxPacketBytes;
+            host->maximumWaitingData = NetPeerProtocol::kMaxWaitingBytes;
+        }
+        ENetAddress target = server->address;
+        link = enet_host_connect(client, &target, NetPeerProtocol::kChannelCount, 0);
+        bool up = false;
+        ENetEvent event;
+        for (int step = 0; step < 20000 && !up; ++step)
+        {
+            while (enet_host_service(server, &event, 0) > 0)
+            {
+            }
+            while (enet_host_service(client, &event, 0) > 0)
+                up = up || event.type == ENET_EVENT_TYPE_CONNECT;
+            BenchPause();
+        }
+        if (!up)
+            error = "the link did not come up";
+    }
+    ~BenchBareLink()
+    {
+        if (client != nullptr)
+            enet_host_destroy(client);
+        if (server != nullptr)
+            enet_host_destroy(server);
+    }
+};
+
 // 10,000 reliable ordered messages of 100 bytes from a client to a server,
 // until the server has them all.
 void BM_ReliableMessagesThroughThePeerLayer(benchmark::State& state)
@@ -138,40 +181,16 @@ BENCHMARK(BM_ReliableMessagesThroughThePeerLayer)->Unit(benchmark::kMillisecond)
 // The same through bare ENet, set up as the layer sets it up.
 void BM_ReliableMessagesThroughBareENet(benchmark::State& state)
 {
-    enet_initialize();
-    ENetAddress address;
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = 0;
-    ENetHost* server = enet_host_create(&address, 3, NetPeerProtocol::kChannelCount, 0, 0);
-    ENetHost* client = enet_host_create(&address, 2, NetPeerProtocol::kChannelCount, 0, 0);
-    if (server == nullptr || client == nullptr)
+    BenchBareLink bare;
+    if (bare.error != nullptr)
     {
-        state.SkipWithError("no loopback socket");
+        state.SkipWithError(bare.error);
         return;
     }
-    for (ENetHost* host : {server, client})
-    {
-        host->maximumPacketSize = NetPeerProtocol::kMaxPacketBytes;
-        host->maximumWaitingData = NetPeerProtocol::kMaxWaitingBytes;
-    }
-    ENetAddress target = server->address;
-    ENetPeer* link = enet_host_connect(client, &target, NetPeerProtocol::kChannelCount, 0);
-    bool up = false;
+    ENetHost* const server = bare.server;
+    ENetHost* const client = bare.client;
+    ENetPeer* const link = bare.link;
     ENetEvent event;
-    for (int step = 0; step < 20000 && !up; ++step)
-    {
-        while (enet_host_service(server, &event, 0) > 0)
-        {
-        }
-        while (enet_host_service(client, &event, 0) > 0)
-            up = up || event.type == ENET_EVENT_TYPE_CONNECT;
-        BenchPause();
-    }
-    if (!up)
-    {
-        state.SkipWithError("the link did not come up");
-        return;
-    }
     std::vector<uint8_t> message(kMessageBytes, 0x42);
     message[0] = 150;
     for (auto _ : state)
@@ -199,8 +218,6 @@ void BM_ReliableMessagesThroughBareENet(benchmark::State& state)
         if (received < kMessages)
             state.SkipWithError("messages were lost");
     }
-    enet_host_destroy(client);
-    enet_host_destroy(server);
 }
 BENCHMARK(BM_ReliableMessagesThroughBareENet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
@@ -233,20 +250,7 @@ int BenchQuietConsole(int, const char*, va_list)
 void BenchStartEngine()
 {
     static const bool started = [] {
-        RuntimeInitialize();
-        EditorExtension::RegisterClassCallbacks();
-        GameObject::RegisterClassCallbacks();
-        Component::RegisterClassCallbacks();
-        Transform::RegisterClassCallbacks();
-        GameManager::RegisterClassCallbacks();
-        GlobalGameManager::RegisterClassCallbacks();
-        NetworkManager::RegisterClassCallbacks();
-        MasterServerInterface::RegisterClassCallbacks();
-        CallAllClassRegistrations();
-        BuildMessageRegistry();
-        CallAllClassInits();
-        CallAllClassPostInits();
-        BuildMessageHandlerTables();
+        StartNetworkEngine();
         return true;
     }();
     (void)started;
@@ -258,8 +262,7 @@ void BenchStartEngine()
 void BM_EngineMessagesDispatchedByNetworkUpdate(benchmark::State& state)
 {
     BenchStartEngine();
-    NetworkManager* server =
-        static_cast<NetworkManager*>(CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    NetworkManager* server = MakeNetworkManager();
     server->SetDebugLevel(-1);
     NetPeer client;
     if (!server->InitializeServer(2, 0, nullptr, "127.0.0.1") || !client.Startup(1, 0, "127.0.0.1"))
@@ -321,40 +324,16 @@ BENCHMARK(BM_EngineMessagesDispatchedByNetworkUpdate)->Unit(benchmark::kMillisec
 // looks at its id.
 void BM_EngineMessagesReceivedByBareENet(benchmark::State& state)
 {
-    enet_initialize();
-    ENetAddress address;
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = 0;
-    ENetHost* server = enet_host_create(&address, 3, NetPeerProtocol::kChannelCount, 0, 0);
-    ENetHost* client = enet_host_create(&address, 2, NetPeerProtocol::kChannelCount, 0, 0);
-    if (server == nullptr || client == nullptr)
+    BenchBareLink bare;
+    if (bare.error != nullptr)
     {
-        state.SkipWithError("no loopback socket");
+        state.SkipWithError(bare.error);
         return;
     }
-    for (ENetHost* host : {server, client})
-    {
-        host->maximumPacketSize = NetPeerProtocol::kMaxPacketBytes;
-        host->maximumWaitingData = NetPeerProtocol::kMaxWaitingBytes;
-    }
-    ENetAddress target = server->address;
-    ENetPeer* link = enet_host_connect(client, &target, NetPeerProtocol::kChannelCount, 0);
-    bool up = false;
+    ENetHost* const server = bare.server;
+    ENetHost* const client = bare.client;
+    ENetPeer* const link = bare.link;
     ENetEvent event;
-    for (int step = 0; step < 20000 && !up; ++step)
-    {
-        while (enet_host_service(server, &event, 0) > 0)
-        {
-        }
-        while (enet_host_service(client, &event, 0) > 0)
-            up = up || event.type == ENET_EVENT_TYPE_CONNECT;
-        BenchPause();
-    }
-    if (!up)
-    {
-        state.SkipWithError("the link did not come up");
-        return;
-    }
     uint8_t removeRpcs[1 + sizeof(kRemoveRpcsMessage)] = {NetPeerProtocol::kFrameUser};
     std::memcpy(removeRpcs + 1, kRemoveRpcsMessage, sizeof(kRemoveRpcsMessage));
     const uint8_t endOfBatch[2] = {NetPeerProtocol::kFrameUser, kEndOfBatchMessage[0]};
@@ -391,8 +370,6 @@ void BM_EngineMessagesReceivedByBareENet(benchmark::State& state)
         if (!ended || taken != kEngineMessages)
             state.SkipWithError("messages were lost");
     }
-    enet_host_destroy(client);
-    enet_host_destroy(server);
 }
 BENCHMARK(BM_EngineMessagesReceivedByBareENet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 } // namespace

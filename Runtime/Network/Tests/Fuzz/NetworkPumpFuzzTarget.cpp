@@ -8,17 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/EditorExtension.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
-#include "Runtime/Network/MasterServerInterface.h"
-#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/TestSupport/NetworkEngineStart.h"
 
 namespace
 {
@@ -58,23 +49,10 @@ NetworkPumpFuzzWorld& NetworkPumpFuzzSetUp()
 {
     static NetworkPumpFuzzWorld world = [] {
         SetConsolePrintHook(&NetworkPumpFuzzQuiet);
-        RuntimeInitialize();
-        EditorExtension::RegisterClassCallbacks();
-        GameObject::RegisterClassCallbacks();
-        Component::RegisterClassCallbacks();
-        Transform::RegisterClassCallbacks();
-        GameManager::RegisterClassCallbacks();
-        GlobalGameManager::RegisterClassCallbacks();
-        NetworkManager::RegisterClassCallbacks();
-        MasterServerInterface::RegisterClassCallbacks();
-        CallAllClassRegistrations();
-        BuildMessageRegistry();
-        CallAllClassInits();
-        CallAllClassPostInits();
-        BuildMessageHandlerTables();
+        StartNetworkEngine();
         NetworkPumpFuzzWorld made;
-        made.server = static_cast<NetworkManager*>(CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        made.client = static_cast<NetworkManager*>(CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        made.server = MakeNetworkManager();
+        made.client = MakeNetworkManager();
         NetworkPumpFuzzCheck(made.server->InitializeServer(4, 0, nullptr, "127.0.0.1"));
         return made;
     }();

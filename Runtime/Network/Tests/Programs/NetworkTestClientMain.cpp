@@ -9,17 +9,8 @@
 #include <cstdlib>
 #include <string>
 #include <time.h>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/EditorExtension.h"
-#include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
-#include "Runtime/Network/MasterServerInterface.h"
-#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/TestSupport/NetworkEngineStart.h"
 
 namespace
 {
@@ -48,23 +39,10 @@ int main(int argc, char** argv)
     const uint16_t port = static_cast<uint16_t>(std::atoi(argv[1]));
     const uint64_t limitMs = static_cast<uint64_t>(argc > 2 ? std::atoi(argv[2]) : 20) * 1000;
 
-    RuntimeInitialize();
-    EditorExtension::RegisterClassCallbacks();
-    GameObject::RegisterClassCallbacks();
-    Component::RegisterClassCallbacks();
-    Transform::RegisterClassCallbacks();
-    GameManager::RegisterClassCallbacks();
-    GlobalGameManager::RegisterClassCallbacks();
-    NetworkManager::RegisterClassCallbacks();
-    MasterServerInterface::RegisterClassCallbacks();
-    CallAllClassRegistrations();
-    BuildMessageRegistry();
-    CallAllClassInits();
-    CallAllClassPostInits();
-    for (const MessageIdentifier* message :
-         {&kOnConnectedToServer, &kOnDisconnectedFromServer, &kOnFailedToConnect})
-        RegisterMessageHandler(Transform::kClassID, *message, &ClientHeard, message->parameter);
-    BuildMessageHandlerTables();
+    StartNetworkEngine([] {
+        for (const MessageIdentifier* message : {&kOnConnectedToServer, &kOnDisconnectedFromServer, &kOnFailedToConnect})
+            RegisterMessageHandler(Transform::kClassID, *message, &ClientHeard, message->parameter);
+    });
 
     // The scripts' listener: an active game object.
     GameObject* listener = static_cast<GameObject*>(CreateObjectOfClass(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -74,7 +52,7 @@ int main(int argc, char** argv)
     listener->AddComponentInternal(transform);
     listener->Activate();
 
-    NetworkManager* manager = static_cast<NetworkManager*>(CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    NetworkManager* manager = MakeNetworkManager();
     SetManagerInContext(kNetworkManagerSlot, manager);
     NetPeerTimeouts timeouts;
     timeouts.connectAttempts = 10;
