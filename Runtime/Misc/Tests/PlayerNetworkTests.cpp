@@ -13,6 +13,7 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/PlayerState.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
 #include "Runtime/Network/NetworkManager.h"
 
@@ -113,6 +114,15 @@ TEST_F(PlayerNetworkTest, TheLoadedManagerPumpsSilentlyAndAServersQuitReachesACl
         EXPECT_EQ(log.Count(), 0u) << "an inactive peer is pumped silently";
     }
     EXPECT_FALSE(manager->GetPeer().IsActive());
+    // The send timer reads the time manager's real time; the quit, the input manager's flag.
+    const NetworkEnvironment& environment = GetNetworkEnvironment();
+    ASSERT_NE(environment.realtimeSinceStart, nullptr);
+    ASSERT_NE(environment.quitRequested, nullptr);
+    const double before = TimeManager::Get()->GetRealtimeSinceStart();
+    const double read = environment.realtimeSinceStart();
+    EXPECT_GE(read, before);
+    EXPECT_LE(read, TimeManager::Get()->GetRealtimeSinceStart());
+    EXPECT_FALSE(environment.quitRequested());
 
     ASSERT_TRUE(manager->InitializeServer(4, 0, nullptr, "127.0.0.1"));
     StartClient(manager->GetPort());
