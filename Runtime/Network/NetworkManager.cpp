@@ -621,7 +621,10 @@ void NetworkManager::HandleClientInit()
     {
         uint32_t batch = 0;
         m_Stream.Read(batch);
-        m_ViewIDAllocator.FeedAvailableBatch(batch);
+        // One refused batch (logged by the allocator) ends the list: a
+        // server cannot make a client log a line for each of thousands.
+        if (!m_ViewIDAllocator.FeedAvailableBatch(batch))
+            break;
     }
     PlayerRecord server;
     server.playerID = serverPlayerID;

@@ -94,7 +94,9 @@ public:
     // of `bindAddress` (null: every interface) for up to `maxConnections`
     // players; false, logged, when the peer cannot start or is running.
     bool InitializeServer(int maxConnections, uint16_t port, const char* password, const char* bindAddress = nullptr);
-    // 0 when a connection attempt started, -3 when it could not start.
+    // 0 when a connection attempt started, -3 when it could not start. The
+    // peer keeps running after a refusal or a lost server: Disconnect before
+    // starting a server with this manager.
     int32_t OpenConnection(const char* host, uint16_t port, const char* password);
     void Disconnect(uint32_t timeoutMs) { CloseAllConnections(timeoutMs, true); }
     void CloseAllConnections(uint32_t timeoutMs, bool resetSecurity);

@@ -358,3 +358,27 @@ TEST_F(NetworkManagersTest, ThePeerLayersLinesGoToTheEngineLog)
     EXPECT_TRUE(log.HasError("Cannot start a server: this peer is already running. Disconnect first."));
     EXPECT_EQ(manager.OpenConnection("127.0.0.1", 9, nullptr), -3) << "a server does not connect";
 }
+
+TEST_F(NetworkManagersTest, AClientInitWithBatchesThatDoNotFitLogsOnceAndStillJoins)
+{
+    NetworkManager& server = StartServer();
+    NetworkManager& client = AddManager("client");
+    ASSERT_EQ(client.OpenConnection("127.0.0.1", server.GetPort(), nullptr), 0);
+    // Joined at the link level; the server's own answer is not taken.
+    ASSERT_TRUE(PumpUntil([&] { return !client.GetServerAddress().IsUnassigned(); }, {&client, &server}));
+    LogCapture log;
+    BitStream stream;
+    stream.Write(static_cast<uint8_t>(kNetMsgClientInit));
+    for (int32_t value : {1, 0, 4})
+        stream.Write(value);
+    stream.Write(uint32_t{0}); // batch size 0: no batch fits
+    stream.Write(uint32_t{1000});
+    for (uint32_t i = 0; i < 1000; ++i)
+        stream.Write(i);
+    Inject(client, PumpBytesOf(stream), client.GetServerAddress());
+    EXPECT_EQ(log.Errors().size(), 1u) << testing::PrintToString(log.Errors());
+    EXPECT_TRUE(client.IsClient());
+    EXPECT_EQ(client.GetPlayerID(), 4);
+    EXPECT_TRUE(client.GetViewIDAllocator().GetReceivedBatches().empty());
+    EXPECT_EQ(MessagesOf("client"), std::vector<std::string>{"OnConnectedToServer 0"});
+}
