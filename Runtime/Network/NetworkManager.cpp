@@ -438,8 +438,8 @@ void NetworkManager::HandlePacket(uint8_t id)
                     .c_str());
         return;
     case kNetIdAlreadyConnected:
+        // The link of the first attempt stays, and its client init is still taken.
         NetLogError(nullptr, kAlreadyConnectedFormat, m_Packet->systemAddress.ToString().c_str());
-        m_Connecting = false;
         SendNetworkMessageToAll(kOnFailedToConnect, id);
         return;
     case kNetIdNewIncomingConnection:

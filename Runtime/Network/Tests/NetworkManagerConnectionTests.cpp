@@ -339,3 +339,22 @@ TEST_F(NetworkManagersTest, PasswordsNeverReachALogLine)
     server.Disconnect(0);
     EXPECT_FALSE(server.IsPasswordProtected()) << "a reset clears the password";
 }
+
+TEST_F(NetworkManagersTest, ConnectingAgainToTheSameServerIsRefusedAsAlreadyConnected)
+{
+    NetworkManager& server = StartServer();
+    NetworkManager& client = AddManager("client");
+    ASSERT_EQ(client.OpenConnection("127.0.0.1", server.GetPort(), nullptr), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !client.GetServerAddress().IsUnassigned(); }, {&client, &server}));
+    LogCapture log;
+    ASSERT_EQ(client.OpenConnection("127.0.0.1", server.GetPort(), nullptr), 0) << "still connecting: the peer is asked again";
+    ASSERT_TRUE(PumpUntil([&] { return CountMessages("client", "OnFailedToConnect 16") == 1; }));
+    const std::string expected = "Failed to connect to " + server.GetOwnAddress().ToString() +
+                                 " because this system is already connected. This can occur when the network connection is "
+                                 "disconnected too quickly for the remote system to receive the disconnect notification, for "
+                                 "example when using Network.Disconnect(0).";
+    EXPECT_TRUE(log.HasError(expected)) << testing::PrintToString(log.Errors());
+    // A joined client does not connect again.
+    ASSERT_TRUE(PumpUntil([&] { return client.IsClient(); }));
+    EXPECT_EQ(client.OpenConnection("127.0.0.1", server.GetPort(), nullptr), -3);
+}
