@@ -65,6 +65,13 @@ TEST_F(NetworkManagersTest, JoiningClientsGetTheirInitIdsAndBatches)
         EXPECT_TRUE(ConnectionLogHas(log, "Allocated 2 batches of size 50 for player " + std::to_string(i + 1), kLogModeLog));
     }
     EXPECT_EQ(MessagesOf("server"), (std::vector<std::string>{"OnPlayerConnected 1", "OnPlayerConnected 2", "OnPlayerConnected 3"}));
+    // Each after its client init went out, the new record already listed.
+    int32_t expectedCount = 1;
+    for (const network_test::ProbeRecord& record : network_test::ProbeRecords())
+    {
+        if (record.side == "server")
+            EXPECT_EQ(record.connections, expectedCount++) << record.message << " " << record.value;
+    }
     const std::vector<PlayerRecord> records = server.GetPlayerRecords();
     for (size_t i = 0; i < records.size(); ++i)
     {
