@@ -20,6 +20,8 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Streaming/UserAuthorization.h"
 #include "Runtime/Misc/DestroyEveryObject.h"
 #include "Runtime/Misc/PlayerRenderEnvironment.h"
@@ -76,6 +78,25 @@ void InstallPlayerGUIHooks()
     SetGUIPlayerHooks(hooks);
 }
 
+namespace
+{
+// What the network manager reads of the player: the real time of the send
+// timer and whether a quit still stands (no input manager: it does).
+void InstallPlayerNetworkEnvironment()
+{
+    NetworkEnvironment environment;
+    environment.realtimeSinceStart = [] {
+        const TimeManager* time = TimeManager::Get();
+        return time != nullptr ? time->GetRealtimeSinceStart() : static_cast<double>(NetPeer::GetTimeMs()) / 1000.0;
+    };
+    environment.quitRequested = [] {
+        const InputManager* input = InputManager::Get();
+        return input == nullptr || input->IsQuitRequested();
+    };
+    SetNetworkEnvironment(environment);
+}
+} // namespace
+
 bool InitializeEngine()
 {
     RecordMainThread();
@@ -88,6 +109,7 @@ bool InitializeEngine()
     CreateGUIState();
     InstallPlayerGUIHooks();
     InstallPlayerRenderEnvironment();
+    InstallPlayerNetworkEnvironment();
     // A replacing scene load lets the text laid out for the old scene go.
     GetSceneRefreshSteps().clearCachedTextMeshes = &TextLayoutCache::Clear;
     CallAllClassInits();

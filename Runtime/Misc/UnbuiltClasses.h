@@ -27,7 +27,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {133, "GUIElement"},
     // Runtime/Network
     {148, "NetworkView"},
-    {149, "NetworkManager"},
     {155, "MasterServerInterface"},
     // Runtime/Animation
     {90, "Avatar"},

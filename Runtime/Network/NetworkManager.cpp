@@ -1,4 +1,639 @@
 #include "Runtime/Network/NetworkManager.h"
+#include <cstdarg>
+#include <cstring>
+#include <thread>
+#include <type_traits>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectQueries.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+
+namespace
+{
+// clang-format off
+constexpr char kAlreadyConnectedFormat[] = "Failed to connect to %s because this system is already connected. This can occur when the network connection is disconnected too quickly for the remote system to receive the disconnect notification, for example when using Network.Disconnect(0).";
+// clang-format on
+NetworkEnvironment s_NetworkEnvironment;
+int s_ManagersAlive = 0;
+
+// The peer layer's error lines, as engine errors.
+void NetworkManagerLogPeerLine(const char* line)
+{
+    LogMessage(line, 0, "", 0, kLogModeError, 0, 0);
+}
+
+void NetworkManagerLog(const Object* context, int mode, const char* format, va_list args)
+{
+    const std::string line = FormatStringV(format, args);
+    LogMessage(line.c_str(), 0, "", 0, mode, context != nullptr ? context->GetInstanceID() : 0, 0);
+}
+
+// A logged error whatever the debug level.
+void NetworkManagerError(const std::string& line)
+{
+    LogMessage(line.c_str(), 0, "", 0, kLogModeError, 0, 0);
+}
+
+uint32_t NetworkManagerGroupBit(int group)
+{
+    return 1u << (static_cast<uint32_t>(group) % 32u);
+}
+
+double NetworkManagerRealtime()
+{
+    if (s_NetworkEnvironment.realtimeSinceStart != nullptr)
+        return s_NetworkEnvironment.realtimeSinceStart();
+    return static_cast<double>(NetPeer::GetTimeMs()) / 1000.0;
+}
+} // namespace
+
+void SetNetworkEnvironment(const NetworkEnvironment& environment)
+{
+    s_NetworkEnvironment = environment;
+}
+
+const NetworkEnvironment& GetNetworkEnvironment()
+{
+    return s_NetworkEnvironment;
+}
+
+NetworkManager* GetNetworkManager()
+{
+    // A stand-in of the same class id may hold the slot in tests.
+    return dynamic_cast<NetworkManager*>(ManagerSlotAt(kNetworkManagerSlot));
+}
+
+NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+{
+    if (s_ManagersAlive++ == 0)
+        SetNetPeerLogFunction(&NetworkManagerLogPeerLine);
+    CloseAllConnections(0, true);
+}
+
+NetworkManager::~NetworkManager()
+{
+    m_Peer.Shutdown(0);
+    if (--s_ManagersAlive == 0)
+        SetNetPeerLogFunction(nullptr);
+}
+
+template<class TransferFunction>
+void NetworkManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_DebugLevel, "m_DebugLevel");
+    transfer.Transfer(m_Sendrate, "m_Sendrate");
+    transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab", 1);
+}
+ORVEL_INSTANTIATE_TRANSFER(NetworkManager);
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(NetworkManager, &ProduceObject<NetworkManager>, false)
+
+void NetworkManager::AwakeAfterLoad(AwakeMode mode)
+{
+    m_PrefabToAsset.clear();
+    for (const auto& [guid, prefab] : m_AssetToPrefab)
+        m_PrefabToAsset[prefab.GetInstanceID()] = guid;
+}
+
+const GUID* NetworkManager::FindAssetOfPrefab(int32_t prefabInstanceID) const
+{
+    const auto found = m_PrefabToAsset.find(prefabInstanceID);
+    return found != m_PrefabToAsset.end() ? &found->second : nullptr;
+}
+
+// ---- logging -----------------------------------------------------------------
+
+void NetworkManager::NetLogError(const Object* context, const char* format, ...) const
+{
+    if (m_DebugLevel < 0)
+        return;
+    va_list args;
+    va_start(args, format);
+    NetworkManagerLog(context, kLogModeError, format, args);
+    va_end(args);
+}
+
+void NetworkManager::NetLogInfo(const Object* context, const char* format, ...) const
+{
+    if (m_DebugLevel < 1)
+        return;
+    va_list args;
+    va_start(args, format);
+    NetworkManagerLog(context, kLogModeLog, format, args);
+    va_end(args);
+}
+
+void NetworkManager::NetLogFull(const Object* context, const char* format, ...) const
+{
+    if (m_DebugLevel < 2)
+        return;
+    va_list args;
+    va_start(args, format);
+    NetworkManagerLog(context, kLogModeLog, format, args);
+    va_end(args);
+}
+
+void NetworkManager::SendNetworkMessageToAll(const MessageIdentifier& message, int32_t value)
+{
+    SendMessageToAllActiveGameObjects(message, MessageData::FromInt(value));
+}
+
+void NetworkManager::SendNetworkMessageToAll(const MessageIdentifier& message)
+{
+    SendMessageToAllActiveGameObjects(message, MessageData());
+}
+
+// ---- starting and ending -----------------------------------------------------
+
+bool NetworkManager::InitializeServer(int maxConnections, uint16_t port, const char* password, const char* bindAddress)
+{
+    if (m_Peer.IsActive())
+    {
+        NetworkManagerError("Cannot start a server: this peer is already running. Disconnect first.");
+        return false;
+    }
+    if (maxConnections < 0 || maxConnections > 0xFFFF)
+    {
+        NetworkManagerError(FormatString("Cannot start a server for %d connections.", maxConnections));
+        return false;
+    }
+    if (!m_Peer.Startup(static_cast<uint16_t>(maxConnections), port, bindAddress))
+    {
+        NetworkManagerError(FormatString("Failed to initialize network interface. Is the listen port %u already in use?", port));
+        return false;
+    }
+    const size_t passwordLength = password != nullptr ? std::strlen(password) : 0;
+    m_Peer.SetIncomingPassword(password, static_cast<uint32_t>(passwordLength));
+    m_Peer.SetMaximumIncomingConnections(static_cast<uint16_t>(maxConnections));
+    m_MaxConnections = maxConnections;
+    m_PeerType = kServer;
+    m_PlayerID = 0;
+    m_SendGroupMask = 0xFFFFFFFFu;
+    m_ViewIDAllocator.Initialize(m_ViewIDAllocator.GetBatchSize(), m_MinimumAllocatableViewIDs, 0, 0);
+    return true;
+}
+
+int32_t NetworkManager::OpenConnection(const char* host, uint16_t port, const char* password)
+{
+    if (m_PeerType == kServer || m_PeerType == kClient)
+    {
+        NetworkManagerError("Cannot connect: this peer is already a server or connected. Disconnect first.");
+        return -3;
+    }
+    if (!m_Peer.IsActive() && !m_Peer.Startup(1, 0, nullptr))
+    {
+        NetworkManagerError("Failed to initialize network interface for the connection.");
+        return -3;
+    }
+    const size_t passwordLength = password != nullptr ? std::strlen(password) : 0;
+    if (!m_Peer.Connect(host, port, password, static_cast<uint32_t>(passwordLength)))
+    {
+        NetworkManagerError(FormatString("Failed to connect to %s:%u.", host != nullptr ? host : "", port));
+        return -3;
+    }
+    m_Connecting = true;
+    return 0;
+}
+
+void NetworkManager::CloseAllConnections(uint32_t timeoutMs, bool resetSecurity)
+{
+    m_Peer.Shutdown(timeoutMs);
+    if (m_PeerType == kServer || m_PeerType == kClient)
+        SendNetworkMessageToAll(kOnDisconnectedFromServer, kNetIdDisconnectionNotification);
+    if (resetSecurity)
+        m_Peer.SetIncomingPassword(nullptr, 0);
+    m_Players.clear();
+    m_PeerType = kDisconnected;
+    m_MessageQueueRunning = true;
+    m_SendGroupMask = 0;
+    m_LevelPrefix = 0;
+    m_ServerAddress = SystemAddress();
+    m_PlayerID = -1;
+    m_HighestPlayerID = 0;
+    m_LastSendTime = -1.0;
+    m_Connecting = false;
+    m_MaxConnections = 0;
+    m_PlayerSlots.clear();
+    m_PlayerSlots.shrink_to_fit();
+}
+
+void NetworkManager::NetworkOnApplicationQuit()
+{
+    if (s_NetworkEnvironment.quitRequested != nullptr && !s_NetworkEnvironment.quitRequested())
+        return;
+    CloseAllConnections(100, true);
+    m_MinimumAllocatableViewIDs = 100;
+}
+
+// ---- groups ------------------------------------------------------------------
+
+void NetworkManager::SetSendingGroupEnabled(int group, bool enabled)
+{
+    if (enabled)
+        m_SendGroupMask |= NetworkManagerGroupBit(group);
+    else
+        m_SendGroupMask &= ~NetworkManagerGroupBit(group);
+}
+
+PlayerRecord* NetworkManager::FindPlayerByID(int32_t playerID)
+{
+    for (PlayerRecord& record : m_Players)
+    {
+        if (record.playerID == playerID)
+            return &record;
+    }
+    return nullptr;
+}
+
+bool NetworkManager::SetPlayerReceivingEnabled(int32_t playerID, int group, bool enabled)
+{
+    PlayerRecord* record = FindPlayerByID(playerID);
+    if (record == nullptr)
+        return false;
+    record->receiveGroups = enabled ? record->receiveGroups | NetworkManagerGroupBit(group) : record->receiveGroups & ~NetworkManagerGroupBit(group);
+    return true;
+}
+
+bool NetworkManager::SetPlayerSendingEnabled(int32_t playerID, int group, bool enabled)
+{
+    PlayerRecord* record = FindPlayerByID(playerID);
+    if (record == nullptr)
+        return false;
+    record->sendGroups = enabled ? record->sendGroups | NetworkManagerGroupBit(group) : record->sendGroups & ~NetworkManagerGroupBit(group);
+    return true;
+}
+
+// ---- player table ------------------------------------------------------------
+
+const PlayerRecord* NetworkManager::FindPlayerRecord(const SystemAddress& address) const
+{
+    for (const PlayerRecord& record : m_Players)
+    {
+        if (record.address == address)
+            return &record;
+    }
+    return nullptr;
+}
+
+int32_t NetworkManager::GetPlayerIDForAddress(const SystemAddress& address) const
+{
+    const PlayerRecord* record = FindPlayerRecord(address);
+    return record != nullptr ? record->playerID : -1;
+}
+
+SystemAddress NetworkManager::GetAddressOfPlayer(int32_t playerID) const
+{
+    for (const PlayerRecord& record : m_Players)
+    {
+        if (record.playerID == playerID)
+            return record.address;
+    }
+    return SystemAddress();
+}
+
+bool NetworkManager::MayReceiveGroup(const SystemAddress& address, int group) const
+{
+    const PlayerRecord* record = FindPlayerRecord(address);
+    return record != nullptr && (record->receiveGroups & NetworkManagerGroupBit(group)) != 0;
+}
+
+bool NetworkManager::MaySendToPlayer(const SystemAddress& address, int group) const
+{
+    const PlayerRecord* record = FindPlayerRecord(address);
+    if (record == nullptr)
+    {
+        NetLogInfo(nullptr, "NetworkPlayer instance not found for address %s, probably not connected", address.ToString().c_str());
+        return false;
+    }
+    return (record->sendGroups & NetworkManagerGroupBit(group)) != 0;
+}
+
+int32_t NetworkManager::AllocatePlayerSlot()
+{
+    for (size_t i = 0; i < m_PlayerSlots.size(); ++i)
+    {
+        if (!m_PlayerSlots[i])
+        {
+            m_PlayerSlots[i] = true;
+            return static_cast<int32_t>(i);
+        }
+    }
+    m_PlayerSlots.push_back(true);
+    return static_cast<int32_t>(m_PlayerSlots.size() - 1);
+}
+
+void NetworkManager::DropPlayer(const SystemAddress& address)
+{
+    const int32_t playerID = GetPlayerIDForAddress(address);
+    if (playerID == -1)
+    {
+        NetworkManagerError("A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    for (PlayerRecord& record : m_Players)
+    {
+        if (record.address == address)
+            record.disconnected = true;
+    }
+    SendNetworkMessageToAll(kOnPlayerDisconnected, playerID);
+    for (auto it = m_Players.begin(); it != m_Players.end(); ++it)
+    {
+        if (it->address == address)
+        {
+            if (it->slotIndex >= 0 && static_cast<size_t>(it->slotIndex) < m_PlayerSlots.size())
+                m_PlayerSlots[static_cast<size_t>(it->slotIndex)] = false;
+            m_Players.erase(it);
+            break;
+        }
+    }
+}
+
+// ---- the pump ----------------------------------------------------------------
+
+void NetworkManager::NetworkUpdate()
+{
+    m_Packet = nullptr;
+    while (m_MessageQueueRunning)
+    {
+        NetPacket* packet = m_Peer.Receive();
+        if (packet == nullptr)
+            break;
+        ProcessPacket(*packet);
+        m_Peer.DeallocatePacket(packet);
+    }
+    m_Packet = nullptr;
+
+    if (!m_Peer.IsActive())
+        return;
+    const double now = NetworkManagerRealtime();
+    if (m_Sendrate > 0.0f && now > m_LastSendTime + 1.0 / static_cast<double>(m_Sendrate) && !m_Players.empty())
+    {
+        SendStateUpdates();
+        m_LastSendTime = now;
+    }
+    std::this_thread::yield();
+}
+
+void NetworkManager::SendStateUpdates()
+{
+    // The synchronized views send their state here once they exist; until
+    // then a send round has nothing to go through.
+}
+
+void NetworkManager::ProcessPacket(NetPacket& packet)
+{
+    if (packet.length == 0 || packet.data == nullptr)
+        return;
+    uint8_t id = packet.data[0];
+    if (id == kNetIdTimestamp && packet.length >= 10)
+        id = packet.data[9];
+    NetPacket* const outer = m_Packet;
+    m_Packet = &packet;
+    MasterServerInterface* master = MasterServerInterface::Get();
+    if (master != nullptr && !master->GetMasterServerAddress().IsUnassigned() && packet.systemAddress == master->GetMasterServerAddress())
+        master->HandleMasterServerPacket(packet);
+    else
+        HandlePacket(id);
+    m_Packet = outer;
+}
+
+void NetworkManager::LogUnhandled(uint8_t id)
+{
+    if (m_DebugLevel < 0)
+        return;
+    NetLogError(nullptr, "Unhandled message %d from %s", id, m_Packet->systemAddress.ToString().c_str());
+}
+
+void NetworkManager::HandleFailedToConnect(uint8_t id, const char* text)
+{
+    NetworkManagerError(text);
+    m_Connecting = false;
+    SendNetworkMessageToAll(kOnFailedToConnect, id);
+}
+
+void NetworkManager::HandlePacket(uint8_t id)
+{
+    if (m_Packet == nullptr)
+        return;
+    switch (id)
+    {
+    case kNetIdIgnored:
+        return;
+    case kNetIdConnectionRequestAccepted:
+        HandleConnectionAccepted();
+        return;
+    case kNetIdConnectionAttemptFailed:
+        HandleFailedToConnect(
+            id, FormatString("The connection request to %s failed. Are you sure the server can be connected to?",
+                             m_Packet->systemAddress.ToString().c_str())
+                    .c_str());
+        return;
+    case kNetIdAlreadyConnected:
+        // The link of the first attempt stays, and its client init is still taken.
+        NetLogError(nullptr, kAlreadyConnectedFormat, m_Packet->systemAddress.ToString().c_str());
+        SendNetworkMessageToAll(kOnFailedToConnect, id);
+        return;
+    case kNetIdNewIncomingConnection:
+        HandleNewIncomingConnection();
+        return;
+    case kNetIdNoFreeIncomingConnections:
+        HandleFailedToConnect(id, "The system we attempted to connect to is not accepting new connections.");
+        return;
+    case kNetIdDisconnectionNotification:
+    case kNetIdConnectionLost:
+        HandleDisconnection(id);
+        return;
+    case kNetIdRsaPublicKeyMismatch:
+        HandleFailedToConnect(id, "We preset an RSA public key which does not match what the system we connected to is using.");
+        return;
+    case kNetIdConnectionBanned:
+        HandleFailedToConnect(id, "We are banned from the system we attempted to connect to.");
+        return;
+    case kNetIdInvalidPassword:
+        if (!m_ProxyAddress.IsUnassigned() && m_Packet->systemAddress == m_ProxyAddress)
+            HandleFailedToConnect(id, "The proxy server is using a password and has refused our connection because we did not set it correctly.");
+        else
+            HandleFailedToConnect(id, "The remote system is using a password and has refused our connection because we did not set the correct password.");
+        return;
+    case kNetIdModifiedPacket:
+        NetworkManagerError("A packet has been tampered with in transit.");
+        return;
+    case kNetMsgClientInit:
+        HandleClientInit();
+        return;
+    case kNetMsgJoinRequest:
+        HandleJoinRequest();
+        return;
+    case kNetMsgRemoveRPCs:
+        if (!IsServer())
+        {
+            NetworkManagerError(FormatString("A request to remove RPCs from %s was ignored: only a server keeps RPCs.",
+                                             m_Packet->systemAddress.ToString().c_str()));
+            return;
+        }
+        LogUnhandled(id);
+        return;
+    default:
+        LogUnhandled(id);
+        return;
+    }
+}
+
+void NetworkManager::HandleConnectionAccepted()
+{
+    m_Stream.Reset();
+    m_Stream.Write(static_cast<uint8_t>(kNetMsgJoinRequest));
+    m_Stream.Write(kProtocolVersion);
+    m_ServerAddress = m_Packet->systemAddress;
+    if (!m_Peer.Send(m_Stream, kNetReliableOrdered, m_ServerAddress, false))
+        NetworkManagerError("Failed to send client init to server.");
+    NetLogInfo(nullptr, "Connected to %s\n", m_ServerAddress.ToString().c_str());
+}
+
+void NetworkManager::HandleNewIncomingConnection()
+{
+    if (IsServer())
+    {
+        NetLogInfo(nullptr, "New connection established (%s)", m_Packet->systemAddress.ToString().c_str());
+        return;
+    }
+    m_Peer.CloseConnection(m_Packet->systemAddress, true);
+    NetLogError(nullptr, "New incoming connection but not a server.");
+}
+
+void NetworkManager::HandleDisconnection(uint8_t id)
+{
+    if (IsServer())
+    {
+        NetLogInfo(nullptr, "A client has disconnected from this server. Player ID %d, IP %s", GetPlayerIDForAddress(m_Packet->systemAddress),
+                   m_Packet->systemAddress.ToString().c_str());
+        DropPlayer(m_Packet->systemAddress);
+        return;
+    }
+    LogMessage("The server has disconnected from the client. Most likely the server has shut down.", 0, "", 0, kLogModeLog, 0, 0);
+    SendNetworkMessageToAll(kOnDisconnectedFromServer, id);
+    m_PeerType = kDisconnected;
+    m_Connecting = false;
+    m_Players.clear();
+}
+
+void NetworkManager::HandleJoinRequest()
+{
+    const SystemAddress sender = m_Packet->systemAddress;
+    if (!IsServer())
+    {
+        NetworkManagerError(FormatString("A join request from %s was ignored: this peer is not a server.", sender.ToString().c_str()));
+        return;
+    }
+    if (FindPlayerRecord(sender) != nullptr)
+    {
+        NetworkManagerError(
+            FormatString("A second join request from %s was refused: that address is already a connected player.", sender.ToString().c_str()));
+        return;
+    }
+    m_Stream.SetData(m_Packet->data, m_Packet->length);
+    int32_t protocolVersion = 0;
+    if (!m_Stream.IgnoreBits(8) || !m_Stream.Read(protocolVersion))
+    {
+        NetworkManagerError(FormatString("A join request from %s was refused: it is too short.", sender.ToString().c_str()));
+        return;
+    }
+    const int32_t playerID = ++m_HighestPlayerID;
+    NetLogFull(nullptr, "Network protocol version %d connected", protocolVersion);
+
+    PlayerRecord record;
+    record.playerID = playerID;
+    record.slotIndex = AllocatePlayerSlot();
+    record.address = sender;
+    record.guidText = m_Packet->guid.ToString();
+    m_Players.push_back(record);
+
+    const uint32_t batchSize = m_ViewIDAllocator.GetBatchSize();
+    const uint32_t wanted =
+        batchSize == 0 ? 1u : 1u + static_cast<uint32_t>(m_MinimumAllocatableViewIDs - 1) / batchSize;
+    std::vector<uint32_t> batches;
+    for (uint32_t i = 0; i < wanted; ++i)
+    {
+        const uint32_t batch = m_ViewIDAllocator.AllocateBatch(static_cast<uint32_t>(playerID));
+        if (batch != NetworkViewIDAllocator::kNoBatch)
+            batches.push_back(batch);
+    }
+    m_Stream.Reset();
+    m_Stream.Write(static_cast<uint8_t>(kNetMsgClientInit));
+    m_Stream.Write(kProtocolVersion);
+    m_Stream.Write(m_PlayerID);
+    m_Stream.Write(playerID);
+    m_Stream.Write(batchSize);
+    m_Stream.Write(static_cast<uint32_t>(batches.size()));
+    for (uint32_t batch : batches)
+        m_Stream.Write(batch);
+    NetLogFull(nullptr, "Allocated %d batches of size %d for player %d", static_cast<int>(batches.size()), static_cast<int>(batchSize), playerID);
+
+    if (m_Peer.Send(m_Stream, kNetReliableOrdered, sender, false))
+        NetLogInfo(nullptr, "Sent initalization to player %d", playerID);
+    else
+        NetworkManagerError("Failed to send initialization message to new client");
+    SendNetworkMessageToAll(kOnPlayerConnected, playerID);
+}
+
+void NetworkManager::HandleClientInit()
+{
+    const SystemAddress sender = m_Packet->systemAddress;
+    if (IsServer())
+    {
+        NetworkManagerError(FormatString("A client init from %s was ignored: this peer is a server.", sender.ToString().c_str()));
+        return;
+    }
+    if (!m_Connecting || m_PeerType != kDisconnected || m_ServerAddress.IsUnassigned() || sender != m_ServerAddress)
+    {
+        NetworkManagerError(
+            FormatString("A client init from %s was ignored: it is not the server this peer is connecting to.", sender.ToString().c_str()));
+        return;
+    }
+    m_Stream.SetData(m_Packet->data, m_Packet->length);
+    int32_t protocolVersion = 0, serverPlayerID = 0, ownPlayerID = 0;
+    uint32_t batchSize = 0, batchCount = 0;
+    if (!m_Stream.IgnoreBits(8) || !m_Stream.Read(protocolVersion) || !m_Stream.Read(serverPlayerID) || !m_Stream.Read(ownPlayerID) ||
+        !m_Stream.Read(batchSize) || !m_Stream.Read(batchCount))
+    {
+        NetworkManagerError(FormatString("A client init from %s was ignored: it is too short.", sender.ToString().c_str()));
+        return;
+    }
+    if (static_cast<uint64_t>(batchCount) * 32u > m_Stream.GetNumberOfUnreadBits())
+    {
+        NetworkManagerError(FormatString("A client init from %s was ignored: it names %u batches but holds fewer.", sender.ToString().c_str(),
+                                         batchCount));
+        return;
+    }
+    m_PlayerID = ownPlayerID;
+    m_ViewIDAllocator.Initialize(batchSize, static_cast<uint32_t>(m_MinimumAllocatableViewIDs), static_cast<uint32_t>(serverPlayerID),
+                                 static_cast<uint32_t>(ownPlayerID));
+    for (uint32_t i = 0; i < batchCount; ++i)
+    {
+        uint32_t batch = 0;
+        m_Stream.Read(batch);
+        // One refused batch (logged by the allocator) ends the list: a
+        // server cannot make a client log a line for each of thousands.
+        if (!m_ViewIDAllocator.FeedAvailableBatch(batch))
+            break;
+    }
+    PlayerRecord server;
+    server.playerID = serverPlayerID;
+    server.slotIndex = 0;
+    server.address = sender;
+    m_Players.push_back(server);
+    m_PeerType = kClient;
+    m_Connecting = false;
+    m_SendGroupMask = 0xFFFFFFFFu;
+    SendNetworkMessageToAll(kOnConnectedToServer);
+    NetLogInfo(nullptr, "Set player ID to %d\n", m_PlayerID);
+}

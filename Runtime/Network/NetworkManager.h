@@ -1,16 +1,212 @@
 #pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+#include "Platform/NetPeer/NetPeer.h"
 #include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Utilities/GUID.h"
+#include "Runtime/Network/NetworkViewID.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The networking code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+class GameObject;
+struct MessageIdentifier;
+
+// What the manager reads of the player above it; the player installs the
+// queries at start-up. Without a clock the peer's monotonic clock serves;
+// without a quit query a quit always stands.
+struct NetworkEnvironment
+{
+    double (*realtimeSinceStart)() = nullptr;
+    bool (*quitRequested)() = nullptr;
+};
+void SetNetworkEnvironment(const NetworkEnvironment& environment);
+const NetworkEnvironment& GetNetworkEnvironment();
+
+// One connected peer (on a client: the server).
+struct PlayerRecord
+{
+    int32_t playerID = -1;
+    int32_t slotIndex = -1;
+    SystemAddress address;
+    uint32_t receiveGroups = 0xFFFFFFFFu;
+    uint32_t sendGroups = 0xFFFFFFFFu;
+    bool disconnected = false;
+    bool relayed = false;
+    std::string guidText;
+};
+
+// The engine's messages (first byte of a packet, after a timestamp).
+enum NetworkMessageId : uint8_t
+{
+    kNetMsgStateUpdate = 127,
+    kNetMsgInitialState = 128,
+    kNetMsgClientInit = 129,
+    kNetMsgRemoveRPCs = 130,
+    kNetMsgJoinRequest = 131,
+    kNetMsgProxyJoinRequest = 132,
+    kNetMsgToServerViaProxy = 133,
+    kNetMsgRelayTo = 134,
+    kNetMsgRelayedFrom = 135,
+    kNetMsgProxyRegister = 136,
+};
+
+// The library notifications the peer layer numbers but does not name.
+enum : uint8_t
+{
+    kNetIdIgnored = 1,
+    kNetIdRsaPublicKeyMismatch = 21,
+    kNetIdConnectionBanned = 22,
+    kNetIdModifiedPacket = 26,
+};
+
+// The one peer-to-peer connection of the engine: the peer's role, the
+// connected players, the message pump and the engine's own messages. It runs
+// on the main thread inside NetworkUpdate.
 class NetworkManager : public GlobalGameManager
 {
     ORVEL_OBJECT_CLASS(NetworkManager, GlobalGameManager, 149)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    NetworkManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    enum PeerType
+    {
+        kDisconnected = 0,
+        kServer = 1,
+        kClient = 2,
+    };
+    static constexpr int32_t kProtocolVersion = 1;
+
+    NetworkManager(MemoryLabel label, ObjectCreationMode mode);
+    ~NetworkManager() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void AwakeAfterLoad(AwakeMode mode) override;
+    bool QueryAssetTrait() const override { return true; }
+    void NetworkUpdate() override;
+    void NetworkOnApplicationQuit() override;
+
+    // Starting and ending connections. A server listens on `port` (0: any)
+    // of `bindAddress` (null: every interface) for up to `maxConnections`
+    // players; false, logged, when the peer cannot start or is running.
+    bool InitializeServer(int maxConnections, uint16_t port, const char* password, const char* bindAddress = nullptr);
+    // 0 when a connection attempt started, -3 when it could not start. The
+    // peer keeps running after a refusal or a lost server: Disconnect before
+    // starting a server with this manager.
+    int32_t OpenConnection(const char* host, uint16_t port, const char* password);
+    void Disconnect(uint32_t timeoutMs) { CloseAllConnections(timeoutMs, true); }
+    void CloseAllConnections(uint32_t timeoutMs, bool resetSecurity);
+    // Timeouts the peer uses for the next start (tests shorten them).
+    void SetPeerTimeouts(const NetPeerTimeouts& timeouts) { m_Peer.SetTimeouts(timeouts); }
+
+    // Groups: the views of which this peer sends state, and per player the
+    // groups accepted from it and sent to it. False when no such player.
+    void SetSendingGroupEnabled(int group, bool enabled);
+    bool SetPlayerReceivingEnabled(int32_t playerID, int group, bool enabled);
+    bool SetPlayerSendingEnabled(int32_t playerID, int group, bool enabled);
+    uint32_t GetSendGroupMask() const { return m_SendGroupMask; }
+    void SetLevelPrefix(uint32_t prefix) { m_LevelPrefix = prefix; }
+    uint32_t GetLevelPrefix() const { return m_LevelPrefix; }
+    void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+
+    // One packet as the pump takes it: to the master-server interface when
+    // it comes from its address, else to HandlePacket.
+    void ProcessPacket(NetPacket& packet);
+    void HandlePacket(uint8_t messageId);
+
+    bool IsServer() const { return m_PeerType == kServer; }
+    bool IsClient() const { return m_PeerType == kClient; }
+    int32_t GetPeerType() const { return m_PeerType; }
+    int32_t GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int32_t level) { m_DebugLevel = level; }
+    float GetSendRate() const { return m_Sendrate; }
+    void SetSendRate(float rate) { m_Sendrate = rate; }
+    int32_t GetPlayerID() const { return m_PlayerID; }
+    int32_t GetHighestPlayerID() const { return m_HighestPlayerID; }
+    double GetLastSendTime() const { return m_LastSendTime; }
+    const SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+    // Where the proxy server is reached; unassigned while none is used.
+    const SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    void SetProxyAddress(const SystemAddress& address) { m_ProxyAddress = address; }
+
+    const PlayerRecord* FindPlayerRecord(const SystemAddress& address) const;
+    int32_t GetPlayerIDForAddress(const SystemAddress& address) const;
+    SystemAddress GetAddressOfPlayer(int32_t playerID) const;
+    int32_t GetConnectionCount() const { return static_cast<int32_t>(m_Players.size()); }
+    std::vector<PlayerRecord> GetPlayerRecords() const { return m_Players; }
+    bool MayReceiveGroup(const SystemAddress& address, int group) const;
+    bool MaySendToPlayer(const SystemAddress& address, int group) const;
+    // Slot bits in use, lowest slot first.
+    const std::vector<bool>& GetPlayerSlotBits() const { return m_PlayerSlots; }
+
+    NetPeer& GetPeer() { return m_Peer; }
+    SystemAddress GetOwnAddress() const { return m_Peer.GetOwnAddress(); }
+    uint16_t GetPort() const { return m_Peer.IsActive() ? m_Peer.GetOwnPort() : 0; }
+    bool IsPasswordProtected() const { return !m_Peer.GetIncomingPassword().empty(); }
+    int32_t GetMaxConnections() const { return m_MaxConnections; }
+    bool GetUseNat() const { return false; }
+    uint64_t GetNetworkTime() const { return NetPeer::GetTimeMs(); }
+    const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_ViewIDAllocator; }
+
+    typedef std::map<GUID, PPtr<GameObject>> AssetToPrefab;
+    const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    // The asset GUID of a prefab's instance id; null when none.
+    const GUID* FindAssetOfPrefab(int32_t prefabInstanceID) const;
+
+    void SendNetworkMessageToAll(const MessageIdentifier& message, int32_t value);
+    void SendNetworkMessageToAll(const MessageIdentifier& message);
+
+    // printf-formatted lines gated by m_DebugLevel: errors at 0 or more,
+    // information at 1 or more, full tracing at 2 or more.
+    void NetLogError(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void NetLogInfo(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void NetLogFull(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+private:
+    void HandleFailedToConnect(uint8_t id, const char* text);
+    void HandleConnectionAccepted();
+    void HandleNewIncomingConnection();
+    void HandleDisconnection(uint8_t id);
+    void HandleJoinRequest();
+    void HandleClientInit();
+    void HandleStateUpdate();
+    void LogUnhandled(uint8_t id);
+    void DropPlayer(const SystemAddress& address);
+    int32_t AllocatePlayerSlot();
+    void SendStateUpdates();
+    PlayerRecord* FindPlayerByID(int32_t playerID);
+
+    int32_t m_DebugLevel = 0;
+    float m_Sendrate = 15.0f;
+    AssetToPrefab m_AssetToPrefab;
+    std::map<int32_t, GUID> m_PrefabToAsset;
+
+    bool m_MessageQueueRunning = true;
+    double m_LastSendTime = -1.0;
+    int32_t m_PeerType = kDisconnected;
+    int32_t m_PlayerID = -1;
+    int32_t m_HighestPlayerID = 0;
+    int32_t m_MinimumAllocatableViewIDs = 100;
+    int32_t m_MaxConnections = 0;
+    // A connection attempt started by OpenConnection and not yet answered
+    // with the client init (or refused).
+    bool m_Connecting = false;
+    NetPeer m_Peer;
+    NetPacket* m_Packet = nullptr;
+    uint32_t m_LevelPrefix = 0;
+    BitStream m_Stream;
+    SystemAddress m_ServerAddress;
+    SystemAddress m_ProxyAddress;
+    std::vector<PlayerRecord> m_Players;
+    NetworkViewIDAllocator m_ViewIDAllocator;
+    uint32_t m_SendGroupMask = 0;
+    std::vector<bool> m_PlayerSlots;
 };
+
+// The manager in slot 13; null when none is loaded.
+NetworkManager* GetNetworkManager();

@@ -10,6 +10,9 @@ reason is printed).
 
 deterministic: two -fastframes runs with the same recorded input show the
 same frames.
+
+network-idle: 30 headless frames with the bundle's network manager log no
+network line.
 """
 import os
 import random
@@ -404,7 +407,23 @@ def case_capture_next_frame(player, work):
     expect(frames[0] == frames[1], "frame 3 after a captured frame 2 differs from frame 3 of a run without the capture")
 
 
+# Lines the network manager and its peer layer would log.
+NETWORK_MARKS = ("Unhandled message", "NetPeer:", "NetworkManager", "network interface", "disconnected from",
+                 "connection request")
+
+
+def case_network_idle(player, work):
+    """The bundle's network manager loads with the other global managers and
+    its peer, never started, is pumped every frame without a word."""
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-frames", "30"])
+    expect(status == 0, "exit status %d, not 0:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+    for mark in NETWORK_MARKS:
+        for stream, text in (("standard output", stdout), ("standard error", stderr)):
+            expect(mark not in text, "%s holds a network line (\"%s\"):\n%s" % (stream, mark, text[-3000:]))
+
+
 CASES = {
+    "network-idle": case_network_idle,
     "sigterm": case_sigterm,
     "screen": case_screen,
     "headless": case_headless,

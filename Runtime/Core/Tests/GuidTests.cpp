@@ -48,3 +48,26 @@ TEST(GuidGeneration, FreshGuidsDifferAndCarryTheRandomUuidMarks)
         EXPECT_EQ(guid.data[2] & 0xC0u, 0x80u);
     }
 }
+
+TEST(GuidOrder, WordsCompareOneAfterTheOtherAsUnsignedNumbers)
+{
+    struct Case
+    {
+        GUID lower;
+        GUID higher;
+    };
+    const Case cases[] = {
+        {MakeGuid(0, 0, 0, 0), MakeGuid(0, 0, 0, 1)},
+        {MakeGuid(1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF), MakeGuid(2, 0, 0, 0)},
+        {MakeGuid(0x7FFFFFFF, 0, 0, 0), MakeGuid(0x80000000, 0, 0, 0)},  // unsigned: the top bit is largest
+        {MakeGuid(5, 0x7FFFFFFF, 9, 9), MakeGuid(5, 0xFFFFFFFF, 0, 0)},
+        {MakeGuid(5, 5, 5, 0x7FFFFFFF), MakeGuid(5, 5, 5, 0x80000000)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(GUIDToString(c.lower) + " < " + GUIDToString(c.higher));
+        EXPECT_TRUE(c.lower < c.higher);
+        EXPECT_FALSE(c.higher < c.lower);
+        EXPECT_FALSE(c.lower < c.lower);
+    }
+}

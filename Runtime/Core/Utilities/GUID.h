@@ -25,6 +25,16 @@ struct GUID
     {
         return a.data[0] == b.data[0] && a.data[1] == b.data[1] && a.data[2] == b.data[2] && a.data[3] == b.data[3];
     }
+    // Word by word, each as an unsigned 32-bit number.
+    friend bool operator<(const GUID& a, const GUID& b)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            if (a.data[i] != b.data[i])
+                return a.data[i] < b.data[i];
+        }
+        return false;
+    }
 };
 
 // Fills the GUID with the 16 bytes of a fresh random (version 4) UUID, in

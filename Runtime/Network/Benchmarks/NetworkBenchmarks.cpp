@@ -1,5 +1,7 @@
 // The state packer's delta pass against a plain pass over the same values,
-// and messages through the peer layer against bare ENet on loopback.
+// messages through the peer layer against bare ENet on loopback, and engine
+// messages dispatched by the network manager's pump against a bare ENet
+// service loop receiving the same datagrams.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <time.h>
@@ -9,8 +11,10 @@
 #include "Platform/NetPeer/BitStream.h"
 #include "Platform/NetPeer/NetPeer.h"
 #include "Platform/NetPeer/NetPeerProtocol.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/TestSupport/RatioReporter.h"
 #include "Runtime/Network/StateStreamPacker.h"
+#include "Runtime/Network/TestSupport/NetworkEngineStart.h"
 
 namespace
 {
@@ -73,6 +77,58 @@ void BenchPause()
     nanosleep(&pause, nullptr);
 }
 
+// Two bare ENet hosts on loopback, set up as the layer sets its host up, with
+// the client's link to the server up; `error` says why not.
+struct BenchBareLink
+{
+    ENetHost* server = nullptr;
+    ENetHost* client = nullptr;
+    ENetPeer* link = nullptr;
+    const char* error = nullptr;
+
+    BenchBareLink()
+    {
+        enet_initialize();
+        ENetAddress address;
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = 0;
+        server = enet_host_create(&address, 3, NetPeerProtocol::kChannelCount, 0, 0);
+        client = enet_host_create(&address, 2, NetPeerProtocol::kChannelCount, 0, 0);
+        if (server == nullptr || client == nullptr)
+        {
+            error = "no loopback socket";
+            return;
+        }
+        for (ENetHost* host : {server, client})
+        {
+            host->maximumPacketSize = NetPeerProtocol::kMaxPacketBytes;
+            host->maximumWaitingData = NetPeerProtocol::kMaxWaitingBytes;
+        }
+        ENetAddress target = server->address;
+        link = enet_host_connect(client, &target, NetPeerProtocol::kChannelCount, 0);
+        bool up = false;
+        ENetEvent event;
+        for (int step = 0; step < 20000 && !up; ++step)
+        {
+            while (enet_host_service(server, &event, 0) > 0)
+            {
+            }
+            while (enet_host_service(client, &event, 0) > 0)
+                up = up || event.type == ENET_EVENT_TYPE_CONNECT;
+            BenchPause();
+        }
+        if (!up)
+            error = "the link did not come up";
+    }
+    ~BenchBareLink()
+    {
+        if (client != nullptr)
+            enet_host_destroy(client);
+        if (server != nullptr)
+            enet_host_destroy(server);
+    }
+};
+
 // 10,000 reliable ordered messages of 100 bytes from a client to a server,
 // until the server has them all.
 void BM_ReliableMessagesThroughThePeerLayer(benchmark::State& state)
@@ -125,40 +181,16 @@ BENCHMARK(BM_ReliableMessagesThroughThePeerLayer)->Unit(benchmark::kMillisecond)
 // The same through bare ENet, set up as the layer sets it up.
 void BM_ReliableMessagesThroughBareENet(benchmark::State& state)
 {
-    enet_initialize();
-    ENetAddress address;
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = 0;
-    ENetHost* server = enet_host_create(&address, 3, NetPeerProtocol::kChannelCount, 0, 0);
-    ENetHost* client = enet_host_create(&address, 2, NetPeerProtocol::kChannelCount, 0, 0);
-    if (server == nullptr || client == nullptr)
+    BenchBareLink bare;
+    if (bare.error != nullptr)
     {
-        state.SkipWithError("no loopback socket");
+        state.SkipWithError(bare.error);
         return;
     }
-    for (ENetHost* host : {server, client})
-    {
-        host->maximumPacketSize = NetPeerProtocol::kMaxPacketBytes;
-        host->maximumWaitingData = NetPeerProtocol::kMaxWaitingBytes;
-    }
-    ENetAddress target = server->address;
-    ENetPeer* link = enet_host_connect(client, &target, NetPeerProtocol::kChannelCount, 0);
-    bool up = false;
+    ENetHost* const server = bare.server;
+    ENetHost* const client = bare.client;
+    ENetPeer* const link = bare.link;
     ENetEvent event;
-    for (int step = 0; step < 20000 && !up; ++step)
-    {
-        while (enet_host_service(server, &event, 0) > 0)
-        {
-        }
-        while (enet_host_service(client, &event, 0) > 0)
-            up = up || event.type == ENET_EVENT_TYPE_CONNECT;
-        BenchPause();
-    }
-    if (!up)
-    {
-        state.SkipWithError("the link did not come up");
-        return;
-    }
     std::vector<uint8_t> message(kMessageBytes, 0x42);
     message[0] = 150;
     for (auto _ : state)
@@ -186,10 +218,160 @@ void BM_ReliableMessagesThroughBareENet(benchmark::State& state)
         if (received < kMessages)
             state.SkipWithError("messages were lost");
     }
-    enet_host_destroy(client);
-    enet_host_destroy(server);
 }
 BENCHMARK(BM_ReliableMessagesThroughBareENet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+
+// Small engine messages: 9,999 remove-RPC requests (id, int32 player, a
+// 16-bit view id, uint32 group mask: 11 bytes) and a client init to end the
+// batch, which the server refuses with a logged error. Reliable ordered, so
+// the end arrives last.
+const int kEngineMessages = 10000;
+// Sent in bursts with both sides serviced between them, as a game sends a
+// frame's messages: 10,000 at once make ENet retransmit while the receiver
+// works through them, and its search of the sent list for each repeated
+// acknowledgement then swamps both sides alike.
+const int kEngineBurst = 500;
+const uint8_t kRemoveRpcsMessage[11] = {130, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x05, 0xFF, 0xFF, 0xFF, 0xFF};
+const uint8_t kEndOfBatchMessage[1] = {129};
+int s_BenchBatchEnds = 0;
+
+void BenchCountBatchEnds(const std::string& message, std::string&, std::string&, int, std::string&, int&, int, int)
+{
+    if (message.rfind("A client init from", 0) == 0)
+        ++s_BenchBatchEnds;
+}
+
+int BenchQuietConsole(int, const char*, va_list)
+{
+    return 0;
+}
+
+// The engine with the classes the network manager needs, once.
+void BenchStartEngine()
+{
+    static const bool started = [] {
+        StartNetworkEngine();
+        return true;
+    }();
+    (void)started;
+}
+
+// The client is a peer of the layer; the server is a network manager in
+// slot 13, pumped as the player loop pumps it, its debug level -1 (the
+// unhandled-message line is silenced; the refused init is still logged).
+void BM_EngineMessagesDispatchedByNetworkUpdate(benchmark::State& state)
+{
+    BenchStartEngine();
+    NetworkManager* server = MakeNetworkManager();
+    server->SetDebugLevel(-1);
+    NetPeer client;
+    if (!server->InitializeServer(2, 0, nullptr, "127.0.0.1") || !client.Startup(1, 0, "127.0.0.1"))
+    {
+        state.SkipWithError("no loopback socket");
+        return;
+    }
+    SetManagerInContext(kNetworkManagerSlot, server);
+    SetConsolePrintHook(&BenchQuietConsole);
+    SetLogPreprocessHook(&BenchCountBatchEnds);
+    client.Connect("127.0.0.1", server->GetPort(), nullptr, 0);
+    const SystemAddress serverAddress = server->GetOwnAddress();
+    for (int step = 0; step < 20000 && !client.IsConnected(serverAddress); ++step)
+    {
+        server->NetworkUpdate();
+        while (NetPacket* packet = client.Receive())
+            client.DeallocatePacket(packet);
+        BenchPause();
+    }
+    if (!client.IsConnected(serverAddress))
+    {
+        state.SkipWithError("the link did not come up");
+        return;
+    }
+    for (auto _ : state)
+    {
+        const int endsBefore = s_BenchBatchEnds;
+        for (int i = 0; i < kEngineMessages - 1; ++i)
+        {
+            client.Send(kRemoveRpcsMessage, sizeof(kRemoveRpcsMessage), kNetReliableOrdered, serverAddress, false);
+            if (i % kEngineBurst == kEngineBurst - 1)
+            {
+                while (NetPacket* packet = client.Receive())
+                    client.DeallocatePacket(packet);
+                server->NetworkUpdate();
+            }
+        }
+        client.Send(kEndOfBatchMessage, sizeof(kEndOfBatchMessage), kNetReliableOrdered, serverAddress, false);
+        const uint64_t deadline = NetPeer::GetTimeMs() + 30000;
+        while (s_BenchBatchEnds == endsBefore && NetPeer::GetTimeMs() < deadline)
+        {
+            while (NetPacket* packet = client.Receive())
+                client.DeallocatePacket(packet);
+            server->NetworkUpdate();
+        }
+        if (s_BenchBatchEnds == endsBefore)
+            state.SkipWithError("messages were lost");
+    }
+    SetLogPreprocessHook(nullptr);
+    SetConsolePrintHook(nullptr);
+    SetManagerInContext(kNetworkManagerSlot, nullptr);
+    client.Shutdown(0);
+    DeleteObject(server);
+}
+BENCHMARK(BM_EngineMessagesDispatchedByNetworkUpdate)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+
+// The same datagrams (the layer's user frame byte, then the message) from a
+// bare ENet client to a bare ENet server whose service loop takes each and
+// looks at its id.
+void BM_EngineMessagesReceivedByBareENet(benchmark::State& state)
+{
+    BenchBareLink bare;
+    if (bare.error != nullptr)
+    {
+        state.SkipWithError(bare.error);
+        return;
+    }
+    ENetHost* const server = bare.server;
+    ENetHost* const client = bare.client;
+    ENetPeer* const link = bare.link;
+    ENetEvent event;
+    uint8_t removeRpcs[1 + sizeof(kRemoveRpcsMessage)] = {NetPeerProtocol::kFrameUser};
+    std::memcpy(removeRpcs + 1, kRemoveRpcsMessage, sizeof(kRemoveRpcsMessage));
+    const uint8_t endOfBatch[2] = {NetPeerProtocol::kFrameUser, kEndOfBatchMessage[0]};
+    for (auto _ : state)
+    {
+        bool ended = false;
+        int taken = 0;
+        auto serviceBoth = [&] {
+            while (enet_host_service(client, &event, 0) > 0)
+            {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);
+            }
+            while (enet_host_service(server, &event, 0) > 0)
+            {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                {
+                    ++taken;
+                    ended = ended || event.packet->data[1] == kEndOfBatchMessage[0];
+                    enet_packet_destroy(event.packet);
+                }
+            }
+        };
+        for (int i = 0; i < kEngineMessages - 1; ++i)
+        {
+            enet_peer_send(link, 0, enet_packet_create(removeRpcs, sizeof(removeRpcs), ENET_PACKET_FLAG_RELIABLE));
+            if (i % kEngineBurst == kEngineBurst - 1)
+                serviceBoth();
+        }
+        enet_peer_send(link, 0, enet_packet_create(endOfBatch, sizeof(endOfBatch), ENET_PACKET_FLAG_RELIABLE));
+        const uint64_t deadline = NetPeer::GetTimeMs() + 30000;
+        while (!ended && NetPeer::GetTimeMs() < deadline)
+            serviceBoth();
+        if (!ended || taken != kEngineMessages)
+            state.SkipWithError("messages were lost");
+    }
+}
+BENCHMARK(BM_EngineMessagesReceivedByBareENet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 } // namespace
 
 int main(int argc, char** argv)
@@ -202,5 +384,7 @@ int main(int argc, char** argv)
         static_cast<int>(arguments.size()), arguments.data(),
         {{"delta write of 1,000 unchanged floats / plain (target <= 1.5)", "BM_DeltaWriteOfUnchangedFloats/repeats:5", "BM_PlainWriteOfFloats/repeats:5"},
          {"10,000 reliable 100-byte messages, peer layer / bare ENet (target <= 1.2)", "BM_ReliableMessagesThroughThePeerLayer/iterations:3/repeats:5",
-          "BM_ReliableMessagesThroughBareENet/iterations:3/repeats:5"}});
+          "BM_ReliableMessagesThroughBareENet/iterations:3/repeats:5"},
+         {"10,000 small engine messages, NetworkUpdate / bare ENet service loop (target <= 1.3)",
+          "BM_EngineMessagesDispatchedByNetworkUpdate/iterations:3/repeats:5", "BM_EngineMessagesReceivedByBareENet/iterations:3/repeats:5"}});
 }

@@ -1,0 +1,42 @@
+#pragma once
+// The engine started with only the classes a network manager needs (game
+// objects and transforms to hear its messages, the managers), for programs
+// that run managers outside a test fixture: the fuzz target, the benchmark
+// and the client program. Call once per process.
+#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/EditorExtension.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkManager.h"
+
+// `beforeHandlerTables` runs after the class initialisations, before the
+// message handler tables are built: where a program registers its handlers.
+inline void StartNetworkEngine(void (*beforeHandlerTables)() = nullptr)
+{
+    RuntimeInitialize();
+    EditorExtension::RegisterClassCallbacks();
+    GameObject::RegisterClassCallbacks();
+    Component::RegisterClassCallbacks();
+    Transform::RegisterClassCallbacks();
+    GameManager::RegisterClassCallbacks();
+    GlobalGameManager::RegisterClassCallbacks();
+    NetworkManager::RegisterClassCallbacks();
+    MasterServerInterface::RegisterClassCallbacks();
+    CallAllClassRegistrations();
+    BuildMessageRegistry();
+    CallAllClassInits();
+    CallAllClassPostInits();
+    if (beforeHandlerTables != nullptr)
+        beforeHandlerTables();
+    BuildMessageHandlerTables();
+}
+
+inline NetworkManager* MakeNetworkManager()
+{
+    return static_cast<NetworkManager*>(CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+}

@@ -1,0 +1,108 @@
+// Fuzz entry over the network manager's message pump: the first byte picks
+// the receiving manager (a server with one joined player, or a client
+// connecting to a server) and whether the packet comes from the known peer
+// (the player, or the server connected to) or from a stranger; the rest is
+// the packet as the peer layer would deliver it. Nothing may crash, and the
+// player table must stay consistent with the slot bits.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Network/TestSupport/NetworkEngineStart.h"
+
+namespace
+{
+void NetworkPumpFuzzCheck(bool holds)
+{
+    if (!holds)
+        std::abort();
+}
+
+int NetworkPumpFuzzQuiet(int, const char*, va_list)
+{
+    return 0;
+}
+
+const SystemAddress kNetworkPumpFuzzPlayer = SystemAddress::FromText("127.0.0.1", 4100);
+const SystemAddress kNetworkPumpFuzzStranger = SystemAddress::FromText("127.0.0.1", 4200);
+
+struct NetworkPumpFuzzWorld
+{
+    NetworkManager* server = nullptr;
+    NetworkManager* client = nullptr;
+};
+
+void NetworkPumpFuzzDeliver(NetworkManager& manager, std::vector<uint8_t> bytes, const SystemAddress& from)
+{
+    NetPacket packet;
+    packet.systemAddress = from;
+    packet.length = static_cast<uint32_t>(bytes.size());
+    packet.bitSize = packet.length * 8;
+    packet.data = bytes.data();
+    SetManagerInContext(kNetworkManagerSlot, &manager);
+    manager.ProcessPacket(packet);
+    SetManagerInContext(kNetworkManagerSlot, nullptr);
+}
+
+NetworkPumpFuzzWorld& NetworkPumpFuzzSetUp()
+{
+    static NetworkPumpFuzzWorld world = [] {
+        SetConsolePrintHook(&NetworkPumpFuzzQuiet);
+        StartNetworkEngine();
+        NetworkPumpFuzzWorld made;
+        made.server = MakeNetworkManager();
+        made.client = MakeNetworkManager();
+        NetworkPumpFuzzCheck(made.server->InitializeServer(4, 0, nullptr, "127.0.0.1"));
+        return made;
+    }();
+    return world;
+}
+
+// The server has the known player joined; the client is connecting to the
+// server's address with its connection accepted.
+void NetworkPumpFuzzRestore(NetworkPumpFuzzWorld& world)
+{
+    if (!world.server->IsServer())
+        NetworkPumpFuzzCheck(world.server->InitializeServer(4, 0, nullptr, "127.0.0.1"));
+    if (world.server->GetPlayerIDForAddress(kNetworkPumpFuzzPlayer) == -1)
+        NetworkPumpFuzzDeliver(*world.server, {131, 0, 0, 0, 1}, kNetworkPumpFuzzPlayer);
+    NetworkPumpFuzzCheck(world.server->GetPlayerIDForAddress(kNetworkPumpFuzzPlayer) != -1);
+    if (world.client->GetPeerType() != NetworkManager::kDisconnected || world.client->GetServerAddress() != world.server->GetOwnAddress())
+    {
+        world.client->Disconnect(0);
+        NetworkPumpFuzzCheck(world.client->OpenConnection("127.0.0.1", world.server->GetPort(), nullptr) == 0);
+        NetworkPumpFuzzDeliver(*world.client, {14}, world.server->GetOwnAddress());
+    }
+}
+
+void NetworkPumpFuzzCheckTable(const NetworkManager& manager)
+{
+    const std::vector<PlayerRecord> records = manager.GetPlayerRecords();
+    const std::vector<bool>& slots = manager.GetPlayerSlotBits();
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        for (size_t j = i + 1; j < records.size(); ++j)
+            NetworkPumpFuzzCheck(records[i].address != records[j].address && records[i].playerID != records[j].playerID);
+        if (manager.IsServer())
+            NetworkPumpFuzzCheck(records[i].slotIndex >= 0 && static_cast<size_t>(records[i].slotIndex) < slots.size() &&
+                                 slots[static_cast<size_t>(records[i].slotIndex)]);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > 1 << 16)
+        return 0;
+    NetworkPumpFuzzWorld& world = NetworkPumpFuzzSetUp();
+    NetworkPumpFuzzRestore(world);
+    const bool toClient = (data[0] & 1) != 0;
+    const bool fromKnown = (data[0] & 2) != 0;
+    NetworkManager& receiver = toClient ? *world.client : *world.server;
+    const SystemAddress known = toClient ? world.server->GetOwnAddress() : kNetworkPumpFuzzPlayer;
+    NetworkPumpFuzzDeliver(receiver, std::vector<uint8_t>(data + 1, data + size), fromKnown ? known : kNetworkPumpFuzzStranger);
+    NetworkPumpFuzzCheckTable(*world.server);
+    NetworkPumpFuzzCheckTable(*world.client);
+    return 0;
+}

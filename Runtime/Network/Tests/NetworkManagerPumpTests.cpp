@@ -1,0 +1,384 @@
+// The network manager's message pump: dispatch by id (after a timestamp),
+// packets of the master server, the queue switch, the debug levels, the
+// state send timer, and the messages a peer must not take from anyone.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Network/TestSupport/NetworkTestSupport.h"
+
+using TestSupport::LogCapture;
+
+namespace
+{
+const SystemAddress kPumpStranger = SystemAddress::FromText("127.0.0.1", 4001);
+
+std::vector<uint8_t> PumpBytesOf(const BitStream& stream)
+{
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+// A client init as a server writes it; `batchCount` may claim more batches
+// than follow.
+std::vector<uint8_t> PumpClientInit(int32_t ownID, uint32_t batchCount, std::vector<uint32_t> batches)
+{
+    BitStream stream;
+    stream.Write(static_cast<uint8_t>(kNetMsgClientInit));
+    stream.Write(int32_t{1});
+    stream.Write(int32_t{0});
+    stream.Write(ownID);
+    stream.Write(uint32_t{50});
+    stream.Write(batchCount);
+    for (uint32_t batch : batches)
+        stream.Write(batch);
+    return PumpBytesOf(stream);
+}
+
+double s_PumpClock = 0.0;
+double PumpVirtualClock()
+{
+    return s_PumpClock;
+}
+} // namespace
+
+TEST_F(NetworkManagersTest, AnInactivePeerIsPumpedSilently)
+{
+    LogCapture log;
+    NetworkManager& manager = AddManager("idle", 2);
+    for (int frame = 0; frame < 30; ++frame)
+        Pump(manager);
+    EXPECT_FALSE(manager.GetPeer().IsActive());
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_TRUE(network_test::ProbeRecords().empty());
+}
+
+TEST_F(NetworkManagersTest, PacketsAreDispatchedByTheirIdAfterATimestamp)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> errors; // "%s" for the sender
+    };
+    const Case cases[] = {
+        {"ignored id", {1}, {}},
+        {"timestamp shorter than 10 bytes", {27, 0, 0, 0, 0, 0, 0, 0, 9}, {"Unhandled message 27 from %s"}},
+        {"timestamp alone", {27}, {"Unhandled message 27 from %s"}},
+        {"timestamped id", {27, 0, 0, 0, 0, 0, 0, 0, 9, 200}, {"Unhandled message 200 from %s"}},
+        {"timestamped tamper notice", {27, 0, 0, 0, 0, 0, 0, 0, 9, 26, 5}, {"A packet has been tampered with in transit."}},
+        {"rpc (later)", {11, 0, 3}, {"Unhandled message 11 from %s"}},
+        {"pong (later)", {28, 0, 0}, {"Unhandled message 28 from %s"}},
+        {"NAT result (later)", {74, 1}, {"Unhandled message 74 from %s"}},
+        {"state update (later)", {127, 0, 0}, {"Unhandled message 127 from %s"}},
+        {"initial state (later)", {128, 0, 0}, {"Unhandled message 128 from %s"}},
+        {"relayed message (later)", {135, 0}, {"Unhandled message 135 from %s"}},
+        {"proxy answer (later)", {136, 0}, {"Unhandled message 136 from %s"}},
+        {"unknown", {250}, {"Unhandled message 250 from %s"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NetworkManager& manager = AddManager("manager");
+        LogCapture log;
+        Inject(manager, c.bytes, kPumpStranger);
+        std::vector<std::string> errors;
+        for (std::string error : c.errors)
+        {
+            const size_t at = error.find("%s");
+            if (at != std::string::npos)
+                error.replace(at, 2, kPumpStranger.ToString());
+            errors.push_back(error);
+        }
+        EXPECT_EQ(log.Errors(), errors);
+    }
+}
+
+TEST_F(NetworkManagersTest, PacketsOfTheMasterServerGoToItsInterface)
+{
+    MasterServerInterface& master = Make<MasterServerInterface>();
+    const SystemAddress masterAddress = SystemAddress::FromText("127.0.0.1", 23466);
+    master.SetMasterServerAddress(masterAddress);
+    SetManagerInContext(kMasterServerInterfaceSlot, &master);
+    NetworkManager& manager = AddManager("manager");
+    LogCapture log;
+    Inject(manager, {200}, masterAddress);
+    Inject(manager, {15}, masterAddress);
+    EXPECT_EQ(master.GetPacketsReceived(), 2u);
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_TRUE(network_test::ProbeRecords().empty()) << "never reached HandlePacket";
+    Inject(manager, {200}, kPumpStranger);
+    EXPECT_EQ(master.GetPacketsReceived(), 2u);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"Unhandled message 200 from " + kPumpStranger.ToString()});
+}
+
+TEST_F(NetworkManagersTest, AHandlerThatStopsTheQueueLeavesTheRestInThePeer)
+{
+    NetworkManager& server = StartServer();
+    NetworkManager& a = AddManager("a");
+    NetworkManager& b = AddManager("b");
+    ASSERT_EQ(a.OpenConnection("127.0.0.1", server.GetPort(), nullptr), 0);
+    ASSERT_EQ(b.OpenConnection("127.0.0.1", server.GetPort(), nullptr), 0);
+    // Both join requests wait at the server before it takes either.
+    ASSERT_TRUE(PumpUntil([&] { return a.GetServerAddress() == server.GetOwnAddress() && b.GetServerAddress() == server.GetOwnAddress(); },
+                          {&server, &a, &b}));
+    network_test::OnNextProbeMessage() = [&] { server.SetMessageQueueRunning(false); };
+    ASSERT_TRUE(PumpUntil([&] { return server.GetConnectionCount() == 1; }, {&server, &a, &b}));
+    PumpFor(200, {&server, &a, &b});
+    EXPECT_EQ(server.GetConnectionCount(), 1) << "the second join stays in the peer";
+    EXPECT_EQ(CountMessages("server", "OnPlayerConnected 2"), 0u);
+    server.SetMessageQueueRunning(true);
+    ASSERT_TRUE(PumpUntil([&] { return a.IsClient() && b.IsClient(); }));
+    EXPECT_EQ(server.GetConnectionCount(), 2);
+}
+
+TEST_F(NetworkManagersTest, DebugLevelsGateTheNetworkLogButNotTheTableErrors)
+{
+    struct Case
+    {
+        int32_t level;
+        bool unhandledShown; // NetLogError
+        bool infoShown;      // NetLogInfo
+        bool fullShown;      // NetLogFull
+    };
+    const Case cases[] = {{-1, false, false, false}, {0, true, false, false}, {1, true, true, false}, {2, true, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        LogCapture log;
+        NetworkManager& server = StartServer("server", 4, nullptr, c.level);
+        JoinClient(server, "client");
+        ASSERT_TRUE(PumpUntil([&] { return server.GetConnectionCount() == 1; }));
+        Inject(server, {250}, kPumpStranger);
+        Inject(server, {26}, kPumpStranger);
+        EXPECT_FALSE(server.MaySendToPlayer(kPumpStranger, 0));
+        const std::vector<std::string> messages = log.Messages();
+        auto shown = [&](const std::string& text) { return std::find(messages.begin(), messages.end(), text) != messages.end(); };
+        EXPECT_EQ(shown("Unhandled message 250 from " + kPumpStranger.ToString()), c.unhandledShown);
+        EXPECT_TRUE(shown("A packet has been tampered with in transit.")) << "a table error shows at every level";
+        EXPECT_EQ(shown("Sent initalization to player 1"), c.infoShown);
+        EXPECT_EQ(shown("NetworkPlayer instance not found for address " + kPumpStranger.ToString() + ", probably not connected"),
+                  c.infoShown);
+        EXPECT_EQ(shown("Allocated 2 batches of size 50 for player 1"), c.fullShown);
+        EXPECT_EQ(shown("Network protocol version 1 connected"), c.fullShown);
+        server.Disconnect(0);
+    }
+}
+
+TEST_F(NetworkManagersTest, StateGoesOutAtTheSendRateAndOnlyWithAPlayer)
+{
+    NetworkEnvironment environment;
+    environment.realtimeSinceStart = &PumpVirtualClock;
+    SetNetworkEnvironment(environment);
+    s_PumpClock = 10.0;
+    NetworkManager& server = StartServer();
+    server.SetSendRate(10.0f);
+    for (double t : {10.0, 11.0, 20.0})
+    {
+        s_PumpClock = t;
+        Pump(server);
+        EXPECT_EQ(server.GetLastSendTime(), -1.0) << "no player: no state at " << t;
+    }
+    JoinClient(server, "client");
+    ASSERT_TRUE(PumpUntil([&] { return server.GetConnectionCount() == 1; }));
+    struct Step
+    {
+        double now;
+        double lastSend;
+    };
+    // From the first send on, at most one every 0.1 s of the clock.
+    s_PumpClock = 30.0;
+    Pump(server);
+    EXPECT_EQ(server.GetLastSendTime(), 30.0);
+    const Step steps[] = {{30.05, 30.0}, {30.1, 30.0}, {30.11, 30.11}, {30.2, 30.11}, {30.5, 30.5}, {30.5, 30.5}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.now);
+        s_PumpClock = step.now;
+        Pump(server);
+        EXPECT_EQ(server.GetLastSendTime(), step.lastSend);
+    }
+    server.SetSendRate(0.0f);
+    s_PumpClock = 100.0;
+    Pump(server);
+    EXPECT_EQ(server.GetLastSendTime(), 30.5) << "a send rate of 0 sends nothing";
+}
+
+TEST_F(NetworkManagersTest, ANewIncomingConnectionToANonServerIsClosed)
+{
+    LogCapture log;
+    NetworkManager& manager = AddManager("manager");
+    ASSERT_TRUE(manager.GetPeer().Startup(2, 0, "127.0.0.1"));
+    manager.GetPeer().SetMaximumIncomingConnections(1);
+    NetPeer raw;
+    raw.SetTimeouts(network_test::NetworkTestTimeouts());
+    ASSERT_TRUE(raw.Startup(1, 0, "127.0.0.1"));
+    ASSERT_TRUE(raw.Connect("127.0.0.1", manager.GetPeer().GetOwnPort(), nullptr, 0));
+    bool closed = false;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            while (NetPacket* packet = raw.Receive())
+            {
+                closed = closed || packet->data[0] == kNetIdDisconnectionNotification;
+                raw.DeallocatePacket(packet);
+            }
+            return closed;
+        },
+        {&manager}));
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"New incoming connection but not a server."});
+    EXPECT_EQ(manager.GetPeer().NumberOfConnections(), 0u);
+    raw.Shutdown(0);
+}
+
+TEST_F(NetworkManagersTest, EngineMessagesFromTheWrongSideAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        int role; // 0 disconnected, 1 server, 2 client that has joined, 3 client still connecting
+        bool fromServer; // else from a stranger
+        std::vector<uint8_t> bytes;
+        std::string error; // "%s" for the sender
+    };
+    const std::vector<uint8_t> goodInit = PumpClientInit(7, 2, {0, 1});
+    const Case cases[] = {
+        {"client init to a server", 1, false, goodInit, "A client init from %s was ignored: this peer is a server."},
+        {"client init while not connecting", 0, false, goodInit,
+         "A client init from %s was ignored: it is not the server this peer is connecting to."},
+        {"client init from a stranger", 3, false, goodInit,
+         "A client init from %s was ignored: it is not the server this peer is connecting to."},
+        {"second client init", 2, true, goodInit,
+         "A client init from %s was ignored: it is not the server this peer is connecting to."},
+        {"client init naming too many batches", 3, true, PumpClientInit(7, 3, {0, 1}),
+         "A client init from %s was ignored: it names 3 batches but holds fewer."},
+        {"client init naming 2^30 batches", 3, true, PumpClientInit(7, 0x40000000u, {0}),
+         "A client init from %s was ignored: it names 1073741824 batches but holds fewer."},
+        {"short client init", 3, true, {129, 0, 0, 0, 1, 0}, "A client init from %s was ignored: it is too short."},
+        {"join request to a client", 2, true, {131, 0, 0, 0, 1}, "A join request from %s was ignored: this peer is not a server."},
+        {"join request while disconnected", 0, false, {131, 0, 0, 0, 1},
+         "A join request from %s was ignored: this peer is not a server."},
+        {"remove-RPCs request to a client", 2, true, {130, 0, 0, 0, 0},
+         "A request to remove RPCs from %s was ignored: only a server keeps RPCs."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        network_test::ProbeRecords().clear();
+        NetworkManager* server = nullptr;
+        NetworkManager& subject = c.role == 1 ? StartServer("subject") : AddManager("subject");
+        if (c.role >= 2)
+        {
+            server = &StartServer("its server");
+            if (c.role == 3)
+            {
+                // Joined at the link level, its join request not yet answered.
+                ASSERT_EQ(subject.OpenConnection("127.0.0.1", server->GetPort(), nullptr), 0);
+                ASSERT_TRUE(PumpUntil([&] { return !subject.GetServerAddress().IsUnassigned(); }, {&subject, server}));
+            }
+            else
+            {
+                ASSERT_EQ(subject.OpenConnection("127.0.0.1", server->GetPort(), nullptr), 0);
+                ASSERT_TRUE(PumpUntil([&] { return subject.IsClient(); }, {&subject, server}));
+            }
+        }
+        const SystemAddress from = c.fromServer && server != nullptr ? server->GetOwnAddress() : kPumpStranger;
+        const int32_t peerType = subject.GetPeerType();
+        const int32_t playerID = subject.GetPlayerID();
+        const size_t batches = subject.GetViewIDAllocator().GetReceivedBatches().size();
+        const size_t records = network_test::ProbeRecords().size();
+        LogCapture log;
+        Inject(subject, c.bytes, from);
+        std::string error = c.error;
+        error.replace(error.find("%s"), 2, from.ToString());
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{error});
+        EXPECT_EQ(subject.GetPeerType(), peerType);
+        EXPECT_EQ(subject.GetPlayerID(), playerID);
+        EXPECT_EQ(subject.GetViewIDAllocator().GetReceivedBatches().size(), batches);
+        EXPECT_EQ(network_test::ProbeRecords().size(), records) << "no script message";
+        subject.Disconnect(0);
+        if (server != nullptr)
+            server->Disconnect(0);
+    }
+}
+
+TEST_F(NetworkManagersTest, ASecondJoinRequestFromAPlayerIsRefused)
+{
+    NetworkManager& server = StartServer();
+    NetworkManager& client = JoinClient(server, "client");
+    ASSERT_TRUE(PumpUntil([&] { return server.GetConnectionCount() == 1; }));
+    LogCapture log;
+    BitStream join;
+    join.Write(static_cast<uint8_t>(kNetMsgJoinRequest));
+    join.Write(int32_t{1});
+    ASSERT_TRUE(client.GetPeer().Send(join, kNetReliableOrdered, server.GetOwnAddress(), false));
+    const std::string expected = "A second join request from " + client.GetOwnAddress().ToString() +
+                                 " was refused: that address is already a connected player.";
+    ASSERT_TRUE(PumpUntil([&] { return log.HasError(expected); }));
+    EXPECT_EQ(server.GetConnectionCount(), 1);
+    EXPECT_EQ(server.GetPlayerSlotBits(), std::vector<bool>{true});
+    EXPECT_EQ(server.GetViewIDAllocator().GetBatchOwners().size(), 2u);
+    EXPECT_EQ(server.GetHighestPlayerID(), 1);
+    EXPECT_EQ(CountMessages("server", "OnPlayerConnected 2"), 0u);
+    EXPECT_EQ(client.GetPlayerID(), 1);
+}
+
+TEST_F(NetworkManagersTest, GroupMasksGateSendingAndReceivingPerPlayer)
+{
+    NetworkManager& server = StartServer();
+    NetworkManager& client = JoinClient(server, "client");
+    ASSERT_TRUE(PumpUntil([&] { return server.GetConnectionCount() == 1; }));
+    const SystemAddress address = client.GetOwnAddress();
+    EXPECT_TRUE(server.MayReceiveGroup(address, 3));
+    EXPECT_TRUE(server.SetPlayerReceivingEnabled(1, 3, false));
+    EXPECT_FALSE(server.MayReceiveGroup(address, 3));
+    EXPECT_FALSE(server.MayReceiveGroup(address, 35)) << "groups wrap at 32";
+    EXPECT_TRUE(server.MayReceiveGroup(address, 4));
+    EXPECT_TRUE(server.SetPlayerSendingEnabled(1, 0, false));
+    EXPECT_FALSE(server.MaySendToPlayer(address, 0));
+    EXPECT_TRUE(server.MaySendToPlayer(address, 1));
+    EXPECT_FALSE(server.SetPlayerSendingEnabled(9, 0, false)) << "no player 9";
+    server.SetSendingGroupEnabled(5, false);
+    EXPECT_EQ(server.GetSendGroupMask(), ~(1u << 5));
+    server.SetLevelPrefix(7);
+    EXPECT_EQ(server.GetLevelPrefix(), 7u);
+    server.Disconnect(0);
+    EXPECT_EQ(server.GetSendGroupMask(), 0u);
+    EXPECT_EQ(server.GetLevelPrefix(), 0u);
+}
+
+TEST_F(NetworkManagersTest, ThePeerLayersLinesGoToTheEngineLog)
+{
+    NetworkManager& manager = AddManager("manager");
+    LogCapture log;
+    EXPECT_FALSE(manager.InitializeServer(4, 0, nullptr, "not-an-address"));
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"NetPeer: not-an-address is not an IPv4 address to bind",
+                                                      "Failed to initialize network interface. Is the listen port 0 already in use?"}));
+    EXPECT_FALSE(manager.IsServer());
+    EXPECT_TRUE(manager.InitializeServer(4, 0, nullptr, "127.0.0.1")) << "a failed start leaves the manager able to start";
+    EXPECT_FALSE(manager.InitializeServer(4, 0, nullptr, "127.0.0.1"));
+    EXPECT_TRUE(log.HasError("Cannot start a server: this peer is already running. Disconnect first."));
+    EXPECT_EQ(manager.OpenConnection("127.0.0.1", 9, nullptr), -3) << "a server does not connect";
+}
+
+TEST_F(NetworkManagersTest, AClientInitWithBatchesThatDoNotFitLogsOnceAndStillJoins)
+{
+    NetworkManager& server = StartServer();
+    NetworkManager& client = AddManager("client");
+    ASSERT_EQ(client.OpenConnection("127.0.0.1", server.GetPort(), nullptr), 0);
+    // Joined at the link level; the server's own answer is not taken.
+    ASSERT_TRUE(PumpUntil([&] { return !client.GetServerAddress().IsUnassigned(); }, {&client, &server}));
+    LogCapture log;
+    BitStream stream;
+    stream.Write(static_cast<uint8_t>(kNetMsgClientInit));
+    for (int32_t value : {1, 0, 4})
+        stream.Write(value);
+    stream.Write(uint32_t{0}); // batch size 0: no batch fits
+    stream.Write(uint32_t{1000});
+    for (uint32_t i = 0; i < 1000; ++i)
+        stream.Write(i);
+    Inject(client, PumpBytesOf(stream), client.GetServerAddress());
+    EXPECT_EQ(log.Errors().size(), 1u) << testing::PrintToString(log.Errors());
+    EXPECT_TRUE(client.IsClient());
+    EXPECT_EQ(client.GetPlayerID(), 4);
+    EXPECT_TRUE(client.GetViewIDAllocator().GetReceivedBatches().empty());
+    EXPECT_EQ(MessagesOf("client"), std::vector<std::string>{"OnConnectedToServer 0"});
+}
