@@ -15,11 +15,15 @@ constexpr const char* kEngineAssembly = "OrvelEngine.dll";
 
 // Calls a script-side GUI method with integer arguments when the image has
 // it with parameters that fit; its exception is logged against the
-// behaviour. Straight to the runtime: the fit is known once per method.
+// behaviour. The fit is known once per method, and once the method's class
+// is set up the call goes straight to its code.
 template<int kCount>
 void CallGUIMethod(GUIState& state, ScriptMethodRef method, InstanceID context, const int32_t (&arguments)[kCount])
 {
-    if (method.IsNull() || !state.TakesIntArguments(method, kCount))
+    if (method.IsNull())
+        return;
+    const GUIState::IntCallShape& shape = state.IntCallShapeOf(method, kCount);
+    if (!shape.fits)
         return;
     int32_t values[kCount];
     void* pointers[kCount];
@@ -29,7 +33,10 @@ void CallGUIMethod(GUIState& state, ScriptMethodRef method, InstanceID context, 
         pointers[i] = &values[i];
     }
     ScriptingExceptionPtr exception = nullptr;
-    InvokeScriptMethod(method, nullptr, pointers, kCount, &exception, false);
+    if (shape.direct)
+        CallScriptMethodDirectly(method, nullptr, pointers, &exception);
+    else
+        InvokeScriptMethod(method, nullptr, pointers, kCount, &exception, false);
     if (exception != nullptr)
         LogScriptException(exception, context, nullptr);
 }

@@ -77,18 +77,31 @@ public:
     GUIIDState* idState;
     int32_t onGUIDepth = 0;
 
-    // Whether a script-side GUI entry point takes exactly that many value
-    // parameters (the integers it is called with); answered once per method while the state lives (the
-    // script runtime's methods stay put that long).
-    bool TakesIntArguments(ScriptMethodRef method, int32_t count);
-
-private:
+    // How a script-side GUI entry point (BeginGUI, EndGUI) is called with
+    // that many integers: whether its value parameters fit them, and whether
+    // it may be called straight. Asked once per method while the state lives
+    // (the script runtime's methods stay put that long); the straight call
+    // is asked again while the method's class has not been set up.
     struct IntCallShape
     {
         ScriptMethodRef method;
         int32_t count = -1;
         bool fits = false;
+        bool direct = false;
     };
+    const IntCallShape& IntCallShapeOf(ScriptMethodRef method, int32_t count)
+    {
+        for (const IntCallShape& shape : m_CallShapes)
+        {
+            if (shape.direct && shape.method == method && shape.count == count)
+                return shape;
+        }
+        return LearnIntCallShape(method, count);
+    }
+
+private:
+    const IntCallShape& LearnIntCallShape(ScriptMethodRef method, int32_t count);
+
     IntCallShape m_CallShapes[2];
 
     NativeEvent m_OwnEvent;
