@@ -212,6 +212,7 @@ TEST_F(GUIDispatchTest, DepthEntriesComeFromTheirOwnPool)
     EXPECT_EQ(pool.GetBlockSize(), 48);
     EXPECT_EQ(pool.GetChunkSize(), 32 * 1024);
     EXPECT_EQ(pool.GetLabel(), kMemPoolAlloc);
+    EXPECT_STREQ(pool.GetName(), "mempoolalloc");
     m_Dispatcher->DoRepaint();
     EXPECT_EQ(pool.GetChunkCount(), 1u);
     for (int i = 0; i < 10; ++i)
