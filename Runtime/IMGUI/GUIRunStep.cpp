@@ -8,6 +8,7 @@
 #include "Runtime/Durnex/ScriptingInvocation.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/IMGUI/GUIEventDispatcher.h"
+#include "Runtime/IMGUI/GUIScriptSide.h"
 
 namespace
 {
@@ -40,10 +41,9 @@ void CallGUIMethod(GUIState& state, ScriptMethodRef method, InstanceID context, 
     if (exception != nullptr)
         LogScriptException(exception, context, nullptr);
 }
+} // namespace
 
-// Whether the script side took care of an exception of OnGUI; looked up on
-// every use. A missing method or one that raises handled nothing.
-bool EndGUIFromException(ScriptingExceptionPtr exception)
+bool OfferGUIExceptionToScripts(ScriptingExceptionPtr exception)
 {
     ScriptingInvocation invocation(kEngineAssembly, "OrvelEngine", "GUIUtility", "EndGUIFromException");
     if (invocation.method.IsNull())
@@ -54,7 +54,6 @@ bool EndGUIFromException(ScriptingExceptionPtr exception)
         return false;
     return invocation.CallReturningBool();
 }
-} // namespace
 
 ObjectGUIState& GetBehaviourObjectGUIState(DurnexBehaviour& behaviour)
 {
@@ -98,7 +97,7 @@ bool RunBehaviourOnGUI(DurnexBehaviour& behaviour, int useLayout, int skinMode)
         state.clipState.EndOnGUI(state.GetCurrentEvent());
         return state.GetCurrentEvent().type == kEventUsed;
     }
-    const bool handled = EndGUIFromException(exception);
+    const bool handled = OfferGUIExceptionToScripts(exception);
     state.clipState.Clear();
     state.EndOnGUI();
     if (!handled)

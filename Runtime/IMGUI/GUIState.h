@@ -8,8 +8,8 @@
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
 
-// The window list of the GUI windows; none until a window is shown.
-class GUIWindowList;
+// The GUI windows; none until a window is shown.
+class GUIWindowManager;
 
 // The part of the GUI state that lives on between events; lent to the GUI
 // state for the duration of one event.
@@ -17,7 +17,7 @@ struct GUIKeyboardState
 {
     int32_t keyboardControl = 0;
     int32_t focusAllowed = 1;
-    GUIWindowList* windows = nullptr;
+    GUIWindowManager* windows = nullptr;
 };
 
 // The one global record every native GUI operation works on. Between events
@@ -61,7 +61,7 @@ public:
     void ReturnKeyboardState(GUIKeyboardState& state) const;
 
     int32_t keyboardControl = 0;
-    GUIWindowList* windows = nullptr;
+    GUIWindowManager* windows = nullptr;
     ColorRGBA color{1.0F, 1.0F, 1.0F, 1.0F};
     ColorRGBA backgroundColor{1.0F, 1.0F, 1.0F, 1.0F};
     ColorRGBA contentColor{1.0F, 1.0F, 1.0F, 1.0F};
