@@ -324,9 +324,11 @@ TEST_F(GUIWindowTest, AWindowRunsInTheLookAndMatrixOfItsDeclarationAndGivesTheSt
     ColorRGBA colorSeen;
     int32_t enabledSeen = -1;
     int32_t depthSeen = 0;
+    int32_t focusSeen = -1;
     Vector2f mouseSeen;
     Recorded().windowRoles[1].more = [&](NativeEvent& event) {
         GUIState& state = GetGUIState();
+        focusSeen = state.focusAllowed;
         if (event.type != kEventKeyDown)
             return;
         colorSeen = state.color;
@@ -335,6 +337,7 @@ TEST_F(GUIWindowTest, AWindowRunsInTheLookAndMatrixOfItsDeclarationAndGivesTheSt
         mouseSeen = event.mousePosition;
     };
     Dispatch(kEventRepaint, 500, 500);
+    EXPECT_EQ(focusSeen, 0) << "controls of a window without focus show none";
     // Focus the window: (30, 30) on screen is (15, 15) in its space.
     Dispatch(kEventMouseDown, 30, 30);
     ASSERT_EQ(Manager().GetFocusedWindowId(), 1);
@@ -343,6 +346,8 @@ TEST_F(GUIWindowTest, AWindowRunsInTheLookAndMatrixOfItsDeclarationAndGivesTheSt
     EXPECT_EQ(enabledSeen, 1);
     EXPECT_EQ(depthSeen, 1);
     EXPECT_EQ(mouseSeen, Vector2f(15, 25)) << "(50, 70) halved, then less the window's corner";
+    EXPECT_EQ(focusSeen, 1);
+    EXPECT_EQ(GetGUIState().focusAllowed, 1) << "given back after the window";
     const GUIWindow& window = *Manager().GetWindows()[0];
     EXPECT_EQ(window.color, tint);
     EXPECT_FALSE(window.enabled);
