@@ -2,9 +2,9 @@
 #include <string>
 #include "Runtime/Text/GUIElement.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The text and GUI element code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// A text drawn over a camera's picture. Only the text scripts set is kept
+// yet: it is neither saved nor drawn, and its screen rectangle is empty, so
+// no hit test finds it (it stays listed in Runtime/Misc/UnbuiltClasses.h).
 class GUIText : public GUIElement
 {
     ORVEL_OBJECT_CLASS(GUIText, GUIElement, 132)
@@ -17,6 +17,9 @@ public:
 
     // The element's text as scripts set it (not yet stored in data nor
     // drawn).
+    void DrawElement(const Rectf&) override {}
+    Rectf ComputeScreenRect(const Rectf&) override { return Rectf(0, 0, 0, 0); }
+
     const std::string& GetText() const { return m_Text; }
     void SetText(const std::string& text) { m_Text = text; }
 

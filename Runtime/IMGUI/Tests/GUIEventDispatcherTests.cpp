@@ -27,17 +27,6 @@ protected:
     }
     void TearDown() override { StopGUIScripts(); }
 
-    // An active game object of that name with one script component.
-    DurnexBehaviour& AddGUIObject(const char* name, const char* className = "GUIScript")
-    {
-        GameObject& gameObject = MakeGameObject(name);
-        DurnexBehaviour* behaviour = Make<DurnexBehaviour>();
-        behaviour->SetScript(ScriptOf(className)->GetInstanceID());
-        gameObject.AddComponentInternal(behaviour);
-        gameObject.Activate();
-        return *behaviour;
-    }
-
     static NativeEvent Mouse(int64_t type, float x, float y)
     {
         NativeEvent event;

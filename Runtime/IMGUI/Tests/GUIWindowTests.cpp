@@ -60,15 +60,6 @@ protected:
         StopGUIScripts();
     }
 
-    DurnexBehaviour& AddGUIObject(const char* name)
-    {
-        GameObject& gameObject = MakeGameObject(name);
-        DurnexBehaviour* behaviour = Make<DurnexBehaviour>();
-        behaviour->SetScript(ScriptOf("GUIScript")->GetInstanceID());
-        gameObject.AddComponentInternal(behaviour);
-        gameObject.Activate();
-        return *behaviour;
-    }
     ScriptingObjectPtr Pinned(ScriptingObjectPtr object)
     {
         m_Pins.push_back(NewPinnedObjectHandle(object));
