@@ -21,7 +21,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {125, "HaloLayer"},
     {127, "HaloManager"},
     // Runtime/Text
-    {132, "GUIText"},
     // Runtime/Network
     {148, "NetworkView"},
     {149, "NetworkManager"},

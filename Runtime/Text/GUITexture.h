@@ -9,8 +9,7 @@ class Texture;
 // A texture stretched over a screen rectangle with fixed-size borders: the
 // transform's position (viewport units) and scale give the rectangle, the
 // pixel inset is added to it. Its drawing comes with the GUI texture shader;
-// until then it is placed, saved and hit but draws nothing (it stays listed
-// in Runtime/Misc/UnbuiltClasses.h).
+// until then it is placed, saved and hit but draws nothing.
 class GUITexture : public GUIElement
 {
     ORVEL_OBJECT_CLASS(GUITexture, GUIElement, 131)
