@@ -1,5 +1,10 @@
 #include "Runtime/IMGUI/GUIStyle.h"
+#include <algorithm>
+#include <cmath>
 #include <type_traits>
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/ReferenceTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
@@ -96,3 +101,127 @@ template void GUIStyle::Transfer(BinaryWriteTransfer&);
 template void GUIStyle::Transfer(BinaryReadTransfer&);
 template void GUIStyle::Transfer(ReferenceRemapTransfer&);
 template void GUIStyle::Transfer(TypeTreeBuilder&);
+
+bool GUIStyleState::HasBackground() const
+{
+    const Object* texture = m_Background != 0 ? ObjectFromInstanceId(m_Background) : nullptr;
+    return texture != nullptr && IsClassDerivedFrom(texture->GetClassID(), Texture::kClassID);
+}
+
+namespace
+{
+float RoundGUI(float value)
+{
+    return std::floor(value + 0.5F);
+}
+
+float Clamp01(float value)
+{
+    return std::min(1.0F, std::max(0.0F, value));
+}
+} // namespace
+
+GUIStyle::Placement GUIStyle::PlaceContent(const Rectf& padded, const Vector2f& imageSize, const Vector2f& textSize,
+                                           const Vector2f& contentOffset, int32_t imagePosition, int32_t alignment)
+{
+    Placement placed;
+    const float iw = imageSize.x;
+    const float ih = imageSize.y;
+    const float tw = textSize.x;
+    const float th = textSize.y;
+    float fittedWidth = iw;
+    float fittedHeight = ih;
+    // A side of no size gives an infinite or undefined factor: it is taken
+    // as no room (0) before any rounding.
+    auto fit = [&](float factor) {
+        if (!std::isfinite(factor))
+            factor = 0.0F;
+        fittedWidth = RoundGUI(iw * factor);
+        fittedHeight = RoundGUI(ih * factor);
+    };
+    switch (imagePosition)
+    {
+        case kImageLeft:
+            if (iw > 0)
+                fit(Clamp01(std::min((padded.width - tw) / iw, padded.height / ih)));
+            placed.contentWidth = fittedWidth + tw;
+            placed.contentHeight = std::max(th, fittedHeight);
+            break;
+        case kImageAbove:
+            if (iw > 0)
+                fit(Clamp01(std::min((padded.height - th) / ih, padded.width / iw)));
+            placed.contentWidth = std::max(tw, fittedWidth);
+            placed.contentHeight = fittedHeight + th;
+            break;
+        case kImageOnly:
+            if (iw > 0)
+                fit(std::min(std::min(padded.width / iw, padded.height / ih), 1.0F));
+            placed.contentWidth = fittedWidth;
+            placed.contentHeight = fittedHeight;
+            break;
+        case kTextOnly:
+            placed.contentWidth = tw;
+            placed.contentHeight = th;
+            break;
+        default:
+            return placed;
+    }
+    const float h = static_cast<float>(alignment % 3) * 0.5F;
+    const float v = static_cast<float>(alignment / 3) * 0.5F;
+    const float cw = placed.contentWidth;
+    const float ch = placed.contentHeight;
+    const float bx = RoundGUI(padded.x + h * (padded.width - cw) + contentOffset.x);
+    const float by = RoundGUI(padded.y + v * (padded.height - ch) + contentOffset.y);
+    switch (imagePosition)
+    {
+        case kImageLeft:
+            if (fittedWidth > 0)
+                placed.imageRect = Rectf(bx, by + (ch - fittedHeight) * 0.5F, fittedWidth, fittedHeight);
+            if (tw > 0)
+                placed.textRect = Rectf(fittedWidth > 0 ? bx + fittedWidth + 1 : bx, by + (ch - th) * 0.5F, tw, th);
+            break;
+        case kImageAbove:
+            if (fittedWidth > 0)
+                placed.imageRect = Rectf(RoundGUI(bx + (cw - fittedWidth) * 0.5F), by, fittedWidth, fittedHeight);
+            if (tw > 0)
+                placed.textRect = Rectf(RoundGUI(bx + (cw - tw) * 0.5F), by + fittedHeight, tw, th);
+            break;
+        case kImageOnly:
+            if (fittedWidth > 0)
+                placed.imageRect = Rectf(RoundGUI(bx + (cw - fittedWidth) * 0.5F), by, fittedWidth, fittedHeight);
+            break;
+        default:
+            if (tw > 0)
+                placed.textRect = Rectf(bx, by, tw, th);
+            break;
+    }
+    return placed;
+}
+
+const GUIStyleState& GUIStyle::SelectState(bool guiEnabled, bool isHover, bool isActive, bool on, bool hasKeyboardFocus) const
+{
+    // normal, hover, active, focused; the "on" forms four further.
+    const int base = on ? 4 : 0;
+    const GUIStyleState& normal = m_States[base];
+    const GUIStyleState& hover = m_States[base + 1];
+    const GUIStyleState& active = m_States[base + 2];
+    const GUIStyleState& focused = m_States[base + 3];
+    const GUIStyleState* candidate = isHover && hover.HasBackground() ? &hover : nullptr;
+    if (hasKeyboardFocus)
+    {
+        // Focus shows the hover look even when the control is not hovered.
+        if (focused.HasBackground())
+            candidate = &focused;
+        else if (hover.HasBackground())
+            candidate = &hover;
+    }
+    if (isActive && isHover && active.HasBackground())
+        candidate = &active;
+    if (!guiEnabled || candidate == nullptr || !candidate->HasBackground())
+    {
+        if (on && normal.HasBackground())
+            return normal;
+        return m_States[0];
+    }
+    return *candidate;
+}

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/IMGUI/RectOffset.h"
@@ -17,7 +18,10 @@ struct GUIStyleState
     static constexpr size_t kMinStreamedSize = 24;
 
     int32_t m_Background = 0; // instance id of a Texture2D
-    ColorRGBA m_TextColor;
+    ColorRGBA m_TextColor{0.0F, 0.0F, 0.0F, 1.0F};
+
+    // Whether the background texture is alive.
+    bool HasBackground() const;
 
     // A reference and a colour.
     template<class TransferFunction>
@@ -53,6 +57,31 @@ struct GUIStyle
     // after the backgrounds in a remap) and the layout numbers.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+    enum ImagePosition : int32_t
+    {
+        kImageLeft = 0,
+        kImageAbove = 1,
+        kImageOnly = 2,
+        kTextOnly = 3,
+    };
+    // Where a control's image and text go inside the padded rectangle: the
+    // image is scaled down uniformly to fit (never up); a rect not placed
+    // keeps width 0. The block sits by the alignment (a TextAnchor) plus the
+    // content offset.
+    struct Placement
+    {
+        Rectf imageRect = Rectf(0, 0, 0, 0);
+        Rectf textRect = Rectf(0, 0, 0, 0);
+        float contentWidth = 0;
+        float contentHeight = 0;
+    };
+    static Placement PlaceContent(const Rectf& padded, const Vector2f& imageSize, const Vector2f& textSize,
+                                  const Vector2f& contentOffset, int32_t imagePosition, int32_t alignment);
+    // The state that draws a control: hover, focused and active (or their
+    // "on" forms) only when they have a background; normal (or on-normal)
+    // otherwise, and always when the GUI is disabled.
+    const GUIStyleState& SelectState(bool guiEnabled, bool isHover, bool isActive, bool on, bool hasKeyboardFocus) const;
 };
 
 extern template void GUIStyleState::Transfer(BinaryWriteTransfer&);

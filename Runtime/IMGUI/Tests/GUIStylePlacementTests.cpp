@@ -1,0 +1,150 @@
+// The style operations that place content and choose the state to draw,
+// without drawing: image and text rectangles for every image position and
+// alignment, and the state chosen from the interaction flags over live and
+// missing backgrounds.
+#include <gtest/gtest.h>
+#include <cmath>
+#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+
+namespace
+{
+struct GUIStylePlacementCase
+{
+    const char* what;
+    Rectf padded;
+    Vector2f image;
+    Vector2f text;
+    Vector2f offset;
+    int32_t position;
+    int32_t alignment;
+    Rectf imageRect;
+    Rectf textRect;
+    Vector2f content;
+};
+
+TEST(GUIStylePlacement, ImagesFitDownAndTheBlockSitsByItsAlignment)
+{
+    using P = GUIStyle::ImagePosition;
+    const Rectf none(0, 0, 0, 0);
+    const GUIStylePlacementCase cases[] = {
+        // 100 x 50 image left of 20-wide text in 60 x 40: the image is scaled
+        // by 0.4 to 40 x 20; the text one pixel after it, both centred.
+        {"image left", Rectf(0, 0, 60, 40), Vector2f(100, 50), Vector2f(20, 16), Vector2f(), P::kImageLeft, 0,
+         Rectf(0, 0, 40, 20), Rectf(41, 2, 20, 16), Vector2f(60, 20)},
+        // Middle centre (4) in 100 x 100: the 30 x 10 block goes to (35, 45).
+        {"text only, centred", Rectf(0, 0, 100, 100), Vector2f(), Vector2f(30, 10), Vector2f(), P::kTextOnly, 4, none,
+         Rectf(35, 45, 30, 10), Vector2f(30, 10)},
+        // Lower right (8), moved by the content offset.
+        {"text only, lower right", Rectf(10, 10, 100, 100), Vector2f(), Vector2f(30, 10), Vector2f(2, 3), P::kTextOnly, 8,
+         none, Rectf(82, 103, 30, 10), Vector2f(30, 10)},
+        // A small image is never scaled up; the text below it, both centred
+        // in the block's width.
+        {"image above", Rectf(0, 0, 100, 100), Vector2f(10, 10), Vector2f(30, 16), Vector2f(), P::kImageAbove, 0,
+         Rectf(10, 0, 10, 10), Rectf(0, 10, 30, 16), Vector2f(30, 26)},
+        {"image only", Rectf(0, 0, 20, 100), Vector2f(40, 40), Vector2f(30, 16), Vector2f(), P::kImageOnly, 0,
+         Rectf(0, 0, 20, 20), none, Vector2f(20, 20)},
+        {"no image, image left", Rectf(0, 0, 100, 100), Vector2f(), Vector2f(30, 16), Vector2f(), P::kImageLeft, 0, none,
+         Rectf(0, 0, 30, 16), Vector2f(30, 16)},
+        {"unknown position", Rectf(0, 0, 100, 100), Vector2f(10, 10), Vector2f(30, 16), Vector2f(), 7, 0, none, none,
+         Vector2f(0, 0)},
+        // A rectangle of no size: the factors are not numbers, taken as 0.
+        {"zero-size rect", Rectf(0, 0, 0, 0), Vector2f(10, 0), Vector2f(), Vector2f(), P::kImageOnly, 4, none, none,
+         Vector2f(0, 0)},
+    };
+    for (const GUIStylePlacementCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const GUIStyle::Placement placed = GUIStyle::PlaceContent(c.padded, c.image, c.text, c.offset, c.position, c.alignment);
+        EXPECT_EQ(placed.imageRect, c.imageRect);
+        EXPECT_EQ(placed.textRect, c.textRect);
+        EXPECT_EQ(Vector2f(placed.contentWidth, placed.contentHeight), c.content);
+        EXPECT_TRUE(std::isfinite(placed.imageRect.x) && std::isfinite(placed.imageRect.width));
+    }
+}
+
+TEST(GUIStylePlacement, ANewStateWritesInOpaqueBlack)
+{
+    const GUIStyle style;
+    for (const GUIStyleState& state : style.m_States)
+        EXPECT_EQ(state.m_TextColor, ColorRGBA(0, 0, 0, 1));
+}
+
+class GUIStyleStateChoiceTest : public SceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        NamedObject::RegisterClassCallbacks();
+        ::Texture::RegisterClassCallbacks();
+        ::Texture2D::RegisterClassCallbacks();
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Textures)
+            DestroyObjectImmediate(object);
+        m_Textures.clear();
+        SceneTest::TearDown();
+    }
+    // The states named by their indices get a live background.
+    void GiveBackgrounds(std::initializer_list<int> states)
+    {
+        for (int i : states)
+        {
+            ::Texture2D& texture = Make<::Texture2D>();
+            m_Textures.push_back(&texture);
+            m_Style.m_States[i].m_Background = texture.GetInstanceID();
+        }
+    }
+    int Chosen(bool enabled, bool hover, bool active, bool on, bool focus) const
+    {
+        return static_cast<int>(&m_Style.SelectState(enabled, hover, active, on, focus) - m_Style.m_States);
+    }
+
+    GUIStyle m_Style;
+    std::vector<Object*> m_Textures;
+};
+
+TEST_F(GUIStyleStateChoiceTest, OnlyStatesWithABackgroundAreChosen)
+{
+    enum
+    {
+        kNormal,
+        kHover,
+        kActive,
+        kFocused,
+        kOnNormal,
+        kOnHover,
+        kOnActive,
+        kOnFocused
+    };
+    EXPECT_EQ(Chosen(true, true, true, false, true), kNormal) << "no background anywhere";
+    GiveBackgrounds({kHover, kActive, kOnNormal, kOnActive});
+    struct Case
+    {
+        bool enabled, hover, active, on, focus;
+        int expected;
+    };
+    const Case cases[] = {
+        {true, false, false, false, false, kNormal},  {true, true, false, false, false, kHover},
+        {true, true, true, false, false, kActive},    {true, false, true, false, false, kNormal},
+        // Keyboard focus without a focused background shows hover.
+        {true, false, false, false, true, kHover},    {false, true, true, false, false, kNormal},
+        {true, false, false, true, false, kOnNormal}, {true, true, true, true, false, kOnActive},
+        // On, hovered, without an on-hover background: on-normal.
+        {true, true, false, true, false, kOnNormal},  {false, true, true, true, false, kOnNormal},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Chosen(c.enabled, c.hover, c.active, c.on, c.focus), c.expected)
+            << c.enabled << c.hover << c.active << c.on << c.focus;
+    // A focused background wins over hover; a destroyed one counts as none.
+    GiveBackgrounds({kFocused});
+    EXPECT_EQ(Chosen(true, true, false, false, true), kFocused);
+    DestroyObjectImmediate(m_Textures.back());
+    m_Textures.pop_back();
+    EXPECT_EQ(Chosen(true, true, false, false, true), kHover);
+}
+} // namespace
