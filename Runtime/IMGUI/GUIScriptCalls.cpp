@@ -176,4 +176,5 @@ void RegisterIMGUIInternalCalls()
     RegisterInternalCall("OrvelEngine.GUIUtility::set_mouseUsed", &GUIUtility_set_mouseUsed);
     RegisterInternalCall("OrvelEngine.GUIClip::INTERNAL_CALL_Push", &GUIClip_INTERNAL_CALL_Push);
     RegisterInternalCall("OrvelEngine.GUIClip::Pop", &GUIClip_Pop);
+    RegisterGUIStyleInternalCalls();
 }

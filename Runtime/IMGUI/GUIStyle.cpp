@@ -121,6 +121,15 @@ float Clamp01(float value)
 }
 } // namespace
 
+Rectf GUIStyle::PaddedRect(const Rectf& rect, const RectOffset& offsets)
+{
+    const float left = static_cast<float>(offsets.m_Left);
+    const float right = static_cast<float>(offsets.m_Right);
+    const float top = static_cast<float>(offsets.m_Top);
+    const float bottom = static_cast<float>(offsets.m_Bottom);
+    return Rectf(rect.x + left, rect.y + top, rect.width - left - right, rect.height - top - bottom);
+}
+
 GUIStyle::Placement GUIStyle::PlaceContent(const Rectf& padded, const Vector2f& imageSize, const Vector2f& textSize,
                                            const Vector2f& contentOffset, int32_t imagePosition, int32_t alignment)
 {

@@ -76,6 +76,9 @@ struct GUIStyle
         float contentWidth = 0;
         float contentHeight = 0;
     };
+    // The rect less the offsets: (x + left, y + top, width - left - right,
+    // height - top - bottom).
+    static Rectf PaddedRect(const Rectf& rect, const RectOffset& offsets);
     static Placement PlaceContent(const Rectf& padded, const Vector2f& imageSize, const Vector2f& textSize,
                                   const Vector2f& contentOffset, int32_t imagePosition, int32_t alignment);
     // The state that draws a control: hover, focused and active (or their

@@ -2,7 +2,8 @@
 // Script images for the GUI's tests: the engine image with the script-side
 // GUI entry points the dispatcher calls (BeginGUI, EndGUI,
 // EndGUIFromException, the master event, the scripts' mouse events, the
-// window functions' runner) and the content class, and a game image with one
+// window functions' runner), the content, style, style state, rect offset
+// and texture classes, and a game image with one
 // script class whose OnGUI records each event and plays the role its game
 // object's name was given. Everything recorded is the test's to clear before the
 // engine run ends.
@@ -131,6 +132,14 @@ public:
     Durnex::Ref<System::String> m_Tooltip;
 };
 
+// The script side's style, style state and rect offset: the native
+// record's address after the header.
+class ScriptNativeRecord : public System::Object
+{
+public:
+    void* m_Ptr;
+};
+
 class GUIScript : public EngineObjectLayout
 {
 public:
@@ -152,6 +161,8 @@ inline void RegisterEngineImage(Durnex::Image* image)
     CommonClassesTest::LeftOut().insert("OrvelEngine.Event");
     CommonClassesTest::LeftOut().insert("OrvelEngine.SendMouseEvents");
     CommonClassesTest::LeftOut().insert("OrvelEngine.GUI");
+    CommonClassesTest::LeftOut().insert("OrvelEngine.GUIStyle");
+    CommonClassesTest::LeftOut().insert("OrvelEngine.RectOffset");
     CommonClassesTest::RegisterEngineImage(image);
     CommonClassesTest::LeftOut().clear();
     ClassBuilder<EngineObjectLayout>(image, "OrvelEngine", "GUIUtility")
@@ -160,6 +171,10 @@ inline void RegisterEngineImage(Durnex::Image* image)
         .Method<&EndGUIFromException>("EndGUIFromException")
         .Build();
     ClassBuilder<EngineObjectLayout>(image, "OrvelEngine", "GUI").Method<&CallWindowDelegate>("CallWindowDelegate").Build();
+    for (const char* name : {"GUIStyle", "GUIStyleState", "RectOffset"})
+        ClassBuilder<ScriptNativeRecord>(image, "OrvelEngine", name).Field("m_Ptr", &ScriptNativeRecord::m_Ptr, {.flags = kFieldPrivate}).Build();
+    Class* object = FindClass(image, "OrvelEngine", "Object");
+    CommonClassesTest::EngineClass(image, "OrvelEngine", "Texture2D", CommonClassesTest::EngineClass(image, "OrvelEngine", "Texture", object));
     ClassBuilder<ScriptGUIContent>(image, "OrvelEngine", "GUIContent")
         .Field("m_Text", &ScriptGUIContent::m_Text)
         .Field("m_Image", &ScriptGUIContent::m_Image)
