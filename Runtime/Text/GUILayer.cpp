@@ -51,16 +51,6 @@ bool RendersLayerOf(uint32_t cullingMask, const GUIElement& element)
     return (cullingMask & (1u << element.GetGameObject().GetLayer())) != 0;
 }
 
-// The camera's enabled GUI layer draws its elements.
-void RenderCameraGUILayer(Camera& camera)
-{
-    GameObject* gameObject = camera.GetGameObjectPtr();
-    if (gameObject == nullptr)
-        return;
-    auto* layer = static_cast<GUILayer*>(gameObject->FindComponent(GUILayer::kClassID));
-    if (layer != nullptr && layer->GetEnabled())
-        layer->Render();
-}
 } // namespace
 
 void GUILayer::RegisterClass()
@@ -77,7 +67,7 @@ void GUILayer::InitializeClass()
 {
     if (s_Registry == nullptr)
         s_Registry = new GUIElementRegistry();
-    SetCameraGUILayerRenderer(&RenderCameraGUILayer);
+    SetCameraGUILayerRenderer(&RenderForCamera);
 }
 
 void GUILayer::CleanupClass()
@@ -85,6 +75,16 @@ void GUILayer::CleanupClass()
     SetCameraGUILayerRenderer(nullptr);
     delete s_Registry;
     s_Registry = nullptr;
+}
+
+void GUILayer::RenderForCamera(Camera& camera)
+{
+    GameObject* gameObject = camera.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    auto* layer = static_cast<GUILayer*>(gameObject->FindComponent(GUILayer::kClassID));
+    if (layer != nullptr && layer->GetEnabled())
+        layer->Render();
 }
 
 void GUILayer::QueueElementChange(bool add, InstanceID element)

@@ -39,6 +39,9 @@ public:
     GUIElement* HitTest(const Vector2f& screenPoint);
     // What Render draws, in its order, with the queued changes applied.
     std::vector<GUIElement*> ElementsToDraw();
+    // The end of a camera's rendering: its game object's enabled GUI layer
+    // renders; without one nothing happens.
+    static void RenderForCamera(Camera& camera);
 
     // An element joining (true) or leaving the registry at the next render
     // (at once when 4,096 changes wait already: nothing may render at all).

@@ -103,6 +103,26 @@ TEST_F(GUILayerTest, RegistryChangesTakeEffectAtTheNextRender)
     EXPECT_EQ(Hit(320, 240), "none");
 }
 
+TEST_F(GUILayerTest, OnlyACameraWithAnEnabledGUILayerRendersIt)
+{
+    MakeTexture("Shown", Rectf(0, 0, 1, 1), 0);
+    // Rendering applies the queued changes: a render that does not happen
+    // leaves them queued.
+    GameObject& bare = MakeGameObject("Bare", false);
+    m_Made.push_back(&bare);
+    Camera& withoutLayer = AddComponent<Camera>(bare);
+    bare.Activate();
+    GUILayer::RenderForCamera(withoutLayer);
+    EXPECT_EQ(GUILayer::GetPendingChangeCount(), 1u);
+    m_Layer->SetEnabled(false);
+    GUILayer::RenderForCamera(*m_Camera);
+    EXPECT_EQ(GUILayer::GetPendingChangeCount(), 1u);
+    m_Layer->SetEnabled(true);
+    GUILayer::RenderForCamera(*m_Camera);
+    EXPECT_EQ(GUILayer::GetPendingChangeCount(), 0u);
+    EXPECT_EQ(GUILayer::GetElementCount(), 1u);
+}
+
 TEST_F(GUILayerTest, ChangesNeverPileUpWithoutARender)
 {
     GUITexture& blink = MakeTexture("Blink", Rectf(0, 0, 1, 1), 0);
