@@ -4,7 +4,9 @@
 #include <type_traits>
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Serialize/ReferenceTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
@@ -233,4 +235,63 @@ const GUIStyleState& GUIStyle::SelectState(bool guiEnabled, bool isHover, bool i
         return m_States[0];
     }
     return *candidate;
+}
+
+namespace
+{
+// Main thread only; instance ids, so that a destroyed font reads as none.
+InstanceID s_GUIDefaultFont = 0;
+InstanceID s_GUIBuiltinFont = 0;
+// A plain log entry.
+constexpr int kGUIStylePlainLogMode = 4;
+
+Font* LiveFont(InstanceID id)
+{
+    Object* object = id != 0 ? ObjectFromInstanceId(id) : nullptr;
+    return object != nullptr && IsClassDerivedFrom(object->GetClassID(), Font::kClassID) ? static_cast<Font*>(object) : nullptr;
+}
+} // namespace
+
+void GUIStyle::SetDefaultFont(Font* font)
+{
+    if (font == nullptr)
+        font = FindBuiltinDefaultFont();
+    s_GUIDefaultFont = font != nullptr ? font->GetInstanceID() : 0;
+}
+
+Font* GUIStyle::GetDefaultFont()
+{
+    return LiveFont(s_GUIDefaultFont);
+}
+
+Font* GUIStyle::LoadBuiltinDefaultFont()
+{
+    if (Font* remembered = LiveFont(s_GUIBuiltinFont))
+        return remembered;
+    Font* font = FindBuiltinDefaultFont();
+    s_GUIBuiltinFont = font != nullptr ? font->GetInstanceID() : 0;
+    if (font == nullptr)
+        LogMessage("Couldn't load default font or font material!", 0, "", 0, kGUIStylePlainLogMode, 0, 0);
+    return font;
+}
+
+void GUIStyle::ForgetDefaultFonts()
+{
+    s_GUIDefaultFont = 0;
+    s_GUIBuiltinFont = 0;
+}
+
+Font* GUIStyle::GetFont() const
+{
+    if (Font* own = LiveFont(m_Font))
+        return own;
+    if (Font* fallback = GetDefaultFont())
+        return fallback;
+    return LoadBuiltinDefaultFont();
+}
+
+float GUIStyle::GetLineHeight() const
+{
+    const Font* font = GetFont();
+    return font != nullptr ? font->GetLineSpacing(m_FontSize) : 0.0F;
 }

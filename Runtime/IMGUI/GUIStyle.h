@@ -28,6 +28,8 @@ struct GUIStyleState
     void Transfer(TransferFunction& transfer);
 };
 
+class Font;
+
 struct GUIStyle
 {
     static const char* TypeName() { return "GUIStyle"; }
@@ -76,6 +78,20 @@ struct GUIStyle
         float contentWidth = 0;
         float contentHeight = 0;
     };
+    // The style's own font, else the GUI default font, else the built-in one.
+    Font* GetFont() const;
+    // The font's line spacing at the style's font size; 0 without a font.
+    float GetLineHeight() const;
+    // The GUI default font becomes the font; null: the built-in "Arial.ttf",
+    // or none when it is missing. Graphics start-up sets it once with null.
+    static void SetDefaultFont(Font* font);
+    static Font* GetDefaultFont();
+    // The built-in default font, remembered while it lives; when missing,
+    // "Couldn't load default font or font material!" is logged every time.
+    static Font* LoadBuiltinDefaultFont();
+    // Both fonts forgotten (engine clean-up).
+    static void ForgetDefaultFonts();
+
     // The rect less the offsets: (x + left, y + top, width - left - right,
     // height - top - bottom).
     static Rectf PaddedRect(const Rectf& rect, const RectOffset& offsets);

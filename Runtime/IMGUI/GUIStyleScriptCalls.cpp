@@ -6,6 +6,7 @@
 #include <cstring>
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
@@ -206,6 +207,29 @@ ScriptingObjectPtr GUIStyle_GetFontInternal(ScriptingObjectPtr self)
     Object* font = style.m_Font != 0 ? ObjectFromInstanceId(style.m_Font) : nullptr;
     return font != nullptr && IsClassDerivedFrom(font->GetClassID(), Font::kClassID) ? GetOrCreateScriptObject(font) : nullptr;
 }
+// Takes the address itself: none measures nothing.
+float GUIStyle_Internal_GetLineHeight(void* style)
+{
+    return style != nullptr ? static_cast<const GUIStyle*>(style)->GetLineHeight() : 0.0F;
+}
+
+// The native font behind a script font, loaded by its id when needed; null
+// for anything else.
+Font* ScriptObjectToFont(ScriptingObjectPtr object)
+{
+    const InstanceID id = GetScriptObjectInstanceId(object);
+    if (id == 0)
+        return nullptr;
+    Object* native = static_cast<Object*>(GetScriptObjectNativePtr(object));
+    if (native == nullptr)
+        native = PPtr<Object>(id).Get();
+    return native != nullptr && IsClassDerivedFrom(native->GetClassID(), Font::kClassID) ? static_cast<Font*>(native) : nullptr;
+}
+
+void GUIStyle_SetDefaultFont(ScriptingObjectPtr font)
+{
+    GUIStyle::SetDefaultFont(ScriptObjectToFont(font));
+}
 } // namespace
 
 void RegisterGUIStyleInternalCalls()
@@ -252,4 +276,6 @@ void RegisterGUIStyleInternalCalls()
     RegisterInternalCall("OrvelEngine.GUIStyle::GetFontInternal", &GUIStyle_GetFontInternal);
     RegisterInternalCall("OrvelEngine.GUIStyle::set_fontSize", &GUIStyle_set_fontSize);
     RegisterInternalCall("OrvelEngine.GUIStyle::set_fontStyle", &GUIStyle_set_fontStyle);
+    RegisterInternalCall("OrvelEngine.GUIStyle::Internal_GetLineHeight", &GUIStyle_Internal_GetLineHeight);
+    RegisterInternalCall("OrvelEngine.GUIStyle::SetDefaultFont", &GUIStyle_SetDefaultFont);
 }

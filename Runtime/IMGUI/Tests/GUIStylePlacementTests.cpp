@@ -8,7 +8,9 @@
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Text/Font.h"
 
 namespace
 {
@@ -81,9 +83,12 @@ protected:
         NamedObject::RegisterClassCallbacks();
         ::Texture::RegisterClassCallbacks();
         ::Texture2D::RegisterClassCallbacks();
+        Font::RegisterClassCallbacks();
     }
     void TearDown() override
     {
+        SetBuiltinFontFinder(nullptr);
+        GUIStyle::ForgetDefaultFonts();
         for (Object* object : m_Textures)
             DestroyObjectImmediate(object);
         m_Textures.clear();
@@ -146,5 +151,37 @@ TEST_F(GUIStyleStateChoiceTest, OnlyStatesWithABackgroundAreChosen)
     DestroyObjectImmediate(m_Textures.back());
     m_Textures.pop_back();
     EXPECT_EQ(Chosen(true, true, false, false, true), kHover);
+}
+TEST_F(GUIStyleStateChoiceTest, TheFontIsTheStylesOwnThenTheDefaultThenTheBuiltIn)
+{
+    static Font* s_Builtin = nullptr;
+    s_Builtin = nullptr;
+    SetBuiltinFontFinder([](ClassID, const char*) -> Object* { return s_Builtin; });
+    TestSupport::LogCapture log;
+    // Nothing at all: no font, logged at every ask, no line height.
+    GUIStyle::SetDefaultFont(nullptr);
+    EXPECT_EQ(m_Style.GetFont(), nullptr);
+    EXPECT_EQ(m_Style.GetLineHeight(), 0.0F);
+    EXPECT_EQ(log.CountMessage("Couldn't load default font or font material!"), 2u);
+
+    Font& builtin = Make<Font>();
+    Font& chosen = Make<Font>();
+    Font& own = Make<Font>();
+    for (Font* font : {&builtin, &chosen, &own})
+        m_Textures.push_back(font);
+    builtin.SetLineSpacing(16);
+    own.SetLineSpacing(22);
+    s_Builtin = &builtin;
+    EXPECT_EQ(m_Style.GetFont(), &builtin) << "found and remembered";
+    EXPECT_EQ(m_Style.GetLineHeight(), builtin.GetLineSpacing(0));
+    GUIStyle::SetDefaultFont(&chosen);
+    EXPECT_EQ(m_Style.GetFont(), &chosen);
+    m_Style.m_Font = own.GetInstanceID();
+    EXPECT_EQ(m_Style.GetFont(), &own);
+    EXPECT_EQ(m_Style.GetLineHeight(), own.GetLineSpacing(0));
+    // Null makes the built-in font the default again.
+    GUIStyle::SetDefaultFont(nullptr);
+    EXPECT_EQ(GUIStyle::GetDefaultFont(), &builtin);
+    EXPECT_EQ(log.CountMessage("Couldn't load default font or font material!"), 2u);
 }
 } // namespace

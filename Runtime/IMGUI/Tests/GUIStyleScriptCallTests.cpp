@@ -12,6 +12,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/RectOffset.h"
 #include "Runtime/IMGUI/TestSupport/GUIScriptFixture.h"
+#include "Runtime/Text/Font.h"
 
 namespace
 {
@@ -23,6 +24,7 @@ void RegisterGUIStyleCallTestClasses()
     NamedObject::RegisterClassCallbacks();
     ::Texture::RegisterClassCallbacks();
     ::Texture2D::RegisterClassCallbacks();
+    Font::RegisterClassCallbacks();
 }
 
 class GUIStyleScriptCallTest : public GUIScriptTest::GUIScriptFixture
@@ -173,6 +175,27 @@ TEST_F(GUIStyleScriptCallTest, StyleCalls)
     EXPECT_EQ(style.m_FontSize * 10 + style.m_FontStyle, 182);
     EXPECT_EQ(style.m_ContentOffset, offset);
     EXPECT_EQ(DurnexTest::ScriptCallEntry<ScriptingObjectPtr(ScriptingObjectPtr)>("OrvelEngine.GUIStyle::GetFontInternal")(object), nullptr);
+
+    // The style's own font, as scripts give it and read it back; the line
+    // height from the style's address (none: 0).
+    auto* font = static_cast<Font*>(CreateObjectOfClass(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(font, nullptr);
+    m_Objects.push_back(font);
+    font->SetLineSpacing(19);
+    style.m_Font = font->GetInstanceID();
+    EXPECT_EQ(GetScriptObjectInstanceId(DurnexTest::ScriptCallEntry<ScriptingObjectPtr(ScriptingObjectPtr)>(
+                  "OrvelEngine.GUIStyle::GetFontInternal")(object)),
+              font->GetInstanceID());
+    auto* lineHeight = DurnexTest::ScriptCallEntry<float(void*)>("OrvelEngine.GUIStyle::Internal_GetLineHeight");
+    EXPECT_EQ(lineHeight(&style), font->GetLineSpacing(0));
+    EXPECT_EQ(lineHeight(nullptr), 0.0F);
+    // The default font from a script font; anything else than a font: the built-in one (none here).
+    auto* setDefault = DurnexTest::ScriptCallEntry<void(ScriptingObjectPtr)>("OrvelEngine.GUIStyle::SetDefaultFont");
+    setDefault(GetOrCreateScriptObject(font));
+    EXPECT_EQ(GUIStyle::GetDefaultFont(), font);
+    setDefault(object);
+    EXPECT_EQ(GUIStyle::GetDefaultFont(), nullptr);
+    GUIStyle::ForgetDefaultFonts();
     Cleanup("GUIStyle", object);
     TearDownPins();
 }
