@@ -6,7 +6,10 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextLayoutCache.h"
 #include "Runtime/Serialize/ReferenceTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
@@ -294,4 +297,145 @@ float GUIStyle::GetLineHeight() const
 {
     const Font* font = GetFont();
     return font != nullptr ? font->GetLineSpacing(m_FontSize) : 0.0F;
+}
+
+namespace
+{
+// The data size of the content's image; (0, 0) without a live texture.
+Vector2f ImageSize(const GUIContent& content)
+{
+    Object* object = content.image != 0 ? ObjectFromInstanceId(content.image) : nullptr;
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), Texture::kClassID))
+        return Vector2f(0, 0);
+    const auto* texture = static_cast<const Texture*>(object);
+    return Vector2f(static_cast<float>(texture->GetDataWidth()), static_cast<float>(texture->GetDataHeight()));
+}
+
+constexpr float kGUITabSize = 16.0F;
+constexpr int32_t kLineAlignmentFromAnchor = 3;
+} // namespace
+
+TextLayout* GUIStyle::RequestTextLayout(const Rectf& padded, const GUIContent& content, Font* font, int32_t alignment,
+                                        bool wordWrap, bool richText, PackedColorRGBA color, int32_t fontSize,
+                                        int32_t fontStyle, int32_t imagePosition)
+{
+    float wrapWidth = 0.0F;
+    if (wordWrap)
+    {
+        if (imagePosition == kImageOnly)
+            return nullptr;
+        wrapWidth = padded.width;
+        const Vector2f image = ImageSize(content);
+        if (imagePosition == kImageLeft && image.x > 0.0F)
+        {
+            float fit = std::min(padded.width / image.x, padded.height / image.y);
+            fit = std::isfinite(fit) ? Clamp01(fit) : 0.0F;
+            wrapWidth -= RoundGUI(image.x * fit);
+        }
+    }
+    return TextLayoutCache::Get(content.text, font, alignment, kLineAlignmentFromAnchor, richText, true, color, fontSize,
+                                wrapWidth, kGUITabSize, 1.0F, fontStyle);
+}
+
+PackedColorRGBA GUIStyle::MeasuringColor() const
+{
+    const GUIState* state = GetGUIStatePtr();
+    ColorRGBA color = m_States[0].m_TextColor;
+    if (state != nullptr)
+    {
+        color = state->color * state->contentColor * color;
+        if (state->enabled == 0)
+            color.a *= 0.5F;
+    }
+    return PackColor(color);
+}
+
+TextLayout* GUIStyle::LayoutForStyle(const Rectf& rect, const GUIContent& content) const
+{
+    return RequestTextLayout(PaddedRect(rect, m_Padding), content, GetFont(), m_Alignment, m_WordWrap != 0, m_RichText != 0,
+                             MeasuringColor(), m_FontSize, m_FontStyle, m_ImagePosition);
+}
+
+Vector2f GUIStyle::CalcSize(const GUIContent& content) const
+{
+    if (m_FixedWidth != 0.0F && m_FixedHeight != 0.0F)
+        return Vector2f(m_FixedWidth, m_FixedHeight);
+    Vector2f text(0, 0);
+    if (content.text.Length() > 0 && m_ImagePosition != kImageOnly)
+    {
+        if (const TextLayout* layout = LayoutForStyle(Rectf(0, 0, 0, 0), content))
+            text = Vector2f(layout->GetTextRect().width, layout->GetTextRect().height);
+    }
+    const Vector2f image = m_ImagePosition != kTextOnly ? ImageSize(content) : Vector2f(0, 0);
+    Vector2f size(0, 0);
+    switch (m_ImagePosition)
+    {
+        case kImageLeft: size = Vector2f(text.x + image.x, std::max(text.y, image.y)); break;
+        case kImageAbove: size = Vector2f(std::max(text.x, image.x), text.y + image.y); break;
+        case kImageOnly: size = image; break;
+        case kTextOnly: size = text; break;
+        default: break;
+    }
+    if (m_ImagePosition != kImageOnly && content.text.Length() == 0 && ImageSize(content).x == 0.0F)
+        size.y = GetLineHeight();
+    const float width = m_FixedWidth != 0.0F ? m_FixedWidth : size.x + static_cast<float>(m_Padding.m_Left + m_Padding.m_Right);
+    const float height = m_FixedHeight != 0.0F ? m_FixedHeight : size.y + static_cast<float>(m_Padding.m_Top + m_Padding.m_Bottom);
+    return Vector2f(width, height);
+}
+
+float GUIStyle::CalcHeight(const GUIContent& content, float width) const
+{
+    if (m_FixedHeight != 0.0F)
+        return m_FixedHeight;
+    const float imageHeight = ImageSize(content).y;
+    const TextLayout* layout = LayoutForStyle(Rectf(0, 0, width, 1000), content);
+    const float textHeight = layout != nullptr ? layout->GetTextRect().height : 0.0F;
+    float height = 0.0F;
+    switch (m_ImagePosition)
+    {
+        case kImageLeft: height = std::max(imageHeight, textHeight); break;
+        case kImageAbove: height = imageHeight + textHeight; break;
+        case kImageOnly: height = imageHeight; break;
+        case kTextOnly: height = textHeight; break;
+        default: break;
+    }
+    return height + static_cast<float>(m_Padding.m_Top + m_Padding.m_Bottom);
+}
+
+void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float& minWidth, float& maxWidth) const
+{
+    if (m_FixedWidth != 0.0F)
+    {
+        minWidth = maxWidth = m_FixedWidth;
+        return;
+    }
+    // The style's size and style only with a font of its own.
+    const bool ownFont = LiveFont(m_Font) != nullptr;
+    const TextLayout* layout =
+        TextLayoutCache::Get(content.text, GetFont(), m_Alignment, kLineAlignmentFromAnchor, m_RichText != 0, true,
+                             PackedColorRGBA(255, 255, 255, 255), ownFont ? m_FontSize : 0, 0.0F, kGUITabSize, 1.0F,
+                             ownFont ? m_FontStyle : 0);
+    const float width = layout != nullptr ? layout->GetTextRect().width : 0.0F;
+    maxWidth = width;
+    minWidth = m_WordWrap != 0 ? std::min(width, 32.0F) : width;
+    const float imageWidth = ImageSize(content).x;
+    if (imageWidth > 0.0F)
+    {
+        switch (m_ImagePosition)
+        {
+            case kImageOnly: minWidth = maxWidth = imageWidth; break;
+            case kImageAbove:
+                minWidth = std::max(minWidth, imageWidth);
+                maxWidth = std::max(maxWidth, imageWidth);
+                break;
+            case kImageLeft:
+                minWidth += imageWidth;
+                maxWidth += imageWidth;
+                break;
+            default: break;
+        }
+    }
+    const float padding = static_cast<float>(m_Padding.m_Left + m_Padding.m_Right);
+    minWidth += padding;
+    maxWidth += padding;
 }

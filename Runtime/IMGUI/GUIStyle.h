@@ -29,6 +29,8 @@ struct GUIStyleState
 };
 
 class Font;
+class TextLayout;
+struct GUIContent;
 
 struct GUIStyle
 {
@@ -91,6 +93,24 @@ struct GUIStyle
     static Font* LoadBuiltinDefaultFont();
     // Both fonts forgotten (engine clean-up).
     static void ForgetDefaultFonts();
+
+    // The text layout of content in a padded rect with the style's settings
+    // and the colour; null for an image-only style that wraps.
+    static TextLayout* RequestTextLayout(const Rectf& padded, const GUIContent& content, Font* font, int32_t alignment,
+                                         bool wordWrap, bool richText, PackedColorRGBA color, int32_t fontSize,
+                                         int32_t fontStyle, int32_t imagePosition);
+    // That request with this style's padded rect, font and settings, in the
+    // measuring colour.
+    TextLayout* LayoutForStyle(const Rectf& rect, const GUIContent& content) const;
+    // The GUI state's colour times its content colour times the normal
+    // state's text colour, alpha halved when the GUI is disabled.
+    PackedColorRGBA MeasuringColor() const;
+    // The size the content wants, padding and fixed sizes included.
+    Vector2f CalcSize(const GUIContent& content) const;
+    // The height the content wants at that width, padding included.
+    float CalcHeight(const GUIContent& content, float width) const;
+    // The narrowest (at most 32 when wrapping) and widest the content wants.
+    void CalcMinMaxWidth(const GUIContent& content, float& minWidth, float& maxWidth) const;
 
     // The rect less the offsets: (x + left, y + top, width - left - right,
     // height - top - bottom).

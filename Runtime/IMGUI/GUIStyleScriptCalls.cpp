@@ -14,6 +14,7 @@
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/RectOffset.h"
@@ -213,6 +214,33 @@ float GUIStyle_Internal_GetLineHeight(void* style)
     return style != nullptr ? static_cast<const GUIStyle*>(style)->GetLineHeight() : 0.0F;
 }
 
+// The measuring calls take the style's address; none measures nothing.
+void GUIStyle_Internal_CalcSize(void* style, ScriptingObjectPtr content, Vector2f* size)
+{
+    const GUIContent& native = GUIContent::TempFromScript(content);
+    if (size != nullptr)
+        *size = style != nullptr ? static_cast<const GUIStyle*>(style)->CalcSize(native) : Vector2f(0, 0);
+}
+
+float GUIStyle_Internal_CalcHeight(void* style, ScriptingObjectPtr content, float width)
+{
+    const GUIContent& native = GUIContent::TempFromScript(content);
+    return style != nullptr ? static_cast<const GUIStyle*>(style)->CalcHeight(native, width) : 0.0F;
+}
+
+void GUIStyle_Internal_CalcMinMaxWidth(void* style, ScriptingObjectPtr content, float* minWidth, float* maxWidth)
+{
+    const GUIContent& native = GUIContent::TempFromScript(content);
+    float low = 0.0F;
+    float high = 0.0F;
+    if (style != nullptr)
+        static_cast<const GUIStyle*>(style)->CalcMinMaxWidth(native, low, high);
+    if (minWidth != nullptr)
+        *minWidth = low;
+    if (maxWidth != nullptr)
+        *maxWidth = high;
+}
+
 // The native font behind a script font, loaded by its id when needed; null
 // for anything else.
 Font* ScriptObjectToFont(ScriptingObjectPtr object)
@@ -278,4 +306,7 @@ void RegisterGUIStyleInternalCalls()
     RegisterInternalCall("OrvelEngine.GUIStyle::set_fontStyle", &GUIStyle_set_fontStyle);
     RegisterInternalCall("OrvelEngine.GUIStyle::Internal_GetLineHeight", &GUIStyle_Internal_GetLineHeight);
     RegisterInternalCall("OrvelEngine.GUIStyle::SetDefaultFont", &GUIStyle_SetDefaultFont);
+    RegisterInternalCall("OrvelEngine.GUIStyle::Internal_CalcSize", &GUIStyle_Internal_CalcSize);
+    RegisterInternalCall("OrvelEngine.GUIStyle::Internal_CalcHeight", &GUIStyle_Internal_CalcHeight);
+    RegisterInternalCall("OrvelEngine.GUIStyle::Internal_CalcMinMaxWidth", &GUIStyle_Internal_CalcMinMaxWidth);
 }

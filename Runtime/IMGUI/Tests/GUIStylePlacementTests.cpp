@@ -1,7 +1,7 @@
-// The style operations that place content and choose the state to draw,
-// without drawing: image and text rectangles for every image position and
-// alignment, and the state chosen from the interaction flags over live and
-// missing backgrounds.
+// The style operations short of drawing: image and text rectangles for
+// every image position and alignment, the state chosen from the interaction
+// flags over live and missing backgrounds, the font with its fallbacks, and
+// measuring over the bitmap test font.
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Runtime/BaseObject/NamedObject.h"
@@ -9,7 +9,11 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Text/TestSupport/BitmapTestFont.h"
+#include "Runtime/Text/TextLayoutCache.h"
 #include "Runtime/Text/Font.h"
 
 namespace
@@ -75,7 +79,7 @@ TEST(GUIStylePlacement, ANewStateWritesInOpaqueBlack)
         EXPECT_EQ(state.m_TextColor, ColorRGBA(0, 0, 0, 1));
 }
 
-class GUIStyleStateChoiceTest : public SceneTest
+class GUIStyleRecordTest : public SceneTest
 {
 protected:
     void RegisterExtraClassCallbacks() override
@@ -84,9 +88,11 @@ protected:
         ::Texture::RegisterClassCallbacks();
         ::Texture2D::RegisterClassCallbacks();
         Font::RegisterClassCallbacks();
+        Mesh::RegisterClassCallbacks();
     }
     void TearDown() override
     {
+        TextLayoutCache::Clear();
         SetBuiltinFontFinder(nullptr);
         GUIStyle::ForgetDefaultFonts();
         for (Object* object : m_Textures)
@@ -113,7 +119,7 @@ protected:
     std::vector<Object*> m_Textures;
 };
 
-TEST_F(GUIStyleStateChoiceTest, OnlyStatesWithABackgroundAreChosen)
+TEST_F(GUIStyleRecordTest, OnlyStatesWithABackgroundAreChosen)
 {
     enum
     {
@@ -152,7 +158,7 @@ TEST_F(GUIStyleStateChoiceTest, OnlyStatesWithABackgroundAreChosen)
     m_Textures.pop_back();
     EXPECT_EQ(Chosen(true, true, false, false, true), kHover);
 }
-TEST_F(GUIStyleStateChoiceTest, TheFontIsTheStylesOwnThenTheDefaultThenTheBuiltIn)
+TEST_F(GUIStyleRecordTest, TheFontIsTheStylesOwnThenTheDefaultThenTheBuiltIn)
 {
     static Font* s_Builtin = nullptr;
     s_Builtin = nullptr;
@@ -183,5 +189,47 @@ TEST_F(GUIStyleStateChoiceTest, TheFontIsTheStylesOwnThenTheDefaultThenTheBuiltI
     GUIStyle::SetDefaultFont(nullptr);
     EXPECT_EQ(GUIStyle::GetDefaultFont(), &builtin);
     EXPECT_EQ(log.CountMessage("Couldn't load default font or font material!"), 2u);
+}
+// Measured with the bitmap test font: 10 pixels a character, lines 16 high.
+TEST_F(GUIStyleRecordTest, MeasuringTakesTheTextThePaddingAndTheFixedSizes)
+{
+    Font& font = texttest::FillBitmapTestFont(Make<Font>());
+    m_Textures.push_back(&font);
+    m_Style.m_Font = font.GetInstanceID();
+    m_Style.m_Padding.m_Left = 2;
+    m_Style.m_Padding.m_Right = 3;
+    m_Style.m_Padding.m_Top = 4;
+    m_Style.m_Padding.m_Bottom = 5;
+    const std::vector<uint16_t> units = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
+    GUIContent eight;
+    eight.text.Borrow(units.data(), 8);
+    const GUIContent empty;
+
+    EXPECT_EQ(m_Style.CalcSize(eight), Vector2f(80 + 5, 16 + 9));
+    EXPECT_EQ(m_Style.CalcSize(empty), Vector2f(5, 16 + 9)) << "no content: a line's height";
+    m_Style.m_FixedWidth = 50;
+    EXPECT_EQ(m_Style.CalcSize(eight), Vector2f(50, 16 + 9)) << "a fixed width alone keeps the content's height";
+    m_Style.m_FixedHeight = 7;
+    EXPECT_EQ(m_Style.CalcSize(eight), Vector2f(50, 7));
+    EXPECT_EQ(m_Style.CalcHeight(eight, 100), 7.0F);
+    float low = 0;
+    float high = 0;
+    m_Style.CalcMinMaxWidth(eight, low, high);
+    EXPECT_EQ(Vector2f(low, high), Vector2f(50, 50));
+    m_Style.m_FixedWidth = 0;
+    m_Style.m_FixedHeight = 0;
+
+    m_Style.CalcMinMaxWidth(eight, low, high);
+    EXPECT_EQ(Vector2f(low, high), Vector2f(85, 85));
+    m_Style.m_WordWrap = 1;
+    m_Style.CalcMinMaxWidth(eight, low, high);
+    EXPECT_EQ(Vector2f(low, high), Vector2f(32 + 5, 85)) << "wrapping text may go down to 32";
+    // Wrapped at 45 (50 less the padding): two lines of four.
+    EXPECT_EQ(m_Style.CalcHeight(eight, 50), 32.0F + 9);
+    // An image-only style that wraps lays no text out.
+    m_Style.m_ImagePosition = GUIStyle::kImageOnly;
+    EXPECT_EQ(m_Style.LayoutForStyle(Rectf(0, 0, 50, 50), eight), nullptr);
+    EXPECT_EQ(m_Style.CalcHeight(eight, 50), 9.0F);
+    EXPECT_EQ(m_Style.CalcSize(eight), Vector2f(5, 9));
 }
 } // namespace
