@@ -439,3 +439,11 @@ void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float& minWidth, float
     minWidth += padding;
     maxWidth += padding;
 }
+
+Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int32_t index) const
+{
+    const TextLayout* layout = LayoutForStyle(rect, content);
+    if (layout == nullptr)
+        return Vector2f(0, 0);
+    return layout->GetCursorPosition(PaddedRect(rect, m_Padding), index) + m_ContentOffset;
+}

@@ -111,6 +111,9 @@ struct GUIStyle
     float CalcHeight(const GUIContent& content, float width) const;
     // The narrowest (at most 32 when wrapping) and widest the content wants.
     void CalcMinMaxWidth(const GUIContent& content, float& minWidth, float& maxWidth) const;
+    // Where the cursor before the text index is drawn in the rect, content
+    // offset included; (0, 0) without a layout.
+    Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int32_t index) const;
 
     // The rect less the offsets: (x + left, y + top, width - left - right,
     // height - top - bottom).

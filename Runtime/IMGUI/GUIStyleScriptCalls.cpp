@@ -241,6 +241,16 @@ void GUIStyle_Internal_CalcMinMaxWidth(void* style, ScriptingObjectPtr content, 
         *maxWidth = high;
 }
 
+void GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* style, Rectf* rect, ScriptingObjectPtr content,
+                                                             int32_t index, Vector2f* position)
+{
+    const GUIContent& native = GUIContent::TempFromScript(content);
+    if (position == nullptr)
+        return;
+    *position = style != nullptr && rect != nullptr ? static_cast<const GUIStyle*>(style)->GetCursorPixelPosition(*rect, native, index)
+                                                    : Vector2f(0, 0);
+}
+
 // The native font behind a script font, loaded by its id when needed; null
 // for anything else.
 Font* ScriptObjectToFont(ScriptingObjectPtr object)
@@ -309,4 +319,6 @@ void RegisterGUIStyleInternalCalls()
     RegisterInternalCall("OrvelEngine.GUIStyle::Internal_CalcSize", &GUIStyle_Internal_CalcSize);
     RegisterInternalCall("OrvelEngine.GUIStyle::Internal_CalcHeight", &GUIStyle_Internal_CalcHeight);
     RegisterInternalCall("OrvelEngine.GUIStyle::Internal_CalcMinMaxWidth", &GUIStyle_Internal_CalcMinMaxWidth);
+    RegisterInternalCall("OrvelEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition",
+                         &GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition);
 }

@@ -226,9 +226,17 @@ TEST_F(GUIStyleRecordTest, MeasuringTakesTheTextThePaddingAndTheFixedSizes)
     EXPECT_EQ(Vector2f(low, high), Vector2f(32 + 5, 85)) << "wrapping text may go down to 32";
     // Wrapped at 45 (50 less the padding): two lines of four.
     EXPECT_EQ(m_Style.CalcHeight(eight, 50), 32.0F + 9);
-    // An image-only style that wraps lays no text out.
+    // The cursor after the fifth character opens the second line, moved by
+    // the padding and the content offset.
+    m_Style.m_ContentOffset = Vector2f(1, 1);
+    const Vector2f fifth = m_Style.GetCursorPixelPosition(Rectf(0, 0, 50, 100), eight, 5);
+    EXPECT_EQ(fifth.x, 2 + 10 + 1.0F);
+    EXPECT_GT(fifth.y, m_Style.GetCursorPixelPosition(Rectf(0, 0, 50, 100), eight, 1).y) << "a line further down";
+    m_Style.m_ContentOffset = Vector2f(0, 0);
+    // An image-only style that wraps lays no text out: no cursor either.
     m_Style.m_ImagePosition = GUIStyle::kImageOnly;
     EXPECT_EQ(m_Style.LayoutForStyle(Rectf(0, 0, 50, 50), eight), nullptr);
+    EXPECT_EQ(m_Style.GetCursorPixelPosition(Rectf(0, 0, 50, 50), eight, 3), Vector2f(0, 0));
     EXPECT_EQ(m_Style.CalcHeight(eight, 50), 9.0F);
     EXPECT_EQ(m_Style.CalcSize(eight), Vector2f(5, 9));
 }
