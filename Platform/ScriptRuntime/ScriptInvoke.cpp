@@ -128,6 +128,21 @@ Invoker DirectInvoker(const Method* method, const System::Object* target)
     return nullptr;
 }
 
+Invoker DirectStaticInvoker(const Method* method)
+{
+    if (method == nullptr || (method->flags & kMethodStatic) == 0 || method->invoker == nullptr)
+        return nullptr;
+    if (method->klass->initState.load(std::memory_order_acquire) != kClassInitDone)
+        return nullptr;
+    return method->invoker;
+}
+
+System::Object* InvokeDirect(const Method* method, void* target, void** args, System::Object** exception)
+{
+    *exception = nullptr;
+    return CallInvoker(method, target, args, exception);
+}
+
 System::Object* Invoke(const Method* method, void* target, void** args, System::Object** exception)
 {
     if (exception == nullptr)

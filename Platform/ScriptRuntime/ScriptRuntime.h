@@ -123,6 +123,12 @@ System::Object* InvokeConverting(const Method* method, void* target, System::Obj
 // long as the method and the target live. A caller of the invoker must catch
 // everything the call throws and hand it to CaughtInvokeException.
 Invoker DirectInvoker(const Method* method, const System::Object* target);
+// The same for a static method: its invoker once its class constructor has
+// run (that never changes back), null while Invoke would still check more.
+Invoker DirectStaticInvoker(const Method* method);
+// Invoke without its checks, for a method and target DirectInvoker or
+// DirectStaticInvoker answered for: the exception lands in the slot.
+System::Object* InvokeDirect(const Method* method, void* target, void** args, System::Object** exception);
 // Only inside a catch block around a call of `callee`'s invoker: the script
 // exception that Invoke would have put in its slot for what is in flight. A
 // thread's cancellation is not caught: it goes on unwinding.

@@ -43,6 +43,7 @@ namespace
 const ColorRGBA kDefaultBackground(49.0F / 255.0F, 77.0F / 255.0F, 121.0F / 255.0F, 5.0F / 255.0F);
 
 CameraRenderLoopFunction s_RenderLoop = nullptr;
+CameraGUILayerRenderer s_GUILayerRenderer = nullptr;
 
 float GammaToLinear(float value)
 {
@@ -62,6 +63,11 @@ bool HasObliqueTerms(const Matrix4x4f& m)
 void SetCameraRenderLoop(CameraRenderLoopFunction loop)
 {
     s_RenderLoop = loop;
+}
+
+void SetCameraGUILayerRenderer(CameraGUILayerRenderer renderer)
+{
+    s_GUILayerRenderer = renderer;
 }
 
 // ---------------------------------------------------------------------------
@@ -1036,6 +1042,11 @@ void Camera::Render(CameraCullOutput& output, int flags)
     m_IsRendering = false;
     // Grab textures live for one camera's drawing.
     Teolin::ReleaseGrabTextures();
+
+    // The GUI layer draws over everything, unless the caller asked for no
+    // callbacks; an implicit render only for an enabled camera.
+    if (s_GUILayerRenderer != nullptr && (flags & kRenderFlagNoCallbacks) == 0 && (explicitRender || GetEnabled()))
+        s_GUILayerRenderer(*this);
 
     if ((flags & kRenderFlagKeepIntermediateRenderers) == 0)
         m_IntermediateRenderers.Clear(0);

@@ -22,6 +22,10 @@ struct ImageFilter;
 // render loop installs the one cameras use; a caller may pass its own.
 typedef void (*CameraRenderLoopFunction)(Camera& camera, CameraCullOutput& output, int renderingPath);
 void SetCameraRenderLoop(CameraRenderLoopFunction loop);
+// Draws the screen-space GUI elements of the camera's GUI layer at the end of
+// its rendering (the text code installs it; null: none).
+typedef void (*CameraGUILayerRenderer)(Camera& camera);
+void SetCameraGUILayerRenderer(CameraGUILayerRenderer renderer);
 
 // The component through which the scene becomes a frame: registered with
 // the camera registry while active and enabled, culled and rendered in

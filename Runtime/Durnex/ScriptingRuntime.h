@@ -229,6 +229,15 @@ ScriptingObjectPtr InvokeParameterlessScriptMethod(ScriptMethodRef method, Scrip
 // Durnex::CaughtInvokeException), null when the call must go through the
 // runtime's checks. Holds while the method and the target live.
 Durnex::Invoker DirectScriptInvoker(const Durnex::Method* method, ScriptingObjectPtr target);
+// For a caller that makes the same static call many times: whether it may
+// go straight to the method's code (its class constructor has run, which
+// holds from then on while the method lives) with CallScriptMethodDirectly.
+bool CanCallStaticScriptMethodDirectly(ScriptMethodRef method);
+// A call without the runtime's checks, for a method the question above
+// answered true for; `arguments` as InvokeScriptMethod's without conversion,
+// one per parameter. The exception lands in the slot.
+ScriptingObjectPtr CallScriptMethodDirectly(ScriptMethodRef method, void* target, void** arguments,
+                                            ScriptingExceptionPtr* exception);
 
 // ---- Exceptions ---------------------------------------------------------------
 // Raise a script exception with a printf-style message cut to 5119 bytes;

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/PoolAllocator.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/IMGUI/GUIPlayerHooks.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 
 namespace
 {
@@ -68,6 +69,11 @@ GUIEventDispatcher::GUIEventDispatcher()
 GUIEventDispatcher::~GUIEventDispatcher()
 {
     ResetDepthList();
+    // Windows declared outside an event stay with the state.
+    if (m_State->windows != m_KeyboardState.windows)
+        delete m_State->windows;
+    delete m_KeyboardState.windows;
+    m_KeyboardState.windows = nullptr;
     delete m_State;
     m_DepthPool->~PoolAllocator();
     FreeWithLabel(m_DepthPool, kMemPoolAlloc);
@@ -211,14 +217,22 @@ void GUIEventDispatcher::DoGUIEvent(NativeEvent& event, bool input)
         DynamicArray<ObjectGUIState*>& lists = m_FocusLists;
         lists.ResizeUninitialized(0);
         lists.Reserve(m_DepthList.Size());
-        for (const GUIDepthEntry* entry : m_DepthList)
+        // A focused window keeps the tab inside itself.
+        if (GUIWindow* focused = GUIWindowManager::FocusedWindow(state))
+            lists.PushBack(&focused->objectState);
+        else
         {
-            if (DurnexBehaviour* behaviour = Live(*entry))
-                lists.PushBack(entry->objectState(*behaviour));
+            for (const GUIDepthEntry* entry : m_DepthList)
+            {
+                if (DurnexBehaviour* behaviour = Live(*entry))
+                    lists.PushBack(entry->objectState(*behaviour));
+            }
         }
         state.CycleKeyboardFocus(lists.Data(), lists.Size(), tab);
     }
     state.ReturnKeyboardState(m_KeyboardState);
+    if (m_KeyboardState.windows != nullptr)
+        m_KeyboardState.windows->ReleaseHandles();
     m_MouseUsed = state.mouseUsed != 0 ? 1 : 0;
     event.type = state.GetCurrentEvent().type;
 }
@@ -226,6 +240,7 @@ void GUIEventDispatcher::DoGUIEvent(NativeEvent& event, bool input)
 void GUIEventDispatcher::RunLayoutPass(NativeEvent& current, int64_t type)
 {
     current.type = kEventLayout;
+    GUIWindowManager::BeginWindows(*m_State);
     for (InstanceID id : m_Receivers)
     {
         Object* object = ObjectFromInstanceId(id);
@@ -246,26 +261,43 @@ void GUIEventDispatcher::RunLayoutPass(NativeEvent& current, int64_t type)
         entry->objectState = &ObjectStateForDispatcher;
         m_DepthList.PushBack(entry);
     }
-    // The windows' layout runs inside a pass of its own; the clip stack is
-    // opened and closed around it.
-    NativeEvent& event = m_State->GetCurrentEvent();
-    m_State->clipState.BeginOnGUI(event);
-    m_State->clipState.EndOnGUI(event);
+    // The windows' layout runs inside a clip pass of its own.
+    m_State->clipState.BeginOnGUI(m_State->GetCurrentEvent());
+    GUIWindowManager::EndWindows(*m_State);
+    m_State->clipState.EndOnGUI(m_State->GetCurrentEvent());
     std::stable_sort(m_DepthList.begin(), m_DepthList.end(),
                      [](const GUIDepthEntry* a, const GUIDepthEntry* b) { return a->depth < b->depth; });
     m_State->GetCurrentEvent().type = type;
+}
+
+size_t GUIEventDispatcher::WindowPosition() const
+{
+    // In front of the first entry of depth 1 or more, else of the last.
+    for (size_t i = 0; i < m_DepthList.Size(); ++i)
+    {
+        if (m_DepthList[i]->depth >= 1)
+            return i;
+    }
+    return m_DepthList.Empty() ? 0 : m_DepthList.Size() - 1;
 }
 
 void GUIEventDispatcher::RunInputPass(int64_t type)
 {
     GUIState& state = *m_State;
     state.mouseUsed = m_MouseUsed;
+    const size_t windows = WindowPosition();
     bool used = false;
     for (size_t i = 0; i < m_DepthList.Size() && !used; ++i)
     {
+        // The windows see the event before that entry.
+        if (i == windows)
+            GUIWindowManager::BeginWindows(state);
         const GUIDepthEntry& entry = *m_DepthList[i];
         if (DurnexBehaviour* behaviour = Live(entry))
             used = entry.run(*behaviour);
+        if (i == windows)
+            GUIWindowManager::EndWindows(state);
+        used = used || state.GetCurrentEvent().type == kEventUsed;
     }
     used = used || state.GetCurrentEvent().type == kEventUsed;
     if (type == kEventMouseDown && !used)
@@ -276,13 +308,23 @@ void GUIEventDispatcher::RunInputPass(int64_t type)
 
 void GUIEventDispatcher::RunRepaintPass()
 {
-    m_State->mouseUsed = 0;
+    GUIState& state = *m_State;
+    state.mouseUsed = 0;
     m_MouseUsed = 0;
-    // Back to front: the first entries are drawn last, on top.
+    GUIWindowManager::BeginWindows(state);
+    const size_t windows = WindowPosition();
+    // Back to front: the first entries are drawn last, on top, and the
+    // windows over the entry they stand in front of.
     for (size_t i = m_DepthList.Size(); i-- > 0;)
     {
         const GUIDepthEntry& entry = *m_DepthList[i];
         if (DurnexBehaviour* behaviour = Live(entry))
             entry.run(*behaviour);
+        if (i == windows)
+        {
+            state.clipState.BeginOnGUI(state.GetCurrentEvent());
+            GUIWindowManager::EndWindows(state);
+            state.clipState.EndOnGUI(state.GetCurrentEvent());
+        }
     }
 }

@@ -64,6 +64,8 @@ private:
     void RunLayoutPass(NativeEvent& current, int64_t type);
     void RunInputPass(int64_t type);
     void RunRepaintPass();
+    // Where the windows take their turn in the sorted depth list.
+    size_t WindowPosition() const;
     // The behaviour of an entry while it still exists and takes GUI events.
     static DurnexBehaviour* Live(const GUIDepthEntry& entry);
 

@@ -8,6 +8,7 @@
 #include "Runtime/Durnex/ScriptingInvocation.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/IMGUI/GUIEventDispatcher.h"
+#include "Runtime/IMGUI/GUIScriptSide.h"
 
 namespace
 {
@@ -15,11 +16,15 @@ constexpr const char* kEngineAssembly = "OrvelEngine.dll";
 
 // Calls a script-side GUI method with integer arguments when the image has
 // it with parameters that fit; its exception is logged against the
-// behaviour. Straight to the runtime: the fit is known once per method.
+// behaviour. The fit is known once per method, and once the method's class
+// is set up the call goes straight to its code.
 template<int kCount>
 void CallGUIMethod(GUIState& state, ScriptMethodRef method, InstanceID context, const int32_t (&arguments)[kCount])
 {
-    if (method.IsNull() || !state.TakesIntArguments(method, kCount))
+    if (method.IsNull())
+        return;
+    const GUIState::IntCallShape& shape = state.IntCallShapeOf(method, kCount);
+    if (!shape.fits)
         return;
     int32_t values[kCount];
     void* pointers[kCount];
@@ -29,14 +34,16 @@ void CallGUIMethod(GUIState& state, ScriptMethodRef method, InstanceID context, 
         pointers[i] = &values[i];
     }
     ScriptingExceptionPtr exception = nullptr;
-    InvokeScriptMethod(method, nullptr, pointers, kCount, &exception, false);
+    if (shape.direct)
+        CallScriptMethodDirectly(method, nullptr, pointers, &exception);
+    else
+        InvokeScriptMethod(method, nullptr, pointers, kCount, &exception, false);
     if (exception != nullptr)
         LogScriptException(exception, context, nullptr);
 }
+} // namespace
 
-// Whether the script side took care of an exception of OnGUI; looked up on
-// every use. A missing method or one that raises handled nothing.
-bool EndGUIFromException(ScriptingExceptionPtr exception)
+bool OfferGUIExceptionToScripts(ScriptingExceptionPtr exception)
 {
     ScriptingInvocation invocation(kEngineAssembly, "OrvelEngine", "GUIUtility", "EndGUIFromException");
     if (invocation.method.IsNull())
@@ -47,7 +54,6 @@ bool EndGUIFromException(ScriptingExceptionPtr exception)
         return false;
     return invocation.CallReturningBool();
 }
-} // namespace
 
 ObjectGUIState& GetBehaviourObjectGUIState(DurnexBehaviour& behaviour)
 {
@@ -91,7 +97,7 @@ bool RunBehaviourOnGUI(DurnexBehaviour& behaviour, int useLayout, int skinMode)
         state.clipState.EndOnGUI(state.GetCurrentEvent());
         return state.GetCurrentEvent().type == kEventUsed;
     }
-    const bool handled = EndGUIFromException(exception);
+    const bool handled = OfferGUIExceptionToScripts(exception);
     state.clipState.Clear();
     state.EndOnGUI();
     if (!handled)

@@ -5,7 +5,9 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/IMGUI/CopyBuffer.h"
+#include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 
 namespace
 {
@@ -111,6 +113,29 @@ void GUIUtility_set_mouseUsed(bool used)
         state->mouseUsed = used ? 1 : 0;
 }
 
+// Never modal.
+Rectf GUI_INTERNAL_CALL_DoWindow(int32_t id, Rectf* rect, ScriptingObjectPtr function, ScriptingObjectPtr content,
+                                 ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRect)
+{
+    GUIState* state = State();
+    const Rectf given = rect != nullptr ? *rect : Rectf(0, 0, 0, 0);
+    if (state == nullptr)
+        return given;
+    return GUIWindowManager::DoWindow(*state, id, given, function, GUIContent::TempFromScript(content), style, skin, forceRect);
+}
+
+Rectf GUILayoutUtility_Internal_GetWindowRect(int32_t id)
+{
+    GUIState* state = State();
+    return state != nullptr ? GUIWindowManager::GetWindowRect(*state, id) : Rectf(0, 0, 0, 0);
+}
+
+void GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow(int32_t id, Rectf* rect)
+{
+    if (GUIState* state = State(); state != nullptr && rect != nullptr)
+        GUIWindowManager::MoveWindow(*state, id, *rect);
+}
+
 void GUIClip_INTERNAL_CALL_Push(Rectf* rect, Vector2f* scrollOffset, Vector2f* renderOffset, bool resetOffset)
 {
     GUIState* state = State();
@@ -134,6 +159,10 @@ void RegisterIMGUIInternalCalls()
     RegisterInternalCall("OrvelEngine.GUI::set_changed", &GUI_set_changed);
     RegisterInternalCall("OrvelEngine.GUI::get_usePageScrollbars", &GUI_get_usePageScrollbars);
     RegisterInternalCall("OrvelEngine.GUI::InternalRepaintEditorWindow", &GUI_InternalRepaintEditorWindow);
+    RegisterInternalCall("OrvelEngine.GUI::INTERNAL_CALL_DoWindow", &GUI_INTERNAL_CALL_DoWindow);
+    RegisterInternalCall("OrvelEngine.GUILayoutUtility::Internal_GetWindowRect", &GUILayoutUtility_Internal_GetWindowRect);
+    RegisterInternalCall("OrvelEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow",
+                         &GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow);
     RegisterInternalCall("OrvelEngine.GUIUtility::GetControlID", &GUIUtility_GetControlID);
     RegisterInternalCall("OrvelEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2", &GUIUtility_Internal_GetNextControlID2);
     RegisterInternalCall("OrvelEngine.GUIUtility::Internal_GetHotControl", &GUIUtility_Internal_GetHotControl);
@@ -147,4 +176,5 @@ void RegisterIMGUIInternalCalls()
     RegisterInternalCall("OrvelEngine.GUIUtility::set_mouseUsed", &GUIUtility_set_mouseUsed);
     RegisterInternalCall("OrvelEngine.GUIClip::INTERNAL_CALL_Push", &GUIClip_INTERNAL_CALL_Push);
     RegisterInternalCall("OrvelEngine.GUIClip::Pop", &GUIClip_Pop);
+    RegisterGUIStyleInternalCalls();
 }

@@ -22,20 +22,24 @@ GUIState::GUIState() : idState(&GetGUIIDState()), m_CurrentEvent(&m_OwnEvent)
 // own record goes with it.
 GUIState::~GUIState() = default;
 
-bool GUIState::TakesIntArguments(ScriptMethodRef method, int32_t count)
+const GUIState::IntCallShape& GUIState::LearnIntCallShape(ScriptMethodRef method, int32_t count)
 {
     for (IntCallShape& shape : m_CallShapes)
     {
         if (shape.method == method && shape.count == count)
-            return shape.fits;
+        {
+            if (shape.fits && !shape.direct)
+                shape.direct = CanCallStaticScriptMethodDirectly(method);
+            return shape;
+        }
     }
     bool fits = ScriptMethodParamCount(method) == count;
     for (int32_t i = 0; fits && i < count; ++i)
         fits = ScriptClassIsValueType(ScriptClassOfType(ScriptMethodParamType(method, i)));
     // The older of the two remembered shapes makes room.
     m_CallShapes[1] = m_CallShapes[0];
-    m_CallShapes[0] = IntCallShape{method, count, fits};
-    return fits;
+    m_CallShapes[0] = IntCallShape{method, count, fits, fits && CanCallStaticScriptMethodDirectly(method)};
+    return m_CallShapes[0];
 }
 
 void GUIState::SetCurrentEventRecord(NativeEvent* record)

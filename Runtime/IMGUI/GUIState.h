@@ -8,8 +8,8 @@
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
 
-// The window list of the GUI windows; none until a window is shown.
-class GUIWindowList;
+// The GUI windows; none until a window is shown.
+class GUIWindowManager;
 
 // The part of the GUI state that lives on between events; lent to the GUI
 // state for the duration of one event.
@@ -17,7 +17,7 @@ struct GUIKeyboardState
 {
     int32_t keyboardControl = 0;
     int32_t focusAllowed = 1;
-    GUIWindowList* windows = nullptr;
+    GUIWindowManager* windows = nullptr;
 };
 
 // The one global record every native GUI operation works on. Between events
@@ -61,7 +61,7 @@ public:
     void ReturnKeyboardState(GUIKeyboardState& state) const;
 
     int32_t keyboardControl = 0;
-    GUIWindowList* windows = nullptr;
+    GUIWindowManager* windows = nullptr;
     ColorRGBA color{1.0F, 1.0F, 1.0F, 1.0F};
     ColorRGBA backgroundColor{1.0F, 1.0F, 1.0F, 1.0F};
     ColorRGBA contentColor{1.0F, 1.0F, 1.0F, 1.0F};
@@ -77,18 +77,31 @@ public:
     GUIIDState* idState;
     int32_t onGUIDepth = 0;
 
-    // Whether a script-side GUI entry point takes exactly that many value
-    // parameters (the integers it is called with); answered once per method while the state lives (the
-    // script runtime's methods stay put that long).
-    bool TakesIntArguments(ScriptMethodRef method, int32_t count);
-
-private:
+    // How a script-side GUI entry point (BeginGUI, EndGUI) is called with
+    // that many integers: whether its value parameters fit them, and whether
+    // it may be called straight. Asked once per method while the state lives
+    // (the script runtime's methods stay put that long); the straight call
+    // is asked again while the method's class has not been set up.
     struct IntCallShape
     {
         ScriptMethodRef method;
         int32_t count = -1;
         bool fits = false;
+        bool direct = false;
     };
+    const IntCallShape& IntCallShapeOf(ScriptMethodRef method, int32_t count)
+    {
+        for (const IntCallShape& shape : m_CallShapes)
+        {
+            if (shape.direct && shape.method == method && shape.count == count)
+                return shape;
+        }
+        return LearnIntCallShape(method, count);
+    }
+
+private:
+    const IntCallShape& LearnIntCallShape(ScriptMethodRef method, int32_t count);
+
     IntCallShape m_CallShapes[2];
 
     NativeEvent m_OwnEvent;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/IMGUI/RectOffset.h"
@@ -17,12 +18,19 @@ struct GUIStyleState
     static constexpr size_t kMinStreamedSize = 24;
 
     int32_t m_Background = 0; // instance id of a Texture2D
-    ColorRGBA m_TextColor;
+    ColorRGBA m_TextColor{0.0F, 0.0F, 0.0F, 1.0F};
+
+    // Whether the background texture is alive.
+    bool HasBackground() const;
 
     // A reference and a colour.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
+
+class Font;
+class TextLayout;
+struct GUIContent;
 
 struct GUIStyle
 {
@@ -53,6 +61,69 @@ struct GUIStyle
     // after the backgrounds in a remap) and the layout numbers.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+    enum ImagePosition : int32_t
+    {
+        kImageLeft = 0,
+        kImageAbove = 1,
+        kImageOnly = 2,
+        kTextOnly = 3,
+    };
+    // Where a control's image and text go inside the padded rectangle: the
+    // image is scaled down uniformly to fit (never up); a rect not placed
+    // keeps width 0. The block sits by the alignment (a TextAnchor) plus the
+    // content offset.
+    struct Placement
+    {
+        Rectf imageRect = Rectf(0, 0, 0, 0);
+        Rectf textRect = Rectf(0, 0, 0, 0);
+        float contentWidth = 0;
+        float contentHeight = 0;
+    };
+    // The style's own font, else the GUI default font, else the built-in one.
+    Font* GetFont() const;
+    // The font's line spacing at the style's font size; 0 without a font.
+    float GetLineHeight() const;
+    // The GUI default font becomes the font; null: the built-in "Arial.ttf",
+    // or none when it is missing. Graphics start-up sets it once with null.
+    static void SetDefaultFont(Font* font);
+    static Font* GetDefaultFont();
+    // The built-in default font, remembered while it lives; when missing,
+    // "Couldn't load default font or font material!" is logged every time.
+    static Font* LoadBuiltinDefaultFont();
+    // Both fonts forgotten (engine clean-up).
+    static void ForgetDefaultFonts();
+
+    // The text layout of content in a padded rect with the style's settings
+    // and the colour; null for an image-only style that wraps.
+    static TextLayout* RequestTextLayout(const Rectf& padded, const GUIContent& content, Font* font, int32_t alignment,
+                                         bool wordWrap, bool richText, PackedColorRGBA color, int32_t fontSize,
+                                         int32_t fontStyle, int32_t imagePosition);
+    // That request with this style's padded rect, font and settings, in the
+    // measuring colour.
+    TextLayout* LayoutForStyle(const Rectf& rect, const GUIContent& content) const;
+    // The GUI state's colour times its content colour times the normal
+    // state's text colour, alpha halved when the GUI is disabled.
+    PackedColorRGBA MeasuringColor() const;
+    // The size the content wants, padding and fixed sizes included.
+    Vector2f CalcSize(const GUIContent& content) const;
+    // The height the content wants at that width, padding included.
+    float CalcHeight(const GUIContent& content, float width) const;
+    // The narrowest (at most 32 when wrapping) and widest the content wants.
+    void CalcMinMaxWidth(const GUIContent& content, float& minWidth, float& maxWidth) const;
+    // Where the cursor before the text index is drawn in the rect, content
+    // offset included; (0, 0) without a layout.
+    Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int32_t index) const;
+
+    // The rect less the offsets: (x + left, y + top, width - left - right,
+    // height - top - bottom).
+    static Rectf PaddedRect(const Rectf& rect, const RectOffset& offsets);
+    static Placement PlaceContent(const Rectf& padded, const Vector2f& imageSize, const Vector2f& textSize,
+                                  const Vector2f& contentOffset, int32_t imagePosition, int32_t alignment);
+    // The state that draws a control: hover, focused and active (or their
+    // "on" forms) only when they have a background; normal (or on-normal)
+    // otherwise, and always when the GUI is disabled.
+    const GUIStyleState& SelectState(bool guiEnabled, bool isHover, bool isActive, bool on, bool hasKeyboardFocus) const;
 };
 
 extern template void GUIStyleState::Transfer(BinaryWriteTransfer&);

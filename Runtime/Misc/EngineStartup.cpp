@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/IMGUI/GUIPlayerHooks.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -129,6 +130,8 @@ bool InitializeEngineGraphics()
         builtins->RegisterAll();
     Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
     SetBuiltinFontFinder(&FindBuiltinResource);
+    // The built-in "Arial.ttf" is the GUI's font until a skin or script sets one.
+    GUIStyle::SetDefaultFont(nullptr);
     Shader::GetErrorShader();
     // The textures behind the device's built-in names are uploaded to it:
     // without a device there is nothing to make them on.
@@ -150,6 +153,7 @@ void ShutDownEngineServices()
     if (GfxDeviceExists())
         GfxDeviceFinishRendering();
     TextLayoutCache::Clear();
+    GUIStyle::ForgetDefaultFonts();
     ShutdownWebStreams();
     // Before every object goes: a later start makes them anew.
     CleanupBuiltinTextures();

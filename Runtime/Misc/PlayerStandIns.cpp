@@ -1,7 +1,7 @@
 #include "Runtime/Misc/PlayerStandIns.h"
-#include "Runtime/IMGUI/Stubs/FakeGUILayerHitTest.h"
 
 void InstallPlayerStandIns()
 {
-    FakeGUILayerHitTest::Install();
+    // The stand-ins linked now (see this module's CMakeLists) need no
+    // installing: each is the only body of what it stands in for.
 }

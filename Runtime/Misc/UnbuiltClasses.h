@@ -21,10 +21,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {125, "HaloLayer"},
     {127, "HaloManager"},
     // Runtime/Text
-    {92, "GUILayer"},
-    {131, "GUITexture"},
-    {132, "GUIText"},
-    {133, "GUIElement"},
     // Runtime/Network
     {148, "NetworkView"},
     {155, "MasterServerInterface"},

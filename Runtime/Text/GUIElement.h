@@ -1,9 +1,13 @@
 #pragma once
 #include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector2.h"
 
-// Abstract; no fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The text and GUI element code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// A screen-space GUI element: placed by its transform in viewport units,
+// drawn over a camera's picture by the camera's GUILayer and found under a
+// screen point by its hit test. Abstract: GUIText and GUITexture are the
+// kinds. While enabled and active it is in the GUI layer's registry; joining
+// and leaving take effect at the next render.
 class GUIElement : public Behaviour
 {
     ORVEL_OBJECT_CLASS(GUIElement, Behaviour, 133)
@@ -14,7 +18,14 @@ public:
     static void RegisterClass();
     static void RegisterClassCallbacks();
 
-    // Nothing of it runs per frame yet, so it joins no update list.
-    void JoinUpdateLists() override {}
-    void LeaveUpdateLists() override {}
+    void JoinUpdateLists() override;
+    void LeaveUpdateLists() override;
+
+    // Draws the element inside the camera's pixel rectangle.
+    virtual void DrawElement(const Rectf& cameraRect) = 0;
+    // The element's rectangle in screen pixels, y growing upwards.
+    virtual Rectf ComputeScreenRect(const Rectf& cameraRect) = 0;
+    // Whether the point lies in the screen rectangle (right and top edges
+    // outside).
+    bool ContainsPoint(const Vector2f& point, const Rectf& cameraRect);
 };

@@ -1,4 +1,144 @@
 #include "Runtime/Text/GUIText.h"
+#include <cmath>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/SerializeTraitsStrings.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextLayoutCache.h"
+#include "Runtime/Text/UTF16String.h"
+
+namespace
+{
+// Kept out of the inspector.
+constexpr FieldMetaFlags kGUITextHiddenField = 0x800;
+// A plain log entry.
+constexpr int kGUITextPlainLogMode = 4;
+// Main thread only.
+InstanceID s_GUITextDefaultFont = 0;
+
+void LogPlain(const char* message)
+{
+    LogMessage(message, 0, "", 0, kGUITextPlainLogMode, 0, 0);
+}
+} // namespace
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(GUIText, &ProduceObject<GUIText>, false)
+
+void GUIText::ResetToDefaults()
+{
+    GUIElement::ResetToDefaults();
+    m_Alignment = 0;
+    m_Anchor = 0;
+    m_LineSpacing = 1.0F;
+    m_TabSize = 4.0F;
+    m_PixelCorrect = true;
+    m_PixelOffset = Vector2f(0, 0);
+}
+
+template<class TransferFunction>
+void GUIText::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Text, "m_Text", kGUITextHiddenField);
+    transfer.AlignTo4();
+    transfer.Transfer(m_Anchor, "m_Anchor", kGUITextHiddenField);
+    transfer.Transfer(m_Alignment, "m_Alignment", kGUITextHiddenField);
+    transfer.Transfer(m_PixelOffset, "m_PixelOffset");
+    transfer.Transfer(m_LineSpacing, "m_LineSpacing");
+    transfer.Transfer(m_TabSize, "m_TabSize");
+    transfer.Transfer(m_Font, "m_Font");
+    transfer.Transfer(m_Material, "m_Material");
+    transfer.Transfer(m_FontSize, "m_FontSize");
+    transfer.Transfer(m_FontStyle, "m_FontStyle");
+    transfer.Transfer(m_Color, "m_Color");
+    transfer.Transfer(m_PixelCorrect, "m_PixelCorrect");
+    transfer.Transfer(m_RichText, "m_RichText");
+}
+ORVEL_INSTANTIATE_TRANSFER(GUIText);
+
+void GUIText::GetFontAndMaterial(Font*& font, Material*& material)
+{
+    font = m_Font.Get();
+    material = m_Material.Get();
+    if (font != nullptr && material == nullptr)
+        material = font->GetMaterial().Get();
+    if (font != nullptr && material != nullptr)
+        return;
+    Font* fallback = s_GUITextDefaultFont != 0 ? PPtr<Font>(s_GUITextDefaultFont).Get() : nullptr;
+    if (fallback == nullptr)
+    {
+        fallback = FindBuiltinDefaultFont();
+        if (fallback == nullptr)
+        {
+            s_GUITextDefaultFont = 0;
+            LogPlain("Couldn't load default font!");
+            font = nullptr;
+            material = nullptr;
+            return;
+        }
+        s_GUITextDefaultFont = fallback->GetInstanceID();
+        if (fallback->GetMaterial().Get() == nullptr)
+        {
+            LogPlain("Couldn't load default font material!");
+            font = nullptr;
+            material = nullptr;
+            return;
+        }
+    }
+    if (font == nullptr)
+        font = fallback;
+    if (material == nullptr)
+        material = fallback->GetMaterial().Get();
+}
+
+Rectf GUIText::ComputeScreenRect(const Rectf&)
+{
+    if (m_Text.empty())
+        return Rectf(0, 0, 0, 0);
+    Font* font = nullptr;
+    Material* material = nullptr;
+    GetFontAndMaterial(font, material);
+    if (font == nullptr)
+        return Rectf(0, 0, 0, 0);
+    UTF16String text;
+    text.FromUtf8(m_Text.c_str());
+    TextLayout* layout = TextLayoutCache::Get(text, font, m_Anchor, m_Alignment, m_RichText, m_PixelCorrect, m_Color, m_FontSize,
+                                              0.0F, m_TabSize, m_LineSpacing, m_FontStyle);
+    if (layout == nullptr)
+        return Rectf(0, 0, 0, 0);
+    const float w = layout->GetTextRect().width;
+    const float h = layout->GetTextRect().height;
+    const Vector2f origin = layout->GetOffsetInRect(Rectf(0, 0, -w, 2 * h));
+    const CameraRegistry* registry = GetCameraRegistryPtr();
+    const Rectf window = registry != nullptr ? registry->GetWindowRect() : Rectf(0, 0, 0, 0);
+    const Transform* transform = GetGameObject().GetTransform();
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+    Rectf rect;
+    if (m_PixelCorrect)
+        rect = Rectf(std::floor(window.width * position.x + m_PixelOffset.x + 0.5F) + origin.x,
+                     std::floor(window.height * position.y + m_PixelOffset.y + 0.5F) + origin.y, w, -h);
+    else
+    {
+        const Vector3f lossy = transform != nullptr ? transform->GetLossyScale() : Vector3f(1, 1, 1);
+        const float k = font->GetPixelScale();
+        const Vector2f s(lossy.x * k * 0.05F, lossy.y * k * -0.05F);
+        rect = Rectf((position.x + origin.x * s.x) * window.width, (position.y - origin.y * s.y) * window.height,
+                     w * s.x * window.width, h * s.y * window.height);
+    }
+    if (rect.height < 0.0F)
+    {
+        rect.y += rect.height;
+        rect.height = -rect.height;
+    }
+    return rect;
+}

@@ -3,6 +3,7 @@
 #include <new>
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/GUILayer.h"
 #include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/TextGenerator.h"
 
@@ -247,6 +249,16 @@ void GUIText_set_text(ScriptingObjectPtr self, ScriptingStringPtr text)
     ScriptObjectToNativeOrThrow<GUIText>(self)->SetText(text != nullptr ? ScriptStringToUtf8(text).c_str() : "");
 }
 
+// The element under the screen point, as its script object; null for none.
+ScriptingObjectPtr GUILayer_INTERNAL_CALL_HitTest(ScriptingObjectPtr self, Vector3f* screenPosition)
+{
+    GUILayer* layer = ScriptObjectToNativeOrThrow<GUILayer>(self);
+    if (screenPosition == nullptr)
+        return nullptr;
+    GUIElement* element = layer->HitTest(Vector2f(screenPosition->x, screenPosition->y));
+    return GetOrCreateScriptObject(element);
+}
+
 template<class Function>
 void Bind(const char* name, Function* function)
 {
@@ -275,4 +287,5 @@ void RegisterTextInternalCalls()
     Bind("OrvelEngine.Font::get_dynamic", &Font_get_dynamic);
     Bind("OrvelEngine.Font::get_fontSize", &Font_get_fontSize);
     Bind("OrvelEngine.GUIText::set_text", &GUIText_set_text);
+    Bind("OrvelEngine.GUILayer::INTERNAL_CALL_HitTest", &GUILayer_INTERNAL_CALL_HitTest);
 }

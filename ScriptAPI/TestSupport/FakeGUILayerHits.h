@@ -1,10 +1,10 @@
 #pragma once
-// Stand-in for the GUI layer's hit test, which waits for the screen-space
-// GUI elements: the script call "OrvelEngine.GUILayer::INTERNAL_CALL_HitTest"
-// answers, for any point, the element a test put under a layer (null for
-// the others). A null or destroyed layer raises the null-reference
-// exception, as the real call does. Install after the engine starts; the
-// player's own stand-in takes the call back at the next engine start.
+// Stand-in for the GUI layer's hit test in the mouse-event tests: the script
+// call "OrvelEngine.GUILayer::INTERNAL_CALL_HitTest" answers, for any point,
+// the element a test put under a layer (null for the others). A null or
+// destroyed layer raises the null-reference exception, as the real call
+// does. Install after the engine starts; the engine's own hit test takes the
+// call back at the next engine start.
 #include <unordered_map>
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/ObjectLookup.h"

@@ -246,6 +246,55 @@ TEST_F(InvocationTest, TheExceptionSlot)
     EXPECT_EQ(CountLogged(kLogKindError, "Unhandled script exception: System.ArgumentException: bad speed 42"), 1);
 }
 
+TEST_F(InvocationTest, StraightCallsOfStaticMethods)
+{
+    Method* twice = Find("Twice");
+    ASSERT_NE(DirectStaticInvoker(twice), nullptr) << "the mover's class was set up by the fixture's object";
+    EXPECT_EQ(DirectStaticInvoker(Find("Update")), nullptr) << "an instance method";
+    EXPECT_EQ(DirectStaticInvoker(nullptr), nullptr);
+
+    ArgumentList args;
+    args.PushInt(21);
+    System::Object* exception = mover;
+    EXPECT_EQ(Unbox<int32_t>(InvokeDirect(twice, nullptr, args.pointers, &exception)), 42);
+    EXPECT_EQ(exception, nullptr) << "the slot is cleared on success";
+
+    // What the method raises lands in the slot, as with Invoke.
+    Method* failing = Find("NativeFailure");
+    ASSERT_NE(DirectStaticInvoker(failing), nullptr);
+    EXPECT_EQ(InvokeDirect(failing, nullptr, nullptr, &exception), nullptr);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(ObjectClass(exception), ClassOf<System::ExecutionEngineException>());
+    EXPECT_EQ(ErrorCount(), 0);
+}
+
+// Static constructors run once per process: this needs a process in which
+// nothing has called a LateStatics or Exploding method yet.
+class InvocationIsolatedTest : public InvocationTest
+{
+};
+
+TEST_F(InvocationIsolatedTest, StraightStaticCallsWaitForTheStaticConstructor)
+{
+    Method* runs = FindMethod(ClassOf<LateStatics>(), "Runs", 0, 0);
+    ASSERT_NE(runs, nullptr);
+    EXPECT_EQ(DirectStaticInvoker(runs), nullptr) << "the class constructor has not run";
+    EXPECT_EQ(LateStatics::s_Runs, 0);
+    // The checked call sets the class up; from then on the call may go straight.
+    System::Object* exception = nullptr;
+    EXPECT_EQ(Unbox<int32_t>(Invoke(runs, nullptr, nullptr, &exception)), 1);
+    ASSERT_NE(DirectStaticInvoker(runs), nullptr);
+    EXPECT_EQ(Unbox<int32_t>(InvokeDirect(runs, nullptr, nullptr, &exception)), 1);
+    EXPECT_EQ(LateStatics::s_Runs, 1);
+
+    // A class whose constructor failed never goes straight.
+    Method* value = FindMethod(ClassOf<Exploding>(), "Value", 0, 0);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(Invoke(value, nullptr, nullptr, &exception), nullptr);
+    EXPECT_NE(exception, nullptr);
+    EXPECT_EQ(DirectStaticInvoker(value), nullptr);
+}
+
 TEST_F(InvocationTest, CallsThatCannotRunEndWithAnException)
 {
     System::Object* exception = nullptr;

@@ -265,6 +265,16 @@ public:
         ++g_ExplodingStaticConstructorRuns;
         Durnex::ThrowInvalidOperationException("static constructor failed");
     }
+    static int32_t Value() { return 1; }
+};
+
+// A static method whose class is set up by its first call.
+class LateStatics : public System::Object
+{
+public:
+    static inline int32_t s_Runs;
+    static void cctor() { ++s_Runs; }
+    static int32_t Runs() { return s_Runs; }
 };
 
 // Interface dispatch.
@@ -352,7 +362,12 @@ inline void RegisterGameImage(Durnex::Image* image)
         .Build();
 
     ClassBuilder<Counted>(image, "", "Counted").Field("value", &Counted::value).StaticConstructor<&Counted::cctor>().Build();
-    ClassBuilder<Exploding>(image, "", "Exploding").Field("value", &Exploding::value).StaticConstructor<&Exploding::cctor>().Build();
+    ClassBuilder<Exploding>(image, "", "Exploding")
+        .Field("value", &Exploding::value)
+        .StaticConstructor<&Exploding::cctor>()
+        .Method<&Exploding::Value>("Value")
+        .Build();
+    ClassBuilder<LateStatics>(image, "", "LateStatics").StaticConstructor<&LateStatics::cctor>().Method<&LateStatics::Runs>("Runs").Build();
 
     Class* greeting = InterfaceBuilder(image, "", "IGreeting").Method<Ref<System::String>()>("Greet").Build();
     ClassBuilder<Greeter>(image, "", "Greeter").Implements(greeting).Method<&Greeter::Greet>("Greet").Build();

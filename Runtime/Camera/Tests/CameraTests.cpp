@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
@@ -435,6 +436,31 @@ TEST_F(CameraTest, StereoRendersEachEyeWithItsOwnMatrices)
     EXPECT_EQ(targets, (std::vector<std::string>{"SetStereoTarget 0", "SetStereoTarget 1", "SetStereoTarget 0"}));
     EXPECT_TRUE(camera.IsProjectionImplicit());
     EXPECT_TRUE(CompareApproximately(camera.GetWorldToCameraMatrix(), view));
+}
+
+TEST_F(CameraTest, TheGUILayerDrawsAfterTheSceneUnlessNoCallbacksAreWanted)
+{
+    static std::vector<std::string> s_Drawn;
+    s_Drawn.clear();
+    SetCameraRenderLoop([](Camera& camera, CameraCullOutput&, int) { s_Drawn.push_back(std::string("scene ") + camera.GetGameObject().GetName()); });
+    SetCameraGUILayerRenderer([](Camera& camera) { s_Drawn.push_back(std::string("gui ") + camera.GetGameObject().GetName()); });
+    Camera& camera = MakeCamera("Main");
+    GetCameraRegistry().RenderScreenCameras();
+    EXPECT_EQ(s_Drawn, (std::vector<std::string>{"scene Main", "gui Main"}));
+    CameraCullOutput output;
+    camera.Cull(output);
+    s_Drawn.clear();
+    camera.Render(output, Camera::kRenderFlagExplicit | Camera::kRenderFlagNoCallbacks);
+    EXPECT_EQ(s_Drawn, (std::vector<std::string>{"scene Main"}));
+    // A disabled camera draws its layer only when rendered explicitly.
+    camera.SetEnabled(false);
+    s_Drawn.clear();
+    camera.Render(output, 0);
+    EXPECT_EQ(std::count(s_Drawn.begin(), s_Drawn.end(), "gui Main"), 0);
+    s_Drawn.clear();
+    camera.Render(output, Camera::kRenderFlagExplicit);
+    EXPECT_EQ(s_Drawn, (std::vector<std::string>{"scene Main", "gui Main"}));
+    SetCameraGUILayerRenderer(nullptr);
 }
 
 TEST(DeviceViewUtilityTest, RoundRectToPixels)

@@ -32,13 +32,14 @@ StaticPoolList* s_StaticPools = nullptr;
 RegisterStartupShutdown s_StaticPoolListCallbacks(CreateStaticPoolList, DestroyStaticPoolList, 0);
 }
 
-PoolAllocator::PoolAllocator(bool, const char*, int blockSize, int chunkSize, MemoryLabel label)
+PoolAllocator::PoolAllocator(bool, const char* name, int blockSize, int chunkSize, MemoryLabel label)
     : m_BlockSize(blockSize < kMinBlockSize ? kMinBlockSize : blockSize)
     , m_ChunkSize(chunkSize)
     , m_BlocksPerChunk(0)
     , m_Chunks(label)
     , m_FreeList(nullptr)
     , m_Label(label)
+    , m_Name(name != nullptr ? name : "")
 {
     if (m_ChunkSize < m_BlockSize)
     {

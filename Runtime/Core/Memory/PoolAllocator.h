@@ -11,7 +11,8 @@
 class PoolAllocator
 {
 public:
-    // The flag and the name are not used by the pool.
+    // The flag plays no part; the name (a text that outlives the pool, not
+    // copied) only tells pools apart to whoever inspects them.
     PoolAllocator(bool flag, const char* name, int blockSize, int chunkSize, MemoryLabel label);
     ~PoolAllocator();
     PoolAllocator(const PoolAllocator&) = delete;
@@ -31,6 +32,7 @@ public:
     int GetBlocksPerChunk() const { return m_BlocksPerChunk; }
     size_t GetChunkCount() const { return m_Chunks.Size(); }
     MemoryLabel GetLabel() const { return m_Label; }
+    const char* GetName() const { return m_Name; }
 
     // Pools of static lifetime, allocated under "PoolAlloc", are destroyed by
     // the shutdown callback of the list.
@@ -45,6 +47,7 @@ private:
     DynamicArray<void*> m_Chunks;
     void* m_FreeList;
     MemoryLabel m_Label;
+    const char* m_Name;
 };
 
 // The start-up and shutdown callbacks of the static pool list.

@@ -81,7 +81,10 @@ TEST(PoolAllocatorLayout, SmallBlockSizesBecomeEight)
         EXPECT_EQ(pool.GetChunkSize(), 4096);
         EXPECT_EQ(pool.GetBlocksPerChunk(), c.perChunk) << c.requested;
         EXPECT_EQ(pool.GetChunkCount(), 0u) << "no memory before the first allocation";
+        EXPECT_STREQ(pool.GetName(), "layout");
     }
+    PoolAllocator unnamed(false, nullptr, 16, 4096, kMemDefault);
+    EXPECT_STREQ(unnamed.GetName(), "");
 }
 
 TEST(PoolAllocatorLayout, ChunkSmallerThanABlockIsRaisedWithAnError)

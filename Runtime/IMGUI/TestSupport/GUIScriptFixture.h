@@ -36,6 +36,17 @@ protected:
         StopScripts();
     }
 
+    // An active game object of that name with one script component.
+    DurnexBehaviour& AddGUIObject(const char* name, const char* className = "GUIScript")
+    {
+        GameObject& gameObject = MakeGameObject(name);
+        DurnexBehaviour* behaviour = Make<DurnexBehaviour>();
+        behaviour->SetScript(ScriptOf(className)->GetInstanceID());
+        gameObject.AddComponentInternal(behaviour);
+        gameObject.Activate();
+        return *behaviour;
+    }
+
     // The script asset of a class of the game image.
     static DurnexScript* ScriptOf(const char* className)
     {

@@ -1,9 +1,11 @@
 #pragma once
 // Script images for the GUI's tests: the engine image with the script-side
 // GUI entry points the dispatcher calls (BeginGUI, EndGUI,
-// EndGUIFromException, the master event, the scripts' mouse events), and a game image with one script
-// class whose OnGUI records each event and plays the role its game object's
-// name was given. Everything recorded is the test's to clear before the
+// EndGUIFromException, the master event, the scripts' mouse events, the
+// window functions' runner), the content, style, style state, rect offset
+// and texture classes, and a game image with one
+// script class whose OnGUI records each event and plays the role its game
+// object's name was given. Everything recorded is the test's to clear before the
 // engine run ends.
 #include <functional>
 #include <map>
@@ -46,6 +48,9 @@ struct Records
     std::vector<Seen> seen;
     std::vector<std::string> calls;
     std::map<std::string, Role> roles;
+    // The roles of window functions by window id; their calls are seen as
+    // "W<id>".
+    std::map<int32_t, Role> windowRoles;
     bool handlesExceptions = false;
 };
 inline Records& Recorded()
@@ -93,6 +98,48 @@ inline void DoSendMouseEvents(int32_t mouseUsed, int32_t skipRayCasts)
     Recorded().calls.push_back("DoSendMouseEvents " + std::to_string(mouseUsed) + " " + std::to_string(skipRayCasts));
 }
 
+inline void PlayRole(const Role& role, NativeEvent& event)
+{
+    if (role.more)
+        role.more(event);
+    if (role.raises)
+        Durnex::ThrowInvalidOperationException("OnGUI broke");
+    if (event.type == role.uses)
+        event.type = kEventUsed;
+}
+
+// The script side's runner of a window's function: records the call and
+// plays the window's role.
+inline void CallWindowDelegate(Durnex::Ref<System::Object> function, int32_t id, Durnex::Ref<System::Object> skin,
+                               int32_t forceRect, float width, float height, Durnex::Ref<System::Object> style)
+{
+    NativeEvent& event = GetGUIState().GetCurrentEvent();
+    Recorded().seen.push_back({"W" + std::to_string(id), event.type, event.mousePosition});
+    Recorded().calls.push_back("CallWindowDelegate " + std::to_string(id) + (function.Get() != nullptr ? " function" : " none") +
+                               (skin.Get() != nullptr ? " skin" : "") + (style.Get() != nullptr ? " style" : "") + " " +
+                               std::to_string(forceRect) + " " + std::to_string(static_cast<int>(width)) + "x" +
+                               std::to_string(static_cast<int>(height)));
+    const Role role = Recorded().windowRoles[id];
+    PlayRole(role, event);
+}
+
+// The script side's content: text, image, tooltip after the header.
+class ScriptGUIContent : public System::Object
+{
+public:
+    Durnex::Ref<System::String> m_Text;
+    Durnex::Ref<System::Object> m_Image;
+    Durnex::Ref<System::String> m_Tooltip;
+};
+
+// The script side's style, style state and rect offset: the native
+// record's address after the header.
+class ScriptNativeRecord : public System::Object
+{
+public:
+    void* m_Ptr;
+};
+
 class GUIScript : public EngineObjectLayout
 {
 public:
@@ -102,12 +149,7 @@ public:
         NativeEvent& event = GetGUIState().GetCurrentEvent();
         Recorded().seen.push_back({name, event.type, event.mousePosition});
         const Role role = Recorded().roles[name];
-        if (role.more)
-            role.more(event);
-        if (role.raises)
-            Durnex::ThrowInvalidOperationException("OnGUI broke");
-        if (event.type == role.uses)
-            event.type = kEventUsed;
+        PlayRole(role, event);
     }
     void Start() { Recorded().calls.push_back("Start " + NameOf(m_InstanceID)); }
 };
@@ -118,12 +160,25 @@ inline void RegisterEngineImage(Durnex::Image* image)
     CommonClassesTest::LeftOut().insert("OrvelEngine.GUIUtility");
     CommonClassesTest::LeftOut().insert("OrvelEngine.Event");
     CommonClassesTest::LeftOut().insert("OrvelEngine.SendMouseEvents");
+    CommonClassesTest::LeftOut().insert("OrvelEngine.GUI");
+    CommonClassesTest::LeftOut().insert("OrvelEngine.GUIStyle");
+    CommonClassesTest::LeftOut().insert("OrvelEngine.RectOffset");
     CommonClassesTest::RegisterEngineImage(image);
     CommonClassesTest::LeftOut().clear();
     ClassBuilder<EngineObjectLayout>(image, "OrvelEngine", "GUIUtility")
         .Method<&BeginGUI>("BeginGUI")
         .Method<&EndGUI>("EndGUI")
         .Method<&EndGUIFromException>("EndGUIFromException")
+        .Build();
+    ClassBuilder<EngineObjectLayout>(image, "OrvelEngine", "GUI").Method<&CallWindowDelegate>("CallWindowDelegate").Build();
+    for (const char* name : {"GUIStyle", "GUIStyleState", "RectOffset"})
+        ClassBuilder<ScriptNativeRecord>(image, "OrvelEngine", name).Field("m_Ptr", &ScriptNativeRecord::m_Ptr, {.flags = kFieldPrivate}).Build();
+    Class* object = FindClass(image, "OrvelEngine", "Object");
+    CommonClassesTest::EngineClass(image, "OrvelEngine", "Texture2D", CommonClassesTest::EngineClass(image, "OrvelEngine", "Texture", object));
+    ClassBuilder<ScriptGUIContent>(image, "OrvelEngine", "GUIContent")
+        .Field("m_Text", &ScriptGUIContent::m_Text)
+        .Field("m_Image", &ScriptGUIContent::m_Image)
+        .Field("m_Tooltip", &ScriptGUIContent::m_Tooltip)
         .Build();
     ClassBuilder<EngineObjectLayout>(image, "OrvelEngine", "Event").Method<&MakeMasterEventCurrent>("Internal_MakeMasterEventCurrent").Build();
     ClassBuilder<EngineObjectLayout>(image, "OrvelEngine", "SendMouseEvents").Method<&DoSendMouseEvents>("DoSendMouseEvents").Build();

@@ -27,17 +27,6 @@ protected:
     }
     void TearDown() override { StopGUIScripts(); }
 
-    // An active game object of that name with one script component.
-    DurnexBehaviour& AddGUIObject(const char* name, const char* className = "GUIScript")
-    {
-        GameObject& gameObject = MakeGameObject(name);
-        DurnexBehaviour* behaviour = Make<DurnexBehaviour>();
-        behaviour->SetScript(ScriptOf(className)->GetInstanceID());
-        gameObject.AddComponentInternal(behaviour);
-        gameObject.Activate();
-        return *behaviour;
-    }
-
     static NativeEvent Mouse(int64_t type, float x, float y)
     {
         NativeEvent event;
@@ -212,6 +201,7 @@ TEST_F(GUIDispatchTest, DepthEntriesComeFromTheirOwnPool)
     EXPECT_EQ(pool.GetBlockSize(), 48);
     EXPECT_EQ(pool.GetChunkSize(), 32 * 1024);
     EXPECT_EQ(pool.GetLabel(), kMemPoolAlloc);
+    EXPECT_STREQ(pool.GetName(), "mempoolalloc");
     m_Dispatcher->DoRepaint();
     EXPECT_EQ(pool.GetChunkCount(), 1u);
     for (int i = 0; i < 10; ++i)

@@ -6,7 +6,9 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
-namespace
+// A namespace of its own: the test image's names (Texture2D among them) stay
+// out of the other files of a unity batch.
+namespace GUIScriptFieldTests
 {
 using namespace ScriptFieldTest;
 
@@ -131,4 +133,4 @@ TEST_F(GUIScriptFieldTest, StyleFieldsAndArraysAreRemappedStoredAndNotified)
     EXPECT_EQ(CommandNames(BuildList(GameClass("Painter"), kScriptFieldRemapKey)),
               (std::vector<std::string>{"texture", "style", "styles"}));
 }
-} // namespace
+} // namespace GUIScriptFieldTests

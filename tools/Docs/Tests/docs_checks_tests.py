@@ -173,12 +173,12 @@ class StatusPageTest(unittest.TestCase):
         self.root = tempfile.mkdtemp(prefix="docs-status-")
         for path in self.SOURCES:
             write(self.root, path, read_text(os.path.join(REAL_ROOT, path)))
-        for folder in ("Platform/Metal", "Platform/System", "Runtime/IMGUI", "Runtime/Misc"):
+        for folder in ("Platform/Metal", "Platform/System", "Runtime/GfxDevice", "Runtime/Misc"):
             text = read_text(os.path.join(REAL_ROOT, folder, "CMakeLists.txt"))
             write(self.root, os.path.join(folder, "CMakeLists.txt"), text)
-        for name in ("FakeGUILayerHitTest.h", "FakeGUILayerHitTest.cpp"):
-            text = read_text(os.path.join(REAL_ROOT, "Runtime/IMGUI/Stubs", name))
-            write(self.root, os.path.join("Runtime/IMGUI/Stubs", name), text)
+        for name in ("FakeRenderSurfaces.h", "FakeRenderSurfaces.cpp"):
+            text = read_text(os.path.join(REAL_ROOT, "Runtime/GfxDevice/Stubs", name))
+            write(self.root, os.path.join("Runtime/GfxDevice/Stubs", name), text)
         os.makedirs(os.path.join(self.root, "docs"))
 
     def tearDown(self):
@@ -197,8 +197,8 @@ class StatusPageTest(unittest.TestCase):
         page = self.page()
         self.assertIn("`Projector` (119)", page)
         self.assertIn("`OrvelEngine.Canvas` (", page)
-        self.assertIn("`IMGUIStubs` (`Runtime/IMGUI/Stubs/`), linked by `Runtime/Misc`.", page)
-        self.assertIn("`FakeGUILayerHitTest.h`: Stand-in for the GUI layer's hit test", page)
+        self.assertIn("`GfxDeviceStubs` (`Runtime/GfxDevice/Stubs/`), linked by `Runtime/Misc`.", page)
+        self.assertIn("`FakeRenderSurfaces.h`: Stands in for the Metal device's display-surface records", page)
         self.assertIn("- `Platform/Metal`: A recording Metal device", page)
         # A real layer is no stand-in.
         self.assertNotIn("`Platform/System`", page)

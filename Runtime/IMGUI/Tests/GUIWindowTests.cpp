@@ -1,0 +1,432 @@
+// The GUI windows: declared by a script component's OnGUI through the
+// window script calls, ordered and focused by the dispatcher's events, run
+// through the script side's window runner of the test image.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/IMGUI/GUIScriptCalls.h"
+#include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/IMGUI/TestSupport/GUIScriptFixture.h"
+
+namespace
+{
+using GUIScriptTest::Recorded;
+using GUIScriptTest::Seen;
+
+typedef Rectf (*GUIWindowDoWindowCall)(int32_t, Rectf*, ScriptingObjectPtr, ScriptingObjectPtr, ScriptingObjectPtr,
+                                       ScriptingObjectPtr, bool);
+
+// One window the script declares in every pass.
+struct GUIWindowDeclaration
+{
+    int32_t id;
+    Rectf rect;
+    // What the declaration calls answered, in order.
+    std::vector<Rectf> answers;
+};
+
+class GUIWindowTest : public GUIScriptTest::GUIScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        StartGUIScripts();
+        if (HasFatalFailure())
+            return;
+        RegisterIMGUIInternalCalls();
+        m_DoWindow = reinterpret_cast<GUIWindowDoWindowCall>(
+            ResolveTypedInternalCall<Rectf(int32_t, Rectf*, ScriptingObjectPtr, ScriptingObjectPtr, ScriptingObjectPtr,
+                                           ScriptingObjectPtr, bool)>("OrvelEngine.GUI::INTERNAL_CALL_DoWindow"));
+        ASSERT_NE(m_DoWindow, nullptr);
+        m_ContentClass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "GUIContent");
+        ASSERT_NE(m_ContentClass, nullptr);
+        m_Function = Pinned(NewScriptObject(m_ContentClass));
+        m_Skin = Pinned(NewScriptObject(m_ContentClass));
+        m_Style = Pinned(NewScriptObject(m_ContentClass));
+        m_Title = Pinned(NewContent("Title", "Tip"));
+        // The script component "A" declares the windows in every pass.
+        DurnexBehaviour& behaviour = AddGUIObject("A");
+        m_Behaviour = behaviour.GetInstanceID();
+        Recorded().roles["A"].more = [this](NativeEvent&) { DeclareWindows(); };
+        m_Dispatcher = GetGUIEventDispatcher();
+    }
+    void TearDown() override
+    {
+        for (ScriptObjectHandle handle : m_Pins)
+            FreeObjectHandle(handle);
+        m_Pins.clear();
+        StopGUIScripts();
+    }
+
+    ScriptingObjectPtr Pinned(ScriptingObjectPtr object)
+    {
+        m_Pins.push_back(NewPinnedObjectHandle(object));
+        return object;
+    }
+    ScriptingObjectPtr NewContent(const char* text, const char* tooltip)
+    {
+        auto* content = static_cast<GUIScriptTest::ScriptGUIContent*>(NewScriptObject(m_ContentClass));
+        content->m_Text = Durnex::Ref<System::String>(NewScriptString(text));
+        content->m_Tooltip = Durnex::Ref<System::String>(NewScriptString(tooltip));
+        return content;
+    }
+    void DeclareWindows()
+    {
+        for (GUIWindowDeclaration& window : m_Declared)
+        {
+            Rectf rect = window.rect;
+            window.answers.push_back(m_DoWindow(window.id, &rect, m_Function, m_Title, m_Style, m_Skin, false));
+        }
+    }
+
+    // One event through the dispatcher; the calls seen as "who type".
+    std::vector<std::string> Dispatch(int64_t type, float x, float y)
+    {
+        Recorded().seen.clear();
+        NativeEvent event;
+        event.type = type;
+        event.mousePosition = Vector2f(x, y);
+        if (type == kEventRepaint)
+        {
+            // The repaint is made from the last input event.
+            NativeEvent move(event);
+            move.type = kEventMouseMove;
+            GetGUIEventQueue()->QueueEvent(move);
+            m_Dispatcher->DoGUIEvents();
+            GetGUIEventQueue()->Clear();
+            Recorded().seen.clear();
+            m_Dispatcher->DoRepaint();
+        }
+        else
+            m_Dispatcher->DoGUIEvent(event, true);
+        m_LastType = event.type;
+        std::vector<std::string> lines;
+        for (const Seen& seen : Recorded().seen)
+            lines.push_back(seen.who + " " + std::to_string(seen.type));
+        return lines;
+    }
+    GUIWindowManager& Manager()
+    {
+        // During an event the GUI state holds the windows the dispatcher lent it.
+        GUIWindowManager* manager = GetGUIState().windows;
+        EXPECT_NE(manager, nullptr);
+        EXPECT_TRUE(manager == m_Dispatcher->GetKeyboardState().windows || GetGUIState().onGUIDepth > 0);
+        return *manager;
+    }
+    // The window ids front to back.
+    std::vector<int32_t> Order()
+    {
+        std::vector<int32_t> ids;
+        for (const GUIWindow* window : Manager().GetWindows())
+            ids.push_back(window->id);
+        return ids;
+    }
+    typedef std::vector<std::string> Lines;
+
+    GUIEventDispatcher* m_Dispatcher = nullptr;
+    GUIWindowDoWindowCall m_DoWindow = nullptr;
+    ScriptClass m_ContentClass = nullptr;
+    ScriptingObjectPtr m_Function = nullptr;
+    ScriptingObjectPtr m_Skin = nullptr;
+    ScriptingObjectPtr m_Style = nullptr;
+    ScriptingObjectPtr m_Title = nullptr;
+    std::vector<ScriptObjectHandle> m_Pins;
+    std::vector<GUIWindowDeclaration> m_Declared;
+    InstanceID m_Behaviour = 0;
+    int64_t m_LastType = 0;
+};
+
+TEST_F(GUIWindowTest, NewWindowsKeepTheirDeclarationOrderAndAreDrawnOverTheLayersBackToFront)
+{
+    m_Declared = {{1, Rectf(0, 0, 100, 100), {}}, {2, Rectf(50, 50, 100, 100), {}}};
+    // The layout runs the layer, then lays out every window front to back;
+    // the repaint draws the layer, then the windows back to front.
+    EXPECT_EQ(Dispatch(kEventRepaint, 500, 500), (Lines{"A 8", "W1 8", "W2 8", "A 7", "W2 7", "W1 7"}));
+    EXPECT_EQ(Order(), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(Manager().GetWindows()[0]->depth, 0);
+    EXPECT_EQ(Manager().GetWindows()[1]->depth, 1);
+    EXPECT_EQ(m_Declared[1].answers, (std::vector<Rectf>{Rectf(50, 50, 100, 100), Rectf(50, 50, 100, 100)}))
+        << "declared in the layout and in the repaint";
+    EXPECT_EQ(Manager().GetFocusedWindowId(), -1);
+    // The runner gets the function, skin and style the script gave, and the size.
+    EXPECT_NE(std::find(Recorded().calls.begin(), Recorded().calls.end(), "CallWindowDelegate 2 function skin style 0 100x100"),
+              Recorded().calls.end());
+    // The title is the window's own copy.
+    const GUIWindow& first = *Manager().GetWindows()[0];
+    EXPECT_TRUE(first.title.text.Owns());
+    EXPECT_EQ(first.title.text.Length(), 5);
+    EXPECT_EQ(first.title.tooltip.Length(), 3);
+}
+
+TEST_F(GUIWindowTest, AMouseDownOnTheBackWindowFocusesAndFrontsItBeforeItGetsTheEvent)
+{
+    m_Declared = {{1, Rectf(0, 0, 100, 100), {}}, {2, Rectf(50, 50, 100, 100), {}}};
+    Dispatch(kEventRepaint, 500, 500);
+    std::vector<int32_t> orderSeen;
+    Vector2f mouseSeen;
+    int clipDepth = 0;
+    Recorded().windowRoles[2].more = [&](NativeEvent& event) {
+        if (event.type != kEventMouseDown)
+            return;
+        orderSeen = Order();
+        mouseSeen = event.mousePosition;
+        clipDepth = GetGUIState().clipState.GetCount();
+    };
+    // (120, 120) is inside window 2 only.
+    EXPECT_EQ(Dispatch(kEventMouseDown, 120, 120), (Lines{"A 8", "W1 8", "W2 8", "W2 0", "A 0"}));
+    EXPECT_EQ(orderSeen, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(Manager().GetFocusedWindowId(), 2);
+    EXPECT_EQ(mouseSeen, Vector2f(70, 70)) << "inside its own clip";
+    EXPECT_EQ(clipDepth, 2) << "the root and the window";
+
+    // A click on no window clears the focus, and the layer gets it.
+    EXPECT_EQ(Dispatch(kEventMouseDown, 400, 400), (Lines{"A 8", "W2 8", "W1 8", "A 0"}));
+    EXPECT_EQ(Manager().GetFocusedWindowId(), -1);
+    EXPECT_EQ(Order(), (std::vector<int32_t>{2, 1}));
+}
+
+TEST_F(GUIWindowTest, EventsReachTheWindowsBeforeTheLayerAndAUsedOneStopsThere)
+{
+    m_Declared = {{1, Rectf(0, 0, 100, 100), {}}};
+    Dispatch(kEventRepaint, 500, 500);
+    Recorded().windowRoles[1].uses = kEventMouseDown;
+    // The layer's own pass still runs, with the event used.
+    EXPECT_EQ(Dispatch(kEventMouseDown, 10, 10), (Lines{"A 8", "W1 8", "W1 0", "A 12"}));
+    EXPECT_EQ(m_LastType, kEventUsed);
+    EXPECT_TRUE(m_Dispatcher->GetMouseUsed());
+    // A covered repaint reports the mouse used.
+    Dispatch(kEventRepaint, 10, 10);
+    EXPECT_TRUE(m_Dispatcher->GetMouseUsed());
+    Dispatch(kEventRepaint, 300, 300);
+    EXPECT_FALSE(m_Dispatcher->GetMouseUsed());
+}
+
+// Which window an event goes to, by type: the one under the mouse, the
+// focused one, or none. Window 1 (0, 0, 100, 100) has focus; the mouse is
+// over window 2 (200, 0, 100, 100).
+TEST_F(GUIWindowTest, EachEventTypeGoesToItsWindow)
+{
+    m_Declared = {{1, Rectf(0, 0, 100, 100), {}}, {2, Rectf(200, 0, 100, 100), {}}};
+    Dispatch(kEventRepaint, 500, 500);
+    struct Case
+    {
+        int64_t type;
+        int32_t hotControl;
+        const char* window;
+    };
+    const Case cases[] = {
+        {kEventMouseUp, 0, "W2"},   {kEventMouseDrag, 0, "W2"}, {kEventMouseDrag, 77, "W1"}, {kEventMouseUp, 77, "W1"},
+        {kEventScrollWheel, 77, "W2"}, {9, 0, "W2"},           {10, 0, "W2"},              {15, 0, "W2"},
+        {kEventKeyDown, 0, "W1"},   {kEventKeyUp, 0, "W1"},    {13, 0, "W1"},
+    };
+    for (const Case& c : cases)
+    {
+        Dispatch(kEventMouseDown, 10, 10);
+        ASSERT_EQ(Manager().GetFocusedWindowId(), 1);
+        GetGUIIDState().hotControl = c.hotControl;
+        const Lines seen = Dispatch(c.type, 250, 50);
+        GetGUIIDState().hotControl = 0;
+        // The layout first: the layer, then both windows.
+        ASSERT_EQ(seen.size(), 5u) << c.type;
+        EXPECT_EQ(seen[3], std::string(c.window) + " " + std::to_string(c.type)) << c.type << " hot " << c.hotControl;
+        EXPECT_EQ(seen[4], "A " + std::to_string(c.type));
+    }
+}
+
+TEST_F(GUIWindowTest, ARepaintLetsOnlyTheWindowUnderTheMouseShowHover)
+{
+    m_Declared = {{1, Rectf(0, 0, 100, 100), {}}, {2, Rectf(50, 50, 100, 100), {}}};
+    std::map<std::string, int> hover;
+    Recorded().roles["A"].more = [&](NativeEvent& event) {
+        DeclareWindows();
+        if (event.type == kEventRepaint)
+            hover["A"] = GetGUIIDState().hoverAllowed;
+    };
+    for (int32_t id : {1, 2})
+        Recorded().windowRoles[id].more = [&, id](NativeEvent& event) {
+            if (event.type == kEventRepaint)
+                hover["W" + std::to_string(id)] = GetGUIIDState().hoverAllowed;
+        };
+    // (60, 60): both windows, window 1 in front.
+    Dispatch(kEventRepaint, 60, 60);
+    EXPECT_EQ(hover, (std::map<std::string, int>{{"A", 0}, {"W1", 1}, {"W2", 0}}));
+    EXPECT_EQ(GetGUIIDState().hoverAllowed, 1);
+    Dispatch(kEventRepaint, 400, 400);
+    EXPECT_EQ(hover, (std::map<std::string, int>{{"A", 1}, {"W1", 0}, {"W2", 0}}));
+}
+
+TEST_F(GUIWindowTest, AWindowNoLongerDeclaredGoesAtTheNextLayoutWithItsFocus)
+{
+    m_Declared = {{1, Rectf(0, 0, 100, 100), {}}, {2, Rectf(200, 0, 100, 100), {}}};
+    Dispatch(kEventRepaint, 500, 500);
+    Dispatch(kEventMouseDown, 250, 50);
+    ASSERT_EQ(Manager().GetFocusedWindowId(), 2);
+    m_Declared.pop_back();
+    EXPECT_EQ(Dispatch(kEventRepaint, 500, 500), (Lines{"A 8", "W1 8", "A 7", "W1 7"}));
+    EXPECT_EQ(Order(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(Manager().GetFocusedWindowId(), -1);
+    EXPECT_EQ(GUIWindowManager::GetWindowRect(GetGUIState(), 2), Rectf(0, 0, 0, 0));
+}
+
+TEST_F(GUIWindowTest, TheWindowRectCallsAndAMovedRectKeptByTheNextDeclaration)
+{
+    auto* getRect = ResolveTypedInternalCall<Rectf(int32_t)>("OrvelEngine.GUILayoutUtility::Internal_GetWindowRect");
+    auto* move = ResolveTypedInternalCall<void(int32_t, Rectf*)>("OrvelEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow");
+    ASSERT_NE(getRect, nullptr);
+    ASSERT_NE(move, nullptr);
+    Rectf elsewhere(5, 6, 7, 8);
+    move(1, &elsewhere);
+    EXPECT_EQ(getRect(1), Rectf(0, 0, 0, 0)) << "before any window";
+    m_Declared = {{1, Rectf(0, 0, 100, 100), {}}};
+    Dispatch(kEventRepaint, 500, 500);
+    EXPECT_EQ(getRect(1), Rectf(0, 0, 100, 100));
+    EXPECT_EQ(getRect(9), Rectf(0, 0, 0, 0));
+
+    Rectf same(0, 0, 100, 100);
+    move(1, &same);
+    EXPECT_FALSE(Manager().GetWindows()[0]->moved) << "the same rect moves nothing";
+    move(1, &elsewhere);
+    EXPECT_TRUE(Manager().GetWindows()[0]->moved);
+    m_Declared[0].answers.clear();
+    Dispatch(kEventMouseDown, 400, 400);
+    // The layout pass's declaration answers the moved rect, the event's own
+    // the script's again.
+    EXPECT_EQ(m_Declared[0].answers, (std::vector<Rectf>{elsewhere, Rectf(0, 0, 100, 100)}));
+    EXPECT_FALSE(Manager().GetWindows()[0]->moved);
+}
+
+TEST_F(GUIWindowTest, AWindowRunsInTheLookAndMatrixOfItsDeclarationAndGivesTheStateBack)
+{
+    m_Declared = {{1, Rectf(10, 10, 100, 100), {}}};
+    const ColorRGBA tint(0.5F, 0.25F, 0.75F, 1.0F);
+    Matrix4x4f doubled;
+    doubled.MakeIdentity();
+    doubled.Get(0, 0) = 2.0F;
+    doubled.Get(1, 1) = 2.0F;
+    Recorded().roles["A"].more = [&](NativeEvent& event) {
+        GUIState& state = GetGUIState();
+        state.color = tint;
+        state.enabled = 0;
+        state.clipState.SetMatrix(event, doubled);
+        DeclareWindows();
+    };
+    ColorRGBA colorSeen;
+    int32_t enabledSeen = -1;
+    int32_t depthSeen = 0;
+    int32_t focusSeen = -1;
+    Vector2f mouseSeen;
+    Recorded().windowRoles[1].more = [&](NativeEvent& event) {
+        GUIState& state = GetGUIState();
+        focusSeen = state.focusAllowed;
+        if (event.type != kEventKeyDown)
+            return;
+        colorSeen = state.color;
+        enabledSeen = state.enabled;
+        depthSeen = state.onGUIDepth;
+        mouseSeen = event.mousePosition;
+    };
+    Dispatch(kEventRepaint, 500, 500);
+    EXPECT_EQ(focusSeen, 0) << "controls of a window without focus show none";
+    // Focus the window: (30, 30) on screen is (15, 15) in its space.
+    Dispatch(kEventMouseDown, 30, 30);
+    ASSERT_EQ(Manager().GetFocusedWindowId(), 1);
+    Dispatch(kEventKeyDown, 50, 70);
+    EXPECT_EQ(colorSeen, ColorRGBA(1, 1, 1, 1)) << "each window pass starts white";
+    EXPECT_EQ(enabledSeen, 1);
+    EXPECT_EQ(depthSeen, 1);
+    EXPECT_EQ(mouseSeen, Vector2f(15, 25)) << "(50, 70) halved, then less the window's corner";
+    EXPECT_EQ(focusSeen, 1);
+    EXPECT_EQ(GetGUIState().focusAllowed, 1) << "given back after the window";
+    const GUIWindow& window = *Manager().GetWindows()[0];
+    EXPECT_EQ(window.color, tint);
+    EXPECT_FALSE(window.enabled);
+    GUIState& state = GetGUIState();
+    EXPECT_EQ(state.onGUIDepth, 0);
+    EXPECT_EQ(state.objectState, nullptr);
+    EXPECT_EQ(state.clipState.GetCount(), 0) << "every clip pass ended";
+}
+
+TEST_F(GUIWindowTest, HandlesLiveFromADeclarationToTheEndOfTheEvent)
+{
+    m_Declared = {{1, Rectf(0, 0, 100, 100), {}}};
+    ScriptObjectHandle during = 0;
+    Recorded().windowRoles[1].more = [&](NativeEvent&) { during = Manager().GetWindows()[0]->function; };
+    Dispatch(kEventMouseDown, 10, 10);
+    EXPECT_NE(during, 0u) << "made by the layout pass's declaration";
+    const GUIWindow& window = *Manager().GetWindows()[0];
+    EXPECT_EQ(window.function, 0u);
+    EXPECT_EQ(window.skin, 0u);
+    EXPECT_EQ(window.style, 0u);
+}
+
+TEST_F(GUIWindowTest, AWindowsExceptionIsOfferedToTheScriptSideAndTheOthersGoOn)
+{
+    m_Declared = {{1, Rectf(0, 0, 100, 100), {}}, {2, Rectf(200, 0, 100, 100), {}}};
+    Recorded().windowRoles[1].raises = true;
+    for (bool handled : {false, true})
+    {
+        SCOPED_TRACE(handled);
+        Recorded().handlesExceptions = handled;
+        Recorded().calls.clear();
+        ScriptComponentTest::LoggedExceptions().clear();
+        // The layout runs window 1 (raising), then window 2.
+        EXPECT_EQ(Dispatch(kEventRepaint, 500, 500), (Lines{"A 8", "W1 8", "W2 8", "A 7", "W2 7", "W1 7"}));
+        EXPECT_EQ(std::count(Recorded().calls.begin(), Recorded().calls.end(), "EndGUIFromException"), 2);
+        EXPECT_EQ(ScriptComponentTest::LoggedExceptions().size(), handled ? 0u : 2u);
+        EXPECT_EQ(GetGUIState().onGUIDepth, 0);
+        EXPECT_EQ(GetGUIState().clipState.GetCount(), 0);
+    }
+}
+
+TEST_F(GUIWindowTest, TabStaysInsideTheFocusedWindow)
+{
+    m_Declared = {{1, Rectf(0, 0, 100, 100), {}}};
+    int32_t ids[3] = {};
+    int32_t layerId = 0;
+    Recorded().roles["A"].more = [&](NativeEvent&) {
+        DeclareWindows();
+        layerId = GetGUIState().GetControlID(1, 1);
+    };
+    Recorded().windowRoles[1].more = [&](NativeEvent&) {
+        for (int32_t& id : ids)
+            id = GetGUIState().GetControlID(2, 1);
+    };
+    Dispatch(kEventRepaint, 500, 500);
+    Dispatch(kEventMouseDown, 10, 10);
+    ASSERT_EQ(Manager().GetFocusedWindowId(), 1);
+    m_Dispatcher->GetKeyboardState().keyboardControl = ids[2];
+    NativeEvent tab;
+    tab.type = kEventKeyDown;
+    tab.character = 9;
+    NativeEvent first(tab);
+    m_Dispatcher->DoGUIEvent(first, true);
+    EXPECT_EQ(m_Dispatcher->GetKeyboardState().keyboardControl, ids[0]) << "round to the window's first, never the layer's";
+    EXPECT_NE(layerId, ids[0]);
+    NativeEvent back(tab);
+    back.modifiers = 1;
+    m_Dispatcher->DoGUIEvent(back, true);
+    EXPECT_EQ(m_Dispatcher->GetKeyboardState().keyboardControl, ids[2]);
+}
+
+TEST_F(GUIWindowTest, NullContentIsWarnedAboutAndShowsNothing)
+{
+    TestSupport::LogCapture capture;
+    GUIContent& empty = GUIContent::TempFromScript(nullptr);
+    EXPECT_EQ(empty.text.Length(), 0);
+    EXPECT_EQ(empty.image, 0);
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    EXPECT_EQ(capture.Entries()[0].message, "GUIContent is null. Use GUIContent.none.");
+    EXPECT_EQ(capture.Entries()[0].mode, kLogModeWarning);
+    // A content borrows the script's characters; an image that is no
+    // engine object counts as none.
+    auto* content = static_cast<GUIScriptTest::ScriptGUIContent*>(NewContent("abc", ""));
+    content->m_Image = Durnex::Ref<System::Object>(m_Skin);
+    GUIContent& borrowed = GUIContent::TempFromScript(content);
+    EXPECT_EQ(borrowed.text.Length(), 3);
+    EXPECT_FALSE(borrowed.text.Owns());
+    EXPECT_EQ(borrowed.tooltip.Length(), 0);
+    EXPECT_EQ(borrowed.image, 0);
+}
+} // namespace
