@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
 #include "Runtime/Durnex/ScriptingManager.h"
@@ -101,6 +102,12 @@ bool HasKitClass(KitClass which)
 bool VersionAtLeast(const char* version)
 {
     return GameCenterBridge::SystemVersionAtLeast(SocialKit::Get().SystemVersion(), version);
+}
+
+// The system log of the platform the kit belongs to: the console here.
+void SystemLog(const std::string& line)
+{
+    ConsolePrint("%s", line.c_str());
 }
 
 ScriptingStringPtr TextOrNull(const std::string& text)
@@ -289,8 +296,7 @@ void LoadLeaderboardScores(const SocialKit::ScoreQuery& query, ScriptingObjectPt
         ScriptingArrayPtr array = NewScriptArray(classes->gcScoreData, count);
         if (error != nullptr)
         {
-            std::fprintf(stderr, "Failed to load scores %s\n", error->c_str());
-            LogString(std::string("Failed to load scores ") + *error);
+            SystemLog("Failed to load scores " + *error + "\n");
             if (forOwner)
                 QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
         }
@@ -299,7 +305,7 @@ void LoadLeaderboardScores(const SocialKit::ScoreQuery& query, ScriptingObjectPt
             for (int32_t i = 0; i < count; ++i)
             {
                 const SocialKit::LeaderboardScore& score = result.scores[static_cast<size_t>(i)];
-                std::fprintf(stderr, "Nr %d: %s - %s - %.0f\n", i, score.playerId.c_str(), score.formattedValue.c_str(), score.date);
+                SystemLog(FormatString("Nr %d: %s - %s - %.0f\n", i, score.playerId.c_str(), score.formattedValue.c_str(), score.date));
                 auto* record = static_cast<GcScoreDataFields*>(ScriptArrayElementAddress(array, i, sizeof(GcScoreDataFields)));
                 FillScoreRecord(*record, score);
             }
@@ -461,7 +467,7 @@ void LoadAchievementDescriptions()
     SocialKit::Get().LoadAchievementDescriptions([](const std::vector<SocialKit::AchievementDescription>& list, const std::string* error) {
         if (error != nullptr)
         {
-            std::fprintf(stderr, "Failed to load achievement descriptions %s\n", error->c_str());
+            SystemLog("Failed to load achievement descriptions " + *error + "\n");
             QueueGameCenterCallback("ClearAchievementDescriptions", 0);
             QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
             return;
@@ -525,7 +531,7 @@ void LoadAchievements()
         ScriptingArrayPtr array = nullptr;
         if (error != nullptr)
         {
-            std::fprintf(stderr, "Failed to load achievements %s\n", error->c_str());
+            SystemLog("Failed to load achievements " + *error + "\n");
             array = NewScriptArray(classes->gcAchievementData, 0);
         }
         else
@@ -537,8 +543,8 @@ void LoadAchievements()
             for (int32_t i = 0; i < count; ++i)
             {
                 const SocialKit::Achievement& achievement = achievements[static_cast<size_t>(i)];
-                std::fprintf(stderr, "Nr %d: %s - %d - %.0f\n", i, achievement.identifier.c_str(), achievement.completed ? 1 : 0,
-                             achievement.lastReportedDate);
+                SystemLog(FormatString("Nr %d: %s - %d - %.0f\n", i, achievement.identifier.c_str(), achievement.completed ? 1 : 0,
+                                       achievement.lastReportedDate));
                 auto* record = static_cast<GcAchievementDataFields*>(ScriptArrayElementAddress(array, i, sizeof(GcAchievementDataFields)));
                 record->identifier = TextOrNull(achievement.identifier);
                 record->percentComplete = achievement.percentComplete;

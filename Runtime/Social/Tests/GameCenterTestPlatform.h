@@ -61,6 +61,9 @@ inline std::string Text(const Ref<System::String>& text)
     return text.Get() == nullptr ? std::string("<null>") : Durnex::StringToUtf8(text);
 }
 
+// Textures are engine objects with script objects of the engine image's
+// Texture2D class, which this image lacks: the engine image's tests check
+// them (ScriptAPI/Tests/SocialPlatformScriptTests.cpp).
 // The script layout of the transfer records (checked against the native one).
 struct UserProfileData
 {
@@ -127,21 +130,19 @@ struct Platform
     static void ClearUsers(int32_t size) { Record("ClearUsers", size); }
     static void SetFriends(UserProfileData data, int32_t index)
     {
-        Record("SetFriends", index, Text(data.userName) + "/" + Text(data.userID) + "/" + std::to_string(data.isFriend) +
-                                        (data.image.Get() != nullptr ? "/image" : "/none"));
+        Record("SetFriends", index, Text(data.userName) + "/" + Text(data.userID) + "/" + std::to_string(data.isFriend));
     }
     static void SetUser(UserProfileData data, int32_t index)
     {
-        Record("SetUser", index, Text(data.userName) + "/" + Text(data.userID) + "/" + std::to_string(data.isFriend) +
-                                     (data.image.Get() != nullptr ? "/image" : "/none"));
+        Record("SetUser", index, Text(data.userName) + "/" + Text(data.userID) + "/" + std::to_string(data.isFriend));
     }
-    static void SetFriendImage(Ref<System::Object> texture, int32_t index)
+    static void SetFriendImage(Ref<System::Object>, int32_t index)
     {
-        Record("SetFriendImage", index, texture.Get() != nullptr ? "image" : "none");
+        Record("SetFriendImage", index);
     }
-    static void SetUserImage(Ref<System::Object> texture, int32_t index)
+    static void SetUserImage(Ref<System::Object>, int32_t index)
     {
-        Record("SetUserImage", index, texture.Get() != nullptr ? "image" : "none");
+        Record("SetUserImage", index);
     }
     static void TriggerFriendsCallbackWrapper(int32_t result) { Record("TriggerFriendsCallbackWrapper", result); }
     static void TriggerUsersCallbackWrapper() { Record("TriggerUsersCallbackWrapper", std::nullopt); }
@@ -150,11 +151,11 @@ struct Platform
     {
         Record("SetAchievementDescription", index,
                Text(data.identifier) + "/" + Text(data.title) + "/" + Text(data.achieved) + "/" + Text(data.unachieved) + "/" +
-                   std::to_string(data.hidden) + "/" + std::to_string(data.points) + (data.image.Get() != nullptr ? "/image" : "/none"));
+                   std::to_string(data.hidden) + "/" + std::to_string(data.points) + (data.image.Get() != nullptr ? "/image" : ""));
     }
-    static void SetAchievementDescriptionImage(Ref<System::Object> texture, int32_t index)
+    static void SetAchievementDescriptionImage(Ref<System::Object>, int32_t index)
     {
-        Record("SetAchievementDescriptionImage", index, texture.Get() != nullptr ? "image" : "none");
+        Record("SetAchievementDescriptionImage", index);
     }
     static void TriggerAchievementDescriptionCallback() { Record("TriggerAchievementDescriptionCallback", std::nullopt); }
     static void AchievementCallbackWrapper(Ref<Durnex::Array<AchievementData>> list)
