@@ -24,6 +24,7 @@
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/GameCenterPlatform.h"
 #include "ScriptAPI/SocialRecords.h"
+#include "ScriptAPI/StackTraceUtility.h"
 #include "ScriptAPI/Animation.h"
 #include "ScriptAPI/AnimationCurve.h"
 #include "ScriptAPI/Gradient.h"
@@ -166,6 +167,7 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     RegisterRectTransformClass(image);
     RegisterTransformChildEnumeratorClass(image);
     RegisterOrvelExceptionClass(image);
+    RegisterStackTraceUtilityClass(image);
     RegisterComponentAttributeClasses(image);
     RegisterAttributeHelperEngineClass(image);
     RegisterSetupCoroutineClass(image);
