@@ -8,13 +8,12 @@
 #include "Platform/SocialKit/SocialKit.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
-#include "Runtime/Graphics/Image/PixelImage.h"
-#include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Social/GameCenterBridge.h"
 #include "Runtime/Social/GameCenterCallbacks.h"
 #include "Runtime/Social/GameCenterTransferRecords.h"
+#include "Runtime/Social/TestSupport/PlayerPhotoFile.h"
 #include "ScriptAPI/GameCenterPlatform.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
@@ -152,16 +151,6 @@ struct Seen
 Ref<GC::BoolCallback> BoolAnswer()
 {
     return GC::BoolCallback::Create<&SocialAnswers::OnBool>();
-}
-
-// A 2 x 1 PNG photo: a red pixel and a green one.
-std::vector<uint8_t> RedGreenPhoto()
-{
-    uint8_t pixels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
-    const PixelImage image(2, 1, 8, RGBA32, pixels);
-    DynamicArray<uint8_t> png(kMemDynamicArray);
-    EXPECT_TRUE(EncodeImageToPNG(image, png));
-    return std::vector<uint8_t>(png.begin(), png.end());
 }
 
 class SocialPlatformTest : public Fixture
@@ -533,7 +522,7 @@ TEST_F(SocialPlatformTest, NoFriendsOrAFailedFriendLoadKeepTheFriendsTheScriptsH
 TEST_F(SocialPlatformTest, BelowSystemFivePlayersCarryBlankTexturesAndNoPhotoIsLoaded)
 {
     Kit().SetSystemVersion("4.3");
-    Kit().StorePlayer({"G:2", "Ann", "", true, RedGreenPhoto()});
+    Kit().StorePlayer({"G:2", "Ann", "", true, SocialTest::RedGreenPhotoFile()});
     SignIn();
     Script([] { Platform()->LoadUsers(GC::StringArray::New(0), GC::ProfilesCallback::Create<&SocialAnswers::OnProfiles>()); });
     Settle();
@@ -559,7 +548,7 @@ TEST_F(SocialPlatformTest, ASignInCompletedOnTheKitsWorkerThreadReachesTheScript
 {
     Kit().SetDelivery(SocialKit::Delivery::kWorkerThread);
     Kit().SetLocalPlayer("Ann", "G:7", false);
-    Kit().StorePlayer({"G:7", "Ann", "", false, RedGreenPhoto()});
+    Kit().StorePlayer({"G:7", "Ann", "", false, SocialTest::RedGreenPhotoFile()});
     SocialKit::Achievement stored;
     stored.identifier = "first";
     stored.percentComplete = 20;

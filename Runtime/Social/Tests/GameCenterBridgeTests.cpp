@@ -3,11 +3,9 @@
 // through the queue, for sign-in, players, achievements and scores.
 #include <algorithm>
 #include "Platform/SocialKit/SocialKit.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/ImageDecoding.h"
-#include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Social/GameCenterBridge.h"
 #include "Runtime/Social/Tests/GameCenterTestPlatform.h"
+#include "Runtime/Social/TestSupport/PlayerPhotoFile.h"
 
 using namespace GameCenterTest;
 
@@ -68,15 +66,6 @@ protected:
     }
 };
 
-// A 2 x 1 PNG (one red, one green pixel) written by the engine's encoder.
-std::vector<uint8_t> SmallPhoto()
-{
-    uint8_t pixels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
-    const PixelImage image(2, 1, 8, RGBA32, pixels);
-    DynamicArray<uint8_t> png(kMemDynamicArray);
-    EXPECT_TRUE(EncodeImageToPNG(image, png));
-    return std::vector<uint8_t>(png.begin(), png.end());
-}
 } // namespace
 
 TEST_F(GameCenterBridgeTest, WithoutTheKitOrBelowItsFirstVersionSignInAnswersNoAtOnce)
@@ -237,7 +226,7 @@ TEST_F(GameCenterBridgeTest, DescriptionsFillTheListAtOnceAndTheCallbackIsQueued
     first.achievedDescription = "Done";
     first.hidden = true;
     first.maximumPoints = 10;
-    first.image = SmallPhoto();
+    first.image = SocialTest::RedGreenPhotoFile();
     SocialKit::AchievementDescription second;
     second.identifier = "second";
     second.title = "Second";
@@ -279,7 +268,7 @@ TEST_F(GameCenterBridgeTest, FriendListsByVersion)
         Restart();
         Kit().SetSystemVersion(c.version);
         if (c.withFriend)
-            Kit().StorePlayer({"G:2", "Ann", "Ann A.", true, SmallPhoto()});
+            Kit().StorePlayer({"G:2", "Ann", "Ann A.", true, SocialTest::RedGreenPhotoFile()});
         if (c.friendLoadFails)
             Kit().SetError(SocialKit::kOpLoadFriends, "offline");
         SignIn();
@@ -392,8 +381,8 @@ TEST_F(GameCenterBridgeTest, VersionTextsCompareByNumber)
 TEST_F(GameCenterBridgeTest, PhotosOnTheKitsWorkerThreadFillTheListAttached)
 {
     Kit().SetDelivery(SocialKit::Delivery::kWorkerThread);
-    Kit().StorePlayer({"G:2", "Ann", "", true, SmallPhoto()});
-    Kit().StorePlayer({"G:3", "Bo", "", true, SmallPhoto()});
+    Kit().StorePlayer({"G:2", "Ann", "", true, SocialTest::RedGreenPhotoFile()});
+    Kit().StorePlayer({"G:3", "Bo", "", true, SocialTest::RedGreenPhotoFile()});
     SignIn();
     GameCenterNativeState::Get().LoadFriends();
     for (int turn = 0; turn < 6; ++turn)
