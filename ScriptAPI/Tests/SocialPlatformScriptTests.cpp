@@ -542,6 +542,73 @@ TEST_F(SocialPlatformTest, BelowSystemFivePlayersCarryBlankTexturesAndNoPhotoIsL
     });
 }
 
+TEST_F(SocialPlatformTest, RecordsAndThePlatformAreSeenThroughTheirInterfaces)
+{
+    for (const std::string& line : m_StartupMessages)
+        EXPECT_EQ(line.find("does not implement"), std::string::npos) << line;
+    Durnex::Image* engine = Durnex::FindOpenImage("OrvelEngine.dll");
+    const std::pair<const char*, const char*> pairs[] = {
+        {"UserProfile", "ISocialUserProfile"},   {"LocalUser", "ISocialLocalUser"},
+        {"LocalUser", "ISocialUserProfile"},     {"Achievement", "ISocialAchievement"},
+        {"AchievementDescription", "ISocialAchievementDescription"}, {"Score", "ISocialScore"},
+        {"Leaderboard", "ISocialLeaderboard"},
+    };
+    for (const auto& [className, interfaceName] : pairs)
+    {
+        Durnex::Class* klass = Durnex::FindClass(engine, "OrvelEngine.SocialPlatforms", className);
+        Durnex::Class* face = Durnex::FindClass(engine, "OrvelEngine.SocialPlatforms", interfaceName);
+        ASSERT_NE(klass, nullptr) << className;
+        ASSERT_NE(face, nullptr) << interfaceName;
+        EXPECT_TRUE(Durnex::ClassDerivesFrom(klass, face)) << className << " " << interfaceName;
+    }
+    // A script holding only the service interface reaches the platform.
+    Durnex::Class* service = Durnex::FindClass(engine, "OrvelEngine.SocialPlatforms", "ISocialService");
+    ASSERT_NE(service, nullptr);
+    const Durnex::Method* reportScore = Durnex::FindMethod(service, "ReportScore", 3, 0);
+    ASSERT_NE(reportScore, nullptr);
+    Ref<GC::GameCenterPlatform> platform = Platform();
+    int64_t score = 5;
+    Ref<System::String> board = S("board");
+    Ref<GC::BoolCallback> callback = BoolAnswer();
+    void* arguments[] = {&score, board.Get(), callback.Get()};
+    System::Object* raised = nullptr;
+    Durnex::Invoke(reportScore, platform.Get(), arguments, &raised);
+    EXPECT_EQ(raised, nullptr);
+    EXPECT_EQ(SocialAnswers::s_Answers, std::vector<std::string>{"false"});
+}
+
+TEST_F(SocialPlatformTest, TheLocalUserIsFilledOnceAndABoardThatNeverLoadedIsNotLoading)
+{
+    Kit().SetLocalPlayer("Ann", "G:7", true);
+    SignIn();
+    Script([] {
+        Ref<SP::SocialLocalUser> user = Platform()->get_localUser();
+        EXPECT_EQ(Durnex::StringToUtf8(user->get_userName()), "Ann");
+        EXPECT_TRUE(user->get_underage());
+    });
+    Kit().SetLocalPlayer("Bo", "G:8", false);
+    Script([] {
+        Ref<SP::SocialLocalUser> user = Platform()->get_localUser();
+        EXPECT_EQ(Durnex::StringToUtf8(user->get_userName()), "Ann") << "not refreshed while its id is not the placeholder";
+        Ref<GC::GcLeaderboard> never = Durnex::New<GC::GcLeaderboard>(Platform()->CreateLeaderboard());
+        EXPECT_FALSE(never->Loading());
+    });
+}
+
+TEST_F(SocialPlatformTest, AFriendLoadWithoutFriendsAnswersYesAndLeavesTheArray)
+{
+    SignIn();
+    Ref<GC::ProfileArray> before;
+    Script([&] {
+        GC::GameCenterPlatform::ClearFriends(1);
+        before = GC::GameCenterPlatform::s_friends;
+        Platform()->LoadFriends(Platform()->get_localUser(), BoolAnswer());
+    });
+    Settle();
+    EXPECT_EQ(SocialAnswers::s_Answers, std::vector<std::string>{"true"});
+    EXPECT_EQ(GC::GameCenterPlatform::s_friends.Get(), before.Get());
+}
+
 // ---- End to end ------------------------------------------------------------------------------
 
 TEST_F(SocialPlatformTest, ASignInCompletedOnTheKitsWorkerThreadReachesTheScriptThroughThePlayerLoop)
