@@ -269,14 +269,30 @@ void RegisterSocialRecordClasses(Durnex::Image* image)
                                       .Method<uint32_t()>("get_maxRange")
                                       .Method<Text()>("get_title")
                                       .Build();
-    ClassBuilder<SocialRange>(image, kRecords, "Range")
+    ClassBuilder<SocialUserState>(image, kRecords, "SocialUserState")
+        .Value("Online", SocialUserState::Online)
+        .Value("OnlineAndAway", SocialUserState::OnlineAndAway)
+        .Value("OnlineAndBusy", SocialUserState::OnlineAndBusy)
+        .Value("Offline", SocialUserState::Offline)
+        .Value("Playing", SocialUserState::Playing)
+        .Build();
+    ClassBuilder<SocialUserScope>(image, kRecords, "SocialUserScope")
+        .Value("Global", SocialUserScope::Global)
+        .Value("FriendsOnly", SocialUserScope::FriendsOnly)
+        .Build();
+    ClassBuilder<SocialTimeScope>(image, kRecords, "SocialTimeScope")
+        .Value("Today", SocialTimeScope::Today)
+        .Value("Week", SocialTimeScope::Week)
+        .Value("AllTime", SocialTimeScope::AllTime)
+        .Build();
+    ClassBuilder<SocialRange>(image, kRecords, "SocialRange")
         .Field("from", &SocialRange::from)
         .Field("count", &SocialRange::count)
         .Constructor<&SocialRange::ctor>()
         .Build();
     using ProfileDefault = void (SocialUserProfile::*)();
     using ProfileFull = void (SocialUserProfile::*)(Ref<System::String>, Ref<System::String>, bool, int32_t, Ref<Texture2D>);
-    ClassBuilder<SocialUserProfile>(image, kRecords, "UserProfile")
+    ClassBuilder<SocialUserProfile>(image, kRecords, "SocialUserProfile")
         .Implements(profileInterface)
         .Field("m_UserName", &SocialUserProfile::m_UserName, {.flags = kFieldPrivate})
         .Field("m_ID", &SocialUserProfile::m_ID, {.flags = kFieldPrivate})
@@ -295,7 +311,7 @@ void RegisterSocialRecordClasses(Durnex::Image* image)
         .Method<&SocialUserProfile::SetImage>("SetImage")
         .Method<&SocialUserProfile::ToString>("ToString")
         .Build();
-    ClassBuilder<SocialLocalUser>(image, kRecords, "LocalUser")
+    ClassBuilder<SocialLocalUser>(image, kRecords, "SocialLocalUser")
         .Parent<SocialUserProfile>()
         .Implements(localUserInterface)
         .Field("m_Friends", &SocialLocalUser::m_Friends, {.flags = kFieldPrivate})
@@ -312,7 +328,7 @@ void RegisterSocialRecordClasses(Durnex::Image* image)
     using AchievementDefault = void (SocialAchievement::*)();
     using AchievementShort = void (SocialAchievement::*)(Ref<System::String>, double);
     using AchievementFull = void (SocialAchievement::*)(Ref<System::String>, double, bool, bool, System::DateTime);
-    ClassBuilder<SocialAchievement>(image, kRecords, "Achievement")
+    ClassBuilder<SocialAchievement>(image, kRecords, "SocialAchievement")
         .Implements(achievementInterface)
         .Field("m_Completed", &SocialAchievement::m_Completed, {.flags = kFieldPrivate})
         .Field("m_Hidden", &SocialAchievement::m_Hidden, {.flags = kFieldPrivate})
@@ -331,7 +347,7 @@ void RegisterSocialRecordClasses(Durnex::Image* image)
         .Method<&SocialAchievement::get_lastReportedDate>("get_lastReportedDate")
         .Method<&SocialAchievement::ToString>("ToString")
         .Build();
-    ClassBuilder<SocialAchievementDescription>(image, kRecords, "AchievementDescription")
+    ClassBuilder<SocialAchievementDescription>(image, kRecords, "SocialAchievementDescription")
         .Implements(descriptionInterface)
         .Field("m_Title", &SocialAchievementDescription::m_Title, {.flags = kFieldPrivate})
         .Field("m_Image", &SocialAchievementDescription::m_Image, {.flags = kFieldPrivate})
@@ -355,7 +371,7 @@ void RegisterSocialRecordClasses(Durnex::Image* image)
     using ScoreShort = void (SocialScore::*)(Ref<System::String>, int64_t);
     using ScoreFull = void (SocialScore::*)(Ref<System::String>, int64_t, Ref<System::String>, System::DateTime, Ref<System::String>,
                                             int32_t);
-    ClassBuilder<SocialScore>(image, kRecords, "Score")
+    ClassBuilder<SocialScore>(image, kRecords, "SocialScore")
         .Implements(scoreInterface)
         .Field("m_Date", &SocialScore::m_Date, {.flags = kFieldPrivate})
         .Field("m_FormattedValue", &SocialScore::m_FormattedValue, {.flags = kFieldPrivate})
@@ -375,7 +391,7 @@ void RegisterSocialRecordClasses(Durnex::Image* image)
         .Method<&SocialScore::get_rank>("get_rank")
         .Method<&SocialScore::ToString>("ToString")
         .Build();
-    ClassBuilder<SocialLeaderboard>(image, kRecords, "Leaderboard")
+    ClassBuilder<SocialLeaderboard>(image, kRecords, "SocialLeaderboard")
         .Implements(leaderboardInterface)
         .Field("m_Loading", &SocialLeaderboard::m_Loading, {.flags = kFieldPrivate})
         .Field("m_LocalUserScore", &SocialLeaderboard::m_LocalUserScore, {.flags = kFieldPrivate})

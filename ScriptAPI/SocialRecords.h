@@ -22,6 +22,28 @@ inline constexpr const char* kPlaceholderId = "0";
 inline constexpr const char* kPlaceholderAchievementId = "unknown";
 inline constexpr const char* kPlaceholderLeaderboardId = "unknown";
 
+// A player's presence; the platform's records carry Offline.
+enum class SocialUserState : int32_t
+{
+    Online = 0,
+    OnlineAndAway = 1,
+    OnlineAndBusy = 2,
+    Offline = 3,
+    Playing = 4,
+};
+// Whose scores a leaderboard asks for, and since when: the kit's numbering.
+enum class SocialUserScope : int32_t
+{
+    Global = 0,
+    FriendsOnly = 1,
+};
+enum class SocialTimeScope : int32_t
+{
+    Today = 0,
+    Week = 1,
+    AllTime = 2,
+};
+
 // User state 3 (offline) is what the platform's records carry.
 constexpr int32_t kUserStateOffline = 3;
 // Player scope: 0 global, 1 friends only. Time scope: 0 today, 1 week, 2 all time.

@@ -548,10 +548,13 @@ TEST_F(SocialPlatformTest, RecordsAndThePlatformAreSeenThroughTheirInterfaces)
         EXPECT_EQ(line.find("does not implement"), std::string::npos) << line;
     Durnex::Image* engine = Durnex::FindOpenImage("OrvelEngine.dll");
     const std::pair<const char*, const char*> pairs[] = {
-        {"UserProfile", "ISocialUserProfile"},   {"LocalUser", "ISocialLocalUser"},
-        {"LocalUser", "ISocialUserProfile"},     {"Achievement", "ISocialAchievement"},
-        {"AchievementDescription", "ISocialAchievementDescription"}, {"Score", "ISocialScore"},
-        {"Leaderboard", "ISocialLeaderboard"},
+        {"SocialUserProfile", "ISocialUserProfile"},
+        {"SocialLocalUser", "ISocialLocalUser"},
+        {"SocialLocalUser", "ISocialUserProfile"},
+        {"SocialAchievement", "ISocialAchievement"},
+        {"SocialAchievementDescription", "ISocialAchievementDescription"},
+        {"SocialScore", "ISocialScore"},
+        {"SocialLeaderboard", "ISocialLeaderboard"},
     };
     for (const auto& [className, interfaceName] : pairs)
     {
