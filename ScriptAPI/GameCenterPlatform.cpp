@@ -39,19 +39,19 @@ ScriptCall<void(ObjectPtr)> s_BoardDispose(ORVEL_GC_BOARD "Dispose()");
 #undef ORVEL_GC_PLATFORM
 #undef ORVEL_GC_BOARD
 
-void PlatformLog(const char* message)
+void SocialPlatformLog(const char* message)
 {
     Debug::WriteLog(Durnex::NewString(message));
 }
 
 template<class Callback, class... Args>
-void CallIfSet(const Ref<Callback>& callback, Args... args)
+void SocialCallIfSet(const Ref<Callback>& callback, Args... args)
 {
     if (callback.Get() != nullptr)
         callback->Invoke(args...);
 }
 
-Ref<ScoreArray> ConvertScores(const Ref<Durnex::Array<GcScoreData>>& records)
+Ref<ScoreArray> SocialConvertScores(const Ref<Durnex::Array<GcScoreData>>& records)
 {
     const int32_t count = Durnex::ArrayLength(records.Get());
     Ref<ScoreArray> scores = ScoreArray::New(count);
@@ -60,7 +60,7 @@ Ref<ScoreArray> ConvertScores(const Ref<Durnex::Array<GcScoreData>>& records)
     return scores;
 }
 
-Ref<SocialLeaderboard> AsPlatformLeaderboard(const Ref<System::Object>& board)
+Ref<SocialLeaderboard> SocialAsPlatformLeaderboard(const Ref<System::Object>& board)
 {
     if (board.Get() != nullptr && !Durnex::IsInstance(board.Get(), Durnex::ClassOf<SocialLeaderboard>()))
         Durnex::ThrowException(nullptr, "System", "InvalidCastException", "Specified cast is not valid.");
@@ -72,7 +72,7 @@ Ref<SocialLeaderboard> AsPlatformLeaderboard(const Ref<System::Object>& board)
 void GcLeaderboard::SetScores(Ref<Durnex::Array<GcScoreData>> scores)
 {
     if (m_GenericLeaderboard.Get() != nullptr)
-        m_GenericLeaderboard->SetScores(ConvertScores(scores));
+        m_GenericLeaderboard->SetScores(SocialConvertScores(scores));
 }
 
 void GcLeaderboard::SetLocalScore(GcScoreData score)
@@ -183,7 +183,7 @@ void GameCenterPlatform::LoadUsers(Ref<StringArray> userIds, Ref<ProfilesCallbac
 {
     if (!VerifyAuthentication())
     {
-        CallIfSet(callback, ProfileArray::New(0));
+        SocialCallIfSet(callback, ProfileArray::New(0));
         return;
     }
     s_UsersCallback = callback;
@@ -194,7 +194,7 @@ void GameCenterPlatform::LoadAchievementDescriptions(Ref<DescriptionsCallback> c
 {
     if (!VerifyAuthentication())
     {
-        CallIfSet(callback, DescriptionArray::New(0));
+        SocialCallIfSet(callback, DescriptionArray::New(0));
         return;
     }
     s_AchievementDescriptionLoaderCallback = callback;
@@ -205,7 +205,7 @@ void GameCenterPlatform::LoadAchievements(Ref<AchievementsCallback> callback)
 {
     if (!VerifyAuthentication())
     {
-        CallIfSet(callback, AchievementArray::New(0));
+        SocialCallIfSet(callback, AchievementArray::New(0));
         return;
     }
     s_AchievementLoaderCallback = callback;
@@ -216,7 +216,7 @@ void GameCenterPlatform::ReportProgress(Ref<System::String> id, double progress,
 {
     if (!VerifyAuthentication())
     {
-        CallIfSet(callback, false);
+        SocialCallIfSet(callback, false);
         return;
     }
     s_ProgressCallback = callback;
@@ -227,7 +227,7 @@ void GameCenterPlatform::ReportScore(int64_t score, Ref<System::String> board, R
 {
     if (!VerifyAuthentication())
     {
-        CallIfSet(callback, false);
+        SocialCallIfSet(callback, false);
         return;
     }
     s_ScoreCallback = callback;
@@ -238,7 +238,7 @@ void GameCenterPlatform::LoadScores(Ref<System::String> category, Ref<ScoresCall
 {
     if (!VerifyAuthentication())
     {
-        CallIfSet(callback, ScoreArray::New(0));
+        SocialCallIfSet(callback, ScoreArray::New(0));
         return;
     }
     s_ScoreLoaderCallback = callback;
@@ -249,11 +249,11 @@ void GameCenterPlatform::LoadLeaderboardScores(Ref<System::Object> board, Ref<Bo
 {
     if (!VerifyAuthentication())
     {
-        CallIfSet(callback, false);
+        SocialCallIfSet(callback, false);
         return;
     }
     s_LeaderboardCallback = callback;
-    Ref<SocialLeaderboard> leaderboard = AsPlatformLeaderboard(board);
+    Ref<SocialLeaderboard> leaderboard = SocialAsPlatformLeaderboard(board);
     if (leaderboard.Get() == nullptr)
         Durnex::ThrowNullReferenceException("board");
     Ref<GcLeaderboard> query = Durnex::New<GcLeaderboard>(leaderboard);
@@ -270,7 +270,7 @@ bool GameCenterPlatform::IsLoading(Ref<System::Object> board)
 {
     if (!VerifyAuthentication())
         return false;
-    Ref<SocialLeaderboard> leaderboard = AsPlatformLeaderboard(board);
+    Ref<SocialLeaderboard> leaderboard = SocialAsPlatformLeaderboard(board);
     const int32_t count = m_GcBoards->get_Count();
     for (int32_t i = 0; i < count; ++i)
     {
@@ -325,13 +325,13 @@ void GameCenterPlatform::TriggerFriendsCallbackWrapper(int32_t result)
 {
     if (s_friends.Get() != nullptr && m_LocalUser.Get() != nullptr)
         m_LocalUser->SetFriends(s_friends);
-    CallIfSet(s_FriendsCallback, result == 1);
+    SocialCallIfSet(s_FriendsCallback, result == 1);
 }
 
 void GameCenterPlatform::ClearUsers(int32_t size) { ResizeUserArray(s_users, size); }
 void GameCenterPlatform::SetUser(GcUserProfileData data, int32_t index) { data.AddToArray(s_users, index); }
 void GameCenterPlatform::SetUserImage(Ref<Texture2D> texture, int32_t index) { SetUserImageAt(s_users, texture, index); }
-void GameCenterPlatform::TriggerUsersCallbackWrapper() { CallIfSet(s_UsersCallback, s_users); }
+void GameCenterPlatform::TriggerUsersCallbackWrapper() { SocialCallIfSet(s_UsersCallback, s_users); }
 
 void GameCenterPlatform::ClearAchievementDescriptions(int32_t size)
 {
@@ -350,7 +350,7 @@ void GameCenterPlatform::SetAchievementDescriptionImage(Ref<Texture2D> texture, 
 {
     if (index < 0 || index >= Durnex::ArrayLength(s_adCache.Get()))
     {
-        PlatformLog("Social: an achievement description image's index lies outside the description list");
+        SocialPlatformLog("Social: an achievement description image's index lies outside the description list");
         return;
     }
     if (s_adCache->Data()[index].Get() != nullptr)
@@ -362,7 +362,7 @@ void GameCenterPlatform::TriggerAchievementDescriptionCallback()
     if (s_AchievementDescriptionLoaderCallback.Get() == nullptr || s_adCache.Get() == nullptr)
         return;
     if (Durnex::ArrayLength(s_adCache.Get()) == 0)
-        PlatformLog("Social: no achievement descriptions were returned");
+        SocialPlatformLog("Social: no achievement descriptions were returned");
     s_AchievementDescriptionLoaderCallback->Invoke(s_adCache);
 }
 
@@ -372,24 +372,24 @@ void GameCenterPlatform::AchievementCallbackWrapper(Ref<Durnex::Array<GcAchievem
         return;
     const int32_t count = Durnex::ArrayLength(result.Get());
     if (count == 0)
-        PlatformLog("Social: no achievements were returned");
+        SocialPlatformLog("Social: no achievements were returned");
     Ref<AchievementArray> achievements = AchievementArray::New(count);
     for (int32_t i = 0; i < count; ++i)
         achievements->Data()[i] = result->Data()[i].ToAchievement();
     s_AchievementLoaderCallback->Invoke(achievements);
 }
 
-void GameCenterPlatform::ProgressCallbackWrapper(bool success) { CallIfSet(s_ProgressCallback, success); }
-void GameCenterPlatform::ScoreCallbackWrapper(bool success) { CallIfSet(s_ScoreCallback, success); }
+void GameCenterPlatform::ProgressCallbackWrapper(bool success) { SocialCallIfSet(s_ProgressCallback, success); }
+void GameCenterPlatform::ScoreCallbackWrapper(bool success) { SocialCallIfSet(s_ScoreCallback, success); }
 
 void GameCenterPlatform::ScoreLoaderCallbackWrapper(Ref<Durnex::Array<GcScoreData>> result)
 {
     if (s_ScoreLoaderCallback.Get() != nullptr)
-        s_ScoreLoaderCallback->Invoke(ConvertScores(result));
+        s_ScoreLoaderCallback->Invoke(SocialConvertScores(result));
 }
 
-void GameCenterPlatform::LeaderboardCallbackWrapper(bool success) { CallIfSet(s_LeaderboardCallback, success); }
-void GameCenterPlatform::TriggerResetAchievementCallback(bool result) { CallIfSet(s_ResetAchievements, result); }
+void GameCenterPlatform::LeaderboardCallbackWrapper(bool success) { SocialCallIfSet(s_LeaderboardCallback, success); }
+void GameCenterPlatform::TriggerResetAchievementCallback(bool result) { SocialCallIfSet(s_ResetAchievements, result); }
 
 // ---- Helpers ----------------------------------------------------------------------------------
 bool GameCenterPlatform::VerifyAuthentication()
@@ -397,7 +397,7 @@ bool GameCenterPlatform::VerifyAuthentication()
     GameCenterPlatform platform;
     if (platform.get_localUser()->get_authenticated())
         return true;
-    PlatformLog("Social: the local user is not signed in; sign in before using the social platform");
+    SocialPlatformLog("Social: the local user is not signed in; sign in before using the social platform");
     return false;
 }
 
@@ -422,7 +422,7 @@ void GameCenterPlatform::SetUserImageAt(Ref<ProfileArray>& array, Ref<Texture2D>
 {
     if (index < 0 || index >= Durnex::ArrayLength(array.Get()))
     {
-        PlatformLog("Social: a player image's index lies outside the player list");
+        SocialPlatformLog("Social: a player image's index lies outside the player list");
         return;
     }
     if (array->Data()[index].Get() != nullptr)

@@ -10,46 +10,46 @@ namespace OrvelEngine
 namespace
 {
 // The texts the formatting inserts, by role.
-constexpr const char* kNamespaceSeparator = ".";
-constexpr const char* kMemberSeparator = ":";
-constexpr const char* kParameterOpening = " (";
-constexpr const char* kParameterSeparator = ",";
-constexpr const char* kClosing = ")";
-constexpr const char* kLocationOpening = " (at ";
-constexpr const char* kLineEnd = "\n";
-constexpr const char* kMessageSeparator = ": ";
-constexpr const char* kChainHeading = "Rethrow as ";
-constexpr const char* kNullExceptionMessage = "ExtractStringFromExceptionInternal called with a null exception";
-constexpr const char* kNotAnExceptionMessage = "ExtractStringFromExceptionInternal called with an object that is not an exception";
+constexpr const char* kTraceNamespaceSeparator = ".";
+constexpr const char* kTraceMemberSeparator = ":";
+constexpr const char* kTraceParameterOpening = " (";
+constexpr const char* kTraceParameterSeparator = ",";
+constexpr const char* kTraceClosing = ")";
+constexpr const char* kTraceLocationOpening = " (at ";
+constexpr const char* kTraceLineEnd = "\n";
+constexpr const char* kTraceMessageSeparator = ": ";
+constexpr const char* kTraceChainHeading = "Rethrow as ";
+constexpr const char* kTraceNullExceptionMessage = "ExtractStringFromExceptionInternal called with a null exception";
+constexpr const char* kTraceNotAnExceptionMessage = "ExtractStringFromExceptionInternal called with an object that is not an exception";
 // The logging class: its frames keep their line but show no source place.
-constexpr const char* kSuppressedNamespace = "OrvelEngine";
-constexpr const char* kSuppressedType = "Debug";
+constexpr const char* kTraceSuppressedNamespace = "OrvelEngine";
+constexpr const char* kTraceSuppressedType = "Debug";
 // Lines of the runtime's and the class library's own frames.
-constexpr const char* kSystemFramePrefixes[] = {"System.",   "Durnex.",        "Mono.",
+constexpr const char* kTraceSystemFramePrefixes[] = {"System.",   "Durnex.",        "Mono.",
                                                 "OrvelEngine.StackTraceUtility", "OrvelEngine.Debug:", "Microsoft."};
 // The clean-up's markers.
-constexpr const char* kSkippedLinePrefix = "OrvelEngine.StackTraceUtility:";
-constexpr const char* kStopPrefix = "OrvelEngine.SetupCoroutine:InvokeMoveNext";
-constexpr const char* kLocationMarker = " (at";
-constexpr const char* kDroppedMarkers[] = {"(wrapper managed-to-native)", "(wrapper delegate-invoke)", "(wrapper runtime-invoke)"};
-constexpr const char* kThreeCharacterPrefix = "at ";
-constexpr const char* kBracketMarker = " [0x";
-constexpr const char* kRemovedText = "(wrapper remoting-invoke-with-check) ";
-constexpr const char* kPositionMarker = "  in "; // five characters
-static_assert(std::char_traits<char>::length(kThreeCharacterPrefix) == 3, "the clean-up removes three characters");
-static_assert(std::char_traits<char>::length(kPositionMarker) == 5, "the clean-up removes five characters");
+constexpr const char* kTraceSkippedLinePrefix = "OrvelEngine.StackTraceUtility:";
+constexpr const char* kTraceStopPrefix = "OrvelEngine.SetupCoroutine:InvokeMoveNext";
+constexpr const char* kTraceLocationMarker = " (at";
+constexpr const char* kTraceDroppedMarkers[] = {"(wrapper managed-to-native)", "(wrapper delegate-invoke)", "(wrapper runtime-invoke)"};
+constexpr const char* kTraceThreeCharacterPrefix = "at ";
+constexpr const char* kTraceBracketMarker = " [0x";
+constexpr const char* kTraceRemovedText = "(wrapper remoting-invoke-with-check) ";
+constexpr const char* kTracePositionMarker = "  in "; // five characters
+static_assert(std::char_traits<char>::length(kTraceThreeCharacterPrefix) == 3, "the clean-up removes three characters");
+static_assert(std::char_traits<char>::length(kTracePositionMarker) == 5, "the clean-up removes five characters");
 
-std::string Utf8(const Ref<System::String>& text)
+std::string TraceUtf8(const Ref<System::String>& text)
 {
     return text.Get() != nullptr ? Durnex::StringToUtf8(text) : std::string();
 }
 
-bool StartsWith(const std::string& text, const char* prefix)
+bool TraceStartsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+void TraceReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {
     if (from.empty())
         return;
@@ -57,7 +57,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
-std::string Trim(const std::string& text)
+std::string TraceTrim(const std::string& text)
 {
     const char* const blanks = " \t\r\n\f\v";
     const size_t first = text.find_first_not_of(blanks);
@@ -66,15 +66,15 @@ std::string Trim(const std::string& text)
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-bool IsBlank(const Ref<System::String>& text)
+bool TraceIsBlank(const Ref<System::String>& text)
 {
-    return Trim(Utf8(text)).empty();
+    return TraceTrim(TraceUtf8(text)).empty();
 }
 
-bool IsSystemFrameText(const std::string& line)
+bool TraceIsSystemFrameText(const std::string& line)
 {
-    for (const char* prefix : kSystemFramePrefixes)
-        if (StartsWith(line, prefix))
+    for (const char* prefix : kTraceSystemFramePrefixes)
+        if (TraceStartsWith(line, prefix))
             return true;
     return false;
 }
@@ -108,25 +108,25 @@ std::string StackTraceUtility::FormatFrame(const Durnex::ScriptStackFrame& frame
     const std::string nameSpace = Durnex::ClassNamespace(type);
     const std::string typeName = Durnex::ClassName(type);
     if (!nameSpace.empty())
-        text += nameSpace + kNamespaceSeparator;
-    text += typeName + kMemberSeparator + Durnex::MethodName(method) + kParameterOpening;
+        text += nameSpace + kTraceNamespaceSeparator;
+    text += typeName + kTraceMemberSeparator + Durnex::MethodName(method) + kTraceParameterOpening;
     for (int32_t i = 0; i < Durnex::MethodParamCount(method); ++i)
     {
         if (i > 0)
-            text += kParameterSeparator;
+            text += kTraceParameterSeparator;
         text += Durnex::ClassName(Durnex::TypeClass(Durnex::MethodParamType(method, i)));
     }
-    text += kClosing;
-    const bool suppressed = typeName == kSuppressedType && nameSpace == kSuppressedNamespace;
+    text += kTraceClosing;
+    const bool suppressed = typeName == kTraceSuppressedType && nameSpace == kTraceSuppressedNamespace;
     if (frame.file != nullptr && !suppressed)
     {
         std::string file = frame.file;
-        const std::string folder = Utf8(s_ProjectFolder);
-        if (!folder.empty() && StartsWith(file, folder.c_str()))
+        const std::string folder = TraceUtf8(s_ProjectFolder);
+        if (!folder.empty() && TraceStartsWith(file, folder.c_str()))
             file = file.substr(folder.size());
-        text += kLocationOpening + file + kMemberSeparator + std::to_string(frame.line) + kClosing;
+        text += kTraceLocationOpening + file + kTraceMemberSeparator + std::to_string(frame.line) + kTraceClosing;
     }
-    return text + kLineEnd;
+    return text + kTraceLineEnd;
 }
 
 std::string StackTraceUtility::FormatTrace(int32_t skipFrames)
@@ -141,7 +141,7 @@ std::string StackTraceUtility::FormatTrace(int32_t skipFrames)
 
 bool StackTraceUtility::IsSystemFrameLine(Ref<System::Object> line)
 {
-    return line.Get() != nullptr && IsSystemFrameText(Utf8(line->ToString()));
+    return line.Get() != nullptr && TraceIsSystemFrameText(TraceUtf8(line->ToString()));
 }
 
 Ref<System::String> StackTraceUtility::ExceptionText(Ref<System::Object> exception)
@@ -149,16 +149,16 @@ Ref<System::String> StackTraceUtility::ExceptionText(Ref<System::Object> excepti
     Ref<System::String> message;
     Ref<System::String> trace;
     ExtractStringFromExceptionInternal(exception, message, trace);
-    return Durnex::NewString((Utf8(message) + kLineEnd + Utf8(trace)).c_str());
+    return Durnex::NewString((TraceUtf8(message) + kTraceLineEnd + TraceUtf8(trace)).c_str());
 }
 
 void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<System::Object> exceptionObject, Ref<System::String>& message,
                                                            Ref<System::String>& stackTrace)
 {
     if (exceptionObject.Get() == nullptr)
-        Durnex::ThrowArgumentException("%s", kNullExceptionMessage);
+        Durnex::ThrowArgumentException("%s", kTraceNullExceptionMessage);
     if (!Durnex::IsInstance(exceptionObject.Get(), Durnex::ClassOf<System::Exception>()))
-        Durnex::ThrowArgumentException("%s", kNotAnExceptionMessage);
+        Durnex::ThrowArgumentException("%s", kTraceNotAnExceptionMessage);
     auto* exception = static_cast<System::Exception*>(exceptionObject.Get());
     std::string builder;
     builder.reserve(exception->_stackTraceString.Get() != nullptr ? 2 * static_cast<size_t>(exception->_stackTraceString->get_Length())
@@ -173,25 +173,25 @@ void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<System::Object> e
         const bool hasOwnTrace = current->_stackTraceString.Get() != nullptr;
         if (trace.empty())
         {
-            trace = Utf8(current->_stackTraceString);
+            trace = TraceUtf8(current->_stackTraceString);
             hasTrace = hasOwnTrace;
         }
         else
         {
-            trace = Utf8(current->_stackTraceString) + kLineEnd + trace;
+            trace = TraceUtf8(current->_stackTraceString) + kTraceLineEnd + trace;
         }
         head = Durnex::ClassName(Durnex::ObjectClass(current));
-        if (current->_message.Get() != nullptr && !IsBlank(current->_message))
-            head += kMessageSeparator + Utf8(current->_message);
+        if (current->_message.Get() != nullptr && !TraceIsBlank(current->_message))
+            head += kTraceMessageSeparator + TraceUtf8(current->_message);
         if (current->_innerException.Get() != nullptr)
         {
             if (!hasTrace)
                 Durnex::ThrowNullReferenceException("Object reference not set to an instance of an object");
-            trace = kChainHeading + head + kLineEnd + trace;
+            trace = kTraceChainHeading + head + kTraceLineEnd + trace;
         }
     }
     message = Durnex::NewString(head.c_str());
-    builder += trace + kLineEnd;
+    builder += trace + kTraceLineEnd;
     builder += FormatTrace(1);
     stackTrace = Durnex::NewString(builder.c_str());
 }
@@ -200,17 +200,17 @@ Ref<System::String> StackTraceUtility::PostprocessStacktrace(Ref<System::String>
 {
     if (traceText.Get() == nullptr)
         return Durnex::NewString("");
-    const std::string text = Utf8(traceText);
+    const std::string text = TraceUtf8(traceText);
     std::vector<std::string> lines;
     for (size_t start = 0;;)
     {
         const size_t end = text.find('\n', start);
-        lines.push_back(Trim(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
+        lines.push_back(TraceTrim(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
-    const std::string folder = Utf8(s_ProjectFolder);
+    const std::string folder = TraceUtf8(s_ProjectFolder);
     std::string builder;
     builder.reserve(text.size());
     for (size_t i = 0; i < lines.size(); ++i)
@@ -218,51 +218,51 @@ Ref<System::String> StackTraceUtility::PostprocessStacktrace(Ref<System::String>
         std::string line = lines[i];
         if (line.empty() || line[0] == '\n')
             continue;
-        if (StartsWith(line, kSkippedLinePrefix))
+        if (TraceStartsWith(line, kTraceSkippedLinePrefix))
             continue;
-        if (stripEngineFrames && StartsWith(line, kStopPrefix))
+        if (stripEngineFrames && TraceStartsWith(line, kTraceStopPrefix))
             break;
         if (stripEngineFrames && i + 1 < lines.size())
         {
-            const bool system = IsSystemFrameText(line);
-            if (system && IsSystemFrameText(lines[i + 1]))
+            const bool system = TraceIsSystemFrameText(line);
+            if (system && TraceIsSystemFrameText(lines[i + 1]))
                 continue;
             if (system)
             {
-                const size_t marker = line.find(kLocationMarker);
+                const size_t marker = line.find(kTraceLocationMarker);
                 if (marker != std::string::npos)
                     line = line.substr(0, marker);
             }
         }
         bool dropped = false;
-        for (const char* marker : kDroppedMarkers)
+        for (const char* marker : kTraceDroppedMarkers)
             dropped = dropped || line.find(marker) != std::string::npos;
         if (dropped)
             continue;
         if (stripEngineFrames && line.size() >= 2 && line.front() == '[' && line.back() == ']')
             continue;
-        if (StartsWith(line, kThreeCharacterPrefix))
+        if (TraceStartsWith(line, kTraceThreeCharacterPrefix))
             line = line.substr(3);
-        const size_t bracket = line.find(kBracketMarker);
+        const size_t bracket = line.find(kTraceBracketMarker);
         if (bracket != std::string::npos)
         {
             const size_t close = line.find(']', bracket);
             if (close != std::string::npos)
                 line.erase(bracket, close - bracket + 1);
         }
-        ReplaceAll(line, kRemovedText, "");
-        ReplaceAll(line, folder, "");
+        TraceReplaceAll(line, kTraceRemovedText, "");
+        TraceReplaceAll(line, folder, "");
         for (char& c : line)
             if (c == '\\')
                 c = '/';
-        const size_t position = line.rfind(kPositionMarker);
+        const size_t position = line.rfind(kTracePositionMarker);
         if (position != std::string::npos)
         {
             line.erase(position, 5);
-            line.insert(position, kLocationOpening);
-            line += kClosing;
+            line.insert(position, kTraceLocationOpening);
+            line += kTraceClosing;
         }
-        builder += line + kLineEnd;
+        builder += line + kTraceLineEnd;
     }
     return Durnex::NewString(builder.c_str());
 }

@@ -54,7 +54,7 @@ struct BridgeState
 };
 BridgeState* s_State = nullptr;
 
-BridgeState& State()
+BridgeState& SocialBridgeState()
 {
     if (s_State == nullptr)
         s_State = new BridgeState();
@@ -89,7 +89,7 @@ const char* const kKitClassNames[8] = {"GKLeaderboardViewController", "GKScore",
 // Looked up once, also when the lookup fails: never retried.
 bool HasKitClass(KitClass which)
 {
-    BridgeState& state = State();
+    BridgeState& state = SocialBridgeState();
     if (!state.classesLooked)
     {
         state.classesLooked = true;
@@ -99,23 +99,23 @@ bool HasKitClass(KitClass which)
     return state.classes[which];
 }
 
-bool VersionAtLeast(const char* version)
+bool SocialVersionAtLeast(const char* version)
 {
     return GameCenterBridge::SystemVersionAtLeast(SocialKit::Get().SystemVersion(), version);
 }
 
 // The system log of the platform the kit belongs to: the console here.
-void SystemLog(const std::string& line)
+void SocialSystemLog(const std::string& line)
 {
     ConsolePrint("%s", line.c_str());
 }
 
-ScriptingStringPtr TextOrNull(const std::string& text)
+ScriptingStringPtr SocialTextOrNull(const std::string& text)
 {
     return text.empty() ? nullptr : NewScriptString(text.c_str());
 }
 
-const CommonScriptClasses* Classes()
+const CommonScriptClasses* SocialCommonClasses()
 {
     const ScriptingManager* manager = ScriptingManagerInstance();
     return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
@@ -134,7 +134,7 @@ Texture2D* NewPlayerTexture(int width, int height)
 }
 
 // The size a PNG file's header gives (0 x 0 for anything else).
-void PngSize(const std::vector<uint8_t>& png, int& width, int& height)
+void SocialPngSize(const std::vector<uint8_t>& png, int& width, int& height)
 {
     width = height = 0;
     if (png.size() < 24)
@@ -150,7 +150,7 @@ ScriptingObjectPtr TextureFromImage(const std::vector<uint8_t>& png)
 {
     int width = 0;
     int height = 0;
-    PngSize(png, width, height);
+    SocialPngSize(png, width, height);
     auto* texture = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     if (texture == nullptr)
         return nullptr;
@@ -166,11 +166,11 @@ ScriptingObjectPtr TextureFromImage(const std::vector<uint8_t>& png)
 
 void FillScoreRecord(GcScoreDataFields& record, const SocialKit::LeaderboardScore& score)
 {
-    record.category = TextOrNull(score.leaderboard);
+    record.category = SocialTextOrNull(score.leaderboard);
     SplitGcScoreValue(score.value, record);
     record.date = GcRecordSeconds(score.date);
-    record.formattedValue = TextOrNull(score.formattedValue);
-    record.playerID = TextOrNull(score.playerId);
+    record.formattedValue = SocialTextOrNull(score.formattedValue);
+    record.playerID = SocialTextOrNull(score.playerId);
     record.rank = score.rank;
 }
 
@@ -183,10 +183,10 @@ void TriggerUsersCallback(bool friends)
         QueueGameCenterCallback("TriggerUsersCallbackWrapper");
 }
 
-void ProcessUsers(const std::vector<SocialKit::Player>& players, bool friends)
+void ProcessSocialUsers(const std::vector<SocialKit::Player>& players, bool friends)
 {
     const int32_t count = static_cast<int32_t>(players.size());
-    const bool withPhotos = VersionAtLeast("5.0");
+    const bool withPhotos = SocialVersionAtLeast("5.0");
     InvokeGameCenterCallback(friends ? "ClearFriends" : "ClearUsers", count);
     for (int32_t i = 0; i < count; ++i)
     {
@@ -196,8 +196,8 @@ void ProcessUsers(const std::vector<SocialKit::Player>& players, bool friends)
             if (!scope.Usable())
                 continue;
             GcUserProfileDataFields record = {};
-            record.userName = TextOrNull(player.alias);
-            record.userID = TextOrNull(player.playerId);
+            record.userName = SocialTextOrNull(player.alias);
+            record.userID = SocialTextOrNull(player.playerId);
             record.isFriend = player.isFriend ? 1 : 0;
             record.image = withPhotos ? nullptr : GameCenterBridge::MakeBlankPlayerTexture();
             InvokeGameCenterCallback(friends ? "SetFriends" : "SetUser", &record, i);
@@ -210,7 +210,7 @@ void ProcessUsers(const std::vector<SocialKit::Player>& players, bool friends)
                 if (scope.Usable())
                     InvokeGameCenterCallback(friends ? "SetFriendImage" : "SetUserImage", GameCenterBridge::PhotoResultToTexture(png, error), i);
             }
-            BridgeState& state = State();
+            BridgeState& state = SocialBridgeState();
             if (state.photoCounter.fetch_add(1) + 1 == count)
             {
                 state.photoCounter.store(0);
@@ -233,14 +233,14 @@ void LoadUsersWithCondition(const std::vector<std::string>& ids, bool friends)
         if (error != nullptr || players.empty())
             TriggerUsersCallback(friends);
         else
-            ProcessUsers(players, friends);
+            ProcessSocialUsers(players, friends);
     });
 }
 
 // ---- Achievements -------------------------------------------------------------
 void ReportThroughCache(const std::string& identifier, double percent)
 {
-    BridgeState& state = State();
+    BridgeState& state = SocialBridgeState();
     bool skipped = false;
     bool banner = false;
     {
@@ -257,7 +257,7 @@ void ReportThroughCache(const std::string& identifier, double percent)
         {
             state.cache[identifier] = percent;
         }
-        banner = VersionAtLeast("5.0") && state.banner;
+        banner = SocialVersionAtLeast("5.0") && state.banner;
     }
     if (skipped)
     {
@@ -269,7 +269,7 @@ void ReportThroughCache(const std::string& identifier, double percent)
     });
 }
 
-void FillCache(BridgeState& state, const std::vector<SocialKit::Achievement>& achievements)
+void FillAchievementCache(BridgeState& state, const std::vector<SocialKit::Achievement>& achievements)
 {
     state.cache.clear();
     for (const SocialKit::Achievement& achievement : achievements)
@@ -289,14 +289,14 @@ void LoadLeaderboardScores(const SocialKit::ScoreQuery& query, ScriptingObjectPt
             loadState->loading.store(false);
         if (!scope.Usable())
             return;
-        const CommonScriptClasses* classes = Classes();
+        const CommonScriptClasses* classes = SocialCommonClasses();
         if (classes == nullptr || classes->gcScoreData == nullptr)
             return;
         const int32_t count = error != nullptr ? 0 : static_cast<int32_t>(result.scores.size());
         ScriptingArrayPtr array = NewScriptArray(classes->gcScoreData, count);
         if (error != nullptr)
         {
-            SystemLog("Failed to load scores " + *error + "\n");
+            SocialSystemLog("Failed to load scores " + *error + "\n");
             if (forOwner)
                 QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
         }
@@ -305,7 +305,7 @@ void LoadLeaderboardScores(const SocialKit::ScoreQuery& query, ScriptingObjectPt
             for (int32_t i = 0; i < count; ++i)
             {
                 const SocialKit::LeaderboardScore& score = result.scores[static_cast<size_t>(i)];
-                SystemLog(FormatString("Nr %d: %s - %s - %.0f\n", i, score.playerId.c_str(), score.formattedValue.c_str(), score.date));
+                SocialSystemLog(FormatString("Nr %d: %s - %s - %.0f\n", i, score.playerId.c_str(), score.formattedValue.c_str(), score.date));
                 auto* record = static_cast<GcScoreDataFields*>(ScriptArrayElementAddress(array, i, sizeof(GcScoreDataFields)));
                 FillScoreRecord(*record, score);
             }
@@ -333,7 +333,7 @@ void LoadLeaderboardScores(const SocialKit::ScoreQuery& query, ScriptingObjectPt
 // ---- Native state -----------------------------------------------------------------
 GameCenterNativeState& GameCenterNativeState::Get()
 {
-    BridgeState& state = State();
+    BridgeState& state = SocialBridgeState();
     if (state.nativeState == nullptr)
         state.nativeState = new GameCenterNativeState();
     return *state.nativeState;
@@ -342,7 +342,7 @@ GameCenterNativeState& GameCenterNativeState::Get()
 GameCenterNativeState::GameCenterNativeState()
 {
     SetGameCenterScriptDomain(ScriptRuntimeDomain());
-    m_Available = HasKitClass(kLocalPlayer) && VersionAtLeast("4.1");
+    m_Available = HasKitClass(kLocalPlayer) && SocialVersionAtLeast("4.1");
 }
 
 void GameCenterNativeState::Authenticate()
@@ -467,7 +467,7 @@ void LoadAchievementDescriptions()
     SocialKit::Get().LoadAchievementDescriptions([](const std::vector<SocialKit::AchievementDescription>& list, const std::string* error) {
         if (error != nullptr)
         {
-            SystemLog("Failed to load achievement descriptions " + *error + "\n");
+            SocialSystemLog("Failed to load achievement descriptions " + *error + "\n");
             QueueGameCenterCallback("ClearAchievementDescriptions", 0);
             QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
             return;
@@ -487,10 +487,10 @@ void LoadAchievementDescriptions()
                 if (scope.Usable())
                 {
                     GcAchievementDescriptionDataFields record = {};
-                    record.identifier = TextOrNull(description.identifier);
-                    record.title = TextOrNull(description.title);
-                    record.achievedDescription = TextOrNull(description.achievedDescription);
-                    record.unachievedDescription = TextOrNull(description.unachievedDescription);
+                    record.identifier = SocialTextOrNull(description.identifier);
+                    record.title = SocialTextOrNull(description.title);
+                    record.achievedDescription = SocialTextOrNull(description.achievedDescription);
+                    record.unachievedDescription = SocialTextOrNull(description.unachievedDescription);
                     record.hidden = description.hidden ? 1 : 0;
                     record.points = description.maximumPoints;
                     InvokeGameCenterCallback("SetAchievementDescription", &record, i);
@@ -498,7 +498,7 @@ void LoadAchievementDescriptions()
             }
             SocialKit::Get().LoadAchievementDescriptionImage(
                 description.identifier, [i, count](const std::vector<uint8_t>& png, const std::string* imageError) {
-                    BridgeState& state = State();
+                    BridgeState& state = SocialBridgeState();
                     state.descriptionImageCounter.fetch_add(1);
                     if (imageError == nullptr)
                     {
@@ -524,14 +524,14 @@ void LoadAchievements()
         ScriptingThreadAttachScope scope(GameCenterScriptDomain());
         if (!scope.Usable())
             return;
-        const CommonScriptClasses* classes = Classes();
+        const CommonScriptClasses* classes = SocialCommonClasses();
         if (classes == nullptr || classes->gcAchievementData == nullptr)
             return;
-        BridgeState& state = State();
+        BridgeState& state = SocialBridgeState();
         ScriptingArrayPtr array = nullptr;
         if (error != nullptr)
         {
-            SystemLog("Failed to load achievements " + *error + "\n");
+            SocialSystemLog("Failed to load achievements " + *error + "\n");
             array = NewScriptArray(classes->gcAchievementData, 0);
         }
         else
@@ -539,14 +539,14 @@ void LoadAchievements()
             const int32_t count = static_cast<int32_t>(achievements.size());
             array = NewScriptArray(classes->gcAchievementData, count);
             std::lock_guard<std::mutex> lock(state.cacheMutex);
-            FillCache(state, achievements);
+            FillAchievementCache(state, achievements);
             for (int32_t i = 0; i < count; ++i)
             {
                 const SocialKit::Achievement& achievement = achievements[static_cast<size_t>(i)];
-                SystemLog(FormatString("Nr %d: %s - %d - %.0f\n", i, achievement.identifier.c_str(), achievement.completed ? 1 : 0,
+                SocialSystemLog(FormatString("Nr %d: %s - %d - %.0f\n", i, achievement.identifier.c_str(), achievement.completed ? 1 : 0,
                                        achievement.lastReportedDate));
                 auto* record = static_cast<GcAchievementDataFields*>(ScriptArrayElementAddress(array, i, sizeof(GcAchievementDataFields)));
-                record->identifier = TextOrNull(achievement.identifier);
+                record->identifier = SocialTextOrNull(achievement.identifier);
                 record->percentComplete = achievement.percentComplete;
                 record->completed = achievement.completed ? 1 : 0;
                 record->hidden = achievement.hidden ? 1 : 0;
@@ -561,7 +561,7 @@ void ReportProgress(const std::string& identifier, double percent)
 {
     if (!HasKitClass(kAchievement))
         return;
-    BridgeState& state = State();
+    BridgeState& state = SocialBridgeState();
     {
         std::lock_guard<std::mutex> lock(state.cacheMutex);
         if (state.hasCache)
@@ -577,11 +577,11 @@ void ReportProgress(const std::string& identifier, double percent)
     SocialKit::Get().LoadAchievements([identifier, percent](const std::vector<SocialKit::Achievement>& achievements, const std::string* error) {
         if (error != nullptr)
             return;
-        BridgeState& loaded = State();
+        BridgeState& loaded = SocialBridgeState();
         {
             std::lock_guard<std::mutex> lock(loaded.cacheMutex);
             if (!loaded.hasCache)
-                FillCache(loaded, achievements);
+                FillAchievementCache(loaded, achievements);
         }
         ReportThroughCache(identifier, percent);
     });
@@ -624,7 +624,7 @@ void ResetAllAchievements()
 
 void SetShowDefaultAchievementBanner(bool show)
 {
-    State().banner = show;
+    SocialBridgeState().banner = show;
 }
 
 void ShowAchievementsUI()

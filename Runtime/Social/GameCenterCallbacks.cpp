@@ -27,13 +27,13 @@ struct GameCenterCallbackQueue
     Mutex mutex;
     std::deque<GameCenterCallbackEntry> entries;
 };
-GameCenterCallbackQueue& Queue()
+GameCenterCallbackQueue& SocialCallbackQueue()
 {
     static GameCenterCallbackQueue* s_Queue = new GameCenterCallbackQueue();
     return *s_Queue;
 }
 // Made before main: the first queueing thread finds it ready.
-const GameCenterCallbackQueue& s_QueueAtStartup = Queue();
+const GameCenterCallbackQueue& s_QueueAtStartup = SocialCallbackQueue();
 
 std::atomic<ScriptDomain> s_Domain{nullptr};
 
@@ -44,7 +44,7 @@ void ForgetGameCenterCallbackState()
 }
 RegisterStartupShutdown s_RegisterGameCenterCallbackReset(nullptr, &ForgetGameCenterCallbackState, 1);
 
-ScriptClass PlatformClass()
+ScriptClass SocialPlatformClass()
 {
     const ScriptingManager* manager = ScriptingManagerInstance();
     return manager != nullptr ? manager->GetCommonClasses().gameCenterPlatform : nullptr;
@@ -53,7 +53,7 @@ ScriptClass PlatformClass()
 // Finds the method, pushes the arguments (through `push`) and calls it on
 // this thread, attached for the call.
 template<class Push>
-bool InvokeOn(ScriptClass klass, ScriptingObjectPtr target, const char* name, bool onlyWhenMatching, Push push, bool convert = false)
+bool InvokeSocialMethod(ScriptClass klass, ScriptingObjectPtr target, const char* name, bool onlyWhenMatching, Push push, bool convert = false)
 {
     if (klass == nullptr)
     {
@@ -82,7 +82,7 @@ bool InvokeOn(ScriptClass klass, ScriptingObjectPtr target, const char* name, bo
 
 void QueueGameCenterCallback(const char* name, int32_t value)
 {
-    GameCenterCallbackQueue& queue = Queue();
+    GameCenterCallbackQueue& queue = SocialCallbackQueue();
     MutexLock lock(queue.mutex);
     queue.entries.push_back({name, value});
 }
@@ -94,7 +94,7 @@ void QueueGameCenterCallback(const char* name)
 
 void DeliverQueuedGameCenterCallback()
 {
-    GameCenterCallbackQueue& queue = Queue();
+    GameCenterCallbackQueue& queue = SocialCallbackQueue();
     MutexLock lock(queue.mutex);
     if (queue.entries.empty())
         return;
@@ -113,36 +113,36 @@ void DeliverQueuedGameCenterCallback()
 
 size_t PendingGameCenterCallbackCount()
 {
-    GameCenterCallbackQueue& queue = Queue();
+    GameCenterCallbackQueue& queue = SocialCallbackQueue();
     MutexLock lock(queue.mutex);
     return queue.entries.size();
 }
 
 void ClearGameCenterCallbacks()
 {
-    GameCenterCallbackQueue& queue = Queue();
+    GameCenterCallbackQueue& queue = SocialCallbackQueue();
     MutexLock lock(queue.mutex);
     queue.entries.clear();
 }
 
 bool InvokeGameCenterCallback(const char* name)
 {
-    return InvokeOn(PlatformClass(), nullptr, name, false, [](ScriptArgumentList&) {});
+    return InvokeSocialMethod(SocialPlatformClass(), nullptr, name, false, [](ScriptArgumentList&) {});
 }
 
 bool InvokeGameCenterCallback(const char* name, int32_t value)
 {
-    return InvokeOn(PlatformClass(), nullptr, name, false, [value](ScriptArgumentList& arguments) { arguments.PushInt(value); });
+    return InvokeSocialMethod(SocialPlatformClass(), nullptr, name, false, [value](ScriptArgumentList& arguments) { arguments.PushInt(value); });
 }
 
 bool InvokeGameCenterCallback(const char* name, ScriptingArrayPtr array)
 {
-    return InvokeOn(PlatformClass(), nullptr, name, false, [array](ScriptArgumentList& arguments) { arguments.PushArray(array); });
+    return InvokeSocialMethod(SocialPlatformClass(), nullptr, name, false, [array](ScriptArgumentList& arguments) { arguments.PushArray(array); });
 }
 
 bool InvokeGameCenterCallback(const char* name, void* record, int32_t index)
 {
-    return InvokeOn(PlatformClass(), nullptr, name, false, [record, index](ScriptArgumentList& arguments) {
+    return InvokeSocialMethod(SocialPlatformClass(), nullptr, name, false, [record, index](ScriptArgumentList& arguments) {
         arguments.PushValuePointer(record);
         arguments.PushInt(index);
     });
@@ -150,7 +150,7 @@ bool InvokeGameCenterCallback(const char* name, void* record, int32_t index)
 
 bool InvokeGameCenterCallback(const char* name, ScriptingObjectPtr object, int32_t index)
 {
-    return InvokeOn(PlatformClass(), nullptr, name, false, [object, index](ScriptArgumentList& arguments) {
+    return InvokeSocialMethod(SocialPlatformClass(), nullptr, name, false, [object, index](ScriptArgumentList& arguments) {
         arguments.PushObject(object);
         arguments.PushInt(index);
     });
@@ -158,20 +158,20 @@ bool InvokeGameCenterCallback(const char* name, ScriptingObjectPtr object, int32
 
 bool InvokeGameCenterObjectMethod(ScriptingObjectPtr target, const char* name, ScriptingArrayPtr array, bool onlyWhenMatching)
 {
-    return InvokeOn(ScriptObjectClass(target), target, name, onlyWhenMatching,
+    return InvokeSocialMethod(ScriptObjectClass(target), target, name, onlyWhenMatching,
                     [array](ScriptArgumentList& arguments) { arguments.PushArray(array); });
 }
 
 bool InvokeGameCenterObjectMethod(ScriptingObjectPtr target, const char* name, void* record)
 {
-    return InvokeOn(ScriptObjectClass(target), target, name, false,
+    return InvokeSocialMethod(ScriptObjectClass(target), target, name, false,
                     [record](ScriptArgumentList& arguments) { arguments.PushValuePointer(record); });
 }
 
 bool InvokeGameCenterObjectMethod(ScriptingObjectPtr target, const char* name, ScriptingObjectPtr object)
 {
     // Converting: a boxed value reaches a value parameter unboxed.
-    return InvokeOn(ScriptObjectClass(target), target, name, false,
+    return InvokeSocialMethod(ScriptObjectClass(target), target, name, false,
                     [object](ScriptArgumentList& arguments) { arguments.PushObject(object); }, true);
 }
 

@@ -13,7 +13,7 @@ class GameCenterQueueTest : public PlatformFixture
 {
 };
 
-std::vector<std::string> CallNames(const std::vector<Call>& calls)
+std::vector<std::string> GameCenterQueueCallNames(const std::vector<Call>& calls)
 {
     std::vector<std::string> names;
     for (const Call& call : calls)
@@ -32,7 +32,7 @@ TEST_F(GameCenterQueueTest, AnswersQueuedBetweenDrainsArriveOnePerFrameOldestFir
     {
         Drain(1);
         const std::vector<Call> calls = TakeCalls();
-        EXPECT_EQ(CallNames(calls), expectedPerFrame[frame]) << "frame " << frame;
+        EXPECT_EQ(GameCenterQueueCallNames(calls), expectedPerFrame[frame]) << "frame " << frame;
         for (const Call& call : calls)
             EXPECT_TRUE(call.mainThread);
     }
@@ -58,7 +58,7 @@ TEST_F(GameCenterQueueTest, TheNoArgumentValueCallsAParameterlessMethod)
     {
         QueueGameCenterCallback(c.name, c.value);
         Drain(1);
-        const std::vector<std::string> names = CallNames(TakeCalls());
+        const std::vector<std::string> names = GameCenterQueueCallNames(TakeCalls());
         if (c.expected[0] == '\0')
             EXPECT_TRUE(names.empty()) << c.name << " " << c.value;
         else
@@ -72,10 +72,10 @@ TEST_F(GameCenterQueueTest, AnEntryQueuedDuringADeliveryWaitsAFrameWithoutBlocki
     Platform::s_RequeueName = "Answer";
     QueueGameCenterCallback("Requeue", 10);
     Drain(1);
-    EXPECT_EQ(CallNames(TakeCalls()), std::vector<std::string>{"Requeue(10)"});
+    EXPECT_EQ(GameCenterQueueCallNames(TakeCalls()), std::vector<std::string>{"Requeue(10)"});
     EXPECT_EQ(PendingGameCenterCallbackCount(), 1u);
     Drain(1);
-    EXPECT_EQ(CallNames(TakeCalls()), std::vector<std::string>{"Answer(11)"});
+    EXPECT_EQ(GameCenterQueueCallNames(TakeCalls()), std::vector<std::string>{"Answer(11)"});
 }
 
 TEST_F(GameCenterQueueTest, AnEmptyQueueOrAnUnknownNameDeliversNothing)
@@ -104,7 +104,7 @@ TEST_F(GameCenterQueueTest, AScriptExceptionOfACallbackIsLoggedAndTheQueueGoesOn
     QueueGameCenterCallback("Answer", 2);
     Drain(2);
     SetScriptExceptionEntryWriter(nullptr);
-    EXPECT_EQ(CallNames(TakeCalls()), std::vector<std::string>{"Answer(2)"});
+    EXPECT_EQ(GameCenterQueueCallNames(TakeCalls()), std::vector<std::string>{"Answer(2)"});
     EXPECT_EQ(s_GameCenterQueueExceptionEntries, 1);
 }
 
