@@ -355,6 +355,17 @@ TEST_F(SocialPlatformTest, TheTransferRecordsHaveTheBridgesLayout)
     EXPECT_EQ(offsetof(GC::GcUserProfileData, image), offsetof(GcUserProfileDataFields, image));
 }
 
+TEST_F(SocialPlatformTest, PlayerIdListsReachTheKitAsTextsWithNullsEmpty)
+{
+    EXPECT_TRUE(GameCenterBridge::ScriptStringsToVector(nullptr).empty());
+    Script([] {
+        Ref<GC::StringArray> ids = GC::StringArray::New(3);
+        ids->Data()[0] = S("G:1");
+        ids->Data()[2] = S("G:\xC3\xA9");
+        EXPECT_EQ(GameCenterBridge::ScriptStringsToVector(ids.Get()), (std::vector<std::string>{"G:1", "", "G:\xC3\xA9"}));
+    });
+}
+
 // ---- The platform ------------------------------------------------------------------------
 
 TEST_F(SocialPlatformTest, SignedOutOperationsAnswerAtOnceAndReachNothingNative)
