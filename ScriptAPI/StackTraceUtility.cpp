@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Platform/ScriptRuntime/ScriptReflection.h"
 
 namespace OrvelEngine
 {
@@ -95,13 +96,15 @@ void StackTraceUtility::SetProjectFolder(Ref<System::String> folder)
 Ref<System::String> StackTraceUtility::ExtractStackTrace()
 {
     // Frame 0 is this call's own.
-    return Durnex::NewString(FormatTrace(1).c_str());
+    return FormatTrace(Durnex::New<System::Diagnostics::StackTrace>(1, true));
 }
 
-std::string StackTraceUtility::FormatFrame(const Durnex::ScriptStackFrame& frame)
+namespace
+{
+// One frame's line; a frame without a method or declaring type gives none.
+std::string TraceFrameText(const Durnex::Method* method, const std::string* file, int32_t line)
 {
     std::string text;
-    const Durnex::Method* method = frame.method;
     const Durnex::Class* type = method != nullptr ? Durnex::MethodClass(method) : nullptr;
     if (type == nullptr)
         return text;
@@ -118,25 +121,37 @@ std::string StackTraceUtility::FormatFrame(const Durnex::ScriptStackFrame& frame
     }
     text += kTraceClosing;
     const bool suppressed = typeName == kTraceSuppressedType && nameSpace == kTraceSuppressedNamespace;
-    if (frame.file != nullptr && !suppressed)
+    if (file != nullptr && !suppressed)
     {
-        std::string file = frame.file;
-        const std::string folder = TraceUtf8(s_ProjectFolder);
-        if (!folder.empty() && TraceStartsWith(file, folder.c_str()))
-            file = file.substr(folder.size());
-        text += kTraceLocationOpening + file + kTraceMemberSeparator + std::to_string(frame.line) + kTraceClosing;
+        std::string place = *file;
+        const std::string folder = TraceUtf8(StackTraceUtility::s_ProjectFolder);
+        if (!folder.empty() && TraceStartsWith(place, folder.c_str()))
+            place = place.substr(folder.size());
+        text += kTraceLocationOpening + place + kTraceMemberSeparator + std::to_string(line) + kTraceClosing;
     }
     return text + kTraceLineEnd;
 }
+} // namespace
 
-std::string StackTraceUtility::FormatTrace(int32_t skipFrames)
+std::string StackTraceUtility::FormatFrame(const Durnex::ScriptStackFrame& frame)
+{
+    const std::string file = frame.file != nullptr ? frame.file : "";
+    return TraceFrameText(frame.method, frame.file != nullptr ? &file : nullptr, frame.line);
+}
+
+Ref<System::String> StackTraceUtility::FormatTrace(Ref<System::Diagnostics::StackTrace> trace)
 {
     std::string text;
     text.reserve(255);
-    const int32_t count = Durnex::ScriptStackFrameCount();
-    for (int32_t i = skipFrames; i < count; ++i)
-        text += FormatFrame(Durnex::ScriptStackFrameAt(i));
-    return text;
+    const int32_t count = trace.Get() != nullptr ? trace->get_FrameCount() : 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<System::Diagnostics::StackFrame> frame = trace->GetFrame(i);
+        const Durnex::Method* method = Durnex::MethodFromInfo(frame->GetMethod().Get());
+        const std::string file = TraceUtf8(frame->GetFileName());
+        text += TraceFrameText(method, frame->GetFileName().Get() != nullptr ? &file : nullptr, frame->GetFileLineNumber());
+    }
+    return Durnex::NewString(text.c_str());
 }
 
 bool StackTraceUtility::IsSystemFrameLine(Ref<System::Object> line)
@@ -192,7 +207,7 @@ void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<System::Object> e
     }
     message = Durnex::NewString(head.c_str());
     builder += trace + kTraceLineEnd;
-    builder += FormatTrace(1);
+    builder += TraceUtf8(FormatTrace(Durnex::New<System::Diagnostics::StackTrace>(1, true)));
     stackTrace = Durnex::NewString(builder.c_str());
 }
 
@@ -275,6 +290,7 @@ void RegisterStackTraceUtilityClass(Durnex::Image* image)
         .StaticConstructor<&StackTraceUtility::cctor>()
         .Method<&StackTraceUtility::SetProjectFolder>("SetProjectFolder")
         .Method<&StackTraceUtility::ExtractStackTrace>("ExtractStackTrace")
+        .Method<&StackTraceUtility::FormatTrace>("FormatTrace")
         .Method<&StackTraceUtility::IsSystemFrameLine>("IsSystemFrameLine")
         .Method<&StackTraceUtility::ExceptionText>("ExceptionText")
         .Method<&StackTraceUtility::ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal")

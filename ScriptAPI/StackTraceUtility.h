@@ -3,6 +3,7 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptStackFrames.h"
+#include "Platform/ScriptRuntime/ScriptStackTrace.h"
 
 namespace OrvelEngine
 {
@@ -20,8 +21,8 @@ struct StackTraceUtility
     static void SetProjectFolder(Ref<System::String> folder);
     // The caller's stack: the frames below this call.
     static Ref<System::String> ExtractStackTrace();
-    // Frames from `skipFrames` on, innermost first, one line each.
-    static std::string FormatTrace(int32_t skipFrames);
+    // A class-library stack trace, innermost frame first, one line each.
+    static Ref<System::String> FormatTrace(Ref<System::Diagnostics::StackTrace> trace);
     static std::string FormatFrame(const Durnex::ScriptStackFrame& frame);
     static bool IsSystemFrameLine(Ref<System::Object> line);
     static Ref<System::String> ExceptionText(Ref<System::Object> exception);

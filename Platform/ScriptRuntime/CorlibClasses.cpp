@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptGenerics.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptDateTime.h"
+#include "Platform/ScriptRuntime/ScriptStackTrace.h"
 #include "Platform/ScriptRuntime/ScriptStopwatch.h"
 
 namespace System
@@ -161,5 +162,6 @@ void RegisterCorlibClasses(Image* corlib)
     DefineGenericClass(corlib, "System.Collections.Generic", "EqualityComparer`1", 1, kClassAbstract);
     RegisterCorlibStopwatch(corlib);
     RegisterCorlibDateTime(corlib);
+    RegisterCorlibStackTrace(corlib);
 }
 } // namespace Durnex

@@ -35,7 +35,7 @@ struct Hero
     static void Where(int32_t line)
     {
         Durnex::SetScriptFrameSourcePlace(s_File, line);
-        s_Trace = E::StackTraceUtility::FormatTrace(0);
+        s_Trace = Durnex::StringToUtf8(E::StackTraceUtility::FormatTrace(Durnex::New<System::Diagnostics::StackTrace>(0, true)));
     }
     static void Complain()
     {
@@ -135,6 +135,18 @@ TEST_F(StackTraceTest, AFrameShowsItsPlaceRelativeToTheProjectFolder)
         EXPECT_EQ(Hero::s_Trace, c.expected) << (c.file ? c.file : "(no file)");
     }
     EXPECT_EQ(Durnex::ScriptStackFrameCount(), 0) << "every frame was left";
+    // Without file information the frames keep no place.
+    Hero::s_File = "/project/Assets/Hero.cs";
+    Hero::s_Body = [] {
+        Durnex::SetScriptFrameSourcePlace(Hero::s_File, 5);
+        Ref<System::Diagnostics::StackTrace> bare = Durnex::New<System::Diagnostics::StackTrace>(0, false);
+        ASSERT_EQ(bare->get_FrameCount(), 1);
+        EXPECT_EQ(bare->GetFrame(0)->GetFileName().Get(), nullptr);
+        EXPECT_EQ(Durnex::StringToUtf8(bare->GetFrame(0)->GetMethod()->get_Name()), "Run");
+        EXPECT_EQ(bare->GetFrame(1).Get(), nullptr);
+        EXPECT_EQ(Durnex::StringToUtf8(E::StackTraceUtility::FormatTrace(bare)), "Game.Hero:Run ()\n");
+    };
+    Call("Run");
 }
 
 TEST_F(StackTraceTest, TheLoggingClassesFramesKeepTheirLineButNoPlace)
