@@ -22,6 +22,9 @@
 #include "ScriptAPI/Color32.h"
 #include "ScriptAPI/Component.h"
 #include "ScriptAPI/Debug.h"
+#include "ScriptAPI/GameCenterPlatform.h"
+#include "ScriptAPI/SocialRecords.h"
+#include "ScriptAPI/StackTraceUtility.h"
 #include "ScriptAPI/Animation.h"
 #include "ScriptAPI/AnimationCurve.h"
 #include "ScriptAPI/Gradient.h"
@@ -164,6 +167,7 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     RegisterRectTransformClass(image);
     RegisterTransformChildEnumeratorClass(image);
     RegisterOrvelExceptionClass(image);
+    RegisterStackTraceUtilityClass(image);
     RegisterComponentAttributeClasses(image);
     RegisterAttributeHelperEngineClass(image);
     RegisterSetupCoroutineClass(image);
@@ -253,6 +257,12 @@ void RegisterEngineTextClasses(Durnex::Image* image)
     OrvelEngine::RegisterTextGeneratorClasses(image);
 }
 
+void RegisterEngineSocialClasses(Durnex::Image* image)
+{
+    OrvelEngine::RegisterSocialRecordClasses(image);
+    OrvelEngine::RegisterGameCenterPlatformClasses(image);
+}
+
 void RegisterEngineScriptImage(Durnex::Image* image)
 {
     RegisterEngineMathClasses(image);
@@ -264,6 +274,7 @@ void RegisterEngineScriptImage(Durnex::Image* image)
     RegisterEnginePhysicsClasses(image);
     RegisterEngineMouseEventClasses(image);
     RegisterEngineTextClasses(image);
+    RegisterEngineSocialClasses(image);
 }
 
 namespace

@@ -34,3 +34,6 @@ void RegisterEnginePhysicsClasses(Durnex::Image* image);
 void RegisterEngineMouseEventClasses(Durnex::Image* image);
 // Font, the text generator and its value types (after the material classes).
 void RegisterEngineTextClasses(Durnex::Image* image);
+// The social platform: its records, transfer records and GameCenterPlatform
+// (after the texture classes).
+void RegisterEngineSocialClasses(Durnex::Image* image);

@@ -3,6 +3,8 @@
 
 namespace OrvelEngine
 {
+const char* const OrvelException::kDefaultMessage = "An engine operation failed.";
+
 void RegisterOrvelExceptionClass(Durnex::Image* image)
 {
     using namespace Durnex;

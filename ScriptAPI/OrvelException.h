@@ -14,7 +14,14 @@ public:
 
     int32_t m_ResultCode;
 
-    void ctor() { m_ResultCode = kResultCode; }
+    // The message of an exception raised without one.
+    static const char* const kDefaultMessage;
+
+    void ctor()
+    {
+        System::Exception::ctor(Durnex::NewString(kDefaultMessage));
+        m_ResultCode = kResultCode;
+    }
     void ctor(Ref<System::String> message)
     {
         System::Exception::ctor(message);

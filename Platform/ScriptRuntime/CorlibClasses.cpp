@@ -5,6 +5,8 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptGenerics.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/ScriptDateTime.h"
+#include "Platform/ScriptRuntime/ScriptStackTrace.h"
 #include "Platform/ScriptRuntime/ScriptStopwatch.h"
 
 namespace System
@@ -159,5 +161,7 @@ void RegisterCorlibClasses(Image* corlib)
     DefineGenericClass(corlib, "System.Collections.Generic", "Stack`1", 1, kClassSerializable);
     DefineGenericClass(corlib, "System.Collections.Generic", "EqualityComparer`1", 1, kClassAbstract);
     RegisterCorlibStopwatch(corlib);
+    RegisterCorlibDateTime(corlib);
+    RegisterCorlibStackTrace(corlib);
 }
 } // namespace Durnex

@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/ScriptStackFrames.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
@@ -37,6 +38,7 @@ __attribute__((always_inline)) inline System::Object* CallInvoker(const Method* 
 {
     try
     {
+        const Detail::ScriptFrameScope frame(callee);
         return callee->invoker(callee, target, args);
     }
     catch (...)

@@ -51,6 +51,9 @@ void SocialKit::Reset()
     m_Listener = nullptr;
     std::vector<bool>().swap(m_ChallengeBanners);
     m_Now = -1;
+    m_KitPresent = true;
+    std::vector<std::string>().swap(m_MissingClasses);
+    std::string("7.0").swap(m_SystemVersion);
     std::vector<std::function<void()>>().swap(m_Pending);
     std::vector<std::thread>().swap(m_Workers);
 }
@@ -631,6 +634,9 @@ void SocialKit::LoadScores(const ScoreQuery& query, std::function<void(const Sco
             return a.value != b.value ? a.value > b.value : a.date < b.date;
         });
         result->leaderboard = leaderboard;
+        for (const Leaderboard& board : m_Leaderboards)
+            if (board.identifier == leaderboard)
+                result->title = board.title;
         result->maxRange = static_cast<int32_t>(ranked.size());
         for (size_t i = 0; i < ranked.size(); ++i)
         {
@@ -640,6 +646,15 @@ void SocialKit::LoadScores(const ScoreQuery& query, std::function<void(const Sco
             ranked[i].rank = rank;
             ranked[i].formattedValue = std::to_string(ranked[i].value);
             result->scores.push_back(ranked[i]);
+        }
+        for (size_t i = 0; i < ranked.size(); ++i)
+        {
+            if (ranked[i].playerId != m_PlayerId)
+                continue;
+            result->hasLocalPlayerScore = true;
+            result->localPlayerScore = ranked[i];
+            result->localPlayerScore.rank = static_cast<int32_t>(i + 1);
+            result->localPlayerScore.formattedValue = std::to_string(ranked[i].value);
         }
         return std::string();
     }, std::move(completion));
@@ -652,6 +667,55 @@ void SocialKit::LoadAchievementDescriptions(
         *list = m_Descriptions;
         return std::string();
     }, std::move(completion));
+}
+
+void SocialKit::LoadAchievementDescriptionImage(
+    const std::string& identifier, std::function<void(const std::vector<uint8_t>&, const std::string* error)> completion)
+{
+    Answer<std::vector<uint8_t>>(kOpLoadDescriptionImage, [this, identifier](std::vector<uint8_t>* image) {
+        for (const AchievementDescription& description : m_Descriptions)
+        {
+            if (description.identifier != identifier || description.image.empty())
+                continue;
+            *image = description.image;
+            return std::string();
+        }
+        return std::string("The achievement has no image");
+    }, std::move(completion));
+}
+
+void SocialKit::SetKitPresent(bool present)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_KitPresent = present;
+}
+
+void SocialKit::SetClassMissing(const std::string& className)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_MissingClasses.push_back(className);
+}
+
+void SocialKit::SetSystemVersion(const std::string& version)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_SystemVersion = version;
+}
+
+bool SocialKit::HasClass(const std::string& className) const
+{
+    static const char* const kClasses[] = {"GKLeaderboardViewController", "GKScore", "GKAchievement", "GKAchievementDescription",
+                                           "GKLeaderboard", "GKPlayer", "GKAchievementViewController", "GKLocalPlayer"};
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (!m_KitPresent || std::find(m_MissingClasses.begin(), m_MissingClasses.end(), className) != m_MissingClasses.end())
+        return false;
+    return std::any_of(std::begin(kClasses), std::end(kClasses), [&](const char* name) { return className == name; });
+}
+
+std::string SocialKit::SystemVersion() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_SystemVersion;
 }
 
 void SocialKit::LoadReceivedChallenges(std::function<void(const std::vector<Challenge>&, const std::string* error)> completion)

@@ -41,6 +41,7 @@ public:
         kOpLoadLeaderboards,
         kOpLoadScores,
         kOpLoadAchievementDescriptions,
+        kOpLoadDescriptionImage,
         kOpLoadChallenges,
         kOpSelectChallengeablePlayers,
         kOpCount,
@@ -115,7 +116,11 @@ public:
     {
         std::vector<LeaderboardScore> scores;
         std::string leaderboard;
+        std::string title;
         int32_t maxRange = 0;
+        // The local player's best score in the query's scope, when there is one.
+        bool hasLocalPlayerScore = false;
+        LeaderboardScore localPlayerScore;
     };
     struct AchievementDescription
     {
@@ -126,6 +131,7 @@ public:
         bool hidden = false;
         bool replayable = false;
         int32_t maximumPoints = 0;
+        std::vector<uint8_t> image; // PNG bytes; empty: no image
     };
     struct Challenge
     {
@@ -219,8 +225,21 @@ public:
     // The time the kit's "today" and "this week" count from (seconds since
     // 1970; the wall clock when never set).
     void SetNow(double secondsSince1970);
+    // Whether the kit's framework is on this system at all (it is by
+    // default), and single classes that its loader does not find.
+    void SetKitPresent(bool present);
+    void SetClassMissing(const std::string& className);
+    // The system's version text ("7.0" by default).
+    void SetSystemVersion(const std::string& version);
 
     // ---- The kit's interface -------------------------------------------------
+    // The kit's classes by name, as a program that loads the framework at run
+    // time finds them: "GKLeaderboardViewController", "GKScore",
+    // "GKAchievement", "GKAchievementDescription", "GKLeaderboard", "GKPlayer",
+    // "GKAchievementViewController", "GKLocalPlayer". Other names, and every
+    // name while the kit is absent, are not found.
+    bool HasClass(const std::string& className) const;
+    std::string SystemVersion() const;
     bool IsAuthenticated() const;
     std::string Alias() const;
     std::string PlayerId() const;
@@ -246,6 +265,9 @@ public:
     void LoadLeaderboards(std::function<void(const std::vector<Leaderboard>&, const std::string* error)> completion);
     void LoadScores(const ScoreQuery& query, std::function<void(const ScoreResult&, const std::string* error)> completion);
     void LoadAchievementDescriptions(std::function<void(const std::vector<AchievementDescription>&, const std::string* error)> completion);
+    // An achievement description's image (PNG bytes); an error when it has none.
+    void LoadAchievementDescriptionImage(const std::string& identifier,
+                                         std::function<void(const std::vector<uint8_t>&, const std::string* error)> completion);
     void LoadReceivedChallenges(std::function<void(const std::vector<Challenge>&, const std::string* error)> completion);
     void SelectChallengeablePlayers(const std::string& achievementId, const std::vector<std::string>& playerIds,
                                     std::function<void(const std::vector<std::string>&, const std::string* error)> completion);
@@ -316,6 +338,9 @@ private:
     ChallengeListener m_Listener;
     std::vector<bool> m_ChallengeBanners;
     double m_Now = -1;
+    bool m_KitPresent = true;
+    std::vector<std::string> m_MissingClasses;
+    std::string m_SystemVersion = "7.0";
     std::vector<PresentedView> m_Shown;
     int m_Dismissed = 0;
     bool m_ViewsCloseAtPump = false;

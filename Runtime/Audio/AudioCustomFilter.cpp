@@ -9,6 +9,7 @@
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
 #include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Social/GameCenterCallbacks.h"
 
 ScriptClass ScriptFloatClass()
 {
@@ -74,16 +75,17 @@ int AudioCustomFilter::Read(const float* input, float* output, unsigned int leng
     if (m_Behaviour == nullptr || !m_Behaviour->GetEnabled())
         return 0;
     m_InCallback.store(true);
-    ScriptThread attached = nullptr;
-    if (!CurrentThreadIsMainThread() && CurrentScriptThread() == nullptr && m_Domain != nullptr)
-        attached = AttachThreadToScriptRuntime(m_Domain);
+    // The audio thread runs script code attached for the call, as every
+    // native thread that calls scripts does; a thread that cannot be
+    // attached skips the call.
+    ScriptingThreadAttachScope scope(m_Domain != nullptr ? m_Domain : GameCenterScriptDomain());
 
     const int32_t count = static_cast<int32_t>(length) * channels;
     AudioManager* manager = GetAudioManagerIfPresent();
     ScriptingArrayPtr array = manager != nullptr ? manager->GetScriptBuffers().GetFilterArray(count) : nullptr;
     ScriptingObjectPtr instance = m_Behaviour->GetInstance();
     ScriptMethodRef method = m_Behaviour->GetCachedMethod(kSlotOnAudioFilterRead);
-    if (array != nullptr && instance != nullptr && method)
+    if (scope.Usable() && array != nullptr && instance != nullptr && method)
     {
         auto* samples = static_cast<float*>(ScriptArrayElementAddress(array, 0, sizeof(float)));
         std::memcpy(samples, input, sizeof(float) * size_t(count));
@@ -99,8 +101,6 @@ int AudioCustomFilter::Read(const float* input, float* output, unsigned int leng
             std::memcpy(output, samples, sizeof(float) * size_t(count));
     }
 
-    if (attached != nullptr)
-        DetachThreadFromScriptRuntime(attached);
     m_InCallback.store(false);
     return 0;
 }

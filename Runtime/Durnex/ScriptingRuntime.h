@@ -201,6 +201,8 @@ void RunScriptObjectConstructor(ScriptingObjectPtr object, ScriptingExceptionPtr
 // An exception is logged as a script exception without context.
 void RunDefaultConstructorLogged(ScriptingObjectPtr object);
 ScriptClass ScriptObjectClass(ScriptingObjectPtr object);
+// A boxed copy of a value of a value class (null when it cannot be made).
+ScriptingObjectPtr BoxScriptValue(ScriptClass valueClass, const void* value);
 // True for an object of the class or of one derived from it (null is none).
 bool ScriptObjectIsInstanceOf(ScriptingObjectPtr object, ScriptClass klass);
 EngineString ScriptStringToUtf8(ScriptingStringPtr string);

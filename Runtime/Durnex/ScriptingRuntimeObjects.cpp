@@ -66,6 +66,11 @@ void RunDefaultConstructorLogged(ScriptingObjectPtr object)
     LogScriptException(exception, 0, nullptr);
 }
 
+ScriptingObjectPtr BoxScriptValue(ScriptClass valueClass, const void* value)
+{
+    return valueClass != nullptr ? Durnex::BoxValue(valueClass, value) : nullptr;
+}
+
 ScriptClass ScriptObjectClass(ScriptingObjectPtr object)
 {
     return Durnex::ObjectClass(object);

@@ -9,6 +9,7 @@
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Social/GameCenterCallbacks.h"
 #include "Runtime/Streaming/WebStream.h"
 #include "Runtime/Text/TextLayoutCache.h"
 
@@ -103,6 +104,7 @@ PlayerLoopSteps LandedSteps()
     steps.renderTargetTextureCameras = &RenderTargetTextureCameras;
     steps.renderScreenCameras = &RenderScreenCameras;
     steps.trimCullingLists = &ClearGlobalIntermediateRenderers;
+    steps.deliverGameCenterEvent = &DeliverQueuedGameCenterCallback;
     return steps;
 }
 

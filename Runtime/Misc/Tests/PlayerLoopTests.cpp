@@ -28,6 +28,7 @@
 #include "Runtime/Misc/PlayerLoopSteps.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TestSupport/FakeGfxDevice.h"
+#include "Runtime/Social/GameCenterCallbacks.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "Runtime/Streaming/WebStream.h"
@@ -381,6 +382,31 @@ TEST(PlayerLoopStepsTest, TheStreamedArchiveStepIsTheWebStreamReadersAfterEveryS
     EXPECT_EQ(GetPlayerLoopSteps().updateAllRenderers, &UpdateAllRenderers);
     // So have the legacy particles.
     EXPECT_EQ(GetPlayerLoopSteps().updateLegacyParticleEmitters, &UpdateLegacyParticleEmitters);
+    // And the social platform's callback queue, drained as the last step.
+    EXPECT_EQ(GetPlayerLoopSteps().deliverGameCenterEvent, &DeliverQueuedGameCenterCallback);
+}
+
+// The landed last step takes one queued social answer off per rendered frame;
+// a frame skipped for a lost device takes none. (The engine here has no script
+// runtime: a delivered entry is dropped with its logged error.)
+TEST_F(PlayerLoopTest, ASkippedFrameLeavesTheQueuedSocialAnswersWaiting)
+{
+    GetPlayerLoopSteps().deliverGameCenterEvent = &DeliverQueuedGameCenterCallback;
+    QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
+    QueueGameCenterCallback("ScoreCallbackWrapper", 0);
+    m_Device->SetCanBeginFrame(false);
+    m_Device->SetRecovers(false);
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(Frame(0.02));
+    EXPECT_EQ(PendingGameCenterCallbackCount(), 2u);
+    m_Device->SetRecovers(true);
+    m_Device->SetCanBeginFrame(true);
+    EXPECT_TRUE(Frame(0.02));
+    EXPECT_EQ(PendingGameCenterCallbackCount(), 1u);
+    EXPECT_TRUE(Frame(0.02));
+    EXPECT_EQ(PendingGameCenterCallbackCount(), 0u);
+    EXPECT_EQ(log.CountContaining("cannot call AuthenticateCallbackWrapper"), 1u);
+    EXPECT_EQ(log.CountContaining("cannot call ScoreCallbackWrapper"), 1u);
 }
 
 namespace

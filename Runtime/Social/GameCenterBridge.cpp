@@ -1,0 +1,725 @@
+#include "Runtime/Social/GameCenterBridge.h"
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include "Platform/SocialKit/SocialKit.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptObjectToNative.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Graphics/ImageDecoding.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Social/GameCenterCallbacks.h"
+#include "Runtime/Social/GameCenterTransferRecords.h"
+
+struct GameCenterLeaderboard
+{
+    // Shared with the completion of a load in flight, which may outlive the
+    // record (a Dispose before the kit answers).
+    struct LoadState
+    {
+        std::atomic<bool> loading{false};
+    };
+    SocialKit::ScoreQuery query;
+    ScriptingObjectPtr owner; // not owned: the platform's list keeps it alive
+    std::shared_ptr<LoadState> state = std::make_shared<LoadState>();
+};
+
+namespace
+{
+constexpr int32_t kBlankTextureSize = 76;
+constexpr TextureFormat kPlayerTextureFormat = static_cast<TextureFormat>(5);
+
+// The bridge's process state beside the native state: the class table, the
+// banner flag, the achievement cache and the two shared completion counters.
+struct BridgeState
+{
+    bool classesLooked = false;
+    bool classes[8] = {};
+    bool banner = false;
+    std::mutex cacheMutex;
+    bool hasCache = false;
+    std::map<std::string, double> cache; // identifier -> percent complete
+    // Shared by every load of their kind: two loads at once disturb each other.
+    std::atomic<int32_t> photoCounter{0};
+    std::atomic<int32_t> descriptionImageCounter{0};
+    GameCenterNativeState* nativeState = nullptr;
+};
+BridgeState* s_State = nullptr;
+
+BridgeState& SocialBridgeState()
+{
+    if (s_State == nullptr)
+        s_State = new BridgeState();
+    return *s_State;
+}
+
+// What lives for the process lives for one engine run here: the next run
+// starts over (its objects and its script runtime are new).
+void ForgetGameCenterBridgeState()
+{
+    if (s_State != nullptr)
+        delete s_State->nativeState;
+    delete s_State;
+    s_State = nullptr;
+}
+RegisterStartupShutdown s_RegisterGameCenterBridgeReset(nullptr, &ForgetGameCenterBridgeState, 1);
+
+enum KitClass
+{
+    kLeaderboardViewController,
+    kScore,
+    kAchievement,
+    kAchievementDescription,
+    kLeaderboard,
+    kPlayer,
+    kAchievementViewController,
+    kLocalPlayer,
+};
+const char* const kKitClassNames[8] = {"GKLeaderboardViewController", "GKScore", "GKAchievement", "GKAchievementDescription",
+                                       "GKLeaderboard", "GKPlayer", "GKAchievementViewController", "GKLocalPlayer"};
+
+// Looked up once, also when the lookup fails: never retried.
+bool HasKitClass(KitClass which)
+{
+    BridgeState& state = SocialBridgeState();
+    if (!state.classesLooked)
+    {
+        state.classesLooked = true;
+        for (int i = 0; i < 8; ++i)
+            state.classes[i] = SocialKit::Get().HasClass(kKitClassNames[i]);
+    }
+    return state.classes[which];
+}
+
+bool SocialVersionAtLeast(const char* version)
+{
+    return GameCenterBridge::SystemVersionAtLeast(SocialKit::Get().SystemVersion(), version);
+}
+
+// The system log of the platform the kit belongs to: the console here.
+void SocialSystemLog(const std::string& line)
+{
+    ConsolePrint("%s", line.c_str());
+}
+
+ScriptingStringPtr SocialTextOrNull(const std::string& text)
+{
+    return text.empty() ? nullptr : NewScriptString(text.c_str());
+}
+
+const CommonScriptClasses* SocialCommonClasses()
+{
+    const ScriptingManager* manager = ScriptingManagerInstance();
+    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+}
+
+Texture2D* NewPlayerTexture(int width, int height)
+{
+    auto* texture = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (texture == nullptr)
+        return nullptr;
+    texture->ResetToDefaults();
+    if (!texture->InitTexture(width, height, kPlayerTextureFormat, 0, 1))
+        return texture;
+    texture->AwakeAfterLoad(kAwakeInstantiated);
+    return texture;
+}
+
+// The size a PNG file's header gives (0 x 0 for anything else).
+void SocialPngSize(const std::vector<uint8_t>& png, int& width, int& height)
+{
+    width = height = 0;
+    if (png.size() < 24)
+        return;
+    auto word = [&](size_t at) {
+        return static_cast<int>((uint32_t(png[at]) << 24) | (uint32_t(png[at + 1]) << 16) | (uint32_t(png[at + 2]) << 8) | png[at + 3]);
+    };
+    width = word(16);
+    height = word(20);
+}
+
+ScriptingObjectPtr TextureFromImage(const std::vector<uint8_t>& png)
+{
+    int width = 0;
+    int height = 0;
+    SocialPngSize(png, width, height);
+    auto* texture = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (texture == nullptr)
+        return nullptr;
+    texture->ResetToDefaults();
+    if (texture->InitTexture(width, height, kPlayerTextureFormat, 0, 1))
+    {
+        texture->AwakeAfterLoad(kAwakeInstantiated);
+        if (!png.empty())
+            LoadImageIntoTexture(*texture, png.data(), png.size(), false);
+    }
+    return GetOrCreateScriptObject(texture);
+}
+
+void FillScoreRecord(GcScoreDataFields& record, const SocialKit::LeaderboardScore& score)
+{
+    record.category = SocialTextOrNull(score.leaderboard);
+    SplitGcScoreValue(score.value, record);
+    record.date = GcRecordSeconds(score.date);
+    record.formattedValue = SocialTextOrNull(score.formattedValue);
+    record.playerID = SocialTextOrNull(score.playerId);
+    record.rank = score.rank;
+}
+
+// ---- Players ------------------------------------------------------------------
+void TriggerUsersCallback(bool friends)
+{
+    if (friends)
+        QueueGameCenterCallback("TriggerFriendsCallbackWrapper", 1);
+    else
+        QueueGameCenterCallback("TriggerUsersCallbackWrapper");
+}
+
+void ProcessSocialUsers(const std::vector<SocialKit::Player>& players, bool friends)
+{
+    const int32_t count = static_cast<int32_t>(players.size());
+    const bool withPhotos = SocialVersionAtLeast("5.0");
+    InvokeGameCenterCallback(friends ? "ClearFriends" : "ClearUsers", count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const SocialKit::Player& player = players[static_cast<size_t>(i)];
+        {
+            ScriptingThreadAttachScope scope(GameCenterScriptDomain());
+            if (!scope.Usable())
+                continue;
+            GcUserProfileDataFields record = {};
+            record.userName = SocialTextOrNull(player.alias);
+            record.userID = SocialTextOrNull(player.playerId);
+            record.isFriend = player.isFriend ? 1 : 0;
+            record.image = withPhotos ? nullptr : GameCenterBridge::MakeBlankPlayerTexture();
+            InvokeGameCenterCallback(friends ? "SetFriends" : "SetUser", &record, i);
+        }
+        if (!withPhotos)
+            continue;
+        SocialKit::Get().LoadPhoto(player.playerId, false, [i, count, friends](const std::vector<uint8_t>& png, const std::string* error) {
+            {
+                ScriptingThreadAttachScope scope(GameCenterScriptDomain());
+                if (scope.Usable())
+                    InvokeGameCenterCallback(friends ? "SetFriendImage" : "SetUserImage", GameCenterBridge::PhotoResultToTexture(png, error), i);
+            }
+            BridgeState& state = SocialBridgeState();
+            if (state.photoCounter.fetch_add(1) + 1 == count)
+            {
+                state.photoCounter.store(0);
+                TriggerUsersCallback(friends);
+            }
+        });
+    }
+    if (count == 0 || !withPhotos)
+        TriggerUsersCallback(friends);
+}
+
+void LoadUsersWithCondition(const std::vector<std::string>& ids, bool friends)
+{
+    if (ids.empty() || !HasKitClass(kPlayer))
+    {
+        TriggerUsersCallback(friends);
+        return;
+    }
+    SocialKit::Get().LoadPlayers(ids, [friends](const std::vector<SocialKit::Player>& players, const std::string* error) {
+        if (error != nullptr || players.empty())
+            TriggerUsersCallback(friends);
+        else
+            ProcessSocialUsers(players, friends);
+    });
+}
+
+// ---- Achievements -------------------------------------------------------------
+void ReportThroughCache(const std::string& identifier, double percent)
+{
+    BridgeState& state = SocialBridgeState();
+    bool skipped = false;
+    bool banner = false;
+    {
+        std::lock_guard<std::mutex> lock(state.cacheMutex);
+        auto found = state.cache.find(identifier);
+        if (found != state.cache.end())
+        {
+            if (found->second >= 100.0 || found->second >= percent)
+                skipped = true;
+            else
+                found->second = percent;
+        }
+        else
+        {
+            state.cache[identifier] = percent;
+        }
+        banner = SocialVersionAtLeast("5.0") && state.banner;
+    }
+    if (skipped)
+    {
+        QueueGameCenterCallback("ProgressCallbackWrapper", 0);
+        return;
+    }
+    SocialKit::Get().ReportAchievement(identifier, percent, banner, [](const std::string* error) {
+        QueueGameCenterCallback("ProgressCallbackWrapper", error == nullptr ? 1 : 0);
+    });
+}
+
+void FillAchievementCache(BridgeState& state, const std::vector<SocialKit::Achievement>& achievements)
+{
+    state.cache.clear();
+    for (const SocialKit::Achievement& achievement : achievements)
+        state.cache[achievement.identifier] = achievement.percentComplete;
+    state.hasCache = true;
+}
+
+// ---- Scores ---------------------------------------------------------------------
+void LoadLeaderboardScores(const SocialKit::ScoreQuery& query, ScriptingObjectPtr owner, bool forOwner,
+                           std::shared_ptr<GameCenterLeaderboard::LoadState> loadState)
+{
+    if (loadState)
+        loadState->loading.store(true);
+    SocialKit::Get().LoadScores(query, [owner, forOwner, loadState](const SocialKit::ScoreResult& result, const std::string* error) {
+        ScriptingThreadAttachScope scope(GameCenterScriptDomain());
+        if (loadState)
+            loadState->loading.store(false);
+        if (!scope.Usable())
+            return;
+        const CommonScriptClasses* classes = SocialCommonClasses();
+        if (classes == nullptr || classes->gcScoreData == nullptr)
+            return;
+        const int32_t count = error != nullptr ? 0 : static_cast<int32_t>(result.scores.size());
+        ScriptingArrayPtr array = NewScriptArray(classes->gcScoreData, count);
+        if (error != nullptr)
+        {
+            SocialSystemLog("Failed to load scores " + *error + "\n");
+            if (forOwner)
+                QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
+        }
+        else
+        {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const SocialKit::LeaderboardScore& score = result.scores[static_cast<size_t>(i)];
+                SocialSystemLog(FormatString("Nr %d: %s - %s - %.0f\n", i, score.playerId.c_str(), score.formattedValue.c_str(), score.date));
+                auto* record = static_cast<GcScoreDataFields*>(ScriptArrayElementAddress(array, i, sizeof(GcScoreDataFields)));
+                FillScoreRecord(*record, score);
+            }
+            if (forOwner)
+            {
+                InvokeGameCenterObjectMethod(owner, "SetScores", array, true);
+                if (result.hasLocalPlayerScore)
+                {
+                    GcScoreDataFields local = {};
+                    FillScoreRecord(local, result.localPlayerScore);
+                    InvokeGameCenterObjectMethod(owner, "SetLocalScore", &local);
+                }
+                uint32_t maxRange = static_cast<uint32_t>(result.maxRange);
+                InvokeGameCenterObjectMethod(owner, "SetMaxRange", BoxScriptValue(classes->uint32, &maxRange));
+                InvokeGameCenterObjectMethod(owner, "SetTitle", NewScriptString(result.title.c_str()));
+                QueueGameCenterCallback("LeaderboardCallbackWrapper", 1);
+            }
+        }
+        if (!forOwner)
+            InvokeGameCenterCallback("ScoreLoaderCallbackWrapper", array);
+    });
+}
+} // namespace
+
+// ---- Native state -----------------------------------------------------------------
+GameCenterNativeState& GameCenterNativeState::Get()
+{
+    BridgeState& state = SocialBridgeState();
+    if (state.nativeState == nullptr)
+        state.nativeState = new GameCenterNativeState();
+    return *state.nativeState;
+}
+
+GameCenterNativeState::GameCenterNativeState()
+{
+    SetGameCenterScriptDomain(ScriptRuntimeDomain());
+    m_Available = HasKitClass(kLocalPlayer) && SocialVersionAtLeast("4.1");
+}
+
+void GameCenterNativeState::Authenticate()
+{
+    if (!m_Available)
+    {
+        InvokeGameCenterCallback("AuthenticateCallbackWrapper", 0);
+        return;
+    }
+    if (IsAuthenticated())
+    {
+        InvokeGameCenterCallback("AuthenticateCallbackWrapper", 1);
+        return;
+    }
+    // The handler stays installed: each later run of it answers again.
+    SocialKit::Get().SetAuthenticateHandler([](const SocialKit::SignInAnswer& answer) {
+        SocialKit& kit = SocialKit::Get();
+        if (answer.loginViewOffered)
+        {
+            SocialKit::PresentedView view;
+            view.kind = "login";
+            kit.Present(view);
+            return;
+        }
+        if (!kit.IsAuthenticated())
+        {
+            QueueGameCenterCallback("AuthenticateCallbackWrapper", 0);
+            return;
+        }
+        kit.LoadPhoto(kit.PlayerId(), false, [](const std::vector<uint8_t>& png, const std::string* error) {
+            {
+                ScriptingThreadAttachScope scope(GameCenterScriptDomain());
+                if (scope.Usable())
+                {
+                    ScriptingObjectPtr texture = GameCenterBridge::PhotoResultToTexture(png, error);
+                    auto* image = ScriptObjectToNative<Texture2D>(texture);
+                    GameCenterNativeState::Get().SetCachedImage(image != nullptr ? image->GetInstanceID() : 0);
+                }
+            }
+            QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
+        });
+    });
+}
+
+bool GameCenterNativeState::IsAuthenticated() const
+{
+    return m_Available && SocialKit::Get().IsAuthenticated();
+}
+
+std::string GameCenterNativeState::UserName() const
+{
+    return m_Available ? SocialKit::Get().Alias() : std::string();
+}
+
+std::string GameCenterNativeState::UserID() const
+{
+    return m_Available ? SocialKit::Get().PlayerId() : std::string();
+}
+
+bool GameCenterNativeState::IsUnderage() const
+{
+    return m_Available && SocialKit::Get().IsUnderage();
+}
+
+ScriptingObjectPtr GameCenterNativeState::UserImage()
+{
+    if (IsAuthenticated() && m_Image != 0)
+    {
+        if (Object* image = FindLiveObject(m_Image))
+            return GetOrCreateScriptObject(image);
+    }
+    ScriptingObjectPtr blank = GameCenterBridge::MakeBlankPlayerTexture();
+    auto* image = ScriptObjectToNative<Texture2D>(blank);
+    m_Image = image != nullptr ? image->GetInstanceID() : 0;
+    return blank;
+}
+
+void GameCenterNativeState::LoadFriends()
+{
+    if (!IsAuthenticated())
+    {
+        InvokeGameCenterCallback("TriggerFriendsCallbackWrapper", 0);
+        return;
+    }
+    // A failed friend list still answers: as a success, with what the script
+    // side already holds.
+    SocialKit::Get().LoadFriendIds([](const std::vector<std::string>& ids, const std::string*) { LoadUsersWithCondition(ids, true); });
+}
+
+// ---- Bridge actions -------------------------------------------------------------------
+namespace GameCenterBridge
+{
+bool SystemVersionAtLeast(const std::string& version, const std::string& atLeast)
+{
+    const char* a = version.c_str();
+    const char* b = atLeast.c_str();
+    while (*a != '\0' || *b != '\0')
+    {
+        char* endA = nullptr;
+        char* endB = nullptr;
+        const long partA = std::strtol(a, &endA, 10);
+        const long partB = std::strtol(b, &endB, 10);
+        if (partA != partB)
+            return partA > partB;
+        a = *endA == '.' ? endA + 1 : endA;
+        b = *endB == '.' ? endB + 1 : endB;
+        if (endA == a && endB == b && *a != '\0' && *b != '\0')
+            break; // neither moved on: not a number
+    }
+    return true;
+}
+
+void LoadUsers(const std::vector<std::string>& playerIds)
+{
+    LoadUsersWithCondition(playerIds, false);
+}
+
+void LoadAchievementDescriptions()
+{
+    if (!HasKitClass(kAchievementDescription))
+        return;
+    SocialKit::Get().LoadAchievementDescriptions([](const std::vector<SocialKit::AchievementDescription>& list, const std::string* error) {
+        if (error != nullptr)
+        {
+            SocialSystemLog("Failed to load achievement descriptions " + *error + "\n");
+            QueueGameCenterCallback("ClearAchievementDescriptions", 0);
+            QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
+            return;
+        }
+        const int32_t count = static_cast<int32_t>(list.size());
+        InvokeGameCenterCallback("ClearAchievementDescriptions", count);
+        if (count == 0)
+        {
+            QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const SocialKit::AchievementDescription& description = list[static_cast<size_t>(i)];
+            {
+                ScriptingThreadAttachScope scope(GameCenterScriptDomain());
+                if (scope.Usable())
+                {
+                    GcAchievementDescriptionDataFields record = {};
+                    record.identifier = SocialTextOrNull(description.identifier);
+                    record.title = SocialTextOrNull(description.title);
+                    record.achievedDescription = SocialTextOrNull(description.achievedDescription);
+                    record.unachievedDescription = SocialTextOrNull(description.unachievedDescription);
+                    record.hidden = description.hidden ? 1 : 0;
+                    record.points = description.maximumPoints;
+                    InvokeGameCenterCallback("SetAchievementDescription", &record, i);
+                }
+            }
+            SocialKit::Get().LoadAchievementDescriptionImage(
+                description.identifier, [i, count](const std::vector<uint8_t>& png, const std::string* imageError) {
+                    BridgeState& state = SocialBridgeState();
+                    state.descriptionImageCounter.fetch_add(1);
+                    if (imageError == nullptr)
+                    {
+                        ScriptingThreadAttachScope scope(GameCenterScriptDomain());
+                        if (scope.Usable())
+                            InvokeGameCenterCallback("SetAchievementDescriptionImage", TextureFromImage(png), i);
+                    }
+                    if (state.descriptionImageCounter.load() == count)
+                    {
+                        state.descriptionImageCounter.store(0);
+                        QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
+                    }
+                });
+        }
+    });
+}
+
+void LoadAchievements()
+{
+    if (!HasKitClass(kAchievement))
+        return;
+    SocialKit::Get().LoadAchievements([](const std::vector<SocialKit::Achievement>& achievements, const std::string* error) {
+        ScriptingThreadAttachScope scope(GameCenterScriptDomain());
+        if (!scope.Usable())
+            return;
+        const CommonScriptClasses* classes = SocialCommonClasses();
+        if (classes == nullptr || classes->gcAchievementData == nullptr)
+            return;
+        BridgeState& state = SocialBridgeState();
+        ScriptingArrayPtr array = nullptr;
+        if (error != nullptr)
+        {
+            SocialSystemLog("Failed to load achievements " + *error + "\n");
+            array = NewScriptArray(classes->gcAchievementData, 0);
+        }
+        else
+        {
+            const int32_t count = static_cast<int32_t>(achievements.size());
+            array = NewScriptArray(classes->gcAchievementData, count);
+            std::lock_guard<std::mutex> lock(state.cacheMutex);
+            FillAchievementCache(state, achievements);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const SocialKit::Achievement& achievement = achievements[static_cast<size_t>(i)];
+                SocialSystemLog(FormatString("Nr %d: %s - %d - %.0f\n", i, achievement.identifier.c_str(), achievement.completed ? 1 : 0,
+                                       achievement.lastReportedDate));
+                auto* record = static_cast<GcAchievementDataFields*>(ScriptArrayElementAddress(array, i, sizeof(GcAchievementDataFields)));
+                record->identifier = SocialTextOrNull(achievement.identifier);
+                record->percentComplete = achievement.percentComplete;
+                record->completed = achievement.completed ? 1 : 0;
+                record->hidden = achievement.hidden ? 1 : 0;
+                record->lastReportedDate = GcRecordSeconds(achievement.lastReportedDate);
+            }
+        }
+        InvokeGameCenterCallback("AchievementCallbackWrapper", array);
+    });
+}
+
+void ReportProgress(const std::string& identifier, double percent)
+{
+    if (!HasKitClass(kAchievement))
+        return;
+    BridgeState& state = SocialBridgeState();
+    {
+        std::lock_guard<std::mutex> lock(state.cacheMutex);
+        if (state.hasCache)
+        {
+            state.cacheMutex.unlock();
+            ReportThroughCache(identifier, percent);
+            state.cacheMutex.lock();
+            return;
+        }
+    }
+    // No cache yet: the report waits for the achievements; a failed load
+    // drops it without an answer.
+    SocialKit::Get().LoadAchievements([identifier, percent](const std::vector<SocialKit::Achievement>& achievements, const std::string* error) {
+        if (error != nullptr)
+            return;
+        BridgeState& loaded = SocialBridgeState();
+        {
+            std::lock_guard<std::mutex> lock(loaded.cacheMutex);
+            if (!loaded.hasCache)
+                FillAchievementCache(loaded, achievements);
+        }
+        ReportThroughCache(identifier, percent);
+    });
+}
+
+void ReportScore(int64_t score, const std::string& leaderboardId)
+{
+    if (!HasKitClass(kScore))
+        return;
+    SocialKit::Score report;
+    report.leaderboard = leaderboardId;
+    report.value = score;
+    report.context = 0;
+    SocialKit::Get().ReportScore(report, [](const std::string* error) {
+        QueueGameCenterCallback("ScoreCallbackWrapper", error == nullptr ? 1 : 0);
+    });
+}
+
+void LoadCategoryScores(const std::string& leaderboardId)
+{
+    if (!HasKitClass(kLeaderboard))
+        return;
+    SocialKit::ScoreQuery query;
+    query.leaderboard = leaderboardId;
+    query.timeScope = 2;
+    query.first = 1;
+    query.last = 1;
+    LoadLeaderboardScores(query, nullptr, false, nullptr);
+}
+
+void ResetAllAchievements()
+{
+    if (!HasKitClass(kAchievement))
+        return;
+    // The cache stays as it is.
+    SocialKit::Get().ResetAchievements([](const std::string* error) {
+        QueueGameCenterCallback("TriggerResetAchievementCallback", error == nullptr ? 1 : 0);
+    });
+}
+
+void SetShowDefaultAchievementBanner(bool show)
+{
+    SocialBridgeState().banner = show;
+}
+
+void ShowAchievementsUI()
+{
+    if (!HasKitClass(kAchievementViewController))
+        return;
+    SocialKit::PresentedView view;
+    view.kind = "gameCenter";
+    view.viewState = 1;
+    view.onFinished = [] { SocialKit::Get().Dismiss(); };
+    SocialKit::Get().Present(view);
+}
+
+void ShowLeaderboardUI(const char* category, int32_t timeScope)
+{
+    if (!HasKitClass(kLeaderboardViewController))
+        return;
+    SocialKit::PresentedView view;
+    view.kind = "gameCenter";
+    view.viewState = 0;
+    view.requestedTimeScope = timeScope;
+    if (category != nullptr)
+    {
+        view.leaderboard = category;
+        view.timeScope = timeScope;
+    }
+    view.onFinished = [] { SocialKit::Get().Dismiss(); };
+    SocialKit::Get().Present(view);
+}
+
+GameCenterLeaderboard* NewRangeLeaderboard(ScriptingObjectPtr owner)
+{
+    auto* leaderboard = new GameCenterLeaderboard();
+    leaderboard->owner = owner;
+    return leaderboard;
+}
+
+GameCenterLeaderboard* NewPlayersLeaderboard(ScriptingObjectPtr owner, const std::vector<std::string>& playerIds)
+{
+    GameCenterLeaderboard* leaderboard = NewRangeLeaderboard(owner);
+    leaderboard->query.playerIds = playerIds;
+    return leaderboard;
+}
+
+void LoadLeaderboard(GameCenterLeaderboard* leaderboard, const std::string& leaderboardId, int32_t from, int32_t count,
+                     int32_t playerScope, int32_t timeScope)
+{
+    if (leaderboard == nullptr || !HasKitClass(kLeaderboard))
+        return;
+    SocialKit::ScoreQuery& query = leaderboard->query;
+    query.leaderboard = leaderboardId;
+    query.timeScope = timeScope;
+    query.friendsOnly = playerScope == 1;
+    query.first = from;
+    query.last = from + count - 1;
+    LoadLeaderboardScores(query, leaderboard->owner, true, leaderboard->state);
+}
+
+void LoadLeaderboardForPlayers(GameCenterLeaderboard* leaderboard, const std::string& leaderboardId, int32_t timeScope)
+{
+    LoadLeaderboard(leaderboard, leaderboardId, 1, 10, 0, timeScope);
+}
+
+bool IsLoading(const GameCenterLeaderboard* leaderboard)
+{
+    return leaderboard != nullptr && leaderboard->state->loading.load();
+}
+
+void DisposeLeaderboard(GameCenterLeaderboard* leaderboard)
+{
+    delete leaderboard;
+}
+
+ScriptingObjectPtr MakeBlankPlayerTexture()
+{
+    Texture2D* texture = NewPlayerTexture(kBlankTextureSize, kBlankTextureSize);
+    return texture != nullptr ? GetOrCreateScriptObject(texture) : nullptr;
+}
+
+ScriptingObjectPtr PhotoResultToTexture(const std::vector<uint8_t>& png, const std::string* error)
+{
+    if (error != nullptr && png.empty())
+        return MakeBlankPlayerTexture();
+    return TextureFromImage(png);
+}
+
+std::vector<std::string> ScriptStringsToVector(ScriptingArrayPtr strings)
+{
+    std::vector<std::string> result;
+    const int32_t count = strings != nullptr ? ScriptArrayLength(strings) : 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* text = reinterpret_cast<ScriptingStringPtr>(GetScriptArrayRef(strings, i));
+        result.push_back(text != nullptr ? ScriptStringToUtf8(text).c_str() : "");
+    }
+    return result;
+}
+} // namespace GameCenterBridge

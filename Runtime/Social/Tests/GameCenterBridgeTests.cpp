@@ -1,0 +1,402 @@
+// The native half of the social platform over the social kit stand-in: what
+// it asks the kit and which platform methods it calls back, at once or
+// through the queue, for sign-in, players, achievements and scores.
+#include <algorithm>
+#include "Platform/SocialKit/SocialKit.h"
+#include "Runtime/Social/GameCenterBridge.h"
+#include "Runtime/Social/Tests/GameCenterTestPlatform.h"
+#include "Runtime/Social/TestSupport/PlayerPhotoFile.h"
+
+using namespace GameCenterTest;
+
+namespace
+{
+class GameCenterBridgeTest : public PlatformFixture
+{
+protected:
+    void SetUp() override
+    {
+        SocialKit::Get().Reset();
+        PlatformFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        SocialKit::Get().Reset();
+        PlatformFixture::TearDown();
+    }
+    static SocialKit& Kit() { return SocialKit::Get(); }
+    // A new engine run for the next case of a table: the bridge looks the
+    // kit up once per run.
+    void Restart()
+    {
+        TearDown();
+        ShutdownEngine();
+        SetUp();
+    }
+    // The kit's completions, then the queue drained until it is empty: what
+    // arrives over as many frames.
+    std::vector<std::string> Settle()
+    {
+        for (int turn = 0; turn < 4; ++turn)
+            Kit().PumpCompletions();
+        while (PendingGameCenterCallbackCount() > 0)
+            Drain(1);
+        return Names(TakeCalls());
+    }
+    static std::vector<std::string> Names(const std::vector<Call>& calls)
+    {
+        std::vector<std::string> names;
+        for (const Call& call : calls)
+            names.push_back(call.name + (call.value ? "(" + std::to_string(*call.value) + ")" : "()") +
+                            (call.text.empty() ? "" : "[" + call.text + "]"));
+        return names;
+    }
+    void SignIn()
+    {
+        Kit().ScriptSignIn(SocialKit::SignInOutcome::kAccepted);
+        GameCenterNativeState::Get().Authenticate();
+        Settle();
+    }
+    size_t ConsoleLinesStartingWith(const std::string& prefix) const
+    {
+        size_t count = 0;
+        for (const TestSupport::PrintedText& line : m_Log->Console())
+            count += line.text.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(GameCenterBridgeTest, WithoutTheKitOrBelowItsFirstVersionSignInAnswersNoAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool kitPresent;
+        const char* missingClass;
+        const char* version;
+        bool available;
+    };
+    const Case cases[] = {
+        {"no kit", false, nullptr, "7.0", false},
+        {"no local-player class", true, "GKLocalPlayer", "7.0", false},
+        {"system 4.0", true, nullptr, "4.0", false},
+        {"system 4.1", true, nullptr, "4.1", true},
+        {"system 10.3", true, nullptr, "10.3", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Each case is its own engine run: the class table is looked up once.
+        Restart();
+        Kit().SetKitPresent(c.kitPresent);
+        if (c.missingClass != nullptr)
+            Kit().SetClassMissing(c.missingClass);
+        Kit().SetSystemVersion(c.version);
+        Kit().ScriptSignIn(SocialKit::SignInOutcome::kAccepted);
+        GameCenterNativeState& state = GameCenterNativeState::Get();
+        EXPECT_EQ(state.IsAvailable(), c.available);
+        state.Authenticate();
+        const std::vector<std::string> atOnce = Names(TakeCalls());
+        if (!c.available)
+        {
+            EXPECT_EQ(atOnce, std::vector<std::string>{"AuthenticateCallbackWrapper(0)"});
+            EXPECT_EQ(Kit().PendingCompletions(), 0u) << "nothing reached the kit";
+            EXPECT_FALSE(state.IsAuthenticated());
+            EXPECT_EQ(state.UserName(), "");
+            continue;
+        }
+        EXPECT_TRUE(atOnce.empty()) << "the kit answers later";
+        EXPECT_EQ(Settle(), std::vector<std::string>{"AuthenticateCallbackWrapper(1)"});
+        // Signed in now: a second sign-in answers at once.
+        state.Authenticate();
+        EXPECT_EQ(Names(TakeCalls()), std::vector<std::string>{"AuthenticateCallbackWrapper(1)"});
+    }
+}
+
+TEST_F(GameCenterBridgeTest, SignInOutcomesQueueTheirAnswerAndAViewQueuesNothing)
+{
+    struct Case
+    {
+        SocialKit::SignInOutcome outcome;
+        std::vector<std::string> answers;
+        size_t views;
+    };
+    const Case cases[] = {
+        {SocialKit::SignInOutcome::kAccepted, {"AuthenticateCallbackWrapper(1)"}, 0},
+        {SocialKit::SignInOutcome::kRefused, {"AuthenticateCallbackWrapper(0)"}, 0},
+        {SocialKit::SignInOutcome::kDisabled, {"AuthenticateCallbackWrapper(0)"}, 0},
+        {SocialKit::SignInOutcome::kLoginViewOffered, {}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        Restart();
+        Kit().ScriptSignIn(c.outcome, "refused");
+        GameCenterNativeState::Get().Authenticate();
+        EXPECT_EQ(Settle(), c.answers) << static_cast<int>(c.outcome);
+        EXPECT_EQ(Kit().PresentedViews().size(), c.views);
+    }
+}
+
+TEST_F(GameCenterBridgeTest, ProgressIsReportedOnlyAboveTheCachedPercent)
+{
+    struct Case
+    {
+        double cached;
+        double reported;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {50, 40, false}, {50, 50, false}, {50, 60, true}, {100, 100, false}, {100, 120, false}, {0, 0.5, true},
+    };
+    SignIn();
+    for (const Case& c : cases)
+    {
+        SocialKit::Achievement stored;
+        stored.identifier = "kills-" + std::to_string(int(c.cached * 10)) + "-" + std::to_string(int(c.reported * 10));
+        stored.percentComplete = c.cached;
+        Kit().StoreAchievement(stored);
+        // A load makes the cache from what the kit holds.
+        GameCenterBridge::LoadAchievements();
+        Settle();
+        const size_t reportsBefore = Kit().Reports().size();
+        GameCenterBridge::ReportProgress(stored.identifier, c.reported);
+        const std::vector<std::string> answers = Settle();
+        EXPECT_EQ(answers, std::vector<std::string>{c.reaches ? "ProgressCallbackWrapper(1)" : "ProgressCallbackWrapper(0)"})
+            << c.cached << " then " << c.reported;
+        EXPECT_EQ(Kit().Reports().size() - reportsBefore, c.reaches ? 1u : 0u);
+    }
+}
+
+TEST_F(GameCenterBridgeTest, TheFirstReportWaitsForTheLoadAndAFailedLoadNeverAnswers)
+{
+    SignIn();
+    Kit().SetError(SocialKit::kOpLoadAchievements, "offline");
+    GameCenterBridge::ReportProgress("first", 30);
+    EXPECT_TRUE(Settle().empty()) << "a failed load drops the report without an answer";
+    EXPECT_TRUE(Kit().Reports().empty());
+
+    Kit().SetError(SocialKit::kOpLoadAchievements, "");
+    GameCenterBridge::ReportProgress("first", 30);
+    EXPECT_TRUE(Kit().Reports().empty()) << "nothing is reported before the achievements have loaded";
+    EXPECT_EQ(Settle(), std::vector<std::string>{"ProgressCallbackWrapper(1)"});
+    ASSERT_EQ(Kit().Reports().size(), 1u);
+    EXPECT_EQ(Kit().Reports()[0].identifier, "first");
+    EXPECT_EQ(Kit().Reports()[0].percent, 30);
+}
+
+TEST_F(GameCenterBridgeTest, TheBannerFlagReachesNewAchievementsFromSystemFiveOn)
+{
+    SignIn();
+    GameCenterBridge::SetShowDefaultAchievementBanner(true);
+    GameCenterBridge::ReportProgress("banner", 10);
+    Settle();
+    ASSERT_EQ(Kit().Reports().size(), 1u);
+    EXPECT_TRUE(Kit().Reports()[0].showsCompletionBanner);
+}
+
+TEST_F(GameCenterBridgeTest, AchievementsArriveAsOneArrayAndAFailureAsAnEmptyOne)
+{
+    SignIn();
+    SocialKit::Achievement done;
+    done.identifier = "done";
+    done.percentComplete = 100;
+    done.completed = true;
+    done.hidden = true;
+    done.lastReportedDate = 86400.9;
+    Kit().StoreAchievement(done);
+    GameCenterBridge::LoadAchievements();
+    EXPECT_EQ(Settle(), std::vector<std::string>{"AchievementCallbackWrapper(1)[done:100:1:1:86400;]"});
+    Kit().SetError(SocialKit::kOpLoadAchievements, "offline");
+    GameCenterBridge::LoadAchievements();
+    EXPECT_EQ(Settle(), std::vector<std::string>{"AchievementCallbackWrapper(0)"});
+    EXPECT_EQ(ConsoleLinesStartingWith("Failed to load achievements offline"), 1u);
+}
+
+TEST_F(GameCenterBridgeTest, DescriptionsFillTheListAtOnceAndTheCallbackIsQueued)
+{
+    SignIn();
+    GameCenterBridge::LoadAchievementDescriptions();
+    EXPECT_EQ(Settle(), (std::vector<std::string>{"ClearAchievementDescriptions(0)", "TriggerAchievementDescriptionCallback()"}));
+
+    SocialKit::AchievementDescription first;
+    first.identifier = "first";
+    first.title = "First";
+    first.achievedDescription = "Done";
+    first.hidden = true;
+    first.maximumPoints = 10;
+    first.image = SocialTest::RedGreenPhotoFile();
+    SocialKit::AchievementDescription second;
+    second.identifier = "second";
+    second.title = "Second";
+    Kit().StoreAchievementDescription(first);
+    Kit().StoreAchievementDescription(second);
+    GameCenterBridge::LoadAchievementDescriptions();
+    EXPECT_EQ(Settle(), (std::vector<std::string>{"ClearAchievementDescriptions(2)",
+                                                  "SetAchievementDescription(0)[first/First/Done/<null>/1/10]",
+                                                  "SetAchievementDescription(1)[second/Second/<null>/<null>/0/0]",
+                                                  "SetAchievementDescriptionImage(0)", "TriggerAchievementDescriptionCallback()"}));
+
+    Kit().SetError(SocialKit::kOpLoadAchievementDescriptions, "offline");
+    GameCenterBridge::LoadAchievementDescriptions();
+    EXPECT_EQ(Settle(), (std::vector<std::string>{"ClearAchievementDescriptions(0)", "TriggerAchievementDescriptionCallback()"}));
+    EXPECT_EQ(ConsoleLinesStartingWith("Failed to load achievement descriptions offline"), 1u);
+}
+
+TEST_F(GameCenterBridgeTest, FriendListsByVersion)
+{
+    struct Case
+    {
+        const char* version;
+        bool withFriend;
+        bool friendLoadFails;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"7.0", false, false, {"TriggerFriendsCallbackWrapper(1)"}},
+        // A failed friend list answers as a success: the script side keeps what it has.
+        {"7.0", true, true, {"TriggerFriendsCallbackWrapper(1)"}},
+        {"7.0", true, false, {"ClearFriends(1)", "SetFriends(0)[Ann/G:2/1]", "SetFriendImage(0)",
+                              "TriggerFriendsCallbackWrapper(1)"}},
+        // Below 5.0: a blank texture in the record and the answer right after, no photo.
+        {"4.3", true, false, {"ClearFriends(1)", "SetFriends(0)[Ann/G:2/1]", "TriggerFriendsCallbackWrapper(1)"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        Restart();
+        Kit().SetSystemVersion(c.version);
+        if (c.withFriend)
+            Kit().StorePlayer({"G:2", "Ann", "Ann A.", true, SocialTest::RedGreenPhotoFile()});
+        if (c.friendLoadFails)
+            Kit().SetError(SocialKit::kOpLoadFriends, "offline");
+        SignIn();
+        GameCenterNativeState::Get().LoadFriends();
+        EXPECT_EQ(Settle(), c.expected);
+    }
+}
+
+TEST_F(GameCenterBridgeTest, FriendsWhileSignedOutAnswerNoAtOnce)
+{
+    GameCenterNativeState::Get().LoadFriends();
+    EXPECT_EQ(Names(TakeCalls()), std::vector<std::string>{"TriggerFriendsCallbackWrapper(0)"});
+}
+
+TEST_F(GameCenterBridgeTest, PlayersAskedByIdAnswerThroughTheUsersEntries)
+{
+    Kit().StorePlayer({"G:2", "Ann", "", false, {}});
+    SignIn();
+    GameCenterBridge::LoadUsers({"G:2", "G:unknown"});
+    // Ann has no photo: the photo fails and a blank texture stands in.
+    EXPECT_EQ(Settle(), (std::vector<std::string>{"ClearUsers(1)", "SetUser(0)[Ann/G:2/0]", "SetUserImage(0)",
+                                                  "TriggerUsersCallbackWrapper()"}));
+    GameCenterBridge::LoadUsers({});
+    EXPECT_EQ(Settle(), std::vector<std::string>{"TriggerUsersCallbackWrapper()"});
+}
+
+TEST_F(GameCenterBridgeTest, ACategoryLoadAsksForTheTopScoreAndAnswersEmptyOnFailure)
+{
+    Kit().StoreLeaderboard({"board", "Board"});
+    const SocialKit::LeaderboardScore scores[] = {
+        {"board", "G:1", 5, 0, 10, 0, ""}, {"board", "G:2", int64_t(1) << 31, 0, 20, 0, ""}, {"board", "G:3", -1, 0, 30, 0, ""}};
+    for (const SocialKit::LeaderboardScore& score : scores)
+        Kit().StoreScore(score);
+    SignIn();
+    GameCenterBridge::LoadCategoryScores("board");
+    EXPECT_EQ(Settle(), std::vector<std::string>{"ScoreLoaderCallbackWrapper(1)[board/2147483648/G:2/1/2147483648;]"});
+    Kit().SetError(SocialKit::kOpLoadScores, "offline");
+    GameCenterBridge::LoadCategoryScores("board");
+    EXPECT_EQ(Settle(), std::vector<std::string>{"ScoreLoaderCallbackWrapper(0)"});
+    EXPECT_EQ(ConsoleLinesStartingWith("Failed to load scores offline"), 1u);
+}
+
+TEST_F(GameCenterBridgeTest, ALeaderboardLoadSetsItsOwnerAndQueuesItsAnswer)
+{
+    Kit().StoreLeaderboard({"board", "Board"});
+    Kit().StoreScore({"board", "G:1", 7, 0, 10, 0, ""});
+    Kit().StoreScore({"board", "G:2", 9, 0, 20, 0, ""});
+    SignIn();
+    Ref<Leaderboard> owner = Durnex::New<Leaderboard>();
+    GameCenterLeaderboard* record = GameCenterBridge::NewRangeLeaderboard(owner.Get());
+    EXPECT_FALSE(GameCenterBridge::IsLoading(record));
+    GameCenterBridge::LoadLeaderboard(record, "board", 1, 10, 0, 2);
+    EXPECT_TRUE(GameCenterBridge::IsLoading(record));
+    EXPECT_EQ(Settle(), (std::vector<std::string>{"SetScores(2)[board/9/G:2/1/9;board/7/G:1/2/7;]", "SetLocalScore()[board/7/G:1/2/7]",
+                                                  "SetMaxRange(2)", "SetTitle()[Board]", "LeaderboardCallbackWrapper(1)"}));
+    EXPECT_FALSE(GameCenterBridge::IsLoading(record));
+
+    Kit().SetError(SocialKit::kOpLoadScores, "offline");
+    GameCenterBridge::LoadLeaderboard(record, "board", 1, 10, 0, 2);
+    EXPECT_EQ(Settle(), std::vector<std::string>{"LeaderboardCallbackWrapper(0)"});
+    EXPECT_EQ(ConsoleLinesStartingWith("Failed to load scores offline"), 1u);
+    GameCenterBridge::DisposeLeaderboard(record);
+    EXPECT_FALSE(GameCenterBridge::IsLoading(nullptr));
+}
+
+TEST_F(GameCenterBridgeTest, ScoreReportsAndResetsQueueTheirOutcome)
+{
+    SignIn();
+    GameCenterBridge::ReportScore(-1, "board");
+    EXPECT_EQ(Settle(), std::vector<std::string>{"ScoreCallbackWrapper(1)"});
+    ASSERT_EQ(Kit().Scores().size(), 1u);
+    EXPECT_EQ(Kit().Scores()[0].value, -1);
+    Kit().SetError(SocialKit::kOpReportScores, "offline");
+    GameCenterBridge::ReportScore(3, "board");
+    EXPECT_EQ(Settle(), std::vector<std::string>{"ScoreCallbackWrapper(0)"});
+    GameCenterBridge::ResetAllAchievements();
+    EXPECT_EQ(Settle(), std::vector<std::string>{"TriggerResetAchievementCallback(1)"});
+}
+
+TEST_F(GameCenterBridgeTest, TheLeaderboardViewGetsItsTimeScopeOnlyWithACategory)
+{
+    GameCenterBridge::ShowLeaderboardUI(nullptr, 2);
+    GameCenterBridge::ShowLeaderboardUI("board", 1);
+    GameCenterBridge::ShowAchievementsUI();
+    const std::vector<SocialKit::PresentedView> views = Kit().PresentedViews();
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_EQ(views[0].timeScope, -1);
+    EXPECT_EQ(views[0].leaderboard, "");
+    EXPECT_EQ(views[1].timeScope, 1);
+    EXPECT_EQ(views[1].leaderboard, "board");
+    EXPECT_EQ(views[2].viewState, 1);
+    Kit().FinishTopView();
+    EXPECT_EQ(Kit().DismissCount(), 1);
+}
+
+TEST_F(GameCenterBridgeTest, VersionTextsCompareByNumber)
+{
+    struct Case
+    {
+        const char* version;
+        const char* atLeast;
+        bool expected;
+    };
+    const Case cases[] = {{"4.1", "4.1", true},  {"4.0", "4.1", false}, {"10.0", "5.0", true}, {"5", "5.0", true},
+                          {"4.10", "4.9", true}, {"4.1.2", "4.1", true}, {"", "4.1", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GameCenterBridge::SystemVersionAtLeast(c.version, c.atLeast), c.expected) << c.version << " vs " << c.atLeast;
+}
+
+TEST_F(GameCenterBridgeTest, PhotosOnTheKitsWorkerThreadFillTheListAttached)
+{
+    Kit().SetDelivery(SocialKit::Delivery::kWorkerThread);
+    Kit().StorePlayer({"G:2", "Ann", "", true, SocialTest::RedGreenPhotoFile()});
+    Kit().StorePlayer({"G:3", "Bo", "", true, SocialTest::RedGreenPhotoFile()});
+    SignIn();
+    GameCenterNativeState::Get().LoadFriends();
+    for (int turn = 0; turn < 6; ++turn)
+        Kit().PumpCompletions();
+    const std::vector<Call> immediate = TakeCalls();
+    ASSERT_EQ(immediate.size(), 5u) << "ClearFriends, two SetFriends, two SetFriendImage";
+    for (const Call& call : immediate)
+    {
+        EXPECT_FALSE(call.mainThread) << call.name;
+        EXPECT_TRUE(call.attached) << call.name;
+    }
+    Drain(1);
+    const std::vector<Call> queued = TakeCalls();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].name, "TriggerFriendsCallbackWrapper");
+    EXPECT_TRUE(queued[0].mainThread);
+}
