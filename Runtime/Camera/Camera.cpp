@@ -3,6 +3,7 @@
 #include "Runtime/Shaders/ParsedShader.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
@@ -408,10 +409,22 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
     return m_WorldToCameraMatrix;
 }
 
+bool Camera::InverseKept(const Matrix4x4f& matrix, KeptInverse& kept, Matrix4x4f& out)
+{
+    if (!kept.made || std::memcmp(&kept.source, &matrix, sizeof(Matrix4x4f)) != 0)
+    {
+        kept.source = matrix;
+        kept.invertible = matrix.InvertGeneral(kept.inverse);
+        kept.made = true;
+    }
+    out = kept.inverse;
+    return kept.invertible;
+}
+
 Matrix4x4f Camera::GetCameraToWorldMatrix() const
 {
     Matrix4x4f inverse;
-    GetWorldToCameraMatrix().InvertGeneral(inverse);
+    InverseKept(GetWorldToCameraMatrix(), m_CameraToWorld, inverse);
     return inverse;
 }
 
@@ -594,7 +607,7 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
 {
     const Rectf rect = GetPixelRect();
     Matrix4x4f clipToWorld;
-    if (!GetWorldToClipMatrix().InvertGeneral(clipToWorld))
+    if (!InverseKept(GetWorldToClipMatrix(), m_ClipToWorld, clipToWorld))
         return Vector3f(0, 0, 0);
     const Vector3f clip((point.x - rect.x) * 2.0F / rect.width - 1.0F, (point.y - rect.y) * 2.0F / rect.height - 1.0F,
                         0.95F);

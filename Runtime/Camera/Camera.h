@@ -303,6 +303,19 @@ private:
     mutable bool m_DirtyWorldToCamera = true;
     mutable bool m_DirtyProjection = true;
     mutable bool m_DirtyWorldToClip = true;
+    // An inverse kept with the matrix it was made from, made again only when
+    // that matrix differs: screen points turn into rays several times a
+    // frame while the camera stands still.
+    struct KeptInverse
+    {
+        Matrix4x4f source;
+        Matrix4x4f inverse;
+        bool invertible = false;
+        bool made = false;
+    };
+    static bool InverseKept(const Matrix4x4f& matrix, KeptInverse& kept, Matrix4x4f& out);
+    mutable KeptInverse m_CameraToWorld;
+    mutable KeptInverse m_ClipToWorld;
     bool m_ImplicitWorldToCamera = true;
     bool m_ImplicitProjection = true;
     bool m_ImplicitNonObliqueProjection = true;

@@ -15,7 +15,11 @@
 // doubles linked into the test (the header's registration at load), after
 // the engine's own bodies, so a first use after any start resolves to them.
 // A double used without an engine start installs its switches itself.
-// The switch is kept per double body: one body serves one call name.
+// The switch is kept per double body: one body serves one call name. Two
+// doubles of one name chain: the later one's off side reaches the earlier
+// one, whose off side reaches the engine's body; installing them again (the
+// next start) keeps that chain whichever of the two was on top.
+#include <map>
 #include <vector>
 #include "Runtime/Durnex/InternalCalls.h"
 #include "ScriptAPI/ScriptCall.h"
@@ -40,7 +44,31 @@ public:
             step();
     }
 
+    // Every switch's entry and what its off side calls, so that an install
+    // sees whether the entry on top already passes through it.
+    typedef const void* (*ReplacedOf)();
+    static void Record(const void* entry, ReplacedOf replaced) { Chains()[entry] = replaced; }
+    static bool Reaches(const void* from, const void* target)
+    {
+        // Bounded: a chain holds one link per double of the name.
+        for (size_t links = 0; from != nullptr && links <= Chains().size(); ++links)
+        {
+            if (from == target)
+                return true;
+            auto found = Chains().find(from);
+            if (found == Chains().end())
+                return false;
+            from = found->second();
+        }
+        return false;
+    }
+
 private:
+    static std::map<const void*, ReplacedOf>& Chains()
+    {
+        static std::map<const void*, ReplacedOf> s_Chains;
+        return s_Chains;
+    }
     static std::vector<InstallStep>& Steps()
     {
         static std::vector<InstallStep> s_Steps;
@@ -58,14 +86,17 @@ public:
     typedef R (*Body)(Args...);
     typedef bool (*IsOn)();
 
-    // Puts the switch under the registered name, keeping the body it replaces
-    // (unless that is the switch itself, installed again).
+    // Puts the switch under the registered name, keeping the body it replaces;
+    // nothing changes when the entry on top already passes through it (the
+    // switch itself, or another double's installed over it).
     static void Install(const char* name, IsOn isOn)
     {
         s_Name = name;
         s_IsOn = isOn;
-        if (ResolveInternalCallEntry(name) != Address())
-            s_Replaced = CurrentBody(name);
+        InternalCallSwitches::Record(Address(), &ReplacedAddress);
+        if (InternalCallSwitches::Reaches(ResolveInternalCallEntry(name), Address()))
+            return;
+        s_Replaced = CurrentBody(name);
         RegisterInternalCall(name, &Call);
     }
 
@@ -83,7 +114,8 @@ public:
     {
         const void* current = ResolveInternalCallEntry(s_Name);
         Body body = nullptr;
-        if (current == Address())
+        // On top, or under another double's switch that passes through this one.
+        if (InternalCallSwitches::Reaches(current, Address()))
             body = s_Replaced;
         else if (current != nullptr)
             body = CurrentBody(s_Name); // registered over the switch since
@@ -93,6 +125,7 @@ public:
     }
 
     static const void* Address() { return reinterpret_cast<const void*>(&Call); }
+    static const void* ReplacedAddress() { return reinterpret_cast<const void*>(s_Replaced); }
 
 private:
     // Null when nothing, or a body of another signature, is registered.

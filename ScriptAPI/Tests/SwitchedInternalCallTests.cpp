@@ -26,7 +26,6 @@ bool DoubleOn()
 {
     return s_DoubleOn;
 }
-// One double per call name, as every double of the tests is.
 int NegatesScale(int value)
 {
     ++s_DoubleCalls;
@@ -42,6 +41,29 @@ int CountsAndPassesOn(int value)
 {
     ++s_Counted;
     return SwitchedInternalCall<&CountsAndPassesOn>::CallReplaced(value);
+}
+// Two counting doubles of one call name, each with its own switch.
+bool s_FirstOn = false;
+bool s_SecondOn = false;
+int s_FirstCounted = 0;
+int s_SecondCounted = 0;
+bool FirstOn()
+{
+    return s_FirstOn;
+}
+bool SecondOn()
+{
+    return s_SecondOn;
+}
+int FirstCountsAndPassesOn(int value)
+{
+    ++s_FirstCounted;
+    return SwitchedInternalCall<&FirstCountsAndPassesOn>::CallReplaced(value);
+}
+int SecondCountsAndPassesOn(int value)
+{
+    ++s_SecondCounted;
+    return SwitchedInternalCall<&SecondCountsAndPassesOn>::CallReplaced(value);
 }
 int NeverRegistered(int value)
 {
@@ -136,6 +158,46 @@ TEST_F(SwitchedInternalCallTest, ABodyRegisteredOverTheSwitchIsWhatTheOffSwitchC
     s_DoubleOn = false;
     EXPECT_EQ(call(3), 9);
     EXPECT_EQ(s_Counted, 2);
+}
+
+// Two doubles of one name, installed at every start as InstallAll does and
+// installed again within one start: the chain stays second, first, engine.
+// (Installed again, each had taken the other for the body it replaced: off,
+// the call went round between the two switches until the stack ran out.)
+TEST_F(SwitchedInternalCallTest, TwoDoublesOfOneNameChainDownToTheEnginesBodyHoweverOftenInstalled)
+{
+    constexpr const char* kName = "OrvelEngine.SwitchTest::Shared";
+    s_FirstOn = s_SecondOn = false;
+    s_FirstCounted = s_SecondCounted = 0;
+    auto installBoth = [&] {
+        SwitchedInternalCall<&FirstCountsAndPassesOn>::Install(kName, &FirstOn);
+        SwitchedInternalCall<&SecondCountsAndPassesOn>::Install(kName, &SecondOn);
+    };
+    RegisterInternalCall(kName, &EngineTwice);
+    installBoth();
+    installBoth();
+    ScriptCall<int(int)> call("OrvelEngine.SwitchTest::Shared(System.Int32)");
+    EXPECT_EQ(call(5), 10) << "both off: the engine's body";
+    EXPECT_EQ(s_FirstCounted + s_SecondCounted, 0);
+    s_FirstOn = true;
+    EXPECT_EQ(call(5), 10);
+    EXPECT_EQ(s_FirstCounted, 1);
+    s_SecondOn = true;
+    EXPECT_EQ(call(5), 10);
+    EXPECT_EQ(s_FirstCounted, 2);
+    EXPECT_EQ(s_SecondCounted, 1);
+
+    // The next start registers the engine's body again: both go back over it.
+    s_FirstOn = s_SecondOn = false;
+    RegisterInternalCall(kName, &EngineThrice);
+    installBoth();
+    installBoth();
+    EXPECT_EQ(call(5), 15);
+    s_SecondOn = true;
+    EXPECT_EQ(call(5), 15);
+    EXPECT_EQ(s_SecondCounted, 2);
+    EXPECT_EQ(s_FirstCounted, 2);
+    s_FirstOn = s_SecondOn = false;
 }
 
 TEST_F(SwitchedInternalCallTest, OffOverNothingRaisesMissingMethodAsAnUnregisteredCall)

@@ -35,6 +35,27 @@ OrvelEngine::Animation* AsAnimation(Component* component)
 {
     return static_cast<OrvelEngine::Animation*>(component);
 }
+// The script strings of the messages the effects send at every step, one
+// per message text (the kit sends three), made once per runtime start.
+struct StepMessage
+{
+    const char* text = nullptr;
+    KitScriptApi::CachedScriptString string;
+};
+StepMessage s_StepMessages[4];
+
+Ref<System::String> StepMessageString(const char* message)
+{
+    for (StepMessage& kept : s_StepMessages)
+    {
+        if (kept.text == nullptr)
+            kept.text = message;
+        if (kept.text == message)
+            return kept.string.Get(message);
+    }
+    return Durnex::NewString(message);
+}
+
 template<class T>
 T* ScriptComponent(GameObject* gameObject)
 {
@@ -93,7 +114,7 @@ public:
     void Broadcast(Transform* transform, const char* message) override
     {
         if (transform != nullptr)
-            transform->BroadcastMessage(Durnex::NewString(message), SendMessageOptions::DontRequireReceiver);
+            transform->BroadcastMessage(StepMessageString(message), SendMessageOptions::DontRequireReceiver);
     }
 
     SpriteRoot* SpriteOn(GameObject* gameObject) override { return ScriptComponent<SpriteRoot>(gameObject); }

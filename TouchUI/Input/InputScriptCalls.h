@@ -5,8 +5,10 @@
 // Type), the object, transform and name of a hit, and every hit of a ray
 // copied into the manager's own array.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 #include "ScriptAPI/Camera.h"
 #include "ScriptAPI/Collider.h"
 #include "ScriptAPI/GameObject.h"
@@ -43,6 +45,37 @@ inline std::string NameOf(OrvelEngine::GameObject* gameObject)
     return gameObject != nullptr ? KitScriptApi::Utf8(gameObject->get_name()) : std::string();
 }
 
+// The control interface of a script object, null when its class has none.
+// Kit controls are script classes that implement the C++ interface too; a
+// list entry reaches it along two paths, and the list's is the one it
+// answers to. The cross-cast compares type names base by base, so its
+// answer is kept per class as the pointer offset it gives (a class's
+// interface always sits at one offset from its object).
+inline IUIObject* ControlOf(System::Object* found)
+{
+    if (found == nullptr)
+        return nullptr;
+    struct KeptCast
+    {
+        const std::type_info* type;
+        std::ptrdiff_t offset;
+        bool isControl;
+    };
+    constexpr size_t kKept = 8;
+    static KeptCast s_Kept[kKept] = {};
+    static size_t s_Next = 0;
+    const std::type_info* type = &typeid(*found);
+    char* object = reinterpret_cast<char*>(found);
+    for (const KeptCast& kept : s_Kept)
+        if (kept.type == type)
+            return kept.isControl ? reinterpret_cast<IUIObject*>(object + kept.offset) : nullptr;
+    IUIObject* control = dynamic_cast<IUIObject*>(found);
+    if (control == nullptr)
+        control = dynamic_cast<IUIListObject*>(found);
+    s_Kept[s_Next++ % kKept] = KeptCast{type, control != nullptr ? reinterpret_cast<char*>(control) - object : 0, control != nullptr};
+    return control;
+}
+
 // The control on the collider's object, found by the control interface's
 // Type; null when it carries none.
 inline IUIObject* ControlOnCollider(OrvelEngine::Collider* collider)
@@ -52,12 +85,7 @@ inline IUIObject* ControlOnCollider(OrvelEngine::Collider* collider)
     Durnex::Ref<OrvelEngine::GameObject> gameObject = AsComponent(collider)->get_ownerGameObject();
     Durnex::Ref<OrvelEngine::Component> component =
         gameObject.Get() != nullptr ? gameObject->GetComponent(KitScriptApi::s_ControlInterface.Get()) : Durnex::Ref<OrvelEngine::Component>();
-    System::Object* found = reinterpret_cast<System::Object*>(component.Get());
-    // Kit controls are script classes that implement the C++ interface too.
-    if (IUIObject* control = dynamic_cast<IUIObject*>(found))
-        return control;
-    // A list entry reaches the interface along two paths; the list's is the one it answers to.
-    return dynamic_cast<IUIListObject*>(found);
+    return ControlOf(reinterpret_cast<System::Object*>(component.Get()));
 }
 
 // Every hit, up to `capacity` of them written; answers how many were written.

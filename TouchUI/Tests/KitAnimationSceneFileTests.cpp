@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/Camera/Camera.h"
@@ -13,6 +14,7 @@
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "TouchUI/Animation/AnimationEngine.h"
 #include "TouchUI/Animation/AnimationRunner.h"
+#include "TouchUI/Animation/EffectKinds.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/Input/UIManager.h"
@@ -196,6 +198,33 @@ TEST_F(KitAnimationSceneFileTest, AnEnterTransitionScalesPunchesAndMovesThePanel
     KitClock() += 1.0F;
     Frame();
     EXPECT_EQ(log.ends, 1);
+    EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
+}
+
+// An effect steps on the player's frames without a script allocation: the
+// message it sends the object's hierarchy at every step (heard by the
+// child's counter) is one script string made once.
+TEST_F(KitAnimationSceneFileTest, AnEffectSendsItsStepMessageEveryFrameWithoutAScriptAllocation)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteMenu());
+    LoadScene("menu.scene");
+    Panel* panel = Loaded<Panel>("Panel");
+    AnimatedMessageCounter* counter = Loaded<AnimatedMessageCounter>("AnimatedMessageCounter");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(counter, nullptr);
+    OrvelEngine::GameObject* holder = panel->get_gameObject();
+    ASSERT_NE(PunchRotationAnimation::Do(holder, {}, {}, OrvelEngine::Vector3{0, 0, 30}, 2.0F, 0.0F), nullptr);
+    KitClock() += 0.1F;
+    Frame();
+    const int before = counter->rotations;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        KitClock() += 0.1F;
+        const int64_t allocations = Durnex::Gc::AllocationCount();
+        Frame();
+        EXPECT_EQ(Durnex::Gc::AllocationCount() - allocations, 0) << "frame " << frame;
+    }
+    EXPECT_EQ(counter->rotations, before + 5) << "one message per step";
     EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
 }
 } // namespace

@@ -64,6 +64,20 @@ class PlainScript : public OrvelEngine::DurnexBehaviour
 {
 };
 
+// A control whose interface sits further into its object than the
+// recording control's: a lookup that took one class's interface offset for
+// another's would answer a pointer into the wrong place.
+struct ScriptFrameLeadingBase
+{
+    virtual ~ScriptFrameLeadingBase() = default;
+    int64_t lead[3] = {};
+};
+class OffsetScriptControl : public OrvelEngine::DurnexBehaviour, public ScriptFrameLeadingBase, public InertControl
+{
+public:
+    std::string get_name() override { return "Offset"; }
+};
+
 // The engine image itself: its physics classes and hit record included.
 void RegisterEngineImage(Durnex::Image* image)
 {
@@ -77,6 +91,10 @@ void RegisterGameImage(Durnex::Image* image)
     Class* behaviour = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "DurnexBehaviour");
     RegisterRecordingScriptControl(image, "ScriptButton");
     ClassBuilder<PlainScript>(image, "", "PlainScript").Parent(behaviour).Build();
+    ClassBuilder<OffsetScriptControl>(image, "", "OffsetScriptControl")
+        .Parent(behaviour)
+        .Implements(FindClass(image, "", KitLiterals::kControlInterfaceName))
+        .Build();
 }
 
 float& KitClock()
@@ -238,10 +256,25 @@ TEST_F(ScriptControlFrameTest, AControlIsFoundOnAHitColliderByTheInterfaceItsCla
     AddScript(plain, "PlainScript");
     plain.Activate();
 
+    GameObject& offset = MakeAt("Offset", Vector3f(300, 100, 0));
+    BoxCollider& offsetBox = AddTriggerBox(offset, Vector3f(100, 50, 1));
+    DurnexBehaviour& offsetControl = AddScript(offset, "OffsetScriptControl");
+    offset.Activate();
+
     auto colliderOf = [](Collider& collider) { return reinterpret_cast<OrvelEngine::Collider*>(GetOrCreateScriptObject(&collider)); };
-    EXPECT_EQ(KitInput::ControlOnCollider(colliderOf(buttonBox)), static_cast<IUIObject*>(&InstanceOf<RecordingScriptControl>(control)));
-    EXPECT_EQ(KitInput::ControlOnCollider(colliderOf(plainBox)), nullptr);
-    EXPECT_EQ(KitInput::ControlOnCollider(nullptr), nullptr);
+    IUIObject* const buttonInterface = static_cast<IUIObject*>(&InstanceOf<RecordingScriptControl>(control));
+    IUIObject* const offsetInterface = static_cast<IUIObject*>(&InstanceOf<OffsetScriptControl>(offsetControl));
+    ASSERT_NE(reinterpret_cast<char*>(offsetInterface) - reinterpret_cast<char*>(&InstanceOf<OffsetScriptControl>(offsetControl)),
+              reinterpret_cast<char*>(buttonInterface) - reinterpret_cast<char*>(&InstanceOf<RecordingScriptControl>(control)));
+    // Asked again and in turns: each class keeps its own answer.
+    for (int round = 0; round < 3; ++round)
+    {
+        EXPECT_EQ(KitInput::ControlOnCollider(colliderOf(buttonBox)), buttonInterface) << round;
+        EXPECT_EQ(KitInput::ControlOnCollider(colliderOf(plainBox)), nullptr) << round;
+        EXPECT_EQ(KitInput::ControlOnCollider(colliderOf(offsetBox)), offsetInterface) << round;
+        EXPECT_EQ(KitInput::ControlOnCollider(nullptr), nullptr) << round;
+    }
+    EXPECT_EQ(KitInput::ControlOnCollider(colliderOf(offsetBox))->get_name(), "Offset");
 }
 
 // The ray pointer's transform as the manager reads it: where it stands and

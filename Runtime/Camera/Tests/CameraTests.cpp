@@ -359,6 +359,40 @@ TEST_F(CameraTest, ConversionsFollowAMoveOfTheCamerasObjectAtOnce)
     EXPECT_NEAR(camera.ScreenToWorldPoint(Vector3f(320, 240, 10)).x, -3.0F, 1e-4F);
 }
 
+// The conversions keep the inverses of the camera's matrices between calls:
+// every change of a matrix they were made from (the lens, an explicit view or
+// projection, a projection that cannot be inverted and its reset) shows in
+// the next answer.
+TEST_F(CameraTest, ConversionsFollowEveryMatrixTheirInversesAreMadeFrom)
+{
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(1, 2, -10));
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(5.0F);
+    const float halfWidth = 1.0F - camera.ScreenToWorldPoint(Vector3f(0, 240, 10)).x;
+    EXPECT_GT(halfWidth, 0.0F);
+    camera.SetOrthographicSize(10.0F);
+    EXPECT_NEAR(1.0F - camera.ScreenToWorldPoint(Vector3f(0, 240, 10)).x, 2.0F * halfWidth, 1e-3F);
+    EXPECT_NEAR(1.0F - camera.ScreenPointToRay(0, 240).m_Origin.x, 2.0F * halfWidth, 1e-3F);
+
+    // An explicit view 4 units further right, then the object's own again.
+    Matrix4x4f view = camera.GetWorldToCameraMatrix();
+    Matrix4x4f shift;
+    shift.MakeTranslation(Vector3f(-4, 0, 0));
+    camera.SetWorldToCameraMatrix(view * shift);
+    EXPECT_NEAR(camera.ScreenToWorldPoint(Vector3f(320, 240, 10)).x, 5.0F, 1e-4F);
+    EXPECT_NEAR(camera.ScreenPointToRay(320, 240).m_Origin.x, 5.0F, 1e-4F);
+    camera.ResetWorldToCameraMatrix();
+    EXPECT_NEAR(camera.ScreenToWorldPoint(Vector3f(320, 240, 10)).x, 1.0F, 1e-4F);
+
+    // A projection that cannot be inverted fails; its reset answers again.
+    Matrix4x4f singular;
+    singular.MakeZero();
+    camera.SetProjectionMatrix(singular);
+    EXPECT_EQ(camera.ScreenToWorldPoint(Vector3f(0, 240, 10)), Vector3f(0, 0, 0));
+    camera.ResetProjectionMatrix();
+    EXPECT_NEAR(1.0F - camera.ScreenToWorldPoint(Vector3f(0, 240, 10)).x, 2.0F * halfWidth, 1e-3F);
+}
+
 TEST_F(CameraTest, NearAndFarOfAnExplicitProjection)
 {
     Camera& camera = MakeCamera("Main");
