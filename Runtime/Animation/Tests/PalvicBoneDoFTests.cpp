@@ -106,6 +106,12 @@ TEST(PalvicBoneDoF, TheEulerKindGivesItsAnglesAndTakesTheWholeRollInTheGimbalBan
     ExpectBoneDoFNear(rig.GetDoF(banded), float4(0.3F, 1.5708F, 0, 0), 1e-4F);
     const float4 bandedDown = QuatMul(RotationAbout(1, -nearlyQuarter), RotationAbout(0, 0.3F));
     ExpectBoneDoFNear(rig.GetDoF(bandedDown), float4(0.3F, -1.5708F, 0, 0), 1e-4F);
+    // 89.9° is still inside the band: a quarter turn, not asin's 89.9°.
+    const float4 bandEdge = QuatMul(RotationAbout(1, 89.9F * 3.14159265F / 180), RotationAbout(0, 0.3F));
+    ExpectBoneDoFNear(rig.GetDoF(bandEdge), float4(0.3F, 1.5708F, 0, 0), 1e-4F);
+    // Outside it the angles are the Euler angles again.
+    const float4 outside = QuatMul(RotationAbout(1, 89.5F * 3.14159265F / 180), RotationAbout(0, 0.3F));
+    ExpectBoneDoFNear(rig.GetDoF(outside), float4(0.3F, 89.5F * 3.14159265F / 180, 0, 0), 1e-3F);
 }
 
 TEST(PalvicBoneDoF, ANodeWithoutAxesUsesHalfAngleTangents)

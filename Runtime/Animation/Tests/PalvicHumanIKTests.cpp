@@ -160,6 +160,8 @@ TEST(PalvicHumanLimbs, TwoBoneIKReachesBendsStraightAndStopsShortByWeight)
         const float before = Length3(limb.End() - goal);
         limb.Solve(goal, 0.5F);
         const float after = Length3(limb.End() - goal);
+        // The top bone aims the end at the goal, then gives back only (1 - w)⁴ of its turn.
+        EXPECT_LT(HumanIKVectorAngle(limb.End(), goal), 0.05F);
         EXPECT_GT(after, 0.01F) << "stops short";
         EXPECT_LT(after, before);
     }
@@ -173,12 +175,16 @@ TEST(PalvicHumanLimbs, TwoBoneIKReachesBendsStraightAndStopsShortByWeight)
 
 TEST(PalvicHumanLimbs, AStraightLimbOrAGoalOnThePivotGivesNoNaN)
 {
+    // Straight along a line turned 0.3 rad about z: no bend axis.
     HumanIKChain limb;
+    limb.local->m_X[1].q = RotationAbout(2, 0.3F);
     limb.Global();
-    LimbIK(*limb.skeleton, 1, 2, 3, float4(1.5F, 0, 0, 0), *limb.local, *limb.global, 1);
+    const float4 line(std::cos(0.3F), std::sin(0.3F), 0, 0);
+    LimbIK(*limb.skeleton, 1, 2, 3, line * 1.5F, *limb.local, *limb.global, 1);
     EXPECT_TRUE(HumanIKPoseFinite(*limb.local));
     EXPECT_TRUE(HumanIKPoseFinite(*limb.global));
-    EXPECT_NEAR(limb.global->m_X[3].t.x, 2, 1e-5F) << "no bend axis: the limb stays straight";
+    EXPECT_LT(HumanIKAngleBetween(limb.local->m_X[2].q, float4(0, 0, 0, 1)), 1e-5F) << "the middle is left alone";
+    ExpectHumanIKPointNear(limb.global->m_X[3].t, line * 2, 1e-5F);
     LimbIK(*limb.skeleton, 1, 2, 3, float4(0, 0, 0, 0), *limb.local, *limb.global, 1);
     EXPECT_TRUE(HumanIKPoseFinite(*limb.global));
     // Look-at with the target, or the look point, on the bone's pivot.
@@ -305,14 +311,18 @@ TEST(PalvicHumanIK, HeadWeightOneTurnsTheNeckHalfWayAndTheHeadOntoTheTarget)
     const float4 head = body.Position(kHead);
     const float yaw = 50 * kHumanIKDegree;
     HumanPose pose;
-    pose.m_LookAtPosition = head + float4(std::sin(yaw), 0.05F, std::cos(yaw), 0) * 3;
+    pose.m_LookAtPosition = head + float4(std::sin(yaw), 0.6F, std::cos(yaw), 0) * 0.5F;
     pose.m_LookAtWeight = float4(0, 0, 1, 0);
     body.Solve(pose);
     const float neck = HumanIKAngleBetween(body.local->m_X[body.rig.Node(kNeck)].q, float4(0, 0, 0, 1));
     EXPECT_GT(neck, yaw * 0.35F);
     EXPECT_LT(neck, yaw * 0.65F);
+    // The look starts between the eyes, off the head's pivot.
+    const SkeletonPose* fresh = body.Recomputed();
+    const float4 eyes = (fresh->m_X[body.rig.Node(kLeftEye)].t + fresh->m_X[body.rig.Node(kRightEye)].t) * 0.5F;
     const float4 look = body.FrameAxis(kHead, float4(0, -1, 0, 0));
-    EXPECT_LT(HumanIKVectorAngle(look, pose.m_LookAtPosition - body.Position(kHead)), 3 * kHumanIKDegree);
+    // A near target above: one turn leaves the head about 0.03° off; the three come within 1e-4 rad.
+    EXPECT_LT(HumanIKVectorAngle(look, pose.m_LookAtPosition - eyes), 1e-4F);
     EXPECT_EQ(body.local->m_X[body.rig.Node(kSpine)].q, float4(0, 0, 0, 1)) << "no body weight";
 }
 

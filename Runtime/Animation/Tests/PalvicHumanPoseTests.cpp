@@ -195,6 +195,13 @@ TEST(PalvicHumanPose, MirroringTwiceRestoresThePoseGoalRotationsIncluded)
     EXPECT_EQ(pose.m_GoalArray[0].m_X.t.x, -sample.m_GoalArray[1].m_X.t.x);
     EXPECT_EQ(pose.m_GoalArray[0].m_WeightT, sample.m_GoalArray[0].m_WeightT) << "weights stay in place";
     EXPECT_EQ(pose.m_RootX.q.y, -sample.m_RootX.q.y);
+    // Each goal's rotation seen in the mirror, then a half turn about y
+    // (feet) or z (hands): (x, -y, -z, w) ⊗ (0, 1, 0, 0) = (z, w, x, y) and
+    // (x, -y, -z, w) ⊗ (0, 0, 1, 0) = (-y, -x, w, z).
+    const float4 foot = sample.m_GoalArray[1].m_X.q;
+    ExpectHumanPoseFloat4Near(pose.m_GoalArray[0].m_X.q, float4(foot.z, foot.w, foot.x, foot.y), 1e-6F, "left foot");
+    const float4 hand = sample.m_GoalArray[2].m_X.q;
+    ExpectHumanPoseFloat4Near(pose.m_GoalArray[3].m_X.q, float4(-hand.y, -hand.x, hand.w, hand.z), 1e-6F, "right hand");
     ExpectHumanPoseUntouchedFields(pose, sample);
     MirrorHumanPose(pose);
     ExpectHumanPosesNear(pose, sample, 1e-6F);
