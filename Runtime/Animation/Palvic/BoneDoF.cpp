@@ -143,6 +143,8 @@ float4 AxesSetDoF(const Axes& axes, const float4& dof)
 
 const Axes* SkeletonNodeAxes(const Skeleton& skeleton, int32_t node)
 {
+    if (node < 0 || static_cast<uint32_t>(node) >= skeleton.m_Count)
+        return nullptr;
     const int32_t axesId = skeleton.m_Node[node].m_AxesId;
     if (axesId < 0 || static_cast<uint32_t>(axesId) >= skeleton.m_AxesArray.Size())
         return nullptr;

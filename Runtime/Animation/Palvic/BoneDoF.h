@@ -28,6 +28,6 @@ void SkeletonSetDoF(const Skeleton& skeleton, SkeletonPose& local, const float4&
 // q turned by the shortest arc that brings its bone axis onto that of p,
 // keeping q's twist; unchanged for a node without axes.
 void SkeletonAlignBoneAxis(const Skeleton& skeleton, const float4& p, float4& q, int32_t node);
-// The axes of a node, null when it has none.
+// The axes of a node, null when it has none (or is no node of the skeleton).
 const Axes* SkeletonNodeAxes(const Skeleton& skeleton, int32_t node);
 } // namespace palvic

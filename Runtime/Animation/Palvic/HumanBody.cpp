@@ -260,13 +260,13 @@ void SetSkeletonFromMuscles(const Human& human, const HumanPose& pose, SkeletonP
 
 float4 ApplyPostRotation(const Human& human, int32_t node, const float4& q)
 {
-    const Axes* axes = SkeletonNodeAxes(*human.m_Skeleton, node);
+    const Axes* axes = human.m_Skeleton.IsNull() ? nullptr : SkeletonNodeAxes(*human.m_Skeleton, node);
     return axes != nullptr ? QuatNormalize(QuatMul(q, axes->m_PostQ)) : q;
 }
 
 float4 RemovePostRotation(const Human& human, int32_t node, const float4& q)
 {
-    const Axes* axes = SkeletonNodeAxes(*human.m_Skeleton, node);
+    const Axes* axes = human.m_Skeleton.IsNull() ? nullptr : SkeletonNodeAxes(*human.m_Skeleton, node);
     return axes != nullptr ? QuatNormalize(QuatMul(q, QuatConj(axes->m_PostQ))) : q;
 }
 

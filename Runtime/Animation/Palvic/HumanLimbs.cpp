@@ -23,26 +23,46 @@ int32_t Parent(const Skeleton& skeleton, int32_t node)
     return skeleton.m_Node[node].m_ParentId;
 }
 
-// Scratch rotations of the chain upper .. lower relative to upper's parent.
-void BeginParentFrame(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& scratch, int32_t upper,
-                      int32_t lower)
+// The common frame of twist moves: the scratch rotations of the chain from
+// the upper bone down to the lower one, relative to the upper bone's parent,
+// and what the move must give back at its end.
+struct TwistFrame
 {
-    const int32_t parent = Parent(skeleton, upper);
-    if (parent >= 0)
-        scratch.m_X[parent].q = float4(0, 0, 0, 1);
-    SkeletonPoseComputeGlobalQChain(skeleton, local, scratch, lower, upper);
-}
+    const Skeleton* skeleton = nullptr;
+    int32_t upper = -1;
+    int32_t lower = -1;
+    float4 upperBefore;
+    float4 lowerOrientation;
 
-// The upper bone points as it did before; the lower bone takes back its
-// former orientation and so absorbs the twist the upper bone changed.
-void EndParentFrame(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& scratch, int32_t upper,
-                    int32_t lower, const float4& upperBefore, const float4& lowerOrientation)
-{
-    SkeletonAlignBoneAxis(skeleton, upperBefore, local.m_X[upper].q, upper);
-    SkeletonPoseComputeGlobalQChain(skeleton, local, scratch, lower, upper);
-    scratch.m_X[lower].q = lowerOrientation;
-    SkeletonPoseComputeLocalQChain(skeleton, scratch, local, lower, lower);
-}
+    // False (and nothing touched) when the human lacks either bone.
+    bool Open(const Human& human, const SkeletonPose& local, SkeletonPose& scratch, int upperBone, int lowerBone)
+    {
+        skeleton = human.m_Skeleton.Get();
+        if (skeleton == nullptr)
+            return false;
+        upper = human.m_HumanBoneIndex[upperBone];
+        lower = human.m_HumanBoneIndex[lowerBone];
+        if (!ValidNode(*skeleton, upper) || !ValidNode(*skeleton, lower))
+            return false;
+        const int32_t parent = Parent(*skeleton, upper);
+        if (parent >= 0)
+            scratch.m_X[parent].q = float4(0, 0, 0, 1);
+        SkeletonPoseComputeGlobalQChain(*skeleton, local, scratch, lower, upper);
+        upperBefore = local.m_X[upper].q;
+        lowerOrientation = scratch.m_X[lower].q;
+        return true;
+    }
+
+    // The upper bone points as it did before; the lower bone takes back its
+    // former orientation and so absorbs the twist the upper bone changed.
+    void Close(SkeletonPose& local, SkeletonPose& scratch) const
+    {
+        SkeletonAlignBoneAxis(*skeleton, upperBefore, local.m_X[upper].q, upper);
+        SkeletonPoseComputeGlobalQChain(*skeleton, local, scratch, lower, upper);
+        scratch.m_X[lower].q = lowerOrientation;
+        SkeletonPoseComputeLocalQChain(*skeleton, scratch, local, lower, lower);
+    }
+};
 
 // The rotation of a node's zero DoF vector.
 float4 ZeroDoFRotation(const Skeleton& skeleton, int32_t node)
@@ -91,18 +111,13 @@ const HumanLimb& GetHumanLimb(int goal)
 void HumanTwistPair(const Human& human, SkeletonPose& local, SkeletonPose& scratch, int upperBone, int lowerBone,
                     float weight)
 {
-    const Skeleton& skeleton = *human.m_Skeleton;
-    const int32_t upper = human.m_HumanBoneIndex[upperBone];
-    const int32_t lower = human.m_HumanBoneIndex[lowerBone];
-    if (!ValidNode(skeleton, upper) || !ValidNode(skeleton, lower))
+    TwistFrame frame;
+    if (!frame.Open(human, local, scratch, upperBone, lowerBone))
         return;
-    BeginParentFrame(skeleton, local, scratch, upper, lower);
-    const float4 upperBefore = local.m_X[upper].q;
-    const float4 lowerOrientation = scratch.m_X[lower].q;
-    float4 dof = SkeletonGetDoF(skeleton, local, upper);
+    float4 dof = SkeletonGetDoF(*frame.skeleton, local, frame.upper);
     dof.x *= weight;
-    SkeletonSetDoF(skeleton, local, dof, upper);
-    EndParentFrame(skeleton, local, scratch, upper, lower, upperBefore, lowerOrientation);
+    SkeletonSetDoF(*frame.skeleton, local, dof, frame.upper);
+    frame.Close(local, scratch);
 }
 
 void HumanFixTwist(const Human& human, SkeletonPose& local, SkeletonPose& scratch)
@@ -127,30 +142,29 @@ void HumanFixTwist(const Human& human, SkeletonPose& local, SkeletonPose& scratc
 
 void HumanFixEndTwist(const Human& human, SkeletonPose& local, SkeletonPose& scratch, int middleBone, int endBone)
 {
-    const Skeleton& skeleton = *human.m_Skeleton;
-    const int32_t middle = human.m_HumanBoneIndex[middleBone];
-    const int32_t end = human.m_HumanBoneIndex[endBone];
-    if (!ValidNode(skeleton, middle) || !ValidNode(skeleton, end))
+    TwistFrame frame;
+    if (!frame.Open(human, local, scratch, middleBone, endBone))
         return;
-    BeginParentFrame(skeleton, local, scratch, middle, end);
-    const float4 middleBefore = local.m_X[middle].q;
-    const float4 endOrientation = scratch.m_X[end].q;
+    const Skeleton& skeleton = *frame.skeleton;
+    const int32_t middle = frame.upper;
+    const int32_t end = frame.lower;
     local.m_X[middle].q = ZeroDoFRotation(skeleton, middle);
     local.m_X[end].q = ZeroDoFRotation(skeleton, end);
     SkeletonPoseComputeGlobalQChain(skeleton, local, scratch, end, middle);
-    const float4 zeroOrientation = scratch.m_X[end].q;
     // The twist of the end bone's orientation over its zero pose, about its axis.
-    const float4 offset = QuatMul(QuatConj(zeroOrientation), endOrientation);
+    const float4 offset = QuatMul(QuatConj(scratch.m_X[end].q), frame.lowerOrientation);
     const Axes* endAxes = SkeletonNodeAxes(skeleton, end);
     const float4 axis = QuatRotate(endAxes != nullptr ? endAxes->m_PostQ : float4(0, 0, 0, 1), float4(1, 0, 0, 0));
     const float twist = 2.0F * atan2f(Dot3(offset, axis), offset.w);
     SkeletonSetDoF(skeleton, local, TwistDoF(skeleton, middle, twist), middle);
-    EndParentFrame(skeleton, local, scratch, middle, end, middleBefore, endOrientation);
+    frame.Close(local, scratch);
 }
 
 void HumanSetGoalRotation(const Human& human, const float4& rotation, int goal, SkeletonPose& local,
                           SkeletonPose& global, SkeletonPose& scratch)
 {
+    if (human.m_Skeleton.IsNull())
+        return;
     const Skeleton& skeleton = *human.m_Skeleton;
     const HumanLimb& limb = kLimbs[goal];
     const int32_t end = human.m_HumanBoneIndex[limb.end];
