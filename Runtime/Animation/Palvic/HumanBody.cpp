@@ -55,10 +55,10 @@ const int kCoreBones[] = {kHips,         kLeftUpperLeg,  kRightUpperLeg, kLeftLo
 const int kPhalanxStretch[kPhalanxCount] = {0, 2, 3};
 constexpr int kSpreadMuscle = 1;
 
-ReportedOnce<Human>& IncompleteHumans()
+ReportedOnce<Human>& HumanReports(HumanFault fault)
 {
-    static ReportedOnce<Human> reports;
-    return reports;
+    static ReportedOnce<Human> reports[kHumanFaultCount];
+    return reports[fault];
 }
 
 bool Has(const Human& human, int bone)
@@ -199,15 +199,21 @@ bool HumanHasCoreBones(const Human& human)
     }
     if (missing == nullptr)
         return true;
-    if (IncompleteHumans().Add(&human))
+    if (FirstHumanReport(human, kHumanLacksCoreBones))
         ErrorString(FormatString("The humanoid lacks its %s%s; it gets no IK and no body measures.", missing,
                                  skeleton != nullptr ? " bone" : ""));
     return false;
 }
 
+bool FirstHumanReport(const Human& human, HumanFault fault)
+{
+    return HumanReports(fault).Add(&human);
+}
+
 void ForgetHumanReport(const Human* human)
 {
-    IncompleteHumans().Forget(human);
+    for (int fault = 0; fault < kHumanFaultCount; ++fault)
+        HumanReports(static_cast<HumanFault>(fault)).Forget(human);
 }
 
 void FoldMissingBoneMuscles(const Human& human, HumanPose& pose)

@@ -62,6 +62,15 @@ int32_t HumanBoneNode(const Human& human, int bone);
 // the IK read (hips, legs, feet, spine, head, arms, hands); the first time a
 // human lacks one, the fault is logged.
 bool HumanHasCoreBones(const Human& human);
+// Faults reported once per human.
+enum HumanFault
+{
+    kHumanLacksCoreBones,
+    kHumanTargetNotFinite,
+    kHumanFaultCount
+};
+// True the first time the fault is met on the human (safe from any worker).
+bool FirstHumanReport(const Human& human, HumanFault fault);
 // Whoever frees a human calls this first, so that a new human at its
 // address is reported on its own.
 void ForgetHumanReport(const Human* human);

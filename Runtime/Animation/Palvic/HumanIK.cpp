@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Palvic/BoneDoF.h"
 #include "Runtime/Animation/Palvic/HumanBody.h"
 #include "Runtime/Animation/Palvic/HumanLimbs.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace palvic
 {
@@ -20,6 +21,22 @@ float Clamp01(float v)
 float4 Point(const float4& v)
 {
     return {v.x, v.y, v.z, 0};
+}
+
+bool Finite(const float4& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
+
+// A look-at target or goal that is not a number leaves its step out; the
+// first one met on a human is reported.
+bool UsableTarget(const Human& human, const float4& value, const char* what)
+{
+    if (Finite(value))
+        return true;
+    if (FirstHumanReport(human, kHumanTargetNotFinite))
+        ErrorString(FormatString("The humanoid's IK %s is not a finite value; that step of the IK is skipped.", what));
+    return false;
 }
 
 // The nodes and poses one solve works on.
@@ -148,11 +165,13 @@ void HumanSolveIK(const Human& human, const HumanPose& pose, SkeletonPose& local
     IKSolve solve{human,           skeleton,       local,        global, bones[kSpine], optional(kChest),
                   optional(kNeck), bones[kHead], optional(kLeftEye), optional(kRightEye)};
     const float clamp = Clamp01(pose.m_LookAtWeight.x);
-    const float body = Clamp01(pose.m_LookAtWeight.y);
-    const float headWeight = Clamp01(pose.m_LookAtWeight.z);
-    const float eyes = Clamp01(pose.m_LookAtWeight.w);
+    float body = Clamp01(pose.m_LookAtWeight.y);
+    float headWeight = Clamp01(pose.m_LookAtWeight.z);
+    float eyes = Clamp01(pose.m_LookAtWeight.w);
     const float4 up(0, 1, 0, 0);
     float4 target = Point(pose.m_LookAtPosition);
+    if ((body > 0 || headWeight > 0 || eyes > 0) && !UsableTarget(human, target, "look-at target"))
+        body = headWeight = eyes = 0;
     if (clamp > 0)
         target = solve.ClampTarget(target, clamp);
     const int32_t head = solve.head;
@@ -192,7 +211,7 @@ void HumanSolveIK(const Human& human, const HumanPose& pose, SkeletonPose& local
     for (int g = 0; g < HumanPose::kGoalCount; ++g)
     {
         const HumanGoal& goal = pose.m_GoalArray[g];
-        if (!(goal.m_WeightT > 0))
+        if (!(goal.m_WeightT > 0) || !UsableTarget(human, Point(goal.m_X.t), "goal position"))
             continue;
         const float w = Clamp01(goal.m_WeightT);
         const HumanLimb& limb = GetHumanLimb(g);
@@ -209,7 +228,7 @@ void HumanSolveIK(const Human& human, const HumanPose& pose, SkeletonPose& local
     for (int g = 0; g < HumanPose::kGoalCount; ++g)
     {
         const HumanGoal& goal = pose.m_GoalArray[g];
-        if (!(goal.m_WeightR > 0))
+        if (!(goal.m_WeightR > 0) || !UsableTarget(human, goal.m_X.q, "goal rotation"))
             continue;
         const float w = Clamp01(goal.m_WeightR);
         const int32_t end = bones[GetHumanLimb(g).end];

@@ -16,7 +16,8 @@ void PrepareHumanIK(const Human& human, const HumanPose& pose, const HumanPose* 
 // Look-at (clamp, body, head, eyes weights in m_LookAtWeight), then the
 // goals' positions and rotations. The global pose must match the local one on
 // entry and is kept up to date along the chains touched. A human without its
-// core bones is left alone.
+// core bones is left alone; a target or goal that is not a number leaves its
+// step out (both reported once per human).
 void HumanSolveIK(const Human& human, const HumanPose& pose, SkeletonPose& local, SkeletonPose& global,
                   SkeletonPose& scratch);
 // The rotation, to apply on the left of the bone's global rotation, that

@@ -190,7 +190,7 @@ void LimbStretch(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t 
     if (!(length > 0))
         return;
     const float reach = Length3(target - T) / length;
-    if (reach <= 1 - stretch)
+    if (!(reach > 1 - stretch))
         return;
     const float x = Clamp((reach - (1 - stretch)) / (2 * stretch), 0, 1);
     const float factor = 1 + stretch * x * x;
@@ -204,6 +204,8 @@ void LimbStretch(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t 
 void LimbIK(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t end, const float4& goal,
             SkeletonPose& local, SkeletonPose& global, float weight)
 {
+    if (!std::isfinite(goal.x) || !std::isfinite(goal.y) || !std::isfinite(goal.z))
+        return;
     const float4 topBefore = local.m_X[top].q;
     const float4 middleBefore = local.m_X[middle].q;
 

@@ -3,6 +3,7 @@
 // human, and the preparation that places a pose on the human's skeleton.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <string>
 #include "Runtime/Animation/Palvic/BoneDoF.h"
 #include "Runtime/Animation/Palvic/HumanBody.h"
 #include "Runtime/Animation/Palvic/HumanIK.h"
@@ -460,4 +461,57 @@ TEST(PalvicHumanIK, PreparationStandsTheBodysCentreAndOrientationAtTheRoot)
     ExpectHumanIKPointNear(output.m_GoalArray[0].m_X.t, expected, 1e-5F);
     // The muscles drive the bones.
     EXPECT_NEAR(SkeletonGetDoF(rig.GetSkeleton(), *local, rig.Node(kLeftUpperLeg)).z, pose.m_DoFArray[18], 1e-4F);
+}
+
+TEST(PalvicHumanIK, TargetsThatAreNotNumbersLeaveTheirStepsOutWithOneReport)
+{
+    const float nan = std::nanf("");
+    struct Case
+    {
+        const char* what;
+        void (*spoil)(HumanPose& pose, float nan);
+    };
+    const Case cases[] = {{"look-at target",
+                           [](HumanPose& pose, float bad) {
+                               pose.m_LookAtPosition = float4(bad, 1, 1, 0);
+                               pose.m_LookAtWeight = float4(1, 1, 1, 1);
+                           }},
+                          {"goal position",
+                           [](HumanPose& pose, float bad) {
+                               pose.m_GoalArray[0].m_X.t = float4(0, bad, 0, 0);
+                               pose.m_GoalArray[0].m_WeightT = 1;
+                           }},
+                          {"goal rotation", [](HumanPose& pose, float bad) {
+                               pose.m_GoalArray[1].m_X.q = float4(0, 0, bad, 1);
+                               pose.m_GoalArray[1].m_WeightR = 1;
+                           }}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestSupport::LogCapture log;
+        HumanIKBody body;
+        HumanPose pose;
+        c.spoil(pose, nan);
+        // A good goal still counts.
+        const float4 reach = body.Position(kRightHand) + float4(-0.1F, 0.1F, 0.2F, 0);
+        pose.m_GoalArray[3].m_X.t = reach;
+        pose.m_GoalArray[3].m_WeightT = 1;
+        const SkeletonPose* before = body.rig.NewPose();
+        SkeletonPoseCopy(*body.local, *const_cast<SkeletonPose*>(before));
+        body.Solve(pose);
+        body.Solve(pose);
+        EXPECT_TRUE(HumanIKPoseFinite(*body.local));
+        EXPECT_TRUE(HumanIKPoseFinite(*body.global));
+        for (int bone : {kHead, kNeck, kLeftEye, kLeftUpperLeg, kLeftLowerLeg, kRightFoot, kRightLowerLeg})
+            EXPECT_EQ(body.local->m_X[body.rig.Node(bone)], before->m_X[body.rig.Node(bone)]) << GetBoneName(bone);
+        ExpectHumanIKPointNear(body.Position(kRightHand), reach, 1e-4F);
+        EXPECT_EQ(log.CountContaining(std::string("IK ") + c.what + " is not a finite value"), 1u);
+    }
+    HumanIKBentLimb limb;
+    const xform middle = limb.local->m_X[2];
+    const xform top = limb.local->m_X[1];
+    LimbStretch(*limb.skeleton, 1, 2, 3, float4(nan, 0, 0, 0), 0.05F, *limb.local, *limb.global);
+    limb.Solve(float4(nan, 0, 0, 0), 1);
+    EXPECT_EQ(limb.local->m_X[2], middle);
+    EXPECT_EQ(limb.local->m_X[1], top);
 }
