@@ -2,6 +2,7 @@
 // from missing bones, the skeleton driven from muscles, body measures, and
 // the muscle curve names built at the module's start.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -206,6 +207,53 @@ TEST(PalvicHumanBody, BodyMeasuresOfAStandingBody)
     global->m_X[rig.Node(kRightUpperArm)].t = float4(0, 1, -1, 0);
     const float4 facing = QuatRotate(ComputeBodyOrientation(human, *global), float4(0, 0, 1, 0));
     EXPECT_NEAR(facing.x, 1, 1e-5F);
+}
+
+TEST(PalvicHumanBody, PartsOfMissingBonesAndTheCentreOfMassFollowTheirRules)
+{
+    palvictest::HumanOptions noChest;
+    noChest.chest = false;
+    palvictest::HumanOptions noNeck;
+    noNeck.neck = false;
+    for (const palvictest::HumanOptions& options : {noChest, noNeck})
+    {
+        TestHuman rig(options);
+        SkeletonPose* global = rig.NewPose();
+        SkeletonPoseComputeGlobal(rig.GetSkeleton(), *global, *global);
+        // The chest node is still there when the human does not map it.
+        const float4 chest = global->m_X[11].t;
+        auto P = [&](int bone) { return global->m_X[rig.Node(bone)].t; };
+        const float4 arms = P(kLeftUpperArm) + P(kRightUpperArm);
+        if (!options.chest)
+        {
+            const float4 spine = GetBodyPartPosition(rig.GetHuman(), *global, kSpine);
+            EXPECT_NEAR(spine.y, 0.1F * P(kSpine).y + 0.45F * arms.y, 1e-6F) << "spine without a chest";
+        }
+        else
+        {
+            const float4 part = GetBodyPartPosition(rig.GetHuman(), *global, kChest);
+            EXPECT_NEAR(part.y, (chest.y + arms.y) * 0.33333334F, 1e-6F) << "chest without a neck";
+        }
+    }
+    TestHuman rig;
+    Human& human = rig.GetHuman();
+    SkeletonPose* global = rig.NewPose();
+    SkeletonPoseComputeGlobal(rig.GetSkeleton(), *global, *global);
+    for (int heavy : {kHips, kChest, kLeftLowerArm})
+    {
+        SCOPED_TRACE(GetBoneName(heavy));
+        std::fill(std::begin(human.m_HumanBoneMass), std::end(human.m_HumanBoneMass), 0.0F);
+        human.m_HumanBoneMass[heavy] = 0.5F;
+        const float4 center = ComputeCenterOfMass(human, *global);
+        const float4 part = GetBodyPartPosition(human, *global, heavy);
+        EXPECT_NEAR(center.x, part.x, 1e-6F);
+        EXPECT_NEAR(center.y, part.y, 1e-6F);
+        EXPECT_NEAR(center.z, part.z, 1e-6F);
+    }
+    // A missing bone's mass does not count.
+    human.m_HumanBoneMass[kNeck] = 100;
+    human.m_HumanBoneIndex[kNeck] = -1;
+    EXPECT_NEAR(ComputeCenterOfMass(human, *global).x, GetBodyPartPosition(human, *global, kLeftLowerArm).x, 1e-6F);
 }
 
 TEST(PalvicHumanBody, GoalAxesKeepTheirStoredFloat)

@@ -275,6 +275,24 @@ TEST(PalvicHumanLimbs, TheEndTwistMovesIntoTheMiddleBone)
     }
 }
 
+TEST(PalvicHumanLimbs, FixTwistPassesTwistDownFirstThenTakesItFromAbove)
+{
+    HumanIKChain chain;
+    chain.human.m_ArmTwist = 0.5F;
+    chain.human.m_ForeArmTwist = 0.5F;
+    chain.local->m_X[1].q = RotationAbout(0, 0.6F);
+    chain.local->m_X[2].q = RotationAbout(0, 0.4F);
+    chain.Global();
+    const float4 handBefore = chain.global->m_X[3].q;
+    HumanFixTwist(chain.human, *chain.local, *chain.scratch);
+    chain.Global();
+    // Lower arm to hand first (0.4 → 0.2), then upper arm to lower arm (0.6 → 0.3, lower arm 0.2 + 0.3).
+    EXPECT_NEAR(chain.Twist(1), 0.3F, 1e-4F);
+    EXPECT_NEAR(chain.Twist(2), 0.5F, 1e-4F);
+    EXPECT_NEAR(chain.Twist(3), 0.2F, 1e-4F);
+    EXPECT_LT(HumanIKAngleBetween(chain.global->m_X[3].q, handBefore), 1e-4F);
+}
+
 TEST(PalvicHumanIK, ZeroWeightsChangeNothing)
 {
     HumanIKBody body;

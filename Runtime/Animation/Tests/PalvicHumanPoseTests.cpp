@@ -144,6 +144,25 @@ TEST(PalvicHumanPose, AddingAResetPoseChangesNothingAndResetKeepsLookAtAndWeight
     ExpectHumanPosesNear(sum, sample, 1e-6F);
 }
 
+TEST(PalvicHumanPose, CopiesTakeMusclesAlwaysAndTransformsUnlessSkipped)
+{
+    const HumanPose source = HumanPoseSample();
+    for (uint32_t skip : {0u, 1u, 3u, 2u})
+    {
+        SCOPED_TRACE(testing::Message() << "skip " << skip);
+        HumanPose copy;
+        copy.m_RootX.t = float4(7, 7, 7, 0);
+        const HumanPose before = copy;
+        CopyHumanPose(copy, source, skip);
+        const bool transforms = (skip & 1u) == 0;
+        EXPECT_EQ(copy.m_RootX, transforms ? source.m_RootX : before.m_RootX);
+        EXPECT_EQ(copy.m_GoalArray[3].m_X, transforms ? source.m_GoalArray[3].m_X : before.m_GoalArray[3].m_X);
+        EXPECT_EQ(copy.m_DoFArray[51], source.m_DoFArray[51]);
+        EXPECT_EQ(copy.m_LeftHandPose.m_DoFArray[19], source.m_LeftHandPose.m_DoFArray[19]);
+        ExpectHumanPoseUntouchedFields(copy, before);
+    }
+}
+
 TEST(PalvicHumanPose, APoseLessItselfIsIdentityAndAddingTheDifferenceBack)
 {
     const HumanPose a = HumanPoseSample();
