@@ -17,17 +17,15 @@ using namespace musclecurvenames;
 
 void BuildMuscleCurveNameTable()
 {
+    // The motion frame and the body root.
+    static const char* const kFrameNames[] = {"MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x", "MotionQ.y",
+                                              "MotionQ.z", "MotionQ.w", "RootT.x",   "RootT.y",   "RootT.z",
+                                              "RootQ.x",   "RootQ.y",   "RootQ.z",   "RootQ.w"};
     static const char* const kTranslation[] = {".x", ".y", ".z"};
     static const char* const kRotation[] = {".x", ".y", ".z", ".w"};
-    static const char* const kFrames[] = {"Motion", "Root"};
     int slot = 0;
-    for (const char* frame : kFrames)
-    {
-        for (const char* lane : kTranslation)
-            Name(slot++, frame, "T", lane);
-        for (const char* lane : kRotation)
-            Name(slot++, frame, "Q", lane);
-    }
+    for (const char* name : kFrameNames)
+        Name(slot++, name);
     static const int kGoalBones[] = {kLeftFoot, kRightFoot, kLeftHand, kRightHand};
     for (int bone : kGoalBones)
     {
