@@ -57,6 +57,11 @@ TEST(PalvicHumanBody, NameAccessorsReadTheirPartsOfTheOneTable)
 
 TEST(PalvicHumanBody, ANewHumanHasNormalisedMassesAndItsDefaults)
 {
+    const Human fresh;
+    EXPECT_NEAR(fresh.m_HumanBoneMass[kChest], 24 / 82.5F, 1e-7F) << "a new human is InitHuman's";
+    EXPECT_EQ(fresh.m_UpperLegTwist, 0.5F);
+    EXPECT_EQ(fresh.m_HumanBoneIndex[0], -1);
+    EXPECT_EQ(Hand().m_HandBoneIndex[14], -1);
     Human human;
     human.m_HumanBoneIndex[3] = 7;
     human.m_Scale = 3;
