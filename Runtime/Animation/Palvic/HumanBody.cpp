@@ -276,10 +276,11 @@ float4 RemovePostRotation(const Human& human, int32_t node, const float4& q)
     return axes != nullptr ? QuatNormalize(QuatMul(q, QuatConj(axes->m_PostQ))) : q;
 }
 
-float4 GetBodyPartPosition(const Human& human, const SkeletonPose& pose, int part)
+namespace humanbody
 {
-    if (!HumanHasCoreBones(human))
-        return {0, 0, 0, 0};
+// The part's position over a human known to have its core bones.
+float4 PartPosition(const Human& human, const SkeletonPose& pose, int part)
+{
     switch (part)
     {
     case kHips:
@@ -315,6 +316,14 @@ float4 GetBodyPartPosition(const Human& human, const SkeletonPose& pose, int par
         return P(human, pose, part);
     }
 }
+} // namespace humanbody
+
+float4 GetBodyPartPosition(const Human& human, const SkeletonPose& pose, int part)
+{
+    if (!HumanHasCoreBones(human))
+        return {0, 0, 0, 0};
+    return PartPosition(human, pose, part);
+}
 
 float4 ComputeCenterOfMass(const Human& human, const SkeletonPose& pose)
 {
@@ -326,7 +335,7 @@ float4 ComputeCenterOfMass(const Human& human, const SkeletonPose& pose)
     {
         if (!Has(human, bone))
             continue;
-        sum += GetBodyPartPosition(human, pose, bone) * human.m_HumanBoneMass[bone];
+        sum += PartPosition(human, pose, bone) * human.m_HumanBoneMass[bone];
         mass += human.m_HumanBoneMass[bone];
     }
     const float inverse = mass != 0 ? std::min(1.0F / mass, FLT_MAX) : FLT_MAX;
