@@ -194,3 +194,24 @@ TEST(PalvicBoneDoF, AligningABoneAxisKeepsItsTwist)
     SkeletonAlignBoneAxis(*bare.skeleton, p, untouched, 1);
     EXPECT_EQ(untouched, RotationAbout(0, 0.7F));
 }
+
+TEST(PalvicBoneDoF, TheSetterUsesTheRationalTangentWithItsHalfAngleClamp)
+{
+    BoneDoFRig rig;
+    rig.SetUnitLimits();
+    rig.axes().m_Type = 0;
+    auto tangentOf = [&](float angle) {
+        SkeletonSetDoF(*rig.skeleton, *rig.pose, float4(angle, 0, 0, 0), 1);
+        const float4& q = rig.pose->m_X[1].q;
+        return q.x / q.w;
+    };
+    // h (1 - 0.0957823 h²) / (1 - 0.42911619 h² + 0.0097099366 h⁴) at h = 1.5, not tan(1.5) = 14.1014.
+    const float h = 1.5F;
+    const float rational = h * (1 - 0.0957823F * h * h) / (1 - 0.42911619F * h * h + 0.0097099366F * h * h * h * h);
+    EXPECT_NEAR(tangentOf(3), rational, 1e-3F);
+    EXPECT_GT(std::fabs(tangentOf(3) - std::tan(1.5F)), 0.02F);
+    // Half angles beyond the clamp act as the clamp's ends.
+    EXPECT_NEAR(tangentOf(6) / tangentOf(2 * 1.5707973F), 1, 1e-4F);
+    EXPECT_NEAR(tangentOf(-6) / tangentOf(-2 * 1.5707954F), 1, 1e-4F);
+    EXPECT_TRUE(std::isfinite(tangentOf(100)));
+}
