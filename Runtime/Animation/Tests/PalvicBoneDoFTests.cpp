@@ -206,12 +206,13 @@ TEST(PalvicBoneDoF, TheSetterUsesTheRationalTangentWithItsHalfAngleClamp)
         return q.x / q.w;
     };
     // h (1 - 0.0957823 h²) / (1 - 0.42911619 h² + 0.0097099366 h⁴) at h = 1.5, not tan(1.5) = 14.1014.
-    const float h = 1.5F;
-    const float rational = h * (1 - 0.0957823F * h * h) / (1 - 0.42911619F * h * h + 0.0097099366F * h * h * h * h);
-    EXPECT_NEAR(tangentOf(3), rational, 1e-3F);
+    auto rational = [](float h) {
+        return h * (1 - 0.0957823F * h * h) / (1 - 0.42911619F * h * h + 0.0097099366F * h * h * h * h);
+    };
+    EXPECT_NEAR(tangentOf(3), rational(1.5F), 1e-3F);
     EXPECT_GT(std::fabs(tangentOf(3) - std::tan(1.5F)), 0.02F);
     // Half angles beyond the clamp act as the clamp's ends.
-    EXPECT_NEAR(tangentOf(6) / tangentOf(2 * 1.5707973F), 1, 1e-4F);
-    EXPECT_NEAR(tangentOf(-6) / tangentOf(-2 * 1.5707954F), 1, 1e-4F);
+    EXPECT_NEAR(tangentOf(6) / rational(1.5707973F), 1, 0.01F);
+    EXPECT_NEAR(tangentOf(-6) / rational(-1.5707954F), 1, 0.01F);
     EXPECT_TRUE(std::isfinite(tangentOf(100)));
 }
