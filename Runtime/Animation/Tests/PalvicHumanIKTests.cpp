@@ -428,6 +428,33 @@ TEST(PalvicHumanIK, ARotationOnlyGoalTurnsTheEndBoneAndItsTwistEndsInTheMiddleBo
               1e-5F);
 }
 
+TEST(PalvicHumanIK, HumansWithoutTheirOptionalBonesStillSolve)
+{
+    palvictest::HumanOptions noChest;
+    noChest.chest = false;
+    palvictest::HumanOptions noNeck;
+    noNeck.neck = false;
+    palvictest::HumanOptions noEyes;
+    noEyes.eyes = false;
+    palvictest::HumanOptions noShoulders;
+    noShoulders.shoulders = false;
+    for (const palvictest::HumanOptions& options : {noChest, noNeck, noEyes, noShoulders})
+    {
+        HumanIKBody body(options);
+        HumanPose pose;
+        pose.m_LookAtPosition = body.Position(kHead) + float4(1, 0.3F, 2, 0);
+        pose.m_LookAtWeight = float4(0.5F, 1, 1, 1);
+        const float4 reach = body.Position(kLeftHand) + float4(0.1F, -0.1F, 0.2F, 0);
+        pose.m_GoalArray[2].m_X.t = reach;
+        pose.m_GoalArray[2].m_WeightT = 1;
+        body.Solve(pose);
+        EXPECT_TRUE(HumanIKPoseFinite(*body.local));
+        ExpectHumanIKPointNear(body.Position(kLeftHand), reach, 1e-4F);
+        const float4 look = body.FrameAxis(kHead, float4(0, -1, 0, 0));
+        EXPECT_LT(HumanIKVectorAngle(look, pose.m_LookAtPosition - body.Position(kHead)), 10 * kHumanIKDegree);
+    }
+}
+
 TEST(PalvicHumanIK, AHumanLackingACoreBoneGetsNoIK)
 {
     TestSupport::LogCapture log;
