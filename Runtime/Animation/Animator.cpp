@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Palvic/FieldRenames.h"
+#include "Runtime/Animation/Palvic/MuscleCurveNames.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 
 void Animator::RegisterClass()
@@ -17,4 +18,5 @@ void Animator::InitializeClass()
     // Before any asset is read: the runtime constants' former field names.
     palvic::RegisterControllerConstantRenames();
     palvic::RegisterAvatarConstantRenames();
+    palvic::BuildMuscleCurveNameTable();
 }

@@ -3,8 +3,10 @@
 #include <vector>
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
+#include "Runtime/Animation/Palvic/HumanIK.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicClipEncoder.h"
+#include "Runtime/Animation/TestSupport/PalvicHumanFixture.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 
 // The animation runtime's hot loops against their references; "ratio" =
@@ -127,4 +129,57 @@ void BM_PalvicBlendValueArraysVsHandWritten(benchmark::State& state)
     TestSupport::ReportAgainstBaseline(state, result, 100, 1e9, "blend_ns", "hand_ns");
 }
 BENCHMARK(BM_PalvicBlendValueArraysVsHandWritten)->UseManualTime()->Iterations(200);
+
+constexpr int kPalvicIKRepeats = 1000;
+
+// HumanSolveIK with the look-at (every weight) and four goals on a whole
+// human against making the same skeleton's pose global once; both start each
+// repeat from a copy of the same local and global poses. The solve walks
+// short chains only, so it stays a few whole-skeleton passes.
+void BM_PalvicHumanSolveIKVsComputeGlobal(benchmark::State& state)
+{
+    palvictest::TestHuman rig;
+    const palvic::Human& human = rig.GetHuman();
+    const palvic::Skeleton& skeleton = rig.GetSkeleton();
+    palvic::SkeletonPose* startLocal = rig.NewPose();
+    palvic::SkeletonPose* startGlobal = rig.NewPose();
+    palvic::SkeletonPoseComputeGlobal(skeleton, *startLocal, *startGlobal);
+    palvic::SkeletonPose* local = rig.NewPose();
+    palvic::SkeletonPose* global = rig.NewPose();
+    palvic::SkeletonPose* scratch = rig.NewPose();
+    palvic::HumanPose pose;
+    pose.m_LookAtPosition = palvic::float4(0.6F, 1.8F, 1.5F, 0);
+    pose.m_LookAtWeight = palvic::float4(0.5F, 0.5F, 1, 1);
+    const int ends[] = {palvic::kLeftFoot, palvic::kRightFoot, palvic::kLeftHand, palvic::kRightHand};
+    for (int g = 0; g < palvic::HumanPose::kGoalCount; ++g)
+    {
+        palvic::HumanGoal& goal = pose.m_GoalArray[g];
+        goal.m_X.t = startGlobal->m_X[rig.Node(ends[g])].t + palvic::float4(0.05F, 0.15F, 0.1F, 0);
+        goal.m_X.q = palvictest::RotationAbout(g % 3, 0.4F);
+        goal.m_WeightT = 1;
+        goal.m_WeightR = 0.8F;
+    }
+    const TestSupport::BaselineTimes result = TestSupport::TimeAgainstBaseline(
+        state, &TestSupport::ThreadSeconds,
+        [&] {
+            for (int repeat = 0; repeat < kPalvicIKRepeats; ++repeat)
+            {
+                palvic::SkeletonPoseCopy(*startLocal, *local);
+                palvic::SkeletonPoseCopy(*startGlobal, *global);
+                palvic::HumanSolveIK(human, pose, *local, *global, *scratch);
+                benchmark::DoNotOptimize(global->m_X.Data());
+            }
+        },
+        [&] {
+            for (int repeat = 0; repeat < kPalvicIKRepeats; ++repeat)
+            {
+                palvic::SkeletonPoseCopy(*startLocal, *local);
+                palvic::SkeletonPoseCopy(*startGlobal, *global);
+                palvic::SkeletonPoseComputeGlobal(skeleton, *local, *global);
+                benchmark::DoNotOptimize(global->m_X.Data());
+            }
+        });
+    TestSupport::ReportAgainstBaseline(state, result, kPalvicIKRepeats, 1e9, "solve_ns", "global_ns");
+}
+BENCHMARK(BM_PalvicHumanSolveIKVsComputeGlobal)->UseManualTime()->Iterations(50);
 } // namespace

@@ -1,19 +1,18 @@
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
 #include <algorithm>
+#include "Runtime/Animation/Palvic/HumanBody.h"
 #include "Runtime/Animation/Palvic/RecordArrays.h"
 
 namespace palvic
 {
 Hand::Hand()
 {
-    std::fill(std::begin(m_HandBoneIndex), std::end(m_HandBoneIndex), -1);
+    InitHand(*this);
 }
 
 Human::Human()
 {
-    std::fill(std::begin(m_HumanBoneIndex), std::end(m_HumanBoneIndex), -1);
-    std::fill(std::begin(m_HumanBoneMass), std::end(m_HumanBoneMass), 0.0F);
-    std::fill(std::begin(m_ColliderIndex), std::end(m_ColliderIndex), -1);
+    InitHuman(*this);
 }
 
 bool IsHumanoid(const AvatarConstant& avatar)

@@ -8,7 +8,8 @@
 namespace palvic
 {
 // The human skeleton node of each phalanx: five fingers (thumb, index,
-// middle, ring, little) of three phalanges each; -1 when missing.
+// middle, ring, little) of three phalanges each; -1 when missing (as in a
+// new hand, InitHand's).
 struct Hand
 {
     static constexpr int kBoneCount = 15;
@@ -37,7 +38,8 @@ struct Collider
 };
 
 // The humanoid description over its own skeleton (the human bones and
-// their ancestors). Bone and collider indices start at -1 (none).
+// their ancestors). A new human has InitHuman's values: bone and collider
+// indices -1 (none), the default masses, twist and stretch.
 struct Human
 {
     static constexpr int kBoneCount = 24;
@@ -53,16 +55,16 @@ struct Human
     int32_t m_HumanBoneIndex[kBoneCount];
     float m_HumanBoneMass[kBoneCount];
     int32_t m_ColliderIndex[kBoneCount];
-    float m_Scale = 1;
-    float m_ArmTwist = 0;
-    float m_ForeArmTwist = 0;
-    float m_UpperLegTwist = 0;
-    float m_LegTwist = 0;
-    float m_ArmStretch = 0;
-    float m_LegStretch = 0;
-    float m_FeetSpacing = 0;
-    bool m_HasLeftHand = false;
-    bool m_HasRightHand = false;
+    float m_Scale;
+    float m_ArmTwist;
+    float m_ForeArmTwist;
+    float m_UpperLegTwist;
+    float m_LegTwist;
+    float m_ArmStretch;
+    float m_LegStretch;
+    float m_FeetSpacing;
+    bool m_HasLeftHand;
+    bool m_HasRightHand;
 };
 
 // The rig an Animator drives: the avatar skeleton with its poses, an

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <new>
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
 #include "Runtime/Animation/Palvic/RecordArrays.h"
+#include "Runtime/Animation/Palvic/ReportedOnce.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
@@ -75,42 +75,9 @@ const char* FindClipFault(const Clip& clip, uint32_t totalCurveCount)
     return nullptr;
 }
 
-// Clips already reported; a bounded ring, so a long run of faulty clips
-// costs no memory (the oldest may then be reported again).
-struct ClipReports
+ReportedOnce<Clip>& Reports()
 {
-    static constexpr size_t kCapacity = 256;
-    std::mutex mutex;
-    const Clip* clips[kCapacity] = {};
-    size_t next = 0;
-
-    // True the first time for a clip.
-    bool Add(const Clip* clip)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const Clip* reported : clips)
-        {
-            if (reported == clip)
-                return false;
-        }
-        clips[next] = clip;
-        next = (next + 1) % kCapacity;
-        return true;
-    }
-    void Forget(const Clip* clip)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const Clip*& reported : clips)
-        {
-            if (reported == clip)
-                reported = nullptr;
-        }
-    }
-};
-
-ClipReports& Reports()
-{
-    static ClipReports reports;
+    static ReportedOnce<Clip> reports;
     return reports;
 }
 

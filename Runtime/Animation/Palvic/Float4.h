@@ -85,6 +85,27 @@ inline float4 QuatRotate(const float4& q, const float4& v)
             v.z + q.w * tz + (q.x * ty - q.y * tx), v.w};
 }
 
+inline float Dot3(const float4& a, const float4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Length3(const float4& v) { return std::sqrt(Dot3(v, v)); }
+// x, y, z of a × b; w 0.
+inline float4 Cross3(const float4& a, const float4& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
+}
+
+// The shortest-arc rotation turning the direction of a onto that of b:
+// normalize(a × b, a·b + |a||b|). Identity when either has no length or
+// they point opposite ways (no single shortest arc), never NaN.
+inline float4 QuatFromTo(const float4& a, const float4& b)
+{
+    const float4 axis = Cross3(a, b);
+    const float w = Dot3(a, b) + std::sqrt(Dot3(a, a) * Dot3(b, b));
+    const float4 q(axis.x, axis.y, axis.z, w);
+    if (!(w > 1e-12F * (Dot3(a, a) + Dot3(b, b))))
+        return {0, 0, 0, 1};
+    return QuatNormalize(q);
+}
+
 // Lane-wise n / d; a lane whose d is 0 keeps `fallback`'s lane, so a zero
 // scale never yields inf or NaN.
 inline float4 DivideOrKeep(const float4& n, const float4& d, const float4& fallback)

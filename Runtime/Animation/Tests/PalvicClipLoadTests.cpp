@@ -1,12 +1,17 @@
 // Runtime clips as the player gets them: a test-side encoder writes their
 // streamed, dense and constant curves into an AnimationClip's muscle clip,
 // the fixture writer puts the clip in a data file, the loading thread reads
-// it through the PersistentManager, and the loaded clip samples to its keys.
+// it through the PersistentManager, and the loaded clip samples to its keys
+// and carries its pose to a human's skeleton.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Palvic/BoneDoF.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
+#include "Runtime/Animation/Palvic/HumanBody.h"
+#include "Runtime/Animation/TestSupport/PalvicHumanFixture.h"
 #include "Runtime/Animation/TestSupport/ClipLoadFixture.h"
 #include "Runtime/Animation/TestSupport/PalvicClipEncoder.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -134,4 +139,75 @@ TEST_F(PalvicClipLoad, ALoadedClipWhoseStreamLacksItsClosingFrameIsRefusedWhenSa
     EXPECT_EQ(palvic::CreateClipMemory(*runtime, 2, allocator), nullptr);
     EXPECT_EQ(palvic::CreateClipMemory(*runtime, 2, allocator), nullptr);
     EXPECT_EQ(log.CountContaining("no closing frame"), 1u);
+}
+
+TEST_F(PalvicClipLoad, ALoadedClipsPoseMirrorsBackAndDrivesAHumanToItsMuscles)
+{
+    const ClipCurveSet curves = PalvicLoadStreamedOnly();
+    AnimationClip& clip = EncodedClip("delta pose", curves);
+    palvic::HumanPose& written = clip.m_MuscleClip->m_DeltaPose;
+    for (int m = 0; m < palvic::HumanPose::kDoFCount; ++m)
+        written.m_DoFArray[m] = 0.8F * std::sin(1.7F * static_cast<float>(m) + 0.3F);
+    for (int f = 0; f < palvic::HandPose::kDoFCount; ++f)
+    {
+        written.m_LeftHandPose.m_DoFArray[f] = 0.03F * static_cast<float>(f);
+        written.m_RightHandPose.m_DoFArray[f] = -0.02F * static_cast<float>(f);
+    }
+    for (int g = 0; g < palvic::HumanPose::kGoalCount; ++g)
+    {
+        palvic::HumanGoal& goal = written.m_GoalArray[g];
+        goal.m_X.t = palvic::float4(0.2F * static_cast<float>(g) - 0.3F, 0.1F, 0.4F, 0);
+        goal.m_X.q = palvictest::RotationAbout(g % 3, 0.3F + 0.2F * static_cast<float>(g));
+        goal.m_WeightT = 0.5F;
+        goal.m_WeightR = 0.25F;
+    }
+    written.m_RootX.t = palvic::float4(0.1F, 0.9F, -0.2F, 0);
+    written.m_RootX.q = palvictest::RotationAbout(1, 0.4F);
+    const std::vector<AnimationClip*> loaded = WriteAndLoad({&clip});
+    ASSERT_NE(loaded[0], nullptr);
+    ASSERT_NE(loaded[0]->GetRuntimeClip(), nullptr);
+    const palvic::HumanPose& read = loaded[0]->GetRuntimeClip()->m_DeltaPose;
+    for (int m = 0; m < palvic::HumanPose::kDoFCount; ++m)
+        ASSERT_EQ(read.m_DoFArray[m], written.m_DoFArray[m]) << "muscle " << m;
+    EXPECT_EQ(read.m_RightHandPose.m_DoFArray[19], written.m_RightHandPose.m_DoFArray[19]);
+    EXPECT_EQ(read.m_GoalArray[2].m_X, written.m_GoalArray[2].m_X);
+
+    palvic::HumanPose mirrored = read;
+    palvic::MirrorHumanPose(mirrored);
+    EXPECT_NE(mirrored.m_DoFArray[18], read.m_DoFArray[18]) << "the legs changed sides";
+    palvic::MirrorHumanPose(mirrored);
+    for (int m = 0; m < palvic::HumanPose::kDoFCount; ++m)
+        EXPECT_NEAR(mirrored.m_DoFArray[m], read.m_DoFArray[m], 0) << "muscle " << m;
+    for (int f = 0; f < palvic::HandPose::kDoFCount; ++f)
+        EXPECT_EQ(mirrored.m_LeftHandPose.m_DoFArray[f], read.m_LeftHandPose.m_DoFArray[f]);
+    for (int g = 0; g < palvic::HumanPose::kGoalCount; ++g)
+    {
+        SCOPED_TRACE(testing::Message() << "goal " << g);
+        const palvic::xform& a = mirrored.m_GoalArray[g].m_X;
+        const palvic::xform& b = read.m_GoalArray[g].m_X;
+        EXPECT_EQ(a.t, b.t);
+        EXPECT_NEAR(std::fabs(palvic::Dot4(a.q, b.q)), 1, 1e-6F);
+    }
+    EXPECT_NEAR(std::fabs(palvic::Dot4(mirrored.m_RootX.q, read.m_RootX.q)), 1, 1e-6F);
+
+    palvictest::TestHuman rig;
+    palvic::SkeletonPose* skeletonPose = rig.NewPose();
+    palvic::SetSkeletonFromMuscles(rig.GetHuman(), read, *skeletonPose);
+    const int bones[] = {palvic::kSpine,         palvic::kLeftUpperLeg, palvic::kLeftLowerLeg, palvic::kLeftFoot,
+                         palvic::kLeftToes,      palvic::kRightUpperLeg, palvic::kRightLowerLeg, palvic::kRightFoot,
+                         palvic::kRightToes};
+    for (int bone : bones)
+    {
+        SCOPED_TRACE(palvic::GetBoneName(bone));
+        const palvic::float4 dof = palvic::SkeletonGetDoF(rig.GetSkeleton(), *skeletonPose, rig.Node(bone));
+        const float lanes[3] = {dof.x, dof.y, dof.z};
+        for (int c = 0; c < 3; ++c)
+        {
+            const int muscle = palvic::HumanBoneMuscle(bone, c);
+            if (muscle >= 0)
+            {
+                EXPECT_NEAR(lanes[c], read.m_DoFArray[muscle], 1e-4F) << "muscle " << muscle;
+            }
+        }
+    }
 }
