@@ -97,12 +97,30 @@ float dtPolygonDistanceSqLowerBound(const dtMeshTile* tile, const dtPolygon* pol
     return d;
 }
 
-dtNavMeshQuery* createNavMeshQuery(const dtNavMesh* mesh)
+dtNavMeshQuery* createNavMeshQuery(const dtNavMesh* mesh, int maxNodes)
 {
+    // Fewer than 4 nodes would leave no bucket (a mask of -1), and node
+    // indices are 16-bit with 0xFFFF ending a chain.
+    if (maxNodes < 0 || (maxNodes > 0 && maxNodes < 4) || maxNodes > 65535)
+        return nullptr;
     void* memory = navAllocate(sizeof(dtNavMeshQuery));
     if (memory == nullptr)
         return nullptr;
-    return new (memory) dtNavMeshQuery(mesh);
+    dtNavMeshQuery* query = new (memory) dtNavMeshQuery(mesh);
+    bool made = query->m_SmallPool.init(64, 32);
+    if (made && maxNodes > 0)
+    {
+        int buckets = 1;
+        while (buckets < maxNodes / 4)
+            buckets <<= 1;
+        made = query->m_MainPool.init(maxNodes, buckets) && query->m_OpenHeap.init(maxNodes);
+    }
+    if (!made)
+    {
+        destroyNavMeshQuery(query);
+        return nullptr;
+    }
+    return query;
 }
 
 void destroyNavMeshQuery(dtNavMeshQuery* query)

@@ -29,7 +29,7 @@ struct NavBenchScene
         bytes = NavMeshTileSetWriter::WriteNavTileSet(layout, soup);
         mesh = createNavMesh();
         mesh->initFromTileSet(bytes.data(), static_cast<int>(bytes.size()));
-        query = createNavMeshQuery(mesh);
+        query = createNavMeshQuery(mesh, 2048);
         filter.layerMask = 0xFFFFFFFFu;
         std::mt19937 random(64);
         std::uniform_real_distribution<float> across(0.0F, 80.0F), up(-1.0F, 1.0F);

@@ -10,7 +10,7 @@ namespace
 {
 void NavFuzzQueries(const dtNavMesh& mesh)
 {
-    dtNavMeshQuery* query = createNavMeshQuery(&mesh);
+    dtNavMeshQuery* query = createNavMeshQuery(&mesh, 0);
     if (query == nullptr)
         return;
     dtQueryFilter filter = {};
