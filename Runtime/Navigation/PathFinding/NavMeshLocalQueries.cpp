@@ -529,7 +529,8 @@ dtResult dtNavMeshQuery::castRayWithCost(dtPolyId startRef, const float* startPo
             }
         }
         const float layerCost = filter.layerCosts[polygon->layer() & 31];
-        cost += bestEdge >= 0 ? length * (bestU - entry) * layerCost : length * (1.0F - entry);
+        // The stretch inside the polygon where the ray ends is costed at its layer too.
+        cost += length * ((bestEdge >= 0 ? bestU : 1.0F) - entry) * layerCost;
         if (bestU > 0.9999F)
         {
             t = 1.0F;
