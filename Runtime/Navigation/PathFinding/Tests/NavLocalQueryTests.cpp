@@ -60,9 +60,9 @@ TEST_F(NavLocalQueryTest, StraightPaths)
          {{0.5F, 0, 0.5F}, {2.5F, 0, 2.5F}, {3, 0, 4.5F}}, {1, 0, 2}},
         {"two points only", {0, 1, 2}, {0.5F, 0, 0.5F}, {3, 0, 4.5F}, 2, kDtSuccess | kDtBufferTooSmall,
          {{0.5F, 0, 0.5F}, {2.5F, 0, 2.5F}}, {1, 0}},
-        // The start lies on the first portal: no corner at the start.
-        {"start on the first portal", {0, 1, 2}, {2.5F, 0, 0.5F}, {3, 0, 4.5F}, 8, kDtSuccess,
-         {{2.5F, 0, 0.5F}, {3, 0, 4.5F}}, {1, 2}},
+        // The start lies within 0.001 of the first portal's end: no corner beside the start.
+        {"start on the first portal", {0, 1}, {2.4996F, 0, 2.4996F}, {3, 0, 4.5F}, 8, kDtSuccess,
+         {{2.4996F, 0, 2.4996F}, {3, 0, 4.5F}}, {1, 2}},
         // A and C share no edge: the path stops on A's boundary nearest to the end.
         {"polygons apart", {0, 2}, {0.5F, 0, 0.5F}, {3, 0, 4.5F}, 8, kDtSuccess | kDtPartialResult,
          {{0.5F, 0, 0.5F}, {2.5F, 0, 2.5F}}, {1, 0}},
