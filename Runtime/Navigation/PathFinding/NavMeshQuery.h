@@ -146,9 +146,13 @@ public:
     void nearestPointOnGround(const dtMeshTile* tile, const dtPolygon* polygon, const float* position,
                               float* outPoint) const;
     // One candidate of findNearestPoly: when the polygon's nearest point lies
-    // strictly nearer than the best so far, it becomes the best and true comes back.
+    // strictly nearer than the best so far (or, with takeTies, as near), it
+    // becomes the best and true comes back.
     bool nearestCandidate(const dtMeshTile* tile, const dtPolygon* polygon, const float* center,
-                          float* bestDistanceSq, float* bestPoint) const;
+                          float* bestDistanceSq, float* bestPoint, bool takeTies = false) const;
+    // The same with the polygon's dtPolygonDistanceSqLowerBound already known.
+    bool nearestCandidateWithBound(const dtMeshTile* tile, const dtPolygon* polygon, const float* center,
+                                   float lowerBound, float* bestDistanceSq, float* bestPoint, bool takeTies) const;
 
     // The filter.
     bool passesFilter(dtPolyId ref, const dtQueryFilter& filter) const;
