@@ -171,6 +171,18 @@ dtResult dtNavMeshQuery::buildStraightPath(const float* startPos, const float* e
         int apexIndex = 0, leftIndex = 0, rightIndex = 0;
         dtPolyId leftRef = path[0], rightRef = path[0];
         uint8_t leftType = 0, rightType = 0;
+        // A funnel side becomes a corner: the apex moves there and the funnel
+        // restarts from it. True when the path is complete.
+        const auto turn = [&](const float* corner, int cornerIndex, dtPolyId ref, uint8_t type) {
+            dtCopy3(apex, corner);
+            apexIndex = cornerIndex;
+            const bool full = writer.append(apex, StraightCornerFlag(ref, type), ref);
+            *outCount = writer.count();
+            dtCopy3(portalLeft, apex);
+            dtCopy3(portalRight, apex);
+            leftIndex = rightIndex = apexIndex;
+            return full;
+        };
         for (int i = 0; i < pathSize; ++i)
         {
             float left[3], right[3];
@@ -215,15 +227,8 @@ dtResult dtNavMeshQuery::buildStraightPath(const float* startPos, const float* e
                 }
                 else
                 {
-                    dtCopy3(apex, portalLeft);
-                    apexIndex = leftIndex;
-                    const bool full = writer.append(apex, StraightCornerFlag(leftRef, leftType), leftRef);
-                    *outCount = writer.count();
-                    if (full)
+                    if (turn(portalLeft, leftIndex, leftRef, leftType))
                         return writer.success();
-                    dtCopy3(portalLeft, apex);
-                    dtCopy3(portalRight, apex);
-                    leftIndex = rightIndex = apexIndex;
                     i = apexIndex;
                     continue;
                 }
@@ -239,15 +244,8 @@ dtResult dtNavMeshQuery::buildStraightPath(const float* startPos, const float* e
                 }
                 else
                 {
-                    dtCopy3(apex, portalRight);
-                    apexIndex = rightIndex;
-                    const bool full = writer.append(apex, StraightCornerFlag(rightRef, rightType), rightRef);
-                    *outCount = writer.count();
-                    if (full)
+                    if (turn(portalRight, rightIndex, rightRef, rightType))
                         return writer.success();
-                    dtCopy3(portalLeft, apex);
-                    dtCopy3(portalRight, apex);
-                    leftIndex = rightIndex = apexIndex;
                     i = apexIndex;
                     continue;
                 }

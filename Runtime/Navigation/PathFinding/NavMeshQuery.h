@@ -199,6 +199,7 @@ private:
     void clearSearch();
     void expandLink(dtSearchNode* current, const dtMeshTile* tile, const dtPolygon* polygon, dtPolyId parentRef,
                     dtPolyId neighbour);
+    dtResult finishAtStart(dtPolyId* outPath, int* outCount);
     dtResult writeChain(dtSearchNode* last, dtPolyId* outPath, int* outCount, int maxPath, dtResult detail);
 
     void applyGroundHeight(const dtMeshTile* tile, const dtPolygon* polygon, const float* vertices, int n,

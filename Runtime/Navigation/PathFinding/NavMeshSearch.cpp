@@ -519,6 +519,15 @@ dtResult dtNavMeshQuery::writeChain(dtSearchNode* last, dtPolyId* outPath, int* 
     return kDtSuccess | detail;
 }
 
+dtResult dtNavMeshQuery::finishAtStart(dtPolyId* outPath, int* outCount)
+{
+    outPath[0] = m_StartRef;
+    const dtResult detail = SearchDetail(m_SearchResult);
+    clearSearch();
+    *outCount = 1;
+    return kDtSuccess | detail;
+}
+
 dtResult dtNavMeshQuery::finishPathSearch(dtPolyId* outPath, int* outCount, int maxPath)
 {
     *outCount = 0;
@@ -531,13 +540,7 @@ dtResult dtNavMeshQuery::finishPathSearch(dtPolyId* outPath, int* outCount, int 
         return kDtFailure;
     }
     if (m_StartRef == m_EndRef)
-    {
-        outPath[0] = m_StartRef;
-        const dtResult detail = SearchDetail(m_SearchResult);
-        clearSearch();
-        *outCount = 1;
-        return kDtSuccess | detail;
-    }
+        return finishAtStart(outPath, outCount);
     dtResult detail = SearchDetail(m_SearchResult);
     if (m_LastBestNode == nullptr)
     {
@@ -563,13 +566,7 @@ dtResult dtNavMeshQuery::finishPartialPathSearch(const dtPolyId* existingPath, i
         return kDtFailure;
     }
     if (m_StartRef == m_EndRef)
-    {
-        outPath[0] = m_StartRef;
-        const dtResult detail = SearchDetail(m_SearchResult);
-        clearSearch();
-        *outCount = 1;
-        return kDtSuccess | detail;
-    }
+        return finishAtStart(outPath, outCount);
     dtSearchNode* node = nullptr;
     for (int i = existingCount - 1; i >= 0 && node == nullptr; --i)
         node = m_MainPool.findNode(existingPath[i]);

@@ -263,7 +263,9 @@ TEST_F(NavLocalQueryTest, CostedRaysAddUpTheLayersTheyCross)
         EXPECT_FLOAT_EQ(cost, c.cost) << c.name;
         EXPECT_EQ(hitFlags, c.hitFlags) << c.name;
         if (c.cost < kDtLargestFloat)
+        {
             EXPECT_NEAR(normal[0], c.normalX, 1e-6F) << c.name;
+        }
         EXPECT_NEAR(height, 0.0F, 1e-5F) << c.name;
     }
 }

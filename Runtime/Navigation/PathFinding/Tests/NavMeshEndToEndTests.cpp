@@ -210,7 +210,9 @@ TEST_F(NavMeshEndToEndTest, PathQueriesOverTheWholeMesh)
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(q.route.points[q.route.points.size() - 3 + k], q.b[k]);
         if (q.start != q.end)
+        {
             EXPECT_EQ(q.route.flags.front(), kDtStraightPathStart);
+        }
         queries.push_back(q);
     }
 

@@ -230,7 +230,9 @@ TEST_F(NavPathSearchTest, SearchOutcomes)
             ASSERT_GT(count, 0) << c.name;
             EXPECT_EQ(path.front(), start) << c.name;
             if (!expected.empty())
+            {
                 EXPECT_EQ(path.back(), expected.back()) << c.name;
+            }
         }
         else
         {
