@@ -216,9 +216,12 @@ dtResult dtNavMeshQuery::buildStraightPath(const float* startPos, const float* e
                 toType = 0;
             }
             const dtPolyId nextRef = i + 1 < pathSize ? path[i + 1] : 0;
+            // A side whose corner would be the apex itself narrows instead: the
+            // funnel would restart where it stands and never end.
             if (LocalArea2D(apex, portalRight, right) <= 0.0F)
             {
-                if (LocalSamePoint(apex, portalRight) || LocalArea2D(apex, portalLeft, right) > 0.0F)
+                if (LocalSamePoint(apex, portalRight) || LocalSamePoint(apex, portalLeft) ||
+                    LocalArea2D(apex, portalLeft, right) > 0.0F)
                 {
                     dtCopy3(portalRight, right);
                     rightRef = nextRef;
@@ -235,7 +238,8 @@ dtResult dtNavMeshQuery::buildStraightPath(const float* startPos, const float* e
             }
             if (LocalArea2D(apex, portalLeft, left) >= 0.0F)
             {
-                if (LocalSamePoint(apex, portalLeft) || LocalArea2D(apex, portalRight, left) < 0.0F)
+                if (LocalSamePoint(apex, portalLeft) || LocalSamePoint(apex, portalRight) ||
+                    LocalArea2D(apex, portalRight, left) < 0.0F)
                 {
                     dtCopy3(portalLeft, left);
                     leftRef = nextRef;
