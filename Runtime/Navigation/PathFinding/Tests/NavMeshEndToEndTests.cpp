@@ -6,6 +6,7 @@
 #include <random>
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Navigation/PathFinding/TestSupport/NavBruteForce.h"
+#include "Runtime/Navigation/PathFinding/TestSupport/NavPlainAStar.h"
 #include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
 
 using namespace NavTest;
@@ -213,6 +214,11 @@ TEST_F(NavMeshEndToEndTest, PathQueriesOverTheWholeMesh)
         {
             EXPECT_EQ(q.route.flags.front(), kDtStraightPathStart);
         }
+        // The benchmark's plain A* over the same graph and costs agrees on the way.
+        const NavTestSupport::NavPlainAStarResult plain =
+            NavTestSupport::NavPlainAStar(*query.query, q.start, q.end, q.a, q.b, filter);
+        EXPECT_TRUE(plain.reached);
+        EXPECT_EQ(plain.path.size(), q.route.path.size()) << queries.size();
         queries.push_back(q);
     }
 
