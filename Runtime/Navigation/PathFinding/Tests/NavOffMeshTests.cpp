@@ -313,6 +313,10 @@ TEST_F(NavOffMeshTest, PathThroughRuntimeConnectionPassesItAndCostsItsOverride)
     ASSERT_NE(high, 0u);
     EXPECT_EQ(FindPath(query.query, Ref(0, 0, 0), Ref(0, 0, 4), a, b, filter),
               (std::vector<dtPolyId>{Ref(0, 0, 0), low, Ref(0, 0, 4)}));
+    // A connection's heuristic: the distance from the end to its nearer end point, without the 0.999 factor.
+    const dtSearchNode* node = query->mainPool().findNode(low);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NEAR(node->total - node->cost, 2.5F, 1e-5F);
     // Made dear, the near connection gives way to the far one.
     mesh->setOffMeshCost(low, 1000);
     const std::vector<dtPolyId> around = FindPath(query.query, Ref(0, 0, 0), Ref(0, 0, 4), a, b, filter);
