@@ -164,32 +164,59 @@ dtResult dtNavMeshQuery::buildStraightPath(const float* startPos, const float* e
     }
     if (pathSize >= 2)
     {
-        float apex[3], portalLeft[3], portalRight[3];
+        // The funnel: its apex and its two sides, each a portal end with the
+        // polygon after it and the path index where it was set.
+        struct FunnelSide
+        {
+            float point[3];
+            dtPolyId ref;
+            uint8_t type;
+            int index;
+        };
+        float apex[3];
         dtCopy3(apex, startPos);
-        dtCopy3(portalLeft, startPos);
-        dtCopy3(portalRight, startPos);
-        int apexIndex = 0, leftIndex = 0, rightIndex = 0;
-        dtPolyId leftRef = path[0], rightRef = path[0];
-        uint8_t leftType = 0, rightType = 0;
-        // A funnel side becomes a corner: the apex moves there and the funnel
+        int apexIndex = 0;
+        FunnelSide left = {{startPos[0], startPos[1], startPos[2]}, path[0], 0, 0};
+        FunnelSide right = left;
+        // A side becomes a corner: the apex moves there and the funnel
         // restarts from it. True when the path is complete.
-        const auto turn = [&](const float* corner, int cornerIndex, dtPolyId ref, uint8_t type) {
-            dtCopy3(apex, corner);
-            apexIndex = cornerIndex;
-            const bool full = writer.append(apex, StraightCornerFlag(ref, type), ref);
+        const auto turn = [&](const FunnelSide& side) {
+            dtCopy3(apex, side.point);
+            apexIndex = side.index;
+            const bool full = writer.append(apex, StraightCornerFlag(side.ref, side.type), side.ref);
             *outCount = writer.count();
-            dtCopy3(portalLeft, apex);
-            dtCopy3(portalRight, apex);
-            leftIndex = rightIndex = apexIndex;
+            dtCopy3(left.point, apex);
+            dtCopy3(right.point, apex);
+            left.index = right.index = apexIndex;
             return full;
+        };
+        // One side meets the portal's end on that side (sign -1 for the right,
+        // +1 for the left): it narrows, or crosses the other side, which then
+        // becomes a corner (1, or 2 when the path is complete). A side whose
+        // corner would be the apex itself narrows instead: the funnel would
+        // restart where it stands and never end.
+        const auto meet = [&](FunnelSide& near, const FunnelSide& far, const float* end, float sign, dtPolyId ref,
+                              uint8_t type, int i) {
+            if (!(sign * LocalArea2D(apex, near.point, end) >= 0.0F))
+                return 0;
+            if (LocalSamePoint(apex, near.point) || LocalSamePoint(apex, far.point) ||
+                sign * LocalArea2D(apex, far.point, end) < 0.0F)
+            {
+                dtCopy3(near.point, end);
+                near.ref = ref;
+                near.type = type;
+                near.index = i;
+                return 0;
+            }
+            return turn(far) ? 2 : 1;
         };
         for (int i = 0; i < pathSize; ++i)
         {
-            float left[3], right[3];
+            float portalLeft[3], portalRight[3];
             uint8_t toType = 0;
             if (i + 1 < pathSize)
             {
-                if (dtFailed(portalBetween(path[i], path[i + 1], left, right, nullptr, &toType)))
+                if (dtFailed(portalBetween(path[i], path[i + 1], portalLeft, portalRight, nullptr, &toType)))
                 {
                     float point[3];
                     if (dtFailed(nearestPointOnPolyBoundary(path[i], endPos, point)))
@@ -205,55 +232,24 @@ dtResult dtNavMeshQuery::buildStraightPath(const float* startPos, const float* e
                 if (i == 0)
                 {
                     float t;
-                    if (distanceToSegmentSq2D(apex, left, right, &t) < 1.0000001e-6F)
+                    if (distanceToSegmentSq2D(apex, portalLeft, portalRight, &t) < 1.0000001e-6F)
                         continue;
                 }
             }
             else
             {
-                dtCopy3(left, endPos);
-                dtCopy3(right, endPos);
+                dtCopy3(portalLeft, endPos);
+                dtCopy3(portalRight, endPos);
                 toType = 0;
             }
             const dtPolyId nextRef = i + 1 < pathSize ? path[i + 1] : 0;
-            // A side whose corner would be the apex itself narrows instead: the
-            // funnel would restart where it stands and never end.
-            if (LocalArea2D(apex, portalRight, right) <= 0.0F)
-            {
-                if (LocalSamePoint(apex, portalRight) || LocalSamePoint(apex, portalLeft) ||
-                    LocalArea2D(apex, portalLeft, right) > 0.0F)
-                {
-                    dtCopy3(portalRight, right);
-                    rightRef = nextRef;
-                    rightType = toType;
-                    rightIndex = i;
-                }
-                else
-                {
-                    if (turn(portalLeft, leftIndex, leftRef, leftType))
-                        return writer.success();
-                    i = apexIndex;
-                    continue;
-                }
-            }
-            if (LocalArea2D(apex, portalLeft, left) >= 0.0F)
-            {
-                if (LocalSamePoint(apex, portalLeft) || LocalSamePoint(apex, portalRight) ||
-                    LocalArea2D(apex, portalRight, left) < 0.0F)
-                {
-                    dtCopy3(portalLeft, left);
-                    leftRef = nextRef;
-                    leftType = toType;
-                    leftIndex = i;
-                }
-                else
-                {
-                    if (turn(portalRight, rightIndex, rightRef, rightType))
-                        return writer.success();
-                    i = apexIndex;
-                    continue;
-                }
-            }
+            int turned = meet(right, left, portalRight, -1.0F, nextRef, toType, i);
+            if (turned == 0)
+                turned = meet(left, right, portalLeft, 1.0F, nextRef, toType, i);
+            if (turned == 2)
+                return writer.success();
+            if (turned == 1)
+                i = apexIndex;
         }
     }
     writer.finishWithEnd(endPos);
