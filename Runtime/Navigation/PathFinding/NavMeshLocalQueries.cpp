@@ -132,6 +132,15 @@ private:
     int m_Tail = 0;
 };
 
+// A breadth-first walk starts with the pool cleared and the start closed and queued.
+void LocalBeginWalk(dtSearchNodePool& pool, dtPolyId startRef, LocalQueue& queue)
+{
+    pool.clear();
+    dtSearchNode* start = pool.getNode(startRef);
+    start->word = kDtNodeClosed;
+    queue.push(start);
+}
+
 void LocalEdgeNormal(const float* va, const float* vb, float* out)
 {
     const float ex = vb[0] - va[0], ez = vb[2] - va[2];
@@ -273,11 +282,8 @@ dtResult dtNavMeshQuery::slideAlongSurface(dtPolyId startRef, const float* start
     const float radius = std::sqrt(dtDistanceSq3D(startPos, endPos)) * 0.5F + 0.001F;
     const float radiusSq = radius * radius;
 
-    m_SmallPool.clear();
-    dtSearchNode* startNode = m_SmallPool.getNode(startRef);
-    startNode->word = kDtNodeClosed;
     LocalQueue queue;
-    queue.push(startNode);
+    LocalBeginWalk(m_SmallPool, startRef, queue);
     float bestPos[3];
     dtCopy3(bestPos, startPos);
     float bestDistance = kDtLargestFloat;
@@ -585,11 +591,8 @@ dtResult dtNavMeshQuery::collectLocalNeighbourhood(dtPolyId startRef, const floa
     if (startRef == 0 || !m_Mesh->isPolyRefValid(startRef))
         return kDtFailure | kDtInvalidParam;
     const float radiusSq = radius * radius;
-    m_SmallPool.clear();
-    dtSearchNode* startNode = m_SmallPool.getNode(startRef);
-    startNode->word = kDtNodeClosed;
     LocalQueue queue;
-    queue.push(startNode);
+    LocalBeginWalk(m_SmallPool, startRef, queue);
     dtResult detail = 0;
     int n = 0;
     if (maxResults <= 0)
