@@ -113,9 +113,10 @@ void dtNavMesh::queryPolysInTile(const dtMeshTile* tile, const float* center, co
         while (i < nodeCount)
         {
             const dtBoundsNode& node = tile->boundsNodes[i];
-            const bool overlap = node.quantMin[0] <= quantMax[0] && node.quantMax[0] >= quantMin[0] &&
-                                 node.quantMin[1] <= quantMax[1] && node.quantMax[1] >= quantMin[1] &&
-                                 node.quantMin[2] <= quantMax[2] && node.quantMax[2] >= quantMin[2];
+            // All six tests at once: a walk over random boxes predicts their branches badly.
+            const bool overlap = (node.quantMin[0] <= quantMax[0]) & (node.quantMax[0] >= quantMin[0]) &
+                                 (node.quantMin[1] <= quantMax[1]) & (node.quantMax[1] >= quantMin[1]) &
+                                 (node.quantMin[2] <= quantMax[2]) & (node.quantMax[2] >= quantMin[2]);
             const bool leaf = node.index >= 0;
             if (leaf && overlap)
             {
@@ -124,10 +125,7 @@ void dtNavMesh::queryPolysInTile(const dtMeshTile* tile, const float* center, co
                 if (polygon->type() != kDtConnectionPolygon)
                     batch.add(base | static_cast<dtPolyId>(node.index), polygon);
             }
-            if (overlap || leaf)
-                i++;
-            else
-                i += -node.index;
+            i += (overlap | leaf) ? 1 : -node.index;
         }
         return;
     }

@@ -45,6 +45,9 @@ void QueryNearestOnBoundary(const float* vertices, int n, const float* position,
     dtLerp3(out, &vertices[best * 3], &vertices[((best + 1) % n) * 3], ts[best]);
 }
 
+// Evaluates each batch's candidates nearest bound first, so that most of
+// them are ruled out by their bounds alone. The answer is that of the batch
+// order: of equally near polygons, the one met first wins.
 class NearestPolyQuery : public dtQueryCallback
 {
 public:
@@ -55,13 +58,43 @@ public:
 
     void process(const dtMeshTile* tile, const dtPolyId* refs, const dtPolygon* const* polygons, int count) override
     {
-        for (int i = 0; i < count; ++i)
+        struct Pending
+        {
+            float bound;
+            int index;
+        };
+        Pending pending[kDtBatchSize];
+        int n = 0;
+        for (int i = 0; i < count && i < kDtBatchSize; ++i)
         {
             if ((polygons[i]->layerMask & m_Filter.layerMask) == 0)
                 continue;
-            if (m_Query.nearestCandidate(tile, polygons[i], m_Center, &m_BestDistance, m_BestPoint))
-                m_BestRef = refs[i];
+            const float bound = dtPolygonDistanceSqLowerBound(tile, polygons[i], m_Center);
+            if (!(bound <= m_BestDistance))
+                continue;
+            // Insertion by bound; equal bounds keep the batch order.
+            int at = n++;
+            while (at > 0 && pending[at - 1].bound > bound)
+            {
+                pending[at] = pending[at - 1];
+                at--;
+            }
+            pending[at] = Pending{bound, i};
         }
+        for (int k = 0; k < n; ++k)
+        {
+            const Pending& p = pending[k];
+            if (p.bound > m_BestDistance)
+                break;
+            const long order = m_Seen + p.index;
+            if (m_Query.nearestCandidateWithBound(tile, polygons[p.index], m_Center, p.bound, &m_BestDistance,
+                                                  m_BestPoint, order < m_BestOrder))
+            {
+                m_BestRef = refs[p.index];
+                m_BestOrder = order;
+            }
+        }
+        m_Seen += count;
     }
 
     const dtNavMeshQuery& m_Query;
@@ -70,6 +103,8 @@ public:
     dtPolyId m_BestRef = 0;
     float m_BestDistance = kDtLargestFloat;
     float m_BestPoint[3] = {0, 0, 0};
+    long m_Seen = 0;
+    long m_BestOrder = 0;
 };
 } // namespace
 
@@ -97,12 +132,30 @@ float dtPolygonDistanceSqLowerBound(const dtMeshTile* tile, const dtPolygon* pol
     return d;
 }
 
-dtNavMeshQuery* createNavMeshQuery(const dtNavMesh* mesh)
+dtNavMeshQuery* createNavMeshQuery(const dtNavMesh* mesh, int maxNodes)
 {
+    // Fewer than 4 nodes would leave no bucket (a mask of -1), and node
+    // indices are 16-bit with 0xFFFF ending a chain.
+    if (maxNodes < 0 || (maxNodes > 0 && maxNodes < 4) || maxNodes > 65535)
+        return nullptr;
     void* memory = navAllocate(sizeof(dtNavMeshQuery));
     if (memory == nullptr)
         return nullptr;
-    return new (memory) dtNavMeshQuery(mesh);
+    dtNavMeshQuery* query = new (memory) dtNavMeshQuery(mesh);
+    bool made = query->m_SmallPool.init(64, 32);
+    if (made && maxNodes > 0)
+    {
+        int buckets = 1;
+        while (buckets < maxNodes / 4)
+            buckets <<= 1;
+        made = query->m_MainPool.init(maxNodes, buckets) && query->m_OpenHeap.init(maxNodes);
+    }
+    if (!made)
+    {
+        destroyNavMeshQuery(query);
+        return nullptr;
+    }
+    return query;
 }
 
 void destroyNavMeshQuery(dtNavMeshQuery* query)
@@ -126,21 +179,31 @@ dtResult dtNavMeshQuery::findNearestPoly(const float* center, const float* halfE
 }
 
 bool dtNavMeshQuery::nearestCandidate(const dtMeshTile* tile, const dtPolygon* polygon, const float* center,
-                                      float* bestDistanceSq, float* bestPoint) const
+                                      float* bestDistanceSq, float* bestPoint, bool takeTies) const
 {
+    return nearestCandidateWithBound(tile, polygon, center, dtPolygonDistanceSqLowerBound(tile, polygon, center),
+                                     bestDistanceSq, bestPoint, takeTies);
+}
+
+bool dtNavMeshQuery::nearestCandidateWithBound(const dtMeshTile* tile, const dtPolygon* polygon, const float* center,
+                                               float lowerBound, float* bestDistanceSq, float* bestPoint,
+                                               bool takeTies) const
+{
+    const float best = *bestDistanceSq;
+    const auto cannotWin = [best, takeTies](float d) { return takeTies ? !(d <= best) : !(d < best); };
     // No point of the polygon lies nearer than its xz bounds, nor than its
     // nearest point in xz: a candidate that cannot win gets no height.
-    if (dtPolygonDistanceSqLowerBound(tile, polygon, center) >= *bestDistanceSq)
+    if (cannotWin(lowerBound))
         return false;
     float vertices[kDtMaxPolygonVertices * 3];
     const int n = QueryPolygonVertices(tile, polygon, vertices);
     float point[3];
     QueryNearestOnBoundary(vertices, n, center, point);
-    if (dtDistanceSq2D(center, point) >= *bestDistanceSq)
+    if (cannotWin(dtDistanceSq2D(center, point)))
         return false;
     applyGroundHeight(tile, polygon, vertices, n, point);
     const float d = dtDistanceSq3D(center, point);
-    if (!(d < *bestDistanceSq))
+    if (cannotWin(d))
         return false;
     *bestDistanceSq = d;
     dtCopy3(bestPoint, point);

@@ -529,6 +529,8 @@ dtResult dtNavMesh::insertTile(unsigned char* data, int size, int flags, dtTileI
     table.connectionFreeHead = -1;
     for (int i = table.connectionCapacity - 1; i >= 0; --i)
     {
+        // A reference kept from before a reinsertion names a record without links.
+        table.connections[i].firstLink = -1;
         table.connections[i].next = table.connectionFreeHead;
         table.connectionFreeHead = i;
     }

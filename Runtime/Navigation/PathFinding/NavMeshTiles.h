@@ -66,12 +66,43 @@ public:
     void closestPointOnDetail(const dtMeshTile* tile, const dtPolygon* polygon, const float* position,
                               float* outPoint) const;
 
+    // Stored off-mesh connections (polygons of type 1 in the tile data).
+    bool offMeshRecordOfRef(dtPolyId ref, const dtOffMeshRecord** outRecord, const dtPolygon** outPolygon) const;
+    dtResult setOffMeshUserId(dtPolyId ref, uint32_t userId);
+    // Active: the polygon's mask bits become exactly 1 << layer; inactive: 0.
+    dtResult setOffMeshActive(dtPolyId ref, bool active);
+    int offMeshIndexOfRef(dtPolyId ref) const;
+    dtPolyId offMeshRefOf(int slotIndex, int recordIndex) const;
+
+    // Both kinds. A negative cost means "use the layer cost" (stored as -1).
+    dtResult setOffMeshCost(dtPolyId ref, float cost);
+    dtResult offMeshUserId(dtPolyId ref, uint32_t* outUserId) const;
+    // The two ends in the order an agent coming from previousRef meets them.
+    dtResult offMeshEndPoints(dtPolyId previousRef, dtPolyId ref, float* outStart, float* outEnd) const;
+
+    // Run-time connections: kept in the slots' run-time tables, outside the
+    // tile data, with references beyond their start tile's polygons. 0 when
+    // the connection cannot be placed (or a pool cannot grow).
+    dtPolyId addRuntimeOffMeshLink(const float* start, const float* end, uint32_t userId, bool bidirectional,
+                                   int layer);
+    void removeRuntimeOffMeshLink(dtPolyId ref);
+    const dtRuntimeOffMeshLink* runtimeLinkOfRef(dtPolyId ref) const;
+    bool runtimeRefSplit(dtPolyId ref, int* outSlot, int* outIndex) const;
+    const dtPolyLink* firstRuntimeLink(const dtMeshTile* tile, dtPolyId ref) const;
+    const dtPolyLink* nextRuntimeLink(const dtMeshTile* tile, const dtPolyLink* link) const;
+    bool isRuntimeLinkReachable(dtPolyId polyRef, dtPolyId connectionRef) const;
+    // Empties every table; changeCounter keeps its value.
+    void clearRuntimeOffMeshLinks();
+
     int slotCount() const { return m_SlotCount; }
     int tilesInUse() const { return m_TilesInUse; }
     int generationBits() const { return m_GenerationBits; }
     int tileBits() const { return m_TileBits; }
     int polygonBits() const { return m_PolygonBits; }
+    // Advances on every change of a connection; never 0.
     uint32_t changeCounter() const { return m_ChangeCounter; }
+    // Carries a counter over from another mesh (0 is taken as 1).
+    void setChangeCounter(uint32_t value) { m_ChangeCounter = value != 0 ? value : 1; }
     const dtRuntimeLinkTable& runtimeLinkTable(int slot) const { return m_RuntimeTables[slot]; }
     // The smallest and largest tile x and y ever inserted; never shrink.
     int smallestTileX() const { return m_MinTileX; }
@@ -90,6 +121,9 @@ private:
     int bucketOf(int x, int y) const;
     int gatherNeighbourTiles(const dtMeshTile* tile, int side, dtMeshTile** out, int max);
     void dropRuntimeLinksInto(const dtMeshTile* tile);
+    void advanceChangeCounter();
+    bool resolveStoredConnection(dtPolyId ref, const dtMeshTile** outTile, const dtPolygon** outPolygon) const;
+    dtRuntimeOffMeshLink* runtimeLinkOfRefMutable(dtPolyId ref);
     void connectNewTile(dtMeshTile* tile);
     dtResult insertCopy(const unsigned char* bytes, int size, dtTileId previousRef);
 

@@ -3,12 +3,18 @@
 // lookup and each tile's bounding-volume tree, against a scan of every
 // polygon for the same probes, each candidate measured alike on both sides.
 // The ratio is the "ratio" counter (target 0.05 or less).
+//
+// Path queries between random points of the same mesh (begin, step to the
+// end, finish) against a plain A* over the same polygon graph and costs with
+// the standard priority queue and hash map (target 1 or less).
 #include <benchmark/benchmark.h>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Navigation/PathFinding/TestSupport/NavBruteForce.h"
+#include "Runtime/Navigation/PathFinding/TestSupport/NavPlainAStar.h"
 #include "tools/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
 
 namespace
@@ -29,7 +35,7 @@ struct NavBenchScene
         bytes = NavMeshTileSetWriter::WriteNavTileSet(layout, soup);
         mesh = createNavMesh();
         mesh->initFromTileSet(bytes.data(), static_cast<int>(bytes.size()));
-        query = createNavMeshQuery(mesh);
+        query = createNavMeshQuery(mesh, 2048);
         filter.layerMask = 0xFFFFFFFFu;
         std::mt19937 random(64);
         std::uniform_real_distribution<float> across(0.0F, 80.0F), up(-1.0F, 1.0F);
@@ -78,4 +84,57 @@ void BM_FindNearestPolyTreesAgainstScan(benchmark::State& state)
     TestSupport::ReportAgainstBaseline(state, times, kNavBenchProbes, 1e9, "tree_ns", "scan_ns");
 }
 BENCHMARK(BM_FindNearestPolyTreesAgainstScan)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+const int kNavBenchPathQueries = 1000;
+
+struct NavBenchPathQuery
+{
+    dtPolyId start, end;
+    float a[3], b[3];
+};
+
+void BM_PathSearchAgainstPlainAStar(benchmark::State& state)
+{
+    static NavBenchScene scene(4);
+    static std::vector<NavBenchPathQuery> queries;
+    if (queries.empty())
+    {
+        std::mt19937 random(1000);
+        std::uniform_real_distribution<float> across(0.5F, 79.5F);
+        while (queries.size() < static_cast<size_t>(kNavBenchPathQueries))
+        {
+            NavBenchPathQuery q;
+            const float pa[3] = {across(random), 0, across(random)}, pb[3] = {across(random), 0, across(random)};
+            scene.query->findNearestPoly(pa, kNavBenchExtents, scene.filter, &q.start, q.a);
+            scene.query->findNearestPoly(pb, kNavBenchExtents, scene.filter, &q.end, q.b);
+            if (q.start != 0 && q.end != 0)
+                queries.push_back(q);
+        }
+    }
+    size_t lengths = 0;
+    const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
+        state, TestSupport::ThreadSeconds,
+        [&] {
+            dtPolyId path[256];
+            for (const NavBenchPathQuery& q : queries)
+            {
+                dtResult r = scene.query->beginPathSearch(q.start, q.end, q.a, q.b, scene.filter);
+                while ((r & kDtInProgress) != 0)
+                    r = scene.query->stepPathSearch(1 << 20, nullptr);
+                int count = 0;
+                scene.query->finishPathSearch(path, &count, 256);
+                lengths += static_cast<size_t>(count);
+            }
+        },
+        [&] {
+            for (const NavBenchPathQuery& q : queries)
+                lengths -= NavTestSupport::NavPlainAStar(*scene.query, q.start, q.end, q.a, q.b, scene.filter)
+                               .path.size();
+        });
+    // Both sides found paths of the same lengths.
+    if (lengths != 0)
+        state.SkipWithError("the search and the plain A* found paths of different lengths");
+    TestSupport::ReportAgainstBaseline(state, times, kNavBenchPathQueries, 1e6, "search_us", "astar_us");
+}
+BENCHMARK(BM_PathSearchAgainstPlainAStar)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -440,10 +440,11 @@ TEST_F(NavMeshTilesTest, EveryBlockUnderNavigationLabelAlignedTo16)
     NavRecordingAllocator allocator;
     NavMeshOwner mesh;
     ASSERT_EQ(NavLoad(mesh.mesh, WriteNavTileSet(layout, RowOfTiles(3))), kDtSuccess);
-    NavQueryOwner query(mesh.mesh);
+    NavQueryOwner query(mesh.mesh, 64);
     ASSERT_NE(query.query, nullptr);
-    // The mesh, its tables, slots and lookup, three tile copies, three polygon arrays and the query.
-    EXPECT_EQ(allocator.blocks.size(), 11u);
+    // The mesh, its tables, slots and lookup, three tile copies, three polygon arrays, the query, its
+    // two node pools (nodes, next indices, bucket heads each) and its open heap.
+    EXPECT_EQ(allocator.blocks.size(), 18u);
     const BaseAllocator* navigation = AccessMemoryManager().AllocatorForLabel(kMemNavigation);
     ASSERT_NE(navigation, nullptr);
     for (const void* block : allocator.blocks)
@@ -478,5 +479,5 @@ TEST_F(NavMeshTilesTest, FailedAllocationsDuringLoadReportOutOfMemory)
     refusingFirst.refuseAt = 0;
     EXPECT_EQ(createNavMesh(), nullptr);
     refusingFirst.refuseAt = refusingFirst.requests;
-    EXPECT_EQ(createNavMeshQuery(nullptr), nullptr);
+    EXPECT_EQ(createNavMeshQuery(nullptr, 0), nullptr);
 }

@@ -34,7 +34,7 @@ struct NavMeshOwner
 
 struct NavQueryOwner
 {
-    explicit NavQueryOwner(const dtNavMesh* mesh) : query(createNavMeshQuery(mesh)) {}
+    explicit NavQueryOwner(const dtNavMesh* mesh, int maxNodes = 0) : query(createNavMeshQuery(mesh, maxNodes)) {}
     ~NavQueryOwner() { destroyNavMeshQuery(query); }
     NavQueryOwner(const NavQueryOwner&) = delete;
     NavQueryOwner& operator=(const NavQueryOwner&) = delete;

@@ -1,5 +1,6 @@
-// A tile set as a NavMesh asset hands it over: loaded whole, queried, its
-// tiles erased and reloaded; and its first entry inserted on its own into a
+// A tile set as a NavMesh asset hands it over: loaded whole, queried (nearest
+// polygons, a path search through a run-time connection, straight paths,
+// sliding, rays, walls, neighbourhoods), its tiles erased and reloaded; and its first entry inserted on its own into a
 // mesh of fixed set-up, as obstacle carving inserts a tile.
 #include <cstdint>
 #include <cstring>
@@ -8,20 +9,57 @@
 
 namespace
 {
-void NavFuzzQueries(const dtNavMesh& mesh)
+void NavFuzzLocalQueries(dtNavMeshQuery* query, dtPolyId from, dtPolyId to, const float* a, const float* b,
+                         const dtQueryFilter& filter)
 {
-    dtNavMeshQuery* query = createNavMeshQuery(&mesh);
+    dtPolyId path[32];
+    int count = 0;
+    dtResult r = query->beginPathSearch(from, to, a, b, filter);
+    for (int slice = 0; slice < 64 && (r & kDtInProgress) != 0; ++slice)
+        r = query->stepPathSearch(8, nullptr);
+    query->finishPathSearch(path, &count, 32);
+    if (count > 0)
+    {
+        float points[16 * 3];
+        uint8_t flags[16];
+        dtPolyId refs[16];
+        int corners = 0;
+        query->buildStraightPath(a, b, path, count, points, flags, refs, &corners, 16);
+    }
+    float out[3], t = 0, normal[3], cost = 0, height = 0;
+    uint32_t hitFlags = 0;
+    query->slideAlongSurface(from, a, b, filter, out, path, &count, 16);
+    query->castRay(from, a, b, filter, &t, out, normal, path, &count, 32);
+    query->castRayWithCost(from, a, b, filter, &t, normal, &hitFlags, &cost, &height);
+    float segments[18 * 6];
+    dtPolyId segmentRefs[18];
+    query->collectPolyWallSegments(from, filter, segments, segmentRefs, &count, 18);
+    query->collectPolyWallSegments(from, filter, segments, nullptr, &count, 18);
+    dtPolyId parents[16];
+    query->collectLocalNeighbourhood(from, a, 3.0F, filter, path, parents, &count, 16);
+}
+
+void NavFuzzQueries(dtNavMesh& mesh)
+{
+    dtNavMeshQuery* query = createNavMeshQuery(&mesh, 64);
     if (query == nullptr)
         return;
     dtQueryFilter filter = {};
+    for (float& cost : filter.layerCosts)
+        cost = 1.0F;
     filter.layerMask = 0xFFFFFFFFu;
     const float points[3][3] = {{5, 0, 5}, {12, 1, 3}, {-3, 0, 20}};
     const float extents[3] = {4, 4, 4};
-    for (const float* point : points)
+    dtPolyId found[3] = {0, 0, 0};
+    float landed[3][3];
+    for (int i = 0; i < 3; ++i)
     {
+        const float* point = points[i];
         dtPolyId ref = 0;
         float nearest[3];
         query->findNearestPoly(point, extents, filter, &ref, nearest);
+        found[i] = ref;
+        std::memcpy(landed[i], nearest, sizeof(nearest));
         if (ref != 0)
         {
             float height;
@@ -30,6 +68,13 @@ void NavFuzzQueries(const dtNavMesh& mesh)
             query->polyHeightAt(ref, point, &height);
         }
     }
+    const dtPolyId connection = mesh.addRuntimeOffMeshLink(landed[0], landed[1], 1, true, 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        if (found[i] != 0 && found[i + 1] != 0)
+            NavFuzzLocalQueries(query, found[i], found[i + 1], landed[i], landed[i + 1], filter);
+    }
+    mesh.removeRuntimeOffMeshLink(connection);
     destroyNavMeshQuery(query);
 }
 } // namespace
