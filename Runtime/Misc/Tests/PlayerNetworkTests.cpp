@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include "Runtime/Core/Threads/ThreadUtility.h"
@@ -74,12 +75,16 @@ protected:
         }
         return -1;
     }
+    // The client's output without the allocator's report of high addresses,
+    // which sanitized builds print at start-up (their heap lies above 16 GB).
     std::string ClientOutput() const
     {
         std::ifstream file(m_ClientOutput);
         std::stringstream text;
         text << file.rdbuf();
-        return text.str();
+        static const std::regex highAddressReport(
+            "Using memoryadresses from more that 16GB of memory\n \n\\(Filename:[^\n]*\\)\n\n");
+        return std::regex_replace(text.str(), highAddressReport, "");
     }
     // Player frames until `done` holds or `seconds` pass.
     static bool RunFramesUntil(const std::function<bool()>& done, double seconds)
