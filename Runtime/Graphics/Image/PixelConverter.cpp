@@ -109,12 +109,15 @@ void ByteChannelBilinearRow(const PixelConverter&, const BlitRowArgs& args)
     const uint8_t* __restrict above = args.source;
     const uint8_t* __restrict below = args.nextSource;
     uint8_t* __restrict out = args.destination;
+    const int32_t count = args.count;
+    const uint32_t step = args.xStep;
     uint32_t x = args.xStart;
-    for (int32_t i = 0; i < args.count; ++i, x += args.xStep, out += B)
+    for (int32_t i = 0; i < count; ++i, x += step, out += B)
     {
         const uint32_t offset = (x >> 16) * B;
         const uint32_t next = offset + NeighbourOffset(x, B);
         const uint32_t fx = x & 0xFFFFu, gx = 65536 - fx;
+#pragma GCC unroll 4
         for (int k = 0; k < B; ++k)
         {
             const uint32_t top = (above[offset + k] * gx + above[next + k] * fx) >> 16;
