@@ -13,6 +13,8 @@ namespace
 class MpegDecoder final : public AudioKitDecoder
 {
 public:
+    static constexpr uint64_t kMaxFramesPerByte = 1152 / 4;
+
     using AudioKitDecoder::AudioKitDecoder;
 
     ~MpegDecoder() override
@@ -57,7 +59,16 @@ public:
         // whole data is at hand (not while a download may still be arriving).
         if (accurateLength && m_Seekable && !dynamic_cast<AudioKitCallbackByteSource*>(&m_Source))
             mpg123_scan(m_Handle);
-        SetCodecFormat(kAudioKitSoundTypeMPEG, channels, static_cast<int>(rate), static_cast<int64_t>(mpg123_length(m_Handle)));
+        // A length the stream announces (an Info or Xing frame count) is
+        // believed only as far as the data can hold it: each frame of 1,152
+        // samples at the most (384 in layer I, 576 in layer III below 32 kHz)
+        // starts with its own 4-byte header, and frames come out at the file's
+        // own rate, so a byte of data never gives more than 288 frames.
+        int64_t length = mpg123_length(m_Handle);
+        const uint64_t size = m_Source.Size();
+        if (length > 0 && size != AudioKitByteSource::kUnknownSize && size >= m_Base)
+            length = std::min<int64_t>(length, int64_t(std::min<uint64_t>(size - m_Base, uint64_t(1) << 40) * kMaxFramesPerByte));
+        SetCodecFormat(kAudioKitSoundTypeMPEG, channels, static_cast<int>(rate), length);
         return kAudioKitOk;
     }
 

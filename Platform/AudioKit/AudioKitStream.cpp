@@ -38,6 +38,10 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
 
     int channels = decoder->Format().channels;
     AudioKitVectorOf<float, kAudioKitMemoryStreamDecode> chunk(size_t(stream->decodeFrames) * channels);
+    // Frames decoded since the decoder last stood at the start of the data:
+    // a looping stream whose whole data yields none ends for good, rather than
+    // seeking back and reading nothing again and again while the mixer waits.
+    uint64_t sinceStart = 0;
     std::unique_lock<std::mutex> guard(stream->lock);
     for (;;)
     {
@@ -56,6 +60,7 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
             stream->startOffset = to;
             stream->ended = decoder->SeekFrame(to) != kAudioKitOk;
             stream->endedAtEnd = false;
+            sinceStart = to == 0 ? 0 : ~uint64_t(0);
             stream->changed.notify_all();
             continue;
         }
@@ -64,6 +69,7 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
             // Looping was switched on after the data ended: go on from its start.
             stream->ended = decoder->SeekFrame(0) != kAudioKitOk;
             stream->endedAtEnd = false;
+            sinceStart = 0;
             if (stream->ended)
                 continue;
         }
@@ -73,9 +79,14 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
         decoder->SetLooping(loop);
         uint32_t got = 0;
         int read = decoder->Read(chunk.data(), want, &got);
+        sinceStart += sinceStart == ~uint64_t(0) ? 0 : got;
+        const bool empty = read == kAudioKitErrFileEndOfData && sinceStart == 0;
         bool wrapped = false;
-        if (read == kAudioKitErrFileEndOfData && loop)
+        if (read == kAudioKitErrFileEndOfData && loop && !empty)
+        {
             wrapped = decoder->SeekFrame(0) == kAudioKitOk;
+            sinceStart = 0;
+        }
         guard.lock();
         if (stream->restartTo != ~uint64_t(0))
             continue;  // a restart came while decoding: these frames are stale
@@ -88,7 +99,7 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
         if (read != kAudioKitOk && read != kAudioKitErrNotReady && !wrapped)
         {
             stream->ended = true;  // the end, or damaged data: what was decoded plays out
-            stream->endedAtEnd = read == kAudioKitErrFileEndOfData;
+            stream->endedAtEnd = read == kAudioKitErrFileEndOfData && !empty;
         }
         stream->changed.notify_all();
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <unistd.h>
 #include "Platform/AudioKit/TestSupport/AudioKitEncodedSounds.h"
@@ -301,4 +303,96 @@ TEST(AudioKitMpeg, DamagedDataAnswersACode)
             EXPECT_LE(MpegLengthOf(sound), 8820u + 1152u);
             kit.PlayBrieflyAndRelease(sound);
         }
+}
+
+namespace
+{
+// The head of a fuzzer's find: an Info frame announcing six frames, then
+// frames that decode to nothing at all.
+std::vector<uint8_t> MpegNothingToDecode()
+{
+    const char* hex =
+    "fff380640000000000000000000000000000000000496e666f0000000f00000006000005b5002a2a2a2a2a2a2a2a2a2a2a2a"
+    "2a2a2a2a555555555555555555555555555555555580808080808080808080808080808080aaaaaaaaaaaaaaaaaaaaaaaaaa"
+    "aaaaaaaad5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5ffffffffffffffffffffffffffffffff0000003a4c414d45332e313030"
+    "016e000000000000000014402402a32e000040000005b5714d4f1d0000000000000000000000000000000000000000000000"
+    "0000000000000000fff38064000b082b6e8fa184010c905e98795808022016e5db6db7eeeeeee7a3bbbbbbbb800840431e0f"
+    "83efca1ccb87f94ddcbf86380dfa431c06fd218e037f39d3eee9e4c103980c3fddcb83e0f83e0f82008020080260f83e0f87"
+    "c1004010040060f83e0fbc000802149707c04f7f807fdff7fdff7fe3759d8670a065c3008cca5328c0c34eb8d298169cb6e9"
+    "86e3cfbc3e301038732efcb87ff39d3d21850c00049041830301c04d22e369ffffffffffffffffffffffffffffffffffffff"
+    "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+    "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff477255532120302c3760ce878a010c73c8de"
+    "410c0c105c598a19a843fe01a00900afe0fff38244300d48b352bbcda8001b11c6fe5f989902bc05605afc551122248bfc45"
+    "08a211e8abff910f87c6928f53fff1f0f8d34844415ff82a220a82a58f1dfff2a220a868b7ffffed5424584a1206a00ef4a2"
+    "920140a05028180e0701a52a6ffff5cce0fd5f74d90828ba2003e8670007";
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// The frame count of an encoded file's Info frame, set to `frames`.
+bool MpegSetAnnouncedFrames(std::vector<uint8_t>& mp3, uint32_t frames)
+{
+    for (size_t i = 0; i + 12 <= std::min<size_t>(mp3.size(), 200); ++i)
+        if ((std::memcmp(&mp3[i], "Info", 4) == 0 || std::memcmp(&mp3[i], "Xing", 4) == 0) && (mp3[i + 7] & 1))
+        {
+            for (int b = 0; b < 4; ++b)
+                mp3[i + 8 + size_t(b)] = static_cast<uint8_t>(frames >> (24 - 8 * b));
+            return true;
+        }
+    return false;
+}
+}
+
+// A looping stream over data that decodes to no frame ends at once instead
+// of seeking back to its start for ever while every mix waits for frames.
+TEST(AudioKitMpeg, LoopingStreamOverDataWithoutFramesEnds)
+{
+    CaptureKit kit;
+    std::vector<uint8_t> bytes = MpegNothingToDecode();
+    ASSERT_EQ(bytes.size(), 630u);
+    AudioKitCreateSoundInfo info = MemoryInfo(bytes.size());
+    AudioKitSound* sound = nullptr;
+    ASSERT_EQ(kit.system->CreateSound(reinterpret_cast<const char*>(bytes.data()),
+                                      kAudioKitModeOpenMemory | kAudioKitModeCreateStream, &info, &sound),
+              kAudioKitOk);
+    AudioKitChannel channel = kit.Play(sound, true);
+    ASSERT_EQ(channel.SetMode(kAudioKitModeLoopNormal), kAudioKitOk);
+    channel.SetPaused(false);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<float> out = kit.Mix(2048);
+    out = kit.Mix(2048);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0);
+    bool playing = false;
+    EXPECT_EQ(channel.IsPlaying(&playing), kAudioKitErrInvalidHandle);  // ended
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f);
+    sound->Release();
+}
+
+// An Info frame may announce far more frames than its data holds; the length
+// told is never more than 288 frames per byte, and a sample decodes what is
+// really there instead of being refused for the claim.
+TEST(AudioKitMpeg, AnnouncedLengthIsBoundByTheData)
+{
+    CaptureKit kit;
+    std::vector<uint8_t> mp3 = audiokit_test::EncodeMp3(SineWave(440, 4410, 44100, 0.5), 1, 44100);
+    ASSERT_TRUE(MpegSetAnnouncedFrames(mp3, 1u << 20));
+    for (uint32_t how : std::initializer_list<uint32_t>{kAudioKitModeCreateSample, kAudioKitModeCreateStream})
+    {
+        AudioKitCreateSoundInfo info = MemoryInfo(mp3.size());
+        AudioKitSound* sound = nullptr;
+        ASSERT_EQ(kit.system->CreateSound(reinterpret_cast<const char*>(mp3.data()), kAudioKitModeOpenMemory | how,
+                                          &info, &sound),
+                  kAudioKitOk)
+            << how;
+        const unsigned int length = MpegLengthOf(sound);
+        EXPECT_LE(length, 288u * mp3.size()) << how;
+        if (how == kAudioKitModeCreateSample)
+        {
+            EXPECT_NEAR(double(length), 4410.0, 1152.0);
+        }
+        kit.PlayBrieflyAndRelease(sound);
+    }
 }

@@ -99,6 +99,55 @@ void GenericBilinearRow(const PixelConverter& c, const BlitRowArgs& args)
     }
 }
 
+// The same weights for layouts whose channels each fill a whole byte (RGB24,
+// RGBA32 and their orders): every byte is weighed on its own, with the
+// generic form's 16-bit fractions and so the same result byte for byte.
+template<int B>
+void ByteChannelBilinearRow(const PixelConverter&, const BlitRowArgs& args)
+{
+    const uint32_t fy = args.yFraction, gy = 65536 - fy;
+    const uint8_t* __restrict above = args.source;
+    const uint8_t* __restrict below = args.nextSource;
+    uint8_t* __restrict out = args.destination;
+    const int32_t count = args.count;
+    const uint32_t step = args.xStep;
+    uint32_t x = args.xStart;
+    for (int32_t i = 0; i < count; ++i, x += step, out += B)
+    {
+        const uint32_t offset = (x >> 16) * B;
+        const uint32_t next = offset + NeighbourOffset(x, B);
+        const uint32_t fx = x & 0xFFFFu, gx = 65536 - fx;
+#pragma GCC unroll 4
+        for (int k = 0; k < B; ++k)
+        {
+            const uint32_t top = (above[offset + k] * gx + above[next + k] * fx) >> 16;
+            const uint32_t bottom = (below[offset + k] * gx + below[next + k] * fx) >> 16;
+            out[k] = uint8_t((top * gy + bottom * fy) >> 16);
+        }
+    }
+}
+
+// Whether every byte of a 3- or 4-byte colour layout is one whole channel.
+bool HasByteChannels(const PixelFormatDesc& desc)
+{
+    const int bytes = desc.BytesPerPixel();
+    if (bytes < 3 || desc.IsLuminanceLayout())
+        return false;
+    uint32_t covered = 0;
+    for (uint32_t mask : {desc.redMask, desc.greenMask, desc.blueMask, desc.alphaMask})
+    {
+        if (mask == 0)
+            continue;
+        bool whole = false;
+        for (int k = 0; k < bytes; ++k)
+            whole = whole || mask == (0xFFu << (8 * k));
+        if (!whole || (covered & mask) != 0)
+            return false;
+        covered |= mask;
+    }
+    return covered == (bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1);
+}
+
 // ---------------------------------------------------------------------------
 // Dedicated layouts. Decode gives 8-bit colour channels with their top bits
 // kept and zero low bits, and an 8-bit alpha widened by repeating its bits
@@ -467,8 +516,18 @@ void SetupPixelConverter(PixelConverter& converter, const PixelFormatDesc& desti
         if (layout > kLayoutRGB332)
             converter.rowFunction = kDedicatedBilinearRows[layout];
         else
+        {
             SetupGenericBilinear(converter, source);
+            if (HasByteChannels(source))
+                converter.rowFunction =
+                    source.BytesPerPixel() == 3 ? &ByteChannelBilinearRow<3> : &ByteChannelBilinearRow<4>;
+        }
         break;
     }
     }
+}
+
+BlitRowFunction GenericBilinearRowFunction(int bytesPerPixel)
+{
+    return bytesPerPixel >= 1 && bytesPerPixel <= 4 ? kGenericBilinearRows[bytesPerPixel - 1] : nullptr;
 }

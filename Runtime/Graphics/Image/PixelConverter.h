@@ -73,3 +73,7 @@ enum KnownPackedLayout
 const PixelFormatDesc* KnownPackedLayouts();
 // Index into KnownPackedLayouts, or -1.
 int FindKnownPackedLayout(const PixelFormatDesc& desc);
+
+// The mask-driven bilinear row for a pixel size, whatever the layout: the
+// form the faster layouts' rows are held against.
+BlitRowFunction GenericBilinearRowFunction(int bytesPerPixel);

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "Runtime/Core/TestSupport/RatioReporter.h"
 #include "Runtime/Graphics/Image/BlitImage.h"
 #include "Runtime/Graphics/Image/HalfConversion.h"
+#include "Runtime/Graphics/Image/PixelConverter.h"
 
 // Each case is timed against a baseline doing the same work, and the ratio is
 // printed after the table.
@@ -76,6 +78,48 @@ void BM_Convert565ToBGRA32_Generic(benchmark::State& state)
     Convert565(state, generic);
 }
 BENCHMARK(BM_Convert565ToBGRA32_Generic);
+
+// An RGB24 image scaled up bilinearly to power-of-two edges, as an upload to a
+// device without non-power-of-two textures does (1025 x 257 to 2048 x 512),
+// row by row through the layout's own row function or the generic one.
+void ScaleRgb24Up(benchmark::State& state, bool generic)
+{
+    const PixelFormatDesc rgb = PixelFormatDescForTextureFormat(RGB24);
+    const int sourceWidth = 1025, sourceHeight = 257, width = 2048, height = 512;
+    std::vector<uint8_t> source = RandomBytes(size_t(sourceWidth) * sourceHeight * 3, 4);
+    std::vector<uint8_t> destination(size_t(width) * height * 3);
+    PixelConverter converter;
+    SetupPixelConverter(converter, rgb, rgb, kPixelConverterScaleBilinear);
+    const BlitRowFunction row = generic ? GenericBilinearRowFunction(3) : converter.rowFunction;
+    const uint32_t xStep = uint32_t((uint64_t(sourceWidth - 1) << 16) / (width - 1));
+    const uint32_t yStep = uint32_t((uint64_t(sourceHeight - 1) << 16) / (height - 1));
+    for (auto _ : state)
+    {
+        for (int y = 0; y < height; ++y)
+        {
+            const uint32_t position = uint32_t(y) * yStep;
+            const int sourceRow = std::min(int(position >> 16), sourceHeight - 1);
+            const int nextRow = std::min(sourceRow + 1, sourceHeight - 1);
+            row(converter, BlitRowArgs{destination.data() + size_t(y) * width * 3,
+                                       source.data() + size_t(sourceRow) * sourceWidth * 3,
+                                       source.data() + size_t(nextRow) * sourceWidth * 3, width, 0, xStep,
+                                       position & 0xFFFFu});
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_ScaleRgb24Bilinear(benchmark::State& state)
+{
+    ScaleRgb24Up(state, false);
+}
+BENCHMARK(BM_ScaleRgb24Bilinear);
+
+void BM_ScaleRgb24Bilinear_Generic(benchmark::State& state)
+{
+    ScaleRgb24Up(state, true);
+}
+BENCHMARK(BM_ScaleRgb24Bilinear_Generic);
 
 std::vector<float> NormalFloats(size_t count)
 {
@@ -172,6 +216,8 @@ int main(int argc, char** argv)
         {"same-format 1024^2 RGBA32 blit / memcpy (target <= 1.1)", "BM_BlitSameFormat", "BM_BlitSameFormat_Memcpy"},
         {"565 -> BGRA32 dedicated / generic (target <= 0.6)", "BM_Convert565ToBGRA32_Dedicated",
          "BM_Convert565ToBGRA32_Generic"},
+        {"RGB24 bilinear upscale byte-channel row / generic row (recorded)", "BM_ScaleRgb24Bilinear",
+         "BM_ScaleRgb24Bilinear_Generic"},
         {"FloatToHalf / bit-by-bit reference (target <= 0.5)", "BM_FloatToHalf", "BM_FloatToHalf_BitByBit"},
         {"1024^2 ETC2 RGBA decode / memcpy of its output (recorded)", "BM_DecompressETC2RGBA8", "BM_ETC2OutputMemcpy"},
         // PVRTCBenchmarks.cpp

@@ -264,6 +264,46 @@ TEST(PixelConverterTests, GenericBilinearUsesSixteenBitWeights)
     EXPECT_EQ(0, std::memcmp(expected, dst.bytes.data(), 4));
 }
 
+// Layouts whose channels are whole bytes take their own bilinear row, which
+// gives the mask-driven row's bytes exactly, across steps and fractions.
+TEST(PixelConverterTests, ByteChannelBilinearEqualsTheGenericRow)
+{
+    std::mt19937 engine(23);
+    for (TextureFormat format : {RGB24, RGBA32, ARGB32})
+    {
+        const PixelFormatDesc desc = PixelFormatDescForTextureFormat(format);
+        const int bytes = desc.BytesPerPixel();
+        PixelConverter converter;
+        SetupPixelConverter(converter, desc, desc, kPixelConverterScaleBilinear);
+        const BlitRowFunction generic = GenericBilinearRowFunction(bytes);
+        ASSERT_NE(nullptr, converter.rowFunction) << format;
+        ASSERT_NE(generic, converter.rowFunction) << format;
+        const int sourceWidth = 37;
+        std::vector<uint8_t> top(size_t(sourceWidth * bytes)), bottom(top.size());
+        for (int trial = 0; trial < 400; ++trial)
+        {
+            for (size_t i = 0; i < top.size(); ++i)
+            {
+                top[i] = trial < 4 ? uint8_t(trial & 1 ? 255 : 0) : uint8_t(engine());
+                bottom[i] = trial < 4 ? uint8_t(trial & 2 ? 255 : 0) : uint8_t(engine());
+            }
+            // Up- and downscaling steps that stay inside the row.
+            const int32_t count = 1 + int32_t(engine() % 64);
+            const uint32_t step = trial % 5 == 0 ? 0x10000 : 1 + engine() % ((uint32_t(sourceWidth - 1) << 16) / count);
+            const uint32_t xStart = trial % 3 == 0 ? 0 : engine() % 0x10000;
+            const uint32_t yFraction = trial % 7 == 0 ? 0 : engine() & 0xFFFF;
+            if (uint64_t(xStart) + uint64_t(step) * (count - 1) >= (uint64_t(sourceWidth - 1) << 16))
+                continue;
+            std::vector<uint8_t> fast(size_t(count * bytes)), reference(fast.size());
+            converter.rowFunction(converter, BlitRowArgs{fast.data(), top.data(), bottom.data(), count, xStart, step,
+                                                         yFraction});
+            generic(converter, BlitRowArgs{reference.data(), top.data(), bottom.data(), count, xStart, step,
+                                           yFraction});
+            ASSERT_EQ(reference, fast) << "format " << format << " trial " << trial << " step " << step;
+        }
+    }
+}
+
 TEST(PixelConverterTests, WideDescriptionsGetNoRowFunction)
 {
     PixelConverter converter;
