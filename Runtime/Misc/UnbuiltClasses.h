@@ -62,6 +62,4 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/UI
     {222, "CanvasRenderer"},
     {223, "Canvas"},
-    {224, "RectTransform"},
-    {225, "CanvasGroup"},
 };
