@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/RectTransform.h"
 
@@ -69,6 +70,7 @@ protected:
         Transform::RegisterClassCallbacks();
         RectTransform::RegisterClassCallbacks();
         CanvasGroup::RegisterClassCallbacks();
+        Canvas::RegisterClassCallbacks();
         CanvasMessageListener::RegisterClassCallbacks();
         CallAllClassRegistrations();
         BuildMessageRegistry();
