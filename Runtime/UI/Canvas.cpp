@@ -9,6 +9,8 @@
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/UI/CanvasManager.h"
 
@@ -241,6 +243,7 @@ void Canvas::SetScaleFactor(float scaleFactor)
     if (scaleFactor == root.m_ScaleFactor)
         return;
     root.m_ScaleFactor = scaleFactor;
+    root.FitToScreen(true);
     root.SendToHierarchy(kOnRectTransformDimensionsChange);
 }
 
@@ -266,6 +269,107 @@ void Canvas::SetSortingLayerID(uint32_t uniqueId)
 {
     m_SortingLayerID = uniqueId;
     m_CachedSortingLayerValue = static_cast<int16_t>(GetSortingLayerValueFromUniqueId(uniqueId));
+}
+
+void Canvas::FitToScreen(bool placeCamera)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    const bool screenSpace = m_RenderMode == kRenderModeScreenSpaceOverlay || m_RenderMode == kRenderModeScreenSpaceCamera;
+    // Without a camera registry there is no screen to fit to.
+    const CameraRegistry* registry = GetCameraRegistryPtr();
+    if (m_ParentCanvas == nullptr && screenSpace && transform != nullptr &&
+        transform->GetClassID() == RectTransform::kClassID &&
+        (registry != nullptr || GetRenderMode() == kRenderModeScreenSpaceCamera))
+    {
+        RectTransform& rect = *static_cast<RectTransform*>(transform);
+        rect.SetAnchorMin(Vector2f(0, 0));
+        rect.SetAnchorMax(Vector2f(0, 0));
+        rect.SetPivot(Vector2f(0.5F, 0.5F));
+        const int mode = GetRenderMode();
+        float width = 0.0F;
+        float height = 0.0F;
+        float scale = m_ScaleFactor;
+        if (mode == kRenderModeScreenSpaceCamera)
+        {
+            const Camera& camera = *m_Camera.Get();
+            const Rectf pixels = camera.GetPixelRect();
+            width = pixels.width;
+            height = pixels.height;
+            float pixelSize = 1.0F;
+            if (height != 0.0F && !std::isnan(height))
+            {
+                pixelSize = camera.GetOrthographic()
+                                ? 2.0F * camera.GetOrthographicSize() / height
+                                : 2.0F * m_PlaneDistance * std::tan(camera.GetFov() * 0.5F * 0.017453292F) / height;
+            }
+            scale = pixelSize * m_ScaleFactor;
+        }
+        else
+        {
+            float x = 0.0F;
+            float y = 0.0F;
+            registry->GetWindowRect(x, y, width, height);
+        }
+        const Vector2f size(width / m_ScaleFactor, height / m_ScaleFactor);
+        if (!(rect.GetSizeDelta() == size))
+            rect.SetSizeDelta(size);
+        int mask = 0;
+        const Vector3f& localScale = rect.GetLocalScale();
+        if (localScale.x != scale || localScale.y != scale || localScale.z != scale)
+        {
+            rect.SetLocalScaleWithoutNotification(Vector3f(scale, scale, scale));
+            mask |= kScaleChanged;
+        }
+        if (mode == kRenderModeScreenSpaceOverlay)
+        {
+            rect.SetAnchoredPosition(Vector2f(width * 0.5F, height * 0.5F));
+            const Quaternionf rotation = rect.GetRotation();
+            const Quaternionf identity = Quaternionf::Identity();
+            if (rotation.x != identity.x || rotation.y != identity.y || rotation.z != identity.z ||
+                rotation.w != identity.w)
+            {
+                rect.SetRotationWithoutNotification(identity);
+                mask |= kRotationChanged;
+            }
+        }
+        else if (placeCamera)
+        {
+            PlaceInFrontOfCamera(mask);
+        }
+        if (mask != 0)
+            rect.SendTransformChanged(mask);
+    }
+    for (Canvas* nested : m_NestedCanvases)
+        nested->FitToScreen(true);
+}
+
+void Canvas::PlaceInFrontOfCamera(int& mask)
+{
+    if (m_ParentCanvas != nullptr || GetRenderMode() != kRenderModeScreenSpaceCamera)
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    Camera* camera = m_Camera.Get();
+    GameObject* cameraObject = camera != nullptr ? camera->GetGameObjectPtr() : nullptr;
+    Transform* cameraTransform = cameraObject != nullptr ? cameraObject->GetTransform() : nullptr;
+    if (transform == nullptr || cameraTransform == nullptr || cameraTransform->IsChildOf(*transform))
+        return;
+    Vector3f position;
+    Quaternionf rotation;
+    cameraTransform->GetPositionAndRotation(position, rotation);
+    const Vector3f placed = position + RotateVectorByQuat(rotation, Vector3f(0, 0, 1)) * m_PlaneDistance;
+    if (!(transform->GetPosition() == placed))
+    {
+        transform->SetPositionWithoutNotification(placed);
+        mask |= kPositionChanged;
+    }
+    const Quaternionf current = transform->GetRotation();
+    if (current.x != rotation.x || current.y != rotation.y || current.z != rotation.z || current.w != rotation.w)
+    {
+        transform->SetRotationWithoutNotification(rotation);
+        mask |= kRotationChanged;
+    }
 }
 
 void Canvas::UpdateParentCanvas()

@@ -80,6 +80,14 @@ public:
     void SetSortingOrder(int order) { m_SortingOrder = static_cast<int16_t>(order); }
     void SetSortingLayerID(uint32_t uniqueId);
 
+    // Screen-space canvases without a parent canvas take the screen's (or
+    // their camera's) size and scale; nested canvases are fitted in turn,
+    // with camera placement.
+    void FitToScreen(bool placeCamera);
+    // A root camera canvas moves before its camera, unless the camera lies
+    // in the canvas's own hierarchy; the change bits it caused join `mask`.
+    void PlaceInFrontOfCamera(int& mask);
+
     // Finds the nearest active and enabled canvas above and moves this canvas
     // between the root list and the parents' nested lists accordingly.
     void UpdateParentCanvas();

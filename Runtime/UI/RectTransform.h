@@ -69,6 +69,14 @@ public:
     // The reactions to "OnTransformChanged" (mask of TransformChangeMask).
     void OnTransformChanged(int mask);
 
+    // The local scale with its scale type, no notification: the canvas fits
+    // several values and then sends one change mask.
+    void SetLocalScaleWithoutNotification(const Vector3f& scale)
+    {
+        m_LocalScale = scale;
+        UpdateLocalScaleType();
+    }
+
     // The pivot point in the father's space (z of the local position).
     Vector3f ComputePivotPoint() const;
 

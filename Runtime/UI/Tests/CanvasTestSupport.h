@@ -72,6 +72,7 @@ protected:
         CanvasGroup::RegisterClassCallbacks();
         Canvas::RegisterClassCallbacks();
         CanvasMessageListener::RegisterClassCallbacks();
+        RegisterExtraClassCallbacks();
         CallAllClassRegistrations();
         BuildMessageRegistry();
         CallAllClassInits();
@@ -85,6 +86,9 @@ protected:
         m_Made.clear();
         CallAllClassCleanups();
     }
+
+    // For fixtures that need more classes: add their callbacks here.
+    virtual void RegisterExtraClassCallbacks() {}
 
     template<class T>
     T& Make()

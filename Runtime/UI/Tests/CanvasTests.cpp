@@ -7,7 +7,14 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/Tests/CanvasTestSupport.h"
@@ -176,4 +183,83 @@ TEST_F(CanvasTest, FieldsRoundTripInTheirOrderWithTheLoadedScaleFloor)
     EXPECT_EQ(std::string(root.m_Children.back().m_Type.c_str()), "SInt16");
     DeleteObject(&source);
     DeleteObject(&copy);
+}
+
+namespace
+{
+class CanvasFitTest : public CanvasTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        Camera::RegisterClassCallbacks();
+        GraphicsSettings::RegisterClassCallbacks();
+        RenderTexture::RegisterClassCallbacks();
+        Shader::RegisterClassCallbacks();
+        Material::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        CanvasTest::SetUp();
+        GetCameraRegistry().SetWindowRect(Rectf(0, 0, 640, 480));
+    }
+    Camera& MakeCamera(const char* name, Transform* parent = nullptr)
+    {
+        GameObject& gameObject = Make<GameObject>();
+        gameObject.SetName(name);
+        Transform& transform = Make<Transform>();
+        gameObject.AddComponentInternal(&transform);
+        Camera& camera = Make<Camera>();
+        gameObject.AddComponentInternal(&camera);
+        gameObject.Activate();
+        if (parent != nullptr)
+            transform.SetParent(parent, kLocalPositionStays);
+        m_Made.push_back(&gameObject);
+        return camera;
+    }
+};
+} // namespace
+
+TEST_F(CanvasFitTest, AnOverlayCanvasCoversTheScreenAtItsScale)
+{
+    Canvas& canvas = MakeCanvas("Overlay");
+    RectTransform& rect = RectOf(canvas);
+    rect.SetLocalRotation(QuaternionFromEuler(Vector3f(0, 0, 1)));
+    canvas.SetScaleFactor(2.0F);
+    EXPECT_EQ(rect.GetSizeDelta(), Vector2f(320, 240));
+    EXPECT_EQ(rect.GetLocalScale(), Vector3f(2, 2, 2));
+    EXPECT_EQ(rect.GetAnchoredPosition(), Vector2f(320, 240));
+    EXPECT_EQ(rect.GetLocalRotation(), Quaternionf::Identity());
+    EXPECT_EQ(rect.GetAnchorMin(), Vector2f(0, 0));
+    EXPECT_EQ(rect.GetAnchorMax(), Vector2f(0, 0));
+    // A world canvas is left alone.
+    Canvas& world = MakeCanvas("World", nullptr, Canvas::kRenderModeWorldSpace);
+    world.FitToScreen(true);
+    EXPECT_EQ(RectOf(world).GetSizeDelta(), Vector2f(100, 100));
+}
+
+TEST_F(CanvasFitTest, ACameraCanvasStandsBeforeItsCameraUnlessTheCameraIsInsideIt)
+{
+    Camera& camera = MakeCamera("Eye");
+    Transform& eye = *camera.GetGameObject().GetTransform();
+    eye.SetPosition(Vector3f(1, 2, 3));
+    Canvas& canvas = MakeCanvas("Hud", nullptr, Canvas::kRenderModeScreenSpaceCamera);
+    canvas.SetCamera(&camera);
+    canvas.SetPlaneDistance(10.0F);
+    EXPECT_EQ(canvas.GetRenderMode(), Canvas::kRenderModeScreenSpaceCamera);
+    canvas.FitToScreen(true);
+    const Vector3f placed = RectOf(canvas).GetPosition();
+    EXPECT_NEAR(placed.x, 1, 1e-4);
+    EXPECT_NEAR(placed.y, 2, 1e-4);
+    EXPECT_NEAR(placed.z, 13, 1e-4);
+    // One pixel at the plane distance, times the scale factor.
+    const float pixel = 2.0F * 10.0F * std::tan(camera.GetFov() * 0.5F * 0.017453292F) / 480.0F;
+    EXPECT_NEAR(RectOf(canvas).GetLocalScale().x, pixel, 1e-6);
+
+    Canvas& carrier = MakeCanvas("Carrier", nullptr, Canvas::kRenderModeScreenSpaceCamera);
+    RectOf(carrier).SetPosition(Vector3f(50, 0, 0));
+    Camera& inside = MakeCamera("Inside", &RectOf(carrier));
+    carrier.SetCamera(&inside);
+    carrier.FitToScreen(true);
+    EXPECT_EQ(RectOf(carrier).GetPosition(), Vector3f(50, 0, 0));
 }
