@@ -1,5 +1,8 @@
 #include "Runtime/UI/CanvasManager.h"
 #include <algorithm>
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 
 namespace
@@ -18,6 +21,17 @@ bool CanvasComesBefore(const Canvas& a, const Canvas& b)
         return a.GetSortingOrder() < b.GetSortingOrder();
     return false;
 }
+void CanvasFitScreenRectsHook()
+{
+    if (s_CanvasManager != nullptr)
+        s_CanvasManager->FitScreenRects();
+}
+
+void CanvasCameraSpacePrepareHook()
+{
+    if (s_CanvasManager != nullptr)
+        s_CanvasManager->PrepareCameraSpaceCanvases();
+}
 } // namespace
 
 CanvasManager* GetCanvasManagerPtr()
@@ -29,12 +43,43 @@ void CreateCanvasManager()
 {
     if (s_CanvasManager == nullptr)
         s_CanvasManager = new CanvasManager();
+    GetModuleLoopHooks().canvasFitScreenRects = &CanvasFitScreenRectsHook;
+    GetModuleLoopHooks().canvasCameraSpacePrepare = &CanvasCameraSpacePrepareHook;
 }
 
 void DestroyCanvasManager()
 {
+    GetModuleLoopHooks().canvasFitScreenRects = nullptr;
+    GetModuleLoopHooks().canvasCameraSpacePrepare = nullptr;
     delete s_CanvasManager;
     s_CanvasManager = nullptr;
+}
+
+void CanvasManager::FitScreenRects()
+{
+    // A canvas's fitting sends messages whose handlers may change the list.
+    const std::vector<Canvas*> listed = m_RootCanvases;
+    for (Canvas* canvas : listed)
+    {
+        if (RenderOrderOf(*canvas) < static_cast<int>(m_RootCanvases.size()))
+            canvas->FitToScreen(false);
+    }
+}
+
+void CanvasManager::PrepareCameraSpaceCanvases()
+{
+    const std::vector<Canvas*> listed = m_RootCanvases;
+    for (Canvas* canvas : listed)
+    {
+        if (RenderOrderOf(*canvas) >= static_cast<int>(m_RootCanvases.size()) ||
+            canvas->GetRenderMode() != Canvas::kRenderModeScreenSpaceCamera)
+            continue;
+        int mask = 0;
+        canvas->PlaceInFrontOfCamera(mask);
+        Transform* transform = canvas->GetGameObject().GetTransform();
+        if (mask != 0 && transform != nullptr)
+            transform->SendTransformChanged(mask);
+    }
 }
 
 void CanvasManager::AddRootCanvas(Canvas& canvas)

@@ -23,11 +23,19 @@ public:
 
     const std::vector<Canvas*>& GetRootCanvases() const { return m_RootCanvases; }
 
+    // Frame hooks. Early in the frame: every listed canvas is fitted to the
+    // screen without camera placement. Late in the frame: every listed camera
+    // canvas stands before its camera, with one change message.
+    void FitScreenRects();
+    void PrepareCameraSpaceCanvases();
+
 private:
     std::vector<Canvas*> m_RootCanvases;
 };
 
 // Null outside the canvas classes' initialisation and clean-up.
 CanvasManager* GetCanvasManagerPtr();
+// Creating fills the player loop's fitting and camera-preparation slots;
+// destroying empties them.
 void CreateCanvasManager();
 void DestroyCanvasManager();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -262,4 +263,32 @@ TEST_F(CanvasFitTest, ACameraCanvasStandsBeforeItsCameraUnlessTheCameraIsInsideI
     carrier.SetCamera(&inside);
     carrier.FitToScreen(true);
     EXPECT_EQ(RectOf(carrier).GetPosition(), Vector3f(50, 0, 0));
+}
+
+TEST_F(CanvasFitTest, TheFrameHooksFitOverlaysAndPlaceCameraCanvasesWhileTheClassesLive)
+{
+    ModuleLoopHooks& hooks = GetModuleLoopHooks();
+    ASSERT_NE(hooks.canvasFitScreenRects, nullptr);
+    ASSERT_NE(hooks.canvasCameraSpacePrepare, nullptr);
+    Canvas& overlay = MakeCanvas("Overlay");
+    Camera& camera = MakeCamera("Eye");
+    Canvas& hud = MakeCanvas("Hud", nullptr, Canvas::kRenderModeScreenSpaceCamera);
+    hud.SetCamera(&camera);
+    GetCameraRegistry().SetWindowRect(Rectf(0, 0, 800, 600));
+    hooks.canvasFitScreenRects();
+    EXPECT_EQ(RectOf(overlay).GetSizeDelta(), Vector2f(800, 600));
+    // The early hook does not place camera canvases; the late one does.
+    EXPECT_EQ(RectOf(hud).GetPosition(), Vector3f(0, 0, 0));
+    hooks.canvasCameraSpacePrepare();
+    EXPECT_NEAR(RectOf(hud).GetPosition().z, 100, 1e-4);
+}
+
+TEST(CanvasHookSlotsTest, TheSlotsAreEmptiedWithTheManager)
+{
+    CreateCanvasManager();
+    EXPECT_NE(GetModuleLoopHooks().canvasFitScreenRects, nullptr);
+    DestroyCanvasManager();
+    EXPECT_EQ(GetModuleLoopHooks().canvasFitScreenRects, nullptr);
+    EXPECT_EQ(GetModuleLoopHooks().canvasCameraSpacePrepare, nullptr);
+    EXPECT_EQ(GetCanvasManagerPtr(), nullptr);
 }
