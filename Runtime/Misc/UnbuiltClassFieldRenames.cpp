@@ -24,8 +24,6 @@ constexpr FieldRename kUnbuiltClassFieldRenames[] = {
     {"PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"},
     // Runtime/IMGUI
     {"GUISkin", "customStyles", "m_CustomStyles"},
-    // Runtime/UI
-    {"RectTransform", "m_Position", "m_AnchoredPosition"},
     // Runtime/Animation
     {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
     {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"},

@@ -61,7 +61,4 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {208, "NavMeshObstacle"},
     // Runtime/UI
     {222, "CanvasRenderer"},
-    {223, "Canvas"},
-    {224, "RectTransform"},
-    {225, "CanvasGroup"},
 };

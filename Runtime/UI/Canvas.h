@@ -1,20 +1,126 @@
 #pragma once
+#include <cstdint>
+#include <vector>
 #include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/BaseObject/PPtr.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The canvas code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+class Camera;
+class RectTransform;
+struct MessageIdentifier;
+
+// Owns a tree of canvas elements: every canvas renderer below it up to the
+// next nested canvas. A canvas is a root canvas, listed by the canvas
+// manager, or nested in a parent canvas, whose render mode, camera and scale
+// factor it then uses.
 class Canvas : public Behaviour
 {
     ORVEL_OBJECT_CLASS(Canvas, Behaviour, 223)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    Canvas(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    enum RenderMode : int32_t
+    {
+        kRenderModeScreenSpaceOverlay = 0,
+        kRenderModeScreenSpaceCamera = 1,
+        kRenderModeWorldSpace = 2,
+    };
+
+    Canvas(MemoryLabel label, ObjectCreationMode mode);
+    ~Canvas() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+    static void InitializeClass();
+    static void CleanupClass();
 
-    // Nothing of it runs per frame yet, so it joins no update list.
-    void JoinUpdateLists() override {}
-    void LeaveUpdateLists() override {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void CheckConsistency() override;
+    // Enable and disable: the canvas takes and leaves its place among the
+    // root canvases or in its parent's nested list.
+    void JoinUpdateLists() override;
+    void LeaveUpdateLists() override;
+
+    // The last canvas of the parent chain.
+    Canvas& GetRootCanvas();
+    const Canvas& GetRootCanvas() const;
+    Canvas* GetParentCanvas() const { return m_ParentCanvas; }
+    const std::vector<Canvas*>& GetNestedCanvases() const { return m_NestedCanvases; }
+    bool IsRootCanvas() const { return m_ParentCanvas == nullptr; }
+
+    // The root's mode; a camera canvas whose camera does not resolve counts
+    // as an overlay.
+    int GetRenderMode() const;
+    Camera* GetCamera() const;
+    float GetScaleFactor() const { return GetRootCanvas().m_ScaleFactor; }
+    float GetReferencePixelsPerUnit() const { return GetRootCanvas().m_ReferencePixelsPerUnit; }
+    // The first canvas up the chain that overrides pixel snapping decides,
+    // else the root.
+    bool GetPixelPerfect() const;
+    int GetRenderOrder() const;
+    int GetSortingOrder() const { return m_SortingOrder; }
+    int GetCachedSortingLayerValue() const { return m_CachedSortingLayerValue; }
+    float GetPlaneDistance() const { return m_PlaneDistance; }
+    bool GetOverrideSorting() const { return m_OverrideSorting; }
+    float GetOrderInParent() const { return m_OrderInParent; }
+
+    // Forwarded to the root, never below 0.0001; NaN and an equal value
+    // change nothing. A change tells the root's hierarchy of new dimensions.
+    void SetScaleFactor(float scaleFactor);
+    void SetReferencePixelsPerUnit(float pixelsPerUnit);
+
+    void SetRenderMode(int renderMode) { m_RenderMode = renderMode; }
+    void SetCamera(Camera* camera);
+    void SetPlaneDistance(float distance) { m_PlaneDistance = distance; }
+    void SetPixelPerfect(bool pixelPerfect) { m_PixelPerfect = pixelPerfect; }
+    void SetOverridePixelPerfect(bool overridePixelPerfect) { m_OverridePixelPerfect = overridePixelPerfect; }
+    // Takes effect through CheckConsistency, as a change from data does.
+    void SetOverrideSorting(bool overrideSorting);
+    void SetSortingOrder(int order) { m_SortingOrder = static_cast<int16_t>(order); }
+    void SetSortingLayerID(uint32_t uniqueId);
+
+    // Screen-space canvases without a parent canvas take the screen's (or
+    // their camera's) size and scale; nested canvases are fitted in turn,
+    // with camera placement.
+    void FitToScreen(bool placeCamera);
+    // A root camera canvas moves before its camera, unless the camera lies
+    // in the canvas's own hierarchy; the change bits it caused join `mask`.
+    void PlaceInFrontOfCamera(int& mask);
+
+    // Finds the nearest active and enabled canvas above and moves this canvas
+    // between the root list and the parents' nested lists accordingly.
+    void UpdateParentCanvas();
+
+    // The element list's flags: its batches must be rebuilt (dirty), and it
+    // must be collected again from the hierarchy (rebuild).
+    bool IsElementListDirty() const { return m_ElementsDirty; }
+    bool NeedsElementRebuild() const { return m_ElementsRebuild; }
+    void SetElementRebuild() { m_ElementsRebuild = true; m_ElementsDirty = true; }
+
+private:
+    void OnTransformChanged(int mask);
+    void OnCanvasHierarchyChanged();
+    void SendToHierarchy(const MessageIdentifier& message);
+    void RemoveFromNested(Canvas& nested);
+    bool IsNested(const Canvas& nested) const;
+
+    int32_t m_RenderMode;
+    PPtr<Camera> m_Camera;
+    float m_PlaneDistance;
+    bool m_PixelPerfect;
+    bool m_ReceivesEvents;
+    bool m_OverrideSorting;
+    bool m_OverridePixelPerfect;
+    uint32_t m_SortingLayerID;
+    int16_t m_SortingOrder;
+
+    float m_ScaleFactor;
+    float m_ReferencePixelsPerUnit;
+    Canvas* m_ParentCanvas;
+    float m_OrderInParent;
+    std::vector<Canvas*> m_NestedCanvases;
+    bool m_ElementsDirty;
+    bool m_ElementsRebuild;
+    int16_t m_CachedSortingLayerValue;
 };

@@ -1,4 +1,314 @@
 #include "Runtime/UI/RectTransform.h"
+#include <algorithm>
+#include <cmath>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/Serialize/FieldRenameTable.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(RectTransform, &ProduceObject<RectTransform>, false)
+namespace
+{
+// "OnTransformChanged" is the message-interest bit 8 of a transform.
+const uint32_t kRectTransformChangeInterest = 8u;
+
+bool RectTransformComponentsClose(float a, float b)
+{
+    const float largest = std::max(std::fabs(a), std::fabs(b));
+    return std::fabs(a - b) < std::max(0.000001F * largest, 0.00008F);
+}
+
+RectTransform* AsRectTransform(Transform* transform)
+{
+    return transform != nullptr && transform->GetClassID() == RectTransform::kClassID
+               ? static_cast<RectTransform*>(transform)
+               : nullptr;
+}
+
+void SendDimensionsChange(RectTransform& rectTransform)
+{
+    if (rectTransform.GetGameObjectPtr() != nullptr)
+        rectTransform.SendMessageToGameObject(kOnRectTransformDimensionsChange, MessageData());
+}
+} // namespace
+
+bool RectTransformValuesApproximatelyEqual(const Vector2f& a, const Vector2f& b)
+{
+    return RectTransformComponentsClose(a.x, b.x) && RectTransformComponentsClose(a.y, b.y);
+}
+
+RectTransform::RectTransform(MemoryLabel label, ObjectCreationMode mode)
+    : Transform(label, mode),
+      m_AnchorMin(0.5F, 0.5F),
+      m_AnchorMax(0.5F, 0.5F),
+      m_AnchoredPosition(0.0F, 0.0F),
+      m_SizeDelta(100.0F, 100.0F),
+      m_Pivot(0.5F, 0.5F)
+{
+    m_InterestFlag = kRectTransformChangeInterest;
+}
+
+void RectTransform::RegisterClass()
+{
+    RegisterObjectClass<RectTransform>(&ProduceObject<RectTransform>, false);
+}
+
+void RectTransform::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, &CleanupClass);
+    // Older data names the anchored position by its former name.
+    if (GetFieldRenameTable() != nullptr)
+        RegisterRenamedField("RectTransform", "m_Position", "m_AnchoredPosition");
+}
+
+void RectTransform::InitializeClass()
+{
+    RegisterMessageHandler(
+        kClassID, kOnTransformChanged,
+        [](Object* receiver, int, MessageData& data) {
+            static_cast<RectTransform*>(receiver)->OnTransformChanged(data.GetInt());
+        },
+        MessageIdentifier::kIntParameter);
+    SetRectTransformReparentCalls(&RecordForReparent, &RestoreAfterReparent);
+    SetRectTransformAnchoredPositionCall(&TakeOverAnchoredPosition);
+}
+
+void RectTransform::CleanupClass()
+{
+    SetRectTransformReparentCalls(nullptr, nullptr);
+    SetRectTransformAnchoredPositionCall(nullptr);
+}
+
+template<class TransferFunction>
+void RectTransform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_AnchorMin, "m_AnchorMin");
+    transfer.Transfer(m_AnchorMax, "m_AnchorMax");
+    transfer.Transfer(m_AnchoredPosition, "m_AnchoredPosition");
+    transfer.Transfer(m_SizeDelta, "m_SizeDelta");
+    transfer.Transfer(m_Pivot, "m_Pivot");
+}
+ORVEL_INSTANTIATE_TRANSFER(RectTransform);
+
+void RectTransform::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    UpdateRectAndNotify();
+    SendReapplyDrivenProperties();
+}
+
+void RectTransform::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_AnchorMin = Vector2f(0.5F, 0.5F);
+    m_AnchorMax = Vector2f(0.5F, 0.5F);
+    m_AnchoredPosition = Vector2f(0.0F, 0.0F);
+    m_SizeDelta = Vector2f(100.0F, 100.0F);
+    m_Pivot = Vector2f(0.5F, 0.5F);
+}
+
+uint32_t RectTransform::GetMessageInterestMask()
+{
+    return kRectTransformChangeInterest;
+}
+
+void RectTransform::OnMessageInterestChanged(uint32_t)
+{
+    m_InterestFlag = kRectTransformChangeInterest;
+}
+
+void RectTransform::Deactivate(DeactivateMode mode)
+{
+    if (mode == kDeactivateBeforeDestroyingComponent && GetGameObjectPtr() != nullptr)
+    {
+        MessageData data;
+        SendMessageToHierarchy(kOnRectTransformRemoved, data);
+    }
+    SendReapplyDrivenProperties();
+}
+
+const Rectf& RectTransform::GetRect()
+{
+    if (m_Rect.x == 0.0F && m_Rect.y == 0.0F && m_Rect.width == 0.0F && m_Rect.height == 0.0F)
+        UpdateRect();
+    return m_Rect;
+}
+
+void RectTransform::StoreIfDifferent(Vector2f& field, const Vector2f& value)
+{
+    if (RectTransformValuesApproximatelyEqual(value, field))
+        return;
+    field = value;
+    UpdateRectAndNotify();
+}
+
+void RectTransform::SetAnchorMin(const Vector2f& value)
+{
+    StoreIfDifferent(m_AnchorMin, value);
+}
+
+void RectTransform::SetAnchorMax(const Vector2f& value)
+{
+    StoreIfDifferent(m_AnchorMax, value);
+}
+
+void RectTransform::SetAnchoredPosition(const Vector2f& value)
+{
+    StoreIfDifferent(m_AnchoredPosition, value);
+}
+
+void RectTransform::SetSizeDelta(const Vector2f& value)
+{
+    StoreIfDifferent(m_SizeDelta, value);
+}
+
+void RectTransform::SetPivot(const Vector2f& value)
+{
+    StoreIfDifferent(m_Pivot, value);
+}
+
+Rectf RectTransform::ComputeRectInParent() const
+{
+    Rectf parentRect;
+    if (RectTransform* parent = AsRectTransform(GetParent()))
+        parentRect = parent->GetRect();
+    const Vector2f anchorLow(parentRect.x + parentRect.width * m_AnchorMin.x,
+                             parentRect.y + parentRect.height * m_AnchorMin.y);
+    const Vector2f anchorHigh(parentRect.x + parentRect.width * m_AnchorMax.x,
+                              parentRect.y + parentRect.height * m_AnchorMax.y);
+    return Rectf(anchorLow.x + m_AnchoredPosition.x - m_SizeDelta.x * m_Pivot.x,
+                 anchorLow.y + m_AnchoredPosition.y - m_SizeDelta.y * m_Pivot.y,
+                 anchorHigh.x - anchorLow.x + m_SizeDelta.x, anchorHigh.y - anchorLow.y + m_SizeDelta.y);
+}
+
+Vector3f RectTransform::ComputePivotPoint() const
+{
+    const Rectf inParent = ComputeRectInParent();
+    return Vector3f(inParent.x + inParent.width * m_Pivot.x, inParent.y + inParent.height * m_Pivot.y,
+                    m_LocalPosition.z);
+}
+
+uint32_t RectTransform::UpdateRect()
+{
+    const Rectf inParent = ComputeRectInParent();
+    const Vector3f pivotPoint(inParent.x + inParent.width * m_Pivot.x, inParent.y + inParent.height * m_Pivot.y,
+                              m_LocalPosition.z);
+    uint32_t result = 0;
+    if (!(m_LocalPosition == pivotPoint))
+    {
+        m_LocalPosition = pivotPoint;
+        m_PendingMask |= kPositionChanged;
+        SendTransformChanged(kPositionChanged | kAwakeAfterLoadChanged);
+        result |= kLocalPositionChanged;
+    }
+    const Rectf own(inParent.x - pivotPoint.x, inParent.y - pivotPoint.y, inParent.width, inParent.height);
+    if (own != m_Rect)
+    {
+        m_Rect = own;
+        result |= kRectChanged;
+    }
+    return result;
+}
+
+void RectTransform::NotifyChangedChildren()
+{
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        RectTransform* child = AsRectTransform(GetChild(i));
+        if (child == nullptr || child->GetParent() != this)
+            continue;
+        if ((child->UpdateRect() & kRectChanged) == 0)
+            continue;
+        child->NotifyChangedChildren();
+        SendDimensionsChange(*child);
+    }
+}
+
+void RectTransform::UpdateRectAndNotify()
+{
+    if ((UpdateRect() & kRectChanged) == 0)
+        return;
+    NotifyChangedChildren();
+    SendDimensionsChange(*this);
+}
+
+void RectTransform::SendReapplyDrivenProperties()
+{
+}
+
+void RectTransform::OnTransformChanged(int mask)
+{
+    if ((mask & kParentChanged) != 0)
+    {
+        UpdateRectAndNotify();
+        return;
+    }
+    if ((mask & kPositionChanged) == 0 || (mask & (kAwakeAfterLoadChanged | kSiblingOrderChanged)) != 0)
+        return;
+    const Vector3f pivotPoint = ComputePivotPoint();
+    SetAnchoredPosition(Vector2f(m_LocalPosition.x + m_AnchoredPosition.x - pivotPoint.x,
+                                 m_LocalPosition.y + m_AnchoredPosition.y - pivotPoint.y));
+}
+
+bool RectTransform::ContainsScreenPoint(const Vector2f& point) const
+{
+    const Rectf& rect = m_Rect;
+    const Vector3f corners[4] = {
+        TransformPoint(Vector3f(rect.x, rect.y, 0.0F)),
+        TransformPoint(Vector3f(rect.x, rect.y + rect.height, 0.0F)),
+        TransformPoint(Vector3f(rect.x + rect.width, rect.y + rect.height, 0.0F)),
+        TransformPoint(Vector3f(rect.x + rect.width, rect.y, 0.0F)),
+    };
+    // Even-odd crossings of a ray towards +x.
+    bool inside = false;
+    for (int i = 0, j = 3; i < 4; j = i++)
+    {
+        const Vector3f& a = corners[i];
+        const Vector3f& b = corners[j];
+        if ((a.y > point.y) != (b.y > point.y) && point.x < (b.x - a.x) * (point.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    if (inside)
+        return true;
+    // A point on an edge counts as inside.
+    const Vector3f p(point.x, point.y, 0.0F);
+    float nearest = INFINITY;
+    for (int i = 0, j = 3; i < 4; j = i++)
+    {
+        const Vector3f edge = corners[i] - corners[j];
+        const float lengthSquared = Dot(edge, edge);
+        float t = lengthSquared > 0.0F ? Dot(p - corners[j], edge) / lengthSquared : 0.0F;
+        t = std::min(std::max(t, 0.0F), 1.0F);
+        nearest = std::min(nearest, Magnitude(p - (corners[j] + edge * t)));
+    }
+    return nearest == 0.0F;
+}
+
+void RectTransform::RecordForReparent(Transform& transform, RectTransformReparentRecord& record)
+{
+    RectTransform& self = static_cast<RectTransform&>(transform);
+    record.rect = self.GetRect();
+    record.worldPosition = self.GetPosition();
+}
+
+void RectTransform::RestoreAfterReparent(Transform& transform, const RectTransformReparentRecord& record)
+{
+    RectTransform& self = static_cast<RectTransform&>(transform);
+    self.UpdateRect();
+    self.m_SizeDelta += Vector2f(record.rect.width - self.m_Rect.width, record.rect.height - self.m_Rect.height);
+    self.UpdateRect();
+    const Vector3f moved = record.worldPosition - self.GetPosition();
+    const Transform* parent = self.GetParent();
+    const Matrix4x4f worldToLocal = parent != nullptr ? parent->GetWorldToLocalMatrix() : self.GetWorldToLocalMatrix();
+    const Vector3f local = worldToLocal.MultiplyVector3(moved);
+    self.m_AnchoredPosition += Vector2f(local.x, local.y);
+    self.UpdateRectAndNotify();
+}
+
+void RectTransform::TakeOverAnchoredPosition(Transform& transform, float x, float y)
+{
+    if (transform.GetClassID() == kClassID)
+        static_cast<RectTransform&>(transform).m_AnchoredPosition = Vector2f(x, y);
+}

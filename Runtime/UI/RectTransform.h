@@ -1,16 +1,108 @@
 #pragma once
+#include <cstdint>
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector2.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The canvas code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// The transform of every canvas element: a rectangle placed relative to the
+// father's rectangle by two anchors, a pivot, an anchored position and a size
+// delta. The local position and the own rectangle follow from these; a
+// change of the rectangle is pushed down to the rect-transform children and
+// announced with "OnRectTransformDimensionsChange", children first.
 class RectTransform : public Transform
 {
     ORVEL_OBJECT_CLASS(RectTransform, Transform, 224)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    RectTransform(MemoryLabel label, ObjectCreationMode mode) : Transform(label, mode) {}
+    // Bits of UpdateRect's result.
+    enum UpdateResult : uint32_t
+    {
+        kLocalPositionChanged = 1,
+        kRectChanged = 2,
+    };
+
+    RectTransform(MemoryLabel label, ObjectCreationMode mode);
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+    static void InitializeClass();
+    static void CleanupClass();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void ResetToDefaults() override;
+    uint32_t GetMessageInterestMask() override;
+    void OnMessageInterestChanged(uint32_t newMask) override;
+    void Deactivate(DeactivateMode mode) override;
+
+    const Vector2f& GetAnchorMin() const { return m_AnchorMin; }
+    const Vector2f& GetAnchorMax() const { return m_AnchorMax; }
+    const Vector2f& GetAnchoredPosition() const { return m_AnchoredPosition; }
+    const Vector2f& GetSizeDelta() const { return m_SizeDelta; }
+    const Vector2f& GetPivot() const { return m_Pivot; }
+    // Computed first while it is all zero (not computed yet).
+    const Rectf& GetRect();
+
+    // Each stores the value and updates the rectangle unless the value is
+    // approximately the stored one.
+    void SetAnchorMin(const Vector2f& value);
+    void SetAnchorMax(const Vector2f& value);
+    void SetAnchoredPosition(const Vector2f& value);
+    void SetSizeDelta(const Vector2f& value);
+    void SetPivot(const Vector2f& value);
+
+    // Derives the local position and the own rectangle; UpdateResult bits.
+    uint32_t UpdateRect();
+    // UpdateRect, and when the rectangle changed the children's in turn,
+    // each changed descendant told before its ancestors.
+    void UpdateRectAndNotify();
+    // Lets the script side reapply the values its layout drives. No script
+    // method is resolved for it yet, so nothing is called.
+    void SendReapplyDrivenProperties();
+
+    // Whether the screen point lies on the rectangle; without a camera the
+    // rectangle's world x and y are taken as screen coordinates.
+    bool ContainsScreenPoint(const Vector2f& point) const;
+
+    // The reactions to "OnTransformChanged" (mask of TransformChangeMask).
+    void OnTransformChanged(int mask);
+
+    // The local scale with its scale type, no notification: the canvas fits
+    // several values and then sends one change mask.
+    void SetLocalScaleWithoutNotification(const Vector3f& scale)
+    {
+        m_LocalScale = scale;
+        UpdateLocalScaleType();
+    }
+
+    // The pivot point in the father's space (z of the local position).
+    Vector3f ComputePivotPoint() const;
+
+    // The seams of Transform: keeping the world rectangle on a father change,
+    // and taking a plain transform's position as the anchored position.
+    static void RecordForReparent(Transform& transform, RectTransformReparentRecord& record);
+    static void RestoreAfterReparent(Transform& transform, const RectTransformReparentRecord& record);
+    static void TakeOverAnchoredPosition(Transform& transform, float x, float y);
+
+private:
+    // The parent rectangle, the anchor corners and the rectangle in the
+    // father's space, as UpdateRect derives them.
+    Rectf ComputeRectInParent() const;
+    void StoreIfDifferent(Vector2f& field, const Vector2f& value);
+    // Children first: UpdateRect on each rect-transform child, recursing
+    // into those whose rectangle changed, then their message.
+    void NotifyChangedChildren();
+
+    Vector2f m_AnchorMin;
+    Vector2f m_AnchorMax;
+    Vector2f m_AnchoredPosition;
+    Vector2f m_SizeDelta;
+    Vector2f m_Pivot;
+    Rectf m_Rect;
 };
+
+// The two values are approximately equal when each component differs by less
+// than max(0.000001 x the larger magnitude, 0.00008).
+bool RectTransformValuesApproximatelyEqual(const Vector2f& a, const Vector2f& b);
