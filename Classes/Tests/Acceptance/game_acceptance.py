@@ -51,8 +51,8 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   "FirstLevelControlsShown": start, three coins, the walker hit by key and
   killed by touch, the spikes' hit, the exit, in that order, then "Coins",
   "FirstArea_2" = 1 and the "Item_FirstArea_L1_" keys saved. Its frame 350
-  (-dumpframes) shows the hero's colour inside the box its logged place and
-  the camera give and one hit-point icon per hit point left, and both runs
+  (-dumpframes) shows the hero in its hurt blink's red inside the box its
+  logged place and the camera give and one hit-point icon per hit point left, and both runs
   log the same lines and dump the same PNG bytes.
 - first-area-pause: a tap on the HUD's pause button holds the hero still
   until the back key resumes.
@@ -63,7 +63,8 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   1500 coins.
 - boss-level-hud: the boss level's hit points.
 - boss-patterns, boss-defeat (five strikes, the gate, the ending loads) and
-  ending-pages (three dumped pages).
+  ending-pages (three dumped pages, the menu button's fade half-way and
+  done).
 - menu-touch-layout: a dragged jump handle's button saved as "TouchJump", the
   frames of each screen, no script error.
 - sprite-blend: a half-transparent sprite over an opaque one shows their
@@ -890,6 +891,8 @@ SNAPSHOT_FRAME = 350
 # played out (0.25 s) and gone back to its pool.
 SETTLED_FRAME = 390
 EFFECT_SECONDS = 0.25
+# The hero's colour under the hurt blink's red tint (1, 0, 0).
+HERO_HURT_COLOUR = (HERO_COLOUR[0], 0, 0)
 # The pooled effects' and the coins' flat colour (tools/GameDataWriter/LevelSprites.cpp).
 COIN_COLOUR = (250, 210, 40)
 
@@ -1012,11 +1015,15 @@ def check_snapshot(lines, samples, shot):
     margin = 12
     box = (centre_x - HERO_SIZE[0] / 2 * scale - margin, centre_y - HERO_SIZE[1] / 2 * scale - margin,
            centre_x + HERO_SIZE[0] / 2 * scale + margin, centre_y + HERO_SIZE[1] / 2 * scale + margin)
-    hero = [pixel for region in colour_regions(width, height, channels, rows, HERO_COLOUR) for pixel in region]
+    # The spikes' hit (frame 338) blinks the hero red: at frame 350 its
+    # sprite shows in its colour times the blink's red, nowhere untinted.
+    hero = [pixel for region in colour_regions(width, height, channels, rows, HERO_HURT_COLOUR) for pixel in region]
     expect(len(hero) > 0.8 * HERO_SIZE[0] * HERO_SIZE[1] * scale * scale,
-           "frame %d shows %d pixels of the hero's colour" % (SNAPSHOT_FRAME, len(hero)))
+           "frame %d shows %d pixels of the hurt hero's red %s" % (SNAPSHOT_FRAME, len(hero), HERO_HURT_COLOUR))
     outside = [(x, y) for x, y in hero if not (box[0] <= x <= box[2] and box[1] <= y <= box[3])]
-    expect(not outside, "the hero's colour lies outside its box %s: %s" % (box, outside[:5]))
+    expect(not outside, "the hurt hero's red lies outside its box %s: %s" % (box, outside[:5]))
+    untinted = sum(len(region) for region in colour_regions(width, height, channels, rows, HERO_COLOUR))
+    expect(untinted == 0, "frame %d shows %d pixels of the hero untinted in its hurt blink" % (SNAPSHOT_FRAME, untinted))
     # The HUD shows one icon per hit point left, in the screen's top-left corner.
     icons = [region for region in colour_regions(width, height, channels, rows, HIT_POINT_COLOUR) if len(region) >= 100]
     expect(len(icons) == sample[5], "frame %d shows %d hit-point icons, the hero has %d" % (SNAPSHOT_FRAME, len(icons), sample[5]))
@@ -1306,12 +1313,32 @@ def expect_ending_page(shot, frame, page):
                "the last page's menu button shows %s" % (menu_pixel(rows, channels, 4.55, -2.6),))
 
 
+# The fade after the menu button's tap (frame 302): a second from clear to
+# black, so half-way through the last page shows at about half its colour,
+# and black before the menu loads.
+ENDING_FADE_FRAMES = (332, 366)
+
+
+def expect_ending_fade(work):
+    colour = ENDING_PAGE_COLOURS[8]
+    half, black = (read_png(os.path.join(work, "frame-%d.png" % frame)) for frame in ENDING_FADE_FRAMES)
+    for x, y in ((-6.5, 3.5), (6.5, 3.5), (-6.5, -3.5)):
+        shows = menu_pixel(half[3], half[2], x, y)
+        shares = [a / b for a, b in zip(shows, colour)]
+        expect(all(0.3 <= share <= 0.7 for share in shares) and max(shares) - min(shares) < 0.1,
+               "frame %d, half-way through the fade, shows %s at (%.1f, %.1f), not about half of the page's %s" %
+               (ENDING_FADE_FRAMES[0], shows, x, y, colour))
+        shows = menu_pixel(black[3], black[2], x, y)
+        expect(shows == (0, 0, 0), "frame %d, the fade done, shows %s at (%.1f, %.1f), not black" %
+               (ENDING_FADE_FRAMES[1], shows, x, y))
+
+
 def case_ending_pages(player, writer, work):
     # The ending scene played with recorded taps: each tap on the showing
     # page steps the closing story on (pages 2 to 6, then the last page,
     # page 7 only going out, and the sequence's end in the same frame); a
-    # tap on the last page's menu button fades to black and loads the menu
-    # 1.2 s later. No script raises. Each page shown is drawn: its own
+    # tap on the last page's menu button fades to black (through the page
+    # at half its colour) and loads the menu 1.2 s later. No script raises. Each page shown is drawn: its own
     # backdrop colour, the hero on the ground strip and its line of text.
     bundle = write_bundle_starting_in(writer, work, "Ending")
     recorded = os.path.join(work, "ending-taps.input")
@@ -1321,11 +1348,12 @@ def case_ending_pages(player, writer, work):
             out.write("%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % (frame, PAGE_TAP[0], PAGE_TAP[1], frame + 2, PAGE_TAP[0], PAGE_TAP[1]))
         out.write("300 touch 0 down %d %d\n302 touch 0 up %d %d\n" % (MENU_TAP + MENU_TAP))
     shown = []
-    for frame, _ in ENDING_SHOWN_PAGES:
+    for frame in [frame for frame, _ in ENDING_SHOWN_PAGES] + list(ENDING_FADE_FRAMES):
         shown += ["-dumpframes", str(frame)]
     lines = play(player, work, bundle, 420, ["-screen", "1136x640@1", "-input", recorded] + shown)
     for frame, page in ENDING_SHOWN_PAGES:
         expect_ending_page(os.path.join(work, "frame-%d.png" % frame), frame, page)
+    expect_ending_fade(work)
     steps = ending_steps(lines)
     expect([name for _, name in steps] == ["page=2", "page=3", "page=4", "page=5", "page=6", "page=8", "SequenceEnded"],
            "the story's steps: %s" % steps)
