@@ -593,11 +593,33 @@ Durnex::Enumerator ItemFoundPopup::DismissRoutine()
     UIManager::blockInput = false;
 }
 
+void StartHintPanel::SetUp()
+{
+    m_Done = !m_Shows;
+    m_InView = get_transform()->get_position();
+}
 void StartHintPanel::Subscribe()
 {
-    Listen<&MenuScreen::Dismiss>(LevelSession::PlayerStarted, this);
-    Listen<&MenuScreen::Dismiss>(StartHintButton::Tapped, this);
+    if (!m_PauseHandler)
+        m_PauseHandler = Durnex::Delegate<void(bool)>::Create<&StartHintPanel::OnPauseChanged>(Ref<StartHintPanel>(this));
+    LevelSession::PauseChanged.Add(m_PauseHandler);
+    Listen<&StartHintPanel::OnDone>(LevelSession::PlayerStarted, this);
+    Listen<&StartHintPanel::OnDone>(StartHintButton::Tapped, this);
 }
+void StartHintPanel::Unsubscribe() { LevelSession::PauseChanged.Remove(m_PauseHandler); }
+void StartHintPanel::OnDone()
+{
+    if (!m_Shows)
+        return;
+    m_Done = true;
+    Dismiss();
+}
+void StartHintPanel::OnPauseChanged(bool paused)
+{
+    if (!m_Done)
+        get_transform()->set_position(paused ? offPosition : m_InView);
+}
+void KeysHintPanel::Awake() { m_Shows = !PrefsStore::GetBool(N::kFirstLevelControlsShownKey, 0); }
 
 void ResultsHintPanel::Subscribe() { Listen<&ResultsHintPanel::OnHintTapped>(ResultsHintButton::Tapped, this); }
 void ResultsHintPanel::OnHintTapped()

@@ -96,10 +96,13 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
 - first-level-controls: FirstArea_1 shows the keys until the first input; a
   new player's first play brings in the attack and then the ranged button as
   the hero meets their triggers and stores "FirstLevelControlsShown"; a
-  second play shows all five at once.
-- screen-edges-wide: on 1280 x 720 the menu's screens, FirstArea_1's results
-  and its pause view show no element the screen's edge cuts; every other
-  case's run checks the same on 1136 x 640 (the probe's "cut=" lines).
+  second play shows all five at once and not the keys.
+- screen-edges-wide: on 1280 x 720 the menu's screens, the bonus grid, the
+  shop's purchase view and refusal, the intro's pages, FirstArea_1's results,
+  its pause view and the ending's pages show no element the screen's edge
+  cuts, and the pause view is clear of the HUD's top row and the keys' hint;
+  every other case's run checks the edges on 1136 x 640 (the probe's "cut="
+  lines).
 - fresh-home-start: a fresh home's launch through the intro's skip and
   FirstArea_1 to FirstArea_2 by Next, with the unlock and coins stored.
 """
@@ -2305,7 +2308,7 @@ def case_first_level_controls(player, writer, work):
     # buttons from the start, the attack button
     # from the trigger before the walker, the ranged button from the one
     # past it. The first play stores that they were shown: a second play in
-    # the same home shows all five from its start.
+    # the same home shows all five from its start and no keys' hint.
     bundle = write_probe_bundle(writer, work)
     recorded = os.path.join(work, "controls.input")
     with open(recorded, "w") as out:
@@ -2331,6 +2334,9 @@ def case_first_level_controls(player, writer, work):
     expect(status == 0, "the second play failed:\n%s" % stderr[-2000:])
     again = touch_buttons_shown(os.path.join(first, "frame-20.png"))
     expect(all(again), "a second play should show all five buttons at once: %s" % (again,))
+    width, height, channels, rows = read_png(os.path.join(first, "frame-20.png"))
+    expect(not colour_near(rows, channels, KEYS_HINT_POINT, RESULTS_PANEL_COLOUR, 0.1),
+           "a second play should not show the keys' hint again")
 
 
 # The wider screen of the edge check: the UI camera's half-height of 3.84 units spans 720 pixels there.
@@ -2351,35 +2357,93 @@ WIDE_MENU_WALK = (wide_touch(80, 0.0, -1.5) + wide_touch(140, -2.5, 0.0) + wide_
                   "260 press escape\n262 release escape\n320 press escape\n322 release escape\n" +
                   wide_touch(380, 0.0, -3.175) + "440 press escape\n442 release escape\n" +
                   wide_touch(500, *OPTIONS_TAP) + wide_touch(560, *CONTROLS_TAP))
+# The bonus grid by keys (return, the right arrow, return; then back twice to the title), then the shop's grid, an
+# upgrade's purchase view and, with no coins, its Buy button's refusal.
+WIDE_SHOP_WALK = ("40 press return\n42 release return\n120 press right\n122 release right\n160 press return\n"
+                  "162 release return\n260 press escape\n262 release escape\n320 press escape\n322 release escape\n" +
+                  wide_touch(380, 0.0, -3.175) + wide_touch(440, -4.0, 1.25) + wide_touch(500, 0.0, -0.9))
+# The intro's four pages stepped by taps at the centre (the last ends it), and the ending's six.
+WIDE_INTRO_TAPS = "".join(wide_touch(frame, 0.0, 0.0) for frame in (80, 140, 200, 260))
+WIDE_ENDING_TAPS = "".join(wide_touch(frame, 0.0, 0.0) for frame in (80, 140, 200, 260, 320, 380))
 WIDE_LEVEL_RUN = "10 press right\n420 release right\n"
 WIDE_PAUSE = "80 press escape\n82 release escape\n"
+
+
+# A frame before the pause (escape at frame 80) and one in the pause view.
+WIDE_PAUSE_SHOWN = (60, 150)
+PAUSE_PANEL_WIDTH = 3.4
+
+
+def expect_pause_view_clear(folder):
+    """Before the pause the keys' hint shows (a panel of the results' colour wider than the pause view's); in the
+    pause view the panels of that colour are the pause view's alone (one region, as wide as its panel), and no slot
+    of the HUD's top row touches it."""
+    scale = WIDE_SCREEN[1] / (2.0 * UI_HALF_HEIGHT)
+    widths = []
+    for frame in WIDE_PAUSE_SHOWN:
+        width, height, channels, rows = read_png(os.path.join(folder, "frame-%d.png" % frame))
+        panels = [r for r in colour_regions(width, height, channels, rows, RESULTS_PANEL_COLOUR) if len(r) > 1000]
+        widths.append([max(x for x, _ in r) - min(x for x, _ in r) + 1 for r in panels])
+    expect(len(widths[0]) == 1 and widths[0][0] > 6 * scale,
+           "frame %d should show the keys' hint: the panels' widths %s" % (WIDE_PAUSE_SHOWN[0], widths[0]))
+    expect(len(widths[1]) == 1 and abs(widths[1][0] - PAUSE_PANEL_WIDTH * scale) <= 3,
+           "frame %d should show the pause view's panel alone, %.0f wide: the panels' widths %s" %
+           (WIDE_PAUSE_SHOWN[1], PAUSE_PANEL_WIDTH * scale, widths[1]))
+    touching = []
+    for region in colour_regions(width, height, channels, rows, HUD_SLOT_COLOUR):
+        left, right = min(x for x, _ in region) - 1, max(x for x, _ in region) + 1
+        top, bottom = min(y for _, y in region) - 1, max(y for _, y in region) + 1
+        ring = [(x, y) for x in range(max(left, 0), min(right, width - 1) + 1)
+                for y in range(max(top, 0), min(bottom, height - 1) + 1)]
+        if any(tuple(rows[y][x * channels:x * channels + 3]) == RESULTS_PANEL_COLOUR for x, y in ring):
+            touching.append((left + 1, top + 1))
+    expect(not touching, "frame %d: HUD slots at %s touch the pause view's panel" % (WIDE_PAUSE_SHOWN[1], touching))
 
 
 def case_screen_edges_wide(player, writer, work):
     # On a 1280 x 720 screen, as on the 1136 x 640 one of every other case
     # (their runs check it too), nothing the UI camera draws is cut by the
     # screen's edge when the probe looks: the menu's screens from the title
-    # to the shop, FirstArea_1 played to its results, and its pause view.
+    # to the shop, the bonus grid, the shop's purchase view and refusal, the
+    # intro's pages, FirstArea_1 played to its results, its pause view (clear
+    # of the HUD's top row and the keys' hint) and the ending's pages.
     screen = ["-screen", "%dx%d@1" % WIDE_SCREEN]
 
-    def run(name, bundle, frames, recorded, seeded):
+    def run(name, bundle, frames, recorded, seeded, shown=()):
         folder = os.path.join(work, name)
         os.makedirs(folder)
         seed_preferences(os.path.join(folder, "home"), seeded)
         path = os.path.join(folder, "recorded.input")
         with open(path, "w") as out:
             out.write(recorded)
-        return play(player, folder, bundle, frames, screen + ["-input", path])
+        return play(player, folder, bundle, frames, screen + ["-input", path] +
+                    [a for frame in shown for a in ("-dumpframes", str(frame))])
 
-    menu = run("menu", write_probe_bundle(writer, work, first_area=False), 700, WIDE_MENU_WALK, {"IntroSeen": 1})
-    states = [state for _, state in menu_states(menu)]
-    for state in (1, 2, 3, 8, 9, 12):
-        expect(state in states, "the wide menu walk should reach state %d: %s" % (state, sorted(set(states))))
+    menus = write_probe_bundle(writer, work, first_area=False)
     level = write_probe_bundle(writer, work)
-    played = run("level", level, 720, WIDE_LEVEL_RUN, {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
-    expect(any(name == "LevelSession::LevelCompleted" for _, name in probe_events(played)),
+    ending = write_bundle_starting_in(writer, work, "Ending")
+    # A first play, paused before the hero moves: the keys' hint shows until
+    # the pause and stands aside for the pause view.
+    runs = {"menu": (menus, 700, WIDE_MENU_WALK, {"IntroSeen": 1}, ()),
+            "shop": (menus, 560, WIDE_SHOP_WALK, {"IntroSeen": 1}, ()),
+            "intro": (menus, 300, WIDE_INTRO_TAPS, {}, ()),
+            "level": (level, 720, WIDE_LEVEL_RUN, {"IntroPanSeen": 1, "FirstLevelControlsShown": 1}, ()),
+            "pause": (level, 200, WIDE_PAUSE, {"IntroPanSeen": 1}, WIDE_PAUSE_SHOWN),
+            "ending": (ending, 440, WIDE_ENDING_TAPS, {}, ())}
+    import concurrent.futures
+    with concurrent.futures.ThreadPoolExecutor(3) as pool:
+        lines = dict(zip(runs, pool.map(lambda name: run(name, *runs[name]), runs)))
+    for name, wanted in (("menu", (1, 2, 3, 8, 9, 12)), ("shop", (6, 12, 13, 14))):
+        states = [state for _, state in menu_states(lines[name])]
+        for state in wanted:
+            expect(state in states, "the wide %s walk should reach state %d: %s" % (name, state, sorted(set(states))))
+    scenes = [scene for scene, _ in scenes_started(lines["intro"])]
+    expect(scenes == ["Startup", "Intro", "FirstArea_1"], "the wide intro should end into FirstArea_1: %s" % scenes)
+    expect(any(name == "LevelSession::LevelCompleted" for _, name in probe_events(lines["level"])),
            "the wide run should reach the results")
-    run("pause", level, 200, WIDE_PAUSE, {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
+    expect_pause_view_clear(os.path.join(work, "pause"))
+    pages = [step for _, step in ending_steps(lines["ending"])]
+    expect(pages[-2:] == ["page=8", "SequenceEnded"], "the wide ending should reach its last page: %s" % pages)
 
 
 # A new player's first minutes: the intro's skip button tapped, FirstArea_1 run through by holding right (past the
