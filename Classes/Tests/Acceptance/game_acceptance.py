@@ -62,7 +62,8 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   shortcut into the menu, the shop's hint first for a player with more than
   1500 coins.
 - boss-level-hud: the boss level's hit points.
-- boss-patterns, boss-defeat (five strikes, the gate, the ending loads) and
+- boss-patterns (with the reward upgrade the summon's end spawns the
+  reward), boss-defeat (five strikes, the gate, the ending loads) and
   ending-pages (three dumped pages, the menu button's fade half-way and
   done).
 - menu-touch-layout: a dragged jump handle's button saved as "TouchJump", the
@@ -1196,29 +1197,55 @@ def case_first_area_pause(player, writer, work):
                 menu_pixel(rows, channels, *PAUSE_RESUME_POINT) == RESULTS_BUTTON_COLOUR)
         expect(seen == (shown, shown), "frame %d: the pause menu's panel and Resume button shown %s, not %s" %
                (frame, seen, shown))
+# Untouched, the boss ends its first summon (and asks the reward spawner for its drop) at about frame 2190.
+BOSS_SUMMON_RUN_FRAMES = 2300
+REWARD_COINS = 5
+
+
 def case_boss_patterns(player, writer, work):
     # The boss level played untouched: the boss waits until its appearance
     # ends, then runs its pattern in the data's order: a stalk, the first
     # hover attack (the spiral), a dive after it and the next stalk; every
     # hover attack seen comes after a stalk and is followed by a dive.
     # Nothing hurts the boss, no script raises, and the level plays once
-    # (the hero is not killed).
-    seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1})
-    lines = play(player, work, write_boss_bundle(writer, work), 900)
-    expect(scenes_started(lines) == [(BOSS_LEVEL, 1)], "the level should start once: %s" % scenes_started(lines))
-    states = boss_states(lines)
-    expect(states and states[0][1] == "Waiting", "the boss should wait first: %s" % states[:3])
-    order = [state for _, state, _ in states]
-    expect(order[1:] == (BOSS_PATTERN * 2)[:len(order) - 1], "the boss's states %s do not follow the pattern %s" % (order, BOSS_PATTERN))
-    expect(order[:5] == ["Waiting", "Stalk", "Spiral", "Dive", "Stalk"], "the first stalk, hover attack and dive: %s" % order)
-    for i, state in enumerate(order):
-        if state in HOVER_STATES:
-            expect(order[i - 1] == "Stalk", "%s at %d came without a stalk before it: %s" % (state, i, order))
-            expect(i + 1 == len(order) or order[i + 1] == "Dive", "%s at %d was not followed by a dive: %s" % (state, i, order))
-    expect(abs(states[1][0] - FIRST_STATE_FRAME) <= 3, "the first state came at frame %d, not %d" % (states[1][0], FIRST_STATE_FRAME))
-    expect(all(hp == BOSS_HIT_POINTS for _, _, hp in states), "the boss lost hit points untouched: %s" % states)
-    samples = probe_samples(lines)
-    expect(samples and samples[-1][5] == 3, "the hero should not have been hurt far from the arena: %s" % (samples[-1:],))
+    # (the hero is not killed). With the shop's reward upgrade owned
+    # ("UpgradeRewardDrop"), the end of the summon spawns the reward (five
+    # coins, dropped where the standing hero takes them); without it, none.
+    bundle = write_boss_bundle(writer, work)
+
+    def run(name, seeded):
+        folder = os.path.join(work, name)
+        seed_preferences(os.path.join(folder, "home"), seeded)
+        return play(player, folder, bundle, BOSS_SUMMON_RUN_FRAMES)
+
+    import concurrent.futures
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        owned, plain = pool.map(run, ("owned", "plain"), ({"IntroPanSeen": 1, "UpgradeRewardDrop": 1}, {"IntroPanSeen": 1}))
+    for lines in (owned, plain):
+        expect(scenes_started(lines) == [(BOSS_LEVEL, 1)], "the level should start once: %s" % scenes_started(lines))
+        states = boss_states(lines)
+        expect(states and states[0][1] == "Waiting", "the boss should wait first: %s" % states[:3])
+        order = [state for _, state, _ in states]
+        expect(order[1:] == (BOSS_PATTERN * 2)[:len(order) - 1], "the boss's states %s do not follow the pattern %s" % (order, BOSS_PATTERN))
+        expect(order[:5] == ["Waiting", "Stalk", "Spiral", "Dive", "Stalk"], "the first stalk, hover attack and dive: %s" % order)
+        for i, state in enumerate(order):
+            if state in HOVER_STATES:
+                expect(order[i - 1] == "Stalk", "%s at %d came without a stalk before it: %s" % (state, i, order))
+                expect(i + 1 == len(order) or order[i + 1] == "Dive", "%s at %d was not followed by a dive: %s" % (state, i, order))
+        expect(abs(states[1][0] - FIRST_STATE_FRAME) <= 3, "the first state came at frame %d, not %d" % (states[1][0], FIRST_STATE_FRAME))
+        expect(all(hp == BOSS_HIT_POINTS for _, _, hp in states), "the boss lost hit points untouched: %s" % states)
+        expect("Summon" in order[:-1], "the run should see the boss's summon end: %s" % order)
+        samples = probe_samples(lines)
+        expect(samples and samples[-1][5] == 3, "the hero should not have been hurt far from the arena: %s" % (samples[-1:],))
+    summon_end = next(frame for (frame, state, _), (_, previous, _) in zip(boss_states(owned)[1:], boss_states(owned))
+                      if previous == "Summon")
+    rewards = [frame for frame, name in probe_events(owned) if name == "RewardSpawner::SpawnOnce"]
+    expect(len(rewards) == 1 and summon_end <= rewards[0] <= summon_end + 10,
+           "with the upgrade the summon's end (frame %d) should spawn the reward: %s" % (summon_end, rewards))
+    expect(probe_samples(owned)[-1][4] == REWARD_COINS, "the reward's coins: %s" % (probe_samples(owned)[-1],))
+    expect(not [name for _, name in probe_events(plain) if name == "RewardSpawner::SpawnOnce"],
+           "without the upgrade no reward should spawn")
+    expect(probe_samples(plain)[-1][4] == 0, "without the upgrade no coins: %s" % (probe_samples(plain)[-1],))
 
 
 def write_boss_strikes(work):
