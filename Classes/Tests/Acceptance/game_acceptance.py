@@ -2250,8 +2250,10 @@ def case_hopping_shooter(player, writer, work):
 # from the bottom corners of the UI camera's view): left, right, attack, jump and ranged.
 LEVEL_TOUCH_BUTTONS = ((-6.8125 + 0.75, -3.375), (-6.8125 + 3.25, -3.375), (6.8125 - 3.25, -3.375),
                        (6.8125 - 0.75, -3.375), (6.8125 - 0.75, -3.875 + 3.0))
-CONTROLLER_INPUT = ("20 touch 0 down %d %d\n40 touch 0 up %d %d\n60 controller attach\n300 controller detach\n"
-                    % (ui_touch_point(LEVEL_TOUCH_BUTTONS[1]) * 2))
+# While the controller is plugged in its stick (joystick 1's x axis) is pushed left from frame 120 to 180.
+CONTROLLER_INPUT = ("20 touch 0 down %d %d\n40 touch 0 up %d %d\n60 controller attach\n120 axis 1 0 -1.0\n"
+                    "180 axis 1 0 0\n300 controller detach\n" % (ui_touch_point(LEVEL_TOUCH_BUTTONS[1]) * 2))
+CONTROLLER_STICK_FRAMES = (120, 180)
 CONTROLLER_SHOWN_FRAMES = (50, 200, 440)
 
 
@@ -2259,7 +2261,8 @@ def case_touch_buttons_controller(player, writer, work):
     # FirstArea_3 with the touch buttons: the five show at their places and
     # work (a finger on the right button moves the hero right); a game
     # controller plugged in at frame 60 hides all five within the watcher's
-    # poll of a second, and pulled out at frame 300 they show again.
+    # poll of a second, its stick walks the hero left, and pulled out at
+    # frame 300 they show again.
     lines = play_level_from(player, writer, work, "FirstArea_3", 450, CONTROLLER_INPUT, CONTROLLER_SHOWN_FRAMES)
     shown = {}
     for frame in CONTROLLER_SHOWN_FRAMES:
@@ -2269,6 +2272,12 @@ def case_touch_buttons_controller(player, writer, work):
     expect(not any(shown[200]), "a connected controller should hide the touch buttons: %s" % shown)
     moved = [s for s in probe_samples(lines) if s[0] <= 50]
     expect(moved and moved[-1][1] > HERO_SPAWN_X + 0.5, "the right button should move the hero right: %s" % moved[-2:])
+    # The recorded stick reaches the game while the software controller is
+    # plugged in (its polling leaves the recorded axis alone).
+    x = {s[0]: s[1] for s in probe_samples(lines)}
+    start, end = CONTROLLER_STICK_FRAMES
+    expect(x[end] < x[start] - 1.0, "the controller's stick pushed left should walk the hero left: x %.2f at frame %d, "
+           "%.2f at %d" % (x[start], start, x[end], end))
 
 
 # The intro's four story pages, each showing one picture in its flat colour
