@@ -104,8 +104,12 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   cuts, and the pause view is clear of the HUD's top row and the keys' hint;
   every other case's run checks the edges on 1136 x 640 (the probe's "cut="
   lines).
-- fresh-home-start: a fresh home's launch through the intro's skip and
-  FirstArea_1 to FirstArea_2 by Next, with the unlock and coins stored.
+- fresh-home-run: one home carried through the pieces of a run, each launch
+  on the progress stored before: the intro's skip, FirstArea_1 to FirstArea_2
+  by Next, the timed level, FourthArea_2 to the boss level by Next, the boss
+  struck down to the ending, its pages to the menu; the unlocks and the
+  growing coins stored (the first area's later levels and areas 2 and 3 are
+  not played).
 """
 import fcntl
 import hashlib
@@ -1248,14 +1252,16 @@ def case_boss_patterns(player, writer, work):
     expect(probe_samples(plain)[-1][4] == 0, "without the upgrade no coins: %s" % (probe_samples(plain)[-1],))
 
 
-def write_boss_strikes(work):
-    """The recorded boss fight: run into the arena, strike the boss down, walk through the gate."""
+def write_boss_strikes(work, later=0):
+    """The recorded boss fight: run into the arena, strike the boss down, walk through the gate; `later` frames on
+    (a new player's first visit waits for the camera's pan over the level)."""
     recorded = os.path.join(work, "strike-boss.input")
     with open(recorded, "w") as out:
         out.write("# run into the arena, strike (Melee_P1) as the boss walks up, then walk through the gate\n")
         # The player reads the lines in frame order.
-        events = [(30, "press right"), (140, "release right"), (540, "press right"), (820, "release right")]
-        for frame in range(150, 420, 10):
+        events = [(30 + later, "press right"), (140 + later, "release right"), (540 + later, "press right"),
+                  (820 + later, "release right")]
+        for frame in range(150 + later, 420 + later, 10):
             events += [(frame, "press x"), (frame + 2, "release x")]
         for frame, action in sorted(events):
             out.write("%d %s\n" % (frame, action))
@@ -2488,20 +2494,70 @@ FRESH_START_INPUT = (SKIP_TAP + "100 press right\n600 release right\n700 touch 0
                      % (CHAIN_NEXT_TOUCH * 2))
 
 
-def case_fresh_home_start(player, writer, work):
-    # The first piece of a run from a fresh home to the ending (the later
-    # pieces: timed-level-results, level-chain, boss-defeat, ending-pages):
-    # the start-up scene sends a new player to the intro, the skip button to
-    # FirstArea_1, whose controls are shown once; played to its exit by
-    # holding right, it completes, unlocks FirstArea_2 and stores the coins,
-    # and the results' Next loads FirstArea_2.
+def play_chain_piece(player, work, bundle, frames, name, recorded):
+    """One piece of the fresh home's run: a launch in the run's folder, so its home (and the progress the earlier
+    pieces stored there) carries on; the probe's lines and the preferences stored after it."""
+    path = os.path.join(work, name + ".input")
+    with open(path, "w") as out:
+        out.write(recorded)
+    lines = play(player, work, bundle, frames, ["-screen", "1136x640@1", "-input", path])
+    return lines, saved_preferences(os.path.join(work, "home"))
+
+
+# A new player's first visit of the boss level: the boss comes three seconds later than for one who has seen the
+# levels' camera pan ("IntroPanSeen", which the chain's levels do not store).
+BOSS_FIRST_VISIT_FRAMES = 180
+
+
+def case_fresh_home_run(player, writer, work):
+    # A fresh home carried through the game's pieces in turn, each launch
+    # playing on the progress the earlier ones stored: the start-up scene
+    # sends a new player to the intro, the skip button to FirstArea_1, whose
+    # controls are shown once; played to its exit by holding right, it
+    # completes, unlocks FirstArea_2 and stores the coins, and the results'
+    # Next loads FirstArea_2. FirstArea_2, the timed level, run through its
+    # targets, unlocks FirstArea_3 and pays its records on top of the coins
+    # saved; FourthArea_2 run to its exit unlocks the boss level and its
+    # results' Next loads it; the boss, later on this first visit, struck
+    # down opens the gate to the ending, whose pages lead to the menu. The
+    # coins grow at every level.
+    # (The first area's later levels and areas 2 and 3 are not played here.)
     bundle = write_probe_bundle(writer, work, first_area=False)
-    scenes, _ = play_flow(player, work, bundle, 800, FRESH_START_INPUT)
+    lines, preferences = play_chain_piece(player, work, bundle, 800, "start", FRESH_START_INPUT)
+    scenes = scenes_started(lines)
     expect([name for name, _ in scenes] == ["Startup", "Intro", "FirstArea_1", "FirstArea_2"] and scenes[3][1] > 700,
            "the fresh run should go through the intro and FirstArea_1 to FirstArea_2 at Next: %s" % scenes)
-    preferences = saved_preferences(os.path.join(work, "home"))
     for key, value in (("IntroSeen", "1"), ("FirstArea_2", "1"), ("FirstLevelControlsShown", "1"), ("Coins", "3")):
         expect(preferences.get(key) == value, "the fresh run should store %s = %s: %s" % (key, value, preferences))
+    coins = [int(preferences["Coins"])]
+
+    lines, preferences = play_chain_piece(player, work, write_bundle_starting_in(writer, work, "FirstArea_2"), 400,
+                                          "timed", TIMED_RUN)
+    expect(preferences.get("FirstArea_3") == "1" and "FirstArea_2_BestTime" in preferences,
+           "the timed level should unlock FirstArea_3 and store its best time: %s" % preferences)
+    coins.append(int(preferences.get("Coins", "0")))
+
+    lines, preferences = play_chain_piece(player, work, write_bundle_starting_in(writer, work, "FourthArea_2"), 700,
+                                          "chain", CHAIN_INPUT)
+    scenes = scenes_started(lines)
+    expect([name for name, _ in scenes] == ["FourthArea_2", BOSS_LEVEL] and preferences.get(BOSS_LEVEL) == "1",
+           "FourthArea_2 should unlock the boss level and Next load it: %s %s" % (scenes, preferences))
+    coins.append(int(preferences.get("Coins", "0")))
+
+    recorded = write_boss_strikes(work, BOSS_FIRST_VISIT_FRAMES)
+    with open(recorded) as strikes:
+        lines, preferences = play_chain_piece(player, work, write_boss_bundle(writer, work), 1150, "boss", strikes.read())
+    expect([name for name, _ in scenes_started(lines)] == [BOSS_LEVEL, "Ending"],
+           "the boss struck down should open the way to the ending: %s" % scenes_started(lines))
+
+    taps = "".join("%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % ((frame,) + PAGE_TAP + (frame + 2,) + PAGE_TAP)
+                   for frame in range(40, 281, 40)) + "300 touch 0 down %d %d\n302 touch 0 up %d %d\n" % (MENU_TAP + MENU_TAP)
+    lines, preferences = play_chain_piece(player, work, write_bundle_starting_in(writer, work, "Ending"), 420, "ending", taps)
+    expect([name for name, _ in scenes_started(lines)] == ["Ending", "MainMenu"],
+           "the ending's pages should lead to the menu: %s" % scenes_started(lines))
+    expect(coins[0] < coins[1] < coins[2], "every level should add to the coins saved before it: %s" % coins)
+    for key in ("IntroSeen", "FirstArea_2", "FirstArea_3", BOSS_LEVEL, "FirstArea_2_BestTime"):
+        expect(key in preferences, "the home should keep %s through the run: %s" % (key, preferences))
 
 
 CASES = {
@@ -2548,7 +2604,7 @@ CASES = {
     "intro-pages": case_intro_pages,
     "first-level-controls": case_first_level_controls,
     "screen-edges-wide": case_screen_edges_wide,
-    "fresh-home-start": case_fresh_home_start,
+    "fresh-home-run": case_fresh_home_run,
 }
 
 
