@@ -45,6 +45,16 @@ constexpr float kItemFoundShowSeconds = 1.25F;
 const E::Vector3 kPanelsAway{0.0F, 100.0F, 0.0F};
 
 Ref<System::String> ShowRoutineName() { return Durnex::NewString(N::kShowPanelRoutine); }
+
+// A panel's handler of the game's pause, made once and added to the event.
+using PauseHandler = Durnex::Ref<Durnex::Delegate<void(bool)>>;
+template<auto Handler, class Member>
+void WatchPause(PauseHandler& handler, Member* self)
+{
+    if (!handler)
+        handler = Durnex::Delegate<void(bool)>::template Create<Handler>(Ref<Member>(self));
+    LevelSession::PauseChanged.Add(handler);
+}
 } // namespace
 
 // ---- The common shape ------------------------------------------------------------------------
@@ -543,9 +553,7 @@ void PausePanel::OnPauseChanged(bool paused)
 void PauseMenuPanel::SetUp() { get_transform()->set_position(kPanelsAway); }
 void PauseMenuPanel::Subscribe()
 {
-    if (!m_PauseHandler)
-        m_PauseHandler = Durnex::Delegate<void(bool)>::Create<&PauseMenuPanel::OnPauseChanged>(Ref<PauseMenuPanel>(this));
-    LevelSession::PauseChanged.Add(m_PauseHandler);
+    WatchPause<&PauseMenuPanel::OnPauseChanged>(m_PauseHandler, this);
     Listen<&MenuScreen::BringIn>(ControlsLayoutButton::LayoutEditRequested, this);
     Listen<&MenuScreen::Dismiss>(PauseControlsButton::ControlsRequested, this);
 }
@@ -600,9 +608,7 @@ void StartHintPanel::SetUp()
 }
 void StartHintPanel::Subscribe()
 {
-    if (!m_PauseHandler)
-        m_PauseHandler = Durnex::Delegate<void(bool)>::Create<&StartHintPanel::OnPauseChanged>(Ref<StartHintPanel>(this));
-    LevelSession::PauseChanged.Add(m_PauseHandler);
+    WatchPause<&StartHintPanel::OnPauseChanged>(m_PauseHandler, this);
     Listen<&StartHintPanel::OnDone>(LevelSession::PlayerStarted, this);
     Listen<&StartHintPanel::OnDone>(StartHintButton::Tapped, this);
 }
