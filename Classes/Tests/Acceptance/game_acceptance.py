@@ -1201,6 +1201,9 @@ def case_first_area_pause(player, writer, work):
                 menu_pixel(rows, channels, *PAUSE_RESUME_POINT) == RESULTS_BUTTON_COLOUR)
         expect(seen == (shown, shown), "frame %d: the pause menu's panel and Resume button shown %s, not %s" %
                (frame, seen, shown))
+# The shop's reward upgrade bought with the shop's order of seed 7: the shop from the title, the grid's first entry
+# ("Boss Rewards"), the purchase view's Buy button.
+REWARD_PURCHASE = menu_touch(60, 0.0, -3.175) + menu_touch(160, -4.0, 1.25) + menu_touch(240, 0.0, -0.9)
 # Untouched, the boss ends its first summon (and asks the reward spawner for its drop) at about frame 2190.
 BOSS_SUMMON_RUN_FRAMES = 2300
 REWARD_COINS = 5
@@ -1212,19 +1215,35 @@ def case_boss_patterns(player, writer, work):
     # hover attack (the spiral), a dive after it and the next stalk; every
     # hover attack seen comes after a stalk and is followed by a dive.
     # Nothing hurts the boss, no script raises, and the level plays once
-    # (the hero is not killed). With the shop's reward upgrade owned
-    # ("UpgradeRewardDrop"), the end of the summon spawns the reward (five
-    # coins, dropped where the standing hero takes them); without it, none.
+    # (the hero is not killed). With the shop's reward upgrade bought in the
+    # menu ("Boss Rewards", stored as "UpgradeRewardDrop"), the end of the
+    # summon spawns the reward (five coins, dropped where the standing hero
+    # takes them); without it, none.
     bundle = write_boss_bundle(writer, work)
+    # The owned home buys the upgrade in the menu's shop first, with its
+    # price in coins: the shop's grid (its order fixed by the stored seed),
+    # the entry's purchase view and its Buy button.
+    shop = os.path.join(work, "owned")
+    seed_preferences(os.path.join(shop, "home"), {"IntroSeen": 1, "IntroPanSeen": 1, "Coins": 1500, "ShopSeed": 7})
+    path = os.path.join(shop, "shop.input")
+    with open(path, "w") as out:
+        out.write(REWARD_PURCHASE)
+    states = menu_states(play(player, shop, write_probe_bundle(writer, work, first_area=False), 300,
+                              ["-screen", "1136x640@1", "-input", path]))
+    bought = saved_preferences(os.path.join(shop, "home"))
+    expect(bought.get("UpgradeRewardDrop") == "1" and bought.get("Coins") == "0",
+           "Buy on the reward upgrade's view should store it and take its price: %s (states %s)" %
+           (bought, sorted(set(state for _, state in states))))
 
     def run(name, seeded):
         folder = os.path.join(work, name)
-        seed_preferences(os.path.join(folder, "home"), seeded)
+        if seeded is not None:
+            seed_preferences(os.path.join(folder, "home"), seeded)
         return play(player, folder, bundle, BOSS_SUMMON_RUN_FRAMES)
 
     import concurrent.futures
     with concurrent.futures.ThreadPoolExecutor(2) as pool:
-        owned, plain = pool.map(run, ("owned", "plain"), ({"IntroPanSeen": 1, "UpgradeRewardDrop": 1}, {"IntroPanSeen": 1}))
+        owned, plain = pool.map(run, ("owned", "plain"), (None, {"IntroPanSeen": 1}))
     for lines in (owned, plain):
         expect(scenes_started(lines) == [(BOSS_LEVEL, 1)], "the level should start once: %s" % scenes_started(lines))
         states = boss_states(lines)
