@@ -106,10 +106,11 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   lines).
 - fresh-home-run: one home carried through the pieces of a run, each launch
   on the progress stored before: the intro's skip, FirstArea_1 to FirstArea_2
-  by Next, the timed level, FourthArea_2 to the boss level by Next, the boss
-  struck down to the ending, its pages to the menu; the unlocks and the
-  growing coins stored (the first area's later levels and areas 2 and 3 are
-  not played).
+  by Next, the timed level, each area's last level (unlocking the next area)
+  and FourthArea_1, FourthArea_2 to
+  the boss level by Next, the boss struck down to the ending, its pages to
+  the menu; the unlocks and the growing coins stored (the levels between
+  are not played).
 """
 import fcntl
 import hashlib
@@ -1273,7 +1274,7 @@ def case_boss_patterns(player, writer, work):
 
 def write_boss_strikes(work, later=0):
     """The recorded boss fight: run into the arena, strike the boss down, walk through the gate; `later` frames on
-    (a new player's first visit waits for the camera's pan over the level)."""
+    (the boss comes later on a new player's first visit)."""
     recorded = os.path.join(work, "strike-boss.input")
     with open(recorded, "w") as out:
         out.write("# run into the arena, strike (Melee_P1) as the boss walks up, then walk through the gate\n")
@@ -2523,6 +2524,18 @@ def play_chain_piece(player, work, bundle, frames, name, recorded):
     return lines, saved_preferences(os.path.join(work, "home"))
 
 
+# Each area's last level (and the fourth area's first) run through by holding right, striking every eight frames and
+# jumping every 24: the walkers fall, the spikes, traps and shots are jumped; the level completes at about frame 340.
+AREA_END_INPUT = "".join(sorted(["20 press right\n"] +
+                                [line for f in range(30, 700, 8) for line in ("%d press x\n" % f, "%d release x\n" % (f + 2))] +
+                                [line for f in range(40, 700, 24)
+                                 for line in ("%d press space\n" % f, "%d release space\n" % (f + 14))],
+                                key=lambda line: int(line.split()[0])))
+# The area levels that open the next area, and what each unlocks.
+AREA_ENDS = (("FirstArea_10", "SecondArea_1"), ("SecondArea_10", "ThirdArea_1"), ("ThirdArea_10", "FourthArea_1"),
+             ("FourthArea_1", "FourthArea_2"))
+
+
 # A new player's first visit of the boss level: the boss comes three seconds later than for one who has seen the
 # levels' camera pan ("IntroPanSeen", which the chain's levels do not store).
 BOSS_FIRST_VISIT_FRAMES = 180
@@ -2536,11 +2549,12 @@ def case_fresh_home_run(player, writer, work):
     # completes, unlocks FirstArea_2 and stores the coins, and the results'
     # Next loads FirstArea_2. FirstArea_2, the timed level, run through its
     # targets, unlocks FirstArea_3 and pays its records on top of the coins
-    # saved; FourthArea_2 run to its exit unlocks the boss level and its
-    # results' Next loads it; the boss, later on this first visit, struck
-    # down opens the gate to the ending, whose pages lead to the menu. The
-    # coins grow at every level.
-    # (The first area's later levels and areas 2 and 3 are not played here.)
+    # saved; each area's last level, run through, unlocks the next area, and
+    # FourthArea_1 its second level; FourthArea_2 run to its exit unlocks the
+    # boss level and its results' Next loads it; the boss, later on this
+    # first visit, struck down opens the gate to the ending, whose pages lead
+    # to the menu. The coins grow at every level. (The levels between are not played: the
+    # pieces start in the level they play.)
     bundle = write_probe_bundle(writer, work, first_area=False)
     lines, preferences = play_chain_piece(player, work, bundle, 800, "start", FRESH_START_INPUT)
     scenes = scenes_started(lines)
@@ -2556,15 +2570,29 @@ def case_fresh_home_run(player, writer, work):
            "the timed level should unlock FirstArea_3 and store its best time: %s" % preferences)
     coins.append(int(preferences.get("Coins", "0")))
 
-    lines, preferences = play_chain_piece(player, work, write_bundle_starting_in(writer, work, "FourthArea_2"), 700,
-                                          "chain", CHAIN_INPUT)
+    # The areas' last levels: each completion unlocks the next area's first
+    # level (the fourth area's first, its second).
+    for scene, unlocked in AREA_ENDS:
+        lines, preferences = play_chain_piece(player, work, write_bundle_starting_in(writer, work, scene), 400, scene,
+                                              AREA_END_INPUT)
+        expect(preferences.get(unlocked) == "1", "%s should unlock %s: %s" % (scene, unlocked, preferences))
+        coins.append(int(preferences.get("Coins", "0")))
+
+    # FourthArea_2's coins take the total past 1500 with nothing bought: the
+    # shop's hint comes before the results; its OK, then the results' Next.
+    ok = ui_touch_point(RESULTS_HINT_BUTTON)
+    lines, preferences = play_chain_piece(player, work, write_bundle_starting_in(writer, work, "FourthArea_2"), 860,
+                                          "chain", "10 press right\n400 release right\n500 touch 0 down %d %d\n"
+                                          "502 touch 0 up %d %d\n760 touch 0 down %d %d\n762 touch 0 up %d %d\n" %
+                                          (ok + ok + CHAIN_NEXT_TOUCH * 2))
     scenes = scenes_started(lines)
     expect([name for name, _ in scenes] == ["FourthArea_2", BOSS_LEVEL] and preferences.get(BOSS_LEVEL) == "1",
            "FourthArea_2 should unlock the boss level and Next load it: %s %s" % (scenes, preferences))
+    expect(int(preferences.get("Coins", "0")) > 1500 and preferences.get("ResultsHintShown") == "1",
+           "FourthArea_2 should take the coins past 1500 and show the shop's hint: %s" % preferences)
     coins.append(int(preferences.get("Coins", "0")))
 
-    recorded = write_boss_strikes(work, BOSS_FIRST_VISIT_FRAMES)
-    with open(recorded) as strikes:
+    with open(write_boss_strikes(work, BOSS_FIRST_VISIT_FRAMES)) as strikes:
         lines, preferences = play_chain_piece(player, work, write_boss_bundle(writer, work), 1150, "boss", strikes.read())
     expect([name for name, _ in scenes_started(lines)] == [BOSS_LEVEL, "Ending"],
            "the boss struck down should open the way to the ending: %s" % scenes_started(lines))
@@ -2574,8 +2602,8 @@ def case_fresh_home_run(player, writer, work):
     lines, preferences = play_chain_piece(player, work, write_bundle_starting_in(writer, work, "Ending"), 420, "ending", taps)
     expect([name for name, _ in scenes_started(lines)] == ["Ending", "MainMenu"],
            "the ending's pages should lead to the menu: %s" % scenes_started(lines))
-    expect(coins[0] < coins[1] < coins[2], "every level should add to the coins saved before it: %s" % coins)
-    for key in ("IntroSeen", "FirstArea_2", "FirstArea_3", BOSS_LEVEL, "FirstArea_2_BestTime"):
+    expect(all(a < b for a, b in zip(coins, coins[1:])), "every level should add to the coins saved before it: %s" % coins)
+    for key in ("IntroSeen", "FirstArea_2", "FirstArea_3", BOSS_LEVEL, "FirstArea_2_BestTime") + tuple(u for _, u in AREA_ENDS):
         expect(key in preferences, "the home should keep %s through the run: %s" % (key, preferences))
 
 
