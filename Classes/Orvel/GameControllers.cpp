@@ -1,7 +1,8 @@
 // The shell's game controllers: the framework is looked for once at process
 // entry, and each polled frame reads every attached controller into the
 // engine as joystick j = index + 1 (axes and numbered buttons, the pause
-// button as button 0 for one poll per press).
+// button as button 0 for one poll per press), except those plugged in by
+// software, whose joysticks the recorded input drives.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -118,6 +119,11 @@ void OrvelPollGameControllers()
         const int32_t j = static_cast<int32_t>(i) + 1;
         if (!controller.HasPauseHandler())
             controller.SetPauseHandler(&OrvelControllerPausedHandler);
+        // A software controller only stands for one being connected: its
+        // joystick's axes and buttons are the recorded input's, which its
+        // own resting state must not overwrite.
+        if (framework->IsVirtual(controller))
+            continue;
         if (controller.HasExtendedProfile())
         {
             EngineSetJoystickAxis(j, 0, controller.LeftThumbstickX());

@@ -13,9 +13,9 @@ constexpr const char* kUpgradeOwnedSuffix = "";
 constexpr const char* kUpgradesBoughtKey = "UpgradesBought";
 constexpr const char* kFirstShopEntryDefault = "UpgradeEntry_0";
 constexpr const char* kBlinkRoutine = "BlinkRoutine";
-// The flags the rest of the game reads for upgrades 3 and 7.
+// The flag the hints read for upgrade 3 (upgrade 7 is the reward
+// spawner's UpgradeRewardDrop).
 constexpr const char* kUpgradeHintKey = "HintUpgrade";
-constexpr const char* kUpgradeEffectsKey = "UpgradeEffects";
 
 // Labels: the time unit and the texts around numbers.
 constexpr const char* kTimeSuffix = " s";

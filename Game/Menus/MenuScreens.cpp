@@ -45,6 +45,16 @@ constexpr float kItemFoundShowSeconds = 1.25F;
 const E::Vector3 kPanelsAway{0.0F, 100.0F, 0.0F};
 
 Ref<System::String> ShowRoutineName() { return Durnex::NewString(N::kShowPanelRoutine); }
+
+// A panel's handler of the game's pause, made once and added to the event.
+using PauseHandler = Durnex::Ref<Durnex::Delegate<void(bool)>>;
+template<auto Handler, class Member>
+void WatchPause(PauseHandler& handler, Member* self)
+{
+    if (!handler)
+        handler = Durnex::Delegate<void(bool)>::template Create<Handler>(Ref<Member>(self));
+    LevelSession::PauseChanged.Add(handler);
+}
 } // namespace
 
 // ---- The common shape ------------------------------------------------------------------------
@@ -543,9 +553,7 @@ void PausePanel::OnPauseChanged(bool paused)
 void PauseMenuPanel::SetUp() { get_transform()->set_position(kPanelsAway); }
 void PauseMenuPanel::Subscribe()
 {
-    if (!m_PauseHandler)
-        m_PauseHandler = Durnex::Delegate<void(bool)>::Create<&PauseMenuPanel::OnPauseChanged>(Ref<PauseMenuPanel>(this));
-    LevelSession::PauseChanged.Add(m_PauseHandler);
+    WatchPause<&PauseMenuPanel::OnPauseChanged>(m_PauseHandler, this);
     Listen<&MenuScreen::BringIn>(ControlsLayoutButton::LayoutEditRequested, this);
     Listen<&MenuScreen::Dismiss>(PauseControlsButton::ControlsRequested, this);
 }
@@ -593,11 +601,31 @@ Durnex::Enumerator ItemFoundPopup::DismissRoutine()
     UIManager::blockInput = false;
 }
 
+void StartHintPanel::SetUp()
+{
+    m_Done = !m_Shows;
+    m_InView = get_transform()->get_position();
+}
 void StartHintPanel::Subscribe()
 {
-    Listen<&MenuScreen::Dismiss>(LevelSession::PlayerStarted, this);
-    Listen<&MenuScreen::Dismiss>(StartHintButton::Tapped, this);
+    WatchPause<&StartHintPanel::OnPauseChanged>(m_PauseHandler, this);
+    Listen<&StartHintPanel::OnDone>(LevelSession::PlayerStarted, this);
+    Listen<&StartHintPanel::OnDone>(StartHintButton::Tapped, this);
 }
+void StartHintPanel::Unsubscribe() { LevelSession::PauseChanged.Remove(m_PauseHandler); }
+void StartHintPanel::OnDone()
+{
+    if (!m_Shows)
+        return;
+    m_Done = true;
+    Dismiss();
+}
+void StartHintPanel::OnPauseChanged(bool paused)
+{
+    if (!m_Done)
+        get_transform()->set_position(paused ? offPosition : m_InView);
+}
+void KeysHintPanel::Awake() { m_Shows = !PrefsStore::GetBool(N::kFirstLevelControlsShownKey, 0); }
 
 void ResultsHintPanel::Subscribe() { Listen<&ResultsHintPanel::OnHintTapped>(ResultsHintButton::Tapped, this); }
 void ResultsHintPanel::OnHintTapped()

@@ -337,11 +337,34 @@ public:
     Durnex::Enumerator DismissRoutine();
     MENU_SCREEN_SUBSCRIBES
 };
+// In view from the start until the hero's first input or a tap; out of the
+// way at once while the game is paused (the pause view comes up over it).
 // No guard against its second event: both dismiss.
 class StartHintPanel : public MenuScreen
 {
+public:
+    void OnPauseChanged(bool paused);
+    void OnDone();
     MENU_SCREEN_SUBSCRIBES
-    bool StartsVisible() const override { return true; }
+    void Unsubscribe() override;
+    void SetUp() override;
+    bool StartsVisible() const override { return m_Shows; }
+
+    // False: parked from the start, and nothing brings it in.
+    bool m_Shows = true;
+
+private:
+    bool m_Done = false;
+    OrvelEngine::Vector3 m_InView{};
+    Durnex::Ref<Durnex::Delegate<void(bool)>> m_PauseHandler;
+};
+// The first level's keys: shown on its first play only, the touch buttons'
+// one introduction, under the same stored flag (read before any start, as
+// the touch buttons store it in theirs).
+class KeysHintPanel : public StartHintPanel
+{
+public:
+    void Awake();
 };
 class ResultsHintPanel : public MenuScreen
 {

@@ -10,8 +10,7 @@
 #define MENU_SCREEN_PLAIN_MEMBERS(X)                                                                                   \
     X(TitlePanelLow) X(TitlePanelHigh) X(MainMenuScreen) X(AreaSelectScreen) X(LevelSelectScreen1)                     \
     X(LevelSelectScreen2) X(LevelSelectScreen3) X(BonusLevelScreen) X(OptionsScreen) X(ControlsScreen) X(LinksScreen) \
-    X(ResetProgressScreen) X(QuitConfirmScreen) X(ShopHintPanel) X(PurchaseRefusedPopup)             \
-    X(StartHintPanel)
+    X(ResetProgressScreen) X(QuitConfirmScreen) X(ShopHintPanel) X(PurchaseRefusedPopup)
 // The members that only use the panel (they stay at (0, 100, 0) or where they are).
 #define MENU_SCREEN_PANEL_ONLY_MEMBERS(X)                                                                              \
     X(LoadingCover) X(LevelLoadingCover) X(PausePanel) X(LevelCompletePanel) X(PauseControlsPanel) X(PauseMenuPanel)
@@ -54,6 +53,11 @@ void RegisterScreenScriptClasses(Durnex::Image* image)
         .Method<&ShopListScreen::remove_ListBroughtIn>("remove_ListBroughtIn")
         .Method<&ShopListScreen::add_ListChanging>("add_ListChanging")
         .Method<&ShopListScreen::remove_ListChanging>("remove_ListChanging")
+        .Build();
+    Class* startHint = ClassBuilder<StartHintPanel>(image, "", "StartHintPanel").Parent(base).Build();
+    ClassBuilder<KeysHintPanel>(image, "", "KeysHintPanel")
+        .Parent(startHint)
+        .Method<&KeysHintPanel::Awake>("Awake", kCallback)
         .Build();
     ClassBuilder<ItemFoundPopup>(image, "", "ItemFoundPopup")
         .Parent(base)

@@ -34,7 +34,7 @@ using MenuSupport::LogError;
 // (2), the effects (3, 7) and the timer (5) read it.
 const char* const kUpgradeKeys[UpgradeShop::kUpgradeCount] = {
     N::kUpgradeShieldKey, N::kDropUpgradeA,      N::kInvulnerabilityUpgradeKey, N::kUpgradeHintKey,
-    N::kDropUpgradeB,     N::kUpgradeTimeBonusKey, N::kDropUpgradeC,            N::kUpgradeEffectsKey,
+    N::kDropUpgradeB,     N::kUpgradeTimeBonusKey, N::kDropUpgradeC,            N::kUpgradeRewardDropKey,
     N::kUpgradeExtraChargeKey, N::kUpgradeStartChargesKey,
 };
 

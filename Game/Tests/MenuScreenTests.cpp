@@ -542,6 +542,39 @@ TEST_F(MenuScreenTest, TheLevelCoversHintsAndCompletePanelFollowTheirEvents)
     EXPECT_EQ(dismissed, 1);
 }
 
+TEST_F(MenuScreenTest, TheStartHintsStandAsideWhilePausedAndTheKeysShowOnTheFirstPlayOnly)
+{
+    // The keys on the first play: a pause takes them out of the pause view's
+    // way at once, the resume puts them back; after the hero's first input a
+    // pause leaves them parked.
+    Ref<KeysHintPanel> first = MakeScreen<KeysHintPanel>("FirstHint", E::Vector3{0.0F, 2.0F, 0.0F});
+    EXPECT_EQ(At(first).y, 2.0F) << "visible at start";
+    Script([] { LevelSession::PauseChanged.Raise(true); });
+    EXPECT_EQ(At(first).y, 100.0F) << "away while paused";
+    Script([] { LevelSession::PauseChanged.Raise(false); });
+    EXPECT_EQ(At(first).y, 2.0F) << "back on the resume";
+    Raise(LevelSession::PlayerStarted);
+    EXPECT_EQ(Started(), std::vector<std::string>{T("FirstHint", kDismiss)});
+    Script([] { LevelSession::PauseChanged.Raise(true); });
+    Script([] { LevelSession::PauseChanged.Raise(false); });
+    EXPECT_EQ(At(first).y, 100.0F) << "parked for good";
+    Script([&] { E::Object::Destroy(first->get_ownerGameObject()); });
+    Frame();
+    // A later play (the touch buttons' introduction stored as shown): parked
+    // from the start, and nothing brings it in or dismisses it.
+    Script([] { PrefsStore::SetBool(GameNames::kFirstLevelControlsShownKey, true, false); });
+    Ref<KeysHintPanel> later = MakeScreen<KeysHintPanel>("LaterHint", E::Vector3{0.0F, 2.0F, 0.0F});
+    EXPECT_EQ(At(later).y, 100.0F) << "parked at start";
+    Script([] { LevelSession::PauseChanged.Raise(true); });
+    Script([] { LevelSession::PauseChanged.Raise(false); });
+    Raise(LevelSession::PlayerStarted);
+    EXPECT_EQ(At(later).y, 100.0F);
+    EXPECT_TRUE(Started().empty());
+    // The timed level's first-play hint keeps a rule of its own.
+    Ref<StartHintPanel> timed = MakeScreen<StartHintPanel>("TimedHint");
+    EXPECT_EQ(At(timed).y, 0.0F) << "the plain hint shows whatever the flag";
+}
+
 TEST_F(MenuScreenTest, TheControllerHintShowsTheHalfForTheConnectedInput)
 {
     Ref<ControllerHintPanel> hint;

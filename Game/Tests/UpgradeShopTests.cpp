@@ -197,8 +197,8 @@ TEST_F(UpgradeShopTest, AnIndexBeyondTheUpgradeClipsOnlySkipsItsSound)
         const int32_t upgradesBefore = Plays(m_Upgrade);
         Ref<UpgradeShopItem> item = MakeItem(7);
         Buy(item);
-        EXPECT_EQ(ShopLog::Take(), (Strings{"Purchased 7 saves=1 coins=500", "WithKey 7 [" + std::string(N::kUpgradeEffectsKey) + "] 1"}));
-        EXPECT_TRUE(PrefsStore::GetBool(N::kUpgradeEffectsKey, 0));
+        EXPECT_EQ(ShopLog::Take(), (Strings{"Purchased 7 saves=1 coins=500", "WithKey 7 [" + std::string(N::kUpgradeRewardDropKey) + "] 1"}));
+        EXPECT_TRUE(PrefsStore::GetBool(N::kUpgradeRewardDropKey, 0));
         EXPECT_EQ(PrefsStore::GetInt(N::kUpgradesBoughtKey, 0), 1);
         EXPECT_EQ(PreferenceSaveCounter::Count(), 1);
         EXPECT_EQ(Plays(m_Upgrade), upgradesBefore);
@@ -208,7 +208,7 @@ TEST_F(UpgradeShopTest, AnIndexBeyondTheUpgradeClipsOnlySkipsItsSound)
 TEST_F(UpgradeShopTest, UpgradeKeysAreTheFlagsTheGameReadsAndEmptyOutsideTen)
 {
     const Strings expected = {N::kUpgradeShieldKey,  N::kDropUpgradeA,        N::kInvulnerabilityUpgradeKey, N::kUpgradeHintKey,
-                              N::kDropUpgradeB,      N::kUpgradeTimeBonusKey, N::kDropUpgradeC,              N::kUpgradeEffectsKey,
+                              N::kDropUpgradeB,      N::kUpgradeTimeBonusKey, N::kDropUpgradeC,              N::kUpgradeRewardDropKey,
                               N::kUpgradeExtraChargeKey, N::kUpgradeStartChargesKey};
     for (int32_t i = 0; i < 10; ++i)
         EXPECT_EQ(Durnex::StringToUtf8(ScriptValue([&] { return UpgradeShopItem::UpgradeKey(i); })), expected[i]) << i;

@@ -145,6 +145,11 @@ bool GameControllerFramework::AttachVirtualController(const char* name)
     return true;
 }
 
+bool GameControllerFramework::IsVirtual(const GameController& controller) const
+{
+    return std::find(m_Virtual.begin(), m_Virtual.end(), controller.m_InstanceId) != m_Virtual.end();
+}
+
 bool GameControllerFramework::DetachVirtualController()
 {
     if (m_Virtual.empty())

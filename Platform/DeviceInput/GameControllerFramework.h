@@ -80,6 +80,8 @@ public:
     // make one, or when there is none to detach.
     bool AttachVirtualController(const char* name);
     bool DetachVirtualController();
+    // Whether the controller is one of those plugged in by software.
+    bool IsVirtual(const GameController& controller) const;
 
 private:
     GameControllerFramework() = default;

@@ -234,11 +234,14 @@ void AddPauseColumn(LevelFile& level, const GameFont& font, GameObject& prefabs,
 {
     GameObject& column = ResultsPanel(level, prefabs, "PauseColumn");
     level.Script(column, kGameImageName, "PauseMenuPanel");
-    // Behind the header at 3 above the centre and the last button 2.75 below.
-    Art(level, column, "ResultsPanel", 3.4F, 7.0F, kPanelOrder, 0.0F, 0.2F);
+    // Behind the header at 3 above the centre and the last button 2.75 below,
+    // its top clear of the HUD's top row (the collectibles' slots reach down
+    // to 3.3 above the centre): from 3.2 down to 3.25 below. The header's
+    // text sits a little under its place, inside the panel.
+    Art(level, column, "ResultsPanel", 3.4F, 6.45F, kPanelOrder, 0.0F, -0.025F);
     hud.columnRoot = LevelFile::ScriptOf<G>(column);
     GameObject& header = UiPart(level, prefabs, "PauseHeader", 0.0F, 0.0F);
-    Label(level, font, header, "Label", "Paused", 0.45F, 0.0F, 0.0F);
+    Label(level, font, header, "Label", "Paused", 0.45F, 0.0F, -0.12F);
     hud.columnHeader = LevelFile::ScriptOf<G>(header);
     const struct
     {
@@ -425,7 +428,7 @@ bool AddLevelHud(LevelFile& level, GameObject& prefabs, UIManagerComponent* mana
     {
         // In view from the start, under the HUD's top row, until the hero's first input.
         GameObject& holder = level.Object("StartHints", 0.0F, 0.0F, kTouchButtonsLayer);
-        GameObject& hint = HintPanel(level, holder, "StartHint", "StartHintPanel");
+        GameObject& hint = HintPanel(level, holder, "StartHint", "KeysHintPanel");
         Art(level, hint, "ResultsPanel", 8.0F, 0.9F, kPanelOrder, 0.0F, 2.2F);
         Label(level, font, hint, "Text", startHint, 0.3F, 0.0F, 2.2F);
     }

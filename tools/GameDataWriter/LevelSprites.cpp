@@ -15,21 +15,26 @@
 
 namespace
 {
-// The sheet's texels as they are: no lighting, no tint.
-// The programs' GLSL ES 1.00 text: the ES 2.0 device takes it as "!!GLES",
-// the ES 3.0 device as "!!GLES3".
+// The sheet's texels times the vertices' colour (a sprite renderer's colour,
+// a kit sprite's colour): fades and tints show, white leaves the texels as
+// they are; no lighting. The programs' GLSL ES 1.00 text: the ES 2.0 device
+// takes it as "!!GLES", the ES 3.0 device as "!!GLES3".
 constexpr char kSpriteProgramText[] =
     "#ifdef VERTEX\n"
     "attribute vec4 _glesVertex;\n"
+    "attribute vec4 _glesColor;\n"
     "attribute vec4 _glesMultiTexCoord0;\n"
     "uniform highp mat4 glstate_matrix_mvp;\n"
+    "varying lowp vec4 tint;\n"
     "varying highp vec2 uv;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor;"
+    " uv = _glesMultiTexCoord0.xy; }\n"
     "#endif\n"
     "#ifdef FRAGMENT\n"
     "uniform sampler2D _MainTex;\n"
+    "varying lowp vec4 tint;\n"
     "varying highp vec2 uv;\n"
-    "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n"
+    "void main() { gl_FragColor = texture2D(_MainTex, uv) * tint; }\n"
     "#endif\n";
 constexpr char kSpriteShaderTextHeader[] =
     "Shader \"Game/FlatSprite\" { Properties { _MainTex (\"Sprite\", 2D) = \"white\" {} }\n"

@@ -363,7 +363,7 @@ const UpgradeText kUpgradeTexts[10] = {
     {"Rich Drops", "More drops turn into better ones"},
     {"Time Bonus", "Timed levels count five seconds less"},
     {"Treasure Drops", "The best drops come more often"},
-    {"Bright Effects", "Brighter effects on every hit"},
+    {"Boss Rewards", "Bosses and big foes leave a reward behind"},
     {"Extra Charge", "One more charge for ranged shots"},
     {"Full Charges", "Start every level fully charged"},
 };

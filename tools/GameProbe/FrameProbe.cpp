@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include "Game/Core/LevelSession.h"
+#include "Game/Core/RewardSpawner.h"
 #include "Game/GameNames.h"
 #include "Game/Menus/MenuDirector.h"
 #include "Game/Player/RaycastMover2D.h"
@@ -172,6 +173,7 @@ void FrameProbe::Update()
     {
         LogHero();
         LogMenu();
+        LogReward();
     }
     if (logInterval > 0 && framesSeen % (logInterval * kEdgeCheckIntervals) == 0)
         LogCutElements();
@@ -218,6 +220,22 @@ void FrameProbe::LogCutElements()
         Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) + " cut=" + owner +
             Durnex::StringToUtf8(renderer->get_ownerGameObject()->get_name()) + rect);
     }
+}
+
+// The reward upgrade's drop, once the scene's reward spawner has spawned it
+// (looked up, not asked of the singleton, which would make one).
+void FrameProbe::LogReward()
+{
+    if (m_RewardLogged)
+        return;
+    Ref<Durnex::Array<Ref<RewardSpawner>>> spawners = E::Object::FindObjectsOfType<RewardSpawner>();
+    for (int32_t i = 0; i < spawners->get_Length(); ++i)
+        if ((*spawners)[i] && (*spawners)[i]->spawned)
+        {
+            m_RewardLogged = true;
+            LogEvent("RewardSpawner::SpawnOnce");
+            return;
+        }
 }
 
 void FrameProbe::LogMenu()

@@ -21,7 +21,9 @@
 // hopping shooter ("FrameProbe frame=12 enemy=HomingFlyer at=15.000,3.000").
 // The hits that reach the hero are logged by where they come from ("...
 // event=EnemyBase::PlayerHit", "... event=HazardZone::PlayerHit", "...
-// event=Explosion::PlayerCaught"). Every sixth interval it logs each drawn
+// event=Explosion::PlayerCaught"), and the reward upgrade's drop once the
+// scene's reward spawner has spawned it ("... event=RewardSpawner::SpawnOnce",
+// seen at the next hero line). Every sixth interval it logs each drawn
 // element under the UI camera that the screen's edge cuts ("FrameProbe
 // frame=60 cut=Parent/Art rect=-20,600,80,650": its screen rectangle in
 // pixels, left, bottom, right, top).
@@ -54,12 +56,14 @@ public:
 private:
     void LogHero();
     void LogMenu();
+    void LogReward();
     void ReportScene();
     void LogEvent(const std::string& name);
     void LogCamera();
     void LogEnemies();
     void LogCutElements();
     static constexpr int32_t kEdgeCheckIntervals = 6;
+    bool m_RewardLogged = false;
 
     Durnex::Ref<Durnex::Delegate<void()>> m_DamagedHandler;
     Durnex::Ref<Durnex::Delegate<void()>> m_DiedHandler;

@@ -51,8 +51,8 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   "FirstLevelControlsShown": start, three coins, the walker hit by key and
   killed by touch, the spikes' hit, the exit, in that order, then "Coins",
   "FirstArea_2" = 1 and the "Item_FirstArea_L1_" keys saved. Its frame 350
-  (-dumpframes) shows the hero's colour inside the box its logged place and
-  the camera give and one hit-point icon per hit point left, and both runs
+  (-dumpframes) shows the hero in its hurt blink's red inside the box its
+  logged place and the camera give and one hit-point icon per hit point left, and both runs
   log the same lines and dump the same PNG bytes.
 - first-area-pause: a tap on the HUD's pause button holds the hero still
   until the back key resumes.
@@ -62,8 +62,10 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   shortcut into the menu, the shop's hint first for a player with more than
   1500 coins.
 - boss-level-hud: the boss level's hit points.
-- boss-patterns, boss-defeat (five strikes, the gate, the ending loads) and
-  ending-pages (three dumped pages).
+- boss-patterns (with the reward upgrade the summon's end spawns the
+  reward), boss-defeat (five strikes, the gate, the ending loads) and
+  ending-pages (three dumped pages, the menu button's fade half-way and
+  done).
 - menu-touch-layout: a dragged jump handle's button saved as "TouchJump", the
   frames of each screen, no script error.
 - sprite-blend: a half-transparent sprite over an opaque one shows their
@@ -95,12 +97,20 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
 - first-level-controls: FirstArea_1 shows the keys until the first input; a
   new player's first play brings in the attack and then the ranged button as
   the hero meets their triggers and stores "FirstLevelControlsShown"; a
-  second play shows all five at once.
-- screen-edges-wide: on 1280 x 720 the menu's screens, FirstArea_1's results
-  and its pause view show no element the screen's edge cuts; every other
-  case's run checks the same on 1136 x 640 (the probe's "cut=" lines).
-- fresh-home-start: a fresh home's launch through the intro's skip and
-  FirstArea_1 to FirstArea_2 by Next, with the unlock and coins stored.
+  second play shows all five at once and not the keys.
+- screen-edges-wide: on 1280 x 720 the menu's screens, the bonus grid, the
+  shop's purchase view and refusal, the intro's pages, FirstArea_1's results,
+  its pause view and the ending's pages show no element the screen's edge
+  cuts, and the pause view is clear of the HUD's top row and the keys' hint;
+  every other case's run checks the edges on 1136 x 640 (the probe's "cut="
+  lines).
+- fresh-home-run: one home carried through the pieces of a run, each launch
+  on the progress stored before: the intro's skip, FirstArea_1 to FirstArea_2
+  by Next, the timed level, each area's last level (unlocking the next area)
+  and FourthArea_1, FourthArea_2 to
+  the boss level by Next, the boss struck down to the ending, its pages to
+  the menu; the unlocks and the growing coins stored (the levels between
+  are not played).
 """
 import fcntl
 import hashlib
@@ -890,6 +900,8 @@ SNAPSHOT_FRAME = 350
 # played out (0.25 s) and gone back to its pool.
 SETTLED_FRAME = 390
 EFFECT_SECONDS = 0.25
+# The hero's colour under the hurt blink's red tint (1, 0, 0).
+HERO_HURT_COLOUR = (HERO_COLOUR[0], 0, 0)
 # The pooled effects' and the coins' flat colour (tools/GameDataWriter/LevelSprites.cpp).
 COIN_COLOUR = (250, 210, 40)
 
@@ -1012,11 +1024,15 @@ def check_snapshot(lines, samples, shot):
     margin = 12
     box = (centre_x - HERO_SIZE[0] / 2 * scale - margin, centre_y - HERO_SIZE[1] / 2 * scale - margin,
            centre_x + HERO_SIZE[0] / 2 * scale + margin, centre_y + HERO_SIZE[1] / 2 * scale + margin)
-    hero = [pixel for region in colour_regions(width, height, channels, rows, HERO_COLOUR) for pixel in region]
+    # The spikes' hit (frame 338) blinks the hero red: at frame 350 its
+    # sprite shows in its colour times the blink's red, nowhere untinted.
+    hero = [pixel for region in colour_regions(width, height, channels, rows, HERO_HURT_COLOUR) for pixel in region]
     expect(len(hero) > 0.8 * HERO_SIZE[0] * HERO_SIZE[1] * scale * scale,
-           "frame %d shows %d pixels of the hero's colour" % (SNAPSHOT_FRAME, len(hero)))
+           "frame %d shows %d pixels of the hurt hero's red %s" % (SNAPSHOT_FRAME, len(hero), HERO_HURT_COLOUR))
     outside = [(x, y) for x, y in hero if not (box[0] <= x <= box[2] and box[1] <= y <= box[3])]
-    expect(not outside, "the hero's colour lies outside its box %s: %s" % (box, outside[:5]))
+    expect(not outside, "the hurt hero's red lies outside its box %s: %s" % (box, outside[:5]))
+    untinted = sum(len(region) for region in colour_regions(width, height, channels, rows, HERO_COLOUR))
+    expect(untinted == 0, "frame %d shows %d pixels of the hero untinted in its hurt blink" % (SNAPSHOT_FRAME, untinted))
     # The HUD shows one icon per hit point left, in the screen's top-left corner.
     icons = [region for region in colour_regions(width, height, channels, rows, HIT_POINT_COLOUR) if len(region) >= 100]
     expect(len(icons) == sample[5], "frame %d shows %d hit-point icons, the hero has %d" % (SNAPSHOT_FRAME, len(icons), sample[5]))
@@ -1186,39 +1202,86 @@ def case_first_area_pause(player, writer, work):
                 menu_pixel(rows, channels, *PAUSE_RESUME_POINT) == RESULTS_BUTTON_COLOUR)
         expect(seen == (shown, shown), "frame %d: the pause menu's panel and Resume button shown %s, not %s" %
                (frame, seen, shown))
+# The shop's reward upgrade bought with the shop's order of seed 7: the shop from the title, the grid's first entry
+# ("Boss Rewards"), the purchase view's Buy button.
+REWARD_PURCHASE = menu_touch(60, 0.0, -3.175) + menu_touch(160, -4.0, 1.25) + menu_touch(240, 0.0, -0.9)
+# Untouched, the boss ends its first summon (and asks the reward spawner for its drop) at about frame 2190.
+BOSS_SUMMON_RUN_FRAMES = 2300
+REWARD_COINS = 5
+
+
 def case_boss_patterns(player, writer, work):
     # The boss level played untouched: the boss waits until its appearance
     # ends, then runs its pattern in the data's order: a stalk, the first
     # hover attack (the spiral), a dive after it and the next stalk; every
     # hover attack seen comes after a stalk and is followed by a dive.
     # Nothing hurts the boss, no script raises, and the level plays once
-    # (the hero is not killed).
-    seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1})
-    lines = play(player, work, write_boss_bundle(writer, work), 900)
-    expect(scenes_started(lines) == [(BOSS_LEVEL, 1)], "the level should start once: %s" % scenes_started(lines))
-    states = boss_states(lines)
-    expect(states and states[0][1] == "Waiting", "the boss should wait first: %s" % states[:3])
-    order = [state for _, state, _ in states]
-    expect(order[1:] == (BOSS_PATTERN * 2)[:len(order) - 1], "the boss's states %s do not follow the pattern %s" % (order, BOSS_PATTERN))
-    expect(order[:5] == ["Waiting", "Stalk", "Spiral", "Dive", "Stalk"], "the first stalk, hover attack and dive: %s" % order)
-    for i, state in enumerate(order):
-        if state in HOVER_STATES:
-            expect(order[i - 1] == "Stalk", "%s at %d came without a stalk before it: %s" % (state, i, order))
-            expect(i + 1 == len(order) or order[i + 1] == "Dive", "%s at %d was not followed by a dive: %s" % (state, i, order))
-    expect(abs(states[1][0] - FIRST_STATE_FRAME) <= 3, "the first state came at frame %d, not %d" % (states[1][0], FIRST_STATE_FRAME))
-    expect(all(hp == BOSS_HIT_POINTS for _, _, hp in states), "the boss lost hit points untouched: %s" % states)
-    samples = probe_samples(lines)
-    expect(samples and samples[-1][5] == 3, "the hero should not have been hurt far from the arena: %s" % (samples[-1:],))
+    # (the hero is not killed). With the shop's reward upgrade bought in the
+    # menu ("Boss Rewards", stored as "UpgradeRewardDrop"), the end of the
+    # summon spawns the reward (five coins, dropped where the standing hero
+    # takes them); without it, none.
+    bundle = write_boss_bundle(writer, work)
+    # The owned home buys the upgrade in the menu's shop first, with its
+    # price in coins: the shop's grid (its order fixed by the stored seed),
+    # the entry's purchase view and its Buy button.
+    shop = os.path.join(work, "owned")
+    seed_preferences(os.path.join(shop, "home"), {"IntroSeen": 1, "IntroPanSeen": 1, "Coins": 1500, "ShopSeed": 7})
+    path = os.path.join(shop, "shop.input")
+    with open(path, "w") as out:
+        out.write(REWARD_PURCHASE)
+    states = menu_states(play(player, shop, write_probe_bundle(writer, work, first_area=False), 300,
+                              ["-screen", "1136x640@1", "-input", path]))
+    bought = saved_preferences(os.path.join(shop, "home"))
+    expect(bought.get("UpgradeRewardDrop") == "1" and bought.get("Coins") == "0",
+           "Buy on the reward upgrade's view should store it and take its price: %s (states %s)" %
+           (bought, sorted(set(state for _, state in states))))
+
+    def run(name, seeded):
+        folder = os.path.join(work, name)
+        if seeded is not None:
+            seed_preferences(os.path.join(folder, "home"), seeded)
+        return play(player, folder, bundle, BOSS_SUMMON_RUN_FRAMES)
+
+    import concurrent.futures
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        owned, plain = pool.map(run, ("owned", "plain"), (None, {"IntroPanSeen": 1}))
+    for lines in (owned, plain):
+        expect(scenes_started(lines) == [(BOSS_LEVEL, 1)], "the level should start once: %s" % scenes_started(lines))
+        states = boss_states(lines)
+        expect(states and states[0][1] == "Waiting", "the boss should wait first: %s" % states[:3])
+        order = [state for _, state, _ in states]
+        expect(order[1:] == (BOSS_PATTERN * 2)[:len(order) - 1], "the boss's states %s do not follow the pattern %s" % (order, BOSS_PATTERN))
+        expect(order[:5] == ["Waiting", "Stalk", "Spiral", "Dive", "Stalk"], "the first stalk, hover attack and dive: %s" % order)
+        for i, state in enumerate(order):
+            if state in HOVER_STATES:
+                expect(order[i - 1] == "Stalk", "%s at %d came without a stalk before it: %s" % (state, i, order))
+                expect(i + 1 == len(order) or order[i + 1] == "Dive", "%s at %d was not followed by a dive: %s" % (state, i, order))
+        expect(abs(states[1][0] - FIRST_STATE_FRAME) <= 3, "the first state came at frame %d, not %d" % (states[1][0], FIRST_STATE_FRAME))
+        expect(all(hp == BOSS_HIT_POINTS for _, _, hp in states), "the boss lost hit points untouched: %s" % states)
+        expect("Summon" in order[:-1], "the run should see the boss's summon end: %s" % order)
+        samples = probe_samples(lines)
+        expect(samples and samples[-1][5] == 3, "the hero should not have been hurt far from the arena: %s" % (samples[-1:],))
+    summon_end = next(frame for (frame, state, _), (_, previous, _) in zip(boss_states(owned)[1:], boss_states(owned))
+                      if previous == "Summon")
+    rewards = [frame for frame, name in probe_events(owned) if name == "RewardSpawner::SpawnOnce"]
+    expect(len(rewards) == 1 and summon_end <= rewards[0] <= summon_end + 10,
+           "with the upgrade the summon's end (frame %d) should spawn the reward: %s" % (summon_end, rewards))
+    expect(probe_samples(owned)[-1][4] == REWARD_COINS, "the reward's coins: %s" % (probe_samples(owned)[-1],))
+    expect(not [name for _, name in probe_events(plain) if name == "RewardSpawner::SpawnOnce"],
+           "without the upgrade no reward should spawn")
+    expect(probe_samples(plain)[-1][4] == 0, "without the upgrade no coins: %s" % (probe_samples(plain)[-1],))
 
 
-def write_boss_strikes(work):
-    """The recorded boss fight: run into the arena, strike the boss down, walk through the gate."""
+def write_boss_strikes(work, later=0):
+    """The recorded boss fight: run into the arena, strike the boss down, walk through the gate; `later` frames on
+    (the boss comes later on a new player's first visit)."""
     recorded = os.path.join(work, "strike-boss.input")
     with open(recorded, "w") as out:
         out.write("# run into the arena, strike (Melee_P1) as the boss walks up, then walk through the gate\n")
         # The player reads the lines in frame order.
-        events = [(30, "press right"), (140, "release right"), (540, "press right"), (820, "release right")]
-        for frame in range(150, 420, 10):
+        events = [(30 + later, "press right"), (140 + later, "release right"), (540 + later, "press right"),
+                  (820 + later, "release right")]
+        for frame in range(150 + later, 420 + later, 10):
             events += [(frame, "press x"), (frame + 2, "release x")]
         for frame, action in sorted(events):
             out.write("%d %s\n" % (frame, action))
@@ -1306,12 +1369,32 @@ def expect_ending_page(shot, frame, page):
                "the last page's menu button shows %s" % (menu_pixel(rows, channels, 4.55, -2.6),))
 
 
+# The fade after the menu button's tap (frame 302): a second from clear to
+# black, so half-way through the last page shows at about half its colour,
+# and black before the menu loads.
+ENDING_FADE_FRAMES = (332, 366)
+
+
+def expect_ending_fade(work):
+    colour = ENDING_PAGE_COLOURS[8]
+    half, black = (read_png(os.path.join(work, "frame-%d.png" % frame)) for frame in ENDING_FADE_FRAMES)
+    for x, y in ((-6.5, 3.5), (6.5, 3.5), (-6.5, -3.5)):
+        shows = menu_pixel(half[3], half[2], x, y)
+        shares = [a / b for a, b in zip(shows, colour)]
+        expect(all(0.3 <= share <= 0.7 for share in shares) and max(shares) - min(shares) < 0.1,
+               "frame %d, half-way through the fade, shows %s at (%.1f, %.1f), not about half of the page's %s" %
+               (ENDING_FADE_FRAMES[0], shows, x, y, colour))
+        shows = menu_pixel(black[3], black[2], x, y)
+        expect(shows == (0, 0, 0), "frame %d, the fade done, shows %s at (%.1f, %.1f), not black" %
+               (ENDING_FADE_FRAMES[1], shows, x, y))
+
+
 def case_ending_pages(player, writer, work):
     # The ending scene played with recorded taps: each tap on the showing
     # page steps the closing story on (pages 2 to 6, then the last page,
     # page 7 only going out, and the sequence's end in the same frame); a
-    # tap on the last page's menu button fades to black and loads the menu
-    # 1.2 s later. No script raises. Each page shown is drawn: its own
+    # tap on the last page's menu button fades to black (through the page
+    # at half its colour) and loads the menu 1.2 s later. No script raises. Each page shown is drawn: its own
     # backdrop colour, the hero on the ground strip and its line of text.
     bundle = write_bundle_starting_in(writer, work, "Ending")
     recorded = os.path.join(work, "ending-taps.input")
@@ -1321,11 +1404,12 @@ def case_ending_pages(player, writer, work):
             out.write("%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % (frame, PAGE_TAP[0], PAGE_TAP[1], frame + 2, PAGE_TAP[0], PAGE_TAP[1]))
         out.write("300 touch 0 down %d %d\n302 touch 0 up %d %d\n" % (MENU_TAP + MENU_TAP))
     shown = []
-    for frame, _ in ENDING_SHOWN_PAGES:
+    for frame in [frame for frame, _ in ENDING_SHOWN_PAGES] + list(ENDING_FADE_FRAMES):
         shown += ["-dumpframes", str(frame)]
     lines = play(player, work, bundle, 420, ["-screen", "1136x640@1", "-input", recorded] + shown)
     for frame, page in ENDING_SHOWN_PAGES:
         expect_ending_page(os.path.join(work, "frame-%d.png" % frame), frame, page)
+    expect_ending_fade(work)
     steps = ending_steps(lines)
     expect([name for _, name in steps] == ["page=2", "page=3", "page=4", "page=5", "page=6", "page=8", "SequenceEnded"],
            "the story's steps: %s" % steps)
@@ -2192,8 +2276,10 @@ def case_hopping_shooter(player, writer, work):
 # from the bottom corners of the UI camera's view): left, right, attack, jump and ranged.
 LEVEL_TOUCH_BUTTONS = ((-6.8125 + 0.75, -3.375), (-6.8125 + 3.25, -3.375), (6.8125 - 3.25, -3.375),
                        (6.8125 - 0.75, -3.375), (6.8125 - 0.75, -3.875 + 3.0))
-CONTROLLER_INPUT = ("20 touch 0 down %d %d\n40 touch 0 up %d %d\n60 controller attach\n300 controller detach\n"
-                    % (ui_touch_point(LEVEL_TOUCH_BUTTONS[1]) * 2))
+# While the controller is plugged in its stick (joystick 1's x axis) is pushed left from frame 120 to 180.
+CONTROLLER_INPUT = ("20 touch 0 down %d %d\n40 touch 0 up %d %d\n60 controller attach\n120 axis 1 0 -1.0\n"
+                    "180 axis 1 0 0\n300 controller detach\n" % (ui_touch_point(LEVEL_TOUCH_BUTTONS[1]) * 2))
+CONTROLLER_STICK_FRAMES = (120, 180)
 CONTROLLER_SHOWN_FRAMES = (50, 200, 440)
 
 
@@ -2201,7 +2287,8 @@ def case_touch_buttons_controller(player, writer, work):
     # FirstArea_3 with the touch buttons: the five show at their places and
     # work (a finger on the right button moves the hero right); a game
     # controller plugged in at frame 60 hides all five within the watcher's
-    # poll of a second, and pulled out at frame 300 they show again.
+    # poll of a second, its stick walks the hero left, and pulled out at
+    # frame 300 they show again.
     lines = play_level_from(player, writer, work, "FirstArea_3", 450, CONTROLLER_INPUT, CONTROLLER_SHOWN_FRAMES)
     shown = {}
     for frame in CONTROLLER_SHOWN_FRAMES:
@@ -2211,6 +2298,12 @@ def case_touch_buttons_controller(player, writer, work):
     expect(not any(shown[200]), "a connected controller should hide the touch buttons: %s" % shown)
     moved = [s for s in probe_samples(lines) if s[0] <= 50]
     expect(moved and moved[-1][1] > HERO_SPAWN_X + 0.5, "the right button should move the hero right: %s" % moved[-2:])
+    # The recorded stick reaches the game while the software controller is
+    # plugged in (its polling leaves the recorded axis alone).
+    x = {s[0]: s[1] for s in probe_samples(lines)}
+    start, end = CONTROLLER_STICK_FRAMES
+    expect(x[end] < x[start] - 1.0, "the controller's stick pushed left should walk the hero left: x %.2f at frame %d, "
+           "%.2f at %d" % (x[start], start, x[end], end))
 
 
 # The intro's four story pages, each showing one picture in its flat colour
@@ -2277,7 +2370,7 @@ def case_first_level_controls(player, writer, work):
     # buttons from the start, the attack button
     # from the trigger before the walker, the ranged button from the one
     # past it. The first play stores that they were shown: a second play in
-    # the same home shows all five from its start.
+    # the same home shows all five from its start and no keys' hint.
     bundle = write_probe_bundle(writer, work)
     recorded = os.path.join(work, "controls.input")
     with open(recorded, "w") as out:
@@ -2303,6 +2396,9 @@ def case_first_level_controls(player, writer, work):
     expect(status == 0, "the second play failed:\n%s" % stderr[-2000:])
     again = touch_buttons_shown(os.path.join(first, "frame-20.png"))
     expect(all(again), "a second play should show all five buttons at once: %s" % (again,))
+    width, height, channels, rows = read_png(os.path.join(first, "frame-20.png"))
+    expect(not colour_near(rows, channels, KEYS_HINT_POINT, RESULTS_PANEL_COLOUR, 0.1),
+           "a second play should not show the keys' hint again")
 
 
 # The wider screen of the edge check: the UI camera's half-height of 3.84 units spans 720 pixels there.
@@ -2323,35 +2419,93 @@ WIDE_MENU_WALK = (wide_touch(80, 0.0, -1.5) + wide_touch(140, -2.5, 0.0) + wide_
                   "260 press escape\n262 release escape\n320 press escape\n322 release escape\n" +
                   wide_touch(380, 0.0, -3.175) + "440 press escape\n442 release escape\n" +
                   wide_touch(500, *OPTIONS_TAP) + wide_touch(560, *CONTROLS_TAP))
+# The bonus grid by keys (return, the right arrow, return; then back twice to the title), then the shop's grid, an
+# upgrade's purchase view and, with no coins, its Buy button's refusal.
+WIDE_SHOP_WALK = ("40 press return\n42 release return\n120 press right\n122 release right\n160 press return\n"
+                  "162 release return\n260 press escape\n262 release escape\n320 press escape\n322 release escape\n" +
+                  wide_touch(380, 0.0, -3.175) + wide_touch(440, -4.0, 1.25) + wide_touch(500, 0.0, -0.9))
+# The intro's four pages stepped by taps at the centre (the last ends it), and the ending's six.
+WIDE_INTRO_TAPS = "".join(wide_touch(frame, 0.0, 0.0) for frame in (80, 140, 200, 260))
+WIDE_ENDING_TAPS = "".join(wide_touch(frame, 0.0, 0.0) for frame in (80, 140, 200, 260, 320, 380))
 WIDE_LEVEL_RUN = "10 press right\n420 release right\n"
 WIDE_PAUSE = "80 press escape\n82 release escape\n"
+
+
+# A frame before the pause (escape at frame 80) and one in the pause view.
+WIDE_PAUSE_SHOWN = (60, 150)
+PAUSE_PANEL_WIDTH = 3.4
+
+
+def expect_pause_view_clear(folder):
+    """Before the pause the keys' hint shows (a panel of the results' colour wider than the pause view's); in the
+    pause view the panels of that colour are the pause view's alone (one region, as wide as its panel), and no slot
+    of the HUD's top row touches it."""
+    scale = WIDE_SCREEN[1] / (2.0 * UI_HALF_HEIGHT)
+    widths = []
+    for frame in WIDE_PAUSE_SHOWN:
+        width, height, channels, rows = read_png(os.path.join(folder, "frame-%d.png" % frame))
+        panels = [r for r in colour_regions(width, height, channels, rows, RESULTS_PANEL_COLOUR) if len(r) > 1000]
+        widths.append([max(x for x, _ in r) - min(x for x, _ in r) + 1 for r in panels])
+    expect(len(widths[0]) == 1 and widths[0][0] > 6 * scale,
+           "frame %d should show the keys' hint: the panels' widths %s" % (WIDE_PAUSE_SHOWN[0], widths[0]))
+    expect(len(widths[1]) == 1 and abs(widths[1][0] - PAUSE_PANEL_WIDTH * scale) <= 3,
+           "frame %d should show the pause view's panel alone, %.0f wide: the panels' widths %s" %
+           (WIDE_PAUSE_SHOWN[1], PAUSE_PANEL_WIDTH * scale, widths[1]))
+    touching = []
+    for region in colour_regions(width, height, channels, rows, HUD_SLOT_COLOUR):
+        left, right = min(x for x, _ in region) - 1, max(x for x, _ in region) + 1
+        top, bottom = min(y for _, y in region) - 1, max(y for _, y in region) + 1
+        ring = [(x, y) for x in range(max(left, 0), min(right, width - 1) + 1)
+                for y in range(max(top, 0), min(bottom, height - 1) + 1)]
+        if any(tuple(rows[y][x * channels:x * channels + 3]) == RESULTS_PANEL_COLOUR for x, y in ring):
+            touching.append((left + 1, top + 1))
+    expect(not touching, "frame %d: HUD slots at %s touch the pause view's panel" % (WIDE_PAUSE_SHOWN[1], touching))
 
 
 def case_screen_edges_wide(player, writer, work):
     # On a 1280 x 720 screen, as on the 1136 x 640 one of every other case
     # (their runs check it too), nothing the UI camera draws is cut by the
     # screen's edge when the probe looks: the menu's screens from the title
-    # to the shop, FirstArea_1 played to its results, and its pause view.
+    # to the shop, the bonus grid, the shop's purchase view and refusal, the
+    # intro's pages, FirstArea_1 played to its results, its pause view (clear
+    # of the HUD's top row and the keys' hint) and the ending's pages.
     screen = ["-screen", "%dx%d@1" % WIDE_SCREEN]
 
-    def run(name, bundle, frames, recorded, seeded):
+    def run(name, bundle, frames, recorded, seeded, shown=()):
         folder = os.path.join(work, name)
         os.makedirs(folder)
         seed_preferences(os.path.join(folder, "home"), seeded)
         path = os.path.join(folder, "recorded.input")
         with open(path, "w") as out:
             out.write(recorded)
-        return play(player, folder, bundle, frames, screen + ["-input", path])
+        return play(player, folder, bundle, frames, screen + ["-input", path] +
+                    [a for frame in shown for a in ("-dumpframes", str(frame))])
 
-    menu = run("menu", write_probe_bundle(writer, work, first_area=False), 700, WIDE_MENU_WALK, {"IntroSeen": 1})
-    states = [state for _, state in menu_states(menu)]
-    for state in (1, 2, 3, 8, 9, 12):
-        expect(state in states, "the wide menu walk should reach state %d: %s" % (state, sorted(set(states))))
+    menus = write_probe_bundle(writer, work, first_area=False)
     level = write_probe_bundle(writer, work)
-    played = run("level", level, 720, WIDE_LEVEL_RUN, {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
-    expect(any(name == "LevelSession::LevelCompleted" for _, name in probe_events(played)),
+    ending = write_bundle_starting_in(writer, work, "Ending")
+    # A first play, paused before the hero moves: the keys' hint shows until
+    # the pause and stands aside for the pause view.
+    runs = {"menu": (menus, 700, WIDE_MENU_WALK, {"IntroSeen": 1}, ()),
+            "shop": (menus, 560, WIDE_SHOP_WALK, {"IntroSeen": 1}, ()),
+            "intro": (menus, 300, WIDE_INTRO_TAPS, {}, ()),
+            "level": (level, 720, WIDE_LEVEL_RUN, {"IntroPanSeen": 1, "FirstLevelControlsShown": 1}, ()),
+            "pause": (level, 200, WIDE_PAUSE, {"IntroPanSeen": 1}, WIDE_PAUSE_SHOWN),
+            "ending": (ending, 440, WIDE_ENDING_TAPS, {}, ())}
+    import concurrent.futures
+    with concurrent.futures.ThreadPoolExecutor(3) as pool:
+        lines = dict(zip(runs, pool.map(lambda name: run(name, *runs[name]), runs)))
+    for name, wanted in (("menu", (1, 2, 3, 8, 9, 12)), ("shop", (6, 12, 13, 14))):
+        states = [state for _, state in menu_states(lines[name])]
+        for state in wanted:
+            expect(state in states, "the wide %s walk should reach state %d: %s" % (name, state, sorted(set(states))))
+    scenes = [scene for scene, _ in scenes_started(lines["intro"])]
+    expect(scenes == ["Startup", "Intro", "FirstArea_1"], "the wide intro should end into FirstArea_1: %s" % scenes)
+    expect(any(name == "LevelSession::LevelCompleted" for _, name in probe_events(lines["level"])),
            "the wide run should reach the results")
-    run("pause", level, 200, WIDE_PAUSE, {"IntroPanSeen": 1, "FirstLevelControlsShown": 1})
+    expect_pause_view_clear(os.path.join(work, "pause"))
+    pages = [step for _, step in ending_steps(lines["ending"])]
+    expect(pages[-2:] == ["page=8", "SequenceEnded"], "the wide ending should reach its last page: %s" % pages)
 
 
 # A new player's first minutes: the intro's skip button tapped, FirstArea_1 run through by holding right (past the
@@ -2360,20 +2514,97 @@ FRESH_START_INPUT = (SKIP_TAP + "100 press right\n600 release right\n700 touch 0
                      % (CHAIN_NEXT_TOUCH * 2))
 
 
-def case_fresh_home_start(player, writer, work):
-    # The first piece of a run from a fresh home to the ending (the later
-    # pieces: timed-level-results, level-chain, boss-defeat, ending-pages):
-    # the start-up scene sends a new player to the intro, the skip button to
-    # FirstArea_1, whose controls are shown once; played to its exit by
-    # holding right, it completes, unlocks FirstArea_2 and stores the coins,
-    # and the results' Next loads FirstArea_2.
+def play_chain_piece(player, work, bundle, frames, name, recorded):
+    """One piece of the fresh home's run: a launch in the run's folder, so its home (and the progress the earlier
+    pieces stored there) carries on; the probe's lines and the preferences stored after it."""
+    path = os.path.join(work, name + ".input")
+    with open(path, "w") as out:
+        out.write(recorded)
+    lines = play(player, work, bundle, frames, ["-screen", "1136x640@1", "-input", path])
+    return lines, saved_preferences(os.path.join(work, "home"))
+
+
+# Each area's last level (and the fourth area's first) run through by holding right, striking every eight frames and
+# jumping every 24: the walkers fall, the spikes, traps and shots are jumped; the level completes at about frame 340.
+AREA_END_INPUT = "".join(sorted(["20 press right\n"] +
+                                [line for f in range(30, 700, 8) for line in ("%d press x\n" % f, "%d release x\n" % (f + 2))] +
+                                [line for f in range(40, 700, 24)
+                                 for line in ("%d press space\n" % f, "%d release space\n" % (f + 14))],
+                                key=lambda line: int(line.split()[0])))
+# The area levels that open the next area, and what each unlocks.
+AREA_ENDS = (("FirstArea_10", "SecondArea_1"), ("SecondArea_10", "ThirdArea_1"), ("ThirdArea_10", "FourthArea_1"),
+             ("FourthArea_1", "FourthArea_2"))
+
+
+# A new player's first visit of the boss level: the boss comes three seconds later than for one who has seen the
+# levels' camera pan ("IntroPanSeen", which the chain's levels do not store).
+BOSS_FIRST_VISIT_FRAMES = 180
+
+
+def case_fresh_home_run(player, writer, work):
+    # A fresh home carried through the game's pieces in turn, each launch
+    # playing on the progress the earlier ones stored: the start-up scene
+    # sends a new player to the intro, the skip button to FirstArea_1, whose
+    # controls are shown once; played to its exit by holding right, it
+    # completes, unlocks FirstArea_2 and stores the coins, and the results'
+    # Next loads FirstArea_2. FirstArea_2, the timed level, run through its
+    # targets, unlocks FirstArea_3 and pays its records on top of the coins
+    # saved; each area's last level, run through, unlocks the next area, and
+    # FourthArea_1 its second level; FourthArea_2 run to its exit unlocks the
+    # boss level and its results' Next loads it; the boss, later on this
+    # first visit, struck down opens the gate to the ending, whose pages lead
+    # to the menu. The coins grow at every level. (The levels between are not played: the
+    # pieces start in the level they play.)
     bundle = write_probe_bundle(writer, work, first_area=False)
-    scenes, _ = play_flow(player, work, bundle, 800, FRESH_START_INPUT)
+    lines, preferences = play_chain_piece(player, work, bundle, 800, "start", FRESH_START_INPUT)
+    scenes = scenes_started(lines)
     expect([name for name, _ in scenes] == ["Startup", "Intro", "FirstArea_1", "FirstArea_2"] and scenes[3][1] > 700,
            "the fresh run should go through the intro and FirstArea_1 to FirstArea_2 at Next: %s" % scenes)
-    preferences = saved_preferences(os.path.join(work, "home"))
     for key, value in (("IntroSeen", "1"), ("FirstArea_2", "1"), ("FirstLevelControlsShown", "1"), ("Coins", "3")):
         expect(preferences.get(key) == value, "the fresh run should store %s = %s: %s" % (key, value, preferences))
+    coins = [int(preferences["Coins"])]
+
+    lines, preferences = play_chain_piece(player, work, write_bundle_starting_in(writer, work, "FirstArea_2"), 400,
+                                          "timed", TIMED_RUN)
+    expect(preferences.get("FirstArea_3") == "1" and "FirstArea_2_BestTime" in preferences,
+           "the timed level should unlock FirstArea_3 and store its best time: %s" % preferences)
+    coins.append(int(preferences.get("Coins", "0")))
+
+    # The areas' last levels: each completion unlocks the next area's first
+    # level (the fourth area's first, its second).
+    for scene, unlocked in AREA_ENDS:
+        lines, preferences = play_chain_piece(player, work, write_bundle_starting_in(writer, work, scene), 400, scene,
+                                              AREA_END_INPUT)
+        expect(preferences.get(unlocked) == "1", "%s should unlock %s: %s" % (scene, unlocked, preferences))
+        coins.append(int(preferences.get("Coins", "0")))
+
+    # FourthArea_2's coins take the total past 1500 with nothing bought: the
+    # shop's hint comes before the results; its OK, then the results' Next.
+    ok = ui_touch_point(RESULTS_HINT_BUTTON)
+    lines, preferences = play_chain_piece(player, work, write_bundle_starting_in(writer, work, "FourthArea_2"), 860,
+                                          "chain", "10 press right\n400 release right\n500 touch 0 down %d %d\n"
+                                          "502 touch 0 up %d %d\n760 touch 0 down %d %d\n762 touch 0 up %d %d\n" %
+                                          (ok + ok + CHAIN_NEXT_TOUCH * 2))
+    scenes = scenes_started(lines)
+    expect([name for name, _ in scenes] == ["FourthArea_2", BOSS_LEVEL] and preferences.get(BOSS_LEVEL) == "1",
+           "FourthArea_2 should unlock the boss level and Next load it: %s %s" % (scenes, preferences))
+    expect(int(preferences.get("Coins", "0")) > 1500 and preferences.get("ResultsHintShown") == "1",
+           "FourthArea_2 should take the coins past 1500 and show the shop's hint: %s" % preferences)
+    coins.append(int(preferences.get("Coins", "0")))
+
+    with open(write_boss_strikes(work, BOSS_FIRST_VISIT_FRAMES)) as strikes:
+        lines, preferences = play_chain_piece(player, work, write_boss_bundle(writer, work), 1150, "boss", strikes.read())
+    expect([name for name, _ in scenes_started(lines)] == [BOSS_LEVEL, "Ending"],
+           "the boss struck down should open the way to the ending: %s" % scenes_started(lines))
+
+    taps = "".join("%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % ((frame,) + PAGE_TAP + (frame + 2,) + PAGE_TAP)
+                   for frame in range(40, 281, 40)) + "300 touch 0 down %d %d\n302 touch 0 up %d %d\n" % (MENU_TAP + MENU_TAP)
+    lines, preferences = play_chain_piece(player, work, write_bundle_starting_in(writer, work, "Ending"), 420, "ending", taps)
+    expect([name for name, _ in scenes_started(lines)] == ["Ending", "MainMenu"],
+           "the ending's pages should lead to the menu: %s" % scenes_started(lines))
+    expect(all(a < b for a, b in zip(coins, coins[1:])), "every level should add to the coins saved before it: %s" % coins)
+    for key in ("IntroSeen", "FirstArea_2", "FirstArea_3", BOSS_LEVEL, "FirstArea_2_BestTime") + tuple(u for _, u in AREA_ENDS):
+        expect(key in preferences, "the home should keep %s through the run: %s" % (key, preferences))
 
 
 CASES = {
@@ -2420,7 +2651,7 @@ CASES = {
     "intro-pages": case_intro_pages,
     "first-level-controls": case_first_level_controls,
     "screen-edges-wide": case_screen_edges_wide,
-    "fresh-home-start": case_fresh_home_start,
+    "fresh-home-run": case_fresh_home_run,
 }
 
 

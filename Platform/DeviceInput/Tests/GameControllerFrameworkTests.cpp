@@ -79,14 +79,20 @@ TEST(GameControllerFramework, ASoftwareControllerComesAtTheNextUpdateAndGoesWhen
     framework->Update();
     const size_t before = framework->Controllers().size();
     EXPECT_FALSE(framework->DetachVirtualController()) << "none attached yet";
+    // A pad of its own beside it: not one the framework plugged in.
+    VirtualGamePad pad(true, "Pad");
     ASSERT_TRUE(framework->AttachVirtualController("Recorded Controller"));
     framework->Update();
-    ASSERT_EQ(framework->Controllers().size(), before + 1);
+    ASSERT_EQ(framework->Controllers().size(), before + 2);
     const GameController& controller = *framework->Controllers().back();
     EXPECT_EQ(controller.VendorName(), "Recorded Controller");
     EXPECT_FALSE(controller.HasExtendedProfile()) << "the basic profile";
+    EXPECT_TRUE(framework->IsVirtual(controller));
+    for (const GameController* other : framework->Controllers())
+        if (other != &controller)
+            EXPECT_FALSE(framework->IsVirtual(*other)) << "a pad plugged in otherwise";
     EXPECT_TRUE(framework->DetachVirtualController());
     framework->Update();
-    EXPECT_EQ(framework->Controllers().size(), before);
+    EXPECT_EQ(framework->Controllers().size(), before + 1);
     EXPECT_FALSE(framework->DetachVirtualController()) << "the one attached is gone";
 }
