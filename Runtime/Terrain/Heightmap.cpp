@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -246,4 +248,64 @@ void Heightmap::RecomputeInvalidPatches(std::vector<int>& recomputed)
             }
         }
     }
+}
+
+Heightmap::~Heightmap()
+{
+    ReleaseHeightField();
+}
+
+uint32_t Heightmap::GetMaterialIndex() const
+{
+    const PhysicMaterial* material = m_DefaultPhysicMaterial.Get();
+    return material != nullptr && material->GetMaterialIndex() > 0 ? uint32_t(material->GetMaterialIndex()) : 0u;
+}
+
+PhysicsKitHeightField* Heightmap::GetHeightField()
+{
+    if (m_HeightField == nullptr)
+        UpdatePhysics();
+    return m_HeightField;
+}
+
+void Heightmap::UpdatePhysics()
+{
+    IPhysics* physics = IPhysics::Get();
+    if (physics == nullptr || m_Width <= 0 || m_Height <= 0 ||
+        int64_t(m_Width) * m_Height != int64_t(m_Heights.size()))
+        return;
+    // The kit's typed sample stands for the 32-bit sample word: the raw
+    // height, the material index in both material fields, and the
+    // tessellation flag set. The kit has no field for the 4.0 of the
+    // description's last float; its thickness is 0.
+    const uint8_t material = uint8_t(GetMaterialIndex() & 0x7F);
+    std::vector<PhysicsKitHeightFieldSample> samples(m_Heights.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        samples[i].height = m_Heights[i];
+        samples[i].materialIndex0 = material;
+        samples[i].materialIndex1 = material;
+        samples[i].tessellationFlag = true;
+    }
+    PhysicsKitHeightFieldDesc desc;
+    desc.rows = uint32_t(m_Width);
+    desc.columns = uint32_t(m_Height);
+    desc.samples = samples.data();
+    desc.thickness = 0.0F;
+    if (m_HeightField != nullptr)
+    {
+        if (!m_HeightField->LoadFromDesc(desc))
+            ErrorStringObject("Terrain heightmap could not refresh its physics height field.", m_Owner.GetInstanceID());
+        return;
+    }
+    m_HeightField = physics->MakeHeightField(desc);
+}
+
+void Heightmap::ReleaseHeightField()
+{
+    if (m_HeightField == nullptr)
+        return;
+    if (IPhysics* physics = IPhysics::Get())
+        physics->DropHeightField(m_HeightField);
+    m_HeightField = nullptr;
 }

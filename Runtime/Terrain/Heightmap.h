@@ -6,6 +6,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 
+class PhysicsKitHeightField;
 class TerrainData;
 
 // The height field of a terrain: 16-bit samples (32766 is the full height
@@ -18,7 +19,7 @@ public:
     explicit Heightmap(TerrainData& owner) : m_Owner(owner) {}
     Heightmap(const Heightmap&) = delete;
     Heightmap& operator=(const Heightmap&) = delete;
-    virtual ~Heightmap() = default;
+    virtual ~Heightmap();
     // Kept for data that asks the heightmap to refresh its patch buffers: the
     // patch meshes are rebuilt from the samples when drawn, so nothing is to do.
     virtual void ReloadPatchBuffers() {}
@@ -59,6 +60,14 @@ public:
     void RecomputeInvalidPatches(std::vector<int>& recomputed);
     float ComputeMaxError(int x, int y, int level) const;
 
+    // The physics height field, made on first use; null without a physics module.
+    PhysicsKitHeightField* GetHeightField();
+    // Makes the height field, or reloads the existing one in place, from the samples.
+    void UpdatePhysics();
+    // The physics material index of the default physic material; 0 without one.
+    uint32_t GetMaterialIndex() const;
+    void ReleaseHeightField();
+
     static const char* TypeName() { return "Heightmap"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -82,4 +91,5 @@ private:
     Vector3f m_Scale = Vector3f(1.0F, 1.0F, 1.0F);
     PPtr<PhysicMaterial> m_DefaultPhysicMaterial;
     bool m_HasPatches = false;
+    PhysicsKitHeightField* m_HeightField = nullptr;
 };

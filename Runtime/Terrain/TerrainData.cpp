@@ -44,6 +44,7 @@ void TerrainData::AwakeAfterLoad(AwakeMode mode)
     Super::AwakeAfterLoad(mode);
     m_DetailDatabase.SetDirty();
     NotifyUsers(kTerrainFlushAll);
+    m_Heightmap.UpdatePhysics();
 }
 
 bool TerrainData::HasUser(const GameObject* user) const

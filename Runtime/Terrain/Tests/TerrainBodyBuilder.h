@@ -80,6 +80,7 @@ struct TerrainHeightmapLayout
     int16_t value = 0;
     std::vector<int16_t> heights;
     float error = 0.0F;
+    int32_t materialPathId = 0;
     size_t errors = 1;
     size_t minMax = 2;
     Vector3f scale = Vector3f(2.0F, 600.0F, 3.0F);
@@ -98,7 +99,7 @@ inline void PutTerrainHeightmap(TerrainBodyBytes& body, const TerrainHeightmapLa
     body.Int(int32_t(layout.minMax));
     for (size_t i = 0; i < layout.minMax; ++i)
         body.Float(float(layout.value) / 32766.0F);
-    body.Reference(0, 0);
+    body.Reference(0, layout.materialPathId);
     body.Int(layout.width);
     body.Int(layout.height);
     body.Int(layout.levels);
@@ -194,10 +195,13 @@ protected:
         SceneTest::TearDown();
     }
 
-    TerrainData* WriteAndLoad(const std::vector<uint8_t>& body, const char* name = "terrain.assets")
+    // `also` is written into the same file, at path id 2.
+    TerrainData* WriteAndLoad(const std::vector<uint8_t>& body, const char* name = "terrain.assets", Object* also = nullptr)
     {
         SerializedFileWriter writer;
         writer.AddObject(1, TerrainData::kClassID, body);
+        if (also != nullptr)
+            writer.AddObject(2, *also);
         EXPECT_TRUE(writer.WriteFile(m_Folder.File(name)));
         return dynamic_cast<TerrainData*>(m_Files->LoadObject(m_Files->InstanceIdFromPathAndPathId(name, 1)));
     }
