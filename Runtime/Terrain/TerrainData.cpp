@@ -22,6 +22,7 @@ TerrainData::~TerrainData()
 {
     NotifyUsers(kTerrainDataDestroyed);
     m_Users.clear();
+    // The members go in reverse order: heightmap, detail, tree and splat database.
 }
 
 template<class TransferFunction>
@@ -36,15 +37,21 @@ ORVEL_INSTANTIATE_TRANSFER(TerrainData);
 
 void TerrainData::AfterRead()
 {
+    m_SplatDatabase.RecalculateBasemap(false);
     m_DetailDatabase.SetDirty();
 }
 
 void TerrainData::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
+    m_SplatDatabase.AwakeAfterLoad(mode);
     m_DetailDatabase.SetDirty();
     NotifyUsers(kTerrainFlushAll);
     m_Heightmap.UpdatePhysics();
+    if ((mode & kAwakeLoadedThreaded) != 0)
+        m_SplatDatabase.UploadBasemap();
+    else
+        m_SplatDatabase.RecalculateBasemapIfDirty();
 }
 
 bool TerrainData::HasUser(const GameObject* user) const

@@ -109,26 +109,41 @@ inline void PutTerrainHeightmap(TerrainBodyBytes& body, const TerrainHeightmapLa
 }
 
 // A body with one of every element record, odd lengths where padding shows.
+// The splat part of a body: a layer per texture path id (0 for none), the
+// alpha maps by path id and the two resolutions.
+struct TerrainSplatLayout
+{
+    std::vector<int32_t> layerTextures{7};
+    Vector2f tileSize = Vector2f(10.0F, 12.0F);
+    Vector2f tileOffset = Vector2f(0.5F, 0.25F);
+    std::vector<int32_t> alphaMaps{8, 9};
+    int32_t alphamapResolution = 256;
+    int32_t baseMapResolution = 128;
+};
+
 // With `references`, the references name objects 7 to 12 of the same file;
 // without, they are all null.
-inline std::vector<uint8_t> FullTerrainBody(const TerrainHeightmapLayout& heightmap, bool references = false)
+inline std::vector<uint8_t> FullTerrainBody(const TerrainHeightmapLayout& heightmap, bool references = false,
+                                            const TerrainSplatLayout& splats = TerrainSplatLayout())
 {
     TerrainBodyBytes body;
     auto reference = [&body, references](int32_t pathId) { body.Reference(0, references ? pathId : 0); };
     body.String("Hills");
-    // Splat database: one prototype, two alpha textures, resolutions.
-    body.Int(1);
-    reference(7);
-    body.Reference(0, 0);
-    body.Float(10.0F);
-    body.Float(12.0F);
-    body.Float(0.5F);
-    body.Float(0.25F);
-    body.Int(2);
-    reference(8);
-    reference(9);
-    body.Int(256);
-    body.Int(128);
+    body.Int(int32_t(splats.layerTextures.size()));
+    for (int32_t texture : splats.layerTextures)
+    {
+        reference(texture);
+        body.Reference(0, 0);
+        body.Float(splats.tileSize.x);
+        body.Float(splats.tileSize.y);
+        body.Float(splats.tileOffset.x);
+        body.Float(splats.tileOffset.y);
+    }
+    body.Int(int32_t(splats.alphaMaps.size()));
+    for (int32_t map : splats.alphaMaps)
+        reference(map);
+    body.Int(splats.alphamapResolution);
+    body.Int(splats.baseMapResolution);
     // Detail database: one patch with 5 + 3 bytes, one prototype.
     body.Int(1);
     for (float f : {1.0F, 2.0F, 3.0F, 4.0F, 5.0F, 6.0F})
@@ -178,6 +193,8 @@ protected:
     void RegisterExtraClassCallbacks() override
     {
         NamedObject::RegisterClassCallbacks();
+        Texture::RegisterClassCallbacks();
+        Texture2D::RegisterClassCallbacks();
         TerrainData::RegisterClassCallbacks();
         TerrainChangeProbe::RegisterClassCallbacks();
     }
@@ -195,13 +212,16 @@ protected:
         SceneTest::TearDown();
     }
 
-    // `also` is written into the same file, at path id 2.
-    TerrainData* WriteAndLoad(const std::vector<uint8_t>& body, const char* name = "terrain.assets", Object* also = nullptr)
+    // `also` is written into the same file, at path id 2; `more` under their path ids.
+    TerrainData* WriteAndLoad(const std::vector<uint8_t>& body, const char* name = "terrain.assets", Object* also = nullptr,
+                              const std::vector<std::pair<int32_t, Object*>>& more = {})
     {
         SerializedFileWriter writer;
         writer.AddObject(1, TerrainData::kClassID, body);
         if (also != nullptr)
             writer.AddObject(2, *also);
+        for (const auto& [pathId, object] : more)
+            writer.AddObject(pathId, *object);
         EXPECT_TRUE(writer.WriteFile(m_Folder.File(name)));
         return dynamic_cast<TerrainData*>(m_Files->LoadObject(m_Files->InstanceIdFromPathAndPathId(name, 1)));
     }

@@ -56,7 +56,10 @@ TEST_F(TerrainDataFileTest, ReferencesReadAsTheObjectsOfTheFileTheyName)
     const SplatDatabase& splats = terrain->GetSplatDatabase();
     EXPECT_EQ(splats.GetSplatPrototypes()[0].texture.GetInstanceID(), idOf(7));
     EXPECT_EQ(splats.GetSplatPrototypes()[0].normalMap.GetInstanceID(), 0);
-    EXPECT_EQ(splats.GetAlphaTextures()[0].GetInstanceID(), idOf(8));
+    // The first map, which the one layer needs, names nothing that exists:
+    // awakening made one in its place. The second is kept as read.
+    ASSERT_NE(splats.GetAlphaTexture(0), nullptr);
+    EXPECT_STREQ(splats.GetAlphaTexture(0)->GetName(), "SplatAlpha 2");
     EXPECT_EQ(splats.GetAlphaTextures()[1].GetInstanceID(), idOf(9));
     const DetailDatabase& details = terrain->GetDetailDatabase();
     EXPECT_EQ(details.GetDetailPrototypes()[0].prototypeTexture.GetInstanceID(), idOf(10));
