@@ -87,14 +87,21 @@ Vector3f Heightmap::GetSize() const
     return Vector3f(m_Scale.x * float(m_Width - 1), m_Scale.y, m_Scale.z * float(m_Height - 1));
 }
 
-float Heightmap::GetInterpolatedHeight(float u, float v) const
+Heightmap::Cell Heightmap::LocateCell(float u, float v) const
 {
     const float ax = float(m_Width - 1) * u;
     const float az = float(m_Height - 1) * v;
-    const int ix = int(ax);
-    const int iz = int(az);
-    const float fx = ax - float(ix);
-    const float fz = az - float(iz);
+    Cell cell;
+    cell.ix = int(ax);
+    cell.iz = int(az);
+    cell.fx = ax - float(cell.ix);
+    cell.fz = az - float(cell.iz);
+    return cell;
+}
+
+float Heightmap::GetInterpolatedHeight(float u, float v) const
+{
+    const auto [ix, iz, fx, fz] = LocateCell(u, v);
     const float h00 = GetHeight(ix, iz);
     if (fx > fz)
     {
@@ -122,12 +129,7 @@ Vector3f Heightmap::ComputeNormal(int x, int z) const
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
 {
-    const float ax = float(m_Width - 1) * u;
-    const float az = float(m_Height - 1) * v;
-    const int ix = int(ax);
-    const int iz = int(az);
-    const float fx = ax - float(ix);
-    const float fz = az - float(iz);
+    const auto [ix, iz, fx, fz] = LocateCell(u, v);
     const Vector3f n00 = ComputeNormal(ix, iz);
     const Vector3f n10 = ComputeNormal(ix + 1, iz);
     const Vector3f n01 = ComputeNormal(ix, iz + 1);

@@ -76,6 +76,13 @@ public:
     void ValidateAfterLoad();
 
 private:
+    // The cell under a normalised position (truncated toward zero) and the fractions within it.
+    struct Cell
+    {
+        int ix, iz;
+        float fx, fz;
+    };
+    Cell LocateCell(float u, float v) const;
     // The 17 × 17 world heights of a patch, entry (i, j) at i × 17 + j.
     void GetPatchHeights(int x, int y, int level, float* out) const;
     void ComputePatchMinMax(int x, int y, int level);
