@@ -111,6 +111,12 @@ public:
     uint32_t GetRows() const override { return m_Rows; }
     uint32_t GetColumns() const override { return m_Columns; }
     uint32_t GetReferenceCount() const override { return m_References; }
+    bool LoadFromDesc(const PhysicsKitHeightFieldDesc& desc) override;
+    // Copies the samples of a valid description.
+    void LoadSamples(const PhysicsKitHeightFieldDesc& desc);
+
+    // The shapes over this field, rebuilt when it reloads.
+    std::vector<KitShape*> m_Shapes;
 
     uint32_t m_Rows, m_Columns;
     std::vector<int16_t> m_Heights; // Bullet order: index column * rows + row (row along x)
@@ -200,6 +206,8 @@ public:
     void FillHit(const KitLocalHit& local, const btVector3& origin, const btVector3& direction, PhysicsKitRaycastHit& hit) const;
     // Builds the Bullet shape from the present sizes.
     void BuildBtShape();
+    // Rebuilds the Bullet shape over the reloaded height field and hands it to the actor.
+    void ReloadHeightField();
 
     KitActor& m_Actor;
     int32_t m_Type;

@@ -271,6 +271,23 @@ KitConvexMesh::KitConvexMesh(std::vector<Vector3f> hull) : m_Vertices(std::move(
 
 KitHeightField::KitHeightField(const PhysicsKitHeightFieldDesc& desc) : m_Rows(desc.rows), m_Columns(desc.columns)
 {
+    LoadSamples(desc);
+}
+
+bool KitHeightField::LoadFromDesc(const PhysicsKitHeightFieldDesc& desc)
+{
+    if (!desc.IsValid())
+        return false;
+    LoadSamples(desc);
+    for (KitShape* shape : m_Shapes)
+        shape->ReloadHeightField();
+    return true;
+}
+
+void KitHeightField::LoadSamples(const PhysicsKitHeightFieldDesc& desc)
+{
+    m_Rows = desc.rows;
+    m_Columns = desc.columns;
     size_t count = (size_t)m_Rows * m_Columns;
     m_Heights.resize(count);
     m_Materials0.resize(count);

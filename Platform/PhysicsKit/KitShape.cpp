@@ -18,7 +18,10 @@ KitShape::KitShape(KitActor& actor, const PhysicsKitShapeDesc& desc)
     if (m_ConvexMesh)
         ++m_ConvexMesh->m_References;
     if (m_HeightField)
+    {
         ++m_HeightField->m_References;
+        m_HeightField->m_Shapes.push_back(this);
+    }
     SetCCDSkeleton(desc.ccdSkeleton);
     BuildBtShape();
 }
@@ -31,8 +34,20 @@ KitShape::~KitShape()
     if (m_ConvexMesh)
         --m_ConvexMesh->m_References;
     if (m_HeightField)
+    {
         --m_HeightField->m_References;
+        std::vector<KitShape*>& shapes = m_HeightField->m_Shapes;
+        shapes.erase(std::remove(shapes.begin(), shapes.end(), this), shapes.end());
+    }
     SetCCDSkeleton(nullptr);
+}
+
+void KitShape::ReloadHeightField()
+{
+    // The actor's collision shape points at the old Bullet shape until it is rebuilt.
+    std::unique_ptr<btCollisionShape> old = std::move(m_BtShape);
+    BuildBtShape();
+    m_Actor.RebuildCollisionShape();
 }
 
 void KitShape::SetCCDSkeleton(PhysicsKitCCDSkeleton* skeleton)

@@ -73,6 +73,10 @@ public:
     virtual uint32_t GetRows() const = 0;
     virtual uint32_t GetColumns() const = 0;
     virtual uint32_t GetReferenceCount() const = 0;
+    // Replaces the samples (and the sizes) in place; every shape over the
+    // field collides with the new surface at once. False, with nothing
+    // changed, for a description that is not valid.
+    virtual bool LoadFromDesc(const PhysicsKitHeightFieldDesc& desc) = 0;
 };
 
 class PhysicsKitCCDSkeleton

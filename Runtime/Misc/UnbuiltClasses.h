@@ -50,7 +50,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {163, "SkinnedCloth"},
     {183, "Cloth"},
     // Runtime/Terrain
-    {156, "TerrainData"},
     {193, "Tree"},
     // Runtime/Navigation
     {126, "NavMeshLayers"},

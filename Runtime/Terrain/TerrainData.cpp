@@ -1,4 +1,82 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(TerrainData, &ProduceObject<TerrainData>, false)
+
+namespace
+{
+InstanceID TerrainUserId(const GameObject* user)
+{
+    return user != nullptr ? user->GetInstanceID() : 0;
+}
+} // namespace
+
+TerrainData::TerrainData(MemoryLabel label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_SplatDatabase(*this), m_TreeDatabase(*this), m_DetailDatabase(*this, m_TreeDatabase),
+      m_Heightmap(*this)
+{
+}
+
+TerrainData::~TerrainData()
+{
+    NotifyUsers(kTerrainDataDestroyed);
+    m_Users.clear();
+    // The members go in reverse order: heightmap, detail, tree and splat database.
+}
+
+template<class TransferFunction>
+void TerrainData::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_SplatDatabase, "m_SplatDatabase", 1);
+    transfer.Transfer(m_DetailDatabase, "m_DetailDatabase", 1);
+    transfer.Transfer(m_Heightmap, "m_Heightmap", 1);
+}
+ORVEL_INSTANTIATE_TRANSFER(TerrainData);
+
+void TerrainData::AfterRead()
+{
+    m_SplatDatabase.RecalculateBasemap(false);
+    m_DetailDatabase.SetDirty();
+}
+
+void TerrainData::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    m_SplatDatabase.AwakeAfterLoad(mode);
+    m_DetailDatabase.SetDirty();
+    NotifyUsers(kTerrainFlushAll);
+    m_Heightmap.UpdatePhysics();
+    if ((mode & kAwakeLoadedThreaded) != 0)
+        m_SplatDatabase.UploadBasemap();
+    else
+        m_SplatDatabase.RecalculateBasemapIfDirty();
+}
+
+bool TerrainData::HasUser(const GameObject* user) const
+{
+    return m_Users.count(TerrainUserId(user)) != 0;
+}
+
+void TerrainData::AddUser(const GameObject* user)
+{
+    m_Users.insert(TerrainUserId(user));
+}
+
+void TerrainData::RemoveUser(const GameObject* user)
+{
+    m_Users.erase(TerrainUserId(user));
+}
+
+void TerrainData::NotifyUsers(int32_t flags)
+{
+    // A receiver may add or remove users: walk a copy.
+    const std::set<InstanceID> users = m_Users;
+    for (InstanceID id : users)
+    {
+        GameObject* gameObject = PPtr<GameObject>::Dereference(id);
+        if (gameObject != nullptr)
+            gameObject->SendMessageToComponents(kOnTerrainChanged, MessageData::FromInt(flags));
+    }
+}

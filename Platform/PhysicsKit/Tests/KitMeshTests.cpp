@@ -252,6 +252,72 @@ TEST(PhysicsKitMesh, HeightFieldsStartAtTheirFirstSampleAndCarryCellMaterials)
     EXPECT_TRUE(kit.sdk->ReleaseHeightField(*field));
 }
 
+TEST(PhysicsKitMesh, AHeightFieldReloadedInPlaceMovesTheSurfaceOfTheShapesOverIt)
+{
+    Kit kit;
+    auto flatAt = [](int16_t height, uint8_t material) {
+        std::vector<PhysicsKitHeightFieldSample> samples(9);
+        for (PhysicsKitHeightFieldSample& sample : samples)
+        {
+            sample.height = height;
+            sample.materialIndex0 = sample.materialIndex1 = material;
+        }
+        return samples;
+    };
+    std::vector<PhysicsKitHeightFieldSample> low = flatAt(2, 3);
+    PhysicsKitHeightFieldDesc fieldDesc;
+    fieldDesc.rows = 3;
+    fieldDesc.columns = 3;
+    fieldDesc.samples = low.data();
+    PhysicsKitHeightField* field = kit.sdk->CreateHeightField(fieldDesc);
+    ASSERT_NE(field, nullptr);
+    PhysicsKitShapeDesc shape;
+    shape.type = kKitShapeHeightField;
+    shape.heightField = field;
+    shape.rowScale = 1.0F;
+    shape.columnScale = 1.0F;
+    shape.heightScale = 1.0F;
+    PhysicsKitActor* ground = kit.Static(shape, Vector3f(0, 0, 0));
+    ASSERT_NE(ground, nullptr);
+    PhysicsKitRaycastHit hit;
+    const PhysicsKitRay down = KitRay(Vector3f(1.2F, 50, 0.7F), Vector3f(0, -1, 0));
+    ASSERT_NE(kit.scene->RaycastClosestShape(down, kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+    EXPECT_NEAR(hit.worldImpact.y, 2.0F, 1e-4F);
+
+    // Larger and higher: the same shape now stands on the new samples.
+    std::vector<PhysicsKitHeightFieldSample> high(16);
+    for (PhysicsKitHeightFieldSample& sample : high)
+    {
+        sample.height = 7;
+        sample.materialIndex0 = sample.materialIndex1 = 5;
+    }
+    fieldDesc.rows = 4;
+    fieldDesc.columns = 4;
+    fieldDesc.samples = high.data();
+    ASSERT_TRUE(field->LoadFromDesc(fieldDesc));
+    EXPECT_EQ(field->GetRows(), 4u);
+    ASSERT_NE(kit.scene->RaycastClosestShape(down, kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+    EXPECT_NEAR(hit.worldImpact.y, 7.0F, 1e-4F);
+    EXPECT_EQ(hit.materialIndex, 5u);
+    const PhysicsKitRay beyond = KitRay(Vector3f(2.5F, 50, 2.5F), Vector3f(0, -1, 0));
+    EXPECT_NE(kit.scene->RaycastClosestShape(beyond, kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+
+    // A description that is not valid changes nothing.
+    fieldDesc.rows = 1;
+    EXPECT_FALSE(field->LoadFromDesc(fieldDesc));
+    EXPECT_EQ(field->GetRows(), 4u);
+    ASSERT_NE(kit.scene->RaycastClosestShape(down, kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+    EXPECT_NEAR(hit.worldImpact.y, 7.0F, 1e-4F);
+
+    kit.scene->ReleaseActor(*ground);
+    // Without shapes a reload only replaces the samples.
+    fieldDesc.rows = 3;
+    fieldDesc.columns = 3;
+    fieldDesc.samples = low.data();
+    EXPECT_TRUE(field->LoadFromDesc(fieldDesc));
+    EXPECT_TRUE(kit.sdk->ReleaseHeightField(*field));
+}
+
 TEST(PhysicsKitMesh, MeshesOnBodiesCollideAndMeshesAnswerSphereOverlaps)
 {
     Kit kit;

@@ -1,0 +1,313 @@
+#include "Runtime/Terrain/Heightmap.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+template<class TransferFunction>
+void Heightmap::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Heights, "m_Heights");
+    transfer.AlignTo4();
+    transfer.Transfer(m_PrecomputedError, "m_PrecomputedError");
+    transfer.Transfer(m_MinMaxPatchHeights, "m_MinMaxPatchHeights");
+    transfer.Transfer(m_DefaultPhysicMaterial, "m_DefaultPhysicMaterial");
+    transfer.Transfer(m_Width, "m_Width");
+    transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_Levels, "m_Levels");
+    transfer.Transfer(m_Scale, "m_Scale");
+    if constexpr (TransferFunction::kIsReading)
+        ValidateAfterLoad();
+}
+ORVEL_INSTANTIATE_TRANSFER(Heightmap);
+
+namespace
+{
+// (4^(levels + 1) − 1) / 3: every patch of every level.
+int64_t HeightmapPatchTotal(int32_t levels)
+{
+    int64_t total = 0;
+    for (int32_t level = 0; level <= levels; ++level)
+        total += int64_t(1) << (2 * (levels - level));
+    return total;
+}
+} // namespace
+
+void Heightmap::ValidateAfterLoad()
+{
+    m_HasPatches = false;
+    const bool emptyData = m_Width == 0 && m_Height == 0 && m_Heights.empty() && m_PrecomputedError.empty() &&
+                           m_MinMaxPatchHeights.empty();
+    if (emptyData)
+        return;
+    const bool sizesInRange = m_Width > 0 && m_Height > 0 && m_Levels >= 0 && m_Levels <= 14;
+    const bool samplesMatch = sizesInRange && int64_t(m_Width) * m_Height == int64_t(m_Heights.size());
+    if (!samplesMatch)
+    {
+        // No sample lookup may read outside the array: without matching
+        // samples the heightmap is treated as empty.
+        ErrorStringObject("Terrain heightmap has " + std::to_string(m_Heights.size()) + " samples but its size is " +
+                              std::to_string(m_Width) + " x " + std::to_string(m_Height) + ": it is treated as flat.",
+                          m_Owner.GetInstanceID());
+        return;
+    }
+    const int64_t side = (int64_t(kPatchCells) << m_Levels) + 1;
+    const int64_t patches = HeightmapPatchTotal(m_Levels);
+    if (m_Width != side || m_Height != side || int64_t(m_PrecomputedError.size()) != patches ||
+        int64_t(m_MinMaxPatchHeights.size()) != 2 * patches)
+    {
+        ErrorStringObject("Terrain heightmap of " + std::to_string(m_Width) + " x " + std::to_string(m_Height) +
+                              " samples and " + std::to_string(m_Levels) + " levels has " +
+                              std::to_string(m_PrecomputedError.size()) + " patch errors and " +
+                              std::to_string(m_MinMaxPatchHeights.size()) +
+                              " patch heights that do not fit it: it is drawn without patches.",
+                          m_Owner.GetInstanceID());
+        return;
+    }
+    m_HasPatches = true;
+}
+
+float Heightmap::GetHeight(int x, int z) const
+{
+    if (m_Width <= 0 || m_Height <= 0 || int64_t(m_Width) * m_Height != int64_t(m_Heights.size()))
+        return 0.0F;
+    x = std::clamp(x, 0, m_Width - 1);
+    z = std::clamp(z, 0, m_Height - 1);
+    return SampleUnits(m_Heights[size_t(x) * size_t(m_Height) + size_t(z)]);
+}
+
+Vector3f Heightmap::GetSize() const
+{
+    return Vector3f(m_Scale.x * float(m_Width - 1), m_Scale.y, m_Scale.z * float(m_Height - 1));
+}
+
+Heightmap::Cell Heightmap::LocateCell(float u, float v) const
+{
+    const float ax = float(m_Width - 1) * u;
+    const float az = float(m_Height - 1) * v;
+    Cell cell;
+    cell.ix = int(ax);
+    cell.iz = int(az);
+    cell.fx = ax - float(cell.ix);
+    cell.fz = az - float(cell.iz);
+    return cell;
+}
+
+float Heightmap::GetInterpolatedHeight(float u, float v) const
+{
+    const auto [ix, iz, fx, fz] = LocateCell(u, v);
+    const float h00 = GetHeight(ix, iz);
+    if (fx > fz)
+    {
+        const float h10 = GetHeight(ix + 1, iz);
+        const float h11 = GetHeight(ix + 1, iz + 1);
+        return h00 + fx * (h10 - h00) + fz * (h11 - h10);
+    }
+    const float h01 = GetHeight(ix, iz + 1);
+    const float h11 = GetHeight(ix + 1, iz + 1);
+    return h00 + fz * (h01 - h00) + fx * (h11 - h01);
+}
+
+Vector3f Heightmap::ComputeNormal(int x, int z) const
+{
+    auto h = [this](int a, int b) { return GetHeight(a, b); };
+    const float sx = (h(x + 1, z - 1) + 2 * h(x + 1, z) + h(x + 1, z + 1) - h(x - 1, z - 1) - 2 * h(x - 1, z) -
+                      h(x - 1, z + 1)) /
+                     m_Scale.x;
+    const float sz = (h(x - 1, z + 1) + 2 * h(x, z + 1) + h(x + 1, z + 1) - h(x - 1, z - 1) - 2 * h(x, z - 1) -
+                      h(x + 1, z - 1)) /
+                     m_Scale.z;
+    const float length = std::sqrt(sx * sx + 64.0F + sz * sz);
+    return Vector3f(-sx / length, 8.0F / length, -sz / length);
+}
+
+Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
+{
+    const auto [ix, iz, fx, fz] = LocateCell(u, v);
+    const Vector3f n00 = ComputeNormal(ix, iz);
+    const Vector3f n10 = ComputeNormal(ix + 1, iz);
+    const Vector3f n01 = ComputeNormal(ix, iz + 1);
+    const Vector3f n11 = ComputeNormal(ix + 1, iz + 1);
+    const Vector3f blended = (n00 * (1 - fx) + n10 * fx) * (1 - fz) + (n01 * (1 - fx) + n11 * fx) * fz;
+    const float length = std::sqrt(blended.x * blended.x + blended.y * blended.y + blended.z * blended.z);
+    return length > 0 ? blended * (1.0F / length) : blended;
+}
+
+int Heightmap::PatchIndex(int x, int y, int level) const
+{
+    int index = 0;
+    for (int l = 0; l < level; ++l)
+        index += 1 << (2 * (m_Levels - l));
+    return index + x + y * (1 << (m_Levels - level));
+}
+
+float Heightmap::GetPatchError(int x, int y, int level) const
+{
+    if (!m_HasPatches)
+        return 0.0F;
+    return m_PrecomputedError[size_t(PatchIndex(x, y, level))];
+}
+
+AABB Heightmap::GetPatchBounds(int x, int y, int level) const
+{
+    const float s = float(kPatchCells << level);
+    const float x0 = float(x) * s * m_Scale.x;
+    const float x1 = float(x + 1) * s * m_Scale.x;
+    const float z0 = float(y) * s * m_Scale.z;
+    const float z1 = float(y + 1) * s * m_Scale.z;
+    float minimum = 0.0F;
+    float maximum = 0.0F;
+    if (m_HasPatches)
+    {
+        const size_t index = size_t(PatchIndex(x, y, level));
+        minimum = m_MinMaxPatchHeights[2 * index] * m_Scale.y;
+        maximum = m_MinMaxPatchHeights[2 * index + 1] * m_Scale.y;
+    }
+    return AABB(Vector3f((x1 + x0) / 2, (maximum + minimum) / 2, (z1 + z0) / 2),
+                Vector3f((x1 - x0) / 2, (maximum - minimum) / 2, (z1 - z0) / 2));
+}
+
+void Heightmap::GetPatchHeights(int x, int y, int level, float* out) const
+{
+    const size_t step = size_t(1) << level;
+    for (int i = 0; i < kPatchSamples; ++i)
+    {
+        for (int j = 0; j < kPatchSamples; ++j)
+        {
+            const size_t sample = (size_t(kPatchCells * x + i) * size_t(m_Height) + size_t(kPatchCells * y + j)) * step;
+            out[i * kPatchSamples + j] = SampleUnits(m_Heights[sample]);
+        }
+    }
+}
+
+float Heightmap::ComputeMaxError(int x, int y, int level) const
+{
+    if (level == 0 || !m_HasPatches)
+        return 0.0F;
+    std::vector<float> grid(kPatchSamples * kPatchSamples);
+    GetPatchHeights(x, y, level, grid.data());
+    const int span = kPatchCells << level;
+    const float t = 1.0F / float(kPatchSamples << level);
+    float maxError = 0.0F;
+    for (int i = 0; i <= span; ++i)
+    {
+        for (int j = 0; j <= span; ++j)
+        {
+            const float gx = (t * float(i)) * float(kPatchSamples);
+            const float gz = (t * float(j)) * float(kPatchSamples);
+            const int c = int(gx);
+            const int r = int(gz);
+            const int c1 = std::min(c + 1, kPatchCells);
+            const int r1 = std::min(r + 1, kPatchCells);
+            const float fx = gx - float(c);
+            const float fz = gz - float(r);
+            auto g = [&grid](int a, int b) { return grid[size_t(a * kPatchSamples + b)]; };
+            // The bilinear blend in its lerp form, which gives a flat grid's value exactly.
+            const float near = g(c, r) + fx * (g(c1, r) - g(c, r));
+            const float far = g(c, r1) + fx * (g(c1, r1) - g(c, r1));
+            const float coarse = near + fz * (far - near);
+            const float exact = GetHeight((x * span) + i, (y * span) + j);
+            maxError = std::max(maxError, std::fabs(coarse - exact));
+        }
+    }
+    return maxError;
+}
+
+void Heightmap::ComputePatchMinMax(int x, int y, int level)
+{
+    std::vector<float> grid(kPatchSamples * kPatchSamples);
+    GetPatchHeights(x, y, level, grid.data());
+    const auto [low, high] = std::minmax_element(grid.begin(), grid.end());
+    const size_t index = size_t(PatchIndex(x, y, level));
+    m_MinMaxPatchHeights[2 * index] = *low / m_Scale.y;
+    m_MinMaxPatchHeights[2 * index + 1] = *high / m_Scale.y;
+}
+
+void Heightmap::RecomputeInvalidPatches(std::vector<int>& recomputed)
+{
+    recomputed.clear();
+    if (!m_HasPatches)
+        return;
+    for (int level = 0; level <= m_Levels; ++level)
+    {
+        const int count = 1 << (m_Levels - level);
+        for (int y = 0; y < count; ++y)
+        {
+            for (int x = 0; x < count; ++x)
+            {
+                const size_t index = size_t(PatchIndex(x, y, level));
+                if (m_PrecomputedError[index] != std::numeric_limits<float>::infinity())
+                    continue;
+                m_PrecomputedError[index] = ComputeMaxError(x, y, level);
+                ComputePatchMinMax(x, y, level);
+                recomputed.push_back(int(index));
+            }
+        }
+    }
+}
+
+Heightmap::~Heightmap()
+{
+    ReleaseHeightField();
+}
+
+uint32_t Heightmap::GetMaterialIndex() const
+{
+    const PhysicMaterial* material = m_DefaultPhysicMaterial.Get();
+    return material != nullptr && material->GetMaterialIndex() > 0 ? uint32_t(material->GetMaterialIndex()) : 0u;
+}
+
+PhysicsKitHeightField* Heightmap::GetHeightField()
+{
+    if (m_HeightField == nullptr)
+        UpdatePhysics();
+    return m_HeightField;
+}
+
+void Heightmap::UpdatePhysics()
+{
+    IPhysics* physics = IPhysics::Get();
+    if (physics == nullptr || m_Width <= 0 || m_Height <= 0 ||
+        int64_t(m_Width) * m_Height != int64_t(m_Heights.size()))
+        return;
+    // The kit's typed sample stands for the 32-bit sample word: the raw
+    // height, the material index in both material fields, and the
+    // tessellation flag set. The kit has no field for the 4.0 of the
+    // description's last float; its thickness is 0.
+    const uint8_t material = uint8_t(GetMaterialIndex() & 0x7F);
+    std::vector<PhysicsKitHeightFieldSample> samples(m_Heights.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        samples[i].height = m_Heights[i];
+        samples[i].materialIndex0 = material;
+        samples[i].materialIndex1 = material;
+        samples[i].tessellationFlag = true;
+    }
+    PhysicsKitHeightFieldDesc desc;
+    desc.rows = uint32_t(m_Width);
+    desc.columns = uint32_t(m_Height);
+    desc.samples = samples.data();
+    desc.thickness = 0.0F;
+    if (m_HeightField != nullptr)
+    {
+        if (!m_HeightField->LoadFromDesc(desc))
+            ErrorStringObject("Terrain heightmap could not refresh its physics height field.", m_Owner.GetInstanceID());
+        return;
+    }
+    m_HeightField = physics->MakeHeightField(desc);
+}
+
+void Heightmap::ReleaseHeightField()
+{
+    if (m_HeightField == nullptr)
+        return;
+    if (IPhysics* physics = IPhysics::Get())
+        physics->DropHeightField(m_HeightField);
+    m_HeightField = nullptr;
+}

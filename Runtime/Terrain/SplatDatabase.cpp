@@ -1,0 +1,303 @@
+#include "Runtime/Terrain/SplatDatabase.h"
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/ObjectDefines.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+namespace
+{
+// Fixed-point (16.16) reader of one layer texture, repeating over the terrain.
+struct SplatSampler
+{
+    std::vector<uint8_t> pixels;
+    int width = 1;
+    int maskX = 0, maskY = 0;
+    int stepX = 0, stepY = 0;
+    int offsetX = 0;
+    int row = 0;
+    int x = 0;
+};
+
+uint8_t SplatColourByte(float channel)
+{
+    return uint8_t(std::clamp(channel, 0.0F, 1.0F) * 255.0F + 0.5F);
+}
+
+// Every texel of mip 0 to the colour; the image is applied.
+void FillSplatTexture(Texture2D& texture, const ColorRGBA& colour)
+{
+    uint8_t* pixels = texture.GetRawImageData();
+    if (pixels == nullptr || texture.GetTextureFormat() != ARGB32)
+    {
+        ErrorStringObject("Unable to retrieve image reference", texture.GetInstanceID());
+        return;
+    }
+    const uint8_t argb[4] = {SplatColourByte(colour.a), SplatColourByte(colour.r), SplatColourByte(colour.g),
+                             SplatColourByte(colour.b)};
+    const size_t texels = size_t(texture.GetDataWidth()) * size_t(texture.GetDataHeight());
+    for (size_t i = 0; i < texels; ++i)
+        std::copy(argb, argb + 4, pixels + 4 * i);
+    texture.Apply(true, false);
+}
+} // namespace
+
+SplatDatabase::~SplatDatabase()
+{
+    DestroyBasemap();
+}
+
+Texture2D* SplatDatabase::GetBasemap() const
+{
+    return m_UnregisteredBaseMap != nullptr ? m_UnregisteredBaseMap : m_BaseMap.Get();
+}
+
+void SplatDatabase::DestroyBasemap()
+{
+    if (m_UnregisteredBaseMap != nullptr)
+        Object::DestructAndFree(m_UnregisteredBaseMap);
+    else if (Texture2D* basemap = m_BaseMap.Get())
+        DestroyObjectImmediate(basemap);
+    m_UnregisteredBaseMap = nullptr;
+    m_BaseMap = PPtr<Texture2D>();
+}
+
+int SplatDatabase::GetLayerCount() const
+{
+    return std::min(int(m_Splats.size()), kMaxLayers);
+}
+
+Texture2D* SplatDatabase::GetAlphaTexture(int index) const
+{
+    if (index < 0 || size_t(index) >= m_AlphaTextures.size())
+        return nullptr;
+    return m_AlphaTextures[size_t(index)].Get();
+}
+
+Texture2D* SplatDatabase::CreateAlphaTexture(const ColorRGBA& colour)
+{
+    Texture2D* texture = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    if (texture == nullptr)
+        return nullptr;
+    texture->ResetToDefaults();
+    texture->SetHideFlags(13);
+    if (!texture->InitTexture(m_AlphamapResolution, m_AlphamapResolution, ARGB32, kTexCreateMipMaps, 1))
+    {
+        DestroyObjectImmediate(texture);
+        return nullptr;
+    }
+    texture->SetWrapMode(1);
+    FillSplatTexture(*texture, colour);
+    texture->SetName(FormatString("SplatAlpha %u", unsigned(m_AlphaTextures.size())).c_str());
+    return texture;
+}
+
+void SplatDatabase::AwakeAfterLoad(AwakeMode mode)
+{
+    if ((mode & kAwakeLoadedThreaded) != 0)
+        return;
+    if (m_Splats.size() > size_t(kMaxLayers))
+        ErrorStringObject("Terrain has " + std::to_string(m_Splats.size()) + " splat layers; only the first " +
+                              std::to_string(kMaxLayers) + " are used.",
+                          m_Owner.GetInstanceID());
+    const int maps = (GetLayerCount() + 3) / 4;
+    for (int k = 0; k < maps; ++k)
+    {
+        if (GetAlphaTexture(k) != nullptr)
+            continue;
+        Texture2D* made = CreateAlphaTexture(k == 0 ? ColorRGBA(1, 0, 0, 0) : ColorRGBA(0, 0, 0, 0));
+        // Data with fewer alpha maps than its layers need grows by the new map.
+        if (size_t(k) < m_AlphaTextures.size())
+            m_AlphaTextures[size_t(k)] = PPtr<Texture2D>(made);
+        else
+            m_AlphaTextures.push_back(PPtr<Texture2D>(made));
+    }
+    m_BaseMapDirty = true;
+}
+
+void SplatDatabase::GetSplatMaps(std::vector<uint8_t>& weights)
+{
+    const int layers = GetLayerCount();
+    const int maps = (layers + 3) / 4;
+    for (int k = 0; k < int(m_AlphaTextures.size()); ++k)
+    {
+        Texture2D* map = GetAlphaTexture(k);
+        if (map == nullptr)
+        {
+            ErrorStringObject(FormatString("splatdatabase alphamap %d is null", k), m_Owner.GetInstanceID());
+            continue;
+        }
+        if (map->GetDataWidth() == m_AlphamapResolution)
+            continue;
+        if (k == 0)
+        {
+            WarningStringObject(FormatString("splatdatabase alphamap %d texture size doesn't match alphamap resolution "
+                                             "setting: please resave the terrain asset.",
+                                             k),
+                                m_Owner.GetInstanceID());
+            m_AlphamapResolution = map->GetDataWidth();
+        }
+        else
+            ErrorStringObject(FormatString("splatdatabase alphamap %d texture size doesn't match to other alphamap textures.", k),
+                              m_Owner.GetInstanceID());
+    }
+    const int resolution = std::max(m_AlphamapResolution, 0);
+    const size_t texels = size_t(resolution) * size_t(resolution);
+    weights.assign(texels * size_t(layers), 0);
+    std::vector<uint8_t> pixels(texels * 4);
+    for (int k = 0; k < maps; ++k)
+    {
+        Texture2D* map = GetAlphaTexture(k);
+        const bool valid = map != nullptr && map->GetDataWidth() == resolution && map->GetDataHeight() == resolution &&
+                           map->GetPixels32(0, pixels.data());
+        if (!valid)
+        {
+            ErrorStringObject(FormatString("splatdatabase alphamap %d is invalid", k), m_Owner.GetInstanceID());
+            std::fill(pixels.begin(), pixels.end(), 0);
+        }
+        const int channels = std::min(4, layers - 4 * k);
+        for (size_t texel = 0; texel < texels; ++texel)
+            for (int c = 0; c < channels; ++c)
+                weights[texel * size_t(layers) + size_t(4 * k + c)] = pixels[texel * 4 + size_t(c)];
+    }
+}
+
+void SplatDatabase::RecalculateBasemap(bool upload)
+{
+    const int size = std::max(m_BaseMapResolution, 1);
+    Texture2D* basemap = GetBasemap();
+    if (basemap == nullptr)
+    {
+        // The constructor alone: this may run on the loading thread, before
+        // the texture may enter the id table.
+        basemap = static_cast<Texture2D*>(ProduceObject<Texture2D>(kMemTexture, kCreateObjectFromNonMainThread));
+        if (basemap == nullptr)
+            return;
+        m_UnregisteredBaseMap = basemap;
+        basemap->ResetToDefaults();
+        basemap->InitTexture(size, size, RGBA32, kTexCreateMipMaps, 1);
+    }
+    else if (basemap->GetDataWidth() != size || basemap->GetDataHeight() != size ||
+             basemap->GetTextureFormat() != RGBA32 || !basemap->HasMipMap())
+        basemap->InitTexture(size, size, RGBA32, kTexCreateMipMaps, 1);
+    uint8_t* target = basemap->GetRawImageData();
+    if (target == nullptr)
+        return;
+
+    const Vector3f terrainSize = m_Owner.GetHeightmap().GetSize();
+    const int layers = GetLayerCount();
+    std::vector<SplatSampler> samplers(static_cast<size_t>(layers));
+    int colorSpace = 0;
+    for (int l = 0; l < layers; ++l)
+    {
+        SplatSampler& sampler = samplers[size_t(l)];
+        const SplatPrototype& prototype = m_Splats[size_t(l)];
+        Texture2D* texture = prototype.texture.Get();
+        if (texture == nullptr)
+        {
+            ErrorStringObject(FormatString("Terrain splat %d is null.", l), m_Owner.GetInstanceID());
+            sampler.pixels.assign(4, 255);
+            continue;
+        }
+        if (texture->GetColorSpace() != 0)
+            colorSpace = 1;
+        const float tilesX = terrainSize.x / prototype.tileSize.x;
+        const float tilesZ = terrainSize.z / prototype.tileSize.y;
+        const int per = std::max(int(float(size) / tilesX), 1) * std::max(int(float(size) / tilesZ), 1);
+        const int w = texture->GetDataWidth();
+        const int h = texture->GetDataHeight();
+        const int texelsPerTile = std::max(int(int64_t(w) * h / per), 1);
+        const int mip = std::clamp(int(std::log2(float(texelsPerTile)) * 0.5F), 0, std::max(texture->CountMipmaps() - 1, 0));
+        const int block = GetMinTextureBlockSize(texture->GetTextureFormat());
+        const int mipWidth = std::max(w >> mip, block);
+        const int mipHeight = std::max(h >> mip, block);
+        sampler.pixels.assign(size_t(mipWidth) * size_t(mipHeight) * 4, 0);
+        if (!texture->GetPixels32(mip, sampler.pixels.data()))
+        {
+            std::fill(sampler.pixels.begin(), sampler.pixels.end(), 0);
+            ErrorStringObject("Failed to get pixels of splat texture", m_Owner.GetInstanceID());
+        }
+        sampler.width = mipWidth;
+        sampler.maskX = mipWidth * 65536 - 1;
+        sampler.maskY = mipHeight * 65536 - 1;
+        sampler.stepX = int(tilesX * float(mipWidth) / float(size) * 65536.0F);
+        sampler.stepY = int(tilesZ * float(mipHeight) / float(size) * 65536.0F);
+        sampler.offsetX = int(tilesX * (prototype.tileOffset.x / terrainSize.x) * float(mipWidth) * 65536.0F);
+        const int offsetY = int(tilesZ * (prototype.tileOffset.y / terrainSize.z) * float(mipHeight) * 65536.0F);
+        sampler.row = (offsetY + sampler.stepY / 2) & sampler.maskY;
+    }
+    basemap->SetColorSpace(colorSpace);
+
+    if (layers == 0)
+        std::fill(target, target + size_t(size) * size_t(size) * 4, 255);
+    else
+    {
+        std::vector<uint8_t> weights;
+        GetSplatMaps(weights);
+        const int resolution = std::max(m_AlphamapResolution, 1);
+        const int alphaStep = int((int64_t(resolution) * 65536) / size);
+        int ay = 0;
+        for (int y = 0; y < size; ++y)
+        {
+            for (SplatSampler& sampler : samplers)
+                sampler.x = (sampler.offsetX + sampler.stepX / 2) & sampler.maskX;
+            int ax = 0;
+            const size_t alphaRow = size_t(ay >> 16) * size_t(resolution);
+            uint8_t* out = target + size_t(y) * size_t(size) * 4;
+            for (int x = 0; x < size; ++x)
+            {
+                const uint8_t* weight = weights.data() + (alphaRow + size_t(ax >> 16)) * size_t(layers);
+                uint32_t r = 0, g = 0, b = 0;
+                for (int l = 0; l < layers; ++l)
+                {
+                    SplatSampler& sampler = samplers[size_t(l)];
+                    const uint8_t* texel =
+                        sampler.pixels.data() + (size_t(sampler.row >> 16) * size_t(sampler.width) + size_t(sampler.x >> 16)) * 4;
+                    const uint32_t w = weight[l];
+                    r += (texel[0] * w) >> 8;
+                    g += (texel[1] * w) >> 8;
+                    b += (texel[2] * w) >> 8;
+                    sampler.x = (sampler.x + sampler.stepX) & sampler.maskX;
+                }
+                out[4 * x + 0] = uint8_t(std::min(r, 255u));
+                out[4 * x + 1] = uint8_t(std::min(g, 255u));
+                out[4 * x + 2] = uint8_t(std::min(b, 255u));
+                out[4 * x + 3] = 0;
+                ax += alphaStep;
+            }
+            for (SplatSampler& sampler : samplers)
+                sampler.row = (sampler.row + sampler.stepY) & sampler.maskY;
+            ay += alphaStep;
+        }
+    }
+    basemap->RebuildMipMap();
+    if (upload)
+        UploadBasemap();
+    m_BaseMapDirty = false;
+}
+
+bool SplatDatabase::RecalculateBasemapIfDirty()
+{
+    if (!m_BaseMapDirty)
+        return false;
+    RecalculateBasemap(true);
+    return true;
+}
+
+void SplatDatabase::UploadBasemap()
+{
+    if (m_UnregisteredBaseMap != nullptr)
+    {
+        Object::AssignRuntimeInstanceId(m_UnregisteredBaseMap);
+        m_UnregisteredBaseMap->SetHideFlags(13);
+        m_UnregisteredBaseMap->SetWrapMode(1);
+        m_BaseMap = PPtr<Texture2D>(m_UnregisteredBaseMap);
+        m_UnregisteredBaseMap = nullptr;
+    }
+    if (Texture2D* basemap = m_BaseMap.Get())
+        basemap->AwakeAfterLoad(AwakeMode(0));
+}

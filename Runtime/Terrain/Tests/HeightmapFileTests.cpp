@@ -1,0 +1,154 @@
+// The heightmap of a TerrainData loaded from a data file: sample heights,
+// the triangle interpolation, normals, and the patch errors and height
+// ranges recomputed for stale patches.
+#include <array>
+#include <initializer_list>
+#include <limits>
+#include "Runtime/Terrain/Tests/TerrainBodyBuilder.h"
+
+namespace
+{
+class HeightmapFileTest : public TerrainDataFileTest
+{
+protected:
+    const Heightmap& LoadHeightmap(const TerrainHeightmapLayout& layout)
+    {
+        TerrainData* terrain = WriteAndLoad(FullTerrainBody(layout), "heightmap.assets");
+        EXPECT_NE(terrain, nullptr);
+        m_Terrain = terrain;
+        return terrain->GetHeightmap();
+    }
+    // A grid of 16 × 2^levels + 1 samples a side, all `value` but the listed (x, z, value).
+    static TerrainHeightmapLayout Grid(int levels, int16_t value, std::initializer_list<std::array<int, 3>> spikes = {})
+    {
+        TerrainHeightmapLayout layout;
+        layout.levels = levels;
+        layout.width = layout.height = (16 << levels) + 1;
+        layout.heights.assign(size_t(layout.width) * size_t(layout.height), value);
+        for (const std::array<int, 3>& spike : spikes)
+            layout.heights[size_t(spike[0]) * size_t(layout.height) + size_t(spike[1])] = int16_t(spike[2]);
+        size_t patches = 0;
+        for (int level = 0; level <= levels; ++level)
+            patches += size_t(1) << (2 * (levels - level));
+        layout.errors = patches;
+        layout.minMax = 2 * patches;
+        return layout;
+    }
+    TerrainData* m_Terrain = nullptr;
+};
+} // namespace
+
+TEST_F(HeightmapFileTest, TheFullSampleIsExactlyTheHeightScaleAndLookupsClampToTheGrid)
+{
+    TerrainHeightmapLayout layout = Grid(0, 0, {{16, 16, 32766}, {3, 5, 16383}});
+    layout.scale = Vector3f(2.0F, 600.0F, 3.0F);
+    const Heightmap& map = LoadHeightmap(layout);
+    EXPECT_EQ(map.GetHeight(16, 16), 600.0F);
+    EXPECT_EQ(map.GetHeight(40, 99), 600.0F);
+    EXPECT_EQ(map.GetHeight(-5, -5), 0.0F);
+    EXPECT_FLOAT_EQ(map.GetHeight(3, 5), 600.0F * 16383.0F / 32766.0F);
+    EXPECT_EQ(map.GetInterpolatedHeight(1.0F, 1.0F), 600.0F);
+    EXPECT_EQ(map.GetInterpolatedHeight(0.0F, 0.0F), 0.0F);
+    const Vector3f size = map.GetSize();
+    EXPECT_EQ(size.x, 32.0F);
+    EXPECT_EQ(size.y, 600.0F);
+    EXPECT_EQ(size.z, 48.0F);
+}
+
+TEST_F(HeightmapFileTest, TheCellIsSplitAlongItsDiagonal)
+{
+    // Corners h00 = 0, h10 = 1, h01 = 0, h11 = 1: x = 1 is one unit high.
+    TerrainHeightmapLayout layout = Grid(0, 0, {{1, 0, 32766}, {1, 1, 32766}});
+    layout.scale = Vector3f(1.0F, 1.0F, 1.0F);
+    const Heightmap& map = LoadHeightmap(layout);
+    struct Case
+    {
+        float fx, fz, expected;
+    };
+    for (const Case& c : {Case{0.7F, 0.2F, 0.7F}, Case{0.2F, 0.7F, 0.2F}, Case{0.5F, 0.5F, 0.5F}})
+    {
+        SCOPED_TRACE(c.fx);
+        EXPECT_NEAR(map.GetInterpolatedHeight(c.fx / 16.0F, c.fz / 16.0F), c.expected, 1e-5F);
+    }
+}
+
+TEST_F(HeightmapFileTest, FlatGroundHasUpNormalsAlsoAtTheBorders)
+{
+    TerrainHeightmapLayout layout = Grid(0, 1000);
+    layout.scale = Vector3f(2.0F, 300.0F, 2.0F);
+    const Heightmap& map = LoadHeightmap(layout);
+    for (const std::array<int, 2>& at : std::initializer_list<std::array<int, 2>>{{0, 0}, {16, 16}, {0, 8}, {16, 0}, {7, 9}})
+    {
+        const Vector3f normal = map.ComputeNormal(at[0], at[1]);
+        EXPECT_EQ(normal.x, 0.0F);
+        EXPECT_EQ(normal.y, 1.0F);
+        EXPECT_EQ(normal.z, 0.0F);
+    }
+    const Vector3f blended = map.GetInterpolatedNormal(1.0F, 0.37F);
+    EXPECT_EQ(blended.y, 1.0F);
+}
+
+TEST_F(HeightmapFileTest, ASlopeTiltsTheNormalAwayFromTheRise)
+{
+    // Height rises one scale step per sample along x: sx = 8 / scale.x.
+    TerrainHeightmapLayout layout = Grid(0, 0);
+    for (int x = 0; x < 17; ++x)
+        for (int z = 0; z < 17; ++z)
+            layout.heights[size_t(x) * 17 + size_t(z)] = int16_t(x * 1000);
+    layout.scale = Vector3f(2.0F, 32.766F, 2.0F);
+    const Heightmap& map = LoadHeightmap(layout);
+    const Vector3f normal = map.ComputeNormal(8, 8);
+    // (1 + 2 + 1) × (one unit up minus one unit down) / scale.x 2.
+    const float sx = 4.0F;
+    const float length = std::sqrt(sx * sx + 64.0F);
+    EXPECT_NEAR(normal.x, -sx / length, 1e-5F);
+    EXPECT_NEAR(normal.y, 8.0F / length, 1e-5F);
+    EXPECT_NEAR(normal.z, 0.0F, 1e-6F);
+}
+
+TEST_F(HeightmapFileTest, StalePatchesAreRecomputedLevelByLevel)
+{
+    // A spike on an odd sample: seen by the level-0 patch, skipped by level 1.
+    TerrainHeightmapLayout layout = Grid(1, 0, {{1, 1, 32766}});
+    layout.scale = Vector3f(1.0F, 10.0F, 1.0F);
+    layout.error = std::numeric_limits<float>::infinity();
+    TerrainData* terrain = WriteAndLoad(FullTerrainBody(layout), "stale.assets");
+    ASSERT_NE(terrain, nullptr);
+    Heightmap& map = terrain->GetHeightmap();
+    ASSERT_TRUE(map.HasPatches());
+    EXPECT_EQ(map.PatchIndex(0, 0, 1), 4);
+    EXPECT_EQ(map.PatchIndex(1, 1, 0), 3);
+    std::vector<int> recomputed;
+    map.RecomputeInvalidPatches(recomputed);
+    EXPECT_EQ(recomputed, (std::vector<int>{0, 1, 2, 3, 4}));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(map.GetPatchError(x, y, 0), 0.0F);
+    EXPECT_EQ(map.GetPatchError(0, 0, 1), 10.0F);
+    const AABB spiked = map.GetPatchBounds(0, 0, 0);
+    EXPECT_EQ(spiked.GetCenter().y, 5.0F);
+    EXPECT_EQ(spiked.GetExtent().y, 5.0F);
+    EXPECT_EQ(spiked.GetCenter().x, 8.0F);
+    const AABB root = map.GetPatchBounds(0, 0, 1);
+    EXPECT_EQ(root.GetExtent().y, 0.0F);
+    EXPECT_EQ(root.GetExtent().x, 16.0F);
+    // Nothing stale is left.
+    map.RecomputeInvalidPatches(recomputed);
+    EXPECT_TRUE(recomputed.empty());
+}
+
+TEST_F(HeightmapFileTest, FlatPatchesHaveNoErrorAtAnyLevel)
+{
+    TerrainHeightmapLayout layout = Grid(2, 12000);
+    layout.error = std::numeric_limits<float>::infinity();
+    TerrainData* terrain = WriteAndLoad(FullTerrainBody(layout), "flat.assets");
+    ASSERT_NE(terrain, nullptr);
+    Heightmap& map = terrain->GetHeightmap();
+    std::vector<int> recomputed;
+    map.RecomputeInvalidPatches(recomputed);
+    EXPECT_EQ(recomputed.size(), 21u);
+    for (int level = 0; level <= 2; ++level)
+        for (int y = 0; y < (4 >> level); ++y)
+            for (int x = 0; x < (4 >> level); ++x)
+                EXPECT_EQ(map.GetPatchError(x, y, level), 0.0F) << level;
+}

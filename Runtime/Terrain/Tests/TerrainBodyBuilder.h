@@ -1,0 +1,241 @@
+#pragma once
+// Terrain data bodies laid out byte by byte as a data file holds them, a
+// probe of the change messages, and a fixture that writes a body into a file
+// and loads it through the PersistentManager.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+// Records every "OnTerrainChanged" its game object receives.
+class TerrainChangeProbe : public Component
+{
+    ORVEL_OBJECT_CLASS(TerrainChangeProbe, Component, 229)
+public:
+    TerrainChangeProbe(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<TerrainChangeProbe>(&ProduceObject<TerrainChangeProbe>, false); }
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(kClassID, kOnTerrainChanged, &Changed, MessageIdentifier::kIntParameter);
+    }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
+    std::vector<int> flags;
+
+private:
+    static void Changed(Object* receiver, int, MessageData& data)
+    {
+        static_cast<TerrainChangeProbe*>(receiver)->flags.push_back(data.GetInt());
+    }
+};
+
+// A little-endian object body, field by field.
+struct TerrainBodyBytes
+{
+    std::vector<uint8_t> bytes;
+    template<class T>
+    void Put(T value)
+    {
+        uint8_t raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        bytes.insert(bytes.end(), raw, raw + sizeof(T));
+    }
+    void Int(int32_t value) { Put(value); }
+    void Float(float value) { Put(value); }
+    void Reference(int32_t fileId, int32_t pathId)
+    {
+        Int(fileId);
+        Int(pathId);
+    }
+    void Align()
+    {
+        while (bytes.size() % 4 != 0)
+            bytes.push_back(0);
+    }
+    void String(const std::string& text)
+    {
+        Int(int32_t(text.size()));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        Align();
+    }
+};
+
+// The heightmap part of a body: `samples` samples of one value (or the
+// given `heights`), the given levels, and errors and patch heights as counted.
+struct TerrainHeightmapLayout
+{
+    int32_t width = 17;
+    int32_t height = 17;
+    int32_t levels = 0;
+    size_t samples = 17 * 17;
+    int16_t value = 0;
+    std::vector<int16_t> heights;
+    float error = 0.0F;
+    int32_t materialPathId = 0;
+    size_t errors = 1;
+    size_t minMax = 2;
+    Vector3f scale = Vector3f(2.0F, 600.0F, 3.0F);
+};
+
+inline void PutTerrainHeightmap(TerrainBodyBytes& body, const TerrainHeightmapLayout& layout)
+{
+    const size_t samples = layout.heights.empty() ? layout.samples : layout.heights.size();
+    body.Int(int32_t(samples));
+    for (size_t i = 0; i < samples; ++i)
+        body.Put<int16_t>(layout.heights.empty() ? layout.value : layout.heights[i]);
+    body.Align();
+    body.Int(int32_t(layout.errors));
+    for (size_t i = 0; i < layout.errors; ++i)
+        body.Float(layout.error);
+    body.Int(int32_t(layout.minMax));
+    for (size_t i = 0; i < layout.minMax; ++i)
+        body.Float(float(layout.value) / 32766.0F);
+    body.Reference(0, layout.materialPathId);
+    body.Int(layout.width);
+    body.Int(layout.height);
+    body.Int(layout.levels);
+    body.Float(layout.scale.x);
+    body.Float(layout.scale.y);
+    body.Float(layout.scale.z);
+}
+
+// A body with one of every element record, odd lengths where padding shows.
+// The splat part of a body: a layer per texture path id (0 for none), the
+// alpha maps by path id and the two resolutions.
+struct TerrainSplatLayout
+{
+    std::vector<int32_t> layerTextures{7};
+    Vector2f tileSize = Vector2f(10.0F, 12.0F);
+    Vector2f tileOffset = Vector2f(0.5F, 0.25F);
+    std::vector<int32_t> alphaMaps{8, 9};
+    int32_t alphamapResolution = 256;
+    int32_t baseMapResolution = 128;
+};
+
+// With `references`, the references name objects 7 to 12 of the same file;
+// without, they are all null.
+inline std::vector<uint8_t> FullTerrainBody(const TerrainHeightmapLayout& heightmap, bool references = false,
+                                            const TerrainSplatLayout& splats = TerrainSplatLayout())
+{
+    TerrainBodyBytes body;
+    auto reference = [&body, references](int32_t pathId) { body.Reference(0, references ? pathId : 0); };
+    body.String("Hills");
+    body.Int(int32_t(splats.layerTextures.size()));
+    for (int32_t texture : splats.layerTextures)
+    {
+        reference(texture);
+        body.Reference(0, 0);
+        body.Float(splats.tileSize.x);
+        body.Float(splats.tileSize.y);
+        body.Float(splats.tileOffset.x);
+        body.Float(splats.tileOffset.y);
+    }
+    body.Int(int32_t(splats.alphaMaps.size()));
+    for (int32_t map : splats.alphaMaps)
+        reference(map);
+    body.Int(splats.alphamapResolution);
+    body.Int(splats.baseMapResolution);
+    // Detail database: one patch with 5 + 3 bytes, one prototype.
+    body.Int(1);
+    for (float f : {1.0F, 2.0F, 3.0F, 4.0F, 5.0F, 6.0F})
+        body.Float(f);
+    body.Int(5);
+    for (uint8_t b : {1, 2, 3, 4, 5})
+        body.Put(b);
+    body.Align();
+    body.Int(3);
+    for (uint8_t b : {9, 8, 7})
+        body.Put(b);
+    body.Align();
+    body.Int(1);
+    body.Reference(0, 0);
+    reference(10);
+    for (float f : {0.5F, 1.5F, 0.75F, 1.25F, 4.0F, 0.3F, 0.1F, 0.2F, 0.3F, 1.0F, 0.4F, 0.5F, 0.6F, 0.7F, 0.9F})
+        body.Float(f);
+    body.Int(1);
+    body.Int(0);
+    body.Int(4);
+    body.Int(16);
+    body.Int(1);
+    body.Float(0.1F);
+    body.Float(0.2F);
+    body.Float(0.3F);
+    for (float f : {0.7F, 0.6F, 0.5F, 0.0F, 0.2F, 0.3F, 0.4F})
+        body.Float(f);
+    // Tree instances and prototypes.
+    body.Int(1);
+    for (float f : {0.25F, 0.1F, 0.75F, 1.2F, 0.8F})
+        body.Float(f);
+    body.Put<uint32_t>(0x04030201);
+    body.Put<uint32_t>(0xFF7F80FE);
+    body.Int(0);
+    body.Int(1);
+    reference(11);
+    body.Float(0.6F);
+    body.Int(1);
+    reference(12);
+    PutTerrainHeightmap(body, heightmap);
+    return body.bytes;
+}
+
+class TerrainDataFileTest : public SceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        NamedObject::RegisterClassCallbacks();
+        Texture::RegisterClassCallbacks();
+        Texture2D::RegisterClassCallbacks();
+        TerrainData::RegisterClassCallbacks();
+        TerrainChangeProbe::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        SetBaseDirectory(m_Folder.Path());
+        m_Files = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Files, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        SceneTest::TearDown();
+    }
+
+    // `also` is written into the same file, at path id 2; `more` under their path ids.
+    TerrainData* WriteAndLoad(const std::vector<uint8_t>& body, const char* name = "terrain.assets", Object* also = nullptr,
+                              const std::vector<std::pair<int32_t, Object*>>& more = {})
+    {
+        SerializedFileWriter writer;
+        writer.AddObject(1, TerrainData::kClassID, body);
+        if (also != nullptr)
+            writer.AddObject(2, *also);
+        for (const auto& [pathId, object] : more)
+            writer.AddObject(pathId, *object);
+        EXPECT_TRUE(writer.WriteFile(m_Folder.File(name)));
+        return dynamic_cast<TerrainData*>(m_Files->LoadObject(m_Files->InstanceIdFromPathAndPathId(name, 1)));
+    }
+    bool Logged(const std::string& fragment) const
+    {
+        for (const std::string& line : m_Log.Messages())
+        {
+            if (line.find(fragment) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    TestSupport::LogCapture m_Log;
+    TestSupport::TempDirectory m_Folder{"terrain-data-files"};
+    PersistentManager* m_Files = nullptr;
+};

@@ -1,0 +1,65 @@
+// A TerrainData read by the loading thread: its after-read step blends the
+// base map there, and the main thread's awakening only registers and uploads it.
+#include <thread>
+#include "Runtime/Terrain/Tests/TerrainBodyBuilder.h"
+
+namespace
+{
+class TerrainDataThreadedLoadTest : public TerrainDataFileTest
+{
+};
+} // namespace
+
+TEST_F(TerrainDataThreadedLoadTest, TheLoadingThreadBuildsTheBasemapAndTheAwakeOnlyUploadsIt)
+{
+    Texture2D& layer = Make<Texture2D>();
+    ASSERT_TRUE(layer.InitTexture(4, 4, RGBA32, 0, 1));
+    layer.SetIsReadable(true);
+    Texture2D& alpha = Make<Texture2D>();
+    ASSERT_TRUE(alpha.InitTexture(4, 4, RGBA32, 0, 1));
+    alpha.SetIsReadable(true);
+    for (int i = 0; i < 16; ++i)
+    {
+        const uint8_t colour[4] = {40, 80, 120, 255};
+        const uint8_t weight[4] = {255, 0, 0, 0};
+        std::memcpy(layer.GetRawImageData() + 4 * i, colour, 4);
+        std::memcpy(alpha.GetRawImageData() + 4 * i, weight, 4);
+    }
+    TerrainSplatLayout splats;
+    splats.layerTextures = {7};
+    splats.alphaMaps = {8};
+    splats.alphamapResolution = 4;
+    splats.baseMapResolution = 8;
+    SerializedFileWriter writer;
+    writer.AddObject(1, TerrainData::kClassID, FullTerrainBody(TerrainHeightmapLayout(), true, splats));
+    writer.AddObject(7, layer);
+    writer.AddObject(8, alpha);
+    ASSERT_TRUE(writer.WriteFile(m_Folder.File("threaded.assets")));
+    DestroyObjectImmediate(&layer);
+    DestroyObjectImmediate(&alpha);
+
+    const InstanceID id = m_Files->InstanceIdFromPathAndPathId("threaded.assets", 1);
+    Object* read = nullptr;
+    std::thread loading([&] { read = m_Files->LoadObjectOnLoadingThread(id); });
+    loading.join();
+    // Read, not yet awake: the base map is built and has no id yet.
+    TerrainData* readTerrain = dynamic_cast<TerrainData*>(read);
+    ASSERT_NE(readTerrain, nullptr);
+    Texture2D* built = readTerrain->GetSplatDatabase().GetBasemap();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->GetInstanceID(), 0);
+    EXPECT_FALSE(readTerrain->GetSplatDatabase().IsBasemapDirty());
+    TerrainData* terrain = dynamic_cast<TerrainData*>(m_Files->ActivateThreadLoadedObject(id));
+    ASSERT_NE(terrain, nullptr);
+    Texture2D* basemap = terrain->GetSplatDatabase().GetBasemap();
+    ASSERT_EQ(basemap, built) << "the awake uploads the map the loading thread built";
+    EXPECT_NE(basemap->GetInstanceID(), 0) << "registered by the main thread's awake";
+    EXPECT_FALSE(terrain->GetSplatDatabase().IsBasemapDirty());
+    const uint8_t* pixels = basemap->GetRawImageData();
+    for (int i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ(pixels[4 * i + 0], (40 * 255) >> 8) << i;
+        ASSERT_EQ(pixels[4 * i + 2], (120 * 255) >> 8) << i;
+        ASSERT_EQ(pixels[4 * i + 3], 0) << i;
+    }
+}
