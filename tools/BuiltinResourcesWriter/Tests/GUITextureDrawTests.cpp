@@ -1,0 +1,323 @@
+// GUI textures drawn through the built-in "Internal-GUITexture.shader" the
+// writer puts in the file: on the headless device the chunk sizes of the
+// bordered grid and the plain quad and the refusals, on the real OpenGL ES
+// 2.0 and 3.0 devices the pixels a GUITexture and DrawGUITexture cover.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
+#include "Runtime/GfxDevice/opengles/ProgramBinaryCache.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Lang/ShaderTags.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Streaming/TestSupport/BuiltinResourcesFixture.h"
+#include "Runtime/Text/GUITexture.h"
+#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+
+namespace builtin_test
+{
+namespace
+{
+// The built-in file written and its shaders found by file name, as the
+// graphics start-up finds them.
+class GUITextureDrawFixture : public BuiltinResourcesFixture
+{
+protected:
+    void SetUp() override
+    {
+        BuiltinResourcesFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
+        m_Log.emplace();
+        Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
+        Teolin::PropertySheet::InitGlobals();
+    }
+    void TearDown() override
+    {
+        for (GameObject* gameObject : m_Made)
+            DestroyGameObjectHierarchyImmediate(*gameObject);
+        m_Made.clear();
+        // Device objects go while their device is there.
+        for (ClassID classId : {kTexture2D, kMaterial, Shader::kClassID})
+        {
+            std::vector<Object*> objects;
+            FindAllObjectsOfClass(classId, &objects, false);
+            for (Object* object : objects)
+                DestroyObjectImmediate(object);
+        }
+        GUITexture::CleanupClass();
+        Teolin::PropertySheet::ReleaseGlobals();
+        ClearShaderTags();
+        Shader::ForgetErrorShader();
+        Shader::SetBuiltinResourceFinder(nullptr);
+        StopDevice();
+        BuiltinResourcesFixture::TearDown();
+    }
+    virtual void StopDevice() {}
+
+    // A w x h RGBA texture, point filtered and clamped, its texels from `texel(x, y)`.
+    template<class Texel>
+    Texture2D& MakeTexture(int width, int height, Texel texel)
+    {
+        auto* texture = static_cast<Texture2D*>(CreateObjectOfClass(kTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->ResetToDefaults();
+        EXPECT_TRUE(texture->InitTexture(width, height, RGBA32, 0, 1));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const std::vector<uint8_t> rgba = texel(x, y);
+                std::memcpy(texture->GetRawImageData() + (y * width + x) * 4, rgba.data(), 4);
+            }
+        texture->SetFilterMode(0);
+        texture->SetWrapMode(1);
+        texture->UpdateImageData();
+        return *texture;
+    }
+    // A texture element centred at viewport (0.5, 0.5), no scale, the given inset.
+    GUITexture& MakeElement(Texture2D& texture, const Rectf& inset)
+    {
+        GameObject& gameObject = CreateGameObjectWithHideFlags("GUI Texture", false, 0, {"Transform"});
+        m_Made.push_back(&gameObject);
+        Transform* transform = gameObject.GetTransform();
+        transform->SetLocalPosition(Vector3f(0.5F, 0.5F, 0));
+        transform->SetLocalScale(Vector3f(0, 0, 1));
+        auto* element = static_cast<GUITexture*>(AddComponent(gameObject, GUITexture::kClassID, nullptr, nullptr));
+        element->SetTexture(PPtr<Texture>(&texture));
+        element->SetPixelInset(inset);
+        gameObject.Activate();
+        // This engine has no script messages registered: adding says so.
+        m_Log.emplace();
+        return *element;
+    }
+
+    std::vector<GameObject*> m_Made;
+};
+
+std::vector<uint8_t> White(int, int)
+{
+    return {255, 255, 255, 255};
+}
+
+// Real pixels on the ES 2.0 (2) and ES 3.0 (3) devices, one case a process:
+// the ES 2.0 device samples these textures black once an earlier engine run
+// of the same process has drawn (state left behind not yet found).
+class GUITexturePixelIsolatedTest : public GUITextureDrawFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    static constexpr int kSize = 128;
+    void SetUp() override
+    {
+        SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
+        m_Previous = GetActiveGfxDevice();
+        GUITextureDrawFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(m_Scope.Start(kSize, GetParam()));
+        m_Started = true;
+    }
+    void StopDevice() override
+    {
+        if (m_Started)
+            m_Scope.Stop(m_Previous);
+        m_Started = false;
+        SetProgramBinaryCacheBaseFolder("");
+    }
+    // Clears to blue, runs `draw` under a pixel projection of the back buffer, reads back (row 0 the bottom).
+    template<class Draw>
+    std::vector<uint8_t> Frame(Draw draw)
+    {
+        GfxDeviceGLES20& device = *m_Scope.Device();
+        device.SetViewport(GfxIntRect{0, 0, kSize, kSize});
+        device.BeginFrame();
+        device.Clear(7, ColorRGBA(0, 0, 1, 1), 1.0F, 0);
+        SetPixelOrthoProjection(Rectf(0, 0, kSize, kSize), device, true, false);
+        draw();
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        device.EndFrame();
+        EXPECT_EQ(LoggedMessages(), std::vector<std::string>{});
+        return pixels;
+    }
+    static std::vector<int> Rgb(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t at = (static_cast<size_t>(y) * kSize + x) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+    // Pixels of `colour` exactly in [x0, x1) x [y0, y1) and blue elsewhere.
+    static void ExpectCovered(const std::vector<uint8_t>& pixels, int x0, int y0, int x1, int y1, const std::vector<int>& colour)
+    {
+        int wrong = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
+                const std::vector<int> expected = inside ? colour : std::vector<int>{0, 0, 255};
+                const std::vector<int> actual = Rgb(pixels, x, y);
+                bool near = true;
+                for (int c = 0; c < 3; ++c)
+                    near = near && std::abs(actual[c] - expected[c]) <= 2;
+                if (!near && ++wrong <= 4)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << actual[0] << " " << actual[1] << " " << actual[2];
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    TestSupport::TempDirectory m_CacheFolder{"orvel-gui-texture-draw"};
+    GLESDeviceScope m_Scope;
+    GfxDevice* m_Previous = nullptr;
+    bool m_Started = false;
+};
+
+TEST_P(GUITexturePixelIsolatedTest, AnUnscaledElementWithAnInsetCoversTheCentredSquareInTheTexturesColour)
+{
+    // The element's grey 0.5 draws the texture as it is.
+    Texture2D& texture = MakeTexture(4, 4, White);
+    GUITexture& element = MakeElement(texture, Rectf(-32, -32, 64, 64));
+    const std::vector<uint8_t> pixels = Frame([&] { element.DrawElement(Rectf(0, 0, kSize, kSize)); });
+    ExpectCovered(pixels, 32, 32, 96, 96, {255, 255, 255});
+}
+
+TEST_P(GUITexturePixelIsolatedTest, BordersKeepTheirPixelsWhileTheMiddleStretches)
+{
+    // A red left column and a yellow bottom row around green: borders of one
+    // pixel keep one texel each at its own size, where stretching alone
+    // would show each texel 16 pixels wide.
+    Texture2D& texture = MakeTexture(4, 4, [](int x, int y) {
+        if (x == 0)
+            return std::vector<uint8_t>{255, 0, 0, 255};
+        if (y == 0)
+            return std::vector<uint8_t>{255, 255, 0, 255};
+        return std::vector<uint8_t>{0, 255, 0, 255};
+    });
+    GUITexture& element = MakeElement(texture, Rectf(-32, -32, 64, 64));
+    element.SetBorders(1, 0, 0, 1);
+    const std::vector<uint8_t> pixels = Frame([&] { element.DrawElement(Rectf(0, 0, kSize, kSize)); });
+    for (const auto& probe : std::vector<std::pair<std::pair<int, int>, std::vector<int>>>{
+             {{32, 64}, {255, 0, 0}}, {{33, 64}, {0, 255, 0}}, {{95, 95}, {0, 255, 0}}, {{64, 32}, {255, 255, 0}},
+             {{64, 33}, {0, 255, 0}}, {{32, 32}, {255, 0, 0}}, {{31, 64}, {0, 0, 255}},
+             {{96, 64}, {0, 0, 255}}, {{64, 96}, {0, 0, 255}}})
+    {
+        const std::vector<int> actual = Rgb(pixels, probe.first.first, probe.first.second);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(actual[c], probe.second[c], 2) << "(" << probe.first.first << ", " << probe.first.second << ") channel " << c;
+    }
+}
+
+TEST_P(GUITexturePixelIsolatedTest, APlainCallCoversItsRoundedRectangleTimesItsColour)
+{
+    Texture2D& texture = MakeTexture(4, 4, White);
+    // (10.5, 20.4, 30.2, 40.3): columns floor(11) to floor(41.2), rows 20 to 61.
+    const std::vector<uint8_t> pixels = Frame([&] {
+        DrawGUITexture(Rectf(10.5F, 20.4F, 30.2F, 40.3F), &texture, PackedColorRGBA(255, 0, 255, 255), nullptr);
+    });
+    ExpectCovered(pixels, 11, 20, 41, 61, {255, 0, 255});
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, GUITexturePixelIsolatedTest, ::testing::Values(2, 3));
+
+// Chunk sizes on the headless device.
+class GUITextureChunkTest : public GUITextureDrawFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedCaps = GetGraphicsCaps();
+        m_Null.emplace();
+        GUITextureDrawFixture::SetUp();
+        m_Previous = GetActiveGfxDevice();
+        SetActiveGfxDevice(&*m_Null);
+    }
+    // The headless device states its own capabilities: the next device's
+    // tests start from the ones before it.
+    void StopDevice() override
+    {
+        SetActiveGfxDevice(m_Previous);
+        m_Null.reset();
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    NullDynamicVBO& Chunks() { return m_Null->GetNullDynamicVBO(); }
+
+    GraphicsCapabilities m_SavedCaps;
+    std::optional<NullGfxDevice> m_Null;
+    GfxDevice* m_Previous = nullptr;
+};
+
+TEST_F(GUITextureChunkTest, AnElementAlwaysWritesTheSixteenVertexGridAndAPlainCallFourWithoutBorders)
+{
+    Texture2D& texture = MakeTexture(4, 4, White);
+    GUITexture& element = MakeElement(texture, Rectf(-32, -32, 64, 64));
+    const struct
+    {
+        const char* what;
+        int left, right, top, bottom;
+        uint32_t vertices, indices;
+    } cases[] = {{"element without borders", -1, 0, 0, 0, 16, 54},
+                 {"plain call without borders", 0, 0, 0, 0, 4, 6},
+                 {"plain call with a left border", 2, 0, 0, 0, 16, 54},
+                 {"plain call with every border", 1, 1, 1, 1, 16, 54}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.left < 0)
+            element.DrawElement(Rectf(0, 0, 128, 128));
+        else
+            DrawGUITexture(Rectf(10, 10, 40, 20), &texture, c.left, c.right, c.top, c.bottom, PackedColorRGBA(255, 255, 255, 255),
+                           nullptr);
+        EXPECT_EQ(Chunks().GetChunkVertexCount(), c.vertices);
+        EXPECT_EQ(Chunks().GetChunkIndexCount(), c.indices);
+        EXPECT_EQ(Chunks().GetChunkStride(), 24u);
+    }
+    // The grid's first cell: (0, 4, 1) and (1, 4, 5); the quad's 0, 2, 1, 1, 2, 3.
+    element.DrawElement(Rectf(0, 0, 128, 128));
+    EXPECT_EQ(std::vector<uint16_t>(Chunks().GetChunkIndices(), Chunks().GetChunkIndices() + 6),
+              (std::vector<uint16_t>{0, 4, 1, 1, 4, 5}));
+    EXPECT_EQ(std::vector<uint16_t>(Chunks().GetChunkIndices() + 48, Chunks().GetChunkIndices() + 54),
+              (std::vector<uint16_t>{10, 14, 11, 11, 14, 15}));
+    DrawGUITexture(Rectf(10, 10, 40, 20), &texture, PackedColorRGBA(255, 255, 255, 255), nullptr);
+    EXPECT_EQ(std::vector<uint16_t>(Chunks().GetChunkIndices(), Chunks().GetChunkIndices() + 6),
+              (std::vector<uint16_t>{0, 2, 1, 1, 2, 3}));
+    EXPECT_EQ(LoggedMessages(), std::vector<std::string>{});
+}
+
+TEST_F(GUITextureChunkTest, NoTextureIsAnErrorAndSizesWithoutPixelsDrawNothing)
+{
+    Texture2D& texture = MakeTexture(4, 4, White);
+    DrawGUITexture(Rectf(0, 0, 10, 10), nullptr, PackedColorRGBA(255, 255, 255, 255), nullptr);
+    ASSERT_EQ(m_Log->Entries().size(), 1u);
+    EXPECT_EQ(m_Log->Entries()[0].message, "DrawGUITexture: texture is null");
+    EXPECT_EQ(m_Log->Entries()[0].mode, kLogModeError);
+    EXPECT_EQ(Chunks().GetChunkVertexCount(), 0u);
+    m_Log.emplace();
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Rectf& rect : {Rectf(nan, 0, 10, 10), Rectf(0, 0, inf, 10), Rectf(0, -inf, 10, 10), Rectf(3.0e9F, 0, 1, 1)})
+        DrawGUITexture(rect, &texture, 1, 1, 1, 1, PackedColorRGBA(255, 255, 255, 255), nullptr);
+    // A texture without pixels: its border coordinates would be infinite.
+    Texture2D& empty = *static_cast<Texture2D*>(CreateObjectOfClass(kTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    empty.ResetToDefaults();
+    DrawGUITexture(Rectf(0, 0, 10, 10), &empty, 1, 1, 1, 1, PackedColorRGBA(255, 255, 255, 255), nullptr);
+    GUITexture& element = MakeElement(empty, Rectf(-32, -32, 64, 64));
+    element.DrawElement(Rectf(0, 0, 128, 128));
+    // An element whose inset lies beyond any pixel.
+    MakeElement(texture, Rectf(nan, 0, 64, 64)).DrawElement(Rectf(0, 0, 128, 128));
+    EXPECT_EQ(Chunks().GetChunkVertexCount(), 0u) << "nothing reached the device";
+    EXPECT_EQ(LoggedMessages(), std::vector<std::string>{});
+}
+} // namespace
+} // namespace builtin_test
