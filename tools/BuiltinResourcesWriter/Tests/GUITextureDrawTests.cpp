@@ -18,7 +18,6 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
-#include "Runtime/GfxDevice/opengles/ProgramBinaryCache.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
