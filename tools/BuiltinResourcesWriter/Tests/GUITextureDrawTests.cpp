@@ -24,7 +24,11 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/TestSupport/BuiltinResourcesFixture.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/GUITexture.h"
+#include "Runtime/Text/TextLayoutCache.h"
 #include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 
 namespace builtin_test
@@ -44,6 +48,7 @@ protected:
         ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
         m_Log.emplace();
         Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
+        SetBuiltinFontFinder(&FindBuiltinResource);
         Teolin::PropertySheet::InitGlobals();
     }
     void TearDown() override
@@ -64,6 +69,7 @@ protected:
         ClearShaderTags();
         Shader::ForgetErrorShader();
         Shader::SetBuiltinResourceFinder(nullptr);
+        SetBuiltinFontFinder(nullptr);
         StopDevice();
         BuiltinResourcesFixture::TearDown();
     }
@@ -227,6 +233,42 @@ TEST_P(GUITexturePixelIsolatedTest, APlainCallCoversItsRoundedRectangleTimesItsC
     ExpectCovered(pixels, 11, 20, 41, 61, {255, 0, 255});
 }
 
+// A GUIText without font draws with the built-in "Arial.ttf" and its
+// material: its glyph pixels, all of them inside its screen rectangle.
+TEST_P(GUITexturePixelIsolatedTest, ATextWithoutFontDrawsTheDefaultFontInsideItsScreenRectangle)
+{
+    // The screen rectangle is over the window the camera registry holds.
+    CameraRegistry registry;
+    registry.SetWindowRect(Rectf(0, 0, kSize, kSize));
+    SetCameraRegistryPtr(&registry);
+    GameObject& gameObject = CreateGameObjectWithHideFlags("GUI Text", false, 0, {"Transform"});
+    m_Made.push_back(&gameObject);
+    gameObject.GetTransform()->SetLocalPosition(Vector3f(0.25F, 0.5F, 0));
+    auto* text = static_cast<GUIText*>(AddComponent(gameObject, GUIText::kClassID, nullptr, nullptr));
+    text->SetText("Hello");
+    text->SetColor(PackedColorRGBA(255, 0, 0, 255));
+    gameObject.Activate();
+    m_Log.emplace();
+    const std::vector<uint8_t> pixels = Frame([&] { text->DrawElement(Rectf(0, 0, kSize, kSize)); });
+    const Rectf rect = text->ComputeScreenRect(Rectf(0, 0, kSize, kSize));
+    ASSERT_GT(rect.width, 10.0F);
+    ASSERT_GT(rect.height, 5.0F);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const std::vector<int> rgb = Rgb(pixels, x, y);
+            if (rgb[0] < 32 && rgb[1] < 32 && rgb[2] > 224)
+                continue;
+            const bool within = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+            (within ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 40) << "rect " << rect.x << " " << rect.y << " " << rect.width << " " << rect.height;
+    EXPECT_EQ(outside, 0) << "rect " << rect.x << " " << rect.y << " " << rect.width << " " << rect.height;
+    TextLayoutCache::Clear();
+    SetCameraRegistryPtr(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, GUITexturePixelIsolatedTest, ::testing::Values(2, 3));
 
 // Chunk sizes on the headless device.
@@ -315,6 +357,12 @@ TEST_F(GUITextureChunkTest, NoTextureIsAnErrorAndSizesWithoutPixelsDrawNothing)
     element.DrawElement(Rectf(0, 0, 128, 128));
     // An element whose inset lies beyond any pixel.
     MakeElement(texture, Rectf(nan, 0, 64, 64)).DrawElement(Rectf(0, 0, 128, 128));
+    // A text element without text.
+    GameObject& textObject = CreateGameObjectWithHideFlags("GUI Text", false, 0, {"Transform"});
+    m_Made.push_back(&textObject);
+    auto* text = static_cast<GUIText*>(AddComponent(textObject, GUIText::kClassID, nullptr, nullptr));
+    m_Log.emplace();
+    text->DrawElement(Rectf(0, 0, 128, 128));
     EXPECT_EQ(Chunks().GetChunkVertexCount(), 0u) << "nothing reached the device";
     EXPECT_EQ(LoggedMessages(), std::vector<std::string>{});
 }
