@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
@@ -30,6 +31,7 @@
 #include "Runtime/Text/GUITexture.h"
 #include "Runtime/Text/TextLayoutCache.h"
 #include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace builtin_test
 {
@@ -365,6 +367,78 @@ TEST_F(GUITextureChunkTest, NoTextureIsAnErrorAndSizesWithoutPixelsDrawNothing)
     text->DrawElement(Rectf(0, 0, 128, 128));
     EXPECT_EQ(Chunks().GetChunkVertexCount(), 0u) << "nothing reached the device";
     EXPECT_EQ(LoggedMessages(), std::vector<std::string>{});
+}
+// A GUIText with every field away from its default, written to a scene file
+// and loaded back through the PersistentManager, the font and material
+// references into the same file.
+using GUITextFileTest = GUITextureDrawFixture;
+
+TEST_F(GUITextFileTest, ATextsThirteenFieldsSurviveAFileRoundTrip)
+{
+    {
+        SceneFileBuilder scene;
+        auto& font = static_cast<Font&>(scene.Keep(*SceneFileBuilder::Make<Font>()));
+        font.SetName("Round Trip Font");
+        scene.Add(font);
+        auto& material = static_cast<Material&>(scene.Keep(*SceneFileBuilder::Make<Material>()));
+        material.SetName("Round Trip Material");
+        scene.Add(material);
+        GameObject& gameObject = scene.MakeGameObject("Saved Text");
+        GUIText& text = scene.AddComponent<GUIText>(gameObject);
+        text.SetText("Saved, with \xc3\xa9");
+        text.SetAlignment(2);
+        text.SetAnchor(4);
+        text.SetLineSpacing(1.5F);
+        text.SetTabSize(8.0F);
+        text.SetPixelCorrect(false);
+        text.SetRichText(false);
+        text.SetPixelOffset(Vector2f(10.4F, -20.6F));
+        text.SetFontSize(24);
+        text.SetFontStyle(3);
+        text.SetColor(PackedColorRGBA(1, 2, 3, 4));
+        text.SetFont(PPtr<Font>(&font));
+        text.SetMaterial(PPtr<Material>(&material));
+        ASSERT_TRUE(scene.Write(m_Bundle.File("Data/gui-text.scene")));
+    }
+    std::vector<int32_t> pathIds;
+    std::vector<InstanceID> ids;
+    const std::string file = m_Bundle.File("Data/gui-text.scene");
+    ASSERT_FALSE(m_Manager->LoadFileOnLoadingThread(file, pathIds, ids, -1, true, nullptr));
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+    m_Manager->ExtractIntegrationQueue(queue);
+    m_Manager->AwakeIntegrationQueue(queue);
+    GUIText* text = nullptr;
+    for (InstanceID id : ids)
+    {
+        if (auto* gameObject = dynamic_cast<GameObject*>(ObjectFromInstanceId(id)))
+        {
+            m_Made.push_back(gameObject);
+            text = static_cast<GUIText*>(gameObject->FindComponent(GUIText::kClassID));
+        }
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), "Saved, with \xc3\xa9");
+    EXPECT_EQ(text->GetAlignment(), 2);
+    EXPECT_EQ(text->GetAnchor(), 4);
+    EXPECT_EQ(text->GetLineSpacing(), 1.5F);
+    EXPECT_EQ(text->GetTabSize(), 8.0F);
+    EXPECT_FALSE(text->GetPixelCorrect());
+    EXPECT_FALSE(text->GetRichText());
+    EXPECT_EQ(text->GetPixelOffset().x, 10.4F);
+    EXPECT_EQ(text->GetPixelOffset().y, -20.6F);
+    EXPECT_EQ(text->GetFontSize(), 24);
+    EXPECT_EQ(text->GetFontStyle(), 3);
+    EXPECT_EQ(text->GetColor().r, 1);
+    EXPECT_EQ(text->GetColor().g, 2);
+    EXPECT_EQ(text->GetColor().b, 3);
+    EXPECT_EQ(text->GetColor().a, 4);
+    ASSERT_NE(text->GetFont().Get(), nullptr);
+    EXPECT_STREQ(text->GetFont()->GetName(), "Round Trip Font");
+    ASSERT_NE(text->GetMaterial().Get(), nullptr);
+    EXPECT_STREQ(text->GetMaterial()->GetName(), "Round Trip Material");
+    m_Made.back()->Deactivate(kDeactivateWithGameObject);
+    DestroyObjectImmediate(text->GetFont().Get());
+    m_Manager->UnloadFile(file);
 }
 } // namespace
 } // namespace builtin_test
