@@ -51,12 +51,6 @@ struct GUITextureVertex
 };
 static_assert(sizeof(GUITextureVertex) == kGUITextureVertexStride, "GUI texture vertices are packed");
 
-PackedColorRGBA GUITextureByteColor(const ColorRGBA& c)
-{
-    auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0F, 1.0F) * 255.0F + 0.5F); };
-    return PackedColorRGBA(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
-}
-
 // Whole pixels of a coordinate; a value no int holds (infinite, NaN or
 // huge, from zero or absurd sizes) answers false.
 bool GUITexturePixel(float value, float& out)
@@ -177,6 +171,12 @@ Material* GetGUITextureMaterial()
     s_GUITextureShader = PPtr<Shader>(shader);
     s_GUITextureMaterial = PPtr<Material>(material);
     return material;
+}
+
+PackedColorRGBA PackGUIColor(const ColorRGBA& c)
+{
+    auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0F, 1.0F) * 255.0F + 0.5F); };
+    return PackedColorRGBA(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
 
 void BindGUITexture(Teolin::PropertySheet& sheet, Texture& texture)
@@ -359,7 +359,7 @@ void GUITexture::DrawWithBorders(const Rectf& r)
     Shader* shader = material != nullptr ? material->GetShader() : nullptr;
     if (shader == nullptr)
         return;
-    const PackedColorRGBA color = GUITextureByteColor(m_Color);
+    const PackedColorRGBA color = PackGUIColor(m_Color);
     const float L = static_cast<float>(m_LeftBorder), R = static_cast<float>(m_RightBorder);
     const float T = static_cast<float>(m_TopBorder), B = static_cast<float>(m_BottomBorder);
     const bool filled = FillGUITextureChunk(kGUITextureGridVertices, kGUITextureGridIndices, [&](GUITextureVertex* v, uint16_t* i) {

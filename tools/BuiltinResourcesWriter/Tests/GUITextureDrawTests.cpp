@@ -26,6 +26,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/TestSupport/BuiltinResourcesFixture.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/GUITexture.h"
@@ -271,6 +273,19 @@ TEST_P(GUITexturePixelIsolatedTest, ATextWithoutFontDrawsTheDefaultFontInsideIts
     SetCameraRegistryPtr(nullptr);
 }
 
+// Images of the immediate-mode GUI through the texture-clip material: only
+// the part inside the clip rectangle the clip texture's matrix is set to.
+TEST_P(GUITexturePixelIsolatedTest, AClippedImageShowsOnlyInsideTheClipRectangle)
+{
+    Texture2D& texture = MakeTexture(4, 4, White);
+    const std::vector<uint8_t> pixels = Frame([&] {
+        SetGUIClipTextureMatrix(*m_Scope.Device(), Rectf(40, 30, 50, 60));
+        DrawGUIImageClipped(Rectf(20, 20, 60, 60), &texture, ColorRGBA(0, 1, 0, 1), 0, 0, 0, 0);
+    });
+    // (20..80) x (20..80) within (40..90) x (30..90).
+    ExpectCovered(pixels, 40, 30, 80, 80, {0, 255, 0});
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, GUITexturePixelIsolatedTest, ::testing::Values(2, 3));
 
 // Chunk sizes on the headless device.
@@ -371,6 +386,47 @@ TEST_F(GUITextureChunkTest, NoTextureIsAnErrorAndSizesWithoutPixelsDrawNothing)
 // A GUIText with every field away from its default, written to a scene file
 // and loaded back through the PersistentManager, the font and material
 // references into the same file.
+// The clip texture: 16 x 16 alpha, opaque inside a transparent ring, point
+// filtered and clamped, bound once in the global sheet with eye-linear
+// coordinates through the clip matrix; the two clipping materials of the
+// built-in shaders share it.
+TEST_F(GUITextureChunkTest, TheClipTextureIsAnAlphaSquareWithATransparentRingBoundGlobally)
+{
+    Texture2D* texture = GetGUIClipTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(GetGUIClipTexture(), texture) << "made once";
+    EXPECT_EQ(texture->GetDataWidth(), 16);
+    EXPECT_EQ(texture->GetDataHeight(), 16);
+    EXPECT_EQ(texture->GetTextureFormat(), Alpha8);
+    EXPECT_FALSE(texture->HasMipMap());
+    EXPECT_EQ(texture->GetHideFlags(), 13);
+    EXPECT_EQ(texture->GetSettings().m_FilterMode, 0);
+    EXPECT_EQ(texture->GetSettings().m_WrapMode, 1);
+    EXPECT_EQ(texture->GetSettings().m_Aniso, 0);
+    const uint8_t* texels = texture->GetRawImageData();
+    int wrong = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const bool ring = x == 0 || y == 0 || x == 15 || y == 15;
+            wrong += texels[y * 16 + x] != (ring ? 0 : 255) ? 1 : 0;
+        }
+    EXPECT_EQ(wrong, 0);
+    const auto* env = Teolin::PropertySheet::GetGlobal()->FindTexEnv(FastPropertyName("_GUIClipTexture"));
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->GetTexGen(), 3);
+    EXPECT_EQ(env->GetMatrixProperty().index, FastPropertyName("_GUIClipTextureMatrix").index);
+    Material* images = GetGUITextureClipMaterial();
+    Material* text = GetGUITextClipMaterial();
+    ASSERT_NE(images, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(images->GetShader(), FindBuiltinResource(Shader::kClassID, "Internal-GUITextureClip.shader"));
+    EXPECT_EQ(text->GetShader(), FindBuiltinResource(Shader::kClassID, "Internal-GUITextureClipText.shader"));
+    EXPECT_EQ(images->GetHideFlags(), 13);
+    EXPECT_EQ(GetGUITextureClipMaterial(), images);
+    EXPECT_EQ(LoggedMessages(), std::vector<std::string>{});
+}
+
 using GUITextFileTest = GUITextureDrawFixture;
 
 TEST_F(GUITextFileTest, ATextsThirteenFieldsSurviveAFileRoundTrip)
