@@ -173,12 +173,6 @@ Material* GetGUITextureMaterial()
     return material;
 }
 
-PackedColorRGBA PackGUIColor(const ColorRGBA& c)
-{
-    auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0F, 1.0F) * 255.0F + 0.5F); };
-    return PackedColorRGBA(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
-}
-
 void BindGUITexture(Teolin::PropertySheet& sheet, Texture& texture)
 {
     static const FastPropertyName kMainTex("_MainTex");
@@ -359,7 +353,7 @@ void GUITexture::DrawWithBorders(const Rectf& r)
     Shader* shader = material != nullptr ? material->GetShader() : nullptr;
     if (shader == nullptr)
         return;
-    const PackedColorRGBA color = PackGUIColor(m_Color);
+    const PackedColorRGBA color = PackColor(m_Color);
     const float L = static_cast<float>(m_LeftBorder), R = static_cast<float>(m_RightBorder);
     const float T = static_cast<float>(m_TopBorder), B = static_cast<float>(m_BottomBorder);
     const bool filled = FillGUITextureChunk(kGUITextureGridVertices, kGUITextureGridIndices, [&](GUITextureVertex* v, uint16_t* i) {

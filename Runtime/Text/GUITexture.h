@@ -90,8 +90,6 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, PackedColorRGBA color, Material* material);
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, int left, int right, int top, int bottom, PackedColorRGBA color,
                     Material* material);
-// A colour as four bytes: each channel clamped to 0..1, x 255, rounded.
-PackedColorRGBA PackGUIColor(const ColorRGBA& color);
 // Binds the texture as "_MainTex" of the sheet; a non-power-of-two texture
 // the device holds enlarged is bound unscaled with its coordinates scaled to
 // the part the data fills.

@@ -3,6 +3,7 @@
 // bordered grid and the plain quad and the refusals, on the real OpenGL ES
 // 2.0 and 3.0 devices the pixels a GUITexture and DrawGUITexture cover.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -27,6 +28,12 @@
 #include "Runtime/Streaming/TestSupport/BuiltinResourcesFixture.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIControls.h"
+#include "Runtime/IMGUI/GUIEventQueue.h"
+#include "Runtime/IMGUI/ObjectGUIState.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/GUIText.h"
@@ -425,6 +432,161 @@ TEST_F(GUITextureChunkTest, TheClipTextureIsAnAlphaSquareWithATransparentRingBou
     EXPECT_EQ(images->GetHideFlags(), 13);
     EXPECT_EQ(GetGUITextureClipMaterial(), images);
     EXPECT_EQ(LoggedMessages(), std::vector<std::string>{});
+}
+
+// A style's background on the headless device: the rect it covers, read
+// from the chunk's corner vertices, and its colour.
+class GUIStyleDrawTest : public GUITextureChunkTest
+{
+protected:
+    void SetUp() override
+    {
+        GUITextureChunkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        NativeEvent& event = m_GUI.GetCurrentEvent();
+        m_GUI.clipState.BeginOnGUI(event);
+        m_GUI.clipState.Push(event, Rectf(0, 0, 128, 128), Vector2f(0, 0), Vector2f(0, 0), true);
+        m_Style.m_States[0].m_Background = MakeTexture(4, 4, White).GetInstanceID();
+    }
+    // (x0, y0, x1, y1) of the last chunk's corners; all -1 when nothing was drawn.
+    std::vector<float> Drawn(const Rectf& rect)
+    {
+        // An empty chunk first: a draw that writes nothing leaves it.
+        void* unusedVertices = nullptr;
+        void* unusedIndices = nullptr;
+        Chunks().GetChunk(1, 0, 0, 0, &unusedVertices, &unusedIndices);
+        Chunks().ReleaseChunk(0, 0);
+        m_Style.Draw(m_GUI, rect, m_Content, false, false, false, false);
+        if (Chunks().GetChunkVertexCount() == 0)
+            return {-1, -1, -1, -1};
+        const uint8_t* vertices = Chunks().GetChunkVertices();
+        const uint32_t count = Chunks().GetChunkVertexCount();
+        float x0 = 1e9F, y0 = 1e9F, x1 = -1e9F, y1 = -1e9F;
+        for (uint32_t v = 0; v < count; ++v)
+        {
+            float xy[2];
+            std::memcpy(xy, vertices + v * 24, 8);
+            x0 = std::min(x0, xy[0]);
+            y0 = std::min(y0, xy[1]);
+            x1 = std::max(x1, xy[0]);
+            y1 = std::max(y1, xy[1]);
+        }
+        std::memcpy(&m_LastColor, vertices + 12, 4);
+        return {x0, y0, x1, y1};
+    }
+
+    GUIState m_GUI;
+    GUIStyle m_Style;
+    GUIContent m_Content;
+    PackedColorRGBA m_LastColor;
+};
+
+TEST_F(GUIStyleDrawTest, TheBackgroundCoversTheRoundedRectWithTheFixedSizesAndIsCulledOnlyVertically)
+{
+    const struct
+    {
+        const char* what;
+        float fixedWidth;
+        Rectf rect;
+        std::vector<float> corners;
+    } cases[] = {
+        {"rounded to pixels", 0, Rectf(10.5F, 10.5F, 20.4F, 20.4F), {11, 11, 31, 31}},
+        {"the fixed width over the rect's", 50, Rectf(0, 0, 200, 20), {0, 0, 50, 20}},
+        {"left of the visible rect: drawn", 0, Rectf(-100, 10, 20, 20), {-100, 10, -80, 30}},
+        {"right of it: drawn", 0, Rectf(200, 10, 20, 20), {200, 10, 220, 30}},
+        {"above it: culled", 0, Rectf(10, -40, 20, 20), {-1, -1, -1, -1}},
+        {"below it: culled", 0, Rectf(10, 130, 20, 20), {-1, -1, -1, -1}},
+        {"a NaN size: nothing", 0, Rectf(10, 10, std::numeric_limits<float>::quiet_NaN(), 20), {-1, -1, -1, -1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Style.m_FixedWidth = c.fixedWidth;
+        EXPECT_EQ(Drawn(c.rect), c.corners);
+    }
+    EXPECT_EQ(LoggedMessages(), std::vector<std::string>{});
+}
+
+TEST_F(GUIStyleDrawTest, ADisabledGUIHalvesTheBackgroundsAlpha)
+{
+    m_GUI.backgroundColor = ColorRGBA(1, 0.5F, 0, 1);
+    ASSERT_NE(Drawn(Rectf(10, 10, 20, 20))[0], -1);
+    EXPECT_EQ(m_LastColor.a, 255);
+    EXPECT_EQ(m_LastColor.g, 128);
+    m_GUI.enabled = 0;
+    ASSERT_NE(Drawn(Rectf(10, 10, 20, 20))[0], -1);
+    EXPECT_EQ(m_LastColor.a, 128);
+    EXPECT_EQ(m_LastColor.r, 255);
+}
+
+// The toggle's table (the button shares its body): what each event does to
+// the hot control, the event and the value.
+TEST_F(GUIStyleDrawTest, TheToggleAnswersPressesReleasesDragsAndSpaceAsItsTableSays)
+{
+    const Rectf rect(10, 10, 40, 20);
+    const int32_t id = 77;
+    const struct
+    {
+        const char* what;
+        int64_t type;
+        Vector2f mouse;
+        uint16_t keyCode;
+        int32_t hotBefore, keyboardControl;
+        bool value, expected;
+        int32_t hotAfter;
+        bool used, changed;
+    } cases[] = {
+        {"press inside", kEventMouseDown, {20, 20}, 0, 0, 0, false, false, id, true, false},
+        {"press outside", kEventMouseDown, {80, 20}, 0, 0, 0, false, false, 0, false, false},
+        {"release inside after a press", kEventMouseUp, {20, 20}, 0, id, 0, false, true, 0, true, true},
+        {"release outside after a press", kEventMouseUp, {80, 20}, 0, id, 0, true, true, 0, true, false},
+        {"release of another's press", kEventMouseUp, {20, 20}, 0, 0, 0, false, false, 0, false, false},
+        {"drag while pressed", kEventMouseDrag, {80, 20}, 0, id, 0, true, true, id, true, false},
+        {"space with keyboard focus", kEventKeyDown, {0, 0}, 32, 0, id, false, true, 0, true, true},
+        {"space without it", kEventKeyDown, {0, 0}, 32, 0, 0, false, false, 0, false, false},
+        {"another key with focus", kEventKeyDown, {0, 0}, 13, 0, id, true, true, 0, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NativeEvent& event = m_GUI.GetCurrentEvent();
+        event.type = c.type;
+        event.mousePosition = c.mouse;
+        event.keyCode = c.keyCode;
+        m_GUI.idState->hotControl = c.hotBefore;
+        m_GUI.keyboardControl = c.keyboardControl;
+        m_GUI.changed = 0;
+        EXPECT_EQ(GUIControls::DoToggle(m_GUI, rect, c.value, m_Content, m_Style, id), c.expected);
+        EXPECT_EQ(m_GUI.idState->hotControl, c.hotAfter);
+        EXPECT_EQ(event.type == kEventUsed, c.used);
+        EXPECT_EQ(m_GUI.changed, c.changed ? 1 : 0);
+    }
+    m_GUI.idState->hotControl = 0;
+    m_GUI.keyboardControl = 0;
+}
+
+// A label draws only at the repaint and keeps its tooltip only for a mouse
+// inside it and inside the visible rect.
+TEST_F(GUIStyleDrawTest, ALabelDrawsAtTheRepaintAndKeepsItsTooltipOnlyInsideTheVisibleRect)
+{
+    const std::u16string tip = u"Tip";
+    m_Content.tooltip.Borrow(reinterpret_cast<const uint16_t*>(tip.data()), 3);
+    NativeEvent& event = m_GUI.GetCurrentEvent();
+    event.type = kEventMouseDown;
+    event.mousePosition = Vector2f(20, 20);
+    GUIControls::DoLabel(m_GUI, Rectf(10, 10, 40, 20), m_Content, m_Style);
+    EXPECT_EQ(m_GUI.mouseTooltip, "");
+    event.type = kEventRepaint;
+    GUIControls::DoLabel(m_GUI, Rectf(10, 10, 40, 20), m_Content, m_Style);
+    EXPECT_EQ(Chunks().GetChunkVertexCount(), 4u) << "the background";
+    EXPECT_EQ(m_GUI.mouseTooltip, "Tip");
+    m_GUI.mouseTooltip.clear();
+    // A label reaching past the visible rect, the mouse on its outer part.
+    event.mousePosition = Vector2f(130, 20);
+    GUIControls::DoLabel(m_GUI, Rectf(100, 10, 60, 20), m_Content, m_Style);
+    EXPECT_EQ(m_GUI.mouseTooltip, "");
+    m_Content.tooltip.Release();
 }
 
 using GUITextFileTest = GUITextureDrawFixture;
