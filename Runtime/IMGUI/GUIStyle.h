@@ -29,6 +29,7 @@ struct GUIStyleState
 };
 
 class Font;
+class GUIState;
 class TextLayout;
 struct GUIContent;
 
@@ -124,6 +125,17 @@ struct GUIStyle
     // "on" forms) only when they have a background; normal (or on-normal)
     // otherwise, and always when the GUI is disabled.
     const GUIStyleState& SelectState(bool guiEnabled, bool isHover, bool isActive, bool on, bool hasKeyboardFocus) const;
+
+    // Drawing (the repaint event): the rect rounded to pixels with the fixed
+    // sizes, culled only vertically against the visible rect, the chosen
+    // state's background (grown by the overflow, borders unstretched), then
+    // the content, text before image, all through the clipping shaders.
+    void Draw(GUIState& gui, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus) const;
+    void DrawBackground(GUIState& gui, const Rectf& rect, const GUIStyleState& state) const;
+    void DrawContent(GUIState& gui, const Rectf& rect, const GUIContent& content, const GUIStyleState& state) const;
+    // The layout through the text-clip material in the colour, placed in the text rect.
+    void DrawTextClipped(const Rectf& textRect, TextLayout& layout, const ColorRGBA& textColor) const;
 };
 
 extern template void GUIStyleState::Transfer(BinaryWriteTransfer&);

@@ -4,7 +4,11 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
@@ -101,6 +105,77 @@ void GUIText::GetFontAndMaterial(Font*& font, Material*& material)
         material = fallback->GetMaterial().Get();
 }
 
+TextLayout* GUIText::Layout(Font& font, float& w, float& h, Vector2f& origin)
+{
+    if (m_Text.empty())
+        return nullptr;
+    UTF16String text;
+    text.FromUtf8(m_Text.c_str());
+    TextLayout* layout = TextLayoutCache::Get(text, &font, m_Anchor, m_Alignment, m_RichText, m_PixelCorrect, m_Color, m_FontSize,
+                                              0.0F, m_TabSize, m_LineSpacing, m_FontStyle);
+    if (layout == nullptr)
+        return nullptr;
+    w = layout->GetTextRect().width;
+    h = layout->GetTextRect().height;
+    origin = layout->GetOffsetInRect(Rectf(0, 0, -w, 2 * h));
+    return layout;
+}
+
+Vector2f GUIText::UnitScale(const Font& font) const
+{
+    const Transform* transform = GetGameObject().GetTransform();
+    const Vector3f lossy = transform != nullptr ? transform->GetLossyScale() : Vector3f(1, 1, 1);
+    const float k = font.GetPixelScale();
+    return Vector2f(lossy.x * k * 0.05F, lossy.y * k * -0.05F);
+}
+
+void GUIText::DrawElement(const Rectf& cameraRect)
+{
+    if (m_Text.empty())
+        return;
+    Font* font = nullptr;
+    Material* material = nullptr;
+    GetFontAndMaterial(font, material);
+    GfxDevice* device = GetActiveGfxDevice();
+    if (font == nullptr || material == nullptr || device == nullptr)
+        return;
+    float w = 0, h = 0;
+    Vector2f origin;
+    TextLayout* layout = Layout(*font, w, h, origin);
+    if (layout == nullptr || layout->GetMesh() == nullptr || layout->GetMesh()->GetVertexCount() == 0)
+        return;
+    DeviceMatricesScope matrices(*device);
+    if (m_Alignment == 1)
+        origin.x += m_PixelCorrect ? std::floor(w * 0.5F + 0.5F) : w * 0.5F;
+    else if (m_Alignment == 2)
+        origin.x += w;
+    const Transform* transform = GetGameObject().GetTransform();
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+    Matrix4x4f view;
+    if (m_PixelCorrect)
+    {
+        SetPixelOrthoProjection(Rectf(0, 0, cameraRect.width, cameraRect.height), *device, true, false);
+        const float x = std::floor(cameraRect.width * position.x + m_PixelOffset.x + 0.5F);
+        const float y = std::floor(cameraRect.height * position.y + m_PixelOffset.y + 0.5F);
+        view.MakeTranslation(Vector3f(x, y, 0)).PostScale(Vector3f(1, -1, 1)).PostTranslate(Vector3f(origin.x, -origin.y, 0));
+    }
+    else
+    {
+        Matrix4x4f projection;
+        projection.MakeOrthographic(0, 1, 0, 1, -1, 100);
+        device->SetProjectionMatrix(projection);
+        const Vector2f s = UnitScale(*font);
+        view.MakeTranslation(Vector3f(position.x + origin.x * s.x, position.y - origin.y * s.y, 0)).PostScale(Vector3f(s.x, s.y, 1));
+    }
+    device->SetViewMatrix(view);
+    const int passes = material->GetPassCount();
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        if (const ChannelAssigns* channels = material->SetPass(pass, 0))
+            layout->DrawImmediate(*channels);
+    }
+}
+
 Rectf GUIText::ComputeScreenRect(const Rectf&)
 {
     if (m_Text.empty())
@@ -108,17 +183,10 @@ Rectf GUIText::ComputeScreenRect(const Rectf&)
     Font* font = nullptr;
     Material* material = nullptr;
     GetFontAndMaterial(font, material);
-    if (font == nullptr)
+    float w = 0, h = 0;
+    Vector2f origin;
+    if (font == nullptr || Layout(*font, w, h, origin) == nullptr)
         return Rectf(0, 0, 0, 0);
-    UTF16String text;
-    text.FromUtf8(m_Text.c_str());
-    TextLayout* layout = TextLayoutCache::Get(text, font, m_Anchor, m_Alignment, m_RichText, m_PixelCorrect, m_Color, m_FontSize,
-                                              0.0F, m_TabSize, m_LineSpacing, m_FontStyle);
-    if (layout == nullptr)
-        return Rectf(0, 0, 0, 0);
-    const float w = layout->GetTextRect().width;
-    const float h = layout->GetTextRect().height;
-    const Vector2f origin = layout->GetOffsetInRect(Rectf(0, 0, -w, 2 * h));
     const CameraRegistry* registry = GetCameraRegistryPtr();
     const Rectf window = registry != nullptr ? registry->GetWindowRect() : Rectf(0, 0, 0, 0);
     const Transform* transform = GetGameObject().GetTransform();
@@ -129,9 +197,7 @@ Rectf GUIText::ComputeScreenRect(const Rectf&)
                      std::floor(window.height * position.y + m_PixelOffset.y + 0.5F) + origin.y, w, -h);
     else
     {
-        const Vector3f lossy = transform != nullptr ? transform->GetLossyScale() : Vector3f(1, 1, 1);
-        const float k = font->GetPixelScale();
-        const Vector2f s(lossy.x * k * 0.05F, lossy.y * k * -0.05F);
+        const Vector2f s = UnitScale(*font);
         rect = Rectf((position.x + origin.x * s.x) * window.width, (position.y - origin.y * s.y) * window.height,
                      w * s.x * window.width, h * s.y * window.height);
     }

@@ -26,7 +26,9 @@ public:
     void Transfer(TransferFunction& transfer);
     void ResetToDefaults() override;
 
-    void DrawElement(const Rectf&) override {}
+    // The text through the font's material over the camera's pixels:
+    // nothing for an empty text, without font or material, or with no mesh.
+    void DrawElement(const Rectf& cameraRect) override;
     // (0, 0, 0, 0) for an empty text or without a font; otherwise the text
     // block in screen pixels over the camera registry's window.
     Rectf ComputeScreenRect(const Rectf& cameraRect) override;
@@ -64,6 +66,12 @@ public:
     void SetMaterial(PPtr<Material> material) { m_Material = material; }
 
 private:
+    // The cached layout of the text with its size (w, h) and the origin
+    // inside it; null for no text or no font.
+    class TextLayout* Layout(Font& font, float& w, float& h, Vector2f& origin);
+    // The text scale when not pixel-correct.
+    Vector2f UnitScale(const Font& font) const;
+
     std::string m_Text;
     int16_t m_Alignment = 0;
     int16_t m_Anchor = 0;

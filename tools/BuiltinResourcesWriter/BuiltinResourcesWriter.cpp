@@ -140,6 +140,46 @@ const BuiltinText kBuiltinTexts[] = {
      "SetTexture [_MainTex] { combine texture * primary } } }\n"
      "Fallback Off\n"
      "}\n"},
+    // GUI textures: the texture times twice the vertex colour (the
+    // element's grey 0.5 draws the texture as it is), blended over the
+    // picture, never depth tested.
+    {"Internal-GUITexture.shader",
+     "Shader \"Hidden/Internal-GUITexture\" {\n"
+     "Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
+     "SubShader {\n"
+     "Lighting Off Cull Off ZWrite Off ZTest Always Fog { Mode Off }\n"
+     "Blend SrcAlpha OneMinusSrcAlpha\n"
+     "BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color Bind \"TexCoord\", texcoord }\n"
+     "Pass { SetTexture [_MainTex] { combine texture * primary double, texture * primary double } } }\n"
+     "Fallback Off\n"
+     "}\n"},
+    // Immediate-mode GUI images: the texture times the vertex colour, its
+    // alpha masked by the clip texture the generated eye-linear coordinates
+    // sample through _GUIClipTextureMatrix.
+    {"Internal-GUITextureClip.shader",
+     "Shader \"Hidden/Internal-GUITextureClip\" {\n"
+     "Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
+     "SubShader {\n"
+     "Lighting Off Cull Off ZWrite Off ZTest Always Fog { Mode Off }\n"
+     "Blend SrcAlpha OneMinusSrcAlpha\n"
+     "BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color Bind \"TexCoord\", texcoord }\n"
+     "Pass { SetTexture [_MainTex] { combine texture * primary }\n"
+     "SetTexture [_GUIClipTexture] { combine previous, previous * texture alpha } } }\n"
+     "Fallback Off\n"
+     "}\n"},
+    // Immediate-mode GUI text: _Color with the font texture's coverage as
+    // alpha, masked by the clip texture like the images.
+    {"Internal-GUITextureClipText.shader",
+     "Shader \"Hidden/Internal-GUITextureClipText\" {\n"
+     "Properties { _MainTex (\"Font Texture\", 2D) = \"white\" {} _Color (\"Text Color\", Color) = (1,1,1,1) }\n"
+     "SubShader {\n"
+     "Lighting Off Cull Off ZWrite Off ZTest Always Fog { Mode Off }\n"
+     "Blend SrcAlpha OneMinusSrcAlpha\n"
+     "BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color Bind \"TexCoord\", texcoord }\n"
+     "Pass { SetTexture [_MainTex] { constantColor [_Color] combine constant, constant * texture alpha }\n"
+     "SetTexture [_GUIClipTexture] { combine previous, previous * texture alpha } } }\n"
+     "Fallback Off\n"
+     "}\n"},
     // Text of a font: the texture's coverage as alpha over the vertex colour.
     {"Font.shader",
      "Shader \"GUI/Text Shader\" {\n"
