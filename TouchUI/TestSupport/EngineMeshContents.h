@@ -4,10 +4,13 @@
 // colours and triangles. Colours are stored as bytes, so a colour read back
 // is within 1/255 of the one given (kEngineColorTolerance). And a material
 // of a real shader and a real texture of the given size, for kit
-// components that size their quads from their texture.
+// components that size their quads from their texture, destroyed with the
+// meshes before the engine stops.
 #include <cstdint>
 #include <vector>
 #include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
@@ -86,18 +89,44 @@ inline bool HasEngineMesh(OrvelEngine::Component& component)
     return filter.Get() != nullptr && NativeMeshOf(filter->get_sharedMesh().Get()) != nullptr;
 }
 
-// A material of a real shader whose main texture is a real texture of
-// width x height texels. The engine objects are freed with the scene's.
+// The engine objects of a material of a real shader whose main texture is
+// a real texture of width x height texels.
+struct EngineMaterialParts
+{
+    ::Texture2D* texture = nullptr;
+    ::Shader* shader = nullptr;
+    ::Material* material = nullptr;
+};
+inline EngineMaterialParts NewEngineMaterialParts(int width, int height)
+{
+    EngineMaterialParts parts;
+    parts.texture =
+        static_cast<::Texture2D*>(CreateObjectOfClass(::Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    parts.texture->ResetToDefaults();
+    parts.texture->InitTexture(width, height, RGBA32, 0, 1);
+    parts.shader = static_cast<::Shader*>(CreateObjectOfClass(::Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    parts.shader->SetScriptText(
+        "Shader \"Kit Test\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader { Pass { } } }");
+    parts.material = ::Material::CreateWithShader(parts.shader, 0);
+    parts.material->SetTexture(FastPropertyName("_MainTex"), parts.texture);
+    return parts;
+}
+// The same material as the script sees it.
 inline OrvelEngine::Material* NewEngineMaterial(int width, int height)
 {
-    auto* texture =
-        static_cast<::Texture2D*>(CreateObjectOfClass(::Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    texture->ResetToDefaults();
-    texture->InitTexture(width, height, RGBA32, 0, 1);
-    auto* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    shader->SetScriptText("Shader \"Kit Test\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader { Pass { } } }");
-    ::Material* material = ::Material::CreateWithShader(shader, 0);
-    material->SetTexture(FastPropertyName("_MainTex"), texture);
-    return reinterpret_cast<OrvelEngine::Material*>(GetOrCreateScriptObject(material));
+    return reinterpret_cast<OrvelEngine::Material*>(GetOrCreateScriptObject(NewEngineMaterialParts(width, height).material));
+}
+
+// Every material, shader, texture and mesh left, destroyed while the engine
+// that made them still runs.
+inline void DestroyEngineMaterialsAndMeshes()
+{
+    for (ClassID classId : {::Material::kClassID, ::Shader::kClassID, ::Mesh::kClassID, ::Texture2D::kClassID})
+    {
+        std::vector<Object*> objects;
+        FindAllObjectsOfClass(classId, &objects, false);
+        for (Object* object : objects)
+            DestroyObjectImmediate(object);
+    }
 }
 } // namespace kit_test
