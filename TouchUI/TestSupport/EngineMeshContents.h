@@ -22,6 +22,7 @@
 #include "ScriptAPI/Component.h"
 #include "ScriptAPI/Material.h"
 #include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/Texture.h"
 #include "ScriptAPI/Vector2.h"
 #include "ScriptAPI/Vector3.h"
 
@@ -97,13 +98,22 @@ struct EngineMaterialParts
     ::Shader* shader = nullptr;
     ::Material* material = nullptr;
 };
+inline ::Texture2D* NewEngineTextureObject(int width, int height)
+{
+    auto* texture = static_cast<::Texture2D*>(CreateObjectOfClass(::Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->ResetToDefaults();
+    texture->InitTexture(width, height, RGBA32, 0, 1);
+    return texture;
+}
+// A real texture of width x height texels as the script sees it.
+inline OrvelEngine::Texture* NewEngineTexture(int width, int height)
+{
+    return reinterpret_cast<OrvelEngine::Texture*>(GetOrCreateScriptObject(NewEngineTextureObject(width, height)));
+}
 inline EngineMaterialParts NewEngineMaterialParts(int width, int height)
 {
     EngineMaterialParts parts;
-    parts.texture =
-        static_cast<::Texture2D*>(CreateObjectOfClass(::Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    parts.texture->ResetToDefaults();
-    parts.texture->InitTexture(width, height, RGBA32, 0, 1);
+    parts.texture = NewEngineTextureObject(width, height);
     parts.shader = static_cast<::Shader*>(CreateObjectOfClass(::Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     parts.shader->SetScriptText(
         "Shader \"Kit Test\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader { Pass { } } }");
