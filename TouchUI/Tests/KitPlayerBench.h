@@ -16,6 +16,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/BaseObject/TimeSource.h"
@@ -73,6 +74,22 @@ inline WrittenCamera WriteMainCamera(SceneFileBuilder& scene, Vector3f position,
     camera.SetFar(1000.0F);
     camera.SetEnabled(true);
     return {eye, camera};
+}
+
+// A main camera made in code at `position`, looking down +z: orthographic,
+// the screen's height at `worldPerPixel` units per pixel.
+inline void AddMainCameraObject(Vector3f position, float worldPerPixel)
+{
+    ::GameObject& eye = CreateGameObjectWithComponents("Main Camera", {"Transform"});
+    eye.SetTag(kMainCameraTag);
+    eye.GetTransform()->SetPosition(position);
+    std::string error;
+    auto* camera = static_cast<Camera*>(AddComponent(eye, Camera::kClassID, nullptr, &error));
+    ASSERT_NE(camera, nullptr) << error;
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(kScreenHeight / 2 * worldPerPixel);
+    camera->SetNear(0.3F);
+    camera->SetFar(1000.0F);
 }
 
 // What a test's bench has beside the engine, the managers, the touches and
@@ -191,6 +208,16 @@ protected:
         }
         m_Touches->EndFrame();
         ASSERT_TRUE(PlayerLoop());
+    }
+
+    // The messages the engine's log heard of that kind (kLogKindWarning...).
+    std::vector<std::string> Logged(LogKind kind) const
+    {
+        std::vector<std::string> messages;
+        for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
+            if (entry.kind == kind)
+                messages.push_back(entry.message);
+        return messages;
     }
 
     // The messages of the script exceptions recorded since the start.

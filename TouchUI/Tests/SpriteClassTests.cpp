@@ -13,8 +13,6 @@
 #include "TouchUI/Sprites/PixelSprite.h"
 #include "TouchUI/Sprites/SpriteBase.h"
 #include "TouchUI/Sprites/SpriteBatchManager.h"
-#include "Runtime/Camera/Camera.h"
-#include "ScriptAPI/Camera.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Transform.h"
@@ -43,7 +41,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartBench(kit_player::BenchParts{}));
         KitScriptApi::StatedRunMode() = &runMode;
-        AddMainCamera();
+        // Ten units before the sprites, a hundredth of a unit per pixel.
+        ASSERT_NO_FATAL_FAILURE(kit_player::AddMainCameraObject(Vector3f(0, 0, -10), 0.01F));
         Durnex::Ref<OrvelEngine::GameObject> holder = NewInactive("Sprites");
         manager = holder->AddComponent<SpriteBatchManager>().Get();
         ASSERT_NE(manager, nullptr);
@@ -68,32 +67,6 @@ protected:
         holder->SetActive(false);
         return holder;
     }
-    // Ten units before the sprites, looking at them down +z: orthographic,
-    // 768 pixels high at one hundredth of a unit each.
-    static void AddMainCamera()
-    {
-        Durnex::Ref<OrvelEngine::GameObject> eye = Durnex::New<OrvelEngine::GameObject>(Durnex::NewString("Main Camera"));
-        eye->set_tag(Durnex::NewString("MainCamera"));
-        eye->get_transform()->set_position(OrvelEngine::Vector3{0, 0, -10});
-        Durnex::Ref<OrvelEngine::Camera> camera = eye->AddComponent<OrvelEngine::Camera>();
-        auto* native = ScriptObjectToNative<::Camera>(reinterpret_cast<ScriptingObjectPtr>(camera.Get()));
-        ASSERT_NE(native, nullptr);
-        native->SetOrthographic(true);
-        native->SetOrthographicSize(kit_player::kScreenHeight / 2 * 0.01F);
-        native->SetNear(0.3F);
-        native->SetFar(1000.0F);
-    }
-
-    // The warnings the engine's log heard.
-    std::vector<std::string> Warnings() const
-    {
-        std::vector<std::string> warnings;
-        for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
-            if (entry.kind == kLogKindWarning)
-                warnings.push_back(entry.message);
-        return warnings;
-    }
-
     // Put together inactive, so that it wakes with its settings in place.
     PixelSprite* Pixel(Vector2 origin, Vector2 extent)
     {
@@ -255,7 +228,7 @@ TEST_F(StateSpriteEditTest, TheBasePixelSizeComesFromTheDefaultStatesFirstImageO
     // No default state.
     sprite->defaultAnimation = 5;
     EXPECT_EQ(sprite->BasePixelSize(PathOf(), Load()), (Vector2{0, 0}));
-    EXPECT_EQ(Warnings(), std::vector<std::string>());
+    EXPECT_EQ(Logged(kLogKindWarning), std::vector<std::string>());
 }
 
 TEST_F(StateSpriteEditTest, ADefaultStateWithoutIdsWarnsAndHasNoSize)
@@ -264,8 +237,8 @@ TEST_F(StateSpriteEditTest, ADefaultStateWithoutIdsWarnsAndHasNoSize)
     states.push_back(State("Normal", {}, {}));
     StateSprite* sprite = Sprite(std::move(states));
     EXPECT_EQ(sprite->BasePixelSize(PathOf(), Load()), (Vector2{0, 0}));
-    ASSERT_EQ(Warnings().size(), 1U);
-    EXPECT_NE(Warnings()[0].find("Button"), std::string::npos);
+    ASSERT_EQ(Logged(kLogKindWarning).size(), 1U);
+    EXPECT_NE(Logged(kLogKindWarning)[0].find("Button"), std::string::npos);
     EXPECT_TRUE(loads.empty());
 }
 

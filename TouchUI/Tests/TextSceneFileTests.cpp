@@ -94,16 +94,6 @@ protected:
         kit_player::WriteMainCamera(scene, Vector3f(0, 0, -10), 0.01F).eye.SetActiveFlagInternal(true);
     }
 
-    // The warnings the engine's log heard.
-    std::vector<std::string> Warnings() const
-    {
-        std::vector<std::string> warnings;
-        for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
-            if (entry.kind == kLogKindWarning)
-                warnings.push_back(entry.message);
-        return warnings;
-    }
-
     // The engine text asset a test gives its texts in code.
     TextAsset* m_FontAsset = nullptr;
 };
@@ -234,7 +224,7 @@ TEST_F(TextSceneFileTest, AFontAssetInTheSceneFileIsReadThroughItsScriptTwinAndT
     ASSERT_GE(mesh.vertices.size(), 8U);
     // B's quad: one advance (10 texels) less A's offset, plus its own offset.
     EXPECT_FLOAT_EQ(mesh.vertices[4].x, 10.0F / 16.0F);
-    EXPECT_EQ(Warnings(), std::vector<std::string>());
+    EXPECT_EQ(Logged(kLogKindWarning), std::vector<std::string>());
     // The cache would keep the font of an asset the scene takes down.
     FontCache::Clear();
 }
