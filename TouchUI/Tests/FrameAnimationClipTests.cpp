@@ -213,8 +213,7 @@ protected:
     // Put together inactive, so that it wakes with its settings in place.
     static StateSprite* Sprite()
     {
-        Durnex::Ref<OrvelEngine::GameObject> holder = Durnex::New<OrvelEngine::GameObject>(Durnex::NewString("Grid"));
-        holder->SetActive(false);
+        Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject("Grid");
         StateSprite* sprite = holder->AddComponent<StateSprite>().Get();
         EXPECT_NE(sprite, nullptr);
         sprite->width = 1;

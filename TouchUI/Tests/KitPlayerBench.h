@@ -31,6 +31,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/Animation/AnimationEngine.h"
@@ -90,6 +91,15 @@ inline void AddMainCameraObject(Vector3f position, float worldPerPixel)
     camera->SetOrthographicSize(kScreenHeight / 2 * worldPerPixel);
     camera->SetNear(0.3F);
     camera->SetFar(1000.0F);
+}
+
+// A new game object, inactive: components added to it wake when it is
+// activated, with the fields set in between.
+inline Durnex::Ref<OrvelEngine::GameObject> NewInactiveObject(const char* name)
+{
+    Durnex::Ref<OrvelEngine::GameObject> holder = Durnex::New<OrvelEngine::GameObject>(Durnex::NewString(name));
+    holder->SetActive(false);
+    return holder;
 }
 
 // What a test's bench has beside the engine, the managers, the touches and

@@ -43,7 +43,7 @@ protected:
         KitScriptApi::StatedRunMode() = &runMode;
         // Ten units before the sprites, a hundredth of a unit per pixel.
         ASSERT_NO_FATAL_FAILURE(kit_player::AddMainCameraObject(Vector3f(0, 0, -10), 0.01F));
-        Durnex::Ref<OrvelEngine::GameObject> holder = NewInactive("Sprites");
+        Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject("Sprites");
         manager = holder->AddComponent<SpriteBatchManager>().Get();
         ASSERT_NE(manager, nullptr);
         holder->AddComponent<OrvelEngine::SkinnedMeshRenderer>()->set_sharedMaterial(
@@ -61,16 +61,10 @@ protected:
         StopBench();
     }
 
-    static Durnex::Ref<OrvelEngine::GameObject> NewInactive(const char* name)
-    {
-        Durnex::Ref<OrvelEngine::GameObject> holder = Durnex::New<OrvelEngine::GameObject>(Durnex::NewString(name));
-        holder->SetActive(false);
-        return holder;
-    }
     // Put together inactive, so that it wakes with its settings in place.
     PixelSprite* Pixel(Vector2 origin, Vector2 extent)
     {
-        Durnex::Ref<OrvelEngine::GameObject> holder = NewInactive("Pixel");
+        Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject("Pixel");
         PixelSprite* sprite = holder->AddComponent<PixelSprite>().Get();
         EXPECT_NE(sprite, nullptr);
         sprite->batched = true;
@@ -195,7 +189,7 @@ protected:
     // An own-mesh state sprite whose material shows a 256 x 128 atlas.
     StateSprite* Sprite(std::vector<std::unique_ptr<StateAnimation>> states, int32_t defaultState = 0)
     {
-        Durnex::Ref<OrvelEngine::GameObject> holder = NewInactive("Button");
+        Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject("Button");
         StateSprite* sprite = holder->AddComponent<StateSprite>().Get();
         EXPECT_NE(sprite, nullptr);
         sprite->width = 1;

@@ -137,8 +137,7 @@ TEST_F(SpriteSceneFileTest, ASpriteLoadedFromASceneFileBuildsTheQuadOfTheSameSpr
         loaded->Start();
 
     // Put together inactive, so that it wakes with its settings in place.
-    Durnex::Ref<OrvelEngine::GameObject> holder = Durnex::New<OrvelEngine::GameObject>(Durnex::NewString("Built"));
-    holder->SetActive(false);
+    Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject("Built");
     Durnex::Ref<SceneSprite> built = holder->AddComponent<SceneSprite>();
     ASSERT_NE(built.Get(), nullptr);
     Configure(*built);

@@ -149,8 +149,7 @@ TEST_F(TextSceneFileTest, ATextLoadedFromASceneFileKeepsItsSettingsAndLaysOutAsT
 
     // Put together inactive, its renderer drawing the font's material, so
     // that it wakes with its settings in place.
-    Durnex::Ref<OrvelEngine::GameObject> holder = Durnex::New<OrvelEngine::GameObject>(Durnex::NewString("Built"));
-    holder->SetActive(false);
+    Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject("Built");
     Durnex::Ref<BitmapText> built = holder->AddComponent<BitmapText>();
     ASSERT_NE(built.Get(), nullptr);
     Configure(*built);
