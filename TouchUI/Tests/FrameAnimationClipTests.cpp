@@ -184,21 +184,18 @@ TEST(FrameClipTest, GridsAndWrappedRowsCutFramesInUVSpace)
     EXPECT_EQ(one[1].uvs.x, SpriteFrame::Default().uvs.x);
 }
 
-// The kit's player bench, its pump state cleared at both ends.
+// The kit's player bench, the frame pump's state cleared at both ends.
 class FrameClipBench : public kit_player::KitPlayerBench
 {
 protected:
     FrameClipBench() : KitPlayerBench("frame-clips") {}
     void SetUp() override
     {
-        FrameAnimationPump::ClearState();
-        ASSERT_NO_FATAL_FAILURE(StartBench(kit_player::BenchParts{}));
+        kit_player::BenchParts parts;
+        parts.clearFramePump = true;
+        ASSERT_NO_FATAL_FAILURE(StartBench(parts));
     }
-    void TearDown() override
-    {
-        FrameAnimationPump::ClearState();
-        StopBench();
-    }
+    void TearDown() override { StopBench(); }
 };
 
 class GridClipSpriteTest : public FrameClipBench

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Runtime/Misc/MonotonicClockSource.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Time.h"
 #include "TouchUI/KitScriptApi.h"
@@ -15,13 +14,6 @@ namespace FrameAnimationPumpTests
 {
 namespace
 {
-// The real-time clock the time manager reads.
-struct PumpTestClock final : MonotonicClockSource
-{
-    double NowSeconds() override { return now; }
-    double now = 10.0;
-};
-
 struct Animated : IFrameAnimated
 {
     explicit Animated(char n, std::string* log) : name(n), order(log) {}
@@ -46,29 +38,21 @@ struct Animated : IFrameAnimated
     IFrameAnimated* next = nullptr;
 };
 
-class FrameAnimationPumpTest : public kit_player::KitPlayerBench
+class FrameAnimationPumpTest : public kit_player::FramePumpBench
 {
 protected:
-    FrameAnimationPumpTest() : KitPlayerBench("frame-pump") {}
+    FrameAnimationPumpTest() : FramePumpBench("frame-pump") {}
 
-    PumpTestClock realtime;
-    kit_player::FrameClock frames;
     std::string order;
 
     void SetUp() override
     {
-        FrameAnimationPump::ClearState();
-        SetMonotonicClockSource(&realtime);
-        kit_player::BenchParts parts;
-        parts.clock = &frames;
-        ASSERT_NO_FATAL_FAILURE(StartBench(parts));
+        ASSERT_NO_FATAL_FAILURE(StartFramePumpBench());
     }
     void TearDown() override
     {
         OrvelEngine::Time::set_timeScale(1.0F);
-        FrameAnimationPump::ClearState();
         StopBench();
-        SetMonotonicClockSource(nullptr);
     }
     // One player frame, `dt` seconds of real time after the last.
     void Frame(float dt = 0.1F)

@@ -8,7 +8,6 @@
 #include <vector>
 #include "TouchUI/KitAliases.h"
 #include "TouchUI/Sprites/SpriteBase.h"
-#include "Runtime/Misc/MonotonicClockSource.h"
 #include "ScriptAPI/GameObject.h"
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/TestSupport/EngineMeshContents.h"
@@ -19,13 +18,6 @@ namespace FrameAnimationTests
 namespace
 {
 using namespace kit_test;
-
-// The real-time clock the time manager reads.
-struct FrameAnimationTestClock final : MonotonicClockSource
-{
-    double NowSeconds() override { return now; }
-    double now = 10.0;
-};
 using OrvelEngine::Color;
 using OrvelEngine::Rect;
 
@@ -74,31 +66,23 @@ struct Counter
     }
 };
 
-class FrameAnimationTest : public kit_player::KitPlayerBench
+class FrameAnimationTest : public kit_player::FramePumpBench
 {
 protected:
-    FrameAnimationTest() : KitPlayerBench("frame-animations") {}
+    FrameAnimationTest() : FramePumpBench("frame-animations") {}
 
-    FrameAnimationTestClock realtime;
-    kit_player::FrameClock frames;
     Counter counter;
 
     void SetUp() override
     {
-        FrameAnimationPump::ClearState();
-        SetMonotonicClockSource(&realtime);
-        kit_player::BenchParts parts;
-        parts.clock = &frames;
-        ASSERT_NO_FATAL_FAILURE(StartBench(parts));
+        ASSERT_NO_FATAL_FAILURE(StartFramePumpBench());
         ASSERT_NO_FATAL_FAILURE(kit_player::AddMainCameraObject(Vector3f(0, 0, -10), 0.01F));
     }
     void TearDown() override
     {
-        FrameAnimationPump::ClearState();
         EngineScriptStartup::DestroyScene();
         DestroyEngineMaterialsAndMeshes();
         StopBench();
-        SetMonotonicClockSource(nullptr);
     }
     // Player frames of 1/60 second, real time moving with them.
     void Frames(int count)

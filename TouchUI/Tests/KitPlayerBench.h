@@ -28,6 +28,7 @@
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -40,6 +41,7 @@
 #include "TouchUI/Controls/RadioGroup.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Panels/PanelManager.h"
+#include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
@@ -55,6 +57,13 @@ struct FrameClock final : TimeSource
     int32_t GetFrameCount() const override { return frame; }
     double now = 0.0;
     int32_t frame = 0;
+};
+
+// The real-time clock the time manager reads, moved by a test.
+struct RealTimeClock final : MonotonicClockSource
+{
+    double NowSeconds() override { return now; }
+    double now = 10.0;
 };
 
 // The scenes' main camera, written inactive at `position`: orthographic,
@@ -110,10 +119,13 @@ struct BenchParts
     // Reset and installed as the time source when set.
     FrameClock* clock = nullptr;
     float (*animationClock)() = nullptr;
+    // Installed as the time manager's real-time clock when set.
+    RealTimeClock* realTime = nullptr;
     bool captureLog = true;
     bool captureAudio = false;
     // The kit's static state cleared at both ends.
     bool clearAnimations = true;
+    bool clearFramePump = false;
     bool clearRadioGroups = false;
     bool clearPanelManager = false;
     // The fonts read for texts go with the engine run that read them.
@@ -128,6 +140,8 @@ protected:
     void StartBench(const BenchParts& parts)
     {
         m_Parts = parts;
+        if (m_Parts.realTime != nullptr)
+            SetMonotonicClockSource(m_Parts.realTime);
         UIManager::ClearInstance();
         if (m_Parts.clearPanelManager)
             PanelManager::ClearInstance();
@@ -135,6 +149,8 @@ protected:
             RadioGroup::ClearGroups();
         if (m_Parts.clearAnimations)
             AnimationRunner::ClearState();
+        if (m_Parts.clearFramePump)
+            FrameAnimationPump::ClearState();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTouchUIImageName, m_Parts.registerImage));
         // The message handlers the graphics start-up would build: the
         // scene-loaded message reaches script components through them.
@@ -178,6 +194,8 @@ protected:
             SetAnimationClock(nullptr);
         if (m_Parts.clearAnimations)
             AnimationRunner::ClearState();
+        if (m_Parts.clearFramePump)
+            FrameAnimationPump::ClearState();
         EngineScriptStartup::DestroyScene();
         if (m_Parts.clearFontCache)
             FontCache::Clear();
@@ -204,6 +222,8 @@ protected:
         UIManager::ClearInstance();
         if (m_Parts.clearPanelManager)
             PanelManager::ClearInstance();
+        if (m_Parts.realTime != nullptr)
+            SetMonotonicClockSource(nullptr);
     }
 
     // One player frame of 1/60 second on the frame clock (when the bench has
@@ -250,5 +270,23 @@ protected:
     std::optional<TouchInjector> m_Touches;
     TestSupport::TempDirectory m_Folder;
     SceneLoadSupport::LevelLoadEnvironment m_Levels;
+};
+// The bench for the frame pump's tests: the frames' clock and the
+// time manager's real-time clock both moved by the test, the pump's state
+// cleared at both ends.
+class FramePumpBench : public KitPlayerBench
+{
+protected:
+    using KitPlayerBench::KitPlayerBench;
+    void StartFramePumpBench()
+    {
+        BenchParts parts;
+        parts.clock = &frames;
+        parts.realTime = &realtime;
+        parts.clearFramePump = true;
+        ASSERT_NO_FATAL_FAILURE(StartBench(parts));
+    }
+    RealTimeClock realtime;
+    FrameClock frames;
 };
 } // namespace kit_player
