@@ -35,7 +35,8 @@ void OwnSpriteQuad::set_material(Material* material)
 {
     SpriteEngine& engine = GetSpriteEngine();
     engine.SetRendererSharedMaterial(meshRenderer, material);
-    texture = engine.MaterialMainTexture(material);
+    // No material (a copy of a sprite without one): no texture either.
+    texture = engine.IsLive(material) ? engine.MaterialMainTexture(material) : nullptr;
     if (sprite != nullptr && engine.IsLive(texture))
         sprite->RefreshTexelScale(texture);
 }

@@ -7,7 +7,6 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
-#include "ScriptAPI/Application.h"
 #include "ScriptAPI/Camera.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Material.h"
@@ -57,7 +56,7 @@ public:
     {
         return engineObject != nullptr && Object::op_Implicit(AsEngineObject(engineObject));
     }
-    bool IsPlaying() override { return Application::get_isPlaying(); }
+    bool IsPlaying() override { return KitScriptApi::IsPlaying(); }
     void LogError(const std::string& text) override { KitScriptApi::LogError(text); }
     void LogWarning(const std::string& text) override { KitScriptApi::LogWarning(text); }
 

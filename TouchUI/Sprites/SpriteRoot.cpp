@@ -196,7 +196,8 @@ void SpriteRoot::Copy(SpriteRoot* s)
         OwnSpriteQuad* own = OwnQuad();
         if (own != nullptr && s->spriteQuad != nullptr)
             own->set_material(s->spriteQuad->get_material());
-        else if (!s->batched)
+        // A source that never woke has no renderer, so no material to give.
+        else if (!s->batched && engine.IsLive(s->meshRenderer) && engine.IsLive(meshRenderer))
             engine.SetRendererSharedMaterial(meshRenderer, engine.RendererSharedMaterial(s->meshRenderer));
     }
     drawOrder = s->drawOrder;

@@ -1,6 +1,7 @@
 // Frame animation clips built from frame arrays, grids and wrapped rows, their
 // positioning, grid clips cut from a sprite's texture and played by the
-// sprite, and sequences of grid clips.
+// sprite, and sequences of grid clips. The sprite and the log are real: on
+// the kit's player bench, under a main camera.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
@@ -10,13 +11,14 @@
 #include "TouchUI/Sprites/FrameAnimationSequence.h"
 #include "TouchUI/Sprites/GridFrameAnimation.h"
 #include "TouchUI/Sprites/SpriteBase.h"
-#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
+#include "ScriptAPI/GameObject.h"
+#include "TouchUI/Sprites/FrameAnimationPump.h"
+#include "TouchUI/Tests/KitPlayerBench.h"
 
 namespace FrameAnimationClipTests
 {
 namespace
 {
-using namespace kit_test;
 using OrvelEngine::Rect;
 using OrvelEngine::Vector2;
 
@@ -182,26 +184,38 @@ TEST(FrameClipTest, GridsAndWrappedRowsCutFramesInUVSpace)
     EXPECT_EQ(one[1].uvs.x, SpriteFrame::Default().uvs.x);
 }
 
-class GridClipSpriteTest : public ::testing::Test
+// The kit's player bench, the frame pump's state cleared at both ends.
+class FrameClipBench : public kit_player::KitPlayerBench
 {
 protected:
-    RecordingSpriteEngine engine;
-    RecordingCamera camera;
-
+    FrameClipBench() : KitPlayerBench("frame-clips") {}
     void SetUp() override
     {
-        FrameAnimationPump::ClearState();
-        engine.MarkLive(&camera);
-        engine.mainCamera = &camera;
+        kit_player::BenchParts parts;
+        parts.clearFramePump = true;
+        ASSERT_NO_FATAL_FAILURE(StartBench(parts));
     }
-    void TearDown() override { FrameAnimationPump::ClearState(); }
+    void TearDown() override { StopBench(); }
+};
 
-    StateSprite* Sprite()
+class GridClipSpriteTest : public FrameClipBench
+{
+protected:
+    void SetUp() override
     {
-        StateSprite* sprite = engine.NewSprite<StateSprite>("Grid");
+        FrameClipBench::SetUp();
+        ASSERT_NO_FATAL_FAILURE(kit_player::AddMainCameraObject(Vector3f(0, 0, -10), 0.01F));
+    }
+
+    // Put together inactive, so that it wakes with its settings in place.
+    static StateSprite* Sprite()
+    {
+        Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject("Grid");
+        StateSprite* sprite = holder->AddComponent<StateSprite>().Get();
+        EXPECT_NE(sprite, nullptr);
         sprite->width = 1;
         sprite->height = 1;
-        sprite->Awake();
+        holder->SetActive(true);
         sprite->Start();
         // A 64 x 64 texture.
         sprite->RefreshTexelScale(64, 64);
@@ -286,9 +300,10 @@ TEST(FrameSequenceTest, ClipsPlayInTurnAndABackwardEntryStartsAtTheSecondToLastF
     EXPECT_EQ(Walk(sequence), (std::vector<int>{11, 10, 1, 0}));
 }
 
-TEST(FrameSequenceTest, CopiesAppendsAndPositions)
+using FrameSequenceBenchTest = FrameClipBench;
+
+TEST_F(FrameSequenceBenchTest, CopiesAppendsAndPositions)
 {
-    RecordingSpriteEngine engine;
     FrameAnimationSequence sequence;
     sequence.AppendClip(*GridClip(4, 0));
     sequence.AppendClip(*GridClip(4, 20));
@@ -297,8 +312,9 @@ TEST(FrameSequenceTest, CopiesAppendsAndPositions)
     plain.SetClips(Numbered(2));
     sequence.AppendClip(plain);
     ASSERT_EQ(sequence.clips.size(), 2U);
-    ASSERT_EQ(engine.errors.size(), 1U);
-    EXPECT_NE(engine.errors[0].find("plain"), std::string::npos);
+    const std::vector<std::string> errors = Logged(kLogKindError);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_NE(errors[0].find("plain"), std::string::npos);
 
     sequence.AddClipAtEnd(1, Numbered(2, 40));
     sequence.AddClipAtEnd(5, Numbered(2, 40));

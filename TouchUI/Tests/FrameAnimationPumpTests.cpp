@@ -1,16 +1,19 @@
-// The frame animation pump over the recording engine: its coroutines run
-// one step per frame, the real-time clock and the time scale are set by hand.
+// The frame animation pump on the kit's player bench: its object is a real
+// one, its coroutine runs one step per player frame, the real-time clock the
+// time manager reads is moved by hand and the time scale set on the engine.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Time.h"
+#include "TouchUI/KitScriptApi.h"
+#include "TouchUI/Sprites/FrameAnimationPump.h"
+#include "TouchUI/Tests/KitPlayerBench.h"
 
 namespace FrameAnimationPumpTests
 {
 namespace
 {
-using namespace kit_test;
-
 struct Animated : IFrameAnimated
 {
     explicit Animated(char n, std::string* log) : name(n), order(log) {}
@@ -35,18 +38,40 @@ struct Animated : IFrameAnimated
     IFrameAnimated* next = nullptr;
 };
 
-class FrameAnimationPumpTest : public ::testing::Test
+class FrameAnimationPumpTest : public kit_player::FramePumpBench
 {
 protected:
-    RecordingSpriteEngine engine;
+    FrameAnimationPumpTest() : FramePumpBench("frame-pump") {}
+
     std::string order;
 
-    void SetUp() override { FrameAnimationPump::ClearState(); }
-    void TearDown() override { FrameAnimationPump::ClearState(); }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartFramePumpBench());
+    }
+    void TearDown() override
+    {
+        OrvelEngine::Time::set_timeScale(1.0F);
+        StopBench();
+    }
+    // One player frame, `dt` seconds of real time after the last.
     void Frame(float dt = 0.1F)
     {
-        engine.realtime += dt;
-        engine.RunCoroutines();
+        realtime.now += dt;
+        KitPlayerBench::Frame();
+    }
+    // The pump components alive.
+    static size_t LivePumps() { return SceneLoadSupport::AllLoaded<FrameAnimationPump>("FrameAnimationPump").size(); }
+    static bool IsLive(FrameAnimationPump* pump) { return KitScriptApi::IsLive(pump); }
+    // A replacing level load of a scene of one object.
+    void LoadOtherScene()
+    {
+        {
+            SceneFileBuilder scene;
+            scene.MakeGameObject("Other", Vector3f(0, 0, 0));
+            ASSERT_TRUE(scene.Write(m_Folder.File("other.scene")));
+        }
+        SceneLoadSupport::LoadScene("other.scene", "Other");
     }
 };
 
@@ -54,12 +79,20 @@ TEST_F(FrameAnimationPumpTest, TheLatestRegisteredIsSteppedFirstAndMayLeaveWhile
 {
     Animated a('A', &order), b('B', &order), c('C', &order);
     FrameAnimationPump::Add(&a);
-    EXPECT_EQ(engine.pumpsCreated, 1);
+    FrameAnimationPump* pump = FrameAnimationPump::instance();
+    EXPECT_EQ(LivePumps(), 1U);
     EXPECT_TRUE(FrameAnimationPump::get_pumpRunning());
-    EXPECT_TRUE(engine.keptAcrossLoads.count(FrameAnimationPump::instance()) != 0);
     FrameAnimationPump::Add(&b);
     FrameAnimationPump::Add(&c);
-    EXPECT_EQ(engine.pumpsCreated, 1);
+    EXPECT_EQ(LivePumps(), 1U);
+    EXPECT_EQ(FrameAnimationPump::instance(), pump);
+    // The pump's object is kept through a level load.
+    ASSERT_NO_FATAL_FAILURE(LoadOtherScene());
+    EXPECT_TRUE(IsLive(pump));
+    EXPECT_EQ(FrameAnimationPump::instance(), pump);
+    Frame();
+    order.clear();
+    a.steps.clear();
     Frame();
     EXPECT_EQ(order, "CBA");
 
@@ -84,7 +117,7 @@ TEST_F(FrameAnimationPumpTest, TimeScaleZeroKeepsSteppingAndTheFirstStepAfterRep
     Animated a('A', &order);
     FrameAnimationPump::Add(&a);
     Frame();
-    engine.timeScale = 0.0F;
+    OrvelEngine::Time::set_timeScale(0.0F);
     Frame(); // this step notices the pause
     EXPECT_TRUE(FrameAnimationPump::get_paused());
     for (int i = 0; i < 20; ++i)
@@ -92,7 +125,7 @@ TEST_F(FrameAnimationPumpTest, TimeScaleZeroKeepsSteppingAndTheFirstStepAfterRep
     const size_t pausedSteps = a.steps.size();
     EXPECT_EQ(pausedSteps, 22U);
     EXPECT_NEAR(a.steps.back(), 0.1F, 1e-4F);
-    engine.timeScale = 1.0F;
+    OrvelEngine::Time::set_timeScale(1.0F);
     Frame(); // a normal step, then the unpause
     EXPECT_FALSE(FrameAnimationPump::get_paused());
     Frame();
@@ -122,12 +155,13 @@ TEST_F(FrameAnimationPumpTest, APumpGoneWithItsObjectIsMadeAgainByTheNextRegistr
     Animated a('A', &order);
     FrameAnimationPump::Add(&a);
     FrameAnimationPump* first = FrameAnimationPump::instance();
-    engine.Kill(first);
-    first->OnDestroy();
+    ASSERT_NE(first, nullptr);
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(first->get_ownerGameObject().Get()));
     EXPECT_EQ(FrameAnimationPump::get_head(), nullptr);
+    EXPECT_EQ(LivePumps(), 0U);
     a.prev = a.next = nullptr;
     FrameAnimationPump::Add(&a);
-    EXPECT_EQ(engine.pumpsCreated, 2);
+    EXPECT_EQ(LivePumps(), 1U);
     EXPECT_NE(FrameAnimationPump::instance(), first);
     Frame();
     EXPECT_EQ(order, "A");

@@ -1,12 +1,17 @@
 // Frame animations: the cursor of one animation, and state sprites playing
-// them through the frame pump over the recording engine.
+// them through the frame pump, on the kit's player bench: real sprites, the
+// pump's coroutine stepped by player frames on a real-time clock moved by
+// hand, delayed calls run by the engine on the frames' clock.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
 #include <vector>
 #include "TouchUI/KitAliases.h"
 #include "TouchUI/Sprites/SpriteBase.h"
-#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
+#include "ScriptAPI/GameObject.h"
+#include "TouchUI/KitScriptApi.h"
+#include "TouchUI/TestSupport/EngineMeshContents.h"
+#include "TouchUI/Tests/KitPlayerBench.h"
 
 namespace FrameAnimationTests
 {
@@ -61,28 +66,48 @@ struct Counter
     }
 };
 
-class FrameAnimationTest : public ::testing::Test
+class FrameAnimationTest : public kit_player::FramePumpBench
 {
 protected:
-    RecordingSpriteEngine engine;
-    RecordingCamera camera;
+    FrameAnimationTest() : FramePumpBench("frame-animations") {}
+
     Counter counter;
 
     void SetUp() override
     {
-        FrameAnimationPump::ClearState();
-        engine.MarkLive(&camera);
-        engine.mainCamera = &camera;
+        ASSERT_NO_FATAL_FAILURE(StartFramePumpBench());
+        ASSERT_NO_FATAL_FAILURE(kit_player::AddMainCameraObject(Vector3f(0, 0, -10), 0.01F));
     }
-    void TearDown() override { FrameAnimationPump::ClearState(); }
+    void TearDown() override
+    {
+        EngineScriptStartup::DestroyScene();
+        DestroyEngineMaterialsAndMeshes();
+        StopBench();
+    }
+    // Player frames of 1/60 second, real time moving with them.
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            realtime.now += 1.0 / 60.0;
+            Frame();
+        }
+    }
 
+    // A state sprite on an object of its own, not yet awake.
+    static StateSprite* NewSprite(const char* name)
+    {
+        StateSprite* sprite = kit_player::NewInactiveObject(name)->AddComponent<StateSprite>().Get();
+        EXPECT_NE(sprite, nullptr);
+        return sprite;
+    }
     StateSprite* Sprite(std::vector<std::unique_ptr<StateAnimation>> states, const char* name = "Animated")
     {
-        StateSprite* sprite = engine.NewSprite<StateSprite>(name);
+        StateSprite* sprite = NewSprite(name);
         sprite->width = 1;
         sprite->height = 1;
         sprite->states = std::move(states);
-        sprite->Awake();
+        sprite->get_ownerGameObject()->SetActive(true);
         sprite->Start();
         sprite->AddAnimationDoneDelegate(KitCallbackTo<&Counter::Done, Counter, AnimatedSpriteBase*>(&counter));
         return sprite;
@@ -166,9 +191,10 @@ TEST(FrameAnimationCursorTest, RunsTurnsAndEnds)
     EXPECT_TRUE(Walk(empty).empty());
 }
 
-TEST(FrameAnimationCursorTest, AMissingFrameRecordLogsAndLeavesDefaults)
+using FrameAnimationCursorBenchTest = FrameAnimationTest;
+
+TEST_F(FrameAnimationCursorBenchTest, AMissingFrameRecordLogsAndLeavesDefaults)
 {
-    RecordingSpriteEngine engine;
     StateAnimation state("broken");
     state.frames.push_back(std::make_unique<SpriteFrameRecord>());
     state.frames.back()->uvs = Rect{0.5F, 0, 0.1F, 0.1F};
@@ -180,8 +206,9 @@ TEST(FrameAnimationCursorTest, AMissingFrameRecordLogsAndLeavesDefaults)
     EXPECT_EQ(anim.get_FrameCount(), 3);
     EXPECT_EQ(anim.frames[0].uvs.x, 0.5F);
     EXPECT_EQ(anim.frames[2].uvs.x, 0.0F);
-    ASSERT_EQ(engine.errors.size(), 1U);
-    EXPECT_NE(engine.errors[0].find("broken"), std::string::npos);
+    const std::vector<std::string> errors = Logged(kLogKindError);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_NE(errors[0].find("broken"), std::string::npos);
 
     // Copying a state copies its records.
     StateAnimation copy;
@@ -209,13 +236,8 @@ TEST_F(FrameAnimationTest, StartsAtTheGivenFrameAndStepsOnElapsedTime)
     EXPECT_TRUE(sprite->StepAnimation(-5.0F));
     EXPECT_EQ(ShownFrame(*sprite), 0);
 
-    // The pump steps it on real time.
-    engine.realtime += 0.1F;
-    engine.RunCoroutines();
-    engine.realtime += 0.1F;
-    engine.RunCoroutines();
-    engine.realtime += 0.1F;
-    engine.RunCoroutines();
+    // The pump steps it on real time: 0.3 seconds of player frames.
+    Frames(18);
     EXPECT_GE(ShownFrame(*sprite), 1);
 }
 
@@ -226,10 +248,11 @@ TEST_F(FrameAnimationTest, SingleFramesAndRateZeroReportTheEnd)
     still->StartAnimation(0);
     EXPECT_FALSE(still->IsPlayingFrames());
     EXPECT_EQ(counter.calls, 0);
-    ASSERT_EQ(engine.invokes.size(), 1U);
-    EXPECT_EQ(engine.invokes[0].method, "NotifyAnimationDone");
-    EXPECT_FLOAT_EQ(engine.invokes[0].delay, 0.125F);
-    still->NotifyAnimationDone();
+    // The engine calls it back after one frame time (0.125 s): not within
+    // 0.1 s of frames, by 0.15 s.
+    Frames(6);
+    EXPECT_EQ(counter.calls, 0);
+    Frames(3);
     EXPECT_EQ(counter.calls, 1);
     EXPECT_EQ(counter.last, still);
 
@@ -239,7 +262,9 @@ TEST_F(FrameAnimationTest, SingleFramesAndRateZeroReportTheEnd)
     EXPECT_EQ(counter.calls, 2);
     EXPECT_EQ(ShownFrame(*frozen), 0);
     EXPECT_FALSE(frozen->IsPlayingFrames());
-    EXPECT_EQ(engine.invokes.size(), 1U);
+    // Nothing further was put off for later.
+    Frames(30);
+    EXPECT_EQ(counter.calls, 2);
 }
 
 TEST_F(FrameAnimationTest, EveryEndActionIsCarriedOut)
@@ -264,7 +289,7 @@ TEST_F(FrameAnimationTest, EveryEndActionIsCarriedOut)
         sprite->StartAnimation("once");
         EXPECT_EQ(Play(sprite), (std::vector<int>{0, 1, 2}));
         EXPECT_EQ(counter.calls, c.callbacks);
-        RecordingObject& object = engine.ObjectOf(*sprite);
+        Durnex::Ref<OrvelEngine::GameObject> object = sprite->get_ownerGameObject();
         switch (c.end)
         {
         case FrameAnimationEnd::Hold:
@@ -286,13 +311,17 @@ TEST_F(FrameAnimationTest, EveryEndActionIsCarriedOut)
             EXPECT_FALSE(sprite->IsPlayingFrames());
             break;
         case FrameAnimationEnd::DeactivateObject:
-            EXPECT_FALSE(object.active);
+            EXPECT_FALSE(object->get_activeSelf());
             EXPECT_TRUE(sprite->IsPlayingFrames());
             break;
         case FrameAnimationEnd::DestroyObject:
-            EXPECT_TRUE(object.destroyed);
             EXPECT_TRUE(sprite->deleted);
-            break;
+            // Destroyed at the end of the frame.
+            sprite->LeaveFramePump();
+            EXPECT_TRUE(KitScriptApi::IsLive(object.Get()));
+            Frames(1);
+            EXPECT_FALSE(KitScriptApi::IsLive(object.Get()));
+            continue;
         }
         sprite->LeaveFramePump();
     }
@@ -343,9 +372,10 @@ TEST_F(FrameAnimationTest, NamesIndicesAndEnsure)
 
     sprite->StartAnimation(5);
     sprite->StartAnimation("pressed");
-    ASSERT_EQ(engine.errors.size(), 2U);
-    EXPECT_NE(engine.errors[0].find('5'), std::string::npos);
-    EXPECT_NE(engine.errors[1].find("pressed"), std::string::npos);
+    const std::vector<std::string> errors = Logged(kLogKindError);
+    ASSERT_EQ(errors.size(), 2U);
+    EXPECT_NE(errors[0].find('5'), std::string::npos);
+    EXPECT_NE(errors[1].find("pressed"), std::string::npos);
     EXPECT_EQ(sprite->currentAnimation, nullptr);
 
     sprite->StartAnimation("Pressed");
@@ -365,7 +395,7 @@ TEST_F(FrameAnimationTest, NamesIndicesAndEnsure)
 
     // Inactive or deleted sprites ignore starts.
     sprite->HaltAnimation();
-    engine.ObjectOf(*sprite).active = false;
+    sprite->get_ownerGameObject()->SetActive(false);
     sprite->StartAnimation(0);
     EXPECT_FALSE(sprite->IsPlayingFrames());
 }
@@ -384,11 +414,11 @@ TEST_F(FrameAnimationTest, HaltingAnIdleSpriteLeavesThePumpAlone)
     EXPECT_EQ(a->prevInPump, b);
 
     // A paused sprite comes back into the pump when re-enabled.
-    a->OnDisable();
+    a->set_enabled(false);
     EXPECT_TRUE(a->IsPlayingFrames());
     EXPECT_FALSE(a->inPump);
     EXPECT_EQ(b->nextInPump, nullptr);
-    a->OnEnable();
+    a->set_enabled(true);
     EXPECT_TRUE(a->inPump);
     EXPECT_EQ(FrameAnimationPump::get_head(), a);
 }
@@ -417,13 +447,13 @@ TEST_F(FrameAnimationTest, ClearDropsTheCallbackAndTheStateSpriteAlsoPauses)
 TEST_F(FrameAnimationTest, TheAtlasMaterialComesFromTheQuadOrTheManager)
 {
     StateSprite* own = Sprite(State("a", 1));
-    RecordingMaterial* material = engine.NewMaterial(engine.NewTexture(8, 8));
-    own->SetMaterial(engine.As<OrvelEngine::Material>(material));
+    OrvelEngine::Material* material = NewEngineMaterial(8, 8);
+    own->SetMaterial(material);
     std::string message;
-    EXPECT_EQ(own->AtlasMaterial(message), engine.As<OrvelEngine::Material>(material));
+    EXPECT_EQ(own->AtlasMaterial(message), material);
     EXPECT_NE(message.find("Animated"), std::string::npos);
 
-    StateSprite* lost = engine.NewSprite<StateSprite>("Lost");
+    StateSprite* lost = NewSprite("Lost");
     lost->batched = true;
     EXPECT_EQ(lost->AtlasMaterial(message), nullptr);
     EXPECT_NE(message.find("Lost"), std::string::npos);
@@ -437,7 +467,7 @@ TEST_F(FrameAnimationTest, CopiesStatesAndFirstFrames)
     EXPECT_EQ(empty->FirstState(), nullptr);
 
     // A source that has not started: animations from its states.
-    StateSprite* source = engine.NewSprite<StateSprite>("Source");
+    StateSprite* source = NewSprite("Source");
     source->states.push_back(State("a", 2));
     source->states.push_back(State("b", 4));
     source->defaultAnimation = 1;
@@ -463,13 +493,14 @@ TEST_F(FrameAnimationTest, CopiesStatesAndFirstFrames)
 
 namespace
 {
-TEST(SpriteLayerSecondNamesTest, ReachTheSameClassesAndMembers)
+using SpriteLayerSecondNamesTest = FrameAnimationTest;
+
+TEST_F(SpriteLayerSecondNamesTest, ReachTheSameClassesAndMembers)
 {
     static_assert(std::is_same_v<StateSpriteBase, SpriteBase>);
     static_assert(std::is_base_of_v<AnimatedSpriteBase, StateSpriteBase>);
     static_assert(std::is_base_of_v<SpriteManager, SpriteBatchManager>);
     static_assert(std::is_same_v<ClipEndAction, FrameAnimationEnd>);
-    kit_test::RecordingSpriteEngine engine;
     StateAnimation state("s");
     for (int i = 0; i < 2; ++i)
         state.frames.push_back(std::make_unique<SpriteFrameRecord>());

@@ -16,6 +16,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/BaseObject/TimeSource.h"
@@ -27,9 +28,11 @@
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/Animation/AnimationEngine.h"
@@ -38,6 +41,7 @@
 #include "TouchUI/Controls/RadioGroup.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Panels/PanelManager.h"
+#include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
@@ -53,6 +57,13 @@ struct FrameClock final : TimeSource
     int32_t GetFrameCount() const override { return frame; }
     double now = 0.0;
     int32_t frame = 0;
+};
+
+// The real-time clock the time manager reads, moved by a test.
+struct RealTimeClock final : MonotonicClockSource
+{
+    double NowSeconds() override { return now; }
+    double now = 10.0;
 };
 
 // The scenes' main camera, written inactive at `position`: orthographic,
@@ -75,6 +86,31 @@ inline WrittenCamera WriteMainCamera(SceneFileBuilder& scene, Vector3f position,
     return {eye, camera};
 }
 
+// A main camera made in code at `position`, looking down +z: orthographic,
+// the screen's height at `worldPerPixel` units per pixel.
+inline void AddMainCameraObject(Vector3f position, float worldPerPixel)
+{
+    ::GameObject& eye = CreateGameObjectWithComponents("Main Camera", {"Transform"});
+    eye.SetTag(kMainCameraTag);
+    eye.GetTransform()->SetPosition(position);
+    std::string error;
+    auto* camera = static_cast<Camera*>(AddComponent(eye, Camera::kClassID, nullptr, &error));
+    ASSERT_NE(camera, nullptr) << error;
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(kScreenHeight / 2 * worldPerPixel);
+    camera->SetNear(0.3F);
+    camera->SetFar(1000.0F);
+}
+
+// A new game object, inactive: components added to it wake when it is
+// activated, with the fields set in between.
+inline Durnex::Ref<OrvelEngine::GameObject> NewInactiveObject(const char* name)
+{
+    Durnex::Ref<OrvelEngine::GameObject> holder = Durnex::New<OrvelEngine::GameObject>(Durnex::NewString(name));
+    holder->SetActive(false);
+    return holder;
+}
+
 // What a test's bench has beside the engine, the managers, the touches and
 // the level loads.
 struct BenchParts
@@ -83,10 +119,13 @@ struct BenchParts
     // Reset and installed as the time source when set.
     FrameClock* clock = nullptr;
     float (*animationClock)() = nullptr;
+    // Installed as the time manager's real-time clock when set.
+    RealTimeClock* realTime = nullptr;
     bool captureLog = true;
     bool captureAudio = false;
     // The kit's static state cleared at both ends.
     bool clearAnimations = true;
+    bool clearFramePump = false;
     bool clearRadioGroups = false;
     bool clearPanelManager = false;
     // The fonts read for texts go with the engine run that read them.
@@ -101,6 +140,8 @@ protected:
     void StartBench(const BenchParts& parts)
     {
         m_Parts = parts;
+        if (m_Parts.realTime != nullptr)
+            SetMonotonicClockSource(m_Parts.realTime);
         UIManager::ClearInstance();
         if (m_Parts.clearPanelManager)
             PanelManager::ClearInstance();
@@ -108,6 +149,8 @@ protected:
             RadioGroup::ClearGroups();
         if (m_Parts.clearAnimations)
             AnimationRunner::ClearState();
+        if (m_Parts.clearFramePump)
+            FrameAnimationPump::ClearState();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTouchUIImageName, m_Parts.registerImage));
         // The message handlers the graphics start-up would build: the
         // scene-loaded message reaches script components through them.
@@ -151,6 +194,8 @@ protected:
             SetAnimationClock(nullptr);
         if (m_Parts.clearAnimations)
             AnimationRunner::ClearState();
+        if (m_Parts.clearFramePump)
+            FrameAnimationPump::ClearState();
         EngineScriptStartup::DestroyScene();
         if (m_Parts.clearFontCache)
             FontCache::Clear();
@@ -177,6 +222,8 @@ protected:
         UIManager::ClearInstance();
         if (m_Parts.clearPanelManager)
             PanelManager::ClearInstance();
+        if (m_Parts.realTime != nullptr)
+            SetMonotonicClockSource(nullptr);
     }
 
     // One player frame of 1/60 second on the frame clock (when the bench has
@@ -191,6 +238,16 @@ protected:
         }
         m_Touches->EndFrame();
         ASSERT_TRUE(PlayerLoop());
+    }
+
+    // The messages the engine's log heard of that kind (kLogKindWarning...).
+    std::vector<std::string> Logged(LogKind kind) const
+    {
+        std::vector<std::string> messages;
+        for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
+            if (entry.kind == kind)
+                messages.push_back(entry.message);
+        return messages;
     }
 
     // The messages of the script exceptions recorded since the start.
@@ -213,5 +270,23 @@ protected:
     std::optional<TouchInjector> m_Touches;
     TestSupport::TempDirectory m_Folder;
     SceneLoadSupport::LevelLoadEnvironment m_Levels;
+};
+// The bench for the frame pump's tests: the frames' clock and the
+// time manager's real-time clock both moved by the test, the pump's state
+// cleared at both ends.
+class FramePumpBench : public KitPlayerBench
+{
+protected:
+    using KitPlayerBench::KitPlayerBench;
+    void StartFramePumpBench()
+    {
+        BenchParts parts;
+        parts.clock = &frames;
+        parts.realTime = &realtime;
+        parts.clearFramePump = true;
+        ASSERT_NO_FATAL_FAILURE(StartBench(parts));
+    }
+    RealTimeClock realtime;
+    FrameClock frames;
 };
 } // namespace kit_player

@@ -1,6 +1,8 @@
 // The concrete sprite classes on the batch manager: pixel sprites and the
 // size fitting of the sprite root; the state sprite's edit-time atlas
-// helpers.
+// helpers. On the kit's player bench: real objects, a batch manager whose
+// skinned renderer draws a 64 x 64 texture, and a main camera of one
+// hundredth of a unit per pixel.
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -11,7 +13,12 @@
 #include "TouchUI/Sprites/PixelSprite.h"
 #include "TouchUI/Sprites/SpriteBase.h"
 #include "TouchUI/Sprites/SpriteBatchManager.h"
-#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/KitScriptApi.h"
+#include "TouchUI/TestSupport/EngineMeshContents.h"
+#include "TouchUI/Tests/KitPlayerBench.h"
 
 namespace SpriteClassTests
 {
@@ -21,33 +28,52 @@ using namespace kit_test;
 using OrvelEngine::Rect;
 using OrvelEngine::Vector2;
 
-class SpriteClassTest : public ::testing::Test
+class SpriteClassTest : public kit_player::KitPlayerBench
 {
 protected:
-    RecordingSpriteEngine engine;
-    RecordingCamera camera;
-    SpriteBatchManager manager;
+    SpriteClassTest() : KitPlayerBench("sprite-classes") {}
+
+    SpriteBatchManager* manager = nullptr;
+    // The run mode the kit is told (playing, not the authoring tools).
+    KitScriptApi::RunMode runMode{true, false};
 
     void SetUp() override
     {
-        engine.MarkLive(&camera);
-        engine.mainCamera = &camera;
-        engine.MarkLive(&manager);
-        engine.AddSkinnedRenderer(manager, engine.NewMaterial(engine.NewTexture(64, 64)));
-        manager.SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartBench(kit_player::BenchParts{}));
+        KitScriptApi::StatedRunMode() = &runMode;
+        // Ten units before the sprites, a hundredth of a unit per pixel.
+        ASSERT_NO_FATAL_FAILURE(kit_player::AddMainCameraObject(Vector3f(0, 0, -10), 0.01F));
+        Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject("Sprites");
+        manager = holder->AddComponent<SpriteBatchManager>().Get();
+        ASSERT_NE(manager, nullptr);
+        holder->AddComponent<OrvelEngine::SkinnedMeshRenderer>()->set_sharedMaterial(
+            Durnex::Ref<OrvelEngine::Material>(NewEngineMaterial(64, 64)));
+        holder->SetActive(true);
+        manager->SetUp();
     }
-    void TearDown() override { manager.Finalize(); }
+    void TearDown() override
+    {
+        if (manager != nullptr)
+            manager->Finalize();
+        KitScriptApi::StatedRunMode() = nullptr;
+        EngineScriptStartup::DestroyScene();
+        DestroyEngineMaterialsAndMeshes();
+        StopBench();
+    }
 
+    // Put together inactive, so that it wakes with its settings in place.
     PixelSprite* Pixel(Vector2 origin, Vector2 extent)
     {
-        PixelSprite* sprite = engine.NewSprite<PixelSprite>("Pixel");
+        Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject("Pixel");
+        PixelSprite* sprite = holder->AddComponent<PixelSprite>().Get();
+        EXPECT_NE(sprite, nullptr);
         sprite->batched = true;
-        sprite->manager = &manager;
+        sprite->manager = manager;
         sprite->width = 2;
         sprite->height = 2;
         sprite->originPixel = origin;
         sprite->pixelExtent = extent;
-        sprite->Awake();
+        holder->SetActive(true);
         sprite->Start();
         return sprite;
     }
@@ -105,7 +131,7 @@ TEST_F(SpriteClassTest, TheEditTimeMirrorRecomputesChangedPixelsAndSleepsWhilePl
     EXPECT_EQ(sprite->editSnapshot, nullptr);
     ExpectRect(sprite->GetUVs(), Rect{0, 0, 1, 1});
 
-    engine.playing = false;
+    runMode.playing = false;
     sprite->CaptureSnapshot();
     ASSERT_NE(sprite->editSnapshot, nullptr);
     sprite->pixelExtent = Vector2{16, 16};
@@ -136,7 +162,7 @@ protected:
 
     OrvelEngine::Texture* Image(const char* path, int32_t width, int32_t height)
     {
-        OrvelEngine::Texture* texture = reinterpret_cast<OrvelEngine::Texture*>(engine.NewTexture(width, height));
+        OrvelEngine::Texture* texture = NewEngineTexture(width, height);
         images[path] = texture;
         return texture;
     }
@@ -163,14 +189,16 @@ protected:
     // An own-mesh state sprite whose material shows a 256 x 128 atlas.
     StateSprite* Sprite(std::vector<std::unique_ptr<StateAnimation>> states, int32_t defaultState = 0)
     {
-        StateSprite* sprite = engine.NewSprite<StateSprite>("Button");
+        Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject("Button");
+        StateSprite* sprite = holder->AddComponent<StateSprite>().Get();
+        EXPECT_NE(sprite, nullptr);
         sprite->width = 1;
         sprite->height = 1;
         sprite->states = std::move(states);
         sprite->defaultAnimation = defaultState;
-        sprite->Awake();
+        holder->SetActive(true);
         sprite->Start();
-        dynamic_cast<OwnSpriteQuad&>(*sprite->spriteQuad).set_material(reinterpret_cast<OrvelEngine::Material*>(engine.NewMaterial(engine.NewTexture(256, 128))));
+        dynamic_cast<OwnSpriteQuad&>(*sprite->spriteQuad).set_material(NewEngineMaterial(256, 128));
         return sprite;
     }
 };
@@ -194,7 +222,7 @@ TEST_F(StateSpriteEditTest, TheBasePixelSizeComesFromTheDefaultStatesFirstImageO
     // No default state.
     sprite->defaultAnimation = 5;
     EXPECT_EQ(sprite->BasePixelSize(PathOf(), Load()), (Vector2{0, 0}));
-    EXPECT_TRUE(engine.warnings.empty());
+    EXPECT_EQ(Logged(kLogKindWarning), std::vector<std::string>());
 }
 
 TEST_F(StateSpriteEditTest, ADefaultStateWithoutIdsWarnsAndHasNoSize)
@@ -203,8 +231,8 @@ TEST_F(StateSpriteEditTest, ADefaultStateWithoutIdsWarnsAndHasNoSize)
     states.push_back(State("Normal", {}, {}));
     StateSprite* sprite = Sprite(std::move(states));
     EXPECT_EQ(sprite->BasePixelSize(PathOf(), Load()), (Vector2{0, 0}));
-    ASSERT_EQ(engine.warnings.size(), 1U);
-    EXPECT_NE(engine.warnings[0].find("Button"), std::string::npos);
+    ASSERT_EQ(Logged(kLogKindWarning).size(), 1U);
+    EXPECT_NE(Logged(kLogKindWarning)[0].find("Button"), std::string::npos);
     EXPECT_TRUE(loads.empty());
 }
 

@@ -1,13 +1,21 @@
-// The sprite root over the recording engine: quads of its own (a recording
-// mesh keeps the arrays pushed) and slots of the kit's batch manager (its
-// skinned renderer and mesh recording).
+// The sprite root on the kit's player bench: quads of its own (real meshes,
+// read back from the engine's) and slots of the kit's batch manager (a real
+// one, its skinned renderer drawing a 64 x 64 texture), under a main camera
+// of one hundredth of a unit per pixel.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
 #include <vector>
 #include "TouchUI/KitAliases.h"
 #include "TouchUI/Sprites/SpriteBatchManager.h"
-#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Mesh.h"
+#include "TouchUI/KitScriptApi.h"
+#include "TouchUI/TestSupport/EngineMeshContents.h"
+#include "TouchUI/Tests/KitPlayerBench.h"
+#include "TouchUI/TouchUIScriptImage.h"
 #include "TouchUI/Sprites/OwnSpriteQuad.h"
 #include "TouchUI/Sprites/SettingsSnapshot.h"
 
@@ -40,6 +48,18 @@ public:
     }
 };
 
+inline constexpr char kTestSpriteClass[] = "SpriteRootTestSprite";
+
+// The kit's image with the test's sprite class.
+void RegisterSpriteRootTestImage(Durnex::Image* image)
+{
+    RegisterTouchUIScriptImage(image);
+    Durnex::ClassBuilder<TestSprite>(image, "", kTestSpriteClass)
+        .Parent<SpriteRoot>()
+        .Method<&TestSprite::Awake>("Awake", {.flags = Durnex::kMethodPrivate})
+        .Build();
+}
+
 void ExpectNear(Vector3 actual, Vector3 expected, const char* what)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-5F) << what;
@@ -52,58 +72,80 @@ void ExpectNear(Vector2 actual, Vector2 expected, const char* what)
     EXPECT_NEAR(actual.y, expected.y, 1e-6F) << what;
 }
 
-class SpriteRootTest : public ::testing::Test
+class SpriteRootTest : public kit_player::KitPlayerBench
 {
 protected:
-    RecordingSpriteEngine engine;
-    RecordingCamera camera;
+    SpriteRootTest() : KitPlayerBench("sprite-root") {}
+
+    // The run mode the kit is told (playing, not the authoring tools).
+    KitScriptApi::RunMode runMode{true, false};
 
     void SetUp() override
     {
-        engine.MarkLive(&camera);
-        engine.mainCamera = &camera;
+        kit_player::BenchParts parts;
+        parts.registerImage = &RegisterSpriteRootTestImage;
+        ASSERT_NO_FATAL_FAILURE(StartBench(parts));
+        KitScriptApi::StatedRunMode() = &runMode;
+        ASSERT_NO_FATAL_FAILURE(kit_player::AddMainCameraObject(Vector3f(0, 0, -10), 0.01F));
     }
+    void TearDown() override
+    {
+        for (SpriteBatchManager* manager : m_Managers)
+            manager->Finalize();
+        KitScriptApi::StatedRunMode() = nullptr;
+        EngineScriptStartup::DestroyScene();
+        DestroyEngineMaterialsAndMeshes();
+        StopBench();
+    }
+
+    // A sprite on an inactive object of its own: not yet awake.
+    static TestSprite* NewSprite(const char* name = "Sprite")
+    {
+        TestSprite* sprite = kit_player::NewInactiveObject(name)->AddComponent<TestSprite>().Get();
+        EXPECT_NE(sprite, nullptr);
+        return sprite;
+    }
+    // Its object activated: the sprite wakes.
+    static void Wake(SpriteRoot& sprite) { sprite.get_ownerGameObject()->SetActive(true); }
 
     // An own-mesh sprite of the size, woken and started.
     TestSprite* Sprite(float w, float h, SpriteAnchor anchor = SpriteAnchor::TextureOffset,
                        SpritePlane plane = SpritePlane::XY, WindingOrder winding = WindingOrder::Clockwise,
                        Vector3 offset = {})
     {
-        TestSprite* sprite = engine.NewSprite<TestSprite>();
+        TestSprite* sprite = NewSprite();
         sprite->width = w;
         sprite->height = h;
         sprite->anchor = anchor;
         sprite->plane = plane;
         sprite->winding = winding;
         sprite->offset = offset;
-        sprite->Awake();
+        Wake(*sprite);
         sprite->Start();
         return sprite;
     }
-    // A batch manager drawing through a recording skinned renderer, set up
-    // unless asked not to.
+    // A batch manager whose skinned renderer draws a 64 x 64 texture; woken
+    // (and so set up) unless asked not to.
     SpriteBatchManager& Manager(bool setUp = true)
     {
-        m_Managers.push_back(std::make_unique<SpriteBatchManager>());
-        SpriteBatchManager& manager = *m_Managers.back();
-        engine.MarkLive(&manager);
-        engine.AddSkinnedRenderer(manager, engine.NewMaterial(engine.NewTexture(64, 64)));
+        Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject("Sprites");
+        SpriteBatchManager* manager = holder->AddComponent<SpriteBatchManager>().Get();
+        EXPECT_NE(manager, nullptr);
+        holder->AddComponent<OrvelEngine::SkinnedMeshRenderer>()->set_sharedMaterial(
+            Durnex::Ref<OrvelEngine::Material>(NewEngineMaterial(64, 64)));
         if (setUp)
-            manager.SetUp();
-        return manager;
+            holder->SetActive(true);
+        m_Managers.push_back(manager);
+        return *manager;
     }
     static void ClearFlags(SpriteManager& manager) { manager.vertsChanged = manager.uvsChanged = manager.colorsChanged = false; }
-    void TearDown() override
-    {
-        for (auto& manager : m_Managers)
-            manager->Finalize();
-    }
-    std::vector<std::unique_ptr<SpriteBatchManager>> m_Managers;
+    std::vector<SpriteBatchManager*> m_Managers;
 
-    std::vector<Vector3> MeshVertices(SpriteRoot& sprite)
+    static std::vector<Vector3> MeshVertices(SpriteRoot& sprite) { return MeshContentsOf(sprite).vertices; }
+    static std::vector<uint32_t> MeshTriangles(SpriteRoot& sprite) { return MeshContentsOf(sprite).triangles; }
+    static Durnex::Ref<OrvelEngine::MeshRenderer> RendererOf(SpriteRoot& sprite)
     {
-        RecordingMesh* mesh = engine.MeshOf(sprite);
-        return mesh != nullptr ? mesh->vertices : std::vector<Vector3>();
+        return sprite.GetComponent<OrvelEngine::MeshRenderer>();
     }
 };
 
@@ -116,7 +158,7 @@ TEST_F(SpriteRootTest, ADefaultSpriteIsCentredOnItsOffset)
     ExpectNear(v[1], {2, 3.5F, 5}, "bottom left");
     ExpectNear(v[2], {4, 3.5F, 5}, "bottom right");
     ExpectNear(v[3], {4, 4.5F, 5}, "top right");
-    EXPECT_EQ(engine.MeshOf(*sprite)->triangles, (std::vector<int32_t>{0, 3, 1, 3, 2, 1}));
+    EXPECT_EQ(MeshTriangles(*sprite), (std::vector<uint32_t>{0, 3, 1, 3, 2, 1}));
     ExpectNear(sprite->CenterOfQuad(), {3, 4, 5}, "centre");
     EXPECT_EQ(sprite->GetVertices().size(), 4U);
 }
@@ -165,9 +207,9 @@ TEST_F(SpriteRootTest, CounterClockwiseMirrorsInXAndKeepsTheTriangles)
     const std::vector<Vector3> v = MeshVertices(*sprite);
     ExpectNear(v[0], {0, 0, 0}, "top left");
     ExpectNear(v[2], {-4, -2, 0}, "bottom right");
-    EXPECT_EQ(engine.MeshOf(*sprite)->triangles, (std::vector<int32_t>{0, 3, 1, 3, 2, 1}));
+    EXPECT_EQ(MeshTriangles(*sprite), (std::vector<uint32_t>{0, 3, 1, 3, 2, 1}));
     sprite->set_winding(WindingOrder::Clockwise);
-    EXPECT_EQ(engine.MeshOf(*sprite)->triangles, (std::vector<int32_t>{0, 3, 1, 3, 2, 1}));
+    EXPECT_EQ(MeshTriangles(*sprite), (std::vector<uint32_t>{0, 3, 1, 3, 2, 1}));
     sprite->SetSize(4, 2);
     ExpectNear(MeshVertices(*sprite)[2], {4, -2, 0}, "clockwise bottom right");
 }
@@ -182,7 +224,7 @@ TEST_F(SpriteRootTest, CutRightKeepsAShareFromTheLeftAndCutOfOneUncuts)
     EXPECT_NEAR(MeshVertices(*sprite)[0].x, 0.0F, 1e-6F);
     EXPECT_NEAR(sprite->frameUVRect.x, 0.25F, 1e-6F);
     EXPECT_NEAR(sprite->frameUVRect.width, 0.125F, 1e-6F);
-    EXPECT_NEAR(engine.MeshOf(*sprite)->uv[2].x, 0.375F, 1e-6F);
+    EXPECT_NEAR(MeshContentsOf(*sprite).uv.at(2).x, 0.375F, 1e-6F);
 
     sprite->CutRight(1.0F);
     EXPECT_FALSE(sprite->truncated);
@@ -267,19 +309,19 @@ TEST_F(SpriteRootTest, PixelRectanglesInsetsAndTexelScale)
 
 TEST_F(SpriteRootTest, PixelPerfectSpritesTakeTheirSizeFromTheCamera)
 {
-    RecordingTexture* texture = engine.NewTexture(256, 128);
-    TestSprite* sprite = engine.NewSprite<TestSprite>();
+    TestSprite* sprite = NewSprite();
     sprite->pixelPerfect = true;
     sprite->frameData.uvs = Rect{0, 0, 0.5F, 0.25F};
-    sprite->Awake();
-    engine.ObjectOf(*sprite).renderer->shared = engine.NewMaterial(texture);
+    Wake(*sprite);
+    RendererOf(*sprite)->set_sharedMaterial(Durnex::Ref<OrvelEngine::Material>(NewEngineMaterial(256, 128)));
     sprite->RefreshPixelToUV();
     sprite->Start();
     // 128 x 32 texels at 0.01 units per pixel.
     EXPECT_NEAR(sprite->width, 1.28F, 1e-5F);
     EXPECT_NEAR(sprite->height, 0.32F, 1e-5F);
     EXPECT_NEAR(sprite->GetScreenSize().x, 128.0F, 1e-3F);
-    EXPECT_EQ(sprite->viewCamera, reinterpret_cast<OrvelEngine::Camera*>(&camera));
+    EXPECT_EQ(sprite->viewCamera, OrvelEngine::Camera::get_main().Get());
+    EXPECT_NE(sprite->viewCamera, nullptr);
 }
 
 TEST_F(SpriteRootTest, SizeChangesAreReportedInTheOrderOfAdding)
@@ -299,12 +341,14 @@ TEST_F(SpriteRootTest, ColourHideAndCopy)
 {
     TestSprite* sprite = Sprite(1, 1);
     sprite->SetColor(Color{1, 0, 0, 1});
-    EXPECT_EQ(engine.MeshOf(*sprite)->colors[3].g, 0.0F);
+    ASSERT_EQ(MeshContentsOf(*sprite).colors.size(), 4U);
+    EXPECT_EQ(MeshContentsOf(*sprite).colors[3].g, 0.0F);
+    EXPECT_EQ(MeshContentsOf(*sprite).colors[3].r, 1.0F);
     sprite->Hide(true);
-    EXPECT_FALSE(engine.ObjectOf(*sprite).renderer->enabled);
+    EXPECT_FALSE(RendererOf(*sprite)->get_enabled());
     EXPECT_TRUE(sprite->IsHidden());
     sprite->Hide(false);
-    EXPECT_TRUE(engine.ObjectOf(*sprite).renderer->enabled);
+    EXPECT_TRUE(RendererOf(*sprite)->get_enabled());
 
     sprite->frameData.uvs = Rect{0.5F, 0.5F, 0.25F, 0.25F};
     sprite->anchor = SpriteAnchor::LowerLeft;
@@ -320,16 +364,16 @@ TEST_F(SpriteRootTest, ColourHideAndCopy)
 TEST_F(SpriteRootTest, SharedQuadsScatterThroughTheirIndexTables)
 {
     SpriteBatchManager& manager = Manager();
-    TestSprite* sprite = engine.NewSprite<TestSprite>();
+    TestSprite* sprite = NewSprite();
     sprite->batched = true;
     sprite->manager = &manager;
     sprite->width = 2;
     sprite->height = 1;
-    sprite->Awake();
+    Wake(*sprite);
     sprite->Start();
     auto* quad = dynamic_cast<SharedSpriteQuad*>(sprite->spriteQuad);
     ASSERT_NE(quad, nullptr);
-    EXPECT_EQ(engine.MeshOf(*sprite), nullptr);
+    EXPECT_FALSE(HasEngineMesh(*sprite));
     EXPECT_TRUE(sprite->inManager);
     for (int i = 0; i < 4; ++i)
         ExpectNear(manager.Vertices()[quad->vertexIndices[i]], quad->vertices[i], "scattered vertex");
@@ -364,37 +408,39 @@ TEST_F(SpriteRootTest, SharedQuadsScatterThroughTheirIndexTables)
     ExpectNear(manager.Vertices()[quad->vertexIndices[2]], {3, -0.5F, 0}, "rebuilt");
 
     // A managed sprite without a manager logs one error and keeps no quad.
-    TestSprite* lost = engine.NewSprite<TestSprite>("Lost");
+    TestSprite* lost = NewSprite("Lost");
     lost->batched = true;
-    lost->Awake();
+    Wake(*lost);
     lost->SetSize(1, 1);
     lost->Hide(true);
-    ASSERT_EQ(engine.errors.size(), 1U);
-    EXPECT_NE(engine.errors[0].find("Lost"), std::string::npos);
+    const std::vector<std::string> errors = Logged(kLogKindError);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_NE(errors[0].find("Lost"), std::string::npos);
     EXPECT_EQ(lost->spriteQuad, nullptr);
 }
 
 TEST_F(SpriteRootTest, APendingSpriteGetsItsQuadWhenTheManagerIsReady)
 {
     SpriteBatchManager& manager = Manager(false);
-    TestSprite* sprite = engine.NewSprite<TestSprite>();
+    TestSprite* sprite = NewSprite();
     sprite->batched = true;
     sprite->manager = &manager;
     sprite->width = 2;
     sprite->height = 2;
-    sprite->Awake();
+    Wake(*sprite);
     EXPECT_EQ(sprite->spriteQuad, nullptr);
-    manager.SetUp();
+    // The manager's object activated: it wakes and sets up.
+    manager.get_ownerGameObject()->SetActive(true);
     ASSERT_NE(sprite->spriteQuad, nullptr);
     EXPECT_TRUE(sprite->started);
     EXPECT_EQ(manager.ActiveSlots(), 1);
 
     // Disabling hands the quad back; enabling takes one again, frame kept.
     sprite->SetUVs(Rect{0, 0, 0.25F, 0.25F});
-    sprite->OnDisable();
+    sprite->set_enabled(false);
     EXPECT_EQ(manager.ActiveSlots(), 0) << "the slot went back";
     EXPECT_EQ(sprite->manager, nullptr);
-    sprite->OnEnable();
+    sprite->set_enabled(true);
     EXPECT_NE(sprite->spriteQuad, nullptr);
     EXPECT_EQ(manager.ActiveSlots(), 1);
     EXPECT_EQ(sprite->frameData.uvs, (Rect{0, 0, 0.25F, 0.25F}));
@@ -404,23 +450,25 @@ TEST_F(SpriteRootTest, APendingSpriteGetsItsQuadWhenTheManagerIsReady)
 
 TEST_F(SpriteRootTest, SwitchingBatchedOnInTheFieldLeavesTheSpriteManaged)
 {
-    engine.playing = false;
+    runMode.playing = false;
     SpriteBatchManager& manager = Manager();
     TestSprite* sprite = Sprite(2, 1);
     sprite->CaptureSnapshot();
     ASSERT_NE(sprite->editSnapshot, nullptr);
-    void* renderer = engine.ObjectOf(*sprite).renderer;
-    void* filter = engine.ObjectOf(*sprite).filter;
+    OrvelEngine::MeshRenderer* renderer = RendererOf(*sprite).Get();
+    OrvelEngine::MeshFilter* filter = sprite->GetComponent<OrvelEngine::MeshFilter>().Get();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(filter, nullptr);
 
     // Edited in the fields: batched on and a new width in one edit.
     sprite->batched = true;
     sprite->width = 4;
     sprite->CaptureSnapshot();
     EXPECT_TRUE(sprite->batched);
-    EXPECT_EQ(engine.ObjectOf(*sprite).renderer, nullptr);
-    EXPECT_EQ(engine.ObjectOf(*sprite).filter, nullptr);
-    EXPECT_FALSE(engine.IsLive(renderer));
-    EXPECT_FALSE(engine.IsLive(filter));
+    EXPECT_EQ(RendererOf(*sprite).Get(), nullptr);
+    EXPECT_EQ(sprite->GetComponent<OrvelEngine::MeshFilter>().Get(), nullptr);
+    EXPECT_FALSE(KitScriptApi::IsLive(renderer));
+    EXPECT_FALSE(KitScriptApi::IsLive(filter));
     EXPECT_EQ(sprite->spriteQuad, nullptr);
     EXPECT_EQ(sprite->editSnapshot->width, 4.0F);
 
@@ -447,15 +495,15 @@ TEST_F(SpriteRootTest, SwitchingBatchedOnInTheFieldLeavesTheSpriteManaged)
 
 TEST_F(SpriteRootTest, AManagerSwappedInTheFieldTakesTheSpriteOver)
 {
-    engine.playing = false;
+    runMode.playing = false;
     SpriteBatchManager& first = Manager();
     SpriteBatchManager& second = Manager();
-    TestSprite* sprite = engine.NewSprite<TestSprite>();
+    TestSprite* sprite = NewSprite();
     sprite->batched = true;
     sprite->manager = &first;
     sprite->width = 1;
     sprite->height = 1;
-    sprite->Awake();
+    Wake(*sprite);
     sprite->CaptureSnapshot();
     ASSERT_EQ(dynamic_cast<SharedSpriteQuad*>(sprite->spriteQuad)->manager, &first);
 

@@ -1,9 +1,8 @@
 // A kit sprite as a scene carries it: a scene written to disk by our scene
 // writer with a sprite component and its settings, loaded by the player's
 // replacing level load (the preload manager's thread reads it through the
-// PersistentManager), against the same sprite built in code. Meshes and
-// renderers have no script bodies yet: the recording engine keeps what the
-// sprites push.
+// PersistentManager), against the same sprite built in code on an object
+// of its own; both build real meshes, read back from the engine's.
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -20,19 +19,17 @@
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Misc/LoadedLevel.h"
-#include "Runtime/Misc/PlayerModules.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
-#include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/Sprites/SpriteBase.h"
-#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
+#include "ScriptAPI/GameObject.h"
+#include "TouchUI/TestSupport/EngineMeshContents.h"
+#include "TouchUI/Tests/KitPlayerBench.h"
 #include "TouchUI/TouchUIScriptImage.h"
-#include "TouchUI/TestSupport/KitTestInternalCalls.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace SpriteSceneFileTests
@@ -55,12 +52,6 @@ public:
         Init();
     }
 };
-
-void RegisterEngineImage(Durnex::Image* image)
-{
-    RegisterEngineScriptImage(image);
-    RegisterKitTestInternalCalls();
-}
 
 void RegisterSceneImage(Durnex::Image* image)
 {
@@ -86,27 +77,17 @@ void Configure(SpriteRoot& sprite)
     sprite.drawOrder = 7;
 }
 
-class SpriteSceneFileTest : public ScriptComponentTest::ScriptComponentFixture
+class SpriteSceneFileTest : public kit_player::KitPlayerBench
 {
 protected:
+    SpriteSceneFileTest() : KitPlayerBench("sprite-scenes") {}
     void SetUp() override
     {
-        StartScripts(&RegisterEngineImage, kTouchUIImageName, &RegisterSceneImage);
-        if (HasFatalFailure())
-            return;
-        m_Engine.emplace();
-        m_Levels.Start(*m_Manager, m_Folder.Path());
+        kit_player::BenchParts parts;
+        parts.registerImage = &RegisterSceneImage;
+        ASSERT_NO_FATAL_FAILURE(StartBench(parts));
     }
-    void TearDown() override
-    {
-        m_Levels.StopLoading();
-        SceneLoadSupport::DestroyAllGameObjects();
-        DeleteSceneObjects();
-        // Memory of the engine's allocators goes back before they do.
-        m_Engine.reset();
-        m_Levels.ReleaseManagers(m_Manager);
-        StopScripts();
-    }
+    void TearDown() override { StopBench(); }
 
     void LoadScene(const std::string& fileName) { SceneLoadSupport::LoadScene(fileName, "Menu"); }
 
@@ -121,10 +102,6 @@ protected:
         DurnexBehaviour* behaviour = SceneLoadSupport::AddWrittenScriptComponent(scene, holder, kTouchUIImageName, className);
         return behaviour != nullptr ? SceneLoadSupport::InstanceOf<SpriteRoot>(*behaviour) : nullptr;
     }
-
-    std::optional<RecordingSpriteEngine> m_Engine;
-    TestSupport::TempDirectory m_Folder{"sprite-scenes"};
-    SceneLoadSupport::LevelLoadEnvironment m_Levels;
 };
 
 TEST_F(SpriteSceneFileTest, ASpriteLoadedFromASceneFileBuildsTheQuadOfTheSameSpriteBuiltInCode)
@@ -152,33 +129,40 @@ TEST_F(SpriteSceneFileTest, ASpriteLoadedFromASceneFileBuildsTheQuadOfTheSameSpr
     SpriteRoot* loaded = LoadedSprite();
     ASSERT_NE(loaded, nullptr);
     // Woken by the load: its own quad was built then.
-    ASSERT_NE(m_Engine->MeshOf(*loaded), nullptr);
+    ASSERT_TRUE(HasEngineMesh(*loaded));
     EXPECT_EQ(loaded->width, 3.0F);
     EXPECT_EQ(loaded->anchor, SpriteAnchor::LowerCenter);
     EXPECT_EQ(loaded->frameData.uvs, (Rect{0.25F, 0.5F, 0.5F, 0.25F}));
     if (!loaded->started)
         loaded->Start();
 
-    SceneSprite* built = m_Engine->NewSprite<SceneSprite>();
+    // Put together inactive, so that it wakes with its settings in place.
+    Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject("Built");
+    Durnex::Ref<SceneSprite> built = holder->AddComponent<SceneSprite>();
+    ASSERT_NE(built.Get(), nullptr);
     Configure(*built);
-    built->Awake();
+    holder->SetActive(true);
     built->Start();
 
-    RecordingMesh* loadedMesh = m_Engine->MeshOf(*loaded);
-    RecordingMesh* builtMesh = m_Engine->MeshOf(*built);
-    ASSERT_NE(loadedMesh, nullptr);
-    ASSERT_NE(builtMesh, nullptr);
-    ASSERT_EQ(loadedMesh->vertices.size(), 4U);
+    const EngineMeshContents loadedMesh = MeshContentsOf(*loaded);
+    const EngineMeshContents builtMesh = MeshContentsOf(*built);
+    ASSERT_EQ(loadedMesh.vertices.size(), 4U);
+    ASSERT_EQ(builtMesh.vertices.size(), 4U);
+    ASSERT_EQ(loadedMesh.uv.size(), 4U);
+    ASSERT_EQ(builtMesh.uv.size(), 4U);
+    ASSERT_EQ(loadedMesh.colors.size(), 4U);
     for (size_t i = 0; i < 4; ++i)
     {
-        EXPECT_EQ(loadedMesh->vertices[i], builtMesh->vertices[i]) << i;
-        EXPECT_EQ(loadedMesh->uv[i], builtMesh->uv[i]) << i;
-        EXPECT_EQ(loadedMesh->colors[i].b, 0.75F) << i;
+        EXPECT_EQ(loadedMesh.vertices[i], builtMesh.vertices[i]) << i;
+        EXPECT_EQ(loadedMesh.uv[i], builtMesh.uv[i]) << i;
+        EXPECT_NEAR(loadedMesh.colors[i].b, 0.75F, kEngineColorTolerance) << i;
     }
+    EXPECT_EQ(loadedMesh.triangles, builtMesh.triangles);
+    EXPECT_EQ(loadedMesh.triangles.size(), 6U);
     // Lower centre in the XZ plane, mirrored: x from 1.5 to -1.5 around 0.5.
-    EXPECT_FLOAT_EQ(builtMesh->vertices[0].x, 0.5F + 1.5F);
-    EXPECT_FLOAT_EQ(builtMesh->vertices[0].z, 2.0F + 2.0F);
-    EXPECT_FLOAT_EQ(builtMesh->uv[3].x, 0.75F);
+    EXPECT_FLOAT_EQ(builtMesh.vertices[0].x, 0.5F + 1.5F);
+    EXPECT_FLOAT_EQ(builtMesh.vertices[0].z, 2.0F + 2.0F);
+    EXPECT_FLOAT_EQ(builtMesh.uv[3].x, 0.75F);
     std::vector<std::string> exceptions;
     for (const auto& logged : ScriptComponentTest::LoggedExceptions())
         exceptions.push_back(logged.message);

@@ -1,9 +1,9 @@
 // A text as a scene carries it: a scene written to disk by our scene writer
 // with a text component and its settings, loaded by the player's replacing
 // level load (the preload manager's thread reads it through the
-// PersistentManager), against the same text built in code. Meshes and
-// renderers have no script bodies yet: the recording engines keep what the
-// text pushes.
+// PersistentManager), against the same text built in code on an object of
+// its own; both build real meshes under the scene's real main camera (one
+// hundredth of a unit per pixel), read back from the engine's.
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -19,21 +19,22 @@
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Durnex/TextAsset.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/LoadedLevel.h"
-#include "Runtime/Misc/PlayerModules.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
-#include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/Animation/FontCache.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Mesh.h"
+#include "TouchUI/TestSupport/EngineMeshContents.h"
 #include "TouchUI/TestSupport/TextBench.h"
+#include "TouchUI/Tests/KitPlayerBench.h"
 #include "TouchUI/TouchUIScriptImage.h"
-#include "TouchUI/TestSupport/KitTestInternalCalls.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace TextSceneFileTests
@@ -43,12 +44,6 @@ namespace
 using namespace kit_test;
 using OrvelEngine::Color;
 using OrvelEngine::Vector3;
-
-void RegisterEngineImage(Durnex::Image* image)
-{
-    RegisterEngineScriptImage(image);
-    RegisterKitTestInternalCalls();
-}
 
 void RegisterSceneImage(Durnex::Image* image)
 {
@@ -65,51 +60,49 @@ void Configure(BitmapText& text)
     text.depthOffset = -2.0F;
 }
 
-class TextSceneFileTest : public ScriptComponentTest::ScriptComponentFixture
+class TextSceneFileTest : public kit_player::KitPlayerBench
 {
 protected:
+    TextSceneFileTest() : KitPlayerBench("text-scenes") {}
     void SetUp() override
     {
-        StartScripts(&RegisterEngineImage, kTouchUIImageName, &RegisterSceneImage);
-        if (HasFatalFailure())
-            return;
-        m_Engine.emplace();
-        m_Objects.emplace(*m_Engine);
-        FontCache::Clear();
-        m_Levels.Start(*m_Manager, m_Folder.Path());
+        kit_player::BenchParts parts;
+        parts.registerImage = &RegisterSceneImage;
+        parts.clearFontCache = true;
+        ASSERT_NO_FATAL_FAILURE(StartBench(parts));
     }
     void TearDown() override
     {
-        m_Levels.StopLoading();
-        SceneLoadSupport::DestroyAllGameObjects();
-        DeleteSceneObjects();
-        // Memory of the engine's allocators goes back before they do.
+        // The cache lets go of the asset's font before the asset goes, and
+        // the asset before the engine's allocators do.
         FontCache::Clear();
         if (m_FontAsset != nullptr)
             DeleteObject(m_FontAsset);
         m_FontAsset = nullptr;
-        m_Objects.reset();
-        m_Engine.reset();
-        m_Levels.ReleaseManagers(m_Manager);
-        StopScripts();
+        EngineScriptStartup::DestroyScene();
+        DestroyEngineMaterialsAndMeshes();
+        StopBench();
     }
 
     void LoadScene(const std::string& fileName) { SceneLoadSupport::LoadScene(fileName, "Menu"); }
 
     static BitmapText* LoadedText() { return SceneLoadSupport::Loaded<BitmapText>("BitmapText"); }
 
-    std::optional<RecordingSpriteEngine> m_Engine;
-    std::optional<RecordingTextEngine> m_Objects;
+    // The scene's main camera, ten units before the texts, looking at them.
+    static void WriteCamera(SceneFileBuilder& scene)
+    {
+        kit_player::WriteMainCamera(scene, Vector3f(0, 0, -10), 0.01F).eye.SetActiveFlagInternal(true);
+    }
+
     // The engine text asset a test gives its texts in code.
     TextAsset* m_FontAsset = nullptr;
-    TestSupport::TempDirectory m_Folder{"text-scenes"};
-    SceneLoadSupport::LevelLoadEnvironment m_Levels;
 };
 
 TEST_F(TextSceneFileTest, ATextLoadedFromASceneFileKeepsItsSettingsAndLaysOutAsTheSameTextBuiltInCode)
 {
     {
         SceneFileBuilder scene;
+        WriteCamera(scene);
         GameObject& holder = scene.MakeGameObject("Label", Vector3f(0, 0, 0), false);
         ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kTouchUIImageName), "", "BitmapText");
         ASSERT_NE(klass, nullptr);
@@ -139,26 +132,31 @@ TEST_F(TextSceneFileTest, ATextLoadedFromASceneFileKeepsItsSettingsAndLaysOutAsT
     EXPECT_EQ(loaded->anchorKind, 4);
     EXPECT_FLOAT_EQ(loaded->wrapWidth, 3.0F);
     EXPECT_FLOAT_EQ(loaded->textColor.b, 0.75F);
-    ASSERT_NE(m_Engine->ObjectOf(*loaded).filter, nullptr);
-    EXPECT_NE(m_Engine->ObjectOf(*loaded).filter->mesh, nullptr);
+    ASSERT_NE(loaded->GetComponent<OrvelEngine::MeshFilter>().Get(), nullptr);
+    EXPECT_TRUE(HasEngineMesh(*loaded));
 
     // The font asset is given in code to both texts.
-    m_FontAsset = Make<TextAsset>();
+    m_FontAsset = ScriptComponentTest::Make<TextAsset>();
     m_FontAsset->SetName("Grid Font");
     const std::string description = GridFontDescription();
     m_FontAsset->SetScriptText(EngineString(description.data(), description.size()));
     auto* fontAsset = reinterpret_cast<OrvelEngine::TextAsset*>(GetOrCreateScriptObject(m_FontAsset));
-    RecordingMaterial* material = m_Engine->NewMaterial(m_Engine->NewTexture(256, 256));
-    m_Engine->mainCamera = m_Engine->Make<RecordingCamera>();
+    OrvelEngine::Material* material = NewEngineMaterial(256, 256);
     if (!loaded->started)
         loaded->Start();
-    loaded->SetFont(fontAsset, RecordingSpriteEngine::As<OrvelEngine::Material>(material));
+    loaded->SetFont(fontAsset, material);
     loaded->SetText(std::u16string(loaded->get_Text()));
 
-    BitmapText* built = m_Engine->NewSprite<BitmapText>("Built");
+    // Put together inactive, its renderer drawing the font's material, so
+    // that it wakes with its settings in place.
+    Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject("Built");
+    Durnex::Ref<BitmapText> built = holder->AddComponent<BitmapText>();
+    ASSERT_NE(built.Get(), nullptr);
     Configure(*built);
     built->fontAsset = fontAsset;
-    m_Objects->materialForNewRenderers = material;
+    holder->AddComponent<OrvelEngine::MeshFilter>();
+    holder->AddComponent<OrvelEngine::MeshRenderer>()->set_sharedMaterial(Durnex::Ref<OrvelEngine::Material>(material));
+    holder->SetActive(true);
     built->SetText(u"AB\tAB AB");
 
     // The tab became four spaces; the last of them the wrap's newline.
@@ -177,9 +175,6 @@ TEST_F(TextSceneFileTest, ATextLoadedFromASceneFileKeepsItsSettingsAndLaysOutAsT
 TEST_F(TextSceneFileTest, AFontAssetInTheSceneFileIsReadThroughItsScriptTwinAndTheTextShowsAtLoad)
 {
     // The engine's own font access reads the loaded asset.
-    RecordingMaterial* material = m_Engine->NewMaterial(m_Engine->NewTexture(256, 256));
-    m_Objects->materialForNewRenderers = material;
-    m_Engine->mainCamera = m_Engine->Make<RecordingCamera>();
     {
         SceneFileBuilder scene;
         auto* asset = SceneFileBuilder::Make<TextAsset>();
@@ -189,7 +184,16 @@ TEST_F(TextSceneFileTest, AFontAssetInTheSceneFileIsReadThroughItsScriptTwinAndT
         const std::string description = GridFontDescription();
         asset->SetScriptText(EngineString(description.data(), description.size()));
         scene.Add(*asset);
+        WriteCamera(scene);
         GameObject& holder = scene.MakeGameObject("Label", Vector3f(0, 0, 0), false);
+        // The label's renderer draws the font's material, written with it.
+        const EngineMaterialParts font = NewEngineMaterialParts(256, 256);
+        for (::Object* part : std::initializer_list<::Object*>{font.texture, font.shader, font.material})
+        {
+            scene.Keep(*part);
+            scene.Add(*part);
+        }
+        scene.AddComponent<MeshRenderer>(holder).SetMaterial(PPtr<::Material>(font.material), 0);
         ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kTouchUIImageName), "", "BitmapText");
         ASSERT_NE(klass, nullptr);
         DurnexScript* script = CreateDurnexScriptForClass(klass);
@@ -215,12 +219,11 @@ TEST_F(TextSceneFileTest, AFontAssetInTheSceneFileIsReadThroughItsScriptTwinAndT
     if (!loaded->started)
         loaded->Start();
     EXPECT_EQ(loaded->get_DisplayText(), u"AB");
-    RecordingMesh* mesh = m_Engine->ObjectOf(*loaded).filter->mesh;
-    ASSERT_NE(mesh, nullptr);
-    ASSERT_GE(mesh->vertices.size(), 8U);
+    const EngineMeshContents mesh = MeshContentsOf(*loaded);
+    ASSERT_GE(mesh.vertices.size(), 8U);
     // B's quad: one advance (10 texels) less A's offset, plus its own offset.
-    EXPECT_FLOAT_EQ(mesh->vertices[4].x, 10.0F / 16.0F);
-    EXPECT_TRUE(m_Objects->warnings.empty());
+    EXPECT_FLOAT_EQ(mesh.vertices[4].x, 10.0F / 16.0F);
+    EXPECT_EQ(Logged(kLogKindWarning), std::vector<std::string>());
     // The cache would keep the font of an asset the scene takes down.
     FontCache::Clear();
 }
