@@ -10,6 +10,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
@@ -80,6 +81,8 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Glo
 
 NetworkManager::~NetworkManager()
 {
+    for (NetworkView* view : m_AllViews)
+        view->SetLinkedManager(nullptr);
     m_Peer.Shutdown(0);
     if (--s_ManagersAlive == 0)
         SetNetPeerLogFunction(nullptr);
@@ -224,6 +227,8 @@ void NetworkManager::CloseAllConnections(uint32_t timeoutMs, bool resetSecurity)
     m_MaxConnections = 0;
     m_PlayerSlots.clear();
     m_PlayerSlots.shrink_to_fit();
+    for (NetworkView* view : m_AllViews)
+        view->ClearOwnerAndInitialState();
 }
 
 void NetworkManager::NetworkOnApplicationQuit()
@@ -324,11 +329,20 @@ int32_t NetworkManager::AllocatePlayerSlot()
         if (!m_PlayerSlots[i])
         {
             m_PlayerSlots[i] = true;
-            return static_cast<int32_t>(i);
+            const int32_t slot = static_cast<int32_t>(i);
+            for (NetworkView* view : m_AllViews)
+            {
+                view->SetInitialStateSent(slot, false);
+                view->SetScope(slot, true);
+            }
+            return slot;
         }
     }
     m_PlayerSlots.push_back(true);
-    return static_cast<int32_t>(m_PlayerSlots.size() - 1);
+    const int32_t slot = static_cast<int32_t>(m_PlayerSlots.size() - 1);
+    for (NetworkView* view : m_AllViews)
+        view->SetScope(slot, true);
+    return slot;
 }
 
 void NetworkManager::DropPlayer(const SystemAddress& address)
@@ -385,8 +399,162 @@ void NetworkManager::NetworkUpdate()
 
 void NetworkManager::SendStateUpdates()
 {
-    // The synchronized views send their state here once they exist; until
-    // then a send round has nothing to go through.
+    // A copy: a send may log, and a log handler may destroy a view.
+    const std::vector<NetworkView*> views = m_SynchronisedViews;
+    const SystemAddress own = GetOwnAddress();
+    for (NetworkView* view : views)
+    {
+        if (((m_SendGroupMask >> (view->GetGroup() % 32)) & 1) == 0)
+            continue;
+        if (IsClient())
+        {
+            if (view->GetOwnerAddress() == own)
+                view->SendState(m_ServerAddress, false);
+        }
+        else
+            view->SendStateToAllButOwner();
+    }
+}
+
+namespace
+{
+void NetworkViewListRemove(std::vector<NetworkView*>& list, const NetworkView& view)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        if (list[i] == &view)
+        {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+bool NetworkViewListHolds(const std::vector<NetworkView*>& list, const NetworkView& view)
+{
+    for (const NetworkView* entry : list)
+    {
+        if (entry == &view)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void NetworkManager::LinkView(NetworkView& view)
+{
+    if (view.GetLinkedManager() != nullptr && view.GetLinkedManager() != this)
+        view.GetLinkedManager()->ForgetView(view);
+    if (!NetworkViewListHolds(m_AllViews, view))
+        m_AllViews.push_back(&view);
+    view.SetLinkedManager(this);
+}
+
+void NetworkManager::ForgetView(NetworkView& view)
+{
+    NetworkViewListRemove(m_AllViews, view);
+    UnlinkViewFromUpdates(view);
+    if (view.GetLinkedManager() == this)
+        view.SetLinkedManager(nullptr);
+}
+
+void NetworkManager::LinkViewForUpdates(NetworkView& view, bool synchronised)
+{
+    UnlinkViewFromUpdates(view);
+    (synchronised ? m_SynchronisedViews : m_UnsynchronisedViews).push_back(&view);
+}
+
+void NetworkManager::UnlinkViewFromUpdates(NetworkView& view)
+{
+    NetworkViewListRemove(m_SynchronisedViews, view);
+    NetworkViewListRemove(m_UnsynchronisedViews, view);
+}
+
+bool NetworkManager::IsViewLinkedForUpdates(const NetworkView& view) const
+{
+    return NetworkViewListHolds(m_SynchronisedViews, view) || NetworkViewListHolds(m_UnsynchronisedViews, view);
+}
+
+NetworkView* NetworkManager::FindNetworkView(const NetworkViewID& viewID) const
+{
+    for (NetworkView* view : m_AllViews)
+    {
+        if (view->GetViewID() == viewID)
+            return view;
+    }
+    return nullptr;
+}
+
+int32_t NetworkManager::ViewIDOwner(const NetworkViewID& viewID) const
+{
+    return m_ViewIDAllocator.FindOwner(viewID.GetID(), viewID.GetType());
+}
+
+bool NetworkManager::IsViewIDMine(const NetworkViewID& viewID) const
+{
+    return m_PlayerID != -1 && ViewIDOwner(viewID) == m_PlayerID;
+}
+
+void NetworkManager::HandleStateUpdate(const SystemAddress& sender)
+{
+    uint8_t id = 0;
+    double timestamp = -1.0;
+    if (!m_Stream.Read(id))
+        return;
+    if (id == kNetIdTimestamp)
+    {
+        uint64_t timeMs = 0;
+        if (!m_Stream.Read(timeMs) || !m_Stream.Read(id))
+            return;
+        timestamp = static_cast<double>(timeMs) / 1000.0;
+    }
+    NetworkViewID viewID;
+    if (!viewID.Unpack(m_Stream))
+    {
+        NetLogError(nullptr, "A state update from %s was too short to name a view.", sender.ToString().c_str());
+        return;
+    }
+    const int32_t senderID = GetPlayerIDForAddress(sender);
+    NetworkView* view = FindNetworkView(viewID);
+    if (view == nullptr)
+    {
+        NetLogError(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", viewID.ToString().c_str());
+        return;
+    }
+    const PlayerRecord* record = FindPlayerRecord(sender);
+    if (record == nullptr || !MayReceiveGroup(sender, static_cast<int>(view->GetGroup())))
+    {
+        NetLogInfo(view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n", viewID.ToString().c_str(),
+                   static_cast<int>(view->GetGroup()));
+        return;
+    }
+    if (IsClient())
+    {
+        if (view->GetOwnerAddress().binaryAddress != 0)
+        {
+            NetLogError(view, "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        const SystemAddress& expected = m_ProxyAddress.IsUnassigned() ? m_ServerAddress : m_ProxyAddress;
+        if (sender != expected)
+        {
+            NetLogError(view, "State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                        sender.ToString().c_str());
+            return;
+        }
+    }
+    else if (IsServer() && view->GetOwnerAddress() != sender)
+    {
+        // A server takes a view's state only from the player owning it.
+        NetLogError(view, "State update for view '%s' from %s was ignored: that player does not own the view.", viewID.ToString().c_str(),
+                    sender.ToString().c_str());
+        return;
+    }
+    NetworkMessageInfo info;
+    info.timestamp = timestamp;
+    info.sender = senderID;
+    info.viewID = viewID;
+    view->ReceiveState(m_Stream, info, id);
 }
 
 void NetworkManager::ProcessPacket(NetPacket& packet)
@@ -472,6 +640,11 @@ void NetworkManager::HandlePacket(uint8_t id)
         return;
     case kNetMsgJoinRequest:
         HandleJoinRequest();
+        return;
+    case kNetMsgStateUpdate:
+    case kNetMsgInitialState:
+        m_Stream.SetData(m_Packet->data, m_Packet->length);
+        HandleStateUpdate(m_Packet->systemAddress);
         return;
     case kNetMsgRemoveRPCs:
         if (!IsServer())

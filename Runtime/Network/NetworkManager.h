@@ -10,6 +10,7 @@
 #include "Runtime/Network/NetworkViewID.h"
 
 class GameObject;
+class NetworkView;
 struct MessageIdentifier;
 
 // What the manager reads of the player above it; the player installs the
@@ -153,6 +154,19 @@ public:
     uint64_t GetNetworkTime() const { return NetPeer::GetTimeMs(); }
     const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_ViewIDAllocator; }
 
+    // The views: every live one, and those joined to the update lists
+    // (synchronised or not). A view joins through its own calls.
+    void LinkView(NetworkView& view);
+    void ForgetView(NetworkView& view);
+    void LinkViewForUpdates(NetworkView& view, bool synchronised);
+    void UnlinkViewFromUpdates(NetworkView& view);
+    bool IsViewLinkedForUpdates(const NetworkView& view) const;
+    const std::vector<NetworkView*>& GetAllViews() const { return m_AllViews; }
+    const std::vector<NetworkView*>& GetSynchronisedViews() const { return m_SynchronisedViews; }
+    NetworkView* FindNetworkView(const NetworkViewID& viewID) const;
+    bool IsViewIDMine(const NetworkViewID& viewID) const;
+    int32_t ViewIDOwner(const NetworkViewID& viewID) const;
+
     typedef std::map<GUID, PPtr<GameObject>> AssetToPrefab;
     const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
     // The asset GUID of a prefab's instance id; null when none.
@@ -174,7 +188,7 @@ private:
     void HandleDisconnection(uint8_t id);
     void HandleJoinRequest();
     void HandleClientInit();
-    void HandleStateUpdate();
+    void HandleStateUpdate(const SystemAddress& sender);
     void LogUnhandled(uint8_t id);
     void DropPlayer(const SystemAddress& address);
     int32_t AllocatePlayerSlot();
@@ -206,6 +220,9 @@ private:
     NetworkViewIDAllocator m_ViewIDAllocator;
     uint32_t m_SendGroupMask = 0;
     std::vector<bool> m_PlayerSlots;
+    std::vector<NetworkView*> m_AllViews;
+    std::vector<NetworkView*> m_SynchronisedViews;
+    std::vector<NetworkView*> m_UnsynchronisedViews;
 };
 
 // The manager in slot 13; null when none is loaded.
