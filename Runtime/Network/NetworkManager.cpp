@@ -227,6 +227,7 @@ void NetworkManager::CloseAllConnections(uint32_t timeoutMs, bool resetSecurity)
     m_MaxConnections = 0;
     m_PlayerSlots.clear();
     m_PlayerSlots.shrink_to_fit();
+    m_RPCBuffer.clear();
     for (NetworkView* view : m_AllViews)
         view->ClearOwnerAndInitialState();
 }
@@ -653,7 +654,11 @@ void NetworkManager::HandlePacket(uint8_t id)
                                              m_Packet->systemAddress.ToString().c_str()));
             return;
         }
-        LogUnhandled(id);
+        HandleRemoveRPCs();
+        return;
+    case kNetIdRpc:
+        if (const char* error = m_Peer.HandleRpcPacket(m_Packet->data, m_Packet->length, m_Packet->systemAddress))
+            NetLogError(nullptr, "An RPC was not run: %s", error);
         return;
     default:
         LogUnhandled(id);
@@ -755,6 +760,7 @@ void NetworkManager::HandleJoinRequest()
         NetLogInfo(nullptr, "Sent initalization to player %d", playerID);
     else
         NetworkManagerError("Failed to send initialization message to new client");
+    SendBufferedRPCsTo(m_Players.back());
     SendNetworkMessageToAll(kOnPlayerConnected, playerID);
 }
 
@@ -809,4 +815,149 @@ void NetworkManager::HandleClientInit()
     m_SendGroupMask = 0xFFFFFFFFu;
     SendNetworkMessageToAll(kOnConnectedToServer);
     NetLogInfo(nullptr, "Set player ID to %d\n", m_PlayerID);
+}
+
+// ---- remote procedure calls ---------------------------------------------------
+
+bool NetworkManager::SendRPCTo(const PlayerRecord& record, const char* name, const BitStream* parameters, const uint64_t* timestamp)
+{
+    if (record.relayed)
+        return m_Peer.RpcViaRelay(name, parameters, timestamp, record.address, m_ProxyAddress);
+    return m_Peer.Rpc(name, parameters, kNetReliableOrdered, record.address, false, timestamp);
+}
+
+void NetworkManager::BroadcastRPC(const char* name, const BitStream* parameters, int priority, const SystemAddress& except,
+                                  const uint64_t* timestamp, uint32_t group)
+{
+    // The peer sends every RPC at one priority; `priority` is the caller's wish.
+    (void)priority;
+    const std::vector<PlayerRecord> players = m_Players;
+    for (const PlayerRecord& record : players)
+    {
+        if (record.address == except || !MaySendToPlayer(record.address, static_cast<int>(group)) || record.disconnected)
+            continue;
+        if (!SendRPCTo(record, name, parameters, timestamp))
+            NetLogError(nullptr, record.relayed ? "Couldn't send RPC function '%s' through proxy\n" : "Couldn't send RPC function '%s'\n", name);
+    }
+}
+
+void NetworkManager::RelayRPC(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, const uint64_t* timestamp,
+                              const SystemAddress& sender, const BitStream* parameters)
+{
+    NetLogFull(nullptr, "Relay RPC - name: %s - mode %d - sender %s", name, mode, sender.ToString().c_str());
+    if (!IsServer())
+        return;
+    const int receivers = mode & 3;
+    if (receivers == 1 || receivers == 2)
+        BroadcastRPC(name, parameters, 1, sender, timestamp, group);
+    if ((mode & 4) != 0)
+        AddRPCToBuffer(name, GetPlayerIDForAddress(sender), viewID, group, parameters);
+}
+
+void NetworkManager::RelayRPCToPlayer(const char* name, const BitStream* parameters, int32_t playerID)
+{
+    const PlayerRecord* record = nullptr;
+    for (const PlayerRecord& candidate : m_Players)
+    {
+        if (candidate.playerID == playerID)
+        {
+            record = &candidate;
+            break;
+        }
+    }
+    if (record == nullptr)
+    {
+        NetLogError(nullptr, "Couldn't relay RPC call '%s' because the player %d is not connected", name, playerID);
+        return;
+    }
+    const uint64_t now = NetPeer::GetTimeMs();
+    if (record->relayed)
+        NetLogFull(nullptr, "Server sending proxied relay specific target RPC '%s' to %s", name, record->address.ToString().c_str());
+    if (!SendRPCTo(*record, name, parameters, &now))
+        NetLogError(nullptr, "Couldn't relay RPC call '%s'", name);
+}
+
+void NetworkManager::AddRPCToBuffer(const char* name, int32_t senderPlayerID, const NetworkViewID& viewID, uint32_t group,
+                                    const BitStream* parameters)
+{
+    m_RPCBuffer.emplace_back();
+    BufferedRPC& entry = m_RPCBuffer.back();
+    entry.name = name;
+    entry.viewID = viewID;
+    entry.sender = senderPlayerID;
+    entry.group = group;
+    // Whole bytes: a call replayed from the buffer carries its last byte's padding.
+    if (parameters != nullptr)
+        entry.parameters.assign(parameters->GetData(), parameters->GetData() + parameters->GetNumberOfBytesUsed());
+    NetLogInfo(nullptr, "Added RPC '%s' to buffer.", name);
+}
+
+void NetworkManager::SendBufferedRPCsTo(const PlayerRecord& record)
+{
+    const uint64_t now = NetPeer::GetTimeMs();
+    for (const BufferedRPC& entry : m_RPCBuffer)
+    {
+        const BitStream parameters(entry.parameters.data(), static_cast<uint32_t>(entry.parameters.size()), true);
+        if (!SendRPCTo(record, entry.name.c_str(), &parameters, &now))
+            NetworkManagerError(record.relayed ? "Couldn't send buffered RPCs to proxied client" : "Couldn't send buffered RPCs to client");
+    }
+}
+
+void NetworkManager::RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask)
+{
+    if (IsClient())
+    {
+        m_Stream.Reset();
+        m_Stream.Write(static_cast<uint8_t>(kNetMsgRemoveRPCs));
+        m_Stream.Write(playerID);
+        viewID.Pack(m_Stream);
+        m_Stream.Write(groupMask);
+        if (m_Peer.Send(m_Stream, kNetReliableOrdered, m_ServerAddress, false))
+            NetLogInfo(nullptr, "Sent remove RPCs player command to server");
+        else
+            NetLogError(nullptr, "Failed to send remove RPCs command to network");
+        return;
+    }
+    const bool anyView = viewID == NetworkViewID();
+    int removed = 0;
+    for (size_t i = 0; i < m_RPCBuffer.size();)
+    {
+        const BufferedRPC& entry = m_RPCBuffer[i];
+        const bool matches = ((groupMask >> (entry.group % 32)) & 1) != 0 && (anyView || entry.viewID == viewID) &&
+                             (playerID == -1 || entry.sender == playerID);
+        if (!matches)
+        {
+            ++i;
+            continue;
+        }
+        NetLogInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", entry.name.c_str(),
+                   entry.viewID.ToString().c_str(), entry.sender, static_cast<int>(entry.group));
+        m_RPCBuffer.erase(m_RPCBuffer.begin() + static_cast<std::ptrdiff_t>(i));
+        ++removed;
+    }
+    NetLogInfo(nullptr, "%d RPC function were removed with RemoveRPC", removed);
+}
+
+void NetworkManager::HandleRemoveRPCs()
+{
+    m_Stream.SetData(m_Packet->data, m_Packet->length);
+    uint8_t id = 0;
+    int32_t playerID = -1;
+    NetworkViewID viewID;
+    uint32_t groupMask = 0;
+    if (!m_Stream.Read(id) || !m_Stream.Read(playerID) || !viewID.Unpack(m_Stream) || !m_Stream.Read(groupMask))
+    {
+        NetLogError(nullptr, "A request to remove RPCs from %s was too short and was ignored.", m_Packet->systemAddress.ToString().c_str());
+        return;
+    }
+    // A client removes only its own calls, whatever player it names.
+    const int32_t sender = GetPlayerIDForAddress(m_Packet->systemAddress);
+    if (sender == -1)
+    {
+        NetLogError(nullptr, "A request to remove RPCs from %s was ignored: it is not a connected player.", m_Packet->systemAddress.ToString().c_str());
+        return;
+    }
+    if (playerID != sender)
+        NetLogError(nullptr, "A request of player %d to remove the RPCs of player %d removes only its own.", sender, playerID);
+    RemoveRPCs(sender, viewID, groupMask);
 }

@@ -167,6 +167,28 @@ public:
     bool IsViewIDMine(const NetworkViewID& viewID) const;
     int32_t ViewIDOwner(const NetworkViewID& viewID) const;
 
+    // Remote procedure calls. Modes: the two low bits choose the receivers
+    // (0 server, 1 all but the sender, 2 all, 3 one player), 4 buffers.
+    struct BufferedRPC
+    {
+        std::string name;
+        NetworkViewID viewID;
+        int32_t sender = -1;
+        uint32_t group = 0;
+        // The parameter bits, rounded up to whole bytes.
+        std::vector<uint8_t> parameters;
+    };
+    void RegisterRPC(const char* name, RpcFunction handler) { m_Peer.RegisterRpc(name, handler); }
+    void BroadcastRPC(const char* name, const BitStream* parameters, int priority, const SystemAddress& except, const uint64_t* timestamp,
+                      uint32_t group);
+    void RelayRPC(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, const uint64_t* timestamp, const SystemAddress& sender,
+                  const BitStream* parameters);
+    void RelayRPCToPlayer(const char* name, const BitStream* parameters, int32_t playerID);
+    void AddRPCToBuffer(const char* name, int32_t senderPlayerID, const NetworkViewID& viewID, uint32_t group, const BitStream* parameters);
+    void SendBufferedRPCsTo(const PlayerRecord& record);
+    void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+
     typedef std::map<GUID, PPtr<GameObject>> AssetToPrefab;
     const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
     // The asset GUID of a prefab's instance id; null when none.
@@ -189,6 +211,8 @@ private:
     void HandleJoinRequest();
     void HandleClientInit();
     void HandleStateUpdate(const SystemAddress& sender);
+    void HandleRemoveRPCs();
+    bool SendRPCTo(const PlayerRecord& record, const char* name, const BitStream* parameters, const uint64_t* timestamp);
     void LogUnhandled(uint8_t id);
     void DropPlayer(const SystemAddress& address);
     int32_t AllocatePlayerSlot();
@@ -220,6 +244,7 @@ private:
     NetworkViewIDAllocator m_ViewIDAllocator;
     uint32_t m_SendGroupMask = 0;
     std::vector<bool> m_PlayerSlots;
+    std::vector<BufferedRPC> m_RPCBuffer;
     std::vector<NetworkView*> m_AllViews;
     std::vector<NetworkView*> m_SynchronisedViews;
     std::vector<NetworkView*> m_UnsynchronisedViews;
