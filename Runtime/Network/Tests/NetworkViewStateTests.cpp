@@ -44,6 +44,24 @@ protected:
     }
     static Transform& TransformOfView(NetworkView& view) { return *view.GetGameObjectPtr()->GetTransform(); }
 
+    // A server tracing its sends at a high rate, a joined client, and one
+    // scene view `sceneID` on each side, in `mode`.
+    struct ViewPair
+    {
+        NetworkManager* server;
+        NetworkManager* client;
+        NetworkView* sent;
+        NetworkView* copy;
+    };
+    ViewPair StartViewPair(uint32_t sceneID, int32_t mode)
+    {
+        NetworkManager& server = StartServer("server", 8, nullptr, 2);
+        server.SetSendRate(200.0f);
+        NetworkManager& client = JoinClient(server, "client");
+        const NetworkViewID id = NetworkViewID::MakeSceneID(sceneID);
+        return {&server, &client, &MakeView(server, "Mover", id, mode), &MakeView(client, "Copy", id, mode)};
+    }
+
     // Pumps both sides for `rounds` send intervals of the server.
     void PumpRounds(int rounds)
     {
@@ -55,12 +73,10 @@ protected:
 TEST_F(NetworkViewStateTest, ANewPlayerGetsTheInitialStateThenUpdatesAboveTheThresholds)
 {
     LogCapture log;
-    NetworkManager& server = StartServer("server", 8, nullptr, 2);
-    server.SetSendRate(200.0f);
-    NetworkManager& client = JoinClient(server, "client");
-    const NetworkViewID id = NetworkViewID::MakeSceneID(3);
-    NetworkView& sent = MakeView(server, "Mover", id);
-    NetworkView& copy = MakeView(client, "Copy", id);
+    const ViewPair pair = StartViewPair(3, 1);
+    NetworkManager& server = *pair.server;
+    NetworkView& sent = *pair.sent;
+    NetworkView& copy = *pair.copy;
     EXPECT_EQ(sent.GetOwnerAddress(), server.GetOwnAddress());
     EXPECT_EQ(copy.GetOwnerAddress().binaryAddress, 0u);
     TransformOfView(sent).SetLocalTRS(Vector3f(1, 2, 3), Quaternionf::Identity(), Vector3f(1, 1, 1));
@@ -87,12 +103,9 @@ TEST_F(NetworkViewStateTest, ANewPlayerGetsTheInitialStateThenUpdatesAboveTheThr
 TEST_F(NetworkViewStateTest, TheUnreliableModeSendsFullValuesEveryTime)
 {
     LogCapture log;
-    NetworkManager& server = StartServer("server", 8, nullptr, 2);
-    server.SetSendRate(200.0f);
-    NetworkManager& client = JoinClient(server, "client");
-    const NetworkViewID id = NetworkViewID::MakeSceneID(4);
-    NetworkView& sent = MakeView(server, "Mover", id, 2);
-    NetworkView& copy = MakeView(client, "Copy", id, 2);
+    const ViewPair pair = StartViewPair(4, 2);
+    NetworkView& sent = *pair.sent;
+    NetworkView& copy = *pair.copy;
     ASSERT_TRUE(PumpUntil([&] { return copy.HasReceivedInitialState(); }));
     const size_t before = ViewStateCountLines(log, "Sending generic state update");
     PumpRounds(4);
