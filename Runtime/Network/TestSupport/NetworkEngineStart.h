@@ -1,6 +1,6 @@
 #pragma once
 // The engine started with only the classes a network manager needs (game
-// objects and transforms to hear its messages, the managers), for programs
+// objects and transforms to hear its messages, the managers and views), for programs
 // that run managers outside a test fixture: the fuzz target, the benchmark
 // and the client program. Call once per process.
 #include "Runtime/BaseObject/ClassCallbacks.h"
@@ -13,6 +13,7 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 
 // `beforeHandlerTables` runs after the class initialisations, before the
 // message handler tables are built: where a program registers its handlers.
@@ -27,6 +28,7 @@ inline void StartNetworkEngine(void (*beforeHandlerTables)() = nullptr)
     GlobalGameManager::RegisterClassCallbacks();
     NetworkManager::RegisterClassCallbacks();
     MasterServerInterface::RegisterClassCallbacks();
+    NetworkView::RegisterClassCallbacks();
     CallAllClassRegistrations();
     BuildMessageRegistry();
     CallAllClassInits();
