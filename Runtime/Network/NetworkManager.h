@@ -140,6 +140,7 @@ public:
     SystemAddress GetAddressOfPlayer(int32_t playerID) const;
     int32_t GetConnectionCount() const { return static_cast<int32_t>(m_Players.size()); }
     std::vector<PlayerRecord> GetPlayerRecords() const { return m_Players; }
+    const std::vector<PlayerRecord>& GetPlayerRecordTable() const { return m_Players; }
     bool MayReceiveGroup(const SystemAddress& address, int group) const;
     bool MaySendToPlayer(const SystemAddress& address, int group) const;
     // Slot bits in use, lowest slot first.

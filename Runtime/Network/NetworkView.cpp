@@ -275,7 +275,8 @@ void NetworkView::SendToPlayers(const BitStream& stream, const std::vector<Playe
             relay.WriteBits(stream.GetData(), stream.GetNumberOfBitsUsed(), false);
             if (!peer.Send(relay, reliability, manager->GetProxyAddress(), false))
                 manager->NetLogError(this, initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");
-            manager->NetLogFull(this,
+            if (manager->GetDebugLevel() >= 2)
+                manager->NetLogFull(this,
                                 initial ? "Sending initial state relay message through proxy, destination is %s"
                                         : "Sending state update relay message through proxy, destination is %s",
                                 player.address.ToString().c_str());
@@ -291,9 +292,15 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
     NetworkManager* manager = m_LinkedManager;
     if (manager == nullptr)
         return;
-    const std::vector<PlayerRecord> players = manager->GetPlayerRecords();
-    std::vector<PlayerRecord> updates;
-    std::vector<PlayerRecord> initials;
+    // Sends run on the main thread one at a time; the scratch keeps its room
+    // from send to send.
+    thread_local std::vector<PlayerRecord> players;
+    thread_local std::vector<PlayerRecord> updates;
+    thread_local std::vector<PlayerRecord> initials;
+    thread_local BitStream stream;
+    players = manager->GetPlayerRecordTable();
+    updates.clear();
+    initials.clear();
     for (const PlayerRecord& player : players)
     {
         const bool addressMatches = broadcast ? player.address != target : player.address == target;
@@ -310,30 +317,32 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
     }
 
     const bool delta = m_StateSynchronization == kSyncReliableDeltaCompressed;
-    BitStream stream;
+    const bool tracing = manager->GetDebugLevel() >= 2;
     if (!updates.empty())
     {
-        std::vector<uint8_t> newState;
-        newState.reserve(m_LastSentState.size());
-        const bool wrote = PackState(stream, delta ? &newState : nullptr, delta ? m_LastSentState.data() : nullptr,
+        m_NextState.clear();
+        const bool wrote = PackState(stream, delta ? &m_NextState : nullptr, delta ? m_LastSentState.data() : nullptr,
                                      delta ? static_cast<int32_t>(m_LastSentState.size()) : 0, kNetMsgStateUpdate);
         if (wrote)
         {
             SendToPlayers(stream, updates, delta ? kNetReliableOrdered : kNetUnreliableSequenced, false);
-            manager->NetLogFull(this, "Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
-                                m_ViewID.ToString().c_str());
-            m_LastSentState.swap(newState);
+            if (tracing)
+                manager->NetLogFull(this, "Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
+                                    m_ViewID.ToString().c_str());
+            m_LastSentState.swap(m_NextState);
         }
     }
     if (!initials.empty())
     {
-        std::vector<uint8_t> newState;
-        PackState(stream, delta ? &newState : nullptr, nullptr, 0, kNetMsgInitialState);
+        m_NextState.clear();
+        PackState(stream, delta ? &m_NextState : nullptr, nullptr, 0, kNetMsgInitialState);
         SendToPlayers(stream, initials, kNetReliableOrdered, true);
-        manager->NetLogFull(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
-                            m_ViewID.ToString().c_str());
-        m_LastSentState.swap(newState);
+        if (tracing)
+            manager->NetLogFull(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
+                                m_ViewID.ToString().c_str());
+        m_LastSentState.swap(m_NextState);
     }
+    m_NextState.clear();
 }
 
 void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info, uint8_t messageId)
@@ -378,7 +387,7 @@ void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info
         StateStreamPacker packer(stream, true);
         RunSerializer(kind, *observed, packer, true, info);
     }
-    if (manager != nullptr)
+    if (manager != nullptr && manager->GetDebugLevel() >= 2)
         manager->NetLogFull(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
     m_LastReceivedState.swap(newState);
 }

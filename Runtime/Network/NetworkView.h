@@ -101,6 +101,8 @@ private:
     int32_t m_StateSynchronization = kSyncReliableDeltaCompressed;
     std::vector<uint8_t> m_LastSentState;
     std::vector<uint8_t> m_LastReceivedState;
+    // Room for the image a send builds; swapped with the last sent state.
+    std::vector<uint8_t> m_NextState;
     std::vector<bool> m_InitialStateSent;
     std::vector<bool> m_Scope;
     bool m_InitialStateReceived = false;
