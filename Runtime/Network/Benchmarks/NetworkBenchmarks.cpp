@@ -437,14 +437,8 @@ void BenchSyncSetUp(BenchSyncWorld& world)
     }
     for (int i = 0; i < kSyncViews; ++i)
     {
-        GameObject* object = static_cast<GameObject*>(CreateObjectOfClass(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        object->AddComponentInternal(static_cast<Component*>(CreateObjectOfClass(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
-        object->Activate();
-        NetworkView* view = static_cast<NetworkView*>(CreateObjectOfClass(NetworkView::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        object->AddComponentInternal(view);
-        view->ResetToDefaults();
-        view->SetViewID(NetworkViewID::MakeSceneID(static_cast<uint32_t>(i + 1)));
-        world.objects.push_back(object);
+        NetworkView* view = MakeNetworkViewObject(static_cast<uint32_t>(i + 1), NetworkView::kSyncReliableDeltaCompressed);
+        world.objects.push_back(view->GetGameObjectPtr());
         world.views.push_back(view);
     }
     // The initial states go out first.

@@ -42,3 +42,19 @@ inline NetworkManager* MakeNetworkManager()
 {
     return static_cast<NetworkManager*>(CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
 }
+
+// An active game object with a Transform and a NetworkView observing it, in
+// `mode`, with the scene identifier `sceneID`; the view links into the
+// manager in slot 13.
+inline NetworkView* MakeNetworkViewObject(uint32_t sceneID, int32_t mode)
+{
+    GameObject* object = static_cast<GameObject*>(CreateObjectOfClass(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    object->AddComponentInternal(static_cast<Component*>(CreateObjectOfClass(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+    object->Activate();
+    NetworkView* view = static_cast<NetworkView*>(CreateObjectOfClass(NetworkView::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    object->AddComponentInternal(view);
+    view->ResetToDefaults();
+    view->SetStateSynchronization(mode);
+    view->SetViewID(NetworkViewID::MakeSceneID(sceneID));
+    return view;
+}

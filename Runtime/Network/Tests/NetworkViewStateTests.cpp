@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -236,4 +237,35 @@ TEST_F(NetworkViewStateTest, ScopesGrowOnDemandAndStartInScope)
     view.ClearOwnerAndInitialState();
     EXPECT_FALSE(view.IsInitialStateSent(12));
     EXPECT_EQ(view.GetOwnerAddress().binaryAddress, 0u);
+}
+
+TEST_F(NetworkViewStateTest, TheStoredFieldsRoundTripWithTheirTypeTree)
+{
+    GameObject& object = MakeGameObject("Stored");
+    NetworkView& view = AddComponent<NetworkView>(object);
+    view.ResetToDefaults();
+    EXPECT_EQ(view.GetObserved(), object.GetTransform());
+    EXPECT_EQ(view.GetStateSynchronization(), 1);
+    EXPECT_EQ(view.GetGroup(), 0u);
+    EXPECT_EQ(view.GetOwnerAddress().binaryAddress, 0u);
+    view.SetStateSynchronization(2);
+    view.SetViewID(NetworkViewID::MakeSceneID(77));
+    NetworkView& copy = Make<NetworkView>();
+    ExpectObjectRoundTrip(view, copy);
+    EXPECT_EQ(copy.GetStateSynchronization(), 2);
+    EXPECT_EQ(copy.GetViewID(), NetworkViewID::MakeSceneID(77));
+    EXPECT_EQ(copy.GetObserved(), object.GetTransform());
+
+    const TypeTree tree = BuildObjectTree(view, 0);
+    EXPECT_STREQ(tree.m_Type.c_str(), "NetworkView");
+    std::vector<std::string> fields;
+    for (const TypeTree& child : tree.m_Children)
+        fields.push_back(std::string(child.m_Name.c_str()) + ":" + child.m_Type.c_str() + ":" + std::to_string(child.m_MetaFlag));
+    ASSERT_GE(fields.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(fields.end() - 3, fields.end()),
+              (std::vector<std::string>{"m_StateSynchronization:int:0", "m_Observed:PPtr<Component>:0", "m_ViewID:NetworkViewID:16"}));
+    const TypeTree& id = tree.m_Children.back();
+    ASSERT_EQ(id.m_Children.size(), 2u);
+    EXPECT_STREQ(id.m_Children.front().m_Name.c_str(), "m_ID");
+    EXPECT_STREQ(id.m_Children.back().m_Name.c_str(), "m_Type");
 }

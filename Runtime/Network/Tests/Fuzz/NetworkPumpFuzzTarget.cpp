@@ -62,14 +62,7 @@ void NetworkPumpFuzzCall(RpcParameters* parameters)
 void NetworkPumpFuzzAddView(NetworkManager& manager, uint32_t sceneID, int32_t mode)
 {
     SetManagerInContext(kNetworkManagerSlot, &manager);
-    GameObject* object = static_cast<GameObject*>(CreateObjectOfClass(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    object->AddComponentInternal(static_cast<Component*>(CreateObjectOfClass(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
-    object->Activate();
-    NetworkView* view = static_cast<NetworkView*>(CreateObjectOfClass(NetworkView::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    object->AddComponentInternal(view);
-    view->ResetToDefaults();
-    view->SetStateSynchronization(mode);
-    view->SetViewID(NetworkViewID::MakeSceneID(sceneID));
+    MakeNetworkViewObject(sceneID, mode);
     SetManagerInContext(kNetworkManagerSlot, nullptr);
 }
 
