@@ -22,7 +22,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {127, "HaloManager"},
     // Runtime/Text
     // Runtime/Network
-    {148, "NetworkView"},
     {155, "MasterServerInterface"},
     // Runtime/Animation
     {90, "Avatar"},

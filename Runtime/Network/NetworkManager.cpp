@@ -10,6 +10,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
@@ -80,6 +81,8 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Glo
 
 NetworkManager::~NetworkManager()
 {
+    for (NetworkView* view : m_AllViews)
+        view->SetLinkedManager(nullptr);
     m_Peer.Shutdown(0);
     if (--s_ManagersAlive == 0)
         SetNetPeerLogFunction(nullptr);
@@ -224,6 +227,9 @@ void NetworkManager::CloseAllConnections(uint32_t timeoutMs, bool resetSecurity)
     m_MaxConnections = 0;
     m_PlayerSlots.clear();
     m_PlayerSlots.shrink_to_fit();
+    m_RPCBuffer.clear();
+    for (NetworkView* view : m_AllViews)
+        view->ClearOwnerAndInitialState();
 }
 
 void NetworkManager::NetworkOnApplicationQuit()
@@ -324,11 +330,20 @@ int32_t NetworkManager::AllocatePlayerSlot()
         if (!m_PlayerSlots[i])
         {
             m_PlayerSlots[i] = true;
-            return static_cast<int32_t>(i);
+            const int32_t slot = static_cast<int32_t>(i);
+            for (NetworkView* view : m_AllViews)
+            {
+                view->SetInitialStateSent(slot, false);
+                view->SetScope(slot, true);
+            }
+            return slot;
         }
     }
     m_PlayerSlots.push_back(true);
-    return static_cast<int32_t>(m_PlayerSlots.size() - 1);
+    const int32_t slot = static_cast<int32_t>(m_PlayerSlots.size() - 1);
+    for (NetworkView* view : m_AllViews)
+        view->SetScope(slot, true);
+    return slot;
 }
 
 void NetworkManager::DropPlayer(const SystemAddress& address)
@@ -385,8 +400,162 @@ void NetworkManager::NetworkUpdate()
 
 void NetworkManager::SendStateUpdates()
 {
-    // The synchronized views send their state here once they exist; until
-    // then a send round has nothing to go through.
+    // A copy: a send may log, and a log handler may destroy a view.
+    const std::vector<NetworkView*> views = m_SynchronisedViews;
+    const SystemAddress own = GetOwnAddress();
+    for (NetworkView* view : views)
+    {
+        if (((m_SendGroupMask >> (view->GetGroup() % 32)) & 1) == 0)
+            continue;
+        if (IsClient())
+        {
+            if (view->GetOwnerAddress() == own)
+                view->SendState(m_ServerAddress, false);
+        }
+        else
+            view->SendStateToAllButOwner();
+    }
+}
+
+namespace
+{
+void NetworkViewListRemove(std::vector<NetworkView*>& list, const NetworkView& view)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        if (list[i] == &view)
+        {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+bool NetworkViewListHolds(const std::vector<NetworkView*>& list, const NetworkView& view)
+{
+    for (const NetworkView* entry : list)
+    {
+        if (entry == &view)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void NetworkManager::LinkView(NetworkView& view)
+{
+    if (view.GetLinkedManager() != nullptr && view.GetLinkedManager() != this)
+        view.GetLinkedManager()->ForgetView(view);
+    if (!NetworkViewListHolds(m_AllViews, view))
+        m_AllViews.push_back(&view);
+    view.SetLinkedManager(this);
+}
+
+void NetworkManager::ForgetView(NetworkView& view)
+{
+    NetworkViewListRemove(m_AllViews, view);
+    UnlinkViewFromUpdates(view);
+    if (view.GetLinkedManager() == this)
+        view.SetLinkedManager(nullptr);
+}
+
+void NetworkManager::LinkViewForUpdates(NetworkView& view, bool synchronised)
+{
+    UnlinkViewFromUpdates(view);
+    (synchronised ? m_SynchronisedViews : m_UnsynchronisedViews).push_back(&view);
+}
+
+void NetworkManager::UnlinkViewFromUpdates(NetworkView& view)
+{
+    NetworkViewListRemove(m_SynchronisedViews, view);
+    NetworkViewListRemove(m_UnsynchronisedViews, view);
+}
+
+bool NetworkManager::IsViewLinkedForUpdates(const NetworkView& view) const
+{
+    return NetworkViewListHolds(m_SynchronisedViews, view) || NetworkViewListHolds(m_UnsynchronisedViews, view);
+}
+
+NetworkView* NetworkManager::FindNetworkView(const NetworkViewID& viewID) const
+{
+    for (NetworkView* view : m_AllViews)
+    {
+        if (view->GetViewID() == viewID)
+            return view;
+    }
+    return nullptr;
+}
+
+int32_t NetworkManager::ViewIDOwner(const NetworkViewID& viewID) const
+{
+    return m_ViewIDAllocator.FindOwner(viewID.GetID(), viewID.GetType());
+}
+
+bool NetworkManager::IsViewIDMine(const NetworkViewID& viewID) const
+{
+    return m_PlayerID != -1 && ViewIDOwner(viewID) == m_PlayerID;
+}
+
+void NetworkManager::HandleStateUpdate(const SystemAddress& sender)
+{
+    uint8_t id = 0;
+    double timestamp = -1.0;
+    if (!m_Stream.Read(id))
+        return;
+    if (id == kNetIdTimestamp)
+    {
+        uint64_t timeMs = 0;
+        if (!m_Stream.Read(timeMs) || !m_Stream.Read(id))
+            return;
+        timestamp = static_cast<double>(timeMs) / 1000.0;
+    }
+    NetworkViewID viewID;
+    if (!viewID.Unpack(m_Stream))
+    {
+        NetLogError(nullptr, "A state update from %s was too short to name a view.", sender.ToString().c_str());
+        return;
+    }
+    const int32_t senderID = GetPlayerIDForAddress(sender);
+    NetworkView* view = FindNetworkView(viewID);
+    if (view == nullptr)
+    {
+        NetLogError(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", viewID.ToString().c_str());
+        return;
+    }
+    const PlayerRecord* record = FindPlayerRecord(sender);
+    if (record == nullptr || !MayReceiveGroup(sender, static_cast<int>(view->GetGroup())))
+    {
+        NetLogInfo(view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n", viewID.ToString().c_str(),
+                   static_cast<int>(view->GetGroup()));
+        return;
+    }
+    if (IsClient())
+    {
+        if (view->GetOwnerAddress().binaryAddress != 0)
+        {
+            NetLogError(view, "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        const SystemAddress& expected = m_ProxyAddress.IsUnassigned() ? m_ServerAddress : m_ProxyAddress;
+        if (sender != expected)
+        {
+            NetLogError(view, "State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                        sender.ToString().c_str());
+            return;
+        }
+    }
+    else if (IsServer() && view->GetOwnerAddress() != sender)
+    {
+        // A server takes a view's state only from the player owning it.
+        NetLogError(view, "State update for view '%s' from %s was ignored: that player does not own the view.", viewID.ToString().c_str(),
+                    sender.ToString().c_str());
+        return;
+    }
+    NetworkMessageInfo info;
+    info.timestamp = timestamp;
+    info.sender = senderID;
+    info.viewID = viewID;
+    view->ReceiveState(m_Stream, info, id);
 }
 
 void NetworkManager::ProcessPacket(NetPacket& packet)
@@ -473,6 +642,11 @@ void NetworkManager::HandlePacket(uint8_t id)
     case kNetMsgJoinRequest:
         HandleJoinRequest();
         return;
+    case kNetMsgStateUpdate:
+    case kNetMsgInitialState:
+        m_Stream.SetData(m_Packet->data, m_Packet->length);
+        HandleStateUpdate(m_Packet->systemAddress);
+        return;
     case kNetMsgRemoveRPCs:
         if (!IsServer())
         {
@@ -480,7 +654,11 @@ void NetworkManager::HandlePacket(uint8_t id)
                                              m_Packet->systemAddress.ToString().c_str()));
             return;
         }
-        LogUnhandled(id);
+        HandleRemoveRPCs();
+        return;
+    case kNetIdRpc:
+        if (const char* error = m_Peer.HandleRpcPacket(m_Packet->data, m_Packet->length, m_Packet->systemAddress))
+            NetLogError(nullptr, "An RPC was not run: %s", error);
         return;
     default:
         LogUnhandled(id);
@@ -582,6 +760,7 @@ void NetworkManager::HandleJoinRequest()
         NetLogInfo(nullptr, "Sent initalization to player %d", playerID);
     else
         NetworkManagerError("Failed to send initialization message to new client");
+    SendBufferedRPCsTo(m_Players.back());
     SendNetworkMessageToAll(kOnPlayerConnected, playerID);
 }
 
@@ -636,4 +815,149 @@ void NetworkManager::HandleClientInit()
     m_SendGroupMask = 0xFFFFFFFFu;
     SendNetworkMessageToAll(kOnConnectedToServer);
     NetLogInfo(nullptr, "Set player ID to %d\n", m_PlayerID);
+}
+
+// ---- remote procedure calls ---------------------------------------------------
+
+bool NetworkManager::SendRPCTo(const PlayerRecord& record, const char* name, const BitStream* parameters, const uint64_t* timestamp)
+{
+    if (record.relayed)
+        return m_Peer.RpcViaRelay(name, parameters, timestamp, record.address, m_ProxyAddress);
+    return m_Peer.Rpc(name, parameters, kNetReliableOrdered, record.address, false, timestamp);
+}
+
+void NetworkManager::BroadcastRPC(const char* name, const BitStream* parameters, int priority, const SystemAddress& except,
+                                  const uint64_t* timestamp, uint32_t group)
+{
+    // The peer sends every RPC at one priority; `priority` is the caller's wish.
+    (void)priority;
+    const std::vector<PlayerRecord> players = m_Players;
+    for (const PlayerRecord& record : players)
+    {
+        if (record.address == except || !MaySendToPlayer(record.address, static_cast<int>(group)) || record.disconnected)
+            continue;
+        if (!SendRPCTo(record, name, parameters, timestamp))
+            NetLogError(nullptr, record.relayed ? "Couldn't send RPC function '%s' through proxy\n" : "Couldn't send RPC function '%s'\n", name);
+    }
+}
+
+void NetworkManager::RelayRPC(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, const uint64_t* timestamp,
+                              const SystemAddress& sender, const BitStream* parameters)
+{
+    NetLogFull(nullptr, "Relay RPC - name: %s - mode %d - sender %s", name, mode, sender.ToString().c_str());
+    if (!IsServer())
+        return;
+    const int receivers = mode & 3;
+    if (receivers == 1 || receivers == 2)
+        BroadcastRPC(name, parameters, 1, sender, timestamp, group);
+    if ((mode & 4) != 0)
+        AddRPCToBuffer(name, GetPlayerIDForAddress(sender), viewID, group, parameters);
+}
+
+void NetworkManager::RelayRPCToPlayer(const char* name, const BitStream* parameters, int32_t playerID)
+{
+    const PlayerRecord* record = nullptr;
+    for (const PlayerRecord& candidate : m_Players)
+    {
+        if (candidate.playerID == playerID)
+        {
+            record = &candidate;
+            break;
+        }
+    }
+    if (record == nullptr)
+    {
+        NetLogError(nullptr, "Couldn't relay RPC call '%s' because the player %d is not connected", name, playerID);
+        return;
+    }
+    const uint64_t now = NetPeer::GetTimeMs();
+    if (record->relayed)
+        NetLogFull(nullptr, "Server sending proxied relay specific target RPC '%s' to %s", name, record->address.ToString().c_str());
+    if (!SendRPCTo(*record, name, parameters, &now))
+        NetLogError(nullptr, "Couldn't relay RPC call '%s'", name);
+}
+
+void NetworkManager::AddRPCToBuffer(const char* name, int32_t senderPlayerID, const NetworkViewID& viewID, uint32_t group,
+                                    const BitStream* parameters)
+{
+    m_RPCBuffer.emplace_back();
+    BufferedRPC& entry = m_RPCBuffer.back();
+    entry.name = name;
+    entry.viewID = viewID;
+    entry.sender = senderPlayerID;
+    entry.group = group;
+    // Whole bytes: a call replayed from the buffer carries its last byte's padding.
+    if (parameters != nullptr)
+        entry.parameters.assign(parameters->GetData(), parameters->GetData() + parameters->GetNumberOfBytesUsed());
+    NetLogInfo(nullptr, "Added RPC '%s' to buffer.", name);
+}
+
+void NetworkManager::SendBufferedRPCsTo(const PlayerRecord& record)
+{
+    const uint64_t now = NetPeer::GetTimeMs();
+    for (const BufferedRPC& entry : m_RPCBuffer)
+    {
+        const BitStream parameters(entry.parameters.data(), static_cast<uint32_t>(entry.parameters.size()), true);
+        if (!SendRPCTo(record, entry.name.c_str(), &parameters, &now))
+            NetworkManagerError(record.relayed ? "Couldn't send buffered RPCs to proxied client" : "Couldn't send buffered RPCs to client");
+    }
+}
+
+void NetworkManager::RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask)
+{
+    if (IsClient())
+    {
+        m_Stream.Reset();
+        m_Stream.Write(static_cast<uint8_t>(kNetMsgRemoveRPCs));
+        m_Stream.Write(playerID);
+        viewID.Pack(m_Stream);
+        m_Stream.Write(groupMask);
+        if (m_Peer.Send(m_Stream, kNetReliableOrdered, m_ServerAddress, false))
+            NetLogInfo(nullptr, "Sent remove RPCs player command to server");
+        else
+            NetLogError(nullptr, "Failed to send remove RPCs command to network");
+        return;
+    }
+    const bool anyView = viewID == NetworkViewID();
+    int removed = 0;
+    for (size_t i = 0; i < m_RPCBuffer.size();)
+    {
+        const BufferedRPC& entry = m_RPCBuffer[i];
+        const bool matches = ((groupMask >> (entry.group % 32)) & 1) != 0 && (anyView || entry.viewID == viewID) &&
+                             (playerID == -1 || entry.sender == playerID);
+        if (!matches)
+        {
+            ++i;
+            continue;
+        }
+        NetLogInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", entry.name.c_str(),
+                   entry.viewID.ToString().c_str(), entry.sender, static_cast<int>(entry.group));
+        m_RPCBuffer.erase(m_RPCBuffer.begin() + static_cast<std::ptrdiff_t>(i));
+        ++removed;
+    }
+    NetLogInfo(nullptr, "%d RPC function were removed with RemoveRPC", removed);
+}
+
+void NetworkManager::HandleRemoveRPCs()
+{
+    m_Stream.SetData(m_Packet->data, m_Packet->length);
+    uint8_t id = 0;
+    int32_t playerID = -1;
+    NetworkViewID viewID;
+    uint32_t groupMask = 0;
+    if (!m_Stream.Read(id) || !m_Stream.Read(playerID) || !viewID.Unpack(m_Stream) || !m_Stream.Read(groupMask))
+    {
+        NetLogError(nullptr, "A request to remove RPCs from %s was too short and was ignored.", m_Packet->systemAddress.ToString().c_str());
+        return;
+    }
+    // A client removes only its own calls, whatever player it names.
+    const int32_t sender = GetPlayerIDForAddress(m_Packet->systemAddress);
+    if (sender == -1)
+    {
+        NetLogError(nullptr, "A request to remove RPCs from %s was ignored: it is not a connected player.", m_Packet->systemAddress.ToString().c_str());
+        return;
+    }
+    if (playerID != sender)
+        NetLogError(nullptr, "A request of player %d to remove the RPCs of player %d removes only its own.", sender, playerID);
+    RemoveRPCs(sender, viewID, groupMask);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Network/NetworkViewID.h"
 
 class GameObject;
+class NetworkView;
 struct MessageIdentifier;
 
 // What the manager reads of the player above it; the player installs the
@@ -139,6 +140,7 @@ public:
     SystemAddress GetAddressOfPlayer(int32_t playerID) const;
     int32_t GetConnectionCount() const { return static_cast<int32_t>(m_Players.size()); }
     std::vector<PlayerRecord> GetPlayerRecords() const { return m_Players; }
+    const std::vector<PlayerRecord>& GetPlayerRecordTable() const { return m_Players; }
     bool MayReceiveGroup(const SystemAddress& address, int group) const;
     bool MaySendToPlayer(const SystemAddress& address, int group) const;
     // Slot bits in use, lowest slot first.
@@ -152,6 +154,41 @@ public:
     bool GetUseNat() const { return false; }
     uint64_t GetNetworkTime() const { return NetPeer::GetTimeMs(); }
     const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_ViewIDAllocator; }
+
+    // The views: every live one, and those joined to the update lists
+    // (synchronised or not). A view joins through its own calls.
+    void LinkView(NetworkView& view);
+    void ForgetView(NetworkView& view);
+    void LinkViewForUpdates(NetworkView& view, bool synchronised);
+    void UnlinkViewFromUpdates(NetworkView& view);
+    bool IsViewLinkedForUpdates(const NetworkView& view) const;
+    const std::vector<NetworkView*>& GetAllViews() const { return m_AllViews; }
+    const std::vector<NetworkView*>& GetSynchronisedViews() const { return m_SynchronisedViews; }
+    NetworkView* FindNetworkView(const NetworkViewID& viewID) const;
+    bool IsViewIDMine(const NetworkViewID& viewID) const;
+    int32_t ViewIDOwner(const NetworkViewID& viewID) const;
+
+    // Remote procedure calls. Modes: the two low bits choose the receivers
+    // (0 server, 1 all but the sender, 2 all, 3 one player), 4 buffers.
+    struct BufferedRPC
+    {
+        std::string name;
+        NetworkViewID viewID;
+        int32_t sender = -1;
+        uint32_t group = 0;
+        // The parameter bits, rounded up to whole bytes.
+        std::vector<uint8_t> parameters;
+    };
+    void RegisterRPC(const char* name, RpcFunction handler) { m_Peer.RegisterRpc(name, handler); }
+    void BroadcastRPC(const char* name, const BitStream* parameters, int priority, const SystemAddress& except, const uint64_t* timestamp,
+                      uint32_t group);
+    void RelayRPC(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, const uint64_t* timestamp, const SystemAddress& sender,
+                  const BitStream* parameters);
+    void RelayRPCToPlayer(const char* name, const BitStream* parameters, int32_t playerID);
+    void AddRPCToBuffer(const char* name, int32_t senderPlayerID, const NetworkViewID& viewID, uint32_t group, const BitStream* parameters);
+    void SendBufferedRPCsTo(const PlayerRecord& record);
+    void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
 
     typedef std::map<GUID, PPtr<GameObject>> AssetToPrefab;
     const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
@@ -174,7 +211,9 @@ private:
     void HandleDisconnection(uint8_t id);
     void HandleJoinRequest();
     void HandleClientInit();
-    void HandleStateUpdate();
+    void HandleStateUpdate(const SystemAddress& sender);
+    void HandleRemoveRPCs();
+    bool SendRPCTo(const PlayerRecord& record, const char* name, const BitStream* parameters, const uint64_t* timestamp);
     void LogUnhandled(uint8_t id);
     void DropPlayer(const SystemAddress& address);
     int32_t AllocatePlayerSlot();
@@ -206,6 +245,10 @@ private:
     NetworkViewIDAllocator m_ViewIDAllocator;
     uint32_t m_SendGroupMask = 0;
     std::vector<bool> m_PlayerSlots;
+    std::vector<BufferedRPC> m_RPCBuffer;
+    std::vector<NetworkView*> m_AllViews;
+    std::vector<NetworkView*> m_SynchronisedViews;
+    std::vector<NetworkView*> m_UnsynchronisedViews;
 };
 
 // The manager in slot 13; null when none is loaded.

@@ -1,7 +1,8 @@
 // The state packer's delta pass against a plain pass over the same values,
-// messages through the peer layer against bare ENet on loopback, and engine
+// messages through the peer layer against bare ENet on loopback, engine
 // messages dispatched by the network manager's pump against a bare ENet
-// service loop receiving the same datagrams.
+// service loop receiving the same datagrams, and the state of 100 network
+// views sent every tick against bare ENet sends of the same bytes.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <time.h>
@@ -11,8 +12,11 @@
 #include "Platform/NetPeer/BitStream.h"
 #include "Platform/NetPeer/NetPeer.h"
 #include "Platform/NetPeer/NetPeerProtocol.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/TestSupport/RatioReporter.h"
+#include "Runtime/Network/NetworkStateSerializers.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StateStreamPacker.h"
 #include "Runtime/Network/TestSupport/NetworkEngineStart.h"
 
@@ -372,6 +376,196 @@ void BM_EngineMessagesReceivedByBareENet(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EngineMessagesReceivedByBareENet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+
+// 100 views observing transforms that move every tick, on a server with one
+// joined client, for 100 ticks: each view packs its delta and sends it
+// reliable ordered; the client takes every message.
+const int kSyncViews = 100;
+const int kSyncTicks = 100;
+
+struct BenchSyncWorld
+{
+    NetworkManager* server = nullptr;
+    NetPeer client;
+    std::vector<NetworkView*> views;
+    std::vector<GameObject*> objects;
+    const char* error = nullptr;
+};
+
+// Takes every packet the client has; the count of state messages among them.
+int BenchDrainStateMessages(NetPeer& client)
+{
+    int states = 0;
+    while (NetPacket* packet = client.Receive())
+    {
+        states += packet->length > 9 && packet->data[0] == kNetIdTimestamp && packet->data[9] == kNetMsgStateUpdate ? 1 : 0;
+        client.DeallocatePacket(packet);
+    }
+    return states;
+}
+
+void BenchSyncSetUp(BenchSyncWorld& world)
+{
+    BenchStartEngine();
+    world.server = MakeNetworkManager();
+    world.server->SetDebugLevel(-1);
+    world.server->SetSendRate(0.0f);
+    if (!world.server->InitializeServer(2, 0, nullptr, "127.0.0.1") || !world.client.Startup(1, 0, "127.0.0.1"))
+    {
+        world.error = "no loopback socket";
+        return;
+    }
+    SetManagerInContext(kNetworkManagerSlot, world.server);
+    world.client.Connect("127.0.0.1", world.server->GetPort(), nullptr, 0);
+    const SystemAddress serverAddress = world.server->GetOwnAddress();
+    bool joinSent = false;
+    for (int step = 0; step < 20000 && world.server->GetConnectionCount() == 0; ++step)
+    {
+        world.server->NetworkUpdate();
+        BenchDrainStateMessages(world.client);
+        if (!joinSent && world.client.IsConnected(serverAddress))
+        {
+            const uint8_t join[5] = {kNetMsgJoinRequest, 0, 0, 0, 1};
+            joinSent = world.client.Send(join, sizeof(join), kNetReliableOrdered, serverAddress, false);
+        }
+        BenchPause();
+    }
+    if (world.server->GetConnectionCount() == 0)
+    {
+        world.error = "the client did not join";
+        return;
+    }
+    for (int i = 0; i < kSyncViews; ++i)
+    {
+        NetworkView* view = MakeNetworkViewObject(static_cast<uint32_t>(i + 1), NetworkView::kSyncReliableDeltaCompressed);
+        world.objects.push_back(view->GetGameObjectPtr());
+        world.views.push_back(view);
+    }
+    // The initial states go out first.
+    for (NetworkView* view : world.views)
+        view->SendStateToAllButOwner();
+}
+
+void BenchSyncTearDown(BenchSyncWorld& world)
+{
+    for (GameObject* object : world.objects)
+        DestroyGameObjectHierarchyImmediate(*object);
+    world.client.Shutdown(0);
+    SetManagerInContext(kNetworkManagerSlot, nullptr);
+    if (world.server != nullptr)
+        DeleteObject(world.server);
+}
+
+void BM_ViewStateSyncOf100Views(benchmark::State& state)
+{
+    BenchSyncWorld world;
+    BenchSyncSetUp(world);
+    if (world.error != nullptr)
+    {
+        state.SkipWithError(world.error);
+        BenchSyncTearDown(world);
+        return;
+    }
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        int received = 0;
+        for (int tick = 0; tick < kSyncTicks; ++tick)
+        {
+            x += 0.01f;
+            for (NetworkView* view : world.views)
+            {
+                view->GetGameObjectPtr()->GetTransform()->SetLocalPosition(Vector3f(x, 0, 0));
+                view->SendStateToAllButOwner();
+            }
+            received += BenchDrainStateMessages(world.client);
+            world.server->NetworkUpdate();
+        }
+        const uint64_t deadline = NetPeer::GetTimeMs() + 30000;
+        while (received < kSyncViews * kSyncTicks && NetPeer::GetTimeMs() < deadline)
+        {
+            received += BenchDrainStateMessages(world.client);
+            world.server->NetworkUpdate();
+        }
+        if (received < kSyncViews * kSyncTicks)
+            state.SkipWithError("state messages were lost");
+    }
+    BenchSyncTearDown(world);
+}
+BENCHMARK(BM_ViewStateSyncOf100Views)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+
+// The same messages, packed once beforehand, sent by a bare ENet host to a
+// bare ENet client with the layer's user frame byte in front.
+void BM_ViewStateBytesThroughBareENet(benchmark::State& state)
+{
+    BenchBareLink bare;
+    if (bare.error != nullptr)
+    {
+        state.SkipWithError(bare.error);
+        return;
+    }
+    // One tick's message of one view: a transform whose x moved since the last send.
+    std::vector<uint8_t> previousImage;
+    {
+        BitStream first;
+        StateStreamPacker packer(first, &previousImage, nullptr, 0, false);
+        Vector3f position(0, 0, 0), scale(1, 1, 1);
+        Quaternionf rotation = Quaternionf::Identity();
+        packer.Serialize(position, kNetworkPositionDelta);
+        packer.Serialize(rotation, kNetworkRotationDelta);
+        packer.Serialize(scale, kNetworkPositionDelta);
+    }
+    std::vector<std::vector<uint8_t>> messages;
+    for (int i = 0; i < kSyncViews; ++i)
+    {
+        BitStream stream;
+        stream.Write(static_cast<uint8_t>(NetPeerProtocol::kFrameUser));
+        stream.Write(static_cast<uint8_t>(kNetIdTimestamp));
+        stream.Write(static_cast<uint64_t>(NetPeer::GetTimeMs()));
+        stream.Write(static_cast<uint8_t>(kNetMsgStateUpdate));
+        NetworkViewID::MakeSceneID(static_cast<uint32_t>(i + 1)).Pack(stream);
+        std::vector<uint8_t> image;
+        StateStreamPacker packer(stream, &image, previousImage.data(), static_cast<int32_t>(previousImage.size()), false);
+        Vector3f position(0.01f, 0, 0), scale(1, 1, 1);
+        Quaternionf rotation = Quaternionf::Identity();
+        packer.Serialize(position, kNetworkPositionDelta);
+        packer.Serialize(rotation, kNetworkRotationDelta);
+        packer.Serialize(scale, kNetworkPositionDelta);
+        messages.emplace_back(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+    }
+    ENetEvent event;
+    for (auto _ : state)
+    {
+        int received = 0;
+        auto serviceBoth = [&] {
+            while (enet_host_service(bare.server, &event, 0) > 0)
+            {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                {
+                    received += event.packet->dataLength > 10 && event.packet->data[10] == kNetMsgStateUpdate ? 1 : 0;
+                    enet_packet_destroy(event.packet);
+                }
+            }
+            while (enet_host_service(bare.client, &event, 0) > 0)
+            {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);
+            }
+        };
+        for (int tick = 0; tick < kSyncTicks; ++tick)
+        {
+            for (const std::vector<uint8_t>& message : messages)
+                enet_peer_send(bare.link, 0, enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
+            serviceBoth();
+        }
+        const uint64_t deadline = NetPeer::GetTimeMs() + 30000;
+        while (received < kSyncViews * kSyncTicks && NetPeer::GetTimeMs() < deadline)
+            serviceBoth();
+        if (received < kSyncViews * kSyncTicks)
+            state.SkipWithError("messages were lost");
+    }
+}
+BENCHMARK(BM_ViewStateBytesThroughBareENet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 } // namespace
 
 int main(int argc, char** argv)
@@ -386,5 +580,7 @@ int main(int argc, char** argv)
          {"10,000 reliable 100-byte messages, peer layer / bare ENet (target <= 1.2)", "BM_ReliableMessagesThroughThePeerLayer/iterations:3/repeats:5",
           "BM_ReliableMessagesThroughBareENet/iterations:3/repeats:5"},
          {"10,000 small engine messages, NetworkUpdate / bare ENet service loop (target <= 1.3)",
-          "BM_EngineMessagesDispatchedByNetworkUpdate/iterations:3/repeats:5", "BM_EngineMessagesReceivedByBareENet/iterations:3/repeats:5"}});
+          "BM_EngineMessagesDispatchedByNetworkUpdate/iterations:3/repeats:5", "BM_EngineMessagesReceivedByBareENet/iterations:3/repeats:5"},
+         {"state of 100 views per tick to one client, network views / bare ENet send of the same bytes (target <= 1.5)",
+          "BM_ViewStateSyncOf100Views/iterations:3/repeats:5", "BM_ViewStateBytesThroughBareENet/iterations:3/repeats:5"}});
 }

@@ -13,6 +13,7 @@
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 
 namespace network_test
 {
@@ -109,6 +110,7 @@ protected:
         GlobalGameManager::RegisterClassCallbacks();
         NetworkManager::RegisterClassCallbacks();
         MasterServerInterface::RegisterClassCallbacks();
+        NetworkView::RegisterClassCallbacks();
         network_test::NetworkMessageProbe::RegisterClassCallbacks();
     }
     void SetUp() override

@@ -2,8 +2,12 @@
 // the receiving manager (a server with one joined player, or a client
 // connecting to a server) and whether the packet comes from the known peer
 // (the player, or the server connected to) or from a stranger; the rest is
-// the packet as the peer layer would deliver it. Nothing may crash, and the
-// player table must stay consistent with the slot bits.
+// the packet as the peer layer would deliver it. The client holds two views
+// observing transforms (scene ids 1 and 2, delta and unreliable), so state
+// messages reach them; the server relays the RPC "NetworkPumpFuzzCall" by the
+// mode its first parameter byte names, so calls reach the RPC buffer.
+// Nothing may crash, and the player table must stay consistent with the
+// slot bits.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +49,23 @@ void NetworkPumpFuzzDeliver(NetworkManager& manager, std::vector<uint8_t> bytes,
     SetManagerInContext(kNetworkManagerSlot, nullptr);
 }
 
+void NetworkPumpFuzzCall(RpcParameters* parameters)
+{
+    NetworkManager* manager = GetNetworkManager();
+    BitStream stream(parameters->input, (parameters->numberOfBitsOfData + 7) / 8, true);
+    uint8_t mode = 0;
+    stream.Read(mode);
+    if (manager != nullptr)
+        manager->RelayRPC(parameters->name, mode, NetworkViewID::MakeSceneID(1), mode % 32, nullptr, parameters->sender, &stream);
+}
+
+void NetworkPumpFuzzAddView(NetworkManager& manager, uint32_t sceneID, int32_t mode)
+{
+    SetManagerInContext(kNetworkManagerSlot, &manager);
+    MakeNetworkViewObject(sceneID, mode);
+    SetManagerInContext(kNetworkManagerSlot, nullptr);
+}
+
 NetworkPumpFuzzWorld& NetworkPumpFuzzSetUp()
 {
     static NetworkPumpFuzzWorld world = [] {
@@ -54,6 +75,9 @@ NetworkPumpFuzzWorld& NetworkPumpFuzzSetUp()
         made.server = MakeNetworkManager();
         made.client = MakeNetworkManager();
         NetworkPumpFuzzCheck(made.server->InitializeServer(4, 0, nullptr, "127.0.0.1"));
+        made.server->RegisterRPC("NetworkPumpFuzzCall", &NetworkPumpFuzzCall);
+        NetworkPumpFuzzAddView(*made.client, 1, 1);
+        NetworkPumpFuzzAddView(*made.client, 2, 2);
         return made;
     }();
     return world;
@@ -104,5 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NetworkPumpFuzzDeliver(receiver, std::vector<uint8_t>(data + 1, data + size), fromKnown ? known : kNetworkPumpFuzzStranger);
     NetworkPumpFuzzCheckTable(*world.server);
     NetworkPumpFuzzCheckTable(*world.client);
+    // The buffer stays bounded by what the input could add.
+    if (world.server->GetRPCBuffer().size() > 64)
+        world.server->RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
     return 0;
 }

@@ -1,0 +1,192 @@
+// RPC sending, relaying and buffering between a server and clients on
+// 127.0.0.1: who a relayed call reaches by mode, the buffer for late
+// joiners, and removal of buffered calls on request.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Network/TestSupport/NetworkTestSupport.h"
+
+using TestSupport::LogCapture;
+
+namespace
+{
+struct RelayCallRecord
+{
+    std::string side;
+    int32_t mode;
+    int32_t value;
+    bool sideWasClient;
+};
+
+std::vector<RelayCallRecord>& RelayCallRecords()
+{
+    static std::vector<RelayCallRecord> records;
+    return records;
+}
+
+// The test's RPC: mode and value as two int32; the server relays it by mode.
+void RelayTestCall(RpcParameters* parameters)
+{
+    BitStream stream(parameters->input, (parameters->numberOfBitsOfData + 7) / 8, true);
+    int32_t mode = -1;
+    int32_t value = 0;
+    stream.Read(mode);
+    stream.Read(value);
+    NetworkManager* manager = GetNetworkManager();
+    RelayCallRecords().push_back({network_test::CurrentSide(), mode, value, manager != nullptr && manager->IsClient()});
+    if (manager != nullptr && manager->IsServer())
+    {
+        const uint64_t timestamp = parameters->timestamp;
+        manager->RelayRPC(parameters->name, mode, NetworkViewID::MakeSceneID(1), 0, parameters->hasTimestamp ? &timestamp : nullptr,
+                          parameters->sender, &stream);
+    }
+}
+
+bool RelayLogHas(const LogCapture& log, const std::string& line)
+{
+    const std::vector<std::string> messages = log.Messages();
+    return std::find(messages.begin(), messages.end(), line) != messages.end();
+}
+
+std::vector<std::string> RelaySidesOf(int32_t value)
+{
+    std::vector<std::string> sides;
+    for (const RelayCallRecord& record : RelayCallRecords())
+    {
+        if (record.value == value)
+            sides.push_back(record.side);
+    }
+    return sides;
+}
+} // namespace
+
+class NetworkRPCRelayTest : public NetworkManagersTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkManagersTest::SetUp();
+        RelayCallRecords().clear();
+    }
+    NetworkManager& Register(NetworkManager& manager)
+    {
+        manager.RegisterRPC("RelayTestCall", &RelayTestCall);
+        return manager;
+    }
+    void Call(NetworkManager& client, int32_t mode, int32_t value)
+    {
+        BitStream parameters;
+        parameters.Write(mode);
+        parameters.Write(value);
+        const uint64_t now = NetPeer::GetTimeMs();
+        ASSERT_TRUE(client.GetPeer().Rpc("RelayTestCall", &parameters, kNetReliableOrdered, client.GetServerAddress(), false, &now));
+    }
+};
+
+TEST_F(NetworkRPCRelayTest, ModesChooseWhomTheServerForwardsTo)
+{
+    NetworkManager& server = Register(StartServer("server", 8, nullptr, 1));
+    NetworkManager& first = Register(JoinClient(server, "first"));
+    NetworkManager& second = Register(JoinClient(server, "second"));
+    (void)second;
+    LogCapture log;
+    Call(first, 2, 20);
+    Call(first, 1, 10);
+    Call(first, 0, 0);
+    Call(first, 4, 40);
+    Call(first, 6, 60);
+    ASSERT_TRUE(PumpUntil([&] { return RelaySidesOf(60).size() == 2; }));
+    PumpFor(30);
+    EXPECT_EQ(RelaySidesOf(20), (std::vector<std::string>{"server", "second"}));
+    EXPECT_EQ(RelaySidesOf(10), (std::vector<std::string>{"server", "second"}));
+    EXPECT_EQ(RelaySidesOf(0), (std::vector<std::string>{"server"}));
+    EXPECT_EQ(RelaySidesOf(40), (std::vector<std::string>{"server"}));
+    EXPECT_EQ(RelaySidesOf(60), (std::vector<std::string>{"server", "second"}));
+    ASSERT_EQ(server.GetRPCBuffer().size(), 2u);
+    EXPECT_EQ(server.GetRPCBuffer()[0].sender, first.GetPlayerID());
+    EXPECT_EQ(server.GetRPCBuffer()[0].parameters.size(), 8u);
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Added RPC 'RelayTestCall' to buffer."), 2);
+}
+
+TEST_F(NetworkRPCRelayTest, AMode2CallFromTheOnlyPlayerGoesNowhere)
+{
+    NetworkManager& server = Register(StartServer());
+    NetworkManager& only = Register(JoinClient(server, "only"));
+    Call(only, 2, 7);
+    ASSERT_TRUE(PumpUntil([&] { return RelaySidesOf(7).size() == 1; }));
+    PumpFor(30);
+    EXPECT_EQ(RelaySidesOf(7), (std::vector<std::string>{"server"}));
+}
+
+TEST_F(NetworkRPCRelayTest, ALateJoinerGetsTheBufferBeforeTheServerHearsOfIt)
+{
+    NetworkManager& server = Register(StartServer());
+    NetworkManager& first = Register(JoinClient(server, "first"));
+    Call(first, 6, 1);
+    Call(first, 4, 2);
+    ASSERT_TRUE(PumpUntil([&] { return server.GetRPCBuffer().size() == 2; }));
+    // Whatever the server's scripts do on hearing of the player comes after
+    // the buffer went out.
+    network_test::OnNextProbeMessage() = [&server] {
+        EXPECT_EQ(network_test::CurrentSide(), "server");
+        server.RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
+    };
+    NetworkManager& late = AddManager("late");
+    Register(late);
+    ASSERT_EQ(late.OpenConnection("127.0.0.1", server.GetPort(), nullptr), 0);
+    ASSERT_TRUE(PumpUntil([&] { return RelaySidesOf(2).size() == 2; }));
+    EXPECT_TRUE(server.GetRPCBuffer().empty());
+    std::vector<int32_t> lateValues;
+    for (const RelayCallRecord& record : RelayCallRecords())
+    {
+        if (record.side == "late")
+        {
+            lateValues.push_back(record.value);
+            EXPECT_TRUE(record.sideWasClient) << "a buffered call arrived before the client init";
+        }
+    }
+    EXPECT_EQ(lateValues, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(NetworkRPCRelayTest, BufferedCallsAreRemovedByPlayerViewAndGroup)
+{
+    NetworkManager& server = StartServer("server", 8, nullptr, 1);
+    BitStream parameters;
+    parameters.Write(int32_t{5});
+    parameters.Write(true);
+    server.AddRPCToBuffer("A", 1, NetworkViewID::MakeSceneID(1), 0, &parameters);
+    server.AddRPCToBuffer("B", 2, NetworkViewID::MakeSceneID(1), 3, &parameters);
+    server.AddRPCToBuffer("C", 1, NetworkViewID::MakeSceneID(2), 35, &parameters);
+    // 33 bits of parameters keep 5 whole bytes.
+    EXPECT_EQ(server.GetRPCBuffer()[0].parameters.size(), 5u);
+    LogCapture log;
+    server.RemoveRPCs(-1, NetworkViewID(), 0);
+    EXPECT_TRUE(RelayLogHas(log, "0 RPC function were removed with RemoveRPC"));
+    EXPECT_EQ(server.GetRPCBuffer().size(), 3u);
+    server.RemoveRPCs(1, NetworkViewID(), 1u << 3);
+    ASSERT_EQ(server.GetRPCBuffer().size(), 2u);
+    EXPECT_EQ(server.GetRPCBuffer()[1].name, "B");
+    EXPECT_TRUE(RelayLogHas(log, "RPC C with SceneID: 2 Level Prefix: 0, player ID 1 and group 35, removed from RPC buffer."));
+    server.RemoveRPCs(-1, NetworkViewID::MakeSceneID(1), 0xFFFFFFFFu);
+    EXPECT_TRUE(server.GetRPCBuffer().empty());
+}
+
+TEST_F(NetworkRPCRelayTest, AClientsRemoveRequestRemovesOnlyItsOwnCalls)
+{
+    NetworkManager& server = Register(StartServer());
+    NetworkManager& first = Register(JoinClient(server, "first"));
+    NetworkManager& second = Register(JoinClient(server, "second"));
+    Call(first, 4, 1);
+    Call(second, 4, 2);
+    ASSERT_TRUE(PumpUntil([&] { return server.GetRPCBuffer().size() == 2; }));
+    LogCapture log;
+    // The first client asks to remove the second one's calls.
+    first.RemoveRPCs(second.GetPlayerID(), NetworkViewID(), 0xFFFFFFFFu);
+    ASSERT_TRUE(PumpUntil([&] { return server.GetRPCBuffer().size() == 1; }));
+    EXPECT_EQ(server.GetRPCBuffer()[0].sender, second.GetPlayerID());
+    EXPECT_TRUE(log.HasError("A request of player " + std::to_string(first.GetPlayerID()) + " to remove the RPCs of player " +
+                             std::to_string(second.GetPlayerID()) + " removes only its own."));
+}

@@ -1,0 +1,271 @@
+// Network views between two managers on 127.0.0.1: the initial state then
+// updates, delta thresholds, the unreliable mode, who sends which view to
+// whom, and the receiving checks; and a view's scope and packing alone.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Network/NetworkStateSerializers.h"
+#include "Runtime/Network/TestSupport/NetworkTestSupport.h"
+
+using TestSupport::LogCapture;
+
+namespace
+{
+size_t ViewStateCountLines(const LogCapture& log, const std::string& prefix)
+{
+    size_t count = 0;
+    for (const std::string& message : log.Messages())
+        count += message.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+} // namespace
+
+class NetworkViewStateTest : public NetworkManagersTest
+{
+protected:
+    // A game object with a NetworkView observing its Transform, linked to
+    // `manager`, with `id` assigned as `manager` sees it.
+    NetworkView& MakeView(NetworkManager& manager, const char* name, const NetworkViewID& id, int32_t mode = 1)
+    {
+        NetworkView* made = nullptr;
+        AsCurrent(manager, [&] {
+            GameObject& object = MakeGameObject(name);
+            NetworkView& view = AddComponent<NetworkView>(object);
+            view.ResetToDefaults();
+            view.SetStateSynchronization(mode);
+            view.SetViewID(id);
+            made = &view;
+        });
+        return *made;
+    }
+    static Transform& TransformOfView(NetworkView& view) { return *view.GetGameObjectPtr()->GetTransform(); }
+
+    // A server tracing its sends at a high rate, a joined client, and one
+    // scene view `sceneID` on each side, in `mode`.
+    struct ViewPair
+    {
+        NetworkManager* server;
+        NetworkManager* client;
+        NetworkView* sent;
+        NetworkView* copy;
+    };
+    ViewPair StartViewPair(uint32_t sceneID, int32_t mode)
+    {
+        NetworkManager& server = StartServer("server", 8, nullptr, 2);
+        server.SetSendRate(200.0f);
+        NetworkManager& client = JoinClient(server, "client");
+        const NetworkViewID id = NetworkViewID::MakeSceneID(sceneID);
+        return {&server, &client, &MakeView(server, "Mover", id, mode), &MakeView(client, "Copy", id, mode)};
+    }
+
+    // Pumps both sides for `rounds` send intervals of the server.
+    void PumpRounds(int rounds)
+    {
+        for (int i = 0; i < rounds; ++i)
+            PumpFor(15);
+    }
+};
+
+TEST_F(NetworkViewStateTest, ANewPlayerGetsTheInitialStateThenUpdatesAboveTheThresholds)
+{
+    LogCapture log;
+    const ViewPair pair = StartViewPair(3, 1);
+    NetworkManager& server = *pair.server;
+    NetworkView& sent = *pair.sent;
+    NetworkView& copy = *pair.copy;
+    EXPECT_EQ(sent.GetOwnerAddress(), server.GetOwnAddress());
+    EXPECT_EQ(copy.GetOwnerAddress().binaryAddress, 0u);
+    TransformOfView(sent).SetLocalTRS(Vector3f(1, 2, 3), Quaternionf::Identity(), Vector3f(1, 1, 1));
+
+    ASSERT_TRUE(PumpUntil([&] { return TransformOfView(copy).GetLocalPosition().z == 3.0f; }));
+    EXPECT_TRUE(copy.HasReceivedInitialState());
+    EXPECT_EQ(ViewStateCountLines(log, "Sending generic initial state update, broadcast on"), 1u);
+
+    // Within the threshold: no update goes out however often the server sends.
+    const size_t updatesBefore = ViewStateCountLines(log, "Sending generic state update");
+    TransformOfView(sent).SetLocalPosition(Vector3f(1.000005f, 2, 3));
+    PumpRounds(5);
+    EXPECT_EQ(ViewStateCountLines(log, "Sending generic state update"), updatesBefore);
+    EXPECT_EQ(TransformOfView(copy).GetLocalPosition().x, 1.0f);
+
+    // Beyond it, measured from the last value sent.
+    TransformOfView(sent).SetLocalPosition(Vector3f(1.00002f, 2, 3));
+    ASSERT_TRUE(PumpUntil([&] { return TransformOfView(copy).GetLocalPosition().x == 1.00002f; }));
+    EXPECT_EQ(ViewStateCountLines(log, "Sending generic initial state update"), 1u);
+    EXPECT_GE(ViewStateCountLines(log, "Sending generic state update"), updatesBefore + 1);
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(NetworkViewStateTest, TheUnreliableModeSendsFullValuesEveryTime)
+{
+    LogCapture log;
+    const ViewPair pair = StartViewPair(4, 2);
+    NetworkView& sent = *pair.sent;
+    NetworkView& copy = *pair.copy;
+    ASSERT_TRUE(PumpUntil([&] { return copy.HasReceivedInitialState(); }));
+    const size_t before = ViewStateCountLines(log, "Sending generic state update");
+    PumpRounds(4);
+    // Nothing moved, yet every round sends the whole state.
+    EXPECT_GE(ViewStateCountLines(log, "Sending generic state update"), before + 2);
+    EXPECT_TRUE(sent.GetLastSentState().empty());
+    TransformOfView(sent).SetLocalPosition(Vector3f(0.000001f, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return TransformOfView(copy).GetLocalPosition().x == 0.000001f; }));
+}
+
+TEST_F(NetworkViewStateTest, AClientSendsOnlyTheViewsItOwnsAndOnlyToTheServer)
+{
+    LogCapture log;
+    NetworkManager& server = StartServer("server");
+    NetworkManager& client = JoinClient(server, "client", 2);
+    client.SetSendRate(200.0f);
+    server.SetSendRate(0.0f);
+    ASSERT_FALSE(client.GetViewIDAllocator().GetAvailableRanges().empty());
+    const NetworkViewID clientID = NetworkViewID::MakeAllocatedID(client.GetViewIDAllocator().GetAvailableRanges()[0].first);
+    const NetworkViewID serverID = NetworkViewID::MakeSceneID(9);
+    NetworkView& owned = MakeView(client, "Owned", clientID);
+    NetworkView& notOwned = MakeView(client, "NotOwned", serverID);
+    NetworkView& ownedOnServer = MakeView(server, "OwnedCopy", clientID);
+    NetworkView& notOwnedOnServer = MakeView(server, "NotOwnedCopy", serverID);
+    EXPECT_EQ(owned.GetOwnerAddress(), client.GetOwnAddress());
+    EXPECT_EQ(ownedOnServer.GetOwnerAddress(), server.GetAddressOfPlayer(client.GetPlayerID()));
+
+    TransformOfView(owned).SetLocalPosition(Vector3f(5, 0, 0));
+    TransformOfView(notOwned).SetLocalPosition(Vector3f(7, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return TransformOfView(ownedOnServer).GetLocalPosition().x == 5.0f; }));
+    PumpRounds(3);
+    EXPECT_EQ(TransformOfView(notOwnedOnServer).GetLocalPosition().x, 0.0f);
+    EXPECT_FALSE(notOwnedOnServer.HasReceivedInitialState());
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(NetworkViewStateTest, StateArrivesOnlyFromThoseAllowedToSendIt)
+{
+    NetworkManager& server = StartServer("server");
+    NetworkManager& client = JoinClient(server, "client");
+    server.SetSendRate(0.0f);
+    client.SetSendRate(0.0f);
+    const NetworkViewID serverID = NetworkViewID::MakeSceneID(11);
+    NetworkView& serverView = MakeView(server, "ServerOwned", serverID);
+    NetworkView& clientCopy = MakeView(client, "ClientCopy", serverID);
+    TransformOfView(serverView).SetLocalPosition(Vector3f(2, 0, 0));
+
+    BitStream packed;
+    std::vector<uint8_t> image;
+    AsCurrent(server, [&] { serverView.PackState(packed, &image, nullptr, 0, kNetMsgInitialState); });
+    const std::vector<uint8_t> bytes(packed.GetData(), packed.GetData() + packed.GetNumberOfBytesUsed());
+
+    LogCapture log;
+    // The server owns the view: the client's copy of the state is refused.
+    Inject(server, bytes, server.GetAddressOfPlayer(client.GetPlayerID()));
+    EXPECT_TRUE(log.HasError("State update for view 'SceneID: 11 Level Prefix: 0' from " +
+                             server.GetAddressOfPlayer(client.GetPlayerID()).ToString() +
+                             " was ignored: that player does not own the view."));
+    // A client takes state only from its server.
+    log.Clear();
+    Inject(client, bytes, SystemAddress::FromText("127.0.0.1", 4002));
+    EXPECT_EQ(ViewStateCountLines(log, "Received state update for view 'SceneID: 11"), 0u);
+    EXPECT_FALSE(clientCopy.HasReceivedInitialState());
+    Inject(client, bytes, client.GetServerAddress());
+    EXPECT_TRUE(clientCopy.HasReceivedInitialState());
+    EXPECT_EQ(TransformOfView(clientCopy).GetLocalPosition().x, 2.0f);
+}
+
+TEST_F(NetworkViewStateTest, AnUpdateBeforeAnyInitialStateIsIgnoredInTheDeltaMode)
+{
+    NetworkManager& server = StartServer("server");
+    NetworkManager& client = JoinClient(server, "client");
+    server.SetSendRate(0.0f);
+    const NetworkViewID id = NetworkViewID::MakeSceneID(12);
+    NetworkView& serverView = MakeView(server, "Source", id, 2);
+    NetworkView& reliableCopy = MakeView(client, "Reliable", id, 1);
+    TransformOfView(serverView).SetLocalPosition(Vector3f(4, 0, 0));
+    BitStream packed;
+    AsCurrent(server, [&] { serverView.PackState(packed, nullptr, nullptr, 0, kNetMsgStateUpdate); });
+    const std::vector<uint8_t> bytes(packed.GetData(), packed.GetData() + packed.GetNumberOfBytesUsed());
+
+    LogCapture log;
+    Inject(client, bytes, client.GetServerAddress());
+    EXPECT_TRUE(log.HasError("Received state update for view ID SceneID: 12 Level Prefix: 0 but no initial state has ever been sent. "
+                             "Ignoring message.\n"));
+    EXPECT_EQ(TransformOfView(reliableCopy).GetLocalPosition().x, 0.0f);
+    // In the unreliable mode the same message applies.
+    reliableCopy.SetStateSynchronization(2);
+    Inject(client, bytes, client.GetServerAddress());
+    EXPECT_EQ(TransformOfView(reliableCopy).GetLocalPosition().x, 4.0f);
+}
+
+TEST_F(NetworkViewStateTest, PackingWithoutASupportedObservedObject)
+{
+    NetworkManager& server = StartServer("server");
+    NetworkView& view = MakeView(server, "Lonely", NetworkViewID::MakeSceneID(2));
+    BitStream stream;
+    {
+        LogCapture log;
+        view.SetObserved(nullptr);
+        AsCurrent(server, [&] { EXPECT_FALSE(view.PackState(stream, nullptr, nullptr, 0, kNetMsgStateUpdate)); });
+        EXPECT_EQ(log.Count(), 0u);
+    }
+    LogCapture log;
+    view.SetObserved(&view);
+    AsCurrent(server, [&] { EXPECT_FALSE(view.PackState(stream, nullptr, nullptr, 0, kNetMsgStateUpdate)); });
+    EXPECT_TRUE(log.HasError("Network View synchronization of  NetworkView is not supported. Pack the state manually from a script."));
+}
+
+TEST_F(NetworkViewStateTest, ScopesGrowOnDemandAndStartInScope)
+{
+    NetworkManager& server = StartServer("server");
+    NetworkView& view = MakeView(server, "Scoped", NetworkViewID::MakeSceneID(2));
+    EXPECT_TRUE(view.IsInScope(5));
+    view.SetScope(5, false);
+    EXPECT_FALSE(view.IsInScope(5));
+    // Growing adds clear bits: the slots a player takes are put in scope
+    // when the manager hands them out.
+    EXPECT_FALSE(view.IsInScope(3));
+    view.SetScope(9, false);
+    EXPECT_FALSE(view.IsInScope(9));
+    EXPECT_TRUE(view.IsInScope(12));
+    EXPECT_FALSE(view.IsInitialStateSent(12));
+    view.SetInitialStateSent(12, false);
+    EXPECT_FALSE(view.IsInitialStateSent(12));
+    view.SetInitialStateSent(12, true);
+    EXPECT_TRUE(view.IsInitialStateSent(12));
+    view.ClearOwnerAndInitialState();
+    EXPECT_FALSE(view.IsInitialStateSent(12));
+    EXPECT_EQ(view.GetOwnerAddress().binaryAddress, 0u);
+}
+
+TEST_F(NetworkViewStateTest, TheStoredFieldsRoundTripWithTheirTypeTree)
+{
+    GameObject& object = MakeGameObject("Stored");
+    NetworkView& view = AddComponent<NetworkView>(object);
+    view.ResetToDefaults();
+    EXPECT_EQ(view.GetObserved(), object.GetTransform());
+    EXPECT_EQ(view.GetStateSynchronization(), 1);
+    EXPECT_EQ(view.GetGroup(), 0u);
+    EXPECT_EQ(view.GetOwnerAddress().binaryAddress, 0u);
+    view.SetStateSynchronization(2);
+    view.SetViewID(NetworkViewID::MakeSceneID(77));
+    NetworkView& copy = Make<NetworkView>();
+    ExpectObjectRoundTrip(view, copy);
+    EXPECT_EQ(copy.GetStateSynchronization(), 2);
+    EXPECT_EQ(copy.GetViewID(), NetworkViewID::MakeSceneID(77));
+    EXPECT_EQ(copy.GetObserved(), object.GetTransform());
+
+    const TypeTree tree = BuildObjectTree(view, 0);
+    EXPECT_STREQ(tree.m_Type.c_str(), "NetworkView");
+    std::vector<std::string> fields;
+    for (const TypeTree& child : tree.m_Children)
+        fields.push_back(std::string(child.m_Name.c_str()) + ":" + child.m_Type.c_str() + ":" + std::to_string(child.m_MetaFlag));
+    ASSERT_GE(fields.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(fields.end() - 3, fields.end()),
+              (std::vector<std::string>{"m_StateSynchronization:int:0", "m_Observed:PPtr<Component>:0", "m_ViewID:NetworkViewID:16"}));
+    const TypeTree& id = tree.m_Children.back();
+    ASSERT_EQ(id.m_Children.size(), 2u);
+    EXPECT_STREQ(id.m_Children.front().m_Name.c_str(), "m_ID");
+    EXPECT_STREQ(id.m_Children.back().m_Name.c_str(), "m_Type");
+}
