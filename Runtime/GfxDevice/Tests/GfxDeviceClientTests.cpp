@@ -347,6 +347,83 @@ TEST_F(GfxDeviceClientRecordingTest, TwoPresentsWithoutAFrameAskForOneSignal)
     EXPECT_EQ(m_Client->GetWorker()->GetPresentSignals(), 1);
 }
 
+namespace
+{
+const int kGfxClientTargetSize = 32;
+
+// A render texture filled by two clears, the back buffer by a third, part of
+// the back buffer grabbed into the texture, both read back. backColor and
+// backDepth name the back buffer in the device's own form.
+std::vector<uint8_t> DrawGfxClientTargetScene(GfxDevice& device, RenderSurfaceHandle backColor,
+                                              RenderSurfaceHandle backDepth)
+{
+    const int size = kGfxClientTargetSize;
+    device.SetViewport(GfxIntRect{0, 0, kGfxClientSceneSize, kGfxClientSceneSize});
+    device.BeginFrame();
+    RenderSurfaceHandle color =
+        device.CreateRenderColorSurface(device.CreateTextureID(), size, size, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(TextureID(), size, size, 1, kTexDim2D, 2, 0);
+    EXPECT_NE(color, nullptr);
+    EXPECT_NE(depth, nullptr);
+    device.SetRenderTargets(1, &color, depth, 0, 0);
+    device.SetViewport(GfxIntRect{0, 0, size, size});
+    device.Clear(7, ColorRGBA(1, 0, 0, 1), 1.0F, 0);
+    device.SetScissorRect(GfxIntRect{0, 0, 8, 8});
+    device.Clear(1, ColorRGBA(0, 1, 0, 1), 1.0F, 0);
+    device.DisableScissor();
+    device.SetRenderTargetsWithFlags(1, &backColor, backDepth, 0, 0, 0);
+    device.SetViewport(GfxIntRect{0, 0, kGfxClientSceneSize, kGfxClientSceneSize});
+    device.Clear(7, ColorRGBA(0, 0, 1, 1), 1.0F, 0);
+    device.SetScissorRect(GfxIntRect{40, 40, 24, 24});
+    device.Clear(1, ColorRGBA(1, 1, 0, 1), 1.0F, 0);
+    device.DisableScissor();
+    // The grab copies the current target's (40, 40) corner into the texture.
+    device.GrabIntoRenderTexture(color, nullptr, 40, 40, 16, 16);
+    std::vector<uint8_t> pixels(size_t(kGfxClientSceneSize * kGfxClientSceneSize + size * size) * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kGfxClientSceneSize, kGfxClientSceneSize, pixels.data()));
+    device.SetRenderTargets(1, &color, depth, 0, 0);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, size, size, pixels.data() + kGfxClientSceneSize * kGfxClientSceneSize * 4));
+    device.DiscardContents(depth);
+    device.SetRenderTargets(1, &backColor, backDepth, 0, 0);
+    device.EndFrame();
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+    EXPECT_EQ(color, nullptr);
+    EXPECT_EQ(depth, nullptr);
+    return pixels;
+}
+
+std::vector<uint8_t> GfxClientTargetPixel(const std::vector<uint8_t>& pixels, int x, int y)
+{
+    const size_t at = (size_t(kGfxClientSceneSize * kGfxClientSceneSize) + size_t(y) * kGfxClientTargetSize + x) * 4;
+    return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}
+} // namespace
+
+// Surfaces, targets, the grab and the discard through both clients: the
+// bytes of the direct device. The clients name the back buffer by null
+// records.
+TEST_F(GfxDeviceClientES2PixelTest, RenderTargetsThroughClientsReadBackTheDirectDevicesBytes)
+{
+    const std::vector<uint8_t> expected =
+        DrawGfxClientTargetScene(*m_Device, m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface());
+    std::vector<std::vector<uint8_t>> throughClients;
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        auto client = std::make_unique<GfxDeviceClient>(m_Device, threaded, 0);
+        throughClients.push_back(DrawGfxClientTargetScene(*client, nullptr, nullptr));
+        EXPECT_EQ(client->DetachRealDevice(), m_Device);
+    }
+    EXPECT_EQ(GfxClientScenePixel(expected, 10, 10), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(GfxClientScenePixel(expected, 50, 50), (std::vector<uint8_t>{255, 255, 0, 255}));
+    EXPECT_EQ(GfxClientTargetPixel(expected, 2, 2), (std::vector<uint8_t>{255, 255, 0, 255})) << "grabbed";
+    EXPECT_EQ(GfxClientTargetPixel(expected, 20, 2), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(GfxClientTargetPixel(expected, 2, 20), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(throughClients[0], expected) << "threaded";
+    EXPECT_EQ(throughClients[1], expected) << "not threaded";
+}
+
 TEST_F(GfxDeviceClientES2PixelTest, TargetsOfDifferentSizesAreSetAfterTheError)
 {
     for (bool threaded : {false, true})
@@ -476,4 +553,78 @@ TEST_F(GfxDeviceClientRecordingTest, UploadsReachTheRealDeviceWithTheirBytes)
         EXPECT_EQ(m_Real->m_UploadedBytes.back(), bytes);
         EXPECT_EQ(m_Real->m_LastUpload, pixels);
     }
+}
+
+// The worker's calls carry the real surfaces of the client's records, and the
+// real back buffer for a null record; creating a surface while a list
+// records keeps the list from being kept.
+TEST(GfxDeviceClientSurfaces, CommandsCarryTheRealSurfacesAndNullMeansTheBackBuffer)
+{
+    auto* real = new RecordingGfxDevice();
+    RenderSurfaceHandle realBackColor = real->CreateRenderColorSurface(TextureID(), 64, 64, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle realBackDepth = real->CreateRenderDepthSurface(TextureID(), 64, 64, 1, kTexDim2D, 2, 0);
+    real->SetBackBufferColorSurface(realBackColor);
+    real->SetBackBufferDepthSurface(realBackDepth);
+    auto client = std::make_unique<GfxDeviceClient>(real, true, 65536);
+    EXPECT_NE(client->GetBackBufferColorSurface(), realBackColor) << "the client's own back-buffer record";
+    EXPECT_TRUE(client->GetBackBufferColorSurface()->backBuffer);
+    RenderSurfaceHandle color = client->CreateRenderColorSurface(TextureID(5), 16, 8, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = client->CreateRenderDepthSurface(TextureID(), 16, 8, 1, kTexDim2D, 2, 0);
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->width, 16);
+    EXPECT_EQ(color->height, 8);
+    client->FinishRendering();
+    RenderSurfaceHandle realColor = GfxClientRealSurface(color);
+    RenderSurfaceHandle realDepth = GfxClientRealSurface(depth);
+    ASSERT_NE(realColor, nullptr) << "made by the worker into the record";
+    EXPECT_NE(realColor, color);
+    EXPECT_EQ(realColor->texture, TextureID(5));
+
+    client->SetRenderTargets(1, &color, depth, 0, 0);
+    client->FinishRendering();
+    EXPECT_EQ(real->GetActiveRenderColorSurface(0), realColor);
+    EXPECT_EQ(real->GetActiveRenderDepthSurface(), realDepth);
+    EXPECT_EQ(client->GetActiveRenderColorSurface(0), color) << "answered by the client";
+
+    RenderSurfaceHandle none = nullptr;
+    client->SetRenderTargetsWithFlags(1, &none, nullptr, 0, 0, 0);
+    client->FinishRendering();
+    EXPECT_EQ(real->GetActiveRenderColorSurface(0), realBackColor);
+    EXPECT_EQ(real->GetActiveRenderDepthSurface(), realBackDepth);
+    EXPECT_EQ(client->GetActiveRenderColorSurface(0), nullptr);
+
+    client->DiscardContents(depth);
+    client->GrabIntoRenderTexture(color, nullptr, 1, 2, 3, 4);
+    client->FinishRendering();
+    EXPECT_EQ(real->m_DiscardedSurfaces, std::vector<RenderSurfaceHandle>{realDepth});
+    ASSERT_EQ(real->m_Grabs.size(), 1u);
+    EXPECT_EQ(real->m_Grabs[0].color, realColor);
+    EXPECT_EQ(real->m_Grabs[0].rect.height, 4);
+
+    // A recorded list plays on the active device.
+    GfxDevice* previous = GetActiveGfxDevice();
+    SetActiveGfxDevice(client.get());
+    ASSERT_TRUE(client->BeginRecording());
+    RenderSurfaceHandle recorded = client->CreateRenderColorSurface(TextureID(), 4, 4, 1, 0, kTexDim2D, 0, 0);
+    GfxDisplayList* list = nullptr;
+    EXPECT_FALSE(client->EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    SetActiveGfxDevice(previous);
+    client->FinishRendering();
+    EXPECT_NE(GfxClientRealSurface(recorded), nullptr) << "made once all the same";
+
+    for (RenderSurfaceHandle* surface : {&color, &depth, &recorded})
+    {
+        client->DestroyRenderSurface(*surface);
+        EXPECT_EQ(*surface, nullptr);
+    }
+    RenderSurfaceHandle back = client->GetBackBufferColorSurface();
+    client->DestroyRenderSurface(back);
+    EXPECT_EQ(back, client->GetBackBufferColorSurface()) << "the back-buffer record stays";
+    GfxThreadableDevice* detached = client->DetachRealDevice();
+    detached->SetBackBufferColorSurface(nullptr);
+    detached->SetBackBufferDepthSurface(nullptr);
+    detached->DestroyRenderSurface(realBackColor);
+    detached->DestroyRenderSurface(realBackDepth);
+    delete detached;
 }

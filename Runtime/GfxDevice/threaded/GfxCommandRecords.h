@@ -157,3 +157,43 @@ struct GfxCmdTextureUploadOther
     int32_t values[7];
 };
 static_assert(sizeof(GfxCmdTextureUploadOther) == 40, "sub-data, cube and 3D upload record");
+
+// Render surfaces: the creating arguments after the client record's
+// address, the targets by client record (entries past the count null).
+struct GfxCmdColorSurface
+{
+    uint64_t texture;
+    int32_t width, height, samples, depthSlices, dimension, format;
+    uint32_t flags;
+    int32_t padding;
+};
+static_assert(sizeof(GfxCmdColorSurface) == 40, "colour surface record");
+struct GfxCmdDepthSurface
+{
+    uint64_t texture;
+    int32_t width, height, samples, dimension, depthFormat;
+    uint32_t flags;
+};
+static_assert(sizeof(GfxCmdDepthSurface) == 32, "depth surface record");
+struct GfxCmdRenderTargets
+{
+    uint64_t colors[4];
+    uint64_t depth;
+    int32_t count, mipLevel, cubeFace, padding;
+};
+static_assert(sizeof(GfxCmdRenderTargets) == 56, "render targets record");
+struct GfxCmdSurfacePair
+{
+    uint64_t color, depth;
+};
+struct GfxCmdSurfaceHints
+{
+    uint64_t surface;
+    int32_t hint, value;
+};
+struct GfxCmdGrab
+{
+    uint64_t color, depth;
+    int32_t x, y, width, height;
+};
+static_assert(sizeof(GfxCmdGrab) == 32, "grab record");

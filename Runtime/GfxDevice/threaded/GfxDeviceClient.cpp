@@ -71,8 +71,12 @@ GfxDeviceClient::GfxDeviceClient(GfxThreadableDevice* realDevice, bool threaded,
     m_UsesHalfTexelOffset = m_Real->UsesHalfTexelOffset();
     m_FlipRectsOnlyWithFlippedProjection = m_Real->FlipsRectsOnlyWithFlippedProjection();
     m_ProjectionFlipped = m_Real->IsProjectionFlipped();
-    m_BackBufferColor = m_Real->GetBackBufferColorSurface();
-    m_BackBufferDepth = m_Real->GetBackBufferDepthSurface();
+    InstallBackBufferRecords();
+    if (const RenderSurfaceBase* back = m_Real->GetBackBufferColorSurface())
+    {
+        m_BackColorRecord.width = m_BackDepthRecord.width = back->width;
+        m_BackColorRecord.height = m_BackDepthRecord.height = back->height;
+    }
     m_Viewport = m_Real->GetViewport();
     m_ScissorEnabled = m_Real->IsScissorEnabled();
     m_ScissorRect = m_Real->GetScissorRect();
@@ -105,10 +109,22 @@ GfxDeviceClient::GfxDeviceClient(uint32_t bufferSize)
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
     m_IntegerSetting = 1;
+    InstallBackBufferRecords();
     m_Stream.CreateOwned(CommandStreamBuffer::kModeThreadedRing,
                          bufferSize != 0 ? bufferSize : uint32_t(CommandStreamBuffer::kDefaultRingSize));
     m_Writer->SetStream(m_Stream, false);
     m_RingWriter->SetStream(m_Stream, false);
+}
+
+void GfxDeviceClient::InstallBackBufferRecords()
+{
+    m_BackColorRecord.colorSurface = true;
+    m_BackColorRecord.backBuffer = true;
+    m_BackDepthRecord.backBuffer = true;
+    m_BackBufferColor = &m_BackColorRecord;
+    m_BackBufferDepth = &m_BackDepthRecord;
+    m_ActiveColors[0] = m_BackBufferColor;
+    m_ActiveDepth = m_BackBufferDepth;
 }
 
 GfxDeviceClient::~GfxDeviceClient()
@@ -1076,21 +1092,87 @@ void GfxDeviceClient::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, 
     GFX_CLIENT_DIRECT(UpdateSkinBonePoses(info, boneCount, poses));
 }
 
+// Surfaces are client records handed out at once; the real surface is made
+// on the render thread into the record. Creating or destroying one while a
+// list records keeps the list from being kept (each play would repeat it).
 RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
                                                               int depth, int dimension, int format, uint32_t flags)
 {
-    GFX_CLIENT_DIRECT(CreateRenderColorSurface(texture, width, height, samples, depth, dimension, format, flags));
+    auto* record = new ClientRenderSurface();
+    record->texture = texture;
+    record->width = width;
+    record->height = height;
+    record->flags = flags;
+    record->colorSurface = true;
+    record->format = format;
+    record->dimension = dimension;
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            record->real = m_Real->CreateRenderColorSurface(texture, width, height, samples, depth, dimension, format,
+                                                            flags);
+        return record;
+    }
+    m_Current->uncacheable = true;
+    m_Writer->WriteCommand(kGfxCmd_CreateRenderColorSurface);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(record));
+    m_Writer->WriteRecord(GfxCmdColorSurface{texture.m_ID, width, height, samples, depth, dimension, format, flags, 0},
+                          8);
+    return record;
 }
 
 RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
                                                               int dimension, int depthFormat, uint32_t flags)
 {
-    GFX_CLIENT_DIRECT(CreateRenderDepthSurface(texture, width, height, samples, dimension, depthFormat, flags));
+    auto* record = new ClientRenderSurface();
+    record->texture = texture;
+    record->width = width;
+    record->height = height;
+    record->flags = flags;
+    record->format = depthFormat;
+    record->dimension = dimension;
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            record->real = m_Real->CreateRenderDepthSurface(texture, width, height, samples, dimension, depthFormat,
+                                                            flags);
+        return record;
+    }
+    m_Current->uncacheable = true;
+    m_Writer->WriteCommand(kGfxCmd_CreateRenderDepthSurface);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(record));
+    m_Writer->WriteRecord(GfxCmdDepthSurface{texture.m_ID, width, height, samples, dimension, depthFormat, flags}, 8);
+    return record;
 }
 
+// The back-buffer records stay, as the real device keeps its back buffer.
 void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& surface)
 {
-    GFX_CLIENT_DIRECT(DestroyRenderSurface(surface));
+    if (surface == nullptr || surface->backBuffer)
+        return;
+    for (RenderSurfaceHandle& active : m_ActiveColors)
+        if (active == surface)
+            active = nullptr;
+    if (m_ActiveDepth == surface)
+        m_ActiveDepth = nullptr;
+    auto* record = static_cast<ClientRenderSurface*>(surface);
+    surface = nullptr;
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr && record->real != nullptr)
+            m_Real->DestroyRenderSurface(record->real);
+        delete record;
+        return;
+    }
+    // The render thread destroys the real surface and frees the record.
+    m_Current->uncacheable = true;
+    WriteSurfaceCommand(kGfxCmd_DestroyRenderSurface, record);
+}
+
+void GfxDeviceClient::WriteSurfaceCommand(uint32_t command, RenderSurfaceHandle surface)
+{
+    m_Writer->WriteCommand(command);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(surface));
 }
 
 // Targets of different sizes are set all the same, after the error.
@@ -1103,57 +1185,110 @@ void GfxDeviceClient::CheckTargetDimensions(int count, const RenderSurfaceHandle
         ErrorString("Dimensions of color surface does not match dimensions of depth surface");
 }
 
+void GfxDeviceClient::SetTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                                 int cubeFace, const uint32_t* flags)
+{
+    count = std::clamp(count, 0, 4);
+    for (int i = 0; i < 4; ++i)
+        m_ActiveColors[i] = i < count && colors != nullptr ? colors[i] : nullptr;
+    m_ActiveDepth = depth;
+    CheckTargetDimensions(count, colors, depth);
+    if (m_Serializing)
+    {
+        GfxCmdRenderTargets record{{}, reinterpret_cast<uintptr_t>(depth), count, mipLevel, cubeFace, 0};
+        for (int i = 0; i < count; ++i)
+            record.colors[i] = reinterpret_cast<uintptr_t>(m_ActiveColors[i]);
+        m_Writer->WriteCommand(flags != nullptr ? kGfxCmd_SetRenderTargetsWithFlags : kGfxCmd_SetRenderTargets);
+        m_Writer->WriteRecord(record, 8);
+        if (flags != nullptr)
+            m_Writer->WriteValue<uint32_t>(*flags);
+        m_Writer->Submit();
+        return;
+    }
+    if (m_Real == nullptr)
+        return GfxClientWithoutDevice<void>();
+    RenderSurfaceHandle realColors[4] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        realColors[i] = GfxClientRealSurface(m_ActiveColors[i]);
+        if (realColors[i] == nullptr)
+            realColors[i] = m_Real->GetBackBufferColorSurface();
+    }
+    RenderSurfaceHandle realDepth = GfxClientRealSurface(depth);
+    if (realDepth == nullptr)
+        realDepth = m_Real->GetBackBufferDepthSurface();
+    if (flags != nullptr)
+        m_Real->SetRenderTargetsWithFlags(count, realColors, realDepth, mipLevel, cubeFace, *flags);
+    else
+        m_Real->SetRenderTargets(count, realColors, realDepth, mipLevel, cubeFace);
+}
+
 void GfxDeviceClient::SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
                                        int mipLevel, int cubeFace)
 {
-    CheckTargetDimensions(count, colors, depth);
-    DirectScope direct(*this);
-    m_Real->SetRenderTargets(count, colors, depth, mipLevel, cubeFace);
-    m_Viewport = m_Real->GetViewport();
+    SetTargets(count, colors, depth, mipLevel, cubeFace, nullptr);
 }
 
 void GfxDeviceClient::SetRenderTargetsWithFlags(int count, const RenderSurfaceHandle* colors,
                                                 RenderSurfaceHandle depth, int mipLevel, int cubeFace, uint32_t flags)
 {
-    CheckTargetDimensions(count, colors, depth);
-    DirectScope direct(*this);
-    m_Real->SetRenderTargetsWithFlags(count, colors, depth, mipLevel, cubeFace, flags);
-    m_Viewport = m_Real->GetViewport();
+    SetTargets(count, colors, depth, mipLevel, cubeFace, &flags);
 }
 
 void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
-    GFX_CLIENT_DIRECT(ResolveColorSurface(source, destination));
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->ResolveColorSurface(GfxClientRealSurface(source), GfxClientRealSurface(destination));
+        return;
+    }
+    WriteSurfaceCommand(kGfxCmd_ResolveColorSurface, source);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(destination));
 }
 
 void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& surface)
 {
-    GFX_CLIENT_DIRECT(DiscardContents(surface));
+    if (!m_Serializing)
+    {
+        if (m_Real == nullptr)
+            return;
+        // The record keeps its real handle whatever the device does to its copy.
+        RenderSurfaceHandle real = GfxClientRealSurface(surface);
+        return m_Real->DiscardContents(real);
+    }
+    WriteSurfaceCommand(kGfxCmd_DiscardContents, surface);
 }
 
+// The client keeps no pending load or resolve state of its own.
 void GfxDeviceClient::IgnoreNextResolveOnActiveTargets()
 {
-    GFX_CLIENT_DIRECT(IgnoreNextResolveOnActiveTargets());
 }
 
-void GfxDeviceClient::IgnoreNextResolveOnSurface(RenderSurfaceHandle surface)
+void GfxDeviceClient::IgnoreNextResolveOnSurface(RenderSurfaceHandle)
 {
-    GFX_CLIENT_DIRECT(IgnoreNextResolveOnSurface(surface));
 }
 
 void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
-    GFX_CLIENT_DIRECT(ResolveDepthIntoTexture(color, depth));
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->ResolveDepthIntoTexture(GfxClientRealSurface(color), GfxClientRealSurface(depth));
+        return;
+    }
+    m_Writer->WriteCommand(kGfxCmd_ResolveDepthIntoTexture);
+    m_Writer->WriteRecord(GfxCmdSurfacePair{reinterpret_cast<uintptr_t>(color), reinterpret_cast<uintptr_t>(depth)}, 8);
 }
 
 RenderSurfaceHandle GfxDeviceClient::GetActiveRenderColorSurface(int index) const
 {
-    GFX_CLIENT_DIRECT(GetActiveRenderColorSurface(index));
+    return index >= 0 && index < 4 ? m_ActiveColors[index] : nullptr;
 }
 
 RenderSurfaceHandle GfxDeviceClient::GetActiveRenderDepthSurface() const
 {
-    GFX_CLIENT_DIRECT(GetActiveRenderDepthSurface());
+    return m_ActiveDepth;
 }
 
 bool GfxDeviceClient::IsRenderTargetSizeSupported(int width, int height, int format, int depthFormat) const
@@ -1163,7 +1298,14 @@ bool GfxDeviceClient::IsRenderTargetSizeSupported(int width, int height, int for
 
 void GfxDeviceClient::SetSurfaceHints(RenderSurfaceHandle surface, int hint, int value)
 {
-    GFX_CLIENT_DIRECT(SetSurfaceHints(surface, hint, value));
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->SetSurfaceHints(GfxClientRealSurface(surface), hint, value);
+        return;
+    }
+    m_Writer->WriteCommand(kGfxCmd_SetSurfaceHints);
+    m_Writer->WriteRecord(GfxCmdSurfaceHints{reinterpret_cast<uintptr_t>(surface), hint, value}, 8);
 }
 
 // Ids come from the process-wide counter: no device call.
@@ -1279,6 +1421,10 @@ bool GfxDeviceClient::PresentsAfterEndFrame() const
 void GfxDeviceClient::BeginFrame()
 {
     m_InsideFrame = true;
+    // A frame starts at the back buffer.
+    std::fill(std::begin(m_ActiveColors), std::end(m_ActiveColors), nullptr);
+    m_ActiveColors[0] = m_BackBufferColor;
+    m_ActiveDepth = m_BackBufferDepth;
     if (!m_Serializing)
         return m_Real->BeginFrame();
     if (m_PresentPending)
@@ -1480,7 +1626,17 @@ bool GfxDeviceClient::ReadbackImage(void* image, int x, int y, int width, int he
 void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
                                             int width, int height)
 {
-    GFX_CLIENT_DIRECT(GrabIntoRenderTexture(color, depth, x, y, width, height));
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->GrabIntoRenderTexture(GfxClientRealSurface(color), GfxClientRealSurface(depth), x, y, width, height);
+        return;
+    }
+    m_Writer->WriteCommand(kGfxCmd_GrabIntoRenderTexture);
+    m_Writer->WriteRecord(GfxCmdGrab{reinterpret_cast<uintptr_t>(color), reinterpret_cast<uintptr_t>(depth), x, y,
+                                     width, height},
+                          8);
+    m_Writer->Submit();
 }
 
 // The real buffers prepare their draws on the real device themselves.

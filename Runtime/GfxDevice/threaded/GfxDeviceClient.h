@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 class GfxDeviceWorker;
@@ -36,6 +37,18 @@ struct ClientTextureCombiners
     std::vector<uint8_t> stages;
     int count = 0;
 };
+// The client's render surface: what engine code reads of a surface, and
+// the real device's surface once made (null: the real back buffer of the
+// same kind).
+struct ClientRenderSurface : RenderSurfaceBase
+{
+    RenderSurfaceHandle real = nullptr;
+};
+// The real surface a client record stands for (null for null).
+inline RenderSurfaceHandle GfxClientRealSurface(RenderSurfaceHandle record)
+{
+    return record != nullptr ? static_cast<ClientRenderSurface*>(record)->real : nullptr;
+}
 class GfxCommandWriter;
 
 // Stands in front of one real device and is the device engine code talks
@@ -316,6 +329,14 @@ private:
     template <class Record, class Desc, class MakeReal>
     Record* InternState(std::deque<Record>& records, const Desc& desc, uint32_t command, MakeReal makeReal);
     void CheckTargetDimensions(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth);
+    // The active targets, then the command or the real call with the real
+    // surfaces (the real back buffer for a null record or handle).
+    void SetTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                    int cubeFace, const uint32_t* flags);
+    void WriteSurfaceCommand(uint32_t command, RenderSurfaceHandle surface);
+
+    // The two back-buffer records installed, and the targets at the back buffer.
+    void InstallBackBufferRecords();
 
     GfxThreadableDevice* m_Real;
     bool m_Threaded;
@@ -345,6 +366,12 @@ private:
     std::deque<ClientDepthState> m_DepthStates;
     std::deque<ClientStencilState> m_StencilStates;
     std::deque<ClientRasterState> m_RasterStates;
+    // The back-buffer records (installed as the client's back-buffer
+    // surfaces) and the active targets, all client records.
+    ClientRenderSurface m_BackColorRecord;
+    ClientRenderSurface m_BackDepthRecord;
+    RenderSurfaceHandle m_ActiveColors[4] = {};
+    RenderSurfaceHandle m_ActiveDepth = nullptr;
     int32_t m_PresentCount = 0;
     bool m_PresentPending = false;
     alignas(64) Matrix4x4f m_WorldMatrix;

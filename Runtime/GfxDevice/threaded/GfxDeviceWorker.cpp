@@ -87,6 +87,11 @@ void GfxDeviceWorker::PlayDisplayList(const ThreadedDisplayList& list)
     m_LastCommand = lastCommand;
 }
 
+RenderSurfaceHandle GfxDeviceWorker::SurfaceRecord(uint64_t address)
+{
+    return reinterpret_cast<RenderSurfaceBase*>(static_cast<uintptr_t>(address));
+}
+
 VBO* GfxDeviceWorker::SlotBuffer(uint64_t slot)
 {
     auto* cell = reinterpret_cast<std::atomic<VBO*>*>(static_cast<uintptr_t>(slot));
@@ -524,6 +529,87 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
         uint8_t block[GfxCommandStream::kCapabilityBytes] = {};
         std::memcpy(block, values, std::min(valueBytes, sizeof(block)));
         reader.AnswerReadBack(block, sizeof(block));
+        break;
+    }
+    case kGfxCmd_CreateRenderColorSurface:
+    {
+        auto* record = reinterpret_cast<ClientRenderSurface*>(reader.ReadValue<uint64_t>());
+        const GfxCmdColorSurface r = reader.ReadRecordCopy<GfxCmdColorSurface>(8);
+        record->real = device.CreateRenderColorSurface(TextureID(uint32_t(r.texture)), r.width, r.height, r.samples,
+                                                       r.depthSlices, r.dimension, r.format, r.flags);
+        break;
+    }
+    case kGfxCmd_CreateRenderDepthSurface:
+    {
+        auto* record = reinterpret_cast<ClientRenderSurface*>(reader.ReadValue<uint64_t>());
+        const GfxCmdDepthSurface r = reader.ReadRecordCopy<GfxCmdDepthSurface>(8);
+        record->real = device.CreateRenderDepthSurface(TextureID(uint32_t(r.texture)), r.width, r.height, r.samples,
+                                                       r.dimension, r.depthFormat, r.flags);
+        break;
+    }
+    case kGfxCmd_DestroyRenderSurface:
+    {
+        auto* record = reinterpret_cast<ClientRenderSurface*>(reader.ReadValue<uint64_t>());
+        RenderSurfaceHandle real = record->real;
+        if (real != nullptr)
+            device.DestroyRenderSurface(real);
+        delete record;
+        break;
+    }
+    case kGfxCmd_DiscardContents:
+    {
+        RenderSurfaceHandle real = GfxClientRealSurface(SurfaceRecord(reader.ReadValue<uint64_t>()));
+        device.DiscardContents(real);
+        break;
+    }
+    case kGfxCmd_SetRenderTargets:
+    case kGfxCmd_SetRenderTargetsWithFlags:
+    {
+        const GfxCmdRenderTargets r = reader.ReadRecordCopy<GfxCmdRenderTargets>(8);
+        const uint32_t flags = id == kGfxCmd_SetRenderTargetsWithFlags ? reader.ReadValue<uint32_t>() : 0;
+        // A null record, or one whose surface is null, is the back buffer.
+        const int count = std::clamp(r.count, 0, 4);
+        RenderSurfaceHandle colors[4] = {};
+        for (int i = 0; i < count; ++i)
+        {
+            colors[i] = GfxClientRealSurface(SurfaceRecord(r.colors[i]));
+            if (colors[i] == nullptr)
+                colors[i] = device.GetBackBufferColorSurface();
+        }
+        RenderSurfaceHandle depth = GfxClientRealSurface(SurfaceRecord(r.depth));
+        if (depth == nullptr)
+            depth = device.GetBackBufferDepthSurface();
+        if (id == kGfxCmd_SetRenderTargetsWithFlags)
+            device.SetRenderTargetsWithFlags(count, colors, depth, r.mipLevel, r.cubeFace, flags);
+        else
+            device.SetRenderTargets(count, colors, depth, r.mipLevel, r.cubeFace);
+        break;
+    }
+    case kGfxCmd_ResolveColorSurface:
+    {
+        RenderSurfaceHandle source = GfxClientRealSurface(SurfaceRecord(reader.ReadValue<uint64_t>()));
+        RenderSurfaceHandle destination = GfxClientRealSurface(SurfaceRecord(reader.ReadValue<uint64_t>()));
+        device.ResolveColorSurface(source, destination);
+        break;
+    }
+    case kGfxCmd_ResolveDepthIntoTexture:
+    {
+        const GfxCmdSurfacePair r = reader.ReadRecordCopy<GfxCmdSurfacePair>(8);
+        device.ResolveDepthIntoTexture(GfxClientRealSurface(SurfaceRecord(r.color)),
+                                       GfxClientRealSurface(SurfaceRecord(r.depth)));
+        break;
+    }
+    case kGfxCmd_SetSurfaceHints:
+    {
+        const GfxCmdSurfaceHints r = reader.ReadRecordCopy<GfxCmdSurfaceHints>(8);
+        device.SetSurfaceHints(GfxClientRealSurface(SurfaceRecord(r.surface)), r.hint, r.value);
+        break;
+    }
+    case kGfxCmd_GrabIntoRenderTexture:
+    {
+        const GfxCmdGrab r = reader.ReadRecordCopy<GfxCmdGrab>(8);
+        device.GrabIntoRenderTexture(GfxClientRealSurface(SurfaceRecord(r.color)),
+                                     GfxClientRealSurface(SurfaceRecord(r.depth)), r.x, r.y, r.width, r.height);
         break;
     }
     case kGfxCmd_AcquireThreadOwnership:

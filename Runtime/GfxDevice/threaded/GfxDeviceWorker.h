@@ -50,6 +50,8 @@ private:
     void RunSetShaders(GfxCommandReader& reader);
     // The real buffer in a buffer's slot (null before it was made).
     static VBO* SlotBuffer(uint64_t slot);
+    // A client surface record from its address in a command.
+    static struct RenderSurfaceBase* SurfaceRecord(uint64_t address);
     void ReleasePlayedLists();
 
     GfxThreadableDevice& m_Device;
