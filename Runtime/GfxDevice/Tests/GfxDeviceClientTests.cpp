@@ -628,3 +628,155 @@ TEST(GfxDeviceClientSurfaces, CommandsCarryTheRealSurfacesAndNullMeansTheBackBuf
     detached->DestroyRenderSurface(realBackDepth);
     delete detached;
 }
+
+namespace
+{
+// The devices' filter modes: point, bilinear.
+const int kGfxClientFilterPoint = 0;
+
+const char* GfxClientTexturedProgramES2()
+{
+    return "!!GLES"
+           "#ifdef VERTEX\n"
+           "attribute vec4 _glesVertex;\n"
+           "attribute vec4 _glesMultiTexCoord0;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
+           "varying mediump vec2 v_uv;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; v_uv = _glesMultiTexCoord0.xy; }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "uniform sampler2D _MainTex;\n"
+           "varying mediump vec2 v_uv;\n"
+           "void main() { gl_FragColor = texture2D(_MainTex, v_uv); }\n"
+           "#endif\n";
+}
+
+// A 4 x 4 texture of distinct texels, uploaded, named, set to point
+// sampling and bound, drawn over the whole target.
+std::vector<uint8_t> DrawGfxClientTextureScene(GfxDevice& device,
+                                               const std::function<void(const GpuShaderPrograms&)>& bind)
+{
+    GpuProgramCreateStatus status;
+    std::unique_ptr<GpuProgram> program(device.CreateGpuProgram(GfxClientTexturedProgramES2(), status));
+    EXPECT_NE(program, nullptr);
+    if (program == nullptr)
+        return {};
+    std::vector<uint8_t> texels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            texels.insert(texels.end(), {uint8_t(x * 80), uint8_t(y * 80), uint8_t(255 - x * 40 - y * 20), 255});
+    const TextureID texture = device.CreateTextureID();
+    device.UploadTexture2D(texture, kTexDim2D, texels.data(), int(texels.size()), 4, 4, TextureFormat::RGBA32, 1, 0, 0,
+                           0, 0);
+    device.SetTextureName(texture, "ClientSprite");
+    device.SetTextureParams(texture, kTexDim2D, kGfxClientFilterPoint, 1, 1, false, false);
+    device.SetViewport(GfxIntRect{0, 0, kGfxClientSceneSize, kGfxClientSceneSize});
+    device.BeginFrame();
+    device.SetWorldMatrix(Matrix4x4f());
+    device.SetViewMatrix(Matrix4x4f());
+    device.SetProjectionMatrix(Matrix4x4f());
+    device.Clear(7, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0F);
+    std::vector<uint8_t> values(static_cast<size_t>(status.GetParameters().GetValuesSize()) + 16, 0);
+    GpuShaderPrograms programs;
+    programs.programs[kShaderVertex] = program.get();
+    programs.params[kShaderVertex] = &status.GetParameters();
+    programs.values[kShaderVertex] = values.data();
+    bind(programs);
+    device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0F);
+    device.ImmediateBegin(2);
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& c : corners)
+    {
+        device.ImmediateTexCoordAll(c[0], c[1], 0);
+        device.ImmediateVertex(c[0] * 2 - 1, c[1] * 2 - 1, 0);
+    }
+    device.ImmediateEnd();
+    std::vector<uint8_t> pixels(kGfxClientSceneSize * kGfxClientSceneSize * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kGfxClientSceneSize, kGfxClientSceneSize, pixels.data()));
+    device.EndFrame();
+    device.DeleteTexture(texture);
+    device.DestroyGpuProgram(program.release());
+    return pixels;
+}
+} // namespace
+
+// Binding, sampling and naming a texture through both clients: the direct
+// device's bytes, point-sampled (one texel covers 16 x 16 pixels whole).
+TEST_F(GfxDeviceClientES2PixelTest, TexturesThroughClientsReadBackTheDirectDevicesBytes)
+{
+    std::vector<std::vector<uint8_t>> throughClients;
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        auto client = std::make_unique<GfxDeviceClient>(m_Device, threaded, 0);
+        GfxDeviceClient& through = *client;
+        throughClients.push_back(DrawGfxClientTextureScene(
+            through, [&through](const GpuShaderPrograms& p) { through.SetShadersMainThread(p, nullptr); }));
+        EXPECT_EQ(client->DetachRealDevice(), m_Device);
+    }
+    const std::vector<uint8_t> expected = DrawGfxClientTextureScene(
+        *m_Device, [this](const GpuShaderPrograms& p) { m_Device->SetShadersRenderThread(p); });
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(GfxClientScenePixel(expected, 1, 1), GfxClientScenePixel(expected, 14, 14)) << "point sampled";
+    EXPECT_NE(GfxClientScenePixel(expected, 1, 1), GfxClientScenePixel(expected, 17, 1));
+    EXPECT_NE(GfxClientScenePixel(expected, 1, 1), GfxClientScenePixel(expected, 1, 17));
+    EXPECT_EQ(throughClients[0], expected) << "threaded";
+    EXPECT_EQ(throughClients[1], expected) << "not threaded";
+}
+
+namespace
+{
+// Records what the texture and material calls reached.
+class GfxClientTextureRecordingDevice : public RecordingGfxDevice
+{
+public:
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps,
+                          bool sRGB) override
+    {
+        m_Calls.push_back("SetTextureParams " + std::to_string(texture.m_ID) + " " + std::to_string(dimension) + " " +
+                          std::to_string(filter) + " " + std::to_string(wrap) + " " + std::to_string(anisoLevel) +
+                          " " + std::to_string(hasMipMaps ? 1 : 0) + " " + std::to_string(sRGB ? 1 : 0));
+    }
+    void SetTextureName(TextureID texture, const char* name) override
+    {
+        m_Calls.push_back("SetTextureName " + std::to_string(texture.m_ID) + " '" + name + "'");
+    }
+};
+} // namespace
+
+TEST(GfxDeviceClientTextures, TextureAndMaterialCommandsReachTheRealDevice)
+{
+    auto* real = new GfxClientTextureRecordingDevice();
+    GfxDeviceClient client(real, true, 65536);
+    client.SetTexture(kShaderFragment, 1, 2, TextureID(9), kTexDim2D, 0.5F);
+    client.SetTextureParams(TextureID(9), kTexDimCube, kGfxClientFilterPoint, 1, 4, true, true);
+    client.SetTextureName(TextureID(9), "Named");
+    client.SetTextureName(TextureID(9), "");
+    client.SetTextureName(TextureID(9), nullptr);
+    const float matrix[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    client.SetTextureTransform(3, kTexDim2D, 2, false, matrix);
+    DevicePropertyBlock block;
+    block.entries.resize(2);
+    block.entries[0].nameIndex = 7;
+    block.entries[1].nameIndex = 8;
+    block.entries[1].valueOffset = 1;
+    block.values = {0.25F, 4.0F, -1.0F};
+    client.SetMaterialProperties(block);
+    client.FinishRendering();
+    const std::vector<std::string> expected = {
+        "SetTexture 2 1 2 9 2 0.500000", "SetTextureParams 9 4 0 1 4 1 1", "SetTextureName 9 'Named'",
+        "SetTextureName 9 ''", "SetTextureName 9 ''", "SetTextureTransform 3 2 2 0"};
+    EXPECT_EQ(real->m_Calls, expected);
+    const DevicePropertyBlock& reached = real->GetMaterialProperties();
+    ASSERT_EQ(reached.entries.size(), 2u);
+    EXPECT_EQ(reached.entries[1].nameIndex, 8);
+    EXPECT_EQ(reached.entries[1].valueOffset, 1);
+    EXPECT_EQ(reached.values, block.values);
+    EXPECT_EQ(client.GetMaterialProperties().values, block.values) << "kept by the client too";
+    // An empty block travels as its two counts.
+    client.SetMaterialProperties(DevicePropertyBlock());
+    client.FinishRendering();
+    EXPECT_TRUE(real->GetMaterialProperties().entries.empty());
+    EXPECT_TRUE(real->GetMaterialProperties().values.empty());
+}

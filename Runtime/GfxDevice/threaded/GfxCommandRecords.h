@@ -197,3 +197,35 @@ struct GfxCmdGrab
     int32_t x, y, width, height;
 };
 static_assert(sizeof(GfxCmdGrab) == 32, "grab record");
+
+// Texture binding, sampling and names.
+struct GfxCmdSetTexture
+{
+    int32_t shaderType, unit, samplerUnit, padding;
+    uint64_t texture;
+    int32_t dimension;
+    float mipBias;
+};
+static_assert(sizeof(GfxCmdSetTexture) == 32, "texture binding record");
+struct GfxCmdTextureParams
+{
+    uint64_t texture;
+    int32_t dimension, filter, wrap, anisoLevel;
+    uint8_t hasMipMaps;
+    uint8_t padding[3];
+    int32_t sRGB;
+};
+static_assert(sizeof(GfxCmdTextureParams) == 32, "texture sampling record");
+struct GfxCmdTextureTransform
+{
+    int32_t unit, dimension, texGen, identity;
+    float matrix[16];
+};
+static_assert(sizeof(GfxCmdTextureTransform) == 80, "texture matrix record");
+struct GfxCmdTextureName
+{
+    uint64_t texture;
+    uint32_t length; // with the terminating zero
+    uint32_t padding;
+};
+static_assert(sizeof(GfxCmdTextureName) == 16, "texture name record");

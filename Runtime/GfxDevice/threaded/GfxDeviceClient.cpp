@@ -783,44 +783,106 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, cons
     auto* record = static_cast<ClientTextureCombiners*>(combiners.object);
     if (record == nullptr)
         return;
-    if (!m_Serializing)
-        return m_Real->SetTextureCombiners(record->real, props);
     const int count = record->count;
     const int units = std::min(count, GetGraphicsCaps().maxTexUnits);
+    if (!m_Serializing)
+    {
+        // The generation modes the stages bind, for the client's masks.
+        std::vector<uint8_t> bindings(size_t(count) * sizeof(TextureBindingRecord));
+        std::vector<Vector4f> colors(static_cast<size_t>(count));
+        if (count > 0)
+            WriteTextureStageValues(record->stages.data(), count, units, props, bindings.data(), colors.data(), nullptr);
+        UpdateCombinerTexGenMasks(bindings.data(), count, units);
+        return m_Real->SetTextureCombiners(record->real, props);
+    }
     m_Writer->WriteCommand(kGfxCmd_SetTextureCombiners);
     m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(record));
     auto* bindings = static_cast<uint8_t*>(m_Writer->ReserveRecord(size_t(count) * sizeof(TextureBindingRecord), 8));
     auto* colors = static_cast<Vector4f*>(m_Writer->ReserveRecord(size_t(count) * sizeof(Vector4f), 4));
     if (bindings == nullptr || colors == nullptr || count == 0)
+    {
+        UpdateCombinerTexGenMasks(nullptr, count, 0);
         return m_Writer->Submit();
+    }
     std::memset(bindings, 0, size_t(count) * sizeof(TextureBindingRecord));
     TextureStageSources sources;
     WriteTextureStageValues(record->stages.data(), count, units, props, bindings, colors, &sources);
+    UpdateCombinerTexGenMasks(bindings, count, units);
     if (m_RecordingDepth > 0 && !sources.allFromSheet)
         PatchTextureStages(*record, bindings, colors, sources);
     m_Writer->Submit();
 }
 
+// Position for generation modes 2 and 3, normals for 1, 4 and 5.
+void GfxDeviceClient::UpdateTexGenMasks(int unit, int mode)
+{
+    if (unit < 0 || unit >= 32)
+        return;
+    const uint32_t bit = 1u << unit;
+    m_TexGenPositionMask = (mode == 2 || mode == 3) ? (m_TexGenPositionMask | bit) : (m_TexGenPositionMask & ~bit);
+    m_TexGenNormalMask = (mode == 1 || mode == 4 || mode == 5) ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
+}
+
+void GfxDeviceClient::UpdateCombinerTexGenMasks(const uint8_t* bindings, int count, int units)
+{
+    for (int unit = 0; unit < units && unit < 8 && bindings != nullptr; ++unit)
+    {
+        TextureBindingRecord binding;
+        std::memcpy(&binding, bindings + size_t(unit) * sizeof(TextureBindingRecord), sizeof(binding));
+        UpdateTexGenMasks(unit, (binding.flags >> 4) & 0xF);
+    }
+    if (count >= 0 && count < 32)
+    {
+        const uint32_t kept = (1u << count) - 1u;
+        m_TexGenPositionMask &= kept;
+        m_TexGenNormalMask &= kept;
+    }
+}
+
 void GfxDeviceClient::SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
                                  float mipBias)
 {
-    GFX_CLIENT_DIRECT(SetTexture(shaderType, unit, samplerUnit, texture, dimension, mipBias));
+    if (!m_Serializing)
+        return m_Real->SetTexture(shaderType, unit, samplerUnit, texture, dimension, mipBias);
+    m_Writer->WriteCommand(kGfxCmd_SetTexture);
+    m_Writer->WriteRecord(GfxCmdSetTexture{shaderType, unit, samplerUnit, 0, texture.m_ID, dimension, mipBias}, 8);
 }
 
 void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
                                        bool hasMipMaps, bool sRGB)
 {
-    GFX_CLIENT_DIRECT(SetTextureParams(texture, dimension, filter, wrap, anisoLevel, hasMipMaps, sRGB));
+    if (!m_Serializing)
+        return m_Real->SetTextureParams(texture, dimension, filter, wrap, anisoLevel, hasMipMaps, sRGB);
+    m_Writer->WriteCommand(kGfxCmd_SetTextureParams);
+    m_Writer->WriteRecord(GfxCmdTextureParams{texture.m_ID, dimension, filter, wrap, anisoLevel,
+                                              uint8_t(hasMipMaps ? 1 : 0), {0, 0, 0}, sRGB ? 1 : 0},
+                          8);
+    m_Writer->Submit();
 }
 
 void GfxDeviceClient::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
 {
-    GFX_CLIENT_DIRECT(SetTextureTransform(unit, dimension, texGen, identity, matrix));
+    UpdateTexGenMasks(unit, texGen);
+    if (!m_Serializing)
+        return m_Real->SetTextureTransform(unit, dimension, texGen, identity, matrix);
+    m_Writer->WriteCommand(kGfxCmd_SetTextureTransform);
+    GfxCmdTextureTransform record{unit, dimension, texGen, identity ? 1 : 0, {}};
+    if (matrix != nullptr)
+        std::memcpy(record.matrix, matrix, sizeof(record.matrix));
+    else
+        std::memcpy(record.matrix, Matrix4x4f().GetPtr(), sizeof(record.matrix));
+    m_Writer->WriteRecord(record, 4);
 }
 
+// The name follows its record, unaligned, with its zero.
 void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
-    GFX_CLIENT_DIRECT(SetTextureName(texture, name));
+    if (!m_Serializing)
+        return m_Real->SetTextureName(texture, name);
+    const uint32_t length = uint32_t(name != nullptr ? std::strlen(name) : 0) + 1;
+    m_Writer->WriteCommand(kGfxCmd_SetTextureName);
+    m_Writer->WriteRecord(GfxCmdTextureName{texture.m_ID, length, 0}, 8);
+    m_Writer->WriteName(name);
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCreateStatus& status)
@@ -965,10 +1027,17 @@ void GfxDeviceClient::RegisterConstantBuffer(int name, int size, void* data)
     GFX_CLIENT_DIRECT(RegisterConstantBuffer(name, size, data));
 }
 
+// The block travels as its counts, its entries and its values.
 void GfxDeviceClient::SetMaterialProperties(const DevicePropertyBlock& block)
 {
     m_MaterialProperties = block;
-    GFX_CLIENT_DIRECT(SetMaterialProperties(block));
+    if (!m_Serializing)
+        return m_Real->SetMaterialProperties(block);
+    const int32_t counts[2] = {int32_t(block.entries.size()), int32_t(block.values.size())};
+    m_Writer->WriteCommand(kGfxCmd_SetMaterialProperties);
+    m_Writer->WriteBytes(counts, sizeof(counts), 4);
+    m_Writer->WriteBytes(block.entries.data(), block.entries.size() * sizeof(MaterialPropertyEntry), 4);
+    m_Writer->WriteBytes(block.values.data(), block.values.size() * sizeof(float), 4);
 }
 
 // The client's buffers: commands to the render thread, or calls of a real
@@ -1651,22 +1720,34 @@ void GfxDeviceClient::DrawCallHook()
 
 bool GfxDeviceClient::IsPositionRequiredForTexGen(int unit) const
 {
-    GFX_CLIENT_DIRECT(IsPositionRequiredForTexGen(unit));
+    // A vertex program generates its own coordinates.
+    if (m_Current->stageActive[kShaderVertex])
+        return false;
+    return unit >= 0 && unit < 32 && (m_TexGenPositionMask & (1u << unit)) != 0;
 }
 
 bool GfxDeviceClient::IsNormalRequiredForTexGen(int unit) const
 {
-    GFX_CLIENT_DIRECT(IsNormalRequiredForTexGen(unit));
+    // A vertex program generates its own coordinates.
+    if (m_Current->stageActive[kShaderVertex])
+        return false;
+    return unit >= 0 && unit < 32 && (m_TexGenNormalMask & (1u << unit)) != 0;
 }
 
 bool GfxDeviceClient::IsPositionRequiredForTexGenAnyUnit() const
 {
-    GFX_CLIENT_DIRECT(IsPositionRequiredForTexGenAnyUnit());
+    // A vertex program generates its own coordinates.
+    if (m_Current->stageActive[kShaderVertex])
+        return false;
+    return m_TexGenPositionMask != 0;
 }
 
 bool GfxDeviceClient::IsNormalRequiredForTexGenAnyUnit() const
 {
-    GFX_CLIENT_DIRECT(IsNormalRequiredForTexGenAnyUnit());
+    // A vertex program generates its own coordinates.
+    if (m_Current->stageActive[kShaderVertex])
+        return false;
+    return m_TexGenNormalMask != 0;
 }
 
 void GfxDeviceClient::ForwardedHook(int kind, const void* data)

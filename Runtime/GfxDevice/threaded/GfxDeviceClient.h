@@ -334,6 +334,11 @@ private:
     void SetTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
                     int cubeFace, const uint32_t* flags);
     void WriteSurfaceCommand(uint32_t command, RenderSurfaceHandle surface);
+    // The texture-generation masks (bit i: unit i), kept for the queries.
+    void UpdateTexGenMasks(int unit, int mode);
+    // From the first units bindings of a combiner use; units at and above
+    // count are cleared.
+    void UpdateCombinerTexGenMasks(const uint8_t* bindings, int count, int units);
 
     // The two back-buffer records installed, and the targets at the back buffer.
     void InstallBackBufferRecords();
@@ -372,6 +377,8 @@ private:
     ClientRenderSurface m_BackDepthRecord;
     RenderSurfaceHandle m_ActiveColors[4] = {};
     RenderSurfaceHandle m_ActiveDepth = nullptr;
+    uint32_t m_TexGenPositionMask = 0;
+    uint32_t m_TexGenNormalMask = 0;
     int32_t m_PresentCount = 0;
     bool m_PresentPending = false;
     alignas(64) Matrix4x4f m_WorldMatrix;

@@ -531,6 +531,49 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
         reader.AnswerReadBack(block, sizeof(block));
         break;
     }
+    case kGfxCmd_SetTexture:
+    {
+        const GfxCmdSetTexture r = reader.ReadRecordCopy<GfxCmdSetTexture>(8);
+        device.SetTexture(r.shaderType, r.unit, r.samplerUnit, TextureID(uint32_t(r.texture)), r.dimension, r.mipBias);
+        break;
+    }
+    case kGfxCmd_SetTextureParams:
+    {
+        const GfxCmdTextureParams r = reader.ReadRecordCopy<GfxCmdTextureParams>(8);
+        device.SetTextureParams(TextureID(uint32_t(r.texture)), r.dimension, r.filter, r.wrap, r.anisoLevel,
+                                r.hasMipMaps != 0, r.sRGB != 0);
+        break;
+    }
+    case kGfxCmd_SetTextureTransform:
+    {
+        const auto& r = reader.ReadRecordInPlace<GfxCmdTextureTransform>(4);
+        device.SetTextureTransform(r.unit, r.dimension, r.texGen, r.identity != 0, r.matrix);
+        break;
+    }
+    case kGfxCmd_SetTextureName:
+    {
+        const GfxCmdTextureName r = reader.ReadRecordCopy<GfxCmdTextureName>(8);
+        device.SetTextureName(TextureID(uint32_t(r.texture)), reader.ReadName(r.length));
+        break;
+    }
+    case kGfxCmd_SetMaterialProperties:
+    {
+        int32_t counts[2] = {};
+        std::memcpy(counts, reader.ReadRecord(sizeof(counts), 4), sizeof(counts));
+        DevicePropertyBlock block;
+        const size_t entries = size_t(std::max(counts[0], 0));
+        const size_t values = size_t(std::max(counts[1], 0));
+        block.entries.resize(entries);
+        block.values.resize(values);
+        const void* entryBytes = reader.ReadRecord(entries * sizeof(MaterialPropertyEntry), 4);
+        if (entries != 0 && entryBytes != nullptr)
+            std::memcpy(block.entries.data(), entryBytes, entries * sizeof(MaterialPropertyEntry));
+        const void* valueBytes = reader.ReadRecord(values * sizeof(float), 4);
+        if (values != 0 && valueBytes != nullptr)
+            std::memcpy(block.values.data(), valueBytes, values * sizeof(float));
+        device.SetMaterialProperties(block);
+        break;
+    }
     case kGfxCmd_CreateRenderColorSurface:
     {
         auto* record = reinterpret_cast<ClientRenderSurface*>(reader.ReadValue<uint64_t>());
