@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -8,6 +10,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/LoadingShaderName.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/TextureStageRecord.h"
 #include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
 #include "Runtime/GfxDevice/Tests/GLES30DeviceFixture.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -779,4 +782,100 @@ TEST(GfxDeviceClientTextures, TextureAndMaterialCommandsReachTheRealDevice)
     client.FinishRendering();
     EXPECT_TRUE(real->GetMaterialProperties().entries.empty());
     EXPECT_TRUE(real->GetMaterialProperties().values.empty());
+}
+
+// A requester that asks for 100 bytes a block gets 100 in its first block,
+// the capability values in blocks of 100 until one falls short, and the
+// stream stays in step for the command after it.
+TEST(GfxDeviceWorkerReadBack, ACapabilityReadOfHundredByteBlocksAnswersHundredEach)
+{
+    RecordingGfxDevice device;
+    CommandStreamBuffer stream;
+    stream.CreateOwned(CommandStreamBuffer::kModeThreadedRing, 65536);
+    GfxDeviceWorker worker(device, stream);
+    worker.Start();
+    GfxCommandWriter writer(stream, false);
+    writer.WriteCommand(kGfxCmd_ReadCapabilities);
+    writer.WriteValue<int32_t>(100);
+    std::vector<int32_t> counts;
+    std::vector<uint8_t> bytes;
+    for (;;)
+    {
+        auto* block = static_cast<int32_t*>(stream.ReserveWrite(104, 4));
+        ASSERT_NE(block, nullptr);
+        std::atomic_ref<int32_t> length(*block);
+        length.store(-1, std::memory_order_relaxed);
+        stream.SubmitWrites();
+        int32_t count;
+        while ((count = length.load(std::memory_order_acquire)) == -1)
+            std::this_thread::yield();
+        counts.push_back(count);
+        const auto* data = reinterpret_cast<const uint8_t*>(block + 1);
+        bytes.insert(bytes.end(), data, data + std::clamp(count, 0, 100));
+        if (count < 100)
+            break;
+    }
+    writer.WriteCommand(kGfxCmd_ImmediateBegin);
+    writer.WriteValue<int32_t>(4);
+    writer.WriteCommand(kGfxCmd_Quit);
+    writer.Submit();
+    worker.WaitForReply();
+    worker.Join();
+    SetBackendGfxDevice(nullptr);
+    EXPECT_EQ(counts, (std::vector<int32_t>{100, 100, 88}));
+    ASSERT_EQ(bytes.size(), 288u);
+    EXPECT_EQ(std::memcmp(bytes.data(), &GetGraphicsCaps().shaderCapsLevel, 100), 0);
+    EXPECT_EQ(device.m_Calls, (std::vector<std::string>{"ImmediateBegin 4"})) << "in step after the transfer";
+}
+
+// The texture-generation queries answer from the client's masks: position
+// for modes 2 and 3, normals for 1, 4 and 5, nothing while a vertex program
+// is bound; a combiner use of n stages clears the units from n up.
+TEST(GfxDeviceClientTexGen, MasksFollowTheGenerationModesOfEachUnit)
+{
+    GfxDeviceClient client(new RecordingGfxDevice(), true, 65536);
+    struct ModeCase
+    {
+        int mode;
+        bool position;
+        bool normal;
+    };
+    const ModeCase cases[] = {{0, false, false}, {1, false, true}, {2, true, false}, {3, true, false},
+                              {4, false, true},  {5, false, true}, {6, false, false}};
+    for (const ModeCase& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        client.SetTextureTransform(2, kTexDim2D, c.mode, true, nullptr);
+        EXPECT_EQ(client.IsPositionRequiredForTexGen(2), c.position);
+        EXPECT_EQ(client.IsNormalRequiredForTexGen(2), c.normal);
+        EXPECT_EQ(client.IsPositionRequiredForTexGenAnyUnit(), c.position);
+        EXPECT_EQ(client.IsNormalRequiredForTexGenAnyUnit(), c.normal);
+        EXPECT_FALSE(client.IsPositionRequiredForTexGen(1));
+    }
+    client.SetTextureTransform(0, kTexDim2D, 2, true, nullptr);
+    client.SetTextureTransform(3, kTexDim2D, 1, true, nullptr);
+    EXPECT_TRUE(client.IsPositionRequiredForTexGen(0));
+    EXPECT_TRUE(client.IsNormalRequiredForTexGen(3));
+    client.SetTextureTransform(0, kTexDim2D, 0, true, nullptr);
+    EXPECT_TRUE(client.IsNormalRequiredForTexGenAnyUnit()) << "unit 3 alone";
+
+    // A one-stage combiner: units 1 and up are cleared.
+    TextureStageRecord stage;
+    TextureCombinersHandle combiners = client.CreateTextureCombiners(1, &stage, nullptr, false, false);
+    ASSERT_TRUE(combiners.IsValid());
+    client.SetTextureCombiners(combiners, nullptr);
+    EXPECT_FALSE(client.IsPositionRequiredForTexGenAnyUnit());
+    EXPECT_FALSE(client.IsNormalRequiredForTexGenAnyUnit());
+    client.DeleteTextureCombiners(combiners);
+
+    // Bound vertex programs generate their own coordinates.
+    client.SetTextureTransform(1, kTexDim2D, 3, true, nullptr);
+    const uint8_t vertexStage[6] = {0, 1, 0, 0, 0, 0};
+    client.SetStageFlags(vertexStage);
+    EXPECT_FALSE(client.IsPositionRequiredForTexGen(1));
+    EXPECT_FALSE(client.IsPositionRequiredForTexGenAnyUnit());
+    const uint8_t noStage[6] = {};
+    client.SetStageFlags(noStage);
+    EXPECT_TRUE(client.IsPositionRequiredForTexGen(1));
+    client.FinishRendering();
 }
