@@ -1070,19 +1070,37 @@ DynamicVBO& GfxDeviceClient::GetDynamicVBO()
     return m_Real->GetDynamicVBO();
 }
 
+// Skins whose record already holds its destination memory, and every skin
+// while this thread holds the device, run on the client's own CPU skinning;
+// the others travel to the worker, which maps the real destination.
 void GfxDeviceClient::BeginSkinning(int maxSkinCount)
 {
-    GFX_CLIENT_DIRECT(BeginSkinning(maxSkinCount));
+    if (m_Serializing)
+    {
+        m_Writer->WriteCommand(kGfxCmd_BeginSkinning);
+        m_Writer->WriteValue<int32_t>(maxSkinCount);
+    }
+    GfxDevice::BeginSkinning(maxSkinCount);
 }
 
 bool GfxDeviceClient::SkinMesh(const SkinMeshRecord& skin, VBO* destination)
 {
-    GFX_CLIENT_DIRECT(SkinMesh(skin, destination));
+    auto* threaded = dynamic_cast<ThreadedVBO*>(destination);
+    if (!m_Serializing || skin.outVertices != nullptr || threaded == nullptr)
+        return GfxDevice::SkinMesh(skin, destination);
+    m_Current->uncacheable = true;
+    m_Writer->WriteCommand(kGfxCmd_SkinMesh);
+    m_Writer->WriteRecord(skin, 8);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(threaded->GetRealBufferSlot()));
+    m_Writer->Submit();
+    return true;
 }
 
 void GfxDeviceClient::EndSkinning()
 {
-    GFX_CLIENT_DIRECT(EndSkinning());
+    if (m_Serializing)
+        m_Writer->WriteCommand(kGfxCmd_EndSkinning);
+    GfxDevice::EndSkinning();
 }
 
 void GfxDeviceClient::BeginStaticBatching(const ChannelAssigns& channels, int primitiveType)
@@ -1137,33 +1155,100 @@ void GfxDeviceClient::AddBatchingStats(int batchedTris, int batchedVerts, int ba
 
 GPUSkinningInfo* GfxDeviceClient::CreateGPUSkinningInfo()
 {
-    GFX_CLIENT_DIRECT(CreateGPUSkinningInfo());
+    if (m_Real == nullptr)
+        return GfxClientWithoutDevice<GPUSkinningInfo*>();
+    GPUSkinningInfo* real = nullptr;
+    {
+        DirectScope direct(*this, false);
+        real = m_Real->CreateGPUSkinningInfo();
+    }
+    return real != nullptr ? new ClientGPUSkinningInfo(real) : nullptr;
 }
 
 void GfxDeviceClient::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
 {
-    GFX_CLIENT_DIRECT(DeleteGPUSkinningInfo(info));
+    auto* client = static_cast<ClientGPUSkinningInfo*>(info);
+    if (client == nullptr)
+        return;
+    if (WritesSkinningCommands())
+    {
+        m_Writer->WriteCommand(kGfxCmd_DeleteGPUSkinningInfo);
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(client->GetReal()));
+        m_Writer->Submit();
+    }
+    else if (m_Real != nullptr)
+    {
+        DirectScope direct(*this);
+        m_Real->DeleteGPUSkinningInfo(client->GetReal());
+    }
+    delete client;
 }
 
 void GfxDeviceClient::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
 {
-    GFX_CLIENT_DIRECT(SkinOnGPU(info, lastThisFrame));
+    auto* client = static_cast<ClientGPUSkinningInfo*>(info);
+    if (client == nullptr || m_Real == nullptr)
+        return;
+    auto* destination = dynamic_cast<ThreadedVBO*>(client->GetDestVBO());
+    if (WritesSkinningCommands())
+    {
+        m_Writer->WriteCommand(kGfxCmd_SkinOnGPU);
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(client->GetReal()));
+        m_Writer->WriteValue<uint64_t>(destination != nullptr ? reinterpret_cast<uintptr_t>(destination->GetRealBufferSlot())
+                                                              : 0);
+        const uint8_t flag = lastThisFrame ? 1 : 0;
+        m_Writer->WriteBytes(&flag, 1, 1);
+        m_Writer->Submit();
+        return;
+    }
+    DirectScope direct(*this);
+    client->GetReal()->SetDestVBO(destination != nullptr ? destination->GetRealBufferSlot()->load() : client->GetDestVBO());
+    m_Real->SkinOnGPU(client->GetReal(), lastThisFrame);
 }
 
+// The source data is read where the caller keeps it: the call returns once
+// the worker has taken it.
 void GfxDeviceClient::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* influences,
                                            bool dirty)
 {
-    GFX_CLIENT_DIRECT(UpdateSkinSourceData(info, vertices, influences, dirty));
+    auto* client = static_cast<ClientGPUSkinningInfo*>(info);
+    if (client == nullptr || m_Real == nullptr)
+        return;
+    if (WritesSkinningCommands())
+    {
+        m_Writer->WriteCommand(kGfxCmd_UpdateSkinSourceData);
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(client->GetReal()));
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(vertices));
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(influences));
+        const uint8_t flag = dirty ? 1 : 0;
+        m_Writer->WriteBytes(&flag, 1, 1);
+        m_Writer->Submit();
+        WaitOnCPUFence(InsertCPUFence());
+        return;
+    }
+    DirectScope direct(*this);
+    m_Real->UpdateSkinSourceData(client->GetReal(), vertices, influences, dirty);
 }
 
 void GfxDeviceClient::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses)
 {
-    GFX_CLIENT_DIRECT(UpdateSkinBonePoses(info, boneCount, poses));
+    auto* client = static_cast<ClientGPUSkinningInfo*>(info);
+    if (client == nullptr || m_Real == nullptr)
+        return;
+    if (WritesSkinningCommands())
+    {
+        const int32_t count = poses != nullptr ? std::max(boneCount, 0) : 0;
+        m_Writer->WriteCommand(kGfxCmd_UpdateSkinBonePoses);
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(client->GetReal()));
+        m_Writer->WriteValue<int32_t>(count);
+        m_Writer->WriteBytes(poses, size_t(count) * sizeof(Matrix4x4f), 4);
+        m_Writer->Submit();
+        return;
+    }
+    DirectScope direct(*this);
+    m_Real->UpdateSkinBonePoses(client->GetReal(), boneCount, poses);
 }
 
-// Surfaces are client records handed out at once; the real surface is made
-// on the render thread into the record. Creating or destroying one while a
-// list records keeps the list from being kept (each play would repeat it).
 RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
                                                               int depth, int dimension, int format, uint32_t flags)
 {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -49,6 +50,33 @@ inline RenderSurfaceHandle GfxClientRealSurface(RenderSurfaceHandle record)
 {
     return record != nullptr ? static_cast<ClientRenderSurface*>(record)->real : nullptr;
 }
+// The client's GPU skinning state: the real device's state, asked and set on
+// the calling thread, and the destination as the caller gave it (a client
+// buffer; the real state gets the real buffer when it skins).
+class ClientGPUSkinningInfo : public GPUSkinningInfo
+{
+public:
+    explicit ClientGPUSkinningInfo(GPUSkinningInfo* real) : m_Real(real) {}
+    GPUSkinningInfo* GetReal() const { return m_Real; }
+
+    int GetVertexCount() const override { return m_Real->GetVertexCount(); }
+    uint32_t GetChannelMask() const override { return m_Real->GetChannelMask(); }
+    int GetStride() const override { return m_Real->GetStride(); }
+    VBO* GetDestVBO() const override { return m_DestVBO; }
+    int GetBonesPerVertex() const override { return m_Real->GetBonesPerVertex(); }
+    void SetVertexCount(int count) override { m_Real->SetVertexCount(count); }
+    void SetChannelMask(uint32_t mask) override { m_Real->SetChannelMask(mask); }
+    void SetStride(int stride) override { m_Real->SetStride(stride); }
+    void SetDestVBO(VBO* vbo) override { m_DestVBO = vbo; }
+    void SetBonesPerVertex(int bones) override { m_Real->SetBonesPerVertex(bones); }
+    // The device operations carry this work.
+    void UpdateSourceData(const void*, const void*, bool) override {}
+    void UpdateSourceBones(int, const Matrix4x4f*) override {}
+    void SkinMesh(bool) override {}
+
+private:
+    GPUSkinningInfo* m_Real;
+};
 class GfxCommandWriter;
 
 // Stands in front of one real device and is the device engine code talks
@@ -334,6 +362,9 @@ private:
     void SetTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
                     int cubeFace, const uint32_t* flags);
     void WriteSurfaceCommand(uint32_t command, RenderSurfaceHandle surface);
+    // GPU skinning goes to the worker while commands are written and no
+    // list records (a recording calls the real state at once).
+    bool WritesSkinningCommands() const { return m_Serializing && m_RecordingDepth == 0; }
     // The texture-generation masks (bit i: unit i), kept for the queries.
     void UpdateTexGenMasks(int unit, int mode);
     // From the first units bindings of a combiner use; units at and above

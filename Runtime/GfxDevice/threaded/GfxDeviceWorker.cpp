@@ -3,7 +3,10 @@
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include <algorithm>
 #include <cstring>
+#include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
@@ -12,6 +15,16 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+
+namespace
+{
+// A one-byte flag after the records, unaligned.
+bool GfxWorkerReadFlagByte(GfxCommandReader& reader)
+{
+    const auto* flag = static_cast<const uint8_t*>(reader.ReadRecord(1, 1));
+    return flag != nullptr && *flag != 0;
+}
+} // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(GfxThreadableDevice& device, CommandStreamBuffer& stream)
     : m_Device(device), m_Stream(stream)
@@ -85,6 +98,54 @@ void GfxDeviceWorker::PlayDisplayList(const ThreadedDisplayList& list)
     RunCommands(reader);
     --m_ListDepth;
     m_LastCommand = lastCommand;
+}
+
+void GfxDeviceWorker::BeginSkinning(int count)
+{
+    JobScheduler* scheduler = AccessJobScheduler();
+    m_SkinGroup = scheduler != nullptr && count > 0 ? scheduler->ReserveGroup(count) : -1;
+    m_SkinJobsLeft = m_SkinGroup >= 0 ? count : 0;
+}
+
+// A destination that cannot be mapped gets no job; its record stays until
+// the end, which releases its source copy.
+void GfxDeviceWorker::SkinMesh(GfxCommandReader& reader)
+{
+    const SkinMeshRecord skin = reader.ReadRecordCopy<SkinMeshRecord>(8);
+    VBO* destination = SlotBuffer(reader.ReadValue<uint64_t>());
+    reader.Release();
+    m_QueuedSkins.push_back(skin);
+    SkinMeshRecord& queued = m_QueuedSkins.back();
+    VertexStreamData mapped;
+    if (destination == nullptr || !destination->MapVertexStream(mapped, 0))
+        return;
+    queued.outVertices = mapped.buffer;
+    m_MappedSkinBuffers.push_back(destination);
+    CpuSkinningJob job = GetCpuSkinningJob();
+    if (job == nullptr)
+        return;
+    JobScheduler* scheduler = AccessJobScheduler();
+    if (scheduler != nullptr && m_SkinJobsLeft > 0 && scheduler->QueueJob(m_SkinGroup, job, &queued, nullptr))
+        --m_SkinJobsLeft;
+    else
+        job(&queued);
+}
+
+void GfxDeviceWorker::EndSkinning()
+{
+    JobScheduler* scheduler = AccessJobScheduler();
+    if (scheduler != nullptr && m_SkinGroup >= 0)
+        scheduler->CompleteGroup(m_SkinGroup);
+    m_SkinGroup = -1;
+    m_SkinJobsLeft = 0;
+    SkinSourceRelease release = GetSkinSourceRelease();
+    for (SkinMeshRecord& skin : m_QueuedSkins)
+        if (release != nullptr)
+            release(skin);
+    m_QueuedSkins.clear();
+    for (VBO* buffer : m_MappedSkinBuffers)
+        buffer->UnmapVertexStream(0);
+    m_MappedSkinBuffers.clear();
 }
 
 RenderSurfaceHandle GfxDeviceWorker::SurfaceRecord(uint64_t address)
@@ -572,6 +633,46 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
         if (values != 0 && valueBytes != nullptr)
             std::memcpy(block.values.data(), valueBytes, values * sizeof(float));
         device.SetMaterialProperties(block);
+        break;
+    }
+    case kGfxCmd_BeginSkinning:
+        BeginSkinning(reader.ReadValue<int32_t>());
+        break;
+    case kGfxCmd_SkinMesh:
+        SkinMesh(reader);
+        break;
+    case kGfxCmd_EndSkinning:
+        EndSkinning();
+        break;
+    case kGfxCmd_DeleteGPUSkinningInfo:
+        device.DeleteGPUSkinningInfo(reinterpret_cast<GPUSkinningInfo*>(reader.ReadValue<uint64_t>()));
+        break;
+    case kGfxCmd_SkinOnGPU:
+    {
+        auto* info = reinterpret_cast<GPUSkinningInfo*>(reader.ReadValue<uint64_t>());
+        VBO* destination = SlotBuffer(reader.ReadValue<uint64_t>());
+        const bool last = GfxWorkerReadFlagByte(reader);
+        if (info == nullptr)
+            break;
+        info->SetDestVBO(destination);
+        device.SkinOnGPU(info, last);
+        break;
+    }
+    case kGfxCmd_UpdateSkinSourceData:
+    {
+        auto* info = reinterpret_cast<GPUSkinningInfo*>(reader.ReadValue<uint64_t>());
+        const auto* vertices = reinterpret_cast<const void*>(reader.ReadValue<uint64_t>());
+        const auto* influences = reinterpret_cast<const void*>(reader.ReadValue<uint64_t>());
+        const bool dirty = GfxWorkerReadFlagByte(reader);
+        device.UpdateSkinSourceData(info, vertices, influences, dirty);
+        break;
+    }
+    case kGfxCmd_UpdateSkinBonePoses:
+    {
+        auto* info = reinterpret_cast<GPUSkinningInfo*>(reader.ReadValue<uint64_t>());
+        const int32_t count = std::max(reader.ReadValue<int32_t>(), 0);
+        const void* poses = reader.ReadRecord(size_t(count) * sizeof(Matrix4x4f), 4);
+        device.UpdateSkinBonePoses(info, count, static_cast<const Matrix4x4f*>(poses));
         break;
     }
     case kGfxCmd_CreateRenderColorSurface:
