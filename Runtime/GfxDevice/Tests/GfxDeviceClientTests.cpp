@@ -474,23 +474,44 @@ TEST(GfxDeviceClientCombiners, DeletingLeavesTheHandleNullInBothModes)
     }
 }
 
-TEST(GfxDeviceWorkerShutdown, NothingRunsAfterTheShutdownCommand)
+namespace
 {
+// A render worker over a recording device, fed by the test's own writer.
+struct GfxWorkerTestBench
+{
+    GfxWorkerTestBench() : worker(device, MakeStream(stream)), writer(stream, false) { worker.Start(); }
+    static CommandStreamBuffer& MakeStream(CommandStreamBuffer& ring)
+    {
+        ring.CreateOwned(CommandStreamBuffer::kModeThreadedRing, 65536);
+        return ring;
+    }
+    // After the shutdown command was written and published.
+    void Finish()
+    {
+        worker.WaitForReply();
+        worker.Join();
+        SetBackendGfxDevice(nullptr);
+    }
+
     RecordingGfxDevice device;
     CommandStreamBuffer stream;
-    stream.CreateOwned(CommandStreamBuffer::kModeThreadedRing, 65536);
-    GfxDeviceWorker worker(device, stream);
-    worker.Start();
-    GfxCommandWriter writer(stream, false);
+    GfxDeviceWorker worker;
+    GfxCommandWriter writer;
+};
+} // namespace
+
+TEST(GfxDeviceWorkerShutdown, NothingRunsAfterTheShutdownCommand)
+{
+    GfxWorkerTestBench bench;
+    RecordingGfxDevice& device = bench.device;
+    GfxCommandWriter& writer = bench.writer;
     writer.WriteCommand(kGfxCmd_ImmediateBegin);
     writer.WriteValue<int32_t>(1);
     writer.WriteCommand(kGfxCmd_Quit);
     writer.WriteCommand(kGfxCmd_ImmediateBegin);
     writer.WriteValue<int32_t>(2);
     writer.Submit();
-    worker.WaitForReply();
-    worker.Join();
-    SetBackendGfxDevice(nullptr);
+    bench.Finish();
     EXPECT_EQ(device.m_Calls, (std::vector<std::string>{"ImmediateBegin 1"}));
 }
 
@@ -789,12 +810,10 @@ TEST(GfxDeviceClientTextures, TextureAndMaterialCommandsReachTheRealDevice)
 // stream stays in step for the command after it.
 TEST(GfxDeviceWorkerReadBack, ACapabilityReadOfHundredByteBlocksAnswersHundredEach)
 {
-    RecordingGfxDevice device;
-    CommandStreamBuffer stream;
-    stream.CreateOwned(CommandStreamBuffer::kModeThreadedRing, 65536);
-    GfxDeviceWorker worker(device, stream);
-    worker.Start();
-    GfxCommandWriter writer(stream, false);
+    GfxWorkerTestBench bench;
+    RecordingGfxDevice& device = bench.device;
+    CommandStreamBuffer& stream = bench.stream;
+    GfxCommandWriter& writer = bench.writer;
     writer.WriteCommand(kGfxCmd_ReadCapabilities);
     writer.WriteValue<int32_t>(100);
     std::vector<int32_t> counts;
@@ -819,9 +838,7 @@ TEST(GfxDeviceWorkerReadBack, ACapabilityReadOfHundredByteBlocksAnswersHundredEa
     writer.WriteValue<int32_t>(4);
     writer.WriteCommand(kGfxCmd_Quit);
     writer.Submit();
-    worker.WaitForReply();
-    worker.Join();
-    SetBackendGfxDevice(nullptr);
+    bench.Finish();
     EXPECT_EQ(counts, (std::vector<int32_t>{100, 100, 88}));
     ASSERT_EQ(bytes.size(), 288u);
     EXPECT_EQ(std::memcmp(bytes.data(), &GetGraphicsCaps().shaderCapsLevel, 100), 0);

@@ -1249,17 +1249,27 @@ void GfxDeviceClient::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, 
     m_Real->UpdateSkinBonePoses(client->GetReal(), boneCount, poses);
 }
 
-RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
-                                                              int depth, int dimension, int format, uint32_t flags)
+namespace
+{
+ClientRenderSurface* NewClientRenderSurface(TextureID texture, int width, int height, uint32_t flags, bool color,
+                                            int format, int dimension)
 {
     auto* record = new ClientRenderSurface();
     record->texture = texture;
     record->width = width;
     record->height = height;
     record->flags = flags;
-    record->colorSurface = true;
+    record->colorSurface = color;
     record->format = format;
     record->dimension = dimension;
+    return record;
+}
+} // namespace
+
+RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                              int depth, int dimension, int format, uint32_t flags)
+{
+    ClientRenderSurface* record = NewClientRenderSurface(texture, width, height, flags, true, format, dimension);
     if (!m_Serializing)
     {
         if (m_Real != nullptr)
@@ -1278,13 +1288,7 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture,
 RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
                                                               int dimension, int depthFormat, uint32_t flags)
 {
-    auto* record = new ClientRenderSurface();
-    record->texture = texture;
-    record->width = width;
-    record->height = height;
-    record->flags = flags;
-    record->format = depthFormat;
-    record->dimension = dimension;
+    ClientRenderSurface* record = NewClientRenderSurface(texture, width, height, flags, false, depthFormat, dimension);
     if (!m_Serializing)
     {
         if (m_Real != nullptr)
