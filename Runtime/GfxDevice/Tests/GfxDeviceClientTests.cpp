@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/Tests/GLES30DeviceFixture.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 
 namespace
 {
@@ -894,5 +895,95 @@ TEST(GfxDeviceClientTexGen, MasksFollowTheGenerationModesOfEachUnit)
     const uint8_t noStage[6] = {};
     client.SetStageFlags(noStage);
     EXPECT_TRUE(client.IsPositionRequiredForTexGen(1));
+    client.FinishRendering();
+}
+
+// Batches through a threaded client are built by the worker from copies of
+// the geometry: the caller may reuse its memory at once. Their draws leave
+// the world matrix the client reports.
+TEST(GfxDeviceClientBatching, TheWorkerBatchesCopiesOfTheGeometry)
+{
+    auto* real = new RecordingGfxDevice();
+    GfxDeviceClient client(real, true, 65536);
+    // Positions and normals of 16 vertices in one stream.
+    std::vector<float> floats(16 * 6);
+    for (int v = 0; v < 16; ++v)
+        std::copy_n(std::vector<float>{float(v), 1, 0, 0, 1, 0}.begin(), 6, floats.begin() + v * 6);
+    VertexBufferData mesh;
+    mesh.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+    mesh.channels[kShaderChannelNormal] = {0, 12, 0, 3};
+    mesh.streams[0].channelMask = 3;
+    mesh.streams[0].stride = 24;
+    mesh.buffer = reinterpret_cast<uint8_t*>(floats.data());
+    mesh.bufferSize = int32_t(floats.size() * sizeof(float));
+    mesh.vertexCount = 16;
+    Matrix4x4f world;
+    world.MakeTranslation(Vector3f(10.0F, 0.0F, 0.0F));
+    client.SetWorldMatrix(world);
+    std::vector<uint16_t> quads = {4, 5, 6, 7, 8, 9, 10, 11};
+    client.BeginDynamicBatching(ChannelAssigns(), 3, 100, 8, kPrimitiveQuads);
+    client.DynamicBatchMesh(mesh, 4, 8, quads.data(), 0, 8);
+    std::fill(floats.begin(), floats.end(), -1.0F);
+    std::fill(quads.begin(), quads.end(), uint16_t(0));
+    client.EndDynamicBatching(0);
+    EXPECT_FLOAT_EQ(client.GetWorldMatrix().m_Data[12], 0.0F) << "the batch draws in world space";
+    client.FinishRendering();
+    NullDynamicVBO& chunk = real->GetNullDynamicVBO();
+    ASSERT_EQ(chunk.GetChunkIndexCount(), 12u);
+    const uint16_t expected[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    EXPECT_EQ(std::memcmp(chunk.GetChunkIndices(), expected, sizeof(expected)), 0);
+    float first[6];
+    std::memcpy(first, chunk.GetChunkVertices(), sizeof(first));
+    EXPECT_FLOAT_EQ(first[0], 14.0F);
+    EXPECT_FLOAT_EQ(first[4], 1.0F);
+
+    // Sprites of both forms: positioned by their matrix, indices rebased.
+    struct SpriteVertex
+    {
+        float x, y, z;
+        uint8_t color[4];
+        float u, v;
+    };
+    SpriteVertex sprite[4] = {{0, 0, 0, {255, 0, 0, 255}, 0, 0}, {1, 0, 0, {0}, 1, 0}, {1, 1, 0, {0}, 1, 1}, {0, 1, 0, {0}, 0, 1}};
+    const uint16_t spriteIndices[6] = {0, 1, 2, 0, 2, 3};
+    Matrix4x4f up;
+    up.MakeTranslation(Vector3f(0.0F, 5.0F, 0.0F));
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    client.BeginDynamicBatching(ChannelAssigns(), mask, 12, 18, kPrimitiveTriangles);
+    client.DynamicBatchSprite(up, reinterpret_cast<uint8_t*>(sprite), 4, sizeof(SpriteVertex), spriteIndices, 6);
+    client.DynamicBatchSprite(up, reinterpret_cast<uint8_t*>(sprite), 4, sizeof(SpriteVertex), spriteIndices, 6);
+    const float tinted[4][5] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {1, 1, 0, 1, 1}, {0, 1, 0, 0, 1}};
+    client.DynamicBatchSprite(up, reinterpret_cast<const uint8_t*>(tinted), 4, spriteIndices, 6, 0xFF00FF00u);
+    client.EndDynamicBatching(0);
+    client.AddBatchingStats(7, 9, 3);
+    client.FinishRendering();
+    ASSERT_EQ(chunk.GetChunkIndexCount(), 18u);
+    EXPECT_EQ(chunk.GetChunkIndices()[6], 4);
+    EXPECT_EQ(chunk.GetChunkIndices()[12], 8);
+    SpriteVertex out;
+    std::memcpy(&out, chunk.GetChunkVertices() + 2 * sizeof(SpriteVertex), sizeof(out));
+    EXPECT_FLOAT_EQ(out.y, 6.0F);
+    EXPECT_FLOAT_EQ(out.u, 1.0F);
+    std::memcpy(&out, chunk.GetChunkVertices() + 10 * sizeof(SpriteVertex), sizeof(out));
+    EXPECT_FLOAT_EQ(out.y, 6.0F) << "the tinted sprite";
+    const GfxDeviceStats& stats = real->GetStats();
+    EXPECT_EQ(stats.batches, 3);
+    EXPECT_EQ(stats.batchedDrawCalls, 1 + 3 + 3);
+
+    // A static batch into a client buffer, drawn with its matrix.
+    VBO* vbo = client.CreateVBO();
+    const uint16_t strip1[5] = {0, 1, 2, 3, 4};
+    const uint16_t strip2[4] = {5, 6, 7, 8};
+    client.BeginStaticBatching(ChannelAssigns(), kPrimitiveTriangleStrip);
+    client.StaticBatchMesh(0, 5, strip1, 0, 5);
+    client.StaticBatchMesh(5, 4, strip2, 0, 4);
+    client.EndStaticBatching(*vbo, world, 0);
+    EXPECT_FLOAT_EQ(client.GetWorldMatrix().m_Data[12], 10.0F);
+    client.FinishRendering();
+    auto* realVBO = static_cast<NullVBO*>(static_cast<ThreadedVBO*>(vbo)->GetRealBufferSlot()->load());
+    ASSERT_NE(realVBO, nullptr);
+    EXPECT_EQ(realVBO->GetLastDrawnIndices(), (std::vector<uint16_t>{0, 1, 2, 3, 4, 4, 4, 5, 5, 6, 7, 8}));
+    EXPECT_FLOAT_EQ(real->GetWorldMatrix().m_Data[12], 10.0F);
+    client.DeleteVBO(vbo);
     client.FinishRendering();
 }

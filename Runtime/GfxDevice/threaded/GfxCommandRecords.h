@@ -229,3 +229,35 @@ struct GfxCmdTextureName
     uint32_t padding;
 };
 static_assert(sizeof(GfxCmdTextureName) == 16, "texture name record");
+
+// Batching: the geometry a batch reads travels as payloads after its record
+// (the caller's memory need not outlive the call).
+struct GfxCmdStaticBatchMesh
+{
+    uint32_t firstVertex, vertexCount, indexCount, padding; // indexCount indices follow
+};
+struct GfxCmdEndStaticBatching
+{
+    uint64_t slot;
+    float matrix[16];
+    int32_t transformType, padding;
+};
+struct GfxCmdBeginDynamicBatching
+{
+    uint32_t channelMask;
+    int32_t primitiveType;
+    uint32_t maxVertices, maxIndices;
+};
+// The vertex data's buffer pointer is not used: bufferBytes bytes follow,
+// then indexCount indices.
+struct GfxCmdDynamicBatchMesh
+{
+    VertexBufferData vertices;
+    uint32_t firstVertex, vertexCount, indexCount, bufferBytes;
+};
+// stride 0: the tinted sprite form (20-byte source vertices and a colour).
+struct GfxCmdDynamicBatchSprite
+{
+    float matrix[16];
+    uint32_t vertexCount, stride, indexCount, packedColor;
+};

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/BatchCopy.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -1103,54 +1104,121 @@ void GfxDeviceClient::EndSkinning()
     GfxDevice::EndSkinning();
 }
 
+// Batches are built on the render thread from copies of the geometry; the
+// client keeps the world matrix the batch's draw leaves behind.
 void GfxDeviceClient::BeginStaticBatching(const ChannelAssigns& channels, int primitiveType)
 {
-    GFX_CLIENT_DIRECT(BeginStaticBatching(channels, primitiveType));
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(BeginStaticBatching(channels, primitiveType));
+    m_Writer->WriteCommand(kGfxCmd_BeginStaticBatching);
+    m_Writer->WriteRecord(channels, 4);
+    m_Writer->WriteValue<int32_t>(primitiveType);
 }
 
 void GfxDeviceClient::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
                                       uint32_t firstIndexByte, uint32_t indexCount)
 {
-    GFX_CLIENT_DIRECT(StaticBatchMesh(firstVertex, vertexCount, indices, firstIndexByte, indexCount));
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(StaticBatchMesh(firstVertex, vertexCount, indices, firstIndexByte, indexCount));
+    const uint32_t count = indices != nullptr ? indexCount : 0;
+    m_Writer->WriteCommand(kGfxCmd_StaticBatchMesh);
+    m_Writer->WriteRecord(GfxCmdStaticBatchMesh{firstVertex, vertexCount, count, 0}, 4);
+    m_Writer->WritePayload(count != 0 ? reinterpret_cast<const uint8_t*>(indices) + firstIndexByte : nullptr,
+                           count * sizeof(uint16_t));
 }
 
 void GfxDeviceClient::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType)
 {
-    GFX_CLIENT_DIRECT(EndStaticBatching(vbo, matrix, transformType));
+    auto* threaded = dynamic_cast<ThreadedVBO*>(&vbo);
+    if (!m_Serializing || threaded == nullptr)
+    {
+        m_WorldMatrix = matrix;
+        GFX_CLIENT_DIRECT(EndStaticBatching(vbo, matrix, transformType));
+    }
+    m_WorldMatrix = matrix;
+    GfxCmdEndStaticBatching record{reinterpret_cast<uintptr_t>(threaded->GetRealBufferSlot()), {}, transformType, 0};
+    std::memcpy(record.matrix, matrix.GetPtr(), sizeof(record.matrix));
+    m_Writer->WriteCommand(kGfxCmd_EndStaticBatching);
+    m_Writer->WriteRecord(record, 8);
+    m_Writer->Submit();
 }
 
 void GfxDeviceClient::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t maxVertices,
                                            uint32_t maxIndices, int primitiveType)
 {
-    GFX_CLIENT_DIRECT(BeginDynamicBatching(channels, channelMask, maxVertices, maxIndices, primitiveType));
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(BeginDynamicBatching(channels, channelMask, maxVertices, maxIndices, primitiveType));
+    m_Writer->WriteCommand(kGfxCmd_BeginDynamicBatching);
+    m_Writer->WriteRecord(channels, 4);
+    m_Writer->WriteRecord(GfxCmdBeginDynamicBatching{channelMask, primitiveType, maxVertices, maxIndices}, 4);
 }
 
 void GfxDeviceClient::DynamicBatchMesh(const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
                                        const uint16_t* indices, uint32_t firstIndexByte, uint32_t indexCount)
 {
-    GFX_CLIENT_DIRECT(DynamicBatchMesh(vertices, firstVertex, vertexCount, indices, firstIndexByte, indexCount));
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(DynamicBatchMesh(vertices, firstVertex, vertexCount, indices, firstIndexByte, indexCount));
+    const uint32_t bytes = vertices.buffer != nullptr && vertices.bufferSize > 0 ? uint32_t(vertices.bufferSize) : 0;
+    const uint32_t count = indices != nullptr ? indexCount : 0;
+    GfxCmdDynamicBatchMesh record{vertices, firstVertex, vertexCount, count, bytes};
+    record.vertices.buffer = nullptr;
+    m_Writer->WriteCommand(kGfxCmd_DynamicBatchMesh);
+    m_Writer->WriteRecord(record, 8);
+    m_Writer->WritePayload(vertices.buffer, bytes);
+    m_Writer->WritePayload(count != 0 ? reinterpret_cast<const uint8_t*>(indices) + firstIndexByte : nullptr,
+                           count * sizeof(uint16_t));
+    m_Writer->Submit();
 }
 
 void GfxDeviceClient::EndDynamicBatching(int transformType)
 {
-    GFX_CLIENT_DIRECT(EndDynamicBatching(transformType));
+    m_WorldMatrix = Matrix4x4f::Identity();
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(EndDynamicBatching(transformType));
+    m_Writer->WriteCommand(kGfxCmd_EndDynamicBatching);
+    m_Writer->WriteValue<int32_t>(transformType);
+    m_Writer->Submit();
+}
+
+void GfxDeviceClient::WriteBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, uint32_t vertexCount,
+                                       uint32_t stride, const uint16_t* indices, uint32_t indexCount,
+                                       uint32_t packedColor)
+{
+    const uint32_t vertexBytes = vertices != nullptr ? vertexCount * (stride != 0 ? stride : kSpriteSourceVertexSize) : 0;
+    const uint32_t count = indices != nullptr ? indexCount : 0;
+    GfxCmdDynamicBatchSprite record{{}, vertices != nullptr ? vertexCount : 0, stride, count, packedColor};
+    std::memcpy(record.matrix, matrix.GetPtr(), sizeof(record.matrix));
+    m_Writer->WriteCommand(kGfxCmd_DynamicBatchSprite);
+    m_Writer->WriteRecord(record, 8);
+    m_Writer->WritePayload(vertices, vertexBytes);
+    m_Writer->WritePayload(indices, count * sizeof(uint16_t));
+    m_Writer->Submit();
 }
 
 void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, uint32_t vertexCount,
                                          uint32_t stride, const uint16_t* indices, uint32_t indexCount)
 {
-    GFX_CLIENT_DIRECT(DynamicBatchSprite(matrix, vertices, vertexCount, stride, indices, indexCount));
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(DynamicBatchSprite(matrix, vertices, vertexCount, stride, indices, indexCount));
+    // A zero stride would read as the tinted form: nothing fits it.
+    WriteBatchSprite(matrix, vertices, stride != 0 ? vertexCount : 0, stride != 0 ? stride : 1, indices, indexCount, 0);
 }
 
 void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* spriteVertices, uint32_t vertexCount,
                                          const uint16_t* indices, uint32_t indexCount, uint32_t packedColor)
 {
-    GFX_CLIENT_DIRECT(DynamicBatchSprite(matrix, spriteVertices, vertexCount, indices, indexCount, packedColor));
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(DynamicBatchSprite(matrix, spriteVertices, vertexCount, indices, indexCount, packedColor));
+    WriteBatchSprite(matrix, spriteVertices, vertexCount, 0, indices, indexCount, packedColor);
 }
 
 void GfxDeviceClient::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
 {
-    GFX_CLIENT_DIRECT(AddBatchingStats(batchedTris, batchedVerts, batchedCalls));
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(AddBatchingStats(batchedTris, batchedVerts, batchedCalls));
+    const int32_t values[3] = {batchedTris, batchedVerts, batchedCalls};
+    m_Writer->WriteCommand(kGfxCmd_AddBatchingStats);
+    m_Writer->WriteBytes(values, sizeof(values), 4);
 }
 
 GPUSkinningInfo* GfxDeviceClient::CreateGPUSkinningInfo()

@@ -362,6 +362,10 @@ private:
     void SetTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
                     int cubeFace, const uint32_t* flags);
     void WriteSurfaceCommand(uint32_t command, RenderSurfaceHandle surface);
+    // A sprite of a dynamic batch with copies of its vertices and indices
+    // (stride 0: the tinted form with its colour).
+    void WriteBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, uint32_t vertexCount, uint32_t stride,
+                          const uint16_t* indices, uint32_t indexCount, uint32_t packedColor);
     // GPU skinning goes to the worker while commands are written and no
     // list records (a recording calls the real state at once).
     bool WritesSkinningCommands() const { return m_Serializing && m_RecordingDepth == 0; }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/GfxDevice/BatchCopy.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -620,7 +621,8 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
     case kGfxCmd_SetMaterialProperties:
     {
         int32_t counts[2] = {};
-        std::memcpy(counts, reader.ReadRecord(sizeof(counts), 4), sizeof(counts));
+        if (const void* stored = reader.ReadRecord(sizeof(counts), 4))
+            std::memcpy(counts, stored, sizeof(counts));
         DevicePropertyBlock block;
         const size_t entries = size_t(std::max(counts[0], 0));
         const size_t values = size_t(std::max(counts[1], 0));
@@ -673,6 +675,75 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
         const int32_t count = std::max(reader.ReadValue<int32_t>(), 0);
         const void* poses = reader.ReadRecord(size_t(count) * sizeof(Matrix4x4f), 4);
         device.UpdateSkinBonePoses(info, count, static_cast<const Matrix4x4f*>(poses));
+        break;
+    }
+    case kGfxCmd_BeginStaticBatching:
+    {
+        const ChannelAssigns channels = reader.ReadRecordCopy<ChannelAssigns>(4);
+        device.BeginStaticBatching(channels, reader.ReadValue<int32_t>());
+        break;
+    }
+    case kGfxCmd_StaticBatchMesh:
+    {
+        const GfxCmdStaticBatchMesh r = reader.ReadRecordCopy<GfxCmdStaticBatchMesh>(4);
+        const uint8_t* indices = reader.ReadPayload(r.indexCount * sizeof(uint16_t), m_IndexScratch);
+        if (indices != nullptr || r.indexCount == 0)
+            device.StaticBatchMesh(r.firstVertex, r.vertexCount, reinterpret_cast<const uint16_t*>(indices), 0,
+                                   r.indexCount);
+        break;
+    }
+    case kGfxCmd_EndStaticBatching:
+    {
+        const GfxCmdEndStaticBatching r = reader.ReadRecordCopy<GfxCmdEndStaticBatching>(8);
+        Matrix4x4f matrix;
+        std::memcpy(matrix.GetPtr(), r.matrix, sizeof(r.matrix));
+        if (VBO* vbo = SlotBuffer(r.slot))
+            device.EndStaticBatching(*vbo, matrix, r.transformType);
+        break;
+    }
+    case kGfxCmd_BeginDynamicBatching:
+    {
+        const ChannelAssigns channels = reader.ReadRecordCopy<ChannelAssigns>(4);
+        const GfxCmdBeginDynamicBatching r = reader.ReadRecordCopy<GfxCmdBeginDynamicBatching>(4);
+        device.BeginDynamicBatching(channels, r.channelMask, r.maxVertices, r.maxIndices, r.primitiveType);
+        break;
+    }
+    case kGfxCmd_DynamicBatchMesh:
+    {
+        GfxCmdDynamicBatchMesh r = reader.ReadRecordCopy<GfxCmdDynamicBatchMesh>(8);
+        const uint8_t* vertices = reader.ReadPayload(r.bufferBytes, m_Scratch);
+        const uint8_t* indices = reader.ReadPayload(r.indexCount * sizeof(uint16_t), m_IndexScratch);
+        r.vertices.buffer = const_cast<uint8_t*>(vertices);
+        r.vertices.bufferSize = vertices != nullptr ? int32_t(r.bufferBytes) : 0;
+        if (vertices != nullptr && (indices != nullptr || r.indexCount == 0))
+            device.DynamicBatchMesh(r.vertices, r.firstVertex, r.vertexCount, reinterpret_cast<const uint16_t*>(indices),
+                                    0, r.indexCount);
+        break;
+    }
+    case kGfxCmd_DynamicBatchSprite:
+    {
+        const GfxCmdDynamicBatchSprite r = reader.ReadRecordCopy<GfxCmdDynamicBatchSprite>(8);
+        const uint32_t vertexBytes = r.vertexCount * (r.stride != 0 ? r.stride : uint32_t(kSpriteSourceVertexSize));
+        const uint8_t* vertices = reader.ReadPayload(vertexBytes, m_Scratch);
+        const uint8_t* indices = reader.ReadPayload(r.indexCount * sizeof(uint16_t), m_IndexScratch);
+        Matrix4x4f matrix;
+        std::memcpy(matrix.GetPtr(), r.matrix, sizeof(r.matrix));
+        const auto* indexData = reinterpret_cast<const uint16_t*>(indices);
+        if (r.stride != 0)
+            device.DynamicBatchSprite(matrix, vertices, r.vertexCount, r.stride, indexData, r.indexCount);
+        else
+            device.DynamicBatchSprite(matrix, vertices, r.vertexCount, indexData, r.indexCount, r.packedColor);
+        break;
+    }
+    case kGfxCmd_EndDynamicBatching:
+        device.EndDynamicBatching(reader.ReadValue<int32_t>());
+        break;
+    case kGfxCmd_AddBatchingStats:
+    {
+        int32_t values[3] = {};
+        if (const void* stored = reader.ReadRecord(sizeof(values), 4))
+            std::memcpy(values, stored, sizeof(values));
+        device.AddBatchingStats(values[0], values[1], values[2]);
         break;
     }
     case kGfxCmd_CreateRenderColorSurface:
