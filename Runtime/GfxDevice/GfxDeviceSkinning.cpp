@@ -32,6 +32,16 @@ void SetCpuSkinningFunctions(CpuSkinningJob job, SkinSourceRelease release)
     s_ReleaseSource = release;
 }
 
+CpuSkinningJob GetCpuSkinningJob()
+{
+    return s_SkinJob;
+}
+
+SkinSourceRelease GetSkinSourceRelease()
+{
+    return s_ReleaseSource;
+}
+
 void GfxDevice::BeginSkinning(int maxSkinCount)
 {
     JobScheduler* scheduler = AccessJobScheduler();

@@ -17,3 +17,7 @@ typedef void* (*CpuSkinningJob)(void* record);
 typedef void (*SkinSourceRelease)(SkinMeshRecord& record);
 // Installed by the skinned-mesh renderer code; null removes them.
 void SetCpuSkinningFunctions(CpuSkinningJob job, SkinSourceRelease release);
+// The installed functions (null when none), for skinning outside the device
+// base (the render worker of a threaded client).
+CpuSkinningJob GetCpuSkinningJob();
+SkinSourceRelease GetSkinSourceRelease();

@@ -7,6 +7,8 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/TestSupport/FakeSkinning.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 
 namespace
 {
@@ -173,4 +175,122 @@ TEST_F(CpuSkinningTest, UnmappableDestinationFreesTheSkin)
     device->EndSkinning();
     EXPECT_EQ(FakeSkinning::Released().load(), 1);
     device->DeleteVBO(vbo);
+}
+
+// Through a threaded client the skins travel to the render worker, which maps
+// the real destinations and skins on its own job group; records queued past
+// the announced count stay in place under the running jobs, and an
+// unmappable destination gets no job but its source copy is still released.
+TEST_F(CpuSkinningTest, ThroughAThreadedClientTheWorkerSkinsIntoTheRealBuffers)
+{
+    SetCpuSkinningFunctions(GatedSkinJob, FakeSkinning::Release);
+    s_TestThread = std::this_thread::get_id();
+    s_GateOpen = false;
+    GfxDeviceClient client(new RecordingGfxDevice(), true, 0);
+    const int kAnnounced = 2, kMeshes = 24;
+    SkinnedMesh mesh(1000);
+    std::vector<VBO*> destinations;
+    TestSupport::LogCapture log;
+    client.BeginSkinning(kAnnounced);
+    for (int i = 0; i < kMeshes; ++i)
+    {
+        destinations.push_back(MakeDestination(client, 1000));
+        EXPECT_TRUE(client.SkinMesh(mesh.Record(), destinations.back()));
+    }
+    VBO* unmappable = client.CreateVBO();
+    EXPECT_TRUE(client.SkinMesh(mesh.Record(), unmappable)) << "the worker finds out";
+    s_GateOpen = true;
+    client.EndSkinning();
+    client.FinishRendering();
+    EXPECT_EQ(FakeSkinning::Released().load(), kMeshes + 1);
+    EXPECT_EQ(log.Errors().size(), 0u);
+    for (VBO* vbo : destinations)
+    {
+        VBO* real = static_cast<ThreadedVBO*>(vbo)->GetRealBufferSlot()->load();
+        ASSERT_NE(real, nullptr);
+        EXPECT_FALSE(real->IsVertexStreamMapped(0));
+        const PNVertex* out = reinterpret_cast<const PNVertex*>(static_cast<NullVBO*>(real)->GetVertexData());
+        EXPECT_FLOAT_EQ(out[999].p[0], mesh.Expected(999).p[0]);
+        EXPECT_FLOAT_EQ(out[998].p[1], 10.0F);
+        client.DeleteVBO(vbo);
+    }
+    client.DeleteVBO(unmappable);
+    client.FinishRendering();
+}
+
+namespace
+{
+// A GPU skinning state of the test device: what the device calls gave it.
+class GpuSkinningRecordState : public GPUSkinningInfo
+{
+public:
+    void UpdateSourceData(const void*, const void*, bool) override {}
+    void UpdateSourceBones(int, const Matrix4x4f*) override {}
+    void SkinMesh(bool) override {}
+};
+
+// Records the GPU skinning calls with their thread.
+class GpuSkinningRecordDevice : public RecordingGfxDevice
+{
+public:
+    GPUSkinningInfo* CreateGPUSkinningInfo() override { return new GpuSkinningRecordState(); }
+    void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override
+    {
+        m_Calls.push_back("Delete");
+        delete info;
+    }
+    void SkinOnGPU(GPUSkinningInfo* info, bool last) override
+    {
+        m_Calls.push_back(std::string("Skin ") + (last ? "last" : "more"));
+        m_SkinnedInto = info->GetDestVBO();
+        m_SkinThread = std::this_thread::get_id();
+    }
+    void UpdateSkinSourceData(GPUSkinningInfo*, const void* vertices, const void* influences, bool dirty) override
+    {
+        m_Calls.push_back(std::string("Source ") + (dirty ? "dirty" : "clean"));
+        m_Source = {vertices, influences};
+    }
+    void UpdateSkinBonePoses(GPUSkinningInfo*, int count, const Matrix4x4f* poses) override
+    {
+        m_Calls.push_back("Bones " + std::to_string(count));
+        m_FirstBone = count > 0 ? poses[count - 1].m_Data[12] : 0.0F;
+    }
+    VBO* m_SkinnedInto = nullptr;
+    std::thread::id m_SkinThread;
+    std::pair<const void*, const void*> m_Source;
+    float m_FirstBone = 0.0F;
+};
+} // namespace
+
+// GPU skinning through a threaded client: the client's state stands for the
+// real one, the worker skins into the real buffer of the client's
+// destination, the bone matrices travel in the stream.
+TEST(GpuSkinningThroughClient, CommandsReachTheRealStateOnTheRenderThread)
+{
+    auto* real = new GpuSkinningRecordDevice();
+    GfxDeviceClient client(real, true, 65536);
+    GPUSkinningInfo* info = client.CreateGPUSkinningInfo();
+    ASSERT_NE(info, nullptr);
+    info->SetVertexCount(12);
+    EXPECT_EQ(info->GetVertexCount(), 12) << "forwarded to the real state";
+    VBO* destination = MakeDestination(client, 4);
+    info->SetDestVBO(destination);
+    EXPECT_EQ(info->GetDestVBO(), destination);
+    const int vertices[3] = {1, 2, 3};
+    const int influences[3] = {0, 0, 0};
+    client.UpdateSkinSourceData(info, vertices, influences, true);
+    EXPECT_EQ(real->m_Source.first, vertices) << "taken before the call returned";
+    std::vector<Matrix4x4f> poses(3);
+    poses[2].MakeTranslation(Vector3f(7.0F, 0.0F, 0.0F));
+    client.UpdateSkinBonePoses(info, 3, poses.data());
+    poses[2].MakeTranslation(Vector3f(1.0F, 0.0F, 0.0F)); // the stream holds a copy
+    client.SkinOnGPU(info, true);
+    client.DeleteGPUSkinningInfo(info);
+    client.FinishRendering();
+    EXPECT_EQ(real->m_Calls, (std::vector<std::string>{"Source dirty", "Bones 3", "Skin last", "Delete"}));
+    EXPECT_FLOAT_EQ(real->m_FirstBone, 7.0F);
+    EXPECT_EQ(real->m_SkinnedInto, static_cast<ThreadedVBO*>(destination)->GetRealBufferSlot()->load());
+    EXPECT_NE(real->m_SkinnedInto, nullptr);
+    EXPECT_NE(real->m_SkinThread, std::this_thread::get_id());
+    client.DeleteVBO(destination);
 }

@@ -157,3 +157,107 @@ struct GfxCmdTextureUploadOther
     int32_t values[7];
 };
 static_assert(sizeof(GfxCmdTextureUploadOther) == 40, "sub-data, cube and 3D upload record");
+
+// Render surfaces: the creating arguments after the client record's
+// address, the targets by client record (entries past the count null).
+struct GfxCmdColorSurface
+{
+    uint64_t texture;
+    int32_t width, height, samples, depthSlices, dimension, format;
+    uint32_t flags;
+    int32_t padding;
+};
+static_assert(sizeof(GfxCmdColorSurface) == 40, "colour surface record");
+struct GfxCmdDepthSurface
+{
+    uint64_t texture;
+    int32_t width, height, samples, dimension, depthFormat;
+    uint32_t flags;
+};
+static_assert(sizeof(GfxCmdDepthSurface) == 32, "depth surface record");
+struct GfxCmdRenderTargets
+{
+    uint64_t colors[4];
+    uint64_t depth;
+    int32_t count, mipLevel, cubeFace, padding;
+};
+static_assert(sizeof(GfxCmdRenderTargets) == 56, "render targets record");
+struct GfxCmdSurfacePair
+{
+    uint64_t color, depth;
+};
+struct GfxCmdSurfaceHints
+{
+    uint64_t surface;
+    int32_t hint, value;
+};
+struct GfxCmdGrab
+{
+    uint64_t color, depth;
+    int32_t x, y, width, height;
+};
+static_assert(sizeof(GfxCmdGrab) == 32, "grab record");
+
+// Texture binding, sampling and names.
+struct GfxCmdSetTexture
+{
+    int32_t shaderType, unit, samplerUnit, padding;
+    uint64_t texture;
+    int32_t dimension;
+    float mipBias;
+};
+static_assert(sizeof(GfxCmdSetTexture) == 32, "texture binding record");
+struct GfxCmdTextureParams
+{
+    uint64_t texture;
+    int32_t dimension, filter, wrap, anisoLevel;
+    uint8_t hasMipMaps;
+    uint8_t padding[3];
+    int32_t sRGB;
+};
+static_assert(sizeof(GfxCmdTextureParams) == 32, "texture sampling record");
+struct GfxCmdTextureTransform
+{
+    int32_t unit, dimension, texGen, identity;
+    float matrix[16];
+};
+static_assert(sizeof(GfxCmdTextureTransform) == 80, "texture matrix record");
+struct GfxCmdTextureName
+{
+    uint64_t texture;
+    uint32_t length; // with the terminating zero
+    uint32_t padding;
+};
+static_assert(sizeof(GfxCmdTextureName) == 16, "texture name record");
+
+// Batching: the geometry a batch reads travels as payloads after its record
+// (the caller's memory need not outlive the call).
+struct GfxCmdStaticBatchMesh
+{
+    uint32_t firstVertex, vertexCount, indexCount, padding; // indexCount indices follow
+};
+struct GfxCmdEndStaticBatching
+{
+    uint64_t slot;
+    float matrix[16];
+    int32_t transformType, padding;
+};
+struct GfxCmdBeginDynamicBatching
+{
+    uint32_t channelMask;
+    int32_t primitiveType;
+    uint32_t maxVertices, maxIndices;
+};
+// The vertex data's buffer pointer is not used: bufferBytes bytes follow,
+// then indexCount indices.
+struct GfxCmdDynamicBatchMesh
+{
+    VertexBufferData vertices;
+    uint32_t firstVertex, vertexCount, indexCount, bufferBytes;
+};
+// stride 0: the tinted sprite form (20-byte source vertices and a colour).
+struct GfxCmdDynamicBatchSprite
+{
+    float matrix[16];
+    uint32_t vertexCount, stride, indexCount, packedColor;
+};

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/BatchCopy.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -71,8 +72,12 @@ GfxDeviceClient::GfxDeviceClient(GfxThreadableDevice* realDevice, bool threaded,
     m_UsesHalfTexelOffset = m_Real->UsesHalfTexelOffset();
     m_FlipRectsOnlyWithFlippedProjection = m_Real->FlipsRectsOnlyWithFlippedProjection();
     m_ProjectionFlipped = m_Real->IsProjectionFlipped();
-    m_BackBufferColor = m_Real->GetBackBufferColorSurface();
-    m_BackBufferDepth = m_Real->GetBackBufferDepthSurface();
+    InstallBackBufferRecords();
+    if (const RenderSurfaceBase* back = m_Real->GetBackBufferColorSurface())
+    {
+        m_BackColorRecord.width = m_BackDepthRecord.width = back->width;
+        m_BackColorRecord.height = m_BackDepthRecord.height = back->height;
+    }
     m_Viewport = m_Real->GetViewport();
     m_ScissorEnabled = m_Real->IsScissorEnabled();
     m_ScissorRect = m_Real->GetScissorRect();
@@ -105,10 +110,22 @@ GfxDeviceClient::GfxDeviceClient(uint32_t bufferSize)
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
     m_IntegerSetting = 1;
+    InstallBackBufferRecords();
     m_Stream.CreateOwned(CommandStreamBuffer::kModeThreadedRing,
                          bufferSize != 0 ? bufferSize : uint32_t(CommandStreamBuffer::kDefaultRingSize));
     m_Writer->SetStream(m_Stream, false);
     m_RingWriter->SetStream(m_Stream, false);
+}
+
+void GfxDeviceClient::InstallBackBufferRecords()
+{
+    m_BackColorRecord.colorSurface = true;
+    m_BackColorRecord.backBuffer = true;
+    m_BackDepthRecord.backBuffer = true;
+    m_BackBufferColor = &m_BackColorRecord;
+    m_BackBufferDepth = &m_BackDepthRecord;
+    m_ActiveColors[0] = m_BackBufferColor;
+    m_ActiveDepth = m_BackBufferDepth;
 }
 
 GfxDeviceClient::~GfxDeviceClient()
@@ -767,44 +784,106 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, cons
     auto* record = static_cast<ClientTextureCombiners*>(combiners.object);
     if (record == nullptr)
         return;
-    if (!m_Serializing)
-        return m_Real->SetTextureCombiners(record->real, props);
     const int count = record->count;
     const int units = std::min(count, GetGraphicsCaps().maxTexUnits);
+    if (!m_Serializing)
+    {
+        // The generation modes the stages bind, for the client's masks.
+        std::vector<uint8_t> bindings(size_t(count) * sizeof(TextureBindingRecord));
+        std::vector<Vector4f> colors(static_cast<size_t>(count));
+        if (count > 0)
+            WriteTextureStageValues(record->stages.data(), count, units, props, bindings.data(), colors.data(), nullptr);
+        UpdateCombinerTexGenMasks(bindings.data(), count, units);
+        return m_Real->SetTextureCombiners(record->real, props);
+    }
     m_Writer->WriteCommand(kGfxCmd_SetTextureCombiners);
     m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(record));
     auto* bindings = static_cast<uint8_t*>(m_Writer->ReserveRecord(size_t(count) * sizeof(TextureBindingRecord), 8));
     auto* colors = static_cast<Vector4f*>(m_Writer->ReserveRecord(size_t(count) * sizeof(Vector4f), 4));
     if (bindings == nullptr || colors == nullptr || count == 0)
+    {
+        UpdateCombinerTexGenMasks(nullptr, count, 0);
         return m_Writer->Submit();
+    }
     std::memset(bindings, 0, size_t(count) * sizeof(TextureBindingRecord));
     TextureStageSources sources;
     WriteTextureStageValues(record->stages.data(), count, units, props, bindings, colors, &sources);
+    UpdateCombinerTexGenMasks(bindings, count, units);
     if (m_RecordingDepth > 0 && !sources.allFromSheet)
         PatchTextureStages(*record, bindings, colors, sources);
     m_Writer->Submit();
 }
 
+// Position for generation modes 2 and 3, normals for 1, 4 and 5.
+void GfxDeviceClient::UpdateTexGenMasks(int unit, int mode)
+{
+    if (unit < 0 || unit >= 32)
+        return;
+    const uint32_t bit = 1u << unit;
+    m_TexGenPositionMask = (mode == 2 || mode == 3) ? (m_TexGenPositionMask | bit) : (m_TexGenPositionMask & ~bit);
+    m_TexGenNormalMask = (mode == 1 || mode == 4 || mode == 5) ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
+}
+
+void GfxDeviceClient::UpdateCombinerTexGenMasks(const uint8_t* bindings, int count, int units)
+{
+    for (int unit = 0; unit < units && unit < 8 && bindings != nullptr; ++unit)
+    {
+        TextureBindingRecord binding;
+        std::memcpy(&binding, bindings + size_t(unit) * sizeof(TextureBindingRecord), sizeof(binding));
+        UpdateTexGenMasks(unit, (binding.flags >> 4) & 0xF);
+    }
+    if (count >= 0 && count < 32)
+    {
+        const uint32_t kept = (1u << count) - 1u;
+        m_TexGenPositionMask &= kept;
+        m_TexGenNormalMask &= kept;
+    }
+}
+
 void GfxDeviceClient::SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
                                  float mipBias)
 {
-    GFX_CLIENT_DIRECT(SetTexture(shaderType, unit, samplerUnit, texture, dimension, mipBias));
+    if (!m_Serializing)
+        return m_Real->SetTexture(shaderType, unit, samplerUnit, texture, dimension, mipBias);
+    m_Writer->WriteCommand(kGfxCmd_SetTexture);
+    m_Writer->WriteRecord(GfxCmdSetTexture{shaderType, unit, samplerUnit, 0, texture.m_ID, dimension, mipBias}, 8);
 }
 
 void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
                                        bool hasMipMaps, bool sRGB)
 {
-    GFX_CLIENT_DIRECT(SetTextureParams(texture, dimension, filter, wrap, anisoLevel, hasMipMaps, sRGB));
+    if (!m_Serializing)
+        return m_Real->SetTextureParams(texture, dimension, filter, wrap, anisoLevel, hasMipMaps, sRGB);
+    m_Writer->WriteCommand(kGfxCmd_SetTextureParams);
+    m_Writer->WriteRecord(GfxCmdTextureParams{texture.m_ID, dimension, filter, wrap, anisoLevel,
+                                              uint8_t(hasMipMaps ? 1 : 0), {0, 0, 0}, sRGB ? 1 : 0},
+                          8);
+    m_Writer->Submit();
 }
 
 void GfxDeviceClient::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
 {
-    GFX_CLIENT_DIRECT(SetTextureTransform(unit, dimension, texGen, identity, matrix));
+    UpdateTexGenMasks(unit, texGen);
+    if (!m_Serializing)
+        return m_Real->SetTextureTransform(unit, dimension, texGen, identity, matrix);
+    m_Writer->WriteCommand(kGfxCmd_SetTextureTransform);
+    GfxCmdTextureTransform record{unit, dimension, texGen, identity ? 1 : 0, {}};
+    if (matrix != nullptr)
+        std::memcpy(record.matrix, matrix, sizeof(record.matrix));
+    else
+        std::memcpy(record.matrix, Matrix4x4f().GetPtr(), sizeof(record.matrix));
+    m_Writer->WriteRecord(record, 4);
 }
 
+// The name follows its record, unaligned, with its zero.
 void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
-    GFX_CLIENT_DIRECT(SetTextureName(texture, name));
+    if (!m_Serializing)
+        return m_Real->SetTextureName(texture, name);
+    const uint32_t length = uint32_t(name != nullptr ? std::strlen(name) : 0) + 1;
+    m_Writer->WriteCommand(kGfxCmd_SetTextureName);
+    m_Writer->WriteRecord(GfxCmdTextureName{texture.m_ID, length, 0}, 8);
+    m_Writer->WriteName(name);
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCreateStatus& status)
@@ -949,10 +1028,17 @@ void GfxDeviceClient::RegisterConstantBuffer(int name, int size, void* data)
     GFX_CLIENT_DIRECT(RegisterConstantBuffer(name, size, data));
 }
 
+// The block travels as its counts, its entries and its values.
 void GfxDeviceClient::SetMaterialProperties(const DevicePropertyBlock& block)
 {
     m_MaterialProperties = block;
-    GFX_CLIENT_DIRECT(SetMaterialProperties(block));
+    if (!m_Serializing)
+        return m_Real->SetMaterialProperties(block);
+    const int32_t counts[2] = {int32_t(block.entries.size()), int32_t(block.values.size())};
+    m_Writer->WriteCommand(kGfxCmd_SetMaterialProperties);
+    m_Writer->WriteBytes(counts, sizeof(counts), 4);
+    m_Writer->WriteBytes(block.entries.data(), block.entries.size() * sizeof(MaterialPropertyEntry), 4);
+    m_Writer->WriteBytes(block.values.data(), block.values.size() * sizeof(float), 4);
 }
 
 // The client's buffers: commands to the render thread, or calls of a real
@@ -985,112 +1071,334 @@ DynamicVBO& GfxDeviceClient::GetDynamicVBO()
     return m_Real->GetDynamicVBO();
 }
 
+// Skins whose record already holds its destination memory, and every skin
+// while this thread holds the device, run on the client's own CPU skinning;
+// the others travel to the worker, which maps the real destination.
 void GfxDeviceClient::BeginSkinning(int maxSkinCount)
 {
-    GFX_CLIENT_DIRECT(BeginSkinning(maxSkinCount));
+    if (m_Serializing)
+    {
+        m_Writer->WriteCommand(kGfxCmd_BeginSkinning);
+        m_Writer->WriteValue<int32_t>(maxSkinCount);
+    }
+    GfxDevice::BeginSkinning(maxSkinCount);
 }
 
 bool GfxDeviceClient::SkinMesh(const SkinMeshRecord& skin, VBO* destination)
 {
-    GFX_CLIENT_DIRECT(SkinMesh(skin, destination));
+    auto* threaded = dynamic_cast<ThreadedVBO*>(destination);
+    if (!m_Serializing || skin.outVertices != nullptr || threaded == nullptr)
+        return GfxDevice::SkinMesh(skin, destination);
+    m_Current->uncacheable = true;
+    m_Writer->WriteCommand(kGfxCmd_SkinMesh);
+    m_Writer->WriteRecord(skin, 8);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(threaded->GetRealBufferSlot()));
+    m_Writer->Submit();
+    return true;
 }
 
 void GfxDeviceClient::EndSkinning()
 {
-    GFX_CLIENT_DIRECT(EndSkinning());
+    if (m_Serializing)
+        m_Writer->WriteCommand(kGfxCmd_EndSkinning);
+    GfxDevice::EndSkinning();
 }
 
+// Batches are built on the render thread from copies of the geometry; the
+// client keeps the world matrix the batch's draw leaves behind.
 void GfxDeviceClient::BeginStaticBatching(const ChannelAssigns& channels, int primitiveType)
 {
-    GFX_CLIENT_DIRECT(BeginStaticBatching(channels, primitiveType));
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(BeginStaticBatching(channels, primitiveType));
+    m_Writer->WriteCommand(kGfxCmd_BeginStaticBatching);
+    m_Writer->WriteRecord(channels, 4);
+    m_Writer->WriteValue<int32_t>(primitiveType);
 }
 
 void GfxDeviceClient::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
                                       uint32_t firstIndexByte, uint32_t indexCount)
 {
-    GFX_CLIENT_DIRECT(StaticBatchMesh(firstVertex, vertexCount, indices, firstIndexByte, indexCount));
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(StaticBatchMesh(firstVertex, vertexCount, indices, firstIndexByte, indexCount));
+    const uint32_t count = indices != nullptr ? indexCount : 0;
+    m_Writer->WriteCommand(kGfxCmd_StaticBatchMesh);
+    m_Writer->WriteRecord(GfxCmdStaticBatchMesh{firstVertex, vertexCount, count, 0}, 4);
+    m_Writer->WritePayload(count != 0 ? reinterpret_cast<const uint8_t*>(indices) + firstIndexByte : nullptr,
+                           count * sizeof(uint16_t));
 }
 
 void GfxDeviceClient::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType)
 {
-    GFX_CLIENT_DIRECT(EndStaticBatching(vbo, matrix, transformType));
+    auto* threaded = dynamic_cast<ThreadedVBO*>(&vbo);
+    if (!m_Serializing || threaded == nullptr)
+    {
+        m_WorldMatrix = matrix;
+        GFX_CLIENT_DIRECT(EndStaticBatching(vbo, matrix, transformType));
+    }
+    m_WorldMatrix = matrix;
+    GfxCmdEndStaticBatching record{reinterpret_cast<uintptr_t>(threaded->GetRealBufferSlot()), {}, transformType, 0};
+    std::memcpy(record.matrix, matrix.GetPtr(), sizeof(record.matrix));
+    m_Writer->WriteCommand(kGfxCmd_EndStaticBatching);
+    m_Writer->WriteRecord(record, 8);
+    m_Writer->Submit();
 }
 
 void GfxDeviceClient::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t maxVertices,
                                            uint32_t maxIndices, int primitiveType)
 {
-    GFX_CLIENT_DIRECT(BeginDynamicBatching(channels, channelMask, maxVertices, maxIndices, primitiveType));
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(BeginDynamicBatching(channels, channelMask, maxVertices, maxIndices, primitiveType));
+    m_Writer->WriteCommand(kGfxCmd_BeginDynamicBatching);
+    m_Writer->WriteRecord(channels, 4);
+    m_Writer->WriteRecord(GfxCmdBeginDynamicBatching{channelMask, primitiveType, maxVertices, maxIndices}, 4);
 }
 
 void GfxDeviceClient::DynamicBatchMesh(const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
                                        const uint16_t* indices, uint32_t firstIndexByte, uint32_t indexCount)
 {
-    GFX_CLIENT_DIRECT(DynamicBatchMesh(vertices, firstVertex, vertexCount, indices, firstIndexByte, indexCount));
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(DynamicBatchMesh(vertices, firstVertex, vertexCount, indices, firstIndexByte, indexCount));
+    const uint32_t bytes = vertices.buffer != nullptr && vertices.bufferSize > 0 ? uint32_t(vertices.bufferSize) : 0;
+    const uint32_t count = indices != nullptr ? indexCount : 0;
+    GfxCmdDynamicBatchMesh record{vertices, firstVertex, vertexCount, count, bytes};
+    record.vertices.buffer = nullptr;
+    m_Writer->WriteCommand(kGfxCmd_DynamicBatchMesh);
+    m_Writer->WriteRecord(record, 8);
+    m_Writer->WritePayload(vertices.buffer, bytes);
+    m_Writer->WritePayload(count != 0 ? reinterpret_cast<const uint8_t*>(indices) + firstIndexByte : nullptr,
+                           count * sizeof(uint16_t));
+    m_Writer->Submit();
 }
 
 void GfxDeviceClient::EndDynamicBatching(int transformType)
 {
-    GFX_CLIENT_DIRECT(EndDynamicBatching(transformType));
+    m_WorldMatrix = Matrix4x4f::Identity();
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(EndDynamicBatching(transformType));
+    m_Writer->WriteCommand(kGfxCmd_EndDynamicBatching);
+    m_Writer->WriteValue<int32_t>(transformType);
+    m_Writer->Submit();
+}
+
+void GfxDeviceClient::WriteBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, uint32_t vertexCount,
+                                       uint32_t stride, const uint16_t* indices, uint32_t indexCount,
+                                       uint32_t packedColor)
+{
+    const uint32_t vertexBytes = vertices != nullptr ? vertexCount * (stride != 0 ? stride : kSpriteSourceVertexSize) : 0;
+    const uint32_t count = indices != nullptr ? indexCount : 0;
+    GfxCmdDynamicBatchSprite record{{}, vertices != nullptr ? vertexCount : 0, stride, count, packedColor};
+    std::memcpy(record.matrix, matrix.GetPtr(), sizeof(record.matrix));
+    m_Writer->WriteCommand(kGfxCmd_DynamicBatchSprite);
+    m_Writer->WriteRecord(record, 8);
+    m_Writer->WritePayload(vertices, vertexBytes);
+    m_Writer->WritePayload(indices, count * sizeof(uint16_t));
+    m_Writer->Submit();
 }
 
 void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, uint32_t vertexCount,
                                          uint32_t stride, const uint16_t* indices, uint32_t indexCount)
 {
-    GFX_CLIENT_DIRECT(DynamicBatchSprite(matrix, vertices, vertexCount, stride, indices, indexCount));
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(DynamicBatchSprite(matrix, vertices, vertexCount, stride, indices, indexCount));
+    // A zero stride would read as the tinted form: nothing fits it.
+    WriteBatchSprite(matrix, vertices, stride != 0 ? vertexCount : 0, stride != 0 ? stride : 1, indices, indexCount, 0);
 }
 
 void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* spriteVertices, uint32_t vertexCount,
                                          const uint16_t* indices, uint32_t indexCount, uint32_t packedColor)
 {
-    GFX_CLIENT_DIRECT(DynamicBatchSprite(matrix, spriteVertices, vertexCount, indices, indexCount, packedColor));
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(DynamicBatchSprite(matrix, spriteVertices, vertexCount, indices, indexCount, packedColor));
+    WriteBatchSprite(matrix, spriteVertices, vertexCount, 0, indices, indexCount, packedColor);
 }
 
 void GfxDeviceClient::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
 {
-    GFX_CLIENT_DIRECT(AddBatchingStats(batchedTris, batchedVerts, batchedCalls));
+    if (!m_Serializing)
+        GFX_CLIENT_DIRECT(AddBatchingStats(batchedTris, batchedVerts, batchedCalls));
+    const int32_t values[3] = {batchedTris, batchedVerts, batchedCalls};
+    m_Writer->WriteCommand(kGfxCmd_AddBatchingStats);
+    m_Writer->WriteBytes(values, sizeof(values), 4);
 }
 
 GPUSkinningInfo* GfxDeviceClient::CreateGPUSkinningInfo()
 {
-    GFX_CLIENT_DIRECT(CreateGPUSkinningInfo());
+    if (m_Real == nullptr)
+        return GfxClientWithoutDevice<GPUSkinningInfo*>();
+    GPUSkinningInfo* real = nullptr;
+    {
+        DirectScope direct(*this, false);
+        real = m_Real->CreateGPUSkinningInfo();
+    }
+    return real != nullptr ? new ClientGPUSkinningInfo(real) : nullptr;
 }
 
 void GfxDeviceClient::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
 {
-    GFX_CLIENT_DIRECT(DeleteGPUSkinningInfo(info));
+    auto* client = static_cast<ClientGPUSkinningInfo*>(info);
+    if (client == nullptr)
+        return;
+    if (WritesSkinningCommands())
+    {
+        m_Writer->WriteCommand(kGfxCmd_DeleteGPUSkinningInfo);
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(client->GetReal()));
+        m_Writer->Submit();
+    }
+    else if (m_Real != nullptr)
+    {
+        DirectScope direct(*this);
+        m_Real->DeleteGPUSkinningInfo(client->GetReal());
+    }
+    delete client;
 }
 
 void GfxDeviceClient::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
 {
-    GFX_CLIENT_DIRECT(SkinOnGPU(info, lastThisFrame));
+    auto* client = static_cast<ClientGPUSkinningInfo*>(info);
+    if (client == nullptr || m_Real == nullptr)
+        return;
+    auto* destination = dynamic_cast<ThreadedVBO*>(client->GetDestVBO());
+    if (WritesSkinningCommands())
+    {
+        m_Writer->WriteCommand(kGfxCmd_SkinOnGPU);
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(client->GetReal()));
+        m_Writer->WriteValue<uint64_t>(destination != nullptr ? reinterpret_cast<uintptr_t>(destination->GetRealBufferSlot())
+                                                              : 0);
+        const uint8_t flag = lastThisFrame ? 1 : 0;
+        m_Writer->WriteBytes(&flag, 1, 1);
+        m_Writer->Submit();
+        return;
+    }
+    DirectScope direct(*this);
+    client->GetReal()->SetDestVBO(destination != nullptr ? destination->GetRealBufferSlot()->load() : client->GetDestVBO());
+    m_Real->SkinOnGPU(client->GetReal(), lastThisFrame);
 }
 
+// The source data is read where the caller keeps it: the call returns once
+// the worker has taken it.
 void GfxDeviceClient::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* influences,
                                            bool dirty)
 {
-    GFX_CLIENT_DIRECT(UpdateSkinSourceData(info, vertices, influences, dirty));
+    auto* client = static_cast<ClientGPUSkinningInfo*>(info);
+    if (client == nullptr || m_Real == nullptr)
+        return;
+    if (WritesSkinningCommands())
+    {
+        m_Writer->WriteCommand(kGfxCmd_UpdateSkinSourceData);
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(client->GetReal()));
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(vertices));
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(influences));
+        const uint8_t flag = dirty ? 1 : 0;
+        m_Writer->WriteBytes(&flag, 1, 1);
+        m_Writer->Submit();
+        WaitOnCPUFence(InsertCPUFence());
+        return;
+    }
+    DirectScope direct(*this);
+    m_Real->UpdateSkinSourceData(client->GetReal(), vertices, influences, dirty);
 }
 
 void GfxDeviceClient::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses)
 {
-    GFX_CLIENT_DIRECT(UpdateSkinBonePoses(info, boneCount, poses));
+    auto* client = static_cast<ClientGPUSkinningInfo*>(info);
+    if (client == nullptr || m_Real == nullptr)
+        return;
+    if (WritesSkinningCommands())
+    {
+        const int32_t count = poses != nullptr ? std::max(boneCount, 0) : 0;
+        m_Writer->WriteCommand(kGfxCmd_UpdateSkinBonePoses);
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(client->GetReal()));
+        m_Writer->WriteValue<int32_t>(count);
+        m_Writer->WriteBytes(poses, size_t(count) * sizeof(Matrix4x4f), 4);
+        m_Writer->Submit();
+        return;
+    }
+    DirectScope direct(*this);
+    m_Real->UpdateSkinBonePoses(client->GetReal(), boneCount, poses);
 }
+
+namespace
+{
+ClientRenderSurface* NewClientRenderSurface(TextureID texture, int width, int height, uint32_t flags, bool color,
+                                            int format, int dimension)
+{
+    auto* record = new ClientRenderSurface();
+    record->texture = texture;
+    record->width = width;
+    record->height = height;
+    record->flags = flags;
+    record->colorSurface = color;
+    record->format = format;
+    record->dimension = dimension;
+    return record;
+}
+} // namespace
 
 RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
                                                               int depth, int dimension, int format, uint32_t flags)
 {
-    GFX_CLIENT_DIRECT(CreateRenderColorSurface(texture, width, height, samples, depth, dimension, format, flags));
+    ClientRenderSurface* record = NewClientRenderSurface(texture, width, height, flags, true, format, dimension);
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            record->real = m_Real->CreateRenderColorSurface(texture, width, height, samples, depth, dimension, format,
+                                                            flags);
+        return record;
+    }
+    m_Current->uncacheable = true;
+    m_Writer->WriteCommand(kGfxCmd_CreateRenderColorSurface);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(record));
+    m_Writer->WriteRecord(GfxCmdColorSurface{texture.m_ID, width, height, samples, depth, dimension, format, flags, 0},
+                          8);
+    return record;
 }
 
 RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
                                                               int dimension, int depthFormat, uint32_t flags)
 {
-    GFX_CLIENT_DIRECT(CreateRenderDepthSurface(texture, width, height, samples, dimension, depthFormat, flags));
+    ClientRenderSurface* record = NewClientRenderSurface(texture, width, height, flags, false, depthFormat, dimension);
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            record->real = m_Real->CreateRenderDepthSurface(texture, width, height, samples, dimension, depthFormat,
+                                                            flags);
+        return record;
+    }
+    m_Current->uncacheable = true;
+    m_Writer->WriteCommand(kGfxCmd_CreateRenderDepthSurface);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(record));
+    m_Writer->WriteRecord(GfxCmdDepthSurface{texture.m_ID, width, height, samples, dimension, depthFormat, flags}, 8);
+    return record;
 }
 
+// The back-buffer records stay, as the real device keeps its back buffer.
 void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& surface)
 {
-    GFX_CLIENT_DIRECT(DestroyRenderSurface(surface));
+    if (surface == nullptr || surface->backBuffer)
+        return;
+    for (RenderSurfaceHandle& active : m_ActiveColors)
+        if (active == surface)
+            active = nullptr;
+    if (m_ActiveDepth == surface)
+        m_ActiveDepth = nullptr;
+    auto* record = static_cast<ClientRenderSurface*>(surface);
+    surface = nullptr;
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr && record->real != nullptr)
+            m_Real->DestroyRenderSurface(record->real);
+        delete record;
+        return;
+    }
+    // The render thread destroys the real surface and frees the record.
+    m_Current->uncacheable = true;
+    WriteSurfaceCommand(kGfxCmd_DestroyRenderSurface, record);
+}
+
+void GfxDeviceClient::WriteSurfaceCommand(uint32_t command, RenderSurfaceHandle surface)
+{
+    m_Writer->WriteCommand(command);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(surface));
 }
 
 // Targets of different sizes are set all the same, after the error.
@@ -1103,57 +1411,110 @@ void GfxDeviceClient::CheckTargetDimensions(int count, const RenderSurfaceHandle
         ErrorString("Dimensions of color surface does not match dimensions of depth surface");
 }
 
+void GfxDeviceClient::SetTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                                 int cubeFace, const uint32_t* flags)
+{
+    count = std::clamp(count, 0, 4);
+    for (int i = 0; i < 4; ++i)
+        m_ActiveColors[i] = i < count && colors != nullptr ? colors[i] : nullptr;
+    m_ActiveDepth = depth;
+    CheckTargetDimensions(count, colors, depth);
+    if (m_Serializing)
+    {
+        GfxCmdRenderTargets record{{}, reinterpret_cast<uintptr_t>(depth), count, mipLevel, cubeFace, 0};
+        for (int i = 0; i < count; ++i)
+            record.colors[i] = reinterpret_cast<uintptr_t>(m_ActiveColors[i]);
+        m_Writer->WriteCommand(flags != nullptr ? kGfxCmd_SetRenderTargetsWithFlags : kGfxCmd_SetRenderTargets);
+        m_Writer->WriteRecord(record, 8);
+        if (flags != nullptr)
+            m_Writer->WriteValue<uint32_t>(*flags);
+        m_Writer->Submit();
+        return;
+    }
+    if (m_Real == nullptr)
+        return GfxClientWithoutDevice<void>();
+    RenderSurfaceHandle realColors[4] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        realColors[i] = GfxClientRealSurface(m_ActiveColors[i]);
+        if (realColors[i] == nullptr)
+            realColors[i] = m_Real->GetBackBufferColorSurface();
+    }
+    RenderSurfaceHandle realDepth = GfxClientRealSurface(depth);
+    if (realDepth == nullptr)
+        realDepth = m_Real->GetBackBufferDepthSurface();
+    if (flags != nullptr)
+        m_Real->SetRenderTargetsWithFlags(count, realColors, realDepth, mipLevel, cubeFace, *flags);
+    else
+        m_Real->SetRenderTargets(count, realColors, realDepth, mipLevel, cubeFace);
+}
+
 void GfxDeviceClient::SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
                                        int mipLevel, int cubeFace)
 {
-    CheckTargetDimensions(count, colors, depth);
-    DirectScope direct(*this);
-    m_Real->SetRenderTargets(count, colors, depth, mipLevel, cubeFace);
-    m_Viewport = m_Real->GetViewport();
+    SetTargets(count, colors, depth, mipLevel, cubeFace, nullptr);
 }
 
 void GfxDeviceClient::SetRenderTargetsWithFlags(int count, const RenderSurfaceHandle* colors,
                                                 RenderSurfaceHandle depth, int mipLevel, int cubeFace, uint32_t flags)
 {
-    CheckTargetDimensions(count, colors, depth);
-    DirectScope direct(*this);
-    m_Real->SetRenderTargetsWithFlags(count, colors, depth, mipLevel, cubeFace, flags);
-    m_Viewport = m_Real->GetViewport();
+    SetTargets(count, colors, depth, mipLevel, cubeFace, &flags);
 }
 
 void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
-    GFX_CLIENT_DIRECT(ResolveColorSurface(source, destination));
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->ResolveColorSurface(GfxClientRealSurface(source), GfxClientRealSurface(destination));
+        return;
+    }
+    WriteSurfaceCommand(kGfxCmd_ResolveColorSurface, source);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(destination));
 }
 
 void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& surface)
 {
-    GFX_CLIENT_DIRECT(DiscardContents(surface));
+    if (!m_Serializing)
+    {
+        if (m_Real == nullptr)
+            return;
+        // The record keeps its real handle whatever the device does to its copy.
+        RenderSurfaceHandle real = GfxClientRealSurface(surface);
+        return m_Real->DiscardContents(real);
+    }
+    WriteSurfaceCommand(kGfxCmd_DiscardContents, surface);
 }
 
+// The client keeps no pending load or resolve state of its own.
 void GfxDeviceClient::IgnoreNextResolveOnActiveTargets()
 {
-    GFX_CLIENT_DIRECT(IgnoreNextResolveOnActiveTargets());
 }
 
-void GfxDeviceClient::IgnoreNextResolveOnSurface(RenderSurfaceHandle surface)
+void GfxDeviceClient::IgnoreNextResolveOnSurface(RenderSurfaceHandle)
 {
-    GFX_CLIENT_DIRECT(IgnoreNextResolveOnSurface(surface));
 }
 
 void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
-    GFX_CLIENT_DIRECT(ResolveDepthIntoTexture(color, depth));
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->ResolveDepthIntoTexture(GfxClientRealSurface(color), GfxClientRealSurface(depth));
+        return;
+    }
+    m_Writer->WriteCommand(kGfxCmd_ResolveDepthIntoTexture);
+    m_Writer->WriteRecord(GfxCmdSurfacePair{reinterpret_cast<uintptr_t>(color), reinterpret_cast<uintptr_t>(depth)}, 8);
 }
 
 RenderSurfaceHandle GfxDeviceClient::GetActiveRenderColorSurface(int index) const
 {
-    GFX_CLIENT_DIRECT(GetActiveRenderColorSurface(index));
+    return index >= 0 && index < 4 ? m_ActiveColors[index] : nullptr;
 }
 
 RenderSurfaceHandle GfxDeviceClient::GetActiveRenderDepthSurface() const
 {
-    GFX_CLIENT_DIRECT(GetActiveRenderDepthSurface());
+    return m_ActiveDepth;
 }
 
 bool GfxDeviceClient::IsRenderTargetSizeSupported(int width, int height, int format, int depthFormat) const
@@ -1163,7 +1524,14 @@ bool GfxDeviceClient::IsRenderTargetSizeSupported(int width, int height, int for
 
 void GfxDeviceClient::SetSurfaceHints(RenderSurfaceHandle surface, int hint, int value)
 {
-    GFX_CLIENT_DIRECT(SetSurfaceHints(surface, hint, value));
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->SetSurfaceHints(GfxClientRealSurface(surface), hint, value);
+        return;
+    }
+    m_Writer->WriteCommand(kGfxCmd_SetSurfaceHints);
+    m_Writer->WriteRecord(GfxCmdSurfaceHints{reinterpret_cast<uintptr_t>(surface), hint, value}, 8);
 }
 
 // Ids come from the process-wide counter: no device call.
@@ -1279,6 +1647,10 @@ bool GfxDeviceClient::PresentsAfterEndFrame() const
 void GfxDeviceClient::BeginFrame()
 {
     m_InsideFrame = true;
+    // A frame starts at the back buffer.
+    std::fill(std::begin(m_ActiveColors), std::end(m_ActiveColors), nullptr);
+    m_ActiveColors[0] = m_BackBufferColor;
+    m_ActiveDepth = m_BackBufferDepth;
     if (!m_Serializing)
         return m_Real->BeginFrame();
     if (m_PresentPending)
@@ -1480,7 +1852,17 @@ bool GfxDeviceClient::ReadbackImage(void* image, int x, int y, int width, int he
 void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
                                             int width, int height)
 {
-    GFX_CLIENT_DIRECT(GrabIntoRenderTexture(color, depth, x, y, width, height));
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->GrabIntoRenderTexture(GfxClientRealSurface(color), GfxClientRealSurface(depth), x, y, width, height);
+        return;
+    }
+    m_Writer->WriteCommand(kGfxCmd_GrabIntoRenderTexture);
+    m_Writer->WriteRecord(GfxCmdGrab{reinterpret_cast<uintptr_t>(color), reinterpret_cast<uintptr_t>(depth), x, y,
+                                     width, height},
+                          8);
+    m_Writer->Submit();
 }
 
 // The real buffers prepare their draws on the real device themselves.
@@ -1495,22 +1877,34 @@ void GfxDeviceClient::DrawCallHook()
 
 bool GfxDeviceClient::IsPositionRequiredForTexGen(int unit) const
 {
-    GFX_CLIENT_DIRECT(IsPositionRequiredForTexGen(unit));
+    // A vertex program generates its own coordinates.
+    if (m_Current->stageActive[kShaderVertex])
+        return false;
+    return unit >= 0 && unit < 32 && (m_TexGenPositionMask & (1u << unit)) != 0;
 }
 
 bool GfxDeviceClient::IsNormalRequiredForTexGen(int unit) const
 {
-    GFX_CLIENT_DIRECT(IsNormalRequiredForTexGen(unit));
+    // A vertex program generates its own coordinates.
+    if (m_Current->stageActive[kShaderVertex])
+        return false;
+    return unit >= 0 && unit < 32 && (m_TexGenNormalMask & (1u << unit)) != 0;
 }
 
 bool GfxDeviceClient::IsPositionRequiredForTexGenAnyUnit() const
 {
-    GFX_CLIENT_DIRECT(IsPositionRequiredForTexGenAnyUnit());
+    // A vertex program generates its own coordinates.
+    if (m_Current->stageActive[kShaderVertex])
+        return false;
+    return m_TexGenPositionMask != 0;
 }
 
 bool GfxDeviceClient::IsNormalRequiredForTexGenAnyUnit() const
 {
-    GFX_CLIENT_DIRECT(IsNormalRequiredForTexGenAnyUnit());
+    // A vertex program generates its own coordinates.
+    if (m_Current->stageActive[kShaderVertex])
+        return false;
+    return m_TexGenNormalMask != 0;
 }
 
 void GfxDeviceClient::ForwardedHook(int kind, const void* data)

@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 class GfxDeviceWorker;
@@ -35,6 +37,45 @@ struct ClientTextureCombiners
     TextureCombinersHandle real;
     std::vector<uint8_t> stages;
     int count = 0;
+};
+// The client's render surface: what engine code reads of a surface, and
+// the real device's surface once made (null: the real back buffer of the
+// same kind).
+struct ClientRenderSurface : RenderSurfaceBase
+{
+    RenderSurfaceHandle real = nullptr;
+};
+// The real surface a client record stands for (null for null).
+inline RenderSurfaceHandle GfxClientRealSurface(RenderSurfaceHandle record)
+{
+    return record != nullptr ? static_cast<ClientRenderSurface*>(record)->real : nullptr;
+}
+// The client's GPU skinning state: the real device's state, asked and set on
+// the calling thread, and the destination as the caller gave it (a client
+// buffer; the real state gets the real buffer when it skins).
+class ClientGPUSkinningInfo : public GPUSkinningInfo
+{
+public:
+    explicit ClientGPUSkinningInfo(GPUSkinningInfo* real) : m_Real(real) {}
+    GPUSkinningInfo* GetReal() const { return m_Real; }
+
+    int GetVertexCount() const override { return m_Real->GetVertexCount(); }
+    uint32_t GetChannelMask() const override { return m_Real->GetChannelMask(); }
+    int GetStride() const override { return m_Real->GetStride(); }
+    VBO* GetDestVBO() const override { return m_DestVBO; }
+    int GetBonesPerVertex() const override { return m_Real->GetBonesPerVertex(); }
+    void SetVertexCount(int count) override { m_Real->SetVertexCount(count); }
+    void SetChannelMask(uint32_t mask) override { m_Real->SetChannelMask(mask); }
+    void SetStride(int stride) override { m_Real->SetStride(stride); }
+    void SetDestVBO(VBO* vbo) override { m_DestVBO = vbo; }
+    void SetBonesPerVertex(int bones) override { m_Real->SetBonesPerVertex(bones); }
+    // The device operations carry this work.
+    void UpdateSourceData(const void*, const void*, bool) override {}
+    void UpdateSourceBones(int, const Matrix4x4f*) override {}
+    void SkinMesh(bool) override {}
+
+private:
+    GPUSkinningInfo* m_Real;
 };
 class GfxCommandWriter;
 
@@ -316,6 +357,26 @@ private:
     template <class Record, class Desc, class MakeReal>
     Record* InternState(std::deque<Record>& records, const Desc& desc, uint32_t command, MakeReal makeReal);
     void CheckTargetDimensions(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth);
+    // The active targets, then the command or the real call with the real
+    // surfaces (the real back buffer for a null record or handle).
+    void SetTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                    int cubeFace, const uint32_t* flags);
+    void WriteSurfaceCommand(uint32_t command, RenderSurfaceHandle surface);
+    // A sprite of a dynamic batch with copies of its vertices and indices
+    // (stride 0: the tinted form with its colour).
+    void WriteBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, uint32_t vertexCount, uint32_t stride,
+                          const uint16_t* indices, uint32_t indexCount, uint32_t packedColor);
+    // GPU skinning goes to the worker while commands are written and no
+    // list records (a recording calls the real state at once).
+    bool WritesSkinningCommands() const { return m_Serializing && m_RecordingDepth == 0; }
+    // The texture-generation masks (bit i: unit i), kept for the queries.
+    void UpdateTexGenMasks(int unit, int mode);
+    // From the first units bindings of a combiner use; units at and above
+    // count are cleared.
+    void UpdateCombinerTexGenMasks(const uint8_t* bindings, int count, int units);
+
+    // The two back-buffer records installed, and the targets at the back buffer.
+    void InstallBackBufferRecords();
 
     GfxThreadableDevice* m_Real;
     bool m_Threaded;
@@ -345,6 +406,14 @@ private:
     std::deque<ClientDepthState> m_DepthStates;
     std::deque<ClientStencilState> m_StencilStates;
     std::deque<ClientRasterState> m_RasterStates;
+    // The back-buffer records (installed as the client's back-buffer
+    // surfaces) and the active targets, all client records.
+    ClientRenderSurface m_BackColorRecord;
+    ClientRenderSurface m_BackDepthRecord;
+    RenderSurfaceHandle m_ActiveColors[4] = {};
+    RenderSurfaceHandle m_ActiveDepth = nullptr;
+    uint32_t m_TexGenPositionMask = 0;
+    uint32_t m_TexGenNormalMask = 0;
     int32_t m_PresentCount = 0;
     bool m_PresentPending = false;
     alignas(64) Matrix4x4f m_WorldMatrix;

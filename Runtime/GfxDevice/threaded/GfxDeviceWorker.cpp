@@ -3,7 +3,11 @@
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include <algorithm>
 #include <cstring>
+#include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/GfxDevice/BatchCopy.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
@@ -12,6 +16,16 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+
+namespace
+{
+// A one-byte flag after the records, unaligned.
+bool GfxWorkerReadFlagByte(GfxCommandReader& reader)
+{
+    const auto* flag = static_cast<const uint8_t*>(reader.ReadRecord(1, 1));
+    return flag != nullptr && *flag != 0;
+}
+} // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(GfxThreadableDevice& device, CommandStreamBuffer& stream)
     : m_Device(device), m_Stream(stream)
@@ -85,6 +99,59 @@ void GfxDeviceWorker::PlayDisplayList(const ThreadedDisplayList& list)
     RunCommands(reader);
     --m_ListDepth;
     m_LastCommand = lastCommand;
+}
+
+void GfxDeviceWorker::BeginSkinning(int count)
+{
+    JobScheduler* scheduler = AccessJobScheduler();
+    m_SkinGroup = scheduler != nullptr && count > 0 ? scheduler->ReserveGroup(count) : -1;
+    m_SkinJobsLeft = m_SkinGroup >= 0 ? count : 0;
+}
+
+// A destination that cannot be mapped gets no job; its record stays until
+// the end, which releases its source copy.
+void GfxDeviceWorker::SkinMesh(GfxCommandReader& reader)
+{
+    const SkinMeshRecord skin = reader.ReadRecordCopy<SkinMeshRecord>(8);
+    VBO* destination = SlotBuffer(reader.ReadValue<uint64_t>());
+    reader.Release();
+    m_QueuedSkins.push_back(skin);
+    SkinMeshRecord& queued = m_QueuedSkins.back();
+    VertexStreamData mapped;
+    if (destination == nullptr || !destination->MapVertexStream(mapped, 0))
+        return;
+    queued.outVertices = mapped.buffer;
+    m_MappedSkinBuffers.push_back(destination);
+    CpuSkinningJob job = GetCpuSkinningJob();
+    if (job == nullptr)
+        return;
+    JobScheduler* scheduler = AccessJobScheduler();
+    if (scheduler != nullptr && m_SkinJobsLeft > 0 && scheduler->QueueJob(m_SkinGroup, job, &queued, nullptr))
+        --m_SkinJobsLeft;
+    else
+        job(&queued);
+}
+
+void GfxDeviceWorker::EndSkinning()
+{
+    JobScheduler* scheduler = AccessJobScheduler();
+    if (scheduler != nullptr && m_SkinGroup >= 0)
+        scheduler->CompleteGroup(m_SkinGroup);
+    m_SkinGroup = -1;
+    m_SkinJobsLeft = 0;
+    SkinSourceRelease release = GetSkinSourceRelease();
+    for (SkinMeshRecord& skin : m_QueuedSkins)
+        if (release != nullptr)
+            release(skin);
+    m_QueuedSkins.clear();
+    for (VBO* buffer : m_MappedSkinBuffers)
+        buffer->UnmapVertexStream(0);
+    m_MappedSkinBuffers.clear();
+}
+
+RenderSurfaceHandle GfxDeviceWorker::SurfaceRecord(uint64_t address)
+{
+    return reinterpret_cast<RenderSurfaceBase*>(static_cast<uintptr_t>(address));
 }
 
 VBO* GfxDeviceWorker::SlotBuffer(uint64_t slot)
@@ -524,6 +591,240 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
         uint8_t block[GfxCommandStream::kCapabilityBytes] = {};
         std::memcpy(block, values, std::min(valueBytes, sizeof(block)));
         reader.AnswerReadBack(block, sizeof(block));
+        break;
+    }
+    case kGfxCmd_SetTexture:
+    {
+        const GfxCmdSetTexture r = reader.ReadRecordCopy<GfxCmdSetTexture>(8);
+        device.SetTexture(r.shaderType, r.unit, r.samplerUnit, TextureID(uint32_t(r.texture)), r.dimension, r.mipBias);
+        break;
+    }
+    case kGfxCmd_SetTextureParams:
+    {
+        const GfxCmdTextureParams r = reader.ReadRecordCopy<GfxCmdTextureParams>(8);
+        device.SetTextureParams(TextureID(uint32_t(r.texture)), r.dimension, r.filter, r.wrap, r.anisoLevel,
+                                r.hasMipMaps != 0, r.sRGB != 0);
+        break;
+    }
+    case kGfxCmd_SetTextureTransform:
+    {
+        const auto& r = reader.ReadRecordInPlace<GfxCmdTextureTransform>(4);
+        device.SetTextureTransform(r.unit, r.dimension, r.texGen, r.identity != 0, r.matrix);
+        break;
+    }
+    case kGfxCmd_SetTextureName:
+    {
+        const GfxCmdTextureName r = reader.ReadRecordCopy<GfxCmdTextureName>(8);
+        device.SetTextureName(TextureID(uint32_t(r.texture)), reader.ReadName(r.length));
+        break;
+    }
+    case kGfxCmd_SetMaterialProperties:
+    {
+        int32_t counts[2] = {};
+        if (const void* stored = reader.ReadRecord(sizeof(counts), 4))
+            std::memcpy(counts, stored, sizeof(counts));
+        DevicePropertyBlock block;
+        const size_t entries = size_t(std::max(counts[0], 0));
+        const size_t values = size_t(std::max(counts[1], 0));
+        block.entries.resize(entries);
+        block.values.resize(values);
+        const void* entryBytes = reader.ReadRecord(entries * sizeof(MaterialPropertyEntry), 4);
+        if (entries != 0 && entryBytes != nullptr)
+            std::memcpy(block.entries.data(), entryBytes, entries * sizeof(MaterialPropertyEntry));
+        const void* valueBytes = reader.ReadRecord(values * sizeof(float), 4);
+        if (values != 0 && valueBytes != nullptr)
+            std::memcpy(block.values.data(), valueBytes, values * sizeof(float));
+        device.SetMaterialProperties(block);
+        break;
+    }
+    case kGfxCmd_BeginSkinning:
+        BeginSkinning(reader.ReadValue<int32_t>());
+        break;
+    case kGfxCmd_SkinMesh:
+        SkinMesh(reader);
+        break;
+    case kGfxCmd_EndSkinning:
+        EndSkinning();
+        break;
+    case kGfxCmd_DeleteGPUSkinningInfo:
+        device.DeleteGPUSkinningInfo(reinterpret_cast<GPUSkinningInfo*>(reader.ReadValue<uint64_t>()));
+        break;
+    case kGfxCmd_SkinOnGPU:
+    {
+        auto* info = reinterpret_cast<GPUSkinningInfo*>(reader.ReadValue<uint64_t>());
+        VBO* destination = SlotBuffer(reader.ReadValue<uint64_t>());
+        const bool last = GfxWorkerReadFlagByte(reader);
+        if (info == nullptr)
+            break;
+        info->SetDestVBO(destination);
+        device.SkinOnGPU(info, last);
+        break;
+    }
+    case kGfxCmd_UpdateSkinSourceData:
+    {
+        auto* info = reinterpret_cast<GPUSkinningInfo*>(reader.ReadValue<uint64_t>());
+        const auto* vertices = reinterpret_cast<const void*>(reader.ReadValue<uint64_t>());
+        const auto* influences = reinterpret_cast<const void*>(reader.ReadValue<uint64_t>());
+        const bool dirty = GfxWorkerReadFlagByte(reader);
+        device.UpdateSkinSourceData(info, vertices, influences, dirty);
+        break;
+    }
+    case kGfxCmd_UpdateSkinBonePoses:
+    {
+        auto* info = reinterpret_cast<GPUSkinningInfo*>(reader.ReadValue<uint64_t>());
+        const int32_t count = std::max(reader.ReadValue<int32_t>(), 0);
+        const void* poses = reader.ReadRecord(size_t(count) * sizeof(Matrix4x4f), 4);
+        device.UpdateSkinBonePoses(info, count, static_cast<const Matrix4x4f*>(poses));
+        break;
+    }
+    case kGfxCmd_BeginStaticBatching:
+    {
+        const ChannelAssigns channels = reader.ReadRecordCopy<ChannelAssigns>(4);
+        device.BeginStaticBatching(channels, reader.ReadValue<int32_t>());
+        break;
+    }
+    case kGfxCmd_StaticBatchMesh:
+    {
+        const GfxCmdStaticBatchMesh r = reader.ReadRecordCopy<GfxCmdStaticBatchMesh>(4);
+        const uint8_t* indices = reader.ReadPayload(r.indexCount * sizeof(uint16_t), m_IndexScratch);
+        if (indices != nullptr || r.indexCount == 0)
+            device.StaticBatchMesh(r.firstVertex, r.vertexCount, reinterpret_cast<const uint16_t*>(indices), 0,
+                                   r.indexCount);
+        break;
+    }
+    case kGfxCmd_EndStaticBatching:
+    {
+        const GfxCmdEndStaticBatching r = reader.ReadRecordCopy<GfxCmdEndStaticBatching>(8);
+        Matrix4x4f matrix;
+        std::memcpy(matrix.GetPtr(), r.matrix, sizeof(r.matrix));
+        if (VBO* vbo = SlotBuffer(r.slot))
+            device.EndStaticBatching(*vbo, matrix, r.transformType);
+        break;
+    }
+    case kGfxCmd_BeginDynamicBatching:
+    {
+        const ChannelAssigns channels = reader.ReadRecordCopy<ChannelAssigns>(4);
+        const GfxCmdBeginDynamicBatching r = reader.ReadRecordCopy<GfxCmdBeginDynamicBatching>(4);
+        device.BeginDynamicBatching(channels, r.channelMask, r.maxVertices, r.maxIndices, r.primitiveType);
+        break;
+    }
+    case kGfxCmd_DynamicBatchMesh:
+    {
+        GfxCmdDynamicBatchMesh r = reader.ReadRecordCopy<GfxCmdDynamicBatchMesh>(8);
+        const uint8_t* vertices = reader.ReadPayload(r.bufferBytes, m_Scratch);
+        const uint8_t* indices = reader.ReadPayload(r.indexCount * sizeof(uint16_t), m_IndexScratch);
+        r.vertices.buffer = const_cast<uint8_t*>(vertices);
+        r.vertices.bufferSize = vertices != nullptr ? int32_t(r.bufferBytes) : 0;
+        if (vertices != nullptr && (indices != nullptr || r.indexCount == 0))
+            device.DynamicBatchMesh(r.vertices, r.firstVertex, r.vertexCount, reinterpret_cast<const uint16_t*>(indices),
+                                    0, r.indexCount);
+        break;
+    }
+    case kGfxCmd_DynamicBatchSprite:
+    {
+        const GfxCmdDynamicBatchSprite r = reader.ReadRecordCopy<GfxCmdDynamicBatchSprite>(8);
+        const uint32_t vertexBytes = r.vertexCount * (r.stride != 0 ? r.stride : uint32_t(kSpriteSourceVertexSize));
+        const uint8_t* vertices = reader.ReadPayload(vertexBytes, m_Scratch);
+        const uint8_t* indices = reader.ReadPayload(r.indexCount * sizeof(uint16_t), m_IndexScratch);
+        Matrix4x4f matrix;
+        std::memcpy(matrix.GetPtr(), r.matrix, sizeof(r.matrix));
+        const auto* indexData = reinterpret_cast<const uint16_t*>(indices);
+        if (r.stride != 0)
+            device.DynamicBatchSprite(matrix, vertices, r.vertexCount, r.stride, indexData, r.indexCount);
+        else
+            device.DynamicBatchSprite(matrix, vertices, r.vertexCount, indexData, r.indexCount, r.packedColor);
+        break;
+    }
+    case kGfxCmd_EndDynamicBatching:
+        device.EndDynamicBatching(reader.ReadValue<int32_t>());
+        break;
+    case kGfxCmd_AddBatchingStats:
+    {
+        int32_t values[3] = {};
+        if (const void* stored = reader.ReadRecord(sizeof(values), 4))
+            std::memcpy(values, stored, sizeof(values));
+        device.AddBatchingStats(values[0], values[1], values[2]);
+        break;
+    }
+    case kGfxCmd_CreateRenderColorSurface:
+    {
+        auto* record = reinterpret_cast<ClientRenderSurface*>(reader.ReadValue<uint64_t>());
+        const GfxCmdColorSurface r = reader.ReadRecordCopy<GfxCmdColorSurface>(8);
+        record->real = device.CreateRenderColorSurface(TextureID(uint32_t(r.texture)), r.width, r.height, r.samples,
+                                                       r.depthSlices, r.dimension, r.format, r.flags);
+        break;
+    }
+    case kGfxCmd_CreateRenderDepthSurface:
+    {
+        auto* record = reinterpret_cast<ClientRenderSurface*>(reader.ReadValue<uint64_t>());
+        const GfxCmdDepthSurface r = reader.ReadRecordCopy<GfxCmdDepthSurface>(8);
+        record->real = device.CreateRenderDepthSurface(TextureID(uint32_t(r.texture)), r.width, r.height, r.samples,
+                                                       r.dimension, r.depthFormat, r.flags);
+        break;
+    }
+    case kGfxCmd_DestroyRenderSurface:
+    {
+        auto* record = reinterpret_cast<ClientRenderSurface*>(reader.ReadValue<uint64_t>());
+        RenderSurfaceHandle real = record->real;
+        if (real != nullptr)
+            device.DestroyRenderSurface(real);
+        delete record;
+        break;
+    }
+    case kGfxCmd_DiscardContents:
+    {
+        RenderSurfaceHandle real = GfxClientRealSurface(SurfaceRecord(reader.ReadValue<uint64_t>()));
+        device.DiscardContents(real);
+        break;
+    }
+    case kGfxCmd_SetRenderTargets:
+    case kGfxCmd_SetRenderTargetsWithFlags:
+    {
+        const GfxCmdRenderTargets r = reader.ReadRecordCopy<GfxCmdRenderTargets>(8);
+        const uint32_t flags = id == kGfxCmd_SetRenderTargetsWithFlags ? reader.ReadValue<uint32_t>() : 0;
+        // A null record, or one whose surface is null, is the back buffer.
+        const int count = std::clamp(r.count, 0, 4);
+        RenderSurfaceHandle colors[4] = {};
+        for (int i = 0; i < count; ++i)
+        {
+            colors[i] = GfxClientRealSurface(SurfaceRecord(r.colors[i]));
+            if (colors[i] == nullptr)
+                colors[i] = device.GetBackBufferColorSurface();
+        }
+        RenderSurfaceHandle depth = GfxClientRealSurface(SurfaceRecord(r.depth));
+        if (depth == nullptr)
+            depth = device.GetBackBufferDepthSurface();
+        if (id == kGfxCmd_SetRenderTargetsWithFlags)
+            device.SetRenderTargetsWithFlags(count, colors, depth, r.mipLevel, r.cubeFace, flags);
+        else
+            device.SetRenderTargets(count, colors, depth, r.mipLevel, r.cubeFace);
+        break;
+    }
+    case kGfxCmd_ResolveColorSurface:
+    {
+        RenderSurfaceHandle source = GfxClientRealSurface(SurfaceRecord(reader.ReadValue<uint64_t>()));
+        RenderSurfaceHandle destination = GfxClientRealSurface(SurfaceRecord(reader.ReadValue<uint64_t>()));
+        device.ResolveColorSurface(source, destination);
+        break;
+    }
+    case kGfxCmd_ResolveDepthIntoTexture:
+    {
+        const GfxCmdSurfacePair r = reader.ReadRecordCopy<GfxCmdSurfacePair>(8);
+        device.ResolveDepthIntoTexture(GfxClientRealSurface(SurfaceRecord(r.color)),
+                                       GfxClientRealSurface(SurfaceRecord(r.depth)));
+        break;
+    }
+    case kGfxCmd_SetSurfaceHints:
+    {
+        const GfxCmdSurfaceHints r = reader.ReadRecordCopy<GfxCmdSurfaceHints>(8);
+        device.SetSurfaceHints(GfxClientRealSurface(SurfaceRecord(r.surface)), r.hint, r.value);
+        break;
+    }
+    case kGfxCmd_GrabIntoRenderTexture:
+    {
+        const GfxCmdGrab r = reader.ReadRecordCopy<GfxCmdGrab>(8);
+        device.GrabIntoRenderTexture(GfxClientRealSurface(SurfaceRecord(r.color)),
+                                     GfxClientRealSurface(SurfaceRecord(r.depth)), r.x, r.y, r.width, r.height);
         break;
     }
     case kGfxCmd_AcquireThreadOwnership:

@@ -1,11 +1,13 @@
 #pragma once
 #include <atomic>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/SkinMeshRecord.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 
 class GfxThreadableDevice;
@@ -50,7 +52,13 @@ private:
     void RunSetShaders(GfxCommandReader& reader);
     // The real buffer in a buffer's slot (null before it was made).
     static VBO* SlotBuffer(uint64_t slot);
+    // A client surface record from its address in a command.
+    static struct RenderSurfaceBase* SurfaceRecord(uint64_t address);
     void ReleasePlayedLists();
+    // CPU skinning of the skin commands, on the worker's own job group.
+    void BeginSkinning(int count);
+    void SkinMesh(GfxCommandReader& reader);
+    void EndSkinning();
 
     GfxThreadableDevice& m_Device;
     CommandStreamBuffer& m_Stream;
@@ -66,6 +74,12 @@ private:
     // references their calls hold.
     std::vector<std::pair<ThreadedDisplayList*, int>> m_PlayedLists;
     size_t m_ListDepth = 0;
+    // Running skin jobs read their records: a deque does not move them
+    // when it grows past the announced count.
+    std::deque<SkinMeshRecord> m_QueuedSkins;
+    std::vector<VBO*> m_MappedSkinBuffers;
+    int m_SkinGroup = -1;
+    int m_SkinJobsLeft = 0;
     std::vector<uint8_t> m_Scratch;
     std::vector<uint8_t> m_IndexScratch;
 };
