@@ -122,9 +122,10 @@ public:
     Material* RendererOwnMaterial(Renderer* renderer) override { return renderer->get_material().Get(); }
     bool RendererEnabled(Renderer* renderer) override { return renderer->get_enabled(); }
     void SetRendererEnabled(Renderer* renderer, bool enabled) override { renderer->set_enabled(enabled); }
+    // A renderer without a material has no texture (a sprite may wake before its material is set).
     Texture* MaterialMainTexture(Material* material) override
     {
-        return material->GetTexture(s_MainTextureId.Get(kMainTextureProperty)).Get();
+        return material != nullptr ? material->GetTexture(s_MainTextureId.Get(kMainTextureProperty)).Get() : nullptr;
     }
     void SetMaterialMainTexture(Material* material, Texture* texture) override
     {
@@ -132,6 +133,8 @@ public:
     }
     Texture* MaterialTexture(Material* material, const char* property) override
     {
+        if (material == nullptr)
+            return nullptr;
         return material->GetTexture(s_OtherTextureId.Get(property)).Get();
     }
     int32_t TextureWidth(Texture* texture) override { return Texture::Internal_GetWidth(Ref<Texture>(texture)); }
