@@ -7,7 +7,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
 // A namespace of its own: the test image's names (Texture2D among them) stay
-// out of the other files of a unity batch.
+// out of the other files of a combined compile batch.
 namespace GUIScriptFieldTests
 {
 using namespace ScriptFieldTest;
