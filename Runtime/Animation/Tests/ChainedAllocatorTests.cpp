@@ -105,3 +105,18 @@ TEST(PalvicAllocator, AllocatesAndFreesOnItsLabel)
     allocator.Deallocate(p);
     EXPECT_EQ(AnimationLabelBytes(), before);
 }
+
+TEST(ChainedAllocator, ATreeReservedAtItsExactSizeFillsItsOneBlock)
+{
+    ChainedAllocator allocator(4096);
+    allocator.Reserve(48);
+    uint8_t* a = static_cast<uint8_t*>(allocator.Allocate(4, 4));
+    uint8_t* b = static_cast<uint8_t*>(allocator.Allocate(12, 4));
+    uint8_t* c = static_cast<uint8_t*>(allocator.Allocate(16, 16));
+    uint8_t* d = static_cast<uint8_t*>(allocator.Allocate(16, 16));
+    ASSERT_TRUE(a && b && c && d);
+    EXPECT_EQ(d, a + 32) << "the last request ends at the block's end";
+    EXPECT_EQ(allocator.BlockCount(), 1u);
+    ASSERT_NE(allocator.Allocate(1, 1), nullptr);
+    EXPECT_EQ(allocator.BlockCount(), 2u) << "one byte more takes a new block";
+}
