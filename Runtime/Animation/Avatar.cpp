@@ -98,25 +98,4 @@ void Avatar::Transfer(TransferFunction& transfer)
     TransferConstant(transfer);
     transfer.Transfer(m_TOS, "m_TOS");
 }
-
-void Avatar::WriteObjectData(BinaryWriteTransfer& transfer)
-{
-    Transfer(transfer);
-}
-
-void Avatar::ReadObjectData(BinaryReadTransfer& transfer)
-{
-    Transfer(transfer);
-}
-
-void Avatar::RemapObjectReferences(ReferenceRemapTransfer& transfer)
-{
-    Transfer(transfer);
-}
-
-void Avatar::BuildObjectTypeTree(TypeTreeBuilder& builder)
-{
-    BeginObjectTypeTreeRoot(builder, GetClassStringStatic(), this);
-    Transfer(builder);
-    EndObjectTypeTreeRoot(builder);
-}
+ORVEL_INSTANTIATE_TRANSFER(Avatar);

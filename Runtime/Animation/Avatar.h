@@ -19,6 +19,7 @@ struct AvatarConstant;
 class Avatar : public NamedObject
 {
     ORVEL_OBJECT_CLASS(Avatar, NamedObject, 90)
+    ORVEL_OBJECT_TRANSFERS()
 public:
     typedef std::map<uint32_t, EngineString> StringTable;
 
@@ -32,10 +33,6 @@ public:
     // Gives the constant's human-to-avatar index array one entry per human
     // skeleton node when it has another count (data stored without it).
     void CheckConsistency() override;
-    void WriteObjectData(BinaryWriteTransfer& transfer) override;
-    void ReadObjectData(BinaryReadTransfer& transfer) override;
-    void RemapObjectReferences(ReferenceRemapTransfer& transfer) override;
-    void BuildObjectTypeTree(TypeTreeBuilder& builder) override;
 
     // Null until the avatar is first read or written.
     palvic::AvatarConstant* GetAvatarConstant() const { return m_Avatar; }

@@ -224,6 +224,18 @@ private:
         array.m_Data.Set(Array<T>(values));
     }
 
+    // `count` elements made in place, each filled by fill(element, index); null for 0.
+    template<class T, class Fill>
+    T* InlineRecords(size_t count, Fill&& fill)
+    {
+        if (count == 0)
+            return nullptr;
+        T* elements = static_cast<T*>(m_Allocator.Allocate(sizeof(T) * count, 8));
+        for (size_t i = 0; i < count; ++i)
+            fill(*new (elements + i) T(), i);
+        return elements;
+    }
+
     template<class T, class Spec, class Make>
     void Records(palvic::OffsetArray<palvic::OffsetPtr<T>>& array, const std::vector<Spec>& specs, Make&& make)
     {
@@ -303,17 +315,9 @@ private:
             Inline(data->m_ChildPairVectorArray, spec.pairVectors);
             Inline(data->m_ChildPairAvgMagInvArray, spec.pairAvgMagInv);
             data->m_ChildNeighborListArray.m_Count = static_cast<uint32_t>(spec.neighbors.size());
-            if (!spec.neighbors.empty())
-            {
-                palvic::MotionNeighborList* lists = static_cast<palvic::MotionNeighborList*>(
-                    m_Allocator.Allocate(sizeof(palvic::MotionNeighborList) * spec.neighbors.size(), 8));
-                for (size_t i = 0; i < spec.neighbors.size(); ++i)
-                {
-                    new (lists + i) palvic::MotionNeighborList();
-                    Inline(lists[i].m_NeighborArray, spec.neighbors[i]);
-                }
-                data->m_ChildNeighborListArray.m_Data.Set(lists);
-            }
+            data->m_ChildNeighborListArray.m_Data.Set(InlineRecords<palvic::MotionNeighborList>(
+                spec.neighbors.size(),
+                [&](palvic::MotionNeighborList& list, size_t i) { Inline(list.m_NeighborArray, spec.neighbors[i]); }));
             node->m_Blend2dData.Set(data);
         }
         node->m_ClipID = spec.clipId;
@@ -331,18 +335,11 @@ private:
                 [&](const TransitionSpec& transition) { return Transition(transition); });
         state->m_MotionSetCount = static_cast<uint32_t>(spec.treeIndices.size());
         state->m_BlendTreeConstantIndexArray.Set(Array<int32_t>(spec.treeIndices));
-        if (!spec.leafInfos.empty())
-        {
-            palvic::LeafInfoConstant* infos = static_cast<palvic::LeafInfoConstant*>(
-                m_Allocator.Allocate(sizeof(palvic::LeafInfoConstant) * spec.leafInfos.size(), 8));
-            for (size_t i = 0; i < spec.leafInfos.size(); ++i)
-            {
-                new (infos + i) palvic::LeafInfoConstant();
-                Inline(infos[i].m_IDArray, spec.leafInfos[i].ids);
-                infos[i].m_IndexOffset = spec.leafInfos[i].indexOffset;
-            }
-            state->m_LeafInfoArray.Set(infos);
-        }
+        state->m_LeafInfoArray.Set(InlineRecords<palvic::LeafInfoConstant>(
+            spec.leafInfos.size(), [&](palvic::LeafInfoConstant& info, size_t i) {
+                Inline(info.m_IDArray, spec.leafInfos[i].ids);
+                info.m_IndexOffset = spec.leafInfos[i].indexOffset;
+            }));
         Records(state->m_BlendTreeConstantArray, spec.trees, [&](const BlendTreeSpec& treeSpec) {
             palvic::BlendTreeConstant* tree = New<palvic::BlendTreeConstant>();
             Records(tree->m_NodeArray, treeSpec, [&](const BlendNodeSpec& node) { return Node(node); });

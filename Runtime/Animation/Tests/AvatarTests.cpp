@@ -333,3 +333,24 @@ TEST_F(AvatarTest, TheStoredSizeReservesOneBlockThatHoldsTheWholeConstant)
         EXPECT_TRUE(avatar.IsHuman());
     }
 }
+
+TEST_F(AvatarTest, StoredCountsTheObjectCannotHoldAreRefusedNotAllocated)
+{
+    Avatar& source = NewAvatar();
+    source.SetAvatarConstant(palvictest::BuildHumanoidAvatarConstant(source));
+    const std::vector<uint8_t> bytes = Bytes(source);
+    for (const char* path : {"m_Avatar.m_AvatarSkeleton.data.m_Node", "m_Avatar.m_Human.data.m_ColliderArray",
+                             "m_Avatar.m_HumanSkeletonIndexArray", "m_Avatar.m_DefaultPose.data.m_X"})
+    {
+        SCOPED_TRACE(path);
+        const std::vector<uint8_t> damaged = Replaced(source, bytes, path, Int32Words({0x01000000}));
+        TestSupport::LogCapture log;
+        Avatar& avatar = NewAvatar("damaged");
+        EXPECT_FALSE(ReadInto(avatar, damaged));
+        EXPECT_GE(log.CountContaining("is corrupted"), 1u);
+        size_t reserved = 0;
+        for (size_t i = 0; i < avatar.GetAllocator().BlockCount(); ++i)
+            reserved += avatar.GetAllocator().BlockCapacity(i);
+        EXPECT_LT(reserved, 64u * 1024u) << "nothing sized by the stored count";
+    }
+}
