@@ -87,7 +87,8 @@ protected:
     static std::vector<uint8_t> Replaced(Avatar& avatar, const std::vector<uint8_t>& bytes, const std::string& path,
                                          const std::vector<uint8_t>& replacement)
     {
-        const TypeTreeWalk walk = WalkTypeTree(BuildObjectTree(avatar, 0), bytes);
+        const TypeTree tree = BuildObjectTree(avatar, 0);
+        const TypeTreeWalk walk = WalkTypeTree(tree, bytes);
         const WalkedField* field = walk.Find(path);
         EXPECT_NE(field, nullptr) << path;
         if (field == nullptr)
@@ -150,7 +151,8 @@ TEST_F(AvatarTest, AnAvatarWrittenWithoutAReadStoresADefaultConstantAndReadsBack
         EXPECT_EQ(human.m_RightHand->m_HandBoneIndex[b], -1);
 
     // Fixed arrays go out at full capacity.
-    const TypeTreeWalk walk = WalkTypeTree(BuildObjectTree(avatar, 0), bytes);
+    const TypeTree tree = BuildObjectTree(avatar, 0);
+    const TypeTreeWalk walk = WalkTypeTree(tree, bytes);
     ASSERT_TRUE(walk.error.empty()) << walk.error;
     const std::string humanPath = "m_Avatar.m_Human.data.";
     for (const char* field : {"m_HumanBoneIndex", "m_HumanBoneMass", "m_ColliderIndex"})
@@ -225,7 +227,8 @@ TEST_F(AvatarTest, TheStringTableIsWrittenInKeyOrderAndTheFirstOfTwoEqualKeysSta
     avatar.GetStringTable()[30] = "thirty";
     avatar.GetStringTable()[10] = "ten";
     const std::vector<uint8_t> bytes = Bytes(avatar);
-    const TypeTreeWalk walk = WalkTypeTree(BuildObjectTree(avatar, 0), bytes);
+    const TypeTree tree = BuildObjectTree(avatar, 0);
+    const TypeTreeWalk walk = WalkTypeTree(tree, bytes);
     ASSERT_TRUE(walk.error.empty()) << walk.error;
     const WalkedField* table = walk.Find("m_TOS");
     ASSERT_NE(table, nullptr);

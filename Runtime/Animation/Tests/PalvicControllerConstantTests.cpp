@@ -214,7 +214,8 @@ TEST(PalvicControllerConstant, AStateStoresItsSharedCountWithBothArraysAndReadsO
     ControllerConstant* controller = ControllerConstantBuilder(allocator).Build(spec);
     StateConstant& state = *controller->m_StateMachineArray[0]->m_StateConstantArray[0];
     std::vector<uint8_t> bytes = ControllerRecordBytes(state, allocator);
-    const TypeTreeWalk walk = WalkTypeTree(ControllerRecordTree(state, allocator, "state"), bytes);
+    const TypeTree tree = ControllerRecordTree(state, allocator, "state");
+    const TypeTreeWalk walk = WalkTypeTree(tree, bytes);
     ASSERT_TRUE(walk.error.empty()) << walk.error;
     const WalkedField* indexCount = walk.Find("m_BlendTreeConstantIndexArray.Array.size");
     const WalkedField* leafCount = walk.Find("m_LeafInfoArray.Array.size");
