@@ -175,3 +175,37 @@ TEST(PalvicAnimationSet, TheMemoryHoldsAClipMemoryPerClipAndOneOutputForTheLarge
     DestroyAnimationSet(set, allocator);
     EXPECT_EQ(allocator.Live(), 0u);
 }
+
+TEST(PalvicAnimationSet, ABlendTreeCountsTheClipsItCanBlendAtOnce)
+{
+    BlendTreeSpec threeUnder1d = BlendOverClipsSpec(0, {1, 2, 3});
+    BlendTreeSpec threeUnder2d = BlendOverClipsSpec(1, {1, 2, 3});
+    BlendTreeSpec oneChild = BlendOverClipsSpec(0, {1});
+    // Damaged children: the root itself, an index past the tree, and a leaf listed twice.
+    BlendTreeSpec damaged = BlendOverClipsSpec(2, {1, 2});
+    damaged[0].children = {0, 9, 1, 1};
+    struct Case
+    {
+        const char* what;
+        BlendTreeSpec tree;
+        uint32_t count;
+    };
+    const Case cases[] = {
+        {"no nodes", {}, 0},
+        {"a leaf root", {ClipLeafSpec(4)}, 1},
+        {"one dimension over three clips", threeUnder1d, 2},
+        {"two dimensions over three clips", threeUnder2d, 3},
+        {"one dimension over one clip", oneChild, 1},
+        {"nested", AnimationSetNestedTree(), 4},
+        {"damaged child indices", damaged, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        memory::ChainedAllocator built(1 << 16);
+        ControllerConstant* controller = ControllerConstantBuilder(built).Build(AnimationSetControllerOf({c.tree}));
+        const BlendTreeConstant& tree =
+            *controller->m_StateMachineArray[0]->m_StateConstantArray[0]->m_BlendTreeConstantArray[0];
+        EXPECT_EQ(GetBlendTreeMaxBlendedLeaves(tree), c.count);
+    }
+}
