@@ -66,6 +66,22 @@ void Avatar::CheckConsistency()
     indices.m_Data.Set(entries);
 }
 
+namespace
+{
+// No record takes more than this many times the bytes it is stored in.
+constexpr size_t kAvatarConstantMemoryPerStoredByte = 16;
+
+// The stored size, unless the data left could never need that much: a
+// damaged size must not make the load ask for gigabytes.
+size_t AvatarReserveSize(uint32_t storedSize, BinaryReadTransfer& transfer)
+{
+    CacheStreamReader& reader = transfer.GetReader();
+    const size_t position = reader.GetPosition();
+    const size_t left = reader.GetRangeEnd() > position ? reader.GetRangeEnd() - position : 0;
+    return std::min<size_t>(storedSize, left * kAvatarConstantMemoryPerStoredByte);
+}
+} // namespace
+
 template<class TransferFunction>
 void Avatar::TransferConstant(TransferFunction& transfer)
 {
@@ -74,7 +90,10 @@ void Avatar::TransferConstant(TransferFunction& transfer)
         // The whole constant goes into one block of the size stored beside it.
         if (m_Avatar == nullptr)
         {
-            m_Allocator.Reserve(m_AvatarSize);
+            if constexpr (TransferFunction::kIsReading)
+                m_Allocator.Reserve(AvatarReserveSize(m_AvatarSize, transfer));
+            else
+                m_Allocator.Reserve(m_AvatarSize);
             m_Avatar = palvic::CreateDefaultAvatarConstant(m_Allocator, 16);
         }
     }

@@ -357,3 +357,18 @@ TEST_F(AvatarTest, StoredCountsTheObjectCannotHoldAreRefusedNotAllocated)
         EXPECT_LT(reserved, 64u * 1024u) << "nothing sized by the stored count";
     }
 }
+
+TEST_F(AvatarTest, AStoredSizeNoDataCouldNeedReservesNoMoreThanTheDataLeftCanUse)
+{
+    Avatar& source = NewAvatar();
+    source.SetAvatarConstant(palvictest::BuildHumanoidAvatarConstant(source));
+    source.SetAvatarSize(0xFFFFFFF0u);
+    const std::vector<uint8_t> bytes = Bytes(source);
+    Avatar& avatar = NewAvatar("read");
+    ASSERT_TRUE(ReadInto(avatar, bytes));
+    EXPECT_EQ(avatar.GetAvatarSize(), 0xFFFFFFF0u) << "kept as stored";
+    EXPECT_GT(avatar.GetAllocator().BlockCapacity(0), 0u);
+    EXPECT_LE(avatar.GetAllocator().BlockCapacity(0), bytes.size() * 16);
+    EXPECT_TRUE(avatar.IsHuman());
+    EXPECT_EQ(Bytes(avatar), bytes);
+}
