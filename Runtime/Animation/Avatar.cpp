@@ -97,16 +97,7 @@ void Avatar::TransferConstant(TransferFunction& transfer)
             m_Avatar = palvic::CreateDefaultAvatarConstant(m_Allocator, 16);
         }
     }
-    void* outerUserData = transfer.GetUserData();
-    transfer.SetUserData(static_cast<palvic::memory::Allocator*>(&m_Allocator));
-    if (m_Avatar != nullptr)
-        transfer.Transfer(*m_Avatar, "m_Avatar");
-    else
-    {
-        palvic::AvatarConstant defaults;
-        TransferTemporaryValue(transfer, defaults, "m_Avatar");
-    }
-    transfer.SetUserData(outerUserData);
+    palvic::TransferRuntimeConstant(transfer, m_Avatar, m_Allocator, "m_Avatar");
 }
 
 template<class TransferFunction>

@@ -153,6 +153,24 @@ void TransferRecordArray(TransferFunction& transfer, uint32_t& count, OffsetPtr<
     TransferTemporaryValue(transfer, view, name);
 }
 
+// An asset's runtime constant as the field `name`, its records made in
+// `allocator`; without a constant (a tree built before any read) a default
+// one is described. The transfer carries what it carried before afterwards.
+template<class TransferFunction, class T>
+void TransferRuntimeConstant(TransferFunction& transfer, T* constant, memory::Allocator& allocator, const char* name)
+{
+    void* outerUserData = transfer.GetUserData();
+    transfer.SetUserData(&allocator);
+    if (constant != nullptr)
+        transfer.Transfer(*constant, name);
+    else
+    {
+        T defaults;
+        TransferTemporaryValue(transfer, defaults, name);
+    }
+    transfer.SetUserData(outerUserData);
+}
+
 // Two arrays that share one count were read with `first` and `second`
 // elements: the smaller count stands for both, so neither is read past its
 // end, and a difference is reported as damaged data.
