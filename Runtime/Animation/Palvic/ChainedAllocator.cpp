@@ -1,4 +1,5 @@
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
+#include <cstdint>
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 namespace palvic::memory
@@ -7,6 +8,9 @@ static_assert(sizeof(void*) * 3 + 15 == ChainedAllocator::kBlockOverhead, "heade
 
 ChainedAllocator::Block* ChainedAllocator::AppendBlock(size_t capacity)
 {
+    // A capacity the block's header would wrap around is no block at all.
+    if (capacity > SIZE_MAX - kBlockOverhead)
+        return nullptr;
     void* memory = AllocateWithLabel(capacity + kBlockOverhead, 16, kMemAnimation, kAllocateOptionNone, "", __LINE__);
     if (memory == nullptr)
         return nullptr;
