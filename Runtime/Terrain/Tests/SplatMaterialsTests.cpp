@@ -1,111 +1,26 @@
 // The splat and base-map materials of a loaded TerrainData, built from the
 // shaders the script mapper knows or the template material names.
 #include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/Durnex/TextAsset.h"
-#include "Runtime/Shaders/Lang/ShaderTags.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/Tests/SplatTestSupport.h"
 
 namespace
 {
-// The properties every splat pass declares.
-#define SPLAT_MATERIALS_TEST_PROPERTIES                                                                                 \
-    "Properties { _Control (\"C\", 2D) = \"red\" {} _MainTex (\"M\", 2D) = \"white\" {} "                              \
-    "_Splat0 (\"S0\", 2D) = \"white\" {} _Splat1 (\"S1\", 2D) = \"white\" {} _Splat2 (\"S2\", 2D) = \"white\" {} "      \
-    "_Splat3 (\"S3\", 2D) = \"white\" {} _Normal0 (\"N0\", 2D) = \"bump\" {} _Normal1 (\"N1\", 2D) = \"bump\" {} "     \
-    "_Normal2 (\"N2\", 2D) = \"bump\" {} _Normal3 (\"N3\", 2D) = \"bump\" {} } "
-
-std::string SplatMaterialsShaderText(const std::string& name, const std::string& queue, const std::string& splatCount,
-                                     const std::string& dependencies = "")
-{
-    return "Shader \"" + name + "\" { " SPLAT_MATERIALS_TEST_PROPERTIES "SubShader { Tags { \"Queue\" = \"" + queue +
-           "\" \"SplatCount\" = \"" + splatCount + "\" } Pass { } } " + dependencies + "}";
-}
-
-class SplatMaterialsTest : public SplatDatabaseFileTest
+class SplatMaterialsTest : public TerrainShaderTest
 {
 protected:
-    void RegisterExtraClassCallbacks() override
-    {
-        SplatDatabaseFileTest::RegisterExtraClassCallbacks();
-        TextAsset::RegisterClassCallbacks();
-        Shader::RegisterClassCallbacks();
-        Material::RegisterClassCallbacks();
-        ScriptMapper::RegisterClassCallbacks();
-    }
-    void SetUp() override
-    {
-        SplatDatabaseFileTest::SetUp();
-        m_Mapper = &Make<ScriptMapper>();
-        SetManagerInContext(kScriptMapperSlot, m_Mapper);
-    }
     void TearDown() override
     {
         m_Materials.reset();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
-        SetManagerInContext(kScriptMapperSlot, nullptr);
-        Teolin::PropertySheet::ReleaseGlobals();
-        ClearShaderTags();
-        Shader::ForgetErrorShader();
-        SplatDatabaseFileTest::TearDown();
+        TerrainShaderTest::TearDown();
     }
-
-    Shader& AddShader(const std::string& text, const char* mappedName)
+    TerrainData* LoadSplatLayers(int layers)
     {
-        Shader& shader = Make<Shader>();
-        EXPECT_TRUE(shader.SetScriptText(text.c_str()));
-        if (mappedName != nullptr)
-            m_Mapper->AddShader(&shader, mappedName);
-        return shader;
-    }
-    // The three default shaders under the names the script mapper gives them.
-    void AddDefaultShaders()
-    {
-        m_FirstPass = &AddShader(SplatMaterialsShaderText("Nature/Terrain/Diffuse", "Geometry-100", "4"), "Nature/Terrain/Diffuse");
-        m_AddPass = &AddShader(SplatMaterialsShaderText("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Geometry-99", "4"),
-                               "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass");
-        m_Diffuse = &AddShader("Shader \"Diffuse\" { Properties { _MainTex (\"M\", 2D) = \"white\" {} } SubShader { Pass { } } }",
-                               "Diffuse");
-    }
-    // `layers` layers of distinct colours over 8-texel alpha maps (one per four layers).
-    TerrainData* LoadLayers(int layers)
-    {
-        TerrainSplatLayout splats;
-        splats.layerTextures.clear();
-        splats.alphaMaps.clear();
-        splats.alphamapResolution = 8;
-        splats.baseMapResolution = 8;
-        std::vector<std::pair<int32_t, Object*>> objects;
-        for (int i = 0; i < layers; ++i)
-        {
-            splats.layerTextures.push_back(20 + i);
-            objects.push_back({20 + i, &SolidTexture(4, RGBA32, uint8_t(40 * i), 10, 10, 255)});
-        }
-        for (int i = 0; i < (layers + 3) / 4; ++i)
-        {
-            splats.alphaMaps.push_back(40 + i);
-            objects.push_back({40 + i, &SolidTexture(8, RGBA32, i == 0 ? 255 : 0, 0, 0, 0)});
-        }
-        TerrainData* terrain = Load(splats, objects);
+        TerrainData* terrain = LoadLayers(layers);
         if (terrain != nullptr)
             m_Materials = std::make_unique<SplatMaterials>(PPtr<TerrainData>(terrain));
         return terrain;
     }
-    static Texture* TextureOf(Material& material, const char* name) { return material.GetTexture(FastPropertyName(name)); }
-
-    ScriptMapper* m_Mapper = nullptr;
-    Shader* m_FirstPass = nullptr;
-    Shader* m_AddPass = nullptr;
-    Shader* m_Diffuse = nullptr;
     std::unique_ptr<SplatMaterials> m_Materials;
 };
 } // namespace
@@ -113,7 +28,7 @@ protected:
 TEST_F(SplatMaterialsTest, NoLayersMakeOneFirstPassMaterialWithClearedLayerTextures)
 {
     AddDefaultShaders();
-    TerrainData* terrain = LoadLayers(0);
+    TerrainData* terrain = LoadSplatLayers(0);
     ASSERT_NE(terrain, nullptr);
     int count = -1;
     Material* const* materials = m_Materials->GetSplatMaterials(nullptr, count);
@@ -136,7 +51,7 @@ TEST_F(SplatMaterialsTest, NoLayersMakeOneFirstPassMaterialWithClearedLayerTextu
 TEST_F(SplatMaterialsTest, FiveLayersAddASecondPassOneQueueLater)
 {
     AddDefaultShaders();
-    TerrainData* terrain = LoadLayers(5);
+    TerrainData* terrain = LoadSplatLayers(5);
     ASSERT_NE(terrain, nullptr);
     const SplatDatabase& splats = terrain->GetSplatDatabase();
     ASSERT_EQ(splats.GetLayerCount(), 5);
@@ -175,7 +90,7 @@ TEST_F(SplatMaterialsTest, AShaderWithoutFourSplatsGivesOneMaterialWithoutLayers
     AddShader(SplatMaterialsShaderText("Nature/Terrain/Diffuse", "Geometry", "1"), "Nature/Terrain/Diffuse");
     AddShader(SplatMaterialsShaderText("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Geometry", "4"),
               "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass");
-    TerrainData* terrain = LoadLayers(6);
+    TerrainData* terrain = LoadSplatLayers(6);
     ASSERT_NE(terrain, nullptr);
     int count = 0;
     Material* const* materials = m_Materials->GetSplatMaterials(nullptr, count);
@@ -199,7 +114,7 @@ TEST_F(SplatMaterialsTest, ATemplateNamesItsOwnPassesAndSwitchingItRemakesTheMat
     Material* templateMaterial = Material::CreateWithShader(&own, 0);
     ASSERT_NE(templateMaterial, nullptr);
     templateMaterial->SetShaderKeywords({"TERRAIN_SHINY"});
-    TerrainData* terrain = LoadLayers(5);
+    TerrainData* terrain = LoadSplatLayers(5);
     ASSERT_NE(terrain, nullptr);
 
     int count = 0;
@@ -228,7 +143,7 @@ TEST_F(SplatMaterialsTest, ATemplateNamesItsOwnPassesAndSwitchingItRemakesTheMat
 TEST_F(SplatMaterialsTest, ABasemapMaterialThatLostItsTextureIsRebuilt)
 {
     AddDefaultShaders();
-    TerrainData* terrain = LoadLayers(1);
+    TerrainData* terrain = LoadSplatLayers(1);
     ASSERT_NE(terrain, nullptr);
     Material* basemap = m_Materials->GetBasemapMaterial(nullptr);
     ASSERT_NE(basemap, nullptr);
@@ -246,7 +161,7 @@ TEST_F(SplatMaterialsTest, MissingPassShadersFallBackToDiffuseWithOneError)
 {
     m_Diffuse = &AddShader("Shader \"Diffuse\" { Properties { _MainTex (\"M\", 2D) = \"white\" {} } SubShader { Pass { } } }",
                            "Diffuse");
-    TerrainData* terrain = LoadLayers(5);
+    TerrainData* terrain = LoadSplatLayers(5);
     ASSERT_NE(terrain, nullptr);
     int count = 0;
     Material* const* materials = m_Materials->GetSplatMaterials(nullptr, count);
