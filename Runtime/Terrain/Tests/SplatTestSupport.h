@@ -107,7 +107,7 @@ protected:
     Shader& AddShader(const std::string& text, const char* mappedName)
     {
         Shader& shader = Make<Shader>();
-        EXPECT_TRUE(shader.SetScriptText(text.c_str()));
+        EXPECT_TRUE(shader.SetScriptText(text.c_str())) << ::testing::PrintToString(m_Log.Messages());
         if (mappedName != nullptr)
             m_Mapper->AddShader(&shader, mappedName);
         return shader;

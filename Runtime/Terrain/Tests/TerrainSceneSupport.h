@@ -55,8 +55,10 @@ protected:
         SetRenderEnvironment(RenderEnvironment());
         GetCameraRegistry().SetWindowRect(Rectf(0, 0, 640, 480));
         m_Clock.SetFrameCount(1);
-        AddDefaultShaders();
+        AddSceneShaders();
     }
+    // The shaders the terrain's materials are made from.
+    virtual void AddSceneShaders() { AddDefaultShaders(); }
     void TearDown() override
     {
         ClearCameraRenderers();
