@@ -3,6 +3,7 @@
 // linked terrains), which materials they take, and the patch geometry their
 // renderers upload.
 #include <limits>
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingVBO.h"
 #include "Runtime/Terrain/PatchIndices.h"
 #include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
@@ -283,4 +284,50 @@ TEST_F(TerrainRendererTest, APatchWithoutABufferSkipsTheFrameAndIsBuiltWhenOneCo
     DrawPatches(camera);
     ASSERT_NE(root.vertexBuffer, nullptr);
     EXPECT_EQ(dynamic_cast<RecordingVBO*>(root.vertexBuffer)->m_VertexUploads.size(), 1u);
+}
+
+TEST_F(TerrainRendererTest, SteadyFramesOverFourLinkedLargeTerrainsAllocateNothing)
+{
+    // 513 x 513 samples over 1000 x 1000 units, shared by four terrains in a square.
+    m_Ground = TerrainPyramidLayout(5, &TerrainLODErrorByLevel, 1000.0F / 512.0F);
+    TerrainData* data = LoadLayers(5, "large.assets");
+    ASSERT_NE(data, nullptr);
+    TerrainInstance* grid[2][2] = {};
+    for (int z = 0; z < 2; ++z)
+        for (int x = 0; x < 2; ++x)
+            grid[z][x] = &MakeTerrain(data, Vector3f(1000.0F * float(x), 0, 1000.0F * float(z)));
+    for (int z = 0; z < 2; ++z)
+        for (int x = 0; x < 2; ++x)
+            grid[z][x]->SetNeighbors(x > 0 ? grid[z][0] : nullptr, z == 0 ? grid[1][x] : nullptr, x == 0 ? grid[z][1] : nullptr,
+                                     z > 0 ? grid[0][x] : nullptr);
+    Camera& camera = MakeCamera(Vector3f(980, 20, 1010));
+    ChannelAssigns channels;
+    const auto frame = [&] {
+        m_Clock.SetFrameCount(m_Clock.GetFrameCount() + 1);
+        GetCameraRegistry().SetCurrentCamera(&camera);
+        Manager().CullTerrains(camera.GetCullingMask());
+        const RendererList list = camera.GetIntermediateRenderers().AsRendererList();
+        for (int i = 0; i < list.count; ++i)
+            list.nodes[i].renderer->Render(0, channels);
+        const int patches = list.count;
+        camera.GetIntermediateRenderers().Clear(0);
+        return patches;
+    };
+    // The first frame makes the renderer sets, their nodes and buffers.
+    const uint64_t start = GetHeapAllocationCount();
+    frame();
+    EXPECT_GT(GetHeapAllocationCount() - start, 4u);
+    for (int i = 0; i < 4; ++i)
+        frame();
+    const uint64_t before = GetHeapAllocationCount();
+    int patches = 0;
+    for (int i = 0; i < 20; ++i)
+        patches = frame();
+    EXPECT_EQ(GetHeapAllocationCount() - before, 0u);
+    // Near the shared corner every terrain draws, finest near the camera.
+    EXPECT_GT(patches, 40);
+    for (int z = 0; z < 2; ++z)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(grid[z][x]->GetRendererSets().size(), 1u);
+    EXPECT_GT(CountAtLevel(DrawnPatches(RendererOf(*grid[1][0])), 0), 0);
 }
