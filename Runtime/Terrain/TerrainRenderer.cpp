@@ -47,12 +47,7 @@ TerrainRenderer::~TerrainRenderer()
     m_SplatMaterials.Cleanup();
     for (QuadTreeNode& node : m_Nodes)
         ReleaseBuffer(node);
-    GfxDevice* device = GetActiveGfxDevice();
-    for (VBO* buffer : m_FreeBuffers)
-    {
-        if (device != nullptr)
-            device->DeleteVBO(buffer);
-    }
+    DeleteFreeBuffers();
 }
 
 TerrainData* TerrainRenderer::GetTerrainData() const
@@ -84,6 +79,23 @@ QuadTreeNode* TerrainRenderer::GetNode(int x, int y, int level)
     return &m_Nodes[size_t(NodeIndex(x, y, level))];
 }
 
+AABB TerrainRenderer::WorldBounds(const Heightmap& heightmap, const QuadTreeNode& node) const
+{
+    const AABB local = heightmap.GetPatchBounds(node.x, node.y, node.level);
+    return AABB(local.GetCenter() + m_Position, local.GetExtent());
+}
+
+void TerrainRenderer::DeleteFreeBuffers()
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    for (VBO* buffer : m_FreeBuffers)
+    {
+        if (device != nullptr)
+            device->DeleteVBO(buffer);
+    }
+    m_FreeBuffers.clear();
+}
+
 void TerrainRenderer::BuildNodes()
 {
     m_Nodes.clear();
@@ -105,8 +117,7 @@ void TerrainRenderer::BuildNodes()
                 node.y = y;
                 node.level = level;
                 node.error = heightmap.GetPatchError(x, y, level);
-                node.worldBounds = heightmap.GetPatchBounds(x, y, level);
-                node.worldBounds.SetCenterAndExtent(node.worldBounds.GetCenter() + m_Position, node.worldBounds.GetExtent());
+                node.worldBounds = WorldBounds(heightmap, node);
             }
         }
     }
@@ -406,10 +417,7 @@ void TerrainRenderer::ReloadBounds()
     if (data == nullptr)
         return;
     for (QuadTreeNode& node : m_Nodes)
-    {
-        node.worldBounds = data->GetHeightmap().GetPatchBounds(node.x, node.y, node.level);
-        node.worldBounds.SetCenterAndExtent(node.worldBounds.GetCenter() + m_Position, node.worldBounds.GetExtent());
-    }
+        node.worldBounds = WorldBounds(data->GetHeightmap(), node);
 }
 
 void TerrainRenderer::ReloadAll()
@@ -437,11 +445,5 @@ void TerrainRenderer::ReleaseAllBuffers()
         ReleaseBuffer(node);
         node.flags |= QuadTreeNode::kRebuildVertices | QuadTreeNode::kRebuildIndices;
     }
-    GfxDevice* device = GetActiveGfxDevice();
-    for (VBO* buffer : m_FreeBuffers)
-    {
-        if (device != nullptr)
-            device->DeleteVBO(buffer);
-    }
-    m_FreeBuffers.clear();
+    DeleteFreeBuffers();
 }

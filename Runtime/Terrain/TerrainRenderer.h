@@ -8,6 +8,7 @@
 #include "Runtime/Terrain/SplatMaterials.h"
 
 class Camera;
+class Heightmap;
 class Material;
 class QuadTreeNodeRenderer;
 class TerrainData;
@@ -99,6 +100,9 @@ private:
     // The same-level patch beside (x, y) on a side, here or in the linked terrain; null when none.
     QuadTreeNode* FindNeighbour(const QuadTreeNode& node, int side, TerrainRenderer*& owner);
     void BuildNodes();
+    AABB WorldBounds(const Heightmap& heightmap, const QuadTreeNode& node) const;
+    // Gives every released buffer back to the device.
+    void DeleteFreeBuffers();
     void ForgetPatchRenderers();
     void Mark(QuadTreeNode& node);
     void MarkDrawn(QuadTreeNode& node);

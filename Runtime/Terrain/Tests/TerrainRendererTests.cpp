@@ -331,3 +331,52 @@ TEST_F(TerrainRendererTest, SteadyFramesOverFourLinkedLargeTerrainsAllocateNothi
             EXPECT_EQ(grid[z][x]->GetRendererSets().size(), 1u);
     EXPECT_GT(CountAtLevel(DrawnPatches(RendererOf(*grid[1][0])), 0), 0);
 }
+
+TEST_F(TerrainRendererTest, EdgeNormalsReadTheLinkedNeighboursSamples)
+{
+    // A flat terrain beside one rising along x from its shared edge.
+    m_Ground = TerrainPyramidLayout(0, &TerrainLODNoError);
+    TerrainData* flat = LoadLayers(1, "flat.assets");
+    TerrainHeightmapLayout rising = TerrainPyramidLayout(0, &TerrainLODNoError);
+    rising.heights.resize(17 * 17);
+    for (int x = 0; x < 17; ++x)
+        for (int z = 0; z < 17; ++z)
+            rising.heights[size_t(x * 17 + z)] = int16_t(x * 300);
+    m_Ground = rising;
+    TerrainData* slope = LoadLayers(1, "rising.assets");
+    ASSERT_NE(flat, nullptr);
+    ASSERT_NE(slope, nullptr);
+    for (bool linked : {false, true})
+    {
+        TerrainInstance& left = MakeTerrain(flat, Vector3f(0, 0, 0));
+        TerrainInstance& right = MakeTerrain(slope, Vector3f(16, 0, 0));
+        if (linked)
+        {
+            left.SetNeighbors(nullptr, nullptr, &right, nullptr);
+            right.SetNeighbors(&left, nullptr, nullptr, nullptr);
+        }
+        Camera& camera = MakeCamera(Vector3f(16, 5, -50));
+        Cull(camera);
+        DrawPatches(camera);
+        const QuadTreeNode& root = RendererOf(left).GetNodes().back();
+        auto* buffer = dynamic_cast<RecordingVBO*>(root.vertexBuffer);
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_FALSE(buffer->m_VertexUploads.empty());
+        float normal[3];
+        // Vertex (16, 8): on the shared edge; (8, 8): inside, flat either way.
+        std::memcpy(normal, buffer->m_VertexUploads.back().bytes.data() + size_t(17 * 16 + 8) * 32 + 12, sizeof(normal));
+        // Linked, the edge reads the rise beyond it, as the neighbour's own
+        // edge normal does (whose flat side past its edge is clamped); alone, it is flat.
+        const Vector3f expected = linked ? slope->GetHeightmap().ComputeNormal(0, 8) : Vector3f(0, 1, 0);
+        if (linked)
+            EXPECT_LT(expected.x, -0.1F);
+        EXPECT_FLOAT_EQ(normal[0], expected.x) << "linked " << linked;
+        EXPECT_FLOAT_EQ(normal[1], expected.y) << "linked " << linked;
+        EXPECT_FLOAT_EQ(normal[2], expected.z) << "linked " << linked;
+        std::memcpy(normal, buffer->m_VertexUploads.back().bytes.data() + size_t(17 * 8 + 8) * 32 + 12, sizeof(normal));
+        EXPECT_FLOAT_EQ(normal[1], 1.0F);
+        camera.GetIntermediateRenderers().Clear(0);
+        left.OnDisable();
+        right.OnDisable();
+    }
+}
