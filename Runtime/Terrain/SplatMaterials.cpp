@@ -15,6 +15,8 @@ constexpr int kSplatMaterialHideFlags = 13;
 constexpr const char* kSplatFirstPassShaderName = "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass";
 constexpr const char* kSplatAddPassShaderName = "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass";
 constexpr const char* kSplatFallbackShaderName = "Diffuse";
+constexpr const char* kSplatShadersMissingMessage =
+    "Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in Graphics settings.";
 
 struct SplatPropertyNames
 {
@@ -97,8 +99,7 @@ void SplatMaterials::LoadSplatShaders(Material* templateMaterial)
         if (!s_Reported)
         {
             s_Reported = true;
-            ErrorString("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
-                        "shader in Graphics settings.");
+            ErrorString(kSplatShadersMissingMessage);
         }
         if (firstPass == nullptr)
             firstPass = FindSplatShader(kSplatFallbackShaderName);

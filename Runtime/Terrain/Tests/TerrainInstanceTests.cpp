@@ -236,7 +236,9 @@ TEST_F(TerrainInstanceTest, SampleAtIncludesTheEdgesAndNothingBeyond)
         float height = -1.0F;
         EXPECT_EQ(Manager().SampleAt(slope, origin, c.world, height), c.inside) << c.world.x << ", " << c.world.z;
         if (c.inside)
+        {
             EXPECT_NEAR(height, c.height, 1e-3F) << c.world.x << ", " << c.world.z;
+        }
     }
     float height = -1.0F;
     EXPECT_FALSE(Manager().SampleAt(nullptr, origin, origin, height));

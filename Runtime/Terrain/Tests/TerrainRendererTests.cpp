@@ -245,7 +245,9 @@ TEST_F(TerrainRendererTest, PatchRenderersUploadTheGeometryOnceAndReuseItNextFra
     for (const QuadTreeNode& node : renderer.GetNodes())
     {
         if (node.state == QuadTreeNode::kDrawn)
+        {
             EXPECT_EQ(dynamic_cast<RecordingVBO*>(node.vertexBuffer)->m_VertexUploads.size(), 1u);
+        }
     }
 
     // Unloading the buffers deletes them; the next draw makes and fills new ones.
@@ -257,7 +259,9 @@ TEST_F(TerrainRendererTest, PatchRenderersUploadTheGeometryOnceAndReuseItNextFra
     for (const QuadTreeNode& node : renderer.GetNodes())
     {
         if (node.state == QuadTreeNode::kDrawn)
+        {
             EXPECT_EQ(dynamic_cast<RecordingVBO*>(node.vertexBuffer)->m_VertexUploads.size(), 1u);
+        }
     }
 }
 
@@ -369,7 +373,9 @@ TEST_F(TerrainRendererTest, EdgeNormalsReadTheLinkedNeighboursSamples)
         // edge normal does (whose flat side past its edge is clamped); alone, it is flat.
         const Vector3f expected = linked ? slope->GetHeightmap().ComputeNormal(0, 8) : Vector3f(0, 1, 0);
         if (linked)
+        {
             EXPECT_LT(expected.x, -0.1F);
+        }
         EXPECT_FLOAT_EQ(normal[0], expected.x) << "linked " << linked;
         EXPECT_FLOAT_EQ(normal[1], expected.y) << "linked " << linked;
         EXPECT_FLOAT_EQ(normal[2], expected.z) << "linked " << linked;
