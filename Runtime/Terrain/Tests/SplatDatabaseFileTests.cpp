@@ -48,6 +48,72 @@ TEST_F(SplatDatabaseFileTest, OneFullLayerGivesItsColourAt255Over256WithAlphaZer
     EXPECT_EQ(weights, std::vector<uint8_t>(8 * 8, 255));
 }
 
+TEST_F(SplatDatabaseFileTest, TwoLayersOfTheTerrainsSizeSpanItOnceBlendedByTheirWeights)
+{
+    // Patterned 4 x 4 layers whose tile is the whole 32 x 32 terrain, and an
+    // 8 x 8 alpha map sharing each texel between them; the base map of 16 x 16
+    // then reads layer texel (x / 4, y / 4) and alpha texel (x / 2, y / 2).
+    auto patterned = [this](int size, auto texel) -> Texture2D& {
+        Texture2D& texture = Make<Texture2D>();
+        EXPECT_TRUE(texture.InitTexture(size, size, RGBA32, 0, 1));
+        texture.SetIsReadable(true);
+        uint8_t* pixels = texture.GetRawImageData();
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                texel(x, y, pixels + 4 * (y * size + x));
+        m_Made.push_back(&texture);
+        return texture;
+    };
+    auto firstLayer = [](int x, int y, uint8_t* p) {
+        p[0] = uint8_t(60 * x + 7);
+        p[1] = uint8_t(50 * y + 3);
+        p[2] = 200;
+        p[3] = 255;
+    };
+    auto secondLayer = [](int x, int y, uint8_t* p) {
+        p[0] = uint8_t(255 - 40 * y);
+        p[1] = uint8_t(30 * x);
+        p[2] = uint8_t(10 * (x + y));
+        p[3] = 255;
+    };
+    auto share = [](int x, int y) { return uint8_t((x * 8 + y) * 4); };
+    auto alphaTexel = [share](int x, int y, uint8_t* p) {
+        p[0] = share(x, y);
+        p[1] = uint8_t(255 - share(x, y));
+        p[2] = 0;
+        p[3] = 0;
+    };
+    Texture2D& first = patterned(4, firstLayer);
+    Texture2D& second = patterned(4, secondLayer);
+    Texture2D& alpha = patterned(8, alphaTexel);
+    TerrainSplatLayout splats;
+    splats.layerTextures = {7, 9};
+    splats.alphaMaps = {8};
+    splats.alphamapResolution = 8;
+    splats.baseMapResolution = 16;
+    splats.tileSize = Vector2f(32.0F, 32.0F);
+    splats.tileOffset = Vector2f(0, 0);
+    TerrainData* terrain = Load(splats, {{7, &first}, {9, &second}, {8, &alpha}});
+    ASSERT_NE(terrain, nullptr);
+    const std::vector<uint8_t> pixels = BasemapPixels(terrain->GetSplatDatabase());
+    ASSERT_EQ(pixels.size(), 16u * 16u * 4u);
+    for (int y = 0; y < 16; ++y)
+    {
+        for (int x = 0; x < 16; ++x)
+        {
+            uint8_t a[4], b[4];
+            firstLayer(x / 4, y / 4, a);
+            secondLayer(x / 4, y / 4, b);
+            const uint32_t wa = share(x / 2, y / 2);
+            const uint32_t wb = 255 - wa;
+            const uint8_t* texel = pixels.data() + 4 * (y * 16 + x);
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(texel[c], std::min(((a[c] * wa) >> 8) + ((b[c] * wb) >> 8), 255u)) << x << ", " << y << " channel " << c;
+            ASSERT_EQ(texel[3], 0) << x << ", " << y;
+        }
+    }
+}
+
 TEST_F(SplatDatabaseFileTest, AFirstAlphaMapOfAnotherSizeWarnsAndSetsTheResolution)
 {
     Texture2D& layer = SolidTexture(4, RGBA32, 10, 20, 30, 255);

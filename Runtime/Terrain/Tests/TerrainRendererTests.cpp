@@ -250,6 +250,19 @@ TEST_F(TerrainRendererTest, PatchRenderersUploadTheGeometryOnceAndReuseItNextFra
         }
     }
 
+    // Reloading the buffers leaves every buffer and every node as it was.
+    std::vector<std::pair<VBO*, uint8_t>> kept;
+    for (const QuadTreeNode& node : renderer.GetNodes())
+        kept.emplace_back(node.vertexBuffer, node.flags);
+    Manager().ReloadPatchBuffers();
+    EXPECT_EQ(m_Device->m_CreatedVBOs, created);
+    EXPECT_EQ(m_Device->m_DeletedVBOs, 0);
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        EXPECT_EQ(renderer.GetNodes()[i].vertexBuffer, kept[i].first) << "node " << i;
+        EXPECT_EQ(renderer.GetNodes()[i].flags, kept[i].second) << "node " << i;
+    }
+
     // Unloading the buffers deletes them; the next draw makes and fills new ones.
     Manager().UnloadPatchBuffers();
     EXPECT_EQ(m_Device->m_DeletedVBOs, 16);
