@@ -11,15 +11,28 @@
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 
+namespace
+{
+// The manager this module made. The engine's shutdown empties the interface
+// slot whether or not the class clean-up ran, so the module keeps its own
+// reference: a manager left by an engine that stopped without the clean-up
+// is deleted when the next start makes a new one, never lost.
+TerrainManager* s_TerrainManager = nullptr;
+} // namespace
+
 void TerrainManager::Install()
 {
-    ITerrainManager::Set(new TerrainManager());
+    delete s_TerrainManager;
+    s_TerrainManager = new TerrainManager();
+    ITerrainManager::Set(s_TerrainManager);
 }
 
 void TerrainManager::Uninstall()
 {
-    delete ITerrainManager::Get();
-    ITerrainManager::Set(nullptr);
+    if (ITerrainManager::Get() == s_TerrainManager)
+        ITerrainManager::Set(nullptr);
+    delete s_TerrainManager;
+    s_TerrainManager = nullptr;
 }
 
 PhysicsKitHeightField* TerrainManager::QueryHeightField(Heightmap& heightmap)

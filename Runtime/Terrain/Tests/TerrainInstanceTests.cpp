@@ -206,6 +206,28 @@ TEST_F(TerrainInstanceTest, TheManagerKeepsRegistrationOrderAndTheLastAsActive)
     EXPECT_FALSE(m_Data->HasUser(&first.GetGameObject()));
 }
 
+TEST_F(TerrainInstanceTest, AStartAfterAShutdownWithoutTheCleanUpGetsAFreshManagerAndTheCleanUpRemovesIt)
+{
+    TerrainInstance& terrain = MakeTerrain(m_Data);
+    ASSERT_EQ(Manager().QueryTerrainList(), std::vector<TerrainInstance*>{&terrain});
+    // The engine's shutdown empties the interface slot; a start that follows
+    // without the class clean-up in between makes a new, empty manager (the
+    // old one is deleted, not lost: the sanitizer build's leak check sees it).
+    ITerrainManager::Set(nullptr);
+    TerrainManager::Install();
+    ASSERT_NE(ITerrainManager::Get(), nullptr);
+    EXPECT_TRUE(Manager().QueryTerrainList().empty());
+    EXPECT_EQ(Manager().QueryActiveTerrain(), nullptr);
+    Manager().RegisterTerrain(terrain);
+    EXPECT_EQ(Manager().QueryActiveTerrain(), &terrain);
+    // The clean-up deletes it and installs none; the set-up installs one again.
+    terrain.OnDisable();
+    TerrainManager::Uninstall();
+    EXPECT_EQ(ITerrainManager::Get(), nullptr);
+    TerrainManager::Install();
+    EXPECT_TRUE(Manager().QueryTerrainList().empty());
+}
+
 TEST_F(TerrainInstanceTest, SampleAtIncludesTheEdgesAndNothingBeyond)
 {
     // 32 x 32 units with a slope along x: height = 100 x / 32 at full scale.

@@ -6,30 +6,20 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
+#include "Runtime/GfxDevice/TestSupport/PixelTestPrograms.h"
 #include "Runtime/Shaders/Gles3ProgramCopies.h"
 #include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
 #include "tools/SerializedFileWriter/SceneFileWriter.h"
 
 namespace
 {
-// The vertex half of the test programs: the position through the
-// model-view-projection matrix, the first texture coordinates as `uv`.
-#define TERRAIN_PIXEL_VERTEX_PROGRAM                                                                                   \
-    "#ifdef VERTEX\n"                                                                                                  \
-    "attribute vec4 _glesVertex;\n"                                                                                    \
-    "attribute vec4 _glesMultiTexCoord0;\n"                                                                            \
-    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                         \
-    "varying highp vec2 uv;\n"                                                                                         \
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"                   \
-    "#endif\n"
-
 // A splat pass: the first layer weighted by the control map, with blue full
 // to tell its pixels from the base map's.
 std::string TerrainPixelSplatShader(const std::string& name, const std::string& queue)
 {
     return "Shader \"" + name + "\" { " SPLAT_MATERIALS_TEST_PROPERTIES "SubShader { Tags { \"Queue\" = \"" + queue +
            "\" \"SplatCount\" = \"4\" } Pass { Cull Off\n"
-           " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" TERRAIN_PIXEL_VERTEX_PROGRAM
+           " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_PIXEL_TEST_VERTEX_PROGRAM
            "#ifdef FRAGMENT\n"
            "uniform sampler2D _Control;\n"
            "uniform sampler2D _Splat0;\n"
@@ -47,7 +37,7 @@ std::string TerrainPixelSplatShader(const std::string& name, const std::string& 
 // The base-map pass: the base map's red, with green full.
 const char kTerrainPixelBasemapShader[] = "Shader \"Diffuse\" { Properties { _MainTex (\"M\", 2D) = \"white\" {} }\n"
                                           " SubShader { Pass { Cull Off\n"
-                                          " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" TERRAIN_PIXEL_VERTEX_PROGRAM
+                                          " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_PIXEL_TEST_VERTEX_PROGRAM
                                           "#ifdef FRAGMENT\n"
                                           "uniform sampler2D _MainTex;\n"
                                           "varying highp vec2 uv;\n"
