@@ -1,6 +1,7 @@
 #include "Runtime/UI/CanvasBatching.h"
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
@@ -50,6 +51,22 @@ ColorRGBA CanvasElementColor(const CanvasElement& element, bool linear)
     return color;
 }
 } // namespace
+
+Rectf CanvasElementRectInCanvas(const Vector3f& localMin, const Vector3f& localMax, const Matrix4x4f& toCanvas)
+{
+    const AABB local((localMin + localMax) * 0.5F, (localMax - localMin) * 0.5F);
+    const AABB box = TransformAABBCorners(local, toCanvas);
+    const Vector3f& c = box.GetCenter();
+    const Vector3f& e = box.GetExtent();
+    return Rectf(c.x - e.x, c.y - e.y, 2.0F * e.x, 2.0F * e.y);
+}
+
+AABB CanvasElementBounds(const CanvasElement& element)
+{
+    if (element.vertexCount <= 0 || !(element.localMin.x <= element.localMax.x))
+        return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    return AABB((element.localMin + element.localMax) * 0.5F, (element.localMax - element.localMin) * 0.5F);
+}
 
 bool CanvasRectsOverlap(const Rectf& a, const Rectf& b)
 {

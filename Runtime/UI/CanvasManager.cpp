@@ -3,7 +3,16 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Durnex/CommonScriptClasses.h"
+#include "Runtime/Durnex/ScriptingInvocation.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
 
 namespace
 {
@@ -32,6 +41,49 @@ void CanvasCameraSpacePrepareHook()
     if (s_CanvasManager != nullptr)
         s_CanvasManager->PrepareCameraSpaceCanvases();
 }
+
+// Where the script side rebuilds layouts and graphics; nothing while the
+// script image has no canvas class.
+void CanvasSendWillRenderHook()
+{
+    ScriptingManager* manager = ScriptingManagerInstance();
+    if (manager == nullptr)
+        return;
+    ScriptMethodRef method = manager->GetCommonClasses().canvasSendWillRenderCanvases;
+    if (method.IsNull())
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.logException = true;
+    invocation.Call();
+}
+
+void CanvasWorldSpaceBatchesHook()
+{
+    if (s_CanvasManager != nullptr)
+        s_CanvasManager->SubmitWorldSpaceCanvases();
+}
+
+void CanvasCameraSpaceBatchesHook()
+{
+    if (s_CanvasManager != nullptr)
+        s_CanvasManager->SubmitCameraSpaceCanvases();
+}
+
+void CanvasDrawOverlaysHook()
+{
+    if (s_CanvasManager != nullptr)
+        s_CanvasManager->DrawOverlayCanvases();
+}
+
+// The UI shaders read their depth test from this global: 4 (less or equal)
+// for canvases drawn among the scene, 8 (always) over it.
+void SetCanvasZTestMode(float mode)
+{
+    if (Teolin::PropertySheet* global = Teolin::PropertySheet::GetGlobal())
+        global->SetFloat(FastPropertyName("orvel_GUIZTestMode"), mode);
+}
+const float kCanvasZTestAmongScene = 4.0F;
+const float kCanvasZTestOverScene = 8.0F;
 } // namespace
 
 CanvasManager* GetCanvasManagerPtr()
@@ -43,14 +95,24 @@ void CreateCanvasManager()
 {
     if (s_CanvasManager == nullptr)
         s_CanvasManager = new CanvasManager();
-    GetModuleLoopHooks().canvasFitScreenRects = &CanvasFitScreenRectsHook;
-    GetModuleLoopHooks().canvasCameraSpacePrepare = &CanvasCameraSpacePrepareHook;
+    ModuleLoopHooks& hooks = GetModuleLoopHooks();
+    hooks.canvasFitScreenRects = &CanvasFitScreenRectsHook;
+    hooks.canvasCameraSpacePrepare = &CanvasCameraSpacePrepareHook;
+    hooks.canvasSendWillRender = &CanvasSendWillRenderHook;
+    hooks.canvasWorldSpaceBatches = &CanvasWorldSpaceBatchesHook;
+    hooks.canvasCameraSpaceBatches = &CanvasCameraSpaceBatchesHook;
+    hooks.canvasDrawOverlays = &CanvasDrawOverlaysHook;
 }
 
 void DestroyCanvasManager()
 {
-    GetModuleLoopHooks().canvasFitScreenRects = nullptr;
-    GetModuleLoopHooks().canvasCameraSpacePrepare = nullptr;
+    ModuleLoopHooks& hooks = GetModuleLoopHooks();
+    hooks.canvasFitScreenRects = nullptr;
+    hooks.canvasCameraSpacePrepare = nullptr;
+    hooks.canvasSendWillRender = nullptr;
+    hooks.canvasWorldSpaceBatches = nullptr;
+    hooks.canvasCameraSpaceBatches = nullptr;
+    hooks.canvasDrawOverlays = nullptr;
     delete s_CanvasManager;
     s_CanvasManager = nullptr;
 }
@@ -82,6 +144,99 @@ void CanvasManager::PrepareCameraSpaceCanvases()
     }
 }
 
+std::vector<Canvas*> CanvasManager::ListedOfMode(int mode) const
+{
+    std::vector<Canvas*> listed;
+    for (Canvas* canvas : m_RootCanvases)
+        if (canvas->GetRenderMode() == mode)
+            listed.push_back(canvas);
+    return listed;
+}
+
+bool CanvasManager::IsListed(const Canvas& canvas) const
+{
+    return RenderOrderOf(canvas) < static_cast<int>(m_RootCanvases.size());
+}
+
+void CanvasManager::SubmitWorldSpaceCanvases()
+{
+    SetCanvasZTestMode(kCanvasZTestAmongScene);
+    uint16_t counter = 0;
+    for (Canvas* canvas : ListedOfMode(Canvas::kRenderModeWorldSpace))
+        if (IsListed(*canvas))
+            canvas->SubmitToCameras(nullptr, counter);
+}
+
+void CanvasManager::SubmitCameraSpaceCanvases()
+{
+    SetCanvasZTestMode(kCanvasZTestAmongScene);
+    uint16_t counter = 0;
+    for (Canvas* canvas : ListedOfMode(Canvas::kRenderModeScreenSpaceCamera))
+        if (IsListed(*canvas))
+            canvas->SubmitToCameras(canvas->GetCamera(), counter);
+}
+
+void CanvasManager::DrawOverlayCanvases()
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    const CameraRegistry* registry = GetCameraRegistryPtr();
+    if (device != nullptr && registry != nullptr)
+    {
+        GfxIntRect viewport = RoundRectToPixels(registry->GetWindowRect());
+        FlipScreenRectForDevice(*device, viewport);
+        device->SetViewport(viewport);
+    }
+    SetCanvasZTestMode(kCanvasZTestOverScene);
+    for (Canvas* canvas : ListedOfMode(Canvas::kRenderModeScreenSpaceOverlay))
+        if (IsListed(*canvas))
+            canvas->DrawOverlay();
+}
+
+void CanvasManager::MarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer)
+{
+    if (canvas != nullptr)
+        m_DirtyRenderers[canvas].insert(&renderer);
+}
+
+void CanvasManager::UnmarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer)
+{
+    if (canvas == nullptr)
+        return;
+    const auto found = m_DirtyRenderers.find(canvas);
+    if (found != m_DirtyRenderers.end())
+        found->second.erase(&renderer);
+}
+
+bool CanvasManager::IsRendererDirty(const Canvas& canvas, const CanvasRenderer& renderer) const
+{
+    const auto found = m_DirtyRenderers.find(const_cast<Canvas*>(&canvas));
+    return found != m_DirtyRenderers.end() &&
+           found->second.count(const_cast<CanvasRenderer*>(&renderer)) != 0;
+}
+
+void CanvasManager::ApplyDirtyRenderers(Canvas& canvas)
+{
+    const auto found = m_DirtyRenderers.find(&canvas);
+    if (found == m_DirtyRenderers.end())
+        return;
+    // Taken out first: applying may mark renderers again.
+    const std::set<CanvasRenderer*> waiting = std::move(found->second);
+    found->second.clear();
+    for (CanvasRenderer* renderer : waiting)
+        renderer->ApplyChanges();
+}
+
+void CanvasManager::ForgetRenderer(CanvasRenderer& renderer)
+{
+    for (auto& entry : m_DirtyRenderers)
+        entry.second.erase(&renderer);
+}
+
+void CanvasManager::ForgetCanvas(Canvas& canvas)
+{
+    m_DirtyRenderers.erase(&canvas);
+}
+
 void CanvasManager::AddRootCanvas(Canvas& canvas)
 {
     if (canvas.GetRenderMode() == Canvas::kRenderModeScreenSpaceOverlay)
@@ -100,6 +255,7 @@ void CanvasManager::RemoveRootCanvas(Canvas& canvas)
     const auto found = std::find(m_RootCanvases.begin(), m_RootCanvases.end(), &canvas);
     if (found != m_RootCanvases.end())
         m_RootCanvases.erase(found);
+    m_DirtyRenderers.erase(&canvas);
 }
 
 void CanvasManager::SortRootCanvases()

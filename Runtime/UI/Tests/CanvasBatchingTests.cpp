@@ -220,3 +220,17 @@ TEST(CanvasBatchingTest, QuadsAreIndexedAsTwoTrianglesAndPartialQuadsAreLeftOut)
     ASSERT_EQ(indices.size(), 16383u * 6);
     EXPECT_EQ(indices[indices.size() - 2], 65531);
 }
+
+TEST(CanvasBatchingTest, ElementBoundsAreCentreAndExtentsAndZeroWithoutVertices)
+{
+    CanvasElement element;
+    element.localMin = Vector3f(-2, 0, 0);
+    element.localMax = Vector3f(4, 10, 0);
+    element.vertexCount = 4;
+    const AABB bounds = CanvasElementBounds(element);
+    EXPECT_EQ(bounds.GetCenter(), Vector3f(1, 5, 0));
+    EXPECT_EQ(bounds.GetExtent(), Vector3f(3, 5, 0));
+    element.vertexCount = 0;
+    EXPECT_EQ(CanvasElementBounds(element), AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
+    EXPECT_EQ(CanvasElementBounds(CanvasElement()), AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0))) << "empty bounds";
+}
