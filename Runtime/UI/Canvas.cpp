@@ -450,30 +450,17 @@ void Canvas::OnTransformChanged(int mask)
         UpdateParentCanvas();
     if ((mask & kSiblingOrderChanged) != 0 && m_ParentCanvas != nullptr)
         m_ParentCanvas->SetElementRebuild();
-    // The renderers of this canvas (not those below a further canvas) moved
-    // with it: their canvas-space geometry stays.
+    // The renderers of this canvas's own elements (not those below a further
+    // canvas) moved with it: their canvas-space geometry stays. The element
+    // list holds exactly them; one out of date is rebuilt, which refreshes
+    // every renderer in full.
     Transform* transform = GetTransformPtr();
     if (transform == nullptr)
         return;
-    std::vector<Transform*> pending(1, transform);
-    while (!pending.empty())
+    for (CanvasElementSlot* slot : m_Elements.GetSlots())
     {
-        Transform* current = pending.back();
-        pending.pop_back();
-        GameObject* gameObject = current->GetGameObjectPtr();
-        if (gameObject == nullptr)
-            continue;
-        if (current != transform && gameObject->FindComponentExactClass(Canvas::kClassID) != nullptr)
-            continue;
-        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-        {
-            Component* component = gameObject->GetComponentAtIndex(i);
-            if (component != nullptr && component->GetClassID() == CanvasRenderer::kClassID)
-                static_cast<CanvasRenderer*>(component)->MarkMovedWithCanvas();
-        }
-        for (int c = current->GetChildrenCount() - 1; c >= 0; --c)
-            if (Transform* child = current->GetChild(c))
-                pending.push_back(child);
+        if (slot != nullptr && slot->owner != nullptr)
+            slot->owner->MarkMovedWithCanvas();
     }
     m_Elements.worldToCanvas = transform->GetWorldToLocalMatrix();
 }

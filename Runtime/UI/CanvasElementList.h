@@ -5,6 +5,7 @@
 #include "Runtime/UI/CanvasBatching.h"
 
 class CanvasElementList;
+class CanvasRenderer;
 
 // A renderer's link to one element of its canvas. A renderer keeps two: its
 // main element and, for a mask, its unmask element.
@@ -16,8 +17,16 @@ struct CanvasElementSlot
     // The position among all elements of the canvas tree that the script side
     // reads as the renderer's absolute depth.
     int32_t depth = -1;
+    // The renderer the slot belongs to; it stays across resets.
+    CanvasRenderer* owner = nullptr;
 
-    void Reset() { *this = CanvasElementSlot(); }
+    void Reset()
+    {
+        list = nullptr;
+        elementIndex = -1;
+        slotIndex = -1;
+        depth = -1;
+    }
 };
 
 // The elements of one canvas in element order, each with a back reference to

@@ -194,47 +194,79 @@ void CanvasManager::DrawOverlayCanvases()
 
 void CanvasManager::MarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer)
 {
-    if (canvas != nullptr)
-        m_DirtyRenderers[canvas].insert(&renderer);
+    if (canvas == nullptr || renderer.GetWaitingFor() == canvas)
+        return;
+    if (Canvas* earlier = renderer.GetWaitingFor())
+        DropWaiting(*earlier, renderer);
+    m_DirtyRenderers[canvas].push_back(&renderer);
+    renderer.SetWaitingFor(canvas);
 }
 
 void CanvasManager::UnmarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer)
 {
-    if (canvas == nullptr)
+    if (canvas != nullptr && renderer.GetWaitingFor() == canvas)
+        DropWaiting(*canvas, renderer);
+}
+
+void CanvasManager::DropWaiting(Canvas& canvas, CanvasRenderer& renderer)
+{
+    renderer.SetWaitingFor(nullptr);
+    const auto found = m_DirtyRenderers.find(&canvas);
+    if (found == m_DirtyRenderers.end())
         return;
-    const auto found = m_DirtyRenderers.find(canvas);
-    if (found != m_DirtyRenderers.end())
-        found->second.erase(&renderer);
+    std::vector<CanvasRenderer*>& waiting = found->second;
+    const auto at = std::find(waiting.begin(), waiting.end(), &renderer);
+    if (at == waiting.end())
+        return;
+    *at = waiting.back();
+    waiting.pop_back();
+}
+
+void CanvasManager::ReleaseWaiting(std::vector<CanvasRenderer*>& waiting)
+{
+    for (CanvasRenderer* renderer : waiting)
+        renderer->SetWaitingFor(nullptr);
+    waiting.clear();
 }
 
 bool CanvasManager::IsRendererDirty(const Canvas& canvas, const CanvasRenderer& renderer) const
 {
-    const auto found = m_DirtyRenderers.find(const_cast<Canvas*>(&canvas));
-    return found != m_DirtyRenderers.end() &&
-           found->second.count(const_cast<CanvasRenderer*>(&renderer)) != 0;
+    return renderer.GetWaitingFor() == &canvas;
 }
 
 void CanvasManager::ApplyDirtyRenderers(Canvas& canvas)
 {
     const auto found = m_DirtyRenderers.find(&canvas);
-    if (found == m_DirtyRenderers.end())
+    if (found == m_DirtyRenderers.end() || found->second.empty())
         return;
     // Taken out first: applying may mark renderers again.
-    const std::set<CanvasRenderer*> waiting = std::move(found->second);
-    found->second.clear();
+    std::vector<CanvasRenderer*> waiting;
+    waiting.swap(found->second);
+    std::sort(waiting.begin(), waiting.end());
+    for (CanvasRenderer* renderer : waiting)
+        renderer->SetWaitingFor(nullptr);
     for (CanvasRenderer* renderer : waiting)
         renderer->ApplyChanges();
+    // The emptied list keeps its memory for the next frame.
+    waiting.clear();
+    std::vector<CanvasRenderer*>& list = m_DirtyRenderers[&canvas];
+    if (list.empty())
+        list.swap(waiting);
 }
 
 void CanvasManager::ForgetRenderer(CanvasRenderer& renderer)
 {
-    for (auto& entry : m_DirtyRenderers)
-        entry.second.erase(&renderer);
+    if (Canvas* canvas = renderer.GetWaitingFor())
+        DropWaiting(*canvas, renderer);
 }
 
 void CanvasManager::ForgetCanvas(Canvas& canvas)
 {
-    m_DirtyRenderers.erase(&canvas);
+    const auto found = m_DirtyRenderers.find(&canvas);
+    if (found == m_DirtyRenderers.end())
+        return;
+    ReleaseWaiting(found->second);
+    m_DirtyRenderers.erase(found);
 }
 
 void CanvasManager::AddRootCanvas(Canvas& canvas)
@@ -255,7 +287,7 @@ void CanvasManager::RemoveRootCanvas(Canvas& canvas)
     const auto found = std::find(m_RootCanvases.begin(), m_RootCanvases.end(), &canvas);
     if (found != m_RootCanvases.end())
         m_RootCanvases.erase(found);
-    m_DirtyRenderers.erase(&canvas);
+    ForgetCanvas(canvas);
 }
 
 void CanvasManager::SortRootCanvases()

@@ -1,6 +1,5 @@
 #pragma once
 #include <map>
-#include <set>
 #include <vector>
 
 class Canvas;
@@ -26,8 +25,8 @@ public:
 
     const std::vector<Canvas*>& GetRootCanvases() const { return m_RootCanvases; }
 
-    // Renderers whose changes wait to be copied into a canvas's elements;
-    // a null canvas is ignored.
+    // Renderers whose changes wait to be copied into a canvas's elements; a
+    // null canvas is ignored. A renderer waits for one canvas at a time.
     void MarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer);
     void UnmarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer);
     // Each waiting renderer of the canvas, in pointer order, copies its
@@ -57,7 +56,12 @@ private:
     bool IsListed(const Canvas& canvas) const;
 
     std::vector<Canvas*> m_RootCanvases;
-    std::map<Canvas*, std::set<CanvasRenderer*>> m_DirtyRenderers;
+    void DropWaiting(Canvas& canvas, CanvasRenderer& renderer);
+    void ReleaseWaiting(std::vector<CanvasRenderer*>& waiting);
+
+    // Each list holds its renderers once, in no order (the renderer knows the
+    // canvas it waits for); applying sorts them into pointer order.
+    std::map<Canvas*, std::vector<CanvasRenderer*>> m_DirtyRenderers;
 };
 
 // Null outside the canvas classes' initialisation and clean-up.

@@ -71,8 +71,11 @@ CanvasRenderer::CanvasRenderer(MemoryLabel label, ObjectCreationMode mode)
       m_TextureId(0),
       m_DirtyFlags(0),
       m_IsMask(false),
-      m_MovedWithCanvas(false)
+      m_MovedWithCanvas(false),
+      m_WaitingFor(nullptr)
 {
+    m_MainSlot.owner = this;
+    m_UnmaskSlot.owner = this;
 }
 
 CanvasRenderer::~CanvasRenderer()

@@ -81,6 +81,10 @@ public:
     void ApplyChanges();
     void MarkMovedWithCanvas() { m_MovedWithCanvas = true; }
 
+    // The canvas whose dirty list holds this renderer (the canvas manager's).
+    Canvas* GetWaitingFor() const { return m_WaitingFor; }
+    void SetWaitingFor(Canvas* canvas) { m_WaitingFor = canvas; }
+
     // Slot depths are given by the canvas's depth pass.
     CanvasElementSlot& GetMainSlotForWriting() { return m_MainSlot; }
 
@@ -110,6 +114,7 @@ private:
     // Held by instance id: a destroyed canvas resolves to none.
     PPtr<Canvas> m_Canvas;
     bool m_MovedWithCanvas;
+    Canvas* m_WaitingFor;
     CanvasElementSlot m_MainSlot;
     CanvasElementSlot m_UnmaskSlot;
 };
