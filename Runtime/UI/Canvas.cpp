@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/ImmediateDrawing.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/BaseObject/ModuleInterfaces.h"
@@ -771,6 +772,9 @@ const Canvas& Canvas::GetSortingCanvas() const
 void Canvas::SubmitToCameras(Camera* camera, uint16_t& counter)
 {
     if (camera != nullptr && !camera->IsActiveAndEnabled())
+        return;
+    // Submissions for every camera go to the culling scene's list.
+    if (camera == nullptr && GetCullingScenePtr() == nullptr)
         return;
     const bool hasBatches = UpdateBatches();
     if (!hasBatches)
