@@ -177,7 +177,14 @@ void Canvas::CheckConsistency()
 
 void Canvas::JoinUpdateLists()
 {
-    if (CanvasManager* manager = GetCanvasManagerPtr())
+    // A canvas can find its parent canvas before it is enabled: a scene's
+    // objects wake one after another, and a parent canvas enabled first sends
+    // its hierarchy message to this one while it already counts as active.
+    // Such a canvas is nested; the root list takes it only when it has no
+    // parent canvas or sorts on its own, and then once.
+    CanvasManager* manager = GetCanvasManagerPtr();
+    if (manager != nullptr && (m_ParentCanvas == nullptr || m_OverrideSorting) &&
+        manager->RenderOrderOf(*this) == static_cast<int>(manager->GetRootCanvases().size()))
         manager->AddRootCanvas(*this);
     // Its own place directly, not through its own handler of the message
     // below: the canvases under it find theirs through the message.

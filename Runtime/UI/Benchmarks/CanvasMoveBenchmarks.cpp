@@ -119,5 +119,5 @@ void BM_MoveCanvasOf5000VsChangeOneElement(benchmark::State& state)
         });
     TestSupport::ReportAgainstBaseline(state, times, 1.0, 1e6, "move_canvas_us", "change_element_us");
 }
-BENCHMARK(BM_MoveCanvasOf5000VsChangeOneElement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveCanvasOf5000VsChangeOneElement)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -3,7 +3,8 @@
 // "UI/Default" shader. A quad of another material overlapping an earlier one
 // draws on top, a mask clips its child to its own rectangle through the
 // stencil, a group's alpha fades its element, and both devices give the same
-// bytes.
+// bytes; also when nothing clears the frame before the canvas, so that the
+// back buffer's own frame-start clear comes at the canvas's first draw.
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -66,7 +67,7 @@ protected:
     // The scene on a device of the level: canvas space runs from -32 to 32
     // on both axes around the window's centre. Returns the back buffer, row
     // 0 at the bottom.
-    std::vector<uint8_t> RenderScene(int level)
+    std::vector<uint8_t> RenderScene(int level, bool clearFirst)
     {
         std::vector<uint8_t> pixels(kCanvasPixelSize * kCanvasPixelSize * 4, 0);
         // Shaders build their passes for the device they first meet: the
@@ -110,7 +111,8 @@ protected:
         GfxDeviceGLES20& device = *scope.Device();
         device.BeginFrame();
         device.SetViewport(GfxIntRect{0, 0, kCanvasPixelSize, kCanvasPixelSize});
-        device.Clear(7, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+        if (clearFirst)
+            device.Clear(7, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
         device.GetStats().ClearCounters();
         GetModuleLoopHooks().canvasDrawOverlays();
         m_DrawCalls = device.GetStats().drawCalls;
@@ -133,18 +135,21 @@ protected:
                                                             << expected[i];
     }
 
+    // The scene's probes on both devices, with or without a clear before the canvas.
+    void CheckBothDevices(bool clearFirst);
+
     TestSupport::TempDirectory m_CacheFolder{"orvel-canvas-draw"};
     int m_DrawCalls = -1;
 };
 } // namespace
 
-TEST_F(CanvasDrawPixelTest, OverlapsMasksAndGroupsShowTheSameOnBothDevices)
+void CanvasDrawPixelTest::CheckBothDevices(bool clearFirst)
 {
     std::vector<uint8_t> byLevel[2];
     for (int level : {2, 3})
     {
         SCOPED_TRACE("graphics level " + std::to_string(level));
-        const std::vector<uint8_t> pixels = RenderScene(level);
+        const std::vector<uint8_t> pixels = RenderScene(level, clearFirst);
         ASSERT_FALSE(HasFatalFailure());
         // Window pixel = canvas position + 32.
         const struct
@@ -171,4 +176,17 @@ TEST_F(CanvasDrawPixelTest, OverlapsMasksAndGroupsShowTheSameOnBothDevices)
         byLevel[level - 2] = pixels;
     }
     EXPECT_TRUE(byLevel[0] == byLevel[1]) << "the two devices drew different bytes";
+}
+
+TEST_F(CanvasDrawPixelTest, OverlapsMasksAndGroupsShowTheSameOnBothDevices)
+{
+    CheckBothDevices(true);
+}
+
+// The frame's first draw is the mask's (its stencil material sorts first):
+// the pending clear of the back buffer must leave the mask's stencil writes
+// in force.
+TEST_F(CanvasDrawPixelTest, TheFramesFirstDrawKeepsItsStencilStateWhenTheBackBufferIsClearedForIt)
+{
+    CheckBothDevices(false);
 }
