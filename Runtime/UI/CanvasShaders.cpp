@@ -1,4 +1,8 @@
 #include "Runtime/UI/CanvasShaders.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 // Programs in GLSL ES 1.00: the ES 2.0 device takes them as "!!GLES", the
 // ES 3.0 device as "!!GLES3". Programs, not texture combiners, so that the
@@ -72,3 +76,28 @@ const char kCanvasDefaultFontShaderText[] =
 #undef ORVEL_CANVAS_STATE
 #undef ORVEL_CANVAS_FRAGMENT_PROGRAM
 #undef ORVEL_CANVAS_VERTEX_PROGRAM
+
+std::vector<Shader*> MakeCanvasShadersFor(ScriptMapper& mapper)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } shaders[] = {{"UI/Default", kCanvasDefaultShaderText}, {"UI/Default Font", kCanvasDefaultFontShaderText}};
+    std::vector<Shader*> made;
+    for (const auto& entry : shaders)
+    {
+        auto* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        if (shader == nullptr)
+            continue;
+        shader->ResetToDefaults();
+        if (!shader->SetScriptText(entry.text))
+        {
+            DestroyObjectImmediate(shader);
+            continue;
+        }
+        mapper.AddShader(shader, entry.name);
+        made.push_back(shader);
+    }
+    return made;
+}
