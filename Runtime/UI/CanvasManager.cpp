@@ -242,7 +242,10 @@ void CanvasManager::ApplyDirtyRenderers(Canvas& canvas)
     // Taken out first: applying may mark renderers again.
     std::vector<CanvasRenderer*> waiting;
     waiting.swap(found->second);
-    std::sort(waiting.begin(), waiting.end());
+    // Mostly in order already: the hierarchy is walked in the same order
+    // every time the canvas moves.
+    if (!std::is_sorted(waiting.begin(), waiting.end()))
+        std::sort(waiting.begin(), waiting.end());
     for (CanvasRenderer* renderer : waiting)
         renderer->SetWaitingFor(nullptr);
     for (CanvasRenderer* renderer : waiting)

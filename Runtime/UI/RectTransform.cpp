@@ -271,6 +271,10 @@ void RectTransform::OnTransformChanged(int mask)
     }
     if ((mask & kPositionChanged) == 0 || (mask & (kAwakeAfterLoadChanged | kSiblingOrderChanged)) != 0)
         return;
+    // A move of an ancestor leaves the local position, and so the anchored
+    // position that follows it, as it was.
+    if ((mask & kInheritedChange) != 0)
+        return;
     const Vector3f pivotPoint = ComputePivotPoint();
     SetAnchoredPosition(Vector2f(m_LocalPosition.x + m_AnchoredPosition.x - pivotPoint.x,
                                  m_LocalPosition.y + m_AnchoredPosition.y - pivotPoint.y));
