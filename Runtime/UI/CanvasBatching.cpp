@@ -54,11 +54,21 @@ ColorRGBA CanvasElementColor(const CanvasElement& element, bool linear)
 
 Rectf CanvasElementRectInCanvas(const Vector3f& localMin, const Vector3f& localMax, const Matrix4x4f& toCanvas)
 {
-    const AABB local((localMin + localMax) * 0.5F, (localMax - localMin) * 0.5F);
-    const AABB box = TransformAABBCorners(local, toCanvas);
-    const Vector3f& c = box.GetCenter();
-    const Vector3f& e = box.GetExtent();
-    return Rectf(c.x - e.x, c.y - e.y, 2.0F * e.x, 2.0F * e.y);
+    // The x and y of the box around the eight transformed corners: the
+    // centre goes through the matrix, the extents through its absolute
+    // values (what the corners' spread along each axis comes to). Empty
+    // bounds give a rectangle that is not a number, as their corners would.
+    const Vector3f c = (localMin + localMax) * 0.5F;
+    const Vector3f e = (localMax - localMin) * 0.5F;
+    float centre[2];
+    float extent[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        centre[i] = toCanvas.Get(i, 3) + ((toCanvas.Get(i, 0) * c.x + toCanvas.Get(i, 1) * c.y) + toCanvas.Get(i, 2) * c.z);
+        extent[i] = (std::fabs(toCanvas.Get(i, 0)) * e.x + std::fabs(toCanvas.Get(i, 1)) * e.y) +
+                    std::fabs(toCanvas.Get(i, 2)) * e.z;
+    }
+    return Rectf(centre[0] - extent[0], centre[1] - extent[1], 2.0F * extent[0], 2.0F * extent[1]);
 }
 
 AABB CanvasElementBounds(const CanvasElement& element)
