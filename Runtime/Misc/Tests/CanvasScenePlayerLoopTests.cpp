@@ -24,6 +24,7 @@
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
+#include "Runtime/GfxDevice/TestSupport/PixelProbes.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerRenderEnvironment.h"
@@ -258,12 +259,6 @@ protected:
         return pixels;
     }
 
-    static std::vector<int> PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const size_t at = (static_cast<size_t>(y) * kCanvasSceneSize + x) * 4;
-        return {pixels[at], pixels[at + 1], pixels[at + 2]};
-    }
-
     TestSupport::TempDirectory m_Folder{"canvas-scene"};
     TestSupport::TempDirectory m_CacheFolder{"canvas-scene-programs"};
     PersistentManager* m_Files = nullptr;
@@ -280,30 +275,19 @@ TEST_F(CanvasScenePlayerLoopTest, ALoadedSceneOfCanvasesDrawsTheSameOnBothDevice
         SCOPED_TRACE("graphics level " + std::to_string(level));
         const std::vector<uint8_t> pixels = RenderLoadedScene(level);
         ASSERT_FALSE(HasFatalFailure());
-        const struct
-        {
-            int x, y;
-            std::vector<int> expected;
-            const char* what;
-        } probes[] = {
-            {10, 10, {255, 0, 0}, "the first red quad"},
-            {24, 24, {0, 0, 255}, "the blue quad over the red one"},
-            {34, 34, {0, 0, 255}, "the blue quad alone"},
-            {10, 52, {0, 255, 0}, "the child inside its mask"},
-            {26, 52, {51, 51, 51}, "the child beyond its mask"},
-            {2, 42, {51, 51, 51}, "the child below and left of its mask"},
-            {52, 52, {153, 153, 153}, "the white quad of the group at half alpha over the background"},
-            {56, 6, {255, 0, 255}, "the nested canvas's quad"},
-            {45, 19, {255, 255, 0}, "the world canvas's quad through the camera"},
-            {60, 60, {51, 51, 51}, "the camera's background"},
-        };
-        for (const auto& probe : probes)
-        {
-            const std::vector<int> actual = PixelAt(pixels, probe.x, probe.y);
-            for (size_t i = 0; i < 3; ++i)
-                EXPECT_LE(std::abs(actual[i] - probe.expected[i]), 1)
-                    << probe.what << " channel " << i << ": " << actual[i] << " vs " << probe.expected[i];
-        }
+        ExpectPixelProbes(pixels, kCanvasSceneSize,
+                          {
+                              {10, 10, 255, 0, 0, "the first red quad"},
+                              {24, 24, 0, 0, 255, "the blue quad over the red one"},
+                              {34, 34, 0, 0, 255, "the blue quad alone"},
+                              {10, 52, 0, 255, 0, "the child inside its mask"},
+                              {26, 52, 51, 51, 51, "the child beyond its mask"},
+                              {2, 42, 51, 51, 51, "the child below and left of its mask"},
+                              {52, 52, 153, 153, 153, "the white quad of the group at half alpha over the background"},
+                              {56, 6, 255, 0, 255, "the nested canvas's quad"},
+                              {45, 19, 255, 255, 0, "the world canvas's quad through the camera"},
+                              {60, 60, 51, 51, 51, "the camera's background"},
+                          });
         byLevel[level - 2] = pixels;
     }
     EXPECT_TRUE(byLevel[0] == byLevel[1]) << "the two devices drew different bytes";

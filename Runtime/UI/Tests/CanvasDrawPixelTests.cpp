@@ -18,6 +18,7 @@
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
+#include "Runtime/GfxDevice/TestSupport/PixelProbes.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/Tests/CanvasRendererTestSupport.h"
 
@@ -123,18 +124,6 @@ protected:
         return pixels;
     }
 
-    static std::vector<int> PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const size_t at = (static_cast<size_t>(y) * kCanvasPixelSize + x) * 4;
-        return {pixels[at], pixels[at + 1], pixels[at + 2]};
-    }
-    static void ExpectNear(const std::vector<int>& actual, const std::vector<int>& expected, const std::string& what)
-    {
-        for (size_t i = 0; i < 3; ++i)
-            EXPECT_LE(std::abs(actual[i] - expected[i]), 1) << what << " channel " << i << ": " << actual[i] << " vs "
-                                                            << expected[i];
-    }
-
     // The scene's probes on both devices, with or without a clear before the canvas.
     void CheckBothDevices(bool clearFirst);
 
@@ -152,24 +141,18 @@ void CanvasDrawPixelTest::CheckBothDevices(bool clearFirst)
         const std::vector<uint8_t> pixels = RenderScene(level, clearFirst);
         ASSERT_FALSE(HasFatalFailure());
         // Window pixel = canvas position + 32.
-        const struct
-        {
-            int x, y;
-            std::vector<int> expected;
-            const char* what;
-        } probes[] = {
-            {10, 10, {255, 0, 0}, "the first red quad"},
-            {24, 24, {0, 0, 255}, "the blue quad over the red one"},
-            {34, 34, {0, 0, 255}, "the blue quad alone"},
-            {55, 5, {255, 0, 0}, "the red quad batched with the first"},
-            {10, 52, {0, 255, 0}, "the child inside its mask"},
-            {26, 52, {0, 0, 0}, "the child beyond its mask"},
-            {2, 42, {0, 0, 0}, "the child below and left of its mask"},
-            {52, 52, {128, 128, 128}, "the quad at half alpha"},
-            {60, 60, {0, 0, 0}, "the clear colour"},
-        };
-        for (const auto& probe : probes)
-            ExpectNear(PixelAt(pixels, probe.x, probe.y), probe.expected, probe.what);
+        ExpectPixelProbes(pixels, kCanvasPixelSize,
+                          {
+                              {10, 10, 255, 0, 0, "the first red quad"},
+                              {24, 24, 0, 0, 255, "the blue quad over the red one"},
+                              {34, 34, 0, 0, 255, "the blue quad alone"},
+                              {55, 5, 255, 0, 0, "the red quad batched with the first"},
+                              {10, 52, 0, 255, 0, "the child inside its mask"},
+                              {26, 52, 0, 0, 0, "the child beyond its mask"},
+                              {2, 42, 0, 0, 0, "the child below and left of its mask"},
+                              {52, 52, 128, 128, 128, "the quad at half alpha"},
+                              {60, 60, 0, 0, 0, "the clear colour"},
+                          });
         // Reds, blue, mask, child, unmask, grey: the grey shares the reds'
         // material but overlaps nothing of another, so it joins their batch.
         EXPECT_EQ(m_DrawCalls, 5);
