@@ -35,6 +35,7 @@
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Text/TextScriptCalls.h"
 #include "Runtime/UI/CanvasModule.h"
+#include "Runtime/UI/CanvasScriptCalls.h"
 
 void RegisterAllModules()
 {
@@ -68,6 +69,7 @@ void RegisterPlayerInternalCalls()
     RegisterAssetBundleInternalCalls();
     RegisterShaderInternalCalls();
     RegisterSpriteInternalCalls();
+    RegisterCanvasInternalCalls();
     RegisterSkinnedMeshRendererInternalCalls();
     RegisterMeshInternalCalls();
     RegisterTextureInternalCalls();

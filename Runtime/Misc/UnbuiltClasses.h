@@ -56,5 +56,4 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {196, "NavMeshSettings"},
     {208, "NavMeshObstacle"},
     // Runtime/UI
-    {222, "CanvasRenderer"},
 };
