@@ -5,6 +5,8 @@
 #include <algorithm>
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/Tests/MouseEventScriptFixture.h"
 
 namespace MouseEventPlayerLoopTests
@@ -13,6 +15,24 @@ using namespace MouseTest;
 
 namespace
 {
+// The GUI layer's hit test raising, as it does for a layer the engine no
+// longer knows (which the emulation never reaches otherwise), while on.
+bool s_MouseLoopHitTestRaises = false;
+bool MouseLoopHitTestRaises()
+{
+    return s_MouseLoopHitTestRaises;
+}
+ScriptingObjectPtr MouseLoopRaisingHitTest(ScriptingObjectPtr layer, Vector3f*)
+{
+    ThrowNullReferenceForObject(layer);
+    return nullptr;
+}
+void InstallMouseLoopRaisingHitTest()
+{
+    SwitchedInternalCall<&MouseLoopRaisingHitTest>::Install("OrvelEngine.GUILayer::INTERNAL_CALL_HitTest", &MouseLoopHitTestRaises);
+}
+const bool s_MouseLoopRaisingHitTestAdded = InternalCallSwitches::Add(&InstallMouseLoopRaisingHitTest);
+
 class MouseEventPlayerLoopTest : public Fixture
 {
 protected:
@@ -94,14 +114,14 @@ TEST_F(MouseEventPlayerLoopTest, AnExceptionLeavingTheCallIsLoggedAndTheNextFram
 
     // The camera's GUI layer raises from its hit test.
     Script([&] { front->get_ownerGameObject()->AddComponent<E::GUILayer>(); });
-    m_GUIHits->SetRaising(true);
+    s_MouseLoopHitTestRaises = true;
     ExceptionEntries().clear();
     SetScriptExceptionEntryWriter(&RecordExceptionEntry);
     EXPECT_EQ(LoopFrame(320, 240, false), (Lines{})) << "the hit test raises: no channel sends anything";
     SetScriptExceptionEntryWriter(nullptr);
     EXPECT_EQ(ExceptionEntries().size(), 1u) << "one logged script exception";
 
-    m_GUIHits->SetRaising(false);
+    s_MouseLoopHitTestRaises = false;
     EXPECT_EQ(LoopFrame(320, 240, false), (Lines{"Crate over"})) << "the stored state is kept";
 }
 } // namespace
