@@ -2,14 +2,30 @@
 // The engine with the GUI's script test images (GUIScriptTestImage.h) and
 // the GUI's event dispatcher as start-up makes it; each test adds game
 // objects with the OnGUI script and ends with everything given back.
+#include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/IMGUI/GUIEventDispatcher.h"
 #include "Runtime/IMGUI/GUIPlayerHooks.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/TestSupport/GUIScriptTestImage.h"
+#include "Runtime/Text/Font.h"
 
 namespace GUIScriptTest
 {
+// The script layer's classes with the texture and font classes the style
+// and content calls take: the fixture's class registration step for them.
+inline void RegisterGUIRecordTestClasses()
+{
+    DurnexTest::RegisterScriptLayerClasses();
+    NamedObject::RegisterClassCallbacks();
+    ::Texture::RegisterClassCallbacks();
+    ::Texture2D::RegisterClassCallbacks();
+    Font::RegisterClassCallbacks();
+}
+
 class GUIScriptFixture : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:

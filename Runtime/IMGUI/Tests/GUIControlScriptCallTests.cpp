@@ -20,15 +20,6 @@ namespace
 {
 using GUIScriptTest::Recorded;
 
-void RegisterGUIControlCallTestClasses()
-{
-    DurnexTest::RegisterScriptLayerClasses();
-    NamedObject::RegisterClassCallbacks();
-    ::Texture::RegisterClassCallbacks();
-    ::Texture2D::RegisterClassCallbacks();
-    Font::RegisterClassCallbacks();
-}
-
 // What one OnGUI pass of the script answered.
 struct GUIControlAnswers
 {
@@ -47,7 +38,7 @@ protected:
     void SetUp() override
     {
         m_SavedStep = DurnexTest::FixtureClassRegistration();
-        DurnexTest::FixtureClassRegistration() = &RegisterGUIControlCallTestClasses;
+        DurnexTest::FixtureClassRegistration() = &GUIScriptTest::RegisterGUIRecordTestClasses;
         StartGUIScripts();
         if (HasFatalFailure())
             return;

@@ -18,22 +18,13 @@ namespace
 {
 using GUIScriptTest::ScriptNativeRecord;
 
-void RegisterGUIStyleCallTestClasses()
-{
-    DurnexTest::RegisterScriptLayerClasses();
-    NamedObject::RegisterClassCallbacks();
-    ::Texture::RegisterClassCallbacks();
-    ::Texture2D::RegisterClassCallbacks();
-    Font::RegisterClassCallbacks();
-}
-
 class GUIStyleScriptCallTest : public GUIScriptTest::GUIScriptFixture
 {
 protected:
     void SetUp() override
     {
         m_SavedStep = DurnexTest::FixtureClassRegistration();
-        DurnexTest::FixtureClassRegistration() = &RegisterGUIStyleCallTestClasses;
+        DurnexTest::FixtureClassRegistration() = &GUIScriptTest::RegisterGUIRecordTestClasses;
         StartGUIScripts();
         if (HasFatalFailure())
             return;

@@ -130,10 +130,10 @@ inline std::vector<uint8_t> GUIDrawWhite(int, int)
     return {255, 255, 255, 255};
 }
 
-// Real pixels on the ES 2.0 (2) and ES 3.0 (3) devices, one case a process:
-// the ES 2.0 device samples these textures black once an earlier engine run
-// of the same process has drawn (state left behind not yet found).
-class GUITexturePixelIsolatedTest : public GUITextureDrawFixture, public ::testing::WithParamInterface<int>
+// Real pixels on the ES 2.0 (2) and ES 3.0 (3) devices, every case an engine
+// run of its own in one process: nothing an earlier run kept (property ids,
+// clip texture, materials) may change what a later one draws.
+class GUITexturePixelTest : public GUITextureDrawFixture, public ::testing::WithParamInterface<int>
 {
 protected:
     static constexpr int kSize = 128;

@@ -8,7 +8,7 @@ namespace builtin_test
 {
 namespace
 {
-class GUITextClipPixelIsolatedTest : public GUITexturePixelIsolatedTest
+class GUITextClipPixelTest : public GUITexturePixelTest
 {
 protected:
     void TearDown() override
@@ -16,7 +16,7 @@ protected:
         m_Text.Release();
         TextLayoutCache::Clear();
         GUIStyle::ForgetDefaultFonts();
-        GUITexturePixelIsolatedTest::TearDown();
+        GUITexturePixelTest::TearDown();
     }
     // Glyph pixels (anything not the blue clear colour) inside and outside
     // the rect, and how far from white the brightest one is.
@@ -46,7 +46,7 @@ protected:
     UTF16String m_Text;
 };
 
-TEST_P(GUITextClipPixelIsolatedTest, ALabelsTextIsMaskedByTheVisibleRectAndAClippingStylesContentRect)
+TEST_P(GUITextClipPixelTest, ALabelsTextIsMaskedByTheVisibleRectAndAClippingStylesContentRect)
 {
     m_Text.Borrow(reinterpret_cast<const uint16_t*>(m_Units.data()), static_cast<int32_t>(m_Units.size()));
     const struct
@@ -91,6 +91,6 @@ TEST_P(GUITextClipPixelIsolatedTest, ALabelsTextIsMaskedByTheVisibleRectAndAClip
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, GUITextClipPixelIsolatedTest, ::testing::Values(2, 3));
+INSTANTIATE_TEST_SUITE_P(Devices, GUITextClipPixelTest, ::testing::Values(2, 3));
 } // namespace
 } // namespace builtin_test

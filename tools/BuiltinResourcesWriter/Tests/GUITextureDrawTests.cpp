@@ -8,7 +8,7 @@ namespace builtin_test
 {
 namespace
 {
-TEST_P(GUITexturePixelIsolatedTest, AnUnscaledElementWithAnInsetCoversTheCentredSquareInTheTexturesColour)
+TEST_P(GUITexturePixelTest, AnUnscaledElementWithAnInsetCoversTheCentredSquareInTheTexturesColour)
 {
     // The element's grey 0.5 draws the texture as it is.
     Texture2D& texture = MakeTexture(4, 4, GUIDrawWhite);
@@ -17,7 +17,7 @@ TEST_P(GUITexturePixelIsolatedTest, AnUnscaledElementWithAnInsetCoversTheCentred
     ExpectCovered(pixels, 32, 32, 96, 96, {255, 255, 255});
 }
 
-TEST_P(GUITexturePixelIsolatedTest, BordersKeepTheirPixelsWhileTheMiddleStretches)
+TEST_P(GUITexturePixelTest, BordersKeepTheirPixelsWhileTheMiddleStretches)
 {
     // A red left column and a yellow bottom row around green: borders of one
     // pixel keep one texel each at its own size, where stretching alone
@@ -43,7 +43,7 @@ TEST_P(GUITexturePixelIsolatedTest, BordersKeepTheirPixelsWhileTheMiddleStretche
     }
 }
 
-TEST_P(GUITexturePixelIsolatedTest, APlainCallCoversItsRoundedRectangleTimesItsColour)
+TEST_P(GUITexturePixelTest, APlainCallCoversItsRoundedRectangleTimesItsColour)
 {
     Texture2D& texture = MakeTexture(4, 4, GUIDrawWhite);
     // (10.5, 20.4, 30.2, 40.3): columns floor(11) to floor(41.2), rows 20 to 61.
@@ -55,7 +55,7 @@ TEST_P(GUITexturePixelIsolatedTest, APlainCallCoversItsRoundedRectangleTimesItsC
 
 // A GUIText without font draws with the built-in "Arial.ttf" and its
 // material: its glyph pixels, all of them inside its screen rectangle.
-TEST_P(GUITexturePixelIsolatedTest, ATextWithoutFontDrawsTheDefaultFontInsideItsScreenRectangle)
+TEST_P(GUITexturePixelTest, ATextWithoutFontDrawsTheDefaultFontInsideItsScreenRectangle)
 {
     // The screen rectangle is over the window the camera registry holds.
     CameraRegistry registry;
@@ -73,7 +73,7 @@ TEST_P(GUITexturePixelIsolatedTest, ATextWithoutFontDrawsTheDefaultFontInsideIts
     const Rectf rect = text->ComputeScreenRect(Rectf(0, 0, kSize, kSize));
     ASSERT_GT(rect.width, 10.0F);
     ASSERT_GT(rect.height, 5.0F);
-    int inside = 0, outside = 0;
+    int inside = 0, outside = 0, notRed = 0, reddest = 0;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
         {
@@ -82,8 +82,13 @@ TEST_P(GUITexturePixelIsolatedTest, ATextWithoutFontDrawsTheDefaultFontInsideIts
                 continue;
             const bool within = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
             (within ? inside : outside) += 1;
+            // The text's red over the blue clear: no green at all.
+            notRed += rgb[1] > 16 ? 1 : 0;
+            reddest = std::max(reddest, rgb[0]);
         }
     EXPECT_GT(inside, 40) << "rect " << rect.x << " " << rect.y << " " << rect.width << " " << rect.height;
+    EXPECT_EQ(notRed, 0) << "the text's own colour, from its vertices";
+    EXPECT_GT(reddest, 200);
     EXPECT_EQ(outside, 0) << "rect " << rect.x << " " << rect.y << " " << rect.width << " " << rect.height;
     TextLayoutCache::Clear();
     SetCameraRegistryPtr(nullptr);
@@ -91,7 +96,7 @@ TEST_P(GUITexturePixelIsolatedTest, ATextWithoutFontDrawsTheDefaultFontInsideIts
 
 // Images of the immediate-mode GUI through the texture-clip material: only
 // the part inside the clip rectangle the clip texture's matrix is set to.
-TEST_P(GUITexturePixelIsolatedTest, AClippedImageShowsOnlyInsideTheClipRectangle)
+TEST_P(GUITexturePixelTest, AClippedImageShowsOnlyInsideTheClipRectangle)
 {
     Texture2D& texture = MakeTexture(4, 4, GUIDrawWhite);
     const std::vector<uint8_t> pixels = Frame([&] {
@@ -102,7 +107,7 @@ TEST_P(GUITexturePixelIsolatedTest, AClippedImageShowsOnlyInsideTheClipRectangle
     ExpectCovered(pixels, 40, 30, 80, 80, {0, 255, 0});
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, GUITexturePixelIsolatedTest, ::testing::Values(2, 3));
+INSTANTIATE_TEST_SUITE_P(Devices, GUITexturePixelTest, ::testing::Values(2, 3));
 
 TEST_F(GUITextureChunkTest, AnElementAlwaysWritesTheSixteenVertexGridAndAPlainCallFourWithoutBorders)
 {
