@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <optional>
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
@@ -15,7 +16,19 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
+#include "Runtime/IMGUI/GUIScriptCalls.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/BuildSettings.h"
+#include "Runtime/Streaming/BuiltinResources.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextLayoutCache.h"
+#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace
@@ -190,4 +203,150 @@ TEST_F(GUIScenePlayerLoopTest, AFingerReachesTheLoadedScriptsOnGUIThroughThePlay
     EXPECT_EQ(Recorded().seen[1].mouse.x, FLT_MAX);
     EXPECT_EQ(std::count(Recorded().calls.begin(), Recorded().calls.end(), "DoSendMouseEvents 0 1"), 1);
 }
+
+// The same loaded panel drawn by the player's frames on the real OpenGL ES
+// 2.0 device: its OnGUI pushes a clip 40 pixels wide and draws a label of
+// white text through the label's script call, with the built-in GUI
+// shaders and font of the file our writer makes. The repaint of the
+// player's render step shows the label's glyphs, none past the clip edge.
+class GUISceneFramePixelTest : public GUIScenePlayerLoopTest
+{
+protected:
+    static constexpr int kSize = 128;
+    void SetUp() override
+    {
+        GUIScenePlayerLoopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterIMGUIInternalCalls();
+        m_Touches.Stop();
+        m_Touches.Start(kSize, kSize);
+        ASSERT_TRUE(CreateDirectoryRecursive(m_Bundle.File("Data")));
+        {
+            const TestSupport::LogCapture writing;
+            ASSERT_TRUE(WriteBuiltinResourcesFile(m_Bundle.File("Data/orvel default resources")));
+        }
+        RegisterDefaultResourcePaths(m_Bundle.Path());
+        ASSERT_NE(BuiltinResourcesInstance(), nullptr);
+        BuiltinResourcesInstance()->RegisterAll();
+        Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
+        SetBuiltinFontFinder(&FindBuiltinResource);
+        Teolin::PropertySheet::InitGlobals();
+        // The end-of-frame delayed calls of the player loop.
+        m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(m_DelayedCalls, nullptr);
+        SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
+        m_Previous = GetActiveGfxDevice();
+        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
+        m_Started = true;
+        m_ContentClass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "GUIContent");
+        ASSERT_NE(m_ContentClass, nullptr);
+        auto* content = static_cast<GUIScriptTest::ScriptGUIContent*>(NewScriptObject(m_ContentClass));
+        m_ContentPin = NewPinnedObjectHandle(content);
+        content->m_Text = Durnex::Ref<System::String>(NewScriptString("WWWWWWWWWW"));
+        m_Content = content;
+        m_Style.m_States[0].m_TextColor = ColorRGBA(1, 1, 1, 1);
+    }
+    void TearDown() override
+    {
+        if (m_ContentPin != 0)
+            FreeObjectHandle(m_ContentPin);
+        TextLayoutCache::Clear();
+        GUIStyle::ForgetDefaultFonts();
+        // Device objects go while their device is there.
+        for (ClassID classId : {Texture2D::kClassID, Material::kClassID, Shader::kClassID, Font::kClassID})
+        {
+            std::vector<Object*> objects;
+            FindAllObjectsOfClass(classId, &objects, false);
+            for (Object* object : objects)
+                DestroyObjectImmediate(object);
+        }
+        Teolin::PropertySheet::ReleaseGlobals();
+        Shader::SetBuiltinResourceFinder(nullptr);
+        SetBuiltinFontFinder(nullptr);
+        if (m_Started)
+            m_ES2.Stop(m_Previous);
+        if (m_DelayedCalls != nullptr)
+        {
+            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+            DeleteObject(m_DelayedCalls);
+        }
+        GUIScenePlayerLoopTest::TearDown();
+    }
+
+    // The player's render step into a cleared frame, read back (row 0 the bottom).
+    std::vector<uint8_t> RenderedFrame()
+    {
+        GfxDeviceGLES20& device = *m_ES2.Device();
+        device.BeginFrame();
+        device.SetViewport(GfxIntRect{0, 0, kSize, kSize});
+        device.Clear(7, ColorRGBA(0, 0, 1, 1), 1.0F, 0);
+        RenderFrame(false);
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        device.EndFrame();
+        return pixels;
+    }
+
+    TestSupport::TempDirectory m_Bundle{"gui-scene-bundle"};
+    ES2DeviceScope m_ES2;
+    Object* m_DelayedCalls = nullptr;
+    GfxDevice* m_Previous = nullptr;
+    bool m_Started = false;
+    ScriptClass m_ContentClass = nullptr;
+    ScriptingObjectPtr m_Content = nullptr;
+    ScriptObjectHandle m_ContentPin = 0;
+    GUIStyle m_Style;
+};
+
+TEST_F(GUISceneFramePixelTest, APlayerFrameRepaintsTheLoadedScriptsLabelInsideItsClip)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel());
+    auto* push = ResolveTypedInternalCall<void(Rectf*, Vector2f*, Vector2f*, bool)>("OrvelEngine.GUIClip::INTERNAL_CALL_Push");
+    auto* pop = ResolveTypedInternalCall<void()>("OrvelEngine.GUIClip::Pop");
+    auto* doLabel = ResolveTypedInternalCall<void(Rectf*, ScriptingObjectPtr, void*)>("OrvelEngine.GUI::INTERNAL_CALL_DoLabel");
+    ASSERT_TRUE(push != nullptr && pop != nullptr && doLabel != nullptr);
+    int repaints = 0;
+    Recorded().roles["Panel"].more = [&](NativeEvent& event) {
+        repaints += event.type == kEventRepaint ? 1 : 0;
+        Rectf clip(0, 0, 40, kSize);
+        Vector2f none(0, 0);
+        push(&clip, &none, &none, false);
+        Rectf label(8, 20, 120, 24);
+        doLabel(&label, m_Content, &m_Style);
+        pop();
+    };
+    // A finger down and up over the label: input frames of the player loop.
+    // The test image's font has no parameter for the texture-rebuilt event
+    // the built-in font's first load raises: its exception is logged there.
+    std::vector<uint8_t> pixels;
+    {
+        const TestSupport::LogCapture frames;
+        const int finger = m_Touches.Down(20, 100);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        m_Touches.Lift(finger);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        EXPECT_EQ(repaints, 2) << "each player frame repaints";
+        pixels = RenderedFrame();
+        EXPECT_EQ(repaints, 3);
+        for (const TestSupport::LoggedEntry& entry : frames.Entries())
+            EXPECT_EQ(entry.message.find("GUI"), std::string::npos) << entry.message;
+    }
+    int inside = 0, outside = 0;
+    for (int row = 0; row < kSize; ++row)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const uint8_t* rgb = &pixels[(static_cast<size_t>(row) * kSize + x) * 4];
+            if (rgb[0] < 16 && rgb[1] < 16 && rgb[2] > 240)
+                continue;
+            // GUI rows run down from the top.
+            const int y = kSize - 1 - row;
+            const bool within = x < 40 && y >= 20 && y < 44;
+            (within ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 30) << "the label's glyphs";
+    EXPECT_EQ(outside, 0) << "nothing past the clip or outside the label";
+    Recorded().roles["Panel"].more = nullptr;
+}
 } // namespace
+
