@@ -4,6 +4,9 @@
 // events, dispatches them, repaints and empties the queue.
 #include <gtest/gtest.h>
 #include <cfloat>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <optional>
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
@@ -16,6 +19,9 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
@@ -26,7 +32,11 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/BuildSettings.h"
 #include "Runtime/Streaming/BuiltinResources.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/GUILayer.h"
+#include "Runtime/Text/GUIText.h"
+#include "Runtime/Text/GUITexture.h"
 #include "Runtime/Text/TextLayoutCache.h"
 #include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
@@ -86,12 +96,14 @@ protected:
         return manager;
     }
 
-    // A panel game object with the OnGUI script, written into a scene file
-    // and loaded back as a level loads.
-    void WriteAndLoadPanel()
+    // A panel game object with the OnGUI script, and what `more` adds,
+    // written into a scene file and loaded back as a level loads.
+    void WriteAndLoadPanel(const std::function<void(SceneFileBuilder&)>& more = nullptr, size_t gameObjects = 1)
     {
         {
             SceneFileBuilder scene;
+            if (more)
+                more(scene);
             GameObject& panel = scene.MakeGameObject("Panel", Vector3f(0, 0, 0), false);
             DurnexScript* script = ScriptOf("GUIScript");
             ASSERT_NE(script, nullptr);
@@ -118,7 +130,7 @@ protected:
             else if (object != nullptr && !IsClassDerivedFrom(object->GetClassID(), Component::kClassID))
                 m_LoadedOthers.push_back(object);
         }
-        ASSERT_EQ(m_Loaded.size(), 1u);
+        ASSERT_EQ(m_Loaded.size(), gameObjects);
     }
 
     // One frame: the shell's input poll, then the player loop.
@@ -205,10 +217,14 @@ TEST_F(GUIScenePlayerLoopTest, AFingerReachesTheLoadedScriptsOnGUIThroughThePlay
 }
 
 // The same loaded panel drawn by the player's frames on the real OpenGL ES
-// 2.0 device: its OnGUI pushes a clip 40 pixels wide and draws a label of
+// 2.0 device, in a scene that also holds a camera with a GUI layer, a
+// bordered GUI texture whose texture is in the file and a GUI text without
+// font. The panel's OnGUI pushes a clip 40 pixels wide and draws a label of
 // white text through the label's script call, with the built-in GUI
-// shaders and font of the file our writer makes. The repaint of the
-// player's render step shows the label's glyphs, none past the clip edge.
+// shaders and font of the file our writer makes. The player's render step
+// shows the camera's GUI elements where they compute their rectangles and
+// the label's glyphs, none past the clip edge; the layer's hit test finds
+// the texture under the finger that pressed it.
 class GUISceneFramePixelTest : public GUIScenePlayerLoopTest
 {
 protected:
@@ -221,6 +237,9 @@ protected:
         RegisterIMGUIInternalCalls();
         m_Touches.Stop();
         m_Touches.Start(kSize, kSize);
+        m_Cameras.SetWindowRect(Rectf(0, 0, kSize, kSize));
+        SetCameraRegistryPtr(&m_Cameras);
+        GUILayer::InitializeClass();
         ASSERT_TRUE(CreateDirectoryRecursive(m_Bundle.File("Data")));
         {
             const TestSupport::LogCapture writing;
@@ -251,6 +270,13 @@ protected:
     {
         if (m_ContentPin != 0)
             FreeObjectHandle(m_ContentPin);
+        // The scene goes while the camera registry and the device are there.
+        for (GameObject* gameObject : m_Loaded)
+            DeleteGameObjectWithComponents(*gameObject);
+        for (Object* object : m_LoadedOthers)
+            DeleteObject(object);
+        m_Loaded.clear();
+        m_LoadedOthers.clear();
         TextLayoutCache::Clear();
         GUIStyle::ForgetDefaultFonts();
         // Device objects go while their device is there.
@@ -266,6 +292,8 @@ protected:
         SetBuiltinFontFinder(nullptr);
         if (m_Started)
             m_ES2.Stop(m_Previous);
+        GUILayer::CleanupClass();
+        SetCameraRegistryPtr(nullptr);
         if (m_DelayedCalls != nullptr)
         {
             SetManagerInContext(kDelayedCallManagerSlot, nullptr);
@@ -290,6 +318,7 @@ protected:
 
     TestSupport::TempDirectory m_Bundle{"gui-scene-bundle"};
     ES2DeviceScope m_ES2;
+    CameraRegistry m_Cameras;
     Object* m_DelayedCalls = nullptr;
     GfxDevice* m_Previous = nullptr;
     bool m_Started = false;
@@ -299,9 +328,52 @@ protected:
     GUIStyle m_Style;
 };
 
-TEST_F(GUISceneFramePixelTest, APlayerFrameRepaintsTheLoadedScriptsLabelInsideItsClip)
+TEST_F(GUISceneFramePixelTest, PlayerFramesDrawTheLoadedCamerasGUIElementsAndTheScriptsLabelInsideItsClip)
 {
-    ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel());
+    ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel(
+        [](SceneFileBuilder& scene) {
+            auto& texture = static_cast<Texture2D&>(scene.Keep(*SceneFileBuilder::Make<Texture2D>()));
+            // A red left column around green, point filtered and clamped.
+            texture.InitTexture(4, 4, RGBA32, 0, 1);
+            for (int texel = 0; texel < 16; ++texel)
+            {
+                const uint8_t rgba[4] = {static_cast<uint8_t>(texel % 4 == 0 ? 255 : 0), static_cast<uint8_t>(texel % 4 == 0 ? 0 : 255), 0, 255};
+                std::memcpy(texture.GetRawImageData() + texel * 4, rgba, 4);
+            }
+            texture.SetFilterMode(0);
+            texture.SetWrapMode(1);
+            scene.Add(texture);
+            GameObject& eye = scene.MakeGameObject("Eye");
+            Camera& camera = scene.AddComponent<Camera>(eye);
+            camera.SetClearFlags(Camera::kClearSolidColor);
+            camera.SetBackgroundColor(ColorRGBA(0, 0, 1, 1));
+            scene.AddComponent<GUILayer>(eye);
+            // Centred at viewport (0.75, 0.5), unscaled, 32 x 32 pixels.
+            GameObject& plate = scene.MakeGameObject("Plate", Vector3f(0.75F, 0.5F, 0));
+            plate.GetTransform()->SetLocalScale(Vector3f(0, 0, 1));
+            GUITexture& element = scene.AddComponent<GUITexture>(plate);
+            element.SetTexture(PPtr<Texture>(&texture));
+            element.SetPixelInset(Rectf(-16, -16, 32, 32));
+            element.SetBorders(1, 0, 0, 0);
+            GameObject& caption = scene.MakeGameObject("Caption", Vector3f(0.5F, 0.1F, 1));
+            GUIText& text = scene.AddComponent<GUIText>(caption);
+            text.SetText("Hi");
+            text.SetColor(PackedColorRGBA(255, 255, 0, 255));
+        },
+        4));
+    GUITexture* plate = nullptr;
+    GUIText* caption = nullptr;
+    GUILayer* layer = nullptr;
+    for (GameObject* gameObject : m_Loaded)
+    {
+        if (std::string(gameObject->GetName()) == "Plate")
+            plate = static_cast<GUITexture*>(gameObject->FindComponent(GUITexture::kClassID));
+        else if (std::string(gameObject->GetName()) == "Caption")
+            caption = static_cast<GUIText*>(gameObject->FindComponent(GUIText::kClassID));
+        else if (std::string(gameObject->GetName()) == "Eye")
+            layer = static_cast<GUILayer*>(gameObject->FindComponent(GUILayer::kClassID));
+    }
+    ASSERT_TRUE(plate != nullptr && caption != nullptr && layer != nullptr);
     auto* push = ResolveTypedInternalCall<void(Rectf*, Vector2f*, Vector2f*, bool)>("OrvelEngine.GUIClip::INTERNAL_CALL_Push");
     auto* pop = ResolveTypedInternalCall<void()>("OrvelEngine.GUIClip::Pop");
     auto* doLabel = ResolveTypedInternalCall<void(Rectf*, ScriptingObjectPtr, void*)>("OrvelEngine.GUI::INTERNAL_CALL_DoLabel");
@@ -322,7 +394,7 @@ TEST_F(GUISceneFramePixelTest, APlayerFrameRepaintsTheLoadedScriptsLabelInsideIt
     std::vector<uint8_t> pixels;
     {
         const TestSupport::LogCapture frames;
-        const int finger = m_Touches.Down(20, 100);
+        const int finger = m_Touches.Down(96, 64);
         ASSERT_NO_FATAL_FAILURE(Frame());
         m_Touches.Lift(finger);
         ASSERT_NO_FATAL_FAILURE(Frame());
@@ -332,12 +404,41 @@ TEST_F(GUISceneFramePixelTest, APlayerFrameRepaintsTheLoadedScriptsLabelInsideIt
         for (const TestSupport::LoggedEntry& entry : frames.Entries())
             EXPECT_EQ(entry.message.find("GUI"), std::string::npos) << entry.message;
     }
+    // Where the finger went down the layer finds the texture.
+    EXPECT_EQ(layer->HitTest(Vector2f(96, 64)), plate);
+    EXPECT_EQ(layer->HitTest(Vector2f(20, 64)), nullptr);
+    // The texture over (80, 48) to (112, 80) from the bottom left: its
+    // left column red at its own size, the rest green.
+    EXPECT_EQ(plate->ComputeScreenRect(Rectf(0, 0, kSize, kSize)), Rectf(80, 48, 32, 32));
+    auto rgbAt = [&](int x, int row) {
+        const uint8_t* rgb = &pixels[(static_cast<size_t>(row) * kSize + x) * 4];
+        return std::vector<int>{rgb[0], rgb[1], rgb[2]};
+    };
+    EXPECT_EQ(rgbAt(80, 64), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(rgbAt(81, 64), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(rgbAt(111, 79), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(rgbAt(112, 64), (std::vector<int>{0, 0, 255}));
+    // The caption's yellow glyphs inside its screen rect.
+    const Rectf textRect = caption->ComputeScreenRect(Rectf(0, 0, kSize, kSize));
+    int yellowInside = 0, yellowOutside = 0;
+    for (int row = 0; row < kSize; ++row)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const std::vector<int> rgb = rgbAt(x, row);
+            if (rgb[2] >= 128 || (x >= 80 && x < 112 && row >= 48 && row < 80))
+                continue;
+            const bool within = x >= textRect.x && x < textRect.x + textRect.width && row >= textRect.y && row < textRect.y + textRect.height;
+            (within ? yellowInside : yellowOutside) += 1;
+        }
+    EXPECT_GT(yellowInside, 10);
+    EXPECT_EQ(yellowOutside, 0);
     int inside = 0, outside = 0;
     for (int row = 0; row < kSize; ++row)
         for (int x = 0; x < kSize; ++x)
         {
             const uint8_t* rgb = &pixels[(static_cast<size_t>(row) * kSize + x) * 4];
-            if (rgb[0] < 16 && rgb[1] < 16 && rgb[2] > 240)
+            const bool inCaption = x >= textRect.x && x < textRect.x + textRect.width && row >= textRect.y && row < textRect.y + textRect.height;
+            if ((rgb[0] < 16 && rgb[1] < 16 && rgb[2] > 240) || rgb[2] < 128 || inCaption || (x >= 80 && x < 112 && row >= 48 && row < 80))
                 continue;
             // GUI rows run down from the top.
             const int y = kSize - 1 - row;
