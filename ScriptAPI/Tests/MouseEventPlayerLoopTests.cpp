@@ -5,6 +5,7 @@
 #include <algorithm>
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/Tests/MouseEventScriptFixture.h"
@@ -93,6 +94,41 @@ TEST_F(MouseEventPlayerLoopTest, HeadlessFramesSendThePartsSequenceThroughTheLoo
     LoopFrame(320, 240, true);
     EXPECT_EQ(LoopFrame(520, 240, true), (Lines{"Crate drag", "Crate exit", "Barrel enter", "Barrel over", "Tile drag", "Tile exit"}));
     EXPECT_EQ(LoopFrame(520, 240, false), (Lines{"Crate release", "Barrel over", "Tile release"}));
+}
+
+// A finger on a GUI texture: the loop's touch emulation moves and presses
+// the mouse, and the scripts' mouse events find the texture through the
+// camera's GUI layer hit test and send its object the press.
+TEST_F(MouseEventPlayerLoopTest, AFingerOnAGUITextureReachesItsObjectAsThePress)
+{
+    Ref<E::Camera> camera = AddCamera("Eye", E::Vector3{0, 0, 0});
+    Script([&] { camera->get_ownerGameObject()->AddComponent<E::GUILayer>(); });
+    // Over the window's right half: centred at viewport (0.75, 0.5), half as wide.
+    Ref<E::GameObject> plate = AddScreenTexture("Plate");
+    ASSERT_TRUE(static_cast<bool>(plate));
+    Script([&] {
+        plate->get_transform()->set_position(E::Vector3{0.75F, 0.5F, 0});
+        plate->get_transform()->set_localScale(E::Vector3{0.5F, 1, 1});
+    });
+    TouchInjector touches;
+    touches.Start(static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight));
+    auto fingerFrame = [&] {
+        Journal().clear();
+        touches.EndFrame();
+        m_Clock->SetTime(m_Clock->GetFrameTime() + 1.0 / 60.0);
+        EXPECT_TRUE(PlayerLoop());
+        return Journal();
+    };
+    const int finger = touches.Down(480, 240);
+    EXPECT_EQ(fingerFrame(), (Lines{"Plate press", "Plate enter", "Plate over"}));
+    touches.Lift(finger);
+    EXPECT_EQ(fingerFrame(), (Lines{"Plate click", "Plate release", "Plate over"}));
+    // On the left half the layer finds nothing.
+    const int other = touches.Down(100, 240);
+    EXPECT_EQ(fingerFrame(), (Lines{"Plate exit"}));
+    touches.Lift(other);
+    fingerFrame();
+    touches.Stop();
 }
 
 TEST_F(MouseEventPlayerLoopTest, TheLoopLeavesTheScriptsAloneWhenTheBuildSaysNoneUseTheMouse)
