@@ -288,6 +288,7 @@ protected:
                 DestroyObjectImmediate(object);
         }
         Teolin::PropertySheet::ReleaseGlobals();
+        Shader::ForgetErrorShader();
         Shader::SetBuiltinResourceFinder(nullptr);
         SetBuiltinFontFinder(nullptr);
         if (m_Started)
