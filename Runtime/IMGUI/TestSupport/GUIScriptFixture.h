@@ -8,6 +8,7 @@
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/IMGUI/GUIEventDispatcher.h"
 #include "Runtime/IMGUI/GUIPlayerHooks.h"
+#include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/TestSupport/GUIScriptTestImage.h"
@@ -41,6 +42,22 @@ protected:
         GetGUIEventQueue()->Clear();
         GetGUIIDState().hotControl = 0;
     }
+    // StartGUIScripts with the classes of RegisterGUIRecordTestClasses and
+    // the GUI's script calls registered; StopGUIRecordScripts ends it.
+    void StartGUIRecordScripts()
+    {
+        m_SavedClassStep = DurnexTest::FixtureClassRegistration();
+        DurnexTest::FixtureClassRegistration() = &RegisterGUIRecordTestClasses;
+        StartGUIScripts();
+        if (HasFatalFailure())
+            return;
+        RegisterIMGUIInternalCalls();
+    }
+    void StopGUIRecordScripts()
+    {
+        StopGUIScripts();
+        DurnexTest::FixtureClassRegistration() = m_SavedClassStep;
+    }
     void StopGUIScripts()
     {
         SetGUIPlayerHooks(GUIPlayerHooks());
@@ -62,6 +79,8 @@ protected:
         gameObject.Activate();
         return *behaviour;
     }
+
+    DurnexTest::ClassRegistrationStep m_SavedClassStep = nullptr;
 
     // The script asset of a class of the game image.
     static DurnexScript* ScriptOf(const char* className)

@@ -37,12 +37,9 @@ class GUIControlScriptCallTest : public GUIScriptTest::GUIScriptFixture
 protected:
     void SetUp() override
     {
-        m_SavedStep = DurnexTest::FixtureClassRegistration();
-        DurnexTest::FixtureClassRegistration() = &GUIScriptTest::RegisterGUIRecordTestClasses;
-        StartGUIScripts();
+        StartGUIRecordScripts();
         if (HasFatalFailure())
             return;
-        RegisterIMGUIInternalCalls();
         m_ContentClass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "GUIContent");
         ASSERT_NE(m_ContentClass, nullptr);
         m_Content = NewContent("Press", "Tip");
@@ -56,8 +53,7 @@ protected:
         for (Object* object : m_Objects)
             DestroyObjectImmediate(object);
         m_Objects.clear();
-        StopGUIScripts();
-        DurnexTest::FixtureClassRegistration() = m_SavedStep;
+        StopGUIRecordScripts();
     }
 
     ScriptingObjectPtr NewContent(const char* text, const char* tooltip)
@@ -79,7 +75,6 @@ protected:
         GetGUIEventDispatcher()->DoGUIEvent(event, type != kEventRepaint);
     }
 
-    DurnexTest::ClassRegistrationStep m_SavedStep = nullptr;
     ScriptClass m_ContentClass = nullptr;
     ScriptingObjectPtr m_Content = nullptr;
     std::vector<ScriptObjectHandle> m_Pins;

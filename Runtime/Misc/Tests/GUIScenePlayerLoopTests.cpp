@@ -32,6 +32,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/BuildSettings.h"
 #include "Runtime/Streaming/BuiltinResources.h"
+#include "Runtime/Graphics/TestSupport/RedColumnTestTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/GUILayer.h"
@@ -334,15 +335,7 @@ TEST_F(GUISceneFramePixelTest, PlayerFramesDrawTheLoadedCamerasGUIElementsAndThe
     ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel(
         [](SceneFileBuilder& scene) {
             auto& texture = static_cast<Texture2D&>(scene.Keep(*SceneFileBuilder::Make<Texture2D>()));
-            // A red left column around green, point filtered and clamped.
-            texture.InitTexture(4, 4, RGBA32, 0, 1);
-            for (int texel = 0; texel < 16; ++texel)
-            {
-                const uint8_t rgba[4] = {static_cast<uint8_t>(texel % 4 == 0 ? 255 : 0), static_cast<uint8_t>(texel % 4 == 0 ? 0 : 255), 0, 255};
-                std::memcpy(texture.GetRawImageData() + texel * 4, rgba, 4);
-            }
-            texture.SetFilterMode(0);
-            texture.SetWrapMode(1);
+            EXPECT_TRUE(FillRedColumnTestTexture(texture));
             scene.Add(texture);
             GameObject& eye = scene.MakeGameObject("Eye");
             Camera& camera = scene.AddComponent<Camera>(eye);

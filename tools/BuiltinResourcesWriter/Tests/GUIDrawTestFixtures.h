@@ -87,6 +87,19 @@ protected:
     }
     virtual void StopDevice() {}
 
+    // The objects of a scene file, loaded and woken as a level load does;
+    // empty (with a failure) when the file does not load.
+    std::vector<InstanceID> LoadSceneFile(const std::string& file)
+    {
+        std::vector<int32_t> pathIds;
+        std::vector<InstanceID> ids;
+        EXPECT_FALSE(m_Manager->LoadFileOnLoadingThread(file, pathIds, ids, -1, true, nullptr)) << file;
+        AwakeAfterLoadQueue queue(kMemTempAlloc);
+        m_Manager->ExtractIntegrationQueue(queue);
+        m_Manager->AwakeIntegrationQueue(queue);
+        return ids;
+    }
+
     // A w x h RGBA texture, point filtered and clamped, its texels from `texel(x, y)`.
     template<class Texel>
     Texture2D& MakeTexture(int width, int height, Texel texel)

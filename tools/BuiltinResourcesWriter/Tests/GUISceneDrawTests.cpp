@@ -6,6 +6,7 @@
 // rectangle; the layer's hit test finds the texture under its centre.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Graphics/TestSupport/RedColumnTestTexture.h"
 #include "Runtime/Text/GUILayer.h"
 #include "tools/BuiltinResourcesWriter/Tests/GUIDrawTestFixtures.h"
 
@@ -47,16 +48,7 @@ protected:
             SceneFileBuilder scene;
             auto& texture = static_cast<Texture2D&>(scene.Keep(*SceneFileBuilder::Make<Texture2D>()));
             texture.SetName("Bordered");
-            // Red left column around green, point filtered and clamped.
-            ASSERT_TRUE(texture.InitTexture(4, 4, RGBA32, 0, 1));
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x)
-                {
-                    const uint8_t texel[4] = {static_cast<uint8_t>(x == 0 ? 255 : 0), static_cast<uint8_t>(x == 0 ? 0 : 255), 0, 255};
-                    std::memcpy(texture.GetRawImageData() + (y * 4 + x) * 4, texel, 4);
-                }
-            texture.SetFilterMode(0);
-            texture.SetWrapMode(1);
+            ASSERT_TRUE(FillRedColumnTestTexture(texture));
             scene.Add(texture);
 
             GameObject& eye = scene.MakeGameObject("Eye");
@@ -77,13 +69,7 @@ protected:
             ASSERT_TRUE(scene.Write(m_Bundle.File("Data/gui-scene.scene")));
         }
         m_File = m_Bundle.File("Data/gui-scene.scene");
-        std::vector<int32_t> pathIds;
-        std::vector<InstanceID> ids;
-        ASSERT_FALSE(m_Manager->LoadFileOnLoadingThread(m_File, pathIds, ids, -1, true, nullptr));
-        AwakeAfterLoadQueue queue(kMemTempAlloc);
-        m_Manager->ExtractIntegrationQueue(queue);
-        m_Manager->AwakeIntegrationQueue(queue);
-        for (InstanceID id : ids)
+        for (InstanceID id : LoadSceneFile(m_File))
         {
             auto* gameObject = dynamic_cast<GameObject*>(ObjectFromInstanceId(id));
             if (gameObject == nullptr)

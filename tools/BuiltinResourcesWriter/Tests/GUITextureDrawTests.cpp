@@ -381,13 +381,8 @@ TEST_F(GUITextFileTest, ATextsThirteenFieldsSurviveAFileRoundTrip)
         text.SetMaterial(PPtr<Material>(&material));
         ASSERT_TRUE(scene.Write(m_Bundle.File("Data/gui-text.scene")));
     }
-    std::vector<int32_t> pathIds;
-    std::vector<InstanceID> ids;
     const std::string file = m_Bundle.File("Data/gui-text.scene");
-    ASSERT_FALSE(m_Manager->LoadFileOnLoadingThread(file, pathIds, ids, -1, true, nullptr));
-    AwakeAfterLoadQueue queue(kMemTempAlloc);
-    m_Manager->ExtractIntegrationQueue(queue);
-    m_Manager->AwakeIntegrationQueue(queue);
+    const std::vector<InstanceID> ids = LoadSceneFile(file);
     GUIText* text = nullptr;
     for (InstanceID id : ids)
     {
