@@ -250,7 +250,7 @@ void DrawGUITexture(const Rectf& r, Texture* texture, const Rectf& source, int l
     if (sheet == nullptr)
         return;
     BindGUITexture(*sheet, *texture);
-    material->OnPropertyChanged(FastPropertyName("_MainTex"));
+    material->OnPropertyChanged(GUITextureMainTex());
     GfxDevice* device = GetActiveGfxDevice();
     const int passes = material->GetPassCount();
     for (int pass = 0; pass < passes; ++pass)
