@@ -8,7 +8,6 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "ScriptAPI/DurnexBehaviour.h"
@@ -59,13 +58,6 @@ void RegisterKitImageWithCounter(Durnex::Image* image)
         .Build();
 }
 
-// The script layer's classes and the cameras'.
-void RegisterClassesWithCamera()
-{
-    DurnexTest::RegisterScriptLayerClasses();
-    RegisterCameraClasses();
-}
-
 struct EndCount
 {
     int ends = 0;
@@ -81,8 +73,6 @@ protected:
         UIManager::blockInputCount = 0;
         UIManager::blockInput = false;
         AnimationRunner::ClearState();
-        m_PreviousClasses = DurnexTest::FixtureClassRegistration();
-        DurnexTest::FixtureClassRegistration() = &RegisterClassesWithCamera;
         StartSceneRuntime(&RegisterKitImageWithCounter);
         SetAnimationClock([] { return KitClock(); });
     }
@@ -91,10 +81,8 @@ protected:
         SetAnimationClock(nullptr);
         AnimationRunner::ClearState();
         StopSceneRuntime();
-        DurnexTest::FixtureClassRegistration() = m_PreviousClasses;
         UIManager::ClearInstance();
     }
-    DurnexTest::ClassRegistrationStep m_PreviousClasses = nullptr;
 
     // The menu: an orthographic main camera, and a panel with a screen
     // placement and a child label whose enter transition grows the panel to
