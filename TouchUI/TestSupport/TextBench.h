@@ -9,6 +9,7 @@
 // world unit.
 #include <optional>
 #include <string>
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
@@ -80,9 +81,11 @@ public:
     ~TextBenchAssets()
     {
         FontCache::Clear();
-        for (TextAsset* asset : m_Assets)
-            DeleteObject(asset);
-        std::vector<TextAsset*>().swap(m_Assets);
+        // An asset a level load's unused-asset sweep took is gone already.
+        for (InstanceID id : m_Assets)
+            if (::Object* asset = FindLiveObject(id))
+                DeleteObject(asset);
+        std::vector<InstanceID>().swap(m_Assets);
         if (!m_OwnsRun)
             return;
         DurnexTest::RemoveDurnexManager(m_Manager);
@@ -96,14 +99,14 @@ public:
         TextAsset* asset = ScriptComponentTest::Make<TextAsset>();
         asset->SetName(name.c_str());
         asset->SetScriptText(EngineString(text.data(), text.size()));
-        m_Assets.push_back(asset);
+        m_Assets.push_back(asset->GetInstanceID());
         return reinterpret_cast<OrvelEngine::TextAsset*>(GetOrCreateScriptObject(asset));
     }
 
 private:
     DurnexManager* m_Manager = nullptr;
     bool m_OwnsRun = false;
-    std::vector<TextAsset*> m_Assets;
+    std::vector<InstanceID> m_Assets;
 };
 
 struct TextBench
