@@ -84,7 +84,7 @@ public:
             SetLayerRecursively(transform->GetChild(i)->get_ownerGameObject().Get(), layer);
     }
     void SetActive(GameObject* gameObject, bool active) override { gameObject->SetActive(active); }
-    bool IsPlaying() override { return Application::get_isPlaying(); }
+    bool IsPlaying() override { return KitScriptApi::IsPlaying(); }
     bool IsLive(const void* engineObject) override
     {
         return engineObject != nullptr &&

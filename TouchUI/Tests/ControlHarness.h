@@ -10,6 +10,7 @@
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
+#include "TouchUI/TestSupport/ControlCallbackLog.h"
 #include "TouchUI/TestSupport/FakeControlEngine.h"
 #include "TouchUI/TestSupport/InertControl.h"
 #include "TouchUI/TestSupport/RecordingAnimationEngine.h"
@@ -49,22 +50,6 @@ public:
 
 private:
     FakeControlObject& m_Object;
-};
-
-// Counts the calls of a change or input callback list.
-struct CallbackLog
-{
-    int changes = 0;
-    int inputs = 0;
-    std::vector<InputEvent> inputKinds;
-    static void Changed(void* self, IUIObject*) { ++static_cast<CallbackLog*>(self)->changes; }
-    static void Input(void* self, POINTER_INFO& ptr)
-    {
-        ++static_cast<CallbackLog*>(self)->inputs;
-        static_cast<CallbackLog*>(self)->inputKinds.push_back(ptr.eventKind);
-    }
-    ChangeDelegate::Entry ChangeEntry() { return {this, &CallbackLog::Changed}; }
-    InputDelegate::Entry InputEntry() { return {this, &CallbackLog::Input}; }
 };
 
 // The input bench's engine run, its base, holds the text bench's fonts too:
