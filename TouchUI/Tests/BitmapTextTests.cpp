@@ -1,5 +1,5 @@
 // The text component on the kit's player bench with the generated grid font
-// (see TextBench.h for its measures: with glyph height 1, one texel is 1/16
+// (see GridFontAssets.h for its measures: with glyph height 1, one texel is 1/16
 // world unit, a glyph is 0.5 wide and 1 high and advances 0.625): texts on
 // objects of their own whose renderers draw a real font material (a
 // 256 x 256 texture), under a real main camera of one hundredth of a unit
@@ -22,8 +22,7 @@
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/TestSupport/EngineMeshContents.h"
 #include "TouchUI/TestSupport/MeshUploadCounts.h"
-#include "TouchUI/TestSupport/TextBench.h"
-#include "TouchUI/Tests/KitPlayerBench.h"
+#include "TouchUI/Tests/TextPlayerBench.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace BitmapTextTests
@@ -58,58 +57,22 @@ std::string Narrow(const std::u16string& s)
     return std::string(s.begin(), s.end());
 }
 
-class BitmapTextTest : public kit_player::KitPlayerBench
+class BitmapTextTest : public kit_player::TextPlayerBench
 {
 protected:
-    BitmapTextTest() : KitPlayerBench("bitmap-text") {}
-
-    // The run mode the kit is told (playing, not the authoring tools).
-    KitScriptApi::RunMode runMode{true, false};
-    kit_player::FrameClock frames;
-    std::optional<TextBenchAssets> assets;
-    OrvelEngine::TextAsset* fontAsset = nullptr;
-    OrvelEngine::Material* material = nullptr;
-    ::Camera* mainCamera = nullptr;
+    BitmapTextTest() : TextPlayerBench("bitmap-text") {}
 
     void SetUp() override
     {
-        kit_player::BenchParts parts;
-        parts.clock = &frames;
-        parts.clearFontCache = true;
-        ASSERT_NO_FATAL_FAILURE(StartBench(parts));
-        KitScriptApi::StatedRunMode() = &runMode;
-        assets.emplace(TextBenchAssets::InRunningEngine{});
-        fontAsset = assets->NewAsset("Grid Font", GridFontDescription());
-        material = NewEngineMaterial(256, 256);
-        mainCamera = kit_player::AddCameraObject("Main Camera", Vector3f(0, 0, -10), 0.01F, true);
-        ASSERT_NE(mainCamera, nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartTextBench({}));
         MeshUploadCounts::Start();
     }
     void TearDown() override
     {
         MeshUploadCounts::Stop();
-        KitScriptApi::StatedRunMode() = nullptr;
-        // The fonts and their assets go first, then the texts, then what
-        // their renderers drew, all before the engine stops.
-        assets.reset();
-        EngineScriptStartup::DestroyScene();
-        DestroyEngineMaterialsAndMeshes();
-        StopBench();
+        StopTextBench();
     }
 
-    // A text with the grid font on an inactive object of its own, not yet
-    // awake; its renderer draws the font's material unless asked not to.
-    BitmapText* NewText(const std::string& name = "Label", bool withMaterial = true)
-    {
-        Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject(name.c_str());
-        BitmapText* text = holder->AddComponent<BitmapText>().Get();
-        EXPECT_NE(text, nullptr);
-        text->fontAsset = fontAsset;
-        Durnex::Ref<OrvelEngine::MeshRenderer> renderer = holder->AddComponent<OrvelEngine::MeshRenderer>();
-        if (withMaterial)
-            renderer->set_sharedMaterial(Durnex::Ref<OrvelEngine::Material>(material));
-        return text;
-    }
     // A started text showing `s`.
     BitmapText* Show(std::u16string_view s, const std::string& name = "Label")
     {

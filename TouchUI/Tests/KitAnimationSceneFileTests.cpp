@@ -18,6 +18,7 @@
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Panels/UIPanelBase.h"
+#include "TouchUI/TestSupport/AnimatedMessageCounter.h"
 #include "TouchUI/Tests/KitSceneLoadFixture.h"
 
 namespace KitAnimationSceneFileTests
@@ -32,30 +33,10 @@ float& KitClock()
     return s_Now;
 }
 
-// A game script that counts the kit's change messages. Its storage is fixed:
-// the collector frees script objects without running their destructors.
-class AnimatedMessageCounter : public OrvelEngine::DurnexBehaviour
-{
-public:
-    int32_t positions = 0;
-    int32_t rotations = 0;
-    int32_t scales = 0;
-    void OnAnimatedPosition() { ++positions; }
-    void OnAnimatedRotation() { ++rotations; }
-    void OnAnimatedScale() { ++scales; }
-};
-
 void RegisterKitImageWithCounter(Durnex::Image* image)
 {
-    using namespace Durnex;
     RegisterTouchUIScriptImage(image);
-    Class* behaviour = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "DurnexBehaviour");
-    ClassBuilder<AnimatedMessageCounter>(image, "", "AnimatedMessageCounter")
-        .Parent(behaviour)
-        .Method<&AnimatedMessageCounter::OnAnimatedPosition>("OnAnimatedPosition", {.flags = kMethodPrivate})
-        .Method<&AnimatedMessageCounter::OnAnimatedRotation>("OnAnimatedRotation", {.flags = kMethodPrivate})
-        .Method<&AnimatedMessageCounter::OnAnimatedScale>("OnAnimatedScale", {.flags = kMethodPrivate})
-        .Build();
+    kit_test::RegisterAnimatedMessageCounter(image);
 }
 
 struct EndCount

@@ -32,8 +32,7 @@
 #include "TouchUI/TestSupport/ControlCallbackLog.h"
 #include "TouchUI/TestSupport/EngineMeshContents.h"
 #include "TouchUI/TestSupport/InertControl.h"
-#include "TouchUI/TestSupport/TextBench.h"
-#include "TouchUI/Tests/KitPlayerBench.h"
+#include "TouchUI/Tests/TextPlayerBench.h"
 
 namespace SpriteControlBaseTests
 {
@@ -124,17 +123,11 @@ Vector3 CenterOf(OrvelEngine::Collider* collider)
     return Vector3{center.x, center.y, center.z};
 }
 
-class SpriteControlBaseTest : public kit_player::KitPlayerBench
+class SpriteControlBaseTest : public kit_player::TextPlayerBench
 {
 protected:
-    SpriteControlBaseTest() : KitPlayerBench("sprite-control-base") {}
+    SpriteControlBaseTest() : TextPlayerBench("sprite-control-base") {}
 
-    // The run mode the kit is told (playing, not the authoring tools).
-    KitScriptApi::RunMode runMode{true, false};
-    kit_player::FrameClock frames;
-    std::optional<TextBenchAssets> assets;
-    OrvelEngine::TextAsset* fontAsset = nullptr;
-    OrvelEngine::Material* material = nullptr;
     OrvelEngine::Camera* camera = nullptr;
     UIManagerComponent* uiManager = nullptr;
     std::vector<std::unique_ptr<ContainerRecord>> records;
@@ -143,17 +136,9 @@ protected:
     {
         kit_player::BenchParts parts;
         parts.registerImage = &RegisterSpriteControlBaseTestImage;
-        parts.clock = &frames;
-        parts.clearFontCache = true;
         parts.clearFramePump = true;
-        ASSERT_NO_FATAL_FAILURE(StartBench(parts));
-        KitScriptApi::StatedRunMode() = &runMode;
-        assets.emplace(TextBenchAssets::InRunningEngine{});
-        fontAsset = assets->NewAsset("Grid Font", GridFontDescription());
-        material = NewEngineMaterial(256, 256);
-        ASSERT_NO_FATAL_FAILURE(kit_player::AddMainCameraObject(Vector3f(0, 0, -10), 0.01F));
-        camera = OrvelEngine::Camera::get_main().Get();
-        ASSERT_NE(camera, nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartTextBench(parts));
+        camera = ScriptMainCamera();
         uiManager = AddUIManager(true);
         BoxSizeWrites::writes = 0;
         BoxSizeWrites::counting = true;
@@ -161,13 +146,9 @@ protected:
     void TearDown() override
     {
         BoxSizeWrites::counting = false;
-        KitScriptApi::StatedRunMode() = nullptr;
-        assets.reset();
-        EngineScriptStartup::DestroyScene();
-        DestroyEngineMaterialsAndMeshes();
-        records.clear();
-        StopBench();
+        StopTextBench();
     }
+    void ReleaseTestStorage() override { records.clear(); }
 
     // The scene's UI manager: the grid font (when asked) and the font
     // material are its fallbacks for the texts controls make.
