@@ -1,11 +1,13 @@
 #pragma once
-// A game script that counts the kit's change messages, registered in a
-// test's image beside the kit's classes. Its storage is fixed: the
+// A game script that counts the kit's change messages and the screen
+// placement's placed message, registered in a test's image beside the
+// kit's classes. Its storage is fixed: the
 // collector frees script objects without running their destructors.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "ScriptAPI/DurnexBehaviour.h"
+#include "TouchUI/KitLiterals.h"
 
 namespace kit_test
 {
@@ -15,9 +17,11 @@ public:
     int32_t positions = 0;
     int32_t rotations = 0;
     int32_t scales = 0;
+    int32_t placements = 0;
     void OnAnimatedPosition() { ++positions; }
     void OnAnimatedRotation() { ++rotations; }
     void OnAnimatedScale() { ++scales; }
+    void OnScreenPlacementApplied() { ++placements; }
 };
 
 inline void RegisterAnimatedMessageCounter(Durnex::Image* image)
@@ -29,6 +33,7 @@ inline void RegisterAnimatedMessageCounter(Durnex::Image* image)
         .Method<&AnimatedMessageCounter::OnAnimatedPosition>("OnAnimatedPosition", {.flags = kMethodPrivate})
         .Method<&AnimatedMessageCounter::OnAnimatedRotation>("OnAnimatedRotation", {.flags = kMethodPrivate})
         .Method<&AnimatedMessageCounter::OnAnimatedScale>("OnAnimatedScale", {.flags = kMethodPrivate})
+        .Method<&AnimatedMessageCounter::OnScreenPlacementApplied>(KitLiterals::kPlacementAppliedMessage, {.flags = kMethodPrivate})
         .Build();
 }
 } // namespace kit_test

@@ -5,23 +5,15 @@
 // animation clock, the start and end delegates, and copying elements
 // between transitions and groups.
 #include <gtest/gtest.h>
-#include <memory>
 #include <set>
 #include <string>
-#include <vector>
-#include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Object.h"
-#include "ScriptAPI/Transform.h"
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/KitoTransition.h"
-#include "TouchUI/KitScriptApi.h"
-#include "TouchUI/Sprites/SpriteRoot.h"
-#include "TouchUI/TestSupport/AnimatedMessageCounter.h"
 #include "TouchUI/TestSupport/EngineMeshContents.h"
-#include "TouchUI/Tests/KitPlayerBench.h"
-#include "TouchUI/Text/BitmapText.h"
+#include "TouchUI/Tests/AnimationPlayerBench.h"
 
 namespace KitoTransitionTests
 {
@@ -30,18 +22,6 @@ namespace
 using namespace kit_test;
 using OrvelEngine::Color;
 using OrvelEngine::Vector3;
-
-float& KitClock()
-{
-    static float s_Now = 0.0F;
-    return s_Now;
-}
-
-void RegisterTransitionTestImage(Durnex::Image* image)
-{
-    RegisterTouchUIScriptImage(image);
-    RegisterAnimatedMessageCounter(image);
-}
 
 struct TransitionLog
 {
@@ -55,78 +35,27 @@ struct TransitionLog
     }
 };
 
-// A subject on a real object: the script counting its change messages, and
-// a sprite and a text when asked.
-struct AnimatedObject
-{
-    OrvelEngine::GameObject* object = nullptr;
-    AnimatedMessageCounter* counter = nullptr;
-    SpriteRoot* sprite = nullptr;
-    BitmapText* text = nullptr;
-    OrvelEngine::GameObject* AsGameObject() const { return object; }
-    Vector3 Position() const { return object->get_transform()->get_position(); }
-};
+using kit_player::AnimatedObject;
 
-class KitoTransitionTest : public kit_player::KitPlayerBench
+class KitoTransitionTest : public kit_player::AnimationPlayerBench
 {
 protected:
-    KitoTransitionTest() : KitPlayerBench("transitions") {}
+    KitoTransitionTest() : AnimationPlayerBench("transitions") {}
 
-    KitScriptApi::RunMode runMode{true, false};
-    kit_player::FrameClock frames;
     KitoTransition transition{"enter"};
     TransitionLog log;
-    std::vector<std::unique_ptr<AnimatedObject>> objects;
 
     void SetUp() override
     {
-        KitClock() = 0.0F;
-        kit_player::BenchParts parts;
-        parts.registerImage = &RegisterTransitionTestImage;
-        parts.clock = &frames;
-        parts.animationClock = [] { return KitClock(); };
-        ASSERT_NO_FATAL_FAILURE(StartBench(parts));
-        KitScriptApi::StatedRunMode() = &runMode;
+        ASSERT_NO_FATAL_FAILURE(StartAnimationBench({}));
         log.Watch(transition);
     }
     void TearDown() override
     {
-        KitScriptApi::StatedRunMode() = nullptr;
         // The transition lets go of its running animations while they are
         // still there: the engine's stop frees every animation.
         transition.Finalize();
-        AnimationRunner::ClearState();
-        EngineScriptStartup::DestroyScene();
-        DestroyEngineMaterialsAndMeshes();
-        objects.clear();
-        StopBench();
-    }
-
-    AnimatedObject& NewObject(const char* name, bool withSprite = false, bool withText = false)
-    {
-        objects.push_back(std::make_unique<AnimatedObject>());
-        AnimatedObject& made = *objects.back();
-        Durnex::Ref<OrvelEngine::GameObject> object = Durnex::New<OrvelEngine::GameObject>(Durnex::NewString(name));
-        made.object = object.Get();
-        made.counter = object->AddComponent<AnimatedMessageCounter>().Get();
-        EXPECT_NE(made.counter, nullptr);
-        if (withSprite)
-        {
-            made.sprite = object->AddComponent<SpriteRoot>().Get();
-            EXPECT_NE(made.sprite, nullptr);
-        }
-        if (withText)
-        {
-            made.text = object->AddComponent<BitmapText>().Get();
-            EXPECT_NE(made.text, nullptr);
-        }
-        return made;
-    }
-    // The kit's clock moved on, then one player frame.
-    void FrameAfter(float seconds)
-    {
-        KitClock() += seconds;
-        ASSERT_NO_FATAL_FAILURE(Frame());
+        StopAnimationBench();
     }
 
     AnimationParams* Element(AnimationKind kind, float duration)
