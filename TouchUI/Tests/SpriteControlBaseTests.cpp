@@ -32,7 +32,7 @@
 #include "TouchUI/TestSupport/ControlCallbackLog.h"
 #include "TouchUI/TestSupport/EngineMeshContents.h"
 #include "TouchUI/TestSupport/InertControl.h"
-#include "TouchUI/Tests/TextPlayerBench.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace SpriteControlBaseTests
 {
@@ -41,53 +41,9 @@ namespace
 using namespace kit_test;
 using OrvelEngine::Vector3;
 
-// The smallest concrete control: its own state list, no input of its own.
-class BaseTestControl : public SpriteControlBase
-{
-public:
-    StateAnimationList states;
-    StateAnimationList& get_StateTable() override { return states; }
-    void set_StateTable(StateAnimationList value) override { states = std::move(value); }
-    void Finalize() override
-    {
-        StateAnimationList().swap(states);
-        SpriteControlBase::Finalize();
-    }
-};
-
-// What a container was told, kept by the test: the collector frees script
-// objects without running their destructors.
-struct ContainerRecord
-{
-    std::vector<OrvelEngine::GameObject*> added, removed;
-    std::vector<POINTER_INFO> received;
-};
-
-// A container as scenes have them: a script component on an object of the
-// hierarchy, recording what it is told and the input passed up to it.
-class BaseTestContainer : public OrvelEngine::DurnexBehaviour, public InertControl, public IControlContainer
-{
-public:
-    ContainerRecord* record = nullptr;
-    void AddChild(OrvelEngine::GameObject* g) override { record->added.push_back(g); }
-    void RemoveChild(OrvelEngine::GameObject* g) override { record->removed.push_back(g); }
-    void AddAffectedObject(OrvelEngine::GameObject*) override {}
-    void RemoveAffectedObject(OrvelEngine::GameObject*) override {}
-    OrvelEngine::Transform* get_transform() override { return DurnexBehaviour::get_transform().Get(); }
-    void OnInput(POINTER_INFO ptr) override { record->received.push_back(ptr); }
-};
-
-inline constexpr char kBaseTestControlClass[] = "SpriteControlBaseTestControl";
-inline constexpr char kBaseTestContainerClass[] = "SpriteControlBaseTestContainer";
-
-// The kit's image with the test's control and container classes.
-void RegisterSpriteControlBaseTestImage(Durnex::Image* image)
-{
-    RegisterTouchUIScriptImage(image);
-    Durnex::ClassBuilder<BaseTestControl>(image, "", kBaseTestControlClass).Parent<SpriteControlBase>().Build();
-    Durnex::Class* behaviour = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "DurnexBehaviour");
-    Durnex::ClassBuilder<BaseTestContainer>(image, "", kBaseTestContainerClass).Parent(behaviour).Build();
-}
+using BaseTestControl = kit_player::BenchControl;
+using BaseTestContainer = kit_player::BenchContainer;
+using kit_player::EngineBox;
 
 // Every box size the kit writes through the BoxCollider script class,
 // counted on its way to the engine's own call while a test counts.
@@ -105,13 +61,6 @@ struct BoxSizeWrites
     static inline const bool s_SwitchAdded = InternalCallSwitches::Add(&InstallSwitch);
 };
 
-// The engine's box behind a control's collider.
-::BoxCollider& EngineBox(OrvelEngine::Collider* collider)
-{
-    ::BoxCollider* box = ScriptObjectToNative<::BoxCollider>(reinterpret_cast<ScriptingObjectPtr>(collider));
-    EXPECT_NE(box, nullptr);
-    return *box;
-}
 Vector3 SizeOf(OrvelEngine::Collider* collider)
 {
     const Vector3f size = EngineBox(collider).GetSize();
@@ -123,77 +72,23 @@ Vector3 CenterOf(OrvelEngine::Collider* collider)
     return Vector3{center.x, center.y, center.z};
 }
 
-class SpriteControlBaseTest : public kit_player::TextPlayerBench
+class SpriteControlBaseTest : public kit_player::ControlPlayerBench
 {
 protected:
-    SpriteControlBaseTest() : TextPlayerBench("sprite-control-base") {}
-
-    OrvelEngine::Camera* camera = nullptr;
-    UIManagerComponent* uiManager = nullptr;
-    std::vector<std::unique_ptr<ContainerRecord>> records;
+    SpriteControlBaseTest() : ControlPlayerBench("sprite-control-base") {}
 
     void SetUp() override
     {
-        kit_player::BenchParts parts;
-        parts.registerImage = &RegisterSpriteControlBaseTestImage;
-        parts.clearFramePump = true;
-        ASSERT_NO_FATAL_FAILURE(StartTextBench(parts));
-        camera = ScriptMainCamera();
-        uiManager = AddUIManager(true);
+        ASSERT_NO_FATAL_FAILURE(StartControlBench({}));
         BoxSizeWrites::writes = 0;
         BoxSizeWrites::counting = true;
     }
     void TearDown() override
     {
         BoxSizeWrites::counting = false;
-        StopTextBench();
-    }
-    void ReleaseTestStorage() override { records.clear(); }
-
-    // The scene's UI manager: the grid font (when asked) and the font
-    // material are its fallbacks for the texts controls make.
-    UIManagerComponent* AddUIManager(bool withFont, PointerMode mode = PointerMode::TouchAndMouse)
-    {
-        Durnex::Ref<OrvelEngine::GameObject> holder = kit_player::NewInactiveObject("UI");
-        UIManagerComponent* manager = holder->AddComponent<UIManagerComponent>().Get();
-        EXPECT_NE(manager, nullptr);
-        if (manager == nullptr)
-            return nullptr;
-        manager->pointerMode = static_cast<int32_t>(mode);
-        if (withFont)
-            manager->fallbackFont = Durnex::Ref<OrvelEngine::TextAsset>(fontAsset);
-        manager->fallbackFontMaterial = Durnex::Ref<OrvelEngine::Material>(material);
-        holder->SetActive(true);
-        return manager;
-    }
-    static void RemoveUIManager(UIManagerComponent*& manager)
-    {
-        OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(manager->get_ownerGameObject().Get()));
-        manager = nullptr;
+        StopControlBench();
     }
 
-    // A control of the size on an inactive object of its own, drawn for the
-    // main camera; not yet awake.
-    BaseTestControl* NewControl(const std::string& name, float w = 2.0F, float h = 1.0F)
-    {
-        BaseTestControl* control = kit_player::NewInactiveObject(name.c_str())->AddComponent<BaseTestControl>().Get();
-        EXPECT_NE(control, nullptr);
-        control->width = w;
-        control->height = h;
-        control->viewCamera = camera;
-        return control;
-    }
-    static void Wake(SpriteControlBase& control) { control.get_ownerGameObject()->SetActive(true); }
-    // A control of the size, woken by its object's activation (and started
-    // unless asked not to).
-    BaseTestControl& Make(const std::string& name, float w = 2.0F, float h = 1.0F, bool start = true)
-    {
-        BaseTestControl* control = NewControl(name, w, h);
-        Wake(*control);
-        if (start)
-            control->Start();
-        return *control;
-    }
     // A started control of `w` x `h` with an automatic trigger box.
     BaseTestControl& Boxed(float w, float h, WindingOrder winding = WindingOrder::Clockwise)
     {
@@ -204,54 +99,10 @@ protected:
         return control;
     }
 
-    // A plain state sprite with named states of `frames` frames each.
-    StateSprite& Layer(const std::string& name, std::vector<std::string> stateNames, int frameCount = 1)
-    {
-        StateSprite* layer = kit_player::NewInactiveObject(name.c_str())->AddComponent<StateSprite>().Get();
-        EXPECT_NE(layer, nullptr);
-        for (const std::string& stateName : stateNames)
-        {
-            layer->states.push_back(std::make_unique<StateAnimation>(stateName));
-            AddFrames(*layer->states.back(), frameCount);
-        }
-        layer->width = layer->height = 1.0F;
-        layer->viewCamera = camera;
-        layer->get_ownerGameObject()->SetActive(true);
-        layer->Start();
-        return *layer;
-    }
-    // Frames side by side along a row of the atlas.
-    static void AddFrames(StateAnimation& state, int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            state.frames.push_back(std::make_unique<SpriteFrameRecord>());
-            state.frames.back()->uvs = OrvelEngine::Rect{0.25F * static_cast<float>(i), 0.5F, 0.25F, 0.25F};
-        }
-    }
-
-    // A new active object, a child of `parent` when given.
-    static Durnex::Ref<OrvelEngine::GameObject> NewObject(const char* name, OrvelEngine::GameObject* parent = nullptr)
-    {
-        Durnex::Ref<OrvelEngine::GameObject> object = Durnex::New<OrvelEngine::GameObject>(Durnex::NewString(name));
-        if (parent != nullptr)
-            object->get_transform()->set_parentTransform(parent->get_transform());
-        return object;
-    }
     static void SetParent(SpriteControlBase& control, OrvelEngine::GameObject* parent)
     {
         control.get_transform()->set_parentTransform(parent->get_transform());
     }
-    // A container component on the object, its record kept by the test.
-    BaseTestContainer& AddContainer(OrvelEngine::GameObject& object)
-    {
-        BaseTestContainer* container = object.AddComponent<BaseTestContainer>().Get();
-        EXPECT_NE(container, nullptr);
-        records.push_back(std::make_unique<ContainerRecord>());
-        container->record = records.back().get();
-        return *container;
-    }
-
     static OrvelEngine::GameObject* ObjectOf(OrvelEngine::Component& component) { return component.get_ownerGameObject().Get(); }
     static OrvelEngine::GameObject* ParentObjectOf(OrvelEngine::Component& component)
     {
@@ -261,13 +112,6 @@ protected:
     // The texts on child objects of the scene: what the controls made.
     static int TextsMade() { return static_cast<int>(SceneLoadSupport::AllLoaded<BitmapText>("BitmapText").size()); }
 
-    static POINTER_INFO Pointer(InputEvent kind, int32_t type)
-    {
-        POINTER_INFO ptr{};
-        ptr.eventKind = kind;
-        ptr.pointerType = type;
-        return ptr;
-    }
     static void ExpectVector(Vector3 actual, Vector3 expected, const char* what)
     {
         EXPECT_NEAR(actual.x, expected.x, 1e-5F) << what;
