@@ -37,11 +37,9 @@ protected:
 
     void SetUp() override
     {
-        kit_player::KitAnimationNow() = 0.0F;
         kit_player::BenchParts parts;
         parts.captureAudio = true;
-        parts.animationClock = [] { return kit_player::KitAnimationNow(); };
-        ASSERT_NO_FATAL_FAILURE(StartControlBench(parts));
+        ASSERT_NO_FATAL_FAILURE(StartAnimatedControlBench(parts));
         hover = NewSound("Hover sound");
         click = NewSound("Click sound");
     }
@@ -52,8 +50,7 @@ protected:
         Button& button = Make<Button>(name);
         button.hoverSound = hover;
         button.clickSound = click;
-        target = NewObject("Target")->AddComponent<BenchInvokeTarget>().Get();
-        EXPECT_NE(target, nullptr);
+        target = NewTarget();
         button.invokeTarget = target;
         button.invokeMethod = "OnPlay";
         return button;
@@ -62,28 +59,12 @@ protected:
     {
         button.OnInput(Pointer(kind, type, hit));
     }
-    // A slide of the control's object by `duration` seconds on a transition.
-    static void Slide(KitoTransition& transition, float duration)
-    {
-        AnimationParams* p = transition.AddElement(AnimationKind::Slide);
-        p->mode = AnimationMode::By;
-        p->easing = EasingKind::Linear;
-        p->duration = duration;
-        p->delay = 0.0F;
-        p->vector1 = OrvelEngine::Vector3{0.0F, 1.0F, 0.0F};
-    }
     // A long slide on every transition of the button.
     void SlideEverywhere(Button& button, float duration)
     {
         for (TransitionGroup& group : button.transitions)
             for (auto& transition : group.list)
                 Slide(*transition, duration);
-    }
-    // The kit's clock moved on, then one player frame.
-    void FrameAfter(float seconds)
-    {
-        kit_player::KitAnimationNow() += seconds;
-        ASSERT_NO_FATAL_FAILURE(Frame());
     }
     BenchContainer& NewPanel() { return AddContainer(*NewObject("Panel")); }
     bool AskedOf(const kit_player::InvokeRequests::Request& request, OrvelEngine::DurnexBehaviour* script) const

@@ -23,6 +23,9 @@
 #include "ScriptAPI/Object.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/Transform.h"
+#include "TouchUI/Animation/AnimationKinds.h"
+#include "TouchUI/Animation/AnimationParams.h"
+#include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 #include "TouchUI/Input/IControlContainer.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
@@ -68,13 +71,15 @@ public:
     void OnInput(POINTER_INFO ptr) override { record->received.push_back(ptr); }
 };
 
-// A script whose method a control calls after a delay; it counts the calls
+// A script whose methods controls call after a delay; it counts the calls
 // the engine made.
 class BenchInvokeTarget : public OrvelEngine::DurnexBehaviour
 {
 public:
     int32_t plays;
+    int32_t toggles;
     void OnPlay() { ++plays; }
+    void OnToggle() { ++toggles; }
 };
 
 inline constexpr char kBenchControlClass[] = "ControlBenchControl";
@@ -92,6 +97,7 @@ inline void RegisterControlBenchImage(Durnex::Image* image)
     Durnex::ClassBuilder<BenchInvokeTarget>(image, "", kBenchInvokeTargetClass)
         .Parent(behaviour)
         .Method<&BenchInvokeTarget::OnPlay>("OnPlay", {.flags = Durnex::kMethodPrivate})
+        .Method<&BenchInvokeTarget::OnToggle>("OnToggle", {.flags = Durnex::kMethodPrivate})
         .Build();
 }
 
@@ -165,6 +171,14 @@ protected:
         InvokeRequests::requests.clear();
         OneShotPlays::counting = true;
         InvokeRequests::counting = true;
+    }
+    // The same with the kit's animator on the kit's animation clock, which
+    // FrameAfter moves.
+    void StartAnimatedControlBench(BenchParts parts)
+    {
+        KitAnimationNow() = 0.0F;
+        parts.animationClock = [] { return KitAnimationNow(); };
+        ASSERT_NO_FATAL_FAILURE(StartControlBench(parts));
     }
     void StopControlBench()
     {
@@ -275,6 +289,13 @@ protected:
         EXPECT_NE(source, nullptr);
         return source;
     }
+    // A new script for controls to call.
+    static BenchInvokeTarget* NewTarget()
+    {
+        BenchInvokeTarget* target = NewObject("Target")->AddComponent<BenchInvokeTarget>().Get();
+        EXPECT_NE(target, nullptr);
+        return target;
+    }
     // How often the source was played as a one-shot.
     static int Plays(OrvelEngine::AudioSource* source)
     {
@@ -284,6 +305,23 @@ protected:
         return n;
     }
     static const std::vector<InvokeRequests::Request>& Invokes() { return InvokeRequests::requests; }
+
+    // The kit's clock moved on, then one player frame.
+    void FrameAfter(float seconds)
+    {
+        KitAnimationNow() += seconds;
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+    // A slide of the control's object by `duration` seconds on a transition.
+    static void Slide(KitoTransition& transition, float duration)
+    {
+        AnimationParams* p = transition.AddElement(AnimationKind::Slide);
+        p->mode = AnimationMode::By;
+        p->easing = EasingKind::Linear;
+        p->duration = duration;
+        p->delay = 0.0F;
+        p->vector1 = OrvelEngine::Vector3{0.0F, 1.0F, 0.0F};
+    }
 
     static POINTER_INFO Pointer(InputEvent kind, int32_t type, OrvelEngine::Collider* hit = nullptr)
     {
