@@ -1,5 +1,6 @@
 #pragma once
-// Counts the calls of a control's change or input callback list.
+// Counts the calls of a control's change or input callback list, and
+// records the order in which the change callbacks of several controls ran.
 #include <vector>
 #include "TouchUI/Input/ControlDelegates.h"
 #include "TouchUI/Input/IUIObject.h"
@@ -19,5 +20,12 @@ struct CallbackLog
     }
     ChangeDelegate::Entry ChangeEntry() { return {this, &CallbackLog::Changed}; }
     InputDelegate::Entry InputEntry() { return {this, &CallbackLog::Input}; }
+};
+
+struct ChangeOrder
+{
+    std::vector<IUIObject*> seen;
+    static void Heard(void* self, IUIObject* who) { static_cast<ChangeOrder*>(self)->seen.push_back(who); }
+    ChangeDelegate::Entry Entry() { return {this, &ChangeOrder::Heard}; }
 };
 } // namespace kit_test

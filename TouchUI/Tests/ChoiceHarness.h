@@ -15,14 +15,6 @@
 
 namespace kit_test
 {
-// Records the order in which change callbacks of several buttons ran.
-struct ChangeOrder
-{
-    std::vector<IUIObject*> seen;
-    static void Heard(void* self, IUIObject* who) { static_cast<ChangeOrder*>(self)->seen.push_back(who); }
-    ChangeDelegate::Entry Entry() { return {this, &ChangeOrder::Heard}; }
-};
-
 class ChoiceHarness : public ControlHarness
 {
 protected:

@@ -78,8 +78,10 @@ class BenchInvokeTarget : public OrvelEngine::DurnexBehaviour
 public:
     int32_t plays;
     int32_t toggles;
+    int32_t picks;
     void OnPlay() { ++plays; }
     void OnToggle() { ++toggles; }
+    void OnPicked() { ++picks; }
 };
 
 inline constexpr char kBenchControlClass[] = "ControlBenchControl";
@@ -98,6 +100,7 @@ inline void RegisterControlBenchImage(Durnex::Image* image)
         .Parent(behaviour)
         .Method<&BenchInvokeTarget::OnPlay>("OnPlay", {.flags = Durnex::kMethodPrivate})
         .Method<&BenchInvokeTarget::OnToggle>("OnToggle", {.flags = Durnex::kMethodPrivate})
+        .Method<&BenchInvokeTarget::OnPicked>("OnPicked", {.flags = Durnex::kMethodPrivate})
         .Build();
 }
 
