@@ -79,9 +79,11 @@ public:
     int32_t plays;
     int32_t toggles;
     int32_t picks;
+    int32_t slides;
     void OnPlay() { ++plays; }
     void OnToggle() { ++toggles; }
     void OnPicked() { ++picks; }
+    void OnSlide() { ++slides; }
 };
 
 inline constexpr char kBenchControlClass[] = "ControlBenchControl";
@@ -101,6 +103,7 @@ inline void RegisterControlBenchImage(Durnex::Image* image)
         .Method<&BenchInvokeTarget::OnPlay>("OnPlay", {.flags = Durnex::kMethodPrivate})
         .Method<&BenchInvokeTarget::OnToggle>("OnToggle", {.flags = Durnex::kMethodPrivate})
         .Method<&BenchInvokeTarget::OnPicked>("OnPicked", {.flags = Durnex::kMethodPrivate})
+        .Method<&BenchInvokeTarget::OnSlide>("OnSlide", {.flags = Durnex::kMethodPrivate})
         .Build();
 }
 
