@@ -28,6 +28,8 @@
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 #include "TouchUI/Input/IControlContainer.h"
+#include "TouchUI/Panels/PanelManager.h"
+#include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/TestSupport/InertControl.h"
 #include "TouchUI/Tests/AnimationPlayerBench.h"
@@ -86,7 +88,28 @@ public:
     void OnSlide() { ++slides; }
 };
 
+// A panel that notes every transition it is asked to start; the notes go
+// before the engine stops (ReleaseNotes).
+class NotingScenePanel : public Panel
+{
+public:
+    std::vector<int32_t> started;
+    using Panel::StartTransition;
+    void StartTransition(int32_t index) override
+    {
+        started.push_back(index);
+        Panel::StartTransition(index);
+    }
+    void ReleaseNotes() { std::vector<int32_t>().swap(started); }
+    void Finalize() override
+    {
+        ReleaseNotes();
+        Panel::Finalize();
+    }
+};
+
 inline constexpr char kBenchControlClass[] = "ControlBenchControl";
+inline constexpr char kBenchNotingPanelClass[] = "ControlBenchNotingPanel";
 inline constexpr char kBenchContainerClass[] = "ControlBenchContainer";
 inline constexpr char kBenchInvokeTargetClass[] = "ControlBenchInvokeTarget";
 
@@ -96,6 +119,7 @@ inline void RegisterControlBenchImage(Durnex::Image* image)
 {
     RegisterAnimationTestImage(image);
     Durnex::ClassBuilder<BenchControl>(image, "", kBenchControlClass).Parent<SpriteControlBase>().Build();
+    Durnex::ClassBuilder<NotingScenePanel>(image, "", kBenchNotingPanelClass).Parent<Panel>().Build();
     Durnex::Class* behaviour = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "DurnexBehaviour");
     Durnex::ClassBuilder<BenchContainer>(image, "", kBenchContainerClass).Parent(behaviour).Build();
     Durnex::ClassBuilder<BenchInvokeTarget>(image, "", kBenchInvokeTargetClass)
@@ -188,6 +212,8 @@ protected:
     }
     void StopControlBench()
     {
+        StopPanelNotes();
+        std::vector<NotingScenePanel*>().swap(m_Panels);
         OneShotPlays::counting = false;
         InvokeRequests::counting = false;
         std::vector<ScriptingObjectPtr>().swap(OneShotPlays::sources);
@@ -195,6 +221,35 @@ protected:
         StopTextBench();
     }
     void ReleaseTestStorage() override { records.clear(); }
+
+    // A panel manager on an object of its own, awake.
+    static PanelManager& MakeManager(const std::string& name = "panels")
+    {
+        PanelManager* manager = NewObject(name.c_str())->AddComponent<PanelManager>().Get();
+        EXPECT_NE(manager, nullptr);
+        return *manager;
+    }
+    // A noting panel with that index on an object of its own, below the
+    // manager's object when given, awake.
+    NotingScenePanel& MakePanel(const std::string& name, PanelManager* manager = nullptr, int32_t index = 0)
+    {
+        Durnex::Ref<OrvelEngine::GameObject> object = NewInactiveObject(name.c_str());
+        if (manager != nullptr)
+            object->get_transform()->set_parentTransform(manager->get_transform());
+        NotingScenePanel* panel = object->AddComponent<NotingScenePanel>().Get();
+        EXPECT_NE(panel, nullptr);
+        panel->panelIndex = index;
+        object->SetActive(true);
+        m_Panels.push_back(panel);
+        return *panel;
+    }
+    // The panels' notes let go while the engine runs.
+    void StopPanelNotes()
+    {
+        for (NotingScenePanel* panel : m_Panels)
+            panel->ReleaseNotes();
+        m_Panels.clear();
+    }
 
     // The scene's UI manager: the grid font (when asked) and the font
     // material are its fallbacks for the texts controls make.
@@ -337,5 +392,8 @@ protected:
         ptr.hit.m_Collider = Durnex::Ref<OrvelEngine::Collider>(hit);
         return ptr;
     }
+
+private:
+    std::vector<NotingScenePanel*> m_Panels;
 };
 } // namespace kit_player
