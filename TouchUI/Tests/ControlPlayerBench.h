@@ -82,10 +82,12 @@ public:
     int32_t toggles;
     int32_t picks;
     int32_t slides;
+    int32_t chosen;
     void OnPlay() { ++plays; }
     void OnToggle() { ++toggles; }
     void OnPicked() { ++picks; }
     void OnSlide() { ++slides; }
+    void OnChosen() { ++chosen; }
 };
 
 // A panel that notes every transition it is asked to start; the notes go
@@ -128,6 +130,7 @@ inline void RegisterControlBenchImage(Durnex::Image* image)
         .Method<&BenchInvokeTarget::OnToggle>("OnToggle", {.flags = Durnex::kMethodPrivate})
         .Method<&BenchInvokeTarget::OnPicked>("OnPicked", {.flags = Durnex::kMethodPrivate})
         .Method<&BenchInvokeTarget::OnSlide>("OnSlide", {.flags = Durnex::kMethodPrivate})
+        .Method<&BenchInvokeTarget::OnChosen>("OnChosen", {.flags = Durnex::kMethodPrivate})
         .Build();
 }
 
