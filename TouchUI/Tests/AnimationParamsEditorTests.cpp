@@ -34,15 +34,6 @@ bool Contains(const std::vector<std::string>& list, const std::string& entry)
 
 using kit_player::AnimatedObject;
 
-// The class of a script exception, with its namespace.
-std::string EditorRaisedClass(System::Exception* raised)
-{
-    if (raised == nullptr)
-        return "(none)";
-    Durnex::Class* klass = Durnex::ObjectClass(raised);
-    return std::string(Durnex::ClassNamespace(klass)) + "." + Durnex::ClassName(klass);
-}
-
 class AnimationParamsEditorTest : public kit_player::AnimationPlayerBench
 {
 protected:
@@ -312,13 +303,13 @@ TEST_F(AnimationParamsEditorTest, TheClipRowClampsTheWeightAndTheCompactLayoutAd
 
 TEST_F(AnimationParamsEditorTest, CallerErrorsRaiseTheRuntimesErrors)
 {
-    EXPECT_EQ(EditorRaisedClass(DurnexTest::RaisedBy([&] { params.DrawEditor(AnimationKind::Slide, nullptr, nullptr, true); })),
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { params.DrawEditor(AnimationKind::Slide, nullptr, nullptr, true); })),
               "System.NullReferenceException");
     AnimationParams orphan(nullptr);
-    EXPECT_EQ(EditorRaisedClass(DurnexTest::RaisedBy([&] { orphan.DrawEditor(AnimationKind::Slide, nullptr, &fields, true); })),
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { orphan.DrawEditor(AnimationKind::Slide, nullptr, &fields, true); })),
               "System.NullReferenceException");
     fields.enums.insert_or_assign(Text::kEasing, BoxedEnum::Of(AnimationMode::By));
-    EXPECT_EQ(EditorRaisedClass(DurnexTest::RaisedBy([&] { Draw(AnimationKind::Slide); })), "System.InvalidCastException");
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { Draw(AnimationKind::Slide); })), "System.InvalidCastException");
 
     // Without an immediate-mode GUI nothing is drawn and the reason is logged.
     fields.enums.clear();

@@ -26,8 +26,6 @@ namespace
 using E = InputEvent;
 using Notes = std::vector<int32_t>;
 
-using NotingPanel = kit_player::NotingScenePanel;
-
 // The records a control was handed, in order.
 struct ReceivedRecords
 {

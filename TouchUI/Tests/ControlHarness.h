@@ -13,26 +13,13 @@
 #include "TouchUI/TestSupport/ControlCallbackLog.h"
 #include "TouchUI/TestSupport/FakeControlEngine.h"
 #include "TouchUI/TestSupport/InertControl.h"
+#include "TouchUI/TestSupport/KitTestControls.h"
 #include "TouchUI/TestSupport/RecordingAnimationEngine.h"
 #include "TouchUI/TestSupport/TextBench.h"
 #include "TouchUI/Tests/KitHarness.h"
 
 namespace kit_test
 {
-// The smallest concrete control: its own state list, no input of its own.
-class PlainControl : public SpriteControlBase
-{
-public:
-    StateAnimationList states;
-    StateAnimationList& get_StateTable() override { return states; }
-    void set_StateTable(StateAnimationList value) override { states = std::move(value); }
-    void Finalize() override
-    {
-        StateAnimationList().swap(states);
-        SpriteControlBase::Finalize();
-    }
-};
-
 // A container that is a control on an object of the fake hierarchy; it
 // records what it is told and the input passed up to it.
 class RecordingContainer : public InertControl, public IControlContainer

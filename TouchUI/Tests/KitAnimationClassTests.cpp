@@ -350,8 +350,7 @@ TEST_F(KitAnimationClassTest, AFullStartWithoutItsObjectRaisesTheNullReferenceEr
         System::Exception* raised = DurnexTest::RaisedBy(start);
         if (raised == nullptr)
             return false;
-        Durnex::Class* klass = Durnex::ObjectClass(raised);
-        EXPECT_EQ(std::string(Durnex::ClassNamespace(klass)) + "." + Durnex::ClassName(klass), "System.NullReferenceException");
+        EXPECT_EQ(DurnexTest::RaisedClassName(raised), "System.NullReferenceException");
         return true;
     };
     AnimatedObject& gone = NewObject("gone");

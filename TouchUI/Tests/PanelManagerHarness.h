@@ -1,32 +1,16 @@
 #pragma once
 // A panel manager over panels on the panel bench: panels that note every
-// transition they are asked to start, the manager on an object of its own
-// with the panels below it, and the frame that runs the manager's deferred
-// start-up step.
+// transition they are asked to start (KitTestControls.h), the manager on an
+// object of its own with the panels below it, and the frame that runs the
+// manager's deferred start-up step.
 #include <string>
 #include <vector>
 #include "TouchUI/Panels/PanelManager.h"
+#include "TouchUI/TestSupport/KitTestControls.h"
 #include "TouchUI/Tests/PanelHarness.h"
 
 namespace kit_test
 {
-class NotingPanel : public Panel
-{
-public:
-    std::vector<int32_t> started;
-    using Panel::StartTransition;
-    void StartTransition(int32_t index) override
-    {
-        started.push_back(index);
-        Panel::StartTransition(index);
-    }
-    void Finalize() override
-    {
-        std::vector<int32_t>().swap(started);
-        Panel::Finalize();
-    }
-};
-
 class PanelManagerHarness : public PanelHarness
 {
 protected:

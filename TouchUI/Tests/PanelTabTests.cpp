@@ -18,17 +18,6 @@ namespace
 using E = InputEvent;
 using Notes = std::vector<int32_t>;
 
-using NotingPanel = kit_player::NotingScenePanel;
-
-// The class of a script exception, with its namespace; none when null.
-std::string TabRaisedClass(System::Exception* raised)
-{
-    if (raised == nullptr)
-        return "(none)";
-    Durnex::Class* klass = Durnex::ObjectClass(raised);
-    return std::string(Durnex::ClassNamespace(klass)) + "." + Durnex::ClassName(klass);
-}
-
 class PanelTabTest : public kit_player::ControlPlayerBench
 {
 protected:
@@ -204,12 +193,12 @@ TEST_F(PanelTabTest, MisuseRaisesTheRuntimesErrors)
     PanelTab& tab = *NewControl<PanelTab>("Tab");
     tab.panel = &inner;
     Wake(tab);
-    EXPECT_EQ(TabRaisedClass(DurnexTest::RaisedBy([&] { tab.Start(); })), "System.InvalidCastException");
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { tab.Start(); })), "System.InvalidCastException");
 
     // Neither panel nor manager: a value change has nothing to show.
     PanelTab& empty = MakeTab("Empty", nullptr, false);
-    EXPECT_EQ(TabRaisedClass(DurnexTest::RaisedBy([&] { empty.set_Value(true); })), "System.NullReferenceException");
-    EXPECT_EQ(TabRaisedClass(DurnexTest::RaisedBy([&] { empty.set_Value(false); })), "(none)")
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { empty.set_Value(true); })), "System.NullReferenceException");
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { empty.set_Value(false); })), "(none)")
         << "no change of the panel's showing, nothing to reach";
 }
 } // namespace

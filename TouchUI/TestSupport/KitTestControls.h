@@ -1,0 +1,44 @@
+#pragma once
+// Kit classes the tests make: the smallest concrete sprite control, and a
+// panel that notes every transition it is asked to start.
+#include <cstdint>
+#include <vector>
+#include "TouchUI/Controls/SpriteControlBase.h"
+#include "TouchUI/Panels/UIPanelBase.h"
+
+namespace kit_test
+{
+// The smallest concrete control: its own state list, no input of its own.
+class PlainControl : public SpriteControlBase
+{
+public:
+    StateAnimationList states;
+    StateAnimationList& get_StateTable() override { return states; }
+    void set_StateTable(StateAnimationList value) override { states = std::move(value); }
+    void Finalize() override
+    {
+        StateAnimationList().swap(states);
+        SpriteControlBase::Finalize();
+    }
+};
+
+// Its notes are let go in Finalize, or earlier by ReleaseNotes (a bench
+// whose engine stops before the collector runs).
+class NotingPanel : public Panel
+{
+public:
+    std::vector<int32_t> started;
+    using Panel::StartTransition;
+    void StartTransition(int32_t index) override
+    {
+        started.push_back(index);
+        Panel::StartTransition(index);
+    }
+    void ReleaseNotes() { std::vector<int32_t>().swap(started); }
+    void Finalize() override
+    {
+        ReleaseNotes();
+        Panel::Finalize();
+    }
+};
+} // namespace kit_test
