@@ -32,24 +32,14 @@
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/TestSupport/InertControl.h"
+#include "TouchUI/TestSupport/KitTestControls.h"
 #include "TouchUI/Tests/AnimationPlayerBench.h"
 #include "TouchUI/Tests/TextPlayerBench.h"
 
 namespace kit_player
 {
-// The smallest concrete control: its own state list, no input of its own.
-class BenchControl : public SpriteControlBase
-{
-public:
-    StateAnimationList states;
-    StateAnimationList& get_StateTable() override { return states; }
-    void set_StateTable(StateAnimationList value) override { states = std::move(value); }
-    void Finalize() override
-    {
-        StateAnimationList().swap(states);
-        SpriteControlBase::Finalize();
-    }
-};
+using BenchControl = kit_test::PlainControl;
+using kit_test::NotingPanel;
 
 // What a container was told, kept by the test: the collector frees script
 // objects without running their destructors.
@@ -90,26 +80,6 @@ public:
     void OnChosen() { ++chosen; }
 };
 
-// A panel that notes every transition it is asked to start; the notes go
-// before the engine stops (ReleaseNotes).
-class NotingScenePanel : public Panel
-{
-public:
-    std::vector<int32_t> started;
-    using Panel::StartTransition;
-    void StartTransition(int32_t index) override
-    {
-        started.push_back(index);
-        Panel::StartTransition(index);
-    }
-    void ReleaseNotes() { std::vector<int32_t>().swap(started); }
-    void Finalize() override
-    {
-        ReleaseNotes();
-        Panel::Finalize();
-    }
-};
-
 inline constexpr char kBenchControlClass[] = "ControlBenchControl";
 inline constexpr char kBenchNotingPanelClass[] = "ControlBenchNotingPanel";
 inline constexpr char kBenchContainerClass[] = "ControlBenchContainer";
@@ -121,7 +91,7 @@ inline void RegisterControlBenchImage(Durnex::Image* image)
 {
     RegisterAnimationTestImage(image);
     Durnex::ClassBuilder<BenchControl>(image, "", kBenchControlClass).Parent<SpriteControlBase>().Build();
-    Durnex::ClassBuilder<NotingScenePanel>(image, "", kBenchNotingPanelClass).Parent<Panel>().Build();
+    Durnex::ClassBuilder<NotingPanel>(image, "", kBenchNotingPanelClass).Parent<Panel>().Build();
     Durnex::Class* behaviour = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "DurnexBehaviour");
     Durnex::ClassBuilder<BenchContainer>(image, "", kBenchContainerClass).Parent(behaviour).Build();
     Durnex::ClassBuilder<BenchInvokeTarget>(image, "", kBenchInvokeTargetClass)
@@ -216,7 +186,7 @@ protected:
     void StopControlBench()
     {
         StopPanelNotes();
-        std::vector<NotingScenePanel*>().swap(m_Panels);
+        std::vector<NotingPanel*>().swap(m_Panels);
         OneShotPlays::counting = false;
         InvokeRequests::counting = false;
         std::vector<ScriptingObjectPtr>().swap(OneShotPlays::sources);
@@ -234,12 +204,12 @@ protected:
     }
     // A noting panel with that index on an object of its own, below the
     // manager's object when given, awake.
-    NotingScenePanel& MakePanel(const std::string& name, PanelManager* manager = nullptr, int32_t index = 0)
+    NotingPanel& MakePanel(const std::string& name, PanelManager* manager = nullptr, int32_t index = 0)
     {
         Durnex::Ref<OrvelEngine::GameObject> object = NewInactiveObject(name.c_str());
         if (manager != nullptr)
             object->get_transform()->set_parentTransform(manager->get_transform());
-        NotingScenePanel* panel = object->AddComponent<NotingScenePanel>().Get();
+        NotingPanel* panel = object->AddComponent<NotingPanel>().Get();
         EXPECT_NE(panel, nullptr);
         panel->panelIndex = index;
         object->SetActive(true);
@@ -249,7 +219,7 @@ protected:
     // The panels' notes let go while the engine runs.
     void StopPanelNotes()
     {
-        for (NotingScenePanel* panel : m_Panels)
+        for (NotingPanel* panel : m_Panels)
             panel->ReleaseNotes();
         m_Panels.clear();
     }
@@ -397,6 +367,6 @@ protected:
     }
 
 private:
-    std::vector<NotingScenePanel*> m_Panels;
+    std::vector<NotingPanel*> m_Panels;
 };
 } // namespace kit_player
