@@ -1,6 +1,7 @@
 #pragma once
 // Kit classes the tests make: the smallest concrete sprite control, and a
-// panel that notes every transition it is asked to start.
+// panel that notes every transition it is asked to start; and the record of
+// the transitions a panel's one-shot end callbacks heard.
 #include <cstdint>
 #include <vector>
 #include "TouchUI/Controls/SpriteControlBase.h"
@@ -40,5 +41,12 @@ public:
         ReleaseNotes();
         Panel::Finalize();
     }
+};
+
+struct OneShotLog
+{
+    std::vector<KitoTransition*> seen;
+    static void Heard(void* self, UIPanelBase*, KitoTransition* t) { static_cast<OneShotLog*>(self)->seen.push_back(t); }
+    PanelTransitionEndDelegate::Entry Entry() { return {this, &OneShotLog::Heard}; }
 };
 } // namespace kit_test

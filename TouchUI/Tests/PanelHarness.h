@@ -10,6 +10,7 @@
 #include "TouchUI/Panels/InteractivePanel.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/TestSupport/FakePanelEngine.h"
+#include "TouchUI/TestSupport/KitTestControls.h"
 #include "TouchUI/TestSupport/RecordingAnimationEngine.h"
 #include "TouchUI/Tests/KitHarness.h"
 
@@ -58,13 +59,6 @@ public:
 private:
     FakePanelEngine& m_Engine;
     FakeAnimatedObject& m_Object;
-};
-
-struct OneShotLog
-{
-    std::vector<KitoTransition*> seen;
-    static void Heard(void* self, UIPanelBase*, KitoTransition* t) { static_cast<OneShotLog*>(self)->seen.push_back(t); }
-    PanelTransitionEndDelegate::Entry Entry() { return {this, &OneShotLog::Heard}; }
 };
 
 class PanelHarness : public KitHarness
