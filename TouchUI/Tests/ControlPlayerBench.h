@@ -46,6 +46,7 @@ using kit_test::NotingPanel;
 struct ContainerRecord
 {
     std::vector<OrvelEngine::GameObject*> added, removed;
+    std::vector<OrvelEngine::GameObject*> affected, unaffected;
     std::vector<POINTER_INFO> received;
 };
 
@@ -57,8 +58,8 @@ public:
     ContainerRecord* record = nullptr;
     void AddChild(OrvelEngine::GameObject* g) override { record->added.push_back(g); }
     void RemoveChild(OrvelEngine::GameObject* g) override { record->removed.push_back(g); }
-    void AddAffectedObject(OrvelEngine::GameObject*) override {}
-    void RemoveAffectedObject(OrvelEngine::GameObject*) override {}
+    void AddAffectedObject(OrvelEngine::GameObject* g) override { record->affected.push_back(g); }
+    void RemoveAffectedObject(OrvelEngine::GameObject* g) override { record->unaffected.push_back(g); }
     OrvelEngine::Transform* get_transform() override { return DurnexBehaviour::get_transform().Get(); }
     void OnInput(POINTER_INFO ptr) override { record->received.push_back(ptr); }
 };
