@@ -347,15 +347,20 @@ protected:
         KitAnimationNow() += seconds;
         ASSERT_NO_FATAL_FAILURE(Frame());
     }
-    // A slide of the control's object by `duration` seconds on a transition.
-    static void Slide(KitoTransition& transition, float duration)
+    // A slide of the subject's object by `by` over `duration` seconds on a
+    // transition, or on a panel's transition of that index.
+    static void Slide(KitoTransition& transition, float duration, OrvelEngine::Vector3 by = {0.0F, 1.0F, 0.0F})
     {
         AnimationParams* p = transition.AddElement(AnimationKind::Slide);
         p->mode = AnimationMode::By;
         p->easing = EasingKind::Linear;
         p->duration = duration;
         p->delay = 0.0F;
-        p->vector1 = OrvelEngine::Vector3{0.0F, 1.0F, 0.0F};
+        p->vector1 = by;
+    }
+    static void Slide(UIPanelBase& panel, int32_t index, float duration, OrvelEngine::Vector3 by = {0.0F, 100.0F, 0.0F})
+    {
+        Slide(*panel.GetTransition(index), duration, by);
     }
 
     static POINTER_INFO Pointer(InputEvent kind, int32_t type, OrvelEngine::Collider* hit = nullptr)

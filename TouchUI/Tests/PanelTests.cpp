@@ -87,16 +87,6 @@ protected:
         EXPECT_NE(child, nullptr);
         return *child;
     }
-    // A slide by `by` over `duration` seconds on the panel's transition.
-    static void Slide(UIPanelBase& panel, int32_t index, float duration, OrvelEngine::Vector3 by = {0.0F, 100.0F, 0.0F})
-    {
-        AnimationParams* p = panel.GetTransition(index)->AddElement(AnimationKind::Slide);
-        p->mode = AnimationMode::By;
-        p->easing = EasingKind::Linear;
-        p->duration = duration;
-        p->delay = 0.0F;
-        p->vector1 = by;
-    }
     static std::pair<ScriptingObjectPtr, bool> Activation(OrvelEngine::GameObject* object, bool active)
     {
         return {reinterpret_cast<ScriptingObjectPtr>(object), active};
