@@ -1,14 +1,26 @@
 #pragma once
 // Kit classes the tests make: the smallest concrete sprite control, and a
-// panel that notes every transition it is asked to start; and the record of
-// the transitions a panel's one-shot end callbacks heard.
+// panel that notes every transition it is asked to start; the record of the
+// transitions a panel's one-shot end callbacks heard; and frames for a
+// state's animation.
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include "TouchUI/Controls/SpriteControlBase.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 
 namespace kit_test
 {
+// `count` frames side by side along a row of the atlas.
+inline void AddAtlasRowFrames(StateAnimation& state, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        state.frames.push_back(std::make_unique<SpriteFrameRecord>());
+        state.frames.back()->uvs = OrvelEngine::Rect{0.25F * static_cast<float>(i), 0.5F, 0.25F, 0.25F};
+    }
+}
+
 // The smallest concrete control: its own state list, no input of its own.
 class PlainControl : public SpriteControlBase
 {

@@ -100,14 +100,7 @@ protected:
     }
 
     // Frames side by side along a row of the atlas.
-    static void AddFrames(StateAnimation& state, int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            state.frames.push_back(std::make_unique<SpriteFrameRecord>());
-            state.frames.back()->uvs = OrvelEngine::Rect{0.25F * static_cast<float>(i), 0.5F, 0.25F, 0.25F};
-        }
-    }
+    static void AddFrames(StateAnimation& state, int count) { AddAtlasRowFrames(state, count); }
 
     // A box collider the UI manager would hit, as a ray pointer record.
     static POINTER_INFO Pointer(InputEvent kind, int32_t type, OrvelEngine::Collider* hit = nullptr)

@@ -291,14 +291,7 @@ protected:
         return *layer;
     }
     // Frames side by side along a row of the atlas.
-    static void AddFrames(StateAnimation& state, int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            state.frames.push_back(std::make_unique<SpriteFrameRecord>());
-            state.frames.back()->uvs = OrvelEngine::Rect{0.25F * static_cast<float>(i), 0.5F, 0.25F, 0.25F};
-        }
-    }
+    static void AddFrames(StateAnimation& state, int count) { kit_test::AddAtlasRowFrames(state, count); }
 
     // A new active object, a child of `parent` when given.
     static Durnex::Ref<OrvelEngine::GameObject> NewObject(const char* name, OrvelEngine::GameObject* parent = nullptr)
