@@ -80,8 +80,8 @@ void ListItemContainer::PutOnUILayer(GameObject* go)
     GameObject* manager = PanelScriptCalls::UIManagerObject();
     if (manager == nullptr || go == nullptr)
         return;
-    const int32_t layer = PanelScriptCalls::Layer(manager);
-    if (PanelScriptCalls::Layer(get_gameObject()) == layer)
+    const int32_t layer = manager->get_layer();
+    if (get_gameObject()->get_layer() == layer)
         PanelScriptCalls::SetLayerRecursively(go, layer);
 }
 

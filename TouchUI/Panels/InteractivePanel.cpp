@@ -1,5 +1,6 @@
 #include "TouchUI/Panels/InteractivePanel.h"
 #include <algorithm>
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Input/DragDropHandler.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
@@ -50,8 +51,8 @@ void InteractivePanel::Drag(const POINTER_INFO& ptr)
 {
     OrvelEngine::Transform* transform = get_transform();
     // The panel's own plane, as the finger's rays meet it now and before.
-    const Vector3 position = PanelScriptCalls::Position(transform);
-    const DragPlaneEquation plane = DragPlaneEquation::Through(Vector3::op_UnaryNegation(PanelScriptCalls::ForwardAxis(transform)), position);
+    const Vector3 position = transform->get_position();
+    const DragPlaneEquation plane = DragPlaneEquation::Through(Vector3::op_UnaryNegation(transform->get_forwardAxis()), position);
     auto hit = [&](const OrvelEngine::Ray& ray) { return Vector3::op_Addition(ray.m_Origin, Vector3::op_Multiply(ray.m_Direction, plane.Intersect(ray))); };
     Vector3 moved = Vector3::op_Addition(position, Vector3::op_Subtraction(hit(ptr.ray), hit(ptr.lastRay)));
     if (constrainToDragArea)
@@ -60,7 +61,7 @@ void InteractivePanel::Drag(const POINTER_INFO& ptr)
         moved.y = std::clamp(moved.y, dragAreaMin.y, std::max(dragAreaMin.y, dragAreaMax.y));
         moved.z = std::clamp(moved.z, dragAreaMin.z, std::max(dragAreaMin.z, dragAreaMax.z));
     }
-    PanelScriptCalls::SetPosition(transform, moved);
+    transform->set_position(moved);
     SetPanelState(kDragged);
 }
 

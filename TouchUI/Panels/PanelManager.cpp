@@ -1,5 +1,6 @@
 #include "TouchUI/Panels/PanelManager.h"
 #include <algorithm>
+#include "ScriptAPI/GameObject.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Panels/PanelScriptCalls.h"
@@ -58,7 +59,7 @@ void PanelManager::SetLayerRecursively(GameObject* gameObject, int32_t layer)
 
 GameObject* PanelManager::get_gameObject()
 {
-    return PanelScriptCalls::ManagerObject(*this);
+    return get_ownerGameObject().Get();
 }
 
 OrvelEngine::Transform* PanelManager::get_transform()
@@ -110,7 +111,7 @@ void PanelManager::RunStartupSecondPart()
     {
         UIPanelBase* panel = panels[i];
         if (panel != startPanel && panel != currentPanel)
-            PanelScriptCalls::SetActive(panel->get_gameObject(), false);
+            panel->get_gameObject()->SetActive(false);
     }
 }
 
@@ -131,7 +132,7 @@ void PanelManager::CollectPanels()
 {
     panels.clear();
     GameObject* own = get_gameObject();
-    const int32_t layer = PanelScriptCalls::Layer(own);
+    const int32_t layer = own->get_layer();
     for (UIPanelBase* panel : PanelScriptCalls::PanelsBelow(own))
     {
         PanelScriptCalls::SetLayerRecursively(panel->get_gameObject(), layer);
@@ -147,7 +148,7 @@ void PanelManager::DeactivateAllButCurrent()
         return;
     for (size_t i = 0; i < panels.size(); ++i)
         if (panels[i] != currentPanel)
-            PanelScriptCalls::SetActive(panels[i]->get_gameObject(), false);
+            panels[i]->get_gameObject()->SetActive(false);
 }
 
 // --- Transitions ---------------------------------------------------------------------
@@ -172,7 +173,7 @@ void PanelManager::ActivateForEntry(UIPanelBase* panel)
     if (!currentPanelOnly || PanelScriptCalls::ActiveInHierarchy(panel->get_gameObject()))
         return;
     panel->Start();
-    PanelScriptCalls::SetActive(panel->get_gameObject(), true);
+    panel->get_gameObject()->SetActive(true);
 }
 
 void PanelManager::MarkNoCurrentPanel()

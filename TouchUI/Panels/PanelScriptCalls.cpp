@@ -57,7 +57,6 @@ GameObject* UIManagerObject()
     return UIManagerOwnerObject();
 }
 
-GameObject* OwnerObject(UIPanelBase& panel) { return panel.get_ownerGameObject().Get(); }
 Transform* TransformOf(GameObject* gameObject)
 {
     return gameObject != nullptr ? gameObject->get_transform().Get() : nullptr;
@@ -75,12 +74,8 @@ GameObject* ObjectOf(Transform* transform)
 {
     return transform != nullptr ? transform->get_ownerGameObject().Get() : nullptr;
 }
-Vector3 Position(Transform* transform) { return transform->get_position(); }
-void SetPosition(Transform* transform, Vector3 value) { transform->set_position(value); }
-Vector3 ForwardAxis(Transform* transform) { return transform->get_forwardAxis(); }
 int32_t InstanceId(GameObject* gameObject) { return gameObject != nullptr ? gameObject->get_instanceIdValue() : 0; }
 int32_t TransformInstanceId(Transform* transform) { return transform != nullptr ? transform->get_instanceIdValue() : 0; }
-int32_t Layer(GameObject* gameObject) { return gameObject->get_layer(); }
 void SetLayerRecursively(GameObject* gameObject, int32_t layer)
 {
     if (gameObject == nullptr)
@@ -90,8 +85,6 @@ void SetLayerRecursively(GameObject* gameObject, int32_t layer)
     for (int32_t i = 0; i < transform->get_childCount(); ++i)
         SetLayerRecursively(transform->GetChild(i)->get_ownerGameObject().Get(), layer);
 }
-void SetActive(GameObject* gameObject, bool active) { gameObject->SetActive(active); }
-bool IsPlaying() { return KitScriptApi::IsPlaying(); }
 bool IsLive(const void* engineObject)
 {
     return engineObject != nullptr &&
@@ -164,7 +157,6 @@ bool ColliderRaycast(Collider* collider, const Ray& ray, float maxDistance)
     return collider != nullptr && collider->Raycast(ray, hit, maxDistance);
 }
 
-GameObject* ManagerObject(PanelManager& manager) { return manager.get_ownerGameObject().Get(); }
 std::string ObjectName(GameObject* gameObject)
 {
     return gameObject != nullptr ? Durnex::StringToUtf8(gameObject->get_name()) : std::string();

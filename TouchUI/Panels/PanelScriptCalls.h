@@ -15,23 +15,16 @@ class UIPanelBase;
 
 namespace PanelScriptCalls
 {
-OrvelEngine::GameObject* OwnerObject(UIPanelBase& panel);
 OrvelEngine::Transform* TransformOf(OrvelEngine::GameObject* gameObject);
 OrvelEngine::Transform* Parent(OrvelEngine::Transform* transform);
 void SetParent(OrvelEngine::Transform* child, OrvelEngine::Transform* parent);
 OrvelEngine::GameObject* ObjectOf(OrvelEngine::Transform* transform);
-OrvelEngine::Vector3 Position(OrvelEngine::Transform* transform);
-void SetPosition(OrvelEngine::Transform* transform, OrvelEngine::Vector3 value);
-OrvelEngine::Vector3 ForwardAxis(OrvelEngine::Transform* transform);
 int32_t InstanceId(OrvelEngine::GameObject* gameObject);
 // A transform's instance id (0 for none): the group number of the radio
 // buttons grouped by that parent.
 int32_t TransformInstanceId(OrvelEngine::Transform* transform);
-int32_t Layer(OrvelEngine::GameObject* gameObject);
 // The object and everything below it.
 void SetLayerRecursively(OrvelEngine::GameObject* gameObject, int32_t layer);
-void SetActive(OrvelEngine::GameObject* gameObject, bool active);
-bool IsPlaying();
 // Engine object equality with null.
 bool IsLive(const void* engineObject);
 
@@ -51,11 +44,10 @@ bool ColliderRaycast(OrvelEngine::Collider* collider, const OrvelEngine::Ray& ra
 // The object of the scene's UI manager; null when it has none.
 OrvelEngine::GameObject* UIManagerObject();
 
-// The panel manager's side: its object, an object's name and activity,
-// the warning it logs, its start-up routine started by name (it runs to
-// its first wait before the call returns), and a new manager on a new
-// object at a position.
-OrvelEngine::GameObject* ManagerObject(PanelManager& manager);
+// The panel manager's side: an object's name and activity, the
+// warning it logs, its start-up routine started by name (it runs to its
+// first wait before the call returns), and a new manager on a new object
+// at a position.
 std::string ObjectName(OrvelEngine::GameObject* gameObject);
 bool ActiveInHierarchy(OrvelEngine::GameObject* gameObject);
 void LogWarning(const std::string& text);

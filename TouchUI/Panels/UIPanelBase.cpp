@@ -1,9 +1,11 @@
 #include "TouchUI/Panels/UIPanelBase.h"
 #include <algorithm>
 #include <cctype>
+#include "ScriptAPI/GameObject.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Panels/PanelScriptCalls.h"
 
 using OrvelEngine::GameObject;
@@ -75,7 +77,7 @@ std::unique_ptr<std::vector<std::string>> UIPanelBase::GetTransitionNames()
 
 GameObject* UIPanelBase::get_gameObject()
 {
-    return PanelScriptCalls::OwnerObject(*this);
+    return get_ownerGameObject().Get();
 }
 
 OrvelEngine::Transform* UIPanelBase::get_transform()
@@ -119,8 +121,8 @@ void UIPanelBase::CollectChildren()
         GameObject* managerObject = UIManager::Exists() ? PanelScriptCalls::UIManagerObject() : nullptr;
         if (managerObject == nullptr)
             PanelScriptCalls::RaiseNullReference("a panel collects its children only in a scene with a UI manager");
-        const int32_t uiLayer = PanelScriptCalls::Layer(managerObject);
-        if (PanelScriptCalls::Layer(own) == uiLayer)
+        const int32_t uiLayer = managerObject->get_layer();
+        if (own->get_layer() == uiLayer)
             PanelScriptCalls::SetLayerRecursively(child, uiLayer);
     };
     for (IUIObject* control : PanelScriptCalls::ControlsBelow(own))
@@ -300,7 +302,7 @@ void UIPanelBase::RunTransition(int32_t index, bool entering)
     currentTransition = group->list[static_cast<size_t>(index)].get();
     if (entering && activateWithTransitions)
     {
-        PanelScriptCalls::SetActive(get_gameObject(), true);
+        get_gameObject()->SetActive(true);
         Start();
     }
     currentTransition->Start();
@@ -341,7 +343,7 @@ void UIPanelBase::TransitionCompleted(void* self, KitoTransition* transition)
     panel->currentTransition = nullptr;
     if (panel->activateWithTransitions &&
         (transition == panel->GetTransition(kPanelExitForward) || transition == panel->GetTransition(kPanelExitBack)))
-        PanelScriptCalls::SetActive(panel->get_gameObject(), false);
+        panel->get_gameObject()->SetActive(false);
     if (!panel->oneShotEndCallback.IsEmpty())
     {
         // Cleared first: the callback may register the next one.
@@ -377,7 +379,7 @@ void UIPanelBase::HandleDragDrop(KitoDragDropParams params)
 
 void UIPanelBase::OnDisable()
 {
-    if (!PanelScriptCalls::IsPlaying())
+    if (!KitScriptApi::IsPlaying())
         return;
     if (AnimationRunner::Exists())
         AnimationRunner::Stop(get_gameObject(), false);
