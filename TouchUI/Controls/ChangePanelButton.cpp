@@ -1,7 +1,7 @@
 #include "TouchUI/Controls/ChangePanelButton.h"
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Input/UIManager.h"
-#include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/Panels/PanelScriptCalls.h"
 #include "TouchUI/Panels/PanelManager.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 
@@ -37,7 +37,7 @@ ChangePanelButton* ChangePanelButton::Create(const std::string& name, OrvelEngin
 bool ChangePanelButton::IsCurrentNamed()
 {
     UIPanelBase* current = panelManager->get_CurrentPanel();
-    return current != nullptr && KitNamesMatch(GetPanelEngine().ObjectName(current->get_gameObject()), panelName);
+    return current != nullptr && KitNamesMatch(PanelScriptCalls::ObjectName(current->get_gameObject()), panelName);
 }
 
 void ChangePanelButton::RunPanelAction()

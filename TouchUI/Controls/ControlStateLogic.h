@@ -20,7 +20,7 @@
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
-#include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/Panels/PanelScriptCalls.h"
 #include "TouchUI/Controls/RadioGroup.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 #include "TouchUI/Input/PointerInfo.h"
@@ -203,7 +203,7 @@ void JoinStartGroup(Radio& radio)
     ControlEngine& engine = GetControlEngine();
     OrvelEngine::Transform* parent = engine.Parent(engine.TransformOf(radio));
     if (radio.groupByParent && parent != nullptr)
-        radio.SetGroup(GetPanelEngine().TransformInstanceId(parent));
+        radio.SetGroup(PanelScriptCalls::TransformInstanceId(parent));
     else
         radio.SetGroup(radio.radioGroupNumber);
 }

@@ -1,6 +1,6 @@
 #include "TouchUI/Controls/PanelTab.h"
 #include "TouchUI/Controls/ControlEngine.h"
-#include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/Panels/PanelScriptCalls.h"
 #include "TouchUI/Panels/PanelManager.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 
@@ -46,7 +46,7 @@ void PanelTab::Start()
     {
         panelManager = dynamic_cast<PanelManager*>(panel->get_Container());
         if (panelManager == nullptr)
-            GetPanelEngine().RaiseInvalidCast("a panel tab's panel belongs to a container that is no panel manager");
+            PanelScriptCalls::RaiseInvalidCast("a panel tab's panel belongs to a container that is no panel manager");
     }
     panelShowing = initialValue;
     set_Value(initialValue);
@@ -75,7 +75,7 @@ void PanelTab::set_Value(bool v)
     else
     {
         if (panel == nullptr)
-            GetPanelEngine().RaiseNullReference("a panel tab without a panel or a panel manager");
+            PanelScriptCalls::RaiseNullReference("a panel tab without a panel or a panel manager");
         if (v)
             panel->Enter();
         else

@@ -4,7 +4,7 @@
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/Panels/PanelScriptCalls.h"
 
 using namespace OrvelEngine;
 using ControlSharedLogic::Live;
@@ -140,12 +140,12 @@ void RadioButton::SetGroup(int32_t number)
 
 void RadioButton::SetGroup(GameObject* gameObject)
 {
-    SetGroup(GetPanelEngine().TransformInstanceId(GetPanelEngine().TransformOf(gameObject)));
+    SetGroup(PanelScriptCalls::TransformInstanceId(PanelScriptCalls::TransformOf(gameObject)));
 }
 
 void RadioButton::SetGroup(Transform* transform)
 {
-    SetGroup(GetPanelEngine().TransformInstanceId(transform));
+    SetGroup(PanelScriptCalls::TransformInstanceId(transform));
 }
 
 // --- States ---------------------------------------------------------------------------

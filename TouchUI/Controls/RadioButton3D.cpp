@@ -3,7 +3,7 @@
 #include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/Panels/PanelScriptCalls.h"
 
 using namespace OrvelEngine;
 
@@ -118,7 +118,7 @@ void RadioButton3D::SetGroup(GameObject* gameObject)
 {
     // The transform's hash code is its instance id, as for the sprite
     // radio buttons, so both kinds under one parent share a group.
-    SetGroup(GetPanelEngine().TransformInstanceId(GetPanelEngine().TransformOf(gameObject)));
+    SetGroup(PanelScriptCalls::TransformInstanceId(PanelScriptCalls::TransformOf(gameObject)));
 }
 
 // --- States ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "TouchUI/Controls/RadioGroup.h"
 #include <algorithm>
 #include "Runtime/Core/Utilities/StartupShutdown.h"
-#include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/Panels/PanelScriptCalls.h"
 
 std::vector<std::unique_ptr<RadioGroup>> RadioGroup::groups;
 
@@ -43,8 +43,7 @@ IRadioGroupMember* RadioGroup::GetSelectedMember(int32_t number)
 
 IRadioGroupMember* RadioGroup::GetSelectedMember(OrvelEngine::GameObject* gameObject)
 {
-    PanelEngine& objects = GetPanelEngine();
-    return GetSelectedMember(objects.TransformInstanceId(objects.TransformOf(gameObject)));
+    return GetSelectedMember(PanelScriptCalls::TransformInstanceId(PanelScriptCalls::TransformOf(gameObject)));
 }
 
 void RadioGroup::Remove(IRadioGroupMember* member)

@@ -44,7 +44,7 @@ void Log(const std::string& text, bool warning)
 class ScriptApiControlEngine final : public ControlEngine
 {
 public:
-    bool IsPlaying() override { return Application::get_isPlaying(); }
+    bool IsPlaying() override { return KitScriptApi::IsPlaying(); }
     bool IsLive(const void* engineObject) override
     {
         return engineObject != nullptr &&

@@ -45,7 +45,7 @@ public:
         GameObject* owner = component.get_ownerGameObject().Get();
         if (owner == nullptr)
             return;
-        if (Application::get_isPlaying())
+        if (KitScriptApi::IsPlaying())
             Object::Destroy(Ref<Object>(owner));
         else
             Object::DestroyImmediate(Ref<Object>(owner));

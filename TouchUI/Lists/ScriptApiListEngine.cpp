@@ -204,7 +204,7 @@ public:
         if (holder != nullptr && object != nullptr)
             holder->set_layer(object->get_layer());
     }
-    bool IsPlaying() override { return Application::get_isPlaying(); }
+    bool IsPlaying() override { return KitScriptApi::IsPlaying(); }
     float RealTime() override { return Time::get_realtimeSinceStartup(); }
     void LogWarning(const std::string& text) override
     {

@@ -5,7 +5,7 @@
 #include "TouchUI/Controls/ControlEngine.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 #include "TouchUI/Lists/ScrollList.h"
-#include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/Panels/PanelScriptCalls.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
 
 using namespace OrvelEngine;
@@ -77,13 +77,12 @@ void ListItemContainer::Start()
 
 void ListItemContainer::PutOnUILayer(GameObject* go)
 {
-    PanelEngine& objects = GetPanelEngine();
-    GameObject* manager = objects.UIManagerObject();
+    GameObject* manager = PanelScriptCalls::UIManagerObject();
     if (manager == nullptr || go == nullptr)
         return;
-    const int32_t layer = objects.Layer(manager);
-    if (objects.Layer(get_gameObject()) == layer)
-        objects.SetLayerRecursively(go, layer);
+    const int32_t layer = manager->get_layer();
+    if (get_gameObject()->get_layer() == layer)
+        PanelScriptCalls::SetLayerRecursively(go, layer);
 }
 
 void ListItemContainer::TellOuterAdded(GameObject* go)
@@ -171,8 +170,7 @@ void ListItemContainer::RemoveChild(GameObject* go)
 
 void ListItemContainer::AdoptChild(GameObject* go)
 {
-    PanelEngine& objects = GetPanelEngine();
-    objects.SetParent(objects.TransformOf(go), get_transform());
+    PanelScriptCalls::SetParent(PanelScriptCalls::TransformOf(go), get_transform());
     AddChild(go);
 }
 

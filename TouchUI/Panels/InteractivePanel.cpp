@@ -1,17 +1,17 @@
 #include "TouchUI/Panels/InteractivePanel.h"
 #include <algorithm>
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Input/DragDropHandler.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/Panels/PanelScriptCalls.h"
 
 using OrvelEngine::Vector3;
 
 bool StillOverPanel(OrvelEngine::Collider* collider, POINTER_INFO& ptr, bool& hasCollider)
 {
-    PanelEngine& engine = GetPanelEngine();
-    hasCollider = collider != nullptr && engine.IsLive(collider);
-    if (!hasCollider || !engine.ColliderRaycast(collider, ptr.ray, ptr.rayLength))
+    hasCollider = collider != nullptr && PanelScriptCalls::IsLive(collider);
+    if (!hasCollider || !PanelScriptCalls::ColliderRaycast(collider, ptr.ray, ptr.rayLength))
         return false;
     ptr.eventKind = ptr.eventKind == InputEvent::LeftTarget ? InputEvent::Move : InputEvent::Release;
     return true;
@@ -49,11 +49,10 @@ void InteractivePanel::SetPanelState(int32_t state)
 
 void InteractivePanel::Drag(const POINTER_INFO& ptr)
 {
-    PanelEngine& engine = GetPanelEngine();
     OrvelEngine::Transform* transform = get_transform();
     // The panel's own plane, as the finger's rays meet it now and before.
-    const Vector3 position = engine.Position(transform);
-    const DragPlaneEquation plane = DragPlaneEquation::Through(Vector3::op_UnaryNegation(engine.ForwardAxis(transform)), position);
+    const Vector3 position = transform->get_position();
+    const DragPlaneEquation plane = DragPlaneEquation::Through(Vector3::op_UnaryNegation(transform->get_forwardAxis()), position);
     auto hit = [&](const OrvelEngine::Ray& ray) { return Vector3::op_Addition(ray.m_Origin, Vector3::op_Multiply(ray.m_Direction, plane.Intersect(ray))); };
     Vector3 moved = Vector3::op_Addition(position, Vector3::op_Subtraction(hit(ptr.ray), hit(ptr.lastRay)));
     if (constrainToDragArea)
@@ -62,7 +61,7 @@ void InteractivePanel::Drag(const POINTER_INFO& ptr)
         moved.y = std::clamp(moved.y, dragAreaMin.y, std::max(dragAreaMin.y, dragAreaMax.y));
         moved.z = std::clamp(moved.z, dragAreaMin.z, std::max(dragAreaMin.z, dragAreaMax.z));
     }
-    engine.SetPosition(transform, moved);
+    transform->set_position(moved);
     SetPanelState(kDragged);
 }
 
@@ -121,7 +120,7 @@ void BiStateInteractivePanel::SetPanelState(int32_t state)
     if (hideOnEmptyPress || hideOnOutsidePress)
     {
         if (!UIManager::Exists())
-            GetPanelEngine().RaiseNullReference("a panel that hides on presses needs a UI manager");
+            PanelScriptCalls::RaiseNullReference("a panel that hides on presses needs a UI manager");
         UIManager* manager = UIManager::get_instance();
         const PointerInfoDelegate::Entry listener{this, &BiStateInteractivePanel::OutsidePress};
         if (state != kShown)
@@ -206,9 +205,8 @@ void BiStateInteractivePanel::OutsidePress(void* self, POINTER_INFO ptr)
     }
     if (!panel->hideOnOutsidePress)
         return;
-    PanelEngine& engine = GetPanelEngine();
     OrvelEngine::Transform* own = panel->get_transform();
-    for (OrvelEngine::Transform* t = ptr.target->get_transform(); t != nullptr; t = engine.Parent(t))
+    for (OrvelEngine::Transform* t = ptr.target->get_transform(); t != nullptr; t = PanelScriptCalls::Parent(t))
         if (t == own)
             return;
     panel->SetPanelState(kHidden);

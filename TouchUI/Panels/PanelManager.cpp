@@ -1,8 +1,9 @@
 #include "TouchUI/Panels/PanelManager.h"
 #include <algorithm>
+#include "ScriptAPI/GameObject.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/Panels/PanelScriptCalls.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 
 using OrvelEngine::GameObject;
@@ -48,27 +49,27 @@ void PanelManager::OnAfterDeserialize()
 
 PanelManager* PanelManager::Create(const std::string& name, OrvelEngine::Vector3 position)
 {
-    return GetPanelEngine().CreatePanelManager(name, position);
+    return PanelScriptCalls::CreatePanelManager(name, position);
 }
 
 void PanelManager::SetLayerRecursively(GameObject* gameObject, int32_t layer)
 {
-    GetPanelEngine().SetLayerRecursively(gameObject, layer);
+    PanelScriptCalls::SetLayerRecursively(gameObject, layer);
 }
 
 GameObject* PanelManager::get_gameObject()
 {
-    return GetPanelEngine().ManagerObject(*this);
+    return get_ownerGameObject().Get();
 }
 
 OrvelEngine::Transform* PanelManager::get_transform()
 {
-    return GetPanelEngine().TransformOf(get_gameObject());
+    return PanelScriptCalls::TransformOf(get_gameObject());
 }
 
 std::string PanelManager::get_name()
 {
-    return GetPanelEngine().ObjectName(get_gameObject());
+    return PanelScriptCalls::ObjectName(get_gameObject());
 }
 
 void PanelManager::Awake()
@@ -105,13 +106,12 @@ bool PanelManager::RunStartupFirstPart()
 
 void PanelManager::RunStartupSecondPart()
 {
-    PanelEngine& engine = GetPanelEngine();
     // By index: deactivating may reach back into the list.
     for (size_t i = 0; i < panels.size(); ++i)
     {
         UIPanelBase* panel = panels[i];
         if (panel != startPanel && panel != currentPanel)
-            engine.SetActive(panel->get_gameObject(), false);
+            panel->get_gameObject()->SetActive(false);
     }
 }
 
@@ -119,7 +119,7 @@ void PanelManager::RunStartup()
 {
     // Started by name, as a routine of its own: it runs to its first wait
     // before the call returns.
-    GetPanelEngine().StartPanelManagerRoutine(*this);
+    PanelScriptCalls::StartPanelManagerRoutine(*this);
 }
 
 void PanelManager::SortPanels()
@@ -130,13 +130,12 @@ void PanelManager::SortPanels()
 
 void PanelManager::CollectPanels()
 {
-    PanelEngine& engine = GetPanelEngine();
     panels.clear();
     GameObject* own = get_gameObject();
-    const int32_t layer = engine.Layer(own);
-    for (UIPanelBase* panel : engine.PanelsBelow(own))
+    const int32_t layer = own->get_layer();
+    for (UIPanelBase* panel : PanelScriptCalls::PanelsBelow(own))
     {
-        engine.SetLayerRecursively(panel->get_gameObject(), layer);
+        PanelScriptCalls::SetLayerRecursively(panel->get_gameObject(), layer);
         if (panel->AcceptContainer(this))
             panels.push_back(panel);
     }
@@ -147,10 +146,9 @@ void PanelManager::DeactivateAllButCurrent()
 {
     if (!initialized || !currentPanelOnly)
         return;
-    PanelEngine& engine = GetPanelEngine();
     for (size_t i = 0; i < panels.size(); ++i)
         if (panels[i] != currentPanel)
-            engine.SetActive(panels[i]->get_gameObject(), false);
+            panels[i]->get_gameObject()->SetActive(false);
 }
 
 // --- Transitions ---------------------------------------------------------------------
@@ -172,11 +170,10 @@ void PanelManager::OnPanelTransitionEnded(void* self, UIPanelBase*, KitoTransiti
 
 void PanelManager::ActivateForEntry(UIPanelBase* panel)
 {
-    PanelEngine& engine = GetPanelEngine();
-    if (!currentPanelOnly || engine.ActiveInHierarchy(panel->get_gameObject()))
+    if (!currentPanelOnly || PanelScriptCalls::ActiveInHierarchy(panel->get_gameObject()))
         return;
     panel->Start();
-    engine.SetActive(panel->get_gameObject(), true);
+    panel->get_gameObject()->SetActive(true);
 }
 
 void PanelManager::MarkNoCurrentPanel()
@@ -205,9 +202,8 @@ int32_t PanelManager::PositionOf(UIPanelBase* panel)
 
 UIPanelBase* PanelManager::FindByName(const std::string& name)
 {
-    PanelEngine& engine = GetPanelEngine();
     for (UIPanelBase* panel : panels)
-        if (KitNamesMatch(engine.ObjectName(panel->get_gameObject()), name))
+        if (KitNamesMatch(PanelScriptCalls::ObjectName(panel->get_gameObject()), name))
             return panel;
     return nullptr;
 }
@@ -217,7 +213,7 @@ UIPanelBase* PanelManager::FindByIndex(int32_t index)
     for (UIPanelBase* panel : panels)
         if (panel->panelIndex == index)
             return panel;
-    GetPanelEngine().LogWarning(KitLiterals::kPanelManagerNoIndex + std::to_string(index));
+    PanelScriptCalls::LogWarning(KitLiterals::kPanelManagerNoIndex + std::to_string(index));
     return nullptr;
 }
 
@@ -236,13 +232,12 @@ void PanelManager::EnterPanel(UIPanelBase* panel, PanelMoveDirection dir)
     RunStartup();
     if (panel == currentPanel)
         return;
-    PanelEngine& engine = GetPanelEngine();
-    if (panel == nullptr || !engine.IsLive(panel))
+    if (panel == nullptr || !PanelScriptCalls::IsLive(panel))
     {
         // With a given direction the old panel has been told to exit first.
         if (dir != PanelMoveDirection::Auto && currentPanel != nullptr)
             StartPanelTransition(currentPanel, IsBack(dir) ? kPanelExitBack : kPanelExitForward);
-        engine.RaiseNullReference("the panel to enter is missing");
+        PanelScriptCalls::RaiseNullReference("the panel to enter is missing");
     }
     dir = Resolve(panel, dir);
     if (currentPanel != nullptr)
@@ -271,7 +266,7 @@ void PanelManager::EnterPanelAtOnce(UIPanelBase* panel, PanelMoveDirection dir)
 {
     RunStartup();
     UIPanelBase* old = currentPanel;
-    if (panel != nullptr && GetPanelEngine().IsLive(panel))
+    if (panel != nullptr && PanelScriptCalls::IsLive(panel))
         dir = Resolve(panel, dir);
     EnterPanel(panel, dir);
     // The current panel entered before: a running enter of it is finished.
@@ -325,7 +320,7 @@ bool PanelManager::StepForward()
         {
             i = -1;
             if (count == 0)
-                GetPanelEngine().RaiseIndexOutOfRange(0);
+                PanelScriptCalls::RaiseIndexOutOfRange(0);
         }
         else
         {
@@ -360,7 +355,7 @@ bool PanelManager::StepBack()
                 // An empty manager has no panel to wrap to: the same index
                 // error as a step forward, never a read outside the list.
                 if (count == 0)
-                    GetPanelEngine().RaiseIndexOutOfRange(-1);
+                    PanelScriptCalls::RaiseIndexOutOfRange(-1);
                 c = count;
             }
             else
@@ -406,7 +401,7 @@ bool PanelManager::StepBack()
 
 void PanelManager::AddChild(GameObject* child)
 {
-    UIPanelBase* panel = child != nullptr ? GetPanelEngine().PanelOn(child) : nullptr;
+    UIPanelBase* panel = child != nullptr ? PanelScriptCalls::PanelOn(child) : nullptr;
     if (panel == nullptr || std::find(panels.begin(), panels.end(), panel) != panels.end())
         return;
     panels.push_back(panel);
@@ -416,7 +411,7 @@ void PanelManager::AddChild(GameObject* child)
 
 void PanelManager::RemoveChild(GameObject* child)
 {
-    UIPanelBase* panel = child != nullptr ? GetPanelEngine().PanelOn(child) : nullptr;
+    UIPanelBase* panel = child != nullptr ? PanelScriptCalls::PanelOn(child) : nullptr;
     if (panel == nullptr)
         return;
     auto found = std::find(panels.begin(), panels.end(), panel);
@@ -428,23 +423,21 @@ void PanelManager::RemoveChild(GameObject* child)
 void PanelManager::AdoptChild(GameObject* child)
 {
     AddChild(child);
-    PanelEngine& engine = GetPanelEngine();
-    engine.SetParent(engine.TransformOf(child), get_transform());
+    PanelScriptCalls::SetParent(PanelScriptCalls::TransformOf(child), get_transform());
 }
 
 bool PanelManager::AcceptContainer(IControlContainer* candidate)
 {
-    PanelEngine& engine = GetPanelEngine();
     auto* candidateObject = dynamic_cast<IUIObject*>(candidate);
     OrvelEngine::Transform* candidateTransform = candidateObject != nullptr ? candidateObject->get_transform() : nullptr;
-    for (OrvelEngine::Transform* t = engine.Parent(get_transform()); t != nullptr; t = engine.Parent(t))
+    for (OrvelEngine::Transform* t = PanelScriptCalls::Parent(get_transform()); t != nullptr; t = PanelScriptCalls::Parent(t))
     {
         if (t == candidateTransform)
         {
             container = candidate;
             return true;
         }
-        if (engine.HasContainerOn(engine.ObjectOf(t)))
+        if (PanelScriptCalls::HasContainerOn(PanelScriptCalls::ObjectOf(t)))
             return false;
     }
     return false;

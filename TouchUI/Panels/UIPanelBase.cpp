@@ -1,10 +1,12 @@
 #include "TouchUI/Panels/UIPanelBase.h"
 #include <algorithm>
 #include <cctype>
+#include "ScriptAPI/GameObject.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/KitScriptApi.h"
+#include "TouchUI/Panels/PanelScriptCalls.h"
 
 using OrvelEngine::GameObject;
 
@@ -75,12 +77,12 @@ std::unique_ptr<std::vector<std::string>> UIPanelBase::GetTransitionNames()
 
 GameObject* UIPanelBase::get_gameObject()
 {
-    return GetPanelEngine().OwnerObject(*this);
+    return get_ownerGameObject().Get();
 }
 
 OrvelEngine::Transform* UIPanelBase::get_transform()
 {
-    return GetPanelEngine().TransformOf(get_gameObject());
+    return PanelScriptCalls::TransformOf(get_gameObject());
 }
 
 std::string UIPanelBase::get_name()
@@ -91,7 +93,7 @@ std::string UIPanelBase::get_name()
 
 void UIPanelBase::Awake()
 {
-    panelCollider = GetPanelEngine().ColliderOn(get_gameObject());
+    panelCollider = PanelScriptCalls::ColliderOn(get_gameObject());
 }
 
 void UIPanelBase::Start()
@@ -102,7 +104,7 @@ void UIPanelBase::Start()
     CollectChildren();
     TransitionGroup* group = get_Transitions();
     if (group == nullptr)
-        GetPanelEngine().RaiseNullReference("the panel has no transition list");
+        PanelScriptCalls::RaiseNullReference("the panel has no transition list");
     for (const auto& transition : group->list)
         transition->SetMainObject(get_gameObject());
     SetupTransitions();
@@ -110,21 +112,20 @@ void UIPanelBase::Start()
 
 void UIPanelBase::CollectChildren()
 {
-    PanelEngine& engine = GetPanelEngine();
     GameObject* own = get_gameObject();
     childControls->Clear();
     m_ControlNodes.clear();
     // Every child compares its layer with the UI manager's: a scene without
     // a manager cannot collect children.
     auto adoptLayer = [&](GameObject* child) {
-        GameObject* managerObject = UIManager::Exists() ? engine.UIManagerObject() : nullptr;
+        GameObject* managerObject = UIManager::Exists() ? PanelScriptCalls::UIManagerObject() : nullptr;
         if (managerObject == nullptr)
-            engine.RaiseNullReference("a panel collects its children only in a scene with a UI manager");
-        const int32_t uiLayer = engine.Layer(managerObject);
-        if (engine.Layer(own) == uiLayer)
-            engine.SetLayerRecursively(child, uiLayer);
+            PanelScriptCalls::RaiseNullReference("a panel collects its children only in a scene with a UI manager");
+        const int32_t uiLayer = managerObject->get_layer();
+        if (own->get_layer() == uiLayer)
+            PanelScriptCalls::SetLayerRecursively(child, uiLayer);
     };
-    for (IUIObject* control : engine.ControlsBelow(own))
+    for (IUIObject* control : PanelScriptCalls::ControlsBelow(own))
     {
         if (control == static_cast<IUIObject*>(this) || control->get_gameObject() == own)
             continue;
@@ -132,7 +133,7 @@ void UIPanelBase::CollectChildren()
         AppendOwned(*childControls, m_ControlNodes, control);
         control->AcceptContainer(this);
     }
-    for (UIPanelBase* panel : engine.PanelsBelow(own))
+    for (UIPanelBase* panel : PanelScriptCalls::PanelsBelow(own))
     {
         if (panel == this || panel->get_gameObject() == own)
             continue;
@@ -144,7 +145,7 @@ void UIPanelBase::CollectChildren()
 
 bool UIPanelBase::Record(GameObject* gameObject)
 {
-    const int32_t id = GetPanelEngine().InstanceId(gameObject);
+    const int32_t id = PanelScriptCalls::InstanceId(gameObject);
     return affectedObjects.emplace(id, gameObject).second;
 }
 
@@ -175,10 +176,9 @@ void UIPanelBase::SetupTransitions()
         Record(gameObject);
     }
     GameObject* own = get_gameObject();
-    PanelEngine& engine = GetPanelEngine();
-    for (GameObject* gameObject : engine.AnimatedObjectsBelow(own))
+    for (GameObject* gameObject : PanelScriptCalls::AnimatedObjectsBelow(own))
     {
-        if (gameObject == own || affectedObjects.count(engine.InstanceId(gameObject)) != 0)
+        if (gameObject == own || affectedObjects.count(PanelScriptCalls::InstanceId(gameObject)) != 0)
             continue;
         AddToEveryTransition(gameObject);
         Record(gameObject);
@@ -196,7 +196,7 @@ void UIPanelBase::AddAffectedObject(GameObject* gameObject)
 
 void UIPanelBase::RemoveAffectedObject(GameObject* gameObject)
 {
-    auto found = affectedObjects.find(GetPanelEngine().InstanceId(gameObject));
+    auto found = affectedObjects.find(PanelScriptCalls::InstanceId(gameObject));
     if (found == affectedObjects.end())
         return;
     affectedObjects.erase(found);
@@ -221,17 +221,16 @@ void UIPanelBase::set_Container(IControlContainer* value)
 
 bool UIPanelBase::AcceptContainer(IControlContainer* candidate)
 {
-    PanelEngine& engine = GetPanelEngine();
     auto* candidateObject = dynamic_cast<IUIObject*>(candidate);
     OrvelEngine::Transform* candidateTransform = candidateObject != nullptr ? candidateObject->get_transform() : nullptr;
-    for (OrvelEngine::Transform* t = engine.Parent(get_transform()); t != nullptr; t = engine.Parent(t))
+    for (OrvelEngine::Transform* t = PanelScriptCalls::Parent(get_transform()); t != nullptr; t = PanelScriptCalls::Parent(t))
     {
         if (t == candidateTransform)
         {
             set_Container(candidate);
             return true;
         }
-        if (engine.HasContainerOn(engine.ObjectOf(t)))
+        if (PanelScriptCalls::HasContainerOn(PanelScriptCalls::ObjectOf(t)))
             return false;
     }
     return false;
@@ -239,16 +238,15 @@ bool UIPanelBase::AcceptContainer(IControlContainer* candidate)
 
 void UIPanelBase::AddChild(GameObject* child)
 {
-    PanelEngine& engine = GetPanelEngine();
     if (child == nullptr)
-        engine.RaiseNullReference("a panel cannot add a missing child");
-    if (IUIObject* control = engine.ControlOn(child))
+        PanelScriptCalls::RaiseNullReference("a panel cannot add a missing child");
+    if (IUIObject* control = PanelScriptCalls::ControlOn(child))
     {
         if (control->get_Container() != this)
             control->set_Container(this);
         AppendOwned(*childControls, m_ControlNodes, control);
     }
-    else if (UIPanelBase* panel = engine.PanelOn(child); panel != nullptr && engine.IsLive(panel))
+    else if (UIPanelBase* panel = PanelScriptCalls::PanelOn(child); panel != nullptr && PanelScriptCalls::IsLive(panel))
     {
         if (panel->get_Container() != this)
             panel->set_Container(this);
@@ -259,16 +257,15 @@ void UIPanelBase::AddChild(GameObject* child)
 
 void UIPanelBase::RemoveChild(GameObject* child)
 {
-    PanelEngine& engine = GetPanelEngine();
     if (child == nullptr)
-        engine.RaiseNullReference("a panel cannot remove a missing child");
-    if (IUIObject* control = engine.ControlOn(child))
+        PanelScriptCalls::RaiseNullReference("a panel cannot remove a missing child");
+    if (IUIObject* control = PanelScriptCalls::ControlOn(child))
     {
         RemoveFirst(*childControls, m_ControlNodes, control);
         if (control->get_Container() == this)
             control->set_Container(nullptr);
     }
-    else if (UIPanelBase* panel = engine.PanelOn(child); panel != nullptr && engine.IsLive(panel))
+    else if (UIPanelBase* panel = PanelScriptCalls::PanelOn(child); panel != nullptr && PanelScriptCalls::IsLive(panel))
     {
         RemoveFirst(*childPanels, m_PanelNodes, panel);
         if (panel->get_Container() == this)
@@ -280,8 +277,7 @@ void UIPanelBase::RemoveChild(GameObject* child)
 void UIPanelBase::AdoptChild(GameObject* child)
 {
     AddChild(child);
-    PanelEngine& engine = GetPanelEngine();
-    engine.SetParent(engine.TransformOf(child), get_transform());
+    PanelScriptCalls::SetParent(PanelScriptCalls::TransformOf(child), get_transform());
 }
 
 void UIPanelBase::RunTransition(int32_t index, bool entering)
@@ -292,21 +288,21 @@ void UIPanelBase::RunTransition(int32_t index, bool entering)
     // Only the four roles can block input: any other index is the
     // caller's error, raised after the running transition has ended.
     if (index < 0 || index >= kPanelRoleCount)
-        GetPanelEngine().RaiseIndexOutOfRange(index);
+        PanelScriptCalls::RaiseIndexOutOfRange(index);
     if (blockInputWhileRunning[index])
     {
         if (!UIManager::Exists())
-            GetPanelEngine().RaiseNullReference("a transition that blocks input needs a UI manager");
+            PanelScriptCalls::RaiseNullReference("a transition that blocks input needs a UI manager");
         UIManager::blockInput = true;
         ++UIManager::blockInputCount;
     }
     TransitionGroup* group = get_Transitions();
     if (index >= static_cast<int32_t>(group->list.size()))
-        GetPanelEngine().RaiseIndexOutOfRange(index);
+        PanelScriptCalls::RaiseIndexOutOfRange(index);
     currentTransition = group->list[static_cast<size_t>(index)].get();
     if (entering && activateWithTransitions)
     {
-        GetPanelEngine().SetActive(get_gameObject(), true);
+        get_gameObject()->SetActive(true);
         Start();
     }
     currentTransition->Start();
@@ -318,7 +314,7 @@ void UIPanelBase::StartTransition(int32_t index)
         Start();
     TransitionGroup* group = get_Transitions();
     if (group == nullptr)
-        GetPanelEngine().RaiseNullReference("the panel has no transition list");
+        PanelScriptCalls::RaiseNullReference("the panel has no transition list");
     RunTransition(index, index == kPanelEnterForward || index == kPanelEnterBack);
 }
 
@@ -328,7 +324,7 @@ void UIPanelBase::StartTransition(const std::string& name)
         Start();
     TransitionGroup* group = get_Transitions();
     if (group == nullptr)
-        GetPanelEngine().RaiseNullReference("the panel has no transition list");
+        PanelScriptCalls::RaiseNullReference("the panel has no transition list");
     // Every match starts, in array order: a later one stops the one before.
     for (size_t i = 0; i < group->list.size(); ++i)
     {
@@ -347,7 +343,7 @@ void UIPanelBase::TransitionCompleted(void* self, KitoTransition* transition)
     panel->currentTransition = nullptr;
     if (panel->activateWithTransitions &&
         (transition == panel->GetTransition(kPanelExitForward) || transition == panel->GetTransition(kPanelExitBack)))
-        GetPanelEngine().SetActive(panel->get_gameObject(), false);
+        panel->get_gameObject()->SetActive(false);
     if (!panel->oneShotEndCallback.IsEmpty())
     {
         // Cleared first: the callback may register the next one.
@@ -383,8 +379,7 @@ void UIPanelBase::HandleDragDrop(KitoDragDropParams params)
 
 void UIPanelBase::OnDisable()
 {
-    PanelEngine& engine = GetPanelEngine();
-    if (!engine.IsPlaying())
+    if (!KitScriptApi::IsPlaying())
         return;
     if (AnimationRunner::Exists())
         AnimationRunner::Stop(get_gameObject(), false);

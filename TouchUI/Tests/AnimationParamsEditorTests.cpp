@@ -1,8 +1,11 @@
 // The animation record and its editor: defaults and copies, then the editor
 // drawn through recording editor fields and the immediate-mode GUI's
-// stand-in: which rows each kind shows, edits landing in the record, the
-// changed flag reaching the owning transition, the buttons that read and
-// write the subject, and the caller errors.
+// stand-in (the engine has no immediate-mode GUI bodies to draw with), over
+// subjects that are real objects on the kit's player bench: which rows each
+// kind shows, edits landing in the record, the changed flag reaching the
+// owning transition, the buttons that read and write the subject (a real
+// transform, a real screen placement), and the caller errors, raised as the
+// runtime's exceptions.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -11,7 +14,8 @@
 #include "TouchUI/Animation/AnimationParams.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/KitAliases.h"
-#include "TouchUI/TestSupport/RecordingAnimationEngine.h"
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
+#include "TouchUI/Tests/AnimationPlayerBench.h"
 #include "TouchUI/TestSupport/RecordingEditorFields.h"
 
 namespace AnimationParamsEditorTests
@@ -28,16 +32,26 @@ bool Contains(const std::vector<std::string>& list, const std::string& entry)
     return std::find(list.begin(), list.end(), entry) != list.end();
 }
 
-class AnimationParamsEditorTest : public ::testing::Test
+using kit_player::AnimatedObject;
+
+class AnimationParamsEditorTest : public kit_player::AnimationPlayerBench
 {
 protected:
-    RecordingAnimationEngine engine;
+    AnimationParamsEditorTest() : AnimationPlayerBench("animation-params-editor") {}
+
     FakeEditorGui imgui;
     RecordingEditorFields fields{imgui};
     KitoTransition transition{"enter"};
     AnimationParams params{&transition};
 
-    void Draw(AnimationKind kind, FakeAnimatedObject* subject = nullptr, bool inspector = true)
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartAnimationBench({})); }
+    void TearDown() override
+    {
+        transition.Finalize();
+        StopAnimationBench();
+    }
+
+    void Draw(AnimationKind kind, AnimatedObject* subject = nullptr, bool inspector = true)
     {
         params.DrawEditor(kind, subject != nullptr ? subject->AsGameObject() : nullptr, &fields, inspector);
     }
@@ -88,8 +102,8 @@ TEST_F(AnimationParamsEditorTest, ANewRecordIsAWhiteLinearToAndCopiesKeepTheirOw
 TEST_F(AnimationParamsEditorTest, LoopingTogglesOnlyForEndlessRunsAndEasingAndModeOnlyForTweens)
 {
     const int tweens[] = {1, 2, 3, 4, 9, 11, 15, 16, 17, 18, 19, 20};
-    FakeAnimatedObject& subject = engine.NewObject("subject");
-    subject.placement.present = true;
+    AnimatedObject& subject = NewObject("subject");
+    ASSERT_NE(GivePlacement(subject, Vector3{}), nullptr);
     for (int k = 0; k < kAnimationKindCount; ++k)
     {
         const bool tween = std::find(std::begin(tweens), std::end(tweens), k) != std::end(tweens);
@@ -110,7 +124,7 @@ TEST_F(AnimationParamsEditorTest, LoopingTogglesOnlyForEndlessRunsAndEasingAndMo
             EXPECT_EQ(fields.drawn[1], std::string("float ") + Text::kDuration);
         }
     }
-    EXPECT_TRUE(engine.errors.empty());
+    EXPECT_EQ(Logged(kLogKindError), std::vector<std::string>());
 }
 
 TEST_F(AnimationParamsEditorTest, EditsLandInTheRecordAndMarkTheTransitionOnlyWhenSomethingChanged)
@@ -175,7 +189,7 @@ TEST_F(AnimationParamsEditorTest, EachKindDrawsItsOwnValuesPerMode)
         {AnimationKind::SpinEuler, AnimationMode::FromTo, {std::string("vector ") + Text::kVectorFrom, std::string("vector ") + Text::kVectorTo}},
         {AnimationKind::ClipPlay, AnimationMode::To, {std::string("text ") + Text::kClip, std::string("float ") + Text::kWeight}},
     };
-    FakeAnimatedObject& subject = engine.NewObject("subject");
+    AnimatedObject& subject = NewObject("subject");
     for (const Case& c : cases)
     {
         fields.drawn.clear();
@@ -203,8 +217,8 @@ TEST_F(AnimationParamsEditorTest, EachKindDrawsItsOwnValuesPerMode)
 
 TEST_F(AnimationParamsEditorTest, TheButtonsTakeTheSubjectsValueOrShowTheFieldsOnIt)
 {
-    FakeAnimatedObject& subject = engine.NewObject("box");
-    subject.scale = Vector3{3, 4, 5};
+    AnimatedObject& subject = NewObject("box");
+    subject.SetLocalScale(Vector3{3, 4, 5});
     params.mode = AnimationMode::To;
     params.vector1 = Vector3{7, 7, 7};
     Draw(AnimationKind::Grow, &subject);
@@ -222,7 +236,7 @@ TEST_F(AnimationParamsEditorTest, TheButtonsTakeTheSubjectsValueOrShowTheFieldsO
     Draw(AnimationKind::Grow, &subject);
     EXPECT_EQ(params.vector1, (Vector3{3, 4, 5}));
     EXPECT_TRUE(transition.customized);
-    EXPECT_EQ(subject.scale, (Vector3{3, 4, 5}));
+    EXPECT_EQ(subject.LocalScale(), (Vector3{3, 4, 5}));
 
     // "Set" shows the field's value on the subject, without an edit.
     transition.customized = false;
@@ -230,27 +244,34 @@ TEST_F(AnimationParamsEditorTest, TheButtonsTakeTheSubjectsValueOrShowTheFieldsO
     imgui.log.clear();
     imgui.buttonsToPress = {useCurrent + 1};
     Draw(AnimationKind::Grow, &subject);
-    EXPECT_EQ(subject.scale, (Vector3{1, 2, 1}));
+    EXPECT_EQ(subject.LocalScale(), (Vector3{1, 2, 1}));
     EXPECT_EQ(params.vector1, (Vector3{1, 2, 1}));
     EXPECT_FALSE(transition.customized);
 
     // On a screen slide the set button moves the placement and places it.
-    subject.placement.present = true;
+    ScreenPlacement* placement = GivePlacement(subject, Vector3{});
+    ASSERT_NE(placement, nullptr);
+    const int placedBefore = subject.counter->placements;
     params.vector1 = Vector3{100, -20, 5};
     imgui.log.clear();
     imgui.buttonsToPress = {useCurrent + 1};
     Draw(AnimationKind::ScreenSlide, &subject);
-    EXPECT_EQ(subject.screenPosition, (Vector3{100, -20, 5}));
-    EXPECT_EQ(subject.placementPositions, 1);
+    EXPECT_EQ(placement->screenOffset, (Vector3{100, -20, 5}));
+    EXPECT_EQ(subject.counter->placements, placedBefore + 1);
+    const Vector3 placed = placement->ScreenToWorldPosition(Vector3{100, -20, 5});
+    EXPECT_NEAR(subject.Position().x, placed.x, 1e-4F);
+    EXPECT_NEAR(subject.Position().y, placed.y, 1e-4F);
+    EXPECT_NEAR(subject.Position().z, placed.z, 1e-4F);
 }
 
 TEST_F(AnimationParamsEditorTest, AScreenSlideWithoutAPlacementLogsAndDrawsOnlyTheCommonRows)
 {
-    FakeAnimatedObject& subject = engine.NewObject("Loose Panel");
+    AnimatedObject& subject = NewObject("Loose Panel");
     fields.floats[Text::kDuration] = 2.0F;
     Draw(AnimationKind::ScreenSlide, &subject);
-    ASSERT_EQ(engine.errors.size(), 1U);
-    EXPECT_EQ(engine.errors[0], std::string(Text::kNoPlacementBefore) + "Loose Panel" + Text::kNoPlacementAfter);
+    const std::vector<std::string> errors = Logged(kLogKindError);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_EQ(errors[0], std::string(Text::kNoPlacementBefore) + "Loose Panel" + Text::kNoPlacementAfter);
     EXPECT_EQ(params.duration, 2.0F);
     EXPECT_FALSE(Contains(fields.drawn, std::string("vector ") + Text::kVectorDestination));
     EXPECT_TRUE(transition.customized);
@@ -282,20 +303,13 @@ TEST_F(AnimationParamsEditorTest, TheClipRowClampsTheWeightAndTheCompactLayoutAd
 
 TEST_F(AnimationParamsEditorTest, CallerErrorsRaiseTheRuntimesErrors)
 {
-    EXPECT_THROW(params.DrawEditor(AnimationKind::Slide, nullptr, nullptr, true), FakeScriptError);
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { params.DrawEditor(AnimationKind::Slide, nullptr, nullptr, true); })),
+              "System.NullReferenceException");
     AnimationParams orphan(nullptr);
-    EXPECT_THROW(orphan.DrawEditor(AnimationKind::Slide, nullptr, &fields, true), FakeScriptError);
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { orphan.DrawEditor(AnimationKind::Slide, nullptr, &fields, true); })),
+              "System.NullReferenceException");
     fields.enums.insert_or_assign(Text::kEasing, BoxedEnum::Of(AnimationMode::By));
-    try
-    {
-        Draw(AnimationKind::Slide);
-        ADD_FAILURE() << "no error";
-    }
-    catch (const FakeScriptError& e)
-    {
-        EXPECT_EQ(e.kind, "InvalidCastException");
-    }
-    EXPECT_EQ(engine.raised.size(), 3U);
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { Draw(AnimationKind::Slide); })), "System.InvalidCastException");
 
     // Without an immediate-mode GUI nothing is drawn and the reason is logged.
     fields.enums.clear();
@@ -304,7 +318,7 @@ TEST_F(AnimationParamsEditorTest, CallerErrorsRaiseTheRuntimesErrors)
     Draw(AnimationKind::Slide);
     SetEditorGui(installed);
     EXPECT_TRUE(fields.drawn.empty());
-    EXPECT_EQ(engine.errors, (std::vector<std::string>{Text::kNoGui}));
+    EXPECT_EQ(Logged(kLogKindError), (std::vector<std::string>{Text::kNoGui}));
 }
 } // namespace
 } // namespace AnimationParamsEditorTests

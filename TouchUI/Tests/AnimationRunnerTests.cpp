@@ -1,12 +1,16 @@
-// The animator and the shared stepping of every animation, over the
-// recording engine: its clock is moved by hand, its coroutines run one step
-// per frame. A recording kind notes what the base stepping asks of a kind.
+// The animator and the shared stepping of every animation on the kit's
+// player bench: the animator is a real component on an object the kit makes,
+// its pump a real coroutine stepped once per player frame, its clock the
+// kit's animation clock the test moves. A recording kind notes what the base
+// stepping asks of a kind.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Animation/AnimationRunner.h"
-#include "TouchUI/TestSupport/RecordingAnimationEngine.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/Object.h"
+#include "TouchUI/Tests/AnimationPlayerBench.h"
 
 namespace AnimationRunnerTests
 {
@@ -43,6 +47,14 @@ public:
         AnimationRunner::Instance()->AddAnimation(this);
     }
 
+    // What it holds on the engine's heap, let go before the engine stops.
+    void Release()
+    {
+        ClearCallbacks();
+        std::string().swap(log);
+        std::vector<float>().swap(times);
+    }
+
     std::string log;
     std::vector<float> times;
 };
@@ -66,14 +78,23 @@ struct CallbackLog
     }
 };
 
-class AnimationRunnerTest : public ::testing::Test
+class AnimationRunnerTest : public kit_player::AnimationPlayerBench
 {
 protected:
-    RecordingAnimationEngine engine;
+    AnimationRunnerTest() : AnimationPlayerBench("animation-runner") {}
+
     RecordingKind a, b, c;
     CallbackLog calls;
 
-    void TearDown() override { AnimationRunner::ClearState(); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartAnimationBench({})); }
+    void TearDown() override
+    {
+        AnimationRunner::ClearState();
+        for (RecordingKind* kind : {&a, &b, &c})
+            kind->Release();
+        std::string().swap(calls.text);
+        StopAnimationBench();
+    }
 };
 
 TEST_F(AnimationRunnerTest, ADelayOfZeroStartsInsideTheStartCallWithoutLateStart)
@@ -84,8 +105,8 @@ TEST_F(AnimationRunnerTest, ADelayOfZeroStartsInsideTheStartCallWithoutLateStart
     a.ResetTiming();
     EXPECT_EQ(calls.text, "s");
     AnimationRunner::Instance()->AddAnimation(&a);
-    engine.Frame(0.25F);
-    engine.Frame(0.25F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.25F));
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.25F));
     EXPECT_EQ(a.log.find('S'), std::string::npos);
     EXPECT_EQ(calls.text, "s");
     ASSERT_GE(a.times.size(), 2U);
@@ -97,17 +118,17 @@ TEST_F(AnimationRunnerTest, ADelayRunningOutExactlyIsOverWithinThatStep)
     a.set_startDelegate(calls.OnStart());
     a.Run(0.5F, 1.0F);
     EXPECT_EQ(calls.text, "");
-    engine.Frame(0.25F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.25F));
     EXPECT_EQ(calls.text, "");
     EXPECT_EQ(a.log.find('S'), std::string::npos);
     a.times.clear();
-    engine.Frame(0.25F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.25F));
     // Started callback and LateStart once, and the rest of the step (0) applied.
     EXPECT_EQ(calls.text, "s");
     EXPECT_EQ(std::count(a.log.begin(), a.log.end(), 'S'), 1);
     ASSERT_EQ(a.times.size(), 1U);
     EXPECT_EQ(a.times[0], 0.0F);
-    engine.Frame(0.1F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.1F));
     EXPECT_NEAR(a.times.back(), 0.1F, 1e-5F);
     EXPECT_EQ(calls.text, "s");
 }
@@ -125,9 +146,9 @@ TEST_F(AnimationRunnerTest, ADurationOfZeroEndsAtTheFirstStepAndLeavesInThatTick
 
     b.set_completionDelegate(calls.OnComplete());
     b.Run(0.2F, 0.0F);
-    engine.Frame(0.1F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.1F));
     EXPECT_TRUE(b.running);
-    engine.Frame(0.15F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.15F));
     EXPECT_EQ(b.log, "SE");
     EXPECT_EQ(AnimationRunner::get_Count(), 0);
 }
@@ -142,13 +163,13 @@ TEST_F(AnimationRunnerTest, ANegativeDurationLoopsForEver)
     calls.text.clear();
     a.log.clear();
     a.times.clear();
-    engine.Frame(0.75F);
-    engine.Frame(0.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.75F));
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     EXPECT_EQ(calls.text, "s");
     EXPECT_EQ(a.log, "DLD");
     EXPECT_NEAR(a.times.back(), 0.25F, 1e-5F);
     for (int i = 0; i < 8; ++i)
-        engine.Frame(0.5F);
+        ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     EXPECT_EQ(calls.text, "sssss");
     EXPECT_TRUE(a.running);
 
@@ -159,12 +180,12 @@ TEST_F(AnimationRunnerTest, ANegativeDurationLoopsForEver)
     b.Run(0.0F, -1.0F);
     calls.text.clear();
     b.times.clear();
-    engine.Frame(0.75F);
-    engine.Frame(0.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.75F));
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     EXPECT_NEAR(b.times.back(), 0.75F, 1e-5F);
     EXPECT_EQ(b.direction, -1.0F);
     EXPECT_EQ(calls.text.find('s'), std::string::npos);
-    engine.Frame(1.0F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(1.0F));
     EXPECT_NEAR(b.times.back(), 0.25F, 1e-5F);
     EXPECT_EQ(b.direction, 1.0F);
     EXPECT_NE(calls.text.find('s'), std::string::npos);
@@ -177,13 +198,13 @@ TEST_F(AnimationRunnerTest, ARepeatedDelayWaitsAgainBeforeEachRun)
     a.repeatDelay = true;
     a.set_startDelegate(calls.OnStart());
     a.Run(0.5F, -1.0F);
-    engine.Frame(0.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     EXPECT_EQ(calls.text, "s");
-    engine.Frame(1.25F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(1.25F));
     // Past the end: a new wait instead of the started callback.
     EXPECT_EQ(calls.text, "s");
     EXPECT_GT(a.get_wait(), 0.0F);
-    engine.Frame(0.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     EXPECT_EQ(calls.text, "ss");
 }
 
@@ -197,24 +218,24 @@ TEST_F(AnimationRunnerTest, TheTimeScaleIsNeverNegativeAndZeroHaltsEverything)
     EXPECT_EQ(AnimationRunner::get_TimeScale(), 0.0F);
     a.Run(0.0F, 1.0F);
     a.times.clear();
-    engine.Frame(0.5F);
-    engine.Frame(0.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     ASSERT_FALSE(a.times.empty());
     EXPECT_EQ(a.times.back(), 0.0F);
     EXPECT_FALSE(a.paused);
     AnimationRunner::set_TimeScale(2.0F);
-    engine.Frame(0.25F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.25F));
     EXPECT_NEAR(a.times.back(), 0.5F, 1e-5F);
 }
 
 TEST_F(AnimationRunnerTest, TimeTheApplicationSpentPausedIsNotCounted)
 {
     a.Run(0.0F, 10.0F);
-    engine.Frame(0.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     AnimationRunner::Instance()->OnApplicationPause(true);
-    engine.realtime += 30.0F;
+    kit_player::KitAnimationNow() += 30.0F;
     AnimationRunner::Instance()->OnApplicationPause(false);
-    engine.Frame(0.25F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.25F));
     EXPECT_NEAR(a.times.back(), 0.75F, 1e-4F);
 }
 
@@ -224,13 +245,13 @@ TEST_F(AnimationRunnerTest, PausedAnimationsKeepTheirTimeAndPausingIdleOnesDoesN
     EXPECT_FALSE(c.get_paused());
     a.Run(0.0F, 10.0F);
     b.Run(0.0F, 10.0F);
-    engine.Frame(0.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     AnimationRunner::PauseAll();
     EXPECT_TRUE(a.paused);
-    engine.Frame(1.0F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(1.0F));
     EXPECT_NEAR(a.timeElapsed, 0.5F, 1e-5F);
     AnimationRunner::UnpauseAll();
-    engine.Frame(0.25F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.25F));
     EXPECT_NEAR(a.timeElapsed, 0.75F, 1e-5F);
     EXPECT_NEAR(b.timeElapsed, 0.75F, 1e-5F);
 }
@@ -272,7 +293,7 @@ TEST_F(AnimationRunnerTest, AFinishedAnimationLeavesMidWalkAndTheOthersStepOnce)
     a.log.clear();
     b.log.clear();
     c.log.clear();
-    engine.Frame(0.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     EXPECT_EQ(a.log, "D");
     EXPECT_EQ(b.log, "E");
     EXPECT_EQ(c.log, "D");
@@ -294,7 +315,7 @@ TEST_F(AnimationRunnerTest, ACallbackMayStopTheAnimationTheWalkVisitsNext)
     c.Run(0.0F, 0.3F); // newest: stepped first
     a.log.clear();
     b.log.clear();
-    engine.Frame(0.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     EXPECT_EQ(c.log.back(), 'E');
     EXPECT_EQ(b.log, "");
     EXPECT_FALSE(b.running);
@@ -313,10 +334,10 @@ TEST_F(AnimationRunnerTest, AnimationsStartedDuringATickWaitForTheNext)
     d.Add({&starter, &Starter::Go});
     a.set_completionDelegate(d);
     a.Run(0.0F, 0.1F);
-    engine.Frame(0.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     EXPECT_TRUE(b.running);
     EXPECT_TRUE(b.times.empty());
-    engine.Frame(0.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     ASSERT_EQ(b.times.size(), 1U);
 }
 
@@ -368,41 +389,51 @@ TEST_F(AnimationRunnerTest, PerSubjectStopsEndsAndCancels)
 TEST_F(AnimationRunnerTest, ThePumpStartsOnceOnAnActiveAnimatorAndTheAnimatorIsMadeOnDemand)
 {
     EXPECT_FALSE(AnimationRunner::Exists());
-    engine.runnerActive = false;
-    a.Run(0.0F, 5.0F);
+    AnimationRunner* runner = AnimationRunner::Instance();
+    ASSERT_NE(runner, nullptr);
     EXPECT_TRUE(AnimationRunner::Exists());
-    EXPECT_EQ(engine.runnerObjectName, "KitAnimator");
+    Durnex::Ref<OrvelEngine::GameObject> holder = runner->get_ownerGameObject();
+    EXPECT_EQ(Durnex::StringToUtf8(holder->get_name().Get()), "KitAnimator");
+    const int32_t firstHolder = holder->get_instanceIdValue();
+    // On an inactive animator the pump waits.
+    holder->SetActive(false);
+    a.Run(0.0F, 5.0F);
     EXPECT_FALSE(AnimationRunner::get_pumpRunning());
-    engine.Frame(0.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     EXPECT_TRUE(a.times.empty());
-    engine.runnerActive = true;
+    holder->SetActive(true);
     b.Run(0.0F, 5.0F);
     EXPECT_TRUE(AnimationRunner::get_pumpRunning());
-    engine.Frame(0.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     EXPECT_FALSE(a.times.empty());
+    // A further start neither starts a second pump nor makes an animator:
+    // every frame steps each animation once.
     c.Run(0.0F, 5.0F);
-    EXPECT_EQ(engine.RunningCoroutines(), 1U);
-    EXPECT_EQ(engine.runnersCreated, 1);
+    a.times.clear();
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
+    EXPECT_EQ(a.times.size(), 1U);
+    EXPECT_EQ(AnimationRunner::Instance(), runner);
 
     // A destroyed animator drops its lists; the next start makes a new one.
-    engine.DestroyRunner();
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(holder.Get()));
     EXPECT_FALSE(AnimationRunner::Exists());
     EXPECT_FALSE(a.running);
     a.log.clear();
     a.Run(0.0F, 5.0F);
-    EXPECT_EQ(engine.runnersCreated, 2);
+    ASSERT_TRUE(AnimationRunner::Exists());
+    EXPECT_NE(AnimationRunner::Instance()->get_ownerGameObject()->get_instanceIdValue(), firstHolder);
     EXPECT_EQ(AnimationRunner::get_Count(), 1);
-    engine.Frame(0.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
     EXPECT_NE(a.log.find('D'), std::string::npos);
 }
 
 TEST_F(AnimationRunnerTest, TheOlderOfTwoAnimationsOnOnePropertyWins)
 {
-    FakeAnimatedObject& o = engine.NewObject("box");
+    kit_player::AnimatedObject& o = NewObject("box");
     Slide::Do(o.AsGameObject(), AnimationMode::To, &KitoAnimation::Linear, {}, {}, Vector3{10, 0, 0}, 1.0F, 0.0F);
     Slide::Do(o.AsGameObject(), AnimationMode::To, &KitoAnimation::Linear, {}, {}, Vector3{-10, 0, 0}, 1.0F, 0.0F);
-    engine.Frame(0.5F);
-    EXPECT_NEAR(o.position.x, 5.0F, 1e-4F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
+    EXPECT_NEAR(o.Transform()->get_localPosition().x, 5.0F, 1e-4F);
 }
 } // namespace
 } // namespace AnimationRunnerTests

@@ -1,12 +1,29 @@
-// The text component on the recording engines with the generated grid font
-// (see TextBench.h for its measures: with glyph height 1, one texel is 1/16
-// world unit, a glyph is 0.5 wide and 1 high and advances 0.625).
+// The text component on the kit's player bench with the generated grid font
+// (see GridFontAssets.h for its measures: with glyph height 1, one texel is 1/16
+// world unit, a glyph is 0.5 wide and 1 high and advances 0.625): texts on
+// objects of their own whose renderers draw a real font material (a
+// 256 x 256 texture), under a real main camera of one hundredth of a unit
+// per pixel; their meshes read back from the engine's, their uploads
+// counted on the way (MeshUploadCounts.h).
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
+#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/Object.h"
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/KitAliases.h"
-#include "TouchUI/TestSupport/TextBench.h"
+#include "TouchUI/KitScriptApi.h"
+#include "TouchUI/Scripting/UIManagerComponent.h"
+#include "TouchUI/TestSupport/EngineMeshContents.h"
+#include "TouchUI/TestSupport/MeshUploadCounts.h"
+#include "TouchUI/Tests/TextPlayerBench.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace BitmapTextTests
 {
@@ -15,15 +32,24 @@ using OrvelEngine::Vector3;
 
 namespace
 {
-constexpr float kTexel = 1.0F / 16.0F;
+using namespace kit_test;
 
-::testing::AssertionResult SameColor(const Color& a, const Color& b)
+constexpr float kTexel = 1.0F / 16.0F;
+// A world size of a pixel measured through a real camera's projection.
+constexpr float kProjectedTolerance = 2e-6F;
+
+// Colours the kit computes compare to a float's step; colours read back
+// from the engine's mesh (stored as bytes) to a byte's.
+::testing::AssertionResult SameColor(const Color& a, const Color& b, float eps = 1e-5F)
 {
-    const float eps = 1e-5F;
     if (std::fabs(a.r - b.r) < eps && std::fabs(a.g - b.g) < eps && std::fabs(a.b - b.b) < eps && std::fabs(a.a - b.a) < eps)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << a.r << ", " << a.g << ", " << a.b << ", " << a.a << ") vs (" << b.r << ", " << b.g
                                          << ", " << b.b << ", " << b.a << ")";
+}
+::testing::AssertionResult SameStoredColor(const Color& stored, const Color& expected)
+{
+    return SameColor(stored, expected, kEngineColorTolerance + 1e-6F);
 }
 
 std::string Narrow(const std::u16string& s)
@@ -31,17 +57,34 @@ std::string Narrow(const std::u16string& s)
     return std::string(s.begin(), s.end());
 }
 
-class BitmapTextTest : public ::testing::Test
+class BitmapTextTest : public kit_player::TextPlayerBench
 {
 protected:
-    kit_test::TextBench bench;
+    BitmapTextTest() : TextPlayerBench("bitmap-text") {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartTextBench({}));
+        MeshUploadCounts::Start();
+    }
+    void TearDown() override
+    {
+        MeshUploadCounts::Stop();
+        StopTextBench();
+    }
 
     // A started text showing `s`.
     BitmapText* Show(std::u16string_view s, const std::string& name = "Label")
     {
-        BitmapText* text = bench.NewText(name);
+        BitmapText* text = NewText(name);
         text->SetText(s);
         return text;
+    }
+    static void Activate(BitmapText& text) { text.get_ownerGameObject()->SetActive(true); }
+    static void MoveTo(BitmapText& text, Vector3 position) { text.get_transform()->set_position(position); }
+    static Durnex::Ref<OrvelEngine::MeshRenderer> RendererOf(BitmapText& text)
+    {
+        return text.GetComponent<OrvelEngine::MeshRenderer>();
     }
     static Vector3 Corner(const BitmapText& text, int character, int corner)
     {
@@ -52,46 +95,47 @@ protected:
 
 TEST_F(BitmapTextTest, SetTextBeforeStartRunsTheSetUpAndShowsTheTextOnTheObjectsOwnMesh)
 {
-    BitmapText* text = bench.NewText();
+    BitmapText* text = NewText();
     ASSERT_FALSE(text->awakeDone);
     text->SetText(u"AB");
 
     EXPECT_TRUE(text->awakeDone);
     EXPECT_TRUE(text->started);
     EXPECT_EQ(Narrow(text->get_DisplayText()), "AB");
-    kit_test::RecordingMesh* mesh = bench.MeshOf(*text);
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_TRUE(mesh->dynamic);
+    ASSERT_TRUE(HasEngineMesh(*text));
+    EXPECT_TRUE(NativeMeshOf(text->mesh)->IsDynamic());
+    const EngineMeshContents mesh = MeshContentsOf(*text);
     // The default text laid out at start made room for four characters;
     // the spare quads are zero.
-    ASSERT_EQ(mesh->vertices.size(), 16U);
+    ASSERT_EQ(mesh.vertices.size(), 16U);
     for (size_t i = 8; i < 16; ++i)
-        EXPECT_TRUE(mesh->vertices[i].x == 0.0F && mesh->vertices[i].y == 0.0F) << i;
+        EXPECT_TRUE(mesh.vertices[i].x == 0.0F && mesh.vertices[i].y == 0.0F) << i;
     // A: at the origin, 2 texels down; B: one advance on, 1 texel right of the pen.
-    EXPECT_FLOAT_EQ(mesh->vertices[0].x, 0.0F);
-    EXPECT_FLOAT_EQ(mesh->vertices[0].y, -2.0F * kTexel);
-    EXPECT_FLOAT_EQ(mesh->vertices[1].y, -2.0F * kTexel - 1.0F);
-    EXPECT_FLOAT_EQ(mesh->vertices[2].x, 0.5F);
-    EXPECT_FLOAT_EQ(mesh->vertices[4].x, (-1.0F + 10.0F + 1.0F) * kTexel);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].x, 0.0F);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].y, -2.0F * kTexel);
+    EXPECT_FLOAT_EQ(mesh.vertices[1].y, -2.0F * kTexel - 1.0F);
+    EXPECT_FLOAT_EQ(mesh.vertices[2].x, 0.5F);
+    EXPECT_FLOAT_EQ(mesh.vertices[4].x, (-1.0F + 10.0F + 1.0F) * kTexel);
     // UVs follow the glyph's rectangle: corner 0 top-left, 2 bottom-right.
     const BitmapFontChar* glyph = text->font->GetChar(u'A');
-    EXPECT_FLOAT_EQ(mesh->uv[0].x, glyph->uv.get_minX());
-    EXPECT_FLOAT_EQ(mesh->uv[0].y, glyph->uv.get_maxY());
-    EXPECT_FLOAT_EQ(mesh->uv[2].x, glyph->uv.get_maxX());
-    EXPECT_FLOAT_EQ(mesh->uv[2].y, glyph->uv.get_minY());
-    EXPECT_TRUE(bench.objects.warnings.empty());
+    ASSERT_EQ(mesh.uv.size(), 16U);
+    EXPECT_FLOAT_EQ(mesh.uv[0].x, glyph->uv.get_minX());
+    EXPECT_FLOAT_EQ(mesh.uv[0].y, glyph->uv.get_maxY());
+    EXPECT_FLOAT_EQ(mesh.uv[2].x, glyph->uv.get_maxX());
+    EXPECT_FLOAT_EQ(mesh.uv[2].y, glyph->uv.get_minY());
+    EXPECT_EQ(Logged(kLogKindWarning), std::vector<std::string>());
 }
 
 TEST_F(BitmapTextTest, EachCharacterOwnsFourVerticesAndTwoTrianglesInTheFixedPattern)
 {
     BitmapText* text = Show(u"ABCDEFG");
-    const std::vector<int32_t>& triangles = bench.MeshOf(*text)->triangles;
+    const std::vector<uint32_t> triangles = MeshContentsOf(*text).triangles;
     ASSERT_EQ(text->bufferChars, 7);
     ASSERT_EQ(triangles.size(), 42U);
-    const std::vector<int32_t> firstThree = {0, 3, 1, 3, 2, 1, 4, 7, 5, 7, 6, 5, 8, 11, 9, 11, 10, 9};
-    EXPECT_EQ(std::vector<int32_t>(triangles.begin(), triangles.begin() + 18), firstThree);
-    const std::vector<int32_t> last = {24, 27, 25, 27, 26, 25};
-    EXPECT_EQ(std::vector<int32_t>(triangles.end() - 6, triangles.end()), last);
+    const std::vector<uint32_t> firstThree = {0, 3, 1, 3, 2, 1, 4, 7, 5, 7, 6, 5, 8, 11, 9, 11, 10, 9};
+    EXPECT_EQ(std::vector<uint32_t>(triangles.begin(), triangles.begin() + 18), firstThree);
+    const std::vector<uint32_t> last = {24, 27, 25, 27, 26, 25};
+    EXPECT_EQ(std::vector<uint32_t>(triangles.end() - 6, triangles.end()), last);
 }
 
 TEST_F(BitmapTextTest, ATabIsLaidOutAsFourSpacesWhileTheTextKeepsIt)
@@ -114,7 +158,7 @@ TEST_F(BitmapTextTest, WrapWidthZeroNeverWrapsWhileAPositiveWidthDoes)
     EXPECT_EQ(unlimited->get_DisplayText(), longText);
     EXPECT_TRUE(unlimited->get_WrapBreaks().empty());
 
-    BitmapText* limited = bench.NewText("Limited");
+    BitmapText* limited = NewText("Limited");
     limited->wrapWidth = 3.0F;
     limited->SetText(longText);
     EXPECT_NE(limited->get_DisplayText().find(u'\n'), std::u16string::npos);
@@ -122,7 +166,7 @@ TEST_F(BitmapTextTest, WrapWidthZeroNeverWrapsWhileAPositiveWidthDoes)
 
 TEST_F(BitmapTextTest, WordWrapTurnsTheLastSpaceBeforeTheOverflowIntoANewline)
 {
-    BitmapText* text = bench.NewText();
+    BitmapText* text = NewText();
     text->wrapWidth = 3.0F;
     text->SetText(u"AB AB AB");
 
@@ -143,7 +187,7 @@ TEST_F(BitmapTextTest, WordWrapTurnsTheLastSpaceBeforeTheOverflowIntoANewline)
 
 TEST_F(BitmapTextTest, AWordLongerThanTheLineBreaksInsideWithAnInsertedBreak)
 {
-    BitmapText* text = bench.NewText();
+    BitmapText* text = NewText();
     text->wrapWidth = 2.0F; // three glyphs fit (0.5 + 2 x 0.625 + ...), four do not
     text->SetText(u"AAAAAAAAAA");
 
@@ -168,14 +212,14 @@ TEST_F(BitmapTextTest, AWordLongerThanTheLineBreaksInsideWithAnInsertedBreak)
 
 TEST_F(BitmapTextTest, WithoutLineBreaksOnlyTheFirstLineShowsFollowedByTheMarker)
 {
-    BitmapText* text = bench.NewText();
+    BitmapText* text = NewText();
     text->allowLineBreaks = false;
     text->SetText(u"AB\nCD");
     EXPECT_EQ(text->get_DisplayText(), u"AB...");
     EXPECT_EQ(text->get_StrippedText(), u"AB\nCD");
 
     // A line too wide for the wrap width is cut so that it and the marker fit.
-    BitmapText* cut = bench.NewText("Cut");
+    BitmapText* cut = NewText("Cut");
     cut->allowLineBreaks = false;
     cut->wrapWidth = 2.0F;
     cut->SetText(u"AAAAAA");
@@ -206,12 +250,14 @@ TEST_F(BitmapTextTest, ColourTagsColourTheFollowingCharactersTimesTheTextColour)
         SCOPED_TRACE(Narrow(c.text));
         ASSERT_EQ(text->get_DisplayText(), u"A");
         EXPECT_TRUE(SameColor(text->glyphColors[0], c.expected));
+        const EngineMeshContents mesh = MeshContentsOf(*text);
+        ASSERT_GE(mesh.colors.size(), 4U);
         for (int corner = 0; corner < 4; ++corner)
-            EXPECT_TRUE(SameColor(bench.MeshOf(*text)->colors[static_cast<size_t>(corner)], c.expected));
+            EXPECT_TRUE(SameStoredColor(mesh.colors[static_cast<size_t>(corner)], c.expected));
     }
 
     // The text colour multiplies the tag's.
-    BitmapText* tinted = bench.NewText("Tinted");
+    BitmapText* tinted = NewText("Tinted");
     tinted->textColor = Color{1.0F, 0.5F, 1.0F, 0.5F};
     tinted->SetText(u"A[#FF00FF]B");
     EXPECT_TRUE(SameColor(tinted->glyphColors[0], Color{1.0F, 0.5F, 1.0F, 0.5F}));
@@ -225,7 +271,7 @@ TEST_F(BitmapTextTest, ATextOfOnlyColourTagsShowsNothing)
     text->SetText(u"[#FF0000]#(1,0,0,1)");
     EXPECT_TRUE(text->get_DisplayText().empty());
     EXPECT_TRUE(text->get_StrippedText().empty());
-    for (const Vector3& v : bench.MeshOf(*text)->vertices)
+    for (const Vector3& v : MeshContentsOf(*text).vertices)
         EXPECT_TRUE(v.x == 0.0F && v.y == 0.0F && v.z == 0.0F);
     EXPECT_FLOAT_EQ(text->get_UpperLeft().x, 0.0F);
     EXPECT_FLOAT_EQ(text->get_LowerRight().x, 0.0F);
@@ -237,7 +283,7 @@ TEST_F(BitmapTextTest, ATextOfOnlyColourTagsShowsNothing)
 
 TEST_F(BitmapTextTest, ColourStartsFollowAnInsertedWrapBreak)
 {
-    BitmapText* text = bench.NewText();
+    BitmapText* text = NewText();
     text->wrapWidth = 2.0F;
     text->SetText(u"AAA[#FF0000]AB");
     ASSERT_EQ(text->get_DisplayText(), u"AAA\nAB");
@@ -248,7 +294,7 @@ TEST_F(BitmapTextTest, ColourStartsFollowAnInsertedWrapBreak)
 
 TEST_F(BitmapTextTest, AnchorsPlaceTheBlockAndMiddleCentreCentresOneLine)
 {
-    BitmapText* text = bench.NewText();
+    BitmapText* text = NewText();
     text->anchorKind = 4;
     text->SetText(u"AB");
     const float width = (8.0F + 10.0F) * kTexel;
@@ -268,7 +314,7 @@ TEST_F(BitmapTextTest, AnchorsPlaceTheBlockAndMiddleCentreCentresOneLine)
 
 TEST_F(BitmapTextTest, LinesAlignInsideTheWidestLine)
 {
-    BitmapText* text = bench.NewText();
+    BitmapText* text = NewText();
     text->lineAlignment = 2;
     text->SetText(u"AB\nA");
     const float widest = 18.0F * kTexel;
@@ -296,7 +342,8 @@ TEST_F(BitmapTextTest, AGlyphLeftOfTheClipCollapsesAndOneAcrossItsEdgeIsCut)
     text->SetClipRect(Rect3D::Make(OrvelEngine::Rect::FromMinMax(0.25F, -10.0F, 10.0F, 10.0F)));
     EXPECT_FLOAT_EQ(Corner(*text, 0, 0).x, 0.25F);
     EXPECT_FLOAT_EQ(Corner(*text, 0, 1).x, 0.25F);
-    const auto& uv = bench.MeshOf(*text)->uv;
+    const std::vector<OrvelEngine::Vector2> uv = MeshContentsOf(*text).uv;
+    ASSERT_GE(uv.size(), 4U);
     EXPECT_FLOAT_EQ(uv[0].x, (glyph->uv.get_minX() + glyph->uv.get_maxX()) / 2.0F);
     EXPECT_FLOAT_EQ(uv[2].x, glyph->uv.get_maxX());
 
@@ -316,8 +363,8 @@ TEST_F(BitmapTextTest, AGlyphLeftOfTheClipCollapsesAndOneAcrossItsEdgeIsCut)
 
 TEST_F(BitmapTextTest, TheClipFollowsTheTextsObjectIntoLocalSpace)
 {
-    BitmapText* text = bench.NewText();
-    bench.ObjectOf(*text).MoveTo(Vector3{5.0F, 0.0F, 0.0F});
+    BitmapText* text = NewText();
+    MoveTo(*text, Vector3{5.0F, 0.0F, 0.0F});
     text->SetText(u"AB");
     text->SetClipRect(Rect3D::Make(OrvelEngine::Rect::FromMinMax(5.6F, -10.0F, 20.0F, 10.0F)));
     EXPECT_FLOAT_EQ(QuadWidth(*text, 0), 0.0F);
@@ -328,11 +375,9 @@ TEST_F(BitmapTextTest, EqualOrShorterTextsReuseTheBuffersAndAllocateNothing)
 {
     BitmapText* text = Show(u"[#FF0000]The quick brown fox jumps");
     text->SetWrapWidth(3.0F);
-    kit_test::RecordingMesh* mesh = bench.MeshOf(*text);
     const int32_t buffer = text->bufferChars;
     const Vector3* vertices = text->vertices.data();
-    const int normals = mesh->normalsRecalculated;
-    const int clears = mesh->clears;
+    MeshUploadCounts::Reset();
 
     const std::u16string same = u"[#00FF00]Over the lazy dog in rows";
     const std::u16string shorter = u"[#0000FF]Over";
@@ -344,8 +389,8 @@ TEST_F(BitmapTextTest, EqualOrShorterTextsReuseTheBuffersAndAllocateNothing)
     EXPECT_EQ(heapAfter, heapBefore);
     EXPECT_EQ(text->bufferChars, buffer);
     EXPECT_EQ(text->vertices.data(), vertices);
-    EXPECT_EQ(mesh->normalsRecalculated, normals);
-    EXPECT_EQ(mesh->clears, clears);
+    EXPECT_EQ(MeshUploadCounts::normals, 0);
+    EXPECT_EQ(MeshUploadCounts::clears, 0);
     EXPECT_EQ(text->get_DisplayText(), u"Over");
     // The spare quads are zero.
     for (size_t i = 4 * 4; i < text->vertices.size(); ++i)
@@ -354,7 +399,7 @@ TEST_F(BitmapTextTest, EqualOrShorterTextsReuseTheBuffersAndAllocateNothing)
     // A longer text grows the buffers to exactly its length and recomputes normals.
     text->SetText(u"A much longer text than any before it");
     EXPECT_EQ(text->bufferChars, static_cast<int32_t>(text->get_DisplayText().size()));
-    EXPECT_EQ(mesh->normalsRecalculated, normals + 1);
+    EXPECT_EQ(MeshUploadCounts::normals, 1);
 }
 
 TEST_F(BitmapTextTest, CharactersTheFontCannotDrawAreDroppedUnlessAsked)
@@ -362,7 +407,7 @@ TEST_F(BitmapTextTest, CharactersTheFontCannotDrawAreDroppedUnlessAsked)
     BitmapText* text = Show(u"A%B");
     EXPECT_EQ(text->get_Text(), u"AB");
 
-    BitmapText* kept = bench.NewText("Kept");
+    BitmapText* kept = NewText("Kept");
     kept->dropUnknownGlyphs = false;
     kept->SetText(u"A%B");
     EXPECT_EQ(kept->get_DisplayText(), u"A%B");
@@ -397,14 +442,16 @@ TEST_F(BitmapTextTest, SetColorLaysTheTextOutAgainInTheNewColour)
     text->SetColor(Color{1.0F, 0.0F, 0.0F, 0.5F});
     EXPECT_TRUE(SameColor(text->get_Color(), Color{1.0F, 0.0F, 0.0F, 0.5F}));
     EXPECT_EQ(text->get_Text(), u"AB");
+    const EngineMeshContents mesh = MeshContentsOf(*text);
+    ASSERT_GE(mesh.colors.size(), 8U);
     for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE(SameColor(bench.MeshOf(*text)->colors[static_cast<size_t>(i)], Color{1.0F, 0.0F, 0.0F, 0.5F}));
+        EXPECT_TRUE(SameStoredColor(mesh.colors[static_cast<size_t>(i)], Color{1.0F, 0.0F, 0.0F, 0.5F}));
 }
 
 TEST_F(BitmapTextTest, CaretPositionsAndNearestCharacterFollowTheLayoutInWorldSpace)
 {
-    BitmapText* text = bench.NewText();
-    bench.ObjectOf(*text).MoveTo(Vector3{10.0F, 0.0F, 0.0F});
+    BitmapText* text = NewText();
+    MoveTo(*text, Vector3{10.0F, 0.0F, 0.0F});
     text->SetText(u"AB");
     const float baseline = -12.0F * kTexel;
     EXPECT_FLOAT_EQ(text->CaretPosition(0).x, 10.0F);
@@ -438,13 +485,15 @@ TEST_F(BitmapTextTest, CaretPositionsAndNearestCharacterFollowTheLayoutInWorldSp
 
 TEST_F(BitmapTextTest, PixelExactTextsTakeTheirScaleFromTheCamera)
 {
-    bench.camera->unitsPerPixel = 0.02F;
-    BitmapText* text = bench.NewText();
+    kit_player::SetWorldPerPixel(*mainCamera, 0.02F);
+    BitmapText* text = NewText();
     text->pixelExact = true;
     text->SetText(u"AB");
-    EXPECT_FLOAT_EQ(text->worldPerPixel, 0.02F);
-    EXPECT_FLOAT_EQ(text->glyphHeight, 16.0F * 0.02F);
-    EXPECT_FLOAT_EQ(QuadWidth(*text, 0), 8.0F * 0.02F);
+    // The camera's world size of a pixel comes out of its projection: within
+    // a millionth of a unit.
+    EXPECT_NEAR(text->worldPerPixel, 0.02F, kProjectedTolerance);
+    EXPECT_NEAR(text->glyphHeight, 16.0F * 0.02F, 16.0F * kProjectedTolerance);
+    EXPECT_NEAR(QuadWidth(*text, 0), 8.0F * 0.02F, 8.0F * kProjectedTolerance);
     EXPECT_FLOAT_EQ(text->WidthInPixels(), 18.0F);
     EXPECT_FLOAT_EQ(text->GetWidthInPixels(u"AB"), 18.0F);
     EXPECT_FLOAT_EQ(text->SizeInPixels().x, 18.0F);
@@ -459,7 +508,8 @@ TEST_F(BitmapTextTest, PixelExactTextsTakeTheirScaleFromTheCamera)
 
 TEST_F(BitmapTextTest, WithoutAnyCameraLinesStillStandOneLineDistanceApart)
 {
-    bench.sprites.mainCamera = nullptr;
+    ::DestroyObjectImmediate(mainCamera->GetGameObjectPtr());
+    ASSERT_EQ(OrvelEngine::Camera::get_main().Get(), nullptr);
     BitmapText* text = Show(u"AB\nAB");
     EXPECT_EQ(text->get_Camera(), nullptr);
     EXPECT_FLOAT_EQ(text->get_LineDistance(), kTexel * 1.1F * 20.0F);
@@ -468,8 +518,8 @@ TEST_F(BitmapTextTest, WithoutAnyCameraLinesStillStandOneLineDistanceApart)
 
 TEST_F(BitmapTextTest, WrapWidthInPixelsIsScaledByTheWorldSizeOfAPixel)
 {
-    bench.camera->unitsPerPixel = 0.01F;
-    BitmapText* text = bench.NewText();
+    kit_player::SetWorldPerPixel(*mainCamera, 0.01F);
+    BitmapText* text = NewText();
     text->wrapWidthInPixels = true;
     text->wrapWidth = 300.0F; // 3 world units
     text->SetText(u"AB AB AB");
@@ -478,41 +528,48 @@ TEST_F(BitmapTextTest, WrapWidthInPixelsIsScaledByTheWorldSizeOfAPixel)
 
 TEST_F(BitmapTextTest, WithoutAFontTheTextWarnsAndStaysEmpty)
 {
-    BitmapText* text = bench.NewText("Nameless");
+    BitmapText* text = NewText("Nameless");
     text->fontAsset = nullptr;
     text->SetText(u"AB");
     EXPECT_EQ(text->font, nullptr);
     EXPECT_EQ(text->get_Text(), u"Text"); // not stored
-    ASSERT_EQ(bench.objects.warnings.size(), 1U);
-    EXPECT_NE(bench.objects.warnings[0].find("Nameless"), std::string::npos);
+    ASSERT_EQ(Logged(kLogKindWarning).size(), 1U);
+    EXPECT_NE(Logged(kLogKindWarning)[0].find("Nameless"), std::string::npos);
     EXPECT_FLOAT_EQ(text->GetWidth(u"AB"), 0.0F);
 
-    BitmapText* broken = bench.NewText("Broken");
-    broken->fontAsset = bench.assets.NewAsset("Garbled Font", "nothing a font reader understands");
+    BitmapText* broken = NewText("Broken");
+    broken->fontAsset = assets->NewAsset("Garbled Font", "nothing a font reader understands");
     broken->SetText(u"AB");
     EXPECT_EQ(broken->font, nullptr);
-    ASSERT_EQ(bench.objects.warnings.size(), 2U);
-    EXPECT_NE(bench.objects.warnings[1].find("Broken"), std::string::npos);
-    EXPECT_NE(bench.objects.warnings[1].find("Garbled Font"), std::string::npos);
+    const std::vector<std::string> warnings = Logged(kLogKindWarning);
+    ASSERT_EQ(warnings.size(), 2U);
+    EXPECT_NE(warnings[1].find("Broken"), std::string::npos);
+    EXPECT_NE(warnings[1].find("Garbled Font"), std::string::npos);
 }
 
 TEST_F(BitmapTextTest, TheUIManagerLendsItsFontMaterialAndFirstCamera)
 {
-    bench.objects.materialForNewRenderers = nullptr;
-    bench.objects.uiManagerExists = true;
-    bench.objects.defaultFontAsset = bench.fontAsset;
-    bench.objects.defaultFontMaterial = bench.material;
-    kit_test::RecordingCamera* uiCamera = bench.sprites.Make<kit_test::RecordingCamera>();
-    uiCamera->unitsPerPixel = 0.05F;
-    bench.objects.firstUICamera = uiCamera;
+    // The scene's UI manager with its fallback font and material, its first
+    // UI camera one that is not the main camera.
+    Durnex::Ref<OrvelEngine::GameObject> ui = kit_player::NewInactiveObject("UI");
+    UIManagerComponent* manager = ui->AddComponent<UIManagerComponent>().Get();
+    ASSERT_NE(manager, nullptr);
+    manager->fallbackFont = Durnex::Ref<OrvelEngine::TextAsset>(fontAsset);
+    manager->fallbackFontMaterial = Durnex::Ref<OrvelEngine::Material>(material);
+    ui->SetActive(true);
+    ASSERT_NE(manager->GetManager(), nullptr);
+    ::Camera* uiCamera = kit_player::AddCameraObject("UI Camera", Vector3f(0, 0, -10), 0.05F, false);
+    ASSERT_NE(uiCamera, nullptr);
+    auto* uiScriptCamera = reinterpret_cast<OrvelEngine::Camera*>(GetOrCreateScriptObject(uiCamera));
+    manager->GetManager()->AddCamera(uiScriptCamera, -1, 100.0F, 0);
 
-    BitmapText* text = bench.NewText();
+    BitmapText* text = NewText("Label", false);
     text->fontAsset = nullptr;
     text->SetText(u"AB");
-    EXPECT_EQ(text->fontAsset, bench.fontAsset);
-    EXPECT_EQ(bench.ObjectOf(*text).renderer->shared, bench.material);
-    EXPECT_EQ(text->get_Camera(), kit_test::RecordingSpriteEngine::As<OrvelEngine::Camera>(uiCamera));
-    EXPECT_FLOAT_EQ(text->worldPerPixel, 0.05F);
+    EXPECT_EQ(text->fontAsset, fontAsset);
+    EXPECT_EQ(RendererOf(*text)->get_sharedMaterial().Get(), material);
+    EXPECT_EQ(text->get_Camera(), uiScriptCamera);
+    EXPECT_NEAR(text->worldPerPixel, 0.05F, kProjectedTolerance);
     EXPECT_EQ(text->get_DisplayText(), u"AB");
 }
 
@@ -520,36 +577,53 @@ TEST_F(BitmapTextTest, TheFiltersMeshIsHandedAsideAndDestroyedAtStartExceptOnACl
 {
     for (const char* name : {"Label", "Label(Clone)"})
     {
-        BitmapText* text = bench.NewText(name);
-        kit_test::RecordingFilter* filter = bench.sprites.Make<kit_test::RecordingFilter>();
-        kit_test::RecordingMesh* shared = bench.sprites.Make<kit_test::RecordingMesh>();
-        filter->mesh = shared;
-        bench.ObjectOf(*text).filter = filter;
+        BitmapText* text = NewText(name);
+        Durnex::Ref<OrvelEngine::MeshFilter> filter = text->get_ownerGameObject()->AddComponent<OrvelEngine::MeshFilter>();
+        ASSERT_NE(filter.Get(), nullptr);
+        Durnex::Ref<OrvelEngine::Mesh> shared = Durnex::New<OrvelEngine::Mesh>();
+        filter->set_sharedMesh(shared);
         text->SetText(u"A");
-        const bool destroyed = std::find(bench.sprites.destroyed.begin(), bench.sprites.destroyed.end(), shared) !=
-                               bench.sprites.destroyed.end();
-        EXPECT_EQ(destroyed, std::string(name) == "Label") << name;
-        EXPECT_NE(filter->mesh, shared) << name;
+        // Destroyed at the end of the frame.
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        EXPECT_EQ(KitScriptApi::IsLive(shared.Get()), std::string(name) != "Label") << name;
+        EXPECT_NE(filter->get_sharedMesh().Get(), shared.Get()) << name;
     }
 }
 
 TEST_F(BitmapTextTest, HidingPersistenceAndDestructionReachTheRendererObjectAndMesh)
 {
     BitmapText* text = Show(u"AB");
+    Activate(*text);
     text->Hide(true);
-    EXPECT_FALSE(bench.ObjectOf(*text).renderer->enabled);
+    EXPECT_FALSE(RendererOf(*text)->get_enabled());
     EXPECT_TRUE(text->IsHidden());
     text->Hide(false);
-    EXPECT_TRUE(bench.ObjectOf(*text).renderer->enabled);
+    EXPECT_TRUE(RendererOf(*text)->get_enabled());
 
+    // A persistent text's object, mesh and font outlive a level load;
+    // another text's object does not.
+    BitmapText* other = Show(u"AB", "Other");
+    Activate(*other);
+    OrvelEngine::GameObject* otherObject = other->get_ownerGameObject().Get();
     text->SetPersistent(true);
-    EXPECT_TRUE(bench.ObjectOf(*text).keptAcrossLoads);
-    EXPECT_EQ(bench.sprites.keptAcrossLoads.count(text->mesh), 1U);
+    ASSERT_TRUE(SceneFileBuilder().Write(m_Folder.File("next.scene")));
+    SceneLoadSupport::LoadScene("next.scene", "Next");
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_FALSE(KitScriptApi::IsLive(otherObject));
+    ASSERT_TRUE(KitScriptApi::IsLive(text->get_ownerGameObject().Get()));
+    ASSERT_TRUE(KitScriptApi::IsLive(text->mesh));
+    // The font given in code is the text's to keep: the load's sweep of
+    // unused assets leaves it.
+    EXPECT_TRUE(KitScriptApi::IsLive(text->fontAsset.Get()));
+    text->SetText(u"ABA");
+    EXPECT_EQ(text->get_DisplayText(), u"ABA");
 
+    // Destroying the text's object destroys its mesh at the end of the frame.
     OrvelEngine::Mesh* mesh = text->mesh;
-    text->OnDestroy();
-    EXPECT_NE(std::find(bench.sprites.destroyed.begin(), bench.sprites.destroyed.end(), static_cast<void*>(mesh)),
-              bench.sprites.destroyed.end());
+    OrvelEngine::Object::Destroy(Durnex::Ref<OrvelEngine::Object>(text->get_ownerGameObject().Get()));
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_FALSE(KitScriptApi::IsLive(mesh));
 }
 
 struct RecordingHost : BitmapTextHost
@@ -571,11 +645,13 @@ TEST_F(BitmapTextTest, AHostIsToldOfEveryRebuildAndLendsItsVisibilityOnEnable)
     text->SetAnchor(4);
     EXPECT_EQ(host.rebuilds, 2);
 
-    text->OnEnable();
+    // Enabled by the engine as its object activates: the hidden host hides it.
+    Activate(*text);
     EXPECT_TRUE(text->IsHidden());
     host.lends = false;
     host.hostHidden = false;
-    text->OnEnable();
+    text->set_enabled(false);
+    text->set_enabled(true);
     EXPECT_TRUE(text->IsHidden());
 }
 
@@ -588,28 +664,30 @@ void RecordStop(BitmapText& text)
 TEST_F(BitmapTextTest, DisablingStopsTheTextsKitAnimationsWhilePlaying)
 {
     BitmapText* text = Show(u"AB");
+    Activate(*text);
     KitAnimationStopper previous = BitmapText::GetKitAnimationStopper();
     BitmapText::SetKitAnimationStopper(&RecordStop);
     g_Stopped = nullptr;
-    bench.sprites.playing = false;
-    text->OnDisable();
+    runMode.playing = false;
+    text->set_enabled(false);
     EXPECT_EQ(g_Stopped, nullptr);
-    bench.sprites.playing = true;
-    text->OnDisable();
+    text->set_enabled(true);
+    runMode.playing = true;
+    text->set_enabled(false);
     EXPECT_EQ(g_Stopped, text);
     BitmapText::SetKitAnimationStopper(previous);
 }
 
 TEST_F(BitmapTextTest, CopyFromTakesTheSettingsTextAndVisibilityOfAnother)
 {
-    BitmapText* source = bench.NewText("Source");
+    BitmapText* source = NewText("Source");
     source->anchorKind = 4;
     source->wrapWidth = 3.0F;
     source->textColor = Color{0.0F, 1.0F, 0.0F, 1.0F};
     source->SetText(u"AB AB AB");
     source->Hide(true);
 
-    BitmapText* copy = bench.NewText("Copy");
+    BitmapText* copy = NewText("Copy");
     copy->fontAsset = nullptr;
     copy->CopyFrom(*source);
     EXPECT_EQ(copy->get_DisplayText(), source->get_DisplayText());
@@ -623,7 +701,7 @@ TEST_F(BitmapTextTest, CopyFromTakesTheSettingsTextAndVisibilityOfAnother)
 
 TEST_F(BitmapTextTest, TheEditTimeMirrorLaysTheTextOutAgainWhenASettingChanges)
 {
-    bench.sprites.playing = false;
+    runMode.playing = false;
     BitmapText* text = Show(u"AB");
     text->EditorMirror();
     const float before = Corner(*text, 0, 0).x;
@@ -631,7 +709,7 @@ TEST_F(BitmapTextTest, TheEditTimeMirrorLaysTheTextOutAgainWhenASettingChanges)
     text->EditorMirror();
     EXPECT_FLOAT_EQ(Corner(*text, 0, 0).x, before - 18.0F * kTexel);
     // While playing the mirror does nothing.
-    bench.sprites.playing = true;
+    runMode.playing = true;
     text->anchorKind = 0;
     text->EditorMirror();
     EXPECT_FLOAT_EQ(Corner(*text, 0, 0).x, before - 18.0F * kTexel);

@@ -1,31 +1,56 @@
-// The button: its states under mouse and touch, sounds, the action with its
-// delayed method call, transitions chosen per change, repeat, the deferred
-// change behind the press transition, disabled and hidden buttons, layers
-// and labels; and a tap through the engine's touch table and the UI manager.
+// The button on the kit's player bench: its states under mouse and touch,
+// sounds (real sources, their one-shots counted on the way to the engine),
+// the action with its delayed method call (asked of the engine, which makes
+// it on a real script), transitions chosen per change (the kit's animator
+// pumped by player frames on the kit's animation clock), repeat, the
+// deferred change behind the press transition, disabled and hidden buttons,
+// layers and labels; and a tap through the engine's touch table and the
+// scene's UI manager.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "TouchUI/Animation/AnimationKinds.h"
+#include "TouchUI/Controls/Button.h"
 #include "TouchUI/KitAliases.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Tests/ControlHarness.h"
+#include "TouchUI/TestSupport/ControlCallbackLog.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
 {
 namespace
 {
 using E = InputEvent;
+using kit_player::BenchContainer;
+using kit_player::BenchInvokeTarget;
 
-class ButtonTest : public ControlHarness
+class ButtonTest : public kit_player::ControlPlayerBench
 {
 protected:
-    // Two recording sound sources and a target script.
-    FakeAnimatedObject& hover = animations.NewObject("Hover sound");
-    FakeAnimatedObject& click = animations.NewObject("Click sound");
-    PlainControl* target = nullptr;
+    ButtonTest() : ControlPlayerBench("button") {}
+
+    // Two real sound sources and a target script.
+    OrvelEngine::AudioSource* hover = nullptr;
+    OrvelEngine::AudioSource* click = nullptr;
+    BenchInvokeTarget* target = nullptr;
+
+    void SetUp() override
+    {
+        kit_player::BenchParts parts;
+        parts.captureAudio = true;
+        ASSERT_NO_FATAL_FAILURE(StartAnimatedControlBench(parts));
+        hover = NewSound("Hover sound");
+        click = NewSound("Click sound");
+    }
+    void TearDown() override { StopControlBench(); }
 
     Button& MakeButton(const std::string& name = "Button")
     {
         Button& button = Make<Button>(name);
-        button.hoverSound = hover.AsAudio();
-        button.clickSound = click.AsAudio();
-        target = &Make<PlainControl>("Target");
+        button.hoverSound = hover;
+        button.clickSound = click;
+        target = NewTarget();
         button.invokeTarget = target;
         button.invokeMethod = "OnPlay";
         return button;
@@ -40,6 +65,11 @@ protected:
         for (TransitionGroup& group : button.transitions)
             for (auto& transition : group.list)
                 Slide(*transition, duration);
+    }
+    BenchContainer& NewPanel() { return AddContainer(*NewObject("Panel")); }
+    bool AskedOf(const kit_player::InvokeRequests::Request& request, OrvelEngine::DurnexBehaviour* script) const
+    {
+        return request.target == reinterpret_cast<ScriptingObjectPtr>(script);
     }
 };
 
@@ -75,7 +105,7 @@ TEST_F(ButtonTest, ANewButtonHasItsStatesTransitionListsLabelsAndTapAction)
     EXPECT_EQ(button.invokeOnEvent, static_cast<int32_t>(E::Tap));
     EXPECT_EQ(button.shownState, 0);
     ASSERT_NE(button.collider, nullptr) << "start adds the trigger box";
-    EXPECT_TRUE(FakeControlCollider::From(button.collider)->trigger);
+    EXPECT_TRUE(kit_player::EngineBox(button.collider).GetIsTrigger());
 }
 
 TEST_F(ButtonTest, MouseHoverPressReleaseOverAndLeave)
@@ -95,9 +125,9 @@ TEST_F(ButtonTest, MouseHoverPressReleaseOverAndLeave)
     Send(button, E::Tap, kPointerMouse, over);
     EXPECT_EQ(button.shownState, 1) << "the mouse is still over it";
     EXPECT_EQ(Plays(click), 1);
-    ASSERT_EQ(controls.invokes.size(), 1U);
-    EXPECT_EQ(controls.invokes[0].target, target);
-    EXPECT_EQ(controls.invokes[0].method, "OnPlay");
+    ASSERT_EQ(Invokes().size(), 1U);
+    EXPECT_TRUE(AskedOf(Invokes()[0], target));
+    EXPECT_EQ(Invokes()[0].method, "OnPlay");
     EXPECT_EQ(log.changes, 1);
     Send(button, E::LeftTarget, kPointerMouse);
     EXPECT_EQ(button.shownState, 0);
@@ -112,7 +142,7 @@ TEST_F(ButtonTest, MouseHoverPressReleaseOverAndLeave)
     Send(button, E::Press, kPointerMouse, over);
     Send(button, E::Release, kPointerMouse, nullptr);
     EXPECT_EQ(button.shownState, 0);
-    EXPECT_EQ(controls.invokes.size(), 1U);
+    EXPECT_EQ(Invokes().size(), 1U);
 }
 
 TEST_F(ButtonTest, TouchPressThenTapActsWithDelayAndTellsCallbacksAtOnce)
@@ -127,10 +157,17 @@ TEST_F(ButtonTest, TouchPressThenTapActsWithDelayAndTellsCallbacksAtOnce)
     Send(button, E::Tap, kPointerTouch, button.collider);
     EXPECT_EQ(button.shownState, 0) << "a touch never leaves it hovered";
     EXPECT_EQ(Plays(click), 1);
-    ASSERT_EQ(controls.invokes.size(), 1U);
-    EXPECT_FLOAT_EQ(controls.invokes[0].delay, 0.5F);
+    ASSERT_EQ(Invokes().size(), 1U);
+    EXPECT_FLOAT_EQ(Invokes()[0].delay, 0.5F);
     EXPECT_EQ(log.changes, 1);
     EXPECT_EQ(Plays(hover), 0);
+    // The engine makes the call half a second later.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(target->plays, 0);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(target->plays, 1);
 
     // Without sounds or target it still changes state and tells callbacks.
     button.clickSound = nullptr;
@@ -138,7 +175,7 @@ TEST_F(ButtonTest, TouchPressThenTapActsWithDelayAndTellsCallbacksAtOnce)
     Send(button, E::Press, kPointerTouch);
     Send(button, E::Tap, kPointerTouch);
     EXPECT_EQ(log.changes, 2);
-    EXPECT_EQ(controls.invokes.size(), 1U);
+    EXPECT_EQ(Invokes().size(), 1U);
     EXPECT_EQ(Plays(click), 1);
 }
 
@@ -183,14 +220,14 @@ TEST_F(ButtonTest, RepeatOnPressActsWithSoundOnThePressAndSilentlyWhileHeld)
     button.invokeOnEvent = static_cast<int32_t>(E::Press);
     Send(button, E::Press, kPointerTouch);
     EXPECT_EQ(Plays(click), 1);
-    EXPECT_EQ(controls.invokes.size(), 1U);
+    EXPECT_EQ(Invokes().size(), 1U);
     Send(button, E::Drag, kPointerTouch);
     Send(button, E::Drag, kPointerTouch);
     EXPECT_EQ(Plays(click), 1) << "no sound while held";
-    EXPECT_EQ(controls.invokes.size(), 3U);
+    EXPECT_EQ(Invokes().size(), 3U);
     Send(button, E::Release, kPointerTouch);
     Send(button, E::Move, kPointerTouch);
-    EXPECT_EQ(controls.invokes.size(), 3U) << "released: no more actions";
+    EXPECT_EQ(Invokes().size(), 3U) << "released: no more actions";
 }
 
 TEST_F(ButtonTest, RepeatOnTapDoesNotActOnTheTapUnlessTheChangeIsDeferred)
@@ -198,12 +235,12 @@ TEST_F(ButtonTest, RepeatOnTapDoesNotActOnTheTapUnlessTheChangeIsDeferred)
     Button& button = MakeButton();
     button.repeat = true;
     Send(button, E::Press, kPointerTouch);
-    const size_t afterPress = controls.invokes.size();
+    const size_t afterPress = Invokes().size();
     EXPECT_EQ(afterPress, 1U) << "held: acts silently on the press";
     EXPECT_EQ(Plays(click), 0);
     Send(button, E::Tap, kPointerTouch);
     EXPECT_EQ(button.shownState, 0);
-    EXPECT_EQ(controls.invokes.size(), afterPress) << "the tap left the active state first";
+    EXPECT_EQ(Invokes().size(), afterPress) << "the tap left the active state first";
     EXPECT_EQ(Plays(click), 0);
 
     // With the change deferred behind the press transition it stays active
@@ -232,7 +269,7 @@ TEST_F(ButtonTest, ChangesDuringThePressTransitionWaitAndTheLastOneWins)
     EXPECT_EQ(button.queuedState, 0) << "the last request wins";
     EXPECT_EQ(button.queuedTransition, button.transitions[0].list[1].get()) << "chosen as from active";
     for (int i = 0; i < 70 && press->IsRunning(); ++i)
-        animations.Frame(1.0F / 60.0F);
+        ASSERT_NO_FATAL_FAILURE(FrameAfter(1.0F / 60.0F));
     EXPECT_FALSE(press->IsRunning());
     EXPECT_EQ(button.shownState, 0) << "the change ran when the press transition ended";
     EXPECT_FALSE(button.endDelegateRegistered);
@@ -254,12 +291,12 @@ TEST_F(ButtonTest, DisablingDropsTheDeferredChangeAndEnablingSnapsWithoutTransit
     EXPECT_EQ(button.shownState, 2) << "the deferred change is dropped";
     EXPECT_EQ(button.lastTransition, nullptr);
 
-    const float before = reinterpret_cast<FakeAnimatedObject*>(button.get_gameObject())->position.y;
+    const float before = button.get_transform()->get_localPosition().y;
     button.OnEnable();
     EXPECT_EQ(button.shownState, 0);
     ASSERT_NE(button.lastTransition, nullptr);
     EXPECT_FALSE(button.lastTransition->IsRunning()) << "snapped to the transition's end";
-    EXPECT_FLOAT_EQ(reinterpret_cast<FakeAnimatedObject*>(button.get_gameObject())->position.y, before + 1.0F);
+    EXPECT_FLOAT_EQ(button.get_transform()->get_localPosition().y, before + 1.0F);
 
     button.set_isUsable(false);
     button.OnDisable();
@@ -270,8 +307,7 @@ TEST_F(ButtonTest, DisablingDropsTheDeferredChangeAndEnablingSnapsWithoutTransit
 
 TEST_F(ButtonTest, ADisabledOrHiddenButtonPassesEveryEventUpAndTellsNoCallback)
 {
-    FakeControlObject& panelObject = controls.NewObject("Panel");
-    RecordingContainer panel(panelObject);
+    BenchContainer& panel = NewPanel();
     for (bool hide : {false, true})
     {
         Button& button = MakeButton(hide ? "Hidden" : "Disabled");
@@ -284,22 +320,21 @@ TEST_F(ButtonTest, ADisabledOrHiddenButtonPassesEveryEventUpAndTellsNoCallback)
         else
             button.set_isUsable(false);
         const int32_t state = button.shownState;
-        panel.received.clear();
+        panel.record->received.clear();
         for (E kind : {E::Move, E::Press, E::Tap, E::Release, E::Drag, E::LeftTarget})
             Send(button, kind, kPointerMouse, button.collider);
-        EXPECT_EQ(panel.received.size(), 6U);
+        EXPECT_EQ(panel.record->received.size(), 6U);
         EXPECT_EQ(button.shownState, state);
         EXPECT_EQ(log.inputs, 0);
         EXPECT_EQ(log.changes, 0);
     }
-    EXPECT_TRUE(controls.oneShots.empty());
-    EXPECT_TRUE(controls.invokes.empty());
+    EXPECT_TRUE(kit_player::OneShotPlays::sources.empty());
+    EXPECT_TRUE(Invokes().empty());
 }
 
 TEST_F(ButtonTest, AnInputCallbackThatDisablesTheButtonStopsTheChangeAndAction)
 {
-    FakeControlObject& panelObject = controls.NewObject("Panel");
-    RecordingContainer panel(panelObject);
+    BenchContainer& panel = NewPanel();
     Button& button = MakeButton();
     button.set_Container(&panel);
     struct Disabler
@@ -318,9 +353,9 @@ TEST_F(ButtonTest, AnInputCallbackThatDisablesTheButtonStopsTheChangeAndAction)
     Send(button, E::Tap, kPointerTouch);
     EXPECT_EQ(button.shownState, 3) << "only the disabling changed it";
     EXPECT_EQ(log.changes, 0);
-    EXPECT_TRUE(controls.invokes.empty());
+    EXPECT_TRUE(Invokes().empty());
     EXPECT_EQ(Plays(click), 0);
-    EXPECT_EQ(panel.received.size(), 2U) << "both events went up";
+    EXPECT_EQ(panel.record->received.size(), 2U) << "both events went up";
 }
 
 // The callbacks of one chain share the button's record: what an earlier one
@@ -337,8 +372,7 @@ struct PressToTap
 
 TEST_F(ButtonTest, AnEarlierInputCallbackChangesTheRecordForTheLaterOnesAndTheButton)
 {
-    FakeControlObject& panelObject = controls.NewObject("Panel");
-    RecordingContainer panel(panelObject);
+    BenchContainer& panel = NewPanel();
     Button& button = MakeButton();
     button.set_Container(&panel);
     PressToTap rewrite;
@@ -351,21 +385,21 @@ TEST_F(ButtonTest, AnEarlierInputCallbackChangesTheRecordForTheLaterOnesAndTheBu
     EXPECT_EQ(button.shownState, 0) << "the button handled a tap, not a press";
     EXPECT_EQ(Plays(click), 1);
     EXPECT_EQ(log.changes, 1);
-    ASSERT_EQ(panel.received.size(), 1U);
-    EXPECT_EQ(panel.received[0].eventKind, E::Tap) << "the container gets the changed record";
+    ASSERT_EQ(panel.record->received.size(), 1U);
+    EXPECT_EQ(panel.record->received[0].eventKind, E::Tap) << "the container gets the changed record";
 }
 
 TEST_F(ButtonTest, LayersShowTheirStateAnimationAndHideWhereTheyHaveNone)
 {
-    Button* button = bench.sprites.NewSprite<Button>("Layered");
+    Button* button = NewControl<Button>("Layered", 1.0F, 1.0F);
+    ASSERT_NE(button, nullptr);
     StateSprite& glow = Layer("Glow", {KitLiterals::kButtonLayerStateNames[0], KitLiterals::kButtonLayerStateNames[2]});
     button->layers = {&glow, nullptr};
-    button->width = button->height = 1.0F;
-    button->viewCamera = RecordingSpriteEngine::As<OrvelEngine::Camera>(bench.camera);
-    button->Awake();
+    Wake(*button);
     button->Start();
-    ASSERT_EQ(controls.errors.size(), 1U) << "the empty entry is reported";
-    EXPECT_NE(controls.errors[0].find("Layered"), std::string::npos);
+    const std::vector<std::string> errors = Logged(kLogKindError);
+    ASSERT_EQ(errors.size(), 1U) << "the empty entry is reported";
+    EXPECT_NE(errors[0].find("Layered"), std::string::npos);
     EXPECT_FALSE(glow.IsHidden());
     EXPECT_EQ(glow.get_CurrentAnimation()->index, 0);
     button->ShowState(1);
@@ -382,14 +416,14 @@ TEST_F(ButtonTest, LayersShowTheirStateAnimationAndHideWhereTheyHaveNone)
 
 TEST_F(ButtonTest, ALayerDestroyedAfterStartIsSkippedWhenTheStateChanges)
 {
-    Button* button = bench.sprites.NewSprite<Button>("Layered");
+    Button* button = NewControl<Button>("Layered", 1.0F, 1.0F);
+    ASSERT_NE(button, nullptr);
     StateSprite& glow = Layer("Glow", {KitLiterals::kButtonLayerStateNames[0]});
     StateSprite& shine = Layer("Shine", {KitLiterals::kButtonLayerStateNames[0]});
     button->layers = {&glow, &shine};
-    button->width = button->height = 1.0F;
-    button->Awake();
+    Wake(*button);
     button->Start();
-    controls.dead.insert(&glow);
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(glow.get_ownerGameObject().Get()));
     button->layers[0] = nullptr;
     button->ShowState(2);
     EXPECT_EQ(button->shownState, 2);
@@ -417,10 +451,11 @@ TEST_F(ButtonTest, StateLabelsReplaceTheTextOnEntryOrAtOnceForTheCurrentState)
 
 TEST_F(ButtonTest, CreateMakesAButtonOnANewObjectAndCopyTakesTheButtonsParts)
 {
-    controls.makeControl = [this](const std::string& name) -> OrvelEngine::DurnexBehaviour* { return &Make<Button>(name); };
     Button* made = Button::Create("Made", OrvelEngine::Vector3{1, 2, 3});
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(controls.madeControls, std::vector<std::string>{"Made:Button"});
+    EXPECT_EQ(Durnex::StringToUtf8(made->get_ownerGameObject()->get_name().Get()), "Made");
+    EXPECT_EQ(made->get_transform()->get_position(), (OrvelEngine::Vector3{1, 2, 3}));
+    EXPECT_STREQ(Durnex::ClassName(Durnex::ObjectClass(made)), "Button");
 
     Button& source = MakeButton("Source");
     source.delay = 0.25F;
@@ -441,25 +476,26 @@ TEST_F(ButtonTest, CreateMakesAButtonOnANewObjectAndCopyTakesTheButtonsParts)
 }
 
 // The engine's touch table: a finger down and up over the button reaches it
-// through the UI manager's ray cast as a press and a tap.
+// through the scene UI manager's ray cast on the button's own trigger box as
+// a press and a tap.
 TEST_F(ButtonTest, AFingerOnTheTouchTablePressesAndTapsTheButton)
 {
-    AddManager(PointerMode::Touch, {m_MainCamera});
+    RemoveUIManager(uiManager);
+    uiManager = AddUIManager(true, PointerMode::Touch);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     Button& button = MakeButton();
-    BenchBox box = AddBox("Button", {300, 300, 0}, {100, 50, 1});
-    box.SetTrigger(true);
-    Link(box, button);
+    ASSERT_NE(button.collider, nullptr);
     CallbackLog log;
     button.AddInputDelegate(log.InputEntry());
-    const int finger = m_Touches.Down(300, 300);
-    Step();
+    const int finger = m_Touches->Down(kit_player::kScreenWidth / 2, kit_player::kScreenHeight / 2);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(button.shownState, 2);
-    m_Touches.Lift(finger);
-    Step();
+    m_Touches->Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(log.inputKinds, (std::vector<E>{E::Press, E::Tap}));
     EXPECT_EQ(button.shownState, 0);
     EXPECT_EQ(Plays(click), 1);
-    EXPECT_EQ(controls.invokes.size(), 1U);
+    EXPECT_EQ(Invokes().size(), 1U);
 }
 } // namespace
 } // namespace kit_test

@@ -1,12 +1,23 @@
-// The ready-made buttons: the action state an action button drives, the
-// panel commands of the change-panel button, the delayed and panel-bound
-// loads of the load-scene button, and the web-link button's address.
+// The ready-made buttons on the kit's player bench (real buttons on objects
+// of their own, a real click sound whose one-shots are counted, the delayed
+// calls asked of the engine, real noting panels below a real panel manager,
+// fingers on the touch table through the scene UI manager): the action
+// state an action button drives, the panel commands of the change-panel
+// button, the delayed and panel-bound loads of the load-scene button, and
+// the web-link button's address.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptString.h"
 #include "TouchUI/Controls/ActionButton.h"
 #include "TouchUI/Controls/ChangePanelButton.h"
 #include "TouchUI/Controls/LoadSceneButton.h"
 #include "TouchUI/Controls/WeblinkButton.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Tests/ChoiceHarness.h"
+#include "TouchUI/Input/UIManager.h"
+#include "TouchUI/Panels/PanelManager.h"
+#include "TouchUI/TestSupport/ControlCallbackLog.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
 {
@@ -15,33 +26,61 @@ namespace
 using E = InputEvent;
 using Notes = std::vector<int32_t>;
 
-class ButtonVariantTest : public ChoiceHarness
+// The records a control was handed, in order.
+struct ReceivedRecords
+{
+    std::vector<POINTER_INFO> received;
+    static void Heard(void* self, POINTER_INFO& ptr) { static_cast<ReceivedRecords*>(self)->received.push_back(ptr); }
+    InputDelegate::Entry Entry() { return {this, &ReceivedRecords::Heard}; }
+    std::vector<InputEvent> Events() const
+    {
+        std::vector<InputEvent> kinds;
+        for (const POINTER_INFO& ptr : received)
+            kinds.push_back(ptr.eventKind);
+        return kinds;
+    }
+};
+
+class ButtonVariantTest : public kit_player::ControlPlayerBench
 {
 protected:
-    FakeAnimatedObject& click = animations.NewObject("Click sound");
-    PlainControl* target = nullptr;
+    ButtonVariantTest() : ControlPlayerBench("button-variants") {}
+
+    OrvelEngine::AudioSource* click = nullptr;
+    kit_player::BenchInvokeTarget* target = nullptr;
+    std::vector<std::unique_ptr<ReceivedRecords>> heard;
+
+    void SetUp() override
+    {
+        kit_player::BenchParts parts;
+        parts.captureAudio = true;
+        parts.clearRadioGroups = true;
+        parts.clearPanelManager = true;
+        ASSERT_NO_FATAL_FAILURE(StartAnimatedControlBench(parts));
+        click = NewSound("Click sound");
+    }
+    void TearDown() override { StopControlBench(); }
+    void ReleaseTestStorage() override
+    {
+        heard.clear();
+        ControlPlayerBench::ReleaseTestStorage();
+    }
 
     template<class T>
     T& MakeButton(const std::string& name)
     {
         T& button = Make<T>(name);
-        button.clickSound = click.AsAudio();
-        target = &Make<PlainControl>("Target");
+        button.clickSound = click;
+        target = NewTarget();
         button.invokeTarget = target;
         button.invokeMethod = "OnChosen";
         return button;
     }
-    int Clicks() const
+    int Clicks() const { return Plays(click); }
+    static int TargetCalls()
     {
         int n = 0;
-        for (OrvelEngine::AudioSource* s : controls.oneShots)
-            n += s == click.AsAudio() ? 1 : 0;
-        return n;
-    }
-    int TargetCalls() const
-    {
-        int n = 0;
-        for (const FakeInvoke& call : controls.invokes)
+        for (const kit_player::InvokeRequests::Request& call : Invokes())
             n += call.method == "OnChosen" ? 1 : 0;
         return n;
     }
@@ -51,11 +90,40 @@ protected:
         ptr.slot = slot;
         button.OnInput(ptr);
     }
+    // The scene's UI manager polling touches only.
+    UIManager& TouchManager()
+    {
+        RemoveUIManager(uiManager);
+        uiManager = AddUIManager(true, PointerMode::Touch);
+        EXPECT_NE(UIManager::get_instance(), nullptr);
+        return *UIManager::get_instance();
+    }
+    // A button of 40 x 40 pixels centred on the screen point, with its own
+    // trigger box, recording what it is handed (its input callbacks hear
+    // every record).
+    ReceivedRecords& AddControlAt(const char* name, float x, float y)
+    {
+        Button& control = Make<Button>(name, 0.4F, 0.4F);
+        control.get_transform()->set_position(OrvelEngine::Vector3{(x - kit_player::kScreenWidth / 2) * 0.01F,
+                                                                   (y - kit_player::kScreenHeight / 2) * 0.01F, 0.0F});
+        control.AddCollider();
+        heard.push_back(std::make_unique<ReceivedRecords>());
+        control.AddInputDelegate(heard.back()->Entry());
+        return *heard.back();
+    }
+    static std::string NameOfObject(OrvelEngine::Component* component)
+    {
+        return Durnex::StringToUtf8(component->get_ownerGameObject()->get_name().Get());
+    }
+    static std::string NameOf(UIPanelBase* panel)
+    {
+        return panel != nullptr ? Durnex::StringToUtf8(panel->get_gameObject()->get_name().Get()) : std::string();
+    }
 };
 
 TEST_F(ButtonVariantTest, ActionButtonSetsASinglePressOnItsEventOrHoldsWhileRepeating)
 {
-    UIManager& manager = AddManager(PointerMode::Touch);
+    UIManager& manager = TouchManager();
     ActionButton& button = MakeButton<ActionButton>("Jump");
     button.OnInput(Pointer(E::Press, kPointerTouch));
     EXPECT_EQ(manager.get_actionState(), 0);
@@ -141,14 +209,14 @@ TEST_F(ButtonVariantTest, ChangePanelButtonActionsRunTheirManagerOperation)
         ChangePanelButton& button = MakeButton<ChangePanelButton>("Button " + std::to_string(run++));
         button.panelAction = static_cast<int32_t>(c.action);
         button.panelName = c.name;
-        const size_t clicksBefore = controls.oneShots.size();
+        const size_t clicksBefore = kit_player::OneShotPlays::sources.size();
         Tap(button);
         UIPanelBase* current = manager.get_CurrentPanel();
-        EXPECT_EQ(current != nullptr ? panels.ObjectName(current->get_gameObject()) : std::string(), c.current) << run;
+        EXPECT_EQ(NameOf(current), c.current) << run;
         EXPECT_EQ(title.started, c.titlePlays) << run;
         EXPECT_EQ(options.started, c.optionsPlays) << run;
         EXPECT_EQ(credits.started, c.creditsPlays) << run;
-        EXPECT_EQ(controls.oneShots.size(), clicksBefore + 1) << "the button's click always plays";
+        EXPECT_EQ(kit_player::OneShotPlays::sources.size(), clicksBefore + 1) << "the button's click always plays";
         EXPECT_EQ(TargetCalls(), run) << "and its method is called";
     }
 }
@@ -165,17 +233,18 @@ TEST_F(ButtonVariantTest, ChangePanelButtonWithoutAManagerIsAPlainButton)
     EXPECT_EQ(Clicks(), 1);
     EXPECT_EQ(TargetCalls(), 1);
     EXPECT_EQ(log.changes, 1);
-    EXPECT_EQ(panels.routineStarts, 0);
+    EXPECT_EQ(PanelManager::get_instance(), nullptr) << "no manager was made or started";
 }
 
 TEST_F(ButtonVariantTest, ChangePanelButtonReleasesTheOtherPointersTargetsBeforeTheChange)
 {
-    AddManager(PointerMode::Touch, {m_MainCamera});
-    RecordingControl& held = AddControl("held", 100, 100);
-    RecordingControl& other = AddControl("other", 600, 100);
-    m_Touches.Down(100, 100);
-    m_Touches.Down(600, 100);
-    Step();
+    TouchManager();
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    ReceivedRecords& held = AddControlAt("held", 100, 100);
+    ReceivedRecords& other = AddControlAt("other", 600, 100);
+    m_Touches->Down(100, 100);
+    m_Touches->Down(600, 100);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     ASSERT_EQ(held.Events(), std::vector<E>{E::Press});
     ASSERT_EQ(other.Events(), std::vector<E>{E::Press});
     const int32_t heldSlot = held.received[0].slot;
@@ -189,9 +258,9 @@ TEST_F(ButtonVariantTest, ChangePanelButtonReleasesTheOtherPointersTargetsBefore
     EXPECT_EQ(other.Events(), (std::vector<E>{E::Press, E::ReleasedOutside}));
 
     button.releaseOtherPointers = false;
-    RecordingControl& third = AddControl("third", 300, 500);
-    m_Touches.Down(300, 500);
-    Step();
+    ReceivedRecords& third = AddControlAt("third", 300, 500);
+    m_Touches->Down(300, 500);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     Tap(button, heldSlot);
     EXPECT_EQ(third.Events(), std::vector<E>{E::Press});
 }
@@ -202,12 +271,12 @@ TEST_F(ButtonVariantTest, LoadSceneButtonInvokesItsLoadAfterItsDelay)
     button.sceneName = "Level 1";
     button.delay = 1.0F;
     button.OnInput(Pointer(E::Press, kPointerTouch));
-    EXPECT_TRUE(controls.invokes.empty());
+    EXPECT_TRUE(Invokes().empty());
     Tap(button);
-    ASSERT_EQ(controls.invokes.size(), 2U);
-    EXPECT_EQ(controls.invokes[1].target, &button);
-    EXPECT_EQ(controls.invokes[1].method, KitLiterals::kLoadSceneMethod);
-    EXPECT_FLOAT_EQ(controls.invokes[1].delay, 1.0F);
+    ASSERT_EQ(Invokes().size(), 2U);
+    EXPECT_EQ(Invokes()[1].target, reinterpret_cast<ScriptingObjectPtr>(&button));
+    EXPECT_EQ(Invokes()[1].method, KitLiterals::kLoadSceneMethod);
+    EXPECT_FLOAT_EQ(Invokes()[1].delay, 1.0F);
 }
 
 TEST_F(ButtonVariantTest, WeblinkButtonInvokesItsLinkAfterItsDelay)
@@ -216,9 +285,9 @@ TEST_F(ButtonVariantTest, WeblinkButtonInvokesItsLinkAfterItsDelay)
     button.url = "https://example.org/orvel";
     button.delay = 0.25F;
     Tap(button);
-    ASSERT_EQ(controls.invokes.size(), 2U);
-    EXPECT_EQ(controls.invokes[1].method, KitLiterals::kOpenLinkMethod);
-    EXPECT_FLOAT_EQ(controls.invokes[1].delay, 0.25F);
+    ASSERT_EQ(Invokes().size(), 2U);
+    EXPECT_EQ(Invokes()[1].method, KitLiterals::kOpenLinkMethod);
+    EXPECT_FLOAT_EQ(Invokes()[1].delay, 0.25F);
     EXPECT_EQ(Clicks(), 1) << "the click plays on the tap, network or none";
 }
 
@@ -238,14 +307,15 @@ TEST_F(ButtonVariantTest, CopyTakesTheVariantsSettingsOnlyWithTheOptionsPart)
     EXPECT_EQ(copy.panelAction, 6);
     EXPECT_EQ(copy.panelName, "Next");
 
-    controls.makeControl = [this](const std::string& name) -> OrvelEngine::DurnexBehaviour* {
-        return &Make<ChangePanelButton>(name);
-    };
     ChangePanelButton* made = ChangePanelButton::Create("Made", OrvelEngine::Vector3{1, 2, 3});
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->releaseOtherPointers);
-    EXPECT_EQ(ActionButton::Create("Jump", OrvelEngine::Vector3{}), nullptr) << "a change-panel button is no action button";
-    EXPECT_EQ(controls.madeControls, (std::vector<std::string>{"Made:ChangePanelButton", "Jump:ActionButton"}));
+    EXPECT_EQ(NameOfObject(made), "Made");
+    EXPECT_STREQ(Durnex::ClassName(Durnex::ObjectClass(made)), "ChangePanelButton");
+    ActionButton* jump = ActionButton::Create("Jump", OrvelEngine::Vector3{});
+    ASSERT_NE(jump, nullptr);
+    EXPECT_EQ(NameOfObject(jump), "Jump");
+    EXPECT_STREQ(Durnex::ClassName(Durnex::ObjectClass(jump)), "ActionButton");
 
     WeblinkButton& site = MakeButton<WeblinkButton>("Site");
     site.url = "https://example.org";

@@ -10,28 +10,16 @@
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
+#include "TouchUI/TestSupport/ControlCallbackLog.h"
 #include "TouchUI/TestSupport/FakeControlEngine.h"
 #include "TouchUI/TestSupport/InertControl.h"
+#include "TouchUI/TestSupport/KitTestControls.h"
 #include "TouchUI/TestSupport/RecordingAnimationEngine.h"
 #include "TouchUI/TestSupport/TextBench.h"
 #include "TouchUI/Tests/KitHarness.h"
 
 namespace kit_test
 {
-// The smallest concrete control: its own state list, no input of its own.
-class PlainControl : public SpriteControlBase
-{
-public:
-    StateAnimationList states;
-    StateAnimationList& get_StateTable() override { return states; }
-    void set_StateTable(StateAnimationList value) override { states = std::move(value); }
-    void Finalize() override
-    {
-        StateAnimationList().swap(states);
-        SpriteControlBase::Finalize();
-    }
-};
-
 // A container that is a control on an object of the fake hierarchy; it
 // records what it is told and the input passed up to it.
 class RecordingContainer : public InertControl, public IControlContainer
@@ -49,22 +37,6 @@ public:
 
 private:
     FakeControlObject& m_Object;
-};
-
-// Counts the calls of a change or input callback list.
-struct CallbackLog
-{
-    int changes = 0;
-    int inputs = 0;
-    std::vector<InputEvent> inputKinds;
-    static void Changed(void* self, IUIObject*) { ++static_cast<CallbackLog*>(self)->changes; }
-    static void Input(void* self, POINTER_INFO& ptr)
-    {
-        ++static_cast<CallbackLog*>(self)->inputs;
-        static_cast<CallbackLog*>(self)->inputKinds.push_back(ptr.eventKind);
-    }
-    ChangeDelegate::Entry ChangeEntry() { return {this, &CallbackLog::Changed}; }
-    InputDelegate::Entry InputEntry() { return {this, &CallbackLog::Input}; }
 };
 
 // The input bench's engine run, its base, holds the text bench's fonts too:
@@ -128,14 +100,7 @@ protected:
     }
 
     // Frames side by side along a row of the atlas.
-    static void AddFrames(StateAnimation& state, int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            state.frames.push_back(std::make_unique<SpriteFrameRecord>());
-            state.frames.back()->uvs = OrvelEngine::Rect{0.25F * static_cast<float>(i), 0.5F, 0.25F, 0.25F};
-        }
-    }
+    static void AddFrames(StateAnimation& state, int count) { AddAtlasRowFrames(state, count); }
 
     // A box collider the UI manager would hit, as a ray pointer record.
     static POINTER_INFO Pointer(InputEvent kind, int32_t type, OrvelEngine::Collider* hit = nullptr)

@@ -11,7 +11,7 @@
 #include "ScriptAPI/TextAsset.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
-#include "TouchUI/TestSupport/TextBench.h"
+#include "TouchUI/TestSupport/GridFontAssets.h"
 #include "TouchUI/Tests/KitSceneLoadFixture.h"
 #include "TouchUI/Text/TextEngine.h"
 

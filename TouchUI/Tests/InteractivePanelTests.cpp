@@ -1,7 +1,17 @@
-// Interactive panels: hover and drag states with their transitions, the
-// drag across the panel's plane and its box, rewritten leave records, and
-// the two-state panel's taps, presses and outside-press listener.
-#include "TouchUI/Tests/PanelHarness.h"
+// Interactive panels on the kit's player bench (real panels on objects of
+// their own, a real box collider that rays are cast against, containers as
+// script components, transitions run by the real animator, fingers on the
+// touch table through the scene UI manager): hover and drag states with
+// their transitions, the drag across the panel's plane and its box,
+// rewritten leave records, and the two-state panel's taps, presses and
+// outside-press listener.
+#include <gtest/gtest.h>
+#include <vector>
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
+#include "ScriptAPI/ColliderKinds.h"
+#include "TouchUI/Input/UIManager.h"
+#include "TouchUI/Panels/InteractivePanel.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
 {
@@ -29,19 +39,51 @@ POINTER_INFO DragRecord(float fromX, float fromY, float toX, float toY)
     return ptr;
 }
 
-class InteractivePanelTest : public PanelHarness
+class InteractivePanelTest : public kit_player::ControlPlayerBench
 {
 protected:
-    FakePanelCollider box{{-50.0F, -50.0F, 0.0F}, {50.0F, 50.0F, 0.0F}};
+    InteractivePanelTest() : ControlPlayerBench("interactive-panels") {}
 
+    void SetUp() override
+    {
+        kit_player::BenchParts parts;
+        parts.clearPanelManager = true;
+        ASSERT_NO_FATAL_FAILURE(StartAnimatedControlBench(parts));
+    }
+    void TearDown() override { StopControlBench(); }
+
+    // The scene's UI manager polling touches only.
+    void Manager()
+    {
+        RemoveUIManager(uiManager);
+        uiManager = AddUIManager(true, PointerMode::Touch);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+    // A panel on an object of its own with a box collider from -50 to 50 in
+    // x and y when asked, woken by its object's activation unless asked not
+    // to.
+    template<class T>
+    T& MakePanelOf(const char* name, bool withBox = false, bool wake = true)
+    {
+        Durnex::Ref<OrvelEngine::GameObject> object = kit_player::NewInactiveObject(name);
+        if (withBox)
+        {
+            OrvelEngine::BoxCollider* box = object->AddComponent<OrvelEngine::BoxCollider>().Get();
+            EXPECT_NE(box, nullptr);
+            kit_player::EngineBox(box).SetSize(Vector3f(100.0F, 100.0F, 1.0F));
+        }
+        T& panel = *object->AddComponent<T>().Get();
+        if (wake)
+            object->SetActive(true);
+        return panel;
+    }
     InteractivePanel& Interactive()
     {
-        InteractivePanel& panel = MakePanel<InteractivePanel>("window");
-        panels.SetCollider(ObjectOf(panel), &box);
-        panel.Awake();
+        InteractivePanel& panel = MakePanelOf<InteractivePanel>("window", true);
         panel.Start();
         return panel;
     }
+    static Vector3 PositionOf(UIPanelBase& panel) { return panel.get_transform()->get_localPosition(); }
 };
 
 TEST_F(InteractivePanelTest, HoveredThenDraggedThenMovedPlaysTheirStateTransitions)
@@ -61,7 +103,7 @@ TEST_F(InteractivePanelTest, HoveredThenDraggedThenMovedPlaysTheirStateTransitio
     EXPECT_EQ(panel.get_State(), InteractivePanel::kHovered);
 
     // State transitions keep their place as the current one after they end.
-    animations.Frame(1.0F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(1.0F));
     EXPECT_EQ(panel.get_CurrentTransition(), panel.GetTransition(7));
 
     // Leaving: off the collider back to normal through the hover-to-normal transition.
@@ -74,26 +116,25 @@ TEST_F(InteractivePanelTest, LeaveRecordsStillOverTheColliderReachTheContainerRe
 {
     Manager();
     InteractivePanel& panel = Interactive();
-    FakeAnimatedObject& holder = animations.NewObject("holder");
-    PanelChild container(panels, holder);
+    kit_player::BenchContainer& container = AddContainer(*NewObject("holder"));
     panel.set_Container(&container);
     panel.OnInput(Record(InputEvent::Move));
 
     panel.OnInput(Record(InputEvent::LeftTarget, 1, 10.0F, 10.0F));
     panel.OnInput(Record(InputEvent::ReleasedOutside, 1, -10.0F, 20.0F));
     panel.OnInput(Record(InputEvent::ReleasedOutside, 1, 300.0F, 0.0F));
-    ASSERT_EQ(container.received.size(), 4U);
-    EXPECT_EQ(container.received[1].eventKind, InputEvent::Move);
-    EXPECT_EQ(container.received[2].eventKind, InputEvent::Release);
-    EXPECT_EQ(container.received[3].eventKind, InputEvent::ReleasedOutside);
-    EXPECT_TRUE(container.received[3].passedUp);
+    ASSERT_EQ(container.record->received.size(), 4U);
+    EXPECT_EQ(container.record->received[1].eventKind, InputEvent::Move);
+    EXPECT_EQ(container.record->received[2].eventKind, InputEvent::Release);
+    EXPECT_EQ(container.record->received[3].eventKind, InputEvent::ReleasedOutside);
+    EXPECT_TRUE(container.record->received[3].passedUp);
     EXPECT_EQ(panel.get_State(), InteractivePanel::kNormal);
 }
 
 TEST_F(InteractivePanelTest, WithoutAColliderLeaveRecordsNeitherRewriteNorChangeTheState)
 {
     Manager();
-    InteractivePanel& panel = MakePanel<InteractivePanel>("window");
+    InteractivePanel& panel = MakePanelOf<InteractivePanel>("window");
     panel.Start();
     panel.OnInput(Record(InputEvent::Move));
     panel.OnInput(Record(InputEvent::LeftTarget, 1, 400.0F, 0.0F));
@@ -104,7 +145,6 @@ TEST_F(InteractivePanelTest, DraggingFollowsTheFingerClampedPerAxisAndAZeroDelta
 {
     Manager();
     InteractivePanel& panel = Interactive();
-    FakeAnimatedObject& object = ObjectOf(panel);
     panel.draggable = true;
 
     POINTER_INFO still = DragRecord(0.0F, 0.0F, 0.0F, 0.0F);
@@ -113,8 +153,8 @@ TEST_F(InteractivePanelTest, DraggingFollowsTheFingerClampedPerAxisAndAZeroDelta
     EXPECT_EQ(panel.get_CurrentTransition(), nullptr);
 
     panel.OnInput(DragRecord(0.0F, 0.0F, 30.0F, -20.0F));
-    EXPECT_NEAR(object.position.x, 30.0F, 1e-4F);
-    EXPECT_NEAR(object.position.y, -20.0F, 1e-4F);
+    EXPECT_NEAR(PositionOf(panel).x, 30.0F, 1e-4F);
+    EXPECT_NEAR(PositionOf(panel).y, -20.0F, 1e-4F);
     EXPECT_EQ(panel.get_State(), InteractivePanel::kDragged);
 
     panel.constrainToDragArea = true;
@@ -122,11 +162,11 @@ TEST_F(InteractivePanelTest, DraggingFollowsTheFingerClampedPerAxisAndAZeroDelta
     panel.dragAreaMax = {100.0F, 40.0F, 5.0F};
     panel.OnInput(DragRecord(30.0F, -20.0F, 50.0F, -120.0F));
     // x is free inside the box, y stops at its lower face.
-    EXPECT_NEAR(object.position.x, 50.0F, 1e-4F);
-    EXPECT_NEAR(object.position.y, -40.0F, 1e-4F);
+    EXPECT_NEAR(PositionOf(panel).x, 50.0F, 1e-4F);
+    EXPECT_NEAR(PositionOf(panel).y, -40.0F, 1e-4F);
     panel.OnInput(DragRecord(0.0F, 0.0F, 500.0F, 10.0F));
-    EXPECT_NEAR(object.position.x, 100.0F, 1e-4F);
-    EXPECT_NEAR(object.position.y, -30.0F, 1e-4F);
+    EXPECT_NEAR(PositionOf(panel).x, 100.0F, 1e-4F);
+    EXPECT_NEAR(PositionOf(panel).y, -30.0F, 1e-4F);
 
     // Records passed up from a control inside, or a panel not draggable, move nothing.
     POINTER_INFO passed = DragRecord(0.0F, 0.0F, -50.0F, 0.0F);
@@ -134,7 +174,7 @@ TEST_F(InteractivePanelTest, DraggingFollowsTheFingerClampedPerAxisAndAZeroDelta
     panel.OnInput(passed);
     panel.draggable = false;
     panel.OnInput(DragRecord(0.0F, 0.0F, -50.0F, 0.0F));
-    EXPECT_NEAR(object.position.x, 100.0F, 1e-4F);
+    EXPECT_NEAR(PositionOf(panel).x, 100.0F, 1e-4F);
 }
 
 class BiStatePanelTest : public InteractivePanelTest
@@ -142,7 +182,7 @@ class BiStatePanelTest : public InteractivePanelTest
 protected:
     BiStateInteractivePanel& BiState()
     {
-        BiStateInteractivePanel& panel = MakePanel<BiStateInteractivePanel>("drawer");
+        BiStateInteractivePanel& panel = MakePanelOf<BiStateInteractivePanel>("drawer");
         panel.Start();
         return panel;
     }
@@ -164,19 +204,19 @@ TEST_F(BiStatePanelTest, WithTheDefaultsATapShowsASecondKeepsItShownAndAPressOnE
     EXPECT_TRUE(panel.get_IsShown());
 
     // A finger on empty space: the manager's pointer listeners hear the press.
-    const int finger = m_Touches.Down(900.0F, 700.0F);
-    Step();
+    const int finger = m_Touches->Down(900.0F, 700.0F);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_FALSE(panel.get_IsShown());
     EXPECT_EQ(panel.get_CurrentTransitionIndex(), 2);
-    m_Touches.Lift(finger);
-    Step();
+    m_Touches->Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(states, (std::vector<int32_t>{0, 1}));
 
     // Hidden, the panel no longer listens: another press changes nothing.
-    const int second = m_Touches.Down(900.0F, 700.0F);
-    Step();
-    m_Touches.Lift(second);
-    Step();
+    const int second = m_Touches->Down(900.0F, 700.0F);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    m_Touches->Lift(second);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(states, (std::vector<int32_t>{0, 1}));
 }
 
@@ -215,15 +255,15 @@ TEST_F(BiStatePanelTest, EnterAndExitRolesGoThroughTheStateAndOnlyTheForwardTran
 TEST_F(BiStatePanelTest, APanelShownAtStartHasNoOutsidePressListenerUntilItsStateChanges)
 {
     Manager();
-    BiStateInteractivePanel& panel = MakePanel<BiStateInteractivePanel>("drawer");
+    BiStateInteractivePanel& panel = MakePanelOf<BiStateInteractivePanel>("drawer", false, false);
     panel.initialState = BiStateInteractivePanel::kShown;
-    panel.Awake();
+    panel.get_ownerGameObject()->SetActive(true);
     panel.Start();
     ASSERT_TRUE(panel.get_IsShown());
-    const int finger = m_Touches.Down(900.0F, 700.0F);
-    Step();
-    m_Touches.Lift(finger);
-    Step();
+    const int finger = m_Touches->Down(900.0F, 700.0F);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    m_Touches->Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_TRUE(panel.get_IsShown());
 
     // Hidden and shown again by taps: now the listener is there.
@@ -231,11 +271,11 @@ TEST_F(BiStatePanelTest, APanelShownAtStartHasNoOutsidePressListenerUntilItsStat
     panel.OnInput(Record(InputEvent::Tap, 50));
     panel.OnInput(Record(InputEvent::Tap, 51));
     ASSERT_TRUE(panel.get_IsShown());
-    const int second = m_Touches.Down(900.0F, 700.0F);
-    Step();
+    const int second = m_Touches->Down(900.0F, 700.0F);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_FALSE(panel.get_IsShown());
-    m_Touches.Lift(second);
-    Step();
+    m_Touches->Lift(second);
+    ASSERT_NO_FATAL_FAILURE(Frame());
 }
 
 TEST_F(BiStatePanelTest, ChildTapsAndAHideOnPressWithoutAManager)
@@ -251,11 +291,11 @@ TEST_F(BiStatePanelTest, ChildTapsAndAHideOnPressWithoutAManager)
     panel.OnInput(fromChild);
     EXPECT_FALSE(panel.get_IsShown());
 
-    ClearScene();
+    RemoveUIManager(uiManager);
     UIManager::ClearInstance();
     BiStateInteractivePanel& alone = BiState();
-    EXPECT_THROW(alone.OnInput(Record(InputEvent::Tap, 9)), FakeScriptError);
-    EXPECT_EQ(panels.nullReferenceErrors, 1);
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { alone.OnInput(Record(InputEvent::Tap, 9)); })),
+              "System.NullReferenceException");
 }
 } // namespace
 } // namespace kit_test

@@ -8,7 +8,6 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "ScriptAPI/DurnexBehaviour.h"
@@ -19,6 +18,7 @@
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Panels/UIPanelBase.h"
+#include "TouchUI/TestSupport/AnimatedMessageCounter.h"
 #include "TouchUI/Tests/KitSceneLoadFixture.h"
 
 namespace KitAnimationSceneFileTests
@@ -33,37 +33,10 @@ float& KitClock()
     return s_Now;
 }
 
-// A game script that counts the kit's change messages. Its storage is fixed:
-// the collector frees script objects without running their destructors.
-class AnimatedMessageCounter : public OrvelEngine::DurnexBehaviour
-{
-public:
-    int32_t positions = 0;
-    int32_t rotations = 0;
-    int32_t scales = 0;
-    void OnAnimatedPosition() { ++positions; }
-    void OnAnimatedRotation() { ++rotations; }
-    void OnAnimatedScale() { ++scales; }
-};
-
 void RegisterKitImageWithCounter(Durnex::Image* image)
 {
-    using namespace Durnex;
     RegisterTouchUIScriptImage(image);
-    Class* behaviour = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "DurnexBehaviour");
-    ClassBuilder<AnimatedMessageCounter>(image, "", "AnimatedMessageCounter")
-        .Parent(behaviour)
-        .Method<&AnimatedMessageCounter::OnAnimatedPosition>("OnAnimatedPosition", {.flags = kMethodPrivate})
-        .Method<&AnimatedMessageCounter::OnAnimatedRotation>("OnAnimatedRotation", {.flags = kMethodPrivate})
-        .Method<&AnimatedMessageCounter::OnAnimatedScale>("OnAnimatedScale", {.flags = kMethodPrivate})
-        .Build();
-}
-
-// The script layer's classes and the cameras'.
-void RegisterClassesWithCamera()
-{
-    DurnexTest::RegisterScriptLayerClasses();
-    RegisterCameraClasses();
+    kit_test::RegisterAnimatedMessageCounter(image);
 }
 
 struct EndCount
@@ -81,8 +54,6 @@ protected:
         UIManager::blockInputCount = 0;
         UIManager::blockInput = false;
         AnimationRunner::ClearState();
-        m_PreviousClasses = DurnexTest::FixtureClassRegistration();
-        DurnexTest::FixtureClassRegistration() = &RegisterClassesWithCamera;
         StartSceneRuntime(&RegisterKitImageWithCounter);
         SetAnimationClock([] { return KitClock(); });
     }
@@ -91,10 +62,8 @@ protected:
         SetAnimationClock(nullptr);
         AnimationRunner::ClearState();
         StopSceneRuntime();
-        DurnexTest::FixtureClassRegistration() = m_PreviousClasses;
         UIManager::ClearInstance();
     }
-    DurnexTest::ClassRegistrationStep m_PreviousClasses = nullptr;
 
     // The menu: an orthographic main camera, and a panel with a screen
     // placement and a child label whose enter transition grows the panel to

@@ -86,20 +86,38 @@ inline WrittenCamera WriteMainCamera(SceneFileBuilder& scene, Vector3f position,
     return {eye, camera};
 }
 
-// A main camera made in code at `position`, looking down +z: orthographic,
-// the screen's height at `worldPerPixel` units per pixel.
-inline void AddMainCameraObject(Vector3f position, float worldPerPixel)
+// The screen's height at `worldPerPixel` units per pixel, for an
+// orthographic camera.
+inline void SetWorldPerPixel(Camera& camera, float worldPerPixel)
 {
-    ::GameObject& eye = CreateGameObjectWithComponents("Main Camera", {"Transform"});
-    eye.SetTag(kMainCameraTag);
+    camera.SetOrthographicSize(kScreenHeight / 2 * worldPerPixel);
+}
+
+// A camera made in code at `position`, looking down +z: orthographic, at
+// `worldPerPixel` units per pixel; tagged the main camera when asked. Null
+// (and a failure) when the engine refuses it.
+inline Camera* AddCameraObject(const char* name, Vector3f position, float worldPerPixel, bool main)
+{
+    ::GameObject& eye = CreateGameObjectWithComponents(name, {"Transform"});
+    if (main)
+        eye.SetTag(kMainCameraTag);
     eye.GetTransform()->SetPosition(position);
     std::string error;
     auto* camera = static_cast<Camera*>(AddComponent(eye, Camera::kClassID, nullptr, &error));
-    ASSERT_NE(camera, nullptr) << error;
+    EXPECT_NE(camera, nullptr) << error;
+    if (camera == nullptr)
+        return nullptr;
     camera->SetOrthographic(true);
-    camera->SetOrthographicSize(kScreenHeight / 2 * worldPerPixel);
+    SetWorldPerPixel(*camera, worldPerPixel);
     camera->SetNear(0.3F);
     camera->SetFar(1000.0F);
+    return camera;
+}
+
+// A main camera made in code at `position`, as above.
+inline void AddMainCameraObject(Vector3f position, float worldPerPixel)
+{
+    ASSERT_NE(AddCameraObject("Main Camera", position, worldPerPixel, true), nullptr);
 }
 
 // A new game object, inactive: components added to it wake when it is

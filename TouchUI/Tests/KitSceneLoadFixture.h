@@ -1,9 +1,11 @@
 #pragma once
 // Kit components as scenes carry them: the real runtime with the kit's
-// script image, a scene written to disk by our scene writer, and the
-// player's replacing level load (the preload manager's thread reads it
-// through the PersistentManager). Frame() runs one frame of the engine's
-// Update pass and its coroutines.
+// script image over the object model's, the graphics' and the cameras'
+// classes (the meshes, renderers and materials the kit's components add
+// to their objects and the cameras they look through), a scene written to
+// disk by our scene writer, and the player's replacing level load (the
+// preload manager's thread reads it through the PersistentManager). Frame()
+// runs one frame of the engine's Update pass and its coroutines.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -14,15 +16,18 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/PlayerModules.h"
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "ScriptAPI/EngineScriptImage.h"
@@ -39,6 +44,15 @@ inline void RegisterSceneEngineImage(Durnex::Image* image)
     RegisterKitTestInternalCalls();
 }
 
+// The classes the kit's components reach on their objects.
+inline void RegisterKitSceneClasses()
+{
+    DurnexTest::RegisterScriptLayerClasses();
+    RegisterShadersClasses();
+    RegisterGraphicsClasses();
+    RegisterCameraClasses();
+}
+
 class KitSceneLoadFixture : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:
@@ -46,6 +60,10 @@ protected:
     // the managers a level load and coroutines need.
     void StartSceneRuntime(Durnex::ImageRegistration registerImage)
     {
+        // The script layer's classes alone have no mesh filter: a kit
+        // component's AddComponent of one would answer null.
+        m_PreviousClasses = DurnexTest::FixtureClassRegistration();
+        DurnexTest::FixtureClassRegistration() = &RegisterKitSceneClasses;
         StartScripts(&RegisterSceneEngineImage, kTouchUIImageName, registerImage);
         if (HasFatalFailure())
             return;
@@ -62,6 +80,7 @@ protected:
         m_Levels.ReleaseManagers(m_Manager);
         RemoveTimeSource(&m_Clock);
         StopScripts();
+        DurnexTest::FixtureClassRegistration() = m_PreviousClasses;
     }
 
     // A new, inactive object that is destroyed with the loaded ones, by the
@@ -124,5 +143,6 @@ protected:
     };
     FrameClock m_Clock;
     SceneLoadSupport::LevelLoadEnvironment m_Levels;
+    DurnexTest::ClassRegistrationStep m_PreviousClasses = nullptr;
 };
 } // namespace kit_test

@@ -1,12 +1,19 @@
-// Transitions over the recording engine: starting, ending and stopping
-// element animations on a main subject and sub-subjects, the start and end
-// delegates, and copying elements between transitions and groups.
+// Transitions on the kit's player bench: starting, ending and stopping
+// element animations on a main subject and sub-subjects (real objects with
+// real sprites, texts and materials, and a script counting the change
+// messages), the kit's animator pumped by player frames on the kit's
+// animation clock, the start and end delegates, and copying elements
+// between transitions and groups.
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
+#include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/Object.h"
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/KitoTransition.h"
-#include "TouchUI/TestSupport/RecordingAnimationEngine.h"
+#include "TouchUI/TestSupport/EngineMeshContents.h"
+#include "TouchUI/Tests/AnimationPlayerBench.h"
 
 namespace KitoTransitionTests
 {
@@ -28,15 +35,28 @@ struct TransitionLog
     }
 };
 
-class KitoTransitionTest : public ::testing::Test
+using kit_player::AnimatedObject;
+
+class KitoTransitionTest : public kit_player::AnimationPlayerBench
 {
 protected:
-    RecordingAnimationEngine engine;
+    KitoTransitionTest() : AnimationPlayerBench("transitions") {}
+
     KitoTransition transition{"enter"};
     TransitionLog log;
 
-    void SetUp() override { log.Watch(transition); }
-    void TearDown() override { AnimationRunner::ClearState(); }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartAnimationBench({}));
+        log.Watch(transition);
+    }
+    void TearDown() override
+    {
+        // The transition lets go of its running animations while they are
+        // still there: the engine's stop frees every animation.
+        transition.Finalize();
+        StopAnimationBench();
+    }
 
     AnimationParams* Element(AnimationKind kind, float duration)
     {
@@ -51,8 +71,8 @@ TEST_F(KitoTransitionTest, WithoutASubjectStartDoesNothing)
     Element(AnimationKind::Slide, 1.0F);
     transition.Start();
     EXPECT_EQ(log.text, "");
-    FakeAnimatedObject& gone = engine.NewObject("gone");
-    gone.live = false;
+    AnimatedObject& gone = NewObject("gone");
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone.object));
     transition.set_MainSubject(gone.AsGameObject());
     transition.Start();
     EXPECT_EQ(log.text, "");
@@ -61,7 +81,7 @@ TEST_F(KitoTransitionTest, WithoutASubjectStartDoesNothing)
 
 TEST_F(KitoTransitionTest, WithNothingUsableItStartsAndEndsInsideStart)
 {
-    FakeAnimatedObject& plain = engine.NewObject("plain");
+    AnimatedObject& plain = NewObject("plain");
     transition.set_MainSubject(plain.AsGameObject());
     transition.Start();
     EXPECT_EQ(log.text, "SE");
@@ -75,7 +95,7 @@ TEST_F(KitoTransitionTest, WithNothingUsableItStartsAndEndsInsideStart)
 
 TEST_F(KitoTransitionTest, ARestartStopsTheOldRunByJumpingToItsEndAndEndsItBeforeTheNewStart)
 {
-    FakeAnimatedObject& box = engine.NewObject("box", true);
+    AnimatedObject& box = NewObject("box", true);
     transition.set_MainSubject(box.AsGameObject());
     AnimationParams* by = Element(AnimationKind::Slide, 1.0F);
     by->mode = AnimationMode::By;
@@ -84,36 +104,39 @@ TEST_F(KitoTransitionTest, ARestartStopsTheOldRunByJumpingToItsEndAndEndsItBefor
     to->colour1 = Color{0, 0, 0, 1};
     transition.Start();
     EXPECT_EQ(log.text, "S");
-    engine.Frame(0.5F);
-    EXPECT_NEAR(box.position.x, 5.0F, 1e-4F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
+    EXPECT_NEAR(box.Position().x, 5.0F, 1e-4F);
     transition.Start();
     EXPECT_EQ(log.text, "SES");
     // By completed its change; the colour stayed where it was and starts
     // over from there.
-    EXPECT_NEAR(box.position.x, 10.0F, 1e-4F);
-    EXPECT_NEAR(box.spriteColor.r, 0.5F, 1e-4F);
-    engine.Frame(1.5F);
+    EXPECT_NEAR(box.Position().x, 10.0F, 1e-4F);
+    EXPECT_NEAR(box.sprite->color.r, 0.5F, 1e-4F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(1.5F));
     EXPECT_EQ(log.text, "SESE");
-    EXPECT_NEAR(box.position.x, 20.0F, 1e-4F);
-    EXPECT_EQ(box.spriteColor.r, 0.0F);
+    EXPECT_NEAR(box.Position().x, 20.0F, 1e-4F);
+    EXPECT_EQ(box.sprite->color.r, 0.0F);
 }
 
 TEST_F(KitoTransitionTest, SubSubjectsReceiveOnlyTheColourAndAlphaFades)
 {
-    FakeAnimatedObject& main = engine.NewObject("main", true);
-    FakeAnimatedObject& sub = engine.NewObject("sub", true, true);
-    sub.material.present = true;
+    AnimatedObject& main = NewObject("main", true);
+    AnimatedObject& sub = NewObject("sub", true, true);
+    sub.sprite->GetComponent<OrvelEngine::MeshRenderer>()->set_sharedMaterial(
+        Durnex::Ref<OrvelEngine::Material>(NewEngineMaterial(4, 4)));
     transition.set_MainSubject(main.AsGameObject());
     transition.AddSubSubject(sub.AsGameObject());
     for (int k = 0; k < kAnimationKindCount; ++k)
         if (k != static_cast<int>(AnimationKind::ClipPlay))
             Element(static_cast<AnimationKind>(k), 1.0F);
     transition.Start();
+    const std::set<const void*> subParts{sub.AsGameObject(), sub.sprite, sub.text,
+                                         sub.sprite->GetComponent<OrvelEngine::MeshRenderer>()->get_sharedMaterial().Get()};
     int onSub = 0;
     for (KitoAnimation* a = AnimationRunner::get_active()->get_Head(); a != nullptr; a = a->get_next())
     {
         const void* subject = a->GetSubject();
-        if (subject == sub.AsGameObject() || subject == sub.AsSprite() || subject == sub.AsText() || subject == sub.AsMaterial())
+        if (subParts.count(subject) != 0)
         {
             ++onSub;
             const int k = static_cast<int>(a->kind);
@@ -121,10 +144,10 @@ TEST_F(KitoTransitionTest, SubSubjectsReceiveOnlyTheColourAndAlphaFades)
         }
     }
     EXPECT_EQ(onSub, 5);
-    EXPECT_EQ(sub.position.x, 0.0F);
-    engine.Frame(0.5F);
-    EXPECT_EQ(sub.Count("OnAnimatedPosition"), 0);
-    EXPECT_GT(main.Count("OnAnimatedPosition"), 0);
+    EXPECT_EQ(sub.Position().x, 0.0F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
+    EXPECT_EQ(sub.counter->positions, 0);
+    EXPECT_GT(main.counter->positions, 0);
 
     transition.RemoveSubSubject(main.AsGameObject());
     EXPECT_EQ(transition.get_SubSubjects()->get_Count(), 1);
@@ -134,7 +157,7 @@ TEST_F(KitoTransitionTest, SubSubjectsReceiveOnlyTheColourAndAlphaFades)
 
 TEST_F(KitoTransitionTest, ALoopingElementOutlivesTheEndAndReportsItAgainWhenStopped)
 {
-    FakeAnimatedObject& box = engine.NewObject("box", true);
+    AnimatedObject& box = NewObject("box", true);
     transition.set_MainSubject(box.AsGameObject());
     AnimationParams* loop = Element(AnimationKind::Slide, -0.5F);
     loop->mode = AnimationMode::By;
@@ -143,9 +166,9 @@ TEST_F(KitoTransitionTest, ALoopingElementOutlivesTheEndAndReportsItAgainWhenSto
     transition.Start();
     EXPECT_TRUE(transition.IsRunning());
     for (int i = 0; i < 4; ++i)
-        engine.Frame(0.2F);
+        ASSERT_NO_FATAL_FAILURE(FrameAfter(0.2F));
     EXPECT_EQ(log.text, "S");
-    engine.Frame(0.25F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.25F));
     EXPECT_EQ(log.text, "SE");
     EXPECT_FALSE(transition.IsRunning());
     EXPECT_TRUE(transition.HasRunningAnimations());
@@ -159,37 +182,37 @@ TEST_F(KitoTransitionTest, ALoopingElementOutlivesTheEndAndReportsItAgainWhenSto
 
 TEST_F(KitoTransitionTest, EndJumpsEveryAnimationToItsEndAndPauseHoldsThem)
 {
-    FakeAnimatedObject& box = engine.NewObject("box", true);
+    AnimatedObject& box = NewObject("box", true);
     transition.set_MainSubject(box.AsGameObject());
     AnimationParams* to = Element(AnimationKind::Slide, 1.0F);
     to->vector1 = Vector3{4, 0, 0};
     transition.Start();
-    engine.Frame(0.25F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.25F));
     transition.Pause();
-    engine.Frame(0.5F);
-    EXPECT_NEAR(box.position.x, 1.0F, 1e-4F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
+    EXPECT_NEAR(box.Position().x, 1.0F, 1e-4F);
     transition.Unpause();
-    engine.Frame(0.25F);
-    EXPECT_NEAR(box.position.x, 2.0F, 1e-4F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.25F));
+    EXPECT_NEAR(box.Position().x, 2.0F, 1e-4F);
     transition.End();
-    EXPECT_EQ(box.position.x, 4.0F);
+    EXPECT_EQ(box.Position().x, 4.0F);
     EXPECT_EQ(log.text, "SE");
     EXPECT_EQ(AnimationRunner::get_Count(), 0);
 }
 
 TEST_F(KitoTransitionTest, NodesAreReusedBetweenRuns)
 {
-    FakeAnimatedObject& box = engine.NewObject("box", true);
+    AnimatedObject& box = NewObject("box", true);
     transition.set_MainSubject(box.AsGameObject());
     Element(AnimationKind::Slide, 1.0F);
     Element(AnimationKind::SpriteTint, 1.0F);
     transition.Start();
-    engine.Frame(2.0F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(2.0F));
     EXPECT_EQ(transition.idleNodes->get_Count(), 2);
     transition.Start();
     EXPECT_EQ(transition.idleNodes->get_Count(), 0);
     EXPECT_EQ(transition.runningNodes->get_Count(), 2);
-    engine.Frame(2.0F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(2.0F));
     EXPECT_EQ(transition.idleNodes->get_Count(), 2);
     EXPECT_EQ(log.text, "SESE");
 }
@@ -208,12 +231,12 @@ TEST_F(KitoTransitionTest, AnEndDelegateMayStartTheTransitionAgain)
         }
     } again{&transition};
     transition.AddTransitionEndDelegate({&again, &Again::Go});
-    FakeAnimatedObject& box = engine.NewObject("box");
+    AnimatedObject& box = NewObject("box");
     transition.set_MainSubject(box.AsGameObject());
     Element(AnimationKind::Slide, 0.5F);
     transition.Start();
     for (int i = 0; i < 6; ++i)
-        engine.Frame(0.3F);
+        ASSERT_NO_FATAL_FAILURE(FrameAfter(0.3F));
     EXPECT_EQ(again.runs, 3);
     EXPECT_EQ(log.text, "SESESE");
     EXPECT_FALSE(transition.HasRunningAnimations());
@@ -221,12 +244,14 @@ TEST_F(KitoTransitionTest, AnEndDelegateMayStartTheTransitionAgain)
 
 TEST_F(KitoTransitionTest, ADestroyedAnimatorLeavesTheTransitionNothingRunning)
 {
-    FakeAnimatedObject& box = engine.NewObject("box");
+    AnimatedObject& box = NewObject("box");
     transition.set_MainSubject(box.AsGameObject());
     Element(AnimationKind::Slide, 1.0F)->vector1 = Vector3{2, 0, 0};
     transition.Start();
-    engine.Frame(0.25F);
-    engine.DestroyRunner();
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.25F));
+    ASSERT_TRUE(AnimationRunner::Exists());
+    OrvelEngine::Object::DestroyImmediate(
+        Durnex::Ref<OrvelEngine::Object>(AnimationRunner::Instance()->get_ownerGameObject().Get()));
     EXPECT_FALSE(transition.IsRunning());
     // Its old animation may run for someone else now: stopping the
     // transition leaves it alone.
@@ -235,7 +260,7 @@ TEST_F(KitoTransitionTest, ADestroyedAnimatorLeavesTheTransitionNothingRunning)
     EXPECT_TRUE(other->running);
     EXPECT_EQ(log.text, "SE");
     transition.Start();
-    engine.Frame(2.0F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(2.0F));
     EXPECT_EQ(log.text, "SESE");
 }
 
@@ -281,10 +306,10 @@ TEST_F(KitoTransitionTest, CopiesKeepTheirOwnOwnersAndReportToTheirOwnTransition
     EXPECT_EQ(copy.animationParams[0]->transition, &copy);
     EXPECT_EQ(copy.animationParams[0]->vector1.x, 3.0F);
     EXPECT_NE(copy.animationParams[0].get(), transition.animationParams[0].get());
-    FakeAnimatedObject& box = engine.NewObject("box");
+    AnimatedObject& box = NewObject("box");
     copy.set_MainSubject(box.AsGameObject());
     copy.Start();
-    engine.Frame(1.5F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(1.5F));
     EXPECT_EQ(copyLog.text, "SE");
     EXPECT_EQ(log.text, "");
 }
@@ -331,7 +356,7 @@ TEST_F(KitoTransitionTest, GroupsCopyAcrossTheirTransitions)
 // takes the incoming length, and every record reports to its holder.
 TEST_F(KitoTransitionTest, AdoptedSettingsLandInTheListsOwnTransitions)
 {
-    FakeAnimatedObject& box = engine.NewObject("box", true);
+    AnimatedObject& box = NewObject("box", true);
     auto make = [](const char* name) { return std::make_shared<KitoTransition>(name); };
     TransitionGroup working({make("in"), make("out"), make("spare")});
     KitoTransition* in = working.list[0].get();
@@ -357,8 +382,8 @@ TEST_F(KitoTransitionTest, AdoptedSettingsLandInTheListsOwnTransitions)
     EXPECT_NE(in->GetElementParams(0), slide);
     EXPECT_EQ(in->GetElementParams(0)->get_Transition(), in);
     in->Start();
-    engine.Frame(1.0F);
-    EXPECT_NEAR(box.position.x, 4.0F, 1e-4F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(1.0F));
+    EXPECT_NEAR(box.Position().x, 4.0F, 1e-4F);
     EXPECT_EQ(log.text, "SE");
     // Adopting the list it already holds changes nothing.
     working.AdoptSettings(working.list);

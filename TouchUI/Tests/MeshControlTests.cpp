@@ -1,7 +1,18 @@
-// The controls without sprites: the mesh control base (its collider rules,
-// copying, destruction), the 3D button's states by touch and mouse with its
-// sounds, action, repeat and deferred changes, the 3D radio button's groups
-// (also mixed with sprite radio buttons), and the 3D toggle's ring of states.
+// The controls without sprites on the kit's player bench (real controls on
+// objects of their own below real parent objects, real colliders, the texts
+// they make real objects, real sound sources whose one-shots are counted,
+// the delayed calls asked of the engine, transitions run by the real
+// animator): the mesh control base (its collider rules, copying,
+// destruction), the 3D button's states by touch and mouse with its sounds,
+// action, repeat and deferred changes, the 3D radio button's groups (also
+// mixed with sprite radio buttons), and the 3D toggle's ring of states.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Runtime/Dynamics/Colliders/SphereCollider.h"
+#include "ScriptAPI/ColliderKinds.h"
 #include "TouchUI/Controls/Button3D.h"
 #include "TouchUI/Controls/RadioButton.h"
 #include "TouchUI/Controls/RadioButton3D.h"
@@ -9,7 +20,8 @@
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/UIListItemContainer.h"
 #include "TouchUI/TestSupport/RecordingEditorFields.h"
-#include "TouchUI/Tests/ChoiceHarness.h"
+#include "TouchUI/TestSupport/ControlCallbackLog.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
 {
@@ -25,20 +37,37 @@ struct StartCount
     void Watch(KitoTransition& t) { t.AddTransitionStartDelegate({this, &StartCount::Started}); }
 };
 
-class MeshControlTest : public ChoiceHarness
+class MeshControlTest : public kit_player::ControlPlayerBench
 {
 protected:
-    FakeAnimatedObject& hover = animations.NewObject("Hover sound");
-    FakeAnimatedObject& click = animations.NewObject("Click sound");
-    FakeControlObject& row = controls.NewObject("Row");
+    MeshControlTest() : ControlPlayerBench("mesh-controls") {}
 
-    // A mesh control below `parent`, woken and (unless asked not to) started.
-    template<class T>
-    T& MakeMesh(const std::string& name, FakeControlObject* parent = nullptr, bool start = true)
+    OrvelEngine::AudioSource* hover = nullptr;
+    OrvelEngine::AudioSource* click = nullptr;
+    OrvelEngine::GameObject* row = nullptr;
+
+    void SetUp() override
     {
-        T& control = *bench.sprites.NewSprite<T>(name);
-        controls.ObjectOf(control).parent = parent;
-        control.Awake();
+        kit_player::BenchParts parts;
+        parts.captureAudio = true;
+        parts.clearRadioGroups = true;
+        ASSERT_NO_FATAL_FAILURE(StartAnimatedControlBench(parts));
+        hover = NewSound("Hover sound");
+        click = NewSound("Click sound");
+        row = NewObject("Row").Get();
+    }
+    void TearDown() override { StopControlBench(); }
+
+    // A mesh control on an object of its own below `parent`, woken by its
+    // object's activation and (unless asked not to) started.
+    template<class T>
+    T& MakeMesh(const std::string& name, OrvelEngine::GameObject* parent = nullptr, bool start = true)
+    {
+        Durnex::Ref<OrvelEngine::GameObject> object = kit_player::NewInactiveObject(name.c_str());
+        if (parent != nullptr)
+            object->get_transform()->set_parentTransform(parent->get_transform());
+        T& control = *object->AddComponent<T>().Get();
+        object->SetActive(true);
         if (start)
             control.Start();
         return control;
@@ -46,8 +75,8 @@ protected:
     Button3D& MakeButton()
     {
         Button3D& button = MakeMesh<Button3D>("Button3D");
-        button.hoverSound = hover.AsAudio();
-        button.clickSound = click.AsAudio();
+        button.hoverSound = hover;
+        button.clickSound = click;
         button.invokeTarget = &MakeMesh<Button3D>("Target");
         button.invokeMethod = "OnPlay";
         return button;
@@ -65,8 +94,22 @@ protected:
     void RunOut(KitoTransition& transition)
     {
         for (int i = 0; i < 200 && transition.IsRunning(); ++i)
-            animations.Frame(1.0F / 60.0F);
+            FrameAfter(1.0F / 60.0F);
     }
+    // The colliders on the component's own object.
+    static int CollidersOn(OrvelEngine::Component& component)
+    {
+        OrvelEngine::GameObject* owner = component.get_ownerGameObject().Get();
+        Durnex::Ref<Durnex::Array<Durnex::Ref<OrvelEngine::Component>>> found =
+            owner->GetComponentsInSelfAndChildren(Durnex::TypeOf<OrvelEngine::Collider>(), true);
+        int n = 0;
+        for (int32_t i = 0; found.Get() != nullptr && i < found->get_Length(); ++i)
+            n += (*found)[i]->get_ownerGameObject().Get() == owner ? 1 : 0;
+        return n;
+    }
+    // The texts of the scene: what the controls made or cloned.
+    static int TextsMade() { return static_cast<int>(SceneLoadSupport::AllLoaded<BitmapText>("BitmapText").size()); }
+    static float LocalY(ControlBase& control) { return control.get_transform()->get_localPosition().y; }
 };
 
 // --- The control base -------------------------------------------------------------
@@ -76,35 +119,38 @@ TEST_F(MeshControlTest, TheBaseAddsATriggerBoxThatLeavesTheTextOutByDefault)
     Button3D& button = MakeMesh<Button3D>("Plain");
     EXPECT_FALSE(button.colliderCoversText);
     ASSERT_NE(button.collider, nullptr) << "a box is added at start";
-    EXPECT_EQ(controls.collidersAdded, 1);
-    FakeControlCollider* box = FakeControlCollider::From(button.collider);
-    EXPECT_EQ(box->shape, ColliderShape::Box);
-    EXPECT_TRUE(box->trigger);
-    box->size = OrvelEngine::Vector3{1, 1, 1};
+    EXPECT_EQ(CollidersOn(button), 1);
+    ::BoxCollider& box = kit_player::EngineBox(button.collider);
+    EXPECT_TRUE(box.GetIsTrigger());
+    box.SetSize(Vector3f(1.0F, 1.0F, 1.0F));
 
     // A wide text changes nothing until the box is asked to cover it.
     button.set_Text("A wide label");
     ASSERT_NE(button.textObject, nullptr);
-    EXPECT_FLOAT_EQ(box->size.x, 1.0F);
+    EXPECT_FLOAT_EQ(box.GetSize().x, 1.0F);
     button.set_colliderCoversText(true);
-    EXPECT_GT(box->size.x, 1.0F) << "the box grew over the text";
+    EXPECT_GT(box.GetSize().x, 1.0F) << "the box grew over the text";
 }
 
 TEST_F(MeshControlTest, AnObjectWithItsOwnSphereKeepsItUntouched)
 {
-    Button3D& button = *bench.sprites.NewSprite<Button3D>("Ball");
-    FakeControlCollider& sphere = controls.GiveCollider(button, ColliderShape::Sphere);
-    sphere.radius = 3.0F;
-    button.Awake();
+    Durnex::Ref<OrvelEngine::GameObject> ball = kit_player::NewInactiveObject("Ball");
+    OrvelEngine::SphereCollider* own = ball->AddComponent<OrvelEngine::SphereCollider>().Get();
+    ASSERT_NE(own, nullptr);
+    ::SphereCollider* sphere = ScriptObjectToNative<::SphereCollider>(reinterpret_cast<ScriptingObjectPtr>(own));
+    ASSERT_NE(sphere, nullptr);
+    sphere->SetRadius(3.0F);
+    Button3D& button = *ball->AddComponent<Button3D>().Get();
+    ball->SetActive(true);
     button.Start();
     button.colliderCoversText = true;
     button.set_Text("Label");
     button.UpdateCollider();
     EXPECT_TRUE(button.hasOwnCollider);
-    EXPECT_EQ(button.collider, sphere.AsCollider());
-    EXPECT_EQ(controls.collidersAdded, 0) << "no box beside the sphere";
-    EXPECT_FLOAT_EQ(sphere.radius, 3.0F);
-    EXPECT_FALSE(sphere.trigger) << "not even made a trigger";
+    EXPECT_EQ(button.collider, static_cast<OrvelEngine::Collider*>(own));
+    EXPECT_EQ(CollidersOn(button), 1) << "no box beside the sphere";
+    EXPECT_FLOAT_EQ(sphere->GetRadius(), 3.0F);
+    EXPECT_FALSE(sphere->GetIsTrigger()) << "not even made a trigger";
 }
 
 TEST_F(MeshControlTest, CopyingFromAnythingButAMeshControlChangesNothing)
@@ -144,8 +190,8 @@ TEST_F(MeshControlTest, DestroyedControlsIgnoreInput)
     EXPECT_FALSE(radio.value);
     EXPECT_EQ(toggle.toggleState, 0);
     EXPECT_TRUE(heard.seen.empty());
-    EXPECT_TRUE(controls.oneShots.empty());
-    EXPECT_TRUE(controls.invokes.empty());
+    EXPECT_TRUE(kit_player::OneShotPlays::sources.empty());
+    EXPECT_TRUE(Invokes().empty());
 }
 
 TEST_F(MeshControlTest, ACaptionCopyMakesTheClonedTextTheControlsOwn)
@@ -153,13 +199,16 @@ TEST_F(MeshControlTest, ACaptionCopyMakesTheClonedTextTheControlsOwn)
     Button3D& source = MakeMesh<Button3D>("Source");
     source.set_Text("Hello");
     Button3D& copy = MakeMesh<Button3D>("Copy");
+    const int before = TextsMade();
     copy.CopyWithFlags(&source, kCopyCaption);
-    ASSERT_EQ(controls.clonedTexts.size(), 1U);
-    EXPECT_EQ(copy.textObject, controls.clonedTexts[0]);
+    ASSERT_EQ(TextsMade(), before + 1) << "one clone";
+    ASSERT_NE(copy.textObject, nullptr);
+    EXPECT_NE(copy.textObject, source.textObject);
+    EXPECT_EQ(copy.textObject->get_transform()->get_parentTransform().Get(), copy.get_transform()) << "a child of the copy";
     EXPECT_EQ(copy.text, "Hello");
-    const size_t made = controls.createdTexts.size();
+    const int made = TextsMade();
     copy.set_Text("Again");
-    EXPECT_EQ(controls.createdTexts.size(), made) << "no second text beside the clone";
+    EXPECT_EQ(TextsMade(), made) << "no second text beside the clone";
     EXPECT_EQ(copy.textObject->get_Text(), u"Again");
 }
 
@@ -212,14 +261,14 @@ TEST_F(MeshControlTest, StateLabelsKeepClearOrReplaceTheText)
 
 TEST_F(MeshControlTest, ANearerContainerKeepsTheControlFromAFartherOne)
 {
-    ListItemContainer& far = *bench.sprites.NewSprite<ListItemContainer>("Far");
-    FakeControlObject& group = controls.NewObject("Group", &controls.ObjectOf(far));
-    group.hasContainer = true;
-    row.parent = &group;
-    Button3D& button = MakeMesh<Button3D>("Button", &row);
+    ListItemContainer& far = *NewObject("Far")->AddComponent<ListItemContainer>().Get();
+    Durnex::Ref<OrvelEngine::GameObject> group = NewObject("Group", far.get_ownerGameObject().Get());
+    kit_player::BenchContainer& between = AddContainer(*group);
+    row->get_transform()->set_parentTransform(group->get_transform());
+    Button3D& button = MakeMesh<Button3D>("Button", row);
     EXPECT_FALSE(button.AcceptContainer(&far));
     EXPECT_EQ(button.get_Container(), nullptr);
-    group.hasContainer = false;
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(&between));
     EXPECT_TRUE(button.AcceptContainer(&far)) << "with nothing between, the candidate is taken";
     EXPECT_EQ(button.get_Container(), static_cast<IControlContainer*>(&far));
     Button3D& orphan = MakeMesh<Button3D>("Orphan");
@@ -250,8 +299,8 @@ TEST_F(MeshControlTest, Button3DByTouchPressesAndActsOnTheTap)
     EXPECT_EQ(button.shownState, 0);
     EXPECT_EQ(button.lastTransition, button.transitions[0].list[1].get()) << "normal from active";
     EXPECT_EQ(Plays(click), 1);
-    ASSERT_EQ(controls.invokes.size(), 1U);
-    EXPECT_EQ(controls.invokes[0].method, "OnPlay");
+    ASSERT_EQ(Invokes().size(), 1U);
+    EXPECT_EQ(Invokes()[0].method, "OnPlay");
     EXPECT_EQ(heard.seen, std::vector<IUIObject*>{&button});
 }
 
@@ -297,13 +346,13 @@ TEST_F(MeshControlTest, Button3DRepeatActsSilentlyOnLaterEventsWhileHeld)
     button.invokeOnEvent = static_cast<int32_t>(E::Press);
     Send(button, E::Press, kPointerTouch);
     EXPECT_EQ(Plays(click), 1);
-    EXPECT_EQ(controls.invokes.size(), 1U);
+    EXPECT_EQ(Invokes().size(), 1U);
     Send(button, E::Drag, kPointerTouch);
     Send(button, E::Drag, kPointerTouch);
     EXPECT_EQ(Plays(click), 1) << "silent while held";
-    EXPECT_EQ(controls.invokes.size(), 3U);
+    EXPECT_EQ(Invokes().size(), 3U);
     Send(button, E::Tap, kPointerTouch);
-    EXPECT_EQ(controls.invokes.size(), 3U) << "not once let go";
+    EXPECT_EQ(Invokes().size(), 3U) << "not once let go";
 }
 
 TEST_F(MeshControlTest, Button3DDefersChangesBehindThePressTransition)
@@ -344,11 +393,11 @@ TEST_F(MeshControlTest, ReenablingButton3DSnapsWithoutATransition)
     for (TransitionGroup* list : button.get_Transitions())
         for (auto& t : list->list)
             starts.Watch(*t);
-    const float before = reinterpret_cast<FakeAnimatedObject*>(button.get_gameObject())->position.y;
+    const float before = LocalY(button);
     button.OnEnable();
     EXPECT_EQ(button.shownState, 0);
     EXPECT_EQ(starts.starts, 0);
-    EXPECT_FLOAT_EQ(reinterpret_cast<FakeAnimatedObject*>(button.get_gameObject())->position.y, before);
+    EXPECT_FLOAT_EQ(LocalY(button), before);
     button.set_isUsable(false);
     button.OnDisable();
     button.OnEnable();
@@ -360,8 +409,8 @@ TEST_F(MeshControlTest, ReenablingButton3DSnapsWithoutATransition)
 
 TEST_F(MeshControlTest, TwoRadioButton3DUnderOneParentFormAGroup)
 {
-    RadioButton3D& first = MakeMesh<RadioButton3D>("First", &row);
-    RadioButton3D& second = MakeMesh<RadioButton3D>("Second", &row);
+    RadioButton3D& first = MakeMesh<RadioButton3D>("First", row);
+    RadioButton3D& second = MakeMesh<RadioButton3D>("Second", row);
     ASSERT_NE(first.group, nullptr);
     EXPECT_EQ(first.group, second.group);
     ChangeOrder order;
@@ -390,15 +439,13 @@ TEST_F(MeshControlTest, TwoRadioButton3DUnderOneParentFormAGroup)
 
 TEST_F(MeshControlTest, MeshAndSpriteRadioButtonsUnderOneParentShareAGroup)
 {
-    RadioButton& sprite = *bench.sprites.NewSprite<RadioButton>("Sprite");
-    sprite.width = sprite.height = 1.0F;
-    sprite.viewCamera = RecordingSpriteEngine::As<OrvelEngine::Camera>(bench.camera);
+    RadioButton& sprite = *NewControl<RadioButton>("Sprite", 1.0F, 1.0F);
     for (auto& state : sprite.states)
         AddFrames(*state, 1);
-    controls.ObjectOf(sprite).parent = &row;
-    sprite.Awake();
+    sprite.get_transform()->set_parentTransform(row->get_transform());
+    Wake(sprite);
     sprite.Start();
-    RadioButton3D& mesh = MakeMesh<RadioButton3D>("Mesh", &row);
+    RadioButton3D& mesh = MakeMesh<RadioButton3D>("Mesh", row);
     EXPECT_EQ(sprite.group, mesh.group) << "both numbered by the parent's instance id";
     sprite.OnInput(Pointer(E::Tap, kPointerTouch));
     ASSERT_TRUE(sprite.get_Value());
@@ -435,7 +482,7 @@ TEST_F(MeshControlTest, ToggleButton3DStepsRoundItsStatesOnTaps)
     };
     for (const Case& c : {Case{static_cast<int32_t>(E::Tap), {1, 2, 3}}, Case{static_cast<int32_t>(E::Press), {1, 2, 3}}})
     {
-        controls.invokes.clear();
+        kit_player::InvokeRequests::requests.clear();
         ToggleButton3D& toggle = MakeMesh<ToggleButton3D>("Toggle", nullptr, false);
         toggle.stateNames = {"A", "B", "C", "Disabled"};
         toggle.transitions.resize(0);
@@ -447,21 +494,21 @@ TEST_F(MeshControlTest, ToggleButton3DStepsRoundItsStatesOnTaps)
         toggle.invokeOnEvent = c.invokeOnEvent;
         toggle.invokeTarget = &toggle;
         toggle.invokeMethod = "OnToggled";
-        toggle.soundToPlay = click.AsAudio();
+        toggle.soundToPlay = click;
         toggle.Start();
         std::vector<int32_t> states;
         std::vector<size_t> pressCalls;
         for (int i = 0; i < 3; ++i)
         {
             Send(toggle, E::Press, kPointerTouch);
-            pressCalls.push_back(controls.invokes.size());
+            pressCalls.push_back(Invokes().size());
             Send(toggle, E::Tap, kPointerTouch);
             states.push_back(toggle.toggleState);
         }
         EXPECT_EQ(states, (std::vector<int32_t>{1, 2, 0})) << c.invokeOnEvent;
         EXPECT_EQ(toggle.get_currentStateName(), "A");
         EXPECT_EQ(toggle.lastTransition, toggle.transitions[0]->list[0].get());
-        EXPECT_EQ(controls.invokes.size(), 3U) << "one call per round";
+        EXPECT_EQ(Invokes().size(), 3U) << "one call per round";
         if (c.invokeOnEvent == static_cast<int32_t>(E::Press))
             EXPECT_EQ(pressCalls, (std::vector<size_t>{1, 2, 3})) << "called on the press";
         else

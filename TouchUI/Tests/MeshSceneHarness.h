@@ -47,7 +47,7 @@
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Sprites/SharedSpriteQuad.h"
 #include "TouchUI/Sprites/SpriteBatchManager.h"
-#include "TouchUI/TestSupport/TextBench.h"
+#include "TouchUI/TestSupport/GridFontAssets.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 

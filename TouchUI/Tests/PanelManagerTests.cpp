@@ -1,10 +1,20 @@
-// The panel manager: collecting and ordering its panels, the transition
-// pairs of every move, stepping by order and along the history, the ends
-// of the list, the deferred deactivation of the other panels, counting
-// running transitions and the errors of misuse.
+// The panel manager on the kit's player bench (a real manager on an object of
+// its own with real noting panels below it, its start-up a real coroutine
+// stepped by player frames, transitions run by the real animator): collecting
+// and ordering its panels, the transition pairs of every move, stepping by
+// order and along the history, the ends of the list, the deferred
+// deactivation of the other panels, counting running transitions and the
+// runtime's errors of misuse.
+#include <gtest/gtest.h>
 #include <algorithm>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Tests/PanelManagerHarness.h"
+#include "TouchUI/Panels/PanelManager.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
 {
@@ -13,31 +23,77 @@ namespace
 using Notes = std::vector<int32_t>;
 using History = std::vector<UIPanelBase*>;
 
-class PanelManagerTest : public PanelManagerHarness
+// The panel managers' start-up routines started by name, counted on their
+// way to the engine's own call while a test counts.
+struct StartupRoutines
+{
+    static inline bool counting = false;
+    static inline int starts = 0;
+    static bool Counting() { return counting; }
+    static ScriptingObjectPtr Count(ScriptingObjectPtr self, ScriptingStringPtr method, ScriptingObjectPtr value)
+    {
+        if (Durnex::StringToUtf8(reinterpret_cast<System::String*>(method)) == KitLiterals::kPanelManagerStartupRoutine)
+            ++starts;
+        return SwitchedInternalCall<&Count>::CallReplaced(self, method, value);
+    }
+    static void InstallSwitch() { SwitchedInternalCall<&Count>::Install("OrvelEngine.DurnexBehaviour::StartCoroutine", &Counting); }
+    static inline const bool s_SwitchAdded = InternalCallSwitches::Add(&InstallSwitch);
+};
+
+class PanelManagerTest : public kit_player::ControlPlayerBench
 {
 protected:
+    PanelManagerTest() : ControlPlayerBench("panel-manager") {}
+
     PanelManager* manager = nullptr;
     NotingPanel* a = nullptr;
     NotingPanel* b = nullptr;
     NotingPanel* c = nullptr;
 
+    void SetUp() override
+    {
+        kit_player::BenchParts parts;
+        parts.clearPanelManager = true;
+        ASSERT_NO_FATAL_FAILURE(StartAnimatedControlBench(parts));
+        StartupRoutines::starts = 0;
+        StartupRoutines::counting = true;
+    }
+    void TearDown() override
+    {
+        StartupRoutines::counting = false;
+        StopControlBench();
+    }
+
+    // The scene's UI manager polling touches, on its own object on layer 5.
+    void Manager()
+    {
+        RemoveUIManager(uiManager);
+        uiManager = AddUIManager(true, PointerMode::Touch);
+        ASSERT_NE(uiManager, nullptr);
+        uiManager->get_ownerGameObject()->set_layer(5);
+    }
     // A manager over three panels made out of index order.
     void ThreePanels()
     {
         Manager();
         manager = &MakeManager();
-        c = &Under(*manager, "Credits", 2);
-        a = &Under(*manager, "Title", 0);
-        b = &Under(*manager, "Options", 1);
+        c = &MakePanel("Credits", manager, 2);
+        a = &MakePanel("Title", manager, 0);
+        b = &MakePanel("Options", manager, 1);
+    }
+    static OrvelEngine::GameObject* ObjectOf(OrvelEngine::Component& component) { return component.get_ownerGameObject().Get(); }
+    static void ClearNotes(std::initializer_list<NotingPanel*> list)
+    {
+        for (NotingPanel* panel : list)
+            panel->started.clear();
     }
 };
 
 TEST_F(PanelManagerTest, TheFirstNavigationCollectsThePanelsInIndexOrderOnTheManagersLayer)
 {
     ThreePanels();
-    panels.layers[&ObjectOf(*manager)] = 7;
-    FakeAnimatedObject& inner = animations.NewObject("label");
-    panels.Place(inner, &ObjectOf(*b));
+    ObjectOf(*manager)->set_layer(7);
+    OrvelEngine::GameObject* inner = NewObject("label", ObjectOf(*b)).Get();
     EXPECT_EQ(PanelManager::get_instance(), manager);
     PanelManager& second = MakeManager("other");
     EXPECT_EQ(PanelManager::get_instance(), manager) << "the first manager awake stays the instance";
@@ -45,21 +101,21 @@ TEST_F(PanelManagerTest, TheFirstNavigationCollectsThePanelsInIndexOrderOnTheMan
 
     std::string upper = "OPTIONS";
     manager->EnterPanelByName(upper);
-    EXPECT_EQ(panels.routineStarts, 2) << "by name, then by the panel found";
+    EXPECT_EQ(StartupRoutines::starts, 2) << "by name, then by the panel found";
     EXPECT_EQ(manager->GetEnumerator(), (std::vector<UIPanelBase*>{a, b, c}));
     EXPECT_EQ(manager->get_CurrentPanel(), b);
     EXPECT_EQ(b->started, Notes{0});
-    for (FakeAnimatedObject* o : {&ObjectOf(*a), &ObjectOf(*b), &ObjectOf(*c), &inner})
-        EXPECT_EQ(panels.layers[o], 7) << o->name;
+    for (OrvelEngine::GameObject* o : {ObjectOf(*a), ObjectOf(*b), ObjectOf(*c), inner})
+        EXPECT_EQ(o->get_layer(), 7) << Durnex::StringToUtf8(o->get_name().Get());
     for (UIPanelBase* p : {a, b, c})
         EXPECT_EQ(p->get_Container(), static_cast<IControlContainer*>(manager));
     // A second start finds the routine done: the list stays as it is.
-    manager->RemoveChild(ObjectOf(*c).AsGameObject());
+    manager->RemoveChild(ObjectOf(*c));
     manager->EnterPanelByName("title");
     EXPECT_EQ(manager->get_Count(), 2);
     EXPECT_EQ(c->get_Container(), nullptr);
-    manager->AddChild(ObjectOf(*c).AsGameObject());
-    manager->AddChild(ObjectOf(*c).AsGameObject());
+    manager->AddChild(ObjectOf(*c));
+    manager->AddChild(ObjectOf(*c));
     EXPECT_EQ(manager->GetEnumerator(), (std::vector<UIPanelBase*>{a, b, c}));
     EXPECT_EQ(c->get_Container(), static_cast<IControlContainer*>(manager));
     EXPECT_EQ(second.get_Count(), 0);
@@ -239,38 +295,45 @@ TEST_F(PanelManagerTest, WrappingOnAnEmptyManagerRaisesTheIndexErrorBothWays)
     Manager();
     PanelManager& empty = MakeManager();
     empty.wrapAround = true;
-    EXPECT_THROW(empty.StepForward(), FakeScriptError);
-    EXPECT_EQ(panels.indexErrors, 1);
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { empty.StepForward(); })), "System.IndexOutOfRangeException");
     ASSERT_TRUE(empty.navigateByOrder);
-    EXPECT_THROW(empty.StepBack(), FakeScriptError);
-    EXPECT_EQ(panels.indexErrors, 2);
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { empty.StepBack(); })), "System.IndexOutOfRangeException");
     EXPECT_EQ(empty.get_CurrentPanel(), nullptr);
 }
 
 TEST_F(PanelManagerTest, WithCurrentPanelOnlyTheOtherPanelsGoInactiveAFrameAfterStartUp)
 {
-    ThreePanels();
+    // The engine starts every active component on its first frame: the panel
+    // that has not started yet is one whose object a scene left inactive.
+    Manager();
+    manager = &MakeManager();
+    a = &MakePanel("Title", manager, 0);
+    b = &MakePanel("Options", manager, 1);
+    c = &MakePanel("Credits", manager, 2);
+    ObjectOf(*c)->SetActive(false);
     manager->currentPanelOnly = true;
     manager->startPanel = b;
-    StartManager(*manager);
+    // The manager's own start, as the engine runs it on the first frame: its
+    // routine's first part.
+    ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(manager->get_CurrentPanel(), b);
     EXPECT_EQ(manager->history, (History{b}));
     EXPECT_TRUE(b->started.empty()) << "the start panel is not entered";
-    EXPECT_TRUE(panels.activity.empty()) << "the first frame keeps every panel's activity";
-    panels.NextFrame();
-    EXPECT_FALSE(panels.ActiveInHierarchy(ObjectOf(*a).AsGameObject()));
-    EXPECT_TRUE(panels.ActiveInHierarchy(ObjectOf(*b).AsGameObject()));
-    EXPECT_FALSE(panels.ActiveInHierarchy(ObjectOf(*c).AsGameObject()));
+    EXPECT_TRUE(ObjectOf(*a)->get_activeInHierarchy()) << "the first frame keeps every panel's activity";
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_FALSE(ObjectOf(*a)->get_activeInHierarchy());
+    EXPECT_TRUE(ObjectOf(*b)->get_activeInHierarchy());
+    EXPECT_FALSE(ObjectOf(*c)->get_activeInHierarchy());
 
     // An inactive panel about to enter is started and activated first.
     ASSERT_FALSE(c->get_Started());
     manager->EnterPanel(c);
     EXPECT_TRUE(c->get_Started());
-    EXPECT_TRUE(panels.ActiveInHierarchy(ObjectOf(*c).AsGameObject()));
+    EXPECT_TRUE(ObjectOf(*c)->get_activeInHierarchy());
     EXPECT_EQ(c->started, Notes{0});
     manager->DeactivateAllButCurrent();
-    EXPECT_FALSE(panels.ActiveInHierarchy(ObjectOf(*b).AsGameObject()));
-    EXPECT_TRUE(panels.ActiveInHierarchy(ObjectOf(*c).AsGameObject()));
+    EXPECT_FALSE(ObjectOf(*b)->get_activeInHierarchy());
+    EXPECT_TRUE(ObjectOf(*c)->get_activeInHierarchy());
 }
 
 TEST_F(PanelManagerTest, TransitionsRunningCountsOnlyTransitionsStillRunningAfterTheirStart)
@@ -282,9 +345,9 @@ TEST_F(PanelManagerTest, TransitionsRunningCountsOnlyTransitionsStillRunningAfte
     EXPECT_EQ(manager->get_TransitionsRunning(), 0) << "an empty transition ends inside its start";
     manager->EnterPanel(b);
     EXPECT_EQ(manager->get_TransitionsRunning(), 2);
-    animations.Frame(0.6F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.6F));
     EXPECT_EQ(manager->get_TransitionsRunning(), 1);
-    animations.Frame(0.6F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.6F));
     EXPECT_EQ(manager->get_TransitionsRunning(), 0);
 
     // At once: both transitions of the change end inside the call.
@@ -309,7 +372,7 @@ TEST_F(PanelManagerTest, IndexAndNameFormsFindTheirPanelOrWarn)
     EXPECT_EQ(manager->get_CurrentPanel(), c);
     manager->EnterPanelByIndex(9, PanelMoveDirection::Forward);
     EXPECT_EQ(manager->get_CurrentPanel(), c);
-    EXPECT_EQ(panels.warnings, std::vector<std::string>{std::string(KitLiterals::kPanelManagerNoIndex) + "9"});
+    EXPECT_EQ(Logged(kLogKindWarning), std::vector<std::string>{std::string(KitLiterals::kPanelManagerNoIndex) + "9"});
     manager->EnterPanelByName("nothing");
     EXPECT_EQ(manager->get_CurrentPanel(), c);
     manager->EnterPanelAtOnceByName("credits");
@@ -325,11 +388,11 @@ TEST_F(PanelManagerTest, EnteringAMissingPanelRaisesTheNullReferenceErrorAfterTh
     ThreePanels();
     manager->EnterPanel(a);
     ClearNotes({a, b, c});
-    EXPECT_THROW(manager->EnterPanel(nullptr), FakeScriptError);
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { manager->EnterPanel(nullptr); })), "System.NullReferenceException");
     EXPECT_TRUE(a->started.empty());
-    EXPECT_THROW(manager->EnterPanel(nullptr, PanelMoveDirection::Forward), FakeScriptError);
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { manager->EnterPanel(nullptr, PanelMoveDirection::Forward); })),
+              "System.NullReferenceException");
     EXPECT_EQ(a->started, Notes{2});
-    EXPECT_EQ(panels.nullReferenceErrors, 2);
 }
 } // namespace
 } // namespace kit_test

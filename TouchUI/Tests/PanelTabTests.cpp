@@ -1,8 +1,15 @@
-// Panel tabs: tabs of one group bringing their panels in and out through a
-// panel manager, re-tapping the current tab, toggle mode, tabs without a
-// manager, the manager found through the panel and the errors of misuse.
+// Panel tabs on the kit's player bench (real tabs below a real row object,
+// real panels below a real panel manager's object): tabs of one group
+// bringing their panels in and out through the manager, re-tapping the
+// current tab, toggle mode, tabs without a manager, the manager found
+// through the panel and the runtime's errors of misuse.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "TouchUI/Controls/PanelTab.h"
-#include "TouchUI/Tests/ChoiceHarness.h"
+#include "TouchUI/Panels/PanelManager.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
 {
@@ -11,25 +18,34 @@ namespace
 using E = InputEvent;
 using Notes = std::vector<int32_t>;
 
-class PanelTabTest : public ChoiceHarness
+class PanelTabTest : public kit_player::ControlPlayerBench
 {
 protected:
-    FakeControlObject& row = controls.NewObject("Tabs");
+    PanelTabTest() : ControlPlayerBench("panel-tab") {}
+
+    OrvelEngine::GameObject* row = nullptr;
     PanelManager* manager = nullptr;
     NotingPanel* first = nullptr;
     NotingPanel* second = nullptr;
 
+    void SetUp() override
+    {
+        kit_player::BenchParts parts;
+        parts.clearRadioGroups = true;
+        parts.clearPanelManager = true;
+        ASSERT_NO_FATAL_FAILURE(StartAnimatedControlBench(parts));
+        row = NewObject("Tabs").Get();
+    }
+    void TearDown() override { StopControlBench(); }
+
     PanelTab& MakeTab(const std::string& name, UIPanelBase* panel, bool initialValue, bool toggle = false)
     {
-        PanelTab& tab = *bench.sprites.NewSprite<PanelTab>(name);
-        tab.width = 2.0F;
-        tab.height = 1.0F;
-        tab.viewCamera = RecordingSpriteEngine::As<OrvelEngine::Camera>(bench.camera);
-        controls.ObjectOf(tab).parent = &row;
+        PanelTab& tab = *NewControl<PanelTab>(name, 2.0F, 1.0F);
+        tab.get_transform()->set_parentTransform(row->get_transform());
         tab.panel = panel;
         tab.initialValue = initialValue;
         tab.toggleMode = toggle;
-        tab.Awake();
+        Wake(tab);
         tab.Start();
         return tab;
     }
@@ -174,18 +190,16 @@ TEST_F(PanelTabTest, MisuseRaisesTheRuntimesErrors)
     NotingPanel& outer = MakePanel("Outer");
     NotingPanel& inner = MakePanel("Inner");
     inner.set_Container(&outer);
-    PanelTab& tab = *bench.sprites.NewSprite<PanelTab>("Tab");
+    PanelTab& tab = *NewControl<PanelTab>("Tab");
     tab.panel = &inner;
-    tab.Awake();
-    EXPECT_THROW(tab.Start(), FakeScriptError);
-    EXPECT_EQ(panels.castErrors, 1);
+    Wake(tab);
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { tab.Start(); })), "System.InvalidCastException");
 
     // Neither panel nor manager: a value change has nothing to show.
     PanelTab& empty = MakeTab("Empty", nullptr, false);
-    EXPECT_THROW(empty.set_Value(true), FakeScriptError);
-    EXPECT_EQ(panels.nullReferenceErrors, 1);
-    empty.set_Value(false);
-    EXPECT_EQ(panels.nullReferenceErrors, 1) << "no change of the panel's showing, nothing to reach";
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { empty.set_Value(true); })), "System.NullReferenceException");
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { empty.set_Value(false); })), "(none)")
+        << "no change of the panel's showing, nothing to reach";
 }
 } // namespace
 } // namespace kit_test

@@ -1,10 +1,21 @@
-// Panels: enter and exit by role and by name, completion inside the start
-// call, one transition stopping another, input blocking, activation,
-// nested panels and the runtime's errors for misuse.
+// Panels on the kit's player bench (real panels on objects of their own,
+// real controls and sprites below them, containers as script components,
+// transitions run by the real animator, the activations the panels ask of
+// the engine counted on the way): enter and exit by role and by name,
+// completion inside the start call, one transition stopping another, input
+// blocking, activation, nested panels and the runtime's errors for misuse.
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cctype>
+#include <utility>
+#include <vector>
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
+#include "TouchUI/Controls/Button3D.h"
+#include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Tests/PanelHarness.h"
+#include "TouchUI/Sprites/SpriteRoot.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
 {
@@ -12,8 +23,74 @@ namespace
 {
 using OrvelEngine::Vector3;
 
-class PanelTest : public PanelHarness
+// Every activation asked of the engine, kept on its way to the engine's own
+// call while a test counts.
+struct ActivityCalls
 {
+    static inline bool counting = false;
+    static inline std::vector<std::pair<ScriptingObjectPtr, bool>> calls;
+    static bool Counting() { return counting; }
+    static void Count(ScriptingObjectPtr object, bool active)
+    {
+        calls.push_back({object, active});
+        SwitchedInternalCall<&Count>::CallReplaced(object, active);
+    }
+    static void InstallSwitch() { SwitchedInternalCall<&Count>::Install("OrvelEngine.GameObject::SetActive", &Counting); }
+    static inline const bool s_SwitchAdded = InternalCallSwitches::Add(&InstallSwitch);
+};
+
+class PanelTest : public kit_player::ControlPlayerBench
+{
+protected:
+    PanelTest() : ControlPlayerBench("panels") {}
+
+    void SetUp() override
+    {
+        kit_player::BenchParts parts;
+        parts.clearPanelManager = true;
+        ASSERT_NO_FATAL_FAILURE(StartAnimatedControlBench(parts));
+        // A test that wants a UI manager asks for one.
+        RemoveUIManager(uiManager);
+        UIManager::ClearInstance();
+    }
+    void TearDown() override
+    {
+        ActivityCalls::counting = false;
+        std::vector<std::pair<ScriptingObjectPtr, bool>>().swap(ActivityCalls::calls);
+        StopControlBench();
+    }
+
+    // The scene's UI manager, on its own object on layer 5.
+    void Manager()
+    {
+        uiManager = AddUIManager(true, PointerMode::Touch);
+        ASSERT_NE(uiManager, nullptr);
+        uiManager->get_ownerGameObject()->set_layer(5);
+    }
+    // A panel on an object of its own, below `parent` when given, awake.
+    template<class T>
+    T& MakePanel(const char* name, OrvelEngine::GameObject* parent = nullptr)
+    {
+        Durnex::Ref<OrvelEngine::GameObject> object = kit_player::NewInactiveObject(name);
+        if (parent != nullptr)
+            object->get_transform()->set_parentTransform(parent->get_transform());
+        T& panel = *object->AddComponent<T>().Get();
+        object->SetActive(true);
+        return panel;
+    }
+    static OrvelEngine::GameObject* ObjectOf(OrvelEngine::Component& component) { return component.get_ownerGameObject().Get(); }
+    // A control without sprites on a child object of `parent`.
+    static Button3D& MakeChild(const char* name, OrvelEngine::GameObject* parent)
+    {
+        Durnex::Ref<OrvelEngine::GameObject> object = NewObject(name, parent);
+        Button3D* child = object->AddComponent<Button3D>().Get();
+        EXPECT_NE(child, nullptr);
+        return *child;
+    }
+    static std::pair<ScriptingObjectPtr, bool> Activation(OrvelEngine::GameObject* object, bool active)
+    {
+        return {reinterpret_cast<ScriptingObjectPtr>(object), active};
+    }
 };
 
 TEST_F(PanelTest, EnterAndExitPlayTheirRolesAndAnEmptyTransitionCompletesInsideTheStart)
@@ -64,22 +141,26 @@ TEST_F(PanelTest, StartingAnExitWhileTheEnterRunsCompletesTheEnterFirst)
     panel.activateWithTransitions = true;
     Slide(panel, 0, 1.0F);
     Slide(panel, 2, 1.0F);
-    FakeAnimatedObject& object = ObjectOf(panel);
+    OrvelEngine::GameObject* object = ObjectOf(panel);
     OneShotLog log;
     panel.AddOneShotEndCallback(log.Entry());
 
+    ActivityCalls::calls.clear();
+    ActivityCalls::counting = true;
     panel.Enter();
-    EXPECT_EQ(panels.activity, (std::vector<std::pair<FakeAnimatedObject*, bool>>{{&object, true}}));
+    EXPECT_EQ(ActivityCalls::calls, (std::vector<std::pair<ScriptingObjectPtr, bool>>{Activation(object, true)}));
     EXPECT_TRUE(panel.get_IsTransitioning());
-    animations.Frame(0.25F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.25F));
     panel.Exit();
     EXPECT_EQ(log.seen, (std::vector<KitoTransition*>{panel.GetTransition(0)}));
     EXPECT_EQ(panel.get_CurrentTransition(), panel.GetTransition(2));
     // Deactivated only when the exit itself ends.
-    EXPECT_EQ(panels.activity.size(), 1U);
-    animations.Frame(1.1F);
+    EXPECT_EQ(ActivityCalls::calls.size(), 1U);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(1.1F));
     EXPECT_EQ(panel.get_CurrentTransition(), nullptr);
-    EXPECT_EQ(panels.activity.back(), (std::pair<FakeAnimatedObject*, bool>{&object, false}));
+    ASSERT_FALSE(ActivityCalls::calls.empty());
+    EXPECT_EQ(ActivityCalls::calls.back(), Activation(object, false));
+    EXPECT_FALSE(object->get_activeSelf()) << "the engine made it inactive";
 }
 
 TEST_F(PanelTest, TwoTransitionsSharingANameBothStartAndTheSecondStopsTheFirst)
@@ -107,8 +188,7 @@ TEST_F(PanelTest, AnIndexOutsideTheRolesRaisesTheIndexErrorAfterStoppingTheRunni
     Slide(panel, 0, 1.0F);
     panel.Enter();
     ASSERT_TRUE(panel.get_IsTransitioning());
-    EXPECT_THROW(panel.StartTransition(5), FakeScriptError);
-    EXPECT_EQ(panels.indexErrors, 1);
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { panel.StartTransition(5); })), "System.IndexOutOfRangeException");
     EXPECT_FALSE(panel.get_IsTransitioning());
     EXPECT_FALSE(panel.GetTransition(0)->IsRunning());
 }
@@ -123,13 +203,13 @@ TEST_F(PanelTest, AFlaggedTransitionHoldsTheInputLockForItsRun)
     UIManager::blockInput = true;
     panel.Enter();
     EXPECT_EQ(UIManager::blockInputCount, 2);
-    animations.Frame(0.6F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.6F));
     EXPECT_EQ(UIManager::blockInputCount, 1);
     EXPECT_TRUE(UIManager::blockInput);
     UIManager::blockInputCount = 0;
     UIManager::blockInput = false;
     panel.Enter();
-    animations.Frame(0.6F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.6F));
     EXPECT_EQ(UIManager::blockInputCount, 0);
     EXPECT_FALSE(UIManager::blockInput);
 }
@@ -138,35 +218,33 @@ TEST_F(PanelTest, WithoutAUIManagerChildrenAndFlaggedTransitionsRaiseTheNullRefe
 {
     Panel& withChild = MakePanel<Panel>("menu");
     MakeChild("button", ObjectOf(withChild));
-    EXPECT_THROW(withChild.Enter(), FakeScriptError);
-    EXPECT_EQ(panels.nullReferenceErrors, 1);
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { withChild.Enter(); })), "System.NullReferenceException");
 
     Panel& flagged = MakePanel<Panel>("hud");
     flagged.blockInputWhileRunning[2] = true;
     flagged.Enter();
-    EXPECT_THROW(flagged.Exit(), FakeScriptError);
-    EXPECT_EQ(panels.nullReferenceErrors, 2);
+    EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { flagged.Exit(); })), "System.NullReferenceException");
 }
 
 TEST_F(PanelTest, ANestedPanelsObjectsAnimateInTheOuterPanelAndMoveWithIt)
 {
     Manager();
     Panel& outer = MakePanel<Panel>("outer");
-    Panel& inner = MakePanel<Panel>("inner", &ObjectOf(outer));
-    PanelChild& button = MakeChild("button", ObjectOf(inner));
-    FakeAnimatedObject& picture = animations.NewObject("picture");
-    panels.Place(picture, &ObjectOf(inner));
-    panels.MarkAnimated(picture);
+    Panel& inner = MakePanel<Panel>("inner", ObjectOf(outer));
+    Button3D& button = MakeChild("button", ObjectOf(inner));
+    // An object the panels animate: it carries a sprite.
+    OrvelEngine::GameObject* picture = NewObject("picture", ObjectOf(inner)).Get();
+    ASSERT_NE(picture->AddComponent<SpriteRoot>().Get(), nullptr);
 
     inner.Start();
     outer.Start();
     EXPECT_EQ(button.get_Container(), &inner);
     EXPECT_EQ(inner.get_Container(), &outer);
-    auto holds = [&](UIPanelBase& panel, FakeAnimatedObject& o) {
-        return panel.get_AffectedObjects().count(panels.InstanceId(o.AsGameObject())) != 0;
+    auto holds = [&](UIPanelBase& panel, OrvelEngine::GameObject* o) {
+        return panel.get_AffectedObjects().count(o->get_instanceIdValue()) != 0;
     };
     EXPECT_TRUE(holds(outer, ObjectOf(inner)));
-    EXPECT_TRUE(holds(outer, *reinterpret_cast<FakeAnimatedObject*>(button.get_gameObject())));
+    EXPECT_TRUE(holds(outer, button.get_gameObject()));
     EXPECT_TRUE(holds(outer, picture));
     bool listed = false;
     for (auto* node = outer.get_ChildControls().get_Head(); node != nullptr; node = node->get_next())
@@ -183,18 +261,18 @@ TEST_F(PanelTest, ANestedPanelsObjectsAnimateInTheOuterPanelAndMoveWithIt)
     for (int32_t i = 0; i < 4; ++i)
     {
         EXPECT_TRUE(carried(outer.GetTransition(i), button.get_gameObject())) << i;
-        EXPECT_TRUE(carried(outer.GetTransition(i), picture.AsGameObject())) << i;
+        EXPECT_TRUE(carried(outer.GetTransition(i), picture)) << i;
     }
 
     // To another container: it takes the nested objects, the old one gives them up.
-    FakeAnimatedObject& managerObject = animations.NewObject("manager");
-    PanelChild other(panels, managerObject);
+    kit_player::BenchContainer& other = AddContainer(*NewObject("manager"));
     inner.set_Container(&other);
-    EXPECT_NE(std::find(other.added.begin(), other.added.end(), button.get_gameObject()), other.added.end());
-    EXPECT_NE(std::find(other.added.begin(), other.added.end(), picture.AsGameObject()), other.added.end());
+    const std::vector<OrvelEngine::GameObject*>& taken = other.record->affected;
+    EXPECT_NE(std::find(taken.begin(), taken.end(), button.get_gameObject()), taken.end());
+    EXPECT_NE(std::find(taken.begin(), taken.end(), picture), taken.end());
     EXPECT_FALSE(holds(outer, picture));
-    EXPECT_FALSE(holds(outer, *reinterpret_cast<FakeAnimatedObject*>(button.get_gameObject())));
-    EXPECT_FALSE(carried(outer.GetTransition(0), picture.AsGameObject()));
+    EXPECT_FALSE(holds(outer, button.get_gameObject()));
+    EXPECT_FALSE(carried(outer.GetTransition(0), picture));
     EXPECT_EQ(button.get_Container(), &inner);
 }
 
@@ -202,14 +280,14 @@ TEST_F(PanelTest, ChildrenTakeTheUIManagersLayerOnlyWhenThePanelIsOnIt)
 {
     Manager();
     Panel& onLayer = MakePanel<Panel>("menu");
-    panels.layers[&ObjectOf(onLayer)] = 5;
-    PanelChild& a = MakeChild("a", ObjectOf(onLayer));
+    ObjectOf(onLayer)->set_layer(5);
+    Button3D& a = MakeChild("a", ObjectOf(onLayer));
     Panel& offLayer = MakePanel<Panel>("world");
-    PanelChild& b = MakeChild("b", ObjectOf(offLayer));
+    Button3D& b = MakeChild("b", ObjectOf(offLayer));
     onLayer.Start();
     offLayer.Start();
-    EXPECT_EQ(panels.layers[reinterpret_cast<FakeAnimatedObject*>(a.get_gameObject())], 5);
-    EXPECT_EQ(panels.layers[reinterpret_cast<FakeAnimatedObject*>(b.get_gameObject())], 0);
+    EXPECT_EQ(a.get_gameObject()->get_layer(), 5);
+    EXPECT_EQ(b.get_gameObject()->get_layer(), 0);
 }
 
 TEST_F(PanelTest, APanelPassesInputUpToItsContainerMarkedAsPassedUp)
@@ -219,13 +297,12 @@ TEST_F(PanelTest, APanelPassesInputUpToItsContainerMarkedAsPassedUp)
     POINTER_INFO ptr{};
     ptr.eventKind = InputEvent::Tap;
     panel.OnInput(ptr); // no container: nothing
-    FakeAnimatedObject& holder = animations.NewObject("holder");
-    PanelChild container(panels, holder);
+    kit_player::BenchContainer& container = AddContainer(*NewObject("holder"));
     panel.set_Container(&container);
     panel.OnInput(ptr);
-    ASSERT_EQ(container.received.size(), 1U);
-    EXPECT_TRUE(container.received[0].passedUp);
-    EXPECT_EQ(container.received[0].eventKind, InputEvent::Tap);
+    ASSERT_EQ(container.record->received.size(), 1U);
+    EXPECT_TRUE(container.record->received[0].passedUp);
+    EXPECT_EQ(container.record->received[0].eventKind, InputEvent::Tap);
 }
 } // namespace
 } // namespace kit_test

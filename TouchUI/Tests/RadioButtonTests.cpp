@@ -1,10 +1,19 @@
-// Radio buttons: groups by parent or number, selection deselecting the
-// others in order, silent re-selection, the disabled state with its
-// transition, changes while inactive, layers per pointer kind, missing
-// layers, members of other classes and the group queries.
+// Radio buttons on the kit's player bench (real buttons on objects of their
+// own below real parent objects, a real sound source whose one-shots are
+// counted, the delayed action asked of the engine for a real script,
+// transitions run by the real animator): groups by parent or number,
+// selection deselecting the others in order, silent re-selection, the
+// disabled state with its transition, changes while the object is inactive,
+// layers per pointer kind, missing layers, members of other classes and the
+// group queries.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 #include "TouchUI/Controls/RadioButton.h"
+#include "TouchUI/Controls/RadioGroup.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Tests/ChoiceHarness.h"
+#include "TouchUI/TestSupport/ControlCallbackLog.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
 {
@@ -26,24 +35,34 @@ public:
     }
 };
 
-class RadioButtonTest : public ChoiceHarness
+class RadioButtonTest : public kit_player::ControlPlayerBench
 {
 protected:
-    FakeControlObject& row = controls.NewObject("Row");
+    RadioButtonTest() : ControlPlayerBench("radio-button") {}
+
+    OrvelEngine::GameObject* row = nullptr;
+
+    void SetUp() override
+    {
+        kit_player::BenchParts parts;
+        parts.captureAudio = true;
+        parts.clearRadioGroups = true;
+        ASSERT_NO_FATAL_FAILURE(StartAnimatedControlBench(parts));
+        row = NewObject("Row").Get();
+    }
+    void TearDown() override { StopControlBench(); }
 
     // A radio button below `parent` (none: at the top) whose three states
     // have a frame each, woken and started.
     template<class T = RadioButton>
-    T& MakeRadio(const std::string& name, FakeControlObject* parent, bool start = true)
+    T& MakeRadio(const std::string& name, OrvelEngine::GameObject* parent, bool start = true)
     {
-        T& radio = *bench.sprites.NewSprite<T>(name);
-        radio.width = 2.0F;
-        radio.height = 1.0F;
-        radio.viewCamera = RecordingSpriteEngine::As<OrvelEngine::Camera>(bench.camera);
+        T& radio = *NewControl<T>(name, 2.0F, 1.0F);
         for (auto& state : radio.states)
             AddFrames(*state, 1);
-        controls.ObjectOf(radio).parent = parent;
-        radio.Awake();
+        if (parent != nullptr)
+            radio.get_transform()->set_parentTransform(parent->get_transform());
+        Wake(radio);
         if (start)
             radio.Start();
         return radio;
@@ -75,13 +94,13 @@ TEST_F(RadioButtonTest, TransitionIndexPicksByTheOtherStates)
 
 TEST_F(RadioButtonTest, SelectingTheSecondOfAParentsButtonsDeselectsTheFirstWhoseCallbackRunsFirst)
 {
-    RadioButton& first = MakeRadio("First", &row);
-    RadioButton& second = MakeRadio("Second", &row);
+    RadioButton& first = MakeRadio("First", row);
+    RadioButton& second = MakeRadio("Second", row);
     RadioButton& elsewhere = MakeRadio("Elsewhere", nullptr);
     ASSERT_NE(first.group, nullptr);
     EXPECT_EQ(first.group, second.group) << "one parent, one group";
     EXPECT_NE(first.group, elsewhere.group);
-    EXPECT_EQ(first.radioGroupNumber, panels.TransformInstanceId(row.AsTransform()));
+    EXPECT_EQ(first.radioGroupNumber, row->get_transform()->get_instanceIdValue());
     EXPECT_EQ(Shown(first), kRadioUnselected);
 
     ChangeOrder order;
@@ -106,7 +125,7 @@ TEST_F(RadioButtonTest, SelectingTheSecondOfAParentsButtonsDeselectsTheFirstWhos
 
     // A numbered group instead of the parent.
     elsewhere.groupByParent = false;
-    RadioButton& numbered = MakeRadio("Numbered", &row, false);
+    RadioButton& numbered = MakeRadio("Numbered", row, false);
     numbered.groupByParent = false;
     numbered.radioGroupNumber = 42;
     numbered.defaultValue = true;
@@ -183,12 +202,11 @@ TEST_F(RadioButtonTest, DisablingASelectedButtonShowsTheDisabledStateThroughItsF
 TEST_F(RadioButtonTest, AValueSetWhileInactiveShowsWhenTheObjectIsEnabledAgain)
 {
     RadioButton& radio = MakeRadio("Radio", nullptr);
-    controls.ObjectOf(radio).active = false;
+    radio.get_ownerGameObject()->SetActive(false);
     radio.SetValue(true);
     EXPECT_TRUE(radio.stateDirty);
     EXPECT_EQ(Shown(radio), kRadioUnselected) << "nothing shown while inactive";
-    controls.ObjectOf(radio).active = true;
-    radio.OnEnable();
+    radio.get_ownerGameObject()->SetActive(true);
     EXPECT_FALSE(radio.stateDirty);
     EXPECT_EQ(Shown(radio), kRadioSelected);
 }
@@ -199,8 +217,9 @@ TEST_F(RadioButtonTest, LayersShowTheControlStateOnATouchReleaseAndTheHoveredSta
     StateSprite& glow = Layer("Glow", {"true", "false", KitLiterals::kRadioLayerStateNames[4]});
     radio.layers = {&glow, nullptr};
     radio.Start();
-    ASSERT_EQ(controls.errors.size(), 1U) << "the empty entry is reported";
-    EXPECT_NE(controls.errors[0].find("Radio"), std::string::npos);
+    const std::vector<std::string> errors = Logged(kLogKindError);
+    ASSERT_EQ(errors.size(), 1U) << "the empty entry is reported";
+    EXPECT_NE(errors[0].find("Radio"), std::string::npos);
     EXPECT_EQ(glow.get_CurrentAnimation()->index, 1);
     OrvelEngine::Collider* own = radio.collider;
     ASSERT_NE(own, nullptr);
@@ -230,24 +249,25 @@ TEST_F(RadioButtonTest, LayersShowTheControlStateOnATouchReleaseAndTheHoveredSta
 
 TEST_F(RadioButtonTest, ChoosingPlaysTheSoundAndCallsTheTargetAfterTheDelay)
 {
-    FakeAnimatedObject& sound = animations.NewObject("Sound");
+    OrvelEngine::AudioSource* sound = NewSound("Sound");
     RadioButton& radio = MakeRadio("Radio", nullptr);
-    PlainControl& target = Make<PlainControl>("Target");
-    radio.soundToPlay = sound.AsAudio();
-    radio.invokeTarget = &target;
+    kit_player::BenchInvokeTarget* target = NewTarget();
+    radio.soundToPlay = sound;
+    radio.invokeTarget = target;
     radio.invokeMethod = "OnPicked";
     radio.delay = 0.5F;
     radio.OnInput(Pointer(E::Press, kPointerTouch));
-    EXPECT_TRUE(controls.oneShots.empty());
+    EXPECT_TRUE(kit_player::OneShotPlays::sources.empty());
     Tap(radio);
-    EXPECT_EQ(controls.oneShots, std::vector<OrvelEngine::AudioSource*>{sound.AsAudio()});
-    ASSERT_EQ(controls.invokes.size(), 1U);
-    EXPECT_EQ(controls.invokes[0].method, "OnPicked");
-    EXPECT_FLOAT_EQ(controls.invokes[0].delay, 0.5F);
+    EXPECT_EQ(kit_player::OneShotPlays::sources, std::vector<ScriptingObjectPtr>{reinterpret_cast<ScriptingObjectPtr>(sound)});
+    ASSERT_EQ(Invokes().size(), 1U);
+    EXPECT_EQ(Invokes()[0].target, reinterpret_cast<ScriptingObjectPtr>(target));
+    EXPECT_EQ(Invokes()[0].method, "OnPicked");
+    EXPECT_FLOAT_EQ(Invokes()[0].delay, 0.5F);
 
     radio.set_isUsable(false);
     Tap(radio);
-    EXPECT_EQ(controls.invokes.size(), 1U) << "a disabled button is not chosen";
+    EXPECT_EQ(Invokes().size(), 1U) << "a disabled button is not chosen";
 }
 
 TEST_F(RadioButtonTest, CopyTakesStateSettingsInvocationAndSound)

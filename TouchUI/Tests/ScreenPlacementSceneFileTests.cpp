@@ -7,7 +7,6 @@
 #include <vector>
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
@@ -19,12 +18,6 @@ namespace ScreenPlacementSceneFileTests
 namespace
 {
 using namespace kit_test;
-
-void RegisterPlacementSceneClasses()
-{
-    DurnexTest::RegisterScriptLayerClasses();
-    RegisterCameraClasses();
-}
 
 template<class T>
 Durnex::Ref<T> ScriptOf(::Object& object)
@@ -38,17 +31,13 @@ protected:
     void SetUp() override
     {
         UIManager::ClearInstance();
-        m_PreviousClasses = DurnexTest::FixtureClassRegistration();
-        DurnexTest::FixtureClassRegistration() = &RegisterPlacementSceneClasses;
         StartSceneRuntime(&RegisterTouchUIScriptImage);
     }
     void TearDown() override
     {
         StopSceneRuntime();
-        DurnexTest::FixtureClassRegistration() = m_PreviousClasses;
         UIManager::ClearInstance();
     }
-    DurnexTest::ClassRegistrationStep m_PreviousClasses = nullptr;
 
     // A perspective camera that is not the main one (so only a stored
     // reference can name it), "Anchor" 100 pixels right of the left edge and

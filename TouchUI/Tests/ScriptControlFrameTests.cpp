@@ -31,6 +31,8 @@
 #include "Runtime/Core/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShadersClasses.h"
+#include "Runtime/Graphics/GraphicsClasses.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/Ray.h"
 #include "TouchUI/Input/IUIObject.h"
@@ -53,7 +55,7 @@
 #include "TouchUI/Controls/ControlPartsEngine.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Controls/SliderKnob.h"
-#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
+#include "TouchUI/TestSupport/EngineMeshContents.h"
 
 namespace ScriptControlFrameTests
 {
@@ -161,8 +163,10 @@ protected:
         Collider::RegisterClassCallbacks();
         BoxCollider::RegisterClassCallbacks();
         PhysicMaterial::RegisterClassCallbacks();
-        ::Shader::RegisterClassCallbacks();
-        ::Material::RegisterClassCallbacks();
+        // The shaders', materials', meshes' and renderers' classes: the
+        // kit's sprites add their own mesh filter and renderer.
+        RegisterShadersClasses();
+        RegisterGraphicsClasses();
         CallAllClassRegistrations();
         BuildMessageRegistry();
         InitManagerSlots();
@@ -533,12 +537,10 @@ TEST_F(ScriptControlFrameTest, TheKitOpensTheShellsKeyboardThroughTheScriptClass
 
 // The slider's parts as the engine makes them: the knob and the remainder
 // sprite are new child objects carrying the kit's script classes, the knob
-// wakes at its rest position, and a new value moves the knob's transform.
-// (The quads' meshes are the recording sprite engine's: the graphics
-// classes are not part of this bench.)
+// wakes at its rest position, and a new value moves the knob's transform;
+// each part draws a real mesh of its own.
 TEST_F(ScriptControlFrameTest, ASliderMakesItsKnobAndRemainderAsChildObjectsOfTheEngine)
 {
-    kit_test::RecordingSpriteEngine meshes;
     GameObject& holder = MakeAt("Volume", Vector3f(100, 50, 0));
     DurnexBehaviour& component = AddScript(holder, "Slider");
     Slider& slider = InstanceOf<Slider>(component);
@@ -565,8 +567,15 @@ TEST_F(ScriptControlFrameTest, ASliderMakesItsKnobAndRemainderAsChildObjectsOfTh
     EXPECT_NEAR(parts.LocalPosition(*slider.knob).x, 9.0F, 1e-4F);
     EXPECT_NEAR(slider.cutBottomRight.x, 0.9F, 1e-5F);
     EXPECT_NEAR(slider.remainderSprite->cutTopLeft.x, 0.1F, 1e-5F);
+    for (SpriteRoot* part : {static_cast<SpriteRoot*>(&slider), static_cast<SpriteRoot*>(slider.knob),
+                             static_cast<SpriteRoot*>(slider.remainderSprite)})
+    {
+        EXPECT_EQ(kit_test::MeshContentsOf(*part).vertices.size(), 4U);
+        EXPECT_NE(part->GetComponent<OrvelEngine::MeshRenderer>().Get(), nullptr);
+    }
     EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
     // Gone while the meshes' engine still stands.
     DeleteSceneObjects();
+    kit_test::DestroyEngineMaterialsAndMeshes();
 }
 } // namespace ScriptControlFrameTests

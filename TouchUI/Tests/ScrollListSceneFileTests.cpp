@@ -3,7 +3,6 @@
 // written to disk by our scene writer and read back by the player's level
 // load. The engine wakes and starts the list and runs its frames.
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 #include <vector>
 #include "Runtime/Durnex/ScriptObjectBinding.h"
@@ -12,7 +11,6 @@
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
-#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
 #include "TouchUI/Tests/KitSceneLoadFixture.h"
 
 namespace ScrollListSceneFileTests
@@ -28,17 +26,10 @@ protected:
     {
         UIManager::ClearInstance();
         StartSceneRuntime(&RegisterTouchUIScriptImage);
-        m_Sprites.emplace();
     }
     void TearDown() override
     {
-        m_Levels.StopLoading();
-        SceneLoadSupport::DestroyAllGameObjects();
-        DeleteSceneObjects();
-        m_Sprites.reset();
-        m_Levels.ReleaseManagers(m_Manager);
-        RemoveTimeSource(&m_Clock);
-        StopScripts();
+        StopSceneRuntime();
         UIManager::ClearInstance();
     }
 
@@ -125,8 +116,6 @@ protected:
             holder->SetActiveFlagInternal(true);
         ASSERT_TRUE(scene.Write(m_Folder.File("start.scene")));
     }
-
-    std::optional<RecordingSpriteEngine> m_Sprites;
 };
 
 TEST_F(ScrollListSceneFileTest, TheListComesBackWithItsSettingsAndReferences)

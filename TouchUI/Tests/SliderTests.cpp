@@ -1,15 +1,26 @@
-// The slider with its knob and the progress bar: the value's clamp and who
+// The slider with its knob and the progress bar on the kit's player bench
+// (real controls on objects of their own, the knob and the remainder sprite
+// real child objects they make, the value's call asked of the engine for a
+// real script, containers as script components): the value's clamp and who
 // is told, the split of the bar and its remainder sprite along the knob's
 // travel, the knob's rest position per anchor, pressing the bar, dragging
 // the knob past its ends and back, a disabled knob, bars without travel or
 // width, the parts following the bar, and a finger on the engine's touch
 // table pressing the bar and dragging on through the knob.
+#include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "TouchUI/Controls/ProgressBar.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Controls/SliderKnob.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Tests/PartsHarness.h"
+#include "TouchUI/TestSupport/ControlCallbackLog.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
 {
@@ -29,11 +40,56 @@ public:
     }
 };
 
-class SliderTest : public PartsHarness
+inline constexpr char kCountingBarClass[] = "SliderTestCountingBar";
+
+void RegisterSliderTestImage(Durnex::Image* image)
+{
+    kit_player::RegisterControlBenchImage(image);
+    Durnex::ClassBuilder<CountingBar>(image, "", kCountingBarClass).Parent<ProgressBar>().Build();
+}
+
+// Every local position the kit gives a transform, checked on its way to the
+// engine's own call while a test counts: the ones that are not numbers.
+struct NonFiniteMoves
+{
+    static inline bool counting = false;
+    static inline int moves = 0;
+    static bool Counting() { return counting; }
+    static void Count(ScriptingObjectPtr transform, const Vector3f* position)
+    {
+        if (!std::isfinite(position->x) || !std::isfinite(position->y) || !std::isfinite(position->z))
+            ++moves;
+        SwitchedInternalCall<&Count>::CallReplaced(transform, position);
+    }
+    static void InstallSwitch()
+    {
+        SwitchedInternalCall<&Count>::Install("OrvelEngine.Transform::INTERNAL_set_localPosition", &Counting);
+    }
+    static inline const bool s_SwitchAdded = InternalCallSwitches::Add(&InstallSwitch);
+};
+
+class SliderTest : public kit_player::ControlPlayerBench
 {
 protected:
-    PlainControl* target = nullptr;
+    SliderTest() : ControlPlayerBench("slider") {}
+
+    kit_player::BenchInvokeTarget* target = nullptr;
     CallbackLog log;
+
+    void SetUp() override
+    {
+        kit_player::BenchParts parts;
+        parts.registerImage = &RegisterSliderTestImage;
+        ASSERT_NO_FATAL_FAILURE(StartControlBench(parts));
+        NonFiniteMoves::moves = 0;
+        NonFiniteMoves::counting = true;
+    }
+    void TearDown() override
+    {
+        NonFiniteMoves::counting = false;
+        log = CallbackLog{};
+        StopControlBench();
+    }
 
     // A slider of width 10 and height 4 with end insets of 1, anchored
     // middle left at the origin (knob at rest at x 1, travel 8), calling
@@ -43,7 +99,7 @@ protected:
         Slider& slider = Make<Slider>("Volume", width, 4.0F, false);
         slider.SetAnchor(SpriteAnchor::MiddleLeft);
         slider.endInset = inset;
-        target = &Make<PlainControl>("Target");
+        target = NewTarget();
         slider.invokeTarget = target;
         slider.invokeMethod = "OnSlide";
         slider.AddChangeDelegate(log.ChangeEntry());
@@ -51,26 +107,39 @@ protected:
             slider.Start();
         return slider;
     }
-    float KnobX(Slider& slider) { return parts.LocalPosition(*slider.knob).x; }
-    size_t Invokes() const { return controls.invokes.size(); }
+    static float KnobX(Slider& slider) { return slider.knob->get_transform()->get_localPosition().x; }
+    static OrvelEngine::GameObject* ObjectOf(OrvelEngine::Component& component) { return component.get_ownerGameObject().Get(); }
+
+    // Share of a sprite kept by its right cut (from the left edge) and by
+    // its left cut (up to the right edge).
+    static float LeftShare(const SpriteRoot& s) { return s.cutBottomRight.x; }
+    static float RightShare(const SpriteRoot& s) { return s.cutTopLeft.x; }
+    // A ray straight down +z through a point of the world (as the main
+    // camera casts).
+    static POINTER_INFO RayPointer(InputEvent kind, float x, float y, int32_t type = kPointerTouch)
+    {
+        POINTER_INFO ptr = Pointer(kind, type);
+        ptr.ray = OrvelEngine::Ray::Make({x, y, -100.0F}, {0.0F, 0.0F, 1.0F});
+        return ptr;
+    }
 };
 
 TEST_F(SliderTest, TheValueIsClampedAndTheSameValueAgainCallsNobody)
 {
     Slider& slider = MakeSlider();
-    const size_t invokesAtStart = Invokes();
+    const size_t invokesAtStart = Invokes().size();
     const int changesAtStart = log.changes;
     EXPECT_EQ(changesAtStart, 1) << "start applies the default value once";
 
     slider.set_Value(1.7F);
     EXPECT_FLOAT_EQ(slider.get_Value(), 1.0F);
-    EXPECT_EQ(Invokes(), invokesAtStart + 1);
-    EXPECT_EQ(controls.invokes.back().method, "OnSlide");
-    EXPECT_EQ(controls.invokes.back().delay, 0.0F);
+    EXPECT_EQ(Invokes().size(), invokesAtStart + 1);
+    EXPECT_EQ(Invokes().back().method, "OnSlide");
+    EXPECT_EQ(Invokes().back().delay, 0.0F);
     EXPECT_EQ(log.changes, changesAtStart + 1);
     slider.set_Value(1.0F);
     slider.set_Value(3.0F);
-    EXPECT_EQ(Invokes(), invokesAtStart + 1) << "the same value again calls nobody";
+    EXPECT_EQ(Invokes().size(), invokesAtStart + 1) << "the same value again calls nobody";
     EXPECT_EQ(log.changes, changesAtStart + 1);
     slider.set_Value(-0.2F);
     EXPECT_FLOAT_EQ(slider.get_Value(), 0.0F);
@@ -89,7 +158,7 @@ TEST_F(SliderTest, AValueSetBeforeStartBecomesTheDefaultTheSliderStartsAt)
     EXPECT_FLOAT_EQ(slider.get_Value(), 0.3F);
     EXPECT_NEAR(KnobX(slider), 1.0F + 0.3F * 8.0F, 1e-5F);
     EXPECT_EQ(log.changes, 1);
-    EXPECT_EQ(Invokes(), 1U);
+    EXPECT_EQ(Invokes().size(), 1U);
 }
 
 TEST_F(SliderTest, TheSplitFollowsTheKnobsTravelBetweenTheEndInsets)
@@ -136,8 +205,8 @@ TEST_F(SliderTest, TheKnobRestsWhereTheTenAnchorTableSays)
     EXPECT_FLOAT_EQ(slider.knob->restPosition.x, 1.0F) << "the knob woke where the slider put it";
     EXPECT_FLOAT_EQ(slider.knob->travelLength, 8.0F);
     EXPECT_EQ(slider.knob->slider, &slider);
-    EXPECT_EQ(controls.ObjectOf(*slider.knob).name, std::string("Volume") + KitLiterals::kKnobObjectSuffix);
-    EXPECT_EQ(controls.ObjectOf(*slider.knob).parent, &controls.ObjectOf(slider));
+    EXPECT_EQ(Durnex::StringToUtf8(ObjectOf(*slider.knob)->get_name().Get()), std::string("Volume") + KitLiterals::kKnobObjectSuffix);
+    EXPECT_EQ(slider.knob->get_transform()->get_parentTransform()->get_ownerGameObject().Get(), ObjectOf(slider));
 }
 
 TEST_F(SliderTest, APressOnTheBarSetsTheValueAndTheKnobTakesTheDragFromThere)
@@ -161,11 +230,11 @@ TEST_F(SliderTest, TheKnobClampsAtBothEndsTellsEveryStepAndMovesAgainOverTheTrac
     slider.set_Value(0.5F);
     SliderKnob& knob = *slider.knob;
     const int changesBefore = log.changes;
-    const size_t invokesBefore = Invokes();
+    const size_t invokesBefore = Invokes().size();
 
     knob.OnInput(RayPointer(E::Press, 5.0F, 0.0F));
     EXPECT_EQ(log.changes, changesBefore) << "a press alone reports nothing";
-    EXPECT_EQ(Invokes(), invokesBefore);
+    EXPECT_EQ(Invokes().size(), invokesBefore);
 
     const struct
     {
@@ -180,7 +249,7 @@ TEST_F(SliderTest, TheKnobClampsAtBothEndsTellsEveryStepAndMovesAgainOverTheTrac
         EXPECT_NEAR(KnobX(slider), s.knobX, 1e-5F) << "pointer at " << s.pointerX;
         EXPECT_NEAR(slider.get_Value(), s.value, 1e-5F) << "pointer at " << s.pointerX;
         EXPECT_EQ(log.changes, changesBefore + told) << "every step tells, moved or not";
-        EXPECT_EQ(Invokes(), invokesBefore + static_cast<size_t>(told));
+        EXPECT_EQ(Invokes().size(), invokesBefore + static_cast<size_t>(told));
     }
     EXPECT_NEAR(LeftShare(slider), 0.1F + 0.125F * 0.8F, 1e-5F);
 }
@@ -188,8 +257,7 @@ TEST_F(SliderTest, TheKnobClampsAtBothEndsTellsEveryStepAndMovesAgainOverTheTrac
 TEST_F(SliderTest, ADisabledKnobNeitherMovesNorReportsButPassesInputUp)
 {
     Slider& slider = MakeSlider();
-    FakeControlObject& panelObject = controls.NewObject("Panel");
-    RecordingContainer panel(panelObject);
+    kit_player::BenchContainer& panel = AddContainer(*NewObject("Panel"));
     slider.knob->set_Container(&panel);
     slider.set_isUsable(false);
     EXPECT_FALSE(slider.knob->get_isUsable());
@@ -200,9 +268,9 @@ TEST_F(SliderTest, ADisabledKnobNeitherMovesNorReportsButPassesInputUp)
     slider.knob->OnInput(RayPointer(E::Drag, 6.0F, 0.0F));
     EXPECT_FLOAT_EQ(KnobX(slider), x);
     EXPECT_EQ(log.changes, changesBefore);
-    ASSERT_EQ(panel.received.size(), 2U);
-    EXPECT_TRUE(panel.received[1].passedUp);
-    EXPECT_EQ(panel.received[1].eventKind, E::Drag);
+    ASSERT_EQ(panel.record->received.size(), 2U);
+    EXPECT_TRUE(panel.record->received[1].passedUp);
+    EXPECT_EQ(panel.record->received[1].eventKind, E::Drag);
 
     slider.set_isUsable(true);
     slider.knob->OnInput(RayPointer(E::Press, 1.0F, 0.0F));
@@ -245,7 +313,7 @@ TEST_F(SliderTest, ABarWithoutTravelOrWidthKeepsTheValueAtZeroAndNoNaNReachesAPo
         slider.set_Value(0.7F);
         EXPECT_FALSE(std::isnan(slider.knob->GetValue()));
     }
-    EXPECT_EQ(parts.nonFiniteMoves, 0) << "every position given was a number";
+    EXPECT_EQ(NonFiniteMoves::moves, 0) << "every position given was a number";
 }
 
 TEST_F(SliderTest, AResizeMovesTheKnobsRestAndTravel)
@@ -262,14 +330,13 @@ TEST_F(SliderTest, AResizeMovesTheKnobsRestAndTravel)
 
 TEST_F(SliderTest, TheMadePartsFollowTheBarsVisibilityColourClippingAndContainer)
 {
-    FakeControlObject& panelObject = controls.NewObject("Panel");
-    RecordingContainer panel(panelObject);
+    kit_player::BenchContainer& panel = AddContainer(*NewObject("Panel"));
     Slider& slider = MakeSlider(false);
     slider.container = &panel;
     slider.Start();
-    ASSERT_GE(panel.added.size(), 2U);
-    EXPECT_EQ(panel.added[panel.added.size() - 2], controls.GameObjectOf(*slider.knob)) << "the knob first";
-    EXPECT_EQ(panel.added.back(), controls.GameObjectOf(*slider.remainderSprite));
+    ASSERT_GE(panel.record->added.size(), 2U);
+    EXPECT_EQ(panel.record->added[panel.record->added.size() - 2], ObjectOf(*slider.knob)) << "the knob first";
+    EXPECT_EQ(panel.record->added.back(), ObjectOf(*slider.remainderSprite));
 
     slider.Hide(true);
     EXPECT_TRUE(slider.knob->IsHidden());
@@ -284,12 +351,11 @@ TEST_F(SliderTest, TheMadePartsFollowTheBarsVisibilityColourClippingAndContainer
     EXPECT_TRUE(slider.remainderSprite->get_ClipOn());
     EXPECT_TRUE(slider.knob->get_ClipOn());
 
-    FakeControlObject& otherObject = controls.NewObject("Other");
-    RecordingContainer other(otherObject);
+    kit_player::BenchContainer& other = AddContainer(*NewObject("Other"));
     slider.set_Container(&other);
-    EXPECT_EQ(panel.removed.size() >= 2, true);
-    EXPECT_NE(std::find(other.added.begin(), other.added.end(), controls.GameObjectOf(*slider.remainderSprite)), other.added.end());
-    EXPECT_NE(std::find(other.added.begin(), other.added.end(), controls.GameObjectOf(*slider.knob)), other.added.end());
+    EXPECT_EQ(panel.record->removed.size() >= 2, true);
+    EXPECT_NE(std::find(other.record->added.begin(), other.record->added.end(), ObjectOf(*slider.remainderSprite)), other.record->added.end());
+    EXPECT_NE(std::find(other.record->added.begin(), other.record->added.end(), ObjectOf(*slider.knob)), other.record->added.end());
 }
 
 TEST_F(SliderTest, InputCallbacksLiveOnTheKnob)
@@ -306,16 +372,14 @@ TEST_F(SliderTest, InputCallbacksLiveOnTheKnob)
 
 TEST_F(SliderTest, AProgressBarAppliesEverySplitAndTellsNobody)
 {
-    CountingBar* bar = bench.sprites.NewSprite<CountingBar>("Health");
-    bar->width = 10.0F;
-    bar->height = 2.0F;
-    bar->viewCamera = RecordingSpriteEngine::As<OrvelEngine::Camera>(bench.camera);
+    CountingBar* bar = NewControl<CountingBar>("Health", 10.0F, 2.0F);
+    ASSERT_NE(bar, nullptr);
     StateSprite& barLayer = Layer("Shine", {KitLiterals::kBarLayerStateNames[0]});
     StateSprite& restLayer = Layer("Shadow", {KitLiterals::kBarLayerStateNames[1]});
     bar->barLayers.push_back(&barLayer);
     bar->remainderLayers.push_back(&restLayer);
     bar->AddChangeDelegate(log.ChangeEntry());
-    bar->Awake();
+    Wake(*bar);
     bar->Start();
     ASSERT_NE(bar->remainderSprite, nullptr);
     EXPECT_EQ(bar->barLayerStates, std::vector<int32_t>({0}));
@@ -334,7 +398,7 @@ TEST_F(SliderTest, AProgressBarAppliesEverySplitAndTellsNobody)
     bar->set_Value(7.0F);
     EXPECT_FLOAT_EQ(bar->get_Value(), 1.0F);
     EXPECT_EQ(log.changes, 0);
-    EXPECT_TRUE(controls.invokes.empty());
+    EXPECT_TRUE(Invokes().empty());
 }
 
 TEST_F(SliderTest, ANullBarLayerIsReportedAndSkipped)
@@ -342,8 +406,9 @@ TEST_F(SliderTest, ANullBarLayerIsReportedAndSkipped)
     ProgressBar& bar = Make<ProgressBar>("Fuel", 10.0F, 2.0F, false);
     bar.barLayers.push_back(nullptr);
     bar.Start();
-    ASSERT_EQ(controls.errors.size(), 1U);
-    EXPECT_NE(controls.errors[0].find("Fuel"), std::string::npos);
+    const std::vector<std::string> errors = Logged(kLogKindError);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_NE(errors[0].find("Fuel"), std::string::npos);
     bar.set_Value(0.5F);
     EXPECT_NEAR(LeftShare(bar), 0.5F, 1e-5F);
 }
@@ -360,35 +425,45 @@ TEST_F(SliderTest, WithoutARemainderSpriteOnlyTheKnobIsMade)
 }
 
 // A finger goes down over the bar through the engine's touch table: the
-// manager's ray finds the slider, the press sets the value and hands the
-// pointer to the knob, and the finger's drags then move the knob.
+// scene UI manager's ray through the main camera (a hundredth of a unit per
+// pixel) finds the slider's own trigger box, the press sets the value and
+// hands the pointer to the knob, and the finger's drags then move the knob.
 TEST_F(SliderTest, AFingerOnTheTouchTablePressesTheBarAndDragsTheKnob)
 {
-    AddManager(PointerMode::Touch, {m_MainCamera});
+    RemoveUIManager(uiManager);
+    uiManager = AddUIManager(true, PointerMode::Touch);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     Slider& slider = MakeSlider(false);
-    parts.Place(slider, {300.0F, 300.0F, 0.0F});
+    // The bar from x -5 to 5: a slider x of u is screen pixel 512 + 100 (u - 5).
+    slider.get_transform()->set_position(OrvelEngine::Vector3{-5.0F, 0.0F, 0.0F});
     slider.Start();
-    BenchBox box = AddBox("Volume", {305.0F, 300.0F, 0.0F}, {10.0F, 4.0F, 1.0F});
-    box.SetTrigger(true);
-    Link(box, slider);
+    // A trigger box over the whole bar, as a scene gives it one (the box the
+    // slider fits itself covers only the part of the bar left of the knob).
+    slider.AddCollider();
+    ASSERT_NE(slider.collider, nullptr);
+    kit_player::EngineBox(slider.collider).SetSize(Vector3f(10.0F, 4.0F, 1.0F));
+    kit_player::EngineBox(slider.collider).SetCenter(Vector3f(5.0F, 0.0F, 0.0F));
+    auto pixel = [](float u) { return kit_player::kScreenWidth / 2 + 100.0F * (u - 5.0F); };
+    const float y = kit_player::kScreenHeight / 2;
 
-    const int finger = m_Touches.Down(306.0F, 300.0F);
-    Step();
+    const int finger = m_Touches->Down(pixel(6.0F), y);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_FLOAT_EQ(slider.get_Value(), 0.625F);
     POINTER_INFO record{};
     ASSERT_TRUE(UIManager::get_instance()->GetPointerFor(slider.knob, record)) << "the pointer now targets the knob";
     EXPECT_FALSE(UIManager::get_instance()->GetPointerFor(&slider, record));
 
-    m_Touches.Move(finger, 330.0F, 300.0F);
-    Step();
+    m_Touches->Move(finger, pixel(9.5F), y);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_NEAR(KnobX(slider), 9.0F, 1e-4F);
     EXPECT_FLOAT_EQ(slider.get_Value(), 1.0F);
-    m_Touches.Move(finger, 304.0F, 300.0F);
-    Step();
+    m_Touches->Move(finger, pixel(4.0F), y);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_NEAR(KnobX(slider), 4.0F, 1e-4F);
     EXPECT_NEAR(slider.get_Value(), 0.375F, 1e-5F);
-    m_Touches.Lift(finger);
-    Step();
+    m_Touches->Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
 } // namespace kit_test

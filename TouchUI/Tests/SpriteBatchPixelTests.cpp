@@ -36,10 +36,10 @@
 #include "ScriptAPI/Material.h"
 #include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
-#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Sprites/SpriteBatchManager.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
+#include "TouchUI/TestSupport/MeshUploadCounts.h"
 #include "TouchUI/TouchUIScriptImage.h"
 
 namespace SpriteBatchPixelTests
@@ -77,37 +77,7 @@ const Pixel kGreen = {0, 255, 0, 255};
 const Pixel kBlue = {0, 0, 255, 255};
 const Pixel kBlack = {0, 0, 0, 255};
 
-// Every mesh channel the kit writes through the Mesh script class, counted
-// on its way to the engine's own call while a test counts.
-struct ChannelUploads
-{
-    static inline bool counting = false;
-    static inline int vertices = 0;
-    static inline int colors = 0;
-    static bool Counting() { return counting; }
-    static void CountVertices(System::Object* mesh, ScriptingArrayPtr values)
-    {
-        ++vertices;
-        SwitchedInternalCall<&CountVertices>::CallReplaced(mesh, values);
-    }
-    static void CountColors(System::Object* mesh, ScriptingArrayPtr values)
-    {
-        ++colors;
-        SwitchedInternalCall<&CountColors>::CallReplaced(mesh, values);
-    }
-    static void InstallSwitches()
-    {
-        SwitchedInternalCall<&CountVertices>::Install("OrvelEngine.Mesh::set_vertices", &Counting);
-        SwitchedInternalCall<&CountColors>::Install("OrvelEngine.Mesh::set_colors", &Counting);
-    }
-    static void Start()
-    {
-        vertices = colors = 0;
-        counting = true;
-    }
-    static void Stop() { counting = false; }
-    static inline const bool s_SwitchesAdded = InternalCallSwitches::Add(&InstallSwitches);
-};
+using kit_test::MeshUploadCounts;
 
 // A concrete managed sprite: it joins its manager when it wakes.
 class PixelTestSprite : public SpriteRoot
@@ -137,7 +107,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTouchUIImageName, &RegisterKitImage));
         m_Scripts = EngineScriptStartup::InstallScriptManager(kTouchUIImageName);
         ASSERT_NE(m_Scripts, nullptr);
-        ChannelUploads::Start();
+        MeshUploadCounts::Start();
         BuildMessageHandlerTables();
         SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
         ScriptComponentTest::LoggedExceptions().clear();
@@ -163,7 +133,7 @@ protected:
     }
     void TearDown() override
     {
-        ChannelUploads::Stop();
+        MeshUploadCounts::Stop();
         SetScriptExceptionEntryWriter(nullptr);
         m_Log.reset();
         StopPreloadManager();
@@ -298,27 +268,27 @@ TEST_F(SpriteBatchPixelTest, ThreeManagedSpritesShowTheirColoursAtTheirPlacesAnd
     for (const auto& gap : {std::array<float, 2>{0, 0}, {-3, 2.5F}, {3, 2.5F}, {-1.5F, -3}, {4.5F, 4.5F}})
         EXPECT_EQ(At(pixels, gap[0], gap[1]), kBlack) << gap[0] << ", " << gap[1];
 
-    EXPECT_GE(ChannelUploads::vertices, 1) << "the attach uploaded the quads";
+    EXPECT_GE(MeshUploadCounts::vertices, 1) << "the attach uploaded the quads";
 
     // The green sprite's object moves: its bone carries the quad, and the
     // manager's frame upload writes no vertex.
-    const int vertexUploads = ChannelUploads::vertices;
-    const int colorUploads = ChannelUploads::colors;
+    const int vertexUploads = MeshUploadCounts::vertices;
+    const int colorUploads = MeshUploadCounts::colors;
     Script([&] { green->get_transform()->set_position(E::Vector3{0, -2.5F, 0}); });
     pixels = Frame();
     EXPECT_EQ(At(pixels, 0, -2.5F), kGreen);
     EXPECT_EQ(At(pixels, 0, 2.5F), kBlack);
     EXPECT_EQ(At(pixels, -3, 0), kRed);
     EXPECT_EQ(At(pixels, 3, -2.5F), kBlue);
-    EXPECT_EQ(ChannelUploads::vertices, vertexUploads);
-    EXPECT_EQ(ChannelUploads::colors, colorUploads);
+    EXPECT_EQ(MeshUploadCounts::vertices, vertexUploads);
+    EXPECT_EQ(MeshUploadCounts::colors, colorUploads);
 
     // A new colour is one colour upload and no vertex upload.
     Script([&] { red->SetColor(E::Color{1, 1, 0, 1}); });
     pixels = Frame();
     EXPECT_EQ(At(pixels, -3, 0), (Pixel{255, 255, 0, 255}));
-    EXPECT_EQ(ChannelUploads::colors, colorUploads + 1);
-    EXPECT_EQ(ChannelUploads::vertices, vertexUploads);
+    EXPECT_EQ(MeshUploadCounts::colors, colorUploads + 1);
+    EXPECT_EQ(MeshUploadCounts::vertices, vertexUploads);
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace

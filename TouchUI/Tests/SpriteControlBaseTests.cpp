@@ -1,31 +1,117 @@
-// The sprite control base: its automatic trigger box, the text object it
-// makes, the drag settings taken from the UI manager, containers, copying
-// and the frame animation around hiding, disabling and deleting.
+// The sprite control base on the kit's player bench: its automatic trigger
+// box (a real box collider, its size writes counted on the way to the
+// engine), the text object it makes (a real child object with a text drawn
+// by the scene UI manager's fallback font and material), the drag settings
+// taken from the UI manager, containers (a script component of the test's
+// image), copying and the frame animation around hiding, disabling and
+// deleting; under a real main camera of one hundredth of a unit per pixel.
+#include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/Durnex/ScriptObjectToNative.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/ColliderKinds.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Object.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Controls/SpriteControlBase.h"
+#include "TouchUI/Input/IControlContainer.h"
 #include "TouchUI/KitAliases.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Tests/ControlHarness.h"
+#include "TouchUI/KitScriptApi.h"
+#include "TouchUI/Scripting/UIManagerComponent.h"
+#include "TouchUI/Sprites/FrameAnimationPump.h"
+#include "TouchUI/TestSupport/ControlCallbackLog.h"
+#include "TouchUI/TestSupport/EngineMeshContents.h"
+#include "TouchUI/TestSupport/InertControl.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
-namespace kit_test
+namespace SpriteControlBaseTests
 {
 namespace
 {
+using namespace kit_test;
 using OrvelEngine::Vector3;
 
-class SpriteControlBaseTest : public ControlHarness
+using BaseTestControl = kit_player::BenchControl;
+using BaseTestContainer = kit_player::BenchContainer;
+using kit_player::EngineBox;
+
+// Every box size the kit writes through the BoxCollider script class,
+// counted on its way to the engine's own call while a test counts.
+struct BoxSizeWrites
+{
+    static inline bool counting = false;
+    static inline int writes = 0;
+    static bool Counting() { return counting; }
+    static void Count(ScriptingObjectPtr box, Vector3f* size)
+    {
+        ++writes;
+        SwitchedInternalCall<&Count>::CallReplaced(box, size);
+    }
+    static void InstallSwitch() { SwitchedInternalCall<&Count>::Install("OrvelEngine.BoxCollider::INTERNAL_set_size", &Counting); }
+    static inline const bool s_SwitchAdded = InternalCallSwitches::Add(&InstallSwitch);
+};
+
+Vector3 SizeOf(OrvelEngine::Collider* collider)
+{
+    const Vector3f size = EngineBox(collider).GetSize();
+    return Vector3{size.x, size.y, size.z};
+}
+Vector3 CenterOf(OrvelEngine::Collider* collider)
+{
+    const Vector3f center = EngineBox(collider).GetCenter();
+    return Vector3{center.x, center.y, center.z};
+}
+
+class SpriteControlBaseTest : public kit_player::ControlPlayerBench
 {
 protected:
-    // A started control of `w` x `h` with an automatic trigger box.
-    PlainControl& Boxed(float w, float h, WindingOrder winding = WindingOrder::Clockwise)
+    SpriteControlBaseTest() : ControlPlayerBench("sprite-control-base") {}
+
+    void SetUp() override
     {
-        PlainControl& control = Make<PlainControl>("Control", w, h, false);
+        ASSERT_NO_FATAL_FAILURE(StartControlBench({}));
+        BoxSizeWrites::writes = 0;
+        BoxSizeWrites::counting = true;
+    }
+    void TearDown() override
+    {
+        BoxSizeWrites::counting = false;
+        StopControlBench();
+    }
+
+    // A started control of `w` x `h` with an automatic trigger box.
+    BaseTestControl& Boxed(float w, float h, WindingOrder winding = WindingOrder::Clockwise)
+    {
+        BaseTestControl& control = Make("Control", w, h, false);
         control.winding = winding;
         control.Start();
         control.AddCollider();
         return control;
     }
-    FakeControlCollider& Box(PlainControl& control) { return *FakeControlCollider::From(control.collider); }
+
+    static void SetParent(SpriteControlBase& control, OrvelEngine::GameObject* parent)
+    {
+        control.get_transform()->set_parentTransform(parent->get_transform());
+    }
+    static OrvelEngine::GameObject* ObjectOf(OrvelEngine::Component& component) { return component.get_ownerGameObject().Get(); }
+    static OrvelEngine::GameObject* ParentObjectOf(OrvelEngine::Component& component)
+    {
+        Durnex::Ref<OrvelEngine::Transform> parent = component.get_transform()->get_parentTransform();
+        return parent.Get() != nullptr ? parent->get_ownerGameObject().Get() : nullptr;
+    }
+    // The texts on child objects of the scene: what the controls made.
+    static int TextsMade() { return static_cast<int>(SceneLoadSupport::AllLoaded<BitmapText>("BitmapText").size()); }
+
     static void ExpectVector(Vector3 actual, Vector3 expected, const char* what)
     {
         EXPECT_NEAR(actual.x, expected.x, 1e-5F) << what;
@@ -40,93 +126,93 @@ TEST_F(SpriteControlBaseTest, TheBoxSpansTheQuadFromVertexOneToVertexThreeForBot
 {
     for (WindingOrder winding : {WindingOrder::Clockwise, WindingOrder::CounterClockwise})
     {
-        PlainControl& control = Boxed(2.0F, 1.0F, winding);
+        BaseTestControl& control = Boxed(2.0F, 1.0F, winding);
         ASSERT_NE(control.collider, nullptr);
-        FakeControlCollider& box = Box(control);
-        EXPECT_TRUE(box.trigger);
+        EXPECT_TRUE(EngineBox(control.collider).GetIsTrigger());
         const std::vector<Vector3> v = control.GetVertices();
         ASSERT_EQ(v.size(), 4U);
         // Positive sizes whichever way the quad is wound.
-        ExpectVector(box.size, {2.0F, 1.0F, 0.0F}, "size");
-        ExpectVector(box.center, {(v[1].x + v[3].x) / 2, (v[1].y + v[3].y) / 2, 0.0F}, "centre");
+        ExpectVector(SizeOf(control.collider), {2.0F, 1.0F, 0.0F}, "size");
+        ExpectVector(CenterOf(control.collider), {(v[1].x + v[3].x) / 2, (v[1].y + v[3].y) / 2, 0.0F}, "centre");
     }
 }
 
 TEST_F(SpriteControlBaseTest, AWideTextWidensTheBoxOnBothSidesAndAnEmptyOneLeavesTheQuad)
 {
-    PlainControl& control = Boxed(0.5F, 0.05F);
+    BaseTestControl& control = Boxed(0.5F, 0.05F);
     control.set_Text("ABCDEFGHIJ");
     ASSERT_NE(control.textObject, nullptr);
     const Vector3 tl = control.textObject->get_UpperLeft();
     const Vector3 br = control.textObject->get_LowerRight();
     ASSERT_LT(tl.x, -0.25F) << "the text is wider than the sprite";
     ASSERT_GT(br.x, 0.25F);
-    FakeControlCollider& box = Box(control);
-    EXPECT_NEAR(box.size.x, br.x - tl.x, 1e-5F);
-    EXPECT_NEAR(box.center.x, (tl.x + br.x) / 2, 1e-5F) << "widened on both sides";
-    EXPECT_NEAR(box.size.y, std::max(0.05F, tl.y) - std::min(-0.025F, br.y), 1e-5F);
+    EXPECT_NEAR(SizeOf(control.collider).x, br.x - tl.x, 1e-5F);
+    EXPECT_NEAR(CenterOf(control.collider).x, (tl.x + br.x) / 2, 1e-5F) << "widened on both sides";
+    EXPECT_NEAR(SizeOf(control.collider).y, std::max(0.05F, tl.y) - std::min(-0.025F, br.y), 1e-5F);
 
     // Without covering the text the box is exactly the quad.
     control.set_colliderCoversText(false);
-    ExpectVector(box.size, {0.5F, 0.05F, 0.0F}, "quad only");
+    ExpectVector(SizeOf(control.collider), {0.5F, 0.05F, 0.0F}, "quad only");
     control.set_colliderCoversText(true);
-    EXPECT_GT(box.size.x, 0.5F);
+    EXPECT_GT(SizeOf(control.collider).x, 0.5F);
 
     // A text of no width leaves the quad.
     control.set_Text("");
     ASSERT_NE(control.textObject, nullptr);
-    ExpectVector(box.size, {0.5F, 0.05F, 0.0F}, "empty text");
-    ExpectVector(box.center, {0.0F, 0.0F, 0.0F}, "empty text");
+    ExpectVector(SizeOf(control.collider), {0.5F, 0.05F, 0.0F}, "empty text");
+    ExpectVector(CenterOf(control.collider), {0.0F, 0.0F, 0.0F}, "empty text");
 }
 
 TEST_F(SpriteControlBaseTest, HidingZeroesTheBoxAndShowingRestoresAndRefitsIt)
 {
-    PlainControl& control = Boxed(2.0F, 1.0F);
-    FakeControlCollider& box = Box(control);
+    BaseTestControl& control = Boxed(2.0F, 1.0F);
     control.Hide(true);
-    ExpectVector(box.size, {0, 0, 0}, "hidden");
+    ExpectVector(SizeOf(control.collider), {0, 0, 0}, "hidden");
     ExpectVector(control.colliderSizeBeforeHide, {2, 1, 0}, "saved");
     // Changes while hidden do not reach the box ...
     control.SetSize(4.0F, 1.0F);
-    ExpectVector(box.size, {0, 0, 0}, "still hidden");
+    ExpectVector(SizeOf(control.collider), {0, 0, 0}, "still hidden");
     // ... showing restores the saved size and then refits to the quad.
-    const int writes = box.sizeWrites;
+    const int writes = BoxSizeWrites::writes;
     control.Hide(false);
-    EXPECT_EQ(box.sizeWrites, writes + 2) << "restored, then refitted";
-    ExpectVector(box.size, {4, 1, 0}, "refitted");
+    EXPECT_EQ(BoxSizeWrites::writes, writes + 2) << "restored, then refitted";
+    ExpectVector(SizeOf(control.collider), {4, 1, 0}, "refitted");
 }
 
 TEST_F(SpriteControlBaseTest, AColliderFoundAtAwakeIsNeverTouched)
 {
-    PlainControl* control = bench.sprites.NewSprite<PlainControl>("Own");
-    FakeControlCollider& own = controls.GiveCollider(*control, ColliderShape::Box);
-    own.size = {5, 5, 5};
-    control->width = 2.0F;
-    control->height = 1.0F;
-    control->Awake();
+    BaseTestControl* control = NewControl("Own");
+    Durnex::Ref<OrvelEngine::BoxCollider> own = ObjectOf(*control)->AddComponent<OrvelEngine::BoxCollider>();
+    ASSERT_NE(own.Get(), nullptr);
+    own->set_size(Vector3{5, 5, 5});
+    Wake(*control);
     control->Start();
     EXPECT_TRUE(control->hasOwnCollider);
+    const int writes = BoxSizeWrites::writes;
     control->AddCollider();
     control->set_Text("ABCDEFGHIJKLMNOP");
     control->Hide(true);
     control->Hide(false);
-    control->AttachCamera(RecordingSpriteEngine::As<OrvelEngine::Camera>(bench.camera));
+    control->AttachCamera(camera);
     control->SetSize(3.0F, 3.0F);
-    ExpectVector(own.size, {5, 5, 5}, "own collider");
-    EXPECT_EQ(own.sizeWrites, 0);
-    EXPECT_EQ(controls.collidersAdded, 0);
+    ExpectVector(SizeOf(own.Get()), {5, 5, 5}, "own collider");
+    EXPECT_EQ(BoxSizeWrites::writes, writes);
+    EXPECT_EQ(ObjectOf(*control)->GetComponentsInSelfAndChildren<OrvelEngine::Collider>(true)->get_Length(), 1)
+        << "no collider added";
 }
 
 TEST_F(SpriteControlBaseTest, OnlyExactlyABoxIsResizedAndNoBoxIsAddedOutsidePlay)
 {
-    PlainControl& sphere = Make<PlainControl>("Sphere");
-    sphere.collider = controls.AddCollider(sphere, ColliderShape::Sphere);
+    BaseTestControl& sphere = Make("Sphere");
+    sphere.collider = ObjectOf(sphere)->AddComponent<OrvelEngine::SphereCollider>().Get();
+    ASSERT_NE(sphere.collider, nullptr);
+    const int writes = BoxSizeWrites::writes;
     sphere.UpdateCollider();
     sphere.Hide(true);
-    EXPECT_EQ(FakeControlCollider::From(sphere.collider)->sizeWrites, 0);
+    EXPECT_EQ(BoxSizeWrites::writes, writes);
 
-    bench.sprites.playing = false;
-    PlainControl& editing = Make<PlainControl>("Editing");
+    runMode.playing = false;
+    BaseTestControl& editing = Make("Editing");
     editing.AddCollider();
     EXPECT_EQ(editing.collider, nullptr);
 }
@@ -135,11 +221,11 @@ TEST_F(SpriteControlBaseTest, OnlyExactlyABoxIsResizedAndNoBoxIsAddedOutsidePlay
 
 TEST_F(SpriteControlBaseTest, AnEmptyTextWithoutTextObjectCreatesNothing)
 {
-    PlainControl& control = Make<PlainControl>("Control");
+    BaseTestControl& control = Make("Control");
     control.set_Text("");
     EXPECT_EQ(control.textObject, nullptr);
-    EXPECT_TRUE(controls.createdTexts.empty());
-    EXPECT_TRUE(controls.warnings.empty());
+    EXPECT_EQ(TextsMade(), 0);
+    EXPECT_EQ(Logged(kLogKindWarning), std::vector<std::string>());
 }
 
 TEST_F(SpriteControlBaseTest, WithoutUIManagerOrFallbackFontAWarningAndNoTextObject)
@@ -153,47 +239,49 @@ TEST_F(SpriteControlBaseTest, WithoutUIManagerOrFallbackFontAWarningAndNoTextObj
     for (const Case& c : {Case{false, true, KitLiterals::kControlTextWithoutUIManager},
                           Case{true, false, KitLiterals::kControlTextWithoutFallbackFont}})
     {
-        controls.warnings.clear();
-        bench.objects.uiManagerExists = c.manager;
-        bench.objects.defaultFontAsset = c.font ? bench.fontAsset : nullptr;
-        PlainControl& control = Make<PlainControl>("Control");
+        m_Log->Clear();
+        if (uiManager != nullptr)
+            RemoveUIManager(uiManager);
+        if (c.manager)
+            uiManager = AddUIManager(c.font);
+        BaseTestControl& control = Make("Control");
         control.set_Text("Play");
         EXPECT_EQ(control.textObject, nullptr);
         EXPECT_EQ(control.get_Text(), "Play") << "the text is kept";
-        EXPECT_EQ(controls.warnings, std::vector<std::string>{c.warning});
+        EXPECT_EQ(Logged(kLogKindWarning), std::vector<std::string>{c.warning});
     }
-    EXPECT_TRUE(controls.createdTexts.empty());
+    EXPECT_EQ(TextsMade(), 0);
 }
 
 TEST_F(SpriteControlBaseTest, ACreatedTextIsAChildOnTheLayerWithTheControlsSettings)
 {
-    PlainControl& control = Make<PlainControl>("Control");
-    controls.ObjectOf(control).layer = 5;
+    BaseTestControl& control = Make("Control");
+    ObjectOf(control)->set_layer(5);
     control.set_Text("Play");
-    ASSERT_EQ(controls.createdTexts.size(), 1U);
+    ASSERT_EQ(TextsMade(), 1);
     BitmapText* text = control.textObject;
-    ASSERT_EQ(text, controls.createdTexts[0]);
-    EXPECT_EQ(controls.ObjectOf(*text).name, KitLiterals::kControlTextObjectName);
-    EXPECT_EQ(controls.ObjectOf(*text).parent, &controls.ObjectOf(control));
-    EXPECT_EQ(controls.ObjectOf(*text).layer, 5);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(KitScriptApi::Utf8(ObjectOf(*text)->get_name()), KitLiterals::kControlTextObjectName);
+    EXPECT_EQ(ParentObjectOf(*text), ObjectOf(control));
+    EXPECT_EQ(ObjectOf(*text)->get_layer(), 5);
     EXPECT_FLOAT_EQ(text->depthOffset, -0.1F);
     EXPECT_EQ(text->get_Anchor(), 4);
     EXPECT_EQ(text->get_Alignment(), 1);
     EXPECT_TRUE(text->pixelExact);
     EXPECT_EQ(text->get_Parent(), static_cast<BitmapTextHost*>(&control));
-    EXPECT_EQ(text->fontAsset, bench.fontAsset);
-    EXPECT_EQ(bench.sprites.ObjectOf(*text).renderer->shared, bench.material);
+    EXPECT_EQ(text->fontAsset.Get(), fontAsset);
+    EXPECT_EQ(text->GetComponent<OrvelEngine::MeshRenderer>()->get_sharedMaterial().Get(), material);
     EXPECT_EQ(text->get_Text(), u"Play");
     // A second text goes into the same object.
     control.set_Text("Quit");
-    EXPECT_EQ(controls.createdTexts.size(), 1U);
+    EXPECT_EQ(TextsMade(), 1);
     EXPECT_EQ(text->get_Text(), u"Quit");
 }
 
 TEST_F(SpriteControlBaseTest, OutsidePlayTheSnapshotAppliesTextAndDepthEditedInTheFields)
 {
-    bench.sprites.playing = false;
-    PlainControl& control = Make<PlainControl>("Edited");
+    runMode.playing = false;
+    BaseTestControl& control = Make("Edited");
     control.set_Text("Old");
     control.CaptureSnapshot();
     control.text = "New";
@@ -213,17 +301,17 @@ TEST_F(SpriteControlBaseTest, OutsidePlayTheSnapshotAppliesTextAndDepthEditedInT
 
 TEST_F(SpriteControlBaseTest, UnsetDragSettingsTakeTheManagersDefaultsAtStartInPlay)
 {
-    UIManager& manager = AddManager(PointerMode::Touch);
+    UIManager& manager = *uiManager->GetManager();
     manager.defaultDragLift = 2.5F;
     manager.defaultReturnEasing = 7;
     manager.defaultReturnDuration = 0.75F;
 
-    PlainControl& unset = Make<PlainControl>("Unset");
+    BaseTestControl& unset = Make("Unset");
     EXPECT_FLOAT_EQ(unset.dragLift, 2.5F);
     EXPECT_EQ(unset.returnEasing, 7);
     EXPECT_FLOAT_EQ(unset.returnDuration, 0.75F);
 
-    PlainControl& set = Make<PlainControl>("Set", 2, 1, false);
+    BaseTestControl& set = Make("Set", 2, 1, false);
     set.dragLift = 0.0F;
     set.returnEasing = 3;
     set.returnDuration = 2.0F;
@@ -232,8 +320,8 @@ TEST_F(SpriteControlBaseTest, UnsetDragSettingsTakeTheManagersDefaultsAtStartInP
     EXPECT_EQ(set.returnEasing, 3);
     EXPECT_FLOAT_EQ(set.returnDuration, 2.0F);
 
-    bench.sprites.playing = false;
-    PlainControl& editing = Make<PlainControl>("Editing");
+    runMode.playing = false;
+    BaseTestControl& editing = Make("Editing");
     EXPECT_TRUE(std::isnan(editing.dragLift));
     EXPECT_EQ(editing.returnEasing, -1);
     EXPECT_FLOAT_EQ(editing.returnDuration, -1.0F);
@@ -241,70 +329,72 @@ TEST_F(SpriteControlBaseTest, UnsetDragSettingsTakeTheManagersDefaultsAtStartInP
 
 TEST_F(SpriteControlBaseTest, AcceptContainerTakesOnlyTheNearestContainerAbove)
 {
-    FakeControlObject& panelObject = controls.NewObject("Panel");
-    RecordingContainer panel(panelObject);
-    FakeControlObject& inner = controls.NewObject("Inner", &panelObject);
-    RecordingContainer innerPanel(inner);
+    Durnex::Ref<OrvelEngine::GameObject> panelObject = NewObject("Panel");
+    BaseTestContainer& panel = AddContainer(*panelObject);
+    Durnex::Ref<OrvelEngine::GameObject> inner = NewObject("Inner", panelObject.Get());
+    BaseTestContainer& innerPanel = AddContainer(*inner);
 
-    PlainControl& direct = Make<PlainControl>("Direct");
-    controls.ObjectOf(direct).parent = &panelObject;
+    BaseTestControl& direct = Make("Direct");
+    SetParent(direct, panelObject.Get());
     EXPECT_TRUE(direct.AcceptContainer(&panel));
     EXPECT_EQ(direct.get_Container(), &panel);
 
-    PlainControl& nested = Make<PlainControl>("Nested");
-    controls.ObjectOf(nested).parent = &inner;
+    BaseTestControl& nested = Make("Nested");
+    SetParent(nested, inner.Get());
     EXPECT_FALSE(nested.AcceptContainer(&panel)) << "another container sits between";
     EXPECT_EQ(nested.get_Container(), nullptr);
     EXPECT_TRUE(nested.AcceptContainer(&innerPanel));
 
-    PlainControl& elsewhere = Make<PlainControl>("Elsewhere");
+    BaseTestControl& elsewhere = Make("Elsewhere");
     EXPECT_FALSE(elsewhere.AcceptContainer(&panel)) << "no parent";
-    controls.ObjectOf(elsewhere).parent = &controls.NewObject("Other root");
+    SetParent(elsewhere, NewObject("Other root").Get());
     EXPECT_FALSE(elsewhere.AcceptContainer(&panel)) << "not an ancestor";
 }
 
 TEST_F(SpriteControlBaseTest, AContainerIsToldOfTheLayersAndTheTextAndUnhandledInputGoesUp)
 {
-    FakeControlObject& panelObject = controls.NewObject("Panel");
-    RecordingContainer panel(panelObject);
-    PlainControl& control = Make<PlainControl>("Control");
+    Durnex::Ref<OrvelEngine::GameObject> panelObject = NewObject("Panel");
+    BaseTestContainer& panel = AddContainer(*panelObject);
+    BaseTestControl& control = Make("Control");
     StateSprite& layer = Layer("Layer", {"x"});
     std::vector<SpriteRoot*> group{&layer};
     control.layerGroups.push_back(&group);
     control.layerGroups.push_back(nullptr);
     control.set_Text("Label");
     control.set_Container(&panel);
-    EXPECT_EQ(panel.added, (std::vector<OrvelEngine::GameObject*>{controls.GameObjectOf(layer),
-                                                                   controls.GameObjectOf(*control.textObject)}));
+    EXPECT_EQ(panel.record->added, (std::vector<OrvelEngine::GameObject*>{ObjectOf(layer), ObjectOf(*control.textObject)}));
     control.set_Container(nullptr);
-    EXPECT_EQ(panel.removed, panel.added);
+    EXPECT_EQ(panel.record->removed, panel.record->added);
 
     control.set_Container(&panel);
     control.OnInput(Pointer(InputEvent::Tap, kPointerTouch));
-    ASSERT_EQ(panel.received.size(), 1U);
-    EXPECT_TRUE(panel.received[0].passedUp);
+    ASSERT_EQ(panel.record->received.size(), 1U);
+    EXPECT_TRUE(panel.record->received[0].passedUp);
+    control.layerGroups.clear();
 }
 
 TEST_F(SpriteControlBaseTest, DisablingReleasesThePointerOnlyWhenAskedTo)
 {
-    AddManager(PointerMode::Touch, {m_MainCamera});
-    float x = 200.0F;
+    // A touch on each control's trigger box, found by the scene's UI manager
+    // through the main camera; the control is disabled while touched.
+    RemoveUIManager(uiManager);
+    uiManager = AddUIManager(true, PointerMode::Touch);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     for (bool release : {false, true})
     {
-        PlainControl& control = Make<PlainControl>(release ? "Releasing" : "Keeping");
+        const float x = release ? 3.0F : -3.0F;
+        BaseTestControl& control = Make(release ? "Releasing" : "Keeping");
+        control.get_transform()->set_position(Vector3{x, 0, 0});
         control.releasePointerOnDisable = release;
-        BenchBox box = AddBox(control.get_name(), {x, 300, 0}, {100, 50, 1});
-        box.SetTrigger(true);
-        Link(box, control);
-        const int finger = m_Touches.Down(x, 300);
-        Step();
+        control.AddCollider();
+        const int finger = m_Touches->Down(kit_player::kScreenWidth / 2 + x * 100.0F, kit_player::kScreenHeight / 2);
+        ASSERT_NO_FATAL_FAILURE(Frame());
         POINTER_INFO ptr;
-        ASSERT_TRUE(UIManager::get_instance()->GetPointerFor(&control, ptr));
-        control.OnDisable();
+        ASSERT_TRUE(UIManager::get_instance()->GetPointerFor(&control, ptr)) << control.get_name();
+        control.set_enabled(false);
         EXPECT_EQ(UIManager::get_instance()->GetPointerFor(&control, ptr), !release);
-        m_Touches.Lift(finger);
-        Step();
-        x += 300.0F;
+        m_Touches->Lift(finger);
+        ASSERT_NO_FATAL_FAILURE(Frame());
     }
 }
 
@@ -312,9 +402,9 @@ TEST_F(SpriteControlBaseTest, DisablingReleasesThePointerOnlyWhenAskedTo)
 
 TEST_F(SpriteControlBaseTest, CopyingUserDataCopiesOnlyTheData)
 {
-    FakeControlObject& panelObject = controls.NewObject("Panel");
-    RecordingContainer panel(panelObject);
-    PlainControl& source = Make<PlainControl>("Source", 3.0F, 3.0F);
+    Durnex::Ref<OrvelEngine::GameObject> panelObject = NewObject("Panel");
+    BaseTestContainer& panel = AddContainer(*panelObject);
+    BaseTestControl& source = Make("Source", 3.0F, 3.0F);
     int payload = 7;
     source.set_data(&payload);
     source.set_Text("Source");
@@ -327,7 +417,7 @@ TEST_F(SpriteControlBaseTest, CopyingUserDataCopiesOnlyTheData)
     source.AddChangeDelegate(log.ChangeEntry());
     source.set_isUsable(false);
 
-    PlainControl& target = Make<PlainControl>("Target");
+    BaseTestControl& target = Make("Target");
     target.CopyWithFlags(&source, kCopyUserData);
     EXPECT_EQ(target.get_data(), &payload);
     EXPECT_EQ(target.textObject, nullptr);
@@ -345,29 +435,29 @@ TEST_F(SpriteControlBaseTest, CopyingUserDataCopiesOnlyTheData)
 
 TEST_F(SpriteControlBaseTest, CopyingTheCaptionMakesTheClonedTextTheControlsOwn)
 {
-    PlainControl& source = Make<PlainControl>("Source");
+    BaseTestControl& source = Make("Source");
     source.set_Text("Caption");
-    PlainControl& target = Make<PlainControl>("Target");
+    BaseTestControl& target = Make("Target");
     target.CopyWithFlags(&source, kCopyCaption);
-    ASSERT_EQ(controls.clonedTexts.size(), 1U);
-    EXPECT_EQ(target.textObject, controls.clonedTexts[0]);
+    ASSERT_NE(target.textObject, nullptr);
+    EXPECT_NE(target.textObject, source.textObject) << "the engine's clone of the source's text object";
+    EXPECT_EQ(TextsMade(), 2);
     EXPECT_EQ(target.get_Text(), "Caption");
-    EXPECT_EQ(controls.ObjectOf(*target.textObject).parent, &controls.ObjectOf(target));
-    // The next text goes into the clone: no second text object.
-    const size_t made = controls.createdTexts.size();
+    EXPECT_EQ(ParentObjectOf(*target.textObject), ObjectOf(target));
+    // The next text goes into the clone: no further text object.
     target.set_Text("Other");
-    EXPECT_EQ(controls.createdTexts.size(), made);
+    EXPECT_EQ(TextsMade(), 2);
     EXPECT_EQ(target.textObject->get_Text(), u"Other");
 }
 
 TEST_F(SpriteControlBaseTest, CopyingEverythingTakesSettingsColliderAndHandlers)
 {
-    PlainControl* source = bench.sprites.NewSprite<PlainControl>("Source");
-    FakeControlCollider& own = controls.GiveCollider(*source, ColliderShape::Box);
-    own.size = {5, 4, 3};
-    own.center = {1, 1, 0};
-    source->width = source->height = 1.0F;
-    source->Awake();
+    BaseTestControl* source = NewControl("Source", 1.0F, 1.0F);
+    Durnex::Ref<OrvelEngine::BoxCollider> own = ObjectOf(*source)->AddComponent<OrvelEngine::BoxCollider>();
+    ASSERT_NE(own.Get(), nullptr);
+    own->set_size(Vector3{5, 4, 3});
+    own->set_center(Vector3{1, 1, 0});
+    Wake(*source);
     source->Start();
     source->isDraggable = true;
     source->dragLift = 4.0F;
@@ -375,7 +465,7 @@ TEST_F(SpriteControlBaseTest, CopyingEverythingTakesSettingsColliderAndHandlers)
     CallbackLog log;
     source->AddChangeDelegate(log.ChangeEntry());
 
-    PlainControl& target = Make<PlainControl>("Target");
+    BaseTestControl& target = Make("Target");
     target.Copy(source);
     EXPECT_TRUE(target.isDraggable);
     EXPECT_FLOAT_EQ(target.dragLift, 4.0F);
@@ -383,18 +473,18 @@ TEST_F(SpriteControlBaseTest, CopyingEverythingTakesSettingsColliderAndHandlers)
     ASSERT_NE(target.collider, nullptr);
     ASSERT_NE(target.collider, source->collider);
     EXPECT_TRUE(target.hasOwnCollider) << "copied with the collider";
-    ExpectVector(FakeControlCollider::From(target.collider)->size, {5, 4, 3}, "copied box");
-    ExpectVector(FakeControlCollider::From(target.collider)->center, {1, 1, 0}, "copied centre");
-    EXPECT_FALSE(FakeControlCollider::From(target.collider)->trigger) << "the source's trigger flag";
+    ExpectVector(SizeOf(target.collider), {5, 4, 3}, "copied box");
+    ExpectVector(CenterOf(target.collider), {1, 1, 0}, "copied centre");
+    EXPECT_FALSE(EngineBox(target.collider).GetIsTrigger()) << "the source's trigger flag";
     target.changeDelegate.Invoke(&target);
     EXPECT_EQ(log.changes, 1);
 
     // A source without collider gives a trigger box of its size.
-    PlainControl& bare = Make<PlainControl>("Bare", 3.0F, 1.5F);
-    PlainControl& second = Make<PlainControl>("Second");
+    BaseTestControl& bare = Make("Bare", 3.0F, 1.5F);
+    BaseTestControl& second = Make("Second");
     second.CopyWithFlags(&bare, kCopyVisuals);
     ASSERT_NE(second.collider, nullptr);
-    EXPECT_TRUE(FakeControlCollider::From(second.collider)->trigger);
+    EXPECT_TRUE(EngineBox(second.collider).GetIsTrigger());
     EXPECT_FALSE(second.hasOwnCollider);
 }
 
@@ -402,13 +492,11 @@ TEST_F(SpriteControlBaseTest, CopyingEverythingTakesSettingsColliderAndHandlers)
 
 TEST_F(SpriteControlBaseTest, HidingHaltsDisablingPausesAndDeletingLeavesThePump)
 {
-    PlainControl* control = bench.sprites.NewSprite<PlainControl>("Animated");
+    BaseTestControl* control = NewControl("Animated", 1.0F, 1.0F);
     control->states.push_back(std::make_unique<StateAnimation>("Spin"));
     control->states.back()->extraCycles = -1;
     AddFrames(*control->states.back(), 3);
-    control->width = control->height = 1.0F;
-    control->viewCamera = RecordingSpriteEngine::As<OrvelEngine::Camera>(bench.camera);
-    control->Awake();
+    Wake(*control);
     control->Start();
 
     control->PlayFrameClip(0);
@@ -416,10 +504,10 @@ TEST_F(SpriteControlBaseTest, HidingHaltsDisablingPausesAndDeletingLeavesThePump
     ASSERT_TRUE(control->get_registeredWithPump());
     EXPECT_EQ(FrameAnimationPump::get_head(), static_cast<IFrameAnimated*>(control));
 
-    control->OnDisable();
+    control->set_enabled(false);
     EXPECT_FALSE(control->get_registeredWithPump()) << "disabling leaves the pump";
     EXPECT_TRUE(control->get_animating()) << "and remembers it was animating";
-    control->OnEnable();
+    control->set_enabled(true);
     EXPECT_TRUE(control->get_registeredWithPump()) << "enabling resumes";
 
     control->Hide(true);
@@ -435,9 +523,10 @@ TEST_F(SpriteControlBaseTest, HidingHaltsDisablingPausesAndDeletingLeavesThePump
     EXPECT_EQ(FrameAnimationPump::get_head(), nullptr);
     EXPECT_TRUE(control->deleted);
     // A deleted control refits nothing.
-    control->collider = controls.AddCollider(*control, ColliderShape::Box);
+    control->collider = ObjectOf(*control)->AddComponent<OrvelEngine::BoxCollider>().Get();
+    const int writes = BoxSizeWrites::writes;
     control->UpdateCollider();
-    EXPECT_EQ(FakeControlCollider::From(control->collider)->sizeWrites, 0);
+    EXPECT_EQ(BoxSizeWrites::writes, writes);
 }
 } // namespace
-} // namespace kit_test
+} // namespace SpriteControlBaseTests

@@ -32,7 +32,7 @@
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mesh.h"
 #include "TouchUI/TestSupport/EngineMeshContents.h"
-#include "TouchUI/TestSupport/TextBench.h"
+#include "TouchUI/TestSupport/GridFontAssets.h"
 #include "TouchUI/Tests/KitPlayerBench.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"

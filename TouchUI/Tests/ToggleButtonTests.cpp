@@ -1,11 +1,19 @@
-// The toggle button: the ring of states with the disabled look outside it,
-// taps with the default two states and with four, changes while the object
-// is inactive, the layers' looks under mouse and touch, a list too short for
-// a ring, null layers, copying, and the editor rows of its state list.
+// The toggle button on the kit's player bench (real toggles on objects of
+// their own, a real sound source, the delayed action asked of the engine,
+// transitions run by the real animator): the ring of states with the
+// disabled look outside it, taps with the default two states and with four,
+// changes while the object is inactive, the layers' looks under mouse and
+// touch, a list too short for a ring, null layers, copying, and the editor
+// rows of its state list (drawn through the immediate-mode GUI's stand-in).
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 #include "TouchUI/Controls/ToggleButton.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/TestSupport/ControlCallbackLog.h"
 #include "TouchUI/TestSupport/RecordingEditorFields.h"
-#include "TouchUI/Tests/PartsHarness.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
 {
@@ -20,22 +28,34 @@ struct StartCounter
     TransitionCallback Entry() { return {this, &StartCounter::Started}; }
 };
 
-class ToggleButtonTest : public PartsHarness
+class ToggleButtonTest : public kit_player::ControlPlayerBench
 {
 protected:
-    FakeAnimatedObject& sound = animations.NewObject("Toggle sound");
-    PlainControl* target = nullptr;
+    ToggleButtonTest() : ControlPlayerBench("toggle-button") {}
+
+    OrvelEngine::AudioSource* sound = nullptr;
+    kit_player::BenchInvokeTarget* target = nullptr;
     CallbackLog log;
+
+    void SetUp() override
+    {
+        kit_player::BenchParts parts;
+        parts.captureAudio = true;
+        ASSERT_NO_FATAL_FAILURE(StartAnimatedControlBench(parts));
+        sound = NewSound("Toggle sound");
+    }
+    void TearDown() override
+    {
+        log = CallbackLog{};
+        StopControlBench();
+    }
 
     // A toggle with `ring` states in its ring plus the disabled one, each
     // state one frame, every transition a short slide; started unless asked
     // not to.
     ToggleButton& MakeToggle(int ring = 1, std::vector<SpriteRoot*> layers = {}, bool start = true)
     {
-        ToggleButton* toggle = bench.sprites.NewSprite<ToggleButton>("Sound Toggle");
-        toggle->width = 2.0F;
-        toggle->height = 1.0F;
-        toggle->viewCamera = RecordingSpriteEngine::As<OrvelEngine::Camera>(bench.camera);
+        ToggleButton* toggle = NewControl<ToggleButton>("Sound Toggle", 2.0F, 1.0F);
         for (int i = 1; i < ring; ++i)
         {
             toggle->states.insert(toggle->states.end() - 1, std::make_unique<StateAnimation>("State " + std::to_string(i)));
@@ -47,13 +67,13 @@ protected:
         for (auto& group : toggle->transitions)
             Slide(*group->list[0], 0.5F);
         toggle->layers = std::move(layers);
-        toggle->stateChangeSound = sound.AsAudio();
-        target = &Make<PlainControl>("Target");
+        toggle->stateChangeSound = sound;
+        target = NewTarget();
         toggle->invokeTarget = target;
         toggle->invokeMethod = "OnToggle";
         toggle->delay = 0.25F;
         toggle->AddChangeDelegate(log.ChangeEntry());
-        toggle->Awake();
+        Wake(*toggle);
         if (start)
             toggle->Start();
         return *toggle;
@@ -103,10 +123,11 @@ TEST_F(ToggleButtonTest, WithTheDefaultTwoStatesEveryTapReentersStateZeroAndTell
         EXPECT_EQ(log.changes, atStart + tap);
         EXPECT_EQ(counter.starts, tap) << "the transition of state 0 restarts";
     }
-    ASSERT_EQ(controls.invokes.size(), 3U);
-    EXPECT_EQ(controls.invokes[0].method, "OnToggle");
-    EXPECT_FLOAT_EQ(controls.invokes[0].delay, 0.25F);
-    EXPECT_EQ(controls.oneShots.size(), 3U);
+    ASSERT_EQ(Invokes().size(), 3U);
+    EXPECT_EQ(Invokes()[0].method, "OnToggle");
+    EXPECT_FLOAT_EQ(Invokes()[0].delay, 0.25F);
+    EXPECT_EQ(Plays(sound), 3);
+    EXPECT_EQ(kit_player::OneShotPlays::sources.size(), 3U);
     EXPECT_EQ(toggle.lastTransition, toggle.transitions[0]->list[0].get());
 }
 
@@ -143,15 +164,14 @@ TEST_F(ToggleButtonTest, AChangeWhileInactiveIsToldAtOnceAndShownOnEnableWithout
 {
     ToggleButton& toggle = MakeToggle(3);
     log = CallbackLog{};
-    controls.ObjectOf(toggle).active = false;
+    toggle.get_ownerGameObject()->SetActive(false);
     toggle.AdvanceState();
     EXPECT_EQ(toggle.get_CurrentState(), 1);
     EXPECT_EQ(log.changes, 1) << "told at once";
     EXPECT_EQ(Shown(toggle), 0) << "not shown while inactive";
     EXPECT_TRUE(toggle.stateChangedWhileInactive);
 
-    controls.ObjectOf(toggle).active = true;
-    toggle.OnEnable();
+    toggle.get_ownerGameObject()->SetActive(true);
     EXPECT_EQ(Shown(toggle), 1);
     EXPECT_EQ(log.changes, 1) << "not told again";
     EXPECT_FALSE(toggle.stateChangedWhileInactive);
@@ -233,8 +253,9 @@ TEST_F(ToggleButtonTest, AListTooShortForARingStaysInStateZero)
 TEST_F(ToggleButtonTest, ANullLayerIsReportedOnceAndSkipped)
 {
     ToggleButton& toggle = MakeToggle(2, {nullptr});
-    ASSERT_EQ(controls.errors.size(), 1U);
-    EXPECT_NE(controls.errors[0].find("Sound Toggle"), std::string::npos);
+    const std::vector<std::string> errors = Logged(kLogKindError);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_NE(errors[0].find("Sound Toggle"), std::string::npos);
     Tap(toggle);
     EXPECT_EQ(toggle.get_CurrentState(), 1);
 }

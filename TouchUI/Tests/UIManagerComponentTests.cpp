@@ -15,7 +15,7 @@
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
-#include "TouchUI/TestSupport/TextBench.h"
+#include "TouchUI/TestSupport/GridFontAssets.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "TouchUI/TestSupport/KitTestInternalCalls.h"
 

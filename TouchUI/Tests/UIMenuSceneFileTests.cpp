@@ -45,7 +45,7 @@
 #include "TouchUI/Controls/RadioGroup.h"
 #include "TouchUI/Controls/WeblinkButton.h"
 #include "TouchUI/Input/UIManager.h"
-#include "TouchUI/Panels/PanelEngine.h"
+#include "TouchUI/Panels/PanelScriptCalls.h"
 #include "TouchUI/Panels/PanelManager.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -225,10 +225,10 @@ protected:
         Frame();
     }
 
-    static bool Active(UIPanelBase& panel) { return GetPanelEngine().ActiveInHierarchy(panel.get_gameObject()); }
+    static bool Active(UIPanelBase& panel) { return PanelScriptCalls::ActiveInHierarchy(panel.get_gameObject()); }
     static std::string NameOf(UIPanelBase* panel)
     {
-        return panel != nullptr ? GetPanelEngine().ObjectName(panel->get_gameObject()) : std::string("none");
+        return panel != nullptr ? PanelScriptCalls::ObjectName(panel->get_gameObject()) : std::string("none");
     }
     int LevelErrors(const std::string& level) const
     {

@@ -2,10 +2,9 @@
 // toggle button and a text field written to disk by our scene writer with
 // their states, transitions, labels, target method names and settings, then
 // read back by the player's level load (the preload manager's thread reads
-// the file through the PersistentManager). Their quads are the recording
-// sprite engine's: the graphics classes are not part of this bench.
+// the file through the PersistentManager). Each wakes with a quad of its
+// own: a real mesh filter, mesh and renderer on its object.
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 #include <vector>
 #include "TouchUI/Animation/AnimationKinds.h"
@@ -15,7 +14,7 @@
 #include "TouchUI/Controls/UITextField.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
+#include "TouchUI/TestSupport/EngineMeshContents.h"
 #include "TouchUI/Tests/KitSceneLoadFixture.h"
 
 namespace ValueControlSceneFileTests
@@ -31,18 +30,10 @@ protected:
     {
         UIManager::ClearInstance();
         StartSceneRuntime(&RegisterTouchUIScriptImage);
-        m_Sprites.emplace();
     }
     void TearDown() override
     {
-        m_Levels.StopLoading();
-        SceneLoadSupport::DestroyAllGameObjects();
-        DeleteSceneObjects();
-        // Memory of the engine's allocators goes back before they do.
-        m_Sprites.reset();
-        m_Levels.ReleaseManagers(m_Manager);
-        RemoveTimeSource(&m_Clock);
-        StopScripts();
+        StopSceneRuntime();
         UIManager::ClearInstance();
     }
 
@@ -90,8 +81,6 @@ protected:
             holder->SetActiveFlagInternal(true);
         ASSERT_TRUE(scene.Write(m_Folder.File("menu.scene")));
     }
-
-    std::optional<RecordingSpriteEngine> m_Sprites;
 };
 
 TEST_F(ValueControlSceneFileTest, TheControlsComeBackWithTheirStatesTransitionsLabelsAndSettings)
@@ -113,6 +102,9 @@ TEST_F(ValueControlSceneFileTest, TheControlsComeBackWithTheirStatesTransitionsL
     ASSERT_EQ(slider->transitions[2].list[0]->get_ElementCount(), 1);
     EXPECT_EQ(slider->transitions[2].list[0]->GetElementParams(0)->duration, 0.75F);
     EXPECT_EQ(slider->get_Value(), 0.25F) << "woken at its default";
+    EXPECT_TRUE(HasEngineMesh(*slider));
+    EXPECT_EQ(MeshContentsOf(*slider).vertices.size(), 4U);
+    EXPECT_NE(slider->GetComponent<OrvelEngine::MeshRenderer>().Get(), nullptr);
 
     ToggleButton* toggle = Loaded<ToggleButton>("ToggleButton");
     ASSERT_NE(toggle, nullptr);
@@ -124,6 +116,7 @@ TEST_F(ValueControlSceneFileTest, TheControlsComeBackWithTheirStatesTransitionsL
     EXPECT_EQ(toggle->invokeMethod, "OnMusic");
     EXPECT_EQ(toggle->delay, 0.5F);
     EXPECT_EQ(toggle->get_CurrentState(), 1) << "woken in its start state";
+    EXPECT_TRUE(HasEngineMesh(*toggle));
 
     UITextField* field = Loaded<UITextField>("UITextField");
     ASSERT_NE(field, nullptr);
@@ -133,6 +126,7 @@ TEST_F(ValueControlSceneFileTest, TheControlsComeBackWithTheirStatesTransitionsL
     EXPECT_EQ(field->margins.x, 5.0F);
     EXPECT_TRUE(field->password);
     EXPECT_TRUE(field->commitWhenFocusLost);
+    EXPECT_TRUE(HasEngineMesh(*field));
     EXPECT_EQ(field->GetTransitions(1)->GetNames(), std::vector<std::string>({KitLiterals::kCaretBlinkTransition}));
     EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
 }

@@ -267,7 +267,7 @@ void BitmapText::Init()
         objects.LogWarning("The text on \"" + objects.ObjectName(*this) + "\" has no font texture: check its material.");
     if (fontAsset != nullptr)
     {
-        font = FontCache::GetFont(fontAsset);
+        font = FontCache::GetFont(fontAsset.Get());
         if (font == nullptr)
             objects.LogWarning("The text on \"" + objects.ObjectName(*this) + "\" could not read its font \"" +
                                KitScriptApi::Utf8(fontAsset->get_name()) + "\".");

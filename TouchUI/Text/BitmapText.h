@@ -89,7 +89,9 @@ public:
     int32_t lineAlignment;
     int32_t tabWidth;
     std::u16string tabFill;
-    OrvelEngine::TextAsset* fontAsset;
+    // Held where the unused-asset sweep sees it (a registered reference):
+    // a font given in code is kept as long as the text uses it.
+    Durnex::Ref<OrvelEngine::TextAsset> fontAsset;
     OrvelEngine::Color textColor;
     bool pixelExact;
     float wrapWidth;

@@ -4,7 +4,7 @@
 void BitmapTextMirror::Capture(const BitmapText& source)
 {
     m_Text = source.text;
-    m_FontAsset = source.fontAsset;
+    m_FontAsset = source.fontAsset.Get();
     m_DepthOffset = source.depthOffset;
     m_GlyphHeight = source.glyphHeight;
     m_AdvanceScale = source.advanceScale;
@@ -39,7 +39,7 @@ bool BitmapTextMirror::DiffersFrom(BitmapText& text)
         differs = true;
     }
     const OrvelEngine::Color c = text.textColor;
-    return differs || m_Text != text.text || m_FontAsset != text.fontAsset || m_DepthOffset != text.depthOffset ||
+    return differs || m_Text != text.text || m_FontAsset != text.fontAsset.Get() || m_DepthOffset != text.depthOffset ||
            m_GlyphHeight != text.glyphHeight || m_AdvanceScale != text.advanceScale || m_LineSpacingFactor != text.lineSpacingFactor ||
            m_AnchorKind != text.anchorKind || m_LineAlignment != text.lineAlignment || m_TabWidth != text.tabWidth ||
            m_WrapWidth != text.wrapWidth || m_WrapWidthInPixels != text.wrapWidthInPixels || m_AllowLineBreaks != text.allowLineBreaks ||

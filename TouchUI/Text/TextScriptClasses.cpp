@@ -16,6 +16,8 @@ void RegisterTextClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
         .Field("anchorKind", &BitmapText::anchorKind)
         .Field("lineAlignment", &BitmapText::lineAlignment)
         .Field("tabWidth", &BitmapText::tabWidth)
+        // Not saved: registered so that the unused-asset sweep sees the font in use.
+        .Field("m_FontInUse", &BitmapText::fontAsset, {.flags = kFieldPrivate | kFieldNotSerialized})
         .Field("textColor", &BitmapText::textColor)
         .Field("pixelExact", &BitmapText::pixelExact)
         .Field("wrapWidth", &BitmapText::wrapWidth)

@@ -1,9 +1,11 @@
 #pragma once
 // Shared by the tests that call script calls the way script code does: the
 // native body registered under a manifest name, and the script exception a
-// call raised.
+// call raised and its class.
 #include <gtest/gtest.h>
+#include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Durnex/InternalCalls.h"
 
 namespace DurnexTest
@@ -32,5 +34,15 @@ System::Exception* RaisedBy(Call&& call)
         return wrapper.Exception();
     }
     return nullptr;
+}
+
+// The class of a script exception with its namespace ("System.NullReferenceException"),
+// "(none)" for null.
+inline std::string RaisedClassName(System::Exception* raised)
+{
+    if (raised == nullptr)
+        return "(none)";
+    Durnex::Class* klass = Durnex::ObjectClass(raised);
+    return std::string(Durnex::ClassNamespace(klass)) + "." + Durnex::ClassName(klass);
 }
 } // namespace DurnexTest
