@@ -166,7 +166,7 @@ bool AnimationSetBindingLess(const GenericBinding& a, const GenericBinding& b)
 }
 
 AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstant* controller,
-                                                 const DynamicArray<PPtr<AnimationClip>>& clips,
+                                                 const AnimationClipList& clips,
                                                  palvic::memory::Allocator& allocator)
 {
     if (controller == nullptr)

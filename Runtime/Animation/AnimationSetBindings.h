@@ -19,6 +19,8 @@ class Allocator;
 }
 } // namespace palvic
 
+typedef DynamicArray<PPtr<AnimationClip>> AnimationClipList;
+
 // A transform property: its path hash and channel (1 position, 2 rotation, 3 scale).
 struct TransformBinding
 {
@@ -47,7 +49,7 @@ struct AnimationSetBindings
 // owns comes from `allocator`; scratch memory ("TempAlloc") is freed before
 // it returns. Nothing is logged.
 AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstant* controller,
-                                                 const DynamicArray<PPtr<AnimationClip>>& clips,
+                                                 const AnimationClipList& clips,
                                                  palvic::memory::Allocator& allocator);
 // Null is ignored.
 void DestroyAnimationSetBindings(AnimationSetBindings* bindings, palvic::memory::Allocator& allocator);

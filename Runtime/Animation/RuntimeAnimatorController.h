@@ -1,19 +1,12 @@
 #pragma once
 #include <cstdint>
+#include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/ListenerList.h"
 #include "Runtime/Core/Strings/EngineString.h"
 
-class AnimationClip;
-struct AnimationSetBindings;
-namespace palvic
-{
-struct ControllerConstant;
-}
-
-typedef DynamicArray<PPtr<AnimationClip>> AnimationClipList;
 
 // What an Animator reads of any controller: the compiled state machine, the
 // bindings of its clips, the clips and the names of hashed ids. Keeps the
