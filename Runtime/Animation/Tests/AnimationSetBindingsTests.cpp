@@ -9,7 +9,7 @@
 #include "Runtime/Animation/Palvic/OffsetPtr.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicCountingAllocator.h"
-#include "Runtime/Animation/TestSupport/SetBindingClips.h"
+#include "Runtime/Animation/TestSupport/SetBindingLayoutChecks.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 
 namespace

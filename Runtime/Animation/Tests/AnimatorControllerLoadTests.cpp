@@ -10,7 +10,7 @@
 #include "Runtime/Animation/Palvic/ControllerConstant.h"
 #include "Runtime/Animation/Palvic/RecordTransfer.h"
 #include "Runtime/Animation/TestSupport/ClipLoadFixture.h"
-#include "Runtime/Animation/TestSupport/SetBindingClips.h"
+#include "Runtime/Animation/TestSupport/SetBindingLayoutChecks.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 
 namespace
