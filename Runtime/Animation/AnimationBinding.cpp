@@ -308,6 +308,8 @@ FieldBindingTable* BuildFieldBindingTable(int32_t classID, void* instance, void*
         AllocateFieldBindingTable(classID, scriptClass, static_cast<uint32_t>(collector.entries.size()));
     if (table != nullptr && !collector.entries.empty())
         std::memcpy(table->Entries(), collector.entries.data(), sizeof(FieldBindingEntry) * collector.entries.size());
+    if (table != nullptr)
+        table->FinishEntries();
     return table;
 }
 

@@ -3,7 +3,10 @@
 #include <new>
 #include <zlib.h>
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Serialize/TransferKind.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 
 namespace
 {
@@ -42,25 +45,19 @@ std::string IAnimationBinding::BoundIndexToSerializedPath(const BoundBinding&) c
     return std::string();
 }
 
-const FieldBindingEntry* FieldBindingTable::Find(uint32_t attribute) const
+void FieldBindingTable::FinishEntries()
 {
-    const FieldBindingEntry* entries = Entries();
-    uint32_t low = 0;
-    uint32_t high = entryCount;
-    while (low < high)
-    {
-        const uint32_t middle = low + (high - low) / 2;
-        if (entries[middle].attribute < attribute)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low < entryCount && entries[low].attribute == attribute ? entries + low : nullptr;
+    uint32_t* keys = const_cast<uint32_t*>(Keys());
+    for (uint32_t i = 0; i < entryCount; ++i)
+        keys[i] = Entries()[i].attribute;
+    for (uint32_t i = entryCount; i < keyCount; ++i)
+        keys[i] = 0xFFFFFFFFu;
 }
 
 FieldBindingTable* AllocateFieldBindingTable(int32_t classID, void* scriptClass, uint32_t entryCount)
 {
-    const size_t bytes = sizeof(FieldBindingTable) + sizeof(FieldBindingEntry) * entryCount;
+    const uint32_t keyCount = entryCount + FieldBindingTable::kKeyGroup;
+    const size_t bytes = sizeof(FieldBindingTable) + sizeof(FieldBindingEntry) * entryCount + sizeof(uint32_t) * keyCount;
     void* block = AllocateWithLabel(bytes, alignof(FieldBindingTable), kMemAnimation, 0, __FILE__, __LINE__);
     if (block == nullptr)
         return nullptr;
@@ -68,6 +65,8 @@ FieldBindingTable* AllocateFieldBindingTable(int32_t classID, void* scriptClass,
     table->scriptClass = scriptClass;
     table->classID = classID;
     table->entryCount = entryCount;
+    table->keyCount = keyCount;
+    table->FinishEntries();
     return table;
 }
 

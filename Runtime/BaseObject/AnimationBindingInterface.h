@@ -74,18 +74,45 @@ struct FieldBindingEntry
 };
 
 // The bindable fields of one engine class (script class null) or one script
-// class, sorted by attribute hash as unsigned numbers. Header and entries
-// are one block (AllocateFieldBindingTable).
+// class, sorted by attribute hash as unsigned numbers. Header, entries and
+// a copy of the sorted attributes for the search (followed by kKeyGroup
+// keys of 0xFFFFFFFF, so a group read never leaves the block) are one block
+// (AllocateFieldBindingTable); whoever fills the entries calls FinishEntries.
 struct FieldBindingTable
 {
+    static constexpr uint32_t kKeyGroup = 16;
+
     void* scriptClass;
     int32_t classID;
     uint32_t entryCount;
+    uint32_t keyCount;
 
     FieldBindingEntry* Entries() { return reinterpret_cast<FieldBindingEntry*>(this + 1); }
     const FieldBindingEntry* Entries() const { return reinterpret_cast<const FieldBindingEntry*>(this + 1); }
-    // The entry of this attribute, or null (binary search).
-    const FieldBindingEntry* Find(uint32_t attribute) const;
+    const uint32_t* Keys() const { return reinterpret_cast<const uint32_t*>(Entries() + entryCount); }
+    // Copies the (sorted) attributes into the key array.
+    void FinishEntries();
+    // The entry of this attribute, or null. Halves the range without
+    // branches down to one group of keys, whose rank is then counted.
+    const FieldBindingEntry* Find(uint32_t attribute) const
+    {
+        const uint32_t* keys = Keys();
+        uint32_t base = 0;
+        uint32_t count = keyCount;
+        while (count > kKeyGroup)
+        {
+            const uint32_t half = count / 2;
+            base += static_cast<uint32_t>(keys[base + half - 1] < attribute) * half;
+            count -= half;
+        }
+        // The keys below the attribute are the ones before its place, which
+        // lies within this group.
+        uint32_t rank = 0;
+        for (uint32_t i = 0; i < kKeyGroup; ++i)
+            rank += static_cast<uint32_t>(keys[base + i] < attribute);
+        const uint32_t at = base + rank;
+        return at < entryCount && keys[at] == attribute ? Entries() + at : nullptr;
+    }
 };
 FieldBindingTable* AllocateFieldBindingTable(int32_t classID, void* scriptClass, uint32_t entryCount);
 void FreeFieldBindingTable(FieldBindingTable* table);

@@ -30,6 +30,7 @@ void BM_FieldTableLookupAgainstLinearScan(benchmark::State& state)
     std::sort(hashes.begin(), hashes.end());
     for (uint32_t i = 0; i < kTableEntries; ++i)
         table->Entries()[i] = {hashes[i], static_cast<int32_t>(i * 4), 5, -1};
+    table->FinishEntries();
     // Every lookup hits: the scan's cost is what a hit takes, on average half the entries.
     std::vector<uint32_t> wanted;
     for (int i = 0; i < kLookups; ++i)
