@@ -141,18 +141,6 @@ DurnexScript* BindingScript(const GenericBinding& binding)
     return static_cast<DurnexScript*>(object);
 }
 
-bool ScriptClassMatches(DurnexBehaviour& behaviour, DurnexScript* wanted)
-{
-    DurnexScript* script = behaviour.GetScript();
-    if (script == wanted)
-        return true;
-    if (script == nullptr || wanted == nullptr)
-        return false;
-    ScriptClass klass = script->GetScriptClass();
-    ScriptClass base = wanted->GetScriptClass();
-    return klass != nullptr && base != nullptr && (klass == base || ScriptClassDerivesFrom(klass, base));
-}
-
 DurnexBehaviour* FindScriptBehaviour(GameObject& gameObject, const GenericBinding& binding)
 {
     DurnexScript* wanted = BindingScript(binding);
@@ -161,7 +149,7 @@ DurnexBehaviour* FindScriptBehaviour(GameObject& gameObject, const GenericBindin
         if (!IsClassDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), kScriptBehaviourClassID))
             continue;
         auto* behaviour = static_cast<DurnexBehaviour*>(gameObject.GetComponentAtIndex(i));
-        if (behaviour != nullptr && ScriptClassMatches(*behaviour, wanted))
+        if (behaviour != nullptr && BehaviourRunsScript(*behaviour, wanted))
             return behaviour;
     }
     return nullptr;
@@ -260,6 +248,18 @@ void CreateOwnRegistry()
 
 RegisterStartupShutdown s_RegisterBindingRegistry(&CreateOwnRegistry, &DestroyAnimationBindingRegistry);
 } // namespace
+
+bool BehaviourRunsScript(DurnexBehaviour& behaviour, DurnexScript* wanted)
+{
+    DurnexScript* script = behaviour.GetScript();
+    if (script == wanted)
+        return true;
+    if (script == nullptr || wanted == nullptr)
+        return false;
+    ScriptClass klass = script->GetScriptClass();
+    ScriptClass base = wanted->GetScriptClass();
+    return klass != nullptr && base != nullptr && (klass == base || ScriptClassDerivesFrom(klass, base));
+}
 
 uint32_t AnimationNameHash(const char* text)
 {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include "Runtime/BaseObject/AnimationBindingInterface.h"
 
+class DurnexBehaviour;
+class DurnexScript;
 class Object;
 class TypeTree;
 
@@ -17,6 +19,10 @@ uint32_t AnimationNameHash(const char* text);
 uint32_t AppendPathHash(uint32_t parentHash, const char* name);
 // The same for one more field name of a serialized field path ("." between names).
 uint32_t AppendAttributeHash(uint32_t parentHash, const char* name);
+
+// Whether the behaviour runs `wanted` or a script whose class derives from
+// its class (both null counts as a match).
+bool BehaviourRunsScript(DurnexBehaviour& behaviour, DurnexScript* wanted);
 
 // Kind of a type-tree node as a bound field: 5 float, 6 bool (also a UInt8
 // shown as a boolean, meta flag 0x100), 0 for anything else and for fields

@@ -38,9 +38,34 @@ struct SetBindingSlot
     float constants[4] = {};
 };
 
+inline bool SetBindingBefore(const GenericBinding& a, const GenericBinding& b)
+{
+    const bool aTransform = a.classID == kSetTransformClassID;
+    const bool bTransform = b.classID == kSetTransformClassID;
+    if (aTransform && bTransform)
+    {
+        if (a.attribute != b.attribute)
+            return a.attribute < b.attribute;
+        return a.path < b.path;
+    }
+    const int32_t aClass = aTransform ? -1 : static_cast<int32_t>(a.classID);
+    const int32_t bClass = bTransform ? -1 : static_cast<int32_t>(b.classID);
+    if (aClass != bClass)
+        return aClass < bClass;
+    if (a.isPPtrCurve != b.isPPtrCurve)
+        return a.isPPtrCurve < b.isPPtrCurve;
+    if (a.customType != b.customType)
+        return a.customType < b.customType;
+    if (a.path != b.path)
+        return a.path < b.path;
+    if (a.script.GetInstanceID() != b.script.GetInstanceID())
+        return a.script.GetInstanceID() < b.script.GetInstanceID();
+    return a.attribute < b.attribute;
+}
+
 struct SetBindingOrder
 {
-    bool operator()(const GenericBinding& a, const GenericBinding& b) const { return AnimationSetBindingLess(a, b); }
+    bool operator()(const GenericBinding& a, const GenericBinding& b) const { return SetBindingBefore(a, b); }
 };
 
 template<class T>
@@ -137,32 +162,14 @@ struct SetClipSource
 {
     const palvic::ClipMuscleConstant* runtimeClip = nullptr;
     const DynamicArray<GenericBinding>* bindings = nullptr;
+    // Where merging put each binding, in the clip's order (map nodes stay put).
+    size_t firstSlot = 0;
 };
 } // namespace
 
 bool AnimationSetBindingLess(const GenericBinding& a, const GenericBinding& b)
 {
-    const bool aTransform = a.classID == kSetTransformClassID;
-    const bool bTransform = b.classID == kSetTransformClassID;
-    if (aTransform && bTransform)
-    {
-        if (a.attribute != b.attribute)
-            return a.attribute < b.attribute;
-        return a.path < b.path;
-    }
-    const int32_t aClass = aTransform ? -1 : static_cast<int32_t>(a.classID);
-    const int32_t bClass = bTransform ? -1 : static_cast<int32_t>(b.classID);
-    if (aClass != bClass)
-        return aClass < bClass;
-    if (a.isPPtrCurve != b.isPPtrCurve)
-        return a.isPPtrCurve < b.isPPtrCurve;
-    if (a.customType != b.customType)
-        return a.customType < b.customType;
-    if (a.path != b.path)
-        return a.path < b.path;
-    if (a.script.GetInstanceID() != b.script.GetInstanceID())
-        return a.script.GetInstanceID() < b.script.GetInstanceID();
-    return a.attribute < b.attribute;
+    return SetBindingBefore(a, b);
 }
 
 AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstant* controller,
@@ -195,7 +202,12 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
 
     // 2. Merge.
     SetBindingMap merged;
+    TempVector<SetBindingSlot*> clipSlots;
+    size_t bindingTotal = 0;
     for (const SetClipSource& source : sources)
+        bindingTotal += source.bindings != nullptr ? source.bindings->Size() : 0;
+    clipSlots.reserve(bindingTotal);
+    for (SetClipSource& source : sources)
     {
         if (source.runtimeClip == nullptr)
             continue;
@@ -205,10 +217,12 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
             curves != nullptr && curves->m_ConstantClip.data.Data() != nullptr ? curves->m_ConstantClip.data.Size() : 0;
         const float* constants = constantCount != 0 ? curves->m_ConstantClip.data.Data() : nullptr;
         uint32_t k = 0;
+        source.firstSlot = clipSlots.size();
         for (const GenericBinding& binding : *source.bindings)
         {
             const uint32_t n = static_cast<uint32_t>(SetCurveCountOf(binding));
             SetBindingSlot& slot = merged[binding];
+            clipSlots.push_back(&slot);
             const uint32_t constantIndex = k - animated;
             if (k < animated || binding.classID != kSetTransformClassID || constantIndex + n > constantCount)
                 slot.state = kSetStateVarying;
@@ -306,9 +320,9 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
             break;
         int32_t k = 0;
         int32_t sampled = 0;
-        for (const GenericBinding& binding : *source.bindings)
+        for (size_t b = 0; b < source.bindings->Size(); ++b)
         {
-            const SetBindingSlot& slot = merged.find(binding)->second;
+            const SetBindingSlot& slot = *clipSlots[source.firstSlot + b];
             const int table = SetTableOfType(slot.type);
             if (table >= 0 && slot.index >= 0)
                 record.m_CurveIndexTables[table][slot.index] = static_cast<int16_t>(k);

@@ -83,22 +83,6 @@ EngineString AnimatorController::StringFromID(uint32_t id) const
     return found != m_TOS.end() ? found->second : EngineString();
 }
 
-namespace
-{
-// No record takes more than this many times the bytes it is stored in.
-constexpr size_t kControllerMemoryPerStoredByte = 16;
-
-// The stored size, unless the data left could never need that much: a
-// damaged size must not make the load ask for gigabytes.
-size_t ControllerReserveSize(uint32_t storedSize, BinaryReadTransfer& transfer)
-{
-    CacheStreamReader& reader = transfer.GetReader();
-    const size_t position = reader.GetPosition();
-    const size_t left = reader.GetRangeEnd() > position ? reader.GetRangeEnd() - position : 0;
-    return std::min<size_t>(storedSize, left * kControllerMemoryPerStoredByte);
-}
-} // namespace
-
 template<class TransferFunction>
 void AnimatorController::TransferConstant(TransferFunction& transfer)
 {
@@ -108,7 +92,7 @@ void AnimatorController::TransferConstant(TransferFunction& transfer)
         if (m_Controller == nullptr)
         {
             if constexpr (TransferFunction::kIsReading)
-                m_Allocator.Reserve(ControllerReserveSize(m_ControllerSize, transfer));
+                m_Allocator.Reserve(palvic::ConstantReserveSize(m_ControllerSize, transfer));
             else
                 m_Allocator.Reserve(m_ControllerSize);
             m_Controller = m_Allocator.Construct<palvic::ControllerConstant>(16);
