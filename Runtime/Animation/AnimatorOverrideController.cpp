@@ -40,7 +40,9 @@ AnimatorOverrideController::AnimatorOverrideController(MemoryLabel label, Object
 
 AnimatorOverrideController::~AnimatorOverrideController()
 {
-    ClearAnimationSetBindings();
+    // Users hear of it while the bindings still exist (the shared part's
+    // notice below comes after they are gone).
+    OnSourceModified();
     m_BaseControllerNode.Unlink();
     m_Clips.Clear();
 }

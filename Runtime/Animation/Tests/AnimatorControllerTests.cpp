@@ -226,6 +226,21 @@ TEST_F(AnimatorControllerTest, AnOverrideTellsItsUsersBeforeItsBindingsGo)
     EXPECT_EQ(override.GetAnimationSetBindings(), nullptr) << "no base, no bindings";
 }
 
+TEST_F(AnimatorControllerTest, ADestroyedOverrideTellsItsUsersBeforeItsBindingsGo)
+{
+    AnimationClip& a = NewClip();
+    AnimatorController& base = NewController({&a});
+    base.AwakeAfterLoad(kAwakeLoadedFromFile);
+    AnimatorOverrideController& override = NewOverride(&base);
+    override.AwakeAfterLoad(kAwakeLoadedFromFile);
+    ControllerUserProbe& user = Make<ControllerUserProbe>();
+    user.Use(override);
+    DestroyObjectImmediate(&override);
+    ASSERT_FALSE(user.clipReads.empty());
+    EXPECT_EQ(user.clipReads.front(), 1) << "the bindings were still readable at the first notice";
+    EXPECT_EQ(base.GetUserList().Size(), 0u) << "the override left its base";
+}
+
 TEST_F(AnimatorControllerTest, WithoutABaseAnOverrideAnswersEmptyAndDropsItsEntries)
 {
     AnimationClip& a = NewClip();
