@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimationState.h"
@@ -16,6 +17,9 @@ namespace
 {
 void RegisterAnimationClasses()
 {
+    // The classes below (and those of other modules) register their custom
+    // bindings from their class initialisation, which comes after this step.
+    EnsureAnimationBindingRegistry();
     Animation::RegisterClassCallbacks();
     Animation::RegisterFieldRenames();
     AnimationClip::RegisterClassCallbacks();

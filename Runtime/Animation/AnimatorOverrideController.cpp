@@ -1,4 +1,158 @@
 #include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(AnimatorOverrideController, &ProduceObject<AnimatorOverrideController>, false)
+template<class TransferFunction>
+void AnimationClipOverride::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_OriginalClip, "m_OriginalClip");
+    transfer.Transfer(m_OverrideClip, "m_OverrideClip");
+}
+ORVEL_INSTANTIATE_TRANSFER(AnimationClipOverride);
+
+void AnimatorOverrideController::RegisterClass()
+{
+    RegisterObjectClass<AnimatorOverrideController>(&ProduceObject<AnimatorOverrideController>, false);
+}
+
+void AnimatorOverrideController::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+}
+
+void AnimatorOverrideController::InitializeClass()
+{
+    const MessageHandler handler = [](Object* receiver, int, MessageData&) {
+        static_cast<AnimatorOverrideController*>(receiver)->OnSourceModified();
+    };
+    RegisterMessageHandler(kClassID, kOnDidModifyAnimatorController, handler, MessageIdentifier::kNoParameter);
+    RegisterMessageHandler(kClassID, kOnDidModifyMotion, handler, MessageIdentifier::kNoParameter);
+}
+
+AnimatorOverrideController::AnimatorOverrideController(MemoryLabel label, ObjectCreationMode mode)
+    : RuntimeAnimatorController(label, mode), m_BindingAllocator(label), m_BaseControllerNode(this)
+{
+}
+
+AnimatorOverrideController::~AnimatorOverrideController()
+{
+    // Users hear of it while the bindings still exist (the shared part's
+    // notice below comes after they are gone).
+    OnSourceModified();
+    m_BaseControllerNode.Unlink();
+    m_Clips.Clear();
+}
+
+void AnimatorOverrideController::OnSourceModified()
+{
+    AnimationSetBindings* bindings = m_AnimationSetBindings;
+    if (bindings == nullptr)
+        return;
+    // Users drop what they took from this controller before its bindings
+    // go. The pointer is cleared first, so a notice that comes back here
+    // (through a chain of controllers) finds nothing left to do.
+    m_AnimationSetBindings = nullptr;
+    NotifyUsers();
+    DestroyAnimationSetBindings(bindings, m_BindingAllocator);
+}
+
+void AnimatorOverrideController::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    if (RuntimeAnimatorController* base = m_Controller.Get())
+        base->GetUserList().AddNode(m_BaseControllerNode);
+    NotifyUsers();
+}
+
+const palvic::ControllerConstant* AnimatorOverrideController::GetControllerConstant() const
+{
+    RuntimeAnimatorController* base = m_Controller.Get();
+    return base != nullptr ? base->GetControllerConstant() : nullptr;
+}
+
+AnimationSetBindings* AnimatorOverrideController::GetAnimationSetBindings()
+{
+    if (m_AnimationSetBindings == nullptr)
+        BuildAnimationSetBindings();
+    return m_AnimationSetBindings;
+}
+
+const AnimationClipOverride* AnimatorOverrideController::FindOverride(const PPtr<AnimationClip>& clip) const
+{
+    for (const AnimationClipOverride& entry : m_Clips)
+    {
+        if (entry.m_OriginalClip == clip)
+            return &entry;
+    }
+    return nullptr;
+}
+
+AnimationClipList AnimatorOverrideController::GetAnimationClips() const
+{
+    RuntimeAnimatorController* base = m_Controller.Get();
+    if (base == nullptr)
+        return AnimationClipList(kMemAnimation);
+    AnimationClipList clips = base->GetAnimationClips();
+    for (PPtr<AnimationClip>& clip : clips)
+    {
+        const AnimationClipOverride* entry = FindOverride(clip);
+        if (entry != nullptr && entry->m_OverrideClip.Get() != nullptr)
+            clip = entry->m_OverrideClip;
+    }
+    return clips;
+}
+
+AnimationClipList AnimatorOverrideController::GetClipsToLink() const
+{
+    RuntimeAnimatorController* base = m_Controller.Get();
+    if (base == nullptr)
+        return AnimationClipList(kMemAnimation);
+    AnimationClipList clips = base->GetAnimationClips();
+    for (PPtr<AnimationClip>& clip : clips)
+    {
+        if (const AnimationClipOverride* entry = FindOverride(clip))
+            clip = entry->m_OverrideClip;
+    }
+    return clips;
+}
+
+EngineString AnimatorOverrideController::StringFromID(uint32_t id) const
+{
+    RuntimeAnimatorController* base = m_Controller.Get();
+    return base != nullptr ? base->StringFromID(id) : EngineString();
+}
+
+void AnimatorOverrideController::BuildAnimationSetBindings()
+{
+    ClearAnimationSetBindings();
+    RuntimeAnimatorController* base = m_Controller.Get();
+    const palvic::ControllerConstant* constant = base != nullptr ? base->GetControllerConstant() : nullptr;
+    if (constant == nullptr)
+    {
+        m_Clips.Clear();
+        return;
+    }
+    LinkToClips();
+    const AnimationClipList clips = GetAnimationClips();
+    m_AnimationSetBindings = CreateAnimationSetBindings(constant, clips, m_BindingAllocator);
+}
+
+void AnimatorOverrideController::ClearAnimationSetBindings()
+{
+    DestroyAnimationSetBindings(m_AnimationSetBindings, m_BindingAllocator);
+    m_AnimationSetBindings = nullptr;
+}
+
+template<class TransferFunction>
+void AnimatorOverrideController::Transfer(TransferFunction& transfer)
+{
+    transfer.SetLayoutVersion(1);
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_Clips, "m_Clips");
+}
+ORVEL_INSTANTIATE_TRANSFER(AnimatorOverrideController);

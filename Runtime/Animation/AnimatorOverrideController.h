@@ -1,16 +1,66 @@
 #pragma once
+#include "Runtime/Animation/Palvic/Allocator.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The animation code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// One replaced clip: where the base plays `m_OriginalClip`, this plays `m_OverrideClip`.
+struct AnimationClipOverride
+{
+    static const char* TypeName() { return "AnimationClipOverride"; }
+
+    PPtr<AnimationClip> m_OriginalClip;
+    PPtr<AnimationClip> m_OverrideClip;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+// A controller that plays the state machine of another (its base, maybe an
+// override controller itself) with some of the base's clips replaced. The
+// constant and names come from the base; the bindings are built on first
+// request from the base's constant and the overridden clip list, in this
+// controller's own memory. A change of the base or of a followed clip drops
+// them, after telling the users ("OnDidModifyAnimatorController") so that
+// no Animator still holds them when they are freed.
 class AnimatorOverrideController : public RuntimeAnimatorController
 {
     ORVEL_OBJECT_CLASS(AnimatorOverrideController, RuntimeAnimatorController, 221)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    AnimatorOverrideController(MemoryLabel label, ObjectCreationMode mode) : RuntimeAnimatorController(label, mode) {}
+    typedef DynamicArray<AnimationClipOverride> OverrideList;
+
+    AnimatorOverrideController(MemoryLabel label, ObjectCreationMode mode);
+    ~AnimatorOverrideController() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+    static void InitializeClass();
+
+    // Registers with the base and tells this controller's users; builds nothing.
+    void AwakeAfterLoad(AwakeMode mode) override;
+
+    const palvic::ControllerConstant* GetControllerConstant() const override;
+    AnimationSetBindings* GetAnimationSetBindings() override;
+    AnimationClipList GetAnimationClips() const override;
+    EngineString StringFromID(uint32_t id) const override;
+    AnimationClipList GetClipsToLink() const override;
+    virtual void BuildAnimationSetBindings();
+    virtual void ClearAnimationSetBindings();
+
+    PPtr<RuntimeAnimatorController>& GetBaseController() { return m_Controller; }
+    OverrideList& GetOverrides() { return m_Clips; }
+    bool IsRegisteredWithBase() const { return m_BaseControllerNode.IsLinked(); }
+
+private:
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    // The first entry whose original clip is `clip`; null when none.
+    const AnimationClipOverride* FindOverride(const PPtr<AnimationClip>& clip) const;
+    // The base changed or a followed clip did.
+    void OnSourceModified();
+
+    PPtr<RuntimeAnimatorController> m_Controller;
+    OverrideList m_Clips;
+    AnimationSetBindings* m_AnimationSetBindings = nullptr;
+    palvic::memory::PalvicAllocator m_BindingAllocator;
+    ListenerNode m_BaseControllerNode;
 };

@@ -66,22 +66,6 @@ void Avatar::CheckConsistency()
     indices.m_Data.Set(entries);
 }
 
-namespace
-{
-// No record takes more than this many times the bytes it is stored in.
-constexpr size_t kAvatarConstantMemoryPerStoredByte = 16;
-
-// The stored size, unless the data left could never need that much: a
-// damaged size must not make the load ask for gigabytes.
-size_t AvatarReserveSize(uint32_t storedSize, BinaryReadTransfer& transfer)
-{
-    CacheStreamReader& reader = transfer.GetReader();
-    const size_t position = reader.GetPosition();
-    const size_t left = reader.GetRangeEnd() > position ? reader.GetRangeEnd() - position : 0;
-    return std::min<size_t>(storedSize, left * kAvatarConstantMemoryPerStoredByte);
-}
-} // namespace
-
 template<class TransferFunction>
 void Avatar::TransferConstant(TransferFunction& transfer)
 {
@@ -91,7 +75,7 @@ void Avatar::TransferConstant(TransferFunction& transfer)
         if (m_Avatar == nullptr)
         {
             if constexpr (TransferFunction::kIsReading)
-                m_Allocator.Reserve(AvatarReserveSize(m_AvatarSize, transfer));
+                m_Allocator.Reserve(palvic::ConstantReserveSize(m_AvatarSize, transfer));
             else
                 m_Allocator.Reserve(m_AvatarSize);
             m_Avatar = palvic::CreateDefaultAvatarConstant(m_Allocator, 16);

@@ -1,4 +1,5 @@
 #include "Runtime/Animation/ClipCurveBinder.h"
+#include "Runtime/Animation/AnimationBinding.h"
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -69,18 +70,6 @@ void CollectAffectedRoots(Transform& transform, DynamicArray<Transform*>& out)
             CollectAffectedRoots(*child, out);
 }
 
-bool ScriptMatches(DurnexBehaviour& behaviour, DurnexScript* wanted)
-{
-    DurnexScript* script = behaviour.GetScript();
-    if (script == wanted)
-        return true;
-    if (script == nullptr || wanted == nullptr)
-        return false;
-    ScriptClass klass = script->GetScriptClass();
-    ScriptClass base = wanted->GetScriptClass();
-    return klass != nullptr && base != nullptr && ScriptClassDerivesFrom(klass, base);
-}
-
 Object* FindTargetObject(GameObject& gameObject, const CurveKey& key)
 {
     if (key.classID == kGameObjectClass)
@@ -95,7 +84,7 @@ Object* FindTargetObject(GameObject& gameObject, const CurveKey& key)
             if (!IsClassDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), kScriptBehaviourClass))
                 continue;
             auto* behaviour = static_cast<DurnexBehaviour*>(gameObject.GetComponentAtIndex(i));
-            if (behaviour != nullptr && ScriptMatches(*behaviour, key.script))
+            if (behaviour != nullptr && BehaviourRunsScript(*behaviour, key.script))
                 return behaviour;
         }
         return nullptr;

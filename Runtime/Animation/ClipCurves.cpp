@@ -73,18 +73,6 @@ void AnimationEvent::Transfer(TransferFunction& transfer)
 ORVEL_INSTANTIATE_TRANSFER(AnimationEvent);
 
 template<class TransferFunction>
-void GenericBinding::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(path, "path");
-    transfer.Transfer(attribute, "attribute");
-    transfer.Transfer(script, "script");
-    transfer.Transfer(classID, "classID");
-    transfer.Transfer(customType, "customType");
-    transfer.Transfer(isPPtrCurve, "isPPtrCurve");
-}
-ORVEL_INSTANTIATE_TRANSFER(GenericBinding);
-
-template<class TransferFunction>
 void AnimationClipBindingConstant::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(genericBindings, "genericBindings");

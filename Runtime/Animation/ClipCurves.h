@@ -3,6 +3,7 @@
 // form: transform curves named by path, float and object-reference curves
 // of any property, events, and the binding table of the muscle clip.
 #include <cstdint>
+#include "Runtime/BaseObject/AnimationBindingInterface.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
@@ -102,24 +103,6 @@ struct AnimationEvent
     int32_t messageOptions = 0;
     // Set by the dispatcher while it fires the event; not streamed.
     AnimationState* stateSender = nullptr;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-// One animated property of the muscle clip: path and attribute ids, the
-// script or object it names, its class and custom kind.
-struct GenericBinding
-{
-    static const char* TypeName() { return "GenericBinding"; }
-    static constexpr size_t kMinStreamedSize = 20;
-
-    uint32_t path = 0;
-    uint32_t attribute = 0;
-    PPtr<Object> script;
-    uint16_t classID = 0;
-    uint8_t customType = 0;
-    uint8_t isPPtrCurve = 0;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -1,16 +1,49 @@
 #pragma once
+#include <cstdint>
+#include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers/ListenerList.h"
+#include "Runtime/Core/Strings/EngineString.h"
 
-// Abstract; no fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The animation code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+
+// What an Animator reads of any controller: the compiled state machine, the
+// bindings of its clips, the clips and the names of hashed ids. Keeps the
+// objects that use it (each registers a ListenerNode of its own in
+// GetUserList) and the links through which it follows its clips' changes.
+// Users hear "OnDidModifyAnimatorController" before it goes.
 class RuntimeAnimatorController : public NamedObject
 {
     ORVEL_OBJECT_CLASS(RuntimeAnimatorController, NamedObject, 93)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    RuntimeAnimatorController(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    RuntimeAnimatorController(MemoryLabel label, ObjectCreationMode mode);
+    ~RuntimeAnimatorController() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    // Null when the controller has nothing to play.
+    virtual const palvic::ControllerConstant* GetControllerConstant() const = 0;
+    virtual AnimationSetBindings* GetAnimationSetBindings() = 0;
+    // The clips in the order of the animation set's clip records.
+    virtual AnimationClipList GetAnimationClips() const = 0;
+    // "" for an id without a name.
+    virtual EngineString StringFromID(uint32_t id) const = 0;
+    // Follows every clip GetClipsToLink names that resolves (the links made before are dropped).
+    virtual void LinkToClips();
+    virtual AnimationClipList GetClipsToLink() const = 0;
+
+    ListenerList& GetUserList() { return m_Users; }
+    // Clip user lists this controller is linked into.
+    const ListenerList& GetClipLinks() const { return m_ClipLinks; }
+
+protected:
+    // "OnDidModifyAnimatorController" to every user, the last registered first.
+    void NotifyUsers();
+
+private:
+    ListenerList m_Users;
+    ListenerList m_ClipLinks;
 };

@@ -4,9 +4,9 @@
 
 namespace
 {
-SpriteRenderer* SpriteRendererOf(const BoundCurveValue& bound)
+SpriteRenderer* SpriteRendererOf(const BoundBinding& bound)
 {
-    return dynamic_cast<SpriteRenderer*>(bound.target);
+    return dynamic_cast<SpriteRenderer*>(bound.object);
 }
 } // namespace
 
@@ -18,19 +18,19 @@ bool SpriteRendererAnimationBinding::GenerateBinding(const std::string& path, bo
     return true;
 }
 
-int32_t SpriteRendererAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundCurveValue& bound) const
+int32_t SpriteRendererAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundBinding& bound) const
 {
-    bound.boundIndex = static_cast<int32_t>(binding.attribute);
+    bound.SetTargetIndex(static_cast<int32_t>(binding.attribute));
     return Sprite::kClassID;
 }
 
-void SpriteRendererAnimationBinding::SetPPtrValue(const BoundCurveValue& bound, InstanceID value) const
+void SpriteRendererAnimationBinding::SetPPtrValue(const BoundBinding& bound, InstanceID value) const
 {
     if (SpriteRenderer* renderer = SpriteRendererOf(bound))
         renderer->SetSprite(value);
 }
 
-InstanceID SpriteRendererAnimationBinding::GetPPtrValue(const BoundCurveValue& bound) const
+InstanceID SpriteRendererAnimationBinding::GetPPtrValue(const BoundBinding& bound) const
 {
     const SpriteRenderer* renderer = SpriteRendererOf(bound);
     return renderer != nullptr ? renderer->GetSpriteInstanceID() : 0;

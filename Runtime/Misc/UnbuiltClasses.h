@@ -24,10 +24,7 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Network
     {155, "MasterServerInterface"},
     // Runtime/Animation
-    {91, "AnimatorController"},
-    {93, "RuntimeAnimatorController"},
     {95, "Animator"},
-    {221, "AnimatorOverrideController"},
     // Runtime/Dynamics
     {75, "ConstantForce"},
     // Runtime/Dynamics/Colliders

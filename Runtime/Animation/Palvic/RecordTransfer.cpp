@@ -17,4 +17,12 @@ uint32_t SharedRecordCount(BinaryReadTransfer& transfer, uint32_t first, uint32_
     }
     return std::min(first, second);
 }
+size_t ConstantReserveSize(uint32_t storedSize, BinaryReadTransfer& transfer)
+{
+    constexpr size_t kMemoryPerStoredByte = 16;
+    CacheStreamReader& reader = transfer.GetReader();
+    const size_t position = reader.GetPosition();
+    const size_t left = reader.GetRangeEnd() > position ? reader.GetRangeEnd() - position : 0;
+    return std::min<size_t>(storedSize, left * kMemoryPerStoredByte);
+}
 } // namespace palvic

@@ -175,6 +175,12 @@ void TransferRuntimeConstant(TransferFunction& transfer, T* constant, memory::Al
 // elements: the smaller count stands for both, so neither is read past its
 // end, and a difference is reported as damaged data.
 uint32_t SharedRecordCount(BinaryReadTransfer& transfer, uint32_t first, uint32_t second);
+
+// What to reserve for a constant stored with `storedSize` bytes: that size,
+// unless the data left could never need that much (no record takes more
+// than 16 times the bytes it is stored in), so a damaged size cannot make a
+// load ask for gigabytes.
+size_t ConstantReserveSize(uint32_t storedSize, BinaryReadTransfer& transfer);
 } // namespace palvic
 
 template<class T>

@@ -15,9 +15,9 @@ const uint32_t kNameMask = 0x0FFFFFFFu;
 RendererAnimationBinding* s_MaterialSwap = nullptr;
 RendererMaterialAnimationBinding* s_MaterialProperty = nullptr;
 
-Renderer* RendererOf(const BoundCurveValue& bound)
+Renderer* RendererOf(const BoundBinding& bound)
 {
-    return dynamic_cast<Renderer*>(bound.target);
+    return dynamic_cast<Renderer*>(bound.object);
 }
 
 bool StartsWith(const std::string& text, const char* prefix)
@@ -41,25 +41,25 @@ bool RendererAnimationBinding::GenerateBinding(const std::string& path, bool isO
     return true;
 }
 
-int32_t RendererAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundCurveValue& bound) const
+int32_t RendererAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundBinding& bound) const
 {
-    bound.boundIndex = static_cast<int32_t>(binding.attribute);
+    bound.SetTargetIndex(static_cast<int32_t>(binding.attribute));
     return Material::kClassID;
 }
 
-void RendererAnimationBinding::SetPPtrValue(const BoundCurveValue& bound, InstanceID value) const
+void RendererAnimationBinding::SetPPtrValue(const BoundBinding& bound, InstanceID value) const
 {
     Renderer* renderer = RendererOf(bound);
-    if (renderer != nullptr && bound.boundIndex >= 0 && bound.boundIndex < renderer->GetMaterialCount())
-        renderer->SetMaterial(value, bound.boundIndex);
+    if (renderer != nullptr && bound.TargetIndex() >= 0 && bound.TargetIndex() < renderer->GetMaterialCount())
+        renderer->SetMaterial(value, bound.TargetIndex());
 }
 
-InstanceID RendererAnimationBinding::GetPPtrValue(const BoundCurveValue& bound) const
+InstanceID RendererAnimationBinding::GetPPtrValue(const BoundBinding& bound) const
 {
     const Renderer* renderer = RendererOf(bound);
-    if (renderer == nullptr || bound.boundIndex < 0 || bound.boundIndex >= renderer->GetMaterialCount())
+    if (renderer == nullptr || bound.TargetIndex() < 0 || bound.TargetIndex() >= renderer->GetMaterialCount())
         return 0;
-    return renderer->GetMaterialInstanceID(bound.boundIndex);
+    return renderer->GetMaterialInstanceID(bound.TargetIndex());
 }
 
 // --- Material properties ---------------------------------------------------------
@@ -99,19 +99,19 @@ bool RendererMaterialAnimationBinding::GenerateBinding(const std::string& path, 
     return true;
 }
 
-int32_t RendererMaterialAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundCurveValue& bound) const
+int32_t RendererMaterialAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundBinding& bound) const
 {
     const int32_t id = FastPropertyName::FindByCRC(binding.attribute & kNameMask);
-    bound.boundIndex = static_cast<int32_t>((static_cast<uint32_t>(id) & kNameMask) | (binding.attribute & ~kNameMask));
+    bound.SetTargetIndex(static_cast<int32_t>((static_cast<uint32_t>(id) & kNameMask) | (binding.attribute & ~kNameMask)));
     return kAnimationFloatValueType;
 }
 
-float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurveValue& bound) const
+float RendererMaterialAnimationBinding::GetFloatValue(const BoundBinding& bound) const
 {
     Renderer* renderer = RendererOf(bound);
     if (renderer == nullptr)
         return 0.0F;
-    const uint32_t index = static_cast<uint32_t>(bound.boundIndex);
+    const uint32_t index = static_cast<uint32_t>(bound.TargetIndex());
     FastPropertyName name;
     name.index = static_cast<int32_t>(index & kNameMask);
     const uint32_t component = (index >> 28) & 3;
@@ -146,12 +146,12 @@ float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurveValue& bou
     return 0.0F;
 }
 
-void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurveValue& bound, float value) const
+void RendererMaterialAnimationBinding::SetFloatValue(const BoundBinding& bound, float value) const
 {
     Renderer* renderer = RendererOf(bound);
     if (renderer == nullptr)
         return;
-    const uint32_t index = static_cast<uint32_t>(bound.boundIndex);
+    const uint32_t index = static_cast<uint32_t>(bound.TargetIndex());
     FastPropertyName name;
     name.index = static_cast<int32_t>(index & kNameMask);
     const int component = static_cast<int>((index >> 28) & 3);

@@ -3,20 +3,19 @@
 // of a slot ("m_Materials.Array.data[N]"), and clips that drive material
 // property values per renderer ("material._Color.a", "material._Glossiness")
 // through its property block, leaving shared materials untouched.
-#include "Runtime/Graphics/AnimationBindingInterface.h"
+#include "Runtime/BaseObject/AnimationBindingInterface.h"
 
 class RendererAnimationBinding : public IAnimationBinding
 {
 public:
     enum : int { kBindingType = 21 };
-    float GetFloatValue(const BoundCurveValue&) const override { return 0.0F; }
-    void SetFloatValue(const BoundCurveValue&, float) const override {}
-    void SetPPtrValue(const BoundCurveValue& bound, InstanceID value) const override;
-    InstanceID GetPPtrValue(const BoundCurveValue& bound) const override;
+    float GetFloatValue(const BoundBinding&) const override { return 0.0F; }
+    void SetFloatValue(const BoundBinding&, float) const override {}
+    void SetPPtrValue(const BoundBinding& bound, InstanceID value) const override;
+    InstanceID GetPPtrValue(const BoundBinding& bound) const override;
     bool GenerateBinding(const std::string& path, bool isObjectReference, GenericBinding& out) const override;
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurveValue& bound) const override;
+    int32_t BindValue(Object& target, const GenericBinding& binding, BoundBinding& bound) const override;
     std::string SerializedPathToAttributeName(Object&, const std::string&) const override { return ""; }
-    std::string BoundIndexToSerializedPath(int32_t) const override { return ""; }
 };
 
 class RendererMaterialAnimationBinding : public IAnimationBinding
@@ -32,14 +31,13 @@ public:
         kFloat = 2,
         kNone = 3,
     };
-    float GetFloatValue(const BoundCurveValue& bound) const override;
-    void SetFloatValue(const BoundCurveValue& bound, float value) const override;
-    void SetPPtrValue(const BoundCurveValue&, InstanceID) const override {}
-    InstanceID GetPPtrValue(const BoundCurveValue&) const override { return 0; }
+    float GetFloatValue(const BoundBinding& bound) const override;
+    void SetFloatValue(const BoundBinding& bound, float value) const override;
+    void SetPPtrValue(const BoundBinding&, InstanceID) const override {}
+    InstanceID GetPPtrValue(const BoundBinding&) const override { return 0; }
     bool GenerateBinding(const std::string& path, bool isObjectReference, GenericBinding& out) const override;
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurveValue& bound) const override;
+    int32_t BindValue(Object& target, const GenericBinding& binding, BoundBinding& bound) const override;
     std::string SerializedPathToAttributeName(Object&, const std::string&) const override { return ""; }
-    std::string BoundIndexToSerializedPath(int32_t) const override { return ""; }
 };
 
 // Made and registered (class 25, binding types 21 and 22) by the renderer's

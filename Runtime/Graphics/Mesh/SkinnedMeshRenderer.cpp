@@ -17,7 +17,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/SkinMeshRecord.h"
-#include "Runtime/Graphics/AnimationBindingInterface.h"
+#include "Runtime/BaseObject/AnimationBindingInterface.h"
 #include "Runtime/Graphics/Mesh/BlendshapePropertyBinding.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshDeform.h"
@@ -46,35 +46,35 @@ bool s_GPUSkinningAllowed = false;
 class BlendshapePropertyBinding : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurveValue& bound) const override
+    float GetFloatValue(const BoundBinding& bound) const override
     {
-        return BlendShapeBinding::ReadWeight(bound.target, bound.boundIndex);
+        return BlendShapeBinding::ReadWeight(bound.object, bound.TargetIndex());
     }
-    void SetFloatValue(const BoundCurveValue& bound, float value) const override
+    void SetFloatValue(const BoundBinding& bound, float value) const override
     {
-        BlendShapeBinding::WriteWeight(bound.target, bound.boundIndex, value);
+        BlendShapeBinding::WriteWeight(bound.object, bound.TargetIndex(), value);
     }
-    void SetPPtrValue(const BoundCurveValue&, InstanceID) const override {}
-    InstanceID GetPPtrValue(const BoundCurveValue&) const override { return 0; }
+    void SetPPtrValue(const BoundBinding&, InstanceID) const override {}
+    InstanceID GetPPtrValue(const BoundBinding&) const override { return 0; }
     bool GenerateBinding(const std::string& path, bool isObjectReference, GenericBinding& out) const override
     {
         return BlendShapeBinding::MakeAttribute(path, isObjectReference, out.attribute);
     }
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurveValue& bound) const override
+    int32_t BindValue(Object& target, const GenericBinding& binding, BoundBinding& bound) const override
     {
         const int32_t channel = BlendShapeBinding::FindChannel(target, binding.attribute);
         if (channel < 0)
             return -1;
-        bound.boundIndex = channel;
+        bound.SetTargetIndex(channel);
         return kAnimationFloatValueType;
     }
     std::string SerializedPathToAttributeName(Object& target, const std::string& path) const override
     {
         return BlendShapeBinding::SerializedPathToAttributeName(target, path);
     }
-    std::string BoundIndexToSerializedPath(int32_t boundIndex) const override
+    std::string BoundIndexToSerializedPath(const BoundBinding& bound) const override
     {
-        return BlendShapeBinding::BoundIndexToSerializedPath(boundIndex);
+        return BlendShapeBinding::BoundIndexToSerializedPath(bound.TargetIndex());
     }
 };
 BlendshapePropertyBinding* s_BlendShapeBinding = nullptr;

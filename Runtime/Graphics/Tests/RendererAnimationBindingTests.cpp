@@ -16,24 +16,24 @@ class RendererBindingTest : public RendererTest
 protected:
     IAnimationBinding& SlotBinding()
     {
-        IAnimationBinding* binding = m_Bindings.Find(Renderer::kClassID, 21);
+        IAnimationBinding* binding = m_Bindings.Find(21);
         EXPECT_NE(binding, nullptr);
         return *binding;
     }
     IAnimationBinding& PropertyBinding()
     {
-        IAnimationBinding* binding = m_Bindings.Find(Renderer::kClassID, 22);
+        IAnimationBinding* binding = m_Bindings.Find(22);
         EXPECT_NE(binding, nullptr);
         return *binding;
     }
     // Binds the path on the renderer; false when the binding refuses it.
-    bool Bind(IAnimationBinding& binding, const char* path, bool objectReference, Renderer& renderer, BoundCurveValue& bound,
+    bool Bind(IAnimationBinding& binding, const char* path, bool objectReference, Renderer& renderer, BoundBinding& bound,
               int32_t* valueType = nullptr)
     {
         GenericBinding generic;
         if (!binding.GenerateBinding(path, objectReference, generic))
             return false;
-        bound.target = &renderer;
+        bound.object = &renderer;
         const int32_t type = binding.BindValue(renderer, generic, bound);
         if (valueType != nullptr)
             *valueType = type;
@@ -43,11 +43,11 @@ protected:
 
 TEST_F(RendererBindingTest, BothBindingsAreRegisteredForRenderersAndLeaveAtCleanup)
 {
-    ASSERT_EQ(m_Bindings.entries.size(), 2u);
-    EXPECT_EQ(m_Bindings.Find(Renderer::kClassID, 21), GetRendererAnimationBinding());
-    EXPECT_EQ(m_Bindings.Find(Renderer::kClassID, 22), GetRendererMaterialAnimationBinding());
+    ASSERT_EQ(m_Bindings.RegisteredCount(), 2);
+    EXPECT_EQ(m_Bindings.Find(21), GetRendererAnimationBinding());
+    EXPECT_EQ(m_Bindings.Find(22), GetRendererMaterialAnimationBinding());
     CallAllClassCleanups();
-    EXPECT_TRUE(m_Bindings.entries.empty());
+    EXPECT_EQ(m_Bindings.RegisteredCount(), 0);
     EXPECT_EQ(GetRendererAnimationBinding(), nullptr);
     // Back for the fixture's own clean-up.
     CallAllClassInits();
@@ -63,11 +63,11 @@ TEST_F(RendererBindingTest, SlotTwoSwapsOnlyWhileTheRendererHasThreeSlots)
     renderer.SetMaterial(a.GetInstanceID(), 0);
     renderer.SetMaterial(b.GetInstanceID(), 1);
 
-    BoundCurveValue bound;
+    BoundBinding bound;
     int32_t valueType = 0;
     ASSERT_TRUE(Bind(SlotBinding(), "m_Materials.Array.data[2]", true, renderer, bound, &valueType));
     EXPECT_EQ(valueType, Material::kClassID);
-    EXPECT_EQ(bound.boundIndex, 2);
+    EXPECT_EQ(bound.TargetIndex(), 2);
     SlotBinding().SetPPtrValue(bound, replacement.GetInstanceID());
     EXPECT_EQ(renderer.GetMaterialCount(), 2) << "two slots: ignored";
     EXPECT_EQ(SlotBinding().GetPPtrValue(bound), 0);
@@ -114,10 +114,10 @@ TEST_F(RendererBindingTest, ColourAlphaGoesToTheBlockAndLeavesTheMaterial)
     GenericBinding generic;
     ASSERT_TRUE(PropertyBinding().GenerateBinding("material._Color.a", false, generic));
     EXPECT_EQ(generic.attribute, (CRC28OfString("_Color") & 0x0FFFFFFFu) | 0x30000000u | 0x40000000u);
-    BoundCurveValue bound;
-    bound.target = &renderer;
+    BoundBinding bound;
+    bound.object = &renderer;
     EXPECT_EQ(PropertyBinding().BindValue(renderer, generic, bound), 100002);
-    EXPECT_EQ(static_cast<uint32_t>(bound.boundIndex) & 0x0FFFFFFFu, static_cast<uint32_t>(FastPropertyName("_Color").index));
+    EXPECT_EQ(static_cast<uint32_t>(bound.TargetIndex()) & 0x0FFFFFFFu, static_cast<uint32_t>(FastPropertyName("_Color").index));
 
     // Before any write the value comes from the first material that has it.
     EXPECT_FLOAT_EQ(PropertyBinding().GetFloatValue(bound), 0.8F);
@@ -138,23 +138,23 @@ TEST_F(RendererBindingTest, FloatsAndVectorComponentsBindByShape)
     Material& material = MakeMaterial("Shared");
     renderer.SetMaterial(material.GetInstanceID(), 0);
 
-    BoundCurveValue glow;
+    BoundBinding glow;
     ASSERT_TRUE(Bind(PropertyBinding(), "material._Glow", false, renderer, glow));
-    EXPECT_EQ(static_cast<uint32_t>(glow.boundIndex) >> 30, 2u) << "a float";
+    EXPECT_EQ(static_cast<uint32_t>(glow.TargetIndex()) >> 30, 2u) << "a float";
     EXPECT_FLOAT_EQ(PropertyBinding().GetFloatValue(glow), 0.5F);
     PropertyBinding().SetFloatValue(glow, 3.0F);
     EXPECT_FLOAT_EQ(*renderer.GetPropertyBlock()->FindFloat(FastPropertyName("_Glow")), 3.0F);
     EXPECT_FLOAT_EQ(material.GetFloat(FastPropertyName("_Glow")), 0.5F);
 
-    BoundCurveValue offsetZ;
+    BoundBinding offsetZ;
     ASSERT_TRUE(Bind(PropertyBinding(), "material._Offs.z", false, renderer, offsetZ));
-    EXPECT_EQ(static_cast<uint32_t>(offsetZ.boundIndex) >> 28, 2u) << "vector kind 0, component 2";
+    EXPECT_EQ(static_cast<uint32_t>(offsetZ.TargetIndex()) >> 28, 2u) << "vector kind 0, component 2";
     EXPECT_FLOAT_EQ(PropertyBinding().GetFloatValue(offsetZ), 3.0F);
     PropertyBinding().SetFloatValue(offsetZ, 9.0F);
     EXPECT_FLOAT_EQ(renderer.GetPropertyBlock()->FindVector(FastPropertyName("_Offs"))[2], 9.0F);
 
     // A name no property has reads 0 and writes nothing anyone reads.
-    BoundCurveValue unknown;
+    BoundBinding unknown;
     ASSERT_TRUE(Bind(PropertyBinding(), "material._NeverSeenAnywhere1234", false, renderer, unknown));
     EXPECT_EQ(PropertyBinding().GetFloatValue(unknown), 0.0F);
 }

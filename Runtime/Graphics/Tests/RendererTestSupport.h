@@ -16,7 +16,7 @@
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Graphics/Mesh/Pipeline.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
-#include "Runtime/Graphics/TestSupport/FakeAnimationBindingRegistry.h"
+#include "Runtime/BaseObject/TestSupport/ScopedAnimationBindingRegistry.h"
 #include "Runtime/Graphics/TestSupport/FakeCullingScene.h"
 #include "Runtime/Graphics/Tests/MeshTestSupport.h"
 #include "Runtime/Shaders/Material.h"
@@ -159,7 +159,7 @@ protected:
     }
 
     FakeCullingScene m_Scene;
-    FakeAnimationBindingRegistry m_Bindings;
+    ScopedAnimationBindingRegistry m_Bindings;
 };
 // Writes references to the objects it was told about as path ids of the
 // file being written (file 0); reads nothing back.

@@ -454,7 +454,7 @@ using SpriteRendererBindingTest = SpriteRendererTest;
 
 TEST_F(SpriteRendererBindingTest, OnlyObjectReferenceCurvesOnMSpriteBind)
 {
-    IAnimationBinding* binding = m_Bindings.Find(SpriteRenderer::kClassID, 23);
+    IAnimationBinding* binding = m_Bindings.Find(23);
     ASSERT_NE(binding, nullptr) << "registered for class 212, binding type 23";
     struct Case
     {
@@ -479,7 +479,7 @@ TEST_F(SpriteRendererBindingTest, OnlyObjectReferenceCurvesOnMSpriteBind)
 
 TEST_F(SpriteRendererBindingTest, AnObjectCurveSwitchesTheSpriteAndItsTexture)
 {
-    IAnimationBinding* binding = m_Bindings.Find(SpriteRenderer::kClassID, 23);
+    IAnimationBinding* binding = m_Bindings.Find(23);
     ASSERT_NE(binding, nullptr);
     Texture2D& firstTexture = NewTexture(8, 8);
     Texture2D& secondTexture = NewTexture(32, 16);
@@ -489,8 +489,8 @@ TEST_F(SpriteRendererBindingTest, AnObjectCurveSwitchesTheSpriteAndItsTexture)
 
     GenericBinding generic;
     ASSERT_TRUE(binding->GenerateBinding("m_Sprite", true, generic));
-    BoundCurveValue bound;
-    bound.target = &renderer;
+    BoundBinding bound;
+    bound.object = &renderer;
     EXPECT_EQ(binding->BindValue(renderer, generic, bound), Sprite::kClassID);
     EXPECT_EQ(binding->GetPPtrValue(bound), first.GetInstanceID());
     binding->SetPPtrValue(bound, second.GetInstanceID());
@@ -501,6 +501,6 @@ TEST_F(SpriteRendererBindingTest, AnObjectCurveSwitchesTheSpriteAndItsTexture)
     binding->SetFloatValue(bound, 5.0F);
     EXPECT_EQ(renderer.GetSpriteInstanceID(), second.GetInstanceID()) << "float writes do nothing";
     EXPECT_EQ(binding->SerializedPathToAttributeName(renderer, "m_Sprite"), "");
-    EXPECT_EQ(binding->BoundIndexToSerializedPath(0), "");
+    EXPECT_EQ(binding->BoundIndexToSerializedPath(bound), "");
 }
 } // namespace

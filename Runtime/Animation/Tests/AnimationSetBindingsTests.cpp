@@ -1,0 +1,128 @@
+// Merging the bindings of a controller's clips into one value layout: slot
+// order, constant transform properties moved behind the varying ones,
+// per-clip curve tables, layer masks, parameter routing and the gravity
+// weight, checked against a layout worked out by hand.
+#include <gtest/gtest.h>
+#include <vector>
+#include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/Palvic/AnimationSet.h"
+#include "Runtime/Animation/Palvic/OffsetPtr.h"
+#include "Runtime/Animation/Palvic/ValueArrayConstant.h"
+#include "Runtime/Animation/TestSupport/PalvicCountingAllocator.h"
+#include "Runtime/Animation/TestSupport/SetBindingLayoutChecks.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+
+namespace
+{
+using namespace setbindingtest;
+
+class AnimationSetBindingsTest : public SceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override { AnimationClip::RegisterClassCallbacks(); }
+
+    AnimationSetBindings* Create(const std::vector<AnimationClip*>& clips)
+    {
+        AnimationClipList list;
+        for (AnimationClip* clip : clips)
+            list.PushBack(PPtr<AnimationClip>(clip));
+        return CreateAnimationSetBindings(m_Constant, list, m_Allocator);
+    }
+    void BuildConstant(const palvictest::ControllerSpec& spec)
+    {
+        palvictest::ControllerConstantBuilder builder(m_ConstantAllocator);
+        m_Constant = builder.Build(spec);
+    }
+
+    palvictest::CountingAllocator m_Allocator;
+    palvictest::CountingAllocator m_ConstantAllocator;
+    palvic::ControllerConstant* m_Constant = nullptr;
+};
+
+TEST_F(AnimationSetBindingsTest, TwoClipsGiveTheHandWorkedLayout)
+{
+    const TwoClipScene scene;
+    BuildConstant(scene.Controller());
+    AnimationClip& a = Make<AnimationClip>(kMemAnimation);
+    AnimationClip& b = Make<AnimationClip>(kMemAnimation);
+    scene.FillA(a);
+    scene.FillB(b);
+    AnimationSetBindings* bindings = Create({&a, &b});
+    ASSERT_NE(bindings, nullptr);
+
+    ExpectTwoClipLayout(*bindings, scene, a, b);
+    DestroyAnimationSetBindings(bindings, m_Allocator);
+    EXPECT_EQ(m_Allocator.Live(), 0u) << "everything the bindings owned is freed";
+}
+
+TEST_F(AnimationSetBindingsTest, EdgeClipListsAndReferenceCurves)
+{
+    palvictest::ControllerSpec spec;
+    spec.layers.resize(1);
+    spec.layers[0].skeletonMask = {palvic::SkeletonMaskElement()};
+    BuildConstant(spec);
+
+    EXPECT_EQ(CreateAnimationSetBindings(nullptr, AnimationClipList(), m_Allocator), nullptr);
+    AnimationSetBindings* empty = Create({});
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->floatBindingCount + empty->referenceBindingCount + empty->transformBindingCount, 0u);
+    EXPECT_EQ(empty->constantValueCount, 0u);
+    EXPECT_EQ(empty->varyingTransformCount, 0);
+    EXPECT_EQ(empty->animationSet->m_ClipCount, 0u);
+    EXPECT_EQ(empty->animationSet->m_GravityWeightIndex, -1);
+    DestroyAnimationSetBindings(empty, m_Allocator);
+    DestroyAnimationSetBindings(nullptr, m_Allocator);
+
+    // A sprite curve and a float, a clip without a muscle clip, a missing clip.
+    AnimationClip& sprites = Make<AnimationClip>(kMemAnimation);
+    FillSetClip(sprites, 2, 0, {}, {SetReferenceCurve(212, 0, 23), SetFloatCurve(23, Crc("m_Glow"))});
+    sprites.m_ClipBindingConstant.pptrCurveMapping.PushBack(PPtr<Object>(&sprites));
+    sprites.m_MuscleClip->m_IndexArray[5] = 40;
+    AnimationClip& legacy = Make<AnimationClip>(kMemAnimation);
+    legacy.m_ClipBindingConstant.genericBindings.PushBack(SetFloatCurve(23, Crc("m_Other")));
+    AnimationSetBindings* bindings = Create({&sprites, &legacy, nullptr});
+    ASSERT_NE(bindings, nullptr);
+    ASSERT_EQ(bindings->referenceBindingCount, 1u);
+    EXPECT_EQ(bindings->referenceBindings[0].classID, 212);
+    ASSERT_EQ(bindings->floatBindingCount, 1u) << "the clip without a muscle clip adds nothing";
+    const palvic::AnimationSet& set = *bindings->animationSet;
+    ASSERT_EQ(set.m_Values->m_ValueArray.Size(), 2u);
+    EXPECT_EQ(set.m_Values->m_ValueArray[1].m_Type, palvic::kIntType) << "a reference is an instance id";
+    using Clip = palvic::AnimationSetClip;
+    EXPECT_EQ(Table(set.m_Clips[0], Clip::kReferenceTable, 1), std::vector<int16_t>({0}));
+    EXPECT_EQ(Table(set.m_Clips[0], Clip::kFloatTable, 1), std::vector<int16_t>({1}));
+    EXPECT_EQ(set.m_Clips[0].m_CurveCount, 41u) << "the index array reaches further than the curves";
+    EXPECT_EQ(set.m_Clips[0].m_ReferenceCurveObjects, &sprites.m_ClipBindingConstant.pptrCurveMapping);
+    for (uint32_t i = 1; i < 3; ++i)
+    {
+        EXPECT_EQ(set.m_Clips[i].m_Clip, nullptr) << i;
+        EXPECT_EQ(set.m_Clips[i].m_ClipIndex, i);
+        for (int16_t* table : set.m_Clips[i].m_CurveIndexTables)
+            EXPECT_EQ(table, nullptr) << "no tables for a clip that contributed nothing";
+    }
+    // A skeleton mask whose only element (path 0, weight 0) matches nothing.
+    const palvic::ValueArrayMask& mask = *set.m_LayerMasks[0];
+    EXPECT_TRUE(mask.m_FloatValues.Get()[0]);
+    EXPECT_FALSE(mask.m_IntValues.Get()[0]);
+    DestroyAnimationSetBindings(bindings, m_Allocator);
+    EXPECT_EQ(m_Allocator.Live(), 0u);
+}
+
+TEST(AnimationSetBindingOrderTest, TransformsFirstByChannelThenTheOtherFields)
+{
+    const GenericBinding positionHigh = SetTransformCurve(0xF0000000u, 1);
+    const GenericBinding positionLow = SetTransformCurve(5, 1);
+    const GenericBinding rotation = SetTransformCurve(1, 2);
+    GenericBinding withScript = SetTransformCurve(5, 1);
+    withScript.customType = 3;
+    EXPECT_TRUE(AnimationSetBindingLess(positionLow, positionHigh)) << "paths unsigned";
+    EXPECT_TRUE(AnimationSetBindingLess(positionHigh, rotation)) << "channel before path";
+    EXPECT_FALSE(AnimationSetBindingLess(positionLow, withScript));
+    EXPECT_FALSE(AnimationSetBindingLess(withScript, positionLow)) << "a transform ignores the other fields";
+    EXPECT_TRUE(AnimationSetBindingLess(rotation, SetFloatCurve(1, 0))) << "transforms before class 1";
+    EXPECT_TRUE(AnimationSetBindingLess(SetFloatCurve(23, 9), SetReferenceCurve(23, 1, 0)));
+    EXPECT_TRUE(AnimationSetBindingLess(SetFloatCurve(23, 9, 0), SetFloatCurve(23, 1, 8)));
+    EXPECT_TRUE(AnimationSetBindingLess(SetFloatCurve(23, 9, 0, 1), SetFloatCurve(23, 1, 0, 2)));
+    EXPECT_TRUE(AnimationSetBindingLess(SetFloatCurve(23, 1), SetFloatCurve(23, 0x80000000u)));
+}
+} // namespace

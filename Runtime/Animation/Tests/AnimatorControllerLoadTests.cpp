@@ -1,0 +1,142 @@
+// Controllers as the player gets them: written with the fixture writer
+// beside their clips, read on the loading thread through the
+// PersistentManager and taken over here; waking them builds the bindings of
+// the loaded clips.
+#include <gtest/gtest.h>
+#include <vector>
+#include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/Palvic/ControllerConstant.h"
+#include "Runtime/Animation/Palvic/RecordTransfer.h"
+#include "Runtime/Animation/TestSupport/ClipLoadFixture.h"
+#include "Runtime/Animation/TestSupport/SetBindingLayoutChecks.h"
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+
+namespace
+{
+using namespace setbindingtest;
+
+class AnimatorControllerLoad : public ClipLoadFixture
+{
+protected:
+    AnimatorControllerLoad() : ClipLoadFixture("controller-load") {}
+    void RegisterExtraClassCallbacks() override
+    {
+        ClipLoadFixture::RegisterExtraClassCallbacks();
+        RuntimeAnimatorController::RegisterClassCallbacks();
+        AnimatorController::RegisterClassCallbacks();
+        AnimatorOverrideController::RegisterClassCallbacks();
+    }
+
+    static std::vector<uint8_t> ConstantBytes(AnimatorController& controller)
+    {
+        return WriteBytes(0, [&](BinaryWriteTransfer& transfer) {
+            transfer.SetUserData(&controller.GetAllocator());
+            transfer.Transfer(*const_cast<palvic::ControllerConstant*>(controller.GetControllerConstant()));
+        });
+    }
+
+    // What reading the constant takes from a fresh 16-byte aligned buffer.
+    static uint32_t ExactSize(AnimatorController& controller)
+    {
+        const std::vector<uint8_t> bytes = ConstantBytes(controller);
+        std::vector<uint8_t> buffer(1 << 16);
+        uint8_t* start = buffer.data() + (16 - reinterpret_cast<uintptr_t>(buffer.data()) % 16) % 16;
+        palvic::memory::InPlaceAllocator measure(start, buffer.size() - 16);
+        ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) {
+            palvic::ControllerConstant* constant = measure.Construct<palvic::ControllerConstant>(16);
+            transfer.SetUserData(&measure);
+            transfer.Transfer(*constant);
+        });
+        return static_cast<uint32_t>(measure.UsedBytes());
+    }
+
+    AnimatorController& NewController(const char* name, const std::vector<AnimationClip*>& clips, bool exactSize)
+    {
+        AnimatorController& controller = Make<AnimatorController>(kMemAnimation);
+        controller.SetName(name);
+        palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
+        controller.SetControllerConstant(builder.Build(m_Scene.Controller()));
+        if (exactSize)
+            controller.SetControllerSize(ExactSize(controller));
+        for (AnimationClip* clip : clips)
+            controller.GetClipList().PushBack(PPtr<AnimationClip>(clip));
+        controller.GetStringTable()[m_Scene.speed] = "Speed";
+        return controller;
+    }
+
+    TwoClipScene m_Scene;
+};
+
+TEST_F(AnimatorControllerLoad, LoadedControllersBuildTheHandWorkedLayoutOverTheirLoadedClips)
+{
+    AnimationClip& a = Make<AnimationClip>(kMemAnimation);
+    AnimationClip& b = Make<AnimationClip>(kMemAnimation);
+    a.SetName("A");
+    b.SetName("B");
+    m_Scene.FillA(a);
+    m_Scene.FillB(b);
+    AnimatorController& exact = NewController("exact", {&a, &b}, true);
+    AnimatorController& unsized = NewController("unsized", {&a, &b}, false);
+    const std::vector<uint8_t> written = ConstantBytes(exact);
+    AnimatorOverrideController& override = Make<AnimatorOverrideController>(kMemAnimation);
+    override.GetBaseController() = &exact;
+    AnimationClipOverride swap;
+    swap.m_OriginalClip = &a;
+    swap.m_OverrideClip = &b;
+    override.GetOverrides().PushBack(swap);
+
+    const std::vector<Object*> loaded = WriteAndLoadAs<Object>({&a, &b, &exact, &unsized, &override}, true);
+    ASSERT_EQ(loaded.size(), 5u);
+    for (size_t i = 0; i < loaded.size(); ++i)
+        ASSERT_NE(loaded[i], nullptr) << i;
+    AnimationClip& loadedA = dynamic_cast<AnimationClip&>(*loaded[0]);
+    AnimationClip& loadedB = dynamic_cast<AnimationClip&>(*loaded[1]);
+    ASSERT_NE(&loadedA, &a) << "fresh objects";
+    for (size_t i = 2; i < 4; ++i)
+    {
+        auto* controller = dynamic_cast<AnimatorController*>(loaded[i]);
+        ASSERT_NE(controller, nullptr);
+        ASSERT_NE(controller->GetControllerConstant(), nullptr);
+        EXPECT_EQ(ConstantBytes(*controller), written) << controller->GetName();
+        EXPECT_EQ(controller->StringFromID(m_Scene.speed), "Speed");
+        controller->AwakeAfterLoad(kAwakeIntegrated);
+        ExpectTwoClipLayout(*controller->GetAnimationSetBindings(), m_Scene, loadedA, loadedB);
+        EXPECT_EQ(controller->GetClipLinks().Size(), 2u);
+    }
+    AnimatorController& loadedExact = dynamic_cast<AnimatorController&>(*loaded[2]);
+    EXPECT_EQ(loadedExact.GetAllocator().BlockCount(), 1u) << "the stored size holds the whole constant";
+    EXPECT_EQ(loadedExact.GetAllocator().BlockCapacity(0), loadedExact.GetControllerSize());
+    EXPECT_EQ(dynamic_cast<AnimatorController&>(*loaded[3]).GetControllerSize(), 0u);
+
+    // The override, woken after its base, swaps A for B at position 0.
+    auto& loadedOverride = dynamic_cast<AnimatorOverrideController&>(*loaded[4]);
+    loadedOverride.AwakeAfterLoad(kAwakeIntegrated);
+    EXPECT_TRUE(loadedOverride.IsRegisteredWithBase());
+    EXPECT_EQ(loadedOverride.GetBaseController().GetInstanceID(), loadedExact.GetInstanceID());
+    AnimationSetBindings* swapped = loadedOverride.GetAnimationSetBindings();
+    ASSERT_NE(swapped, nullptr);
+    EXPECT_EQ(swapped->animationSet->m_Clips[0].m_Clip, loadedB.GetRuntimeClip());
+    EXPECT_EQ(swapped->floatBindingCount, 0u) << "B alone has no floats";
+}
+
+TEST_F(AnimatorControllerLoad, AFreshControllerWrittenAndReadHasNoLayers)
+{
+    AnimatorController& fresh = Make<AnimatorController>(kMemAnimation);
+    fresh.SetName("fresh");
+    const std::vector<AnimatorController*> loaded = WriteAndLoadAs<AnimatorController>({&fresh});
+    ASSERT_EQ(loaded.size(), 1u);
+    ASSERT_NE(loaded[0], nullptr);
+    const palvic::ControllerConstant* constant = loaded[0]->GetControllerConstant();
+    ASSERT_NE(constant, nullptr) << "an empty constant was stored";
+    EXPECT_EQ(constant->m_LayerArray.Size(), 0u);
+    EXPECT_EQ(constant->m_StateMachineArray.Size(), 0u);
+    EXPECT_EQ(loaded[0]->GetControllerSize(), 0u);
+    EXPECT_TRUE(loaded[0]->GetStringTable().empty());
+    EXPECT_TRUE(loaded[0]->GetAnimationClips().Empty());
+    loaded[0]->AwakeAfterLoad(kAwakeIntegrated);
+    ASSERT_NE(loaded[0]->GetAnimationSetBindings(), nullptr);
+    EXPECT_EQ(loaded[0]->GetAnimationSetBindings()->animationSet->m_LayerCount, 0u);
+}
+} // namespace
