@@ -260,11 +260,11 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* newState, c
     return RunSerializer(kind, *observed, packer, false, info);
 }
 
-void NetworkView::SendToPlayers(const BitStream& stream, const std::vector<PlayerRecord>& players, int reliability, bool initial)
+void NetworkView::SendToPlayers(const BitStream& stream, const std::vector<StateReceiver>& players, int reliability, bool initial)
 {
     NetworkManager* manager = m_LinkedManager;
     NetPeer& peer = manager->GetPeer();
-    for (const PlayerRecord& player : players)
+    for (const StateReceiver& player : players)
     {
         if (player.relayed)
         {
@@ -293,25 +293,25 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
     if (manager == nullptr)
         return;
     // Sends run on the main thread one at a time; the scratch keeps its room
-    // from send to send.
-    thread_local std::vector<PlayerRecord> players;
-    thread_local std::vector<PlayerRecord> updates;
-    thread_local std::vector<PlayerRecord> initials;
+    // from send to send, and a receiver is only an address (a copy of the
+    // player record would copy its GUID text every send).
+    thread_local std::vector<StateReceiver> updates;
+    thread_local std::vector<StateReceiver> initials;
     thread_local BitStream stream;
-    players = manager->GetPlayerRecordTable();
     updates.clear();
     initials.clear();
-    for (const PlayerRecord& player : players)
+    for (const PlayerRecord& player : manager->GetPlayerRecordTable())
     {
         const bool addressMatches = broadcast ? player.address != target : player.address == target;
         const bool qualifies = (manager->MaySendToPlayer(player.address, static_cast<int>(m_Group)) && addressMatches) || manager->IsClient();
         if (!qualifies || !IsInScope(player.slotIndex))
             continue;
+        const StateReceiver receiver = {player.address, player.relayed};
         if (IsInitialStateSent(player.slotIndex))
-            updates.push_back(player);
+            updates.push_back(receiver);
         else
         {
-            initials.push_back(player);
+            initials.push_back(receiver);
             SetInitialStateSent(player.slotIndex, true);
         }
     }
@@ -376,7 +376,8 @@ void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info
                    GetInstanceID(), 0);
         return;
     }
-    std::vector<uint8_t> newState;
+    std::vector<uint8_t>& newState = m_NextReceivedState;
+    newState.clear();
     if (delta)
     {
         StateStreamPacker packer(stream, &newState, m_LastReceivedState.data(), static_cast<int32_t>(m_LastReceivedState.size()), true);

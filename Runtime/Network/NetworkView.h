@@ -92,7 +92,13 @@ private:
     };
     ObservedKind ClassifyObserved(Component*& observed) const;
     bool RunSerializer(ObservedKind kind, Component& observed, StateStreamPacker& packer, bool reading, const NetworkMessageInfo& info);
-    void SendToPlayers(const BitStream& stream, const std::vector<PlayerRecord>& players, int reliability, bool initial);
+    // Where one state message goes.
+    struct StateReceiver
+    {
+        SystemAddress address;
+        bool relayed;
+    };
+    void SendToPlayers(const BitStream& stream, const std::vector<StateReceiver>& players, int reliability, bool initial);
 
     NetworkViewID m_ViewID;
     PPtr<Component> m_Observed;
@@ -103,6 +109,8 @@ private:
     std::vector<uint8_t> m_LastReceivedState;
     // Room for the image a send builds; swapped with the last sent state.
     std::vector<uint8_t> m_NextState;
+    // The same for the image a receive builds.
+    std::vector<uint8_t> m_NextReceivedState;
     std::vector<bool> m_InitialStateSent;
     std::vector<bool> m_Scope;
     bool m_InitialStateReceived = false;

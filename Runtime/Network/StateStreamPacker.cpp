@@ -56,10 +56,17 @@ T StateStreamPacker::ReadPrevious()
 template<class T>
 void StateStreamPacker::AppendNew(const T& value)
 {
-    const size_t end = static_cast<size_t>(m_NewWritePosition) + sizeof(T);
-    if (m_NewState->size() < end)
-        m_NewState->resize(end);
-    std::memcpy(m_NewState->data() + m_NewWritePosition, &value, sizeof(T));
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
+    const size_t position = static_cast<size_t>(m_NewWritePosition);
+    // The image grows value by value at its end: appended, not zero-filled first.
+    if (m_NewState->size() == position)
+        m_NewState->insert(m_NewState->end(), bytes, bytes + sizeof(T));
+    else
+    {
+        if (m_NewState->size() < position + sizeof(T))
+            m_NewState->resize(position + sizeof(T));
+        std::memcpy(m_NewState->data() + position, bytes, sizeof(T));
+    }
     m_NewWritePosition += static_cast<int32_t>(sizeof(T));
 }
 
