@@ -1,4 +1,5 @@
 #include "Runtime/Network/NetworkManager.h"
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkRPCDispatch.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -24,6 +26,12 @@ constexpr char kAlreadyConnectedFormat[] = "Failed to connect to %s because this
 // clang-format on
 NetworkEnvironment s_NetworkEnvironment;
 int s_ManagersAlive = 0;
+// Every manager alive, so that an RPC name a script class brings reaches each.
+std::vector<NetworkManager*>& LiveNetworkManagers()
+{
+    static std::vector<NetworkManager*> s_Managers;
+    return s_Managers;
+}
 
 // The peer layer's error lines, as engine errors.
 void NetworkManagerLogPeerLine(const char* line)
@@ -77,10 +85,22 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Glo
     if (s_ManagersAlive++ == 0)
         SetNetPeerLogFunction(&NetworkManagerLogPeerLine);
     CloseAllConnections(0, true);
+    // Script classes built before this manager named their RPCs already.
+    for (const std::string& name : GetScriptRPCNames())
+        RegisterRPC(name.c_str(), &NetworkView::ReceiveRPC);
+    LiveNetworkManagers().push_back(this);
+}
+
+void NetworkManager::RegisterRPCWithEveryManager(const char* name, RpcFunction handler)
+{
+    for (NetworkManager* manager : LiveNetworkManagers())
+        manager->RegisterRPC(name, handler);
 }
 
 NetworkManager::~NetworkManager()
 {
+    std::vector<NetworkManager*>& live = LiveNetworkManagers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     for (NetworkView* view : m_AllViews)
         view->SetLinkedManager(nullptr);
     m_Peer.Shutdown(0);

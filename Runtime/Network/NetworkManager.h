@@ -180,6 +180,7 @@ public:
         std::vector<uint8_t> parameters;
     };
     void RegisterRPC(const char* name, RpcFunction handler) { m_Peer.RegisterRpc(name, handler); }
+    static void RegisterRPCWithEveryManager(const char* name, RpcFunction handler);
     void BroadcastRPC(const char* name, const BitStream* parameters, int priority, const SystemAddress& except, const uint64_t* timestamp,
                       uint32_t group);
     void RelayRPC(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, const uint64_t* timestamp, const SystemAddress& sender,

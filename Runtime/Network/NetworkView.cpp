@@ -5,6 +5,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkRPCDispatch.h"
 #include "Runtime/Network/NetworkStateSerializers.h"
 #include "Runtime/Network/StateStreamPacker.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
@@ -42,7 +43,17 @@ void NetworkView::Transfer(TransferFunction& transfer)
 }
 ORVEL_INSTANTIATE_TRANSFER(NetworkView);
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(NetworkView, &ProduceObject<NetworkView>, false)
+void NetworkView::RegisterClass()
+{
+    RegisterObjectClass<NetworkView>(&ProduceObject<NetworkView>, false);
+}
+
+// The class init installs the hooks through which script classes reach the
+// views: their RPC names and their state.
+void NetworkView::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InstallRPCRegistrationHook, nullptr, &RemoveRPCRegistrationHook);
+}
 
 void NetworkView::AwakeAfterLoad(AwakeMode mode)
 {

@@ -72,6 +72,11 @@ public:
     bool PackState(BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* previous, int32_t previousSize, uint8_t messageId);
     void ReceiveState(BitStream& stream, const NetworkMessageInfo& info, uint8_t messageId);
 
+    // The peer's handler of every script RPC name (NetworkRPCDispatch.h):
+    // relays a call for one player, or buffers and relays it and runs it on
+    // the scripts of the view it names.
+    static void ReceiveRPC(RpcParameters* call);
+
     // The manager whose lists hold this view; the manager clears it when it goes.
     NetworkManager* GetLinkedManager() const { return m_LinkedManager; }
     void SetLinkedManager(NetworkManager* manager) { m_LinkedManager = manager; }

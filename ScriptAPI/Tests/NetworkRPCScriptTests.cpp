@@ -1,0 +1,480 @@
+// Remote procedure calls arriving in game scripts: a server and clients, each
+// a network manager on 127.0.0.1 pumped with itself in slot 13, with the
+// same game object (a network view and game scripts) on every side. Calls go
+// out through a peer's RPC send and arrive through the manager's pump, are
+// unpacked against the script method's parameters (the engine's own script
+// classes: NetworkMessageInfo, NetworkViewID, Vector3 ...) and run in it.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+#include "Platform/NetPeer/BitStream.h"
+#include "Platform/NetPeer/StringCompressor.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkRPCDispatch.h"
+#include "Runtime/Network/NetworkStateSerializers.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/StateStreamPacker.h"
+#include "ScriptAPI/Color.h"
+#include "ScriptAPI/NetworkTypes.h"
+#include "ScriptAPI/ScriptAttributes.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "ScriptAPI/Tests/SceneScriptFixture.h"
+
+namespace NetworkRPCScriptTests
+{
+namespace
+{
+namespace E = OrvelEngine;
+using Durnex::Ref;
+
+constexpr const char* kRPCImage = "RPCScripts.dll";
+
+// What the scripts heard, one line per call, labelled with the side (the
+// manager in slot 13) it ran on.
+std::vector<std::string>& Heard()
+{
+    static std::vector<std::string> s_Heard;
+    return s_Heard;
+}
+std::string& CurrentSide()
+{
+    static std::string s_Side;
+    return s_Side;
+}
+void Hear(const std::string& line)
+{
+    Heard().push_back(CurrentSide() + ": " + line);
+}
+
+class RPCReceiver : public E::DurnexBehaviour
+{
+public:
+    void Greet(int32_t number, Ref<System::String> text, E::NetworkMessageInfo info)
+    {
+        Hear("Greet " + std::to_string(number) + " " + (text ? Durnex::StringToUtf8(text) : std::string("null")) + " at " +
+             std::to_string(info.get_timestamp()) + " from " + std::to_string(info.get_sender().get_index()) + " view " +
+             std::to_string(info.get_networkViewID().get_id()));
+    }
+    void Points(Ref<Durnex::Array<E::Vector3>> points)
+    {
+        std::string line = "Points " + std::to_string(points ? points->Length() : -1);
+        for (int32_t i = 0; points && i < points->Length(); ++i)
+            line += " " + std::to_string(static_cast<int>((*points)[i].y));
+        Hear(line);
+    }
+    void Tint(E::Color) { Hear("Tint"); }
+    void Unmarked(int32_t) { Hear("Unmarked"); }
+    void Raises() { Durnex::ThrowInvalidOperationException("remote call failed"); }
+    Durnex::Enumerator Sequence()
+    {
+        Hear("Sequence first step");
+        co_yield nullptr;
+        Hear("Sequence second step");
+    }
+    void OnNetworkInstantiate(E::NetworkMessageInfo info) { Hear("Instantiated from " + std::to_string(info.get_sender().get_index())); }
+};
+
+// A second script on the same object whose Unmarked carries the attribute.
+class SecondReceiver : public E::DurnexBehaviour
+{
+public:
+    void Unmarked(int32_t) { Hear("Second Unmarked"); }
+    void Raises() { Hear("Second Raises"); }
+};
+
+// Packs one int and one float through the engine's stream, then raises
+// when told to.
+class StateWriter : public E::DurnexBehaviour
+{
+public:
+    int32_t number;
+    float value;
+    bool raise;
+    void OnSerializeNetworkView(Ref<E::BitStream> stream, E::NetworkMessageInfo)
+    {
+        lastStream = stream;
+        StateStreamPacker* packer = GetScriptBitStreamPacker(stream.Get());
+        if (packer == nullptr)
+            return;
+        packer->Serialize(number);
+        if (raise)
+            Durnex::ThrowInvalidOperationException("state failed");
+        packer->Serialize(value, kNetworkPositionDelta);
+    }
+    Ref<E::BitStream> lastStream;
+};
+
+void RegisterRPCScripts(Durnex::Image* image)
+{
+    using namespace Durnex;
+    OpenImage("OrvelEngine.dll");
+    Class* rpc = ClassOf<E::RPC>();
+    const MemberOptions remote{.attributes = {Attr(rpc)}};
+    ClassBuilder<RPCReceiver>(image, "", "RPCReceiver")
+        .Parent<E::DurnexBehaviour>()
+        .Method<&RPCReceiver::Greet>("Greet", remote)
+        .Method<&RPCReceiver::Points>("Points", remote)
+        .Method<&RPCReceiver::Tint>("Tint", remote)
+        .Method<&RPCReceiver::Unmarked>("Unmarked")
+        .Method<&RPCReceiver::Raises>("Raises", remote)
+        .Method<&RPCReceiver::Sequence>("Sequence", remote)
+        .Method<&RPCReceiver::OnNetworkInstantiate>("OnNetworkInstantiate")
+        .Build();
+    ClassBuilder<SecondReceiver>(image, "", "SecondReceiver")
+        .Parent<E::DurnexBehaviour>()
+        .Method<&SecondReceiver::Unmarked>("Unmarked", remote)
+        .Method<&SecondReceiver::Raises>("Raises", remote)
+        .Build();
+    ClassBuilder<StateWriter>(image, "", "StateWriter")
+        .Parent<E::DurnexBehaviour>()
+        .Field("number", &StateWriter::number)
+        .Field("value", &StateWriter::value)
+        .Field("raise", &StateWriter::raise)
+        .Field("lastStream", &StateWriter::lastStream)
+        .Method<&StateWriter::OnSerializeNetworkView>("OnSerializeNetworkView")
+        .Build();
+}
+
+::Object* NativeOf(System::Object* scriptObject)
+{
+    return scriptObject != nullptr ? static_cast<::Object*>(GetScriptObjectNativePtr(scriptObject)) : nullptr;
+}
+
+// The argument bits of a call on view `viewID` in `mode` (a relay to
+// `target` when given), before its arguments.
+void WriteRPCHeader(BitStream& stream, uint32_t viewID, uint8_t mode, int32_t target = -1)
+{
+    NetworkViewID::MakeSceneID(viewID).Pack(stream);
+    stream.WriteBits(&mode, 3, true);
+    if ((mode & 3) == 3)
+    {
+        stream.Write(target >= 0);
+        if (target >= 0)
+            stream.Write(target);
+    }
+}
+
+class NetworkRPCScriptTest : public ::testing::Test
+{
+protected:
+    struct Side
+    {
+        std::string label;
+        NetworkManager* manager;
+        Ref<E::GameObject> object;
+        NetworkView* view;
+    };
+
+    void SetUp() override
+    {
+        Heard().clear();
+        CurrentSide().clear();
+        m_Log.emplace();
+        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kRPCImage, &RegisterRPCScripts));
+        BuildMessageHandlerTables();
+        m_Manager = EngineScriptStartup::InstallScriptManager(kRPCImage);
+        // The start-up installs its own log hook: listen from here on.
+        m_Log.reset();
+        m_Log.emplace();
+        ScriptComponentTest::LoggedExceptions().clear();
+        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
+    }
+    void TearDown() override
+    {
+        SetScriptExceptionEntryWriter(nullptr);
+        std::vector<ScriptComponentTest::LoggedException>().swap(ScriptComponentTest::LoggedExceptions());
+        for (Side& side : m_Sides)
+            side.manager->GetPeer().Shutdown(0);
+        EngineScriptStartup::DestroyScene();
+        for (Side& side : m_Sides)
+            DestroyObjectImmediate(side.manager);
+        m_Sides.clear();
+        SetManagerInContext(kNetworkManagerSlot, nullptr);
+        Heard().clear();
+        m_Log.reset();
+        EngineScriptStartup::StopEngine(m_Manager);
+    }
+
+    void AsCurrent(Side& side, const std::function<void()>& body)
+    {
+        SetManagerInContext(kNetworkManagerSlot, side.manager);
+        CurrentSide() = side.label;
+        body();
+        CurrentSide().clear();
+        SetManagerInContext(kNetworkManagerSlot, nullptr);
+    }
+    bool PumpUntil(const std::function<bool()>& done, uint64_t limitMs = 3000)
+    {
+        const uint64_t deadline = NetPeer::GetTimeMs() + limitMs;
+        while (NetPeer::GetTimeMs() < deadline)
+        {
+            for (Side& side : m_Sides)
+                AsCurrent(side, [&] { side.manager->NetworkUpdate(); });
+            if (done())
+                return true;
+        }
+        return done();
+    }
+    void PumpFor(uint64_t ms)
+    {
+        PumpUntil([] { return false; }, ms);
+    }
+
+    // A side with the shared game object: a network view (scene id 1) and
+    // the receiving scripts. The server listens; a client joins it.
+    Side& AddSide(const std::string& label, bool server)
+    {
+        NetworkManager* manager =
+            static_cast<NetworkManager*>(CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Sides.push_back({label, manager, Ref<E::GameObject>(), nullptr});
+        Side& side = m_Sides.back();
+        AsCurrent(side, [&] {
+            System::Exception* raised = DurnexTest::RaisedBy([&] {
+                side.object = Durnex::New<E::GameObject>(SceneTest::S("Networked"));
+                side.object->AddComponent<RPCReceiver>();
+                side.object->AddComponent<SecondReceiver>();
+            });
+            ASSERT_EQ(raised, nullptr);
+            GameObject* native = static_cast<GameObject*>(NativeOf(side.object.Get()));
+            side.view = static_cast<NetworkView*>(CreateObjectOfClass(NetworkView::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            native->AddComponentInternal(side.view);
+            side.view->ResetToDefaults();
+            side.view->SetStateSynchronization(NetworkView::kSyncOff);
+            side.view->AwakeAfterLoad(kAwakeFromCode);
+            side.view->SetViewID(NetworkViewID::MakeSceneID(1));
+            if (server)
+                EXPECT_TRUE(manager->InitializeServer(4, 0, nullptr, "127.0.0.1"));
+            else
+                EXPECT_EQ(manager->OpenConnection("127.0.0.1", m_Sides.front().manager->GetPort(), nullptr), 0);
+        });
+        if (!server)
+            EXPECT_TRUE(PumpUntil([&] { return manager->IsClient(); })) << label << " did not join";
+        return side;
+    }
+
+    // Sends the call from the client `from` to its server, with a timestamp.
+    void Call(Side& from, const char* name, const BitStream& parameters, uint64_t timestamp = 123456)
+    {
+        EXPECT_TRUE(from.manager->GetPeer().Rpc(name, &parameters, kNetReliableOrdered, from.manager->GetServerAddress(), false, &timestamp));
+    }
+
+    static size_t CountExceptions(const std::string& text)
+    {
+        size_t count = 0;
+        for (const ScriptComponentTest::LoggedException& logged : ScriptComponentTest::LoggedExceptions())
+            count += logged.message.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    size_t CountHeard(const std::string& line) const
+    {
+        size_t count = 0;
+        for (const std::string& heard : Heard())
+            count += heard == line ? 1 : 0;
+        return count;
+    }
+
+    DurnexManager* m_Manager = nullptr;
+    std::optional<TestSupport::LogCapture> m_Log;
+    // Sides keep their place as more are added.
+    std::deque<Side> m_Sides;
+};
+
+TEST_F(NetworkRPCScriptTest, ArgumentsAreUnpackedByTheMethodsParameterTypes)
+{
+    Side& server = AddSide("server", true);
+    Side& client = AddSide("client", false);
+    ASSERT_TRUE(client.manager->IsClient());
+
+    BitStream greet;
+    WriteRPCHeader(greet, 1, 0);
+    greet.Write(int32_t(42));
+    StringCompressor::EncodeString("hello", 4096, greet);
+    Call(client, "Greet", greet, 123456);
+    const std::string expected = "server: Greet 42 hello at " + std::to_string(123.456) + " from " +
+                                 std::to_string(client.manager->GetPlayerID()) + " view 1";
+    EXPECT_TRUE(PumpUntil([&] { return CountHeard(expected) == 1; })) << (Heard().empty() ? "" : Heard().back());
+
+    BitStream points;
+    WriteRPCHeader(points, 1, 0);
+    points.Write(int32_t(3));
+    for (float y : {1.0f, 2.0f, 3.0f})
+    {
+        const float point[3] = {0.0f, y, 0.0f};
+        points.WriteBytes(point, sizeof(point));
+    }
+    Call(client, "Points", points);
+    EXPECT_TRUE(PumpUntil([&] { return CountHeard("server: Points 3 1 2 3") == 1; }));
+
+    // A count beyond the bits that follow, and a negative one: refused before any array.
+    for (int32_t count : {1000, -1})
+    {
+        BitStream bad;
+        WriteRPCHeader(bad, 1, 0);
+        bad.Write(count);
+        Call(client, "Points", bad);
+    }
+    const std::string mismatch = "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. "
+                                 "'Points' of 'RPCReceiver'.";
+    EXPECT_TRUE(PumpUntil([&] { return m_Log->CountContaining(mismatch) == 2; }));
+
+    BitStream tint;
+    WriteRPCHeader(tint, 1, 0);
+    for (int i = 0; i < 4; ++i)
+        tint.Write(1.0f);
+    Call(client, "Tint", tint);
+    EXPECT_TRUE(PumpUntil([&] {
+        return m_Log->HasError("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. "
+                               "'Tint' of 'RPCReceiver'.");
+    }));
+    EXPECT_EQ(CountHeard("server: Tint"), 0u);
+
+    EXPECT_EQ(CountHeard("server: Points 3 1 2 3"), 1u) << "nothing ran for the refused calls";
+}
+
+TEST_F(NetworkRPCScriptTest, TheSearchStopsAtAMethodWithoutTheAttributeAndGoesOnPastAFailedCall)
+{
+    Side& server = AddSide("server", true);
+    Side& client = AddSide("client", false);
+    (void)server;
+
+    BitStream unmarked;
+    WriteRPCHeader(unmarked, 1, 0);
+    unmarked.Write(int32_t(7));
+    Call(client, "Unmarked", unmarked);
+    EXPECT_TRUE(PumpUntil([&] {
+        return m_Log->HasError("RPC call failed because the function 'Unmarked' in 'RPCReceiver' does not have the RPC attribute. You "
+                               "need to add the RPC attribute in front of the function declaration");
+    }));
+    EXPECT_TRUE(Heard().empty()) << "the later script's method of that name does not run";
+
+    // The first script's call raises: logged once, and the second script runs.
+    BitStream raises;
+    WriteRPCHeader(raises, 1, 0);
+    Call(client, "Raises", raises);
+    EXPECT_TRUE(PumpUntil([&] { return CountHeard("server: Second Raises") == 1; }));
+    EXPECT_EQ(CountExceptions("remote call failed"), 1u);
+
+    // An enumerator runs as a coroutine: the call alone would only make the
+    // enumerator; started, its first step runs now and the rest waits.
+    BitStream sequence;
+    WriteRPCHeader(sequence, 1, 0);
+    Call(client, "Sequence", sequence);
+    EXPECT_TRUE(PumpUntil([&] { return CountHeard("server: Sequence first step") == 1; }));
+    EXPECT_EQ(CountHeard("server: Sequence second step"), 0u);
+
+    // Unknown names on a known view, and calls on a view nobody has.
+    BitStream missingView;
+    WriteRPCHeader(missingView, 9, 0);
+    Call(client, "Sequence", missingView);
+    EXPECT_TRUE(PumpUntil([&] {
+        return m_Log->CountContaining("Could't invoke RPC function 'Sequence' because the networkView 'SceneID: 9 Level Prefix: 0' doesn't "
+                                      "exist") == 1;
+    }));
+}
+
+TEST_F(NetworkRPCScriptTest, ACallForOnePlayerIsForwardedByTheServerAndRunsOnlyThere)
+{
+    Side& server = AddSide("server", true);
+    Side& first = AddSide("first", false);
+    Side& second = AddSide("second", false);
+    (void)server;
+
+    BitStream greet;
+    WriteRPCHeader(greet, 1, 3, second.manager->GetPlayerID());
+    greet.Write(int32_t(5));
+    StringCompressor::EncodeString("relayed", 4096, greet);
+    Call(first, "Greet", greet, 2000);
+    EXPECT_TRUE(PumpUntil([&] {
+        for (const std::string& heard : Heard())
+            if (heard.rfind("second: Greet 5 relayed", 0) == 0)
+                return true;
+        return false;
+    }));
+    PumpFor(100);
+    ASSERT_EQ(Heard().size(), 1u) << "neither the relaying server nor the sender runs it";
+    EXPECT_NE(Heard()[0].find(" view 1"), std::string::npos) << "the receiver reads the same view identifier";
+    EXPECT_NE(Heard()[0].find(" from 0"), std::string::npos) << "the server sent it on";
+}
+
+TEST_F(NetworkRPCScriptTest, CallsForEveryoneReachAllButTheSenderAndABufferedOneReachesALateJoiner)
+{
+    Side& server = AddSide("server", true);
+    Side& first = AddSide("first", false);
+    (void)server;
+
+    BitStream greet;
+    WriteRPCHeader(greet, 1, 2 | 4);
+    greet.Write(int32_t(9));
+    StringCompressor::EncodeString("all", 4096, greet);
+    Call(first, "Greet", greet, 5000);
+    EXPECT_TRUE(PumpUntil([&] { return Heard().size() == 1; }));
+    EXPECT_EQ(Heard()[0].rfind("server: Greet 9 all", 0), 0u);
+
+    Side& late = AddSide("late", false);
+    (void)late;
+    EXPECT_TRUE(PumpUntil([&] { return Heard().size() == 2; }));
+    PumpFor(50);
+    ASSERT_EQ(Heard().size(), 2u);
+    EXPECT_EQ(Heard()[1].rfind("late: Greet 9 all", 0), 0u) << "the buffered call, after the late joiner has the object";
+}
+
+TEST_F(NetworkRPCScriptTest, ScriptStateGoesThroughTheEngineBitStreamWhichLosesItsPointerAfterwards)
+{
+    Side& server = AddSide("server", true);
+    Ref<StateWriter> writer;
+    ASSERT_EQ(DurnexTest::RaisedBy([&] {
+                  writer = server.object->AddComponent<StateWriter>();
+                  writer->number = 11;
+                  writer->value = 2.5f;
+                  writer->raise = false;
+              }),
+              nullptr);
+    Component* behaviour = static_cast<Component*>(NativeOf(writer.Get()));
+    NetworkMessageInfo info;
+
+    BitStream stream;
+    {
+        StateStreamPacker packer(stream, false);
+        EXPECT_TRUE(SerializeScriptState(*behaviour, packer, info));
+    }
+    ASSERT_TRUE(writer->lastStream);
+    EXPECT_EQ(GetScriptBitStreamPacker(writer->lastStream.Get()), nullptr);
+    int32_t number = 0;
+    float value = 0.0f;
+    {
+        StateStreamPacker reader(stream, true);
+        reader.Serialize(number);
+        reader.Serialize(value, kNetworkPositionDelta);
+        EXPECT_TRUE(reader.IsReadOk());
+    }
+    EXPECT_EQ(number, 11);
+    EXPECT_EQ(value, 2.5f);
+
+    // A raising serializer: logged, and what it wrote before stays.
+    writer->raise = true;
+    BitStream partial;
+    {
+        StateStreamPacker packer(partial, false);
+        EXPECT_TRUE(SerializeScriptState(*behaviour, packer, info));
+    }
+    EXPECT_EQ(CountExceptions("state failed"), 1u);
+    EXPECT_EQ(GetScriptBitStreamPacker(writer->lastStream.Get()), nullptr);
+    EXPECT_EQ(partial.GetNumberOfBitsUsed(), 32u);
+
+    // On an inactive game object nothing is written.
+    static_cast<GameObject*>(NativeOf(server.object.Get()))->SetActive(false);
+    BitStream none;
+    {
+        StateStreamPacker packer(none, false);
+        EXPECT_FALSE(SerializeScriptState(*behaviour, packer, info));
+    }
+    EXPECT_EQ(none.GetNumberOfBitsUsed(), 0u);
+}
+} // namespace
+} // namespace NetworkRPCScriptTests
