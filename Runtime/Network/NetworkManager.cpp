@@ -85,6 +85,10 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Glo
     if (s_ManagersAlive++ == 0)
         SetNetPeerLogFunction(&NetworkManagerLogPeerLine);
     CloseAllConnections(0, true);
+    RegisterRPC("__RPCNetworkInstantiate", &RPCNetworkInstantiate);
+    RegisterRPC("__RPCNetworkDestroy", &RPCNetworkDestroy);
+    RegisterRPC("__RPCRequestViewIDBatch", &RPCRequestViewIDBatch);
+    RegisterRPC("__RPCReceiveViewIDBatch", &RPCReceiveViewIDBatch);
     // Script classes built before this manager named their RPCs already.
     for (const std::string& name : GetScriptRPCNames())
         RegisterRPC(name.c_str(), &NetworkView::ReceiveRPC);
@@ -125,6 +129,12 @@ void NetworkManager::AwakeAfterLoad(AwakeMode mode)
     m_PrefabToAsset.clear();
     for (const auto& [guid, prefab] : m_AssetToPrefab)
         m_PrefabToAsset[prefab.GetInstanceID()] = guid;
+}
+
+void NetworkManager::AddPrefab(const GUID& asset, GameObject& prefab)
+{
+    if (m_AssetToPrefab.emplace(asset, PPtr<GameObject>(&prefab)).second)
+        m_PrefabToAsset[prefab.GetInstanceID()] = asset;
 }
 
 const GUID* NetworkManager::FindAssetOfPrefab(int32_t prefabInstanceID) const
@@ -248,6 +258,8 @@ void NetworkManager::CloseAllConnections(uint32_t timeoutMs, bool resetSecurity)
     m_PlayerSlots.clear();
     m_PlayerSlots.shrink_to_fit();
     m_RPCBuffer.clear();
+    m_OwnNextID = 0;
+    m_OwnIDsLeft = 0;
     for (NetworkView* view : m_AllViews)
         view->ClearOwnerAndInitialState();
 }

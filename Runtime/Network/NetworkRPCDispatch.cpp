@@ -308,7 +308,11 @@ bool UnpackAndInvokeRPC(DurnexBehaviour& behaviour, ScriptMethodRef method, BitS
     NetworkMessageInfo info;
     info.timestamp = static_cast<double>(timestamp) / 1000.0;
     NetworkManager* manager = GetNetworkManager();
-    info.sender = manager != nullptr ? manager->GetPlayerIDForAddress(sender) : -1;
+    // The instantiating peer's own copy was sent by itself.
+    if (manager != nullptr && sender == manager->GetOwnAddress() && manager->FindPlayerRecord(sender) == nullptr)
+        info.sender = manager->GetPlayerID();
+    else
+        info.sender = manager != nullptr ? manager->GetPlayerIDForAddress(sender) : -1;
     info.viewID = viewID;
 
     bool supported = common != nullptr && count <= kMaxRPCParameters;

@@ -198,3 +198,23 @@ int32_t NetworkViewIDAllocator::FindOwner(uint32_t id, uint32_t type) const
     const bool received = std::find(m_ReceivedBatches.begin(), m_ReceivedBatches.end(), batch) != m_ReceivedBatches.end();
     return static_cast<int32_t>(received ? m_ClientPlayer : m_ServerPlayer);
 }
+
+bool NetworkViewIDAllocator::TakeAvailableID(uint32_t& id)
+{
+    while (!m_AvailableRanges.empty() && m_AvailableRanges.front().count == 0)
+        m_AvailableRanges.erase(m_AvailableRanges.begin());
+    if (m_AvailableRanges.empty())
+        return false;
+    AvailableRange& range = m_AvailableRanges.front();
+    id = range.first++;
+    --range.count;
+    return true;
+}
+
+uint32_t NetworkViewIDAllocator::CountAvailableIDs() const
+{
+    uint32_t count = 0;
+    for (const AvailableRange& range : m_AvailableRanges)
+        count += range.count;
+    return count;
+}

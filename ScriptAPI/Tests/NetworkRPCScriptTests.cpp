@@ -4,6 +4,7 @@
 // out through a peer's RPC send and arrive through the manager's pump, are
 // unpacked against the script method's parameters (the engine's own script
 // classes: NetworkMessageInfo, NetworkViewID, Vector3 ...) and run in it.
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "Platform/NetPeer/StringCompressor.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -228,7 +230,7 @@ protected:
 
     // A side with the shared game object: a network view (scene id 1) and
     // the receiving scripts. The server listens; a client joins it.
-    Side& AddSide(const std::string& label, bool server)
+    Side& AddSide(const std::string& label, bool server, const std::function<void(NetworkManager&)>& beforeStart = nullptr)
     {
         NetworkManager* manager =
             static_cast<NetworkManager*>(CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -248,6 +250,8 @@ protected:
             side.view->SetStateSynchronization(NetworkView::kSyncOff);
             side.view->AwakeAfterLoad(kAwakeFromCode);
             side.view->SetViewID(NetworkViewID::MakeSceneID(1));
+            if (beforeStart)
+                beforeStart(*manager);
             if (server)
                 EXPECT_TRUE(manager->InitializeServer(4, 0, nullptr, "127.0.0.1"));
             else
@@ -475,6 +479,163 @@ TEST_F(NetworkRPCScriptTest, ScriptStateGoesThroughTheEngineBitStreamWhichLosesI
         EXPECT_FALSE(SerializeScriptState(*behaviour, packer, info));
     }
     EXPECT_EQ(none.GetNumberOfBitsUsed(), 0u);
+}
+// A prefab of the managers' table: a script and a view on its root, a
+// second view on a child.
+struct NetworkPrefab
+{
+    GameObject* root = nullptr;
+    GUID asset;
+};
+
+NetworkPrefab MakeNetworkPrefab()
+{
+    NetworkPrefab prefab;
+    Ref<E::GameObject> root;
+    Ref<E::GameObject> child;
+    EXPECT_EQ(DurnexTest::RaisedBy([&] {
+                  root = Durnex::New<E::GameObject>(SceneTest::S("Ship"));
+                  root->AddComponent<RPCReceiver>();
+                  child = Durnex::New<E::GameObject>(SceneTest::S("Turret"));
+                  child->get_transform()->SetParent(root->get_transform());
+              }),
+              nullptr);
+    prefab.root = static_cast<GameObject*>(NativeOf(root.Get()));
+    for (GameObject* holder : {prefab.root, static_cast<GameObject*>(NativeOf(child.Get()))})
+    {
+        NetworkView* view = static_cast<NetworkView*>(CreateObjectOfClass(NetworkView::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        holder->AddComponentInternal(view);
+        view->ResetToDefaults();
+        view->SetStateSynchronization(NetworkView::kSyncOff);
+    }
+    prefab.asset.data[0] = 0xC0FFEEu;
+    prefab.asset.data[3] = 7;
+    return prefab;
+}
+
+// The views of the copies a manager holds, by identifier.
+std::vector<NetworkView*> CopiesLinkedTo(NetworkManager& manager)
+{
+    std::vector<NetworkView*> copies;
+    for (NetworkView* view : manager.GetAllViews())
+        if (!view->GetViewID().IsSceneID())
+            copies.push_back(view);
+    std::sort(copies.begin(), copies.end(),
+              [](const NetworkView* a, const NetworkView* b) { return a->GetViewID().GetID() < b->GetViewID().GetID(); });
+    return copies;
+}
+
+TEST_F(NetworkRPCScriptTest, AnInstantiatedPrefabArrivesWithItsViewIDsAndIsDestroyedEverywhere)
+{
+    ASSERT_EQ(GetDelayedCallManager(), nullptr);
+    Object* delayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    SetManagerInContext(kDelayedCallManagerSlot, delayedCalls);
+    const NetworkPrefab prefab = MakeNetworkPrefab();
+    Side& server = AddSide("server", true);
+    Side& client = AddSide("client", false);
+    for (Side* side : {&server, &client})
+        side->manager->AddPrefab(prefab.asset, *prefab.root);
+
+    Object* serverCopy = nullptr;
+    AsCurrent(server, [&] {
+        serverCopy = server.manager->NetworkInstantiate(*prefab.root, Vector3f(1, 2, 3), Quaternionf::Identity(), 0);
+    });
+    ASSERT_NE(serverCopy, nullptr);
+    EXPECT_EQ(CountHeard("server: Instantiated from 0"), 1u) << "the instantiating peer's own copy hears it too";
+    EXPECT_TRUE(PumpUntil([&] { return CountHeard("client: Instantiated from 0") == 1; }));
+
+    const std::vector<NetworkView*> serverViews = CopiesLinkedTo(*server.manager);
+    const std::vector<NetworkView*> clientViews = CopiesLinkedTo(*client.manager);
+    // The root's view has the first identifier (the walk gives them out
+    // depth first).
+    ASSERT_EQ(serverViews.size(), 2u);
+    ASSERT_EQ(clientViews.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(clientViews[i]->GetViewID(), serverViews[i]->GetViewID());
+        EXPECT_TRUE(server.manager->IsViewIDMine(serverViews[i]->GetViewID()));
+    }
+    GameObject* clientCopy = clientViews[0]->GetGameObjectPtr();
+    EXPECT_STREQ(clientCopy->GetName(), "Ship(Clone)");
+    EXPECT_EQ(clientCopy->GetTransform()->GetPosition(), Vector3f(1, 2, 3));
+
+    // A late joiner gets the buffered call.
+    Side& late = AddSide("late", false, [&](NetworkManager& manager) { manager.AddPrefab(prefab.asset, *prefab.root); });
+    EXPECT_TRUE(PumpUntil([&] { return CountHeard("late: Instantiated from 0") == 1; }));
+
+    // Destroyed by its owner: gone on every side once the delayed calls run.
+    const NetworkViewID first = serverViews[0]->GetViewID();
+    AsCurrent(server, [&] { server.manager->NetworkDestroy(first); });
+    EXPECT_TRUE(PumpUntil([&] {
+        static_cast<DelayedCallManager*>(delayedCalls)->Update(RunAfterUpdate);
+        return server.manager->FindNetworkView(first) == nullptr && client.manager->FindNetworkView(first) == nullptr &&
+               late.manager->FindNetworkView(first) == nullptr;
+    }));
+    DestroyObjectImmediate(delayedCalls);
+    SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+}
+
+TEST_F(NetworkRPCScriptTest, ForeignViewIDsMismatchedCountsAndUnknownDestroysAreRefusedOrReported)
+{
+    const NetworkPrefab prefab = MakeNetworkPrefab();
+    Side& server = AddSide("server", true);
+    Side& client = AddSide("client", false);
+    for (Side* side : {&server, &client})
+        side->manager->AddPrefab(prefab.asset, *prefab.root);
+
+    // Parameters as an instantiating peer writes them, with the given ids.
+    auto instantiateCall = [&](std::vector<NetworkViewID> ids, uint8_t componentIndex) {
+        BitStream parameters;
+        StateStreamPacker packer(parameters, false);
+        int32_t group = 0;
+        packer.Serialize(group);
+        for (uint32_t word : prefab.asset.data)
+        {
+            int32_t value = static_cast<int32_t>(word);
+            packer.Serialize(value);
+        }
+        packer.Serialize(componentIndex);
+        Vector3f position(0, 0, 0);
+        Quaternionf rotation = Quaternionf::Identity();
+        packer.Serialize(position, 0.0f);
+        packer.Serialize(rotation, 0.0f);
+        int32_t count = static_cast<int32_t>(ids.size());
+        packer.Serialize(count);
+        for (NetworkViewID& id : ids)
+            packer.Serialize(id);
+        Call(client, "__RPCNetworkInstantiate", parameters);
+    };
+    // The server's own identifiers: refused, neither run nor passed on.
+    NetworkViewID serverID;
+    AsCurrent(server, [&] { serverID = server.manager->AllocateViewID(); });
+    instantiateCall({serverID, serverID}, 255);
+    EXPECT_TRUE(PumpUntil([&] { return m_Log->CountContaining("is not one of its own") == 1; }));
+    EXPECT_TRUE(server.manager->GetRPCBuffer().empty());
+
+    // The client's own: three ids for two views, then one.
+    NetworkViewID own[3];
+    AsCurrent(client, [&] {
+        for (NetworkViewID& id : own)
+            id = client.manager->AllocateViewID();
+    });
+    instantiateCall({own[0], own[1], own[2]}, 255);
+    const std::string heardByServer = "server: Instantiated from " + std::to_string(client.manager->GetPlayerID());
+    EXPECT_TRUE(PumpUntil([&] { return CountHeard(heardByServer) == 1; }));
+    PumpFor(50);
+    EXPECT_EQ(CountHeard("client: Instantiated from 0"), 0u) << "not sent back to the instantiating client";
+    EXPECT_EQ(m_Log->CountContaining("Network.Instantiate received non-matching number of view id's as contained in prefab"), 1u);
+    EXPECT_EQ(server.manager->GetRPCBuffer().size(), 1u);
+
+    // A component index equal to the number of components is out of bounds.
+    instantiateCall({}, static_cast<uint8_t>(prefab.root->GetComponentCount()));
+    EXPECT_TRUE(PumpUntil([&] { return m_Log->CountContaining("Network.Instantiate component index is out of bounds.") >= 1; }));
+
+    // Destroying a view that is not the client's own is refused.
+    BitStream destroy;
+    NetworkViewID::MakeSceneID(1).Pack(destroy);
+    Call(client, "__RPCNetworkDestroy", destroy);
+    EXPECT_TRUE(PumpUntil([&] { return m_Log->CountContaining("Network.Destroy from player") == 1; }));
+    EXPECT_NE(server.manager->FindNetworkView(NetworkViewID::MakeSceneID(1)), nullptr);
 }
 } // namespace
 } // namespace NetworkRPCScriptTests
