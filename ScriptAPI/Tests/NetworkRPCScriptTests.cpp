@@ -27,6 +27,11 @@
 #include "ScriptAPI/ScriptAttributes.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
+#include "ScriptAPI/Physics.h"
+#include "ScriptAPI/Tests/PhysicsWorldScope.h"
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include <cmath>
 
 namespace NetworkRPCScriptTests
 {
@@ -636,6 +641,70 @@ TEST_F(NetworkRPCScriptTest, ForeignViewIDsMismatchedCountsAndUnknownDestroysAre
     Call(client, "__RPCNetworkDestroy", destroy);
     EXPECT_TRUE(PumpUntil([&] { return m_Log->CountContaining("Network.Destroy from player") == 1; }));
     EXPECT_NE(server.manager->FindNetworkView(NetworkViewID::MakeSceneID(1)), nullptr);
+}
+TEST_F(NetworkRPCScriptTest, AnInstantiatedBodyFollowsTheServersSimulationAndItsScriptTakesACall)
+{
+    FakeTimeManager clock;
+    PhysicsWorldScope world;
+    ASSERT_NE(GetPhysicsManager(), nullptr);
+    NetworkPrefab prefab = MakeNetworkPrefab();
+    // The root's view observes a real body of the running physics.
+    Ref<E::Rigidbody> body;
+    Ref<E::GameObject> root(static_cast<E::GameObject*>(prefab.root->GetScriptingObject()));
+    ASSERT_EQ(DurnexTest::RaisedBy([&] {
+                  root->AddComponent<E::SphereCollider>();
+                  body = root->AddComponent<E::Rigidbody>();
+              }),
+              nullptr);
+    NetworkView* rootView = nullptr;
+    for (int i = 0; i < prefab.root->GetComponentCount(); ++i)
+        if (prefab.root->GetComponentClassIDAtIndex(i) == NetworkView::kClassID)
+            rootView = static_cast<NetworkView*>(prefab.root->GetComponentAtIndex(i));
+    ASSERT_NE(rootView, nullptr);
+    rootView->SetObserved(static_cast<Component*>(NativeOf(body.Get())));
+    rootView->SetStateSynchronization(NetworkView::kSyncReliableDeltaCompressed);
+
+    Side& server = AddSide("server", true, [&](NetworkManager& manager) { manager.AddPrefab(prefab.asset, *prefab.root); });
+    Side& client = AddSide("client", false, [&](NetworkManager& manager) { manager.AddPrefab(prefab.asset, *prefab.root); });
+    server.manager->SetSendRate(1000.0f);
+    AsCurrent(server, [&] { server.manager->NetworkInstantiate(*prefab.root, Vector3f(0, 10, 0), Quaternionf::Identity(), 0); });
+    ASSERT_TRUE(PumpUntil([&] { return CopiesLinkedTo(*client.manager).size() == 2; }));
+    Rigidbody* serverBody = nullptr;
+    Rigidbody* clientBody = nullptr;
+    for (auto [manager, found] : {std::pair{server.manager, &serverBody}, std::pair{client.manager, &clientBody}})
+    {
+        GameObject* copy = CopiesLinkedTo(*manager)[0]->GetGameObjectPtr();
+        for (int i = 0; i < copy->GetComponentCount(); ++i)
+            if (Rigidbody* candidate = dynamic_cast<Rigidbody*>(copy->GetComponentAtIndex(i)))
+                *found = candidate;
+    }
+    ASSERT_TRUE(serverBody != nullptr && clientBody != nullptr && serverBody != clientBody);
+    // The client's copy is held in place: it moves only by the server's state.
+    clientBody->SetIsKinematic(true);
+
+    for (int step = 0; step < 30; ++step)
+        CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+    const Vector3f fallen = serverBody->GetPosition();
+    ASSERT_LT(fallen.y, 9.5f) << "the server's body falls";
+    EXPECT_TRUE(PumpUntil([&] { return std::fabs(clientBody->GetPosition().y - fallen.y) < 0.001f; }))
+        << "the client's copy is at " << clientBody->GetPosition().y << ", the server's at " << fallen.y;
+
+    // The server calls the copy's script on the client.
+    BitStream greet;
+    CopiesLinkedTo(*server.manager)[0]->GetViewID().Pack(greet);
+    const uint8_t mode = 0;
+    greet.WriteBits(&mode, 3, true);
+    greet.Write(int32_t(3));
+    StringCompressor::EncodeString("ahoy", 4096, greet);
+    const uint64_t sentAt = 9000;
+    ASSERT_TRUE(server.manager->GetPeer().Rpc("Greet", &greet, kNetReliableOrdered,
+                                              server.manager->GetAddressOfPlayer(client.manager->GetPlayerID()), false, &sentAt));
+    EXPECT_TRUE(PumpUntil([&] {
+        for (const std::string& heard : Heard())
+            if (heard.rfind("client: Greet 3 ahoy at " + std::to_string(9.0) + " from 0", 0) == 0)
+                return true;
+        return false;
+    }));
 }
 } // namespace
 } // namespace NetworkRPCScriptTests
