@@ -5,13 +5,17 @@
 // the packet as the peer layer would deliver it. The client holds two views
 // observing transforms (scene ids 1 and 2, delta and unreliable), so state
 // messages reach them; the server relays the RPC "NetworkPumpFuzzCall" by the
-// mode its first parameter byte names, so calls reach the RPC buffer.
+// mode its first parameter byte names, so calls reach the RPC buffer. Both
+// have a prefab (asset GUID 1 2 3 4, one view) for the engine's instantiate
+// RPC; its copies are taken away after each input.
 // Nothing may crash, and the player table must stay consistent with the
 // slot bits.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Network/TestSupport/NetworkEngineStart.h"
 
@@ -78,6 +82,15 @@ NetworkPumpFuzzWorld& NetworkPumpFuzzSetUp()
         made.server->RegisterRPC("NetworkPumpFuzzCall", &NetworkPumpFuzzCall);
         NetworkPumpFuzzAddView(*made.client, 1, 1);
         NetworkPumpFuzzAddView(*made.client, 2, 2);
+        // Made with no manager in slot 13: the prefab's view links to none.
+        NetworkView* prefabView = MakeNetworkViewObject(1000, 1);
+        GUID asset;
+        asset.data[0] = 1;
+        asset.data[1] = 2;
+        asset.data[2] = 3;
+        asset.data[3] = 4;
+        made.server->AddPrefab(asset, *prefabView->GetGameObjectPtr());
+        made.client->AddPrefab(asset, *prefabView->GetGameObjectPtr());
         return made;
     }();
     return world;
@@ -98,6 +111,18 @@ void NetworkPumpFuzzRestore(NetworkPumpFuzzWorld& world)
         NetworkPumpFuzzCheck(world.client->OpenConnection("127.0.0.1", world.server->GetPort(), nullptr) == 0);
         NetworkPumpFuzzDeliver(*world.client, {14}, world.server->GetOwnAddress());
     }
+}
+
+// The copies an input instantiated: views with allocated identifiers.
+void NetworkPumpFuzzRemoveCopies(NetworkManager& manager)
+{
+    std::vector<InstanceID> copies;
+    for (NetworkView* view : manager.GetAllViews())
+        if (!view->GetViewID().IsSceneID() && view->GetGameObjectPtr() != nullptr)
+            copies.push_back(view->GetGameObjectPtr()->GetInstanceID());
+    for (InstanceID id : copies)
+        if (Object* copy = FindLiveObject(id))
+            DestroyGameObjectHierarchyImmediate(*static_cast<GameObject*>(copy));
 }
 
 void NetworkPumpFuzzCheckTable(const NetworkManager& manager)
@@ -128,6 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NetworkPumpFuzzDeliver(receiver, std::vector<uint8_t>(data + 1, data + size), fromKnown ? known : kNetworkPumpFuzzStranger);
     NetworkPumpFuzzCheckTable(*world.server);
     NetworkPumpFuzzCheckTable(*world.client);
+    NetworkPumpFuzzRemoveCopies(*world.server);
+    NetworkPumpFuzzRemoveCopies(*world.client);
     // The buffer stays bounded by what the input could add.
     if (world.server->GetRPCBuffer().size() > 64)
         world.server->RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
