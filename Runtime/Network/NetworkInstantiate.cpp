@@ -345,25 +345,42 @@ void NetworkManager::RPCReceiveViewIDBatch(RpcParameters* call)
     manager->m_ViewIDAllocator.SetOutstandingRequests(outstanding > 0 ? outstanding - 1 : 0);
 }
 
-NetworkViewID NetworkManager::AllocateViewID()
+bool NetworkManager::AllocateViewID(NetworkViewID& allocated)
 {
+    // Identifier 0 would read as the all-zero "no view" of the RPC buffer
+    // and of calls that belong to no view: it is never handed out.
+    uint32_t id = 0;
+    bool taken = false;
     if (IsServer())
     {
-        if (m_OwnIDsLeft == 0)
+        while (!taken)
         {
-            const uint32_t batch = m_ViewIDAllocator.AllocateBatch(static_cast<uint32_t>(m_PlayerID));
-            if (batch == NetworkViewIDAllocator::kNoBatch)
-                return NetworkViewID();
-            m_OwnNextID = batch * m_ViewIDAllocator.GetBatchSize();
-            m_OwnIDsLeft = m_ViewIDAllocator.GetBatchSize();
+            if (m_OwnIDsLeft == 0)
+            {
+                const uint32_t batch = m_ViewIDAllocator.AllocateBatch(static_cast<uint32_t>(m_PlayerID));
+                if (batch == NetworkViewIDAllocator::kNoBatch)
+                    return false;
+                m_OwnNextID = batch * m_ViewIDAllocator.GetBatchSize();
+                m_OwnIDsLeft = m_ViewIDAllocator.GetBatchSize();
+            }
+            --m_OwnIDsLeft;
+            id = m_OwnNextID++;
+            taken = id != 0;
         }
-        --m_OwnIDsLeft;
-        return NetworkViewID::MakeAllocatedID(m_OwnNextID++);
+        allocated = NetworkViewID::MakeAllocatedID(id);
+        return true;
     }
-    uint32_t id = 0;
-    const bool taken = IsClient() && m_ViewIDAllocator.TakeAvailableID(id);
-    if (IsClient() && m_ViewIDAllocator.GetOutstandingRequests() == 0 &&
-        m_ViewIDAllocator.CountAvailableIDs() < m_ViewIDAllocator.GetMinimumAvailable())
+    if (!IsClient())
+        return false;
+    while (m_ViewIDAllocator.TakeAvailableID(id))
+    {
+        if (id != 0)
+        {
+            taken = true;
+            break;
+        }
+    }
+    if (m_ViewIDAllocator.GetOutstandingRequests() == 0 && m_ViewIDAllocator.CountAvailableIDs() < m_ViewIDAllocator.GetMinimumAvailable())
     {
         if (m_Peer.Rpc(kRequestBatchRPC, nullptr, kNetReliableOrdered, m_ServerAddress, false, nullptr))
             m_ViewIDAllocator.SetOutstandingRequests(1);
@@ -371,9 +388,10 @@ NetworkViewID NetworkManager::AllocateViewID()
     if (!taken)
     {
         NetLogError(nullptr, "No view IDs are left to allocate; a new batch is on its way from the server");
-        return NetworkViewID();
+        return false;
     }
-    return NetworkViewID::MakeAllocatedID(id);
+    allocated = NetworkViewID::MakeAllocatedID(id);
+    return true;
 }
 
 Object* NetworkManager::NetworkInstantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int32_t group)
@@ -402,8 +420,8 @@ Object* NetworkManager::NetworkInstantiate(Object& prefab, const Vector3f& posit
     const int32_t views = AssignInstantiatedViewIDs(*prefabRoot, none, 0, false);
     for (int32_t i = 0; i < views; ++i)
     {
-        const NetworkViewID id = AllocateViewID();
-        if (id == NetworkViewID())
+        NetworkViewID id;
+        if (!AllocateViewID(id))
             return nullptr;
         call.viewIDs.push_back(id);
     }

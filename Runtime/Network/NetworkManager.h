@@ -212,9 +212,9 @@ public:
     void NetworkDestroy(const NetworkViewID& viewID);
     // An identifier owned by this peer for a new view: a server takes them
     // from batches of its own; a client from the batches it received, asking
-    // for another when fewer than the minimum are left. All zero (logged)
-    // when none is left.
-    NetworkViewID AllocateViewID();
+    // for another when fewer than the minimum are left. False (logged on a
+    // client) when none is left or this peer is not connected.
+    bool AllocateViewID(NetworkViewID& id);
     Object* InstantiateFromNetwork(BitStream& parameters, const SystemAddress& sender, uint64_t timestamp);
     // Gives the views under `root` (depth first: components in order, then
     // children) the next of `count` identifiers; the count left, -1 when

@@ -580,6 +580,63 @@ TEST_F(NetworkRPCScriptTest, AnInstantiatedPrefabArrivesWithItsViewIDsAndIsDestr
     SetManagerInContext(kDelayedCallManagerSlot, nullptr);
 }
 
+TEST_F(NetworkRPCScriptTest, AClientRunningLowOnViewIDsGetsAnotherBatchFromTheServer)
+{
+    Side& server = AddSide("server", true);
+    Side& client = AddSide("client", false);
+    (void)server;
+    const NetworkViewIDAllocator& allocator = client.manager->GetViewIDAllocator();
+    const uint32_t before = allocator.CountAvailableIDs();
+    ASSERT_GE(before, allocator.GetMinimumAvailable());
+    const size_t batches = allocator.GetReceivedBatches().size();
+    std::vector<NetworkViewID> taken;
+    AsCurrent(client, [&] {
+        // Down to one below the minimum: the request goes out once.
+        while (allocator.CountAvailableIDs() >= allocator.GetMinimumAvailable())
+        {
+            NetworkViewID id;
+            ASSERT_TRUE(client.manager->AllocateViewID(id));
+            taken.push_back(id);
+        }
+    });
+    EXPECT_EQ(allocator.GetOutstandingRequests(), 1u);
+    EXPECT_TRUE(PumpUntil([&] { return allocator.GetReceivedBatches().size() == batches + 1; }));
+    EXPECT_EQ(allocator.GetOutstandingRequests(), 0u);
+    // Identifier 0 (of batch 0) is passed over, never handed out.
+    const size_t passedOver = allocator.GetReceivedBatches().front() == 0 ? 1 : 0;
+    EXPECT_EQ(allocator.CountAvailableIDs(), before - taken.size() - passedOver + allocator.GetBatchSize());
+    for (const NetworkViewID& id : taken)
+    {
+        EXPECT_NE(id.GetID(), 0u) << "identifier 0 reads as no view";
+        EXPECT_TRUE(client.manager->IsViewIDMine(id));
+    }
+}
+
+TEST_F(NetworkRPCScriptTest, CallsOfAGroupTheServerDoesNotTakeFromThePlayerAreIgnored)
+{
+    const NetworkPrefab prefab = MakeNetworkPrefab();
+    Side& server = AddSide("server", true, [&](NetworkManager& manager) { manager.AddPrefab(prefab.asset, *prefab.root); });
+    Side& client = AddSide("client", false, [&](NetworkManager& manager) { manager.AddPrefab(prefab.asset, *prefab.root); });
+    server.manager->SetDebugLevel(1);
+    ASSERT_TRUE(server.manager->SetPlayerReceivingEnabled(client.manager->GetPlayerID(), 0, false));
+
+    BitStream greet;
+    WriteRPCHeader(greet, 1, 2 | 4);
+    greet.Write(int32_t(1));
+    StringCompressor::EncodeString("muted", 4096, greet);
+    Call(client, "Greet", greet);
+    EXPECT_TRUE(PumpUntil([&] { return m_Log->CountContaining("RPC Greet is ignored since the group of the network view is disabled.") == 1; }));
+
+    Object* copy = nullptr;
+    AsCurrent(client, [&] { copy = client.manager->NetworkInstantiate(*prefab.root, Vector3f(0, 0, 0), Quaternionf::Identity(), 0); });
+    EXPECT_NE(copy, nullptr) << "the client's own copy";
+    EXPECT_TRUE(PumpUntil([&] { return m_Log->CountContaining("Network.Instantiate was ignored since the group of the network view is disabled.") == 1; }));
+    PumpFor(50);
+    EXPECT_EQ(CountHeard("server: Instantiated from " + std::to_string(client.manager->GetPlayerID())), 0u);
+    EXPECT_TRUE(server.manager->GetRPCBuffer().empty()) << "neither buffered nor run";
+    EXPECT_EQ(CountHeard("client: Instantiated from " + std::to_string(client.manager->GetPlayerID())), 1u);
+}
+
 TEST_F(NetworkRPCScriptTest, ForeignViewIDsMismatchedCountsAndUnknownDestroysAreRefusedOrReported)
 {
     const NetworkPrefab prefab = MakeNetworkPrefab();
@@ -612,7 +669,7 @@ TEST_F(NetworkRPCScriptTest, ForeignViewIDsMismatchedCountsAndUnknownDestroysAre
     };
     // The server's own identifiers: refused, neither run nor passed on.
     NetworkViewID serverID;
-    AsCurrent(server, [&] { serverID = server.manager->AllocateViewID(); });
+    AsCurrent(server, [&] { ASSERT_TRUE(server.manager->AllocateViewID(serverID)); });
     instantiateCall({serverID, serverID}, 255);
     EXPECT_TRUE(PumpUntil([&] { return m_Log->CountContaining("is not one of its own") == 1; }));
     EXPECT_TRUE(server.manager->GetRPCBuffer().empty());
@@ -621,7 +678,7 @@ TEST_F(NetworkRPCScriptTest, ForeignViewIDsMismatchedCountsAndUnknownDestroysAre
     NetworkViewID own[3];
     AsCurrent(client, [&] {
         for (NetworkViewID& id : own)
-            id = client.manager->AllocateViewID();
+            ASSERT_TRUE(client.manager->AllocateViewID(id));
     });
     instantiateCall({own[0], own[1], own[2]}, 255);
     const std::string heardByServer = "server: Instantiated from " + std::to_string(client.manager->GetPlayerID());
