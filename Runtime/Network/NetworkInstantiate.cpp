@@ -281,11 +281,16 @@ void NetworkManager::RPCNetworkDestroy(RpcParameters* call)
     NetworkViewID viewID;
     viewID.Unpack(parameters);
     manager->NetLogFull(nullptr, "Network destroying view ID '%s'", viewID.ToString().c_str());
-    // A client destroys only views it owns.
-    if (manager->IsServer() && manager->ViewIDOwner(viewID) != manager->GetPlayerIDForAddress(call->sender))
+    // A client destroys only views it owns; a peer that has not joined
+    // destroys nothing (an identifier of no batch has no owner either).
+    const int32_t senderID = manager->GetPlayerIDForAddress(call->sender);
+    if (manager->IsServer() && (senderID == -1 || manager->ViewIDOwner(viewID) != senderID))
     {
-        manager->NetLogError(nullptr, "Network.Destroy from player %d was refused: view ID '%s' is not one of its own",
-                             manager->GetPlayerIDForAddress(call->sender), viewID.ToString().c_str());
+        if (senderID == -1)
+            manager->NetLogError(nullptr, "Network.Destroy from %s was refused: it is not a connected player", call->sender.ToString().c_str());
+        else
+            manager->NetLogError(nullptr, "Network.Destroy from player %d was refused: view ID '%s' is not one of its own", senderID,
+                                 viewID.ToString().c_str());
         return;
     }
     uint32_t group = 0;

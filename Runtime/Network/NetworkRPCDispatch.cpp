@@ -195,6 +195,13 @@ void NetworkView::ReceiveRPC(RpcParameters* call)
     if (manager->GetDebugLevel() >= 2)
         manager->NetLogFull(nullptr, "Received RPC '%s'- mode %d - sender %s", name, mode & 3, call->sender.ToString().c_str());
 
+    // A server runs and passes on calls of joined players only: a peer
+    // without a player record would otherwise reach every player.
+    if (manager->IsServer() && manager->FindPlayerRecord(call->sender) == nullptr)
+    {
+        manager->NetLogError(nullptr, "RPC '%s' from %s was ignored: it is not a connected player.", name, call->sender.ToString().c_str());
+        return;
+    }
     bool relay = false;
     if ((mode & 3) == 3 && stream.GetNumberOfUnreadBits() > 0 && stream.Read(relay) && relay)
     {

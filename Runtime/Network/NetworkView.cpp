@@ -122,7 +122,9 @@ void NetworkView::SetObserved(Component* observed)
 
 void NetworkView::SetViewID(const NetworkViewID& viewID)
 {
-    NetworkManager* manager = m_LinkedManager;
+    // A network copy gets its identifiers before it wakes and links itself:
+    // its owner is then the manager's in slot 13.
+    NetworkManager* manager = m_LinkedManager != nullptr ? m_LinkedManager : GetNetworkManager();
     if (manager != nullptr)
     {
         manager->NetLogFull(this, "Assigning a view ID: old view ID '%s', new view ID '%s'\n", m_ViewID.ToString().c_str(),

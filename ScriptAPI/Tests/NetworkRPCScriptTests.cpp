@@ -31,6 +31,17 @@
 #include "ScriptAPI/Tests/PhysicsWorldScope.h"
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/Colliders/SphereCollider.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/BaseObject/GlobalManagerLoading.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 #include <cmath>
 
 namespace NetworkRPCScriptTests
@@ -202,6 +213,12 @@ protected:
         for (Side& side : m_Sides)
             DestroyObjectImmediate(side.manager);
         m_Sides.clear();
+        if (m_Files.has_value())
+        {
+            DestroyPersistentManager();
+            ClearBaseDirectory();
+            m_Files.reset();
+        }
         SetManagerInContext(kNetworkManagerSlot, nullptr);
         Heard().clear();
         m_Log.reset();
@@ -235,10 +252,13 @@ protected:
 
     // A side with the shared game object: a network view (scene id 1) and
     // the receiving scripts. The server listens; a client joins it.
-    Side& AddSide(const std::string& label, bool server, const std::function<void(NetworkManager&)>& beforeStart = nullptr)
+    // A side's manager is made from code unless `loaded` is given.
+    Side& AddSide(const std::string& label, bool server, const std::function<void(NetworkManager&)>& beforeStart = nullptr,
+                  NetworkManager* loaded = nullptr)
     {
-        NetworkManager* manager =
-            static_cast<NetworkManager*>(CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        NetworkManager* manager = loaded != nullptr ? loaded
+                                                    : static_cast<NetworkManager*>(CreateObjectOfClass(NetworkManager::kClassID, 0,
+                                                                                                       kMemBaseObject, kCreateObjectDefault));
         m_Sides.push_back({label, manager, Ref<E::GameObject>(), nullptr});
         Side& side = m_Sides.back();
         AsCurrent(side, [&] {
@@ -288,8 +308,19 @@ protected:
         return count;
     }
 
+    // Data files of the test in a folder of their own, read through a
+    // PersistentManager; both go after the sides.
+    void UseFolderOfFiles(const char* prefix)
+    {
+        ASSERT_EQ(PersistentManagerInstance(), nullptr);
+        m_Files.emplace(prefix);
+        SetBaseDirectory(m_Files->Path());
+        ASSERT_NE(CreatePathNamePersistentManager(), nullptr);
+    }
+
     DurnexManager* m_Manager = nullptr;
     std::optional<TestSupport::LogCapture> m_Log;
+    std::optional<TestSupport::TempDirectory> m_Files;
     // Sides keep their place as more are added.
     std::deque<Side> m_Sides;
 };
@@ -385,6 +416,18 @@ TEST_F(NetworkRPCScriptTest, TheSearchStopsAtAMethodWithoutTheAttributeAndGoesOn
         return m_Log->CountContaining("Could't invoke RPC function 'Sequence' because the networkView 'SceneID: 9 Level Prefix: 0' doesn't "
                                       "exist") == 1;
     }));
+
+    // Asked directly: found but run nowhere answers false, run somewhere true.
+    GameObject& native = *static_cast<GameObject*>(NativeOf(server.object.Get()));
+    AsCurrent(server, [&] {
+        BitStream tint;
+        for (int i = 0; i < 4; ++i)
+            tint.Write(1.0f);
+        EXPECT_FALSE(InvokeRPCOnGameObject(native, "Tint", tint, SystemAddress(), server.view->GetViewID(), 0, server.view));
+        BitStream none;
+        EXPECT_TRUE(InvokeRPCOnGameObject(native, "Raises", none, SystemAddress(), server.view->GetViewID(), 0, server.view));
+    });
+    EXPECT_EQ(CountHeard("server: Second Raises"), 2u);
 }
 
 TEST_F(NetworkRPCScriptTest, ACallForOnePlayerIsForwardedByTheServerAndRunsOnlyThere)
@@ -530,6 +573,16 @@ std::vector<NetworkView*> CopiesLinkedTo(NetworkManager& manager)
     return copies;
 }
 
+// The first component of the holder that is a T.
+template<class T>
+T* FirstComponentOf(GameObject& holder)
+{
+    for (int i = 0; i < holder.GetComponentCount(); ++i)
+        if (T* component = dynamic_cast<T*>(holder.GetComponentAtIndex(i)))
+            return component;
+    return nullptr;
+}
+
 TEST_F(NetworkRPCScriptTest, AnInstantiatedPrefabArrivesWithItsViewIDsAndIsDestroyedEverywhere)
 {
     ASSERT_EQ(GetDelayedCallManager(), nullptr);
@@ -629,7 +682,10 @@ TEST_F(NetworkRPCScriptTest, CallsOfAGroupTheServerDoesNotTakeFromThePlayerAreIg
 
     Object* copy = nullptr;
     AsCurrent(client, [&] { copy = client.manager->NetworkInstantiate(*prefab.root, Vector3f(0, 0, 0), Quaternionf::Identity(), 0); });
-    EXPECT_NE(copy, nullptr) << "the client's own copy";
+    ASSERT_NE(copy, nullptr) << "the client's own copy";
+    NetworkView* ownView = FirstComponentOf<NetworkView>(*static_cast<GameObject*>(copy));
+    ASSERT_NE(ownView, nullptr);
+    EXPECT_EQ(ownView->GetOwnerAddress(), client.manager->GetOwnAddress()) << "the client owns its copy, so it sends the copy's state";
     EXPECT_TRUE(PumpUntil([&] { return m_Log->CountContaining("Network.Instantiate was ignored since the group of the network view is disabled.") == 1; }));
     PumpFor(50);
     EXPECT_EQ(CountHeard("server: Instantiated from " + std::to_string(client.manager->GetPlayerID())), 0u);
@@ -646,7 +702,8 @@ TEST_F(NetworkRPCScriptTest, ForeignViewIDsMismatchedCountsAndUnknownDestroysAre
         side->manager->AddPrefab(prefab.asset, *prefab.root);
 
     // Parameters as an instantiating peer writes them, with the given ids.
-    auto instantiateCall = [&](std::vector<NetworkViewID> ids, uint8_t componentIndex) {
+    // The count sent is the number of ids unless `claimed` says otherwise.
+    auto instantiateCall = [&](std::vector<NetworkViewID> ids, uint8_t componentIndex, int32_t claimed = -1) {
         BitStream parameters;
         StateStreamPacker packer(parameters, false);
         int32_t group = 0;
@@ -661,7 +718,7 @@ TEST_F(NetworkRPCScriptTest, ForeignViewIDsMismatchedCountsAndUnknownDestroysAre
         Quaternionf rotation = Quaternionf::Identity();
         packer.Serialize(position, 0.0f);
         packer.Serialize(rotation, 0.0f);
-        int32_t count = static_cast<int32_t>(ids.size());
+        int32_t count = claimed >= 0 ? claimed : static_cast<int32_t>(ids.size());
         packer.Serialize(count);
         for (NetworkViewID& id : ids)
             packer.Serialize(id);
@@ -675,7 +732,7 @@ TEST_F(NetworkRPCScriptTest, ForeignViewIDsMismatchedCountsAndUnknownDestroysAre
     EXPECT_TRUE(server.manager->GetRPCBuffer().empty());
 
     // The client's own: three ids for two views, then one.
-    NetworkViewID own[3];
+    NetworkViewID own[4];
     AsCurrent(client, [&] {
         for (NetworkViewID& id : own)
             ASSERT_TRUE(client.manager->AllocateViewID(id));
@@ -685,8 +742,34 @@ TEST_F(NetworkRPCScriptTest, ForeignViewIDsMismatchedCountsAndUnknownDestroysAre
     EXPECT_TRUE(PumpUntil([&] { return CountHeard(heardByServer) == 1; }));
     PumpFor(50);
     EXPECT_EQ(CountHeard("client: Instantiated from 0"), 0u) << "not sent back to the instantiating client";
-    EXPECT_EQ(m_Log->CountContaining("Network.Instantiate received non-matching number of view id's as contained in prefab"), 1u);
+    const char* const mismatch = "Network.Instantiate received non-matching number of view id's as contained in prefab";
+    EXPECT_EQ(m_Log->CountContaining(mismatch), 1u);
     EXPECT_EQ(server.manager->GetRPCBuffer().size(), 1u);
+    EXPECT_NE(server.manager->FindNetworkView(own[1]), nullptr);
+    EXPECT_EQ(server.manager->FindNetworkView(own[2]), nullptr) << "the third id has no view to go to";
+
+    // One id for the two views: the copy is kept, its child's view keeps the
+    // identifier it was cloned with.
+    instantiateCall({own[3]}, 255);
+    EXPECT_TRUE(PumpUntil([&] { return CountHeard(heardByServer) == 2; }));
+    EXPECT_EQ(m_Log->CountContaining(mismatch), 2u);
+    NetworkView* partial = server.manager->FindNetworkView(own[3]);
+    ASSERT_NE(partial, nullptr);
+    Transform* partialChild = partial->GetGameObjectPtr()->GetTransform()->GetChild(0);
+    ASSERT_NE(partialChild, nullptr);
+    NetworkView* childView = FirstComponentOf<NetworkView>(*partialChild->GetGameObjectPtr());
+    ASSERT_NE(childView, nullptr);
+    EXPECT_EQ(childView->GetViewID(), NetworkViewID()) << "the prefab's own, unassigned";
+    EXPECT_EQ(server.manager->GetRPCBuffer().size(), 2u);
+
+    // A count beyond the bits that follow is refused before anything is made.
+    instantiateCall({}, 255, 1000);
+    EXPECT_TRUE(PumpUntil([&] {
+        return m_Log->CountContaining("Network.Instantiate from player " + std::to_string(client.manager->GetPlayerID()) +
+                                      " was refused: its parameters end before the view IDs they name") == 1;
+    }));
+    EXPECT_EQ(server.manager->GetRPCBuffer().size(), 2u);
+    EXPECT_EQ(CountHeard(heardByServer), 2u);
 
     // A component index equal to the number of components is out of bounds.
     instantiateCall({}, static_cast<uint8_t>(prefab.root->GetComponentCount()));
@@ -698,47 +781,126 @@ TEST_F(NetworkRPCScriptTest, ForeignViewIDsMismatchedCountsAndUnknownDestroysAre
     Call(client, "__RPCNetworkDestroy", destroy);
     EXPECT_TRUE(PumpUntil([&] { return m_Log->CountContaining("Network.Destroy from player") == 1; }));
     EXPECT_NE(server.manager->FindNetworkView(NetworkViewID::MakeSceneID(1)), nullptr);
+
+    // A destroy of the client's own identifier that no view has: reported,
+    // and still passed on to the other players.
+    Side& other = AddSide("other", false, [&](NetworkManager& manager) { manager.AddPrefab(prefab.asset, *prefab.root); });
+    (void)other;
+    BitStream unknown;
+    own[2].Pack(unknown);
+    Call(client, "__RPCNetworkDestroy", unknown);
+    const std::string notLocated = "Couldn't perform remote Network.Destroy because the network view '" + own[2].ToString() +
+                                   "' could not be located.";
+    EXPECT_TRUE(PumpUntil([&] { return m_Log->CountContaining(notLocated) == 2; })) << "on the server and on the other player";
 }
-TEST_F(NetworkRPCScriptTest, AnInstantiatedBodyFollowsTheServersSimulationAndItsScriptTakesACall)
+// The network manager of the global managers file (at its slot's local id)
+// lists a prefab of the same file: a ship whose view observes the body of a
+// sphere, with the receiving script, and a dancer child whose view observes
+// an Animation of three legacy clips. All of it is written by the objects'
+// own transfers and read back through the PersistentManager.
+constexpr int32_t kPrefabFileManagerPathId = kNetworkManagerSlot + 1;
+constexpr int32_t kPrefabFileShipPathId = 100;
+const char* const kPrefabFileClips[] = {"Walk", "Run", "Wave"};
+
+void WriteNetworkPrefabFile(const std::string& path, const GUID& asset)
+{
+    SceneFileBuilder file;
+    NetworkManager* written = SceneFileBuilder::Make<NetworkManager>();
+    ASSERT_NE(written, nullptr);
+    file.Keep(*written);
+    file.AddAt(kPrefabFileManagerPathId, *written);
+    file.ContinueAt(kPrefabFileShipPathId);
+    GameObject& ship = file.MakeGameObject("Ship");
+    file.AddComponent<SphereCollider>(ship);
+    Rigidbody& body = file.AddComponent<Rigidbody>(ship);
+    ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(file, ship, kRPCImage, "RPCReceiver"), nullptr);
+    NetworkView& bodyView = file.AddComponent<NetworkView>(ship);
+    bodyView.SetObserved(&body);
+    bodyView.SetStateSynchronization(NetworkView::kSyncReliableDeltaCompressed);
+
+    GameObject& dancer = file.MakeGameObject("Dancer");
+    SceneFileBuilder::SetParent(dancer, ship);
+    Animation& animation = file.AddComponent<Animation>(dancer);
+    DynamicArray<AnimationClip*> clips;
+    for (const char* name : kPrefabFileClips)
+    {
+        AnimationClip* clip = SceneFileBuilder::Make<AnimationClip>();
+        ASSERT_NE(clip, nullptr);
+        clip->SetName(name);
+        clip->m_AnimationType = 1;
+        clip->m_WrapMode = 2;
+        // x from 0 to 4 over four seconds.
+        Vector3Curve position;
+        for (float time : {0.0f, 4.0f})
+        {
+            Vector3Keyframe key;
+            key.time = time;
+            key.value = Vector3f(time, 0, 0);
+            key.inSlope = key.outSlope = Vector3f(1, 0, 0);
+            position.curve.m_Curve.PushBack(key);
+        }
+        clip->m_PositionCurves.PushBack(position);
+        file.Keep(*clip);
+        file.Add(*clip);
+        clips.PushBack(clip);
+    }
+    animation.SetClips(clips);
+    NetworkView& dancerView = file.AddComponent<NetworkView>(dancer);
+    dancerView.SetObserved(&animation);
+    dancerView.SetStateSynchronization(NetworkView::kSyncReliableDeltaCompressed);
+
+    written->AddPrefab(asset, ship);
+    ASSERT_TRUE(file.Write(path));
+}
+
+TEST_F(NetworkRPCScriptTest, APrefabOfTheManagersFileArrivesWithItsBodysMotionItsAnimationAndItsScriptsCalls)
 {
     FakeTimeManager clock;
     PhysicsWorldScope world;
     ASSERT_NE(GetPhysicsManager(), nullptr);
-    NetworkPrefab prefab = MakeNetworkPrefab();
-    // The root's view observes a real body of the running physics.
-    Ref<E::Rigidbody> body;
-    Ref<E::GameObject> root(static_cast<E::GameObject*>(prefab.root->GetScriptingObject()));
-    ASSERT_EQ(DurnexTest::RaisedBy([&] {
-                  root->AddComponent<E::SphereCollider>();
-                  body = root->AddComponent<E::Rigidbody>();
-              }),
-              nullptr);
-    NetworkView* rootView = nullptr;
-    for (int i = 0; i < prefab.root->GetComponentCount(); ++i)
-        if (prefab.root->GetComponentClassIDAtIndex(i) == NetworkView::kClassID)
-            rootView = static_cast<NetworkView*>(prefab.root->GetComponentAtIndex(i));
-    ASSERT_NE(rootView, nullptr);
-    rootView->SetObserved(static_cast<Component*>(NativeOf(body.Get())));
-    rootView->SetStateSynchronization(NetworkView::kSyncReliableDeltaCompressed);
+    ASSERT_NE(IAnimationStateNetworkProvider::Get(), nullptr) << "the animation module installs its provider";
+    ASSERT_NO_FATAL_FAILURE(UseFolderOfFiles("network-prefab-file"));
+    GUID asset;
+    asset.data[0] = 0x5A1Fu;
+    asset.data[2] = 0xB0D1u;
+    ASSERT_NO_FATAL_FAILURE(WriteNetworkPrefabFile(m_Files->File(kGlobalManagersPath), asset));
 
-    Side& server = AddSide("server", true, [&](NetworkManager& manager) { manager.AddPrefab(prefab.asset, *prefab.root); });
-    Side& client = AddSide("client", false, [&](NetworkManager& manager) { manager.AddPrefab(prefab.asset, *prefab.root); });
+    // Read as the player reads it: the manager, then the prefab it names.
+    const InstanceID managerID = PersistentManagerInstance()->InstanceIdFromPathAndPathId(kGlobalManagersPath, kPrefabFileManagerPathId);
+    ASSERT_EQ(FindLiveObject(managerID), nullptr) << "not loaded before it is asked for";
+    auto* loaded = dynamic_cast<NetworkManager*>(ObjectFromInstanceId(managerID));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetAssetToPrefab().size(), 1u);
+    GameObject* prefab = loaded->GetAssetToPrefab().begin()->second.Get();
+    ASSERT_NE(prefab, nullptr) << "the prefab loads from the file";
+    EXPECT_EQ(prefab->GetInstanceID(), PersistentManagerInstance()->InstanceIdFromPathAndPathId(kGlobalManagersPath, kPrefabFileShipPathId));
+    EXPECT_TRUE(std::find(GetScriptRPCNames().begin(), GetScriptRPCNames().end(), "Greet") != GetScriptRPCNames().end())
+        << "the loaded script's attributed methods are registered";
+
+    Side& server = AddSide("server", true, nullptr, loaded);
+    Side& client = AddSide("client", false, [&](NetworkManager& manager) { manager.AddPrefab(asset, *prefab); });
     server.manager->SetSendRate(1000.0f);
-    AsCurrent(server, [&] { server.manager->NetworkInstantiate(*prefab.root, Vector3f(0, 10, 0), Quaternionf::Identity(), 0); });
-    ASSERT_TRUE(PumpUntil([&] { return CopiesLinkedTo(*client.manager).size() == 2; }));
-    Rigidbody* serverBody = nullptr;
-    Rigidbody* clientBody = nullptr;
-    for (auto [manager, found] : {std::pair{server.manager, &serverBody}, std::pair{client.manager, &clientBody}})
-    {
-        GameObject* copy = CopiesLinkedTo(*manager)[0]->GetGameObjectPtr();
-        for (int i = 0; i < copy->GetComponentCount(); ++i)
-            if (Rigidbody* candidate = dynamic_cast<Rigidbody*>(copy->GetComponentAtIndex(i)))
-                *found = candidate;
-    }
-    ASSERT_TRUE(serverBody != nullptr && clientBody != nullptr && serverBody != clientBody);
-    // The client's copy is held in place: it moves only by the server's state.
-    clientBody->SetIsKinematic(true);
+    AsCurrent(server, [&] { ASSERT_NE(server.manager->NetworkInstantiate(*prefab, Vector3f(0, 10, 0), Quaternionf::Identity(), 0), nullptr); });
+    ASSERT_TRUE(PumpUntil([&] { return CountHeard("client: Instantiated from 0") == 1; }));
+    const std::vector<NetworkView*> serverViews = CopiesLinkedTo(*server.manager);
+    const std::vector<NetworkView*> clientViews = CopiesLinkedTo(*client.manager);
+    ASSERT_EQ(serverViews.size(), 2u);
+    ASSERT_EQ(clientViews.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(clientViews[i]->GetViewID(), serverViews[i]->GetViewID());
+    EXPECT_EQ(serverViews[0]->GetOwnerAddress(), server.manager->GetOwnAddress()) << "the server owns what it instantiated";
+    EXPECT_EQ(clientViews[0]->GetOwnerAddress().binaryAddress, 0u);
+    GameObject& clientShip = *clientViews[0]->GetGameObjectPtr();
+    EXPECT_STREQ(clientShip.GetName(), "Ship(Clone)");
+    EXPECT_STREQ(clientViews[1]->GetGameObjectPtr()->GetName(), "Dancer");
 
+    // The body: the server's falls, the client's copy (held kinematic)
+    // moves only by the state that arrives.
+    Rigidbody* serverBody = FirstComponentOf<Rigidbody>(*serverViews[0]->GetGameObjectPtr());
+    Rigidbody* clientBody = FirstComponentOf<Rigidbody>(clientShip);
+    ASSERT_TRUE(serverBody != nullptr && clientBody != nullptr && serverBody != clientBody);
+    EXPECT_EQ(serverViews[0]->GetObserved(), serverBody) << "the copy's view observes the copy's own body";
+    clientBody->SetIsKinematic(true);
     for (int step = 0; step < 30; ++step)
         CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
     const Vector3f fallen = serverBody->GetPosition();
@@ -746,9 +908,28 @@ TEST_F(NetworkRPCScriptTest, AnInstantiatedBodyFollowsTheServersSimulationAndIts
     EXPECT_TRUE(PumpUntil([&] { return std::fabs(clientBody->GetPosition().y - fallen.y) < 0.001f; }))
         << "the client's copy is at " << clientBody->GetPosition().y << ", the server's at " << fallen.y;
 
-    // The server calls the copy's script on the client.
+    // The dancer's three states, through the installed provider.
+    Animation* sender = FirstComponentOf<Animation>(*serverViews[1]->GetGameObjectPtr());
+    Animation* receiver = FirstComponentOf<Animation>(*clientViews[1]->GetGameObjectPtr());
+    ASSERT_TRUE(sender != nullptr && receiver != nullptr);
+    ASSERT_EQ(sender->GetStateCount(), 3);
+    ASSERT_EQ(receiver->GetStateCount(), 3);
+    sender->Play("Run", 0);
+    sender->FindState("Run")->SetTime(1.5f);
+    sender->FindState("Wave")->SetEnabled(true);
+    sender->FindState("Wave")->SetWeight(0.25f, false);
+    sender->FindState("Wave")->SetTime(3.0f);
+    EXPECT_TRUE(PumpUntil([&] {
+        const AnimationState& run = *receiver->FindState("Run");
+        const AnimationState& wave = *receiver->FindState("Wave");
+        return run.IsEnabled() && std::fabs(run.GetTime() - 1.5) < 1e-4 && wave.IsEnabled() && std::fabs(wave.GetWeight() - 0.25f) < 1e-4f &&
+               std::fabs(wave.GetTime() - 3.0) < 1e-4;
+    }));
+    EXPECT_FALSE(receiver->FindState("Walk")->IsEnabled());
+
+    // The server calls the copy's script on the client, with arguments.
     BitStream greet;
-    CopiesLinkedTo(*server.manager)[0]->GetViewID().Pack(greet);
+    serverViews[0]->GetViewID().Pack(greet);
     const uint8_t mode = 0;
     greet.WriteBits(&mode, 3, true);
     greet.Write(int32_t(3));
@@ -756,12 +937,11 @@ TEST_F(NetworkRPCScriptTest, AnInstantiatedBodyFollowsTheServersSimulationAndIts
     const uint64_t sentAt = 9000;
     ASSERT_TRUE(server.manager->GetPeer().Rpc("Greet", &greet, kNetReliableOrdered,
                                               server.manager->GetAddressOfPlayer(client.manager->GetPlayerID()), false, &sentAt));
-    EXPECT_TRUE(PumpUntil([&] {
-        for (const std::string& heard : Heard())
-            if (heard.rfind("client: Greet 3 ahoy at " + std::to_string(9.0) + " from 0", 0) == 0)
-                return true;
-        return false;
-    }));
+    const std::string expected = "client: Greet 3 ahoy at " + std::to_string(9.0) + " from 0 view " +
+                                 std::to_string(serverViews[0]->GetViewID().GetID());
+    EXPECT_TRUE(PumpUntil([&] { return CountHeard(expected) == 1; })) << (Heard().empty() ? "" : Heard().back());
+    // The physics manager goes at the end of this scope: the bodies go first.
+    EngineScriptStartup::DestroyScene();
 }
 } // namespace
 } // namespace NetworkRPCScriptTests
