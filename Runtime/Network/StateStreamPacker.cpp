@@ -35,6 +35,16 @@ StateStreamPacker::StateStreamPacker(BitStream& stream, std::vector<uint8_t>* ne
     : m_Stream(&stream), m_PreviousState(previousState), m_PreviousSize(previousState != nullptr && previousSize > 0 ? previousSize : 0),
       m_NewState(newState), m_Reading(reading)
 {
+    // A pass mostly builds an image of the previous one's layout: its room
+    // is made once here, and the values are copied into it as they pass.
+    if (m_NewState != nullptr && m_NewState->size() < static_cast<size_t>(m_PreviousSize))
+        m_NewState->resize(static_cast<size_t>(m_PreviousSize));
+}
+
+StateStreamPacker::~StateStreamPacker()
+{
+    if (m_NewState != nullptr && m_NewState->size() > static_cast<size_t>(m_NewWritePosition))
+        m_NewState->resize(static_cast<size_t>(m_NewWritePosition));
 }
 
 StateStreamPacker::StateStreamPacker(BitStream& stream, bool reading) : m_Stream(&stream), m_Reading(reading)
@@ -56,17 +66,10 @@ T StateStreamPacker::ReadPrevious()
 template<class T>
 void StateStreamPacker::AppendNew(const T& value)
 {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
     const size_t position = static_cast<size_t>(m_NewWritePosition);
-    // The image grows value by value at its end: appended, not zero-filled first.
-    if (m_NewState->size() == position)
-        m_NewState->insert(m_NewState->end(), bytes, bytes + sizeof(T));
-    else
-    {
-        if (m_NewState->size() < position + sizeof(T))
-            m_NewState->resize(position + sizeof(T));
-        std::memcpy(m_NewState->data() + position, bytes, sizeof(T));
-    }
+    if (m_NewState->size() < position + sizeof(T))
+        m_NewState->resize(position + sizeof(T));
+    std::memcpy(m_NewState->data() + position, &value, sizeof(T));
     m_NewWritePosition += static_cast<int32_t>(sizeof(T));
 }
 
