@@ -432,11 +432,19 @@ void NetworkManager::NetworkUpdate()
 
 void NetworkManager::SendStateUpdates()
 {
-    // A copy: a send may log, and a log handler may destroy a view.
+    // A copy: a send may log, and a log handler (or a script packing its
+    // state) may destroy a view, which leaves the lists.
     const std::vector<NetworkView*> views = m_SynchronisedViews;
     const SystemAddress own = GetOwnAddress();
+    m_SendPassTime = NetPeer::GetTimeMs();
+    m_InSendPass = true;
+    m_ForgottenDuringPass.clear();
     for (NetworkView* view : views)
     {
+        // One destroyed by an earlier view's send is gone: passed over.
+        if (!m_ForgottenDuringPass.empty() &&
+            std::find(m_ForgottenDuringPass.begin(), m_ForgottenDuringPass.end(), view) != m_ForgottenDuringPass.end())
+            continue;
         if (((m_SendGroupMask >> (view->GetGroup() % 32)) & 1) == 0)
             continue;
         if (IsClient())
@@ -447,6 +455,8 @@ void NetworkManager::SendStateUpdates()
         else
             view->SendStateToAllButOwner();
     }
+    m_InSendPass = false;
+    m_ForgottenDuringPass.clear();
 }
 
 namespace
@@ -485,6 +495,8 @@ void NetworkManager::LinkView(NetworkView& view)
 
 void NetworkManager::ForgetView(NetworkView& view)
 {
+    if (m_InSendPass)
+        m_ForgottenDuringPass.push_back(&view);
     NetworkViewListRemove(m_AllViews, view);
     UnlinkViewFromUpdates(view);
     if (view.GetLinkedManager() == this)

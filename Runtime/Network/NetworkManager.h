@@ -133,6 +133,10 @@ public:
     int32_t GetPlayerID() const { return m_PlayerID; }
     int32_t GetHighestPlayerID() const { return m_HighestPlayerID; }
     double GetLastSendTime() const { return m_LastSendTime; }
+    // The timestamp a state message carries (the peer's time in ms): read
+    // once for a whole pass of the per-frame send, whose views all hold the
+    // frame's state; the time now outside one.
+    uint64_t GetStateTimestamp() const { return m_InSendPass ? m_SendPassTime : NetPeer::GetTimeMs(); }
     const SystemAddress& GetServerAddress() const { return m_ServerAddress; }
     // Where the proxy server is reached; unassigned while none is used.
     const SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
@@ -261,6 +265,10 @@ private:
 
     bool m_MessageQueueRunning = true;
     double m_LastSendTime = -1.0;
+    bool m_InSendPass = false;
+    uint64_t m_SendPassTime = 0;
+    // Views that went while a send pass ran over its copy of the list.
+    std::vector<NetworkView*> m_ForgottenDuringPass;
     int32_t m_PeerType = kDisconnected;
     int32_t m_PlayerID = -1;
     int32_t m_HighestPlayerID = 0;

@@ -245,7 +245,7 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* newState, c
     if (manager != nullptr && !manager->GetProxyAddress().IsUnassigned() && manager->IsClient())
         stream.Write(static_cast<uint8_t>(kNetMsgToServerViaProxy));
     stream.Write(static_cast<uint8_t>(kNetIdTimestamp));
-    stream.Write(static_cast<uint64_t>(NetPeer::GetTimeMs()));
+    stream.Write(static_cast<uint64_t>(manager != nullptr ? manager->GetStateTimestamp() : NetPeer::GetTimeMs()));
     stream.Write(messageId);
     if (!m_ViewID.Pack(stream))
         return false;

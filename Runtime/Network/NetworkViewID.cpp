@@ -10,9 +10,11 @@ namespace
 // last partial byte giving its low bits (the stream's right-aligned write).
 void NetworkViewIDWriteField(BitStream& stream, uint32_t value, uint32_t bits)
 {
-    uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-                        static_cast<uint8_t>(value >> 24)};
-    stream.WriteBits(bytes, bits, true);
+    uint32_t written = 0;
+    for (; written + 8 <= bits; written += 8)
+        stream.PutBits((value >> written) & 0xFFu, 8);
+    if (written < bits)
+        stream.PutBits((value >> written) & ((1u << (bits - written)) - 1), bits - written);
 }
 
 uint32_t NetworkViewIDReadField(BitStream& stream, uint32_t bits)

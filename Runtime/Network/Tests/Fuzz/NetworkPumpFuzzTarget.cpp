@@ -5,7 +5,9 @@
 // the packet as the peer layer would deliver it. The client holds two views
 // observing transforms (scene ids 1 and 2, delta and unreliable), so state
 // messages reach them; the server relays the RPC "NetworkPumpFuzzCall" by the
-// mode its first parameter byte names, so calls reach the RPC buffer. Both
+// mode its first parameter byte names, so calls reach the RPC buffer, and
+// both dispatch the script RPC "NetworkPumpFuzzScriptCall" on their view 1
+// (for one player, relayed to it). Both
 // have a prefab (asset GUID 1 2 3 4, one view) for the engine's instantiate
 // RPC; its copies are taken away after each input.
 // Nothing may crash, and the player table must stay consistent with the
@@ -17,6 +19,7 @@
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Network/NetworkRPCDispatch.h"
 #include "Runtime/Network/TestSupport/NetworkEngineStart.h"
 
 namespace
@@ -80,6 +83,10 @@ NetworkPumpFuzzWorld& NetworkPumpFuzzSetUp()
         made.client = MakeNetworkManager();
         NetworkPumpFuzzCheck(made.server->InitializeServer(4, 0, nullptr, "127.0.0.1"));
         made.server->RegisterRPC("NetworkPumpFuzzCall", &NetworkPumpFuzzCall);
+        // A script RPC name, dispatched by the views' handler on both sides;
+        // the server's view 1 has no script to run it.
+        RegisterScriptRPC("NetworkPumpFuzzScriptCall");
+        NetworkPumpFuzzAddView(*made.server, 1, 0);
         NetworkPumpFuzzAddView(*made.client, 1, 1);
         NetworkPumpFuzzAddView(*made.client, 2, 2);
         // Made with no manager in slot 13: the prefab's view links to none.
