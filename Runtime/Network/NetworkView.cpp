@@ -313,10 +313,12 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
     thread_local BitStream stream;
     updates.clear();
     initials.clear();
+    const uint32_t groupBit = 1u << (m_Group % 32u);
     for (const PlayerRecord& player : manager->GetPlayerRecordTable())
     {
         const bool addressMatches = broadcast ? player.address != target : player.address == target;
-        const bool qualifies = (manager->MaySendToPlayer(player.address, static_cast<int>(m_Group)) && addressMatches) || manager->IsClient();
+        // The record in hand is the one the manager's send-group test would find.
+        const bool qualifies = ((player.sendGroups & groupBit) != 0 && addressMatches) || manager->IsClient();
         if (!qualifies || !IsInScope(player.slotIndex))
             continue;
         const StateReceiver receiver = {player.address, player.relayed};
