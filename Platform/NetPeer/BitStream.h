@@ -132,14 +132,14 @@ public:
         m_WriteBits += count;
     }
 
-    // Up to 32 bits of `value` (its low `count` bits, 1 to 32), most
+    // Up to 56 bits of `value` (its low `count` bits, 1 to 56), most
     // significant first: the bytes they touch are written in one pass.
-    void PutWord(uint32_t value, uint32_t count)
+    void PutWord(uint64_t value, uint32_t count)
     {
         Reserve(count);
         const uint32_t offset = m_WriteBits & 7;
         uint8_t* out = m_Data + (m_WriteBits >> 3);
-        const uint64_t bits = count == 32 ? value : value & ((1u << count) - 1);
+        const uint64_t bits = value & ((uint64_t(1) << count) - 1);
         // The current byte's written bits, then the value, left-aligned in
         // 64 bits; the bits after it stay zero.
         const uint64_t window = (static_cast<uint64_t>(offset == 0 ? 0 : out[0] & (0xFF00u >> offset)) << 56) | (bits << (64 - offset - count));

@@ -10,11 +10,14 @@ namespace
 // last partial byte giving its low bits (the stream's right-aligned write).
 void NetworkViewIDWriteField(BitStream& stream, uint32_t value, uint32_t bits)
 {
-    uint32_t written = 0;
-    for (; written + 8 <= bits; written += 8)
-        stream.PutBits((value >> written) & 0xFFu, 8);
-    if (written < bits)
-        stream.PutBits((value >> written) & ((1u << (bits - written)) - 1), bits - written);
+    // The bits in the order they go out, as one number written at once.
+    uint64_t word = 0;
+    uint32_t taken = 0;
+    for (; taken + 8 <= bits; taken += 8)
+        word = (word << 8) | ((value >> taken) & 0xFFu);
+    if (taken < bits)
+        word = (word << (bits - taken)) | ((value >> taken) & ((1u << (bits - taken)) - 1));
+    stream.PutWord(word, bits);
 }
 
 uint32_t NetworkViewIDReadField(BitStream& stream, uint32_t bits)

@@ -141,7 +141,28 @@ void StateStreamPacker::Serialize(float& value, float maxDelta)
 {
     // Not below maxDelta: a NaN difference counts as changed, and with
     // maxDelta 0 every value does.
-    SerializeValue(value, [maxDelta](float now, float previous) { return !(std::fabs(now - previous) < maxDelta); });
+    const auto changed = [maxDelta](float now, float previous) { return !(std::fabs(now - previous) < maxDelta); };
+    if (m_NewState == nullptr || m_Reading)
+    {
+        SerializeValue(value, changed);
+        return;
+    }
+    // The writing delta pass, the one of every state send: the changed flag
+    // and the value go out as one word.
+    const float previous = ReadPrevious<float>();
+    if (changed(value, previous))
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        m_Stream->PutWord((uint64_t(1) << 32) | bits, 33);
+        AppendNew(value);
+        m_WroteChanges = true;
+    }
+    else
+    {
+        m_Stream->Write0();
+        AppendNew(previous);
+    }
 }
 
 void StateStreamPacker::Serialize(bool& value)
