@@ -46,6 +46,7 @@
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mathf.h"
 #include "ScriptAPI/NameAndFlags.h"
+#include "ScriptAPI/NetworkTypes.h"
 #include "ScriptAPI/Matrix4x4.h"
 #include "ScriptAPI/Object.h"
 #include "ScriptAPI/OrvelException.h"
@@ -211,6 +212,7 @@ void RegisterEngineServiceClasses(Durnex::Image* image)
     RegisterAssetBundleClass(image);
     RegisterAssetBundleRequestClass(image);
     RegisterAssetBundleCreateRequestClass(image);
+    RegisterNetworkClasses(image);
 }
 
 void RegisterEnginePhysics2DClasses(Durnex::Image* image)

@@ -13,8 +13,9 @@ void RegisterEngineMathClasses(Durnex::Image* image);
 // Object, Component, Behaviour, Transform, GameObject and the classes that
 // go with them (after the math classes, which they use).
 void RegisterEngineObjectClasses(Durnex::Image* image);
-// Time, Random, PlayerPrefs, LayerMask, SystemInfo, Debug, Gizmos and the
-// unhandled-exception handler (after the object classes, which they use).
+// Time, Random, PlayerPrefs, LayerMask, SystemInfo, Debug, Gizmos, the
+// unhandled-exception handler and the networking records (after the object
+// classes, which they use).
 void RegisterEngineServiceClasses(Durnex::Image* image);
 // The 2D physics classes: colliders, the hit record and the queries (after
 // the object classes).

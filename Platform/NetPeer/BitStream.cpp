@@ -77,8 +77,25 @@ void BitStream::WriteBits(const uint8_t* input, uint32_t bitCount, bool rightAli
         return;
     }
     const uint32_t wholeBytes = bitCount >> 3;
-    for (uint32_t i = 0; i < wholeBytes; ++i)
-        PutBits(input[i], 8);
+    const uint32_t offset = m_WriteBits & 7;
+    if (offset == 0)
+    {
+        std::memcpy(m_Data + (m_WriteBits >> 3), input, wholeBytes);
+        m_WriteBits += wholeBytes * 8;
+    }
+    else
+    {
+        // Room is reserved for all of it: each byte fills the rest of the
+        // current one and starts the next (the bits past the write position
+        // are kept zero).
+        uint8_t* out = m_Data + (m_WriteBits >> 3);
+        for (uint32_t i = 0; i < wholeBytes; ++i)
+        {
+            out[i] = static_cast<uint8_t>(out[i] | (input[i] >> offset));
+            out[i + 1] = static_cast<uint8_t>(input[i] << (8 - offset));
+        }
+        m_WriteBits += wholeBytes * 8;
+    }
     const uint32_t rest = bitCount & 7;
     if (rest != 0)
     {

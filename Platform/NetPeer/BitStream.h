@@ -50,12 +50,35 @@ public:
     void Write(T value)
     {
         static_assert(std::is_arithmetic<T>::value && !std::is_same<T, bool>::value, "whole values only");
-        uint8_t bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        uint8_t swapped[sizeof(T)];
-        for (size_t i = 0; i < sizeof(T); ++i)
-            swapped[i] = bytes[sizeof(T) - 1 - i];
-        WriteBytes(swapped, sizeof(T));
+        if constexpr (sizeof(T) == 1)
+        {
+            uint8_t byte;
+            std::memcpy(&byte, &value, 1);
+            PutBits(byte, 8);
+        }
+        else if constexpr (sizeof(T) == 2 || sizeof(T) == 4)
+        {
+            // The value's bits as one number: its most significant byte goes first.
+            typename std::conditional<sizeof(T) == 2, uint16_t, uint32_t>::type word;
+            std::memcpy(&word, &value, sizeof(T));
+            PutWord(word, sizeof(T) * 8);
+        }
+        else if constexpr (sizeof(T) == 8)
+        {
+            uint64_t word;
+            std::memcpy(&word, &value, 8);
+            PutWord(static_cast<uint32_t>(word >> 32), 32);
+            PutWord(static_cast<uint32_t>(word), 32);
+        }
+        else
+        {
+            uint8_t bytes[sizeof(T)];
+            std::memcpy(bytes, &value, sizeof(T));
+            uint8_t swapped[sizeof(T)];
+            for (size_t i = 0; i < sizeof(T); ++i)
+                swapped[i] = bytes[sizeof(T) - 1 - i];
+            WriteBytes(swapped, sizeof(T));
+        }
     }
     template<class T>
     bool Read(T& value)
@@ -106,6 +129,23 @@ public:
             if (offset + count > 8)
                 m_Data[byte + 1] = static_cast<uint8_t>(top << (8 - offset));
         }
+        m_WriteBits += count;
+    }
+
+    // Up to 56 bits of `value` (its low `count` bits, 1 to 56), most
+    // significant first: the bytes they touch are written in one pass.
+    void PutWord(uint64_t value, uint32_t count)
+    {
+        Reserve(count);
+        const uint32_t offset = m_WriteBits & 7;
+        uint8_t* out = m_Data + (m_WriteBits >> 3);
+        const uint64_t bits = value & ((uint64_t(1) << count) - 1);
+        // The current byte's written bits, then the value, left-aligned in
+        // 64 bits; the bits after it stay zero.
+        const uint64_t window = (static_cast<uint64_t>(offset == 0 ? 0 : out[0] & (0xFF00u >> offset)) << 56) | (bits << (64 - offset - count));
+        const uint32_t bytes = (offset + count + 7) >> 3;
+        for (uint32_t i = 0; i < bytes; ++i)
+            out[i] = static_cast<uint8_t>(window >> (56 - 8 * i));
         m_WriteBits += count;
     }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include "Platform/NetPeer/NetPeerProtocol.h"
@@ -239,6 +240,8 @@ NetPeer::~NetPeer()
     Shutdown(0);
     for (NetPeerPlugin* plugin : m_Plugins)
         plugin->OnDetach(*this);
+    for (uint8_t* block : m_FreePacketBlocks)
+        delete[] block;
 }
 
 uint64_t NetPeer::GetTimeMs()
@@ -540,16 +543,43 @@ void NetPeer::Notify(uint8_t id, const SystemAddress& from, NetGuid guid)
     Deliver(from, guid, &id, 1);
 }
 
+namespace
+{
+// One block per packet: its capacity, the record, then its bytes. Blocks of
+// the small size are kept for reuse, up to a number.
+struct NetPeerPacketBlock
+{
+    uint32_t capacity;
+    NetPacket packet;
+};
+constexpr uint32_t kNetPeerSmallPacketBytes = 256;
+constexpr size_t kNetPeerMaxFreePacketBlocks = 1024;
+constexpr size_t kNetPeerPacketBytesOffset = sizeof(NetPeerPacketBlock);
+
+NetPeerPacketBlock* NetPeerBlockOf(NetPacket* packet)
+{
+    return reinterpret_cast<NetPeerPacketBlock*>(reinterpret_cast<uint8_t*>(packet) - offsetof(NetPeerPacketBlock, packet));
+}
+} // namespace
+
 void NetPeer::Deliver(const SystemAddress& from, NetGuid guid, const uint8_t* data, uint32_t length)
 {
-    // One block: the record, then its bytes.
-    uint8_t* block = new uint8_t[sizeof(NetPacket) + (length > 0 ? length : 1)];
-    NetPacket* packet = new (block) NetPacket;
+    const uint32_t capacity = length <= kNetPeerSmallPacketBytes ? kNetPeerSmallPacketBytes : length;
+    uint8_t* memory = nullptr;
+    if (capacity == kNetPeerSmallPacketBytes && !m_FreePacketBlocks.empty())
+    {
+        memory = m_FreePacketBlocks.back();
+        m_FreePacketBlocks.pop_back();
+    }
+    else
+        memory = new uint8_t[kNetPeerPacketBytesOffset + capacity];
+    NetPeerPacketBlock* block = new (memory) NetPeerPacketBlock{capacity, NetPacket()};
+    NetPacket* packet = &block->packet;
     packet->systemAddress = from;
     packet->guid = guid;
     packet->length = length;
     packet->bitSize = length * 8;
-    packet->data = block + sizeof(NetPacket);
+    packet->data = memory + kNetPeerPacketBytesOffset;
     if (length > 0)
         std::memcpy(packet->data, data, length);
     m_Packets.push_back(packet);
@@ -559,8 +589,13 @@ void NetPeer::DeallocatePacket(NetPacket* packet)
 {
     if (packet == nullptr)
         return;
-    packet->~NetPacket();
-    delete[] reinterpret_cast<uint8_t*>(packet);
+    NetPeerPacketBlock* block = NetPeerBlockOf(packet);
+    const bool keep = block->capacity == kNetPeerSmallPacketBytes && m_FreePacketBlocks.size() < kNetPeerMaxFreePacketBlocks;
+    block->~NetPeerPacketBlock();
+    if (keep)
+        m_FreePacketBlocks.push_back(reinterpret_cast<uint8_t*>(block));
+    else
+        delete[] reinterpret_cast<uint8_t*>(block);
 }
 
 NetPacket* NetPeer::Receive()

@@ -179,6 +179,7 @@ public:
     // arrive as kNetIdRpc); null when none. Give each back. Only the thread
     // that started the peer may call it: any other gets null and a logged error.
     NetPacket* Receive();
+    // On that thread too: small packets' blocks are kept for the next ones.
     void DeallocatePacket(NetPacket* packet);
 
     void RegisterRpc(const char* name, RpcFunction function);
@@ -234,6 +235,10 @@ private:
     NetGuid m_Guid;
     std::vector<std::unique_ptr<Link>> m_Links;
     std::deque<NetPacket*> m_Packets;
+    // Blocks of small packets given back, for the next ones: state and RPC
+    // traffic is many small messages, each of which would otherwise be a
+    // heap block of its own.
+    std::vector<uint8_t*> m_FreePacketBlocks;
     std::map<std::string, RpcFunction> m_Rpcs;
     std::vector<NetPeerPlugin*> m_Plugins;
     std::string m_RpcError;

@@ -289,13 +289,9 @@ Object* CloneObject(Object* source)
     return SurvivingClone(cloneId);
 }
 
-Object* CloneObjectAt(Object* source, const Vector3f& position, const Quaternionf& rotation)
+Object* CloneObjectAtBeforeAwake(Object& source, const Vector3f& position, const Quaternionf& rotation, TempRemapTable& table)
 {
-    if (source == nullptr)
-        return nullptr;
-    TempRemapTable table;
-    Object* clone = CloneObjectImpl(*source, table);
-    const InstanceID cloneId = clone != nullptr ? clone->GetInstanceID() : 0;
+    Object* clone = CloneObjectImpl(source, table);
     if (clone != nullptr)
     {
         Transform* placement = PlacementTransform(*clone);
@@ -308,6 +304,16 @@ Object* CloneObjectAt(Object* source, const Vector3f& position, const Quaternion
             placement->SetRotation(rotation);
         }
     }
+    return clone;
+}
+
+Object* CloneObjectAt(Object* source, const Vector3f& position, const Quaternionf& rotation)
+{
+    if (source == nullptr)
+        return nullptr;
+    TempRemapTable table;
+    Object* clone = CloneObjectAtBeforeAwake(*source, position, rotation, table);
+    const InstanceID cloneId = clone != nullptr ? clone->GetInstanceID() : 0;
     AwakeClonedObjects(table);
     return SurvivingClone(cloneId);
 }

@@ -57,6 +57,11 @@ Object* CloneObject(Object* source);
 // The same, with the clone's transform placed at a world position and rotation.
 Object* CloneObjectAt(Object* source, const Vector3f& position, const Quaternionf& rotation);
 
+// CloneObjectAt without its last step: the caller finishes the copies
+// (networked instantiation gives their views identifiers) and then awakes
+// them with AwakeClonedObjects(table). The clone, or null.
+Object* CloneObjectAtBeforeAwake(Object& source, const Vector3f& position, const Quaternionf& rotation, TempRemapTable& table);
+
 // The steps of a clone, exposed for the script calls and networked
 // instantiation that compose them differently.
 Object* CloneObjectImpl(Object& source, TempRemapTable& table);

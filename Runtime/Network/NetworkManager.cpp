@@ -1,4 +1,5 @@
 #include "Runtime/Network/NetworkManager.h"
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkRPCDispatch.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -24,6 +26,12 @@ constexpr char kAlreadyConnectedFormat[] = "Failed to connect to %s because this
 // clang-format on
 NetworkEnvironment s_NetworkEnvironment;
 int s_ManagersAlive = 0;
+// Every manager alive, so that an RPC name a script class brings reaches each.
+std::vector<NetworkManager*>& LiveNetworkManagers()
+{
+    static std::vector<NetworkManager*> s_Managers;
+    return s_Managers;
+}
 
 // The peer layer's error lines, as engine errors.
 void NetworkManagerLogPeerLine(const char* line)
@@ -77,10 +85,26 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Glo
     if (s_ManagersAlive++ == 0)
         SetNetPeerLogFunction(&NetworkManagerLogPeerLine);
     CloseAllConnections(0, true);
+    RegisterRPC("__RPCNetworkInstantiate", &RPCNetworkInstantiate);
+    RegisterRPC("__RPCNetworkDestroy", &RPCNetworkDestroy);
+    RegisterRPC("__RPCRequestViewIDBatch", &RPCRequestViewIDBatch);
+    RegisterRPC("__RPCReceiveViewIDBatch", &RPCReceiveViewIDBatch);
+    // Script classes built before this manager named their RPCs already.
+    for (const std::string& name : GetScriptRPCNames())
+        RegisterRPC(name.c_str(), &NetworkView::ReceiveRPC);
+    LiveNetworkManagers().push_back(this);
+}
+
+void NetworkManager::RegisterRPCWithEveryManager(const char* name, RpcFunction handler)
+{
+    for (NetworkManager* manager : LiveNetworkManagers())
+        manager->RegisterRPC(name, handler);
 }
 
 NetworkManager::~NetworkManager()
 {
+    std::vector<NetworkManager*>& live = LiveNetworkManagers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     for (NetworkView* view : m_AllViews)
         view->SetLinkedManager(nullptr);
     m_Peer.Shutdown(0);
@@ -105,6 +129,12 @@ void NetworkManager::AwakeAfterLoad(AwakeMode mode)
     m_PrefabToAsset.clear();
     for (const auto& [guid, prefab] : m_AssetToPrefab)
         m_PrefabToAsset[prefab.GetInstanceID()] = guid;
+}
+
+void NetworkManager::AddPrefab(const GUID& asset, GameObject& prefab)
+{
+    if (m_AssetToPrefab.emplace(asset, PPtr<GameObject>(&prefab)).second)
+        m_PrefabToAsset[prefab.GetInstanceID()] = asset;
 }
 
 const GUID* NetworkManager::FindAssetOfPrefab(int32_t prefabInstanceID) const
@@ -228,6 +258,8 @@ void NetworkManager::CloseAllConnections(uint32_t timeoutMs, bool resetSecurity)
     m_PlayerSlots.clear();
     m_PlayerSlots.shrink_to_fit();
     m_RPCBuffer.clear();
+    m_OwnNextID = 0;
+    m_OwnIDsLeft = 0;
     for (NetworkView* view : m_AllViews)
         view->ClearOwnerAndInitialState();
 }
@@ -400,11 +432,19 @@ void NetworkManager::NetworkUpdate()
 
 void NetworkManager::SendStateUpdates()
 {
-    // A copy: a send may log, and a log handler may destroy a view.
+    // A copy: a send may log, and a log handler (or a script packing its
+    // state) may destroy a view, which leaves the lists.
     const std::vector<NetworkView*> views = m_SynchronisedViews;
     const SystemAddress own = GetOwnAddress();
+    m_SendPassTime = NetPeer::GetTimeMs();
+    m_InSendPass = true;
+    m_ForgottenDuringPass.clear();
     for (NetworkView* view : views)
     {
+        // One destroyed by an earlier view's send is gone: passed over.
+        if (!m_ForgottenDuringPass.empty() &&
+            std::find(m_ForgottenDuringPass.begin(), m_ForgottenDuringPass.end(), view) != m_ForgottenDuringPass.end())
+            continue;
         if (((m_SendGroupMask >> (view->GetGroup() % 32)) & 1) == 0)
             continue;
         if (IsClient())
@@ -415,6 +455,8 @@ void NetworkManager::SendStateUpdates()
         else
             view->SendStateToAllButOwner();
     }
+    m_InSendPass = false;
+    m_ForgottenDuringPass.clear();
 }
 
 namespace
@@ -453,6 +495,8 @@ void NetworkManager::LinkView(NetworkView& view)
 
 void NetworkManager::ForgetView(NetworkView& view)
 {
+    if (m_InSendPass)
+        m_ForgottenDuringPass.push_back(&view);
     NetworkViewListRemove(m_AllViews, view);
     UnlinkViewFromUpdates(view);
     if (view.GetLinkedManager() == this)

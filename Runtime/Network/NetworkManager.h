@@ -10,6 +10,9 @@
 #include "Runtime/Network/NetworkViewID.h"
 
 class GameObject;
+class Transform;
+struct Quaternionf;
+struct Vector3f;
 class NetworkView;
 struct MessageIdentifier;
 
@@ -130,6 +133,10 @@ public:
     int32_t GetPlayerID() const { return m_PlayerID; }
     int32_t GetHighestPlayerID() const { return m_HighestPlayerID; }
     double GetLastSendTime() const { return m_LastSendTime; }
+    // The timestamp a state message carries (the peer's time in ms): read
+    // once for a whole pass of the per-frame send, whose views all hold the
+    // frame's state; the time now outside one.
+    uint64_t GetStateTimestamp() const { return m_InSendPass ? m_SendPassTime : NetPeer::GetTimeMs(); }
     const SystemAddress& GetServerAddress() const { return m_ServerAddress; }
     // Where the proxy server is reached; unassigned while none is used.
     const SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
@@ -180,6 +187,7 @@ public:
         std::vector<uint8_t> parameters;
     };
     void RegisterRPC(const char* name, RpcFunction handler) { m_Peer.RegisterRpc(name, handler); }
+    static void RegisterRPCWithEveryManager(const char* name, RpcFunction handler);
     void BroadcastRPC(const char* name, const BitStream* parameters, int priority, const SystemAddress& except, const uint64_t* timestamp,
                       uint32_t group);
     void RelayRPC(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, const uint64_t* timestamp, const SystemAddress& sender,
@@ -192,8 +200,35 @@ public:
 
     typedef std::map<GUID, PPtr<GameObject>> AssetToPrefab;
     const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    // The player's table comes from the global managers file; prefabs made
+    // in code join it here (the first one of a GUID stays).
+    void AddPrefab(const GUID& asset, GameObject& prefab);
     // The asset GUID of a prefab's instance id; null when none.
     const GUID* FindAssetOfPrefab(int32_t prefabInstanceID) const;
+
+    // Network instantiation (NetworkInstantiate.cpp). The instantiating peer
+    // gives the copy's views identifiers of its own and sends the call: a
+    // server to every player (and buffers it), a client to the server.
+    // `prefab` is a game object of the prefab table or a component of one;
+    // the copy, or null (logged).
+    Object* NetworkInstantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int32_t group);
+    // Destroys the view's game object here and on every other peer.
+    void NetworkDestroy(const NetworkViewID& viewID);
+    // An identifier owned by this peer for a new view: a server takes them
+    // from batches of its own; a client from the batches it received, asking
+    // for another when fewer than the minimum are left. False (logged on a
+    // client) when none is left or this peer is not connected.
+    bool AllocateViewID(NetworkViewID& id);
+    Object* InstantiateFromNetwork(BitStream& parameters, const SystemAddress& sender, uint64_t timestamp);
+    // Gives the views under `root` (depth first: components in order, then
+    // children) the next of `count` identifiers; the count left, -1 when
+    // they ran out first. Without `assign` every view adds one to `count`.
+    static int32_t AssignInstantiatedViewIDs(Transform& root, const NetworkViewID*& cursor, int32_t count, bool assign);
+    void SendNetworkInstantiateMessage(GameObject& root, const SystemAddress& sender, uint64_t timestamp);
+    static void RPCNetworkInstantiate(RpcParameters* call);
+    static void RPCNetworkDestroy(RpcParameters* call);
+    static void RPCRequestViewIDBatch(RpcParameters* call);
+    static void RPCReceiveViewIDBatch(RpcParameters* call);
 
     void SendNetworkMessageToAll(const MessageIdentifier& message, int32_t value);
     void SendNetworkMessageToAll(const MessageIdentifier& message);
@@ -213,6 +248,9 @@ private:
     void HandleClientInit();
     void HandleStateUpdate(const SystemAddress& sender);
     void HandleRemoveRPCs();
+    // Server side: whether a client's instantiate call may run and be passed
+    // on; logged when not.
+    bool AcceptsInstantiateFrom(BitStream& parameters, const SystemAddress& sender) const;
     bool SendRPCTo(const PlayerRecord& record, const char* name, const BitStream* parameters, const uint64_t* timestamp);
     void LogUnhandled(uint8_t id);
     void DropPlayer(const SystemAddress& address);
@@ -227,6 +265,10 @@ private:
 
     bool m_MessageQueueRunning = true;
     double m_LastSendTime = -1.0;
+    bool m_InSendPass = false;
+    uint64_t m_SendPassTime = 0;
+    // Views that went while a send pass ran over its copy of the list.
+    std::vector<NetworkView*> m_ForgottenDuringPass;
     int32_t m_PeerType = kDisconnected;
     int32_t m_PlayerID = -1;
     int32_t m_HighestPlayerID = 0;
@@ -249,6 +291,9 @@ private:
     std::vector<NetworkView*> m_AllViews;
     std::vector<NetworkView*> m_SynchronisedViews;
     std::vector<NetworkView*> m_UnsynchronisedViews;
+    // The identifiers a server has left of its own latest batch.
+    uint32_t m_OwnNextID = 0;
+    uint32_t m_OwnIDsLeft = 0;
 };
 
 // The manager in slot 13; null when none is loaded.

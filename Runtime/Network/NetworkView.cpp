@@ -5,6 +5,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkRPCDispatch.h"
 #include "Runtime/Network/NetworkStateSerializers.h"
 #include "Runtime/Network/StateStreamPacker.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
@@ -42,7 +43,17 @@ void NetworkView::Transfer(TransferFunction& transfer)
 }
 ORVEL_INSTANTIATE_TRANSFER(NetworkView);
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(NetworkView, &ProduceObject<NetworkView>, false)
+void NetworkView::RegisterClass()
+{
+    RegisterObjectClass<NetworkView>(&ProduceObject<NetworkView>, false);
+}
+
+// The class init installs the hooks through which script classes reach the
+// views: their RPC names and their state.
+void NetworkView::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InstallRPCRegistrationHook, nullptr, &RemoveRPCRegistrationHook);
+}
 
 void NetworkView::AwakeAfterLoad(AwakeMode mode)
 {
@@ -111,7 +122,9 @@ void NetworkView::SetObserved(Component* observed)
 
 void NetworkView::SetViewID(const NetworkViewID& viewID)
 {
-    NetworkManager* manager = m_LinkedManager;
+    // A network copy gets its identifiers before it wakes and links itself:
+    // its owner is then the manager's in slot 13.
+    NetworkManager* manager = m_LinkedManager != nullptr ? m_LinkedManager : GetNetworkManager();
     if (manager != nullptr)
     {
         manager->NetLogFull(this, "Assigning a view ID: old view ID '%s', new view ID '%s'\n", m_ViewID.ToString().c_str(),
@@ -232,7 +245,7 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* newState, c
     if (manager != nullptr && !manager->GetProxyAddress().IsUnassigned() && manager->IsClient())
         stream.Write(static_cast<uint8_t>(kNetMsgToServerViaProxy));
     stream.Write(static_cast<uint8_t>(kNetIdTimestamp));
-    stream.Write(static_cast<uint64_t>(NetPeer::GetTimeMs()));
+    stream.Write(static_cast<uint64_t>(manager != nullptr ? manager->GetStateTimestamp() : NetPeer::GetTimeMs()));
     stream.Write(messageId);
     if (!m_ViewID.Pack(stream))
         return false;
@@ -260,11 +273,11 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* newState, c
     return RunSerializer(kind, *observed, packer, false, info);
 }
 
-void NetworkView::SendToPlayers(const BitStream& stream, const std::vector<PlayerRecord>& players, int reliability, bool initial)
+void NetworkView::SendToPlayers(const BitStream& stream, const std::vector<StateReceiver>& players, int reliability, bool initial)
 {
     NetworkManager* manager = m_LinkedManager;
     NetPeer& peer = manager->GetPeer();
-    for (const PlayerRecord& player : players)
+    for (const StateReceiver& player : players)
     {
         if (player.relayed)
         {
@@ -293,25 +306,27 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
     if (manager == nullptr)
         return;
     // Sends run on the main thread one at a time; the scratch keeps its room
-    // from send to send.
-    thread_local std::vector<PlayerRecord> players;
-    thread_local std::vector<PlayerRecord> updates;
-    thread_local std::vector<PlayerRecord> initials;
+    // from send to send, and a receiver is only an address (a copy of the
+    // player record would copy its GUID text every send).
+    thread_local std::vector<StateReceiver> updates;
+    thread_local std::vector<StateReceiver> initials;
     thread_local BitStream stream;
-    players = manager->GetPlayerRecordTable();
     updates.clear();
     initials.clear();
-    for (const PlayerRecord& player : players)
+    const uint32_t groupBit = 1u << (m_Group % 32u);
+    for (const PlayerRecord& player : manager->GetPlayerRecordTable())
     {
         const bool addressMatches = broadcast ? player.address != target : player.address == target;
-        const bool qualifies = (manager->MaySendToPlayer(player.address, static_cast<int>(m_Group)) && addressMatches) || manager->IsClient();
+        // The record in hand is the one the manager's send-group test would find.
+        const bool qualifies = ((player.sendGroups & groupBit) != 0 && addressMatches) || manager->IsClient();
         if (!qualifies || !IsInScope(player.slotIndex))
             continue;
+        const StateReceiver receiver = {player.address, player.relayed};
         if (IsInitialStateSent(player.slotIndex))
-            updates.push_back(player);
+            updates.push_back(receiver);
         else
         {
-            initials.push_back(player);
+            initials.push_back(receiver);
             SetInitialStateSent(player.slotIndex, true);
         }
     }
@@ -376,7 +391,8 @@ void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info
                    GetInstanceID(), 0);
         return;
     }
-    std::vector<uint8_t> newState;
+    std::vector<uint8_t>& newState = m_NextReceivedState;
+    newState.clear();
     if (delta)
     {
         StateStreamPacker packer(stream, &newState, m_LastReceivedState.data(), static_cast<int32_t>(m_LastReceivedState.size()), true);

@@ -72,6 +72,11 @@ public:
     bool PackState(BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* previous, int32_t previousSize, uint8_t messageId);
     void ReceiveState(BitStream& stream, const NetworkMessageInfo& info, uint8_t messageId);
 
+    // The peer's handler of every script RPC name (NetworkRPCDispatch.h):
+    // relays a call for one player, or buffers and relays it and runs it on
+    // the scripts of the view it names.
+    static void ReceiveRPC(RpcParameters* call);
+
     // The manager whose lists hold this view; the manager clears it when it goes.
     NetworkManager* GetLinkedManager() const { return m_LinkedManager; }
     void SetLinkedManager(NetworkManager* manager) { m_LinkedManager = manager; }
@@ -92,7 +97,13 @@ private:
     };
     ObservedKind ClassifyObserved(Component*& observed) const;
     bool RunSerializer(ObservedKind kind, Component& observed, StateStreamPacker& packer, bool reading, const NetworkMessageInfo& info);
-    void SendToPlayers(const BitStream& stream, const std::vector<PlayerRecord>& players, int reliability, bool initial);
+    // Where one state message goes.
+    struct StateReceiver
+    {
+        SystemAddress address;
+        bool relayed;
+    };
+    void SendToPlayers(const BitStream& stream, const std::vector<StateReceiver>& players, int reliability, bool initial);
 
     NetworkViewID m_ViewID;
     PPtr<Component> m_Observed;
@@ -103,6 +114,8 @@ private:
     std::vector<uint8_t> m_LastReceivedState;
     // Room for the image a send builds; swapped with the last sent state.
     std::vector<uint8_t> m_NextState;
+    // The same for the image a receive builds.
+    std::vector<uint8_t> m_NextReceivedState;
     std::vector<bool> m_InitialStateSent;
     std::vector<bool> m_Scope;
     bool m_InitialStateReceived = false;

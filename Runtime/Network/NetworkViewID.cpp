@@ -10,9 +10,14 @@ namespace
 // last partial byte giving its low bits (the stream's right-aligned write).
 void NetworkViewIDWriteField(BitStream& stream, uint32_t value, uint32_t bits)
 {
-    uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-                        static_cast<uint8_t>(value >> 24)};
-    stream.WriteBits(bytes, bits, true);
+    // The bits in the order they go out, as one number written at once.
+    uint64_t word = 0;
+    uint32_t taken = 0;
+    for (; taken + 8 <= bits; taken += 8)
+        word = (word << 8) | ((value >> taken) & 0xFFu);
+    if (taken < bits)
+        word = (word << (bits - taken)) | ((value >> taken) & ((1u << (bits - taken)) - 1));
+    stream.PutWord(word, bits);
 }
 
 uint32_t NetworkViewIDReadField(BitStream& stream, uint32_t bits)
@@ -197,4 +202,24 @@ int32_t NetworkViewIDAllocator::FindOwner(uint32_t id, uint32_t type) const
         return batch < m_BatchOwners.size() ? static_cast<int32_t>(m_BatchOwners[batch]) : -1;
     const bool received = std::find(m_ReceivedBatches.begin(), m_ReceivedBatches.end(), batch) != m_ReceivedBatches.end();
     return static_cast<int32_t>(received ? m_ClientPlayer : m_ServerPlayer);
+}
+
+bool NetworkViewIDAllocator::TakeAvailableID(uint32_t& id)
+{
+    while (!m_AvailableRanges.empty() && m_AvailableRanges.front().count == 0)
+        m_AvailableRanges.erase(m_AvailableRanges.begin());
+    if (m_AvailableRanges.empty())
+        return false;
+    AvailableRange& range = m_AvailableRanges.front();
+    id = range.first++;
+    --range.count;
+    return true;
+}
+
+uint32_t NetworkViewIDAllocator::CountAvailableIDs() const
+{
+    uint32_t count = 0;
+    for (const AvailableRange& range : m_AvailableRanges)
+        count += range.count;
+    return count;
 }

@@ -95,6 +95,11 @@ public:
     bool FeedAvailableBatch(uint32_t batch);
     // The player owning an identifier; -1 when nobody does.
     int32_t FindOwner(uint32_t id, uint32_t type) const;
+    // Client side: takes the first identifier of the received ranges; false
+    // when none is left.
+    bool TakeAvailableID(uint32_t& id);
+    // Identifiers left in the received ranges.
+    uint32_t CountAvailableIDs() const;
 
     uint32_t GetBatchSize() const { return m_BatchSize; }
     uint32_t GetMinimumAvailable() const { return m_MinimumAvailable; }

@@ -35,6 +35,16 @@ StateStreamPacker::StateStreamPacker(BitStream& stream, std::vector<uint8_t>* ne
     : m_Stream(&stream), m_PreviousState(previousState), m_PreviousSize(previousState != nullptr && previousSize > 0 ? previousSize : 0),
       m_NewState(newState), m_Reading(reading)
 {
+    // A pass mostly builds an image of the previous one's layout: its room
+    // is made once here, and the values are copied into it as they pass.
+    if (m_NewState != nullptr && m_NewState->size() < static_cast<size_t>(m_PreviousSize))
+        m_NewState->resize(static_cast<size_t>(m_PreviousSize));
+}
+
+StateStreamPacker::~StateStreamPacker()
+{
+    if (m_NewState != nullptr && m_NewState->size() > static_cast<size_t>(m_NewWritePosition))
+        m_NewState->resize(static_cast<size_t>(m_NewWritePosition));
 }
 
 StateStreamPacker::StateStreamPacker(BitStream& stream, bool reading) : m_Stream(&stream), m_Reading(reading)
@@ -56,10 +66,10 @@ T StateStreamPacker::ReadPrevious()
 template<class T>
 void StateStreamPacker::AppendNew(const T& value)
 {
-    const size_t end = static_cast<size_t>(m_NewWritePosition) + sizeof(T);
-    if (m_NewState->size() < end)
-        m_NewState->resize(end);
-    std::memcpy(m_NewState->data() + m_NewWritePosition, &value, sizeof(T));
+    const size_t position = static_cast<size_t>(m_NewWritePosition);
+    if (m_NewState->size() < position + sizeof(T))
+        m_NewState->resize(position + sizeof(T));
+    std::memcpy(m_NewState->data() + position, &value, sizeof(T));
     m_NewWritePosition += static_cast<int32_t>(sizeof(T));
 }
 
@@ -131,7 +141,28 @@ void StateStreamPacker::Serialize(float& value, float maxDelta)
 {
     // Not below maxDelta: a NaN difference counts as changed, and with
     // maxDelta 0 every value does.
-    SerializeValue(value, [maxDelta](float now, float previous) { return !(std::fabs(now - previous) < maxDelta); });
+    const auto changed = [maxDelta](float now, float previous) { return !(std::fabs(now - previous) < maxDelta); };
+    if (m_NewState == nullptr || m_Reading)
+    {
+        SerializeValue(value, changed);
+        return;
+    }
+    // The writing delta pass, the one of every state send: the changed flag
+    // and the value go out as one word.
+    const float previous = ReadPrevious<float>();
+    if (changed(value, previous))
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        m_Stream->PutWord((uint64_t(1) << 32) | bits, 33);
+        AppendNew(value);
+        m_WroteChanges = true;
+    }
+    else
+    {
+        m_Stream->Write0();
+        AppendNew(previous);
+    }
 }
 
 void StateStreamPacker::Serialize(bool& value)

@@ -20,11 +20,17 @@ struct Quaternionf;
 class StateStreamPacker
 {
 public:
-    // Delta form; `newState` receives the image built by this pass.
+    // Delta form; `newState` receives the image built by this pass. It is
+    // given the previous image's size at once (a pass of the same layout
+    // fills it as it goes); one that ends shorter is cut to its length when
+    // the packer goes.
     StateStreamPacker(BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* previousState, int32_t previousSize,
                       bool reading);
     // Plain form.
     StateStreamPacker(BitStream& stream, bool reading);
+    ~StateStreamPacker();
+    StateStreamPacker(const StateStreamPacker&) = delete;
+    StateStreamPacker& operator=(const StateStreamPacker&) = delete;
 
     void Serialize(NetworkViewID& value);
     void Serialize(float& value, float maxDelta);

@@ -378,10 +378,20 @@ void BM_EngineMessagesReceivedByBareENet(benchmark::State& state)
 BENCHMARK(BM_EngineMessagesReceivedByBareENet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 // 100 views observing transforms that move every tick, on a server with one
-// joined client, for 100 ticks: each view packs its delta and sends it
+// joined client, for 100 ticks: each tick is a frame of the server's
+// NetworkUpdate, whose send pass has every view pack its delta and send it
 // reliable ordered; the client takes every message.
 const int kSyncViews = 100;
 const int kSyncTicks = 100;
+
+// The frame clock of the server's send timer: a second on per frame, so
+// that every frame's update sends at a rate of two a second.
+double s_BenchFrameClock = 0.0;
+double BenchFrameClock()
+{
+    s_BenchFrameClock += 1.0;
+    return s_BenchFrameClock;
+}
 
 struct BenchSyncWorld
 {
@@ -466,30 +476,41 @@ void BM_ViewStateSyncOf100Views(benchmark::State& state)
         BenchSyncTearDown(world);
         return;
     }
+    if (world.server->GetSynchronisedViews().size() != static_cast<size_t>(kSyncViews))
+    {
+        state.SkipWithError("the views are not in the server's send list");
+        BenchSyncTearDown(world);
+        return;
+    }
+    const NetworkEnvironment previous = GetNetworkEnvironment();
+    NetworkEnvironment frames = previous;
+    frames.realtimeSinceStart = &BenchFrameClock;
+    SetNetworkEnvironment(frames);
     float x = 0.0f;
     for (auto _ : state)
     {
         int received = 0;
+        world.server->SetSendRate(2.0f);
         for (int tick = 0; tick < kSyncTicks; ++tick)
         {
             x += 0.01f;
-            for (NetworkView* view : world.views)
-            {
-                view->GetGameObjectPtr()->GetTransform()->SetLocalPosition(Vector3f(x, 0, 0));
-                view->SendStateToAllButOwner();
-            }
-            received += BenchDrainStateMessages(world.client);
+            for (GameObject* object : world.objects)
+                object->GetTransform()->SetLocalPosition(Vector3f(x, 0, 0));
             world.server->NetworkUpdate();
+            received += BenchDrainStateMessages(world.client);
         }
+        // The last frames' messages: pumped out without sending more.
+        world.server->SetSendRate(0.0f);
         const uint64_t deadline = NetPeer::GetTimeMs() + 30000;
         while (received < kSyncViews * kSyncTicks && NetPeer::GetTimeMs() < deadline)
         {
-            received += BenchDrainStateMessages(world.client);
             world.server->NetworkUpdate();
+            received += BenchDrainStateMessages(world.client);
         }
         if (received < kSyncViews * kSyncTicks)
             state.SkipWithError("state messages were lost");
     }
+    SetNetworkEnvironment(previous);
     BenchSyncTearDown(world);
 }
 BENCHMARK(BM_ViewStateSyncOf100Views)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);

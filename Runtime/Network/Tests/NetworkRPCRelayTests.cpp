@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Network/NetworkRPCDispatch.h"
+#include "Runtime/Network/TestSupport/NetworkEngineStart.h"
 #include "Runtime/Network/TestSupport/NetworkTestSupport.h"
 
 using TestSupport::LogCapture;
@@ -189,4 +192,71 @@ TEST_F(NetworkRPCRelayTest, AClientsRemoveRequestRemovesOnlyItsOwnCalls)
     EXPECT_EQ(server.GetRPCBuffer()[0].sender, second.GetPlayerID());
     EXPECT_TRUE(log.HasError("A request of player " + std::to_string(first.GetPlayerID()) + " to remove the RPCs of player " +
                              std::to_string(second.GetPlayerID()) + " removes only its own."));
+}
+
+namespace
+{
+const SystemAddress kRelayStranger = SystemAddress::FromText("127.0.0.1", 4301);
+
+// An RPC packet as the peer layer delivers it: no timestamp, the name, the
+// parameter bit count (big-endian) and the bits.
+std::vector<uint8_t> RelayRpcPacket(const std::string& name, const BitStream& parameters)
+{
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(kNetIdRpc), 0, static_cast<uint8_t>(name.size())};
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    const uint32_t bits = parameters.GetNumberOfBitsUsed();
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<uint8_t>(bits >> shift));
+    bytes.insert(bytes.end(), parameters.GetData(), parameters.GetData() + parameters.GetNumberOfBytesUsed());
+    return bytes;
+}
+} // namespace
+
+// A peer whose link is up but who has not joined has no player record: the
+// server neither runs, buffers nor passes on its script calls, relays none
+// of them to one player, and destroys nothing for it, not even a view of no
+// batch (whose owner is as unknown as the stranger).
+TEST_F(NetworkRPCRelayTest, CallsAndDestroysFromAPeerThatHasNotJoinedAreRefused)
+{
+    RegisterScriptRPC("RelayStrangerCall");
+    NetworkManager& server = StartServer();
+    NetworkManager& player = JoinClient(server, "player");
+    NetworkView* view = nullptr;
+    AsCurrent(server, [&] { view = MakeNetworkViewObject(1, NetworkView::kSyncOff); });
+    struct Case
+    {
+        const char* name;
+        std::string rpc;
+        std::vector<uint8_t> parameters; // after the view identifier
+        NetworkViewID view;
+        std::string error;
+    };
+    const std::string stranger = kRelayStranger.ToString();
+    const Case cases[] = {
+        {"a call for everyone, buffered", "RelayStrangerCall", {0xC0}, NetworkViewID::MakeSceneID(1),
+         "RPC 'RelayStrangerCall' from " + stranger + " was ignored: it is not a connected player."},
+        {"a call for one player", "RelayStrangerCall", {0x70, 0, 0, 0, 0x10}, NetworkViewID::MakeSceneID(1),
+         "RPC 'RelayStrangerCall' from " + stranger + " was ignored: it is not a connected player."},
+        {"a destroy of a scene view", "__RPCNetworkDestroy", {}, NetworkViewID::MakeSceneID(1),
+         "Network.Destroy from " + stranger + " was refused: it is not a connected player"},
+        {"a destroy of a view of no batch", "__RPCNetworkDestroy", {}, NetworkViewID::MakeAllocatedID(30000),
+         "Network.Destroy from " + stranger + " was refused: it is not a connected player"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BitStream parameters;
+        c.view.Pack(parameters);
+        for (uint8_t byte : c.parameters)
+            parameters.Write(byte);
+        LogCapture log;
+        Inject(server, RelayRpcPacket(c.rpc, parameters), kRelayStranger);
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{c.error});
+        EXPECT_TRUE(server.GetRPCBuffer().empty());
+        EXPECT_NE(server.FindNetworkView(NetworkViewID::MakeSceneID(1)), nullptr);
+        PumpFor(30);
+        EXPECT_EQ(log.Errors().size(), 1u) << "nothing reached the player";
+    }
+    (void)player;
+    DestroyGameObjectHierarchyImmediate(*view->GetGameObjectPtr());
 }

@@ -5,17 +5,35 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Network/NetworkStateSerializers.h"
+#include "Runtime/Network/TestSupport/NetworkEngineStart.h"
 #include "Runtime/Network/TestSupport/NetworkTestSupport.h"
 
 using TestSupport::LogCapture;
 
 namespace
 {
+// The game object a log line about an unsupported observed class destroys
+// (once), as a log handler of the game might.
+GameObject* s_ViewStateDoomed = nullptr;
+int s_ViewStateUnsupportedLines = 0;
+void ViewStateDestroyOnUnsupported(const std::string& message, std::string&, std::string&, int, std::string&, int&, int, int)
+{
+    if (message.rfind("Network View synchronization of", 0) != 0)
+        return;
+    ++s_ViewStateUnsupportedLines;
+    if (GameObject* doomed = s_ViewStateDoomed)
+    {
+        s_ViewStateDoomed = nullptr;
+        DestroyGameObjectHierarchyImmediate(*doomed);
+    }
+}
+
 size_t ViewStateCountLines(const LogCapture& log, const std::string& prefix)
 {
     size_t count = 0;
@@ -214,6 +232,28 @@ TEST_F(NetworkViewStateTest, PackingWithoutASupportedObservedObject)
     view.SetObserved(&view);
     AsCurrent(server, [&] { EXPECT_FALSE(view.PackState(stream, nullptr, nullptr, 0, kNetMsgStateUpdate)); });
     EXPECT_TRUE(log.HasError("Network View synchronization of  NetworkView is not supported. Pack the state manually from a script."));
+}
+
+// The frame's send goes over a copy of the synchronised views: one that an
+// earlier view's send destroyed is passed over, not touched.
+TEST_F(NetworkViewStateTest, AViewDestroyedWhileTheFramesStateGoesOutIsPassedOver)
+{
+    NetworkManager& server = StartServer("server");
+    server.SetSendRate(500.0f);
+    JoinClient(server, "client");
+    NetworkView& unsupported = MakeView(server, "Unsupported", NetworkViewID::MakeSceneID(2));
+    unsupported.SetObserved(&unsupported);
+    NetworkView* doomed = nullptr;
+    AsCurrent(server, [&] { doomed = MakeNetworkViewObject(3, NetworkView::kSyncReliableDeltaCompressed); });
+    ASSERT_EQ(server.GetSynchronisedViews(), (std::vector<NetworkView*>{&unsupported, doomed}));
+    s_ViewStateDoomed = doomed->GetGameObjectPtr();
+    s_ViewStateUnsupportedLines = 0;
+    SetLogPreprocessHook(&ViewStateDestroyOnUnsupported);
+    PumpUntil([&] { return s_ViewStateUnsupportedLines >= 2; }, {&server});
+    SetLogPreprocessHook(nullptr);
+    EXPECT_EQ(s_ViewStateDoomed, nullptr) << "the first send destroyed the second view";
+    EXPECT_GE(s_ViewStateUnsupportedLines, 2);
+    EXPECT_EQ(server.GetSynchronisedViews(), std::vector<NetworkView*>{&unsupported});
 }
 
 TEST_F(NetworkViewStateTest, ScopesGrowOnDemandAndStartInScope)

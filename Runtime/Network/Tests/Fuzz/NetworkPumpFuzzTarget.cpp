@@ -5,14 +5,21 @@
 // the packet as the peer layer would deliver it. The client holds two views
 // observing transforms (scene ids 1 and 2, delta and unreliable), so state
 // messages reach them; the server relays the RPC "NetworkPumpFuzzCall" by the
-// mode its first parameter byte names, so calls reach the RPC buffer.
+// mode its first parameter byte names, so calls reach the RPC buffer, and
+// both dispatch the script RPC "NetworkPumpFuzzScriptCall" on their view 1
+// (for one player, relayed to it). Both
+// have a prefab (asset GUID 1 2 3 4, one view) for the engine's instantiate
+// RPC; its copies are taken away after each input.
 // Nothing may crash, and the player table must stay consistent with the
 // slot bits.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Network/NetworkRPCDispatch.h"
 #include "Runtime/Network/TestSupport/NetworkEngineStart.h"
 
 namespace
@@ -76,8 +83,21 @@ NetworkPumpFuzzWorld& NetworkPumpFuzzSetUp()
         made.client = MakeNetworkManager();
         NetworkPumpFuzzCheck(made.server->InitializeServer(4, 0, nullptr, "127.0.0.1"));
         made.server->RegisterRPC("NetworkPumpFuzzCall", &NetworkPumpFuzzCall);
+        // A script RPC name, dispatched by the views' handler on both sides;
+        // the server's view 1 has no script to run it.
+        RegisterScriptRPC("NetworkPumpFuzzScriptCall");
+        NetworkPumpFuzzAddView(*made.server, 1, 0);
         NetworkPumpFuzzAddView(*made.client, 1, 1);
         NetworkPumpFuzzAddView(*made.client, 2, 2);
+        // Made with no manager in slot 13: the prefab's view links to none.
+        NetworkView* prefabView = MakeNetworkViewObject(1000, 1);
+        GUID asset;
+        asset.data[0] = 1;
+        asset.data[1] = 2;
+        asset.data[2] = 3;
+        asset.data[3] = 4;
+        made.server->AddPrefab(asset, *prefabView->GetGameObjectPtr());
+        made.client->AddPrefab(asset, *prefabView->GetGameObjectPtr());
         return made;
     }();
     return world;
@@ -98,6 +118,18 @@ void NetworkPumpFuzzRestore(NetworkPumpFuzzWorld& world)
         NetworkPumpFuzzCheck(world.client->OpenConnection("127.0.0.1", world.server->GetPort(), nullptr) == 0);
         NetworkPumpFuzzDeliver(*world.client, {14}, world.server->GetOwnAddress());
     }
+}
+
+// The copies an input instantiated: views with allocated identifiers.
+void NetworkPumpFuzzRemoveCopies(NetworkManager& manager)
+{
+    std::vector<InstanceID> copies;
+    for (NetworkView* view : manager.GetAllViews())
+        if (!view->GetViewID().IsSceneID() && view->GetGameObjectPtr() != nullptr)
+            copies.push_back(view->GetGameObjectPtr()->GetInstanceID());
+    for (InstanceID id : copies)
+        if (Object* copy = FindLiveObject(id))
+            DestroyGameObjectHierarchyImmediate(*static_cast<GameObject*>(copy));
 }
 
 void NetworkPumpFuzzCheckTable(const NetworkManager& manager)
@@ -128,6 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NetworkPumpFuzzDeliver(receiver, std::vector<uint8_t>(data + 1, data + size), fromKnown ? known : kNetworkPumpFuzzStranger);
     NetworkPumpFuzzCheckTable(*world.server);
     NetworkPumpFuzzCheckTable(*world.client);
+    NetworkPumpFuzzRemoveCopies(*world.server);
+    NetworkPumpFuzzRemoveCopies(*world.client);
     // The buffer stays bounded by what the input could add.
     if (world.server->GetRPCBuffer().size() > 64)
         world.server->RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);

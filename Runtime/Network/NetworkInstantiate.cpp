@@ -1,0 +1,460 @@
+// Network instantiation and destruction, and the batches of view
+// identifiers a server hands its clients: the four engine RPCs and their
+// sending side.
+#include <memory>
+#include "Platform/NetPeer/BitStream.h"
+#include "Runtime/BaseObject/CloneObject.h"
+#include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScriptCache.h"
+#include "Runtime/Durnex/ScriptObjectFinding.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkRPCDispatch.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/StateStreamPacker.h"
+
+namespace
+{
+constexpr const char* kInstantiateRPC = "__RPCNetworkInstantiate";
+constexpr const char* kDestroyRPC = "__RPCNetworkDestroy";
+constexpr const char* kRequestBatchRPC = "__RPCRequestViewIDBatch";
+constexpr const char* kReceiveBatchRPC = "__RPCReceiveViewIDBatch";
+constexpr uint8_t kInstantiateWholePrefab = 255;
+// Everyone, buffered for late joiners.
+constexpr int kInstantiateRelayMode = 6;
+// The smallest packed identifier.
+constexpr uint32_t kMinimumViewIDBits = 16;
+
+// The manager whose peer runs the handler (the one in slot 13 while it pumps).
+NetworkManager* ManagerOf(const RpcParameters* call)
+{
+    NetworkManager* manager = GetNetworkManager();
+    return call != nullptr && manager != nullptr && &manager->GetPeer() == call->peer ? manager : nullptr;
+}
+
+uint32_t ParameterBytes(const RpcParameters& call)
+{
+    return call.input != nullptr ? (call.numberOfBitsOfData + 7) / 8 : 0;
+}
+
+Transform* RootTransformOf(Object& object)
+{
+    if (object.GetClassID() == GameObject::kClassID)
+        return static_cast<GameObject&>(object).GetTransform();
+    Component* component = CastToComponent(&object);
+    GameObject* gameObject = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+}
+
+// Every component of the hierarchy, depth first: the node's components in
+// order, then its children in order.
+template<class Visit>
+void NetworkInstantiateWalk(Transform& node, Visit&& visit)
+{
+    GameObject* gameObject = node.GetGameObjectPtr();
+    if (gameObject != nullptr)
+    {
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            if (Component* component = gameObject->GetComponentAtIndex(i))
+                visit(*component);
+        }
+    }
+    for (int i = 0; i < node.GetChildrenCount(); ++i)
+    {
+        if (Transform* child = node.GetChild(i))
+            NetworkInstantiateWalk(*child, visit);
+    }
+}
+
+// What an instantiate call carries.
+struct InstantiateCall
+{
+    int32_t group = 0;
+    GUID asset;
+    uint8_t componentIndex = kInstantiateWholePrefab;
+    Vector3f position = Vector3f(0, 0, 0);
+    Quaternionf rotation = Quaternionf(0, 0, 0, 1);
+    std::vector<NetworkViewID> viewIDs;
+};
+
+// False when the parameters end early or name more identifiers than they hold.
+bool ReadInstantiateCall(BitStream& parameters, InstantiateCall& call)
+{
+    StateStreamPacker packer(parameters, true);
+    packer.Serialize(call.group);
+    for (uint32_t& word : call.asset.data)
+    {
+        int32_t value = 0;
+        packer.Serialize(value);
+        word = static_cast<uint32_t>(value);
+    }
+    packer.Serialize(call.componentIndex);
+    packer.Serialize(call.position, 0.0f);
+    packer.Serialize(call.rotation, 0.0f);
+    int32_t count = 0;
+    packer.Serialize(count);
+    if (!packer.IsReadOk() || count < 0 || static_cast<uint64_t>(count) * kMinimumViewIDBits > parameters.GetNumberOfUnreadBits())
+        return false;
+    call.viewIDs.resize(static_cast<size_t>(count));
+    for (NetworkViewID& id : call.viewIDs)
+        packer.Serialize(id);
+    return packer.IsReadOk();
+}
+
+void WriteInstantiateCall(BitStream& parameters, InstantiateCall& call)
+{
+    StateStreamPacker packer(parameters, false);
+    packer.Serialize(call.group);
+    for (uint32_t word : call.asset.data)
+    {
+        int32_t value = static_cast<int32_t>(word);
+        packer.Serialize(value);
+    }
+    packer.Serialize(call.componentIndex);
+    packer.Serialize(call.position, 0.0f);
+    packer.Serialize(call.rotation, 0.0f);
+    int32_t count = static_cast<int32_t>(call.viewIDs.size());
+    packer.Serialize(count);
+    for (NetworkViewID& id : call.viewIDs)
+        packer.Serialize(id);
+}
+} // namespace
+
+int32_t NetworkManager::AssignInstantiatedViewIDs(Transform& root, const NetworkViewID*& cursor, int32_t count, bool assign)
+{
+    bool ended = false;
+    NetworkInstantiateWalk(root, [&](Component& component) {
+        if (ended || !IsClassDerivedFrom(component.GetClassID(), NetworkView::kClassID))
+            return;
+        if (!assign)
+        {
+            ++count;
+            return;
+        }
+        if (count < 1)
+        {
+            count = -1;
+            ended = true;
+            return;
+        }
+        static_cast<NetworkView&>(component).SetViewID(*cursor++);
+        --count;
+    });
+    return count;
+}
+
+void NetworkManager::SendNetworkInstantiateMessage(GameObject& root, const SystemAddress& sender, uint64_t timestamp)
+{
+    Transform* transform = root.GetTransform();
+    if (transform == nullptr)
+        return;
+    NetworkInstantiateWalk(*transform, [&](Component& component) {
+        if (component.GetClassID() != DurnexBehaviour::kClassID)
+            return;
+        DurnexBehaviour& behaviour = static_cast<DurnexBehaviour&>(component);
+        if (behaviour.GetInstance() == nullptr)
+        {
+            GameObject* gameObject = behaviour.GetGameObjectPtr();
+            NetLogError(gameObject, "Network instantiated object, %s, has a missing script component attached",
+                        gameObject != nullptr ? gameObject->GetName() : "");
+            return;
+        }
+        const ScriptMethodRef method = behaviour.GetCachedMethod(kSlotOnNetworkInstantiate);
+        if (method.IsNull())
+            return;
+        BitStream empty;
+        UnpackAndInvokeRPC(behaviour, method, empty, sender, NetworkViewID(), timestamp, nullptr);
+    });
+}
+
+Object* NetworkManager::InstantiateFromNetwork(BitStream& parameters, const SystemAddress& sender, uint64_t timestamp)
+{
+    InstantiateCall call;
+    if (!ReadInstantiateCall(parameters, call))
+    {
+        NetLogError(nullptr, "Network.Instantiate from %s was refused: its parameters end before the view IDs they name",
+                    sender.ToString().c_str());
+        return nullptr;
+    }
+    const auto found = m_AssetToPrefab.find(call.asset);
+    if (found == m_AssetToPrefab.end())
+    {
+        NetLogError(nullptr, "Network.Instantiate on the receiving client failed because the asset couldn't be found in the project");
+        return nullptr;
+    }
+    GameObject* prefab = found->second.Get();
+    if (prefab == nullptr)
+    {
+        NetLogError(nullptr, "Network.Instantiate sent component but found asset is not a prefab.");
+        return nullptr;
+    }
+    Object* source = prefab;
+    if (call.componentIndex != kInstantiateWholePrefab)
+    {
+        if (call.componentIndex >= prefab->GetComponentCount())
+        {
+            NetLogError(nullptr, "Network.Instantiate component index is out of bounds.");
+            return nullptr;
+        }
+        source = prefab->GetComponentAtIndex(call.componentIndex);
+        if (source == nullptr)
+            return nullptr;
+    }
+    TempRemapTable table;
+    Object* clone = CloneObjectAtBeforeAwake(*source, call.position, call.rotation, table);
+    Transform* root = clone != nullptr ? RootTransformOf(*clone) : nullptr;
+    if (root == nullptr)
+    {
+        AwakeClonedObjects(table);
+        return nullptr;
+    }
+    const InstanceID rootObject = root->GetGameObjectPtr() != nullptr ? root->GetGameObjectPtr()->GetInstanceID() : 0;
+    const InstanceID cloneID = clone->GetInstanceID();
+    const NetworkViewID* cursor = call.viewIDs.data();
+    if (AssignInstantiatedViewIDs(*root, cursor, static_cast<int32_t>(call.viewIDs.size()), true) != 0)
+        NetLogError(nullptr, "Network.Instantiate received non-matching number of view id's as contained in prefab");
+    AwakeClonedObjects(table);
+    // A script may destroy the copy while it wakes.
+    if (GameObject* rootGameObject = static_cast<GameObject*>(FindLiveObject(rootObject)))
+        SendNetworkInstantiateMessage(*rootGameObject, sender, timestamp);
+    return FindLiveObject(cloneID);
+}
+
+void NetworkManager::RPCNetworkInstantiate(RpcParameters* call)
+{
+    NetworkManager* manager = ManagerOf(call);
+    if (manager == nullptr)
+        return;
+    BitStream parameters(call->input, ParameterBytes(*call), false);
+    int32_t group = 0;
+    parameters.Read(group);
+    if (manager->FindPlayerRecord(call->sender) == nullptr || !manager->MayReceiveGroup(call->sender, group))
+    {
+        manager->NetLogInfo(nullptr, "Network.Instantiate was ignored since the group of the network view is disabled.");
+        return;
+    }
+    parameters.ResetReadPointer();
+    if (manager->IsServer() && !manager->AcceptsInstantiateFrom(parameters, call->sender))
+        return;
+    parameters.ResetReadPointer();
+    manager->InstantiateFromNetwork(parameters, call->sender, call->hasTimestamp ? call->timestamp : 0);
+    parameters.ResetReadPointer();
+    manager->RelayRPC(kInstantiateRPC, kInstantiateRelayMode, NetworkViewID(), static_cast<uint32_t>(group),
+                      call->hasTimestamp ? &call->timestamp : nullptr, call->sender, &parameters);
+}
+
+bool NetworkManager::AcceptsInstantiateFrom(BitStream& parameters, const SystemAddress& sender) const
+{
+    InstantiateCall call;
+    const int32_t senderID = GetPlayerIDForAddress(sender);
+    if (!ReadInstantiateCall(parameters, call))
+    {
+        NetLogError(nullptr, "Network.Instantiate from player %d was refused: its parameters end before the view IDs they name", senderID);
+        return false;
+    }
+    // Only identifiers of the client's own batches, or it would take over
+    // other players' views.
+    for (const NetworkViewID& id : call.viewIDs)
+    {
+        if (id.IsSceneID() || ViewIDOwner(id) != senderID)
+        {
+            NetLogError(nullptr, "Network.Instantiate from player %d was refused: view ID '%s' is not one of its own", senderID,
+                        id.ToString().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void NetworkManager::RPCNetworkDestroy(RpcParameters* call)
+{
+    NetworkManager* manager = ManagerOf(call);
+    if (manager == nullptr)
+        return;
+    BitStream parameters(call->input, ParameterBytes(*call), false);
+    NetworkViewID viewID;
+    viewID.Unpack(parameters);
+    manager->NetLogFull(nullptr, "Network destroying view ID '%s'", viewID.ToString().c_str());
+    // A client destroys only views it owns; a peer that has not joined
+    // destroys nothing (an identifier of no batch has no owner either).
+    const int32_t senderID = manager->GetPlayerIDForAddress(call->sender);
+    if (manager->IsServer() && (senderID == -1 || manager->ViewIDOwner(viewID) != senderID))
+    {
+        if (senderID == -1)
+            manager->NetLogError(nullptr, "Network.Destroy from %s was refused: it is not a connected player", call->sender.ToString().c_str());
+        else
+            manager->NetLogError(nullptr, "Network.Destroy from player %d was refused: view ID '%s' is not one of its own", senderID,
+                                 viewID.ToString().c_str());
+        return;
+    }
+    uint32_t group = 0;
+    if (NetworkView* view = manager->FindNetworkView(viewID))
+    {
+        group = view->GetGroup();
+        if (GameObject* gameObject = view->GetGameObjectPtr())
+            DestroyObjectForScript(gameObject->GetInstanceID(), 0.0f);
+    }
+    else
+        manager->NetLogError(nullptr, "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
+                             viewID.ToString().c_str());
+    if (manager->IsServer())
+    {
+        parameters.ResetReadPointer();
+        manager->BroadcastRPC(kDestroyRPC, &parameters, 1, call->sender, nullptr, group);
+    }
+}
+
+void NetworkManager::RPCRequestViewIDBatch(RpcParameters* call)
+{
+    NetworkManager* manager = ManagerOf(call);
+    if (manager == nullptr || !manager->IsServer())
+        return;
+    const int32_t player = manager->GetPlayerIDForAddress(call->sender);
+    if (player == -1)
+    {
+        manager->NetLogError(nullptr, "Failed to send RPC batch to because he is not in the player list!");
+        return;
+    }
+    const uint32_t batch = manager->m_ViewIDAllocator.AllocateBatch(static_cast<uint32_t>(player));
+    if (batch == NetworkViewIDAllocator::kNoBatch)
+        return;
+    BitStream answer;
+    answer.Write(batch);
+    if (!manager->m_Peer.Rpc(kReceiveBatchRPC, &answer, kNetReliableOrdered, call->sender, false, nullptr))
+        manager->NetLogError(nullptr, "Failed to send RPC batch to client!");
+    else
+        manager->NetLogFull(nullptr, "Sent batch %d of size %d to %d\n", static_cast<int>(batch),
+                            static_cast<int>(manager->m_ViewIDAllocator.GetBatchSize()), player);
+}
+
+void NetworkManager::RPCReceiveViewIDBatch(RpcParameters* call)
+{
+    NetworkManager* manager = ManagerOf(call);
+    if (manager == nullptr)
+        return;
+    BitStream parameters(call->input, ParameterBytes(*call), false);
+    uint32_t batch = 0;
+    if (!parameters.Read(batch) || call->sender != manager->GetServerAddress() || !manager->IsClient())
+    {
+        manager->NetLogError(nullptr, "Failed receiving RPC batch index");
+        return;
+    }
+    manager->m_ViewIDAllocator.FeedAvailableBatch(batch);
+    const uint32_t outstanding = manager->m_ViewIDAllocator.GetOutstandingRequests();
+    manager->m_ViewIDAllocator.SetOutstandingRequests(outstanding > 0 ? outstanding - 1 : 0);
+}
+
+bool NetworkManager::AllocateViewID(NetworkViewID& allocated)
+{
+    // Identifier 0 would read as the all-zero "no view" of the RPC buffer
+    // and of calls that belong to no view: it is never handed out.
+    uint32_t id = 0;
+    bool taken = false;
+    if (IsServer())
+    {
+        while (!taken)
+        {
+            if (m_OwnIDsLeft == 0)
+            {
+                const uint32_t batch = m_ViewIDAllocator.AllocateBatch(static_cast<uint32_t>(m_PlayerID));
+                if (batch == NetworkViewIDAllocator::kNoBatch)
+                    return false;
+                m_OwnNextID = batch * m_ViewIDAllocator.GetBatchSize();
+                m_OwnIDsLeft = m_ViewIDAllocator.GetBatchSize();
+            }
+            --m_OwnIDsLeft;
+            id = m_OwnNextID++;
+            taken = id != 0;
+        }
+        allocated = NetworkViewID::MakeAllocatedID(id);
+        return true;
+    }
+    if (!IsClient())
+        return false;
+    while (m_ViewIDAllocator.TakeAvailableID(id))
+    {
+        if (id != 0)
+        {
+            taken = true;
+            break;
+        }
+    }
+    if (m_ViewIDAllocator.GetOutstandingRequests() == 0 && m_ViewIDAllocator.CountAvailableIDs() < m_ViewIDAllocator.GetMinimumAvailable())
+    {
+        if (m_Peer.Rpc(kRequestBatchRPC, nullptr, kNetReliableOrdered, m_ServerAddress, false, nullptr))
+            m_ViewIDAllocator.SetOutstandingRequests(1);
+    }
+    if (!taken)
+    {
+        NetLogError(nullptr, "No view IDs are left to allocate; a new batch is on its way from the server");
+        return false;
+    }
+    allocated = NetworkViewID::MakeAllocatedID(id);
+    return true;
+}
+
+Object* NetworkManager::NetworkInstantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int32_t group)
+{
+    Transform* prefabRoot = RootTransformOf(prefab);
+    GameObject* prefabObject = prefabRoot != nullptr ? prefabRoot->GetGameObjectPtr() : nullptr;
+    const GUID* asset = prefabObject != nullptr ? FindAssetOfPrefab(prefabObject->GetInstanceID()) : nullptr;
+    if (asset == nullptr || (!IsServer() && !IsClient()))
+    {
+        NetLogError(nullptr, asset == nullptr ? "Network.Instantiate: the object is not a prefab of the network manager's table"
+                                              : "Network.Instantiate needs a connection");
+        return nullptr;
+    }
+    InstantiateCall call;
+    call.group = group;
+    call.asset = *asset;
+    call.position = position;
+    call.rotation = rotation;
+    if (&prefab != prefabObject)
+    {
+        for (int i = 0; i < prefabObject->GetComponentCount(); ++i)
+            if (prefabObject->GetComponentAtIndex(i) == &prefab)
+                call.componentIndex = static_cast<uint8_t>(i);
+    }
+    const NetworkViewID* none = nullptr;
+    const int32_t views = AssignInstantiatedViewIDs(*prefabRoot, none, 0, false);
+    for (int32_t i = 0; i < views; ++i)
+    {
+        NetworkViewID id;
+        if (!AllocateViewID(id))
+            return nullptr;
+        call.viewIDs.push_back(id);
+    }
+    BitStream parameters;
+    WriteInstantiateCall(parameters, call);
+    const uint64_t now = NetPeer::GetTimeMs();
+    const SystemAddress own = GetOwnAddress();
+    if (IsServer())
+    {
+        BroadcastRPC(kInstantiateRPC, &parameters, 1, own, &now, static_cast<uint32_t>(group));
+        AddRPCToBuffer(kInstantiateRPC, m_PlayerID, NetworkViewID(), static_cast<uint32_t>(group), &parameters);
+    }
+    else if (!m_Peer.Rpc(kInstantiateRPC, &parameters, kNetReliableOrdered, m_ServerAddress, false, &now))
+        NetLogError(nullptr, "Couldn't send RPC function '%s'\n", kInstantiateRPC);
+    parameters.ResetReadPointer();
+    return InstantiateFromNetwork(parameters, own, now);
+}
+
+void NetworkManager::NetworkDestroy(const NetworkViewID& viewID)
+{
+    NetworkView* view = FindNetworkView(viewID);
+    uint32_t group = view != nullptr ? view->GetGroup() : 0;
+    BitStream parameters;
+    viewID.Pack(parameters);
+    if (IsServer())
+        BroadcastRPC(kDestroyRPC, &parameters, 1, GetOwnAddress(), nullptr, group);
+    else if (IsClient() && !m_Peer.Rpc(kDestroyRPC, &parameters, kNetReliableOrdered, m_ServerAddress, false, nullptr))
+        NetLogError(nullptr, "Couldn't send RPC function '%s'\n", kDestroyRPC);
+    if (view != nullptr && view->GetGameObjectPtr() != nullptr)
+        DestroyObjectForScript(view->GetGameObjectPtr()->GetInstanceID(), 0.0f);
+}

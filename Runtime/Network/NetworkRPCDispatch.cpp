@@ -1,0 +1,385 @@
+#include "Runtime/Network/NetworkRPCDispatch.h"
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include "Platform/NetPeer/BitStream.h"
+#include "Platform/NetPeer/StringCompressor.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScriptCache.h"
+#include "Runtime/Durnex/ScriptExceptionLogging.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Network/BlockPool.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/StateStreamPacker.h"
+
+namespace
+{
+constexpr size_t kRPCArgumentBlockSize = 1024;
+constexpr uint32_t kRPCStringBytes = 4096;
+constexpr uint32_t kRPCForwardStackBytes = 1999;
+// Argument slots live on the stack, where the collector sees the strings and
+// arrays they hold until the call returns.
+constexpr int32_t kMaxRPCParameters = 32;
+
+std::vector<std::string>& RPCNames()
+{
+    static std::vector<std::string> s_Names;
+    return s_Names;
+}
+
+int32_t ContextOf(const NetworkView* view)
+{
+    return view != nullptr ? view->GetInstanceID() : 0;
+}
+
+void LogRPCError(const std::string& message, const NetworkView* view)
+{
+    ErrorStringObject(message, ContextOf(view));
+}
+
+const CommonScriptClasses* Common()
+{
+    ScriptingManager* manager = ScriptingManagerInstance();
+    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+}
+
+// The element classes RPC arrays may hold, with their sizes in memory.
+struct RPCArrayElement
+{
+    ScriptClass CommonScriptClasses::*slot;
+    int32_t size;
+};
+const RPCArrayElement kRPCArrayElements[] = {
+    {&CommonScriptClasses::boolean, 1},       {&CommonScriptClasses::byte, 1},           {&CommonScriptClasses::int32, 4},
+    {&CommonScriptClasses::single, 4},        {&CommonScriptClasses::networkPlayer, 4}, {&CommonScriptClasses::networkViewID, 12},
+    {&CommonScriptClasses::vector3, 12},      {&CommonScriptClasses::quaternion, 16},
+};
+
+template<class T>
+T* PoolValue(BlockPool& pool)
+{
+    return static_cast<T*>(pool.Allocate(sizeof(T), 4));
+}
+
+// One argument decoded into `slot`; false for a type no RPC takes.
+bool UnpackRPCArgument(ScriptClass klass, const CommonScriptClasses& common, StateStreamPacker& packer, BitStream& stream,
+                       BlockPool& pool, const NetworkMessageInfo& info, void*& slot)
+{
+    if (klass == nullptr)
+        return false;
+    if (klass == common.boolean)
+    {
+        bool value = false;
+        packer.Serialize(value);
+        bool* stored = PoolValue<bool>(pool);
+        *stored = value;
+        slot = stored;
+        return true;
+    }
+    if (klass == common.int32 || klass == common.networkPlayer)
+    {
+        int32_t* stored = PoolValue<int32_t>(pool);
+        *stored = 0;
+        packer.Serialize(*stored);
+        slot = stored;
+        return true;
+    }
+    if (klass == common.single)
+    {
+        float* stored = PoolValue<float>(pool);
+        *stored = 0.0f;
+        packer.Serialize(*stored, 0.0f);
+        slot = stored;
+        return true;
+    }
+    if (klass == common.string)
+    {
+        std::unique_ptr<char[]> text(new char[kRPCStringBytes]);
+        slot = StringCompressor::DecodeString(text.get(), kRPCStringBytes, stream, 0) ? NewScriptString(text.get()) : nullptr;
+        return true;
+    }
+    if (klass == common.networkViewID)
+    {
+        NetworkViewID* stored = new (pool.Allocate(sizeof(NetworkViewID), 4)) NetworkViewID();
+        packer.Serialize(*stored);
+        slot = stored;
+        return true;
+    }
+    if (klass == common.vector3)
+    {
+        Vector3f* stored = new (pool.Allocate(sizeof(Vector3f), 4)) Vector3f(0, 0, 0);
+        packer.Serialize(*stored, 0.0f);
+        slot = stored;
+        return true;
+    }
+    if (klass == common.quaternion)
+    {
+        Quaternionf* stored = new (pool.Allocate(sizeof(Quaternionf), 4)) Quaternionf(0, 0, 0, 0);
+        packer.Serialize(*stored, 0.0f);
+        slot = stored;
+        return true;
+    }
+    if (klass == common.networkMessageInfo)
+    {
+        NetworkMessageInfo* stored = new (pool.Allocate(sizeof(NetworkMessageInfo), 8)) NetworkMessageInfo(info);
+        slot = stored;
+        return true;
+    }
+    for (const RPCArrayElement& element : kRPCArrayElements)
+    {
+        ScriptClass elementClass = common.*element.slot;
+        if (elementClass == nullptr || klass != ScriptArrayClass(elementClass, 1))
+            continue;
+        int32_t count = -1;
+        packer.Serialize(count);
+        const int64_t bytes = static_cast<int64_t>(count) * element.size;
+        if (!packer.IsReadOk() || count < 0 || bytes > static_cast<int64_t>(stream.GetNumberOfUnreadBits() / 8))
+            return false;
+        ScriptingArrayPtr array = NewScriptArray(elementClass, count);
+        if (array == nullptr)
+            return false;
+        if (count > 0 && !stream.ReadBytes(ScriptArrayElementAddress(array, 0, element.size), static_cast<uint32_t>(bytes)))
+            return false;
+        slot = array;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+void RegisterScriptRPC(const char* name)
+{
+    if (name == nullptr || *name == '\0')
+        return;
+    std::vector<std::string>& names = RPCNames();
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+    NetworkManager::RegisterRPCWithEveryManager(name, &NetworkView::ReceiveRPC);
+}
+
+const std::vector<std::string>& GetScriptRPCNames()
+{
+    return RPCNames();
+}
+
+void InstallRPCRegistrationHook()
+{
+    SetScriptMethodRegistrationHook(&RegisterScriptRPC);
+    SetNetworkScriptStateSerializer(&SerializeScriptState);
+}
+
+void RemoveRPCRegistrationHook()
+{
+    SetScriptMethodRegistrationHook(nullptr);
+    SetNetworkScriptStateSerializer(nullptr);
+}
+
+void NetworkView::ReceiveRPC(RpcParameters* call)
+{
+    NetworkManager* manager = GetNetworkManager();
+    if (call == nullptr || manager == nullptr)
+        return;
+    const char* name = call->name != nullptr ? call->name : "";
+    BitStream stream(call->input, call->input != nullptr ? (call->numberOfBitsOfData + 7) / 8 : 0, false);
+    NetworkViewID viewID;
+    viewID.Unpack(stream);
+    uint8_t mode = 0;
+    if (!stream.ReadBits(&mode, 3, true))
+        mode = 0;
+    if (manager->GetDebugLevel() >= 2)
+        manager->NetLogFull(nullptr, "Received RPC '%s'- mode %d - sender %s", name, mode & 3, call->sender.ToString().c_str());
+
+    // A server runs and passes on calls of joined players only: a peer
+    // without a player record would otherwise reach every player.
+    if (manager->IsServer() && manager->FindPlayerRecord(call->sender) == nullptr)
+    {
+        manager->NetLogError(nullptr, "RPC '%s' from %s was ignored: it is not a connected player.", name, call->sender.ToString().c_str());
+        return;
+    }
+    bool relay = false;
+    if ((mode & 3) == 3 && stream.GetNumberOfUnreadBits() > 0 && stream.Read(relay) && relay)
+    {
+        int32_t target = -1;
+        stream.Read(target);
+        manager->NetLogFull(nullptr, "Relay RPC to specifc target - player ID %s", FormatInt(target).c_str());
+        BitStream forward;
+        viewID.Pack(forward);
+        forward.WriteBits(&mode, 3, true);
+        forward.Write0();
+        const uint32_t unreadBits = stream.GetNumberOfUnreadBits();
+        const uint32_t unreadBytes = (unreadBits + 7) / 8;
+        uint8_t stackBuffer[kRPCForwardStackBytes];
+        std::unique_ptr<uint8_t[]> heapBuffer;
+        uint8_t* buffer = stackBuffer;
+        if (unreadBytes + 15 > kRPCForwardStackBytes)
+        {
+            heapBuffer.reset(new uint8_t[unreadBytes]);
+            buffer = heapBuffer.get();
+        }
+        if (unreadBits > 0 && stream.ReadBits(buffer, unreadBits, true))
+            forward.WriteBits(buffer, unreadBits, true);
+        manager->RelayRPCToPlayer(name, &forward, target);
+        return;
+    }
+
+    NetworkView* view = manager->FindNetworkView(viewID);
+    if (view == nullptr)
+    {
+        manager->NetLogError(nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name,
+                             viewID.ToString().c_str());
+        return;
+    }
+    if (!manager->MayReceiveGroup(call->sender, static_cast<int>(view->GetGroup())))
+    {
+        manager->NetLogInfo(view, "RPC %s is ignored since the group of the network view is disabled.", name);
+        return;
+    }
+    const uint64_t* timestamp = call->hasTimestamp ? &call->timestamp : nullptr;
+    manager->RelayRPC(name, mode, viewID, view->GetGroup(), timestamp, call->sender, &stream);
+    if (GameObject* gameObject = view->GetGameObjectPtr())
+        InvokeRPCOnGameObject(*gameObject, name, stream, call->sender, viewID, call->hasTimestamp ? call->timestamp : 0, view);
+}
+
+bool InvokeRPCOnGameObject(GameObject& gameObject, const char* name, BitStream& stream, const SystemAddress& sender,
+                           const NetworkViewID& viewID, uint64_t timestamp, NetworkView* view)
+{
+    const uint32_t start = stream.GetReadOffset();
+    bool found = false;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (gameObject.GetComponentClassIDAtIndex(i) != DurnexBehaviour::kClassID)
+            continue;
+        DurnexBehaviour* behaviour = static_cast<DurnexBehaviour*>(gameObject.GetComponentAtIndex(i));
+        ScriptMethodRef method;
+        const int answer = FindRPCMethod(behaviour, name, method, view);
+        if (answer < 0)
+            return false;
+        if (answer == 0)
+            continue;
+        stream.SetReadOffset(start);
+        if (UnpackAndInvokeRPC(*behaviour, method, stream, sender, viewID, timestamp, view))
+            return true;
+        found = true;
+    }
+    if (found)
+        return false;
+    LogRPCError(FormatString("RPC call failed because the function '%s' does not exist in any script attached to'%s'", name,
+                             gameObject.GetName()),
+                view);
+    return false;
+}
+
+int FindRPCMethod(DurnexBehaviour* behaviour, const char* name, ScriptMethodRef& method, NetworkView* view)
+{
+    method = ScriptMethodRef();
+    if (behaviour == nullptr || !IsClassDerivedFrom(behaviour->GetClassID(), DurnexBehaviour::kClassID))
+    {
+        LogRPCError("RPC call failed because the observed object is not a script.", view);
+        return -1;
+    }
+    const ScriptMethodRef candidate = behaviour->FindScriptMethod(name);
+    if (!candidate.IsNull())
+    {
+        const CommonScriptClasses* common = Common();
+        if (common != nullptr && common->rpc != nullptr && ScriptMethodHasAttribute(candidate, common->rpc))
+        {
+            method = candidate;
+            return 1;
+        }
+        LogRPCError(FormatString("RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You need to add the "
+                                 "RPC attribute in front of the function declaration",
+                                 name, ScriptClassName(ScriptMethodClass(candidate))),
+                    view);
+        return -1;
+    }
+    if (behaviour->GetInstance() != nullptr)
+        return 0;
+    LogRPCError(FormatString("RPC call failed because the script couldn't be loaded. The function was '%s'.", name), view);
+    return -1;
+}
+
+bool UnpackAndInvokeRPC(DurnexBehaviour& behaviour, ScriptMethodRef method, BitStream& stream, const SystemAddress& sender,
+                        const NetworkViewID& viewID, uint64_t timestamp, NetworkView* view)
+{
+    const int32_t count = ScriptMethodParamCount(method);
+    const CommonScriptClasses* common = Common();
+    BlockPool pool(kRPCArgumentBlockSize, kMemTempAlloc);
+    void* slots[kMaxRPCParameters] = {};
+    StateStreamPacker packer(stream, true);
+    NetworkMessageInfo info;
+    info.timestamp = static_cast<double>(timestamp) / 1000.0;
+    NetworkManager* manager = GetNetworkManager();
+    // The instantiating peer's own copy was sent by itself.
+    if (manager != nullptr && sender == manager->GetOwnAddress() && manager->FindPlayerRecord(sender) == nullptr)
+        info.sender = manager->GetPlayerID();
+    else
+        info.sender = manager != nullptr ? manager->GetPlayerIDForAddress(sender) : -1;
+    info.viewID = viewID;
+
+    bool supported = common != nullptr && count <= kMaxRPCParameters;
+    for (int32_t i = 0; supported && i < count; ++i)
+        supported = UnpackRPCArgument(ScriptClassOfType(ScriptMethodParamType(method, i)), *common, packer, stream, pool, info, slots[i]);
+    if (!supported || !packer.IsReadOk())
+    {
+        LogRPCError(FormatString("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '%s' of '%s'.",
+                                 ScriptMethodName(method), ScriptClassName(ScriptMethodClass(method))),
+                    view);
+        return false;
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = InvokeScriptMethod(method, behaviour.GetInstance(), slots, count, &exception, false);
+    if (exception != nullptr)
+    {
+        LogScriptException(exception, behaviour.GetInstanceID(), "");
+        return false;
+    }
+    if (result != nullptr)
+        behaviour.TryStartCoroutineForMethod(method, result);
+    return true;
+}
+
+bool SerializeScriptState(Component& component, StateStreamPacker& packer, const NetworkMessageInfo& info)
+{
+    if (!IsClassDerivedFrom(component.GetClassID(), DurnexBehaviour::kClassID))
+        return false;
+    DurnexBehaviour& behaviour = static_cast<DurnexBehaviour&>(component);
+    GameObject* gameObject = behaviour.GetGameObjectPtr();
+    const CommonScriptClasses* common = Common();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !behaviour.IsInstanceValid() || common == nullptr ||
+        common->bitStream == nullptr)
+        return false;
+    const ScriptMethodRef method = behaviour.GetCachedMethod(kSlotOnSerializeNetworkView);
+    const ScriptField pointerField = FindScriptField(common->bitStream, "m_Ptr");
+    if (method.IsNull() || pointerField == nullptr)
+        return false;
+    ScriptingObjectPtr bitStream = NewScriptObject(common->bitStream);
+    if (bitStream == nullptr)
+        return false;
+    void** pointer = reinterpret_cast<void**>(reinterpret_cast<uint8_t*>(bitStream) + ScriptFieldOffset(pointerField));
+    *pointer = &packer;
+    NetworkMessageInfo record = info;
+    void* arguments[2] = {bitStream, &record};
+    ScriptingExceptionPtr exception = nullptr;
+    InvokeScriptMethod(method, behaviour.GetInstance(), arguments, std::min<int32_t>(ScriptMethodParamCount(method), 2), &exception, false);
+    if (exception != nullptr)
+        LogScriptException(exception, behaviour.GetInstanceID(), "");
+    *pointer = nullptr;
+    return packer.HasWrittenChanges();
+}
+
+StateStreamPacker* GetScriptBitStreamPacker(ScriptingObjectPtr bitStream)
+{
+    const CommonScriptClasses* common = Common();
+    if (bitStream == nullptr || common == nullptr || !ScriptObjectIsInstanceOf(bitStream, common->bitStream))
+        return nullptr;
+    const ScriptField pointerField = FindScriptField(common->bitStream, "m_Ptr");
+    if (pointerField == nullptr)
+        return nullptr;
+    return *reinterpret_cast<StateStreamPacker**>(reinterpret_cast<uint8_t*>(bitStream) + ScriptFieldOffset(pointerField));
+}

@@ -1,0 +1,135 @@
+// Network instantiation of a prefab that the server's manager lists in
+// "m_AssetToPrefab" of the global managers file, read through the
+// PersistentManager as the player starts: the client gets a "(Clone)" copy
+// with the identifiers the server gave, over 127.0.0.1.
+#include <gtest/gtest.h>
+#include <functional>
+#include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+
+namespace
+{
+class NetworkInstantiateFromFileTest : public GlobalManagersFileFixture
+{
+protected:
+    NetworkInstantiateFromFileTest() : GlobalManagersFileFixture("network-instantiate-from-file") {}
+    void SetUp() override
+    {
+        StartEngine({kNetworkManagerSlot}, {&GameObject::RegisterClassCallbacks, &Component::RegisterClassCallbacks,
+                                            &Behaviour::RegisterClassCallbacks, &Transform::RegisterClassCallbacks,
+                                            &NetworkManager::RegisterClassCallbacks, &NetworkView::RegisterClassCallbacks});
+        BuildMessageRegistry();
+        BuildMessageHandlerTables();
+        SetBaseDirectory(m_Folder.Path());
+        m_Manager = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Manager, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_Client != nullptr)
+        {
+            m_Client->GetPeer().Shutdown(0);
+            DeleteObject(m_Client);
+        }
+        if (NetworkManager* server = GetNetworkManager())
+            server->GetPeer().Shutdown(0);
+        GlobalManagersFileFixture::TearDown();
+    }
+
+    // Pumps both, each in slot 13 as the player loop would have it.
+    bool PumpUntil(NetworkManager& server, const std::function<bool()>& done)
+    {
+        const uint64_t deadline = NetPeer::GetTimeMs() + 3000;
+        while (NetPeer::GetTimeMs() < deadline && !done())
+        {
+            for (NetworkManager* manager : {&server, m_Client})
+            {
+                SetManagerInContext(kNetworkManagerSlot, manager);
+                manager->NetworkUpdate();
+            }
+            SetManagerInContext(kNetworkManagerSlot, &server);
+        }
+        return done();
+    }
+
+    NetworkManager* m_Client = nullptr;
+};
+
+TEST_F(NetworkInstantiateFromFileTest, TheClientGetsACopyOfThePrefabTheServerReadFromItsFile)
+{
+    GUID asset;
+    asset.data[0] = 0xA55E7u;
+    asset.data[2] = 42;
+    {
+        SceneFileBuilder file;
+        for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
+        {
+            const ClassID classId = GetManagerContext().classIds[slot];
+            if (classId == -1 || classId == NetworkManager::kClassID)
+                continue;
+            Object* manager = SceneFileBuilder::Make(classId);
+            ASSERT_NE(manager, nullptr) << classId;
+            file.Keep(*manager);
+            file.AddAt(LocalIdOfSlot(slot), *manager);
+        }
+        NetworkManager* written = SceneFileBuilder::Make<NetworkManager>();
+        file.Keep(*written);
+        file.AddAt(LocalIdOfSlot(kNetworkManagerSlot), *written);
+        file.ContinueAt(100);
+        GameObject& ship = file.MakeGameObject("Ship");
+        NetworkView& view = file.AddComponent<NetworkView>(ship);
+        view.SetObserved(ship.GetTransform());
+        view.SetStateSynchronization(NetworkView::kSyncReliableDeltaCompressed);
+        written->AddPrefab(asset, ship);
+        ASSERT_TRUE(file.Write(m_Folder.File(kGlobalManagersPath)));
+    }
+    ASSERT_EQ(PlayerLoadGlobalManagers(kGlobalManagersPath), "");
+    NetworkManager* server = GetNetworkManager();
+    ASSERT_NE(server, nullptr);
+    ASSERT_EQ(server->GetAssetToPrefab().size(), 1u);
+    GameObject* prefab = server->GetAssetToPrefab().begin()->second.Get();
+    ASSERT_NE(prefab, nullptr) << "the prefab loads from the file";
+    EXPECT_EQ(prefab->GetInstanceID(), IdInFile(100));
+
+    ASSERT_TRUE(server->InitializeServer(2, 0, nullptr, "127.0.0.1"));
+    m_Client = static_cast<NetworkManager*>(CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Client->AddPrefab(asset, *prefab);
+    ASSERT_EQ(m_Client->OpenConnection("127.0.0.1", server->GetPort(), nullptr), 0);
+    ASSERT_TRUE(PumpUntil(*server, [&] { return m_Client->IsClient(); }));
+
+    Object* copy = server->NetworkInstantiate(*prefab, Vector3f(4, 5, 6), Quaternionf::Identity(), 0);
+    ASSERT_NE(copy, nullptr);
+    auto clientCopy = [&]() -> NetworkView* {
+        for (NetworkView* candidate : m_Client->GetAllViews())
+            if (!candidate->GetViewID().IsSceneID())
+                return candidate;
+        return nullptr;
+    };
+    ASSERT_TRUE(PumpUntil(*server, [&] { return clientCopy() != nullptr; }));
+    NetworkView& arrived = *clientCopy();
+    EXPECT_STREQ(arrived.GetGameObjectPtr()->GetName(), "Ship(Clone)");
+    EXPECT_EQ(arrived.GetGameObjectPtr()->GetTransform()->GetPosition(), Vector3f(4, 5, 6));
+    GameObject& serverCopy = *static_cast<GameObject*>(copy);
+    NetworkView* sent = nullptr;
+    for (int i = 0; i < serverCopy.GetComponentCount(); ++i)
+        if (serverCopy.GetComponentClassIDAtIndex(i) == NetworkView::kClassID)
+            sent = static_cast<NetworkView*>(serverCopy.GetComponentAtIndex(i));
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(arrived.GetViewID(), sent->GetViewID());
+    EXPECT_TRUE(server->IsViewIDMine(sent->GetViewID()));
+    EXPECT_FALSE(m_Client->IsViewIDMine(arrived.GetViewID()));
+
+    // The copy follows the server's: its transform's state arrives.
+    server->SetSendRate(200.0f);
+    serverCopy.GetTransform()->SetPosition(Vector3f(7, 5, 6));
+    EXPECT_TRUE(PumpUntil(*server, [&] { return arrived.GetGameObjectPtr()->GetTransform()->GetPosition().x == 7.0f; }));
+    DestroyObjectImmediate(arrived.GetGameObjectPtr());
+    DestroyObjectImmediate(&serverCopy);
+}
+} // namespace
