@@ -78,6 +78,12 @@ bool GfxDeviceWorker::RunCommands(GfxCommandReader& reader)
     }
 }
 
+void GfxDeviceWorker::CopyStats(GfxDeviceStats& out) const
+{
+    std::lock_guard<std::mutex> lock(m_StatsLock);
+    out.CopyDeviceCounters(m_StatsCopy);
+}
+
 void GfxDeviceWorker::ReleasePlayedLists()
 {
     for (const auto& played : m_PlayedLists)
@@ -827,6 +833,86 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
                                      GfxClientRealSurface(SurfaceRecord(r.depth)), r.x, r.y, r.width, r.height);
         break;
     }
+    case kGfxCmd_StoreIntegerSetting:
+        device.StoreIntegerSetting(reader.ReadValue<int32_t>());
+        break;
+    case kGfxCmd_CreateGpuProgram:
+    {
+        const GfxCmdCreateGpuProgram r = reader.ReadRecordCopy<GfxCmdCreateGpuProgram>(8);
+        GpuProgram* program =
+            device.CreateGpuProgram(r.source, *static_cast<GpuProgramCreateStatus*>(r.status));
+        *static_cast<GpuProgram**>(r.result) = program;
+        std::atomic_thread_fence(std::memory_order_release);
+        m_Reply.Signal();
+        reader.Release();
+        break;
+    }
+    case kGfxCmd_DestroySubProgram:
+        device.DestroySubProgram(reinterpret_cast<void*>(static_cast<uintptr_t>(reader.ReadValue<uint64_t>())));
+        break;
+    case kGfxCmd_RegisterConstantBuffer:
+    {
+        const int32_t name = reader.ReadValue<int32_t>();
+        const int32_t size = reader.ReadValue<int32_t>();
+        device.RegisterConstantBuffer(name, size, nullptr);
+        break;
+    }
+    case kGfxCmd_SyncQueryPair:
+    {
+        const GfxCmdSyncQueryPair r = reader.ReadRecordCopy<GfxCmdSyncQueryPair>(8);
+        device.SyncQueryPair(r.result[0], r.result[1]);
+        reader.Release();
+        m_Reply.Signal();
+        break;
+    }
+    case kGfxCmd_SendDataRegion:
+    {
+        const GfxCmdDataRegion r = reader.ReadRecordCopy<GfxCmdDataRegion>(8);
+        const bool hasBytes = r.hasData != 0 && r.size > 0;
+        const uint8_t* data = hasBytes ? reader.ReadPayload(size_t(r.size), m_Scratch) : nullptr;
+        device.SendDataRegion(data, hasBytes ? r.size : 0);
+        reader.Release();
+        break;
+    }
+    case kGfxCmd_ForwardedHook:
+    {
+        const GfxCmdForwardedHook r = reader.ReadRecordCopy<GfxCmdForwardedHook>(8);
+        device.ForwardedHook(r.kind, r.data);
+        m_Reply.Signal();
+        break;
+    }
+    case kGfxCmd_ResetFrameStats:
+        device.ResetFrameStats();
+        break;
+    case kGfxCmd_BeginFrameStats:
+        device.GetStats().BeginTimer();
+        m_StallAtFrameStart = reader.Stream().ReaderStallSeconds();
+        break;
+    case kGfxCmd_EndFrameStats:
+    {
+        GfxDeviceStats& stats = device.GetStats();
+        stats.EndRenderThreadTimer();
+        const double stalled = reader.Stream().ReaderStallSeconds() - m_StallAtFrameStart;
+        stats.renderThreadTime = std::max(0.0F, stats.renderThreadTime - static_cast<float>(stalled));
+        break;
+    }
+    case kGfxCmd_GetFrameStats:
+        device.GetFrameStats();
+        break;
+    case kGfxCmd_SynchronizeStats:
+        device.SynchronizeStats();
+        break;
+    case kGfxCmd_StatsHook:
+    {
+        GfxDeviceStats& stats = device.GetStats();
+        std::lock_guard<std::mutex> lock(m_StatsLock);
+        stats.Update();
+        m_StatsCopy.CopyDeviceCounters(stats);
+        break;
+    }
+    case kGfxCmd_RunPluginRenderCallbacks:
+        device.RunPluginRenderCallbacks(reader.ReadValue<int32_t>());
+        break;
     case kGfxCmd_AcquireThreadOwnership:
         // The client takes the context: let go of it first.
         m_Device.ReleaseThreadOwnership();
