@@ -1410,3 +1410,21 @@ TEST_F(GfxDeviceClientES3PixelTest, GpuSkinningThroughClientsReadBackTheDirectDe
     EXPECT_EQ(throughClients[0], expected) << "threaded";
     EXPECT_EQ(throughClients[1], expected) << "not threaded";
 }
+
+// A device made after another on a new context (the display handed in
+// before it, as the shell does) finds no framebuffer of the old context:
+// its render textures and back buffer receive what is drawn.
+TEST_F(GfxDeviceClientES2PixelTest, ANewDeviceOnANewContextDrawsIntoItsTargets)
+{
+    const std::vector<uint8_t> first =
+        DrawGfxClientTargetScene(*m_Device, m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface());
+    TearDown();
+    SetUp();
+    ASSERT_NE(m_Device, nullptr);
+    const std::vector<uint8_t> second =
+        DrawGfxClientTargetScene(*m_Device, m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface());
+    EXPECT_EQ(GfxClientScenePixel(second, 10, 10), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(GfxClientTargetPixel(second, 20, 2), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(GfxClientTargetPixel(second, 2, 2), (std::vector<uint8_t>{255, 255, 0, 255})) << "grabbed";
+    EXPECT_EQ(second, first);
+}
