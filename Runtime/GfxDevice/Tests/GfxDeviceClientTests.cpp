@@ -1428,3 +1428,32 @@ TEST_F(GfxDeviceClientES2PixelTest, ANewDeviceOnANewContextDrawsIntoItsTargets)
     EXPECT_EQ(GfxClientTargetPixel(second, 2, 2), (std::vector<uint8_t>{255, 255, 0, 255})) << "grabbed";
     EXPECT_EQ(second, first);
 }
+
+// Waiting calls made while a list records go through the ring at once, on
+// the render thread, and keep the list from being kept.
+TEST(GfxDeviceClientStreamedCalls, WaitingCallsWhileRecordingRunAtOnceAndTheListIsNotKept)
+{
+    auto* real = new GfxClientStreamedCallsDevice();
+    GfxDeviceClient client(real, true, 65536);
+    // The list plays on the active device.
+    GfxDevice* previous = GetActiveGfxDevice();
+    SetActiveGfxDevice(&client);
+    client.FinishRendering();
+    const int acquiresAtStart = real->m_Acquires.load();
+    EXPECT_TRUE(client.BeginRecording());
+    client.StoreIntegerSetting(3);
+    uint8_t pixels[4] = {};
+    client.CaptureScreenshot(0, 0, 1, 1, pixels);
+    int first = 0, second = 0;
+    client.SyncQueryPair(first, second);
+    EXPECT_EQ(first, 7) << "answered before the recording ends";
+    EXPECT_EQ(real->m_Calls, (std::vector<std::string>{"SyncQueryPair"})) << "the recorded call waits for the list";
+    client.FinishRendering();
+    GfxDisplayList* list = nullptr;
+    EXPECT_FALSE(client.EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    client.FinishRendering();
+    EXPECT_EQ(real->m_Calls, (std::vector<std::string>{"SyncQueryPair", "StoreIntegerSetting 3"}));
+    EXPECT_EQ(real->m_Acquires.load(), acquiresAtStart) << "the context was handed over";
+    SetActiveGfxDevice(previous);
+}

@@ -1775,16 +1775,13 @@ void GfxDeviceClient::NotifyBackend()
     GFX_CLIENT_DIRECT(NotifyBackend());
 }
 
+// Waited for at once through the ring, also while recording: a list that
+// waits is not kept.
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Serializing)
+    if (m_Real != nullptr && !WorkerHoldsDevice())
         return m_Real->FinishRendering();
-    if (m_RecordingDepth > 0)
-    {
-        // Waited for at once: not part of the list.
-        DirectScope direct(*this);
-        return m_Real->FinishRendering();
-    }
+    NoteDirectCallWhileRecording();
     m_RingWriter->WriteCommand(kGfxCmd_FinishRendering);
     SubmitAndWait();
 }
@@ -1878,14 +1875,9 @@ void GfxDeviceClient::ImmediateEnd()
 
 bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
 {
-    if (!m_Serializing)
+    if (m_Real != nullptr && !WorkerHoldsDevice())
         return m_Real->CaptureScreenshot(x, y, width, height, rgba);
-    if (m_RecordingDepth > 0)
-    {
-        // Waited for at once: not part of the list.
-        DirectScope direct(*this);
-        return m_Real->CaptureScreenshot(x, y, width, height, rgba);
-    }
+    NoteDirectCallWhileRecording();
     uint8_t result = 0;
     m_RingWriter->WriteCommand(kGfxCmd_CaptureScreenshot);
     m_RingWriter->WriteRecord(GfxCmdScreenshot{x, y, width, height, rgba, &result}, 8);
@@ -1895,14 +1887,9 @@ bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uin
 
 bool GfxDeviceClient::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
 {
-    if (!m_Serializing)
+    if (m_Real != nullptr && !WorkerHoldsDevice())
         return m_Real->ReadbackImage(image, x, y, width, height, destX, destY);
-    if (m_RecordingDepth > 0)
-    {
-        // Waited for at once: not part of the list.
-        DirectScope direct(*this);
-        return m_Real->ReadbackImage(image, x, y, width, height, destX, destY);
-    }
+    NoteDirectCallWhileRecording();
     uint8_t result = 0;
     m_RingWriter->WriteCommand(kGfxCmd_ReadbackImage);
     m_RingWriter->WriteRecord(GfxCmdReadbackImage{image, x, y, width, height, destX, destY, &result}, 8);

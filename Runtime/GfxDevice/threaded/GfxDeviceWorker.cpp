@@ -59,7 +59,11 @@ bool GfxDeviceWorker::RunCommands(GfxCommandReader& reader)
     // The room read is given back every few commands: a release publishes
     // to the writer's cache line. A reader that waits for data releases
     // everything first, so the writer never waits on what was held back.
+    // The references of played lists go back less often still: the caller
+    // adds one at every call on the same line, and each release here takes
+    // that line from the caller's thread.
     const int kCommandsPerRelease = 32;
+    const int kReleasesPerListRelease = 32;
     for (int sinceRelease = 0;; ++sinceRelease)
     {
         const uint32_t id = reader.ReadCommand();
@@ -70,7 +74,11 @@ bool GfxDeviceWorker::RunCommands(GfxCommandReader& reader)
         if (!keepGoing || sinceRelease >= kCommandsPerRelease)
         {
             reader.Release();
-            ReleasePlayedLists();
+            if (!keepGoing || ++m_ReleasesSinceListRelease >= kReleasesPerListRelease)
+            {
+                ReleasePlayedLists();
+                m_ReleasesSinceListRelease = 0;
+            }
             sinceRelease = 0;
         }
         if (!keepGoing)
@@ -168,14 +176,25 @@ VBO* GfxDeviceWorker::SlotBuffer(uint64_t slot)
 
 void GfxDeviceWorker::RunSetShaders(GfxCommandReader& reader)
 {
-    const GfxCmdShaders record = reader.ReadRecordCopy<GfxCmdShaders>(8);
+    // Read in place and every field written once: zeroing the whole set
+    // first costs more than the binding on a fast device.
+    const GfxCmdShaders& record = reader.ReadRecordInPlace<GfxCmdShaders>(8);
+    // The record is taken before the values are read: a read that waits
+    // gives the room read so far back to the writer.
     GpuShaderPrograms programs;
+    int32_t valueBytes[GraphicsHelper::kShaderStageCount];
     for (int i = 0; i < GraphicsHelper::kShaderStageCount; ++i)
     {
         programs.programs[i] = reinterpret_cast<GpuProgram*>(static_cast<uintptr_t>(record.programs[i]));
         programs.params[i] = reinterpret_cast<const GpuProgramParameters*>(static_cast<uintptr_t>(record.layouts[i]));
-        if (record.valueBytes[i] > 0)
-            programs.values[i] = static_cast<const uint8_t*>(reader.ReadRecord(size_t(record.valueBytes[i]), 1));
+        programs.values[i] = nullptr;
+        programs.stages[i] = nullptr;
+        valueBytes[i] = record.valueBytes[i];
+    }
+    for (int i = 0; i < GraphicsHelper::kShaderStageCount; ++i)
+    {
+        if (valueBytes[i] > 0)
+            programs.values[i] = static_cast<const uint8_t*>(reader.ReadRecord(size_t(valueBytes[i]), 1));
     }
     m_Device.SetShadersRenderThread(programs);
 }

@@ -78,6 +78,7 @@ private:
     // references their calls hold.
     std::vector<std::pair<ThreadedDisplayList*, int>> m_PlayedLists;
     size_t m_ListDepth = 0;
+    int m_ReleasesSinceListRelease = 0;
     // Running skin jobs read their records: a deque does not move them
     // when it grows past the announced count.
     std::deque<SkinMeshRecord> m_QueuedSkins;
