@@ -781,23 +781,38 @@ std::vector<uint8_t> DrawGfxClientTextureScene(GfxDevice& device, const char* pr
 }
 } // namespace
 
-// Binding, sampling and naming a texture through both clients: the direct
-// device's bytes, point-sampled (one texel covers 16 x 16 pixels whole).
+// A scene that binds its programs through the given form.
+using GfxClientSceneDraw = std::vector<uint8_t> (*)(GfxDevice&, const char*,
+                                                    const std::function<void(const GpuShaderPrograms&)>&);
+
+// The scene through a threaded and a not-threaded client in front of the
+// device (in that order), then straight on the device: three read-backs.
 template <class Device>
-void CheckGfxClientTextureScene(Device* device, const char* programText)
+std::vector<std::vector<uint8_t>> DrawGfxClientSceneThreeWays(Device* device, const char* programText,
+                                                              GfxClientSceneDraw draw)
 {
-    std::vector<std::vector<uint8_t>> throughClients;
+    std::vector<std::vector<uint8_t>> pixels;
     for (bool threaded : {true, false})
     {
         SCOPED_TRACE(threaded ? "threaded" : "not threaded");
         auto client = std::make_unique<GfxDeviceClient>(device, threaded, 0);
         GfxDeviceClient& through = *client;
-        throughClients.push_back(DrawGfxClientTextureScene(
-            through, programText, [&through](const GpuShaderPrograms& p) { through.SetShadersMainThread(p, nullptr); }));
+        pixels.push_back(
+            draw(through, programText, [&through](const GpuShaderPrograms& p) { through.SetShadersMainThread(p, nullptr); }));
         EXPECT_EQ(client->DetachRealDevice(), device);
     }
-    const std::vector<uint8_t> expected = DrawGfxClientTextureScene(
-        *device, programText, [device](const GpuShaderPrograms& p) { device->SetShadersRenderThread(p); });
+    pixels.push_back(draw(*device, programText, [device](const GpuShaderPrograms& p) { device->SetShadersRenderThread(p); }));
+    return pixels;
+}
+
+// Binding, sampling and naming a texture through both clients: the direct
+// device's bytes, point-sampled (one texel covers 16 x 16 pixels whole).
+template <class Device>
+void CheckGfxClientTextureScene(Device* device, const char* programText)
+{
+    const std::vector<std::vector<uint8_t>> throughClients =
+        DrawGfxClientSceneThreeWays(device, programText, &DrawGfxClientTextureScene);
+    const std::vector<uint8_t>& expected = throughClients[2];
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(GfxClientScenePixel(expected, 1, 1), GfxClientScenePixel(expected, 14, 14)) << "point sampled";
     EXPECT_NE(GfxClientScenePixel(expected, 1, 1), GfxClientScenePixel(expected, 17, 1));
@@ -1264,18 +1279,9 @@ std::vector<uint8_t> DrawGfxClientBatchScene(GfxDevice& device, const char* prog
 template <class Device>
 void CheckGfxClientBatchScene(Device* device, const char* programText)
 {
-    std::vector<std::vector<uint8_t>> throughClients;
-    for (bool threaded : {true, false})
-    {
-        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
-        auto client = std::make_unique<GfxDeviceClient>(device, threaded, 0);
-        GfxDeviceClient& through = *client;
-        throughClients.push_back(DrawGfxClientBatchScene(
-            through, programText, [&through](const GpuShaderPrograms& p) { through.SetShadersMainThread(p, nullptr); }));
-        EXPECT_EQ(client->DetachRealDevice(), device);
-    }
-    const std::vector<uint8_t> expected = DrawGfxClientBatchScene(
-        *device, programText, [device](const GpuShaderPrograms& p) { device->SetShadersRenderThread(p); });
+    const std::vector<std::vector<uint8_t>> throughClients =
+        DrawGfxClientSceneThreeWays(device, programText, &DrawGfxClientBatchScene);
+    const std::vector<uint8_t>& expected = throughClients[2];
     ASSERT_FALSE(expected.empty());
     // Quads at x 3..12 and 41..51 of 64 (lower), static ones above.
     EXPECT_EQ(GfxClientScenePixel(expected, 7, 7), (std::vector<uint8_t>{255, 0, 0, 255})) << "first batched quad";
@@ -1390,19 +1396,9 @@ std::vector<uint8_t> DrawGfxClientSkinScene(GfxDevice& device, const char* progr
 TEST_F(GfxDeviceClientES3PixelTest, GpuSkinningThroughClientsReadBackTheDirectDevicesBytes)
 {
     ASSERT_TRUE(GetGraphicsCaps().gpuSkinning);
-    const char* programText = GLES30TestSupport::SolidColorProgramES3();
-    std::vector<std::vector<uint8_t>> throughClients;
-    for (bool threaded : {true, false})
-    {
-        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
-        auto client = std::make_unique<GfxDeviceClient>(m_Device, threaded, 0);
-        GfxDeviceClient& through = *client;
-        throughClients.push_back(DrawGfxClientSkinScene(
-            through, programText, [&through](const GpuShaderPrograms& p) { through.SetShadersMainThread(p, nullptr); }));
-        EXPECT_EQ(client->DetachRealDevice(), m_Device);
-    }
-    const std::vector<uint8_t> expected = DrawGfxClientSkinScene(
-        *m_Device, programText, [this](const GpuShaderPrograms& p) { m_Device->SetShadersRenderThread(p); });
+    const std::vector<std::vector<uint8_t>> throughClients =
+        DrawGfxClientSceneThreeWays(m_Device, GLES30TestSupport::SolidColorProgramES3(), &DrawGfxClientSkinScene);
+    const std::vector<uint8_t>& expected = throughClients[2];
     ASSERT_FALSE(expected.empty());
     // The quad spans x 0.3..0.7 after the bone: pixels 41..54 of 64.
     EXPECT_EQ(GfxClientScenePixel(expected, 48, 32), (std::vector<uint8_t>{255, 255, 255, 255})) << "moved by the bone";
