@@ -409,17 +409,20 @@ std::vector<uint8_t> GfxClientTargetPixel(const std::vector<uint8_t>& pixels, in
 // Surfaces, targets, the grab and the discard through both clients: the
 // bytes of the direct device. The clients name the back buffer by null
 // records.
-TEST_F(GfxDeviceClientES2PixelTest, RenderTargetsThroughClientsReadBackTheDirectDevicesBytes)
+namespace
+{
+template <class Device>
+void CheckGfxClientTargetScene(Device* device)
 {
     const std::vector<uint8_t> expected =
-        DrawGfxClientTargetScene(*m_Device, m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface());
+        DrawGfxClientTargetScene(*device, device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface());
     std::vector<std::vector<uint8_t>> throughClients;
     for (bool threaded : {true, false})
     {
         SCOPED_TRACE(threaded ? "threaded" : "not threaded");
-        auto client = std::make_unique<GfxDeviceClient>(m_Device, threaded, 0);
+        auto client = std::make_unique<GfxDeviceClient>(device, threaded, 0);
         throughClients.push_back(DrawGfxClientTargetScene(*client, nullptr, nullptr));
-        EXPECT_EQ(client->DetachRealDevice(), m_Device);
+        EXPECT_EQ(client->DetachRealDevice(), device);
     }
     EXPECT_EQ(GfxClientScenePixel(expected, 10, 10), (std::vector<uint8_t>{0, 0, 255, 255}));
     EXPECT_EQ(GfxClientScenePixel(expected, 50, 50), (std::vector<uint8_t>{255, 255, 0, 255}));
@@ -429,13 +432,27 @@ TEST_F(GfxDeviceClientES2PixelTest, RenderTargetsThroughClientsReadBackTheDirect
     EXPECT_EQ(throughClients[0], expected) << "threaded";
     EXPECT_EQ(throughClients[1], expected) << "not threaded";
 }
+} // namespace
 
-TEST_F(GfxDeviceClientES2PixelTest, TargetsOfDifferentSizesAreSetAfterTheError)
+TEST_F(GfxDeviceClientES2PixelTest, RenderTargetsThroughClientsReadBackTheDirectDevicesBytes)
+{
+    CheckGfxClientTargetScene(m_Device);
+}
+
+TEST_F(GfxDeviceClientES3PixelTest, RenderTargetsThroughClientsReadBackTheDirectDevicesBytes)
+{
+    CheckGfxClientTargetScene(m_Device);
+}
+
+namespace
+{
+template <class Device>
+void CheckGfxClientMismatchedTargets(Device* device)
 {
     for (bool threaded : {false, true})
     {
         SCOPED_TRACE(threaded ? "threaded" : "not threaded");
-        auto client = std::make_unique<GfxDeviceClient>(m_Device, threaded, 0);
+        auto client = std::make_unique<GfxDeviceClient>(device, threaded, 0);
         const TextureID colorTexture = client->CreateTextureID();
         const TextureID depthTexture = client->CreateTextureID();
         RenderSurfaceHandle color = client->CreateRenderColorSurface(colorTexture, 512, 512, 1, 1, 2, 0, 0);
@@ -459,6 +476,24 @@ TEST_F(GfxDeviceClientES2PixelTest, TargetsOfDifferentSizesAreSetAfterTheError)
         client->DestroyRenderSurface(depth);
         client->DetachRealDevice();
     }
+    // The mismatched pair left nothing behind: a later render texture on the
+    // same context still receives what is drawn into it.
+    const std::vector<uint8_t> after =
+        DrawGfxClientTargetScene(*device, device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface());
+    EXPECT_EQ(GfxClientTargetPixel(after, 20, 2), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(GfxClientTargetPixel(after, 2, 20), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(GfxClientTargetPixel(after, 2, 2), (std::vector<uint8_t>{255, 255, 0, 255})) << "grabbed";
+}
+} // namespace
+
+TEST_F(GfxDeviceClientES2PixelTest, TargetsOfDifferentSizesAreSetAfterTheError)
+{
+    CheckGfxClientMismatchedTargets(m_Device);
+}
+
+TEST_F(GfxDeviceClientES3PixelTest, TargetsOfDifferentSizesAreSetAfterTheError)
+{
+    CheckGfxClientMismatchedTargets(m_Device);
 }
 
 TEST(GfxDeviceClientCombiners, DeletingLeavesTheHandleNullInBothModes)
@@ -678,13 +713,31 @@ const char* GfxClientTexturedProgramES2()
            "#endif\n";
 }
 
+const char* GfxClientTexturedProgramES3()
+{
+    return "!!GLES3#version 300 es\n"
+           "#ifdef VERTEX\n"
+           "in vec4 _glesVertex;\n"
+           "in vec4 _glesMultiTexCoord0;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
+           "out mediump vec2 v_uv;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; v_uv = _glesMultiTexCoord0.xy; }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "uniform sampler2D _MainTex;\n"
+           "in mediump vec2 v_uv;\n"
+           "out lowp vec4 fragColor;\n"
+           "void main() { fragColor = texture(_MainTex, v_uv); }\n"
+           "#endif\n";
+}
+
 // A 4 x 4 texture of distinct texels, uploaded, named, set to point
 // sampling and bound, drawn over the whole target.
-std::vector<uint8_t> DrawGfxClientTextureScene(GfxDevice& device,
+std::vector<uint8_t> DrawGfxClientTextureScene(GfxDevice& device, const char* programText,
                                                const std::function<void(const GpuShaderPrograms&)>& bind)
 {
     GpuProgramCreateStatus status;
-    std::unique_ptr<GpuProgram> program(device.CreateGpuProgram(GfxClientTexturedProgramES2(), status));
+    std::unique_ptr<GpuProgram> program(device.CreateGpuProgram(programText, status));
     EXPECT_NE(program, nullptr);
     if (program == nullptr)
         return {};
@@ -728,28 +781,54 @@ std::vector<uint8_t> DrawGfxClientTextureScene(GfxDevice& device,
 }
 } // namespace
 
-// Binding, sampling and naming a texture through both clients: the direct
-// device's bytes, point-sampled (one texel covers 16 x 16 pixels whole).
-TEST_F(GfxDeviceClientES2PixelTest, TexturesThroughClientsReadBackTheDirectDevicesBytes)
+// A scene that binds its programs through the given form.
+using GfxClientSceneDraw = std::vector<uint8_t> (*)(GfxDevice&, const char*,
+                                                    const std::function<void(const GpuShaderPrograms&)>&);
+
+// The scene through a threaded and a not-threaded client in front of the
+// device (in that order), then straight on the device: three read-backs.
+template <class Device>
+std::vector<std::vector<uint8_t>> DrawGfxClientSceneThreeWays(Device* device, const char* programText,
+                                                              GfxClientSceneDraw draw)
 {
-    std::vector<std::vector<uint8_t>> throughClients;
+    std::vector<std::vector<uint8_t>> pixels;
     for (bool threaded : {true, false})
     {
         SCOPED_TRACE(threaded ? "threaded" : "not threaded");
-        auto client = std::make_unique<GfxDeviceClient>(m_Device, threaded, 0);
+        auto client = std::make_unique<GfxDeviceClient>(device, threaded, 0);
         GfxDeviceClient& through = *client;
-        throughClients.push_back(DrawGfxClientTextureScene(
-            through, [&through](const GpuShaderPrograms& p) { through.SetShadersMainThread(p, nullptr); }));
-        EXPECT_EQ(client->DetachRealDevice(), m_Device);
+        pixels.push_back(
+            draw(through, programText, [&through](const GpuShaderPrograms& p) { through.SetShadersMainThread(p, nullptr); }));
+        EXPECT_EQ(client->DetachRealDevice(), device);
     }
-    const std::vector<uint8_t> expected = DrawGfxClientTextureScene(
-        *m_Device, [this](const GpuShaderPrograms& p) { m_Device->SetShadersRenderThread(p); });
+    pixels.push_back(draw(*device, programText, [device](const GpuShaderPrograms& p) { device->SetShadersRenderThread(p); }));
+    return pixels;
+}
+
+// Binding, sampling and naming a texture through both clients: the direct
+// device's bytes, point-sampled (one texel covers 16 x 16 pixels whole).
+template <class Device>
+void CheckGfxClientTextureScene(Device* device, const char* programText)
+{
+    const std::vector<std::vector<uint8_t>> throughClients =
+        DrawGfxClientSceneThreeWays(device, programText, &DrawGfxClientTextureScene);
+    const std::vector<uint8_t>& expected = throughClients[2];
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(GfxClientScenePixel(expected, 1, 1), GfxClientScenePixel(expected, 14, 14)) << "point sampled";
     EXPECT_NE(GfxClientScenePixel(expected, 1, 1), GfxClientScenePixel(expected, 17, 1));
     EXPECT_NE(GfxClientScenePixel(expected, 1, 1), GfxClientScenePixel(expected, 1, 17));
     EXPECT_EQ(throughClients[0], expected) << "threaded";
     EXPECT_EQ(throughClients[1], expected) << "not threaded";
+}
+
+TEST_F(GfxDeviceClientES2PixelTest, TexturesThroughClientsReadBackTheDirectDevicesBytes)
+{
+    CheckGfxClientTextureScene(m_Device, GfxClientTexturedProgramES2());
+}
+
+TEST_F(GfxDeviceClientES3PixelTest, TexturesThroughClientsReadBackTheDirectDevicesBytes)
+{
+    CheckGfxClientTextureScene(m_Device, GfxClientTexturedProgramES3());
 }
 
 namespace
@@ -988,4 +1067,389 @@ TEST(GfxDeviceClientBatching, TheWorkerBatchesCopiesOfTheGeometry)
     EXPECT_FLOAT_EQ(real->GetWorldMatrix().m_Data[12], 10.0F);
     client.DeleteVBO(vbo);
     client.FinishRendering();
+}
+
+namespace
+{
+// A recording device that notes the calls a threaded client now streams,
+// with the thread each ran on, and every hand-over of its context.
+class GfxClientStreamedCallsDevice : public RecordingGfxDevice
+{
+public:
+    void Note(std::string call)
+    {
+        m_Calls.push_back(std::move(call));
+        m_Threads.push_back(std::this_thread::get_id());
+    }
+    void StoreIntegerSetting(int value) override { Note("StoreIntegerSetting " + std::to_string(value)); }
+    GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreateStatus& status) override
+    {
+        Note(std::string("CreateGpuProgram ") + source);
+        status.GetErrors().push_back("made on the render thread");
+        return reinterpret_cast<GpuProgram*>(&m_ProgramSentinel);
+    }
+    void DestroySubProgram(void* subProgram) override
+    {
+        Note(subProgram == &m_ProgramSentinel ? "DestroySubProgram sentinel" : "DestroySubProgram other");
+    }
+    void RegisterConstantBuffer(int name, int size, void*) override
+    {
+        Note("RegisterConstantBuffer " + std::to_string(name) + " " + std::to_string(size));
+    }
+    void SyncQueryPair(int& first, int& second) override
+    {
+        Note("SyncQueryPair");
+        first = 7;
+        second = 9;
+    }
+    void SendDataRegion(const void* data, int size) override
+    {
+        std::string bytes;
+        if (data != nullptr)
+            bytes.assign(static_cast<const char*>(data), size_t(size));
+        Note("SendDataRegion " + std::to_string(size) + " " + bytes);
+    }
+    void ForwardedHook(int kind, const void* data) override
+    {
+        Note("ForwardedHook " + std::to_string(kind) + " " + static_cast<const char*>(data));
+    }
+    void RunPluginRenderCallbacks(int eventID) override { Note("RunPluginRenderCallbacks " + std::to_string(eventID)); }
+    void ResetFrameStats() override { Note("ResetFrameStats"); }
+    void AcquireThreadOwnership() override { ++m_Acquires; }
+
+    int m_ProgramSentinel = 0;
+    std::vector<std::thread::id> m_Threads;
+    std::atomic<int> m_Acquires{0};
+};
+} // namespace
+
+TEST(GfxDeviceClientStreamedCalls, RunOnTheRenderThreadWithoutHandingTheContextOver)
+{
+    auto* real = new GfxClientStreamedCallsDevice();
+    GfxDeviceClient client(real, true, 65536);
+    client.FinishRendering();
+    const int acquiresAtStart = real->m_Acquires.load();
+    const std::thread::id callingThread = std::this_thread::get_id();
+
+    client.StoreIntegerSetting(5);
+    EXPECT_EQ(client.GetIntegerSetting(), 5) << "answered by the client";
+    GpuProgramCreateStatus status;
+    GpuProgram* program = client.CreateGpuProgram("text", status);
+    EXPECT_EQ(program, reinterpret_cast<GpuProgram*>(&real->m_ProgramSentinel));
+    ASSERT_EQ(status.GetErrors().size(), 1u) << "the caller's status is filled before the call returns";
+    client.DestroySubProgram(&real->m_ProgramSentinel);
+    client.RegisterConstantBuffer(12, 64, nullptr);
+    int first = 0, second = 0;
+    client.SyncQueryPair(first, second);
+    EXPECT_EQ(first, 7);
+    EXPECT_EQ(second, 9);
+    client.SendDataRegion("abc", 3);
+    client.SendDataRegion(nullptr, 4);
+    client.ForwardedHook(3, "hook data");
+    client.RunPluginRenderCallbacks(42);
+    client.ResetFrameStats();
+    client.BeforePluginRendering();
+    client.AfterPluginRendering();
+    client.ResetDeviceObjects();
+    client.FinishRendering();
+
+    const std::vector<std::string> expected = {
+        "StoreIntegerSetting 5", "CreateGpuProgram text", "DestroySubProgram sentinel",
+        "RegisterConstantBuffer 12 64", "SyncQueryPair", "SendDataRegion 3 abc", "SendDataRegion 0 ",
+        "ForwardedHook 3 hook data", "RunPluginRenderCallbacks 42", "ResetFrameStats"};
+    EXPECT_EQ(real->m_Calls, expected);
+    for (std::thread::id thread : real->m_Threads)
+        EXPECT_NE(thread, callingThread) << "ran on the calling thread";
+    EXPECT_EQ(real->m_Acquires.load(), acquiresAtStart) << "the context was handed over";
+}
+
+TEST(GfxDeviceClientStreamedCalls, TheTargetSizeIsTheActiveColourRecords)
+{
+    GfxDeviceClient client(new RecordingGfxDevice(), true, 65536);
+    const TextureID texture = client.CreateTextureID();
+    RenderSurfaceHandle color = client.CreateRenderColorSurface(texture, 96, 48, 1, 1, 2, 0, 0);
+    ASSERT_NE(color, nullptr);
+    client.SetRenderTargets(1, &color, nullptr, 0, 0);
+    EXPECT_EQ(client.GetCurrentTargetWidth(), 96);
+    EXPECT_EQ(client.GetCurrentTargetHeight(), 48);
+    RenderSurfaceHandle back = client.GetBackBufferColorSurface();
+    client.SetRenderTargets(1, &back, client.GetBackBufferDepthSurface(), 0, 0);
+    EXPECT_EQ(client.GetCurrentTargetWidth(), back->width);
+    client.DestroyRenderSurface(color);
+}
+
+TEST(GfxDeviceClientStreamedCalls, StatisticsHookBringsTheRenderThreadsCounters)
+{
+    auto* real = new RecordingGfxDevice();
+    GfxDeviceClient client(real, true, 65536);
+    client.FinishRendering();
+    client.StatsHook();
+    client.FinishRendering();
+    // The worker published the device's counters; the next hook copies them.
+    client.AcquireThreadOwnership();
+    real->GetStats().AddDrawCall(10, 30);
+    client.ReleaseThreadOwnership();
+    client.StatsHook();
+    client.FinishRendering();
+    client.StatsHook();
+    EXPECT_EQ(client.GetStats().drawCalls, 1);
+    EXPECT_EQ(client.GetStats().triangles, 10);
+}
+
+namespace
+{
+// Two quads in one dynamic batch (each moved by its own world matrix) in
+// red, two more in one static batch of a buffer in green, drawn and read
+// back on the device.
+std::vector<uint8_t> DrawGfxClientBatchScene(GfxDevice& device, const char* programText,
+                                             const std::function<void(const GpuShaderPrograms&)>& bind)
+{
+    GpuProgramCreateStatus status;
+    std::unique_ptr<GpuProgram> program(device.CreateGpuProgram(programText, status));
+    EXPECT_NE(program, nullptr);
+    if (program == nullptr)
+        return {};
+    auto useColor = [&](const float color[4], std::vector<uint8_t>& values) {
+        values.assign(static_cast<size_t>(status.GetParameters().GetValuesSize()) + 16, 0);
+        std::memcpy(values.data(), color, 16);
+        GpuShaderPrograms programs;
+        programs.programs[kShaderVertex] = program.get();
+        programs.params[kShaderVertex] = &status.GetParameters();
+        programs.values[kShaderVertex] = values.data();
+        bind(programs);
+    };
+    ChannelAssigns assigns;
+    assigns.Bind(kShaderChannelVertex, kVertexCompVertex);
+    // A 0.3-wide quad at the origin's lower left, and two more for the
+    // static batch in the upper half.
+    std::vector<float> quad = {-0.9F, -0.9F, 0, -0.6F, -0.9F, 0, -0.6F, -0.6F, 0, -0.9F, -0.6F, 0};
+    VertexBufferData mesh;
+    mesh.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+    mesh.streams[0].channelMask = 1;
+    mesh.streams[0].stride = 12;
+    mesh.buffer = reinterpret_cast<uint8_t*>(quad.data());
+    mesh.bufferSize = int32_t(quad.size() * sizeof(float));
+    mesh.vertexCount = 4;
+    std::vector<float> upper = {-0.9F, 0.2F, 0, -0.5F, 0.2F, 0, -0.5F, 0.6F, 0, -0.9F, 0.6F, 0,
+                                0.3F,  0.2F, 0, 0.7F,  0.2F, 0, 0.7F,  0.6F, 0, 0.3F,  0.6F, 0};
+    VertexBufferData upperMesh = mesh;
+    upperMesh.buffer = reinterpret_cast<uint8_t*>(upper.data());
+    upperMesh.bufferSize = int32_t(upper.size() * sizeof(float));
+    upperMesh.vertexCount = 8;
+    VBO* vbo = device.CreateVBO();
+    vbo->UpdateVertexData(upperMesh);
+
+    device.SetViewport(GfxIntRect{0, 0, kGfxClientSceneSize, kGfxClientSceneSize});
+    device.BeginFrame();
+    device.SetViewMatrix(Matrix4x4f());
+    device.SetProjectionMatrix(Matrix4x4f());
+    device.SetWorldMatrix(Matrix4x4f());
+    device.Clear(7, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0F);
+    std::vector<uint8_t> redValues, greenValues;
+    const float red[4] = {1, 0, 0, 1};
+    const float green[4] = {0, 1, 0, 1};
+    useColor(red, redValues);
+    const uint16_t quadIndices[4] = {0, 1, 2, 3};
+    device.BeginDynamicBatching(assigns, 1, 8, 12, kPrimitiveQuads);
+    Matrix4x4f moved;
+    device.SetWorldMatrix(Matrix4x4f());
+    device.DynamicBatchMesh(mesh, 0, 4, quadIndices, 0, 4);
+    moved.MakeTranslation(Vector3f(1.2F, 0.0F, 0.0F));
+    device.SetWorldMatrix(moved);
+    device.DynamicBatchMesh(mesh, 0, 4, quadIndices, 0, 4);
+    device.EndDynamicBatching(0);
+
+    useColor(green, greenValues);
+    const uint16_t first[6] = {0, 1, 2, 0, 2, 3};
+    const uint16_t second[6] = {4, 5, 6, 4, 6, 7};
+    device.BeginStaticBatching(assigns, kPrimitiveTriangles);
+    device.StaticBatchMesh(0, 4, first, 0, 6);
+    device.StaticBatchMesh(4, 4, second, 0, 6);
+    device.EndStaticBatching(*vbo, Matrix4x4f(), 0);
+
+    std::vector<uint8_t> pixels(kGfxClientSceneSize * kGfxClientSceneSize * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kGfxClientSceneSize, kGfxClientSceneSize, pixels.data()));
+    device.EndFrame();
+    device.DeleteVBO(vbo);
+    device.DestroyGpuProgram(program.release());
+    return pixels;
+}
+
+template <class Device>
+void CheckGfxClientBatchScene(Device* device, const char* programText)
+{
+    const std::vector<std::vector<uint8_t>> throughClients =
+        DrawGfxClientSceneThreeWays(device, programText, &DrawGfxClientBatchScene);
+    const std::vector<uint8_t>& expected = throughClients[2];
+    ASSERT_FALSE(expected.empty());
+    // Quads at x 3..12 and 41..51 of 64 (lower), static ones above.
+    EXPECT_EQ(GfxClientScenePixel(expected, 7, 7), (std::vector<uint8_t>{255, 0, 0, 255})) << "first batched quad";
+    EXPECT_EQ(GfxClientScenePixel(expected, 45, 7), (std::vector<uint8_t>{255, 0, 0, 255})) << "moved batched quad";
+    EXPECT_EQ(GfxClientScenePixel(expected, 26, 7), (std::vector<uint8_t>{0, 0, 0, 255}));
+    EXPECT_EQ(GfxClientScenePixel(expected, 8, 44), (std::vector<uint8_t>{0, 255, 0, 255})) << "static batch, first";
+    EXPECT_EQ(GfxClientScenePixel(expected, 48, 44), (std::vector<uint8_t>{0, 255, 0, 255})) << "static batch, second";
+    EXPECT_EQ(throughClients[0], expected) << "threaded";
+    EXPECT_EQ(throughClients[1], expected) << "not threaded";
+}
+} // namespace
+
+TEST_F(GfxDeviceClientES2PixelTest, BatchesThroughClientsReadBackTheDirectDevicesBytes)
+{
+    CheckGfxClientBatchScene(m_Device, GLES20TestSupport::SolidColorProgramES2());
+}
+
+TEST_F(GfxDeviceClientES3PixelTest, BatchesThroughClientsReadBackTheDirectDevicesBytes)
+{
+    CheckGfxClientBatchScene(m_Device, GLES30TestSupport::SolidColorProgramES3());
+}
+
+namespace
+{
+struct GfxClientSkinVertex
+{
+    float position[3];
+    float normal[3];
+};
+
+struct GfxClientSkinInfluence
+{
+    float weights[4];
+    int32_t indices[4];
+};
+
+// A quad skinned on the GPU by a bone that moves it right by 0.5, then
+// drawn from the skinned buffer in white and read back.
+std::vector<uint8_t> DrawGfxClientSkinScene(GfxDevice& device, const char* programText,
+                                            const std::function<void(const GpuShaderPrograms&)>& bind)
+{
+    GpuProgramCreateStatus status;
+    std::unique_ptr<GpuProgram> program(device.CreateGpuProgram(programText, status));
+    EXPECT_NE(program, nullptr);
+    if (program == nullptr)
+        return {};
+    VBO* vbo = device.CreateVBO();
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+    data.channels[kShaderChannelNormal] = ChannelInfo{0, 12, 0, 3};
+    data.streams[0].channelMask = (1U << kShaderChannelVertex) | (1U << kShaderChannelNormal);
+    data.streams[0].stride = 24;
+    data.vertexCount = 4;
+    vbo->UpdateVertexData(data);
+    const std::vector<uint16_t> triangles = {0, 1, 2, 0, 2, 3};
+    IndexBufferData indices;
+    indices.indices = triangles.data();
+    indices.count = 6;
+    vbo->UpdateIndexData(indices);
+
+    GPUSkinningInfo* info = device.CreateGPUSkinningInfo();
+    EXPECT_NE(info, nullptr);
+    if (info == nullptr)
+        return {};
+    info->SetVertexCount(4);
+    info->SetChannelMask(3);
+    info->SetStride(24);
+    info->SetDestVBO(vbo);
+    info->SetBonesPerVertex(4);
+    EXPECT_EQ(info->GetStride(), 24);
+    EXPECT_EQ(info->GetDestVBO(), vbo);
+    std::vector<Matrix4x4f> bones(8);
+    bones[0].MakeTranslation(Vector3f(0.5F, 0, 0));
+    const std::vector<GfxClientSkinVertex> quad = {
+        {{-0.2F, -0.2F, 0}, {0, 0, 1}}, {{0.2F, -0.2F, 0}, {0, 0, 1}}, {{0.2F, 0.2F, 0}, {0, 0, 1}}, {{-0.2F, 0.2F, 0}, {0, 0, 1}}};
+    const std::vector<GfxClientSkinInfluence> influences(4, GfxClientSkinInfluence{{1, 0, 0, 0}, {0, 0, 0, 0}});
+
+    device.SetViewport(GfxIntRect{0, 0, kGfxClientSceneSize, kGfxClientSceneSize});
+    device.BeginFrame();
+    device.UpdateSkinSourceData(info, quad.data(), influences.data(), true);
+    device.UpdateSkinBonePoses(info, int(bones.size()), bones.data());
+    device.SkinOnGPU(info, true);
+    device.SetViewMatrix(Matrix4x4f());
+    device.SetProjectionMatrix(Matrix4x4f());
+    device.SetWorldMatrix(Matrix4x4f());
+    device.Clear(7, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0F);
+    std::vector<uint8_t> values(static_cast<size_t>(status.GetParameters().GetValuesSize()) + 16, 0);
+    const float white[4] = {1, 1, 1, 1};
+    std::memcpy(values.data(), white, 16);
+    GpuShaderPrograms programs;
+    programs.programs[kShaderVertex] = program.get();
+    programs.params[kShaderVertex] = &status.GetParameters();
+    programs.values[kShaderVertex] = values.data();
+    bind(programs);
+    ChannelAssigns assigns;
+    assigns.Bind(kShaderChannelVertex, kVertexCompVertex);
+    vbo->DrawVBO(assigns, 0, 6, kPrimitiveTriangles, 0, 4);
+    std::vector<uint8_t> pixels(kGfxClientSceneSize * kGfxClientSceneSize * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kGfxClientSceneSize, kGfxClientSceneSize, pixels.data()));
+    device.EndFrame();
+    device.DeleteGPUSkinningInfo(info);
+    device.DeleteVBO(vbo);
+    device.DestroyGpuProgram(program.release());
+    return pixels;
+}
+} // namespace
+
+// Skinning by transform feedback through both clients: the worker skins into
+// the real buffer behind the client's, and the draw from it reads back the
+// direct device's bytes.
+TEST_F(GfxDeviceClientES3PixelTest, GpuSkinningThroughClientsReadBackTheDirectDevicesBytes)
+{
+    ASSERT_TRUE(GetGraphicsCaps().gpuSkinning);
+    const std::vector<std::vector<uint8_t>> throughClients =
+        DrawGfxClientSceneThreeWays(m_Device, GLES30TestSupport::SolidColorProgramES3(), &DrawGfxClientSkinScene);
+    const std::vector<uint8_t>& expected = throughClients[2];
+    ASSERT_FALSE(expected.empty());
+    // The quad spans x 0.3..0.7 after the bone: pixels 41..54 of 64.
+    EXPECT_EQ(GfxClientScenePixel(expected, 48, 32), (std::vector<uint8_t>{255, 255, 255, 255})) << "moved by the bone";
+    EXPECT_EQ(GfxClientScenePixel(expected, 32, 32), (std::vector<uint8_t>{0, 0, 0, 255}));
+    EXPECT_EQ(throughClients[0], expected) << "threaded";
+    EXPECT_EQ(throughClients[1], expected) << "not threaded";
+}
+
+// A device made after another on a new context (the display handed in
+// before it, as the shell does) finds no framebuffer of the old context:
+// its render textures and back buffer receive what is drawn.
+TEST_F(GfxDeviceClientES2PixelTest, ANewDeviceOnANewContextDrawsIntoItsTargets)
+{
+    const std::vector<uint8_t> first =
+        DrawGfxClientTargetScene(*m_Device, m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface());
+    TearDown();
+    SetUp();
+    ASSERT_NE(m_Device, nullptr);
+    const std::vector<uint8_t> second =
+        DrawGfxClientTargetScene(*m_Device, m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface());
+    EXPECT_EQ(GfxClientScenePixel(second, 10, 10), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(GfxClientTargetPixel(second, 20, 2), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(GfxClientTargetPixel(second, 2, 2), (std::vector<uint8_t>{255, 255, 0, 255})) << "grabbed";
+    EXPECT_EQ(second, first);
+}
+
+// Waiting calls made while a list records go through the ring at once, on
+// the render thread, and keep the list from being kept.
+TEST(GfxDeviceClientStreamedCalls, WaitingCallsWhileRecordingRunAtOnceAndTheListIsNotKept)
+{
+    auto* real = new GfxClientStreamedCallsDevice();
+    GfxDeviceClient client(real, true, 65536);
+    // The list plays on the active device.
+    GfxDevice* previous = GetActiveGfxDevice();
+    SetActiveGfxDevice(&client);
+    client.FinishRendering();
+    const int acquiresAtStart = real->m_Acquires.load();
+    EXPECT_TRUE(client.BeginRecording());
+    client.StoreIntegerSetting(3);
+    uint8_t pixels[4] = {};
+    client.CaptureScreenshot(0, 0, 1, 1, pixels);
+    int first = 0, second = 0;
+    client.SyncQueryPair(first, second);
+    EXPECT_EQ(first, 7) << "answered before the recording ends";
+    EXPECT_EQ(real->m_Calls, (std::vector<std::string>{"SyncQueryPair"})) << "the recorded call waits for the list";
+    client.FinishRendering();
+    GfxDisplayList* list = nullptr;
+    EXPECT_FALSE(client.EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    client.FinishRendering();
+    EXPECT_EQ(real->m_Calls, (std::vector<std::string>{"SyncQueryPair", "StoreIntegerSetting 3"}));
+    EXPECT_EQ(real->m_Acquires.load(), acquiresAtStart) << "the context was handed over";
+    SetActiveGfxDevice(previous);
 }

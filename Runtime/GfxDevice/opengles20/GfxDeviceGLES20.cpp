@@ -147,6 +147,7 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     GetFixedFunctionCacheGLES().Clear();
     m_DynamicVBO.reset();
     ResetImmediate();
+    ShutdownRenderTargetsGLES20();
     if (g_CurrentState == &m_State)
         g_CurrentState = nullptr;
 }

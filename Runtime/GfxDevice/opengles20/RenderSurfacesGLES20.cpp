@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/DisplaySurfaces.h"
@@ -61,6 +62,9 @@ struct RenderTargetsGLES20
     FramebufferAttachmentsGLES20 bound;
     FramebufferAttachmentsGLES20 backBufferSet;
     std::map<FramebufferAttachmentsGLES20, unsigned> cache;
+    // The framebuffers the device made (the display's registered ones are
+    // the shell's).
+    std::set<unsigned> owned;
 };
 
 RenderTargetsGLES20& Targets()
@@ -289,6 +293,7 @@ void ReleaseSurface(RenderSurfaceBase* surface)
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous) == framebuffer ? 0 : previous);
         gl.DeleteFramebuffers(1, &framebuffer);
+        t.owned.erase(framebuffer);
         it = t.cache.erase(it);
     }
     const bool inPending = SetHolds(t.pending, surface);
@@ -524,12 +529,31 @@ unsigned GetFramebufferGLES20(const FramebufferAttachmentsGLES20& key)
     }
     // An incomplete framebuffer is cached and used as it is.
     t.cache[key] = framebuffer;
+    t.owned.insert(framebuffer);
     return framebuffer;
 }
 
 void ClearFramebufferCacheGLES20()
 {
     Targets().cache.clear();
+    Targets().owned.clear();
+}
+
+void ShutdownRenderTargetsGLES20()
+{
+    RenderTargetsGLES20& t = Targets();
+    GLESFunctions& gl = GetGL();
+    if (gl.DeleteFramebuffers != nullptr)
+    {
+        for (unsigned framebuffer : t.owned)
+        {
+            const GLuint name = framebuffer;
+            gl.DeleteFramebuffers(1, &name);
+        }
+    }
+    t.owned.clear();
+    t.cache.clear();
+    t.defaultCaptured = false;
 }
 
 void CaptureDefaultFramebufferGLES20()
@@ -582,6 +606,10 @@ bool SetRenderTargetsGLES20(int count, const RenderSurfaceHandle* colors, Render
     set.depth = depth;
     set.mipLevel = mipLevel;
     set.face = face;
+    // The back buffer has no faces or levels: it is one set, whatever the
+    // caller gives for them.
+    if (set.count == 1 && set.colors[0] == &t.backBufferColor && set.depth == &t.backBufferDepth)
+        set = t.backBufferSet;
     if (set == t.pending)
         return false;
     if (GfxDevice* device = GetActiveGfxDevice())

@@ -70,6 +70,11 @@ int GetRenderSurfaceFormatGLES20(RenderSurfaceHandle surface);
 void InitRenderTargetsGLES20(RenderSurfaceHandle& backBufferColor, RenderSurfaceHandle& backBufferDepth);
 // After a context loss: the entries are dropped, no GL framebuffer is deleted.
 void ClearFramebufferCacheGLES20();
+// Device destruction: the framebuffers the device made are deleted and no
+// entry outlives the device's context (a display handed in before the next
+// device registers its own); the next device captures the default
+// framebuffer again.
+void ShutdownRenderTargetsGLES20();
 // Once per process: the bound framebuffer becomes the back buffer's, and
 // its bit depths give the default colour and back-buffer depth formats.
 void CaptureDefaultFramebufferGLES20();

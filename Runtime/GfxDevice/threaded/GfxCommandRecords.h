@@ -65,6 +65,40 @@ struct GfxCmdPatchFog
 };
 static_assert(sizeof(GfxCmdPatchFog) == 16, "fog patch record");
 
+// A program made on the render thread: the source text and the caller's
+// status stay valid until the reply.
+struct GfxCmdCreateGpuProgram
+{
+    const char* source;
+    void* status;
+    void* result;
+};
+static_assert(sizeof(GfxCmdCreateGpuProgram) == 24, "program creation record");
+
+// The two answers land in the caller's slot (preset to 1 and 1).
+struct GfxCmdSyncQueryPair
+{
+    int32_t* result;
+};
+static_assert(sizeof(GfxCmdSyncQueryPair) == 8, "query pair record");
+
+// The region's bytes follow as a payload when it has any.
+struct GfxCmdDataRegion
+{
+    int32_t size;
+    int32_t hasData;
+};
+static_assert(sizeof(GfxCmdDataRegion) == 8, "data region record");
+
+// The hook's data is read in place until the reply.
+struct GfxCmdForwardedHook
+{
+    int32_t kind;
+    int32_t padding;
+    const void* data;
+};
+static_assert(sizeof(GfxCmdForwardedHook) == 16, "forwarded hook record");
+
 struct GfxCmdImmediateTexCoord
 {
     int32_t unit;

@@ -308,20 +308,26 @@ void GfxDeviceClient::InvalidateState()
     m_Writer->WriteCommand(kGfxCmd_InvalidateState);
 }
 
+// The real device wraps its own plugin callbacks (the callbacks command).
 void GfxDeviceClient::BeforePluginRendering()
 {
-    GFX_CLIENT_DIRECT(BeforePluginRendering());
 }
 
 void GfxDeviceClient::AfterPluginRendering()
 {
-    GFX_CLIENT_DIRECT(AfterPluginRendering());
 }
 
 void GfxDeviceClient::StoreIntegerSetting(int value)
 {
     m_IntegerSetting = value;
-    GFX_CLIENT_DIRECT(StoreIntegerSetting(value));
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->StoreIntegerSetting(value);
+        return;
+    }
+    m_Writer->WriteCommand(kGfxCmd_StoreIntegerSetting);
+    m_Writer->WriteValue<int32_t>(value);
 }
 
 void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
@@ -886,9 +892,20 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
     m_Writer->WriteName(name);
 }
 
+// Made on the thread that holds the context; while recording the program
+// is made at once through the ring (it is not part of the list).
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCreateStatus& status)
 {
-    GFX_CLIENT_DIRECT(CreateGpuProgram(source, status));
+    if (m_Real == nullptr)
+        return GfxClientWithoutDevice<GpuProgram*>();
+    if (!WorkerHoldsDevice())
+        return m_Real->CreateGpuProgram(source, status);
+    GpuProgram* program = nullptr;
+    m_RingWriter->WriteCommand(kGfxCmd_CreateGpuProgram);
+    m_RingWriter->WriteRecord(GfxCmdCreateGpuProgram{source, &status, &program}, 8);
+    SubmitAndWait();
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return program;
 }
 
 void GfxDeviceClient::PatchFogIntoProgram(const PassStageProgram& stage, GpuProgramParameters& layout, int fog)
@@ -1013,9 +1030,19 @@ bool GfxDeviceClient::IsShaderActive(int shaderType) const
     return shaderType >= 0 && shaderType < 6 && m_Current->stageActive[shaderType] != 0;
 }
 
+// A list that destroys a program is played once and not kept: a second play
+// would destroy it again.
 void GfxDeviceClient::DestroySubProgram(void* subProgram)
 {
-    GFX_CLIENT_DIRECT(DestroySubProgram(subProgram));
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->DestroySubProgram(subProgram);
+        return;
+    }
+    NoteDirectCallWhileRecording();
+    m_Writer->WriteCommand(kGfxCmd_DestroySubProgram);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(subProgram));
 }
 
 void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
@@ -1023,9 +1050,18 @@ void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
     GFX_CLIENT_DIRECT(DestroyGpuProgram(program));
 }
 
+// The buffer's contents are the device's own: only the name and size travel.
 void GfxDeviceClient::RegisterConstantBuffer(int name, int size, void* data)
 {
-    GFX_CLIENT_DIRECT(RegisterConstantBuffer(name, size, data));
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->RegisterConstantBuffer(name, size, data);
+        return;
+    }
+    m_Writer->WriteCommand(kGfxCmd_RegisterConstantBuffer);
+    m_Writer->WriteValue<int32_t>(name);
+    m_Writer->WriteValue<int32_t>(size);
 }
 
 // The block travels as its counts, its entries and its values.
@@ -1225,11 +1261,9 @@ GPUSkinningInfo* GfxDeviceClient::CreateGPUSkinningInfo()
 {
     if (m_Real == nullptr)
         return GfxClientWithoutDevice<GPUSkinningInfo*>();
-    GPUSkinningInfo* real = nullptr;
-    {
-        DirectScope direct(*this, false);
-        real = m_Real->CreateGPUSkinningInfo();
-    }
+    // The real state is made on this thread; it touches no context until
+    // the skinning commands run on the render thread.
+    GPUSkinningInfo* real = m_Real->CreateGPUSkinningInfo();
     return real != nullptr ? new ClientGPUSkinningInfo(real) : nullptr;
 }
 
@@ -1627,14 +1661,40 @@ void GfxDeviceClient::DeleteTexture(TextureID texture)
     m_Writer->WriteValue<uint64_t>(texture.m_ID);
 }
 
+// Answered by the render thread into the caller's slot; a list that asks
+// is not kept (the answer is waited for at once).
 void GfxDeviceClient::SyncQueryPair(int& first, int& second)
 {
-    GFX_CLIENT_DIRECT(SyncQueryPair(first, second));
+    if (m_Real == nullptr)
+        return GfxClientWithoutDevice<void>();
+    if (!WorkerHoldsDevice())
+        return m_Real->SyncQueryPair(first, second);
+    NoteDirectCallWhileRecording();
+    int32_t result[2] = {1, 1};
+    m_RingWriter->WriteCommand(kGfxCmd_SyncQueryPair);
+    m_RingWriter->WriteRecord(GfxCmdSyncQueryPair{result}, 8);
+    SubmitAndWait();
+    first = result[0];
+    second = result[1];
 }
 
+// The region's bytes travel with the command; a list that sends one is not
+// kept.
 void GfxDeviceClient::SendDataRegion(const void* data, int size)
 {
-    GFX_CLIENT_DIRECT(SendDataRegion(data, size));
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->SendDataRegion(data, size);
+        return;
+    }
+    NoteDirectCallWhileRecording();
+    const bool hasBytes = data != nullptr && size > 0;
+    m_Writer->WriteCommand(kGfxCmd_SendDataRegion);
+    m_Writer->WriteRecord(GfxCmdDataRegion{hasBytes ? size : 0, hasBytes ? 1 : 0}, 8);
+    if (hasBytes)
+        m_Writer->WritePayload(data, size_t(size));
+    m_Writer->Submit();
 }
 
 bool GfxDeviceClient::PresentsAfterEndFrame() const
@@ -1715,16 +1775,13 @@ void GfxDeviceClient::NotifyBackend()
     GFX_CLIENT_DIRECT(NotifyBackend());
 }
 
+// Waited for at once through the ring, also while recording: a list that
+// waits is not kept.
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Serializing)
+    if (m_Real != nullptr && !WorkerHoldsDevice())
         return m_Real->FinishRendering();
-    if (m_RecordingDepth > 0)
-    {
-        // Waited for at once: not part of the list.
-        DirectScope direct(*this);
-        return m_Real->FinishRendering();
-    }
+    NoteDirectCallWhileRecording();
     m_RingWriter->WriteCommand(kGfxCmd_FinishRendering);
     SubmitAndWait();
 }
@@ -1758,9 +1815,10 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// The shape is drawn with the client's own immediate-mode calls.
 void GfxDeviceClient::ImmediateShape(int shape, float x, float y, float z, float size)
 {
-    GFX_CLIENT_DIRECT(ImmediateShape(shape, x, y, z, size));
+    GfxDevice::ImmediateShape(shape, x, y, z, size);
 }
 
 void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
@@ -1817,14 +1875,9 @@ void GfxDeviceClient::ImmediateEnd()
 
 bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
 {
-    if (!m_Serializing)
+    if (m_Real != nullptr && !WorkerHoldsDevice())
         return m_Real->CaptureScreenshot(x, y, width, height, rgba);
-    if (m_RecordingDepth > 0)
-    {
-        // Waited for at once: not part of the list.
-        DirectScope direct(*this);
-        return m_Real->CaptureScreenshot(x, y, width, height, rgba);
-    }
+    NoteDirectCallWhileRecording();
     uint8_t result = 0;
     m_RingWriter->WriteCommand(kGfxCmd_CaptureScreenshot);
     m_RingWriter->WriteRecord(GfxCmdScreenshot{x, y, width, height, rgba, &result}, 8);
@@ -1834,14 +1887,9 @@ bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uin
 
 bool GfxDeviceClient::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
 {
-    if (!m_Serializing)
+    if (m_Real != nullptr && !WorkerHoldsDevice())
         return m_Real->ReadbackImage(image, x, y, width, height, destX, destY);
-    if (m_RecordingDepth > 0)
-    {
-        // Waited for at once: not part of the list.
-        DirectScope direct(*this);
-        return m_Real->ReadbackImage(image, x, y, width, height, destX, destY);
-    }
+    NoteDirectCallWhileRecording();
     uint8_t result = 0;
     m_RingWriter->WriteCommand(kGfxCmd_ReadbackImage);
     m_RingWriter->WriteRecord(GfxCmdReadbackImage{image, x, y, width, height, destX, destY, &result}, 8);
@@ -1907,50 +1955,115 @@ bool GfxDeviceClient::IsNormalRequiredForTexGenAnyUnit() const
     return m_TexGenNormalMask != 0;
 }
 
+// The hook's data is read in place: the call returns after the render
+// thread ran it.
 void GfxDeviceClient::ForwardedHook(int kind, const void* data)
 {
-    GFX_CLIENT_DIRECT(ForwardedHook(kind, data));
+    if (m_Real == nullptr)
+        return GfxClientWithoutDevice<void>();
+    if (!WorkerHoldsDevice())
+        return m_Real->ForwardedHook(kind, data);
+    NoteDirectCallWhileRecording();
+    m_RingWriter->WriteCommand(kGfxCmd_ForwardedHook);
+    m_RingWriter->WriteRecord(GfxCmdForwardedHook{kind, 0, data}, 8);
+    SubmitAndWait();
 }
 
+// Statistics: the client times its own frame (without the time it waited for
+// room in the ring) and keeps the counters the render thread last
+// published; the worker keeps the device's.
 void GfxDeviceClient::ResetFrameStats()
 {
     m_Stats.ClearCounters();
-    GFX_CLIENT_DIRECT(ResetFrameStats());
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->ResetFrameStats();
+        return;
+    }
+    m_Writer->WriteCommand(kGfxCmd_ResetFrameStats);
 }
 
 void GfxDeviceClient::BeginFrameStats()
 {
-    GFX_CLIENT_DIRECT(BeginFrameStats());
+    m_Stats.BeginTimer();
+    m_WriterStallAtFrameStart = m_Stream.WriterStallSeconds();
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->BeginFrameStats();
+        return;
+    }
+    m_Writer->WriteCommand(kGfxCmd_BeginFrameStats);
 }
 
 void GfxDeviceClient::EndFrameStats()
 {
-    GFX_CLIENT_DIRECT(EndFrameStats());
+    m_Stats.EndFrameTimer();
+    const double stalled = m_Stream.WriterStallSeconds() - m_WriterStallAtFrameStart;
+    m_Stats.frameTime = std::max(0.0F, m_Stats.frameTime - static_cast<float>(stalled));
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->EndFrameStats();
+        return;
+    }
+    m_Writer->WriteCommand(kGfxCmd_EndFrameStats);
 }
 
 const GfxDeviceStats& GfxDeviceClient::GetFrameStats()
 {
-    GFX_CLIENT_DIRECT(GetFrameStats());
+    m_SnapshotStats.CopyMainThreadValues(m_Stats);
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->GetFrameStats();
+    }
+    else
+    {
+        m_Writer->WriteCommand(kGfxCmd_GetFrameStats);
+    }
+    return m_SnapshotStats;
 }
 
 GfxDeviceStats& GfxDeviceClient::SynchronizeStats()
 {
-    GFX_CLIENT_DIRECT(SynchronizeStats());
+    m_Stats.CopyMainThreadValues(m_SnapshotStats);
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->SynchronizeStats();
+    }
+    else
+    {
+        m_Writer->WriteCommand(kGfxCmd_SynchronizeStats);
+    }
+    return m_Stats;
 }
 
 void GfxDeviceClient::StatsHook()
 {
-    GFX_CLIENT_DIRECT(StatsHook());
+    if (m_Worker != nullptr)
+    {
+        m_Worker->CopyStats(m_Stats);
+        m_RingWriter->WriteCommand(kGfxCmd_StatsHook);
+        return;
+    }
+    if (m_Real != nullptr)
+        m_Stats.CopyDeviceCounters(m_Real->GetStats());
 }
 
+// The size of the active colour target, from the client's own records.
 int GfxDeviceClient::GetCurrentTargetWidth() const
 {
-    GFX_CLIENT_DIRECT(GetCurrentTargetWidth());
+    const ClientRenderSurface* color = static_cast<const ClientRenderSurface*>(m_ActiveColors[0]);
+    return color != nullptr ? color->width : 0;
 }
 
 int GfxDeviceClient::GetCurrentTargetHeight() const
 {
-    GFX_CLIENT_DIRECT(GetCurrentTargetHeight());
+    const ClientRenderSurface* color = static_cast<const ClientRenderSurface*>(m_ActiveColors[0]);
+    return color != nullptr ? color->height : 0;
 }
 
 int GfxDeviceClient::GetDefaultRenderTextureFormat() const
@@ -1963,9 +2076,9 @@ int GfxDeviceClient::GetDefaultHDRRenderTextureFormat() const
     return m_Real != nullptr ? m_Real->GetDefaultHDRRenderTextureFormat() : 0;
 }
 
+// The client holds no device objects of its own to reset.
 void GfxDeviceClient::ResetDeviceObjects()
 {
-    GFX_CLIENT_DIRECT(ResetDeviceObjects());
 }
 
 void* GfxDeviceClient::GetNativeDevice()
@@ -1978,19 +2091,29 @@ void* GfxDeviceClient::GetNativeTexture(TextureID texture)
     GFX_CLIENT_DIRECT(GetNativeTexture(texture));
 }
 
+// The callbacks run on the render thread, between the real device's own
+// state resets.
 void GfxDeviceClient::RunPluginRenderCallbacks(int eventID)
 {
-    GFX_CLIENT_DIRECT(RunPluginRenderCallbacks(eventID));
+    if (!m_Serializing)
+    {
+        if (m_Real != nullptr)
+            m_Real->RunPluginRenderCallbacks(eventID);
+        return;
+    }
+    m_Writer->WriteCommand(kGfxCmd_RunPluginRenderCallbacks);
+    m_Writer->WriteValue<int32_t>(eventID);
 }
 
+// Buffer ids come from the process-wide counter: no device call.
 int GfxDeviceClient::CreateBufferID()
 {
-    GFX_CLIENT_DIRECT(CreateBufferID());
+    return GfxDevice::CreateBufferID();
 }
 
 void GfxDeviceClient::FreeBufferID(int id)
 {
-    GFX_CLIENT_DIRECT(FreeBufferID(id));
+    GfxDevice::FreeBufferID(id);
 }
 
 namespace

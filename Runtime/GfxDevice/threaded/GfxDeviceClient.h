@@ -369,6 +369,9 @@ private:
     // GPU skinning goes to the worker while commands are written and no
     // list records (a recording calls the real state at once).
     bool WritesSkinningCommands() const { return m_Serializing && m_RecordingDepth == 0; }
+    // The render worker holds the context: synchronous calls go through the
+    // ring and wait for its reply.
+    bool WorkerHoldsDevice() const { return m_Worker != nullptr && m_OwnershipDepth == 0; }
     // The texture-generation masks (bit i: unit i), kept for the queries.
     void UpdateTexGenMasks(int unit, int mode);
     // From the first units bindings of a combiner use; units at and above
@@ -416,6 +419,8 @@ private:
     uint32_t m_TexGenNormalMask = 0;
     int32_t m_PresentCount = 0;
     bool m_PresentPending = false;
+    // The ring writer's stall total when the frame's statistics began.
+    double m_WriterStallAtFrameStart = 0.0;
     alignas(64) Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_ViewMatrix;
     Matrix4x4f m_ProjectionMatrix;

@@ -59,7 +59,11 @@ bool GfxDeviceWorker::RunCommands(GfxCommandReader& reader)
     // The room read is given back every few commands: a release publishes
     // to the writer's cache line. A reader that waits for data releases
     // everything first, so the writer never waits on what was held back.
+    // The references of played lists go back less often still: the caller
+    // adds one at every call on the same line, and each release here takes
+    // that line from the caller's thread.
     const int kCommandsPerRelease = 32;
+    const int kReleasesPerListRelease = 32;
     for (int sinceRelease = 0;; ++sinceRelease)
     {
         const uint32_t id = reader.ReadCommand();
@@ -70,12 +74,22 @@ bool GfxDeviceWorker::RunCommands(GfxCommandReader& reader)
         if (!keepGoing || sinceRelease >= kCommandsPerRelease)
         {
             reader.Release();
-            ReleasePlayedLists();
+            if (!keepGoing || ++m_ReleasesSinceListRelease >= kReleasesPerListRelease)
+            {
+                ReleasePlayedLists();
+                m_ReleasesSinceListRelease = 0;
+            }
             sinceRelease = 0;
         }
         if (!keepGoing)
             return true;
     }
+}
+
+void GfxDeviceWorker::CopyStats(GfxDeviceStats& out) const
+{
+    std::lock_guard<std::mutex> lock(m_StatsLock);
+    out.CopyDeviceCounters(m_StatsCopy);
 }
 
 void GfxDeviceWorker::ReleasePlayedLists()
@@ -162,14 +176,25 @@ VBO* GfxDeviceWorker::SlotBuffer(uint64_t slot)
 
 void GfxDeviceWorker::RunSetShaders(GfxCommandReader& reader)
 {
-    const GfxCmdShaders record = reader.ReadRecordCopy<GfxCmdShaders>(8);
+    // Read in place and every field written once: zeroing the whole set
+    // first costs more than the binding on a fast device.
+    const GfxCmdShaders& record = reader.ReadRecordInPlace<GfxCmdShaders>(8);
+    // The record is taken before the values are read: a read that waits
+    // gives the room read so far back to the writer.
     GpuShaderPrograms programs;
+    int32_t valueBytes[GraphicsHelper::kShaderStageCount];
     for (int i = 0; i < GraphicsHelper::kShaderStageCount; ++i)
     {
         programs.programs[i] = reinterpret_cast<GpuProgram*>(static_cast<uintptr_t>(record.programs[i]));
         programs.params[i] = reinterpret_cast<const GpuProgramParameters*>(static_cast<uintptr_t>(record.layouts[i]));
-        if (record.valueBytes[i] > 0)
-            programs.values[i] = static_cast<const uint8_t*>(reader.ReadRecord(size_t(record.valueBytes[i]), 1));
+        programs.values[i] = nullptr;
+        programs.stages[i] = nullptr;
+        valueBytes[i] = record.valueBytes[i];
+    }
+    for (int i = 0; i < GraphicsHelper::kShaderStageCount; ++i)
+    {
+        if (valueBytes[i] > 0)
+            programs.values[i] = static_cast<const uint8_t*>(reader.ReadRecord(size_t(valueBytes[i]), 1));
     }
     m_Device.SetShadersRenderThread(programs);
 }
@@ -827,6 +852,86 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
                                      GfxClientRealSurface(SurfaceRecord(r.depth)), r.x, r.y, r.width, r.height);
         break;
     }
+    case kGfxCmd_StoreIntegerSetting:
+        device.StoreIntegerSetting(reader.ReadValue<int32_t>());
+        break;
+    case kGfxCmd_CreateGpuProgram:
+    {
+        const GfxCmdCreateGpuProgram r = reader.ReadRecordCopy<GfxCmdCreateGpuProgram>(8);
+        GpuProgram* program =
+            device.CreateGpuProgram(r.source, *static_cast<GpuProgramCreateStatus*>(r.status));
+        *static_cast<GpuProgram**>(r.result) = program;
+        std::atomic_thread_fence(std::memory_order_release);
+        m_Reply.Signal();
+        reader.Release();
+        break;
+    }
+    case kGfxCmd_DestroySubProgram:
+        device.DestroySubProgram(reinterpret_cast<void*>(static_cast<uintptr_t>(reader.ReadValue<uint64_t>())));
+        break;
+    case kGfxCmd_RegisterConstantBuffer:
+    {
+        const int32_t name = reader.ReadValue<int32_t>();
+        const int32_t size = reader.ReadValue<int32_t>();
+        device.RegisterConstantBuffer(name, size, nullptr);
+        break;
+    }
+    case kGfxCmd_SyncQueryPair:
+    {
+        const GfxCmdSyncQueryPair r = reader.ReadRecordCopy<GfxCmdSyncQueryPair>(8);
+        device.SyncQueryPair(r.result[0], r.result[1]);
+        reader.Release();
+        m_Reply.Signal();
+        break;
+    }
+    case kGfxCmd_SendDataRegion:
+    {
+        const GfxCmdDataRegion r = reader.ReadRecordCopy<GfxCmdDataRegion>(8);
+        const bool hasBytes = r.hasData != 0 && r.size > 0;
+        const uint8_t* data = hasBytes ? reader.ReadPayload(size_t(r.size), m_Scratch) : nullptr;
+        device.SendDataRegion(data, hasBytes ? r.size : 0);
+        reader.Release();
+        break;
+    }
+    case kGfxCmd_ForwardedHook:
+    {
+        const GfxCmdForwardedHook r = reader.ReadRecordCopy<GfxCmdForwardedHook>(8);
+        device.ForwardedHook(r.kind, r.data);
+        m_Reply.Signal();
+        break;
+    }
+    case kGfxCmd_ResetFrameStats:
+        device.ResetFrameStats();
+        break;
+    case kGfxCmd_BeginFrameStats:
+        device.GetStats().BeginTimer();
+        m_StallAtFrameStart = reader.Stream().ReaderStallSeconds();
+        break;
+    case kGfxCmd_EndFrameStats:
+    {
+        GfxDeviceStats& stats = device.GetStats();
+        stats.EndRenderThreadTimer();
+        const double stalled = reader.Stream().ReaderStallSeconds() - m_StallAtFrameStart;
+        stats.renderThreadTime = std::max(0.0F, stats.renderThreadTime - static_cast<float>(stalled));
+        break;
+    }
+    case kGfxCmd_GetFrameStats:
+        device.GetFrameStats();
+        break;
+    case kGfxCmd_SynchronizeStats:
+        device.SynchronizeStats();
+        break;
+    case kGfxCmd_StatsHook:
+    {
+        GfxDeviceStats& stats = device.GetStats();
+        std::lock_guard<std::mutex> lock(m_StatsLock);
+        stats.Update();
+        m_StatsCopy.CopyDeviceCounters(stats);
+        break;
+    }
+    case kGfxCmd_RunPluginRenderCallbacks:
+        device.RunPluginRenderCallbacks(reader.ReadValue<int32_t>());
+        break;
     case kGfxCmd_AcquireThreadOwnership:
         // The client takes the context: let go of it first.
         m_Device.ReleaseThreadOwnership();

@@ -3,10 +3,12 @@
 #include <deque>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/SkinMeshRecord.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 
@@ -35,6 +37,8 @@ public:
     // How many CPU fence commands the worker has executed.
     uint32_t GetReachedFence() const { return m_ReachedFence.load(std::memory_order_acquire); }
     const Thread& GetThread() const { return m_Thread; }
+    // The device's counters as the last statistics hook published them.
+    void CopyStats(GfxDeviceStats& out) const;
 
     // Replays commands from the reader until the shutdown command (true) or
     // the end of a recorded list (false).
@@ -74,6 +78,7 @@ private:
     // references their calls hold.
     std::vector<std::pair<ThreadedDisplayList*, int>> m_PlayedLists;
     size_t m_ListDepth = 0;
+    int m_ReleasesSinceListRelease = 0;
     // Running skin jobs read their records: a deque does not move them
     // when it grows past the announced count.
     std::deque<SkinMeshRecord> m_QueuedSkins;
@@ -81,5 +86,12 @@ private:
     int m_SkinGroup = -1;
     int m_SkinJobsLeft = 0;
     std::vector<uint8_t> m_Scratch;
+    // Written by the statistics hook on the render thread, read by the
+    // client's thread.
+    mutable std::mutex m_StatsLock;
+    GfxDeviceStats m_StatsCopy;
+    // The reader's stall total when the frame's statistics began: waiting
+    // for commands is not render work.
+    double m_StallAtFrameStart = 0.0;
     std::vector<uint8_t> m_IndexScratch;
 };

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include <cstddef>
 #include <cstring>
+#include <typeinfo>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -261,7 +262,12 @@ ThreadedDisplayList::ThreadedDisplayList(const uint8_t* bytes, size_t size, cons
 
 void ThreadedDisplayList::Call()
 {
-    auto* client = dynamic_cast<GfxDeviceClient*>(GetActiveGfxDevice());
+    // The exact type is checked first: a warm pass plays its list at every
+    // use, and the full cast costs more than the call's own writing.
+    GfxDevice* device = GetActiveGfxDevice();
+    GfxDeviceClient* client = device != nullptr && typeid(*device) == typeid(GfxDeviceClient)
+                                  ? static_cast<GfxDeviceClient*>(device)
+                                  : dynamic_cast<GfxDeviceClient*>(device);
     if (client == nullptr)
     {
         ErrorString("Display list: only the device client that recorded it can play it");
