@@ -1,11 +1,14 @@
 #include "tools/GameProbe/FrameProbe.h"
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
+#include <vector>
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/RewardSpawner.h"
 #include "Game/GameNames.h"
 #include "Game/Menus/MenuDirector.h"
+#include "Game/Menus/NavNode.h"
 #include "Game/Player/RaycastMover2D.h"
 #include "Game/World/Enemies/BomberFlyer.h"
 #include "Game/World/Enemies/EnemyBase.h"
@@ -176,7 +179,10 @@ void FrameProbe::Update()
         LogReward();
     }
     if (logInterval > 0 && framesSeen % (logInterval * kEdgeCheckIntervals) == 0)
+    {
         LogCutElements();
+        LogOverlappingMenuElements();
+    }
 }
 
 // Every drawn element the UI camera sees that the screen's edge cuts: partly
@@ -220,6 +226,114 @@ void FrameProbe::LogCutElements()
         Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) + " cut=" + owner +
             Durnex::StringToUtf8(renderer->get_ownerGameObject()->get_name()) + rect);
     }
+}
+
+namespace
+{
+// A drawn element's screen rectangle in pixels, with the control (the nearest
+// holder of a NavNode up its parents) it is part of, if any.
+struct FrameProbeDrawnRect
+{
+    float left, bottom, right, top;
+    E::Transform* control;
+    std::string name;
+};
+
+bool FrameProbeRectInside(const FrameProbeDrawnRect& inner, const FrameProbeDrawnRect& outer, float slack)
+{
+    return inner.left >= outer.left - slack && inner.right <= outer.right + slack && inner.bottom >= outer.bottom - slack &&
+           inner.top <= outer.top + slack;
+}
+
+std::string FrameProbeOwnedName(const Ref<E::Renderer>& renderer)
+{
+    Ref<E::Transform> parent = renderer->get_transform()->get_parentTransform();
+    const std::string owner = parent ? Durnex::StringToUtf8(parent->get_ownerGameObject()->get_name()) + "/" : std::string();
+    return owner + Durnex::StringToUtf8(renderer->get_ownerGameObject()->get_name());
+}
+} // namespace
+
+// In a menu that has stayed in one state since the last look (its screens
+// have come to rest), every two drawn elements under the UI camera that
+// overlap without one lying wholly inside the other, unless both are parts
+// of one control: a label on its button or a button on its panel is fine, a
+// popup over a row of buttons is not. Bands as wide (high) as the screen,
+// elements off the screen and those behind a cover of the whole screen are
+// left out.
+void FrameProbe::LogOverlappingMenuElements()
+{
+    Ref<Durnex::Array<Ref<MenuDirector>>> directors = E::Object::FindObjectsOfType<MenuDirector>();
+    if (directors->get_Length() == 0 || !(*directors)[0])
+        return;
+    const int32_t state = (*directors)[0]->get_MenuState();
+    const bool resting = state == m_LastCheckedMenuState;
+    m_LastCheckedMenuState = state;
+    if (!resting)
+        return;
+    Ref<E::GameObject> eye = E::GameObject::FindGameObjectWithTag(Durnex::NewString(N::kUICameraTag));
+    Ref<E::Camera> camera = eye ? eye->GetComponent<E::Camera>() : nullptr;
+    if (!camera || !camera->get_enabled())
+        return;
+    const float width = camera->get_pixelWidth();
+    const float height = camera->get_pixelHeight();
+    const int32_t mask = camera->get_cullingMask();
+    constexpr float kSlack = 1.0F;
+    std::vector<FrameProbeDrawnRect> drawn;
+    std::vector<float> depths;
+    // What lies behind the nearest cover of the whole screen (the loading
+    // cover) is not seen.
+    float coverDepth = std::numeric_limits<float>::max();
+    for (const Ref<E::Renderer>& renderer : *E::Object::FindObjectsOfType<E::Renderer>())
+    {
+        if (!renderer || !renderer->get_enabled() || !renderer->get_ownerGameObject()->get_activeInHierarchy())
+            continue;
+        if ((mask & (1 << renderer->get_ownerGameObject()->get_layer())) == 0)
+            continue;
+        const E::Bounds bounds = renderer->get_bounds();
+        if (bounds.m_Extent.x <= 0.0F || bounds.m_Extent.y <= 0.0F)
+            continue;
+        const E::Vector3 low = camera->WorldToScreenPoint(bounds.m_Center - bounds.m_Extent);
+        const E::Vector3 high = camera->WorldToScreenPoint(bounds.m_Center + bounds.m_Extent);
+        const float depth = camera->WorldToScreenPoint(bounds.m_Center).z;
+        FrameProbeDrawnRect rect{std::min(low.x, high.x), std::min(low.y, high.y), std::max(low.x, high.x), std::max(low.y, high.y),
+                                 nullptr, std::string()};
+        if (rect.left <= kSlack && rect.right >= width - kSlack && rect.bottom <= kSlack && rect.top >= height - kSlack)
+            coverDepth = std::min(coverDepth, depth);
+        if (rect.right - rect.left >= width || rect.top - rect.bottom >= height)
+            continue;
+        if (rect.left < -kSlack || rect.right > width + kSlack || rect.bottom < -kSlack || rect.top > height + kSlack)
+            continue;
+        for (Ref<E::Transform> at = renderer->get_transform(); at; at = at->get_parentTransform())
+            if (at->get_ownerGameObject()->GetComponent<NavNode>())
+            {
+                rect.control = at.Get();
+                break;
+            }
+        rect.name = FrameProbeOwnedName(renderer);
+        drawn.push_back(std::move(rect));
+        depths.push_back(depth);
+    }
+    for (size_t i = 0; i < drawn.size(); ++i)
+        for (size_t j = i + 1; j < drawn.size(); ++j)
+        {
+            if (depths[i] > coverDepth || depths[j] > coverDepth)
+                continue;
+            const FrameProbeDrawnRect& a = drawn[i];
+            const FrameProbeDrawnRect& b = drawn[j];
+            if (a.control != nullptr && a.control == b.control)
+                continue;
+            const float across = std::min(a.right, b.right) - std::max(a.left, b.left);
+            const float up = std::min(a.top, b.top) - std::max(a.bottom, b.bottom);
+            if (across <= kSlack || up <= kSlack)
+                continue;
+            if (FrameProbeRectInside(a, b, kSlack) || FrameProbeRectInside(b, a, kSlack))
+                continue;
+            char rects[160];
+            std::snprintf(rects, sizeof(rects), " rects=%.0f,%.0f,%.0f,%.0f/%.0f,%.0f,%.0f,%.0f", a.left, a.bottom, a.right, a.top,
+                          b.left, b.bottom, b.right, b.top);
+            Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) + " menu=" +
+                std::to_string(state) + " overlap=" + a.name + "|" + b.name + rects);
+        }
 }
 
 // The reward upgrade's drop, once the scene's reward spawner has spawned it

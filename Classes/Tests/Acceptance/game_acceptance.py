@@ -103,7 +103,8 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   its pause view and the ending's pages show no element the screen's edge
   cuts, and the pause view is clear of the HUD's top row and the keys' hint;
   every other case's run checks the edges on 1136 x 640 (the probe's "cut="
-  lines).
+  lines), and every case's menus that no two elements of a screen at rest
+  overlap unless one lies inside the other (the probe's "overlap=" lines).
 - fresh-home-run: one home carried through the pieces of a run, each launch
   on the progress stored before: the intro's skip, FirstArea_1 to FirstArea_2
   by Next, the timed level, each area's last level (unlocking the next area)
@@ -196,6 +197,7 @@ def play(player, work, bundle, frames, extra=()):
     expect(EXCEPTION_MARK not in stdout, "the game's scripts raised exceptions:\n%s" %
            "\n".join(lines[max(0, stdout[:stdout.find(EXCEPTION_MARK)].count("\n") - 6):][:20]))
     expect_nothing_cut(lines)
+    expect_nothing_overlapping(lines)
     return lines
 
 
@@ -207,6 +209,17 @@ def expect_nothing_cut(lines):
     probe looked (every 60 frames): each lay wholly on the screen or wholly off it."""
     cut = [line for line in lines if CUT_LINE.match(line)]
     expect(not cut, "elements cut by the screen's edge:\n%s" % "\n".join(cut[:10]))
+
+
+OVERLAP_LINE = re.compile(r"^FrameProbe frame=(\d+) menu=(-?\d+) overlap=(\S+)\|(\S+) rects=\S+$")
+
+
+def expect_nothing_overlapping(lines):
+    """No two elements of a menu screen at rest overlap (the probe looks every 60 frames): each drawn element lies
+    clear of the others, wholly inside one (a label on its button, a button on its panel) or is part of one control
+    with it."""
+    overlaps = [line for line in lines if OVERLAP_LINE.match(line)]
+    expect(not overlaps, "menu elements overlapping:\n%s" % "\n".join(overlaps[:10]))
 
 
 def probe_objects(lines):
