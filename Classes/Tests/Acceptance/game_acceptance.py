@@ -105,6 +105,9 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   every other case's run checks the edges on 1136 x 640 (the probe's "cut="
   lines), and every case's menus that no two elements of a screen at rest
   overlap unless one lies inside the other (the probe's "overlap=" lines).
+- boss-intro-pan: a first visit of the boss level pans the camera back
+  from 6.5 units right with the hero held still, stores "IntroPanSeen"
+  and brings the boss 3 s later than the second visit, which shows no pan.
 - fresh-home-run: one home carried through the pieces of a run, each launch
   on the progress stored before: the intro's skip, FirstArea_1 to FirstArea_2
   by Next, the timed level, each area's last level (unlocking the next area)
@@ -2549,9 +2552,18 @@ AREA_ENDS = (("FirstArea_10", "SecondArea_1"), ("SecondArea_10", "ThirdArea_1"),
              ("FourthArea_1", "FourthArea_2"))
 
 
-# A new player's first visit of the boss level: the boss comes three seconds later than for one who has seen the
-# levels' camera pan ("IntroPanSeen", which the chain's levels do not store).
-BOSS_FIRST_VISIT_FRAMES = 180
+# The boss level's camera pan (IntroCameraPan): the camera starts 6.5 units right of its place, waits 2 s and glides
+# back in 2 s while the hero's controls are taken; the right key held from frame 30 to 140 moves nothing, held again
+# from 300 it runs the hero.
+INTRO_PAN_OFFSET = 6.5
+INTRO_PAN_END_FRAME = 4 * 60
+INTRO_PAN_INPUT = "30 press right\n140 release right\n300 press right\n340 release right\n"
+
+
+# A new player's first visit of the boss level: the camera pan holds the hero for four seconds and the boss comes
+# three seconds later than for one who has seen it ("IntroPanSeen", which the pan stores); the recorded fight starts
+# as the pan ends.
+BOSS_FIRST_VISIT_FRAMES = INTRO_PAN_END_FRAME
 
 
 def case_fresh_home_run(player, writer, work):
@@ -2606,9 +2618,10 @@ def case_fresh_home_run(player, writer, work):
     coins.append(int(preferences.get("Coins", "0")))
 
     with open(write_boss_strikes(work, BOSS_FIRST_VISIT_FRAMES)) as strikes:
-        lines, preferences = play_chain_piece(player, work, write_boss_bundle(writer, work), 1150, "boss", strikes.read())
+        lines, preferences = play_chain_piece(player, work, write_boss_bundle(writer, work), 1200, "boss", strikes.read())
     expect([name for name, _ in scenes_started(lines)] == [BOSS_LEVEL, "Ending"],
            "the boss struck down should open the way to the ending: %s" % scenes_started(lines))
+    expect(preferences.get("IntroPanSeen") == "1", "the boss level's first visit should store IntroPanSeen: %s" % preferences)
 
     taps = "".join("%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % ((frame,) + PAGE_TAP + (frame + 2,) + PAGE_TAP)
                    for frame in range(40, 281, 40)) + "300 touch 0 down %d %d\n302 touch 0 up %d %d\n" % (MENU_TAP + MENU_TAP)
@@ -2618,6 +2631,46 @@ def case_fresh_home_run(player, writer, work):
     expect(all(a < b for a, b in zip(coins, coins[1:])), "every level should add to the coins saved before it: %s" % coins)
     for key in ("IntroSeen", "FirstArea_2", "FirstArea_3", BOSS_LEVEL, "FirstArea_2_BestTime") + tuple(u for _, u in AREA_ENDS):
         expect(key in preferences, "the home should keep %s through the run: %s" % (key, preferences))
+
+
+
+def camera_samples(lines):
+    return [(int(m.group(1)), float(m.group(2))) for m in map(CAMERA_LINE.match, lines) if m]
+
+
+def case_boss_intro_pan(player, writer, work):
+    # A new player's first visit of the boss level shows the arena: the
+    # camera stands 6.5 units right of the hero, stays 2 s, glides back
+    # over 2 s, and the hero does not move for the right key meanwhile;
+    # the pan stores "IntroPanSeen" and the boss's first stalk comes 3 s
+    # later than on the second visit, in the same home, where the camera
+    # starts at the hero and the key runs it at once.
+    bundle = write_boss_bundle(writer, work)
+    recorded = os.path.join(work, "pan.input")
+    with open(recorded, "w") as out:
+        out.write(INTRO_PAN_INPUT)
+    visits = []
+    for visit in ("first", "second"):
+        lines = play(player, work, bundle, 360, ["-input", recorded])
+        stalks = [frame for frame, state, _ in boss_states(lines) if state == "Stalk"]
+        expect(stalks, "the boss never stalked on the %s visit" % visit)
+        visits.append((dict(camera_samples(lines)), {s[0]: s[1] for s in probe_samples(lines)}, stalks[0],
+                       saved_preferences(os.path.join(work, "home"))))
+    (first_camera, first_hero, first_stalk, first_saved), (second_camera, second_hero, second_stalk, _) = visits
+    start = first_hero[1]
+    expect(abs(first_camera[1] - (start + INTRO_PAN_OFFSET)) < 0.01 and abs(first_camera[100] - first_camera[1]) < 0.01,
+           "the first visit's camera should stand %g right of the hero for 2 s: %s" % (INTRO_PAN_OFFSET, first_camera))
+    gliding = [first_camera[f] for f in sorted(first_camera) if 120 <= f <= INTRO_PAN_END_FRAME + 5]
+    expect(all(a >= b for a, b in zip(gliding, gliding[1:])) and abs(gliding[-1] - start) < 0.05,
+           "the camera should glide back to the hero by frame %d: %s" % (INTRO_PAN_END_FRAME, gliding))
+    expect(all(abs(x - start) < 0.01 for f, x in first_hero.items() if f <= INTRO_PAN_END_FRAME),
+           "the hero moved while the pan held the controls: %s" % first_hero)
+    expect(first_hero[max(first_hero)] > start + 1.0, "the hero should run once the pan gave the controls back")
+    expect(first_saved.get("IntroPanSeen") == "1", "the pan should store IntroPanSeen: %s" % first_saved)
+    expect(abs(second_camera[1] - start) < 0.01 and second_hero[50] > start + 1.0,
+           "the second visit should show no pan: camera %s, hero %s" % (second_camera.get(1), second_hero.get(50)))
+    expect(abs((first_stalk - second_stalk) - 180) <= 2,
+           "the boss should first stalk 3 s later on the first visit: frames %d and %d" % (first_stalk, second_stalk))
 
 
 CASES = {
@@ -2665,6 +2718,7 @@ CASES = {
     "first-level-controls": case_first_level_controls,
     "screen-edges-wide": case_screen_edges_wide,
     "fresh-home-run": case_fresh_home_run,
+    "boss-intro-pan": case_boss_intro_pan,
 }
 
 
