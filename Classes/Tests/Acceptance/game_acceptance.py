@@ -108,6 +108,11 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
 - boss-intro-pan: a first visit of the boss level pans the camera back
   from 6.5 units right with the hero held still, stores "IntroPanSeen"
   and brings the boss 3 s later than the second visit, which shows no pan.
+- menu-area-run: a fresh home by taps and keys only: the intro's skip,
+  FirstArea_1 and Next, the menu's taps to the timed level and to level 3,
+  from where every level of the first area follows by the results' Next
+  until FirstArea_10 opens the second area, whose tile then loads
+  SecondArea_1; the unlocks and the growing coins stored.
 - fresh-home-run: one home carried through the pieces of a run, each launch
   on the progress stored before: the intro's skip, FirstArea_1 to FirstArea_2
   by Next, the timed level, each area's last level (unlocking the next area)
@@ -2673,6 +2678,96 @@ def case_boss_intro_pan(player, writer, work):
            "the boss should first stalk 3 s later on the first visit: frames %d and %d" % (first_stalk, second_stalk))
 
 
+# The level grid's tiles on the menu (tools/GameDataWriter/MenuScenes.cpp): two rows of five from (-5, 1.625), 2.5
+# apart, the second row 2.25 lower; the area screen's tiles at -4, 0 and 4.
+def level_tile(number):
+    return -5.0 + 2.5 * ((number - 1) % 5), 1.625 - 2.25 * ((number - 1) // 5)
+
+
+AREA_TILES = (-4.0, 0.0, 4.0)
+
+
+def menu_walk_to(area, level):
+    """Taps from the title to a level of an area: the start prompt, Play, the area, the level's tile; the level loads
+    at frame 304."""
+    x, y = level_tile(level)
+    return menu_touch(60, 0.0, -1.5) + menu_touch(130, -2.5, 0.0) + menu_touch(200, AREA_TILES[area - 1], 0.0) + \
+        menu_touch(270, x, y)
+
+
+MENU_LEVEL_START = 304
+
+
+def level_run_pattern(start, end):
+    """Recorded input that plays one area level after another from frame `start`: cycles of 240 frames, each running
+    right for 192 frames with a jump (the touch jump button, held 14 frames) every 24, the strike and the shot keys
+    pressed in the jump's frame, then back left for 40 frames (to the exit, for a hero that jumped past it), with two
+    more taps on the jump button. On a results screen the jump is the HUD's Next, which the same frame's strike (menu)
+    or shot (retry) never outruns; no key the menus' navigation presses with is held. A tap at the shop hint's OK
+    every 30 frames lets the results come on for a player rich enough for the shop."""
+    jump = ui_touch_point(JUMP_DEFAULT)
+    ok = ui_touch_point(RESULTS_HINT_BUTTON)
+    events = []
+    for cycle in range(start, end, 240):
+        events += [(cycle, "press right"), (cycle + 192, "release right"), (cycle + 196, "press left"),
+                   (cycle + 236, "release left")]
+        for frame in range(cycle + 10, cycle + 180, 24):
+            events += [(frame, "touch 0 down %d %d" % jump), (frame + 14, "touch 0 up %d %d" % jump),
+                       (frame, "press x"), (frame + 2, "release x"), (frame, "press z"), (frame + 2, "release z")]
+        for frame in (cycle + 200, cycle + 224):
+            events += [(frame, "touch 3 down %d %d" % jump), (frame + 2, "touch 3 up %d %d" % jump)]
+    for frame in range(start + 46, end, 30):
+        events += [(frame, "touch 2 down %d %d" % ok), (frame + 2, "touch 2 up %d %d" % ok)]
+    return "".join("%d %s\n" % event for event in sorted(events, key=lambda event: event[0]))
+
+
+def shifted_input(recorded, frames):
+    return "".join("%d %s\n" % (int(line.split(" ", 1)[0]) + frames, line.split(" ", 1)[1])
+                   for line in recorded.strip().split("\n"))
+
+
+def case_menu_area_run(player, writer, work):
+    # A fresh home played by taps and keys only, each launch starting at
+    # the start-up scene of the game's own order: the intro's skip button,
+    # FirstArea_1 to its exit and the results' Next; then the menu's taps
+    # (start, Play, the first area, level 2) to the timed level, played
+    # through its targets; then the taps to level 3, from where every level
+    # of the first area is played in turn, each results' Next loading the
+    # next, until FirstArea_10 opens the second area; a last launch taps the
+    # second area, now open, and its level 1. Each level's completion stores
+    # the next level and the coins grow; no retry and no death on the way.
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    lines, preferences = play_chain_piece(player, work, bundle, 800, "start", FRESH_START_INPUT)
+    expect([name for name, _ in scenes_started(lines)] == ["Startup", "Intro", "FirstArea_1", "FirstArea_2"],
+           "the fresh home should go through the intro and FirstArea_1 to FirstArea_2: %s" % scenes_started(lines))
+    coins = [int(preferences.get("Coins", "0"))]
+
+    lines, preferences = play_chain_piece(player, work, bundle, 760, "timed",
+                                          menu_walk_to(1, 2) + shifted_input(TIMED_RUN, MENU_LEVEL_START - 1))
+    expect([name for name, _ in scenes_started(lines)] == ["Startup", "MainMenu", "FirstArea_2"],
+           "the menu's taps should load FirstArea_2: %s" % scenes_started(lines))
+    expect(preferences.get("FirstArea_3") == "1", "the timed level should open FirstArea_3: %s" % preferences)
+    coins.append(int(preferences.get("Coins", "0")))
+
+    end = 6150
+    lines, preferences = play_chain_piece(player, work, bundle, end, "first-area",
+                                          menu_walk_to(1, 3) + level_run_pattern(MENU_LEVEL_START, end))
+    scenes = [name for name, _ in scenes_started(lines)]
+    wanted = ["Startup", "MainMenu"] + ["FirstArea_%d" % n for n in range(3, 11)] + ["SecondArea_1"]
+    expect(scenes == wanted, "the first area's levels should follow one another by Next: %s" % scenes)
+    expect(not [frame for frame, name, value in probe_event_values(lines) if name == "LevelSession::Damaged" and value == 0],
+           "the hero should not die on the way")
+    for n in range(4, 11):
+        expect(preferences.get("FirstArea_%d" % n) == "1", "FirstArea_%d should be open: %s" % (n, preferences))
+    expect(preferences.get("SecondArea_1") == "1", "FirstArea_10 should open the second area: %s" % preferences)
+    coins.append(int(preferences.get("Coins", "0")))
+    expect(all(a < b for a, b in zip(coins, coins[1:])), "every launch should add to the coins: %s" % coins)
+
+    lines, _ = play_chain_piece(player, work, bundle, 340, "second-area", menu_walk_to(2, 1))
+    expect([name for name, _ in scenes_started(lines)] == ["Startup", "MainMenu", "SecondArea_1"],
+           "the second area's tile should be open and load SecondArea_1: %s" % scenes_started(lines))
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -2719,6 +2814,7 @@ CASES = {
     "screen-edges-wide": case_screen_edges_wide,
     "fresh-home-run": case_fresh_home_run,
     "boss-intro-pan": case_boss_intro_pan,
+    "menu-area-run": case_menu_area_run,
 }
 
 
