@@ -108,11 +108,14 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
 - boss-intro-pan: a first visit of the boss level pans the camera back
   from 6.5 units right with the hero held still, stores "IntroPanSeen"
   and brings the boss 3 s later than the second visit, which shows no pan.
-- menu-area-run: a fresh home by taps and keys only: the intro's skip,
-  FirstArea_1 and Next, the menu's taps to the timed level and to level 3,
-  from where every level of the first area follows by the results' Next
-  until FirstArea_10 opens the second area, whose tile then loads
-  SecondArea_1; the unlocks and the growing coins stored.
+- menu-area-run: a fresh home played to the end by taps and keys only:
+  the intro's skip, FirstArea_1 and Next, the menu's taps to the timed
+  level and to level 3, from where every level of the first area follows
+  by the results' Next until FirstArea_10 opens the second area; each
+  further area from its tile, now open, through its levels; ThirdArea_10
+  from its tile, the fourth area by Next, the boss on a first visit (its
+  camera pan first), the ending's pages and its menu button into the
+  menu; the unlocks and the growing coins stored.
 - fresh-home-run: one home carried through the pieces of a run, each launch
   on the progress stored before: the intro's skip, FirstArea_1 to FirstArea_2
   by Next, the timed level, each area's last level (unlocking the next area)
@@ -2696,6 +2699,10 @@ def menu_walk_to(area, level):
 
 
 MENU_LEVEL_START = 304
+# The second area's launch runs past ThirdArea_1, which SecondArea_10 opens; the third's past ThirdArea_10, which
+# ThirdArea_9 opens, and stops before the boss level (the hero falls now and then, and plays the level again).
+AREA_TWO_END = 9500
+AREA_THREE_END = 8400
 
 
 def level_run_pattern(start, end):
@@ -2726,6 +2733,28 @@ def shifted_input(recorded, frames):
                    for line in recorded.strip().split("\n"))
 
 
+def input_cut_at(recorded, frame):
+    """The recorded input's lines before `frame`, with every key still pressed released and every finger still down
+    lifted at `frame`."""
+    kept, pressed, down = [], set(), {}
+    for line in recorded.strip().split("\n"):
+        parts = line.split()
+        if int(parts[0]) >= frame:
+            continue
+        kept.append(line)
+        if parts[1] == "press":
+            pressed.add(parts[2])
+        elif parts[1] == "release":
+            pressed.discard(parts[2])
+        elif parts[1] == "touch" and parts[3] == "down":
+            down[parts[2]] = (parts[4], parts[5])
+        elif parts[1] == "touch" and parts[3] == "up":
+            down.pop(parts[2], None)
+    ends = ["%d release %s" % (frame, key) for key in sorted(pressed)]
+    ends += ["%d touch %s up %s %s" % ((frame, finger) + at) for finger, at in sorted(down.items())]
+    return "\n".join(kept + ends) + "\n"
+
+
 def case_menu_area_run(player, writer, work):
     # A fresh home played by taps and keys only, each launch starting at
     # the start-up scene of the game's own order: the intro's skip button,
@@ -2733,9 +2762,11 @@ def case_menu_area_run(player, writer, work):
     # (start, Play, the first area, level 2) to the timed level, played
     # through its targets; then the taps to level 3, from where every level
     # of the first area is played in turn, each results' Next loading the
-    # next, until FirstArea_10 opens the second area; a last launch taps the
-    # second area, now open, and its level 1. Each level's completion stores
-    # the next level and the coins grow; no retry and no death on the way.
+    # next, until FirstArea_10 opens the second area (no retry and no death
+    # on the way); the second and the third area each from its tile, now
+    # open; and ThirdArea_10 from its tile to the boss, the ending and the
+    # menu. Each level's completion stores the next level and the coins
+    # grow.
     bundle = write_probe_bundle(writer, work, first_area=False)
     lines, preferences = play_chain_piece(player, work, bundle, 800, "start", FRESH_START_INPUT)
     expect([name for name, _ in scenes_started(lines)] == ["Startup", "Intro", "FirstArea_1", "FirstArea_2"],
@@ -2763,9 +2794,51 @@ def case_menu_area_run(player, writer, work):
     coins.append(int(preferences.get("Coins", "0")))
     expect(all(a < b for a, b in zip(coins, coins[1:])), "every launch should add to the coins: %s" % coins)
 
-    lines, _ = play_chain_piece(player, work, bundle, 340, "second-area", menu_walk_to(2, 1))
-    expect([name for name, _ in scenes_started(lines)] == ["Startup", "MainMenu", "SecondArea_1"],
-           "the second area's tile should be open and load SecondArea_1: %s" % scenes_started(lines))
+    # The second area from its tile, now open, to ThirdArea_1; the third
+    # from its tile through ThirdArea_9, which opens ThirdArea_10.
+    for area, name, end, wanted in ((2, "SecondArea", AREA_TWO_END, ["SecondArea_%d" % n for n in range(1, 11)] + ["ThirdArea_1"]),
+                                    (3, "ThirdArea", AREA_THREE_END, ["ThirdArea_%d" % n for n in range(1, 11)])):
+        lines, preferences = play_chain_piece(player, work, bundle, end, name,
+                                              menu_walk_to(area, 1) + level_run_pattern(MENU_LEVEL_START, end))
+        scenes = [scene for scene, _ in scenes_started(lines)]
+        # A level the hero falls in starts again (the pattern does not dodge everything); the launch may go on
+        # into the next area's levels, but not to the boss.
+        played = [scene for i, scene in enumerate(scenes) if i == 0 or scene != scenes[i - 1]]
+        expect(played[:len(wanted) + 2] == ["Startup", "MainMenu"] + wanted and BOSS_LEVEL not in played,
+               "the %s's levels should follow one another by Next: %s" % (name, scenes))
+        last = wanted[-1]
+        expect(preferences.get(last) == "1", "%s should be open: %s" % (last, preferences))
+        coins.append(int(preferences.get("Coins", "0")))
+
+    # ThirdArea_10 from its tile, then FourthArea_1 and FourthArea_2 by
+    # Next, whose Next loads the boss level. Where the boss level starts is
+    # read from a run in a copy of the home (the same progress, so the same
+    # frames); the run itself stops the pattern there, fights the boss on
+    # this first visit (the camera pan first), walks through the gate to
+    # the ending and taps its pages and the last page's menu button.
+    walk = menu_walk_to(3, 10) + level_run_pattern(MENU_LEVEL_START, 3400)
+    rehearsal = os.path.join(work, "rehearsal")
+    shutil.copytree(os.path.join(work, "home"), os.path.join(rehearsal, "home"))
+    rehearsed, _ = play_chain_piece(player, rehearsal, bundle, 3400, "boss-walk", walk)
+    boss_start = dict(scenes_started(rehearsed)).get(BOSS_LEVEL)
+    expect(boss_start is not None, "FourthArea_2's Next should load the boss level: %s" % scenes_started(rehearsed))
+    with open(write_boss_strikes(work, BOSS_FIRST_VISIT_FRAMES)) as strikes:
+        fight = shifted_input("\n".join(line for line in strikes.read().split("\n") if line and not line.startswith("#")),
+                              boss_start - 1)
+    ending_taps = "".join("%d touch 4 down %d %d\n%d touch 4 up %d %d\n" % ((frame,) + PAGE_TAP + (frame + 2,) + PAGE_TAP) +
+                          "%d touch 5 down %d %d\n%d touch 5 up %d %d\n" % ((frame + 20,) + MENU_TAP + (frame + 22,) + MENU_TAP)
+                          for frame in range(boss_start + 1150, boss_start + 1800, 40))
+    recorded = sorted((input_cut_at(walk, boss_start - 10) + fight + ending_taps).strip().split("\n"),
+                      key=lambda line: int(line.split()[0]))
+    lines, preferences = play_chain_piece(player, work, bundle, boss_start + 1850, "boss", "\n".join(recorded) + "\n")
+    scenes = [scene for scene, _ in scenes_started(lines)]
+    expect(scenes == ["Startup", "MainMenu", "ThirdArea_10", "FourthArea_1", "FourthArea_2", BOSS_LEVEL, "Ending", "MainMenu"],
+           "the last launch should go through the fourth area and the boss to the ending and the menu: %s" % scenes)
+    expect(any(state == "Gone" for _, state, _ in boss_states(lines)), "the boss should have fallen")
+    for key in ("FourthArea_1", "FourthArea_2", BOSS_LEVEL, "IntroPanSeen"):
+        expect(preferences.get(key) == "1", "the run should have stored %s: %s" % (key, preferences))
+    coins.append(int(preferences.get("Coins", "0")))
+    expect(all(a <= b for a, b in zip(coins, coins[1:])), "the coins should never shrink: %s" % coins)
 
 
 CASES = {
