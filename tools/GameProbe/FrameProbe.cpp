@@ -188,11 +188,13 @@ void FrameProbe::Update()
 namespace
 {
 // A drawn element under the UI camera: its screen rectangle in pixels, its
-// distance from the camera, its transform and its name with its parent's.
+// distance from the camera, its control and its name with its parent's.
 struct FrameProbeDrawnRect
 {
     float left, bottom, right, top, depth;
-    E::Transform* transform;
+    // The instance id of the control it is part of (the nearest holder of a
+    // NavNode up its parents), 0 for none.
+    int32_t control;
     std::string name;
 };
 
@@ -226,8 +228,15 @@ bool FrameProbeDrawnUIRects(std::vector<FrameProbeDrawnRect>& drawn, float& widt
         const E::Vector3 high = camera->WorldToScreenPoint(bounds.m_Center + bounds.m_Extent);
         Ref<E::Transform> parent = renderer->get_transform()->get_parentTransform();
         const std::string owner = parent ? Durnex::StringToUtf8(parent->get_ownerGameObject()->get_name()) + "/" : std::string();
+        int32_t control = 0;
+        for (Ref<E::Transform> up = renderer->get_transform(); up; up = up->get_parentTransform())
+            if (up->get_ownerGameObject()->GetComponent<NavNode>())
+            {
+                control = up->get_instanceIdValue();
+                break;
+            }
         drawn.push_back({std::min(low.x, high.x), std::min(low.y, high.y), std::max(low.x, high.x), std::max(low.y, high.y),
-                         camera->WorldToScreenPoint(bounds.m_Center).z, renderer->get_transform().Get(),
+                         camera->WorldToScreenPoint(bounds.m_Center).z, control,
                          owner + Durnex::StringToUtf8(renderer->get_ownerGameObject()->get_name())});
     }
     return true;
@@ -288,7 +297,6 @@ void FrameProbe::LogOverlappingMenuElements()
         if (at.left <= slack && at.right >= width - slack && at.bottom <= slack && at.top >= height - slack)
             coverDepth = std::min(coverDepth, at.depth);
     std::vector<FrameProbeDrawnRect> drawn;
-    std::vector<E::Transform*> controls;
     for (const FrameProbeDrawnRect& at : all)
     {
         if (at.right - at.left <= 0.0F || at.top - at.bottom <= 0.0F || at.depth > coverDepth)
@@ -297,22 +305,14 @@ void FrameProbe::LogOverlappingMenuElements()
             continue;
         if (at.left < -slack || at.right > width + slack || at.bottom < -slack || at.top > height + slack)
             continue;
-        E::Transform* control = nullptr;
-        for (Ref<E::Transform> up(at.transform); up; up = up->get_parentTransform())
-            if (up->get_ownerGameObject()->GetComponent<NavNode>())
-            {
-                control = up.Get();
-                break;
-            }
         drawn.push_back(at);
-        controls.push_back(control);
     }
     for (size_t i = 0; i < drawn.size(); ++i)
         for (size_t j = i + 1; j < drawn.size(); ++j)
         {
             const FrameProbeDrawnRect& a = drawn[i];
             const FrameProbeDrawnRect& b = drawn[j];
-            if (controls[i] != nullptr && controls[i] == controls[j])
+            if (a.control != 0 && a.control == b.control)
                 continue;
             const float across = std::min(a.right, b.right) - std::max(a.left, b.left);
             const float up = std::min(a.top, b.top) - std::max(a.bottom, b.bottom);

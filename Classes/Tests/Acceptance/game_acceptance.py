@@ -199,9 +199,9 @@ def write_probe_bundle(writer, work, first_area=True):
     return written_bundle(writer, work, ["--probe"] + (["--first-area"] if first_area else []))
 
 
-def play(player, work, bundle, frames, extra=()):
+def play(player, work, bundle, frames, extra=(), timeout=240):
     status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-fastframes", "-frames", str(frames),
-                                                       "-bundle", bundle] + list(extra))
+                                                       "-bundle", bundle] + list(extra), timeout=timeout)
     expect(status == 0, "exit status %d, not 0:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
     expect(BACK_TO_BACK_LINE in stderr, "the headless run's frames were not back to back:\n%s" % stderr[-3000:])
     lines = stdout.split("\n")
@@ -2544,7 +2544,8 @@ def play_chain_piece(player, work, bundle, frames, name, recorded):
     path = os.path.join(work, name + ".input")
     with open(path, "w") as out:
         out.write(recorded)
-    lines = play(player, work, bundle, frames, ["-screen", "1136x640@1", "-input", path])
+    # A launch of thousands of frames takes the sanitizer build's player minutes.
+    lines = play(player, work, bundle, frames, ["-screen", "1136x640@1", "-input", path], timeout=max(240, frames // 8))
     return lines, saved_preferences(os.path.join(work, "home"))
 
 
