@@ -353,6 +353,11 @@ bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options)
         bossGate->gate = T(gate);
 
     AddEndingPortal(level);
+    // A new player's first visit shows the arena: the camera starts to the right and glides back to the hero while
+    // the controls are taken (the boss waits the longer for it).
+    GameObject& pan = level.Object("IntroCameraPan", 0.0F, 0.0F);
+    if (auto* introPan = level.Script<IntroCameraPan>(pan, kGameImageName, "IntroCameraPan"))
+        introPan->panCurve = OrvelEngine::AnimationCurve::FromKeys({{0.0F, 0.0F, 0.0F, 0.0F}, {1.0F, 1.0F, 0.0F, 0.0F}});
     UIManagerComponent* ui = AddTouchControls(level);
     // The level's HUD; the fader, not a results screen, ends the level.
     if (!AddLevelHud(level, *stage.prefabs, ui, LevelEndScreen::kNone))

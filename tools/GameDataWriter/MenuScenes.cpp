@@ -433,7 +433,9 @@ void AddShopScreens(MenuParts& parts, MenuDirector& director)
     parts.Level().Script(coinCount, kGameImageName, "CoinsLabel");
     director.shopCornerPrefab = RefTo(coins);
 
-    GameObject& hint = parts.Popup("ShopHint", "ShopHintPanel", "Tap an upgrade to see it", 0.4F, 7.0F, 1.4F, -3.0F);
+    // Under the grid's bottom row (its entries reach 2.25 below the centre, 2.4 with the focus's growth), between
+    // the back button and the controller hint.
+    GameObject& hint = parts.Popup("ShopHint", "ShopHintPanel", "Tap an upgrade to see it", 0.35F, 5.6F, 0.9F, -3.0F);
     director.shopExtraPrefab1 = RefTo(hint);
 
     GameObject& refused = parts.Popup("PurchaseRefused", "PurchaseRefusedPopup", "Not enough coins", 0.5F, 7.0F, 2.0F, 0.0F);
@@ -451,8 +453,10 @@ void AddCovers(MenuParts& parts, MenuDirector& director)
     director.screen7Item = RefTo(cover);
 
     director.screen6Root = RefTo(parts.Prefab("HintRoot"));
+    // In the lower right corner: above the row of touch buttons the controls screen shows there, below the shop
+    // grid's last row and right of the bonus grid.
     GameObject& hint = parts.Prefab("ControllerHint");
-    GameObject& text = parts.Label(hint, "", 0.25F, -2.0F, 0.25F);
+    GameObject& text = parts.Label(hint, "", 0.2F, -1.3F, 1.14F);
     if (auto* label = parts.Level().Script<ControllerTextLabel>(text, kGameImageName, "ControllerTextLabel"))
     {
         label->textWithoutController = Durnex::NewString("Tap a button to choose");

@@ -1,11 +1,14 @@
 #include "tools/GameProbe/FrameProbe.h"
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
+#include <vector>
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/RewardSpawner.h"
 #include "Game/GameNames.h"
 #include "Game/Menus/MenuDirector.h"
+#include "Game/Menus/NavNode.h"
 #include "Game/Player/RaycastMover2D.h"
 #include "Game/World/Enemies/BomberFlyer.h"
 #include "Game/World/Enemies/EnemyBase.h"
@@ -176,23 +179,42 @@ void FrameProbe::Update()
         LogReward();
     }
     if (logInterval > 0 && framesSeen % (logInterval * kEdgeCheckIntervals) == 0)
+    {
         LogCutElements();
+        LogOverlappingMenuElements();
+    }
 }
 
-// Every drawn element the UI camera sees that the screen's edge cuts: partly
-// on and partly off the screen. Elements wholly off it (parked screens) are
-// not shown, and a band at least as wide (high) as the screen covers it on
-// purpose.
-void FrameProbe::LogCutElements()
+namespace
+{
+// A drawn element under the UI camera: its screen rectangle in pixels, its
+// distance from the camera, its control and its name with its parent's.
+struct FrameProbeDrawnRect
+{
+    float left, bottom, right, top, depth;
+    // The instance id of the control it is part of (the nearest holder of a
+    // NavNode up its parents), 0 for none.
+    int32_t control;
+    std::string name;
+};
+
+bool FrameProbeRectInside(const FrameProbeDrawnRect& inner, const FrameProbeDrawnRect& outer, float slack)
+{
+    return inner.left >= outer.left - slack && inner.right <= outer.right + slack && inner.bottom >= outer.bottom - slack &&
+           inner.top <= outer.top + slack;
+}
+
+// Every enabled renderer of an active object on a layer the enabled UI
+// camera sees, with the screen's size; false without such a camera.
+bool FrameProbeDrawnUIRects(std::vector<FrameProbeDrawnRect>& drawn, float& width, float& height)
 {
     Ref<E::GameObject> eye = E::GameObject::FindGameObjectWithTag(Durnex::NewString(N::kUICameraTag));
     Ref<E::Camera> camera = eye ? eye->GetComponent<E::Camera>() : nullptr;
     if (!camera || !camera->get_enabled())
-        return;
-    const float width = camera->get_pixelWidth();
-    const float height = camera->get_pixelHeight();
+        return false;
+    width = camera->get_pixelWidth();
+    height = camera->get_pixelHeight();
     const int32_t mask = camera->get_cullingMask();
-    constexpr float kSlack = 1.0F;
     for (const Ref<E::Renderer>& renderer : *E::Object::FindObjectsOfType<E::Renderer>())
     {
         if (!renderer || !renderer->get_enabled() || !renderer->get_ownerGameObject()->get_activeInHierarchy())
@@ -204,22 +226,106 @@ void FrameProbe::LogCutElements()
             continue;
         const E::Vector3 low = camera->WorldToScreenPoint(bounds.m_Center - bounds.m_Extent);
         const E::Vector3 high = camera->WorldToScreenPoint(bounds.m_Center + bounds.m_Extent);
-        const float left = std::min(low.x, high.x), right = std::max(low.x, high.x);
-        const float bottom = std::min(low.y, high.y), top = std::max(low.y, high.y);
-        if (right <= 0.0F || left >= width || top <= 0.0F || bottom >= height)
-            continue;
-        // A band across the whole screen (a backdrop, the ground strip) may run past its edges.
-        if (right - left >= width || top - bottom >= height)
-            continue;
-        if (left >= -kSlack && right <= width + kSlack && bottom >= -kSlack && top <= height + kSlack)
-            continue;
-        char rect[96];
-        std::snprintf(rect, sizeof(rect), " rect=%.0f,%.0f,%.0f,%.0f", left, bottom, right, top);
         Ref<E::Transform> parent = renderer->get_transform()->get_parentTransform();
         const std::string owner = parent ? Durnex::StringToUtf8(parent->get_ownerGameObject()->get_name()) + "/" : std::string();
-        Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) + " cut=" + owner +
-            Durnex::StringToUtf8(renderer->get_ownerGameObject()->get_name()) + rect);
+        int32_t control = 0;
+        for (Ref<E::Transform> up = renderer->get_transform(); up; up = up->get_parentTransform())
+            if (up->get_ownerGameObject()->GetComponent<NavNode>())
+            {
+                control = up->get_instanceIdValue();
+                break;
+            }
+        drawn.push_back({std::min(low.x, high.x), std::min(low.y, high.y), std::max(low.x, high.x), std::max(low.y, high.y),
+                         camera->WorldToScreenPoint(bounds.m_Center).z, control,
+                         owner + Durnex::StringToUtf8(renderer->get_ownerGameObject()->get_name())});
     }
+    return true;
+}
+
+constexpr float kFrameProbeSlack = 1.0F;
+} // namespace
+
+// Every drawn element the UI camera sees that the screen's edge cuts: partly
+// on and partly off the screen. Elements wholly off it (parked screens) are
+// not shown, and a band at least as wide (high) as the screen covers it on
+// purpose.
+void FrameProbe::LogCutElements()
+{
+    std::vector<FrameProbeDrawnRect> drawn;
+    float width = 0.0F, height = 0.0F;
+    if (!FrameProbeDrawnUIRects(drawn, width, height))
+        return;
+    const float slack = kFrameProbeSlack;
+    for (const FrameProbeDrawnRect& at : drawn)
+    {
+        if (at.right <= 0.0F || at.left >= width || at.top <= 0.0F || at.bottom >= height)
+            continue;
+        // A band across the whole screen (a backdrop, the ground strip) may run past its edges.
+        if (at.right - at.left >= width || at.top - at.bottom >= height)
+            continue;
+        if (at.left >= -slack && at.right <= width + slack && at.bottom >= -slack && at.top <= height + slack)
+            continue;
+        char rect[96];
+        std::snprintf(rect, sizeof(rect), " rect=%.0f,%.0f,%.0f,%.0f", at.left, at.bottom, at.right, at.top);
+        Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) + " cut=" + at.name + rect);
+    }
+}
+
+// In a menu that has stayed in one state since the last look (its screens
+// have come to rest), every two drawn elements under the UI camera that
+// overlap without one lying wholly inside the other, unless both are parts
+// of one control (the nearest holder of a NavNode up their parents): a label
+// on its button or a button on its panel is fine, a popup over a row of
+// buttons is not. Bands as wide (high) as the screen, elements off the
+// screen and those behind a cover of the whole screen (the loading cover)
+// are left out.
+void FrameProbe::LogOverlappingMenuElements()
+{
+    Ref<Durnex::Array<Ref<MenuDirector>>> directors = E::Object::FindObjectsOfType<MenuDirector>();
+    if (directors->get_Length() == 0 || !(*directors)[0])
+        return;
+    const int32_t state = (*directors)[0]->get_MenuState();
+    const bool resting = state == m_LastCheckedMenuState;
+    m_LastCheckedMenuState = state;
+    std::vector<FrameProbeDrawnRect> all;
+    float width = 0.0F, height = 0.0F;
+    if (!resting || !FrameProbeDrawnUIRects(all, width, height))
+        return;
+    const float slack = kFrameProbeSlack;
+    float coverDepth = std::numeric_limits<float>::max();
+    for (const FrameProbeDrawnRect& at : all)
+        if (at.left <= slack && at.right >= width - slack && at.bottom <= slack && at.top >= height - slack)
+            coverDepth = std::min(coverDepth, at.depth);
+    std::vector<FrameProbeDrawnRect> drawn;
+    for (const FrameProbeDrawnRect& at : all)
+    {
+        if (at.right - at.left <= 0.0F || at.top - at.bottom <= 0.0F || at.depth > coverDepth)
+            continue;
+        if (at.right - at.left >= width || at.top - at.bottom >= height)
+            continue;
+        if (at.left < -slack || at.right > width + slack || at.bottom < -slack || at.top > height + slack)
+            continue;
+        drawn.push_back(at);
+    }
+    for (size_t i = 0; i < drawn.size(); ++i)
+        for (size_t j = i + 1; j < drawn.size(); ++j)
+        {
+            const FrameProbeDrawnRect& a = drawn[i];
+            const FrameProbeDrawnRect& b = drawn[j];
+            if (a.control != 0 && a.control == b.control)
+                continue;
+            const float across = std::min(a.right, b.right) - std::max(a.left, b.left);
+            const float up = std::min(a.top, b.top) - std::max(a.bottom, b.bottom);
+            if (across <= slack || up <= slack)
+                continue;
+            if (FrameProbeRectInside(a, b, slack) || FrameProbeRectInside(b, a, slack))
+                continue;
+            char rects[160];
+            std::snprintf(rects, sizeof(rects), " rects=%.0f,%.0f,%.0f,%.0f/%.0f,%.0f,%.0f,%.0f", a.left, a.bottom, a.right, a.top,
+                          b.left, b.bottom, b.right, b.top);
+            Log(std::string(kFrameProbeLogPrefix) + " frame=" + std::to_string(E::Time::get_frameCount()) + " menu=" +
+                std::to_string(state) + " overlap=" + a.name + "|" + b.name + rects);
+        }
 }
 
 // The reward upgrade's drop, once the scene's reward spawner has spawned it

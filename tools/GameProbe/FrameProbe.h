@@ -26,7 +26,10 @@
 // seen at the next hero line). Every sixth interval it logs each drawn
 // element under the UI camera that the screen's edge cuts ("FrameProbe
 // frame=60 cut=Parent/Art rect=-20,600,80,650": its screen rectangle in
-// pixels, left, bottom, right, top).
+// pixels, left, bottom, right, top) and, in a menu resting in one state,
+// each two drawn elements that overlap without one lying inside the other
+// and without being parts of one control ("FrameProbe frame=120 menu=12
+// overlap=ShopHint/Art|UpgradeEntry_3/Art rects=...").
 #include <cstdint>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
@@ -62,8 +65,10 @@ private:
     void LogCamera();
     void LogEnemies();
     void LogCutElements();
+    void LogOverlappingMenuElements();
     static constexpr int32_t kEdgeCheckIntervals = 6;
     bool m_RewardLogged = false;
+    int32_t m_LastCheckedMenuState = -1;
 
     Durnex::Ref<Durnex::Delegate<void()>> m_DamagedHandler;
     Durnex::Ref<Durnex::Delegate<void()>> m_DiedHandler;

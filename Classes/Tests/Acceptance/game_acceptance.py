@@ -103,7 +103,19 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   its pause view and the ending's pages show no element the screen's edge
   cuts, and the pause view is clear of the HUD's top row and the keys' hint;
   every other case's run checks the edges on 1136 x 640 (the probe's "cut="
-  lines).
+  lines), and every case's menus that no two elements of a screen at rest
+  overlap unless one lies inside the other (the probe's "overlap=" lines).
+- boss-intro-pan: a first visit of the boss level pans the camera back
+  from 6.5 units right with the hero held still, stores "IntroPanSeen"
+  and brings the boss 3 s later than the second visit, which shows no pan.
+- menu-area-run: a fresh home played to the end by taps and keys only:
+  the intro's skip, FirstArea_1 and Next, the menu's taps to the timed
+  level and to level 3, from where every level of the first area follows
+  by the results' Next until FirstArea_10 opens the second area; each
+  further area from its tile, now open, through its levels; ThirdArea_10
+  from its tile, the fourth area by Next, the boss on a first visit (its
+  camera pan first), the ending's pages and its menu button into the
+  menu; the unlocks and the growing coins stored.
 - fresh-home-run: one home carried through the pieces of a run, each launch
   on the progress stored before: the intro's skip, FirstArea_1 to FirstArea_2
   by Next, the timed level, each area's last level (unlocking the next area)
@@ -187,15 +199,16 @@ def write_probe_bundle(writer, work, first_area=True):
     return written_bundle(writer, work, ["--probe"] + (["--first-area"] if first_area else []))
 
 
-def play(player, work, bundle, frames, extra=()):
+def play(player, work, bundle, frames, extra=(), timeout=240):
     status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-fastframes", "-frames", str(frames),
-                                                       "-bundle", bundle] + list(extra))
+                                                       "-bundle", bundle] + list(extra), timeout=timeout)
     expect(status == 0, "exit status %d, not 0:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
     expect(BACK_TO_BACK_LINE in stderr, "the headless run's frames were not back to back:\n%s" % stderr[-3000:])
     lines = stdout.split("\n")
     expect(EXCEPTION_MARK not in stdout, "the game's scripts raised exceptions:\n%s" %
            "\n".join(lines[max(0, stdout[:stdout.find(EXCEPTION_MARK)].count("\n") - 6):][:20]))
     expect_nothing_cut(lines)
+    expect_nothing_overlapping(lines)
     return lines
 
 
@@ -207,6 +220,17 @@ def expect_nothing_cut(lines):
     probe looked (every 60 frames): each lay wholly on the screen or wholly off it."""
     cut = [line for line in lines if CUT_LINE.match(line)]
     expect(not cut, "elements cut by the screen's edge:\n%s" % "\n".join(cut[:10]))
+
+
+OVERLAP_LINE = re.compile(r"^FrameProbe frame=(\d+) menu=(-?\d+) overlap=(\S+)\|(\S+) rects=\S+$")
+
+
+def expect_nothing_overlapping(lines):
+    """No two elements of a menu screen at rest overlap (the probe looks every 60 frames): each drawn element lies
+    clear of the others, wholly inside one (a label on its button, a button on its panel) or is part of one control
+    with it."""
+    overlaps = [line for line in lines if OVERLAP_LINE.match(line)]
+    expect(not overlaps, "menu elements overlapping:\n%s" % "\n".join(overlaps[:10]))
 
 
 def probe_objects(lines):
@@ -2520,7 +2544,8 @@ def play_chain_piece(player, work, bundle, frames, name, recorded):
     path = os.path.join(work, name + ".input")
     with open(path, "w") as out:
         out.write(recorded)
-    lines = play(player, work, bundle, frames, ["-screen", "1136x640@1", "-input", path])
+    # A launch of thousands of frames takes the sanitizer build's player minutes.
+    lines = play(player, work, bundle, frames, ["-screen", "1136x640@1", "-input", path], timeout=max(240, frames // 8))
     return lines, saved_preferences(os.path.join(work, "home"))
 
 
@@ -2536,9 +2561,18 @@ AREA_ENDS = (("FirstArea_10", "SecondArea_1"), ("SecondArea_10", "ThirdArea_1"),
              ("FourthArea_1", "FourthArea_2"))
 
 
-# A new player's first visit of the boss level: the boss comes three seconds later than for one who has seen the
-# levels' camera pan ("IntroPanSeen", which the chain's levels do not store).
-BOSS_FIRST_VISIT_FRAMES = 180
+# The boss level's camera pan (IntroCameraPan): the camera starts 6.5 units right of its place, waits 2 s and glides
+# back in 2 s while the hero's controls are taken; the right key held from frame 30 to 140 moves nothing, held again
+# from 300 it runs the hero.
+INTRO_PAN_OFFSET = 6.5
+INTRO_PAN_END_FRAME = 4 * 60
+INTRO_PAN_INPUT = "30 press right\n140 release right\n300 press right\n340 release right\n"
+
+
+# A new player's first visit of the boss level: the camera pan holds the hero for four seconds and the boss comes
+# three seconds later than for one who has seen it ("IntroPanSeen", which the pan stores); the recorded fight starts
+# as the pan ends.
+BOSS_FIRST_VISIT_FRAMES = INTRO_PAN_END_FRAME
 
 
 def case_fresh_home_run(player, writer, work):
@@ -2593,9 +2627,10 @@ def case_fresh_home_run(player, writer, work):
     coins.append(int(preferences.get("Coins", "0")))
 
     with open(write_boss_strikes(work, BOSS_FIRST_VISIT_FRAMES)) as strikes:
-        lines, preferences = play_chain_piece(player, work, write_boss_bundle(writer, work), 1150, "boss", strikes.read())
+        lines, preferences = play_chain_piece(player, work, write_boss_bundle(writer, work), 1200, "boss", strikes.read())
     expect([name for name, _ in scenes_started(lines)] == [BOSS_LEVEL, "Ending"],
            "the boss struck down should open the way to the ending: %s" % scenes_started(lines))
+    expect(preferences.get("IntroPanSeen") == "1", "the boss level's first visit should store IntroPanSeen: %s" % preferences)
 
     taps = "".join("%d touch 0 down %d %d\n%d touch 0 up %d %d\n" % ((frame,) + PAGE_TAP + (frame + 2,) + PAGE_TAP)
                    for frame in range(40, 281, 40)) + "300 touch 0 down %d %d\n302 touch 0 up %d %d\n" % (MENU_TAP + MENU_TAP)
@@ -2605,6 +2640,206 @@ def case_fresh_home_run(player, writer, work):
     expect(all(a < b for a, b in zip(coins, coins[1:])), "every level should add to the coins saved before it: %s" % coins)
     for key in ("IntroSeen", "FirstArea_2", "FirstArea_3", BOSS_LEVEL, "FirstArea_2_BestTime") + tuple(u for _, u in AREA_ENDS):
         expect(key in preferences, "the home should keep %s through the run: %s" % (key, preferences))
+
+
+
+def camera_samples(lines):
+    return [(int(m.group(1)), float(m.group(2))) for m in map(CAMERA_LINE.match, lines) if m]
+
+
+def case_boss_intro_pan(player, writer, work):
+    # A new player's first visit of the boss level shows the arena: the
+    # camera stands 6.5 units right of the hero, stays 2 s, glides back
+    # over 2 s, and the hero does not move for the right key meanwhile;
+    # the pan stores "IntroPanSeen" and the boss's first stalk comes 3 s
+    # later than on the second visit, in the same home, where the camera
+    # starts at the hero and the key runs it at once.
+    bundle = write_boss_bundle(writer, work)
+    recorded = os.path.join(work, "pan.input")
+    with open(recorded, "w") as out:
+        out.write(INTRO_PAN_INPUT)
+    visits = []
+    for visit in ("first", "second"):
+        lines = play(player, work, bundle, 360, ["-input", recorded])
+        stalks = [frame for frame, state, _ in boss_states(lines) if state == "Stalk"]
+        expect(stalks, "the boss never stalked on the %s visit" % visit)
+        visits.append((dict(camera_samples(lines)), {s[0]: s[1] for s in probe_samples(lines)}, stalks[0],
+                       saved_preferences(os.path.join(work, "home"))))
+    (first_camera, first_hero, first_stalk, first_saved), (second_camera, second_hero, second_stalk, _) = visits
+    start = first_hero[1]
+    expect(abs(first_camera[1] - (start + INTRO_PAN_OFFSET)) < 0.01 and abs(first_camera[100] - first_camera[1]) < 0.01,
+           "the first visit's camera should stand %g right of the hero for 2 s: %s" % (INTRO_PAN_OFFSET, first_camera))
+    gliding = [first_camera[f] for f in sorted(first_camera) if 120 <= f <= INTRO_PAN_END_FRAME + 5]
+    expect(all(a >= b for a, b in zip(gliding, gliding[1:])) and abs(gliding[-1] - start) < 0.05,
+           "the camera should glide back to the hero by frame %d: %s" % (INTRO_PAN_END_FRAME, gliding))
+    expect(all(abs(x - start) < 0.01 for f, x in first_hero.items() if f <= INTRO_PAN_END_FRAME),
+           "the hero moved while the pan held the controls: %s" % first_hero)
+    expect(first_hero[max(first_hero)] > start + 1.0, "the hero should run once the pan gave the controls back")
+    expect(first_saved.get("IntroPanSeen") == "1", "the pan should store IntroPanSeen: %s" % first_saved)
+    expect(abs(second_camera[1] - start) < 0.01 and second_hero[50] > start + 1.0,
+           "the second visit should show no pan: camera %s, hero %s" % (second_camera.get(1), second_hero.get(50)))
+    expect(abs((first_stalk - second_stalk) - 180) <= 2,
+           "the boss should first stalk 3 s later on the first visit: frames %d and %d" % (first_stalk, second_stalk))
+
+
+# The level grid's tiles on the menu (tools/GameDataWriter/MenuScenes.cpp): two rows of five from (-5, 1.625), 2.5
+# apart, the second row 2.25 lower; the area screen's tiles at -4, 0 and 4.
+def level_tile(number):
+    return -5.0 + 2.5 * ((number - 1) % 5), 1.625 - 2.25 * ((number - 1) // 5)
+
+
+AREA_TILES = (-4.0, 0.0, 4.0)
+
+
+def menu_walk_to(area, level):
+    """Taps from the title to a level of an area: the start prompt, Play, the area, the level's tile; the level loads
+    at frame 304."""
+    x, y = level_tile(level)
+    return menu_touch(60, 0.0, -1.5) + menu_touch(130, -2.5, 0.0) + menu_touch(200, AREA_TILES[area - 1], 0.0) + \
+        menu_touch(270, x, y)
+
+
+MENU_LEVEL_START = 304
+# The second area's launch runs past ThirdArea_1, which SecondArea_10 opens; the third's past ThirdArea_10, which
+# ThirdArea_9 opens, and stops before the boss level (the hero falls now and then, and plays the level again).
+AREA_TWO_END = 9500
+AREA_THREE_END = 8400
+
+
+def level_run_pattern(start, end):
+    """Recorded input that plays one area level after another from frame `start`: cycles of 240 frames, each running
+    right for 192 frames with a jump (the touch jump button, held 14 frames) every 24, the strike and the shot keys
+    pressed in the jump's frame, then back left for 40 frames (to the exit, for a hero that jumped past it), with two
+    more taps on the jump button. On a results screen the jump is the HUD's Next, which the same frame's strike (menu)
+    or shot (retry) never outruns; no key the menus' navigation presses with is held. A tap at the shop hint's OK
+    every 30 frames lets the results come on for a player rich enough for the shop."""
+    jump = ui_touch_point(JUMP_DEFAULT)
+    ok = ui_touch_point(RESULTS_HINT_BUTTON)
+    events = []
+    for cycle in range(start, end, 240):
+        events += [(cycle, "press right"), (cycle + 192, "release right"), (cycle + 196, "press left"),
+                   (cycle + 236, "release left")]
+        for frame in range(cycle + 10, cycle + 180, 24):
+            events += [(frame, "touch 0 down %d %d" % jump), (frame + 14, "touch 0 up %d %d" % jump),
+                       (frame, "press x"), (frame + 2, "release x"), (frame, "press z"), (frame + 2, "release z")]
+        for frame in (cycle + 200, cycle + 224):
+            events += [(frame, "touch 3 down %d %d" % jump), (frame + 2, "touch 3 up %d %d" % jump)]
+    for frame in range(start + 46, end, 30):
+        events += [(frame, "touch 2 down %d %d" % ok), (frame + 2, "touch 2 up %d %d" % ok)]
+    return "".join("%d %s\n" % event for event in sorted(events, key=lambda event: event[0]))
+
+
+def shifted_input(recorded, frames):
+    return "".join("%d %s\n" % (int(line.split(" ", 1)[0]) + frames, line.split(" ", 1)[1])
+                   for line in recorded.strip().split("\n"))
+
+
+def input_cut_at(recorded, frame):
+    """The recorded input's lines before `frame`, with every key still pressed released and every finger still down
+    lifted at `frame`."""
+    kept, pressed, down = [], set(), {}
+    for line in recorded.strip().split("\n"):
+        parts = line.split()
+        if int(parts[0]) >= frame:
+            continue
+        kept.append(line)
+        if parts[1] == "press":
+            pressed.add(parts[2])
+        elif parts[1] == "release":
+            pressed.discard(parts[2])
+        elif parts[1] == "touch" and parts[3] == "down":
+            down[parts[2]] = (parts[4], parts[5])
+        elif parts[1] == "touch" and parts[3] == "up":
+            down.pop(parts[2], None)
+    ends = ["%d release %s" % (frame, key) for key in sorted(pressed)]
+    ends += ["%d touch %s up %s %s" % ((frame, finger) + at) for finger, at in sorted(down.items())]
+    return "\n".join(kept + ends) + "\n"
+
+
+def case_menu_area_run(player, writer, work):
+    # A fresh home played by taps and keys only, each launch starting at
+    # the start-up scene of the game's own order: the intro's skip button,
+    # FirstArea_1 to its exit and the results' Next; then the menu's taps
+    # (start, Play, the first area, level 2) to the timed level, played
+    # through its targets; then the taps to level 3, from where every level
+    # of the first area is played in turn, each results' Next loading the
+    # next, until FirstArea_10 opens the second area (no retry and no death
+    # on the way); the second and the third area each from its tile, now
+    # open; and ThirdArea_10 from its tile to the boss, the ending and the
+    # menu. Each level's completion stores the next level and the coins
+    # grow.
+    bundle = write_probe_bundle(writer, work, first_area=False)
+    lines, preferences = play_chain_piece(player, work, bundle, 800, "start", FRESH_START_INPUT)
+    expect([name for name, _ in scenes_started(lines)] == ["Startup", "Intro", "FirstArea_1", "FirstArea_2"],
+           "the fresh home should go through the intro and FirstArea_1 to FirstArea_2: %s" % scenes_started(lines))
+    coins = [int(preferences.get("Coins", "0"))]
+
+    lines, preferences = play_chain_piece(player, work, bundle, 760, "timed",
+                                          menu_walk_to(1, 2) + shifted_input(TIMED_RUN, MENU_LEVEL_START - 1))
+    expect([name for name, _ in scenes_started(lines)] == ["Startup", "MainMenu", "FirstArea_2"],
+           "the menu's taps should load FirstArea_2: %s" % scenes_started(lines))
+    expect(preferences.get("FirstArea_3") == "1", "the timed level should open FirstArea_3: %s" % preferences)
+    coins.append(int(preferences.get("Coins", "0")))
+
+    end = 6150
+    lines, preferences = play_chain_piece(player, work, bundle, end, "first-area",
+                                          menu_walk_to(1, 3) + level_run_pattern(MENU_LEVEL_START, end))
+    scenes = [name for name, _ in scenes_started(lines)]
+    wanted = ["Startup", "MainMenu"] + ["FirstArea_%d" % n for n in range(3, 11)] + ["SecondArea_1"]
+    expect(scenes == wanted, "the first area's levels should follow one another by Next: %s" % scenes)
+    expect(not [frame for frame, name, value in probe_event_values(lines) if name == "LevelSession::Damaged" and value == 0],
+           "the hero should not die on the way")
+    for n in range(4, 11):
+        expect(preferences.get("FirstArea_%d" % n) == "1", "FirstArea_%d should be open: %s" % (n, preferences))
+    expect(preferences.get("SecondArea_1") == "1", "FirstArea_10 should open the second area: %s" % preferences)
+    coins.append(int(preferences.get("Coins", "0")))
+    expect(all(a < b for a, b in zip(coins, coins[1:])), "every launch should add to the coins: %s" % coins)
+
+    # The second area from its tile, now open, to ThirdArea_1; the third
+    # from its tile through ThirdArea_9, which opens ThirdArea_10.
+    for area, name, end, wanted in ((2, "SecondArea", AREA_TWO_END, ["SecondArea_%d" % n for n in range(1, 11)] + ["ThirdArea_1"]),
+                                    (3, "ThirdArea", AREA_THREE_END, ["ThirdArea_%d" % n for n in range(1, 11)])):
+        lines, preferences = play_chain_piece(player, work, bundle, end, name,
+                                              menu_walk_to(area, 1) + level_run_pattern(MENU_LEVEL_START, end))
+        scenes = [scene for scene, _ in scenes_started(lines)]
+        # A level the hero falls in starts again (the pattern does not dodge everything); the launch may go on
+        # into the next area's levels, but not to the boss.
+        played = [scene for i, scene in enumerate(scenes) if i == 0 or scene != scenes[i - 1]]
+        expect(played[:len(wanted) + 2] == ["Startup", "MainMenu"] + wanted and BOSS_LEVEL not in played,
+               "the %s's levels should follow one another by Next: %s" % (name, scenes))
+        last = wanted[-1]
+        expect(preferences.get(last) == "1", "%s should be open: %s" % (last, preferences))
+        coins.append(int(preferences.get("Coins", "0")))
+
+    # ThirdArea_10 from its tile, then FourthArea_1 and FourthArea_2 by
+    # Next, whose Next loads the boss level. Where the boss level starts is
+    # read from a run in a copy of the home (the same progress, so the same
+    # frames); the run itself stops the pattern there, fights the boss on
+    # this first visit (the camera pan first), walks through the gate to
+    # the ending and taps its pages and the last page's menu button.
+    walk = menu_walk_to(3, 10) + level_run_pattern(MENU_LEVEL_START, 3400)
+    rehearsal = os.path.join(work, "rehearsal")
+    shutil.copytree(os.path.join(work, "home"), os.path.join(rehearsal, "home"))
+    rehearsed, _ = play_chain_piece(player, rehearsal, bundle, 3400, "boss-walk", walk)
+    boss_start = dict(scenes_started(rehearsed)).get(BOSS_LEVEL)
+    expect(boss_start is not None, "FourthArea_2's Next should load the boss level: %s" % scenes_started(rehearsed))
+    with open(write_boss_strikes(work, BOSS_FIRST_VISIT_FRAMES)) as strikes:
+        fight = shifted_input("\n".join(line for line in strikes.read().split("\n") if line and not line.startswith("#")),
+                              boss_start - 1)
+    ending_taps = "".join("%d touch 4 down %d %d\n%d touch 4 up %d %d\n" % ((frame,) + PAGE_TAP + (frame + 2,) + PAGE_TAP) +
+                          "%d touch 5 down %d %d\n%d touch 5 up %d %d\n" % ((frame + 20,) + MENU_TAP + (frame + 22,) + MENU_TAP)
+                          for frame in range(boss_start + 1150, boss_start + 1800, 40))
+    recorded = sorted((input_cut_at(walk, boss_start - 10) + fight + ending_taps).strip().split("\n"),
+                      key=lambda line: int(line.split()[0]))
+    lines, preferences = play_chain_piece(player, work, bundle, boss_start + 1850, "boss", "\n".join(recorded) + "\n")
+    scenes = [scene for scene, _ in scenes_started(lines)]
+    expect(scenes == ["Startup", "MainMenu", "ThirdArea_10", "FourthArea_1", "FourthArea_2", BOSS_LEVEL, "Ending", "MainMenu"],
+           "the last launch should go through the fourth area and the boss to the ending and the menu: %s" % scenes)
+    expect(any(state == "Gone" for _, state, _ in boss_states(lines)), "the boss should have fallen")
+    for key in ("FourthArea_1", "FourthArea_2", BOSS_LEVEL, "IntroPanSeen"):
+        expect(preferences.get(key) == "1", "the run should have stored %s: %s" % (key, preferences))
+    coins.append(int(preferences.get("Coins", "0")))
+    expect(all(a <= b for a, b in zip(coins, coins[1:])), "the coins should never shrink: %s" % coins)
 
 
 CASES = {
@@ -2652,6 +2887,8 @@ CASES = {
     "first-level-controls": case_first_level_controls,
     "screen-edges-wide": case_screen_edges_wide,
     "fresh-home-run": case_fresh_home_run,
+    "boss-intro-pan": case_boss_intro_pan,
+    "menu-area-run": case_menu_area_run,
 }
 
 
