@@ -5,8 +5,9 @@
 # The whole tree is built once, with AddressSanitizer, UndefinedBehaviorSanitizer
 # and LeakSanitizer (build-asan), and every test runs there: the unit suites,
 # the fuzz corpus replays, the collector's "gc" suites and the player's
-# acceptance cases. The normal build (build) then makes only the player and its
-# bundles, and the acceptance cases run again on that player: it is the one
+# acceptance cases but those labelled "long". The normal build (build) then
+# makes only the player and its bundles, and every acceptance case runs on that
+# player: it is the one
 # tools/run-player.sh starts, built with the optimiser the sanitizer build does
 # not use.
 #
@@ -98,7 +99,9 @@ run_phase "sanitizer build" \
 export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:intercept_tls_get_addr=0:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-run_phase "sanitizer tests" run_ctest build-asan --timeout 600
+# Cases labelled "long" (a whole game played in turn) run on the optimised
+# player only, below.
+run_phase "sanitizer tests" run_ctest build-asan --timeout 600 -LE long
 
 run_phase "normal build" \
   tools/build.sh build -DORVEL_BUILD_BENCHMARKS=OFF "${line_tables[@]}" -- OrvelPlayer WriteGameData
