@@ -60,6 +60,9 @@
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Input.h"
 #include "ScriptAPI/Display.h"
+#include "ScriptAPI/Event.h"
+#include "ScriptAPI/GuiWindowCallback.h"
+#include "ScriptAPI/TrackedHandle.h"
 #include "ScriptAPI/TouchScreenKeyboard.h"
 #include "ScriptAPI/Resources.h"
 #include "ScriptAPI/ResourceRequest.h"
@@ -203,6 +206,8 @@ void RegisterEngineServiceClasses(Durnex::Image* image)
     RegisterWWWClass(image);
     RegisterApplicationClass(image);
     RegisterInputClasses(image);
+    RegisterEventClasses(image);
+    RegisterGuiWindowCallbackClass(image);
     RegisterDisplayClasses(image);
     RegisterTouchScreenKeyboardClasses(image);
     RegisterResourcesClass(image);
@@ -255,6 +260,7 @@ void RegisterEngineTextClasses(Durnex::Image* image)
 {
     OrvelEngine::RegisterFontClass(image);
     OrvelEngine::RegisterTextGeneratorClasses(image);
+    OrvelEngine::RegisterTrackedHandleClass(image);
 }
 
 void RegisterEngineSocialClasses(Durnex::Image* image)

@@ -116,7 +116,7 @@ TEST_F(TextGeneratorScriptClass, AGenerationIsReadBackThroughListsAndArrays)
         settings.scaleFactor = 2.0F;
         settings.generationExtents = E::Vector2{100.0F, 30.0F};
         settings.verticalOverflow = 1;
-        EXPECT_TRUE(generator->Populate(S("ab\ncd"), settings));
+        EXPECT_TRUE(generator->GenerateIfChanged(S("ab\ncd"), settings));
         const E::Rect extents = generator->get_rectExtents();
         EXPECT_EQ(extents.x, 0.0F);
         EXPECT_EQ(extents.width, 200.0001F);
@@ -169,25 +169,25 @@ TEST_F(TextGeneratorScriptClass, OnlyAChangedTextOrSettingGeneratesAgain)
     Script([&] {
         Ref<E::TextGenerator> generator = Durnex::New<E::TextGenerator>();
         E::TextSettingsRecord settings = Settings(font);
-        generator->Populate(S("same"), settings);
+        generator->GenerateIfChanged(S("same"), settings);
         generator->get_verts();
         ASSERT_TRUE(generator->m_CachedVerts);
         // Equal text and settings: nothing happens, the read-back stays.
-        EXPECT_TRUE(generator->Populate(S("same"), settings));
+        EXPECT_TRUE(generator->GenerateIfChanged(S("same"), settings));
         EXPECT_TRUE(generator->m_CachedVerts);
         // The last flag alone does not count.
         settings.keepLayingOut = true;
-        generator->Populate(S("same"), settings);
+        generator->GenerateIfChanged(S("same"), settings);
         EXPECT_TRUE(generator->m_CachedVerts);
         // Colours that give the same bytes are the same colour.
         settings.color.g = 0.001F;
-        generator->Populate(S("same"), settings);
+        generator->GenerateIfChanged(S("same"), settings);
         EXPECT_TRUE(generator->m_CachedVerts);
         settings.color.g = 0.5F;
-        generator->Populate(S("same"), settings);
+        generator->GenerateIfChanged(S("same"), settings);
         EXPECT_FALSE(generator->m_CachedVerts);
         generator->get_verts();
-        generator->Populate(S("other"), settings);
+        generator->GenerateIfChanged(S("other"), settings);
         EXPECT_FALSE(generator->m_CachedVerts);
         generator->Dispose();
     });
@@ -254,7 +254,7 @@ TEST_F(TextGeneratorScriptClass, WithoutAFontNothingIsGenerated)
 {
     Script([&] {
         Ref<E::TextGenerator> generator = Durnex::New<E::TextGenerator>();
-        EXPECT_FALSE(generator->Populate(S("text"), Settings(Ref<E::Font>())));
+        EXPECT_FALSE(generator->GenerateIfChanged(S("text"), Settings(Ref<E::Font>())));
         EXPECT_EQ(generator->get_vertexCount(), 0);
         EXPECT_EQ(generator->GetCharactersArray()->get_Length(), 0);
         generator->Dispose();
@@ -270,7 +270,7 @@ TEST_F(TextGeneratorScriptClass, ABitmapFontDropsSizeOverridesWithAWarning)
         settings.fontSize = 40;
         settings.bestFit = true;
         settings.bestFitMaxSize = 50;
-        EXPECT_TRUE(generator->Populate(S("ab"), settings));
+        EXPECT_TRUE(generator->GenerateIfChanged(S("ab"), settings));
         // The font's own size: 10 pixels an advance.
         EXPECT_EQ(generator->get_characters()->get_Item(2).cursorPos.x, 20.0F);
         EXPECT_EQ(generator->get_fontSizeUsedForBestFit(), 0);
