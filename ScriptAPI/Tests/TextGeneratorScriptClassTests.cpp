@@ -12,8 +12,11 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "ScriptAPI/Font.h"
+#include "ScriptAPI/GuiWindowCallback.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/TextGenerator.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
+#include "ScriptAPI/TrackedHandle.h"
 
 namespace TextGeneratorScriptClassTests
 {
@@ -40,6 +43,39 @@ const char* const kTextCalls[] = {
     "OrvelEngine.Font::HasCharacter",
     "OrvelEngine.Font::get_dynamic",
     "OrvelEngine.Font::get_fontSize",
+};
+
+// Counts the native generators the script side releases.
+int s_TextGeneratorReleases = 0;
+bool TextGeneratorReleaseCounting()
+{
+    return true;
+}
+void CountTextGeneratorRelease(System::Object* self)
+{
+    if (self != nullptr && *reinterpret_cast<void**>(reinterpret_cast<uint8_t*>(self) + 16) != nullptr)
+        ++s_TextGeneratorReleases;
+    SwitchedInternalCall<&CountTextGeneratorRelease>::CallReplaced(self);
+}
+void InstallTextGeneratorReleaseCount()
+{
+    SwitchedInternalCall<&CountTextGeneratorRelease>::Install("OrvelEngine.TextGenerator::Dispose_cpp", &TextGeneratorReleaseCounting);
+}
+const bool s_TextGeneratorReleaseCountAdded = InternalCallSwitches::Add(&InstallTextGeneratorReleaseCount);
+
+// What the font's rebuild listeners and the window functions heard.
+std::vector<std::string> s_Heard;
+struct TextGeneratorTestListeners
+{
+    static void Event(Ref<E::Font> font) { s_Heard.push_back(font.Get() != nullptr ? "event" : "event without font"); }
+    static void Other(Ref<E::Font>) { s_Heard.push_back("other"); }
+    static void Callback() { s_Heard.push_back("callback"); }
+};
+std::vector<std::string> s_Drawn;
+struct TextGeneratorTestWindows
+{
+    static void First(int32_t id) { s_Drawn.push_back("first " + std::to_string(id)); }
+    static void Second(int32_t id) { s_Drawn.push_back("second " + std::to_string(id)); }
 };
 
 class TextGeneratorScriptClass : public Fixture
@@ -293,6 +329,191 @@ TEST_F(TextGeneratorScriptClass, FontCallsAnswerFromTheEngineFont)
     DestroyObjectImmediate(FindLiveObject(m_Made.front()));
     System::Exception* raised = RaisedBy([&] { font->get_fontSize(); });
     EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException");
+}
+TEST_F(TextGeneratorScriptClass, MeasuresAreTheExtentsOfAnUnlimitedGeneration)
+{
+    Ref<E::Font> font = MakeFont();
+    Script([&] {
+        Ref<E::TextGenerator> measurer = Durnex::New<E::TextGenerator>();
+        Ref<E::TextGenerator> reference = Durnex::New<E::TextGenerator>();
+        // A box one glyph wide and half a line high: limited, the text wraps and is cut.
+        E::TextSettingsRecord settings = Settings(font);
+        settings.generationExtents = E::Vector2{12.0F, 8.0F};
+        const E::TextSettingsRecord before = settings;
+
+        E::TextSettingsRecord unlimited = settings;
+        unlimited.verticalOverflow = 1;
+        unlimited.horizontalOverflow = 1;
+        unlimited.generateOutOfBounds = true;
+        reference->GenerateAlways(S("abc\nde"), unlimited);
+        const float width = measurer->MeasureWidth(S("abc\nde"), settings);
+        EXPECT_EQ(width, reference->get_rectExtents().width);
+        EXPECT_NEAR(width, 30.0F, 0.01F) << "three advances: the line is not wrapped";
+
+        unlimited.horizontalOverflow = 0;
+        reference->GenerateAlways(S("abc\nde"), unlimited);
+        const float height = measurer->MeasureHeight(S("abc\nde"), settings);
+        EXPECT_EQ(height, reference->get_rectExtents().height);
+        EXPECT_GT(height, 8.0F) << "no height limit";
+
+        EXPECT_TRUE(settings.Equals(before));
+        EXPECT_EQ(settings.verticalOverflow, 0);
+        EXPECT_EQ(settings.horizontalOverflow, 0);
+        EXPECT_FALSE(settings.generateOutOfBounds);
+        measurer->Dispose();
+        reference->Dispose();
+    });
+}
+
+TEST_F(TextGeneratorScriptClass, TheVisibleCountLeavesOutTheClosingQuad)
+{
+    Ref<E::Font> font = MakeFont();
+    Script([&] {
+        Ref<E::TextGenerator> generator = Durnex::New<E::TextGenerator>();
+        EXPECT_EQ(generator->get_visibleCharacterCount(), 0) << "nothing generated";
+        E::TextSettingsRecord settings = Settings(font);
+        generator->GenerateIfChanged(S(""), settings);
+        EXPECT_EQ(generator->get_visibleCharacterCount(), 0);
+        generator->GenerateIfChanged(S("abc"), settings);
+        ASSERT_EQ(generator->get_vertexCount(), 16);
+        EXPECT_EQ(generator->get_visibleCharacterCount(), 3);
+        // A box of one line that fits two advances, cut where it wraps: one
+        // quad and the closing one.
+        settings.generationExtents = E::Vector2{25.0F, 16.0F};
+        generator->GenerateIfChanged(S("abc"), settings);
+        ASSERT_EQ(generator->get_vertexCount(), 8);
+        EXPECT_EQ(generator->get_visibleCharacterCount(), 1);
+        generator->Dispose();
+    });
+}
+
+TEST_F(TextGeneratorScriptClass, AMissingOrDestroyedFontWarnsOnceAndGeneratesNothing)
+{
+    Ref<E::Font> dead = MakeFont();
+    DestroyObjectImmediate(FindLiveObject(m_Made.front()));
+    for (const Ref<E::Font>& font : {Ref<E::Font>(), dead})
+    {
+        m_Log.reset();
+        m_Log.emplace();
+        Script([&] {
+            Ref<E::TextGenerator> generator = Durnex::New<E::TextGenerator>();
+            E::TextSettingsRecord settings = Settings(font);
+            settings.fontSize = 24;
+            settings.fontStyle = 1;
+            settings.bestFit = true;
+            EXPECT_FALSE(generator->GenerateIfChanged(S("text"), settings));
+            EXPECT_EQ(generator->get_vertexCount(), 0);
+            EXPECT_EQ(generator->get_visibleCharacterCount(), 0);
+            // The last settings are the ones asked for: the same request is answered without a word.
+            EXPECT_EQ(generator->m_LastSettings.fontSize, 24);
+            EXPECT_TRUE(generator->m_LastSettings.bestFit);
+            EXPECT_FALSE(generator->GenerateIfChanged(S("text"), settings));
+            generator->Dispose();
+        });
+        EXPECT_EQ(m_Log->CountMessage("Font size and style overrides are only supported for dynamic fonts."), 1u);
+        EXPECT_EQ(m_Log->CountMessage("BestFit is only supported for dynamic fonts."), 1u);
+    }
+}
+
+TEST_F(TextGeneratorScriptClass, DisposingThenFinalizingReleasesTheNativeGeneratorOnce)
+{
+    s_TextGeneratorReleases = 0;
+    Script([&] {
+        Ref<E::TextGenerator> generator = Durnex::New<E::TextGenerator>(4);
+        EXPECT_EQ(generator->m_Verts->get_Capacity(), 20);
+        EXPECT_EQ(generator->m_Characters->get_Capacity(), 5);
+        generator->Dispose();
+        EXPECT_EQ(generator->m_Ptr, nullptr);
+        generator->Finalize();
+        // Through the disposable interface, as script code disposes it.
+        Durnex::Method* dispose = Durnex::FindMethod(Durnex::ObjectClass(generator.Get()), "Dispose", 0, 0);
+        ASSERT_NE(dispose, nullptr);
+        Durnex::Class* disposable = Durnex::FindClass(Durnex::Corlib(), "System", "IDisposable");
+        EXPECT_TRUE(Durnex::ClassDerivesFrom(Durnex::ObjectClass(generator.Get()), disposable));
+    });
+    EXPECT_EQ(s_TextGeneratorReleases, 1);
+}
+
+TEST_F(TextGeneratorScriptClass, TrackedHandlesCompareByTheirHandle)
+{
+    Script([&] {
+        auto made = [](uintptr_t handle) {
+            Ref<E::TrackedHandle> tracked = Durnex::New<E::TrackedHandle>();
+            tracked->m_Ptr = reinterpret_cast<void*>(handle);
+            return tracked;
+        };
+        Ref<E::TrackedHandle> none;
+        Ref<E::TrackedHandle> zero = made(0);
+        Ref<E::TrackedHandle> first = made(0x1234567890ABCDEFull);
+        Ref<E::TrackedHandle> twin = made(0x1234567890ABCDEFull);
+        Ref<E::TrackedHandle> other = made(0x42);
+        struct Pair
+        {
+            const char* what;
+            Ref<E::TrackedHandle> a, b;
+            bool equal;
+        };
+        const Pair pairs[] = {
+            {"two nulls", none, none, true},
+            {"zero and null", zero, none, true},
+            {"null and zero", none, zero, true},
+            {"a handle and null", first, none, false},
+            {"one handle twice", first, twin, true},
+            {"two handles", first, other, false},
+        };
+        for (const Pair& pair : pairs)
+        {
+            EXPECT_EQ(E::TrackedHandle::op_Equality(pair.a, pair.b), pair.equal) << pair.what;
+            EXPECT_EQ(E::TrackedHandle::op_Inequality(pair.a, pair.b), !pair.equal) << pair.what;
+        }
+        EXPECT_TRUE(first->Equals(twin.Get()));
+        EXPECT_FALSE(first->Equals(S("text").Get())) << "another class is null";
+        EXPECT_TRUE(zero->Equals(S("text").Get())) << "a zero handle equals null";
+        EXPECT_TRUE(zero->Equals(nullptr));
+        EXPECT_EQ(first->GetHashCode(), static_cast<int32_t>(0x90ABCDEFu));
+        EXPECT_NE(Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "TrackedHandle"), nullptr);
+    });
+}
+
+TEST_F(TextGeneratorScriptClass, ARebuiltTextureTellsTheListenersThenTheFontsCallback)
+{
+    s_Heard.clear();
+    Ref<E::Font> font = MakeFont();
+    Script([&] {
+        // Nobody listens and the font has no callback: nothing happens.
+        E::Font::InvokeTextureRebuilt_Internal(font);
+        EXPECT_TRUE(s_Heard.empty());
+        Ref<E::Font::TextureRebuiltHandler> event = E::Font::TextureRebuiltHandler::Create<&TextGeneratorTestListeners::Event>();
+        E::Font::add_textureRebuilt(event);
+        Ref<E::Font::TextureRebuiltHandler> before = E::Font::s_TextureRebuilt;
+        E::Font::remove_textureRebuilt(E::Font::TextureRebuiltHandler::Create<&TextGeneratorTestListeners::Other>());
+        EXPECT_EQ(E::Font::s_TextureRebuilt.Get(), before.Get()) << "a handler never added changes nothing";
+        font->m_FontTextureRebuildCallback = E::FontRebuildCallback::Create<&TextGeneratorTestListeners::Callback>();
+        E::Font::InvokeTextureRebuilt_Internal(font);
+    });
+    EXPECT_EQ(s_Heard, (std::vector<std::string>{"event", "callback"}));
+    s_Heard.clear();
+    System::Exception* raised = RaisedBy([] { E::Font::InvokeTextureRebuilt_Internal(Ref<E::Font>()); });
+    EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException");
+    EXPECT_EQ(s_Heard, (std::vector<std::string>{"event without font"})) << "the listeners ran first";
+    Script([] { E::Font::s_TextureRebuilt = Ref<E::Font::TextureRebuiltHandler>(); });
+    EXPECT_NE(Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "FontRebuildCallback"), nullptr);
+}
+
+TEST_F(TextGeneratorScriptClass, AWindowCallbackCallsItsChainWithTheWindowId)
+{
+    s_Drawn.clear();
+    Script([] {
+        Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "GuiWindowCallback");
+        ASSERT_NE(klass, nullptr);
+        EXPECT_EQ(Durnex::ClassOf<E::GuiWindowCallback>(), klass);
+        EXPECT_NE(Durnex::FindMethod(klass, "Invoke", 1, 0), nullptr);
+        Ref<E::GuiWindowCallback> chain = E::GuiWindowCallback::Combine(E::GuiWindowCallback::Create<&TextGeneratorTestWindows::First>(),
+                                                                         E::GuiWindowCallback::Create<&TextGeneratorTestWindows::Second>());
+        EXPECT_EQ(Durnex::ObjectClass(chain.Get()), klass);
+        chain->Invoke(3);
+    });
+    EXPECT_EQ(s_Drawn, (std::vector<std::string>{"first 3", "second 3"}));
 }
 } // namespace
 } // namespace TextGeneratorScriptClassTests
