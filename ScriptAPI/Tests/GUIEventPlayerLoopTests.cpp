@@ -109,10 +109,27 @@ public:
     }
 };
 
+// An event that counts its finalizations.
+class CountedPressEvent : public E::Event
+{
+public:
+    static int& Finalized()
+    {
+        static int s_Finalized = 0;
+        return s_Finalized;
+    }
+    void Finalize() override
+    {
+        ++Finalized();
+        E::Event::Finalize();
+    }
+};
+
 void RegisterPressScripts(Durnex::Image* image)
 {
     using namespace Durnex;
     OpenImage("OrvelEngine.dll");
+    ClassBuilder<CountedPressEvent>(image, "", "CountedPressEvent").Parent<E::Event>().Build();
     ClassBuilder<PressPanel>(image, "", "PressPanel")
         .Parent<E::DurnexBehaviour>()
         .Method<&PressPanel::Start>("Start")
@@ -267,6 +284,23 @@ TEST_F(GUIEventPlayerLoopTest, OnGUIReadsTheMasterEventPopsTheQueueAndUsesThePre
     EXPECT_EQ(Notes().vertexCount, 24) << "five quads and the closing one";
     EXPECT_EQ(Notes().visibleCharacters, 5);
     EXPECT_EQ(Notes().quadsWithArea, 5) << "one drawn quad per visible character";
+}
+// Made and dropped in a frame of its own, so no pointer to them stays on the stack.
+[[gnu::noinline]] void DropCountedEvents(int count)
+{
+    for (int i = 0; i < count; ++i)
+        Durnex::New<CountedPressEvent>()->set_keyCode(E::KeyCode::A);
+}
+
+TEST_F(GUIEventPlayerLoopTest, TheLoopRunsTheFinalizersTheCollectorQueued)
+{
+    CountedPressEvent::Finalized() = 0;
+    System::Exception* raised = SceneTest::RaisedBy([] { DropCountedEvents(200); });
+    ASSERT_EQ(raised, nullptr);
+    CollectScriptGarbage();
+    EXPECT_EQ(CountedPressEvent::Finalized(), 0) << "the collector only queues them";
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_GT(CountedPressEvent::Finalized(), 100) << "a frame frees the dropped events' records";
 }
 } // namespace
 } // namespace GUIEventPlayerLoopTests
