@@ -19,6 +19,7 @@
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/Font.h"
+#include "ScriptAPI/TestSupport/BitmapTestFont.h"
 #include "ScriptAPI/TextGenerator.h"
 
 namespace
@@ -54,24 +55,7 @@ struct TextEventEngine
         RegisterGUIEventInternalCalls();
         DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
 
-        // A bitmap font of size 16: printable characters advance 10 pixels.
-        auto& native = *static_cast<::Font*>(CreateObjectOfClass(::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        native.ResetToDefaults();
-        native.SetFontSize(16);
-        native.SetLineSpacing(16.0F);
-        native.SetAscent(12.0F);
-        ::Font::CharacterInfos& records = native.GetCharacterRects();
-        records.resize(128);
-        for (int code = 32; code < 128; ++code)
-        {
-            CharacterInfo& record = records[static_cast<size_t>(code)];
-            record.index = code;
-            record.width = 10.0F;
-            record.vert = Rectf(0.0F, 0.0F, 8.0F, -10.0F);
-            record.uv = Rectf(0.0F, 0.0F, 0.1F, 0.1F);
-        }
-        native.AwakeAfterLoad(kAwakeFromCode);
-        font = Ref<E::Font>(static_cast<E::Font*>(GetOrCreateScriptObject(&native)));
+        font = MakeBitmapTestFont();
         Keep(font.Get());
 
         std::string words;

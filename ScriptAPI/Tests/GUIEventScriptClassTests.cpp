@@ -5,6 +5,7 @@
 #include <bit>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"
@@ -22,39 +23,6 @@ using E::KeyCode;
 
 namespace
 {
-const char* const kEventCalls[] = {
-    "OrvelEngine.Event::Init",
-    "OrvelEngine.Event::Cleanup",
-    "OrvelEngine.Event::InitCopy",
-    "OrvelEngine.Event::InitPtr",
-    "OrvelEngine.Event::get_rawType",
-    "OrvelEngine.Event::get_type",
-    "OrvelEngine.Event::set_type",
-    "OrvelEngine.Event::GetTypeForControl",
-    "OrvelEngine.Event::INTERNAL_CALL_Internal_SetMousePosition",
-    "OrvelEngine.Event::Internal_GetMousePosition",
-    "OrvelEngine.Event::INTERNAL_CALL_Internal_SetMouseDelta",
-    "OrvelEngine.Event::Internal_GetMouseDelta",
-    "OrvelEngine.Event::get_button",
-    "OrvelEngine.Event::set_button",
-    "OrvelEngine.Event::get_modifiers",
-    "OrvelEngine.Event::set_modifiers",
-    "OrvelEngine.Event::get_pressure",
-    "OrvelEngine.Event::set_pressure",
-    "OrvelEngine.Event::get_clickCount",
-    "OrvelEngine.Event::set_clickCount",
-    "OrvelEngine.Event::get_character",
-    "OrvelEngine.Event::set_character",
-    "OrvelEngine.Event::get_keyCode",
-    "OrvelEngine.Event::set_keyCode",
-    "OrvelEngine.Event::get_commandName",
-    "OrvelEngine.Event::set_commandName",
-    "OrvelEngine.Event::Internal_SetNativeEvent",
-    "OrvelEngine.Event::Use",
-    "OrvelEngine.Event::PopEvent",
-    "OrvelEngine.Event::GetEventCount",
-};
-
 int32_t Bits(EventModifiers modifiers)
 {
     return static_cast<int32_t>(modifiers);
@@ -95,12 +63,16 @@ protected:
 
 TEST_F(GUIEventScriptClass, EveryCallIsBoundUnderItsManifestNameAndReachesTheRecord)
 {
-    EXPECT_EQ(sizeof(kEventCalls) / sizeof(kEventCalls[0]), 30u);
-    for (const char* name : kEventCalls)
+    size_t eventCalls = 0;
+    for (const char* name : InternalCallManifestNames())
     {
-        EXPECT_GE(FindInternalCallManifestIndex(name), 0) << name;
-        EXPECT_NE(ResolveInternalCallEntry(name), nullptr) << name;
+        if (std::string_view(name).starts_with("OrvelEngine.Event::"))
+        {
+            ++eventCalls;
+            EXPECT_NE(ResolveInternalCallEntry(name), nullptr) << name;
+        }
     }
+    EXPECT_EQ(eventCalls, 30u);
     Script([&] {
         Ref<E::Event> event = Durnex::New<E::Event>();
         ASSERT_NE(event->m_Ptr, nullptr);

@@ -13,6 +13,7 @@
 #include "Runtime/Text/Font.h"
 #include "ScriptAPI/Font.h"
 #include "ScriptAPI/GuiWindowCallback.h"
+#include "ScriptAPI/TestSupport/BitmapTestFont.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/TextGenerator.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
@@ -91,28 +92,12 @@ protected:
         Fixture::TearDown();
     }
 
-    // A bitmap font of size 16: printable characters advance 10 pixels,
-    // lines are 16 high.
+    // The bitmap font of size 16 (advances of 10 pixels, lines 16 high).
     Ref<E::Font> MakeFont()
     {
-        auto& font = *static_cast<::Font*>(CreateObjectOfClass(::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        font.ResetToDefaults();
-        font.SetFontSize(16);
-        font.SetLineSpacing(16.0F);
-        font.SetAscent(12.0F);
-        ::Font::CharacterInfos& records = font.GetCharacterRects();
-        records.resize(128);
-        for (int code = 32; code < 128; ++code)
-        {
-            CharacterInfo& record = records[static_cast<size_t>(code)];
-            record.index = code;
-            record.width = 10.0F;
-            record.vert = Rectf(0.0F, 0.0F, 8.0F, -10.0F);
-            record.uv = Rectf(0.0F, 0.0F, 0.1F, 0.1F);
-        }
-        font.AwakeAfterLoad(kAwakeFromCode);
-        m_Made.push_back(font.GetInstanceID());
-        return Ref<E::Font>(static_cast<E::Font*>(GetOrCreateScriptObject(&font)));
+        Ref<E::Font> font = MakeBitmapTestFont();
+        m_Made.push_back(Native(Ref<E::Object>(font.Get()))->GetInstanceID());
+        return font;
     }
 
     static E::TextSettingsRecord Settings(const Ref<E::Font>& font)
