@@ -148,6 +148,14 @@ endfunction()
 # debugger: line tables carry none of that, so the pass is off (a sixth of a
 # sanitized test batch's compile: 47 s against 40 s for TouchUI's largest).
 set(ORVEL_TEST_COMPILE_OPTIONS -Og -g1 -fno-var-tracking -fno-var-tracking-assignments -fno-pie)
+# Under the sanitizers the undefined-behaviour checker's alignment check guards
+# every access through a pointer or reference, and in assertion-heavy test code
+# that check alone is half the compile (a batch of the core's tests: 67 s
+# against 36 s without it). Test code leaves it out; the engine's libraries,
+# where the data and its pointers live, keep every check.
+if(ORVEL_SANITIZE)
+  list(APPEND ORVEL_TEST_COMPILE_OPTIONS -fno-sanitize=alignment)
+endif()
 
 function(orvel_test_support)
   # Every test executable's main: gtest's, but a run whose cases all skipped

@@ -468,7 +468,9 @@ TEST_F(ArenaSceneFileTest, TheBossBarComesFromTheResourcesAndBossAndBomberRunAMi
     EXPECT_GE(sweeps, 2);
     for (size_t i = 1; i < bombs.size(); ++i)
         if (bombs[i] - bombs[i - 1] < 2.0)
+        {
             EXPECT_NEAR(bombs[i] - bombs[i - 1], 1.75, kOneFrame) << i;
+        }
     EXPECT_GT(bombs.front(), 1.75 - kOneFrame) << "the first drop waits for 1.75 s of level time";
     EXPECT_EQ(flames.size(), static_cast<size_t>(24 * sweeps) + CountBetween(flames, bomberStates.back().first, 100.0));
 

@@ -162,7 +162,9 @@ TEST_F(TrapTest, ATrapWithDelaysOneTwoThreeIsOnAtOneOffAtThreeAndOnAgainAFrameAf
         }
         EXPECT_EQ(BoxOn(), check.on) << "at " << check.at;
         if (*check.animation != '\0')
+        {
             EXPECT_EQ(CurrentAnimation(m_Animator), check.animation) << "at " << check.at;
+        }
     }
     EXPECT_EQ(FakeAudioSources::Get().PlaysOf(IdOf(m_Sound)), 2) << "a whirr at each switch on";
 }

@@ -180,9 +180,13 @@ TEST_F(PickupTest, AChargeAtZeroPlaysTheEmptyRefillAtFullVolume)
         EXPECT_EQ(Plays(m_SoundA), c.refillPlays);
         EXPECT_EQ(Plays(m_SoundB), c.emptyPlays);
         if (c.refillPlays > 0)
+        {
             EXPECT_NEAR(FakeAudioSources::Get().VolumeOfLatest(IdOf(m_SoundA)), 0.3F, 1e-5F);
+        }
         if (c.emptyPlays > 0)
+        {
             EXPECT_NEAR(FakeAudioSources::Get().VolumeOfLatest(IdOf(m_SoundB)), 1.0F, 1e-5F);
+        }
         Run(0.5F);
     }
 }

@@ -459,7 +459,9 @@ TEST_F(PlayerControlTest, ABounceKeepsTheJumpPoseUntilTheFallStarts)
     {
         Frame();
         if (ScriptValue([&] { return m_Mover->get_Velocity().y; }) >= 0.0F)
+        {
             EXPECT_TRUE(Current() == "Jump" || Current().empty()) << Current();
+        }
     }
     Frame();
     EXPECT_EQ(Current(), "Fall");

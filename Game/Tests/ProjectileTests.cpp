@@ -155,7 +155,9 @@ TEST_F(ProjectileTest, TheThirdGroundContactDetonatesItWithTheMessageAndThePoole
             break;
         contacts = shot->bounces;
         if (contacts < 3)
+        {
             EXPECT_TRUE(Messages(shot).empty());
+        }
     }
     EXPECT_EQ(contacts, 2) << "the frame after the second contact was its last: the third detonated it";
     EXPECT_EQ(Messages(shot).size(), 1U);

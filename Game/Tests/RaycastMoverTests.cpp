@@ -133,7 +133,9 @@ TEST_F(RaycastMoverTest, TheSlopeRuleRoundsHalfToEvenAndStopsTooSteepSlopesWitho
             EXPECT_EQ(mover->state->hitBelow, c.climbing);
             EXPECT_FALSE(mover->state->hitRight);
             if (c.climbing)
+            {
                 EXPECT_NEAR(delta.y, std::tan(c.angle * 3.14159265F / 180.0F) * 0.48F, 1e-5F);
+            }
         });
     }
     // Moving up faster than 0.07 a step (a jump) keeps the move.

@@ -215,7 +215,9 @@ TEST_F(IntroSceneTest, SkipFadesStoresTheFlagOnceAndLoadsTheGuardedSceneAQuarter
             EXPECT_NEAR(alpha - previous, 0.08F, 1e-5F);
         previous = alpha;
         if (Now() - pressedAt < 0.2399)
+        {
             EXPECT_TRUE(FakeSceneLoads::Get().loads.empty()) << "loaded early at " << Now() - pressedAt;
+        }
     }
     EXPECT_GE(previous, 1.0F);
     EXPECT_LT(previous, 1.08F);

@@ -95,7 +95,7 @@ namespace Durnex
 // catch of DurnexExceptionWrapper, or the runtime's invoke). Null raises
 // the null-reference exception.
 [[noreturn]] void Raise(System::Exception* exception);
-inline void RaiseRef(const Ref<System::Exception>& exception) { Raise(exception.Get()); }
+[[noreturn]] inline void RaiseRef(const Ref<System::Exception>& exception) { Raise(exception.Get()); }
 
 // A new exception of a class found by namespace and name in an image (the
 // core library for null), with a UTF-8 message. Null when no such exception

@@ -245,16 +245,7 @@ void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
         m_RuntimeAllocator.Reserve(m_MuscleClipSize);
         m_MuscleClip = m_RuntimeAllocator.Construct<palvic::ClipMuscleConstant>(16);
     }
-    void* outerUserData = transfer.GetUserData();
-    transfer.SetUserData(static_cast<palvic::memory::Allocator*>(&m_RuntimeAllocator));
-    if (m_MuscleClip != nullptr)
-        transfer.Transfer(*m_MuscleClip, "m_MuscleClip");
-    else
-    {
-        palvic::ClipMuscleConstant defaults;
-        TransferTemporaryValue(transfer, defaults, "m_MuscleClip");
-    }
-    transfer.SetUserData(outerUserData);
+    palvic::TransferRuntimeConstant(transfer, m_MuscleClip, m_RuntimeAllocator, "m_MuscleClip");
 }
 
 template<class TransferFunction>

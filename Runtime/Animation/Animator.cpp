@@ -18,5 +18,6 @@ void Animator::InitializeClass()
     // Before any asset is read: the runtime constants' former field names.
     palvic::RegisterControllerConstantRenames();
     palvic::RegisterAvatarConstantRenames();
+    palvic::RegisterStateConstantRenames();
     palvic::BuildMuscleCurveNameTable();
 }

@@ -1,4 +1,111 @@
 #include "Runtime/Animation/Avatar.h"
+#include <algorithm>
+#include "Runtime/Animation/Palvic/AvatarConstant.h"
+#include "Runtime/Animation/Palvic/RecordTransfer.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(Avatar, &ProduceObject<Avatar>, false)
+
+Avatar::Avatar(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode), m_Users(this)
+{
+}
+
+Avatar::~Avatar()
+{
+    // Users let go of the constant while it is still there.
+    NotifyUsers();
+    m_Users.Clear();
+    m_TOS.clear();
+    m_Avatar = nullptr;
+    m_Allocator.Reset();
+}
+
+void Avatar::NotifyUsers()
+{
+    m_Users.SendMessageToAll([](Object* user) {
+        if (user == nullptr)
+            return;
+        MessageData none;
+        SendMessageToObject(*user, kOnDidModifyAvatar, none);
+    });
+}
+
+void Avatar::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    NotifyUsers();
+}
+
+bool Avatar::IsHuman() const
+{
+    return m_Avatar != nullptr && palvic::IsHumanoid(*m_Avatar);
+}
+
+void Avatar::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (!IsHuman())
+        return;
+    const palvic::Skeleton& humanSkeleton = *m_Avatar->m_Human->m_Skeleton;
+    palvic::OffsetArray<int32_t>& indices = m_Avatar->m_HumanSkeletonIndexArray;
+    if (indices.Data() != nullptr && indices.Size() == humanSkeleton.m_Count)
+        return;
+    // The old entries stay behind in the allocator.
+    int32_t* entries = static_cast<int32_t*>(m_Allocator.Allocate(sizeof(int32_t) * humanSkeleton.m_Count, 4));
+    if (entries == nullptr)
+        return;
+    const palvic::Skeleton* avatarSkeleton = m_Avatar->m_AvatarSkeleton.Get();
+    if (avatarSkeleton != nullptr)
+        palvic::SkeletonBuildIndexArray(entries, humanSkeleton, *avatarSkeleton);
+    else
+        std::fill_n(entries, humanSkeleton.m_Count, -1);
+    indices.m_Count = humanSkeleton.m_Count;
+    indices.m_Data.Set(entries);
+}
+
+namespace
+{
+// No record takes more than this many times the bytes it is stored in.
+constexpr size_t kAvatarConstantMemoryPerStoredByte = 16;
+
+// The stored size, unless the data left could never need that much: a
+// damaged size must not make the load ask for gigabytes.
+size_t AvatarReserveSize(uint32_t storedSize, BinaryReadTransfer& transfer)
+{
+    CacheStreamReader& reader = transfer.GetReader();
+    const size_t position = reader.GetPosition();
+    const size_t left = reader.GetRangeEnd() > position ? reader.GetRangeEnd() - position : 0;
+    return std::min<size_t>(storedSize, left * kAvatarConstantMemoryPerStoredByte);
+}
+} // namespace
+
+template<class TransferFunction>
+void Avatar::TransferConstant(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::kIsReading || TransferFunction::kIsWriting)
+    {
+        // The whole constant goes into one block of the size stored beside it.
+        if (m_Avatar == nullptr)
+        {
+            if constexpr (TransferFunction::kIsReading)
+                m_Allocator.Reserve(AvatarReserveSize(m_AvatarSize, transfer));
+            else
+                m_Allocator.Reserve(m_AvatarSize);
+            m_Avatar = palvic::CreateDefaultAvatarConstant(m_Allocator, 16);
+        }
+    }
+    palvic::TransferRuntimeConstant(transfer, m_Avatar, m_Allocator, "m_Avatar");
+}
+
+template<class TransferFunction>
+void Avatar::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_AvatarSize, "m_AvatarSize");
+    TransferConstant(transfer);
+    transfer.Transfer(m_TOS, "m_TOS");
+}
+ORVEL_INSTANTIATE_TRANSFER(Avatar);

@@ -24,12 +24,6 @@ constexpr FieldRename kUnbuiltClassFieldRenames[] = {
     {"PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"},
     // Runtime/IMGUI
     {"GUISkin", "customStyles", "m_CustomStyles"},
-    // Runtime/Animation
-    {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
-    {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"},
-    {"ControllerConstant", "m_HumanLayerCount", "m_LayerCount"},
-    {"ControllerConstant", "m_HumanLayerArray", "m_LayerArray"},
-    {"StateConstant", "m_ID", "m_PathID"},
     // Runtime/Physics2D
     {"Physics2DSettings", "m_DeleteStopsCallbacks", "m_ChangeStopsCallbacks"},
     // Runtime/Dynamics

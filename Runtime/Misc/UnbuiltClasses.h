@@ -24,7 +24,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Network
     {155, "MasterServerInterface"},
     // Runtime/Animation
-    {90, "Avatar"},
     {91, "AnimatorController"},
     {93, "RuntimeAnimatorController"},
     {95, "Animator"},

@@ -100,7 +100,9 @@ protected:
                 for (size_t column = 0; column < pattern[row].size(); ++column)
                 {
                     if (pattern[row][column] == 'x')
+                    {
                         ASSERT_NE(brush->Paint(system, static_cast<int32_t>(row), static_cast<int32_t>(column), 0).Get(), nullptr);
+                    }
                 }
             }
         });

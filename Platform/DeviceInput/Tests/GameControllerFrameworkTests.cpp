@@ -90,7 +90,9 @@ TEST(GameControllerFramework, ASoftwareControllerComesAtTheNextUpdateAndGoesWhen
     EXPECT_TRUE(framework->IsVirtual(controller));
     for (const GameController* other : framework->Controllers())
         if (other != &controller)
+        {
             EXPECT_FALSE(framework->IsVirtual(*other)) << "a pad plugged in otherwise";
+        }
     EXPECT_TRUE(framework->DetachVirtualController());
     framework->Update();
     EXPECT_EQ(framework->Controllers().size(), before + 1);

@@ -183,7 +183,9 @@ TEST(URLConnection, BodiesReachingTheLimitFail)
         ASSERT_TRUE(PollUntil([&] { return client.Ended(); })) << entry.name;
         EXPECT_EQ(client.log.back(), entry.fails ? "fail" : "finish") << entry.name;
         if (!entry.fails)
+        {
             EXPECT_EQ(connection->DataLength(), entry.size) << entry.name;
+        }
     }
 }
 

@@ -77,7 +77,9 @@ TEST_F(VideoPlaybackTest, KeysLoadOnAnotherThreadAndAnUnknownURLFailsItsTracks)
         EXPECT_EQ(asset->StatusOfValue("tracks", &error), known ? AVKeyValueStatusLoaded : AVKeyValueStatusFailed);
         EXPECT_EQ(asset->StatusOfValue("playable", &error), known ? AVKeyValueStatusFailed : AVKeyValueStatusLoaded);
         if (known)
+        {
             EXPECT_EQ(error.localizedDescription, "Broken");
+        }
         EXPECT_TRUE(asset->IsFileURL());
         MediaRelease(asset);
     }

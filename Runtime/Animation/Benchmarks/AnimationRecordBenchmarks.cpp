@@ -17,7 +17,7 @@ void BM_ChainedAllocatorThenReset(benchmark::State& state)
 {
     std::vector<size_t> sizes(kAllocations);
     for (int i = 0; i < kAllocations; ++i)
-        sizes[i] = 16 + static_cast<size_t>((i * 7919) % 49); // 16-64 bytes
+        sizes[i] = 16 + static_cast<size_t>(i) * 7919 % 49; // 16-64 bytes
     std::vector<void*> blocks(kAllocations);
     palvic::memory::ChainedAllocator allocator(262144);
     const TestSupport::BaselineTimes result = TestSupport::TimeAgainstBaseline(

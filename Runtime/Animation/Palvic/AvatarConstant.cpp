@@ -101,3 +101,11 @@ void DestroyAvatarConstant(AvatarConstant* avatar, memory::Allocator& allocator)
     allocator.Deallocate(avatar);
 }
 } // namespace palvic
+
+namespace palvic
+{
+AvatarConstant* CreateDefaultAvatarConstant(memory::Allocator& allocator, size_t alignment)
+{
+    return allocator.Construct<AvatarConstant>(alignment);
+}
+} // namespace palvic

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/Animation/Palvic/Allocator.h"
 #include "Runtime/Animation/Palvic/Float4.h"
@@ -12,20 +13,38 @@ namespace palvic
 // new hand, InitHand's).
 struct Hand
 {
+    static const char* TypeName() { return "Hand"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 4;
+
     static constexpr int kBoneCount = 15;
     Hand();
     int32_t m_HandBoneIndex[kBoneCount];
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 struct Handle
 {
+    static const char* TypeName() { return "Handle"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 56;
+
     xform m_X;
     uint32_t m_ParentHumanIndex = 0;
     uint32_t m_ID = 0;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 struct Collider
 {
+    static const char* TypeName() { return "Collider"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 80;
+
     xform m_X;
     uint32_t m_Type = 0;
     uint32_t m_XMotionType = 0;
@@ -35,6 +54,9 @@ struct Collider
     float m_MaxLimitX = 0;
     float m_MaxLimitY = 0;
     float m_MaxLimitZ = 0;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // The humanoid description over its own skeleton (the human bones and
@@ -42,6 +64,10 @@ struct Collider
 // indices -1 (none), the default masses, twist and stretch.
 struct Human
 {
+    static const char* TypeName() { return "Human"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 128;
+
     static constexpr int kBoneCount = 24;
     Human();
 
@@ -65,6 +91,9 @@ struct Human
     float m_FeetSpacing;
     bool m_HasLeftHand;
     bool m_HasRightHand;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // The rig an Animator drives: the avatar skeleton with its poses, an
@@ -72,6 +101,10 @@ struct Human
 // these skeletons.
 struct AvatarConstant
 {
+    static const char* TypeName() { return "AvatarConstant"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 232;
+
     OffsetPtr<Skeleton> m_AvatarSkeleton;
     OffsetPtr<SkeletonPose> m_AvatarSkeletonPose;
     OffsetPtr<SkeletonPose> m_DefaultPose;
@@ -84,6 +117,9 @@ struct AvatarConstant
     OffsetPtr<Skeleton> m_RootMotionSkeleton;
     OffsetPtr<SkeletonPose> m_RootMotionSkeletonPose;
     OffsetArray<int32_t> m_RootMotionSkeletonIndexArray;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // Humanoid when it has a human whose skeleton has at least one node.
@@ -97,4 +133,9 @@ AvatarConstant* CreateAvatarConstant(Skeleton* skeleton, SkeletonPose* skeletonP
                                      const xform& rootMotionBoneX, memory::Allocator& allocator);
 // Frees the index arrays and the record, never the linked records.
 void DestroyAvatarConstant(AvatarConstant* avatar, memory::Allocator& allocator);
+
+// A constant with nothing linked: no skeletons, poses or human, empty index
+// arrays, no root-motion bone and an identity root-motion transform. Null
+// when the allocator has no memory.
+AvatarConstant* CreateDefaultAvatarConstant(memory::Allocator& allocator, size_t alignment);
 } // namespace palvic

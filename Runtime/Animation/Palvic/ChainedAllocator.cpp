@@ -1,4 +1,5 @@
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
+#include <cstdint>
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 namespace palvic::memory
@@ -7,6 +8,9 @@ static_assert(sizeof(void*) * 3 + 15 == ChainedAllocator::kBlockOverhead, "heade
 
 ChainedAllocator::Block* ChainedAllocator::AppendBlock(size_t capacity)
 {
+    // A capacity the block's header would wrap around is no block at all.
+    if (capacity > SIZE_MAX - kBlockOverhead)
+        return nullptr;
     void* memory = AllocateWithLabel(capacity + kBlockOverhead, 16, kMemAnimation, kAllocateOptionNone, "", __LINE__);
     if (memory == nullptr)
         return nullptr;
@@ -28,15 +32,18 @@ void* ChainedAllocator::Allocate(size_t size, size_t alignment)
 {
     if (m_Head == nullptr && AppendBlock(m_BlockSize) == nullptr)
         return nullptr;
-    // Room for the request even at the worst alignment; otherwise a new block.
+    // A request that does not fit after aligning the cursor gets a new
+    // block, so a tree reserved at its exact size fills its block exactly.
+    const uintptr_t mask = static_cast<uintptr_t>(alignment) - 1;
     const uintptr_t end = reinterpret_cast<uintptr_t>(m_Tail->data) + m_Tail->capacity;
-    if (end < reinterpret_cast<uintptr_t>(m_Cursor) + size + alignment - 1)
+    uintptr_t aligned = (reinterpret_cast<uintptr_t>(m_Cursor) + mask) & ~mask;
+    if (aligned > end || end - aligned < size)
     {
         if (AppendBlock(size > m_BlockSize ? size : m_BlockSize) == nullptr)
             return nullptr;
+        aligned = (reinterpret_cast<uintptr_t>(m_Cursor) + mask) & ~mask;
     }
-    const uintptr_t mask = static_cast<uintptr_t>(alignment) - 1;
-    uint8_t* result = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(m_Cursor) + mask) & ~mask);
+    uint8_t* result = reinterpret_cast<uint8_t*>(aligned);
     m_Cursor = result + size;
     return result;
 }

@@ -17,6 +17,7 @@ public:
     ChainedAllocator(const ChainedAllocator&) = delete;
     ChainedAllocator& operator=(const ChainedAllocator&) = delete;
 
+    // Null when no block can hold the request (one too large for any is refused).
     void* Allocate(size_t size, size_t alignment) override;
     void Deallocate(void*) override {}
     // Starts a new block meant to hold a whole tree of `size` bytes (the

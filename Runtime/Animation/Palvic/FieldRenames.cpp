@@ -14,4 +14,9 @@ void RegisterAvatarConstantRenames()
     RegisterRenamedField("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
     RegisterRenamedField("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
 }
+
+void RegisterStateConstantRenames()
+{
+    RegisterRenamedField("StateConstant", "m_ID", "m_PathID");
+}
 } // namespace palvic

@@ -7,4 +7,5 @@ namespace palvic
 // asset is read.
 void RegisterControllerConstantRenames();
 void RegisterAvatarConstantRenames();
+void RegisterStateConstantRenames();
 } // namespace palvic

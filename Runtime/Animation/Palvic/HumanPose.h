@@ -62,6 +62,10 @@ struct HumanPose
 // muscles; bit b is in word b / 32.
 struct HumanPoseMask
 {
+    static const char* TypeName() { return "HumanPoseMask"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 8;
+
     static constexpr int kRootBit = 0;
     static constexpr int kFirstMuscleBit = 1;
     static constexpr int kFirstGoalBit = 53;
@@ -79,6 +83,10 @@ struct HumanPoseMask
         m_Words[bit / 32] = on ? m_Words[bit / 32] | flag : m_Words[bit / 32] & ~flag;
     }
     bool IsFull() const { return m_Words[0] == 0xFFFFFFFFu && m_Words[1] == kFullWord1; }
+
+    // Streamed as its two words, "word0" and "word1".
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // The operations on poses treat transforms as transforms and muscles as

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include "Runtime/Animation/Palvic/Allocator.h"
 #include "Runtime/Animation/Palvic/OffsetPtr.h"
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 namespace palvic
@@ -20,9 +21,23 @@ memory::Allocator* TransferAllocator(TransferFunction& transfer)
     return static_cast<memory::Allocator*>(transfer.GetUserData());
 }
 
-// Elements copied as they lie in memory.
+// Elements streamed as they lie in memory and copied as one block: 32-bit
+// scalars, bools (one byte each, made 0 or 1 after the copy) and Vector2f.
 template<class T>
-concept RawRecordElement = std::is_arithmetic_v<T> && !std::same_as<T, bool>;
+inline constexpr bool kRecordElementAsBlock = std::is_arithmetic_v<T>;
+template<>
+inline constexpr bool kRecordElementAsBlock<Vector2f> = true;
+
+// The alignment a record is created with: its own, or the larger one it
+// asks for (kRecordAlignment) where the runtime wants its vector lanes aligned.
+template<class T>
+constexpr size_t RecordAlignment()
+{
+    if constexpr (requires { T::kRecordAlignment; })
+        return T::kRecordAlignment > alignof(T) ? T::kRecordAlignment : alignof(T);
+    else
+        return alignof(T);
+}
 
 // A default-made target linked into `pointer`; stays null without an allocator or memory.
 template<class T>
@@ -30,10 +45,136 @@ T* CreateLinkedTarget(OffsetPtr<T>& pointer, memory::Allocator* allocator)
 {
     if (allocator == nullptr)
         return nullptr;
-    T* target = allocator->Construct<T>();
+    T* target = allocator->Construct<T>(RecordAlignment<T>());
     pointer.Set(target);
     return target;
 }
+
+// The streamed form of one array of `count` elements at `data`: the count,
+// then the elements (a null link writes as empty).
+template<class T>
+void WriteRecordArray(uint32_t count, const OffsetPtr<T>& data, BinaryWriteTransfer& transfer)
+{
+    if (data.IsNull())
+        count = 0;
+    transfer.WriteValue(static_cast<int32_t>(count));
+    if constexpr (kRecordElementAsBlock<T>)
+        transfer.GetWriter().Write(data.Get(), static_cast<size_t>(count) * sizeof(T));
+    else
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            SerializeTraits<T>::Write(data[i], transfer);
+    }
+    // A bool array is followed by padding to 4 (the enclosing record's own
+    // align after it then adds nothing).
+    if constexpr (std::same_as<T, bool>)
+        transfer.AlignTo4();
+}
+
+// A count that the bytes left cannot hold is refused (reported by the
+// reader) before anything is allocated. The new elements replace the old
+// array, which stays where it is until the allocator is reset. In
+// resource-image mode the array is left as it is.
+template<class T>
+void ReadRecordArray(uint32_t& count, OffsetPtr<T>& data, BinaryReadTransfer& transfer)
+{
+    typedef SerializeTraits<T> ElementTraits;
+    if (transfer.GetReader().GetActiveResourceImage() != nullptr)
+    {
+        const uint8_t* image = nullptr;
+        transfer.ReadArrayCount(sizeof(T), &image, sizeof(T));
+        return;
+    }
+    const int32_t stored = transfer.ReadArrayCount(ElementTraits::kMinStreamedSize);
+    count = 0;
+    data.Set(nullptr);
+    if (stored > 0)
+    {
+        memory::Allocator* allocator = TransferAllocator(transfer);
+        void* memory = allocator != nullptr ? allocator->Allocate(static_cast<size_t>(stored) * sizeof(T), alignof(T)) : nullptr;
+        if (memory == nullptr)
+        {
+            transfer.GetReader().MarkOutOfRange();
+            return;
+        }
+        T* elements = static_cast<T*>(memory);
+        count = static_cast<uint32_t>(stored);
+        data.Set(elements);
+        if constexpr (kRecordElementAsBlock<T>)
+        {
+            transfer.GetReader().Read(memory, static_cast<size_t>(stored) * sizeof(T));
+            if constexpr (std::same_as<T, bool>)
+            {
+                // Any byte other than 0 is true, as for a single bool.
+                uint8_t* bytes = static_cast<uint8_t*>(memory);
+                for (int32_t i = 0; i < stored; ++i)
+                    bytes[i] = bytes[i] != 0 ? 1 : 0;
+            }
+        }
+        else
+        {
+            for (int32_t i = 0; i < stored; ++i)
+                new (elements + i) T();
+            for (int32_t i = 0; i < stored; ++i)
+                ElementTraits::Read(elements[i], transfer);
+        }
+    }
+    if constexpr (std::same_as<T, bool>)
+        transfer.AlignTo4();
+}
+
+// The "Array" node of a "vector" of T.
+template<class T>
+void DescribeRecordArray(const void* data, TypeTreeBuilder& builder)
+{
+    builder.BeginArrayNode("Array", "Array", data, 0);
+    T element{};
+    builder.Transfer(element, "data");
+    builder.ForgetDataOfLastChild();
+    builder.EndArrayNode();
+    if constexpr (std::same_as<T, bool>)
+        builder.AlignTo4();
+}
+
+// An array whose count lies apart from its link: in a record of counts and
+// links (ValueArray), or a count shared by two arrays (Skeleton, StateConstant).
+template<class T>
+struct RecordArrayView
+{
+    uint32_t& count;
+    OffsetPtr<T>& data;
+};
+
+// Transfers `data` with `count` elements as the "vector" field `name`.
+template<class TransferFunction, class T>
+void TransferRecordArray(TransferFunction& transfer, uint32_t& count, OffsetPtr<T>& data, const char* name)
+{
+    RecordArrayView<T> view{count, data};
+    TransferTemporaryValue(transfer, view, name);
+}
+
+// An asset's runtime constant as the field `name`, its records made in
+// `allocator`; without a constant (a tree built before any read) a default
+// one is described. The transfer carries what it carried before afterwards.
+template<class TransferFunction, class T>
+void TransferRuntimeConstant(TransferFunction& transfer, T* constant, memory::Allocator& allocator, const char* name)
+{
+    void* outerUserData = transfer.GetUserData();
+    transfer.SetUserData(&allocator);
+    if (constant != nullptr)
+        transfer.Transfer(*constant, name);
+    else
+    {
+        T defaults;
+        TransferTemporaryValue(transfer, defaults, name);
+    }
+    transfer.SetUserData(outerUserData);
+}
+
+// Two arrays that share one count were read with `first` and `second`
+// elements: the smaller count stands for both, so neither is read past its
+// end, and a difference is reported as damaged data.
+uint32_t SharedRecordCount(BinaryReadTransfer& transfer, uint32_t first, uint32_t second);
 } // namespace palvic
 
 template<class T>
@@ -89,69 +230,44 @@ struct SerializeTraits<palvic::OffsetPtr<T>>
 template<class T>
 struct SerializeTraits<palvic::OffsetArray<T>>
 {
-    typedef SerializeTraits<T> ElementTraits;
     static const char* TypeName() { return "vector"; }
     static constexpr bool kMayHoldReferences = false;
     static constexpr size_t kMinStreamedSize = 4;
 
     static void Write(palvic::OffsetArray<T>& array, BinaryWriteTransfer& transfer)
     {
-        const uint32_t count = array.m_Data.IsNull() ? 0 : array.m_Count;
-        transfer.WriteValue(static_cast<int32_t>(count));
-        if constexpr (palvic::RawRecordElement<T>)
-            transfer.GetWriter().Write(array.Data(), static_cast<size_t>(count) * sizeof(T));
-        else
-        {
-            for (uint32_t i = 0; i < count; ++i)
-                ElementTraits::Write(array[i], transfer);
-        }
+        palvic::WriteRecordArray(array.m_Count, array.m_Data, transfer);
     }
-
-    // A count that the bytes left cannot hold is refused (reported by the
-    // reader) before anything is allocated. The new elements replace the
-    // old array, which stays where it is until the allocator is reset. In
-    // resource-image mode the array is left as it is.
     static void Read(palvic::OffsetArray<T>& array, BinaryReadTransfer& transfer)
     {
-        if (transfer.GetReader().GetActiveResourceImage() != nullptr)
-        {
-            const uint8_t* image = nullptr;
-            transfer.ReadArrayCount(sizeof(T), &image, sizeof(T));
-            return;
-        }
-        const int32_t count = transfer.ReadArrayCount(ElementTraits::kMinStreamedSize);
-        array.m_Count = 0;
-        array.m_Data.Set(nullptr);
-        if (count <= 0)
-            return;
-        palvic::memory::Allocator* allocator = palvic::TransferAllocator(transfer);
-        void* memory = allocator != nullptr ? allocator->Allocate(static_cast<size_t>(count) * sizeof(T), alignof(T)) : nullptr;
-        if (memory == nullptr)
-        {
-            transfer.GetReader().MarkOutOfRange();
-            return;
-        }
-        T* elements = static_cast<T*>(memory);
-        for (int32_t i = 0; i < count; ++i)
-            new (elements + i) T();
-        array.m_Count = static_cast<uint32_t>(count);
-        array.m_Data.Set(elements);
-        if constexpr (palvic::RawRecordElement<T>)
-            transfer.GetReader().Read(elements, static_cast<size_t>(count) * sizeof(T));
-        else
-        {
-            for (int32_t i = 0; i < count; ++i)
-                ElementTraits::Read(elements[i], transfer);
-        }
+        palvic::ReadRecordArray(array.m_Count, array.m_Data, transfer);
     }
     static void Remap(palvic::OffsetArray<T>&, ReferenceRemapTransfer&) {}
     static void Describe(palvic::OffsetArray<T>& array, TypeTreeBuilder& builder)
     {
-        builder.BeginArrayNode("Array", "Array", &array, 0);
-        T element{};
-        builder.Transfer(element, "data");
-        builder.ForgetDataOfLastChild();
-        builder.EndArrayNode();
+        palvic::DescribeRecordArray<T>(&array, builder);
+    }
+};
+
+template<class T>
+struct SerializeTraits<palvic::RecordArrayView<T>>
+{
+    static const char* TypeName() { return "vector"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 4;
+
+    static void Write(palvic::RecordArrayView<T>& view, BinaryWriteTransfer& transfer)
+    {
+        palvic::WriteRecordArray(view.count, view.data, transfer);
+    }
+    static void Read(palvic::RecordArrayView<T>& view, BinaryReadTransfer& transfer)
+    {
+        palvic::ReadRecordArray(view.count, view.data, transfer);
+    }
+    static void Remap(palvic::RecordArrayView<T>&, ReferenceRemapTransfer&) {}
+    static void Describe(palvic::RecordArrayView<T>& view, TypeTreeBuilder& builder)
+    {
+        palvic::DescribeRecordArray<T>(&view.count, builder);
     }
 };
 

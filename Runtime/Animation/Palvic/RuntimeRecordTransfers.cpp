@@ -1,6 +1,7 @@
 // The streamed form of the shared runtime records and of the clip's muscle
 // constant: every field a 4-byte value or a count and such values, with
-// padding only after the ten flags of the muscle constant.
+// padding only after the ten flags of the muscle constant and after the
+// bools of a value array.
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
 #include "Runtime/Animation/Palvic/RecordTransfer.h"
 
@@ -75,6 +76,27 @@ void ValueArrayConstant::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_ValueArray, "m_ValueArray");
 }
 ORVEL_INSTANTIATE_TRANSFER(ValueArrayConstant);
+
+template<class TransferFunction>
+void ValueArray::Transfer(TransferFunction& transfer)
+{
+    TransferRecordArray(transfer, m_BoolCount, m_BoolValues, "m_BoolValues");
+    transfer.AlignTo4();
+    TransferRecordArray(transfer, m_IntCount, m_IntValues, "m_IntValues");
+    TransferRecordArray(transfer, m_FloatCount, m_FloatValues, "m_FloatValues");
+    TransferRecordArray(transfer, m_PositionCount, m_PositionValues, "m_PositionValues");
+    TransferRecordArray(transfer, m_QuaternionCount, m_QuaternionValues, "m_QuaternionValues");
+    TransferRecordArray(transfer, m_ScaleCount, m_ScaleValues, "m_ScaleValues");
+}
+ORVEL_INSTANTIATE_TRANSFER(ValueArray);
+
+template<class TransferFunction>
+void HumanPoseMask::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Words[0], "word0");
+    transfer.Transfer(m_Words[1], "word1");
+}
+ORVEL_INSTANTIATE_TRANSFER(HumanPoseMask);
 
 template<class TransferFunction>
 void StreamedClip::Transfer(TransferFunction& transfer)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/Animation/Palvic/Allocator.h"
 #include "Runtime/Animation/Palvic/Float4.h"
@@ -9,41 +10,79 @@ namespace palvic
 // One node of a skeleton: its parent's index (-1 for a root) and its axes (-1 for none).
 struct Node
 {
+    static const char* TypeName() { return "Node"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 8;
+
     int32_t m_ParentId = -1;
     int32_t m_AxesId = -1;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 struct Limit
 {
+    static const char* TypeName() { return "Limit"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 32;
+
     float4 m_Min{1, 1, 1, 1};
     float4 m_Max{-1, -1, -1, -1};
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // The rotation frame and limits of a bone.
 struct Axes
 {
+    static const char* TypeName() { return "Axes"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 88;
+
     float4 m_PreQ{0, 0, 0, 1};
     float4 m_PostQ{0, 0, 0, 1};
     float4 m_Sgn{1, 1, 1, 1};
     Limit m_Limit;
     float m_Length = 1;
     uint32_t m_Type = 3;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // A flat array of nodes, every parent before its children; node 0 is the
-// root. The node count is shared by m_Node and m_ID.
+// root. The node count is shared by m_Node and m_ID; both are stored with
+// it, and a read keeps the smaller of the two stored counts.
 struct Skeleton
 {
+    static const char* TypeName() { return "Skeleton"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 12;
+
     uint32_t m_Count = 0;
     OffsetPtr<Node> m_Node;
     OffsetPtr<uint32_t> m_ID;
     OffsetArray<Axes> m_AxesArray;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // One transform per node of a skeleton, local or global.
 struct SkeletonPose
 {
+    static const char* TypeName() { return "SkeletonPose"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 4;
+    // Made for the reader or writer with the vector alignment its transforms have.
+    static constexpr size_t kRecordAlignment = 16;
+
     OffsetArray<xform> m_X;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // A skeleton of default nodes (ids 0) and default axes; null when any block

@@ -49,9 +49,14 @@ struct ValueArrayConstant
     void Transfer(TransferFunction& transfer);
 };
 
-// One set of values in six typed groups; bools and triggers share the bool group.
+// One set of values in six typed groups; bools and triggers share the bool
+// group. Streamed as six arrays, the bools padded to 4.
 struct ValueArray
 {
+    static const char* TypeName() { return "ValueArray"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 24;
+
     uint32_t m_BoolCount = 0;
     OffsetPtr<bool> m_BoolValues;
     uint32_t m_IntCount = 0;
@@ -64,6 +69,9 @@ struct ValueArray
     OffsetPtr<float4> m_QuaternionValues;
     uint32_t m_ScaleCount = 0;
     OffsetPtr<float4> m_ScaleValues;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // One flag per value of the matching ValueArray groups. Masks made by

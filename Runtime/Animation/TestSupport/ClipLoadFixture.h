@@ -1,7 +1,7 @@
 #pragma once
-// Clips as the player gets them: the fixture writer puts them into one data
-// file, the loading thread reads each through the PersistentManager and
-// this thread takes it over.
+// Clips (and other animation assets) as the player gets them: the fixture
+// writer puts them into one data file, the loading thread reads each
+// through the PersistentManager and this thread takes it over.
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -35,22 +35,29 @@ protected:
     // The clips as loaded, in order; null where one did not load.
     std::vector<AnimationClip*> WriteAndLoad(const std::vector<AnimationClip*>& clips)
     {
+        return WriteAndLoadAs<AnimationClip>(std::vector<Object*>(clips.begin(), clips.end()));
+    }
+
+    // Any assets written into one file and loaded as T, in order; null where one did not load.
+    template<class T>
+    std::vector<T*> WriteAndLoadAs(const std::vector<Object*>& objects)
+    {
         const char* fileName = "sharedassets1.assets";
         SerializedFileWriter writer;
-        for (size_t i = 0; i < clips.size(); ++i)
-            writer.AddObject(static_cast<int64_t>(i + 1), *clips[i]);
+        for (size_t i = 0; i < objects.size(); ++i)
+            writer.AddObject(static_cast<int64_t>(i + 1), *objects[i]);
         EXPECT_TRUE(writer.WriteFile(m_Folder.File(fileName)));
         std::vector<InstanceID> ids;
-        for (size_t i = 0; i < clips.size(); ++i)
+        for (size_t i = 0; i < objects.size(); ++i)
             ids.push_back(m_Manager->InstanceIdFromPathAndPathId(fileName, static_cast<int32_t>(i + 1)));
         std::thread loading([&] {
             for (InstanceID id : ids)
                 m_Manager->LoadObjectOnLoadingThread(id);
         });
         loading.join();
-        std::vector<AnimationClip*> loaded;
+        std::vector<T*> loaded;
         for (InstanceID id : ids)
-            loaded.push_back(dynamic_cast<AnimationClip*>(m_Manager->ActivateThreadLoadedObject(id)));
+            loaded.push_back(dynamic_cast<T*>(m_Manager->ActivateThreadLoadedObject(id)));
         return loaded;
     }
 

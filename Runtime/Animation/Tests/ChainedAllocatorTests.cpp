@@ -2,6 +2,9 @@
 // Allocate and Reserve, alignment, the labelled block allocations, and Reset.
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -104,4 +107,54 @@ TEST(PalvicAllocator, AllocatesAndFreesOnItsLabel)
     EXPECT_EQ(AnimationLabelBytes() - before, 64u);
     allocator.Deallocate(p);
     EXPECT_EQ(AnimationLabelBytes(), before);
+}
+
+TEST(ChainedAllocator, ATreeReservedAtItsExactSizeFillsItsOneBlock)
+{
+    ChainedAllocator allocator(4096);
+    allocator.Reserve(48);
+    uint8_t* a = static_cast<uint8_t*>(allocator.Allocate(4, 4));
+    uint8_t* b = static_cast<uint8_t*>(allocator.Allocate(12, 4));
+    uint8_t* c = static_cast<uint8_t*>(allocator.Allocate(16, 16));
+    uint8_t* d = static_cast<uint8_t*>(allocator.Allocate(16, 16));
+    ASSERT_TRUE(a && b && c && d);
+    EXPECT_EQ(d, a + 32) << "the last request ends at the block's end";
+    EXPECT_EQ(allocator.BlockCount(), 1u);
+    ASSERT_NE(allocator.Allocate(1, 1), nullptr);
+    EXPECT_EQ(allocator.BlockCount(), 2u) << "one byte more takes a new block";
+}
+
+TEST(ChainedAllocator, ManyRequestsAcrossBlocksEachLieInsideABlockAndApart)
+{
+    ChainedAllocator allocator(4096);
+    std::vector<std::pair<uint8_t*, size_t>> blocks;
+    for (int round = 0; round < 2; ++round)
+    {
+        blocks.clear();
+        for (int i = 0; i < 20000; ++i)
+        {
+            const size_t size = 16 + static_cast<size_t>((i * 7919) % 49);
+            uint8_t* p = static_cast<uint8_t*>(allocator.Allocate(size, 8));
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(IsAligned(p, 8));
+            std::memset(p, i & 0xFF, size);
+            blocks.push_back({p, size});
+        }
+        for (size_t i = 0; i < blocks.size(); ++i)
+            ASSERT_EQ(blocks[i].first[blocks[i].second - 1], static_cast<uint8_t>(i & 0xFF)) << "overwritten by a later request";
+        allocator.Reset();
+    }
+}
+
+TEST(ChainedAllocator, ARequestNoBlockCouldHoldIsRefusedAndTheAllocatorStaysUsable)
+{
+    ChainedAllocator allocator(4096);
+    void* first = allocator.Allocate(16, 8);
+    ASSERT_NE(first, nullptr);
+    for (size_t size : {SIZE_MAX, SIZE_MAX - 3, SIZE_MAX - ChainedAllocator::kBlockOverhead + 1})
+        EXPECT_EQ(allocator.Allocate(size, 8), nullptr) << size;
+    EXPECT_EQ(allocator.BlockCount(), 1u);
+    EXPECT_EQ(static_cast<uint8_t*>(allocator.Allocate(8, 8)), static_cast<uint8_t*>(first) + 16);
+    allocator.Reserve(SIZE_MAX - 2);
+    EXPECT_EQ(allocator.BlockCount(), 1u);
 }

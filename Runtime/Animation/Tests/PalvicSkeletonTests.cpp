@@ -76,7 +76,8 @@ TEST_F(PalvicRenamesTest, TheConstantsFormerFieldNamesAreRecordedAtTheModulesSta
     const Rename renames[] = {{"ControllerConstant", "m_LayerCount", "m_HumanLayerCount"},
                               {"ControllerConstant", "m_LayerArray", "m_HumanLayerArray"},
                               {"AvatarConstant", "m_AvatarSkeleton", "m_Skeleton"},
-                              {"AvatarConstant", "m_AvatarSkeletonPose", "m_SkeletonPose"}};
+                              {"AvatarConstant", "m_AvatarSkeletonPose", "m_SkeletonPose"},
+                              {"StateConstant", "m_PathID", "m_ID"}};
     for (const Rename& rename : renames)
     {
         const FieldRenameTable::OldNameSet* oldNames = FindRenamedFieldOldNames(rename.className, rename.newName);

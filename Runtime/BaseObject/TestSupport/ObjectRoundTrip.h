@@ -61,8 +61,10 @@ inline void ExpectObjectRoundTrip(Object& source, Object& copy, TransferOptions 
         const TypeTree& node = *field.node;
         const bool arraySize = node.m_Father != nullptr && node.m_Father->m_IsArray != 0;
         if (node.m_Children.empty() && !arraySize && node.m_ByteOffset >= 0 && node.m_ByteSize > 0)
+        {
             EXPECT_EQ(std::memcmp(sourceMemory + node.m_ByteOffset, copyMemory + node.m_ByteOffset, static_cast<size_t>(node.m_ByteSize)), 0)
                 << "the field " << field.path << " differs after reading";
+        }
     }
 }
 

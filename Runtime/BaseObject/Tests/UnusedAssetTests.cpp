@@ -44,12 +44,6 @@ public:
     }
 };
 
-std::vector<std::string>& HookLog()
-{
-    static std::vector<std::string> s_Log;
-    return s_Log;
-}
-
 class UnusedAssetTest : public SceneTest
 {
 protected:

@@ -263,7 +263,9 @@ TEST_F(LightTest, SerializedLayoutVersionThreeAndMetaFlags)
         const TypeTree& child = ChildAt(tree, i);
         EXPECT_EQ(std::string(child.m_Name.c_str()), order[i].first);
         if (order[i].second != nullptr)
+        {
             EXPECT_EQ(std::string(child.m_Type.c_str()), order[i].second) << order[i].first;
+        }
     }
     const std::map<std::string, FieldMetaFlags> hidden = {{"m_Type", 0x800},     {"m_Color", 0x800},
                                                           {"m_Range", 0x800},    {"m_SpotAngle", 0x800},

@@ -694,7 +694,9 @@ TEST(DynamicHeapAllocatorStatistics, StayExactOverARandomMixedSequence)
         if (HasFatalFailure())
             return;
         if (step % 500 == 0)
+        {
             ASSERT_TRUE(heap.VerifyHeap()) << step;
+        }
     }
     EXPECT_TRUE(capture.HasError("Could not find reallocpointer in LargeAllocationlist"));
     EXPECT_TRUE(heap.VerifyHeap());

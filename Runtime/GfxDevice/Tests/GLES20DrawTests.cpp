@@ -192,7 +192,9 @@ TEST_F(GLES20DrawTest, DynamicIndicesUpTo512StayClientSide)
         vbo.UpdateIndexData(data);
         EXPECT_EQ(vbo.UsesIndexBuffer(), count > 512) << count;
         if (count > 512)
+        {
             EXPECT_EQ(vbo.GetIndexUsage(), static_cast<unsigned>(GL_STREAM_DRAW));
+        }
     }
 }
 

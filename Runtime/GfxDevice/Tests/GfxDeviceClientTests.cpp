@@ -288,7 +288,9 @@ TEST(GfxDeviceClientFactory, DirectFlagGivesTheRealDeviceElseAClientInItsMode)
         EXPECT_EQ(dynamic_cast<GfxDeviceClient*>(device) != nullptr, c.client);
         EXPECT_EQ(GetGfxClientMode(), c.mode);
         if (c.text != nullptr)
+        {
             EXPECT_TRUE(log.ConsoleContains(c.text));
+        }
         delete device;
     }
     SetGfxClientMode(0);

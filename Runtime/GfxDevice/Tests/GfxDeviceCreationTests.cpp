@@ -79,7 +79,9 @@ TEST_F(GfxDeviceCreationTest, ApiLevelPicksTheRenderer)
         GfxDevice* device = GetActiveGfxDevice();
         ASSERT_EQ(device != nullptr, c.created) << "level " << c.level;
         if (device != nullptr)
+        {
             EXPECT_EQ(device->GetRenderer(), c.renderer);
+        }
         EXPECT_EQ(GfxDeviceExists(), c.created);
         delete device;
         SetActiveGfxDevice(nullptr);

@@ -173,7 +173,9 @@ TEST_P(GfxDisplayListTest, FogOfAListBecomesTheClientsFog)
         list->Call();
         EXPECT_EQ(m_Client->GetFogParams().mode, c.modeAfterCall);
         if (c.fogCall == 2)
+        {
             EXPECT_EQ(m_Client->GetFogParams().density, 0.5F);
+        }
         list->Release();
     }
     Sync();

@@ -233,7 +233,7 @@ int StoredLevelCount(int width, int height, int mipCount, int skipped)
 const GLES20FormatRow& GetGLES20FormatRow(TextureFormat format)
 {
     static const FormatTable table;
-    if (format < 0 || format >= GraphicsCapabilities::kTextureFormatCount)
+    if (format < 0 || static_cast<int>(format) >= static_cast<int>(GraphicsCapabilities::kTextureFormatCount))
         return kNoRow;
     return table.rows[format];
 }
@@ -242,7 +242,7 @@ GLES20UploadFormat ChooseUploadFormatGLES20(TextureFormat format)
 {
     GLES20UploadFormat result = {format, IsCompressedTextureFormat(format), false};
     const GLES20FormatRow& row = GetGLES20FormatRow(format);
-    const bool supported = format >= 0 && format < GraphicsCapabilities::kTextureFormatCount &&
+    const bool supported = format >= 0 && static_cast<int>(format) < static_cast<int>(GraphicsCapabilities::kTextureFormatCount) &&
                            GetGraphicsCaps().supportsTextureFormat[format];
     if (row.glFormat > 0 && supported)
         return result;

@@ -530,7 +530,9 @@ TEST_P(MagickJPEGTests, DecodeToTheSourceWithinTheLoss)
             for (int c = 0; c < 3; ++c)
                 worst = std::max(worst, std::abs(pixel[c] - s[c]));
             if (test.grey)
+            {
                 EXPECT_TRUE(pixel[0] == pixel[1] && pixel[1] == pixel[2]) << "grey copies to every channel";
+            }
         }
     }
     EXPECT_LE(worst, 12) << "largest channel error";

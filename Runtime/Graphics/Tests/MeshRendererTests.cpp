@@ -306,7 +306,9 @@ TEST_F(MeshRendererTest, DynamicBatchingTakesOnlySmallMeshes)
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log[0].rfind("dynamic begin", 0) == 0, c.batches) << c.vertices << " x " << c.channels << ": " << log[0];
         if (!c.batches)
+        {
             EXPECT_EQ(log.size(), 2u) << "drawn one by one";
+        }
     }
     Mesh& compressed = Fan(10);
     compressed.SetStreamCompression(1);
@@ -369,7 +371,9 @@ TEST_F(MeshRendererTest, TangentsKeepARunOutOfDynamicBatchesWhenTheDeviceAsks)
         EXPECT_EQ(DrawLog()[0].rfind("dynamic begin", 0) == 0, c.batches)
             << "capability " << c.capability << ", tangents " << c.tangents << ": " << DrawLog()[0];
         if (!c.batches)
+        {
             EXPECT_EQ(DrawLog(), (std::vector<std::string>{"draw 18", "draw 18"})) << "drawn one by one";
+        }
     }
 }
 

@@ -28,7 +28,9 @@ TEST_F(ProceduralMaterialTest, ResolutionMarksMaterialsWithoutOutputsOrWithoutAP
         ProceduralMaterial& material = NewMaterial(nullptr, {&output}, c.behavior);
         EXPECT_EQ(material.HasFlags(kProceduralUnusable), c.unusable) << c.behavior;
         if (!c.unusable)
+        {
             EXPECT_EQ(output.GetMaterial(), &material);
+        }
     }
 }
 

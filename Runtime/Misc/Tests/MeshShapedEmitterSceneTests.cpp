@@ -161,7 +161,9 @@ TEST_P(MeshShapedEmitterSceneTest, AfterASecondEveryParticleLiesOnTheLoadedMesh)
             ASSERT_TRUE(onVertex) << i;
         }
         if (placement == ShapeModule::kEdge)
+        {
             ASSERT_LT(DistanceToRoofEdges(p), 1e-4F) << i;
+        }
         offTheGround = offTheGround || p.y > 0.01F;
     }
     EXPECT_TRUE(offTheGround);

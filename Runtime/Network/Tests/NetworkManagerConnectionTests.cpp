@@ -70,7 +70,9 @@ TEST_F(NetworkManagersTest, JoiningClientsGetTheirInitIdsAndBatches)
     for (const network_test::ProbeRecord& record : network_test::ProbeRecords())
     {
         if (record.side == "server")
+        {
             EXPECT_EQ(record.connections, expectedCount++) << record.message << " " << record.value;
+        }
     }
     const std::vector<PlayerRecord> records = server.GetPlayerRecords();
     for (size_t i = 0; i < records.size(); ++i)

@@ -105,7 +105,9 @@ TEST_F(LegacyEmitterTest, AOneShotFiresItsBurstThenWaitsUntilTheArrayEmptied)
         LegacyFrame(0.25F);
         ++frames;
         if (!emitter.GetParticles().empty())
+        {
             EXPECT_EQ(emitter.GetParticles().size(), 10u) << "nothing more while particles live";
+        }
     }
     ASSERT_TRUE(emitter.GetParticles().empty());
     LegacyFrame(0.25F);
@@ -235,9 +237,13 @@ TEST_F(LegacyEmitterTest, TheEllipsoidShellRunsFromTheCubeRootOfTheMinimumRange)
             EXPECT_GE(radius, std::cbrt(range) - 1e-5F) << range;
         }
         if (range == 0.0F)
+        {
             EXPECT_LT(nearest, 0.5F) << "the whole ball is filled";
+        }
         else if (range == 0.125F)
+        {
             EXPECT_LT(nearest, 0.6F) << "down to half the radius";
+        }
     }
 }
 

@@ -197,7 +197,9 @@ TEST_F(ModuleRandomTest, EachModuleDrawsFromTheParticleSeedPlusItsOwnOffset)
         const float before = row.observe(system, 3);
         RunFrame(0.02F);
         if (std::string(row.name) != "ForceModule")
+        {
             EXPECT_NEAR(row.observe(system, 3), before, 2e-5F) << "the next frame";
+        }
     }
 }
 

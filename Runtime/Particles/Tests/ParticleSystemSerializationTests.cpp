@@ -102,9 +102,13 @@ TEST_F(ParticleSystemFileTest, ModulesAreNodesInTheirFixedOrderAfterUnalignedSet
     {
         const std::string name = child.m_Name.c_str();
         if (name == "randomSeed")
+        {
             EXPECT_STREQ(child.m_Type.c_str(), "unsigned int");
+        }
         if (name == "looping" || name == "moveWithTransform")
+        {
             EXPECT_EQ(child.m_MetaFlag & kAlignBytesFlag, 0u) << name;
+        }
         if (name.find("Module") != std::string::npos)
         {
             EXPECT_EQ(std::string(child.m_Type.c_str()), name);

@@ -268,7 +268,9 @@ TEST_F(ComputeShaderTest, CountsBeyondTheDataAreRefused)
     TestSupport::LogCapture log;
     ComputeShader* shader = WriteAndLoad(damaged.data);
     if (shader != nullptr)
+    {
         EXPECT_TRUE(shader->GetKernels().empty());
+    }
     EXPECT_FALSE(log.Entries().empty());
 }
 

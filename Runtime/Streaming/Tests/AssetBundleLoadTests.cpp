@@ -211,7 +211,9 @@ TEST_F(AssetBundleLoad, PreloadIndicesOutsideTheTableAreSkippedWithAnError)
         EXPECT_EQ(LoadedId(*bundle, "hero", "GameObject"), hero.GetInstanceID());
         EXPECT_EQ(m_Log->Entries().size(), range.logs ? 2u : 0u) << "once per load";
         if (range.logs && !m_Log->Entries().empty())
+        {
             EXPECT_NE(m_Log->Entries().front().message.find("AssetBundle 'weapons'"), std::string::npos);
+        }
         DeleteObject(bundle);
     }
     DestroyObjectImmediate(&hero);

@@ -34,7 +34,9 @@ protected:
         const std::string folder = m_Home.Root() + "/" + cache + "/" + name;
         MakeFolderWithFile(folder, size);
         if (time != 0)
+        {
             EXPECT_GT(WriteEntryInfo(folder, {"data.bin"}, time), 0u);
+        }
         return folder;
     }
     static std::vector<std::string> IndexedFolders(DownloadCache& cache)
@@ -143,7 +145,9 @@ TEST_F(DownloadCacheIsolatedTest, TheScanDeletesExpiredEntriesAndIndexesTheRestO
     EXPECT_EQ(cache.GetBytesUsed(), total);
     EXPECT_EQ(ReadText(Shared() + "/__info"), std::to_string(cache.GetExpirationTime()) + "\n1\n0\n");
     if (TakesBackupMarks(Shared()))
+    {
         EXPECT_TRUE(IsExcludedFromBackup(Shared() + "/__info"));
+    }
 
     // Eviction takes the oldest first and never the link's target.
     cache.SetMaximumBytes(cache.GetBytesUsed());

@@ -85,11 +85,15 @@ TEST_F(DownloadCacheInfo, EntryInfoFollowsItsLineRules)
         int64_t time = -99;
         EXPECT_EQ(ReadEntryInfo(m_Folder, &time, nullptr), entry.timeRead);
         if (entry.timeRead)
+        {
             EXPECT_EQ(time, entry.time);
+        }
         std::vector<std::string> names = {"left over"};
         EXPECT_EQ(ReadEntryInfo(m_Folder, nullptr, &names), entry.namesRead);
         if (entry.namesRead)
+        {
             EXPECT_EQ(names, entry.names);
+        }
     }
     RemoveFileOrTree(InfoPath());
     EXPECT_FALSE(ReadEntryInfo(m_Folder, nullptr, nullptr));
@@ -109,7 +113,9 @@ TEST_F(DownloadCacheInfo, WrittenEntryInfoReadsBackAndIsMarkedForNoBackup)
     EXPECT_EQ(time, 1234567);
     EXPECT_EQ(read, names);
     if (TakesBackupMarks(m_Folder))
+    {
         EXPECT_TRUE(IsExcludedFromBackup(InfoPath()));
+    }
 
     const int64_t before = Now();
     EXPECT_GT(WriteEntryInfoNow(m_Folder, {}), 0u);

@@ -117,7 +117,9 @@ TEST_F(ResourceScriptCall, GivesTheFirstEntryOfThePathWhoseAssetIsOfTheType)
         ScriptingObjectPtr found = m_Call(NewScriptString(load.path), EngineType(load.type));
         EXPECT_EQ(IdOf(found), load.row != 0 ? RowInstanceId(load.row) : 0);
         if (found != nullptr)
+        {
             EXPECT_EQ(LoadResourceForScript(load.path, EngineType(load.type)), found);
+        }
     }
     EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
 }

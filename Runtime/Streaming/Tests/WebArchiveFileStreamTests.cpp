@@ -370,7 +370,9 @@ TEST(MemoryFileStreamBlocks, TheWholeTableIsAllocatedAtTheFirstPieceAndNeverAgai
         const size_t listedEarly = stream->Entries().size();
         std::vector<uint8_t> early;
         if (listedEarly > 0)
+        {
             ASSERT_TRUE(stream->ReadEntry(stream->Entries()[0].name, early)) << entry.name;
+        }
         FeedInPieces(*stream, std::vector<uint8_t>(fed.begin() + first, fed.end()), 777);
         EXPECT_EQ(counter.Count(), expectedBlocks) << entry.name;
         stream->SetExpectedCrc(CrcOf(entries));
@@ -381,7 +383,9 @@ TEST(MemoryFileStreamBlocks, TheWholeTableIsAllocatedAtTheFirstPieceAndNeverAgai
         ASSERT_TRUE(stream->ReadEntry("level0", bytes)) << entry.name;
         EXPECT_EQ(bytes, entries[0].data) << entry.name;
         if (listedEarly > 0)
+        {
             EXPECT_EQ(early, entries[0].data) << entry.name;
+        }
     }
 }
 

@@ -44,9 +44,13 @@ TEST(PatchIndexStripTest, EveryMaskCoversEachCellOnceWithOneWinding)
         triangles.resize(3 * size_t(count));
         EXPECT_EQ(count, BuildPatchTriangles(mask).size() / 3);
         if (mask == 15)
+        {
             EXPECT_EQ(count, 512u);
+        }
         if (mask == 0)
+        {
             EXPECT_EQ(count, 480u);
+        }
         double area = 0;
         for (size_t t = 0; t < triangles.size(); t += 3)
         {

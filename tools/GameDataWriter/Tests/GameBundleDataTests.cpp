@@ -154,7 +154,9 @@ protected:
         // The player's start: the data folder, then the global managers of "mainData".
         const std::string data = m_Bundle.Path() + "/Data";
         if (PersistentManagerInstance() == nullptr)
+        {
             ASSERT_NE(CreatePathNamePersistentManager(), nullptr);
+        }
         SetBaseDirectory(data);
         RegisterDefaultResourcePaths(m_Bundle.Path());
         SetCompleteLevelLoadFunction(&CompleteLevelLoad);
@@ -555,9 +557,13 @@ TEST_F(GameBundleData, EveryLevelSetsItselfUpAsTheCodeExpects)
             names.insert(gameObject->GetName());
         for (const Durnex::Ref<OrvelEngine::Object>& slot : slots)
             if (auto* prefab = dynamic_cast<GameObject*>(NativeOf(slot)))
+            {
                 EXPECT_EQ(names.count(std::string(prefab->GetName()) + N::kCloneSuffix), 1u) << prefab->GetName();
+            }
         if (const char* setup = SceneBootstrap::SetupResourceFor(area.c_str()))
+        {
             EXPECT_EQ(names.count(std::string(setup) + N::kCloneSuffix), 1u) << setup;
+        }
 
         // The effects the code spawns by name are pooled in every level.
         std::vector<EffectPool*> pools = All<EffectPool>(scene, "EffectPool");
@@ -576,7 +582,9 @@ TEST_F(GameBundleData, EveryLevelSetsItselfUpAsTheCodeExpects)
         // And so is every effect the level's objects name in their fields.
         auto pooled = [&](const Durnex::Ref<System::String>& name, const char* owner) {
             if (name.Get() != nullptr && name->get_Length() > 0)
+            {
                 EXPECT_EQ(effects.count(Durnex::StringToUtf8(name)), 1u) << owner << " names " << Durnex::StringToUtf8(name);
+            }
         };
         for (HitPoints* hitPoints : All<HitPoints>(scene, "HitPoints"))
         {
@@ -1071,7 +1079,9 @@ TEST_F(GameBundleData, TheShopNamesAndDescribesItsUpgradesAndTheLevelsPayForThem
                 return std::count(text.begin(), text.end(), ' ') >= 3 && text.find("coins") == std::string::npos;
             })) << "a line saying what the upgrade does";
             if (DurnexBehaviour* item = ScriptOn(*object, "UpgradeShopItem"))
+            {
                 EXPECT_EQ(InstanceOf<UpgradeShopItem>(*item)->price, kPrice);
+            }
         }
         if (!scene.isLevel)
             return;
