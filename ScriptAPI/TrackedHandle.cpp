@@ -38,7 +38,7 @@ void RegisterTrackedHandleClass(Durnex::Image* image)
         .Field("m_Ptr", &TrackedHandle::m_Ptr, {.flags = kFieldPrivate})
         .Method<&TrackedHandle::op_Equality>("op_Equality")
         .Method<&TrackedHandle::op_Inequality>("op_Inequality")
-        .Method<&TrackedHandle::Equals>("Equals", {.flags = kMethodPublic | kMethodVirtual})
+        .Method<&TrackedHandle::SameHandleAs>("Equals", {.flags = kMethodPublic | kMethodVirtual})
         .Method<&TrackedHandle::GetHashCode>("GetHashCode", {.flags = kMethodPublic | kMethodVirtual})
         .Build();
 }

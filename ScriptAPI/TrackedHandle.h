@@ -18,6 +18,8 @@ public:
     static bool op_Inequality(Ref<TrackedHandle> x, Ref<TrackedHandle> y) { return !op_Equality(x, y); }
     // Objects of another class compare as null.
     bool Equals(System::Object* other) override;
+    // The same, for scripts, which pass the other object as a reference.
+    bool SameHandleAs(Ref<System::Object> other) { return Equals(other.Get()); }
     // The handle's low 32 bits.
     int32_t GetHashCode() override;
 };

@@ -38,7 +38,8 @@ Type* EnumBaseType(const Class* klass);
 // regard to ASCII case when `ignoreCase`) or a decimal integer, white space
 // around it ignored. Raises System.ArgumentNullException for null, and
 // System.ArgumentException for a class that is no enumeration or a text
-// that names no value.
+// that names no value, and System.OverflowException for a number the
+// underlying type cannot hold.
 int64_t ParseEnumValue(const Class* enumClass, const System::String* text, bool ignoreCase);
 // Instance size in bytes, header included (value types: their boxed size).
 int32_t ClassInstanceSize(const Class* klass);

@@ -386,6 +386,25 @@ bool ParseEnumInteger(const std::string& text, int64_t& value)
         ThrowOverflowException();
     return true;
 }
+
+// Whether the enumeration's underlying type holds the value: a number it
+// cannot hold is an overflow, not a value cut down to its low bits.
+bool FitsEnumBase(const Class* primitive, int64_t value)
+{
+    switch (primitive->kind)
+    {
+        case kTypeI1: return value >= INT8_MIN && value <= INT8_MAX;
+        case kTypeBoolean:
+        case kTypeU1: return value >= 0 && value <= UINT8_MAX;
+        case kTypeI2: return value >= INT16_MIN && value <= INT16_MAX;
+        case kTypeChar:
+        case kTypeU2: return value >= 0 && value <= UINT16_MAX;
+        case kTypeI4: return value >= INT32_MIN && value <= INT32_MAX;
+        case kTypeU4: return value >= 0 && value <= static_cast<int64_t>(UINT32_MAX);
+        case kTypeU8: return value >= 0;
+        default: return true;
+    }
+}
 } // namespace
 } // namespace Detail
 
@@ -402,7 +421,11 @@ int64_t ParseEnumValue(const Class* enumClass, const System::String* text, bool 
     const std::string trimmed = whole.substr(begin, whole.find_last_not_of(" \t\n\r\v\f") + 1 - begin);
     int64_t number = 0;
     if (Detail::ParseEnumInteger(trimmed, number))
+    {
+        if (!Detail::FitsEnumBase(enumClass->enumBase, number))
+            ThrowOverflowException();
         return number;
+    }
     for (const Field* field : enumClass->fields)
     {
         if ((field->flags & kFieldLiteral) != 0 && Detail::SameEnumName(field->name, trimmed, ignoreCase))

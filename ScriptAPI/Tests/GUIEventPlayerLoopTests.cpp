@@ -172,10 +172,11 @@ protected:
         GetGUIEventQueue()->Clear();
         GetGUIState().SetCurrentEventRecord(nullptr);
         DestroyScene();
-        for (::Object* object : m_LoadedOthers)
-            if (::Object* live = FindLiveObject(object->GetInstanceID()); live == object)
-                DeleteObject(object);
-        std::vector<::Object*>().swap(m_LoadedOthers);
+        // By id: the scene's teardown may have taken some of them (the script) already.
+        for (InstanceID id : m_LoadedOthers)
+            if (::Object* live = FindLiveObject(id))
+                DeleteObject(live);
+        std::vector<InstanceID>().swap(m_LoadedOthers);
         DestroyPersistentManager();
         ClearBaseDirectory();
         m_Touches.Stop();
@@ -230,7 +231,7 @@ protected:
             if (dynamic_cast<GameObject*>(object) != nullptr)
                 ++gameObjects;
             else if (object != nullptr && !IsClassDerivedFrom(object->GetClassID(), Component::kClassID))
-                m_LoadedOthers.push_back(object);
+                m_LoadedOthers.push_back(object->GetInstanceID());
         }
         ASSERT_EQ(gameObjects, 1);
     }
@@ -247,7 +248,7 @@ protected:
     PersistentManager* m_Files = nullptr;
     InputManager* m_Input = nullptr;
     TouchInjector m_Touches;
-    std::vector<::Object*> m_LoadedOthers;
+    std::vector<InstanceID> m_LoadedOthers;
 };
 
 TEST_F(GUIEventPlayerLoopTest, OnGUIReadsTheMasterEventPopsTheQueueAndUsesThePress)

@@ -6,9 +6,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "ScriptAPI/Event.h"
@@ -60,6 +62,19 @@ protected:
         return event;
     }
 };
+
+TEST_F(GUIEventScriptClass, TheEngineImageGivesTheDispatcherItsEventClassAndMasterEvent)
+{
+    ASSERT_NE(ScriptingManagerInstance(), nullptr);
+    const CommonScriptClasses& classes = ScriptingManagerInstance()->GetCommonClasses();
+    EXPECT_EQ(classes.event, Durnex::ClassOf<E::Event>());
+    EXPECT_EQ(classes.guiEvent, Durnex::ClassOf<E::Event>());
+    ASSERT_FALSE(classes.makeMasterEventCurrent.IsNull());
+    EXPECT_EQ(ScriptMethodClass(classes.makeMasterEventCurrent), Durnex::ClassOf<E::Event>());
+    // Nothing of the class is missing or left out of the image.
+    for (const std::string& message : m_StartupMessages)
+        EXPECT_EQ(message.find("OrvelEngine.Event"), std::string::npos) << message;
+}
 
 TEST_F(GUIEventScriptClass, EveryCallIsBoundUnderItsManifestNameAndReachesTheRecord)
 {
@@ -403,6 +418,18 @@ TEST_F(GUIEventScriptClass, HashesAndEqualityFollowTheKindOfEvent)
         EXPECT_TRUE(here->SameAs(near)) << "within 1e-5 is the same place";
         EXPECT_TRUE(here->Equals(near.Get()));
         EXPECT_FALSE(here->SameAs(far));
+        // As scripts call it: the class's own Equals.
+        Durnex::Method* equals = Durnex::FindMethod(Durnex::ClassOf<E::Event>(), "Equals", 1, 0);
+        ASSERT_NE(equals, nullptr);
+        EXPECT_EQ(Durnex::MethodClass(equals), Durnex::ClassOf<E::Event>());
+        for (const auto& [other, same] : {std::pair{near, true}, std::pair{far, false}})
+        {
+            void* arguments[] = {other.Get()};
+            System::Object* exception = nullptr;
+            System::Object* answer = Durnex::Invoke(equals, here.Get(), arguments, &exception);
+            ASSERT_EQ(exception, nullptr);
+            EXPECT_EQ(Durnex::Unbox<bool>(answer), same);
+        }
         const uint32_t x = std::bit_cast<uint32_t>(10.0F);
         EXPECT_EQ(here->HashValue(), static_cast<int32_t>((x ^ (x << 2)) * 37U));
     });

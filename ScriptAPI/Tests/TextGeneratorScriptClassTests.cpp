@@ -455,6 +455,24 @@ TEST_F(TextGeneratorScriptClass, TrackedHandlesCompareByTheirHandle)
         EXPECT_FALSE(first->Equals(S("text").Get())) << "another class is null";
         EXPECT_TRUE(zero->Equals(S("text").Get())) << "a zero handle equals null";
         EXPECT_TRUE(zero->Equals(nullptr));
+        // As scripts call it: the class's own Equals.
+        Durnex::Method* equals = Durnex::FindMethod(Durnex::ClassOf<E::TrackedHandle>(), "Equals", 1, 0);
+        ASSERT_NE(equals, nullptr);
+        EXPECT_EQ(Durnex::MethodClass(equals), Durnex::ClassOf<E::TrackedHandle>());
+        const struct
+        {
+            Ref<E::TrackedHandle> self;
+            System::Object* other;
+            bool equal;
+        } scriptCalls[] = {{first, twin.Get(), true}, {first, other.Get(), false}, {first, S("text").Get(), false}, {zero, nullptr, true}};
+        for (const auto& call : scriptCalls)
+        {
+            void* arguments[] = {call.other};
+            System::Object* exception = nullptr;
+            System::Object* answer = Durnex::Invoke(equals, call.self.Get(), arguments, &exception);
+            ASSERT_EQ(exception, nullptr);
+            EXPECT_EQ(Durnex::Unbox<bool>(answer), call.equal);
+        }
         EXPECT_EQ(first->GetHashCode(), static_cast<int32_t>(0x90ABCDEFu));
         EXPECT_NE(Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "TrackedHandle"), nullptr);
     });
