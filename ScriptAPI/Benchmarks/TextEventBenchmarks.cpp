@@ -1,6 +1,9 @@
 // A text generator's cache hit against a fresh generation of the same
 // 200-character text, and key-down events made from 10,000 named key
-// descriptions against as many lookups of the names in a plain dictionary.
+// descriptions against as many lookups of the names in a plain dictionary:
+// the lookups alone, and the lookups with the same work around them (a
+// key-down event made for each, its key code set, its record freed by the
+// frame's finalizers).
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
@@ -40,6 +43,8 @@ struct TextEventEngine
     E::TextSettingsRecord settings{};
     std::vector<Ref<System::String>> descriptions;
     Ref<E::Event::KeyNameTable> plainTable;
+    // The names' key codes, as the descriptions give them.
+    Ref<E::Event::KeyNameTable> plainKeyCodes;
     std::vector<Durnex::GCHandle> kept;
 
     TextEventEngine()
@@ -75,8 +80,15 @@ struct TextEventEngine
         plainTable = Durnex::New<E::Event::KeyNameTable>(49);
         Keep(plainTable.Get());
         int32_t entry = 0;
+        plainKeyCodes = Durnex::New<E::Event::KeyNameTable>(49);
+        Keep(plainKeyCodes.Get());
         for (const char* name : kKeyNames)
+        {
             plainTable->Add(Durnex::NewString(name), entry++);
+            const E::KeyCode keyCode = E::Event::FromKeyDescription(Durnex::NewString(name))->get_keyCode();
+            plainKeyCodes->Add(Durnex::NewString(name), static_cast<int32_t>(keyCode));
+        }
+        Durnex::RunPendingFinalizers();
         for (int i = 0; i < kDescriptions; ++i)
         {
             descriptions.push_back(Durnex::NewString(kKeyNames[i % (sizeof(kKeyNames) / sizeof(kKeyNames[0]))]));
@@ -139,4 +151,24 @@ void BM_KeyNamePlainDictionaryLookup(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kDescriptions);
 }
 BENCHMARK(BM_KeyNamePlainDictionaryLookup);
+
+void BM_KeyDownEventFromPlainDictionaryLookup(benchmark::State& state)
+{
+    TextEventEngine& engine = Engine();
+    for (auto _ : state)
+    {
+        for (const Ref<System::String>& description : engine.descriptions)
+        {
+            Ref<E::Event> event = Durnex::New<E::Event>();
+            event->set_type(E::EventType::KeyDown);
+            int32_t keyCode = 0;
+            if (engine.plainKeyCodes->TryGetValue(description, keyCode))
+                event->set_keyCode(static_cast<E::KeyCode>(keyCode));
+            benchmark::DoNotOptimize(event.Get());
+        }
+        Durnex::RunPendingFinalizers();
+    }
+    state.SetItemsProcessed(state.iterations() * kDescriptions);
+}
+BENCHMARK(BM_KeyDownEventFromPlainDictionaryLookup);
 } // namespace
