@@ -83,6 +83,7 @@
 #include "ScriptAPI/ParticleSystem.h"
 #include "ScriptAPI/Physics.h"
 #include "ScriptAPI/Camera.h"
+#include "ScriptAPI/Canvas.h"
 #include "ScriptAPI/Material.h"
 #include "ScriptAPI/Sprite.h"
 #include "ScriptAPI/Font.h"
@@ -251,6 +252,7 @@ void RegisterEngineMouseEventClasses(Durnex::Image* image)
     OrvelEngine::RegisterMaterialClasses(image);
     OrvelEngine::RegisterRendererClasses(image);
     OrvelEngine::RegisterSpriteClasses(image);
+    OrvelEngine::RegisterCanvasClasses(image);
     OrvelEngine::RegisterParticleSystemClass(image);
     OrvelEngine::RegisterGUILayerClasses(image);
     OrvelEngine::RegisterSendMouseEventsClasses(image);

@@ -46,6 +46,11 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/WebCamTexture.h"
 #include "Runtime/Misc/Screenshot.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/CanvasShaders.h"
 
 using shell_test::HeadlessPlayerTest;
 
@@ -771,4 +776,89 @@ TEST_F(SecondDisplayPlayerIsolatedTest, ACameraOfDisplay1DrawsOnTheSecondScreenW
 TEST_F(SecondDisplayPlayerIsolatedTest, ACameraOfDisplay1DrawsOnTheSecondScreenWithTheOpenGLES2Device)
 {
     CheckTheSecondDisplayShowsItsCamera(kSettingsAskingForGLES20);
+}
+
+namespace
+{
+// The camera's scene with an overlay canvas holding one canvas renderer.
+class CanvasPlayerIsolatedTest : public PlayerGraphicsIsolatedTest
+{
+protected:
+    DataFolderDescription DescribeBundle() override
+    {
+        DataFolderDescription description = PlayerGraphicsIsolatedTest::DescribeBundle();
+        DataFolderScene& first = description.scenes[0];
+        first.gameObjects.push_back({"Canvas", -1, Vector3f(0.0f, 0.0f, 0.0f), {"Canvas"}, true, "RectTransform"});
+        first.gameObjects.push_back({"Image", 1, Vector3f(0.0f, 0.0f, 0.0f), {"CanvasRenderer"}, true, "RectTransform"});
+        const auto prepareCamera = first.prepareComponent;
+        first.prepareComponent = [prepareCamera](Component& component, const std::function<void(Object&)>& addToFile) {
+            prepareCamera(component, addToFile);
+            if (auto* canvas = dynamic_cast<Canvas*>(&component))
+                canvas->SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);
+        };
+        return description;
+    }
+
+    // The loaded renderer gets a quad about the canvas's centre, as the
+    // script side gives it, with the canvas's own shader; one shown frame
+    // then has it over the camera's background.
+    void CheckTheLoadedCanvasShowsItsQuad(int targetGraphics)
+    {
+        SCOPED_TRACE("targetIOSGraphics " + std::to_string(targetGraphics));
+        m_TargetGraphics = targetGraphics;
+        WriteBundle();
+        LaunchThePlayer();
+        std::vector<Object*> renderers;
+        FindAllObjectsOfClass(CanvasRenderer::kClassID, &renderers, false);
+        ASSERT_EQ(renderers.size(), 1u) << "the scene's canvas renderer was loaded";
+        auto& renderer = *static_cast<CanvasRenderer*>(renderers[0]);
+        ASSERT_NE(renderer.GetCanvas(), nullptr) << "it found its canvas on waking";
+
+        auto* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(shader, nullptr);
+        ASSERT_TRUE(shader->SetScriptText(kCanvasDefaultShaderText));
+        Material* material = Material::CreateWithShader(shader, 0);
+        ASSERT_NE(material, nullptr);
+        const std::array<uint8_t, 4> quadColor = {30, 220, 60, 255};
+        const Vector2f corners[4] = {{-20, -20}, {-20, 20}, {20, 20}, {20, -20}};
+        UIVertex quad[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            quad[i].position = Vector3f(corners[i].x, corners[i].y, 0.0F);
+            quad[i].color = PackedColorRGBA(quadColor[0], quadColor[1], quadColor[2], quadColor[3]);
+        }
+        renderer.SetVertices(quad, 4);
+        renderer.SetMaterial(material, GetBuiltinWhiteTexture());
+
+        const uint64_t presents = m_Controller->Presents();
+        OrvelFrameStep();
+        EXPECT_EQ(m_Controller->Presents(), presents + 1) << "the frame was shown";
+        {
+            EAGLContextScope scope(&MainSurface());
+            const OrvelDisplaySurfaceGLES& surface = MainSurface();
+            const int width = static_cast<int>(surface.targetWidth);
+            const int height = static_cast<int>(surface.targetHeight);
+            const std::array<uint8_t, 4> centre = ReadPixel(MainRenderFramebuffer(), width / 2, height / 2);
+            const std::array<uint8_t, 4> corner = ReadPixel(MainRenderFramebuffer(), 2, 2);
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                EXPECT_NEAR(centre[channel], quadColor[channel], 1) << "the quad, channel " << channel;
+                EXPECT_NEAR(corner[channel], kBackground[channel], 1) << "the background, channel " << channel;
+            }
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        }
+        DestroyObjectImmediate(material);
+        DestroyObjectImmediate(shader);
+    }
+};
+} // namespace
+
+TEST_F(CanvasPlayerIsolatedTest, ALoadedOverlayCanvasShowsItsQuadWithTheOpenGLES3Device)
+{
+    CheckTheLoadedCanvasShowsItsQuad(kNoLimitGivesGLES30.targetGraphics);
+}
+
+TEST_F(CanvasPlayerIsolatedTest, ALoadedOverlayCanvasShowsItsQuadWithTheOpenGLES2Device)
+{
+    CheckTheLoadedCanvasShowsItsQuad(kSettingsAskingForGLES20.targetGraphics);
 }

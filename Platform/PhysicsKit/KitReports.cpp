@@ -203,6 +203,9 @@ void KitScene::CollectReports(float dt)
     touchingNow.reserve(touches.size());
     m_TouchingWantsStay = false;
     float inverseDt = dt > 0.0F ? 1.0F / dt : 0.0F;
+    // Both the pairs touching before and those touching now are sorted by
+    // key: one walk along each answers membership without searching.
+    auto touchingBefore = m_Touching.begin();
     for (size_t first = 0; first < touches.size();)
     {
         const ActorPair key = touches[first].key;
@@ -213,7 +216,9 @@ void KitScene::CollectReports(float dt)
         const btPersistentManifold& lead = *touches[first].manifold;
         KitActor* a0 = static_cast<KitActor*>(lead.getBody0()->getUserPointer());
         KitActor* a1 = static_cast<KitActor*>(lead.getBody1()->getUserPointer());
-        const bool before = std::binary_search(m_Touching.begin(), m_Touching.end(), key);
+        while (touchingBefore != m_Touching.end() && *touchingBefore < key)
+            ++touchingBefore;
+        const bool before = touchingBefore != m_Touching.end() && *touchingBefore == key;
         const uint32_t flags = GetActorGroupPairFlags(a0->m_Group, a1->m_Group);
         m_TouchingWantsStay = m_TouchingWantsStay || (flags & kKitNotifyOnTouch) != 0;
         const uint32_t events = ((before ? 0U : kKitNotifyOnStartTouch) | kKitNotifyOnTouch) & flags;
@@ -230,18 +235,24 @@ void KitScene::CollectReports(float dt)
     // starts and ends the touch, with the points of the last tick they
     // touched in. Pairs touching before the step never enter this list (the
     // loop below ends those).
+    auto touchingAfter = touchingNow.cbegin();
     for (auto& [key, e] : m_TouchedInStep)
     {
-        if (std::binary_search(touchingNow.begin(), touchingNow.end(), key))
+        while (touchingAfter != touchingNow.cend() && *touchingAfter < key)
+            ++touchingAfter;
+        if (touchingAfter != touchingNow.cend() && *touchingAfter == key)
             continue;
         e.events = (kKitNotifyOnStartTouch | kKitNotifyOnEndTouch) & GetActorGroupPairFlags(e.actors[0]->m_Group, e.actors[1]->m_Group);
         if (e.events != 0)
             m_PendingContacts.push_back(std::move(e));
     }
     m_TouchedInStep.clear();
+    touchingAfter = touchingNow.cbegin();
     for (const auto& key : m_Touching)
     {
-        if (std::binary_search(touchingNow.begin(), touchingNow.end(), key))
+        while (touchingAfter != touchingNow.cend() && *touchingAfter < key)
+            ++touchingAfter;
+        if (touchingAfter != touchingNow.cend() && *touchingAfter == key)
             continue;
         KitActor* a0 = const_cast<KitActor*>(key.first);
         KitActor* a1 = const_cast<KitActor*>(key.second);

@@ -22,6 +22,11 @@ bool IsAnisotropic(const PhysicsKitMaterialDesc& m)
     return (m.flags & kKitMaterialAnisotropic) != 0 && d.x * d.x + d.y * d.y + d.z * d.z > 1e-12F;
 }
 
+bool SameStaticAndDynamicFriction(const PhysicsKitMaterialDesc& m)
+{
+    return m.staticFriction == m.dynamicFriction;
+}
+
 // The material's direction of anisotropy in the world, in the contact plane
 // of normal n, unit length; zero when the direction stands (nearly) on the plane's normal.
 btVector3 AxisInContactPlane(const KitShape& shape, const PhysicsKitMaterialDesc& m, const btVector3& n)
@@ -60,16 +65,24 @@ bool ChooseFriction(const btPersistentManifold& manifold, std::vector<KitSolver:
         const KitShape* s1 = PointShape(*a1, static_cast<uint32_t>(stored >> 16));
         if (s0 == nullptr || s1 == nullptr)
             continue;
-        const btVector3 relative =
-            a0->TickStartVelocityAt(point.getPositionWorldOnA()) - a1->TickStartVelocityAt(point.getPositionWorldOnB());
-        const btVector3& n = point.m_normalWorldOnB;
-        const btVector3 tangential = relative - n * relative.dot(n);
-        const bool holds = tangential.length2() < KitSolver::kStaticFrictionSpeed * KitSolver::kStaticFrictionSpeed;
         const PhysicsKitMaterialDesc& m0 = scene.MaterialForIndex(s0->m_Material).m_Desc;
         const PhysicsKitMaterialDesc& m1 = scene.MaterialForIndex(s1->m_Material).m_Desc;
+        const bool anisotropicPair = IsAnisotropic(m0) || IsAnisotropic(m1);
+        // Whether the point holds matters only where static and dynamic
+        // friction differ (most materials have them equal).
+        bool holds = false;
+        if (anisotropicPair || !SameStaticAndDynamicFriction(m0) || !SameStaticAndDynamicFriction(m1))
+        {
+            const btVector3 relative =
+                a0->TickStartVelocityAt(point.getPositionWorldOnA()) - a1->TickStartVelocityAt(point.getPositionWorldOnB());
+            const btVector3& normal = point.m_normalWorldOnB;
+            const btVector3 tangential = relative - normal * relative.dot(normal);
+            holds = tangential.length2() < KitSolver::kStaticFrictionSpeed * KitSolver::kStaticFrictionSpeed;
+        }
         point.m_combinedFriction = KitCombinedFriction(m0, m1, holds);
-        if ((!IsAnisotropic(m0) && !IsAnisotropic(m1)) || ((m0.flags | m1.flags) & kKitMaterialDisableFriction) != 0)
+        if (!anisotropicPair || ((m0.flags | m1.flags) & kKitMaterialDisableFriction) != 0)
             continue;
+        const btVector3& n = point.m_normalWorldOnB;
         KitSolver::AnisotropicPoint p{&point, {}, {}, {}, std::max(m0.frictionCombineMode, m1.frictionCombineMode)};
         const KitShape* shapes[2] = {s0, s1};
         const PhysicsKitMaterialDesc* materials[2] = {&m0, &m1};

@@ -279,6 +279,7 @@ Class* BeginClass(Image* image, const char* nameSpace, const char* name, ClassSh
     ORVEL_GUARD(!(image == nullptr || name == nullptr || name[0] == '\0'),
                 "A script class needs an image and a name; it is not registered", nullptr);
     Class* klass = new Class();
+    Detail::NoteMetadataChange();
     klass->name = name;
     klass->nameSpace = nameSpace != nullptr ? nameSpace : "";
     klass->fullName = klass->nameSpace.empty() ? klass->name : klass->nameSpace + "." + klass->name;
@@ -315,6 +316,7 @@ void SetParent(Class* klass, Class* parent)
         return;
     ORVEL_GUARD(parent != nullptr, FormatString("The parent of class %s is not registered", klass->fullName.c_str()));
     klass->parent = parent;
+    Detail::NoteMetadataChange();
 }
 
 void AddClassFlags(Class* klass, uint32_t flags)
@@ -438,6 +440,7 @@ void AddMethod(Class* klass, const char* name, uint16_t flags, const ParamSpec& 
     method->genericDefinition = genericDefinition;
     CheckAttributes(klass->fullName.c_str(), options.attributes, method->attributes);
     klass->methods.push_back(method);
+    Detail::NoteMetadataChange();
 }
 
 namespace
@@ -515,6 +518,8 @@ Class* FinishClass(Class* klass)
         image->classesByFullName[klass->fullName] = klass;
     }
     klass->built = true;
+    // Its parent is settled only now.
+    Detail::NoteMetadataChange();
     return klass;
 }
 
@@ -602,6 +607,7 @@ Class* ArrayClass(Class* elementClass, int32_t rank)
         return found->second;
     std::string suffix = "[" + std::string(static_cast<size_t>(rank - 1), ',') + "]";
     Class* klass = new Class();
+    Detail::NoteMetadataChange();
     klass->name = elementClass->name + suffix;
     klass->nameSpace = elementClass->nameSpace;
     klass->fullName = elementClass->fullName + suffix;

@@ -99,6 +99,7 @@ void Shutdown()
 
     std::lock_guard<std::recursive_mutex> lock(runtime.registryMutex);
     runtime.started = false;
+    Detail::NoteMetadataChange();
     for (std::atomic<Class*>* slot : runtime.boundSlots)
         slot->store(nullptr, std::memory_order_release);
     runtime.boundSlots.clear();

@@ -10,6 +10,7 @@
 namespace Durnex
 {
 std::atomic<uint32_t> Detail::g_RuntimeStartCount{0};
+std::atomic<uint32_t> Detail::g_MetadataVersion{0};
 
 static const char* const kCorlibFileName = "mscorlib.dll";
 
@@ -70,6 +71,7 @@ Domain* Start(const char* rootDomainName)
         return runtime.domain;
 
     Detail::g_RuntimeStartCount.fetch_add(1, std::memory_order_relaxed);
+    Detail::NoteMetadataChange();
     Gc::Initialize();
     runtime.mainThread = std::this_thread::get_id();
     Detail::AttachMainThread();

@@ -111,6 +111,7 @@ Class* MakeFromShared(Class* shared, Class* definition, const std::vector<Class*
     }
     klass->built = true;
     definition->genericInstances.push_back(klass);
+    Detail::NoteMetadataChange();
     return klass;
 }
 } // namespace

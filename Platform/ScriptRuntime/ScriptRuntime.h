@@ -44,6 +44,21 @@ inline uint32_t StartCount()
 {
     return Detail::g_RuntimeStartCount.load(std::memory_order_relaxed);
 }
+// Changes whenever a class is made or gains a method or a parent, and at
+// every start and shutdown: a method or member found in a class and memoized
+// is stale once it does.
+namespace Detail
+{
+extern std::atomic<uint32_t> g_MetadataVersion;
+inline void NoteMetadataChange()
+{
+    g_MetadataVersion.fetch_add(1, std::memory_order_acq_rel);
+}
+}
+inline uint32_t MetadataVersion()
+{
+    return Detail::g_MetadataVersion.load(std::memory_order_acquire);
+}
 Domain* GetDomain();
 const char* DomainName(const Domain* domain);
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <vector>
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -236,10 +237,41 @@ public:
     static void Set(IAnimationStateNetworkProvider* provider);
 };
 
+class Heightmap;
+class Object;
+class PhysicsKitHeightField;
+class TerrainInstance;
+struct SceneNode;
+
+// The terrain module's operations, in the order of its table.
 class ITerrainManager
 {
 public:
     virtual ~ITerrainManager() = default;
+    // The heightmap's physics height field, made on first use; null without physics.
+    virtual PhysicsKitHeightField* QueryHeightField(Heightmap& heightmap) = 0;
+    virtual uint32_t QueryMaterialIndex(Heightmap& heightmap) = 0;
+    // The terrain's size in world units: width, full height, length.
+    virtual Vector3f QueryHeightmapSize(Heightmap& heightmap) = 0;
+    // The world height at a position over a terrain data placed at
+    // `terrainPosition`; false outside it (its edges included) or when the
+    // object is no terrain data.
+    virtual bool SampleAt(Object* terrainData, const Vector3f& terrainPosition, const Vector3f& worldPosition,
+                          float& height) = 0;
+    // Called by a camera's cull before it culls: the terrains on the mask
+    // choose their patches and hand them to the camera being culled.
+    virtual void CullTerrains(uint32_t cullingMask) = 0;
+    virtual void ApplyLightmapIndex(int index) = 0;
+    virtual void RegisterTerrain(TerrainInstance& terrain) = 0;
+    virtual void UnregisterTerrain(TerrainInstance& terrain) = 0;
+    virtual TerrainInstance* QueryActiveTerrain() = 0;
+    virtual const std::vector<TerrainInstance*>& QueryTerrainList() = 0;
+    virtual void UnloadPatchBuffers() = 0;
+    virtual void ReloadPatchBuffers() = 0;
+    // The tree renderers of the current camera, as the camera's terrain
+    // renderer list: one node and its bounds each.
+    virtual void CollectTreeRenderers(std::vector<SceneNode>& renderers, std::vector<AABB>& bounds) = 0;
+
     static ITerrainManager* Get();
     static void Set(ITerrainManager* terrain);
 };

@@ -1,8 +1,10 @@
 // A camera's cull: culling parameters from the camera, the frustum and
 // per-node tests over the five renderer lists, and the visibility notices.
+#include <algorithm>
 #include <cmath>
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
@@ -102,6 +104,9 @@ void Camera::CullScene(const CullingRequest& request, CameraCullOutput& output)
     if (!active && (request.flags & kCullFlagForceEvenIfDisabled) == 0)
         return;
     CullingFlagScope culling(m_IsCulling);
+    ITerrainManager* terrain = ITerrainManager::Get();
+    if (m_CullingMask != 0 && terrain != nullptr)
+        terrain->CullTerrains(m_CullingMask);
 
     CullingScene* scene = GetCullingScenePtr();
     if (scene != nullptr)
@@ -116,6 +121,14 @@ void Camera::CullScene(const CullingRequest& request, CameraCullOutput& output)
         parameters.renderers[kGlobalIntermediateRenderers] = scene->GetGlobalIntermediateRenderers().AsRendererList();
     }
     parameters.renderers[kCameraIntermediateRenderers] = m_IntermediateRenderers.AsRendererList();
+    if (terrain != nullptr)
+    {
+        terrain->CollectTreeRenderers(output.terrainNodes, output.terrainBounds);
+        RendererList& list = parameters.renderers[kTerrainRenderers];
+        list.nodes = output.terrainNodes.data();
+        list.bounds = output.terrainBounds.data();
+        list.count = static_cast<int32_t>(std::min(output.terrainNodes.size(), output.terrainBounds.size()));
+    }
     if (scene != nullptr && (request.flags & kCullFlagOcclusionCull) != 0)
     {
         parameters.occlusionData = scene->GetOcclusionData();

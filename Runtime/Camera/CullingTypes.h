@@ -181,6 +181,10 @@ public:
     ShadowCullData shadowCullData;
     // The occlusion kit's visibility of this cull; null without occlusion data.
     std::unique_ptr<OcclusionVisibility> occlusionVisibility;
+    // The terrain module's tree renderers for this camera: culled as the
+    // fifth renderer list.
+    std::vector<SceneNode> terrainNodes;
+    std::vector<AABB> terrainBounds;
     Shader* replacementShader = nullptr;
     int32_t replacementTag = 0;
     bool hasReplacementTag = false;

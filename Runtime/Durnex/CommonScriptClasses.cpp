@@ -111,6 +111,8 @@ const CommonScriptEntry kEntries[] = {
     {CommonEntryKind::OptionalClass, kEngineAssembly, "OrvelEngine", "ADInterstitialAd", nullptr, false, &CommonScriptClasses::adInterstitialAd, nullptr, nullptr},
     {CommonEntryKind::OptionalClass, kEngineAssembly, "OrvelEngine", "LocalNotification", nullptr, false, &CommonScriptClasses::localNotification, nullptr, nullptr},
     {CommonEntryKind::OptionalClass, kEngineAssembly, "OrvelEngine", "RemoteNotification", nullptr, false, &CommonScriptClasses::remoteNotification, nullptr, nullptr},
+    {CommonEntryKind::OptionalClass, kEngineAssembly, "OrvelEngine", "Canvas", nullptr, false, &CommonScriptClasses::canvas, nullptr, nullptr},
+    {CommonEntryKind::OptionalClass, kEngineAssembly, "OrvelEngine", "RectTransform", nullptr, false, &CommonScriptClasses::rectTransform, nullptr, nullptr},
     {CommonEntryKind::AttributeClass, kEngineAssembly, "OrvelEngine", "SerializePrivateVariables", nullptr, false, &CommonScriptClasses::serializePrivateVariables, nullptr, nullptr},
     {CommonEntryKind::AttributeClass, kEngineAssembly, "OrvelEngine", "HideInInspector", nullptr, false, &CommonScriptClasses::hideInInspector, nullptr, nullptr},
     {CommonEntryKind::AttributeClass, kEngineAssembly, "OrvelEngine.Serialization", "FormerlySerializedAsAttribute", nullptr, true, &CommonScriptClasses::formerlySerializedAsAttribute, nullptr, nullptr},
@@ -141,6 +143,8 @@ const CommonScriptEntry kEntries[] = {
     {CommonEntryKind::OptionalMethod, kEngineAssembly, "OrvelEngine", "ADBannerView", "FireBannerWasClicked", false, nullptr, &CommonScriptClasses::fireBannerWasClicked, &CommonScriptClasses::adBannerView},
     {CommonEntryKind::OptionalMethod, kEngineAssembly, "OrvelEngine", "ADBannerView", "FireBannerWasLoaded", false, nullptr, &CommonScriptClasses::fireBannerWasLoaded, &CommonScriptClasses::adBannerView},
     {CommonEntryKind::OptionalMethod, kEngineAssembly, "OrvelEngine", "ADInterstitialAd", "FireInterstitialWasLoaded", false, nullptr, &CommonScriptClasses::fireInterstitialWasLoaded, &CommonScriptClasses::adInterstitialAd},
+    {CommonEntryKind::OptionalMethod, kEngineAssembly, "OrvelEngine", "Canvas", "SendWillRenderCanvases", false, nullptr, &CommonScriptClasses::canvasSendWillRenderCanvases, &CommonScriptClasses::canvas},
+    {CommonEntryKind::OptionalMethod, kEngineAssembly, "OrvelEngine", "RectTransform", "SendReapplyDrivenProperties", false, nullptr, &CommonScriptClasses::rectTransformSendReapplyDrivenProperties, &CommonScriptClasses::rectTransform},
 };
 // clang-format on
 } // namespace

@@ -117,6 +117,10 @@ struct CommonScriptClasses
     ScriptClass adInterstitialAd = nullptr;
     ScriptClass localNotification = nullptr;
     ScriptClass remoteNotification = nullptr;
+    // The canvas module's script classes, absent from images without the
+    // script canvas UI.
+    ScriptClass canvas = nullptr;
+    ScriptClass rectTransform = nullptr;
 
     // Attribute classes.
     ScriptClass serializePrivateVariables = nullptr;
@@ -155,6 +159,8 @@ struct CommonScriptClasses
     ScriptMethodRef fireBannerWasClicked;
     ScriptMethodRef fireBannerWasLoaded;
     ScriptMethodRef fireInterstitialWasLoaded;
+    ScriptMethodRef canvasSendWillRenderCanvases;
+    ScriptMethodRef rectTransformSendReapplyDrivenProperties;
 };
 
 // How one slot is found.

@@ -8,6 +8,7 @@
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/ScriptMethodNameCache.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 
@@ -356,7 +357,14 @@ ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name)
 
 bool SendScriptMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument)
 {
-    if (!gameObject.IsActiveInHierarchy() || gameObject.GetComponentCount() == 0 || methodName == nullptr)
+    if (methodName == nullptr)
+        return false;
+    return SendScriptMessage(gameObject, ScriptMethodNameKey(methodName), argument);
+}
+
+bool SendScriptMessage(GameObject& gameObject, const ScriptMethodNameKey& name, ScriptingObjectPtr argument)
+{
+    if (!gameObject.IsActiveInHierarchy() || gameObject.GetComponentCount() == 0)
         return false;
     const InstanceID gameObjectId = gameObject.GetInstanceID();
     bool found = false;
@@ -368,7 +376,7 @@ bool SendScriptMessage(GameObject& gameObject, const char* methodName, Scripting
         DurnexBehaviour* behaviour = static_cast<DurnexBehaviour*>(gameObject.GetComponentAtIndex(i));
         if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
             continue;
-        ScriptMethodRef method = behaviour->FindScriptMethod(methodName);
+        ScriptMethodRef method = behaviour->FindScriptMethod(name);
         if (method.IsNull())
             continue;
         found = true;
@@ -381,6 +389,13 @@ bool SendScriptMessage(GameObject& gameObject, const char* methodName, Scripting
 }
 
 bool BroadcastScriptMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument)
+{
+    if (methodName == nullptr)
+        return false;
+    return BroadcastScriptMessage(gameObject, ScriptMethodNameKey(methodName), argument);
+}
+
+bool BroadcastScriptMessage(GameObject& gameObject, const ScriptMethodNameKey& methodName, ScriptingObjectPtr argument)
 {
     const InstanceID gameObjectId = gameObject.GetInstanceID();
     bool found = SendScriptMessage(gameObject, methodName, argument);

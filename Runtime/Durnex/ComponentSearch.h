@@ -6,6 +6,7 @@
 
 class Component;
 class GameObject;
+struct ScriptMethodNameKey;
 
 // Looking components up by engine class or script class on one game object,
 // down its children or up its parents, and sending messages by method name
@@ -64,3 +65,6 @@ ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name);
 bool SendScriptMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument);
 // The same on the game object and its whole branch, depth first.
 bool BroadcastScriptMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument);
+// Both with a name hashed once (a script string's is not converted).
+bool SendScriptMessage(GameObject& gameObject, const ScriptMethodNameKey& methodName, ScriptingObjectPtr argument);
+bool BroadcastScriptMessage(GameObject& gameObject, const ScriptMethodNameKey& methodName, ScriptingObjectPtr argument);

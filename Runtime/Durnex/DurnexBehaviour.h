@@ -14,6 +14,7 @@ class ObjectGUIState;
 class DurnexScriptCache;
 class ScriptAudioFilter;
 struct MessageData;
+struct ScriptMethodNameKey;
 
 // The engine object behind a script component, and behind a script-made
 // asset (a ScriptableObject class, living without a game object). It names
@@ -138,8 +139,11 @@ public:
 
     // ---- Calls by name and engine messages ----
     // The first instance method of the name in the script class or its
-    // bases; null without a script instance.
+    // bases; null without a script instance. Answers are remembered per
+    // class (ScriptMethodNameCache.h); the second form takes a name hashed
+    // once for many behaviours.
     ScriptMethodRef FindScriptMethod(const char* name) const;
+    ScriptMethodRef FindScriptMethod(const ScriptMethodNameKey& name) const;
     // Calls the parameterless method of the name; false when there is none.
     bool CallMethodByNameNoArgs(const char* name);
     // Calls the method on the instance with the argument (may be null)

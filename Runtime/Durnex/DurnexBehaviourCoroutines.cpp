@@ -97,8 +97,13 @@ ScriptingObjectPtr DurnexBehaviour::StartCoroutineByName(const char* methodName,
 
 Coroutine* DurnexBehaviour::TryStartCoroutineForMethod(ScriptMethodRef method, ScriptingObjectPtr result)
 {
+    // A method without a result (most messages) starts nothing: answered
+    // before the manager is looked up.
+    constexpr int32_t kVoidTypeKind = 1;
+    if (method.IsNull() || ScriptTypeKind(ScriptMethodReturnType(method)) == kVoidTypeKind)
+        return nullptr;
     const CommonScriptClasses* common = LoadedCommonScriptClasses();
-    if (method.IsNull() || common == nullptr || common->iEnumerator == nullptr)
+    if (common == nullptr || common->iEnumerator == nullptr)
         return nullptr;
     if (ScriptClassOfType(ScriptMethodReturnType(method)) != common->iEnumerator)
         return nullptr;

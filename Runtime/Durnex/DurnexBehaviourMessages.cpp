@@ -9,6 +9,7 @@
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
+#include "Runtime/Durnex/ScriptMethodNameCache.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
 #include "Runtime/Durnex/ScriptingManager.h"
@@ -151,14 +152,21 @@ ScriptMethodRef DurnexBehaviour::FindScriptMethod(const char* name) const
 {
     if (GetInstance() == nullptr || name == nullptr)
         return ScriptMethodRef();
-    return FindScriptMethodInHierarchy(GetScriptClass(), name, kScriptMethodInstanceOnly);
+    return FindScriptMethodByNameCached(GetScriptClass(), name, kScriptMethodInstanceOnly);
+}
+
+ScriptMethodRef DurnexBehaviour::FindScriptMethod(const ScriptMethodNameKey& name) const
+{
+    if (GetInstance() == nullptr)
+        return ScriptMethodRef();
+    return FindScriptMethodByNameCached(GetScriptClass(), name, kScriptMethodInstanceOnly);
 }
 
 bool DurnexBehaviour::CallMethodByNameNoArgs(const char* name)
 {
     if (GetInstance() == nullptr || name == nullptr)
         return false;
-    ScriptMethodRef method = FindScriptMethodInHierarchy(GetScriptClass(), name, kScriptMethodNoParameters);
+    ScriptMethodRef method = FindScriptMethodByNameCached(GetScriptClass(), name, kScriptMethodNoParameters);
     if (method.IsNull())
         return false;
     ScriptingInvocationNoArgs invocation(method);

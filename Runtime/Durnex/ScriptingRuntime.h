@@ -92,6 +92,10 @@ void StopScriptingRuntime();
 // Counts the runtime's starts in this process; a change means classes and
 // type objects of the earlier start are gone (their addresses may be reused).
 uint32_t ScriptRuntimeStartCount();
+// Changes whenever a script class is made or gains a method or a parent (and
+// at each start and stop): methods found by name and memoized are stale once
+// it does.
+uint32_t ScriptMetadataVersion();
 bool IsScriptingRuntimeStarted();
 ScriptDomain ScriptRuntimeDomain();
 ScriptImage ScriptRuntimeCorlib();

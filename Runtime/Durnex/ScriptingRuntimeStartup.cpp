@@ -52,6 +52,11 @@ uint32_t ScriptRuntimeStartCount()
     return Durnex::StartCount();
 }
 
+uint32_t ScriptMetadataVersion()
+{
+    return Durnex::MetadataVersion();
+}
+
 bool IsScriptingRuntimeStarted()
 {
     return Durnex::IsStarted();

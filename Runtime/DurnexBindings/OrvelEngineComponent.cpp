@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Durnex/ComponentSearch.h"
 #include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptMethodNameCache.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectQueries.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
@@ -62,13 +63,13 @@ bool Component_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag)
 void Component_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int32_t)
 {
     GameObject& owner = OwnerOrThrow(self);
-    SendScriptMessage(owner, ScriptStringToUtf8(methodName).c_str(), value);
+    SendScriptMessage(owner, ScriptMethodNameKey(methodName), value);
 }
 
 void Component_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int32_t)
 {
     GameObject& owner = OwnerOrThrow(self);
-    BroadcastScriptMessage(owner, ScriptStringToUtf8(methodName).c_str(), value);
+    BroadcastScriptMessage(owner, ScriptMethodNameKey(methodName), value);
 }
 } // namespace
 

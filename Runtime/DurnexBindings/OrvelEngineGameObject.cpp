@@ -8,6 +8,7 @@
 #include "Runtime/Durnex/ComponentSearch.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptComponentRulesBridge.h"
+#include "Runtime/Durnex/ScriptMethodNameCache.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectQueries.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
@@ -151,13 +152,13 @@ ScriptingArrayPtr GameObject_FindGameObjectsWithTag(ScriptingStringPtr tag)
 void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int32_t)
 {
     GameObject& gameObject = SelfGameObject(self);
-    SendScriptMessage(gameObject, ScriptStringToUtf8(methodName).c_str(), value);
+    SendScriptMessage(gameObject, ScriptMethodNameKey(methodName), value);
 }
 
 void GameObject_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int32_t)
 {
     GameObject& gameObject = SelfGameObject(self);
-    BroadcastScriptMessage(gameObject, ScriptStringToUtf8(methodName).c_str(), value);
+    BroadcastScriptMessage(gameObject, ScriptMethodNameKey(methodName), value);
 }
 
 ScriptingObjectPtr GameObject_Find(ScriptingStringPtr path)

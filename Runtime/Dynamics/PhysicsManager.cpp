@@ -564,7 +564,8 @@ void PhysicsManager::WriteBackSimulatedPoses()
                 continue;
             }
             GameObject* gameObject = body->GetGameObjectPtr();
-            if (gameObject == nullptr || gameObject->GetTransform() == nullptr)
+            Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+            if (transform == nullptr)
                 continue;
             if (InterpolationNode* node = body->GetInterpolationNode(); node != nullptr && body->GetInterpolation() == 1)
             {
@@ -573,7 +574,7 @@ void PhysicsManager::WriteBackSimulatedPoses()
                 node->previousRotation = before.rotation;
             }
             const PhysicsKitPose pose = actor->GetGlobalPose();
-            gameObject->GetTransform()->SetPositionAndRotation(pose.position, pose.rotation);
+            transform->SetPositionAndRotation(pose.position, pose.rotation);
             if ((gameObject->GetMessageInterestMask() & kInterestVelocityChange) != 0)
             {
                 Vector3f velocity = actor->GetLinearVelocity();
@@ -615,7 +616,8 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
             continue;
         InterpolationNode& node = *body->GetInterpolationNode();
         GameObject* gameObject = body->GetGameObjectPtr();
-        if (node.teleported != 0 || actor->IsSleeping() || gameObject == nullptr || gameObject->GetTransform() == nullptr)
+        Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+        if (node.teleported != 0 || actor->IsSleeping() || transform == nullptr)
             continue;
         const int interpolation = node.body->GetInterpolation();
         if (interpolation != 1 && interpolation != 2)
@@ -644,7 +646,7 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
             position = pose.position * t + node.previousPosition * (1.0F - t);
             rotation = Slerp(node.previousRotation, pose.rotation, t);
         }
-        gameObject->GetTransform()->SetPositionAndRotation(position, rotation);
+        transform->SetPositionAndRotation(position, rotation);
     }
     registry.SetHandlerEnabled(Rigidbody::kClassID, kOnTransformChanged.messageID, bodyHandlerWas);
     SetTransformMessageEnabled(true);

@@ -6,7 +6,9 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/IMGUI/CopyBuffer.h"
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 
 namespace
@@ -144,6 +146,32 @@ void GUIClip_INTERNAL_CALL_Push(Rectf* rect, Vector2f* scrollOffset, Vector2f* r
     state->clipState.Push(state->GetCurrentEvent(), *rect, *scrollOffset, *renderOffset, resetOffset);
 }
 
+// The native controls take the style's address; without a style or a GUI
+// pass they do nothing (the button answers false, the toggle its value).
+void GUI_INTERNAL_CALL_DoLabel(Rectf* rect, ScriptingObjectPtr content, void* style)
+{
+    const GUIContent& native = GUIContent::TempFromScript(content);
+    if (GUIState* state = State(); state != nullptr && rect != nullptr && style != nullptr)
+        GUIControls::DoLabel(*state, *rect, native, *static_cast<const GUIStyle*>(style));
+}
+
+bool GUI_INTERNAL_CALL_DoButton(Rectf* rect, ScriptingObjectPtr content, void* style)
+{
+    const GUIContent& native = GUIContent::TempFromScript(content);
+    GUIState* state = State();
+    return state != nullptr && rect != nullptr && style != nullptr &&
+           GUIControls::DoButton(*state, *rect, native, *static_cast<const GUIStyle*>(style));
+}
+
+bool GUI_INTERNAL_CALL_DoToggle(Rectf* rect, int32_t id, bool value, ScriptingObjectPtr content, void* style)
+{
+    const GUIContent& native = GUIContent::TempFromScript(content);
+    GUIState* state = State();
+    if (state == nullptr || rect == nullptr || style == nullptr)
+        return value;
+    return GUIControls::DoToggle(*state, *rect, value, native, *static_cast<const GUIStyle*>(style), id);
+}
+
 void GUIClip_Pop()
 {
     if (GUIState* state = State())
@@ -160,6 +188,9 @@ void RegisterIMGUIInternalCalls()
     RegisterInternalCall("OrvelEngine.GUI::get_usePageScrollbars", &GUI_get_usePageScrollbars);
     RegisterInternalCall("OrvelEngine.GUI::InternalRepaintEditorWindow", &GUI_InternalRepaintEditorWindow);
     RegisterInternalCall("OrvelEngine.GUI::INTERNAL_CALL_DoWindow", &GUI_INTERNAL_CALL_DoWindow);
+    RegisterInternalCall("OrvelEngine.GUI::INTERNAL_CALL_DoLabel", &GUI_INTERNAL_CALL_DoLabel);
+    RegisterInternalCall("OrvelEngine.GUI::INTERNAL_CALL_DoButton", &GUI_INTERNAL_CALL_DoButton);
+    RegisterInternalCall("OrvelEngine.GUI::INTERNAL_CALL_DoToggle", &GUI_INTERNAL_CALL_DoToggle);
     RegisterInternalCall("OrvelEngine.GUILayoutUtility::Internal_GetWindowRect", &GUILayoutUtility_Internal_GetWindowRect);
     RegisterInternalCall("OrvelEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow",
                          &GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow);

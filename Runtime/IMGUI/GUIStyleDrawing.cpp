@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -30,6 +31,23 @@ constexpr int kGUIClipTexGenEyeLinear = 3;
 PPtr<Texture2D> s_GUIClipTexture;
 PPtr<Material> s_GUITextureClipMaterial;
 PPtr<Material> s_GUITextClipMaterial;
+// The text-clip material's property ids, looked up with the material: a
+// name gets a new id once the name table has been released at shutdown,
+// and the material of an earlier engine run is gone by then.
+FastPropertyName s_GUITextColor;
+FastPropertyName s_GUITextMainTex;
+
+// The kept objects are gone with the engine: a later engine run of the
+// process must neither find nor report them under ids that other objects
+// may have by then.
+void ForgetGUIClipResources()
+{
+    s_GUIClipTexture = PPtr<Texture2D>();
+    s_GUITextureClipMaterial = PPtr<Material>();
+    s_GUITextClipMaterial = PPtr<Material>();
+    GUIStyle::ForgetDefaultFonts();
+}
+RegisterStartupShutdown s_RegisterGUIClipResourcesReset(nullptr, &ForgetGUIClipResources);
 
 // Opaque inside, transparent on the outermost ring of pixels.
 uint8_t GUIClipTexel(int x, int y)
@@ -102,6 +120,10 @@ Material* GetGUITextureClipMaterial()
 
 Material* GetGUITextClipMaterial()
 {
+    if (Material* material = s_GUITextClipMaterial.Get())
+        return material;
+    s_GUITextColor.SetFromName("_Color");
+    s_GUITextMainTex.SetFromName("_MainTex");
     return GUIClipMaterial(s_GUITextClipMaterial, "Internal-GUITextureClipText.shader");
 }
 
@@ -217,23 +239,23 @@ void GUIStyle::DrawContent(GUIState& gui, const Rectf& rect, const GUIContent& c
 
 void GUIStyle::DrawTextClipped(const Rectf& textRect, TextLayout& layout, const ColorRGBA& textColor) const
 {
-    static const FastPropertyName kColor("_Color");
-    static const FastPropertyName kMainTex("_MainTex");
     Font* font = GetFont();
     Material* material = GetGUITextClipMaterial();
     GfxDevice* device = GetActiveGfxDevice();
     if (material == nullptr || device == nullptr)
         return;
-    material->SetColor(kColor, textColor);
+    const FastPropertyName& colorName = s_GUITextColor;
+    const FastPropertyName& mainTexName = s_GUITextMainTex;
+    material->SetColor(colorName, textColor);
     Texture* texture = nullptr;
     if (font != nullptr)
     {
         texture = font->GetTexture().Get();
         if (texture == nullptr)
             if (Material* fontMaterial = font->GetMaterial().Get())
-                texture = fontMaterial->GetTexture(kMainTex);
+                texture = fontMaterial->GetTexture(mainTexName);
     }
-    material->SetTexture(kMainTex, texture);
+    material->SetTexture(mainTexName, texture);
     const Matrix4x4f view = device->GetViewMatrix();
     const Matrix4x4f world = device->GetWorldMatrix();
     const Vector2f offset = layout.GetOffsetInRect(textRect);

@@ -15,7 +15,9 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/RectOffset.h"
 #include "Runtime/Text/Font.h"
@@ -268,6 +270,27 @@ void GUIStyle_SetDefaultFont(ScriptingObjectPtr font)
 {
     GUIStyle::SetDefaultFont(ScriptObjectToFont(font));
 }
+
+// The drawing calls draw only inside a GUI pass and with a style's address.
+void GUIStyle_Internal_Draw(ScriptingObjectPtr content, GUIStyleDrawArguments* arguments)
+{
+    const GUIContent& native = GUIContent::TempFromScript(content);
+    GUIState* gui = GetGUIStatePtr();
+    if (gui == nullptr || arguments == nullptr || arguments->target == nullptr)
+        return;
+    static_cast<const GUIStyle*>(arguments->target)
+        ->Draw(*gui, arguments->position, native, arguments->isHover != 0, arguments->isActive != 0, arguments->on != 0,
+               arguments->hasKeyboardFocus != 0);
+}
+
+void GUIStyle_INTERNAL_CALL_Internal_Draw2(void* style, Rectf* rect, ScriptingObjectPtr content, int32_t controlId, bool on)
+{
+    const GUIContent& native = GUIContent::TempFromScript(content);
+    GUIState* gui = GetGUIStatePtr();
+    if (gui == nullptr || style == nullptr || rect == nullptr)
+        return;
+    GUIControls::DrawWithControlID(*gui, *static_cast<const GUIStyle*>(style), *rect, native, controlId, on);
+}
 } // namespace
 
 void RegisterGUIStyleInternalCalls()
@@ -321,4 +344,6 @@ void RegisterGUIStyleInternalCalls()
     RegisterInternalCall("OrvelEngine.GUIStyle::Internal_CalcMinMaxWidth", &GUIStyle_Internal_CalcMinMaxWidth);
     RegisterInternalCall("OrvelEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition",
                          &GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition);
+    RegisterInternalCall("OrvelEngine.GUIStyle::Internal_Draw", &GUIStyle_Internal_Draw);
+    RegisterInternalCall("OrvelEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", &GUIStyle_INTERNAL_CALL_Internal_Draw2);
 }

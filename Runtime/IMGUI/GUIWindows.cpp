@@ -1,14 +1,31 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include <algorithm>
+#include <cstring>
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/IMGUI/GUIScriptSide.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 
 namespace
 {
+// The style record of a window's style: none unless the handle holds a
+// script GUIStyle whose native record is there (a script may pass any object).
+const GUIStyle* WindowStyleRecord(ScriptObjectHandle handle)
+{
+    ScriptingObjectPtr object = ObjectHandleTarget(handle);
+    const ScriptingManager* scripting = ScriptingManagerInstance();
+    if (object == nullptr || scripting == nullptr)
+        return nullptr;
+    if (!ScriptClassDerivesFrom(ScriptObjectClass(object), scripting->GetCommonClasses().guiStyle))
+        return nullptr;
+    const GUIStyle* record = nullptr;
+    std::memcpy(&record, reinterpret_cast<const uint8_t*>(object) + kScriptNativeRecordPtrOffset, sizeof(record));
+    return record;
+}
+
 // What a window pass changes of the GUI state and gives back.
 struct GUIWindowsSavedLook
 {
@@ -80,8 +97,10 @@ void GUIWindow::OnGUI(GUIState& state)
     const bool focused = manager != nullptr && manager->m_FocusedWindow == id;
     const int32_t focusAllowed = state.focusAllowed;
     state.focusAllowed = focusAllowed != 0 && focused ? 1 : 0;
-    // The background (the style's look of the window) comes with style
-    // drawing; until then the contents alone are shown.
+    // The background: the style's look of the window, with its title.
+    if (event.type == kEventRepaint)
+        if (const GUIStyle* look = WindowStyleRecord(style))
+            look->Draw(state, rect, title, inside, false, focused, false);
 
     state.clipState.Push(event, rect, Vector2f(), Vector2f(), false);
     ObjectGUIState* const outer = state.objectState;

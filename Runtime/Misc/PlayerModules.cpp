@@ -36,6 +36,7 @@
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Text/TextScriptCalls.h"
 #include "Runtime/UI/CanvasModule.h"
+#include "Runtime/UI/CanvasScriptCalls.h"
 
 void RegisterAllModules()
 {
@@ -69,6 +70,7 @@ void RegisterPlayerInternalCalls()
     RegisterAssetBundleInternalCalls();
     RegisterShaderInternalCalls();
     RegisterSpriteInternalCalls();
+    RegisterCanvasInternalCalls();
     RegisterSkinnedMeshRendererInternalCalls();
     RegisterMeshInternalCalls();
     RegisterTextureInternalCalls();

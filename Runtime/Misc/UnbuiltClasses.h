@@ -48,7 +48,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {163, "SkinnedCloth"},
     {183, "Cloth"},
     // Runtime/Terrain
-    {193, "Tree"},
     // Runtime/Navigation
     {126, "NavMeshLayers"},
     {191, "OffMeshLink"},
@@ -57,5 +56,4 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {196, "NavMeshSettings"},
     {208, "NavMeshObstacle"},
     // Runtime/UI
-    {222, "CanvasRenderer"},
 };

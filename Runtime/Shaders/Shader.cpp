@@ -364,7 +364,9 @@ Shader* Shader::GetErrorShader()
             }
         }
     }
-    return static_cast<Shader*>(FindLiveObject(s_ErrorShaderId));
+    // An id kept from an earlier engine run of the process may name another
+    // class by now: only a shader answers.
+    return dynamic_cast<Shader*>(FindLiveObject(s_ErrorShaderId));
 }
 
 Shader* Shader::GetClearShader()
@@ -375,7 +377,7 @@ Shader* Shader::GetClearShader()
         Object* found = s_BuiltinResourceFinder(kClassID, kClearShaderName);
         s_ClearShaderId = found != nullptr ? found->GetInstanceID() : 0;
     }
-    return static_cast<Shader*>(FindLiveObject(s_ClearShaderId));
+    return dynamic_cast<Shader*>(FindLiveObject(s_ClearShaderId));
 }
 
 Shader* Shader::FindBuiltinShader(const char* fileName)

@@ -8,7 +8,10 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Terrain/PatchIndices.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 
 template<class TransferFunction>
 void Heightmap::Transfer(TransferFunction& transfer)
@@ -114,9 +117,9 @@ float Heightmap::GetInterpolatedHeight(float u, float v) const
     return h00 + fz * (h01 - h00) + fx * (h11 - h01);
 }
 
-Vector3f Heightmap::ComputeNormal(int x, int z) const
+template<class SampleFunction>
+Vector3f Heightmap::NormalFromSamples(int x, int z, SampleFunction h) const
 {
-    auto h = [this](int a, int b) { return GetHeight(a, b); };
     const float sx = (h(x + 1, z - 1) + 2 * h(x + 1, z) + h(x + 1, z + 1) - h(x - 1, z - 1) - 2 * h(x - 1, z) -
                       h(x - 1, z + 1)) /
                      m_Scale.x;
@@ -125,6 +128,41 @@ Vector3f Heightmap::ComputeNormal(int x, int z) const
                      m_Scale.z;
     const float length = std::sqrt(sx * sx + 64.0F + sz * sz);
     return Vector3f(-sx / length, 8.0F / length, -sz / length);
+}
+
+Vector3f Heightmap::ComputeNormal(int x, int z) const
+{
+    return NormalFromSamples(x, z, [this](int a, int b) { return GetHeight(a, b); });
+}
+
+Vector3f Heightmap::ComputeNormalWithNeighbours(int x, int z, const TerrainRenderer* renderer) const
+{
+    if (renderer == nullptr)
+        return ComputeNormal(x, z);
+    auto h = [this, renderer](int a, int b) {
+        const Heightmap* heightmap = this;
+        const TerrainRenderer* owner = renderer;
+        auto across = [&owner, &heightmap](int side) {
+            const TerrainRenderer* next = owner->GetNeighbor(side);
+            const TerrainData* data = next != nullptr ? next->GetTerrainData() : nullptr;
+            if (data == nullptr)
+                return false;
+            owner = next;
+            heightmap = &data->GetHeightmap();
+            return true;
+        };
+        if (a < 0 && across(TerrainRenderer::kSideLeft))
+            a += heightmap->m_Width - 1;
+        else if (a >= m_Width && across(TerrainRenderer::kSideRight))
+            a += 1 - m_Width;
+        const int height = heightmap->m_Height;
+        if (b < 0 && across(TerrainRenderer::kSideBottom))
+            b += heightmap->m_Height - 1;
+        else if (b >= height && across(TerrainRenderer::kSideTop))
+            b += 1 - height;
+        return heightmap->GetHeight(a, b);
+    };
+    return NormalFromSamples(x, z, h);
 }
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
@@ -250,6 +288,95 @@ void Heightmap::RecomputeInvalidPatches(std::vector<int>& recomputed)
             }
         }
     }
+}
+
+void Heightmap::FillPatchVertices(int x, int y, int level, float* positions, float* normals, float* uvs, size_t stride,
+                                  const TerrainRenderer* renderer) const
+{
+    if (!m_HasPatches)
+        return;
+    const int step = 1 << level;
+    const float scale = float(step);
+    const float heightScale = m_Scale.y / kMaxSample;
+    const float uStep = scale * (1.0F / float(m_Width - 1));
+    const float vStep = scale * (1.0F / float(m_Height - 1));
+    const float uStart = float((kPatchCells * x) << level) / float(m_Width - 1);
+    const float vStart = float((kPatchCells * y) << level) / float(m_Height - 1);
+    auto at = [stride](float* base, int vertex) {
+        return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(base) + size_t(vertex) * stride);
+    };
+    for (int i = 0; i < kPatchSamples; ++i)
+    {
+        const int vx = kPatchCells * x + i;
+        for (int j = 0; j < kPatchSamples; ++j)
+        {
+            const int vz = kPatchCells * y + j;
+            const int vertex = i * kPatchSamples + j;
+            const size_t sample = (size_t(vx) * size_t(m_Height) + size_t(vz)) * size_t(step);
+            float* position = at(positions, vertex);
+            position[0] = scale * (m_Scale.x * float(vx));
+            position[1] = heightScale * float(m_Heights[sample]);
+            position[2] = scale * (m_Scale.z * float(vz));
+            const Vector3f normal = ComputeNormalWithNeighbours(vx * step, vz * step, renderer);
+            float* n = at(normals, vertex);
+            n[0] = normal.x;
+            n[1] = normal.y;
+            n[2] = normal.z;
+            float* uv = at(uvs, vertex);
+            uv[0] = uStart + uStep * float(i);
+            uv[1] = vStart + vStep * float(j);
+        }
+    }
+}
+
+namespace
+{
+constexpr int kPatchVertexCount = Heightmap::kPatchSamples * Heightmap::kPatchSamples;
+constexpr size_t kPatchVertexStride = 32;
+// Position, normal and both texture coordinates (on the same bytes).
+constexpr uint32_t kPatchChannelMask = 0x1B;
+} // namespace
+
+void Heightmap::UpdatePatchMesh(VBO& buffer, uint32_t* drawRange, int x, int y, int level,
+                                const TerrainRenderer* renderer) const
+{
+    // One patch at a time, on the main thread: a scratch kept for the process.
+    alignas(32) static float s_Scratch[kPatchVertexCount * kPatchVertexStride / sizeof(float)];
+    FillPatchVertices(x, y, level, &s_Scratch[0], &s_Scratch[3], &s_Scratch[6], kPatchVertexStride, renderer);
+    VertexBufferData data;
+    const struct
+    {
+        int channel;
+        uint8_t offset;
+        uint8_t dimension;
+    } layout[] = {{kShaderChannelVertex, 0, 3}, {kShaderChannelNormal, 12, 3}, {kShaderChannelTexCoord0, 24, 2},
+                  {kShaderChannelTexCoord1, 24, 2}};
+    for (const auto& channel : layout)
+    {
+        data.channels[channel.channel].stream = 0;
+        data.channels[channel.channel].offset = channel.offset;
+        data.channels[channel.channel].format = 0;
+        data.channels[channel.channel].dimension = channel.dimension;
+    }
+    data.streams[0].channelMask = kPatchChannelMask;
+    data.streams[0].stride = uint8_t(kPatchVertexStride);
+    data.buffer = reinterpret_cast<uint8_t*>(s_Scratch);
+    data.bufferSize = int32_t(sizeof(s_Scratch));
+    data.vertexCount = kPatchVertexCount;
+    buffer.UpdateVertexData(data);
+    drawRange[4] = uint32_t(kPatchVertexCount);
+}
+
+void Heightmap::UpdatePatchIndices(VBO& buffer, uint32_t* drawRange, uint32_t edgeMask)
+{
+    const PatchIndexStripView strip = PatchIndexStrip(int(edgeMask & 15U));
+    IndexBufferData data;
+    data.indices = strip.indices;
+    data.count = int32_t(strip.count);
+    data.topologyMask = 1U << kPrimitiveTriangleStrip;
+    buffer.UpdateIndexData(data);
+    drawRange[1] = uint32_t(strip.count);
+    drawRange[2] = uint32_t(kPrimitiveTriangleStrip);
 }
 
 Heightmap::~Heightmap()

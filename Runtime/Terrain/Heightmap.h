@@ -8,6 +8,8 @@
 
 class PhysicsKitHeightField;
 class TerrainData;
+class TerrainRenderer;
+class VBO;
 
 // The height field of a terrain: 16-bit samples (32766 is the full height
 // m_Scale.y), the terrain scale, and a pyramid of square patches of 16 x 16
@@ -48,6 +50,9 @@ public:
     float GetInterpolatedHeight(float u, float v) const;
     Vector3f GetInterpolatedNormal(float u, float v) const;
     Vector3f ComputeNormal(int x, int z) const;
+    // The same, with samples beyond an edge read from the terrain over it
+    // (the renderer's neighbours); without a renderer the edge is clamped.
+    Vector3f ComputeNormalWithNeighbours(int x, int z, const TerrainRenderer* renderer) const;
 
     // Whether the arrays agree with the sizes: 16 × 2^m_Levels + 1 samples a
     // side and one error and two heights per patch. Data that does not is
@@ -59,6 +64,17 @@ public:
     // Recomputes every patch whose error is +infinity; `recomputed` gets their indices.
     void RecomputeInvalidPatches(std::vector<int>& recomputed);
     float ComputeMaxError(int x, int y, int level) const;
+
+    // A patch's vertices: 17 x 17, number 17i + j with i along x and j
+    // along z, into strided outputs (byte strides) in terrain space.
+    void FillPatchVertices(int x, int y, int level, float* positions, float* normals, float* uvs, size_t stride,
+                           const TerrainRenderer* renderer) const;
+    // Uploads a patch's vertices (position, normal and one texture
+    // coordinate read as both channels, 32 bytes a vertex); `drawRange` gets
+    // the vertex count.
+    void UpdatePatchMesh(VBO& buffer, uint32_t* drawRange, int x, int y, int level, const TerrainRenderer* renderer) const;
+    // Uploads the shared strip of the edge mask; `drawRange` gets the index count and topology.
+    static void UpdatePatchIndices(VBO& buffer, uint32_t* drawRange, uint32_t edgeMask);
 
     // The physics height field, made on first use; null without a physics module.
     PhysicsKitHeightField* GetHeightField();
@@ -83,6 +99,8 @@ private:
         float fx, fz;
     };
     Cell LocateCell(float u, float v) const;
+    template<class SampleFunction>
+    Vector3f NormalFromSamples(int x, int z, SampleFunction h) const;
     // The 17 × 17 world heights of a patch, entry (i, j) at i × 17 + j.
     void GetPatchHeights(int x, int y, int level, float* out) const;
     void ComputePatchMinMax(int x, int y, int level);

@@ -20,7 +20,6 @@ struct SplatSampler
     int stepX = 0, stepY = 0;
     int offsetX = 0;
     int row = 0;
-    int x = 0;
 };
 
 uint8_t SplatColourByte(float channel)
@@ -240,34 +239,43 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         GetSplatMaps(weights);
         const int resolution = std::max(m_AlphamapResolution, 1);
         const int alphaStep = int((int64_t(resolution) * 65536) / size);
+        // One row at a time, layer after layer: each layer's walk along the
+        // row stays in registers, and the sums of a row wait in `sums`.
+        std::vector<uint32_t> sums(size_t(size) * 3);
         int ay = 0;
         for (int y = 0; y < size; ++y)
         {
-            for (SplatSampler& sampler : samplers)
-                sampler.x = (sampler.offsetX + sampler.stepX / 2) & sampler.maskX;
-            int ax = 0;
-            const size_t alphaRow = size_t(ay >> 16) * size_t(resolution);
+            std::fill(sums.begin(), sums.end(), 0u);
+            const uint8_t* weightRow = weights.data() + size_t(ay >> 16) * size_t(resolution) * size_t(layers);
+            for (int l = 0; l < layers; ++l)
+            {
+                const SplatSampler& sampler = samplers[size_t(l)];
+                const uint8_t* texels = sampler.pixels.data() + size_t(sampler.row >> 16) * size_t(sampler.width) * 4;
+                const uint8_t* weight = weightRow + l;
+                const int stepX = sampler.stepX;
+                const int maskX = sampler.maskX;
+                int position = (sampler.offsetX + stepX / 2) & maskX;
+                int ax = 0;
+                uint32_t* sum = sums.data();
+                for (int x = 0; x < size; ++x)
+                {
+                    const uint32_t w = weight[size_t(ax >> 16) * size_t(layers)];
+                    const uint8_t* texel = texels + size_t(position >> 16) * 4;
+                    sum[0] += (texel[0] * w) >> 8;
+                    sum[1] += (texel[1] * w) >> 8;
+                    sum[2] += (texel[2] * w) >> 8;
+                    sum += 3;
+                    position = (position + stepX) & maskX;
+                    ax += alphaStep;
+                }
+            }
             uint8_t* out = target + size_t(y) * size_t(size) * 4;
             for (int x = 0; x < size; ++x)
             {
-                const uint8_t* weight = weights.data() + (alphaRow + size_t(ax >> 16)) * size_t(layers);
-                uint32_t r = 0, g = 0, b = 0;
-                for (int l = 0; l < layers; ++l)
-                {
-                    SplatSampler& sampler = samplers[size_t(l)];
-                    const uint8_t* texel =
-                        sampler.pixels.data() + (size_t(sampler.row >> 16) * size_t(sampler.width) + size_t(sampler.x >> 16)) * 4;
-                    const uint32_t w = weight[l];
-                    r += (texel[0] * w) >> 8;
-                    g += (texel[1] * w) >> 8;
-                    b += (texel[2] * w) >> 8;
-                    sampler.x = (sampler.x + sampler.stepX) & sampler.maskX;
-                }
-                out[4 * x + 0] = uint8_t(std::min(r, 255u));
-                out[4 * x + 1] = uint8_t(std::min(g, 255u));
-                out[4 * x + 2] = uint8_t(std::min(b, 255u));
+                out[4 * x + 0] = uint8_t(std::min(sums[3 * size_t(x)], 255u));
+                out[4 * x + 1] = uint8_t(std::min(sums[3 * size_t(x) + 1], 255u));
+                out[4 * x + 2] = uint8_t(std::min(sums[3 * size_t(x) + 2], 255u));
                 out[4 * x + 3] = 0;
-                ax += alphaStep;
             }
             for (SplatSampler& sampler : samplers)
                 sampler.row = (sampler.row + sampler.stepY) & sampler.maskY;

@@ -1,8 +1,18 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/Terrain/TerrainManager.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(TerrainData, &ProduceObject<TerrainData>, false)
+void TerrainData::RegisterClass()
+{
+    RegisterObjectClass<TerrainData>(&ProduceObject<TerrainData>, false);
+}
+
+void TerrainData::RegisterClassCallbacks()
+{
+    // The class set-up makes the terrain manager, its clean-up removes it.
+    AddClassCallbacks(kClassID, &RegisterClass, &TerrainManager::Install, nullptr, &TerrainManager::Uninstall);
+}
 
 namespace
 {

@@ -42,6 +42,17 @@ constexpr int kGUITextureUnscaledLightmapFormat = 6;
 // Main thread only; made on first need, forgotten at class clean-up.
 PPtr<Material> s_GUITextureMaterial;
 PPtr<Shader> s_GUITextureShader;
+// The "_MainTex" id of this engine run: a name gets a new id once the name
+// table has been released at shutdown, so an id kept from an earlier run
+// would bind nothing the shader reads.
+FastPropertyName s_GUITextureMainTex;
+
+const FastPropertyName& GUITextureMainTex()
+{
+    if (!s_GUITextureMainTex.IsValid())
+        s_GUITextureMainTex.SetFromName("_MainTex");
+    return s_GUITextureMainTex;
+}
 
 struct GUITextureVertex
 {
@@ -158,6 +169,7 @@ void GUITexture::CleanupClass()
 {
     s_GUITextureMaterial = PPtr<Material>();
     s_GUITextureShader = PPtr<Shader>();
+    s_GUITextureMainTex = FastPropertyName();
 }
 
 Material* GetGUITextureMaterial()
@@ -175,7 +187,7 @@ Material* GetGUITextureMaterial()
 
 void BindGUITexture(Teolin::PropertySheet& sheet, Texture& texture)
 {
-    static const FastPropertyName kMainTex("_MainTex");
+    const FastPropertyName& kMainTex = GUITextureMainTex();
     float scaleX = 1.0F, scaleY = 1.0F;
     if (GUITextureNeedsScaledBinding(texture, texture.GetDataWidth(), texture.GetDataHeight(), scaleX, scaleY))
         sheet.SetRawTexture2D(kMainTex, texture.GetUnscaledTextureID(), texture.GetDataWidth(), texture.GetDataHeight(),
@@ -238,7 +250,7 @@ void DrawGUITexture(const Rectf& r, Texture* texture, const Rectf& source, int l
     if (sheet == nullptr)
         return;
     BindGUITexture(*sheet, *texture);
-    material->OnPropertyChanged(FastPropertyName("_MainTex"));
+    material->OnPropertyChanged(GUITextureMainTex());
     GfxDevice* device = GetActiveGfxDevice();
     const int passes = material->GetPassCount();
     for (int pass = 0; pass < passes; ++pass)
@@ -306,7 +318,7 @@ void GUITexture::SetupSheet()
     if (m_Sheet != nullptr)
         m_Sheet->Release();
     m_Sheet = shader->CreatePropertySheet();
-    static const FastPropertyName kMainTex("_MainTex");
+    const FastPropertyName& kMainTex = GUITextureMainTex();
     float scaleX = 1.0F, scaleY = 1.0F;
     if (GUITextureNeedsScaledBinding(*texture, m_CachedWidth, m_CachedHeight, scaleX, scaleY))
     {

@@ -10,9 +10,21 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CullingScene.h"
+#include "Runtime/Camera/ImmediateDrawing.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
 
 namespace
 {
@@ -56,8 +68,7 @@ Canvas::Canvas(MemoryLabel label, ObjectCreationMode mode)
       m_ReferencePixelsPerUnit(100.0F),
       m_ParentCanvas(nullptr),
       m_OrderInParent(0.0F),
-      m_ElementsDirty(false),
-      m_ElementsRebuild(false),
+      m_BoundsDirty(true),
       m_CachedSortingLayerValue(0)
 {
 }
@@ -66,8 +77,13 @@ Canvas::Canvas(MemoryLabel label, ObjectCreationMode mode)
 // canvases stand on their own until their hierarchy is looked at again.
 Canvas::~Canvas()
 {
+    m_Elements.Release();
+    ReleaseBatches();
     if (CanvasManager* manager = GetCanvasManagerPtr())
+    {
         manager->RemoveRootCanvas(*this);
+        manager->ForgetCanvas(*this);
+    }
     if (m_ParentCanvas != nullptr)
         m_ParentCanvas->RemoveFromNested(*this);
     for (Canvas* nested : m_NestedCanvases)
@@ -161,9 +177,21 @@ void Canvas::CheckConsistency()
 
 void Canvas::JoinUpdateLists()
 {
-    if (CanvasManager* manager = GetCanvasManagerPtr())
+    // A canvas can find its parent canvas before it is enabled: a scene's
+    // objects wake one after another, and a parent canvas enabled first sends
+    // its hierarchy message to this one while it already counts as active.
+    // Such a canvas is nested; the root list takes it only when it has no
+    // parent canvas or sorts on its own, and then once.
+    CanvasManager* manager = GetCanvasManagerPtr();
+    if (manager != nullptr && (m_ParentCanvas == nullptr || m_OverrideSorting) &&
+        manager->RenderOrderOf(*this) == static_cast<int>(manager->GetRootCanvases().size()))
         manager->AddRootCanvas(*this);
+    // Its own place directly, not through its own handler of the message
+    // below: the canvases under it find theirs through the message.
+    UpdateParentCanvas();
     SendToHierarchy(kOnCanvasHierarchyChanged);
+    if (Transform* transform = GetTransformPtr())
+        m_Elements.worldToCanvas = transform->GetWorldToLocalMatrix();
     SetElementRebuild();
     if (m_ParentCanvas != nullptr)
         m_ParentCanvas->SetElementRebuild();
@@ -183,6 +211,8 @@ void Canvas::LeaveUpdateLists()
     }
     SendToHierarchy(kOnCanvasHierarchyChanged);
     m_ParentCanvas = nullptr;
+    ReleaseBatches();
+    m_Elements.Clear();
 }
 
 Canvas& Canvas::GetRootCanvas()
@@ -388,6 +418,13 @@ void Canvas::UpdateParentCanvas()
     }
     if (newParent == m_ParentCanvas)
         return;
+    if (m_ParentCanvas != nullptr)
+    {
+        m_BoundsDirty = true;
+        m_ParentCanvas->MarkBoundsDirtyUpwards();
+    }
+    if (newParent != nullptr)
+        newParent->MarkBoundsDirtyUpwards();
 
     CanvasManager* manager = GetCanvasManagerPtr();
     if (m_ParentCanvas == nullptr || m_OverrideSorting)
@@ -421,6 +458,19 @@ void Canvas::OnTransformChanged(int mask)
         UpdateParentCanvas();
     if ((mask & kSiblingOrderChanged) != 0 && m_ParentCanvas != nullptr)
         m_ParentCanvas->SetElementRebuild();
+    // The renderers of this canvas's own elements (not those below a further
+    // canvas) moved with it: their canvas-space geometry stays. The element
+    // list holds exactly them; one out of date is rebuilt, which refreshes
+    // every renderer in full.
+    Transform* transform = GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    for (CanvasElementSlot* slot : m_Elements.GetSlots())
+    {
+        if (slot != nullptr && slot->owner != nullptr)
+            slot->owner->MarkMovedWithCanvas();
+    }
+    m_Elements.worldToCanvas = transform->GetWorldToLocalMatrix();
 }
 
 void Canvas::OnCanvasHierarchyChanged()
@@ -449,4 +499,364 @@ void Canvas::RemoveFromNested(Canvas& nested)
 bool Canvas::IsNested(const Canvas& nested) const
 {
     return std::find(m_NestedCanvases.begin(), m_NestedCanvases.end(), &nested) != m_NestedCanvases.end();
+}
+
+Transform* Canvas::GetTransformPtr() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+}
+
+void Canvas::RebuildElements()
+{
+    std::vector<Component*> collected;
+    if (GameObject* gameObject = GetGameObjectPtr())
+        CollectComponentsInChildren(*gameObject, true, CanvasRenderer::kClassID, collected);
+    m_Elements.Clear();
+    for (Canvas* nested : m_NestedCanvases)
+        nested->m_OrderInParent = -1.0F;
+
+    std::vector<CanvasRenderer*> masks;
+    float nextOrder = 0.0F;
+    for (Component* component : collected)
+    {
+        CanvasRenderer& renderer = *static_cast<CanvasRenderer*>(component);
+        Transform* transform = renderer.GetGameObject().GetTransform();
+        while (!masks.empty() && masks.back() != &renderer)
+        {
+            Transform* maskTransform = masks.back()->GetGameObject().GetTransform();
+            if (transform != nullptr && maskTransform != nullptr && transform->IsChildOf(*maskTransform))
+                break;
+            masks.back()->AttachToCanvas(*this, kCanvasElementUnmask);
+            masks.pop_back();
+        }
+        if (renderer.IsMask())
+            masks.push_back(&renderer);
+        renderer.AttachToCanvas(*this, renderer.IsMask() ? kCanvasElementMask : kCanvasElementRegular);
+        Canvas* own = renderer.GetCanvas();
+        if (own == nullptr || own == this)
+            continue;
+        Canvas* nested = own;
+        while (nested != nullptr && nested->m_ParentCanvas != this)
+            nested = nested->m_ParentCanvas;
+        // Only canvases of the nested list stand in this canvas's elements;
+        // one that overrides sorting draws as a root.
+        if (nested != nullptr && nested->m_OrderInParent == -1.0F && IsNested(*nested))
+        {
+            AddNestedPlaceholder(*nested);
+            nested->m_OrderInParent = nextOrder;
+            nextOrder += 1.0F;
+        }
+    }
+    while (!masks.empty())
+    {
+        masks.back()->AttachToCanvas(*this, kCanvasElementUnmask);
+        masks.pop_back();
+    }
+    SortNestedCanvases();
+
+    Canvas* start = this;
+    while (!start->m_OverrideSorting && start->m_ParentCanvas != nullptr)
+        start = start->m_ParentCanvas;
+    int counter = 0;
+    start->AssignElementDepths(counter);
+    m_Elements.dirty = true;
+    m_Elements.rebuild = false;
+}
+
+void Canvas::AddNestedPlaceholder(Canvas& nested)
+{
+    CanvasElement& element = m_Elements.AddPlaceholder();
+    element.isNestedCanvas = true;
+    Transform* transform = nested.GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    MultiplyAffineMatrices(m_Elements.worldToCanvas, transform->GetLocalToWorldMatrix(), element.toCanvas);
+    Rectf rect(0, 0, 0, 0);
+    if (transform->GetClassID() == RectTransform::kClassID)
+        rect = static_cast<RectTransform*>(transform)->GetRect();
+    element.localMin = Vector3f(rect.x, rect.y, 0.0F);
+    element.localMax = Vector3f(rect.x + rect.width, rect.y + rect.height, 0.0F);
+    element.canvasRect = CanvasElementRectInCanvas(element.localMin, element.localMax, element.toCanvas);
+}
+
+void Canvas::SortNestedCanvases()
+{
+    const bool byLayer = GetRenderMode() != kRenderModeScreenSpaceOverlay;
+    // The order test treats -1 (not placed) as never first, which is no
+    // strict weak order among several unplaced canvases; an insertion sort
+    // stays within the list for any test.
+    auto comesFirst = [byLayer](const Canvas* a, const Canvas* b) {
+        if (byLayer && a->m_CachedSortingLayerValue != b->m_CachedSortingLayerValue)
+            return a->m_CachedSortingLayerValue < b->m_CachedSortingLayerValue;
+        if (a->m_SortingOrder != b->m_SortingOrder)
+            return a->m_SortingOrder < b->m_SortingOrder;
+        if (a->m_OrderInParent == -1.0F)
+            return false;
+        return a->m_OrderInParent < b->m_OrderInParent || b->m_OrderInParent == -1.0F;
+    };
+    for (size_t i = 1; i < m_NestedCanvases.size(); ++i)
+    {
+        Canvas* moving = m_NestedCanvases[i];
+        size_t j = i;
+        while (j > 0 && comesFirst(moving, m_NestedCanvases[j - 1]))
+        {
+            m_NestedCanvases[j] = m_NestedCanvases[j - 1];
+            --j;
+        }
+        m_NestedCanvases[j] = moving;
+    }
+}
+
+void Canvas::AssignElementDepths(int& counter)
+{
+    const DynamicArray<CanvasElementSlot*>& slots = m_Elements.GetSlots();
+    size_t nextNested = 0;
+    int32_t position = 0;
+    for (CanvasElementSlot* slot : slots)
+    {
+        if (slot == nullptr)
+        {
+            ++position;
+            continue;
+        }
+        while (position < slot->elementIndex && nextNested < m_NestedCanvases.size())
+        {
+            m_NestedCanvases[nextNested++]->AssignElementDepths(counter);
+            ++position;
+        }
+        slot->depth = counter++;
+        ++position;
+    }
+    while (nextNested < m_NestedCanvases.size())
+        m_NestedCanvases[nextNested++]->AssignElementDepths(counter);
+}
+
+float Canvas::GetInheritedAlpha() const
+{
+    const Transform* stop = m_ParentCanvas != nullptr ? m_ParentCanvas->GetTransformPtr() : nullptr;
+    bool ended = false;
+    float alpha = CombineCanvasGroupAlpha(GetTransformPtr(), stop, &ended);
+    if (!ended && m_ParentCanvas != nullptr)
+        alpha *= m_ParentCanvas->GetInheritedAlpha();
+    return alpha;
+}
+
+bool Canvas::UpdateBatches()
+{
+    const float alpha = GetInheritedAlpha();
+    if (m_Elements.rebuild)
+        RebuildElements();
+    if (CanvasManager* manager = GetCanvasManagerPtr())
+        manager->ApplyDirtyRenderers(*this);
+    if (m_Elements.dirty)
+    {
+        // A NaN alpha from data counts as 0.
+        const bool visible = alpha > 0.0F;
+        const DynamicArray<CanvasElement>& elements = m_Elements.GetElements();
+        CanvasBatchBuilder::Build(elements.Empty() ? nullptr : elements.Data(), visible ? elements.Size() : 0,
+                                  m_BatchedMeshes, visible ? alpha : 0.0F);
+        m_Elements.dirty = false;
+        MarkBoundsDirtyUpwards();
+    }
+    return CanvasBatchBuilder::CountBatches(m_BatchedMeshes) > 0;
+}
+
+void Canvas::MarkBoundsDirtyUpwards()
+{
+    for (Canvas* canvas = this; canvas != nullptr; canvas = canvas->m_ParentCanvas)
+        canvas->m_BoundsDirty = true;
+}
+
+void Canvas::ReleaseBatches()
+{
+    CanvasBatchBuilder::ReleaseMeshes(m_BatchedMeshes);
+    MarkBoundsDirtyUpwards();
+}
+
+AABB Canvas::GetCombinedBounds()
+{
+    if (m_BoundsDirty)
+    {
+        m_CombinedBounds.Init();
+        for (const auto& entry : m_BatchedMeshes)
+        {
+            if (entry.second.mesh == nullptr)
+                continue;
+            const AABB& bounds = entry.second.mesh->GetBounds();
+            m_CombinedBounds = MinMaxBox::Merge(m_CombinedBounds, MinMaxBox(bounds));
+        }
+        for (Canvas* nested : m_NestedCanvases)
+        {
+            const MinMaxBox box(nested->GetCombinedBounds());
+            if (!nested->m_CombinedBounds.IsEmpty())
+                m_CombinedBounds = MinMaxBox::Merge(m_CombinedBounds, box);
+        }
+        m_BoundsDirty = false;
+    }
+    if (m_CombinedBounds.IsEmpty())
+        return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    return AABB(m_CombinedBounds.GetCenter(), m_CombinedBounds.GetExtent());
+}
+
+Matrix4x4f Canvas::GetOverlayProjection() const
+{
+    float x = 0.0F;
+    float y = 0.0F;
+    float width = 0.0F;
+    float height = 0.0F;
+    if (const CameraRegistry* registry = GetCameraRegistryPtr())
+        registry->GetWindowRect(x, y, width, height);
+    Matrix4x4f projection;
+    projection.MakeOrthographic(0.0F, width, 0.0F, height, -1000.0F, 1000.0F);
+    Transform* transform = GetTransformPtr();
+    return transform != nullptr ? projection * transform->GetLocalToWorldMatrix() : projection;
+}
+
+void Canvas::DrawOverlay()
+{
+    const bool hasBatches = UpdateBatches();
+    if (!hasBatches && m_NestedCanvases.empty())
+        return;
+    GfxDevice* device = GetActiveGfxDevice();
+    if (device == nullptr)
+        return;
+    device->SetLinearToSRGBWrite(ProjectColorSpace() == kCanvasLinearColorSpace);
+    if (!hasBatches)
+    {
+        for (Canvas* nested : m_NestedCanvases)
+            nested->DrawOverlay();
+    }
+    else
+        DrawOverlayBatches();
+    device->SetLinearToSRGBWrite(false);
+}
+
+void Canvas::DrawOverlayBatches()
+{
+    GfxDevice& device = *GetActiveGfxDevice();
+    size_t nextNested = 0;
+    for (auto& entry : m_BatchedMeshes)
+    {
+        CanvasBatchedMesh& batched = entry.second;
+        for (size_t k = 0; k < batched.GetBatchCount(); ++k)
+        {
+            if (batched.isPlaceholder[k] != 0 && nextNested < m_NestedCanvases.size())
+            {
+                m_NestedCanvases[nextNested++]->DrawOverlay();
+                continue;
+            }
+            Material* material = PPtr<Material>(batched.materialIds[k]).Get();
+            if (material == nullptr || batched.mesh == nullptr)
+                continue;
+            device.SetProjectionMatrix(GetOverlayProjection());
+            device.SetViewMatrix(Matrix4x4f::Identity());
+            device.SetWorldMatrix(Matrix4x4f::Identity());
+            Shader* shader = material->GetShader();
+            const int subShader = shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
+            const int passes = material->GetPassCount();
+            for (int pass = 0; pass < passes; ++pass)
+            {
+                const ChannelAssigns* channels = material->SetPass(pass, subShader);
+                if (channels == nullptr)
+                    continue;
+                if (const RendererPropertyBlock* block = batched.textureBlocks[k].get())
+                    device.SetMaterialProperties(ToDevicePropertyBlock(*block));
+                DrawMeshSubset(*channels, *batched.mesh, static_cast<int>(k));
+            }
+        }
+    }
+}
+
+const Canvas& Canvas::GetSortingCanvas() const
+{
+    const Canvas* canvas = this;
+    while (!canvas->m_OverrideSorting && canvas->m_ParentCanvas != nullptr)
+        canvas = canvas->m_ParentCanvas;
+    return *canvas;
+}
+
+void Canvas::SubmitToCameras(Camera* camera, uint16_t& counter)
+{
+    if (camera != nullptr && !camera->IsActiveAndEnabled())
+        return;
+    // Submissions for every camera go to the culling scene's list.
+    if (camera == nullptr && GetCullingScenePtr() == nullptr)
+        return;
+    const bool hasBatches = UpdateBatches();
+    if (!hasBatches)
+    {
+        for (Canvas* nested : m_NestedCanvases)
+            nested->SubmitToCameras(camera, counter);
+        return;
+    }
+    SubmitBatches(camera, counter);
+}
+
+void Canvas::SubmitBatches(Camera* camera, uint16_t& counter)
+{
+    Transform* transform = GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    const Matrix4x4f& localToWorld = transform->GetLocalToWorldMatrix();
+    const int layer = GetGameObject().GetLayer();
+    const AABB bounds = GetRootCanvas().GetCombinedBounds();
+    const Canvas& sorting = GetSortingCanvas();
+    const uint32_t sortingKey = (static_cast<uint32_t>(static_cast<uint16_t>(sorting.m_SortingOrder)) << 16) |
+                                (static_cast<uint32_t>(GetSortingLayerValueFromUniqueId(sorting.m_SortingLayerID)) & 0xFFFFu);
+    size_t nextNested = 0;
+    for (auto& entry : m_BatchedMeshes)
+    {
+        CanvasBatchedMesh& batched = entry.second;
+        for (size_t k = 0; k < batched.GetBatchCount(); ++k)
+        {
+            if (batched.isPlaceholder[k] != 0 && nextNested < m_NestedCanvases.size())
+            {
+                m_NestedCanvases[nextNested++]->SubmitToCameras(camera, counter);
+                continue;
+            }
+            ++counter;
+            MeshIntermediateRendererWithDistanceSortingOrder* renderer =
+                MeshIntermediateRendererWithDistanceSortingOrder::Create(
+                    localToWorld, batched.mesh, bounds, PPtr<Material>(batched.materialIds[k]), layer, false, false,
+                    static_cast<int>(k), static_cast<int16_t>(counter), camera);
+            if (renderer == nullptr)
+                continue;
+            if (const RendererPropertyBlock* block = batched.textureBlocks[k].get())
+                renderer->SetPropertyBlock(*block);
+            renderer->SetSortingKey(sortingKey);
+        }
+    }
+}
+
+namespace
+{
+Material* MakeDefaultCanvasMaterial(const char* shaderName, const char* materialName)
+{
+    ScriptMapper* mapper = ScriptMapper::Get();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = Material::CreateWithShader(shader, kCanvasOwnObjectHideFlags);
+    if (material != nullptr)
+        material->SetName(materialName);
+    return material;
+}
+} // namespace
+
+Material* GetDefaultCanvasMaterial()
+{
+    // Held by id: made again should something have destroyed it.
+    static PPtr<Material> s_Material;
+    if (s_Material.Get() == nullptr)
+        s_Material = PPtr<Material>(MakeDefaultCanvasMaterial("UI/Default", "Default UI Material"));
+    return s_Material.Get();
+}
+
+Material* GetDefaultCanvasTextMaterial()
+{
+    static PPtr<Material> s_Material;
+    if (s_Material.Get() == nullptr)
+        s_Material = PPtr<Material>(MakeDefaultCanvasMaterial("UI/Default Font", "Default Text Material"));
+    return s_Material.Get();
 }

@@ -3,8 +3,13 @@
 #include <vector>
 #include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/UI/CanvasBatchedMesh.h"
+#include "Runtime/UI/CanvasElementList.h"
 
 class Camera;
+class Transform;
+class Material;
 class RectTransform;
 struct MessageIdentifier;
 
@@ -47,6 +52,7 @@ public:
     const Canvas& GetRootCanvas() const;
     Canvas* GetParentCanvas() const { return m_ParentCanvas; }
     const std::vector<Canvas*>& GetNestedCanvases() const { return m_NestedCanvases; }
+    Transform* GetTransformPtr() const;
     bool IsRootCanvas() const { return m_ParentCanvas == nullptr; }
 
     // The root's mode; a camera canvas whose camera does not resolve counts
@@ -94,11 +100,45 @@ public:
 
     // The element list's flags: its batches must be rebuilt (dirty), and it
     // must be collected again from the hierarchy (rebuild).
-    bool IsElementListDirty() const { return m_ElementsDirty; }
-    bool NeedsElementRebuild() const { return m_ElementsRebuild; }
-    void SetElementRebuild() { m_ElementsRebuild = true; m_ElementsDirty = true; }
+    bool IsElementListDirty() const { return m_Elements.dirty; }
+    bool NeedsElementRebuild() const { return m_Elements.rebuild; }
+    void SetElementRebuild() { m_Elements.rebuild = true; m_Elements.dirty = true; }
+    CanvasElementList& GetElementList() { return m_Elements; }
+    const CanvasElementList& GetElementList() const { return m_Elements; }
+    const CanvasBatchedMeshMap& GetBatchedMeshes() const { return m_BatchedMeshes; }
+
+    // Collects the canvas renderers of the hierarchy into the element list,
+    // with the unmask element of each mask after its last descendant and a
+    // placeholder where each nested canvas first appears; then gives every
+    // element of the canvas tree its depth.
+    void RebuildElements();
+    // The product of the canvas groups' alphas from this canvas up to its
+    // parent canvas, times the parent's.
+    float GetInheritedAlpha() const;
+    // Rebuilds elements and batches where flagged; whether any batch exists.
+    bool UpdateBatches();
+    // Draws an overlay canvas straight to the device, nested canvases at
+    // their placeholders.
+    void DrawOverlay();
+    // Hands every batch to the cameras as a one-frame renderer numbered by
+    // `counter`; `camera` none goes to every camera.
+    void SubmitToCameras(Camera* camera, uint16_t& counter);
+    // The union of the batched meshes' bounds and the nested canvases'.
+    AABB GetCombinedBounds();
+    // Screen-sized orthographic projection times the canvas's local-to-world.
+    Matrix4x4f GetOverlayProjection() const;
 
 private:
+    void AssignElementDepths(int& counter);
+    void SortNestedCanvases();
+    void AddNestedPlaceholder(Canvas& nested);
+    void DrawOverlayBatches();
+    void SubmitBatches(Camera* camera, uint16_t& counter);
+    void MarkBoundsDirtyUpwards();
+    void ReleaseBatches();
+    // The canvas whose sorting decides this one's: the nearest one up the
+    // chain that overrides sorting, else the root.
+    const Canvas& GetSortingCanvas() const;
     void OnTransformChanged(int mask);
     void OnCanvasHierarchyChanged();
     void SendToHierarchy(const MessageIdentifier& message);
@@ -120,7 +160,14 @@ private:
     Canvas* m_ParentCanvas;
     float m_OrderInParent;
     std::vector<Canvas*> m_NestedCanvases;
-    bool m_ElementsDirty;
-    bool m_ElementsRebuild;
+    CanvasElementList m_Elements;
+    CanvasBatchedMeshMap m_BatchedMeshes;
+    MinMaxBox m_CombinedBounds;
+    bool m_BoundsDirty;
     int16_t m_CachedSortingLayerValue;
 };
+
+// The shared materials of canvas graphics and texts, made on first use from
+// "UI/Default" and "UI/Default Font"; null when the shader is not found.
+Material* GetDefaultCanvasMaterial();
+Material* GetDefaultCanvasTextMaterial();

@@ -1,6 +1,7 @@
 #include "Runtime/UI/CanvasBatching.h"
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
@@ -50,6 +51,32 @@ ColorRGBA CanvasElementColor(const CanvasElement& element, bool linear)
     return color;
 }
 } // namespace
+
+Rectf CanvasElementRectInCanvas(const Vector3f& localMin, const Vector3f& localMax, const Matrix4x4f& toCanvas)
+{
+    // The x and y of the box around the eight transformed corners: the
+    // centre goes through the matrix, the extents through its absolute
+    // values (what the corners' spread along each axis comes to). Empty
+    // bounds give a rectangle that is not a number, as their corners would.
+    const Vector3f c = (localMin + localMax) * 0.5F;
+    const Vector3f e = (localMax - localMin) * 0.5F;
+    float centre[2];
+    float extent[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        centre[i] = toCanvas.Get(i, 3) + ((toCanvas.Get(i, 0) * c.x + toCanvas.Get(i, 1) * c.y) + toCanvas.Get(i, 2) * c.z);
+        extent[i] = (std::fabs(toCanvas.Get(i, 0)) * e.x + std::fabs(toCanvas.Get(i, 1)) * e.y) +
+                    std::fabs(toCanvas.Get(i, 2)) * e.z;
+    }
+    return Rectf(centre[0] - extent[0], centre[1] - extent[1], 2.0F * extent[0], 2.0F * extent[1]);
+}
+
+AABB CanvasElementBounds(const CanvasElement& element)
+{
+    if (element.vertexCount <= 0 || !(element.localMin.x <= element.localMax.x))
+        return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    return AABB((element.localMin + element.localMax) * 0.5F, (element.localMax - element.localMin) * 0.5F);
+}
 
 bool CanvasRectsOverlap(const Rectf& a, const Rectf& b)
 {

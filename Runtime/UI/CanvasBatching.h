@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
@@ -60,6 +61,14 @@ struct CanvasMeshGroup
 
 // The most vertices one batched mesh holds (16-bit indices).
 const int32_t kCanvasMaxMeshVertices = 65535;
+
+// The box (localMin, localMax) taken through `toCanvas` (the box around its
+// eight corners), flattened to x and y. Not a number for an empty box.
+Rectf CanvasElementRectInCanvas(const Vector3f& localMin, const Vector3f& localMax, const Matrix4x4f& toCanvas);
+
+// The element's local bounds as centre and extents; the zero box for an
+// element without vertices.
+AABB CanvasElementBounds(const CanvasElement& element);
 
 // Touching edges count as overlapping.
 bool CanvasRectsOverlap(const Rectf& a, const Rectf& b);

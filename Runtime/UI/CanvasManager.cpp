@@ -3,7 +3,16 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Durnex/CommonScriptClasses.h"
+#include "Runtime/Durnex/ScriptingInvocation.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
 
 namespace
 {
@@ -32,6 +41,49 @@ void CanvasCameraSpacePrepareHook()
     if (s_CanvasManager != nullptr)
         s_CanvasManager->PrepareCameraSpaceCanvases();
 }
+
+// Where the script side rebuilds layouts and graphics; nothing while the
+// script image has no canvas class.
+void CanvasSendWillRenderHook()
+{
+    ScriptingManager* manager = ScriptingManagerInstance();
+    if (manager == nullptr)
+        return;
+    ScriptMethodRef method = manager->GetCommonClasses().canvasSendWillRenderCanvases;
+    if (method.IsNull())
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.logException = true;
+    invocation.Call();
+}
+
+void CanvasWorldSpaceBatchesHook()
+{
+    if (s_CanvasManager != nullptr)
+        s_CanvasManager->SubmitWorldSpaceCanvases();
+}
+
+void CanvasCameraSpaceBatchesHook()
+{
+    if (s_CanvasManager != nullptr)
+        s_CanvasManager->SubmitCameraSpaceCanvases();
+}
+
+void CanvasDrawOverlaysHook()
+{
+    if (s_CanvasManager != nullptr)
+        s_CanvasManager->DrawOverlayCanvases();
+}
+
+// The UI shaders read their depth test from this global: 4 (less or equal)
+// for canvases drawn among the scene, 8 (always) over it.
+void SetCanvasZTestMode(float mode)
+{
+    if (Teolin::PropertySheet* global = Teolin::PropertySheet::GetGlobal())
+        global->SetFloat(FastPropertyName("orvel_GUIZTestMode"), mode);
+}
+const float kCanvasZTestAmongScene = 4.0F;
+const float kCanvasZTestOverScene = 8.0F;
 } // namespace
 
 CanvasManager* GetCanvasManagerPtr()
@@ -43,14 +95,24 @@ void CreateCanvasManager()
 {
     if (s_CanvasManager == nullptr)
         s_CanvasManager = new CanvasManager();
-    GetModuleLoopHooks().canvasFitScreenRects = &CanvasFitScreenRectsHook;
-    GetModuleLoopHooks().canvasCameraSpacePrepare = &CanvasCameraSpacePrepareHook;
+    ModuleLoopHooks& hooks = GetModuleLoopHooks();
+    hooks.canvasFitScreenRects = &CanvasFitScreenRectsHook;
+    hooks.canvasCameraSpacePrepare = &CanvasCameraSpacePrepareHook;
+    hooks.canvasSendWillRender = &CanvasSendWillRenderHook;
+    hooks.canvasWorldSpaceBatches = &CanvasWorldSpaceBatchesHook;
+    hooks.canvasCameraSpaceBatches = &CanvasCameraSpaceBatchesHook;
+    hooks.canvasDrawOverlays = &CanvasDrawOverlaysHook;
 }
 
 void DestroyCanvasManager()
 {
-    GetModuleLoopHooks().canvasFitScreenRects = nullptr;
-    GetModuleLoopHooks().canvasCameraSpacePrepare = nullptr;
+    ModuleLoopHooks& hooks = GetModuleLoopHooks();
+    hooks.canvasFitScreenRects = nullptr;
+    hooks.canvasCameraSpacePrepare = nullptr;
+    hooks.canvasSendWillRender = nullptr;
+    hooks.canvasWorldSpaceBatches = nullptr;
+    hooks.canvasCameraSpaceBatches = nullptr;
+    hooks.canvasDrawOverlays = nullptr;
     delete s_CanvasManager;
     s_CanvasManager = nullptr;
 }
@@ -82,6 +144,134 @@ void CanvasManager::PrepareCameraSpaceCanvases()
     }
 }
 
+std::vector<Canvas*> CanvasManager::ListedOfMode(int mode) const
+{
+    std::vector<Canvas*> listed;
+    for (Canvas* canvas : m_RootCanvases)
+        if (canvas->GetRenderMode() == mode)
+            listed.push_back(canvas);
+    return listed;
+}
+
+bool CanvasManager::IsListed(const Canvas& canvas) const
+{
+    return RenderOrderOf(canvas) < static_cast<int>(m_RootCanvases.size());
+}
+
+void CanvasManager::SubmitWorldSpaceCanvases()
+{
+    SetCanvasZTestMode(kCanvasZTestAmongScene);
+    uint16_t counter = 0;
+    for (Canvas* canvas : ListedOfMode(Canvas::kRenderModeWorldSpace))
+        if (IsListed(*canvas))
+            canvas->SubmitToCameras(nullptr, counter);
+}
+
+void CanvasManager::SubmitCameraSpaceCanvases()
+{
+    SetCanvasZTestMode(kCanvasZTestAmongScene);
+    uint16_t counter = 0;
+    for (Canvas* canvas : ListedOfMode(Canvas::kRenderModeScreenSpaceCamera))
+        if (IsListed(*canvas))
+            canvas->SubmitToCameras(canvas->GetCamera(), counter);
+}
+
+void CanvasManager::DrawOverlayCanvases()
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    const CameraRegistry* registry = GetCameraRegistryPtr();
+    if (device != nullptr && registry != nullptr)
+    {
+        GfxIntRect viewport = RoundRectToPixels(registry->GetWindowRect());
+        FlipScreenRectForDevice(*device, viewport);
+        device->SetViewport(viewport);
+    }
+    SetCanvasZTestMode(kCanvasZTestOverScene);
+    for (Canvas* canvas : ListedOfMode(Canvas::kRenderModeScreenSpaceOverlay))
+        if (IsListed(*canvas))
+            canvas->DrawOverlay();
+}
+
+void CanvasManager::MarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer)
+{
+    if (canvas == nullptr || renderer.GetWaitingFor() == canvas)
+        return;
+    if (Canvas* earlier = renderer.GetWaitingFor())
+        DropWaiting(*earlier, renderer);
+    m_DirtyRenderers[canvas].push_back(&renderer);
+    renderer.SetWaitingFor(canvas);
+}
+
+void CanvasManager::UnmarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer)
+{
+    if (canvas != nullptr && renderer.GetWaitingFor() == canvas)
+        DropWaiting(*canvas, renderer);
+}
+
+void CanvasManager::DropWaiting(Canvas& canvas, CanvasRenderer& renderer)
+{
+    renderer.SetWaitingFor(nullptr);
+    const auto found = m_DirtyRenderers.find(&canvas);
+    if (found == m_DirtyRenderers.end())
+        return;
+    std::vector<CanvasRenderer*>& waiting = found->second;
+    const auto at = std::find(waiting.begin(), waiting.end(), &renderer);
+    if (at == waiting.end())
+        return;
+    *at = waiting.back();
+    waiting.pop_back();
+}
+
+void CanvasManager::ReleaseWaiting(std::vector<CanvasRenderer*>& waiting)
+{
+    for (CanvasRenderer* renderer : waiting)
+        renderer->SetWaitingFor(nullptr);
+    waiting.clear();
+}
+
+bool CanvasManager::IsRendererDirty(const Canvas& canvas, const CanvasRenderer& renderer) const
+{
+    return renderer.GetWaitingFor() == &canvas;
+}
+
+void CanvasManager::ApplyDirtyRenderers(Canvas& canvas)
+{
+    const auto found = m_DirtyRenderers.find(&canvas);
+    if (found == m_DirtyRenderers.end() || found->second.empty())
+        return;
+    // Taken out first: applying may mark renderers again.
+    std::vector<CanvasRenderer*> waiting;
+    waiting.swap(found->second);
+    // Mostly in order already: the hierarchy is walked in the same order
+    // every time the canvas moves.
+    if (!std::is_sorted(waiting.begin(), waiting.end()))
+        std::sort(waiting.begin(), waiting.end());
+    for (CanvasRenderer* renderer : waiting)
+        renderer->SetWaitingFor(nullptr);
+    for (CanvasRenderer* renderer : waiting)
+        renderer->ApplyChanges();
+    // The emptied list keeps its memory for the next frame.
+    waiting.clear();
+    std::vector<CanvasRenderer*>& list = m_DirtyRenderers[&canvas];
+    if (list.empty())
+        list.swap(waiting);
+}
+
+void CanvasManager::ForgetRenderer(CanvasRenderer& renderer)
+{
+    if (Canvas* canvas = renderer.GetWaitingFor())
+        DropWaiting(*canvas, renderer);
+}
+
+void CanvasManager::ForgetCanvas(Canvas& canvas)
+{
+    const auto found = m_DirtyRenderers.find(&canvas);
+    if (found == m_DirtyRenderers.end())
+        return;
+    ReleaseWaiting(found->second);
+    m_DirtyRenderers.erase(found);
+}
+
 void CanvasManager::AddRootCanvas(Canvas& canvas)
 {
     if (canvas.GetRenderMode() == Canvas::kRenderModeScreenSpaceOverlay)
@@ -100,6 +290,7 @@ void CanvasManager::RemoveRootCanvas(Canvas& canvas)
     const auto found = std::find(m_RootCanvases.begin(), m_RootCanvases.end(), &canvas);
     if (found != m_RootCanvases.end())
         m_RootCanvases.erase(found);
+    ForgetCanvas(canvas);
 }
 
 void CanvasManager::SortRootCanvases()

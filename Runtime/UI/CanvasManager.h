@@ -1,7 +1,9 @@
 #pragma once
+#include <map>
 #include <vector>
 
 class Canvas;
+class CanvasRenderer;
 
 // The canvas module's one engine-wide object: the root canvases in render
 // order (every enabled canvas without a parent canvas, and every enabled
@@ -23,19 +25,47 @@ public:
 
     const std::vector<Canvas*>& GetRootCanvases() const { return m_RootCanvases; }
 
+    // Renderers whose changes wait to be copied into a canvas's elements; a
+    // null canvas is ignored. A renderer waits for one canvas at a time.
+    void MarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer);
+    void UnmarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer);
+    // Each waiting renderer of the canvas, in pointer order, copies its
+    // changes; the set is emptied.
+    void ApplyDirtyRenderers(Canvas& canvas);
+    bool IsRendererDirty(const Canvas& canvas, const CanvasRenderer& renderer) const;
+    // A destroyed renderer or canvas leaves every set.
+    void ForgetRenderer(CanvasRenderer& renderer);
+    void ForgetCanvas(Canvas& canvas);
+
     // Frame hooks. Early in the frame: every listed canvas is fitted to the
     // screen without camera placement. Late in the frame: every listed camera
-    // canvas stands before its camera, with one change message.
+    // canvas stands before its camera, with one change message; then the
+    // script side rebuilds its graphics, and world and camera canvases are
+    // handed to the cameras, each hook numbering its submissions from 1.
+    // After the cameras: the overlay canvases are drawn over the window.
     void FitScreenRects();
     void PrepareCameraSpaceCanvases();
+    void SubmitWorldSpaceCanvases();
+    void SubmitCameraSpaceCanvases();
+    void DrawOverlayCanvases();
 
 private:
+    // The listed canvases of a mode, copied: drawing sends messages whose
+    // handlers may change the list.
+    std::vector<Canvas*> ListedOfMode(int mode) const;
+    bool IsListed(const Canvas& canvas) const;
+
     std::vector<Canvas*> m_RootCanvases;
+    void DropWaiting(Canvas& canvas, CanvasRenderer& renderer);
+    void ReleaseWaiting(std::vector<CanvasRenderer*>& waiting);
+
+    // Each list holds its renderers once, in no order (the renderer knows the
+    // canvas it waits for); applying sorts them into pointer order.
+    std::map<Canvas*, std::vector<CanvasRenderer*>> m_DirtyRenderers;
 };
 
 // Null outside the canvas classes' initialisation and clean-up.
 CanvasManager* GetCanvasManagerPtr();
-// Creating fills the player loop's fitting and camera-preparation slots;
-// destroying empties them.
+// Creating fills the player loop's six canvas slots; destroying empties them.
 void CreateCanvasManager();
 void DestroyCanvasManager();

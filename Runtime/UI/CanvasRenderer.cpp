@@ -1,4 +1,472 @@
 #include "Runtime/UI/CanvasRenderer.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjectQueries.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasBatchedMesh.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasManager.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(CanvasRenderer, &ProduceObject<CanvasRenderer>, false)
+namespace
+{
+// Looked up on each use: the name table is the running engine's.
+FastPropertyName CanvasStencilName()
+{
+    return FastPropertyName("_Stencil");
+}
+FastPropertyName CanvasStencilOpName()
+{
+    return FastPropertyName("_StencilOp");
+}
+FastPropertyName CanvasStencilReadMaskName()
+{
+    return FastPropertyName("_StencilReadMask");
+}
+FastPropertyName CanvasStencilWriteMaskName()
+{
+    return FastPropertyName("_StencilWriteMask");
+}
+FastPropertyName CanvasColorMaskName()
+{
+    return FastPropertyName("_ColorMask");
+}
+
+// Stencil operations as the shaders read them: 1 zero, 2 replace.
+const float kCanvasStencilOpReplace = 2.0F;
+const float kCanvasStencilOpZero = 1.0F;
+
+CanvasElement* CanvasSlotElement(const CanvasElementSlot& slot)
+{
+    if (slot.list == nullptr || slot.elementIndex < 0 ||
+        static_cast<size_t>(slot.elementIndex) >= slot.list->GetElements().Size())
+        return nullptr;
+    return &slot.list->GetElements()[slot.elementIndex];
+}
+
+Transform* CanvasRendererTransform(const Component& component)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+}
+} // namespace
+
+CanvasRenderer::CanvasRenderer(MemoryLabel label, ObjectCreationMode mode)
+    : Component(label, mode),
+      m_Color(1.0F, 1.0F, 1.0F, 1.0F),
+      m_Vertices(label),
+      m_MaterialId(0),
+      m_MaskMaterialId(0),
+      m_UnmaskMaterialId(0),
+      m_TextureId(0),
+      m_DirtyFlags(0),
+      m_IsMask(false),
+      m_MovedWithCanvas(false),
+      m_WaitingFor(nullptr)
+{
+    m_MainSlot.owner = this;
+    m_UnmaskSlot.owner = this;
+}
+
+CanvasRenderer::~CanvasRenderer()
+{
+    if (m_MainSlot.list != nullptr)
+        m_MainSlot.list->Detach(m_MainSlot);
+    if (m_UnmaskSlot.list != nullptr)
+        m_UnmaskSlot.list->Detach(m_UnmaskSlot);
+    m_Vertices.Clear();
+    DestroyStencilMaterials();
+    if (CanvasManager* manager = GetCanvasManagerPtr())
+        manager->ForgetRenderer(*this);
+}
+
+void CanvasRenderer::RegisterClass()
+{
+    RegisterObjectClass<CanvasRenderer>(&ProduceObject<CanvasRenderer>, false);
+}
+
+void CanvasRenderer::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+}
+
+void CanvasRenderer::InitializeClass()
+{
+    RegisterMessageHandler(
+        kClassID, kOnTransformChanged,
+        [](Object* receiver, int, MessageData& data) {
+            static_cast<CanvasRenderer*>(receiver)->OnTransformChanged(data.GetInt());
+        },
+        MessageIdentifier::kIntParameter);
+    RegisterMessageHandler(
+        kClassID, kOnCanvasGroupChanged,
+        [](Object* receiver, int, MessageData&) { static_cast<CanvasRenderer*>(receiver)->OnCanvasGroupChanged(); },
+        MessageIdentifier::kNoParameter);
+}
+
+void CanvasRenderer::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || m_MainSlot.list != nullptr ||
+        (mode & kAwakeLoadedFromFile) != 0)
+        return;
+    if (Canvas* canvas = LookUpCanvas())
+        RequestRebuildUpwards(*canvas);
+}
+
+void CanvasRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (m_MainSlot.list != nullptr)
+        m_MainSlot.list->rebuild = true;
+}
+
+void CanvasRenderer::AddDirty(uint16_t flags)
+{
+    m_DirtyFlags = static_cast<uint16_t>(m_DirtyFlags | flags);
+    if (CanvasManager* manager = GetCanvasManagerPtr())
+        manager->MarkRendererDirty(m_Canvas.Get(), *this);
+}
+
+Canvas* CanvasRenderer::LookUpCanvas()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Canvas* canvas =
+        gameObject != nullptr ? static_cast<Canvas*>(FindComponentInParents(*gameObject, Canvas::kClassID)) : nullptr;
+    m_Canvas = PPtr<Canvas>(canvas);
+    return canvas;
+}
+
+void CanvasRenderer::RequestRebuildUpwards(Canvas& canvas)
+{
+    canvas.SetElementRebuild();
+    for (Canvas* parent = canvas.GetParentCanvas(); parent != nullptr; parent = parent->GetParentCanvas())
+    {
+        parent->SetElementRebuild();
+        if (!parent->GetElementList().IsEmpty())
+            break;
+    }
+}
+
+void CanvasRenderer::SetColor(const ColorRGBA& color)
+{
+    if (!(m_Color == color))
+        m_Color = color;
+    AddDirty(kDirtyColor | kDirtyRebatch);
+}
+
+void CanvasRenderer::SetIsMask(bool isMask)
+{
+    if (isMask == m_IsMask)
+        return;
+    m_IsMask = isMask;
+    if (isMask)
+        CreateStencilMaterials();
+    else
+        DestroyStencilMaterials();
+    OnTransformChanged(kSiblingOrderChanged);
+    AddDirty(kDirtyMaterial | kDirtyRebatch);
+}
+
+void CanvasRenderer::SetMaterial(Material* material, Texture* texture)
+{
+    const int32_t materialId = material != nullptr ? material->GetInstanceID() : 0;
+    const int32_t textureId = texture != nullptr ? texture->GetInstanceID() : 0;
+    const bool materialChanged = materialId != m_MaterialId;
+    const bool textureChanged = textureId != m_TextureId;
+    if (materialChanged)
+    {
+        m_MaterialId = materialId;
+        DestroyStencilMaterials();
+        if (m_IsMask)
+            CreateStencilMaterials();
+    }
+    m_TextureId = textureId;
+    if (materialChanged || textureChanged)
+        AddDirty(kDirtyMaterial | kDirtyRebatch);
+}
+
+void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
+{
+    const size_t wanted = vertices != nullptr && count > 0 ? static_cast<size_t>(count) : 0;
+    if (wanted != m_Vertices.Size())
+    {
+        m_Vertices.Clear();
+        if (wanted != 0 && !m_Vertices.Reserve(wanted))
+            ErrorString("Canvas renderer could not allocate its vertices");
+        else
+            m_Vertices.ResizeUninitialized(wanted);
+        RelinkVertices();
+    }
+    if (!m_Vertices.Empty())
+        std::memcpy(static_cast<void*>(m_Vertices.Data()), vertices, m_Vertices.Size() * sizeof(UIVertex));
+    AddDirty(kDirtyVertices | kDirtyBounds | kDirtyRect | kDirtyRebatch);
+}
+
+void CanvasRenderer::RelinkVertices()
+{
+    const UIVertex* data = m_Vertices.Empty() ? nullptr : m_Vertices.Data();
+    const int32_t count = static_cast<int32_t>(m_Vertices.Size());
+    for (CanvasElementSlot* slot : {&m_MainSlot, &m_UnmaskSlot})
+    {
+        if (CanvasElement* element = CanvasSlotElement(*slot))
+        {
+            element->vertices = data;
+            element->vertexCount = std::min(element->vertexCount, count);
+            if (data == nullptr)
+                element->vertexCount = 0;
+        }
+    }
+}
+
+void CanvasRenderer::Clear()
+{
+    m_Vertices.Clear();
+    RelinkVertices();
+    const ColorRGBA white(1.0F, 1.0F, 1.0F, 1.0F);
+    if (!(m_Color == white))
+        m_Color = white;
+    if (m_MaterialId != 0)
+    {
+        m_MaterialId = 0;
+        DestroyStencilMaterials();
+        if (m_IsMask)
+            CreateStencilMaterials();
+    }
+    m_TextureId = 0;
+    AddDirty(kDirtyRect | kDirtyBounds | kDirtyMaterial | kDirtyVertices | kDirtyColor | kDirtyApplyWhenInactive |
+             kDirtyRebatch);
+}
+
+int CanvasRenderer::GetAbsoluteDepth() const
+{
+    return m_MainSlot.list != nullptr ? m_MainSlot.depth : -1;
+}
+
+void CanvasRenderer::AttachToCanvas(Canvas& canvas, int kind)
+{
+    if (LookUpCanvas() != &canvas)
+        return;
+    CanvasElementSlot& slot = kind == kCanvasElementUnmask ? m_UnmaskSlot : m_MainSlot;
+    canvas.GetElementList().AddElement(&slot);
+    AddDirty(kDirtyAllElementFields | kDirtyRebatch);
+}
+
+void CanvasRenderer::ApplyChanges()
+{
+    if (m_DirtyFlags == 0 || (m_MainSlot.list == nullptr && m_UnmaskSlot.list == nullptr))
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    if ((gameObject == nullptr || !gameObject->IsActiveInHierarchy()) && (m_DirtyFlags & kDirtyApplyWhenInactive) == 0)
+        return;
+    const uint16_t flags = m_DirtyFlags;
+    const bool rebatch = (flags & kDirtyRebatch) != 0;
+    CanvasElement* main = CanvasSlotElement(m_MainSlot);
+    CanvasElement* unmask = CanvasSlotElement(m_UnmaskSlot);
+    CanvasElement* const elements[2] = {main, unmask};
+    CanvasElementList* const lists[2] = {m_MainSlot.list, m_UnmaskSlot.list};
+    auto markDirty = [&](bool condition) {
+        for (int i = 0; i < 2; ++i)
+            if (elements[i] != nullptr && condition)
+                lists[i]->dirty = true;
+    };
+    Transform* transform = CanvasRendererTransform(*this);
+
+    if ((flags & kDirtyOrder) != 0)
+    {
+        if (main != nullptr)
+            main->order = m_MainSlot.elementIndex;
+        if (unmask != nullptr)
+            unmask->order = m_MainSlot.list != nullptr ? m_MainSlot.elementIndex : -1;
+        markDirty(true);
+    }
+    if ((flags & kDirtyMatrix) != 0 && transform != nullptr)
+    {
+        const Matrix4x4f& localToWorld = transform->GetLocalToWorldMatrix();
+        for (int i = 0; i < 2; ++i)
+            if (elements[i] != nullptr)
+                MultiplyAffineMatrices(lists[i]->worldToCanvas, localToWorld, elements[i]->toCanvas);
+        markDirty(rebatch);
+    }
+    if ((flags & kDirtyVertices) != 0)
+    {
+        for (CanvasElement* element : elements)
+            if (element != nullptr)
+            {
+                element->vertices = m_Vertices.Empty() ? nullptr : m_Vertices.Data();
+                element->vertexCount = static_cast<int32_t>(m_Vertices.Size());
+            }
+        markDirty(true);
+    }
+    if ((flags & kDirtyBounds) != 0)
+    {
+        Vector3f minimum(INFINITY, INFINITY, INFINITY);
+        Vector3f maximum(-INFINITY, -INFINITY, -INFINITY);
+        for (const UIVertex& vertex : m_Vertices)
+        {
+            minimum = Min(minimum, vertex.position);
+            maximum = Max(maximum, vertex.position);
+        }
+        for (CanvasElement* element : elements)
+            if (element != nullptr)
+            {
+                element->localMin = minimum;
+                element->localMax = maximum;
+            }
+        markDirty(true);
+    }
+    if ((flags & kDirtyRect) != 0)
+    {
+        for (CanvasElement* element : elements)
+            if (element != nullptr)
+                element->canvasRect = CanvasElementRectInCanvas(element->localMin, element->localMax, element->toCanvas);
+        markDirty(rebatch);
+    }
+    if ((flags & kDirtyMaskKind) != 0)
+    {
+        if (main != nullptr)
+            main->maskKind = m_IsMask ? kCanvasElementMask : kCanvasElementRegular;
+        if (unmask != nullptr)
+            unmask->maskKind = kCanvasElementUnmask;
+        markDirty(true);
+    }
+    if ((flags & kDirtyColor) != 0)
+    {
+        for (CanvasElement* element : elements)
+            if (element != nullptr)
+                element->color = m_Color;
+        markDirty(true);
+    }
+    if ((flags & kDirtyGroupAlpha) != 0)
+    {
+        Canvas* canvas = m_Canvas.Get();
+        const Transform* stop = canvas != nullptr ? CanvasRendererTransform(*canvas) : nullptr;
+        const float alpha = CombineCanvasGroupAlpha(transform, stop);
+        for (CanvasElement* element : elements)
+            if (element != nullptr)
+                element->groupAlpha = alpha;
+        markDirty(true);
+    }
+    if ((flags & kDirtyMaterial) != 0)
+    {
+        for (CanvasElement* element : elements)
+        {
+            if (element == nullptr)
+                continue;
+            const int kind = element->maskKind;
+            element->materialId = kind == kCanvasElementMask     ? m_MaskMaterialId
+                                  : kind == kCanvasElementUnmask ? m_UnmaskMaterialId
+                                                                 : m_MaterialId;
+            element->textureId = m_TextureId;
+        }
+        markDirty(true);
+    }
+    m_DirtyFlags = 0;
+}
+
+void CanvasRenderer::OnTransformChanged(int mask)
+{
+    if (m_MovedWithCanvas)
+    {
+        m_MovedWithCanvas = false;
+        Canvas* canvas = m_Canvas.Get();
+        const bool pixelPerfect = canvas != nullptr && canvas->GetRenderMode() != Canvas::kRenderModeWorldSpace &&
+                                  canvas->GetPixelPerfect();
+        if ((mask & kInheritedChange) != 0 && !pixelPerfect)
+        {
+            AddDirty(kDirtyMatrix | kDirtyRect);
+            return;
+        }
+    }
+    if ((mask & kParentChanged) != 0)
+    {
+        if (CanvasManager* manager = GetCanvasManagerPtr())
+            manager->UnmarkRendererDirty(m_Canvas.Get(), *this);
+        if (Canvas* canvas = LookUpCanvas())
+        {
+            canvas->SetElementRebuild();
+            if (m_MainSlot.list != nullptr && m_MainSlot.list != &canvas->GetElementList())
+                m_MainSlot.list->rebuild = true;
+            RequestRebuildUpwards(*canvas);
+        }
+        else if (m_MainSlot.list != nullptr)
+            m_MainSlot.list->rebuild = true;
+    }
+    if ((mask & kSiblingOrderChanged) != 0 && m_MainSlot.list != nullptr)
+        m_MainSlot.list->rebuild = true;
+    if ((mask & (kPositionChanged | kRotationChanged | kScaleChanged)) != 0)
+    {
+        Canvas* canvas = m_Canvas.Get();
+        if (canvas != nullptr && canvas->GetRenderMode() != Canvas::kRenderModeWorldSpace && canvas->GetPixelPerfect())
+            SendMessageToGameObject(kOnRectTransformDimensionsChange, MessageData());
+    }
+    if (m_MainSlot.list != nullptr && m_MainSlot.list->rebuild)
+        return;
+    AddDirty(kDirtyRect | kDirtyMatrix | kDirtyRebatch);
+}
+
+void CanvasRenderer::OnCanvasGroupChanged()
+{
+    AddDirty(kDirtyGroupAlpha | kDirtyRebatch);
+}
+
+void CanvasRenderer::CreateStencilMaterials()
+{
+    Material* source = PPtr<Material>(m_MaterialId).Get();
+    if (source == nullptr)
+        return;
+    const bool hasStencil = source->HasProperty(CanvasStencilName());
+    const int s = static_cast<int>(source->GetFloat(CanvasStencilName()));
+    const bool hasOp = source->HasProperty(CanvasStencilOpName());
+    const bool hasRead = source->HasProperty(CanvasStencilReadMaskName());
+    const bool hasWrite = source->HasProperty(CanvasStencilWriteMaskName());
+    const float both = static_cast<float>(s | (s + 1));
+
+    Material* mask = Material::CreateCopy(*source, kCanvasOwnObjectHideFlags);
+    if (mask != nullptr)
+    {
+        if (hasOp)
+            mask->SetFloat(CanvasStencilOpName(), kCanvasStencilOpReplace);
+        if (hasRead && hasStencil)
+            mask->SetFloat(CanvasStencilReadMaskName(), static_cast<float>(s));
+        if (hasWrite && hasStencil)
+            mask->SetFloat(CanvasStencilWriteMaskName(), static_cast<float>(s + 1));
+        if (hasStencil)
+            mask->SetFloat(CanvasStencilName(), both);
+        m_MaskMaterialId = mask->GetInstanceID();
+    }
+    Material* unmask = Material::CreateCopy(*source, kCanvasOwnObjectHideFlags);
+    if (unmask != nullptr)
+    {
+        unmask->SetFloat(CanvasStencilOpName(), kCanvasStencilOpZero);
+        unmask->SetFloat(CanvasColorMaskName(), 0.0F);
+        if (hasRead && hasStencil)
+            unmask->SetFloat(CanvasStencilReadMaskName(), both);
+        if (hasWrite && hasStencil)
+            unmask->SetFloat(CanvasStencilWriteMaskName(), static_cast<float>(s + 1));
+        if (hasStencil)
+            unmask->SetFloat(CanvasStencilName(), both);
+        m_UnmaskMaterialId = unmask->GetInstanceID();
+    }
+}
+
+void CanvasRenderer::DestroyStencilMaterials()
+{
+    for (int32_t* id : {&m_MaskMaterialId, &m_UnmaskMaterialId})
+    {
+        if (Material* material = PPtr<Material>(*id).Get())
+            DestroyObjectImmediate(material);
+        *id = 0;
+    }
+}

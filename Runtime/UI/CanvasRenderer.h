@@ -1,16 +1,120 @@
 #pragma once
+#include <cstdint>
 #include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Text/UIVertex.h"
+#include "Runtime/UI/CanvasElementList.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The canvas code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+class Canvas;
+class Material;
+class Texture;
+
+// The native half of a drawable UI element: the vertices, colour, material,
+// texture and mask state the script side hands it. Changes are recorded in
+// dirty flags and copied into the canvas's element records only when the
+// canvas next updates.
 class CanvasRenderer : public Component
 {
     ORVEL_OBJECT_CLASS(CanvasRenderer, Component, 222)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    CanvasRenderer(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    // What waits to be copied into the elements.
+    enum DirtyFlags : uint16_t
+    {
+        kDirtyRect = 0x001,
+        kDirtyMatrix = 0x002,
+        kDirtyBounds = 0x004,
+        kDirtyMaterial = 0x008,
+        kDirtyMaskKind = 0x010,
+        kDirtyVertices = 0x020,
+        kDirtyColor = 0x040,
+        kDirtyGroupAlpha = 0x080,
+        kDirtyOrder = 0x100,
+        // Copied even while the game object is inactive in the hierarchy.
+        kDirtyApplyWhenInactive = 0x200,
+        // Matrix and rect changes also make the canvas rebuild its batches.
+        kDirtyRebatch = 0x400,
+        kDirtyAllElementFields = 0x1ff,
+    };
+
+    CanvasRenderer(MemoryLabel label, ObjectCreationMode mode);
+    ~CanvasRenderer() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+    static void InitializeClass();
+
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void CheckConsistency() override;
+
+    // The script side's operations. Each marks the renderer dirty in its
+    // canvas; setting the same colour again still rebatches.
+    void SetColor(const ColorRGBA& color);
+    const ColorRGBA& GetColor() const { return m_Color; }
+    void SetIsMask(bool isMask);
+    bool IsMask() const { return m_IsMask; }
+    void SetMaterial(Material* material, Texture* texture);
+    // A negative count counts as 0.
+    void SetVertices(const UIVertex* vertices, int count);
+    // Vertices, colour, material and texture back to none; reaches the
+    // element even while inactive.
+    void Clear();
+    // The main element's depth in its canvas tree; -1 outside a canvas.
+    int GetAbsoluteDepth() const;
+
+    int GetVertexCount() const { return static_cast<int>(m_Vertices.Size()); }
+    int GetMaterialId() const { return m_MaterialId; }
+    int GetMaskMaterialId() const { return m_MaskMaterialId; }
+    int GetUnmaskMaterialId() const { return m_UnmaskMaterialId; }
+    int GetTextureId() const { return m_TextureId; }
+    uint16_t GetDirtyFlags() const { return m_DirtyFlags; }
+    Canvas* GetCanvas() const { return m_Canvas.Get(); }
+    const CanvasElementSlot& GetMainSlot() const { return m_MainSlot; }
+    const CanvasElementSlot& GetUnmaskSlot() const { return m_UnmaskSlot; }
+
+    // The canvas's side. Appends an element (kind: regular, mask or unmask)
+    // when the renderer's own canvas is `canvas`.
+    void AttachToCanvas(Canvas& canvas, int kind);
+    // Copies the pending changes into the linked elements.
+    void ApplyChanges();
+    void MarkMovedWithCanvas() { m_MovedWithCanvas = true; }
+
+    // The canvas whose dirty list holds this renderer (the canvas manager's).
+    Canvas* GetWaitingFor() const { return m_WaitingFor; }
+    void SetWaitingFor(Canvas* canvas) { m_WaitingFor = canvas; }
+
+    // Slot depths are given by the canvas's depth pass.
+    CanvasElementSlot& GetMainSlotForWriting() { return m_MainSlot; }
+
+private:
+    void OnTransformChanged(int mask);
+    void OnCanvasGroupChanged();
+    void AddDirty(uint16_t flags);
+    // The nearest canvas in the parents, stored.
+    Canvas* LookUpCanvas();
+    // Sets the rebuild flag of `canvas` and of its parents up to the first
+    // one whose element list is not empty.
+    static void RequestRebuildUpwards(Canvas& canvas);
+    void CreateStencilMaterials();
+    void DestroyStencilMaterials();
+    // Points the linked elements at the current array: an element never
+    // keeps a pointer into a freed one.
+    void RelinkVertices();
+
+    ColorRGBA m_Color;
+    DynamicArray<UIVertex> m_Vertices;
+    int32_t m_MaterialId;
+    int32_t m_MaskMaterialId;
+    int32_t m_UnmaskMaterialId;
+    int32_t m_TextureId;
+    uint16_t m_DirtyFlags;
+    bool m_IsMask;
+    // Held by instance id: a destroyed canvas resolves to none.
+    PPtr<Canvas> m_Canvas;
+    bool m_MovedWithCanvas;
+    Canvas* m_WaitingFor;
+    CanvasElementSlot m_MainSlot;
+    CanvasElementSlot m_UnmaskSlot;
 };

@@ -3,6 +3,14 @@
 #include <cmath>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/Durnex/CommonScriptClasses.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptingInvocation.h"
+#include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
@@ -236,6 +244,22 @@ void RectTransform::UpdateRectAndNotify()
 
 void RectTransform::SendReapplyDrivenProperties()
 {
+    // Only while the script manager is loaded; nothing while the script image
+    // has no such method.
+    ScriptingManager* manager = ScriptingManagerInstance();
+    if (manager == nullptr)
+        return;
+    ScriptMethodRef method = manager->GetCommonClasses().rectTransformSendReapplyDrivenProperties;
+    if (method.IsNull())
+        return;
+    ScriptingObjectPtr object = GetOrCreateScriptObject(this);
+    if (object == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.PushObject(object);
+    invocation.contextInstanceId = GetInstanceID();
+    invocation.logException = true;
+    invocation.Call();
 }
 
 void RectTransform::OnTransformChanged(int mask)
@@ -247,20 +271,30 @@ void RectTransform::OnTransformChanged(int mask)
     }
     if ((mask & kPositionChanged) == 0 || (mask & (kAwakeAfterLoadChanged | kSiblingOrderChanged)) != 0)
         return;
+    // A move of an ancestor leaves the local position, and so the anchored
+    // position that follows it, as it was.
+    if ((mask & kInheritedChange) != 0)
+        return;
     const Vector3f pivotPoint = ComputePivotPoint();
     SetAnchoredPosition(Vector2f(m_LocalPosition.x + m_AnchoredPosition.x - pivotPoint.x,
                                  m_LocalPosition.y + m_AnchoredPosition.y - pivotPoint.y));
 }
 
-bool RectTransform::ContainsScreenPoint(const Vector2f& point) const
+bool RectTransform::ContainsScreenPoint(const Vector2f& point, const Camera* camera)
 {
-    const Rectf& rect = m_Rect;
+    const Rectf rect = GetRect();
     const Vector3f corners[4] = {
         TransformPoint(Vector3f(rect.x, rect.y, 0.0F)),
         TransformPoint(Vector3f(rect.x, rect.y + rect.height, 0.0F)),
         TransformPoint(Vector3f(rect.x + rect.width, rect.y + rect.height, 0.0F)),
         TransformPoint(Vector3f(rect.x + rect.width, rect.y, 0.0F)),
     };
+    if (camera != nullptr)
+    {
+        const Ray ray = camera->ScreenPointToRay(point.x, point.y);
+        return IntersectRayTriangle(ray, corners[0], corners[1], corners[2]) ||
+               IntersectRayTriangle(ray, corners[0], corners[2], corners[3]);
+    }
     // Even-odd crossings of a ray towards +x.
     bool inside = false;
     for (int i = 0, j = 3; i < 4; j = i++)
@@ -311,4 +345,28 @@ void RectTransform::TakeOverAnchoredPosition(Transform& transform, float x, floa
 {
     if (transform.GetClassID() == kClassID)
         static_cast<RectTransform&>(transform).m_AnchoredPosition = Vector2f(x, y);
+}
+
+void RectTransform::ResetFromContext()
+{
+    Super::ResetFromContext();
+    GameObject* gameObject = GetGameObjectPtr();
+    Component* found = gameObject != nullptr ? gameObject->FindComponent(SpriteRenderer::kClassID) : nullptr;
+    if (found == nullptr)
+        return;
+    Sprite* sprite = static_cast<SpriteRenderer*>(found)->GetSprite();
+    if (sprite == nullptr)
+    {
+        SetSizeDelta(Vector2f(1.0F, 1.0F));
+        return;
+    }
+    const Rectf& pixels = sprite->GetRect();
+    const float unitsPerPixel = sprite->GetPixelsToUnits();
+    const Vector2f size(pixels.width / unitsPerPixel, pixels.height / unitsPerPixel);
+    SetSizeDelta(size);
+    if (size.x != 0.0F && size.y != 0.0F)
+    {
+        const Vector3f lower = sprite->ComputeBounds().GetMin();
+        SetPivot(Vector2f(-lower.x / size.x, -lower.y / size.y));
+    }
 }

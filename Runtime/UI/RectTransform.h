@@ -4,6 +4,8 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 
+class Camera;
+
 // The transform of every canvas element: a rectangle placed relative to the
 // father's rectangle by two anchors, a pivot, an anchored position and a size
 // delta. The local position and the own rectangle follow from these; a
@@ -33,6 +35,9 @@ public:
 
     void AwakeAfterLoad(AwakeMode mode) override;
     void ResetToDefaults() override;
+    // On a sprite renderer's object: the size of its sprite in world units,
+    // and the pivot where the sprite's own pivot lies (1 x 1 without one).
+    void ResetFromContext() override;
     uint32_t GetMessageInterestMask() override;
     void OnMessageInterestChanged(uint32_t newMask) override;
     void Deactivate(DeactivateMode mode) override;
@@ -58,13 +63,14 @@ public:
     // UpdateRect, and when the rectangle changed the children's in turn,
     // each changed descendant told before its ancestors.
     void UpdateRectAndNotify();
-    // Lets the script side reapply the values its layout drives. No script
-    // method is resolved for it yet, so nothing is called.
+    // Lets the script side reapply the values its layout drives, through the
+    // script method the script image may have for it.
     void SendReapplyDrivenProperties();
 
     // Whether the screen point lies on the rectangle; without a camera the
-    // rectangle's world x and y are taken as screen coordinates.
-    bool ContainsScreenPoint(const Vector2f& point) const;
+    // rectangle's world x and y are taken as screen coordinates, with one the
+    // ray through the point is tested against the rectangle's two triangles.
+    bool ContainsScreenPoint(const Vector2f& point, const Camera* camera = nullptr);
 
     // The reactions to "OnTransformChanged" (mask of TransformChangeMask).
     void OnTransformChanged(int mask);

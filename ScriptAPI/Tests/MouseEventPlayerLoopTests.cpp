@@ -5,6 +5,9 @@
 #include <algorithm>
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TestSupport/TouchInjector.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/Tests/MouseEventScriptFixture.h"
 
 namespace MouseEventPlayerLoopTests
@@ -13,6 +16,24 @@ using namespace MouseTest;
 
 namespace
 {
+// The GUI layer's hit test raising, as it does for a layer the engine no
+// longer knows (which the emulation never reaches otherwise), while on.
+bool s_MouseLoopHitTestRaises = false;
+bool MouseLoopHitTestRaises()
+{
+    return s_MouseLoopHitTestRaises;
+}
+ScriptingObjectPtr MouseLoopRaisingHitTest(ScriptingObjectPtr layer, Vector3f*)
+{
+    ThrowNullReferenceForObject(layer);
+    return nullptr;
+}
+void InstallMouseLoopRaisingHitTest()
+{
+    SwitchedInternalCall<&MouseLoopRaisingHitTest>::Install("OrvelEngine.GUILayer::INTERNAL_CALL_HitTest", &MouseLoopHitTestRaises);
+}
+const bool s_MouseLoopRaisingHitTestAdded = InternalCallSwitches::Add(&InstallMouseLoopRaisingHitTest);
+
 class MouseEventPlayerLoopTest : public Fixture
 {
 protected:
@@ -75,6 +96,41 @@ TEST_F(MouseEventPlayerLoopTest, HeadlessFramesSendThePartsSequenceThroughTheLoo
     EXPECT_EQ(LoopFrame(520, 240, false), (Lines{"Crate release", "Barrel over", "Tile release"}));
 }
 
+// A finger on a GUI texture: the loop's touch emulation moves and presses
+// the mouse, and the scripts' mouse events find the texture through the
+// camera's GUI layer hit test and send its object the press.
+TEST_F(MouseEventPlayerLoopTest, AFingerOnAGUITextureReachesItsObjectAsThePress)
+{
+    Ref<E::Camera> camera = AddCamera("Eye", E::Vector3{0, 0, 0});
+    Script([&] { camera->get_ownerGameObject()->AddComponent<E::GUILayer>(); });
+    // Over the window's right half: centred at viewport (0.75, 0.5), half as wide.
+    Ref<E::GameObject> plate = AddScreenTexture("Plate");
+    ASSERT_TRUE(static_cast<bool>(plate));
+    Script([&] {
+        plate->get_transform()->set_position(E::Vector3{0.75F, 0.5F, 0});
+        plate->get_transform()->set_localScale(E::Vector3{0.5F, 1, 1});
+    });
+    TouchInjector touches;
+    touches.Start(static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight));
+    auto fingerFrame = [&] {
+        Journal().clear();
+        touches.EndFrame();
+        m_Clock->SetTime(m_Clock->GetFrameTime() + 1.0 / 60.0);
+        EXPECT_TRUE(PlayerLoop());
+        return Journal();
+    };
+    const int finger = touches.Down(480, 240);
+    EXPECT_EQ(fingerFrame(), (Lines{"Plate press", "Plate enter", "Plate over"}));
+    touches.Lift(finger);
+    EXPECT_EQ(fingerFrame(), (Lines{"Plate click", "Plate release", "Plate over"}));
+    // On the left half the layer finds nothing.
+    const int other = touches.Down(100, 240);
+    EXPECT_EQ(fingerFrame(), (Lines{"Plate exit"}));
+    touches.Lift(other);
+    fingerFrame();
+    touches.Stop();
+}
+
 TEST_F(MouseEventPlayerLoopTest, TheLoopLeavesTheScriptsAloneWhenTheBuildSaysNoneUseTheMouse)
 {
     AddCamera("Front", E::Vector3{0, 0, 0});
@@ -94,14 +150,14 @@ TEST_F(MouseEventPlayerLoopTest, AnExceptionLeavingTheCallIsLoggedAndTheNextFram
 
     // The camera's GUI layer raises from its hit test.
     Script([&] { front->get_ownerGameObject()->AddComponent<E::GUILayer>(); });
-    m_GUIHits->SetRaising(true);
+    s_MouseLoopHitTestRaises = true;
     ExceptionEntries().clear();
     SetScriptExceptionEntryWriter(&RecordExceptionEntry);
     EXPECT_EQ(LoopFrame(320, 240, false), (Lines{})) << "the hit test raises: no channel sends anything";
     SetScriptExceptionEntryWriter(nullptr);
     EXPECT_EQ(ExceptionEntries().size(), 1u) << "one logged script exception";
 
-    m_GUIHits->SetRaising(false);
+    s_MouseLoopHitTestRaises = false;
     EXPECT_EQ(LoopFrame(320, 240, false), (Lines{"Crate over"})) << "the stored state is kept";
 }
 } // namespace

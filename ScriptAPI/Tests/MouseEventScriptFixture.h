@@ -1,6 +1,6 @@
 #pragma once
 // The player's start-up with the engine image, the 3D physics manager, the
-// input manager, the GUI layer's stand-in hit test and a game image ("MouseScripts.dll")
+// input manager and a game image ("MouseScripts.dll")
 // whose recorder behaviour writes every mouse message it receives, with the
 // name of its object, into one journal.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Misc/InputManager.h"
@@ -25,7 +26,7 @@
 #include "ScriptAPI/SendMouseEvents.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
-#include "ScriptAPI/TestSupport/FakeGUILayerHits.h"
+#include "Runtime/Text/GUILayer.h"
 #include "ScriptAPI/Tests/PhysicsWorldScope.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
@@ -154,12 +155,10 @@ protected:
         ASSERT_NE(m_Input->Get(), nullptr);
         ASSERT_NE(GetCameraRegistryPtr(), nullptr);
         GetCameraRegistry().SetWindowRect(0.0F, 0.0F, kWindowWidth, kWindowHeight);
-        m_GUIHits.emplace();
     }
     void TearDown() override
     {
         DestroyScene();
-        m_GUIHits.reset();
         m_Input.reset();
         m_World.reset();
         Journal().clear();
@@ -234,6 +233,26 @@ protected:
         return box;
     }
 
+    // A recording object with a GUI texture over the whole window (its
+    // transform at the viewport's centre, scale 1), in the GUI layers'
+    // registry as the next render puts it there.
+    static Ref<E::GameObject> AddScreenTexture(const char* name)
+    {
+        Ref<E::GameObject> gameObject;
+        Script([&] {
+            gameObject = Durnex::New<E::GameObject>(S(name));
+            gameObject->get_transform()->set_position(E::Vector3{0.5F, 0.5F, 0});
+            gameObject->AddComponent<MouseRecorder>();
+        });
+        EXPECT_TRUE(static_cast<bool>(gameObject)) << name;
+        if (!gameObject)
+            return gameObject;
+        std::string error;
+        EXPECT_NE(AddComponentByName(*Native<GameObject>(gameObject), "GUITexture", &error), nullptr) << error;
+        ::GUILayer::ApplyPendingChanges();
+        return gameObject;
+    }
+
     // Feeds the mouse to the input manager as the platform layer does.
     void Mouse(float x, float y, bool held)
     {
@@ -253,7 +272,6 @@ protected:
 
     std::optional<PhysicsWorldScope> m_World;
     std::optional<ManagerScope<InputManager>> m_Input;
-    std::optional<FakeGUILayerHits> m_GUIHits;
 };
 
 using Lines = std::vector<std::string>;

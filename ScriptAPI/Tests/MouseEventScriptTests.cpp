@@ -109,22 +109,29 @@ TEST_F(MouseEventTest, ACameraWithoutEventMaskStillReportsItsGUILayerHits)
     Ref<E::Camera> camera = AddCamera("Eye", E::Vector3{0, 0, 0});
     NativeCamera(camera).SetEventMask(0);
     AddBox("Behind", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
-    Ref<E::GUILayer> layer;
-    Ref<E::GameObject> label;
-    Script([&] {
-        layer = camera->get_ownerGameObject()->AddComponent<E::GUILayer>();
-        label = Durnex::New<E::GameObject>(S("Label"));
-        label->AddComponent<MouseRecorder>();
-    });
-    ASSERT_TRUE(static_cast<bool>(layer));
-    std::string error;
-    Component* text = AddComponentByName(*Native<GameObject>(label), "GUIText", &error);
-    ASSERT_NE(text, nullptr) << error;
-    m_GUIHits->SetHit(GetScriptObjectInstanceId(layer.Get()), text->GetInstanceID());
+    Script([&] { camera->get_ownerGameObject()->AddComponent<E::GUILayer>(); });
+    Ref<E::GameObject> label = AddScreenTexture("Label");
+    ASSERT_TRUE(static_cast<bool>(label));
     EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Label enter", "Label over"})) << "no 3D hit without an event mask";
     EXPECT_EQ(Frame(kCentreX, kCentreY, true), (Lines{"Label press", "Label over"}));
-    m_GUIHits->SetHit(GetScriptObjectInstanceId(layer.Get()), 0);
+    // Moved off the window: the layer's hit test finds nothing there.
+    Script([&] { label->get_transform()->set_position(E::Vector3{5.0F, 5.0F, 0}); });
     EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Label release", "Label exit"}));
+}
+
+// The real hit test picks the element with the larger local z among those
+// under the mouse; an element on layer 2 is never hit.
+TEST_F(MouseEventTest, TheGUILayerHitTestReportsTheFrontElementUnderTheMouse)
+{
+    Ref<E::Camera> camera = AddCamera("Eye", E::Vector3{0, 0, 0});
+    Script([&] { camera->get_ownerGameObject()->AddComponent<E::GUILayer>(); });
+    Ref<E::GameObject> back = AddScreenTexture("Back");
+    Ref<E::GameObject> front = AddScreenTexture("Front");
+    ASSERT_TRUE(back && front);
+    Script([&] { front->get_transform()->set_position(E::Vector3{0.5F, 0.5F, 2.0F}); });
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Front enter", "Front over"}));
+    Script([&] { front->set_layer(2); });
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Front exit", "Back enter", "Back over"}));
 }
 
 TEST_F(MouseEventTest, LayerTwoIsNeverHitWhateverTheCameraMasks)

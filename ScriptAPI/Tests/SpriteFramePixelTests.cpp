@@ -16,6 +16,7 @@
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
+#include "Runtime/GfxDevice/TestSupport/PixelTestPrograms.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
@@ -42,18 +43,9 @@ using SceneTest::S;
 constexpr const char* kFrameImage = "FrameScripts.dll";
 constexpr int kSize = 64;
 
-#define ORVEL_TEST_VERTEX_PROGRAM                                                                                      \
-    "#ifdef VERTEX\n"                                                                                                  \
-    "attribute vec4 _glesVertex;\n"                                                                                    \
-    "attribute vec4 _glesMultiTexCoord0;\n"                                                                            \
-    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                         \
-    "varying highp vec2 uv;\n"                                                                                         \
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"                   \
-    "#endif\n"
-
 const char kUnlitTextureShader[] = "Shader \"Test/SpriteUnlit\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
                                    " SubShader { Pass { Cull Off\n"
-                                   " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TEST_VERTEX_PROGRAM
+                                   " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_PIXEL_TEST_VERTEX_PROGRAM
                                    "#ifdef FRAGMENT\n"
                                    "uniform sampler2D _MainTex;\n"
                                    "varying highp vec2 uv;\n"
@@ -63,7 +55,7 @@ const char kUnlitTextureShader[] = "Shader \"Test/SpriteUnlit\" { Properties { _
                                    "} } }";
 const char kInvertShader[] = "Shader \"Test/ScriptInvert\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
                              " SubShader { Pass { ZTest Always Cull Off ZWrite Off\n"
-                             " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_TEST_VERTEX_PROGRAM
+                             " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_PIXEL_TEST_VERTEX_PROGRAM
                              "#ifdef FRAGMENT\n"
                              "uniform sampler2D _MainTex;\n"
                              "varying highp vec2 uv;\n"

@@ -180,7 +180,8 @@ const BuiltinText kBuiltinTexts[] = {
      "SetTexture [_GUIClipTexture] { combine previous, previous * texture alpha } } }\n"
      "Fallback Off\n"
      "}\n"},
-    // Text of a font: the texture's coverage as alpha over the vertex colour.
+    // Text of a font: the texture's coverage as alpha over the vertex colour
+    // (the text's own colour), both tinted by the material's _Color.
     {"Font.shader",
      "Shader \"GUI/Text Shader\" {\n"
      "Properties {\n"
@@ -191,7 +192,9 @@ const BuiltinText kBuiltinTexts[] = {
      "Tags { \"Queue\"=\"Transparent\" \"IgnoreProjector\"=\"True\" \"RenderType\"=\"Transparent\" }\n"
      "Lighting Off Cull Off ZWrite Off Fog { Mode Off }\n"
      "Blend SrcAlpha OneMinusSrcAlpha\n"
-     "Pass { Color [_Color] SetTexture [_MainTex] { combine primary, texture * primary } }\n"
+     "BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color Bind \"TexCoord\", texcoord }\n"
+     "Pass { SetTexture [_MainTex] { combine primary, texture * primary }\n"
+     "SetTexture [_MainTex] { constantColor [_Color] combine previous * constant } }\n"
      "}\n"
      "}\n"},
 };

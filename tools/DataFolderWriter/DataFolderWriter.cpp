@@ -169,7 +169,14 @@ void AddScene(FileContents& file, const DataFolderScene& scene)
         gameObject->SetName(entry.name.c_str());
         file.Add(*gameObject);
         made.push_back(gameObject);
-        Transform* transform = static_cast<Transform*>(file.Make(Transform::kClassID, "transform of " + entry.name));
+        const ClassID transformClass = ClassNameToId(entry.transformClass.c_str());
+        if (!IsClassDerivedFrom(transformClass, Transform::kClassID))
+        {
+            ErrorString(FormatString("The data folder's transform %s of %s is no transform class",
+                                     entry.transformClass.c_str(), entry.name.c_str()));
+            return;
+        }
+        Transform* transform = static_cast<Transform*>(file.Make(transformClass, "transform of " + entry.name));
         if (transform == nullptr)
             return;
         gameObject->AppendComponentEntry(transform);

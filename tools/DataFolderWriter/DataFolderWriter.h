@@ -13,7 +13,9 @@ class Component;
 class Object;
 
 // A game object of a scene: its transform and other components (class
-// names), its parent (an earlier entry of the scene, -1 for a root).
+// names), its parent (an earlier entry of the scene, -1 for a root). The
+// transform is of `transformClass`, a class derived from "Transform" (a UI
+// object's "RectTransform").
 struct DataFolderGameObject
 {
     std::string name;
@@ -21,6 +23,7 @@ struct DataFolderGameObject
     Vector3f localPosition = Vector3f(0.0f, 0.0f, 0.0f);
     std::vector<std::string> components;
     bool active = true;
+    std::string transformClass = "Transform";
 };
 
 // A named asset of a shared-assets or global managers file.

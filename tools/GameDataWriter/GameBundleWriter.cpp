@@ -44,6 +44,9 @@
 #include "Runtime/Streaming/BuildSettings.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Streaming/ResourceManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/UI/CanvasShaders.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/Transform.h"
@@ -106,6 +109,7 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
                        const GameBundleOptions& options)
 {
     const ManagerSlots& slots = GetManagerContext();
+    std::vector<Shader*> canvasShaders;
     for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
     {
         if (slots.classIds[slot] == -1)
@@ -152,6 +156,12 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             // The name the player's window shows.
             static_cast<PlayerSettings*>(manager)->SetProductName("Orvel");
         }
+        else if (manager->GetClassID() == ScriptMapper::kClassID)
+        {
+            // The canvas's default shaders have no built-in resource row: the
+            // bundle carries them, found by name through the mapper.
+            canvasShaders = MakeCanvasShadersFor(*static_cast<ScriptMapper*>(manager));
+        }
         else if (manager->GetClassID() == QualitySettings::kClassID && options.antiAliasing >= 0)
             static_cast<QualitySettings*>(manager)->SetCurrentAntiAliasing(options.antiAliasing);
         else if (manager->GetClassID() == DurnexManager::kClassID)
@@ -165,6 +175,8 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
         file.AddAt(slot + 1, *manager);
     }
     file.ContinueAt(kFirstLevelManagerSlot + 1);
+    for (Shader* shader : canvasShaders)
+        file.Add(file.Keep(*shader));
 }
 
 

@@ -101,13 +101,17 @@ public:
         return added;
     }
 
-    // A game object with its transform (the components are added after).
-    GameObject& MakeGameObject(const char* name, const Vector3f& position = Vector3f(0, 0, 0), bool active = true)
+    // A game object with its transform (the components are added after). A
+    // class derived from Transform may take the transform's place (a UI
+    // object's rect transform); any other class gives a plain transform.
+    GameObject& MakeGameObject(const char* name, const Vector3f& position = Vector3f(0, 0, 0), bool active = true,
+                               ClassID transformClass = Transform::kClassID)
     {
         auto* gameObject = Make<GameObject>();
         gameObject->SetName(name);
         gameObject->SetActiveFlagInternal(false);
-        auto* transform = Make<Transform>();
+        const ClassID made = IsClassDerivedFrom(transformClass, Transform::kClassID) ? transformClass : Transform::kClassID;
+        auto* transform = static_cast<Transform*>(Make(made));
         gameObject->AddComponentInternal(transform);
         transform->SetLocalPosition(position);
         m_GameObjects.push_back({gameObject, active});

@@ -299,12 +299,25 @@ void* MemoryManager::ReportFailure(size_t size, int align, MemoryLabel label, in
     return nullptr;
 }
 
+namespace
+{
+std::atomic<uint64_t> s_HeapAllocationCount{0};
+} // namespace
+
+uint64_t GetHeapAllocationCount()
+{
+    return s_HeapAllocationCount.load(std::memory_order_relaxed);
+}
+
 void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
 {
     if (!RoundAlignment(align))
         return nullptr;
     if (!m_Active)
+    {
+        s_HeapAllocationCount.fetch_add(1, std::memory_order_relaxed);
         return m_Fallback->Allocate(size, align);
+    }
 
     if (label == kMemTempAlloc)
     {
@@ -317,6 +330,7 @@ void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int opt
         }
         label = kMemDefault;
     }
+    s_HeapAllocationCount.fetch_add(1, std::memory_order_relaxed);
     if (void* p = AllocatorServingLabel(label)->Allocate(size, align))
         return p;
     return ReportFailure(size, align, label, options, file, line);
@@ -326,6 +340,7 @@ void* MemoryManager::Reallocate(void* p, size_t size, int align, MemoryLabel lab
 {
     if (p == nullptr)
         return Allocate(size, align, label, options, file, line);
+    s_HeapAllocationCount.fetch_add(1, std::memory_order_relaxed);
     if (!RoundAlignment(align))
         return nullptr;
     if (!m_Active && m_Fallback->OwnsBlock(p))

@@ -140,6 +140,11 @@ void LabelledDelete(void* p, MemoryLabel label);
 
 // The manager, built on first use in the static placement area.
 MemoryManager& AccessMemoryManager();
+
+// Heap blocks handed out or resized by the manager's allocators since start,
+// on every thread (pushes onto a thread's temporary stack are not counted):
+// work that must not allocate compares the count before and after.
+uint64_t GetHeapAllocationCount();
 void MemoryManagerThreadInitialize(size_t stackSize = 0);
 void MemoryManagerThreadCleanup();
 

@@ -470,3 +470,20 @@ TEST_F(MemoryManagerAllocation, ThreadsAllocateUnderEveryLabelAtOnce)
     for (size_t i = 0; i < counted.size(); ++i)
         EXPECT_EQ(usedBefore[i], counted[i]->UsedBytes()) << counted[i]->Name();
 }
+
+TEST_F(MemoryManagerAllocation, TheHeapAllocationCountSeesEveryBlockButTemporaryStackPushes)
+{
+    const uint64_t start = GetHeapAllocationCount();
+    int* single = new int(5);
+    EXPECT_EQ(GetHeapAllocationCount(), start + 1);
+    void* block = AllocateWithLabel(100, 16, kMemDefault, kAllocateOptionNone, "", 0);
+    EXPECT_EQ(GetHeapAllocationCount(), start + 2);
+    block = ReallocateWithLabel(block, 5000, 16, kMemDefault, kAllocateOptionNone, "", 0);
+    EXPECT_EQ(GetHeapAllocationCount(), start + 3);
+    // Frees are not counted; a scratch push onto the thread's stack is not a heap block.
+    FreeWithLabel(block, kMemDefault);
+    delete single;
+    void* scratch = AllocateWithLabel(64, 16, kMemTempAlloc, kAllocateOptionNone, "", 0);
+    FreeWithLabel(scratch, kMemTempAlloc);
+    EXPECT_EQ(GetHeapAllocationCount(), start + 3);
+}

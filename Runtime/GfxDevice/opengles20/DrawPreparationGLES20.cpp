@@ -212,7 +212,21 @@ void GfxDeviceGLES20::UploadBuiltinMatrices(const GpuProgramParameters& params)
 
 void GfxDeviceGLES20::BeforeDrawCall(bool)
 {
+    // A frame's back buffer is cleared when first bound, which may be here,
+    // at the frame's first draw, after its pass set blending, depth and
+    // stencil: the clear resets those, so they are set again for the draw.
+    const DeviceBlendState* blend = m_State.currentBlend;
+    const float alphaRef = m_State.alphaRef;
+    const DeviceDepthStateGLES* depth = m_State.currentDepth;
+    const DeviceStencilStateGLES* stencil = m_State.currentStencil;
+    const int stencilRef = m_State.stencilRef;
     BindPendingTarget();
+    if (m_State.currentBlend != blend)
+        SetBlendState(blend, alphaRef);
+    if (m_State.currentDepth != depth)
+        SetDepthState(depth);
+    if (m_State.currentStencil != stencil)
+        SetStencilState(stencil, stencilRef);
     if ((m_State.matrixDirty & 3) != 0)
     {
         m_State.worldViewMatrix = GetViewMatrix() * m_State.worldMatrix;

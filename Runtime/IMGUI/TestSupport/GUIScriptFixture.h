@@ -2,14 +2,31 @@
 // The engine with the GUI's script test images (GUIScriptTestImage.h) and
 // the GUI's event dispatcher as start-up makes it; each test adds game
 // objects with the OnGUI script and ends with everything given back.
+#include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/IMGUI/GUIEventDispatcher.h"
 #include "Runtime/IMGUI/GUIPlayerHooks.h"
+#include "Runtime/IMGUI/GUIScriptCalls.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/TestSupport/GUIScriptTestImage.h"
+#include "Runtime/Text/Font.h"
 
 namespace GUIScriptTest
 {
+// The script layer's classes with the texture and font classes the style
+// and content calls take: the fixture's class registration step for them.
+inline void RegisterGUIRecordTestClasses()
+{
+    DurnexTest::RegisterScriptLayerClasses();
+    NamedObject::RegisterClassCallbacks();
+    ::Texture::RegisterClassCallbacks();
+    ::Texture2D::RegisterClassCallbacks();
+    Font::RegisterClassCallbacks();
+}
+
 class GUIScriptFixture : public ScriptComponentTest::ScriptComponentFixture
 {
 protected:
@@ -24,6 +41,22 @@ protected:
         ASSERT_NE(GetGUIEventQueue(), nullptr);
         GetGUIEventQueue()->Clear();
         GetGUIIDState().hotControl = 0;
+    }
+    // StartGUIScripts with the classes of RegisterGUIRecordTestClasses and
+    // the GUI's script calls registered; StopGUIRecordScripts ends it.
+    void StartGUIRecordScripts()
+    {
+        m_SavedClassStep = DurnexTest::FixtureClassRegistration();
+        DurnexTest::FixtureClassRegistration() = &RegisterGUIRecordTestClasses;
+        StartGUIScripts();
+        if (HasFatalFailure())
+            return;
+        RegisterIMGUIInternalCalls();
+    }
+    void StopGUIRecordScripts()
+    {
+        StopGUIScripts();
+        DurnexTest::FixtureClassRegistration() = m_SavedClassStep;
     }
     void StopGUIScripts()
     {
@@ -46,6 +79,8 @@ protected:
         gameObject.Activate();
         return *behaviour;
     }
+
+    DurnexTest::ClassRegistrationStep m_SavedClassStep = nullptr;
 
     // The script asset of a class of the game image.
     static DurnexScript* ScriptOf(const char* className)

@@ -18,34 +18,21 @@ namespace
 {
 using GUIScriptTest::ScriptNativeRecord;
 
-void RegisterGUIStyleCallTestClasses()
-{
-    DurnexTest::RegisterScriptLayerClasses();
-    NamedObject::RegisterClassCallbacks();
-    ::Texture::RegisterClassCallbacks();
-    ::Texture2D::RegisterClassCallbacks();
-    Font::RegisterClassCallbacks();
-}
-
 class GUIStyleScriptCallTest : public GUIScriptTest::GUIScriptFixture
 {
 protected:
     void SetUp() override
     {
-        m_SavedStep = DurnexTest::FixtureClassRegistration();
-        DurnexTest::FixtureClassRegistration() = &RegisterGUIStyleCallTestClasses;
-        StartGUIScripts();
+        StartGUIRecordScripts();
         if (HasFatalFailure())
             return;
-        RegisterIMGUIInternalCalls();
     }
     void TearDown() override
     {
         for (Object* object : m_Objects)
             DestroyObjectImmediate(object);
         m_Objects.clear();
-        StopGUIScripts();
-        DurnexTest::FixtureClassRegistration() = m_SavedStep;
+        StopGUIRecordScripts();
     }
     // A script object of the named record class, its record made by Init.
     ScriptNativeRecord* NewRecordObject(const char* className)
@@ -70,7 +57,6 @@ protected:
         m_Pins.clear();
     }
 
-    DurnexTest::ClassRegistrationStep m_SavedStep = nullptr;
     std::vector<Object*> m_Objects;
     std::vector<ScriptObjectHandle> m_Pins;
 };

@@ -6,9 +6,14 @@
 #include <map>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/TestSupport/GUIScriptFixture.h"
+#include "Runtime/Text/TestSupport/BitmapTestFont.h"
+#include "Runtime/Text/TextLayoutCache.h"
 
 namespace
 {
@@ -428,5 +433,120 @@ TEST_F(GUIWindowTest, NullContentIsWarnedAboutAndShowsNothing)
     EXPECT_FALSE(borrowed.text.Owns());
     EXPECT_EQ(borrowed.tooltip.Length(), 0);
     EXPECT_EQ(borrowed.image, 0);
+}
+// The classes of the GUI records and the text meshes the window's title is
+// laid out into.
+void RegisterGUIWindowStyleTestClasses()
+{
+    GUIScriptTest::RegisterGUIRecordTestClasses();
+    Mesh::RegisterClassCallbacks();
+}
+
+// Windows declared with a script GUIStyle: the style draws the window's
+// background and title at the repaint, in the look of the window's state.
+// Each state's text colour tells which look was drawn: the title's layout
+// is requested in that colour.
+class GUIWindowStyleTest : public GUIWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedStep = DurnexTest::FixtureClassRegistration();
+        DurnexTest::FixtureClassRegistration() = &RegisterGUIWindowStyleTestClasses;
+        GUIWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ScriptClass styleClass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "GUIStyle");
+        ASSERT_NE(styleClass, nullptr);
+        m_StyleObject = static_cast<GUIScriptTest::ScriptNativeRecord*>(Pinned(NewScriptObject(styleClass)));
+        DurnexTest::ScriptCallEntry<void(ScriptingObjectPtr)>("OrvelEngine.GUIStyle::Init")(m_StyleObject);
+        ASSERT_NE(m_StyleObject->m_Ptr, nullptr);
+        m_Record = static_cast<GUIStyle*>(m_StyleObject->m_Ptr);
+        m_Font = static_cast<Font*>(CreateObjectOfClass(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_Font, nullptr);
+        m_Font->ResetToDefaults();
+        texttest::FillBitmapTestFont(*m_Font);
+        m_Record->m_Font = m_Font->GetInstanceID();
+        m_Record->m_States[0].m_TextColor = ColorRGBA(1, 0, 0, 1);
+        // The on looks count only with a background.
+        for (int state : {4, 5})
+        {
+            Object* texture = CreateObjectOfClass(::Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+            ASSERT_NE(texture, nullptr);
+            texture->ResetToDefaults();
+            m_Textures.push_back(texture);
+            m_Record->m_States[state].m_Background = texture->GetInstanceID();
+        }
+        m_Record->m_States[4].m_TextColor = ColorRGBA(0, 1, 0, 1);
+        m_Record->m_States[5].m_TextColor = ColorRGBA(0, 0, 1, 1);
+        m_Style = m_StyleObject;
+        TextLayoutCache::Clear();
+    }
+    void TearDown() override
+    {
+        TextLayoutCache::Clear();
+        for (Object* texture : m_Textures)
+            DestroyObjectImmediate(texture);
+        m_Textures.clear();
+        if (m_Font != nullptr)
+            DestroyObjectImmediate(m_Font);
+        if (m_StyleObject != nullptr)
+            DurnexTest::ScriptCallEntry<void(ScriptingObjectPtr)>("OrvelEngine.GUIStyle::Cleanup")(m_StyleObject);
+        GUIWindowTest::TearDown();
+        DurnexTest::FixtureClassRegistration() = m_SavedStep;
+    }
+    // Whether the title was laid out in this colour: asking for that layout
+    // again finds it.
+    bool TitleLaidOutIn(PackedColorRGBA color)
+    {
+        const std::vector<uint16_t> units = {'T', 'i', 't', 'l', 'e'};
+        GUIContent title;
+        title.text.Borrow(units.data(), 5);
+        const size_t before = TextLayoutCache::GetEntryCount();
+        GUIStyle::RequestTextLayout(Rectf(0, 0, 100, 100), title, m_Font, m_Record->m_Alignment, m_Record->m_WordWrap != 0,
+                                    m_Record->m_RichText != 0, color, m_Record->m_FontSize, m_Record->m_FontStyle,
+                                    m_Record->m_ImagePosition);
+        return TextLayoutCache::GetEntryCount() == before;
+    }
+
+    DurnexTest::ClassRegistrationStep m_SavedStep = nullptr;
+    GUIScriptTest::ScriptNativeRecord* m_StyleObject = nullptr;
+    GUIStyle* m_Record = nullptr;
+    Font* m_Font = nullptr;
+    std::vector<Object*> m_Textures;
+};
+
+TEST_F(GUIWindowStyleTest, TheStyleDrawsTheWindowAtTheRepaintInTheLookOfItsFocusAndHover)
+{
+    const PackedColorRGBA red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255);
+    m_Declared = {{1, Rectf(0, 0, 100, 100), {}}};
+    // Events other than the repaint draw nothing.
+    Dispatch(kEventMouseMove, 400, 400);
+    EXPECT_EQ(TextLayoutCache::GetEntryCount(), 0u);
+    // Neither focused nor under the mouse: the normal look.
+    Dispatch(kEventRepaint, 400, 400);
+    EXPECT_EQ(TextLayoutCache::GetEntryCount(), 1u);
+    EXPECT_TRUE(TitleLaidOutIn(red));
+    // Focused by a press: the on look; under the mouse too: the on-hover look.
+    Dispatch(kEventMouseDown, 50, 50);
+    Dispatch(kEventMouseUp, 50, 50);
+    ASSERT_EQ(Manager().GetFocusedWindowId(), 1);
+    TextLayoutCache::Clear();
+    Dispatch(kEventRepaint, 400, 400);
+    EXPECT_EQ(TextLayoutCache::GetEntryCount(), 1u);
+    EXPECT_TRUE(TitleLaidOutIn(green));
+    TextLayoutCache::Clear();
+    Dispatch(kEventRepaint, 50, 50);
+    EXPECT_EQ(TextLayoutCache::GetEntryCount(), 1u);
+    EXPECT_TRUE(TitleLaidOutIn(blue));
+    // A style whose record is gone, or an object that is no style, draws nothing.
+    void* record = m_StyleObject->m_Ptr;
+    m_StyleObject->m_Ptr = nullptr;
+    TextLayoutCache::Clear();
+    Dispatch(kEventRepaint, 50, 50);
+    m_StyleObject->m_Ptr = record;
+    m_Style = m_Title;
+    Dispatch(kEventRepaint, 50, 50);
+    EXPECT_EQ(TextLayoutCache::GetEntryCount(), 0u);
 }
 } // namespace

@@ -4,8 +4,12 @@
 // events, dispatches them, repaints and empties the queue.
 #include <gtest/gtest.h>
 #include <cfloat>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <optional>
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
@@ -15,7 +19,27 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
+#include "Runtime/IMGUI/GUIScriptCalls.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/BuildSettings.h"
+#include "Runtime/Streaming/BuiltinResources.h"
+#include "Runtime/Graphics/TestSupport/RedColumnTestTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/GUILayer.h"
+#include "Runtime/Text/GUIText.h"
+#include "Runtime/Text/GUITexture.h"
+#include "Runtime/Text/TextLayoutCache.h"
+#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace
@@ -73,12 +97,14 @@ protected:
         return manager;
     }
 
-    // A panel game object with the OnGUI script, written into a scene file
-    // and loaded back as a level loads.
-    void WriteAndLoadPanel()
+    // A panel game object with the OnGUI script, and what `more` adds,
+    // written into a scene file and loaded back as a level loads.
+    void WriteAndLoadPanel(const std::function<void(SceneFileBuilder&)>& more = nullptr, size_t gameObjects = 1)
     {
         {
             SceneFileBuilder scene;
+            if (more)
+                more(scene);
             GameObject& panel = scene.MakeGameObject("Panel", Vector3f(0, 0, 0), false);
             DurnexScript* script = ScriptOf("GUIScript");
             ASSERT_NE(script, nullptr);
@@ -105,7 +131,7 @@ protected:
             else if (object != nullptr && !IsClassDerivedFrom(object->GetClassID(), Component::kClassID))
                 m_LoadedOthers.push_back(object);
         }
-        ASSERT_EQ(m_Loaded.size(), 1u);
+        ASSERT_EQ(m_Loaded.size(), gameObjects);
     }
 
     // One frame: the shell's input poll, then the player loop.
@@ -190,4 +216,232 @@ TEST_F(GUIScenePlayerLoopTest, AFingerReachesTheLoadedScriptsOnGUIThroughThePlay
     EXPECT_EQ(Recorded().seen[1].mouse.x, FLT_MAX);
     EXPECT_EQ(std::count(Recorded().calls.begin(), Recorded().calls.end(), "DoSendMouseEvents 0 1"), 1);
 }
+
+// The same loaded panel drawn by the player's frames on the real OpenGL ES
+// 2.0 device, in a scene that also holds a camera with a GUI layer, a
+// bordered GUI texture whose texture is in the file and a GUI text without
+// font. The panel's OnGUI pushes a clip 40 pixels wide and draws a label of
+// white text through the label's script call, with the built-in GUI
+// shaders and font of the file our writer makes. The player's render step
+// shows the camera's GUI elements where they compute their rectangles and
+// the label's glyphs, none past the clip edge; the layer's hit test finds
+// the texture under the finger that pressed it.
+class GUISceneFramePixelTest : public GUIScenePlayerLoopTest
+{
+protected:
+    static constexpr int kSize = 128;
+    void SetUp() override
+    {
+        GUIScenePlayerLoopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterIMGUIInternalCalls();
+        m_Touches.Stop();
+        m_Touches.Start(kSize, kSize);
+        m_Cameras.SetWindowRect(Rectf(0, 0, kSize, kSize));
+        SetCameraRegistryPtr(&m_Cameras);
+        GUILayer::InitializeClass();
+        ASSERT_TRUE(CreateDirectoryRecursive(m_Bundle.File("Data")));
+        {
+            const TestSupport::LogCapture writing;
+            ASSERT_TRUE(WriteBuiltinResourcesFile(m_Bundle.File("Data/orvel default resources")));
+        }
+        RegisterDefaultResourcePaths(m_Bundle.Path());
+        ASSERT_NE(BuiltinResourcesInstance(), nullptr);
+        BuiltinResourcesInstance()->RegisterAll();
+        Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
+        SetBuiltinFontFinder(&FindBuiltinResource);
+        Teolin::PropertySheet::InitGlobals();
+        // The end-of-frame delayed calls of the player loop.
+        m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(m_DelayedCalls, nullptr);
+        SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
+        m_Previous = GetActiveGfxDevice();
+        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
+        m_Started = true;
+        m_ContentClass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "GUIContent");
+        ASSERT_NE(m_ContentClass, nullptr);
+        auto* content = static_cast<GUIScriptTest::ScriptGUIContent*>(NewScriptObject(m_ContentClass));
+        m_ContentPin = NewPinnedObjectHandle(content);
+        content->m_Text = Durnex::Ref<System::String>(NewScriptString("WWWWWWWWWW"));
+        m_Content = content;
+        m_Style.m_States[0].m_TextColor = ColorRGBA(1, 1, 1, 1);
+    }
+    void TearDown() override
+    {
+        if (m_ContentPin != 0)
+            FreeObjectHandle(m_ContentPin);
+        // The scene goes while the camera registry and the device are there.
+        for (GameObject* gameObject : m_Loaded)
+            DeleteGameObjectWithComponents(*gameObject);
+        for (Object* object : m_LoadedOthers)
+            DeleteObject(object);
+        m_Loaded.clear();
+        m_LoadedOthers.clear();
+        TextLayoutCache::Clear();
+        GUIStyle::ForgetDefaultFonts();
+        // Device objects go while their device is there.
+        for (ClassID classId : {Texture2D::kClassID, Material::kClassID, Shader::kClassID, Font::kClassID})
+        {
+            std::vector<Object*> objects;
+            FindAllObjectsOfClass(classId, &objects, false);
+            for (Object* object : objects)
+                DestroyObjectImmediate(object);
+        }
+        Teolin::PropertySheet::ReleaseGlobals();
+        Shader::ForgetErrorShader();
+        Shader::SetBuiltinResourceFinder(nullptr);
+        SetBuiltinFontFinder(nullptr);
+        if (m_Started)
+            m_ES2.Stop(m_Previous);
+        GUILayer::CleanupClass();
+        SetCameraRegistryPtr(nullptr);
+        if (m_DelayedCalls != nullptr)
+        {
+            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+            DeleteObject(m_DelayedCalls);
+        }
+        GUIScenePlayerLoopTest::TearDown();
+    }
+
+    // The player's render step into a cleared frame, read back (row 0 the bottom).
+    std::vector<uint8_t> RenderedFrame()
+    {
+        GfxDeviceGLES20& device = *m_ES2.Device();
+        device.BeginFrame();
+        device.SetViewport(GfxIntRect{0, 0, kSize, kSize});
+        device.Clear(7, ColorRGBA(0, 0, 1, 1), 1.0F, 0);
+        RenderFrame(false);
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        device.EndFrame();
+        return pixels;
+    }
+
+    TestSupport::TempDirectory m_Bundle{"gui-scene-bundle"};
+    ES2DeviceScope m_ES2;
+    CameraRegistry m_Cameras;
+    Object* m_DelayedCalls = nullptr;
+    GfxDevice* m_Previous = nullptr;
+    bool m_Started = false;
+    ScriptClass m_ContentClass = nullptr;
+    ScriptingObjectPtr m_Content = nullptr;
+    ScriptObjectHandle m_ContentPin = 0;
+    GUIStyle m_Style;
+};
+
+TEST_F(GUISceneFramePixelTest, PlayerFramesDrawTheLoadedCamerasGUIElementsAndTheScriptsLabelInsideItsClip)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel(
+        [](SceneFileBuilder& scene) {
+            auto& texture = static_cast<Texture2D&>(scene.Keep(*SceneFileBuilder::Make<Texture2D>()));
+            EXPECT_TRUE(FillRedColumnTestTexture(texture));
+            scene.Add(texture);
+            GameObject& eye = scene.MakeGameObject("Eye");
+            Camera& camera = scene.AddComponent<Camera>(eye);
+            camera.SetClearFlags(Camera::kClearSolidColor);
+            camera.SetBackgroundColor(ColorRGBA(0, 0, 1, 1));
+            scene.AddComponent<GUILayer>(eye);
+            // Centred at viewport (0.75, 0.5), unscaled, 32 x 32 pixels.
+            GameObject& plate = scene.MakeGameObject("Plate", Vector3f(0.75F, 0.5F, 0));
+            plate.GetTransform()->SetLocalScale(Vector3f(0, 0, 1));
+            GUITexture& element = scene.AddComponent<GUITexture>(plate);
+            element.SetTexture(PPtr<Texture>(&texture));
+            element.SetPixelInset(Rectf(-16, -16, 32, 32));
+            element.SetBorders(1, 0, 0, 0);
+            GameObject& caption = scene.MakeGameObject("Caption", Vector3f(0.5F, 0.1F, 1));
+            GUIText& text = scene.AddComponent<GUIText>(caption);
+            text.SetText("Hi");
+            text.SetColor(PackedColorRGBA(255, 255, 0, 255));
+        },
+        4));
+    GUITexture* plate = nullptr;
+    GUIText* caption = nullptr;
+    GUILayer* layer = nullptr;
+    for (GameObject* gameObject : m_Loaded)
+    {
+        if (std::string(gameObject->GetName()) == "Plate")
+            plate = static_cast<GUITexture*>(gameObject->FindComponent(GUITexture::kClassID));
+        else if (std::string(gameObject->GetName()) == "Caption")
+            caption = static_cast<GUIText*>(gameObject->FindComponent(GUIText::kClassID));
+        else if (std::string(gameObject->GetName()) == "Eye")
+            layer = static_cast<GUILayer*>(gameObject->FindComponent(GUILayer::kClassID));
+    }
+    ASSERT_TRUE(plate != nullptr && caption != nullptr && layer != nullptr);
+    auto* push = ResolveTypedInternalCall<void(Rectf*, Vector2f*, Vector2f*, bool)>("OrvelEngine.GUIClip::INTERNAL_CALL_Push");
+    auto* pop = ResolveTypedInternalCall<void()>("OrvelEngine.GUIClip::Pop");
+    auto* doLabel = ResolveTypedInternalCall<void(Rectf*, ScriptingObjectPtr, void*)>("OrvelEngine.GUI::INTERNAL_CALL_DoLabel");
+    ASSERT_TRUE(push != nullptr && pop != nullptr && doLabel != nullptr);
+    int repaints = 0;
+    Recorded().roles["Panel"].more = [&](NativeEvent& event) {
+        repaints += event.type == kEventRepaint ? 1 : 0;
+        Rectf clip(0, 0, 40, kSize);
+        Vector2f none(0, 0);
+        push(&clip, &none, &none, false);
+        Rectf label(8, 20, 120, 24);
+        doLabel(&label, m_Content, &m_Style);
+        pop();
+    };
+    // A finger down and up over the label: input frames of the player loop.
+    // The test image's font has no parameter for the texture-rebuilt event
+    // the built-in font's first load raises: its exception is logged there.
+    std::vector<uint8_t> pixels;
+    {
+        const TestSupport::LogCapture frames;
+        const int finger = m_Touches.Down(96, 64);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        m_Touches.Lift(finger);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        EXPECT_EQ(repaints, 2) << "each player frame repaints";
+        pixels = RenderedFrame();
+        EXPECT_EQ(repaints, 3);
+        for (const TestSupport::LoggedEntry& entry : frames.Entries())
+            EXPECT_EQ(entry.message.find("GUI"), std::string::npos) << entry.message;
+    }
+    // Where the finger went down the layer finds the texture.
+    EXPECT_EQ(layer->HitTest(Vector2f(96, 64)), plate);
+    EXPECT_EQ(layer->HitTest(Vector2f(20, 64)), nullptr);
+    // The texture over (80, 48) to (112, 80) from the bottom left: its
+    // left column red at its own size, the rest green.
+    EXPECT_EQ(plate->ComputeScreenRect(Rectf(0, 0, kSize, kSize)), Rectf(80, 48, 32, 32));
+    auto rgbAt = [&](int x, int row) {
+        const uint8_t* rgb = &pixels[(static_cast<size_t>(row) * kSize + x) * 4];
+        return std::vector<int>{rgb[0], rgb[1], rgb[2]};
+    };
+    EXPECT_EQ(rgbAt(80, 64), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(rgbAt(81, 64), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(rgbAt(111, 79), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(rgbAt(112, 64), (std::vector<int>{0, 0, 255}));
+    // The caption's yellow glyphs inside its screen rect.
+    const Rectf textRect = caption->ComputeScreenRect(Rectf(0, 0, kSize, kSize));
+    int yellowInside = 0, yellowOutside = 0;
+    for (int row = 0; row < kSize; ++row)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const std::vector<int> rgb = rgbAt(x, row);
+            if (rgb[2] >= 128 || (x >= 80 && x < 112 && row >= 48 && row < 80))
+                continue;
+            const bool within = x >= textRect.x && x < textRect.x + textRect.width && row >= textRect.y && row < textRect.y + textRect.height;
+            (within ? yellowInside : yellowOutside) += 1;
+        }
+    EXPECT_GT(yellowInside, 10);
+    EXPECT_EQ(yellowOutside, 0);
+    int inside = 0, outside = 0;
+    for (int row = 0; row < kSize; ++row)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const uint8_t* rgb = &pixels[(static_cast<size_t>(row) * kSize + x) * 4];
+            const bool inCaption = x >= textRect.x && x < textRect.x + textRect.width && row >= textRect.y && row < textRect.y + textRect.height;
+            if ((rgb[0] < 16 && rgb[1] < 16 && rgb[2] > 240) || rgb[2] < 128 || inCaption || (x >= 80 && x < 112 && row >= 48 && row < 80))
+                continue;
+            // GUI rows run down from the top.
+            const int y = kSize - 1 - row;
+            const bool within = x < 40 && y >= 20 && y < 44;
+            (within ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 30) << "the label's glyphs";
+    EXPECT_EQ(outside, 0) << "nothing past the clip or outside the label";
+    Recorded().roles["Panel"].more = nullptr;
+}
 } // namespace
+

@@ -80,8 +80,9 @@ TEST_F(ScriptingManagerTest, TheEntryListHoldsEveryClassAndMethodOnce)
             classSlots.push_back(entry.classSlot);
         }
     }
-    EXPECT_EQ(classes, 106);
-    EXPECT_EQ(methods, 26);
+    // With the canvas module's two classes and their two static methods.
+    EXPECT_EQ(classes, 108);
+    EXPECT_EQ(methods, 28);
 }
 
 TEST_F(ScriptingManagerTest, AFullEngineImageResolvesEveryRequiredEntryWithoutALogLine)

@@ -128,10 +128,16 @@ bool heightOnTriangle(const float* point, const float* a, const float* b, const 
     const float d11 = e1[0] * e1[0] + e1[1] * e1[1];
     const float d12 = e1[0] * e2[0] + e1[1] * e2[1];
     const float denominator = d00 * d11 - d01 * d01;
-    const float v = (d00 * d12 - d01 * d02) / denominator;
+    // The denominator is never negative (it is a Gram determinant); zero for
+    // a triangle without area, which holds no point. One division, taken
+    // once the point is known to be inside.
+    if (!(denominator > 0.0F))
+        return false;
+    const float inverse = 1.0F / denominator;
+    const float v = (d00 * d12 - d01 * d02) * inverse;
     if (!(v >= -kBarycentricTolerance))
         return false;
-    const float u = (d11 * d02 - d01 * d12) / denominator;
+    const float u = (d11 * d02 - d01 * d12) * inverse;
     if (!(u >= -kBarycentricTolerance) || !(u + v <= 1.0F + kBarycentricTolerance))
         return false;
     *outHeight = a[1] + u * (c[1] - a[1]) + v * (b[1] - a[1]);

@@ -152,30 +152,55 @@ void dtNavMesh::queryPolysInTile(const dtMeshTile* tile, const float* center, co
     }
 }
 
-dtResult dtNavMesh::queryPolysInBox(const float* center, const float* halfExtents, dtQueryCallback& callback) const
+namespace
+{
+// Calls visit(tile) for every tile whose cell meets the box, cells row by
+// row, the tiles of a cell in their chain's order.
+template <typename Visit>
+void ForEachTileInBox(const dtNavMesh& mesh, const float* center, const float* halfExtents, int minTileX,
+                      int minTileY, int maxTileX, int maxTileY, Visit visit)
 {
     const float boxMin[3] = {center[0] - halfExtents[0], center[1] - halfExtents[1], center[2] - halfExtents[2]};
     const float boxMax[3] = {center[0] + halfExtents[0], center[1] + halfExtents[1], center[2] + halfExtents[2]};
     int minX, minY, maxX, maxY;
-    cellOfPosition(boxMin, &minX, &minY);
-    cellOfPosition(boxMax, &maxX, &maxY);
-    minX = minX < m_MinTileX ? m_MinTileX : minX;
-    minY = minY < m_MinTileY ? m_MinTileY : minY;
-    maxX = maxX > m_MaxTileX ? m_MaxTileX : maxX;
-    maxY = maxY > m_MaxTileY ? m_MaxTileY : maxY;
+    mesh.cellOfPosition(boxMin, &minX, &minY);
+    mesh.cellOfPosition(boxMax, &maxX, &maxY);
+    minX = minX < minTileX ? minTileX : minX;
+    minY = minY < minTileY ? minTileY : minY;
+    maxX = maxX > maxTileX ? maxTileX : maxX;
+    maxY = maxY > maxTileY ? maxTileY : maxY;
     if (minX > maxX || minY > maxY)
-        return kDtSuccess;
+        return;
     const dtMeshTile* tiles[kDtMaxTilesPerCell];
     for (int y = minY; y <= maxY; ++y)
     {
         for (int x = minX; x <= maxX; ++x)
         {
-            const int n = tilesInCell(x, y, tiles, kDtMaxTilesPerCell);
+            const int n = mesh.tilesInCell(x, y, tiles, kDtMaxTilesPerCell);
             for (int i = 0; i < n; ++i)
-                queryPolysInTile(tiles[i], center, halfExtents, callback);
+                visit(tiles[i]);
         }
     }
+}
+} // namespace
+
+dtResult dtNavMesh::queryPolysInBox(const float* center, const float* halfExtents, dtQueryCallback& callback) const
+{
+    ForEachTileInBox(*this, center, halfExtents, m_MinTileX, m_MinTileY, m_MaxTileX, m_MaxTileY,
+                     [&](const dtMeshTile* tile) { queryPolysInTile(tile, center, halfExtents, callback); });
     return kDtSuccess;
+}
+
+int dtNavMesh::tilesInBox(const float* center, const float* halfExtents, const dtMeshTile** out, int max) const
+{
+    int count = 0;
+    ForEachTileInBox(*this, center, halfExtents, m_MinTileX, m_MinTileY, m_MaxTileX, m_MaxTileY,
+                     [&](const dtMeshTile* tile) {
+                         if (count < max)
+                             out[count] = tile;
+                         count++;
+                     });
+    return count;
 }
 
 dtPolyId dtNavMesh::findNearestPolyInTile(const dtMeshTile* tile, const float* center, const float* halfExtents,

@@ -45,6 +45,20 @@ void QueryNearestOnBoundary(const float* vertices, int n, const float* position,
     dtLerp3(out, &vertices[best * 3], &vertices[((best + 1) % n) * 3], ts[best]);
 }
 
+// The squared distance in xz from the position to the tile's bounds.
+float QueryTileDistanceSqLowerBound(const dtTileHeader& header, const float* position)
+{
+    float sum = 0.0F;
+    for (int k = 0; k < 3; k += 2)
+    {
+        const float below = header.boundsMin[k] - position[k];
+        const float above = position[k] - header.boundsMax[k];
+        const float gap = below > 0.0F ? below : (above > 0.0F ? above : 0.0F);
+        sum += gap * gap;
+    }
+    return sum;
+}
+
 // Evaluates each batch's candidates nearest bound first, so that most of
 // them are ruled out by their bounds alone. The answer is that of the batch
 // order: of equally near polygons, the one met first wins.
@@ -86,7 +100,7 @@ public:
             const Pending& p = pending[k];
             if (p.bound > m_BestDistance)
                 break;
-            const long order = m_Seen + p.index;
+            const long long order = m_Seen + p.index;
             if (m_Query.nearestCandidateWithBound(tile, polygons[p.index], m_Center, p.bound, &m_BestDistance,
                                                   m_BestPoint, order < m_BestOrder))
             {
@@ -97,14 +111,18 @@ public:
         m_Seen += count;
     }
 
+    // Polygons of the tile at this place of the box's visiting order rank
+    // after those of every tile before it, whenever they are evaluated.
+    void beginTile(int ordinal) { m_Seen = static_cast<long long>(ordinal) << 32; }
+
     const dtNavMeshQuery& m_Query;
     const dtQueryFilter& m_Filter;
     const float* m_Center;
     dtPolyId m_BestRef = 0;
     float m_BestDistance = kDtLargestFloat;
     float m_BestPoint[3] = {0, 0, 0};
-    long m_Seen = 0;
-    long m_BestOrder = 0;
+    long long m_Seen = 0;
+    long long m_BestOrder = 0;
 };
 } // namespace
 
@@ -170,7 +188,34 @@ dtResult dtNavMeshQuery::findNearestPoly(const float* center, const float* halfE
                                          dtPolyId* outRef, float* outPoint) const
 {
     NearestPolyQuery nearest(*this, filter, center);
-    const dtResult result = m_Mesh->queryPolysInBox(center, halfExtents, nearest);
+    // The tiles of the center's own cell first: their polygons are most often
+    // the nearest and rule the others' out by their bounds alone. The order
+    // of ties stays that of the box's visiting order.
+    const int kNearestTileCapacity = 64;
+    const dtMeshTile* tiles[kNearestTileCapacity];
+    const int tileCount = m_Mesh->tilesInBox(center, halfExtents, tiles, kNearestTileCapacity);
+    int cellX, cellY;
+    m_Mesh->cellOfPosition(center, &cellX, &cellY);
+    for (int pass = 0; pass < 2 && tileCount <= kNearestTileCapacity; ++pass)
+    {
+        for (int i = 0; i < tileCount; ++i)
+        {
+            const bool own = tiles[i]->header->x == cellX && tiles[i]->header->y == cellY;
+            if (own != (pass == 0))
+                continue;
+            // A tree's walk keeps to its tile's bounds, so no polygon it
+            // can give lies nearer than they do: such a tile is ruled out
+            // whole once something nearer is known (a tie is still walked).
+            if (tiles[i]->boundsNodes != nullptr &&
+                QueryTileDistanceSqLowerBound(*tiles[i]->header, center) > nearest.m_BestDistance)
+                continue;
+            nearest.beginTile(i);
+            m_Mesh->queryPolysInTile(tiles[i], center, halfExtents, nearest);
+        }
+    }
+    // A box over more tiles than that is rare enough to take in the box's order.
+    const dtResult result =
+        tileCount > kNearestTileCapacity ? m_Mesh->queryPolysInBox(center, halfExtents, nearest) : kDtSuccess;
     if (outRef != nullptr)
         *outRef = nearest.m_BestRef;
     if (outPoint != nullptr)

@@ -103,7 +103,10 @@ int CellOfCoordinate(float value, float origin, float size)
         q = -kCellClamp;
     if (q > kCellClamp)
         q = kCellClamp;
-    return static_cast<int>(std::floor(q));
+    // Within the clamp the truncation is exact; one down for a negative
+    // fraction is the floor, without a call into the maths library.
+    const int truncated = static_cast<int>(q);
+    return truncated - (static_cast<float>(truncated) > q ? 1 : 0);
 }
 
 void ClearTileSections(dtMeshTile& tile)

@@ -61,6 +61,9 @@ public:
     void queryPolysInTile(const dtMeshTile* tile, const float* center, const float* halfExtents,
                           dtQueryCallback& callback) const;
     dtResult queryPolysInBox(const float* center, const float* halfExtents, dtQueryCallback& callback) const;
+    // The tiles whose cells meet the box, in the order queryPolysInBox visits
+    // them: the count of them all, of which the first max are written.
+    int tilesInBox(const float* center, const float* halfExtents, const dtMeshTile** out, int max) const;
     dtPolyId findNearestPolyInTile(const dtMeshTile* tile, const float* center, const float* halfExtents,
                                    float* outNearestPoint) const;
     void closestPointOnDetail(const dtMeshTile* tile, const dtPolygon* polygon, const float* position,

@@ -110,13 +110,17 @@ struct BasemapScene
             PutBasemapFloat(body, 0.0F);
         for (int i = 0; i < 3; ++i)
             PutBasemapInt(body, 0);
-        // Heightmap: 513 x 513 zero samples, no patches listed (drawn without them).
+        // Heightmap: 513 x 513 zero samples and the 1365 patches of its five
+        // levels, flat: no error, no height range.
         PutBasemapInt(body, 513 * 513);
         body.insert(body.end(), size_t(513) * 513 * 2, 0);
         while (body.size() % 4 != 0)
             body.push_back(0);
-        PutBasemapInt(body, 0);
-        PutBasemapInt(body, 0);
+        constexpr int kBasemapPatches = (4 * 4 * 4 * 4 * 4 * 4 - 1) / 3;
+        PutBasemapInt(body, kBasemapPatches);
+        body.insert(body.end(), size_t(kBasemapPatches) * 4, 0);
+        PutBasemapInt(body, 2 * kBasemapPatches);
+        body.insert(body.end(), size_t(kBasemapPatches) * 8, 0);
         PutBasemapInt(body, 0);
         PutBasemapInt(body, 0);
         PutBasemapInt(body, 513);

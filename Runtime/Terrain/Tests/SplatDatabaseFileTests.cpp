@@ -1,54 +1,6 @@
 // The splat database of a loaded TerrainData: its alpha maps, their
 // validation and unpacking, and the base map blended from the layers.
-#include "Runtime/Terrain/Tests/TerrainBodyBuilder.h"
-
-namespace
-{
-class SplatDatabaseFileTest : public TerrainDataFileTest
-{
-protected:
-    // A readable square texture of one colour, written into the file by its own transfer.
-    Texture2D& SolidTexture(int size, TextureFormat format, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
-    {
-        Texture2D& texture = Make<Texture2D>();
-        EXPECT_TRUE(texture.InitTexture(size, size, format, 0, 1));
-        texture.SetIsReadable(true);
-        uint8_t* pixels = texture.GetRawImageData();
-        const uint8_t rgba[4] = {r, g, b, a};
-        const uint8_t argb[4] = {a, r, g, b};
-        for (int i = 0; i < size * size; ++i)
-            std::memcpy(pixels + 4 * i, format == ARGB32 ? argb : rgba, 4);
-        m_Made.push_back(&texture);
-        return texture;
-    }
-    TerrainData* Load(const TerrainSplatLayout& splats, const std::vector<std::pair<int32_t, Object*>>& objects,
-                      const char* name = "splat.assets")
-    {
-        TerrainData* terrain = WriteAndLoad(FullTerrainBody(Ground(), true, splats), name, nullptr, objects);
-        for (Texture2D* texture : m_Made)
-            DestroyObjectImmediate(texture);
-        m_Made.clear();
-        return terrain;
-    }
-    // 17 x 17 flat samples, 32 x 32 units.
-    static TerrainHeightmapLayout Ground()
-    {
-        TerrainHeightmapLayout layout;
-        layout.scale = Vector3f(2.0F, 10.0F, 2.0F);
-        return layout;
-    }
-    static std::vector<uint8_t> BasemapPixels(const SplatDatabase& splats)
-    {
-        const Texture2D* basemap = splats.GetBasemap();
-        EXPECT_NE(basemap, nullptr);
-        if (basemap == nullptr)
-            return {};
-        const uint8_t* pixels = basemap->GetRawImageData();
-        return std::vector<uint8_t>(pixels, pixels + size_t(basemap->GetDataWidth()) * size_t(basemap->GetDataHeight()) * 4);
-    }
-    std::vector<Texture2D*> m_Made;
-};
-} // namespace
+#include "Runtime/Terrain/Tests/SplatTestSupport.h"
 
 TEST_F(SplatDatabaseFileTest, NoLayersGiveAnOpaqueWhiteBasemap)
 {
@@ -94,6 +46,72 @@ TEST_F(SplatDatabaseFileTest, OneFullLayerGivesItsColourAt255Over256WithAlphaZer
     std::vector<uint8_t> weights;
     terrain->GetSplatDatabase().GetSplatMaps(weights);
     EXPECT_EQ(weights, std::vector<uint8_t>(8 * 8, 255));
+}
+
+TEST_F(SplatDatabaseFileTest, TwoLayersOfTheTerrainsSizeSpanItOnceBlendedByTheirWeights)
+{
+    // Patterned 4 x 4 layers whose tile is the whole 32 x 32 terrain, and an
+    // 8 x 8 alpha map sharing each texel between them; the base map of 16 x 16
+    // then reads layer texel (x / 4, y / 4) and alpha texel (x / 2, y / 2).
+    auto patterned = [this](int size, auto texel) -> Texture2D& {
+        Texture2D& texture = Make<Texture2D>();
+        EXPECT_TRUE(texture.InitTexture(size, size, RGBA32, 0, 1));
+        texture.SetIsReadable(true);
+        uint8_t* pixels = texture.GetRawImageData();
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                texel(x, y, pixels + 4 * (y * size + x));
+        m_Made.push_back(&texture);
+        return texture;
+    };
+    auto firstLayer = [](int x, int y, uint8_t* p) {
+        p[0] = uint8_t(60 * x + 7);
+        p[1] = uint8_t(50 * y + 3);
+        p[2] = 200;
+        p[3] = 255;
+    };
+    auto secondLayer = [](int x, int y, uint8_t* p) {
+        p[0] = uint8_t(255 - 40 * y);
+        p[1] = uint8_t(30 * x);
+        p[2] = uint8_t(10 * (x + y));
+        p[3] = 255;
+    };
+    auto share = [](int x, int y) { return uint8_t((x * 8 + y) * 4); };
+    auto alphaTexel = [share](int x, int y, uint8_t* p) {
+        p[0] = share(x, y);
+        p[1] = uint8_t(255 - share(x, y));
+        p[2] = 0;
+        p[3] = 0;
+    };
+    Texture2D& first = patterned(4, firstLayer);
+    Texture2D& second = patterned(4, secondLayer);
+    Texture2D& alpha = patterned(8, alphaTexel);
+    TerrainSplatLayout splats;
+    splats.layerTextures = {7, 9};
+    splats.alphaMaps = {8};
+    splats.alphamapResolution = 8;
+    splats.baseMapResolution = 16;
+    splats.tileSize = Vector2f(32.0F, 32.0F);
+    splats.tileOffset = Vector2f(0, 0);
+    TerrainData* terrain = Load(splats, {{7, &first}, {9, &second}, {8, &alpha}});
+    ASSERT_NE(terrain, nullptr);
+    const std::vector<uint8_t> pixels = BasemapPixels(terrain->GetSplatDatabase());
+    ASSERT_EQ(pixels.size(), 16u * 16u * 4u);
+    for (int y = 0; y < 16; ++y)
+    {
+        for (int x = 0; x < 16; ++x)
+        {
+            uint8_t a[4], b[4];
+            firstLayer(x / 4, y / 4, a);
+            secondLayer(x / 4, y / 4, b);
+            const uint32_t wa = share(x / 2, y / 2);
+            const uint32_t wb = 255 - wa;
+            const uint8_t* texel = pixels.data() + 4 * (y * 16 + x);
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(texel[c], std::min(((a[c] * wa) >> 8) + ((b[c] * wb) >> 8), 255u)) << x << ", " << y << " channel " << c;
+            ASSERT_EQ(texel[3], 0) << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(SplatDatabaseFileTest, AFirstAlphaMapOfAnotherSizeWarnsAndSetsTheResolution)

@@ -83,6 +83,8 @@ struct TerrainHeightmapLayout
     int32_t materialPathId = 0;
     size_t errors = 1;
     size_t minMax = 2;
+    // When given: one error a patch in patch order, instead of `errors` copies of `error`.
+    std::vector<float> patchErrors;
     Vector3f scale = Vector3f(2.0F, 600.0F, 3.0F);
 };
 
@@ -93,9 +95,18 @@ inline void PutTerrainHeightmap(TerrainBodyBytes& body, const TerrainHeightmapLa
     for (size_t i = 0; i < samples; ++i)
         body.Put<int16_t>(layout.heights.empty() ? layout.value : layout.heights[i]);
     body.Align();
-    body.Int(int32_t(layout.errors));
-    for (size_t i = 0; i < layout.errors; ++i)
-        body.Float(layout.error);
+    if (!layout.patchErrors.empty())
+    {
+        body.Int(int32_t(layout.patchErrors.size()));
+        for (float error : layout.patchErrors)
+            body.Float(error);
+    }
+    else
+    {
+        body.Int(int32_t(layout.errors));
+        for (size_t i = 0; i < layout.errors; ++i)
+            body.Float(layout.error);
+    }
     body.Int(int32_t(layout.minMax));
     for (size_t i = 0; i < layout.minMax; ++i)
         body.Float(float(layout.value) / 32766.0F);

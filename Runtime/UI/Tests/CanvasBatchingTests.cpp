@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
+#include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/UI/CanvasBatching.h"
 
@@ -219,4 +220,49 @@ TEST(CanvasBatchingTest, QuadsAreIndexedAsTwoTrianglesAndPartialQuadsAreLeftOut)
     FillCanvasQuadIndices(65532, indices);
     ASSERT_EQ(indices.size(), 16383u * 6);
     EXPECT_EQ(indices[indices.size() - 2], 65531);
+}
+
+TEST(CanvasBatchingTest, ElementBoundsAreCentreAndExtentsAndZeroWithoutVertices)
+{
+    CanvasElement element;
+    element.localMin = Vector3f(-2, 0, 0);
+    element.localMax = Vector3f(4, 10, 0);
+    element.vertexCount = 4;
+    const AABB bounds = CanvasElementBounds(element);
+    EXPECT_EQ(bounds.GetCenter(), Vector3f(1, 5, 0));
+    EXPECT_EQ(bounds.GetExtent(), Vector3f(3, 5, 0));
+    element.vertexCount = 0;
+    EXPECT_EQ(CanvasElementBounds(element), AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
+    EXPECT_EQ(CanvasElementBounds(CanvasElement()), AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0))) << "empty bounds";
+}
+
+TEST(CanvasBatchingTest, AnElementsRectIsTheBoxAroundItsTransformedCorners)
+{
+    const struct
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        Vector3f scale;
+    } placements[] = {
+        {Vector3f(0, 0, 0), Quaternionf::Identity(), Vector3f(1, 1, 1)},
+        {Vector3f(5, -3, 2), QuaternionFromEuler(Vector3f(0, 0, 0.5236F)), Vector3f(2, 0.5F, 1)},
+        {Vector3f(-7, 4, 0), QuaternionFromEuler(Vector3f(0.7F, 0.4F, 1.2F)), Vector3f(-1, 3, 2)},
+    };
+    const Vector3f localMin(-4, 1, -1);
+    const Vector3f localMax(6, 9, 3);
+    for (const auto& placement : placements)
+    {
+        Matrix4x4f toCanvas;
+        toCanvas.MakePositionRotationScale(placement.position, placement.rotation, placement.scale);
+        const AABB corners = TransformAABBCorners(AABB((localMin + localMax) * 0.5F, (localMax - localMin) * 0.5F), toCanvas);
+        const Rectf rect = CanvasElementRectInCanvas(localMin, localMax, toCanvas);
+        const Vector3f low = corners.GetCenter() - corners.GetExtent();
+        EXPECT_NEAR(rect.x, low.x, 1e-4F);
+        EXPECT_NEAR(rect.y, low.y, 1e-4F);
+        EXPECT_NEAR(rect.width, 2.0F * corners.GetExtent().x, 1e-4F);
+        EXPECT_NEAR(rect.height, 2.0F * corners.GetExtent().y, 1e-4F);
+    }
+    const Rectf empty = CanvasElementRectInCanvas(Vector3f(INFINITY, INFINITY, INFINITY),
+                                                  Vector3f(-INFINITY, -INFINITY, -INFINITY), Matrix4x4f::Identity());
+    EXPECT_TRUE(std::isnan(empty.x)) << "empty bounds give no usable rectangle";
 }

@@ -2,213 +2,22 @@
 // writer puts in the file: on the headless device the chunk sizes of the
 // bordered grid and the plain quad and the refusals, on the real OpenGL ES
 // 2.0 and 3.0 devices the pixels a GUITexture and DrawGUITexture cover.
-#include <gtest/gtest.h>
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <limits>
-#include <optional>
-#include <string>
-#include <vector>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Camera/DeviceViewUtility.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Shaders/Lang/ShaderTags.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Streaming/TestSupport/BuiltinResourcesFixture.h"
-#include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/IMGUI/GUIClipState.h"
-#include "Runtime/IMGUI/GUIContent.h"
-#include "Runtime/IMGUI/GUIControls.h"
-#include "Runtime/IMGUI/GUIEventQueue.h"
-#include "Runtime/IMGUI/ObjectGUIState.h"
-#include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/IMGUI/GUIStyleDrawing.h"
-#include "Runtime/Text/Font.h"
-#include "Runtime/Text/GUIText.h"
-#include "Runtime/Text/GUITexture.h"
-#include "Runtime/Text/TextLayoutCache.h"
-#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "tools/BuiltinResourcesWriter/Tests/GUIDrawTestFixtures.h"
 
 namespace builtin_test
 {
 namespace
 {
-// The built-in file written and its shaders found by file name, as the
-// graphics start-up finds them.
-class GUITextureDrawFixture : public BuiltinResourcesFixture
-{
-protected:
-    void SetUp() override
-    {
-        BuiltinResourcesFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
-        m_Log.emplace();
-        Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
-        SetBuiltinFontFinder(&FindBuiltinResource);
-        Teolin::PropertySheet::InitGlobals();
-    }
-    void TearDown() override
-    {
-        for (GameObject* gameObject : m_Made)
-            DestroyGameObjectHierarchyImmediate(*gameObject);
-        m_Made.clear();
-        // Device objects go while their device is there.
-        for (ClassID classId : {kTexture2D, kMaterial, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
-        GUITexture::CleanupClass();
-        Teolin::PropertySheet::ReleaseGlobals();
-        ClearShaderTags();
-        Shader::ForgetErrorShader();
-        Shader::SetBuiltinResourceFinder(nullptr);
-        SetBuiltinFontFinder(nullptr);
-        StopDevice();
-        BuiltinResourcesFixture::TearDown();
-    }
-    virtual void StopDevice() {}
-
-    // A w x h RGBA texture, point filtered and clamped, its texels from `texel(x, y)`.
-    template<class Texel>
-    Texture2D& MakeTexture(int width, int height, Texel texel)
-    {
-        auto* texture = static_cast<Texture2D*>(CreateObjectOfClass(kTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
-        texture->ResetToDefaults();
-        EXPECT_TRUE(texture->InitTexture(width, height, RGBA32, 0, 1));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const std::vector<uint8_t> rgba = texel(x, y);
-                std::memcpy(texture->GetRawImageData() + (y * width + x) * 4, rgba.data(), 4);
-            }
-        texture->SetFilterMode(0);
-        texture->SetWrapMode(1);
-        texture->UpdateImageData();
-        return *texture;
-    }
-    // A texture element centred at viewport (0.5, 0.5), no scale, the given inset.
-    GUITexture& MakeElement(Texture2D& texture, const Rectf& inset)
-    {
-        GameObject& gameObject = CreateGameObjectWithHideFlags("GUI Texture", false, 0, {"Transform"});
-        m_Made.push_back(&gameObject);
-        Transform* transform = gameObject.GetTransform();
-        transform->SetLocalPosition(Vector3f(0.5F, 0.5F, 0));
-        transform->SetLocalScale(Vector3f(0, 0, 1));
-        auto* element = static_cast<GUITexture*>(AddComponent(gameObject, GUITexture::kClassID, nullptr, nullptr));
-        element->SetTexture(PPtr<Texture>(&texture));
-        element->SetPixelInset(inset);
-        gameObject.Activate();
-        // This engine has no script messages registered: adding says so.
-        m_Log.emplace();
-        return *element;
-    }
-
-    std::vector<GameObject*> m_Made;
-};
-
-std::vector<uint8_t> White(int, int)
-{
-    return {255, 255, 255, 255};
-}
-
-// Real pixels on the ES 2.0 (2) and ES 3.0 (3) devices, one case a process:
-// the ES 2.0 device samples these textures black once an earlier engine run
-// of the same process has drawn (state left behind not yet found).
-class GUITexturePixelIsolatedTest : public GUITextureDrawFixture, public ::testing::WithParamInterface<int>
-{
-protected:
-    static constexpr int kSize = 128;
-    void SetUp() override
-    {
-        SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
-        m_Previous = GetActiveGfxDevice();
-        GUITextureDrawFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(m_Scope.Start(kSize, GetParam()));
-        m_Started = true;
-    }
-    void StopDevice() override
-    {
-        if (m_Started)
-            m_Scope.Stop(m_Previous);
-        m_Started = false;
-        SetProgramBinaryCacheBaseFolder("");
-    }
-    // Clears to blue, runs `draw` under a pixel projection of the back buffer, reads back (row 0 the bottom).
-    template<class Draw>
-    std::vector<uint8_t> Frame(Draw draw)
-    {
-        GfxDeviceGLES20& device = *m_Scope.Device();
-        device.SetViewport(GfxIntRect{0, 0, kSize, kSize});
-        device.BeginFrame();
-        device.Clear(7, ColorRGBA(0, 0, 1, 1), 1.0F, 0);
-        SetPixelOrthoProjection(Rectf(0, 0, kSize, kSize), device, true, false);
-        draw();
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        device.EndFrame();
-        EXPECT_EQ(LoggedMessages(), std::vector<std::string>{});
-        return pixels;
-    }
-    static std::vector<int> Rgb(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const size_t at = (static_cast<size_t>(y) * kSize + x) * 4;
-        return {pixels[at], pixels[at + 1], pixels[at + 2]};
-    }
-    // Pixels of `colour` exactly in [x0, x1) x [y0, y1) and blue elsewhere.
-    static void ExpectCovered(const std::vector<uint8_t>& pixels, int x0, int y0, int x1, int y1, const std::vector<int>& colour)
-    {
-        int wrong = 0;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-            {
-                const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
-                const std::vector<int> expected = inside ? colour : std::vector<int>{0, 0, 255};
-                const std::vector<int> actual = Rgb(pixels, x, y);
-                bool near = true;
-                for (int c = 0; c < 3; ++c)
-                    near = near && std::abs(actual[c] - expected[c]) <= 2;
-                if (!near && ++wrong <= 4)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << actual[0] << " " << actual[1] << " " << actual[2];
-            }
-        EXPECT_EQ(wrong, 0);
-    }
-
-    TestSupport::TempDirectory m_CacheFolder{"orvel-gui-texture-draw"};
-    GLESDeviceScope m_Scope;
-    GfxDevice* m_Previous = nullptr;
-    bool m_Started = false;
-};
-
-TEST_P(GUITexturePixelIsolatedTest, AnUnscaledElementWithAnInsetCoversTheCentredSquareInTheTexturesColour)
+TEST_P(GUITexturePixelTest, AnUnscaledElementWithAnInsetCoversTheCentredSquareInTheTexturesColour)
 {
     // The element's grey 0.5 draws the texture as it is.
-    Texture2D& texture = MakeTexture(4, 4, White);
+    Texture2D& texture = MakeTexture(4, 4, GUIDrawWhite);
     GUITexture& element = MakeElement(texture, Rectf(-32, -32, 64, 64));
     const std::vector<uint8_t> pixels = Frame([&] { element.DrawElement(Rectf(0, 0, kSize, kSize)); });
     ExpectCovered(pixels, 32, 32, 96, 96, {255, 255, 255});
 }
 
-TEST_P(GUITexturePixelIsolatedTest, BordersKeepTheirPixelsWhileTheMiddleStretches)
+TEST_P(GUITexturePixelTest, BordersKeepTheirPixelsWhileTheMiddleStretches)
 {
     // A red left column and a yellow bottom row around green: borders of one
     // pixel keep one texel each at its own size, where stretching alone
@@ -234,9 +43,9 @@ TEST_P(GUITexturePixelIsolatedTest, BordersKeepTheirPixelsWhileTheMiddleStretche
     }
 }
 
-TEST_P(GUITexturePixelIsolatedTest, APlainCallCoversItsRoundedRectangleTimesItsColour)
+TEST_P(GUITexturePixelTest, APlainCallCoversItsRoundedRectangleTimesItsColour)
 {
-    Texture2D& texture = MakeTexture(4, 4, White);
+    Texture2D& texture = MakeTexture(4, 4, GUIDrawWhite);
     // (10.5, 20.4, 30.2, 40.3): columns floor(11) to floor(41.2), rows 20 to 61.
     const std::vector<uint8_t> pixels = Frame([&] {
         DrawGUITexture(Rectf(10.5F, 20.4F, 30.2F, 40.3F), &texture, PackedColorRGBA(255, 0, 255, 255), nullptr);
@@ -246,7 +55,7 @@ TEST_P(GUITexturePixelIsolatedTest, APlainCallCoversItsRoundedRectangleTimesItsC
 
 // A GUIText without font draws with the built-in "Arial.ttf" and its
 // material: its glyph pixels, all of them inside its screen rectangle.
-TEST_P(GUITexturePixelIsolatedTest, ATextWithoutFontDrawsTheDefaultFontInsideItsScreenRectangle)
+TEST_P(GUITexturePixelTest, ATextWithoutFontDrawsTheDefaultFontInsideItsScreenRectangle)
 {
     // The screen rectangle is over the window the camera registry holds.
     CameraRegistry registry;
@@ -264,7 +73,7 @@ TEST_P(GUITexturePixelIsolatedTest, ATextWithoutFontDrawsTheDefaultFontInsideIts
     const Rectf rect = text->ComputeScreenRect(Rectf(0, 0, kSize, kSize));
     ASSERT_GT(rect.width, 10.0F);
     ASSERT_GT(rect.height, 5.0F);
-    int inside = 0, outside = 0;
+    int inside = 0, outside = 0, notRed = 0, reddest = 0;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
         {
@@ -273,8 +82,13 @@ TEST_P(GUITexturePixelIsolatedTest, ATextWithoutFontDrawsTheDefaultFontInsideIts
                 continue;
             const bool within = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
             (within ? inside : outside) += 1;
+            // The text's red over the blue clear: no green at all.
+            notRed += rgb[1] > 16 ? 1 : 0;
+            reddest = std::max(reddest, rgb[0]);
         }
     EXPECT_GT(inside, 40) << "rect " << rect.x << " " << rect.y << " " << rect.width << " " << rect.height;
+    EXPECT_EQ(notRed, 0) << "the text's own colour, from its vertices";
+    EXPECT_GT(reddest, 200);
     EXPECT_EQ(outside, 0) << "rect " << rect.x << " " << rect.y << " " << rect.width << " " << rect.height;
     TextLayoutCache::Clear();
     SetCameraRegistryPtr(nullptr);
@@ -282,9 +96,9 @@ TEST_P(GUITexturePixelIsolatedTest, ATextWithoutFontDrawsTheDefaultFontInsideIts
 
 // Images of the immediate-mode GUI through the texture-clip material: only
 // the part inside the clip rectangle the clip texture's matrix is set to.
-TEST_P(GUITexturePixelIsolatedTest, AClippedImageShowsOnlyInsideTheClipRectangle)
+TEST_P(GUITexturePixelTest, AClippedImageShowsOnlyInsideTheClipRectangle)
 {
-    Texture2D& texture = MakeTexture(4, 4, White);
+    Texture2D& texture = MakeTexture(4, 4, GUIDrawWhite);
     const std::vector<uint8_t> pixels = Frame([&] {
         SetGUIClipTextureMatrix(*m_Scope.Device(), Rectf(40, 30, 50, 60));
         DrawGUIImageClipped(Rectf(20, 20, 60, 60), &texture, ColorRGBA(0, 1, 0, 1), 0, 0, 0, 0);
@@ -293,38 +107,11 @@ TEST_P(GUITexturePixelIsolatedTest, AClippedImageShowsOnlyInsideTheClipRectangle
     ExpectCovered(pixels, 40, 30, 80, 80, {0, 255, 0});
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, GUITexturePixelIsolatedTest, ::testing::Values(2, 3));
-
-// Chunk sizes on the headless device.
-class GUITextureChunkTest : public GUITextureDrawFixture
-{
-protected:
-    void SetUp() override
-    {
-        m_SavedCaps = GetGraphicsCaps();
-        m_Null.emplace();
-        GUITextureDrawFixture::SetUp();
-        m_Previous = GetActiveGfxDevice();
-        SetActiveGfxDevice(&*m_Null);
-    }
-    // The headless device states its own capabilities: the next device's
-    // tests start from the ones before it.
-    void StopDevice() override
-    {
-        SetActiveGfxDevice(m_Previous);
-        m_Null.reset();
-        GetGraphicsCaps() = m_SavedCaps;
-    }
-    NullDynamicVBO& Chunks() { return m_Null->GetNullDynamicVBO(); }
-
-    GraphicsCapabilities m_SavedCaps;
-    std::optional<NullGfxDevice> m_Null;
-    GfxDevice* m_Previous = nullptr;
-};
+INSTANTIATE_TEST_SUITE_P(Devices, GUITexturePixelTest, ::testing::Values(2, 3));
 
 TEST_F(GUITextureChunkTest, AnElementAlwaysWritesTheSixteenVertexGridAndAPlainCallFourWithoutBorders)
 {
-    Texture2D& texture = MakeTexture(4, 4, White);
+    Texture2D& texture = MakeTexture(4, 4, GUIDrawWhite);
     GUITexture& element = MakeElement(texture, Rectf(-32, -32, 64, 64));
     const struct
     {
@@ -361,7 +148,7 @@ TEST_F(GUITextureChunkTest, AnElementAlwaysWritesTheSixteenVertexGridAndAPlainCa
 
 TEST_F(GUITextureChunkTest, NoTextureIsAnErrorAndSizesWithoutPixelsDrawNothing)
 {
-    Texture2D& texture = MakeTexture(4, 4, White);
+    Texture2D& texture = MakeTexture(4, 4, GUIDrawWhite);
     DrawGUITexture(Rectf(0, 0, 10, 10), nullptr, PackedColorRGBA(255, 255, 255, 255), nullptr);
     ASSERT_EQ(m_Log->Entries().size(), 1u);
     EXPECT_EQ(m_Log->Entries()[0].message, "DrawGUITexture: texture is null");
@@ -390,9 +177,7 @@ TEST_F(GUITextureChunkTest, NoTextureIsAnErrorAndSizesWithoutPixelsDrawNothing)
     EXPECT_EQ(Chunks().GetChunkVertexCount(), 0u) << "nothing reached the device";
     EXPECT_EQ(LoggedMessages(), std::vector<std::string>{});
 }
-// A GUIText with every field away from its default, written to a scene file
-// and loaded back through the PersistentManager, the font and material
-// references into the same file.
+
 // The clip texture: 16 x 16 alpha, opaque inside a transparent ring, point
 // filtered and clamped, bound once in the global sheet with eye-linear
 // coordinates through the clip matrix; the two clipping materials of the
@@ -433,54 +218,6 @@ TEST_F(GUITextureChunkTest, TheClipTextureIsAnAlphaSquareWithATransparentRingBou
     EXPECT_EQ(GetGUITextureClipMaterial(), images);
     EXPECT_EQ(LoggedMessages(), std::vector<std::string>{});
 }
-
-// A style's background on the headless device: the rect it covers, read
-// from the chunk's corner vertices, and its colour.
-class GUIStyleDrawTest : public GUITextureChunkTest
-{
-protected:
-    void SetUp() override
-    {
-        GUITextureChunkTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        NativeEvent& event = m_GUI.GetCurrentEvent();
-        m_GUI.clipState.BeginOnGUI(event);
-        m_GUI.clipState.Push(event, Rectf(0, 0, 128, 128), Vector2f(0, 0), Vector2f(0, 0), true);
-        m_Style.m_States[0].m_Background = MakeTexture(4, 4, White).GetInstanceID();
-    }
-    // (x0, y0, x1, y1) of the last chunk's corners; all -1 when nothing was drawn.
-    std::vector<float> Drawn(const Rectf& rect)
-    {
-        // An empty chunk first: a draw that writes nothing leaves it.
-        void* unusedVertices = nullptr;
-        void* unusedIndices = nullptr;
-        Chunks().GetChunk(1, 0, 0, 0, &unusedVertices, &unusedIndices);
-        Chunks().ReleaseChunk(0, 0);
-        m_Style.Draw(m_GUI, rect, m_Content, false, false, false, false);
-        if (Chunks().GetChunkVertexCount() == 0)
-            return {-1, -1, -1, -1};
-        const uint8_t* vertices = Chunks().GetChunkVertices();
-        const uint32_t count = Chunks().GetChunkVertexCount();
-        float x0 = 1e9F, y0 = 1e9F, x1 = -1e9F, y1 = -1e9F;
-        for (uint32_t v = 0; v < count; ++v)
-        {
-            float xy[2];
-            std::memcpy(xy, vertices + v * 24, 8);
-            x0 = std::min(x0, xy[0]);
-            y0 = std::min(y0, xy[1]);
-            x1 = std::max(x1, xy[0]);
-            y1 = std::max(y1, xy[1]);
-        }
-        std::memcpy(&m_LastColor, vertices + 12, 4);
-        return {x0, y0, x1, y1};
-    }
-
-    GUIState m_GUI;
-    GUIStyle m_Style;
-    GUIContent m_Content;
-    PackedColorRGBA m_LastColor;
-};
 
 TEST_F(GUIStyleDrawTest, TheBackgroundCoversTheRoundedRectWithTheFixedSizesAndIsCulledOnlyVertically)
 {
@@ -589,6 +326,32 @@ TEST_F(GUIStyleDrawTest, ALabelDrawsAtTheRepaintAndKeepsItsTooltipOnlyInsideTheV
     m_Content.tooltip.Release();
 }
 
+// The style's draw call as script code makes it: the style's address, the
+// rect and the flags by reference, drawn on the GUI state; a null content
+// warns and draws the background alone, a null style draws nothing.
+TEST_F(GUIStyleDrawTest, TheScriptDrawCallDrawsTheStyleAtItsAddressOnTheGUIState)
+{
+    RegisterIMGUIInternalCalls();
+    auto* draw = DurnexTest::ScriptCallEntry<void(ScriptingObjectPtr, GUIStyleDrawArguments*)>("OrvelEngine.GUIStyle::Internal_Draw");
+    ASSERT_NE(draw, nullptr);
+    CreateGUIState();
+    GUIState& gui = GetGUIState();
+    gui.clipState.BeginOnGUI(gui.GetCurrentEvent());
+    gui.clipState.Push(gui.GetCurrentEvent(), Rectf(0, 0, 128, 128), Vector2f(0, 0), Vector2f(0, 0), true);
+    gui.backgroundColor = ColorRGBA(0, 1, 0, 1);
+    GUIStyleDrawArguments arguments{&m_Style, Rectf(10.5F, 10.5F, 20.4F, 20.4F), 0, 0, 0, 0};
+    EmptyTheChunk();
+    draw(nullptr, &arguments);
+    EXPECT_EQ(LastChunkCorners(), (std::vector<float>{11, 11, 31, 31}));
+    EXPECT_EQ(m_LastColor.g * 1000 + m_LastColor.r, 255000) << "the GUI state's background colour";
+    EXPECT_EQ(LoggedMessages(), std::vector<std::string>{"GUIContent is null. Use GUIContent.none."});
+    arguments.target = nullptr;
+    EmptyTheChunk();
+    draw(nullptr, &arguments);
+    EXPECT_EQ(LastChunkCorners(), (std::vector<float>{-1, -1, -1, -1}));
+    DestroyGUIState();
+}
+
 using GUITextFileTest = GUITextureDrawFixture;
 
 TEST_F(GUITextFileTest, ATextsThirteenFieldsSurviveAFileRoundTrip)
@@ -618,13 +381,8 @@ TEST_F(GUITextFileTest, ATextsThirteenFieldsSurviveAFileRoundTrip)
         text.SetMaterial(PPtr<Material>(&material));
         ASSERT_TRUE(scene.Write(m_Bundle.File("Data/gui-text.scene")));
     }
-    std::vector<int32_t> pathIds;
-    std::vector<InstanceID> ids;
     const std::string file = m_Bundle.File("Data/gui-text.scene");
-    ASSERT_FALSE(m_Manager->LoadFileOnLoadingThread(file, pathIds, ids, -1, true, nullptr));
-    AwakeAfterLoadQueue queue(kMemTempAlloc);
-    m_Manager->ExtractIntegrationQueue(queue);
-    m_Manager->AwakeIntegrationQueue(queue);
+    const std::vector<InstanceID> ids = LoadSceneFile(file);
     GUIText* text = nullptr;
     for (InstanceID id : ids)
     {

@@ -58,6 +58,10 @@
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/GlobalManagerLoading.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
@@ -324,6 +328,27 @@ TEST_F(GameBundleData, EveryTagLayerAndSceneTheCodeNamesIsInTheData)
         EXPECT_EQ(areas.count(area), 1u) << scene;
         EXPECT_GE(number, 1) << scene;
     }
+}
+
+// The canvas's two shaders have no built-in resource row: the bundle's global
+// managers carry them, named in the script mapper, and the canvas's shared
+// materials are made from them.
+TEST_F(GameBundleData, TheCanvasShadersAreInTheBundleUnderTheirNames)
+{
+    ScriptMapper* mapper = ScriptMapper::Get();
+    ASSERT_NE(mapper, nullptr);
+    for (const char* name : {"UI/Default", "UI/Default Font"})
+    {
+        Shader* shader = mapper->FindShader(name);
+        ASSERT_NE(shader, nullptr) << name;
+        EXPECT_TRUE(shader->IsPersistent()) << name << " came from the bundle";
+    }
+    Material* material = GetDefaultCanvasMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetShader(), mapper->FindShader("UI/Default"));
+    Material* text = GetDefaultCanvasTextMaterial();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetShader(), mapper->FindShader("UI/Default Font"));
 }
 
 // Every scene a menu grid, a results screen's next button or the closing

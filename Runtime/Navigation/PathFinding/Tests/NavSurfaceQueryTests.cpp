@@ -311,3 +311,34 @@ TEST_F(NavSurfaceQueryTest, FindNearestPolyKeepsTheFirstOfEqualCandidates)
     }
     EXPECT_EQ(query->findNearestPoly(cases[0].center, cases[0].extents, filter, nullptr, nullptr), kDtSuccess);
 }
+
+// The tiles of the probe's own cell are measured first, yet a tie still goes
+// to the polygon the box meets first: the tile of the lower cell.
+TEST_F(NavSurfaceQueryTest, FindNearestPolyTiesAcrossTilesKeepTheBoxOrder)
+{
+    const std::vector<NavSoupTile> tiles = {NavTileOf(0, 0, {NavSquare(6, 0, 10, 4)}),
+                                            NavTileOf(1, 0, {NavSquare(10, 0, 14, 4)})};
+    ASSERT_EQ(NavLoad(mesh.mesh, WriteNavTileSet(layout, tiles)), kDtSuccess);
+    const dtPolyId first = mesh->tileRefOf(mesh->tileAtCell(0, 0, 0));
+    const dtPolyId second = mesh->tileRefOf(mesh->tileAtCell(1, 0, 0));
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    NavQueryOwner query(mesh.mesh);
+    const dtQueryFilter filter = NavAllLayers();
+    const float extents[3] = {1, 1, 1};
+    struct Case
+    {
+        float center[3];
+        dtPolyId ref;
+    };
+    for (const Case& c : std::vector<Case>{{{10, 0.5F, 2}, first}, // on the border, in the second tile's cell
+                                           {{10.2F, 0.5F, 2}, second},
+                                           {{9.8F, 0.5F, 2}, first}})
+    {
+        dtPolyId ref = 0;
+        float point[3];
+        EXPECT_EQ(query->findNearestPoly(c.center, extents, filter, &ref, point), kDtSuccess);
+        EXPECT_EQ(ref, c.ref) << c.center[0];
+        EXPECT_NEAR(point[0], c.center[0], 1e-5F);
+    }
+}

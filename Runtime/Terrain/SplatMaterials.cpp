@@ -1,0 +1,220 @@
+#include "Runtime/Terrain/SplatMaterials.h"
+#include <string>
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+namespace
+{
+constexpr int kSplatMaterialHideFlags = 13;
+// The first pass is asked for by its old name: the script mapper knows it
+// under the new one.
+constexpr const char* kSplatFirstPassShaderName = "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass";
+constexpr const char* kSplatAddPassShaderName = "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass";
+constexpr const char* kSplatFallbackShaderName = "Diffuse";
+constexpr const char* kSplatShadersMissingMessage =
+    "Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in Graphics settings.";
+
+struct SplatPropertyNames
+{
+    FastPropertyName mainTex{"_MainTex"};
+    FastPropertyName control{"_Control"};
+    FastPropertyName splat[4] = {FastPropertyName("_Splat0"), FastPropertyName("_Splat1"), FastPropertyName("_Splat2"),
+                                 FastPropertyName("_Splat3")};
+    FastPropertyName normal[4] = {FastPropertyName("_Normal0"), FastPropertyName("_Normal1"), FastPropertyName("_Normal2"),
+                                  FastPropertyName("_Normal3")};
+};
+
+
+Shader* FindSplatShader(const char* name)
+{
+    const ScriptMapper* mapper = ScriptMapper::Get();
+    return mapper != nullptr ? mapper->FindShader(name) : nullptr;
+}
+
+// The template's properties and keywords over a material made for it.
+void CopySplatTemplate(Material& material, Material* templateMaterial)
+{
+    if (templateMaterial == nullptr)
+        return;
+    material.CopyPropertiesFrom(*templateMaterial);
+    if (material.GetShaderKeywords() != templateMaterial->GetShaderKeywords())
+        material.SetShaderKeywords(templateMaterial->GetShaderKeywords());
+}
+
+void DestroySplatMaterial(PPtr<Material>& slot)
+{
+    if (Material* material = slot.Get())
+        DestroyObjectImmediate(material);
+    slot = PPtr<Material>();
+}
+} // namespace
+
+void SplatMaterials::Cleanup()
+{
+    m_BasemapShader = PPtr<Shader>();
+    m_FirstPassShader = PPtr<Shader>();
+    m_AddPassShader = PPtr<Shader>();
+    m_Template = PPtr<Material>();
+    m_ShadersLoaded = false;
+    for (PPtr<Material>& slot : m_Slots)
+        DestroySplatMaterial(slot);
+    DestroySplatMaterial(m_BasemapMaterial);
+}
+
+void SplatMaterials::LoadSplatShaders(Material* templateMaterial)
+{
+    const PPtr<Material> requested(templateMaterial);
+    if (m_ShadersLoaded && m_BasemapShader.Get() != nullptr && requested == m_Template)
+        return;
+    if (requested != m_Template)
+    {
+        Cleanup();
+        m_Template = requested;
+    }
+    Shader* firstPass = nullptr;
+    Shader* addPass = nullptr;
+    Shader* basemap = nullptr;
+    if (templateMaterial != nullptr)
+    {
+        firstPass = templateMaterial->GetShader();
+        if (firstPass != nullptr)
+        {
+            addPass = firstPass->GetDependency("AddPassShader");
+            basemap = firstPass->GetDependency("BaseMapShader");
+        }
+    }
+    if (basemap == nullptr)
+        basemap = FindSplatShader(kSplatFallbackShaderName);
+    if (firstPass == nullptr)
+        firstPass = FindSplatShader(kSplatFirstPassShaderName);
+    if (addPass == nullptr)
+        addPass = FindSplatShader(kSplatAddPassShaderName);
+    if (firstPass == nullptr || addPass == nullptr)
+    {
+        static bool s_Reported = false;
+        if (!s_Reported)
+        {
+            s_Reported = true;
+            ErrorString(kSplatShadersMissingMessage);
+        }
+        if (firstPass == nullptr)
+            firstPass = FindSplatShader(kSplatFallbackShaderName);
+        if (addPass == nullptr)
+            addPass = FindSplatShader(kSplatFallbackShaderName);
+    }
+    m_BasemapShader = basemap;
+    m_FirstPassShader = firstPass;
+    m_AddPassShader = addPass;
+    m_ShadersLoaded = true;
+}
+
+Material* SplatMaterials::GetBasemapMaterial(Material* templateMaterial)
+{
+    LoadSplatShaders(templateMaterial);
+    // Looked up per call: ids do not outlive a release of the name table.
+    const SplatPropertyNames names;
+    TerrainData* terrain = m_TerrainData.Get();
+    Texture2D* basemap = terrain != nullptr ? terrain->GetSplatDatabase().GetBasemap() : nullptr;
+    Material* material = m_BasemapMaterial.Get();
+    if (material != nullptr && material->GetTexture(names.mainTex) == nullptr)
+    {
+        DestroySplatMaterial(m_BasemapMaterial);
+        material = nullptr;
+    }
+    if (material == nullptr)
+    {
+        material = Material::CreateWithShader(m_BasemapShader.Get(), kSplatMaterialHideFlags);
+        if (material == nullptr)
+            return nullptr;
+        m_BasemapMaterial = material;
+        material->SetTexture(names.mainTex, basemap);
+    }
+    if (templateMaterial != nullptr)
+    {
+        CopySplatTemplate(*material, templateMaterial);
+        material->SetTexture(names.mainTex, basemap);
+    }
+    return material;
+}
+
+Material* const* SplatMaterials::GetSplatMaterials(Material* templateMaterial, int& count)
+{
+    LoadSplatShaders(templateMaterial);
+    // Looked up per call: ids do not outlive a release of the name table.
+    const SplatPropertyNames names;
+    count = 0;
+    TerrainData* terrain = m_TerrainData.Get();
+    for (int slot = 0; slot < kMaxMaterials; ++slot)
+        m_Resolved[slot] = m_Slots[slot].Get();
+    if (terrain == nullptr)
+        return m_Resolved;
+    SplatDatabase& splats = terrain->GetSplatDatabase();
+    const int layers = splats.GetLayerCount();
+    const int total = layers > 1 ? layers : 1;
+    Material* material = nullptr;
+    for (int layer = 0; layer < total; ++layer)
+    {
+        const int group = layer / 4;
+        if (layer % 4 == 0)
+        {
+            material = m_Resolved[group];
+            if (material == nullptr)
+            {
+                material = Material::CreateWithShader(group == 0 ? m_FirstPassShader.Get() : m_AddPassShader.Get(),
+                                                      kSplatMaterialHideFlags);
+                if (material == nullptr)
+                    break;
+                m_Slots[group] = material;
+                m_Resolved[group] = material;
+                material->SetCustomRenderQueue(material->GetRenderQueue() + group);
+            }
+            count = group + 1;
+            CopySplatTemplate(*material, templateMaterial);
+            if (material->HasProperty(names.mainTex))
+                material->SetTexture(names.mainTex, splats.GetBasemap());
+            if (material->GetTag("SplatCount", 0, "") != "4")
+                break;
+            material->SetTexture(names.control, layers > 0 ? splats.GetAlphaTexture(group) : nullptr);
+        }
+        SetSplatLayer(*material, layer % 4, layer, true);
+    }
+    return m_Resolved;
+}
+
+void SplatMaterials::SetSplatLayer(Material& material, int slot, int layer, bool withNormals)
+{
+    // Looked up per call: ids do not outlive a release of the name table.
+    const SplatPropertyNames names;
+    const FastPropertyName splatName = names.splat[slot];
+    const FastPropertyName normalName = names.normal[slot];
+    const bool hasSplat = material.HasProperty(splatName);
+    const bool hasNormal = withNormals && material.HasProperty(normalName);
+    TerrainData* terrain = m_TerrainData.Get();
+    const std::vector<SplatPrototype>* prototypes =
+        terrain != nullptr ? &terrain->GetSplatDatabase().GetSplatPrototypes() : nullptr;
+    if (prototypes == nullptr || layer >= terrain->GetSplatDatabase().GetLayerCount())
+    {
+        if (hasSplat)
+            material.SetTexture(splatName, nullptr);
+        if (hasNormal)
+            material.SetTexture(normalName, nullptr);
+        return;
+    }
+    const SplatPrototype& prototype = (*prototypes)[size_t(layer)];
+    if (hasSplat)
+    {
+        const Vector3f size = terrain->GetHeightmap().GetSize();
+        const float scaleX = size.x / prototype.tileSize.x;
+        const float scaleY = size.z / prototype.tileSize.y;
+        material.SetTexture(splatName, prototype.texture.Get());
+        material.SetTextureScale(splatName, scaleX, scaleY);
+        material.SetTextureOffset(splatName, prototype.tileOffset.x / size.x * scaleX,
+                                  prototype.tileOffset.y / size.z * scaleY);
+    }
+    if (hasNormal)
+        material.SetTexture(normalName, prototype.normalMap.Get());
+}

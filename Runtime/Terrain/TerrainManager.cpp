@@ -1,0 +1,202 @@
+#include "Runtime/Terrain/TerrainManager.h"
+#include <algorithm>
+#include <limits>
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LightRegistry.h"
+#include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainInstance.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
+
+namespace
+{
+// The manager this module made. The engine's shutdown empties the interface
+// slot whether or not the class clean-up ran, so the module keeps its own
+// reference: a manager left by an engine that stopped without the clean-up
+// is deleted when the next start makes a new one, never lost.
+TerrainManager* s_TerrainManager = nullptr;
+} // namespace
+
+void TerrainManager::Install()
+{
+    delete s_TerrainManager;
+    s_TerrainManager = new TerrainManager();
+    ITerrainManager::Set(s_TerrainManager);
+}
+
+void TerrainManager::Uninstall()
+{
+    if (ITerrainManager::Get() == s_TerrainManager)
+        ITerrainManager::Set(nullptr);
+    delete s_TerrainManager;
+    s_TerrainManager = nullptr;
+}
+
+PhysicsKitHeightField* TerrainManager::QueryHeightField(Heightmap& heightmap)
+{
+    return heightmap.GetHeightField();
+}
+
+uint32_t TerrainManager::QueryMaterialIndex(Heightmap& heightmap)
+{
+    return heightmap.GetMaterialIndex();
+}
+
+Vector3f TerrainManager::QueryHeightmapSize(Heightmap& heightmap)
+{
+    return heightmap.GetSize();
+}
+
+bool TerrainManager::SampleAt(Object* object, const Vector3f& terrainPosition, const Vector3f& worldPosition,
+                              float& height)
+{
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), TerrainData::kClassID))
+        return false;
+    const Heightmap& heightmap = static_cast<TerrainData*>(object)->GetHeightmap();
+    const Vector3f size = heightmap.GetSize();
+    const float u = (worldPosition.x - terrainPosition.x) * (1.0F / size.x);
+    if (u > 1.0F)
+        return false;
+    const float v = (worldPosition.z - terrainPosition.z) * (1.0F / size.z);
+    if (u < 0.0F || v > 1.0F || v < 0.0F)
+        return false;
+    height = terrainPosition.y + heightmap.GetInterpolatedHeight(u, v);
+    return true;
+}
+
+bool TerrainManager::IsVisible(const TerrainInstance* terrain) const
+{
+    return terrain != nullptr && std::find(m_VisibleTerrains.begin(), m_VisibleTerrains.end(), terrain) != m_VisibleTerrains.end();
+}
+
+void TerrainManager::CullTerrains(uint32_t cullingMask)
+{
+    m_VisibleTerrains.clear();
+    for (TerrainInstance* terrain : m_Terrains)
+    {
+        if ((terrain->GetGameObject().GetLayerMask() & cullingMask) == 0)
+            continue;
+        m_VisibleTerrains.push_back(terrain);
+        const Vector3f position = terrain->GetPosition();
+        if (position != terrain->GetLastPosition())
+        {
+            terrain->SetLastPosition(position);
+            terrain->FlushRenderers();
+        }
+        terrain->DropIdleRenderers();
+        terrain->ApplyPendingChanges();
+        TerrainRendererSet* set = terrain->GetOrCreateRenderers();
+        if (set == nullptr)
+            continue;
+        TerrainData* data = terrain->GetTerrainData();
+        data->GetSplatDatabase().RecalculateBasemapIfDirty();
+        const int flags = terrain->GetEditorRenderFlags();
+        if ((flags & TerrainInstance::kRenderHeightmap) != 0)
+        {
+            Camera* camera = set->camera.Get();
+            // With only the heightmap drawn, every patch takes the splat materials.
+            const float basemapDistance =
+                flags == TerrainInstance::kRenderHeightmap ? std::numeric_limits<float>::max() : terrain->GetBasemapDistance();
+            set->terrain->SelectLOD(*camera, terrain->GetHeightmapMaximumLOD(), terrain->GetHeightmapPixelError(),
+                                    basemapDistance);
+        }
+    }
+    // Neighbours are linked only among the terrains this camera sees.
+    auto neighbourRenderer = [this](TerrainInstance* neighbour) -> TerrainRenderer* {
+        if (!IsVisible(neighbour))
+            return nullptr;
+        TerrainRendererSet* set = neighbour->FindRenderers();
+        return set != nullptr ? set->terrain.get() : nullptr;
+    };
+    for (TerrainInstance* terrain : m_VisibleTerrains)
+    {
+        TerrainRendererSet* set = terrain->FindRenderers();
+        if (set == nullptr || (terrain->GetEditorRenderFlags() & TerrainInstance::kRenderHeightmap) == 0)
+            continue;
+        set->terrain->SetNeighbors(neighbourRenderer(terrain->GetLeftNeighbor()), neighbourRenderer(terrain->GetTopNeighbor()),
+                                   neighbourRenderer(terrain->GetRightNeighbor()),
+                                   neighbourRenderer(terrain->GetBottomNeighbor()));
+    }
+    for (TerrainInstance* terrain : m_VisibleTerrains)
+    {
+        TerrainRendererSet* set = terrain->FindRenderers();
+        if (set != nullptr && (terrain->GetEditorRenderFlags() & TerrainInstance::kRenderHeightmap) != 0)
+            set->terrain->EnforceNeighbourBalance();
+    }
+    for (TerrainInstance* terrain : m_VisibleTerrains)
+    {
+        TerrainRendererSet* set = terrain->GetOrCreateRenderers();
+        if (set == nullptr)
+            continue;
+        Camera* camera = set->camera.Get();
+        const int layer = int(terrain->GetGameObject().GetLayer());
+        const int flags = terrain->GetEditorRenderFlags();
+        const bool foliage = terrain->GetDrawTreesAndFoliage();
+        if ((flags & TerrainInstance::kRenderHeightmap) != 0)
+            set->terrain->Render(*camera, layer, terrain->GetCastShadows(), terrain->GetMaterialTemplate());
+        if ((flags & TerrainInstance::kRenderDetails) != 0 && foliage && double(terrain->GetDetailObjectDistance()) > 0.001)
+            set->details->Render(*camera, layer, terrain->GetCollectDetailPatches(), terrain->GetDetailObjectDistance(),
+                                 terrain->GetDetailObjectDensity());
+        if ((flags & TerrainInstance::kRenderTrees) != 0 && foliage && double(terrain->GetTreeDistance()) > 0.001)
+        {
+            // Only the tree pass reads the directional lights.
+            const LightRegistry* lights = GetLightRegistryPtr();
+            const std::vector<Light*> directional =
+                lights != nullptr ? lights->GetLightsOfTypeForLayer(1, layer) : std::vector<Light*>();
+            set->trees->Render(*camera, directional, terrain->GetTreeMaximumFullLODCount(), layer,
+                               terrain->GetTreeBillboardDistance(), terrain->GetTreeDistance(),
+                               terrain->GetTreeCrossFadeLength());
+        }
+    }
+}
+
+void TerrainManager::ApplyLightmapIndex(int index)
+{
+    for (TerrainInstance* terrain : m_Terrains)
+        terrain->SetLightmapIndex(index);
+}
+
+void TerrainManager::RegisterTerrain(TerrainInstance& terrain)
+{
+    if (std::find(m_Terrains.begin(), m_Terrains.end(), &terrain) == m_Terrains.end())
+        m_Terrains.push_back(&terrain);
+    m_ActiveTerrain = &terrain;
+}
+
+void TerrainManager::UnregisterTerrain(TerrainInstance& terrain)
+{
+    m_Terrains.erase(std::remove(m_Terrains.begin(), m_Terrains.end(), &terrain), m_Terrains.end());
+    m_VisibleTerrains.erase(std::remove(m_VisibleTerrains.begin(), m_VisibleTerrains.end(), &terrain), m_VisibleTerrains.end());
+    if (m_ActiveTerrain == &terrain)
+        m_ActiveTerrain = nullptr;
+}
+
+void TerrainManager::UnloadPatchBuffers()
+{
+    for (TerrainInstance* terrain : m_Terrains)
+    {
+        for (const TerrainRendererSet& set : terrain->GetRendererSets())
+            set.terrain->ReleaseAllBuffers();
+    }
+}
+
+void TerrainManager::ReloadPatchBuffers()
+{
+    // Buffers come back when their patches are drawn again.
+}
+
+void TerrainManager::CollectTreeRenderers(std::vector<SceneNode>& renderers, std::vector<AABB>& bounds)
+{
+    for (TerrainInstance* terrain : m_Terrains)
+    {
+        if ((terrain->GetEditorRenderFlags() & TerrainInstance::kRenderTrees) == 0 || !terrain->GetDrawTreesAndFoliage() ||
+            double(terrain->GetTreeDistance()) <= 0.001)
+            continue;
+        TerrainRendererSet* set = terrain->GetOrCreateRenderers();
+        if (set != nullptr && set->trees != nullptr)
+            set->trees->CollectRenderers(renderers, bounds);
+    }
+}

@@ -1,0 +1,186 @@
+// The splat and base-map materials of a loaded TerrainData, built from the
+// shaders the script mapper knows or the template material names.
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Terrain/SplatMaterials.h"
+#include "Runtime/Terrain/Tests/SplatTestSupport.h"
+
+namespace
+{
+class SplatMaterialsTest : public TerrainShaderTest
+{
+protected:
+    void TearDown() override
+    {
+        m_Materials.reset();
+        TerrainShaderTest::TearDown();
+    }
+    TerrainData* LoadSplatLayers(int layers)
+    {
+        TerrainData* terrain = LoadLayers(layers);
+        if (terrain != nullptr)
+            m_Materials = std::make_unique<SplatMaterials>(PPtr<TerrainData>(terrain));
+        return terrain;
+    }
+    std::unique_ptr<SplatMaterials> m_Materials;
+};
+} // namespace
+
+TEST_F(SplatMaterialsTest, NoLayersMakeOneFirstPassMaterialWithClearedLayerTextures)
+{
+    AddDefaultShaders();
+    TerrainData* terrain = LoadSplatLayers(0);
+    ASSERT_NE(terrain, nullptr);
+    int count = -1;
+    Material* const* materials = m_Materials->GetSplatMaterials(nullptr, count);
+    EXPECT_EQ(count, 1);
+    ASSERT_NE(materials[0], nullptr);
+    EXPECT_EQ(materials[1], nullptr);
+    Material& first = *materials[0];
+    EXPECT_EQ(first.GetShader(), m_FirstPass);
+    EXPECT_EQ(first.GetHideFlags(), 13);
+    EXPECT_EQ(first.GetCustomRenderQueue(), 1900);
+    for (const char* name : {"_Control", "_Splat0", "_Normal0"})
+        EXPECT_EQ(TextureOf(first, name), nullptr) << name;
+    EXPECT_EQ(TextureOf(first, "_MainTex"), terrain->GetSplatDatabase().GetBasemap());
+    // Asked again: the same material, not a second one.
+    Material* const* again = m_Materials->GetSplatMaterials(nullptr, count);
+    EXPECT_EQ(again[0], &first);
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(SplatMaterialsTest, FiveLayersAddASecondPassOneQueueLater)
+{
+    AddDefaultShaders();
+    TerrainData* terrain = LoadSplatLayers(5);
+    ASSERT_NE(terrain, nullptr);
+    const SplatDatabase& splats = terrain->GetSplatDatabase();
+    ASSERT_EQ(splats.GetLayerCount(), 5);
+    int count = 0;
+    Material* const* materials = m_Materials->GetSplatMaterials(nullptr, count);
+    ASSERT_EQ(count, 2);
+    ASSERT_NE(materials[0], nullptr);
+    ASSERT_NE(materials[1], nullptr);
+    Material& first = *materials[0];
+    Material& second = *materials[1];
+    EXPECT_EQ(first.GetShader(), m_FirstPass);
+    EXPECT_EQ(second.GetShader(), m_AddPass);
+    EXPECT_EQ(first.GetCustomRenderQueue(), 1900);
+    EXPECT_EQ(second.GetCustomRenderQueue(), 1902);
+    EXPECT_EQ(TextureOf(first, "_Control"), splats.GetAlphaTexture(0));
+    EXPECT_EQ(TextureOf(second, "_Control"), splats.GetAlphaTexture(1));
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(TextureOf(first, ("_Splat" + std::to_string(k)).c_str()), splats.GetSplatPrototypes()[size_t(k)].texture.Get());
+    EXPECT_EQ(TextureOf(second, "_Splat0"), splats.GetSplatPrototypes()[4].texture.Get());
+    // The second pass's other slots are left as the shader made them.
+    const Texture* untouched = TextureOf(second, "_Splat1");
+    second.SetTexture(FastPropertyName("_Splat1"), splats.GetAlphaTexture(0));
+    m_Materials->GetSplatMaterials(nullptr, count);
+    EXPECT_EQ(TextureOf(second, "_Splat1"), splats.GetAlphaTexture(0));
+    EXPECT_NE(untouched, splats.GetAlphaTexture(0));
+    // Tiling over the 32 x 32 terrain: 10 x 12 tiles offset by (0.5, 0.25).
+    const FastPropertyName splat0("_Splat0");
+    EXPECT_FLOAT_EQ(second.GetTextureScaleOffsetComponent(splat0, 0), 32.0F / 10.0F);
+    EXPECT_FLOAT_EQ(second.GetTextureScaleOffsetComponent(splat0, 1), 32.0F / 12.0F);
+    EXPECT_FLOAT_EQ(second.GetTextureScaleOffsetComponent(splat0, 2), 0.5F / 10.0F);
+    EXPECT_FLOAT_EQ(second.GetTextureScaleOffsetComponent(splat0, 3), 0.25F / 12.0F);
+}
+
+TEST_F(SplatMaterialsTest, AShaderWithoutFourSplatsGivesOneMaterialWithoutLayers)
+{
+    AddShader(SplatMaterialsShaderText("Nature/Terrain/Diffuse", "Geometry", "1"), "Nature/Terrain/Diffuse");
+    AddShader(SplatMaterialsShaderText("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Geometry", "4"),
+              "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass");
+    TerrainData* terrain = LoadSplatLayers(6);
+    ASSERT_NE(terrain, nullptr);
+    int count = 0;
+    Material* const* materials = m_Materials->GetSplatMaterials(nullptr, count);
+    EXPECT_EQ(count, 1);
+    ASSERT_NE(materials[0], nullptr);
+    EXPECT_EQ(materials[1], nullptr);
+    EXPECT_EQ(TextureOf(*materials[0], "_Control"), nullptr);
+    EXPECT_EQ(TextureOf(*materials[0], "_MainTex"), terrain->GetSplatDatabase().GetBasemap());
+}
+
+TEST_F(SplatMaterialsTest, ATemplateNamesItsOwnPassesAndSwitchingItRemakesTheMaterials)
+{
+    AddDefaultShaders();
+    Shader& ownAdd = AddShader(SplatMaterialsShaderText("Custom/AddPass", "Geometry-50", "4"), "Custom/AddPass");
+    Shader& ownBase = AddShader("Shader \"Custom/Base\" { Properties { _MainTex (\"M\", 2D) = \"white\" {} } SubShader { Pass { } } }",
+                                "Custom/Base");
+    Shader& own = AddShader(SplatMaterialsShaderText("Custom/Terrain", "Geometry-60", "4",
+                                                     "Dependency \"AddPassShader\" = \"Custom/AddPass\" "
+                                                     "Dependency \"BaseMapShader\" = \"Custom/Base\" "),
+                            "Custom/Terrain");
+    Material* templateMaterial = Material::CreateWithShader(&own, 0);
+    ASSERT_NE(templateMaterial, nullptr);
+    templateMaterial->SetShaderKeywords({"TERRAIN_SHINY"});
+    TerrainData* terrain = LoadSplatLayers(5);
+    ASSERT_NE(terrain, nullptr);
+
+    int count = 0;
+    Material* const* materials = m_Materials->GetSplatMaterials(templateMaterial, count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(materials[0]->GetShader(), &own);
+    EXPECT_EQ(materials[1]->GetShader(), &ownAdd);
+    EXPECT_EQ(materials[0]->GetShaderKeywords(), std::vector<std::string>{"TERRAIN_SHINY"});
+    Material* basemap = m_Materials->GetBasemapMaterial(templateMaterial);
+    ASSERT_NE(basemap, nullptr);
+    EXPECT_EQ(basemap->GetShader(), &ownBase);
+    EXPECT_EQ(TextureOf(*basemap, "_MainTex"), terrain->GetSplatDatabase().GetBasemap());
+    EXPECT_EQ(m_Materials->GetBasemapMaterial(templateMaterial), basemap);
+
+    // Back to no template: every material of the template goes, the defaults come.
+    const InstanceID oldFirst = materials[0]->GetInstanceID();
+    const InstanceID oldBase = basemap->GetInstanceID();
+    materials = m_Materials->GetSplatMaterials(nullptr, count);
+    EXPECT_EQ(ObjectFromInstanceId(oldFirst), nullptr);
+    EXPECT_EQ(ObjectFromInstanceId(oldBase), nullptr);
+    EXPECT_EQ(materials[0]->GetShader(), m_FirstPass);
+    EXPECT_EQ(materials[1]->GetShader(), m_AddPass);
+    EXPECT_EQ(m_Materials->GetBasemapMaterial(nullptr)->GetShader(), m_Diffuse);
+}
+
+TEST_F(SplatMaterialsTest, ABasemapMaterialThatLostItsTextureIsRebuilt)
+{
+    AddDefaultShaders();
+    TerrainData* terrain = LoadSplatLayers(1);
+    ASSERT_NE(terrain, nullptr);
+    Material* basemap = m_Materials->GetBasemapMaterial(nullptr);
+    ASSERT_NE(basemap, nullptr);
+    EXPECT_EQ(basemap->GetShader(), m_Diffuse);
+    EXPECT_EQ(basemap->GetHideFlags(), 13);
+    const InstanceID first = basemap->GetInstanceID();
+    basemap->SetTexture(FastPropertyName("_MainTex"), nullptr);
+    Material* rebuilt = m_Materials->GetBasemapMaterial(nullptr);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(ObjectFromInstanceId(first), nullptr);
+    EXPECT_EQ(TextureOf(*rebuilt, "_MainTex"), terrain->GetSplatDatabase().GetBasemap());
+}
+
+TEST_F(SplatMaterialsTest, MissingPassShadersFallBackToDiffuseWithOneError)
+{
+    m_Diffuse = &AddShader("Shader \"Diffuse\" { Properties { _MainTex (\"M\", 2D) = \"white\" {} } SubShader { Pass { } } }",
+                           "Diffuse");
+    TerrainData* terrain = LoadSplatLayers(5);
+    ASSERT_NE(terrain, nullptr);
+    int count = 0;
+    Material* const* materials = m_Materials->GetSplatMaterials(nullptr, count);
+    // "Diffuse" has no four splats: one material.
+    EXPECT_EQ(count, 1);
+    ASSERT_NE(materials[0], nullptr);
+    EXPECT_EQ(materials[0]->GetShader(), m_Diffuse);
+    auto errors = [this] {
+        int found = 0;
+        for (const std::string& line : m_Log.Messages())
+            found += line.find("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
+                               "shader in Graphics settings.") != std::string::npos;
+        return found;
+    };
+    // Logged once for the process (an earlier case may have been first):
+    // loading the shaders again adds nothing.
+    const int first = errors();
+    EXPECT_LE(first, 1);
+    m_Materials->Cleanup();
+    m_Materials->GetSplatMaterials(nullptr, count);
+    EXPECT_EQ(errors(), first);
+}

@@ -1,0 +1,414 @@
+// Canvas renderers through their canvas: change flags and what reaches the
+// elements, stencil materials of masks, moving a canvas against moving an
+// element, absolute depths, group alphas, the element order of masks and
+// nested canvases, and the batched meshes a canvas update writes.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <string>
+#include <vector>
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/Tests/CanvasRendererTestSupport.h"
+
+namespace
+{
+class CanvasRendererTest : public canvastest::CanvasRendererSceneTest
+{
+protected:
+    static CanvasElement& MainElement(CanvasRenderer& renderer)
+    {
+        const CanvasElementSlot& slot = renderer.GetMainSlot();
+        return slot.list->GetElements()[slot.elementIndex];
+    }
+    static InstanceID MeshId(const Canvas& canvas)
+    {
+        const Mesh* mesh = FirstBatchedMesh(canvas);
+        return mesh != nullptr ? mesh->GetInstanceID() : 0;
+    }
+    static float FloatOf(int materialId, const char* name)
+    {
+        Material* material = PPtr<Material>(materialId).Get();
+        EXPECT_NE(material, nullptr) << name;
+        return material != nullptr ? material->GetFloat(FastPropertyName(name)) : NAN;
+    }
+    static Vector3f FirstMeshPosition(const Canvas& canvas)
+    {
+        const Mesh* mesh = FirstBatchedMesh(canvas);
+        if (mesh == nullptr || mesh->GetVertexCount() == 0)
+            return Vector3f(NAN, NAN, NAN);
+        return mesh->GetVertexData().ChannelPointer<Vector3f>(kShaderChannelVertex)[0];
+    }
+};
+} // namespace
+
+TEST_F(CanvasRendererTest, SettingTheSameColourTwiceStillRebatches)
+{
+    Canvas& canvas = MakeCanvas("Canvas");
+    Material& material = MakeUIMaterial("Image");
+    CanvasRenderer& renderer = MakeRenderer("Image", TransformOf(canvas), Quad(0, 0, 10, 10), &material);
+    renderer.SetColor(ColorRGBA(1, 0, 0, 1));
+    ASSERT_TRUE(canvas.UpdateBatches());
+    const InstanceID first = MeshId(canvas);
+    ASSERT_NE(first, 0);
+
+    renderer.SetColor(ColorRGBA(1, 0, 0, 1));
+    EXPECT_EQ(renderer.GetDirtyFlags() & 0x440, 0x440);
+    EXPECT_TRUE(GetCanvasManagerPtr()->IsRendererDirty(canvas, renderer));
+    ASSERT_TRUE(canvas.UpdateBatches());
+    EXPECT_NE(MeshId(canvas), first) << "the batches were written again";
+    EXPECT_EQ(PPtr<Mesh>(first).Get(), nullptr) << "the earlier mesh was deleted";
+    EXPECT_EQ(renderer.GetDirtyFlags(), 0);
+    EXPECT_FALSE(GetCanvasManagerPtr()->IsRendererDirty(canvas, renderer));
+}
+
+TEST_F(CanvasRendererTest, MasksMakeStencilMaterialsFromTheSourceStencilValue)
+{
+    const struct
+    {
+        float stencil;
+        float maskRef, maskRead, maskWrite;
+        float unmaskRef, unmaskRead, unmaskWrite;
+    } cases[] = {{0, 1, 0, 1, 1, 1, 1}, {1, 3, 1, 2, 3, 3, 2}};
+    Canvas& canvas = MakeCanvas("Canvas");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stencil);
+        Material& material = MakeUIMaterial("Mask");
+        material.SetFloat(FastPropertyName("_Stencil"), c.stencil);
+        CanvasRenderer& renderer = MakeRenderer("Mask", TransformOf(canvas), Quad(0, 0, 10, 10), &material);
+        renderer.SetIsMask(true);
+        const int mask = renderer.GetMaskMaterialId();
+        const int unmask = renderer.GetUnmaskMaterialId();
+        ASSERT_NE(mask, 0);
+        ASSERT_NE(unmask, 0);
+        EXPECT_EQ(PPtr<Material>(mask)->GetHideFlags(), 13);
+        EXPECT_EQ(FloatOf(mask, "_StencilOp"), 2.0F);
+        EXPECT_EQ(FloatOf(mask, "_StencilReadMask"), c.maskRead);
+        EXPECT_EQ(FloatOf(mask, "_StencilWriteMask"), c.maskWrite);
+        EXPECT_EQ(FloatOf(mask, "_Stencil"), c.maskRef);
+        EXPECT_EQ(FloatOf(unmask, "_StencilOp"), 1.0F);
+        EXPECT_EQ(FloatOf(unmask, "_ColorMask"), 0.0F);
+        EXPECT_EQ(FloatOf(unmask, "_StencilReadMask"), c.unmaskRead);
+        EXPECT_EQ(FloatOf(unmask, "_StencilWriteMask"), c.unmaskWrite);
+        EXPECT_EQ(FloatOf(unmask, "_Stencil"), c.unmaskRef);
+        EXPECT_EQ(FloatOf(material.GetInstanceID(), "_StencilOp"), 0.0F) << "the source stays as it was";
+
+        // A new material makes new stencil materials; leaving the mask state destroys them.
+        renderer.SetMaterial(&MakeUIMaterial("Other"), nullptr);
+        EXPECT_EQ(PPtr<Material>(mask).Get(), nullptr);
+        EXPECT_NE(renderer.GetMaskMaterialId(), 0);
+        const int second = renderer.GetMaskMaterialId();
+        renderer.SetIsMask(false);
+        EXPECT_EQ(PPtr<Material>(second).Get(), nullptr);
+        EXPECT_EQ(renderer.GetMaskMaterialId(), 0);
+        EXPECT_EQ(renderer.GetUnmaskMaterialId(), 0);
+    }
+}
+
+TEST_F(CanvasRendererTest, AMaskWithoutAMaterialMakesNoStencilMaterialsAndIsNotDrawn)
+{
+    Canvas& canvas = MakeCanvas("Canvas");
+    CanvasRenderer& renderer = MakeRenderer("Mask", TransformOf(canvas), Quad(0, 0, 10, 10));
+    renderer.SetIsMask(true);
+    EXPECT_EQ(renderer.GetMaskMaterialId(), 0);
+    EXPECT_EQ(renderer.GetUnmaskMaterialId(), 0);
+    EXPECT_FALSE(canvas.UpdateBatches());
+}
+
+TEST_F(CanvasRendererTest, TogglingTheMaskRebuildsTheElementListAndTheSameValueDoesNothing)
+{
+    Canvas& canvas = MakeCanvas("Canvas");
+    Material& material = MakeUIMaterial("Mask");
+    CanvasRenderer& renderer = MakeRenderer("Mask", TransformOf(canvas), Quad(0, 0, 10, 10), &material);
+    canvas.UpdateBatches();
+    ASSERT_FALSE(canvas.NeedsElementRebuild());
+    renderer.SetIsMask(false);
+    EXPECT_FALSE(canvas.NeedsElementRebuild());
+    EXPECT_EQ(renderer.GetDirtyFlags(), 0);
+    renderer.SetIsMask(true);
+    EXPECT_TRUE(canvas.NeedsElementRebuild());
+    canvas.UpdateBatches();
+    // The mask element draws with the mask material, its unmask element after it with the unmask one.
+    const DynamicArray<CanvasElement>& elements = canvas.GetElementList().GetElements();
+    ASSERT_EQ(elements.Size(), 2u);
+    EXPECT_EQ(elements[0].maskKind, kCanvasElementMask);
+    EXPECT_EQ(elements[0].materialId, renderer.GetMaskMaterialId());
+    EXPECT_EQ(elements[1].maskKind, kCanvasElementUnmask);
+    EXPECT_EQ(elements[1].materialId, renderer.GetUnmaskMaterialId());
+    EXPECT_EQ(elements[1].order, 0) << "the unmask element sorts with its mask's order";
+    EXPECT_EQ(elements[1].vertexCount, 4);
+}
+
+TEST_F(CanvasRendererTest, AMasksUnmaskElementComesAfterItsLastDescendantBeforeTheNextSibling)
+{
+    Canvas& canvas = MakeCanvas("Canvas");
+    Material& material = MakeUIMaterial("UI");
+    CanvasRenderer& mask = MakeRenderer("Mask", TransformOf(canvas), Quad(0, 0, 10, 10), &material);
+    mask.SetIsMask(true);
+    CanvasRenderer& child = MakeRenderer("Child", TransformOf(mask), Quad(0, 0, 5, 5), &material);
+    CanvasRenderer& grandChild = MakeRenderer("GrandChild", TransformOf(child), Quad(0, 0, 5, 5), &material);
+    CanvasRenderer& sibling = MakeRenderer("Sibling", TransformOf(canvas), Quad(0, 0, 5, 5), &material);
+    canvas.UpdateBatches();
+    const DynamicArray<CanvasElement>& elements = canvas.GetElementList().GetElements();
+    ASSERT_EQ(elements.Size(), 5u);
+    const int kinds[] = {kCanvasElementMask, kCanvasElementRegular, kCanvasElementRegular, kCanvasElementUnmask,
+                         kCanvasElementRegular};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(elements[i].maskKind, kinds[i]) << i;
+    EXPECT_EQ(mask.GetUnmaskSlot().elementIndex, 3);
+    EXPECT_EQ(sibling.GetMainSlot().elementIndex, 4);
+    EXPECT_EQ(child.GetAbsoluteDepth(), 1);
+    EXPECT_EQ(grandChild.GetAbsoluteDepth(), 2);
+    EXPECT_EQ(mask.GetUnmaskSlot().depth, 3);
+    EXPECT_EQ(sibling.GetAbsoluteDepth(), 4);
+}
+
+TEST_F(CanvasRendererTest, MovingTheCanvasRefreshesMatricesOnlyAndMovingAnElementRebuilds)
+{
+    Canvas& canvas = MakeCanvas("Canvas", nullptr, Canvas::kRenderModeWorldSpace);
+    Material& material = MakeUIMaterial("UI");
+    CanvasRenderer& moved = MakeRenderer("Moved", TransformOf(canvas), Quad(0, 0, 10, 10), &material);
+    MakeRenderer("Still", TransformOf(canvas), Quad(20, 0, 10, 10), &material);
+    ASSERT_TRUE(canvas.UpdateBatches());
+    const InstanceID built = MeshId(canvas);
+
+    TransformOf(canvas).SetPosition(Vector3f(100, 50, 0));
+    EXPECT_EQ(moved.GetDirtyFlags(), CanvasRenderer::kDirtyMatrix | CanvasRenderer::kDirtyRect);
+    canvas.UpdateBatches();
+    EXPECT_EQ(MeshId(canvas), built) << "no batch was rebuilt";
+    EXPECT_EQ(MainElement(moved).canvasRect, Rectf(0, 0, 10, 10)) << "canvas-space geometry stays";
+
+    TransformOf(moved).SetLocalPosition(Vector3f(5, 0, 0));
+    EXPECT_NE(moved.GetDirtyFlags() & CanvasRenderer::kDirtyRebatch, 0);
+    canvas.UpdateBatches();
+    EXPECT_NE(MeshId(canvas), built);
+    EXPECT_EQ(MainElement(moved).canvasRect, Rectf(5, 0, 10, 10));
+    EXPECT_EQ(FirstMeshPosition(canvas), Vector3f(5, 0, 0)) << "the vertices are written in canvas space";
+}
+
+TEST_F(CanvasRendererTest, AbsoluteDepthIsMinusOneOutsideACanvasAndCountsThroughNestedCanvases)
+{
+    RectTransform& loose = MakeRect("Loose");
+    CanvasRenderer& outside = MakeRenderer("Outside", loose, Quad(0, 0, 1, 1));
+    EXPECT_EQ(outside.GetAbsoluteDepth(), -1);
+
+    Canvas& root = MakeCanvas("Root");
+    Material& material = MakeUIMaterial("UI");
+    CanvasRenderer& first = MakeRenderer("First", TransformOf(root), Quad(0, 0, 1, 1), &material);
+    Canvas& nested = MakeCanvas("Nested", &TransformOf(root));
+    CanvasRenderer& inside = MakeRenderer("Inside", TransformOf(nested), Quad(0, 0, 1, 1), &material);
+    CanvasRenderer& last = MakeRenderer("Last", TransformOf(root), Quad(0, 0, 1, 1), &material);
+    ASSERT_EQ(nested.GetParentCanvas(), &root);
+    root.UpdateBatches();
+    nested.UpdateBatches();
+    EXPECT_EQ(first.GetAbsoluteDepth(), 0);
+    EXPECT_EQ(inside.GetAbsoluteDepth(), 1) << "the nested canvas counts at its placeholder";
+    EXPECT_EQ(last.GetAbsoluteDepth(), 2);
+    EXPECT_EQ(nested.GetOrderInParent(), 0.0F);
+    ASSERT_EQ(root.GetElementList().GetElements().Size(), 3u);
+    EXPECT_TRUE(root.GetElementList().GetElements()[1].isNestedCanvas);
+}
+
+TEST_F(CanvasRendererTest, NestedCanvasesAreVisitedAtThePlaceholdersInSortingOrder)
+{
+    Canvas& root = MakeCanvas("Root");
+    Material& material = MakeUIMaterial("UI");
+    Canvas& a = MakeCanvas("A", &TransformOf(root), Canvas::kRenderModeScreenSpaceOverlay, 5);
+    CanvasRenderer& inA = MakeRenderer("InA", TransformOf(a), Quad(0, 0, 1, 1), &material);
+    Canvas& b = MakeCanvas("B", &TransformOf(root), Canvas::kRenderModeScreenSpaceOverlay, 0);
+    CanvasRenderer& inB = MakeRenderer("InB", TransformOf(b), Quad(0, 0, 1, 1), &material);
+    // Each canvas collects its own elements; the depths run over the whole tree.
+    root.UpdateBatches();
+    a.UpdateBatches();
+    b.UpdateBatches();
+    ASSERT_EQ(root.GetNestedCanvases().size(), 2u);
+    EXPECT_EQ(root.GetNestedCanvases()[0], &b) << "the smaller sorting order first";
+    EXPECT_EQ(a.GetOrderInParent(), 0.0F) << "A's placeholder came first";
+    EXPECT_EQ(inB.GetAbsoluteDepth(), 0);
+    EXPECT_EQ(inA.GetAbsoluteDepth(), 1);
+}
+
+TEST_F(CanvasRendererTest, ClearingAnInactiveRendererStillEmptiesItsElement)
+{
+    Canvas& canvas = MakeCanvas("Canvas");
+    Material& material = MakeUIMaterial("UI");
+    CanvasRenderer& renderer = MakeRenderer("Image", TransformOf(canvas), Quad(0, 0, 10, 10), &material);
+    ASSERT_TRUE(canvas.UpdateBatches());
+    renderer.GetGameObject().SetActive(false);
+    renderer.SetColor(ColorRGBA(0, 1, 0, 1));
+    canvas.UpdateBatches();
+    EXPECT_EQ(MainElement(renderer).color, ColorRGBA(1, 1, 1, 1)) << "an inactive renderer's changes wait";
+
+    renderer.Clear();
+    EXPECT_FALSE(canvas.UpdateBatches());
+    EXPECT_EQ(MainElement(renderer).vertexCount, 0);
+    EXPECT_EQ(MainElement(renderer).vertices, nullptr);
+    EXPECT_EQ(MainElement(renderer).materialId, 0);
+}
+
+TEST_F(CanvasRendererTest, NewVerticesOfAnotherCountNeverLeaveTheElementOnFreedMemory)
+{
+    Canvas& canvas = MakeCanvas("Canvas");
+    Material& material = MakeUIMaterial("UI");
+    CanvasRenderer& renderer = MakeRenderer("Image", TransformOf(canvas), Quad(0, 0, 10, 10), &material);
+    ASSERT_TRUE(canvas.UpdateBatches());
+    renderer.GetGameObject().SetActive(false);
+    std::vector<UIVertex> two = Quad(0, 0, 10, 10);
+    const std::vector<UIVertex> more = Quad(20, 0, 10, 10);
+    two.insert(two.end(), more.begin(), more.end());
+    renderer.SetVertices(two.data(), static_cast<int>(two.size()));
+    // Still inactive: the element waits, but points into the live array.
+    EXPECT_EQ(MainElement(renderer).vertexCount, 4);
+    canvas.SetElementRebuild();
+    canvas.UpdateBatches();
+    renderer.SetVertices(nullptr, -3);
+    EXPECT_EQ(renderer.GetVertexCount(), 0);
+    EXPECT_EQ(MainElement(renderer).vertices, nullptr);
+}
+
+TEST_F(CanvasRendererTest, GroupAlphasMultiplyIgnoreParentsAndSkipDisabledGroups)
+{
+    Canvas& canvas = MakeCanvas("Canvas");
+    Material& material = MakeUIMaterial("UI");
+    auto group = [&](Transform& on, float alpha) -> CanvasGroup& {
+        CanvasGroup& made = Make<CanvasGroup>();
+        made.SetAlpha(alpha);
+        on.GetGameObject().AddComponentInternal(&made);
+        made.NotifyChanged();
+        return made;
+    };
+    RectTransform& half = MakeRect("Half", &TransformOf(canvas));
+    group(half, 0.5F);
+    RectTransform& halfAgain = MakeRect("HalfAgain", &half);
+    group(halfAgain, 0.5F);
+    CanvasRenderer& quarter = MakeRenderer("Quarter", halfAgain, Quad(0, 0, 1, 1), &material);
+
+    RectTransform& faint = MakeRect("Faint", &TransformOf(canvas));
+    group(faint, 0.1F);
+    RectTransform& own = MakeRect("Own", &faint);
+    group(own, 0.8F).SetIgnoreParentGroups(true);
+    CanvasRenderer& ignoring = MakeRenderer("Ignoring", own, Quad(0, 0, 1, 1), &material);
+
+    RectTransform& off = MakeRect("Off", &TransformOf(canvas));
+    CanvasGroup& disabled = group(off, 0.2F);
+    disabled.SetEnabled(false);
+    CanvasRenderer& unfaded = MakeRenderer("Unfaded", off, Quad(0, 0, 1, 1), &material);
+
+    canvas.UpdateBatches();
+    EXPECT_FLOAT_EQ(MainElement(quarter).groupAlpha, 0.25F);
+    EXPECT_FLOAT_EQ(MainElement(ignoring).groupAlpha, 0.8F);
+    EXPECT_FLOAT_EQ(MainElement(unfaded).groupAlpha, 1.0F);
+}
+
+TEST_F(CanvasRendererTest, ACanvasUnderAGroupOfAlphaZeroKeepsItsElementsButNoBatches)
+{
+    RectTransform& holder = MakeRect("Holder");
+    CanvasGroup& group = Make<CanvasGroup>();
+    holder.GetGameObject().AddComponentInternal(&group);
+    Canvas& canvas = MakeCanvas("Canvas", &holder);
+    Material& material = MakeUIMaterial("UI");
+    MakeRenderer("Image", TransformOf(canvas), Quad(0, 0, 1, 1), &material);
+    group.SetAlpha(0.0F);
+    EXPECT_FALSE(canvas.UpdateBatches());
+    EXPECT_EQ(canvas.GetElementList().GetElements().Size(), 1u);
+    // The group announces its change, which marks the renderers' group alphas.
+    group.SetAlpha(1.0F);
+    EXPECT_TRUE(canvas.UpdateBatches());
+}
+
+TEST_F(CanvasRendererTest, TheBatchedMeshHoldsCanvasSpaceQuadsAndTheTextureBlock)
+{
+    Canvas& canvas = MakeCanvas("Canvas");
+    Material& material = MakeUIMaterial("UI");
+    Texture2D& texture = Make<Texture2D>();
+    CanvasRenderer& left = MakeRenderer("Left", TransformOf(canvas), Quad(0, 0, 10, 10, PackedColorRGBA(128, 255, 0, 255)));
+    left.SetMaterial(&material, &texture);
+    left.SetColor(ColorRGBA(1, 1, 1, 0.5F));
+    CanvasRenderer& right = MakeRenderer("Right", TransformOf(canvas), Quad(0, 0, 10, 10));
+    right.SetMaterial(&material, &texture);
+    TransformOf(right).SetLocalPosition(Vector3f(30, 0, 0));
+    ASSERT_TRUE(canvas.UpdateBatches());
+
+    const CanvasBatchedMesh& batched = canvas.GetBatchedMeshes().at(0);
+    ASSERT_EQ(batched.GetBatchCount(), 1u) << "same material and texture, no overlap: one batch";
+    EXPECT_EQ(batched.materialIds[0], material.GetInstanceID());
+    ASSERT_NE(batched.textureBlocks[0], nullptr);
+    EXPECT_EQ(batched.textureBlocks[0]->GetEntries().Size(), 1u);
+    EXPECT_EQ(batched.isPlaceholder[0], 0);
+    Mesh& mesh = *batched.mesh;
+    EXPECT_STREQ(mesh.GetName(), "BatchedMesh");
+    EXPECT_EQ(mesh.GetHideFlags(), 13);
+    ASSERT_EQ(mesh.GetVertexCount(), 8u);
+    std::vector<uint32_t> indices;
+    mesh.GetSubMeshTriangles(indices, 0);
+    EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}));
+    const VertexData& data = mesh.GetVertexData();
+    EXPECT_EQ(data.ChannelPointer<Vector3f>(kShaderChannelVertex)[6], Vector3f(40, 10, 0));
+    const PackedColorRGBA color = data.ChannelPointer<PackedColorRGBA>(kShaderChannelColor)[0];
+    EXPECT_EQ(color.r, 128);
+    EXPECT_EQ(color.a, 128) << "the renderer's alpha multiplies the vertex alpha";
+    EXPECT_EQ(mesh.GetBounds().GetMin(), Vector3f(0, 0, 0));
+    EXPECT_EQ(mesh.GetBounds().GetMax(), Vector3f(40, 10, 0));
+}
+
+TEST_F(CanvasRendererTest, AHugeFirstBatchLeavesMeshZeroEmptyAndTheErrorNothingOfItsOwn)
+{
+    Canvas& canvas = MakeCanvas("Canvas");
+    // Equal depths sort by material id: the huge batch's material sorts first.
+    Material& small = MakeUIMaterial("Small");
+    Material& huge = MakeUIMaterial("Huge");
+    ASSERT_LT(huge.GetInstanceID(), small.GetInstanceID());
+    std::vector<UIVertex> many;
+    for (int q = 0; q < 17500; ++q)
+    {
+        const std::vector<UIVertex> quad = Quad(static_cast<float>(q % 100), static_cast<float>(q / 100), 1, 1);
+        many.insert(many.end(), quad.begin(), quad.end());
+    }
+    MakeRenderer("Huge", TransformOf(canvas), many, &huge);
+    CanvasRenderer& after = MakeRenderer("After", TransformOf(canvas), Quad(500, 500, 1, 1), &small);
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(canvas.UpdateBatches());
+    EXPECT_TRUE(log.HasError("Canvas element contains more than 65535 vertices. This is not supported"));
+    const CanvasBatchedMeshMap& meshes = canvas.GetBatchedMeshes();
+    ASSERT_EQ(meshes.size(), 3u);
+    EXPECT_EQ(meshes.at(0).GetBatchCount(), 0u);
+    ASSERT_EQ(meshes.at(1).GetBatchCount(), 1u);
+    EXPECT_EQ(meshes.at(1).mesh->GetVertexCount(), 0u) << "the oversized mesh draws nothing";
+    EXPECT_EQ(meshes.at(1).materialIds[0], huge.GetInstanceID());
+    ASSERT_EQ(meshes.at(2).GetBatchCount(), 1u);
+    EXPECT_EQ(meshes.at(2).mesh->GetVertexCount(), 4u);
+    EXPECT_EQ(meshes.at(2).materialIds[0], after.GetMaterialId());
+}
+
+TEST_F(CanvasRendererTest, ADestroyedRendererLeavesItsCanvasToRebuild)
+{
+    Canvas& canvas = MakeCanvas("Canvas");
+    Material& material = MakeUIMaterial("UI");
+    CanvasRenderer& renderer = MakeRenderer("Image", TransformOf(canvas), Quad(0, 0, 10, 10), &material);
+    ASSERT_TRUE(canvas.UpdateBatches());
+    GameObject& gameObject = renderer.GetGameObject();
+    renderer.SetColor(ColorRGBA(0, 0, 1, 1));
+    DestroyObjectImmediate(&renderer);
+    EXPECT_TRUE(canvas.NeedsElementRebuild());
+    EXPECT_FALSE(canvas.UpdateBatches());
+    EXPECT_TRUE(canvas.GetElementList().IsEmpty());
+    (void)gameObject;
+}
+
+TEST_F(CanvasRendererTest, TheDefaultMaterialsComeFromTheMappedShadersOnce)
+{
+    Material* material = GetDefaultCanvasMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "Default UI Material");
+    EXPECT_EQ(material->GetHideFlags(), 13);
+    EXPECT_EQ(material->GetShader(), m_DefaultShader);
+    EXPECT_EQ(GetDefaultCanvasMaterial(), material);
+    EXPECT_EQ(GetDefaultCanvasTextMaterial(), nullptr) << "no font shader is mapped";
+    Shader& font = MakeShader(kCanvasDefaultFontShaderText);
+    m_Mapper->AddShader(&font, "UI/Default Font");
+    Material* text = GetDefaultCanvasTextMaterial();
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->GetName(), "Default Text Material");
+}
