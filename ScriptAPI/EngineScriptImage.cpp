@@ -61,6 +61,9 @@
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Input.h"
 #include "ScriptAPI/Display.h"
+#include "ScriptAPI/Event.h"
+#include "ScriptAPI/GuiWindowCallback.h"
+#include "ScriptAPI/TrackedHandle.h"
 #include "ScriptAPI/TouchScreenKeyboard.h"
 #include "ScriptAPI/Resources.h"
 #include "ScriptAPI/ResourceRequest.h"
@@ -205,6 +208,8 @@ void RegisterEngineServiceClasses(Durnex::Image* image)
     RegisterWWWClass(image);
     RegisterApplicationClass(image);
     RegisterInputClasses(image);
+    RegisterEventClasses(image);
+    RegisterGuiWindowCallbackClass(image);
     RegisterDisplayClasses(image);
     RegisterTouchScreenKeyboardClasses(image);
     RegisterResourcesClass(image);
@@ -259,6 +264,7 @@ void RegisterEngineTextClasses(Durnex::Image* image)
 {
     OrvelEngine::RegisterFontClass(image);
     OrvelEngine::RegisterTextGeneratorClasses(image);
+    OrvelEngine::RegisterTrackedHandleClass(image);
 }
 
 void RegisterEngineSocialClasses(Durnex::Image* image)

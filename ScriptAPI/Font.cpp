@@ -39,14 +39,22 @@ void Font::InvokeTextureRebuilt_Internal(Ref<Font> font)
     Ref<TextureRebuiltHandler> handlers = s_TextureRebuilt;
     if (handlers.Get() != nullptr)
         handlers->Invoke(font);
+    // The listeners hear of a missing font before it raises.
+    if (font.Get() == nullptr)
+        Durnex::ThrowNullReferenceException();
+    Ref<FontRebuildCallback> callback = font->m_FontTextureRebuildCallback;
+    if (callback.Get() != nullptr)
+        callback->Invoke();
 }
 
 void RegisterFontClass(Durnex::Image* image)
 {
     using namespace Durnex;
+    ClassOf<FontRebuildCallback>();
     ClassBuilder<Font>(image, "OrvelEngine", "Font")
         .Parent<Object>()
         .StaticField("s_TextureRebuilt", &Font::s_TextureRebuilt, {.flags = kFieldPrivate})
+        .Field("m_FontTextureRebuildCallback", &Font::m_FontTextureRebuildCallback, {.flags = kFieldPrivate})
         .Method<&Font::get_material>("get_material")
         .Method<&Font::HasCharacter>("HasCharacter")
         .Method<&Font::get_dynamic>("get_dynamic")

@@ -1,6 +1,8 @@
 #include "ScriptAPI/TextGenerator.h"
 #include <cstddef>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/Mathf.h"
 #include "ScriptAPI/ScriptCall.h"
@@ -106,7 +108,7 @@ void TextGenerator::Finalize()
 {
     try
     {
-        Dispose_cpp();
+        Dispose();
     }
     catch (...)
     {
@@ -120,19 +122,19 @@ void TextGenerator::Dispose() { Dispose_cpp(); }
 void TextGenerator::Init() { TextGeneratorCalls::s_Init(this); }
 void TextGenerator::Dispose_cpp() { TextGeneratorCalls::s_Dispose(this); }
 
-void TextGenerator::Invalidate()
+void TextGenerator::MarkStale()
 {
     m_HasGenerated = false;
 }
 
-bool TextGenerator::Populate(Ref<System::String> text, const TextSettingsRecord& settings)
+bool TextGenerator::GenerateIfChanged(Ref<System::String> text, const TextSettingsRecord& settings)
 {
     if (m_HasGenerated && System::String::Equals(text.Get(), m_LastString.Get()) && settings.Equals(m_LastSettings))
         return m_LastValid;
-    return PopulateAlways(text, settings);
+    return GenerateAlways(text, settings);
 }
 
-bool TextGenerator::PopulateAlways(Ref<System::String> text, TextSettingsRecord settings)
+bool TextGenerator::GenerateAlways(Ref<System::String> text, TextSettingsRecord settings)
 {
     m_LastString = text;
     m_HasGenerated = true;
@@ -140,9 +142,10 @@ bool TextGenerator::PopulateAlways(Ref<System::String> text, TextSettingsRecord 
     m_CachedCharacters = false;
     m_CachedLines = false;
     m_LastSettings = settings;
-    if (settings.font.Get() != nullptr && !settings.font->get_dynamic())
+    // Only a live dynamic font comes in other sizes and styles. A destroyed
+    // font counts as none: asking it would raise.
+    if (!OrvelEngine::Object::op_Implicit(Ref<OrvelEngine::Object>(settings.font.Get())) || !settings.font->get_dynamic())
     {
-        // Only dynamic fonts come in other sizes and styles.
         if (settings.fontSize != 0 || settings.fontStyle != 0)
         {
             Warn("Font size and style overrides are only supported for dynamic fonts.");
@@ -161,6 +164,33 @@ bool TextGenerator::PopulateAlways(Ref<System::String> text, TextSettingsRecord 
                                     settings.horizontalOverflow, settings.generateOutOfBounds, settings.textAnchor,
                                     settings.generationExtents, settings.pivot, settings.keepLayingOut);
     return m_LastValid;
+}
+
+float TextGenerator::MeasureWidth(Ref<System::String> text, TextSettingsRecord settings)
+{
+    settings.verticalOverflow = 1;
+    settings.horizontalOverflow = 1;
+    settings.generateOutOfBounds = true;
+    GenerateIfChanged(text, settings);
+    return get_rectExtents().width;
+}
+
+float TextGenerator::MeasureHeight(Ref<System::String> text, TextSettingsRecord settings)
+{
+    settings.verticalOverflow = 1;
+    settings.generateOutOfBounds = true;
+    GenerateIfChanged(text, settings);
+    return get_rectExtents().height;
+}
+
+int32_t TextGenerator::get_visibleCharacterCount()
+{
+    if (System::String::IsNullOrEmpty(m_LastString.Get()))
+        return 0;
+    const int32_t quads = (get_vertexCount() - 4) / 4;
+    const int32_t visible = quads > 0 ? quads : 0;
+    const int32_t length = m_LastString->get_Length();
+    return visible < length ? visible : length;
 }
 
 bool TextGenerator::Populate_Internal(Ref<System::String> text, Ref<Font> font, Color color, int32_t fontSize, float scaleFactor,
@@ -267,6 +297,7 @@ void RegisterTextGeneratorClasses(Durnex::Image* image)
     using ConstructWithCapacity = void (TextGenerator::*)(int32_t);
     const MemberOptions internal{.flags = kMethodPrivate};
     ClassBuilder<TextGenerator>(image, "OrvelEngine", "TextGenerator")
+        .Implements(FindClass(FindOpenImage("mscorlib.dll"), "System", "IDisposable"))
         .Field("m_Ptr", &TextGenerator::m_Ptr, {.flags = kFieldPrivate})
         .Field("m_LastString", &TextGenerator::m_LastString, {.flags = kFieldPrivate})
         .Field("m_LastSettings", &TextGenerator::m_LastSettings, {.flags = kFieldPrivate})
@@ -280,10 +311,13 @@ void RegisterTextGeneratorClasses(Durnex::Image* image)
         .Field("m_Lines", &TextGenerator::m_Lines, {.flags = kFieldPrivate})
         .Constructor<static_cast<Construct>(&TextGenerator::ctor)>()
         .Constructor<static_cast<ConstructWithCapacity>(&TextGenerator::ctor)>()
-        .Method<&TextGenerator::Dispose>("Dispose")
-        .Method<&TextGenerator::Populate>("Populate")
-        .Method<&TextGenerator::PopulateAlways>("PopulateAlways", internal)
-        .Method<&TextGenerator::Invalidate>("Invalidate")
+        .Method<&TextGenerator::Dispose>("Dispose", {.flags = kMethodPublic | kMethodVirtual})
+        .Method<&TextGenerator::GenerateIfChanged>("GenerateIfChanged")
+        .Method<&TextGenerator::GenerateAlways>("GenerateAlways")
+        .Method<&TextGenerator::MarkStale>("MarkStale")
+        .Method<&TextGenerator::MeasureWidth>("MeasureWidth")
+        .Method<&TextGenerator::MeasureHeight>("MeasureHeight")
+        .Method<&TextGenerator::get_visibleCharacterCount>("get_visibleCharacterCount")
         .Method<&TextGenerator::get_verts>("get_verts")
         .Method<&TextGenerator::get_characters>("get_characters")
         .Method<&TextGenerator::get_lines>("get_lines")

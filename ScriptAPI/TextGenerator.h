@@ -92,14 +92,28 @@ public:
     void ctor();
     // Room for that many characters before the lists grow.
     void ctor(int32_t initialCapacity);
+    // Dispose, then the base finalizer even when Dispose raised; the error
+    // is raised again after it.
     void Finalize() override;
-    void Dispose();
+    // Releases the native record once; later calls do nothing.
+    virtual void Dispose();
 
     // Generates unless the text and settings equal the last ones; the answer
     // is whether the generation completed.
-    bool Populate(Ref<System::String> text, const TextSettingsRecord& settings);
-    bool PopulateAlways(Ref<System::String> text, TextSettingsRecord settings);
-    void Invalidate();
+    bool GenerateIfChanged(Ref<System::String> text, const TextSettingsRecord& settings);
+    // Generates whatever was generated before. Size, style and best fit
+    // need a live dynamic font: otherwise they are dropped with a warning
+    // (the last settings keep them, so an unchanged request warns once).
+    bool GenerateAlways(Ref<System::String> text, TextSettingsRecord settings);
+    // The next GenerateIfChanged generates again.
+    void MarkStale();
+    // The extents of the text without a height limit (and, for the width,
+    // without wrapping); the caller's settings stay as they are.
+    float MeasureWidth(Ref<System::String> text, TextSettingsRecord settings);
+    float MeasureHeight(Ref<System::String> text, TextSettingsRecord settings);
+    // The characters of the last text that got a quad (four vertices each,
+    // the last quad closes the text).
+    int32_t get_visibleCharacterCount();
 
     Ref<VertexList> get_verts();
     Ref<CharacterList> get_characters();

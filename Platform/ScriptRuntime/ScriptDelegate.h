@@ -64,8 +64,12 @@ void* ArgumentSlot(A& value)
 
 // A delegate type of its own family: a script library names its delegate
 // types itself (a family type gives `Definition(parameterCount)`, the generic
-// definition of that many parameters, and `Plain()`, the class without
-// parameters). Without a family, the core library's Action and Func types.
+// definition of that many parameters, and `PlainImage()` with `kNamespace`
+// and `kPlainName`, the class without parameters). A family that gives
+// `kName` (with `PlainImage()` and `kNamespace`) names one delegate type of
+// whatever parameters, a class of its own rather than an instance of a
+// generic definition. Without a family, the core library's Action and Func
+// types.
 template<class Signature, class Family = void>
 class Delegate;
 
@@ -248,6 +252,15 @@ struct LazyClass<Delegate<R(A...), Family>>
         std::lock_guard<std::recursive_mutex> lock(DelegateClassMutex());
         if (Class* existing = g_ClassSlot<DelegateType>.load(std::memory_order_acquire))
             return existing;
+        if constexpr (requires { Family::kName; })
+            return CreateNamed();
+        else
+            return CreateFromDefinitions();
+    }
+
+private:
+    static Class* CreateFromDefinitions()
+    {
         constexpr bool returnsValue = !std::is_void_v<R>;
         Class* arguments[] = {CppType<std::remove_cvref_t<A>>::GetClass()..., CppType<R>::GetClass()};
         for (Class* argument : arguments)
@@ -292,6 +305,23 @@ struct LazyClass<Delegate<R(A...), Family>>
             builder.GenericInstanceOf(definition, {CppType<std::remove_cvref_t<A>>::GetClass()..., CppType<R>::GetClass()});
         else if constexpr (sizeof...(A) > 0)
             builder.GenericInstanceOf(definition, {CppType<std::remove_cvref_t<A>>::GetClass()...});
+        builder.template Method<&DelegateType::Invoke>("Invoke", {.flags = kMethodPublic | kMethodVirtual});
+        return builder.Build();
+    }
+
+    static Class* CreateNamed()
+    {
+        Class* arguments[] = {CppType<std::remove_cvref_t<A>>::GetClass()..., CppType<R>::GetClass()};
+        for (Class* argument : arguments)
+        {
+            if (argument == nullptr)
+                return nullptr;
+        }
+        Image* image = Family::PlainImage();
+        if (image == nullptr)
+            return nullptr;
+        ClassBuilder<DelegateType> builder(image, Family::kNamespace, Family::kName);
+        builder.Parent(ClassOf<System::MulticastDelegate>()).Sealed();
         builder.template Method<&DelegateType::Invoke>("Invoke", {.flags = kMethodPublic | kMethodVirtual});
         return builder.Build();
     }

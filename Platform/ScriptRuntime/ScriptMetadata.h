@@ -34,6 +34,13 @@ bool ClassIsEnum(const Class* klass);
 bool ClassIsGenericDefinition(const Class* klass);
 // The underlying type of an enumeration; null for other classes.
 Type* EnumBaseType(const Class* klass);
+// The value an enumeration's text names: a member's name (compared without
+// regard to ASCII case when `ignoreCase`) or a decimal integer, white space
+// around it ignored. Raises System.ArgumentNullException for null, and
+// System.ArgumentException for a class that is no enumeration or a text
+// that names no value, and System.OverflowException for a number the
+// underlying type cannot hold.
+int64_t ParseEnumValue(const Class* enumClass, const System::String* text, bool ignoreCase);
 // Instance size in bytes, header included (value types: their boxed size).
 int32_t ClassInstanceSize(const Class* klass);
 // Bytes per element in an array of this class: 1, 2, 4 or 8 for primitives,

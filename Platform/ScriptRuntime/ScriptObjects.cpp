@@ -1,6 +1,9 @@
 // Making objects: allocation on the collected heap, static constructors,
 // boxes, and the behaviour System.Object gives every script object.
+#include <cctype>
+#include <cerrno>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include "Platform/ScriptRuntime/GcHeap.h"
@@ -351,6 +354,88 @@ Ref<System::String> BoxedValue::ToString()
     return NewString(klass->fullName.c_str());
 }
 
+namespace
+{
+bool SameEnumName(const std::string& member, const std::string& text, bool ignoreCase)
+{
+    if (member.size() != text.size())
+        return false;
+    for (size_t i = 0; i < member.size(); ++i)
+    {
+        const unsigned char a = static_cast<unsigned char>(member[i]);
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (a != b && !(ignoreCase && a < 0x80 && b < 0x80 && std::tolower(a) == std::tolower(b)))
+            return false;
+    }
+    return true;
+}
+
+bool ParseEnumInteger(const std::string& text, int64_t& value)
+{
+    const size_t digits = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (digits >= text.size() || !std::isdigit(static_cast<unsigned char>(text[digits])))
+        return false;
+    for (size_t i = digits; i < text.size(); ++i)
+    {
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    errno = 0;
+    value = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno == ERANGE)
+        ThrowOverflowException();
+    return true;
+}
+
+// Whether the enumeration's underlying type holds the value: a number it
+// cannot hold is an overflow, not a value cut down to its low bits.
+bool FitsEnumBase(const Class* primitive, int64_t value)
+{
+    switch (primitive->kind)
+    {
+        case kTypeI1: return value >= INT8_MIN && value <= INT8_MAX;
+        case kTypeBoolean:
+        case kTypeU1: return value >= 0 && value <= UINT8_MAX;
+        case kTypeI2: return value >= INT16_MIN && value <= INT16_MAX;
+        case kTypeChar:
+        case kTypeU2: return value >= 0 && value <= UINT16_MAX;
+        case kTypeI4: return value >= INT32_MIN && value <= INT32_MAX;
+        case kTypeU4: return value >= 0 && value <= static_cast<int64_t>(UINT32_MAX);
+        case kTypeU8: return value >= 0;
+        default: return true;
+    }
+}
+} // namespace
+} // namespace Detail
+
+int64_t ParseEnumValue(const Class* enumClass, const System::String* text, bool ignoreCase)
+{
+    if (text == nullptr)
+        ThrowArgumentNullException("value");
+    if (enumClass == nullptr || enumClass->category != ClassCategory::Enum || enumClass->enumBase == nullptr)
+        ThrowArgumentException("Type provided must be an Enum.");
+    const std::string whole = StringToUtf8(text);
+    const size_t begin = whole.find_first_not_of(" \t\n\r\v\f");
+    if (begin == std::string::npos)
+        ThrowArgumentException("Must specify valid information for parsing in the string.");
+    const std::string trimmed = whole.substr(begin, whole.find_last_not_of(" \t\n\r\v\f") + 1 - begin);
+    int64_t number = 0;
+    if (Detail::ParseEnumInteger(trimmed, number))
+    {
+        if (!Detail::FitsEnumBase(enumClass->enumBase, number))
+            ThrowOverflowException();
+        return number;
+    }
+    for (const Field* field : enumClass->fields)
+    {
+        if ((field->flags & kFieldLiteral) != 0 && Detail::SameEnumName(field->name, trimmed, ignoreCase))
+            return Detail::ReadInteger(enumClass->enumBase, static_cast<const uint8_t*>(field->staticAddress));
+    }
+    ThrowArgumentException("Requested value '%s' was not found.", trimmed.c_str());
+}
+
+namespace Detail
+{
 bool BoxedValue::Equals(System::Object* other)
 {
     const Class* klass = ObjectClass(this);

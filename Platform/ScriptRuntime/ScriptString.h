@@ -24,6 +24,8 @@ public:
     // Upper case independent of any culture: ASCII, Latin-1, Greek and
     // Cyrillic letters; everything else stays.
     Durnex::Ref<String> ToUpperInvariant() const;
+    // Lower case over the same letters; the string itself when nothing changes.
+    Durnex::Ref<String> ToLowerInvariant() const;
     // Without leading and trailing white space.
     Durnex::Ref<String> Trim() const;
     // Without leading and trailing characters of `chars`.

@@ -82,6 +82,28 @@ char16_t UpperInvariant(char16_t c)
     return c;
 }
 
+char16_t LowerInvariant(char16_t c)
+{
+    if (c >= u'A' && c <= u'Z')
+        return static_cast<char16_t>(c + 0x20);
+    if (c < 0xC0)
+        return c;
+    // Latin-1 capitals (but the multiplication sign), then Y with diaeresis.
+    if (c <= 0xDE)
+        return c == 0xD7 ? c : static_cast<char16_t>(c + 0x20);
+    if (c == 0x178)
+        return 0xFF;
+    // Greek capitals (0x3A2 is no letter).
+    if (c >= 0x391 && c <= 0x3A9)
+        return c == 0x3A2 ? c : static_cast<char16_t>(c + 0x20);
+    // Cyrillic capitals.
+    if (c >= 0x410 && c <= 0x42F)
+        return static_cast<char16_t>(c + 0x20);
+    if (c >= 0x400 && c <= 0x40F)
+        return static_cast<char16_t>(c + 0x50);
+    return c;
+}
+
 bool IsWhiteSpace(char16_t c)
 {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
@@ -126,6 +148,20 @@ Durnex::Ref<String> String::ToUpperInvariant() const
     std::vector<char16_t> units(Chars(), Chars() + m_Length);
     for (char16_t& unit : units)
         unit = UpperInvariant(unit);
+    return Durnex::NewStringUtf16(units.data(), m_Length);
+}
+
+Durnex::Ref<String> String::ToLowerInvariant() const
+{
+    // Most texts given to it are lower case already: no copy for them.
+    int32_t first = 0;
+    while (first < m_Length && LowerInvariant(Chars()[first]) == Chars()[first])
+        ++first;
+    if (first == m_Length)
+        return const_cast<String*>(this);
+    std::vector<char16_t> units(Chars(), Chars() + m_Length);
+    for (int32_t i = first; i < m_Length; ++i)
+        units[static_cast<size_t>(i)] = LowerInvariant(units[static_cast<size_t>(i)]);
     return Durnex::NewStringUtf16(units.data(), m_Length);
 }
 

@@ -271,6 +271,9 @@ EngineString ScriptExceptionMessage(ScriptingExceptionPtr exception);
 // NewPinnedObjectHandle and FreeObjectHandle come with ScriptingObjectBridge.h.
 ScriptingObjectPtr ObjectHandleTarget(ScriptObjectHandle handle);
 void CollectScriptGarbage();
+// Runs the finalizers the collector queued since the last call (on the
+// runtime's main thread; elsewhere, or without a runtime, nothing); how many.
+int32_t RunQueuedScriptFinalizers();
 
 // ---- Threads ----------------------------------------------------------------
 ScriptThread AttachThreadToScriptRuntime(ScriptDomain domain);

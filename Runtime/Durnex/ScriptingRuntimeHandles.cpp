@@ -12,6 +12,13 @@ void CollectScriptGarbage()
     Durnex::CollectGarbage();
 }
 
+int32_t RunQueuedScriptFinalizers()
+{
+    if (!Durnex::IsStarted() || !Durnex::IsMainScriptThread())
+        return 0;
+    return Durnex::RunPendingFinalizers();
+}
+
 ScriptReachabilityPass* BeginScriptReachability(ScriptClass filterClass, int32_t batchCapacity, ScriptReachabilityReport report,
                                                 void* userData, ScriptWorldCallback onStop, ScriptWorldCallback onRestart)
 {

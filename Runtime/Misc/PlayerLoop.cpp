@@ -16,6 +16,7 @@
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
 #include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Misc/InputManager.h"
@@ -328,6 +329,10 @@ bool RunPlayerLoop()
     // After the frame's input state is reset: tells dynamic fonts which glyphs
     // the next frame uses.
     AdvanceFontFrameCounter();
+    // The collector only queues the finalizers of script objects: the native
+    // records they own (text generators, events, web requests) go here, once
+    // a frame, outside any script call.
+    RunQueuedScriptFinalizers();
     ++s_FrameCount;
     RunStep(steps.replaceFailedShaders);
     AccessMemoryManager().EndOfFrame(false);

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererScriptCalls.h"
 #include "Runtime/Graphics/SpriteScriptCalls.h"
 #include "Runtime/Graphics/TextureScriptCalls.h"
+#include "Runtime/IMGUI/GUIEventScriptCalls.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/ScriptPropertyNames.h"
 #include "Runtime/Misc/DisplayInternalCalls.h"
@@ -81,6 +82,7 @@ void RegisterPlayerInternalCalls()
     RegisterScriptPropertyNameCalls();
     RegisterTextInternalCalls();
     RegisterIMGUIInternalCalls();
+    RegisterGUIEventInternalCalls();
 }
 
 void InstallPlayerModuleSteps()

@@ -12,8 +12,12 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "ScriptAPI/Font.h"
+#include "ScriptAPI/GuiWindowCallback.h"
+#include "ScriptAPI/TestSupport/BitmapTestFont.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/TextGenerator.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
+#include "ScriptAPI/TrackedHandle.h"
 
 namespace TextGeneratorScriptClassTests
 {
@@ -42,6 +46,39 @@ const char* const kTextCalls[] = {
     "OrvelEngine.Font::get_fontSize",
 };
 
+// Counts the native generators the script side releases.
+int s_TextGeneratorReleases = 0;
+bool TextGeneratorReleaseCounting()
+{
+    return true;
+}
+void CountTextGeneratorRelease(System::Object* self)
+{
+    if (self != nullptr && *reinterpret_cast<void**>(reinterpret_cast<uint8_t*>(self) + 16) != nullptr)
+        ++s_TextGeneratorReleases;
+    SwitchedInternalCall<&CountTextGeneratorRelease>::CallReplaced(self);
+}
+void InstallTextGeneratorReleaseCount()
+{
+    SwitchedInternalCall<&CountTextGeneratorRelease>::Install("OrvelEngine.TextGenerator::Dispose_cpp", &TextGeneratorReleaseCounting);
+}
+const bool s_TextGeneratorReleaseCountAdded = InternalCallSwitches::Add(&InstallTextGeneratorReleaseCount);
+
+// What the font's rebuild listeners and the window functions heard.
+std::vector<std::string> s_Heard;
+struct TextGeneratorTestListeners
+{
+    static void Event(Ref<E::Font> font) { s_Heard.push_back(font.Get() != nullptr ? "event" : "event without font"); }
+    static void Other(Ref<E::Font>) { s_Heard.push_back("other"); }
+    static void Callback() { s_Heard.push_back("callback"); }
+};
+std::vector<std::string> s_Drawn;
+struct TextGeneratorTestWindows
+{
+    static void First(int32_t id) { s_Drawn.push_back("first " + std::to_string(id)); }
+    static void Second(int32_t id) { s_Drawn.push_back("second " + std::to_string(id)); }
+};
+
 class TextGeneratorScriptClass : public Fixture
 {
 protected:
@@ -55,28 +92,12 @@ protected:
         Fixture::TearDown();
     }
 
-    // A bitmap font of size 16: printable characters advance 10 pixels,
-    // lines are 16 high.
+    // The bitmap font of size 16 (advances of 10 pixels, lines 16 high).
     Ref<E::Font> MakeFont()
     {
-        auto& font = *static_cast<::Font*>(CreateObjectOfClass(::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        font.ResetToDefaults();
-        font.SetFontSize(16);
-        font.SetLineSpacing(16.0F);
-        font.SetAscent(12.0F);
-        ::Font::CharacterInfos& records = font.GetCharacterRects();
-        records.resize(128);
-        for (int code = 32; code < 128; ++code)
-        {
-            CharacterInfo& record = records[static_cast<size_t>(code)];
-            record.index = code;
-            record.width = 10.0F;
-            record.vert = Rectf(0.0F, 0.0F, 8.0F, -10.0F);
-            record.uv = Rectf(0.0F, 0.0F, 0.1F, 0.1F);
-        }
-        font.AwakeAfterLoad(kAwakeFromCode);
-        m_Made.push_back(font.GetInstanceID());
-        return Ref<E::Font>(static_cast<E::Font*>(GetOrCreateScriptObject(&font)));
+        Ref<E::Font> font = MakeBitmapTestFont();
+        m_Made.push_back(Native(Ref<E::Object>(font.Get()))->GetInstanceID());
+        return font;
     }
 
     static E::TextSettingsRecord Settings(const Ref<E::Font>& font)
@@ -116,7 +137,7 @@ TEST_F(TextGeneratorScriptClass, AGenerationIsReadBackThroughListsAndArrays)
         settings.scaleFactor = 2.0F;
         settings.generationExtents = E::Vector2{100.0F, 30.0F};
         settings.verticalOverflow = 1;
-        EXPECT_TRUE(generator->Populate(S("ab\ncd"), settings));
+        EXPECT_TRUE(generator->GenerateIfChanged(S("ab\ncd"), settings));
         const E::Rect extents = generator->get_rectExtents();
         EXPECT_EQ(extents.x, 0.0F);
         EXPECT_EQ(extents.width, 200.0001F);
@@ -169,25 +190,25 @@ TEST_F(TextGeneratorScriptClass, OnlyAChangedTextOrSettingGeneratesAgain)
     Script([&] {
         Ref<E::TextGenerator> generator = Durnex::New<E::TextGenerator>();
         E::TextSettingsRecord settings = Settings(font);
-        generator->Populate(S("same"), settings);
+        generator->GenerateIfChanged(S("same"), settings);
         generator->get_verts();
         ASSERT_TRUE(generator->m_CachedVerts);
         // Equal text and settings: nothing happens, the read-back stays.
-        EXPECT_TRUE(generator->Populate(S("same"), settings));
+        EXPECT_TRUE(generator->GenerateIfChanged(S("same"), settings));
         EXPECT_TRUE(generator->m_CachedVerts);
         // The last flag alone does not count.
         settings.keepLayingOut = true;
-        generator->Populate(S("same"), settings);
+        generator->GenerateIfChanged(S("same"), settings);
         EXPECT_TRUE(generator->m_CachedVerts);
         // Colours that give the same bytes are the same colour.
         settings.color.g = 0.001F;
-        generator->Populate(S("same"), settings);
+        generator->GenerateIfChanged(S("same"), settings);
         EXPECT_TRUE(generator->m_CachedVerts);
         settings.color.g = 0.5F;
-        generator->Populate(S("same"), settings);
+        generator->GenerateIfChanged(S("same"), settings);
         EXPECT_FALSE(generator->m_CachedVerts);
         generator->get_verts();
-        generator->Populate(S("other"), settings);
+        generator->GenerateIfChanged(S("other"), settings);
         EXPECT_FALSE(generator->m_CachedVerts);
         generator->Dispose();
     });
@@ -254,7 +275,7 @@ TEST_F(TextGeneratorScriptClass, WithoutAFontNothingIsGenerated)
 {
     Script([&] {
         Ref<E::TextGenerator> generator = Durnex::New<E::TextGenerator>();
-        EXPECT_FALSE(generator->Populate(S("text"), Settings(Ref<E::Font>())));
+        EXPECT_FALSE(generator->GenerateIfChanged(S("text"), Settings(Ref<E::Font>())));
         EXPECT_EQ(generator->get_vertexCount(), 0);
         EXPECT_EQ(generator->GetCharactersArray()->get_Length(), 0);
         generator->Dispose();
@@ -270,7 +291,7 @@ TEST_F(TextGeneratorScriptClass, ABitmapFontDropsSizeOverridesWithAWarning)
         settings.fontSize = 40;
         settings.bestFit = true;
         settings.bestFitMaxSize = 50;
-        EXPECT_TRUE(generator->Populate(S("ab"), settings));
+        EXPECT_TRUE(generator->GenerateIfChanged(S("ab"), settings));
         // The font's own size: 10 pixels an advance.
         EXPECT_EQ(generator->get_characters()->get_Item(2).cursorPos.x, 20.0F);
         EXPECT_EQ(generator->get_fontSizeUsedForBestFit(), 0);
@@ -293,6 +314,209 @@ TEST_F(TextGeneratorScriptClass, FontCallsAnswerFromTheEngineFont)
     DestroyObjectImmediate(FindLiveObject(m_Made.front()));
     System::Exception* raised = RaisedBy([&] { font->get_fontSize(); });
     EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException");
+}
+TEST_F(TextGeneratorScriptClass, MeasuresAreTheExtentsOfAnUnlimitedGeneration)
+{
+    Ref<E::Font> font = MakeFont();
+    Script([&] {
+        Ref<E::TextGenerator> measurer = Durnex::New<E::TextGenerator>();
+        Ref<E::TextGenerator> reference = Durnex::New<E::TextGenerator>();
+        // A box one glyph wide and half a line high: limited, the text wraps and is cut.
+        E::TextSettingsRecord settings = Settings(font);
+        settings.generationExtents = E::Vector2{12.0F, 8.0F};
+        const E::TextSettingsRecord before = settings;
+
+        E::TextSettingsRecord unlimited = settings;
+        unlimited.verticalOverflow = 1;
+        unlimited.horizontalOverflow = 1;
+        unlimited.generateOutOfBounds = true;
+        reference->GenerateAlways(S("abc\nde"), unlimited);
+        const float width = measurer->MeasureWidth(S("abc\nde"), settings);
+        EXPECT_EQ(width, reference->get_rectExtents().width);
+        EXPECT_NEAR(width, 30.0F, 0.01F) << "three advances: the line is not wrapped";
+
+        unlimited.horizontalOverflow = 0;
+        reference->GenerateAlways(S("abc\nde"), unlimited);
+        const float height = measurer->MeasureHeight(S("abc\nde"), settings);
+        EXPECT_EQ(height, reference->get_rectExtents().height);
+        EXPECT_GT(height, 8.0F) << "no height limit";
+
+        EXPECT_TRUE(settings.Equals(before));
+        EXPECT_EQ(settings.verticalOverflow, 0);
+        EXPECT_EQ(settings.horizontalOverflow, 0);
+        EXPECT_FALSE(settings.generateOutOfBounds);
+        measurer->Dispose();
+        reference->Dispose();
+    });
+}
+
+TEST_F(TextGeneratorScriptClass, TheVisibleCountLeavesOutTheClosingQuad)
+{
+    Ref<E::Font> font = MakeFont();
+    Script([&] {
+        Ref<E::TextGenerator> generator = Durnex::New<E::TextGenerator>();
+        EXPECT_EQ(generator->get_visibleCharacterCount(), 0) << "nothing generated";
+        E::TextSettingsRecord settings = Settings(font);
+        generator->GenerateIfChanged(S(""), settings);
+        EXPECT_EQ(generator->get_visibleCharacterCount(), 0);
+        generator->GenerateIfChanged(S("abc"), settings);
+        ASSERT_EQ(generator->get_vertexCount(), 16);
+        EXPECT_EQ(generator->get_visibleCharacterCount(), 3);
+        // A box of one line that fits two advances, cut where it wraps: one
+        // quad and the closing one.
+        settings.generationExtents = E::Vector2{25.0F, 16.0F};
+        generator->GenerateIfChanged(S("abc"), settings);
+        ASSERT_EQ(generator->get_vertexCount(), 8);
+        EXPECT_EQ(generator->get_visibleCharacterCount(), 1);
+        generator->Dispose();
+    });
+}
+
+TEST_F(TextGeneratorScriptClass, AMissingOrDestroyedFontWarnsOnceAndGeneratesNothing)
+{
+    Ref<E::Font> dead = MakeFont();
+    DestroyObjectImmediate(FindLiveObject(m_Made.front()));
+    for (const Ref<E::Font>& font : {Ref<E::Font>(), dead})
+    {
+        m_Log.reset();
+        m_Log.emplace();
+        Script([&] {
+            Ref<E::TextGenerator> generator = Durnex::New<E::TextGenerator>();
+            E::TextSettingsRecord settings = Settings(font);
+            settings.fontSize = 24;
+            settings.fontStyle = 1;
+            settings.bestFit = true;
+            EXPECT_FALSE(generator->GenerateIfChanged(S("text"), settings));
+            EXPECT_EQ(generator->get_vertexCount(), 0);
+            EXPECT_EQ(generator->get_visibleCharacterCount(), 0);
+            // The last settings are the ones asked for: the same request is answered without a word.
+            EXPECT_EQ(generator->m_LastSettings.fontSize, 24);
+            EXPECT_TRUE(generator->m_LastSettings.bestFit);
+            EXPECT_FALSE(generator->GenerateIfChanged(S("text"), settings));
+            generator->Dispose();
+        });
+        EXPECT_EQ(m_Log->CountMessage("Font size and style overrides are only supported for dynamic fonts."), 1u);
+        EXPECT_EQ(m_Log->CountMessage("BestFit is only supported for dynamic fonts."), 1u);
+    }
+}
+
+TEST_F(TextGeneratorScriptClass, DisposingThenFinalizingReleasesTheNativeGeneratorOnce)
+{
+    s_TextGeneratorReleases = 0;
+    Script([&] {
+        Ref<E::TextGenerator> generator = Durnex::New<E::TextGenerator>(4);
+        EXPECT_EQ(generator->m_Verts->get_Capacity(), 20);
+        EXPECT_EQ(generator->m_Characters->get_Capacity(), 5);
+        generator->Dispose();
+        EXPECT_EQ(generator->m_Ptr, nullptr);
+        generator->Finalize();
+        // Through the disposable interface, as script code disposes it.
+        Durnex::Method* dispose = Durnex::FindMethod(Durnex::ObjectClass(generator.Get()), "Dispose", 0, 0);
+        ASSERT_NE(dispose, nullptr);
+        Durnex::Class* disposable = Durnex::FindClass(Durnex::Corlib(), "System", "IDisposable");
+        EXPECT_TRUE(Durnex::ClassDerivesFrom(Durnex::ObjectClass(generator.Get()), disposable));
+    });
+    EXPECT_EQ(s_TextGeneratorReleases, 1);
+}
+
+TEST_F(TextGeneratorScriptClass, TrackedHandlesCompareByTheirHandle)
+{
+    Script([&] {
+        auto made = [](uintptr_t handle) {
+            Ref<E::TrackedHandle> tracked = Durnex::New<E::TrackedHandle>();
+            tracked->m_Ptr = reinterpret_cast<void*>(handle);
+            return tracked;
+        };
+        Ref<E::TrackedHandle> none;
+        Ref<E::TrackedHandle> zero = made(0);
+        Ref<E::TrackedHandle> first = made(0x1234567890ABCDEFull);
+        Ref<E::TrackedHandle> twin = made(0x1234567890ABCDEFull);
+        Ref<E::TrackedHandle> other = made(0x42);
+        struct Pair
+        {
+            const char* what;
+            Ref<E::TrackedHandle> a, b;
+            bool equal;
+        };
+        const Pair pairs[] = {
+            {"two nulls", none, none, true},
+            {"zero and null", zero, none, true},
+            {"null and zero", none, zero, true},
+            {"a handle and null", first, none, false},
+            {"one handle twice", first, twin, true},
+            {"two handles", first, other, false},
+        };
+        for (const Pair& pair : pairs)
+        {
+            EXPECT_EQ(E::TrackedHandle::op_Equality(pair.a, pair.b), pair.equal) << pair.what;
+            EXPECT_EQ(E::TrackedHandle::op_Inequality(pair.a, pair.b), !pair.equal) << pair.what;
+        }
+        EXPECT_TRUE(first->Equals(twin.Get()));
+        EXPECT_FALSE(first->Equals(S("text").Get())) << "another class is null";
+        EXPECT_TRUE(zero->Equals(S("text").Get())) << "a zero handle equals null";
+        EXPECT_TRUE(zero->Equals(nullptr));
+        // As scripts call it: the class's own Equals.
+        Durnex::Method* equals = Durnex::FindMethod(Durnex::ClassOf<E::TrackedHandle>(), "Equals", 1, 0);
+        ASSERT_NE(equals, nullptr);
+        EXPECT_EQ(Durnex::MethodClass(equals), Durnex::ClassOf<E::TrackedHandle>());
+        const struct
+        {
+            Ref<E::TrackedHandle> self;
+            System::Object* other;
+            bool equal;
+        } scriptCalls[] = {{first, twin.Get(), true}, {first, other.Get(), false}, {first, S("text").Get(), false}, {zero, nullptr, true}};
+        for (const auto& call : scriptCalls)
+        {
+            void* arguments[] = {call.other};
+            System::Object* exception = nullptr;
+            System::Object* answer = Durnex::Invoke(equals, call.self.Get(), arguments, &exception);
+            ASSERT_EQ(exception, nullptr);
+            EXPECT_EQ(Durnex::Unbox<bool>(answer), call.equal);
+        }
+        EXPECT_EQ(first->GetHashCode(), static_cast<int32_t>(0x90ABCDEFu));
+        EXPECT_NE(Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "TrackedHandle"), nullptr);
+    });
+}
+
+TEST_F(TextGeneratorScriptClass, ARebuiltTextureTellsTheListenersThenTheFontsCallback)
+{
+    s_Heard.clear();
+    Ref<E::Font> font = MakeFont();
+    Script([&] {
+        // Nobody listens and the font has no callback: nothing happens.
+        E::Font::InvokeTextureRebuilt_Internal(font);
+        EXPECT_TRUE(s_Heard.empty());
+        Ref<E::Font::TextureRebuiltHandler> event = E::Font::TextureRebuiltHandler::Create<&TextGeneratorTestListeners::Event>();
+        E::Font::add_textureRebuilt(event);
+        Ref<E::Font::TextureRebuiltHandler> before = E::Font::s_TextureRebuilt;
+        E::Font::remove_textureRebuilt(E::Font::TextureRebuiltHandler::Create<&TextGeneratorTestListeners::Other>());
+        EXPECT_EQ(E::Font::s_TextureRebuilt.Get(), before.Get()) << "a handler never added changes nothing";
+        font->m_FontTextureRebuildCallback = E::FontRebuildCallback::Create<&TextGeneratorTestListeners::Callback>();
+        E::Font::InvokeTextureRebuilt_Internal(font);
+    });
+    EXPECT_EQ(s_Heard, (std::vector<std::string>{"event", "callback"}));
+    s_Heard.clear();
+    System::Exception* raised = RaisedBy([] { E::Font::InvokeTextureRebuilt_Internal(Ref<E::Font>()); });
+    EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException");
+    EXPECT_EQ(s_Heard, (std::vector<std::string>{"event without font"})) << "the listeners ran first";
+    Script([] { E::Font::s_TextureRebuilt = Ref<E::Font::TextureRebuiltHandler>(); });
+    EXPECT_NE(Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "FontRebuildCallback"), nullptr);
+}
+
+TEST_F(TextGeneratorScriptClass, AWindowCallbackCallsItsChainWithTheWindowId)
+{
+    s_Drawn.clear();
+    Script([] {
+        Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "GuiWindowCallback");
+        ASSERT_NE(klass, nullptr);
+        EXPECT_EQ(Durnex::ClassOf<E::GuiWindowCallback>(), klass);
+        EXPECT_NE(Durnex::FindMethod(klass, "Invoke", 1, 0), nullptr);
+        Ref<E::GuiWindowCallback> chain = E::GuiWindowCallback::Combine(E::GuiWindowCallback::Create<&TextGeneratorTestWindows::First>(),
+                                                                         E::GuiWindowCallback::Create<&TextGeneratorTestWindows::Second>());
+        EXPECT_EQ(Durnex::ObjectClass(chain.Get()), klass);
+        chain->Invoke(3);
+    });
+    EXPECT_EQ(s_Drawn, (std::vector<std::string>{"first 3", "second 3"}));
 }
 } // namespace
 } // namespace TextGeneratorScriptClassTests

@@ -157,3 +157,68 @@ TEST_F(ReflectionTest, AttributesOfAClass)
     EXPECT_FALSE(TypeOf<Vector3>()->IsDefined(require, true));
     EXPECT_THROW(TypeOf<Mover>()->GetCustomAttributes(nullptr, false), DurnexExceptionWrapper);
 }
+
+namespace
+{
+// The class name and message of what parsing the text raised; "" for nothing.
+std::string ReflectionParseFailure(const Class* enumClass, const System::String* text, bool ignoreCase)
+{
+    try
+    {
+        ParseEnumValue(enumClass, text, ignoreCase);
+    }
+    catch (const DurnexExceptionWrapper& wrapper)
+    {
+        System::Exception* raised = wrapper.Exception();
+        if (raised == nullptr)
+            return "null";
+        return std::string(ClassNamespace(ObjectClass(raised))) + "." + ClassName(ObjectClass(raised)) + ": " + StringToUtf8(raised->_message);
+    }
+    return "";
+}
+} // namespace
+
+TEST_F(ReflectionTest, EnumerationValuesParseFromTheirNamesOrNumbers)
+{
+    const struct
+    {
+        const char* text;
+        bool ignoreCase;
+        int64_t value;
+    } parsed[] = {
+        {"Run", false, 4}, {"rUN", true, 4}, {"walk", true, 1}, {" \tIdle\n", false, 0},
+        {"7", false, 7}, {"-3", false, -3}, {"+12", true, 12}, {"2147483647", false, 2147483647},
+    };
+    for (const auto& entry : parsed)
+        EXPECT_EQ(ParseEnumValue(ClassOf<MoveMode>(), NewString(entry.text).Get(), entry.ignoreCase), entry.value) << entry.text;
+    EXPECT_EQ(ParseEnumValue(ClassOf<SmallFlags>(), NewString("FAST").Get(), true), 8);
+    EXPECT_EQ(ParseEnumValue(ClassOf<SmallFlags>(), NewString("255").Get(), false), 255);
+
+    const struct
+    {
+        const Class* enumClass;
+        const char* text;
+        bool ignoreCase;
+        std::string failure;
+    } refused[] = {
+        {ClassOf<MoveMode>(), "run", false, "System.ArgumentException: Requested value 'run' was not found."},
+        {ClassOf<MoveMode>(), "Sprint", true, "System.ArgumentException: Requested value 'Sprint' was not found."},
+        {ClassOf<MoveMode>(), "-", true, "System.ArgumentException: Requested value '-' was not found."},
+        {ClassOf<MoveMode>(), "", true, "System.ArgumentException: Must specify valid information for parsing in the string."},
+        {ClassOf<MoveMode>(), "  ", true, "System.ArgumentException: Must specify valid information for parsing in the string."},
+        {ClassOf<System::String>(), "Run", true, "System.ArgumentException: Type provided must be an Enum."},
+        {nullptr, "Run", true, "System.ArgumentException: Type provided must be an Enum."},
+        // A number the underlying type cannot hold is not cut to its low bits.
+        {ClassOf<MoveMode>(), "2147483648", false, "System.OverflowException"},
+        {ClassOf<MoveMode>(), "99999999999999999999", false, "System.OverflowException"},
+        {ClassOf<SmallFlags>(), "256", false, "System.OverflowException"},
+        {ClassOf<SmallFlags>(), "-1", false, "System.OverflowException"},
+    };
+    for (const auto& entry : refused)
+    {
+        const std::string failure = ReflectionParseFailure(entry.enumClass, NewString(entry.text).Get(), entry.ignoreCase);
+        EXPECT_EQ(failure.substr(0, entry.failure.size()), entry.failure) << entry.text << " gave " << failure;
+        EXPECT_FALSE(failure.empty()) << entry.text;
+    }
+    EXPECT_EQ(ReflectionParseFailure(ClassOf<MoveMode>(), nullptr, true).substr(0, 28), "System.ArgumentNullException");
+}

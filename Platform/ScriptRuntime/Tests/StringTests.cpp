@@ -116,3 +116,31 @@ TEST_F(StringTest, LiteralsAreSharedPerText)
     EXPECT_NE(a, Literal("other"));
     EXPECT_EQ(StringToUtf8(a), "shared");
 }
+
+TEST_F(StringTest, LowerCaseIsTheInvariantMappingOfTheCapitals)
+{
+    const struct
+    {
+        const char* text;
+        const char* lower;
+    } cases[] = {
+        {"PAGE Up", "page up"},
+        {"F12", "f12"},
+        {"[+]#^&%$", "[+]#^&%$"},
+        {"\xC3\x80\xC3\x9E \xC3\x97 \xC3\x9F \xC5\xB8", "\xC3\xA0\xC3\xBE \xC3\x97 \xC3\x9F \xC3\xBF"}, // Latin-1; the sign and sharp s stay
+        {"\xCE\x91\xCE\xA9", "\xCE\xB1\xCF\x89"},                                              // Greek
+        {"\xD0\x90\xD0\xAF\xD0\x80\xD0\x8F", "\xD0\xB0\xD1\x8F\xD1\x90\xD1\x9F"},              // Cyrillic
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"", ""},
+    };
+    for (const auto& entry : cases)
+    {
+        Ref<System::String> text = NewString(entry.text);
+        EXPECT_EQ(StringToUtf8(text->ToLowerInvariant()), entry.lower) << entry.text;
+        EXPECT_EQ(StringToUtf8(NewString(entry.lower)->ToUpperInvariant()->ToLowerInvariant()), entry.lower) << entry.text;
+    }
+    // A text without capitals is answered as it is, without a copy.
+    Ref<System::String> lower = NewString("escape");
+    EXPECT_EQ(lower->ToLowerInvariant().Get(), lower.Get());
+    EXPECT_NE(NewString("Escape")->ToLowerInvariant().Get(), lower.Get());
+}

@@ -1,0 +1,307 @@
+// The script GUI event and text generator in the player loop: a scene
+// written by our scene writer and loaded through the persistent manager
+// holds a script component whose OnGUI reads the current event, pops what
+// is still queued and uses the press that fingers on the touch table made;
+// its Start lays a text out in the built-in font.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files/Directory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/IMGUI/GUIEventDispatcher.h"
+#include "Runtime/IMGUI/GUIEventQueue.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TestSupport/TouchInjector.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Streaming/BuiltinResources.h"
+#include "ScriptAPI/Event.h"
+#include "ScriptAPI/Font.h"
+#include "ScriptAPI/Resources.h"
+#include "ScriptAPI/TextGenerator.h"
+#include "ScriptAPI/Tests/SceneScriptFixture.h"
+#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+
+namespace GUIEventPlayerLoopTests
+{
+namespace E = OrvelEngine;
+using Durnex::Ref;
+using E::EventType;
+
+constexpr const char* kPressImage = "PressScripts.dll";
+constexpr int kPressSceneWidth = 640;
+constexpr int kPressSceneHeight = 1136;
+
+// What the panel's script saw: one line per OnGUI call and per popped event.
+struct PressNotes
+{
+    std::vector<std::string> lines;
+    bool currentWasMaster = true;
+    bool currentWasStatesRecord = true;
+    int32_t visibleCharacters = -1;
+    int32_t vertexCount = -1;
+    int32_t quadsWithArea = -1;
+    bool laidOut = false;
+};
+PressNotes& Notes()
+{
+    static PressNotes s_Notes;
+    return s_Notes;
+}
+
+std::string PressLine(const char* what, const Ref<E::Event>& event)
+{
+    const E::Vector2 position = event->get_mousePosition();
+    return std::string(what) + " " + std::to_string(static_cast<int>(event->get_rawType())) + " " +
+           std::to_string(static_cast<int>(position.x)) + "," + std::to_string(static_cast<int>(position.y)) + " x" +
+           std::to_string(event->get_clickCount());
+}
+
+// Uses presses: at the first, takes every event still queued.
+class PressPanel : public E::DurnexBehaviour
+{
+public:
+    void Start()
+    {
+        Ref<E::Font> font = Durnex::Cast<E::Font>(E::Resources::GetBuiltinResource(Durnex::TypeOf<E::Font>(), Durnex::NewString("Arial.ttf")));
+        if (font.Get() == nullptr)
+            return;
+        Ref<E::TextGenerator> generator = Durnex::New<E::TextGenerator>();
+        E::TextSettingsRecord settings{};
+        settings.font = font;
+        settings.color = E::Color{1.0F, 1.0F, 1.0F, 1.0F};
+        settings.fontSize = 32;
+        settings.scaleFactor = 1.0F;
+        settings.lineSpacing = 1.0F;
+        settings.generationExtents = E::Vector2{400.0F, 100.0F};
+        Notes().laidOut = generator->GenerateIfChanged(Durnex::NewString("Hello"), settings);
+        Notes().vertexCount = generator->get_vertexCount();
+        Notes().visibleCharacters = generator->get_visibleCharacterCount();
+        Ref<E::TextGenerator::VertexList> vertices = generator->get_verts();
+        int32_t withArea = 0;
+        for (int32_t quad = 0; quad + 1 < vertices->get_Count() / 4; ++quad)
+        {
+            const E::Vector3 a = vertices->get_Item(quad * 4).position;
+            const E::Vector3 c = vertices->get_Item(quad * 4 + 2).position;
+            withArea += a.x != c.x && a.y != c.y ? 1 : 0;
+        }
+        Notes().quadsWithArea = withArea;
+        generator->Dispose();
+    }
+
+    void OnGUI()
+    {
+        Ref<E::Event> current = E::Event::get_current();
+        Notes().currentWasMaster = Notes().currentWasMaster && current.Get() == E::Event::masterEvent.Get();
+        Notes().currentWasStatesRecord = Notes().currentWasStatesRecord && current->m_Ptr == &GetGUIState().GetCurrentEvent();
+        Notes().lines.push_back(PressLine("gui", current));
+        if (current->get_type() != EventType::MouseDown)
+            return;
+        Ref<E::Event> popped = Durnex::New<E::Event>();
+        while (E::Event::PopEvent(popped))
+            Notes().lines.push_back(PressLine("popped", popped));
+        current->Use();
+    }
+};
+
+// An event that counts its finalizations.
+class CountedPressEvent : public E::Event
+{
+public:
+    static int& Finalized()
+    {
+        static int s_Finalized = 0;
+        return s_Finalized;
+    }
+    void Finalize() override
+    {
+        ++Finalized();
+        E::Event::Finalize();
+    }
+};
+
+void RegisterPressScripts(Durnex::Image* image)
+{
+    using namespace Durnex;
+    OpenImage("OrvelEngine.dll");
+    ClassBuilder<CountedPressEvent>(image, "", "CountedPressEvent").Parent<E::Event>().Build();
+    ClassBuilder<PressPanel>(image, "", "PressPanel")
+        .Parent<E::DurnexBehaviour>()
+        .Method<&PressPanel::Start>("Start")
+        .Method<&PressPanel::OnGUI>("OnGUI")
+        .Build();
+}
+
+namespace
+{
+class GUIEventPlayerLoopTest : public SceneTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Notes() = PressNotes();
+        m_Log.emplace();
+        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kPressImage, &RegisterPressScripts));
+        m_Manager = EngineScriptStartup::InstallScriptManager(kPressImage);
+        m_Log.reset();
+        m_Log.emplace();
+        m_Clock.emplace();
+        m_Input = MakeManager<InputManager>(kInputManagerSlot);
+        m_Touches.Start(kPressSceneWidth, kPressSceneHeight);
+        SetBaseDirectory(m_Folder.Path());
+        m_Files = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Files, nullptr);
+        // The built-in file of the bundle, with its default font.
+        ASSERT_TRUE(CreateDirectoryRecursive(m_Folder.File("Data")));
+        ASSERT_TRUE(WriteBuiltinResourcesFile(m_Folder.File("Data/orvel default resources")));
+        RegisterDefaultResourcePaths(m_Folder.Path());
+        ASSERT_NE(BuiltinResourcesInstance(), nullptr);
+        BuiltinResourcesInstance()->RegisterAll();
+        // The touch emulation keeps its buttons from frame to frame, over
+        // earlier tests too: a frame without fingers lets them go.
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        GetGUIEventQueue()->Clear();
+    }
+    void TearDown() override
+    {
+        GetGUIEventQueue()->Clear();
+        GetGUIState().SetCurrentEventRecord(nullptr);
+        DestroyScene();
+        // By id: the scene's teardown may have taken some of them (the script) already.
+        for (InstanceID id : m_LoadedOthers)
+            if (::Object* live = FindLiveObject(id))
+                DeleteObject(live);
+        std::vector<InstanceID>().swap(m_LoadedOthers);
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        m_Touches.Stop();
+        SetManagerInContext(kInputManagerSlot, nullptr);
+        DeleteObject(m_Input);
+        m_Clock.reset();
+        m_Log.reset();
+        std::vector<std::string>().swap(Notes().lines);
+        EngineScriptStartup::StopEngine(m_Manager);
+    }
+
+    template<class T>
+    static T* MakeManager(int slot)
+    {
+        auto* manager = static_cast<T*>(CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        EXPECT_NE(manager, nullptr);
+        manager->ResetToDefaults();
+        SetManagerInContext(slot, manager);
+        return manager;
+    }
+
+    // A panel game object with the press script, written into a scene file
+    // and loaded back as a level loads.
+    void WriteAndLoadPanel()
+    {
+        {
+            SceneFileBuilder scene;
+            GameObject& panel = scene.MakeGameObject("Panel", Vector3f(0, 0, 0), false);
+            ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kPressImage), "", "PressPanel");
+            ASSERT_NE(klass, nullptr);
+            DurnexScript* script = CreateDurnexScriptForClass(klass);
+            ASSERT_NE(script, nullptr);
+            scene.Keep(*script);
+            scene.Add(*script);
+            auto& behaviour = scene.AddComponent<DurnexBehaviour>(panel);
+            behaviour.SetScript(script->GetInstanceID());
+            behaviour.SetEnabled(true);
+            panel.SetActiveFlagInternal(true);
+            ASSERT_TRUE(scene.Write(m_Folder.File("press.scene")));
+        }
+        std::vector<int32_t> pathIds;
+        std::vector<InstanceID> ids;
+        ASSERT_FALSE(m_Files->LoadFileOnLoadingThread("press.scene", pathIds, ids, -1, true, nullptr));
+        AwakeAfterLoadQueue queue(kMemTempAlloc);
+        m_Files->ExtractIntegrationQueue(queue);
+        m_Files->AwakeIntegrationQueue(queue);
+        m_Files->UnloadFile("press.scene");
+        int gameObjects = 0;
+        for (InstanceID id : ids)
+        {
+            ::Object* object = ObjectFromInstanceId(id);
+            if (dynamic_cast<GameObject*>(object) != nullptr)
+                ++gameObjects;
+            else if (object != nullptr && !IsClassDerivedFrom(object->GetClassID(), Component::kClassID))
+                m_LoadedOthers.push_back(object->GetInstanceID());
+        }
+        ASSERT_EQ(gameObjects, 1);
+    }
+
+    void Frame()
+    {
+        Notes().lines.clear();
+        m_Touches.EndFrame();
+        m_Clock->SetTime(m_Clock->GetFrameTime() + 1.0 / 60.0);
+        ASSERT_TRUE(PlayerLoop());
+    }
+
+    TestSupport::TempDirectory m_Folder{"gui-event-scene"};
+    PersistentManager* m_Files = nullptr;
+    InputManager* m_Input = nullptr;
+    TouchInjector m_Touches;
+    std::vector<InstanceID> m_LoadedOthers;
+};
+
+TEST_F(GUIEventPlayerLoopTest, OnGUIReadsTheMasterEventPopsTheQueueAndUsesThePress)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel());
+    ASSERT_EQ(GetGUIEventDispatcher()->GetBehaviourCount(), 1u);
+
+    // A key press waits in the queue; a finger goes down at screen (50, 900)
+    // from the bottom left: GUI (50, 236).
+    NativeEvent key;
+    key.type = kEventKeyDown;
+    key.keyCode = 97;
+    key.character = 'a';
+    GetGUIEventQueue()->QueueEvent(key);
+    m_Touches.Down(50, 900);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    const std::vector<std::string> expected = {
+        "gui 8 0,0 x0", "gui 4 0,0 x0", // the key, not used: it stays queued
+        "gui 8 50,236 x1", "gui 0 50,236 x1", // the press, with its position and click count
+        // Everything still queued, oldest first: the key, the pointer's move
+        // to the press, the press itself.
+        "popped 4 0,0 x0", "popped 2 50,236 x1", "popped 0 50,236 x1",
+        // Nothing popped is dispatched again; the frame ends with the repaint.
+        "gui 8 50,236 x1", "gui 7 50,236 x1"};
+    EXPECT_EQ(Notes().lines, expected);
+    EXPECT_TRUE(Notes().currentWasMaster) << "every pass reads the master event the dispatcher made current";
+    EXPECT_TRUE(Notes().currentWasStatesRecord);
+    EXPECT_EQ(GetGUIEventQueue()->GetEventCount(), 0);
+    for (const std::string& message : m_Log->Messages())
+        EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
+
+    // The script's start laid out "Hello" in the built-in FreeType font.
+    EXPECT_TRUE(Notes().laidOut);
+    EXPECT_EQ(Notes().vertexCount, 24) << "five quads and the closing one";
+    EXPECT_EQ(Notes().visibleCharacters, 5);
+    EXPECT_EQ(Notes().quadsWithArea, 5) << "one drawn quad per visible character";
+}
+// Made and dropped in a frame of its own, so no pointer to them stays on the stack.
+[[gnu::noinline]] void DropCountedEvents(int count)
+{
+    for (int i = 0; i < count; ++i)
+        Durnex::New<CountedPressEvent>()->set_keyCode(E::KeyCode::A);
+}
+
+TEST_F(GUIEventPlayerLoopTest, TheLoopRunsTheFinalizersTheCollectorQueued)
+{
+    CountedPressEvent::Finalized() = 0;
+    System::Exception* raised = SceneTest::RaisedBy([] { DropCountedEvents(200); });
+    ASSERT_EQ(raised, nullptr);
+    CollectScriptGarbage();
+    EXPECT_EQ(CountedPressEvent::Finalized(), 0) << "the collector only queues them";
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_GT(CountedPressEvent::Finalized(), 100) << "a frame frees the dropped events' records";
+}
+} // namespace
+} // namespace GUIEventPlayerLoopTests
