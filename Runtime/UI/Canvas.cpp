@@ -465,10 +465,31 @@ void Canvas::OnTransformChanged(int mask)
     Transform* transform = GetTransformPtr();
     if (transform == nullptr)
         return;
-    for (CanvasElementSlot* slot : m_Elements.GetSlots())
+    const auto& slots = m_Elements.GetSlots();
+    for (CanvasElementSlot* slot : slots)
     {
         if (slot != nullptr && slot->owner != nullptr)
+        {
             slot->owner->MarkMovedWithCanvas();
+            // The walk that follows reaches each renderer through its game
+            // object and component list, one miss after another; asked for
+            // here, side by side, they are mostly in the cache by then.
+            __builtin_prefetch(slot->owner);
+            const LazyRef<GameObject>& link = slot->owner->GetGameObjectLink();
+            if (!link.IsLazy() && link.GetRawWord() != 0)
+                __builtin_prefetch(reinterpret_cast<const void*>(link.GetRawWord()));
+        }
+    }
+    for (CanvasElementSlot* slot : slots)
+    {
+        if (slot == nullptr || slot->owner == nullptr)
+            continue;
+        const LazyRef<GameObject>& link = slot->owner->GetGameObjectLink();
+        if (link.IsLazy() || link.GetRawWord() == 0)
+            continue;
+        GameObject::ComponentList& components = reinterpret_cast<GameObject*>(link.GetRawWord())->GetComponentListInternal();
+        if (!components.Empty())
+            __builtin_prefetch(components.Data());
     }
     m_Elements.worldToCanvas = transform->GetWorldToLocalMatrix();
 }
