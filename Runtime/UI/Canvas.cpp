@@ -475,21 +475,14 @@ void Canvas::OnTransformChanged(int mask)
             // object and component list, one miss after another; asked for
             // here, side by side, they are mostly in the cache by then.
             __builtin_prefetch(slot->owner);
-            const LazyRef<GameObject>& link = slot->owner->GetGameObjectLink();
-            if (!link.IsLazy() && link.GetRawWord() != 0)
-                __builtin_prefetch(reinterpret_cast<const void*>(link.GetRawWord()));
+            slot->owner->GetGameObjectLink().Prefetch();
         }
     }
     for (CanvasElementSlot* slot : slots)
     {
-        if (slot == nullptr || slot->owner == nullptr)
-            continue;
-        const LazyRef<GameObject>& link = slot->owner->GetGameObjectLink();
-        if (link.IsLazy() || link.GetRawWord() == 0)
-            continue;
-        GameObject::ComponentList& components = reinterpret_cast<GameObject*>(link.GetRawWord())->GetComponentListInternal();
-        if (!components.Empty())
-            __builtin_prefetch(components.Data());
+        if (slot != nullptr && slot->owner != nullptr)
+            if (const GameObject* gameObject = slot->owner->GetGameObjectLink().AddressIfResolved())
+                gameObject->PrefetchComponentList();
     }
     m_Elements.worldToCanvas = transform->GetWorldToLocalMatrix();
 }

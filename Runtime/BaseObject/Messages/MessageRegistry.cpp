@@ -441,7 +441,6 @@ void SendMessageToObject(Object& object, const MessageIdentifier& message, Messa
     ORVEL_GUARD(messageID >= 0,
                 FormatString("The message %s has no id and cannot be sent.", message.name != nullptr ? message.name : ""));
     const ClassID classId = object.GetClassID();
-    if (!registry.HasMessageCallback(classId, messageID))
-        return;
-    registry.GetMessageCallback(classId, messageID)(&object, messageID, data);
+    if (const MessageHandler handler = registry.GetEnabledHandler(classId, messageID))
+        handler(&object, messageID, data);
 }
