@@ -244,6 +244,12 @@ public:
     bool SetGlobalPosition(const Vector3f& position) override;
     bool SetGlobalOrientation(const Quaternionf& rotation) override;
     PhysicsKitPose GetGlobalPose() const override { return FromBt(GetActorTransform()); }
+    void PrefetchPose() const override
+    {
+        const btTransform& world = m_Object->getWorldTransform();
+        __builtin_prefetch(&world);
+        __builtin_prefetch(reinterpret_cast<const char*>(&world) + sizeof(btTransform) - 1);
+    }
     Vector3f GetGlobalPosition() const override;
     Quaternionf GetGlobalOrientation() const override { return FromBt(GetActorTransform().getRotation()); }
     bool MoveGlobalPose(const PhysicsKitPose& pose) override;

@@ -142,6 +142,9 @@ public:
     virtual bool SetGlobalPosition(const Vector3f& position) = 0;
     virtual bool SetGlobalOrientation(const Quaternionf& rotation) = 0;
     virtual PhysicsKitPose GetGlobalPose() const = 0;
+    // Asks the cache for what GetGlobalPose reads, ahead of a walk over many
+    // actors; changes nothing. An actor without such memory does nothing.
+    virtual void PrefetchPose() const {}
     virtual Vector3f GetGlobalPosition() const = 0;
     virtual Quaternionf GetGlobalOrientation() const = 0;
     // The pose as the last simulate began (before a kinematic target was

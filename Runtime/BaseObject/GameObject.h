@@ -73,6 +73,20 @@ public:
     // without one gets a Transform.
     void EnsureTransformFirst(bool preferPlainTransform, bool force);
     ComponentList& GetComponentListInternal() { return m_Component; }
+    // Walks over many game objects read each one's component list, then its
+    // Transform, one miss after another: these ask the cache for them ahead,
+    // side by side. Neither changes anything.
+    void PrefetchComponentList() const
+    {
+        if (!m_Component.Empty())
+            __builtin_prefetch(m_Component.Data());
+    }
+    // The first entry's component, which is the Transform once a game object is set up.
+    void PrefetchFirstComponent() const
+    {
+        if (!m_Component.Empty())
+            m_Component[0].component.Prefetch();
+    }
     // Sets the being-destroyed flag and calls WillDestroy on every component.
     void PrepareForDestroy();
     bool IsDestroying() const { return m_IsDestroying; }

@@ -45,7 +45,10 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, const
     while (index < m_Component.Size())
     {
         const ClassID classId = m_Component[index].classId;
-        if (!registry.HasMessageCallback(classId, messageID))
+        // One load from the class-by-message handler table answers both
+        // whether the class takes the message and what to call.
+        const MessageHandler handler = registry.GetEnabledHandler(classId, messageID);
+        if (handler == nullptr)
         {
             ++index;
             continue;
@@ -63,7 +66,7 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, const
             m_Component[index].classId = component->GetClassID();
             continue;
         }
-        registry.GetMessageCallback(classId, messageID)(component, messageID, argument);
+        handler(component, messageID, argument);
         index = NextIndexAfterCall(m_Component, index, component);
     }
 }

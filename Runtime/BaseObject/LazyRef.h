@@ -31,6 +31,15 @@ public:
     }
 
     bool IsLazy() const { return (m_Word & 1u) != 0; }
+    // Asks the cache for the object ahead of use when the link holds its
+    // address; a lazy or empty link is left alone. Changes nothing else.
+    void Prefetch() const
+    {
+        if (!IsLazy() && m_Word != 0)
+            __builtin_prefetch(reinterpret_cast<const void*>(m_Word));
+    }
+    // The address when the link holds one, else null; never resolves.
+    T* AddressIfResolved() const { return IsLazy() ? nullptr : reinterpret_cast<T*>(m_Word); }
     uintptr_t GetRawWord() const { return m_Word; }
 
     // Resolves a lazy word into the address (0 when nothing comes back).

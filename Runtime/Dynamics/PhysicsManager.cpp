@@ -546,8 +546,22 @@ void PhysicsManager::WriteBackSimulatedPoses()
     {
         auto* body = static_cast<Rigidbody*>(actor->userData);
         if (body != nullptr && body->GetActor() == actor && body->GetDepthLink().IsInList())
+        {
             m_MovedByDepth[body->GetDepthListIndex()].push_back(body);
+            body->GetGameObjectLink().Prefetch();
+            actor->PrefetchPose();
+        }
     }
+    // The loop below reaches each Transform through its game object's
+    // component list: both are asked for ahead, for all bodies at once.
+    for (const std::vector<Rigidbody*>& bodies : m_MovedByDepth)
+        for (const Rigidbody* body : bodies)
+            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                gameObject->PrefetchComponentList();
+    for (const std::vector<Rigidbody*>& bodies : m_MovedByDepth)
+        for (const Rigidbody* body : bodies)
+            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                gameObject->PrefetchFirstComponent();
     SetTransformMessageEnabled(false);
     m_WritingBack = true;
     for (std::vector<Rigidbody*>& bodies : m_MovedByDepth)

@@ -465,10 +465,24 @@ void Canvas::OnTransformChanged(int mask)
     Transform* transform = GetTransformPtr();
     if (transform == nullptr)
         return;
-    for (CanvasElementSlot* slot : m_Elements.GetSlots())
+    const auto& slots = m_Elements.GetSlots();
+    for (CanvasElementSlot* slot : slots)
     {
         if (slot != nullptr && slot->owner != nullptr)
+        {
             slot->owner->MarkMovedWithCanvas();
+            // The walk that follows reaches each renderer through its game
+            // object and component list, one miss after another; asked for
+            // here, side by side, they are mostly in the cache by then.
+            __builtin_prefetch(slot->owner);
+            slot->owner->GetGameObjectLink().Prefetch();
+        }
+    }
+    for (CanvasElementSlot* slot : slots)
+    {
+        if (slot != nullptr && slot->owner != nullptr)
+            if (const GameObject* gameObject = slot->owner->GetGameObjectLink().AddressIfResolved())
+                gameObject->PrefetchComponentList();
     }
     m_Elements.worldToCanvas = transform->GetWorldToLocalMatrix();
 }

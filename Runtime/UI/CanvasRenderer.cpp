@@ -385,7 +385,10 @@ void CanvasRenderer::OnTransformChanged(int mask)
                                   canvas->GetPixelPerfect();
         if ((mask & kInheritedChange) != 0 && !pixelPerfect)
         {
-            AddDirty(kDirtyMatrix | kDirtyRect);
+            // The canvas just looked up is the one AddDirty would look up again.
+            m_DirtyFlags = static_cast<uint16_t>(m_DirtyFlags | kDirtyMatrix | kDirtyRect);
+            if (CanvasManager* manager = GetCanvasManagerPtr())
+                manager->MarkRendererDirty(canvas, *this);
             return;
         }
     }

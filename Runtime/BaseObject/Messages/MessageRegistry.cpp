@@ -84,6 +84,7 @@ struct MessageRegistry::Private
     RegistryVector<MessageIdentifier> records;
     ClassHandlerTables tables;
     RegistryVector<uint32_t> bits;
+    RegistryVector<MessageHandler> enabledHandlers;
 
     const ClassHandlerTable* Table(ClassID classId) const
     {
@@ -94,7 +95,7 @@ struct MessageRegistry::Private
 };
 
 // Empty: handles nothing until BuildMessageRegistry gives it its contents.
-MessageRegistry::MessageRegistry() : m_Private(nullptr), m_Bits(nullptr), m_BitCount(0), m_ClassCount(0), m_MessageCount(0)
+MessageRegistry::MessageRegistry() : m_Private(nullptr), m_Bits(nullptr), m_EnabledHandlers(nullptr), m_BitCount(0), m_ClassCount(0), m_MessageCount(0)
 {
 }
 
@@ -172,6 +173,7 @@ void MessageRegistry::SetHandlerEnabled(ClassID classId, int messageID, bool on)
         m_Private->bits[bit >> 5] |= 1u << (bit & 31);
     else
         m_Private->bits[bit >> 5] &= ~(1u << (bit & 31));
+    m_Private->enabledHandlers[bit] = on ? GetMessageCallback(classId, messageID) : nullptr;
 }
 
 bool MessageRegistry::HasOwnHandler(ClassID classId, int messageID) const
@@ -365,6 +367,7 @@ void BuildMessageHandlerTables()
     const int messageCount = static_cast<int>(data.records.size());
     const size_t bitCount = static_cast<size_t>(classCount) * static_cast<size_t>(messageCount);
     data.bits.assign((bitCount + 31) / 32, 0u);
+    data.enabledHandlers.assign(bitCount, nullptr);
 
     for (int j = 0; j < classCount; ++j)
     {
@@ -392,10 +395,12 @@ void BuildMessageHandlerTables()
             }
             const size_t bit = static_cast<size_t>(j) + static_cast<size_t>(k) * static_cast<size_t>(classCount);
             data.bits[bit >> 5] |= 1u << (bit & 31);
+            data.enabledHandlers[bit] = table.HasHandler(k) ? table.handlers[k] : table.forwarder;
         }
     }
 
     registry.m_Bits = data.bits.data();
+    registry.m_EnabledHandlers = data.enabledHandlers.data();
     registry.m_BitCount = static_cast<uint32_t>(bitCount);
     registry.m_ClassCount = classCount;
     registry.m_MessageCount = messageCount;
@@ -436,7 +441,6 @@ void SendMessageToObject(Object& object, const MessageIdentifier& message, Messa
     ORVEL_GUARD(messageID >= 0,
                 FormatString("The message %s has no id and cannot be sent.", message.name != nullptr ? message.name : ""));
     const ClassID classId = object.GetClassID();
-    if (!registry.HasMessageCallback(classId, messageID))
-        return;
-    registry.GetMessageCallback(classId, messageID)(&object, messageID, data);
+    if (const MessageHandler handler = registry.GetEnabledHandler(classId, messageID))
+        handler(&object, messageID, data);
 }

@@ -55,6 +55,17 @@ public:
             return false;
         return IsBitSet(static_cast<uint32_t>(classId) + static_cast<uint32_t>(messageID) * static_cast<uint32_t>(m_ClassCount));
     }
+    // What a send calls for the class and message: the handler, else the
+    // forwarder, while the bit is set; null when the bit is clear or out of
+    // range. One load, beside the bit set, so a send needs no table walk.
+    MessageHandler GetEnabledHandler(ClassID classId, int messageID) const
+    {
+        if (static_cast<uint32_t>(classId) >= static_cast<uint32_t>(m_ClassCount) ||
+            static_cast<uint32_t>(messageID) >= static_cast<uint32_t>(m_MessageCount))
+            return nullptr;
+        return m_EnabledHandlers[static_cast<uint32_t>(classId) +
+                                 static_cast<uint32_t>(messageID) * static_cast<uint32_t>(m_ClassCount)];
+    }
     // The raw bit set: bit (class id + message id x ClassCount()).
     bool IsBitSet(uint32_t bit) const
     {
@@ -81,6 +92,8 @@ private:
 
     // Kept beside the private part so that the bit test needs no call.
     const uint32_t* m_Bits;
+    // Per bit, what GetEnabledHandler returns; kept in step with the bits.
+    const MessageHandler* m_EnabledHandlers;
     uint32_t m_BitCount;
     int m_ClassCount;
     int m_MessageCount;

@@ -372,8 +372,10 @@ TEST_F(MessageRegistryTest, AHandlerSwitchedOffIsNotCalledUntilItIsSwitchedOnAga
     // Only that class's bit: the camera's inherited handler of another message stays.
     EXPECT_EQ(TagsCalled(*camera, kOnLayersChanged), "C");
     EXPECT_EQ(TagsCalled(*transform, kOnLayersChanged), "C");
+    EXPECT_EQ(registry.GetEnabledHandler(test::Camera::kClassID, kOnTransformChanged.messageID), nullptr);
     registry.SetHandlerEnabled(test::Camera::kClassID, kOnTransformChanged.messageID, true);
     EXPECT_EQ(TagsCalled(*camera, kOnTransformChanged), "A");
+    EXPECT_EQ(registry.GetEnabledHandler(test::Camera::kClassID, kOnTransformChanged.messageID), &Handler<'A'>);
 
     // A class without a handler (or a forwarder for a script message) is never
     // switched on: sending would find nothing to call.
@@ -385,8 +387,11 @@ TEST_F(MessageRegistryTest, AHandlerSwitchedOffIsNotCalledUntilItIsSwitchedOnAga
     EXPECT_EQ(TagsCalled(*script, kForceRecreateCollider), "") << "the forwarder takes script messages only";
     registry.SetHandlerEnabled(kScriptClass, kOnTriggerEnter.messageID, false);
     EXPECT_EQ(TagsCalled(*script, kOnTriggerEnter), "");
+    EXPECT_EQ(registry.GetEnabledHandler(kScriptClass, kOnTriggerEnter.messageID), nullptr);
     registry.SetHandlerEnabled(kScriptClass, kOnTriggerEnter.messageID, true);
     EXPECT_EQ(TagsCalled(*script, kOnTriggerEnter), "F");
+    EXPECT_EQ(registry.GetEnabledHandler(kScriptClass, kOnTriggerEnter.messageID), &Handler<'F'>);
+    EXPECT_EQ(registry.GetEnabledHandler(test::Transform::kClassID, kOnTransformChanged.messageID), nullptr);
 
     // Ids out of range change nothing.
     for (ClassID classId : {-1, registry.ClassCount(), 100000})
@@ -394,5 +399,9 @@ TEST_F(MessageRegistryTest, AHandlerSwitchedOffIsNotCalledUntilItIsSwitchedOnAga
     for (int messageID : {-1, registry.MessageCount()})
         registry.SetHandlerEnabled(test::Camera::kClassID, messageID, false);
     EXPECT_EQ(TagsCalled(*camera, kOnTransformChanged), "A");
+    for (ClassID classId : {-1, registry.ClassCount(), 100000})
+        EXPECT_EQ(registry.GetEnabledHandler(classId, kOnTransformChanged.messageID), nullptr);
+    for (int messageID : {-1, registry.MessageCount()})
+        EXPECT_EQ(registry.GetEnabledHandler(test::Camera::kClassID, messageID), nullptr);
 }
 } // namespace BaseObjectTest::MessageRegistryTests

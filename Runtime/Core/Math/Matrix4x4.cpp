@@ -115,20 +115,6 @@ Matrix4x4f operator*(const Matrix4x4f& a, const Matrix4x4f& b)
     return result;
 }
 
-void MultiplyAffineMatrices(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
-{
-    float result[16];
-    for (int c = 0; c < 4; ++c)
-    {
-        for (int r = 0; r < 3; ++r)
-            result[r + 4 * c] = std::fma(a.Get(r, 3), b.Get(3, c),
-                                         std::fma(a.Get(r, 2), b.Get(2, c),
-                                                  std::fma(a.Get(r, 1), b.Get(1, c), a.Get(r, 0) * b.Get(0, c))));
-        result[3 + 4 * c] = c == 3 ? 1.0F : 0.0F;
-    }
-    std::memcpy(out.m_Data, result, sizeof(result));
-}
-
 Matrix4x4f& Matrix4x4f::Transpose()
 {
     TransposeMatrix4x4(*this, *this);

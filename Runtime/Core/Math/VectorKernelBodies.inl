@@ -46,6 +46,23 @@ void MultiplyMatrices4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& d
     MultiplyBody(a.m_Data, b.m_Data, destination.m_Data);
 }
 
+// The product of two affine matrices: the rows above the last as the full
+// product sums them, the last row (0, 0, 0, 1).
+void MultiplyAffineMatrices(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& destination)
+{
+    const float* x = a.m_Data;
+    const float* y = b.m_Data;
+    float result[16];
+    for (int c = 0; c < 4; ++c)
+    {
+        for (int r = 0; r < 3; ++r)
+            result[r + 4 * c] = std::fma(x[12 + r], y[4 * c + 3],
+                                         std::fma(x[8 + r], y[4 * c + 2], std::fma(x[4 + r], y[4 * c + 1], x[r] * y[4 * c])));
+        result[3 + 4 * c] = c == 3 ? 1.0F : 0.0F;
+    }
+    std::memcpy(destination.m_Data, result, sizeof(result));
+}
+
 void MultiplyMatrixArray(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* destination, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -255,6 +272,7 @@ void Skin(const Matrix4x4f* bones, const void* inVertices, const void* inVertice
 
 constexpr VectorKernelSet kKernelSet = {
     MultiplyMatrices4x4,
+    MultiplyAffineMatrices,
     MultiplyMatrixArray,
     MultiplyMatrixArrayWithBase,
     {

@@ -17,6 +17,7 @@
 struct VectorKernelSet
 {
     void (*multiplyMatrices4x4)(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& destination);
+    void (*multiplyAffineMatrices)(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& destination);
     void (*multiplyMatrixArray)(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* destination, int count);
     void (*multiplyMatrixArrayWithBase)(const Matrix4x4f& base, const Matrix4x4f* a, const Matrix4x4f* b,
                                         Matrix4x4f* destination, int count);

@@ -43,6 +43,11 @@ void MultiplyMatrices4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& d
     ActiveVectorKernels().multiplyMatrices4x4(a, b, destination);
 }
 
+void MultiplyAffineMatrices(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& destination)
+{
+    ActiveVectorKernels().multiplyAffineMatrices(a, b, destination);
+}
+
 void MultiplyMatrixArray(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* destination, int count)
 {
     ActiveVectorKernels().multiplyMatrixArray(a, b, destination, count);

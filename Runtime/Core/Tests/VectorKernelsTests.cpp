@@ -193,6 +193,28 @@ TEST_P(VectorKernelTest, InPlaceMatrixProductsEqualOutOfPlaceOnes)
     EXPECT_TRUE(SameBits(ReferenceProduct(a, a), square));
 }
 
+TEST_P(VectorKernelTest, AffineProductsAreTheFullProductsTopRowsOverZeroZeroZeroOne)
+{
+    RandomSource random(14);
+    for (int i = 0; i < 50; ++i)
+    {
+        // Random bottom rows too: the affine product never reads them from a.
+        const Matrix4x4f a = random.NextMatrix();
+        const Matrix4x4f b = random.NextMatrix();
+        Matrix4x4f expected = ReferenceProduct(a, b);
+        expected.Get(3, 0) = 0.0F;
+        expected.Get(3, 1) = 0.0F;
+        expected.Get(3, 2) = 0.0F;
+        expected.Get(3, 3) = 1.0F;
+        Matrix4x4f out;
+        Kernels().multiplyAffineMatrices(a, b, out);
+        ASSERT_TRUE(SameBits(expected, out)) << "product " << i;
+        Matrix4x4f inPlace = a;
+        Kernels().multiplyAffineMatrices(inPlace, b, inPlace);
+        ASSERT_TRUE(SameBits(expected, inPlace)) << "in-place product " << i;
+    }
+}
+
 TEST_P(VectorKernelTest, MatrixArrayProductsMatchSingleProducts)
 {
     RandomSource random(13);
