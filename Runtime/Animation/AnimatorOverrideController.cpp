@@ -4,6 +4,8 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
 template<class TransferFunction>
@@ -68,10 +70,34 @@ void AnimatorOverrideController::AwakeAfterLoad(AwakeMode mode)
     NotifyUsers();
 }
 
-const palvic::ControllerConstant* AnimatorOverrideController::GetControllerConstant() const
+template<class Answer, class Ask>
+Answer AnimatorOverrideController::AskBase(Answer none, Ask ask) const
 {
     RuntimeAnimatorController* base = m_Controller.Get();
-    return base != nullptr ? base->GetControllerConstant() : nullptr;
+    if (base == nullptr)
+        return none;
+    if (m_AskingBase)
+    {
+        if (!m_ChainLoopReported)
+        {
+            m_ChainLoopReported = true;
+            ErrorStringObject(FormatString("The Animator Override Controller '%s' is its own base through its chain of "
+                                           "controllers; it plays nothing.",
+                                           GetName()),
+                              GetInstanceID());
+        }
+        return none;
+    }
+    m_AskingBase = true;
+    Answer answer = ask(*base);
+    m_AskingBase = false;
+    return answer;
+}
+
+const palvic::ControllerConstant* AnimatorOverrideController::GetControllerConstant() const
+{
+    return AskBase<const palvic::ControllerConstant*>(
+        nullptr, [](RuntimeAnimatorController& base) { return base.GetControllerConstant(); });
 }
 
 AnimationSetBindings* AnimatorOverrideController::GetAnimationSetBindings()
@@ -93,10 +119,8 @@ const AnimationClipOverride* AnimatorOverrideController::FindOverride(const PPtr
 
 AnimationClipList AnimatorOverrideController::GetAnimationClips() const
 {
-    RuntimeAnimatorController* base = m_Controller.Get();
-    if (base == nullptr)
-        return AnimationClipList(kMemAnimation);
-    AnimationClipList clips = base->GetAnimationClips();
+    AnimationClipList clips = AskBase<AnimationClipList>(
+        AnimationClipList(kMemAnimation), [](RuntimeAnimatorController& base) { return base.GetAnimationClips(); });
     for (PPtr<AnimationClip>& clip : clips)
     {
         const AnimationClipOverride* entry = FindOverride(clip);
@@ -108,10 +132,8 @@ AnimationClipList AnimatorOverrideController::GetAnimationClips() const
 
 AnimationClipList AnimatorOverrideController::GetClipsToLink() const
 {
-    RuntimeAnimatorController* base = m_Controller.Get();
-    if (base == nullptr)
-        return AnimationClipList(kMemAnimation);
-    AnimationClipList clips = base->GetAnimationClips();
+    AnimationClipList clips = AskBase<AnimationClipList>(
+        AnimationClipList(kMemAnimation), [](RuntimeAnimatorController& base) { return base.GetAnimationClips(); });
     for (PPtr<AnimationClip>& clip : clips)
     {
         if (const AnimationClipOverride* entry = FindOverride(clip))
@@ -122,15 +144,13 @@ AnimationClipList AnimatorOverrideController::GetClipsToLink() const
 
 EngineString AnimatorOverrideController::StringFromID(uint32_t id) const
 {
-    RuntimeAnimatorController* base = m_Controller.Get();
-    return base != nullptr ? base->StringFromID(id) : EngineString();
+    return AskBase<EngineString>(EngineString(), [id](RuntimeAnimatorController& base) { return base.StringFromID(id); });
 }
 
 void AnimatorOverrideController::BuildAnimationSetBindings()
 {
     ClearAnimationSetBindings();
-    RuntimeAnimatorController* base = m_Controller.Get();
-    const palvic::ControllerConstant* constant = base != nullptr ? base->GetControllerConstant() : nullptr;
+    const palvic::ControllerConstant* constant = GetControllerConstant();
     if (constant == nullptr)
     {
         m_Clips.Clear();

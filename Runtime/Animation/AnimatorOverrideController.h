@@ -57,10 +57,18 @@ private:
     const AnimationClipOverride* FindOverride(const PPtr<AnimationClip>& clip) const;
     // The base changed or a followed clip did.
     void OnSourceModified();
+    // ask(base), or `none` without a base or while this controller is
+    // already asking its base: a chain of overrides that comes back to
+    // itself (damaged data) is cut there, reported once, instead of being
+    // followed without end.
+    template<class Answer, class Ask>
+    Answer AskBase(Answer none, Ask ask) const;
 
     PPtr<RuntimeAnimatorController> m_Controller;
     OverrideList m_Clips;
     AnimationSetBindings* m_AnimationSetBindings = nullptr;
     palvic::memory::PalvicAllocator m_BindingAllocator;
     ListenerNode m_BaseControllerNode;
+    mutable bool m_AskingBase = false;
+    mutable bool m_ChainLoopReported = false;
 };

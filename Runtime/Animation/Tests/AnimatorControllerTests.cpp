@@ -12,6 +12,7 @@
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -239,6 +240,46 @@ TEST_F(AnimatorControllerTest, ADestroyedOverrideTellsItsUsersBeforeItsBindingsG
     ASSERT_FALSE(user.clipReads.empty());
     EXPECT_EQ(user.clipReads.front(), 1) << "the bindings were still readable at the first notice";
     EXPECT_EQ(base.GetUserList().Size(), 0u) << "the override left its base";
+}
+
+// Damaged data can make a chain of overrides come back to itself: each
+// answers as one without a base, and the loop is reported once, instead of
+// the chain being followed until the stack runs out.
+TEST_F(AnimatorControllerTest, AChainOfOverridesThatComesBackToItselfAnswersEmpty)
+{
+    AnimationClip& a = NewClip();
+    AnimationClip& replacement = NewClip(true);
+    AnimatorController& base = NewController({&a});
+    AnimatorOverrideController& first = NewOverride(&base);
+    AnimatorOverrideController& second = NewOverride(&first);
+    AddOverride(second, &a, &replacement);
+    first.GetBaseController() = &second;
+    AnimatorOverrideController& itself = NewOverride(nullptr);
+    itself.GetBaseController() = &itself;
+
+    TestSupport::LogCapture log;
+    for (AnimatorOverrideController* override : {&first, &second, &itself})
+    {
+        EXPECT_EQ(override->GetControllerConstant(), nullptr);
+        EXPECT_TRUE(override->GetAnimationClips().Empty());
+        EXPECT_TRUE(override->GetClipsToLink().Empty());
+        EXPECT_EQ(override->StringFromID(1), "");
+        EXPECT_EQ(override->GetAnimationSetBindings(), nullptr);
+        EXPECT_EQ(override->GetControllerConstant(), nullptr) << "asked again";
+    }
+    EXPECT_EQ(log.Count(), 3u) << "each controller that found itself again says so once";
+    for (const TestSupport::LoggedEntry& entry : log.Entries())
+        EXPECT_NE(entry.message.find("is its own base through its chain of controllers"), std::string::npos)
+            << entry.message;
+
+    // Mended, the chain answers again; asking for bindings without a
+    // constant emptied the entries, as it does without a base.
+    first.GetBaseController() = &base;
+    EXPECT_EQ(second.GetControllerConstant(), base.GetControllerConstant());
+    EXPECT_EQ(Ids(second.GetAnimationClips()), std::vector<InstanceID>{a.GetInstanceID()});
+    AddOverride(second, &a, &replacement);
+    EXPECT_EQ(Ids(second.GetAnimationClips()), std::vector<InstanceID>{replacement.GetInstanceID()});
+    EXPECT_NE(second.GetAnimationSetBindings(), nullptr);
 }
 
 TEST_F(AnimatorControllerTest, WithoutABaseAnOverrideAnswersEmptyAndDropsItsEntries)
