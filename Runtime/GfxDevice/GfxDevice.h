@@ -55,6 +55,26 @@ struct TextureCombinersHandle
 
 // The programs of a pass bound on the render thread: per stage the program,
 // its parameters and its prepared values buffer (null: no program).
+// What a compute dispatch reads and writes, at most kMaxComputeBuffers of
+// each kind: textures with their bind points, built-in samplers, input
+// buffers with theirs, and output buffers with a second value (a counter or
+// a texture) each.
+struct ComputeResourceBindings
+{
+    int textureCount = 0;
+    intptr_t textures[kMaxComputeBuffers] = {};
+    int32_t textureBindPoints[kMaxComputeBuffers] = {};
+    int samplerCount = 0;
+    int32_t samplers[kMaxComputeBuffers] = {};
+    int inputCount = 0;
+    intptr_t inputBuffers[kMaxComputeBuffers] = {};
+    int32_t inputBindPoints[kMaxComputeBuffers] = {};
+    int outputCount = 0;
+    intptr_t outputBuffers[kMaxComputeBuffers] = {};
+    intptr_t outputSecondValues[kMaxComputeBuffers] = {};
+    int32_t outputBindPoints[kMaxComputeBuffers] = {};
+};
+
 struct GpuShaderPrograms
 {
     GpuProgram* programs[6] = {};
@@ -331,22 +351,30 @@ public:
     virtual void RunPluginRenderCallbacks(int eventID);
     virtual int CreateBufferID();
     virtual void FreeBufferID(int) {}
-    // Compute and stream output: no device here has them.
+    // Compute and stream output: no device here has them. Programs and
+    // constant buffers are opaque handles (0 for none): the device's own, or
+    // the device client's records around them.
     virtual void WriteBufferData(int, const void*, int) {}
     virtual void ReadBufferData(int, void*, int) {}
     virtual void CopyBufferCounter(int, int, int) {}
     virtual void BindOutputTexture(int, TextureID) {}
     virtual void BindOutputBuffer(int, int) {}
     virtual void ClearOutputBindings() {}
-    virtual int CreateComputeProgram(const uint8_t*, size_t) { return 0; }
-    virtual void DestroyComputeProgram(int&) {}
-    virtual void CreateComputeConstantBuffers(int, const uint32_t*, int*) {}
-    virtual void DestroyComputeConstantBuffers(int, const int*) {}
+    virtual ComputeProgramHandle CreateComputeProgram(const uint8_t*, size_t) { return 0; }
+    virtual void DestroyComputeProgram(ComputeProgramHandle&) {}
+    // At most kMaxComputeBuffers buffers a call.
+    virtual void CreateComputeConstantBuffers(int, const uint32_t*, ComputeBufferHandle*) {}
+    virtual void DestroyComputeConstantBuffers(int, const ComputeBufferHandle*) {}
     virtual void CreateBuffer(int, int, int, uint32_t) {}
     virtual void DestroyBuffer(int) {}
-    virtual void UpdateComputeConstantBuffers(int, const int*) {}
-    virtual void UpdateComputeResources() {}
-    virtual void DispatchComputeProgram(int, int, int, int) {}
+    // count buffers with the dirty mask, the data block, and each buffer's
+    // size, offset into the block and bind point.
+    virtual void UpdateComputeConstantBuffers(int, const ComputeBufferHandle*, uint32_t, const void*, size_t,
+                                              const uint32_t*, const uint32_t*, const int*)
+    {
+    }
+    virtual void UpdateComputeResources(const ComputeResourceBindings&) {}
+    virtual void DispatchComputeProgram(ComputeProgramHandle, int, int, int) {}
     virtual void DrawWithoutGeometry(int, int, int) {}
     virtual void DrawWithoutGeometryIndirect(int, int, int) {}
     virtual void SetStereoTarget(int) {}

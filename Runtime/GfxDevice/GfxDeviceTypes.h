@@ -135,3 +135,9 @@ struct MatrixStack
     Matrix4x4f matrices[16];
     int32_t depth = 1;
 };
+
+// A compute program or constant buffer of a device: its own object, or the
+// device client's record around one; 0 for none.
+typedef intptr_t ComputeProgramHandle;
+typedef intptr_t ComputeBufferHandle;
+const int kMaxComputeBuffers = 16;

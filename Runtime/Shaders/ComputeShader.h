@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // A property name in a compute shader file: its text, kept as an id.
 struct ComputeShaderName
@@ -100,7 +101,7 @@ public:
 
     struct KernelBindings
     {
-        int program = 0;
+        ComputeProgramHandle program = 0;
         int32_t constantBufferBindPoints[kMaxSlots];
         int32_t textureBindPoints[kMaxSlots] = {};
         uint64_t boundTextures[kMaxSlots] = {};
@@ -136,7 +137,7 @@ public:
     const std::vector<uint8_t>& GetConstantBufferData() const { return m_ConstantBufferData; }
     const int32_t* GetConstantBufferOffsets() const { return m_ConstantBufferOffsets; }
     const int32_t* GetConstantBufferSizes() const { return m_ConstantBufferSizes; }
-    const int* GetConstantBufferHandles() const { return m_ConstantBufferHandles; }
+    const ComputeBufferHandle* GetConstantBufferHandles() const { return m_ConstantBufferHandles; }
 
 private:
     // Empty when the shader fits the tables; else the reason it does not.
@@ -152,7 +153,7 @@ private:
     // Sizes as the device takes them.
     uint32_t m_ConstantBufferSizesForDevice[kMaxSlots] = {};
     int32_t m_ConstantBufferSizes[kMaxSlots] = {};
-    int m_ConstantBufferHandles[kMaxSlots] = {};
+    ComputeBufferHandle m_ConstantBufferHandles[kMaxSlots] = {};
     // Buffers the device was asked for, given back on release.
     int m_CreatedBufferCount = 0;
     bool m_HasDeviceObjects = false;

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/LoadingShaderName.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/TextureStageRecord.h"
+#include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
 #include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
 #include "Runtime/GfxDevice/Tests/GLES30DeviceFixture.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -1452,4 +1453,297 @@ TEST(GfxDeviceClientStreamedCalls, WaitingCallsWhileRecordingRunAtOnceAndTheList
     EXPECT_EQ(real->m_Calls, (std::vector<std::string>{"SyncQueryPair", "StoreIntegerSetting 3"}));
     EXPECT_EQ(real->m_Acquires.load(), acquiresAtStart) << "the context was handed over";
     SetActiveGfxDevice(previous);
+}
+
+namespace
+{
+// Records the compute and stream-output calls with the handles and bytes
+// they carry, and the thread each ran on. Programs are 77, 78...; constant
+// buffers 100 and up; a buffer read answers "ok".
+class GfxClientComputeDevice : public RecordingGfxDevice
+{
+public:
+    void Note(std::string call)
+    {
+        m_Calls.push_back(std::move(call));
+        m_Threads.push_back(std::this_thread::get_id());
+    }
+    static std::string Bytes(const void* data, size_t size)
+    {
+        return data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string("null");
+    }
+    void WriteBufferData(int id, const void* data, int size) override
+    {
+        Note("WriteBufferData " + std::to_string(id) + " " + Bytes(data, size_t(size)));
+    }
+    void ReadBufferData(int id, void* destination, int size) override
+    {
+        Note("ReadBufferData " + std::to_string(id) + " " + std::to_string(size));
+        std::memcpy(destination, "ok", std::min(size, 2));
+    }
+    void CopyBufferCounter(int source, int destination, int offset) override
+    {
+        Note("CopyBufferCounter " + std::to_string(source) + " " + std::to_string(destination) + " " +
+             std::to_string(offset));
+    }
+    void BindOutputTexture(int index, TextureID texture) override
+    {
+        Note("BindOutputTexture " + std::to_string(index) + " " + std::to_string(texture.m_ID));
+    }
+    void BindOutputBuffer(int index, int id) override
+    {
+        Note("BindOutputBuffer " + std::to_string(index) + " " + std::to_string(id));
+    }
+    void ClearOutputBindings() override { Note("ClearOutputBindings"); }
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override
+    {
+        Note("CreateComputeProgram " + Bytes(code, size));
+        return m_NextProgram++;
+    }
+    void DestroyComputeProgram(ComputeProgramHandle& program) override
+    {
+        Note("DestroyComputeProgram " + std::to_string(program));
+        program = 0;
+    }
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferHandle* handles) override
+    {
+        std::string call = "CreateComputeConstantBuffers";
+        for (int i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(handles[i], 0) << "the handles are zeroed first";
+            handles[i] = 100 + i;
+            call += " " + std::to_string(sizes[i]);
+        }
+        Note(call);
+    }
+    void DestroyComputeConstantBuffers(int count, const ComputeBufferHandle* handles) override
+    {
+        std::string call = "DestroyComputeConstantBuffers";
+        for (int i = 0; i < count; ++i)
+            call += " " + std::to_string(handles[i]);
+        Note(call);
+    }
+    void CreateBuffer(int id, int count, int stride, uint32_t flags) override
+    {
+        Note("CreateBuffer " + std::to_string(id) + " " + std::to_string(count) + " " + std::to_string(stride) + " " +
+             std::to_string(flags));
+    }
+    void DestroyBuffer(int id) override { Note("DestroyBuffer " + std::to_string(id)); }
+    void UpdateComputeConstantBuffers(int count, const ComputeBufferHandle* buffers, uint32_t dirtyMask,
+                                      const void* data, size_t dataSize, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int* bindPoints) override
+    {
+        std::string call = "UpdateComputeConstantBuffers " + std::to_string(dirtyMask);
+        for (int i = 0; i < count; ++i)
+            call += " (" + std::to_string(buffers[i]) + " " + std::to_string(sizes[i]) + " " +
+                    std::to_string(offsets[i]) + " " + std::to_string(bindPoints[i]) + ")";
+        Note(call + " " + Bytes(data, dataSize));
+    }
+    void UpdateComputeResources(const ComputeResourceBindings& b) override
+    {
+        std::string call = "UpdateComputeResources";
+        for (int i = 0; i < b.textureCount; ++i)
+            call += " t" + std::to_string(b.textures[i]) + "@" + std::to_string(b.textureBindPoints[i]);
+        for (int i = 0; i < b.samplerCount; ++i)
+            call += " s" + std::to_string(b.samplers[i]);
+        for (int i = 0; i < b.inputCount; ++i)
+            call += " i" + std::to_string(b.inputBuffers[i]) + "@" + std::to_string(b.inputBindPoints[i]);
+        for (int i = 0; i < b.outputCount; ++i)
+            call += " o" + std::to_string(b.outputBuffers[i]) + "/" + std::to_string(b.outputSecondValues[i]) + "@" +
+                    std::to_string(b.outputBindPoints[i]);
+        Note(call);
+    }
+    void DispatchComputeProgram(ComputeProgramHandle program, int x, int y, int z) override
+    {
+        Note("DispatchComputeProgram " + std::to_string(program) + " " + std::to_string(x) + " " +
+             std::to_string(y) + " " + std::to_string(z));
+    }
+    void DrawWithoutGeometry(int primitiveType, int vertexCount, int instanceCount) override
+    {
+        Note("DrawWithoutGeometry " + std::to_string(primitiveType) + " " + std::to_string(vertexCount) + " " +
+             std::to_string(instanceCount));
+    }
+    void DrawWithoutGeometryIndirect(int primitiveType, int bufferId, int offset) override
+    {
+        Note("DrawWithoutGeometryIndirect " + std::to_string(primitiveType) + " " + std::to_string(bufferId) + " " +
+             std::to_string(offset));
+    }
+    void SetStereoTarget(int eye) override { Note("SetStereoTarget " + std::to_string(eye)); }
+    int SetDisplayTarget(int displayIndex) override
+    {
+        Note("SetDisplayTarget " + std::to_string(displayIndex));
+        return 0;
+    }
+    void AcquireThreadOwnership() override { ++m_Acquires; }
+
+    ComputeProgramHandle m_NextProgram = 77;
+    std::vector<std::thread::id> m_Threads;
+    std::atomic<int> m_Acquires{0};
+};
+} // namespace
+
+// Every compute and stream-output call reaches the real device with the
+// real device's own handles: on the render thread through a threaded
+// client, without the context changing hands, and on the calling thread
+// through a client that is not threaded.
+TEST(GfxDeviceClientCompute, CallsReachTheRealDeviceWithItsOwnHandles)
+{
+    for (const bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        auto* real = new GfxClientComputeDevice();
+        GfxDeviceClient client(real, threaded, 65536);
+        client.FinishRendering();
+        const int acquiresAtStart = real->m_Acquires.load();
+
+        const uint8_t code[] = {'k', 'e', 'r', 'n'};
+        ComputeProgramHandle program = client.CreateComputeProgram(code, sizeof(code));
+        EXPECT_NE(program, 0);
+        const uint32_t sizes[3] = {16, 64, 32};
+        ComputeBufferHandle buffers[3] = {};
+        client.CreateComputeConstantBuffers(3, sizes, buffers);
+        for (ComputeBufferHandle buffer : buffers)
+            EXPECT_NE(buffer, 0);
+        const uint32_t offsets[2] = {0, 16};
+        const int bindPoints[2] = {4, 5};
+        client.UpdateComputeConstantBuffers(2, buffers, 3, "data", 4, sizes, offsets, bindPoints);
+        client.UpdateComputeConstantBuffers(0, buffers, 3, "none", 4, sizes, offsets, bindPoints);
+        ComputeResourceBindings bindings;
+        bindings.textureCount = 1;
+        bindings.textures[0] = 41;
+        bindings.textureBindPoints[0] = 2;
+        bindings.samplerCount = 2;
+        bindings.samplers[0] = 7;
+        bindings.samplers[1] = 8;
+        bindings.inputCount = 1;
+        bindings.inputBuffers[0] = 51;
+        bindings.inputBindPoints[0] = 1;
+        bindings.outputCount = 1;
+        bindings.outputBuffers[0] = 61;
+        bindings.outputSecondValues[0] = 62;
+        bindings.outputBindPoints[0] = 3;
+        client.UpdateComputeResources(bindings);
+        client.DispatchComputeProgram(program, 8, 4, 1);
+        client.DispatchComputeProgram(0, 1, 1, 1);
+        client.CreateBuffer(9, 100, 16, 2);
+        client.WriteBufferData(9, "bytes", 5);
+        char answer[3] = {};
+        client.ReadBufferData(9, answer, 2);
+        EXPECT_STREQ(answer, "ok") << "answered before the call returns";
+        client.CopyBufferCounter(9, 10, 12);
+        client.BindOutputTexture(1, TextureID(33));
+        client.BindOutputBuffer(2, 9);
+        client.ClearOutputBindings();
+        client.DrawWithoutGeometry(kPrimitiveTriangles, 3, 2);
+        client.DrawWithoutGeometryIndirect(kPrimitiveTriangles, 9, 8);
+        client.SetStereoTarget(1);
+        EXPECT_EQ(client.SetDisplayTarget(2), 0);
+        client.DestroyBuffer(9);
+        client.DestroyBuffer(0);
+        client.DestroyComputeConstantBuffers(3, buffers);
+        for (ComputeBufferHandle buffer : buffers)
+            EXPECT_EQ(buffer, 0) << "the caller's entries are cleared";
+        client.DestroyComputeProgram(program);
+        EXPECT_EQ(program, 0);
+        client.DestroyComputeProgram(program);
+        client.FinishRendering();
+
+        std::vector<std::string> expected = {
+            "CreateComputeProgram kern",
+            "CreateComputeConstantBuffers 16 64 32",
+            "UpdateComputeConstantBuffers 3 (100 16 0 4) (101 64 16 5) data",
+            "UpdateComputeResources t41@2 s7 s8 i51@1 o61/62@3",
+            "DispatchComputeProgram 77 8 4 1",
+            "CreateBuffer 9 100 16 2",
+            "WriteBufferData 9 bytes",
+            "ReadBufferData 9 2",
+            "CopyBufferCounter 9 10 12",
+            "BindOutputTexture 1 33",
+            "BindOutputBuffer 2 9",
+            "ClearOutputBindings",
+            "DrawWithoutGeometry " + std::to_string(kPrimitiveTriangles) + " 3 2",
+            "DrawWithoutGeometryIndirect " + std::to_string(kPrimitiveTriangles) + " 9 8",
+            "SetStereoTarget 1",
+            "SetDisplayTarget 2",
+            "DestroyBuffer 9",
+            "DestroyComputeConstantBuffers 100 101 102",
+            "DestroyComputeProgram 77"};
+        // Buffer 0 is never written into the stream; called directly, the
+        // device is asked as it was.
+        if (!threaded)
+            expected.insert(expected.end() - 2, "DestroyBuffer 0");
+        EXPECT_EQ(real->m_Calls, expected);
+        for (std::thread::id thread : real->m_Threads)
+            EXPECT_EQ(thread == std::this_thread::get_id(), !threaded);
+        EXPECT_EQ(real->m_Acquires.load(), acquiresAtStart) << "the context changed hands";
+    }
+}
+
+// A list that writes a buffer or makes a program is not kept, yet what it
+// recorded runs once.
+TEST(GfxDeviceClientCompute, AListThatWritesABufferIsNotKept)
+{
+    auto* real = new GfxClientComputeDevice();
+    GfxDeviceClient client(real, true, 65536);
+    GfxDevice* previous = GetActiveGfxDevice();
+    SetActiveGfxDevice(&client);
+    ComputeProgramHandle made = 0;
+    const struct
+    {
+        const char* what;
+        std::function<void()> record;
+        std::string call;
+    } cases[] = {
+        {"buffer write", [&] { client.WriteBufferData(4, "abc", 3); }, "WriteBufferData 4 abc"},
+        {"program", [&] { made = client.CreateComputeProgram(reinterpret_cast<const uint8_t*>("xy"), 2); },
+         "CreateComputeProgram xy"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        real->m_Calls.clear();
+        ASSERT_TRUE(client.BeginRecording());
+        c.record();
+        client.SetStereoTarget(0);
+        GfxDisplayList* list = nullptr;
+        EXPECT_FALSE(client.EndRecording(&list));
+        EXPECT_EQ(list, nullptr);
+        client.FinishRendering();
+        EXPECT_EQ(real->m_Calls, (std::vector<std::string>{c.call, "SetStereoTarget 0"}));
+    }
+    client.DestroyComputeProgram(made);
+    client.FinishRendering();
+    EXPECT_EQ(real->m_Calls.back(), "DestroyComputeProgram 77");
+    SetActiveGfxDevice(previous);
+}
+
+// The display makes the back buffer again at another size (a resize, a
+// rotation): a threaded client's back-buffer records take the size at the
+// next frame, and a frame's target is the new size.
+TEST_F(GfxDeviceClientES2PixelTest, TheBackBufferSizeFollowsTheDisplayAtTheNextFrame)
+{
+    RenderSurfaceHandle back = m_Device->GetBackBufferColorSurface();
+    ASSERT_NE(back, nullptr);
+    const RenderSurfaceBase before = *back;
+    auto client = std::make_unique<GfxDeviceClient>(m_Device, true, 0);
+    client->BeginFrame();
+    EXPECT_EQ(client->GetCurrentTargetWidth(), before.width);
+    client->EndFrame();
+    client->FinishRendering();
+
+    RenderSurfaceBase resized = before;
+    resized.width = 40;
+    resized.height = 24;
+    SetBackBufferSurfacesGLES20(&resized, nullptr);
+    ASSERT_EQ(back->width, 40) << "the real device's record took the size";
+    client->BeginFrame();
+    EXPECT_EQ(client->GetCurrentTargetWidth(), 40);
+    EXPECT_EQ(client->GetCurrentTargetHeight(), 24);
+    EXPECT_EQ(client->GetBackBufferColorSurface()->width, 40);
+    EXPECT_EQ(client->GetBackBufferDepthSurface()->height, 24);
+    client->EndFrame();
+    client->FinishRendering();
+    EXPECT_EQ(client->DetachRealDevice(), m_Device);
+    RenderSurfaceBase restored = before;
+    SetBackBufferSurfacesGLES20(&restored, nullptr);
 }

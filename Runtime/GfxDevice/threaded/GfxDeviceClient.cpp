@@ -73,11 +73,7 @@ GfxDeviceClient::GfxDeviceClient(GfxThreadableDevice* realDevice, bool threaded,
     m_FlipRectsOnlyWithFlippedProjection = m_Real->FlipsRectsOnlyWithFlippedProjection();
     m_ProjectionFlipped = m_Real->IsProjectionFlipped();
     InstallBackBufferRecords();
-    if (const RenderSurfaceBase* back = m_Real->GetBackBufferColorSurface())
-    {
-        m_BackColorRecord.width = m_BackDepthRecord.width = back->width;
-        m_BackColorRecord.height = m_BackDepthRecord.height = back->height;
-    }
+    TakeBackBufferSize();
     m_Viewport = m_Real->GetViewport();
     m_ScissorEnabled = m_Real->IsScissorEnabled();
     m_ScissorRect = m_Real->GetScissorRect();
@@ -115,6 +111,20 @@ GfxDeviceClient::GfxDeviceClient(uint32_t bufferSize)
                          bufferSize != 0 ? bufferSize : uint32_t(CommandStreamBuffer::kDefaultRingSize));
     m_Writer->SetStream(m_Stream, false);
     m_RingWriter->SetStream(m_Stream, false);
+}
+
+// The display sets the real back buffer's size when it makes its surfaces
+// again (a resize, a rotation), on this thread: the client's records follow
+// at the next frame.
+void GfxDeviceClient::TakeBackBufferSize()
+{
+    if (m_Real == nullptr)
+        return;
+    if (const RenderSurfaceBase* back = m_Real->GetBackBufferColorSurface())
+    {
+        m_BackColorRecord.width = m_BackDepthRecord.width = back->width;
+        m_BackColorRecord.height = m_BackDepthRecord.height = back->height;
+    }
 }
 
 void GfxDeviceClient::InstallBackBufferRecords()
@@ -1707,6 +1717,7 @@ bool GfxDeviceClient::PresentsAfterEndFrame() const
 void GfxDeviceClient::BeginFrame()
 {
     m_InsideFrame = true;
+    TakeBackBufferSize();
     // A frame starts at the back buffer.
     std::fill(std::begin(m_ActiveColors), std::end(m_ActiveColors), nullptr);
     m_ActiveColors[0] = m_BackBufferColor;
@@ -2114,6 +2125,323 @@ int GfxDeviceClient::CreateBufferID()
 void GfxDeviceClient::FreeBufferID(int id)
 {
     GfxDevice::FreeBufferID(id);
+}
+
+namespace
+{
+int GfxClientComputeCount(int count)
+{
+    return std::clamp(count, 0, kMaxComputeBuffers);
+}
+
+ClientComputeProgram* GfxClientProgramBox(ComputeProgramHandle handle)
+{
+    return reinterpret_cast<ClientComputeProgram*>(handle);
+}
+
+ClientComputeConstantBuffer* GfxClientBufferRecord(ComputeBufferHandle handle)
+{
+    return reinterpret_cast<ClientComputeConstantBuffer*>(handle);
+}
+} // namespace
+
+// The bytes travel with the command; a list that writes a buffer is not kept.
+void GfxDeviceClient::WriteBufferData(int id, const void* data, int size)
+{
+    if (!m_Serializing)
+        return m_Real->WriteBufferData(id, data, size);
+    NoteDirectCallWhileRecording();
+    const size_t bytes = data != nullptr && size > 0 ? size_t(size) : 0;
+    m_Writer->WriteCommand(kGfxCmd_WriteBufferData);
+    m_Writer->WriteValue<uint64_t>(uint64_t(int64_t(id)));
+    m_Writer->WriteValue<uint64_t>(bytes);
+    m_Writer->WriteChunkedArray(data, bytes);
+}
+
+// Answered into the caller's memory before the call returns; a list that
+// asks is not kept (the answer is waited for at once).
+void GfxDeviceClient::ReadBufferData(int id, void* destination, int size)
+{
+    if (m_Real == nullptr)
+        return GfxClientWithoutDevice<void>();
+    if (!WorkerHoldsDevice())
+        return m_Real->ReadBufferData(id, destination, size);
+    NoteDirectCallWhileRecording();
+    m_RingWriter->WriteCommand(kGfxCmd_ReadBufferData);
+    m_RingWriter->WriteValue<uint64_t>(uint64_t(int64_t(id)));
+    m_RingWriter->WriteValue<uint64_t>(uint64_t(int64_t(size)));
+    m_RingWriter->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(destination));
+    SubmitAndWait();
+    std::atomic_thread_fence(std::memory_order_acquire);
+}
+
+void GfxDeviceClient::CopyBufferCounter(int source, int destination, int offset)
+{
+    if (!m_Serializing)
+        return m_Real->CopyBufferCounter(source, destination, offset);
+    m_Writer->WriteCommand(kGfxCmd_CopyBufferCounter);
+    m_Writer->WriteValue<uint64_t>(uint64_t(int64_t(source)));
+    m_Writer->WriteValue<uint64_t>(uint64_t(int64_t(destination)));
+    m_Writer->WriteValue<int32_t>(offset);
+}
+
+void GfxDeviceClient::BindOutputTexture(int index, TextureID texture)
+{
+    if (!m_Serializing)
+        return m_Real->BindOutputTexture(index, texture);
+    m_Writer->WriteCommand(kGfxCmd_BindOutputTexture);
+    m_Writer->WriteValue<int32_t>(index);
+    m_Writer->WriteValue<uint64_t>(texture.m_ID);
+}
+
+void GfxDeviceClient::BindOutputBuffer(int index, int id)
+{
+    if (!m_Serializing)
+        return m_Real->BindOutputBuffer(index, id);
+    m_Writer->WriteCommand(kGfxCmd_BindOutputBuffer);
+    m_Writer->WriteValue<int32_t>(index);
+    m_Writer->WriteValue<uint64_t>(uint64_t(int64_t(id)));
+}
+
+void GfxDeviceClient::ClearOutputBindings()
+{
+    if (!m_Serializing)
+        return m_Real->ClearOutputBindings();
+    m_Writer->WriteCommand(kGfxCmd_ClearOutputBindings);
+}
+
+// The caller gets the client's box at once; the render thread puts the real
+// program into it. A list that makes a program is not kept.
+ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t size)
+{
+    auto* box = new ClientComputeProgram();
+    if (!m_Serializing)
+    {
+        box->real = m_Real->CreateComputeProgram(code, size);
+        return reinterpret_cast<ComputeProgramHandle>(box);
+    }
+    NoteDirectCallWhileRecording();
+    const size_t bytes = code != nullptr ? size : 0;
+    m_Writer->WriteCommand(kGfxCmd_CreateComputeProgram);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(box));
+    m_Writer->WriteValue<uint64_t>(bytes);
+    m_Writer->WriteChunkedArray(code, bytes);
+    return reinterpret_cast<ComputeProgramHandle>(box);
+}
+
+void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
+{
+    ClientComputeProgram* box = GfxClientProgramBox(program);
+    if (box == nullptr)
+        return;
+    program = 0;
+    if (m_Serializing)
+    {
+        // The render thread destroys the real program and frees the box.
+        m_Writer->WriteCommand(kGfxCmd_DestroyComputeProgram);
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(box));
+        return;
+    }
+    m_Real->DestroyComputeProgram(box->real);
+    delete box;
+}
+
+void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferHandle* handles)
+{
+    count = GfxClientComputeCount(count);
+    ClientComputeConstantBuffer* records[kMaxComputeBuffers] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        records[i] = new ClientComputeConstantBuffer();
+        records[i]->size = sizes[i];
+        handles[i] = reinterpret_cast<ComputeBufferHandle>(records[i]);
+    }
+    if (m_Serializing)
+    {
+        m_Writer->WriteCommand(kGfxCmd_CreateComputeConstantBuffers);
+        m_Writer->WriteValue<int32_t>(count);
+        for (int i = 0; i < count; ++i)
+            m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(records[i]));
+        m_Writer->Submit();
+        return;
+    }
+    ComputeBufferHandle real[kMaxComputeBuffers] = {};
+    m_Real->CreateComputeConstantBuffers(count, sizes, real);
+    for (int i = 0; i < count; ++i)
+        records[i]->real = real[i];
+}
+
+void GfxDeviceClient::DestroyComputeConstantBuffers(int count, const ComputeBufferHandle* handles)
+{
+    count = GfxClientComputeCount(count);
+    if (m_Serializing)
+    {
+        // The render thread takes the real buffers and frees the records.
+        m_Writer->WriteCommand(kGfxCmd_DestroyComputeConstantBuffers);
+        m_Writer->WriteValue<int32_t>(count);
+        for (int i = 0; i < count; ++i)
+            m_Writer->WriteValue<uint64_t>(uint64_t(handles[i]));
+        m_Writer->Submit();
+    }
+    else
+    {
+        ComputeBufferHandle real[kMaxComputeBuffers] = {};
+        int realCount = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            if (ClientComputeConstantBuffer* record = GfxClientBufferRecord(handles[i]))
+            {
+                real[realCount++] = record->real;
+                delete record;
+            }
+        }
+        m_Real->DestroyComputeConstantBuffers(realCount, real);
+    }
+    // The caller's entries are gone now.
+    auto* entries = const_cast<ComputeBufferHandle*>(handles);
+    std::fill(entries, entries + count, ComputeBufferHandle(0));
+}
+
+void GfxDeviceClient::CreateBuffer(int id, int count, int stride, uint32_t flags)
+{
+    if (!m_Serializing)
+        return m_Real->CreateBuffer(id, count, stride, flags);
+    m_Writer->WriteCommand(kGfxCmd_CreateBuffer);
+    m_Writer->WriteValue<uint64_t>(uint64_t(int64_t(id)));
+    m_Writer->WriteValue<uint64_t>(uint64_t(int64_t(count)));
+    m_Writer->WriteValue<uint64_t>(uint64_t(int64_t(stride)));
+    m_Writer->WriteValue<int32_t>(int32_t(flags));
+}
+
+void GfxDeviceClient::DestroyBuffer(int id)
+{
+    if (!m_Serializing)
+        return m_Real->DestroyBuffer(id);
+    if (id == 0)
+        return;
+    m_Writer->WriteCommand(kGfxCmd_DestroyBuffer);
+    m_Writer->WriteValue<uint64_t>(uint64_t(int64_t(id)));
+}
+
+void GfxDeviceClient::UpdateComputeConstantBuffers(int count, const ComputeBufferHandle* buffers, uint32_t dirtyMask,
+                                                   const void* data, size_t dataSize, const uint32_t* sizes,
+                                                   const uint32_t* offsets, const int* bindPoints)
+{
+    count = GfxClientComputeCount(count);
+    if (count == 0)
+        return;
+    if (!m_Serializing)
+    {
+        ComputeBufferHandle real[kMaxComputeBuffers] = {};
+        for (int i = 0; i < count; ++i)
+        {
+            const ClientComputeConstantBuffer* record = GfxClientBufferRecord(buffers[i]);
+            real[i] = record != nullptr ? record->real : 0;
+        }
+        return m_Real->UpdateComputeConstantBuffers(count, real, dirtyMask, data, dataSize, sizes, offsets,
+                                                    bindPoints);
+    }
+    const size_t bytes = data != nullptr ? dataSize : 0;
+    m_Writer->WriteCommand(kGfxCmd_UpdateComputeConstantBuffers);
+    m_Writer->WriteValue<int32_t>(count);
+    m_Writer->WriteValue<int32_t>(int32_t(dirtyMask));
+    for (int i = 0; i < count; ++i)
+    {
+        m_Writer->WriteValue<uint64_t>(uint64_t(buffers[i]));
+        m_Writer->WriteValue<int32_t>(int32_t(sizes[i]));
+        m_Writer->WriteValue<int32_t>(int32_t(offsets[i]));
+        m_Writer->WriteValue<int32_t>(bindPoints[i]);
+    }
+    m_Writer->WriteValue<uint64_t>(bytes);
+    m_Writer->WriteChunkedArray(data, bytes);
+    m_Writer->Submit();
+}
+
+void GfxDeviceClient::UpdateComputeResources(const ComputeResourceBindings& bindings)
+{
+    if (!m_Serializing)
+        return m_Real->UpdateComputeResources(bindings);
+    const int textures = GfxClientComputeCount(bindings.textureCount);
+    const int samplers = GfxClientComputeCount(bindings.samplerCount);
+    const int inputs = GfxClientComputeCount(bindings.inputCount);
+    const int outputs = GfxClientComputeCount(bindings.outputCount);
+    m_Writer->WriteCommand(kGfxCmd_UpdateComputeResources);
+    m_Writer->WriteValue<int32_t>(textures);
+    for (int i = 0; i < textures; ++i)
+    {
+        m_Writer->WriteValue<uint64_t>(uint64_t(bindings.textures[i]));
+        m_Writer->WriteValue<int32_t>(bindings.textureBindPoints[i]);
+    }
+    m_Writer->WriteValue<int32_t>(samplers);
+    for (int i = 0; i < samplers; ++i)
+        m_Writer->WriteValue<int32_t>(bindings.samplers[i]);
+    m_Writer->WriteValue<int32_t>(inputs);
+    for (int i = 0; i < inputs; ++i)
+    {
+        m_Writer->WriteValue<uint64_t>(uint64_t(bindings.inputBuffers[i]));
+        m_Writer->WriteValue<int32_t>(bindings.inputBindPoints[i]);
+    }
+    m_Writer->WriteValue<int32_t>(outputs);
+    for (int i = 0; i < outputs; ++i)
+    {
+        m_Writer->WriteValue<uint64_t>(uint64_t(bindings.outputBuffers[i]));
+        m_Writer->WriteValue<uint64_t>(uint64_t(bindings.outputSecondValues[i]));
+        m_Writer->WriteValue<int32_t>(bindings.outputBindPoints[i]);
+    }
+    m_Writer->Submit();
+}
+
+void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, int x, int y, int z)
+{
+    const ClientComputeProgram* box = GfxClientProgramBox(program);
+    if (box == nullptr)
+        return;
+    if (!m_Serializing)
+        return m_Real->DispatchComputeProgram(box->real, x, y, z);
+    m_Writer->WriteCommand(kGfxCmd_DispatchComputeProgram);
+    m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(box));
+    m_Writer->WriteValue<int32_t>(x);
+    m_Writer->WriteValue<int32_t>(y);
+    m_Writer->WriteValue<int32_t>(z);
+}
+
+void GfxDeviceClient::DrawWithoutGeometry(int primitiveType, int vertexCount, int instanceCount)
+{
+    if (!m_Serializing)
+        return m_Real->DrawWithoutGeometry(primitiveType, vertexCount, instanceCount);
+    m_Writer->WriteCommand(kGfxCmd_DrawWithoutGeometry);
+    m_Writer->WriteValue<int32_t>(primitiveType);
+    m_Writer->WriteValue<int32_t>(vertexCount);
+    m_Writer->WriteValue<int32_t>(instanceCount);
+}
+
+void GfxDeviceClient::DrawWithoutGeometryIndirect(int primitiveType, int bufferId, int offset)
+{
+    if (!m_Serializing)
+        return m_Real->DrawWithoutGeometryIndirect(primitiveType, bufferId, offset);
+    m_Writer->WriteCommand(kGfxCmd_DrawWithoutGeometryIndirect);
+    m_Writer->WriteValue<int32_t>(primitiveType);
+    m_Writer->WriteValue<uint64_t>(uint64_t(int64_t(bufferId)));
+    m_Writer->WriteValue<int32_t>(offset);
+}
+
+void GfxDeviceClient::SetStereoTarget(int eye)
+{
+    if (!m_Serializing)
+        return m_Real->SetStereoTarget(eye);
+    m_Writer->WriteCommand(kGfxCmd_SetStereoTarget);
+    m_Writer->WriteValue<int32_t>(eye);
+}
+
+// Threaded, the answer of the render thread is not waited for: the device
+// operation answers 0 on every device here.
+int GfxDeviceClient::SetDisplayTarget(int displayIndex)
+{
+    if (!m_Serializing)
+        return m_Real->SetDisplayTarget(displayIndex);
+    m_Writer->WriteCommand(kGfxCmd_SetDisplayTarget);
+    m_Writer->WriteValue<int32_t>(displayIndex);
+    return 0;
 }
 
 namespace

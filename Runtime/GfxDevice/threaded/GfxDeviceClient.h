@@ -77,6 +77,17 @@ public:
 private:
     GPUSkinningInfo* m_Real;
 };
+// The client's compute program and constant buffer: the real device's
+// handle, filled by whichever thread made it.
+struct ClientComputeProgram
+{
+    ComputeProgramHandle real = 0;
+};
+struct ClientComputeConstantBuffer
+{
+    uint32_t size = 0;
+    ComputeBufferHandle real = 0;
+};
 class GfxCommandWriter;
 
 // Stands in front of one real device and is the device engine code talks
@@ -317,6 +328,29 @@ public:
     int CreateBufferID() override;
     void FreeBufferID(int id) override;
 
+    // Compute and stream output, on the render thread when threaded.
+    void WriteBufferData(int id, const void* data, int size) override;
+    void ReadBufferData(int id, void* destination, int size) override;
+    void CopyBufferCounter(int source, int destination, int offset) override;
+    void BindOutputTexture(int index, TextureID texture) override;
+    void BindOutputBuffer(int index, int id) override;
+    void ClearOutputBindings() override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferHandle* handles) override;
+    void DestroyComputeConstantBuffers(int count, const ComputeBufferHandle* handles) override;
+    void CreateBuffer(int id, int count, int stride, uint32_t flags) override;
+    void DestroyBuffer(int id) override;
+    void UpdateComputeConstantBuffers(int count, const ComputeBufferHandle* buffers, uint32_t dirtyMask,
+                                      const void* data, size_t dataSize, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int* bindPoints) override;
+    void UpdateComputeResources(const ComputeResourceBindings& bindings) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, int x, int y, int z) override;
+    void DrawWithoutGeometry(int primitiveType, int vertexCount, int instanceCount) override;
+    void DrawWithoutGeometryIndirect(int primitiveType, int bufferId, int offset) override;
+    void SetStereoTarget(int eye) override;
+    int SetDisplayTarget(int displayIndex) override;
+
 private:
     // Holds the real device on the calling thread for one direct call.
     class DirectScope
@@ -379,6 +413,7 @@ private:
     void UpdateCombinerTexGenMasks(const uint8_t* bindings, int count, int units);
 
     // The two back-buffer records installed, and the targets at the back buffer.
+    void TakeBackBufferSize();
     void InstallBackBufferRecords();
 
     GfxThreadableDevice* m_Real;

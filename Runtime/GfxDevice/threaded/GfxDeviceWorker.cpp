@@ -932,6 +932,184 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
     case kGfxCmd_RunPluginRenderCallbacks:
         device.RunPluginRenderCallbacks(reader.ReadValue<int32_t>());
         break;
+    case kGfxCmd_WriteBufferData:
+    {
+        const int id = int(int64_t(reader.ReadValue<uint64_t>()));
+        const size_t bytes = size_t(reader.ReadValue<uint64_t>());
+        const uint8_t* data = reader.ReadChunkedArray(bytes, m_Scratch);
+        device.WriteBufferData(id, data, int(bytes));
+        break;
+    }
+    case kGfxCmd_ReadBufferData:
+    {
+        const int id = int(int64_t(reader.ReadValue<uint64_t>()));
+        const int size = int(int64_t(reader.ReadValue<uint64_t>()));
+        void* destination = reinterpret_cast<void*>(uintptr_t(reader.ReadValue<uint64_t>()));
+        device.ReadBufferData(id, destination, size);
+        reader.Release();
+        std::atomic_thread_fence(std::memory_order_release);
+        m_Reply.Signal();
+        break;
+    }
+    case kGfxCmd_CopyBufferCounter:
+    {
+        const int source = int(int64_t(reader.ReadValue<uint64_t>()));
+        const int destination = int(int64_t(reader.ReadValue<uint64_t>()));
+        device.CopyBufferCounter(source, destination, reader.ReadValue<int32_t>());
+        break;
+    }
+    case kGfxCmd_BindOutputTexture:
+    {
+        const int index = reader.ReadValue<int32_t>();
+        device.BindOutputTexture(index, TextureID(uint32_t(reader.ReadValue<uint64_t>())));
+        break;
+    }
+    case kGfxCmd_BindOutputBuffer:
+    {
+        const int index = reader.ReadValue<int32_t>();
+        device.BindOutputBuffer(index, int(int64_t(reader.ReadValue<uint64_t>())));
+        break;
+    }
+    case kGfxCmd_ClearOutputBindings:
+        device.ClearOutputBindings();
+        break;
+    case kGfxCmd_CreateComputeProgram:
+    {
+        auto* box = reinterpret_cast<ClientComputeProgram*>(uintptr_t(reader.ReadValue<uint64_t>()));
+        const size_t bytes = size_t(reader.ReadValue<uint64_t>());
+        const uint8_t* code = reader.ReadChunkedArray(bytes, m_Scratch);
+        box->real = device.CreateComputeProgram(code, bytes);
+        break;
+    }
+    case kGfxCmd_DestroyComputeProgram:
+    {
+        auto* box = reinterpret_cast<ClientComputeProgram*>(uintptr_t(reader.ReadValue<uint64_t>()));
+        device.DestroyComputeProgram(box->real);
+        delete box;
+        break;
+    }
+    case kGfxCmd_CreateComputeConstantBuffers:
+    {
+        const int count = std::clamp(reader.ReadValue<int32_t>(), 0, kMaxComputeBuffers);
+        ClientComputeConstantBuffer* records[kMaxComputeBuffers] = {};
+        uint32_t sizes[kMaxComputeBuffers] = {};
+        ComputeBufferHandle ids[kMaxComputeBuffers] = {};
+        for (int i = 0; i < count; ++i)
+        {
+            records[i] = reinterpret_cast<ClientComputeConstantBuffer*>(uintptr_t(reader.ReadValue<uint64_t>()));
+            sizes[i] = records[i]->size;
+        }
+        device.CreateComputeConstantBuffers(count, sizes, ids);
+        for (int i = 0; i < count; ++i)
+            records[i]->real = ids[i];
+        reader.Release();
+        break;
+    }
+    case kGfxCmd_DestroyComputeConstantBuffers:
+    {
+        const int count = std::clamp(reader.ReadValue<int32_t>(), 0, kMaxComputeBuffers);
+        ComputeBufferHandle ids[kMaxComputeBuffers] = {};
+        for (int i = 0; i < count; ++i)
+        {
+            auto* record = reinterpret_cast<ClientComputeConstantBuffer*>(uintptr_t(reader.ReadValue<uint64_t>()));
+            if (record != nullptr)
+                ids[i] = record->real;
+            delete record;
+        }
+        device.DestroyComputeConstantBuffers(count, ids);
+        reader.Release();
+        break;
+    }
+    case kGfxCmd_CreateBuffer:
+    {
+        const int bufferId = int(int64_t(reader.ReadValue<uint64_t>()));
+        const int count = int(int64_t(reader.ReadValue<uint64_t>()));
+        const int stride = int(int64_t(reader.ReadValue<uint64_t>()));
+        device.CreateBuffer(bufferId, count, stride, uint32_t(reader.ReadValue<int32_t>()));
+        break;
+    }
+    case kGfxCmd_DestroyBuffer:
+        device.DestroyBuffer(int(int64_t(reader.ReadValue<uint64_t>())));
+        break;
+    case kGfxCmd_UpdateComputeConstantBuffers:
+    {
+        const int count = std::clamp(reader.ReadValue<int32_t>(), 0, kMaxComputeBuffers);
+        const uint32_t dirtyMask = uint32_t(reader.ReadValue<int32_t>());
+        ComputeBufferHandle ids[kMaxComputeBuffers] = {};
+        uint32_t sizes[kMaxComputeBuffers] = {}, offsets[kMaxComputeBuffers] = {};
+        int bindPoints[kMaxComputeBuffers] = {};
+        for (int i = 0; i < count; ++i)
+        {
+            const auto* record =
+                reinterpret_cast<const ClientComputeConstantBuffer*>(uintptr_t(reader.ReadValue<uint64_t>()));
+            ids[i] = record != nullptr ? record->real : 0;
+            sizes[i] = uint32_t(reader.ReadValue<int32_t>());
+            offsets[i] = uint32_t(reader.ReadValue<int32_t>());
+            bindPoints[i] = reader.ReadValue<int32_t>();
+        }
+        const size_t bytes = size_t(reader.ReadValue<uint64_t>());
+        const uint8_t* data = reader.ReadChunkedArray(bytes, m_Scratch);
+        device.UpdateComputeConstantBuffers(count, ids, dirtyMask, data, bytes, sizes, offsets, bindPoints);
+        reader.Release();
+        break;
+    }
+    case kGfxCmd_UpdateComputeResources:
+    {
+        ComputeResourceBindings bindings;
+        bindings.textureCount = std::clamp(reader.ReadValue<int32_t>(), 0, kMaxComputeBuffers);
+        for (int i = 0; i < bindings.textureCount; ++i)
+        {
+            bindings.textures[i] = intptr_t(reader.ReadValue<uint64_t>());
+            bindings.textureBindPoints[i] = reader.ReadValue<int32_t>();
+        }
+        bindings.samplerCount = std::clamp(reader.ReadValue<int32_t>(), 0, kMaxComputeBuffers);
+        for (int i = 0; i < bindings.samplerCount; ++i)
+            bindings.samplers[i] = reader.ReadValue<int32_t>();
+        bindings.inputCount = std::clamp(reader.ReadValue<int32_t>(), 0, kMaxComputeBuffers);
+        for (int i = 0; i < bindings.inputCount; ++i)
+        {
+            bindings.inputBuffers[i] = intptr_t(reader.ReadValue<uint64_t>());
+            bindings.inputBindPoints[i] = reader.ReadValue<int32_t>();
+        }
+        bindings.outputCount = std::clamp(reader.ReadValue<int32_t>(), 0, kMaxComputeBuffers);
+        for (int i = 0; i < bindings.outputCount; ++i)
+        {
+            bindings.outputBuffers[i] = intptr_t(reader.ReadValue<uint64_t>());
+            bindings.outputSecondValues[i] = intptr_t(reader.ReadValue<uint64_t>());
+            bindings.outputBindPoints[i] = reader.ReadValue<int32_t>();
+        }
+        device.UpdateComputeResources(bindings);
+        reader.Release();
+        break;
+    }
+    case kGfxCmd_DispatchComputeProgram:
+    {
+        const auto* box = reinterpret_cast<const ClientComputeProgram*>(uintptr_t(reader.ReadValue<uint64_t>()));
+        const int x = reader.ReadValue<int32_t>();
+        const int y = reader.ReadValue<int32_t>();
+        device.DispatchComputeProgram(box->real, x, y, reader.ReadValue<int32_t>());
+        break;
+    }
+    case kGfxCmd_DrawWithoutGeometry:
+    {
+        const int primitiveType = reader.ReadValue<int32_t>();
+        const int vertexCount = reader.ReadValue<int32_t>();
+        device.DrawWithoutGeometry(primitiveType, vertexCount, reader.ReadValue<int32_t>());
+        break;
+    }
+    case kGfxCmd_DrawWithoutGeometryIndirect:
+    {
+        const int primitiveType = reader.ReadValue<int32_t>();
+        const int bufferId = int(int64_t(reader.ReadValue<uint64_t>()));
+        device.DrawWithoutGeometryIndirect(primitiveType, bufferId, reader.ReadValue<int32_t>());
+        break;
+    }
+    case kGfxCmd_SetStereoTarget:
+        device.SetStereoTarget(reader.ReadValue<int32_t>());
+        break;
+    case kGfxCmd_SetDisplayTarget:
+        device.SetDisplayTarget(reader.ReadValue<int32_t>());
+        break;
     case kGfxCmd_AcquireThreadOwnership:
         // The client takes the context: let go of it first.
         m_Device.ReleaseThreadOwnership();

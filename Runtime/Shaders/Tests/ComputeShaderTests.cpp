@@ -18,31 +18,31 @@ class ComputeRecordingDevice : public ProgramTestDevice
 {
 public:
     ComputeRecordingDevice() : ProgramTestDevice(8) {}
-    int CreateComputeProgram(const uint8_t* code, size_t size) override
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override
     {
         programs.emplace_back(code, code + size);
-        return static_cast<int>(programs.size()) * 10;
+        return static_cast<ComputeProgramHandle>(programs.size()) * 10;
     }
-    void DestroyComputeProgram(int& program) override
+    void DestroyComputeProgram(ComputeProgramHandle& program) override
     {
         destroyedPrograms.push_back(program);
         program = 0;
     }
-    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, int* handles) override
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferHandle* handles) override
     {
         bufferCreations.push_back(std::vector<uint32_t>(sizes, sizes + count));
         for (int i = 0; i < count; ++i)
             handles[i] = 100 + i;
     }
-    void DestroyComputeConstantBuffers(int count, const int* handles) override
+    void DestroyComputeConstantBuffers(int count, const ComputeBufferHandle* handles) override
     {
-        bufferReleases.push_back(std::vector<int>(handles, handles + count));
+        bufferReleases.push_back(std::vector<ComputeBufferHandle>(handles, handles + count));
     }
 
     std::vector<std::vector<uint8_t>> programs;
-    std::vector<int> destroyedPrograms;
+    std::vector<ComputeProgramHandle> destroyedPrograms;
     std::vector<std::vector<uint32_t>> bufferCreations;
-    std::vector<std::vector<int>> bufferReleases;
+    std::vector<std::vector<ComputeBufferHandle>> bufferReleases;
 };
 
 class ComputeShaderBytes
@@ -196,9 +196,9 @@ TEST_F(ComputeShaderTest, LoadingBuildsBindingsBuffersAndWritesBackTheSameBytes)
 
     // Awake again: everything released, then built again.
     shader->AwakeAfterLoad(kAwakeLoadedFromFile);
-    EXPECT_EQ(m_Compute.destroyedPrograms, std::vector<int>{10});
+    EXPECT_EQ(m_Compute.destroyedPrograms, std::vector<ComputeProgramHandle>{10});
     ASSERT_EQ(m_Compute.bufferReleases.size(), 1u);
-    EXPECT_EQ(m_Compute.bufferReleases[0], (std::vector<int>{100, 101, 102}));
+    EXPECT_EQ(m_Compute.bufferReleases[0], (std::vector<ComputeBufferHandle>{100, 101, 102}));
     EXPECT_EQ(m_Compute.programs.size(), 2u);
 }
 
