@@ -81,3 +81,4 @@ TEST_F(CrowdJobRun, PositionsAreBitIdenticalWhateverTheWorkerCount)
     // The members did move.
     EXPECT_NE(std::memcmp(alone.data(), alone.data() + alone.size() - 600, 600 * 4), 0);
 }
+
