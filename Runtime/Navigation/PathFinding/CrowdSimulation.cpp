@@ -182,12 +182,22 @@ void CrowdCellHash::Clear(float cellSizeX, float cellSizeZ)
     m_Bounds[2] = m_Bounds[3] = -0xFFFF;
 }
 
+namespace
+{
+// floor() for the cell coordinates, without a library call.
+int CellOf(float coordinate)
+{
+    const int truncated = static_cast<int>(coordinate);
+    return coordinate < static_cast<float>(truncated) ? truncated - 1 : truncated;
+}
+} // namespace
+
 void CrowdCellHash::Insert(uint16_t id, const float* box)
 {
-    const int x0 = static_cast<int>(std::floor(box[0] * m_InverseX));
-    const int z0 = static_cast<int>(std::floor(box[1] * m_InverseZ));
-    const int x1 = static_cast<int>(std::floor(box[2] * m_InverseX));
-    const int z1 = static_cast<int>(std::floor(box[3] * m_InverseZ));
+    const int x0 = CellOf(box[0] * m_InverseX);
+    const int z0 = CellOf(box[1] * m_InverseZ);
+    const int x1 = CellOf(box[2] * m_InverseX);
+    const int z1 = CellOf(box[3] * m_InverseZ);
     m_Bounds[0] = std::min(m_Bounds[0], x0);
     m_Bounds[1] = std::min(m_Bounds[1], z0);
     m_Bounds[2] = std::max(m_Bounds[2], x1);
@@ -212,10 +222,10 @@ int CrowdCellHash::Query(const float* box, uint16_t* ids, int maxIds, int direct
 {
     if (m_Buckets == nullptr)
         return 0;
-    const int x0 = std::max(static_cast<int>(std::floor(box[0] * m_InverseX)), m_Bounds[0]);
-    const int z0 = std::max(static_cast<int>(std::floor(box[1] * m_InverseZ)), m_Bounds[1]);
-    const int x1 = std::min(static_cast<int>(std::floor(box[2] * m_InverseX)), m_Bounds[2]);
-    const int z1 = std::min(static_cast<int>(std::floor(box[3] * m_InverseZ)), m_Bounds[3]);
+    const int x0 = std::max(CellOf(box[0] * m_InverseX), m_Bounds[0]);
+    const int z0 = std::max(CellOf(box[1] * m_InverseZ), m_Bounds[1]);
+    const int x1 = std::min(CellOf(box[2] * m_InverseX), m_Bounds[2]);
+    const int z1 = std::min(CellOf(box[3] * m_InverseZ), m_Bounds[3]);
     if (x0 > x1 || z0 > z1)
         return 0;
     int n = 0;
@@ -228,13 +238,20 @@ int CrowdCellHash::Query(const float* box, uint16_t* ids, int maxIds, int direct
     }
     const int dz = (directionFlags & 2) != 0 ? -1 : 1;
     const int dx = (directionFlags & 1) != 0 ? -1 : 1;
+    // Ids already found, one bit per id modulo 64: an id whose bit is clear
+    // is new without a look through the list.
+    uint64_t seen = 0;
     for (int z = dz > 0 ? z0 : z1; dz > 0 ? z <= z1 : z >= z0; z += dz)
         for (int x = dx > 0 ? x0 : x1; dx > 0 ? x <= x1 : x >= x0; x += dx)
             for (uint16_t i = m_Buckets[BucketOf(x, z)]; i != 0xFFFF; i = m_Items[i].next)
             {
                 const Item& item = m_Items[i];
-                if (item.x != x || item.z != z || std::find(ids, ids + n, item.id) != ids + n)
+                if (item.x != x || item.z != z)
                     continue;
+                const uint64_t bit = uint64_t(1) << (item.id & 63);
+                if ((seen & bit) != 0 && std::find(ids, ids + n, item.id) != ids + n)
+                    continue;
+                seen |= bit;
                 ids[n++] = item.id;
                 if (n >= maxIds)
                     return n;
