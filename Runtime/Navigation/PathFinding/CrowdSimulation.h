@@ -91,6 +91,7 @@ public:
     float ScoreCandidate(const Vector3f& c, const Vector3f& position, const Vector3f& u, const Vector3f& s,
                          float radius) const;
     int DiscCount() const { return m_DiscCount; }
+    const SamplerDisc& Disc(int i) const { return m_Discs[i]; }
     int WallCount() const { return m_WallCount; }
     const SamplerWall& Wall(int i) const { return m_Walls[i]; }
 

@@ -1,6 +1,8 @@
 // The navigation layers among the global managers, and a scene's navigation
 // settings naming the NavMesh asset of its file.
 #include <gtest/gtest.h>
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/GlobalManagerLoading.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Navigation/NavMesh.h"
@@ -156,5 +158,46 @@ TEST_F(NavLayersFile, SettingsRebuildTheirMeshOnWakingAndAnswerNothingWithoutOne
     EXPECT_EQ(log.Count(), 0u);
     DeleteObject(loaded);
     DeleteObject(loadedEmpty);
+    DeleteObject(loadedMesh);
+}
+
+TEST_F(NavLayersFile, AScenesSettingsTakeSlot21AndASceneWithoutOneGetsSettingsThatNameNoMesh)
+{
+    LoadGlobalManagers(NavMeshLayers::kClassID, DefaultLayersBody());
+    using namespace NavMeshTileSetWriter;
+    NavTileSetLayout layout;
+    const std::vector<uint8_t> bytes =
+        WriteNavTileSet(layout, NavGridSoup(layout, 1, 1, 2, [](float, float) { return 0.0F; }));
+    auto* navMesh = static_cast<NavMesh*>(manager_test::Create(NavMesh::kClassID));
+    navMesh->GetMeshData().Assign(bytes.data(), bytes.data() + bytes.size());
+    auto* settings = static_cast<NavMeshSettings*>(manager_test::Create(NavMeshSettings::kClassID));
+    settings->SetNavMesh(navMesh);
+    SceneFileWriter file;
+    file.AddAt(1, file.Keep(*navMesh));
+    file.Add(file.Keep(*settings));
+    ASSERT_TRUE(file.Write(m_Folder.File("level0")));
+
+    // The scene's objects read and woken, then its managers take their slots.
+    auto* loaded = dynamic_cast<NavMeshSettings*>(m_Manager->LoadObject(m_Manager->InstanceIdFromPathAndPathId("level0", 2)));
+    ASSERT_NE(loaded, nullptr);
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+    AwakeManagersAfterLevelLoad(queue);
+    EXPECT_EQ(ManagerSlotAt(kNavMeshSettingsSlot), loaded);
+    EXPECT_EQ(GetNavMeshSettings(), loaded);
+    EXPECT_NE(GetNavMeshSettings()->GetRuntimeMesh(), nullptr);
+
+    // The next scene has none: its settings are made from code and name no mesh.
+    auto* loadedMesh = dynamic_cast<NavMesh*>(ObjectFromInstanceId(loaded->GetNavMeshInstanceID()));
+    DestroyLevelManagers();
+    EXPECT_EQ(ManagerSlotAt(kNavMeshSettingsSlot), nullptr);
+    TestSupport::LogCapture log;
+    AwakeManagersAfterLevelLoad(queue);
+    NavMeshSettings* made = GetNavMeshSettings();
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, loaded);
+    EXPECT_EQ(made->GetNavMeshInstanceID(), 0);
+    EXPECT_EQ(made->GetRuntimeMesh(), nullptr);
+    EXPECT_EQ(log.Count(), 0u);
+    DestroyLevelManagers();
     DeleteObject(loadedMesh);
 }

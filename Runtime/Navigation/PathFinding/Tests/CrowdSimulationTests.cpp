@@ -480,3 +480,79 @@ TEST(CrowdSampler, ACandidateIntoATouchingWallTakesTenTimesTheImpactWeight)
     // Leaving the wall: no impact within the horizon (t = 2, 1.5 / 1.1).
     EXPECT_FLOAT_EQ(sampler.ScoreCandidate(Vector3f(-1, 0, 0), position, zero, zero, 0.5F), 1.5F / 1.1F);
 }
+
+TEST_F(CrowdTest, AResultWhoseRequestWasReplacedIsFreedOnTheThirdQueueUpdateAfterItFinished)
+{
+    Build(CrowdGridSet(4, 8));
+    const int h = Add(1, 1);
+    ASSERT_TRUE(Send(h, 39, 39));
+    m_Crowd.CollectActive();
+    m_Crowd.ProcessTargetRequests();
+    ASSERT_EQ(m_Crowd.RequestCount(), 1);
+    ASSERT_EQ(m_Crowd.Request(0).state, kTargetRequestQueued);
+    const int32_t first = m_Crowd.Request(0).ticket;
+    ASSERT_EQ(m_Crowd.Queue().Slot(0).ticket, first);
+    ASSERT_EQ(m_Crowd.Queue().Slot(0).status & kDtInProgress, kDtInProgress);
+    // A new destination replaces the request; the old search runs on.
+    ASSERT_TRUE(Send(h, 30, 2));
+    EXPECT_EQ(m_Crowd.Request(0).ticket, 0);
+    int finishedAt = -1;
+    for (int update = 1; update < 40; ++update)
+    {
+        m_Crowd.ProcessTargetRequests();
+        const PathRequestSlot& slot = m_Crowd.Queue().Slot(0);
+        if (finishedAt < 0 && slot.ticket == first && dtSucceeded(slot.status))
+            finishedAt = update;
+        if (slot.ticket != first)
+        {
+            ASSERT_GT(finishedAt, 0);
+            EXPECT_EQ(update - finishedAt, 3);
+            break;
+        }
+    }
+    EXPECT_GT(finishedAt, 0);
+    EXPECT_NE(m_Crowd.Queue().Slot(0).ticket, first);
+}
+
+TEST_F(CrowdTest, SeparationFromAHigherPriorityNeighbourPushesTwiceAsHard)
+{
+    Build(CrowdGridSet(2, 2));
+    CrowdMemberParams params;
+    params.speed = 100.0F;
+    params.priority = 10;
+    const int lowNearHigh = Add(5, 5, params), lowNearEqual = Add(15, 5, params);
+    const int equal = Add(15, 5.8F, params);
+    params.priority = 20;
+    const int high = Add(5, 5.8F, params);
+    m_Crowd.CollectActive();
+    for (int h : {lowNearHigh, lowNearEqual})
+    {
+        CrowdMember& m = m_Crowd.GetMember(h);
+        m.state = kCrowdMoving;
+        m.cornerCount = 1;
+        m.corners[0] = Vector3f(m.position.x + 3, 0, m.position.z);
+        m.cornerFlags[0] = 0;
+        m.neighbourCount = 1;
+        // Active positions follow the slots.
+        m.neighbours[0] = NeighbourEntry{h == lowNearHigh ? high : equal, 0.0F};
+    }
+    m_Crowd.TakeSnapshot();
+    m_Crowd.ComputeSteering(0, 2, 0.02F);
+    const float pushedByHigh = m_Crowd.GetMember(lowNearHigh).steeringVelocity.z;
+    const float pushedByEqual = m_Crowd.GetMember(lowNearEqual).steeringVelocity.z;
+    EXPECT_LT(pushedByEqual, 0.0F);
+    // Both are scaled back under the speed limit by (limit / length) squared,
+    // which barely differs at this speed.
+    EXPECT_NEAR(pushedByHigh / pushedByEqual, 2.0F, 1e-3F);
+    EXPECT_NEAR(m_Crowd.GetMember(lowNearHigh).steeringVelocity.x, 100.0F, 0.01F);
+
+    // Sampling: the higher neighbour's disc takes full responsibility, the equal one's half.
+    VelocitySampler sampler;
+    m_Crowd.GetMember(lowNearHigh).walls.Reset();
+    m_Crowd.SampleAvoidance(0, 1, sampler);
+    ASSERT_EQ(sampler.DiscCount(), 1);
+    EXPECT_EQ(sampler.Disc(0).weight, 1.0F);
+    m_Crowd.SampleAvoidance(1, 1, sampler);
+    ASSERT_EQ(sampler.DiscCount(), 1);
+    EXPECT_EQ(sampler.Disc(0).weight, 0.5F);
+}
