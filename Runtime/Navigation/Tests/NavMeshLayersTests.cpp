@@ -201,3 +201,22 @@ TEST_F(NavLayersFile, AScenesSettingsTakeSlot21AndASceneWithoutOneGetsSettingsTh
     DestroyLevelManagers();
     DeleteObject(loadedMesh);
 }
+
+TEST_F(NavLayersFile, TheSettingsDescribeTheirMeshAsAReference)
+{
+    Object* made = manager_test::Create(NavMeshSettings::kClassID);
+    const TypeTree tree = BuildObjectTree(*made, 0);
+    EXPECT_EQ(tree.m_Type, "NavMeshSettings");
+    ASSERT_EQ(tree.m_Children.size(), 1u);
+    const TypeTree* reference = tree.FindChild("m_NavMesh");
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->m_Type, "PPtr<NavMesh>");
+    for (const char* child : {"m_FileID", "m_PathID"})
+    {
+        ASSERT_NE(reference->FindChild(child), nullptr) << child;
+        EXPECT_EQ(reference->FindChild(child)->m_Type, "int");
+        EXPECT_EQ(reference->FindChild(child)->m_MetaFlag & 1, 1);
+    }
+    EXPECT_EQ(static_cast<NavMeshSettings*>(made)->GetNavMeshInstanceID(), 0);
+    DeleteObject(made);
+}
