@@ -140,10 +140,19 @@ TEST_F(NavLayersFile, SettingsRebuildTheirMeshOnWakingAndAnswerNothingWithoutOne
     loadedEmpty->SetOffMeshCost(1, 2.0F);
     loadedEmpty->SetOffMeshActive(1, false);
 
+    // The asset comes first and builds its runtime; the settings, woken
+    // after it, build it again (a change made to the first is gone).
+    auto* loadedMesh = dynamic_cast<NavMesh*>(m_Manager->LoadObject(m_Manager->InstanceIdFromPathAndPathId("level.assets", 1)));
+    ASSERT_NE(loadedMesh, nullptr);
+    ASSERT_NE(loadedMesh->GetRuntimeMesh(), nullptr);
+    const dtPolyId stored = loadedMesh->GetRuntimeMesh()->offMeshRefOf(0, 0);
+    ASSERT_EQ(loadedMesh->GetRuntimeMesh()->setOffMeshUserId(stored, 55), kDtSuccess);
     auto* loaded = dynamic_cast<NavMeshSettings*>(m_Manager->LoadObject(m_Manager->InstanceIdFromPathAndPathId("level.assets", 2)));
     ASSERT_NE(loaded, nullptr);
-    auto* loadedMesh = dynamic_cast<NavMesh*>(ObjectFromInstanceId(loaded->GetNavMeshInstanceID()));
-    ASSERT_NE(loadedMesh, nullptr);
+    EXPECT_EQ(loaded->GetNavMeshInstanceID(), loadedMesh->GetInstanceID());
+    uint32_t rebuiltId = 99;
+    ASSERT_EQ(loadedMesh->GetRuntimeMesh()->offMeshUserId(stored, &rebuiltId), kDtSuccess);
+    EXPECT_EQ(rebuiltId, 0u);
     dtNavMesh* runtime = loaded->GetRuntimeMesh();
     ASSERT_NE(runtime, nullptr);
     EXPECT_EQ(runtime, loadedMesh->GetRuntimeMesh());
