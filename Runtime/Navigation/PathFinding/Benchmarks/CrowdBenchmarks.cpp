@@ -53,15 +53,22 @@ struct CrowdBenchScene
             if (ref != 0)
                 crowd.RequestTarget(handle, ref, nearest);
         }
-        // Routes planned and members under way before anything is measured.
-        for (int frame = 0; frame < 120; ++frame)
+        // Every route planned (the queue's 100 iterations a frame run on the
+        // main thread alone) and the members under way before anything is
+        // measured.
+        for (int frame = 0; frame < 120 || (crowd.RequestCount() > 0 && frame < 5000); ++frame)
             crowd.Update(nullptr, 1.0F / 30.0F);
+        movingMembers = 0;
+        for (int i = 0; i < crowd.MemberCapacity(); ++i)
+            movingMembers += crowd.GetMember(i).inUse && crowd.GetMember(i).state == kCrowdMoving ? 1 : 0;
     }
     ~CrowdBenchScene() { destroyNavMesh(mesh); }
 
     std::vector<uint8_t> bytes;
     dtNavMesh* mesh = nullptr;
     CrowdSimulation crowd;
+    // Members still moving when the measurement starts.
+    int movingMembers = 0;
 };
 
 double SecondsOfUpdates(CrowdBenchScene& scene, int frames)
@@ -92,6 +99,7 @@ void BM_CrowdUpdateFourWorkersAgainstOneJob(benchmark::State& state)
     StopJobScheduler();
     state.counters["jobs"] = jobs;
     state.counters["members"] = scene.crowd.ActiveMemberCount();
+    state.counters["moving_at_start"] = scene.movingMembers;
     state.counters["ratio"] = parallel / serial;
     state.counters["us_per_update_4w"] = 1e6 * parallel / (4.0 * static_cast<double>(state.iterations()));
     state.counters["us_per_update_1j"] = 1e6 * serial / (4.0 * static_cast<double>(state.iterations()));
