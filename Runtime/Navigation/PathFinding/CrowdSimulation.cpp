@@ -145,16 +145,20 @@ bool CrowdCellHash::Init(int items)
     int buckets = 1;
     while (buckets < pool)
         buckets <<= 1;
-    Item* newItems = static_cast<Item*>(navAllocate(sizeof(Item) * static_cast<size_t>(std::max(pool, 1))));
+    const size_t slots = static_cast<size_t>(std::max(pool, 1));
+    Item* newItems = static_cast<Item*>(navAllocate(sizeof(Item) * slots));
+    IdCells* newIdCells = static_cast<IdCells*>(navAllocate(sizeof(IdCells) * slots));
     uint16_t* newBuckets = static_cast<uint16_t*>(navAllocate(sizeof(uint16_t) * static_cast<size_t>(buckets)));
-    if (newItems == nullptr || newBuckets == nullptr)
+    if (newItems == nullptr || newIdCells == nullptr || newBuckets == nullptr)
     {
         navFree(newItems);
+        navFree(newIdCells);
         navFree(newBuckets);
         return false;
     }
     Release();
     m_Items = newItems;
+    m_IdCells = newIdCells;
     m_Buckets = newBuckets;
     m_PoolSize = pool;
     m_BucketCount = buckets;
@@ -165,8 +169,10 @@ bool CrowdCellHash::Init(int items)
 void CrowdCellHash::Release()
 {
     navFree(m_Items);
+    navFree(m_IdCells);
     navFree(m_Buckets);
     m_Items = nullptr;
+    m_IdCells = nullptr;
     m_Buckets = nullptr;
     m_PoolSize = m_BucketCount = m_Used = 0;
 }
@@ -176,6 +182,7 @@ void CrowdCellHash::Clear(float cellSizeX, float cellSizeZ)
     m_InverseX = 1.0F / cellSizeX;
     m_InverseZ = 1.0F / cellSizeZ;
     m_Used = 0;
+    m_Overflowed = false;
     if (m_Buckets != nullptr)
         std::memset(m_Buckets, 0xFF, sizeof(uint16_t) * static_cast<size_t>(m_BucketCount));
     m_Bounds[0] = m_Bounds[1] = 0xFFFF;
@@ -202,11 +209,19 @@ void CrowdCellHash::Insert(uint16_t id, const float* box)
     m_Bounds[1] = std::min(m_Bounds[1], z0);
     m_Bounds[2] = std::max(m_Bounds[2], x1);
     m_Bounds[3] = std::max(m_Bounds[3], z1);
+    if (id < m_PoolSize)
+        m_IdCells[id] = IdCells{static_cast<int16_t>(x0), static_cast<int16_t>(z0), static_cast<int16_t>(x1),
+                                static_cast<int16_t>(z1)};
+    else
+        m_Overflowed = true;
     for (int z = z0; z <= z1; ++z)
         for (int x = x0; x <= x1; ++x)
         {
             if (m_Used >= m_PoolSize)
+            {
+                m_Overflowed = true;
                 return;
+            }
             Item& item = m_Items[m_Used];
             item.id = id;
             item.x = static_cast<int16_t>(x);
@@ -238,9 +253,6 @@ int CrowdCellHash::Query(const float* box, uint16_t* ids, int maxIds, int direct
     }
     const int dz = (directionFlags & 2) != 0 ? -1 : 1;
     const int dx = (directionFlags & 1) != 0 ? -1 : 1;
-    // Ids already found, one bit per id modulo 64: an id whose bit is clear
-    // is new without a look through the list.
-    uint64_t seen = 0;
     for (int z = dz > 0 ? z0 : z1; dz > 0 ? z <= z1 : z >= z0; z += dz)
         for (int x = dx > 0 ? x0 : x1; dx > 0 ? x <= x1 : x >= x0; x += dx)
             for (uint16_t i = m_Buckets[BucketOf(x, z)]; i != 0xFFFF; i = m_Items[i].next)
@@ -248,10 +260,18 @@ int CrowdCellHash::Query(const float* box, uint16_t* ids, int maxIds, int direct
                 const Item& item = m_Items[i];
                 if (item.x != x || item.z != z)
                     continue;
-                const uint64_t bit = uint64_t(1) << (item.id & 63);
-                if ((seen & bit) != 0 && std::find(ids, ids + n, item.id) != ids + n)
+                if (!m_Overflowed)
+                {
+                    // Found already unless this is the first cell of the
+                    // id's range that the walk reaches.
+                    const IdCells& cells = m_IdCells[item.id];
+                    const int firstZ = dz > 0 ? std::max<int>(cells.z0, z0) : std::min<int>(cells.z1, z1);
+                    const int firstX = dx > 0 ? std::max<int>(cells.x0, x0) : std::min<int>(cells.x1, x1);
+                    if (x != firstX || z != firstZ)
+                        continue;
+                }
+                else if (std::find(ids, ids + n, item.id) != ids + n)
                     continue;
-                seen |= bit;
                 ids[n++] = item.id;
                 if (n >= maxIds)
                     return n;

@@ -42,9 +42,20 @@ private:
                                 static_cast<uint32_t>(m_BucketCount - 1));
     }
 
+    // The cell range each id was inserted over (min x, min z, max x, max z):
+    // a query takes an id at the first cell of that range it visits, so it
+    // needs no search for ids it has already found.
+    struct IdCells
+    {
+        int16_t x0, z0, x1, z1;
+    };
+
     float m_InverseX = 1.0F;
     float m_InverseZ = 1.0F;
     Item* m_Items = nullptr;
+    IdCells* m_IdCells = nullptr;
+    // Some insertion stopped at a full pool: ranges may hold cells without the id.
+    bool m_Overflowed = false;
     int m_PoolSize = 0;
     int m_Used = 0;
     uint16_t* m_Buckets = nullptr;

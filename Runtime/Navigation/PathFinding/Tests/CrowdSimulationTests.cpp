@@ -1,7 +1,10 @@
 // The crowd on meshes from the tile-set writer: member and obstacle slots,
 // off-mesh traversals, target requests through the path queue, routes and
 // their corners, and the local steering of members.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
 #include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
 #include "Runtime/Navigation/PathFinding/TestSupport/CrowdWorld.h"
 
@@ -555,4 +558,73 @@ TEST_F(CrowdTest, SeparationFromAHigherPriorityNeighbourPushesTwiceAsHard)
     m_Crowd.SampleAvoidance(1, 1, sampler);
     ASSERT_EQ(sampler.DiscCount(), 1);
     EXPECT_EQ(sampler.Disc(0).weight, 0.5F);
+}
+
+namespace
+{
+// The ids a query of the cell hash finds, worked out from the boxes alone:
+// cells in the walk's order, in each the ids inserted there latest first,
+// each id once.
+std::vector<uint16_t> CellHashExpected(const std::vector<std::array<float, 4>>& boxes, const float* query, float cell,
+                                       int flags)
+{
+    auto cellOf = [cell](float v) { return static_cast<int>(std::floor(v / cell)); };
+    int bounds[4] = {0xFFFF, 0xFFFF, -0xFFFF, -0xFFFF};
+    for (const auto& b : boxes)
+    {
+        bounds[0] = std::min(bounds[0], cellOf(b[0]));
+        bounds[1] = std::min(bounds[1], cellOf(b[1]));
+        bounds[2] = std::max(bounds[2], cellOf(b[2]));
+        bounds[3] = std::max(bounds[3], cellOf(b[3]));
+    }
+    const int x0 = std::max(cellOf(query[0]), bounds[0]), z0 = std::max(cellOf(query[1]), bounds[1]);
+    const int x1 = std::min(cellOf(query[2]), bounds[2]), z1 = std::min(cellOf(query[3]), bounds[3]);
+    std::vector<uint16_t> found;
+    const int dx = (flags & 1) != 0 ? -1 : 1, dz = (flags & 2) != 0 ? -1 : 1;
+    for (int z = dz > 0 ? z0 : z1; z0 <= z1 && (dz > 0 ? z <= z1 : z >= z0); z += dz)
+        for (int x = dx > 0 ? x0 : x1; x0 <= x1 && (dx > 0 ? x <= x1 : x >= x0); x += dx)
+            for (int id = static_cast<int>(boxes.size()) - 1; id >= 0; --id)
+            {
+                const auto& b = boxes[static_cast<size_t>(id)];
+                const bool covers = cellOf(b[0]) <= x && x <= cellOf(b[2]) && cellOf(b[1]) <= z && z <= cellOf(b[3]);
+                if (covers && std::find(found.begin(), found.end(), id) == found.end())
+                    found.push_back(static_cast<uint16_t>(id));
+            }
+    return found;
+}
+} // namespace
+
+TEST_F(NavRuntimeTest, TheCellHashFindsEachIdOnceInTheOrderOfItsWalk)
+{
+    CrowdCellHash hash;
+    ASSERT_TRUE(hash.Init(4000));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> across(0.0F, 40.0F), size(0.1F, 7.0F);
+    std::vector<std::array<float, 4>> boxes;
+    const float cell = 3.0F;
+    hash.Clear(cell, cell);
+    for (int id = 0; id < 300; ++id)
+    {
+        const float x = across(random), z = across(random);
+        boxes.push_back({x, z, x + size(random), z + size(random)});
+        hash.Insert(static_cast<uint16_t>(id), boxes.back().data());
+    }
+    ASSERT_LT(hash.ItemsUsed(), hash.PoolSize());
+    for (int q = 0; q < 200; ++q)
+    {
+        const float x = across(random) - 5.0F, z = across(random) - 5.0F;
+        const float box[4] = {x, z, x + size(random), z + size(random)};
+        for (int flags = 0; flags < 4; ++flags)
+        {
+            uint16_t ids[512];
+            const int n = hash.Query(box, ids, 512, flags);
+            std::vector<uint16_t> expected = CellHashExpected(boxes, box, cell, flags);
+            // A single cell lists its chain as it is: no id twice there either.
+            EXPECT_EQ(std::vector<uint16_t>(ids, ids + n), expected) << "query " << q << " flags " << flags;
+        }
+    }
+    // The maximum cuts the list.
+    const float all[4] = {0, 0, 50, 50};
+    uint16_t ids[64];
+    EXPECT_EQ(hash.Query(all, ids, 64, 0), 64);
 }
