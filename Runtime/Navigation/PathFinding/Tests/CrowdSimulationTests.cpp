@@ -628,3 +628,60 @@ TEST_F(NavRuntimeTest, TheCellHashFindsEachIdOnceInTheOrderOfItsWalk)
     uint16_t ids[64];
     EXPECT_EQ(hash.Query(all, ids, 64, 0), 64);
 }
+
+TEST_F(CrowdTest, RequestsWaitWhileNoMemberIsActiveAndARemovedMembersRequestIsDropped)
+{
+    Build(CrowdGridSet(2, 4));
+    m_Crowd.Update(nullptr, 0.1F);
+    EXPECT_EQ(m_Crowd.LastJobCount(), 1);
+    int gone = Add(2, 2);
+    ASSERT_TRUE(Send(gone, 18, 18));
+    m_Crowd.RemoveMember(&gone);
+    m_Crowd.Update(nullptr, 0.1F);
+    EXPECT_EQ(m_Crowd.RequestCount(), 1);
+    EXPECT_EQ(m_Crowd.Queue().Slot(0).ticket, 0);
+    const int next = Add(3, 3);
+    EXPECT_EQ(next, 0);
+    m_Crowd.Update(nullptr, 0.1F);
+    EXPECT_EQ(m_Crowd.RequestCount(), 0);
+    EXPECT_EQ(m_Crowd.GetMember(next).state, kCrowdIdle);
+    EXPECT_EQ(m_Crowd.Queue().Slot(0).ticket, 0);
+}
+
+TEST_F(CrowdTest, ARouteFromASearchThatAMeshOrMaskChangeOutdatedIsStaleAtOnce)
+{
+    Build(CrowdGridSet(4, 8));
+    struct Case
+    {
+        bool maskChange;
+        bool meshChange;
+        bool stale;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{false, true, true}, Case{true, false, true}})
+    {
+        int h = Add(1, 1);
+        ASSERT_TRUE(Send(h, 39, 39));
+        m_Crowd.CollectActive();
+        m_Crowd.ProcessTargetRequests();
+        ASSERT_EQ(m_Crowd.Request(0).state, kTargetRequestQueued);
+        if (c.meshChange)
+        {
+            const float a[3] = {5, 0, 5}, b[3] = {6, 0, 6};
+            ASSERT_NE(m_Mesh->addRuntimeOffMeshLink(a, b, 1, false, 0), 0u);
+        }
+        if (c.maskChange)
+        {
+            CrowdMemberParams params = m_Crowd.GetMember(h).params;
+            params.layerMask = 0x7FFFFFFFu;
+            m_Crowd.UpdateMemberParams(h, params);
+        }
+        for (int i = 0; i < 40 && m_Crowd.RequestCount() > 0; ++i)
+            m_Crowd.ProcessTargetRequests();
+        ASSERT_EQ(m_Crowd.RequestCount(), 0);
+        const PolygonRoute& route = m_Crowd.GetMember(h).route;
+        EXPECT_GT(route.count, 8);
+        EXPECT_EQ(route.IsStale(), c.stale) << c.maskChange << c.meshChange;
+        EXPECT_EQ(route.stamp == 0, c.maskChange);
+        m_Crowd.RemoveMember(&h);
+    }
+}
