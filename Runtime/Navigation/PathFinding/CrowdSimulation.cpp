@@ -666,7 +666,8 @@ void CrowdSimulation::TakeSnapshot()
     for (int a = 0; a < m_ActiveCount; ++a)
     {
         const CrowdMember& member = m_Members[m_Active[a]];
-        m_Snapshot[a] = CrowdSnapshotEntry{member.position, member.velocity, member.steeringVelocity};
+        m_Snapshot[a] = CrowdSnapshotEntry{member.position, member.velocity, member.steeringVelocity,
+                                           member.params.radius, member.params.height, member.params.priority};
     }
 }
 
@@ -681,11 +682,12 @@ void CrowdSimulation::RunFrameJobs(float dt)
     SplitCrowdSlices(m_ActiveCount, jobs, s_JobContext.first, s_JobContext.size);
     if (m_JobQueries[0] == nullptr)
         return;
-    RunPhase(kPhaseGather, jobs);
-    TriggerLinkTraversals();
     // Other members are read from a snapshot: the steering of one slice may
     // snap members that another slice's separation reads, and integration
     // moves members whose neighbours are still being sampled.
+    TakeSnapshot();
+    RunPhase(kPhaseGather, jobs);
+    TriggerLinkTraversals();
     TakeSnapshot();
     RunPhase(kPhaseSteer, jobs);
     TakeSnapshot();

@@ -116,12 +116,17 @@ private:
     int m_WallCount = 0;
 };
 
-// What other members show while a job phase runs.
+// What other members show while a job phase runs: copied before each phase
+// into one compact array, so that jobs read neither fields another job is
+// writing nor cache lines it shares with them.
 struct CrowdSnapshotEntry
 {
     Vector3f position;
     Vector3f velocity;
     Vector3f steeringVelocity;
+    float radius;
+    float height;
+    int32_t priority;
 };
 
 // The profiler's timers do nothing in this program.

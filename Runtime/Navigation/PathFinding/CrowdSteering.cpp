@@ -120,13 +120,13 @@ void CrowdSimulation::NeighbourState(int n, Vector3f& position, Vector3f& veloci
     if (n < m_ActiveCount)
     {
         slot = m_Active[n];
-        const CrowdMember& other = m_Members[slot];
-        position = m_Snapshot[n].position;
-        velocity = m_Snapshot[n].velocity;
-        steering = m_Snapshot[n].steeringVelocity;
-        radius = other.params.radius;
-        height = other.params.height;
-        priority = other.params.priority;
+        const CrowdSnapshotEntry& other = m_Snapshot[n];
+        position = other.position;
+        velocity = other.velocity;
+        steering = other.steeringVelocity;
+        radius = other.radius;
+        height = other.height;
+        priority = other.priority;
         return;
     }
     const CrowdObstacle& obstacle = m_Obstacles[m_ActiveObstacles[n - m_ActiveCount]];
@@ -159,16 +159,15 @@ void CrowdSimulation::FindNeighbours(int activeIndex)
         Vector3f op, ov, os;
         float orad, oheight;
         int opriority, slot;
-        // Phase A writes no positions or velocities, so the members are read directly.
         if (id < m_ActiveCount)
         {
-            const CrowdMember& other = m_Members[m_Active[id]];
-            if (other.params.priority < member.params.priority)
+            const CrowdSnapshotEntry& other = m_Snapshot[id];
+            if (other.priority < member.params.priority)
                 continue;
             op = other.position;
             ov = other.velocity;
-            orad = other.params.radius;
-            oheight = other.params.height;
+            orad = other.radius;
+            oheight = other.height;
         }
         else
         {
@@ -313,7 +312,7 @@ void CrowdSimulation::ComputeSteering(int first, int count, float dt)
             if (d2 < 1e-5F || d2 > D * D)
                 continue;
             const float d = std::sqrt(d2);
-            const float w = SeparationWeight(member.params.priority, m_Members[m_Active[n]].params.priority);
+            const float w = SeparationWeight(member.params.priority, m_Snapshot[n].priority);
             const float weight = (1.0F - (d / D) * (d / D)) * 0.7F * w / d;
             push.x += offset.x * weight;
             push.z += offset.z * weight;
