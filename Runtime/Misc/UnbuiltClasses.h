@@ -46,11 +46,8 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {183, "Cloth"},
     // Runtime/Terrain
     // Runtime/Navigation
-    {126, "NavMeshLayers"},
     {191, "OffMeshLink"},
-    {194, "NavMesh"},
     {195, "NavMeshAgent"},
-    {196, "NavMeshSettings"},
     {208, "NavMeshObstacle"},
     // Runtime/UI
 };

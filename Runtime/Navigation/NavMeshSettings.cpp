@@ -1,4 +1,86 @@
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/PathFinding/NavMeshTiles.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(NavMeshSettings, &ProduceObject<NavMeshSettings>, false)
+
+namespace
+{
+NavMesh* ResolveNavMesh(const PPtr<NavMesh>& reference)
+{
+    if (reference.GetInstanceID() == 0)
+        return nullptr;
+    Object* object = ObjectFromInstanceId(reference.GetInstanceID());
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), NavMesh::kClassID))
+        return nullptr;
+    return static_cast<NavMesh*>(object);
+}
+} // namespace
+
+NavMeshSettings* GetNavMeshSettings()
+{
+    Object* manager = ManagerSlotAt(kNavMeshSettingsSlot);
+    if (manager == nullptr || !IsClassDerivedFrom(manager->GetClassID(), NavMeshSettings::kClassID))
+        return nullptr;
+    return static_cast<NavMeshSettings*>(manager);
+}
+
+NavMeshSettings::~NavMeshSettings()
+{
+    GetNavMeshManager().DestroyCrowd();
+}
+
+void NavMeshSettings::SetNavMesh(NavMesh* navMesh)
+{
+    m_NavMesh = navMesh;
+}
+
+void NavMeshSettings::AwakeAfterLoad(AwakeMode)
+{
+    NavMesh* navMesh = ResolveNavMesh(m_NavMesh);
+    if (navMesh != nullptr)
+    {
+        navMesh->CreateRuntime();
+        GetNavMeshManager().SetNavMesh(navMesh->GetRuntimeMesh(), navMesh->GetHeightQuery());
+        return;
+    }
+    GetNavMeshManager().DestroyCrowd();
+    GetNavMeshManager().SetNavMesh(nullptr, nullptr);
+}
+
+dtNavMesh* NavMeshSettings::GetRuntimeMesh() const
+{
+    NavMesh* navMesh = ResolveNavMesh(m_NavMesh);
+    return navMesh != nullptr ? navMesh->GetRuntimeMesh() : nullptr;
+}
+
+bool NavMeshSettings::SetOffMeshUserID(dtPolyId ref, uint32_t userId)
+{
+    dtNavMesh* mesh = GetRuntimeMesh();
+    return mesh != nullptr && mesh->setOffMeshUserId(ref, userId) == kDtSuccess;
+}
+
+void NavMeshSettings::SetOffMeshCost(dtPolyId ref, float cost)
+{
+    if (dtNavMesh* mesh = GetRuntimeMesh())
+        mesh->setOffMeshCost(ref, cost);
+}
+
+void NavMeshSettings::SetOffMeshActive(dtPolyId ref, bool active)
+{
+    if (dtNavMesh* mesh = GetRuntimeMesh())
+        mesh->setOffMeshActive(ref, active);
+}
+
+template<class TransferFunction>
+void NavMeshSettings::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_NavMesh, "m_NavMesh");
+}
+ORVEL_INSTANTIATE_TRANSFER(NavMeshSettings);

@@ -91,6 +91,7 @@
 #include "Runtime/Streaming/PreloadManager.h"
 #include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Streaming/ResourceScriptCalls.h"
+#include "Runtime/Navigation/NavMeshLayers.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include "tools/GameDataWriter/GameDataNames.h"
 #include "tools/GameDataWriter/ResourcesWriter.h"
@@ -165,8 +166,13 @@ protected:
         RegisterDefaultResourcePaths(m_Bundle.Path());
         SetCompleteLevelLoadFunction(&CompleteLevelLoad);
         m_Started = true;
-        ASSERT_EQ(PreloadGlobalManagers("mainData"), "");
-        ASSERT_EQ(PlayerLoadGlobalManagers("mainData"), "");
+        {
+            const TestSupport::LogCapture log;
+            ASSERT_EQ(PreloadGlobalManagers("mainData"), "");
+            ASSERT_EQ(PlayerLoadGlobalManagers("mainData"), "");
+            for (const TestSupport::LoggedEntry& entry : log.Entries())
+                m_GlobalManagerLog.push_back(entry.message);
+        }
         ASSERT_NE(BuildSettingsIfPresent(), nullptr);
         ASSERT_NE(ResourceManagerInstance(), nullptr);
     }
@@ -292,6 +298,8 @@ protected:
     static inline bool s_BundleWritten = false;
     TestSupport::TempDirectory& m_Bundle = SharedBundle();
     bool m_Started = false;
+    // What loading the global managers logged.
+    std::vector<std::string> m_GlobalManagerLog;
 };
 
 TEST_F(GameBundleData, EveryTagLayerAndSceneTheCodeNamesIsInTheData)
@@ -333,6 +341,29 @@ TEST_F(GameBundleData, EveryTagLayerAndSceneTheCodeNamesIsInTheData)
 // The canvas's two shaders have no built-in resource row: the bundle's global
 // managers carry them, named in the script mapper, and the canvas's shared
 // materials are made from them.
+TEST_F(GameBundleData, TheGlobalManagersCarryTheNavigationLayersAtTheirDefaultsAndLoadWithoutALineAboutThem)
+{
+    // The load's other lines belong to the script images; none is about the layers.
+    for (const std::string& line : m_GlobalManagerLog)
+    {
+        EXPECT_EQ(line.find("NavMesh"), std::string::npos) << line;
+        EXPECT_EQ(line.find("manager"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Index out of bounds"), std::string::npos) << line;
+    }
+    NavMeshLayers* layers = GetNavMeshLayers();
+    ASSERT_NE(layers, nullptr);
+    EXPECT_TRUE(layers->IsPersistent());
+    EXPECT_STREQ(layers->GetLayer(0).name.c_str(), "Default");
+    EXPECT_STREQ(layers->GetLayer(1).name.c_str(), "Not Walkable");
+    EXPECT_STREQ(layers->GetLayer(2).name.c_str(), "Jump");
+    EXPECT_EQ(layers->GetLayerCost(2), 2.0F);
+    for (int i = 3; i < NavMeshLayers::kLayerCount; ++i)
+    {
+        EXPECT_EQ(layers->GetLayerCost(i), 1.0F) << i;
+        EXPECT_EQ(layers->GetLayer(i).editType, 3) << i;
+    }
+}
+
 TEST_F(GameBundleData, TheCanvasShadersAreInTheBundleUnderTheirNames)
 {
     ScriptMapper* mapper = ScriptMapper::Get();

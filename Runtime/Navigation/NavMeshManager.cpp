@@ -1,0 +1,7 @@
+#include "Runtime/Navigation/NavMeshManager.h"
+
+NavMeshManager& GetNavMeshManager()
+{
+    static NavMeshManager manager;
+    return manager;
+}

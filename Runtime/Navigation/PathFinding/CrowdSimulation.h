@@ -1,0 +1,256 @@
+#pragma once
+// The crowd: moves its members over the navigation mesh, keeps them apart
+// from each other and from cylinder obstacles, follows their routes and
+// carries them over off-mesh connections. The update runs on the main thread
+// and splits its member phases into jobs on the engine's job scheduler; a job
+// writes only the members of its own slice and reads other members only from
+// the snapshot taken before the phase, so results do not depend on the job
+// count. One crowd updates at a time.
+#include "Runtime/Navigation/PathFinding/CrowdTypes.h"
+
+// Spatial hash of members and obstacles by their motion boxes.
+class CrowdCellHash
+{
+public:
+    CrowdCellHash() = default;
+    ~CrowdCellHash() { Release(); }
+    CrowdCellHash(const CrowdCellHash&) = delete;
+    CrowdCellHash& operator=(const CrowdCellHash&) = delete;
+
+    bool Init(int items);
+    void Release();
+    void Clear(float cellSizeX, float cellSizeZ);
+    // box: min x, min z, max x, max z.
+    void Insert(uint16_t id, const float* box);
+    // Direction bit 0: x from high to low; bit 1: z from high to low.
+    int Query(const float* box, uint16_t* ids, int maxIds, int directionFlags) const;
+    int PoolSize() const { return m_PoolSize; }
+    int BucketCount() const { return m_BucketCount; }
+    int ItemsUsed() const { return m_Used; }
+
+private:
+    struct Item
+    {
+        uint16_t id;
+        uint16_t next;
+        int16_t x;
+        int16_t z;
+    };
+    int BucketOf(int x, int z) const
+    {
+        return static_cast<int>((static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u) &
+                                static_cast<uint32_t>(m_BucketCount - 1));
+    }
+
+    // The cell range each id was inserted over (min x, min z, max x, max z):
+    // a query takes an id at the first cell of that range it visits, so it
+    // needs no search for ids it has already found.
+    struct IdCells
+    {
+        int16_t x0, z0, x1, z1;
+    };
+
+    float m_InverseX = 1.0F;
+    float m_InverseZ = 1.0F;
+    Item* m_Items = nullptr;
+    IdCells* m_IdCells = nullptr;
+    // Some insertion stopped at a full pool: ranges may hold cells without the id.
+    bool m_Overflowed = false;
+    int m_PoolSize = 0;
+    int m_Used = 0;
+    uint16_t* m_Buckets = nullptr;
+    int m_BucketCount = 0;
+    int m_Bounds[4] = {0xFFFF, 0xFFFF, -0xFFFF, -0xFFFF};
+};
+
+// The motion box of a disc moving for 2 s: min x, min z, max x, max z.
+void MotionBounds(const Vector3f& p, const Vector3f& v, float r, float* box);
+
+// 1 without workers or below 50 members, else min(4w + 4, 16, n / 50).
+int CrowdJobCount(int workers, int members);
+// Slice k of count over n members: first index and size.
+void SplitCrowdSlices(int members, int count, int* outFirst, int* outSize);
+
+// Sampler of candidate velocities against discs and walls (one per job).
+struct SamplerDisc
+{
+    Vector3f centre;
+    Vector3f velocity;
+    float radius;
+    float weight;
+    Vector3f steering;
+    Vector3f direction;
+    Vector3f sideNormal;
+};
+
+struct SamplerWall
+{
+    Vector3f p;
+    Vector3f q;
+    uint8_t touching;
+};
+
+class VelocitySampler
+{
+public:
+    void Reset() { m_DiscCount = m_WallCount = 0; }
+    void AddDisc(const Vector3f& centre, float radius, const Vector3f& velocity, const Vector3f& steering, float weight);
+    void AddWall(const Vector3f& p, const Vector3f& q);
+    int SampleAdaptive(const Vector3f& position, const Vector3f& velocity, const Vector3f& steering, Vector3f& out,
+                       const AvoidancePreset& preset, float radius, float speedLimit);
+    void Prepare(const Vector3f& position, const Vector3f& steering, const AvoidancePreset& preset, float speedLimit);
+    float ScoreCandidate(const Vector3f& c, const Vector3f& position, const Vector3f& u, const Vector3f& s,
+                         float radius) const;
+    int DiscCount() const { return m_DiscCount; }
+    const SamplerDisc& Disc(int i) const { return m_Discs[i]; }
+    int WallCount() const { return m_WallCount; }
+    const SamplerWall& Wall(int i) const { return m_Walls[i]; }
+
+private:
+    AvoidancePreset m_Preset;
+    float m_InverseHorizon = 0.0F;
+    float m_InverseSpeed = 0.0F;
+    SamplerDisc m_Discs[kCrowdMaxNeighbours];
+    SamplerWall m_Walls[kCrowdMaxWalls];
+    int m_DiscCount = 0;
+    int m_WallCount = 0;
+};
+
+// What other members show while a job phase runs: copied before each phase
+// into one compact array, so that jobs read neither fields another job is
+// writing nor cache lines it shares with them.
+struct CrowdSnapshotEntry
+{
+    Vector3f position;
+    Vector3f velocity;
+    Vector3f steeringVelocity;
+    float radius;
+    float height;
+    int32_t priority;
+};
+
+// The profiler's timers do nothing in this program.
+struct CrowdProfiler
+{
+    bool timerFlag = false;
+};
+
+class CrowdSimulation
+{
+public:
+    CrowdSimulation();
+    ~CrowdSimulation();
+    CrowdSimulation(const CrowdSimulation&) = delete;
+    CrowdSimulation& operator=(const CrowdSimulation&) = delete;
+
+    bool Initialize(int memberCapacity, int searchIterations);
+    bool SetNavMesh(const dtNavMesh* mesh, float agentRadiusTimesTen);
+    void SetHeightQuery(const dtHeightQuery* heightQuery);
+    void SetAvoidancePreset(int index, const AvoidancePreset& preset);
+    const AvoidancePreset& GetAvoidancePreset(int index) const { return m_Presets[index]; }
+    void Purge();
+    void Update(CrowdProfiler* context, float dt);
+
+    bool AddMember(int* outHandle, const Vector3f& position, const CrowdMemberParams& params);
+    void RemoveMember(int* handle);
+    void UpdateMemberParams(int handle, const CrowdMemberParams& params);
+    void SetMemberLayerCosts(int handle, const float* costs, int count);
+    void SetMemberPosition(int handle, const Vector3f& position);
+    bool RequestTarget(int handle, dtPolyId polygon, const Vector3f& point);
+    bool AdjustTarget(int handle, dtPolyId polygon, const Vector3f& point);
+    void ClearTarget(int handle);
+    bool ResnapMember(int handle);
+    void HaltMember(int handle) { m_Members[handle].halted = 1; }
+    void ReleaseMember(int handle) { m_Members[handle].halted = 0; }
+    float RemainingDistance(int handle);
+
+    CrowdMember& GetMember(int handle) { return m_Members[handle]; }
+    const CrowdMember& GetMember(int handle) const { return m_Members[handle]; }
+    dtQueryFilter& GetMemberFilter(int handle) { return m_Filters[handle]; }
+    const LinkTraversal& GetLinkTraversal(int handle) const { return m_Traversals[handle]; }
+    void SetTraversalLinkRef(int handle, dtPolyId ref) { m_Traversals[handle].linkRef = ref; }
+    dtNavMeshQuery* GetQuery() const { return m_Query; }
+
+    bool AddObstacle(int* outHandle);
+    void RemoveObstacle(int* handle);
+    void SetObstaclePosition(int handle, const Vector3f& position) { m_Obstacles[handle].position = position; }
+    void SetObstacleVelocity(int handle, const Vector3f& velocity) { m_Obstacles[handle].velocity = velocity; }
+    void SetObstacleShape(int handle, float radius, float height);
+    const CrowdObstacle& GetObstacle(int handle) const { return m_Obstacles[handle]; }
+
+    bool IsLinkOccupied(dtPolyId ref) const;
+    void MarkLinkOccupied(dtPolyId ref);
+    void CompleteLinkTraversal(int member);
+
+    int MemberCapacity() const { return m_MemberCapacity; }
+    int ObstacleCapacity() const { return m_ObstacleCapacity; }
+    int ActiveMemberCount() const { return m_ActiveCount; }
+    int LastJobCount() const { return m_LastJobCount; }
+    int RequestCount() const { return m_RequestCount; }
+    const TargetRequest& Request(int i) const { return m_Requests[i]; }
+    const PathRequestQueue& Queue() const { return m_Queue; }
+    const CrowdCellHash& CellHash() const { return m_CellHash; }
+    const int* ActiveMembers() const { return m_Active; }
+    int OccupiedLinkCount() const { return m_OccupiedCount; }
+
+    // Frame steps, public for the tests that drive them one at a time.
+    void CollectActive();
+    void ProcessTargetRequests();
+    void OptimizeOneRoute(float dt);
+    void FillCellHash();
+    void TriggerLinkTraversals();
+    void ResolveOverlaps();
+    void AnimateLinkTraversals(float dt);
+    void RunFrameJobs(float dt);
+
+    // The job phases over one slice of the active list (index k is the job's).
+    void GatherNeighboursAndWalls(int first, int count, dtNavMeshQuery& query);
+    void RefreshCorners(int first, int count, dtNavMeshQuery& query);
+    void ComputeSteering(int first, int count, float dt);
+    void SampleAvoidance(int first, int count, VelocitySampler& sampler);
+    void IntegrateMembers(int first, int count, float dt);
+    void FollowUpRoutes(int first, int count, float dt, dtNavMeshQuery& query);
+    void FindNeighbours(int activeIndex);
+    float DistanceToRouteEnd(const CrowdMember& member, float range) const;
+    void TakeSnapshot();
+
+private:
+    bool GrowMembers(int capacity);
+    bool GrowObstacles(int capacity);
+    void RebuildCellHash();
+    TargetRequest* RequestOf(int member, bool append);
+    void CheckRouteAhead(CrowdMember& member, dtNavMeshQuery& query, const dtQueryFilter& filter);
+    // Neighbour number n: a member's snapshot or an obstacle.
+    void NeighbourState(int n, Vector3f& position, Vector3f& velocity, Vector3f& steering, float& radius,
+                        float& height, int& priority, int& slot) const;
+
+    int32_t m_MemberCapacity = 0;
+    int32_t m_FreeHead = 0;
+    int32_t m_SearchIterations = 100;
+    CrowdMember* m_Members = nullptr;
+    LinkTraversal* m_Traversals = nullptr;
+    dtQueryFilter* m_Filters = nullptr;
+    PathRequestQueue m_Queue;
+    AvoidancePreset m_Presets[kCrowdPresetCount];
+    CrowdCellHash m_CellHash;
+    dtPolyId* m_PathBuffer = nullptr;
+    dtPolyId* m_OccupiedLinks = nullptr;
+    int32_t m_OccupiedCount = 0;
+    int32_t m_OccupiedCapacity = 0;
+    int32_t* m_Active = nullptr;
+    int32_t* m_ActiveObstacles = nullptr;
+    int32_t m_ActiveCount = 0;
+    int32_t m_ActiveObstacleCount = 0;
+    int32_t m_ObstaclesInUse = 0;
+    int32_t m_ObstacleCapacity = 0;
+    CrowdObstacle* m_Obstacles = nullptr;
+    uint8_t* m_ObstacleInUse = nullptr;
+    TargetRequest* m_Requests = nullptr;
+    int32_t m_RequestCount = 0;
+    Vector3f m_HalfExtents = Vector3f(2.0F, 1.5F, 2.0F);
+    dtNavMeshQuery* m_Query = nullptr;
+    const dtNavMesh* m_Mesh = nullptr;
+    dtNavMeshQuery* m_JobQueries[kCrowdMaxJobs] = {};
+    CrowdSnapshotEntry* m_Snapshot = nullptr;
+    int32_t m_LastJobCount = 0;
+};

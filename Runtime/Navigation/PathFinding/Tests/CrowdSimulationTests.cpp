@@ -1,0 +1,687 @@
+// The crowd on meshes from the tile-set writer: member and obstacle slots,
+// off-mesh traversals, target requests through the path queue, routes and
+// their corners, and the local steering of members.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
+#include "Runtime/Navigation/PathFinding/TestSupport/CrowdWorld.h"
+
+namespace
+{
+using namespace NavTest;
+
+// A flat grid of tiles x tiles tiles of 10 x 10, each of quads x quads squares.
+std::vector<uint8_t> CrowdGridSet(int tiles, int quads)
+{
+    NavTileSetLayout layout;
+    return WriteNavTileSet(layout, NavGridSoup(layout, tiles, tiles, quads, [](float, float) { return 0.0F; }));
+}
+
+// Two islands in one tile, [0, 4] and [6, 10] along x (z from 0 to 4),
+// joined by a one-way connection from (3.5, 0, 2) to (7.5, 0, 2): length 4.
+std::vector<uint8_t> CrowdIslandsSet()
+{
+    NavTileSetLayout layout;
+    layout.tileSizeX = layout.tileSizeZ = 20.0F;
+    NavSoupTile tile = NavTileOf(0, 0, {NavSquare(0, 0, 4, 4), NavSquare(6, 0, 10, 4)});
+    NavSoupConnection link;
+    link.start = {3.5F, 0, 2};
+    link.end = {7.5F, 0, 2};
+    link.radius = 0.4F;
+    tile.connections = {link};
+    return WriteNavTileSet(layout, std::vector<NavSoupTile>{tile});
+}
+
+class CrowdTest : public NavRuntimeTest
+{
+protected:
+    void Build(const std::vector<uint8_t>& set)
+    {
+        ASSERT_FALSE(dtFailed(NavLoad(m_Mesh.mesh, set)));
+        SetUpCrowdLikeTheManager(m_Crowd, m_Mesh.mesh);
+    }
+    dtPolyId PolyAt(float x, float z, Vector3f* nearest = nullptr)
+    {
+        const float centre[3] = {x, 0, z}, extents[3] = {0.1F, 1, 0.1F};
+        dtPolyId ref = 0;
+        Vector3f point;
+        m_Crowd.GetQuery()->findNearestPoly(centre, extents, NavAllLayers(), &ref, point.GetPtr());
+        if (nearest != nullptr)
+            *nearest = point;
+        return ref;
+    }
+    int Add(float x, float z, CrowdMemberParams params = CrowdMemberParams())
+    {
+        int handle = -1;
+        EXPECT_TRUE(m_Crowd.AddMember(&handle, Vector3f(x, 0, z), params));
+        return handle;
+    }
+    bool Send(int handle, float x, float z)
+    {
+        Vector3f point;
+        const dtPolyId ref = PolyAt(x, z, &point);
+        return ref != 0 && m_Crowd.RequestTarget(handle, ref, point);
+    }
+
+    NavMeshOwner m_Mesh;
+    CrowdSimulation m_Crowd;
+};
+} // namespace
+
+TEST(CrowdJobs, JobCountsAndSlicesFollowTheMembersPerJobRule)
+{
+    struct Case
+    {
+        int workers, members, jobs;
+    };
+    for (const Case& c : {Case{3, 49, 1}, Case{1, 150, 3}, Case{0, 500, 1}, Case{-1, 500, 1}, Case{4, 500, 10},
+                          Case{1, 1000, 8}, Case{14, 5000, 16}, Case{2, 99, 1}, Case{2, 100, 2}})
+        EXPECT_EQ(CrowdJobCount(c.workers, c.members), c.jobs) << c.workers << " workers, " << c.members;
+    int first[3], size[3];
+    SplitCrowdSlices(151, 3, first, size);
+    EXPECT_EQ(size[0], 50);
+    EXPECT_EQ(size[1], 50);
+    EXPECT_EQ(size[2], 51);
+    EXPECT_EQ(first[2], 100);
+    SplitCrowdSlices(150, 3, first, size);
+    EXPECT_EQ(size[2], 50);
+}
+
+TEST_F(CrowdTest, AFifthMemberDoublesTheCapacityAndKeepsTheHandlesAFailedAddLeavesItsSlotFree)
+{
+    Build(CrowdGridSet(2, 4));
+    ASSERT_EQ(m_Crowd.MemberCapacity(), 4);
+    std::vector<int> handles;
+    for (int i = 0; i < 4; ++i)
+        handles.push_back(Add(2.0F + i, 3.0F));
+    EXPECT_EQ(handles, (std::vector<int>{0, 1, 2, 3}));
+    // Far from every polygon: no slot taken.
+    int failed = 7;
+    EXPECT_FALSE(m_Crowd.AddMember(&failed, Vector3f(500, 0, 500), CrowdMemberParams()));
+    EXPECT_EQ(failed, -1);
+    EXPECT_EQ(m_Crowd.MemberCapacity(), 8);
+    const int fifth = Add(9, 9);
+    EXPECT_EQ(fifth, 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_TRUE(m_Crowd.GetMember(handles[i]).inUse);
+        EXPECT_EQ(m_Crowd.GetMember(handles[i]).position.x, 2.0F + i);
+        EXPECT_EQ(m_Crowd.GetMember(handles[i]).state, kCrowdIdle);
+        EXPECT_EQ(m_Crowd.GetMember(handles[i]).remainingDistance, -1.0F);
+    }
+    // A removed slot is the next one handed out.
+    int second = handles[1];
+    m_Crowd.RemoveMember(&second);
+    EXPECT_EQ(second, -1);
+    EXPECT_EQ(Add(5, 5), 1);
+}
+
+TEST_F(CrowdTest, ANewObstacleTakesTheLowestFreeRecordZeroed)
+{
+    Build(CrowdGridSet(1, 2));
+    int handles[5];
+    for (int& h : handles)
+        ASSERT_TRUE(m_Crowd.AddObstacle(&h));
+    EXPECT_EQ(handles[4], 4);
+    EXPECT_EQ(m_Crowd.ObstacleCapacity(), 8);
+    m_Crowd.SetObstacleShape(1, 2.0F, 3.0F);
+    m_Crowd.SetObstaclePosition(1, Vector3f(1, 2, 3));
+    int removed = handles[1];
+    m_Crowd.RemoveObstacle(&removed);
+    EXPECT_EQ(removed, -1);
+    removed = handles[3];
+    m_Crowd.RemoveObstacle(&removed);
+    int again = -1;
+    ASSERT_TRUE(m_Crowd.AddObstacle(&again));
+    EXPECT_EQ(again, 1);
+    EXPECT_EQ(m_Crowd.GetObstacle(1).radius, 0.0F);
+    EXPECT_EQ(m_Crowd.GetObstacle(1).position.x, 0.0F);
+    ASSERT_TRUE(m_Crowd.AddObstacle(&again));
+    EXPECT_EQ(again, 3);
+}
+
+TEST_F(CrowdTest, AMemberCrossesTheConnectionInLengthOverTwiceItsSpeedAndTheSecondWaits)
+{
+    Build(CrowdIslandsSet());
+    CrowdMemberParams params;
+    params.radius = 0.5F;
+    params.speed = 3.5F;
+    const int first = Add(2.9F, 2.0F, params);
+    const int second = Add(2.9F, 3.2F, params);
+    ASSERT_TRUE(Send(first, 9, 2));
+    ASSERT_TRUE(Send(second, 9, 3));
+    int frames = 0;
+    while (m_Crowd.GetMember(first).state != kCrowdOnLink && m_Crowd.GetMember(second).state != kCrowdOnLink &&
+           frames++ < 100)
+        m_Crowd.Update(nullptr, 0.02F);
+    const int onLink = m_Crowd.GetMember(first).state == kCrowdOnLink ? first : second;
+    const int waiting = onLink == first ? second : first;
+    ASSERT_EQ(m_Crowd.GetMember(onLink).state, kCrowdOnLink) << frames;
+    const LinkTraversal traversal = m_Crowd.GetLinkTraversal(onLink);
+    EXPECT_FLOAT_EQ(traversal.length, 4.0F);
+    EXPECT_EQ(m_Crowd.OccupiedLinkCount(), 1);
+    EXPECT_TRUE(m_Crowd.IsLinkOccupied(traversal.linkRef));
+    // The other reaches the same connection and waits with no target speed.
+    for (int i = 0; i < 40 && m_Crowd.GetMember(waiting).state != kCrowdWaitingForLink; ++i)
+    {
+        m_Crowd.CollectActive();
+        m_Crowd.TriggerLinkTraversals();
+        m_Crowd.TakeSnapshot();
+        m_Crowd.ComputeSteering(0, m_Crowd.ActiveMemberCount(), 0.02F);
+        CrowdMember& w = m_Crowd.GetMember(waiting);
+        if (w.state == kCrowdMoving && w.cornerCount > 0)
+            w.position = w.corners[w.cornerCount - 1];
+        m_Crowd.RefreshCorners(0, m_Crowd.ActiveMemberCount(), *m_Crowd.GetQuery());
+    }
+    m_Crowd.TriggerLinkTraversals();
+    EXPECT_EQ(m_Crowd.GetMember(waiting).state, kCrowdWaitingForLink);
+    m_Crowd.ComputeSteering(0, m_Crowd.ActiveMemberCount(), 0.02F);
+    EXPECT_EQ(m_Crowd.GetMember(waiting).targetSpeed, 0.0F);
+    EXPECT_EQ(m_Crowd.GetMember(onLink).state, kCrowdOnLink);
+
+    // 7 per second over a length of 4: still on the link just before 4/7 s,
+    // then placed exactly at the end point.
+    CrowdMember& member = m_Crowd.GetMember(onLink);
+    member.params.speed = 3.5F;
+    m_Crowd.SetTraversalLinkRef(onLink, traversal.linkRef);
+    const float before = 4.0F / 7.0F - 0.001F;
+    m_Crowd.AnimateLinkTraversals(before - m_Crowd.GetLinkTraversal(onLink).progress / 7.0F);
+    EXPECT_EQ(member.state, kCrowdOnLink);
+    EXPECT_NEAR(member.velocity.x, 3.5F, 1e-5F);
+    m_Crowd.AnimateLinkTraversals(0.002F);
+    EXPECT_EQ(member.state, kCrowdMoving);
+    EXPECT_EQ(member.position.x, traversal.linkEnd.x);
+    EXPECT_EQ(member.position.z, traversal.linkEnd.z);
+    EXPECT_EQ(member.position.y, traversal.linkEnd.y);
+    EXPECT_EQ(m_Crowd.OccupiedLinkCount(), 0);
+}
+
+TEST_F(CrowdTest, NineRequestsInAFrameGiveEightTicketsAndOnePending)
+{
+    Build(CrowdGridSet(4, 8));
+    std::vector<int> handles;
+    for (int i = 0; i < 9; ++i)
+        handles.push_back(Add(1.0F + 0.5F * i, 1.0F));
+    for (int h : handles)
+        ASSERT_TRUE(Send(h, 39, 39));
+    EXPECT_EQ(m_Crowd.RequestCount(), 9);
+    m_Crowd.CollectActive();
+    m_Crowd.ProcessTargetRequests();
+    int queued = 0, pending = 0;
+    for (int i = 0; i < m_Crowd.RequestCount(); ++i)
+    {
+        const TargetRequest& r = m_Crowd.Request(i);
+        queued += r.state == kTargetRequestQueued && r.ticket != 0 ? 1 : 0;
+        if (r.state == kTargetRequestPending)
+        {
+            ++pending;
+            EXPECT_EQ(r.member, handles[8]);
+            EXPECT_EQ(r.ticket, 0);
+        }
+    }
+    EXPECT_EQ(pending, 1);
+    EXPECT_EQ(queued + (9 - m_Crowd.RequestCount()), 8);
+    // A slot frees as searches finish; the ninth goes in then.
+    for (int frame = 0; frame < 200 && m_Crowd.RequestCount() > 0; ++frame)
+        m_Crowd.ProcessTargetRequests();
+    EXPECT_EQ(m_Crowd.RequestCount(), 0);
+    for (int h : handles)
+    {
+        const PolygonRoute& route = m_Crowd.GetMember(h).route;
+        EXPECT_TRUE(route.IsValid());
+        EXPECT_EQ(route.Last(), PolyAt(39, 39));
+        EXPECT_GT(route.count, 8);
+    }
+}
+
+TEST_F(CrowdTest, AnUnclaimedResultIsFreedOnTheThirdQueueUpdateAfterItFinished)
+{
+    Build(CrowdGridSet(1, 2));
+    PathRequestQueue queue;
+    ASSERT_TRUE(queue.Init(256, 4096, m_Mesh.mesh));
+    Vector3f a, b;
+    const dtPolyId from = PolyAt(1, 1, &a), to = PolyAt(9, 9, &b);
+    const int32_t ticket = queue.Submit(from, to, a, b, NavAllLayers());
+    EXPECT_EQ(ticket, 1);
+    EXPECT_EQ(queue.Submit(from, to, a, b, NavAllLayers()), 2);
+    queue.Update(100);
+    ASSERT_TRUE(dtSucceeded(queue.StatusOf(ticket)));
+    queue.Update(100);
+    queue.Update(100);
+    EXPECT_TRUE(dtSucceeded(queue.StatusOf(ticket)));
+    queue.Update(100);
+    EXPECT_TRUE(dtFailed(queue.StatusOf(ticket)));
+    EXPECT_EQ(queue.Slot(0).ticket, 0);
+    // A result taken frees its slot at once.
+    const int32_t third = queue.Submit(from, to, a, b, NavAllLayers());
+    EXPECT_EQ(third, 3);
+    queue.Update(100);
+    dtPolyId path[256];
+    int n = 0;
+    uint32_t stamp = 7;
+    EXPECT_EQ(queue.TakeResult(third, path, 256, &n, &stamp), kDtSuccess);
+    EXPECT_GE(n, 2);
+    EXPECT_EQ(path[0], from);
+    EXPECT_EQ(path[n - 1], to);
+    EXPECT_EQ(stamp, m_Mesh->changeCounter());
+    EXPECT_EQ(queue.TakeResult(third, path, 256, &n, &stamp), kDtFailure);
+}
+
+TEST_F(CrowdTest, TwoDestinationsInOnePolygonSlideTheFirstBeforeItIsSubmitted)
+{
+    Build(CrowdGridSet(1, 1));
+    const int h = Add(2, 2);
+    Vector3f first, second;
+    const dtPolyId ref = PolyAt(5, 5, &first);
+    ASSERT_EQ(PolyAt(8, 6, &second), ref);
+    ASSERT_TRUE(m_Crowd.RequestTarget(h, ref, first));
+    ASSERT_TRUE(m_Crowd.AdjustTarget(h, ref, second));
+    ASSERT_EQ(m_Crowd.RequestCount(), 1);
+    EXPECT_EQ(m_Crowd.Request(0).state, kTargetRequestPending);
+    EXPECT_EQ(m_Crowd.Request(0).adjustRef, ref);
+    m_Crowd.CollectActive();
+    m_Crowd.ProcessTargetRequests();
+    // The search within one polygon ends at once; the route ends at the
+    // adjusted point.
+    EXPECT_EQ(m_Crowd.RequestCount(), 0);
+    const PolygonRoute& route = m_Crowd.GetMember(h).route;
+    EXPECT_EQ(route.target.x, second.x);
+    EXPECT_EQ(route.target.z, second.z);
+    EXPECT_EQ(m_Crowd.GetMember(h).state, kCrowdMoving);
+    EXPECT_FALSE(m_Crowd.GetMember(h).hasRequest);
+}
+
+TEST_F(CrowdTest, ATopologyShortcutComesOnlyAfterHalfASecondOfMoving)
+{
+    Build(CrowdGridSet(1, 2));
+    const dtPolyId a = PolyAt(2.5F, 2.5F), b = PolyAt(7.5F, 2.5F), c = PolyAt(7.5F, 7.5F), d = PolyAt(2.5F, 7.5F);
+    ASSERT_TRUE(a && b && c && d);
+    const int h = Add(2.5F, 2.5F);
+    CrowdMember& member = m_Crowd.GetMember(h);
+    const dtPolyId detour[4] = {a, b, c, d};
+    member.route.Assign(Vector3f(2.5F, 0, 7.5F), detour, 4, false, *m_Crowd.GetQuery());
+    member.state = kCrowdMoving;
+    m_Crowd.CollectActive();
+    m_Crowd.OptimizeOneRoute(0.3F);
+    EXPECT_EQ(member.route.count, 4);
+    EXPECT_FLOAT_EQ(member.topologyTimer, 0.3F);
+    m_Crowd.OptimizeOneRoute(0.2F);
+    EXPECT_EQ(member.route.count, 4);
+    m_Crowd.OptimizeOneRoute(0.1F);
+    ASSERT_EQ(member.route.count, 2);
+    EXPECT_EQ(member.route.polygons[0], a);
+    EXPECT_EQ(member.route.polygons[1], d);
+    EXPECT_EQ(member.topologyTimer, 0.0F);
+}
+
+TEST_F(CrowdTest, NearCornersGoUnlessOffMeshAndTheDistanceIsInfiniteWithoutTheEnd)
+{
+    Build(CrowdIslandsSet());
+    const int h = Add(2, 2);
+    ASSERT_TRUE(Send(h, 9, 2));
+    for (int i = 0; i < 5 && m_Crowd.GetMember(h).hasRequest; ++i)
+    {
+        m_Crowd.CollectActive();
+        m_Crowd.ProcessTargetRequests();
+    }
+    CrowdMember& member = m_Crowd.GetMember(h);
+    ASSERT_EQ(member.route.count, 3);
+    // From the member's own point the start corner goes; the list stops at
+    // the connection, which is not the end: the distance is infinite.
+    Vector3f corners[4];
+    uint8_t flags[4];
+    dtPolyId refs[4];
+    int n = 0;
+    member.route.FindCorners(corners, flags, refs, &n, 4, *m_Crowd.GetQuery());
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(flags[0] & kDtStraightPathOffMesh, kDtStraightPathOffMesh);
+    EXPECT_EQ(corners[0].x, 3.5F);
+    member.remainingDistance = -1.0F;
+    EXPECT_EQ(m_Crowd.RemainingDistance(h), INFINITY);
+    // Within 0.01 of the connection's start, the off-mesh corner stays.
+    member.route.position = Vector3f(3.495F, 0, 2);
+    member.route.FindCorners(corners, flags, refs, &n, 4, *m_Crowd.GetQuery());
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(corners[0].x, 3.5F);
+    EXPECT_EQ(flags[0] & kDtStraightPathOffMesh, kDtStraightPathOffMesh);
+    // Within one island the only corner is the end: the distance is finite.
+    Vector3f near;
+    const dtPolyId home = PolyAt(1, 1, &near);
+    member.route.Reset(home, Vector3f(2, 0, 2));
+    member.route.target = Vector3f(1, 0, 1);
+    member.route.FindCorners(member.corners, member.cornerFlags, member.cornerRefs, &member.cornerCount, 4,
+                             *m_Crowd.GetQuery());
+    ASSERT_EQ(member.cornerCount, 1);
+    EXPECT_EQ(member.cornerFlags[0] & kDtStraightPathEnd, kDtStraightPathEnd);
+    member.remainingDistance = -1.0F;
+    EXPECT_FLOAT_EQ(m_Crowd.RemainingDistance(h), std::sqrt(2.0F));
+}
+
+TEST_F(CrowdTest, OnlyTheLowerPriorityMemberGivesWay)
+{
+    Build(CrowdGridSet(1, 2));
+    CrowdMemberParams low, high;
+    low.priority = 10;
+    high.priority = 20;
+    const int a = Add(5.0F, 5.0F, low);
+    const int b = Add(5.8F, 5.0F, high);
+    m_Crowd.Update(nullptr, 0.05F);
+    const CrowdMember& lower = m_Crowd.GetMember(a);
+    const CrowdMember& higher = m_Crowd.GetMember(b);
+    ASSERT_EQ(lower.neighbourCount, 1);
+    EXPECT_EQ(lower.neighbours[0].timeToContact, 0.0F);
+    EXPECT_EQ(higher.neighbourCount, 0);
+    EXPECT_EQ(higher.position.x, 5.8F);
+    EXPECT_LT(lower.position.x, 5.0F);
+    EXPECT_EQ(lower.position.z, 5.0F);
+}
+
+TEST_F(CrowdTest, MembersOnOnePointArePushedApartSideways)
+{
+    Build(CrowdGridSet(1, 2));
+    const int a = Add(5, 5), b = Add(5, 5);
+    m_Crowd.CollectActive();
+    for (int h : {a, b})
+    {
+        CrowdMember& m = m_Crowd.GetMember(h);
+        m.state = kCrowdMoving;
+        m.steeringVelocity = Vector3f(1, 0, 0);
+        m.neighbourCount = 1;
+        m.neighbours[0] = NeighbourEntry{h == a ? 1 : 0, 0.0F};
+    }
+    m_Crowd.ResolveOverlaps();
+    const CrowdMember& first = m_Crowd.GetMember(a);
+    const CrowdMember& second = m_Crowd.GetMember(b);
+    // The larger slot goes to (-s.z, s.x) = +z, the other to -z, equally.
+    EXPECT_EQ(first.position.x, 5.0F);
+    EXPECT_EQ(second.position.x, 5.0F);
+    EXPECT_LT(first.position.z, 5.0F);
+    EXPECT_GT(second.position.z, 5.0F);
+    EXPECT_FLOAT_EQ(5.0F - first.position.z, second.position.z - 5.0F);
+    EXPECT_GT(second.position.z - first.position.z, 0.9F);
+    EXPECT_LE(second.position.z - first.position.z, 1.0F);
+}
+
+TEST_F(CrowdTest, AMemberHalfARadiusFromItsEndArrivesSnapsAndStops)
+{
+    Build(CrowdGridSet(1, 1));
+    CrowdMemberParams params;
+    params.radius = 0.5F;
+    params.speed = 4.0F;
+    const int h = Add(5, 5, params);
+    CrowdMember& member = m_Crowd.GetMember(h);
+    member.state = kCrowdMoving;
+    member.route.target = Vector3f(5.5F, 0, 5);
+    member.velocity = Vector3f(4, 0, 0);
+    member.cornerCount = 1;
+    member.corners[0] = member.route.target;
+    member.cornerFlags[0] = kDtStraightPathEnd;
+    m_Crowd.CollectActive();
+    m_Crowd.TakeSnapshot();
+    m_Crowd.ComputeSteering(0, 1, 0.2F);
+    EXPECT_TRUE(member.braking);
+    EXPECT_EQ(member.targetSpeed, 0.0F);
+    EXPECT_EQ(member.position.x, 5.5F);
+    EXPECT_EQ(member.velocity.x, 0.0F);
+    EXPECT_EQ(member.walls.count, 0);
+    // 1.5 away it only brakes: s - s^2 dt / 2e with e capped at R = 1? No:
+    // e = 1 is not below R, so it keeps full speed.
+    member.position = Vector3f(4.0F, 0, 5);
+    member.route.position = member.position;
+    member.velocity = Vector3f(4, 0, 0);
+    m_Crowd.TakeSnapshot();
+    m_Crowd.ComputeSteering(0, 1, 0.2F);
+    EXPECT_FALSE(member.braking);
+    EXPECT_EQ(member.targetSpeed, 4.0F);
+    EXPECT_FLOAT_EQ(member.steeringVelocity.x, 4.0F);
+}
+
+TEST(CrowdSampler, PresetsScoreOnePlusDivisionsTimesRingsInTheFirstPass)
+{
+    struct Case
+    {
+        uint8_t divisions, rings;
+        int scored;
+    };
+    for (const Case& c : {Case{7, 3, 22}, Case{5, 2, 11}, Case{0, 0, 2}, Case{40, 9, 129}})
+    {
+        VelocitySampler sampler;
+        sampler.Reset();
+        sampler.AddDisc(Vector3f(30, 0, 0), 0.5F, Vector3f(0, 0, 0), Vector3f(0, 0, 0), 0.5F);
+        AvoidancePreset preset{0.7F, 0.2F, 0.1F, 0.8F, 1.0F, 2.0F, c.divisions, c.rings, 1};
+        Vector3f out;
+        EXPECT_EQ(sampler.SampleAdaptive(Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(2, 0, 0), out, preset, 0.5F, 2.0F),
+                  c.scored)
+            << int(c.divisions) << " x " << int(c.rings);
+    }
+    // Nothing to avoid: the steering velocity, no samples; no speed: zero.
+    VelocitySampler empty;
+    empty.Reset();
+    AvoidancePreset preset{0.7F, 0.2F, 0.1F, 0.8F, 1.0F, 2.0F, 7, 3, 3};
+    Vector3f out;
+    EXPECT_EQ(empty.SampleAdaptive(Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(2, 0, 1), out, preset, 0.5F, 3.0F), 0);
+    EXPECT_EQ(out.x, 2.0F);
+    empty.AddWall(Vector3f(5, 0, -1), Vector3f(5, 0, 1));
+    EXPECT_EQ(empty.SampleAdaptive(Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(2, 0, 1), out, preset, 0.5F, 0.0F), 0);
+    EXPECT_EQ(out.x, 0.0F);
+}
+
+TEST(CrowdSampler, ACandidateIntoATouchingWallTakesTenTimesTheImpactWeight)
+{
+    VelocitySampler sampler;
+    sampler.Reset();
+    // A wall along z through the member's point; +x points into it.
+    sampler.AddWall(Vector3f(0, 0, 1), Vector3f(0, 0, -1));
+    AvoidancePreset preset{0.7F, 0.0F, 0.0F, 0.8F, 1.5F, 2.0F, 7, 3, 3};
+    const Vector3f position(0, 0, 0), zero(0, 0, 0);
+    sampler.Prepare(position, zero, preset, 2.0F);
+    ASSERT_EQ(sampler.WallCount(), 1);
+    EXPECT_TRUE(sampler.Wall(0).touching);
+    EXPECT_FLOAT_EQ(sampler.ScoreCandidate(Vector3f(1, 0, 0), position, zero, zero, 0.5F), 15.0F);
+    // Leaving the wall: no impact within the horizon (t = 2, 1.5 / 1.1).
+    EXPECT_FLOAT_EQ(sampler.ScoreCandidate(Vector3f(-1, 0, 0), position, zero, zero, 0.5F), 1.5F / 1.1F);
+}
+
+TEST_F(CrowdTest, AResultWhoseRequestWasReplacedIsFreedOnTheThirdQueueUpdateAfterItFinished)
+{
+    Build(CrowdGridSet(4, 8));
+    const int h = Add(1, 1);
+    ASSERT_TRUE(Send(h, 39, 39));
+    m_Crowd.CollectActive();
+    m_Crowd.ProcessTargetRequests();
+    ASSERT_EQ(m_Crowd.RequestCount(), 1);
+    ASSERT_EQ(m_Crowd.Request(0).state, kTargetRequestQueued);
+    const int32_t first = m_Crowd.Request(0).ticket;
+    ASSERT_EQ(m_Crowd.Queue().Slot(0).ticket, first);
+    ASSERT_EQ(m_Crowd.Queue().Slot(0).status & kDtInProgress, kDtInProgress);
+    // A new destination replaces the request; the old search runs on.
+    ASSERT_TRUE(Send(h, 30, 2));
+    EXPECT_EQ(m_Crowd.Request(0).ticket, 0);
+    int finishedAt = -1;
+    for (int update = 1; update < 40; ++update)
+    {
+        m_Crowd.ProcessTargetRequests();
+        const PathRequestSlot& slot = m_Crowd.Queue().Slot(0);
+        if (finishedAt < 0 && slot.ticket == first && dtSucceeded(slot.status))
+            finishedAt = update;
+        if (slot.ticket != first)
+        {
+            ASSERT_GT(finishedAt, 0);
+            EXPECT_EQ(update - finishedAt, 3);
+            break;
+        }
+    }
+    EXPECT_GT(finishedAt, 0);
+    EXPECT_NE(m_Crowd.Queue().Slot(0).ticket, first);
+}
+
+TEST_F(CrowdTest, SeparationFromAHigherPriorityNeighbourPushesTwiceAsHard)
+{
+    Build(CrowdGridSet(2, 2));
+    CrowdMemberParams params;
+    params.speed = 100.0F;
+    params.priority = 10;
+    const int lowNearHigh = Add(5, 5, params), lowNearEqual = Add(15, 5, params);
+    const int equal = Add(15, 5.8F, params);
+    params.priority = 20;
+    const int high = Add(5, 5.8F, params);
+    m_Crowd.CollectActive();
+    for (int h : {lowNearHigh, lowNearEqual})
+    {
+        CrowdMember& m = m_Crowd.GetMember(h);
+        m.state = kCrowdMoving;
+        m.cornerCount = 1;
+        m.corners[0] = Vector3f(m.position.x + 3, 0, m.position.z);
+        m.cornerFlags[0] = 0;
+        m.neighbourCount = 1;
+        // Active positions follow the slots.
+        m.neighbours[0] = NeighbourEntry{h == lowNearHigh ? high : equal, 0.0F};
+    }
+    m_Crowd.TakeSnapshot();
+    m_Crowd.ComputeSteering(0, 2, 0.02F);
+    const float pushedByHigh = m_Crowd.GetMember(lowNearHigh).steeringVelocity.z;
+    const float pushedByEqual = m_Crowd.GetMember(lowNearEqual).steeringVelocity.z;
+    EXPECT_LT(pushedByEqual, 0.0F);
+    // Both are scaled back under the speed limit by (limit / length) squared,
+    // which barely differs at this speed.
+    EXPECT_NEAR(pushedByHigh / pushedByEqual, 2.0F, 1e-3F);
+    EXPECT_NEAR(m_Crowd.GetMember(lowNearHigh).steeringVelocity.x, 100.0F, 0.01F);
+
+    // Sampling: the higher neighbour's disc takes full responsibility, the equal one's half.
+    VelocitySampler sampler;
+    m_Crowd.GetMember(lowNearHigh).walls.Reset();
+    m_Crowd.SampleAvoidance(0, 1, sampler);
+    ASSERT_EQ(sampler.DiscCount(), 1);
+    EXPECT_EQ(sampler.Disc(0).weight, 1.0F);
+    m_Crowd.SampleAvoidance(1, 1, sampler);
+    ASSERT_EQ(sampler.DiscCount(), 1);
+    EXPECT_EQ(sampler.Disc(0).weight, 0.5F);
+}
+
+namespace
+{
+// The ids a query of the cell hash finds, worked out from the boxes alone:
+// cells in the walk's order, in each the ids inserted there latest first,
+// each id once.
+std::vector<uint16_t> CellHashExpected(const std::vector<std::array<float, 4>>& boxes, const float* query, float cell,
+                                       int flags)
+{
+    auto cellOf = [cell](float v) { return static_cast<int>(std::floor(v / cell)); };
+    int bounds[4] = {0xFFFF, 0xFFFF, -0xFFFF, -0xFFFF};
+    for (const auto& b : boxes)
+    {
+        bounds[0] = std::min(bounds[0], cellOf(b[0]));
+        bounds[1] = std::min(bounds[1], cellOf(b[1]));
+        bounds[2] = std::max(bounds[2], cellOf(b[2]));
+        bounds[3] = std::max(bounds[3], cellOf(b[3]));
+    }
+    const int x0 = std::max(cellOf(query[0]), bounds[0]), z0 = std::max(cellOf(query[1]), bounds[1]);
+    const int x1 = std::min(cellOf(query[2]), bounds[2]), z1 = std::min(cellOf(query[3]), bounds[3]);
+    std::vector<uint16_t> found;
+    const int dx = (flags & 1) != 0 ? -1 : 1, dz = (flags & 2) != 0 ? -1 : 1;
+    for (int z = dz > 0 ? z0 : z1; z0 <= z1 && (dz > 0 ? z <= z1 : z >= z0); z += dz)
+        for (int x = dx > 0 ? x0 : x1; x0 <= x1 && (dx > 0 ? x <= x1 : x >= x0); x += dx)
+            for (int id = static_cast<int>(boxes.size()) - 1; id >= 0; --id)
+            {
+                const auto& b = boxes[static_cast<size_t>(id)];
+                const bool covers = cellOf(b[0]) <= x && x <= cellOf(b[2]) && cellOf(b[1]) <= z && z <= cellOf(b[3]);
+                if (covers && std::find(found.begin(), found.end(), id) == found.end())
+                    found.push_back(static_cast<uint16_t>(id));
+            }
+    return found;
+}
+} // namespace
+
+TEST_F(NavRuntimeTest, TheCellHashFindsEachIdOnceInTheOrderOfItsWalk)
+{
+    CrowdCellHash hash;
+    ASSERT_TRUE(hash.Init(4000));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> across(0.0F, 40.0F), size(0.1F, 7.0F);
+    std::vector<std::array<float, 4>> boxes;
+    const float cell = 3.0F;
+    hash.Clear(cell, cell);
+    for (int id = 0; id < 300; ++id)
+    {
+        const float x = across(random), z = across(random);
+        boxes.push_back({x, z, x + size(random), z + size(random)});
+        hash.Insert(static_cast<uint16_t>(id), boxes.back().data());
+    }
+    ASSERT_LT(hash.ItemsUsed(), hash.PoolSize());
+    for (int q = 0; q < 200; ++q)
+    {
+        const float x = across(random) - 5.0F, z = across(random) - 5.0F;
+        const float box[4] = {x, z, x + size(random), z + size(random)};
+        for (int flags = 0; flags < 4; ++flags)
+        {
+            uint16_t ids[512];
+            const int n = hash.Query(box, ids, 512, flags);
+            std::vector<uint16_t> expected = CellHashExpected(boxes, box, cell, flags);
+            // A single cell lists its chain as it is: no id twice there either.
+            EXPECT_EQ(std::vector<uint16_t>(ids, ids + n), expected) << "query " << q << " flags " << flags;
+        }
+    }
+    // The maximum cuts the list.
+    const float all[4] = {0, 0, 50, 50};
+    uint16_t ids[64];
+    EXPECT_EQ(hash.Query(all, ids, 64, 0), 64);
+}
+
+TEST_F(CrowdTest, RequestsWaitWhileNoMemberIsActiveAndARemovedMembersRequestIsDropped)
+{
+    Build(CrowdGridSet(2, 4));
+    m_Crowd.Update(nullptr, 0.1F);
+    EXPECT_EQ(m_Crowd.LastJobCount(), 1);
+    int gone = Add(2, 2);
+    ASSERT_TRUE(Send(gone, 18, 18));
+    m_Crowd.RemoveMember(&gone);
+    m_Crowd.Update(nullptr, 0.1F);
+    EXPECT_EQ(m_Crowd.RequestCount(), 1);
+    EXPECT_EQ(m_Crowd.Queue().Slot(0).ticket, 0);
+    const int next = Add(3, 3);
+    EXPECT_EQ(next, 0);
+    m_Crowd.Update(nullptr, 0.1F);
+    EXPECT_EQ(m_Crowd.RequestCount(), 0);
+    EXPECT_EQ(m_Crowd.GetMember(next).state, kCrowdIdle);
+    EXPECT_EQ(m_Crowd.Queue().Slot(0).ticket, 0);
+}
+
+TEST_F(CrowdTest, ARouteFromASearchThatAMeshOrMaskChangeOutdatedIsStaleAtOnce)
+{
+    Build(CrowdGridSet(4, 8));
+    struct Case
+    {
+        bool maskChange;
+        bool meshChange;
+        bool stale;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{false, true, true}, Case{true, false, true}})
+    {
+        int h = Add(1, 1);
+        ASSERT_TRUE(Send(h, 39, 39));
+        m_Crowd.CollectActive();
+        m_Crowd.ProcessTargetRequests();
+        ASSERT_EQ(m_Crowd.Request(0).state, kTargetRequestQueued);
+        if (c.meshChange)
+        {
+            const float a[3] = {5, 0, 5}, b[3] = {6, 0, 6};
+            ASSERT_NE(m_Mesh->addRuntimeOffMeshLink(a, b, 1, false, 0), 0u);
+        }
+        if (c.maskChange)
+        {
+            CrowdMemberParams params = m_Crowd.GetMember(h).params;
+            params.layerMask = 0x7FFFFFFFu;
+            m_Crowd.UpdateMemberParams(h, params);
+        }
+        for (int i = 0; i < 40 && m_Crowd.RequestCount() > 0; ++i)
+            m_Crowd.ProcessTargetRequests();
+        ASSERT_EQ(m_Crowd.RequestCount(), 0);
+        const PolygonRoute& route = m_Crowd.GetMember(h).route;
+        EXPECT_GT(route.count, 8);
+        EXPECT_EQ(route.IsStale(), c.stale) << c.maskChange << c.meshChange;
+        EXPECT_EQ(route.stamp == 0, c.maskChange);
+        m_Crowd.RemoveMember(&h);
+    }
+}
