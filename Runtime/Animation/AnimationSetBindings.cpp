@@ -1,7 +1,6 @@
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <new>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
@@ -38,41 +37,54 @@ struct SetBindingSlot
     float constants[4] = {};
 };
 
-inline bool SetBindingBefore(const GenericBinding& a, const GenericBinding& b)
+// The merge order of a binding as one three-word number: transforms first
+// (by channel, then path), then by class id, reference flag, custom type,
+// path, script (instance ids in signed order) and attribute. Two bindings
+// are one property exactly when their keys are equal.
+struct SetBindingKey
 {
-    const bool aTransform = a.classID == kSetTransformClassID;
-    const bool bTransform = b.classID == kSetTransformClassID;
-    if (aTransform && bTransform)
+    uint64_t high;
+    uint64_t middle;
+    uint64_t low;
+
+    // Without branches: sorting compares keys in an order no predictor follows.
+    bool operator<(const SetBindingKey& other) const
     {
-        if (a.attribute != b.attribute)
-            return a.attribute < b.attribute;
-        return a.path < b.path;
+        return (high < other.high) |
+               ((high == other.high) & ((middle < other.middle) | ((middle == other.middle) & (low < other.low))));
     }
-    const int32_t aClass = aTransform ? -1 : static_cast<int32_t>(a.classID);
-    const int32_t bClass = bTransform ? -1 : static_cast<int32_t>(b.classID);
-    if (aClass != bClass)
-        return aClass < bClass;
-    if (a.isPPtrCurve != b.isPPtrCurve)
-        return a.isPPtrCurve < b.isPPtrCurve;
-    if (a.customType != b.customType)
-        return a.customType < b.customType;
-    if (a.path != b.path)
-        return a.path < b.path;
-    if (a.script.GetInstanceID() != b.script.GetInstanceID())
-        return a.script.GetInstanceID() < b.script.GetInstanceID();
-    return a.attribute < b.attribute;
+    bool operator==(const SetBindingKey& other) const
+    {
+        return ((high ^ other.high) | (middle ^ other.middle) | (low ^ other.low)) == 0;
+    }
+};
+
+inline SetBindingKey SetBindingKeyOf(const GenericBinding& binding)
+{
+    if (binding.classID == kSetTransformClassID)
+        return {binding.attribute, static_cast<uint64_t>(binding.path) << 32, 0};
+    const uint32_t script = static_cast<uint32_t>(binding.script.GetInstanceID()) ^ 0x80000000u;
+    return {(uint64_t(1) << 63) | (static_cast<uint64_t>(binding.classID) << 16) |
+                (static_cast<uint64_t>(binding.isPPtrCurve) << 8) | binding.customType,
+            (static_cast<uint64_t>(binding.path) << 32) | script, binding.attribute};
 }
 
-struct SetBindingOrder
+// One binding of one clip while merging: its key and its place among all
+// the clips' bindings in clip order. Only the keys order the sort: what
+// merging takes from a run of equal keys does not depend on the order
+// within it (the state is the same for any order, and bindings of equal
+// keys agree on every field the lists keep), so the result is the one a
+// stable sort gives.
+struct SetOccurrence
 {
-    bool operator()(const GenericBinding& a, const GenericBinding& b) const { return SetBindingBefore(a, b); }
+    SetBindingKey key;
+    uint32_t place;
+
+    bool operator<(const SetOccurrence& other) const { return key < other.key; }
 };
 
 template<class T>
 using TempVector = std::vector<T, LabelledAllocator<T, kMemTempAlloc>>;
-typedef std::map<GenericBinding, SetBindingSlot, SetBindingOrder,
-                 LabelledAllocator<std::pair<const GenericBinding, SetBindingSlot>, kMemTempAlloc>>
-    SetBindingMap;
 
 int32_t SetCurveCountOf(const GenericBinding& binding)
 {
@@ -162,14 +174,14 @@ struct SetClipSource
 {
     const palvic::ClipMuscleConstant* runtimeClip = nullptr;
     const DynamicArray<GenericBinding>* bindings = nullptr;
-    // Where merging put each binding, in the clip's order (map nodes stay put).
-    size_t firstSlot = 0;
+    // The place of the clip's first binding among all the clips' bindings.
+    size_t firstPlace = 0;
 };
 } // namespace
 
 bool AnimationSetBindingLess(const GenericBinding& a, const GenericBinding& b)
 {
-    return SetBindingBefore(a, b);
+    return SetBindingKeyOf(a) < SetBindingKeyOf(b);
 }
 
 AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstant* controller,
@@ -200,13 +212,20 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
         sources[i].bindings = &clip->m_ClipBindingConstant.genericBindings;
     }
 
-    // 2. Merge.
-    SetBindingMap merged;
-    TempVector<SetBindingSlot*> clipSlots;
+    // 2. Merge: every clip's bindings with their keys, sorted; each run of
+    // equal keys is one property. A property stays constant while every
+    // clip that has it holds it among its constant curves with the same
+    // values.
     size_t bindingTotal = 0;
     for (const SetClipSource& source : sources)
-        bindingTotal += source.bindings != nullptr ? source.bindings->Size() : 0;
-    clipSlots.reserve(bindingTotal);
+        bindingTotal += source.runtimeClip != nullptr ? source.bindings->Size() : 0;
+    TempVector<SetOccurrence> occurrences;
+    TempVector<const GenericBinding*> bindingAt;
+    // The clip's constant values of a binding, null where it is animated.
+    TempVector<const float*> constantsAt;
+    occurrences.reserve(bindingTotal);
+    bindingAt.reserve(bindingTotal);
+    constantsAt.reserve(bindingTotal);
     for (SetClipSource& source : sources)
     {
         if (source.runtimeClip == nullptr)
@@ -217,36 +236,57 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
             curves != nullptr && curves->m_ConstantClip.data.Data() != nullptr ? curves->m_ConstantClip.data.Size() : 0;
         const float* constants = constantCount != 0 ? curves->m_ConstantClip.data.Data() : nullptr;
         uint32_t k = 0;
-        source.firstSlot = clipSlots.size();
+        source.firstPlace = bindingAt.size();
         for (const GenericBinding& binding : *source.bindings)
         {
             const uint32_t n = static_cast<uint32_t>(SetCurveCountOf(binding));
-            SetBindingSlot& slot = merged[binding];
-            clipSlots.push_back(&slot);
             const uint32_t constantIndex = k - animated;
-            if (k < animated || binding.classID != kSetTransformClassID || constantIndex + n > constantCount)
-                slot.state = kSetStateVarying;
-            else if (slot.state == kSetStateNew)
-            {
-                std::memcpy(slot.constants, constants + constantIndex, sizeof(float) * n);
-                slot.state = kSetStateConstant;
-            }
-            else if (slot.state == kSetStateConstant &&
-                     std::memcmp(slot.constants, constants + constantIndex, sizeof(float) * n) != 0)
-                slot.state = kSetStateVarying;
+            const bool varying = k < animated || binding.classID != kSetTransformClassID || constantIndex + n > constantCount;
+            occurrences.push_back({SetBindingKeyOf(binding), static_cast<uint32_t>(bindingAt.size())});
+            bindingAt.push_back(&binding);
+            constantsAt.push_back(varying ? nullptr : constants + constantIndex);
             k += n;
         }
     }
+    std::sort(occurrences.begin(), occurrences.end());
 
-    // 3. Varying ones first, then the constant ones, each in map order.
-    TempVector<SetBindingMap::value_type*> sequence;
-    sequence.reserve(merged.size());
-    for (SetBindingMap::value_type& entry : merged)
-        if (entry.second.state == kSetStateVarying)
-            sequence.push_back(&entry);
-    for (SetBindingMap::value_type& entry : merged)
-        if (entry.second.state == kSetStateConstant)
-            sequence.push_back(&entry);
+    // The distinct properties in merge order, and the property of every
+    // binding by its place.
+    TempVector<SetBindingSlot> slots;
+    TempVector<const GenericBinding*> slotBindings;
+    TempVector<uint32_t> slotOfPlace(bindingTotal);
+    for (size_t i = 0; i < occurrences.size(); ++i)
+    {
+        const SetOccurrence& occurrence = occurrences[i];
+        if (i == 0 || !(occurrence.key == occurrences[i - 1].key))
+        {
+            slots.emplace_back();
+            slotBindings.push_back(bindingAt[occurrence.place]);
+        }
+        SetBindingSlot& slot = slots.back();
+        slotOfPlace[occurrence.place] = static_cast<uint32_t>(slots.size() - 1);
+        const float* constants = constantsAt[occurrence.place];
+        const size_t bytes = sizeof(float) * static_cast<size_t>(SetCurveCountOf(*bindingAt[occurrence.place]));
+        if (constants == nullptr)
+            slot.state = kSetStateVarying;
+        else if (slot.state == kSetStateNew)
+        {
+            std::memcpy(slot.constants, constants, bytes);
+            slot.state = kSetStateConstant;
+        }
+        else if (slot.state == kSetStateConstant && std::memcmp(slot.constants, constants, bytes) != 0)
+            slot.state = kSetStateVarying;
+    }
+
+    // 3. Varying ones first, then the constant ones, each in merge order.
+    TempVector<uint32_t> sequence;
+    sequence.reserve(slots.size());
+    for (uint32_t i = 0; i < slots.size(); ++i)
+        if (slots[i].state == kSetStateVarying)
+            sequence.push_back(i);
+    for (uint32_t i = 0; i < slots.size(); ++i)
+        if (slots[i].state == kSetStateConstant)
+            sequence.push_back(i);
 
     // 4 and 5. Slots and lists.
     int32_t next[11] = {};
@@ -255,10 +295,10 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
     TempVector<GenericBinding> references;
     TempVector<float> constantValues;
     int32_t varyingTransforms = 0;
-    for (SetBindingMap::value_type* entry : sequence)
+    for (uint32_t slotIndex : sequence)
     {
-        const GenericBinding& binding = entry->first;
-        SetBindingSlot& slot = entry->second;
+        const GenericBinding& binding = *slotBindings[slotIndex];
+        SetBindingSlot& slot = slots[slotIndex];
         if (binding.classID == kSetTransformClassID)
         {
             slot.curveCount = SetCurveCountOf(binding);
@@ -322,7 +362,7 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
         int32_t sampled = 0;
         for (size_t b = 0; b < source.bindings->Size(); ++b)
         {
-            const SetBindingSlot& slot = *clipSlots[source.firstSlot + b];
+            const SetBindingSlot& slot = slots[slotOfPlace[source.firstPlace + b]];
             const int table = SetTableOfType(slot.type);
             if (table >= 0 && slot.index >= 0)
                 record.m_CurveIndexTables[table][slot.index] = static_cast<int16_t>(k);

@@ -3,6 +3,7 @@
 // per-clip curve tables, layer masks, parameter routing and the gravity
 // weight, checked against a layout worked out by hand.
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/Palvic/AnimationSet.h"
@@ -11,6 +12,8 @@
 #include "Runtime/Animation/TestSupport/PalvicCountingAllocator.h"
 #include "Runtime/Animation/TestSupport/SetBindingLayoutChecks.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
 
 namespace
 {
@@ -53,6 +56,51 @@ TEST_F(AnimationSetBindingsTest, TwoClipsGiveTheHandWorkedLayout)
     ExpectTwoClipLayout(*bindings, scene, a, b);
     DestroyAnimationSetBindings(bindings, m_Allocator);
     EXPECT_EQ(m_Allocator.Live(), 0u) << "everything the bindings owned is freed";
+}
+
+// Merging keeps its lists on the calling thread's "TempAlloc" stack. On a
+// thread of its own with a fresh stack, the stack must have been used and
+// must be empty again, with nothing spilled to the overflow allocator.
+TEST_F(AnimationSetBindingsTest, MergingScratchLivesOnTheThreadStackAndIsGivenBack)
+{
+    const TwoClipScene scene;
+    BuildConstant(scene.Controller());
+    AnimationClip& a = Make<AnimationClip>(kMemAnimation);
+    AnimationClip& b = Make<AnimationClip>(kMemAnimation);
+    scene.FillA(a);
+    scene.FillB(b);
+    AnimationClipList list;
+    list.PushBack(PPtr<AnimationClip>(&a));
+    list.PushBack(PPtr<AnimationClip>(&b));
+
+    AnimationSetBindings* bindings = nullptr;
+    size_t peak = 0, used = 1, entries = 1;
+    int64_t overflow = -1;
+    bool hadStack = false;
+    std::thread worker([&] {
+        MemoryManagerThreadInitialize(256 * 1024);
+        StackAllocator* stack = MemoryManagerDetail::ActiveThreadStack();
+        hadStack = stack != nullptr;
+        if (stack != nullptr)
+        {
+            bindings = CreateAnimationSetBindings(m_Constant, list, m_Allocator);
+            peak = stack->PeakUsedBytes();
+            used = stack->UsedBytes();
+            entries = static_cast<size_t>(stack->BlockCount());
+            overflow = stack->OverflowPeak();
+        }
+        MemoryManagerThreadCleanup();
+    });
+    worker.join();
+    ASSERT_TRUE(hadStack);
+    ASSERT_NE(bindings, nullptr);
+    EXPECT_GT(peak, 0u) << "the merge lists were taken from the thread's stack";
+    EXPECT_EQ(used, 0u) << "and all given back";
+    EXPECT_EQ(entries, 0u);
+    EXPECT_EQ(overflow, 0) << "nothing went past the stack";
+    ExpectTwoClipLayout(*bindings, scene, a, b);
+    DestroyAnimationSetBindings(bindings, m_Allocator);
+    EXPECT_EQ(m_Allocator.Live(), 0u);
 }
 
 TEST_F(AnimationSetBindingsTest, EdgeClipListsAndReferenceCurves)
