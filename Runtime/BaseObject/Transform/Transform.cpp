@@ -135,8 +135,7 @@ void Transform::SetLocalPositionIfChanged(const Vector3f& position)
 {
     if (SqrMagnitude(position - m_LocalPosition) < kUnchangedSqrDistance)
         return;
-    m_LocalPosition = position;
-    m_PendingMask |= kPositionChanged;
+    SetLocalPositionPending(position);
 }
 
 void Transform::SetLocalRotationIfChanged(const Quaternionf& rotation)
@@ -145,17 +144,33 @@ void Transform::SetLocalRotationIfChanged(const Quaternionf& rotation)
     if (SqrMagnitude(rotation - m_LocalRotation) < kUnchangedSqrDistance ||
         SqrMagnitude(rotation + m_LocalRotation) < kUnchangedSqrDistance)
         return;
-    m_LocalRotation = rotation;
-    m_PendingMask |= kRotationChanged;
-    // Under a mirrored chain a rotation also changes what the scale looks like.
-    if ((m_CachedType & kOddNegativeScaleTransform) != 0)
-        m_PendingMask |= kScaleChanged;
+    SetLocalRotationPending(rotation);
 }
 
 void Transform::SetLocalScaleIfChanged(const Vector3f& scale)
 {
     if (SqrMagnitude(scale - m_LocalScale) < kUnchangedSqrDistance)
         return;
+    SetLocalScalePending(scale);
+}
+
+void Transform::SetLocalPositionPending(const Vector3f& position)
+{
+    m_LocalPosition = position;
+    m_PendingMask |= kPositionChanged;
+}
+
+// Under a mirrored chain a rotation also changes what the scale looks like.
+void Transform::SetLocalRotationPending(const Quaternionf& rotation)
+{
+    m_LocalRotation = rotation;
+    m_PendingMask |= kRotationChanged;
+    if ((m_CachedType & kOddNegativeScaleTransform) != 0)
+        m_PendingMask |= kScaleChanged;
+}
+
+void Transform::SetLocalScalePending(const Vector3f& scale)
+{
     m_LocalScale = scale;
     m_PendingMask |= kScaleChanged;
     UpdateLocalScaleType();

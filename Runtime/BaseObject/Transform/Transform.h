@@ -84,6 +84,11 @@ public:
     void SetLocalPositionIfChanged(const Vector3f& position);
     void SetLocalRotationIfChanged(const Quaternionf& rotation);
     void SetLocalScaleIfChanged(const Vector3f& scale);
+    // The same without the comparison: the value is stored and its bit
+    // recorded (a scale also reclassifies the scale).
+    void SetLocalPositionPending(const Vector3f& position);
+    void SetLocalRotationPending(const Quaternionf& rotation);
+    void SetLocalScalePending(const Vector3f& scale);
     void SendPendingTransformChanges();
 
     // Notifications.
