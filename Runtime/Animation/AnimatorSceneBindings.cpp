@@ -206,7 +206,8 @@ Vector3f SceneVector(const palvic::float4& value)
 
 Quaternionf SceneRotation(const palvic::float4& value)
 {
-    return Normalize(Quaternionf(value.x, value.y, value.z, value.w));
+    const float inverse = 1.0F / std::sqrt(value.x * value.x + value.y * value.y + value.z * value.z + value.w * value.w);
+    return Quaternionf(value.x * inverse, value.y * inverse, value.z * inverse, value.w * inverse);
 }
 
 // The channel's value group of an array and its size.
@@ -783,6 +784,11 @@ void WriteSkeletonPoseToTransforms(const AvatarTransformBindings& bindings, cons
 void WriteTransformValues(const AnimatorSceneBindings& bindings, const palvic::ValueArray& values,
                           const Transform* excluded)
 {
+    // The value groups by channel, looked up once.
+    const palvic::float4* groups[4] = {};
+    uint32_t sizes[4] = {};
+    for (uint32_t channel = kScenePositionChannel; channel <= kSceneScaleChannel; ++channel)
+        groups[channel] = ChannelValues(values, channel, sizes[channel]);
     uint32_t counters[4] = {};
     const bool compare = bindings.rectFlag;
     for (uint32_t i = 0; i < bindings.transformCount; ++i)
@@ -793,12 +799,17 @@ void WriteTransformValues(const AnimatorSceneBindings& bindings, const palvic::V
             continue;
         const uint32_t slot = counters[channel]++;
         auto* transform = static_cast<Transform*>(record.object);
-        if (transform == nullptr || transform == excluded)
+        if (transform == nullptr || transform == excluded || slot >= sizes[channel])
             continue;
-        uint32_t size = 0;
-        const palvic::float4* group = ChannelValues(values, channel, size);
-        if (group != nullptr && slot < size)
-            WriteChannel(*transform, channel, group[slot], compare);
+        const palvic::float4& value = groups[channel][slot];
+        if (compare)
+            WriteChannel(*transform, channel, value, true);
+        else if (channel == kScenePositionChannel)
+            transform->SetLocalPositionPending(SceneVector(value));
+        else if (channel == kSceneRotationChannel)
+            transform->SetLocalRotationPending(SceneRotation(value));
+        else
+            transform->SetLocalScalePending(SceneVector(value));
     }
 }
 

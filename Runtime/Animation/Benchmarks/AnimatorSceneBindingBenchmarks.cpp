@@ -3,15 +3,24 @@
 #include <string>
 #include <vector>
 #include <zlib.h>
+#include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/AnimatorSceneBindings.h"
 #include "Runtime/Animation/AvatarRootSearch.h"
+#include "Runtime/Animation/Palvic/AnimationSet.h"
+#include "Runtime/Animation/Palvic/AvatarConstant.h"
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
 #include "Runtime/Animation/Palvic/Skeleton.h"
+#include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicAvatarBuilder.h"
+#include "Runtime/Animation/TestSupport/PalvicControllerBuilder.h"
+#include "Runtime/Animation/TestSupport/SetBindingClips.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 
 // The avatar root search with its early stops against scoring every
-// candidate; "ratio" = measured / baseline.
+// candidate, and the animated transform writes (values and pending bits,
+// then one flush) against the setters that notify at every write;
+// "ratio" = measured / baseline.
 namespace
 {
 const int kSearchTransforms = 2000;
@@ -93,4 +102,104 @@ void BM_FindAvatarRootAgainstScoringEveryCandidate(benchmark::State& state)
     DestroyObjectImmediate(model.GetGameObjectPtr());
 }
 BENCHMARK(BM_FindAvatarRootAgainstScoringEveryCandidate)->UseManualTime()->Iterations(50);
+
+const int kWrittenLimbs = 50;
+const int kWrittenLimbLength = 10;
+
+// 500 transforms in 50 chains of 10 below the Animator, each with an
+// animated position and rotation; two value sets written in turn.
+void BM_WriteTransformValuesAgainstNotifyingSetters(benchmark::State& state)
+{
+    StartAnimationBenchmarkEngineOnce();
+    Transform& model = MakeSearchTransform("Model", nullptr);
+    std::vector<Transform*> bones;
+    std::vector<GenericBinding> bindings;
+    for (int limb = 0; limb < kWrittenLimbs; ++limb)
+    {
+        Transform* parent = &model;
+        std::string path;
+        for (int i = 0; i < kWrittenLimbLength; ++i)
+        {
+            const std::string name = "L" + std::to_string(limb) + "B" + std::to_string(i);
+            path = path.empty() ? name : path + "/" + name;
+            parent = &MakeSearchTransform(name, parent);
+            bones.push_back(parent);
+            bindings.push_back(setbindingtest::SetTransformCurve(SearchCrc(path), 1));
+            bindings.push_back(setbindingtest::SetTransformCurve(SearchCrc(path), 2));
+        }
+    }
+    auto* clip = static_cast<AnimationClip*>(CreateObjectOfClass(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+    clip->ResetToDefaults();
+    setbindingtest::FillSetClip(*clip, static_cast<uint32_t>(bones.size()) * 7, 0, {}, bindings);
+    AnimationClipList clips;
+    clips.PushBack(PPtr<AnimationClip>(clip));
+    palvic::memory::ChainedAllocator constantMemory(4096);
+    palvictest::ControllerSpec spec;
+    spec.machines.resize(1);
+    spec.machines[0].states.resize(1);
+    spec.layers.resize(1);
+    palvictest::ControllerConstantBuilder builder(constantMemory);
+    const palvic::ControllerConstant* controller = builder.Build(spec);
+    palvic::memory::PalvicAllocator heap(kMemAnimation);
+    AnimationSetBindings* set = CreateAnimationSetBindings(controller, clips, heap);
+    palvic::AvatarConstant* avatar = palvic::CreateDefaultAvatarConstant(constantMemory, 16);
+    AnimatorSceneBindings* scene = BindAnimationSetToHierarchy(*set, model, *avatar, *controller, false, heap);
+
+    // Two poses: each bone's position and rotation, a little different in each.
+    palvic::ValueArray* values[2] = {palvic::CreateValueArray(*scene->valueBindings->values, heap),
+                                     palvic::CreateValueArray(*scene->valueBindings->values, heap)};
+    std::vector<Transform*> byPosition(values[0]->m_PositionCount, nullptr);
+    std::vector<Transform*> byRotation(values[0]->m_QuaternionCount, nullptr);
+    uint32_t counters[4] = {};
+    for (uint32_t i = 0; i < scene->transformCount; ++i)
+    {
+        const uint32_t channel = static_cast<uint32_t>(scene->transforms[i].kind);
+        const uint32_t slot = counters[channel]++;
+        (channel == 1 ? byPosition : byRotation)[slot] = static_cast<Transform*>(scene->transforms[i].object);
+    }
+    for (int v = 0; v < 2; ++v)
+    {
+        for (uint32_t i = 0; i < values[v]->m_PositionCount; ++i)
+            values[v]->m_PositionValues.Get()[i] = palvic::float4(0.1F * static_cast<float>(v + 1), 0.5F, 0, 0);
+        for (uint32_t i = 0; i < values[v]->m_QuaternionCount; ++i)
+            values[v]->m_QuaternionValues.Get()[i] = palvic::float4(0, v == 0 ? 0.6F : 0.0F, 0, v == 0 ? 0.8F : 1.0F);
+    }
+
+    int turn = 0;
+    const TestSupport::BaselineTimes result = TestSupport::TimeAgainstBaseline(
+        state, &TestSupport::ThreadSeconds,
+        [&] {
+            WriteTransformValues(*scene, *values[turn], &model);
+            FlushAnimatedTransforms(model, scene, nullptr);
+            turn ^= 1;
+        },
+        [&] {
+            // The same values through the setters that notify each time.
+            const palvic::ValueArray& source = *values[turn];
+            for (uint32_t i = 0; i < source.m_PositionCount; ++i)
+            {
+                const palvic::float4& p = source.m_PositionValues.Get()[i];
+                byPosition[i]->SetLocalPosition(Vector3f(p.x, p.y, p.z));
+            }
+            for (uint32_t i = 0; i < source.m_QuaternionCount; ++i)
+            {
+                const palvic::float4& q = source.m_QuaternionValues.Get()[i];
+                byRotation[i]->SetLocalRotation(Normalize(Quaternionf(q.x, q.y, q.z, q.w)));
+            }
+            turn ^= 1;
+        });
+    bool bound = scene->transformCount == 2 * bones.size();
+    for (Transform* bone : bones)
+        bound = bound && bone->GetPendingMask() == 0;
+    if (!bound)
+        state.SkipWithError("not every transform was bound and flushed");
+    TestSupport::ReportAgainstBaseline(state, result, static_cast<double>(bones.size()), 1e9, "write_ns", "setters_ns");
+    palvic::DestroyValueArray(values[0], heap);
+    palvic::DestroyValueArray(values[1], heap);
+    DestroyAnimatorSceneBindings(scene, heap);
+    DestroyAnimationSetBindings(set, heap);
+    DestroyObjectImmediate(model.GetGameObjectPtr());
+    DeleteObject(clip);
+}
+BENCHMARK(BM_WriteTransformValuesAgainstNotifyingSetters)->UseManualTime()->Iterations(2000);
 } // namespace

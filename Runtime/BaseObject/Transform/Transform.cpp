@@ -154,28 +154,6 @@ void Transform::SetLocalScaleIfChanged(const Vector3f& scale)
     SetLocalScalePending(scale);
 }
 
-void Transform::SetLocalPositionPending(const Vector3f& position)
-{
-    m_LocalPosition = position;
-    m_PendingMask |= kPositionChanged;
-}
-
-// Under a mirrored chain a rotation also changes what the scale looks like.
-void Transform::SetLocalRotationPending(const Quaternionf& rotation)
-{
-    m_LocalRotation = rotation;
-    m_PendingMask |= kRotationChanged;
-    if ((m_CachedType & kOddNegativeScaleTransform) != 0)
-        m_PendingMask |= kScaleChanged;
-}
-
-void Transform::SetLocalScalePending(const Vector3f& scale)
-{
-    m_LocalScale = scale;
-    m_PendingMask |= kScaleChanged;
-    UpdateLocalScaleType();
-}
-
 // Walks down the hierarchy enter a child only when it names this transform as
 // its father, and never come back to the transform they started from. A
 // consistent tree is walked whole; data read from a file may still list a
