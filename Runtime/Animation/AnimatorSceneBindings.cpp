@@ -832,16 +832,20 @@ void WriteExposedTransforms(const AvatarTransformBindings& bindings, const palvi
     }
 }
 
-void ApplyFloatValues(const AnimatorSceneBindings& bindings, const palvic::ValueArray& values)
+namespace
 {
-    const float* floats = values.m_FloatValues.Get();
+// Writes value i into bound record i; consecutive changed records of one
+// object cause one notice, sent when the next changed object comes or at the end.
+template<class Value, class Write>
+void ApplyBoundValues(const BoundBinding* records, uint32_t count, const Value* values, uint32_t valueCount, Write write)
+{
     Object* pending = nullptr;
-    for (uint32_t i = 0; floats != nullptr && i < bindings.floatCount && i < values.m_FloatCount; ++i)
+    for (uint32_t i = 0; values != nullptr && i < count && i < valueCount; ++i)
     {
-        const BoundBinding& record = bindings.floats[i];
+        const BoundBinding& record = records[i];
         if (record.kind == kUnboundBinding)
             continue;
-        if (WriteFloatValue(record, floats[i]) && record.object != pending)
+        if (write(record, values[i]) && record.object != pending)
         {
             if (pending != nullptr)
                 NotifyAnimatedObject(*pending);
@@ -851,25 +855,18 @@ void ApplyFloatValues(const AnimatorSceneBindings& bindings, const palvic::Value
     if (pending != nullptr)
         NotifyAnimatedObject(*pending);
 }
+} // namespace
+
+void ApplyFloatValues(const AnimatorSceneBindings& bindings, const palvic::ValueArray& values)
+{
+    ApplyBoundValues(bindings.floats, bindings.floatCount, values.m_FloatValues.Get(), values.m_FloatCount,
+                     [](const BoundBinding& record, float value) { return WriteFloatValue(record, value); });
+}
 
 void ApplyReferenceValues(const AnimatorSceneBindings& bindings, const palvic::ValueArray& values)
 {
-    const int32_t* references = values.m_IntValues.Get();
-    Object* pending = nullptr;
-    for (uint32_t i = 0; references != nullptr && i < bindings.referenceCount && i < values.m_IntCount; ++i)
-    {
-        const BoundBinding& record = bindings.references[i];
-        if (record.kind == kUnboundBinding)
-            continue;
-        if (WriteReferenceValue(record, references[i]) && record.object != pending)
-        {
-            if (pending != nullptr)
-                NotifyAnimatedObject(*pending);
-            pending = record.object;
-        }
-    }
-    if (pending != nullptr)
-        NotifyAnimatedObject(*pending);
+    ApplyBoundValues(bindings.references, bindings.referenceCount, values.m_IntValues.Get(), values.m_IntCount,
+                     [](const BoundBinding& record, int32_t value) { return WriteReferenceValue(record, value); });
 }
 
 bool HasRootTransformChannels(const AnimatorSceneBindings& bindings)

@@ -4,6 +4,7 @@
 // weight, checked against a layout worked out by hand.
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 #include <vector>
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/Palvic/AnimationSet.h"
@@ -31,6 +32,16 @@ protected:
             list.PushBack(PPtr<AnimationClip>(clip));
         return CreateAnimationSetBindings(m_Constant, list, m_Allocator);
     }
+    // The scene's controller and its two clips, filled.
+    std::pair<AnimationClip*, AnimationClip*> MakeTwoClips(const TwoClipScene& scene)
+    {
+        BuildConstant(scene.Controller());
+        AnimationClip& a = Make<AnimationClip>(kMemAnimation);
+        AnimationClip& b = Make<AnimationClip>(kMemAnimation);
+        scene.FillA(a);
+        scene.FillB(b);
+        return {&a, &b};
+    }
     void BuildConstant(const palvictest::ControllerSpec& spec)
     {
         palvictest::ControllerConstantBuilder builder(m_ConstantAllocator);
@@ -45,11 +56,9 @@ protected:
 TEST_F(AnimationSetBindingsTest, TwoClipsGiveTheHandWorkedLayout)
 {
     const TwoClipScene scene;
-    BuildConstant(scene.Controller());
-    AnimationClip& a = Make<AnimationClip>(kMemAnimation);
-    AnimationClip& b = Make<AnimationClip>(kMemAnimation);
-    scene.FillA(a);
-    scene.FillB(b);
+    const auto [first, second] = MakeTwoClips(scene);
+    AnimationClip& a = *first;
+    AnimationClip& b = *second;
     AnimationSetBindings* bindings = Create({&a, &b});
     ASSERT_NE(bindings, nullptr);
 
@@ -64,11 +73,9 @@ TEST_F(AnimationSetBindingsTest, TwoClipsGiveTheHandWorkedLayout)
 TEST_F(AnimationSetBindingsTest, MergingScratchLivesOnTheThreadStackAndIsGivenBack)
 {
     const TwoClipScene scene;
-    BuildConstant(scene.Controller());
-    AnimationClip& a = Make<AnimationClip>(kMemAnimation);
-    AnimationClip& b = Make<AnimationClip>(kMemAnimation);
-    scene.FillA(a);
-    scene.FillB(b);
+    const auto [first, second] = MakeTwoClips(scene);
+    AnimationClip& a = *first;
+    AnimationClip& b = *second;
     AnimationClipList list;
     list.PushBack(PPtr<AnimationClip>(&a));
     list.PushBack(PPtr<AnimationClip>(&b));

@@ -156,10 +156,7 @@ TEST_F(AnimatorSceneLoad, ALoadedCharacterBindsEveryCurveAndTakesItsValuesWithOn
                                  SetTransformCurve(Crc("Hips/Spine"), 1)});
     AnimatorController& controller = Make<AnimatorController>(kMemAnimation);
     controller.SetName("Character");
-    palvictest::ControllerSpec spec;
-    spec.machines.resize(1);
-    spec.machines[0].states.resize(1);
-    spec.layers.resize(1);
+    const palvictest::ControllerSpec spec = setbindingtest::OneLayerController();
     palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
     controller.SetControllerConstant(builder.Build(spec));
     controller.GetClipList().PushBack(PPtr<AnimationClip>(&clip));
