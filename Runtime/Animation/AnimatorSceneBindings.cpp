@@ -241,30 +241,18 @@ void ReadPoseChannel(const palvic::xform& x, uint32_t channel, float out[4])
     out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w;
 }
 
-void WriteChannel(Transform& transform, uint32_t channel, const palvic::float4& value, bool compare)
+// Through the if-changed setters when `compare`, else stored with its pending bit.
+inline void WriteChannel(Transform& transform, uint32_t channel, const palvic::float4& value, bool compare)
 {
-    switch (channel)
+    if (channel == kSceneRotationChannel)
     {
-    case kScenePositionChannel:
-        if (compare)
-            transform.SetLocalPositionIfChanged(SceneVector(value));
-        else
-            transform.SetLocalPositionPending(SceneVector(value));
-        break;
-    case kSceneRotationChannel:
-        if (compare)
-            transform.SetLocalRotationIfChanged(SceneRotation(value));
-        else
-            transform.SetLocalRotationPending(SceneRotation(value));
-        break;
-    case kSceneScaleChannel:
-        if (compare)
-            transform.SetLocalScaleIfChanged(SceneVector(value));
-        else
-            transform.SetLocalScalePending(SceneVector(value));
-        break;
-    default: break;
+        const Quaternionf rotation = SceneRotation(value);
+        compare ? transform.SetLocalRotationIfChanged(rotation) : transform.SetLocalRotationPending(rotation);
     }
+    else if (channel == kScenePositionChannel)
+        compare ? transform.SetLocalPositionIfChanged(SceneVector(value)) : transform.SetLocalPositionPending(SceneVector(value));
+    else if (channel == kSceneScaleChannel)
+        compare ? transform.SetLocalScaleIfChanged(SceneVector(value)) : transform.SetLocalScalePending(SceneVector(value));
 }
 
 // The number of leading transform bindings to bind: up to the last varying
@@ -801,15 +789,7 @@ void WriteTransformValues(const AnimatorSceneBindings& bindings, const palvic::V
         auto* transform = static_cast<Transform*>(record.object);
         if (transform == nullptr || transform == excluded || slot >= sizes[channel])
             continue;
-        const palvic::float4& value = groups[channel][slot];
-        if (compare)
-            WriteChannel(*transform, channel, value, true);
-        else if (channel == kScenePositionChannel)
-            transform->SetLocalPositionPending(SceneVector(value));
-        else if (channel == kSceneRotationChannel)
-            transform->SetLocalRotationPending(SceneRotation(value));
-        else
-            transform->SetLocalScalePending(SceneVector(value));
+        WriteChannel(*transform, channel, groups[channel][slot], compare);
     }
 }
 
