@@ -69,12 +69,16 @@ inline SetBindingKey SetBindingKeyOf(const GenericBinding& binding)
             (static_cast<uint64_t>(binding.path) << 32) | script, binding.attribute};
 }
 
-// One binding of one clip while merging: its key and its place among all
-// the clips' bindings in clip order. Only the keys order the sort: what
-// merging takes from a run of equal keys does not depend on the order
-// within it (the state is the same for any order, and bindings of equal
-// keys agree on every field the lists keep), so the result is the one a
-// stable sort gives.
+inline size_t SetBindingKeyHash(const SetBindingKey& key)
+{
+    uint64_t h = key.high * 0x9E3779B97F4A7C15ull ^ key.middle * 0xC2B2AE3D27D4EB4Full ^ key.low * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull >> 32);
+}
+
+// One distinct property while merging: its key and its place among the
+// distinct properties in order of first sight. Keys are distinct, so the
+// sort needs no order among equal ones.
 struct SetOccurrence
 {
     SetBindingKey key;
@@ -212,20 +216,25 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
         sources[i].bindings = &clip->m_ClipBindingConstant.genericBindings;
     }
 
-    // 2. Merge: every clip's bindings with their keys, sorted; each run of
-    // equal keys is one property. A property stays constant while every
-    // clip that has it holds it among its constant curves with the same
-    // values.
+    // 2. Merge: every clip's bindings with their keys; equal keys are one
+    // property, found through a hash table; the distinct properties are then
+    // sorted. A property stays constant while every clip that has it holds
+    // it among its constant curves with the same values.
     size_t bindingTotal = 0;
     for (const SetClipSource& source : sources)
         bindingTotal += source.runtimeClip != nullptr ? source.bindings->Size() : 0;
-    TempVector<SetOccurrence> occurrences;
-    TempVector<const GenericBinding*> bindingAt;
-    // The clip's constant values of a binding, null where it is animated.
-    TempVector<const float*> constantsAt;
-    occurrences.reserve(bindingTotal);
-    bindingAt.reserve(bindingTotal);
-    constantsAt.reserve(bindingTotal);
+    size_t tableSize = 16;
+    while (tableSize < 2 * bindingTotal)
+        tableSize *= 2;
+    const uint32_t kEmptyEntry = 0xFFFFFFFFu;
+    TempVector<uint32_t> table(tableSize, kEmptyEntry);
+    // Per distinct property (in order of first sight): its key, the binding
+    // that stands for it and its slot.
+    TempVector<SetOccurrence> distinct;
+    TempVector<const GenericBinding*> distinctBindings;
+    TempVector<SetBindingSlot> distinctSlots;
+    TempVector<uint32_t> distinctOfPlace;
+    distinctOfPlace.reserve(bindingTotal);
     for (SetClipSource& source : sources)
     {
         if (source.runtimeClip == nullptr)
@@ -236,47 +245,56 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
             curves != nullptr && curves->m_ConstantClip.data.Data() != nullptr ? curves->m_ConstantClip.data.Size() : 0;
         const float* constants = constantCount != 0 ? curves->m_ConstantClip.data.Data() : nullptr;
         uint32_t k = 0;
-        source.firstPlace = bindingAt.size();
+        source.firstPlace = distinctOfPlace.size();
         for (const GenericBinding& binding : *source.bindings)
         {
             const uint32_t n = static_cast<uint32_t>(SetCurveCountOf(binding));
             const uint32_t constantIndex = k - animated;
             const bool varying = k < animated || binding.classID != kSetTransformClassID || constantIndex + n > constantCount;
-            occurrences.push_back({SetBindingKeyOf(binding), static_cast<uint32_t>(bindingAt.size())});
-            bindingAt.push_back(&binding);
-            constantsAt.push_back(varying ? nullptr : constants + constantIndex);
             k += n;
+            const SetBindingKey key = SetBindingKeyOf(binding);
+            size_t at = SetBindingKeyHash(key) & (tableSize - 1);
+            while (table[at] != kEmptyEntry && !(distinct[table[at]].key == key))
+                at = (at + 1) & (tableSize - 1);
+            if (table[at] == kEmptyEntry)
+            {
+                table[at] = static_cast<uint32_t>(distinct.size());
+                distinct.push_back({key, static_cast<uint32_t>(distinct.size())});
+                distinctBindings.push_back(&binding);
+                distinctSlots.emplace_back();
+            }
+            distinctOfPlace.push_back(table[at]);
+            SetBindingSlot& slot = distinctSlots[table[at]];
+            if (varying)
+                slot.state = kSetStateVarying;
+            else if (slot.state == kSetStateNew)
+            {
+                std::memcpy(slot.constants, constants + constantIndex, sizeof(float) * n);
+                slot.state = kSetStateConstant;
+            }
+            else if (slot.state == kSetStateConstant &&
+                     std::memcmp(slot.constants, constants + constantIndex, sizeof(float) * n) != 0)
+                slot.state = kSetStateVarying;
         }
     }
-    std::sort(occurrences.begin(), occurrences.end());
+    std::sort(distinct.begin(), distinct.end());
 
     // The distinct properties in merge order, and the property of every
     // binding by its place.
     TempVector<SetBindingSlot> slots;
     TempVector<const GenericBinding*> slotBindings;
-    TempVector<uint32_t> slotOfPlace(bindingTotal);
-    for (size_t i = 0; i < occurrences.size(); ++i)
+    TempVector<uint32_t> slotOfDistinct(distinct.size());
+    slots.reserve(distinct.size());
+    slotBindings.reserve(distinct.size());
+    for (const SetOccurrence& entry : distinct)
     {
-        const SetOccurrence& occurrence = occurrences[i];
-        if (i == 0 || !(occurrence.key == occurrences[i - 1].key))
-        {
-            slots.emplace_back();
-            slotBindings.push_back(bindingAt[occurrence.place]);
-        }
-        SetBindingSlot& slot = slots.back();
-        slotOfPlace[occurrence.place] = static_cast<uint32_t>(slots.size() - 1);
-        const float* constants = constantsAt[occurrence.place];
-        const size_t bytes = sizeof(float) * static_cast<size_t>(SetCurveCountOf(*bindingAt[occurrence.place]));
-        if (constants == nullptr)
-            slot.state = kSetStateVarying;
-        else if (slot.state == kSetStateNew)
-        {
-            std::memcpy(slot.constants, constants, bytes);
-            slot.state = kSetStateConstant;
-        }
-        else if (slot.state == kSetStateConstant && std::memcmp(slot.constants, constants, bytes) != 0)
-            slot.state = kSetStateVarying;
+        slotOfDistinct[entry.place] = static_cast<uint32_t>(slots.size());
+        slots.push_back(distinctSlots[entry.place]);
+        slotBindings.push_back(distinctBindings[entry.place]);
     }
+    TempVector<uint32_t> slotOfPlace(bindingTotal);
+    for (size_t place = 0; place < bindingTotal; ++place)
+        slotOfPlace[place] = slotOfDistinct[distinctOfPlace[place]];
 
     // 3. Varying ones first, then the constant ones, each in merge order.
     TempVector<uint32_t> sequence;

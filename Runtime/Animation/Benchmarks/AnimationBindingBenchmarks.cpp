@@ -128,5 +128,5 @@ void BM_CreateAnimationSetBindingsAgainstCopyingTheBindings(benchmark::State& st
     for (AnimationClip* clip : clips)
         DeleteObject(clip);
 }
-BENCHMARK(BM_CreateAnimationSetBindingsAgainstCopyingTheBindings)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_CreateAnimationSetBindingsAgainstCopyingTheBindings)->UseManualTime()->Iterations(200);
 } // namespace

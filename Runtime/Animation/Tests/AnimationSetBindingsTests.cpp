@@ -3,6 +3,8 @@
 // per-clip curve tables, layer masks, parameter routing and the gravity
 // weight, checked against a layout worked out by hand.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -106,6 +108,68 @@ TEST_F(AnimationSetBindingsTest, MergingScratchLivesOnTheThreadStackAndIsGivenBa
     EXPECT_EQ(entries, 0u);
     EXPECT_EQ(overflow, 0) << "nothing went past the stack";
     ExpectTwoClipLayout(*bindings, scene, a, b);
+    DestroyAnimationSetBindings(bindings, m_Allocator);
+    EXPECT_EQ(m_Allocator.Live(), 0u);
+}
+
+// Many clips sharing some of many float properties: each property once, in
+// the merge order, and every clip's table leading each of its properties
+// to that clip's own curve.
+TEST_F(AnimationSetBindingsTest, ManyClipsSharingPropertiesMergeEachOnceInOrder)
+{
+    palvictest::ControllerSpec spec = OneLayerController();
+    BuildConstant(spec);
+    const int kClips = 6;
+    const int kPerClip = 70;
+    std::vector<AnimationClip*> clips;
+    std::vector<std::vector<GenericBinding>> clipBindings;
+    std::vector<GenericBinding> expected;
+    for (int c = 0; c < kClips; ++c)
+    {
+        std::vector<GenericBinding> bindings;
+        for (int f = 0; f < kPerClip; ++f)
+        {
+            // Every third property is shared by all clips; the others by pairs of clips.
+            const int owner = f % 3 == 0 ? -1 : c / 2;
+            const std::string name = "m_Value" + std::to_string(f) + "_" + std::to_string(owner);
+            bindings.push_back(SetFloatCurve(static_cast<uint16_t>(20 + f % 4), Crc(name.c_str()), 0, Crc("Body")));
+        }
+        AnimationClip& clip = Make<AnimationClip>(kMemAnimation);
+        FillSetClip(clip, kPerClip, 0, {}, bindings);
+        clips.push_back(&clip);
+        clipBindings.push_back(bindings);
+        expected.insert(expected.end(), bindings.begin(), bindings.end());
+    }
+    std::sort(expected.begin(), expected.end(), AnimationSetBindingLess);
+    expected.erase(std::unique(expected.begin(), expected.end(),
+                               [](const GenericBinding& a, const GenericBinding& b) {
+                                   return !AnimationSetBindingLess(a, b) && !AnimationSetBindingLess(b, a);
+                               }),
+                   expected.end());
+    AnimationSetBindings* bindings = Create(clips);
+    ASSERT_NE(bindings, nullptr);
+    ASSERT_EQ(bindings->floatBindingCount, expected.size());
+    for (uint32_t i = 0; i < bindings->floatBindingCount; ++i)
+    {
+        EXPECT_EQ(bindings->floatBindings[i].attribute, expected[i].attribute) << i;
+        EXPECT_EQ(bindings->floatBindings[i].classID, expected[i].classID) << i;
+    }
+    using Clip = palvic::AnimationSetClip;
+    for (int c = 0; c < kClips; ++c)
+    {
+        const std::vector<int16_t> table = Table(bindings->animationSet->m_Clips[c], Clip::kFloatTable,
+                                                 bindings->floatBindingCount);
+        int found = 0;
+        for (uint32_t slot = 0; slot < bindings->floatBindingCount; ++slot)
+        {
+            if (table[slot] == -1)
+                continue;
+            ++found;
+            const GenericBinding& own = clipBindings[c][static_cast<size_t>(table[slot])];
+            EXPECT_EQ(own.attribute, bindings->floatBindings[slot].attribute) << "clip " << c << " slot " << slot;
+        }
+        EXPECT_EQ(found, kPerClip) << "clip " << c;
+    }
     DestroyAnimationSetBindings(bindings, m_Allocator);
     EXPECT_EQ(m_Allocator.Live(), 0u);
 }
