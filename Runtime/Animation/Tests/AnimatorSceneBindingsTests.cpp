@@ -22,6 +22,7 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
@@ -129,9 +130,11 @@ protected:
         spec.machines.resize(1);
         spec.machines[0].states.resize(1);
         spec.layers.resize(2);
-        spec.layers[1].skeletonMask = {palvic::SkeletonMaskElement()};
+        // The first element with the bone's path decides; a later one at weight 0 does not.
+        spec.layers[1].skeletonMask = {palvic::SkeletonMaskElement(), palvic::SkeletonMaskElement()};
         spec.layers[1].skeletonMask[0].m_PathHash = ScenePathCrc("Hips");
         spec.layers[1].skeletonMask[0].m_Weight = 1;
+        spec.layers[1].skeletonMask[1].m_PathHash = ScenePathCrc("Hips");
         palvictest::ParameterSpec speed;
         speed.id = Crc("Speed");
         speed.floatValue = 0.625F;
@@ -259,6 +262,29 @@ TEST_F(AnimatorSceneBindingsTest, EveryCurveBindsAndTheDefaultsComeFromTheSceneA
 
     DestroyAnimatorSceneBindings(bindings, m_Memory);
     EXPECT_EQ(m_Memory.Live(), 0u) << "everything is given back";
+}
+
+TEST_F(AnimatorSceneBindingsTest, PathsTakeTheFirstTransformAndTheSceneAsItWasWhenBound)
+{
+    // A second "Hips" below the model comes after the first in the walk.
+    Transform* twin = Child("Hips", *m_Model);
+    const AnimationSetBindings& set = MakeSet({}, {});
+    palvic::AvatarConstant& avatar = MakeAvatar({});
+    TestSupport::LogCapture log;
+    AnimatorSceneBindings* bindings = BindAnimationSetToHierarchy(set, *m_Model, avatar, *m_Controller, false, m_Memory);
+    ASSERT_NE(bindings, nullptr);
+    EXPECT_EQ(bindings->transforms[TransformPlace(set, "Hips", 2)].object, m_Hips) << "the first collected transform";
+    EXPECT_NE(bindings->transforms[TransformPlace(set, "Hips", 2)].object, twin);
+
+    // Renamed after binding: the records keep what they found until the next bind.
+    m_Spine->GetGameObjectPtr()->SetName("Chest");
+    EXPECT_EQ(bindings->transforms[TransformPlace(set, "Hips/Spine", 1)].object, m_Spine);
+    AnimatorSceneBindings* again = BindAnimationSetToHierarchy(set, *m_Model, avatar, *m_Controller, false, m_Memory);
+    EXPECT_EQ(again->transforms[TransformPlace(set, "Hips/Spine", 1)].object, nullptr);
+    EXPECT_EQ(log.Count(), 0u) << "binding logs nothing, found or not";
+    DestroyAnimatorSceneBindings(again, m_Memory);
+    DestroyAnimatorSceneBindings(bindings, m_Memory);
+    EXPECT_EQ(m_Memory.Live(), 0u);
 }
 
 TEST_F(AnimatorSceneBindingsTest, TrailingConstantBindingsAtTheirSceneValueAreDropped)
