@@ -90,6 +90,66 @@ struct SetOccurrence
 template<class T>
 using TempVector = std::vector<T, LabelledAllocator<T, kMemTempAlloc>>;
 
+// Sorts distinct keys ascending without comparisons: byte by byte from the
+// lowest of `low` to the highest of `high`, each pass stable, only over the
+// bytes in which some keys differ (most repeat: class ids, flags, scripts).
+void SortSetOccurrences(TempVector<SetOccurrence>& items)
+{
+    const size_t n = items.size();
+    if (n < 256)
+    {
+        std::sort(items.begin(), items.end());
+        return;
+    }
+    // The bytes that differ from the first key anywhere.
+    uint64_t differs[3] = {};
+    const SetBindingKey& first = items[0].key;
+    for (const SetOccurrence& item : items)
+    {
+        differs[0] |= item.key.low ^ first.low;
+        differs[1] |= item.key.middle ^ first.middle;
+        differs[2] |= item.key.high ^ first.high;
+    }
+    // Digit d: byte d % 8 of low, middle, high in turn.
+    int digits[24];
+    int digitCount = 0;
+    for (int d = 0; d < 24; ++d)
+    {
+        if (((differs[d / 8] >> (d % 8 * 8)) & 0xFF) != 0)
+            digits[digitCount++] = d;
+    }
+    auto byteOf = [](const SetOccurrence& item, int digit) -> uint32_t {
+        const uint64_t word = digit < 8 ? item.key.low : digit < 16 ? item.key.middle : item.key.high;
+        return static_cast<uint32_t>(word >> (digit % 8 * 8)) & 0xFF;
+    };
+    TempVector<uint32_t> counts(static_cast<size_t>(digitCount) * 256, 0);
+    for (const SetOccurrence& item : items)
+    {
+        for (int i = 0; i < digitCount; ++i)
+            ++counts[static_cast<size_t>(i) * 256 + byteOf(item, digits[i])];
+    }
+    TempVector<SetOccurrence> other(n);
+    SetOccurrence* from = items.data();
+    SetOccurrence* to = other.data();
+    for (int i = 0; i < digitCount; ++i)
+    {
+        uint32_t* bucket = counts.data() + static_cast<size_t>(i) * 256;
+        uint32_t offset = 0;
+        for (int b = 0; b < 256; ++b)
+        {
+            const uint32_t count = bucket[b];
+            bucket[b] = offset;
+            offset += count;
+        }
+        const int digit = digits[i];
+        for (size_t j = 0; j < n; ++j)
+            to[bucket[byteOf(from[j], digit)]++] = from[j];
+        std::swap(from, to);
+    }
+    if (from != items.data())
+        std::copy(from, from + n, items.data());
+}
+
 int32_t SetCurveCountOf(const GenericBinding& binding)
 {
     if (binding.classID != kSetTransformClassID)
@@ -277,7 +337,7 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
                 slot.state = kSetStateVarying;
         }
     }
-    std::sort(distinct.begin(), distinct.end());
+    SortSetOccurrences(distinct);
 
     // The distinct properties in merge order, and the property of every
     // binding by its place.

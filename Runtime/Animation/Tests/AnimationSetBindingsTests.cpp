@@ -119,8 +119,9 @@ TEST_F(AnimationSetBindingsTest, ManyClipsSharingPropertiesMergeEachOnceInOrder)
 {
     palvictest::ControllerSpec spec = OneLayerController();
     BuildConstant(spec);
+    // Over 256 distinct properties: the sort then goes byte by byte.
     const int kClips = 6;
-    const int kPerClip = 70;
+    const int kPerClip = 150;
     std::vector<AnimationClip*> clips;
     std::vector<std::vector<GenericBinding>> clipBindings;
     std::vector<GenericBinding> expected;
@@ -132,7 +133,8 @@ TEST_F(AnimationSetBindingsTest, ManyClipsSharingPropertiesMergeEachOnceInOrder)
             // Every third property is shared by all clips; the others by pairs of clips.
             const int owner = f % 3 == 0 ? -1 : c / 2;
             const std::string name = "m_Value" + std::to_string(f) + "_" + std::to_string(owner);
-            bindings.push_back(SetFloatCurve(static_cast<uint16_t>(20 + f % 4), Crc(name.c_str()), 0, Crc("Body")));
+            const std::string path = "Body" + std::to_string(f % 5);
+            bindings.push_back(SetFloatCurve(static_cast<uint16_t>(20 + f % 4), Crc(name.c_str()), 0, Crc(path.c_str())));
         }
         AnimationClip& clip = Make<AnimationClip>(kMemAnimation);
         FillSetClip(clip, kPerClip, 0, {}, bindings);
@@ -148,11 +150,13 @@ TEST_F(AnimationSetBindingsTest, ManyClipsSharingPropertiesMergeEachOnceInOrder)
                    expected.end());
     AnimationSetBindings* bindings = Create(clips);
     ASSERT_NE(bindings, nullptr);
+    ASSERT_EQ(expected.size(), 350u);
     ASSERT_EQ(bindings->floatBindingCount, expected.size());
     for (uint32_t i = 0; i < bindings->floatBindingCount; ++i)
     {
         EXPECT_EQ(bindings->floatBindings[i].attribute, expected[i].attribute) << i;
         EXPECT_EQ(bindings->floatBindings[i].classID, expected[i].classID) << i;
+        EXPECT_EQ(bindings->floatBindings[i].path, expected[i].path) << i;
     }
     using Clip = palvic::AnimationSetClip;
     for (int c = 0; c < kClips; ++c)
