@@ -329,6 +329,30 @@ TEST_F(AnimatorSceneBindingsTest, TrailingConstantBindingsAtTheirSceneValueAreDr
     EXPECT_EQ(m_Memory.Live(), 0u);
 }
 
+TEST_F(AnimatorSceneBindingsTest, WithoutAHierarchyConstantsAreComparedWithTheAvatarPose)
+{
+    palvic::AvatarConstant& avatar = MakeAvatar({});
+    // The pose's Spine (node 2) has scale 1: a constant scale of 1 is left out.
+    const AnimationSetBindings& held = MakeSet({SetTransformCurve(ScenePathCrc("Hips/Spine"), 3)}, {1, 1, 1});
+    const uint32_t allValues = held.animationSet->m_Values->m_ValueArray.Size();
+    AnimatorSceneBindings* trimmed = BindAnimationSetToSkeleton(held, *m_Model, avatar, *m_Controller, true, m_Memory);
+    ASSERT_NE(trimmed, nullptr);
+    EXPECT_EQ(trimmed->valueBindings->values->m_ValueArray.Size(), allValues - 1);
+    EXPECT_EQ(trimmed->valueBindings->nodeIndices[2].scale, -1);
+    DestroyAnimatorSceneBindings(trimmed, m_Memory);
+    DestroyAnimationSetBindings(m_Set, m_SetMemory);
+    m_Set = nullptr;
+
+    const AnimationSetBindings& differs = MakeSet({SetTransformCurve(ScenePathCrc("Hips/Spine"), 3)}, {2, 2, 2});
+    AnimatorSceneBindings* kept = BindAnimationSetToSkeleton(differs, *m_Model, avatar, *m_Controller, true, m_Memory);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->valueBindings->values->m_ValueArray.Size(), allValues);
+    EXPECT_EQ(kept->valueBindings->nodeIndices[2].scale, 0);
+    EXPECT_EQ(kept->valueBindings->defaultValues->m_ScaleValues.Get()[0].x, 1.0F) << "the default is the pose's";
+    DestroyAnimatorSceneBindings(kept, m_Memory);
+    EXPECT_EQ(m_Memory.Live(), 0u);
+}
+
 TEST_F(AnimatorSceneBindingsTest, JobWritesStoreWithoutNoticeAndOneFlushSendsThem)
 {
     const AnimationSetBindings& set = MakeSet({SetTransformCurve(ScenePathCrc("Hips/Spine"), 3)}, {1, 1, 1});
