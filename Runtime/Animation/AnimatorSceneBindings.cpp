@@ -134,13 +134,16 @@ void WatchObjects(BindingWatchList& list, const DynamicArray<Object*>& candidate
     }
 }
 
-void Unwatch(BindingWatchList& list, ObjectEventCallback callback, void* userData)
+// Takes the callbacks back from every watched object still alive, then frees the list.
+void Unwatch(BindingWatchList& list, ObjectEventCallback callback, void* userData, palvic::memory::Allocator& allocator)
 {
     for (uint32_t i = 0; i < list.count; ++i)
     {
         if (list.objects[i] != nullptr)
             list.objects[i]->RemoveEvent(callback, userData);
     }
+    SceneFree(allocator, list.objects);
+    list = BindingWatchList();
 }
 
 // The object is going away with its event list: nothing to take back later.
@@ -733,8 +736,7 @@ void DestroyAvatarTransformBindings(AvatarTransformBindings* bindings, palvic::m
 {
     if (bindings == nullptr)
         return;
-    Unwatch(bindings->watched, &OnAvatarBoundObjectEvent, bindings);
-    SceneFree(allocator, bindings->watched.objects);
+    Unwatch(bindings->watched, &OnAvatarBoundObjectEvent, bindings, allocator);
     SceneFree(allocator, bindings->nodes);
     SceneFree(allocator, bindings->exposed);
     allocator.Deallocate(bindings);
@@ -744,8 +746,7 @@ void DestroyAnimatorSceneBindings(AnimatorSceneBindings* bindings, palvic::memor
 {
     if (bindings == nullptr)
         return;
-    Unwatch(bindings->watched, &OnSceneBoundObjectEvent, bindings);
-    SceneFree(allocator, bindings->watched.objects);
+    Unwatch(bindings->watched, &OnSceneBoundObjectEvent, bindings, allocator);
     SceneFree(allocator, bindings->transforms);
     SceneFree(allocator, bindings->floats);
     SceneFree(allocator, bindings->references);
