@@ -8,6 +8,9 @@
 #include <zlib.h>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Runtime/Animation/AnimationBinding.h"
+#include "Runtime/Animation/AnimatorSceneBindings.h"
+#include "Runtime/Animation/Palvic/ChainedAllocator.h"
+#include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptingManager.h"
@@ -228,6 +231,44 @@ TEST_F(AnimationScriptFieldBindingTest, AnimatedBehavioursHearOfTheWriteOnlyWhen
     NotifyAnimatedObject(asleep);
     EXPECT_EQ(InstanceOf(awake)->applied, 2) << "each notice calls the script once";
     EXPECT_EQ(InstanceOf(asleep)->applied, 0) << "an inactive object is not told";
+}
+
+TEST_F(AnimationScriptFieldBindingTest, AppliedReferenceValuesReachTheFieldsWithOneNoticePerBehaviour)
+{
+    DurnexScript* script = nullptr;
+    GameObject& owner = MakeGameObject("owner");
+    GameObject& aimed = MakeGameObject("aimed");
+    DurnexBehaviour& tuned = AddTuned(owner, script);
+    owner.Activate();
+    BoundTunedLayout* instance = InstanceOf(tuned);
+    ASSERT_NE(instance, nullptr);
+
+    // Two reference records on the one behaviour (the same field twice) and their values.
+    BoundBinding records[2];
+    for (BoundBinding& record : records)
+        ASSERT_EQ(m_Registry.BindReferenceBinding(ScriptReference(script, "target"), *owner.GetTransform(), record), 1);
+    AnimatorSceneBindings bindings;
+    bindings.referenceCount = 2;
+    bindings.references = records;
+    palvic::memory::ChainedAllocator memory(4096);
+    palvic::ValueArrayConstant* constant = palvic::CreateValueArrayConstant(palvic::kIntType, 2, memory);
+    for (uint32_t i = 0; i < 2; ++i)
+        constant->m_ValueArray[i].m_Index = i;
+    palvic::ValueArray* values = palvic::CreateValueArray(*constant, memory);
+    ASSERT_EQ(values->m_IntCount, 2u);
+    values->m_IntValues.Get()[0] = 0;
+    values->m_IntValues.Get()[1] = aimed.GetInstanceID();
+
+    const int before = instance->applied;
+    ApplyReferenceValues(bindings, *values);
+    ASSERT_NE(instance->target.Get(), nullptr);
+    EXPECT_EQ(instance->target.Get()->m_InstanceID, aimed.GetInstanceID()) << "the records are written in order";
+    EXPECT_EQ(instance->applied - before, 1) << "one notice for the behaviour's changed references";
+    ApplyReferenceValues(bindings, *values);
+    EXPECT_EQ(instance->applied - before, 2) << "the first record clears the field, the second sets it again";
+    values->m_IntValues.Get()[0] = aimed.GetInstanceID();
+    ApplyReferenceValues(bindings, *values);
+    EXPECT_EQ(instance->applied - before, 2) << "references that already hold their values send nothing";
 }
 
 TEST_F(AnimationScriptFieldBindingTest, WithoutABehaviourOrAnInstanceNothingBinds)
