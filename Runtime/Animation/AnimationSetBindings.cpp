@@ -1,7 +1,6 @@
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <new>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
@@ -38,41 +37,118 @@ struct SetBindingSlot
     float constants[4] = {};
 };
 
-inline bool SetBindingBefore(const GenericBinding& a, const GenericBinding& b)
+// The merge order of a binding as one three-word number: transforms first
+// (by channel, then path), then by class id, reference flag, custom type,
+// path, script (instance ids in signed order) and attribute. Two bindings
+// are one property exactly when their keys are equal.
+struct SetBindingKey
 {
-    const bool aTransform = a.classID == kSetTransformClassID;
-    const bool bTransform = b.classID == kSetTransformClassID;
-    if (aTransform && bTransform)
+    uint64_t high;
+    uint64_t middle;
+    uint64_t low;
+
+    // Without branches: sorting compares keys in an order no predictor follows.
+    bool operator<(const SetBindingKey& other) const
     {
-        if (a.attribute != b.attribute)
-            return a.attribute < b.attribute;
-        return a.path < b.path;
+        return (high < other.high) |
+               ((high == other.high) & ((middle < other.middle) | ((middle == other.middle) & (low < other.low))));
     }
-    const int32_t aClass = aTransform ? -1 : static_cast<int32_t>(a.classID);
-    const int32_t bClass = bTransform ? -1 : static_cast<int32_t>(b.classID);
-    if (aClass != bClass)
-        return aClass < bClass;
-    if (a.isPPtrCurve != b.isPPtrCurve)
-        return a.isPPtrCurve < b.isPPtrCurve;
-    if (a.customType != b.customType)
-        return a.customType < b.customType;
-    if (a.path != b.path)
-        return a.path < b.path;
-    if (a.script.GetInstanceID() != b.script.GetInstanceID())
-        return a.script.GetInstanceID() < b.script.GetInstanceID();
-    return a.attribute < b.attribute;
+    bool operator==(const SetBindingKey& other) const
+    {
+        return ((high ^ other.high) | (middle ^ other.middle) | (low ^ other.low)) == 0;
+    }
+};
+
+inline SetBindingKey SetBindingKeyOf(const GenericBinding& binding)
+{
+    if (binding.classID == kSetTransformClassID)
+        return {binding.attribute, static_cast<uint64_t>(binding.path) << 32, 0};
+    const uint32_t script = static_cast<uint32_t>(binding.script.GetInstanceID()) ^ 0x80000000u;
+    return {(uint64_t(1) << 63) | (static_cast<uint64_t>(binding.classID) << 16) |
+                (static_cast<uint64_t>(binding.isPPtrCurve) << 8) | binding.customType,
+            (static_cast<uint64_t>(binding.path) << 32) | script, binding.attribute};
 }
 
-struct SetBindingOrder
+inline size_t SetBindingKeyHash(const SetBindingKey& key)
 {
-    bool operator()(const GenericBinding& a, const GenericBinding& b) const { return SetBindingBefore(a, b); }
+    uint64_t h = key.high * 0x9E3779B97F4A7C15ull ^ key.middle * 0xC2B2AE3D27D4EB4Full ^ key.low * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull >> 32);
+}
+
+// One distinct property while merging: its key and its place among the
+// distinct properties in order of first sight. Keys are distinct, so the
+// sort needs no order among equal ones.
+struct SetOccurrence
+{
+    SetBindingKey key;
+    uint32_t place;
+
+    bool operator<(const SetOccurrence& other) const { return key < other.key; }
 };
 
 template<class T>
 using TempVector = std::vector<T, LabelledAllocator<T, kMemTempAlloc>>;
-typedef std::map<GenericBinding, SetBindingSlot, SetBindingOrder,
-                 LabelledAllocator<std::pair<const GenericBinding, SetBindingSlot>, kMemTempAlloc>>
-    SetBindingMap;
+
+// Sorts distinct keys ascending without comparisons: byte by byte from the
+// lowest of `low` to the highest of `high`, each pass stable, only over the
+// bytes in which some keys differ (most repeat: class ids, flags, scripts).
+void SortSetOccurrences(TempVector<SetOccurrence>& items)
+{
+    const size_t n = items.size();
+    if (n < 256)
+    {
+        std::sort(items.begin(), items.end());
+        return;
+    }
+    // The bytes that differ from the first key anywhere.
+    uint64_t differs[3] = {};
+    const SetBindingKey& first = items[0].key;
+    for (const SetOccurrence& item : items)
+    {
+        differs[0] |= item.key.low ^ first.low;
+        differs[1] |= item.key.middle ^ first.middle;
+        differs[2] |= item.key.high ^ first.high;
+    }
+    // Digit d: byte d % 8 of low, middle, high in turn.
+    int digits[24];
+    int digitCount = 0;
+    for (int d = 0; d < 24; ++d)
+    {
+        if (((differs[d / 8] >> (d % 8 * 8)) & 0xFF) != 0)
+            digits[digitCount++] = d;
+    }
+    auto byteOf = [](const SetOccurrence& item, int digit) -> uint32_t {
+        const uint64_t word = digit < 8 ? item.key.low : digit < 16 ? item.key.middle : item.key.high;
+        return static_cast<uint32_t>(word >> (digit % 8 * 8)) & 0xFF;
+    };
+    TempVector<uint32_t> counts(static_cast<size_t>(digitCount) * 256, 0);
+    for (const SetOccurrence& item : items)
+    {
+        for (int i = 0; i < digitCount; ++i)
+            ++counts[static_cast<size_t>(i) * 256 + byteOf(item, digits[i])];
+    }
+    TempVector<SetOccurrence> other(n);
+    SetOccurrence* from = items.data();
+    SetOccurrence* to = other.data();
+    for (int i = 0; i < digitCount; ++i)
+    {
+        uint32_t* bucket = counts.data() + static_cast<size_t>(i) * 256;
+        uint32_t offset = 0;
+        for (int b = 0; b < 256; ++b)
+        {
+            const uint32_t count = bucket[b];
+            bucket[b] = offset;
+            offset += count;
+        }
+        const int digit = digits[i];
+        for (size_t j = 0; j < n; ++j)
+            to[bucket[byteOf(from[j], digit)]++] = from[j];
+        std::swap(from, to);
+    }
+    if (from != items.data())
+        std::copy(from, from + n, items.data());
+}
 
 int32_t SetCurveCountOf(const GenericBinding& binding)
 {
@@ -162,14 +238,14 @@ struct SetClipSource
 {
     const palvic::ClipMuscleConstant* runtimeClip = nullptr;
     const DynamicArray<GenericBinding>* bindings = nullptr;
-    // Where merging put each binding, in the clip's order (map nodes stay put).
-    size_t firstSlot = 0;
+    // The place of the clip's first binding among all the clips' bindings.
+    size_t firstPlace = 0;
 };
 } // namespace
 
 bool AnimationSetBindingLess(const GenericBinding& a, const GenericBinding& b)
 {
-    return SetBindingBefore(a, b);
+    return SetBindingKeyOf(a) < SetBindingKeyOf(b);
 }
 
 AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstant* controller,
@@ -200,13 +276,25 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
         sources[i].bindings = &clip->m_ClipBindingConstant.genericBindings;
     }
 
-    // 2. Merge.
-    SetBindingMap merged;
-    TempVector<SetBindingSlot*> clipSlots;
+    // 2. Merge: every clip's bindings with their keys; equal keys are one
+    // property, found through a hash table; the distinct properties are then
+    // sorted. A property stays constant while every clip that has it holds
+    // it among its constant curves with the same values.
     size_t bindingTotal = 0;
     for (const SetClipSource& source : sources)
-        bindingTotal += source.bindings != nullptr ? source.bindings->Size() : 0;
-    clipSlots.reserve(bindingTotal);
+        bindingTotal += source.runtimeClip != nullptr ? source.bindings->Size() : 0;
+    size_t tableSize = 16;
+    while (tableSize < 2 * bindingTotal)
+        tableSize *= 2;
+    const uint32_t kEmptyEntry = 0xFFFFFFFFu;
+    TempVector<uint32_t> table(tableSize, kEmptyEntry);
+    // Per distinct property (in order of first sight): its key, the binding
+    // that stands for it and its slot.
+    TempVector<SetOccurrence> distinct;
+    TempVector<const GenericBinding*> distinctBindings;
+    TempVector<SetBindingSlot> distinctSlots;
+    TempVector<uint32_t> distinctOfPlace;
+    distinctOfPlace.reserve(bindingTotal);
     for (SetClipSource& source : sources)
     {
         if (source.runtimeClip == nullptr)
@@ -217,14 +305,27 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
             curves != nullptr && curves->m_ConstantClip.data.Data() != nullptr ? curves->m_ConstantClip.data.Size() : 0;
         const float* constants = constantCount != 0 ? curves->m_ConstantClip.data.Data() : nullptr;
         uint32_t k = 0;
-        source.firstSlot = clipSlots.size();
+        source.firstPlace = distinctOfPlace.size();
         for (const GenericBinding& binding : *source.bindings)
         {
             const uint32_t n = static_cast<uint32_t>(SetCurveCountOf(binding));
-            SetBindingSlot& slot = merged[binding];
-            clipSlots.push_back(&slot);
             const uint32_t constantIndex = k - animated;
-            if (k < animated || binding.classID != kSetTransformClassID || constantIndex + n > constantCount)
+            const bool varying = k < animated || binding.classID != kSetTransformClassID || constantIndex + n > constantCount;
+            k += n;
+            const SetBindingKey key = SetBindingKeyOf(binding);
+            size_t at = SetBindingKeyHash(key) & (tableSize - 1);
+            while (table[at] != kEmptyEntry && !(distinct[table[at]].key == key))
+                at = (at + 1) & (tableSize - 1);
+            if (table[at] == kEmptyEntry)
+            {
+                table[at] = static_cast<uint32_t>(distinct.size());
+                distinct.push_back({key, static_cast<uint32_t>(distinct.size())});
+                distinctBindings.push_back(&binding);
+                distinctSlots.emplace_back();
+            }
+            distinctOfPlace.push_back(table[at]);
+            SetBindingSlot& slot = distinctSlots[table[at]];
+            if (varying)
                 slot.state = kSetStateVarying;
             else if (slot.state == kSetStateNew)
             {
@@ -234,19 +335,36 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
             else if (slot.state == kSetStateConstant &&
                      std::memcmp(slot.constants, constants + constantIndex, sizeof(float) * n) != 0)
                 slot.state = kSetStateVarying;
-            k += n;
         }
     }
+    SortSetOccurrences(distinct);
 
-    // 3. Varying ones first, then the constant ones, each in map order.
-    TempVector<SetBindingMap::value_type*> sequence;
-    sequence.reserve(merged.size());
-    for (SetBindingMap::value_type& entry : merged)
-        if (entry.second.state == kSetStateVarying)
-            sequence.push_back(&entry);
-    for (SetBindingMap::value_type& entry : merged)
-        if (entry.second.state == kSetStateConstant)
-            sequence.push_back(&entry);
+    // The distinct properties in merge order, and the property of every
+    // binding by its place.
+    TempVector<SetBindingSlot> slots;
+    TempVector<const GenericBinding*> slotBindings;
+    TempVector<uint32_t> slotOfDistinct(distinct.size());
+    slots.reserve(distinct.size());
+    slotBindings.reserve(distinct.size());
+    for (const SetOccurrence& entry : distinct)
+    {
+        slotOfDistinct[entry.place] = static_cast<uint32_t>(slots.size());
+        slots.push_back(distinctSlots[entry.place]);
+        slotBindings.push_back(distinctBindings[entry.place]);
+    }
+    TempVector<uint32_t> slotOfPlace(bindingTotal);
+    for (size_t place = 0; place < bindingTotal; ++place)
+        slotOfPlace[place] = slotOfDistinct[distinctOfPlace[place]];
+
+    // 3. Varying ones first, then the constant ones, each in merge order.
+    TempVector<uint32_t> sequence;
+    sequence.reserve(slots.size());
+    for (uint32_t i = 0; i < slots.size(); ++i)
+        if (slots[i].state == kSetStateVarying)
+            sequence.push_back(i);
+    for (uint32_t i = 0; i < slots.size(); ++i)
+        if (slots[i].state == kSetStateConstant)
+            sequence.push_back(i);
 
     // 4 and 5. Slots and lists.
     int32_t next[11] = {};
@@ -255,10 +373,10 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
     TempVector<GenericBinding> references;
     TempVector<float> constantValues;
     int32_t varyingTransforms = 0;
-    for (SetBindingMap::value_type* entry : sequence)
+    for (uint32_t slotIndex : sequence)
     {
-        const GenericBinding& binding = entry->first;
-        SetBindingSlot& slot = entry->second;
+        const GenericBinding& binding = *slotBindings[slotIndex];
+        SetBindingSlot& slot = slots[slotIndex];
         if (binding.classID == kSetTransformClassID)
         {
             slot.curveCount = SetCurveCountOf(binding);
@@ -322,7 +440,7 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
         int32_t sampled = 0;
         for (size_t b = 0; b < source.bindings->Size(); ++b)
         {
-            const SetBindingSlot& slot = *clipSlots[source.firstSlot + b];
+            const SetBindingSlot& slot = slots[slotOfPlace[source.firstPlace + b]];
             const int table = SetTableOfType(slot.type);
             if (table >= 0 && slot.index >= 0)
                 record.m_CurveIndexTables[table][slot.index] = static_cast<int16_t>(k);

@@ -56,7 +56,7 @@ void FieldBindingTable::FinishEntries()
 
 FieldBindingTable* AllocateFieldBindingTable(int32_t classID, void* scriptClass, uint32_t entryCount)
 {
-    const uint32_t keyCount = entryCount + FieldBindingTable::kKeyGroup;
+    const uint32_t keyCount = entryCount + FieldBindingTable::kEndKeys;
     const size_t bytes = sizeof(FieldBindingTable) + sizeof(FieldBindingEntry) * entryCount + sizeof(uint32_t) * keyCount;
     void* block = AllocateWithLabel(bytes, alignof(FieldBindingTable), kMemAnimation, 0, __FILE__, __LINE__);
     if (block == nullptr)

@@ -7,6 +7,7 @@
 // registry before that and destroys it at its clean-up. A registration made
 // while no registry exists is dropped.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/BaseObject/PPtr.h"
@@ -81,6 +82,7 @@ struct FieldBindingEntry
 struct FieldBindingTable
 {
     static constexpr uint32_t kKeyGroup = 16;
+    static constexpr uint32_t kEndKeys = kKeyGroup;
 
     void* scriptClass;
     int32_t classID;
@@ -92,25 +94,28 @@ struct FieldBindingTable
     const uint32_t* Keys() const { return reinterpret_cast<const uint32_t*>(Entries() + entryCount); }
     // Copies the (sorted) attributes into the key array.
     void FinishEntries();
-    // The entry of this attribute, or null. Halves the range without
-    // branches down to one group of keys, whose rank is then counted.
+    // The entry of this attribute, or null. A binary search without
+    // branches down to one group of keys (each step keeps the upper part
+    // when the key below it is smaller), then the keys of the group below
+    // the attribute are counted four at a time: that count is its place.
     const FieldBindingEntry* Find(uint32_t attribute) const
     {
+        typedef uint32_t KeyLanes __attribute__((vector_size(16)));
+        typedef int32_t RankLanes __attribute__((vector_size(16)));
         const uint32_t* keys = Keys();
         uint32_t base = 0;
-        uint32_t count = keyCount;
+        uint32_t count = entryCount + 1;
         while (count > kKeyGroup)
         {
             const uint32_t half = count / 2;
-            base += static_cast<uint32_t>(keys[base + half - 1] < attribute) * half;
+            base = keys[base + half - 1] < attribute ? base + half : base;
             count -= half;
         }
-        // The keys below the attribute are the ones before its place, which
-        // lies within this group.
-        uint32_t rank = 0;
-        for (uint32_t i = 0; i < kKeyGroup; ++i)
-            rank += static_cast<uint32_t>(keys[base + i] < attribute);
-        const uint32_t at = base + rank;
+        const KeyLanes wanted = {attribute, attribute, attribute, attribute};
+        KeyLanes lanes[4];
+        std::memcpy(lanes, keys + base, sizeof(lanes));
+        const RankLanes below = (lanes[0] < wanted) + (lanes[1] < wanted) + (lanes[2] < wanted) + (lanes[3] < wanted);
+        const uint32_t at = base - static_cast<uint32_t>(below[0] + below[1] + below[2] + below[3]);
         return at < entryCount && keys[at] == attribute ? Entries() + at : nullptr;
     }
 };

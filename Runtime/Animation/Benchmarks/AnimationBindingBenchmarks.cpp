@@ -101,10 +101,7 @@ void BM_CreateAnimationSetBindingsAgainstCopyingTheBindings(benchmark::State& st
         list.PushBack(PPtr<AnimationClip>(clip));
     }
     palvic::memory::ChainedAllocator constantMemory(4096);
-    palvictest::ControllerSpec spec;
-    spec.machines.resize(1);
-    spec.machines[0].states.resize(1);
-    spec.layers.resize(1);
+    const palvictest::ControllerSpec spec = setbindingtest::OneLayerController();
     palvictest::ControllerConstantBuilder builder(constantMemory);
     const palvic::ControllerConstant* constant = builder.Build(spec);
     palvic::memory::PalvicAllocator heap(kMemAnimation);
@@ -131,5 +128,5 @@ void BM_CreateAnimationSetBindingsAgainstCopyingTheBindings(benchmark::State& st
     for (AnimationClip* clip : clips)
         DeleteObject(clip);
 }
-BENCHMARK(BM_CreateAnimationSetBindingsAgainstCopyingTheBindings)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_CreateAnimationSetBindingsAgainstCopyingTheBindings)->UseManualTime()->Iterations(200);
 } // namespace

@@ -66,6 +66,16 @@ inline void FillSetClip(AnimationClip& clip, uint32_t streamed, uint32_t dense, 
         clip.m_ClipBindingConstant.genericBindings.PushBack(binding);
 }
 
+// A controller of one layer whose one state machine has one state.
+inline palvictest::ControllerSpec OneLayerController()
+{
+    palvictest::ControllerSpec spec;
+    spec.machines.resize(1);
+    spec.machines[0].states.resize(1);
+    spec.layers.resize(1);
+    return spec;
+}
+
 // The two-clip scene. Clip A: position of "Hips", a float of class 23, the
 // Animator parameter "Speed", a parameterless Animator curve (custom type
 // 8) and the gravity weight, all streamed; then constant: rotation of

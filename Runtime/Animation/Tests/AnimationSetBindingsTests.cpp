@@ -3,6 +3,10 @@
 // per-clip curve tables, layer masks, parameter routing and the gravity
 // weight, checked against a layout worked out by hand.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/Palvic/AnimationSet.h"
@@ -11,6 +15,8 @@
 #include "Runtime/Animation/TestSupport/PalvicCountingAllocator.h"
 #include "Runtime/Animation/TestSupport/SetBindingLayoutChecks.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
 
 namespace
 {
@@ -28,6 +34,16 @@ protected:
             list.PushBack(PPtr<AnimationClip>(clip));
         return CreateAnimationSetBindings(m_Constant, list, m_Allocator);
     }
+    // The scene's controller and its two clips, filled.
+    std::pair<AnimationClip*, AnimationClip*> MakeTwoClips(const TwoClipScene& scene)
+    {
+        BuildConstant(scene.Controller());
+        AnimationClip& a = Make<AnimationClip>(kMemAnimation);
+        AnimationClip& b = Make<AnimationClip>(kMemAnimation);
+        scene.FillA(a);
+        scene.FillB(b);
+        return {&a, &b};
+    }
     void BuildConstant(const palvictest::ControllerSpec& spec)
     {
         palvictest::ControllerConstantBuilder builder(m_ConstantAllocator);
@@ -42,17 +58,124 @@ protected:
 TEST_F(AnimationSetBindingsTest, TwoClipsGiveTheHandWorkedLayout)
 {
     const TwoClipScene scene;
-    BuildConstant(scene.Controller());
-    AnimationClip& a = Make<AnimationClip>(kMemAnimation);
-    AnimationClip& b = Make<AnimationClip>(kMemAnimation);
-    scene.FillA(a);
-    scene.FillB(b);
+    const auto [first, second] = MakeTwoClips(scene);
+    AnimationClip& a = *first;
+    AnimationClip& b = *second;
     AnimationSetBindings* bindings = Create({&a, &b});
     ASSERT_NE(bindings, nullptr);
 
     ExpectTwoClipLayout(*bindings, scene, a, b);
     DestroyAnimationSetBindings(bindings, m_Allocator);
     EXPECT_EQ(m_Allocator.Live(), 0u) << "everything the bindings owned is freed";
+}
+
+// Merging keeps its lists on the calling thread's "TempAlloc" stack. On a
+// thread of its own with a fresh stack, the stack must have been used and
+// must be empty again, with nothing spilled to the overflow allocator.
+TEST_F(AnimationSetBindingsTest, MergingScratchLivesOnTheThreadStackAndIsGivenBack)
+{
+    const TwoClipScene scene;
+    const auto [first, second] = MakeTwoClips(scene);
+    AnimationClip& a = *first;
+    AnimationClip& b = *second;
+    AnimationClipList list;
+    list.PushBack(PPtr<AnimationClip>(&a));
+    list.PushBack(PPtr<AnimationClip>(&b));
+
+    AnimationSetBindings* bindings = nullptr;
+    size_t peak = 0, used = 1, entries = 1;
+    int64_t overflow = -1;
+    bool hadStack = false;
+    std::thread worker([&] {
+        MemoryManagerThreadInitialize(256 * 1024);
+        StackAllocator* stack = MemoryManagerDetail::ActiveThreadStack();
+        hadStack = stack != nullptr;
+        if (stack != nullptr)
+        {
+            bindings = CreateAnimationSetBindings(m_Constant, list, m_Allocator);
+            peak = stack->PeakUsedBytes();
+            used = stack->UsedBytes();
+            entries = static_cast<size_t>(stack->BlockCount());
+            overflow = stack->OverflowPeak();
+        }
+        MemoryManagerThreadCleanup();
+    });
+    worker.join();
+    ASSERT_TRUE(hadStack);
+    ASSERT_NE(bindings, nullptr);
+    EXPECT_GT(peak, 0u) << "the merge lists were taken from the thread's stack";
+    EXPECT_EQ(used, 0u) << "and all given back";
+    EXPECT_EQ(entries, 0u);
+    EXPECT_EQ(overflow, 0) << "nothing went past the stack";
+    ExpectTwoClipLayout(*bindings, scene, a, b);
+    DestroyAnimationSetBindings(bindings, m_Allocator);
+    EXPECT_EQ(m_Allocator.Live(), 0u);
+}
+
+// Many clips sharing some of many float properties: each property once, in
+// the merge order, and every clip's table leading each of its properties
+// to that clip's own curve.
+TEST_F(AnimationSetBindingsTest, ManyClipsSharingPropertiesMergeEachOnceInOrder)
+{
+    palvictest::ControllerSpec spec = OneLayerController();
+    BuildConstant(spec);
+    // Over 256 distinct properties: the sort then goes byte by byte.
+    const int kClips = 6;
+    const int kPerClip = 150;
+    std::vector<AnimationClip*> clips;
+    std::vector<std::vector<GenericBinding>> clipBindings;
+    std::vector<GenericBinding> expected;
+    for (int c = 0; c < kClips; ++c)
+    {
+        std::vector<GenericBinding> bindings;
+        for (int f = 0; f < kPerClip; ++f)
+        {
+            // Every third property is shared by all clips; the others by pairs of clips.
+            const int owner = f % 3 == 0 ? -1 : c / 2;
+            const std::string name = "m_Value" + std::to_string(f) + "_" + std::to_string(owner);
+            const std::string path = "Body" + std::to_string(f % 5);
+            bindings.push_back(SetFloatCurve(static_cast<uint16_t>(20 + f % 4), Crc(name.c_str()), 0, Crc(path.c_str())));
+        }
+        AnimationClip& clip = Make<AnimationClip>(kMemAnimation);
+        FillSetClip(clip, kPerClip, 0, {}, bindings);
+        clips.push_back(&clip);
+        clipBindings.push_back(bindings);
+        expected.insert(expected.end(), bindings.begin(), bindings.end());
+    }
+    std::sort(expected.begin(), expected.end(), AnimationSetBindingLess);
+    expected.erase(std::unique(expected.begin(), expected.end(),
+                               [](const GenericBinding& a, const GenericBinding& b) {
+                                   return !AnimationSetBindingLess(a, b) && !AnimationSetBindingLess(b, a);
+                               }),
+                   expected.end());
+    AnimationSetBindings* bindings = Create(clips);
+    ASSERT_NE(bindings, nullptr);
+    ASSERT_EQ(expected.size(), 350u);
+    ASSERT_EQ(bindings->floatBindingCount, expected.size());
+    for (uint32_t i = 0; i < bindings->floatBindingCount; ++i)
+    {
+        EXPECT_EQ(bindings->floatBindings[i].attribute, expected[i].attribute) << i;
+        EXPECT_EQ(bindings->floatBindings[i].classID, expected[i].classID) << i;
+        EXPECT_EQ(bindings->floatBindings[i].path, expected[i].path) << i;
+    }
+    using Clip = palvic::AnimationSetClip;
+    for (int c = 0; c < kClips; ++c)
+    {
+        const std::vector<int16_t> table = Table(bindings->animationSet->m_Clips[c], Clip::kFloatTable,
+                                                 bindings->floatBindingCount);
+        int found = 0;
+        for (uint32_t slot = 0; slot < bindings->floatBindingCount; ++slot)
+        {
+            if (table[slot] == -1)
+                continue;
+            ++found;
+            const GenericBinding& own = clipBindings[c][static_cast<size_t>(table[slot])];
+            EXPECT_EQ(own.attribute, bindings->floatBindings[slot].attribute) << "clip " << c << " slot " << slot;
+        }
+        EXPECT_EQ(found, kPerClip) << "clip " << c;
+    }
+    DestroyAnimationSetBindings(bindings, m_Allocator);
+    EXPECT_EQ(m_Allocator.Live(), 0u);
 }
 
 TEST_F(AnimationSetBindingsTest, EdgeClipListsAndReferenceCurves)

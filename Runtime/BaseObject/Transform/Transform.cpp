@@ -135,8 +135,7 @@ void Transform::SetLocalPositionIfChanged(const Vector3f& position)
 {
     if (SqrMagnitude(position - m_LocalPosition) < kUnchangedSqrDistance)
         return;
-    m_LocalPosition = position;
-    m_PendingMask |= kPositionChanged;
+    SetLocalPositionPending(position);
 }
 
 void Transform::SetLocalRotationIfChanged(const Quaternionf& rotation)
@@ -145,20 +144,14 @@ void Transform::SetLocalRotationIfChanged(const Quaternionf& rotation)
     if (SqrMagnitude(rotation - m_LocalRotation) < kUnchangedSqrDistance ||
         SqrMagnitude(rotation + m_LocalRotation) < kUnchangedSqrDistance)
         return;
-    m_LocalRotation = rotation;
-    m_PendingMask |= kRotationChanged;
-    // Under a mirrored chain a rotation also changes what the scale looks like.
-    if ((m_CachedType & kOddNegativeScaleTransform) != 0)
-        m_PendingMask |= kScaleChanged;
+    SetLocalRotationPending(rotation);
 }
 
 void Transform::SetLocalScaleIfChanged(const Vector3f& scale)
 {
     if (SqrMagnitude(scale - m_LocalScale) < kUnchangedSqrDistance)
         return;
-    m_LocalScale = scale;
-    m_PendingMask |= kScaleChanged;
-    UpdateLocalScaleType();
+    SetLocalScalePending(scale);
 }
 
 // Walks down the hierarchy enter a child only when it names this transform as

@@ -84,6 +84,26 @@ public:
     void SetLocalPositionIfChanged(const Vector3f& position);
     void SetLocalRotationIfChanged(const Quaternionf& rotation);
     void SetLocalScaleIfChanged(const Vector3f& scale);
+    // The same without the comparison: the value is stored and its bit
+    // recorded (a scale also reclassifies the scale). Inline: animation
+    // writes hundreds per frame.
+    void SetLocalPositionPending(const Vector3f& position)
+    {
+        m_LocalPosition = position;
+        m_PendingMask |= kPositionChanged;
+    }
+    // Under a mirrored chain a rotation also changes what the scale looks like.
+    void SetLocalRotationPending(const Quaternionf& rotation)
+    {
+        m_LocalRotation = rotation;
+        m_PendingMask |= (m_CachedType & kOddNegativeScaleTransform) != 0 ? kRotationChanged | kScaleChanged : kRotationChanged;
+    }
+    void SetLocalScalePending(const Vector3f& scale)
+    {
+        m_LocalScale = scale;
+        m_PendingMask |= kScaleChanged;
+        UpdateLocalScaleType();
+    }
     void SendPendingTransformChanges();
 
     // Notifications.
