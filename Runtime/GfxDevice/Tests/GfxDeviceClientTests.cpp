@@ -9,6 +9,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/LoadingShaderName.h"
+#include "Runtime/GfxDevice/TestSupport/FakePropertySheet.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/TextureStageRecord.h"
 #include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
@@ -1746,4 +1747,156 @@ TEST_F(GfxDeviceClientES2PixelTest, TheBackBufferSizeFollowsTheDisplayAtTheNextF
     EXPECT_EQ(client->DetachRealDevice(), m_Device);
     RenderSurfaceBase restored = before;
     SetBackBufferSurfacesGLES20(&restored, nullptr);
+}
+
+namespace
+{
+// Notes where combiners are made, deleted and bound, and what they were
+// made from; refuses the colour combiner 0xBAD and a second stage when
+// asked to.
+class GfxClientCombinerDevice : public RecordingGfxDevice
+{
+public:
+    TextureCombinersHandle CreateTextureCombiners(int count, const void* texEnvs, const Teolin::PropertySheet* props,
+                                                  bool hasVertexColor, bool usesLighting) override
+    {
+        m_MadeOn = std::this_thread::get_id();
+        m_Stages = texEnvs;
+        if (texEnvs != nullptr)
+            std::memcpy(&m_FirstStage, texEnvs, sizeof(m_FirstStage));
+        m_Flags = (hasVertexColor ? 1 : 0) | (usesLighting ? 2 : 0) | (props != nullptr ? 4 : 0);
+        if (m_RefuseAll)
+            return TextureCombinersHandle();
+        return RecordingGfxDevice::CreateTextureCombiners(count, texEnvs, props, hasVertexColor, usesLighting);
+    }
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override
+    {
+        m_DeletedOn = std::this_thread::get_id();
+        RecordingGfxDevice::DeleteTextureCombiners(combiners);
+    }
+    void ApplyPassTexturesThreadable(TextureCombinersHandle, const uint8_t*, const Vector4f*) override { ++m_Binds; }
+    bool IsCombinerSupported(uint32_t combiner) const override { return combiner != 0xBADu; }
+    void AcquireThreadOwnership() override { ++m_Acquires; }
+
+    std::thread::id m_MadeOn, m_DeletedOn;
+    const void* m_Stages = nullptr;
+    TextureStageRecord m_FirstStage;
+    int m_Flags = 0;
+    bool m_RefuseAll = false;
+    std::atomic<int> m_Binds{0};
+    std::atomic<int> m_Acquires{0};
+};
+} // namespace
+
+// Threaded, combiners are made and deleted on the render thread from the
+// client's copy of the stages, without the context changing hands.
+TEST(GfxDeviceClientCombiners, AreMadeAndDeletedOnTheRenderThreadFromTheRecordsCopy)
+{
+    auto* real = new GfxClientCombinerDevice();
+    GfxDeviceClient client(real, true, 65536);
+    client.FinishRendering();
+    const int acquires = real->m_Acquires.load();
+    TextureStageRecord stages[2];
+    stages[0].texture = 17;
+    stages[1].texture = 18;
+    TextureCombinersHandle combiners = client.CreateTextureCombiners(2, stages, nullptr, true, false);
+    ASSERT_TRUE(combiners.IsValid());
+    stages[0].texture = 99; // the caller's array may change or go
+    client.FinishRendering();
+    EXPECT_NE(real->m_MadeOn, std::this_thread::get_id());
+    EXPECT_NE(real->m_Stages, static_cast<const void*>(stages)) << "made from the caller's array";
+    EXPECT_EQ(real->m_FirstStage.texture, 17);
+    EXPECT_EQ(real->m_Flags, 1) << "vertex colour, no lighting, no property sheet";
+    client.DeleteTextureCombiners(combiners);
+    EXPECT_FALSE(combiners.IsValid());
+    client.FinishRendering();
+    EXPECT_NE(real->m_DeletedOn, std::thread::id());
+    EXPECT_NE(real->m_DeletedOn, std::this_thread::get_id());
+    EXPECT_EQ(real->m_Acquires.load(), acquires) << "the context changed hands";
+}
+
+// What the real device cannot do is refused on the calling thread, in both
+// modes; combiners the render thread's device refused bind nothing.
+TEST(GfxDeviceClientCombiners, RefusalsAreAnsweredAtOnceAndRefusedCombinersBindNothing)
+{
+    FakePropertySheet::Install();
+    FakePropertySheet sheet;
+    const FastPropertyName volume("_ClientVolumeTex");
+    sheet.SetTexture(volume, TextureID(5), kTexDim3D);
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    const GraphicsCapabilities saved = caps;
+    caps.has3DTextures = false;
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        auto* real = new GfxClientCombinerDevice();
+        GfxDeviceClient client(real, threaded, 65536);
+        std::vector<TextureStageRecord> many(size_t(caps.maxTexUnits) + 1);
+        EXPECT_FALSE(client.CreateTextureCombiners(int(many.size()), many.data(), nullptr, false, false).IsValid())
+            << "more stages than texture units";
+        TextureStageRecord unsupported;
+        unsupported.colorCombiner = 0xBADu;
+        EXPECT_FALSE(client.CreateTextureCombiners(1, &unsupported, nullptr, false, false).IsValid());
+        TextureStageRecord threeD;
+        threeD.texture = volume.index;
+        EXPECT_FALSE(client.CreateTextureCombiners(1, &threeD, sheet.AsSheet(), false, false).IsValid())
+            << "a 3D texture without 3D textures";
+        caps.has3DTextures = true;
+        TextureCombinersHandle allowed = client.CreateTextureCombiners(1, &threeD, sheet.AsSheet(), false, false);
+        EXPECT_TRUE(allowed.IsValid());
+        caps.has3DTextures = false;
+        client.SetTextureCombiners(allowed, sheet.AsSheet());
+        client.FinishRendering();
+        EXPECT_EQ(real->m_Binds.load(), threaded ? 1 : 0) << "bound on the render thread";
+        client.DeleteTextureCombiners(allowed);
+
+        // Threaded, a refusal of the render thread's device comes too late
+        // to answer null: the record stays and binds nothing.
+        real->m_RefuseAll = true;
+        TextureCombinersHandle refused = client.CreateTextureCombiners(1, &threeD, nullptr, false, false);
+        EXPECT_EQ(refused.IsValid(), threaded);
+        client.SetTextureCombiners(refused, nullptr);
+        client.FinishRendering();
+        EXPECT_EQ(real->m_Binds.load(), threaded ? 1 : 0);
+        client.DeleteTextureCombiners(refused);
+        client.FinishRendering();
+    }
+    caps = saved;
+}
+
+namespace
+{
+// Destroys a sub-program as the shader runtime's deleter does: its program
+// goes back to the active device, which is the client.
+class GfxClientReentrantDevice : public RecordingGfxDevice
+{
+public:
+    void DestroySubProgram(void* subProgram) override
+    {
+        GetActiveGfxDevice()->DestroyGpuProgram(static_cast<GpuProgram*>(subProgram));
+    }
+    void DestroyGpuProgram(GpuProgram* program) override
+    {
+        m_DestroyedOn = std::this_thread::get_id();
+        m_Destroyed = program;
+    }
+    std::thread::id m_DestroyedOn;
+    GpuProgram* m_Destroyed = nullptr;
+};
+} // namespace
+
+// A call the render thread makes on the client while it plays a command
+// reaches the real device on that thread instead of waiting for itself.
+TEST(GfxDeviceClientStreamedCalls, TheRenderThreadsOwnCallsGoStraightToTheRealDevice)
+{
+    auto* real = new GfxClientReentrantDevice();
+    GfxDeviceClient client(real, true, 65536);
+    GfxDevice* previous = GetActiveGfxDevice();
+    SetActiveGfxDevice(&client);
+    int program = 0;
+    client.DestroySubProgram(&program);
+    client.FinishRendering();
+    EXPECT_EQ(real->m_Destroyed, reinterpret_cast<GpuProgram*>(&program));
+    EXPECT_NE(real->m_DestroyedOn, std::this_thread::get_id());
+    SetActiveGfxDevice(previous);
 }

@@ -76,6 +76,16 @@ struct GfxCmdCreateGpuProgram
 static_assert(sizeof(GfxCmdCreateGpuProgram) == 24, "program creation record");
 
 // The two answers land in the caller's slot (preset to 1 and 1).
+// After the client's combiner record (an 8-byte address).
+struct GfxCmdCreateTextureCombiners
+{
+    int32_t count;
+    uint8_t hasVertexColor;
+    uint8_t usesLighting;
+    uint8_t padding[2];
+};
+static_assert(sizeof(GfxCmdCreateTextureCombiners) == 8, "combiner creation record");
+
 struct GfxCmdSyncQueryPair
 {
     int32_t* result;

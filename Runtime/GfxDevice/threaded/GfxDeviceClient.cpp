@@ -49,9 +49,16 @@ Result GfxClientWithoutDevice()
         return m_Real->call;                                                                         \
     } while (0)
 
+// The render thread itself may reach the client while it plays a command
+// (a sub-program it destroys gives its program back to the active device):
+// it holds the context already, and waiting for its own reply would never
+// end, so its calls go straight to the real device.
 GfxDeviceClient::DirectScope::DirectScope(const GfxDeviceClient& client, bool changesState)
-    : m_Client(const_cast<GfxDeviceClient&>(client))
+    : m_Client(const_cast<GfxDeviceClient&>(client)),
+      m_Holds(client.m_Worker == nullptr || !client.m_Worker->IsCurrentThread())
 {
+    if (!m_Holds)
+        return;
     if (changesState)
         m_Client.NoteDirectCallWhileRecording();
     m_Client.AcquireThreadOwnership();
@@ -59,7 +66,8 @@ GfxDeviceClient::DirectScope::DirectScope(const GfxDeviceClient& client, bool ch
 
 GfxDeviceClient::DirectScope::~DirectScope()
 {
-    m_Client.ReleaseThreadOwnership();
+    if (m_Holds)
+        m_Client.ReleaseThreadOwnership();
 }
 
 GfxDeviceClient::GfxDeviceClient(GfxThreadableDevice* realDevice, bool threaded, uint32_t bufferSize)
@@ -755,29 +763,76 @@ void GfxDeviceClient::PatchTextureStages(const ClientTextureCombiners& record, c
 // The client's combiner record holds the real combiners (made at once on
 // the real device) and a copy of the stages, from which the values each use
 // binds are written on this thread.
+// Refused on the calling thread as the real device would refuse them: more
+// stages than texture units, a combiner the device cannot do, or a 3D
+// texture without 3D textures.
+bool GfxDeviceClient::CanMakeTextureCombiners(int count, const void* texEnvs,
+                                              const Teolin::PropertySheet* props) const
+{
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    if (count > caps.maxTexUnits)
+        return false;
+    if (texEnvs == nullptr || count <= 0)
+        return true;
+    const auto* stages = static_cast<const uint8_t*>(texEnvs);
+    for (int i = 0; i < count; ++i)
+    {
+        TextureStageRecord stage;
+        std::memcpy(&stage, stages + size_t(i) * sizeof(TextureStageRecord), sizeof(stage));
+        if (!m_Real->IsCombinerSupported(stage.colorCombiner) || !m_Real->IsCombinerSupported(stage.alphaCombiner))
+            return false;
+    }
+    if (caps.has3DTextures)
+        return true;
+    std::vector<uint8_t> bindings(size_t(count) * sizeof(TextureBindingRecord));
+    std::vector<Vector4f> colors(static_cast<size_t>(count));
+    WriteTextureStageValues(stages, count, count, props, bindings.data(), colors.data(), nullptr);
+    for (int i = 0; i < count; ++i)
+    {
+        uint16_t flags = 0;
+        std::memcpy(&flags, bindings.data() + size_t(i) * sizeof(TextureBindingRecord) +
+                                offsetof(TextureBindingRecord, flags), sizeof(flags));
+        if ((flags & 0xF) == kTexDim3D)
+            return false;
+    }
+    return true;
+}
+
+// The real combiners are made from the record's copy of the stages, which
+// lives as long as they do; threaded, on the render thread.
 TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const void* texEnvs,
                                                                const Teolin::PropertySheet* props, bool hasVertexColor,
                                                                bool usesLighting)
 {
-    TextureCombinersHandle real;
     if (m_Real == nullptr)
         return GfxClientWithoutDevice<TextureCombinersHandle>();
-    {
-        DirectScope direct(*this);
-        real = m_Real->CreateTextureCombiners(count, texEnvs, props, hasVertexColor, usesLighting);
-    }
-    if (!real.IsValid())
-        return real;
-    auto* record = new ClientTextureCombiners();
-    record->real = real;
+    if (!CanMakeTextureCombiners(count, texEnvs, props))
+        return TextureCombinersHandle();
+    auto record = std::make_unique<ClientTextureCombiners>();
     record->count = count > 0 ? count : 0;
     if (texEnvs != nullptr && record->count > 0)
     {
         const auto* stages = static_cast<const uint8_t*>(texEnvs);
         record->stages.assign(stages, stages + size_t(record->count) * sizeof(TextureStageRecord));
     }
+    const void* stages = record->stages.empty() ? texEnvs : record->stages.data();
+    if (m_Serializing)
+    {
+        NoteDirectCallWhileRecording();
+        m_Writer->WriteCommand(kGfxCmd_CreateTextureCombiners);
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(record.get()));
+        m_Writer->WriteRecord(GfxCmdCreateTextureCombiners{count, uint8_t(hasVertexColor ? 1 : 0),
+                                                          uint8_t(usesLighting ? 1 : 0), {0, 0}},
+                              4);
+        TextureCombinersHandle handle;
+        handle.object = record.release();
+        return handle;
+    }
+    record->real = m_Real->CreateTextureCombiners(count, stages, props, hasVertexColor, usesLighting);
+    if (!record->real.IsValid())
+        return TextureCombinersHandle();
     TextureCombinersHandle handle;
-    handle.object = record;
+    handle.object = record.release();
     return handle;
 }
 
@@ -786,13 +841,17 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& combiners)
     if (!combiners.IsValid())
         return;
     auto* record = static_cast<ClientTextureCombiners*>(combiners.object);
-    if (m_Real != nullptr)
-    {
-        DirectScope direct(*this);
-        m_Real->DeleteTextureCombiners(record->real);
-    }
-    delete record;
     combiners = TextureCombinersHandle();
+    if (m_Serializing)
+    {
+        // The render thread deletes the real combiners and the record.
+        m_Writer->WriteCommand(kGfxCmd_DeleteTextureCombiners);
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(record));
+        return;
+    }
+    if (m_Real != nullptr && record->real.IsValid())
+        m_Real->DeleteTextureCombiners(record->real);
+    delete record;
 }
 
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, const Teolin::PropertySheet* props)

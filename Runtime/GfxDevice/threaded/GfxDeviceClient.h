@@ -363,6 +363,7 @@ private:
 
     private:
         GfxDeviceClient& m_Client;
+        bool m_Holds;
     };
 
     // Publishes the ring and waits for the worker's one reply to a
@@ -413,6 +414,7 @@ private:
     void UpdateCombinerTexGenMasks(const uint8_t* bindings, int count, int units);
 
     // The two back-buffer records installed, and the targets at the back buffer.
+    bool CanMakeTextureCombiners(int count, const void* texEnvs, const Teolin::PropertySheet* props) const;
     void TakeBackBufferSize();
     void InstallBackBufferRecords();
 

@@ -19,6 +19,8 @@
 
 namespace
 {
+thread_local const GfxDeviceWorker* t_GfxCurrentWorker = nullptr;
+
 // A one-byte flag after the records, unaligned.
 bool GfxWorkerReadFlagByte(GfxCommandReader& reader)
 {
@@ -38,6 +40,11 @@ void GfxDeviceWorker::Start()
     m_Thread.Start(&GfxDeviceWorker::ThreadEntry, this);
 }
 
+bool GfxDeviceWorker::IsCurrentThread() const
+{
+    return t_GfxCurrentWorker == this;
+}
+
 void GfxDeviceWorker::Join()
 {
     m_Thread.Join(0);
@@ -46,6 +53,7 @@ void GfxDeviceWorker::Join()
 void* GfxDeviceWorker::ThreadEntry(void* self)
 {
     GfxDeviceWorker& worker = *static_cast<GfxDeviceWorker*>(self);
+    t_GfxCurrentWorker = &worker;
     // The client released the context before starting the thread.
     worker.m_Device.AcquireThreadOwnership();
     SetBackendGfxDevice(&worker.m_Device);
@@ -458,13 +466,31 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
     case kGfxCmd_SetAmbient:
         device.SetAmbient(static_cast<const float*>(reader.ReadRecord(16, 4)));
         break;
+    case kGfxCmd_CreateTextureCombiners:
+    {
+        auto* record = reinterpret_cast<ClientTextureCombiners*>(static_cast<uintptr_t>(reader.ReadValue<uint64_t>()));
+        const GfxCmdCreateTextureCombiners r = reader.ReadRecordCopy<GfxCmdCreateTextureCombiners>(4);
+        const void* stages = record->stages.empty() ? nullptr : record->stages.data();
+        record->real =
+            device.CreateTextureCombiners(r.count, stages, nullptr, r.hasVertexColor != 0, r.usesLighting != 0);
+        break;
+    }
+    case kGfxCmd_DeleteTextureCombiners:
+    {
+        auto* record = reinterpret_cast<ClientTextureCombiners*>(static_cast<uintptr_t>(reader.ReadValue<uint64_t>()));
+        if (record->real.IsValid())
+            device.DeleteTextureCombiners(record->real);
+        delete record;
+        break;
+    }
     case kGfxCmd_SetTextureCombiners:
     {
         auto* record = reinterpret_cast<const ClientTextureCombiners*>(static_cast<uintptr_t>(reader.ReadValue<uint64_t>()));
         const int count = record != nullptr ? record->count : 0;
         const auto* bindings = static_cast<const uint8_t*>(reader.ReadRecord(size_t(count) * sizeof(TextureBindingRecord), 8));
         const auto* colors = static_cast<const Vector4f*>(reader.ReadRecord(size_t(count) * sizeof(Vector4f), 4));
-        if (record != nullptr && count > 0)
+        // Combiners the real device refused bind nothing.
+        if (record != nullptr && count > 0 && record->real.IsValid())
             m_Device.ApplyPassTexturesThreadable(record->real, bindings, colors);
         break;
     }

@@ -37,6 +37,8 @@ public:
     // How many CPU fence commands the worker has executed.
     uint32_t GetReachedFence() const { return m_ReachedFence.load(std::memory_order_acquire); }
     const Thread& GetThread() const { return m_Thread; }
+    // True on this worker's own thread (where the real device is current).
+    bool IsCurrentThread() const;
     // The device's counters as the last statistics hook published them.
     void CopyStats(GfxDeviceStats& out) const;
 
