@@ -319,6 +319,9 @@ void NetPeer::Shutdown(uint32_t blockMs)
     for (NetPacket* packet : m_Packets)
         DeallocatePacket(packet);
     m_Packets.clear();
+    for (NetPacket* packet : m_PluginPackets)
+        DeallocatePacket(packet);
+    m_PluginPackets.clear();
 }
 
 void NetPeer::SetIncomingPassword(const void* password, uint32_t length)
@@ -606,6 +609,12 @@ NetPacket* NetPeer::Receive()
     {
         NetPeerLog("NetPeer: Receive was called from a thread that did not start the peer; ENet runs on that one alone");
         return nullptr;
+    }
+    if (!m_PluginPackets.empty())
+    {
+        NetPacket* packet = m_PluginPackets.front();
+        m_PluginPackets.pop_front();
+        return packet;
     }
     // ENet is serviced when everything it gave last time is handed out.
     if (m_Packets.empty())
@@ -1052,6 +1061,20 @@ void NetPeer::AttachPlugin(NetPeerPlugin* plugin)
         return;
     m_Plugins.push_back(plugin);
     plugin->OnAttach(*this);
+}
+
+bool NetPeer::IsPluginAttached(const NetPeerPlugin* plugin) const
+{
+    return std::find(m_Plugins.begin(), m_Plugins.end(), plugin) != m_Plugins.end();
+}
+
+void NetPeer::DeliverFromPlugin(const SystemAddress& from, NetGuid guid, const uint8_t* data, uint32_t length)
+{
+    if (m_Host == nullptr)
+        return;
+    Deliver(from, guid, data, length);
+    m_PluginPackets.push_back(m_Packets.back());
+    m_Packets.pop_back();
 }
 
 void NetPeer::DetachPlugin(NetPeerPlugin* plugin)

@@ -203,6 +203,10 @@ public:
 
     void AttachPlugin(NetPeerPlugin* plugin);
     void DetachPlugin(NetPeerPlugin* plugin);
+    bool IsPluginAttached(const NetPeerPlugin* plugin) const;
+    // A notification a plug-in makes (its result ids): handed out by the
+    // next Receive before anything else, past every plug-in.
+    void DeliverFromPlugin(const SystemAddress& from, NetGuid guid, const uint8_t* data, uint32_t length);
 
     // Milliseconds of a monotonic clock.
     static uint64_t GetTimeMs();
@@ -235,6 +239,7 @@ private:
     NetGuid m_Guid;
     std::vector<std::unique_ptr<Link>> m_Links;
     std::deque<NetPacket*> m_Packets;
+    std::deque<NetPacket*> m_PluginPackets;
     // Blocks of small packets given back, for the next ones: state and RPC
     // traffic is many small messages, each of which would otherwise be a
     // heap block of its own.

@@ -44,7 +44,8 @@ inline std::function<void()>& OnNextProbeMessage()
     return hook;
 }
 
-// Gets the six network messages of the connection life cycle.
+// Gets the six network messages of the connection life cycle and the three
+// of the master server.
 class NetworkMessageProbe : public Component
 {
     ORVEL_OBJECT_CLASS(NetworkMessageProbe, Component, 202)
@@ -55,7 +56,8 @@ public:
     static void InitializeClass()
     {
         for (const MessageIdentifier* message : {&kOnServerInitialized, &kOnPlayerConnected, &kOnConnectedToServer, &kOnPlayerDisconnected,
-                                                 &kOnDisconnectedFromServer, &kOnFailedToConnect})
+                                                 &kOnDisconnectedFromServer, &kOnFailedToConnect, &kOnFailedToConnectToMasterServer,
+                                                 &kOnDisconnectedFromMasterServer, &kOnMasterServerEvent})
             RegisterMessageHandler(kClassID, *message, &Handle, message->parameter);
     }
     static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
@@ -191,6 +193,8 @@ protected:
     }
     void PumpOnce(std::initializer_list<NetworkManager*> managers)
     {
+        for (const std::function<void()>& extra : m_ExtraPumps)
+            extra();
         if (managers.size() == 0)
         {
             for (Side& side : m_Sides)
@@ -248,4 +252,6 @@ protected:
     }
 
     std::vector<Side> m_Sides;
+    // Run with every pump round: stand-in servers, other peers.
+    std::vector<std::function<void()>> m_ExtraPumps;
 };
