@@ -289,6 +289,8 @@ class StandInProxy : public StandInServer
 public:
     uint16_t relayPort = 41000; // answered to a server's registration; 0 = none free
     int32_t version = 2;
+    std::string lastPassword;   // of the last client's join request
+    SystemAddress lastWanted;   // the server it asked for
 
 protected:
     void Handle(NetPacket& packet) override
@@ -308,11 +310,25 @@ protected:
         }
         else if (id == 132)
         {
-            // Protocol version, the server wanted; the rest (password, NAT) stays here.
-            int32_t protocol = 0;
+            // Protocol version, the server wanted, its password and the NAT
+            // flag; those two stay here.
+            int32_t protocol = 0, one = 0;
             SystemAddress wanted;
-            if (!in.Read(protocol) || !ReadRelayAddress(in, wanted))
+            bool hasPassword = false, nat = false;
+            if (!in.Read(protocol) || !ReadRelayAddress(in, wanted) || !in.Read(hasPassword))
                 return;
+            lastPassword.clear();
+            if (hasPassword)
+            {
+                uint64_t length = 0;
+                if (!in.Read(length) || length > in.GetNumberOfUnreadBits() / 8)
+                    return;
+                lastPassword.resize(static_cast<size_t>(length));
+                in.ReadBytes(&lastPassword[0], static_cast<uint32_t>(length));
+            }
+            if (!in.Read(nat) || !in.Read(one))
+                return;
+            lastWanted = wanted;
             m_Clients.push_back(packet.systemAddress);
             BitStream out;
             BeginRelayed(out, packet.systemAddress);

@@ -675,6 +675,8 @@ BENCHMARK(BM_HostListDecodeOf1000Rows)->Repetitions(5);
 // The same cells, already apart, copied into the same records by a plain loop.
 void BM_HostListPlainCopyOf1000Rows(benchmark::State& state)
 {
+    // The engine's allocator serves both sides.
+    BenchStartEngine();
     const std::vector<BenchHostCells> rows = BenchHostRows();
     const std::string gameType = "orvel-bench";
     std::vector<HostData> hosts;

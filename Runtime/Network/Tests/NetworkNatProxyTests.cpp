@@ -296,6 +296,9 @@ TEST_F(NetworkNatProxyTest, APasswordProtectedServerRefusesRelayedJoins)
     PumpFor(100);
     EXPECT_EQ(server.GetConnectionCount(), 0);
     EXPECT_FALSE(client.IsClient());
+    // The join request carries the password as its layout has it; no log line does.
+    EXPECT_EQ(proxy.lastPassword, "secret");
+    EXPECT_EQ(proxy.lastWanted, SystemAddress::FromText("127.0.0.1", server.GetPort()));
     for (const auto& entry : log.Entries())
         EXPECT_EQ(entry.message.find("secret"), std::string::npos) << entry.message;
 }
@@ -499,4 +502,54 @@ TEST_F(NetworkNatProxyTest, AReachabilityTestEndsByTheTestersAnswerOrItsSilence)
         EXPECT_EQ(manager.GetTesterStatus(), -2);
         EXPECT_EQ(log.CountMessage("Timeout during connection test"), 1u);
     }
+}
+
+TEST_F(NetworkNatProxyTest, NoticesFromTheServersAroundAreNotAPlayerLeaving)
+{
+    const SystemAddress proxy = SystemAddress::FromText("127.0.0.1", 10746);
+    const SystemAddress tester = SystemAddress::FromText("127.0.0.1", 10737);
+    const SystemAddress facilitator = SystemAddress::FromText("127.0.0.1", 50005);
+    const SystemAddress previousMaster = SystemAddress::FromText("127.0.0.1", 23466);
+    // A client loses the proxy: its scripts hear it as a lost server.
+    {
+        NetworkManager& client = AddManager("client", 2);
+        client.SetUseProxy(true);
+        client.SetProxyAddress(proxy);
+        LogCapture log;
+        Inject(client, {kNetIdConnectionLost}, proxy);
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"Lost connection to proxy server at " + proxy.ToString()});
+        EXPECT_EQ(MessagesOf("client"), std::vector<std::string>{"OnDisconnectedFromServer 20"});
+    }
+    // A server ignores the tester, the previous master server and the previous facilitator.
+    NetworkManager& server = StartServer("server", 8, nullptr, 1);
+    server.SetConnectionTesterAddress(tester);
+    server.SetPreviousMasterServerAddress(previousMaster);
+    server.SetFacilitatorAddress(facilitator);
+    server.ChangeFacilitatorAddress(SystemAddress::FromText("127.0.0.1", 50006));
+    network_test::ProbeRecords().clear();
+    LogCapture log;
+    for (const SystemAddress& from : {tester, previousMaster, facilitator})
+        Inject(server, {kNetIdDisconnectionNotification}, from);
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_TRUE(MessagesOf("server").empty());
+    // Any other notice is a player leaving.
+    Inject(server, {kNetIdDisconnectionNotification}, SystemAddress::FromText("127.0.0.1", 6100));
+    EXPECT_TRUE(log.HasError("A client which was not in the connected player list disconnected. ???"));
+}
+
+TEST_F(NetworkNatProxyTest, AServerLinkedToItsFacilitatorMovesToANewOne)
+{
+    net_stand_in::StandInFacilitator& first = AddStandIn<net_stand_in::StandInFacilitator>();
+    net_stand_in::StandInFacilitator& second = AddStandIn<net_stand_in::StandInFacilitator>();
+    NetworkManager& server = StartServer("server", 8, nullptr, 1);
+    server.SetFacilitatorAddress(first.Address());
+    LogCapture log;
+    ASSERT_TRUE(server.AttachNatPunchthrough());
+    ASSERT_TRUE(PumpUntil([&] { return server.GetPeer().IsConnected(first.Address()); }, {&server}));
+    server.ChangeFacilitatorAddress(second.Address());
+    EXPECT_EQ(server.GetFacilitatorAddress(), second.Address());
+    ASSERT_TRUE(PumpUntil([&] { return log.CountMessage("Connected to facilitator at " + second.Address().ToString() + "\n") == 1; }, {&server}));
+    EXPECT_FALSE(server.GetPeer().IsConnected(first.Address()));
+    EXPECT_EQ(log.CountMessage("Connection lost to NAT facilitator, reconnecting.\n"), 0u) << "the old one's notice is not a loss";
+    EXPECT_TRUE(log.Errors().empty());
 }
