@@ -66,8 +66,11 @@ int32_t ConnectionTester::Update()
     }
     if (!m_Peer->IsActive() || m_State == 0)
         return m_Status;
-    while (NetPacket* packet = m_Peer != nullptr && m_Peer->IsActive() ? m_Peer->Receive() : nullptr)
+    while (m_Peer->IsActive())
     {
+        NetPacket* packet = m_Peer->Receive();
+        if (packet == nullptr)
+            break;
         const uint8_t id = packet->length > 0 ? packet->data[0] : 0;
         const SystemAddress sender = packet->systemAddress;
         int32_t finished = 0;

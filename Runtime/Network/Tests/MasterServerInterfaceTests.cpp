@@ -491,3 +491,40 @@ TEST_F(MasterServerTest, ARedirectMovesQueriesAndRegistrationsToTheNewMasterServ
     ASSERT_EQ(clientFace.GetHostList().size(), 1u);
     EXPECT_EQ(clientFace.GetHostList()[0].gameName, "Moving");
 }
+
+TEST_F(MasterServerTest, AServerThatLosesTheMasterServerSendsItsRowAgainAndAQuitResetsTheInterface)
+{
+    net_stand_in::StandInMasterServer& master = AddMaster();
+    NetworkManager& server = StartServer("server", 8, nullptr, 1);
+    MasterServerInterface& face = RegisteredServer(master, server, "Kept");
+    face.SetUpdateRate(30);
+    face.SetDedicatedServer(true);
+    LogCapture log;
+    NetPacket packet;
+    uint8_t lost[1] = {kNetIdConnectionLost};
+    packet.systemAddress = master.Address();
+    packet.data = lost;
+    packet.length = 1;
+    AsInterface(server, face, [&] { face.HandleMasterServerPacket(packet); });
+    EXPECT_EQ(log.CountMessage("Lost connection to master server, reconnecting and resending host info"), 1u);
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(MessagesOf("server"), std::vector<std::string>{"OnMasterServerEvent 3"}) << "a server's scripts hear no loss";
+    ASSERT_TRUE(PumpAllUntil([&] { return master.updates == 2; })) << "the row went again over the link still up";
+    EXPECT_TRUE(face.IsRegistered());
+
+    AsInterface(server, face, [&] {
+        face.QueryHostList("orvel-test");
+        face.NetworkOnApplicationQuit();
+    });
+    EXPECT_FALSE(face.GetQueryPeer().IsActive());
+    EXPECT_TRUE(face.GetHostList().empty());
+    EXPECT_EQ(face.GetMasterServerAddress().binaryAddress, 0u);
+    EXPECT_EQ(face.GetMasterServerAddress().port, kDefaultMasterServerPort);
+    EXPECT_EQ(face.GetRowIdentifier(), -1);
+    EXPECT_FALSE(face.IsRegistered());
+    EXPECT_FALSE(face.IsQueryPending());
+    EXPECT_FALSE(face.IsConnectingForRegistration());
+    EXPECT_EQ(face.GetUpdateRate(), 10);
+    EXPECT_FALSE(face.GetDedicatedServer());
+    EXPECT_EQ(face.GetGameType(), "");
+}
