@@ -310,16 +310,8 @@ bool NetworkManager::InitializeServer(int maxConnections, uint16_t port, const c
 
 int32_t NetworkManager::OpenConnection(const char* host, uint16_t port, const char* password)
 {
-    if (m_PeerType == kServer || m_PeerType == kClient)
-    {
-        NetworkManagerError("Cannot connect: this peer is already a server or connected. Disconnect first.");
+    if (!PrepareClientPeer())
         return -3;
-    }
-    if (!m_Peer.IsActive() && !m_Peer.Startup(1, 0, nullptr))
-    {
-        NetworkManagerError("Failed to initialize network interface for the connection.");
-        return -3;
-    }
     DetachNatPunchthrough();
     const std::string passwordText = password != nullptr ? password : "";
     if (m_UseProxy)
@@ -399,13 +391,25 @@ void NetworkManager::ChangeFacilitatorAddress(const SystemAddress& address)
         NetworkManagerError("Internal problem connecting to new facilitator address");
 }
 
-bool NetworkManager::ConnectInternally(const std::vector<SystemAddress>& addresses, const char* password)
+bool NetworkManager::PrepareClientPeer()
 {
+    if (m_PeerType == kServer || m_PeerType == kClient)
+    {
+        NetworkManagerError("Cannot connect: this peer is already a server or connected. Disconnect first.");
+        return false;
+    }
     if (!m_Peer.IsActive() && !m_Peer.Startup(1, 0, nullptr))
     {
         NetworkManagerError("Failed to initialize network interface for the connection.");
         return false;
     }
+    return true;
+}
+
+bool NetworkManager::ConnectInternally(const std::vector<SystemAddress>& addresses, const char* password)
+{
+    if (!PrepareClientPeer())
+        return false;
     m_InternalTargets = addresses;
     m_ServerPassword = password != nullptr ? password : "";
     for (const SystemAddress& address : addresses)
@@ -1313,16 +1317,8 @@ void NetworkManager::HandleNatResult(uint8_t id)
 
 int32_t NetworkManager::ConnectThroughNat(NetGuid target, const char* password)
 {
-    if (m_PeerType == kServer || m_PeerType == kClient)
-    {
-        NetworkManagerError("Cannot connect: this peer is already a server or connected. Disconnect first.");
+    if (!PrepareClientPeer())
         return -3;
-    }
-    if (!m_Peer.IsActive() && !m_Peer.Startup(1, 0, nullptr))
-    {
-        NetworkManagerError("Failed to initialize network interface for the connection.");
-        return -3;
-    }
     if (!ResolveAddress(m_FacilitatorAddress, m_FacilitatorHostName,
                         "Cannot resolve facilitator address, make sure you are connected to the internet before using NAT punch through."))
         return -4;

@@ -321,6 +321,9 @@ private:
     void HandleProxyAnswer();
     void StartPingThread();
     bool AttachNatPunchthroughServerLink();
+    // A peer for a client's attempt: false (logged) on a server, a joined
+    // client or a peer that cannot start.
+    bool PrepareClientPeer();
     void HandleClientInit();
     void HandleStateUpdate(const SystemAddress& sender);
     void HandleRemoveRPCs();

@@ -15,19 +15,26 @@
 
 namespace net_stand_in
 {
+// Roomy enough that a pump paused for a while keeps its links, short
+// enough that a refused attempt ends quickly.
+inline NetPeerTimeouts StandInTimeouts()
+{
+    NetPeerTimeouts timeouts;
+    timeouts.connectAttempts = 4;
+    timeouts.connectAttemptIntervalMs = 60;
+    timeouts.linkTimeoutMinimumMs = 2000;
+    timeouts.linkTimeoutMaximumMs = 4000;
+    timeouts.pingIntervalMs = 100;
+    return timeouts;
+}
+
 class StandInServer
 {
 public:
     virtual ~StandInServer() { m_Peer.Shutdown(0); }
     bool Start(uint16_t maxConnections = 16)
     {
-        NetPeerTimeouts timeouts;
-        timeouts.connectAttempts = 4;
-        timeouts.connectAttemptIntervalMs = 60;
-        timeouts.linkTimeoutMinimumMs = 2000;
-        timeouts.linkTimeoutMaximumMs = 4000;
-        timeouts.pingIntervalMs = 100;
-        m_Peer.SetTimeouts(timeouts);
+        m_Peer.SetTimeouts(StandInTimeouts());
         if (!m_Peer.Startup(maxConnections, 0, "127.0.0.1"))
             return false;
         m_Peer.SetMaximumIncomingConnections(maxConnections);

@@ -10,6 +10,7 @@
 #include <string>
 #include <time.h>
 #include <vector>
+#include "Platform/NetPeer/TestSupport/NetStandInServers.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -77,17 +78,11 @@ private:
     }
 };
 
-// Roomy enough that a pump paused for a while keeps its links, short
-// enough that a refused attempt ends quickly.
+// The stand-in servers' own: roomy enough that a pump paused for a while
+// keeps its links, short enough that a refused attempt ends quickly.
 inline NetPeerTimeouts NetworkTestTimeouts()
 {
-    NetPeerTimeouts timeouts;
-    timeouts.connectAttempts = 4;
-    timeouts.connectAttemptIntervalMs = 60;
-    timeouts.linkTimeoutMinimumMs = 2000;
-    timeouts.linkTimeoutMaximumMs = 4000;
-    timeouts.pingIntervalMs = 100;
-    return timeouts;
+    return net_stand_in::StandInTimeouts();
 }
 
 inline void NetworkTestSleepMs(long ms)

@@ -114,6 +114,15 @@ protected:
         EXPECT_TRUE(PumpAllUntil([&] { return face.GetRowIdentifier() != -1; })) << "no row id";
         return face;
     }
+    // A packet from `from` as the pump hands it to the interface.
+    void Deliver(NetworkManager& manager, MasterServerInterface& face, const SystemAddress& from, std::vector<uint8_t> bytes)
+    {
+        NetPacket packet;
+        packet.systemAddress = from;
+        packet.data = bytes.data();
+        packet.length = static_cast<uint32_t>(bytes.size());
+        AsInterface(manager, face, [&] { face.HandleMasterServerPacket(packet); });
+    }
     static double Cell(const net_stand_in::StandInMasterServer& master, int index) { return master.lastCells.at(index).value.number; }
 
     std::vector<std::unique_ptr<net_stand_in::StandInMasterServer>> m_Masters;
@@ -366,13 +375,7 @@ TEST_F(MasterServerTest, MalformedRowsAreSkippedAndEveryReplyEndsWithItsEvent)
     rows.push_back(noComment);
     const std::vector<uint8_t> reply = MasterTestReply(rows);
     LogCapture log;
-    const auto deliver = [&](std::vector<uint8_t> bytes) {
-        NetPacket packet;
-        packet.systemAddress = from;
-        packet.data = bytes.data();
-        packet.length = static_cast<uint32_t>(bytes.size());
-        AsInterface(client, face, [&] { face.HandleMasterServerPacket(packet); });
-    };
+    const auto deliver = [&](std::vector<uint8_t> bytes) { Deliver(client, face, from, std::move(bytes)); };
     deliver(reply);
     EXPECT_EQ(log.Errors(), (std::vector<std::string>{"Received malformed data in the host list from the master server\n",
                                                       "Received malformed data in the host list from the master server\n",
@@ -411,13 +414,7 @@ TEST_F(MasterServerTest, TheMasterServersMessagesAreCheckedAgainstTheirBytes)
     MasterServerInterface& face = Make<MasterServerInterface>();
     const SystemAddress from = SystemAddress::FromText("127.0.0.1", 23466);
     face.SetMasterServerAddress(from);
-    const auto deliver = [&](std::vector<uint8_t> bytes) {
-        NetPacket packet;
-        packet.systemAddress = from;
-        packet.data = bytes.data();
-        packet.length = static_cast<uint32_t>(bytes.size());
-        AsInterface(client, face, [&] { face.HandleMasterServerPacket(packet); });
-    };
+    const auto deliver = [&](std::vector<uint8_t> bytes) { Deliver(client, face, from, std::move(bytes)); };
     struct Case
     {
         const char* name;
@@ -500,12 +497,7 @@ TEST_F(MasterServerTest, AServerThatLosesTheMasterServerSendsItsRowAgainAndAQuit
     face.SetUpdateRate(30);
     face.SetDedicatedServer(true);
     LogCapture log;
-    NetPacket packet;
-    uint8_t lost[1] = {kNetIdConnectionLost};
-    packet.systemAddress = master.Address();
-    packet.data = lost;
-    packet.length = 1;
-    AsInterface(server, face, [&] { face.HandleMasterServerPacket(packet); });
+    Deliver(server, face, master.Address(), {kNetIdConnectionLost});
     EXPECT_EQ(log.CountMessage("Lost connection to master server, reconnecting and resending host info"), 1u);
     EXPECT_TRUE(log.Errors().empty());
     EXPECT_EQ(MessagesOf("server"), std::vector<std::string>{"OnMasterServerEvent 3"}) << "a server's scripts hear no loss";
