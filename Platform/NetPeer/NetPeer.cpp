@@ -145,8 +145,9 @@ const char* NetPeerParseRpc(const uint8_t* data, uint32_t length, NetPeerRpcView
     return nullptr;
 }
 
-// The peer whose host is being serviced: ENet's intercept hook has no user data.
-NetPeer* s_ServicingPeer = nullptr;
+// The peer whose host this thread is servicing: ENet's intercept hook has no
+// user data. One a thread: peers on other threads service their own hosts.
+thread_local NetPeer* s_ServicingPeer = nullptr;
 
 int ENET_CALLBACK NetPeerIntercept(ENetHost* host, ENetEvent* event)
 {
@@ -285,6 +286,31 @@ void NetPeer::Shutdown(uint32_t blockMs)
     if (m_Host == nullptr)
         return;
     bool waiting = false;
+    const uint64_t deadline = GetTimeMs() + blockMs;
+    // What was sent last is acknowledged before the notices go, within the
+    // time given: ENet's disconnect drops what is still queued here, and the
+    // other side drops what it has not handed out when the notice arrives.
+    s_ServicingPeer = this;
+    enet_host_flush(m_Host);
+    while (GetTimeMs() < deadline)
+    {
+        bool unacknowledged = false;
+        for (const std::unique_ptr<Link>& link : m_Links)
+        {
+            if (link->state == Link::kConnected &&
+                (!enet_list_empty(&link->peer->sentReliableCommands) || !enet_list_empty(&link->peer->outgoingCommands)))
+                unacknowledged = true;
+        }
+        if (!unacknowledged)
+            break;
+        ENetEvent event;
+        const int result = enet_host_service(m_Host, &event, 1);
+        if (result < 0)
+            break;
+        if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
+    }
+    s_ServicingPeer = nullptr;
     for (const std::unique_ptr<Link>& link : m_Links)
     {
         if (link->state == Link::kConnected)
@@ -295,7 +321,6 @@ void NetPeer::Shutdown(uint32_t blockMs)
         link->state = Link::kClosing;
     }
     // Bounded: until every notice is acknowledged or the time is up.
-    const uint64_t deadline = GetTimeMs() + blockMs;
     s_ServicingPeer = this;
     while (waiting && GetTimeMs() < deadline)
     {

@@ -136,8 +136,9 @@ public:
     // kept to refuse a connection with kNetIdNoFreeIncomingConnections);
     // port 0 takes an ephemeral port; bindAddress null binds every interface.
     bool Startup(uint16_t maxConnections, uint16_t port, const char* bindAddress = nullptr);
-    // Closes every link with notice, waits up to blockMs for the notices to
-    // go out, and closes the socket.
+    // Closes every link with notice and closes the socket. Within blockMs it
+    // waits for what was sent to be acknowledged, then for the notices: a
+    // message sent right before reaches a peer that keeps servicing.
     void Shutdown(uint32_t blockMs);
     bool IsActive() const { return m_Host != nullptr; }
 

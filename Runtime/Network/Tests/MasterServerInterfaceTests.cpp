@@ -4,7 +4,9 @@
 // virtual clock.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -519,4 +521,40 @@ TEST_F(MasterServerTest, AServerThatLosesTheMasterServerSendsItsRowAgainAndAQuit
     EXPECT_EQ(face.GetUpdateRate(), 10);
     EXPECT_FALSE(face.GetDedicatedServer());
     EXPECT_EQ(face.GetGameType(), "");
+}
+
+TEST_F(MasterServerTest, AServerThatDisconnectsWithdrawsItsRow)
+{
+    // A master server that keeps servicing, as one in a process of its own
+    // does: its peer lives on a thread of its own, read only once it ended.
+    net_stand_in::StandInMasterServer master;
+    std::atomic<bool> started{false}, stop{false};
+    SystemAddress address;
+    std::thread lobby([&] {
+        const bool ready = master.Start();
+        address = master.Address();
+        started.store(true);
+        while (ready && !stop.load())
+        {
+            master.Pump();
+            network_test::NetworkTestSleepMs(1);
+        }
+    });
+    const uint64_t limit = NetPeer::GetTimeMs() + 3000;
+    while (!started.load() && NetPeer::GetTimeMs() < limit)
+        network_test::NetworkTestSleepMs(1);
+    ASSERT_TRUE(started.load());
+    NetworkManager& server = StartServer("server", 8);
+    MasterServerInterface& face = AddInterface(server, address);
+    AsInterface(server, face, [&] { face.RegisterHost("orvel-test", "Leaving", ""); });
+    EXPECT_TRUE(PumpAllUntil([&] { return face.GetRowIdentifier() != -1; }));
+    AsInterface(server, face, [&] { server.Disconnect(500); });
+    EXPECT_EQ(face.GetRowIdentifier(), -1);
+    EXPECT_FALSE(face.IsRegistered());
+    network_test::NetworkTestSleepMs(200);
+    stop.store(true);
+    lobby.join();
+    EXPECT_EQ(master.updates, 1);
+    EXPECT_EQ(master.removals, 1) << "the removal reached the master server before the link closed";
+    EXPECT_TRUE(master.tables["orvel-test"].empty());
 }
