@@ -70,7 +70,7 @@ double NetworkManagerRealtime()
 }
 
 // A pong from these waits this long before the internal connection gives up.
-constexpr double kInternalConnectionWaitSeconds = 5.0;
+constexpr int64_t kInternalConnectionWaitSeconds = 5;
 
 void* NetworkManagerPingEntry(void* record)
 {
@@ -644,7 +644,9 @@ void NetworkManager::DropPlayer(const SystemAddress& address)
 
 void NetworkManager::NetworkUpdate()
 {
-    if (m_InternalConnectionPending && NetworkManagerRealtime() - m_InternalConnectionStart > kInternalConnectionWaitSeconds)
+    // The wait counts whole seconds of the clock.
+    if (m_InternalConnectionPending &&
+        static_cast<int64_t>(NetworkManagerRealtime()) - static_cast<int64_t>(m_InternalConnectionStart) > kInternalConnectionWaitSeconds)
     {
         m_InternalConnectionPending = false;
         m_InternalTargets.clear();

@@ -414,10 +414,10 @@ TEST_F(NetworkNatProxyTest, AnInternalConnectionTakesOnlyPongsFromThePingedAddre
     NetworkManager& lonely = AddManager("lonely");
     ASSERT_TRUE(lonely.ConnectInternally({SystemAddress::FromText("127.0.0.1", 6002)}, nullptr));
     log.Clear();
-    s_NatProxyClock += 5.0;
+    s_NatProxyClock += 5.9;
     Pump(lonely);
-    EXPECT_TRUE(lonely.IsInternalConnectionPending()) << "5 s are not more than 5 s";
-    s_NatProxyClock += 0.5;
+    EXPECT_TRUE(lonely.IsInternalConnectionPending()) << "5 whole seconds are not more than 5";
+    s_NatProxyClock += 0.1;
     Pump(lonely);
     EXPECT_FALSE(lonely.IsInternalConnectionPending());
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"Unable to connect internally to NAT target(s), no response."});
@@ -552,4 +552,29 @@ TEST_F(NetworkNatProxyTest, AServerLinkedToItsFacilitatorMovesToANewOne)
     EXPECT_FALSE(server.GetPeer().IsConnected(first.Address()));
     EXPECT_EQ(log.CountMessage("Connection lost to NAT facilitator, reconnecting.\n"), 0u) << "the old one's notice is not a loss";
     EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(NetworkNatProxyTest, AQuitRestoresTheDefaultsOfTheServersAround)
+{
+    net_stand_in::StandInFacilitator& facilitator = AddStandIn<net_stand_in::StandInFacilitator>();
+    NetworkManager& server = StartServer("server");
+    server.SetUseProxy(true);
+    server.SetProxyPassword("proxy-secret");
+    server.SetProxyAddress(SystemAddress::FromText("127.0.0.1", 4444));
+    server.SetFacilitatorAddress(facilitator.Address());
+    server.SetConnectionTesterAddress(SystemAddress::FromText("127.0.0.1", 4445));
+    ASSERT_TRUE(server.AttachNatPunchthrough());
+    EXPECT_TRUE(server.GetUseNat());
+    AsCurrent(server, [&] { server.NetworkOnApplicationQuit(); });
+    EXPECT_FALSE(server.GetUseNat());
+    EXPECT_FALSE(server.GetUseProxy());
+    for (const auto& [address, port] : {std::pair{server.GetProxyAddress(), kDefaultProxyPort},
+                                        std::pair{server.GetFacilitatorAddress(), kDefaultFacilitatorPort},
+                                        std::pair{server.GetConnectionTesterAddress(), kDefaultConnectionTesterPort}})
+    {
+        EXPECT_EQ(address.binaryAddress, 0u);
+        EXPECT_EQ(address.port, port);
+    }
+    EXPECT_EQ(server.GetTesterStatus(), -1);
+    EXPECT_EQ(server.GetMaxConnections(), 0);
 }
