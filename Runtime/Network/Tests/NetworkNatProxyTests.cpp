@@ -578,3 +578,36 @@ TEST_F(NetworkNatProxyTest, AQuitRestoresTheDefaultsOfTheServersAround)
     EXPECT_EQ(server.GetTesterStatus(), -1);
     EXPECT_EQ(server.GetMaxConnections(), 0);
 }
+
+TEST(NetworkResolveAddress, OnlyAnAddressWithoutItsIPIsFilledFromTheHostName)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t startIP;
+        const char* host;
+        bool resolves;
+        const char* expected; // the address after, with its port
+    };
+    const Case cases[] = {
+        {"localhost", 0, "localhost", true, "127.0.0.1:10746"},
+        {"dotted text", 0, "127.0.0.2", true, "127.0.0.2:10746"},
+        {"with a port", 0, "127.0.0.1:5000", true, "127.0.0.1:5000"},
+        {"localhost with a port", 0, "localhost:6000", true, "127.0.0.1:6000"},
+        {"set explicitly", 0x0100007Fu, "no.such.host.invalid", true, "127.0.0.1:10746"},
+        {"empty", 0, "", false, "0.0.0.0:10746"},
+        {"bad port", 0, "127.0.0.1:port", false, "0.0.0.0:10746"},
+        {"port out of range", 0, "127.0.0.1:70000", false, "0.0.0.0:10746"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SystemAddress address;
+        address.binaryAddress = c.startIP;
+        address.port = kDefaultProxyPort;
+        LogCapture log;
+        EXPECT_EQ(NetworkManager::ResolveAddress(address, c.host, "No address."), c.resolves);
+        EXPECT_EQ(address.ToString(), c.expected);
+        EXPECT_EQ(log.Errors(), c.resolves ? std::vector<std::string>{} : std::vector<std::string>{"No address."});
+    }
+}
