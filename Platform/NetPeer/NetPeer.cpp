@@ -153,6 +153,17 @@ int ENET_CALLBACK NetPeerIntercept(ENetHost* host, ENetEvent* event)
 {
     return s_ServicingPeer != nullptr ? s_ServicingPeer->InterceptDatagram() : 0;
 }
+
+// One service of a host that is closing: what arrives is dropped. False on
+// a socket error.
+bool NetPeerServiceWhileClosing(ENetHost* host)
+{
+    ENetEvent event;
+    const int result = enet_host_service(host, &event, 1);
+    if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+        enet_packet_destroy(event.packet);
+    return result >= 0;
+}
 } // namespace
 
 struct NetPeer::Link
@@ -301,16 +312,9 @@ void NetPeer::Shutdown(uint32_t blockMs)
                 (!enet_list_empty(&link->peer->sentReliableCommands) || !enet_list_empty(&link->peer->outgoingCommands)))
                 unacknowledged = true;
         }
-        if (!unacknowledged)
+        if (!unacknowledged || !NetPeerServiceWhileClosing(m_Host))
             break;
-        ENetEvent event;
-        const int result = enet_host_service(m_Host, &event, 1);
-        if (result < 0)
-            break;
-        if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
-            enet_packet_destroy(event.packet);
     }
-    s_ServicingPeer = nullptr;
     for (const std::unique_ptr<Link>& link : m_Links)
     {
         if (link->state == Link::kConnected)
@@ -321,15 +325,10 @@ void NetPeer::Shutdown(uint32_t blockMs)
         link->state = Link::kClosing;
     }
     // Bounded: until every notice is acknowledged or the time is up.
-    s_ServicingPeer = this;
     while (waiting && GetTimeMs() < deadline)
     {
-        ENetEvent event;
-        const int result = enet_host_service(m_Host, &event, 1);
-        if (result < 0)
+        if (!NetPeerServiceWhileClosing(m_Host))
             break;
-        if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
-            enet_packet_destroy(event.packet);
         waiting = false;
         for (size_t i = 0; i < m_Host->peerCount; ++i)
             waiting = waiting || m_Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
