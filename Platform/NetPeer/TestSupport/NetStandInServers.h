@@ -389,6 +389,7 @@ public:
     uint8_t natType = 0;
     bool connectBack = true;
     bool silent = false;
+    uint8_t strayFirst = 0; // non-zero: a message of this id goes before each answer
     int32_t requestedPort = -1;
 
 protected:
@@ -397,6 +398,8 @@ protected:
         StandInServer::Handle(packet);
         if (silent)
             return;
+        if (strayFirst != 0 && (packet.data[0] == NetPeerProtocol::kNatTypeRequest || packet.data[0] == 253))
+            m_Peer.Send(&strayFirst, 1, kNetReliableOrdered, packet.systemAddress, false);
         if (packet.data[0] == NetPeerProtocol::kNatTypeRequest)
         {
             const uint8_t answer[2] = {NetPeerProtocol::kNatTypeAnswer, natType};

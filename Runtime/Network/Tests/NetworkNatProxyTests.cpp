@@ -102,8 +102,11 @@ TEST_F(NetworkNatProxyTest, OpenConnectionAnswersByTheWayItConnects)
         client.SetUseProxy(true);
         client.SetProxyHostName("proxy.host.invalid");
         client.SetProxyAddress(proxy.Address());
+        ASSERT_TRUE(client.AttachNatPunchthrough());
+        EXPECT_TRUE(client.GetUseNat());
         LogCapture log;
         EXPECT_EQ(client.OpenConnection("127.0.0.1", 4000, nullptr), 0);
+        EXPECT_FALSE(client.GetUseNat()) << "a connection attempt detaches the punch-through plug-in";
         EXPECT_TRUE(log.Errors().empty());
         EXPECT_EQ(log.CountMessage("Sent connect request to proxy at " + proxy.Address().ToString() + "\n"), 1u);
         EXPECT_EQ(log.CountMessage("Running as client. No player ID set yet."), 1u);
@@ -610,4 +613,55 @@ TEST(NetworkResolveAddress, OnlyAnAddressWithoutItsIPIsFilledFromTheHostName)
         EXPECT_EQ(address.ToString(), c.expected);
         EXPECT_EQ(log.Errors(), c.resolves ? std::vector<std::string>{} : std::vector<std::string>{"No address."});
     }
+}
+
+TEST_F(NetworkNatProxyTest, ATestEndsWithMinusTwoWhenTheTesterCannotBeReached)
+{
+    struct Case
+    {
+        const char* name;
+        bool listening;
+        bool full;
+        const char* line;
+        bool error;
+    };
+    const Case cases[] = {
+        {"nothing listens", false, false, "Failed to connect to connection tester at %s", false},
+        {"no free connection", true, true, "The connection tester is not accepting new connections, test finished.", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SystemAddress address = SystemAddress::FromText("127.0.0.1", 4501);
+        if (c.listening)
+        {
+            net_stand_in::StandInConnectionTester& tester = AddStandIn<net_stand_in::StandInConnectionTester>();
+            if (c.full)
+                tester.Peer().SetMaximumIncomingConnections(0);
+            address = tester.Address();
+        }
+        NetworkManager& manager = AddManager("manager", 1);
+        manager.SetConnectionTesterAddress(address);
+        LogCapture log;
+        manager.TestConnection(true);
+        ASSERT_TRUE(PumpUntil([&] { return manager.GetTesterStatus() != -1; }, {&manager}));
+        EXPECT_EQ(manager.GetTesterStatus(), -2);
+        std::string line = c.line;
+        const size_t at = line.find("%s");
+        if (at != std::string::npos)
+            line.replace(at, 2, address.ToString());
+        EXPECT_EQ(log.CountMessage(line), 1u);
+        EXPECT_EQ(log.HasError(line), c.error);
+    }
+    // A message of no known kind is logged and the test goes on to its answer.
+    net_stand_in::StandInConnectionTester& tester = AddStandIn<net_stand_in::StandInConnectionTester>();
+    tester.strayFirst = 99;
+    tester.natType = 3;
+    NetworkManager& manager = AddManager("stray", 1);
+    manager.SetConnectionTesterAddress(tester.Address());
+    LogCapture log;
+    manager.TestConnection(true);
+    ASSERT_TRUE(PumpUntil([&] { return manager.GetTesterStatus() != -1; }, {&manager}));
+    EXPECT_EQ(manager.GetTesterStatus(), 5);
+    EXPECT_EQ(log.CountMessage("Received invalid message type 99 from connection tester at " + tester.Address().ToString()), 1u);
 }
