@@ -145,12 +145,24 @@ const char* NetPeerParseRpc(const uint8_t* data, uint32_t length, NetPeerRpcView
     return nullptr;
 }
 
-// The peer whose host is being serviced: ENet's intercept hook has no user data.
-NetPeer* s_ServicingPeer = nullptr;
+// The peer whose host this thread is servicing: ENet's intercept hook has no
+// user data. One a thread: peers on other threads service their own hosts.
+thread_local NetPeer* s_ServicingPeer = nullptr;
 
 int ENET_CALLBACK NetPeerIntercept(ENetHost* host, ENetEvent* event)
 {
     return s_ServicingPeer != nullptr ? s_ServicingPeer->InterceptDatagram() : 0;
+}
+
+// One service of a host that is closing: what arrives is dropped. False on
+// a socket error.
+bool NetPeerServiceWhileClosing(ENetHost* host)
+{
+    ENetEvent event;
+    const int result = enet_host_service(host, &event, 1);
+    if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+        enet_packet_destroy(event.packet);
+    return result >= 0;
 }
 } // namespace
 
@@ -285,6 +297,24 @@ void NetPeer::Shutdown(uint32_t blockMs)
     if (m_Host == nullptr)
         return;
     bool waiting = false;
+    const uint64_t deadline = GetTimeMs() + blockMs;
+    // What was sent last is acknowledged before the notices go, within the
+    // time given: ENet's disconnect drops what is still queued here, and the
+    // other side drops what it has not handed out when the notice arrives.
+    s_ServicingPeer = this;
+    enet_host_flush(m_Host);
+    while (GetTimeMs() < deadline)
+    {
+        bool unacknowledged = false;
+        for (const std::unique_ptr<Link>& link : m_Links)
+        {
+            if (link->state == Link::kConnected &&
+                (!enet_list_empty(&link->peer->sentReliableCommands) || !enet_list_empty(&link->peer->outgoingCommands)))
+                unacknowledged = true;
+        }
+        if (!unacknowledged || !NetPeerServiceWhileClosing(m_Host))
+            break;
+    }
     for (const std::unique_ptr<Link>& link : m_Links)
     {
         if (link->state == Link::kConnected)
@@ -295,16 +325,10 @@ void NetPeer::Shutdown(uint32_t blockMs)
         link->state = Link::kClosing;
     }
     // Bounded: until every notice is acknowledged or the time is up.
-    const uint64_t deadline = GetTimeMs() + blockMs;
-    s_ServicingPeer = this;
     while (waiting && GetTimeMs() < deadline)
     {
-        ENetEvent event;
-        const int result = enet_host_service(m_Host, &event, 1);
-        if (result < 0)
+        if (!NetPeerServiceWhileClosing(m_Host))
             break;
-        if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
-            enet_packet_destroy(event.packet);
         waiting = false;
         for (size_t i = 0; i < m_Host->peerCount; ++i)
             waiting = waiting || m_Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
@@ -319,6 +343,9 @@ void NetPeer::Shutdown(uint32_t blockMs)
     for (NetPacket* packet : m_Packets)
         DeallocatePacket(packet);
     m_Packets.clear();
+    for (NetPacket* packet : m_PluginPackets)
+        DeallocatePacket(packet);
+    m_PluginPackets.clear();
 }
 
 void NetPeer::SetIncomingPassword(const void* password, uint32_t length)
@@ -606,6 +633,12 @@ NetPacket* NetPeer::Receive()
     {
         NetPeerLog("NetPeer: Receive was called from a thread that did not start the peer; ENet runs on that one alone");
         return nullptr;
+    }
+    if (!m_PluginPackets.empty())
+    {
+        NetPacket* packet = m_PluginPackets.front();
+        m_PluginPackets.pop_front();
+        return packet;
     }
     // ENet is serviced when everything it gave last time is handed out.
     if (m_Packets.empty())
@@ -1052,6 +1085,20 @@ void NetPeer::AttachPlugin(NetPeerPlugin* plugin)
         return;
     m_Plugins.push_back(plugin);
     plugin->OnAttach(*this);
+}
+
+bool NetPeer::IsPluginAttached(const NetPeerPlugin* plugin) const
+{
+    return std::find(m_Plugins.begin(), m_Plugins.end(), plugin) != m_Plugins.end();
+}
+
+void NetPeer::DeliverFromPlugin(const SystemAddress& from, NetGuid guid, const uint8_t* data, uint32_t length)
+{
+    if (m_Host == nullptr)
+        return;
+    Deliver(from, guid, data, length);
+    m_PluginPackets.push_back(m_Packets.back());
+    m_Packets.pop_back();
 }
 
 void NetPeer::DetachPlugin(NetPeerPlugin* plugin)

@@ -136,8 +136,9 @@ public:
     // kept to refuse a connection with kNetIdNoFreeIncomingConnections);
     // port 0 takes an ephemeral port; bindAddress null binds every interface.
     bool Startup(uint16_t maxConnections, uint16_t port, const char* bindAddress = nullptr);
-    // Closes every link with notice, waits up to blockMs for the notices to
-    // go out, and closes the socket.
+    // Closes every link with notice and closes the socket. Within blockMs it
+    // waits for what was sent to be acknowledged, then for the notices: a
+    // message sent right before reaches a peer that keeps servicing.
     void Shutdown(uint32_t blockMs);
     bool IsActive() const { return m_Host != nullptr; }
 
@@ -203,6 +204,10 @@ public:
 
     void AttachPlugin(NetPeerPlugin* plugin);
     void DetachPlugin(NetPeerPlugin* plugin);
+    bool IsPluginAttached(const NetPeerPlugin* plugin) const;
+    // A notification a plug-in makes (its result ids): handed out by the
+    // next Receive before anything else, past every plug-in.
+    void DeliverFromPlugin(const SystemAddress& from, NetGuid guid, const uint8_t* data, uint32_t length);
 
     // Milliseconds of a monotonic clock.
     static uint64_t GetTimeMs();
@@ -235,6 +240,7 @@ private:
     NetGuid m_Guid;
     std::vector<std::unique_ptr<Link>> m_Links;
     std::deque<NetPacket*> m_Packets;
+    std::deque<NetPacket*> m_PluginPackets;
     // Blocks of small packets given back, for the next ones: state and RPC
     // traffic is many small messages, each of which would otherwise be a
     // heap block of its own.

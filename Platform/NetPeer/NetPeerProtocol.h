@@ -86,4 +86,67 @@ enum : uint8_t
 // RPC packet limits.
 constexpr uint32_t kRpcHeaderBytes = 1 + 1; // id, flags
 constexpr uint32_t kMaxRpcNameBytes = 255;
+
+// The plug-ins' messages, version 1 (kPluginProtocolVersion). They travel as
+// user messages (frame 0xE0); the first byte is the id.
+//
+// NAT punch-through (client and facilitator):
+//   68 open request  client to facilitator: uint64 GUID of the target
+//   70 connect at    facilitator to both ends: uint64 GUID of the other end,
+//                    its IPv4 address (4 bytes, network order) and uint16
+//                    port as the facilitator sees it, uint8 1 to the end
+//                    that asked, 0 to the target
+//   69 target not connected, 71 connection to target lost: facilitator to
+//                    the end that asked: uint64 GUID of the target
+// Each end then sends unconnected pings to the other, kNatPunchAttempts of
+// them kNatPunchIntervalMs apart, until a pong comes back from there. The
+// client hands its application 74 (uint8 1 at the end that asked, else 0)
+// from the other end's address, or 73 with one bit (1 at the end that asked)
+// when no pong came. Ids 69-74 that arrive from anywhere but the facilitator
+// are dropped while the client is attached.
+//
+// NAT type (detector and connection tester):
+//   107 NAT type request detector to tester: uint8 kPluginProtocolVersion
+//   108 NAT type answer  tester to detector: uint8 NAT type 0-4
+//
+// Lightweight database (client and master server):
+//   A text is a uint16 byte count and the bytes. A cell value by column type:
+//   0 numeric: a float64 (IEEE 754, network order); 1 text: a text; 2 binary:
+//   uint32 byte count and the bytes. Requests 75-77 carry single bits, which
+//   shift the fields after them off byte boundaries.
+//   75 query       id, then the caller's prefix bytes, table name (text of at
+//                  most 32 bytes), 1 bit password flag 0, uint8 column-subset
+//                  count 0, uint8 filter count 0, uint8 row-id count 0
+//   76 row update  id, prefix, table name, 1 bit password flag 0, uint8
+//                  update mode, 1 bit row-id flag [int32 row id], uint8 cell
+//                  count, then per cell: column name (text of at most 64
+//                  bytes), uint8 column type, the value
+//   77 row removal id, table name, 1 bit password flag 0, int32 row id
+//   78 query reply id, then a table, all of it whole bytes: uint32 column count; per column its
+//                  name (text of at most 64 bytes) and uint8 type; uint32 row
+//                  count; per row a uint32 row id and per column a uint8 1
+//                  and the value, or a uint8 0 for an empty cell
+//   79 unknown table, 80 incorrect password: the id alone
+enum : uint8_t
+{
+    kPluginProtocolVersion = 1,
+    kNatOpenRequest = 68,
+    kNatTargetNotConnected = 69,
+    kNatConnectAt = 70,
+    kNatConnectionToTargetLost = 71,
+    kNatPunchthroughFailed = 73,
+    kNatPunchthroughSucceeded = 74,
+    kNatTypeRequest = 107,
+    kNatTypeAnswer = 108,
+    kDatabaseQuery = 75,
+    kDatabaseUpdateRow = 76,
+    kDatabaseRemoveRow = 77,
+    kDatabaseQueryReply = 78,
+    kDatabaseUnknownTable = 79,
+    kDatabaseIncorrectPassword = 80,
+};
+constexpr uint32_t kNatPunchAttempts = 10;
+constexpr uint32_t kNatPunchIntervalMs = 100;
+constexpr uint32_t kMaxTableNameBytes = 32;
+constexpr uint32_t kMaxColumnNameBytes = 64;
 } // namespace NetPeerProtocol

@@ -21,8 +21,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {125, "HaloLayer"},
     {127, "HaloManager"},
     // Runtime/Text
-    // Runtime/Network
-    {155, "MasterServerInterface"},
     // Runtime/Animation
     {95, "Animator"},
     // Runtime/Dynamics

@@ -1,16 +1,22 @@
 #include "Runtime/Network/NetworkManager.h"
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <thread>
 #include <type_traits>
+#include "Platform/NetPeer/NetPeerProtocol.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/GameObjectQueries.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/NetworkRPCDispatch.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
@@ -62,7 +68,72 @@ double NetworkManagerRealtime()
         return s_NetworkEnvironment.realtimeSinceStart();
     return static_cast<double>(NetPeer::GetTimeMs()) / 1000.0;
 }
+
+// A pong from these waits this long before the internal connection gives up.
+constexpr int64_t kInternalConnectionWaitSeconds = 5;
+
+void* NetworkManagerPingEntry(void* record)
+{
+    RunPing(static_cast<PingTime*>(record));
+    return nullptr;
+}
+
+SystemAddress NetworkManagerUnresolved(uint16_t port)
+{
+    SystemAddress address;
+    address.binaryAddress = 0;
+    address.port = port;
+    return address;
+}
 } // namespace
+
+double GetNetworkRealtime()
+{
+    return NetworkManagerRealtime();
+}
+
+bool NetworkManager::ResolveAddress(SystemAddress& address, const std::string& hostName, const char* failure)
+{
+    if (address.binaryAddress != 0)
+        return true;
+    std::string host = hostName;
+    uint16_t port = address.port;
+    const size_t colon = host.find(':');
+    if (colon != std::string::npos)
+    {
+        const std::string portText = host.substr(colon + 1);
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(portText.c_str(), &end, 10);
+        if (portText.empty() || *end != '\0' || value == 0 || value > 0xFFFF)
+        {
+            NetworkManagerError(failure);
+            return false;
+        }
+        port = static_cast<uint16_t>(value);
+        host.resize(colon);
+    }
+    if (host == "localhost")
+        host = "127.0.0.1";
+    if (host.empty())
+    {
+        NetworkManagerError(failure);
+        return false;
+    }
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof(hints));
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+    {
+        NetworkManagerError(failure);
+        return false;
+    }
+    address.binaryAddress = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    address.port = port;
+    freeaddrinfo(found);
+    return true;
+}
 
 void SetNetworkEnvironment(const NetworkEnvironment& environment)
 {
@@ -80,8 +151,11 @@ NetworkManager* GetNetworkManager()
     return dynamic_cast<NetworkManager*>(ManagerSlotAt(kNetworkManagerSlot));
 }
 
-NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_ProxyAddress(NetworkManagerUnresolved(kDefaultProxyPort)),
+      m_FacilitatorAddress(NetworkManagerUnresolved(kDefaultFacilitatorPort)), m_TesterAddress(NetworkManagerUnresolved(kDefaultConnectionTesterPort))
 {
+    m_PingThread.SetName("Ping");
     if (s_ManagersAlive++ == 0)
         SetNetPeerLogFunction(&NetworkManagerLogPeerLine);
     CloseAllConnections(0, true);
@@ -107,6 +181,12 @@ NetworkManager::~NetworkManager()
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     for (NetworkView* view : m_AllViews)
         view->SetLinkedManager(nullptr);
+    m_PingThread.Join(kThreadJoinRequestQuit);
+    for (PingTime* record : m_PingQueue)
+        record->Release();
+    m_PingQueue.clear();
+    m_ConnectionTester.reset();
+    DetachNatPunchthrough();
     m_Peer.Shutdown(0);
     if (--s_ManagersAlive == 0)
         SetNetPeerLogFunction(nullptr);
@@ -212,33 +292,176 @@ bool NetworkManager::InitializeServer(int maxConnections, uint16_t port, const c
     m_PlayerID = 0;
     m_SendGroupMask = 0xFFFFFFFFu;
     m_ViewIDAllocator.Initialize(m_ViewIDAllocator.GetBatchSize(), m_MinimumAllocatableViewIDs, 0, 0);
+    if (m_UseProxy)
+    {
+        if (!ResolveAddress(m_ProxyAddress, m_ProxyHostName,
+                            "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server."))
+            return true;
+        if (!m_Peer.Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword.data(),
+                            static_cast<uint32_t>(m_ProxyPassword.size())))
+            NetworkManagerError(FormatString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
+        else
+            NetLogInfo(nullptr, "Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+    }
+    if (m_NatAttached)
+        AttachNatPunchthroughServerLink();
     return true;
 }
 
 int32_t NetworkManager::OpenConnection(const char* host, uint16_t port, const char* password)
 {
-    if (m_PeerType == kServer || m_PeerType == kClient)
+    if (!PrepareClientPeer())
+        return -3;
+    DetachNatPunchthrough();
+    const std::string passwordText = password != nullptr ? password : "";
+    if (m_UseProxy)
     {
-        NetworkManagerError("Cannot connect: this peer is already a server or connected. Disconnect first.");
+        if (!ResolveAddress(m_ProxyAddress, m_ProxyHostName,
+                            "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server."))
+            return -2;
+        if (!m_Peer.Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword.data(),
+                            static_cast<uint32_t>(m_ProxyPassword.size())))
+        {
+            NetworkManagerError(FormatString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
+            return -2;
+        }
+        NetLogInfo(nullptr, "Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+        m_ServerAddress = SystemAddress::FromText(host, port);
+        if (!passwordText.empty())
+            m_ServerPassword = passwordText;
+    }
+    else if (!m_Peer.Connect(host, port, passwordText.data(), static_cast<uint32_t>(passwordText.size())))
+    {
+        NetworkManagerError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.");
         return -3;
     }
-    if (!m_Peer.IsActive() && !m_Peer.Startup(1, 0, nullptr))
-    {
-        NetworkManagerError("Failed to initialize network interface for the connection.");
-        return -3;
-    }
-    const size_t passwordLength = password != nullptr ? std::strlen(password) : 0;
-    if (!m_Peer.Connect(host, port, password, static_cast<uint32_t>(passwordLength)))
-    {
-        NetworkManagerError(FormatString("Failed to connect to %s:%u.", host != nullptr ? host : "", port));
-        return -3;
-    }
+    else
+        m_ServerPassword = passwordText;
+    NetLogInfo(nullptr, "Running as client. No player ID set yet.");
     m_Connecting = true;
     return 0;
 }
 
+bool NetworkManager::AttachNatPunchthrough()
+{
+    if (!m_NatAttached)
+    {
+        m_Peer.AttachPlugin(&m_NatClient);
+        m_NatAttached = true;
+    }
+    return !IsServer() || AttachNatPunchthroughServerLink();
+}
+
+bool NetworkManager::AttachNatPunchthroughServerLink()
+{
+    if (!ResolveAddress(m_FacilitatorAddress, m_FacilitatorHostName,
+                        "Cannot resolve facilitator address, make sure you are connected to the internet before using NAT punch through."))
+        return false;
+    m_NatClient.SetFacilitator(m_FacilitatorAddress);
+    // A server stays linked to the facilitator, which reaches it for the clients.
+    if (!m_Peer.IsConnected(m_FacilitatorAddress) &&
+        !m_Peer.Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, nullptr, 0))
+    {
+        NetworkManagerError(FormatString("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()));
+        return false;
+    }
+    return true;
+}
+
+void NetworkManager::DetachNatPunchthrough()
+{
+    if (!m_NatAttached)
+        return;
+    m_Peer.DetachPlugin(&m_NatClient);
+    m_NatAttached = false;
+}
+
+void NetworkManager::ChangeFacilitatorAddress(const SystemAddress& address)
+{
+    // Whether a link to the old one was up is taken before it closes: a
+    // closing link no longer counts, so asked afterwards no server would
+    // ever move to the new address.
+    const bool wasLinked = m_Peer.IsConnected(m_FacilitatorAddress);
+    m_Peer.CloseConnection(m_FacilitatorAddress, true);
+    m_PreviousFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    m_NatClient.SetFacilitator(address);
+    // The link being closed does not count: only a live one is moved over.
+    if (wasLinked && !m_Peer.Connect(address.ToString(false).c_str(), address.port, nullptr, 0))
+        NetworkManagerError("Internal problem connecting to new facilitator address");
+}
+
+bool NetworkManager::PrepareClientPeer()
+{
+    if (m_PeerType == kServer || m_PeerType == kClient)
+    {
+        NetworkManagerError("Cannot connect: this peer is already a server or connected. Disconnect first.");
+        return false;
+    }
+    if (!m_Peer.IsActive() && !m_Peer.Startup(1, 0, nullptr))
+    {
+        NetworkManagerError("Failed to initialize network interface for the connection.");
+        return false;
+    }
+    return true;
+}
+
+bool NetworkManager::ConnectInternally(const std::vector<SystemAddress>& addresses, const char* password)
+{
+    if (!PrepareClientPeer())
+        return false;
+    m_InternalTargets = addresses;
+    m_ServerPassword = password != nullptr ? password : "";
+    for (const SystemAddress& address : addresses)
+        m_Peer.Ping(address.ToString(false).c_str(), address.port);
+    m_InternalConnectionPending = true;
+    m_InternalConnectionStart = NetworkManagerRealtime();
+    return true;
+}
+
+int32_t NetworkManager::TestConnection(bool natTypeTest)
+{
+    if (m_ConnectionTester != nullptr)
+        return m_TesterStatus;
+    if (!ResolveAddress(m_TesterAddress, m_TesterHostName,
+                        "Cannot resolve connection tester address, you must be connected to the internet before performing this or set the address to something accessible to you."))
+        return m_TesterStatus = -2;
+    m_ConnectionTester.reset(new ConnectionTester(*this, m_TesterAddress));
+    m_ConnectionTester->Begin(natTypeTest ? 1 : 2);
+    m_TesterStatus = m_ConnectionTester->GetStatus();
+    return m_TesterStatus;
+}
+
+PingTime* NetworkManager::QueuePing(const char* ip)
+{
+    PingTime* record = PingTime::Create(ip);
+    record->Retain();
+    m_PingQueue.push_back(record);
+    return record;
+}
+
+void NetworkManager::StartPingThread()
+{
+    if (m_PingQueue.empty() || m_PingThread.IsRunning())
+        return;
+    // The last ping's thread has ended: its handle goes before the next starts.
+    m_PingThread.Join(0);
+    PingTime* record = m_PingQueue.front();
+    m_PingQueue.pop_front();
+    // Default stack, normal priority (2); the thread owns the queue's reference.
+    m_PingThread.Start(&NetworkManagerPingEntry, record);
+}
+
 void NetworkManager::CloseAllConnections(uint32_t timeoutMs, bool resetSecurity)
 {
+    // The master-server interface withdraws this host's registration over
+    // the peer before it goes.
+    MasterServerInterface* master = MasterServerInterface::Get();
+    if (master != nullptr && GetNetworkManager() == this)
+    {
+        master->UnregisterHost();
+        master->ShutdownQueryPeer();
+    }
     m_Peer.Shutdown(timeoutMs);
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendNetworkMessageToAll(kOnDisconnectedFromServer, kNetIdDisconnectionNotification);
@@ -254,6 +477,9 @@ void NetworkManager::CloseAllConnections(uint32_t timeoutMs, bool resetSecurity)
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0;
     m_Connecting = false;
+    m_ServerPassword.clear();
+    m_InternalConnectionPending = false;
+    m_InternalTargets.clear();
     m_MaxConnections = 0;
     m_PlayerSlots.clear();
     m_PlayerSlots.shrink_to_fit();
@@ -270,6 +496,16 @@ void NetworkManager::NetworkOnApplicationQuit()
         return;
     CloseAllConnections(100, true);
     m_MinimumAllocatableViewIDs = 100;
+    DetachNatPunchthrough();
+    m_FacilitatorAddress = NetworkManagerUnresolved(kDefaultFacilitatorPort);
+    m_TesterAddress = NetworkManagerUnresolved(kDefaultConnectionTesterPort);
+    m_ConnectionTester.reset();
+    m_TesterStatus = -1;
+    m_MaxConnections = 0;
+    m_PingThread.Join(kThreadJoinRequestQuit);
+    m_ProxyAddress = NetworkManagerUnresolved(kDefaultProxyPort);
+    m_UseProxy = false;
+    m_ProxyPassword.clear();
 }
 
 // ---- groups ------------------------------------------------------------------
@@ -408,6 +644,18 @@ void NetworkManager::DropPlayer(const SystemAddress& address)
 
 void NetworkManager::NetworkUpdate()
 {
+    // The wait counts whole seconds of the clock.
+    if (m_InternalConnectionPending &&
+        static_cast<int64_t>(NetworkManagerRealtime()) - static_cast<int64_t>(m_InternalConnectionStart) > kInternalConnectionWaitSeconds)
+    {
+        m_InternalConnectionPending = false;
+        m_InternalTargets.clear();
+        NetworkManagerError("Unable to connect internally to NAT target(s), no response.");
+        SendNetworkMessageToAll(kOnFailedToConnect, -5);
+    }
+    if (m_ConnectionTester != nullptr)
+        m_TesterStatus = m_ConnectionTester->Update();
+    StartPingThread();
     m_Packet = nullptr;
     while (m_MessageQueueRunning)
     {
@@ -580,7 +828,7 @@ void NetworkManager::HandleStateUpdate(const SystemAddress& sender)
             NetLogError(view, "State update for an object this players owns has been received. Packet was ignored.");
             return;
         }
-        const SystemAddress& expected = m_ProxyAddress.IsUnassigned() ? m_ServerAddress : m_ProxyAddress;
+        const SystemAddress& expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
         if (sender != expected)
         {
             NetLogError(view, "State update was received from someone else than the server. Packet was ignored. Sender was %s",
@@ -612,7 +860,8 @@ void NetworkManager::ProcessPacket(NetPacket& packet)
     NetPacket* const outer = m_Packet;
     m_Packet = &packet;
     MasterServerInterface* master = MasterServerInterface::Get();
-    if (master != nullptr && !master->GetMasterServerAddress().IsUnassigned() && packet.systemAddress == master->GetMasterServerAddress())
+    if (master != nullptr && master->GetMasterServerAddress().binaryAddress != 0 && !master->GetMasterServerAddress().IsUnassigned() &&
+        packet.systemAddress == master->GetMasterServerAddress())
         master->HandleMasterServerPacket(packet);
     else
         HandlePacket(id);
@@ -656,7 +905,32 @@ void NetworkManager::HandlePacket(uint8_t id)
         SendNetworkMessageToAll(kOnFailedToConnect, id);
         return;
     case kNetIdNewIncomingConnection:
+        if (m_Packet->systemAddress == m_TesterAddress)
+        {
+            // The tester reached this host: the test ends here, not on its own peer.
+            if (m_ConnectionTester != nullptr)
+            {
+                m_ConnectionTester->ReportReached();
+                m_TesterStatus = 2;
+            }
+            return;
+        }
         HandleNewIncomingConnection();
+        return;
+    case kNetIdPong:
+        HandlePong();
+        return;
+    case NetPeerProtocol::kNatTargetNotConnected:
+    case NetPeerProtocol::kNatConnectionToTargetLost:
+    case NetPeerProtocol::kNatPunchthroughFailed:
+    case NetPeerProtocol::kNatPunchthroughSucceeded:
+        HandleNatResult(id);
+        return;
+    case kNetMsgRelayedFrom:
+        HandleRelayedMessage();
+        return;
+    case kNetMsgProxyRegister:
+        HandleProxyAnswer();
         return;
     case kNetIdNoFreeIncomingConnections:
         HandleFailedToConnect(id, "The system we attempted to connect to is not accepting new connections.");
@@ -710,8 +984,62 @@ void NetworkManager::HandlePacket(uint8_t id)
     }
 }
 
+bool NetworkManager::FromProxy() const
+{
+    return m_ProxyAddress.binaryAddress != 0 && m_Packet->systemAddress == m_ProxyAddress;
+}
+
 void NetworkManager::HandleConnectionAccepted()
 {
+    const SystemAddress sender = m_Packet->systemAddress;
+    if (m_FacilitatorAddress.binaryAddress != 0 && sender == m_FacilitatorAddress && (IsServer() || m_NatAttached))
+    {
+        NetLogInfo(nullptr, "Connected to facilitator at %s\n", sender.ToString().c_str());
+        if (IsServer())
+            return;
+        NetLogInfo(nullptr, "Doing NAT punch through to %s using %s\n", m_NatTargetGuid.ToString().c_str(), m_FacilitatorAddress.ToString().c_str());
+        m_NatClient.OpenNAT(m_NatTargetGuid, m_FacilitatorAddress);
+        return;
+    }
+    if (IsServer() && FromProxy())
+    {
+        if (!m_UseProxy)
+        {
+            NetworkManagerError("Connected to proxy server but proxy support not enabled.");
+            return;
+        }
+        m_Stream.Reset();
+        m_Stream.Write(static_cast<uint8_t>(kNetMsgProxyRegister));
+        m_Stream.Write(static_cast<int32_t>(1));
+        if (m_Peer.Send(m_Stream, kNetReliableOrdered, m_ProxyAddress, false))
+            NetLogInfo(nullptr, "Sending init req. to proxy server at %s", m_ProxyAddress.ToString().c_str());
+        else
+            NetworkManagerError("Failed to send server init to proxy server.");
+        return;
+    }
+    if (m_UseProxy && FromProxy())
+    {
+        // The proxy joins us to the server we named; the password travels
+        // in this request as its layout has it.
+        m_Stream.Reset();
+        m_Stream.Write(static_cast<uint8_t>(kNetMsgProxyJoinRequest));
+        m_Stream.Write(kProtocolVersion);
+        WriteRelayAddress(m_Stream, m_ServerAddress);
+        m_Stream.Write(!m_ServerPassword.empty());
+        if (!m_ServerPassword.empty())
+        {
+            m_Stream.Write(static_cast<uint64_t>(m_ServerPassword.size()));
+            m_Stream.WriteBytes(m_ServerPassword.data(), static_cast<uint32_t>(m_ServerPassword.size()));
+        }
+        m_Stream.Write(m_NatAttached);
+        m_Stream.Write(static_cast<int32_t>(1));
+        if (m_Peer.Send(m_Stream, kNetReliableOrdered, m_ProxyAddress, false))
+            NetLogInfo(nullptr, "Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
+        else
+            NetworkManagerError("Failed to send client init to server.");
+        NetLogInfo(nullptr, "Connected to %s\n", sender.ToString().c_str());
+        return;
+    }
     m_Stream.Reset();
     m_Stream.Write(static_cast<uint8_t>(kNetMsgJoinRequest));
     m_Stream.Write(kProtocolVersion);
@@ -734,6 +1062,33 @@ void NetworkManager::HandleNewIncomingConnection()
 
 void NetworkManager::HandleDisconnection(uint8_t id)
 {
+    const SystemAddress sender = m_Packet->systemAddress;
+    const auto from = [&](const SystemAddress& address) { return address.binaryAddress != 0 && !address.IsUnassigned() && sender == address; };
+    if (IsServer() && (from(m_PreviousMasterServerAddress) || from(m_PreviousFacilitatorAddress)))
+        return;
+    if (from(m_TesterAddress))
+        return;
+    if (from(m_FacilitatorAddress))
+    {
+        if (!IsServer())
+            return; // a client needs the facilitator only until the punch-through is done
+        if (!m_Peer.Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, nullptr, 0))
+            NetworkManagerError(FormatString("Failed to reconnect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()));
+        else
+            LogMessage("Connection lost to NAT facilitator, reconnecting.\n", 0, "", 0, kLogModeLog, 0, 0);
+        return;
+    }
+    if (from(m_ProxyAddress))
+    {
+        NetLogFull(nullptr, "Lost connection to proxy server at %s", sender.ToString().c_str());
+        if (IsServer())
+            return;
+        SendNetworkMessageToAll(kOnDisconnectedFromServer, id);
+        m_PeerType = kDisconnected;
+        m_Connecting = false;
+        m_Players.clear();
+        return;
+    }
     if (IsServer())
     {
         NetLogInfo(nullptr, "A client has disconnected from this server. Player ID %d, IP %s", GetPlayerIDForAddress(m_Packet->systemAddress),
@@ -750,7 +1105,14 @@ void NetworkManager::HandleDisconnection(uint8_t id)
 
 void NetworkManager::HandleJoinRequest()
 {
-    const SystemAddress sender = m_Packet->systemAddress;
+    m_Stream.SetData(m_Packet->data, m_Packet->length);
+    m_Stream.IgnoreBits(8);
+    HandleJoinRequest(m_Packet->systemAddress, nullptr);
+}
+
+void NetworkManager::HandleJoinRequest(const SystemAddress& packetSender, const SystemAddress* relayedAddress)
+{
+    const SystemAddress sender = relayedAddress != nullptr ? *relayedAddress : packetSender;
     if (!IsServer())
     {
         NetworkManagerError(FormatString("A join request from %s was ignored: this peer is not a server.", sender.ToString().c_str()));
@@ -762,9 +1124,15 @@ void NetworkManager::HandleJoinRequest()
             FormatString("A second join request from %s was refused: that address is already a connected player.", sender.ToString().c_str()));
         return;
     }
-    m_Stream.SetData(m_Packet->data, m_Packet->length);
+    if (relayedAddress != nullptr && IsPasswordProtected())
+    {
+        // The proxy does not check a server's password for it.
+        NetworkManagerError(FormatString("A join of %s through the proxy server was refused: this server is password protected.",
+                                         sender.ToString().c_str()));
+        return;
+    }
     int32_t protocolVersion = 0;
-    if (!m_Stream.IgnoreBits(8) || !m_Stream.Read(protocolVersion))
+    if (!m_Stream.Read(protocolVersion))
     {
         NetworkManagerError(FormatString("A join request from %s was refused: it is too short.", sender.ToString().c_str()));
         return;
@@ -776,6 +1144,7 @@ void NetworkManager::HandleJoinRequest()
     record.playerID = playerID;
     record.slotIndex = AllocatePlayerSlot();
     record.address = sender;
+    record.relayed = relayedAddress != nullptr;
     record.guidText = m_Packet->guid.ToString();
     m_Players.push_back(record);
 
@@ -790,6 +1159,12 @@ void NetworkManager::HandleJoinRequest()
             batches.push_back(batch);
     }
     m_Stream.Reset();
+    if (relayedAddress != nullptr)
+    {
+        NetLogInfo(nullptr, "Registering new proxied client %s", sender.ToString().c_str());
+        m_Stream.Write(static_cast<uint8_t>(kNetMsgRelayTo));
+        WriteRelayAddress(m_Stream, sender);
+    }
     m_Stream.Write(static_cast<uint8_t>(kNetMsgClientInit));
     m_Stream.Write(kProtocolVersion);
     m_Stream.Write(m_PlayerID);
@@ -800,7 +1175,7 @@ void NetworkManager::HandleJoinRequest()
         m_Stream.Write(batch);
     NetLogFull(nullptr, "Allocated %d batches of size %d for player %d", static_cast<int>(batches.size()), static_cast<int>(batchSize), playerID);
 
-    if (m_Peer.Send(m_Stream, kNetReliableOrdered, sender, false))
+    if (m_Peer.Send(m_Stream, kNetReliableOrdered, packetSender, false))
         NetLogInfo(nullptr, "Sent initalization to player %d", playerID);
     else
         NetworkManagerError("Failed to send initialization message to new client");
@@ -816,7 +1191,8 @@ void NetworkManager::HandleClientInit()
         NetworkManagerError(FormatString("A client init from %s was ignored: this peer is a server.", sender.ToString().c_str()));
         return;
     }
-    if (!m_Connecting || m_PeerType != kDisconnected || m_ServerAddress.IsUnassigned() || sender != m_ServerAddress)
+    const bool fromServer = m_UseProxy ? FromProxy() : !m_ServerAddress.IsUnassigned() && sender == m_ServerAddress;
+    if (!m_Connecting || m_PeerType != kDisconnected || !fromServer)
     {
         NetworkManagerError(
             FormatString("A client init from %s was ignored: it is not the server this peer is connecting to.", sender.ToString().c_str()));
@@ -857,8 +1233,205 @@ void NetworkManager::HandleClientInit()
     m_PeerType = kClient;
     m_Connecting = false;
     m_SendGroupMask = 0xFFFFFFFFu;
+    // Everything for the server now goes to the proxy, which relays it.
+    if (m_UseProxy)
+        m_ServerAddress = m_ProxyAddress;
     SendNetworkMessageToAll(kOnConnectedToServer);
     NetLogInfo(nullptr, "Set player ID to %d\n", m_PlayerID);
+}
+
+// ---- NAT punch-through, pongs and the proxy ------------------------------------
+
+void NetworkManager::HandlePong()
+{
+    const SystemAddress sender = m_Packet->systemAddress;
+    LogMessage(FormatString("Received pong from %s", sender.ToString().c_str()).c_str(), 0, "", 0, kLogModeLog, 0, 0);
+    if (!m_InternalConnectionPending)
+        return;
+    // Only an address this peer pinged gets the server password.
+    if (std::find(m_InternalTargets.begin(), m_InternalTargets.end(), sender) == m_InternalTargets.end())
+    {
+        NetLogInfo(nullptr, "A pong from %s was not taken for the internal connection: that address was not pinged.", sender.ToString().c_str());
+        return;
+    }
+    m_InternalConnectionPending = false;
+    m_InternalTargets.clear();
+    const std::string password = m_ServerPassword;
+    OpenConnection(sender.ToString(false).c_str(), sender.port, password.c_str());
+}
+
+void NetworkManager::HandleNatResult(uint8_t id)
+{
+    const SystemAddress sender = m_Packet->systemAddress;
+    if (!m_NatAttached)
+    {
+        LogUnhandled(id);
+        return;
+    }
+    BitStream stream(m_Packet->data, m_Packet->length, false);
+    stream.IgnoreBits(8);
+    switch (id)
+    {
+    case NetPeerProtocol::kNatTargetNotConnected:
+    case NetPeerProtocol::kNatConnectionToTargetLost:
+    {
+        uint64_t target = 0;
+        if (!stream.Read(target))
+        {
+            NetworkManagerError(FormatString("A NAT punch-through notice %d from %s was too short.", id, sender.ToString().c_str()));
+            return;
+        }
+        const std::string guid = NetGuid{target}.ToString();
+        if (id == NetPeerProtocol::kNatTargetNotConnected)
+            NetworkManagerError(FormatString("NAT target %s not connected to NAT facilitator %s\n", guid.c_str(), sender.ToString().c_str()));
+        else
+            NetworkManagerError(FormatString("Connection to target %s lost\n", guid.c_str()));
+        m_Connecting = false;
+        SendNetworkMessageToAll(kOnFailedToConnect, id);
+        return;
+    }
+    case NetPeerProtocol::kNatPunchthroughFailed:
+    {
+        bool initiator = false;
+        if (stream.Read(initiator) && initiator)
+        {
+            NetworkManagerError(FormatString("Initiating NAT punchthrough attempt to target %s failed\n", m_Packet->guid.ToString().c_str()));
+            m_Connecting = false;
+            SendNetworkMessageToAll(kOnFailedToConnect, id);
+        }
+        else
+            NetworkManagerError(FormatString("Receiving NAT punchthrough attempt from target %s failed\n", m_Packet->guid.ToString().c_str()));
+        return;
+    }
+    default:
+        break;
+    }
+    if (m_Packet->length > 1 && m_Packet->data[1] != 0)
+    {
+        NetLogInfo(nullptr, "Successfully performed NAT punchthrough to %s\n", sender.ToString().c_str());
+        m_ServerAddress = sender;
+        if (!m_Peer.Connect(sender.ToString(false).c_str(), sender.port, m_ServerPassword.data(), static_cast<uint32_t>(m_ServerPassword.size())))
+            NetworkManagerError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.");
+        return;
+    }
+    NetLogInfo(nullptr, "Successfully accepted NAT punchthrough connection from %s\n", sender.ToString().c_str());
+}
+
+int32_t NetworkManager::ConnectThroughNat(NetGuid target, const char* password)
+{
+    if (!PrepareClientPeer())
+        return -3;
+    if (!ResolveAddress(m_FacilitatorAddress, m_FacilitatorHostName,
+                        "Cannot resolve facilitator address, make sure you are connected to the internet before using NAT punch through."))
+        return -4;
+    m_NatTargetGuid = target;
+    m_ServerPassword = password != nullptr ? password : "";
+    m_Peer.AttachPlugin(&m_NatClient);
+    m_NatAttached = true;
+    m_NatClient.SetFacilitator(m_FacilitatorAddress);
+    if (m_Peer.IsConnected(m_FacilitatorAddress))
+    {
+        NetLogInfo(nullptr, "Doing NAT punch through to %s using %s\n", target.ToString().c_str(), m_FacilitatorAddress.ToString().c_str());
+        m_NatClient.OpenNAT(target, m_FacilitatorAddress);
+    }
+    else if (!m_Peer.Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, nullptr, 0))
+    {
+        NetworkManagerError(FormatString("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()));
+        return -4;
+    }
+    m_Connecting = true;
+    return 0;
+}
+
+void NetworkManager::HandleRelayedMessage()
+{
+    const SystemAddress proxy = m_Packet->systemAddress;
+    if (!IsServer() || !m_UseProxy || !FromProxy())
+    {
+        NetLogError(nullptr, "A relayed message from %s was ignored: it is not the proxy server this server uses.", proxy.ToString().c_str());
+        return;
+    }
+    m_Stream.SetData(m_Packet->data, m_Packet->length);
+    m_Stream.IgnoreBits(8);
+    SystemAddress client;
+    if (m_Packet->length < 8 || !ReadRelayAddress(m_Stream, client))
+    {
+        NetLogError(nullptr, "A relayed message from %s was too short to name its client.", proxy.ToString().c_str());
+        return;
+    }
+    uint8_t inner = m_Packet->data[7];
+    if (inner == kNetIdTimestamp)
+    {
+        if (m_Packet->length < 17)
+        {
+            NetLogError(nullptr, "A relayed message from %s was too short to name its client.", proxy.ToString().c_str());
+            return;
+        }
+        inner = m_Packet->data[16];
+    }
+    switch (inner)
+    {
+    case kNetIdRpc:
+        if (const char* error = m_Peer.HandleRpcPacket(m_Packet->data + 7, m_Packet->length - 7, client))
+            NetLogError(nullptr, "Error receiving proxy RPC: %s", error);
+        return;
+    case kNetIdDisconnectionNotification:
+        NetLogInfo(nullptr, "A proxied client has disconnected from this server. Player ID %d, IP %s", GetPlayerIDForAddress(client),
+                   client.ToString().c_str());
+        DropPlayer(client);
+        return;
+    case kNetMsgStateUpdate:
+    case kNetMsgInitialState:
+        NetLogFull(nullptr, "State update from client %s, through proxy", client.ToString().c_str());
+        m_Stream.SetReadOffset(7 * 8);
+        HandleStateUpdate(client);
+        return;
+    case kNetMsgJoinRequest:
+    {
+        int32_t proxyVersion = 0;
+        m_Stream.SetReadOffset(8 * 8);
+        if (!m_Stream.Read(proxyVersion))
+        {
+            NetworkManagerError(FormatString("A join request from %s was refused: it is too short.", client.ToString().c_str()));
+            return;
+        }
+        NetLogFull(nullptr, "Proxy version %d", proxyVersion);
+        HandleJoinRequest(proxy, &client);
+        return;
+    }
+    default:
+        NetLogError(nullptr, "Unhandled relayed message %d from %s", inner, proxy.ToString().c_str());
+        return;
+    }
+}
+
+void NetworkManager::HandleProxyAnswer()
+{
+    const SystemAddress sender = m_Packet->systemAddress;
+    if (!IsServer() || !m_UseProxy || !FromProxy())
+    {
+        NetLogError(nullptr, "A proxy answer from %s was ignored: it is not the proxy server this server uses.", sender.ToString().c_str());
+        return;
+    }
+    BitStream stream(m_Packet->data, m_Packet->length, false);
+    stream.IgnoreBits(8);
+    int32_t version = 0;
+    uint16_t port = 0;
+    if (!stream.Read(version) || !stream.Read(port))
+    {
+        NetLogError(nullptr, "A proxy answer from %s was too short.", sender.ToString().c_str());
+        return;
+    }
+    NetLogFull(nullptr, "Proxy version %d", version);
+    if (port == 0)
+    {
+        NetLogFull(nullptr, "Failed to initialize relay service from proxy server. No available ports reported.");
+        SendNetworkMessageToAll(kOnServerInitialized, -1);
+        return;
+    }
+    m_RelayPort = port;
+    NetLogFull(nullptr, "Successfully initialized relay service from proxy server. Using port %u.", static_cast<unsigned>(port));
+    SendNetworkMessageToAll(kOnServerInitialized, -2);
 }
 
 // ---- remote procedure calls ---------------------------------------------------

@@ -1,9 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+#include "Platform/NetPeer/NatPunchthrough.h"
 #include "Platform/NetPeer/NetPeer.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Utilities/GUID.h"
@@ -15,6 +19,8 @@ struct Quaternionf;
 struct Vector3f;
 class NetworkView;
 struct MessageIdentifier;
+class ConnectionTester;
+class PingTime;
 
 // What the manager reads of the player above it; the player installs the
 // queries at start-up. Without a clock the peer's monotonic clock serves;
@@ -53,7 +59,16 @@ enum NetworkMessageId : uint8_t
     kNetMsgRelayTo = 134,
     kNetMsgRelayedFrom = 135,
     kNetMsgProxyRegister = 136,
+    kNetMsgTesterRequest = 253,
+    kNetMsgTesterAnswer = 254,
 };
+
+// Where the servers outside the engine listen by default; their host names
+// are settings, empty until set.
+constexpr uint16_t kDefaultFacilitatorPort = 50005;
+constexpr uint16_t kDefaultProxyPort = 10746;
+constexpr uint16_t kDefaultConnectionTesterPort = 10737;
+constexpr uint16_t kDefaultMasterServerPort = 23466;
 
 // The library notifications the peer layer numbers but does not name.
 enum : uint8_t
@@ -97,11 +112,19 @@ public:
     // Starting and ending connections. A server listens on `port` (0: any)
     // of `bindAddress` (null: every interface) for up to `maxConnections`
     // players; false, logged, when the peer cannot start or is running.
+    // With the proxy in use it also links to the proxy, which gives it a
+    // relay port ("OnServerInitialized" -2, or -1 when it has none).
     bool InitializeServer(int maxConnections, uint16_t port, const char* password, const char* bindAddress = nullptr);
-    // 0 when a connection attempt started, -3 when it could not start. The
-    // peer keeps running after a refusal or a lost server: Disconnect before
-    // starting a server with this manager.
+    // 0 when a connection attempt started, -2 when the proxy could not be
+    // contacted, -3 when it could not start. The peer keeps running after a
+    // refusal or a lost server: Disconnect before starting a server with
+    // this manager.
     int32_t OpenConnection(const char* host, uint16_t port, const char* password);
+    // Fills `address` when its IP is still 0: `hostName` (a dotted IPv4
+    // address or a name, "localhost" for 127.0.0.1, a ":port" after it sets
+    // the port) through the system resolver. False, with `failure` logged,
+    // when it does not resolve.
+    static bool ResolveAddress(SystemAddress& address, const std::string& hostName, const char* failure);
     void Disconnect(uint32_t timeoutMs) { CloseAllConnections(timeoutMs, true); }
     void CloseAllConnections(uint32_t timeoutMs, bool resetSecurity);
     // Timeouts the peer uses for the next start (tests shorten them).
@@ -138,9 +161,53 @@ public:
     // frame's state; the time now outside one.
     uint64_t GetStateTimestamp() const { return m_InSendPass ? m_SendPassTime : NetPeer::GetTimeMs(); }
     const SystemAddress& GetServerAddress() const { return m_ServerAddress; }
-    // Where the proxy server is reached; unassigned while none is used.
+    // The proxy server: its address (IP 0 until set or resolved from the
+    // host name), whether connections and the server go through it, and its
+    // password.
     const SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
     void SetProxyAddress(const SystemAddress& address) { m_ProxyAddress = address; }
+    void SetProxyHostName(const std::string& host) { m_ProxyHostName = host; }
+    void SetUseProxy(bool use) { m_UseProxy = use; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+
+    // NAT punch-through: attaching the plug-in (a server then links to the
+    // facilitator), the target a client punches through to, and the
+    // facilitator (IP 0 until set or resolved from its host name).
+    bool AttachNatPunchthrough();
+    void DetachNatPunchthrough();
+    void SetNatTarget(NetGuid target) { m_NatTargetGuid = target; }
+    // A client: links to the facilitator and punches through to `target`,
+    // then connects there with `password`. 0 when started, -3 when the peer
+    // cannot start, -4 when the facilitator cannot be reached.
+    int32_t ConnectThroughNat(NetGuid target, const char* password);
+    void SetFacilitatorAddress(const SystemAddress& address) { m_FacilitatorAddress = address; }
+    void SetFacilitatorHostName(const std::string& host) { m_FacilitatorHostName = host; }
+    const SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    void ChangeFacilitatorAddress(const SystemAddress& address);
+    void SetPreviousMasterServerAddress(const SystemAddress& address) { m_PreviousMasterServerAddress = address; }
+    // A client: pings the target's internal addresses; the first pong from
+    // one of them connects there with `password`, and none within 5 s ends
+    // the wait with "OnFailedToConnect" -5. False when the peer cannot start.
+    bool ConnectInternally(const std::vector<SystemAddress>& addresses, const char* password);
+    bool IsInternalConnectionPending() const { return m_InternalConnectionPending; }
+
+    // The connection tester: its address (IP 0 until set or resolved from
+    // the host name), and a test of this host's reachability (a NAT-type
+    // test with `natTypeTest`). The status is refreshed every frame.
+    void SetConnectionTesterAddress(const SystemAddress& address) { m_TesterAddress = address; }
+    void SetConnectionTesterHostName(const std::string& host) { m_TesterHostName = host; }
+    const SystemAddress& GetConnectionTesterAddress() const { return m_TesterAddress; }
+    int32_t TestConnection(bool natTypeTest);
+    int32_t GetTesterStatus() const { return m_TesterStatus; }
+    ConnectionTester* GetConnectionTester() { return m_ConnectionTester.get(); }
+
+    // Pings: a record for `ip` of which the caller holds one reference and
+    // the queue another; the ping thread runs them one after another.
+    PingTime* QueuePing(const char* ip);
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+    bool IsPingThreadRunning() const { return m_PingThread.IsRunning(); }
 
     const PlayerRecord* FindPlayerRecord(const SystemAddress& address) const;
     int32_t GetPlayerIDForAddress(const SystemAddress& address) const;
@@ -158,7 +225,7 @@ public:
     uint16_t GetPort() const { return m_Peer.IsActive() ? m_Peer.GetOwnPort() : 0; }
     bool IsPasswordProtected() const { return !m_Peer.GetIncomingPassword().empty(); }
     int32_t GetMaxConnections() const { return m_MaxConnections; }
-    bool GetUseNat() const { return false; }
+    bool GetUseNat() const { return m_NatAttached; }
     uint64_t GetNetworkTime() const { return NetPeer::GetTimeMs(); }
     const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_ViewIDAllocator; }
 
@@ -245,6 +312,18 @@ private:
     void HandleNewIncomingConnection();
     void HandleDisconnection(uint8_t id);
     void HandleJoinRequest();
+    // The join of a client: the packet's sender, or a relayed client the
+    // proxy speaks for; the stream stands at the protocol version.
+    void HandleJoinRequest(const SystemAddress& sender, const SystemAddress* relayedAddress);
+    void HandlePong();
+    void HandleNatResult(uint8_t id);
+    void HandleRelayedMessage();
+    void HandleProxyAnswer();
+    void StartPingThread();
+    bool AttachNatPunchthroughServerLink();
+    // A peer for a client's attempt: false (logged) on a server, a joined
+    // client or a peer that cannot start.
+    bool PrepareClientPeer();
     void HandleClientInit();
     void HandleStateUpdate(const SystemAddress& sender);
     void HandleRemoveRPCs();
@@ -254,6 +333,7 @@ private:
     bool SendRPCTo(const PlayerRecord& record, const char* name, const BitStream* parameters, const uint64_t* timestamp);
     void LogUnhandled(uint8_t id);
     void DropPlayer(const SystemAddress& address);
+    bool FromProxy() const;
     int32_t AllocatePlayerSlot();
     void SendStateUpdates();
     PlayerRecord* FindPlayerByID(int32_t playerID);
@@ -294,7 +374,36 @@ private:
     // The identifiers a server has left of its own latest batch.
     uint32_t m_OwnNextID = 0;
     uint32_t m_OwnIDsLeft = 0;
+
+    std::string m_ServerPassword;
+    // NAT punch-through.
+    bool m_NatAttached = false;
+    NatPunchthroughClient m_NatClient;
+    NetGuid m_NatTargetGuid;
+    SystemAddress m_FacilitatorAddress;
+    SystemAddress m_PreviousFacilitatorAddress;
+    SystemAddress m_PreviousMasterServerAddress;
+    std::string m_FacilitatorHostName;
+    bool m_InternalConnectionPending = false;
+    double m_InternalConnectionStart = 0.0;
+    std::vector<SystemAddress> m_InternalTargets;
+    // The proxy server.
+    std::string m_ProxyHostName;
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    // The connection tester.
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    int32_t m_TesterStatus = -1;
+    SystemAddress m_TesterAddress;
+    std::string m_TesterHostName;
+    // Pings waiting for the ping thread, which runs one at a time.
+    std::deque<PingTime*> m_PingQueue;
+    Thread m_PingThread;
 };
 
 // The manager in slot 13; null when none is loaded.
 NetworkManager* GetNetworkManager();
+// The real time the manager and the master-server interface read (the
+// player's clock, else the peer's).
+double GetNetworkRealtime();

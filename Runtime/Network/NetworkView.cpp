@@ -242,7 +242,7 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* newState, c
 {
     NetworkManager* manager = m_LinkedManager;
     stream.Reset();
-    if (manager != nullptr && !manager->GetProxyAddress().IsUnassigned() && manager->IsClient())
+    if (manager != nullptr && manager->GetUseProxy() && manager->IsClient())
         stream.Write(static_cast<uint8_t>(kNetMsgToServerViaProxy));
     stream.Write(static_cast<uint8_t>(kNetIdTimestamp));
     stream.Write(static_cast<uint64_t>(manager != nullptr ? manager->GetStateTimestamp() : NetPeer::GetTimeMs()));
@@ -283,8 +283,7 @@ void NetworkView::SendToPlayers(const BitStream& stream, const std::vector<State
         {
             BitStream relay;
             relay.Write(static_cast<uint8_t>(kNetMsgRelayTo));
-            relay.Write(player.address.binaryAddress);
-            relay.Write(player.address.port);
+            WriteRelayAddress(relay, player.address);
             relay.WriteBits(stream.GetData(), stream.GetNumberOfBitsUsed(), false);
             if (!peer.Send(relay, reliability, manager->GetProxyAddress(), false))
                 manager->NetLogError(this, initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");

@@ -1,22 +1,29 @@
 // The network manager in the launched player: loaded from the bundle with the
-// other global managers, pumped by the player loop every frame, and a server
-// whose quit reaches a client running as a second process.
+// other global managers, pumped by the player loop every frame, a server
+// whose quit reaches a client running as a second process, and a server that
+// a client finds through a stand-in master server and joins.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Platform/NetPeer/TestSupport/NetStandInServers.h"
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkPing.h"
 
 extern char** environ;
 
@@ -155,4 +162,76 @@ TEST_F(PlayerNetworkTest, TheLoadedManagerPumpsSilentlyAndAServersQuitReachesACl
     EXPECT_NE(logged, std::string::npos) << output;
     EXPECT_TRUE(joined < logged && logged < left && left != std::string::npos) << output;
     EXPECT_EQ(output.find("OnDisconnectedFromServer", left + 1), std::string::npos) << "heard once: " << output;
+}
+
+TEST_F(PlayerNetworkTest, AClientFindsAServerThroughTheMasterServerAndJoinsIt)
+{
+    NetworkManager* server = GetNetworkManager();
+    MasterServerInterface* serverMaster = GetMasterServerInterface();
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(serverMaster, nullptr) << "loaded from the bundle's global managers";
+    char addresses[kMaxInterfaceAddresses][kInterfaceAddressBytes];
+    if (GetIPs(addresses) == 0)
+        GTEST_SKIP() << "no IPv4 interface besides the loopback: a host has no address to register";
+
+    net_stand_in::StandInMasterServer lobby;
+    ASSERT_TRUE(lobby.Start());
+    serverMaster->SetMasterServerAddress(lobby.Address());
+    // Every interface: the address the list gives reaches it.
+    ASSERT_TRUE(server->InitializeServer(4, 0, nullptr, nullptr));
+    serverMaster->RegisterHost("orvel-end-to-end", "Player server", "joined from the list");
+
+    // The client's managers, in slots 13 and 14 for its own frames.
+    NetworkManager* client =
+        static_cast<NetworkManager*>(CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    MasterServerInterface* clientMaster =
+        static_cast<MasterServerInterface*>(CreateObjectOfClass(MasterServerInterface::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    clientMaster->SetMasterServerAddress(lobby.Address());
+    const auto asClient = [&](const std::function<void()>& body) {
+        SetManagerInContext(kNetworkManagerSlot, client);
+        SetManagerInContext(kMasterServerInterfaceSlot, clientMaster);
+        body();
+        SetManagerInContext(kNetworkManagerSlot, server);
+        SetManagerInContext(kMasterServerInterfaceSlot, serverMaster);
+    };
+    // A server frame, then a client frame, each the real player loop.
+    const auto framesUntil = [&](const std::function<bool()>& done, double seconds) {
+        for (double waited = 0.0; waited < seconds; waited += 0.004)
+        {
+            lobby.Pump();
+            EngineRunFrame();
+            asClient([] { EngineRunFrame(); });
+            if (done())
+                return true;
+            SleepSeconds(0.002);
+        }
+        return done();
+    };
+    ASSERT_TRUE(framesUntil([&] { return serverMaster->GetRowIdentifier() != -1; }, 10.0)) << "the registration was not taken";
+    ReleaseRecords();
+    asClient([&] { clientMaster->QueryHostList("orvel-end-to-end"); });
+    ASSERT_TRUE(framesUntil([&] { return !clientMaster->GetHostList().empty(); }, 10.0)) << "the query listed nothing";
+    const std::vector<player_test::HeardMessage> heard = player_test::HeardMessages();
+    std::string heardText;
+    for (const player_test::HeardMessage& message : heard)
+        heardText += message.gameObject + " " + message.message + " " + std::to_string(message.argument) + "\n";
+    EXPECT_NE(std::find(heard.begin(), heard.end(), player_test::HeardMessage{"Hero", "OnMasterServerEvent", 4}), heard.end()) << heardText;
+    const HostData host = clientMaster->GetHostList()[0];
+    EXPECT_EQ(host.gameName, "Player server");
+    EXPECT_EQ(host.comment, "joined from the list");
+    EXPECT_EQ(host.port, server->GetPort());
+    ASSERT_FALSE(host.IP.empty());
+    EXPECT_NE(host.IP[0], "127.0.0.1");
+
+    asClient([&] { EXPECT_EQ(client->OpenConnection(host.IP[0].c_str(), static_cast<uint16_t>(host.port), nullptr), 0); });
+    ASSERT_TRUE(framesUntil([&] { return client->IsClient() && server->GetConnectionCount() == 1; }, 10.0)) << "the client did not join";
+    EXPECT_EQ(client->GetServerAddress(), SystemAddress::FromText(host.IP[0].c_str(), static_cast<uint16_t>(host.port)));
+
+    asClient([&] {
+        client->Disconnect(100);
+        clientMaster->NetworkOnApplicationQuit();
+    });
+    ReleaseRecords();
+    DestroyObjectImmediate(client);
+    DestroyObjectImmediate(clientMaster);
 }

@@ -156,7 +156,8 @@ protected:
              {std::tuple{&kOnApplicationPause, &RecordHeard<&kOnApplicationPause>, MessageIdentifier::kBoolParameter},
               std::tuple{&kOnApplicationFocus, &RecordHeard<&kOnApplicationFocus>, MessageIdentifier::kBoolParameter},
               std::tuple{&kOnApplicationQuit, &RecordHeard<&kOnApplicationQuit>, MessageIdentifier::kNoParameter},
-              std::tuple{&kOnLevelWasLoaded, &RecordHeard<&kOnLevelWasLoaded>, MessageIdentifier::kIntParameter}})
+              std::tuple{&kOnLevelWasLoaded, &RecordHeard<&kOnLevelWasLoaded>, MessageIdentifier::kIntParameter},
+              std::tuple{&kOnMasterServerEvent, &RecordHeard<&kOnMasterServerEvent>, MessageIdentifier::kIntParameter}})
             RegisterMessageHandler(Transform::kClassID, *message, handler, parameter);
         engine_test::FakeGfxDevice::InstallFactory();
         EngineStartGraphics();

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <time.h>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/TestSupport/RatioReporter.h"
+#include "Platform/NetPeer/LightweightDatabase.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkStateSerializers.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StateStreamPacker.h"
@@ -587,6 +590,124 @@ void BM_ViewStateBytesThroughBareENet(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ViewStateBytesThroughBareENet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+
+// A host-list reply of 1,000 hosts, as the master server sends it after the
+// id: its own four columns, the eight a host registers and the host's GUID.
+const int kListedHosts = 1000;
+
+struct BenchHostCells
+{
+    double numbers[13];
+    std::string texts[13];
+};
+
+std::vector<BenchHostCells> BenchHostRows()
+{
+    std::vector<BenchHostCells> rows(kListedHosts);
+    for (int i = 0; i < kListedHosts; ++i)
+    {
+        BenchHostCells& row = rows[i];
+        for (double& number : row.numbers)
+            number = 0.0;
+        row.texts[0] = "10.0.0." + std::to_string(i % 250);
+        row.numbers[1] = 40000 + i;
+        row.numbers[4] = i % 2;
+        row.texts[5] = "Game number " + std::to_string(i);
+        row.numbers[6] = i % 8;
+        row.numbers[7] = 8;
+        row.numbers[8] = i % 3 == 0;
+        std::string addresses(32, '\0');
+        std::snprintf(&addresses[0], 16, "192.168.%d.%d", i / 250, i % 250);
+        std::snprintf(&addresses[16], 16, "10.1.%d.%d", i / 250, i % 250);
+        row.texts[9] = addresses;
+        row.numbers[10] = 25000 + i;
+        row.texts[11] = "a comment of the host";
+        row.texts[12] = std::to_string(0x1234567800000000ull + static_cast<uint64_t>(i));
+    }
+    return rows;
+}
+
+std::vector<uint8_t> BenchHostReply(const std::vector<BenchHostCells>& cells)
+{
+    const std::vector<NetTableColumn> columns = {
+        {"Sender address", kNetCellText},     {"Sender port", kNetCellNumeric},  {"Row creation time", kNetCellNumeric},
+        {"Row update time", kNetCellNumeric}, {"NAT", kNetCellNumeric},          {"Game name", kNetCellText},
+        {"Connected players", kNetCellNumeric}, {"Player limit", kNetCellNumeric}, {"Password protected", kNetCellNumeric},
+        {"IP address", kNetCellBinary},       {"Port", kNetCellNumeric},         {"Comment", kNetCellText},
+        {"Host identifier", kNetCellText}};
+    std::vector<NetTableRow> rows(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        rows[i].rowID = static_cast<uint32_t>(i + 1);
+        rows[i].present.assign(13, true);
+        rows[i].cells.resize(13);
+        for (int c = 0; c < 13; ++c)
+        {
+            rows[i].cells[c].number = cells[i].numbers[c];
+            rows[i].cells[c].bytes = cells[i].texts[c];
+        }
+    }
+    BitStream stream;
+    WriteNetTable(stream, columns, rows);
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+// The interface's decode of the reply into its host list.
+void BM_HostListDecodeOf1000Rows(benchmark::State& state)
+{
+    BenchStartEngine();
+    const std::vector<uint8_t> reply = BenchHostReply(BenchHostRows());
+    MasterServerInterface* face =
+        static_cast<MasterServerInterface*>(CreateObjectOfClass(MasterServerInterface::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    for (auto _ : state)
+    {
+        face->ClearHostList();
+        if (!face->DecodeHostList(reply.data(), static_cast<uint32_t>(reply.size())))
+            state.SkipWithError("the reply did not decode");
+        benchmark::DoNotOptimize(face->GetHostList().data());
+    }
+    if (face->GetHostList().size() != static_cast<size_t>(kListedHosts))
+        state.SkipWithError("hosts were lost");
+    DestroyObjectImmediate(face);
+}
+BENCHMARK(BM_HostListDecodeOf1000Rows)->Repetitions(5);
+
+// The same cells, already apart, copied into the same records by a plain loop.
+void BM_HostListPlainCopyOf1000Rows(benchmark::State& state)
+{
+    // The engine's allocator serves both sides.
+    BenchStartEngine();
+    const std::vector<BenchHostCells> rows = BenchHostRows();
+    const std::string gameType = "orvel-bench";
+    std::vector<HostData> hosts;
+    for (auto _ : state)
+    {
+        hosts.clear();
+        std::vector<HostData> list;
+        list.reserve(rows.size());
+        for (const BenchHostCells& row : rows)
+        {
+            list.emplace_back();
+            HostData& host = list.back();
+            host.useNat = static_cast<int32_t>(row.numbers[4]);
+            host.gameType = gameType;
+            host.gameName = row.texts[5];
+            host.connectedPlayers = static_cast<int32_t>(row.numbers[6]);
+            host.playerLimit = static_cast<int32_t>(row.numbers[7]);
+            const std::string& addresses = row.texts[9];
+            host.IP.reserve(addresses.size() / 16);
+            for (size_t slot = 0; slot < addresses.size() / 16 && addresses[slot * 16] != '\0'; ++slot)
+                host.IP.emplace_back(addresses.data() + slot * 16, strnlen(addresses.data() + slot * 16, 16));
+            host.port = static_cast<int32_t>(row.numbers[10]);
+            host.passwordProtected = row.numbers[8] != 0.0;
+            host.comment = row.texts[11];
+            host.guid = row.texts[12];
+        }
+        hosts.swap(list);
+        benchmark::DoNotOptimize(hosts.data());
+    }
+}
+BENCHMARK(BM_HostListPlainCopyOf1000Rows)->Repetitions(5);
 } // namespace
 
 int main(int argc, char** argv)
@@ -603,5 +724,7 @@ int main(int argc, char** argv)
          {"10,000 small engine messages, NetworkUpdate / bare ENet service loop (target <= 1.3)",
           "BM_EngineMessagesDispatchedByNetworkUpdate/iterations:3/repeats:5", "BM_EngineMessagesReceivedByBareENet/iterations:3/repeats:5"},
          {"state of 100 views per tick to one client, network views / bare ENet send of the same bytes (target <= 1.5)",
-          "BM_ViewStateSyncOf100Views/iterations:3/repeats:5", "BM_ViewStateBytesThroughBareENet/iterations:3/repeats:5"}});
+          "BM_ViewStateSyncOf100Views/iterations:3/repeats:5", "BM_ViewStateBytesThroughBareENet/iterations:3/repeats:5"},
+         {"host-list reply of 1,000 rows, decode into the host list / plain copy of the cells (target <= 2)",
+          "BM_HostListDecodeOf1000Rows/repeats:5", "BM_HostListPlainCopyOf1000Rows/repeats:5"}});
 }

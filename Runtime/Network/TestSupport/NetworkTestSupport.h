@@ -10,6 +10,7 @@
 #include <string>
 #include <time.h>
 #include <vector>
+#include "Platform/NetPeer/TestSupport/NetStandInServers.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -44,7 +45,8 @@ inline std::function<void()>& OnNextProbeMessage()
     return hook;
 }
 
-// Gets the six network messages of the connection life cycle.
+// Gets the six network messages of the connection life cycle and the three
+// of the master server.
 class NetworkMessageProbe : public Component
 {
     ORVEL_OBJECT_CLASS(NetworkMessageProbe, Component, 202)
@@ -55,7 +57,8 @@ public:
     static void InitializeClass()
     {
         for (const MessageIdentifier* message : {&kOnServerInitialized, &kOnPlayerConnected, &kOnConnectedToServer, &kOnPlayerDisconnected,
-                                                 &kOnDisconnectedFromServer, &kOnFailedToConnect})
+                                                 &kOnDisconnectedFromServer, &kOnFailedToConnect, &kOnFailedToConnectToMasterServer,
+                                                 &kOnDisconnectedFromMasterServer, &kOnMasterServerEvent})
             RegisterMessageHandler(kClassID, *message, &Handle, message->parameter);
     }
     static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
@@ -75,17 +78,11 @@ private:
     }
 };
 
-// Roomy enough that a pump paused for a while keeps its links, short
-// enough that a refused attempt ends quickly.
+// The stand-in servers' own: roomy enough that a pump paused for a while
+// keeps its links, short enough that a refused attempt ends quickly.
 inline NetPeerTimeouts NetworkTestTimeouts()
 {
-    NetPeerTimeouts timeouts;
-    timeouts.connectAttempts = 4;
-    timeouts.connectAttemptIntervalMs = 60;
-    timeouts.linkTimeoutMinimumMs = 2000;
-    timeouts.linkTimeoutMaximumMs = 4000;
-    timeouts.pingIntervalMs = 100;
-    return timeouts;
+    return net_stand_in::StandInTimeouts();
 }
 
 inline void NetworkTestSleepMs(long ms)
@@ -191,6 +188,8 @@ protected:
     }
     void PumpOnce(std::initializer_list<NetworkManager*> managers)
     {
+        for (const std::function<void()>& extra : m_ExtraPumps)
+            extra();
         if (managers.size() == 0)
         {
             for (Side& side : m_Sides)
@@ -248,4 +247,6 @@ protected:
     }
 
     std::vector<Side> m_Sides;
+    // Run with every pump round: stand-in servers, other peers.
+    std::vector<std::function<void()>> m_ExtraPumps;
 };

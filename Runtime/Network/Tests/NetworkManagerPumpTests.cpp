@@ -67,8 +67,8 @@ TEST_F(NetworkManagersTest, PacketsAreDispatchedByTheirIdAfterATimestamp)
         {"timestamped id", {27, 0, 0, 0, 0, 0, 0, 0, 9, 200}, {"Unhandled message 200 from %s"}},
         {"timestamped tamper notice", {27, 0, 0, 0, 0, 0, 0, 0, 9, 26, 5}, {"A packet has been tampered with in transit."}},
         {"rpc cut short", {11, 0, 3}, {"An RPC was not run: Malformed RPC packet from %s: RPC name cut short"}},
-        {"pong (later)", {28, 0, 0}, {"Unhandled message 28 from %s"}},
-        {"NAT result (later)", {74, 1}, {"Unhandled message 74 from %s"}},
+        {"pong, logged as a plain line", {28, 0, 0}, {}},
+        {"NAT result without the punch-through plug-in", {74, 1}, {"Unhandled message 74 from %s"}},
         {"state update for no view",
          {127, 0x00, 0x05},
          {"Received state update for view id' SceneID: 257 Level Prefix: 0' but the NetworkView doesn't exist"}},
@@ -76,8 +76,8 @@ TEST_F(NetworkManagersTest, PacketsAreDispatchedByTheirIdAfterATimestamp)
          {27, 0, 0, 0, 0, 0, 0, 0, 9, 128, 0x00, 0x05},
          {"Received state update for view id' SceneID: 257 Level Prefix: 0' but the NetworkView doesn't exist"}},
         {"state update too short for a view", {127}, {"A state update from %s was too short to name a view."}},
-        {"relayed message (later)", {135, 0}, {"Unhandled message 135 from %s"}},
-        {"proxy answer (later)", {136, 0}, {"Unhandled message 136 from %s"}},
+        {"relayed message from no proxy in use", {135, 0}, {"A relayed message from %s was ignored: it is not the proxy server this server uses."}},
+        {"proxy answer from no proxy in use", {136, 0}, {"A proxy answer from %s was ignored: it is not the proxy server this server uses."}},
         {"unknown", {250}, {"Unhandled message 250 from %s"}},
     };
     for (const Case& c : cases)
@@ -106,11 +106,14 @@ TEST_F(NetworkManagersTest, PacketsOfTheMasterServerGoToItsInterface)
     SetManagerInContext(kMasterServerInterfaceSlot, &master);
     NetworkManager& manager = AddManager("manager");
     LogCapture log;
-    Inject(manager, {200}, masterAddress);
+    Inject(manager, {200, 0, 0, 0, 7}, masterAddress);
     Inject(manager, {15}, masterAddress);
     EXPECT_EQ(master.GetPacketsReceived(), 2u);
-    EXPECT_EQ(log.Count(), 0u);
-    EXPECT_TRUE(network_test::ProbeRecords().empty()) << "never reached HandlePacket";
+    EXPECT_EQ(master.GetRowIdentifier(), 7);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"Failed to connect to master server at " + masterAddress.ToString()});
+    EXPECT_EQ(MessagesOf("manager"), (std::vector<std::string>{"OnMasterServerEvent 3", "OnFailedToConnectToMasterServer 15"}))
+        << "the interface's own messages only: the packets never reached HandlePacket";
+    log.Clear();
     Inject(manager, {200}, kPumpStranger);
     EXPECT_EQ(master.GetPacketsReceived(), 2u);
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"Unhandled message 200 from " + kPumpStranger.ToString()});
