@@ -1318,10 +1318,15 @@ def case_boss_defeat(player, writer, work):
     # it; the screen fader announces the defeat of an area's third-level
     # boss in the same frame, the boss leaves the scene, the gate slides
     # seven units aside, and the hero walks through to the portal, which
-    # opens and loads the ending. No script raises on the way.
+    # opens and loads the ending. No script raises on the way. The boss's
+    # bar shows below the HUD's collectible slots while it fights and goes
+    # with it.
     recorded = write_boss_strikes(work)
     seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1})
-    lines = play(player, work, write_boss_bundle(writer, work), 950, ["-input", recorded])
+    shown = []
+    for frame in BOSS_BAR_FRAMES:
+        shown += ["-dumpframes", str(frame)]
+    lines = play(player, work, write_boss_bundle(writer, work), 950, ["-input", recorded, "-screen", "1136x640@1"] + shown)
     states = boss_states(lines)
     events = probe_events(lines)
     announced = boss_events(lines)
@@ -1342,15 +1347,49 @@ def case_boss_defeat(player, writer, work):
            "the hero should stop at the gate slid %g units aside, not at x=%.3f" % (GATE_SLIDE, furthest))
     scenes = scenes_started(lines)
     expect([name for name, _ in scenes] == [BOSS_LEVEL, "Ending"], "the portal should load the ending: %s" % scenes)
+    expect(BOSS_BAR_FRAMES[0] < damaged[0] and died[0] + 1 < BOSS_BAR_FRAMES[1] < scenes[1][1],
+           "the frames shown are timed for the first hit at frame %d and the death at frame %d" % (damaged[0], died[0]))
+    expect_boss_bar(os.path.join(work, "frame-%d.png" % BOSS_BAR_FRAMES[0]))
+    width, height, channels, rows = read_png(os.path.join(work, "frame-%d.png" % BOSS_BAR_FRAMES[1]))
+    for colour in (BOSS_BAR_COLOUR, BOSS_BAR_BACK_COLOUR):
+        expect(not colour_regions(width, height, channels, rows, colour), "the boss's bar stays after its death")
+
+
+# The boss's bar (tools/GameDataWriter/ResourcesWriter.cpp, LevelSprites.cpp):
+# its back and the bar in front, hung from the top centre of the HUD like
+# the three collectible slots. Frames shown: before the first strike, and
+# after the boss's death.
+BOSS_BAR_COLOUR = (240, 140, 30)
+BOSS_BAR_BACK_COLOUR = (30, 30, 40)
+BOSS_BAR_FRAMES = (250, 450)
+
+
+def expect_boss_bar(path):
+    """The full bar inside its back, in the view and wholly below the collectible slots at the top centre."""
+    width, height, channels, rows = read_png(path)
+    bars = colour_regions(width, height, channels, rows, BOSS_BAR_COLOUR)
+    backs = colour_regions(width, height, channels, rows, BOSS_BAR_BACK_COLOUR)
+    box = lambda region: (min(x for x, _ in region), min(y for _, y in region), max(x for x, _ in region),
+                          max(y for _, y in region))
+    expect(len(bars) == 1 and len(backs) == 1, "one boss bar and its back should show: %d, %d" % (len(bars), len(backs)))
+    bar, back = box(bars[0]), box(backs[0])
+    expect(back[0] < bar[0] and back[1] < bar[1] and bar[2] < back[2] and bar[3] < back[3],
+           "the bar %s should lie inside its back %s" % (bar, back))
+    expect(abs((back[0] + back[2]) / 2.0 - width / 2.0) < 2 and back[1] > 0,
+           "the bar's back %s should hang in the view from the top centre" % (back,))
+    slots = [box(region) for region in colour_regions(width, height, channels, rows, HUD_SLOT_COLOUR)]
+    middle = [slot for slot in slots if abs((slot[0] + slot[2]) / 2.0 - width / 2.0) < ui_pixels_per_unit(height)]
+    expect(len(middle) == 3, "the three collectible slots should show at the top centre: %s" % slots)
+    expect(all(slot[3] < back[1] for slot in middle), "the boss's bar %s should stand below the slots %s" % (back, middle))
 
 
 # The ending (tools/GameDataWriter/EndingScene.cpp and EndingLayout.h): on
 # a 1136 x 640 screen under the UI camera of half-height 3.84 (83.3 pixels
 # a unit, touch rows counted from the bottom), the pages' step buttons
-# cover the middle and the last page's menu button sits at (5, -2.8).
+# cover the middle and the last page's menu button sits at (5, -3.05).
 ENDING_PAGE_LINE = re.compile(r"^EndingProbe frame=(\d+) (?:page=(\d+)|event=(\w+))$")
 PAGE_TAP = (568, 320)
-MENU_TAP = (985, 87)
+MENU_TAP = (985, 66)
 
 
 def ending_steps(lines):
@@ -1389,8 +1428,15 @@ def expect_ending_page(shot, frame, page):
     above = [menu_pixel(rows, channels, x / 4.0, 3.0 + y / 4.0) for x in range(-24, 25) for y in range(0, 3)]
     expect(all(c == colour for c in above), "frame %d shows something above the story's line: %s" % (frame, sorted(set(above))[:4]))
     if page == 8:
-        expect(menu_pixel(rows, channels, 4.55, -2.6) == MENU_BUTTON_COLOUR,
-               "the last page's menu button shows %s" % (menu_pixel(rows, channels, 4.55, -2.6),))
+        expect(menu_pixel(rows, channels, 4.55, -2.85) == MENU_BUTTON_COLOUR,
+               "the last page's menu button shows %s" % (menu_pixel(rows, channels, 4.55, -2.85),))
+        # The button stands clear of the ground strip, between it and the view's bottom edge.
+        column = [menu_pixel(rows, channels, 5.0, -y / 64.0) for y in range(0, int(3.84 * 64))]
+        ground = [i for i, c in enumerate(column) if c == ENDING_GROUND_COLOUR]
+        button = [i for i, c in enumerate(column) if c == MENU_BUTTON_COLOUR]
+        expect(ground and button and max(ground) < min(button) - 4 and max(button) < len(column) - 4,
+               "the last page's menu button (%s to %s units down) should stand below the ground strip (down to %s) "
+               "and above the edge" % (button and min(button) / 64.0, button and max(button) / 64.0, ground and max(ground) / 64.0))
 
 
 # The fade after the menu button's tap (frame 302): a second from clear to

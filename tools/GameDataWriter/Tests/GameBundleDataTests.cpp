@@ -370,6 +370,8 @@ TEST_F(GameBundleData, EverySceneTheMenusAndTheResultsCanLoadIsInTheBundle)
             offered.insert(MenuDirector::AreaLevelStem(area) + std::to_string(number));
     std::map<std::string, std::string> next;
     int32_t bonusEntries = 0;
+    int32_t areaButtons = 0;
+    std::vector<std::string> areaScenes;
     ForEachScene([&](const LoadedScene& scene) {
         for (BonusLevelButton* entry : All<BonusLevelButton>(scene, "BonusLevelButton"))
         {
@@ -377,6 +379,18 @@ TEST_F(GameBundleData, EverySceneTheMenusAndTheResultsCanLoadIsInTheBundle)
             ASSERT_NE(entry->scenePrefix.Get(), nullptr);
             for (int32_t number = 1; number <= MenuDirector::kBonusEntries; ++number)
                 offered.insert(Durnex::StringToUtf8(entry->scenePrefix) + std::to_string(number));
+        }
+        // Each level grid's area button loads its prefix and the grid's area number.
+        for (AreaButton* button : All<AreaButton>(scene, "AreaButton"))
+        {
+            ++areaButtons;
+            ASSERT_NE(button->scenePrefix.Get(), nullptr);
+            for (int32_t area = 1; area <= MenuDirector::kLevelSelectAreas; ++area)
+            {
+                const std::string areaScene = Durnex::StringToUtf8(button->scenePrefix) + std::to_string(area);
+                offered.insert(areaScene);
+                areaScenes.push_back(areaScene);
+            }
         }
         if (!scene.isLevel)
             return;
@@ -391,6 +405,7 @@ TEST_F(GameBundleData, EverySceneTheMenusAndTheResultsCanLoadIsInTheBundle)
         next[scene.name] = sessions.front()->GetNextLevelName();
     });
     EXPECT_GT(bonusEntries, 0) << "the menu's bonus entry";
+    EXPECT_GT(areaButtons, 0) << "the menu's area button";
     for (const auto& [scene, following] : next)
         if (!following.empty())
             offered.insert(following);
@@ -414,6 +429,10 @@ TEST_F(GameBundleData, EverySceneTheMenusAndTheResultsCanLoadIsInTheBundle)
     ASSERT_EQ(run.back(), N::kMainMenuScene);
     EXPECT_EQ(run.size(), 3u * MenuDirector::kLevelsPerArea + 3u + 1u);
     EXPECT_EQ(run[run.size() - 2], std::string(N::kFourthArea) + "_3");
+    // The area buttons open scenes the run reaches: unlocked by the level
+    // before each, as the session stores the next level's name.
+    for (const std::string& areaScene : areaScenes)
+        EXPECT_NE(std::find(run.begin() + 1, run.end() - 1, areaScene), run.end() - 1) << areaScene << " is not a level of the run";
 }
 
 TEST_F(GameBundleData, EveryResourceTheCodeLoadsIsFoundByPathAsItsType)
