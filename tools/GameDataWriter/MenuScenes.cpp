@@ -197,7 +197,7 @@ void AddLevelSelectScreens(MenuParts& parts, MenuDirector& director)
         RefTo(*parts.ButtonPrefab("LockedLevelButton", "LockedLevelButton", "Locked", 2.0F, 1.6F, "MenuLocked").object);
     director.areaButtonPrefab = RefTo(*parts.ButtonPrefab("AreaButton", "AreaButton", "Fourth area stage", 4.0F, 0.9F).object);
     director.lockedAreaButtonPrefab =
-        RefTo(*parts.ButtonPrefab("LockedAreaButton", "LockedAreaButton", "Fourth area stage locked", 4.0F, 0.9F, "MenuLocked").object);
+        RefTo(*parts.ButtonPrefab("LockedAreaButton", "LockedAreaButton", "Fourth area locked", 4.0F, 0.9F, "MenuLocked").object);
     // The director writes the area's number after the caption's prefix.
     director.areaTitlePrefab = RefTo(CaptionPrefab(parts, "AreaCaption", N::kAreaCaptionPrefix, 1.0F));
 }

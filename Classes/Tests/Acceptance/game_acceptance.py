@@ -76,8 +76,11 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   hero (its sprite moves left between two frames) and costs it a hit point.
 - level-chain: FourthArea_2 run to its exit, the hero stopped by the wall
   past it; the results' Next tapped loads the boss level, FourthArea_3.
-- menu-keys: the menu by keys alone: return, the right arrow and return
-  reach the bonus grid, escape goes back.
+- menu-keys: the menu by keys alone: escape on the title does nothing,
+  return, the right arrow and return reach the bonus grid, escape goes back.
+- area-stage: a level grid's area button, open once the level before its
+  scene opened it, loads the fourth area's level of its number (area 3's
+  the boss level).
 - intro-keys: space, and in another home return, skip the intro to
   FirstArea_1 and store "IntroSeen".
 - trap-cycle: SecondArea_2's trap, in view, shows its spikes lowered and
@@ -2113,7 +2116,8 @@ def case_level_chain(player, writer, work):
 
 # Keys only on the menu: return on the title, the right arrow from Play (which
 # the main menu focuses) to the bonus levels, return on them, escape back.
-MENU_KEYS_INPUT = ("40 press return\n42 release return\n120 press right\n122 release right\n"
+MENU_KEYS_INPUT = ("20 press escape\n22 release escape\n"
+                   "40 press return\n42 release return\n120 press right\n122 release right\n"
                    "160 press return\n162 release return\n240 press escape\n242 release escape\n")
 
 
@@ -2145,7 +2149,9 @@ def menu_button_widths(path):
 
 def case_menu_keys(player, writer, work):
     # The menu driven by the keyboard alone, through the controller
-    # navigation: return leaves the title for the main menu (state 1), the
+    # navigation: escape on the title does nothing (no screen takes the
+    # title back, the quit screen stays away), return leaves the title for
+    # the main menu (state 1), the
     # right arrow moves the focus from Play to the bonus button, which shows
     # it grown (the kit's hover look), return presses it (the bonus grid,
     # state 6) and escape goes back (state 1).
@@ -2890,6 +2896,29 @@ def case_menu_area_run(player, writer, work):
     expect(all(a <= b for a, b in zip(coins, coins[1:])), "the coins should never shrink: %s" % coins)
 
 
+def case_area_stage(player, writer, work):
+    # A level grid's area button once the level before its scene opened it:
+    # with FourthArea_3 open (the session stores it when FourthArea_2 is
+    # done), taps on the start prompt, Play and the third area show area 3's
+    # grid with its area button open, and a tap on it loads the boss level.
+    run = os.path.join(work, "run")
+    seed_preferences(os.path.join(run, "home"), {"IntroSeen": 1, "IntroPanSeen": 1, "FourthArea_3": 1})
+    recorded = menu_touch(60, 0.0, -1.5) + menu_touch(130, -2.5, 0.0) + menu_touch(200, AREA_TILES[2], 0.0) + \
+        menu_touch(270, *AREA_STAGE_TILE)
+    scenes, states = play_flow(player, run, write_probe_bundle(writer, work, first_area=False), 340, recorded, 260)
+    expect([name for name, _ in scenes] == ["Startup", "MainMenu", "FourthArea_3"] and scenes[2][1] > 270,
+           "the third area's button should load the boss level: %s" % scenes)
+    seen = [value for i, (_, value) in enumerate(states) if i == 0 or value != states[i - 1][1]]
+    expect(seen == [0, 1, 2, 5], "the menu should go title, main menu, areas, area 3: %s" % seen)
+    _, _, channels, rows = read_png(os.path.join(run, "frame-260.png"))
+    shows = menu_pixel(rows, channels, AREA_STAGE_TILE[0] - 1.5, AREA_STAGE_TILE[1])
+    expect(shows == MENU_BUTTON_COLOUR, "area 3's area button should show open, not %s" % (shows,))
+
+
+# The area button below each level grid (the director places it 2.875 below the centre).
+AREA_STAGE_TILE = (0.0, -2.875)
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -2937,6 +2966,7 @@ CASES = {
     "fresh-home-run": case_fresh_home_run,
     "boss-intro-pan": case_boss_intro_pan,
     "menu-area-run": case_menu_area_run,
+    "area-stage": case_area_stage,
 }
 
 
