@@ -78,6 +78,8 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   past it; the results' Next tapped loads the boss level, FourthArea_3.
 - menu-keys: the menu by keys alone: escape on the title does nothing,
   return, the right arrow and return reach the bonus grid, escape goes back.
+- scene-music: the intro, the menu and the ending each play their own
+  music, heard through the output below full scale.
 - area-stage: a level grid's area button, open once the level before its
   scene opened it, loads the fourth area's level of its number (area 3's
   the boss level).
@@ -1990,6 +1992,33 @@ def case_boss_fight_mix(player, writer, work):
     expect(0.05 < peak < 1.0, "the fight's mix peaks at %.4f, %d samples at full scale" % (peak, full))
 
 
+def case_scene_music(player, writer, work):
+    # The scenes without a level's music player play their own music,
+    # captured through SDL's disk driver: the intro (a fresh home), the
+    # menu (the intro seen) and the ending, each heard in its first two
+    # seconds and none reaching full scale. (The levels' music plays in
+    # boss-fight-mix.)
+    import array
+    probe = write_probe_bundle(writer, work, first_area=False)
+    for name, bundle, preferences in (("Intro", probe, {}), ("MainMenu", probe, {"IntroSeen": 1}),
+                                      ("Ending", write_bundle_starting_in(writer, work, "Ending"), {})):
+        run = os.path.join(work, name)
+        seed_preferences(os.path.join(run, "home"), preferences)
+        sound = os.path.join(run, "mix.raw")
+        status, stdout, stderr = run_player(player, run, ["-batchmode", "-headless", "-fastframes", "-frames", "120",
+                                                          "-bundle", bundle],
+                                            extra_environment={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": sound})
+        expect(status == 0, "%s: exit status %d:\n%s" % (name, status, stderr[-3000:]))
+        scenes = [scene for scene, _ in scenes_started(stdout.split("\n"))]
+        expect(scenes[-1] == name, "the run should play %s: %s" % (name, scenes))
+        samples = array.array("f")
+        with open(sound, "rb") as captured:
+            samples.frombytes(captured.read())
+        expect(len(samples) > MIX_RATE // 2, "%s: the disk driver captured only %d samples" % (name, len(samples)))
+        peak = max(abs(v) for v in samples)
+        expect(0.05 < peak < 1.0, "%s should play its music below full scale: the mix peaks at %.4f" % (name, peak))
+
+
 def show_check_scene(player, writer, work, name, options):
     """The sprite check scene written with the writer's options, played for three frames; the third frame's PNG."""
     bundle = written_bundle(writer, work, ["--sprite-blend-check"] + options)
@@ -2967,6 +2996,7 @@ CASES = {
     "boss-intro-pan": case_boss_intro_pan,
     "menu-area-run": case_menu_area_run,
     "area-stage": case_area_stage,
+    "scene-music": case_scene_music,
 }
 
 

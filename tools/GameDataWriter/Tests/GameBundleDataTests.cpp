@@ -884,17 +884,22 @@ TEST_F(GameBundleData, EveryClipSlotOfTheLevelsAndTheMenuHoldsAShortLoadedClip)
         EXPECT_EQ(seen.count(entry.first), 1U) << "no scene holds a " << entry.first;
 }
 
-// The first level plays its area's music from the resources; the intro
-// and the menu their own, a looping clip of their scene's file that the
-// music volume plays as it wakes.
-TEST_F(GameBundleData, TheFirstLevelTheIntroAndTheMenuPlayTheirMusic)
+// A level of each area plays its area's music from the resources (a
+// bonus level its third of the grid's); the intro, the menu and the
+// ending, where no level's music player stays, their own, a looping clip
+// of their scene's file that the music volume plays as it wakes.
+TEST_F(GameBundleData, EachKindOfScenePlaysItsMusic)
 {
     struct Row
     {
         const char* scene;
         const char* resource; // null: the scene's own clip
     };
-    const Row rows[] = {{N::kIntroGuardedScene, N::kFirstAreaMusic}, {N::kIntroScene, nullptr}, {N::kMainMenuScene, nullptr}};
+    const Row rows[] = {{N::kIntroGuardedScene, N::kFirstAreaMusic}, {"SecondArea_4", N::kSecondAreaMusic},
+                        {"ThirdArea_7", N::kThirdAreaMusic},         {"FourthArea_3", N::kFourthAreaMusic},
+                        {"FinalArea_5", N::kSecondAreaMusic},        {N::kIntroScene, nullptr},
+                        {N::kMainMenuScene, nullptr},                {N::kEndingScene, nullptr}};
+    std::string menuClip;
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.scene);
@@ -923,6 +928,10 @@ TEST_F(GameBundleData, TheFirstLevelTheIntroAndTheMenuPlayTheirMusic)
             EXPECT_EQ(music->GetClip(), LoadResource(row.resource, "AudioClip"));
         else
             EXPECT_GE(music->GetClip()->GetLength(), 1.0F) << "a music's length, not a sound's";
+        if (std::string(row.scene) == N::kMainMenuScene)
+            menuClip = music->GetClip()->GetName();
+        else if (std::string(row.scene) == N::kEndingScene)
+            EXPECT_NE(std::string(music->GetClip()->GetName()), menuClip) << "the ending's music is its own";
         EXPECT_TRUE(music->GetLoop());
         EXPECT_TRUE(const_cast<AudioSource*>(music)->IsPlaying());
     }
