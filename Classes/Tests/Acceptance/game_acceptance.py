@@ -2575,7 +2575,9 @@ def case_screen_edges_wide(player, writer, work):
     # screen's edge when the probe looks: the menu's screens from the title
     # to the shop, the bonus grid, the shop's purchase view and refusal, the
     # intro's pages, FirstArea_1 played to its results, its pause view (clear
-    # of the HUD's top row and the keys' hint) and the ending's pages.
+    # of the HUD's top row and the keys' hint), the timed level's clock and
+    # its results, the boss level's HUD with the boss's bar through the
+    # fight and the ending's pages.
     screen = ["-screen", "%dx%d@1" % WIDE_SCREEN]
 
     def run(name, bundle, frames, recorded, seeded, shown=()):
@@ -2591,6 +2593,9 @@ def case_screen_edges_wide(player, writer, work):
     menus = write_probe_bundle(writer, work, first_area=False)
     level = write_probe_bundle(writer, work)
     ending = write_bundle_starting_in(writer, work, "Ending")
+    timed = write_bundle_starting_in(writer, work, "FirstArea_2")
+    with open(write_boss_strikes(work)) as strikes:
+        boss_fight = strikes.read()
     # A first play, paused before the hero moves: the keys' hint shows until
     # the pause and stands aside for the pause view.
     runs = {"menu": (menus, 700, WIDE_MENU_WALK, {"IntroSeen": 1}, ()),
@@ -2598,7 +2603,9 @@ def case_screen_edges_wide(player, writer, work):
             "intro": (menus, 300, WIDE_INTRO_TAPS, {}, ()),
             "level": (level, 720, WIDE_LEVEL_RUN, {"IntroPanSeen": 1, "FirstLevelControlsShown": 1}, ()),
             "pause": (level, 200, WIDE_PAUSE, {"IntroPanSeen": 1}, WIDE_PAUSE_SHOWN),
-            "ending": (ending, 440, WIDE_ENDING_TAPS, {}, ())}
+            "ending": (ending, 440, WIDE_ENDING_TAPS, {}, ()),
+            "timed": (timed, 600, TIMED_RUN, {}, ()),
+            "boss": (write_boss_bundle(writer, work), 460, boss_fight, {"IntroPanSeen": 1}, ())}
     import concurrent.futures
     with concurrent.futures.ThreadPoolExecutor(3) as pool:
         lines = dict(zip(runs, pool.map(lambda name: run(name, *runs[name]), runs)))
@@ -2613,6 +2620,9 @@ def case_screen_edges_wide(player, writer, work):
     expect_pause_view_clear(os.path.join(work, "pause"))
     pages = [step for _, step in ending_steps(lines["ending"])]
     expect(pages[-2:] == ["page=8", "SequenceEnded"], "the wide ending should reach its last page: %s" % pages)
+    expect(any(name == "LevelSession::LevelCompleted" for _, name in probe_events(lines["timed"])),
+           "the wide timed run should reach its results")
+    expect(any(name == "HitPoints::Died" for _, name in probe_events(lines["boss"])), "the wide boss fight should end in its death")
 
 
 # A new player's first minutes: the intro's skip button tapped, FirstArea_1 run through by holding right (past the
