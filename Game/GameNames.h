@@ -139,10 +139,13 @@ constexpr const char* kFrameLoop = "FrameLoop";
 
 // Menu screens: the caption of a level-select screen is the prefix and the
 // area number; a purchase view is named the stem and its upgrade index;
-// an area's own scene is the stem and the area number.
+// an area's own scene is the stem and the area number: the fourth area's
+// levels, one below each area's level grid, each opened by the unlock the
+// level before it stores (ThirdArea_10 opens FourthArea_1, and so on), so
+// the menu leads back to them, the boss's among them, once they were reached.
 constexpr const char* kAreaCaptionPrefix = "Area ";
 constexpr const char* kUpgradeViewStem = "UpgradeView_";
-constexpr const char* kAreaSceneStem = "AreaScene";
+constexpr const char* kAreaSceneStem = "FourthArea_";
 constexpr const char* kCloneSuffix = "(Clone)";
 
 // Menu screens and buttons: the show routine every screen starts and stops

@@ -285,7 +285,7 @@ TEST_F(MenuButtonTest, LevelAreaAndBonusButtonsLoadTheirScenesLockedOnesOnlyRefu
     EXPECT_EQ(Sounds(), Strings{"denied"});
     Run(0.6F);
     EXPECT_EQ(FakeSceneLoads::Get().loads,
-              (Strings{"SecondArea_3", "SecondArea_3", "SecondArea_3", "AreaScene2", "FinalArea_4"}));
+              (Strings{"SecondArea_3", "SecondArea_3", "SecondArea_3", "FourthArea_2", "FinalArea_4"}));
     EXPECT_EQ(State(), 2) << "the locked ones change nothing";
 }
 

@@ -16,9 +16,10 @@ constexpr float kEndingStepButtonSize = 6.0F;
 constexpr float kEndingPageDepth = 0.1F;
 // The last page's button back to the menu sits apart at the lower right:
 // the sixth page stays in (only page 7 would take it out), so its button
-// still covers the middle.
+// still covers the middle. Its art (0.72 high) stands below the ground
+// strip (down to 2.5 below the centre) and above the view's bottom edge.
 constexpr float kEndingMenuButtonX = 5.0F;
-constexpr float kEndingMenuButtonY = -2.8F;
+constexpr float kEndingMenuButtonY = -3.05F;
 constexpr float kEndingMenuButtonSize = 1.2F;
 // The sixth page stays in, so the last page waits in front of every page,
 // parked above the view, and slides down to the centre when it is brought

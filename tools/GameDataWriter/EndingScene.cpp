@@ -15,6 +15,7 @@
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include "tools/GameDataWriter/GameFont.h"
 #include "tools/GameDataWriter/GameScenes.h"
+#include "tools/GameDataWriter/LevelClips.h"
 #include "tools/GameDataWriter/LevelFile.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
 
@@ -92,6 +93,8 @@ bool AddEndingScene(LevelFile& level, const GameBundleOptions& options)
         return false;
     GameFont font;
     AddMenuStage(level, &font);
+    // The level's music player leaves as the ending loads; the ending plays its own.
+    AddSceneMusic(level, EndingMusicClip(level));
     GameObject& story = level.Object("Ending", 0.0F, 0.0F);
     auto* pages = level.Script<ClosingPages>(story, kGameImageName, "ClosingPages");
     GameObject& fade = AddFadePrefab(level);

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
 
+class AudioClip;
 class GameFont;
 class Sprite;
 class SpriteRenderer;
@@ -30,6 +31,10 @@ bool AddMainMenuScene(LevelFile& level, const GameBundleOptions& options);
 // manager (its object answered); with a font, the font is added to the
 // scene and made the manager's fallback for the scene's texts.
 GameObject& AddMenuStage(LevelFile& level, GameFont* font = nullptr);
+// The music of a scene without a level's music player (the intro, the
+// menu, the ending): a looping source of the clip that the music volume
+// plays as the scene wakes.
+void AddSceneMusic(LevelFile& level, AudioClip* clip);
 
 // The levels.
 bool AddFirstAreaLevel(LevelFile& level, const GameBundleOptions& options);

@@ -78,6 +78,11 @@ AudioClip* MenuMusicClip(LevelFile& level)
     return SharedToneClip(level, "MenuMusic", 4.0, 165.0, 247.5, true);
 }
 
+AudioClip* EndingMusicClip(LevelFile& level)
+{
+    return SharedToneClip(level, "EndingMusic", 4.0, 196.0, 294.0, true);
+}
+
 ClipRef UpgradeClip(LevelFile& level, int32_t index)
 {
     const double pitch = 520.0 + 60.0 * index;

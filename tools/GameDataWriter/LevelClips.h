@@ -56,6 +56,8 @@ ClipArray LevelClips(LevelFile& level, std::initializer_list<LevelSound> sounds)
 // The menu's and the intro's music: a slow sweep of a few seconds below the
 // areas' pitches, at the music's headroom, in the level's asset home.
 AudioClip* MenuMusicClip(LevelFile& level);
+// The ending's music: a slow rising sweep of its own, at the same headroom.
+AudioClip* EndingMusicClip(LevelFile& level);
 // The chime after upgrade `index` (0-9) is bought: each a pitch of its own.
 ClipRef UpgradeClip(LevelFile& level, int32_t index);
 } // namespace GameData

@@ -195,9 +195,9 @@ void AddLevelSelectScreens(MenuParts& parts, MenuDirector& director)
     director.levelButtonPrefab = RefTo(*level.object);
     director.lockedLevelButtonPrefab =
         RefTo(*parts.ButtonPrefab("LockedLevelButton", "LockedLevelButton", "Locked", 2.0F, 1.6F, "MenuLocked").object);
-    director.areaButtonPrefab = RefTo(*parts.ButtonPrefab("AreaButton", "AreaButton", "Area stage", 4.0F, 0.9F).object);
+    director.areaButtonPrefab = RefTo(*parts.ButtonPrefab("AreaButton", "AreaButton", "Fourth area stage", 4.0F, 0.9F).object);
     director.lockedAreaButtonPrefab =
-        RefTo(*parts.ButtonPrefab("LockedAreaButton", "LockedAreaButton", "Area stage locked", 4.0F, 0.9F, "MenuLocked").object);
+        RefTo(*parts.ButtonPrefab("LockedAreaButton", "LockedAreaButton", "Fourth area locked", 4.0F, 0.9F, "MenuLocked").object);
     // The director writes the area's number after the caption's prefix.
     director.areaTitlePrefab = RefTo(CaptionPrefab(parts, "AreaCaption", N::kAreaCaptionPrefix, 1.0F));
 }
@@ -485,21 +485,18 @@ GameObject& AddMenuStage(LevelFile& level, GameFont* font)
     return ui;
 }
 
-namespace
-{
-// The scene's music: a looping source of the menu's music, which the
-// music volume plays at the saved volume as it wakes and mutes with the
-// options' music toggle.
-void AddMenuMusic(LevelFile& level)
+// The scene's music: a looping source of the clip, which the music volume
+// plays at the saved volume as it wakes and mutes with the options' music
+// toggle.
+void AddSceneMusic(LevelFile& level, AudioClip* clip)
 {
     GameObject& music = level.Object(N::kMusicObjectName, 0.0F, 0.0F);
     auto& source = level.Scene().AddComponent<AudioSource>(music);
     source.SetLoop(true);
     source.SetPlayOnAwake(false);
-    source.SetClip(MenuMusicClip(level));
+    source.SetClip(clip);
     level.Script(music, kGameImageName, "MusicVolume");
 }
-} // namespace
 
 // Startup: the loader alone, which asks for the intro or the menu.
 bool AddStartupScene(LevelFile& level, const GameBundleOptions& options)
@@ -539,7 +536,7 @@ bool AddIntroScene(LevelFile& level, const GameBundleOptions& options)
         return false;
     GameFont font;
     AddMenuStage(level, &font);
-    AddMenuMusic(level);
+    AddSceneMusic(level, MenuMusicClip(level));
     GameObject& holder = level.Object("Intro", 0.0F, 0.0F);
     auto* intro = level.Script<IntroScene>(holder, kGameImageName, "IntroScene");
     auto* pages = level.Script<StoryPages>(holder, kGameImageName, "StoryPages");
@@ -626,7 +623,7 @@ bool AddMainMenuScene(LevelFile& level, const GameBundleOptions& options)
         return false;
     GameFont font;
     GameObject& ui = AddMenuStage(level, &font);
-    AddMenuMusic(level);
+    AddSceneMusic(level, MenuMusicClip(level));
     level.Script(ui, kGameImageName, "ControllerNavigator");
     GameObject& menu = level.Object("Menu", 0.0F, 0.0F);
     if (auto* navigator = level.Script<SceneNavigator>(menu, kGameImageName, "SceneNavigator"))

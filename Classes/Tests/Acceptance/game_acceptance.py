@@ -76,8 +76,13 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   hero (its sprite moves left between two frames) and costs it a hit point.
 - level-chain: FourthArea_2 run to its exit, the hero stopped by the wall
   past it; the results' Next tapped loads the boss level, FourthArea_3.
-- menu-keys: the menu by keys alone: return, the right arrow and return
-  reach the bonus grid, escape goes back.
+- menu-keys: the menu by keys alone: escape on the title does nothing,
+  return, the right arrow and return reach the bonus grid, escape goes back.
+- scene-music: the intro, the menu and the ending each play their own
+  music, heard through the output below full scale.
+- area-stage: a level grid's area button, open once the level before its
+  scene opened it, loads the fourth area's level of its number (area 3's
+  the boss level).
 - intro-keys: space, and in another home return, skip the intro to
   FirstArea_1 and store "IntroSeen".
 - trap-cycle: SecondArea_2's trap, in view, shows its spikes lowered and
@@ -1318,10 +1323,15 @@ def case_boss_defeat(player, writer, work):
     # it; the screen fader announces the defeat of an area's third-level
     # boss in the same frame, the boss leaves the scene, the gate slides
     # seven units aside, and the hero walks through to the portal, which
-    # opens and loads the ending. No script raises on the way.
+    # opens and loads the ending. No script raises on the way. The boss's
+    # bar shows below the HUD's collectible slots while it fights and goes
+    # with it.
     recorded = write_boss_strikes(work)
     seed_preferences(os.path.join(work, "home"), {"IntroPanSeen": 1})
-    lines = play(player, work, write_boss_bundle(writer, work), 950, ["-input", recorded])
+    shown = []
+    for frame in BOSS_BAR_FRAMES:
+        shown += ["-dumpframes", str(frame)]
+    lines = play(player, work, write_boss_bundle(writer, work), 950, ["-input", recorded, "-screen", "1136x640@1"] + shown)
     states = boss_states(lines)
     events = probe_events(lines)
     announced = boss_events(lines)
@@ -1342,15 +1352,49 @@ def case_boss_defeat(player, writer, work):
            "the hero should stop at the gate slid %g units aside, not at x=%.3f" % (GATE_SLIDE, furthest))
     scenes = scenes_started(lines)
     expect([name for name, _ in scenes] == [BOSS_LEVEL, "Ending"], "the portal should load the ending: %s" % scenes)
+    expect(BOSS_BAR_FRAMES[0] < damaged[0] and died[0] + 1 < BOSS_BAR_FRAMES[1] < scenes[1][1],
+           "the frames shown are timed for the first hit at frame %d and the death at frame %d" % (damaged[0], died[0]))
+    expect_boss_bar(os.path.join(work, "frame-%d.png" % BOSS_BAR_FRAMES[0]))
+    width, height, channels, rows = read_png(os.path.join(work, "frame-%d.png" % BOSS_BAR_FRAMES[1]))
+    for colour in (BOSS_BAR_COLOUR, BOSS_BAR_BACK_COLOUR):
+        expect(not colour_regions(width, height, channels, rows, colour), "the boss's bar stays after its death")
+
+
+# The boss's bar (tools/GameDataWriter/ResourcesWriter.cpp, LevelSprites.cpp):
+# its back and the bar in front, hung from the top centre of the HUD like
+# the three collectible slots. Frames shown: before the first strike, and
+# after the boss's death.
+BOSS_BAR_COLOUR = (240, 140, 30)
+BOSS_BAR_BACK_COLOUR = (30, 30, 40)
+BOSS_BAR_FRAMES = (250, 450)
+
+
+def expect_boss_bar(path):
+    """The full bar inside its back, in the view and wholly below the collectible slots at the top centre."""
+    width, height, channels, rows = read_png(path)
+    bars = colour_regions(width, height, channels, rows, BOSS_BAR_COLOUR)
+    backs = colour_regions(width, height, channels, rows, BOSS_BAR_BACK_COLOUR)
+    box = lambda region: (min(x for x, _ in region), min(y for _, y in region), max(x for x, _ in region),
+                          max(y for _, y in region))
+    expect(len(bars) == 1 and len(backs) == 1, "one boss bar and its back should show: %d, %d" % (len(bars), len(backs)))
+    bar, back = box(bars[0]), box(backs[0])
+    expect(back[0] < bar[0] and back[1] < bar[1] and bar[2] < back[2] and bar[3] < back[3],
+           "the bar %s should lie inside its back %s" % (bar, back))
+    expect(abs((back[0] + back[2]) / 2.0 - width / 2.0) < 2 and back[1] > 0,
+           "the bar's back %s should hang in the view from the top centre" % (back,))
+    slots = [box(region) for region in colour_regions(width, height, channels, rows, HUD_SLOT_COLOUR)]
+    middle = [slot for slot in slots if abs((slot[0] + slot[2]) / 2.0 - width / 2.0) < ui_pixels_per_unit(height)]
+    expect(len(middle) == 3, "the three collectible slots should show at the top centre: %s" % slots)
+    expect(all(slot[3] < back[1] for slot in middle), "the boss's bar %s should stand below the slots %s" % (back, middle))
 
 
 # The ending (tools/GameDataWriter/EndingScene.cpp and EndingLayout.h): on
 # a 1136 x 640 screen under the UI camera of half-height 3.84 (83.3 pixels
 # a unit, touch rows counted from the bottom), the pages' step buttons
-# cover the middle and the last page's menu button sits at (5, -2.8).
+# cover the middle and the last page's menu button sits at (5, -3.05).
 ENDING_PAGE_LINE = re.compile(r"^EndingProbe frame=(\d+) (?:page=(\d+)|event=(\w+))$")
 PAGE_TAP = (568, 320)
-MENU_TAP = (985, 87)
+MENU_TAP = (985, 66)
 
 
 def ending_steps(lines):
@@ -1389,8 +1433,15 @@ def expect_ending_page(shot, frame, page):
     above = [menu_pixel(rows, channels, x / 4.0, 3.0 + y / 4.0) for x in range(-24, 25) for y in range(0, 3)]
     expect(all(c == colour for c in above), "frame %d shows something above the story's line: %s" % (frame, sorted(set(above))[:4]))
     if page == 8:
-        expect(menu_pixel(rows, channels, 4.55, -2.6) == MENU_BUTTON_COLOUR,
-               "the last page's menu button shows %s" % (menu_pixel(rows, channels, 4.55, -2.6),))
+        expect(menu_pixel(rows, channels, 4.55, -2.85) == MENU_BUTTON_COLOUR,
+               "the last page's menu button shows %s" % (menu_pixel(rows, channels, 4.55, -2.85),))
+        # The button stands clear of the ground strip, between it and the view's bottom edge.
+        column = [menu_pixel(rows, channels, 5.0, -y / 64.0) for y in range(0, int(3.84 * 64))]
+        ground = [i for i, c in enumerate(column) if c == ENDING_GROUND_COLOUR]
+        button = [i for i, c in enumerate(column) if c == MENU_BUTTON_COLOUR]
+        expect(ground and button and max(ground) < min(button) - 4 and max(button) < len(column) - 4,
+               "the last page's menu button (%s to %s units down) should stand below the ground strip (down to %s) "
+               "and above the edge" % (button and min(button) / 64.0, button and max(button) / 64.0, ground and max(ground) / 64.0))
 
 
 # The fade after the menu button's tap (frame 302): a second from clear to
@@ -1941,6 +1992,33 @@ def case_boss_fight_mix(player, writer, work):
     expect(0.05 < peak < 1.0, "the fight's mix peaks at %.4f, %d samples at full scale" % (peak, full))
 
 
+def case_scene_music(player, writer, work):
+    # The scenes without a level's music player play their own music,
+    # captured through SDL's disk driver: the intro (a fresh home), the
+    # menu (the intro seen) and the ending, each heard in its first two
+    # seconds and none reaching full scale. (The levels' music plays in
+    # boss-fight-mix.)
+    import array
+    probe = write_probe_bundle(writer, work, first_area=False)
+    for name, bundle, preferences in (("Intro", probe, {}), ("MainMenu", probe, {"IntroSeen": 1}),
+                                      ("Ending", write_bundle_starting_in(writer, work, "Ending"), {})):
+        run = os.path.join(work, name)
+        seed_preferences(os.path.join(run, "home"), preferences)
+        sound = os.path.join(run, "mix.raw")
+        status, stdout, stderr = run_player(player, run, ["-batchmode", "-headless", "-fastframes", "-frames", "120",
+                                                          "-bundle", bundle],
+                                            extra_environment={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": sound})
+        expect(status == 0, "%s: exit status %d:\n%s" % (name, status, stderr[-3000:]))
+        scenes = [scene for scene, _ in scenes_started(stdout.split("\n"))]
+        expect(scenes[-1] == name, "the run should play %s: %s" % (name, scenes))
+        samples = array.array("f")
+        with open(sound, "rb") as captured:
+            samples.frombytes(captured.read())
+        expect(len(samples) > MIX_RATE // 2, "%s: the disk driver captured only %d samples" % (name, len(samples)))
+        peak = max(abs(v) for v in samples)
+        expect(0.05 < peak < 1.0, "%s should play its music below full scale: the mix peaks at %.4f" % (name, peak))
+
+
 def show_check_scene(player, writer, work, name, options):
     """The sprite check scene written with the writer's options, played for three frames; the third frame's PNG."""
     bundle = written_bundle(writer, work, ["--sprite-blend-check"] + options)
@@ -2067,7 +2145,8 @@ def case_level_chain(player, writer, work):
 
 # Keys only on the menu: return on the title, the right arrow from Play (which
 # the main menu focuses) to the bonus levels, return on them, escape back.
-MENU_KEYS_INPUT = ("40 press return\n42 release return\n120 press right\n122 release right\n"
+MENU_KEYS_INPUT = ("20 press escape\n22 release escape\n"
+                   "40 press return\n42 release return\n120 press right\n122 release right\n"
                    "160 press return\n162 release return\n240 press escape\n242 release escape\n")
 
 
@@ -2099,7 +2178,9 @@ def menu_button_widths(path):
 
 def case_menu_keys(player, writer, work):
     # The menu driven by the keyboard alone, through the controller
-    # navigation: return leaves the title for the main menu (state 1), the
+    # navigation: escape on the title does nothing (no screen takes the
+    # title back, the quit screen stays away), return leaves the title for
+    # the main menu (state 1), the
     # right arrow moves the focus from Play to the bonus button, which shows
     # it grown (the kit's hover look), return presses it (the bonus grid,
     # state 6) and escape goes back (state 1).
@@ -2494,7 +2575,9 @@ def case_screen_edges_wide(player, writer, work):
     # screen's edge when the probe looks: the menu's screens from the title
     # to the shop, the bonus grid, the shop's purchase view and refusal, the
     # intro's pages, FirstArea_1 played to its results, its pause view (clear
-    # of the HUD's top row and the keys' hint) and the ending's pages.
+    # of the HUD's top row and the keys' hint), the timed level's clock and
+    # its results, the boss level's HUD with the boss's bar through the
+    # fight and the ending's pages.
     screen = ["-screen", "%dx%d@1" % WIDE_SCREEN]
 
     def run(name, bundle, frames, recorded, seeded, shown=()):
@@ -2510,6 +2593,9 @@ def case_screen_edges_wide(player, writer, work):
     menus = write_probe_bundle(writer, work, first_area=False)
     level = write_probe_bundle(writer, work)
     ending = write_bundle_starting_in(writer, work, "Ending")
+    timed = write_bundle_starting_in(writer, work, "FirstArea_2")
+    with open(write_boss_strikes(work)) as strikes:
+        boss_fight = strikes.read()
     # A first play, paused before the hero moves: the keys' hint shows until
     # the pause and stands aside for the pause view.
     runs = {"menu": (menus, 700, WIDE_MENU_WALK, {"IntroSeen": 1}, ()),
@@ -2517,7 +2603,9 @@ def case_screen_edges_wide(player, writer, work):
             "intro": (menus, 300, WIDE_INTRO_TAPS, {}, ()),
             "level": (level, 720, WIDE_LEVEL_RUN, {"IntroPanSeen": 1, "FirstLevelControlsShown": 1}, ()),
             "pause": (level, 200, WIDE_PAUSE, {"IntroPanSeen": 1}, WIDE_PAUSE_SHOWN),
-            "ending": (ending, 440, WIDE_ENDING_TAPS, {}, ())}
+            "ending": (ending, 440, WIDE_ENDING_TAPS, {}, ()),
+            "timed": (timed, 600, TIMED_RUN, {}, ()),
+            "boss": (write_boss_bundle(writer, work), 460, boss_fight, {"IntroPanSeen": 1}, ())}
     import concurrent.futures
     with concurrent.futures.ThreadPoolExecutor(3) as pool:
         lines = dict(zip(runs, pool.map(lambda name: run(name, *runs[name]), runs)))
@@ -2532,6 +2620,9 @@ def case_screen_edges_wide(player, writer, work):
     expect_pause_view_clear(os.path.join(work, "pause"))
     pages = [step for _, step in ending_steps(lines["ending"])]
     expect(pages[-2:] == ["page=8", "SequenceEnded"], "the wide ending should reach its last page: %s" % pages)
+    expect(any(name == "LevelSession::LevelCompleted" for _, name in probe_events(lines["timed"])),
+           "the wide timed run should reach its results")
+    expect(any(name == "HitPoints::Died" for _, name in probe_events(lines["boss"])), "the wide boss fight should end in its death")
 
 
 # A new player's first minutes: the intro's skip button tapped, FirstArea_1 run through by holding right (past the
@@ -2844,6 +2935,29 @@ def case_menu_area_run(player, writer, work):
     expect(all(a <= b for a, b in zip(coins, coins[1:])), "the coins should never shrink: %s" % coins)
 
 
+def case_area_stage(player, writer, work):
+    # A level grid's area button once the level before its scene opened it:
+    # with FourthArea_3 open (the session stores it when FourthArea_2 is
+    # done), taps on the start prompt, Play and the third area show area 3's
+    # grid with its area button open, and a tap on it loads the boss level.
+    run = os.path.join(work, "run")
+    seed_preferences(os.path.join(run, "home"), {"IntroSeen": 1, "IntroPanSeen": 1, "FourthArea_3": 1})
+    recorded = menu_touch(60, 0.0, -1.5) + menu_touch(130, -2.5, 0.0) + menu_touch(200, AREA_TILES[2], 0.0) + \
+        menu_touch(270, *AREA_STAGE_TILE)
+    scenes, states = play_flow(player, run, write_probe_bundle(writer, work, first_area=False), 340, recorded, 260)
+    expect([name for name, _ in scenes] == ["Startup", "MainMenu", "FourthArea_3"] and scenes[2][1] > 270,
+           "the third area's button should load the boss level: %s" % scenes)
+    seen = [value for i, (_, value) in enumerate(states) if i == 0 or value != states[i - 1][1]]
+    expect(seen == [0, 1, 2, 5], "the menu should go title, main menu, areas, area 3: %s" % seen)
+    _, _, channels, rows = read_png(os.path.join(run, "frame-260.png"))
+    shows = menu_pixel(rows, channels, AREA_STAGE_TILE[0] - 1.5, AREA_STAGE_TILE[1])
+    expect(shows == MENU_BUTTON_COLOUR, "area 3's area button should show open, not %s" % (shows,))
+
+
+# The area button below each level grid (the director places it 2.875 below the centre).
+AREA_STAGE_TILE = (0.0, -2.875)
+
+
 CASES = {
     "game-bundle": case_game_bundle,
     "game-script": case_game_script,
@@ -2891,6 +3005,8 @@ CASES = {
     "fresh-home-run": case_fresh_home_run,
     "boss-intro-pan": case_boss_intro_pan,
     "menu-area-run": case_menu_area_run,
+    "area-stage": case_area_stage,
+    "scene-music": case_scene_music,
 }
 
 

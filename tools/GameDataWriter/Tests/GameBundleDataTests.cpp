@@ -401,6 +401,8 @@ TEST_F(GameBundleData, EverySceneTheMenusAndTheResultsCanLoadIsInTheBundle)
             offered.insert(MenuDirector::AreaLevelStem(area) + std::to_string(number));
     std::map<std::string, std::string> next;
     int32_t bonusEntries = 0;
+    int32_t areaButtons = 0;
+    std::vector<std::string> areaScenes;
     ForEachScene([&](const LoadedScene& scene) {
         for (BonusLevelButton* entry : All<BonusLevelButton>(scene, "BonusLevelButton"))
         {
@@ -408,6 +410,18 @@ TEST_F(GameBundleData, EverySceneTheMenusAndTheResultsCanLoadIsInTheBundle)
             ASSERT_NE(entry->scenePrefix.Get(), nullptr);
             for (int32_t number = 1; number <= MenuDirector::kBonusEntries; ++number)
                 offered.insert(Durnex::StringToUtf8(entry->scenePrefix) + std::to_string(number));
+        }
+        // Each level grid's area button loads its prefix and the grid's area number.
+        for (AreaButton* button : All<AreaButton>(scene, "AreaButton"))
+        {
+            ++areaButtons;
+            ASSERT_NE(button->scenePrefix.Get(), nullptr);
+            for (int32_t area = 1; area <= MenuDirector::kLevelSelectAreas; ++area)
+            {
+                const std::string areaScene = Durnex::StringToUtf8(button->scenePrefix) + std::to_string(area);
+                offered.insert(areaScene);
+                areaScenes.push_back(areaScene);
+            }
         }
         if (!scene.isLevel)
             return;
@@ -422,6 +436,7 @@ TEST_F(GameBundleData, EverySceneTheMenusAndTheResultsCanLoadIsInTheBundle)
         next[scene.name] = sessions.front()->GetNextLevelName();
     });
     EXPECT_GT(bonusEntries, 0) << "the menu's bonus entry";
+    EXPECT_GT(areaButtons, 0) << "the menu's area button";
     for (const auto& [scene, following] : next)
         if (!following.empty())
             offered.insert(following);
@@ -445,6 +460,10 @@ TEST_F(GameBundleData, EverySceneTheMenusAndTheResultsCanLoadIsInTheBundle)
     ASSERT_EQ(run.back(), N::kMainMenuScene);
     EXPECT_EQ(run.size(), 3u * MenuDirector::kLevelsPerArea + 3u + 1u);
     EXPECT_EQ(run[run.size() - 2], std::string(N::kFourthArea) + "_3");
+    // The area buttons open scenes the run reaches: unlocked by the level
+    // before each, as the session stores the next level's name.
+    for (const std::string& areaScene : areaScenes)
+        EXPECT_NE(std::find(run.begin() + 1, run.end() - 1, areaScene), run.end() - 1) << areaScene << " is not a level of the run";
 }
 
 TEST_F(GameBundleData, EveryResourceTheCodeLoadsIsFoundByPathAsItsType)
@@ -896,17 +915,22 @@ TEST_F(GameBundleData, EveryClipSlotOfTheLevelsAndTheMenuHoldsAShortLoadedClip)
         EXPECT_EQ(seen.count(entry.first), 1U) << "no scene holds a " << entry.first;
 }
 
-// The first level plays its area's music from the resources; the intro
-// and the menu their own, a looping clip of their scene's file that the
-// music volume plays as it wakes.
-TEST_F(GameBundleData, TheFirstLevelTheIntroAndTheMenuPlayTheirMusic)
+// A level of each area plays its area's music from the resources (a
+// bonus level its third of the grid's); the intro, the menu and the
+// ending, where no level's music player stays, their own, a looping clip
+// of their scene's file that the music volume plays as it wakes.
+TEST_F(GameBundleData, EachKindOfScenePlaysItsMusic)
 {
     struct Row
     {
         const char* scene;
         const char* resource; // null: the scene's own clip
     };
-    const Row rows[] = {{N::kIntroGuardedScene, N::kFirstAreaMusic}, {N::kIntroScene, nullptr}, {N::kMainMenuScene, nullptr}};
+    const Row rows[] = {{N::kIntroGuardedScene, N::kFirstAreaMusic}, {"SecondArea_4", N::kSecondAreaMusic},
+                        {"ThirdArea_7", N::kThirdAreaMusic},         {"FourthArea_3", N::kFourthAreaMusic},
+                        {"FinalArea_5", N::kSecondAreaMusic},        {N::kIntroScene, nullptr},
+                        {N::kMainMenuScene, nullptr},                {N::kEndingScene, nullptr}};
+    std::string menuClip;
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.scene);
@@ -935,6 +959,10 @@ TEST_F(GameBundleData, TheFirstLevelTheIntroAndTheMenuPlayTheirMusic)
             EXPECT_EQ(music->GetClip(), LoadResource(row.resource, "AudioClip"));
         else
             EXPECT_GE(music->GetClip()->GetLength(), 1.0F) << "a music's length, not a sound's";
+        if (std::string(row.scene) == N::kMainMenuScene)
+            menuClip = music->GetClip()->GetName();
+        else if (std::string(row.scene) == N::kEndingScene)
+            EXPECT_NE(std::string(music->GetClip()->GetName()), menuClip) << "the ending's music is its own";
         EXPECT_TRUE(music->GetLoop());
         EXPECT_TRUE(const_cast<AudioSource*>(music)->IsPlaying());
     }
