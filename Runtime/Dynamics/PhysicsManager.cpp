@@ -18,6 +18,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/Joints/Joint.h"
 #include "Runtime/Dynamics/PhysicsScriptCalls.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsErrorStream.h"
@@ -296,6 +297,7 @@ void CleanupPhysicsModule()
     {
         // Components outlive the module: they give their kit objects up now
         // rather than reach into released scenes later.
+        ReleaseAllKitJoints();
         std::vector<Object*> objects;
         FindAllObjectsOfClass(Collider::kClassID, &objects, false);
         for (Object* object : objects)
@@ -334,6 +336,7 @@ void RebuildEmptyPhysicsScene()
     if (s_MainScene->GetActorCount() != 0 || s_MainScene->GetStaticShapeCount() != 0)
         return;
     std::vector<SavedMaterial> saved = SavePhysicMaterialStates();
+    ReleaseAllKitJoints();
     ReleaseClothScenes();
     s_SDK->ReleaseScene(*s_MainScene);
     s_MainScene = nullptr;

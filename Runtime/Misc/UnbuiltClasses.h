@@ -33,12 +33,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {146, "WheelCollider"},
     {154, "TerrainCollider"},
     // Runtime/Dynamics/Joints
-    {57, "Joint"},
-    {59, "HingeJoint"},
-    {138, "FixedJoint"},
-    {144, "CharacterJoint"},
-    {145, "SpringJoint"},
-    {153, "ConfigurableJoint"},
     // Runtime/Dynamics/Cloth
     {160, "InteractiveCloth"},
     {161, "ClothRenderer"},

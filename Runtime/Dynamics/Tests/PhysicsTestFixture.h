@@ -17,7 +17,11 @@
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
+#include "Runtime/Dynamics/Joints/CharacterJoint.h"
+#include "Runtime/Dynamics/Joints/ConfigurableJoint.h"
 #include "Runtime/Dynamics/Joints/FixedJoint.h"
+#include "Runtime/Dynamics/Joints/HingeJoint.h"
+#include "Runtime/Dynamics/Joints/SpringJoint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
@@ -91,6 +95,10 @@ inline void RegisterPhysicsClassesForTest()
     PhysicsMessageProbe::RegisterClassCallbacks();
     Joint::RegisterClassCallbacks();
     FixedJoint::RegisterClassCallbacks();
+    HingeJoint::RegisterClassCallbacks();
+    SpringJoint::RegisterClassCallbacks();
+    CharacterJoint::RegisterClassCallbacks();
+    ConfigurableJoint::RegisterClassCallbacks();
     Rigidbody::RegisterClassCallbacks();
     PhysicsManager::RegisterClassCallbacks();
     Collider::RegisterClassCallbacks();
