@@ -26,7 +26,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Animation
     {95, "Animator"},
     // Runtime/Dynamics
-    {75, "ConstantForce"},
     // Runtime/Dynamics/Colliders
     {140, "RaycastCollider"},
     {143, "CharacterController"},

@@ -17,6 +17,7 @@
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
+#include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/Joints/CharacterJoint.h"
 #include "Runtime/Dynamics/Joints/ConfigurableJoint.h"
 #include "Runtime/Dynamics/Joints/FixedJoint.h"
@@ -95,6 +96,7 @@ inline void RegisterPhysicsClassesForTest()
     PhysicsMessageProbe::RegisterClassCallbacks();
     Joint::RegisterClassCallbacks();
     FixedJoint::RegisterClassCallbacks();
+    ConstantForce::RegisterClassCallbacks();
     HingeJoint::RegisterClassCallbacks();
     SpringJoint::RegisterClassCallbacks();
     CharacterJoint::RegisterClassCallbacks();
