@@ -194,11 +194,11 @@ void SweptCapsuleTick(KitShape& capsule, KitScene& scene, float dt)
     if (!actor.IsSimulatedBody() || body == nullptr || body->getInvMass() <= 0.0F || capsule.IsTrigger())
         return;
     const btTransform pose = capsule.GetWorldTransform();
-    // The line runs along the capsule's axis (local y), from its top end to its bottom end.
+    // The line runs along the capsule's local +y, from its -y end to its +y end.
     const btVector3 axis = pose.getBasis().getColumn(1).normalized();
     const float length = capsule.m_Height;
-    const btVector3 top = pose.getOrigin() + axis * (length * 0.5F);
-    const btVector3 down = -axis;
+    const btVector3 top = pose.getOrigin() - axis * (length * 0.5F);
+    const btVector3 down = axis;
     KitLocalHit hit;
     if (scene.ProbeRay(top, down, length, &actor, scene.GroupRow(capsule.m_Group), hit) == nullptr)
         return;

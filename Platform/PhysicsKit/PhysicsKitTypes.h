@@ -103,8 +103,8 @@ enum PhysicsKitShapeType : int32_t
     kKitShapeWheel = 7,
 };
 
-// Capsule flags: a swept capsule is a line probed along its axis every step,
-// not a solid; it gives the body no mass.
+// Capsule flags: a swept capsule is a line probed along its local +y every
+// step (from its -y end), not a solid; it gives the body no mass.
 enum PhysicsKitCapsuleFlag : uint32_t
 {
     kKitCapsuleSwept = 1,

@@ -27,7 +27,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {95, "Animator"},
     // Runtime/Dynamics
     // Runtime/Dynamics/Colliders
-    {140, "RaycastCollider"},
     {143, "CharacterController"},
     {146, "WheelCollider"},
     {154, "TerrainCollider"},

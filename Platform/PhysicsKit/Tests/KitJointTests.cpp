@@ -267,6 +267,7 @@ TEST(KitJointTest, ASweptCapsuleHoldsItsBodyOnTheGroundAndGivesItNoMass)
     ray.height = 1.0F;
     ray.capsuleFlags = kKitCapsuleSwept;
     ray.localPose.position = Vector3f(0, -0.5F, 0);
+    ray.localPose.rotation = Quaternionf(1, 0, 0, 0); // probing downwards
     // A small ball carried 1.2 above its ray's bottom end, falling from above the ground.
     PhysicsKitActor* body = kit.Dynamic({Kit::Sphere(0.1F), ray}, Vector3f(0, 2.0F, 0));
     ASSERT_NE(body, nullptr);

@@ -16,6 +16,7 @@
 #include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
+#include "Runtime/Dynamics/Colliders/RaycastCollider.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/Joints/CharacterJoint.h"
@@ -108,6 +109,7 @@ inline void RegisterPhysicsClassesForTest()
     PhysicMaterial::RegisterClassCallbacks();
     SphereCollider::RegisterClassCallbacks();
     CapsuleCollider::RegisterClassCallbacks();
+    RaycastCollider::RegisterClassCallbacks();
     Mesh::RegisterClassCallbacks();
     MeshCollider::RegisterClassCallbacks();
 }
