@@ -28,7 +28,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Dynamics
     // Runtime/Dynamics/Colliders
     {143, "CharacterController"},
-    {146, "WheelCollider"},
     {154, "TerrainCollider"},
     // Runtime/Dynamics/Joints
     // Runtime/Dynamics/Cloth

@@ -113,6 +113,10 @@ protected:
     // or the static actor's pose; the sizes after a scale change.
     void FollowTransformChange(int mask);
 
+    // For the kinds that stream the enabled flag themselves and keep no trigger.
+    bool& EnabledFlagForTransfer() { return m_Enabled; }
+    void SetTriggerFlagInternal(bool trigger) { m_IsTrigger = trigger; }
+
     PhysicsKitShape* m_Shape = nullptr;
     // The collider's own static actor while its shape sits there: moving it
     // need not go through the shape.

@@ -17,6 +17,7 @@
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
 #include "Runtime/Dynamics/Colliders/RaycastCollider.h"
+#include "Runtime/Dynamics/Colliders/WheelCollider.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/Joints/CharacterJoint.h"
@@ -110,6 +111,7 @@ inline void RegisterPhysicsClassesForTest()
     SphereCollider::RegisterClassCallbacks();
     CapsuleCollider::RegisterClassCallbacks();
     RaycastCollider::RegisterClassCallbacks();
+    WheelCollider::RegisterClassCallbacks();
     Mesh::RegisterClassCallbacks();
     MeshCollider::RegisterClassCallbacks();
 }
