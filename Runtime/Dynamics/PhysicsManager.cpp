@@ -17,6 +17,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Dynamics/Colliders/CharacterController.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Joints/Joint.h"
 #include "Runtime/Dynamics/PhysicsScriptCalls.h"
@@ -252,6 +253,7 @@ void InitializePhysicsModule()
     {
         s_SDK->SetParameter(kKitParameterStartupOption, 0.0F);
         CreatePhysicsScenes();
+        CreateControllerManager();
     }
 
     ModuleLoopHooks& hooks = GetModuleLoopHooks();
@@ -302,6 +304,7 @@ void CleanupPhysicsModule()
         FindAllObjectsOfClass(Collider::kClassID, &objects, false);
         for (Object* object : objects)
             static_cast<Collider*>(object)->Cleanup();
+        DestroyControllerManager();
         objects.clear();
         FindAllObjectsOfClass(Rigidbody::kClassID, &objects, false);
         for (Object* object : objects)

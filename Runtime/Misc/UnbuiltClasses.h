@@ -27,7 +27,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {95, "Animator"},
     // Runtime/Dynamics
     // Runtime/Dynamics/Colliders
-    {143, "CharacterController"},
     {154, "TerrainCollider"},
     // Runtime/Dynamics/Joints
     // Runtime/Dynamics/Cloth

@@ -14,6 +14,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
+#include "Runtime/Dynamics/Colliders/CharacterController.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
 #include "Runtime/Dynamics/Colliders/RaycastCollider.h"
@@ -47,6 +48,7 @@ public:
             RegisterMessageHandler(kClassID, *message, &CollisionMessage, MessageIdentifier::kCollisionParameter);
         RegisterMessageHandler(kClassID, kOnDidVelocityChange, &VelocityMessage, MessageIdentifier::kVelocityParameter);
         RegisterMessageHandler(kClassID, kOnJointBreak, &JointBreakMessage, MessageIdentifier::kFloatParameter);
+        RegisterMessageHandler(kClassID, kOnControllerColliderHit, &ControllerHitMessage, MessageIdentifier::kScriptObjectParameter);
     }
     static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
     uint32_t GetMessageInterestMask() override { return interest; }
@@ -59,6 +61,9 @@ public:
     std::function<void()> onCollision;
     // Runs on every velocity message, after it is recorded.
     std::function<void()> onVelocity;
+    // The controller hits heard, and what runs after each is recorded.
+    std::vector<ControllerHitRecord> controllerHits;
+    std::function<void()> onControllerHit;
 
 private:
     static std::string NameOf(const Component* component)
@@ -86,6 +91,17 @@ private:
         if (self->onVelocity)
             self->onVelocity();
     }
+    static void ControllerHitMessage(Object* receiver, int, MessageData& data)
+    {
+        auto* self = static_cast<PhysicsMessageProbe*>(receiver);
+        const ControllerHitRecord* hit = data.GetPointer<ControllerHitRecord>();
+        if (hit == nullptr)
+            return;
+        self->controllerHits.push_back(*hit);
+        RecordScene(self->label + " OnControllerColliderHit " + NameOf(hit->collider));
+        if (self->onControllerHit)
+            self->onControllerHit();
+    }
     static void JointBreakMessage(Object* receiver, int, MessageData& data)
     {
         auto* self = static_cast<PhysicsMessageProbe*>(receiver);
@@ -112,6 +128,7 @@ inline void RegisterPhysicsClassesForTest()
     CapsuleCollider::RegisterClassCallbacks();
     RaycastCollider::RegisterClassCallbacks();
     WheelCollider::RegisterClassCallbacks();
+    CharacterController::RegisterClassCallbacks();
     Mesh::RegisterClassCallbacks();
     MeshCollider::RegisterClassCallbacks();
 }
