@@ -50,7 +50,7 @@ bool KitScene::SweepConvex(const btConvexShape& shape, const btTransform& from, 
             return;
         for (const std::unique_ptr<KitShape>& s : actor->m_Shapes)
         {
-            if (!s->IsSolid() || ((groups >> (s->m_Group & 31)) & 1U) == 0)
+            if (!s->MeetsProbes(groups))
                 continue;
             const btTransform world = s->GetWorldTransform() * s->m_BtOffset;
             btVector3 smn, smx;

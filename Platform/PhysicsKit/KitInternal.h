@@ -220,6 +220,8 @@ public:
     bool IsProbe() const { return m_Type == kKitShapeWheel || (m_Type == kKitShapeCapsule && (m_CapsuleFlags & kKitCapsuleSwept) != 0); }
     // Makes contacts and gives mass.
     bool IsSolid() const { return !IsTrigger() && !IsProbe(); }
+    // A solid shape whose group is in the mask: what probes and sweeps meet.
+    bool MeetsProbes(uint32_t groups) const { return IsSolid() && ((groups >> (m_Group & 31)) & 1U) != 0; }
 
     btTransform GetWorldTransform() const;
     btCollisionShape* GetBtShape() const { return m_BtShape.get(); }

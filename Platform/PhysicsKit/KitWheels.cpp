@@ -115,7 +115,7 @@ KitShape* KitScene::ProbeRay(const btVector3& origin, const btVector3& direction
             return;
         for (const std::unique_ptr<KitShape>& s : actor->m_Shapes)
         {
-            if (!s->IsSolid() || ((groups >> (s->m_Group & 31)) & 1U) == 0)
+            if (!s->MeetsProbes(groups))
                 continue;
             KitLocalHit local;
             if (KitRaycastShape(*s, origin, direction, reach, local) && (best == nullptr || local.distance < hit.distance))

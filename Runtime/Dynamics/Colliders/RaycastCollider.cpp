@@ -118,18 +118,8 @@ void RaycastCollider::TransformChanged(int mask)
     // No re-attachment here: a new parent body takes the line only when it is rebuilt.
     if (m_Shape == nullptr)
         return;
-    if (Rigidbody* body = GetAttachedRigidbody())
-    {
-        Transform* self = GetGameObject().GetTransform();
-        Transform* bodyTransform = body->GetGameObject().GetTransform();
-        PhysicsKitPose pose;
-        if (self != nullptr && bodyTransform != nullptr && GetRelativeToParentPose(*self, *bodyTransform, pose))
-            m_Shape->SetLocalPose(pose);
-    }
-    else
-    {
-        FetchPoseFromTransform();
-    }
+    // The body's mass is never updated for a line.
+    PlaceShapeFromTransform();
     if ((mask & kScaleChanged) != 0)
         ScaleChanged();
 }

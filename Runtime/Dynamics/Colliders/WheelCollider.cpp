@@ -153,18 +153,7 @@ void WheelCollider::OnTransformChanged(int mask)
 {
     if (m_Shape == nullptr)
         return;
-    if (Rigidbody* body = GetAttachedRigidbody())
-    {
-        Transform* self = GetGameObject().GetTransform();
-        Transform* bodyTransform = body->GetGameObject().GetTransform();
-        PhysicsKitPose pose;
-        if (self != nullptr && bodyTransform != nullptr && GetRelativeToParentPose(*self, *bodyTransform, pose))
-            m_Shape->SetLocalPose(pose);
-    }
-    else
-    {
-        SetGlobalPoseWithOffset(m_Center);
-    }
+    PlaceShapeFromTransform();
     if ((mask & kScaleChanged) != 0)
         ScaleChanged();
     WakeActor();

@@ -17,13 +17,6 @@ protected:
         GetFixedBehaviourManager().Update();
         CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
     }
-    int Count(const char* message) const
-    {
-        int n = 0;
-        for (const std::string& line : m_Log.Messages())
-            n += line.find(message) != std::string::npos ? 1 : 0;
-        return n;
-    }
 };
 } // namespace
 
@@ -54,7 +47,7 @@ TEST_F(ConstantForceTest, ItPushesItsBodyEveryFixedStepInWorldAndBodyFrames)
     push.SetTorque(Vector3f(0, 3, 0));
     FixedStep();
     EXPECT_GT(body.GetAngularVelocity().y, 0.0F);
-    EXPECT_EQ(Count(kConstantForceNoBody), 0);
+    EXPECT_EQ(CountLogged(kConstantForceNoBody), 0);
 }
 
 TEST_F(ConstantForceTest, WithoutABodyItSaysSoEveryFixedStepUntilOneIsAddedAndAKinematicBodyGetsNothing)
@@ -66,14 +59,14 @@ TEST_F(ConstantForceTest, WithoutABodyItSaysSoEveryFixedStepUntilOneIsAddedAndAK
     push.AwakeAfterLoad(kAwakeFromCode);
     FixedStep();
     FixedStep();
-    EXPECT_EQ(Count(kConstantForceNoBody), 2);
+    EXPECT_EQ(CountLogged(kConstantForceNoBody), 2);
     AddComponent<BoxCollider>(crate).SetSize(Vector3f(1, 1, 1));
     Rigidbody& body = AddComponent<Rigidbody>(crate);
     body.SetIsKinematic(true);
     body.AwakeAfterLoad(kAwakeFromCode);
     FixedStep();
     FixedStep();
-    EXPECT_EQ(Count(kConstantForceNoBody), 2) << "none once the body is there";
+    EXPECT_EQ(CountLogged(kConstantForceNoBody), 2) << "none once the body is there";
     EXPECT_EQ(body.GetVelocity(), Vector3f(0, 0, 0));
     EXPECT_NEAR(TransformOf(crate).GetPosition().y, 0.0F, 1e-6F);
     // Disabled, it leaves the list.

@@ -39,13 +39,6 @@ protected:
             joint.GetKitJoint()->SaveToDesc(desc);
         return desc;
     }
-    int CountLogged(const std::string& message) const
-    {
-        int n = 0;
-        for (const std::string& line : m_Log.Messages())
-            n += line.find(message) != std::string::npos ? 1 : 0;
-        return n;
-    }
 };
 } // namespace
 
@@ -266,4 +259,65 @@ TEST_F(JointTest, AJointWithoutARigidbodyMakesNoKitJointAndSaysSoOnce)
     AddComponent<Rigidbody>(object).AwakeAfterLoad(kAwakeFromCode);
     hinge.AwakeAfterLoad(kAwakeFromCode);
     EXPECT_NE(hinge.GetKitJoint(), nullptr);
+}
+
+TEST_F(JointTest, SettingsReloadTheKitJointInPlaceAndABodyChangeMakesANewOne)
+{
+    GameObject& a = Body("A", Vector3f(0, 0, 0));
+    GameObject& b = Body("B", Vector3f(4, 0, 0));
+    HingeJoint& hinge = Joined<HingeJoint>(a);
+    hinge.SetAnchor(Vector3f(1, 0, 0));
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    PhysicsKitJoint* first = hinge.GetKitJoint();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(KitDesc(hinge, kKitJointRevolute).localAnchor[1], Vector3f(1, 0, 0)) << "the world point of the anchor";
+    // The collision switch reloads the same kit joint.
+    hinge.SetEnableCollision(true);
+    EXPECT_EQ(hinge.GetKitJoint(), first);
+    EXPECT_NE(KitDesc(hinge, kKitJointRevolute).jointFlags & kKitJointCollisionEnabled, 0u);
+    // A new anchor rewrites the frames of the same joint.
+    hinge.SetAnchor(Vector3f(0, 2, 0));
+    EXPECT_EQ(hinge.GetKitJoint(), first);
+    EXPECT_EQ(KitDesc(hinge, kKitJointRevolute).localAnchor[0], Vector3f(0, 2, 0));
+    // Settings alone reload without new frames.
+    hinge.SetUseMotor(true);
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_EQ(hinge.GetKitJoint(), first);
+    EXPECT_EQ(KitDesc(hinge, kKitJointRevolute).revoluteFlags, (uint32_t)kKitRevoluteMotorEnabled);
+    // Another body: a new kit joint on both actors.
+    hinge.SetConnectedBody(b.FindComponent(Rigidbody::kClassID)->GetInstanceID());
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(MainScene().GetJointCount(), 1u) << "the old one was released";
+    EXPECT_EQ(KitDesc(hinge, kKitJointRevolute).actors[1], static_cast<Rigidbody*>(b.FindComponent(Rigidbody::kClassID))->GetActor());
+    // Deactivated, the joint gives its kit joint up.
+    a.Deactivate(kDeactivateWithGameObject);
+    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(MainScene().GetJointCount(), 0u);
+}
+
+TEST_F(JointTest, TheCharacterJointDrivesTowardsTheRotationItHadAtCreateAndTheConfigurableAxisCanStayInTheWorld)
+{
+    GameObject& arm = Body("Arm", Vector3f(0, 0, 0));
+    const Quaternionf turned(0, 0.38268343F, 0, 0.92387953F);
+    TransformOf(arm).SetRotation(turned);
+    CharacterJoint& joint = Joined<CharacterJoint>(arm);
+    joint.AwakeAfterLoad(kAwakeFromCode);
+    const Quaternionf q = joint.GetJointFrameRotation();
+    const Quaternionf expected = q * Conjugate(joint.GetTargetRotation()) * Conjugate(q);
+    const Quaternionf sent = KitDesc(joint, kKitJointD6).driveOrientation;
+    EXPECT_TRUE(CompareApproximately(sent, expected, 1e-4F) || CompareApproximately(sent, expected * -1.0F, 1e-4F));
+    EXPECT_TRUE(CompareApproximately(joint.GetTargetRotation(), turned, 1e-5F));
+
+    GameObject& block = Body("Block", Vector3f(5, 0, 0));
+    TransformOf(block).SetRotation(turned);
+    ConfigurableJoint& free = Joined<ConfigurableJoint>(block);
+    free.SetAxis(Vector3f(0, 0, 1));
+    free.SetConfiguredInWorldSpace(true);
+    Vector3f anchor, axis, normal;
+    free.CalculateGlobalFrame(anchor, axis, normal);
+    EXPECT_EQ(axis, Vector3f(0, 0, 1)) << "a world direction as it is";
+    free.SetConfiguredInWorldSpace(false);
+    free.CalculateGlobalFrame(anchor, axis, normal);
+    EXPECT_NEAR(axis.x, 0.70710677F, 1e-5F) << "turned with the block";
 }

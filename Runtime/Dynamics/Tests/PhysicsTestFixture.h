@@ -197,6 +197,15 @@ protected:
         return false;
     }
 
+    // Log lines that hold the text.
+    int CountLogged(const std::string& text) const
+    {
+        int n = 0;
+        for (const std::string& line : m_Log.Messages())
+            n += line.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
     TestSupport::LogCapture m_Log;
     PhysicsManager* m_Manager = nullptr;
 };

@@ -36,13 +36,6 @@ protected:
         wheel.AwakeAfterLoad(kAwakeFromCode);
         return wheel;
     }
-    int Count(const char* message) const
-    {
-        int n = 0;
-        for (const std::string& line : m_Log.Messages())
-            n += line.find(message) != std::string::npos ? 1 : 0;
-        return n;
-    }
 };
 } // namespace
 
@@ -82,11 +75,11 @@ TEST_F(WheelColliderTest, ATriggerFlagIsClearedAndWithoutABodyEveryAttemptSaysSo
     GameObject& loose = MakeObject("Loose", Vector3f(0, 0, 0));
     WheelCollider& wheel = AddComponent<WheelCollider>(loose);
     const char* const noBody = "WheelCollider requires an attached Rigidbody to function.";
-    const int before = Count(noBody);
+    const int before = CountLogged(noBody);
     wheel.AwakeAfterLoad(kAwakeFromCode);
-    EXPECT_EQ(Count(noBody), before + 1);
+    EXPECT_EQ(CountLogged(noBody), before + 1);
     wheel.OnForceRecreate();
-    EXPECT_EQ(Count(noBody), before + 2) << "at every attempt";
+    EXPECT_EQ(CountLogged(noBody), before + 2) << "at every attempt";
     EXPECT_EQ(wheel.GetShape(), nullptr);
 
     GameObject& cart = Cart(Vector3f(0, 5, 0));
@@ -100,7 +93,7 @@ TEST_F(WheelColliderTest, ATriggerFlagIsClearedAndWithoutABodyEveryAttemptSaysSo
     EXPECT_EQ(flagged.GetShape()->GetFlags() & kKitShapeTriggerFlags, 0u);
     // Setting a material is refused with its message.
     flagged.SetMaterial(0);
-    EXPECT_EQ(Count("Setting the Material property is not supported for Colliders of type WheelCollider."), 1);
+    EXPECT_EQ(CountLogged("Setting the Material property is not supported for Colliders of type WheelCollider."), 1);
 }
 
 TEST_F(WheelColliderTest, TheYScaleScalesTheRadiusWhateverItsSignAndSpringChangesWakeTheBody)
