@@ -196,3 +196,62 @@ TEST_F(CharacterControllerTest, RootMotionMovesWithGatheredGravityByItsWeight)
                                                                                        reinterpret_cast<intptr_t>(&record)));
     EXPECT_NEAR(Where(hero).y, y + 0.02F * (-9.81F * 0.04F), 1e-3F);
 }
+
+TEST_F(CharacterControllerTest, TheBoundsHoldTheUprightCapsule)
+{
+    CharacterController& controller = Walker("Hero", 4, 5);
+    const AABB bounds = controller.GetBounds();
+    EXPECT_NEAR(bounds.GetCenter().x, 4.0F, 1e-5F);
+    EXPECT_NEAR(bounds.GetCenter().y, 1.09F, 1e-5F);
+    EXPECT_NEAR(bounds.GetExtent().x, 0.3F, 1e-5F);
+    EXPECT_NEAR(bounds.GetExtent().y, 1.0F, 1e-5F);
+    EXPECT_NEAR(bounds.GetExtent().z, 0.3F, 1e-5F);
+}
+
+// Sizes from the game object's mesh when it has one, else the fallbacks.
+TEST_F(PhysicsTest, TheNewCollidersAndJointsFitThemselvesToTheirObjectsBounds)
+{
+    Mesh& mesh = Make<Mesh>();
+    mesh.SetBounds(AABB(Vector3f(0, 0.5F, 0), Vector3f(0.4F, 1.5F, 0.2F)));
+    GameObject& shaped = MakeObject("Shaped", Vector3f(0, 0, 0));
+    AddComponent<MeshFilter>(shaped).SetSharedMesh(mesh.GetInstanceID());
+    GameObject& bare = MakeObject("Bare", Vector3f(5, 0, 0));
+
+    CharacterController& fitted = AddComponent<CharacterController>(shaped);
+    fitted.ResetFromContext();
+    EXPECT_FLOAT_EQ(fitted.GetRadius(), 0.4F);
+    EXPECT_FLOAT_EQ(fitted.GetHeight(), 4.0F);
+    CharacterController& plain = AddComponent<CharacterController>(bare);
+    plain.ResetFromContext();
+    EXPECT_EQ(plain.GetRadius(), 0.5F);
+    EXPECT_EQ(plain.GetHeight(), 2.0F);
+
+    WheelCollider& wheel = AddComponent<WheelCollider>(shaped);
+    wheel.ResetFromContext();
+    EXPECT_EQ(wheel.GetCenter(), Vector3f(0, 0.5F, 0));
+    EXPECT_FLOAT_EQ(wheel.GetRadius(), 1.5F);
+    EXPECT_FLOAT_EQ(wheel.GetSuspensionDistance(), 0.15F);
+    EXPECT_EQ(wheel.GetForwardFriction().extremumValue, 20000.0F);
+    WheelCollider& bareWheel = AddComponent<WheelCollider>(bare);
+    bareWheel.ResetFromContext();
+    EXPECT_EQ(bareWheel.GetRadius(), 1.0F);
+    EXPECT_FLOAT_EQ(bareWheel.GetSuspensionDistance(), 0.1F);
+
+    RaycastCollider& ray = AddComponent<RaycastCollider>(shaped);
+    ray.ResetFromContext();
+    EXPECT_FLOAT_EQ(ray.GetLength(), 1.5F);
+    EXPECT_EQ(ray.GetCenter(), Vector3f(0, 0.5F, 0));
+
+    // A joint's anchor sits on top of the bounds; a fixed joint's frames use it though it stores none.
+    FixedJoint& fixed = AddComponent<FixedJoint>(shaped);
+    fixed.ResetToDefaults();
+    EXPECT_EQ(fixed.GetAnchor(), Vector3f(0, 2.0F, 0));
+    AddComponent<Rigidbody>(shaped).AwakeAfterLoad(kAwakeFromCode);
+    fixed.AwakeAfterLoad(kAwakeFromCode);
+    ASSERT_NE(fixed.GetKitJoint(), nullptr);
+    PhysicsKitJointDesc desc(kKitJointD6);
+    fixed.GetKitJoint()->SaveToDesc(desc);
+    EXPECT_EQ(desc.localAnchor[0], Vector3f(0, 2.0F, 0));
+    EXPECT_EQ(desc.localAnchor[1], Vector3f(0, 2.0F, 0)) << "the world point";
+    DeleteObject(&mesh);
+}

@@ -30,6 +30,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 
 // Records the physics messages its game object receives into SceneLog() as
 // "<label> <message> <argument's game object>" and keeps the collisions as
@@ -130,6 +131,7 @@ inline void RegisterPhysicsClassesForTest()
     WheelCollider::RegisterClassCallbacks();
     CharacterController::RegisterClassCallbacks();
     Mesh::RegisterClassCallbacks();
+    MeshFilter::RegisterClassCallbacks();
     MeshCollider::RegisterClassCallbacks();
 }
 
