@@ -653,6 +653,14 @@ private:
     std::vector<TriggerEvent> m_PendingTriggers;
     std::vector<ContactEvent> m_PendingContacts;
     std::vector<std::unique_ptr<KitJoint>> m_Joints;
+    // The world side of joints with one empty slot: the scene's own, so that
+    // no scene shares Bullet's process-wide fixed body.
+    std::unique_ptr<btRigidBody> m_FixedBody;
+
+public:
+    btRigidBody& FixedBody();
+
+private:
     struct BrokenJoint
     {
         KitJoint* joint;

@@ -259,7 +259,7 @@ btRigidBody& KitJoint::BodyOf(int index) const
 {
     const KitActor* actor = static_cast<const KitActor*>(m_Desc.actors[index]);
     if (actor == nullptr || actor->GetBody() == nullptr)
-        return btTypedConstraint::getFixedBody();
+        return m_Scene.FixedBody();
     return *actor->GetBody();
 }
 
@@ -538,6 +538,16 @@ bool KitJoint::CheckBreak(float& force)
 }
 
 // ---- the scene's joints ----
+
+btRigidBody& KitScene::FixedBody()
+{
+    if (!m_FixedBody)
+    {
+        m_FixedBody = std::make_unique<btRigidBody>(0.0F, nullptr, nullptr);
+        m_FixedBody->setMassProps(0.0F, btVector3(0, 0, 0));
+    }
+    return *m_FixedBody;
+}
 
 PhysicsKitJoint* KitScene::CreateJoint(const PhysicsKitJointDesc& desc)
 {

@@ -173,6 +173,7 @@ KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
 KitScene::~KitScene()
 {
     m_Joints.clear();
+    m_FixedBody.reset();
     m_Actors.clear();
     m_World.reset();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/PhysicsKitAllocator.h"
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
 
 using Kit = PhysicsKitTestScene;
@@ -341,4 +342,21 @@ TEST(KitJointTest, WheelsHoldTheirBodyOnTheSuspensionAndCheckTheirTireCurves)
     EXPECT_TRUE(wheel->SetRadius(0.8F));
     EXPECT_FLOAT_EQ(wheel->GetRadius(), 0.8F);
     EXPECT_FALSE(car->GetShape(0)->SetSuspensionTravel(1.0F)) << "a box is no wheel";
+}
+
+TEST(KitJointTest, JointsToTheWorldLeaveNothingAllocatedOnceTheirSceneIsGone)
+{
+    const long before = PhysicsKitLiveAllocationCount();
+    {
+        Kit kit;
+        PhysicsKitActor* crate = kit.Dynamic(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(0, 0, 0));
+        for (int32_t type : {kKitJointRevolute, kKitJointD6, kKitJointDistance})
+        {
+            PhysicsKitJointDesc desc(type);
+            desc.actors[0] = crate;
+            ASSERT_NE(kit.scene->CreateJoint(desc), nullptr) << type;
+        }
+        kit.Step(kJointStep, 3);
+    }
+    EXPECT_EQ(PhysicsKitLiveAllocationCount(), before) << "the world side of the joints is the scene's own";
 }
