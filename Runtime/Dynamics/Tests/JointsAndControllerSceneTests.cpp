@@ -8,6 +8,7 @@
 // physics hook. The controller walks by root motion, as an animator drives it.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/BehaviourManager.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Dynamics/Joints/FixedJoint.h"
 #include "Runtime/Dynamics/Joints/HingeJoint.h"
 #include "Runtime/Dynamics/Joints/SpringJoint.h"
+#include "Runtime/Dynamics/TestSupport/JointsAndControllerScene.h"
 #include "Runtime/Dynamics/Tests/PhysicsScriptTestImage.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
@@ -136,74 +138,18 @@ protected:
     void WriteScene()
     {
         SceneFileBuilder scene;
-        GameObject& floor = scene.MakeGameObject("Floor", Vector3f(0, -0.5F, 0));
-        scene.AddComponent<BoxCollider>(floor).SetSize(Vector3f(200, 1, 200));
-        GameObject& wall = scene.MakeGameObject("Wall", Vector3f(3, 2, 0));
-        scene.AddComponent<BoxCollider>(wall).SetSize(Vector3f(1, 4, 40));
-
-        // The door turns about its left edge, up its y axis, driven at 90 degrees a second to its 60 degree limit.
-        GameObject& door = scene.MakeGameObject("Door", Vector3f(20.5F, 1.5F, 0));
-        scene.AddComponent<BoxCollider>(door).SetSize(Vector3f(1, 2, 0.1F));
-        scene.AddComponent<Rigidbody>(door);
-        HingeJoint& hinge = scene.AddComponent<HingeJoint>(door);
-        hinge.SetAnchor(Vector3f(-0.5F, 0, 0));
-        hinge.SetAxis(Vector3f(0, 1, 0));
-        hinge.SetUseLimits(true);
-        JointLimits limits;
-        limits.min = -30.0F;
-        limits.max = 60.0F;
-        hinge.SetLimits(limits);
-        hinge.SetUseMotor(true);
-        JointMotor motor;
-        motor.targetVelocity = 90.0F;
-        motor.force = 100.0F;
-        hinge.SetMotor(motor);
-
-        // The bob hangs 2 below its kinematic anchor, kept 1 to 2 from it.
-        GameObject& anchor = scene.MakeGameObject("Anchor", Vector3f(40, 6, 0));
-        scene.AddComponent<BoxCollider>(anchor).SetSize(Vector3f(0.5F, 0.5F, 0.5F));
-        scene.AddComponent<Rigidbody>(anchor).SetIsKinematic(true);
-        GameObject& bob = scene.MakeGameObject("Bob", Vector3f(40, 4, 0));
-        scene.AddComponent<SphereCollider>(bob).SetRadius(0.25F);
-        scene.AddComponent<Rigidbody>(bob);
-        SpringJoint& spring = scene.AddComponent<SpringJoint>(bob);
-        spring.SetConnectedBody(anchor.FindComponent(Rigidbody::kClassID)->GetInstanceID());
-        spring.SetAutoConfigureConnectedAnchor(false);
-        spring.SetConnectedAnchor(Vector3f(0, 0, 0));
-        spring.SetMinDistance(1.0F);
-        spring.SetMaxDistance(2.0F);
-        spring.SetSpring(400.0F);
-        spring.SetDamper(20.0F);
-
-        // The crate floats, pushed along +z by 20 newtons.
-        GameObject& crate = scene.MakeGameObject("Crate", Vector3f(60, 5, 0));
-        scene.AddComponent<BoxCollider>(crate).SetSize(Vector3f(1, 1, 1));
-        scene.AddComponent<Rigidbody>(crate).SetUseGravity(false);
-        scene.AddComponent<ConstantForce>(crate).SetForce(Vector3f(0, 0, 20));
-
-        // The hero stands on the floor, facing the wall.
-        GameObject& hero = scene.MakeGameObject("Hero", Vector3f(0, 1.09F, 0));
-        scene.AddComponent<CharacterController>(hero);
-        DurnexScript* heroScript = ScriptFor("SceneHeroScript");
-        ASSERT_NE(heroScript, nullptr);
-        scene.Keep(*heroScript);
-        scene.Add(*heroScript);
-        auto& heroBehaviour = scene.AddComponent<DurnexBehaviour>(hero);
-        heroBehaviour.SetScript(heroScript->GetInstanceID());
-        heroBehaviour.SetEnabled(true);
-
-        // The chain link hangs on a fixed joint that breaks beyond 5 newtons.
-        GameObject& link = scene.MakeGameObject("Link", Vector3f(80, 5, 0));
-        scene.AddComponent<BoxCollider>(link).SetSize(Vector3f(0.5F, 0.5F, 0.5F));
-        scene.AddComponent<Rigidbody>(link);
-        scene.AddComponent<FixedJoint>(link).SetBreakForce(5.0F);
-        DurnexScript* chainScript = ScriptFor("SceneChainScript");
-        ASSERT_NE(chainScript, nullptr);
-        scene.Keep(*chainScript);
-        scene.Add(*chainScript);
-        auto& chainBehaviour = scene.AddComponent<DurnexBehaviour>(link);
-        chainBehaviour.SetScript(chainScript->GetInstanceID());
-        chainBehaviour.SetEnabled(true);
+        const joints_scene::Listeners listeners = joints_scene::WriteObjects(scene);
+        // Each listener gets its game script, the script asset written with the scene.
+        for (auto [gameObject, className] : {std::pair{listeners.hero, "SceneHeroScript"}, std::pair{listeners.link, "SceneChainScript"}})
+        {
+            DurnexScript* script = ScriptFor(className);
+            ASSERT_NE(script, nullptr);
+            scene.Keep(*script);
+            scene.Add(*script);
+            auto& behaviour = scene.AddComponent<DurnexBehaviour>(*gameObject);
+            behaviour.SetScript(script->GetInstanceID());
+            behaviour.SetEnabled(true);
+        }
         ASSERT_TRUE(scene.Write(m_Folder.File("joints.scene")));
     }
 
@@ -271,16 +217,14 @@ TEST_F(JointsAndControllerSceneTest, TheLoadedSceneHoldsItsJointsPushesItsCrateA
 
     float widestDoor = -10.0F, shortestSpring = 10.0F, longestSpring = 0.0F;
     float crateSpeedAtOneSecond = 0.0F;
-    Rigidbody::RootMotionRecord walk{Vector3f(0.1F, 0, 0.02F), Quaternionf::Identity(), 1.0F, 0};
+    Rigidbody::RootMotionRecord walk = joints_scene::HeroWalk();
     for (int step = 0; step < 150; ++step)
     {
         FixedStep();
         walk.consumed = 0;
         Named("Hero")->SendMessageToComponents(kOnAnimatorMoveBuiltin, MessageData(MessageIdentifier::kAnimatorMoveParameter,
                                                                                    reinterpret_cast<intptr_t>(&walk)));
-        const Vector3f doorCentre = Named("Door")->GetTransform()->GetPosition();
-        const float doorAngle = std::atan2(-(doorCentre.z - 0.0F), doorCentre.x - 20.0F) * 180.0F / 3.1415927F;
-        widestDoor = std::max(widestDoor, doorAngle);
+        widestDoor = std::max(widestDoor, joints_scene::DoorAngle(Named("Door")->GetTransform()->GetPosition()));
         const float reach = Magnitude(Named("Bob")->GetTransform()->GetPosition() - Named("Anchor")->GetTransform()->GetPosition());
         shortestSpring = std::min(shortestSpring, reach);
         longestSpring = std::max(longestSpring, reach);
@@ -290,8 +234,7 @@ TEST_F(JointsAndControllerSceneTest, TheLoadedSceneHoldsItsJointsPushesItsCrateA
 
     // The motor turns the door to its upper limit and holds it there.
     const Vector3f doorCentre = Named("Door")->GetTransform()->GetPosition();
-    const float doorAngle = std::atan2(-doorCentre.z, doorCentre.x - 20.0F) * 180.0F / 3.1415927F;
-    EXPECT_NEAR(doorAngle, 60.0F, 3.0F);
+    EXPECT_NEAR(joints_scene::DoorAngle(doorCentre), 60.0F, 3.0F);
     EXPECT_LT(widestDoor, 64.0F);
     EXPECT_NEAR(doorCentre.y, 1.5F, 0.05F) << "the hinge holds the edge up";
     // The spring keeps the bob inside its range (its softness lets it past a little).

@@ -9,14 +9,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/Dynamics/Colliders/BoxCollider.h"
-#include "Runtime/Dynamics/Colliders/CharacterController.h"
-#include "Runtime/Dynamics/Colliders/SphereCollider.h"
-#include "Runtime/Dynamics/ConstantForce.h"
-#include "Runtime/Dynamics/Joints/FixedJoint.h"
-#include "Runtime/Dynamics/Joints/HingeJoint.h"
-#include "Runtime/Dynamics/Joints/SpringJoint.h"
-#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/TestSupport/JointsAndControllerScene.h"
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
@@ -89,57 +82,9 @@ protected:
         int32_t index = -1;
         ASSERT_TRUE(ResolveLevelFiles("Forest", -1, levelFile, sharedAssets, index));
         SceneFileBuilder file;
-        GameObject& floor = file.MakeGameObject("Floor", Vector3f(0, -0.5F, 0));
-        file.AddComponent<BoxCollider>(floor).SetSize(Vector3f(200, 1, 200));
-        GameObject& wall = file.MakeGameObject("Wall", Vector3f(3, 2, 0));
-        file.AddComponent<BoxCollider>(wall).SetSize(Vector3f(1, 4, 40));
-
-        GameObject& door = file.MakeGameObject("Door", Vector3f(20.5F, 1.5F, 0));
-        file.AddComponent<BoxCollider>(door).SetSize(Vector3f(1, 2, 0.1F));
-        file.AddComponent<Rigidbody>(door);
-        HingeJoint& hinge = file.AddComponent<HingeJoint>(door);
-        hinge.SetAnchor(Vector3f(-0.5F, 0, 0));
-        hinge.SetAxis(Vector3f(0, 1, 0));
-        JointLimits limits;
-        limits.min = -30.0F;
-        limits.max = 60.0F;
-        hinge.SetLimits(limits);
-        hinge.SetUseLimits(true);
-        JointMotor motor;
-        motor.targetVelocity = 90.0F;
-        motor.force = 100.0F;
-        hinge.SetMotor(motor);
-        hinge.SetUseMotor(true);
-
-        GameObject& anchor = file.MakeGameObject("Anchor", Vector3f(40, 6, 0));
-        file.AddComponent<BoxCollider>(anchor).SetSize(Vector3f(0.5F, 0.5F, 0.5F));
-        file.AddComponent<Rigidbody>(anchor).SetIsKinematic(true);
-        GameObject& bob = file.MakeGameObject("Bob", Vector3f(40, 4, 0));
-        file.AddComponent<SphereCollider>(bob).SetRadius(0.25F);
-        file.AddComponent<Rigidbody>(bob);
-        SpringJoint& spring = file.AddComponent<SpringJoint>(bob);
-        spring.SetConnectedBody(anchor.FindComponent(Rigidbody::kClassID)->GetInstanceID());
-        spring.SetAutoConfigureConnectedAnchor(false);
-        spring.SetConnectedAnchor(Vector3f(0, 0, 0));
-        spring.SetMinDistance(1.0F);
-        spring.SetMaxDistance(2.0F);
-        spring.SetSpring(400.0F);
-        spring.SetDamper(20.0F);
-
-        GameObject& crate = file.MakeGameObject("Crate", Vector3f(60, 5, 0));
-        file.AddComponent<BoxCollider>(crate).SetSize(Vector3f(1, 1, 1));
-        file.AddComponent<Rigidbody>(crate).SetUseGravity(false);
-        file.AddComponent<ConstantForce>(crate).SetForce(Vector3f(0, 0, 20));
-
-        GameObject& hero = file.MakeGameObject("Hero", Vector3f(0, 1.09F, 0));
-        file.AddComponent<CharacterController>(hero);
-        file.AddComponent<JointSceneProbe>(hero);
-
-        GameObject& link = file.MakeGameObject("Link", Vector3f(80, 5, 0));
-        file.AddComponent<BoxCollider>(link).SetSize(Vector3f(0.5F, 0.5F, 0.5F));
-        file.AddComponent<Rigidbody>(link);
-        file.AddComponent<FixedJoint>(link).SetBreakForce(5.0F);
-        file.AddComponent<JointSceneProbe>(link);
+        const joints_scene::Listeners listeners = joints_scene::WriteObjects(file);
+        file.AddComponent<JointSceneProbe>(*listeners.hero);
+        file.AddComponent<JointSceneProbe>(*listeners.link);
         ASSERT_TRUE(file.Write(DataFolder() + "/" + levelFile));
     }
 
@@ -173,7 +118,7 @@ TEST_F(JointsAndControllerSceneIsolatedTest, TheWrittenLevelsJointsForceAndContr
     auto* crate = static_cast<Rigidbody*>(Named("Crate")->FindComponent(Rigidbody::kClassID));
     ASSERT_NE(crate, nullptr);
     const float crateSpeedBefore = crate->GetVelocity().z;
-    Rigidbody::RootMotionRecord walk{Vector3f(0.1F, 0, 0.02F), Quaternionf::Identity(), 1.0F, 0};
+    Rigidbody::RootMotionRecord walk = joints_scene::HeroWalk();
     float widestDoor = -90.0F, shortest = 10.0F, longest = 0.0F;
     for (int frame = 0; frame < 150; ++frame)
     {
@@ -181,14 +126,12 @@ TEST_F(JointsAndControllerSceneIsolatedTest, TheWrittenLevelsJointsForceAndContr
         walk.consumed = 0;
         Named("Hero")->SendMessageToComponents(kOnAnimatorMoveBuiltin, MessageData(MessageIdentifier::kAnimatorMoveParameter,
                                                                                    reinterpret_cast<intptr_t>(&walk)));
-        const Vector3f door = PositionOf("Door");
-        widestDoor = std::max(widestDoor, std::atan2(-door.z, door.x - 20.0F) * 180.0F / 3.1415927F);
+        widestDoor = std::max(widestDoor, joints_scene::DoorAngle(PositionOf("Door")));
         const float reach = Magnitude(PositionOf("Bob") - PositionOf("Anchor"));
         shortest = std::min(shortest, reach);
         longest = std::max(longest, reach);
     }
-    const Vector3f door = PositionOf("Door");
-    EXPECT_NEAR(std::atan2(-door.z, door.x - 20.0F) * 180.0F / 3.1415927F, 60.0F, 3.0F) << "at its upper limit";
+    EXPECT_NEAR(joints_scene::DoorAngle(PositionOf("Door")), 60.0F, 3.0F) << "at its upper limit";
     EXPECT_LT(widestDoor, 64.0F);
     EXPECT_GT(shortest, 1.7F);
     EXPECT_LT(longest, 2.25F);
