@@ -1,5 +1,6 @@
 #include "ScriptAPI/Physics.h"
 #include "ScriptAPI/Collision.h"
+#include "ScriptAPI/ControllerColliderHit.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "ScriptAPI/ScriptCall.h"
 
@@ -85,6 +86,7 @@ void RegisterPhysicsScriptClasses(Durnex::Image* image)
     RegisterRaycastHitClass(image);
     RegisterContactPointClass(image);
     RegisterCollisionClass(image);
+    RegisterControllerColliderHitClasses(image);
 
     using PointRaycast = bool (*)(Vector3, Vector3, RaycastHit&, float, int32_t);
     using RayRaycast = bool (*)(Ray, RaycastHit&, float, int32_t);

@@ -221,6 +221,8 @@ void KitActor::RefreshFilterMasks()
             m_HasTriggers = true;
             continue;
         }
+        if (s->IsProbe())
+            continue;
         m_SolidGroups |= 1U << s->m_Group;
         m_TouchableGroups |= m_Scene.GroupRow(s->m_Group);
     }
@@ -407,7 +409,7 @@ bool KitActor::UpdateMassFromShapes(float density, float totalMass)
         return false;
     std::vector<const KitShape*> solid;
     for (const std::unique_ptr<KitShape>& s : m_Shapes)
-        if (!s->IsTrigger())
+        if (s->IsSolid())
             solid.push_back(s.get());
     if (solid.empty())
         return false;
@@ -741,4 +743,20 @@ void KitActor::ReleaseShape(PhysicsKitShape& shape)
         m_Shapes[i]->m_IndexInActor = i;
     RebuildCollisionShape(); // the Bullet shape leaves the object before it is destroyed
     RefreshFilterMasks();
+}
+
+void KitActor::ApplyForceAtPoint(const btVector3& force, const btVector3& point)
+{
+    if (!IsSimulatedBody())
+        return;
+    m_Body->activate(true);
+    m_Body->applyForce(force, point - m_Body->getCenterOfMassPosition());
+}
+
+void KitActor::ApplyImpulseAtPoint(const btVector3& impulse, const btVector3& point)
+{
+    if (!IsSimulatedBody())
+        return;
+    m_Body->activate(true);
+    m_Body->applyImpulse(impulse, point - m_Body->getCenterOfMassPosition());
 }

@@ -190,7 +190,7 @@ public:
     bool SetDimensions(const Vector3f& halfExtents) override;
     Vector3f GetDimensions() const override { return m_Type == kKitShapeBox ? m_Dimensions : Vector3f(); }
     bool SetRadius(float radius) override;
-    float GetRadius() const override { return (m_Type == kKitShapeSphere || m_Type == kKitShapeCapsule) ? m_Radius : 0.0F; }
+    float GetRadius() const override { return (m_Type == kKitShapeSphere || m_Type == kKitShapeCapsule || m_Type == kKitShapeWheel) ? m_Radius : 0.0F; }
     bool SetHeight(float height) override;
     float GetHeight() const override { return m_Type == kKitShapeCapsule ? m_Height : 0.0F; }
     PhysicsKitTriangleMesh* GetTriangleMesh() const override { return m_TriangleMesh; }
@@ -199,6 +199,29 @@ public:
     uint32_t GetMeshFlags() const override { return m_MeshFlags; }
     void SetCCDSkeleton(PhysicsKitCCDSkeleton* skeleton) override;
     PhysicsKitCCDSkeleton* GetCCDSkeleton() const override { return m_Skeleton; }
+    uint32_t GetCapsuleFlags() const override { return m_Type == kKitShapeCapsule ? m_CapsuleFlags : 0U; }
+    bool SetSuspensionTravel(float travel) override;
+    float GetSuspensionTravel() const override { return m_Type == kKitShapeWheel ? m_SuspensionTravel : 0.0F; }
+    bool SetSuspension(const PhysicsKitSpring& spring) override;
+    PhysicsKitSpring GetSuspension() const override { return m_Type == kKitShapeWheel ? m_Suspension : PhysicsKitSpring(); }
+    bool SetInverseWheelMass(float inverseMass) override;
+    float GetInverseWheelMass() const override { return m_Type == kKitShapeWheel ? m_InverseWheelMass : 0.0F; }
+    bool SetLongitudalTireForceFunction(const PhysicsKitTireFunction& function) override;
+    PhysicsKitTireFunction GetLongitudalTireForceFunction() const override { return m_Longitudal; }
+    bool SetLateralTireForceFunction(const PhysicsKitTireFunction& function) override;
+    PhysicsKitTireFunction GetLateralTireForceFunction() const override { return m_Lateral; }
+    uint32_t GetWheelFlags() const override { return m_Type == kKitShapeWheel ? m_WheelFlags : 0U; }
+    bool SetMotorTorque(float torque) override;
+    bool SetBrakeTorque(float torque) override;
+    bool SetSteerAngle(float angle) override;
+    float GetSuspensionCompression() const override { return m_Compression; }
+
+    // Wheels and swept capsules probe along a line instead of touching as solids.
+    bool IsProbe() const { return m_Type == kKitShapeWheel || (m_Type == kKitShapeCapsule && (m_CapsuleFlags & kKitCapsuleSwept) != 0); }
+    // Makes contacts and gives mass.
+    bool IsSolid() const { return !IsTrigger() && !IsProbe(); }
+    // A solid shape whose group is in the mask: what probes and sweeps meet.
+    bool MeetsProbes(uint32_t groups) const { return IsSolid() && ((groups >> (m_Group & 31)) & 1U) != 0; }
 
     btTransform GetWorldTransform() const;
     btCollisionShape* GetBtShape() const { return m_BtShape.get(); }
@@ -225,6 +248,15 @@ public:
     KitHeightField* m_HeightField;
     KitCCDSkeleton* m_Skeleton = nullptr;
     uint32_t m_IndexInActor = 0;
+    uint32_t m_CapsuleFlags = 0;
+    float m_SuspensionTravel = 1.0F;
+    PhysicsKitSpring m_Suspension;
+    float m_InverseWheelMass = 1.0F;
+    uint32_t m_WheelFlags = 0;
+    PhysicsKitTireFunction m_Longitudal, m_Lateral;
+    float m_MotorTorque = 0.0F, m_BrakeTorque = 0.0F, m_SteerAngle = 0.0F;
+    float m_Compression = 0.0F;
+    float m_WheelSpeed = 0.0F; // radians per second about the axle
     btTransform m_BtOffset; // Bullet shape frame relative to the kit shape frame (height fields are centred)
 
 private:
@@ -293,6 +325,12 @@ public:
     bool SaveBodyDesc(PhysicsKitBodyDesc& desc) const override;
 
     btTransform GetActorTransform() const;
+    btRigidBody* GetBody() const { return m_Body; }
+    // The centre of mass frame in the actor frame.
+    const btTransform& GetComOffset() const { return m_ComOffset; }
+    // Simulated bodies only: a force at a world point for the present tick.
+    void ApplyForceAtPoint(const btVector3& force, const btVector3& point);
+    void ApplyImpulseAtPoint(const btVector3& impulse, const btVector3& point);
     bool IsKinematic() const { return m_Body != nullptr && (m_BodyFlags & kKitBodyKinematic) != 0; }
     bool IsSimulatedBody() const { return m_Body != nullptr && (m_BodyFlags & kKitBodyKinematic) == 0; }
     btCollisionObject* GetObject() const { return m_Object.get(); }
@@ -368,6 +406,48 @@ private:
     float m_ContactReportThreshold = 3.4028235e38F;
     btVector3 m_TickStartLinear{0, 0, 0};
     btVector3 m_TickStartAngular{0, 0, 0};
+};
+
+// ---- joints ----
+class KitJoint final : public PhysicsKitJoint
+{
+public:
+    KitJoint(KitScene& scene, const PhysicsKitJointDesc& desc);
+    ~KitJoint() override;
+    int32_t GetType() const override { return m_Desc.type; }
+    int32_t GetState() const override { return m_State; }
+    bool LoadFromDesc(const PhysicsKitJointDesc& desc) override;
+    void SaveToDesc(PhysicsKitJointDesc& desc) const override { desc = m_Desc; }
+    void SetDriveOrientation(const Quaternionf& orientation) override;
+    float GetAngle() const override;
+    float GetAnchorDistance() const override;
+
+    // Bullet's constraint from the description (none while broken).
+    void Build();
+    void Unbuild();
+    bool Uses(const KitActor& actor) const { return m_Desc.actors[0] == &actor || m_Desc.actors[1] == &actor; }
+    // The actor went: the joint is broken and holds no constraint.
+    void Detach();
+    void BeforeTick(float dt);
+    // True when the force or torque of the tick was beyond its limits; the joint breaks.
+    bool CheckBreak(float& force);
+    // The frames again when a body's centre of mass moved in its actor.
+    void RefreshFramesIfMassMoved();
+
+    KitScene& m_Scene;
+    PhysicsKitJointDesc m_Desc;
+    int32_t m_State = kKitJointSimulating;
+    bool m_BreakReported = false;
+
+private:
+    btTransform FrameInBody(int index) const;
+    btRigidBody& BodyOf(int index) const;
+    void ApplyD6(class btGeneric6DofSpring2Constraint& c) const;
+    void ApplyRevolute(class btGeneric6DofSpring2Constraint& c) const;
+
+    std::unique_ptr<btTypedConstraint> m_Constraint;
+    btJointFeedback m_Feedback;
+    btTransform m_UsedComOffset[2];
 };
 
 // ---- the solver ----
@@ -449,6 +529,28 @@ public:
     uint32_t OverlapSphereShapes(const PhysicsKitSphere& sphere, int32_t shapesType, uint32_t maxShapes, PhysicsKitShape** shapes, PhysicsKitShapeReport* report, uint32_t groups, bool accurate) const override;
     uint32_t OverlapAABBShapes(const PhysicsKitBounds& box, int32_t shapesType, uint32_t maxShapes, PhysicsKitShape** shapes, PhysicsKitShapeReport* report, uint32_t groups) const override;
     void GetContactPoints(std::vector<PhysicsKitContactPoint>& points) const override;
+    PhysicsKitJoint* CreateJoint(const PhysicsKitJointDesc& desc) override;
+    void ReleaseJoint(PhysicsKitJoint& joint) override;
+    uint32_t GetJointCount() const override { return (uint32_t)m_Joints.size(); }
+    void SetJointBreakReport(PhysicsKitJointBreakReport* report) override { m_JointBreakReport = report; }
+    PhysicsKitJointBreakReport* GetJointBreakReport() const override { return m_JointBreakReport; }
+
+    // Wheels and swept capsules of the scene, probed in every tick.
+    std::vector<KitShape*> m_Probes;
+    void ProbeTick(float dt);
+    // The closest hit of the segment with a solid shape whose group is in
+    // groups, passing over the actor `ignore`.
+    KitShape* ProbeRay(const btVector3& origin, const btVector3& direction, float length, const KitActor* ignore, uint32_t groups, KitLocalHit& hit) const;
+    struct SweepHit
+    {
+        KitShape* shape = nullptr;
+        float fraction = 1.0F;
+        btVector3 point, normal;
+    };
+    // The earliest hit of the convex shape moved from `from` to `to` with a
+    // solid shape whose group is in groups, passing over the actor `ignore`
+    // and hits that the shape moves away from.
+    bool SweepConvex(const btConvexShape& shape, const btTransform& from, const btTransform& to, uint32_t groups, const KitActor* ignore, SweepHit& hit) const;
     void SetTriggerReport(PhysicsKitTriggerReport* report) override { m_TriggerReport = report; }
     PhysicsKitTriggerReport* GetTriggerReport() const override { return m_TriggerReport; }
     void SetContactReport(PhysicsKitContactReport* report) override { m_ContactReport = report; }
@@ -550,6 +652,25 @@ private:
     float m_LastTickDt = 0.0F;
     std::vector<TriggerEvent> m_PendingTriggers;
     std::vector<ContactEvent> m_PendingContacts;
+    std::vector<std::unique_ptr<KitJoint>> m_Joints;
+    // The world side of joints with one empty slot: the scene's own, so that
+    // no scene shares Bullet's process-wide fixed body.
+    std::unique_ptr<btRigidBody> m_FixedBody;
+
+public:
+    btRigidBody& FixedBody();
+
+private:
+    struct BrokenJoint
+    {
+        KitJoint* joint;
+        float force;
+    };
+    std::vector<BrokenJoint> m_BrokenJoints;
+    PhysicsKitJointBreakReport* m_JointBreakReport = nullptr;
+    void JointsBeforeTick(float dt);
+    void JointsAfterTick();
+    void DeliverJointBreaks();
 };
 
 inline std::pair<const KitActor*, const KitActor*> KitActorPair(const KitActor* a, const KitActor* b)

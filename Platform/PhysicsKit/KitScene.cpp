@@ -116,7 +116,7 @@ bool ChildShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b)
     const KitShape* s1 = static_cast<const KitShape*>(b->getUserPointer());
     if (s0 == nullptr || s1 == nullptr)
         return true;
-    if (s0->IsTrigger() || s1->IsTrigger())
+    if (!s0->IsSolid() || !s1->IsSolid())
         return false;
     return s0->m_Actor.m_Scene.GroupsTouch(s0->m_Group, s1->m_Group);
 }
@@ -172,6 +172,8 @@ KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
 
 KitScene::~KitScene()
 {
+    m_Joints.clear();
+    m_FixedBody.reset();
     m_Actors.clear();
     m_World.reset();
 }
@@ -205,12 +207,14 @@ void KitScene::PreTick(btDynamicsWorld* world, btScalar dt)
 {
     KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
     if (scene->m_TickStarted)
-    {
         scene->m_TickStarted = false;
-        return;
+    else
+    {
+        for (const std::unique_ptr<KitActor>& a : scene->m_Actors)
+            scene->m_BodiesMoved = a->BeforeTick(dt) || scene->m_BodiesMoved;
     }
-    for (const std::unique_ptr<KitActor>& a : scene->m_Actors)
-        scene->m_BodiesMoved = a->BeforeTick(dt) || scene->m_BodiesMoved;
+    scene->JointsBeforeTick(dt);
+    scene->ProbeTick(dt);
 }
 
 void KitScene::PostTick(btDynamicsWorld* world, btScalar dt)
@@ -225,6 +229,7 @@ void KitScene::PostTick(btDynamicsWorld* world, btScalar dt)
             scene->m_MovedActors.push_back(a.get());
         }
     scene->NoteTouchesOfTick(dt);
+    scene->JointsAfterTick();
 }
 
 bool KitScene::Simulate(float dt)
@@ -273,7 +278,10 @@ bool KitScene::FetchResults(bool)
     bool had = m_ResultsPending;
     m_ResultsPending = false;
     if (had)
+    {
         DeliverReports();
+        DeliverJointBreaks();
+    }
     return had;
 }
 
@@ -411,6 +419,12 @@ void KitScene::ReleaseActor(PhysicsKitActor& actor)
         return;
     }
     ForgetActor(**it);
+    // Its joints lose their constraint and stay broken until released.
+    for (const std::unique_ptr<KitJoint>& j : m_Joints)
+    {
+        if (j->Uses(**it))
+            j->Detach();
+    }
     if (const int32_t moved = (*it)->m_MovedIndex; moved >= 0)
     {
         // Swap-remove from the moved list too, keeping the indices true.

@@ -13,6 +13,21 @@ KitShape::KitShape(KitActor& actor, const PhysicsKitShapeDesc& desc)
 {
     userData = desc.userData;
     m_BtOffset.setIdentity();
+    m_CapsuleFlags = desc.capsuleFlags;
+    if (m_Type == kKitShapeWheel)
+    {
+        m_SuspensionTravel = desc.suspensionTravel;
+        m_Suspension = desc.suspension;
+        m_InverseWheelMass = desc.inverseWheelMass;
+        m_WheelFlags = desc.wheelFlags;
+        m_Longitudal = desc.longitudalTireForceFunction;
+        m_Lateral = desc.lateralTireForceFunction;
+        m_MotorTorque = desc.motorTorque;
+        m_BrakeTorque = desc.brakeTorque;
+        m_SteerAngle = desc.steerAngle;
+    }
+    if (IsProbe())
+        m_Actor.m_Scene.m_Probes.push_back(this);
     if (m_TriangleMesh)
         ++m_TriangleMesh->m_References;
     if (m_ConvexMesh)
@@ -28,6 +43,8 @@ KitShape::KitShape(KitActor& actor, const PhysicsKitShapeDesc& desc)
 
 KitShape::~KitShape()
 {
+    std::vector<KitShape*>& probes = m_Actor.m_Scene.m_Probes;
+    probes.erase(std::remove(probes.begin(), probes.end(), this), probes.end());
     m_BtShape.reset();
     if (m_TriangleMesh)
         --m_TriangleMesh->m_References;
@@ -75,6 +92,10 @@ void KitShape::BuildBtShape()
             break;
         }
         case kKitShapeSphere:
+            m_BtShape = std::make_unique<btSphereShape>(m_Radius);
+            break;
+        case kKitShapeWheel:
+            // Bounds and ray tests only: a wheel never makes contacts of its own.
             m_BtShape = std::make_unique<btSphereShape>(m_Radius);
             break;
         case kKitShapeCapsule:
@@ -196,7 +217,7 @@ bool KitShape::SetDimensions(const Vector3f& halfExtents)
 
 bool KitShape::SetRadius(float radius)
 {
-    if ((m_Type != kKitShapeSphere && m_Type != kKitShapeCapsule) || !IsFinite(radius) || radius < 0.0F)
+    if ((m_Type != kKitShapeSphere && m_Type != kKitShapeCapsule && m_Type != kKitShapeWheel) || !IsFinite(radius) || radius < 0.0F)
         return false;
     m_Radius = radius;
     BuildBtShape();

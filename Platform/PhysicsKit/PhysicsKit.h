@@ -126,6 +126,26 @@ public:
     // Fast bodies sweep their shapes' skeletons while the SDK's continuous collision parameter is on.
     virtual void SetCCDSkeleton(PhysicsKitCCDSkeleton* skeleton) = 0;
     virtual PhysicsKitCCDSkeleton* GetCCDSkeleton() const = 0;
+    virtual uint32_t GetCapsuleFlags() const = 0;
+
+    // Wheels; other types answer false or zero. A refused tire function
+    // leaves the present one.
+    virtual bool SetSuspensionTravel(float travel) = 0;
+    virtual float GetSuspensionTravel() const = 0;
+    virtual bool SetSuspension(const PhysicsKitSpring& spring) = 0;
+    virtual PhysicsKitSpring GetSuspension() const = 0;
+    virtual bool SetInverseWheelMass(float inverseMass) = 0;
+    virtual float GetInverseWheelMass() const = 0;
+    virtual bool SetLongitudalTireForceFunction(const PhysicsKitTireFunction& function) = 0;
+    virtual PhysicsKitTireFunction GetLongitudalTireForceFunction() const = 0;
+    virtual bool SetLateralTireForceFunction(const PhysicsKitTireFunction& function) = 0;
+    virtual PhysicsKitTireFunction GetLateralTireForceFunction() const = 0;
+    virtual uint32_t GetWheelFlags() const = 0;
+    virtual bool SetMotorTorque(float torque) = 0;
+    virtual bool SetBrakeTorque(float torque) = 0;
+    virtual bool SetSteerAngle(float angle) = 0;
+    // Suspension compression (0 at full travel) and whether the wheel touched ground in the last step.
+    virtual float GetSuspensionCompression() const = 0;
 
     void* userData = nullptr;
 };
@@ -204,6 +224,37 @@ public:
     virtual bool SaveBodyDesc(PhysicsKitBodyDesc& desc) const = 0;
 
     void* userData = nullptr;
+};
+
+// A joint between two actors, or an actor and the world.
+class PhysicsKitJoint
+{
+public:
+    virtual ~PhysicsKitJoint() = default;
+    virtual int32_t GetType() const = 0;
+    virtual int32_t GetState() const = 0;
+    // A refused description leaves the joint as it was and answers false.
+    // The description's type must be the joint's.
+    virtual bool LoadFromDesc(const PhysicsKitJointDesc& desc) = 0;
+    virtual void SaveToDesc(PhysicsKitJointDesc& desc) const = 0;
+    // Six-degree joints: the rotation the angular drives aim at.
+    virtual void SetDriveOrientation(const Quaternionf& orientation) = 0;
+    // Revolute joints: the angle of actors[0] about the axis, relative to
+    // actors[1] (radians, 0 where the frames meet).
+    virtual float GetAngle() const = 0;
+    // The distance of the two anchors.
+    virtual float GetAnchorDistance() const = 0;
+
+    void* userData = nullptr;
+};
+
+// A joint broke: `force` is what it took beyond its limit. Answer true to
+// have the kit release the joint, which then must not be used again.
+class PhysicsKitJointBreakReport
+{
+public:
+    virtual ~PhysicsKitJointBreakReport() = default;
+    virtual bool OnJointBreak(float force, PhysicsKitJoint& joint) = 0;
 };
 
 // Receives the hits of an all-hits ray cast; answer false to stop.
@@ -291,6 +342,14 @@ public:
     virtual void SetContactReport(PhysicsKitContactReport* report) = 0;
     virtual PhysicsKitContactReport* GetContactReport() const = 0;
 
+    // Null, with the kit's message, for a refused description.
+    virtual PhysicsKitJoint* CreateJoint(const PhysicsKitJointDesc& desc) = 0;
+    virtual void ReleaseJoint(PhysicsKitJoint& joint) = 0;
+    virtual uint32_t GetJointCount() const = 0;
+    // Broken joints reach it during the fetch of results; not owned.
+    virtual void SetJointBreakReport(PhysicsKitJointBreakReport* report) = 0;
+    virtual PhysicsKitJointBreakReport* GetJointBreakReport() const = 0;
+
     // The touching points of the present step.
     virtual void GetContactPoints(std::vector<PhysicsKitContactPoint>& points) const = 0;
 
@@ -321,6 +380,84 @@ public:
     virtual PhysicsKitCCDSkeleton* CreateCCDSkeleton(const PhysicsKitSimpleTriangleMesh& mesh) = 0;
     virtual bool ReleaseCCDSkeleton(PhysicsKitCCDSkeleton& skeleton) = 0;
 };
+
+// ---- character controllers ----
+class PhysicsKitController;
+
+struct PhysicsKitControllerShapeHit
+{
+    PhysicsKitController* controller = nullptr;
+    PhysicsKitShape* shape = nullptr;
+    double worldPosition[3] = {0.0, 0.0, 0.0};
+    Vector3f worldNormal;
+    Vector3f motionDirection;
+    float motionLength = 0.0F;
+};
+
+// Hits during a move, reported inside the move; the answers ask for no action (0).
+class PhysicsKitControllerHitReport
+{
+public:
+    virtual ~PhysicsKitControllerHitReport() = default;
+    virtual int32_t OnShapeHit(const PhysicsKitControllerShapeHit& hit) = 0;
+    virtual int32_t OnControllerHit(PhysicsKitController& controller, PhysicsKitController& other) = 0;
+};
+
+// An upright capsule moved by displacements: it slides along what it meets,
+// climbs steps up to its step offset and walks slopes up to its slope limit.
+// Its kinematic actor carries the capsule as its one shape.
+class PhysicsKitController
+{
+public:
+    virtual ~PhysicsKitController() = default;
+    // Answers the collision flags (kKitControllerCollision...). Shapes whose
+    // group is not in activeGroups are passed through; shorter moves than
+    // minDistance are not made.
+    virtual uint32_t Move(const Vector3f& displacement, uint32_t activeGroups, float minDistance, float sharpness) = 0;
+    // Geometry may have moved since the last move.
+    virtual void ReportSceneChanged() = 0;
+    virtual bool SetPosition(const double position[3]) = 0;
+    virtual void GetPosition(double position[3]) const = 0;
+    virtual void GetFilteredPosition(double position[3]) const = 0;
+    virtual PhysicsKitActor* GetActor() const = 0;
+    // Off: other objects pass through the capsule, and it through them.
+    virtual void SetCollision(bool enabled) = 0;
+    virtual bool SetRadius(float radius) = 0;
+    virtual float GetRadius() const = 0;
+    virtual bool SetHeight(float height) = 0;
+    virtual float GetHeight() const = 0;
+    virtual float GetStepOffset() const = 0;
+    virtual float GetSlopeLimit() const = 0;
+
+    void* userData = nullptr;
+};
+
+// The controller library's allocations go through it.
+class PhysicsKitUserAllocator
+{
+public:
+    virtual ~PhysicsKitUserAllocator() = default;
+    virtual void* Malloc(size_t size) = 0;
+    virtual void* MallocDebug(size_t size, const char* file, int line) = 0;
+    virtual void* Realloc(void* memory, size_t size) = 0;
+    virtual void Free(void* memory) = 0;
+};
+
+class PhysicsKitControllerManager
+{
+public:
+    virtual ~PhysicsKitControllerManager() = default;
+    // Null, with the kit's message, for a refused description.
+    virtual PhysicsKitController* CreateController(PhysicsKitScene& scene, const PhysicsKitCapsuleControllerDesc& desc) = 0;
+    // The controller's actor goes with it.
+    virtual void ReleaseController(PhysicsKitController& controller) = 0;
+    virtual uint32_t GetControllerCount() const = 0;
+};
+
+// The allocator must outlive the manager. Controllers still alive at the
+// release go with it.
+PhysicsKitControllerManager* CreatePhysicsKitControllerManager(PhysicsKitUserAllocator& allocator);
+void ReleasePhysicsKitControllerManager(PhysicsKitControllerManager* manager);
 
 // Start and end. The sink must outlive the SDK; null is refused.
 PhysicsKitSDK* CreatePhysicsKitSDK(PhysicsKitErrorSink* errorSink);

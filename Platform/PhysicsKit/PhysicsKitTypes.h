@@ -100,6 +100,34 @@ enum PhysicsKitShapeType : int32_t
     kKitShapeConvex = 4,
     kKitShapeTriangleMesh = 5,
     kKitShapeHeightField = 6,
+    kKitShapeWheel = 7,
+};
+
+// Capsule flags: a swept capsule is a line probed along its local +y every
+// step (from its -y end), not a solid; it gives the body no mass.
+enum PhysicsKitCapsuleFlag : uint32_t
+{
+    kKitCapsuleSwept = 1,
+};
+
+// A tire's force over its slip: rising from 0 to the extremum, then falling
+// towards the asymptote and staying there, times the stiffness factor.
+struct PhysicsKitTireFunction
+{
+    float extremumSlip = 1.0F;
+    float extremumValue = 0.02F;
+    float asymptoteSlip = 2.0F;
+    float asymptoteValue = 0.01F;
+    float stiffnessFactor = 1000000.0F;
+    bool IsValid() const;
+    float Evaluate(float slip) const;
+};
+
+struct PhysicsKitSpring
+{
+    float spring = 0.0F;
+    float damper = 0.0F;
+    float targetValue = 0.0F;
 };
 
 // Which shapes a scene query looks at.
@@ -222,6 +250,19 @@ struct PhysicsKitShapeDesc
     float rowScale = 1.0F;    // height field: spacing of rows, along local x
     float columnScale = 1.0F; // height field: spacing of columns, along local z
     PhysicsKitCCDSkeleton* ccdSkeleton = nullptr; // continuous collision of fast bodies
+    uint32_t capsuleFlags = 0;                    // capsule: kKitCapsuleSwept
+    // Wheel: a ray cast down the shape's local -y, `radius` plus the travel
+    // long, holds the body up on the suspension spring; the tires push along
+    // and across the rolling direction (local z).
+    float suspensionTravel = 1.0F;
+    PhysicsKitSpring suspension;
+    float inverseWheelMass = 1.0F;
+    uint32_t wheelFlags = 0;
+    PhysicsKitTireFunction longitudalTireForceFunction;
+    PhysicsKitTireFunction lateralTireForceFunction;
+    float motorTorque = 0.0F;
+    float brakeTorque = 0.0F;
+    float steerAngle = 0.0F;
     bool IsValid() const;
 };
 
@@ -318,4 +359,172 @@ struct PhysicsKitContactPair
     Vector3f sumFrictionForce;
     const PhysicsKitContactPoint* points = nullptr;
     uint32_t pointCount = 0;
+};
+
+// ---- joints ----
+enum PhysicsKitJointType : int32_t
+{
+    kKitJointRevolute = 1,
+    kKitJointDistance = 6,
+    kKitJointD6 = 9,
+};
+
+enum PhysicsKitJointState : int32_t
+{
+    kKitJointSimulating = 1,
+    kKitJointBroken = 2,
+};
+
+enum PhysicsKitJointFlag : uint32_t
+{
+    kKitJointCollisionEnabled = 1,
+    kKitJointVisualization = 2,
+};
+
+enum PhysicsKitRevoluteFlag : uint32_t
+{
+    kKitRevoluteLimitEnabled = 1,
+    kKitRevoluteMotorEnabled = 2,
+    kKitRevoluteSpringEnabled = 4,
+};
+
+enum PhysicsKitDistanceFlag : uint32_t
+{
+    kKitDistanceMaxEnabled = 1,
+    kKitDistanceMinEnabled = 2,
+    kKitDistanceSpringEnabled = 4,
+};
+
+enum PhysicsKitD6Motion : int32_t
+{
+    kKitMotionLocked = 0,
+    kKitMotionLimited = 1,
+    kKitMotionFree = 2,
+};
+
+enum PhysicsKitD6Flag : uint32_t
+{
+    kKitD6SlerpDrive = 1,
+    kKitD6Gearing = 2,
+};
+
+enum PhysicsKitDriveType : int32_t
+{
+    kKitDrivePosition = 1,
+    kKitDriveVelocity = 2,
+};
+
+constexpr float kKitLargestFloat = 3.4028235e38F;
+
+struct PhysicsKitJointLimit
+{
+    float value = 0.0F;
+    float restitution = 0.0F;
+    float hardness = 1.0F;
+};
+
+struct PhysicsKitJointMotor
+{
+    float velocityTarget = kKitLargestFloat;
+    float maxForce = 0.0F;
+    int32_t freeSpin = 0;
+};
+
+struct PhysicsKitSoftLimit
+{
+    float value = 0.0F;
+    float restitution = 0.0F;
+    float spring = 0.0F;
+    float damping = 0.0F;
+};
+
+struct PhysicsKitDrive
+{
+    int32_t driveType = 0;
+    float spring = 0.0F;
+    float damping = 0.0F;
+    float forceLimit = kKitLargestFloat;
+};
+
+class PhysicsKitActor;
+
+// One description for the three joint types; the fields of other types are
+// ignored. Index 0 of the frames belongs to actors[0]; an empty actor slot is
+// the world, whose frame is given in world space. The frames are relative to
+// the actors' poses. The joint's frame: x along the axis, y along the normal.
+struct PhysicsKitJointDesc
+{
+    explicit PhysicsKitJointDesc(int32_t jointType = kKitJointRevolute);
+
+    int32_t type;
+    PhysicsKitActor* actors[2] = {nullptr, nullptr};
+    Vector3f localNormal[2];
+    Vector3f localAxis[2];
+    Vector3f localAnchor[2];
+    // The joint breaks when the force or the torque it takes is beyond these.
+    float maxForce = kKitLargestFloat;
+    float maxTorque = kKitLargestFloat;
+    float solverExtrapolationFactor = 1.0F;
+    int32_t useAccelerationSpring = 0;
+    void* userData = nullptr;
+    const char* name = nullptr;
+    uint32_t jointFlags = kKitJointVisualization;
+
+    // Revolute: angles in radians about the axis, the motor in radians per second.
+    PhysicsKitJointLimit limitLow, limitHigh;
+    PhysicsKitJointMotor motor;
+    PhysicsKitSpring spring;
+    uint32_t revoluteFlags = 0;
+
+    // Distance, between the two anchors.
+    float maxDistance = 0.0F;
+    float minDistance = 0.0F;
+    PhysicsKitSpring distanceSpring;
+    uint32_t distanceFlags = 0;
+
+    // Six degrees: motions along and about the frame's axes (twist about x,
+    // swing 1 about y, swing 2 about z).
+    int32_t xMotion = kKitMotionFree, yMotion = kKitMotionFree, zMotion = kKitMotionFree;
+    int32_t swing1Motion = kKitMotionFree, swing2Motion = kKitMotionFree, twistMotion = kKitMotionFree;
+    PhysicsKitSoftLimit linearLimit, swing1Limit, swing2Limit, twistLimitLow, twistLimitHigh;
+    PhysicsKitDrive xDrive, yDrive, zDrive, swingDrive, twistDrive, slerpDrive;
+    Vector3f drivePosition;
+    Quaternionf driveOrientation = Quaternionf::Identity();
+    Vector3f driveLinearVelocity;
+    Vector3f driveAngularVelocity;
+    float gearRatio = 1.0F;
+    uint32_t d6Flags = 0;
+
+    // Revolute and six degrees.
+    int32_t projectionMode = 0;
+    float projectionDistance;
+    float projectionAngle = 0.0872F;
+
+    // What the kit refuses: both slots empty or one actor twice, break
+    // limits of 0 or less, and each type's out-of-range values.
+    bool IsValid() const;
+};
+
+// ---- character controllers ----
+enum PhysicsKitControllerFlag : uint32_t
+{
+    kKitControllerCollisionSides = 1,
+    kKitControllerCollisionUp = 2,
+    kKitControllerCollisionDown = 4,
+};
+
+struct PhysicsKitCapsuleControllerDesc
+{
+    double position[3] = {0.0, 0.0, 0.0}; // the capsule's centre
+    int32_t upDirection = 1;               // y; the only one supported
+    float slopeLimit = 0.707F;             // cosine of the steepest walkable slope; 0 walks every slope
+    float skinWidth = 0.1F;
+    float stepOffset = 0.5F;
+    class PhysicsKitControllerHitReport* callback = nullptr;
+    uint32_t interactionFlag = 0;
+    void* userData = nullptr;
+    float radius = 0.0F;
+    float height = 0.0F; // between the two sphere centres
+    int32_t climbingMode = 0;
+    bool IsValid() const;
 };

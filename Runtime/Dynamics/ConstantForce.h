@@ -1,20 +1,42 @@
 #pragma once
 #include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/Core/Math/Vector3.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The 3D physics code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// Pushes the Rigidbody of its game object in every fixed step with a world
+// force, a force in the body's frame, a world torque and a torque in the
+// body's frame, as a script's FixedUpdate would.
 class ConstantForce : public Behaviour
 {
     ORVEL_OBJECT_CLASS(ConstantForce, Behaviour, 75)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    ConstantForce(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    ConstantForce(MemoryLabel label, ObjectCreationMode mode);
+    ~ConstantForce() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
 
-    // Nothing of it runs per frame yet, so it joins no update list.
-    void JoinUpdateLists() override {}
-    void LeaveUpdateLists() override {}
+    void ResetToDefaults() override;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void FixedUpdate() override;
+    void JoinUpdateLists() override;
+    void LeaveUpdateLists() override;
+
+    void SetForce(const Vector3f& v) { m_Force = v; }
+    void SetRelativeForce(const Vector3f& v) { m_RelativeForce = v; }
+    void SetTorque(const Vector3f& v) { m_Torque = v; }
+    void SetRelativeTorque(const Vector3f& v) { m_RelativeTorque = v; }
+    const Vector3f& GetForce() const { return m_Force; }
+    const Vector3f& GetRelativeForce() const { return m_RelativeForce; }
+    const Vector3f& GetTorque() const { return m_Torque; }
+    const Vector3f& GetRelativeTorque() const { return m_RelativeTorque; }
+
+private:
+    Vector3f m_Force;
+    Vector3f m_RelativeForce;
+    Vector3f m_Torque;
+    Vector3f m_RelativeTorque;
+    ListNode<Behaviour> m_FixedUpdateNode;
 };

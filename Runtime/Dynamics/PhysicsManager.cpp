@@ -17,7 +17,9 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Dynamics/Colliders/CharacterController.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/Joints/Joint.h"
 #include "Runtime/Dynamics/PhysicsScriptCalls.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsErrorStream.h"
@@ -251,6 +253,7 @@ void InitializePhysicsModule()
     {
         s_SDK->SetParameter(kKitParameterStartupOption, 0.0F);
         CreatePhysicsScenes();
+        CreateControllerManager();
     }
 
     ModuleLoopHooks& hooks = GetModuleLoopHooks();
@@ -296,10 +299,12 @@ void CleanupPhysicsModule()
     {
         // Components outlive the module: they give their kit objects up now
         // rather than reach into released scenes later.
+        ReleaseAllKitJoints();
         std::vector<Object*> objects;
         FindAllObjectsOfClass(Collider::kClassID, &objects, false);
         for (Object* object : objects)
             static_cast<Collider*>(object)->Cleanup();
+        DestroyControllerManager();
         objects.clear();
         FindAllObjectsOfClass(Rigidbody::kClassID, &objects, false);
         for (Object* object : objects)
@@ -334,6 +339,7 @@ void RebuildEmptyPhysicsScene()
     if (s_MainScene->GetActorCount() != 0 || s_MainScene->GetStaticShapeCount() != 0)
         return;
     std::vector<SavedMaterial> saved = SavePhysicMaterialStates();
+    ReleaseAllKitJoints();
     ReleaseClothScenes();
     s_SDK->ReleaseScene(*s_MainScene);
     s_MainScene = nullptr;

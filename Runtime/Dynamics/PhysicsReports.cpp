@@ -6,6 +6,7 @@
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/Joints/Joint.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 
 namespace
@@ -134,6 +135,22 @@ void DispatchContacts()
     }
 }
 
+// A kit joint broke: the engine joint lets go of it (the kit releases it on
+// our answer) and its break waits for the dispatch.
+class BrokenJointMessage final : public PhysicsKitJointBreakReport
+{
+public:
+    bool OnJointBreak(float force, PhysicsKitJoint& kitJoint) override
+    {
+        auto* joint = static_cast<Joint*>(kitJoint.userData);
+        if (joint != nullptr)
+            joint->ForgetKitJoint();
+        s_JointBreaks.push_back(JointBreakRecord{force, joint != nullptr ? joint->GetInstanceID() : 0});
+        return true;
+    }
+};
+BrokenJointMessage s_BrokenJointHandler;
+
 void DispatchJointBreaks()
 {
     std::vector<JointBreakRecord> breaks;
@@ -180,12 +197,14 @@ void AttachReportHandlers(PhysicsKitScene& scene)
 {
     scene.SetTriggerReport(&s_TriggerHandler);
     scene.SetContactReport(&s_ContactHandler);
+    scene.SetJointBreakReport(&s_BrokenJointHandler);
 }
 
 void DetachReportHandlers(PhysicsKitScene& scene)
 {
     scene.SetTriggerReport(nullptr);
     scene.SetContactReport(nullptr);
+    scene.SetJointBreakReport(nullptr);
 }
 
 std::vector<TriggerRecord>& PendingTriggerRecords()

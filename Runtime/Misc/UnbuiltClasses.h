@@ -24,19 +24,9 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Animation
     {95, "Animator"},
     // Runtime/Dynamics
-    {75, "ConstantForce"},
     // Runtime/Dynamics/Colliders
-    {140, "RaycastCollider"},
-    {143, "CharacterController"},
-    {146, "WheelCollider"},
     {154, "TerrainCollider"},
     // Runtime/Dynamics/Joints
-    {57, "Joint"},
-    {59, "HingeJoint"},
-    {138, "FixedJoint"},
-    {144, "CharacterJoint"},
-    {145, "SpringJoint"},
-    {153, "ConfigurableJoint"},
     // Runtime/Dynamics/Cloth
     {160, "InteractiveCloth"},
     {161, "ClothRenderer"},

@@ -5,12 +5,18 @@
 #include <string>
 #include <vector>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
+#include <cmath>
+#include <cstdlib>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
 
 // The kit against bare Bullet on the same scenes: 500 boxes dropped onto a
-// ground box and stepped 600 times, and 10,000 closest-hit rays against 1,000
-// static boxes. Each pair's ratio is printed after the run.
+// ground box and stepped 600 times, 10,000 closest-hit rays against 1,000
+// static boxes, and 1,000 moves of a capsule controller among 200 static
+// boxes (the kit's controller against Bullet's kinematic character
+// controller). Each pair's ratio is printed after the run.
 
 namespace
 {
@@ -177,6 +183,150 @@ void BM_ClosestRays_BareBullet(benchmark::State& state)
 BENCHMARK(BM_ClosestRays_BareBullet)->Unit(benchmark::kMillisecond)->Repetitions(5);
 }
 
+namespace
+{
+constexpr int kControllerBoxes = 200;
+constexpr int kControllerMoves = 1000;
+
+// 200 boxes of 1 to 2 units scattered over a 40 by 40 floor, the same for both sides.
+struct ControllerBox
+{
+    Vector3f centre, halfExtents;
+};
+std::vector<ControllerBox> ControllerBoxes()
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-20.0F, 20.0F), size(0.5F, 1.0F);
+    std::vector<ControllerBox> boxes;
+    while ((int)boxes.size() < kControllerBoxes)
+    {
+        const Vector3f half(size(random), size(random), size(random));
+        const Vector3f centre(place(random), half.y, place(random));
+        // The start stays clear.
+        if (std::fabs(centre.x) < 2.5F && std::fabs(centre.z) < 2.5F)
+            continue;
+        boxes.push_back({centre, half});
+    }
+    return boxes;
+}
+
+// Move i: 0.1 along a slowly turning direction, with a little gravity.
+Vector3f ControllerMove(int i)
+{
+    const float heading = (float)i * 0.013F;
+    return Vector3f(0.1F * std::cos(heading), -0.05F, 0.1F * std::sin(heading));
+}
+
+struct MallocControllerAllocator final : public PhysicsKitUserAllocator
+{
+    void* Malloc(size_t size) override { return std::malloc(size); }
+    void* MallocDebug(size_t size, const char*, int) override { return std::malloc(size); }
+    void* Realloc(void* memory, size_t size) override { return std::realloc(memory, size); }
+    void Free(void* memory) override { std::free(memory); }
+};
+
+void BM_ControllerMoves_Kit(benchmark::State& state)
+{
+    const std::vector<ControllerBox> boxes = ControllerBoxes();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        PhysicsKitTestScene kit;
+        kit.Static(PhysicsKitTestScene::Box(Vector3f(50, 0.5F, 50)), Vector3f(0, -0.5F, 0));
+        for (const ControllerBox& b : boxes)
+            kit.Static(PhysicsKitTestScene::Box(b.halfExtents), b.centre);
+        MallocControllerAllocator allocator;
+        PhysicsKitControllerManager* manager = CreatePhysicsKitControllerManager(allocator);
+        PhysicsKitCapsuleControllerDesc desc;
+        desc.radius = 0.3F;
+        desc.height = 1.4F;
+        desc.skinWidth = 0.08F;
+        desc.stepOffset = 0.3F;
+        desc.position[1] = 1.09;
+        PhysicsKitController* controller = manager->CreateController(*kit.scene, desc);
+        // The scene's first query builds what queries share; both sides start warm.
+        controller->Move(Vector3f(0, -0.01F, 0), 0xFFFFFFFFu, 0.0F, 1.0F);
+        state.ResumeTiming();
+        int sideHits = 0;
+        for (int i = 0; i < kControllerMoves; ++i)
+            sideHits += (controller->Move(ControllerMove(i), 0xFFFFFFFFu, 0.0F, 1.0F) & kKitControllerCollisionSides) != 0 ? 1 : 0;
+        // The walk meets boxes: the moves are not all in the open.
+        state.counters["moves into boxes"] = sideHits;
+        state.PauseTiming();
+        ReleasePhysicsKitControllerManager(manager);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ControllerMoves_Kit)->Unit(benchmark::kMillisecond)->Repetitions(7);
+
+void BM_ControllerMoves_BulletKinematicCharacter(benchmark::State& state)
+{
+    const std::vector<ControllerBox> boxes = ControllerBoxes();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        btDefaultCollisionConfiguration configuration;
+        btCollisionDispatcher dispatcher(&configuration);
+        btDbvtBroadphase broadphase;
+        btGhostPairCallback ghostPairs;
+        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
+        btSequentialImpulseConstraintSolver solver;
+        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+        std::vector<std::unique_ptr<btBoxShape>> shapes;
+        std::vector<std::unique_ptr<btCollisionObject>> objects;
+        auto addBox = [&](const Vector3f& centre, const Vector3f& half) {
+            shapes.push_back(std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z)));
+            objects.push_back(std::make_unique<btCollisionObject>());
+            objects.back()->setCollisionShape(shapes.back().get());
+            btTransform t;
+            t.setIdentity();
+            t.setOrigin(btVector3(centre.x, centre.y, centre.z));
+            objects.back()->setWorldTransform(t);
+            world.addCollisionObject(objects.back().get(), btBroadphaseProxy::StaticFilter,
+                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        };
+        addBox(Vector3f(0, -0.5F, 0), Vector3f(50, 0.5F, 50));
+        for (const ControllerBox& b : boxes)
+            addBox(b.centre, b.halfExtents);
+        // The kit's capsule with its skin: radius 0.38, 1.4 between the sphere centres.
+        btCapsuleShape capsule(0.38F, 1.4F);
+        btPairCachingGhostObject ghost;
+        btTransform start;
+        start.setIdentity();
+        start.setOrigin(btVector3(0, 1.09F, 0));
+        ghost.setWorldTransform(start);
+        ghost.setCollisionShape(&capsule);
+        ghost.setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
+        world.addCollisionObject(&ghost, btBroadphaseProxy::CharacterFilter, btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter);
+        btKinematicCharacterController controller(&ghost, &capsule, 0.3F, btVector3(0, 1, 0));
+        controller.setMaxSlope(btRadians(45.0F));
+        // Falls 0.05 in the first move of a fall, as the kit's moves ask.
+        const float dt = 1.0F / 60.0F;
+        controller.setGravity(btVector3(0, -0.05F / (dt * dt), 0));
+        broadphase.calculateOverlappingPairs(&dispatcher);
+        controller.preStep(&world);
+        controller.playerStep(&world, dt);
+        state.ResumeTiming();
+        for (int i = 0; i < kControllerMoves; ++i)
+        {
+            const Vector3f m = ControllerMove(i);
+            controller.setWalkDirection(btVector3(m.x, 0, m.z));
+            // What a world step does for the controller: the ghost's pairs, then its action.
+            broadphase.calculateOverlappingPairs(&dispatcher);
+            controller.preStep(&world);
+            controller.playerStep(&world, dt);
+        }
+        benchmark::DoNotOptimize(ghost.getWorldTransform().getOrigin().x());
+        state.PauseTiming();
+        world.removeCollisionObject(&ghost);
+        for (auto& o : objects)
+            world.removeCollisionObject(o.get());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ControllerMoves_BulletKinematicCharacter)->Unit(benchmark::kMillisecond)->Repetitions(7);
+}
+
 int main(int argc, char** argv)
 {
     // Repetitions of the kit and of bare Bullet alternate, so that neither gets the machine's quieter moments.
@@ -185,5 +335,7 @@ int main(int argc, char** argv)
     arguments.push_back(interleave.data());
     return TestSupport::RunBenchmarksWithRatios((int)arguments.size(), arguments.data(),
         {{"kit step / bare Bullet step", "BM_StepBoxes_Kit/iterations:1/repeats:7", "BM_StepBoxes_BareBullet/iterations:1/repeats:7"},
-         {"kit closest rays / bare Bullet rayTest", "BM_ClosestRays_Kit/repeats:5", "BM_ClosestRays_BareBullet/repeats:5"}});
+         {"kit closest rays / bare Bullet rayTest", "BM_ClosestRays_Kit/repeats:5", "BM_ClosestRays_BareBullet/repeats:5"},
+         {"kit controller moves / Bullet kinematic character moves", "BM_ControllerMoves_Kit/repeats:7",
+          "BM_ControllerMoves_BulletKinematicCharacter/repeats:7"}});
 }

@@ -453,6 +453,23 @@ void Collider::TransformChanged(int mask)
         ReCreate();
 }
 
+void Collider::PlaceShapeFromTransform()
+{
+    if (m_Shape == nullptr)
+        return;
+    Rigidbody* body = GetAttachedRigidbody();
+    if (body == nullptr)
+    {
+        FetchPoseFromTransform();
+        return;
+    }
+    Transform* self = GetGameObject().GetTransform();
+    Transform* bodyTransform = body->GetGameObject().GetTransform();
+    PhysicsKitPose pose;
+    if (self != nullptr && bodyTransform != nullptr && GetRelativeToParentPose(*self, *bodyTransform, pose))
+        m_Shape->SetLocalPose(pose);
+}
+
 void Collider::FollowTransformChange(int mask)
 {
     Collider::TransformChanged(mask);

@@ -112,6 +112,13 @@ protected:
     // body (and the body's mass when asked or when the shape sits below it),
     // or the static actor's pose; the sizes after a scale change.
     void FollowTransformChange(int mask);
+    // The shape's pose from the Transform: on its body through
+    // GetRelativeToParentPose, else the static actor's through FetchPoseFromTransform.
+    void PlaceShapeFromTransform();
+
+    // For the kinds that stream the enabled flag themselves and keep no trigger.
+    bool& EnabledFlagForTransfer() { return m_Enabled; }
+    void SetTriggerFlagInternal(bool trigger) { m_IsTrigger = trigger; }
 
     PhysicsKitShape* m_Shape = nullptr;
     // The collider's own static actor while its shape sits there: moving it

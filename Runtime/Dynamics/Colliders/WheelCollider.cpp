@@ -1,4 +1,233 @@
 #include "Runtime/Dynamics/Colliders/WheelCollider.h"
+#include <algorithm>
+#include <cmath>
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Particles/GameObjectBounds.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+
+namespace
+{
+constexpr uint32_t kWheelFlags = 6;
+// The scene's material without friction: grip comes from the tire curves alone.
+constexpr uint16_t kFrictionDisabledMaterial = 2;
+const WheelFrictionCurve kResetCurve{1.0F, 20000.0F, 2.0F, 10000.0F, 1.0F};
+
+PhysicsKitTireFunction TireFunction(const WheelFrictionCurve& c)
+{
+    return PhysicsKitTireFunction{c.extremumSlip, c.extremumValue, c.asymptoteSlip, c.asymptoteValue, c.stiffnessFactor};
+}
+
+float ScaleY(const Collider& collider)
+{
+    GameObject* gameObject = collider.GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    return transform != nullptr ? transform->GetLossyScale().y : 1.0F;
+}
+} // namespace
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(WheelCollider, &ProduceObject<WheelCollider>, false)
+
+WheelCollider::WheelCollider(MemoryLabel label, ObjectCreationMode mode) : Collider(label, mode), m_Center(0.0F, 0.0F, 0.0F)
+{
+    m_SuspensionSpring.spring = 1.0F;
+}
+
+template<class TransferFunction>
+void WheelCollider::Transfer(TransferFunction& transfer)
+{
+    Component::Transfer(transfer);
+    transfer.Transfer(m_Center, "m_Center");
+    transfer.Transfer(m_Radius, "m_Radius");
+    transfer.Transfer(m_SuspensionDistance, "m_SuspensionDistance");
+    transfer.Transfer(m_SuspensionSpring, "m_SuspensionSpring");
+    transfer.Transfer(m_Mass, "m_Mass");
+    transfer.Transfer(m_ForwardFriction, "m_ForwardFriction");
+    transfer.Transfer(m_SidewaysFriction, "m_SidewaysFriction");
+    transfer.Transfer(EnabledFlagForTransfer(), "m_Enabled", 257);
+    transfer.AlignTo4();
+}
+ORVEL_INSTANTIATE_TRANSFER(WheelCollider);
+
+void WheelCollider::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_Center = Vector3f(0.0F, 0.0F, 0.0F);
+    m_Radius = 1.0F;
+    m_SuspensionDistance = 0.1F;
+    m_SuspensionSpring = JointSpring{1.0F, 0.0F, 0.0F};
+    m_Mass = 1.0F;
+    m_ForwardFriction = kResetCurve;
+    m_SidewaysFriction = kResetCurve;
+}
+
+void WheelCollider::ResetFromContext()
+{
+    Super::ResetFromContext();
+    AABB bounds;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && GetGameObjectLocalAABB(*gameObject, bounds))
+    {
+        SetCenter(bounds.GetCenter());
+        SetRadius(bounds.GetExtent().y);
+        SetSuspensionDistance(0.1F * bounds.GetExtent().y);
+    }
+    else
+    {
+        SetCenter(Vector3f(0.0F, 0.0F, 0.0F));
+        SetRadius(1.0F);
+        SetSuspensionDistance(0.1F);
+    }
+    SetForwardFriction(kResetCurve);
+    SetSidewaysFriction(kResetCurve);
+}
+
+void WheelCollider::AwakeAfterLoad(AwakeMode mode)
+{
+    if (m_Shape != nullptr)
+    {
+        SetCenter(m_Center);
+        SetRadius(m_Radius);
+        SetSuspensionDistance(m_SuspensionDistance);
+        SetSuspensionSpring(m_SuspensionSpring);
+        SetForwardFriction(m_ForwardFriction);
+        SetSidewaysFriction(m_SidewaysFriction);
+        SetMass(m_Mass);
+    }
+    Super::AwakeAfterLoad(mode);
+}
+
+float WheelCollider::GetScaledRadius() const
+{
+    return std::max(std::fabs(m_Radius * ScaleY(*this)), kMinimumWorldSize);
+}
+
+float WheelCollider::GetScaledSuspensionDistance() const
+{
+    return std::max(std::fabs(m_SuspensionDistance * ScaleY(*this)), kMinimumWorldSize);
+}
+
+void WheelCollider::CreateShape(const Rigidbody* ignored)
+{
+    if (m_Shape != nullptr)
+        Cleanup();
+    PhysicsKitShapeDesc desc;
+    desc.type = kKitShapeWheel;
+    desc.radius = GetScaledRadius();
+    desc.suspensionTravel = GetScaledSuspensionDistance();
+    desc.suspension = PhysicsKitSpring{m_SuspensionSpring.spring, m_SuspensionSpring.damper, m_SuspensionSpring.targetPosition};
+    desc.inverseWheelMass = GetInverseMass();
+    desc.wheelFlags = kWheelFlags;
+    desc.materialIndex = kFrictionDisabledMaterial;
+    desc.longitudalTireForceFunction = TireFunction(m_ForwardFriction);
+    desc.lateralTireForceFunction = TireFunction(m_SidewaysFriction);
+    desc.motorTorque = 0.0F;
+    desc.brakeTorque = 0.0F;
+    desc.steerAngle = 0.0F;
+    // Never a trigger.
+    SetTriggerFlagInternal(false);
+    if (FindNewAttachedRigidbody(ignored) == nullptr)
+    {
+        ErrorStringObject("WheelCollider requires an attached Rigidbody to function.", GetInstanceID());
+        return;
+    }
+    FinalizeCreate(desc, false, ignored);
+}
+
+bool WheelCollider::GetRelativeToParentPose(const Transform& self, const Transform& body, PhysicsKitPose& pose) const
+{
+    return GetRelativePoseWithOffset(self, body, m_Center, pose);
+}
+
+void WheelCollider::WakeActor()
+{
+    if (m_Shape != nullptr)
+        m_Shape->GetActor().WakeUp(Rigidbody::kWakeCounter);
+}
+
+void WheelCollider::OnTransformChanged(int mask)
+{
+    if (m_Shape == nullptr)
+        return;
+    PlaceShapeFromTransform();
+    if ((mask & kScaleChanged) != 0)
+        ScaleChanged();
+    WakeActor();
+}
+
+void WheelCollider::ScaleChanged()
+{
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->SetRadius(GetScaledRadius());
+    m_Shape->SetSuspensionTravel(GetScaledSuspensionDistance());
+    WakeActor();
+}
+
+void WheelCollider::SetCenter(const Vector3f& center)
+{
+    if (!(center == m_Center))
+        m_Center = center;
+    if (m_Shape != nullptr)
+        OnTransformChanged(kPositionChanged | kRotationChanged);
+}
+
+void WheelCollider::SetRadius(float radius)
+{
+    if (radius != m_Radius)
+        m_Radius = radius;
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->SetRadius(GetScaledRadius());
+    WakeActor();
+}
+
+void WheelCollider::SetSuspensionDistance(float distance)
+{
+    if (distance != m_SuspensionDistance)
+        m_SuspensionDistance = distance;
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->SetSuspensionTravel(GetScaledSuspensionDistance());
+    WakeActor();
+}
+
+void WheelCollider::SetSuspensionSpring(const JointSpring& spring)
+{
+    m_SuspensionSpring = spring;
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->SetSuspension(PhysicsKitSpring{spring.spring, spring.damper, spring.targetPosition});
+    WakeActor();
+}
+
+void WheelCollider::SetForwardFriction(const WheelFrictionCurve& curve)
+{
+    m_ForwardFriction = curve;
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->SetLongitudalTireForceFunction(TireFunction(curve));
+    WakeActor();
+}
+
+void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& curve)
+{
+    m_SidewaysFriction = curve;
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->SetLateralTireForceFunction(TireFunction(curve));
+    WakeActor();
+}
+
+void WheelCollider::SetMass(float mass)
+{
+    m_Mass = std::max(mass, kMinimumMass);
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->SetInverseWheelMass(1.0F / m_Mass);
+    WakeActor();
+}

@@ -1,9 +1,8 @@
 #pragma once
 #include "Runtime/Dynamics/Joints/Joint.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The 3D physics code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// Locks its body to the other (or to the world): the kit's six-degree joint
+// with every motion locked. Anchor and axis are not stored, yet enter the frames.
 class FixedJoint : public Joint
 {
     ORVEL_OBJECT_CLASS(FixedJoint, Joint, 138)
@@ -13,4 +12,13 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void Create() override;
+    void RefreshKitFrames(int flags) override { RefreshFramesOfType(kKitJointD6, flags); }
+
+protected:
+    int32_t KitJointType() const override { return kKitJointD6; }
 };

@@ -1,4 +1,64 @@
 #include "Runtime/Dynamics/Joints/HingeJoint.h"
+#include <utility>
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+
+namespace
+{
+// Limits past a full turn either way are held at it, with a message each time.
+float ClampHingeLimit(float degrees)
+{
+    if (degrees < -360.0F || degrees > 360.0F)
+    {
+        ErrorString("Joint limits for hinge joint out of bounds. Limits need to be between -360 and 360 degrees.");
+        return degrees < 0.0F ? -360.0F : 360.0F;
+    }
+    return degrees;
+}
+} // namespace
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(HingeJoint, &ProduceObject<HingeJoint>, false)
+
+template<class TransferFunction>
+void HingeJoint::Transfer(TransferFunction& transfer)
+{
+    Component::Transfer(transfer);
+    TransferHead(transfer, true, true);
+    transfer.Transfer(m_UseSpring, "m_UseSpring");
+    transfer.AlignTo4();
+    transfer.Transfer(m_Spring, "m_Spring");
+    transfer.Transfer(m_UseMotor, "m_UseMotor");
+    transfer.AlignTo4();
+    transfer.Transfer(m_Motor, "m_Motor");
+    transfer.Transfer(m_UseLimits, "m_UseLimits");
+    transfer.AlignTo4();
+    transfer.Transfer(m_Limits, "m_Limits");
+    TransferTail(transfer);
+}
+ORVEL_INSTANTIATE_TRANSFER(HingeJoint);
+
+void HingeJoint::Create()
+{
+    if (!PrepareCreate())
+        return;
+    PhysicsKitJointDesc desc(kKitJointRevolute);
+    ReadBack(desc);
+    desc.motor.velocityTarget = JointRadians(m_Motor.targetVelocity);
+    desc.motor.maxForce = m_Motor.force;
+    desc.motor.freeSpin = m_Motor.freeSpin;
+    PhysicsKitJointLimit low{JointRadians(ClampHingeLimit(m_Limits.min)), m_Limits.minBounce, m_Limits.minLimitHardness};
+    PhysicsKitJointLimit high{JointRadians(ClampHingeLimit(m_Limits.max)), m_Limits.maxBounce, m_Limits.maxLimitHardness};
+    if (low.value > high.value)
+        std::swap(low, high);
+    desc.limitLow = low;
+    desc.limitHigh = high;
+    desc.spring.spring = m_Spring.spring;
+    desc.spring.damper = m_Spring.damper;
+    desc.spring.targetValue = JointRadians(m_Spring.targetPosition);
+    desc.revoluteFlags = (m_UseLimits ? kKitRevoluteLimitEnabled : 0U) | (m_UseMotor ? kKitRevoluteMotorEnabled : 0U) |
+                         (m_UseSpring ? kKitRevoluteSpringEnabled : 0U);
+    FinalizeDesc(desc, 0);
+    CreateOrReload(desc);
+}

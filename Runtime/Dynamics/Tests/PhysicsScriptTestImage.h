@@ -59,6 +59,13 @@ public:
     }
 };
 
+// More classes a test file adds to the engine image, after the others.
+inline std::vector<void (*)(Durnex::Image*)>& ExtraImageParts()
+{
+    static std::vector<void (*)(Durnex::Image*)> s_Parts;
+    return s_Parts;
+}
+
 inline void RegisterEngineImage(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -83,6 +90,8 @@ inline void RegisterEngineImage(Durnex::Image* image)
         .Parent(FindClass(image, "OrvelEngine", "DurnexBehaviour"))
         .Method<&ParticleHitCounter::OnParticleCollision>("OnParticleCollision")
         .Build();
+    for (void (*part)(Durnex::Image*) : ExtraImageParts())
+        part(image);
 }
 
 class Fixture : public ScriptComponentTest::ScriptComponentFixture

@@ -14,14 +14,23 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
+#include "Runtime/Dynamics/Colliders/CharacterController.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
+#include "Runtime/Dynamics/Colliders/RaycastCollider.h"
+#include "Runtime/Dynamics/Colliders/WheelCollider.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/Joints/CharacterJoint.h"
+#include "Runtime/Dynamics/Joints/ConfigurableJoint.h"
 #include "Runtime/Dynamics/Joints/FixedJoint.h"
+#include "Runtime/Dynamics/Joints/HingeJoint.h"
+#include "Runtime/Dynamics/Joints/SpringJoint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 
 // Records the physics messages its game object receives into SceneLog() as
 // "<label> <message> <argument's game object>" and keeps the collisions as
@@ -40,6 +49,7 @@ public:
             RegisterMessageHandler(kClassID, *message, &CollisionMessage, MessageIdentifier::kCollisionParameter);
         RegisterMessageHandler(kClassID, kOnDidVelocityChange, &VelocityMessage, MessageIdentifier::kVelocityParameter);
         RegisterMessageHandler(kClassID, kOnJointBreak, &JointBreakMessage, MessageIdentifier::kFloatParameter);
+        RegisterMessageHandler(kClassID, kOnControllerColliderHit, &ControllerHitMessage, MessageIdentifier::kScriptObjectParameter);
     }
     static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
     uint32_t GetMessageInterestMask() override { return interest; }
@@ -52,6 +62,9 @@ public:
     std::function<void()> onCollision;
     // Runs on every velocity message, after it is recorded.
     std::function<void()> onVelocity;
+    // The controller hits heard, and what runs after each is recorded.
+    std::vector<ControllerHitRecord> controllerHits;
+    std::function<void()> onControllerHit;
 
 private:
     static std::string NameOf(const Component* component)
@@ -79,6 +92,17 @@ private:
         if (self->onVelocity)
             self->onVelocity();
     }
+    static void ControllerHitMessage(Object* receiver, int, MessageData& data)
+    {
+        auto* self = static_cast<PhysicsMessageProbe*>(receiver);
+        const ControllerHitRecord* hit = data.GetPointer<ControllerHitRecord>();
+        if (hit == nullptr)
+            return;
+        self->controllerHits.push_back(*hit);
+        RecordScene(self->label + " OnControllerColliderHit " + NameOf(hit->collider));
+        if (self->onControllerHit)
+            self->onControllerHit();
+    }
     static void JointBreakMessage(Object* receiver, int, MessageData& data)
     {
         auto* self = static_cast<PhysicsMessageProbe*>(receiver);
@@ -91,6 +115,11 @@ inline void RegisterPhysicsClassesForTest()
     PhysicsMessageProbe::RegisterClassCallbacks();
     Joint::RegisterClassCallbacks();
     FixedJoint::RegisterClassCallbacks();
+    ConstantForce::RegisterClassCallbacks();
+    HingeJoint::RegisterClassCallbacks();
+    SpringJoint::RegisterClassCallbacks();
+    CharacterJoint::RegisterClassCallbacks();
+    ConfigurableJoint::RegisterClassCallbacks();
     Rigidbody::RegisterClassCallbacks();
     PhysicsManager::RegisterClassCallbacks();
     Collider::RegisterClassCallbacks();
@@ -98,7 +127,11 @@ inline void RegisterPhysicsClassesForTest()
     PhysicMaterial::RegisterClassCallbacks();
     SphereCollider::RegisterClassCallbacks();
     CapsuleCollider::RegisterClassCallbacks();
+    RaycastCollider::RegisterClassCallbacks();
+    WheelCollider::RegisterClassCallbacks();
+    CharacterController::RegisterClassCallbacks();
     Mesh::RegisterClassCallbacks();
+    MeshFilter::RegisterClassCallbacks();
     MeshCollider::RegisterClassCallbacks();
 }
 
@@ -164,6 +197,15 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // Log lines that hold the text.
+    int CountLogged(const std::string& text) const
+    {
+        int n = 0;
+        for (const std::string& line : m_Log.Messages())
+            n += line.find(text) != std::string::npos ? 1 : 0;
+        return n;
     }
 
     TestSupport::LogCapture m_Log;

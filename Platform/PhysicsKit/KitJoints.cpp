@@ -1,0 +1,616 @@
+// Joints over Bullet: revolute and six-degree joints through Bullet's
+// six-degree spring constraint, the distance joint through a constraint of our
+// own (Bullet has none), and breaking from the force and torque each joint
+// took in a tick.
+//
+// Approximations: angle limits past +-pi are held at +-pi; the swing cone is
+// two independent swing limits (swing 1 within +-pi/2); the slerp drive drives
+// the three angles apart; projection, gearing, free spin, limit hardness and
+// the spring of soft limits are not applied (restitution is); the linear limit
+// holds each axis apart rather than a sphere; a distance joint with its spring
+// on holds its range by the spring alone.
+#include <algorithm>
+#include <cmath>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include "Platform/PhysicsKit/KitInternal.h"
+
+namespace
+{
+constexpr float kPi = 3.14159265F;
+// A target speed beyond this is "as fast as the force allows".
+constexpr float kFastestMotor = 1.0e4F;
+
+bool InUnit(float v)
+{
+    return v >= 0.0F && v <= 1.0F;
+}
+
+bool LimitValid(const PhysicsKitJointLimit& l)
+{
+    return IsFinite(l.value) && InUnit(l.restitution) && InUnit(l.hardness);
+}
+
+bool SoftLimitValid(const PhysicsKitSoftLimit& l)
+{
+    return IsFinite(l.value) && InUnit(l.restitution) && l.spring >= 0.0F && l.damping >= 0.0F;
+}
+
+bool DriveValid(const PhysicsKitDrive& d)
+{
+    return d.driveType >= 0 && d.driveType <= 3 && d.spring >= 0.0F && d.damping >= 0.0F && d.forceLimit >= 0.0F;
+}
+
+bool MotionValid(int32_t m)
+{
+    return m >= kKitMotionLocked && m <= kKitMotionFree;
+}
+
+bool SpringValid(const PhysicsKitSpring& s)
+{
+    return s.spring >= 0.0F && s.damper >= 0.0F && IsFinite(s.targetValue);
+}
+
+btMatrix3x3 JointBasis(const Vector3f& axis, const Vector3f& normal)
+{
+    btVector3 x = ToBt(axis);
+    if (x.length2() < 1e-12F)
+        x = btVector3(1, 0, 0);
+    x.normalize();
+    btVector3 y = ToBt(normal);
+    y -= x * x.dot(y);
+    if (y.length2() < 1e-12F)
+    {
+        btVector3 z;
+        btPlaneSpace1(x, y, z);
+    }
+    y.normalize();
+    const btVector3 z = x.cross(y);
+    return btMatrix3x3(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+}
+
+// The three angles of a rotation in Bullet's x-y-z order.
+btVector3 EulerXYZ(const Quaternionf& q)
+{
+    btQuaternion b = ToBt(q);
+    if (b.length2() < 1e-12F)
+        return btVector3(0, 0, 0);
+    b.normalize();
+    const btMatrix3x3 m(b);
+    return btVector3(std::atan2(-m.getRow(1).z(), m.getRow(2).z()), std::asin(std::max(-1.0F, std::min(1.0F, (float)m.getRow(0).z()))),
+                     std::atan2(-m.getRow(0).y(), m.getRow(0).x()));
+}
+
+// Keeps the distance of two pivots inside a range with one row, present only
+// while the range is left.
+class KitDistanceConstraint final : public btTypedConstraint
+{
+public:
+    KitDistanceConstraint(btRigidBody& a, btRigidBody& b, const btVector3& pivotA, const btVector3& pivotB, const PhysicsKitJointDesc& desc)
+        : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b), m_PivotA(pivotA), m_PivotB(pivotB), m_Min(desc.minDistance), m_Max(desc.maxDistance),
+          m_MinOn((desc.distanceFlags & kKitDistanceMinEnabled) != 0), m_MaxOn((desc.distanceFlags & kKitDistanceMaxEnabled) != 0)
+    {
+        // A spring holds the range softly instead.
+        if ((desc.distanceFlags & kKitDistanceSpringEnabled) != 0 && desc.distanceSpring.spring > 0.0F)
+            m_MinOn = m_MaxOn = false;
+    }
+
+    void SetTickLength(float dt) { m_Dt = dt; }
+
+    void getInfo1(btConstraintInfo1* info) override
+    {
+        // The row comes in as the range would be left within the tick, so
+        // that fast bodies do not pass through it.
+        const float d = CurrentDistance();
+        const float next = d + CurrentSeparationSpeed() * m_Dt;
+        m_Side = (m_MaxOn && std::max(d, next) > m_Max) ? 1 : (m_MinOn && std::min(d, next) < m_Min) ? -1 : 0;
+        info->m_numConstraintRows = m_Side != 0 ? 1 : 0;
+        info->nub = 6 - info->m_numConstraintRows;
+    }
+
+    void getInfo2(btConstraintInfo2* info) override
+    {
+        if (m_Side == 0)
+            return;
+        const btTransform& tA = m_rbA.getCenterOfMassTransform();
+        const btTransform& tB = m_rbB.getCenterOfMassTransform();
+        const btVector3 rA = tA.getBasis() * m_PivotA, rB = tB.getBasis() * m_PivotB;
+        const btVector3 delta = (tB.getOrigin() + rB) - (tA.getOrigin() + rA);
+        const float d = delta.length();
+        const btVector3 n = d > 1e-6F ? delta / d : btVector3(1, 0, 0);
+        const btVector3 angularA = rA.cross(n), angularB = -rB.cross(n);
+        for (int i = 0; i < 3; ++i)
+        {
+            info->m_J1linearAxis[i] = n[i];
+            info->m_J1angularAxis[i] = angularA[i];
+            info->m_J2linearAxis[i] = -n[i];
+            info->m_J2angularAxis[i] = angularB[i];
+        }
+        const float limit = m_Side > 0 ? m_Max : m_Min;
+        // Inside the range the row only keeps the body from leaving it in this tick.
+        const float gap = d - limit;
+        const bool inside = m_Side > 0 ? gap < 0.0F : gap > 0.0F;
+        info->m_constraintError[0] = info->fps * (inside ? 1.0F : info->erp) * gap;
+        info->m_lowerLimit[0] = m_Side > 0 ? 0.0F : -SIMD_INFINITY;
+        info->m_upperLimit[0] = m_Side > 0 ? SIMD_INFINITY : 0.0F;
+    }
+
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0.0F; }
+
+private:
+    float CurrentSeparationSpeed() const
+    {
+        const btTransform& tA = m_rbA.getCenterOfMassTransform();
+        const btTransform& tB = m_rbB.getCenterOfMassTransform();
+        const btVector3 rA = tA.getBasis() * m_PivotA, rB = tB.getBasis() * m_PivotB;
+        const btVector3 delta = (tB.getOrigin() + rB) - (tA.getOrigin() + rA);
+        const float d = delta.length();
+        if (d < 1e-6F)
+            return 0.0F;
+        return (m_rbB.getVelocityInLocalPoint(rB) - m_rbA.getVelocityInLocalPoint(rA)).dot(delta / d);
+    }
+
+    float CurrentDistance() const
+    {
+        const btVector3 a = m_rbA.getCenterOfMassTransform() * m_PivotA;
+        const btVector3 b = m_rbB.getCenterOfMassTransform() * m_PivotB;
+        return (b - a).length();
+    }
+
+    btVector3 m_PivotA, m_PivotB;
+    float m_Min, m_Max;
+    bool m_MinOn, m_MaxOn;
+    int m_Side = 0;
+    float m_Dt = 1.0F / 60.0F;
+};
+} // namespace
+
+PhysicsKitJointDesc::PhysicsKitJointDesc(int32_t jointType) : type(jointType)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        localNormal[i] = Vector3f(1.0F, 0.0F, 0.0F);
+        localAxis[i] = Vector3f(0.0F, 0.0F, 1.0F);
+        localAnchor[i] = Vector3f(0.0F, 0.0F, 0.0F);
+    }
+    projectionDistance = jointType == kKitJointRevolute ? 1.0F : 0.1F;
+}
+
+bool PhysicsKitJointDesc::IsValid() const
+{
+    if (actors[0] == nullptr && actors[1] == nullptr)
+        return false;
+    if (actors[0] == actors[1])
+        return false;
+    if (!(maxForce > 0.0F) || !(maxTorque > 0.0F))
+        return false;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!IsFinite(localNormal[i]) || !IsFinite(localAxis[i]) || !IsFinite(localAnchor[i]))
+            return false;
+    }
+    switch (type)
+    {
+        case kKitJointRevolute:
+            return LimitValid(limitLow) && LimitValid(limitHigh) && motor.maxForce >= 0.0F && SpringValid(spring) &&
+                   limitLow.value <= limitHigh.value && projectionDistance >= 0.0F && projectionAngle >= 0.02F;
+        case kKitJointDistance:
+            if (minDistance < 0.0F || maxDistance < 0.0F || !SpringValid(distanceSpring))
+                return false;
+            if ((distanceFlags & (kKitDistanceMaxEnabled | kKitDistanceMinEnabled)) == (kKitDistanceMaxEnabled | kKitDistanceMinEnabled) &&
+                maxDistance < minDistance)
+                return false;
+            return true;
+        case kKitJointD6:
+        {
+            for (int32_t m : {xMotion, yMotion, zMotion, swing1Motion, swing2Motion, twistMotion})
+            {
+                if (!MotionValid(m))
+                    return false;
+            }
+            for (const PhysicsKitSoftLimit* l : {&linearLimit, &swing1Limit, &swing2Limit, &twistLimitLow, &twistLimitHigh})
+            {
+                if (!SoftLimitValid(*l))
+                    return false;
+            }
+            for (const PhysicsKitDrive* d : {&xDrive, &yDrive, &zDrive, &swingDrive, &twistDrive, &slerpDrive})
+            {
+                if (!DriveValid(*d))
+                    return false;
+            }
+            if (swing1Motion == kKitMotionLimited && (swing1Limit.value < 0.0F || swing1Limit.value > kPi))
+                return false;
+            if (swing2Motion == kKitMotionLimited && (swing2Limit.value < 0.0F || swing2Limit.value > kPi))
+                return false;
+            if (swing1Motion == kKitMotionLimited && swing2Motion == kKitMotionFree && swing1Limit.value > kPi * 0.5F)
+                return false;
+            if (swing2Motion == kKitMotionLimited && swing1Motion == kKitMotionFree && swing2Limit.value > kPi * 0.5F)
+                return false;
+            if (twistMotion == kKitMotionLimited &&
+                (twistLimitLow.value < -kPi || twistLimitHigh.value > kPi || twistLimitLow.value > twistLimitHigh.value))
+                return false;
+            if ((d6Flags & kKitD6SlerpDrive) != 0 &&
+                (swing1Motion == kKitMotionLocked || swing2Motion == kKitMotionLocked || twistMotion == kKitMotionLocked))
+                return false;
+            if ((d6Flags & kKitD6Gearing) != 0 && twistMotion == kKitMotionLocked)
+                return false;
+            return linearLimit.value >= 0.0F && projectionDistance >= 0.0F && projectionAngle >= 0.0F && IsFinite(drivePosition) &&
+                   IsFinite(driveLinearVelocity) && IsFinite(driveAngularVelocity);
+        }
+        default:
+            return false;
+    }
+}
+
+// ---- KitJoint ----
+
+KitJoint::KitJoint(KitScene& scene, const PhysicsKitJointDesc& desc) : m_Scene(scene), m_Desc(desc)
+{
+    userData = desc.userData;
+    Build();
+}
+
+KitJoint::~KitJoint()
+{
+    Unbuild();
+}
+
+btRigidBody& KitJoint::BodyOf(int index) const
+{
+    const KitActor* actor = static_cast<const KitActor*>(m_Desc.actors[index]);
+    if (actor == nullptr || actor->GetBody() == nullptr)
+        return m_Scene.FixedBody();
+    return *actor->GetBody();
+}
+
+btTransform KitJoint::FrameInBody(int index) const
+{
+    const btTransform local(JointBasis(m_Desc.localAxis[index], m_Desc.localNormal[index]), ToBt(m_Desc.localAnchor[index]));
+    const KitActor* actor = static_cast<const KitActor*>(m_Desc.actors[index]);
+    if (actor == nullptr)
+        return local;
+    return actor->GetComOffset().inverse() * local;
+}
+
+void KitJoint::Unbuild()
+{
+    if (!m_Constraint)
+        return;
+    m_Scene.World().removeConstraint(m_Constraint.get());
+    m_Constraint.reset();
+}
+
+void KitJoint::Detach()
+{
+    Unbuild();
+    m_State = kKitJointBroken;
+    m_Desc.actors[0] = m_Desc.actors[1] = nullptr;
+}
+
+void KitJoint::ApplyRevolute(btGeneric6DofSpring2Constraint& c) const
+{
+    for (int i = 0; i < 3; ++i)
+        c.setLimit(i, 0.0F, 0.0F);
+    c.setLimit(4, 0.0F, 0.0F);
+    c.setLimit(5, 0.0F, 0.0F);
+    if ((m_Desc.revoluteFlags & kKitRevoluteLimitEnabled) != 0)
+    {
+        const float low = std::max(-kPi, std::min(kPi, m_Desc.limitLow.value));
+        const float high = std::max(-kPi, std::min(kPi, m_Desc.limitHigh.value));
+        c.setLimit(3, low, high);
+        c.setBounce(3, std::max(m_Desc.limitLow.restitution, m_Desc.limitHigh.restitution));
+    }
+    else
+    {
+        c.setLimit(3, 1.0F, -1.0F);
+    }
+    if ((m_Desc.revoluteFlags & kKitRevoluteMotorEnabled) != 0)
+    {
+        c.enableMotor(3, true);
+        c.setTargetVelocity(3, std::max(-kFastestMotor, std::min(kFastestMotor, m_Desc.motor.velocityTarget)));
+        c.setMaxMotorForce(3, m_Desc.motor.maxForce);
+    }
+    if ((m_Desc.revoluteFlags & kKitRevoluteSpringEnabled) != 0)
+    {
+        c.enableSpring(3, true);
+        c.setStiffness(3, m_Desc.spring.spring);
+        c.setDamping(3, m_Desc.spring.damper);
+        c.setEquilibriumPoint(3, m_Desc.spring.targetValue);
+    }
+}
+
+void KitJoint::ApplyD6(btGeneric6DofSpring2Constraint& c) const
+{
+    const int32_t linear[3] = {m_Desc.xMotion, m_Desc.yMotion, m_Desc.zMotion};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float l = m_Desc.linearLimit.value;
+        if (linear[i] == kKitMotionLocked)
+            c.setLimit(i, 0.0F, 0.0F);
+        else if (linear[i] == kKitMotionLimited)
+            c.setLimit(i, -l, l);
+        else
+            c.setLimit(i, 1.0F, -1.0F);
+        c.setBounce(i, m_Desc.linearLimit.restitution);
+    }
+    const int32_t angular[3] = {m_Desc.twistMotion, m_Desc.swing1Motion, m_Desc.swing2Motion};
+    const float lows[3] = {m_Desc.twistLimitLow.value, -std::min(m_Desc.swing1Limit.value, kPi * 0.5F), -m_Desc.swing2Limit.value};
+    const float highs[3] = {m_Desc.twistLimitHigh.value, std::min(m_Desc.swing1Limit.value, kPi * 0.5F), m_Desc.swing2Limit.value};
+    const float bounces[3] = {std::max(m_Desc.twistLimitLow.restitution, m_Desc.twistLimitHigh.restitution), m_Desc.swing1Limit.restitution,
+                              m_Desc.swing2Limit.restitution};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (angular[i] == kKitMotionLocked)
+            c.setLimit(3 + i, 0.0F, 0.0F);
+        else if (angular[i] == kKitMotionLimited)
+            c.setLimit(3 + i, lows[i], highs[i]);
+        else
+            c.setLimit(3 + i, 1.0F, -1.0F);
+        c.setBounce(3 + i, bounces[i]);
+    }
+    const PhysicsKitDrive* linearDrives[3] = {&m_Desc.xDrive, &m_Desc.yDrive, &m_Desc.zDrive};
+    const bool slerp = (m_Desc.d6Flags & kKitD6SlerpDrive) != 0;
+    const PhysicsKitDrive* angularDrives[3] = {slerp ? &m_Desc.slerpDrive : &m_Desc.twistDrive, slerp ? &m_Desc.slerpDrive : &m_Desc.swingDrive,
+                                               slerp ? &m_Desc.slerpDrive : &m_Desc.swingDrive};
+    const btVector3 targetAngles = EulerXYZ(m_Desc.driveOrientation);
+    for (int i = 0; i < 6; ++i)
+    {
+        const PhysicsKitDrive& drive = i < 3 ? *linearDrives[i] : *angularDrives[i - 3];
+        const float target = i < 3 ? (&m_Desc.drivePosition.x)[i] : targetAngles[i - 3];
+        const float velocity = i < 3 ? (&m_Desc.driveLinearVelocity.x)[i] : (&m_Desc.driveAngularVelocity.x)[i - 3];
+        if ((drive.driveType & kKitDrivePosition) != 0)
+        {
+            c.enableSpring(i, true);
+            c.setStiffness(i, drive.spring);
+            c.setDamping(i, drive.damping);
+            c.setEquilibriumPoint(i, target);
+        }
+        if ((drive.driveType & kKitDriveVelocity) != 0)
+        {
+            c.enableMotor(i, true);
+            c.setTargetVelocity(i, velocity);
+            c.setMaxMotorForce(i, std::min(drive.forceLimit, 1e30F));
+        }
+    }
+}
+
+void KitJoint::Build()
+{
+    Unbuild();
+    if (m_State != kKitJointSimulating)
+        return;
+    // Bullet measures its angles so that actor 0 as its first body turns
+    // positively about the axis relative to actor 1.
+    btRigidBody& bodyA = BodyOf(0);
+    btRigidBody& bodyB = BodyOf(1);
+    const btTransform frameA = FrameInBody(0), frameB = FrameInBody(1);
+    if (m_Desc.type == kKitJointDistance)
+    {
+        m_Constraint = std::make_unique<KitDistanceConstraint>(bodyA, bodyB, frameA.getOrigin(), frameB.getOrigin(), m_Desc);
+    }
+    else
+    {
+        auto c = std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, bodyB, frameA, frameB, RO_XYZ);
+        if (m_Desc.type == kKitJointRevolute)
+            ApplyRevolute(*c);
+        else
+            ApplyD6(*c);
+        m_Constraint = std::move(c);
+    }
+    if (m_Desc.maxForce < kKitLargestFloat || m_Desc.maxTorque < kKitLargestFloat)
+    {
+        m_Constraint->setJointFeedback(&m_Feedback);
+        m_Constraint->enableFeedback(true);
+    }
+    m_Scene.World().addConstraint(m_Constraint.get(), (m_Desc.jointFlags & kKitJointCollisionEnabled) == 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        const KitActor* actor = static_cast<const KitActor*>(m_Desc.actors[i]);
+        m_UsedComOffset[i] = actor != nullptr ? actor->GetComOffset() : btTransform::getIdentity();
+        if (actor != nullptr && actor->IsSimulatedBody())
+            actor->GetBody()->activate(true);
+    }
+}
+
+void KitJoint::RefreshFramesIfMassMoved()
+{
+    if (!m_Constraint)
+        return;
+    for (int i = 0; i < 2; ++i)
+    {
+        const KitActor* actor = static_cast<const KitActor*>(m_Desc.actors[i]);
+        if (actor != nullptr && !(actor->GetComOffset() == m_UsedComOffset[i]))
+        {
+            Build();
+            return;
+        }
+    }
+}
+
+bool KitJoint::LoadFromDesc(const PhysicsKitJointDesc& desc)
+{
+    if (desc.type != m_Desc.type || !desc.IsValid())
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "invalid joint description");
+        return false;
+    }
+    m_Desc = desc;
+    userData = desc.userData;
+    Build();
+    return true;
+}
+
+void KitJoint::SetDriveOrientation(const Quaternionf& orientation)
+{
+    if (m_Desc.type != kKitJointD6 || !IsUsableRotation(orientation))
+        return;
+    m_Desc.driveOrientation = orientation;
+    if (auto* c = dynamic_cast<btGeneric6DofSpring2Constraint*>(m_Constraint.get()))
+    {
+        const btVector3 angles = EulerXYZ(orientation);
+        for (int i = 0; i < 3; ++i)
+            c->setEquilibriumPoint(3 + i, angles[i]);
+    }
+}
+
+float KitJoint::GetAngle() const
+{
+    auto* c = dynamic_cast<btGeneric6DofSpring2Constraint*>(m_Constraint.get());
+    if (m_Desc.type != kKitJointRevolute || c == nullptr)
+        return 0.0F;
+    c->calculateTransforms();
+    return c->getAngle(0);
+}
+
+float KitJoint::GetAnchorDistance() const
+{
+    btVector3 world[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const KitActor* actor = static_cast<const KitActor*>(m_Desc.actors[i]);
+        world[i] = actor != nullptr ? actor->GetActorTransform() * ToBt(m_Desc.localAnchor[i]) : ToBt(m_Desc.localAnchor[i]);
+    }
+    return (world[1] - world[0]).length();
+}
+
+void KitJoint::BeforeTick(float dt)
+{
+    m_Feedback.m_appliedForceBodyA.setZero();
+    m_Feedback.m_appliedForceBodyB.setZero();
+    m_Feedback.m_appliedTorqueBodyA.setZero();
+    m_Feedback.m_appliedTorqueBodyB.setZero();
+    if (auto* distance = dynamic_cast<KitDistanceConstraint*>(m_Constraint.get()))
+        distance->SetTickLength(dt);
+    if (!m_Constraint || m_Desc.type != kKitJointDistance || (m_Desc.distanceFlags & kKitDistanceSpringEnabled) == 0 ||
+        !(m_Desc.distanceSpring.spring > 0.0F))
+        return;
+    // The soft range: the spring pulls back what lies outside it.
+    KitActor* a0 = static_cast<KitActor*>(m_Desc.actors[0]);
+    KitActor* a1 = static_cast<KitActor*>(m_Desc.actors[1]);
+    const btVector3 p0 = a0 != nullptr ? a0->GetActorTransform() * ToBt(m_Desc.localAnchor[0]) : ToBt(m_Desc.localAnchor[0]);
+    const btVector3 p1 = a1 != nullptr ? a1->GetActorTransform() * ToBt(m_Desc.localAnchor[1]) : ToBt(m_Desc.localAnchor[1]);
+    const btVector3 delta = p1 - p0;
+    const float d = delta.length();
+    if (d < 1e-6F)
+        return;
+    float stretch = 0.0F;
+    if ((m_Desc.distanceFlags & kKitDistanceMaxEnabled) != 0 && d > m_Desc.maxDistance)
+        stretch = d - m_Desc.maxDistance;
+    else if ((m_Desc.distanceFlags & kKitDistanceMinEnabled) != 0 && d < m_Desc.minDistance)
+        stretch = d - m_Desc.minDistance;
+    if (stretch == 0.0F)
+        return;
+    const btVector3 n = delta / d;
+    auto velocityAt = [](const KitActor* a, const btVector3& p) {
+        if (a == nullptr || a->GetBody() == nullptr)
+            return btVector3(0, 0, 0);
+        return a->GetBody()->getVelocityInLocalPoint(p - a->GetBody()->getCenterOfMassPosition());
+    };
+    const float separating = (velocityAt(a1, p1) - velocityAt(a0, p0)).dot(n);
+    const float force = m_Desc.distanceSpring.spring * stretch + m_Desc.distanceSpring.damper * separating;
+    if (a0 != nullptr && a0->IsSimulatedBody())
+        a0->ApplyImpulseAtPoint(n * (force * dt), p0);
+    if (a1 != nullptr && a1->IsSimulatedBody())
+        a1->ApplyImpulseAtPoint(n * (-force * dt), p1);
+}
+
+bool KitJoint::CheckBreak(float& force)
+{
+    if (!m_Constraint || (m_Desc.maxForce >= kKitLargestFloat && m_Desc.maxTorque >= kKitLargestFloat))
+        return false;
+    // Bullet's first body is the joint's actor 0.
+    const bool onA = m_Desc.actors[0] != nullptr;
+    const btVector3 f = onA ? m_Feedback.m_appliedForceBodyA : m_Feedback.m_appliedForceBodyB;
+    const btVector3 t = onA ? m_Feedback.m_appliedTorqueBodyA : m_Feedback.m_appliedTorqueBodyB;
+    const int index = onA ? 0 : 1;
+    const KitActor* actor = static_cast<const KitActor*>(m_Desc.actors[index]);
+    // The torque about the anchor: what the linear rows add through their lever is force.
+    const btVector3 anchor = actor->GetActorTransform() * ToBt(m_Desc.localAnchor[index]);
+    const btVector3 lever = anchor - actor->GetBody()->getCenterOfMassPosition();
+    const float forceTaken = f.length();
+    const float torqueTaken = (t - lever.cross(f)).length();
+    if (forceTaken > m_Desc.maxForce || torqueTaken > m_Desc.maxTorque)
+    {
+        force = forceTaken;
+        return true;
+    }
+    return false;
+}
+
+// ---- the scene's joints ----
+
+btRigidBody& KitScene::FixedBody()
+{
+    if (!m_FixedBody)
+    {
+        m_FixedBody = std::make_unique<btRigidBody>(0.0F, nullptr, nullptr);
+        m_FixedBody->setMassProps(0.0F, btVector3(0, 0, 0));
+    }
+    return *m_FixedBody;
+}
+
+PhysicsKitJoint* KitScene::CreateJoint(const PhysicsKitJointDesc& desc)
+{
+    bool actorsHere = true;
+    for (PhysicsKitActor* a : desc.actors)
+    {
+        if (a == nullptr)
+            continue;
+        const bool found = std::any_of(m_Actors.begin(), m_Actors.end(), [&](const std::unique_ptr<KitActor>& own) { return own.get() == a; });
+        actorsHere = actorsHere && found && a->IsDynamic();
+    }
+    if (!desc.IsValid() || !actorsHere)
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "invalid joint description");
+        return nullptr;
+    }
+    m_Joints.push_back(std::make_unique<KitJoint>(*this, desc));
+    return m_Joints.back().get();
+}
+
+void KitScene::ReleaseJoint(PhysicsKitJoint& joint)
+{
+    auto it = std::find_if(m_Joints.begin(), m_Joints.end(), [&](const std::unique_ptr<KitJoint>& j) { return j.get() == &joint; });
+    if (it == m_Joints.end())
+    {
+        KIT_ERROR(kKitErrorInvalidOperation, "joint does not belong to this scene");
+        return;
+    }
+    m_BrokenJoints.erase(std::remove_if(m_BrokenJoints.begin(), m_BrokenJoints.end(), [&](const BrokenJoint& b) { return b.joint == &joint; }),
+                         m_BrokenJoints.end());
+    m_Joints.erase(it);
+}
+
+void KitScene::JointsBeforeTick(float dt)
+{
+    for (const std::unique_ptr<KitJoint>& j : m_Joints)
+    {
+        j->RefreshFramesIfMassMoved();
+        j->BeforeTick(dt);
+    }
+}
+
+void KitScene::JointsAfterTick()
+{
+    for (const std::unique_ptr<KitJoint>& j : m_Joints)
+    {
+        float force = 0.0F;
+        if (j->m_State == kKitJointSimulating && j->CheckBreak(force))
+        {
+            j->m_State = kKitJointBroken;
+            j->Unbuild();
+            m_BrokenJoints.push_back({j.get(), force});
+        }
+    }
+}
+
+void KitScene::DeliverJointBreaks()
+{
+    std::vector<BrokenJoint> broken;
+    broken.swap(m_BrokenJoints);
+    for (const BrokenJoint& b : broken)
+    {
+        if (m_JointBreakReport != nullptr && m_JointBreakReport->OnJointBreak(b.force, *b.joint))
+            ReleaseJoint(*b.joint);
+    }
+}

@@ -1,0 +1,225 @@
+// The kit's capsule controller over real Bullet: sliding along walls,
+// climbing steps up to the step offset, the slope limit, landing flags, hit
+// reports, groups, the minimum distance and the allocator it lives in.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdlib>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
+
+using Kit = PhysicsKitTestScene;
+
+namespace
+{
+struct CountingControllerAllocator final : public PhysicsKitUserAllocator
+{
+    void* Malloc(size_t size) override
+    {
+        ++live;
+        return std::malloc(size);
+    }
+    void* MallocDebug(size_t size, const char*, int) override { return Malloc(size); }
+    void* Realloc(void* memory, size_t size) override { return std::realloc(memory, size); }
+    void Free(void* memory) override
+    {
+        --live;
+        std::free(memory);
+    }
+    int live = 0;
+};
+
+struct ControllerHitList final : public PhysicsKitControllerHitReport
+{
+    int32_t OnShapeHit(const PhysicsKitControllerShapeHit& hit) override
+    {
+        hits.push_back(hit);
+        return 0;
+    }
+    int32_t OnControllerHit(PhysicsKitController&, PhysicsKitController&) override
+    {
+        ++controllerHits;
+        return 0;
+    }
+    std::vector<PhysicsKitControllerShapeHit> hits;
+    int controllerHits = 0;
+};
+
+class KitControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        manager = CreatePhysicsKitControllerManager(allocator);
+        ASSERT_NE(manager, nullptr);
+        floor = kit.Static(Kit::Box(Vector3f(50, 0.5F, 50)), Vector3f(0, -0.5F, 0));
+        floor->GetShape(0)->userData = &floor;
+    }
+    void TearDown() override
+    {
+        ReleasePhysicsKitControllerManager(manager);
+        EXPECT_EQ(allocator.live, 0) << "every block went back to the allocator";
+    }
+    // A capsule of radius 0.3 and total height 2 standing on the floor at (x, z).
+    PhysicsKitController* Walker(float x, float z, float stepOffset = 0.3F, float slopeCos = 0.7071F)
+    {
+        PhysicsKitCapsuleControllerDesc desc;
+        desc.radius = 0.3F;
+        desc.height = 1.4F;
+        desc.skinWidth = 0.08F;
+        desc.stepOffset = stepOffset;
+        desc.slopeLimit = slopeCos;
+        desc.callback = &hits;
+        desc.position[0] = x;
+        desc.position[1] = 1.0F + 0.08F + 0.01F;
+        desc.position[2] = z;
+        return manager->CreateController(*kit.scene, desc);
+    }
+    static Vector3f Where(const PhysicsKitController& c)
+    {
+        double p[3];
+        c.GetFilteredPosition(p);
+        return Vector3f((float)p[0], (float)p[1], (float)p[2]);
+    }
+    // Walks `steps` moves of `move` plus a little gravity; answers the flags of the last.
+    uint32_t Walk(PhysicsKitController& c, Vector3f move, int steps)
+    {
+        uint32_t flags = 0;
+        for (int i = 0; i < steps; ++i)
+            flags = c.Move(move + Vector3f(0, -0.05F, 0), 0xFFFFFFFFu, 0.0F, 1.0F);
+        return flags;
+    }
+
+    Kit kit;
+    CountingControllerAllocator allocator;
+    ControllerHitList hits;
+    PhysicsKitControllerManager* manager = nullptr;
+    PhysicsKitActor* floor = nullptr;
+};
+} // namespace
+
+TEST_F(KitControllerTest, ACapsuleWalkedIntoAWallSlidesAlongItAndReportsTheWall)
+{
+    PhysicsKitController* c = Walker(0, 0);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->GetActor()->GetShapeCount(), 1u);
+    EXPECT_EQ(c->GetActor()->GetShape(0)->GetType(), kKitShapeCapsule);
+    PhysicsKitActor* wall = kit.Static(Kit::Box(Vector3f(0.5F, 2.0F, 20.0F)), Vector3f(2.0F, 2.0F, 0));
+    wall->GetShape(0)->userData = &wall;
+    hits.hits.clear();
+    // Diagonally into the wall at x = 1.5.
+    const uint32_t flags = Walk(*c, Vector3f(0.1F, 0, 0.1F), 40);
+    const Vector3f at = Where(*c);
+    EXPECT_LE(at.x, 1.5F - 0.3F + 0.01F) << "never into the wall";
+    EXPECT_GT(at.x, 1.5F - 0.3F - 0.1F - 0.05F) << "pressed against it, a skin away";
+    EXPECT_GT(at.z, 3.5F) << "slides along it";
+    EXPECT_NE(flags & kKitControllerCollisionSides, 0u);
+    EXPECT_NE(flags & kKitControllerCollisionDown, 0u) << "on the floor";
+    bool wallHit = false;
+    for (const PhysicsKitControllerShapeHit& h : hits.hits)
+    {
+        EXPECT_EQ(h.controller, c);
+        if (h.shape->userData == &wall)
+        {
+            wallHit = true;
+            EXPECT_NEAR(h.worldNormal.x, -1.0F, 0.05F);
+            EXPECT_NEAR((float)h.worldPosition[0], 1.5F, 0.02F);
+        }
+    }
+    EXPECT_TRUE(wallHit);
+    // The actor follows the capsule.
+    EXPECT_NEAR(c->GetActor()->GetGlobalPosition().z, at.z, 1e-4F);
+}
+
+TEST_F(KitControllerTest, StepsBelowTheStepOffsetAreClimbedAndHigherOnesStopTheCapsule)
+{
+    const struct
+    {
+        float height;
+        bool climbs;
+    } steps[] = {{0.2F, true}, {0.5F, false}};
+    for (const auto& s : steps)
+    {
+        PhysicsKitController* c = Walker(0, 10.0F * s.height);
+        ASSERT_NE(c, nullptr);
+        kit.Static(Kit::Box(Vector3f(5.0F, s.height * 0.5F, 0.5F)), Vector3f(7.0F, s.height * 0.5F, 10.0F * s.height));
+        Walk(*c, Vector3f(0.1F, 0, 0), 50);
+        const Vector3f at = Where(*c);
+        if (s.climbs)
+        {
+            EXPECT_GT(at.x, 3.0F) << "on top of the step";
+            EXPECT_NEAR(at.y, s.height + 1.0F + 0.08F, 0.03F);
+        }
+        else
+        {
+            EXPECT_LT(at.x, 2.0F - 0.3F + 0.01F) << "held at the step's face";
+            EXPECT_GT(at.x, 2.0F - 0.3F - 0.08F - 0.05F);
+            EXPECT_NEAR(at.y, 1.0F + 0.08F, 0.03F);
+        }
+        manager->ReleaseController(*c);
+    }
+}
+
+TEST_F(KitControllerTest, SlopesSteeperThanTheLimitAreNotWalkedUp)
+{
+    // A 60 degree ramp rising along +x from x = 1.
+    const float angle = 60.0F * 3.14159265F / 180.0F;
+    PhysicsKitShapeDesc ramp = Kit::Box(Vector3f(3.0F, 0.1F, 3.0F));
+    PhysicsKitActorDesc desc;
+    desc.globalPose = Kit::At(Vector3f(1.0F + 1.5F, 3.0F * std::sin(angle) * 0.5F, 0),
+                              Quaternionf(0, 0, std::sin(angle * 0.5F), std::cos(angle * 0.5F)));
+    desc.shapes.push_back(ramp);
+    ASSERT_NE(kit.scene->CreateActor(desc), nullptr);
+    for (float limit : {0.7071F, 0.0F})
+    {
+        PhysicsKitController* c = Walker(-1.0F, 0, 0.3F, limit);
+        ASSERT_NE(c, nullptr);
+        Walk(*c, Vector3f(0.1F, 0, 0), 60);
+        const Vector3f at = Where(*c);
+        if (limit > 0.0F)
+            EXPECT_LT(at.y, 1.6F) << "a 45 degree limit keeps it off a 60 degree slope";
+        else
+            EXPECT_GT(at.y, 1.6F) << "limit 0 walks every slope";
+        manager->ReleaseController(*c);
+    }
+}
+
+TEST_F(KitControllerTest, FallingLandsWithTheDownFlagAndGroupsAndShortMovesPassThrough)
+{
+    PhysicsKitController* c = Walker(0, 0);
+    ASSERT_NE(c, nullptr);
+    double high[3] = {0.0, 5.0, 0.0};
+    ASSERT_TRUE(c->SetPosition(high));
+    EXPECT_EQ(c->Move(Vector3f(0, -1, 0), 0xFFFFFFFFu, 0.0F, 1.0F), 0u) << "still in the air";
+    EXPECT_NEAR(Where(*c).y, 4.0F, 1e-4F);
+    EXPECT_EQ(c->Move(Vector3f(0, -10, 0), 0xFFFFFFFFu, 0.0F, 1.0F), (uint32_t)kKitControllerCollisionDown);
+    EXPECT_NEAR(Where(*c).y, 1.08F, 0.02F);
+    // Shorter than the minimum distance: not made.
+    EXPECT_EQ(c->Move(Vector3f(0.01F, 0, 0), 0xFFFFFFFFu, 0.05F, 1.0F), 0u);
+    EXPECT_NEAR(Where(*c).x, 0.0F, 1e-5F);
+    // A wall in group 3 is passed when group 3 is not active.
+    PhysicsKitActor* wall = kit.Static(Kit::Box(Vector3f(0.5F, 2.0F, 5.0F), 3), Vector3f(1.5F, 2.0F, 0));
+    ASSERT_NE(wall, nullptr);
+    c->Move(Vector3f(3.0F, 0, 0), ~(1u << 3), 0.0F, 1.0F);
+    EXPECT_NEAR(Where(*c).x, 3.0F, 1e-3F);
+    // Another controller is reported as a controller.
+    PhysicsKitController* other = Walker(5.0F, 0);
+    ASSERT_NE(other, nullptr);
+    hits.controllerHits = 0;
+    c->Move(Vector3f(2.0F, 0, 0), 0xFFFFFFFFu, 0.0F, 1.0F);
+    EXPECT_EQ(hits.controllerHits, 1);
+    EXPECT_LT(Where(*c).x, 5.0F - 0.6F);
+    EXPECT_EQ(manager->GetControllerCount(), 2u);
+    const uint32_t actors = kit.scene->GetActorCount();
+    manager->ReleaseController(*other);
+    EXPECT_EQ(kit.scene->GetActorCount(), actors - 1) << "its actor goes with it";
+    // Refused: no radius, negative skin or step.
+    PhysicsKitCapsuleControllerDesc bad;
+    bad.radius = 0.0F;
+    EXPECT_EQ(manager->CreateController(*kit.scene, bad), nullptr);
+    bad.radius = 0.3F;
+    bad.skinWidth = -0.1F;
+    EXPECT_EQ(manager->CreateController(*kit.scene, bad), nullptr);
+    bad.skinWidth = 0.1F;
+    bad.stepOffset = -0.1F;
+    EXPECT_EQ(manager->CreateController(*kit.scene, bad), nullptr);
+}

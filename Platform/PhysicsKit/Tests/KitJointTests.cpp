@@ -1,0 +1,362 @@
+// Joints of the kit over real Bullet: revolute limits and motors, distance
+// ranges, locked six-degree joints, breaking by force and by torque apart,
+// the descriptions the kit refuses, and the probes of wheels and swept capsules.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/PhysicsKitAllocator.h"
+#include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
+
+using Kit = PhysicsKitTestScene;
+
+namespace
+{
+constexpr float kJointStep = 1.0F / 50.0F;
+constexpr float kJointPi = 3.14159265F;
+
+struct BreakRecorder final : public PhysicsKitJointBreakReport
+{
+    bool OnJointBreak(float force, PhysicsKitJoint& joint) override
+    {
+        forces.push_back(force);
+        joints.push_back(&joint);
+        return release;
+    }
+    std::vector<float> forces;
+    std::vector<PhysicsKitJoint*> joints;
+    bool release = true;
+};
+
+// A door: a 1 x 2 x 0.1 box whose hinge runs up its left edge at the world origin.
+PhysicsKitActor* JointDoor(Kit& kit)
+{
+    return kit.Dynamic(Kit::Box(Vector3f(0.5F, 1.0F, 0.05F)), Vector3f(0.5F, 0.0F, 0.0F));
+}
+
+PhysicsKitJointDesc DoorHinge(PhysicsKitActor* door)
+{
+    PhysicsKitJointDesc desc(kKitJointRevolute);
+    desc.actors[0] = door;
+    desc.localAnchor[0] = Vector3f(-0.5F, 0.0F, 0.0F);
+    desc.localAxis[0] = Vector3f(0, 1, 0);
+    desc.localNormal[0] = Vector3f(1, 0, 0);
+    desc.localAnchor[1] = Vector3f(0, 0, 0);
+    desc.localAxis[1] = Vector3f(0, 1, 0);
+    desc.localNormal[1] = Vector3f(1, 0, 0);
+    return desc;
+}
+
+// The door's turn about world +y (right hand), from where it started.
+float DoorYaw(const PhysicsKitActor& door)
+{
+    const Vector3f p = door.GetGlobalPosition();
+    return std::atan2(-p.z, p.x);
+}
+} // namespace
+
+TEST(KitJointTest, AHingeMotorTurnsTheDoorUntilItsUpperLimitAndTheAngleFollowsTheAxis)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitActor* door = JointDoor(kit);
+    PhysicsKitJointDesc desc = DoorHinge(door);
+    desc.revoluteFlags = kKitRevoluteLimitEnabled | kKitRevoluteMotorEnabled;
+    desc.limitLow.value = -0.5F;
+    desc.limitHigh.value = 1.0F;
+    desc.motor.velocityTarget = 2.0F;
+    desc.motor.maxForce = 50.0F;
+    PhysicsKitJoint* hinge = kit.scene->CreateJoint(desc);
+    ASSERT_NE(hinge, nullptr);
+    kit.Step(kJointStep, 10);
+    EXPECT_GT(hinge->GetAngle(), 0.1F);
+    EXPECT_NEAR(hinge->GetAngle(), DoorYaw(*door), 0.02F) << "positive angles turn the door about its axis";
+    kit.Step(kJointStep, 100);
+    EXPECT_NEAR(hinge->GetAngle(), 1.0F, 0.05F);
+    EXPECT_NEAR(door->GetGlobalPosition().y, 0.0F, 0.01F) << "the hinge holds the edge";
+    // Turned round, the motor stops at the lower limit.
+    desc.motor.velocityTarget = -2.0F;
+    ASSERT_TRUE(hinge->LoadFromDesc(desc));
+    kit.Step(kJointStep, 100);
+    EXPECT_NEAR(hinge->GetAngle(), -0.5F, 0.05F);
+}
+
+TEST(KitJointTest, TheKitRefusesBadDescriptionsAndARefusedReloadChangesNothing)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitActor* door = JointDoor(kit);
+    PhysicsKitActor* other = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(3, 0, 0));
+    const struct
+    {
+        const char* what;
+        int32_t type;
+        std::function<void(PhysicsKitJointDesc&)> spoil;
+    } cases[] = {
+        {"no actor", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.actors[0] = nullptr; }},
+        {"one actor twice", kKitJointRevolute, [&](PhysicsKitJointDesc& d) { d.actors[1] = d.actors[0]; }},
+        {"break force 0", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.maxForce = 0.0F; }},
+        {"break torque below 0", kKitJointD6, [](PhysicsKitJointDesc& d) { d.maxTorque = -1.0F; }},
+        {"bounce above 1", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.limitHigh.restitution = 1.5F; }},
+        {"hardness below 0", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.limitLow.hardness = -0.1F; }},
+        {"negative motor force", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.motor.maxForce = -1.0F; }},
+        {"negative spring", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.spring.spring = -1.0F; }},
+        {"negative damper", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.spring.damper = -1.0F; }},
+        {"low above high", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.limitLow.value = 1.0F; }},
+        {"projection distance below 0", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.projectionDistance = -1.0F; }},
+        {"projection angle below 0.02", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.projectionAngle = 0.01F; }},
+        {"negative minimum", kKitJointDistance, [](PhysicsKitJointDesc& d) { d.minDistance = -1.0F; }},
+        {"maximum below minimum", kKitJointDistance, [](PhysicsKitJointDesc& d) { d.minDistance = 2.0F; d.maxDistance = 1.0F; d.distanceFlags = 3; }},
+        {"negative distance spring", kKitJointDistance, [](PhysicsKitJointDesc& d) { d.distanceSpring.spring = -2.0F; }},
+        {"swing beyond pi", kKitJointD6, [](PhysicsKitJointDesc& d) { d.swing1Motion = kKitMotionLimited; d.swing2Motion = kKitMotionLimited; d.swing1Limit.value = 3.5F; }},
+        {"swing beyond half pi, other free", kKitJointD6, [](PhysicsKitJointDesc& d) { d.swing2Motion = kKitMotionLimited; d.swing2Limit.value = 2.0F; }},
+        {"twist below -pi", kKitJointD6, [](PhysicsKitJointDesc& d) { d.twistMotion = kKitMotionLimited; d.twistLimitLow.value = -3.5F; }},
+        {"twist low above high", kKitJointD6, [](PhysicsKitJointDesc& d) { d.twistMotion = kKitMotionLimited; d.twistLimitLow.value = 0.5F; d.twistLimitHigh.value = 0.2F; }},
+        {"slerp with a locked angle", kKitJointD6, [](PhysicsKitJointDesc& d) { d.d6Flags = kKitD6SlerpDrive; d.twistMotion = kKitMotionLocked; }},
+        {"gear with locked twist", kKitJointD6, [](PhysicsKitJointDesc& d) { d.d6Flags = kKitD6Gearing; d.twistMotion = kKitMotionLocked; }},
+    };
+    for (const auto& c : cases)
+    {
+        PhysicsKitJointDesc desc = c.type == kKitJointRevolute ? DoorHinge(door) : PhysicsKitJointDesc(c.type);
+        desc.type = c.type;
+        desc.actors[0] = door;
+        desc.actors[1] = c.type == kKitJointRevolute ? nullptr : other;
+        PhysicsKitJointDesc good = desc;
+        c.spoil(desc);
+        kit.sink.errors.clear();
+        EXPECT_EQ(kit.scene->CreateJoint(desc), nullptr) << c.what;
+        EXPECT_FALSE(kit.sink.errors.empty()) << c.what;
+        PhysicsKitJoint* joint = kit.scene->CreateJoint(good);
+        ASSERT_NE(joint, nullptr) << c.what;
+        EXPECT_FALSE(joint->LoadFromDesc(desc)) << c.what;
+        PhysicsKitJointDesc kept(c.type);
+        joint->SaveToDesc(kept);
+        EXPECT_EQ(kept.maxForce, good.maxForce) << c.what;
+        EXPECT_EQ(kept.actors[1], good.actors[1]) << c.what;
+        EXPECT_EQ(kept.projectionAngle, good.projectionAngle) << c.what;
+        kit.scene->ReleaseJoint(*joint);
+    }
+    EXPECT_EQ(kit.scene->GetJointCount(), 0u);
+}
+
+TEST(KitJointTest, ADistanceJointHoldsItsRangeHardOrThroughItsSpring)
+{
+    for (bool spring : {false, true})
+    {
+        Kit kit;
+        PhysicsKitActor* ball = kit.Dynamic(Kit::Sphere(0.25F), Vector3f(0, -1, 0));
+        PhysicsKitJointDesc desc(kKitJointDistance);
+        desc.actors[0] = ball;
+        desc.localAnchor[1] = Vector3f(0, 0, 0);
+        desc.minDistance = 0.5F;
+        desc.maxDistance = 2.0F;
+        desc.distanceFlags = kKitDistanceMaxEnabled | kKitDistanceMinEnabled | (spring ? kKitDistanceSpringEnabled : 0U);
+        desc.distanceSpring.spring = spring ? 400.0F : 0.0F;
+        desc.distanceSpring.damper = spring ? 20.0F : 0.0F;
+        PhysicsKitJoint* rope = kit.scene->CreateJoint(desc);
+        ASSERT_NE(rope, nullptr);
+        float longest = 0.0F;
+        for (int i = 0; i < 150; ++i)
+        {
+            kit.Step(kJointStep);
+            longest = std::max(longest, rope->GetAnchorDistance());
+        }
+        EXPECT_NEAR(rope->GetAnchorDistance(), 2.0F, spring ? 0.1F : 0.03F) << spring;
+        EXPECT_LT(longest, spring ? 2.3F : 2.1F) << spring;
+        // Thrown up towards the anchor, it is held off at the minimum (the spring gives way further).
+        ball->SetLinearVelocity(Vector3f(0, spring ? 12.0F : 30.0F, 0));
+        float shortest = 10.0F;
+        for (int i = 0; i < 25; ++i)
+        {
+            kit.Step(kJointStep);
+            shortest = std::min(shortest, rope->GetAnchorDistance());
+        }
+        EXPECT_GT(shortest, spring ? 0.1F : 0.45F) << spring;
+        EXPECT_LT(shortest, spring ? 1.5F : 0.6F) << spring;
+        kit.Step(kJointStep, 150);
+        EXPECT_NEAR(rope->GetAnchorDistance(), 2.0F, spring ? 0.1F : 0.03F) << "back at its longest " << spring;
+    }
+}
+
+TEST(KitJointTest, JointsBreakByForceOrByTorqueApartAndTheReportMayReleaseThem)
+{
+    const struct
+    {
+        float force, torque;
+        float offset; // of the anchor from the body's centre, along x
+        bool breaks;
+    } cases[] = {
+        {5.0F, kKitLargestFloat, 0.0F, true},    // holds 9.81 N
+        {50.0F, kKitLargestFloat, 0.0F, false},
+        {kKitLargestFloat, 5.0F, 2.0F, true},    // holds 19.6 N m about the anchor
+        {kKitLargestFloat, 5.0F, 0.0F, false},   // no torque about a centred anchor
+        {kKitLargestFloat, 100.0F, 2.0F, false},
+    };
+    for (const auto& c : cases)
+    {
+        Kit kit;
+        BreakRecorder recorder;
+        kit.scene->SetJointBreakReport(&recorder);
+        PhysicsKitActor* crate = kit.Dynamic(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(0, 0, 0));
+        PhysicsKitJointDesc desc(kKitJointD6);
+        desc.xMotion = desc.yMotion = desc.zMotion = kKitMotionLocked;
+        desc.swing1Motion = desc.swing2Motion = desc.twistMotion = kKitMotionLocked;
+        desc.actors[0] = crate;
+        desc.localAnchor[0] = Vector3f(c.offset, 0, 0);
+        desc.localAnchor[1] = Vector3f(c.offset, 0, 0);
+        desc.maxForce = c.force;
+        desc.maxTorque = c.torque;
+        PhysicsKitJoint* joint = kit.scene->CreateJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        kit.Step(kJointStep, 20);
+        if (c.breaks)
+        {
+            ASSERT_EQ(recorder.forces.size(), 1u) << c.force << " " << c.torque;
+            EXPECT_EQ(recorder.joints[0], joint);
+            EXPECT_EQ(kit.scene->GetJointCount(), 0u) << "released on the report's answer";
+            EXPECT_LT(crate->GetGlobalPosition().y, -0.5F) << "the crate falls once free";
+        }
+        else
+        {
+            EXPECT_TRUE(recorder.forces.empty()) << c.force << " " << c.torque;
+            EXPECT_EQ(joint->GetState(), kKitJointSimulating);
+            // Held off its centre, the crate leans a little on the solver's give.
+            EXPECT_NEAR(crate->GetGlobalPosition().y, 0.0F, c.offset > 0.0F ? 0.25F : 0.02F) << c.force << " " << c.torque;
+        }
+    }
+    // A report that keeps the joint leaves it broken, without its hold.
+    Kit kit;
+    BreakRecorder keeper;
+    keeper.release = false;
+    kit.scene->SetJointBreakReport(&keeper);
+    PhysicsKitActor* crate = kit.Dynamic(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(0, 0, 0));
+    PhysicsKitJointDesc desc(kKitJointD6);
+    desc.xMotion = desc.yMotion = desc.zMotion = kKitMotionLocked;
+    desc.actors[0] = crate;
+    desc.maxForce = 1.0F;
+    PhysicsKitJoint* joint = kit.scene->CreateJoint(desc);
+    ASSERT_NE(joint, nullptr);
+    kit.Step(kJointStep, 5);
+    EXPECT_EQ(keeper.forces.size(), 1u) << "reported once";
+    EXPECT_GT(keeper.forces[0], 1.0F);
+    EXPECT_EQ(joint->GetState(), kKitJointBroken);
+    EXPECT_EQ(kit.scene->GetJointCount(), 1u);
+}
+
+TEST(KitJointTest, AReleasedActorLeavesItsJointBrokenAndTheSceneSteps)
+{
+    Kit kit;
+    PhysicsKitActor* a = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 0, 0));
+    PhysicsKitActor* b = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(2, 0, 0));
+    PhysicsKitJointDesc desc(kKitJointD6);
+    desc.actors[0] = a;
+    desc.actors[1] = b;
+    PhysicsKitJoint* joint = kit.scene->CreateJoint(desc);
+    ASSERT_NE(joint, nullptr);
+    kit.scene->ReleaseActor(*b);
+    EXPECT_EQ(joint->GetState(), kKitJointBroken);
+    kit.Step(kJointStep, 3);
+    kit.scene->ReleaseJoint(*joint);
+    EXPECT_EQ(kit.scene->GetJointCount(), 0u);
+}
+
+TEST(KitJointTest, ASweptCapsuleHoldsItsBodyOnTheGroundAndGivesItNoMass)
+{
+    Kit kit;
+    kit.Static(Kit::Box(Vector3f(10, 0.5F, 10)), Vector3f(0, -0.5F, 0));
+    PhysicsKitShapeDesc ray;
+    ray.type = kKitShapeCapsule;
+    ray.radius = 1e-5F;
+    ray.height = 1.0F;
+    ray.capsuleFlags = kKitCapsuleSwept;
+    ray.localPose.position = Vector3f(0, -0.5F, 0);
+    ray.localPose.rotation = Quaternionf(1, 0, 0, 0); // probing downwards
+    // A small ball carried 1.2 above its ray's bottom end, falling from above the ground.
+    PhysicsKitActor* body = kit.Dynamic({Kit::Sphere(0.1F), ray}, Vector3f(0, 2.0F, 0));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetShape(1)->GetCapsuleFlags(), kKitCapsuleSwept);
+    kit.Step(kJointStep, 150);
+    EXPECT_NEAR(body->GetGlobalPosition().y, 1.0F, 0.1F) << "stands on the line's end, not on the ball";
+
+    // The line changes neither mass nor centre.
+    PhysicsKitShapeDesc offsetRay = ray;
+    offsetRay.localPose.position = Vector3f(3, 0, 0);
+    offsetRay.radius = 0.5F;
+    PhysicsKitActor* plain = kit.Dynamic({Kit::Box(Vector3f(0.5F, 0.5F, 0.5F))}, Vector3f(20, 5, 0));
+    PhysicsKitActor* probed = kit.Dynamic({Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), offsetRay}, Vector3f(-20, 5, 0));
+    ASSERT_TRUE(plain->UpdateMassFromShapes(0.0F, 2.0F));
+    ASSERT_TRUE(probed->UpdateMassFromShapes(0.0F, 2.0F));
+    EXPECT_EQ(probed->GetCMassLocalPose().position, plain->GetCMassLocalPose().position);
+    EXPECT_EQ(probed->GetMassSpaceInertiaTensor(), plain->GetMassSpaceInertiaTensor());
+}
+
+TEST(KitJointTest, WheelsHoldTheirBodyOnTheSuspensionAndCheckTheirTireCurves)
+{
+    PhysicsKitTireFunction curve;
+    EXPECT_TRUE(curve.IsValid()) << "the kit's default curve";
+    EXPECT_FLOAT_EQ(curve.Evaluate(1.0F), 0.02F * 1000000.0F);
+    EXPECT_FLOAT_EQ(curve.Evaluate(5.0F), 0.01F * 1000000.0F);
+    EXPECT_FLOAT_EQ(curve.Evaluate(-1.0F), -0.02F * 1000000.0F);
+    EXPECT_FLOAT_EQ(curve.Evaluate(0.0F), 0.0F);
+    const struct
+    {
+        float extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness;
+    } bad[] = {{0, 1, 2, 1, 1}, {2, 1, 2, 1, 1}, {1, 0, 2, 1, 1}, {1, 1, 2, 0, 1}, {1, 1, 2, 1, -1}};
+    for (const auto& b : bad)
+    {
+        PhysicsKitTireFunction f{b.extremumSlip, b.extremumValue, b.asymptoteSlip, b.asymptoteValue, b.stiffness};
+        EXPECT_FALSE(f.IsValid());
+    }
+
+    Kit kit;
+    kit.Static(Kit::Box(Vector3f(20, 0.5F, 20)), Vector3f(0, -0.5F, 0));
+    std::vector<PhysicsKitShapeDesc> shapes{Kit::Box(Vector3f(1.0F, 0.25F, 2.0F))};
+    for (float x : {-1.0F, 1.0F})
+    {
+        for (float z : {-1.5F, 1.5F})
+        {
+            PhysicsKitShapeDesc wheel;
+            wheel.type = kKitShapeWheel;
+            wheel.radius = 0.4F;
+            wheel.suspensionTravel = 0.3F;
+            wheel.suspension.spring = 2000.0F;
+            wheel.suspension.damper = 200.0F;
+            wheel.inverseWheelMass = 1.0F;
+            wheel.localPose.position = Vector3f(x, -0.25F, z);
+            shapes.push_back(wheel);
+        }
+    }
+    PhysicsKitActor* car = kit.Dynamic(shapes, Vector3f(0, 1.5F, 0), 100.0F);
+    ASSERT_NE(car, nullptr);
+    kit.Step(kJointStep, 200);
+    // Rests on its springs: 100 kg on 4 x 2000 N/m sinks 0.12 into the travel.
+    const float y = car->GetGlobalPosition().y;
+    EXPECT_GT(y, 0.25F + 0.4F) << "the box hangs above the ground";
+    EXPECT_NEAR(y, 0.25F + 0.4F + 0.3F - 0.1226F, 0.05F);
+    PhysicsKitShape* wheel = car->GetShape(1);
+    EXPECT_GT(wheel->GetSuspensionCompression(), 0.05F);
+    // Setters keep what the kit accepts.
+    EXPECT_FALSE(wheel->SetLateralTireForceFunction(PhysicsKitTireFunction{0, 1, 2, 1, 1}));
+    EXPECT_FLOAT_EQ(wheel->GetLateralTireForceFunction().extremumSlip, 1.0F);
+    EXPECT_TRUE(wheel->SetInverseWheelMass(100000.0F));
+    EXPECT_FLOAT_EQ(wheel->GetInverseWheelMass(), 100000.0F);
+    EXPECT_FALSE(wheel->SetInverseWheelMass(0.0F));
+    EXPECT_TRUE(wheel->SetRadius(0.8F));
+    EXPECT_FLOAT_EQ(wheel->GetRadius(), 0.8F);
+    EXPECT_FALSE(car->GetShape(0)->SetSuspensionTravel(1.0F)) << "a box is no wheel";
+}
+
+TEST(KitJointTest, JointsToTheWorldLeaveNothingAllocatedOnceTheirSceneIsGone)
+{
+    const long before = PhysicsKitLiveAllocationCount();
+    {
+        Kit kit;
+        PhysicsKitActor* crate = kit.Dynamic(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(0, 0, 0));
+        for (int32_t type : {kKitJointRevolute, kKitJointD6, kKitJointDistance})
+        {
+            PhysicsKitJointDesc desc(type);
+            desc.actors[0] = crate;
+            ASSERT_NE(kit.scene->CreateJoint(desc), nullptr) << type;
+        }
+        kit.Step(kJointStep, 3);
+    }
+    EXPECT_EQ(PhysicsKitLiveAllocationCount(), before) << "the world side of the joints is the scene's own";
+}

@@ -1,0 +1,257 @@
+// The character controller over the kit's real controller and Bullet: its
+// kit description, trigger refusal, fall speed, hit messages, refused data,
+// upright capsule, a handler that takes the controller away, walls, steps
+// and root motion.
+#include <cmath>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+
+namespace
+{
+class CharacterControllerTest : public PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        GameObject& floor = MakeObject("Floor", Vector3f(0, -0.5F, 0));
+        AddComponent<BoxCollider>(floor).SetSize(Vector3f(60, 1, 60));
+    }
+    // A controller of radius 0.3 and height 2 whose feet stand at (x, 0, z).
+    CharacterController& Walker(const char* name, float x, float z, bool listens = true)
+    {
+        GameObject& object = MakeObject(name, Vector3f(x, 1.0F + 0.08F + 0.01F, z));
+        if (listens)
+            AddComponent<PhysicsMessageProbe>(object).label = name;
+        CharacterController& controller = AddComponent<CharacterController>(object);
+        controller.AwakeAfterLoad(kAwakeFromCode);
+        return controller;
+    }
+    GameObject& Box(const char* name, const Vector3f& position, const Vector3f& size)
+    {
+        GameObject& object = MakeObject(name, position);
+        AddComponent<BoxCollider>(object).SetSize(size);
+        return object;
+    }
+    static PhysicsMessageProbe* ProbeOf(CharacterController& controller)
+    {
+        return static_cast<PhysicsMessageProbe*>(controller.GetGameObject().FindComponent(PhysicsMessageProbe::kClassID));
+    }
+    static Vector3f Where(CharacterController& controller) { return TransformOf(controller.GetGameObject()).GetPosition(); }
+    static void Walk(CharacterController& controller, const Vector3f& step, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            controller.Move(step + Vector3f(0, -0.05F, 0));
+    }
+};
+} // namespace
+
+TEST_F(CharacterControllerTest, TheSlopeLimitReachesTheKitAsACosineClampedAtZero)
+{
+    CharacterController& controller = Walker("Hero", 0, 0);
+    ASSERT_NE(controller.GetKitController(), nullptr);
+    EXPECT_NEAR(controller.KitSlopeLimit(), 0.7071F, 1e-4F);
+    EXPECT_NEAR(controller.GetKitController()->GetSlopeLimit(), 0.7071F, 1e-4F);
+    EXPECT_EQ(controller.GetKitController()->GetStepOffset(), 0.3F);
+    EXPECT_FLOAT_EQ(controller.GetKitController()->GetRadius(), 0.3F);
+    EXPECT_FLOAT_EQ(controller.GetKitController()->GetHeight(), 2.0F - 0.6F);
+    ASSERT_NE(controller.GetShape(), nullptr);
+    EXPECT_EQ(controller.GetShape()->userData, &controller);
+    controller.SetSlopeLimit(100.0F);
+    EXPECT_EQ(controller.KitSlopeLimit(), 0.0F);
+    controller.AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_EQ(controller.GetKitController()->GetSlopeLimit(), 0.0F);
+}
+
+TEST_F(CharacterControllerTest, ItCannotBeATrigger)
+{
+    CharacterController& controller = Walker("Hero", 0, 0);
+    controller.SetIsTrigger(true);
+    EXPECT_TRUE(Logged("A Character Controller cannot be a trigger."));
+    EXPECT_FALSE(controller.GetIsTrigger());
+    EXPECT_EQ(controller.GetShape()->GetFlags() & kKitShapeTriggerFlags, 0u);
+}
+
+TEST_F(CharacterControllerTest, LandingEndsADownwardFallSpeedAndAHandMoveEndsAnyButItsOwnMovesDoNot)
+{
+    CharacterController& controller = Walker("Hero", 0, 0);
+    TransformOf(controller.GetGameObject()).SetPosition(Vector3f(0, 3, 0));
+    controller.SetFallSpeed(-4.0F);
+    EXPECT_EQ(controller.Move(Vector3f(0.1F, -0.5F, 0)) & 4u, 0u) << "still in the air";
+    EXPECT_EQ(controller.GetFallSpeed(), -4.0F) << "its own move leaves the speed";
+    EXPECT_NE(controller.Move(Vector3f(0, -5, 0)) & 4u, 0u);
+    EXPECT_EQ(controller.GetFallSpeed(), 0.0F);
+    EXPECT_NEAR(Where(controller).y, 1.08F, 0.03F);
+    controller.SetFallSpeed(3.0F);
+    EXPECT_NE(controller.Move(Vector3f(0, -1, 0)) & 4u, 0u);
+    EXPECT_EQ(controller.GetFallSpeed(), 3.0F) << "a rising speed stays";
+    controller.SetFallSpeed(-2.0F);
+    TransformOf(controller.GetGameObject()).SetPosition(Vector3f(5, 4, 0));
+    EXPECT_EQ(controller.GetFallSpeed(), 0.0F);
+    double kit[3];
+    controller.GetKitController()->GetPosition(kit);
+    EXPECT_NEAR(kit[0], 5.0, 1e-5);
+    EXPECT_NEAR(kit[1], 4.0, 1e-5);
+}
+
+TEST_F(CharacterControllerTest, AWallHitReachesTheReceiverAndWithoutOneNothingIsKept)
+{
+    Box("Wall", Vector3f(2, 2, 0), Vector3f(1, 4, 40));
+    CharacterController& deaf = Walker("Deaf", 0, 0, false);
+    Walk(deaf, Vector3f(0.2F, 0, 0), 10);
+    EXPECT_LT(Where(deaf).x, 1.5F - 0.3F + 0.01F);
+    CharacterController& hero = Walker("Hero", 0, 10);
+    PhysicsMessageProbe* probe = ProbeOf(hero);
+    ASSERT_NE(probe, nullptr);
+    hero.Move(Vector3f(0, 0, 0.1F));
+    for (const ControllerHitRecord& hit : probe->controllerHits)
+        EXPECT_NE(hit.collider->GetGameObject().GetName(), std::string("Wall")) << "nothing left over from the deaf one's moves";
+    probe->controllerHits.clear();
+    Walk(hero, Vector3f(0.2F, 0, 0.1F), 20);
+    bool wall = false;
+    for (const ControllerHitRecord& hit : probe->controllerHits)
+    {
+        if (hit.collider->GetGameObject().GetName() == std::string("Wall"))
+        {
+            wall = true;
+            EXPECT_NEAR(hit.normal.x, -1.0F, 0.05F);
+            EXPECT_NEAR(hit.point.x, 1.5F, 0.02F);
+            EXPECT_GT(hit.moveLength, 0.0F);
+        }
+    }
+    EXPECT_TRUE(wall);
+    EXPECT_LT(Where(hero).x, 1.5F - 0.3F + 0.01F) << "held at the wall";
+    EXPECT_GT(Where(hero).z, 11.5F) << "slid along it";
+}
+
+TEST_F(CharacterControllerTest, StepsBelowTheStepOffsetAreClimbedAndTheRotationNeitherTiltsNorMovesTheCapsule)
+{
+    Box("Step", Vector3f(7, 0.1F, 0), Vector3f(10, 0.2F, 4));
+    Box("Ledge", Vector3f(7, 0.25F, 10), Vector3f(10, 0.5F, 4));
+    CharacterController& low = Walker("Low", 0, 0);
+    CharacterController& high = Walker("High", 0, 10);
+    Walk(low, Vector3f(0.1F, 0, 0), 40);
+    Walk(high, Vector3f(0.1F, 0, 0), 40);
+    EXPECT_GT(Where(low).x, 2.5F) << "on the 0.2 step";
+    EXPECT_NEAR(Where(low).y, 0.2F + 1.08F, 0.03F);
+    EXPECT_LT(Where(high).x, 2.0F - 0.3F + 0.01F) << "stopped by the 0.5 ledge";
+
+    GameObject& object = low.GetGameObject();
+    const Vector3f before = low.GetShape()->GetGlobalPose().position;
+    TransformOf(object).SetRotation(Quaternionf(0, 0, 0.38268343F, 0.92387953F));
+    const PhysicsKitPose after = low.GetShape()->GetGlobalPose();
+    EXPECT_EQ(after.position, before);
+    EXPECT_NEAR(std::fabs(after.rotation.w), 1.0F, 1e-5F) << "upright";
+}
+
+TEST_F(CharacterControllerTest, RefusedDataLeavesNoControllerAndNoShape)
+{
+    for (int field = 0; field < 2; ++field)
+    {
+        GameObject& object = MakeObject("Broken", Vector3f(0, 5, 0));
+        CharacterController& controller = AddComponent<CharacterController>(object);
+        if (field == 0)
+            controller.SetSkinWidth(-0.1F);
+        else
+            controller.SetStepOffset(-0.3F);
+        controller.AwakeAfterLoad(kAwakeFromCode);
+        EXPECT_EQ(controller.GetKitController(), nullptr) << field;
+        EXPECT_EQ(controller.GetShape(), nullptr) << field;
+        EXPECT_EQ(controller.Move(Vector3f(1, 0, 0)), 0u);
+    }
+}
+
+TEST_F(CharacterControllerTest, AHandlerThatTakesTheControllerAwayEndsTheMoveWithTheTransformUnmoved)
+{
+    Box("Wall", Vector3f(2, 2, 0), Vector3f(1, 4, 40));
+    CharacterController& hero = Walker("Hero", 1.0F, 0);
+    PhysicsMessageProbe* probe = ProbeOf(hero);
+    probe->onControllerHit = [&] { hero.SetEnabled(false); };
+    const Vector3f start = Where(hero);
+    hero.Move(Vector3f(1.0F, 0, 0.5F));
+    EXPECT_EQ(probe->controllerHits.size(), 1u) << "the rest are dropped";
+    EXPECT_EQ(hero.GetKitController(), nullptr);
+    EXPECT_EQ(Where(hero), start);
+}
+
+TEST_F(CharacterControllerTest, RootMotionMovesWithGatheredGravityByItsWeight)
+{
+    FakeTimeManager clock;
+    clock.SetFrameInverseDelta(50.0F);
+    CharacterController& hero = Walker("Hero", 0, 0);
+    TransformOf(hero.GetGameObject()).SetPosition(Vector3f(0, 10, 0));
+    Rigidbody::RootMotionRecord record{Vector3f(0.5F, 0.25F, 0), Quaternionf(0, 0.70710677F, 0, 0.70710677F), 0.0F, 0};
+    hero.GetGameObject().SendMessageToComponents(kOnAnimatorMoveBuiltin, MessageData(MessageIdentifier::kAnimatorMoveParameter,
+                                                                                       reinterpret_cast<intptr_t>(&record)));
+    EXPECT_NEAR(Where(hero).y, 10.25F, 1e-3F) << "weight 0: the animation's own rise";
+    EXPECT_NEAR(Where(hero).x, 0.5F, 1e-3F);
+    EXPECT_NEAR(hero.GetFallSpeed(), -9.81F * 0.02F, 1e-4F);
+    EXPECT_EQ(record.consumed, 1);
+    EXPECT_TRUE(CompareApproximately(TransformOf(hero.GetGameObject()).GetRotation(), record.rotation));
+    // Weight 1: the fall alone, even when the record says it was applied.
+    record.gravityWeight = 1.0F;
+    const float y = Where(hero).y;
+    hero.GetGameObject().SendMessageToComponents(kOnAnimatorMoveBuiltin, MessageData(MessageIdentifier::kAnimatorMoveParameter,
+                                                                                       reinterpret_cast<intptr_t>(&record)));
+    EXPECT_NEAR(Where(hero).y, y + 0.02F * (-9.81F * 0.04F), 1e-3F);
+}
+
+TEST_F(CharacterControllerTest, TheBoundsHoldTheUprightCapsule)
+{
+    CharacterController& controller = Walker("Hero", 4, 5);
+    const AABB bounds = controller.GetBounds();
+    EXPECT_NEAR(bounds.GetCenter().x, 4.0F, 1e-5F);
+    EXPECT_NEAR(bounds.GetCenter().y, 1.09F, 1e-5F);
+    EXPECT_NEAR(bounds.GetExtent().x, 0.3F, 1e-5F);
+    EXPECT_NEAR(bounds.GetExtent().y, 1.0F, 1e-5F);
+    EXPECT_NEAR(bounds.GetExtent().z, 0.3F, 1e-5F);
+}
+
+// Sizes from the game object's mesh when it has one, else the fallbacks.
+TEST_F(PhysicsTest, TheNewCollidersAndJointsFitThemselvesToTheirObjectsBounds)
+{
+    Mesh& mesh = Make<Mesh>();
+    mesh.SetBounds(AABB(Vector3f(0, 0.5F, 0), Vector3f(0.4F, 1.5F, 0.2F)));
+    GameObject& shaped = MakeObject("Shaped", Vector3f(0, 0, 0));
+    AddComponent<MeshFilter>(shaped).SetSharedMesh(mesh.GetInstanceID());
+    GameObject& bare = MakeObject("Bare", Vector3f(5, 0, 0));
+
+    CharacterController& fitted = AddComponent<CharacterController>(shaped);
+    fitted.ResetFromContext();
+    EXPECT_FLOAT_EQ(fitted.GetRadius(), 0.4F);
+    EXPECT_FLOAT_EQ(fitted.GetHeight(), 4.0F);
+    CharacterController& plain = AddComponent<CharacterController>(bare);
+    plain.ResetFromContext();
+    EXPECT_EQ(plain.GetRadius(), 0.5F);
+    EXPECT_EQ(plain.GetHeight(), 2.0F);
+
+    WheelCollider& wheel = AddComponent<WheelCollider>(shaped);
+    wheel.ResetFromContext();
+    EXPECT_EQ(wheel.GetCenter(), Vector3f(0, 0.5F, 0));
+    EXPECT_FLOAT_EQ(wheel.GetRadius(), 1.5F);
+    EXPECT_FLOAT_EQ(wheel.GetSuspensionDistance(), 0.15F);
+    EXPECT_EQ(wheel.GetForwardFriction().extremumValue, 20000.0F);
+    WheelCollider& bareWheel = AddComponent<WheelCollider>(bare);
+    bareWheel.ResetFromContext();
+    EXPECT_EQ(bareWheel.GetRadius(), 1.0F);
+    EXPECT_FLOAT_EQ(bareWheel.GetSuspensionDistance(), 0.1F);
+
+    RaycastCollider& ray = AddComponent<RaycastCollider>(shaped);
+    ray.ResetFromContext();
+    EXPECT_FLOAT_EQ(ray.GetLength(), 1.5F);
+    EXPECT_EQ(ray.GetCenter(), Vector3f(0, 0.5F, 0));
+
+    // A joint's anchor sits on top of the bounds; a fixed joint's frames use it though it stores none.
+    FixedJoint& fixed = AddComponent<FixedJoint>(shaped);
+    fixed.ResetToDefaults();
+    EXPECT_EQ(fixed.GetAnchor(), Vector3f(0, 2.0F, 0));
+    AddComponent<Rigidbody>(shaped).AwakeAfterLoad(kAwakeFromCode);
+    fixed.AwakeAfterLoad(kAwakeFromCode);
+    ASSERT_NE(fixed.GetKitJoint(), nullptr);
+    PhysicsKitJointDesc desc(kKitJointD6);
+    fixed.GetKitJoint()->SaveToDesc(desc);
+    EXPECT_EQ(desc.localAnchor[0], Vector3f(0, 2.0F, 0));
+    EXPECT_EQ(desc.localAnchor[1], Vector3f(0, 2.0F, 0)) << "the world point";
+    DeleteObject(&mesh);
+}

@@ -1,0 +1,323 @@
+// The joints as the kit receives them, over real Bullet: break limits,
+// frames, the hinge's limits and motor, the spring's range, the character
+// joint's twist and swing, the configurable joint's refusals and swapped
+// bodies, breaking after a step, and a joint without a body.
+#include <cmath>
+#include <limits>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+
+namespace
+{
+constexpr float kJointTestPi = 3.1415927F;
+
+class JointTest : public PhysicsTest
+{
+protected:
+    // A game object with a unit box body.
+    GameObject& Body(const char* name, const Vector3f& position)
+    {
+        GameObject& object = MakeObject(name, position);
+        AddComponent<BoxCollider>(object).SetSize(Vector3f(1, 1, 1));
+        Rigidbody& body = AddComponent<Rigidbody>(object);
+        body.AwakeAfterLoad(kAwakeFromCode);
+        return object;
+    }
+    template<class T>
+    T& Joined(GameObject& object)
+    {
+        T& joint = AddComponent<T>(object);
+        return joint;
+    }
+    static PhysicsKitJointDesc KitDesc(const Joint& joint, int32_t type)
+    {
+        PhysicsKitJointDesc desc(type);
+        EXPECT_NE(joint.GetKitJoint(), nullptr);
+        if (joint.GetKitJoint() != nullptr)
+            joint.GetKitJoint()->SaveToDesc(desc);
+        return desc;
+    }
+};
+} // namespace
+
+TEST_F(JointTest, BreakLimitsReachTheKitAsTheLargestFloatWhenInfiniteAndUnchangedOtherwise)
+{
+    GameObject& object = Body("Crate", Vector3f(0, 2, 0));
+    FixedJoint& joint = Joined<FixedJoint>(object);
+    joint.AwakeAfterLoad(kAwakeFromCode);
+    PhysicsKitJointDesc desc = KitDesc(joint, kKitJointD6);
+    EXPECT_EQ(desc.maxForce, 3.4028235e38F);
+    EXPECT_EQ(desc.maxTorque, 3.4028235e38F);
+    EXPECT_EQ(desc.userData, &joint);
+    EXPECT_EQ(desc.actors[1], nullptr) << "joined to the world";
+    EXPECT_EQ(desc.xMotion, kKitMotionLocked);
+    EXPECT_EQ(desc.twistMotion, kKitMotionLocked);
+    joint.SetBreakForce(250.0F);
+    joint.SetBreakTorque(12.5F);
+    joint.AwakeAfterLoad(kAwakeFromCode);
+    desc = KitDesc(joint, kKitJointD6);
+    EXPECT_EQ(desc.maxForce, 250.0F);
+    EXPECT_EQ(desc.maxTorque, 12.5F);
+}
+
+TEST_F(JointTest, AZeroAxisActsAsXAndAConnectionToTheOwnBodyIsUndone)
+{
+    GameObject& object = Body("Door", Vector3f(0, 0, 0));
+    HingeJoint& hinge = Joined<HingeJoint>(object);
+    hinge.SetAxis(Vector3f(0, 0, 0));
+    hinge.SetAnchor(Vector3f(0, 0, 0));
+    Vector3f anchor, axis, normal;
+    hinge.CalculateGlobalFrame(anchor, axis, normal);
+    EXPECT_EQ(axis, Vector3f(1, 0, 0));
+    EXPECT_NEAR(Dot(axis, normal), 0.0F, 1e-6F) << "some perpendicular of the axis";
+    EXPECT_NEAR(Magnitude(normal), 1.0F, 1e-5F);
+
+    hinge.SetConnectedBody(object.FindComponent(Rigidbody::kClassID)->GetInstanceID());
+    hinge.CheckConsistency();
+    EXPECT_EQ(hinge.GetConnectedBody(), 0);
+}
+
+TEST_F(JointTest, TheHingeClampsItsLimitsAtEveryCreateAndOrdersThemWithTheirBounces)
+{
+    GameObject& object = Body("Door", Vector3f(0, 0, 0));
+    HingeJoint& hinge = Joined<HingeJoint>(object);
+    JointLimits limits;
+    limits.min = -400.0F;
+    limits.max = 30.0F;
+    hinge.SetLimits(limits);
+    hinge.SetUseLimits(true);
+    const char* const message = "Joint limits for hinge joint out of bounds. Limits need to be between -360 and 360 degrees.";
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_EQ(CountLogged(message), 1);
+    PhysicsKitJointDesc desc = KitDesc(hinge, kKitJointRevolute);
+    EXPECT_FLOAT_EQ(desc.limitLow.value, -2.0F * kJointTestPi);
+    EXPECT_EQ(hinge.GetLimits().min, -400.0F) << "the stored value stays";
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_EQ(CountLogged(message), 2) << "again at the next Create";
+
+    limits.min = 90.0F;
+    limits.minBounce = 0.25F;
+    limits.max = -45.0F;
+    limits.maxBounce = 0.75F;
+    hinge.SetLimits(limits);
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    desc = KitDesc(hinge, kKitJointRevolute);
+    EXPECT_FLOAT_EQ(desc.limitLow.value, -45.0F * kJointTestPi / 180.0F);
+    EXPECT_EQ(desc.limitLow.restitution, 0.75F);
+    EXPECT_FLOAT_EQ(desc.limitHigh.value, 90.0F * kJointTestPi / 180.0F);
+    EXPECT_EQ(desc.limitHigh.restitution, 0.25F);
+}
+
+TEST_F(JointTest, TheHingeFlagsFollowItsSwitchesAndTheMotorSpeedIsInRadians)
+{
+    GameObject& object = Body("Wheel", Vector3f(0, 0, 0));
+    HingeJoint& hinge = Joined<HingeJoint>(object);
+    JointMotor motor;
+    motor.targetVelocity = 360.0F;
+    motor.force = 10.0F;
+    hinge.SetMotor(motor);
+    const struct
+    {
+        bool limits, motor, spring;
+        uint32_t flags;
+    } cases[] = {{false, true, false, 2}, {true, true, true, 7}, {true, false, false, 1}, {false, false, true, 4}, {false, false, false, 0}};
+    for (const auto& c : cases)
+    {
+        hinge.SetUseLimits(c.limits);
+        hinge.SetUseMotor(c.motor);
+        hinge.SetUseSpring(c.spring);
+        hinge.AwakeAfterLoad(kAwakeFromCode);
+        const PhysicsKitJointDesc desc = KitDesc(hinge, kKitJointRevolute);
+        EXPECT_EQ(desc.revoluteFlags, c.flags);
+        EXPECT_FLOAT_EQ(desc.motor.velocityTarget, 2.0F * kJointTestPi);
+        EXPECT_EQ(desc.motor.maxForce, 10.0F);
+    }
+}
+
+TEST_F(JointTest, TheSpringJointOrdersItsRangeAndSwitchesEverythingOn)
+{
+    GameObject& a = Body("A", Vector3f(0, 0, 0));
+    GameObject& b = Body("B", Vector3f(0, 3, 0));
+    SpringJoint& spring = Joined<SpringJoint>(a);
+    spring.SetMinDistance(1.0F);
+    spring.SetMaxDistance(0.5F);
+    spring.SetConnectedBody(b.FindComponent(Rigidbody::kClassID)->GetInstanceID());
+    spring.AwakeAfterLoad(kAwakeFromCode);
+    const PhysicsKitJointDesc desc = KitDesc(spring, kKitJointDistance);
+    EXPECT_EQ(desc.minDistance, 0.5F);
+    EXPECT_EQ(desc.maxDistance, 1.0F);
+    EXPECT_EQ(desc.distanceFlags, 7u);
+    EXPECT_EQ(desc.distanceSpring.spring, 2.0F);
+    EXPECT_EQ(desc.distanceSpring.damper, 0.2F);
+    EXPECT_EQ(desc.actors[1], static_cast<Rigidbody*>(b.FindComponent(Rigidbody::kClassID))->GetActor());
+    // Automatic configuration: the connected anchor is the own anchor in the other's space.
+    EXPECT_EQ(spring.GetConnectedAnchor(), Vector3f(0, -3, 0));
+}
+
+TEST_F(JointTest, TheCharacterJointSendsItsTwistInRadiansAndItsChecksHoldTheLimits)
+{
+    GameObject& object = Body("Arm", Vector3f(0, 0, 0));
+    CharacterJoint& joint = Joined<CharacterJoint>(object);
+    joint.AwakeAfterLoad(kAwakeFromCode);
+    PhysicsKitJointDesc desc = KitDesc(joint, kKitJointD6);
+    EXPECT_NEAR(desc.twistLimitLow.value, -0.349F, 1e-3F);
+    EXPECT_NEAR(desc.twistLimitHigh.value, 1.222F, 1e-3F);
+    EXPECT_EQ(desc.swing1Motion, kKitMotionLimited);
+    EXPECT_EQ(desc.xMotion, kKitMotionLocked);
+    EXPECT_EQ(desc.d6Flags, (uint32_t)kKitD6SlerpDrive);
+    EXPECT_EQ(desc.slerpDrive.spring, 50.0F);
+    EXPECT_EQ(desc.slerpDrive.driveType, 0) << "the drive stays off";
+    EXPECT_TRUE(CompareApproximately(joint.GetTargetRotation(), TransformOf(object).GetRotation()));
+    // Low 70 and high -20 exchange places.
+    joint.SetLowTwistLimit(SoftJointLimit{70.0F, 0.5F, 0, 0});
+    joint.SetHighTwistLimit(SoftJointLimit{-20.0F, 0.1F, 0, 0});
+    joint.AwakeAfterLoad(kAwakeFromCode);
+    desc = KitDesc(joint, kKitJointD6);
+    EXPECT_NEAR(desc.twistLimitLow.value, -0.349F, 1e-3F);
+    EXPECT_EQ(desc.twistLimitLow.restitution, 0.1F);
+    EXPECT_NEAR(desc.twistLimitHigh.value, 1.222F, 1e-3F);
+
+    joint.SetSwing1Limit(SoftJointLimit{200.0F, 0, 0, 0});
+    joint.SetLowTwistLimit(SoftJointLimit{-250.0F, 0, 0, 0});
+    joint.SetSwing2Limit(SoftJointLimit{-5.0F, 0, 0, 0});
+    joint.CheckConsistency();
+    EXPECT_EQ(joint.GetSwing1Limit().limit, 180.0F);
+    EXPECT_EQ(joint.GetLowTwistLimit().limit, -180.0F);
+    EXPECT_EQ(joint.GetSwing2Limit().limit, 0.0F);
+}
+
+TEST_F(JointTest, TheConfigurableJointIsRefusedASlerpDriveWithALockedAngleAndSwapsItsBodies)
+{
+    GameObject& object = Body("Block", Vector3f(1, 2, 3));
+    ConfigurableJoint& joint = Joined<ConfigurableJoint>(object);
+    joint.SetRotationDriveMode(1);
+    joint.SetMotions(ConfigurableJoint::Motions{2, 2, 2, 0, 2, 2});
+    joint.AwakeAfterLoad(kAwakeFromCode);
+    if (joint.GetKitJoint() != nullptr)
+    {
+        // A joint made before is left as it was by the refused reload.
+        const PhysicsKitJointDesc kept = KitDesc(joint, kKitJointD6);
+        EXPECT_EQ(kept.d6Flags, 0u);
+        EXPECT_EQ(kept.twistMotion, kKitMotionFree);
+        joint.ReleaseKitJoint();
+        joint.AwakeAfterLoad(kAwakeFromCode);
+    }
+    EXPECT_EQ(joint.GetKitJoint(), nullptr) << "the kit refuses the slerp drive";
+
+    joint.SetRotationDriveMode(0);
+    joint.SetSwapBodies(true);
+    joint.AwakeAfterLoad(kAwakeFromCode);
+    const PhysicsKitJointDesc desc = KitDesc(joint, kKitJointD6);
+    EXPECT_EQ(desc.actors[0], nullptr) << "the world in slot 0";
+    EXPECT_EQ(desc.actors[1], static_cast<Rigidbody*>(object.FindComponent(Rigidbody::kClassID))->GetActor());
+    EXPECT_EQ(desc.localAnchor[0], Vector3f(1, 2, 3)) << "the world frame at index 0";
+    EXPECT_EQ(desc.localAnchor[1], Vector3f(0, 0, 0));
+    EXPECT_EQ(desc.twistMotion, kKitMotionLocked);
+}
+
+TEST_F(JointTest, AJointBrokenByAForceBeyondItsLimitIsReportedAndGoneAfterTheStep)
+{
+    GameObject& object = Body("Crate", Vector3f(0, 5, 0));
+    PhysicsMessageProbe& probe = AddComponent<PhysicsMessageProbe>(object);
+    probe.label = "Crate";
+    FixedJoint& joint = Joined<FixedJoint>(object);
+    joint.SetBreakForce(2.0F);
+    joint.AwakeAfterLoad(kAwakeFromCode);
+    ASSERT_NE(joint.GetKitJoint(), nullptr);
+    const InstanceID id = joint.GetInstanceID();
+    CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+    EXPECT_EQ(ObjectFromInstanceId(id), nullptr) << "destroyed after the step";
+    bool heard = false;
+    for (const std::string& line : SceneLog())
+        heard = heard || line.rfind("Crate OnJointBreak ", 0) == 0;
+    EXPECT_TRUE(heard);
+    // A strong one holds.
+    GameObject& other = Body("Anvil", Vector3f(5, 5, 0));
+    FixedJoint& strong = Joined<FixedJoint>(other);
+    strong.SetBreakForce(1000.0F);
+    strong.AwakeAfterLoad(kAwakeFromCode);
+    for (int i = 0; i < 10; ++i)
+        CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+    ASSERT_NE(strong.GetKitJoint(), nullptr);
+    EXPECT_EQ(strong.GetKitJoint()->GetState(), kKitJointSimulating);
+    EXPECT_NEAR(TransformOf(other).GetPosition().y, 5.0F, 0.02F);
+}
+
+TEST_F(JointTest, AJointWithoutARigidbodyMakesNoKitJointAndSaysSoOnce)
+{
+    GameObject& object = MakeObject("Loose", Vector3f(0, 0, 0));
+    HingeJoint& hinge = Joined<HingeJoint>(object);
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    hinge.SetAxis(Vector3f(0, 1, 0));
+    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(MainScene().GetJointCount(), 0u);
+    EXPECT_EQ(CountLogged("HingeJoint requires a Rigidbody on its GameObject; no joint is made."), 1);
+    // A body added later is joined at the next Create.
+    AddComponent<Rigidbody>(object).AwakeAfterLoad(kAwakeFromCode);
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_NE(hinge.GetKitJoint(), nullptr);
+}
+
+TEST_F(JointTest, SettingsReloadTheKitJointInPlaceAndABodyChangeMakesANewOne)
+{
+    GameObject& a = Body("A", Vector3f(0, 0, 0));
+    GameObject& b = Body("B", Vector3f(4, 0, 0));
+    HingeJoint& hinge = Joined<HingeJoint>(a);
+    hinge.SetAnchor(Vector3f(1, 0, 0));
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    PhysicsKitJoint* first = hinge.GetKitJoint();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(KitDesc(hinge, kKitJointRevolute).localAnchor[1], Vector3f(1, 0, 0)) << "the world point of the anchor";
+    // The collision switch reloads the same kit joint.
+    hinge.SetEnableCollision(true);
+    EXPECT_EQ(hinge.GetKitJoint(), first);
+    EXPECT_NE(KitDesc(hinge, kKitJointRevolute).jointFlags & kKitJointCollisionEnabled, 0u);
+    // A new anchor rewrites the frames of the same joint.
+    hinge.SetAnchor(Vector3f(0, 2, 0));
+    EXPECT_EQ(hinge.GetKitJoint(), first);
+    EXPECT_EQ(KitDesc(hinge, kKitJointRevolute).localAnchor[0], Vector3f(0, 2, 0));
+    // Settings alone reload without new frames.
+    hinge.SetUseMotor(true);
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_EQ(hinge.GetKitJoint(), first);
+    EXPECT_EQ(KitDesc(hinge, kKitJointRevolute).revoluteFlags, (uint32_t)kKitRevoluteMotorEnabled);
+    // Another body: a new kit joint on both actors.
+    hinge.SetConnectedBody(b.FindComponent(Rigidbody::kClassID)->GetInstanceID());
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(MainScene().GetJointCount(), 1u) << "the old one was released";
+    EXPECT_EQ(KitDesc(hinge, kKitJointRevolute).actors[1], static_cast<Rigidbody*>(b.FindComponent(Rigidbody::kClassID))->GetActor());
+    // Deactivated, the joint gives its kit joint up.
+    a.Deactivate(kDeactivateWithGameObject);
+    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(MainScene().GetJointCount(), 0u);
+}
+
+TEST_F(JointTest, TheCharacterJointDrivesTowardsTheRotationItHadAtCreateAndTheConfigurableAxisCanStayInTheWorld)
+{
+    GameObject& arm = Body("Arm", Vector3f(0, 0, 0));
+    const Quaternionf turned(0, 0.38268343F, 0, 0.92387953F);
+    TransformOf(arm).SetRotation(turned);
+    CharacterJoint& joint = Joined<CharacterJoint>(arm);
+    joint.AwakeAfterLoad(kAwakeFromCode);
+    const Quaternionf q = joint.GetJointFrameRotation();
+    const Quaternionf expected = q * Conjugate(joint.GetTargetRotation()) * Conjugate(q);
+    const Quaternionf sent = KitDesc(joint, kKitJointD6).driveOrientation;
+    EXPECT_TRUE(CompareApproximately(sent, expected, 1e-4F) || CompareApproximately(sent, expected * -1.0F, 1e-4F));
+    EXPECT_TRUE(CompareApproximately(joint.GetTargetRotation(), turned, 1e-5F));
+
+    GameObject& block = Body("Block", Vector3f(5, 0, 0));
+    TransformOf(block).SetRotation(turned);
+    ConfigurableJoint& free = Joined<ConfigurableJoint>(block);
+    free.SetAxis(Vector3f(0, 0, 1));
+    free.SetConfiguredInWorldSpace(true);
+    Vector3f anchor, axis, normal;
+    free.CalculateGlobalFrame(anchor, axis, normal);
+    EXPECT_EQ(axis, Vector3f(0, 0, 1)) << "a world direction as it is";
+    free.SetConfiguredInWorldSpace(false);
+    free.CalculateGlobalFrame(anchor, axis, normal);
+    EXPECT_NEAR(axis.x, 0.70710677F, 1e-5F) << "turned with the block";
+}
