@@ -41,7 +41,7 @@ void SendDimensionsChange(RectTransform& rectTransform)
 }
 } // namespace
 
-bool RectTransformValuesApproximatelyEqual(const Vector2f& a, const Vector2f& b)
+bool Vector2NearlyEqual(const Vector2f& a, const Vector2f& b)
 {
     return RectTransformComponentsClose(a.x, b.x) && RectTransformComponentsClose(a.y, b.y);
 }
@@ -146,7 +146,7 @@ const Rectf& RectTransform::GetRect()
 
 void RectTransform::StoreIfDifferent(Vector2f& field, const Vector2f& value)
 {
-    if (RectTransformValuesApproximatelyEqual(value, field))
+    if (Vector2NearlyEqual(value, field))
         return;
     field = value;
     UpdateRectAndNotify();

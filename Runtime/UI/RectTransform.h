@@ -111,4 +111,4 @@ private:
 
 // The two values are approximately equal when each component differs by less
 // than max(0.000001 x the larger magnitude, 0.00008).
-bool RectTransformValuesApproximatelyEqual(const Vector2f& a, const Vector2f& b);
+bool Vector2NearlyEqual(const Vector2f& a, const Vector2f& b);

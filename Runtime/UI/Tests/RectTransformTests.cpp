@@ -84,8 +84,8 @@ TEST_F(RectTransformTest, ChangesBelowTheToleranceSendNothing)
     EXPECT_TRUE(CanvasHeard().empty());
     rect.SetSizeDelta(Vector2f(120, 100));
     EXPECT_EQ(CanvasHeard(), (std::vector<std::string>{"Panel dimensions"}));
-    EXPECT_TRUE(RectTransformValuesApproximatelyEqual(Vector2f(1e6F, 0), Vector2f(1e6F + 0.5F, 0)));
-    EXPECT_FALSE(RectTransformValuesApproximatelyEqual(Vector2f(1e6F, 0), Vector2f(1e6F + 2.0F, 0)));
+    EXPECT_TRUE(Vector2NearlyEqual(Vector2f(1e6F, 0), Vector2f(1e6F + 0.5F, 0)));
+    EXPECT_FALSE(Vector2NearlyEqual(Vector2f(1e6F, 0), Vector2f(1e6F + 2.0F, 0)));
 }
 
 TEST_F(RectTransformTest, DescendantsHearOfTheirNewSizeBeforeTheirAncestors)
