@@ -6,6 +6,21 @@
 
 class Camera;
 
+// The tolerance test of Vector2NearlyEqual, for values that are not equal.
+bool Vector2WithinTolerance(const Vector2f& a, const Vector2f& b);
+
+// The two values are approximately equal when each component differs by less
+// than max(0.000001 x the larger magnitude, 0.00008). A NaN is never equal.
+inline bool Vector2NearlyEqual(const Vector2f& a, const Vector2f& b)
+{
+    // An unchanged value needs no tolerance. Only equal finite values differ
+    // by exactly 0: a NaN or an infinity takes the full test (and fails it).
+    if (((b.x - a.x) == 0.0F) & ((b.y - a.y) == 0.0F))
+        return true;
+    return Vector2WithinTolerance(a, b);
+}
+
+
 // The transform of every canvas element: a rectangle placed relative to the
 // father's rectangle by two anchors, a pivot, an anchored position and a size
 // delta. The local position and the own rectangle follow from these; a
@@ -52,11 +67,11 @@ public:
 
     // Each stores the value and updates the rectangle unless the value is
     // approximately the stored one.
-    void SetAnchorMin(const Vector2f& value);
-    void SetAnchorMax(const Vector2f& value);
-    void SetAnchoredPosition(const Vector2f& value);
-    void SetSizeDelta(const Vector2f& value);
-    void SetPivot(const Vector2f& value);
+    void SetAnchorMin(const Vector2f& value) { StoreIfDifferent(m_AnchorMin, value); }
+    void SetAnchorMax(const Vector2f& value) { StoreIfDifferent(m_AnchorMax, value); }
+    void SetAnchoredPosition(const Vector2f& value) { StoreIfDifferent(m_AnchoredPosition, value); }
+    void SetSizeDelta(const Vector2f& value) { StoreIfDifferent(m_SizeDelta, value); }
+    void SetPivot(const Vector2f& value) { StoreIfDifferent(m_Pivot, value); }
 
     // Derives the local position and the own rectangle; UpdateResult bits.
     uint32_t UpdateRect();
@@ -96,7 +111,13 @@ private:
     // The parent rectangle, the anchor corners and the rectangle in the
     // father's space, as UpdateRect derives them.
     Rectf ComputeRectInParent() const;
-    void StoreIfDifferent(Vector2f& field, const Vector2f& value);
+    // Inline: a layout pass sets unchanged values far more often than new ones.
+    void StoreIfDifferent(Vector2f& field, const Vector2f& value)
+    {
+        if (!Vector2NearlyEqual(field, value))
+            StoreAndRefresh(field, value);
+    }
+    void StoreAndRefresh(Vector2f& field, const Vector2f& value);
     // Children first: UpdateRect on each rect-transform child, recursing
     // into those whose rectangle changed, then their message.
     void NotifyChangedChildren();
@@ -109,6 +130,3 @@ private:
     Rectf m_Rect;
 };
 
-// The two values are approximately equal when each component differs by less
-// than max(0.000001 x the larger magnitude, 0.00008).
-bool Vector2NearlyEqual(const Vector2f& a, const Vector2f& b);

@@ -23,7 +23,6 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/TestSupport/PixelProbes.h"
-#include "Runtime/GfxDevice/opengles/ProgramBinaryCache.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerRenderEnvironment.h"

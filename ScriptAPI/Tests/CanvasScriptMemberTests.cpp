@@ -490,6 +490,24 @@ TEST_F(CanvasMemberTest, VertexFormsCopyWhatIsThereAndTheLimitSubmitsNone)
     Script([&] { EXPECT_EQ(renderer->get_absoluteDepth(), -1); });
 }
 
+TEST_F(CanvasMemberTest, TheVertexTypesDefaultsAreSetByItsClassInitialiser)
+{
+    Script([] {
+        const E::UIVertex vertex = E::UIVertex::get_simpleVert();
+        EXPECT_EQ(vertex.position.x, 0.0F);
+        EXPECT_EQ(vertex.normal.z, -1.0F);
+        EXPECT_EQ(vertex.color.r, 255);
+        EXPECT_EQ(vertex.color.a, 255);
+        EXPECT_EQ(vertex.uv0.x, 0.0F);
+        EXPECT_EQ(vertex.uv1.y, 0.0F);
+        EXPECT_EQ(vertex.tangent.x, 1.0F);
+        EXPECT_EQ(vertex.tangent.w, -1.0F);
+        EXPECT_EQ(E::UIVertex::s_DefaultColor.g, 255);
+        EXPECT_EQ(E::UIVertex::s_DefaultTangent.w, -1.0F);
+        EXPECT_EQ(E::UIVertex::simpleVert.normal.z, -1.0F);
+    });
+}
+
 TEST_F(CanvasMemberTest, ACanvasGroupFiltersRayCastsByItsBlockingSwitch)
 {
     Ref<E::RectTransform> holder = MakeRect("Grouped");
