@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/RenderEnvironment.h"
@@ -132,19 +131,7 @@ protected:
     void SetUp() override
     {
         ReappliedRects().clear();
-        m_Log.emplace();
-        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kFrameImage, &RegisterFrameScripts));
-        BuildMessageHandlerTables();
-        m_Manager = EngineScriptStartup::InstallScriptManager(kFrameImage);
-        m_Log.reset();
-        m_Log.emplace();
-        m_Clock.emplace();
-        if (GetDelayedCallManager() == nullptr)
-        {
-            m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            ASSERT_NE(m_DelayedCalls, nullptr);
-            SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
-        }
+        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kFrameImage, &RegisterFrameScripts, true));
         // As the player's start-up: cameras draw through the render loop.
         InstallPlayerRenderEnvironment();
         SetBaseDirectory(m_Folder.Path());

@@ -9,7 +9,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
@@ -89,21 +88,7 @@ protected:
     void SetUp() override
     {
         Notes() = NotificationNotes();
-        m_Log.emplace();
-        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kMemberImage, &RegisterMemberScripts));
-        // The player builds them when its graphics start: without them no
-        // engine message reaches a script.
-        BuildMessageHandlerTables();
-        m_Manager = EngineScriptStartup::InstallScriptManager(kMemberImage);
-        m_Log.reset();
-        m_Log.emplace();
-        m_Clock.emplace();
-        if (GetDelayedCallManager() == nullptr)
-        {
-            m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-            ASSERT_NE(m_DelayedCalls, nullptr);
-            SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
-        }
+        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kMemberImage, &RegisterMemberScripts, true));
         GetCameraRegistry().SetWindowRect(0.0F, 0.0F, 640.0F, 480.0F);
     }
     void TearDown() override
