@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
@@ -13,10 +14,21 @@ bool Vector2WithinTolerance(const Vector2f& a, const Vector2f& b);
 // than max(0.000001 x the larger magnitude, 0.00008). A NaN is never equal.
 inline bool Vector2NearlyEqual(const Vector2f& a, const Vector2f& b)
 {
-    // An unchanged value needs no tolerance. Only equal finite values differ
-    // by exactly 0: a NaN or an infinity takes the full test (and fails it).
-    if (((b.x - a.x) == 0.0F) & ((b.y - a.y) == 0.0F))
-        return true;
+    // An unchanged value needs no tolerance: the same bits, unless a
+    // component is an infinity or a NaN (all exponent bits set), which the
+    // full test refuses. Signed zeros differ in their bits and take it too.
+    static_assert(sizeof(Vector2f) == sizeof(uint64_t), "two packed floats");
+    uint64_t bitsA;
+    uint64_t bitsB;
+    std::memcpy(&bitsA, &a, sizeof(bitsA));
+    std::memcpy(&bitsB, &b, sizeof(bitsB));
+    if (bitsA == bitsB)
+    {
+        const uint64_t kExponents = 0x7F8000007F800000ULL;
+        const uint64_t exponents = bitsA & kExponents;
+        if ((exponents & 0xFFFFFFFFULL) != 0x7F800000ULL && (exponents >> 32) != 0x7F800000ULL)
+            return true;
+    }
     return Vector2WithinTolerance(a, b);
 }
 
