@@ -23,10 +23,11 @@ struct WillRenderCanvasesHandlerName : EngineDelegateNamespace
 // canvases are drawn, to bring canvas graphics up to date.
 using WillRenderCanvasesHandler = Durnex::Delegate<void(), Detail::WillRenderCanvasesHandlerName>;
 
-// OrvelEngine.Canvas: the root of a tree of canvas elements. Every member is
-// a script call on the engine canvas; a null or destroyed receiver raises the
-// null-reference exception. Nested canvases answer with their root's mode,
-// camera and scale factor.
+// OrvelEngine.Canvas: the root of a tree of canvas elements. The properties
+// and default materials are script calls on the engine canvas; a null or
+// destroyed receiver raises the null-reference exception. Nested canvases
+// answer with their root's mode, camera and scale factor. The will-render
+// event is script code.
 class Canvas : public Behaviour
 {
 public:

@@ -28,8 +28,9 @@ using ReapplyDrivenPropertiesHandler =
 
 // OrvelEngine.RectTransform: the transform of canvas elements, placed in its
 // parent's rectangle by two anchors, a pivot, an anchored position and a
-// size delta. Every member is a script call; a null or destroyed receiver
-// raises the null-reference exception.
+// size delta. The five values and the rect are script calls; a null or
+// destroyed receiver raises the null-reference exception. Corners, edges,
+// sizes and the reapply event are script code over them.
 class RectTransform : public Transform
 {
 public:
@@ -79,8 +80,9 @@ struct DrivenTransformTracker
     void Clear();
 };
 
-// OrvelEngine.RectTransformUtility: screen tests and pixel snapping. Every
-// object argument may be null.
+// OrvelEngine.RectTransformUtility: screen tests, pixel snapping, screen
+// conversions and layout mirroring. The object arguments of the three script
+// calls may be null.
 class RectTransformUtility
 {
 public:
