@@ -18,6 +18,7 @@
 #include "ScriptAPI/Canvas.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/RectTransform.h"
+#include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
 
 namespace
 {
@@ -37,12 +38,7 @@ struct CanvasBenchEngine
 
     CanvasBenchEngine()
     {
-        RuntimeInitialize();
-        RecordMainThread();
-        const char* const arguments[] = {""};
-        StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments);
-        InitializeEngine();
-        DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
+        PlayerScriptStartup::Start();
         Ref<E::GameObject> element = Durnex::New<E::GameObject>(Durnex::NewString("Element"));
         Durnex::NewHandle(element.Get());
         rect = element->AddComponent<E::RectTransform>();
