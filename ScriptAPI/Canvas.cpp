@@ -43,6 +43,8 @@ ScriptCall<void(System::Object*)> s_Clear("OrvelEngine.CanvasRenderer::Clear()")
 ScriptCall<int32_t(System::Object*)> s_GetAbsoluteDepth("OrvelEngine.CanvasRenderer::get_absoluteDepth()");
 } // namespace CanvasCalls
 
+Ref<WillRenderCanvasesHandler> Canvas::willRenderCanvases;
+
 int32_t Canvas::get_renderMode() { return CanvasCalls::s_GetRenderMode(this); }
 bool Canvas::get_isRootCanvas() { return CanvasCalls::s_GetIsRootCanvas(this); }
 Ref<Camera> Canvas::get_worldCamera() { return Ref<Camera>(static_cast<Camera*>(CanvasCalls::s_GetWorldCamera(this))); }
@@ -63,9 +65,27 @@ Ref<Material> Canvas::GetDefaultCanvasTextMaterial()
     return Ref<Material>(static_cast<Material*>(CanvasCalls::s_GetDefaultCanvasTextMaterial()));
 }
 
+// Plain read-modify-write: handlers join and leave on the main thread.
+void Canvas::add_willRenderCanvases(Ref<WillRenderCanvasesHandler> handler)
+{
+    willRenderCanvases = WillRenderCanvasesHandler::Combine(willRenderCanvases, handler);
+}
+void Canvas::remove_willRenderCanvases(Ref<WillRenderCanvasesHandler> handler)
+{
+    willRenderCanvases = WillRenderCanvasesHandler::Remove(willRenderCanvases, handler);
+}
+void Canvas::SendWillRenderCanvases()
+{
+    Ref<WillRenderCanvasesHandler> handlers = willRenderCanvases;
+    if (handlers.Get() != nullptr)
+        handlers->Invoke();
+}
+void Canvas::RefreshAllCanvases() { SendWillRenderCanvases(); }
+
 bool CanvasGroup::get_interactable() { return CanvasCalls::s_GetInteractable(this); }
 bool CanvasGroup::get_blocksRaycasts() { return CanvasCalls::s_GetBlocksRaycasts(this); }
 bool CanvasGroup::get_ignoreParentGroups() { return CanvasCalls::s_GetIgnoreParentGroups(this); }
+bool CanvasGroup::AcceptsHitAt(Vector2, Ref<Camera>) { return get_blocksRaycasts(); }
 
 void CanvasRenderer::SetColor(Color color) { CallValueSetter(CanvasCalls::s_SetColor, static_cast<System::Object*>(this), color); }
 Color CanvasRenderer::GetColor() { return CanvasCalls::s_GetColor(this); }
@@ -116,8 +136,10 @@ int32_t CanvasRenderer::get_absoluteDepth() { return CanvasCalls::s_GetAbsoluteD
 void RegisterCanvasClasses(Durnex::Image* image)
 {
     using namespace Durnex;
+    ClassOf<WillRenderCanvasesHandler>();
     ClassBuilder<Canvas>(image, "OrvelEngine", "Canvas")
         .Parent<Behaviour>()
+        .StaticField("willRenderCanvases", &Canvas::willRenderCanvases, {.flags = kFieldPrivate})
         .Method<&Canvas::get_renderMode>("get_renderMode")
         .Method<&Canvas::get_isRootCanvas>("get_isRootCanvas")
         .Method<&Canvas::get_worldCamera>("get_worldCamera")
@@ -131,12 +153,21 @@ void RegisterCanvasClasses(Durnex::Image* image)
         .Method<&Canvas::get_cachedSortingLayerValue>("get_cachedSortingLayerValue")
         .Method<&Canvas::GetDefaultCanvasMaterial>("GetDefaultCanvasMaterial")
         .Method<&Canvas::GetDefaultCanvasTextMaterial>("GetDefaultCanvasTextMaterial")
+        .Method<&Canvas::add_willRenderCanvases>("add_willRenderCanvases")
+        .Method<&Canvas::remove_willRenderCanvases>("remove_willRenderCanvases")
+        .Method<&Canvas::SendWillRenderCanvases>("SendWillRenderCanvases", {.flags = kMethodPrivate})
+        .Method<&Canvas::RefreshAllCanvases>("RefreshAllCanvases")
         .Build();
+    Class* locationFilter = InterfaceBuilder(image, "OrvelEngine", "IRaycastLocationFilter")
+                                .Method<bool(Vector2, Ref<Camera>)>("AcceptsHitAt")
+                                .Build();
     ClassBuilder<CanvasGroup>(image, "OrvelEngine", "CanvasGroup")
         .Parent<Behaviour>()
+        .Implements(locationFilter)
         .Method<&CanvasGroup::get_interactable>("get_interactable")
         .Method<&CanvasGroup::get_blocksRaycasts>("get_blocksRaycasts")
         .Method<&CanvasGroup::get_ignoreParentGroups>("get_ignoreParentGroups")
+        .Method<&CanvasGroup::AcceptsHitAt>("AcceptsHitAt", {.flags = kMethodPublic | kMethodVirtual})
         .Build();
     ClassBuilder<CanvasRenderer>(image, "OrvelEngine", "CanvasRenderer")
         .Parent<Component>()

@@ -1,6 +1,8 @@
 #pragma once
 #include "ScriptAPI/Behaviour.h"
 #include "ScriptAPI/Color.h"
+#include "ScriptAPI/GuiWindowCallback.h"
+#include "ScriptAPI/IRaycastLocationFilter.h"
 #include "ScriptAPI/Material.h"
 #include "ScriptAPI/TextGenerator.h"
 #include "ScriptAPI/Texture.h"
@@ -9,10 +11,23 @@ namespace OrvelEngine
 {
 class Camera;
 
-// OrvelEngine.Canvas: the root of a tree of canvas elements. Every member is
-// a script call on the engine canvas; a null or destroyed receiver raises the
-// null-reference exception. Nested canvases answer with their root's mode,
-// camera and scale factor.
+namespace Detail
+{
+struct WillRenderCanvasesHandlerName : EngineDelegateNamespace
+{
+    static constexpr const char* kName = "WillRenderCanvasesHandler";
+};
+} // namespace Detail
+
+// OrvelEngine.WillRenderCanvasesHandler: told once a frame, before the
+// canvases are drawn, to bring canvas graphics up to date.
+using WillRenderCanvasesHandler = Durnex::Delegate<void(), Detail::WillRenderCanvasesHandlerName>;
+
+// OrvelEngine.Canvas: the root of a tree of canvas elements. The properties
+// and default materials are script calls on the engine canvas; a null or
+// destroyed receiver raises the null-reference exception. Nested canvases
+// answer with their root's mode, camera and scale factor. The will-render
+// event is script code.
 class Canvas : public Behaviour
 {
 public:
@@ -32,15 +47,28 @@ public:
     // shader is not there.
     static Ref<Material> GetDefaultCanvasMaterial();
     static Ref<Material> GetDefaultCanvasTextMaterial();
+
+    static void add_willRenderCanvases(Ref<WillRenderCanvasesHandler> handler);
+    static void remove_willRenderCanvases(Ref<WillRenderCanvasesHandler> handler);
+    // Called by the engine by name once a frame before the canvases draw;
+    // a handler's exception passes out to the engine (later handlers are
+    // then not called).
+    static void SendWillRenderCanvases();
+    // The same notification at once.
+    static void RefreshAllCanvases();
+
+    static Ref<WillRenderCanvasesHandler> willRenderCanvases; // null when empty
 };
 
-// OrvelEngine.CanvasGroup: the switches of a subtree of canvas elements.
-class CanvasGroup : public Behaviour
+// OrvelEngine.CanvasGroup: the switches of a subtree of canvas elements. As
+// a ray-cast filter it accepts hits exactly when it blocks ray casts.
+class CanvasGroup : public Behaviour, public IRaycastLocationFilter
 {
 public:
     bool get_interactable();
     bool get_blocksRaycasts();
     bool get_ignoreParentGroups();
+    bool AcceptsHitAt(Vector2 screenPoint, Ref<Camera> camera) override;
 };
 
 // OrvelEngine.CanvasRenderer: the native half of a drawable canvas element.

@@ -1,4 +1,5 @@
 #include "ScriptAPI/TextGenerator.h"
+#include "ScriptAPI/WrapperSupport.h"
 #include <cstddef>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -58,13 +59,24 @@ Ref<Durnex::Array<T>> AsTypedArray(System::Array* array)
 }
 } // namespace
 
+Color32 UIVertex::s_DefaultColor;
+Vector4 UIVertex::s_DefaultTangent;
+UIVertex UIVertex::simpleVert;
+
+void UIVertex::cctor()
+{
+    s_DefaultColor = Color32{255, 255, 255, 255};
+    s_DefaultTangent = Vector4{1.0F, 0.0F, 0.0F, -1.0F};
+    simpleVert = UIVertex{};
+    simpleVert.normal = Vector3{0.0F, 0.0F, -1.0F};
+    simpleVert.color = s_DefaultColor;
+    simpleVert.tangent = s_DefaultTangent;
+}
+
 UIVertex UIVertex::get_simpleVert()
 {
-    UIVertex vertex{};
-    vertex.normal = Vector3{0.0F, 0.0F, -1.0F};
-    vertex.color = Color32{255, 255, 255, 255};
-    vertex.tangent = Vector4{1.0F, 0.0F, 0.0F, -1.0F};
-    return vertex;
+    EnsureClassInitialized<UIVertex>();
+    return simpleVert;
 }
 
 bool TextSettingsRecord::SameColour(Color a, Color b)
@@ -261,6 +273,10 @@ void RegisterTextGeneratorClasses(Durnex::Image* image)
         .Field("uv0", &UIVertex::uv0)
         .Field("uv1", &UIVertex::uv1)
         .Field("tangent", &UIVertex::tangent)
+        .StaticField("s_DefaultColor", &UIVertex::s_DefaultColor, {.flags = kFieldPrivate})
+        .StaticField("s_DefaultTangent", &UIVertex::s_DefaultTangent, {.flags = kFieldPrivate})
+        .StaticField("simpleVert", &UIVertex::simpleVert)
+        .StaticConstructor<&UIVertex::cctor>()
         .Method<&UIVertex::get_simpleVert>("get_simpleVert")
         .Build();
     ClassBuilder<UICharInfo>(image, "OrvelEngine", "UICharInfo")

@@ -23,6 +23,12 @@ struct UIVertex
 
     // Position 0, normal (0, 0, -1), white, uv 0, tangent (1, 0, 0, -1).
     static UIVertex get_simpleVert();
+    // Sets the defaults below before their first use.
+    static void cctor();
+
+    static Color32 s_DefaultColor;
+    static Vector4 s_DefaultTangent;
+    static UIVertex simpleVert;
 };
 
 // OrvelEngine.UICharInfo: the pen position and advance of one text index.

@@ -21,12 +21,11 @@ struct CheckedLayout
 };
 thread_local CheckedLayout t_LastEngineObjectLayout;
 
-bool HasEngineObjectLayout(ScriptingObjectPtr object, const char* what = "native link")
+// A class met for the first time in a row: checked and remembered, or refused.
+[[gnu::noinline]] bool CheckEngineObjectLayout(ScriptingObjectPtr object, const char* what)
 {
     const Durnex::Class* klass = Durnex::ObjectClass(object);
     const uint32_t runtimeStart = Durnex::StartCount();
-    if (klass != nullptr && klass == t_LastEngineObjectLayout.klass && runtimeStart == t_LastEngineObjectLayout.runtimeStart)
-        return true;
     if (klass != nullptr && !Durnex::ClassIsValueType(klass) && Durnex::ClassInstanceSize(klass) >= kEngineObjectSize)
     {
         t_LastEngineObjectLayout = CheckedLayout{klass, runtimeStart};
@@ -35,6 +34,16 @@ bool HasEngineObjectLayout(ScriptingObjectPtr object, const char* what = "native
     ErrorString(FormatString("A script object of class %s is not an engine object; its %s is left alone",
                              klass != nullptr ? Durnex::ClassName(klass) : "(none)", what));
     return false;
+}
+
+// Inline in every accessor: the class of the last call's object answers
+// without a further call.
+inline bool HasEngineObjectLayout(ScriptingObjectPtr object, const char* what = "native link")
+{
+    const Durnex::Class* klass = Durnex::ObjectClass(object);
+    if (klass != nullptr && klass == t_LastEngineObjectLayout.klass && Durnex::StartCount() == t_LastEngineObjectLayout.runtimeStart)
+        return true;
+    return CheckEngineObjectLayout(object, what);
 }
 
 uint8_t* Bytes(ScriptingObjectPtr object)

@@ -11,15 +11,11 @@
 // binding clears it when the engine object goes). Otherwise the object
 // under the instance id, loaded from its file when needed, counts when its
 // class is T or derives from it.
+//
+// ScriptObjectToNative's path for a script object whose pointer is not set.
 template<class T>
-T* ScriptObjectToNative(ScriptingObjectPtr scriptObject)
+[[gnu::noinline]] T* ScriptObjectToNativeByInstanceId(ScriptingObjectPtr scriptObject)
 {
-    if (scriptObject == nullptr)
-        return nullptr;
-    // The binding sets the pointer together with a non-zero id, so a set
-    // pointer answers alone.
-    if (void* cached = GetScriptObjectNativePtr(scriptObject))
-        return static_cast<T*>(static_cast<Object*>(cached));
     const InstanceID instanceId = GetScriptObjectInstanceId(scriptObject);
     if (instanceId == 0)
         return nullptr;
@@ -27,6 +23,20 @@ T* ScriptObjectToNative(ScriptingObjectPtr scriptObject)
     if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), T::kClassID))
         return nullptr;
     return static_cast<T*>(object);
+}
+
+// Inline: a script call converts its receiver every time, and nearly
+// always finds the pointer set.
+template<class T>
+inline T* ScriptObjectToNative(ScriptingObjectPtr scriptObject)
+{
+    if (scriptObject == nullptr)
+        return nullptr;
+    // The binding sets the pointer together with a non-zero id, so a set
+    // pointer answers alone.
+    if (void* cached = GetScriptObjectNativePtr(scriptObject))
+        return static_cast<T*>(static_cast<Object*>(cached));
+    return ScriptObjectToNativeByInstanceId<T>(scriptObject);
 }
 
 // The same; none raises the script null-reference exception with an empty

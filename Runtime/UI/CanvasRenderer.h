@@ -65,6 +65,7 @@ public:
     int GetAbsoluteDepth() const;
 
     int GetVertexCount() const { return static_cast<int>(m_Vertices.Size()); }
+    const UIVertex* GetVertices() const { return m_Vertices.Empty() ? nullptr : m_Vertices.Data(); }
     int GetMaterialId() const { return m_MaterialId; }
     int GetMaskMaterialId() const { return m_MaskMaterialId; }
     int GetUnmaskMaterialId() const { return m_UnmaskMaterialId; }

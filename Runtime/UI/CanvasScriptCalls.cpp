@@ -146,6 +146,8 @@ void CanvasRenderer_SetVerticesInternalArray(ScriptingObjectPtr self, ScriptingA
 {
     CanvasRenderer& renderer = CanvasRendererOf(self);
     const int32_t length = vertices != nullptr ? ScriptArrayLength(vertices) : 0;
+    // At most the array's length, and a negative count is no count: it never
+    // sizes the vertex block nor the copy.
     count = std::clamp(count, 0, length);
     const UIVertex* first =
         count > 0 ? static_cast<const UIVertex*>(ScriptArrayElementAddress(vertices, 0, sizeof(UIVertex))) : nullptr;

@@ -21,10 +21,11 @@ namespace
 // "OnTransformChanged" is the message-interest bit 8 of a transform.
 const uint32_t kRectTransformChangeInterest = 8u;
 
-bool RectTransformComponentsClose(float a, float b)
+// `difference` is b - a.
+bool RectTransformComponentsClose(float difference, float a, float b)
 {
     const float largest = std::max(std::fabs(a), std::fabs(b));
-    return std::fabs(a - b) < std::max(0.000001F * largest, 0.00008F);
+    return std::fabs(difference) < std::max(0.000001F * largest, 0.00008F);
 }
 
 RectTransform* AsRectTransform(Transform* transform)
@@ -41,9 +42,10 @@ void SendDimensionsChange(RectTransform& rectTransform)
 }
 } // namespace
 
-bool RectTransformValuesApproximatelyEqual(const Vector2f& a, const Vector2f& b)
+bool Vector2WithinTolerance(const Vector2f& a, const Vector2f& b)
 {
-    return RectTransformComponentsClose(a.x, b.x) && RectTransformComponentsClose(a.y, b.y);
+    // Both components at once: neither waits for the other's answer.
+    return RectTransformComponentsClose(b.x - a.x, a.x, b.x) & RectTransformComponentsClose(b.y - a.y, a.y, b.y);
 }
 
 RectTransform::RectTransform(MemoryLabel label, ObjectCreationMode mode)
@@ -144,37 +146,10 @@ const Rectf& RectTransform::GetRect()
     return m_Rect;
 }
 
-void RectTransform::StoreIfDifferent(Vector2f& field, const Vector2f& value)
+void RectTransform::StoreAndRefresh(Vector2f& field, const Vector2f& value)
 {
-    if (RectTransformValuesApproximatelyEqual(value, field))
-        return;
     field = value;
     UpdateRectAndNotify();
-}
-
-void RectTransform::SetAnchorMin(const Vector2f& value)
-{
-    StoreIfDifferent(m_AnchorMin, value);
-}
-
-void RectTransform::SetAnchorMax(const Vector2f& value)
-{
-    StoreIfDifferent(m_AnchorMax, value);
-}
-
-void RectTransform::SetAnchoredPosition(const Vector2f& value)
-{
-    StoreIfDifferent(m_AnchoredPosition, value);
-}
-
-void RectTransform::SetSizeDelta(const Vector2f& value)
-{
-    StoreIfDifferent(m_SizeDelta, value);
-}
-
-void RectTransform::SetPivot(const Vector2f& value)
-{
-    StoreIfDifferent(m_Pivot, value);
 }
 
 Rectf RectTransform::ComputeRectInParent() const

@@ -1,10 +1,37 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 
 class Camera;
+
+// The tolerance test of Vector2NearlyEqual, for values that are not equal.
+bool Vector2WithinTolerance(const Vector2f& a, const Vector2f& b);
+
+// The two values are approximately equal when each component differs by less
+// than max(0.000001 x the larger magnitude, 0.00008). A NaN is never equal.
+inline bool Vector2NearlyEqual(const Vector2f& a, const Vector2f& b)
+{
+    // An unchanged value needs no tolerance: the same bits, unless a
+    // component is an infinity or a NaN (all exponent bits set), which the
+    // full test refuses. Signed zeros differ in their bits and take it too.
+    static_assert(sizeof(Vector2f) == sizeof(uint64_t), "two packed floats");
+    uint64_t bitsA;
+    uint64_t bitsB;
+    std::memcpy(&bitsA, &a, sizeof(bitsA));
+    std::memcpy(&bitsB, &b, sizeof(bitsB));
+    if (bitsA == bitsB)
+    {
+        const uint64_t kExponents = 0x7F8000007F800000ULL;
+        const uint64_t exponents = bitsA & kExponents;
+        if ((exponents & 0xFFFFFFFFULL) != 0x7F800000ULL && (exponents >> 32) != 0x7F800000ULL)
+            return true;
+    }
+    return Vector2WithinTolerance(a, b);
+}
+
 
 // The transform of every canvas element: a rectangle placed relative to the
 // father's rectangle by two anchors, a pivot, an anchored position and a size
@@ -52,11 +79,11 @@ public:
 
     // Each stores the value and updates the rectangle unless the value is
     // approximately the stored one.
-    void SetAnchorMin(const Vector2f& value);
-    void SetAnchorMax(const Vector2f& value);
-    void SetAnchoredPosition(const Vector2f& value);
-    void SetSizeDelta(const Vector2f& value);
-    void SetPivot(const Vector2f& value);
+    void SetAnchorMin(const Vector2f& value) { StoreIfDifferent(m_AnchorMin, value); }
+    void SetAnchorMax(const Vector2f& value) { StoreIfDifferent(m_AnchorMax, value); }
+    void SetAnchoredPosition(const Vector2f& value) { StoreIfDifferent(m_AnchoredPosition, value); }
+    void SetSizeDelta(const Vector2f& value) { StoreIfDifferent(m_SizeDelta, value); }
+    void SetPivot(const Vector2f& value) { StoreIfDifferent(m_Pivot, value); }
 
     // Derives the local position and the own rectangle; UpdateResult bits.
     uint32_t UpdateRect();
@@ -96,7 +123,13 @@ private:
     // The parent rectangle, the anchor corners and the rectangle in the
     // father's space, as UpdateRect derives them.
     Rectf ComputeRectInParent() const;
-    void StoreIfDifferent(Vector2f& field, const Vector2f& value);
+    // Inline: a layout pass sets unchanged values far more often than new ones.
+    void StoreIfDifferent(Vector2f& field, const Vector2f& value)
+    {
+        if (!Vector2NearlyEqual(field, value))
+            StoreAndRefresh(field, value);
+    }
+    void StoreAndRefresh(Vector2f& field, const Vector2f& value);
     // Children first: UpdateRect on each rect-transform child, recursing
     // into those whose rectangle changed, then their message.
     void NotifyChangedChildren();
@@ -109,6 +142,3 @@ private:
     Rectf m_Rect;
 };
 
-// The two values are approximately equal when each component differs by less
-// than max(0.000001 x the larger magnitude, 0.00008).
-bool RectTransformValuesApproximatelyEqual(const Vector2f& a, const Vector2f& b);

@@ -24,6 +24,7 @@
 #include "Runtime/Misc/EngineStartup.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
 
 namespace
 {
@@ -72,13 +73,7 @@ struct FilterEngine
 
     FilterEngine()
     {
-        RuntimeInitialize();
-        RecordMainThread();
-        const char* const arguments[] = {""};
-        StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments);
-        Durnex::DeclareImage("BenchmarkScripts.dll", &RegisterBenchmarkScripts);
-        InitializeEngine();
-        DurnexTest::InstallDurnexManager({"OrvelEngine.dll", "BenchmarkScripts.dll"});
+        PlayerScriptStartup::Start("BenchmarkScripts.dll", &RegisterBenchmarkScripts);
         AudioManager::SetRequestedOutput(kAudioKitOutputCapture);
         auto* audio = static_cast<AudioManager*>(CreateObjectOfClass(AudioManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         audio->ResetToDefaults();

@@ -19,6 +19,7 @@
 #include "ScriptAPI/Material.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Transform.h"
+#include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
 
 namespace
 {
@@ -35,12 +36,7 @@ struct CameraEngine
 
     CameraEngine()
     {
-        RuntimeInitialize();
-        RecordMainThread();
-        const char* const arguments[] = {""};
-        StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments);
-        InitializeEngine();
-        DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
+        PlayerScriptStartup::Start();
         GetCameraRegistry().SetWindowRect(0.0F, 0.0F, 1280.0F, 720.0F);
         Ref<E::GameObject> eye = Durnex::New<E::GameObject>(Durnex::NewString("Eye"));
         eye->get_transform()->set_position(E::Vector3{0.0F, 1.0F, -10.0F});

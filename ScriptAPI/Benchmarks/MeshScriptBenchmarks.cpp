@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
 
 namespace
 {
@@ -31,12 +32,7 @@ struct MeshEngine
 
     MeshEngine()
     {
-        RuntimeInitialize();
-        RecordMainThread();
-        const char* const arguments[] = {""};
-        StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments);
-        InitializeEngine();
-        DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
+        PlayerScriptStartup::Start();
         mesh = Durnex::New<E::Mesh>();
         Durnex::NewHandle(mesh.Get());
         nativeMesh = static_cast<::Mesh*>(static_cast<::Object*>(GetScriptObjectNativePtr(mesh.Get())));

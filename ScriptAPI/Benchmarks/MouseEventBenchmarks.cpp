@@ -27,6 +27,7 @@
 #include "ScriptAPI/Physics2D.h"
 #include "ScriptAPI/SendMouseEvents.h"
 #include "ScriptAPI/Transform.h"
+#include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
 
 namespace
 {
@@ -57,12 +58,7 @@ struct MouseEventEngine
 
     MouseEventEngine()
     {
-        RuntimeInitialize();
-        RecordMainThread();
-        const char* const arguments[] = {""};
-        StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments);
-        InitializeEngine();
-        DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
+        PlayerScriptStartup::Start();
         MakeManager<PhysicsManager>(kPhysicsManagerSlot)->AwakeAfterLoad(kAwakeLoadedFromFile);
         InputManager* input = MakeManager<InputManager>(kInputManagerSlot);
         input->MousePosition() = Vector2f(320.0F, 240.0F);

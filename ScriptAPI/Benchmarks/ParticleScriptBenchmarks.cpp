@@ -14,6 +14,7 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/ParticleSystem.h"
+#include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
 
 namespace
 {
@@ -31,12 +32,7 @@ struct ParticleEngine
 
     ParticleEngine()
     {
-        RuntimeInitialize();
-        RecordMainThread();
-        const char* const arguments[] = {""};
-        StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments);
-        InitializeEngine();
-        DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
+        PlayerScriptStartup::Start();
         systems = Durnex::Array<Ref<E::ParticleSystem>>::New(kSystems);
         Durnex::NewHandle(systems.Get());
         for (int i = 0; i < kSystems; ++i)

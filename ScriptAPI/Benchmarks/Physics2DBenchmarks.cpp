@@ -13,6 +13,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "ScriptAPI/Physics2D.h"
 #include "ScriptAPI/Transform.h"
+#include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
 
 namespace
 {
@@ -28,12 +29,7 @@ struct Physics2DEngine
 
     Physics2DEngine()
     {
-        RuntimeInitialize();
-        RecordMainThread();
-        const char* const arguments[] = {""};
-        StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments);
-        InitializeEngine();
-        DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
+        PlayerScriptStartup::Start();
         manager = Physics2DModule::GetManager();
         for (int i = 0; i < 3; ++i)
         {

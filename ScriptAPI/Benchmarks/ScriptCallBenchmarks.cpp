@@ -74,5 +74,9 @@ int main(int argc, char** argv)
             {"Camera.WorldToScreenPoint from script code / Camera::WorldToScreenPoint (target <= 1.5)",
              "BM_ScriptCameraWorldToScreenPoint", "BM_NativeCameraWorldToScreenPoint"},
             {"Material.SetFloat by name / by id (report)", "BM_ScriptMaterialSetFloatByName", "BM_ScriptMaterialSetFloatById"},
+            {"CanvasRenderer.SubmitVertexArray of 65535 vertices / memcpy of the same bytes (target <= 1.2)",
+             "BM_ScriptSubmitVertexArray65535", "BM_MemcpyVertexBlock65535"},
+            {"unchanged RectTransform.anchoredPosition set from script code / a plain Vector2f compare (target <= 3)",
+             "BM_ScriptSetUnchangedAnchoredPosition/iterations:1000000", "BM_PlainVector2fCompare/iterations:1000000"},
         });
 }

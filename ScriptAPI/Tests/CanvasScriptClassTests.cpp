@@ -175,7 +175,63 @@ TEST_F(CanvasScriptClass, EveryCallOnADestroyedCanvasRaisesTheNullReferenceExcep
         [&] { canvas->get_cachedSortingLayerValue(); },
     };
     for (size_t i = 0; i < calls.size(); ++i)
-        EXPECT_EQ(ClassNameOf(RaisedBy(calls[i])), "System.NullReferenceException") << "call " << i;
+    {
+        System::Exception* raised = RaisedBy(calls[i]);
+        EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException") << "call " << i;
+        EXPECT_EQ(MessageOf(raised), "") << "call " << i;
+    }
+}
+
+TEST_F(CanvasScriptClass, EveryReceiverCallOnADestroyedObjectRaisesAnEmptyNullReferenceFirst)
+{
+    Ref<E::RectTransform> rect = MakeRect("Doomed");
+    Ref<E::CanvasGroup> group = Add<E::CanvasGroup>(rect);
+    Ref<E::CanvasRenderer> renderer = Add<E::CanvasRenderer>(rect);
+    Ref<Durnex::Array<E::UIVertex>> vertices;
+    Ref<System::Collections::Generic::List<E::UIVertex>> list;
+    Script([&] {
+        vertices = Durnex::Array<E::UIVertex>::New(4);
+        list = Durnex::New<System::Collections::Generic::List<E::UIVertex>>(4);
+        list->Add(E::UIVertex::get_simpleVert());
+    });
+    DestroyObjectImmediate(&Native<::RectTransform>(rect)->GetGameObject());
+    const E::Vector2 value{1.0F, 2.0F};
+    struct Call
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Call> calls = {
+        {"RectTransform.rect", [&] { rect->get_rect(); }},
+        {"RectTransform.anchorMin get", [&] { rect->get_anchorMin(); }},
+        {"RectTransform.anchorMin set", [&] { rect->set_anchorMin(value); }},
+        {"RectTransform.anchorMax get", [&] { rect->get_anchorMax(); }},
+        {"RectTransform.anchorMax set", [&] { rect->set_anchorMax(value); }},
+        {"RectTransform.anchoredPosition get", [&] { rect->get_anchoredPosition(); }},
+        {"RectTransform.anchoredPosition set", [&] { rect->set_anchoredPosition(value); }},
+        {"RectTransform.sizeDelta get", [&] { rect->get_sizeDelta(); }},
+        {"RectTransform.sizeDelta set", [&] { rect->set_sizeDelta(value); }},
+        {"RectTransform.pivot get", [&] { rect->get_pivot(); }},
+        {"RectTransform.pivot set", [&] { rect->set_pivot(value); }},
+        {"CanvasGroup.interactable", [&] { group->get_interactable(); }},
+        {"CanvasGroup.blocksRaycasts", [&] { group->get_blocksRaycasts(); }},
+        {"CanvasGroup.ignoreParentGroups", [&] { group->get_ignoreParentGroups(); }},
+        {"CanvasRenderer.SetColor", [&] { renderer->SetColor(E::Color{0.0F, 0.0F, 0.0F, 1.0F}); }},
+        {"CanvasRenderer.GetColor", [&] { renderer->GetColor(); }},
+        {"CanvasRenderer.isMask", [&] { renderer->set_isMask(true); }},
+        {"CanvasRenderer.SetMaterial", [&] { renderer->SetMaterial(Ref<E::Material>(), Ref<E::Texture>()); }},
+        {"CanvasRenderer.SubmitVertexList", [&] { renderer->SubmitVertexList(list); }},
+        {"CanvasRenderer.SubmitVertexArray", [&] { renderer->SubmitVertexArray(vertices, 4); }},
+        {"CanvasRenderer.Clear", [&] { renderer->Clear(); }},
+        {"CanvasRenderer.absoluteDepth", [&] { renderer->get_absoluteDepth(); }},
+    };
+    for (const Call& call : calls)
+    {
+        System::Exception* raised = RaisedBy(call.run);
+        EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException") << call.name;
+        EXPECT_EQ(MessageOf(raised), "") << call.name;
+    }
+    EXPECT_EQ(list->get_Count(), 1) << "the list is left as it was";
 }
 
 TEST_F(CanvasScriptClass, RectTransformValuesRoundTripAndTinyChangesAreIgnored)

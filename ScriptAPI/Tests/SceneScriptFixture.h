@@ -15,6 +15,7 @@
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
@@ -163,17 +164,26 @@ class Fixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kGameImage, &RegisterSceneScripts, false));
+        // The built-in tags and layers, as the project settings give them.
+        RegisterDefaultTagsAndLayers();
+        ASSERT_EQ(TagNameToId("Player"), 6);
+    }
+    // What SetUp does, for a fixture with a game image of its own. The
+    // player builds the message handler tables when its graphics start;
+    // without them no engine message reaches a script.
+    void StartWithGameImage(const char* image, Durnex::ImageRegistration registration, bool buildMessageTables)
+    {
         m_Log.emplace();
-        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImage, &RegisterSceneScripts));
-        m_Manager = EngineScriptStartup::InstallScriptManager(kGameImage);
+        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(image, registration));
+        if (buildMessageTables)
+            BuildMessageHandlerTables();
+        m_Manager = EngineScriptStartup::InstallScriptManager(image);
         // Waking the manager installs its own log hook: listen again from here on.
         m_StartupMessages = m_Log->Messages();
         m_Log.reset();
         m_Log.emplace();
         m_Clock.emplace();
-        // The built-in tags and layers, as the project settings give them.
-        RegisterDefaultTagsAndLayers();
-        ASSERT_EQ(TagNameToId("Player"), 6);
         if (GetDelayedCallManager() == nullptr)
         {
             m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);

@@ -4,6 +4,7 @@
 // world rectangle across a father change; the serialized form with its
 // former field name; taking over a plain transform.
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
@@ -84,8 +85,18 @@ TEST_F(RectTransformTest, ChangesBelowTheToleranceSendNothing)
     EXPECT_TRUE(CanvasHeard().empty());
     rect.SetSizeDelta(Vector2f(120, 100));
     EXPECT_EQ(CanvasHeard(), (std::vector<std::string>{"Panel dimensions"}));
-    EXPECT_TRUE(RectTransformValuesApproximatelyEqual(Vector2f(1e6F, 0), Vector2f(1e6F + 0.5F, 0)));
-    EXPECT_FALSE(RectTransformValuesApproximatelyEqual(Vector2f(1e6F, 0), Vector2f(1e6F + 2.0F, 0)));
+    EXPECT_TRUE(Vector2NearlyEqual(Vector2f(1e6F, 0), Vector2f(1e6F + 0.5F, 0)));
+    EXPECT_FALSE(Vector2NearlyEqual(Vector2f(1e6F, 0), Vector2f(1e6F + 2.0F, 0)));
+    // The exact-equality shortcut keeps the tolerance test's answers: signed
+    // zeros are equal, an infinity or a NaN never equals itself.
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(Vector2NearlyEqual(Vector2f(0.0F, -0.0F), Vector2f(-0.0F, 0.0F)));
+    EXPECT_TRUE(Vector2NearlyEqual(Vector2f(3.0F, 4.0F), Vector2f(3.0F, 4.0F)));
+    EXPECT_FALSE(Vector2NearlyEqual(Vector2f(infinity, 0.0F), Vector2f(infinity, 0.0F)));
+    EXPECT_FALSE(Vector2NearlyEqual(Vector2f(0.0F, -infinity), Vector2f(0.0F, -infinity)));
+    EXPECT_FALSE(Vector2NearlyEqual(Vector2f(nan, 0.0F), Vector2f(nan, 0.0F)));
+    EXPECT_FALSE(Vector2NearlyEqual(Vector2f(0.0F, 0.0F), Vector2f(0.0F, nan)));
 }
 
 TEST_F(RectTransformTest, DescendantsHearOfTheirNewSizeBeforeTheirAncestors)
