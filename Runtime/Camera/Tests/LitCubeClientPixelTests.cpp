@@ -22,6 +22,36 @@ protected:
         sun.SetColor(ColorRGBA(1.0F, 0.5F, 0.25F, 1.0F));
         return material;
     }
+    // Four small cubes of one material in a row: the render loop draws them
+    // as one dynamic batch.
+    Material* MakeBatchedScene()
+    {
+        Shader& shader = Make<Shader>();
+        if (!shader.SetScriptText(kLitDiffuseShaderText))
+            return nullptr;
+        Material* material = Material::CreateWithShader(&shader, 0);
+        if (material == nullptr)
+            return nullptr;
+        Mesh& cube = MakeBox(Vector3f(0.2F, 0.2F, 0.2F));
+        for (int i = 0; i < 4; ++i)
+        {
+            GameObject& gameObject = MakeGameObject("Small cube", false);
+            TransformOf(gameObject).SetLocalPosition(Vector3f(-1.5F + 1.0F * float(i), 0, 0));
+            TransformOf(gameObject).SetLocalRotation(QuaternionFromEuler(Vector3f(0, 0.6F, 0)));
+            AddComponent<MeshFilter>(gameObject).SetSharedMesh(cube.GetInstanceID());
+            MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
+            renderer.SetMaterial(PPtr<Material>(material), 0);
+            m_Made.push_back(&gameObject);
+            gameObject.Activate();
+            AddToScene(renderer);
+        }
+        Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -6));
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+        Light& sun = MakeLight("Sun", kLightDirectional);
+        sun.SetColor(ColorRGBA(1.0F, 0.5F, 0.25F, 1.0F));
+        return material;
+    }
     static std::vector<uint8_t> FrameOn(GfxDevice& device)
     {
         device.BeginFrame();
@@ -94,5 +124,38 @@ TEST_F(LitCubeClientPixelTest, ThreadedClientDrawsTheDirectBytesAndPlaysThePassC
     const std::array<int, 3> front = Pixel(expected, 26, kSize / 2);
     EXPECT_GT(front[0], 200) << "the scene is lit";
     EXPECT_EQ(recorded, expected);
+}
+
+// Small meshes of one material batched by the camera render loop: through
+// the threaded client their copied geometry draws the direct device's bytes.
+TEST_F(LitCubeClientPixelTest, DynamicBatchesThroughTheThreadedClientDrawTheDirectBytes)
+{
+    m_Device.InstallContextHooks();
+    auto client = std::make_unique<GfxDeviceClient>(m_Device20, true, 0);
+    SetActiveGfxDevice(client.get());
+    ASSERT_NE(MakeBatchedScene(), nullptr);
+    const std::vector<uint8_t> threaded = FrameOn(*client);
+    client->FinishRendering();
+    EXPECT_GE(m_Device20->GetStats().batchedDrawCalls, 4) << "the four cubes were one batch on the render thread";
+    DestroyScene();
+    client->DetachRealDevice();
+    client.reset();
+    m_Device.RemoveContextHooks();
+    SetActiveGfxDevice(m_Device20);
+
+    ASSERT_NE(MakeBatchedScene(), nullptr);
+    const std::vector<uint8_t> expected = Frame();
+    EXPECT_GE(m_Device20->GetStats().batchedDrawCalls, 4);
+    // Four lit runs across the middle row, one per cube.
+    int runs = 0;
+    bool inside = false;
+    for (int x = 0; x < kSize; ++x)
+    {
+        const bool lit = Pixel(expected, x, kSize / 2)[0] > 60;
+        runs += lit && !inside ? 1 : 0;
+        inside = lit;
+    }
+    EXPECT_EQ(runs, 4);
+    EXPECT_EQ(threaded, expected);
 }
 } // namespace
