@@ -1,7 +1,8 @@
 #include "TouchUI/Controls/Slider.h"
 #include <algorithm>
 #include "TouchUI/Controls/ControlEngine.h"
-#include "TouchUI/Controls/ControlPartsEngine.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Controls/SliderKnob.h"
 #include "TouchUI/Input/UIManager.h"
@@ -236,9 +237,8 @@ void Slider::BeforeLayers()
 void Slider::MakeOwnParts()
 {
     ControlEngine& engine = GetControlEngine();
-    ControlPartsEngine& parts = GetControlPartsEngine();
-    SpriteRoot* made = parts.CreateChildSprite(*this, engine.ObjectName(*this) + KitLiterals::kKnobObjectSuffix,
-                                               ComputeKnobStartPosition(), "SliderKnob");
+    SpriteRoot* made = ControlPartCalls::CreateChildSprite(*this, engine.ObjectName(*this) + KitLiterals::kKnobObjectSuffix,
+                                                          ComputeKnobStartPosition(), "SliderKnob");
     knob = dynamic_cast<SliderKnob*>(made);
     if (knob == nullptr)
         return;
@@ -266,7 +266,7 @@ void Slider::MakeOwnParts()
     knob->layers = knobLayers;
     for (SpriteRoot* layer : knobLayers)
         if (Live(layer))
-            parts.SetParent(*layer, *knob);
+            layer->get_transform()->set_parentTransform(knob->get_transform());
     for (int32_t s = 0; s < Button::kStateCount; ++s)
     {
         const size_t from = static_cast<size_t>(s + 2);

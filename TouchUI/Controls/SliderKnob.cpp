@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "TouchUI/Controls/ControlEngine.h"
-#include "TouchUI/Controls/ControlPartsEngine.h"
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Controls/Slider.h"
 
 using namespace OrvelEngine;
@@ -36,7 +36,7 @@ SliderKnob* SliderKnob::Create(const std::string& name, Vector3 position, Quater
 void SliderKnob::Awake()
 {
     Button::Awake();
-    restPosition = GetControlPartsEngine().LocalPosition(*this);
+    restPosition = get_transform()->get_localPosition();
 }
 
 float SliderKnob::GetValue()
@@ -45,14 +45,14 @@ float SliderKnob::GetValue()
     // stays at 0 rather than dividing by zero.
     if (travelLength == 0.0F)
         return 0.0F;
-    return (GetControlPartsEngine().LocalPosition(*this).x - restPosition.x) / travelLength;
+    return (get_transform()->get_localPosition().x - restPosition.x) / travelLength;
 }
 
 void SliderKnob::SetValue(float value)
 {
     const float along = travelLength * value;
     const Vector3 position{restPosition.x + (std::isfinite(along) ? along : 0.0F), restPosition.y, restPosition.z};
-    GetControlPartsEngine().SetLocalPosition(*this, position);
+    get_transform()->set_localPosition(position);
 }
 
 void SliderKnob::PrepareSprite()
@@ -96,13 +96,13 @@ void SliderKnob::OnInputRef(POINTER_INFO& ptr)
     }
     if (ptr.eventKind != InputEvent::Drag)
         return;
-    ControlPartsEngine& parts = GetControlPartsEngine();
+    Transform* own = get_transform();
     const Vector3 hit = LocalHitPoint(ptr.ray);
     const float delta = hit.x - dragReference.x;
     dragReference = hit;
-    Vector3 position = parts.LocalPosition(*this);
+    Vector3 position = own->get_localPosition();
     position.x = ClampToTravel(position.x + delta, restPosition.x, travelLength);
-    parts.SetLocalPosition(*this, position);
+    own->set_localPosition(position);
     // Held at an end, the reference stays there too, so the knob moves
     // again as soon as the pointer is back over the track.
     dragReference.x = ClampToTravel(dragReference.x, restPosition.x, travelLength);

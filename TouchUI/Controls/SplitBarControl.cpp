@@ -1,6 +1,6 @@
 #include "TouchUI/Controls/SplitBarControl.h"
 #include "TouchUI/Controls/ControlEngine.h"
-#include "TouchUI/Controls/ControlPartsEngine.h"
+#include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Sprites/SpriteEngine.h"
@@ -65,8 +65,7 @@ void SplitBarControl::Start()
     if (started)
         return;
     SpriteControlBase::Start();
-    ControlPartsEngine& parts = GetControlPartsEngine();
-    EachPart([&](SpriteRoot& part) { parts.DestroyObjectOf(part); });
+    EachPart([](SpriteRoot& part) { ControlPartCalls::DestroyObjectOf(part); });
     ForgetOwnParts();
     remainderSprite = nullptr;
     layerGroups.assign({&barLayers, &remainderLayers});
@@ -138,8 +137,8 @@ void SplitBarControl::CopyStateInto(StateSprite& sprite, int32_t stateIndex)
 void SplitBarControl::MakeRemainder()
 {
     ControlEngine& engine = GetControlEngine();
-    SpriteRoot* made = GetControlPartsEngine().CreateChildSprite(*this, engine.ObjectName(*this) + KitLiterals::kRemainderObjectSuffix,
-                                                                 Vector3{0.0F, 0.0F, 0.0F}, "StateSprite");
+    SpriteRoot* made = ControlPartCalls::CreateChildSprite(*this, engine.ObjectName(*this) + KitLiterals::kRemainderObjectSuffix,
+                                                          Vector3{0.0F, 0.0F, 0.0F}, "StateSprite");
     remainderSprite = dynamic_cast<StateSprite*>(made);
     if (remainderSprite == nullptr)
         return;

@@ -1,8 +1,10 @@
 // The text field's data, keyboard focus, editing rules and commit.
 #include "TouchUI/Controls/UITextField.h"
 #include <algorithm>
+#include "ScriptAPI/Application.h"
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Controls/ControlEngine.h"
-#include "TouchUI/Controls/ControlPartsEngine.h"
+#include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
@@ -258,7 +260,7 @@ void UITextField::set_Text(const std::string& value)
         lengthExceeded = CharCount(value) > maxLength;
     if (!hadTextObject && Live(textObject))
     {
-        GetControlPartsEngine().SetLocalPosition(*textObject, Vector3{margins.x - width / 2.0F, height / 2.0F - margins.y, 0.0F});
+        textObject->get_transform()->set_localPosition(Vector3{margins.x - width / 2.0F, height / 2.0F - margins.y, 0.0F});
         textObject->dropUnknownGlyphs = true;
         textObject->colorTags = false;
         textObject->allowLineBreaks = multiline;
@@ -310,7 +312,6 @@ void UITextField::Start()
         return;
     SpriteControlBase::Start();
     ControlEngine& engine = GetControlEngine();
-    ControlPartsEngine& parts = GetControlPartsEngine();
     if (!Live(textObject))
     {
         // Made by a first text that is not empty.
@@ -322,7 +323,7 @@ void UITextField::Start()
         textObject->maskGlyph = Utf16Of(maskCharacter);
         textObject->allowLineBreaks = multiline;
         textObject->set_Masked(password);
-        initialTextPosition = parts.LocalPosition(*textObject);
+        initialTextPosition = textObject->get_transform()->get_localPosition();
     }
     SetMargins(margins);
     insertionPoint = CharCount(get_Text());
@@ -330,7 +331,7 @@ void UITextField::Start()
     {
         if (!Live(collider))
             AddCollider();
-        const int32_t platform = parts.Platform();
+        const int32_t platform = Application::get_platform();
         const bool handheld = platform == kHandheldPlatformPhone || platform == kHandheldPlatformTablet;
         if (!handheld || cursorOnHandhelds)
             MakeCursor();
@@ -343,22 +344,22 @@ void UITextField::Start()
 
 void UITextField::RememberPose()
 {
-    ControlPartsEngine& parts = GetControlPartsEngine();
-    lastPosition = parts.WorldPosition(*this);
-    lastRotation = parts.WorldRotation(*this);
-    lastScale = parts.LossyScale(*this);
+    Transform* own = get_transform();
+    lastPosition = own->get_position();
+    lastRotation = own->get_rotation();
+    lastScale = own->get_lossyScale();
 }
 
 bool UITextField::MovedSinceClipping()
 {
-    ControlPartsEngine& parts = GetControlPartsEngine();
+    Transform* own = get_transform();
     const auto far = [](Vector3 a, Vector3 b) {
         const Vector3 d = a - b;
         return d.x * d.x + d.y * d.y + d.z * d.z >= 9.9999994e-11F;
     };
-    const Quaternion r = parts.WorldRotation(*this);
+    const Quaternion r = own->get_rotation();
     const float dot = r.x * lastRotation.x + r.y * lastRotation.y + r.z * lastRotation.z + r.w * lastRotation.w;
-    return far(parts.WorldPosition(*this), lastPosition) || dot <= 0.999999F || far(parts.LossyScale(*this), lastScale);
+    return far(own->get_position(), lastPosition) || dot <= 0.999999F || far(own->get_lossyScale(), lastScale);
 }
 
 // --- Scenes ------------------------------------------------------------------------

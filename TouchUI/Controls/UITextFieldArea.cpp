@@ -6,7 +6,8 @@
 #include <cmath>
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Controls/ControlEngine.h"
-#include "TouchUI/Controls/ControlPartsEngine.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Controls/UITextField.h"
 #include "TouchUI/Input/UIManager.h"
@@ -63,7 +64,7 @@ void UITextField::SetMargins(Vector2 value)
     case 8: d = initialTextPosition.x - topLeft.x; break;
     default: break;
     }
-    const float scale = GetControlPartsEngine().LocalScale(*textObject).x;
+    const float scale = textObject->get_transform()->get_localScale().x;
     textObject->SetWrapWidth(scale != 0.0F ? d / scale : d);
 }
 
@@ -101,8 +102,8 @@ void UITextField::ReapplyTextClipping()
 void UITextField::MakeCursor()
 {
     ControlEngine& engine = GetControlEngine();
-    SpriteRoot* made = GetControlPartsEngine().CreateChildSprite(*this, engine.ObjectName(*this) + KitLiterals::kCaretObjectSuffix,
-                                                                 Vector3{0.0F, 0.0F, 0.0F}, "StateSprite");
+    SpriteRoot* made = ControlPartCalls::CreateChildSprite(*this, engine.ObjectName(*this) + KitLiterals::kCaretObjectSuffix,
+                                                          Vector3{0.0F, 0.0F, 0.0F}, "StateSprite");
     caret = dynamic_cast<StateSprite*>(made);
     if (caret == nullptr)
         return;
@@ -204,17 +205,17 @@ void UITextField::PlaceCursor(bool scroll)
 {
     if (!Live(textObject) || !textAreaReady)
         return;
-    ControlPartsEngine& parts = GetControlPartsEngine();
     const Vector3 p = InsertionPointInField();
     if (scroll)
     {
-        Vector3 textPosition = parts.LocalPosition(*textObject);
+        Transform* textTransform = textObject->get_transform().Get();
+        Vector3 textPosition = textTransform->get_localPosition();
         const Vector3 before = textPosition;
         if (multiline)
         {
             const float lineHeight =
                 textObject->font != nullptr ? static_cast<float>(textObject->font->get_lineHeight()) * textObject->worldPerTexel : 0.0F;
-            const float top = p.y + lineHeight * parts.LocalScale(*textObject).y;
+            const float top = p.y + lineHeight * textTransform->get_localScale().y;
             const float spacing = textObject->get_LineDistance();
             // One line per call.
             if (top > topLeft.y)
@@ -234,7 +235,7 @@ void UITextField::PlaceCursor(bool scroll)
         }
         if (textPosition.x != before.x || textPosition.y != before.y)
         {
-            parts.SetLocalPosition(*textObject, textPosition);
+            textTransform->set_localPosition(textPosition);
             PlaceCursor(false);
             ReapplyTextClipping();
             return;
@@ -248,7 +249,7 @@ void UITextField::PlaceCursor(bool scroll)
     KitoTransition* blink = Blink();
     if (blink != nullptr)
         blink->Stop();
-    parts.SetLocalPosition(*caret, p);
+    caret->get_transform()->set_localPosition(p);
     // Every move restarts the blink.
     if (blink != nullptr && blink->get_ElementCount() > 0 && !caret->IsHidden())
         blink->Start();
@@ -276,7 +277,7 @@ void UITextField::MoveInsertionPointBy(float lines)
     const Vector3 up{toWorld.e01, toWorld.e11, toWorld.e21};
     const float upLength = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
     const Vector3 upAxis = upLength > 0.0F ? up * (1.0F / upLength) : Vector3{0.0F, 1.0F, 0.0F};
-    const float step = textObject->get_LineDistance() * GetControlPartsEngine().LossyScale(*textObject).y * lines;
+    const float step = textObject->get_LineDistance() * textObject->get_transform()->get_lossyScale().y * lines;
     const Vector3 here = textObject->GetInsertionPointPos(textObject->GetDisplayIndex(insertionPoint));
     PositionInsertionPoint(here + upAxis * step);
 }

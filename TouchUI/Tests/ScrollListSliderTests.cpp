@@ -1,14 +1,21 @@
-// A scroll list with a slider as its scroll bar, on the parts bench: the
+// A scroll list with a slider as its scroll bar, on the kit's player bench
+// (a real slider whose knob is the real child object it makes, a list on a
+// real object whose rows are real objects moved under its real mover): the
 // bar follows the list, dragging the knob scrolls the list, a list without
 // a scroll range keeps its bar at 0, and releasing the knob snaps the list
 // to an item when it snaps to items.
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Controls/SliderKnob.h"
+#include "TouchUI/Lists/IUIListObject.h"
 #include "TouchUI/Lists/ScrollList.h"
-#include "TouchUI/TestSupport/FakeListEngine.h"
-#include "TouchUI/Tests/PartsHarness.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
 {
@@ -17,13 +24,98 @@ namespace
 using E = InputEvent;
 using OrvelEngine::Vector2;
 
-class ScrollListSliderTest : public PartsHarness
+// A list row on a real object of its own, with fixed edge offsets; it
+// answers the list's questions and keeps what the list tells it.
+class SliderListRow : public IUIListObject
+{
+public:
+    SliderListRow(Durnex::Ref<OrvelEngine::GameObject> object, Vector2 topLeft, Vector2 bottomRight)
+        : m_Object(object.Get()), m_Transform(object->get_transform().Get()), m_TopLeft(topLeft), m_BottomRight(bottomRight)
+    {
+    }
+
+    bool IsContainer() override { return false; }
+    void ComputeEdges() override {}
+    Vector2 GetTopLeftExtent() override { return m_TopLeft; }
+    Vector2 GetBottomRightExtent() override { return m_BottomRight; }
+    void Hide(bool hide) override { m_Hidden = hide; }
+    bool IsBatched() override { return true; }
+    Rect3D GetClipRect() override { return m_Clip; }
+    void SetClipRect(Rect3D rect) override
+    {
+        m_Clip = rect;
+        m_Clipped = true;
+    }
+    bool IsClipped() override { return m_Clipped; }
+    void SetClipped(bool value) override { m_Clipped = value; }
+    void RemoveClipping() override { m_Clipped = false; }
+    void UpdateCollider() override {}
+    void SetList(ScrollList* list) override { m_List = list; }
+    ScrollList* GetList() override { return m_List; }
+    int32_t GetIndex() override { return m_Index; }
+    void SetIndex(int32_t index) override { m_Index = index; }
+    std::string GetText() override { return m_Text; }
+    void SetText(const std::string& text) override { m_Text = text; }
+    BitmapText* GetTextMesh() override { return nullptr; }
+    bool IsSelected() override { return m_Selected; }
+    void SetSelected(bool value) override { m_Selected = value; }
+    void Delete() override {}
+    OrvelEngine::Camera* GetViewCamera() override { return m_Camera; }
+    void SetViewCamera(OrvelEngine::Camera* camera) override { m_Camera = camera; }
+    void RefreshForCamera() override {}
+
+    bool get_IsDraggable() override { return false; }
+    int32_t get_DropLayers() override { return -1; }
+    bool get_IsDragging() override { return false; }
+    void set_DropTarget(OrvelEngine::GameObject*) override {}
+    void FollowPointer(POINTER_INFO) override {}
+    void HandleDragDrop(KitoDragDropParams) override {}
+    bool get_isUsable() override { return true; }
+    void set_isUsable(bool) override {}
+    bool get_releasePointerOnDisable() override { return false; }
+    void set_releasePointerOnDisable(bool) override {}
+    IUIObject* GetPointerTarget(POINTER_INFO&) override { return this; }
+    IControlContainer* get_Container() override { return nullptr; }
+    void set_Container(IControlContainer*) override {}
+    OrvelEngine::GameObject* get_gameObject() override { return m_Object; }
+    OrvelEngine::Transform* get_transform() override { return m_Transform; }
+    std::string get_name() override { return Durnex::StringToUtf8(m_Object->get_name().Get()); }
+    bool AcceptContainer(IControlContainer*) override { return false; }
+    bool AcceptFocus() override { return false; }
+    void OnInput(POINTER_INFO) override {}
+
+private:
+    OrvelEngine::GameObject* m_Object;
+    OrvelEngine::Transform* m_Transform;
+    Vector2 m_TopLeft;
+    Vector2 m_BottomRight;
+    ScrollList* m_List = nullptr;
+    int32_t m_Index = -1;
+    bool m_Hidden = false;
+    bool m_Clipped = false;
+    bool m_Selected = false;
+    Rect3D m_Clip{};
+    std::string m_Text;
+    OrvelEngine::Camera* m_Camera = nullptr;
+};
+
+class ScrollListSliderTest : public kit_player::ControlPlayerBench
 {
 protected:
-    FakeListEngine lists;
-    FakeListNode& listNode = lists.NewNode("List");
+    ScrollListSliderTest() : ControlPlayerBench("scroll list slider") {}
+
     std::unique_ptr<ScrollList> list;
-    std::vector<std::unique_ptr<FakeListItem>> rows;
+    std::vector<std::unique_ptr<SliderListRow>> rows;
+
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartControlBench({})); }
+    void TearDown() override { StopControlBench(); }
+    // The list and its rows go while the engine runs.
+    void ReleaseTestStorage() override
+    {
+        list.reset();
+        rows.clear();
+        ControlPlayerBench::ReleaseTestStorage();
+    }
 
     // A bar of width 10 with end insets 1 (knob travel 1..9) driving a list
     // of `count` rows of height 10 in a view of 36.
@@ -33,16 +125,26 @@ protected:
         slider.SetAnchor(SpriteAnchor::MiddleLeft);
         slider.endInset = 1.0F;
         slider.Start();
-        list = std::make_unique<ScrollList>(listNode.AsTransform(), listNode.AsGameObject(), "List");
+        Durnex::Ref<OrvelEngine::GameObject> listObject = NewObject("List");
+        list = std::make_unique<ScrollList>(listObject->get_transform().Get(), listObject.Get(), "List");
         list->orientation = ScrollList::Vertical;
         list->viewSize = Vector2{20.0F, 36.0F};
         list->slider = &slider;
         for (int i = 0; i < count; ++i)
         {
-            rows.push_back(std::make_unique<FakeListItem>(lists.NewNode("Row"), Vector2{-5, 5}, Vector2{5, -5}));
+            rows.push_back(std::make_unique<SliderListRow>(NewObject("Row"), Vector2{-5, 5}, Vector2{5, -5}));
             list->AddItem(rows.back().get());
         }
         return slider;
+    }
+    float MoverY() const { return list->mover->get_localPosition().y; }
+
+    // A ray straight down +z through a point of the world.
+    static POINTER_INFO RayPointer(InputEvent kind, float x, float y, int32_t type = kPointerTouch)
+    {
+        POINTER_INFO ptr = Pointer(kind, type);
+        ptr.ray = OrvelEngine::Ray::Make({x, y, -100.0F}, {0.0F, 0.0F, 1.0F});
+        return ptr;
     }
 };
 
@@ -55,7 +157,7 @@ TEST_F(ScrollListSliderTest, TheBarFollowsTheListAndTheKnobScrollsIt)
     slider.knob->OnInput(RayPointer(E::Drag, 7.0F, 0.0F));
     EXPECT_FLOAT_EQ(slider.get_Value(), 0.75F);
     EXPECT_FLOAT_EQ(list->get_ScrollPosition(), 0.75F);
-    EXPECT_FLOAT_EQ(FakeListNode::From(list->mover)->local.y, 48.0F);
+    EXPECT_FLOAT_EQ(MoverY(), 48.0F);
 }
 
 TEST_F(ScrollListSliderTest, ADestroyedListNoLongerListensToItsBar)
@@ -90,7 +192,7 @@ TEST_F(ScrollListSliderTest, AListWithoutScrollRangeKeepsItsBarAtZero)
     ASSERT_LT(list->GetOverflowLength(), 0.0F);
     slider.set_Value(0.6F);
     EXPECT_EQ(slider.get_Value(), 0.0F);
-    EXPECT_EQ(FakeListNode::From(list->mover)->local.y, 0.0F);
+    EXPECT_EQ(MoverY(), 0.0F);
 }
 } // namespace
 } // namespace kit_test
