@@ -10,7 +10,6 @@
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/IUIListObject.h"
-#include "TouchUI/Text/TextEngine.h"
 
 using namespace OrvelEngine;
 

@@ -1,6 +1,6 @@
 #pragma once
 // The engine services the kit's sprite controls call beyond those of the
-// sprite layer (SpriteEngine) and of texts (TextEngine): their object and
+// sprite layer (SpriteEngine) and of texts (TextScriptCalls): their object and
 // the hierarchy above it, their collider, the text object they make for
 // themselves, one-shot sounds and delayed method calls. The script API's
 // implementation (ScriptApiControlEngine) answers with engine calls; tests

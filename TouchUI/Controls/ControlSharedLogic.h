@@ -17,7 +17,8 @@
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Text/BitmapText.h"
-#include "TouchUI/Text/TextEngine.h"
+#include "TouchUI/Input/UIManager.h"
+#include "TouchUI/Text/TextScriptCalls.h"
 
 class IControlContainer;
 
@@ -73,19 +74,18 @@ void SetControlText(Control& control, const std::string& value, Configure&& conf
         control.textObject = nullptr;
         if (value.empty())
             return;
-        TextEngine& texts = GetTextEngine();
-        if (!texts.UIManagerExists())
+        if (!UIManager::Exists())
         {
             engine.LogWarning(KitLiterals::kControlTextWithoutUIManager);
             return;
         }
-        OrvelEngine::TextAsset* font = texts.DefaultFontAsset();
+        OrvelEngine::TextAsset* font = TextScriptCalls::DefaultFontAsset();
         if (!Live(font))
         {
             engine.LogWarning(KitLiterals::kControlTextWithoutFallbackFont);
             return;
         }
-        BitmapText* made = engine.CreateTextObject(control, KitLiterals::kControlTextObjectName, texts.DefaultFontMaterial());
+        BitmapText* made = engine.CreateTextObject(control, KitLiterals::kControlTextObjectName, TextScriptCalls::DefaultFontMaterial());
         control.textObject = made;
         if (made == nullptr)
             return;

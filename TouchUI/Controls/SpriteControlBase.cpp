@@ -10,7 +10,6 @@
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/IUIListObject.h"
 #include "TouchUI/Sprites/SpriteEngine.h"
-#include "TouchUI/Text/TextEngine.h"
 
 using namespace OrvelEngine;
 

@@ -4,13 +4,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include "ScriptAPI/Component.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Object.h"
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/Sprites/SpriteEngine.h"
 #include "TouchUI/Text/BitmapTextMirror.h"
-#include "TouchUI/Text/TextEngine.h"
+#include "TouchUI/Input/UIManager.h"
+#include "TouchUI/Text/TextScriptCalls.h"
 
 using namespace OrvelEngine;
 
@@ -230,11 +234,10 @@ void BitmapText::Awake()
         maskGlyph.assign(Durnex::StringChars(sceneMaskGlyph.Get()), static_cast<size_t>(Durnex::StringLength(sceneMaskGlyph.Get())));
     if (fontAsset == nullptr && sceneFontAsset.Get() != nullptr)
         fontAsset = sceneFontAsset.Get();
-    TextEngine& objects = GetTextEngine();
     SpriteEngine& engine = GetSpriteEngine();
-    isClone = EndsWith(objects.ObjectName(*this), kCloneNameSuffix);
-    meshFilter = objects.MeshFilterOf(*this);
-    meshRenderer = objects.MeshRendererOf(*this);
+    isClone = EndsWith(TextScriptCalls::ObjectName(*this), kCloneNameSuffix);
+    meshFilter = TextScriptCalls::MeshFilterOf(*this);
+    meshRenderer = TextScriptCalls::MeshRendererOf(*this);
     // The filter's mesh may be a prefab's or the scene's: it is handed aside
     // and the text builds its own.
     if (meshFilter != nullptr)
@@ -247,33 +250,32 @@ void BitmapText::Awake()
 
 void BitmapText::Init()
 {
-    TextEngine& objects = GetTextEngine();
     SpriteEngine& engine = GetSpriteEngine();
-    screenPlacement = objects.PlacementOf(*this);
+    screenPlacement = GetComponent<ScreenPlacement>().Get();
     if (screenPlacement != nullptr && viewCamera != nullptr)
         screenPlacement->SetCamera(viewCamera);
-    if (fontAsset == nullptr && objects.UIManagerExists())
-        fontAsset = objects.DefaultFontAsset();
+    if (fontAsset == nullptr && UIManager::Exists())
+        fontAsset = TextScriptCalls::DefaultFontAsset();
     Material* material = meshRenderer != nullptr ? engine.RendererSharedMaterial(meshRenderer) : nullptr;
-    if (material == nullptr && meshRenderer != nullptr && objects.UIManagerExists())
+    if (material == nullptr && meshRenderer != nullptr && UIManager::Exists())
     {
-        material = objects.DefaultFontMaterial();
+        material = TextScriptCalls::DefaultFontMaterial();
         if (material != nullptr)
             engine.SetRendererSharedMaterial(meshRenderer, material);
     }
     texture = material != nullptr ? engine.MaterialMainTexture(material) : nullptr;
     const bool playing = engine.IsPlaying();
     if (playing && texture == nullptr)
-        objects.LogWarning("The text on \"" + objects.ObjectName(*this) + "\" has no font texture: check its material.");
+        KitScriptApi::LogWarning("The text on \"" + TextScriptCalls::ObjectName(*this) + "\" has no font texture: check its material.");
     if (fontAsset != nullptr)
     {
         font = FontCache::GetFont(fontAsset.Get());
         if (font == nullptr)
-            objects.LogWarning("The text on \"" + objects.ObjectName(*this) + "\" could not read its font \"" +
+            KitScriptApi::LogWarning("The text on \"" + TextScriptCalls::ObjectName(*this) + "\" could not read its font \"" +
                                KitScriptApi::Utf8(fontAsset->get_name()) + "\".");
     }
     else if (playing && font == nullptr)
-        objects.LogWarning("The text on \"" + objects.ObjectName(*this) + "\" has no font asset.");
+        KitScriptApi::LogWarning("The text on \"" + TextScriptCalls::ObjectName(*this) + "\" has no font asset.");
     if (mesh == nullptr)
         CreateMesh();
     if (persistent)
@@ -296,9 +298,8 @@ void BitmapText::Start()
     }
     if (viewCamera == nullptr)
     {
-        TextEngine& objects = GetTextEngine();
-        if (objects.UIManagerExists())
-            viewCamera = objects.FirstUICamera();
+        if (UIManager::Exists())
+            viewCamera = TextScriptCalls::FirstUICamera();
         if (viewCamera == nullptr)
             viewCamera = engine.MainCamera();
     }
@@ -1124,7 +1125,7 @@ void BitmapText::SetPersistent(bool value)
     if (!value)
         return;
     persistent = true;
-    GetTextEngine().KeepObjectAcrossLoads(*this);
+    OrvelEngine::Object::DontDestroyOnLoad(get_ownerGameObject());
     if (mesh != nullptr)
         GetSpriteEngine().DontDestroyOnLoad(mesh);
 }
