@@ -12,7 +12,7 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/Matrix4x4.h"
 #include "ScriptAPI/Vector3.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Input/IUIObject.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
@@ -67,7 +67,6 @@ void TakeManagerDragDefaults(Control& control, UIManager& manager)
 template<class Control, class Configure>
 void SetControlText(Control& control, const std::string& value, Configure&& configure)
 {
-    ControlEngine& engine = GetControlEngine();
     control.text = value;
     if (!Live(control.textObject))
     {
@@ -76,16 +75,16 @@ void SetControlText(Control& control, const std::string& value, Configure&& conf
             return;
         if (!UIManager::Exists())
         {
-            engine.LogWarning(KitLiterals::kControlTextWithoutUIManager);
+            ControlScriptCalls::LogWarning(KitLiterals::kControlTextWithoutUIManager);
             return;
         }
         OrvelEngine::TextAsset* font = TextScriptCalls::DefaultFontAsset();
         if (!Live(font))
         {
-            engine.LogWarning(KitLiterals::kControlTextWithoutFallbackFont);
+            ControlScriptCalls::LogWarning(KitLiterals::kControlTextWithoutFallbackFont);
             return;
         }
-        BitmapText* made = engine.CreateTextObject(control, KitLiterals::kControlTextObjectName, TextScriptCalls::DefaultFontMaterial());
+        BitmapText* made = ControlScriptCalls::CreateTextObject(control, KitLiterals::kControlTextObjectName, TextScriptCalls::DefaultFontMaterial());
         control.textObject = made;
         if (made == nullptr)
             return;
@@ -111,7 +110,7 @@ bool CloneTextFrom(Control& control, Control& source)
 {
     if (Live(control.textObject) || !Live(source.textObject))
         return false;
-    control.textObject = GetControlEngine().CloneTextObject(*source.textObject, control);
+    control.textObject = ControlScriptCalls::CloneTextObject(*source.textObject, control);
     if (control.textObject != nullptr)
         control.textObject->set_Parent(&control);
     return true;

@@ -1,6 +1,6 @@
 #include "TouchUI/Controls/Slider.h"
 #include <algorithm>
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
@@ -58,12 +58,12 @@ void Slider::Finalize()
 
 Slider* Slider::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<Slider*>(GetControlEngine().CreateControlObject(name, position, nullptr, "Slider"));
+    return dynamic_cast<Slider*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "Slider"));
 }
 
 Slider* Slider::Create(const std::string& name, Vector3 position, Quaternion rotation)
 {
-    return dynamic_cast<Slider*>(GetControlEngine().CreateControlObject(name, position, &rotation, "Slider"));
+    return dynamic_cast<Slider*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "Slider"));
 }
 
 void Slider::Awake()
@@ -125,7 +125,7 @@ void Slider::OnKnobMoved(float fraction)
 void Slider::Tell()
 {
     if (Live(invokeTarget))
-        GetControlEngine().Invoke(*invokeTarget, invokeMethod, 0.0F);
+        ControlScriptCalls::Invoke(*invokeTarget, invokeMethod, 0.0F);
     changeDelegate.Invoke(this);
 }
 
@@ -236,8 +236,7 @@ void Slider::BeforeLayers()
 
 void Slider::MakeOwnParts()
 {
-    ControlEngine& engine = GetControlEngine();
-    SpriteRoot* made = ControlPartCalls::CreateChildSprite(*this, engine.ObjectName(*this) + KitLiterals::kKnobObjectSuffix,
+    SpriteRoot* made = ControlPartCalls::CreateChildSprite(*this, ControlScriptCalls::ObjectName(*this) + KitLiterals::kKnobObjectSuffix,
                                                           ComputeKnobStartPosition(), "SliderKnob");
     knob = dynamic_cast<SliderKnob*>(made);
     if (knob == nullptr)
@@ -314,7 +313,7 @@ void Slider::CopyWithFlags(SpriteRoot* source, int32_t flags)
         knobOffset = other->knobOffset;
         knobSize = other->knobSize;
     }
-    if ((flags & kCopyVisuals) != 0 && GetControlEngine().IsPlaying())
+    if ((flags & kCopyVisuals) != 0 && ControlScriptCalls::IsPlaying())
     {
         if (Live(remainderSprite) && other->remainderSprite != nullptr)
             remainderSprite->Copy(other->remainderSprite);

@@ -1,7 +1,7 @@
 #include "TouchUI/Controls/SliderKnob.h"
 #include <algorithm>
 #include <cmath>
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Controls/Slider.h"
 
@@ -25,12 +25,12 @@ float ClampToTravel(float x, float rest, float travel)
 
 SliderKnob* SliderKnob::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<SliderKnob*>(GetControlEngine().CreateControlObject(name, position, nullptr, "SliderKnob"));
+    return dynamic_cast<SliderKnob*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "SliderKnob"));
 }
 
 SliderKnob* SliderKnob::Create(const std::string& name, Vector3 position, Quaternion rotation)
 {
-    return dynamic_cast<SliderKnob*>(GetControlEngine().CreateControlObject(name, position, &rotation, "SliderKnob"));
+    return dynamic_cast<SliderKnob*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "SliderKnob"));
 }
 
 void SliderKnob::Awake()
@@ -64,9 +64,8 @@ void SliderKnob::PrepareSprite()
 
 Vector3 SliderKnob::LocalHitPoint(const Ray& ray)
 {
-    ControlEngine& engine = GetControlEngine();
-    Transform* own = engine.TransformOf(*this);
-    const Matrix4x4 toWorld = engine.LocalToWorld(own);
+    Transform* own = ControlScriptCalls::TransformOf(*this);
+    const Matrix4x4 toWorld = ControlScriptCalls::LocalToWorld(own);
     dragPlanePoint = Vector3{toWorld.e03, toWorld.e13, toWorld.e23};
     Vector3 forward{toWorld.e02, toWorld.e12, toWorld.e22};
     const float length = std::sqrt(Dot(forward, forward));
@@ -79,8 +78,8 @@ Vector3 SliderKnob::LocalHitPoint(const Ray& ray)
     // A ray along the plane measures at its origin.
     hitDistance = std::fabs(facing) < 1e-6F ? 0.0F : Dot(dragPlanePoint - origin, dragPlaneNormal) / facing;
     const Vector3 world = origin + direction * hitDistance;
-    Transform* parent = engine.Parent(own);
-    return parent != nullptr ? engine.WorldToLocal(parent).TransformPointAffine(world) : world;
+    Transform* parent = ControlScriptCalls::Parent(own);
+    return parent != nullptr ? ControlScriptCalls::WorldToLocal(parent).TransformPointAffine(world) : world;
 }
 
 void SliderKnob::OnInputRef(POINTER_INFO& ptr)

@@ -1,5 +1,5 @@
 #include "TouchUI/Controls/SplitBarControl.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/KitLiterals.h"
@@ -69,7 +69,7 @@ void SplitBarControl::Start()
     ForgetOwnParts();
     remainderSprite = nullptr;
     layerGroups.assign({&barLayers, &remainderLayers});
-    if (GetControlEngine().IsPlaying())
+    if (ControlScriptCalls::IsPlaying())
     {
         BeforeLayers();
         BuildLayerStates(barLayers, barLayerStates, KitLiterals::kBarLayerStateNames[0]);
@@ -92,7 +92,7 @@ void SplitBarControl::BuildLayerStates(std::vector<SpriteRoot*>& layers, std::ve
     {
         if (layers[i] == nullptr)
         {
-            GetControlEngine().LogError(std::string(KitLiterals::kBarNullLayerBefore) + get_name() + KitLiterals::kBarNullLayerAfter);
+            ControlScriptCalls::LogError(std::string(KitLiterals::kBarNullLayerBefore) + get_name() + KitLiterals::kBarNullLayerAfter);
             continue;
         }
         auto* layerStates = dynamic_cast<SpriteBase*>(layers[i]);
@@ -115,7 +115,7 @@ void SplitBarControl::ShareSpriteSettings(SpriteRoot& part, int32_t order)
             part.set_drawOrder(order);
         }
         else
-            GetControlEngine().LogError(std::string(KitLiterals::kBarWithoutManagerBefore) + get_name() +
+            ControlScriptCalls::LogError(std::string(KitLiterals::kBarWithoutManagerBefore) + get_name() +
                                         KitLiterals::kBarWithoutManagerAfter);
     }
     else if (GetSpriteEngine().IsLive(meshRenderer))
@@ -136,8 +136,7 @@ void SplitBarControl::CopyStateInto(StateSprite& sprite, int32_t stateIndex)
 
 void SplitBarControl::MakeRemainder()
 {
-    ControlEngine& engine = GetControlEngine();
-    SpriteRoot* made = ControlPartCalls::CreateChildSprite(*this, engine.ObjectName(*this) + KitLiterals::kRemainderObjectSuffix,
+    SpriteRoot* made = ControlPartCalls::CreateChildSprite(*this, ControlScriptCalls::ObjectName(*this) + KitLiterals::kRemainderObjectSuffix,
                                                           Vector3{0.0F, 0.0F, 0.0F}, "StateSprite");
     remainderSprite = dynamic_cast<StateSprite*>(made);
     if (remainderSprite == nullptr)
@@ -162,8 +161,7 @@ void SplitBarControl::MakeRemainder()
 
 void SplitBarControl::AddPartsTo(IControlContainer* to)
 {
-    ControlEngine& engine = GetControlEngine();
-    EachPart([&](SpriteRoot& part) { to->AddChild(engine.GameObjectOf(part)); });
+    EachPart([&](SpriteRoot& part) { to->AddChild(ControlScriptCalls::GameObjectOf(part)); });
 }
 
 // --- What the parts follow ---------------------------------------------------------
@@ -222,12 +220,11 @@ void SplitBarControl::set_Container(IControlContainer* value)
 {
     if (value != container)
     {
-        ControlEngine& engine = GetControlEngine();
         EachPart([&](SpriteRoot& part) {
             if (container != nullptr)
-                container->RemoveChild(engine.GameObjectOf(part));
+                container->RemoveChild(ControlScriptCalls::GameObjectOf(part));
             if (value != nullptr)
-                value->AddChild(engine.GameObjectOf(part));
+                value->AddChild(ControlScriptCalls::GameObjectOf(part));
         });
     }
     SpriteControlBase::set_Container(value);

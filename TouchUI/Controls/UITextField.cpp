@@ -3,7 +3,7 @@
 #include <algorithm>
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/Transform.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Input/UIManager.h"
@@ -139,12 +139,12 @@ void UITextField::Finalize()
 
 UITextField* UITextField::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<UITextField*>(GetControlEngine().CreateControlObject(name, position, nullptr, "UITextField"));
+    return dynamic_cast<UITextField*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "UITextField"));
 }
 
 UITextField* UITextField::Create(const std::string& name, Vector3 position, Quaternion rotation)
 {
-    return dynamic_cast<UITextField*>(GetControlEngine().CreateControlObject(name, position, &rotation, "UITextField"));
+    return dynamic_cast<UITextField*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "UITextField"));
 }
 
 TransitionGroup* UITextField::GetTransitions(int32_t index)
@@ -191,7 +191,7 @@ void UITextField::OnFocusLost()
 void UITextField::Commit()
 {
     if (Live(invokeTarget) && !invokeMethod.empty())
-        GetControlEngine().Invoke(*invokeTarget, invokeMethod, 0.0F);
+        ControlScriptCalls::Invoke(*invokeTarget, invokeMethod, 0.0F);
     commitDelegate.Invoke(this);
 }
 
@@ -211,7 +211,6 @@ std::string UITextField::WriteTextFromKeyboard(const std::string& typed, int32_t
     }
     if (!validationDelegate.IsEmpty())
         incoming = validationDelegate.Invoke(this, incoming, caretIndex);
-    ControlEngine& engine = GetControlEngine();
     if (maxLength >= 1 && CharCount(incoming) > maxLength)
     {
         {
@@ -224,7 +223,7 @@ std::string UITextField::WriteTextFromKeyboard(const std::string& typed, int32_t
         lengthExceeded = true;
         changeDelegate.Invoke(this);
         if (Live(fullSound))
-            engine.PlayOneShot(fullSound);
+            ControlScriptCalls::PlayOneShot(fullSound);
     }
     else
     {
@@ -234,7 +233,7 @@ std::string UITextField::WriteTextFromKeyboard(const std::string& typed, int32_t
         }
         insertionPoint = caretIndex;
         if (Live(keySound))
-            engine.PlayOneShot(keySound);
+            ControlScriptCalls::PlayOneShot(keySound);
         changeDelegate.Invoke(this);
     }
     if (Live(caret) && caret->IsHidden() && hasFocus)
@@ -250,8 +249,7 @@ std::string UITextField::WriteTextFromKeyboard(const std::string& typed, int32_t
 
 void UITextField::set_Text(const std::string& value)
 {
-    ControlEngine& engine = GetControlEngine();
-    if (engine.IsPlaying() && !started)
+    if (ControlScriptCalls::IsPlaying() && !started)
         Start();
     const bool caretAtEnd = text.empty() || insertionPoint == CharCount(get_Text());
     const bool hadTextObject = Live(textObject);
@@ -311,7 +309,6 @@ void UITextField::Start()
     if (started)
         return;
     SpriteControlBase::Start();
-    ControlEngine& engine = GetControlEngine();
     if (!Live(textObject))
     {
         // Made by a first text that is not empty.
@@ -327,7 +324,7 @@ void UITextField::Start()
     }
     SetMargins(margins);
     insertionPoint = CharCount(get_Text());
-    if (engine.IsPlaying())
+    if (ControlScriptCalls::IsPlaying())
     {
         if (!Live(collider))
             AddCollider();

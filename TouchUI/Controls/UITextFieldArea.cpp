@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include "TouchUI/Animation/BitmapFont.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "ScriptAPI/Transform.h"
 #include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
@@ -84,8 +84,7 @@ void UITextField::UpdateClipping()
         left = l, right = r, top = t, bottom = b;
     }
     const Rect3D area = Rect3D::Make(Rect::FromMinMax(left, bottom, right, top));
-    ControlEngine& engine = GetControlEngine();
-    clipRect = Rect3D::MultFast(area, engine.LocalToWorld(engine.TransformOf(*this)));
+    clipRect = Rect3D::MultFast(area, ControlScriptCalls::LocalToWorld(ControlScriptCalls::TransformOf(*this)));
     ReapplyTextClipping();
     if (Live(caret))
         caret->set_ClipArea(clipRect);
@@ -101,8 +100,7 @@ void UITextField::ReapplyTextClipping()
 
 void UITextField::MakeCursor()
 {
-    ControlEngine& engine = GetControlEngine();
-    SpriteRoot* made = ControlPartCalls::CreateChildSprite(*this, engine.ObjectName(*this) + KitLiterals::kCaretObjectSuffix,
+    SpriteRoot* made = ControlPartCalls::CreateChildSprite(*this, ControlScriptCalls::ObjectName(*this) + KitLiterals::kCaretObjectSuffix,
                                                           Vector3{0.0F, 0.0F, 0.0F}, "StateSprite");
     caret = dynamic_cast<StateSprite*>(made);
     if (caret == nullptr)
@@ -121,7 +119,7 @@ void UITextField::MakeCursor()
             caret->set_drawOrder(drawOrder + 1);
         }
         else
-            engine.LogError(std::string(KitLiterals::kCaretWithoutManagerBefore) + engine.ObjectName(*this) +
+            ControlScriptCalls::LogError(std::string(KitLiterals::kCaretWithoutManagerBefore) + ControlScriptCalls::ObjectName(*this) +
                             KitLiterals::kCaretWithoutManagerAfter);
     }
     if ((!batched || !GetSpriteEngine().IsLive(manager)) && GetSpriteEngine().IsLive(meshRenderer))
@@ -142,10 +140,10 @@ void UITextField::MakeCursor()
     caret->AttachCamera(viewCamera);
     caret->Hide(true);
     if (KitoTransition* blink = Blink())
-        blink->SetMainObject(engine.GameObjectOf(*caret));
+        blink->SetMainObject(ControlScriptCalls::GameObjectOf(*caret));
     PlaceCursor(true);
     if (container != nullptr)
-        container->AddAffectedObject(engine.GameObjectOf(*caret));
+        container->AddAffectedObject(ControlScriptCalls::GameObjectOf(*caret));
     if (sizeFromFrame)
     {
         caret->Start();
@@ -191,9 +189,8 @@ void UITextField::Hide(bool hide)
 
 Vector3 UITextField::InsertionPointInField()
 {
-    ControlEngine& engine = GetControlEngine();
     const Vector3 world = textObject->GetInsertionPointPos(textObject->GetDisplayIndex(insertionPoint));
-    return engine.WorldToLocal(engine.TransformOf(*this)).TransformPointAffine(world);
+    return ControlScriptCalls::WorldToLocal(ControlScriptCalls::TransformOf(*this)).TransformPointAffine(world);
 }
 
 void UITextField::ScrollToInsertionPoint(bool scroll)
@@ -322,7 +319,7 @@ void UITextField::set_Container(IControlContainer* value)
 {
     if (Live(caret) && value != container)
     {
-        GameObject* caretObject = GetControlEngine().GameObjectOf(*caret);
+        GameObject* caretObject = ControlScriptCalls::GameObjectOf(*caret);
         if (container != nullptr)
             container->RemoveChild(caretObject);
         if (value != nullptr)

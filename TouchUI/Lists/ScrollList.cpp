@@ -2,7 +2,7 @@
 #include <algorithm>
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Transform.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/TweenKinds.h"
@@ -37,12 +37,12 @@ ScrollList::ScrollList(OrvelEngine::Transform* ownTransform, OrvelEngine::GameOb
 
 ScrollList* ScrollList::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<ScrollList*>(GetControlEngine().CreateControlObject(name, position, nullptr, "ScrollList"));
+    return dynamic_cast<ScrollList*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "ScrollList"));
 }
 
 ScrollList* ScrollList::Create(const std::string& name, Vector3 position, OrvelEngine::Quaternion rotation)
 {
-    return dynamic_cast<ScrollList*>(GetControlEngine().CreateControlObject(name, position, &rotation, "ScrollList"));
+    return dynamic_cast<ScrollList*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "ScrollList"));
 }
 
 // ---- wake-up, start, per frame -------------------------------------------

@@ -52,7 +52,7 @@
 #include "TouchUI/Sprites/SpriteRoot.h"
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/TouchUIScriptImage.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Controls/SliderKnob.h"
 #include "TouchUI/TestSupport/EngineMeshContents.h"
@@ -555,11 +555,10 @@ TEST_F(ScriptControlFrameTest, ASliderMakesItsKnobAndRemainderAsChildObjectsOfTh
         slider.Start();
     ASSERT_NE(slider.knob, nullptr);
     ASSERT_NE(slider.remainderSprite, nullptr);
-    ControlEngine& engine = GetControlEngine();
     OrvelEngine::Transform* knobTransform = slider.knob->get_transform();
-    EXPECT_EQ(engine.ObjectName(*slider.knob), std::string("Volume") + KitLiterals::kKnobObjectSuffix);
-    EXPECT_EQ(engine.ObjectName(*slider.remainderSprite), std::string("Volume") + KitLiterals::kRemainderObjectSuffix);
-    EXPECT_EQ(engine.Parent(engine.TransformOf(*slider.knob)), engine.TransformOf(slider));
+    EXPECT_EQ(ControlScriptCalls::ObjectName(*slider.knob), std::string("Volume") + KitLiterals::kKnobObjectSuffix);
+    EXPECT_EQ(ControlScriptCalls::ObjectName(*slider.remainderSprite), std::string("Volume") + KitLiterals::kRemainderObjectSuffix);
+    EXPECT_EQ(ControlScriptCalls::Parent(ControlScriptCalls::TransformOf(*slider.knob)), ControlScriptCalls::TransformOf(slider));
     EXPECT_FLOAT_EQ(slider.knob->restPosition.x, 1.0F) << "woken where the slider put it";
     EXPECT_NEAR(knobTransform->get_localPosition().x, 1.0F + 0.25F * 8.0F, 1e-4F);
     EXPECT_NEAR(knobTransform->get_position().x, 103.0F, 1e-3F);
