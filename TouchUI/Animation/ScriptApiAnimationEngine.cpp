@@ -1,4 +1,5 @@
 // The animations' engine services through the script API's classes.
+#include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -54,6 +55,29 @@ Ref<System::String> StepMessageString(const char* message)
             return kept.string.Get(message);
     }
     return Durnex::NewString(message);
+}
+
+// The script strings of the clip names a playing clip animation asks about
+// at every step, kept per runtime start (a new script string per step made
+// a script allocation per frame per playing clip). The slots are reused in
+// turn when more names are in play than there are slots.
+struct ClipName
+{
+    KitScriptApi::CachedScriptString string;
+    std::string text;
+};
+ClipName s_ClipNames[8];
+size_t s_NextClipName = 0;
+
+Ref<System::String> ClipNameString(const std::string& clip)
+{
+    for (ClipName& kept : s_ClipNames)
+        if (kept.text == clip)
+            return kept.string.Get(clip.c_str());
+    ClipName& slot = s_ClipNames[s_NextClipName];
+    s_NextClipName = (s_NextClipName + 1) % (sizeof(s_ClipNames) / sizeof(s_ClipNames[0]));
+    slot.text = clip;
+    return slot.string.Get(clip.c_str());
 }
 
 template<class T>
@@ -152,15 +176,15 @@ public:
     Component* ClipAnimationOn(GameObject* gameObject) override { return gameObject->GetComponent<OrvelEngine::Animation>().Get(); }
     bool ClipIsPlaying(Component* animation, const std::string& clip) override
     {
-        return AsAnimation(animation)->IsPlaying(Durnex::NewString(clip.c_str()));
+        return AsAnimation(animation)->IsPlaying(ClipNameString(clip));
     }
     void PlayClip(Component* animation, const std::string& clip) override
     {
-        AsAnimation(animation)->Play(Durnex::NewString(clip.c_str()), PlayMode::StopSameLayer);
+        AsAnimation(animation)->Play(ClipNameString(clip), PlayMode::StopSameLayer);
     }
     void BlendClip(Component* animation, const std::string& clip, float weight, float fadeLength) override
     {
-        AsAnimation(animation)->Blend(Durnex::NewString(clip.c_str()), weight, fadeLength);
+        AsAnimation(animation)->Blend(ClipNameString(clip), weight, fadeLength);
     }
 
     ScreenPlacement* PlacementOn(GameObject* gameObject) override { return ScriptComponent<ScreenPlacement>(gameObject); }
