@@ -8,6 +8,7 @@
 #include "ScriptAPI/Transform.h"
 #include "ScriptAPI/Vector2.h"
 #include "TouchUI/Lists/IUIListObject.h"
+#include "TouchUI/TestSupport/InertControl.h"
 
 namespace kit_player
 {
@@ -16,7 +17,7 @@ using OrvelEngine::Vector2;
 // A list row on a real object of its own, with fixed edge offsets: it
 // answers the list's questions and keeps what the list tells it. The rows
 // live with the test (the list holds them through their interface).
-class ListPlayerRow : public IUIListObject
+class ListPlayerRow : public InertControlOf<IUIListObject>
 {
 public:
     ListPlayerRow(Durnex::Ref<OrvelEngine::GameObject> object, Vector2 topLeft, Vector2 bottomRight)
@@ -54,25 +55,9 @@ public:
     void SetViewCamera(OrvelEngine::Camera* camera) override { m_Camera = camera; }
     void RefreshForCamera() override {}
 
-    bool get_IsDraggable() override { return false; }
-    int32_t get_DropLayers() override { return -1; }
-    bool get_IsDragging() override { return false; }
-    void set_DropTarget(OrvelEngine::GameObject*) override {}
-    void FollowPointer(POINTER_INFO) override {}
-    void HandleDragDrop(KitoDragDropParams) override {}
-    bool get_isUsable() override { return true; }
-    void set_isUsable(bool) override {}
-    bool get_releasePointerOnDisable() override { return false; }
-    void set_releasePointerOnDisable(bool) override {}
-    IUIObject* GetPointerTarget(POINTER_INFO&) override { return this; }
-    IControlContainer* get_Container() override { return nullptr; }
-    void set_Container(IControlContainer*) override {}
     OrvelEngine::GameObject* get_gameObject() override { return m_Object; }
     OrvelEngine::Transform* get_transform() override { return m_Transform; }
     std::string get_name() override { return Durnex::StringToUtf8(m_Object->get_name().Get()); }
-    bool AcceptContainer(IControlContainer*) override { return false; }
-    bool AcceptFocus() override { return false; }
-    void OnInput(POINTER_INFO) override {}
 
     // The text the row answers the list it has (none unless a test sets one).
     BitmapText* textMesh = nullptr;
