@@ -7,7 +7,7 @@
 #include "TouchUI/Controls/SliderKnob.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 
 using namespace OrvelEngine;
 using ControlSharedLogic::Live;
@@ -246,7 +246,7 @@ void Slider::MakeOwnParts()
     knob->persistent = persistent;
     knob->edgeInset = edgeInset;
     ShareSpriteSettings(*knob, drawOrder + 1);
-    if (batched && GetSpriteEngine().IsLive(manager))
+    if (batched && SpriteScriptCalls::IsLive(manager))
     {
         knob->ShowState(kButtonActive);
         knob->ShowState(kButtonNormal);

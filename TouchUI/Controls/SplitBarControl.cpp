@@ -3,7 +3,7 @@
 #include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Sprites/SpriteManager.h"
 
 using namespace OrvelEngine;
@@ -104,10 +104,9 @@ void SplitBarControl::BuildLayerStates(std::vector<SpriteRoot*>& layers, std::ve
 
 void SplitBarControl::ShareSpriteSettings(SpriteRoot& part, int32_t order)
 {
-    SpriteEngine& sprites = GetSpriteEngine();
     if (batched)
     {
-        if (GetSpriteEngine().IsLive(manager))
+        if (SpriteScriptCalls::IsLive(manager))
         {
             part.manager = manager;
             part.set_batched(true);
@@ -118,8 +117,8 @@ void SplitBarControl::ShareSpriteSettings(SpriteRoot& part, int32_t order)
             ControlScriptCalls::LogError(std::string(KitLiterals::kBarWithoutManagerBefore) + get_name() +
                                         KitLiterals::kBarWithoutManagerAfter);
     }
-    else if (GetSpriteEngine().IsLive(meshRenderer))
-        part.SetMaterial(sprites.RendererSharedMaterial(meshRenderer));
+    else if (SpriteScriptCalls::IsLive(meshRenderer))
+        part.SetMaterial(SpriteScriptCalls::RendererSharedMaterial(meshRenderer));
 }
 
 void SplitBarControl::CopyStateInto(StateSprite& sprite, int32_t stateIndex)
@@ -151,7 +150,7 @@ void SplitBarControl::MakeRemainder()
     ShareSpriteSettings(part, drawOrder);
     part.SetColor(color);
     part.SetAnchor(anchor);
-    Material* material = GetSpriteEngine().IsLive(meshRenderer) ? GetSpriteEngine().RendererSharedMaterial(meshRenderer) : nullptr;
+    Material* material = SpriteScriptCalls::IsLive(meshRenderer) ? SpriteScriptCalls::RendererSharedMaterial(meshRenderer) : nullptr;
     part.Configure(material, width, height);
     CopyStateInto(part, 1);
     part.AttachCamera(viewCamera);

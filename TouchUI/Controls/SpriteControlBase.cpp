@@ -9,7 +9,7 @@
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/IUIListObject.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 
 using namespace OrvelEngine;
 

@@ -12,7 +12,7 @@
 #include "TouchUI/Controls/UITextField.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Sprites/SpriteManager.h"
 
 using namespace OrvelEngine;
@@ -111,7 +111,7 @@ void UITextField::MakeCursor()
     caret->persistent = persistent;
     if (batched)
     {
-        if (GetSpriteEngine().IsLive(manager))
+        if (SpriteScriptCalls::IsLive(manager))
         {
             caret->manager = manager;
             caret->set_batched(true);
@@ -122,8 +122,8 @@ void UITextField::MakeCursor()
             ControlScriptCalls::LogError(std::string(KitLiterals::kCaretWithoutManagerBefore) + ControlScriptCalls::ObjectName(*this) +
                             KitLiterals::kCaretWithoutManagerAfter);
     }
-    if ((!batched || !GetSpriteEngine().IsLive(manager)) && GetSpriteEngine().IsLive(meshRenderer))
-        caret->SetMaterial(GetSpriteEngine().RendererSharedMaterial(meshRenderer));
+    if ((!batched || !SpriteScriptCalls::IsLive(manager)) && SpriteScriptCalls::IsLive(meshRenderer))
+        caret->SetMaterial(SpriteScriptCalls::RendererSharedMaterial(meshRenderer));
     caret->sizeFromFrame = sizeFromFrame;
     if (pixelPerfect)
         caret->pixelPerfect = true;
@@ -269,8 +269,7 @@ void UITextField::MoveInsertionPointBy(float lines)
 {
     if (!Live(textObject))
         return;
-    SpriteEngine& sprites = GetSpriteEngine();
-    const Matrix4x4 toWorld = sprites.LocalToWorldMatrix(sprites.TransformOf(*textObject));
+    const Matrix4x4 toWorld = SpriteScriptCalls::LocalToWorldMatrix(SpriteScriptCalls::TransformOf(*textObject));
     const Vector3 up{toWorld.e01, toWorld.e11, toWorld.e21};
     const float upLength = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
     const Vector3 upAxis = upLength > 0.0F ? up * (1.0F / upLength) : Vector3{0.0F, 1.0F, 0.0F};

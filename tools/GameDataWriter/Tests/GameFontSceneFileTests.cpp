@@ -21,7 +21,7 @@
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Text/BitmapText.h"
 #include "TouchUI/Text/TextScriptCalls.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -145,7 +145,7 @@ TEST_F(GameFontSceneFileTest, TheUIManagerHandsTheFontAndItsMaterialToTextsWitho
     OrvelEngine::Material* material = TextScriptCalls::DefaultFontMaterial();
     ASSERT_NE(material, nullptr);
     EXPECT_NE(text->texture, nullptr);
-    EXPECT_EQ(GetSpriteEngine().MaterialMainTexture(material), text->texture);
+    EXPECT_EQ(SpriteScriptCalls::MaterialMainTexture(material), text->texture);
     EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
 }
 } // namespace
