@@ -97,6 +97,7 @@ public:
         Gizmos::set_color(color);
         Gizmos::DrawLine(from, to);
     }
+    bool IsLive(GameObject* object) override { return KitScriptApi::IsLive(object); }
     bool ActiveInHierarchy(GameObject* object) override { return object != nullptr && object->get_activeInHierarchy(); }
     void SetActive(GameObject* object, bool active) override
     {

@@ -350,6 +350,11 @@ void ScrollList::ShowList()
 
 void ScrollList::PlaceItem(IUIListObject* item, Vector3 target)
 {
+    // An item whose object is gone has no place to take: the list leaves it
+    // (moving its destroyed transform raised the runtime's null-reference
+    // exception out of the layout, and the items after it were not placed).
+    if (!GetListEngine().IsLive(item->get_gameObject()))
+        return;
     // A new item appears where it belongs; the others glide there.
     if (easeItemsNow && std::find(newItems.begin(), newItems.end(), item) == newItems.end())
     {
@@ -364,7 +369,7 @@ void ScrollList::PlaceItem(IUIListObject* item, Vector3 target)
             m_EaseStarts.push_back(ease->generation);
             return;
         }
-        // An item whose object is gone is placed directly.
+        // A glide that did not start: the item is placed directly.
         if (ease != nullptr)
             AnimationRunner::ReturnToPool(ease);
     }
