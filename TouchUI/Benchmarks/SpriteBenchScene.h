@@ -45,12 +45,14 @@ struct SpriteScene : kit_player::KitPlayerBench
     void TestBody() override {}
 
     // The engine run, the camera and the manager woken with room for
-    // `blockSize` sprites; false when the bench could not make them.
-    bool Begin(int blockSize)
+    // `blockSize` sprites, on the kit's animation clock when one is given;
+    // false when the bench could not make them.
+    bool Begin(int blockSize, float (*animationClock)() = nullptr)
     {
         kit_player::BenchParts parts;
         parts.registerImage = &RegisterSpriteBenchImage;
         parts.clock = &frames;
+        parts.animationClock = animationClock;
         parts.captureLog = false;
         StartBench(parts);
         KitScriptApi::StatedRunMode() = &runMode;

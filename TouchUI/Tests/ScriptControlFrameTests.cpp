@@ -44,7 +44,7 @@
 #include "TouchUI/Input/InputScriptCalls.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
-#include "TouchUI/Animation/AnimationEngine.h"
+#include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/KitoTransition.h"
