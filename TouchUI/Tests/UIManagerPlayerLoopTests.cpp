@@ -120,6 +120,20 @@ protected:
 
     void LoadScene(const std::string& fileName) { SceneLoadSupport::LoadScene(fileName, "Menu"); }
 
+    // Three of the manager's frames after the shell's hand-over, each
+    // counted by the runtime's allocation counter: none allocates.
+    void ExpectSteadyFramesAllocateNothing(UIManager& manager)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            m_Touches->EndFrame();
+            m_Time->Get()->AdvanceFrameTime();
+            const int64_t before = Durnex::Gc::AllocationCount();
+            manager.Update();
+            EXPECT_EQ(Durnex::Gc::AllocationCount() - before, 0) << "frame " << i;
+        }
+    }
+
     template<class T>
     static T* Loaded(const char* className)
     {
@@ -211,14 +225,7 @@ TEST_F(UIManagerPlayerLoopTest, AFrameWithAFingerHeldOnAControlAllocatesNothingO
     Frame();
     ASSERT_FALSE(button->Events().empty());
     ASSERT_EQ(button->Events().front(), InputEvent::Press);
-    for (int i = 0; i < 3; ++i)
-    {
-        m_Touches->EndFrame();
-        m_Time->Get()->AdvanceFrameTime();
-        const int64_t before = Durnex::Gc::AllocationCount();
-        manager->Update();
-        EXPECT_EQ(Durnex::Gc::AllocationCount() - before, 0) << "frame " << i;
-    }
+    ExpectSteadyFramesAllocateNothing(*manager);
     EXPECT_TRUE(manager->DidPointerHitUI(0)) << "the held finger is still over the button";
 }
 // The manager's steady frame with fifty controls and ten fingers held on
@@ -239,14 +246,7 @@ TEST_F(UIManagerPlayerLoopTest, AFrameWithTenFingersHeldOnFiftyControlsAllocates
     for (int i = 0; i < 5; ++i)
         Frame();
     ASSERT_EQ(manager->get_activeCount(), kit_player::kFiftyControlFingers) << "every finger on a control of its own";
-    for (int i = 0; i < 3; ++i)
-    {
-        m_Touches->EndFrame();
-        m_Time->Get()->AdvanceFrameTime();
-        const int64_t before = Durnex::Gc::AllocationCount();
-        manager->Update();
-        EXPECT_EQ(Durnex::Gc::AllocationCount() - before, 0) << "frame " << i;
-    }
+    ExpectSteadyFramesAllocateNothing(*manager);
     EXPECT_EQ(manager->get_activeCount(), kit_player::kFiftyControlFingers);
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
