@@ -96,9 +96,11 @@ private:
 };
 
 // Value-type properties: the native side reads or writes the value in place
-// through the address of a local that the wrapper owns.
+// through the address of a local that the wrapper owns. Always inlined, so a
+// wrapper's body is the entry load and the call itself (out of line, each
+// property paid a jump and a copy of the value through the stack).
 template<class Value, class Receiver>
-Value CallValueGetter(ScriptCall<void(Receiver, Value*)>& call, Receiver self)
+[[gnu::always_inline]] inline Value CallValueGetter(ScriptCall<void(Receiver, Value*)>& call, Receiver self)
 {
     static_assert(std::is_trivially_copyable_v<Value>, "script value types are plain data");
     // Zero-filled first, so a native side that writes nothing gives the zero value.
@@ -109,7 +111,7 @@ Value CallValueGetter(ScriptCall<void(Receiver, Value*)>& call, Receiver self)
 }
 
 template<class Value, class Receiver>
-void CallValueSetter(ScriptCall<void(Receiver, Value*)>& call, Receiver self, const Value& value)
+[[gnu::always_inline]] inline void CallValueSetter(ScriptCall<void(Receiver, Value*)>& call, Receiver self, const Value& value)
 {
     static_assert(std::is_trivially_copyable_v<Value>, "script value types are plain data");
     Value local = value;

@@ -1,10 +1,12 @@
 #include "Game/Core/InputMapper.h"
+#include <cstdio>
 #include "ScriptAPI/Screen.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/ParentUtil.h"
 #include "Game/GameNames.h"
 #include "ScriptAPI/Input.h"
 #include "ScriptAPI/YieldDirective.h"
+#include "TouchUI/KitScriptApi.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;
@@ -30,22 +32,38 @@ void InputMapper::Awake()
     ParentUtil::ParentToTagged(get_transform(), N::kManagersTag);
 }
 
-Ref<System::String> InputMapper::ComposeName()
+// The player's name of an input: the base name with the player suffix. The
+// commands are read every frame, so each name's script string is kept (one
+// slot per base name the mapper reads; the names are the game's constants).
+Ref<System::String> InputMapper::ComposeName(const char* baseName)
 {
-    lastName = System::String::Concat(lastName.Get(), Durnex::NewString(N::kPlayerInputSuffix).Get());
+    struct KeptName
+    {
+        const char* base = nullptr;
+        KitScriptApi::CachedScriptString string;
+    };
+    static KeptName s_Names[8];
+    char composed[KitScriptApi::ShortText::kCapacity + 1];
+    std::snprintf(composed, sizeof(composed), "%s%s", baseName, N::kPlayerInputSuffix);
+    for (KeptName& kept : s_Names)
+        if (kept.base == baseName || kept.base == nullptr)
+        {
+            kept.base = baseName;
+            lastName = kept.string.Get(composed);
+            return lastName;
+        }
+    lastName = Durnex::NewString(composed);
     return lastName;
 }
 
 bool InputMapper::GetButtonDown(const char* baseName)
 {
-    lastName = Durnex::NewString(baseName);
-    return E::Input::GetButtonDown(ComposeName());
+    return E::Input::GetButtonDown(ComposeName(baseName));
 }
 
 float InputMapper::GetAxisRaw(const char* baseName)
 {
-    lastName = Durnex::NewString(baseName);
-    return E::Input::GetAxisRaw(ComposeName());
+    return E::Input::GetAxisRaw(ComposeName(baseName));
 }
 
 bool InputMapper::GetJumpDown()

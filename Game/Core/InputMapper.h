@@ -37,7 +37,7 @@ public:
     int32_t GetHorizontal();
     bool GetDropDown();
     bool DetectSwipeDown();
-    Durnex::Ref<System::String> ComposeName();
+    Durnex::Ref<System::String> ComposeName(const char* baseName);
 
     static void ResetStatics() { ForgetInstance(); }
 };

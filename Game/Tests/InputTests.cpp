@@ -4,6 +4,7 @@
 #include "Game/Core/InputMapper.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/TestSupport/GameSceneFixture.h"
+#include "Platform/ScriptRuntime/GcHeap.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 
 namespace InputTests
@@ -65,6 +66,33 @@ TEST_F(InputTest, EveryCommandReadsItsPlayerSuffixedName)
     SetKey(kKeyRight, false);
     EndInputFrame();
     Script([&] { EXPECT_EQ(m_Mapper->GetHorizontal(), 0); });
+}
+
+// The commands are read every frame: after the first read of each, reading
+// them again makes nothing on the script heap (each player-suffixed name is
+// a kept script string).
+TEST_F(InputTest, ReadingTheCommandsAgainAllocatesNothingOnTheScriptHeap)
+{
+    const auto readAll = [&] {
+        m_Mapper->GetJumpDown();
+        m_Mapper->GetAttackDown();
+        m_Mapper->GetRangedAttackDown();
+        m_Mapper->GetHorizontal();
+        m_Mapper->GetDropDown();
+    };
+    Script(readAll);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        int64_t made = -1;
+        Script([&] {
+            const int64_t before = Durnex::Gc::AllocationCount();
+            readAll();
+            made = Durnex::Gc::AllocationCount() - before;
+        });
+        EXPECT_EQ(made, 0) << "frame " << frame;
+        EndInputFrame();
+    }
+    EXPECT_EQ(Durnex::StringToUtf8(m_Mapper->lastName), "Vertical_P1") << "the drop check reads the vertical axis last";
 }
 
 TEST_F(InputTest, TouchFlagsCountAndTheRightSideWins)

@@ -2,7 +2,7 @@
 // through the editor's fields and the immediate-mode GUI.
 #include <algorithm>
 #include <string>
-#include "TouchUI/Animation/AnimationEngine.h"
+#include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationLiterals.h"
 #include "TouchUI/Animation/AnimationParams.h"
 #include "TouchUI/Animation/EditorGui.h"
@@ -42,7 +42,7 @@ template<class E>
 E Unbox(const BoxedEnum& boxed)
 {
     if (!boxed.Is<E>())
-        GetAnimationEngine().RaiseInvalidCast("the field answered a value of another enumeration");
+        AnimationScriptCalls::RaiseInvalidCast("the field answered a value of another enumeration");
     return static_cast<E>(boxed.value);
 }
 
@@ -57,43 +57,40 @@ public:
 
     Vector3 Read()
     {
-        AnimationEngine& engine = GetAnimationEngine();
         if (m_Kind == AnimationKind::ScreenSlide)
-            return engine.PlacementScreenPosition(m_Placement);
+            return AnimationScriptCalls::PlacementScreenPosition(m_Placement);
         Transform* transform = SubjectTransform();
         switch (m_Kind)
         {
-            case AnimationKind::Slide: return engine.LocalPosition(transform);
-            case AnimationKind::Grow: return engine.LocalScale(transform);
-            default: return engine.LocalEulerAngles(transform);
+            case AnimationKind::Slide: return AnimationScriptCalls::LocalPosition(transform);
+            case AnimationKind::Grow: return AnimationScriptCalls::LocalScale(transform);
+            default: return AnimationScriptCalls::LocalEulerAngles(transform);
         }
     }
 
     void Write(Vector3 value)
     {
-        AnimationEngine& engine = GetAnimationEngine();
         if (m_Kind == AnimationKind::ScreenSlide)
         {
-            engine.SetPlacementScreenPosition(m_Placement, value);
-            engine.PositionPlacement(m_Placement);
+            AnimationScriptCalls::SetPlacementScreenPosition(m_Placement, value);
+            AnimationScriptCalls::PositionPlacement(m_Placement);
             return;
         }
         Transform* transform = SubjectTransform();
         switch (m_Kind)
         {
-            case AnimationKind::Slide: engine.SetLocalPosition(transform, value); break;
-            case AnimationKind::Grow: engine.SetLocalScale(transform, value); break;
-            default: engine.SetLocalEulerAngles(transform, value); break;
+            case AnimationKind::Slide: AnimationScriptCalls::SetLocalPosition(transform, value); break;
+            case AnimationKind::Grow: AnimationScriptCalls::SetLocalScale(transform, value); break;
+            default: AnimationScriptCalls::SetLocalEulerAngles(transform, value); break;
         }
     }
 
 private:
     Transform* SubjectTransform()
     {
-        AnimationEngine& engine = GetAnimationEngine();
-        if (!engine.IsLive(m_Subject))
-            engine.RaiseNullReference("the element's object is missing");
-        return engine.TransformOf(m_Subject);
+        if (!AnimationScriptCalls::IsLive(m_Subject))
+            AnimationScriptCalls::RaiseNullReference("the element's object is missing");
+        return AnimationScriptCalls::TransformOf(m_Subject);
     }
 
     AnimationKind m_Kind;
@@ -125,15 +122,14 @@ Vector3 VectorRow(IEditorFields& fields, EditorGui& imgui, SubjectVector& onSubj
 
 void AnimationParams::DrawEditor(AnimationKind kind, GameObject* subject, IEditorFields* gui, bool inspector)
 {
-    AnimationEngine& engine = GetAnimationEngine();
     if (gui == nullptr)
-        engine.RaiseNullReference("the animation record's editor was given no fields to draw with");
+        AnimationScriptCalls::RaiseNullReference("the animation record's editor was given no fields to draw with");
     if (transition == nullptr)
-        engine.RaiseNullReference("the animation record has no transition");
+        AnimationScriptCalls::RaiseNullReference("the animation record has no transition");
     EditorGui* imgui = GetEditorGui();
     if (imgui == nullptr)
     {
-        engine.LogError(Text::kNoGui);
+        AnimationScriptCalls::LogError(Text::kNoGui);
         return;
     }
     IEditorFields& fields = *gui;
@@ -205,11 +201,11 @@ void AnimationParams::DrawEditor(AnimationKind kind, GameObject* subject, IEdito
             ScreenPlacement* placement = nullptr;
             if (kind == AnimationKind::ScreenSlide)
             {
-                placement = engine.IsLive(subject) ? engine.PlacementOn(subject) : nullptr;
-                if (!engine.IsLive(placement))
+                placement = AnimationScriptCalls::IsLive(subject) ? AnimationScriptCalls::PlacementOn(subject) : nullptr;
+                if (!AnimationScriptCalls::IsLive(placement))
                 {
-                    const std::string name = engine.IsLive(subject) ? engine.ObjectName(subject) : std::string();
-                    engine.LogError(std::string(Text::kNoPlacementBefore) + name + Text::kNoPlacementAfter);
+                    const std::string name = AnimationScriptCalls::IsLive(subject) ? AnimationScriptCalls::ObjectName(subject) : std::string();
+                    AnimationScriptCalls::LogError(std::string(Text::kNoPlacementBefore) + name + Text::kNoPlacementAfter);
                     break;
                 }
             }

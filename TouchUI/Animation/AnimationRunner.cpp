@@ -1,7 +1,7 @@
 #include "TouchUI/Animation/AnimationRunner.h"
 #include <vector>
 #include "Runtime/Core/Utilities/StartupShutdown.h"
-#include "TouchUI/Animation/AnimationEngine.h"
+#include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationLiterals.h"
 #include "TouchUI/Animation/AnimationKinds.h"
 
@@ -49,11 +49,10 @@ int s_WalkDepth = 0;
 
 AnimationRunner* AnimationRunner::Instance()
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (!engine.IsLive(s_Instance))
+    if (!AnimationScriptCalls::IsLive(s_Instance))
     {
         s_Instance = nullptr;
-        AnimationRunner* runner = engine.CreateRunnerObject(AnimationLiterals::kAnimatorObject);
+        AnimationRunner* runner = AnimationScriptCalls::CreateRunnerObject(AnimationLiterals::kAnimatorObject);
         if (runner != nullptr)
             s_Instance = runner;
     }
@@ -62,7 +61,7 @@ AnimationRunner* AnimationRunner::Instance()
 
 bool AnimationRunner::Exists()
 {
-    return GetAnimationEngine().IsLive(s_Instance);
+    return AnimationScriptCalls::IsLive(s_Instance);
 }
 
 KitoAnimation* AnimationRunner::NewAnimation(AnimationKind kind)
@@ -131,11 +130,10 @@ void AnimationRunner::AddAnimation(KitoAnimation* anim)
 
 void AnimationRunner::StartAnimationPump()
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (s_PumpRunning || !engine.RunnerActive(*this))
+    if (s_PumpRunning || !AnimationScriptCalls::RunnerActive(*this))
         return;
     s_PumpRunning = true;
-    engine.StartRunnerCoroutine(*this, "PumpStarter");
+    AnimationScriptCalls::StartRunnerCoroutine(*this, "PumpStarter");
 }
 
 void AnimationRunner::RemoveAndPool(KitoAnimation* anim)
@@ -312,7 +310,7 @@ void AnimationRunner::ClearState()
 
 void AnimationRunner::OnApplicationPause(bool pausing)
 {
-    const float now = GetAnimationEngine().RealtimeSinceStartup();
+    const float now = AnimationScriptCalls::RealtimeSinceStartup();
     if (pausing)
         s_PauseStart = now;
     else
@@ -323,16 +321,15 @@ bool AnimationRunner::StarterFrame(AnimationRunner& runner)
 {
     if (!s_PumpDone)
         return true;
-    GetAnimationEngine().StartRunnerCoroutine(runner, "AnimationPump");
+    AnimationScriptCalls::StartRunnerCoroutine(runner, "AnimationPump");
     return false;
 }
 
 bool AnimationRunner::PumpFrame(bool firstRun)
 {
-    AnimationEngine& engine = GetAnimationEngine();
     if (firstRun)
     {
-        s_LastRealtime = engine.RealtimeSinceStartup();
+        s_LastRealtime = AnimationScriptCalls::RealtimeSinceStartup();
         s_PumpDone = false;
     }
     if (!s_PumpRunning)
@@ -340,7 +337,7 @@ bool AnimationRunner::PumpFrame(bool firstRun)
         s_PumpDone = true;
         return false;
     }
-    const float now = engine.RealtimeSinceStartup();
+    const float now = AnimationScriptCalls::RealtimeSinceStartup();
     s_Elapsed = (now - s_LastRealtime) * s_TimeScale;
     s_LastRealtime = now;
     WalkActive([](KitoAnimation* anim) {

@@ -1,6 +1,6 @@
 #include "TouchUI/Animation/EffectKinds.h"
 #include <cmath>
-#include "TouchUI/Animation/AnimationEngine.h"
+#include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationLiterals.h"
 #include "TouchUI/Animation/AnimationMath.h"
 #include "TouchUI/Animation/AnimationParams.h"
@@ -11,40 +11,38 @@ using namespace OrvelEngine;
 
 float EffectAnimation::Randomised(float value)
 {
-    return value < 0.0F ? GetAnimationEngine().RandomRange(1.0F, -value) : value;
+    return value < 0.0F ? AnimationScriptCalls::RandomRange(1.0F, -value) : value;
 }
 
 Vector3 EffectAnimation::ReadRest()
 {
-    AnimationEngine& engine = GetAnimationEngine();
     switch (m_Channel)
     {
-        case EffectChannel::Position: return engine.LocalPosition(target);
-        case EffectChannel::Scale: return engine.LocalScale(target);
-        case EffectChannel::Rotation: return engine.LocalEulerAngles(target);
+        case EffectChannel::Position: return AnimationScriptCalls::LocalPosition(target);
+        case EffectChannel::Scale: return AnimationScriptCalls::LocalScale(target);
+        case EffectChannel::Rotation: return AnimationScriptCalls::LocalEulerAngles(target);
     }
     return Vector3{};
 }
 
 void EffectAnimation::Apply(Vector3 value, bool asEuler)
 {
-    AnimationEngine& engine = GetAnimationEngine();
     switch (m_Channel)
     {
         case EffectChannel::Position:
-            engine.SetLocalPosition(target, value);
-            engine.Broadcast(target, AnimationLiterals::kAnimatedPosition);
+            AnimationScriptCalls::SetLocalPosition(target, value);
+            AnimationScriptCalls::Broadcast(target, AnimationLiterals::kAnimatedPosition);
             break;
         case EffectChannel::Scale:
-            engine.SetLocalScale(target, value);
-            engine.Broadcast(target, AnimationLiterals::kAnimatedScale);
+            AnimationScriptCalls::SetLocalScale(target, value);
+            AnimationScriptCalls::Broadcast(target, AnimationLiterals::kAnimatedScale);
             break;
         case EffectChannel::Rotation:
             if (asEuler)
-                engine.SetLocalEulerAngles(target, value);
+                AnimationScriptCalls::SetLocalEulerAngles(target, value);
             else
-                engine.SetLocalRotation(target, GetAnimationEngine().EulerRotation(value));
-            engine.Broadcast(target, AnimationLiterals::kAnimatedRotation);
+                AnimationScriptCalls::SetLocalRotation(target, AnimationScriptCalls::EulerRotation(value));
+            AnimationScriptCalls::Broadcast(target, AnimationLiterals::kAnimatedRotation);
             break;
     }
 }
@@ -52,10 +50,9 @@ void EffectAnimation::Apply(Vector3 value, bool asEuler)
 bool EffectAnimation::FullStart(GameObject* s, const AnimationDelegate& startDel, const AnimationDelegate& completionDel,
                                 Vector3 rest, Vector3 magnitudeValue, Vector3 perAxis, float count, float length, float wait)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (!engine.IsLive(s))
-        engine.RaiseNullReference("an effect cannot start on a missing object");
-    Transform* transform = engine.TransformOf(s);
+    if (!AnimationScriptCalls::IsLive(s))
+        AnimationScriptCalls::RaiseNullReference("an effect cannot start on a missing object");
+    Transform* transform = AnimationScriptCalls::TransformOf(s);
     if (transform == nullptr)
         return false;
     subject = s;
@@ -82,10 +79,9 @@ bool EffectAnimation::FullStart(GameObject* s, const AnimationDelegate& startDel
 bool EffectAnimation::Start(GameObject* s, const AnimationDelegate& startDel, const AnimationDelegate& completionDel,
                             Vector3 magnitudeValue, float length, float wait)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (!engine.IsLive(s) || engine.TransformOf(s) == nullptr)
+    if (!AnimationScriptCalls::IsLive(s) || AnimationScriptCalls::TransformOf(s) == nullptr)
         return false;
-    target = engine.TransformOf(s);
+    target = AnimationScriptCalls::TransformOf(s);
     return FullStart(s, startDel, completionDel, ReadRest(), magnitudeValue, Vector3{}, 0.0F, length, wait);
 }
 
@@ -98,32 +94,29 @@ bool EffectAnimation::StartAt(GameObject* s, const AnimationDelegate& startDel, 
 bool EffectAnimation::Start(GameObject* s, const AnimationDelegate& startDel, const AnimationDelegate& completionDel,
                             Vector3 magnitudeValue, Vector3 perAxis, float length, float wait)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (!engine.IsLive(s) || engine.TransformOf(s) == nullptr)
+    if (!AnimationScriptCalls::IsLive(s) || AnimationScriptCalls::TransformOf(s) == nullptr)
         return false;
-    target = engine.TransformOf(s);
+    target = AnimationScriptCalls::TransformOf(s);
     return FullStart(s, startDel, completionDel, ReadRest(), magnitudeValue, perAxis, 0.0F, length, wait);
 }
 
 bool EffectAnimation::Start(GameObject* s, const AnimationDelegate& startDel, const AnimationDelegate& completionDel,
                             Vector3 magnitudeValue, float count, float length, float wait)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (!engine.IsLive(s) || engine.TransformOf(s) == nullptr)
+    if (!AnimationScriptCalls::IsLive(s) || AnimationScriptCalls::TransformOf(s) == nullptr)
         return false;
-    target = engine.TransformOf(s);
+    target = AnimationScriptCalls::TransformOf(s);
     return FullStart(s, startDel, completionDel, ReadRest(), magnitudeValue, Vector3{}, count, length, wait);
 }
 
 bool EffectAnimation::Start(GameObject* s, AnimationParams* params)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (params == nullptr || !engine.IsLive(s) || engine.TransformOf(s) == nullptr)
+    if (params == nullptr || !AnimationScriptCalls::IsLive(s) || AnimationScriptCalls::TransformOf(s) == nullptr)
         return false;
     pingPong = params->pingPong;
     restartOnRepeat = params->restartOnRepeat;
     repeatDelay = params->repeatDelay;
-    target = engine.TransformOf(s);
+    target = AnimationScriptCalls::TransformOf(s);
     const Vector3 perAxis = m_Shape == EffectShape::Wobble ? params->vector2 : Vector3{};
     const float count = m_Shape == EffectShape::Swing ? params->float1 : 0.0F;
     return FullStart(s, AnimationDelegate(), TransitionCallbackOf(params), ReadRest(), params->vector1, perAxis, count,
@@ -143,10 +136,9 @@ Vector3 EffectAnimation::ValueAt(float t)
         }
         case EffectShape::Jitter:
         {
-            AnimationEngine& engine = GetAnimationEngine();
             const Vector3 range{magnitude.x - t * magnitude.x, magnitude.y - t * magnitude.y, magnitude.z - t * magnitude.z};
-            return Vector3{start.x + engine.RandomRange(-range.x, range.x), start.y + engine.RandomRange(-range.y, range.y),
-                           start.z + engine.RandomRange(-range.z, range.z)};
+            return Vector3{start.x + AnimationScriptCalls::RandomRange(-range.x, range.x), start.y + AnimationScriptCalls::RandomRange(-range.y, range.y),
+                           start.z + AnimationScriptCalls::RandomRange(-range.z, range.z)};
         }
         case EffectShape::Wobble:
             return Vector3{start.x + std::sin(t * AnimationMath::kTwoPi * oscillations.x) * magnitude.x * (1.0F - t),
@@ -163,7 +155,7 @@ Vector3 EffectAnimation::ValueAt(float t)
 
 void EffectAnimation::DoAnim()
 {
-    if (!GetAnimationEngine().IsLive(subject))
+    if (!AnimationScriptCalls::IsLive(subject))
     {
         targetLost = true;
         StopInternal();
@@ -175,14 +167,14 @@ void EffectAnimation::DoAnim()
 
 void EffectAnimation::EndInternal()
 {
-    if (GetAnimationEngine().IsLive(subject))
+    if (AnimationScriptCalls::IsLive(subject))
         Apply(start, true);
     StopInternal();
 }
 
 void EffectAnimation::LateStart()
 {
-    if (GetAnimationEngine().IsLive(subject))
+    if (AnimationScriptCalls::IsLive(subject))
         start = ReadRest();
 }
 
@@ -230,11 +222,10 @@ template class EffectOf<WaveRotationAnimation>;
 bool PlayClipAnimation::Start(GameObject* s, const std::string& clip, const AnimationDelegate& startDel,
                      const AnimationDelegate& completionDel, float weight, float fadeLength, float wait)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (!engine.IsLive(s))
-        engine.RaiseNullReference("a clip cannot play on a missing object");
-    Component* found = engine.ClipAnimationOn(s);
-    if (!engine.IsLive(found))
+    if (!AnimationScriptCalls::IsLive(s))
+        AnimationScriptCalls::RaiseNullReference("a clip cannot play on a missing object");
+    Component* found = AnimationScriptCalls::ClipAnimationOn(s);
+    if (!AnimationScriptCalls::IsLive(found))
         return false;
     animation = found;
     started = false;
@@ -254,8 +245,7 @@ bool PlayClipAnimation::Start(GameObject* s, const std::string& clip, const Anim
 
 bool PlayClipAnimation::Start(GameObject* s, AnimationParams* params)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (params == nullptr || !engine.IsLive(s) || !engine.IsLive(engine.ClipAnimationOn(s)))
+    if (params == nullptr || !AnimationScriptCalls::IsLive(s) || !AnimationScriptCalls::IsLive(AnimationScriptCalls::ClipAnimationOn(s)))
         return false;
     pingPong = params->pingPong;
     restartOnRepeat = params->restartOnRepeat;
@@ -272,16 +262,15 @@ bool PlayClipAnimation::Step(float dt)
         if (wait >= 0.0F)
             return true;
     }
-    AnimationEngine& engine = GetAnimationEngine();
     // A clip animation that has gone cannot play anything: the run is over.
-    if (!engine.IsLive(animation))
+    if (!AnimationScriptCalls::IsLive(animation))
     {
         EndInternal();
         return false;
     }
     if (started)
     {
-        if (!engine.ClipIsPlaying(animation, clipName))
+        if (!AnimationScriptCalls::ClipIsPlaying(animation, clipName))
         {
             EndInternal();
             return false;
@@ -289,9 +278,9 @@ bool PlayClipAnimation::Step(float dt)
         return true;
     }
     if (duration != 0.0F || blendWeight != 0.0F)
-        engine.BlendClip(animation, clipName, blendWeight, duration);
+        AnimationScriptCalls::BlendClip(animation, clipName, blendWeight, duration);
     else
-        engine.PlayClip(animation, clipName);
+        AnimationScriptCalls::PlayClip(animation, clipName);
     started = true;
     return true;
 }

@@ -1,6 +1,6 @@
 #include "TouchUI/Animation/KitoTransition.h"
 #include <algorithm>
-#include "TouchUI/Animation/AnimationEngine.h"
+#include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationLiterals.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 
@@ -37,8 +37,7 @@ bool SameEngineObject(GameObject* a, GameObject* b)
 {
     if (a == b)
         return true;
-    AnimationEngine& engine = GetAnimationEngine();
-    return !engine.IsLive(a) && !engine.IsLive(b);
+    return !AnimationScriptCalls::IsLive(a) && !AnimationScriptCalls::IsLive(b);
 }
 } // namespace
 
@@ -134,9 +133,8 @@ void KitoTransition::OnAfterDeserialize()
 
 void KitoTransition::Start()
 {
-    AnimationEngine& engine = GetAnimationEngine();
     const bool hasSubSubjects = subSubjects != nullptr && !subSubjects->get_Empty();
-    if (!engine.IsLive(mainSubject) && !hasSubSubjects)
+    if (!AnimationScriptCalls::IsLive(mainSubject) && !hasSubSubjects)
         return;
     StopSafe();
     startDelegate.Invoke(this);
@@ -153,7 +151,6 @@ void AnimationRunner::LaunchTransition(KitoTransition* transition)
 {
     if (transition == nullptr)
         return;
-    AnimationEngine& engine = GetAnimationEngine();
     const size_t count = std::min(transition->animationKinds.size(), transition->animationParams.size());
     auto launch = [transition](AnimationKind kind, AnimationParams* params, GameObject* subject) {
         KitoAnimation* anim = GetAnimation(kind);
@@ -181,7 +178,7 @@ void AnimationRunner::LaunchTransition(KitoTransition* transition)
         if (ReachesSubSubjects(kind) && transition->subSubjects != nullptr)
             for (auto* sub = transition->subSubjects->get_Head(); sub != nullptr; sub = sub->get_next())
                 launch(kind, params, sub->val);
-        if (engine.IsLive(transition->mainSubject))
+        if (AnimationScriptCalls::IsLive(transition->mainSubject))
             launch(kind, params, transition->mainSubject);
     }
 }

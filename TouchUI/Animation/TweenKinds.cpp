@@ -1,5 +1,5 @@
 #include "TouchUI/Animation/TweenKinds.h"
-#include "TouchUI/Animation/AnimationEngine.h"
+#include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationLiterals.h"
 #include "TouchUI/Animation/AnimationParams.h"
 #include "TouchUI/Animation/AnimationRunner.h"
@@ -39,13 +39,13 @@ const AnimationDelegate& TransitionCallbackOf(AnimationParams* params)
 
 bool ColorTween::TargetLive()
 {
-    return GetAnimationEngine().IsLive(target);
+    return AnimationScriptCalls::IsLive(target);
 }
 
 bool ColorTween::FullStart(void* t, AnimationMode m, Interpolator interp, const AnimationDelegate& startDel,
                            const AnimationDelegate& completionDel, Color begin, Color endValue, float length, float wait)
 {
-    if (!GetAnimationEngine().IsLive(t))
+    if (!AnimationScriptCalls::IsLive(t))
         return false;
     target = t;
     if (m_AlphaOnly)
@@ -81,10 +81,10 @@ bool ColorTween::FullStart(void* t, AnimationMode m, Interpolator interp, const 
 
 bool ColorTween::Start(GameObject* subject, AnimationParams* params)
 {
-    if (params == nullptr || !GetAnimationEngine().IsLive(subject))
+    if (params == nullptr || !AnimationScriptCalls::IsLive(subject))
         return false;
     void* found = FindTarget(subject);
-    if (!GetAnimationEngine().IsLive(found))
+    if (!AnimationScriptCalls::IsLive(found))
         return false;
     TakeElementSettings(*this, *params);
     target = found;
@@ -166,7 +166,7 @@ template<class Derived, class Target>
 bool ColorTweenOf<Derived, Target>::Start(Target* t, AnimationMode m, Interpolator interp, const AnimationDelegate& startDel,
                                           const AnimationDelegate& completionDel, Color endValue, float length, float wait)
 {
-    if (!GetAnimationEngine().IsLive(t))
+    if (!AnimationScriptCalls::IsLive(t))
         return false;
     target = t;
     return FullStart(t, m, interp, startDel, completionDel, Read(), endValue, length, wait);
@@ -199,37 +199,36 @@ template class ColorTweenOf<MaterialTint, Material>;
 template class ColorTweenOf<TextTint, BitmapText>;
 template class ColorTweenOf<TextAlpha, BitmapText>;
 
-void* SpriteTint::FindTarget(GameObject* subject) { return GetAnimationEngine().SpriteOn(subject); }
-Color SpriteTint::Read() { return GetAnimationEngine().SpriteColor(static_cast<SpriteRoot*>(target)); }
-void SpriteTint::Write(Color c) { GetAnimationEngine().SetSpriteColor(static_cast<SpriteRoot*>(target), c); }
-void* SpriteAlpha::FindTarget(GameObject* subject) { return GetAnimationEngine().SpriteOn(subject); }
-Color SpriteAlpha::Read() { return GetAnimationEngine().SpriteColor(static_cast<SpriteRoot*>(target)); }
-void SpriteAlpha::Write(Color c) { GetAnimationEngine().SetSpriteColor(static_cast<SpriteRoot*>(target), c); }
-void* MaterialTint::FindTarget(GameObject* subject) { return GetAnimationEngine().RendererMaterialOn(subject); }
-Color MaterialTint::Read() { return GetAnimationEngine().MaterialColor(static_cast<Material*>(target)); }
-void MaterialTint::Write(Color c) { GetAnimationEngine().SetMaterialColor(static_cast<Material*>(target), c); }
-void* TextTint::FindTarget(GameObject* subject) { return GetAnimationEngine().TextOn(subject); }
-Color TextTint::Read() { return GetAnimationEngine().TextColor(static_cast<BitmapText*>(target)); }
-void TextTint::Write(Color c) { GetAnimationEngine().SetTextColor(static_cast<BitmapText*>(target), c); }
-void* TextAlpha::FindTarget(GameObject* subject) { return GetAnimationEngine().TextOn(subject); }
-Color TextAlpha::Read() { return GetAnimationEngine().TextColor(static_cast<BitmapText*>(target)); }
-void TextAlpha::Write(Color c) { GetAnimationEngine().SetTextColor(static_cast<BitmapText*>(target), c); }
+void* SpriteTint::FindTarget(GameObject* subject) { return AnimationScriptCalls::SpriteOn(subject); }
+Color SpriteTint::Read() { return AnimationScriptCalls::SpriteColor(static_cast<SpriteRoot*>(target)); }
+void SpriteTint::Write(Color c) { AnimationScriptCalls::SetSpriteColor(static_cast<SpriteRoot*>(target), c); }
+void* SpriteAlpha::FindTarget(GameObject* subject) { return AnimationScriptCalls::SpriteOn(subject); }
+Color SpriteAlpha::Read() { return AnimationScriptCalls::SpriteColor(static_cast<SpriteRoot*>(target)); }
+void SpriteAlpha::Write(Color c) { AnimationScriptCalls::SetSpriteColor(static_cast<SpriteRoot*>(target), c); }
+void* MaterialTint::FindTarget(GameObject* subject) { return AnimationScriptCalls::RendererMaterialOn(subject); }
+Color MaterialTint::Read() { return AnimationScriptCalls::MaterialColor(static_cast<Material*>(target)); }
+void MaterialTint::Write(Color c) { AnimationScriptCalls::SetMaterialColor(static_cast<Material*>(target), c); }
+void* TextTint::FindTarget(GameObject* subject) { return AnimationScriptCalls::TextOn(subject); }
+Color TextTint::Read() { return AnimationScriptCalls::TextColor(static_cast<BitmapText*>(target)); }
+void TextTint::Write(Color c) { AnimationScriptCalls::SetTextColor(static_cast<BitmapText*>(target), c); }
+void* TextAlpha::FindTarget(GameObject* subject) { return AnimationScriptCalls::TextOn(subject); }
+Color TextAlpha::Read() { return AnimationScriptCalls::TextColor(static_cast<BitmapText*>(target)); }
+void TextAlpha::Write(Color c) { AnimationScriptCalls::SetTextColor(static_cast<BitmapText*>(target), c); }
 
 // ---------------------------------------------------------------- vectors
 
 bool VectorTween::Bind(GameObject* s)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (!engine.IsLive(s))
+    if (!AnimationScriptCalls::IsLive(s))
         return false;
     subject = s;
-    subjectTransform = engine.TransformOf(s);
+    subjectTransform = AnimationScriptCalls::TransformOf(s);
     return subjectTransform != nullptr;
 }
 
 bool VectorTween::TargetLive()
 {
-    return GetAnimationEngine().IsLive(subject) && subjectTransform != nullptr;
+    return AnimationScriptCalls::IsLive(subject) && subjectTransform != nullptr;
 }
 
 Vector3 VectorTween::DeltaOf(AnimationMode m, Vector3 begin, Vector3 endValue)
@@ -242,8 +241,8 @@ bool VectorTween::Start(GameObject* s, AnimationMode m, Interpolator interp, con
 {
     // Given both ends, the caller promises an object: a missing one is its
     // error (the screen slide alone quietly refuses).
-    if (RaisesOnMissingSubject() && !GetAnimationEngine().IsLive(s))
-        GetAnimationEngine().RaiseNullReference("an animation cannot start on a missing object");
+    if (RaisesOnMissingSubject() && !AnimationScriptCalls::IsLive(s))
+        AnimationScriptCalls::RaiseNullReference("an animation cannot start on a missing object");
     if (!Bind(s))
         return false;
     start = begin;
@@ -364,28 +363,25 @@ template class VectorTweenOf<SpinEuler>;
 template class VectorTweenOf<ScaleAnimation>;
 template class VectorTweenOf<ScreenMoveAnimation>;
 
-Vector3 Slide::Read() { return GetAnimationEngine().LocalPosition(subjectTransform); }
+Vector3 Slide::Read() { return AnimationScriptCalls::LocalPosition(subjectTransform); }
 void Slide::Write(Vector3 v)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    engine.SetLocalPosition(subjectTransform, v);
-    engine.Broadcast(subjectTransform, AnimationLiterals::kAnimatedPosition);
+    AnimationScriptCalls::SetLocalPosition(subjectTransform, v);
+    AnimationScriptCalls::Broadcast(subjectTransform, AnimationLiterals::kAnimatedPosition);
 }
 
-Vector3 SpinEuler::Read() { return GetAnimationEngine().LocalEulerAngles(subjectTransform); }
+Vector3 SpinEuler::Read() { return AnimationScriptCalls::LocalEulerAngles(subjectTransform); }
 void SpinEuler::Write(Vector3 v)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    engine.SetLocalEulerAngles(subjectTransform, v);
-    engine.Broadcast(subjectTransform, AnimationLiterals::kAnimatedRotation);
+    AnimationScriptCalls::SetLocalEulerAngles(subjectTransform, v);
+    AnimationScriptCalls::Broadcast(subjectTransform, AnimationLiterals::kAnimatedRotation);
 }
 
-Vector3 ScaleAnimation::Read() { return GetAnimationEngine().LocalScale(subjectTransform); }
+Vector3 ScaleAnimation::Read() { return AnimationScriptCalls::LocalScale(subjectTransform); }
 void ScaleAnimation::Write(Vector3 v)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    engine.SetLocalScale(subjectTransform, v);
-    engine.Broadcast(subjectTransform, AnimationLiterals::kAnimatedScale);
+    AnimationScriptCalls::SetLocalScale(subjectTransform, v);
+    AnimationScriptCalls::Broadcast(subjectTransform, AnimationLiterals::kAnimatedScale);
 }
 // A By scale multiplies: the change is to start times the factor.
 Vector3 ScaleAnimation::DeltaOf(AnimationMode m, Vector3 begin, Vector3 endValue)
@@ -397,38 +393,35 @@ Vector3 ScaleAnimation::DeltaOf(AnimationMode m, Vector3 begin, Vector3 endValue
 
 bool ScreenMoveAnimation::Bind(GameObject* s)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (!engine.IsLive(s))
+    if (!AnimationScriptCalls::IsLive(s))
         return false;
-    ScreenPlacement* found = engine.PlacementOn(s);
-    if (!engine.IsLive(found))
+    ScreenPlacement* found = AnimationScriptCalls::PlacementOn(s);
+    if (!AnimationScriptCalls::IsLive(found))
     {
-        engine.LogError(std::string(AnimationLiterals::kNoScreenPlacement) + engine.ObjectName(s));
+        AnimationScriptCalls::LogError(std::string(AnimationLiterals::kNoScreenPlacement) + AnimationScriptCalls::ObjectName(s));
         return false;
     }
     subject = s;
     placement = found;
-    subjectTransform = engine.PlacementTransform(found);
+    subjectTransform = AnimationScriptCalls::PlacementTransform(found);
     return true;
 }
-bool ScreenMoveAnimation::TargetLive() { return GetAnimationEngine().IsLive(placement); }
-Vector3 ScreenMoveAnimation::Read() { return GetAnimationEngine().PlacementScreenPosition(placement); }
+bool ScreenMoveAnimation::TargetLive() { return AnimationScriptCalls::IsLive(placement); }
+Vector3 ScreenMoveAnimation::Read() { return AnimationScriptCalls::PlacementScreenPosition(placement); }
 void ScreenMoveAnimation::Write(Vector3 v)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    engine.SetPlacementScreenPosition(placement, v);
-    engine.PositionPlacement(placement);
-    engine.Broadcast(engine.PlacementTransform(placement), AnimationLiterals::kAnimatedPosition);
+    AnimationScriptCalls::SetPlacementScreenPosition(placement, v);
+    AnimationScriptCalls::PositionPlacement(placement);
+    AnimationScriptCalls::Broadcast(AnimationScriptCalls::PlacementTransform(placement), AnimationLiterals::kAnimatedPosition);
 }
 void ScreenMoveAnimation::WriteEnd(Vector3 v)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    engine.SetPlacementScreenPosition(placement, v);
-    engine.ReapplyPlacement(placement);
-    engine.Broadcast(engine.PlacementTransform(placement), AnimationLiterals::kAnimatedPosition);
+    AnimationScriptCalls::SetPlacementScreenPosition(placement, v);
+    AnimationScriptCalls::ReapplyPlacement(placement);
+    AnimationScriptCalls::Broadcast(AnimationScriptCalls::PlacementTransform(placement), AnimationLiterals::kAnimatedPosition);
 }
 // The start of a FromTo run lands in the field only; the first step places.
-void ScreenMoveAnimation::WriteStart(Vector3 v) { GetAnimationEngine().SetPlacementScreenPosition(placement, v); }
+void ScreenMoveAnimation::WriteStart(Vector3 v) { AnimationScriptCalls::SetPlacementScreenPosition(placement, v); }
 Vector3 ScreenMoveAnimation::DeltaOf(AnimationMode m, Vector3 begin, Vector3 endValue)
 {
     return m == AnimationMode::By ? endValue : Sub(endValue, begin);
@@ -439,8 +432,8 @@ Vector3 ScreenMoveAnimation::DeltaOf(AnimationMode m, Vector3 begin, Vector3 end
 bool AudioTween::Start(AudioSource* s, AnimationMode m, Interpolator interp, const AnimationDelegate& startDel,
                        const AnimationDelegate& completionDel, float begin, float endValue, float length, float wait)
 {
-    if (!GetAnimationEngine().IsLive(s))
-        GetAnimationEngine().RaiseNullReference("a sound animation cannot start without its audio source");
+    if (!AnimationScriptCalls::IsLive(s))
+        AnimationScriptCalls::RaiseNullReference("a sound animation cannot start without its audio source");
     source = s;
     start = begin;
     mode = m;
@@ -463,19 +456,18 @@ bool AudioTween::Start(AudioSource* s, AnimationMode m, Interpolator interp, con
 bool AudioTween::Start(AudioSource* s, AnimationMode m, Interpolator interp, const AnimationDelegate& startDel,
                        const AnimationDelegate& completionDel, float endValue, float length, float wait)
 {
-    if (!GetAnimationEngine().IsLive(s))
-        GetAnimationEngine().RaiseNullReference("a sound animation cannot start without its audio source");
+    if (!AnimationScriptCalls::IsLive(s))
+        AnimationScriptCalls::RaiseNullReference("a sound animation cannot start without its audio source");
     source = s;
     return Start(s, m, interp, startDel, completionDel, Read(), endValue, length, wait);
 }
 
 bool AudioTween::Start(GameObject* subject, AnimationParams* params)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (params == nullptr || !engine.IsLive(subject))
+    if (params == nullptr || !AnimationScriptCalls::IsLive(subject))
         return false;
-    AudioSource* found = engine.AudioSourceOn(subject);
-    if (!engine.IsLive(found))
+    AudioSource* found = AnimationScriptCalls::AudioSourceOn(subject);
+    if (!AnimationScriptCalls::IsLive(found))
         return false;
     TakeElementSettings(*this, *params);
     source = found;
@@ -487,7 +479,7 @@ bool AudioTween::Start(GameObject* subject, AnimationParams* params)
 
 void AudioTween::DoAnim()
 {
-    if (!GetAnimationEngine().IsLive(source))
+    if (!AnimationScriptCalls::IsLive(source))
     {
         targetLost = true;
         StopInternal();
@@ -498,7 +490,7 @@ void AudioTween::DoAnim()
 
 void AudioTween::EndInternal()
 {
-    if (GetAnimationEngine().IsLive(source))
+    if (AnimationScriptCalls::IsLive(source))
         Write(end);
     StopInternal();
 }
@@ -514,7 +506,7 @@ void AudioTween::LoopReset()
 
 void AudioTween::LateStart()
 {
-    if (mode == AnimationMode::FromTo || !GetAnimationEngine().IsLive(source))
+    if (mode == AnimationMode::FromTo || !AnimationScriptCalls::IsLive(source))
         return;
     start = Read();
     end = start + delta;
@@ -544,28 +536,27 @@ Derived* AudioTweenOf<Derived>::Do(AudioSource* s, AnimationMode m, Interpolator
 template class AudioTweenOf<FadeAudioAnimation>;
 template class AudioTweenOf<PitchAudioAnimation>;
 
-float FadeAudioAnimation::Read() { return GetAnimationEngine().Volume(source); }
-void FadeAudioAnimation::Write(float v) { GetAnimationEngine().SetVolume(source, v); }
-float PitchAudioAnimation::Read() { return GetAnimationEngine().Pitch(source); }
-void PitchAudioAnimation::Write(float v) { GetAnimationEngine().SetPitch(source, v); }
+float FadeAudioAnimation::Read() { return AnimationScriptCalls::Volume(source); }
+void FadeAudioAnimation::Write(float v) { AnimationScriptCalls::SetVolume(source, v); }
+float PitchAudioAnimation::Read() { return AnimationScriptCalls::Pitch(source); }
+void PitchAudioAnimation::Write(float v) { AnimationScriptCalls::SetPitch(source, v); }
 
 // ---------------------------------------------------------------- Spin
 
 bool Spin::Start(GameObject* s, AnimationMode m, Interpolator interp, const AnimationDelegate& startDel,
                  const AnimationDelegate& completionDel, Vector3 beginAngles, Vector3 angles, float length, float wait)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (!engine.IsLive(s))
+    if (!AnimationScriptCalls::IsLive(s))
         return false;
-    Transform* transform = engine.TransformOf(s);
+    Transform* transform = AnimationScriptCalls::TransformOf(s);
     if (transform == nullptr)
         return false;
     subject = s;
     subjectTransform = transform;
     mode = m;
-    start = GetAnimationEngine().EulerRotation(beginAngles);
+    start = AnimationScriptCalls::EulerRotation(beginAngles);
     const Vector3 endAngles = m == AnimationMode::By ? Add(beginAngles, angles) : angles;
-    delta = Sub(GetAnimationEngine().EulerRotation(endAngles), start);
+    delta = Sub(AnimationScriptCalls::EulerRotation(endAngles), start);
     end = Add(start, delta);
     interpolator = interp != nullptr ? interp : &KitoAnimation::Linear;
     duration = length;
@@ -574,7 +565,7 @@ bool Spin::Start(GameObject* s, AnimationMode m, Interpolator interp, const Anim
     startDelegate = startDel;
     ResetTiming();
     if (mode == AnimationMode::FromTo && delay == 0.0F)
-        engine.SetLocalRotation(subjectTransform, start);
+        AnimationScriptCalls::SetLocalRotation(subjectTransform, start);
     AnimationRunner* runner = AnimationRunner::Instance();
     if (runner != nullptr)
         runner->AddAnimation(this);
@@ -584,19 +575,17 @@ bool Spin::Start(GameObject* s, AnimationMode m, Interpolator interp, const Anim
 bool Spin::Start(GameObject* s, AnimationMode m, Interpolator interp, const AnimationDelegate& startDel,
                  const AnimationDelegate& completionDel, Vector3 angles, float length, float wait)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (!engine.IsLive(s) || engine.TransformOf(s) == nullptr)
+    if (!AnimationScriptCalls::IsLive(s) || AnimationScriptCalls::TransformOf(s) == nullptr)
         return false;
-    return Start(s, m, interp, startDel, completionDel, engine.LocalEulerAngles(engine.TransformOf(s)), angles, length, wait);
+    return Start(s, m, interp, startDel, completionDel, AnimationScriptCalls::LocalEulerAngles(AnimationScriptCalls::TransformOf(s)), angles, length, wait);
 }
 
 bool Spin::Start(GameObject* s, AnimationParams* params)
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (params == nullptr || !engine.IsLive(s) || engine.TransformOf(s) == nullptr)
+    if (params == nullptr || !AnimationScriptCalls::IsLive(s) || AnimationScriptCalls::TransformOf(s) == nullptr)
         return false;
     TakeElementSettings(*this, *params);
-    const Vector3 begin = params->mode == AnimationMode::FromTo ? params->vector1 : engine.LocalEulerAngles(engine.TransformOf(s));
+    const Vector3 begin = params->mode == AnimationMode::FromTo ? params->vector1 : AnimationScriptCalls::LocalEulerAngles(AnimationScriptCalls::TransformOf(s));
     const Vector3 endValue = params->mode == AnimationMode::FromTo ? params->vector2 : params->vector1;
     return Start(s, params->mode, GetInterpolator(params->easing), AnimationDelegate(), TransitionCallbackOf(params), begin,
                  endValue, params->duration, params->delay);
@@ -604,26 +593,24 @@ bool Spin::Start(GameObject* s, AnimationParams* params)
 
 void Spin::DoAnim()
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (!engine.IsLive(subject))
+    if (!AnimationScriptCalls::IsLive(subject))
     {
         targetLost = true;
         StopInternal();
         return;
     }
     const float f = interpolator(timeElapsed, 0.0F, 1.0F, interval);
-    current = GetAnimationEngine().Slerp(start, end, f);
-    engine.SetLocalRotation(subjectTransform, current);
-    engine.Broadcast(subjectTransform, AnimationLiterals::kAnimatedRotation);
+    current = AnimationScriptCalls::Slerp(start, end, f);
+    AnimationScriptCalls::SetLocalRotation(subjectTransform, current);
+    AnimationScriptCalls::Broadcast(subjectTransform, AnimationLiterals::kAnimatedRotation);
 }
 
 void Spin::EndInternal()
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (engine.IsLive(subject))
+    if (AnimationScriptCalls::IsLive(subject))
     {
-        engine.SetLocalRotation(subjectTransform, end);
-        engine.Broadcast(subjectTransform, AnimationLiterals::kAnimatedRotation);
+        AnimationScriptCalls::SetLocalRotation(subjectTransform, end);
+        AnimationScriptCalls::Broadcast(subjectTransform, AnimationLiterals::kAnimatedRotation);
     }
     StopInternal();
 }
@@ -639,24 +626,22 @@ void Spin::LoopReset()
 
 void Spin::LateStart()
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (mode == AnimationMode::FromTo || !engine.IsLive(subject))
+    if (mode == AnimationMode::FromTo || !AnimationScriptCalls::IsLive(subject))
         return;
-    start = engine.LocalRotation(subjectTransform);
+    start = AnimationScriptCalls::LocalRotation(subjectTransform);
     end = Add(start, delta);
 }
 
 void Spin::Restart()
 {
-    AnimationEngine& engine = GetAnimationEngine();
-    if (!engine.IsLive(subject))
+    if (!AnimationScriptCalls::IsLive(subject))
         return;
     direction = 1.0F;
     timeElapsed = 0.0F;
     wait = delay;
     if (mode == AnimationMode::By)
     {
-        start = engine.LocalRotation(subjectTransform);
+        start = AnimationScriptCalls::LocalRotation(subjectTransform);
         end = Add(start, delta);
     }
     AnimationRunner* runner = AnimationRunner::Instance();

@@ -1,14 +1,16 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <cstdlib>
 #include <cmath>
-#include <cstring>
 #include <vector>
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "TouchUI/Animation/AnimationEngine.h"
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Animation/AnimationRunner.h"
+#include "TouchUI/Benchmarks/SpriteBenchScene.h"
 
+// The animations run on the real engine: colour fades on real sprites of a
+// real batch manager, punches, scales and swings on the real transforms of
+// real objects, the kit's animator a real component.
+//
 // One animator tick over 2,000 eased colour fades (four curve calls each,
 // looping for ever so none ends) against the same 8,000 curve calls in a
 // plain loop, timed alternately in every iteration on the thread's clock;
@@ -28,118 +30,56 @@ int64_t HeapBytes()
     return static_cast<int64_t>(mallinfo2().uordblks);
 }
 
-// The engine as cheap as it gets: a target is a colour with a live flag
-// and the local values of its transform (the object is its own transform).
-struct BenchTarget
+// The kit's animation clock, moved by the benchmarks.
+float s_AnimationNow = 0.0F;
+float AnimationNow()
 {
-    OrvelEngine::Color color{0, 0, 0, 1};
-    bool live = true;
-    OrvelEngine::Vector3 position{};
-    OrvelEngine::Vector3 scale{1, 1, 1};
-    OrvelEngine::Vector3 euler{};
-    OrvelEngine::Quaternion rotation{0, 0, 0, 1};
-};
-BenchTarget* Body(void* o)
-{
-    return static_cast<BenchTarget*>(o);
+    return s_AnimationNow;
 }
 
-class BenchAnimationEngine final : public AnimationEngine
+// The animations' engine run: the sprites' benchmark scene (a real batch
+// manager and real sprites, SpriteBenchScene.h) on the kit's animation
+// clock; the kit's animator is a real component made by the first
+// animation, its pump stepped by hand.
+struct AnimationScene : sprite_bench::SpriteScene
 {
-public:
-    BenchAnimationEngine() { m_Previous = SetAnimationEngine(this); }
-    ~BenchAnimationEngine() override
+    bool Begin(int count)
     {
-        AnimationRunner::ClearState();
-        SetAnimationEngine(m_Previous);
-        if (m_Runner != nullptr)
-        {
-            m_Runner->~AnimationRunner();
-            ::operator delete(m_Runner);
-        }
+        s_AnimationNow = 0.0F;
+        if (!SpriteScene::Begin(count, &AnimationNow))
+            return false;
+        return true;
     }
-
-    bool IsLive(const void* o) override { return o != nullptr && (o == m_Runner || static_cast<const BenchTarget*>(o)->live); }
-    void LogError(const std::string&) override {}
-    [[noreturn]] void RaiseNullReference(const char*) override { std::abort(); }
-    [[noreturn]] void RaiseInvalidCast(const char*) override { std::abort(); }
-    float RealtimeSinceStartup() override { return now; }
-    float RandomRange(float min, float) override { return min; }
-    AnimationRunner* CreateRunnerObject(const char*) override
-    {
-        void* memory = ::operator new(sizeof(AnimationRunner));
-        std::memset(memory, 0, sizeof(AnimationRunner));
-        m_Runner = ::new (memory) AnimationRunner();
-        m_Runner->Awake();
-        return m_Runner;
-    }
-    // The pump is started but driven by hand, one tick per call of PumpFrame.
-    bool RunnerActive(AnimationRunner&) override { return true; }
-    void StartRunnerCoroutine(AnimationRunner&, const char*) override {}
-    OrvelEngine::Quaternion EulerRotation(OrvelEngine::Vector3) override { return {0, 0, 0, 1}; }
-    OrvelEngine::Quaternion Slerp(OrvelEngine::Quaternion a, OrvelEngine::Quaternion, float) override { return a; }
-    OrvelEngine::Transform* TransformOf(OrvelEngine::GameObject* g) override { return reinterpret_cast<OrvelEngine::Transform*>(g); }
-    std::string ObjectName(OrvelEngine::GameObject*) override { return {}; }
-    OrvelEngine::Vector3 LocalPosition(OrvelEngine::Transform* t) override { return Body(t)->position; }
-    void SetLocalPosition(OrvelEngine::Transform* t, OrvelEngine::Vector3 v) override { Body(t)->position = v; }
-    OrvelEngine::Quaternion LocalRotation(OrvelEngine::Transform* t) override { return Body(t)->rotation; }
-    void SetLocalRotation(OrvelEngine::Transform* t, OrvelEngine::Quaternion q) override { Body(t)->rotation = q; }
-    OrvelEngine::Vector3 LocalEulerAngles(OrvelEngine::Transform* t) override { return Body(t)->euler; }
-    void SetLocalEulerAngles(OrvelEngine::Transform* t, OrvelEngine::Vector3 v) override { Body(t)->euler = v; }
-    OrvelEngine::Vector3 LocalScale(OrvelEngine::Transform* t) override { return Body(t)->scale; }
-    void SetLocalScale(OrvelEngine::Transform* t, OrvelEngine::Vector3 v) override { Body(t)->scale = v; }
-    void Broadcast(OrvelEngine::Transform*, const char*) override {}
-    SpriteRoot* SpriteOn(OrvelEngine::GameObject*) override { return nullptr; }
-    OrvelEngine::Color SpriteColor(SpriteRoot* s) override { return reinterpret_cast<BenchTarget*>(s)->color; }
-    void SetSpriteColor(SpriteRoot* s, OrvelEngine::Color c) override { reinterpret_cast<BenchTarget*>(s)->color = c; }
-    BitmapText* TextOn(OrvelEngine::GameObject*) override { return nullptr; }
-    OrvelEngine::Color TextColor(BitmapText*) override { return {}; }
-    void SetTextColor(BitmapText*, OrvelEngine::Color) override {}
-    OrvelEngine::Material* RendererMaterialOn(OrvelEngine::GameObject*) override { return nullptr; }
-    OrvelEngine::Color MaterialColor(OrvelEngine::Material*) override { return {}; }
-    void SetMaterialColor(OrvelEngine::Material*, OrvelEngine::Color) override {}
-    OrvelEngine::AudioSource* AudioSourceOn(OrvelEngine::GameObject*) override { return nullptr; }
-    float Volume(OrvelEngine::AudioSource*) override { return 0; }
-    void SetVolume(OrvelEngine::AudioSource*, float) override {}
-    float Pitch(OrvelEngine::AudioSource*) override { return 0; }
-    void SetPitch(OrvelEngine::AudioSource*, float) override {}
-    OrvelEngine::Component* ClipAnimationOn(OrvelEngine::GameObject*) override { return nullptr; }
-    bool ClipIsPlaying(OrvelEngine::Component*, const std::string&) override { return false; }
-    void PlayClip(OrvelEngine::Component*, const std::string&) override {}
-    void BlendClip(OrvelEngine::Component*, const std::string&, float, float) override {}
-    ScreenPlacement* PlacementOn(OrvelEngine::GameObject*) override { return nullptr; }
-    OrvelEngine::Vector3 PlacementScreenPosition(ScreenPlacement*) override { return {}; }
-    void SetPlacementScreenPosition(ScreenPlacement*, OrvelEngine::Vector3) override {}
-    void ReapplyPlacement(ScreenPlacement*) override {}
-    void PositionPlacement(ScreenPlacement*) override {}
-    OrvelEngine::Transform* PlacementTransform(ScreenPlacement*) override { return nullptr; }
-
-    float now = 0.0F;
-
-private:
-    AnimationEngine* m_Previous = nullptr;
-    AnimationRunner* m_Runner = nullptr;
 };
 
 void BM_AnimatorTickAgainstPlainEasingCalls(benchmark::State& state)
 {
-    TestSupport::SetUpMemoryManager();
-    BenchAnimationEngine engine;
-    std::vector<BenchTarget> targets(kAnimations);
+    // An engine run of its own: the other benchmarks start theirs.
+    AnimationScene scene;
+    std::vector<SpriteRoot*> targets;
+    bool made = scene.Begin(kAnimations);
+    for (int i = 0; made && i < kAnimations; ++i)
+    {
+        targets.push_back(scene.Make(true));
+        made = targets.back() != nullptr;
+    }
     const Interpolator curve = KitoAnimation::GetInterpolator(EasingKind::QuadraticInOut);
-    for (BenchTarget& t : targets)
-        SpriteTint::Do(reinterpret_cast<SpriteRoot*>(&t), AnimationMode::To, curve, {}, {}, OrvelEngine::Color{1, 1, 1, 1}, -3.0F,
-                       0.0F);
-    if (AnimationRunner::get_Count() != kAnimations || !AnimationRunner::get_pumpRunning())
+    for (int i = 0; made && i < kAnimations; ++i)
+    {
+        targets[static_cast<size_t>(i)]->SetColor(OrvelEngine::Color{0, 0, 0, 1});
+        SpriteTint::Do(targets[static_cast<size_t>(i)], AnimationMode::To, curve, {}, {}, OrvelEngine::Color{1, 1, 1, 1}, -3.0F, 0.0F);
+    }
+    if (!made || AnimationRunner::get_Count() != kAnimations || !AnimationRunner::get_pumpRunning())
     {
         state.SkipWithError("the animations did not start");
+        scene.End();
         return;
     }
     AnimationRunner::PumpFrame(true);
     std::vector<float> out(static_cast<size_t>(kAnimations) * 4);
     float elapsed = 0.0F;
     auto tick = [&] {
-        engine.now += 0.016F;
+        s_AnimationNow += 0.016F;
         AnimationRunner::PumpFrame(false);
     };
     auto plain = [&] {
@@ -156,11 +96,12 @@ void BM_AnimatorTickAgainstPlainEasingCalls(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     };
     tick(); // warm-up: the walk's snapshot buffer is made
-    const OrvelEngine::Color before = targets[0].color;
+    const OrvelEngine::Color before = targets[0]->color;
     tick();
-    if (targets[0].color.r == before.r)
+    if (targets[0]->color.r == before.r)
     {
         state.SkipWithError("the tick moved nothing");
+        scene.End();
         return;
     }
     const int64_t heapBefore = HeapBytes();
@@ -168,6 +109,7 @@ void BM_AnimatorTickAgainstPlainEasingCalls(benchmark::State& state)
     state.counters["heap_bytes"] = static_cast<double>(HeapBytes() - heapBefore);
     state.counters["running"] = AnimationRunner::get_Count();
     TestSupport::ReportAgainstBaseline(state, times, kAnimations, 1e9, "tick_ns_per_animation", "plain_ns_per_animation");
+    scene.End();
 }
 BENCHMARK(BM_AnimatorTickAgainstPlainEasingCalls)->UseManualTime();
 
@@ -175,14 +117,16 @@ const int kEffectAnimations = 1000;
 
 void BM_EffectAndScaleTickAgainstPlainFormulas(benchmark::State& state)
 {
-    TestSupport::SetUpMemoryManager();
-    BenchAnimationEngine engine;
-    std::vector<BenchTarget> targets(kEffectAnimations);
+    AnimationScene scene;
+    std::vector<Durnex::Ref<OrvelEngine::GameObject>> targets;
+    const bool made = scene.Begin(1);
+    for (int i = 0; made && i < kEffectAnimations; ++i)
+        targets.push_back(Durnex::New<OrvelEngine::GameObject>(Durnex::NewString("Target")));
     const Interpolator curve = KitoAnimation::GetInterpolator(EasingKind::QuadraticInOut);
     const OrvelEngine::Vector3 magnitude{0.5F, 1.0F, 0.25F};
-    for (int i = 0; i < kEffectAnimations; ++i)
+    for (int i = 0; made && i < kEffectAnimations; ++i)
     {
-        auto* g = reinterpret_cast<OrvelEngine::GameObject*>(&targets[static_cast<size_t>(i)]);
+        OrvelEngine::GameObject* g = targets[static_cast<size_t>(i)].Get();
         switch (i % 3)
         {
             case 0: PunchPositionAnimation::Do(g, {}, {}, magnitude, -3.0F, 0.0F); break;
@@ -190,16 +134,17 @@ void BM_EffectAndScaleTickAgainstPlainFormulas(benchmark::State& state)
             default: WaveRotationAnimation::Do(g, {}, {}, magnitude, 2.0F, -3.0F, 0.0F); break;
         }
     }
-    if (AnimationRunner::get_Count() != kEffectAnimations || !AnimationRunner::get_pumpRunning())
+    if (!made || AnimationRunner::get_Count() != kEffectAnimations || !AnimationRunner::get_pumpRunning())
     {
         state.SkipWithError("the animations did not start");
+        scene.End();
         return;
     }
     AnimationRunner::PumpFrame(true);
     std::vector<float> out(static_cast<size_t>(kEffectAnimations) * 3);
     float elapsed = 0.0F;
     auto tick = [&] {
-        engine.now += 0.016F;
+        s_AnimationNow += 0.016F;
         AnimationRunner::PumpFrame(false);
     };
     // The kinds' own formulas per axis: the punch's decaying sine, the eased
@@ -239,11 +184,13 @@ void BM_EffectAndScaleTickAgainstPlainFormulas(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     };
     tick(); // warm-up: the walk's snapshot buffer is made
-    const OrvelEngine::Vector3 before = targets[0].position;
+    const OrvelEngine::Vector3 before = targets[0]->get_transform()->get_localPosition();
     tick();
-    if (targets[0].position == before || targets[1].scale == OrvelEngine::Vector3{1, 1, 1})
+    if (targets[0]->get_transform()->get_localPosition() == before ||
+        targets[1]->get_transform()->get_localScale() == OrvelEngine::Vector3{1, 1, 1})
     {
         state.SkipWithError("the tick moved nothing");
+        scene.End();
         return;
     }
     const int64_t heapBefore = HeapBytes();
@@ -251,6 +198,8 @@ void BM_EffectAndScaleTickAgainstPlainFormulas(benchmark::State& state)
     state.counters["heap_bytes"] = static_cast<double>(HeapBytes() - heapBefore);
     state.counters["running"] = AnimationRunner::get_Count();
     TestSupport::ReportAgainstBaseline(state, times, kEffectAnimations, 1e9, "tick_ns_per_animation", "plain_ns_per_animation");
+    targets.clear();
+    scene.End();
 }
 BENCHMARK(BM_EffectAndScaleTickAgainstPlainFormulas)->UseManualTime();
 } // namespace

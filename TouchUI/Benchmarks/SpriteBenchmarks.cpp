@@ -4,12 +4,13 @@
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "TouchUI/Sprites/PooledLinkedList.h"
 #include "TouchUI/Sprites/SpriteBatchManager.h"
-#include "TouchUI/TestSupport/RecordingSpriteEngine.h"
+#include "TouchUI/Benchmarks/SpriteBenchScene.h"
 
 // The sprite layer's two hot paths, each against a hand-written baseline
 // timed alternately in the same iteration on the thread's clock; "ratio" is
 // measured time / baseline time.
-//  - SetSize plus PushUVs on 10,000 managed sprites against as many copies
+//  - SetSize plus PushUVs on 10,000 managed sprites (real sprites on objects
+//    of their own under a real batch manager, SpriteBenchScene.h) against as many copies
 //    of four vertices and four UVs into flat arrays;
 //  - 10,000 add, remove and walk cycles of the pooled list against a
 //    hand-written intrusive list, with "heap_bytes" the heap growth over the
@@ -24,38 +25,28 @@ int64_t HeapBytes()
     return static_cast<int64_t>(mallinfo2().uordblks);
 }
 
-class BenchSprite : public SpriteRoot
-{
-public:
-    void Awake() override
-    {
-        SpriteRoot::Awake();
-        Init();
-    }
-};
+using sprite_bench::BenchSprite;
 
 struct SpriteSetup
 {
-    SpriteSetup()
+    // The sprites woken under the manager; false when the engine run could
+    // not make them.
+    bool Begin()
     {
-        engine.MarkLive(&manager);
-        manager.blockSize = kSprites;
-        engine.AddSkinnedRenderer(manager, engine.NewMaterial(engine.NewTexture(256, 256)));
-        manager.SetUp();
+        if (!scene.Begin(kSprites))
+            return false;
         for (int i = 0; i < kSprites; ++i)
         {
-            BenchSprite* sprite = engine.NewSprite<BenchSprite>();
-            sprite->batched = true;
-            sprite->manager = &manager;
-            sprite->width = 1;
-            sprite->height = 1;
-            sprite->Awake();
-            sprite->Start();
+            BenchSprite* sprite = scene.Make(true);
+            if (sprite == nullptr)
+                return false;
             sprites.push_back(sprite);
         }
         flatVertices.assign(kSprites * 4, OrvelEngine::Vector3{});
         flatUVs.assign(kSprites * 4, OrvelEngine::Vector2{});
+        return true;
     }
+    void End() { scene.End(); }
 
     void ResizeAll(float size)
     {
@@ -78,8 +69,7 @@ struct SpriteSetup
         benchmark::ClobberMemory();
     }
 
-    kit_test::RecordingSpriteEngine engine;
-    SpriteBatchManager manager;
+    sprite_bench::SpriteScene scene;
     std::vector<BenchSprite*> sprites;
     std::vector<OrvelEngine::Vector3> flatVertices;
     std::vector<OrvelEngine::Vector2> flatUVs;
@@ -87,7 +77,14 @@ struct SpriteSetup
 
 void BM_ManagedSpriteResizeAgainstFlatCopies(benchmark::State& state)
 {
-    static SpriteSetup setup;
+    // An engine run of its own: the other benchmarks start theirs.
+    SpriteSetup setup;
+    if (!setup.Begin())
+    {
+        state.SkipWithError("the sprites did not wake under the batch manager");
+        setup.End();
+        return;
+    }
     float size = 1.0F;
     const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
         state, &TestSupport::ThreadSeconds,
@@ -97,6 +94,7 @@ void BM_ManagedSpriteResizeAgainstFlatCopies(benchmark::State& state)
         },
         [&] { setup.CopyAll(size); });
     TestSupport::ReportAgainstBaseline(state, times, kSprites, 1e9, "sprite_ns", "copy_ns");
+    setup.End();
 }
 BENCHMARK(BM_ManagedSpriteResizeAgainstFlatCopies)->UseManualTime();
 

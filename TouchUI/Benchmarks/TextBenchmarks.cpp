@@ -4,12 +4,15 @@
 #include <vector>
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "TouchUI/Animation/BitmapFont.h"
-#include "TouchUI/TestSupport/TextBench.h"
+#include "TouchUI/Tests/TextPlayerBench.h"
 
 // 10,000 SetText calls of a 200-character label with colour tags, wrapped
 // to a width, against 10,000 fills of the four mesh arrays (vertices, UVs,
 // colours, triangle indices) for 200 characters from glyphs looked up in
 // advance, timed alternately in the same iteration on the thread's clock.
+// The label is a real text on an object of its own under the texts' player
+// bench (a real font material and main camera), so every SetText uploads
+// the engine's mesh as the player's texts do.
 // "ratio" is measured time / baseline time; "heap_bytes" the heap growth
 // over the run after a warm-up (0: texts of equal or shorter length
 // allocate nothing); "lines" and "colour_tags" show the label was wrapped
@@ -40,21 +43,33 @@ std::u16string TaggedLabel(char16_t first)
     return label;
 }
 
-struct LabelSetup
+struct LabelSetup : kit_player::TextPlayerBench
 {
-    kit_test::TextBench bench;
+    LabelSetup() : TextPlayerBench("text-benchmark") {}
+    void TestBody() override {}
+
     BitmapText* text = nullptr;
     std::u16string labels[2];
 
-    LabelSetup()
+    // The engine run with the label woken on its object; false when the
+    // bench could not make it.
+    bool Begin()
     {
+        StartTextBench({});
+        if (mainCamera == nullptr)
+            return false;
         labels[0] = TaggedLabel(u'A');
         labels[1] = TaggedLabel(u'a');
-        text = bench.NewText("Label");
+        text = NewText("Label");
+        if (text == nullptr)
+            return false;
         text->wrapWidth = 6.0F;
+        text->get_ownerGameObject()->SetActive(true);
         text->SetText(labels[0]);
         text->SetText(labels[1]);
+        return text->font != nullptr;
     }
+    void End() { StopTextBench(); }
 };
 
 // The baseline: one quad per character into four flat arrays.
@@ -94,13 +109,17 @@ struct FourArrays
 
 void BM_SetTaggedWrappedLabelAgainstFourArrayFill(benchmark::State& state)
 {
-    static LabelSetup setup;
-    static FourArrays arrays = [] {
-        FourArrays made;
-        for (char16_t c : setup.labels[0])
-            made.glyphs.push_back(setup.text->font->GetChar(c));
-        return made;
-    }();
+    // An engine run of its own: the other benchmarks start theirs.
+    LabelSetup setup;
+    if (!setup.Begin())
+    {
+        state.SkipWithError("the label did not wake with its font on the texts' bench");
+        setup.End();
+        return;
+    }
+    FourArrays arrays;
+    for (char16_t c : setup.labels[0])
+        arrays.glyphs.push_back(setup.text->font->GetChar(c));
     BitmapText* text = setup.text;
 
     const int64_t heapBefore = static_cast<int64_t>(mallinfo2().uordblks);
@@ -124,6 +143,7 @@ void BM_SetTaggedWrappedLabelAgainstFourArrayFill(benchmark::State& state)
     // What the label came to: its lines after wrapping and its colour tags.
     state.counters["lines"] = static_cast<double>(text->CountLines());
     state.counters["colour_tags"] = static_cast<double>(text->colorStarts.size());
+    setup.End();
 }
 BENCHMARK(BM_SetTaggedWrappedLabelAgainstFourArrayFill)->UseManualTime()->Iterations(3);
 } // namespace

@@ -2,8 +2,8 @@
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/UIKit/DeviceFacts.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
+#include "TouchUI/Tests/FiftyControlScene.h"
 #include "TouchUI/Tests/KitPlayerBench.h"
 #include "TouchUI/Tests/RecordingScriptControl.h"
 
@@ -19,9 +19,6 @@
 namespace
 {
 constexpr const char* kControlClass = "BenchControl";
-constexpr int kColumns = 10;
-constexpr int kRows = 5;
-constexpr int kFingers = 10;
 constexpr int kBatch = 100;
 
 // A device with eleven touch slots, so every finger gets its own; set before
@@ -37,15 +34,6 @@ void RegisterBenchImage(Durnex::Image* image)
     RegisterRecordingScriptControl(image, kControlClass);
 }
 
-float ColumnX(int column)
-{
-    return 62.0F + 100.0F * static_cast<float>(column);
-}
-float RowY(int row)
-{
-    return 84.0F + 150.0F * static_cast<float>(row);
-}
-
 struct Bench : kit_player::KitPlayerBench
 {
     Bench() : KitPlayerBench("kit-frame-benchmark") {}
@@ -57,25 +45,7 @@ struct Bench : kit_player::KitPlayerBench
         parts.registerImage = &RegisterBenchImage;
         parts.captureLog = false;
         StartBench(parts);
-        SceneFileBuilder scene;
-        std::vector<GameObject*> written;
-        written.push_back(&kit_player::WriteMainCamera(scene, Vector3f(kit_player::kScreenWidth / 2, kit_player::kScreenHeight / 2, -10)).eye);
-        GameObject& ui = scene.MakeGameObject("UI", Vector3f(0, 0, 0), false);
-        SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kTouchUIImageName, "UIManager");
-        written.push_back(&ui);
-        for (int row = 0; row < kRows; ++row)
-            for (int column = 0; column < kColumns; ++column)
-            {
-                GameObject& control = scene.MakeGameObject("Control", Vector3f(ColumnX(column), RowY(row), 0), false);
-                auto& box = scene.AddComponent<BoxCollider>(control);
-                box.SetSize(Vector3f(80, 60, 1));
-                box.SetIsTrigger(true);
-                SceneLoadSupport::AddWrittenScriptComponent(scene, control, kTouchUIImageName, kControlClass);
-                written.push_back(&control);
-            }
-        for (GameObject* gameObject : written)
-            gameObject->SetActiveFlagInternal(true);
-        if (!scene.Write(m_Folder.File("frame.scene")))
+        if (!kit_player::WriteFiftyControlScene(m_Folder.File("frame.scene"), kControlClass))
             return false;
         SceneLoadSupport::LoadScene("frame.scene", "Frame");
         auto* component = SceneLoadSupport::Loaded<UIManagerComponent>("UIManager");
@@ -83,13 +53,11 @@ struct Bench : kit_player::KitPlayerBench
         if (manager == nullptr)
             return false;
         Frame();
-        // One finger on each control of the first two rows.
-        for (int i = 0; i < kFingers; ++i)
-            m_Touches->Down(ColumnX(i % kColumns) + 3.0F, RowY(i / kColumns) - 2.0F);
+        kit_player::PutFingersOnFiftyControls(*m_Touches);
         // The press, then held fingers.
         for (int i = 0; i < 5; ++i)
             Frame();
-        return manager->get_activeCount() == kFingers;
+        return manager->get_activeCount() == kit_player::kFiftyControlFingers;
     }
     void End() { StopBench(); }
 

@@ -1,15 +1,15 @@
 #include "TouchUI/Controls/ActionButton.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Input/UIManager.h"
 
 ActionButton* ActionButton::Create(const std::string& name, OrvelEngine::Vector3 position)
 {
-    return dynamic_cast<ActionButton*>(GetControlEngine().CreateControlObject(name, position, nullptr, "ActionButton"));
+    return dynamic_cast<ActionButton*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "ActionButton"));
 }
 
 ActionButton* ActionButton::Create(const std::string& name, OrvelEngine::Vector3 position, OrvelEngine::Quaternion rotation)
 {
-    return dynamic_cast<ActionButton*>(GetControlEngine().CreateControlObject(name, position, &rotation, "ActionButton"));
+    return dynamic_cast<ActionButton*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "ActionButton"));
 }
 
 void ActionButton::OnInputRef(POINTER_INFO& ptr)

@@ -1,7 +1,7 @@
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Animation/AnimationRunner.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/KitLiterals.h"
 
@@ -60,12 +60,12 @@ void Button::Finalize()
 
 Button* Button::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<Button*>(GetControlEngine().CreateControlObject(name, position, nullptr, "Button"));
+    return dynamic_cast<Button*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "Button"));
 }
 
 Button* Button::Create(const std::string& name, Vector3 position, Quaternion rotation)
 {
-    return dynamic_cast<Button*>(GetControlEngine().CreateControlObject(name, position, &rotation, "Button"));
+    return dynamic_cast<Button*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "Button"));
 }
 
 int32_t Button::TransitionIndex(int32_t newState, int32_t previous)
@@ -244,8 +244,7 @@ void Button::Start()
     if (started)
         return;
     SpriteControlBase::Start();
-    ControlEngine& engine = GetControlEngine();
-    if (engine.IsPlaying())
+    if (ControlScriptCalls::IsPlaying())
     {
         layerGroups.assign(1, &layers);
         GameObject* self = get_gameObject();
@@ -265,7 +264,7 @@ void Button::Start()
             SpriteRoot* layer = layers[i];
             if (layer == nullptr)
             {
-                engine.LogError(std::string(KitLiterals::kButtonNullLayerBefore) + get_name() + KitLiterals::kButtonNullLayerAfter);
+                ControlScriptCalls::LogError(std::string(KitLiterals::kButtonNullLayerBefore) + get_name() + KitLiterals::kButtonNullLayerAfter);
                 continue;
             }
             auto* layerStates = dynamic_cast<SpriteBase*>(layer);
@@ -277,7 +276,7 @@ void Button::Start()
                     continue;
                 for (const std::shared_ptr<KitoTransition>& transition : transitions[static_cast<size_t>(s)].list)
                     if (transition != nullptr)
-                        transition->AddAffectedObject(engine.GameObjectOf(*layer));
+                        transition->AddAffectedObject(ControlScriptCalls::GameObjectOf(*layer));
             }
             const int32_t now = IsButtonState(shownState) ? layerStateIndex[i][static_cast<size_t>(shownState)] : -1;
             if (now == -1)

@@ -1,6 +1,6 @@
 #include "TouchUI/Controls/Button3D.h"
 #include "TouchUI/Animation/AnimationRunner.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/KitLiterals.h"
@@ -54,12 +54,12 @@ void Button3D::Finalize()
 
 Button3D* Button3D::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<Button3D*>(GetControlEngine().CreateControlObject(name, position, nullptr, "Button3D"));
+    return dynamic_cast<Button3D*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "Button3D"));
 }
 
 Button3D* Button3D::Create(const std::string& name, Vector3 position, Quaternion rotation)
 {
-    return dynamic_cast<Button3D*>(GetControlEngine().CreateControlObject(name, position, &rotation, "Button3D"));
+    return dynamic_cast<Button3D*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "Button3D"));
 }
 
 // --- Lists, labels and text ------------------------------------------------------
@@ -185,7 +185,7 @@ void Button3D::Start()
         return;
     started = true;
     ControlBase::Start();
-    if (!GetControlEngine().IsPlaying())
+    if (!ControlScriptCalls::IsPlaying())
         return;
     BindTransitions(get_Transitions(), false);
     if (!Live(collider))

@@ -1,5 +1,5 @@
 #include "TouchUI/Controls/ChangePanelButton.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Panels/PanelScriptCalls.h"
 #include "TouchUI/Panels/PanelManager.h"
@@ -26,12 +26,12 @@ void ChangePanelButton::Finalize()
 
 ChangePanelButton* ChangePanelButton::Create(const std::string& name, OrvelEngine::Vector3 position)
 {
-    return dynamic_cast<ChangePanelButton*>(GetControlEngine().CreateControlObject(name, position, nullptr, "ChangePanelButton"));
+    return dynamic_cast<ChangePanelButton*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "ChangePanelButton"));
 }
 
 ChangePanelButton* ChangePanelButton::Create(const std::string& name, OrvelEngine::Vector3 position, OrvelEngine::Quaternion rotation)
 {
-    return dynamic_cast<ChangePanelButton*>(GetControlEngine().CreateControlObject(name, position, &rotation, "ChangePanelButton"));
+    return dynamic_cast<ChangePanelButton*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "ChangePanelButton"));
 }
 
 bool ChangePanelButton::IsCurrentNamed()

@@ -4,13 +4,12 @@
 #include <limits>
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/KitoTransition.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/IUIListObject.h"
-#include "TouchUI/Text/TextEngine.h"
 
 using namespace OrvelEngine;
 
@@ -56,8 +55,7 @@ void ControlBase::Finalize()
 
 void ControlBase::Awake()
 {
-    ControlEngine& engine = GetControlEngine();
-    collider = engine.FindCollider(*this);
+    collider = ControlScriptCalls::FindCollider(*this);
     hasOwnCollider = Live(collider);
     if (!hasOwnCollider)
         collider = nullptr;
@@ -70,7 +68,7 @@ void ControlBase::Start()
 {
     if (Live(textObject))
         textObject->set_Parent(this);
-    if (!GetControlEngine().IsPlaying() || !UIManager::Exists())
+    if (!ControlScriptCalls::IsPlaying() || !UIManager::Exists())
         return;
     ControlSharedLogic::TakeManagerDragDefaults(*this, *UIManager::get_instance());
 }
@@ -95,21 +93,21 @@ void ControlBase::set_colliderCoversText(bool value)
 
 GameObject* ControlBase::TextGameObject()
 {
-    return Live(textObject) ? GetControlEngine().GameObjectOf(*textObject) : nullptr;
+    return Live(textObject) ? ControlScriptCalls::GameObjectOf(*textObject) : nullptr;
 }
 
 // --- Collider --------------------------------------------------------------------
 
 bool ControlBase::ColliderIsOwnBox()
 {
-    return Live(collider) && GetControlEngine().ShapeOf(collider) == ColliderShape::Box;
+    return Live(collider) && ControlScriptCalls::ShapeOf(collider) == ColliderShape::Box;
 }
 
 void ControlBase::AddCollider()
 {
     if (hasOwnCollider)
         return;
-    collider = GetControlEngine().AddCollider(*this, ColliderShape::Box);
+    collider = ControlScriptCalls::AddCollider(*this, ColliderShape::Box);
     UpdateCollider();
 }
 
@@ -117,17 +115,16 @@ void ControlBase::UpdateCollider()
 {
     if (hasOwnCollider || !ColliderIsOwnBox())
         return;
-    ControlEngine& engine = GetControlEngine();
     if (colliderCoversText && Live(textObject))
     {
         if (!textObject->started)
             textObject->Start();
-        const Vector3 size = engine.BoxSize(collider);
-        const Vector3 centre = engine.BoxCenter(collider);
+        const Vector3 size = ControlScriptCalls::BoxSize(collider);
+        const Vector3 centre = ControlScriptCalls::BoxCenter(collider);
         Vector3 low = centre - size * 0.5F;
         Vector3 high = centre + size * 0.5F;
-        const Matrix4x4 toControl = engine.WorldToLocal(engine.TransformOf(*this));
-        const Matrix4x4 fromText = engine.LocalToWorld(engine.TransformOf(*textObject));
+        const Matrix4x4 toControl = ControlScriptCalls::WorldToLocal(ControlScriptCalls::TransformOf(*this));
+        const Matrix4x4 fromText = ControlScriptCalls::LocalToWorld(ControlScriptCalls::TransformOf(*textObject));
         for (Vector3 corner : {textObject->get_UpperLeft(), textObject->get_LowerRight()})
         {
             const Vector3 p = Affine(toControl, Affine(fromText, corner));
@@ -135,10 +132,10 @@ void ControlBase::UpdateCollider()
             high = Vector3::ComponentMax(high, p);
         }
         const Vector3 grown = high - low;
-        engine.SetBoxSize(collider, grown);
-        engine.SetBoxCenter(collider, low + grown * 0.5F);
+        ControlScriptCalls::SetBoxSize(collider, grown);
+        ControlScriptCalls::SetBoxCenter(collider, low + grown * 0.5F);
     }
-    engine.SetTrigger(collider, true);
+    ControlScriptCalls::SetTrigger(collider, true);
 }
 
 // --- Container and the control interface ------------------------------------------
@@ -155,7 +152,7 @@ void ControlBase::set_Container(IControlContainer* value)
 
 bool ControlBase::AcceptContainer(IControlContainer* candidate)
 {
-    if (!ControlSharedLogic::IsNearestContainer(GetControlEngine().TransformOf(*this), candidate))
+    if (!ControlSharedLogic::IsNearestContainer(ControlScriptCalls::TransformOf(*this), candidate))
         return false;
     set_Container(candidate);
     return true;
@@ -163,17 +160,17 @@ bool ControlBase::AcceptContainer(IControlContainer* candidate)
 
 GameObject* ControlBase::get_gameObject()
 {
-    return GetControlEngine().GameObjectOf(*this);
+    return ControlScriptCalls::GameObjectOf(*this);
 }
 
 Transform* ControlBase::get_transform()
 {
-    return GetControlEngine().TransformOf(*this);
+    return ControlScriptCalls::TransformOf(*this);
 }
 
 std::string ControlBase::get_name()
 {
-    return GetControlEngine().ObjectName(*this);
+    return ControlScriptCalls::ObjectName(*this);
 }
 
 void ControlBase::OnInputRef(POINTER_INFO& ptr)
@@ -238,7 +235,6 @@ void ControlBase::CopyWithFlags(IUIObject* source, int32_t flags)
     auto* other = dynamic_cast<ControlBase*>(source);
     if (other == nullptr || other == this)
         return;
-    ControlEngine& engine = GetControlEngine();
     if ((flags & kCopyTransitionSet) != 0 && !TakeTransitionArrayFrom(*other))
     {
         // Entry by entry, for the entries both controls have: the
@@ -257,10 +253,10 @@ void ControlBase::CopyWithFlags(IUIObject* source, int32_t flags)
     }
     if ((flags & kCopyVisuals) != 0 && Live(collider) && Live(other->collider))
     {
-        const ColliderShape shape = engine.ShapeOf(collider);
-        if (shape == engine.ShapeOf(other->collider) && shape != ColliderShape::Other)
-            engine.CopyShape(other->collider, collider);
-        engine.SetTrigger(collider, engine.IsTrigger(other->collider));
+        const ColliderShape shape = ControlScriptCalls::ShapeOf(collider);
+        if (shape == ControlScriptCalls::ShapeOf(other->collider) && shape != ColliderShape::Other)
+            ControlScriptCalls::CopyShape(other->collider, collider);
+        ControlScriptCalls::SetTrigger(collider, ControlScriptCalls::IsTrigger(other->collider));
     }
     if ((flags & kCopyHandlers) != 0)
     {
@@ -270,7 +266,7 @@ void ControlBase::CopyWithFlags(IUIObject* source, int32_t flags)
     if ((flags & kCopyStatus) != 0)
     {
         set_Container(other->container);
-        if (engine.IsPlaying())
+        if (ControlScriptCalls::IsPlaying())
             set_isUsable(other->get_isUsable());
     }
 }
@@ -279,7 +275,7 @@ void ControlBase::CopyWithFlags(IUIObject* source, int32_t flags)
 
 void ControlBase::CaptureSnapshot()
 {
-    if (GetControlEngine().IsPlaying())
+    if (ControlScriptCalls::IsPlaying())
         return;
     if (snapshot == nullptr)
     {

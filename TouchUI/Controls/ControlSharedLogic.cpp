@@ -10,7 +10,7 @@ namespace ControlSharedLogic
 {
 bool Live(const void* object)
 {
-    return object != nullptr && GetControlEngine().IsLive(object);
+    return object != nullptr && ControlScriptCalls::IsLive(object);
 }
 
 Vector3 Affine(const Matrix4x4& m, Vector3 p)
@@ -54,21 +54,20 @@ std::string Utf8Of(const std::u16string& s)
 
 bool IsNearestContainer(Transform* controlTransform, IControlContainer* candidate)
 {
-    ControlEngine& engine = GetControlEngine();
     Transform* target = nullptr;
     if (auto* control = dynamic_cast<IUIObject*>(candidate))
         target = control->get_transform();
     else if (auto* component = dynamic_cast<DurnexBehaviour*>(candidate))
-        target = engine.TransformOf(*component);
-    Transform* current = engine.Parent(controlTransform);
+        target = ControlScriptCalls::TransformOf(*component);
+    Transform* current = ControlScriptCalls::Parent(controlTransform);
     if (current == nullptr || target == nullptr)
         return false;
     while (current != target)
     {
         // A nearer container keeps the control for itself.
-        if (engine.HasContainerOn(current))
+        if (ControlScriptCalls::HasContainerOn(current))
             return false;
-        current = engine.Parent(current);
+        current = ControlScriptCalls::Parent(current);
         if (current == nullptr)
             return false;
     }
@@ -106,7 +105,7 @@ void FollowPointerAgain(IUIObject& control, bool dragging)
 
 void ReleaseOnDisable(IUIObject& control, const void* animationSubject, bool releasePointer)
 {
-    if (!GetControlEngine().IsPlaying())
+    if (!ControlScriptCalls::IsPlaying())
         return;
     if (AnimationRunner::Exists())
     {

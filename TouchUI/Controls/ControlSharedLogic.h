@@ -12,12 +12,13 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/Matrix4x4.h"
 #include "ScriptAPI/Vector3.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Input/IUIObject.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Text/BitmapText.h"
-#include "TouchUI/Text/TextEngine.h"
+#include "TouchUI/Input/UIManager.h"
+#include "TouchUI/Text/TextScriptCalls.h"
 
 class IControlContainer;
 
@@ -66,26 +67,24 @@ void TakeManagerDragDefaults(Control& control, UIManager& manager)
 template<class Control, class Configure>
 void SetControlText(Control& control, const std::string& value, Configure&& configure)
 {
-    ControlEngine& engine = GetControlEngine();
     control.text = value;
     if (!Live(control.textObject))
     {
         control.textObject = nullptr;
         if (value.empty())
             return;
-        TextEngine& texts = GetTextEngine();
-        if (!texts.UIManagerExists())
+        if (!UIManager::Exists())
         {
-            engine.LogWarning(KitLiterals::kControlTextWithoutUIManager);
+            ControlScriptCalls::LogWarning(KitLiterals::kControlTextWithoutUIManager);
             return;
         }
-        OrvelEngine::TextAsset* font = texts.DefaultFontAsset();
+        OrvelEngine::TextAsset* font = TextScriptCalls::DefaultFontAsset();
         if (!Live(font))
         {
-            engine.LogWarning(KitLiterals::kControlTextWithoutFallbackFont);
+            ControlScriptCalls::LogWarning(KitLiterals::kControlTextWithoutFallbackFont);
             return;
         }
-        BitmapText* made = engine.CreateTextObject(control, KitLiterals::kControlTextObjectName, texts.DefaultFontMaterial());
+        BitmapText* made = ControlScriptCalls::CreateTextObject(control, KitLiterals::kControlTextObjectName, TextScriptCalls::DefaultFontMaterial());
         control.textObject = made;
         if (made == nullptr)
             return;
@@ -111,7 +110,7 @@ bool CloneTextFrom(Control& control, Control& source)
 {
     if (Live(control.textObject) || !Live(source.textObject))
         return false;
-    control.textObject = GetControlEngine().CloneTextObject(*source.textObject, control);
+    control.textObject = ControlScriptCalls::CloneTextObject(*source.textObject, control);
     if (control.textObject != nullptr)
         control.textObject->set_Parent(&control);
     return true;

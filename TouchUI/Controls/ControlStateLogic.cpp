@@ -33,7 +33,7 @@ void FillRadioTransitions(std::array<TransitionGroup, 3>& transitions, std::arra
 void AddNewTextToTransitions(const std::vector<TransitionGroup*>& lists, bool hadText, const BitmapText* textObject,
                              OrvelEngine::GameObject* textOwner)
 {
-    if (hadText || !ControlSharedLogic::Live(textObject) || !GetControlEngine().IsPlaying())
+    if (hadText || !ControlSharedLogic::Live(textObject) || !ControlScriptCalls::IsPlaying())
         return;
     for (TransitionGroup* list : lists)
         if (list != nullptr)

@@ -17,7 +17,7 @@
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/Button.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Panels/PanelScriptCalls.h"
@@ -125,11 +125,10 @@ void AddNewTextToTransitions(const std::vector<TransitionGroup*>& lists, bool ha
 template<class Control>
 void PlayAndInvoke(Control& control, OrvelEngine::AudioSource* sound)
 {
-    ControlEngine& engine = GetControlEngine();
     if (ControlSharedLogic::Live(sound))
-        engine.PlayOneShot(sound);
+        ControlScriptCalls::PlayOneShot(sound);
     if (ControlSharedLogic::Live(control.invokeTarget))
-        engine.Invoke(*control.invokeTarget, control.invokeMethod, control.delay);
+        ControlScriptCalls::Invoke(*control.invokeTarget, control.invokeMethod, control.delay);
 }
 
 template<class Control>
@@ -200,8 +199,7 @@ void JoinGroup(Radio& radio, int32_t number)
 template<class Radio>
 void JoinStartGroup(Radio& radio)
 {
-    ControlEngine& engine = GetControlEngine();
-    OrvelEngine::Transform* parent = engine.Parent(engine.TransformOf(radio));
+    OrvelEngine::Transform* parent = ControlScriptCalls::Parent(ControlScriptCalls::TransformOf(radio));
     if (radio.groupByParent && parent != nullptr)
         radio.SetGroup(PanelScriptCalls::TransformInstanceId(parent));
     else
@@ -256,7 +254,7 @@ void ShowStateForPointer(Button& button, const POINTER_INFO& ptr)
         {
             button.ShowState(kButtonOver);
             if (ControlSharedLogic::Live(button.hoverSound))
-                GetControlEngine().PlayOneShot(button.hoverSound);
+                ControlScriptCalls::PlayOneShot(button.hoverSound);
         }
         break;
     case InputEvent::LeftTarget:
@@ -351,7 +349,7 @@ void EndTransitionOnDisable(Button& button)
 template<class Button>
 void ResetOnEnable(Button& button)
 {
-    if (!GetControlEngine().IsPlaying() || !button.started)
+    if (!ControlScriptCalls::IsPlaying() || !button.started)
         return;
     button.shownState = -1;
     button.ShowState(button.usable ? kButtonNormal : kButtonDisabled, true);
@@ -364,7 +362,7 @@ void CopyButtonParts(Button& button, Button& source, int32_t flags)
     if ((flags & kCopyStatus) != 0)
     {
         button.lastTransition = source.lastTransition;
-        if (GetControlEngine().IsPlaying())
+        if (ControlScriptCalls::IsPlaying())
             button.ShowState(source.shownState);
     }
     if ((flags & kCopyHandlers) != 0)

@@ -1,5 +1,5 @@
 #include "TouchUI/Controls/LoadSceneButton.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/Application.h"
 #include "TouchUI/KitLiterals.h"
@@ -15,12 +15,12 @@ void LoadSceneButton::Finalize()
 
 LoadSceneButton* LoadSceneButton::Create(const std::string& name, OrvelEngine::Vector3 position)
 {
-    return dynamic_cast<LoadSceneButton*>(GetControlEngine().CreateControlObject(name, position, nullptr, "LoadSceneButton"));
+    return dynamic_cast<LoadSceneButton*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "LoadSceneButton"));
 }
 
 LoadSceneButton* LoadSceneButton::Create(const std::string& name, OrvelEngine::Vector3 position, OrvelEngine::Quaternion rotation)
 {
-    return dynamic_cast<LoadSceneButton*>(GetControlEngine().CreateControlObject(name, position, &rotation, "LoadSceneButton"));
+    return dynamic_cast<LoadSceneButton*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "LoadSceneButton"));
 }
 
 void LoadSceneButton::OnInputRef(POINTER_INFO& ptr)
@@ -32,7 +32,7 @@ void LoadSceneButton::OnInputRef(POINTER_INFO& ptr)
         return;
     if (loadScreenPanel == nullptr)
     {
-        GetControlEngine().Invoke(*this, KitLiterals::kLoadSceneMethod, delay);
+        ControlScriptCalls::Invoke(*this, KitLiterals::kLoadSceneMethod, delay);
         return;
     }
     // The delay is not used: the load waits for the panel instead.

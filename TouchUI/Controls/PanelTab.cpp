@@ -1,5 +1,5 @@
 #include "TouchUI/Controls/PanelTab.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Panels/PanelScriptCalls.h"
 #include "TouchUI/Panels/PanelManager.h"
 #include "TouchUI/Panels/UIPanelBase.h"
@@ -27,12 +27,12 @@ void PanelTab::Finalize()
 
 PanelTab* PanelTab::Create(const std::string& name, OrvelEngine::Vector3 position)
 {
-    return dynamic_cast<PanelTab*>(GetControlEngine().CreateControlObject(name, position, nullptr, "PanelTab"));
+    return dynamic_cast<PanelTab*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "PanelTab"));
 }
 
 PanelTab* PanelTab::Create(const std::string& name, OrvelEngine::Vector3 position, OrvelEngine::Quaternion rotation)
 {
-    return dynamic_cast<PanelTab*>(GetControlEngine().CreateControlObject(name, position, &rotation, "PanelTab"));
+    return dynamic_cast<PanelTab*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "PanelTab"));
 }
 
 void PanelTab::Start()
@@ -40,7 +40,7 @@ void PanelTab::Start()
     if (started)
         return;
     RadioButton::Start();
-    if (!GetControlEngine().IsPlaying())
+    if (!ControlScriptCalls::IsPlaying())
         return;
     if (panelManager == nullptr && panel != nullptr && panel->get_Container() != nullptr)
     {

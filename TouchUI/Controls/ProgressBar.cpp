@@ -1,6 +1,6 @@
 #include "TouchUI/Controls/ProgressBar.h"
 #include <algorithm>
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/KitLiterals.h"
 
 using namespace OrvelEngine;
@@ -28,12 +28,12 @@ void ProgressBar::ctor()
 
 ProgressBar* ProgressBar::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<ProgressBar*>(GetControlEngine().CreateControlObject(name, position, nullptr, "ProgressBar"));
+    return dynamic_cast<ProgressBar*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "ProgressBar"));
 }
 
 ProgressBar* ProgressBar::Create(const std::string& name, Vector3 position, Quaternion rotation)
 {
-    return dynamic_cast<ProgressBar*>(GetControlEngine().CreateControlObject(name, position, &rotation, "ProgressBar"));
+    return dynamic_cast<ProgressBar*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "ProgressBar"));
 }
 
 void ProgressBar::set_Value(float v)
@@ -58,8 +58,8 @@ void ProgressBar::CopyWithFlags(SpriteRoot* source, int32_t flags)
 {
     SpriteControlBase::CopyWithFlags(source, flags);
     auto* other = dynamic_cast<ProgressBar*>(source);
-    if (other == nullptr || (flags & kCopyVisuals) == 0 || !GetControlEngine().IsPlaying())
+    if (other == nullptr || (flags & kCopyVisuals) == 0 || !ControlScriptCalls::IsPlaying())
         return;
-    if (remainderSprite != nullptr && other->remainderSprite != nullptr && GetControlEngine().IsLive(remainderSprite))
+    if (remainderSprite != nullptr && other->remainderSprite != nullptr && ControlScriptCalls::IsLive(remainderSprite))
         remainderSprite->Copy(other->remainderSprite);
 }

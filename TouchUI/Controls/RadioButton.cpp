@@ -1,7 +1,7 @@
 #include "TouchUI/Controls/RadioButton.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include <algorithm>
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Panels/PanelScriptCalls.h"
@@ -62,12 +62,12 @@ void RadioButton::Finalize()
 
 RadioButton* RadioButton::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<RadioButton*>(GetControlEngine().CreateControlObject(name, position, nullptr, "RadioButton"));
+    return dynamic_cast<RadioButton*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "RadioButton"));
 }
 
 RadioButton* RadioButton::Create(const std::string& name, Vector3 position, Quaternion rotation)
 {
-    return dynamic_cast<RadioButton*>(GetControlEngine().CreateControlObject(name, position, &rotation, "RadioButton"));
+    return dynamic_cast<RadioButton*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "RadioButton"));
 }
 
 int32_t RadioButton::TransitionIndex(int32_t newState, int32_t old)
@@ -187,8 +187,7 @@ void RadioButton::SetButtonState(bool instant)
     const int32_t old = shownState;
     shownState = usable ? (value ? kRadioSelected : kRadioUnselected) : kRadioDisabled;
     const int32_t s = std::clamp(shownState, 0, kStateCount - 1);
-    ControlEngine& engine = GetControlEngine();
-    if (!engine.ActiveInHierarchy(*this))
+    if (!ControlScriptCalls::ActiveInHierarchy(*this))
     {
         // Shown when the object is enabled again.
         stateDirty = true;
@@ -303,8 +302,7 @@ void RadioButton::Start()
     SpriteControlBase::Start();
     layerGroups.assign(1, &layers);
     shownState = usable ? (value ? kRadioSelected : kRadioUnselected) : kRadioDisabled;
-    ControlEngine& engine = GetControlEngine();
-    if (engine.IsPlaying())
+    if (ControlScriptCalls::IsPlaying())
     {
         GameObject* self = get_gameObject();
         GameObject* textOwner = TextGameObject();
@@ -323,7 +321,7 @@ void RadioButton::Start()
             SpriteRoot* layer = layers[i];
             if (layer == nullptr)
             {
-                engine.LogError(std::string(KitLiterals::kButtonNullLayerBefore) + get_name() + KitLiterals::kButtonNullLayerAfter);
+                ControlScriptCalls::LogError(std::string(KitLiterals::kButtonNullLayerBefore) + get_name() + KitLiterals::kButtonNullLayerAfter);
                 continue;
             }
             auto* layerStates = dynamic_cast<SpriteBase*>(layer);
@@ -336,7 +334,7 @@ void RadioButton::Start()
                     continue;
                 for (const std::shared_ptr<KitoTransition>& transition : transitions[static_cast<size_t>(s)].list)
                     if (transition != nullptr)
-                        transition->AddAffectedObject(engine.GameObjectOf(*layer));
+                        transition->AddAffectedObject(ControlScriptCalls::GameObjectOf(*layer));
             }
             const int32_t now = LayerIndex(i, shownState);
             if (now == -1)
@@ -405,7 +403,7 @@ void RadioButton::CopyWithFlags(SpriteRoot* source, int32_t flags)
     {
         shownState = other->shownState;
         currentTransition = other->currentTransition;
-        if (GetControlEngine().IsPlaying())
+        if (ControlScriptCalls::IsPlaying())
             set_Value(other->value);
     }
     if ((flags & kCopyOptions) != 0)

@@ -1,5 +1,5 @@
 #include "TouchUI/Controls/RadioButton3D.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/KitLiterals.h"
@@ -47,12 +47,12 @@ void RadioButton3D::Finalize()
 
 RadioButton3D* RadioButton3D::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<RadioButton3D*>(GetControlEngine().CreateControlObject(name, position, nullptr, "RadioButton3D"));
+    return dynamic_cast<RadioButton3D*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "RadioButton3D"));
 }
 
 RadioButton3D* RadioButton3D::Create(const std::string& name, Vector3 position, Quaternion rotation)
 {
-    return dynamic_cast<RadioButton3D*>(GetControlEngine().CreateControlObject(name, position, &rotation, "RadioButton3D"));
+    return dynamic_cast<RadioButton3D*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "RadioButton3D"));
 }
 
 // --- Lists, labels and text ------------------------------------------------------
@@ -142,7 +142,7 @@ void RadioButton3D::SetButtonState()
 {
     const int32_t previous = shownState;
     shownState = usable ? (value ? 0 : 1) : 2;
-    if (!GetControlEngine().ActiveInHierarchy(*this))
+    if (!ControlScriptCalls::ActiveInHierarchy(*this))
     {
         // Shown when the object is enabled again.
         stateDirty = true;
@@ -210,8 +210,7 @@ void RadioButton3D::Start()
     started = true;
     ControlBase::Start();
     shownState = usable ? (value ? 0 : 1) : 2;
-    ControlEngine& engine = GetControlEngine();
-    if (engine.IsPlaying())
+    if (ControlScriptCalls::IsPlaying())
     {
         BindTransitions(get_Transitions(), false);
         if (!Live(collider))
@@ -265,7 +264,7 @@ void RadioButton3D::CopyWithFlags(IUIObject* source, int32_t flags)
     if ((flags & kCopyStatus) != 0)
     {
         currentTransition = other->currentTransition;
-        if (GetControlEngine().IsPlaying())
+        if (ControlScriptCalls::IsPlaying())
             set_Value(other->get_Value());
     }
     if ((flags & kCopyHandlers) != 0)

@@ -1,12 +1,13 @@
 #include "TouchUI/Controls/Slider.h"
 #include <algorithm>
-#include "TouchUI/Controls/ControlEngine.h"
-#include "TouchUI/Controls/ControlPartsEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Controls/SliderKnob.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 
 using namespace OrvelEngine;
 using ControlSharedLogic::Live;
@@ -57,12 +58,12 @@ void Slider::Finalize()
 
 Slider* Slider::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<Slider*>(GetControlEngine().CreateControlObject(name, position, nullptr, "Slider"));
+    return dynamic_cast<Slider*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "Slider"));
 }
 
 Slider* Slider::Create(const std::string& name, Vector3 position, Quaternion rotation)
 {
-    return dynamic_cast<Slider*>(GetControlEngine().CreateControlObject(name, position, &rotation, "Slider"));
+    return dynamic_cast<Slider*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "Slider"));
 }
 
 void Slider::Awake()
@@ -124,7 +125,7 @@ void Slider::OnKnobMoved(float fraction)
 void Slider::Tell()
 {
     if (Live(invokeTarget))
-        GetControlEngine().Invoke(*invokeTarget, invokeMethod, 0.0F);
+        ControlScriptCalls::Invoke(*invokeTarget, invokeMethod, 0.0F);
     changeDelegate.Invoke(this);
 }
 
@@ -235,10 +236,8 @@ void Slider::BeforeLayers()
 
 void Slider::MakeOwnParts()
 {
-    ControlEngine& engine = GetControlEngine();
-    ControlPartsEngine& parts = GetControlPartsEngine();
-    SpriteRoot* made = parts.CreateChildSprite(*this, engine.ObjectName(*this) + KitLiterals::kKnobObjectSuffix,
-                                               ComputeKnobStartPosition(), "SliderKnob");
+    SpriteRoot* made = ControlPartCalls::CreateChildSprite(*this, ControlScriptCalls::ObjectName(*this) + KitLiterals::kKnobObjectSuffix,
+                                                          ComputeKnobStartPosition(), "SliderKnob");
     knob = dynamic_cast<SliderKnob*>(made);
     if (knob == nullptr)
         return;
@@ -247,7 +246,7 @@ void Slider::MakeOwnParts()
     knob->persistent = persistent;
     knob->edgeInset = edgeInset;
     ShareSpriteSettings(*knob, drawOrder + 1);
-    if (batched && GetSpriteEngine().IsLive(manager))
+    if (batched && SpriteScriptCalls::IsLive(manager))
     {
         knob->ShowState(kButtonActive);
         knob->ShowState(kButtonNormal);
@@ -266,7 +265,7 @@ void Slider::MakeOwnParts()
     knob->layers = knobLayers;
     for (SpriteRoot* layer : knobLayers)
         if (Live(layer))
-            parts.SetParent(*layer, *knob);
+            layer->get_transform()->set_parentTransform(knob->get_transform());
     for (int32_t s = 0; s < Button::kStateCount; ++s)
     {
         const size_t from = static_cast<size_t>(s + 2);
@@ -314,7 +313,7 @@ void Slider::CopyWithFlags(SpriteRoot* source, int32_t flags)
         knobOffset = other->knobOffset;
         knobSize = other->knobSize;
     }
-    if ((flags & kCopyVisuals) != 0 && GetControlEngine().IsPlaying())
+    if ((flags & kCopyVisuals) != 0 && ControlScriptCalls::IsPlaying())
     {
         if (Live(remainderSprite) && other->remainderSprite != nullptr)
             remainderSprite->Copy(other->remainderSprite);

@@ -1,8 +1,8 @@
 #include "TouchUI/Controls/SliderKnob.h"
 #include <algorithm>
 #include <cmath>
-#include "TouchUI/Controls/ControlEngine.h"
-#include "TouchUI/Controls/ControlPartsEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Controls/Slider.h"
 
 using namespace OrvelEngine;
@@ -25,18 +25,18 @@ float ClampToTravel(float x, float rest, float travel)
 
 SliderKnob* SliderKnob::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<SliderKnob*>(GetControlEngine().CreateControlObject(name, position, nullptr, "SliderKnob"));
+    return dynamic_cast<SliderKnob*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "SliderKnob"));
 }
 
 SliderKnob* SliderKnob::Create(const std::string& name, Vector3 position, Quaternion rotation)
 {
-    return dynamic_cast<SliderKnob*>(GetControlEngine().CreateControlObject(name, position, &rotation, "SliderKnob"));
+    return dynamic_cast<SliderKnob*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "SliderKnob"));
 }
 
 void SliderKnob::Awake()
 {
     Button::Awake();
-    restPosition = GetControlPartsEngine().LocalPosition(*this);
+    restPosition = get_transform()->get_localPosition();
 }
 
 float SliderKnob::GetValue()
@@ -45,14 +45,14 @@ float SliderKnob::GetValue()
     // stays at 0 rather than dividing by zero.
     if (travelLength == 0.0F)
         return 0.0F;
-    return (GetControlPartsEngine().LocalPosition(*this).x - restPosition.x) / travelLength;
+    return (get_transform()->get_localPosition().x - restPosition.x) / travelLength;
 }
 
 void SliderKnob::SetValue(float value)
 {
     const float along = travelLength * value;
     const Vector3 position{restPosition.x + (std::isfinite(along) ? along : 0.0F), restPosition.y, restPosition.z};
-    GetControlPartsEngine().SetLocalPosition(*this, position);
+    get_transform()->set_localPosition(position);
 }
 
 void SliderKnob::PrepareSprite()
@@ -64,9 +64,8 @@ void SliderKnob::PrepareSprite()
 
 Vector3 SliderKnob::LocalHitPoint(const Ray& ray)
 {
-    ControlEngine& engine = GetControlEngine();
-    Transform* own = engine.TransformOf(*this);
-    const Matrix4x4 toWorld = engine.LocalToWorld(own);
+    Transform* own = ControlScriptCalls::TransformOf(*this);
+    const Matrix4x4 toWorld = ControlScriptCalls::LocalToWorld(own);
     dragPlanePoint = Vector3{toWorld.e03, toWorld.e13, toWorld.e23};
     Vector3 forward{toWorld.e02, toWorld.e12, toWorld.e22};
     const float length = std::sqrt(Dot(forward, forward));
@@ -79,8 +78,8 @@ Vector3 SliderKnob::LocalHitPoint(const Ray& ray)
     // A ray along the plane measures at its origin.
     hitDistance = std::fabs(facing) < 1e-6F ? 0.0F : Dot(dragPlanePoint - origin, dragPlaneNormal) / facing;
     const Vector3 world = origin + direction * hitDistance;
-    Transform* parent = engine.Parent(own);
-    return parent != nullptr ? engine.WorldToLocal(parent).TransformPointAffine(world) : world;
+    Transform* parent = ControlScriptCalls::Parent(own);
+    return parent != nullptr ? ControlScriptCalls::WorldToLocal(parent).TransformPointAffine(world) : world;
 }
 
 void SliderKnob::OnInputRef(POINTER_INFO& ptr)
@@ -96,13 +95,13 @@ void SliderKnob::OnInputRef(POINTER_INFO& ptr)
     }
     if (ptr.eventKind != InputEvent::Drag)
         return;
-    ControlPartsEngine& parts = GetControlPartsEngine();
+    Transform* own = get_transform();
     const Vector3 hit = LocalHitPoint(ptr.ray);
     const float delta = hit.x - dragReference.x;
     dragReference = hit;
-    Vector3 position = parts.LocalPosition(*this);
+    Vector3 position = own->get_localPosition();
     position.x = ClampToTravel(position.x + delta, restPosition.x, travelLength);
-    parts.SetLocalPosition(*this, position);
+    own->set_localPosition(position);
     // Held at an end, the reference stays there too, so the knob moves
     // again as soon as the pointer is back over the track.
     dragReference.x = ClampToTravel(dragReference.x, restPosition.x, travelLength);

@@ -1,9 +1,9 @@
 #include "TouchUI/Controls/SplitBarControl.h"
-#include "TouchUI/Controls/ControlEngine.h"
-#include "TouchUI/Controls/ControlPartsEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
+#include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Sprites/SpriteManager.h"
 
 using namespace OrvelEngine;
@@ -65,12 +65,11 @@ void SplitBarControl::Start()
     if (started)
         return;
     SpriteControlBase::Start();
-    ControlPartsEngine& parts = GetControlPartsEngine();
-    EachPart([&](SpriteRoot& part) { parts.DestroyObjectOf(part); });
+    EachPart([](SpriteRoot& part) { ControlPartCalls::DestroyObjectOf(part); });
     ForgetOwnParts();
     remainderSprite = nullptr;
     layerGroups.assign({&barLayers, &remainderLayers});
-    if (GetControlEngine().IsPlaying())
+    if (ControlScriptCalls::IsPlaying())
     {
         BeforeLayers();
         BuildLayerStates(barLayers, barLayerStates, KitLiterals::kBarLayerStateNames[0]);
@@ -93,7 +92,7 @@ void SplitBarControl::BuildLayerStates(std::vector<SpriteRoot*>& layers, std::ve
     {
         if (layers[i] == nullptr)
         {
-            GetControlEngine().LogError(std::string(KitLiterals::kBarNullLayerBefore) + get_name() + KitLiterals::kBarNullLayerAfter);
+            ControlScriptCalls::LogError(std::string(KitLiterals::kBarNullLayerBefore) + get_name() + KitLiterals::kBarNullLayerAfter);
             continue;
         }
         auto* layerStates = dynamic_cast<SpriteBase*>(layers[i]);
@@ -105,10 +104,9 @@ void SplitBarControl::BuildLayerStates(std::vector<SpriteRoot*>& layers, std::ve
 
 void SplitBarControl::ShareSpriteSettings(SpriteRoot& part, int32_t order)
 {
-    SpriteEngine& sprites = GetSpriteEngine();
     if (batched)
     {
-        if (GetSpriteEngine().IsLive(manager))
+        if (SpriteScriptCalls::IsLive(manager))
         {
             part.manager = manager;
             part.set_batched(true);
@@ -116,11 +114,11 @@ void SplitBarControl::ShareSpriteSettings(SpriteRoot& part, int32_t order)
             part.set_drawOrder(order);
         }
         else
-            GetControlEngine().LogError(std::string(KitLiterals::kBarWithoutManagerBefore) + get_name() +
+            ControlScriptCalls::LogError(std::string(KitLiterals::kBarWithoutManagerBefore) + get_name() +
                                         KitLiterals::kBarWithoutManagerAfter);
     }
-    else if (GetSpriteEngine().IsLive(meshRenderer))
-        part.SetMaterial(sprites.RendererSharedMaterial(meshRenderer));
+    else if (SpriteScriptCalls::IsLive(meshRenderer))
+        part.SetMaterial(SpriteScriptCalls::RendererSharedMaterial(meshRenderer));
 }
 
 void SplitBarControl::CopyStateInto(StateSprite& sprite, int32_t stateIndex)
@@ -137,9 +135,8 @@ void SplitBarControl::CopyStateInto(StateSprite& sprite, int32_t stateIndex)
 
 void SplitBarControl::MakeRemainder()
 {
-    ControlEngine& engine = GetControlEngine();
-    SpriteRoot* made = GetControlPartsEngine().CreateChildSprite(*this, engine.ObjectName(*this) + KitLiterals::kRemainderObjectSuffix,
-                                                                 Vector3{0.0F, 0.0F, 0.0F}, "StateSprite");
+    SpriteRoot* made = ControlPartCalls::CreateChildSprite(*this, ControlScriptCalls::ObjectName(*this) + KitLiterals::kRemainderObjectSuffix,
+                                                          Vector3{0.0F, 0.0F, 0.0F}, "StateSprite");
     remainderSprite = dynamic_cast<StateSprite*>(made);
     if (remainderSprite == nullptr)
         return;
@@ -153,7 +150,7 @@ void SplitBarControl::MakeRemainder()
     ShareSpriteSettings(part, drawOrder);
     part.SetColor(color);
     part.SetAnchor(anchor);
-    Material* material = GetSpriteEngine().IsLive(meshRenderer) ? GetSpriteEngine().RendererSharedMaterial(meshRenderer) : nullptr;
+    Material* material = SpriteScriptCalls::IsLive(meshRenderer) ? SpriteScriptCalls::RendererSharedMaterial(meshRenderer) : nullptr;
     part.Configure(material, width, height);
     CopyStateInto(part, 1);
     part.AttachCamera(viewCamera);
@@ -163,8 +160,7 @@ void SplitBarControl::MakeRemainder()
 
 void SplitBarControl::AddPartsTo(IControlContainer* to)
 {
-    ControlEngine& engine = GetControlEngine();
-    EachPart([&](SpriteRoot& part) { to->AddChild(engine.GameObjectOf(part)); });
+    EachPart([&](SpriteRoot& part) { to->AddChild(ControlScriptCalls::GameObjectOf(part)); });
 }
 
 // --- What the parts follow ---------------------------------------------------------
@@ -223,12 +219,11 @@ void SplitBarControl::set_Container(IControlContainer* value)
 {
     if (value != container)
     {
-        ControlEngine& engine = GetControlEngine();
         EachPart([&](SpriteRoot& part) {
             if (container != nullptr)
-                container->RemoveChild(engine.GameObjectOf(part));
+                container->RemoveChild(ControlScriptCalls::GameObjectOf(part));
             if (value != nullptr)
-                value->AddChild(engine.GameObjectOf(part));
+                value->AddChild(ControlScriptCalls::GameObjectOf(part));
         });
     }
     SpriteControlBase::set_Container(value);

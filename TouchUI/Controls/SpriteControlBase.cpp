@@ -4,13 +4,12 @@
 #include <limits>
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/KitoTransition.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Lists/IUIListObject.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
-#include "TouchUI/Text/TextEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 
 using namespace OrvelEngine;
 
@@ -57,7 +56,7 @@ void SpriteControlBase::Awake()
     if (!dragDropHandler)
         dragDropHandler = std::make_unique<DragDropHandler>(this);
     dragDropHandler->set_host(this);
-    collider = GetControlEngine().FindCollider(*this);
+    collider = ControlScriptCalls::FindCollider(*this);
     if (Live(collider))
         hasOwnCollider = true;
     Init();
@@ -78,7 +77,7 @@ void SpriteControlBase::Start()
         UIManager* manager = UIManager::get_instance();
         if (useManagerCamera && !manager->uiCameraList.empty())
             AttachCamera(manager->uiCameraList[0].camera);
-        if (GetControlEngine().IsPlaying())
+        if (ControlScriptCalls::IsPlaying())
             ControlSharedLogic::TakeManagerDragDefaults(*this, *manager);
     }
     if (Live(textObject))
@@ -110,7 +109,7 @@ void SpriteControlBase::set_Text(const std::string& value)
     ControlSharedLogic::SetControlText(*this, value, [this](BitmapText& made) {
         made.SetPersistent(persistent);
         made.SetCamera(viewCamera);
-        if (GetControlEngine().IsPlaying())
+        if (ControlScriptCalls::IsPlaying())
             made.SetPersistent(persistent);
     });
 }
@@ -123,27 +122,26 @@ void SpriteControlBase::set_colliderCoversText(bool value)
 
 GameObject* SpriteControlBase::TextGameObject()
 {
-    return Live(textObject) ? GetControlEngine().GameObjectOf(*textObject) : nullptr;
+    return Live(textObject) ? ControlScriptCalls::GameObjectOf(*textObject) : nullptr;
 }
 
 // --- Collider and extent ------------------------------------------------------------
 
 bool SpriteControlBase::ColliderIsOwnBox()
 {
-    return Live(collider) && GetControlEngine().ShapeOf(collider) == ColliderShape::Box;
+    return Live(collider) && ControlScriptCalls::ShapeOf(collider) == ColliderShape::Box;
 }
 
 void SpriteControlBase::AddCollider()
 {
-    ControlEngine& engine = GetControlEngine();
-    if (!engine.IsPlaying() || !started || hasOwnCollider)
+    if (!ControlScriptCalls::IsPlaying() || !started || hasOwnCollider)
         return;
-    collider = engine.AddCollider(*this, ColliderShape::Box);
+    collider = ControlScriptCalls::AddCollider(*this, ColliderShape::Box);
     if (collider == nullptr)
         return;
-    engine.SetTrigger(collider, true);
+    ControlScriptCalls::SetTrigger(collider, true);
     if (hidden)
-        engine.SetBoxSize(collider, Vector3{0.0F, 0.0F, 0.0F});
+        ControlScriptCalls::SetBoxSize(collider, Vector3{0.0F, 0.0F, 0.0F});
     else
         UpdateCollider();
 }
@@ -155,7 +153,6 @@ void SpriteControlBase::UpdateCollider()
     const std::vector<Vector3> v = GetVertices();
     if (v.size() < 4)
         return;
-    ControlEngine& engine = GetControlEngine();
     // Corners by their extremes: a mirrored quad has vertex 3 left of and
     // below vertex 1, and its box must not come out with a negative size.
     Vector3 a = Vector3::ComponentMin(v[1], v[3]);
@@ -164,8 +161,8 @@ void SpriteControlBase::UpdateCollider()
     {
         if (!textObject->started)
             textObject->Start();
-        const Matrix4x4 toControl = engine.WorldToLocal(engine.TransformOf(*this));
-        const Matrix4x4 fromText = engine.LocalToWorld(engine.TransformOf(*textObject));
+        const Matrix4x4 toControl = ControlScriptCalls::WorldToLocal(ControlScriptCalls::TransformOf(*this));
+        const Matrix4x4 fromText = ControlScriptCalls::LocalToWorld(ControlScriptCalls::TransformOf(*textObject));
         const Vector3 topLeft = Affine(toControl, Affine(fromText, textObject->get_UpperLeft()));
         const Vector3 bottomRight = Affine(toControl, Affine(fromText, textObject->get_LowerRight()));
         if (bottomRight.x - topLeft.x > 0.0F && topLeft.y - bottomRight.y > 0.0F)
@@ -177,9 +174,9 @@ void SpriteControlBase::UpdateCollider()
         }
     }
     const Vector3 size = b - a;
-    engine.SetBoxSize(collider, size);
-    engine.SetBoxCenter(collider, a + size * 0.5F);
-    engine.SetTrigger(collider, true);
+    ControlScriptCalls::SetBoxSize(collider, size);
+    ControlScriptCalls::SetBoxCenter(collider, a + size * 0.5F);
+    ControlScriptCalls::SetTrigger(collider, true);
 }
 
 void SpriteControlBase::OnSpriteSizeChanged(void* self, float, float, SpriteRoot*)
@@ -193,12 +190,11 @@ void SpriteControlBase::ComputeOuterExtent()
         return;
     if (!started)
         Start();
-    ControlEngine& engine = GetControlEngine();
     const Vector3 tl = get_FullTopLeft();
     const Vector3 br = get_FullBottomRight();
     outerTopLeft = Vector2{tl.x, tl.y};
     outerBottomRight = Vector2{br.x, br.y};
-    const Matrix4x4 toControl = engine.WorldToLocal(engine.TransformOf(*this));
+    const Matrix4x4 toControl = ControlScriptCalls::WorldToLocal(ControlScriptCalls::TransformOf(*this));
     auto widen = [&](const Matrix4x4& toWorld, Vector3 topLeft, Vector3 bottomRight) {
         topLeft = Affine(toControl, Affine(toWorld, topLeft));
         bottomRight = Affine(toControl, Affine(toWorld, bottomRight));
@@ -211,12 +207,12 @@ void SpriteControlBase::ComputeOuterExtent()
     {
         if (!textObject->started)
             textObject->Start();
-        widen(engine.LocalToWorld(engine.TransformOf(*textObject)), textObject->get_UpperLeft(), textObject->get_LowerRight());
+        widen(ControlScriptCalls::LocalToWorld(ControlScriptCalls::TransformOf(*textObject)), textObject->get_UpperLeft(), textObject->get_LowerRight());
     }
     EachLayer([&](SpriteRoot& layer) {
-        if (layer.IsHidden() || !engine.ActiveInHierarchy(layer))
+        if (layer.IsHidden() || !ControlScriptCalls::ActiveInHierarchy(layer))
             return;
-        widen(engine.LocalToWorld(engine.TransformOf(layer)), layer.get_FullTopLeft(), layer.get_FullBottomRight());
+        widen(ControlScriptCalls::LocalToWorld(ControlScriptCalls::TransformOf(layer)), layer.get_FullTopLeft(), layer.get_FullBottomRight());
     });
 }
 
@@ -303,19 +299,18 @@ void SpriteControlBase::AttachCamera(Camera* camera)
 
 void SpriteControlBase::Hide(bool hide)
 {
-    ControlEngine& engine = GetControlEngine();
     if (!started)
         Start();
     const bool wasHidden = hidden;
     if (!hasOwnCollider && ColliderIsOwnBox())
     {
-        if (!wasHidden && hide && engine.IsPlaying())
+        if (!wasHidden && hide && ControlScriptCalls::IsPlaying())
         {
-            colliderSizeBeforeHide = engine.BoxSize(collider);
-            engine.SetBoxSize(collider, Vector3{0.0F, 0.0F, 0.0F});
+            colliderSizeBeforeHide = ControlScriptCalls::BoxSize(collider);
+            ControlScriptCalls::SetBoxSize(collider, Vector3{0.0F, 0.0F, 0.0F});
         }
         else if (wasHidden && !hide)
-            engine.SetBoxSize(collider, colliderSizeBeforeHide);
+            ControlScriptCalls::SetBoxSize(collider, colliderSizeBeforeHide);
     }
     SpriteBase::Hide(hide);
     EachLayer([&](SpriteRoot& layer) { layer.Hide(hide); });
@@ -329,10 +324,9 @@ void SpriteControlBase::Hide(bool hide)
 
 void SpriteControlBase::set_Container(IControlContainer* value)
 {
-    ControlEngine& engine = GetControlEngine();
     if (container != nullptr)
     {
-        EachLayer([&](SpriteRoot& layer) { container->RemoveChild(engine.GameObjectOf(layer)); });
+        EachLayer([&](SpriteRoot& layer) { container->RemoveChild(ControlScriptCalls::GameObjectOf(layer)); });
         if (GameObject* textObjectOwner = TextGameObject())
             container->RemoveChild(textObjectOwner);
     }
@@ -341,7 +335,7 @@ void SpriteControlBase::set_Container(IControlContainer* value)
         container = nullptr;
         return;
     }
-    EachLayer([&](SpriteRoot& layer) { value->AddChild(engine.GameObjectOf(layer)); });
+    EachLayer([&](SpriteRoot& layer) { value->AddChild(ControlScriptCalls::GameObjectOf(layer)); });
     if (GameObject* textObjectOwner = TextGameObject())
         value->AddChild(textObjectOwner);
     container = value;
@@ -349,7 +343,7 @@ void SpriteControlBase::set_Container(IControlContainer* value)
 
 bool SpriteControlBase::AcceptContainer(IControlContainer* candidate)
 {
-    if (!ControlSharedLogic::IsNearestContainer(GetControlEngine().TransformOf(*this), candidate))
+    if (!ControlSharedLogic::IsNearestContainer(ControlScriptCalls::TransformOf(*this), candidate))
         return false;
     set_Container(candidate);
     return true;
@@ -357,17 +351,17 @@ bool SpriteControlBase::AcceptContainer(IControlContainer* candidate)
 
 GameObject* SpriteControlBase::get_gameObject()
 {
-    return GetControlEngine().GameObjectOf(*this);
+    return ControlScriptCalls::GameObjectOf(*this);
 }
 
 Transform* SpriteControlBase::get_transform()
 {
-    return GetControlEngine().TransformOf(*this);
+    return ControlScriptCalls::TransformOf(*this);
 }
 
 std::string SpriteControlBase::get_name()
 {
-    return GetControlEngine().ObjectName(*this);
+    return ControlScriptCalls::ObjectName(*this);
 }
 
 void SpriteControlBase::OnInputRef(POINTER_INFO& ptr)
@@ -434,8 +428,7 @@ void SpriteControlBase::CopyWithFlags(SpriteRoot* source, int32_t flags)
 {
     if (source == nullptr)
         return;
-    ControlEngine& engine = GetControlEngine();
-    const bool playing = engine.IsPlaying();
+    const bool playing = ControlScriptCalls::IsPlaying();
     auto* other = dynamic_cast<SpriteControlBase*>(source);
     if ((flags & kCopyVisuals) != 0)
     {
@@ -500,23 +493,22 @@ void SpriteControlBase::CopyWithFlags(SpriteRoot* source, int32_t flags)
 
 void SpriteControlBase::CopyCollider(SpriteControlBase* source, SpriteRoot* sprite, bool)
 {
-    ControlEngine& engine = GetControlEngine();
     if (Live(source->collider))
     {
-        const ColliderShape shape = engine.ShapeOf(source->collider);
+        const ColliderShape shape = ControlScriptCalls::ShapeOf(source->collider);
         if (!Live(collider))
         {
-            collider = engine.AddCollider(*this, shape);
+            collider = ControlScriptCalls::AddCollider(*this, shape);
             hasOwnCollider = source->hasOwnCollider;
         }
         if (!Live(collider))
             return;
-        if (engine.ShapeOf(collider) == shape)
-            engine.CopyShape(source->collider, collider);
-        engine.SetTrigger(collider, engine.IsTrigger(source->collider));
+        if (ControlScriptCalls::ShapeOf(collider) == shape)
+            ControlScriptCalls::CopyShape(source->collider, collider);
+        ControlScriptCalls::SetTrigger(collider, ControlScriptCalls::IsTrigger(source->collider));
         return;
     }
-    if (!engine.IsPlaying())
+    if (!ControlScriptCalls::IsPlaying())
         return;
     const Vector3 size{sprite->width, sprite->height, 0.001F};
     const Vector3 centre = sprite->CenterOfQuad();
@@ -524,21 +516,21 @@ void SpriteControlBase::CopyCollider(SpriteControlBase* source, SpriteRoot* spri
     {
         if (width == 0.0F || height == 0.0F || std::isnan(width) || std::isnan(height))
             return;
-        collider = engine.AddCollider(*this, ColliderShape::Box);
+        collider = ControlScriptCalls::AddCollider(*this, ColliderShape::Box);
         if (collider == nullptr)
             return;
-        engine.SetTrigger(collider, true);
-        engine.SetBoxSize(collider, size);
-        engine.SetBoxCenter(collider, centre);
+        ControlScriptCalls::SetTrigger(collider, true);
+        ControlScriptCalls::SetBoxSize(collider, size);
+        ControlScriptCalls::SetBoxCenter(collider, centre);
         return;
     }
-    switch (engine.ShapeOf(collider))
+    switch (ControlScriptCalls::ShapeOf(collider))
     {
     case ColliderShape::Box:
-        engine.SetBoxSize(collider, size);
-        engine.SetBoxCenter(collider, centre);
+        ControlScriptCalls::SetBoxSize(collider, size);
+        ControlScriptCalls::SetBoxCenter(collider, centre);
         break;
-    case ColliderShape::Sphere: engine.SetSphere(collider, centre, std::max(sprite->width, sprite->height)); break;
+    case ColliderShape::Sphere: ControlScriptCalls::SetSphere(collider, centre, std::max(sprite->width, sprite->height)); break;
     default: break;
     }
 }
@@ -546,7 +538,7 @@ void SpriteControlBase::CopyCollider(SpriteControlBase* source, SpriteRoot* spri
 void SpriteControlBase::CopyStatus(SpriteControlBase* source)
 {
     set_Container(source->container);
-    if (GetControlEngine().IsPlaying())
+    if (ControlScriptCalls::IsPlaying())
     {
         set_isUsable(source->get_isUsable());
         Hide(source->hidden);

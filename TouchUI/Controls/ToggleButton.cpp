@@ -1,6 +1,6 @@
 #include "TouchUI/Controls/ToggleButton.h"
 #include "TouchUI/Animation/EditorGui.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/Controls/ToggleStateRows.h"
 #include "TouchUI/KitLiterals.h"
@@ -54,12 +54,12 @@ void ToggleButton::Finalize()
 
 ToggleButton* ToggleButton::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<ToggleButton*>(GetControlEngine().CreateControlObject(name, position, nullptr, "ToggleButton"));
+    return dynamic_cast<ToggleButton*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "ToggleButton"));
 }
 
 ToggleButton* ToggleButton::Create(const std::string& name, Vector3 position, Quaternion rotation)
 {
-    return dynamic_cast<ToggleButton*>(GetControlEngine().CreateControlObject(name, position, &rotation, "ToggleButton"));
+    return dynamic_cast<ToggleButton*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "ToggleButton"));
 }
 
 // --- Lists and labels ----------------------------------------------------------------
@@ -161,7 +161,7 @@ void ToggleButton::SelectToggleState(int32_t s, bool suppressTransition)
     // state 0 rather than dividing by zero.
     const int32_t ring = RingSize();
     currentState = ring >= 1 ? s % ring : 0;
-    if (!GetControlEngine().ActiveInHierarchy(*this))
+    if (!ControlScriptCalls::ActiveInHierarchy(*this))
     {
         stateChangedWhileInactive = true;
         changeDelegate.Invoke(this);
@@ -287,8 +287,7 @@ void ToggleButton::Start()
         return;
     SpriteControlBase::Start();
     layerGroups.assign(1, &layers);
-    ControlEngine& engine = GetControlEngine();
-    if (engine.IsPlaying())
+    if (ControlScriptCalls::IsPlaying())
     {
         const int32_t n = static_cast<int32_t>(states.size());
         layerStateTable.assign(layers.size(), std::vector<int32_t>(static_cast<size_t>(n + 3), -1));
@@ -298,7 +297,7 @@ void ToggleButton::Start()
         GameObject* textOwner = TextGameObject();
         for (size_t l = 0; l < layers.size(); ++l)
             if (layers[l] == nullptr)
-                engine.LogError(std::string(KitLiterals::kToggleNullLayerBefore) + get_name() + KitLiterals::kToggleNullLayerAfter);
+                ControlScriptCalls::LogError(std::string(KitLiterals::kToggleNullLayerBefore) + get_name() + KitLiterals::kToggleNullLayerAfter);
         for (int32_t i = 0; i < n; ++i)
         {
             KitoTransition* transition = FirstTransition(i);
@@ -314,7 +313,7 @@ void ToggleButton::Start()
                                           : -1;
                 layerStateTable[l][static_cast<size_t>(i)] = index;
                 if (index != -1 && transition != nullptr)
-                    transition->AddAffectedObject(engine.GameObjectOf(*layers[l]));
+                    transition->AddAffectedObject(ControlScriptCalls::GameObjectOf(*layers[l]));
             }
             if (textOwner != nullptr && transition != nullptr)
                 transition->AddAffectedObject(textOwner);
@@ -411,7 +410,7 @@ void ToggleButton::CopyWithFlags(SpriteRoot* source, int32_t flags)
     if ((flags & kCopyStatus) != 0)
     {
         lastTransition = other->lastTransition;
-        if (GetControlEngine().IsPlaying())
+        if (ControlScriptCalls::IsPlaying())
             SelectToggleState(other->currentState);
     }
     if ((flags & kCopyHandlers) != 0)

@@ -1,6 +1,6 @@
 #include "TouchUI/Controls/ToggleButton3D.h"
 #include "TouchUI/Animation/EditorGui.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlStateLogic.h"
 #include "TouchUI/Controls/ToggleStateRows.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
@@ -40,12 +40,12 @@ void ToggleButton3D::Finalize()
 
 ToggleButton3D* ToggleButton3D::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<ToggleButton3D*>(GetControlEngine().CreateControlObject(name, position, nullptr, "ToggleButton3D"));
+    return dynamic_cast<ToggleButton3D*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "ToggleButton3D"));
 }
 
 ToggleButton3D* ToggleButton3D::Create(const std::string& name, Vector3 position, Quaternion rotation)
 {
-    return dynamic_cast<ToggleButton3D*>(GetControlEngine().CreateControlObject(name, position, &rotation, "ToggleButton3D"));
+    return dynamic_cast<ToggleButton3D*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "ToggleButton3D"));
 }
 
 std::string ToggleButton3D::get_currentStateName() const
@@ -164,16 +164,15 @@ void ToggleButton3D::OnInputRef(POINTER_INFO& ptr)
             ControlBase::OnInputRef(ptr);
             return;
         }
-        ControlEngine& engine = GetControlEngine();
         // Taps always advance; the configured event only times the call.
         if (ptr.eventKind == InputEvent::Tap)
         {
             StepToggle();
             if (Live(soundToPlay))
-                engine.PlayOneShot(soundToPlay);
+                ControlScriptCalls::PlayOneShot(soundToPlay);
         }
         if (static_cast<int32_t>(ptr.eventKind) == invokeOnEvent && Live(invokeTarget))
-            engine.Invoke(*invokeTarget, invokeMethod, delay);
+            ControlScriptCalls::Invoke(*invokeTarget, invokeMethod, delay);
     }
     ControlBase::OnInputRef(ptr);
 }
@@ -192,7 +191,7 @@ void ToggleButton3D::Start()
         return;
     started = true;
     ControlBase::Start();
-    if (!GetControlEngine().IsPlaying())
+    if (!ControlScriptCalls::IsPlaying())
         return;
     BindTransitions(get_Transitions(), true);
     if (!Live(collider))
@@ -279,7 +278,7 @@ void ToggleButton3D::CopyWithFlags(IUIObject* source, int32_t flags)
     if ((flags & kCopyStatus) != 0)
     {
         lastTransition = other->lastTransition;
-        if (GetControlEngine().IsPlaying())
+        if (ControlScriptCalls::IsPlaying())
             SelectToggleState(other->toggleState);
     }
     if ((flags & kCopyHandlers) != 0)

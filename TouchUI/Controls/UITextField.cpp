@@ -1,8 +1,10 @@
 // The text field's data, keyboard focus, editing rules and commit.
 #include "TouchUI/Controls/UITextField.h"
 #include <algorithm>
-#include "TouchUI/Controls/ControlEngine.h"
-#include "TouchUI/Controls/ControlPartsEngine.h"
+#include "ScriptAPI/Application.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
+#include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
@@ -137,12 +139,12 @@ void UITextField::Finalize()
 
 UITextField* UITextField::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<UITextField*>(GetControlEngine().CreateControlObject(name, position, nullptr, "UITextField"));
+    return dynamic_cast<UITextField*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "UITextField"));
 }
 
 UITextField* UITextField::Create(const std::string& name, Vector3 position, Quaternion rotation)
 {
-    return dynamic_cast<UITextField*>(GetControlEngine().CreateControlObject(name, position, &rotation, "UITextField"));
+    return dynamic_cast<UITextField*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "UITextField"));
 }
 
 TransitionGroup* UITextField::GetTransitions(int32_t index)
@@ -189,7 +191,7 @@ void UITextField::OnFocusLost()
 void UITextField::Commit()
 {
     if (Live(invokeTarget) && !invokeMethod.empty())
-        GetControlEngine().Invoke(*invokeTarget, invokeMethod, 0.0F);
+        ControlScriptCalls::Invoke(*invokeTarget, invokeMethod, 0.0F);
     commitDelegate.Invoke(this);
 }
 
@@ -209,7 +211,6 @@ std::string UITextField::WriteTextFromKeyboard(const std::string& typed, int32_t
     }
     if (!validationDelegate.IsEmpty())
         incoming = validationDelegate.Invoke(this, incoming, caretIndex);
-    ControlEngine& engine = GetControlEngine();
     if (maxLength >= 1 && CharCount(incoming) > maxLength)
     {
         {
@@ -222,7 +223,7 @@ std::string UITextField::WriteTextFromKeyboard(const std::string& typed, int32_t
         lengthExceeded = true;
         changeDelegate.Invoke(this);
         if (Live(fullSound))
-            engine.PlayOneShot(fullSound);
+            ControlScriptCalls::PlayOneShot(fullSound);
     }
     else
     {
@@ -232,7 +233,7 @@ std::string UITextField::WriteTextFromKeyboard(const std::string& typed, int32_t
         }
         insertionPoint = caretIndex;
         if (Live(keySound))
-            engine.PlayOneShot(keySound);
+            ControlScriptCalls::PlayOneShot(keySound);
         changeDelegate.Invoke(this);
     }
     if (Live(caret) && caret->IsHidden() && hasFocus)
@@ -248,8 +249,7 @@ std::string UITextField::WriteTextFromKeyboard(const std::string& typed, int32_t
 
 void UITextField::set_Text(const std::string& value)
 {
-    ControlEngine& engine = GetControlEngine();
-    if (engine.IsPlaying() && !started)
+    if (ControlScriptCalls::IsPlaying() && !started)
         Start();
     const bool caretAtEnd = text.empty() || insertionPoint == CharCount(get_Text());
     const bool hadTextObject = Live(textObject);
@@ -258,7 +258,7 @@ void UITextField::set_Text(const std::string& value)
         lengthExceeded = CharCount(value) > maxLength;
     if (!hadTextObject && Live(textObject))
     {
-        GetControlPartsEngine().SetLocalPosition(*textObject, Vector3{margins.x - width / 2.0F, height / 2.0F - margins.y, 0.0F});
+        textObject->get_transform()->set_localPosition(Vector3{margins.x - width / 2.0F, height / 2.0F - margins.y, 0.0F});
         textObject->dropUnknownGlyphs = true;
         textObject->colorTags = false;
         textObject->allowLineBreaks = multiline;
@@ -309,8 +309,6 @@ void UITextField::Start()
     if (started)
         return;
     SpriteControlBase::Start();
-    ControlEngine& engine = GetControlEngine();
-    ControlPartsEngine& parts = GetControlPartsEngine();
     if (!Live(textObject))
     {
         // Made by a first text that is not empty.
@@ -322,15 +320,15 @@ void UITextField::Start()
         textObject->maskGlyph = Utf16Of(maskCharacter);
         textObject->allowLineBreaks = multiline;
         textObject->set_Masked(password);
-        initialTextPosition = parts.LocalPosition(*textObject);
+        initialTextPosition = textObject->get_transform()->get_localPosition();
     }
     SetMargins(margins);
     insertionPoint = CharCount(get_Text());
-    if (engine.IsPlaying())
+    if (ControlScriptCalls::IsPlaying())
     {
         if (!Live(collider))
             AddCollider();
-        const int32_t platform = parts.Platform();
+        const int32_t platform = Application::get_platform();
         const bool handheld = platform == kHandheldPlatformPhone || platform == kHandheldPlatformTablet;
         if (!handheld || cursorOnHandhelds)
             MakeCursor();
@@ -343,22 +341,22 @@ void UITextField::Start()
 
 void UITextField::RememberPose()
 {
-    ControlPartsEngine& parts = GetControlPartsEngine();
-    lastPosition = parts.WorldPosition(*this);
-    lastRotation = parts.WorldRotation(*this);
-    lastScale = parts.LossyScale(*this);
+    Transform* own = get_transform();
+    lastPosition = own->get_position();
+    lastRotation = own->get_rotation();
+    lastScale = own->get_lossyScale();
 }
 
 bool UITextField::MovedSinceClipping()
 {
-    ControlPartsEngine& parts = GetControlPartsEngine();
+    Transform* own = get_transform();
     const auto far = [](Vector3 a, Vector3 b) {
         const Vector3 d = a - b;
         return d.x * d.x + d.y * d.y + d.z * d.z >= 9.9999994e-11F;
     };
-    const Quaternion r = parts.WorldRotation(*this);
+    const Quaternion r = own->get_rotation();
     const float dot = r.x * lastRotation.x + r.y * lastRotation.y + r.z * lastRotation.z + r.w * lastRotation.w;
-    return far(parts.WorldPosition(*this), lastPosition) || dot <= 0.999999F || far(parts.LossyScale(*this), lastScale);
+    return far(own->get_position(), lastPosition) || dot <= 0.999999F || far(own->get_lossyScale(), lastScale);
 }
 
 // --- Scenes ------------------------------------------------------------------------

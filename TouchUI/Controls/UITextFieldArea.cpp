@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include "TouchUI/Animation/BitmapFont.h"
-#include "TouchUI/Controls/ControlEngine.h"
-#include "TouchUI/Controls/ControlPartsEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Controls/UITextField.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Sprites/SpriteManager.h"
 
 using namespace OrvelEngine;
@@ -63,7 +64,7 @@ void UITextField::SetMargins(Vector2 value)
     case 8: d = initialTextPosition.x - topLeft.x; break;
     default: break;
     }
-    const float scale = GetControlPartsEngine().LocalScale(*textObject).x;
+    const float scale = textObject->get_transform()->get_localScale().x;
     textObject->SetWrapWidth(scale != 0.0F ? d / scale : d);
 }
 
@@ -83,8 +84,7 @@ void UITextField::UpdateClipping()
         left = l, right = r, top = t, bottom = b;
     }
     const Rect3D area = Rect3D::Make(Rect::FromMinMax(left, bottom, right, top));
-    ControlEngine& engine = GetControlEngine();
-    clipRect = Rect3D::MultFast(area, engine.LocalToWorld(engine.TransformOf(*this)));
+    clipRect = Rect3D::MultFast(area, ControlScriptCalls::LocalToWorld(ControlScriptCalls::TransformOf(*this)));
     ReapplyTextClipping();
     if (Live(caret))
         caret->set_ClipArea(clipRect);
@@ -100,9 +100,8 @@ void UITextField::ReapplyTextClipping()
 
 void UITextField::MakeCursor()
 {
-    ControlEngine& engine = GetControlEngine();
-    SpriteRoot* made = GetControlPartsEngine().CreateChildSprite(*this, engine.ObjectName(*this) + KitLiterals::kCaretObjectSuffix,
-                                                                 Vector3{0.0F, 0.0F, 0.0F}, "StateSprite");
+    SpriteRoot* made = ControlPartCalls::CreateChildSprite(*this, ControlScriptCalls::ObjectName(*this) + KitLiterals::kCaretObjectSuffix,
+                                                          Vector3{0.0F, 0.0F, 0.0F}, "StateSprite");
     caret = dynamic_cast<StateSprite*>(made);
     if (caret == nullptr)
         return;
@@ -112,7 +111,7 @@ void UITextField::MakeCursor()
     caret->persistent = persistent;
     if (batched)
     {
-        if (GetSpriteEngine().IsLive(manager))
+        if (SpriteScriptCalls::IsLive(manager))
         {
             caret->manager = manager;
             caret->set_batched(true);
@@ -120,11 +119,11 @@ void UITextField::MakeCursor()
             caret->set_drawOrder(drawOrder + 1);
         }
         else
-            engine.LogError(std::string(KitLiterals::kCaretWithoutManagerBefore) + engine.ObjectName(*this) +
+            ControlScriptCalls::LogError(std::string(KitLiterals::kCaretWithoutManagerBefore) + ControlScriptCalls::ObjectName(*this) +
                             KitLiterals::kCaretWithoutManagerAfter);
     }
-    if ((!batched || !GetSpriteEngine().IsLive(manager)) && GetSpriteEngine().IsLive(meshRenderer))
-        caret->SetMaterial(GetSpriteEngine().RendererSharedMaterial(meshRenderer));
+    if ((!batched || !SpriteScriptCalls::IsLive(manager)) && SpriteScriptCalls::IsLive(meshRenderer))
+        caret->SetMaterial(SpriteScriptCalls::RendererSharedMaterial(meshRenderer));
     caret->sizeFromFrame = sizeFromFrame;
     if (pixelPerfect)
         caret->pixelPerfect = true;
@@ -141,10 +140,10 @@ void UITextField::MakeCursor()
     caret->AttachCamera(viewCamera);
     caret->Hide(true);
     if (KitoTransition* blink = Blink())
-        blink->SetMainObject(engine.GameObjectOf(*caret));
+        blink->SetMainObject(ControlScriptCalls::GameObjectOf(*caret));
     PlaceCursor(true);
     if (container != nullptr)
-        container->AddAffectedObject(engine.GameObjectOf(*caret));
+        container->AddAffectedObject(ControlScriptCalls::GameObjectOf(*caret));
     if (sizeFromFrame)
     {
         caret->Start();
@@ -190,9 +189,8 @@ void UITextField::Hide(bool hide)
 
 Vector3 UITextField::InsertionPointInField()
 {
-    ControlEngine& engine = GetControlEngine();
     const Vector3 world = textObject->GetInsertionPointPos(textObject->GetDisplayIndex(insertionPoint));
-    return engine.WorldToLocal(engine.TransformOf(*this)).TransformPointAffine(world);
+    return ControlScriptCalls::WorldToLocal(ControlScriptCalls::TransformOf(*this)).TransformPointAffine(world);
 }
 
 void UITextField::ScrollToInsertionPoint(bool scroll)
@@ -204,17 +202,17 @@ void UITextField::PlaceCursor(bool scroll)
 {
     if (!Live(textObject) || !textAreaReady)
         return;
-    ControlPartsEngine& parts = GetControlPartsEngine();
     const Vector3 p = InsertionPointInField();
     if (scroll)
     {
-        Vector3 textPosition = parts.LocalPosition(*textObject);
+        Transform* textTransform = textObject->get_transform().Get();
+        Vector3 textPosition = textTransform->get_localPosition();
         const Vector3 before = textPosition;
         if (multiline)
         {
             const float lineHeight =
                 textObject->font != nullptr ? static_cast<float>(textObject->font->get_lineHeight()) * textObject->worldPerTexel : 0.0F;
-            const float top = p.y + lineHeight * parts.LocalScale(*textObject).y;
+            const float top = p.y + lineHeight * textTransform->get_localScale().y;
             const float spacing = textObject->get_LineDistance();
             // One line per call.
             if (top > topLeft.y)
@@ -234,7 +232,7 @@ void UITextField::PlaceCursor(bool scroll)
         }
         if (textPosition.x != before.x || textPosition.y != before.y)
         {
-            parts.SetLocalPosition(*textObject, textPosition);
+            textTransform->set_localPosition(textPosition);
             PlaceCursor(false);
             ReapplyTextClipping();
             return;
@@ -248,7 +246,7 @@ void UITextField::PlaceCursor(bool scroll)
     KitoTransition* blink = Blink();
     if (blink != nullptr)
         blink->Stop();
-    parts.SetLocalPosition(*caret, p);
+    caret->get_transform()->set_localPosition(p);
     // Every move restarts the blink.
     if (blink != nullptr && blink->get_ElementCount() > 0 && !caret->IsHidden())
         blink->Start();
@@ -271,12 +269,11 @@ void UITextField::MoveInsertionPointBy(float lines)
 {
     if (!Live(textObject))
         return;
-    SpriteEngine& sprites = GetSpriteEngine();
-    const Matrix4x4 toWorld = sprites.LocalToWorldMatrix(sprites.TransformOf(*textObject));
+    const Matrix4x4 toWorld = SpriteScriptCalls::LocalToWorldMatrix(SpriteScriptCalls::TransformOf(*textObject));
     const Vector3 up{toWorld.e01, toWorld.e11, toWorld.e21};
     const float upLength = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
     const Vector3 upAxis = upLength > 0.0F ? up * (1.0F / upLength) : Vector3{0.0F, 1.0F, 0.0F};
-    const float step = textObject->get_LineDistance() * GetControlPartsEngine().LossyScale(*textObject).y * lines;
+    const float step = textObject->get_LineDistance() * textObject->get_transform()->get_lossyScale().y * lines;
     const Vector3 here = textObject->GetInsertionPointPos(textObject->GetDisplayIndex(insertionPoint));
     PositionInsertionPoint(here + upAxis * step);
 }
@@ -321,7 +318,7 @@ void UITextField::set_Container(IControlContainer* value)
 {
     if (Live(caret) && value != container)
     {
-        GameObject* caretObject = GetControlEngine().GameObjectOf(*caret);
+        GameObject* caretObject = ControlScriptCalls::GameObjectOf(*caret);
         if (container != nullptr)
             container->RemoveChild(caretObject);
         if (value != nullptr)

@@ -1,5 +1,5 @@
 #include "TouchUI/Controls/WeblinkButton.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/Application.h"
 #include "TouchUI/KitLiterals.h"
@@ -12,12 +12,12 @@ void WeblinkButton::Finalize()
 
 WeblinkButton* WeblinkButton::Create(const std::string& name, OrvelEngine::Vector3 position)
 {
-    return dynamic_cast<WeblinkButton*>(GetControlEngine().CreateControlObject(name, position, nullptr, "WeblinkButton"));
+    return dynamic_cast<WeblinkButton*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "WeblinkButton"));
 }
 
 WeblinkButton* WeblinkButton::Create(const std::string& name, OrvelEngine::Vector3 position, OrvelEngine::Quaternion rotation)
 {
-    return dynamic_cast<WeblinkButton*>(GetControlEngine().CreateControlObject(name, position, &rotation, "WeblinkButton"));
+    return dynamic_cast<WeblinkButton*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "WeblinkButton"));
 }
 
 void WeblinkButton::OnInputRef(POINTER_INFO& ptr)
@@ -27,7 +27,7 @@ void WeblinkButton::OnInputRef(POINTER_INFO& ptr)
     Button::OnInputRef(ptr);
     if (deleted || !usable || hidden || static_cast<int32_t>(ptr.eventKind) != invokeOnEvent)
         return;
-    GetControlEngine().Invoke(*this, KitLiterals::kOpenLinkMethod, delay);
+    ControlScriptCalls::Invoke(*this, KitLiterals::kOpenLinkMethod, delay);
 }
 
 void WeblinkButton::OpenLink()

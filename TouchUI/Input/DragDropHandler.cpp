@@ -7,6 +7,7 @@
 #include "TouchUI/Animation/TweenKinds.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/KitScriptApi.h"
 
 using OrvelEngine::Vector3;
 
@@ -26,7 +27,9 @@ void SendDragDropMessage(OrvelEngine::GameObject* gameObject, const KitoDragDrop
     Durnex::Ref<System::Object> argument;
     if (Durnex::ClassOf<KitoDragDropParams>() != nullptr)
         argument = Durnex::Box(params);
-    gameObject->SendMessage(Durnex::NewString(KitLiterals::kDragDropMessage), argument, OrvelEngine::SendMessageOptions::DontRequireReceiver);
+    // Sent at every drag step: the message name's script string is kept.
+    static KitScriptApi::CachedScriptString s_Message;
+    gameObject->SendMessage(s_Message.Get(KitLiterals::kDragDropMessage), argument, OrvelEngine::SendMessageOptions::DontRequireReceiver);
 }
 
 Vector3 Add(Vector3 a, Vector3 b)

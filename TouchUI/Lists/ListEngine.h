@@ -53,6 +53,8 @@ public:
     // One line of the editor's gizmo drawing.
     virtual void DrawGizmoLine(OrvelEngine::Vector3 from, OrvelEngine::Vector3 to, OrvelEngine::Color color) = 0;
 
+    // Engine object equality with null: false for null and destroyed objects.
+    virtual bool IsLive(OrvelEngine::GameObject* object) = 0;
     virtual bool ActiveInHierarchy(OrvelEngine::GameObject* object) = 0;
     virtual void SetActive(OrvelEngine::GameObject* object, bool active) = 0;
     virtual int32_t Layer(OrvelEngine::GameObject* object) = 0;

@@ -1,5 +1,5 @@
 #include "TouchUI/Lists/ListItem.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Lists/ListEngine.h"
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/Text/BitmapText.h"
@@ -21,30 +21,29 @@ const int32_t kTouchPointer = 2;
 
 ListItem* ListItem::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<ListItem*>(GetControlEngine().CreateControlObject(name, position, nullptr, "ListItem"));
+    return dynamic_cast<ListItem*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "ListItem"));
 }
 ListItem* ListItem::Create(const std::string& name, Vector3 position, OrvelEngine::Quaternion rotation)
 {
-    return dynamic_cast<ListItem*>(GetControlEngine().CreateControlObject(name, position, &rotation, "ListItem"));
+    return dynamic_cast<ListItem*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "ListItem"));
 }
 ListButton* ListButton::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<ListButton*>(GetControlEngine().CreateControlObject(name, position, nullptr, "ListButton"));
+    return dynamic_cast<ListButton*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "ListButton"));
 }
 ListButton* ListButton::Create(const std::string& name, Vector3 position, OrvelEngine::Quaternion rotation)
 {
-    return dynamic_cast<ListButton*>(GetControlEngine().CreateControlObject(name, position, &rotation, "ListButton"));
+    return dynamic_cast<ListButton*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "ListButton"));
 }
 
 void ListItem::Awake()
 {
     Button::Awake();
     LocateTextObject();
-    ControlEngine& engine = GetControlEngine();
-    if (!hasOwnCollider || collider == nullptr || engine.ShapeOf(collider) != ColliderShape::Box)
+    if (!hasOwnCollider || collider == nullptr || ControlScriptCalls::ShapeOf(collider) != ColliderShape::Box)
         return;
-    Vector3 c = engine.BoxCenter(collider);
-    Vector3 s = engine.BoxSize(collider);
+    Vector3 c = ControlScriptCalls::BoxCenter(collider);
+    Vector3 s = ControlScriptCalls::BoxSize(collider);
     colliderTopLeft = OrvelEngine::Vector2{c.x - s.x / 2.0F, c.y + s.y / 2.0F};
     colliderBottomRight = OrvelEngine::Vector2{c.x + s.x / 2.0F, c.y - s.y / 2.0F};
     colliderCenter = c;
@@ -53,7 +52,7 @@ void ListItem::Awake()
 void ListItem::OnEnable()
 {
     Button::OnEnable();
-    if (!GetControlEngine().IsPlaying() || !started)
+    if (!ControlScriptCalls::IsPlaying() || !started)
         return;
     shownState = -1;
     if (usable && selected)
@@ -93,7 +92,7 @@ void ListItem::Hide(bool hide)
         if (layer != nullptr)
             layer->Hide(hide);
     if (textObject != nullptr)
-        GetListEngine().SetActive(GetControlEngine().GameObjectOf(*textObject), !hide);
+        GetListEngine().SetActive(ControlScriptCalls::GameObjectOf(*textObject), !hide);
 }
 
 void ListItem::SetText(const std::string& value)
@@ -150,11 +149,10 @@ void ListItem::InvokeFor(const POINTER_INFO& ptr)
         return;
     if (repeat && !matches)
         return;
-    ControlEngine& engine = GetControlEngine();
     if (clickSound != nullptr)
-        engine.PlayOneShot(clickSound);
+        ControlScriptCalls::PlayOneShot(clickSound);
     if (invokeTarget != nullptr)
-        engine.Invoke(*invokeTarget, invokeMethod, delay);
+        ControlScriptCalls::Invoke(*invokeTarget, invokeMethod, delay);
     changeDelegate.Invoke(static_cast<IUIListObject*>(this));
 }
 
@@ -226,7 +224,7 @@ void ListItem::OnInputRef(POINTER_INFO& ptr)
         if (!selected)
         {
             if (hoverSound != nullptr && shownState != kButtonOver)
-                GetControlEngine().PlayOneShot(hoverSound);
+                ControlScriptCalls::PlayOneShot(hoverSound);
             ShowState(kButtonOver);
         }
         break;
@@ -296,7 +294,7 @@ void ListButton::OnInputRef(POINTER_INFO& ptr)
         break;
     case InputEvent::Move:
         if (hoverSound != nullptr && shownState != kButtonOver)
-            GetControlEngine().PlayOneShot(hoverSound);
+            ControlScriptCalls::PlayOneShot(hoverSound);
         ShowState(kButtonOver);
         break;
     case InputEvent::LeftTarget:
@@ -342,8 +340,7 @@ void ListItem::CopyWithFlags(SpriteRoot* source, int32_t flags)
 // centre measured from the item's origin.
 void ListItem::FitCutCollider(int side, float pct)
 {
-    ControlEngine& engine = GetControlEngine();
-    if (collider == nullptr || engine.ShapeOf(collider) != ColliderShape::Box)
+    if (collider == nullptr || ControlScriptCalls::ShapeOf(collider) != ColliderShape::Box)
         return;
     if (!hasOwnCollider)
     {
@@ -352,8 +349,8 @@ void ListItem::FitCutCollider(int side, float pct)
     }
     float w = colliderBottomRight.x - colliderTopLeft.x;
     float h = colliderTopLeft.y - colliderBottomRight.y;
-    Vector3 center = engine.BoxCenter(collider);
-    Vector3 size = engine.BoxSize(collider);
+    Vector3 center = ControlScriptCalls::BoxCenter(collider);
+    Vector3 size = ControlScriptCalls::BoxSize(collider);
     switch (side)
     {
     case kCutRightSide:
@@ -373,8 +370,8 @@ void ListItem::FitCutCollider(int side, float pct)
         size.y = h * pct;
         break;
     }
-    engine.SetBoxCenter(collider, center);
-    engine.SetBoxSize(collider, size);
+    ControlScriptCalls::SetBoxCenter(collider, center);
+    ControlScriptCalls::SetBoxSize(collider, size);
 }
 
 void ListItem::CutRight(float pct)
@@ -401,14 +398,13 @@ void ListItem::CutBottom(float pct)
 void ListItem::Uncut()
 {
     Button::Uncut();
-    ControlEngine& engine = GetControlEngine();
-    if (collider == nullptr || engine.ShapeOf(collider) != ColliderShape::Box)
+    if (collider == nullptr || ControlScriptCalls::ShapeOf(collider) != ColliderShape::Box)
         return;
     if (!hasOwnCollider)
     {
         SpriteControlBase::UpdateCollider();
         return;
     }
-    engine.SetBoxCenter(collider, colliderCenter);
-    engine.SetBoxSize(collider, Vector3{colliderBottomRight.x - colliderTopLeft.x, colliderTopLeft.y - colliderBottomRight.y, 0.001F});
+    ControlScriptCalls::SetBoxCenter(collider, colliderCenter);
+    ControlScriptCalls::SetBoxSize(collider, Vector3{colliderBottomRight.x - colliderTopLeft.x, colliderTopLeft.y - colliderBottomRight.y, 0.001F});
 }

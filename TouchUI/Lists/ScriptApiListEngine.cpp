@@ -16,7 +16,7 @@
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/Transform.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/KitScriptApi.h"
@@ -90,13 +90,14 @@ public:
         Vector3 point = Vector3::op_Addition(ray.m_Origin, Vector3::op_Multiply(ray.m_Direction, enter));
         return space->InverseTransformPoint(point);
     }
-    Transform* Parent(Transform* transform) override { return GetControlEngine().Parent(transform); }
-    bool HasContainerOn(Transform* transform) override { return GetControlEngine().HasContainerOn(transform); }
+    Transform* Parent(Transform* transform) override { return ControlScriptCalls::Parent(transform); }
+    bool HasContainerOn(Transform* transform) override { return ControlScriptCalls::HasContainerOn(transform); }
     void DrawGizmoLine(Vector3 from, Vector3 to, Color color) override
     {
         Gizmos::set_color(color);
         Gizmos::DrawLine(from, to);
     }
+    bool IsLive(GameObject* object) override { return KitScriptApi::IsLive(object); }
     bool ActiveInHierarchy(GameObject* object) override { return object != nullptr && object->get_activeInHierarchy(); }
     void SetActive(GameObject* object, bool active) override
     {

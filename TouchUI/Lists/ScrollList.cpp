@@ -2,7 +2,7 @@
 #include <algorithm>
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Transform.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/TweenKinds.h"
@@ -37,12 +37,12 @@ ScrollList::ScrollList(OrvelEngine::Transform* ownTransform, OrvelEngine::GameOb
 
 ScrollList* ScrollList::Create(const std::string& name, Vector3 position)
 {
-    return dynamic_cast<ScrollList*>(GetControlEngine().CreateControlObject(name, position, nullptr, "ScrollList"));
+    return dynamic_cast<ScrollList*>(ControlScriptCalls::CreateControlObject(name, position, nullptr, "ScrollList"));
 }
 
 ScrollList* ScrollList::Create(const std::string& name, Vector3 position, OrvelEngine::Quaternion rotation)
 {
-    return dynamic_cast<ScrollList*>(GetControlEngine().CreateControlObject(name, position, &rotation, "ScrollList"));
+    return dynamic_cast<ScrollList*>(ControlScriptCalls::CreateControlObject(name, position, &rotation, "ScrollList"));
 }
 
 // ---- wake-up, start, per frame -------------------------------------------
@@ -350,6 +350,11 @@ void ScrollList::ShowList()
 
 void ScrollList::PlaceItem(IUIListObject* item, Vector3 target)
 {
+    // An item whose object is gone has no place to take: the list leaves it
+    // (moving its destroyed transform raised the runtime's null-reference
+    // exception out of the layout, and the items after it were not placed).
+    if (!GetListEngine().IsLive(item->get_gameObject()))
+        return;
     // A new item appears where it belongs; the others glide there.
     if (easeItemsNow && std::find(newItems.begin(), newItems.end(), item) == newItems.end())
     {
@@ -364,7 +369,7 @@ void ScrollList::PlaceItem(IUIListObject* item, Vector3 target)
             m_EaseStarts.push_back(ease->generation);
             return;
         }
-        // An item whose object is gone is placed directly.
+        // A glide that did not start: the item is placed directly.
         if (ease != nullptr)
             AnimationRunner::ReturnToPool(ease);
     }

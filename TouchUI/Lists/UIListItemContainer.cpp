@@ -2,7 +2,7 @@
 #include <algorithm>
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Transform.h"
-#include "TouchUI/Controls/ControlEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/Panels/PanelScriptCalls.h"
@@ -61,7 +61,7 @@ void ListItemContainer::Finalize()
 
 GameObject* ListItemContainer::ObjectOf(DurnexBehaviour& component)
 {
-    return GetControlEngine().GameObjectOf(component);
+    return ControlScriptCalls::GameObjectOf(component);
 }
 
 // --- Start and gathering -----------------------------------------------------------------
@@ -178,9 +178,8 @@ SpriteRoot* ListItemContainer::FindChildSprite(const std::string& name)
 {
     if (!started)
         Start();
-    ControlEngine& engine = GetControlEngine();
     for (SpriteRoot* sprite : childSprites)
-        if (Live(sprite) && engine.ObjectName(*sprite) == name)
+        if (Live(sprite) && ControlScriptCalls::ObjectName(*sprite) == name)
             return sprite;
     return nullptr;
 }
@@ -189,9 +188,8 @@ BitmapText* ListItemContainer::FindChildText(const std::string& name)
 {
     if (!started)
         Start();
-    ControlEngine& engine = GetControlEngine();
     for (BitmapText* text : childTexts)
-        if (Live(text) && engine.ObjectName(*text) == name)
+        if (Live(text) && ControlScriptCalls::ObjectName(*text) == name)
             return text;
     return nullptr;
 }
@@ -199,13 +197,12 @@ BitmapText* ListItemContainer::FindChildText(const std::string& name)
 template<class Visit>
 void ListItemContainer::EachChildObject(Visit visit)
 {
-    ControlEngine& engine = GetControlEngine();
     for (SpriteRoot* sprite : childSprites)
         if (Live(sprite))
-            visit(engine.GameObjectOf(*sprite));
+            visit(ControlScriptCalls::GameObjectOf(*sprite));
     for (BitmapText* text : childTexts)
         if (Live(text))
-            visit(engine.GameObjectOf(*text));
+            visit(ControlScriptCalls::GameObjectOf(*text));
 }
 
 void ListItemContainer::set_Container(IControlContainer* value)
@@ -223,13 +220,12 @@ void ListItemContainer::ComputeEdges()
 {
     if (!started)
         Start();
-    ControlEngine& engine = GetControlEngine();
     // The union starts at the origin, so it always holds it.
     outerTopLeft = Vector2{0.0F, 0.0F};
     outerBottomRight = Vector2{0.0F, 0.0F};
-    const Matrix4x4 toContainer = engine.WorldToLocal(get_transform());
+    const Matrix4x4 toContainer = ControlScriptCalls::WorldToLocal(get_transform());
     auto widen = [&](DurnexBehaviour& child, Vector3 topLeft, Vector3 bottomRight) {
-        const Matrix4x4 toWorld = engine.LocalToWorld(engine.TransformOf(child));
+        const Matrix4x4 toWorld = ControlScriptCalls::LocalToWorld(ControlScriptCalls::TransformOf(child));
         const Vector3 tl = Affine(toContainer, Affine(toWorld, topLeft));
         const Vector3 br = Affine(toContainer, Affine(toWorld, bottomRight));
         outerTopLeft.x = std::min(outerTopLeft.x, tl.x);
@@ -337,7 +333,7 @@ void ListItemContainer::Delete()
     for (SpriteRoot* sprite : childSprites)
         if (Live(sprite))
             sprite->Delete();
-    if (!GetControlEngine().IsPlaying())
+    if (!ControlScriptCalls::IsPlaying())
         return;
     for (BitmapText* text : childTexts)
         if (Live(text))

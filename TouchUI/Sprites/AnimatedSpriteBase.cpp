@@ -1,5 +1,5 @@
 #include "TouchUI/Sprites/AnimatedSpriteBase.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 
 using namespace OrvelEngine;
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Sprites/SpriteLiterals.h"
 #include "TouchUI/Sprites/StateAnimation.h"
 
@@ -64,7 +64,7 @@ void FrameAnimation::Init(const StateAnimation* state, int32_t animationIndex)
     {
         if (state->frames[i] == nullptr)
         {
-            GetSpriteEngine().LogError(std::string(SpriteLiterals::kFrameCopyFailed) + "the record of frame " + std::to_string(i) +
+            SpriteScriptCalls::LogError(std::string(SpriteLiterals::kFrameCopyFailed) + "the record of frame " + std::to_string(i) +
                                        " of \"" + name + "\" is missing.");
             break;
         }

@@ -1,6 +1,6 @@
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 
 FrameAnimationPump* FrameAnimationPump::s_Instance = nullptr;
 IFrameAnimated* FrameAnimationPump::s_Head = nullptr;
@@ -17,12 +17,11 @@ bool FrameAnimationPump::s_PumpFinished = true;
 
 FrameAnimationPump* FrameAnimationPump::instance()
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    if (!engine.IsLive(s_Instance))
+    if (!SpriteScriptCalls::IsLive(s_Instance))
     {
-        FrameAnimationPump* pump = engine.CreatePumpObject(KitLiterals::kFrameAnimationPumpObject);
+        FrameAnimationPump* pump = SpriteScriptCalls::CreatePumpObject(KitLiterals::kFrameAnimationPumpObject);
         if (pump != nullptr)
-            engine.DontDestroyOnLoad(pump);
+            SpriteScriptCalls::DontDestroyOnLoad(pump);
         s_Instance = pump;
     }
     return s_Instance;
@@ -49,7 +48,7 @@ void FrameAnimationPump::ClearState()
 // time forward by it.
 void FrameAnimationPump::PauseAnimations(bool pause)
 {
-    const float now = GetSpriteEngine().RealtimeSinceStartup();
+    const float now = SpriteScriptCalls::RealtimeSinceStartup();
     if (pause && !s_Paused)
         s_PauseStart = now;
     else if (!pause && s_Paused)
@@ -62,7 +61,7 @@ void FrameAnimationPump::StartPumping(FrameAnimationPump* pump)
     if (s_PumpRunning || pump == nullptr)
         return;
     s_PumpRunning = true;
-    GetSpriteEngine().StartPumpCoroutine(*pump, "StartPump");
+    SpriteScriptCalls::StartPumpCoroutine(*pump, "StartPump");
 }
 
 void FrameAnimationPump::Add(IFrameAnimated* o)
@@ -96,14 +95,13 @@ bool FrameAnimationPump::StarterFrame(FrameAnimationPump& pump)
 {
     if (!s_PumpFinished)
         return true;
-    GetSpriteEngine().StartPumpCoroutine(pump, "PumpLoop");
+    SpriteScriptCalls::StartPumpCoroutine(pump, "PumpLoop");
     return false;
 }
 
 bool FrameAnimationPump::LoopFrame(bool firstRun)
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    const float now = engine.RealtimeSinceStartup();
+    const float now = SpriteScriptCalls::RealtimeSinceStartup();
     if (firstRun)
     {
         s_PrevTime = now;
@@ -127,7 +125,7 @@ bool FrameAnimationPump::LoopFrame(bool firstRun)
     }
     // Stepping goes on while paused: the pause only keeps the paused
     // interval out of the first step after it.
-    const float timeScale = engine.TimeScale();
+    const float timeScale = SpriteScriptCalls::TimeScale();
     if (!s_Paused && timeScale == 0.0F)
         PauseAnimations(true);
     else if (s_Paused && timeScale != 0.0F)

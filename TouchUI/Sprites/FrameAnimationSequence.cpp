@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 
 FrameAnimationSequence::FrameAnimationSequence(const FrameAnimationSequence& other)
     : name(other.name),
@@ -63,7 +63,7 @@ void FrameAnimationSequence::AppendClip(const FrameAnimation& clip)
     const auto* grid = dynamic_cast<const GridFrameAnimation*>(&clip);
     if (grid == nullptr)
     {
-        GetSpriteEngine().LogError("A frame animation sequence takes only grid clips; \"" + clip.name + "\" was not added.");
+        SpriteScriptCalls::LogError("A frame animation sequence takes only grid clips; \"" + clip.name + "\" was not added.");
         return;
     }
     clips.emplace_back(grid->Clone());

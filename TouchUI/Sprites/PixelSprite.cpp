@@ -1,6 +1,6 @@
 #include "TouchUI/Sprites/PixelSprite.h"
 #include "TouchUI/Input/UIManager.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 
 using namespace OrvelEngine;
 

@@ -1,5 +1,5 @@
 #include "TouchUI/Sprites/SettingsSnapshot.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Sprites/SpriteManager.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
 
@@ -10,8 +10,7 @@ namespace
 // Engine-object equality: a destroyed object equals null.
 bool SameEngineObject(const void* a, const void* b)
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    const bool liveA = engine.IsLive(a), liveB = engine.IsLive(b);
+    const bool liveA = SpriteScriptCalls::IsLive(a), liveB = SpriteScriptCalls::IsLive(b);
     if (!liveA || !liveB)
         return liveA == liveB;
     return a == b;
@@ -91,12 +90,11 @@ void SettingsSnapshot::HandleManagerChange(SpriteRoot* s)
     }
     // Taking the sprite from the old manager clears its manager field: the
     // new one is kept aside first.
-    SpriteEngine& engine = GetSpriteEngine();
     SpriteManager* newManager = s->manager;
-    if (engine.IsLive(manager))
+    if (SpriteScriptCalls::IsLive(manager))
         manager->RemoveSprite(s);
     s->manager = newManager;
-    if (engine.IsLive(newManager))
+    if (SpriteScriptCalls::IsLive(newManager))
         newManager->AddSprite(s);
 }
 

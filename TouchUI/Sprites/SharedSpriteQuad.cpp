@@ -1,6 +1,6 @@
 #include "TouchUI/Sprites/SharedSpriteQuad.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Sprites/SpriteManager.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
 
@@ -17,10 +17,9 @@ void SharedSpriteQuad::AttachSharedArrays(Vector3* v, Vector2* uv, Vector2* uv2,
 void SharedSpriteQuad::set_manager(SpriteManager* m)
 {
     manager = m;
-    SpriteEngine& engine = GetSpriteEngine();
     material = m != nullptr ? m->SharedMaterial() : nullptr;
-    if (engine.IsLive(material))
-        texture = engine.MaterialTexture(material, KitLiterals::kSpriteTextureProperty);
+    if (SpriteScriptCalls::IsLive(material))
+        texture = SpriteScriptCalls::MaterialTexture(material, KitLiterals::kSpriteTextureProperty);
 }
 
 void SharedSpriteQuad::set_sprite(SpriteRoot* s)
@@ -32,7 +31,6 @@ void SharedSpriteQuad::set_sprite(SpriteRoot* s)
 
 void SharedSpriteQuad::Init()
 {
-    SpriteEngine& engine = GetSpriteEngine();
     if (!sprite->started)
         sprite->Start();
     if (!sprite->uvsReady)
@@ -43,9 +41,9 @@ void SharedSpriteQuad::Init()
     sprite->SetEdgeInset();
     if (sprite->pixelPerfect)
     {
-        if (engine.IsLive(texture))
+        if (SpriteScriptCalls::IsLive(texture))
             sprite->RefreshTexelScale(texture);
-        Camera* camera = sprite->viewCamera != nullptr ? sprite->viewCamera : engine.MainCamera();
+        Camera* camera = sprite->viewCamera != nullptr ? sprite->viewCamera : SpriteScriptCalls::MainCamera();
         sprite->AttachCamera(camera);
     }
     else if (!sprite->hiddenAtStart)

@@ -1,7 +1,7 @@
 #include "TouchUI/Sprites/SpriteBase.h"
 #include <algorithm>
 #include <cctype>
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Sprites/SpriteManager.h"
 #include "TouchUI/Sprites/SpriteLiterals.h"
 
@@ -130,14 +130,13 @@ void SpriteBase::Configure(Material* material, float w, float h)
 
 Material* SpriteBase::AtlasMaterial(std::string& message)
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    const std::string name = engine.ObjectName(*this);
+    const std::string name = SpriteScriptCalls::ObjectName(*this);
     message = SpriteLiterals::kAtlasMaterialOf + name + "\".";
     if (!batched && spriteQuad != nullptr)
         return spriteQuad->get_material();
     if (!batched)
-        return engine.IsLive(meshRenderer) ? engine.RendererSharedMaterial(meshRenderer) : nullptr;
-    if (engine.IsLive(manager))
+        return SpriteScriptCalls::IsLive(meshRenderer) ? SpriteScriptCalls::RendererSharedMaterial(meshRenderer) : nullptr;
+    if (SpriteScriptCalls::IsLive(manager))
         return manager->SharedMaterial();
     message = SpriteLiterals::kNoAtlasMaterialBefore + name + SpriteLiterals::kNoAtlasMaterialAfter;
     return nullptr;
@@ -145,34 +144,33 @@ Material* SpriteBase::AtlasMaterial(std::string& message)
 
 Vector2 SpriteBase::BasePixelSize(const AssetPathCallback& pathOf, const LoadTextureCallback& load)
 {
-    SpriteEngine& engine = GetSpriteEngine();
     StateAnimationList& states = get_StateTable();
     if (defaultAnimation < 0 || defaultAnimation >= static_cast<int32_t>(states.size()) || states[defaultAnimation] == nullptr)
         return Vector2{0.0F, 0.0F};
     const StateAnimation& state = *states[defaultAnimation];
     if (state.sourceIds.empty())
     {
-        engine.LogWarning(SpriteLiterals::kNoSourceIdsBefore + engine.ObjectName(*this) + SpriteLiterals::kNoSourceIdsAfter);
+        SpriteScriptCalls::LogWarning(SpriteLiterals::kNoSourceIdsBefore + SpriteScriptCalls::ObjectName(*this) + SpriteLiterals::kNoSourceIdsAfter);
         return Vector2{0.0F, 0.0F};
     }
     if (state.frames.empty() || state.frames[0] == nullptr)
         return Vector2{0.0F, 0.0F};
     const SpriteFrameRecord& frame = *state.frames[0];
     Texture* image = pathOf && load ? load(pathOf(state.sourceIds[0])) : nullptr;
-    if (engine.IsLive(image))
+    if (SpriteScriptCalls::IsLive(image))
     {
         // The frame's scale factor is half its share of the atlas.
-        const float width = static_cast<float>(engine.TextureWidth(image));
-        const float height = static_cast<float>(engine.TextureHeight(image));
+        const float width = static_cast<float>(SpriteScriptCalls::TextureWidth(image));
+        const float height = static_cast<float>(SpriteScriptCalls::TextureHeight(image));
         return Vector2{frame.scaleFactor.x != 0.0F ? width / (2.0F * frame.scaleFactor.x) : 0.0F,
                        frame.scaleFactor.y != 0.0F ? height / (2.0F * frame.scaleFactor.y) : 0.0F};
     }
     Material* material = spriteQuad != nullptr ? spriteQuad->get_material() : nullptr;
-    Texture* texture = engine.IsLive(material) ? engine.MaterialMainTexture(material) : nullptr;
-    if (!engine.IsLive(texture))
+    Texture* texture = SpriteScriptCalls::IsLive(material) ? SpriteScriptCalls::MaterialMainTexture(material) : nullptr;
+    if (!SpriteScriptCalls::IsLive(texture))
         return Vector2{0.0F, 0.0F};
-    return Vector2{frame.uvs.width * static_cast<float>(engine.TextureWidth(texture)),
-                   frame.uvs.height * static_cast<float>(engine.TextureHeight(texture))};
+    return Vector2{frame.uvs.width * static_cast<float>(SpriteScriptCalls::TextureWidth(texture)),
+                   frame.uvs.height * static_cast<float>(SpriteScriptCalls::TextureHeight(texture))};
 }
 
 void SpriteBase::GatherSourceImages(const AssetPathCallback& pathOf, const LoadTextureCallback& load, const AssetKeyCallback& idOf)
@@ -279,7 +277,6 @@ bool SpriteBase::StepAnimation(float elapsed)
 
 void SpriteBase::EndOfAnimation()
 {
-    SpriteEngine& engine = GetSpriteEngine();
     if (blendFrames)
         SetColor(Color::get_white());
     switch (static_cast<FrameAnimationEnd>(currentAnimation->endAction))
@@ -302,12 +299,12 @@ void SpriteBase::EndOfAnimation()
         Hide(true);
         break;
     case FrameAnimationEnd::DeactivateObject:
-        engine.SetObjectActive(*this, false);
+        SpriteScriptCalls::SetObjectActive(*this, false);
         break;
     case FrameAnimationEnd::DestroyObject:
         animationDone.Invoke(this);
         Delete();
-        engine.DestroyObjectOf(*this);
+        SpriteScriptCalls::DestroyObjectOf(*this);
         if (!playingFrames)
             currentAnimation = nullptr;
         return;
@@ -339,7 +336,7 @@ void SpriteBase::StartSingleFrameOrPump(FrameAnimation* anim, bool callbackAtOnc
             if (callbackAtOnce || anim->framesPerSecond == 0.0F)
                 animationDone.Invoke(this);
             else
-                GetSpriteEngine().Invoke(*this, SpriteLiterals::kNotifyAnimationDone, 1.0F / anim->framesPerSecond);
+                SpriteScriptCalls::Invoke(*this, SpriteLiterals::kNotifyAnimationDone, 1.0F / anim->framesPerSecond);
         }
         StepAnimation(0.0F);
         return;
@@ -351,7 +348,7 @@ void SpriteBase::StartSingleFrameOrPump(FrameAnimation* anim, bool callbackAtOnc
 
 void SpriteBase::StartAnimation(FrameAnimation* anim, int32_t startFrame)
 {
-    if (deleted || !GetSpriteEngine().ActiveInHierarchy(*this))
+    if (deleted || !SpriteScriptCalls::ActiveInHierarchy(*this))
         return;
     BeginStep();
     currentAnimation = anim;
@@ -369,7 +366,7 @@ FrameAnimation* SpriteBase::AnimationAt(int32_t index)
 {
     if (index < 0 || static_cast<size_t>(index) >= animations.size())
     {
-        GetSpriteEngine().LogError(std::string(SpriteLiterals::kAnimationIndexBefore) + std::to_string(index) +
+        SpriteScriptCalls::LogError(std::string(SpriteLiterals::kAnimationIndexBefore) + std::to_string(index) +
                                    SpriteLiterals::kAnimationIndexAfter);
         return nullptr;
     }
@@ -380,7 +377,7 @@ FrameAnimation* SpriteBase::AnimationNamed(const std::string& name)
 {
     FrameAnimation* found = FindAnimation(name);
     if (found == nullptr)
-        GetSpriteEngine().LogError(std::string(SpriteLiterals::kAnimationNameBefore) + name + SpriteLiterals::kAnimationNameAfter);
+        SpriteScriptCalls::LogError(std::string(SpriteLiterals::kAnimationNameBefore) + name + SpriteLiterals::kAnimationNameAfter);
     return found;
 }
 
@@ -398,7 +395,7 @@ void SpriteBase::StartAnimation(const std::string& name, int32_t startFrame)
 
 void SpriteBase::StartAnimationReversed(FrameAnimation* anim, int32_t startFrame)
 {
-    if (deleted || !GetSpriteEngine().ActiveInHierarchy(*this))
+    if (deleted || !SpriteScriptCalls::ActiveInHierarchy(*this))
         return;
     BeginStep();
     currentAnimation = anim;
@@ -422,7 +419,7 @@ void SpriteBase::StartAnimationReversed(FrameAnimation* anim, int32_t startFrame
 
 void SpriteBase::StartAnimationReversed(FrameAnimation* anim)
 {
-    if (deleted || !GetSpriteEngine().ActiveInHierarchy(*this))
+    if (deleted || !SpriteScriptCalls::ActiveInHierarchy(*this))
         return;
     currentAnimation = anim;
     if (anim == nullptr)
@@ -529,8 +526,7 @@ void SpriteBase::ResumeAnimation()
 
 void SpriteBase::JoinFramePump()
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    if (playingFrames || !engine.IsPlaying() || !engine.ActiveInHierarchy(*this))
+    if (playingFrames || !SpriteScriptCalls::IsPlaying() || !SpriteScriptCalls::ActiveInHierarchy(*this))
         return;
     playingFrames = inPump = true;
     FrameAnimationPump::Add(this);

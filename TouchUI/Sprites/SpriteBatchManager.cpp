@@ -11,27 +11,26 @@ void SpriteBatchManager::SetUp()
 {
     if (m_SetUp)
         return;
-    SpriteEngine& engine = GetSpriteEngine();
-    m_Renderer = engine.GetSkinnedRenderer(*this);
-    if (!engine.IsLive(m_Renderer))
+    m_Renderer = SpriteScriptCalls::GetSkinnedRenderer(*this);
+    if (!SpriteScriptCalls::IsLive(m_Renderer))
     {
-        engine.LogError(SpriteLiterals::kNoSkinnedRenderer);
+        SpriteScriptCalls::LogError(SpriteLiterals::kNoSkinnedRenderer);
         return;
     }
-    Material* material = engine.RendererSharedMaterial(m_Renderer);
-    if (engine.IsLive(material))
-        m_Texture = engine.MaterialMainTexture(material);
-    if (!engine.IsLive(engine.SkinnedSharedMesh(m_Renderer)))
-        engine.SetSkinnedSharedMesh(m_Renderer, engine.NewMesh());
-    m_Mesh = engine.SkinnedSharedMesh(m_Renderer);
-    engine.MeshMarkDynamic(m_Mesh);
+    Material* material = SpriteScriptCalls::RendererSharedMaterial(m_Renderer);
+    if (SpriteScriptCalls::IsLive(material))
+        m_Texture = SpriteScriptCalls::MaterialMainTexture(material);
+    if (!SpriteScriptCalls::IsLive(SpriteScriptCalls::SkinnedSharedMesh(m_Renderer)))
+        SpriteScriptCalls::SetSkinnedSharedMesh(m_Renderer, SpriteScriptCalls::NewMesh());
+    m_Mesh = SpriteScriptCalls::SkinnedSharedMesh(m_Renderer);
+    SpriteScriptCalls::MeshMarkDynamic(m_Mesh);
     if (keepAcrossScenes)
     {
-        engine.DontDestroyOnLoad(this);
-        engine.DontDestroyOnLoad(m_Mesh);
+        SpriteScriptCalls::DontDestroyOnLoad(this);
+        SpriteScriptCalls::DontDestroyOnLoad(m_Mesh);
     }
     GrowSlots(blockSize);
-    engine.SetRotationIdentity(engine.TransformOf(*this));
+    SpriteScriptCalls::SetRotationIdentity(SpriteScriptCalls::TransformOf(*this));
     m_SetUp = true;
     std::vector<SpriteRoot*> waiting;
     waiting.swap(m_Pending);
@@ -62,16 +61,14 @@ void SpriteBatchManager::WriteTriangles(int32_t position, int32_t b, int32_t win
 
 Matrix4x4 SpriteBatchManager::BindPoseFor(Transform* bone, Transform* of)
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    return engine.WorldToLocalMatrix(bone) * engine.LocalToWorldMatrix(of);
+    return SpriteScriptCalls::WorldToLocalMatrix(bone) * SpriteScriptCalls::LocalToWorldMatrix(of);
 }
 
 int32_t SpriteBatchManager::GrowSlots(int32_t count)
 {
     // A block of no slots would leave an empty free list to take from.
     count = std::max(count, 1);
-    SpriteEngine& engine = GetSpriteEngine();
-    Transform* own = engine.TransformOf(*this);
+    Transform* own = SpriteScriptCalls::TransformOf(*this);
     const size_t old = m_Slots.size();
     const size_t total = old + static_cast<size_t>(count);
     m_Slots.resize(total);
@@ -113,10 +110,9 @@ int32_t SpriteBatchManager::GrowSlots(int32_t count)
 
 SharedSpriteQuad* SpriteBatchManager::Attach(SpriteRoot* sprite)
 {
-    SpriteEngine& engine = GetSpriteEngine();
     if (sprite == nullptr)
     {
-        engine.LogError(SpriteLiterals::kNullSpriteToAttach);
+        SpriteScriptCalls::LogError(SpriteLiterals::kNullSpriteToAttach);
         return nullptr;
     }
     if (sprite->manager == this && sprite->inManager)
@@ -138,7 +134,7 @@ SharedSpriteQuad* SpriteBatchManager::Attach(SpriteRoot* sprite)
     sprite->manager = this;
     sprite->inManager = true;
     slot->drawOrder = sprite->drawOrder;
-    Transform* bone = engine.TransformOf(*sprite);
+    Transform* bone = SpriteScriptCalls::TransformOf(*sprite);
     m_Bones[static_cast<size_t>(slot->slotIndex)] = bone;
     m_BindPoses[static_cast<size_t>(slot->slotIndex)] = BindPoseFor(bone, bone);
     m_ActiveList.Add(slot);
@@ -151,13 +147,12 @@ SharedSpriteQuad* SpriteBatchManager::Attach(SpriteRoot* sprite)
 
 SharedSpriteQuad* SpriteBatchManager::Attach(GameObject* gameObject)
 {
-    SpriteEngine& engine = GetSpriteEngine();
     if (gameObject == nullptr)
     {
-        engine.LogError(SpriteLiterals::kNullSpriteToAttach);
+        SpriteScriptCalls::LogError(SpriteLiterals::kNullSpriteToAttach);
         return nullptr;
     }
-    SpriteRoot* sprite = engine.SpriteOnObject(gameObject);
+    SpriteRoot* sprite = SpriteScriptCalls::SpriteOnObject(gameObject);
     return sprite != nullptr ? Attach(sprite) : nullptr;
 }
 
@@ -168,16 +163,15 @@ SpriteRoot* SpriteBatchManager::Spawn(GameObject* prefab)
 
 SpriteRoot* SpriteBatchManager::Spawn(GameObject* prefab, Vector3 position, Quaternion rotation)
 {
-    SpriteEngine& engine = GetSpriteEngine();
     if (prefab == nullptr)
     {
-        engine.LogError(SpriteLiterals::kNullPrefabToSpawn);
+        SpriteScriptCalls::LogError(SpriteLiterals::kNullPrefabToSpawn);
         return nullptr;
     }
-    GameObject* clone = engine.InstantiateAt(prefab, position, rotation);
+    GameObject* clone = SpriteScriptCalls::InstantiateAt(prefab, position, rotation);
     if (clone == nullptr)
         return nullptr;
-    SpriteRoot* sprite = engine.SpriteOnObject(clone);
+    SpriteRoot* sprite = SpriteScriptCalls::SpriteOnObject(clone);
     Attach(clone);
     return sprite;
 }
@@ -186,7 +180,7 @@ void SpriteBatchManager::Detach(SpriteRoot* sprite)
 {
     if (sprite == nullptr)
     {
-        GetSpriteEngine().LogError(SpriteLiterals::kNullSpriteToDetach);
+        SpriteScriptCalls::LogError(SpriteLiterals::kNullSpriteToDetach);
         return;
     }
     auto* slot = dynamic_cast<SharedSpriteQuad*>(sprite->spriteQuad);
@@ -206,15 +200,14 @@ void SpriteBatchManager::ReleaseSlot(SharedSpriteQuad* slot)
     // slot indexes arrays that are not ours.
     if (slot == nullptr || slot->manager != this)
         return;
-    SpriteEngine& engine = GetSpriteEngine();
     for (int k = 0; k < 4; ++k)
     {
         slot->vertices[k] = Vector3{0.0F, 0.0F, 0.0F};
         m_Vertices[static_cast<size_t>(slot->vertexIndices[k])] = Vector3{0.0F, 0.0F, 0.0F};
     }
     m_ActiveList.Remove(slot);
-    if (engine.ObjectExists(*this))
-        m_Bones[static_cast<size_t>(slot->slotIndex)] = engine.TransformOf(*this);
+    if (SpriteScriptCalls::ObjectExists(*this))
+        m_Bones[static_cast<size_t>(slot->slotIndex)] = SpriteScriptCalls::TransformOf(*this);
     slot->ClearHidden();
     if (slot->sprite != nullptr && slot->sprite->spriteQuad == slot)
         slot->sprite->spriteQuad = nullptr;
@@ -339,33 +332,32 @@ void SpriteBatchManager::LateUpdate()
 
 void SpriteBatchManager::EditorRefresh()
 {
-    if (GetSpriteEngine().IsPlaying())
+    if (SpriteScriptCalls::IsPlaying())
         return;
     Upload(true);
 }
 
 void SpriteBatchManager::Upload(bool editTime)
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    if (!m_SetUp || !engine.IsLive(m_Mesh))
+    if (!m_SetUp || !SpriteScriptCalls::IsLive(m_Mesh))
         return;
     const int32_t vertexCount = static_cast<int32_t>(m_Vertices.size());
     if (m_TrianglesDirty)
     {
         m_TrianglesDirty = vertsChanged = uvsChanged = colorsChanged = m_BoundsDirty = false;
-        engine.SetSkinnedBones(GetSkinnedRenderer(), m_Bones.data(), static_cast<int32_t>(m_Bones.size()));
-        engine.MeshClear(m_Mesh);
-        engine.MeshSetVertices(m_Mesh, m_Vertices.data(), vertexCount);
-        engine.MeshSetBindPoses(m_Mesh, m_BindPoses.data(), static_cast<int32_t>(m_BindPoses.size()));
-        engine.MeshSetBoneWeights(m_Mesh, m_BoneWeights.data(), static_cast<int32_t>(m_BoneWeights.size()));
-        engine.MeshSetUV(m_Mesh, m_UVs.data(), vertexCount);
-        engine.MeshSetColors(m_Mesh, m_Colors.data(), vertexCount);
-        engine.MeshSetTriangles(m_Mesh, m_Triangles.data(), static_cast<int32_t>(m_Triangles.size()));
+        SpriteScriptCalls::SetSkinnedBones(GetSkinnedRenderer(), m_Bones.data(), static_cast<int32_t>(m_Bones.size()));
+        SpriteScriptCalls::MeshClear(m_Mesh);
+        SpriteScriptCalls::MeshSetVertices(m_Mesh, m_Vertices.data(), vertexCount);
+        SpriteScriptCalls::MeshSetBindPoses(m_Mesh, m_BindPoses.data(), static_cast<int32_t>(m_BindPoses.size()));
+        SpriteScriptCalls::MeshSetBoneWeights(m_Mesh, m_BoneWeights.data(), static_cast<int32_t>(m_BoneWeights.size()));
+        SpriteScriptCalls::MeshSetUV(m_Mesh, m_UVs.data(), vertexCount);
+        SpriteScriptCalls::MeshSetColors(m_Mesh, m_Colors.data(), vertexCount);
+        SpriteScriptCalls::MeshSetTriangles(m_Mesh, m_Triangles.data(), static_cast<int32_t>(m_Triangles.size()));
         if (!editTime)
         {
-            engine.MeshRecalculateNormals(m_Mesh);
+            SpriteScriptCalls::MeshRecalculateNormals(m_Mesh);
             if (boundsFollowVertices)
-                engine.MeshRecalculateBounds(m_Mesh);
+                SpriteScriptCalls::MeshRecalculateBounds(m_Mesh);
         }
         return;
     }
@@ -374,56 +366,54 @@ void SpriteBatchManager::Upload(bool editTime)
         vertsChanged = false;
         if (boundsFollowVertices || editTime)
             m_BoundsDirty = true;
-        engine.MeshSetVertices(m_Mesh, m_Vertices.data(), vertexCount);
+        SpriteScriptCalls::MeshSetVertices(m_Mesh, m_Vertices.data(), vertexCount);
     }
     if (m_BoundsDirty)
     {
-        engine.MeshRecalculateBounds(m_Mesh);
+        SpriteScriptCalls::MeshRecalculateBounds(m_Mesh);
         m_BoundsDirty = false;
     }
     if (colorsChanged)
     {
         colorsChanged = false;
-        engine.MeshSetColors(m_Mesh, m_Colors.data(), vertexCount);
+        SpriteScriptCalls::MeshSetColors(m_Mesh, m_Colors.data(), vertexCount);
     }
     if (uvsChanged)
     {
         uvsChanged = false;
-        engine.MeshSetUV(m_Mesh, m_UVs.data(), vertexCount);
+        SpriteScriptCalls::MeshSetUV(m_Mesh, m_UVs.data(), vertexCount);
     }
 }
 
 void SpriteBatchManager::StartBoundsRefresh(float seconds)
 {
     m_BoundsInterval = seconds;
-    GetSpriteEngine().InvokeRepeating(*this, kRefreshBoundsMethod, seconds, seconds);
+    SpriteScriptCalls::InvokeRepeating(*this, kRefreshBoundsMethod, seconds, seconds);
 }
 
 void SpriteBatchManager::StopBoundsRefresh()
 {
-    GetSpriteEngine().CancelInvoke(*this, kRefreshBoundsMethod);
+    SpriteScriptCalls::CancelInvoke(*this, kRefreshBoundsMethod);
 }
 
 // --- Queries ---------------------------------------------------------------------------
 
 Renderer* SpriteBatchManager::GetSkinnedRenderer()
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    if (!engine.IsLive(m_Renderer))
-        m_Renderer = engine.GetSkinnedRenderer(*this);
+    if (!SpriteScriptCalls::IsLive(m_Renderer))
+        m_Renderer = SpriteScriptCalls::GetSkinnedRenderer(*this);
     return m_Renderer;
 }
 
 Material* SpriteBatchManager::SharedMaterial()
 {
-    SpriteEngine& engine = GetSpriteEngine();
     Renderer* renderer = GetSkinnedRenderer();
-    return engine.IsLive(renderer) ? engine.RendererSharedMaterial(renderer) : nullptr;
+    return SpriteScriptCalls::IsLive(renderer) ? SpriteScriptCalls::RendererSharedMaterial(renderer) : nullptr;
 }
 
 Texture* SpriteBatchManager::LiveTexture()
 {
-    return GetSpriteEngine().IsLive(m_Texture) ? m_Texture : nullptr;
+    return SpriteScriptCalls::IsLive(m_Texture) ? m_Texture : nullptr;
 }
 
 Vector2 SpriteBatchManager::PixelSizeToUV(float x, float y)
@@ -431,8 +421,7 @@ Vector2 SpriteBatchManager::PixelSizeToUV(float x, float y)
     Texture* texture = LiveTexture();
     if (texture == nullptr)
         return Vector2{0.0F, 0.0F};
-    SpriteEngine& engine = GetSpriteEngine();
-    return Vector2{x / static_cast<float>(engine.TextureWidth(texture)), y / static_cast<float>(engine.TextureHeight(texture))};
+    return Vector2{x / static_cast<float>(SpriteScriptCalls::TextureWidth(texture)), y / static_cast<float>(SpriteScriptCalls::TextureHeight(texture))};
 }
 
 // Pixel rows count from the top of the image.
@@ -441,9 +430,8 @@ Vector2 SpriteBatchManager::PixelToUV(float x, float y)
     Texture* texture = LiveTexture();
     if (texture == nullptr)
         return Vector2{0.0F, 0.0F};
-    SpriteEngine& engine = GetSpriteEngine();
-    const float w = static_cast<float>(engine.TextureWidth(texture)) - 1.0F;
-    const float h = static_cast<float>(engine.TextureHeight(texture)) - 1.0F;
+    const float w = static_cast<float>(SpriteScriptCalls::TextureWidth(texture)) - 1.0F;
+    const float h = static_cast<float>(SpriteScriptCalls::TextureHeight(texture)) - 1.0F;
     return Vector2{x / w, 1.0F - y / h};
 }
 

@@ -20,7 +20,7 @@
 #include "ScriptAPI/Vector3.h"
 #include "TouchUI/Sprites/PooledLinkedList.h"
 #include "TouchUI/Sprites/SharedSpriteQuad.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Sprites/SpriteManager.h"
 
 namespace OrvelEngine

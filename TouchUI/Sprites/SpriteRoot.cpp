@@ -5,7 +5,7 @@
 #include "TouchUI/Sprites/OwnSpriteQuad.h"
 #include "TouchUI/Sprites/SettingsSnapshot.h"
 #include "TouchUI/Sprites/SharedSpriteQuad.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Sprites/SpriteManager.h"
 
 using namespace OrvelEngine;
@@ -50,69 +50,66 @@ void SpriteRoot::SetDefaults()
 
 void SpriteRoot::Awake()
 {
-    SpriteEngine& engine = GetSpriteEngine();
     screenSize = Vector2{0.0F, 0.0F};
-    hasNameSuffix = EndsWith(engine.ObjectName(*this), KitLiterals::kClonedObjectSuffix);
+    hasNameSuffix = EndsWith(SpriteScriptCalls::ObjectName(*this), KitLiterals::kClonedObjectSuffix);
     if (batched)
     {
-        if (engine.IsLive(manager))
+        if (SpriteScriptCalls::IsLive(manager))
             manager->AddSprite(this);
         else
-            engine.LogError(std::string(KitLiterals::kManagedSpriteWithoutManagerBefore) + engine.ObjectName(*this) +
+            SpriteScriptCalls::LogError(std::string(KitLiterals::kManagedSpriteWithoutManagerBefore) + SpriteScriptCalls::ObjectName(*this) +
                             KitLiterals::kManagedSpriteWithoutManagerAfter);
         return;
     }
-    MeshFilter* filter = engine.GetMeshFilter(*this);
-    if (engine.IsLive(filter))
+    MeshFilter* filter = SpriteScriptCalls::GetMeshFilter(*this);
+    if (SpriteScriptCalls::IsLive(filter))
     {
-        oldMesh = engine.FilterSharedMesh(filter);
-        engine.SetFilterSharedMesh(filter, nullptr);
+        oldMesh = SpriteScriptCalls::FilterSharedMesh(filter);
+        SpriteScriptCalls::SetFilterSharedMesh(filter, nullptr);
     }
     CreateOwnMesh();
 }
 
 void SpriteRoot::Init()
 {
-    SpriteEngine& engine = GetSpriteEngine();
     if (spriteQuad != nullptr)
     {
         if (persistent && !batched)
             if (OwnSpriteQuad* own = OwnQuad())
-                engine.DontDestroyOnLoad(own->get_mesh());
-        if (engine.IsLive(spriteQuad->get_texture()))
+                SpriteScriptCalls::DontDestroyOnLoad(own->get_mesh());
+        if (SpriteScriptCalls::IsLive(spriteQuad->get_texture()))
             RefreshTexelScale(spriteQuad->get_texture());
         spriteQuad->Init();
     }
-    if (!engine.IsPlaying())
+    if (!SpriteScriptCalls::IsPlaying())
         UpdateWorldUnitsPerUV();
 }
 
 void SpriteRoot::Start()
 {
-    SpriteEngine& engine = GetSpriteEngine();
     started = true;
     if (batched && spriteQuad != nullptr)
         Init();
-    if (!batched && engine.IsPlaying())
+    if (!batched && SpriteScriptCalls::IsPlaying())
     {
         // A clone's old mesh is the original's.
-        if (!hasNameSuffix && engine.IsLive(oldMesh))
-            engine.Destroy(oldMesh);
+        if (!hasNameSuffix && SpriteScriptCalls::IsLive(oldMesh))
+            SpriteScriptCalls::Destroy(oldMesh);
         oldMesh = nullptr;
     }
     if (persistent)
     {
-        engine.KeepObjectAcrossLoads(*this);
+        SpriteScriptCalls::KeepObjectAcrossLoads(*this);
         if (OwnSpriteQuad* own = OwnQuad())
             own->KeepMeshAcrossLoads();
     }
     if (spriteQuad == nullptr && !batched)
         CreateOwnMesh();
     UpdateWorldUnitsPerUV();
-    if (spriteQuad != nullptr && engine.IsLive(spriteQuad->get_texture()))
+    if (spriteQuad != nullptr && SpriteScriptCalls::IsLive(spriteQuad->get_texture()))
         RefreshTexelScale(spriteQuad->get_texture());
     if (viewCamera == nullptr)
-        viewCamera = engine.MainCamera();
+        viewCamera = SpriteScriptCalls::MainCamera();
     AttachCamera(viewCamera);
     if (clipped)
         PushUVs();
@@ -122,8 +119,7 @@ void SpriteRoot::Start()
 
 void SpriteRoot::OnEnable()
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    if (batched && engine.IsLive(manager) && started)
+    if (batched && SpriteScriptCalls::IsLive(manager) && started)
     {
         // Taking a quad again re-initialises it; the frame shown stays.
         const SpriteFrame shown = frameData;
@@ -132,13 +128,13 @@ void SpriteRoot::OnEnable()
         frameUVRect = frameData.uvs;
         SetEdgeInset();
     }
-    else if (engine.IsLive(savedManager))
+    else if (SpriteScriptCalls::IsLive(savedManager))
         savedManager->AddSprite(this);
 }
 
 void SpriteRoot::OnDisable()
 {
-    if (batched && GetSpriteEngine().IsLive(manager))
+    if (batched && SpriteScriptCalls::IsLive(manager))
     {
         savedManager = manager;
         manager->RemoveSprite(this);
@@ -170,12 +166,11 @@ void SpriteRoot::ReleaseHeapParts()
 
 void SpriteRoot::Delete()
 {
-    SpriteEngine& engine = GetSpriteEngine();
     deleted = true;
-    if (!batched && engine.IsPlaying())
+    if (!batched && SpriteScriptCalls::IsPlaying())
         if (OwnSpriteQuad* own = OwnQuad())
         {
-            engine.Destroy(own->mesh);
+            SpriteScriptCalls::Destroy(own->mesh);
             own->set_mesh(nullptr);
         }
 }
@@ -188,7 +183,6 @@ void SpriteRoot::Clear()
 
 void SpriteRoot::Copy(SpriteRoot* s)
 {
-    SpriteEngine& engine = GetSpriteEngine();
     if (s == nullptr)
         return;
     if (!batched)
@@ -197,14 +191,14 @@ void SpriteRoot::Copy(SpriteRoot* s)
         if (own != nullptr && s->spriteQuad != nullptr)
             own->set_material(s->spriteQuad->get_material());
         // A source that never woke has no renderer, so no material to give.
-        else if (!s->batched && engine.IsLive(s->meshRenderer) && engine.IsLive(meshRenderer))
-            engine.SetRendererSharedMaterial(meshRenderer, engine.RendererSharedMaterial(s->meshRenderer));
+        else if (!s->batched && SpriteScriptCalls::IsLive(s->meshRenderer) && SpriteScriptCalls::IsLive(meshRenderer))
+            SpriteScriptCalls::SetRendererSharedMaterial(meshRenderer, SpriteScriptCalls::RendererSharedMaterial(s->meshRenderer));
     }
     drawOrder = s->drawOrder;
-    if (engine.IsLive(s->viewCamera))
+    if (SpriteScriptCalls::IsLive(s->viewCamera))
         AttachCamera(s->viewCamera);
     if (viewCamera == nullptr)
-        viewCamera = engine.MainCamera();
+        viewCamera = SpriteScriptCalls::MainCamera();
     if (spriteQuad != nullptr)
     {
         if (spriteQuad->get_texture() != nullptr)
@@ -212,7 +206,7 @@ void SpriteRoot::Copy(SpriteRoot* s)
         else if (!batched)
             if (OwnSpriteQuad* own = OwnQuad())
             {
-                own->set_material(engine.RendererSharedMaterial(meshRenderer));
+                own->set_material(SpriteScriptCalls::RendererSharedMaterial(meshRenderer));
                 RefreshTexelScale(own->get_texture());
             }
     }
@@ -475,7 +469,7 @@ std::vector<Vector3> SpriteRoot::GetVertices()
     if (spriteQuad == nullptr)
         return {};
     if (OwnSpriteQuad* own = OwnQuad())
-        return GetSpriteEngine().MeshGetVertices(own->get_mesh());
+        return SpriteScriptCalls::MeshGetVertices(own->get_mesh());
     const Vector3* v = spriteQuad->get_vertices();
     return std::vector<Vector3>(v, v + 4);
 }
@@ -576,7 +570,7 @@ void SpriteRoot::set_ClipArea(Rect3D r)
     if (exemptFromClipping)
         return;
     clipRect3D = r;
-    const Rect3D local = Rect3D::MultFast(r, GetSpriteEngine().WorldToLocal(*this));
+    const Rect3D local = Rect3D::MultFast(r, SpriteScriptCalls::WorldToLocal(*this));
     clipArea = Rect::FromMinMax(local.bottomLeft.x, local.bottomLeft.y, local.topRight.x, local.topLeft.y);
     clipped = true;
     RecomputeSize();
@@ -624,7 +618,7 @@ void SpriteRoot::SetUVs(Rect uvs)
     frameData.uvs = uvs;
     frameUVRect = uvs;
     SetEdgeInset();
-    if (!GetSpriteEngine().IsPlaying())
+    if (!SpriteScriptCalls::IsPlaying())
         UpdateWorldUnitsPerUV();
     if (sizeFromFrame || pixelPerfect)
         RecomputeSize();
@@ -688,44 +682,40 @@ void SpriteRoot::RefreshTexelScale(int32_t textureWidth, int32_t textureHeight)
 
 void SpriteRoot::RefreshTexelScale(Texture* texture)
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    if (!engine.IsLive(texture))
+    if (!SpriteScriptCalls::IsLive(texture))
         return;
-    RefreshTexelScale(engine.TextureWidth(texture), engine.TextureHeight(texture));
+    RefreshTexelScale(SpriteScriptCalls::TextureWidth(texture), SpriteScriptCalls::TextureHeight(texture));
 }
 
 void SpriteRoot::RefreshPixelToUV()
 {
-    SpriteEngine& engine = GetSpriteEngine();
     Material* material = nullptr;
     if (batched)
         material = spriteQuad != nullptr ? spriteQuad->get_material() : nullptr;
-    else if (engine.IsLive(meshRenderer))
-        material = engine.RendererSharedMaterial(meshRenderer);
-    if (!engine.IsLive(material))
+    else if (SpriteScriptCalls::IsLive(meshRenderer))
+        material = SpriteScriptCalls::RendererSharedMaterial(meshRenderer);
+    if (!SpriteScriptCalls::IsLive(material))
         return;
-    Texture* texture = engine.MaterialMainTexture(material);
-    if (engine.IsLive(texture))
+    Texture* texture = SpriteScriptCalls::MaterialMainTexture(material);
+    if (SpriteScriptCalls::IsLive(texture))
         RefreshTexelScale(texture);
 }
 
 void SpriteRoot::SetTexture(Texture* texture)
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    if (batched || !engine.IsLive(meshRenderer))
+    if (batched || !SpriteScriptCalls::IsLive(meshRenderer))
         return;
-    engine.SetMaterialMainTexture(engine.RendererOwnMaterial(meshRenderer), texture);
+    SpriteScriptCalls::SetMaterialMainTexture(SpriteScriptCalls::RendererOwnMaterial(meshRenderer), texture);
     RefreshTexelScale(texture);
     TextureChanged();
 }
 
 void SpriteRoot::SetMaterial(Material* material)
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    if (batched || !engine.IsLive(meshRenderer))
+    if (batched || !SpriteScriptCalls::IsLive(meshRenderer))
         return;
-    engine.SetRendererSharedMaterial(meshRenderer, material);
-    RefreshTexelScale(engine.MaterialMainTexture(material));
+    SpriteScriptCalls::SetRendererSharedMaterial(meshRenderer, material);
+    RefreshTexelScale(SpriteScriptCalls::MaterialMainTexture(material));
     TextureChanged();
 }
 
@@ -798,20 +788,19 @@ void SpriteRoot::Hide(bool h)
 
 void SpriteRoot::AttachCamera(Camera* camera)
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    if (!engine.IsLive(camera) || !started)
+    if (!SpriteScriptCalls::IsLive(camera) || !started)
         return;
     // Depth of the sprite in front of the camera.
-    const Vector3 forward = engine.CameraForward(camera);
-    const Vector3 toSprite = engine.Position(*this) - engine.CameraPosition(camera);
+    const Vector3 forward = SpriteScriptCalls::CameraForward(camera);
+    const Vector3 toSprite = SpriteScriptCalls::Position(*this) - SpriteScriptCalls::CameraPosition(camera);
     const float d = forward.x * toSprite.x + forward.y * toSprite.y + forward.z * toSprite.z;
-    screenSize = Vector2{engine.CameraPixelWidth(camera), engine.CameraPixelHeight(camera)};
-    const bool playing = engine.IsPlaying();
+    screenSize = Vector2{SpriteScriptCalls::CameraPixelWidth(camera), SpriteScriptCalls::CameraPixelHeight(camera)};
+    const bool playing = SpriteScriptCalls::IsPlaying();
     if (!playing && screenSize.x == 0.0F)
         return;
     viewCamera = camera;
-    worldPerScreenPixel = Vector3::DistanceBetween(engine.ScreenToWorldPoint(camera, Vector3{0.0F, 1.0F, d}),
-                                                   engine.ScreenToWorldPoint(camera, Vector3{0.0F, 0.0F, d}));
+    worldPerScreenPixel = Vector3::DistanceBetween(SpriteScriptCalls::ScreenToWorldPoint(camera, Vector3{0.0F, 1.0F, d}),
+                                                   SpriteScriptCalls::ScreenToWorldPoint(camera, Vector3{0.0F, 0.0F, d}));
     if (playing || !hiddenAtStart)
         RecomputeSize();
 }
@@ -839,7 +828,6 @@ void SpriteRoot::CreateOwnMesh()
 
 void SpriteRoot::DestroyOwnMesh()
 {
-    SpriteEngine& engine = GetSpriteEngine();
     if (OwnSpriteQuad* own = OwnQuad())
     {
         own->sprite = nullptr;
@@ -847,18 +835,17 @@ void SpriteRoot::DestroyOwnMesh()
         ownQuad = nullptr;
     }
     spriteQuad = nullptr;
-    MeshFilter* filter = engine.GetMeshFilter(*this);
-    const bool playing = engine.IsPlaying();
-    if (engine.IsLive(meshRenderer))
-        playing ? engine.Destroy(meshRenderer) : engine.DestroyImmediate(meshRenderer);
-    if (engine.IsLive(filter))
-        playing ? engine.Destroy(filter) : engine.DestroyImmediate(filter);
+    MeshFilter* filter = SpriteScriptCalls::GetMeshFilter(*this);
+    const bool playing = SpriteScriptCalls::IsPlaying();
+    if (SpriteScriptCalls::IsLive(meshRenderer))
+        playing ? SpriteScriptCalls::Destroy(meshRenderer) : SpriteScriptCalls::DestroyImmediate(meshRenderer);
+    if (SpriteScriptCalls::IsLive(filter))
+        playing ? SpriteScriptCalls::Destroy(filter) : SpriteScriptCalls::DestroyImmediate(filter);
     meshRenderer = nullptr;
 }
 
 void SpriteRoot::set_batched(bool value)
 {
-    SpriteEngine& engine = GetSpriteEngine();
     if (value)
     {
         if (batched)
@@ -867,7 +854,7 @@ void SpriteRoot::set_batched(bool value)
         batched = true;
         return;
     }
-    if (batched && engine.IsLive(manager))
+    if (batched && SpriteScriptCalls::IsLive(manager))
     {
         manager->RemoveSprite(this);
         manager = nullptr;
@@ -894,7 +881,7 @@ void SpriteRoot::set_drawOrder(int32_t value)
     drawOrder = value;
     if (auto* shared = dynamic_cast<SharedSpriteQuad*>(spriteQuad))
         shared->set_drawOrder(value);
-    if (GetSpriteEngine().IsLive(manager))
+    if (SpriteScriptCalls::IsLive(manager))
         manager->SortDrawingOrder();
 }
 
@@ -927,7 +914,7 @@ SettingsSnapshot* SpriteRoot::NewSnapshot()
 
 void SpriteRoot::CaptureSnapshot()
 {
-    if (GetSpriteEngine().IsPlaying())
+    if (SpriteScriptCalls::IsPlaying())
         return;
     if (screenSize.x == 0.0F || screenSize.y == 0.0F)
         Start();

@@ -13,7 +13,6 @@
 #include "TouchUI/Lists/IUIListObject.h"
 #include "TouchUI/Lists/ListEngine.h"
 #include "TouchUI/Lists/ScrollList.h"
-#include "TouchUI/TestSupport/RecordingAnimationEngine.h"
 
 namespace kit_test
 {
@@ -58,7 +57,6 @@ public:
         m_Nodes.push_back(std::make_unique<FakeListNode>());
         m_Nodes.back()->name = name;
         m_Nodes.back()->parent = parent;
-        nodeSet.insert(m_Nodes.back().get());
         return *m_Nodes.back();
     }
 
@@ -115,6 +113,7 @@ public:
     {
         gizmoLines.push_back({from, to, color});
     }
+    bool IsLive(OrvelEngine::GameObject* g) override { return g != nullptr && !FakeListNode::From(g)->destroyed; }
     bool ActiveInHierarchy(OrvelEngine::GameObject* g) override { return g != nullptr && FakeListNode::From(g)->ActiveInHierarchy(); }
     void SetActive(OrvelEngine::GameObject* g, bool active) override { FakeListNode::From(g)->active = active; }
     int32_t Layer(OrvelEngine::GameObject* g) override { return FakeListNode::From(g)->layer; }
@@ -199,7 +198,6 @@ public:
         OrvelEngine::Vector3 center{0.0F, 0.0F, 0.0F};
         bool trigger = false;
     };
-    std::set<const void*> nodeSet;
     std::set<const FakeListNode*> containerNodes;
     struct GizmoLine
     {
@@ -236,48 +234,6 @@ public:
 private:
     ListEngine* m_Previous = nullptr;
     std::vector<std::unique_ptr<FakeListNode>> m_Nodes;
-};
-
-// The kit's animations over the fake list hierarchy: a translate of a list
-// node moves the node itself; every other object is the recording engine's.
-class FakeListAnimationEngine : public RecordingAnimationEngine
-{
-public:
-    explicit FakeListAnimationEngine(FakeListEngine& lists) : m_Lists(lists) {}
-    bool IsLive(const void* object) override
-    {
-        if (IsNode(object))
-            return !static_cast<const FakeListNode*>(object)->destroyed;
-        return RecordingAnimationEngine::IsLive(object);
-    }
-    OrvelEngine::Transform* TransformOf(OrvelEngine::GameObject* g) override
-    {
-        return IsNode(g) ? FakeListNode::From(g)->AsTransform() : RecordingAnimationEngine::TransformOf(g);
-    }
-    std::string ObjectName(OrvelEngine::GameObject* g) override
-    {
-        return IsNode(g) ? FakeListNode::From(g)->name : RecordingAnimationEngine::ObjectName(g);
-    }
-    OrvelEngine::Vector3 LocalPosition(OrvelEngine::Transform* t) override
-    {
-        return IsNode(t) ? FakeListNode::From(t)->local : RecordingAnimationEngine::LocalPosition(t);
-    }
-    void SetLocalPosition(OrvelEngine::Transform* t, OrvelEngine::Vector3 v) override
-    {
-        if (IsNode(t))
-            FakeListNode::From(t)->local = v;
-        else
-            RecordingAnimationEngine::SetLocalPosition(t, v);
-    }
-    void Broadcast(OrvelEngine::Transform* t, const char* message) override
-    {
-        if (!IsNode(t))
-            RecordingAnimationEngine::Broadcast(t, message);
-    }
-
-private:
-    bool IsNode(const void* p) const { return m_Lists.nodeSet.count(p) != 0; }
-    FakeListEngine& m_Lists;
 };
 
 // A list item with fixed edges, recording what the list tells it.

@@ -1,12 +1,14 @@
 #pragma once
 // A control that does nothing of its own: not draggable, usable, in no
 // container, taking no focus, ignoring its input. Test doubles derive from
-// it and answer only what their test looks at.
+// it and answer only what their test looks at; a double of a wider control
+// interface (a list entry) takes that interface as its base.
 #include <cstdint>
 #include <string>
 #include "TouchUI/Input/IUIObject.h"
 
-class InertControl : public IUIObject
+template<class Interface = IUIObject>
+class InertControlOf : public Interface
 {
 public:
     bool get_IsDraggable() override { return false; }
@@ -29,3 +31,4 @@ public:
     bool AcceptFocus() override { return false; }
     void OnInput(POINTER_INFO) override {}
 };
+using InertControl = InertControlOf<>;

@@ -74,11 +74,13 @@ public:
     int32_t picks;
     int32_t slides;
     int32_t chosen;
+    int32_t entered;
     void OnPlay() { ++plays; }
     void OnToggle() { ++toggles; }
     void OnPicked() { ++picks; }
     void OnSlide() { ++slides; }
     void OnChosen() { ++chosen; }
+    void OnNameEntered() { ++entered; }
 };
 
 inline constexpr char kBenchControlClass[] = "ControlBenchControl";
@@ -102,6 +104,7 @@ inline void RegisterControlBenchImage(Durnex::Image* image)
         .Method<&BenchInvokeTarget::OnPicked>("OnPicked", {.flags = Durnex::kMethodPrivate})
         .Method<&BenchInvokeTarget::OnSlide>("OnSlide", {.flags = Durnex::kMethodPrivate})
         .Method<&BenchInvokeTarget::OnChosen>("OnChosen", {.flags = Durnex::kMethodPrivate})
+        .Method<&BenchInvokeTarget::OnNameEntered>("OnNameEntered", {.flags = Durnex::kMethodPrivate})
         .Build();
 }
 

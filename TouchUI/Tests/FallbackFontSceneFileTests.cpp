@@ -13,7 +13,7 @@
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/TestSupport/GridFontAssets.h"
 #include "TouchUI/Tests/KitSceneLoadFixture.h"
-#include "TouchUI/Text/TextEngine.h"
+#include "TouchUI/Text/TextScriptCalls.h"
 
 namespace FallbackFontSceneFileTests
 {
@@ -54,18 +54,18 @@ TEST_F(FallbackFontSceneFileTest, TheLoadedManagersFallbackFontIsTheDefaultFontO
         ASSERT_TRUE(scene.Write(m_Folder.File("menu.scene")));
     }
     // Without a manager there is no default.
-    EXPECT_EQ(GetTextEngine().DefaultFontAsset(), nullptr);
+    EXPECT_EQ(TextScriptCalls::DefaultFontAsset(), nullptr);
     LoadScene("menu.scene");
     UIManagerComponent* loaded = Loaded<UIManagerComponent>("UIManager");
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(loaded->GetManager(), nullptr);
     EXPECT_EQ(UIManagerOwnerComponent(), loaded);
 
-    OrvelEngine::TextAsset* font = GetTextEngine().DefaultFontAsset();
+    OrvelEngine::TextAsset* font = TextScriptCalls::DefaultFontAsset();
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font, loaded->fallbackFont.Get());
     EXPECT_EQ(Durnex::StringToUtf8(font->get_text()), description);
-    EXPECT_EQ(GetTextEngine().DefaultFontMaterial(), nullptr);
+    EXPECT_EQ(TextScriptCalls::DefaultFontMaterial(), nullptr);
     EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/GcHeap.h"
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Animation/AnimationParams.h"
 #include "TouchUI/Animation/AnimationRunner.h"
@@ -339,6 +340,30 @@ TEST_F(KitAnimationClassTest, TheClipPlayerPlaysOrBlendsEndsAfterTheClipAndIgnor
     params.textValue = "run";
     KitoAnimation* clip = AnimationRunner::GetAnimation(AnimationKind::ClipPlay);
     EXPECT_FALSE(clip->Start(bare.AsGameObject(), &params));
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+// A playing clip asks the engine at every step whether it still plays, by
+// the clip's name: the name's script string is kept, so the steps allocate
+// nothing on the script heap.
+TEST_F(KitAnimationClassTest, TheClipPlayersStepsWhileTheClipPlaysAllocateNothingOnTheScriptHeap)
+{
+    AnimatedObject& o = NewObject("actor");
+    ::Animation* clips = GiveClips(o, {"run"});
+    ASSERT_NE(clips, nullptr);
+    PlayClipAnimation* clip = PlayClipAnimation::Do(o.AsGameObject(), "run", {}, {}, 0.0F, 0.0F, 0.0F);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.1F));
+    ASSERT_TRUE(clips->IsPlaying("run"));
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        const int64_t allocations = Durnex::Gc::AllocationCount();
+        const bool stepped = clip->Step(0.01F);
+        EXPECT_EQ(Durnex::Gc::AllocationCount() - allocations, 0) << "step " << frame;
+        EXPECT_TRUE(stepped) << "step " << frame;
+    }
+    clips->StopAll();
+    EXPECT_FALSE(clip->Step(0.01F)) << "a stopped clip ends the run";
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 

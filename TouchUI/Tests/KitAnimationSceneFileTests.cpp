@@ -11,7 +11,7 @@
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "ScriptAPI/DurnexBehaviour.h"
-#include "TouchUI/Animation/AnimationEngine.h"
+#include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/EffectKinds.h"
 #include "TouchUI/Animation/KitoTransition.h"

@@ -35,7 +35,7 @@
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
-#include "TouchUI/Animation/AnimationEngine.h"
+#include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/Controls/RadioGroup.h"

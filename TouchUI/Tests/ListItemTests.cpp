@@ -1,14 +1,20 @@
-// List items and list buttons on the control bench, owned by a scroll list
-// over the fake list hierarchy: the list's threshold deciding taps,
-// selection keeping an item active, re-tapping, a disabled item still
+// List items and list buttons on the kit's player bench (real items on
+// objects of their own, owned by a scroll list on a real object whose rows
+// are real objects under its real mover): the list's threshold deciding
+// taps, selection keeping an item active, re-tapping, a disabled item still
 // scrolling its list, a list button's state after mouse and touch
-// releases, and a box collider brought by the item following its cut.
+// releases, and a real box collider brought by the item following its cut.
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
+#include "ScriptAPI/ColliderKinds.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
-#include "TouchUI/TestSupport/FakeListEngine.h"
-#include "TouchUI/Tests/ControlHarness.h"
+#include "TouchUI/TestSupport/ControlCallbackLog.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
+#include "TouchUI/Tests/ListPlayerRow.h"
 
 namespace kit_test
 {
@@ -18,29 +24,40 @@ using E = InputEvent;
 using OrvelEngine::Vector2;
 using OrvelEngine::Vector3;
 
-class ListItemTest : public ControlHarness
+class ListItemTest : public kit_player::ControlPlayerBench
 {
 protected:
-    FakeListEngine lists;
-    FakeListNode& listNode = lists.NewNode("List");
+    ListItemTest() : ControlPlayerBench("list item") {}
+
+    Durnex::Ref<OrvelEngine::GameObject> listObject;
     std::unique_ptr<ScrollList> list;
-    std::vector<std::unique_ptr<FakeListItem>> rows;
+    std::vector<std::unique_ptr<kit_player::ListPlayerRow>> rows;
     CallbackLog listLog;
 
     void SetUp() override
     {
-        ControlHarness::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartControlBench({}));
         // Ten rows of height 10 in a view of 36: a scroll range of 64.
-        list = std::make_unique<ScrollList>(listNode.AsTransform(), listNode.AsGameObject(), "List");
+        listObject = NewObject("List");
+        list = std::make_unique<ScrollList>(listObject->get_transform().Get(), listObject.Get(), "List");
         list->orientation = ScrollList::Vertical;
         list->viewSize = Vector2{20.0F, 36.0F};
         list->dragThreshold = 0.5F;
         for (int i = 0; i < 10; ++i)
         {
-            rows.push_back(std::make_unique<FakeListItem>(lists.NewNode("Row"), Vector2{-5, 5}, Vector2{5, -5}));
+            rows.push_back(std::make_unique<kit_player::ListPlayerRow>(NewObject("Row"), Vector2{-5, 5}, Vector2{5, -5}));
             list->AddItem(rows.back().get());
         }
         list->AddChangeDelegate(listLog.ChangeEntry());
+    }
+    void TearDown() override { StopControlBench(); }
+    // The list and its rows go while the engine runs.
+    void ReleaseTestStorage() override
+    {
+        list.reset();
+        rows.clear();
+        listObject = {};
+        ControlPlayerBench::ReleaseTestStorage();
     }
     template<class T>
     T& Entry(const std::string& name)
@@ -107,8 +124,8 @@ TEST_F(ListItemTest, ASelectedItemStaysActiveAndEveryTapReportsItChosen)
 TEST_F(ListItemTest, ADisabledItemStillScrollsTheListAndCallsNothing)
 {
     ListItem& item = Entry<ListItem>("Row A");
-    PlainControl& target = Make<PlainControl>("Target");
-    item.invokeTarget = &target;
+    kit_player::BenchInvokeTarget* target = NewTarget();
+    item.invokeTarget = target;
     item.invokeMethod = "OnRow";
     CallbackLog itemLog;
     item.AddChangeDelegate(itemLog.ChangeEntry());
@@ -131,7 +148,7 @@ TEST_F(ListItemTest, ADisabledItemStillScrollsTheListAndCallsNothing)
     EXPECT_NEAR(list->get_ScrollPosition(), 0.5F, 1e-5F);
     EXPECT_EQ(itemLog.inputs, 0);
     EXPECT_EQ(itemLog.changes, 0);
-    EXPECT_TRUE(controls.invokes.empty());
+    EXPECT_TRUE(Invokes().empty());
     EXPECT_EQ(list->get_SelectedItem(), nullptr);
 }
 
@@ -162,14 +179,13 @@ TEST_F(ListItemTest, AListButtonEndsOverAfterAMouseReleaseAndNormalAfterATouch)
 
 TEST_F(ListItemTest, ABoxBroughtByTheItemIsCutWithTheSprite)
 {
-    ListItem* item = bench.sprites.NewSprite<ListItem>("Row Box");
-    item->width = 4.0F;
-    item->height = 2.0F;
-    item->viewCamera = RecordingSpriteEngine::As<OrvelEngine::Camera>(bench.camera);
-    FakeControlCollider& box = controls.GiveCollider(*item, ColliderShape::Box);
-    box.size = Vector3{6.0F, 2.0F, 1.0F};
-    box.center = Vector3{0.0F, 0.0F, 0.0F};
-    item->Awake();
+    ListItem* item = NewControl<ListItem>("Row Box", 4.0F, 2.0F);
+    ASSERT_NE(item, nullptr);
+    OrvelEngine::BoxCollider* box = item->get_ownerGameObject()->AddComponent<OrvelEngine::BoxCollider>().Get();
+    ASSERT_NE(box, nullptr);
+    box->set_size(Vector3{6.0F, 2.0F, 1.0F});
+    box->set_center(Vector3{0.0F, 0.0F, 0.0F});
+    Wake(*item);
     item->Start();
     ASSERT_TRUE(item->hasOwnCollider);
     EXPECT_FLOAT_EQ(item->colliderTopLeft.x, -3.0F);
@@ -187,13 +203,13 @@ TEST_F(ListItemTest, ABoxBroughtByTheItemIsCutWithTheSprite)
     };
     for (const auto& c : cases)
     {
-        box.size = Vector3{6.0F, 2.0F, 1.0F};
-        box.center = Vector3{0.0F, 0.0F, 0.0F};
+        box->set_size(Vector3{6.0F, 2.0F, 1.0F});
+        box->set_center(Vector3{0.0F, 0.0F, 0.0F});
         (item->*c.cut)(0.5F);
-        EXPECT_FLOAT_EQ(box.center.x, c.center.x);
-        EXPECT_FLOAT_EQ(box.center.y, c.center.y);
-        EXPECT_FLOAT_EQ(box.size.x, c.size.x);
-        EXPECT_FLOAT_EQ(box.size.y, c.size.y);
+        EXPECT_FLOAT_EQ(box->get_center().x, c.center.x);
+        EXPECT_FLOAT_EQ(box->get_center().y, c.center.y);
+        EXPECT_FLOAT_EQ(box->get_size().x, c.size.x);
+        EXPECT_FLOAT_EQ(box->get_size().y, c.size.y);
     }
 }
 
@@ -203,7 +219,7 @@ TEST_F(ListItemTest, ItemTextsAreClippedToTheListsView)
     item.set_Text("Row");
     ASSERT_NE(item.GetTextMesh(), nullptr);
     rows[4]->textMesh = item.GetTextMesh();
-    listNode.local = Vector3{3.0F, 0.0F, 0.0F};
+    listObject->get_transform()->set_localPosition(Vector3{3.0F, 0.0F, 0.0F});
     list->UpdateClipRect();
     EXPECT_TRUE(item.GetTextMesh()->IsClipped());
     EXPECT_FLOAT_EQ(item.GetTextMesh()->get_ClipRect().topLeft.x, -7.0F);

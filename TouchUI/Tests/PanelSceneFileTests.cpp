@@ -7,7 +7,7 @@
 #include <vector>
 #include "Runtime/BaseObject/CloneObject.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
-#include "TouchUI/Animation/AnimationEngine.h"
+#include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Input/UIManager.h"

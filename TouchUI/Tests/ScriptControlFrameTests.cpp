@@ -40,10 +40,11 @@
 #include "TouchUI/Tests/RecordingScriptControl.h"
 #include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
 #include "ScriptAPI/TouchScreenKeyboard.h"
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Input/InputScriptCalls.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
-#include "TouchUI/Animation/AnimationEngine.h"
+#include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/KitoTransition.h"
@@ -51,8 +52,7 @@
 #include "TouchUI/Sprites/SpriteRoot.h"
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/TouchUIScriptImage.h"
-#include "TouchUI/Controls/ControlEngine.h"
-#include "TouchUI/Controls/ControlPartsEngine.h"
+#include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Controls/SliderKnob.h"
 #include "TouchUI/TestSupport/EngineMeshContents.h"
@@ -555,16 +555,15 @@ TEST_F(ScriptControlFrameTest, ASliderMakesItsKnobAndRemainderAsChildObjectsOfTh
         slider.Start();
     ASSERT_NE(slider.knob, nullptr);
     ASSERT_NE(slider.remainderSprite, nullptr);
-    ControlEngine& engine = GetControlEngine();
-    ControlPartsEngine& parts = GetControlPartsEngine();
-    EXPECT_EQ(engine.ObjectName(*slider.knob), std::string("Volume") + KitLiterals::kKnobObjectSuffix);
-    EXPECT_EQ(engine.ObjectName(*slider.remainderSprite), std::string("Volume") + KitLiterals::kRemainderObjectSuffix);
-    EXPECT_EQ(engine.Parent(engine.TransformOf(*slider.knob)), engine.TransformOf(slider));
+    OrvelEngine::Transform* knobTransform = slider.knob->get_transform();
+    EXPECT_EQ(ControlScriptCalls::ObjectName(*slider.knob), std::string("Volume") + KitLiterals::kKnobObjectSuffix);
+    EXPECT_EQ(ControlScriptCalls::ObjectName(*slider.remainderSprite), std::string("Volume") + KitLiterals::kRemainderObjectSuffix);
+    EXPECT_EQ(ControlScriptCalls::Parent(ControlScriptCalls::TransformOf(*slider.knob)), ControlScriptCalls::TransformOf(slider));
     EXPECT_FLOAT_EQ(slider.knob->restPosition.x, 1.0F) << "woken where the slider put it";
-    EXPECT_NEAR(parts.LocalPosition(*slider.knob).x, 1.0F + 0.25F * 8.0F, 1e-4F);
-    EXPECT_NEAR(parts.WorldPosition(*slider.knob).x, 103.0F, 1e-3F);
+    EXPECT_NEAR(knobTransform->get_localPosition().x, 1.0F + 0.25F * 8.0F, 1e-4F);
+    EXPECT_NEAR(knobTransform->get_position().x, 103.0F, 1e-3F);
     slider.set_Value(1.0F);
-    EXPECT_NEAR(parts.LocalPosition(*slider.knob).x, 9.0F, 1e-4F);
+    EXPECT_NEAR(knobTransform->get_localPosition().x, 9.0F, 1e-4F);
     EXPECT_NEAR(slider.cutBottomRight.x, 0.9F, 1e-5F);
     EXPECT_NEAR(slider.remainderSprite->cutTopLeft.x, 0.1F, 1e-5F);
     for (SpriteRoot* part : {static_cast<SpriteRoot*>(&slider), static_cast<SpriteRoot*>(slider.knob),

@@ -1,14 +1,22 @@
-// The scroll list's eased changes on the kit's animator over the fake list
-// hierarchy: items moved by an insertion or a removal glide to their new
-// places, a full layout ends running glides at their places, a list left
-// scrolled past its new end glides back to it, and the UI manager's input
-// lock is held once while anything glides.
+// The scroll list's eased changes on the kit's player bench (a list on a
+// real object whose rows are real objects under its real mover, the kit's
+// animator a real component pumped by player frames on the kit's animation
+// clock, the list's real-time clock the time manager's, moved with it):
+// items moved by an insertion or a removal glide to their new places, a
+// full layout ends running glides at their places, a list left scrolled
+// past its new end glides back to it, and the UI manager's input lock is
+// held once while anything glides.
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Object.h"
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Lists/ScrollList.h"
-#include "TouchUI/TestSupport/FakeListEngine.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
+#include "TouchUI/Tests/ListPlayerRow.h"
 
 namespace kit_test
 {
@@ -17,21 +25,26 @@ namespace
 using OrvelEngine::Vector2;
 using OrvelEngine::Vector3;
 
-class ScrollListEaseTest : public ::testing::Test
+class ScrollListEaseTest : public kit_player::ControlPlayerBench
 {
 protected:
-    FakeListEngine engine;
-    FakeListAnimationEngine animations{engine};
-    FakeListNode& listNode = engine.NewNode("List");
+    ScrollListEaseTest() : ControlPlayerBench("scroll list ease") {}
+
+    kit_player::RealTimeClock realTime;
+    Durnex::Ref<OrvelEngine::GameObject> listObject;
     std::unique_ptr<ScrollList> list;
-    std::vector<std::unique_ptr<FakeListItem>> items;
+    std::vector<std::unique_ptr<kit_player::ListPlayerRow>> items;
 
     void SetUp() override
     {
+        kit_player::BenchParts parts;
+        parts.realTime = &realTime;
+        ASSERT_NO_FATAL_FAILURE(StartAnimatedControlBench(parts));
         UIManager::blockInput = false;
         UIManager::blockInputCount = 0;
         // Ten items of extent 10 in a vertical view of height 36: overflow 64.
-        list = std::make_unique<ScrollList>(listNode.AsTransform(), listNode.AsGameObject(), "List");
+        listObject = NewObject("List");
+        list = std::make_unique<ScrollList>(listObject->get_transform().Get(), listObject.Get(), "List");
         list->orientation = ScrollList::Vertical;
         list->viewSize = Vector2{20.0F, 36.0F};
         list->managerDragThreshold = 0.5F;
@@ -42,35 +55,45 @@ protected:
     {
         UIManager::blockInput = false;
         UIManager::blockInputCount = 0;
+        StopControlBench();
     }
-    FakeListItem& NewItem()
+    // The list and its rows go while the engine runs.
+    void ReleaseTestStorage() override
     {
-        FakeListNode& node = engine.NewNode("Item" + std::to_string(items.size()));
-        items.push_back(std::make_unique<FakeListItem>(node, Vector2{-5.0F, 5.0F}, Vector2{5.0F, -5.0F}));
+        list.reset();
+        items.clear();
+        listObject = {};
+        ControlPlayerBench::ReleaseTestStorage();
+    }
+    kit_player::ListPlayerRow& NewItem()
+    {
+        items.push_back(std::make_unique<kit_player::ListPlayerRow>(NewObject(("Item" + std::to_string(items.size())).c_str()),
+                                                                    Vector2{-5.0F, 5.0F}, Vector2{5.0F, -5.0F}));
         return *items.back();
     }
-    float Y(int i) { return items[static_cast<size_t>(i)]->node.local.y; }
+    static float LocalY(OrvelEngine::Transform* transform) { return transform->get_localPosition().y; }
+    float Y(int i) { return LocalY(items[static_cast<size_t>(i)]->get_transform()); }
     // Where a full layout puts the item at place i of the list.
     static float SlotY(int i) { return 18.0F - 5.0F - 10.0F * static_cast<float>(i); }
-    // One frame: the list's step, then the animator's.
+    // One frame: the list's step, then the player's frame with the animator's.
     void Frame(float seconds = 1.0F / 60.0F)
     {
-        engine.now += seconds;
+        realTime.now += seconds;
         list->Update();
-        animations.Frame(seconds);
+        ASSERT_NO_FATAL_FAILURE(FrameAfter(seconds));
     }
     void Run(float seconds)
     {
         for (float t = 0.0F; t < seconds; t += 1.0F / 60.0F)
-            Frame();
+            ASSERT_NO_FATAL_FAILURE(Frame());
     }
 };
 
 TEST_F(ScrollListEaseTest, ItemsMovedByAnEasedInsertionGlideWhileTheNewOneAppearsInPlace)
 {
-    FakeListItem& inserted = NewItem();
+    kit_player::ListPlayerRow& inserted = NewItem();
     list->InsertItem(&inserted, 2, true);
-    EXPECT_FLOAT_EQ(inserted.node.local.y, SlotY(2)) << "the new item is placed at once";
+    EXPECT_FLOAT_EQ(LocalY(inserted.get_transform()), SlotY(2)) << "the new item is placed at once";
     EXPECT_FLOAT_EQ(Y(2), SlotY(2)) << "the items it pushes down have not moved yet";
     EXPECT_EQ(list->runningEases.size(), 10U);
     EXPECT_TRUE(UIManager::blockInput);
@@ -136,11 +159,11 @@ TEST_F(ScrollListEaseTest, WithoutTheLockSettingGlidesLeaveInputAlone)
 TEST_F(ScrollListEaseTest, AListScrolledPastItsNewEndGlidesBackToIt)
 {
     list->ScrollTo(1.0F);
-    ASSERT_FLOAT_EQ(FakeListNode::From(list->mover)->local.y, 64.0F);
+    ASSERT_FLOAT_EQ(LocalY(list->mover), 64.0F);
     list->RemoveItem(5, false, true);
     ASSERT_FLOAT_EQ(list->GetOverflowLength(), 54.0F);
     EXPECT_NE(list->scrollEase, nullptr);
-    EXPECT_FLOAT_EQ(FakeListNode::From(list->mover)->local.y, 64.0F) << "the content stays where it was";
+    EXPECT_FLOAT_EQ(LocalY(list->mover), 64.0F) << "the content stays where it was";
 
     Run(0.1F);
     const float early = list->get_ScrollPosition();
@@ -188,10 +211,10 @@ TEST_F(ScrollListEaseTest, DisablingTheListStopsItsScrollCorrectionWhereItIs)
     Run(0.1F);
     const float stopped = list->get_ScrollPosition();
     // In the editor at rest disabling touches no animation.
-    engine.playing = false;
+    runMode.playing = false;
     list->OnDisable();
     EXPECT_FALSE(list->runningEases.empty());
-    engine.playing = true;
+    runMode.playing = true;
     list->OnDisable();
     EXPECT_TRUE(list->runningEases.empty());
     EXPECT_FALSE(UIManager::blockInput);
@@ -211,19 +234,22 @@ TEST_F(ScrollListEaseTest, ADestroyedListEndsItsGlidesAndGivesTheLockBack)
     // Nothing reports to the list once it is gone.
     list.reset();
     for (int i = 0; i < 40; ++i)
-        animations.Frame(1.0F / 60.0F);
+        ASSERT_NO_FATAL_FAILURE(FrameAfter(1.0F / 60.0F));
     EXPECT_FALSE(UIManager::blockInput);
 }
-TEST_F(ScrollListEaseTest, AnItemWhoseObjectIsGoneIsPlacedAtOnce)
+// An item whose object was destroyed has no place to take: the others
+// glide on and the layout goes on past it, with no script exception.
+TEST_F(ScrollListEaseTest, AnItemWhoseObjectIsGoneIsLeftOutAndTheOthersGlide)
 {
-    items[4]->node.destroyed = true;
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(items[4]->get_gameObject()));
     list->InsertItem(&NewItem(), 0, true);
-    EXPECT_EQ(list->runningEases.size(), 9U);
-    EXPECT_FLOAT_EQ(Y(4), SlotY(5)) << "no glide for it";
+    EXPECT_EQ(list->runningEases.size(), 9U) << "no glide for it";
     EXPECT_FLOAT_EQ(Y(3), SlotY(3)) << "the others still glide";
     Run(0.6F);
     EXPECT_FLOAT_EQ(Y(3), SlotY(4));
+    EXPECT_FLOAT_EQ(Y(5), SlotY(6)) << "the items after it took their places";
     EXPECT_FALSE(UIManager::blockInput);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
 } // namespace kit_test

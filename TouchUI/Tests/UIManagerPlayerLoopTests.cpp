@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/GcHeap.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
@@ -36,11 +37,14 @@
 #include "Runtime/Streaming/PreloadManager.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
+#include "TouchUI/KitLiterals.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
+#include "TouchUI/Tests/FiftyControlScene.h"
+#include "TouchUI/Tests/KitPlayerBench.h"
 #include "TouchUI/Tests/RecordingScriptControl.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
-#include "TouchUI/Tests/KitPlayerBench.h"
 
 namespace UIManagerPlayerLoopTests
 {
@@ -58,6 +62,21 @@ void RegisterKitImage(Durnex::Image* image)
 
 // A global manager of class T made from code into its empty slot, as
 // loading the global managers would; taken out again at the end.
+// A device of eleven touch slots while a test states it, so every finger
+// of the many-finger frame gets a slot of its own (the player the tests run
+// in reports another model).
+struct PlayerLoopElevenTouchDevice
+{
+    static inline bool stating = false;
+    static bool Stating() { return stating; }
+    static System::String* Model() { return Durnex::NewString(KitLiterals::kElevenTouchDeviceModel).Get(); }
+    static void InstallSwitch()
+    {
+        SwitchedInternalCall<&Model>::Install("OrvelEngine.SystemInfo::get_deviceModel", &Stating);
+    }
+    static inline const bool s_SwitchAdded = InternalCallSwitches::Add(&InstallSwitch);
+};
+
 class UIManagerPlayerLoopTest : public kit_player::KitPlayerBench
 {
 protected:
@@ -100,6 +119,20 @@ protected:
     }
 
     void LoadScene(const std::string& fileName) { SceneLoadSupport::LoadScene(fileName, "Menu"); }
+
+    // Three of the manager's frames after the shell's hand-over, each
+    // counted by the runtime's allocation counter: none allocates.
+    void ExpectSteadyFramesAllocateNothing(UIManager& manager)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            m_Touches->EndFrame();
+            m_Time->Get()->AdvanceFrameTime();
+            const int64_t before = Durnex::Gc::AllocationCount();
+            manager.Update();
+            EXPECT_EQ(Durnex::Gc::AllocationCount() - before, 0) << "frame " << i;
+        }
+    }
 
     template<class T>
     static T* Loaded(const char* className)
@@ -192,15 +225,30 @@ TEST_F(UIManagerPlayerLoopTest, AFrameWithAFingerHeldOnAControlAllocatesNothingO
     Frame();
     ASSERT_FALSE(button->Events().empty());
     ASSERT_EQ(button->Events().front(), InputEvent::Press);
-    for (int i = 0; i < 3; ++i)
-    {
-        m_Touches->EndFrame();
-        m_Time->Get()->AdvanceFrameTime();
-        const int64_t before = Durnex::Gc::AllocationCount();
-        manager->Update();
-        EXPECT_EQ(Durnex::Gc::AllocationCount() - before, 0) << "frame " << i;
-    }
+    ExpectSteadyFramesAllocateNothing(*manager);
     EXPECT_TRUE(manager->DidPointerHitUI(0)) << "the held finger is still over the button";
+}
+// The manager's steady frame with fifty controls and ten fingers held on
+// ten of them makes nothing on the script heap either: every finger's touch
+// record, screen ray, ray cast and control lookup allocate no script object.
+TEST_F(UIManagerPlayerLoopTest, AFrameWithTenFingersHeldOnFiftyControlsAllocatesNothingOnTheScriptHeap)
+{
+    PlayerLoopElevenTouchDevice::stating = true;
+    ASSERT_TRUE(kit_player::WriteFiftyControlScene(m_Folder.File("fifty.scene"), kButtonClass));
+    LoadScene("fifty.scene");
+    PlayerLoopElevenTouchDevice::stating = false;
+    auto* component = Loaded<UIManagerComponent>("UIManager");
+    ASSERT_NE(component, nullptr);
+    UIManager* manager = component->GetManager();
+    ASSERT_NE(manager, nullptr);
+    Frame();
+    kit_player::PutFingersOnFiftyControls(*m_Touches);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    ASSERT_EQ(manager->get_activeCount(), kit_player::kFiftyControlFingers) << "every finger on a control of its own";
+    ExpectSteadyFramesAllocateNothing(*manager);
+    EXPECT_EQ(manager->get_activeCount(), kit_player::kFiftyControlFingers);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
 } // namespace UIManagerPlayerLoopTests

@@ -37,7 +37,7 @@
 #include "ScriptAPI/Transform.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
-#include "TouchUI/Animation/AnimationEngine.h"
+#include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Controls/ChangePanelButton.h"
 #include "TouchUI/Controls/LoadSceneButton.h"

@@ -1,14 +1,24 @@
-// The text field: the keyboard protocol as the UI manager runs it (focus,
-// every new text, the closing keyboard), the length limit, single-line and
-// multiline Return, validation, masking, the caret on handheld platforms,
-// commits; its text area, clipping, caret and scrolling; and a field tapped
-// through the engine's touch table and filled by the keyboard stand-in.
+// The text field on the kit's player bench (a real field on an object of
+// its own, its text object and caret the real objects it makes, real key
+// and full sounds, the scene UI manager with the shell's keyboard stand-in):
+// the keyboard protocol as the UI manager runs it (focus, every new text,
+// the closing keyboard), the length limit, single-line and multiline
+// Return, validation, masking, the caret on handheld platforms, commits;
+// its text area, clipping, caret and scrolling; and a field tapped through
+// the engine's touch table and filled by the keyboard stand-in.
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
+#include "ScriptAPI/Transform.h"
 #include "TouchUI/Controls/UITextField.h"
 #include "TouchUI/KitLiterals.h"
-#include "TouchUI/Tests/PartsHarness.h"
+#include "TouchUI/TestSupport/ControlCallbackLog.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
 {
@@ -31,20 +41,60 @@ struct FieldLog
     }
 };
 
-class UITextFieldTest : public PartsHarness
+// The platform the engine answers a field while a test states it: the
+// handheld cases cannot be had from the player the tests run in.
+struct TextFieldStatedPlatform
+{
+    static inline bool stating = false;
+    static inline int32_t platform = 13;
+    static bool Stating() { return stating; }
+    static int32_t Platform() { return platform; }
+    static void InstallSwitch()
+    {
+        SwitchedInternalCall<&Platform>::Install("OrvelEngine.Application::get_platform", &Stating);
+    }
+    static inline const bool s_SwitchAdded = InternalCallSwitches::Add(&InstallSwitch);
+};
+
+class UITextFieldTest : public kit_player::ControlPlayerBench
 {
 protected:
-    FakeAnimatedObject& keySound = animations.NewObject("Key sound");
-    FakeAnimatedObject& fullSound = animations.NewObject("Full sound");
-    PlainControl* target = nullptr;
+    UITextFieldTest() : ControlPlayerBench("text field") {}
+
+    OrvelEngine::AudioSource* keySound = nullptr;
+    OrvelEngine::AudioSource* fullSound = nullptr;
+    kit_player::BenchInvokeTarget* target = nullptr;
     CallbackLog log;
     FieldLog fieldLog;
     UIManager* manager = nullptr;
+    std::optional<FakeKeyboardShell> keyboard;
 
     void SetUp() override
     {
-        PartsHarness::SetUp();
-        manager = &AddManager(PointerMode::Touch, {m_MainCamera});
+        kit_player::BenchParts parts;
+        parts.captureAudio = true;
+        ASSERT_NO_FATAL_FAILURE(StartAnimatedControlBench(parts));
+        keyboard.emplace();
+        TextFieldStatedPlatform::platform = 13;
+        TextFieldStatedPlatform::stating = true;
+        RemoveUIManager(uiManager);
+        uiManager = AddUIManager(true, PointerMode::Touch);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        manager = UIManager::get_instance();
+        ASSERT_NE(manager, nullptr);
+        keySound = NewSound("Key sound");
+        fullSound = NewSound("Full sound");
+    }
+    void TearDown() override
+    {
+        TextFieldStatedPlatform::stating = false;
+        StopControlBench();
+    }
+    // The keyboard stand-in goes with the scene that used it.
+    void ReleaseTestStorage() override
+    {
+        keyboard.reset();
+        ControlPlayerBench::ReleaseTestStorage();
     }
 
     // A box of 1 x 0.5 centred on the origin with margins (0.1, 0.05): the
@@ -57,9 +107,9 @@ protected:
         field.SetAnchor(SpriteAnchor::MiddleCenter);
         field.margins = OrvelEngine::Vector2{0.1F, 0.05F};
         field.cursorSize = OrvelEngine::Vector2{0.02F, 0.1F};
-        field.keySound = keySound.AsAudio();
-        field.fullSound = fullSound.AsAudio();
-        target = &Make<PlainControl>("Form");
+        field.keySound = keySound;
+        field.fullSound = fullSound;
+        target = NewTarget();
         field.invokeTarget = target;
         field.invokeMethod = "OnNameEntered";
         field.AddChangeDelegate(log.ChangeEntry());
@@ -84,8 +134,13 @@ protected:
             out.push_back(static_cast<char>(c));
         return out;
     }
-    float TextX(UITextField& field) { return parts.LocalPosition(*field.textObject).x; }
-    OrvelEngine::Vector3 CaretAt(UITextField& field) { return parts.LocalPosition(*field.caret); }
+    static OrvelEngine::Vector3 LocalPosition(OrvelEngine::Component& part) { return part.get_transform()->get_localPosition(); }
+    float TextX(UITextField& field) { return LocalPosition(*field.textObject).x; }
+    OrvelEngine::Vector3 CaretAt(UITextField& field) { return LocalPosition(*field.caret); }
+    static std::string ObjectName(OrvelEngine::Component& part)
+    {
+        return Durnex::StringToUtf8(part.get_ownerGameObject()->get_name().Get());
+    }
 };
 
 TEST_F(UITextFieldTest, ANewFieldHasItsDefaultsTextObjectAndHiddenCaret)
@@ -107,7 +162,7 @@ TEST_F(UITextFieldTest, ANewFieldHasItsDefaultsTextObjectAndHiddenCaret)
     ASSERT_NE(field.caret, nullptr);
     EXPECT_TRUE(field.caret->IsHidden());
     EXPECT_NE(field.collider, nullptr);
-    EXPECT_EQ(controls.ObjectOf(*field.caret).name, std::string("Name Field") + KitLiterals::kCaretObjectSuffix);
+    EXPECT_EQ(ObjectName(*field.caret), std::string("Name Field") + KitLiterals::kCaretObjectSuffix);
 }
 
 TEST_F(UITextFieldTest, ASixthCharacterIntoAFullFieldIsRefused)
@@ -144,7 +199,7 @@ TEST_F(UITextFieldTest, SingleLineReturnEndsTheEditingKeepsTheTextAndCommitsOnce
 {
     for (bool commitWhenFocusLost : {false, true})
     {
-        controls.invokes.clear();
+        const size_t invokesBefore = Invokes().size();
         fieldLog = FieldLog{};
         UITextField& field = MakeField([&](UITextField& f) { f.commitWhenFocusLost = commitWhenFocusLost; });
         field.set_Text("abc");
@@ -157,9 +212,9 @@ TEST_F(UITextFieldTest, SingleLineReturnEndsTheEditingKeepsTheTextAndCommitsOnce
         EXPECT_FALSE(field.get_hasFocus());
         EXPECT_TRUE(field.caret->IsHidden());
         EXPECT_EQ(fieldLog.commits, 1) << "commitWhenFocusLost " << commitWhenFocusLost;
-        ASSERT_EQ(controls.invokes.size(), 1U);
-        EXPECT_EQ(controls.invokes[0].method, "OnNameEntered");
-        EXPECT_FLOAT_EQ(controls.invokes[0].delay, 0.0F);
+        ASSERT_EQ(Invokes().size(), invokesBefore + 1U);
+        EXPECT_EQ(Invokes().back().method, "OnNameEntered");
+        EXPECT_FLOAT_EQ(Invokes().back().delay, 0.0F);
     }
 }
 
@@ -239,7 +294,7 @@ TEST_F(UITextFieldTest, HandheldPlatformsGetNoCaretUnlessAskedAndTypingStillWork
     } cases[] = {{8, false, false}, {11, false, false}, {8, true, true}, {11, true, true}, {13, false, true}};
     for (const auto& c : cases)
     {
-        parts.platform = c.platform;
+        TextFieldStatedPlatform::platform = c.platform;
         UITextField& field = MakeField([&](UITextField& f) { f.cursorOnHandhelds = c.onHandhelds; });
         EXPECT_EQ(field.caret != nullptr, c.caret) << "platform " << c.platform << " on handhelds " << c.onHandhelds;
         manager->set_KeyTarget(&field);
@@ -254,15 +309,14 @@ TEST_F(UITextFieldTest, WithCommitWhenFocusLostClosingTheKeyboardCommitsTwice)
 {
     UITextField& field = MakeField([](UITextField& f) { f.commitWhenFocusLost = true; });
     manager->set_KeyTarget(&field);
-    ScriptedKeyboard* keyboard = LastKeyboard();
-    ASSERT_NE(keyboard, nullptr);
+    ASSERT_FALSE(keyboard->opens.empty());
     keyboard->text = "done";
-    keyboard->done = true;
-    Step();
+    keyboard->finished = true;
+    ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(field.get_Text(), "done");
     EXPECT_EQ(manager->get_KeyTarget(), nullptr);
     EXPECT_EQ(fieldLog.commits, 2) << "once on losing the focus, once on the keyboard's closing";
-    EXPECT_EQ(controls.invokes.size(), 2U);
+    EXPECT_EQ(Invokes().size(), 2U);
 }
 
 TEST_F(UITextFieldTest, TheMarginsGiveTheTextArea)
@@ -318,7 +372,7 @@ TEST_F(UITextFieldTest, MultilineScrollsOneLinePerCall)
 {
     UITextField& field = MakeField([](UITextField& f) { f.multiline = true; });
     manager->set_KeyTarget(&field);
-    const float startY = parts.LocalPosition(*field.textObject).y;
+    const float startY = LocalPosition(*field.textObject).y;
     const float spacing = field.textObject->get_LineDistance();
     ASSERT_GT(spacing, 0.0F);
     // The 0.4-high area holds two lines of 0.2; the text grows line by line.
@@ -329,7 +383,7 @@ TEST_F(UITextFieldTest, MultilineScrollsOneLinePerCall)
     {
         typed += "\na";
         Type(field, typed, static_cast<int32_t>(typed.size()));
-        const float now = parts.LocalPosition(*field.textObject).y;
+        const float now = LocalPosition(*field.textObject).y;
         EXPECT_TRUE(std::fabs(now - y) < 1e-5F || std::fabs(now - y - spacing) < 1e-5F) << "line " << line << ": at most one line";
         y = now;
     }
@@ -337,7 +391,7 @@ TEST_F(UITextFieldTest, MultilineScrollsOneLinePerCall)
     // Moving the insertion point above the top scrolls down one line a call.
     field.insertionPoint = 0;
     field.PlaceCursor(true);
-    EXPECT_NEAR(parts.LocalPosition(*field.textObject).y, y - spacing, 1e-5F);
+    EXPECT_NEAR(LocalPosition(*field.textObject).y, y - spacing, 1e-5F);
 }
 
 TEST_F(UITextFieldTest, HidingAndShowingKeepsAFocusedCaretAndAnUnfocusedOneHidden)
@@ -403,35 +457,33 @@ TEST_F(UITextFieldTest, AFieldTappedThroughTheTouchTableIsFilledByTheKeyboardAnd
 {
     TestSupport::LogCapture capture;
     UITextField& field = MakeField([](UITextField& f) { f.password = true; });
-    BenchBox box = AddBox("Name Field", {300.0F, 300.0F, 0.0F}, {100.0F, 50.0F, 1.0F});
-    box.SetTrigger(true);
-    Link(box, field);
+    ASSERT_NE(field.collider, nullptr) << "the field's own trigger box, 100 x 50 pixels at the screen's centre";
+    const size_t invokesBefore = Invokes().size();
 
-    const int finger = m_Touches.Down(300.0F, 300.0F);
-    Step();
-    m_Touches.Lift(finger);
-    Step();
+    const int finger = m_Touches->Down(kit_player::kScreenWidth / 2, kit_player::kScreenHeight / 2);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    m_Touches->Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(manager->get_KeyTarget(), &field);
     EXPECT_TRUE(field.get_hasFocus());
-    ScriptedKeyboard* keyboard = LastKeyboard();
-    ASSERT_NE(keyboard, nullptr);
-    EXPECT_TRUE(keyboard->secure);
+    ASSERT_FALSE(keyboard->opens.empty());
+    EXPECT_TRUE(keyboard->opens.back().secure);
 
     keyboard->text = "hunter2";
-    keyboard->done = true;
-    Step();
+    keyboard->finished = true;
+    ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(field.get_Text(), "hunter2");
     EXPECT_EQ(Shown(field), "*******");
     EXPECT_EQ(manager->get_KeyTarget(), nullptr);
     EXPECT_EQ(fieldLog.commits, 1);
-    ASSERT_EQ(controls.invokes.size(), 1U);
-    EXPECT_EQ(controls.invokes[0].method, "OnNameEntered");
+    ASSERT_EQ(Invokes().size(), invokesBefore + 1U);
+    EXPECT_EQ(Invokes().back().method, "OnNameEntered");
 
     std::vector<std::string> lines = capture.Messages();
     for (const TestSupport::PrintedText& printed : capture.Console())
         lines.push_back(printed.text);
-    std::vector<std::string> errors = Errors(), warnings = Warnings();
-    for (const std::vector<std::string>* logged : {&errors, &warnings, &controls.errors, &controls.warnings, &bench.sprites.errors})
+    std::vector<std::string> errors = Logged(kLogKindError), warnings = Logged(kLogKindWarning);
+    for (const std::vector<std::string>* logged : {&errors, &warnings})
         lines.insert(lines.end(), logged->begin(), logged->end());
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("hunter"), std::string::npos) << line;
@@ -447,7 +499,7 @@ namespace
 // a new text area and clipping, a new multiline flag reaches the text.
 TEST_F(UITextFieldTest, AtEditTimeChangedMarginsAndMultilineReachTheAreaAndTheText)
 {
-    bench.sprites.playing = false;
+    runMode.playing = false;
     UITextField& field = Make<UITextField>("Box", 100.0F, 40.0F, false);
     field.SetAnchor(SpriteAnchor::MiddleCenter);
     field.Start();

@@ -4,13 +4,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include "ScriptAPI/Component.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Object.h"
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Text/BitmapTextMirror.h"
-#include "TouchUI/Text/TextEngine.h"
+#include "TouchUI/Input/UIManager.h"
+#include "TouchUI/Text/TextScriptCalls.h"
 
 using namespace OrvelEngine;
 
@@ -230,50 +234,46 @@ void BitmapText::Awake()
         maskGlyph.assign(Durnex::StringChars(sceneMaskGlyph.Get()), static_cast<size_t>(Durnex::StringLength(sceneMaskGlyph.Get())));
     if (fontAsset == nullptr && sceneFontAsset.Get() != nullptr)
         fontAsset = sceneFontAsset.Get();
-    TextEngine& objects = GetTextEngine();
-    SpriteEngine& engine = GetSpriteEngine();
-    isClone = EndsWith(objects.ObjectName(*this), kCloneNameSuffix);
-    meshFilter = objects.MeshFilterOf(*this);
-    meshRenderer = objects.MeshRendererOf(*this);
+    isClone = EndsWith(TextScriptCalls::ObjectName(*this), kCloneNameSuffix);
+    meshFilter = TextScriptCalls::MeshFilterOf(*this);
+    meshRenderer = TextScriptCalls::MeshRendererOf(*this);
     // The filter's mesh may be a prefab's or the scene's: it is handed aside
     // and the text builds its own.
     if (meshFilter != nullptr)
     {
-        staleMesh = engine.FilterSharedMesh(meshFilter);
-        engine.SetFilterSharedMesh(meshFilter, nullptr);
+        staleMesh = SpriteScriptCalls::FilterSharedMesh(meshFilter);
+        SpriteScriptCalls::SetFilterSharedMesh(meshFilter, nullptr);
     }
     Init();
 }
 
 void BitmapText::Init()
 {
-    TextEngine& objects = GetTextEngine();
-    SpriteEngine& engine = GetSpriteEngine();
-    screenPlacement = objects.PlacementOf(*this);
+    screenPlacement = GetComponent<ScreenPlacement>().Get();
     if (screenPlacement != nullptr && viewCamera != nullptr)
         screenPlacement->SetCamera(viewCamera);
-    if (fontAsset == nullptr && objects.UIManagerExists())
-        fontAsset = objects.DefaultFontAsset();
-    Material* material = meshRenderer != nullptr ? engine.RendererSharedMaterial(meshRenderer) : nullptr;
-    if (material == nullptr && meshRenderer != nullptr && objects.UIManagerExists())
+    if (fontAsset == nullptr && UIManager::Exists())
+        fontAsset = TextScriptCalls::DefaultFontAsset();
+    Material* material = meshRenderer != nullptr ? SpriteScriptCalls::RendererSharedMaterial(meshRenderer) : nullptr;
+    if (material == nullptr && meshRenderer != nullptr && UIManager::Exists())
     {
-        material = objects.DefaultFontMaterial();
+        material = TextScriptCalls::DefaultFontMaterial();
         if (material != nullptr)
-            engine.SetRendererSharedMaterial(meshRenderer, material);
+            SpriteScriptCalls::SetRendererSharedMaterial(meshRenderer, material);
     }
-    texture = material != nullptr ? engine.MaterialMainTexture(material) : nullptr;
-    const bool playing = engine.IsPlaying();
+    texture = material != nullptr ? SpriteScriptCalls::MaterialMainTexture(material) : nullptr;
+    const bool playing = SpriteScriptCalls::IsPlaying();
     if (playing && texture == nullptr)
-        objects.LogWarning("The text on \"" + objects.ObjectName(*this) + "\" has no font texture: check its material.");
+        KitScriptApi::LogWarning("The text on \"" + TextScriptCalls::ObjectName(*this) + "\" has no font texture: check its material.");
     if (fontAsset != nullptr)
     {
         font = FontCache::GetFont(fontAsset.Get());
         if (font == nullptr)
-            objects.LogWarning("The text on \"" + objects.ObjectName(*this) + "\" could not read its font \"" +
+            KitScriptApi::LogWarning("The text on \"" + TextScriptCalls::ObjectName(*this) + "\" could not read its font \"" +
                                KitScriptApi::Utf8(fontAsset->get_name()) + "\".");
     }
     else if (playing && font == nullptr)
-        objects.LogWarning("The text on \"" + objects.ObjectName(*this) + "\" has no font asset.");
+        KitScriptApi::LogWarning("The text on \"" + TextScriptCalls::ObjectName(*this) + "\" has no font asset.");
     if (mesh == nullptr)
         CreateMesh();
     if (persistent)
@@ -287,20 +287,18 @@ void BitmapText::Start()
     if (started)
         return;
     started = true;
-    SpriteEngine& engine = GetSpriteEngine();
     // A clone's handed-aside mesh is still its original's.
-    if (!isClone && engine.IsPlaying() && staleMesh != nullptr)
+    if (!isClone && SpriteScriptCalls::IsPlaying() && staleMesh != nullptr)
     {
-        engine.Destroy(staleMesh);
+        SpriteScriptCalls::Destroy(staleMesh);
         staleMesh = nullptr;
     }
     if (viewCamera == nullptr)
     {
-        TextEngine& objects = GetTextEngine();
-        if (objects.UIManagerExists())
-            viewCamera = objects.FirstUICamera();
+        if (UIManager::Exists())
+            viewCamera = TextScriptCalls::FirstUICamera();
         if (viewCamera == nullptr)
-            viewCamera = engine.MainCamera();
+            viewCamera = SpriteScriptCalls::MainCamera();
     }
     SetCamera(viewCamera);
     // Without a camera the scale was never refreshed: the line distance
@@ -321,15 +319,14 @@ void BitmapText::EnsureSetUp()
 
 void BitmapText::CreateMesh()
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    mesh = engine.NewMesh();
+    mesh = SpriteScriptCalls::NewMesh();
     if (mesh == nullptr)
         return;
     if (meshFilter != nullptr)
-        engine.SetFilterSharedMesh(meshFilter, mesh);
-    engine.MeshMarkDynamic(mesh);
+        SpriteScriptCalls::SetFilterSharedMesh(meshFilter, mesh);
+    SpriteScriptCalls::MeshMarkDynamic(mesh);
     if (persistent)
-        engine.DontDestroyOnLoad(mesh);
+        SpriteScriptCalls::DontDestroyOnLoad(mesh);
 }
 
 void BitmapText::FollowParentVisibility()
@@ -340,16 +337,15 @@ void BitmapText::FollowParentVisibility()
 
 void BitmapText::StopKitAnimations()
 {
-    if (g_AnimationStopper != nullptr && GetSpriteEngine().IsPlaying())
+    if (g_AnimationStopper != nullptr && SpriteScriptCalls::IsPlaying())
         g_AnimationStopper(*this);
 }
 
 void BitmapText::DestroyMesh()
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    if (engine.IsPlaying() && mesh != nullptr)
+    if (SpriteScriptCalls::IsPlaying() && mesh != nullptr)
     {
-        engine.Destroy(mesh);
+        SpriteScriptCalls::Destroy(mesh);
         mesh = nullptr;
     }
 }
@@ -371,8 +367,7 @@ void BitmapText::AdoptTexture(Texture* t)
 {
     if (t == nullptr)
         return;
-    SpriteEngine& engine = GetSpriteEngine();
-    SetTextureSize(engine.TextureWidth(t), engine.TextureHeight(t));
+    SetTextureSize(SpriteScriptCalls::TextureWidth(t), SpriteScriptCalls::TextureHeight(t));
 }
 
 void BitmapText::SetTextureSize(int32_t width, int32_t height)
@@ -388,30 +383,27 @@ void BitmapText::SetTextureSize(int32_t width, int32_t height)
 
 float BitmapText::DepthUnderCamera(Camera* camera)
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    const Vector3 position = Translation(engine.LocalToWorldMatrix(engine.TransformOf(*this)));
-    const Vector3 eye = engine.CameraPosition(camera);
-    const Vector3 forward = engine.CameraForward(camera);
+    const Vector3 position = Translation(SpriteScriptCalls::LocalToWorldMatrix(SpriteScriptCalls::TransformOf(*this)));
+    const Vector3 eye = SpriteScriptCalls::CameraPosition(camera);
+    const Vector3 forward = SpriteScriptCalls::CameraForward(camera);
     return Vector3::DotProduct(Vector3{position.x - eye.x, position.y - eye.y, position.z - eye.z}, forward);
 }
 
 float BitmapText::WorldPerPixelAt(Camera* camera, float depth)
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    return Vector3::DistanceBetween(engine.ScreenToWorldPoint(camera, Vector3{0.0F, 1.0F, depth}),
-                                    engine.ScreenToWorldPoint(camera, Vector3{0.0F, 0.0F, depth}));
+    return Vector3::DistanceBetween(SpriteScriptCalls::ScreenToWorldPoint(camera, Vector3{0.0F, 1.0F, depth}),
+                                    SpriteScriptCalls::ScreenToWorldPoint(camera, Vector3{0.0F, 0.0F, depth}));
 }
 
 void BitmapText::SetCamera(Camera* camera)
 {
     if (camera == nullptr || !started)
         return;
-    SpriteEngine& engine = GetSpriteEngine();
-    if (!engine.IsPlaying() && engine.CameraPixelWidth(camera) == 0.0F)
+    if (!SpriteScriptCalls::IsPlaying() && SpriteScriptCalls::CameraPixelWidth(camera) == 0.0F)
         return;
     viewCamera = camera;
-    screenPixelWidth = engine.CameraPixelWidth(camera);
-    screenPixelHeight = engine.CameraPixelHeight(camera);
+    screenPixelWidth = SpriteScriptCalls::CameraPixelWidth(camera);
+    screenPixelHeight = SpriteScriptCalls::CameraPixelHeight(camera);
     worldPerPixel = WorldPerPixelAt(camera, DepthUnderCamera(camera));
     if (screenPlacement != nullptr)
         screenPlacement->SetCamera(camera);
@@ -767,7 +759,6 @@ void BitmapText::RebuildMesh()
         CreateMesh();
     if (font == nullptr || mesh == nullptr)
         return;
-    SpriteEngine& engine = GetSpriteEngine();
     bool freshBuffers = false;
     if (displayText.empty())
     {
@@ -787,7 +778,7 @@ void BitmapText::RebuildMesh()
         if (clipped)
         {
             clipDirty = false;
-            localClip = Rect3D::MultFast(clipRect, engine.WorldToLocalMatrix(engine.TransformOf(*this))).GetRect();
+            localClip = Rect3D::MultFast(clipRect, SpriteScriptCalls::WorldToLocalMatrix(SpriteScriptCalls::TransformOf(*this))).GetRect();
         }
         if (changed)
         {
@@ -819,20 +810,20 @@ void BitmapText::RebuildMesh()
         changed = false;
         shownText.assign(displayText);
         if (freshBuffers)
-            engine.MeshClear(mesh);
+            SpriteScriptCalls::MeshClear(mesh);
     }
     if (vertices.empty())
-        engine.MeshClear(mesh); // nothing laid out yet: an empty mesh
+        SpriteScriptCalls::MeshClear(mesh); // nothing laid out yet: an empty mesh
     else
     {
         const int32_t vertexCount = static_cast<int32_t>(vertices.size());
-        engine.MeshSetVertices(mesh, vertices.data(), vertexCount);
-        engine.MeshSetUV(mesh, uvs.data(), vertexCount);
-        engine.MeshSetColors(mesh, colors.data(), vertexCount);
-        engine.MeshSetTriangles(mesh, triangles.data(), static_cast<int32_t>(triangles.size()));
+        SpriteScriptCalls::MeshSetVertices(mesh, vertices.data(), vertexCount);
+        SpriteScriptCalls::MeshSetUV(mesh, uvs.data(), vertexCount);
+        SpriteScriptCalls::MeshSetColors(mesh, colors.data(), vertexCount);
+        SpriteScriptCalls::MeshSetTriangles(mesh, triangles.data(), static_cast<int32_t>(triangles.size()));
         if (freshBuffers)
-            engine.MeshRecalculateNormals(mesh);
-        engine.MeshRecalculateBounds(mesh);
+            SpriteScriptCalls::MeshRecalculateNormals(mesh);
+        SpriteScriptCalls::MeshRecalculateBounds(mesh);
     }
     if (parent != nullptr)
         parent->OnHostedTextChanged(*this);
@@ -1096,11 +1087,10 @@ void BitmapText::SetFont(std::shared_ptr<BitmapFont> newFont, Material* material
 {
     if (!awakeDone)
         Awake();
-    SpriteEngine& engine = GetSpriteEngine();
     if (meshRenderer != nullptr && material != nullptr)
-        engine.SetRendererSharedMaterial(meshRenderer, material);
+        SpriteScriptCalls::SetRendererSharedMaterial(meshRenderer, material);
     if (material != nullptr)
-        texture = engine.MaterialMainTexture(material);
+        texture = SpriteScriptCalls::MaterialMainTexture(material);
     font = std::move(newFont);
     AdoptTexture(texture);
     if (!started)
@@ -1116,7 +1106,7 @@ void BitmapText::Hide(bool value)
 {
     hidden = value;
     if (meshRenderer != nullptr)
-        GetSpriteEngine().SetRendererEnabled(meshRenderer, !value);
+        SpriteScriptCalls::SetRendererEnabled(meshRenderer, !value);
 }
 
 void BitmapText::SetPersistent(bool value)
@@ -1124,9 +1114,9 @@ void BitmapText::SetPersistent(bool value)
     if (!value)
         return;
     persistent = true;
-    GetTextEngine().KeepObjectAcrossLoads(*this);
+    OrvelEngine::Object::DontDestroyOnLoad(get_ownerGameObject());
     if (mesh != nullptr)
-        GetSpriteEngine().DontDestroyOnLoad(mesh);
+        SpriteScriptCalls::DontDestroyOnLoad(mesh);
 }
 
 void BitmapText::SetClipRect(const Rect3D& r)
@@ -1305,8 +1295,7 @@ int32_t BitmapText::LocateLine(int32_t displayIndex, int32_t& line, int32_t& lin
 
 Vector3 BitmapText::GetInsertionPointPos(int32_t displayIndex)
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    const Matrix4x4 toWorld = engine.LocalToWorldMatrix(engine.TransformOf(*this));
+    const Matrix4x4 toWorld = SpriteScriptCalls::LocalToWorldMatrix(SpriteScriptCalls::TransformOf(*this));
     if (shownText.empty())
         return toWorld.TransformPointAffine(Vector3{0.0F, LineY(1, 1), depthOffset});
     int32_t line = 1, start = 0, end = 0;
@@ -1333,8 +1322,7 @@ Vector3 BitmapText::GetInsertionPointPos(int32_t displayIndex)
 
 int32_t BitmapText::GetNearestInsertionPoint(Vector3 world)
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    const Vector3 local = engine.WorldToLocalMatrix(engine.TransformOf(*this)).TransformPointAffine(world);
+    const Vector3 local = SpriteScriptCalls::WorldToLocalMatrix(SpriteScriptCalls::TransformOf(*this)).TransformPointAffine(world);
     const int32_t total = CountLines();
     int32_t bestLine = 1;
     float bestDistance = 0.0F;
@@ -1413,8 +1401,7 @@ int32_t BitmapText::GetTextIndex(int32_t displayIndex) const
 
 void BitmapText::EditorMirror()
 {
-    SpriteEngine& engine = GetSpriteEngine();
-    if (engine.IsPlaying())
+    if (SpriteScriptCalls::IsPlaying())
         return;
     if (screenPixelWidth == 0.0F)
         EnsureSetUp();

@@ -21,9 +21,9 @@
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
-#include "TouchUI/Sprites/SpriteEngine.h"
+#include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Text/BitmapText.h"
-#include "TouchUI/Text/TextEngine.h"
+#include "TouchUI/Text/TextScriptCalls.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/GameDataWriter/GameFont.h"
 #include "tools/GameDataWriter/LevelFile.h"
@@ -139,13 +139,13 @@ TEST_F(GameFontSceneFileTest, TheUIManagerHandsTheFontAndItsMaterialToTextsWitho
     SceneLoadSupport::LoadScene("fallback.scene", "MainMenu");
     BitmapText* text = SceneLoadSupport::Loaded<BitmapText>("BitmapText");
     ASSERT_NE(text, nullptr);
-    OrvelEngine::TextAsset* fallback = GetTextEngine().DefaultFontAsset();
+    OrvelEngine::TextAsset* fallback = TextScriptCalls::DefaultFontAsset();
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback, text->fontAsset) << "the manager's fallback is the label's own font";
-    OrvelEngine::Material* material = GetTextEngine().DefaultFontMaterial();
+    OrvelEngine::Material* material = TextScriptCalls::DefaultFontMaterial();
     ASSERT_NE(material, nullptr);
     EXPECT_NE(text->texture, nullptr);
-    EXPECT_EQ(GetSpriteEngine().MaterialMainTexture(material), text->texture);
+    EXPECT_EQ(SpriteScriptCalls::MaterialMainTexture(material), text->texture);
     EXPECT_EQ(ExceptionMessages(), std::vector<std::string>());
 }
 } // namespace
