@@ -21,6 +21,8 @@
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/Font.h"
+#include "ScriptAPI/GUI.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "ScriptAPI/Resources.h"
 #include "ScriptAPI/TextGenerator.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
@@ -109,6 +111,45 @@ public:
     }
 };
 
+// What the button panel's OnGUI and its window saw.
+struct TapNotes
+{
+    int32_t clicks = 0;
+    int32_t windowRuns = 0;
+    int32_t windowPresses = 0;
+};
+TapNotes& Taps()
+{
+    static TapNotes s_Taps;
+    return s_Taps;
+}
+
+constexpr E::Rect kTapButton{40.0F, 200.0F, 200.0F, 80.0F};
+constexpr E::Rect kTapWindow{300.0F, 200.0F, 200.0F, 200.0F};
+
+void TapWindowContents(int32_t)
+{
+    ++Taps().windowRuns;
+    if (E::Event::get_current()->get_type() == EventType::MouseDown)
+        ++Taps().windowPresses;
+}
+
+// A button and a window, in styles of its own.
+class ButtonPanel : public E::DurnexBehaviour
+{
+public:
+    Ref<E::GUIStyle> look;
+    void OnGUI()
+    {
+        if (look.Get() == nullptr)
+            look = Durnex::New<E::GUIStyle>();
+        if (E::GUI::ButtonWithContent(kTapButton, E::GUIContent::ScratchText(Durnex::NewString("Tap")), look))
+            ++Taps().clicks;
+        E::GUI::WindowWithContent(7, kTapWindow, E::GuiWindowCallback::Create<&TapWindowContents>(),
+                                  E::GUIContent::ScratchText(Durnex::NewString("Window")), look);
+    }
+};
+
 // An event that counts its finalizations.
 class CountedPressEvent : public E::Event
 {
@@ -130,6 +171,11 @@ void RegisterPressScripts(Durnex::Image* image)
     using namespace Durnex;
     OpenImage("OrvelEngine.dll");
     ClassBuilder<CountedPressEvent>(image, "", "CountedPressEvent").Parent<E::Event>().Build();
+    ClassBuilder<ButtonPanel>(image, "", "ButtonPanel")
+        .Parent<E::DurnexBehaviour>()
+        .Field("look", &ButtonPanel::look, {.flags = kFieldPrivate | kFieldNotSerialized})
+        .Method<&ButtonPanel::OnGUI>("OnGUI")
+        .Build();
     ClassBuilder<PressPanel>(image, "", "PressPanel")
         .Parent<E::DurnexBehaviour>()
         .Method<&PressPanel::Start>("Start")
@@ -200,12 +246,12 @@ protected:
 
     // A panel game object with the press script, written into a scene file
     // and loaded back as a level loads.
-    void WriteAndLoadPanel()
+    void WriteAndLoadPanel(const char* className = "PressPanel")
     {
         {
             SceneFileBuilder scene;
             GameObject& panel = scene.MakeGameObject("Panel", Vector3f(0, 0, 0), false);
-            ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kPressImage), "", "PressPanel");
+            ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kPressImage), "", className);
             ASSERT_NE(klass, nullptr);
             DurnexScript* script = CreateDurnexScriptForClass(klass);
             ASSERT_NE(script, nullptr);
@@ -286,6 +332,44 @@ TEST_F(GUIEventPlayerLoopTest, OnGUIReadsTheMasterEventPopsTheQueueAndUsesThePre
     EXPECT_EQ(Notes().visibleCharacters, 5);
     EXPECT_EQ(Notes().quadsWithArea, 5) << "one drawn quad per visible character";
 }
+// A script OnGUI with a button and a window, fed by fingers on the touch
+// table through the player loop: the button fires once per tap, and a
+// press on the window reaches the window, which has the focus after it.
+TEST_F(GUIEventPlayerLoopTest, AScriptButtonFiresOncePerTapAndAPressOnTheWindowFocusesIt)
+{
+    Taps() = TapNotes();
+    ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel("ButtonPanel"));
+    ASSERT_EQ(GetGUIEventDispatcher()->GetBehaviourCount(), 1u);
+    // GUI (100, 240) is screen (100, 1136 - 240) from the bottom left.
+    for (int tap = 1; tap <= 2; ++tap)
+    {
+        const int finger = m_Touches.Down(100, kPressSceneHeight - 240);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        EXPECT_EQ(Taps().clicks, tap - 1) << "a press alone does not fire";
+        m_Touches.Lift(finger);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        EXPECT_EQ(Taps().clicks, tap) << "the release over the button fires once";
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        EXPECT_EQ(Taps().clicks, tap) << "a frame without fingers fires nothing";
+    }
+    EXPECT_GT(Taps().windowRuns, 0) << "the window's contents run every frame";
+    EXPECT_EQ(Taps().windowPresses, 0);
+    const GUIWindowManager* windows = GetGUIEventDispatcher()->GetKeyboardState().windows;
+    ASSERT_NE(windows, nullptr);
+    EXPECT_EQ(windows->GetFocusedWindowId(), -1);
+
+    // A press on the window goes to the window, not the button.
+    const int finger = m_Touches.Down(350, kPressSceneHeight - 300);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(Taps().windowPresses, 1);
+    EXPECT_EQ(GetGUIEventDispatcher()->GetKeyboardState().windows->GetFocusedWindowId(), 7);
+    m_Touches.Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(Taps().clicks, 2);
+    for (const std::string& message : m_Log->Messages())
+        EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
+}
+
 // Made and dropped in a frame of its own, so no pointer to them stays on the stack.
 [[gnu::noinline]] void DropCountedEvents(int count)
 {
