@@ -309,11 +309,16 @@ Ref<GUIStyle> GUIStyle::get_none()
     return s_None;
 }
 
-Ref<GUIStyleState> GUIStyle::StateAt(int32_t index)
+Ref<GUIStyleState>& GUIStyle::StateSlot(int32_t index)
 {
     Ref<GUIStyleState>* const slots[kStateCount] = {&m_Normal, &m_Hover, &m_Active, &m_Focused,
                                                     &m_OnNormal, &m_OnHover, &m_OnActive, &m_OnFocused};
-    Ref<GUIStyleState>& slot = *slots[index];
+    return *slots[index];
+}
+
+Ref<GUIStyleState> GUIStyle::StateAt(int32_t index)
+{
+    Ref<GUIStyleState>& slot = StateSlot(index);
     if (slot.Get() == nullptr)
         slot = Durnex::New<GUIStyleState>(Ref<GUIStyle>(this), GUIStyleCalls::s_GetStyleStatePtr(this, index));
     return slot;
@@ -372,11 +377,9 @@ void GUIStyle::InternalOnAfterDeserialize()
     // The record itself stays where it was: only what was cached from it
     // is stale.
     m_FontInternal = Durnex::Cast<Font>(GUIStyleCalls::s_GetFontInternal(this));
-    Ref<GUIStyleState>* const slots[kStateCount] = {&m_Normal, &m_Hover, &m_Active, &m_Focused,
-                                                    &m_OnNormal, &m_OnHover, &m_OnActive, &m_OnFocused};
-    for (Ref<GUIStyleState>* slot : slots)
-        if (slot->Get() != nullptr)
-            (*slot)->get_background();
+    for (int32_t index = 0; index < kStateCount; ++index)
+        if (StateSlot(index).Get() != nullptr)
+            StateSlot(index)->get_background();
 }
 
 void GUIStyle::Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)

@@ -198,6 +198,7 @@ public:
     void Cleanup();
 
 private:
+    Ref<GUIStyleState>& StateSlot(int32_t index);
     Ref<GUIStyleState> StateAt(int32_t index);
     Ref<RectOffset> OffsetAt(int32_t index);
 };
