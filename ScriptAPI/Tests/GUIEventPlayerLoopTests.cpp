@@ -23,6 +23,9 @@
 #include "ScriptAPI/Font.h"
 #include "ScriptAPI/GUI.h"
 #include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "ScriptAPI/Resources.h"
 #include "ScriptAPI/TextGenerator.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
@@ -368,6 +371,62 @@ TEST_F(GUIEventPlayerLoopTest, AScriptButtonFiresOncePerTapAndAPressOnTheWindowF
     EXPECT_EQ(Taps().clicks, 2);
     for (const std::string& message : m_Log->Messages())
         EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
+}
+
+// The built-in file our writer made while the engine's image ran: the skin
+// behaviour carries its GUISkin script, its font and twenty named styles
+// whose backgrounds are the skin textures the writer drew; every skin mode
+// answers the same skin.
+TEST_F(GUIEventPlayerLoopTest, TheBuiltInSkinLoadsWithItsScriptFontStylesAndTextures)
+{
+    // The engine's built-in finder, as the graphics start-up installs it.
+    Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
+    Ref<E::GUISkin> skins[3];
+    System::Exception* raised = SceneTest::RaisedBy([&] {
+        for (int32_t mode = 0; mode < 3; ++mode)
+        {
+            E::GUIUtility::s_SkinMode = mode;
+            skins[mode] = E::GUIUtility::GetDefaultSkin();
+        }
+        E::GUIUtility::s_SkinMode = 0;
+    });
+    ASSERT_EQ(raised, nullptr);
+    ASSERT_NE(skins[0].Get(), nullptr);
+    EXPECT_EQ(skins[1].Get(), skins[0].Get());
+    EXPECT_EQ(skins[2].Get(), skins[0].Get());
+    Ref<E::GUISkin> skin = skins[0];
+    ASSERT_NE(skin->get_font().Get(), nullptr);
+    EXPECT_EQ(Durnex::StringToUtf8(skin->get_font()->get_name()), "Arial");
+    raised = SceneTest::RaisedBy([&] {
+        EXPECT_EQ(skin->GetStyles()->get_Count(), 20);
+        Ref<E::GUIStyle> button = skin->FindStyle(Durnex::NewString("Button"));
+        ASSERT_EQ(button.Get(), skin->get_button().Get());
+        const ::GUIStyle& record = *static_cast<const ::GUIStyle*>(button->m_Ptr);
+        EXPECT_EQ(record.m_Border.m_Left, 6);
+        EXPECT_EQ(record.m_Alignment, 4);
+        // The normal look: the writer's bordered square, dark edge and grey fill.
+        Ref<E::Texture2D> background = button->get_normal()->get_background();
+        ASSERT_NE(background.Get(), nullptr);
+        auto* texture = dynamic_cast<Texture2D*>(ObjectFromInstanceId(background->m_InstanceID));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_STREQ(texture->GetName(), "GameSkin/button.png");
+        EXPECT_EQ(texture->GetDataWidth(), 16);
+        std::vector<uint8_t> pixels(16 * 16 * 4);
+        ASSERT_TRUE(texture->GetPixels32(0, pixels.data()));
+        EXPECT_EQ(pixels[0], 26) << "edge";
+        EXPECT_EQ(pixels[(8 * 16 + 8) * 4], 89) << "fill";
+        // The window's focused look is its own texture.
+        Ref<E::Texture2D> onWindow = skin->get_window()->get_onNormal()->get_background();
+        ASSERT_NE(onWindow.Get(), nullptr);
+        EXPECT_STREQ(ObjectFromInstanceId(onWindow->m_InstanceID)->GetName(), "GameSkin/window on.png");
+        // Each slot's texture is one of the writer's 26 (their look by name).
+        Ref<E::GUIStyle> thumb = skin->FindStyle(Durnex::NewString("horizontalscrollbarthumb"));
+        ASSERT_NE(thumb.Get(), nullptr);
+        EXPECT_NE(thumb->get_normal()->get_background().Get(), nullptr);
+    });
+    EXPECT_EQ(raised, nullptr);
+    Shader::SetBuiltinResourceFinder(nullptr);
+    EXPECT_TRUE(m_Log->Messages().empty());
 }
 
 // Made and dropped in a frame of its own, so no pointer to them stays on the stack.
