@@ -25,6 +25,14 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextLayoutCache.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "ScriptAPI/Resources.h"
 #include "ScriptAPI/TextGenerator.h"
@@ -130,11 +138,15 @@ TapNotes& Taps()
 constexpr E::Rect kTapButton{40.0F, 200.0F, 200.0F, 80.0F};
 constexpr E::Rect kTapWindow{300.0F, 200.0F, 200.0F, 200.0F};
 
+// Takes the presses on the window, as a window's handle does.
 void TapWindowContents(int32_t)
 {
     ++Taps().windowRuns;
-    if (E::Event::get_current()->get_type() == EventType::MouseDown)
-        ++Taps().windowPresses;
+    Ref<E::Event> current = E::Event::get_current();
+    if (current->get_type() != EventType::MouseDown)
+        return;
+    ++Taps().windowPresses;
+    current->Use();
 }
 
 // A button and a window, in styles of its own.
@@ -150,6 +162,22 @@ public:
             ++Taps().clicks;
         E::GUI::WindowWithContent(7, kTapWindow, E::GuiWindowCallback::Create<&TapWindowContents>(),
                                   E::GUIContent::ScratchText(Durnex::NewString("Window")), look);
+    }
+};
+
+// A button with a text and a window with a title, both in the current
+// (default) skin; the window covers the button's right part.
+constexpr E::Rect kSkinnedButton{8.0F, 8.0F, 80.0F, 32.0F};
+constexpr E::Rect kSkinnedWindow{56.0F, 24.0F, 64.0F, 64.0F};
+
+class SkinnedPanel : public E::DurnexBehaviour
+{
+public:
+    void OnGUI()
+    {
+        if (E::GUI::ButtonWithText(kSkinnedButton, Durnex::NewString("Go")))
+            ++Taps().clicks;
+        E::GUI::WindowWithText(7, kSkinnedWindow, E::GuiWindowCallback::Create<&TapWindowContents>(), Durnex::NewString("Win"));
     }
 };
 
@@ -174,6 +202,7 @@ void RegisterPressScripts(Durnex::Image* image)
     using namespace Durnex;
     OpenImage("OrvelEngine.dll");
     ClassBuilder<CountedPressEvent>(image, "", "CountedPressEvent").Parent<E::Event>().Build();
+    ClassBuilder<SkinnedPanel>(image, "", "SkinnedPanel").Parent<E::DurnexBehaviour>().Method<&SkinnedPanel::OnGUI>("OnGUI").Build();
     ClassBuilder<ButtonPanel>(image, "", "ButtonPanel")
         .Parent<E::DurnexBehaviour>()
         .Field("look", &ButtonPanel::look, {.flags = kFieldPrivate | kFieldNotSerialized})
@@ -445,6 +474,128 @@ TEST_F(GUIEventPlayerLoopTest, TheLoopRunsTheFinalizersTheCollectorQueued)
     EXPECT_EQ(CountedPressEvent::Finalized(), 0) << "the collector only queues them";
     ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_GT(CountedPressEvent::Finalized(), 100) << "a frame frees the dropped events' records";
+}
+
+// The same scene drawn by the player's render step on the real OpenGL ES 2.0
+// device, in the default skin of the built-in file our writer made: the
+// button shows the skin's button texture, the window its own texture over
+// the button's right part; taps reach them as before.
+class GUISkinFramePixelTest : public GUIEventPlayerLoopTest
+{
+protected:
+    static constexpr int kSize = 128;
+    void SetUp() override
+    {
+        GUIEventPlayerLoopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Touches.Stop();
+        m_Touches.Start(kSize, kSize);
+        m_Cameras.SetWindowRect(Rectf(0, 0, kSize, kSize));
+        SetCameraRegistryPtr(&m_Cameras);
+        Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
+        SetBuiltinFontFinder(&FindBuiltinResource);
+        Teolin::PropertySheet::InitGlobals();
+        m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(m_DelayedCalls, nullptr);
+        SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
+        m_Previous = GetActiveGfxDevice();
+        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
+        m_Started = true;
+    }
+    void TearDown() override
+    {
+        DestroyScene();
+        TextLayoutCache::Clear();
+        ::GUIStyle::ForgetDefaultFonts();
+        for (ClassID classId : {Texture2D::kClassID, Material::kClassID, ::Shader::kClassID, ::Font::kClassID})
+        {
+            std::vector<::Object*> objects;
+            FindAllObjectsOfClass(classId, &objects, false);
+            for (::Object* object : objects)
+                DestroyObjectImmediate(object);
+        }
+        Teolin::PropertySheet::ReleaseGlobals();
+        Shader::ForgetErrorShader();
+        Shader::SetBuiltinResourceFinder(nullptr);
+        SetBuiltinFontFinder(nullptr);
+        if (m_Started)
+            m_ES2.Stop(m_Previous);
+        SetCameraRegistryPtr(nullptr);
+        if (m_DelayedCalls != nullptr)
+        {
+            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+            DeleteObject(m_DelayedCalls);
+        }
+        GUIEventPlayerLoopTest::TearDown();
+    }
+
+    // The player's render step into a cleared frame, read back (row 0 the bottom).
+    std::vector<uint8_t> RenderedFrame()
+    {
+        GfxDeviceGLES20& device = *m_ES2.Device();
+        device.BeginFrame();
+        device.SetViewport(GfxIntRect{0, 0, kSize, kSize});
+        device.Clear(7, ColorRGBA(0, 0, 1, 1), 1.0F, 0);
+        RenderFrame(false);
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        device.EndFrame();
+        return pixels;
+    }
+    // The colour at GUI (x, y), y down from the top.
+    static std::vector<int> GUIColourAt(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const uint8_t* rgb = &pixels[(static_cast<size_t>(kSize - 1 - y) * kSize + static_cast<size_t>(x)) * 4];
+        return {rgb[0], rgb[1], rgb[2]};
+    }
+
+    ES2DeviceScope m_ES2;
+    CameraRegistry m_Cameras;
+    ::Object* m_DelayedCalls = nullptr;
+    GfxDevice* m_Previous = nullptr;
+    bool m_Started = false;
+};
+
+TEST_F(GUISkinFramePixelTest, TheDefaultSkinDrawsTheButtonAndTheWindowOverItAndTapsReachThem)
+{
+    Taps() = TapNotes();
+    ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel("SkinnedPanel"));
+    ASSERT_EQ(GetGUIEventDispatcher()->GetBehaviourCount(), 1u);
+    // A tap on the button's left part, which the window does not cover:
+    // GUI (20, 20) is screen (20, 108) from the bottom left.
+    const int finger = m_Touches.Down(20, kSize - 20);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    m_Touches.Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(Taps().clicks, 1) << "the button fires once for the tap";
+    // A press where the window covers the button goes to the window.
+    const int press = m_Touches.Down(70, kSize - 34);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(Taps().windowPresses, 1);
+    EXPECT_EQ(GetGUIEventDispatcher()->GetKeyboardState().windows->GetFocusedWindowId(), 7);
+    m_Touches.Lift(press);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(Taps().clicks, 1) << "the press on the window is not the button's";
+
+    const std::vector<uint8_t> pixels = RenderedFrame();
+    // The button's own part: the skin's button texture, grey fill (89) inside
+    // its dark edge (26).
+    const std::vector<int> button = GUIColourAt(pixels, 16, 24);
+    for (int channel : button)
+        EXPECT_NEAR(channel, 89, 4) << "button fill";
+    const std::vector<int> buttonEdge = GUIColourAt(pixels, 8, 24);
+    for (int channel : buttonEdge)
+        EXPECT_NEAR(channel, 26, 4) << "button edge";
+    // Where the window covers the button: the window's texture (its focused
+    // look, greener) over it, not the button's grey.
+    const std::vector<int> window = GUIColourAt(pixels, 64, 36);
+    EXPECT_LT(window[0], 70) << "window, not button";
+    EXPECT_GT(window[1], window[0] + 40) << "the focused window's greener fill";
+    // Outside both: the cleared blue.
+    EXPECT_EQ(GUIColourAt(pixels, 120, 120), (std::vector<int>{0, 0, 255}));
+    for (const std::string& message : m_Log->Messages())
+        EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
 }
 } // namespace
 } // namespace GUIEventPlayerLoopTests
