@@ -8,10 +8,12 @@ namespace
 {
 bool s_Recording = false;
 
-void Note(std::string line)
+// The line is made only while recording: the GUI calls these in every pass.
+template<class MakeLine>
+void Note(MakeLine makeLine)
 {
     if (s_Recording)
-        Calls().push_back(std::move(line));
+        Calls().push_back(makeLine());
 }
 } // namespace
 
@@ -35,34 +37,36 @@ using FakeGUILayoutUtility::Note;
 
 void GUILayoutUtility::SelectLayoutState(int32_t instanceId, bool isWindow)
 {
-    Note("SelectLayoutState " + std::to_string(instanceId) + (isWindow ? " window" : " owner"));
+    Note([&] { return "SelectLayoutState " + std::to_string(instanceId) + (isWindow ? " window" : " owner"); });
 }
 
 void GUILayoutUtility::BeginLayout(int32_t instanceId)
 {
-    Note("BeginLayout " + std::to_string(instanceId));
+    Note([&] { return "BeginLayout " + std::to_string(instanceId); });
 }
 
 void GUILayoutUtility::BeginWindowLayout(int32_t windowId, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules)
 {
-    std::string line = "BeginWindowLayout " + std::to_string(windowId) + (style.Get() != nullptr ? " style" : " none");
-    const int32_t count = rules.Get() != nullptr ? rules->Length() : 0;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const Ref<LayoutRule> rule = (*rules)[i];
-        line += rule->m_Kind == LayoutRule::Kind::FixedWidth ? " width=" : " height=";
-        line += std::to_string(static_cast<int>(rule->m_Value));
-    }
-    Note(line);
+    Note([&] {
+        std::string line = "BeginWindowLayout " + std::to_string(windowId) + (style.Get() != nullptr ? " style" : " none");
+        const int32_t count = rules.Get() != nullptr ? rules->Length() : 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const Ref<LayoutRule> rule = (*rules)[i];
+            line += rule->m_Kind == LayoutRule::Kind::FixedWidth ? " width=" : " height=";
+            line += std::to_string(static_cast<int>(rule->m_Value));
+        }
+        return line;
+    });
 }
 
 void GUILayoutUtility::RunLayout()
 {
-    Note("RunLayout");
+    Note([] { return std::string("RunLayout"); });
 }
 
 void GUILayoutUtility::RunScreenLayout()
 {
-    Note("RunScreenLayout");
+    Note([] { return std::string("RunScreenLayout"); });
 }
 } // namespace OrvelEngine
