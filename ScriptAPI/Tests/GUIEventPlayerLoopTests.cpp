@@ -16,6 +16,7 @@
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TestSupport/GUIFrameRenderer.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/BuiltinResources.h"
@@ -25,14 +26,6 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/BaseObject/DelayedCallManager.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Text/Font.h"
-#include "Runtime/Text/TextLayoutCache.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "ScriptAPI/Resources.h"
 #include "ScriptAPI/TextGenerator.h"
@@ -491,58 +484,15 @@ protected:
             return;
         m_Touches.Stop();
         m_Touches.Start(kSize, kSize);
-        m_Cameras.SetWindowRect(Rectf(0, 0, kSize, kSize));
-        SetCameraRegistryPtr(&m_Cameras);
-        Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
-        SetBuiltinFontFinder(&FindBuiltinResource);
-        Teolin::PropertySheet::InitGlobals();
-        m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        ASSERT_NE(m_DelayedCalls, nullptr);
-        SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
-        m_Previous = GetActiveGfxDevice();
-        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
-        m_Started = true;
+        ASSERT_NO_FATAL_FAILURE(m_Renderer.Start(kSize));
     }
     void TearDown() override
     {
         DestroyScene();
-        TextLayoutCache::Clear();
-        ::GUIStyle::ForgetDefaultFonts();
-        for (ClassID classId : {Texture2D::kClassID, Material::kClassID, ::Shader::kClassID, ::Font::kClassID})
-        {
-            std::vector<::Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (::Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
-        Teolin::PropertySheet::ReleaseGlobals();
-        Shader::ForgetErrorShader();
-        Shader::SetBuiltinResourceFinder(nullptr);
-        SetBuiltinFontFinder(nullptr);
-        if (m_Started)
-            m_ES2.Stop(m_Previous);
-        SetCameraRegistryPtr(nullptr);
-        if (m_DelayedCalls != nullptr)
-        {
-            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
-            DeleteObject(m_DelayedCalls);
-        }
+        m_Renderer.Stop();
         GUIEventPlayerLoopTest::TearDown();
     }
 
-    // The player's render step into a cleared frame, read back (row 0 the bottom).
-    std::vector<uint8_t> RenderedFrame()
-    {
-        GfxDeviceGLES20& device = *m_ES2.Device();
-        device.BeginFrame();
-        device.SetViewport(GfxIntRect{0, 0, kSize, kSize});
-        device.Clear(7, ColorRGBA(0, 0, 1, 1), 1.0F, 0);
-        RenderFrame(false);
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        device.EndFrame();
-        return pixels;
-    }
     // The colour at GUI (x, y), y down from the top.
     static std::vector<int> GUIColourAt(const std::vector<uint8_t>& pixels, int x, int y)
     {
@@ -550,11 +500,7 @@ protected:
         return {rgb[0], rgb[1], rgb[2]};
     }
 
-    ES2DeviceScope m_ES2;
-    CameraRegistry m_Cameras;
-    ::Object* m_DelayedCalls = nullptr;
-    GfxDevice* m_Previous = nullptr;
-    bool m_Started = false;
+    GUIFrameRenderer m_Renderer;
 };
 
 TEST_F(GUISkinFramePixelTest, TheDefaultSkinDrawsTheButtonAndTheWindowOverItAndTapsReachThem)
@@ -578,7 +524,7 @@ TEST_F(GUISkinFramePixelTest, TheDefaultSkinDrawsTheButtonAndTheWindowOverItAndT
     ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(Taps().clicks, 1) << "the press on the window is not the button's";
 
-    const std::vector<uint8_t> pixels = RenderedFrame();
+    const std::vector<uint8_t> pixels = m_Renderer.RenderedFrame();
     // The button's own part: the skin's button texture, grey fill (89) inside
     // its dark edge (26).
     const std::vector<int> button = GUIColourAt(pixels, 16, 24);
