@@ -222,7 +222,9 @@ bool GUI::s_StaticsMade = false;
 
 void GUI::cctor()
 {
-    if (s_StaticsMade)
+    // A stop of the runtime clears the reference statics: the next run
+    // builds the state anew.
+    if (s_StaticsMade && scrollViewRecords.Get() != nullptr)
         return;
     s_StaticsMade = true;
     stepSize = 10.0F;

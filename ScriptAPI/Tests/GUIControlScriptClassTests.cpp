@@ -324,6 +324,41 @@ TEST_F(GUIControlScriptTest, ControlsOutsideOnGUIRaiseTheArgumentExceptionButLab
         EXPECT_EQ(DurnexTest::RaisedBy(call), nullptr) << name;
 }
 
+// The static state is built on first use in every run of the runtime (a
+// stop clears its references), with the repeat time from the clock.
+System::DateTime GUIControlFixedNow()
+{
+    System::DateTime now;
+    now.ctor(2026, 12, 30, 1, 2, 3);
+    return now;
+}
+
+TEST_F(GUIControlScriptTest, TheStaticStateIsBuiltInEveryRunWithTheRepeatTimeFromTheClock)
+{
+    System::DateTime::SetNowSource(&GUIControlFixedNow);
+    System::Exception* raised = DurnexTest::RaisedBy([] { E::GUI::cctor(); });
+    System::DateTime::SetNowSource(nullptr);
+    ASSERT_EQ(raised, nullptr);
+    ASSERT_NE(E::GUI::scrollViewRecords.Get(), nullptr);
+    EXPECT_EQ(E::GUI::stepSize, 10.0F);
+    EXPECT_EQ(E::GUI::touchTextFieldId, -1);
+    const int32_t hints[] = {E::GUI::boxHint, E::GUI::holdButtonHint, E::GUI::toggleHint,
+                             E::GUI::sliderHint, E::GUI::groupHint, E::GUI::scrollViewHint};
+    for (size_t i = 0; i < std::size(hints); ++i)
+        for (size_t j = i + 1; j < std::size(hints); ++j)
+            EXPECT_NE(hints[i], hints[j]) << "the control kinds' id sequences stay apart";
+    // Made once per run: nothing is made again while the state is there.
+    Ref<E::ObjectStack> records = E::GUI::scrollViewRecords;
+    System::DateTime::SetNowSource(nullptr);
+    ASSERT_EQ(DurnexTest::RaisedBy([] { E::GUI::cctor(); }), nullptr);
+    EXPECT_EQ(E::GUI::scrollViewRecords.Get(), records.Get());
+    // The repeat time is the installed clock's now: 2026-12-30 01:02:03.
+    EXPECT_EQ(E::GUI::nextRepeatTime.get_Year() * 10000 + E::GUI::nextRepeatTime.get_Month() * 100 + E::GUI::nextRepeatTime.get_Day(),
+              20261230);
+    EXPECT_EQ(E::GUI::nextRepeatTime.get_Hour() * 10000 + E::GUI::nextRepeatTime.get_Minute() * 100 + E::GUI::nextRepeatTime.get_Second(),
+              10203);
+}
+
 TEST_F(GUIControlScriptTest, SettingANullSkinMakesTheDefaultSkinCurrent)
 {
     System::Exception* raised = OnePass(kEventRepaint, Vector2f(0, 0), [&] {
