@@ -89,7 +89,11 @@
 #include "ScriptAPI/Sprite.h"
 #include "ScriptAPI/Font.h"
 #include "ScriptAPI/TextGenerator.h"
+#include "ScriptAPI/GUI.h"
 #include "ScriptAPI/GUILayer.h"
+#include "ScriptAPI/GUILayoutUtility.h"
+#include "ScriptAPI/GUISkin.h"
+#include "ScriptAPI/GUIStyle.h"
 #include "ScriptAPI/SendMouseEvents.h"
 #include "ScriptAPI/Sprite.h"
 
@@ -267,6 +271,14 @@ void RegisterEngineTextClasses(Durnex::Image* image)
     OrvelEngine::RegisterTrackedHandleClass(image);
 }
 
+void RegisterEngineGUIClasses(Durnex::Image* image)
+{
+    OrvelEngine::RegisterGUIStyleClasses(image);
+    OrvelEngine::RegisterGUISkinClasses(image);
+    OrvelEngine::RegisterLayoutRuleClasses(image);
+    OrvelEngine::RegisterGUIClasses(image);
+}
+
 void RegisterEngineSocialClasses(Durnex::Image* image)
 {
     OrvelEngine::RegisterSocialRecordClasses(image);
@@ -284,6 +296,7 @@ void RegisterEngineScriptImage(Durnex::Image* image)
     RegisterEnginePhysicsClasses(image);
     RegisterEngineMouseEventClasses(image);
     RegisterEngineTextClasses(image);
+    RegisterEngineGUIClasses(image);
     RegisterEngineSocialClasses(image);
 }
 

@@ -38,3 +38,6 @@ void RegisterEngineTextClasses(Durnex::Image* image);
 // The social platform: its records, transfer records and GameCenterPlatform
 // (after the texture classes).
 void RegisterEngineSocialClasses(Durnex::Image* image);
+// The script GUI: contents, styles, skins, the controls and their utility
+// (after the text and texture classes).
+void RegisterEngineGUIClasses(Durnex::Image* image);

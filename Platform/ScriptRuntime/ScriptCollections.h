@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
 
 // The core library's generic collections for script code. Elements are
 // primitives, enumerations, registered structures or Ref<U>. Equality is the
@@ -215,6 +216,8 @@ private:
 };
 
 // A hash table from keys to values; chains of entries through `_next`.
+// Keys compare as script values do, or, for string keys of a dictionary
+// made with a comparer, as that comparer says.
 template<class K, class V>
 class Dictionary : public Object
 {
@@ -228,8 +231,17 @@ public:
     int32_t _version;
     int32_t _freeList;
     int32_t _freeCount;
+    Ref<System::StringComparer> _comparer; // null: keys compare as values
 
     void ctor() { _freeList = -1; }
+    // String keys by the comparer (null: as values).
+    void ctor(Ref<System::StringComparer> comparer)
+    {
+        static_assert(std::is_same_v<K, Ref<System::String>>, "a string comparer compares string keys");
+        _freeList = -1;
+        _comparer = comparer;
+    }
+    Ref<System::StringComparer> get_Comparer() const { return _comparer; }
     void ctor(int32_t capacity)
     {
         if (capacity < 0)
@@ -262,12 +274,12 @@ public:
             Durnex::ThrowArgumentNullException("key");
         if (_buckets.Get() == nullptr)
             return false;
-        const int32_t hash = Durnex::Detail::ValueHash(key);
+        const int32_t hash = KeyHash(key);
         int32_t& head = _buckets->Data()[hash % _buckets->Length()];
         int32_t previous = -1;
         for (int32_t i = head - 1; i >= 0; previous = i, i = _next->Data()[i])
         {
-            if (_hashCodes->Data()[i] != hash || !Durnex::Detail::ValuesEqual(_keys->Data()[i], key))
+            if (_hashCodes->Data()[i] != hash || !KeysEqual(_keys->Data()[i], key))
                 continue;
             if (previous < 0)
                 head = _next->Data()[i] + 1;
@@ -345,16 +357,34 @@ public:
     Iterator end() const { return Iterator(this, _count); }
 
 private:
+    int32_t KeyHash(const K& key) const
+    {
+        if constexpr (std::is_same_v<K, Ref<System::String>>)
+        {
+            if (_comparer.Get() != nullptr)
+                return _comparer->GetHashCode(key.Get()) & 0x7FFFFFFF;
+        }
+        return Durnex::Detail::ValueHash(key);
+    }
+    bool KeysEqual(const K& a, const K& b) const
+    {
+        if constexpr (std::is_same_v<K, Ref<System::String>>)
+        {
+            if (_comparer.Get() != nullptr)
+                return _comparer->Equals(a.Get(), b.Get());
+        }
+        return Durnex::Detail::ValuesEqual(a, b);
+    }
     int32_t FindEntry(const K& key) const
     {
         if (Durnex::Detail::IsNullValue(key))
             Durnex::ThrowArgumentNullException("key");
         if (_buckets.Get() == nullptr)
             return -1;
-        const int32_t hash = Durnex::Detail::ValueHash(key);
+        const int32_t hash = KeyHash(key);
         for (int32_t i = _buckets->Data()[hash % _buckets->Length()] - 1; i >= 0; i = _next->Data()[i])
         {
-            if (_hashCodes->Data()[i] == hash && Durnex::Detail::ValuesEqual(_keys->Data()[i], key))
+            if (_hashCodes->Data()[i] == hash && KeysEqual(_keys->Data()[i], key))
                 return i;
         }
         return -1;
@@ -383,7 +413,7 @@ private:
                 Resize(_buckets.Get() == nullptr ? 4 : _count * 2);
             index = _count++;
         }
-        const int32_t hash = Durnex::Detail::ValueHash(key);
+        const int32_t hash = KeyHash(key);
         int32_t& head = _buckets->Data()[hash % _buckets->Length()];
         _hashCodes->Data()[index] = hash;
         _next->Data()[index] = head - 1;
@@ -497,6 +527,7 @@ struct LazyClass<System::Collections::Generic::Dictionary<K, V>>
             .Field("_version", &DictionaryType::_version, {.flags = kFieldPrivate})
             .Field("_freeList", &DictionaryType::_freeList, {.flags = kFieldPrivate})
             .Field("_freeCount", &DictionaryType::_freeCount, {.flags = kFieldPrivate})
+            .Field("_comparer", &DictionaryType::_comparer, {.flags = kFieldPrivate})
             .template Constructor<static_cast<Constructor>(&DictionaryType::ctor)>()
             .template Constructor<static_cast<SizedConstructor>(&DictionaryType::ctor)>()
             .template Method<&DictionaryType::get_Count>("get_Count")

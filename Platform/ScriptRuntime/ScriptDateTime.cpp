@@ -1,4 +1,5 @@
 #include "Platform/ScriptRuntime/ScriptDateTime.h"
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -99,8 +100,20 @@ DateTime DateTime::AddSeconds(double seconds) const
     return result;
 }
 
+namespace
+{
+std::atomic<DateTime::NowSource> s_NowSource{nullptr};
+} // namespace
+
+void DateTime::SetNowSource(NowSource source)
+{
+    s_NowSource.store(source, std::memory_order_relaxed);
+}
+
 DateTime DateTime::get_Now()
 {
+    if (const NowSource source = s_NowSource.load(std::memory_order_relaxed))
+        return source();
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     std::tm local{};

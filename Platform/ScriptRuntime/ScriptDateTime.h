@@ -31,8 +31,11 @@ struct DateTime
     // A date outside the representable range raises the
     // argument-out-of-range exception.
     DateTime AddSeconds(double seconds) const;
-    // The local time now.
+    // The local time now, or what the installed source answers.
     static DateTime get_Now();
+    // Who answers get_Now (tests move time by hand); null: the system clock.
+    typedef DateTime (*NowSource)();
+    static void SetNowSource(NowSource source);
     // "yyyy-MM-dd HH:mm:ss".
     Durnex::Ref<String> ToString() const;
 };

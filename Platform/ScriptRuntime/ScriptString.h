@@ -50,6 +50,26 @@ private:
     int32_t m_Length;
     char16_t m_FirstChar;
 };
+
+// System.StringComparer: how a dictionary keyed by strings compares its
+// keys. Ordinal compares the characters; OrdinalIgnoreCase compares them by
+// their invariant upper case (as String::IndexOf with ignoreCase does).
+// Each request makes a new comparer; comparers of one kind behave alike.
+class StringComparer final : public Object
+{
+public:
+    static Durnex::Ref<StringComparer> get_Ordinal();
+    static Durnex::Ref<StringComparer> get_OrdinalIgnoreCase();
+    using Object::Equals;
+    using Object::GetHashCode;
+    // Null equals only null.
+    bool Equals(const String* a, const String* b) const;
+    // Equal strings give equal hashes; 0 for null.
+    int32_t GetHashCode(const String* s) const;
+    bool IgnoresCase() const { return m_IgnoreCase; }
+
+    bool m_IgnoreCase;
+};
 } // namespace System
 
 namespace Durnex

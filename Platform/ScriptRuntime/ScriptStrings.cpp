@@ -234,6 +234,52 @@ bool String::Equals(Object* other)
     return Durnex::ObjectClass(other) == Durnex::ObjectClass(this) && Equals(this, static_cast<String*>(other));
 }
 
+namespace
+{
+Durnex::Ref<StringComparer> ComparerOfKind(bool ignoreCase)
+{
+    Durnex::Ref<StringComparer> made = Durnex::New<StringComparer>();
+    made->m_IgnoreCase = ignoreCase;
+    return made;
+}
+} // namespace
+
+Durnex::Ref<StringComparer> StringComparer::get_Ordinal()
+{
+    return ComparerOfKind(false);
+}
+
+Durnex::Ref<StringComparer> StringComparer::get_OrdinalIgnoreCase()
+{
+    return ComparerOfKind(true);
+}
+
+bool StringComparer::Equals(const String* a, const String* b) const
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr || a->get_Length() != b->get_Length())
+        return false;
+    for (int32_t i = 0; i < a->get_Length(); ++i)
+    {
+        const char16_t x = a->Chars()[i];
+        const char16_t y = b->Chars()[i];
+        if (x != y && (!m_IgnoreCase || UpperInvariant(x) != UpperInvariant(y)))
+            return false;
+    }
+    return true;
+}
+
+int32_t StringComparer::GetHashCode(const String* s) const
+{
+    if (s == nullptr)
+        return 0;
+    uint32_t hash = 2166136261u;
+    for (int32_t i = 0; i < s->get_Length(); ++i)
+        hash = (hash ^ (m_IgnoreCase ? UpperInvariant(s->Chars()[i]) : s->Chars()[i])) * 16777619u;
+    return static_cast<int32_t>(hash);
+}
+
 int32_t String::GetHashCode()
 {
     uint32_t hash = 2166136261u;

@@ -316,6 +316,12 @@ void RegisterCorlibText(Image* corlib)
         .Method<static_cast<WholeString>(&Encoding::GetString)>("GetString")
         .Method<static_cast<PartString>(&Encoding::GetString)>("GetString")
         .Build();
+    ClassBuilder<System::StringComparer>(corlib, "System", "StringComparer")
+        .Serializable()
+        .Field("m_IgnoreCase", &System::StringComparer::m_IgnoreCase, {.flags = kFieldPrivate})
+        .Method<&System::StringComparer::get_Ordinal>("get_Ordinal")
+        .Method<&System::StringComparer::get_OrdinalIgnoreCase>("get_OrdinalIgnoreCase")
+        .Build();
     using System::IO::StringReader;
     ClassBuilder<StringReader>(corlib, "System.IO", "StringReader")
         .Field("_s", &StringReader::_s, {.flags = kFieldPrivate})

@@ -31,7 +31,8 @@ GUIContent& GUIContent::TempFromScript(ScriptingObjectPtr content)
     const auto* layout = reinterpret_cast<const ScriptContentLayout*>(content);
     temporary.text.BorrowScriptString(layout->text);
     temporary.tooltip.BorrowScriptString(layout->tooltip);
-    const InstanceID image = GetScriptObjectInstanceId(layout->image);
+    // Most controls show no image: no lookup for them.
+    const InstanceID image = layout->image != nullptr ? GetScriptObjectInstanceId(layout->image) : 0;
     temporary.image = image != 0 && ObjectFromInstanceId(image) != nullptr ? image : 0;
     return temporary;
 }

@@ -10,6 +10,8 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
 
 namespace
 {
@@ -115,6 +117,25 @@ void GUIUtility_set_mouseUsed(bool used)
         state->mouseUsed = used ? 1 : 0;
 }
 
+// The built-in skin: a script component (class 114) whose script object is
+// the skin, found by its file name on first use and remembered by instance
+// id; looked up again once it is gone.
+constexpr ClassID kDefaultSkinClassID = 114;
+constexpr const char* kDefaultSkinName = "GameSkin/GameSkin.guiskin";
+InstanceID s_DefaultSkin = 0;
+
+// Every skin mode answers the same skin; null without the resource.
+ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t /*skinMode*/)
+{
+    Object* skin = s_DefaultSkin != 0 ? ObjectFromInstanceId(s_DefaultSkin) : nullptr;
+    if (skin == nullptr)
+    {
+        skin = Shader::FindBuiltinResource(kDefaultSkinClassID, kDefaultSkinName);
+        s_DefaultSkin = skin != nullptr ? skin->GetInstanceID() : 0;
+    }
+    return skin != nullptr ? skin->GetScriptingObject() : nullptr;
+}
+
 // Never modal.
 Rectf GUI_INTERNAL_CALL_DoWindow(int32_t id, Rectf* rect, ScriptingObjectPtr function, ScriptingObjectPtr content,
                                  ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRect)
@@ -203,6 +224,7 @@ void RegisterIMGUIInternalCalls()
     RegisterInternalCall("OrvelEngine.GUIUtility::get_systemCopyBuffer", &GUIUtility_get_systemCopyBuffer);
     RegisterInternalCall("OrvelEngine.GUIUtility::set_systemCopyBuffer", &GUIUtility_set_systemCopyBuffer);
     RegisterInternalCall("OrvelEngine.GUIUtility::Internal_ExitGUI", &GUIUtility_Internal_ExitGUI);
+    RegisterInternalCall("OrvelEngine.GUIUtility::Internal_GetDefaultSkin", &GUIUtility_Internal_GetDefaultSkin);
     RegisterInternalCall("OrvelEngine.GUIUtility::Internal_GetGUIDepth", &GUIUtility_Internal_GetGUIDepth);
     RegisterInternalCall("OrvelEngine.GUIUtility::set_mouseUsed", &GUIUtility_set_mouseUsed);
     RegisterInternalCall("OrvelEngine.GUIClip::INTERNAL_CALL_Push", &GUIClip_INTERNAL_CALL_Push);

@@ -102,6 +102,10 @@ void GUIWindow::OnGUI(GUIState& state)
         if (const GUIStyle* look = WindowStyleRecord(style))
             look->Draw(state, rect, title, inside, false, focused, false);
 
+    // The depth before the window's own clip: a function that raises with
+    // clips of its own still pushed is unwound to here, so the windows after
+    // it neither draw nor test the mouse in its leftover area.
+    const int clipDepth = state.clipState.GetCount();
     state.clipState.Push(event, rect, Vector2f(), Vector2f(), false);
     ObjectGUIState* const outer = state.objectState;
     state.BeginOnGUI(objectState);
@@ -133,7 +137,8 @@ void GUIWindow::OnGUI(GUIState& state)
 
     state.EndOnGUI();
     state.objectState = outer;
-    state.clipState.Pop(state.GetCurrentEvent());
+    while (state.clipState.GetCount() > clipDepth)
+        state.clipState.Pop(state.GetCurrentEvent());
     if (manager != nullptr)
         manager->m_CurrentWindow = nullptr;
     state.focusAllowed = focusAllowed;

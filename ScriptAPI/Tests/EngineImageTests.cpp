@@ -32,10 +32,9 @@ const char* const kStillUnbound[] = {
 };
 
 // Script classes whose calls have native bodies but no class in the script
-// API yet (the GUI's script-side classes come with the script-side GUI).
-const char* const kClassesWithoutScriptClass[] = {"OrvelEngine.AnimationEvent", "OrvelEngine.GUI", "OrvelEngine.GUIUtility",
-                                                  "OrvelEngine.GUIClip", "OrvelEngine.GUILayoutUtility", "OrvelEngine.GUIStyle",
-                                                  "OrvelEngine.GUIStyleState", "OrvelEngine.RectOffset"};
+// API yet (the window calls of the layout utility come with the automatic
+// layout).
+const char* const kClassesWithoutScriptClass[] = {"OrvelEngine.AnimationEvent", "OrvelEngine.GUILayoutUtility"};
 // Bound calls of a class the script API has, which no wrapper makes yet:
 // the animation states' enumeration waits for an AnimationState class.
 const char* const kCallsWithoutWrapper[] = {"OrvelEngine.Animation::GetStateCount", "OrvelEngine.Animation::GetStateAtIndex"};

@@ -16,11 +16,17 @@
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TestSupport/GUIFrameRenderer.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/Font.h"
+#include "ScriptAPI/GUI.h"
+#include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "ScriptAPI/Resources.h"
 #include "ScriptAPI/TextGenerator.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
@@ -109,6 +115,65 @@ public:
     }
 };
 
+// What the button panel's OnGUI and its window saw.
+struct TapNotes
+{
+    int32_t clicks = 0;
+    int32_t windowRuns = 0;
+    int32_t windowPresses = 0;
+};
+TapNotes& Taps()
+{
+    static TapNotes s_Taps;
+    return s_Taps;
+}
+
+constexpr E::Rect kTapButton{40.0F, 200.0F, 200.0F, 80.0F};
+constexpr E::Rect kTapWindow{300.0F, 200.0F, 200.0F, 200.0F};
+
+// Takes the presses on the window, as a window's handle does.
+void TapWindowContents(int32_t)
+{
+    ++Taps().windowRuns;
+    Ref<E::Event> current = E::Event::get_current();
+    if (current->get_type() != EventType::MouseDown)
+        return;
+    ++Taps().windowPresses;
+    current->Use();
+}
+
+// A button and a window, in styles of its own.
+class ButtonPanel : public E::DurnexBehaviour
+{
+public:
+    Ref<E::GUIStyle> look;
+    void OnGUI()
+    {
+        if (look.Get() == nullptr)
+            look = Durnex::New<E::GUIStyle>();
+        if (E::GUI::ButtonWithContent(kTapButton, E::GUIContent::ScratchText(Durnex::NewString("Tap")), look))
+            ++Taps().clicks;
+        E::GUI::WindowWithContent(7, kTapWindow, E::GuiWindowCallback::Create<&TapWindowContents>(),
+                                  E::GUIContent::ScratchText(Durnex::NewString("Window")), look);
+    }
+};
+
+// A button with a text and a window with a title, both in the current
+// (default) skin; the window covers the button's right part.
+constexpr E::Rect kSkinnedButton{8.0F, 8.0F, 80.0F, 32.0F};
+constexpr E::Rect kSkinnedWindow{56.0F, 24.0F, 64.0F, 64.0F};
+
+class SkinnedPanel : public E::DurnexBehaviour
+{
+public:
+    void OnGUI()
+    {
+        if (E::GUI::ButtonWithText(kSkinnedButton, Durnex::NewString("Go")))
+            ++Taps().clicks;
+        E::GUI::WindowWithText(7, kSkinnedWindow, E::GuiWindowCallback::Create<&TapWindowContents>(), Durnex::NewString("Win"));
+    }
+};
+
 // An event that counts its finalizations.
 class CountedPressEvent : public E::Event
 {
@@ -130,6 +195,12 @@ void RegisterPressScripts(Durnex::Image* image)
     using namespace Durnex;
     OpenImage("OrvelEngine.dll");
     ClassBuilder<CountedPressEvent>(image, "", "CountedPressEvent").Parent<E::Event>().Build();
+    ClassBuilder<SkinnedPanel>(image, "", "SkinnedPanel").Parent<E::DurnexBehaviour>().Method<&SkinnedPanel::OnGUI>("OnGUI").Build();
+    ClassBuilder<ButtonPanel>(image, "", "ButtonPanel")
+        .Parent<E::DurnexBehaviour>()
+        .Field("look", &ButtonPanel::look, {.flags = kFieldPrivate | kFieldNotSerialized})
+        .Method<&ButtonPanel::OnGUI>("OnGUI")
+        .Build();
     ClassBuilder<PressPanel>(image, "", "PressPanel")
         .Parent<E::DurnexBehaviour>()
         .Method<&PressPanel::Start>("Start")
@@ -200,12 +271,12 @@ protected:
 
     // A panel game object with the press script, written into a scene file
     // and loaded back as a level loads.
-    void WriteAndLoadPanel()
+    void WriteAndLoadPanel(const char* className = "PressPanel")
     {
         {
             SceneFileBuilder scene;
             GameObject& panel = scene.MakeGameObject("Panel", Vector3f(0, 0, 0), false);
-            ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kPressImage), "", "PressPanel");
+            ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kPressImage), "", className);
             ASSERT_NE(klass, nullptr);
             DurnexScript* script = CreateDurnexScriptForClass(klass);
             ASSERT_NE(script, nullptr);
@@ -286,6 +357,100 @@ TEST_F(GUIEventPlayerLoopTest, OnGUIReadsTheMasterEventPopsTheQueueAndUsesThePre
     EXPECT_EQ(Notes().visibleCharacters, 5);
     EXPECT_EQ(Notes().quadsWithArea, 5) << "one drawn quad per visible character";
 }
+// A script OnGUI with a button and a window, fed by fingers on the touch
+// table through the player loop: the button fires once per tap, and a
+// press on the window reaches the window, which has the focus after it.
+TEST_F(GUIEventPlayerLoopTest, AScriptButtonFiresOncePerTapAndAPressOnTheWindowFocusesIt)
+{
+    Taps() = TapNotes();
+    ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel("ButtonPanel"));
+    ASSERT_EQ(GetGUIEventDispatcher()->GetBehaviourCount(), 1u);
+    // GUI (100, 240) is screen (100, 1136 - 240) from the bottom left.
+    for (int tap = 1; tap <= 2; ++tap)
+    {
+        const int finger = m_Touches.Down(100, kPressSceneHeight - 240);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        EXPECT_EQ(Taps().clicks, tap - 1) << "a press alone does not fire";
+        m_Touches.Lift(finger);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        EXPECT_EQ(Taps().clicks, tap) << "the release over the button fires once";
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        EXPECT_EQ(Taps().clicks, tap) << "a frame without fingers fires nothing";
+    }
+    EXPECT_GT(Taps().windowRuns, 0) << "the window's contents run every frame";
+    EXPECT_EQ(Taps().windowPresses, 0);
+    const GUIWindowManager* windows = GetGUIEventDispatcher()->GetKeyboardState().windows;
+    ASSERT_NE(windows, nullptr);
+    EXPECT_EQ(windows->GetFocusedWindowId(), -1);
+
+    // A press on the window goes to the window, not the button.
+    const int finger = m_Touches.Down(350, kPressSceneHeight - 300);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(Taps().windowPresses, 1);
+    EXPECT_EQ(GetGUIEventDispatcher()->GetKeyboardState().windows->GetFocusedWindowId(), 7);
+    m_Touches.Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(Taps().clicks, 2);
+    for (const std::string& message : m_Log->Messages())
+        EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
+}
+
+// The built-in file our writer made while the engine's image ran: the skin
+// behaviour carries its GUISkin script, its font and twenty named styles
+// whose backgrounds are the skin textures the writer drew; every skin mode
+// answers the same skin.
+TEST_F(GUIEventPlayerLoopTest, TheBuiltInSkinLoadsWithItsScriptFontStylesAndTextures)
+{
+    // The engine's built-in finder, as the graphics start-up installs it.
+    Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
+    Ref<E::GUISkin> skins[3];
+    System::Exception* raised = SceneTest::RaisedBy([&] {
+        for (int32_t mode = 0; mode < 3; ++mode)
+        {
+            E::GUIUtility::s_SkinMode = mode;
+            skins[mode] = E::GUIUtility::GetDefaultSkin();
+        }
+        E::GUIUtility::s_SkinMode = 0;
+    });
+    ASSERT_EQ(raised, nullptr);
+    ASSERT_NE(skins[0].Get(), nullptr);
+    EXPECT_EQ(skins[1].Get(), skins[0].Get());
+    EXPECT_EQ(skins[2].Get(), skins[0].Get());
+    Ref<E::GUISkin> skin = skins[0];
+    ASSERT_NE(skin->get_font().Get(), nullptr);
+    EXPECT_EQ(Durnex::StringToUtf8(skin->get_font()->get_name()), "Arial");
+    raised = SceneTest::RaisedBy([&] {
+        EXPECT_EQ(skin->GetStyles()->get_Count(), 20);
+        Ref<E::GUIStyle> button = skin->FindStyle(Durnex::NewString("Button"));
+        ASSERT_EQ(button.Get(), skin->get_button().Get());
+        const ::GUIStyle& record = *static_cast<const ::GUIStyle*>(button->m_Ptr);
+        EXPECT_EQ(record.m_Border.m_Left, 6);
+        EXPECT_EQ(record.m_Alignment, 4);
+        // The normal look: the writer's bordered square, dark edge and grey fill.
+        Ref<E::Texture2D> background = button->get_normal()->get_background();
+        ASSERT_NE(background.Get(), nullptr);
+        auto* texture = dynamic_cast<Texture2D*>(ObjectFromInstanceId(background->m_InstanceID));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_STREQ(texture->GetName(), "GameSkin/button.png");
+        EXPECT_EQ(texture->GetDataWidth(), 16);
+        std::vector<uint8_t> pixels(16 * 16 * 4);
+        ASSERT_TRUE(texture->GetPixels32(0, pixels.data()));
+        EXPECT_EQ(pixels[0], 26) << "edge";
+        EXPECT_EQ(pixels[(8 * 16 + 8) * 4], 89) << "fill";
+        // The window's focused look is its own texture.
+        Ref<E::Texture2D> onWindow = skin->get_window()->get_onNormal()->get_background();
+        ASSERT_NE(onWindow.Get(), nullptr);
+        EXPECT_STREQ(ObjectFromInstanceId(onWindow->m_InstanceID)->GetName(), "GameSkin/window on.png");
+        // Each slot's texture is one of the writer's 26 (their look by name).
+        Ref<E::GUIStyle> thumb = skin->FindStyle(Durnex::NewString("horizontalscrollbarthumb"));
+        ASSERT_NE(thumb.Get(), nullptr);
+        EXPECT_NE(thumb->get_normal()->get_background().Get(), nullptr);
+    });
+    EXPECT_EQ(raised, nullptr);
+    Shader::SetBuiltinResourceFinder(nullptr);
+    EXPECT_TRUE(m_Log->Messages().empty());
+}
+
 // Made and dropped in a frame of its own, so no pointer to them stays on the stack.
 [[gnu::noinline]] void DropCountedEvents(int count)
 {
@@ -302,6 +467,81 @@ TEST_F(GUIEventPlayerLoopTest, TheLoopRunsTheFinalizersTheCollectorQueued)
     EXPECT_EQ(CountedPressEvent::Finalized(), 0) << "the collector only queues them";
     ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_GT(CountedPressEvent::Finalized(), 100) << "a frame frees the dropped events' records";
+}
+
+// The same scene drawn by the player's render step on the real OpenGL ES 2.0
+// device, in the default skin of the built-in file our writer made: the
+// button shows the skin's button texture, the window its own texture over
+// the button's right part; taps reach them as before.
+class GUISkinFramePixelTest : public GUIEventPlayerLoopTest
+{
+protected:
+    static constexpr int kSize = 128;
+    void SetUp() override
+    {
+        GUIEventPlayerLoopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Touches.Stop();
+        m_Touches.Start(kSize, kSize);
+        ASSERT_NO_FATAL_FAILURE(m_Renderer.Start(kSize));
+    }
+    void TearDown() override
+    {
+        DestroyScene();
+        m_Renderer.Stop();
+        GUIEventPlayerLoopTest::TearDown();
+    }
+
+    // The colour at GUI (x, y), y down from the top.
+    static std::vector<int> GUIColourAt(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const uint8_t* rgb = &pixels[(static_cast<size_t>(kSize - 1 - y) * kSize + static_cast<size_t>(x)) * 4];
+        return {rgb[0], rgb[1], rgb[2]};
+    }
+
+    GUIFrameRenderer m_Renderer;
+};
+
+TEST_F(GUISkinFramePixelTest, TheDefaultSkinDrawsTheButtonAndTheWindowOverItAndTapsReachThem)
+{
+    Taps() = TapNotes();
+    ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel("SkinnedPanel"));
+    ASSERT_EQ(GetGUIEventDispatcher()->GetBehaviourCount(), 1u);
+    // A tap on the button's left part, which the window does not cover:
+    // GUI (20, 20) is screen (20, 108) from the bottom left.
+    const int finger = m_Touches.Down(20, kSize - 20);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    m_Touches.Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(Taps().clicks, 1) << "the button fires once for the tap";
+    // A press where the window covers the button goes to the window.
+    const int press = m_Touches.Down(70, kSize - 34);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(Taps().windowPresses, 1);
+    EXPECT_EQ(GetGUIEventDispatcher()->GetKeyboardState().windows->GetFocusedWindowId(), 7);
+    m_Touches.Lift(press);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(Taps().clicks, 1) << "the press on the window is not the button's";
+
+    const std::vector<uint8_t> pixels = m_Renderer.RenderedFrame();
+    // The button's own part: the skin's button texture, grey fill (89) inside
+    // its dark edge (26).
+    const std::vector<int> button = GUIColourAt(pixels, 16, 24);
+    for (int channel : button)
+        EXPECT_NEAR(channel, 89, 4) << "button fill";
+    const std::vector<int> buttonEdge = GUIColourAt(pixels, 8, 24);
+    for (int channel : buttonEdge)
+        EXPECT_NEAR(channel, 26, 4) << "button edge";
+    // Where the window covers the button: the window's texture (its focused
+    // look, greener) over it, not the button's grey.
+    const std::vector<int> window = GUIColourAt(pixels, 64, 36);
+    EXPECT_LT(window[0], 70) << "window, not button";
+    EXPECT_GT(window[1], window[0] + 40) << "the focused window's greener fill";
+    // Outside both: the cleared blue.
+    EXPECT_EQ(GUIColourAt(pixels, 120, 120), (std::vector<int>{0, 0, 255}));
+    for (const std::string& message : m_Log->Messages())
+        EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
 }
 } // namespace
 } // namespace GUIEventPlayerLoopTests

@@ -5,6 +5,10 @@
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -14,6 +18,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <iterator>
@@ -211,6 +216,14 @@ void SetBuiltinText(Object& object, const BuiltinResourceRow& row)
     }
 }
 
+// The engine image's skin class, when the script runtime runs it.
+ScriptClass FindSkinScriptClass()
+{
+    if (!IsScriptingRuntimeStarted() || GetEngineScriptImage() == nullptr)
+        return nullptr;
+    return FindScriptClassInImage(GetEngineScriptImage(), "OrvelEngine", "GUISkin");
+}
+
 // Made at run time and deleted once written: only its bytes go to the file.
 Object* MakeRowObject(const BuiltinResourceRow& row)
 {
@@ -228,8 +241,9 @@ Object* MakeRowObject(const BuiltinResourceRow& row)
     }
     object->ResetToDefaults();
     // A script behaviour (the GUI skin) is made of its script's fields, which
-    // live in the script code, not in the class registry.
-    if (IsClassDerivedFrom(classId, DurnexBehaviour::kClassID))
+    // live in the script code, not in the class registry: without the
+    // engine's script image there is no script to give it.
+    if (IsClassDerivedFrom(classId, DurnexBehaviour::kClassID) && FindSkinScriptClass() == nullptr)
         WarningString(FormatString("The built-in resource %s is written without a script: its script's fields are not known here", row.name));
     if (IsClassDerivedFrom(classId, NamedObject::kClassID))
         object->SetName(row.name);
@@ -310,6 +324,216 @@ void BuildDefaultFont(const std::vector<std::pair<const BuiltinResourceRow*, Obj
                 FormatString("The default font is written without its font data: %s cannot be read", kDefaultFontDataPath));
     font->GetFontData().assign(bytes.begin(), bytes.end());
 }
+
+// ---- The built-in GUI skin ----------------------------------------------------
+
+constexpr const char* kDefaultSkinFileName = "GameSkin/GameSkin.guiskin";
+constexpr const char* kSkinTexturePrefix = "GameSkin/";
+
+// How the writer draws one of the skin's textures: a square with a border
+// of its own colour around a fill; "on" looks are greener, "hover" ones
+// lighter, "active" ones bluer.
+struct SkinTextureLook
+{
+    int size;
+    int border;
+    ColorRGBA edge;
+    ColorRGBA fill;
+};
+
+bool NameHas(const char* name, const char* part)
+{
+    return std::strstr(name, part) != nullptr;
+}
+
+SkinTextureLook LookOfSkinTexture(const char* name)
+{
+    const bool window = NameHas(name, "window");
+    SkinTextureLook look{window ? 32 : 16, window ? 3 : 2, ColorRGBA(0.1F, 0.1F, 0.1F, 1.0F), ColorRGBA(0.35F, 0.35F, 0.35F, 1.0F)};
+    if (NameHas(name, "box"))
+        look.fill = ColorRGBA(0.25F, 0.25F, 0.25F, 0.9F);
+    if (NameHas(name, "thumb"))
+        look.fill = ColorRGBA(0.6F, 0.6F, 0.6F, 1.0F);
+    if (NameHas(name, "scrollbar.png") || NameHas(name, "slider.png"))
+        look.fill = ColorRGBA(0.18F, 0.18F, 0.18F, 1.0F);
+    if (NameHas(name, "textfield"))
+        look.fill = ColorRGBA(0.12F, 0.12F, 0.12F, 1.0F);
+    if (window)
+        look.fill = ColorRGBA(0.2F, 0.2F, 0.25F, 0.95F);
+    if (NameHas(name, " on"))
+        look.fill.g = std::min(1.0F, look.fill.g + 0.3F);
+    if (NameHas(name, "hover") || NameHas(name, "humb hover"))
+        look.fill = ColorRGBA(std::min(1.0F, look.fill.r + 0.15F), std::min(1.0F, look.fill.g + 0.15F), std::min(1.0F, look.fill.b + 0.15F),
+                              look.fill.a);
+    if (NameHas(name, "active"))
+        look.fill.b = std::min(1.0F, look.fill.b + 0.4F);
+    return look;
+}
+
+void DrawSkinTexture(Texture2D& texture, const char* name)
+{
+    const SkinTextureLook look = LookOfSkinTexture(name);
+    if (!texture.InitTexture(look.size, look.size, RGBA32, 0, 1))
+        return;
+    for (int y = 0; y < look.size; ++y)
+    {
+        for (int x = 0; x < look.size; ++x)
+        {
+            const bool edge = x < look.border || y < look.border || x >= look.size - look.border || y >= look.size - look.border;
+            texture.SetPixel(0, x, y, edge ? look.edge : look.fill);
+        }
+    }
+}
+
+// One slot of the skin: its field, the backgrounds of its states by texture
+// file name (null: none; states normal, hover, active, focused, on-normal,
+// on-hover, on-active, on-focused), its offsets and layout numbers.
+struct SkinSlot
+{
+    const char* field;
+    const char* name;
+    const char* backgrounds[::GUIStyle::kStateCount];
+    int border[4];  // left, right, top, bottom
+    int padding[4];
+    int margin[4];
+    int32_t alignment; // a TextAnchor: 0 upper left, 1 upper centre, 3 middle left, 4 middle centre
+    float fixedWidth, fixedHeight;
+    bool wordWrap, stretchWidth;
+};
+
+#define ORVEL_SKIN_TEXTURE(file) "GameSkin/" file
+const SkinSlot kSkinSlots[] = {
+    {"m_box", "box", {ORVEL_SKIN_TEXTURE("box.png")}, {6, 6, 6, 6}, {4, 4, 4, 4}, {4, 4, 4, 4}, 1, 0, 0, false, true},
+    {"m_button",
+     "button",
+     {ORVEL_SKIN_TEXTURE("button.png"), ORVEL_SKIN_TEXTURE("button hover.png"), ORVEL_SKIN_TEXTURE("button active.png"), nullptr,
+      ORVEL_SKIN_TEXTURE("button on.png"), ORVEL_SKIN_TEXTURE("button on hover.png"), ORVEL_SKIN_TEXTURE("button active.png"), nullptr},
+     {6, 6, 6, 4}, {6, 6, 3, 3}, {4, 4, 4, 4}, 4, 0, 0, false, true},
+    {"m_toggle",
+     "toggle",
+     {ORVEL_SKIN_TEXTURE("toggle.png"), ORVEL_SKIN_TEXTURE("toggle hover.png"), ORVEL_SKIN_TEXTURE("toggle active.png"), nullptr,
+      ORVEL_SKIN_TEXTURE("toggle on.png"), ORVEL_SKIN_TEXTURE("toggle on hover.png"), ORVEL_SKIN_TEXTURE("toggle on active.png"), nullptr},
+     {14, 0, 14, 0}, {15, 0, 3, 0}, {4, 4, 4, 4}, 0, 0, 0, false, true},
+    {"m_label", "label", {}, {0, 0, 0, 0}, {3, 3, 3, 3}, {4, 4, 4, 4}, 0, 0, 0, true, true},
+    {"m_textField",
+     "textfield",
+     {ORVEL_SKIN_TEXTURE("textfield.png"), ORVEL_SKIN_TEXTURE("textfield hover.png"), nullptr, ORVEL_SKIN_TEXTURE("textfield on.png")},
+     {3, 3, 3, 3}, {3, 3, 3, 3}, {4, 4, 4, 4}, 0, 0, 0, false, true},
+    {"m_textArea",
+     "textarea",
+     {ORVEL_SKIN_TEXTURE("textfield.png"), ORVEL_SKIN_TEXTURE("textfield hover.png"), nullptr, ORVEL_SKIN_TEXTURE("textfield on.png")},
+     {3, 3, 3, 3}, {3, 3, 3, 3}, {4, 4, 4, 4}, 0, 0, 0, true, true},
+    {"m_window",
+     "window",
+     {ORVEL_SKIN_TEXTURE("window.png"), nullptr, nullptr, nullptr, ORVEL_SKIN_TEXTURE("window on.png")},
+     {8, 8, 18, 8}, {8, 8, 18, 8}, {0, 0, 0, 0}, 1, 0, 0, false, true},
+    {"m_horizontalSlider", "horizontalslider", {ORVEL_SKIN_TEXTURE("horizontalslider.png")}, {3, 3, 0, 0}, {-1, -1, 0, 0}, {4, 4, 4, 4}, 0, 0, 12, false, true},
+    {"m_horizontalSliderThumb",
+     "horizontalsliderthumb",
+     {ORVEL_SKIN_TEXTURE("slider thumb.png"), ORVEL_SKIN_TEXTURE("slidert humb hover.png"), ORVEL_SKIN_TEXTURE("slider thumb active.png")},
+     {4, 4, 0, 0}, {7, 7, 0, 0}, {0, 0, 0, 0}, 0, 12, 12, false, false},
+    {"m_verticalSlider", "verticalslider", {ORVEL_SKIN_TEXTURE("verticalslider.png")}, {0, 0, 3, 3}, {0, 0, -1, -1}, {4, 4, 4, 4}, 0, 12, 0, false, false},
+    {"m_verticalSliderThumb",
+     "verticalsliderthumb",
+     {ORVEL_SKIN_TEXTURE("slider thumb.png"), ORVEL_SKIN_TEXTURE("slidert humb hover.png"), ORVEL_SKIN_TEXTURE("slider thumb active.png")},
+     {0, 0, 4, 4}, {0, 0, 7, 7}, {0, 0, 0, 0}, 0, 12, 12, false, false},
+    {"m_horizontalScrollbar", "horizontalscrollbar", {ORVEL_SKIN_TEXTURE("horizontal scrollbar.png")}, {9, 9, 0, 0}, {0, 0, 0, 0}, {4, 4, 1, 4}, 0, 0, 15, false, true},
+    {"m_horizontalScrollbarThumb", "horizontalscrollbarthumb", {ORVEL_SKIN_TEXTURE("horizontal scrollbar thumb.png")}, {6, 6, 0, 0}, {6, 6, 0, 0}, {0, 0, 1, 0}, 0, 0, 13, false, true},
+    {"m_horizontalScrollbarLeftButton", "horizontalscrollbarleftbutton", {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, false, false},
+    {"m_horizontalScrollbarRightButton", "horizontalscrollbarrightbutton", {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, false, false},
+    {"m_verticalScrollbar", "verticalscrollbar", {ORVEL_SKIN_TEXTURE("vertical scrollbar.png")}, {0, 0, 9, 9}, {0, 0, 0, 0}, {1, 4, 4, 4}, 0, 15, 0, false, false},
+    {"m_verticalScrollbarThumb", "verticalscrollbarthumb", {ORVEL_SKIN_TEXTURE("vertical scrollbar thumb.png")}, {0, 0, 6, 6}, {0, 0, 6, 6}, {1, 0, 0, 0}, 0, 13, 0, false, false},
+    {"m_verticalScrollbarUpButton", "verticalscrollbarupbutton", {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, false, false},
+    {"m_verticalScrollbarDownButton", "verticalscrollbardownbutton", {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, false, false},
+    {"m_ScrollView", "scrollview", {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, false, true},
+};
+#undef ORVEL_SKIN_TEXTURE
+static_assert(sizeof(kSkinSlots) / sizeof(kSkinSlots[0]) == 20);
+
+void SetOffset(RectOffset& offset, const int (&sides)[4])
+{
+    offset.m_Left = sides[0];
+    offset.m_Right = sides[1];
+    offset.m_Top = sides[2];
+    offset.m_Bottom = sides[3];
+}
+
+bool SetReferenceField(ScriptingObjectPtr object, ScriptClass klass, const char* name, ScriptingObjectPtr value)
+{
+    const int32_t offset = ScriptFieldOffset(FindScriptField(klass, name));
+    ORVEL_GUARD(offset > 0, FormatString("The skin script has no field %s", name), false);
+    std::memcpy(reinterpret_cast<uint8_t*>(object) + offset, &value, sizeof(value));
+    return true;
+}
+
+// A script style made by its constructor, its record filled from the slot.
+ScriptingObjectPtr MakeSkinStyle(ScriptClass styleClass, const SkinSlot& slot,
+                                 const std::vector<std::pair<const BuiltinResourceRow*, Object*>>& made)
+{
+    ScriptingObjectPtr style = NewScriptObject(styleClass);
+    if (style == nullptr)
+        return nullptr;
+    ScriptingExceptionPtr exception = nullptr;
+    RunScriptObjectConstructor(style, &exception);
+    ::GUIStyle* record = nullptr;
+    std::memcpy(&record, reinterpret_cast<const uint8_t*>(style) + kScriptNativeRecordPtrOffset, sizeof(record));
+    ORVEL_GUARD(exception == nullptr && record != nullptr, "The skin's styles cannot be made", nullptr);
+    record->m_Name = EngineString(slot.name);
+    for (int state = 0; state < ::GUIStyle::kStateCount; ++state)
+    {
+        record->m_States[state].m_TextColor = ColorRGBA(0.9F, 0.9F, 0.9F, 1.0F);
+        if (slot.backgrounds[state] == nullptr)
+            continue;
+        Object* texture = FindRowObject(made, slot.backgrounds[state], "Texture2D");
+        record->m_States[state].m_Background = texture != nullptr ? texture->GetInstanceID() : 0;
+    }
+    SetOffset(record->m_Border, slot.border);
+    SetOffset(record->m_Padding, slot.padding);
+    SetOffset(record->m_Margin, slot.margin);
+    record->m_Alignment = slot.alignment;
+    record->m_FixedWidth = slot.fixedWidth;
+    record->m_FixedHeight = slot.fixedHeight;
+    record->m_WordWrap = slot.wordWrap ? 1 : 0;
+    record->m_StretchWidth = slot.stretchWidth ? 1 : 0;
+    return style;
+}
+
+// The skin: its script (the engine image's GUISkin), the default font, and
+// the twenty styles over the textures the writer drew. Without the engine's
+// script image the behaviour stays without a script (said when made).
+void BuildDefaultSkin(const std::vector<std::pair<const BuiltinResourceRow*, Object*>>& made)
+{
+    for (const auto& entry : made)
+    {
+        if (std::strncmp(entry.first->name, kSkinTexturePrefix, std::strlen(kSkinTexturePrefix)) == 0)
+            if (auto* texture = dynamic_cast<Texture2D*>(entry.second))
+                DrawSkinTexture(*texture, entry.first->name);
+    }
+    auto* behaviour = dynamic_cast<DurnexBehaviour*>(FindRowObject(made, kDefaultSkinFileName, "DurnexBehaviour"));
+    auto* script = dynamic_cast<DurnexScript*>(FindRowObject(made, "GUISkin", "DurnexScript"));
+    const ScriptClass skinClass = FindSkinScriptClass();
+    const ScriptClass styleClass = skinClass != nullptr ? FindScriptClassInImage(GetEngineScriptImage(), "OrvelEngine", "GUIStyle") : nullptr;
+    if (behaviour == nullptr || script == nullptr || skinClass == nullptr || styleClass == nullptr)
+        return;
+    // The script row names the class, as a script asset made for it does.
+    script->InitFromClass(skinClass);
+    script->SetName("GUISkin");
+    script->AwakeAfterLoad(kAwakeInstantiated);
+    behaviour->SetScript(script->GetInstanceID());
+    ScriptingObjectPtr skin = behaviour->GetInstance();
+    ORVEL_GUARD(skin != nullptr, "The built-in skin's script object cannot be made", );
+    if (Object* font = FindRowObject(made, kDefaultFontFileName, "Font"))
+        SetReferenceField(skin, skinClass, "m_Font", GetOrCreateScriptObject(font));
+    for (const SkinSlot& slot : kSkinSlots)
+    {
+        ScriptingObjectPtr style = MakeSkinStyle(styleClass, slot, made);
+        if (style == nullptr || !SetReferenceField(skin, skinClass, slot.field, style))
+            return;
+    }
+    // No custom styles: an element left null would be read back as an
+    // unnamed default style.
+    SetReferenceField(skin, skinClass, "m_CustomStyles", reinterpret_cast<ScriptingObjectPtr>(NewScriptArray(styleClass, 0)));
+}
 } // namespace
 
 const char* const kDefaultFontDataPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -328,6 +552,7 @@ int AddBuiltinResourceObjects(SerializedFileWriter& writer, std::span<const Buil
     }
     BuildDefaultFont(made);
     BuildDefaultSpriteMaterial(made);
+    BuildDefaultSkin(made);
     PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
     SetPersistentReferenceMapper(&mapper);
     for (const auto& entry : made)

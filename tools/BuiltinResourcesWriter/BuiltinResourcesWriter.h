@@ -3,8 +3,11 @@
 // becomes an object of its class at the row's path id, with the class's
 // default field values and, for an asset, the row's name. The classes come
 // from the class registry of the running engine; a row whose class is not
-// registered or cannot be made is logged and left out, and a script
-// behaviour (the GUI skin) is written without its script, with a warning.
+// registered or cannot be made is logged and left out. The GUI skin's 26
+// textures are drawn here (plain bordered squares); its behaviour gets the
+// engine image's GUISkin script with the default font and twenty named
+// styles over those textures when the script runtime runs the engine's
+// image, and is written without its script, with a warning, otherwise.
 #include <span>
 #include <string>
 #include "Runtime/Streaming/BuiltinResourceRows.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <map>
+#include <string>
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/Tests/RuntimeFixture.h"
 
@@ -171,6 +172,41 @@ TEST_F(CollectionTest, DictionaryOperations)
     ages->Clear();
     EXPECT_EQ(ages->get_Count(), 0);
     EXPECT_FALSE(ages->ContainsKey(NewString("ann")));
+}
+
+TEST_F(CollectionTest, DictionaryWithTheCaseIgnoringComparerFindsKeysInAnyCase)
+{
+    using Table = Dictionary<Ref<System::String>, int32_t>;
+    Ref<Table> styles = New<Table>(System::StringComparer::get_OrdinalIgnoreCase());
+    styles->set_Item(NewString("Button"), 1);
+    styles->set_Item(NewString("\u00e9t\u00e9"), 2);
+    int32_t found = 0;
+    EXPECT_TRUE(styles->TryGetValue(NewString("BUTTON"), found));
+    EXPECT_EQ(found, 1);
+    EXPECT_TRUE(styles->TryGetValue(NewString("\u00c9T\u00c9"), found)) << "Latin-1 letters fold too";
+    EXPECT_EQ(found, 2);
+    styles->set_Item(NewString("button"), 3);
+    EXPECT_EQ(styles->get_Count(), 2) << "another case of a key stores under the same key";
+    EXPECT_EQ(styles->get_Item(NewString("bUtToN")), 3);
+    EXPECT_FALSE(styles->ContainsKey(NewString("buttons")));
+    EXPECT_TRUE(styles->Remove(NewString("BuTtOn")));
+    EXPECT_EQ(styles->get_Count(), 1);
+    // Many keys, so that buckets are shared and the table grows.
+    for (int32_t i = 0; i < 100; ++i)
+        styles->set_Item(NewString(("Key" + std::to_string(i)).c_str()), i);
+    for (int32_t i = 0; i < 100; ++i)
+        EXPECT_EQ(styles->get_Item(NewString(("kEY" + std::to_string(i)).c_str())), i);
+
+    Ref<Table> exact = New<Table>(System::StringComparer::get_Ordinal());
+    exact->set_Item(NewString("Button"), 1);
+    EXPECT_FALSE(exact->ContainsKey(NewString("button"))) << "the ordinal comparer keeps case";
+    Ref<Table> plain = New<Table>();
+    plain->set_Item(NewString("Button"), 1);
+    EXPECT_FALSE(plain->ContainsKey(NewString("BUTTON")));
+    EXPECT_EQ(plain->get_Comparer().Get(), nullptr);
+    EXPECT_TRUE(styles->get_Comparer()->IgnoresCase());
+    EXPECT_TRUE(System::StringComparer::get_OrdinalIgnoreCase()->Equals(nullptr, nullptr));
+    EXPECT_FALSE(System::StringComparer::get_OrdinalIgnoreCase()->Equals(NewString("a").Get(), nullptr));
 }
 
 TEST_F(CollectionTest, DictionaryAgreesWithAReferenceMapUnderChurn)

@@ -385,6 +385,35 @@ TEST_F(GUIWindowTest, AWindowsExceptionIsOfferedToTheScriptSideAndTheOthersGoOn)
     }
 }
 
+// A window function that raises with clips of its own still pushed: the
+// window pass unwinds them to its own depth, so the next window runs in
+// its own clip only and the layers after the windows in none.
+TEST_F(GUIWindowTest, AWindowThatRaisesWithClipsPushedLeavesNoneToTheOthers)
+{
+    m_Declared = {{1, Rectf(0, 0, 100, 100), {}}, {2, Rectf(200, 0, 100, 100), {}}};
+    Recorded().windowRoles[1].raises = true;
+    Recorded().windowRoles[1].more = [](NativeEvent& event) {
+        GUIClipState& clips = GetGUIState().clipState;
+        clips.Push(event, Rectf(10, 10, 5, 5), Vector2f(), Vector2f(), false);
+        clips.Push(event, Rectf(1, 1, 2, 2), Vector2f(), Vector2f(), false);
+    };
+    std::vector<int> depthsSeenByWindow2;
+    std::vector<Rectf> visibleSeenByWindow2;
+    Recorded().windowRoles[2].more = [&](NativeEvent&) {
+        depthsSeenByWindow2.push_back(GetGUIState().clipState.GetCount());
+        visibleSeenByWindow2.push_back(GetGUIState().clipState.GetVisibleRect());
+    };
+    EXPECT_EQ(Dispatch(kEventRepaint, 500, 500), (Lines{"A 8", "W1 8", "W2 8", "A 7", "W2 7", "W1 7"}));
+    ASSERT_EQ(depthsSeenByWindow2.size(), 2u);
+    for (size_t i = 0; i < depthsSeenByWindow2.size(); ++i)
+    {
+        EXPECT_EQ(depthsSeenByWindow2[i], 2) << "the pass's screen clip and window 2's own, none of window 1's";
+        EXPECT_EQ(visibleSeenByWindow2[i], Rectf(0, 0, 100, 100)) << "window 2's area, in its own space";
+    }
+    EXPECT_EQ(GetGUIState().clipState.GetCount(), 0);
+    EXPECT_EQ(GetGUIState().onGUIDepth, 0);
+}
+
 TEST_F(GUIWindowTest, TabStaysInsideTheFocusedWindow)
 {
     m_Declared = {{1, Rectf(0, 0, 100, 100), {}}};

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TestSupport/GUIFrameRenderer.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
@@ -238,8 +239,6 @@ protected:
         RegisterIMGUIInternalCalls();
         m_Touches.Stop();
         m_Touches.Start(kSize, kSize);
-        m_Cameras.SetWindowRect(Rectf(0, 0, kSize, kSize));
-        SetCameraRegistryPtr(&m_Cameras);
         GUILayer::InitializeClass();
         ASSERT_TRUE(CreateDirectoryRecursive(m_Bundle.File("Data")));
         {
@@ -249,16 +248,7 @@ protected:
         RegisterDefaultResourcePaths(m_Bundle.Path());
         ASSERT_NE(BuiltinResourcesInstance(), nullptr);
         BuiltinResourcesInstance()->RegisterAll();
-        Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
-        SetBuiltinFontFinder(&FindBuiltinResource);
-        Teolin::PropertySheet::InitGlobals();
-        // The end-of-frame delayed calls of the player loop.
-        m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        ASSERT_NE(m_DelayedCalls, nullptr);
-        SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
-        m_Previous = GetActiveGfxDevice();
-        ASSERT_NO_FATAL_FAILURE(m_ES2.Start(kSize));
-        m_Started = true;
+        ASSERT_NO_FATAL_FAILURE(m_Renderer.Start(kSize));
         m_ContentClass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "GUIContent");
         ASSERT_NE(m_ContentClass, nullptr);
         auto* content = static_cast<GUIScriptTest::ScriptGUIContent*>(NewScriptObject(m_ContentClass));
@@ -278,52 +268,13 @@ protected:
             DeleteObject(object);
         m_Loaded.clear();
         m_LoadedOthers.clear();
-        TextLayoutCache::Clear();
-        GUIStyle::ForgetDefaultFonts();
-        // Device objects go while their device is there.
-        for (ClassID classId : {Texture2D::kClassID, Material::kClassID, Shader::kClassID, Font::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
-        Teolin::PropertySheet::ReleaseGlobals();
-        Shader::ForgetErrorShader();
-        Shader::SetBuiltinResourceFinder(nullptr);
-        SetBuiltinFontFinder(nullptr);
-        if (m_Started)
-            m_ES2.Stop(m_Previous);
+        m_Renderer.Stop();
         GUILayer::CleanupClass();
-        SetCameraRegistryPtr(nullptr);
-        if (m_DelayedCalls != nullptr)
-        {
-            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
-            DeleteObject(m_DelayedCalls);
-        }
         GUIScenePlayerLoopTest::TearDown();
     }
 
-    // The player's render step into a cleared frame, read back (row 0 the bottom).
-    std::vector<uint8_t> RenderedFrame()
-    {
-        GfxDeviceGLES20& device = *m_ES2.Device();
-        device.BeginFrame();
-        device.SetViewport(GfxIntRect{0, 0, kSize, kSize});
-        device.Clear(7, ColorRGBA(0, 0, 1, 1), 1.0F, 0);
-        RenderFrame(false);
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        device.EndFrame();
-        return pixels;
-    }
-
     TestSupport::TempDirectory m_Bundle{"gui-scene-bundle"};
-    ES2DeviceScope m_ES2;
-    CameraRegistry m_Cameras;
-    Object* m_DelayedCalls = nullptr;
-    GfxDevice* m_Previous = nullptr;
-    bool m_Started = false;
+    GUIFrameRenderer m_Renderer;
     ScriptClass m_ContentClass = nullptr;
     ScriptingObjectPtr m_Content = nullptr;
     ScriptObjectHandle m_ContentPin = 0;
@@ -393,7 +344,7 @@ TEST_F(GUISceneFramePixelTest, PlayerFramesDrawTheLoadedCamerasGUIElementsAndThe
         m_Touches.Lift(finger);
         ASSERT_NO_FATAL_FAILURE(Frame());
         EXPECT_EQ(repaints, 2) << "each player frame repaints";
-        pixels = RenderedFrame();
+        pixels = m_Renderer.RenderedFrame();
         EXPECT_EQ(repaints, 3);
         for (const TestSupport::LoggedEntry& entry : frames.Entries())
             EXPECT_EQ(entry.message.find("GUI"), std::string::npos) << entry.message;
