@@ -9,6 +9,8 @@
 #include "Runtime/Camera/LitDiffuseShader.h"
 #include "Runtime/Camera/Tests/LitPixelFixture.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Shaders/Gles3ProgramCopies.h"
 
 namespace
 {
@@ -124,6 +126,121 @@ TEST_F(LitCubeClientPixelTest, ThreadedClientDrawsTheDirectBytesAndPlaysThePassC
     const std::array<int, 3> front = Pixel(expected, 26, kSize / 2);
     EXPECT_GT(front[0], 200) << "the scene is lit";
     EXPECT_EQ(recorded, expected);
+}
+
+// The lit cube as a skinned mesh on ES 3.0: one bone turns it, and the frame
+// skins on the device (transform feedback) before the camera draws it.
+class LitSkinnedCubeClientPixelTest : public LitCubeClientPixelTest
+{
+protected:
+    int DeviceLevel() const override { return 3; }
+    void RegisterExtraClassCallbacks() override
+    {
+        LitCubeClientPixelTest::RegisterExtraClassCallbacks();
+        SkinnedMeshRenderer::RegisterClassCallbacks();
+    }
+    void TearDown() override
+    {
+        SkinnedMeshRenderer::SetGPUSkinningAllowed(false);
+        LitCubeClientPixelTest::TearDown();
+    }
+    SkinnedMeshRenderer* MakeSkinnedScene()
+    {
+        Shader& shader = Make<Shader>();
+        if (!shader.SetScriptText(WithGles3Programs(kLitDiffuseShaderText).c_str()))
+            return nullptr;
+        Material* material = Material::CreateWithShader(&shader, 0);
+        if (material == nullptr)
+            return nullptr;
+        Mesh& cube = MakeBox(Vector3f(1, 1, 1));
+        std::vector<BoneInfluence> skin(cube.GetVertexCount());
+        for (BoneInfluence& influence : skin)
+        {
+            influence.weight[0] = 1.0F;
+            influence.boneIndex[0] = 0;
+        }
+        EXPECT_TRUE(cube.SetBoneWeights(skin.data(), skin.size()));
+        const Matrix4x4f pose;
+        cube.SetBindposes(&pose, 1);
+        GameObject& bone = MakeGameObject("Bone", false);
+        TransformOf(bone).SetLocalRotation(QuaternionFromEuler(Vector3f(0, 0.6F, 0)));
+        m_Made.push_back(&bone);
+        bone.Activate();
+        GameObject& owner = MakeGameObject("Skinned cube", false);
+        SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(owner);
+        renderer.SetMesh(&cube);
+        renderer.SetBones({PPtr<Transform>(&TransformOf(bone))});
+        renderer.SetMaterial(PPtr<Material>(material), 0);
+        renderer.SetUpdateWhenOffscreen(true);
+        m_Made.push_back(&owner);
+        owner.Activate();
+        // Loaded renderers ask the active device for their skinning state.
+        renderer.AwakeAfterLoad(kAwakeInstantiated);
+        AddToScene(renderer);
+        Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -6));
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+        Light& sun = MakeLight("Sun", kLightDirectional);
+        sun.SetColor(ColorRGBA(1.0F, 0.5F, 0.25F, 1.0F));
+        return &renderer;
+    }
+    static std::vector<uint8_t> SkinnedFrameOn(GfxDevice& device)
+    {
+        SkinnedMeshRenderer::SkinAllRegistered(SkinnedMeshRenderer::kFramePass);
+        return FrameOn(device);
+    }
+    // The scene's buffers are the client's: they go before it does, also
+    // when a check ends the test early.
+    void DropClient(std::unique_ptr<GfxDeviceClient>& client)
+    {
+        if (client == nullptr)
+            return;
+        DestroyScene();
+        client->DetachRealDevice();
+        client.reset();
+        m_Device.RemoveContextHooks();
+        SetActiveGfxDevice(m_Device20);
+    }
+};
+
+// Skinned through the threaded client, on the device (transform feedback) or
+// on the processor (the render thread's skinning jobs, which free the skins'
+// work buffers there), the camera's frame reads back the direct device's
+// bytes, which are those of skinning on the processor.
+TEST_F(LitSkinnedCubeClientPixelTest, SkinningThroughTheThreadedClientDrawsTheDirectBytes)
+{
+    std::vector<uint8_t> threaded[2];
+    for (const bool onDevice : {true, false})
+    {
+        SCOPED_TRACE(onDevice ? "on the device" : "on the processor");
+        SkinnedMeshRenderer::SetGPUSkinningAllowed(onDevice);
+        m_Device.InstallContextHooks();
+        auto client = std::make_unique<GfxDeviceClient>(m_Device20, true, 0);
+        SetActiveGfxDevice(client.get());
+        if (MakeSkinnedScene() != nullptr)
+        {
+            SkinnedFrameOn(*client);
+            threaded[onDevice ? 0 : 1] = SkinnedFrameOn(*client);
+        }
+        DropClient(client);
+    }
+    ASSERT_FALSE(threaded[0].empty() || threaded[1].empty()) << "the scenes were made through the client";
+
+    SkinnedMeshRenderer::SetGPUSkinningAllowed(true);
+    ASSERT_NE(MakeSkinnedScene(), nullptr);
+    SkinnedFrameOn(*m_Device20);
+    const std::vector<uint8_t> direct = SkinnedFrameOn(*m_Device20);
+    SkinnedMeshRenderer::SetGPUSkinningAllowed(false);
+    DestroyScene();
+    ASSERT_NE(MakeSkinnedScene(), nullptr);
+    SkinnedFrameOn(*m_Device20);
+    const std::vector<uint8_t> processor = SkinnedFrameOn(*m_Device20);
+
+    const std::array<int, 3> front = Pixel(processor, 26, kSize / 2);
+    EXPECT_GT(front[0], 200) << "the turned cube is lit";
+    EXPECT_EQ(direct, processor) << "the device skins as the processor does";
+    EXPECT_EQ(threaded[0], direct);
+    EXPECT_EQ(threaded[1], direct);
 }
 
 // Small meshes of one material batched by the camera render loop: through

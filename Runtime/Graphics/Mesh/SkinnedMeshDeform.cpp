@@ -111,7 +111,10 @@ void AllocateSkinJobBuffer(SkinJob& job)
     const size_t bytes = matrixBytes + weightBytes;
     if (bytes == 0)
         return;
-    job.workBuffer = ORVEL_MALLOC_ALIGNED(kMemTempAlloc, bytes, 64);
+    // The device frees it, on the render thread when the device client is
+    // threaded: not the allocating thread's scratch stack, which no other
+    // thread can give back.
+    job.workBuffer = ORVEL_MALLOC_ALIGNED(kMemSkinning, bytes, 64);
     uint8_t* block = static_cast<uint8_t*>(job.workBuffer);
     job.skinMatrices = matrixBytes != 0 ? reinterpret_cast<Matrix4x4f*>(block) : nullptr;
     job.blendShapeWeights = weightBytes != 0 ? reinterpret_cast<float*>(block + matrixBytes) : nullptr;
@@ -120,7 +123,7 @@ void AllocateSkinJobBuffer(SkinJob& job)
 void FreeSkinJobBuffer(SkinJob& job)
 {
     if (job.workBuffer != nullptr)
-        ORVEL_FREE(kMemTempAlloc, job.workBuffer);
+        ORVEL_FREE(kMemSkinning, job.workBuffer);
     job.workBuffer = nullptr;
     job.skinMatrices = nullptr;
     job.blendShapeWeights = nullptr;
