@@ -44,7 +44,8 @@ void NavMesh::AwakeAfterLoad(AwakeMode)
 
 void NavMesh::DestroyRuntime()
 {
-    GetNavMeshManager().ForgetNavMesh(m_Mesh);
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->ForgetNavMesh(m_Mesh);
     destroyNavMesh(m_Mesh);
     m_Mesh = nullptr;
     destroyNavMeshQuery(m_Query);
