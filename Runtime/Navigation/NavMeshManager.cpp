@@ -7,6 +7,7 @@
 #include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Navigation/ObstacleCarver.h"
 #include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Navigation/PathFinding/CrowdSimulation.h"
 #include "Runtime/Navigation/PathFinding/NavAlloc.h"
@@ -65,6 +66,7 @@ NavMeshManager::~NavMeshManager()
 {
     DestroyNavigationObject(m_Crowd);
     DestroyNavigationObject(m_Profiler);
+    DestroyNavigationObject(m_Carver);
 }
 
 void NavMeshManager::RegisterAgent(NavMeshAgent* agent, int32_t* index)
@@ -110,6 +112,12 @@ dtNavMesh* NavMeshManager::GetActiveMesh() const
 
 void NavMeshManager::SetNavMesh(dtNavMesh* mesh, const dtHeightQuery* heightQuery)
 {
+    if (m_Carver == nullptr)
+    {
+        void* block = navAllocate(sizeof(ObstacleCarver));
+        if (block != nullptr)
+            m_Carver = new (block) ObstacleCarver();
+    }
     if (mesh == nullptr || mesh->tilesInUse() == 0 || mesh->tileAtIndex(0)->header == nullptr)
     {
         DestroyCrowd();
@@ -251,12 +259,22 @@ void NavMeshManager::TilesChanged()
         m_Links[i]->InvalidateConnection();
 }
 
+void NavMeshManager::UpdateCarving()
+{
+    if (m_Carver == nullptr || !m_Carver->Update())
+        return;
+    TilesChanged();
+    for (size_t i = 0; i < m_Agents.Size(); ++i)
+        m_Agents[i]->OnNavMeshAdded();
+}
+
 void NavMeshManager::StepFrame()
 {
     if (m_Crowd == nullptr || m_Crowd->GetQuery() == nullptr)
         return;
     DynamicArray<AgentLinkRecord> records(kMemDynamicArray);
     CollectAgentLinkRefs(records);
+    UpdateCarving();
     UpdateOffMeshLinks();
     RestoreAgentLinkRefs(records);
     const float dt = GetFrameDeltaTime();

@@ -15,6 +15,7 @@ struct CrowdProfiler;
 class NavMeshAgent;
 class NavMeshObstacle;
 class OffMeshLink;
+class ObstacleCarver;
 
 // One agent standing on an off-mesh connection while the step may rebuild
 // the connections: where to find the connection again afterwards.
@@ -60,6 +61,8 @@ public:
     dtNavMeshQuery* GetCrowdQuery() const;
     dtNavMesh* GetActiveMesh() const;
     CrowdSimulation* GetCrowd() const { return m_Crowd; }
+    // Null until the first SetNavMesh.
+    ObstacleCarver* GetCarver() const { return m_Carver; }
 
     size_t AgentCount() const { return m_Agents.Size(); }
     NavMeshAgent* AgentAt(size_t i) const { return m_Agents[i]; }
@@ -75,6 +78,9 @@ public:
     // The scene's run-time connections are dropped and every link re-creates
     // its own in the same step.
     void TilesChanged();
+    // Carves changed obstacles; when a tile was rebuilt, the links re-make
+    // their connections and every agent is put back on the mesh.
+    void UpdateCarving();
 
 private:
     bool InitCrowd(dtNavMesh* mesh, const dtHeightQuery* heightQuery, float agentRadius);
@@ -85,6 +91,7 @@ private:
     DynamicArray<NavMeshAgent*> m_Agents;
     DynamicArray<NavMeshObstacle*> m_Obstacles;
     DynamicArray<OffMeshLink*> m_Links;
+    ObstacleCarver* m_Carver = nullptr;
     CrowdSimulation* m_Crowd = nullptr;
     CrowdProfiler* m_Profiler = nullptr;
 };

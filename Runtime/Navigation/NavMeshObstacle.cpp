@@ -8,6 +8,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Math/Rotations.h"
 #include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/ObstacleCarver.h"
 #include "Runtime/Navigation/PathFinding/CrowdSimulation.h"
 #include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -130,6 +131,8 @@ void NavMeshObstacle::ScaledShape(float& radius, float& height) const
 void NavMeshObstacle::AwakeAfterLoad(AwakeMode mode)
 {
     Behaviour::AwakeAfterLoad(mode);
+    if (m_ManagerIndex != -1)
+        SyncCarving();
     CrowdSimulation* crowd = ObstacleCrowd();
     Transform* transform = GetTransformPtr();
     if (crowd != nullptr && m_CrowdHandle != -1 && transform != nullptr)
@@ -149,6 +152,26 @@ void NavMeshObstacle::JoinUpdateLists()
     if (m_ManagerIndex == -1)
         manager->RegisterObstacle(this, &m_ManagerIndex);
     AddToCrowd();
+    SyncCarving();
+}
+
+void NavMeshObstacle::SyncCarving()
+{
+    NavMeshManager* manager = GetNavMeshManager();
+    ObstacleCarver* carver = manager != nullptr ? manager->GetCarver() : nullptr;
+    if (carver == nullptr)
+        return;
+    if (m_Carve && m_CarveShapeIndex == -1)
+    {
+        carver->AddShape(this, &m_CarveShapeIndex);
+        RemoveFromCrowd();
+    }
+    else if (!m_Carve && m_CarveShapeIndex != -1)
+    {
+        carver->RemoveShape(&m_CarveShapeIndex);
+        AddToCrowd();
+    }
+    m_ChangeBits |= kCarveNeeded;
 }
 
 void NavMeshObstacle::LeaveUpdateLists()
@@ -157,6 +180,10 @@ void NavMeshObstacle::LeaveUpdateLists()
     NavMeshManager* manager = GetNavMeshManager();
     if (manager != nullptr && m_ManagerIndex != -1)
         manager->UnregisterObstacle(&m_ManagerIndex);
+    ObstacleCarver* carver = manager != nullptr ? manager->GetCarver() : nullptr;
+    if (carver != nullptr && m_CarveShapeIndex != -1)
+        carver->RemoveShape(&m_CarveShapeIndex);
+    m_CarveShapeIndex = -1;
 }
 
 void NavMeshObstacle::AddToCrowd()

@@ -57,6 +57,11 @@ public:
     int32_t GetCrowdHandle() const { return m_CrowdHandle; }
     int32_t GetManagerIndex() const { return m_ManagerIndex; }
     int32_t* ManagerIndexField() { return &m_ManagerIndex; }
+    int32_t GetCarveShapeIndex() const { return m_CarveShapeIndex; }
+    int32_t* CarveShapeIndexField() { return &m_CarveShapeIndex; }
+    // With m_Carve, a carve shape instead of the crowd cylinder; without, the
+    // other way round. Only while the manager has a carver.
+    void SyncCarving();
     const Vector3f& GetVelocity() const { return m_Velocity; }
     uint32_t GetChangeBits() const { return m_ChangeBits; }
 
@@ -84,4 +89,5 @@ private:
     Vector3f m_CarvedScale = Vector3f(1.0F, 1.0F, 1.0F);
     float m_CarvedSize = 0.0F;
     uint32_t m_ChangeBits = kCarveNeeded;
+    int32_t m_CarveShapeIndex = -1;
 };

@@ -67,6 +67,11 @@ void NavMeshSettings::AwakeAfterLoad(AwakeMode)
     manager->SetNavMesh(nullptr, nullptr);
 }
 
+NavMesh* NavMeshSettings::GetNavMesh() const
+{
+    return ResolveNavMesh(m_NavMesh);
+}
+
 dtNavMesh* NavMeshSettings::GetRuntimeMesh() const
 {
     NavMesh* navMesh = ResolveNavMesh(m_NavMesh);
