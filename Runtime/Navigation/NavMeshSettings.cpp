@@ -41,7 +41,10 @@ NavMeshSettings* GetNavMeshSettings()
 
 NavMeshSettings::~NavMeshSettings()
 {
-    if (NavMeshManager* manager = GetNavMeshManager())
+    // Only the crowd on this scene's own mesh: the settings of a scene
+    // replaced by another may go after the new scene has woken.
+    NavMeshManager* manager = GetNavMeshManager();
+    if (manager != nullptr && manager->GetActiveMesh() == GetRuntimeMesh())
         manager->DestroyCrowd();
 }
 
