@@ -199,6 +199,38 @@ TEST_F(NavManagerTest, ASceneWhoseSettingsNameNoMeshDestroysTheCrowdOfTheSceneBe
     EXPECT_NE(agent.GetCrowdHandle(), -1);
 }
 
+TEST_F(NavManagerTest, SettingsOfAReplacedSceneGoingAfterTheNewSceneWokeLeaveItsCrowd)
+{
+    NavMesh& first = MakeNavMesh(GridBytes(2, 2));
+    NavMeshSettings& before = ActivateScene(&first);
+    NavMesh& second = MakeNavMesh(GridBytes(1, 1));
+    NavMeshSettings& after = ActivateScene(&second);
+    ASSERT_EQ(Manager().GetActiveMesh(), second.GetRuntimeMesh());
+    DestroyObjectImmediate(&before);
+    EXPECT_NE(Manager().GetCrowd(), nullptr);
+    EXPECT_EQ(Manager().GetActiveMesh(), second.GetRuntimeMesh());
+    // The settings of the active mesh take its crowd with them.
+    SetManagerInContext(kNavMeshSettingsSlot, nullptr);
+    DestroyObjectImmediate(&after);
+    EXPECT_EQ(Manager().GetCrowd(), nullptr);
+}
+
+TEST_F(NavManagerTest, AnAssetWokenAfterTheSettingsNamingItIsTheScenesMeshAgain)
+{
+    NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));
+    ActivateScene(&mesh);
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 2));
+    mesh.AwakeAfterLoad(kAwakeLoadedFromFile);
+    ASSERT_NE(Manager().GetCrowd(), nullptr);
+    EXPECT_EQ(Manager().GetActiveMesh(), mesh.GetRuntimeMesh());
+    EXPECT_NE(agent.GetCrowdHandle(), -1);
+    // An asset the settings do not name leaves the manager alone.
+    NavMesh& other = MakeNavMesh(GridBytes(1, 1));
+    EXPECT_EQ(Manager().GetActiveMesh(), mesh.GetRuntimeMesh());
+    other.AwakeAfterLoad(kAwakeLoadedFromFile);
+    EXPECT_EQ(Manager().GetActiveMesh(), mesh.GetRuntimeMesh());
+}
+
 TEST_F(NavManagerTest, AMeshWithoutATileInSlotZeroLeavesTheManagerIdleSilently)
 {
     TestSupport::LogCapture log;
