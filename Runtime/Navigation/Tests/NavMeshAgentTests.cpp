@@ -5,6 +5,8 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
 
 namespace
@@ -12,6 +14,12 @@ namespace
 class NavAgentTest : public NavSceneTest
 {
 protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        NavSceneTest::RegisterExtraClassCallbacks();
+        Mesh::RegisterClassCallbacks();
+        MeshFilter::RegisterClassCallbacks();
+    }
     void SetUp() override
     {
         NavSceneTest::SetUp();
@@ -48,6 +56,36 @@ TEST_F(NavAgentTest, TheMemberRadiusFollowsTheWiderHorizontalScaleAndPriorityIsT
     TransformOf(gameObject).SetLocalScale(Vector3f(1, 2, 1));
     EXPECT_FLOAT_EQ(MemberOf(agent).params.radius, 0.6F);
     EXPECT_FLOAT_EQ(MemberOf(agent).params.height, 3.0F);
+}
+
+TEST_F(NavAgentTest, AnAgentAddedToAMeshObjectTakesItsSizesFromTheMeshBox)
+{
+    Mesh& mesh = Make<Mesh>();
+    const Vector3f vertices[] = {{-0.4F, 0, -0.6F}, {0.4F, 0, -0.6F}, {0.4F, 1.8F, 0.6F}, {-0.4F, 1.8F, 0.6F}};
+    mesh.SetVertices(vertices, 4);
+    const uint32_t triangles[] = {0, 1, 2, 0, 2, 3};
+    mesh.SetTriangles(triangles, 6, 0);
+    mesh.RecalculateBounds();
+    GameObject& gameObject = MakeGameObject("agent", false);
+    TransformOf(gameObject).SetPosition(Vector3f(5, 1.8F, 5));
+    TransformOf(gameObject).SetLocalScale(Vector3f(2, 1, 3));
+    AddComponent<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
+    NavMeshAgent& agent = AddComponent<NavMeshAgent>(gameObject);
+    agent.ResetFromContext();
+    EXPECT_FLOAT_EQ(agent.m_Radius, 0.6F);
+    EXPECT_FLOAT_EQ(agent.m_Height, 3.6F);
+    EXPECT_FLOAT_EQ(agent.m_BaseOffset, 1.8F);
+    gameObject.Activate();
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    EXPECT_FLOAT_EQ(MemberOf(agent).params.radius, 1.8F);
+    // Without a mesh the defaults come back.
+    GameObject& plain = MakeGameObject("plain");
+    NavMeshAgent& bare = AddComponent<NavMeshAgent>(plain);
+    bare.m_Radius = 3.0F;
+    bare.ResetFromContext();
+    EXPECT_EQ(bare.m_Radius, 0.5F);
+    EXPECT_EQ(bare.m_Height, 2.0F);
+    EXPECT_EQ(bare.m_BaseOffset, 0.0F);
 }
 
 TEST_F(NavAgentTest, SettingsAreClampedAndBuildTheMemberBehaviour)

@@ -163,3 +163,66 @@ TEST_F(NavObstacleTest, MembersKeepClearOfACylinderInTheirWay)
     EXPECT_GT(PositionOf(agent).x, 16.0F);
 }
 } // namespace
+
+// A real rigid body stepped by 3D physics through the player loop's fixed-step slot.
+#include "Runtime/Dynamics/Colliders/SphereCollider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+
+namespace
+{
+class NavObstaclePhysicsTest : public NavSceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        NavSceneTest::RegisterExtraClassCallbacks();
+        Rigidbody::RegisterClassCallbacks();
+        PhysicsManager::RegisterClassCallbacks();
+        Collider::RegisterClassCallbacks();
+        SphereCollider::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        NavSceneTest::SetUp();
+        m_Physics = &Make<PhysicsManager>();
+        SetManagerInContext(kPhysicsManagerSlot, m_Physics);
+        m_Physics->AwakeAfterLoad(kAwakeLoadedFromFile);
+        m_Physics->SetGravity(Vector3f(0, 0, 0));
+        m_Clock.SetFixedDeltaTime(0.02F);
+        ActivateScene(&MakeNavMesh(GridBytes(2, 2)));
+    }
+    void TearDown() override
+    {
+        SetManagerInContext(kPhysicsManagerSlot, nullptr);
+        NavSceneTest::TearDown();
+    }
+    void FixedStep()
+    {
+        m_Clock.SetFixedTime(m_Clock.GetFixedTime() + 0.02F);
+        m_Clock.SetInFixedStep(true);
+        CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+        m_Clock.SetInFixedStep(false);
+    }
+    PhysicsManager* m_Physics = nullptr;
+};
+
+TEST_F(NavObstaclePhysicsTest, ARigidBodysVelocityReachesTheCrowdThroughThePhysicsStep)
+{
+    GameObject& gameObject = MakeGameObject("rolling", false);
+    TransformOf(gameObject).SetPosition(Vector3f(5, 1, 5));
+    AddComponent<SphereCollider>(gameObject);
+    Rigidbody& body = AddComponent<Rigidbody>(gameObject);
+    NavMeshObstacle& obstacle = AddComponent<NavMeshObstacle>(gameObject);
+    gameObject.Activate();
+    ASSERT_NE(obstacle.GetCrowdHandle(), -1);
+    body.SetVelocity(Vector3f(3, 0, 0));
+    for (int i = 0; i < 3; ++i)
+        FixedStep();
+    const CrowdObstacle& cylinder = Manager().GetCrowd()->GetObstacle(obstacle.GetCrowdHandle());
+    EXPECT_NEAR(cylinder.velocity.x, 3.0F, 1e-3F);
+    EXPECT_NEAR(cylinder.velocity.z, 0.0F, 1e-3F);
+    // The cylinder follows the body it moved.
+    EXPECT_NEAR(cylinder.position.x, 5.0F + 3.0F * 0.06F, 1e-3F);
+}
+} // namespace
