@@ -12,7 +12,6 @@
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/PathFinding/CrowdSimulation.h"
-#include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
@@ -28,11 +27,6 @@ void OnAgentTransformChanged(Object* receiver, int, MessageData& data)
     static_cast<NavMeshAgent*>(receiver)->OnTransformChanged(data.GetInt());
 }
 
-CrowdSimulation* ActiveCrowd()
-{
-    NavMeshManager* manager = GetNavMeshManager();
-    return manager != nullptr && manager->GetCrowdQuery() != nullptr ? manager->GetCrowd() : nullptr;
-}
 } // namespace
 
 void NavMeshAgent::RegisterClass()
@@ -103,21 +97,11 @@ void NavMeshAgent::CheckConsistency()
 
 void NavMeshAgent::ResetFromContext()
 {
-    float radius = 0.5F;
-    float height = 2.0F;
-    float baseOffset = 0.0F;
-    AABB bounds;
-    GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && GetGameObjectLocalAABB(*gameObject, bounds))
-    {
-        const Vector3f& c = bounds.GetCenter();
-        const Vector3f& e = bounds.GetExtent();
-        radius = std::max(c.x + e.x, c.z + e.z);
-        height = 2.0F * (c.y + e.y);
-        baseOffset = c.y + e.y;
-    }
+    float radius, top;
+    const bool bounded = NavSizeFromBounds(GetGameObjectPtr(), radius, top);
+    const float baseOffset = bounded ? top : 0.0F;
     m_Radius = std::max(radius, kAgentMinimumSize);
-    m_Height = std::max(height, kAgentMinimumSize);
+    m_Height = std::max(2.0F * top, kAgentMinimumSize);
     PushParams();
     SetBaseOffset(baseOffset);
 }
@@ -178,7 +162,7 @@ CrowdMemberParams NavMeshAgent::BuildCrowdParams() const
 void NavMeshAgent::PushParams()
 {
     CheckConsistency();
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     if (crowd != nullptr && m_CrowdHandle != -1)
         crowd->UpdateMemberParams(m_CrowdHandle, BuildCrowdParams());
 }
@@ -214,7 +198,7 @@ void NavMeshAgent::AddToCrowd()
 {
     if (!IsWorldPlaying() || GetNavMeshManager() == nullptr)
         return;
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     if (crowd == nullptr)
     {
         WarningString("Failed to create agent because there is no valid NavMesh");
@@ -251,7 +235,7 @@ void NavMeshAgent::RemoveFromCrowd()
 
 bool NavMeshAgent::SetDestination(const Vector3f& point)
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     if (crowd == nullptr || m_CrowdHandle == -1)
     {
         ErrorString("\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh.");
@@ -284,7 +268,7 @@ bool NavMeshAgent::SetDestination(const Vector3f& point)
 
 float NavMeshAgent::GetRemainingDistance()
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     if (crowd == nullptr || m_CrowdHandle == -1)
     {
         ErrorString("\"GetRemainingDistance\" can only be called on an active agent that has been placed on a "
@@ -296,31 +280,31 @@ float NavMeshAgent::GetRemainingDistance()
 
 bool NavMeshAgent::HasValidPath() const
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     return crowd != nullptr && m_CrowdHandle != -1 && crowd->GetMember(m_CrowdHandle).route.IsValid();
 }
 
 bool NavMeshAgent::HasPartialPath() const
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     return crowd != nullptr && m_CrowdHandle != -1 && crowd->GetMember(m_CrowdHandle).route.IsPartial();
 }
 
 bool NavMeshAgent::IsPathStale() const
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     return crowd != nullptr && m_CrowdHandle != -1 && crowd->GetMember(m_CrowdHandle).route.IsStale();
 }
 
 bool NavMeshAgent::IsTraversingLink() const
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     return crowd != nullptr && m_CrowdHandle != -1 && crowd->GetMember(m_CrowdHandle).state == kCrowdOnLink;
 }
 
 bool NavMeshAgent::IsFollowingPath() const
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     if (crowd == nullptr || m_CrowdHandle == -1 || m_TargetPolygon == -1)
         return false;
     const CrowdMember& member = crowd->GetMember(m_CrowdHandle);
@@ -330,20 +314,20 @@ bool NavMeshAgent::IsFollowingPath() const
 
 dtPolyId NavMeshAgent::GetCurrentLinkRef() const
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     return crowd != nullptr && m_CrowdHandle != -1 ? crowd->GetLinkTraversal(m_CrowdHandle).linkRef : 0;
 }
 
 void NavMeshAgent::SetCurrentLinkRef(dtPolyId ref)
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     if (crowd != nullptr && m_CrowdHandle != -1)
         crowd->SetTraversalLinkRef(m_CrowdHandle, ref);
 }
 
 void NavMeshAgent::UpdateStopping(float remaining)
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     if (remaining < m_StoppingDistance && IsFollowingPath())
         m_StateBits |= kWithinStoppingDistance;
     else
@@ -356,7 +340,7 @@ void NavMeshAgent::UpdateStopping(float remaining)
 
 void NavMeshAgent::RepathIfNeeded(float remaining)
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     const CrowdMember& member = crowd->GetMember(m_CrowdHandle);
     const bool redo = !member.route.IsValid() || (member.state != kCrowdOnLink && member.route.IsPartial() &&
                                                   member.route.IsStale() && !(remaining > member.params.radius));
@@ -368,7 +352,7 @@ void NavMeshAgent::RepathIfNeeded(float remaining)
 
 void NavMeshAgent::UpdateState()
 {
-    if (ActiveCrowd() == nullptr || m_CrowdHandle == -1)
+    if (GetActiveNavCrowd() == nullptr || m_CrowdHandle == -1)
         return;
     const float remaining = GetRemainingDistance();
     UpdateStopping(remaining);
@@ -378,7 +362,7 @@ void NavMeshAgent::UpdateState()
 
 void NavMeshAgent::UpdateRotation(float dt)
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     Transform* transform = GetGameObject().GetTransform();
     if (m_Yaw == kAgentInfinity)
         m_Yaw = EulerFromQuaternion(transform->GetRotation()).y;
@@ -404,7 +388,7 @@ void NavMeshAgent::UpdateRotation(float dt)
 
 void NavMeshAgent::UpdateTransform(float dt)
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     GameObject* gameObject = GetGameObjectPtr();
     if (crowd == nullptr || m_CrowdHandle == -1 || gameObject == nullptr || gameObject->GetTransform() == nullptr)
         return;
@@ -433,7 +417,7 @@ void NavMeshAgent::UpdateTransform(float dt)
 
 void NavMeshAgent::OnTransformChanged(int mask)
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     if (crowd == nullptr || m_CrowdHandle == -1)
         return;
     if ((mask & kPositionChanged) != 0)
@@ -447,7 +431,7 @@ void NavMeshAgent::OnTransformChanged(int mask)
 void NavMeshAgent::SetBaseOffset(float value)
 {
     m_BaseOffset = value;
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     if (crowd == nullptr || m_CrowdHandle == -1 || (m_StateBits & kUpdatePosition) == 0)
         return;
     GameObject* gameObject = GetGameObjectPtr();
@@ -463,14 +447,14 @@ void NavMeshAgent::SetUpdatePosition(bool on)
         m_StateBits |= kUpdatePosition;
     else
         m_StateBits &= static_cast<uint8_t>(~kUpdatePosition);
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     if (on && !wasOn && crowd != nullptr && m_CrowdHandle != -1)
         crowd->SetMemberPosition(m_CrowdHandle, GetBasePoint());
 }
 
 void NavMeshAgent::Resnap()
 {
-    CrowdSimulation* crowd = ActiveCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     m_TargetPolygon = -1;
     if (!crowd->ResnapMember(m_CrowdHandle))
     {

@@ -1,4 +1,5 @@
 #include "Runtime/Navigation/NavMeshManager.h"
+#include <algorithm>
 #include <new>
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Navigation/PathFinding/CrowdSimulation.h"
 #include "Runtime/Navigation/PathFinding/NavAlloc.h"
 #include "Runtime/Navigation/PathFinding/NavMeshTiles.h"
+#include "Runtime/Particles/GameObjectBounds.h"
 
 namespace
 {
@@ -308,6 +310,26 @@ void DestroyNavMeshManager()
 NavMeshManager* GetNavMeshManager()
 {
     return gNavMeshManager;
+}
+
+bool NavSizeFromBounds(GameObject* gameObject, float& radius, float& top)
+{
+    radius = 0.5F;
+    top = 1.0F;
+    AABB bounds;
+    if (gameObject == nullptr || !GetGameObjectLocalAABB(*gameObject, bounds))
+        return false;
+    const Vector3f& c = bounds.GetCenter();
+    const Vector3f& e = bounds.GetExtent();
+    radius = std::max(c.x + e.x, c.z + e.z);
+    top = c.y + e.y;
+    return true;
+}
+
+CrowdSimulation* GetActiveNavCrowd()
+{
+    return gNavMeshManager != nullptr && gNavMeshManager->GetCrowdQuery() != nullptr ? gNavMeshManager->GetCrowd()
+                                                                                      : nullptr;
 }
 
 void NavigationUpdateHook()

@@ -104,3 +104,10 @@ void DestroyNavMeshManager();
 // Null before CreateNavMeshManager and after DestroyNavMeshManager.
 NavMeshManager* GetNavMeshManager();
 void NavigationUpdateHook();
+class GameObject;
+// The sizes an agent or obstacle takes from its game object's local bounds
+// (centre c, extents e): radius max(c.x + e.x, c.z + e.z), top c.y + e.y.
+// False, and radius 0.5 and top 1, without bounds.
+bool NavSizeFromBounds(GameObject* gameObject, float& radius, float& top);
+// The manager's crowd while a mesh is active; null otherwise.
+CrowdSimulation* GetActiveNavCrowd();

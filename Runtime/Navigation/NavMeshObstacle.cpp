@@ -28,11 +28,6 @@ void OnObstacleVelocityChanged(Object* receiver, int, MessageData& data)
         static_cast<NavMeshObstacle*>(receiver)->OnDidVelocityChange(*velocity);
 }
 
-CrowdSimulation* ObstacleCrowd()
-{
-    NavMeshManager* manager = GetNavMeshManager();
-    return manager != nullptr && manager->GetCrowdQuery() != nullptr ? manager->GetCrowd() : nullptr;
-}
 
 float SquaredLength(const Vector3f& v)
 {
@@ -87,19 +82,10 @@ void NavMeshObstacle::CheckConsistency()
 
 void NavMeshObstacle::ResetFromContext()
 {
-    float radius = 0.5F;
-    float height = 2.0F;
-    AABB bounds;
-    GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && GetGameObjectLocalAABB(*gameObject, bounds))
-    {
-        const Vector3f& c = bounds.GetCenter();
-        const Vector3f& e = bounds.GetExtent();
-        radius = std::max(c.x + e.x, c.z + e.z);
-        height = 2.0F * (c.y + e.y);
-    }
+    float radius, top;
+    NavSizeFromBounds(GetGameObjectPtr(), radius, top);
     SetRadius(radius);
-    SetHeight(height);
+    SetHeight(2.0F * top);
 }
 
 template<class TransferFunction>
@@ -133,7 +119,7 @@ void NavMeshObstacle::AwakeAfterLoad(AwakeMode mode)
     Behaviour::AwakeAfterLoad(mode);
     if (m_ManagerIndex != -1)
         SyncCarving();
-    CrowdSimulation* crowd = ObstacleCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     Transform* transform = GetTransformPtr();
     if (crowd != nullptr && m_CrowdHandle != -1 && transform != nullptr)
     {
@@ -188,7 +174,7 @@ void NavMeshObstacle::LeaveUpdateLists()
 
 void NavMeshObstacle::AddToCrowd()
 {
-    CrowdSimulation* crowd = ObstacleCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     Transform* transform = GetTransformPtr();
     if (!IsWorldPlaying() || crowd == nullptr || m_CrowdHandle != -1 || transform == nullptr)
         return;
@@ -227,7 +213,7 @@ void NavMeshObstacle::OnNavMeshRemoved()
 void NavMeshObstacle::SetRadius(float value)
 {
     m_Radius = std::max(value, kObstacleMinimumSize);
-    if (CrowdSimulation* crowd = ObstacleCrowd(); crowd != nullptr && m_CrowdHandle != -1)
+    if (CrowdSimulation* crowd = GetActiveNavCrowd(); crowd != nullptr && m_CrowdHandle != -1)
     {
         float radius, height;
         ScaledShape(radius, height);
@@ -238,7 +224,7 @@ void NavMeshObstacle::SetRadius(float value)
 void NavMeshObstacle::SetHeight(float value)
 {
     m_Height = std::max(value, kObstacleMinimumSize);
-    if (CrowdSimulation* crowd = ObstacleCrowd(); crowd != nullptr && m_CrowdHandle != -1)
+    if (CrowdSimulation* crowd = GetActiveNavCrowd(); crowd != nullptr && m_CrowdHandle != -1)
     {
         float radius, height;
         ScaledShape(radius, height);
@@ -254,7 +240,7 @@ void NavMeshObstacle::OnTransformChanged(int mask)
         m_ChangeBits |= kRotated;
     if ((mask & kScaleChanged) != 0)
         m_ChangeBits |= kScaled;
-    CrowdSimulation* crowd = ObstacleCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     Transform* transform = GetTransformPtr();
     if (crowd == nullptr || m_CrowdHandle == -1 || transform == nullptr)
         return;
@@ -271,7 +257,7 @@ void NavMeshObstacle::OnTransformChanged(int mask)
 void NavMeshObstacle::OnDidVelocityChange(const Vector3f& velocity)
 {
     m_Velocity = velocity;
-    CrowdSimulation* crowd = ObstacleCrowd();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
     if (crowd != nullptr && m_CrowdHandle != -1)
         crowd->SetObstacleVelocity(m_CrowdHandle, velocity);
 }
