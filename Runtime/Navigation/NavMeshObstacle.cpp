@@ -210,9 +210,8 @@ void NavMeshObstacle::OnNavMeshRemoved()
     RemoveFromCrowd();
 }
 
-void NavMeshObstacle::SetRadius(float value)
+void NavMeshObstacle::PushShape()
 {
-    m_Radius = std::max(value, kObstacleMinimumSize);
     if (CrowdSimulation* crowd = GetActiveNavCrowd(); crowd != nullptr && m_CrowdHandle != -1)
     {
         float radius, height;
@@ -221,15 +220,16 @@ void NavMeshObstacle::SetRadius(float value)
     }
 }
 
+void NavMeshObstacle::SetRadius(float value)
+{
+    m_Radius = std::max(value, kObstacleMinimumSize);
+    PushShape();
+}
+
 void NavMeshObstacle::SetHeight(float value)
 {
     m_Height = std::max(value, kObstacleMinimumSize);
-    if (CrowdSimulation* crowd = GetActiveNavCrowd(); crowd != nullptr && m_CrowdHandle != -1)
-    {
-        float radius, height;
-        ScaledShape(radius, height);
-        crowd->SetObstacleShape(m_CrowdHandle, radius, height);
-    }
+    PushShape();
 }
 
 void NavMeshObstacle::OnTransformChanged(int mask)

@@ -75,6 +75,8 @@ public:
 
 private:
     Transform* GetTransformPtr() const;
+    // The scaled shape to the crowd cylinder, when there is one.
+    void PushShape();
 
     float m_Radius;
     float m_Height;

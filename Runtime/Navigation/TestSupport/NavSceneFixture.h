@@ -95,6 +95,21 @@ protected:
         return component;
     }
 
+    // A link between two new end objects at the points, activated once set up.
+    OffMeshLink& MakeLinkBetween(const Vector3f& start, const Vector3f& end)
+    {
+        GameObject& from = MakeGameObject("from");
+        GameObject& to = MakeGameObject("to");
+        TransformOf(from).SetPosition(start);
+        TransformOf(to).SetPosition(end);
+        GameObject& holder = MakeGameObject("link", false);
+        OffMeshLink& link = AddComponent<OffMeshLink>(holder);
+        link.SetStart(&TransformOf(from));
+        link.SetEnd(&TransformOf(to));
+        holder.Activate();
+        return link;
+    }
+
     // One frame of the player loop's navigation slot at the delta time.
     void Frame(float dt)
     {

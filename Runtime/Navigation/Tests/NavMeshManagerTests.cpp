@@ -130,15 +130,7 @@ TEST_F(NavManagerTest, WithADeltaTimeOfZeroLinksUpdateButTheCrowdStands)
     ActivateScene(&mesh);
     NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 2));
     ASSERT_TRUE(agent.SetDestination(Vector3f(18, 0, 18)));
-    GameObject& from = MakeGameObject("from");
-    GameObject& to = MakeGameObject("to");
-    TransformOf(from).SetPosition(Vector3f(5, 0, 15));
-    TransformOf(to).SetPosition(Vector3f(15, 0, 15));
-    GameObject& holder = MakeGameObject("holder", false);
-    OffMeshLink& link = AddComponent<OffMeshLink>(holder);
-    link.SetStart(&TransformOf(from));
-    link.SetEnd(&TransformOf(to));
-    holder.Activate();
+    OffMeshLink& link = MakeLinkBetween(Vector3f(5, 0, 15), Vector3f(15, 0, 15));
     link.InvalidateConnection();
     ASSERT_TRUE(link.NeedsUpdate());
     const Vector3f before = PositionOf(agent);

@@ -232,15 +232,7 @@ TEST_F(NavCarvingTest, ACarvingObstacleStandsInTheCrowdOnceAMeshBecomesActive)
 TEST_F(NavCarvingTest, AnAgentOnARunTimeLinkOfACarvedTileGetsTheRemadeConnection)
 {
     Start(GridBytes(2, 1));
-    GameObject& from = MakeGameObject("from");
-    GameObject& to = MakeGameObject("to");
-    TransformOf(from).SetPosition(Vector3f(2, 0, 2));
-    TransformOf(to).SetPosition(Vector3f(2, 0, 8));
-    GameObject& holder = MakeGameObject("link", false);
-    OffMeshLink& link = AddComponent<OffMeshLink>(holder);
-    link.SetStart(&TransformOf(from));
-    link.SetEnd(&TransformOf(to));
-    holder.Activate();
+    OffMeshLink& link = MakeLinkBetween(Vector3f(2, 0, 2), Vector3f(2, 0, 8));
     Frame(1.0F / 30.0F);
     const dtPolyId before = link.GetConnection();
     ASSERT_NE(before, 0u);
