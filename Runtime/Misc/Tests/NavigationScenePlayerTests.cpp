@@ -1,5 +1,5 @@
 // Navigation end to end: a level written by our scene writer (a 4 x 4 tile
-// NavMesh asset, the scene's navigation settings naming it, sixty agents, a
+// NavMesh asset, the scene's navigation settings naming it, 100 agents, a
 // carving obstacle and an off-mesh link over a gap) loaded by the launched
 // player, its frames run by the player loop with the job scheduler's workers.
 // The agents cross 100 m to their destinations; the obstacle moved onto their
@@ -27,7 +27,7 @@
 namespace
 {
 constexpr double kNavSceneStep = 1.0 / 60.0;
-constexpr int kNavSceneAgents = 60;
+constexpr int kNavSceneAgents = 100;
 
 class NavigationSceneIsolatedTest : public player_test::PlayerBundleTest
 {
@@ -85,11 +85,13 @@ protected:
         auto& settings = static_cast<NavMeshSettings&>(file.Keep(*SceneFileBuilder::Make<NavMeshSettings>()));
         settings.SetNavMesh(&navMesh);
         file.Add(settings);
-        // One lane each, 100 m long, below the gap's row of tiles.
+        // Fifty lanes 100 m long below the gap's row of tiles, two walkers
+        // one behind the other in each.
         for (int i = 0; i < kNavSceneAgents; ++i)
         {
             const std::string name = "Walker" + std::to_string(i);
-            GameObject& walker = file.MakeGameObject(name.c_str(), Vector3f(5.0F, 0.0F, 6.1F + 1.3F * static_cast<float>(i)));
+            const float x = i < 50 ? 5.0F : 3.0F;
+            GameObject& walker = file.MakeGameObject(name.c_str(), Vector3f(x, 0.0F, 6.1F + 1.3F * static_cast<float>(i % 50)));
             file.AddComponent<NavMeshAgent>(walker).m_ObstacleAvoidanceType = 2;
         }
         GameObject& jumper = file.MakeGameObject("Jumper", Vector3f(45, 0, 105));
@@ -160,8 +162,8 @@ TEST_F(NavigationSceneIsolatedTest, AgentsCrossTheLoadedMeshAroundACarvedObstacl
 
     for (int frame = 0; frame < 120; ++frame)
         Frame();
-    // Sixty members split into one job per 50.
-    EXPECT_EQ(manager->GetCrowd()->LastJobCount(), 1);
+    // A hundred and one members: one job per 50 on the workers.
+    EXPECT_EQ(manager->GetCrowd()->LastJobCount(), 2);
     // Under way, the block is moved onto the middle lanes: its tiles are carved.
     const dtTileId left = mesh->tileRefOf(mesh->tileAtCell(1, 1, 0));
     const dtTileId right = mesh->tileRefOf(mesh->tileAtCell(2, 1, 0));
@@ -186,7 +188,7 @@ TEST_F(NavigationSceneIsolatedTest, AgentsCrossTheLoadedMeshAroundACarvedObstacl
             const std::string name = "Walker" + std::to_string(i);
             const Vector3f p = PositionOf(name);
             nearestToBlock = std::min(nearestToBlock, std::max(std::fabs(p.x - block.x), std::fabs(p.z - block.z)));
-            arrived = arrived && std::fabs(p.x - (105.0F)) < 0.5F;
+            arrived = arrived && std::fabs(p.x - (i < 50 ? 105.0F : 103.0F)) < 0.5F;
         }
         linkFrames += AgentOf("Jumper").IsTraversingLink() ? 1 : 0;
         arrived = arrived && std::fabs(PositionOf("Jumper").x - 70.0F) < 0.5F;
