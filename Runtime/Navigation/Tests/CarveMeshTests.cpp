@@ -91,6 +91,18 @@ TEST(CarveMesh, VerticesWeldOnTheGridAndAppendedOnesDoNot)
     EXPECT_EQ(carve.Vertices()[1].x, 1.0625F);
 }
 
+TEST(CarveMesh, MoreVerticesThanSixteenBitIndicesHoldMarkTheMeshOverflowed)
+{
+    CarveMesh carve(1.0F / 16.0F);
+    for (int i = 0; i < 65535; ++i)
+        carve.AppendVertex(Vector3f(static_cast<float>(i % 256), 0.0F, static_cast<float>(i / 256)));
+    EXPECT_FALSE(carve.Overflowed());
+    EXPECT_EQ(carve.Vertices().Size(), 65535u);
+    carve.AddVertex(Vector3f(-1.0F, 0.0F, -1.0F));
+    EXPECT_TRUE(carve.Overflowed());
+    EXPECT_EQ(carve.Vertices().Size(), 65535u);
+}
+
 TEST(CarveMesh, AHoleInTheMiddleLeavesTheRestCoveredByConvexPolygons)
 {
     CarveTestTile tile(10.0F, 2);

@@ -128,6 +128,21 @@ TEST_F(NavCarvingTest, AMoveBelowTheThresholdKeepsTheCarvedTile)
     EXPECT_NE(TileRef(0), carved);
 }
 
+TEST_F(NavCarvingTest, ATilesReachGrowsUpwardsByTheAgentRadiusButNotDownwards)
+{
+    Start(GridBytes(1, 1));
+    const dtTileId baked = TileRef(0);
+    // Half extents 0.5, 2, 0.5: from y - 2 to y + 2.
+    NavMeshObstacle& below = MakeCarving(Vector3f(5, -2.3F, 5));
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(TileRef(0), baked) << "0.3 below the tile: not touched";
+    below.SetEnabled(false);
+    Frame(1.0F / 30.0F);
+    MakeCarving(Vector3f(5, 2.3F, 5));
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(Classes(), std::vector<int32_t>{2}) << "0.3 above the tile: within the radius";
+}
+
 TEST_F(NavCarvingTest, ShapesOverATileComeInTheirOwnOrderWhateverTheAddingOrder)
 {
     Start(GridBytes(1, 1));
