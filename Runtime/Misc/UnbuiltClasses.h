@@ -34,8 +34,5 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {183, "Cloth"},
     // Runtime/Terrain
     // Runtime/Navigation
-    {191, "OffMeshLink"},
-    {195, "NavMeshAgent"},
-    {208, "NavMeshObstacle"},
     // Runtime/UI
 };

@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Navigation/PathFinding/NavAlloc.h"
 #include "Runtime/Navigation/PathFinding/NavMeshQuery.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -40,11 +41,18 @@ NavMesh::~NavMesh()
 void NavMesh::AwakeAfterLoad(AwakeMode)
 {
     CreateRuntime();
+    // Woken after the scene's settings that name it: rebuilding idled the
+    // manager, so the new runtime is the scene's mesh again.
+    NavMeshSettings* settings = GetNavMeshSettings();
+    NavMeshManager* manager = GetNavMeshManager();
+    if (settings != nullptr && manager != nullptr && settings->GetNavMesh() == this && m_Mesh != nullptr)
+        manager->SetNavMesh(m_Mesh, m_HeightQuery);
 }
 
 void NavMesh::DestroyRuntime()
 {
-    GetNavMeshManager().ForgetNavMesh(m_Mesh);
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->ForgetNavMesh(m_Mesh);
     destroyNavMesh(m_Mesh);
     m_Mesh = nullptr;
     destroyNavMeshQuery(m_Query);

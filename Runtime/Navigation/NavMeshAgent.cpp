@@ -1,4 +1,474 @@
 #include "Runtime/Navigation/NavMeshAgent.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Navigation/NavMeshLayers.h"
+#include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/PathFinding/CrowdSimulation.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(NavMeshAgent, &ProduceObject<NavMeshAgent>, false)
+namespace
+{
+const float kAgentInfinity = std::numeric_limits<float>::infinity();
+const float kAgentMinimumSize = 1e-5F;
+const float kAgentTwoPi = 6.28318530718F;
+const float kAgentPi = 3.14159265359F;
+
+void OnAgentTransformChanged(Object* receiver, int, MessageData& data)
+{
+    static_cast<NavMeshAgent*>(receiver)->OnTransformChanged(data.GetInt());
+}
+
+} // namespace
+
+void NavMeshAgent::RegisterClass()
+{
+    RegisterObjectClass<NavMeshAgent>(&ProduceObject<NavMeshAgent>, false);
+}
+
+void NavMeshAgent::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+}
+
+void NavMeshAgent::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kOnTransformChanged, &OnAgentTransformChanged, MessageIdentifier::kIntParameter);
+}
+
+NavMeshAgent::NavMeshAgent(MemoryLabel label, ObjectCreationMode mode)
+    : Behaviour(label, mode),
+      m_Destination(kAgentInfinity, kAgentInfinity, kAgentInfinity),
+      m_RequestedDestination(kAgentInfinity, kAgentInfinity, kAgentInfinity),
+      m_Yaw(kAgentInfinity)
+{
+    ResetToDefaults();
+}
+
+NavMeshAgent::~NavMeshAgent()
+{
+    // A component destroyed without leaving its lists first leaves no
+    // dangling entry in the manager.
+    LeaveUpdateLists();
+}
+
+void NavMeshAgent::ResetToDefaults()
+{
+    m_Radius = 0.5F;
+    m_Speed = 3.5F;
+    m_Acceleration = 8.0F;
+    avoidancePriority = 50;
+    m_AngularSpeed = 120.0F;
+    m_StoppingDistance = 0.0F;
+    m_AutoTraverseOffMeshLink = true;
+    m_AutoBraking = true;
+    m_AutoRepath = true;
+    m_Height = 2.0F;
+    m_BaseOffset = 0.0F;
+    m_WalkableMask = 0xFFFFFFFFu;
+    m_ObstacleAvoidanceType = 4;
+    m_StateBits |= kUpdatePosition | kUpdateRotation;
+}
+
+void NavMeshAgent::CheckConsistency()
+{
+    Behaviour::CheckConsistency();
+    avoidancePriority = std::clamp(avoidancePriority, 0, 99);
+    m_Speed = std::clamp(m_Speed, 0.0F, 1e15F);
+    if (!(m_StoppingDistance > 0.0F))
+        m_StoppingDistance = 0.0F;
+    if (!(m_Acceleration > 0.0F))
+        m_Acceleration = 0.0F;
+    if (!(m_AngularSpeed > 0.0F))
+        m_AngularSpeed = 0.0F;
+    m_Height = std::max(m_Height, kAgentMinimumSize);
+    m_Radius = std::max(m_Radius, kAgentMinimumSize);
+    // It picks one of the five avoidance presets.
+    m_ObstacleAvoidanceType = std::clamp(m_ObstacleAvoidanceType, 0, kCrowdPresetCount - 1);
+}
+
+void NavMeshAgent::ResetFromContext()
+{
+    float radius, top;
+    const bool bounded = NavSizeFromBounds(GetGameObjectPtr(), radius, top);
+    const float baseOffset = bounded ? top : 0.0F;
+    m_Radius = std::max(radius, kAgentMinimumSize);
+    m_Height = std::max(2.0F * top, kAgentMinimumSize);
+    PushParams();
+    SetBaseOffset(baseOffset);
+}
+
+void NavMeshAgent::AwakeAfterLoad(AwakeMode mode)
+{
+    Behaviour::AwakeAfterLoad(mode);
+    PushParams();
+}
+
+template<class TransferFunction>
+void NavMeshAgent::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Radius, "m_Radius");
+    transfer.Transfer(m_Speed, "m_Speed");
+    transfer.Transfer(m_Acceleration, "m_Acceleration");
+    transfer.Transfer(avoidancePriority, "avoidancePriority");
+    transfer.Transfer(m_AngularSpeed, "m_AngularSpeed");
+    transfer.Transfer(m_StoppingDistance, "m_StoppingDistance");
+    transfer.Transfer(m_AutoTraverseOffMeshLink, "m_AutoTraverseOffMeshLink");
+    transfer.Transfer(m_AutoBraking, "m_AutoBraking");
+    transfer.Transfer(m_AutoRepath, "m_AutoRepath");
+    transfer.AlignTo4();
+    transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_BaseOffset, "m_BaseOffset");
+    transfer.Transfer(m_WalkableMask, "m_WalkableMask");
+    transfer.Transfer(m_ObstacleAvoidanceType, "m_ObstacleAvoidanceType");
+}
+ORVEL_INSTANTIATE_TRANSFER(NavMeshAgent);
+
+CrowdMemberParams NavMeshAgent::BuildCrowdParams() const
+{
+    Vector3f scale(1.0F, 1.0F, 1.0F);
+    if (GameObject* gameObject = GetGameObjectPtr())
+        if (Transform* transform = gameObject->GetTransform())
+            scale = transform->GetLossyScale();
+    const float h = std::max(std::fabs(scale.x), std::fabs(scale.z));
+    const float v = std::fabs(scale.y);
+    CrowdMemberParams params;
+    params.radius = std::max(m_Radius * h, kAgentMinimumSize);
+    params.height = std::max(m_Height * v, kAgentMinimumSize);
+    params.acceleration = m_Acceleration;
+    params.speed = m_Speed;
+    params.priority = 99 - avoidancePriority;
+    params.behaviour = 0;
+    if (m_ObstacleAvoidanceType != 0)
+        params.behaviour |= kCrowdAvoidOthers;
+    if (m_AutoTraverseOffMeshLink)
+        params.behaviour |= kCrowdAutoTraverseLinks;
+    if (m_AutoBraking)
+        params.behaviour |= kCrowdAutoBraking;
+    params.avoidancePreset = static_cast<uint8_t>(m_ObstacleAvoidanceType);
+    params.layerMask = m_WalkableMask;
+    return params;
+}
+
+void NavMeshAgent::PushParams()
+{
+    CheckConsistency();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    if (crowd != nullptr && m_CrowdHandle != -1)
+        crowd->UpdateMemberParams(m_CrowdHandle, BuildCrowdParams());
+}
+
+Vector3f NavMeshAgent::GetBasePoint() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    if (transform == nullptr)
+        return Vector3f(0.0F, -m_BaseOffset, 0.0F);
+    return transform->TransformPoint(Vector3f(0.0F, -m_BaseOffset, 0.0F));
+}
+
+void NavMeshAgent::JoinUpdateLists()
+{
+    NavMeshManager* manager = GetNavMeshManager();
+    if (manager == nullptr)
+        return;
+    if (m_ManagerIndex == -1)
+        manager->RegisterAgent(this, &m_ManagerIndex);
+    AddToCrowd();
+}
+
+void NavMeshAgent::LeaveUpdateLists()
+{
+    RemoveFromCrowd();
+    NavMeshManager* manager = GetNavMeshManager();
+    if (manager != nullptr && m_ManagerIndex != -1)
+        manager->UnregisterAgent(&m_ManagerIndex);
+}
+
+void NavMeshAgent::AddToCrowd()
+{
+    if (!IsWorldPlaying() || GetNavMeshManager() == nullptr)
+        return;
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    if (crowd == nullptr)
+    {
+        WarningString("Failed to create agent because there is no valid NavMesh");
+        return;
+    }
+    if (m_CrowdHandle != -1)
+        return;
+    if (!crowd->AddMember(&m_CrowdHandle, GetBasePoint(), BuildCrowdParams()))
+    {
+        m_CrowdHandle = -1;
+        WarningStringObject("Failed to create agent because it is not close enough to the NavMesh", GetInstanceID());
+        return;
+    }
+    const CrowdMember& member = crowd->GetMember(m_CrowdHandle);
+    m_TargetPolygon = static_cast<int32_t>(member.route.First());
+    m_Destination = member.route.position;
+    m_RequestedDestination = member.route.position;
+    m_Yaw = kAgentInfinity;
+    float costs[32];
+    NavMeshLayers* layers = GetNavMeshLayers();
+    for (int i = 0; i < 32; ++i)
+        costs[i] = layers != nullptr ? layers->GetLayerCost(i) : 1.0F;
+    crowd->SetMemberLayerCosts(m_CrowdHandle, costs, 32);
+}
+
+void NavMeshAgent::RemoveFromCrowd()
+{
+    NavMeshManager* manager = GetNavMeshManager();
+    if (m_CrowdHandle != -1 && manager != nullptr && manager->GetCrowd() != nullptr)
+        manager->GetCrowd()->RemoveMember(&m_CrowdHandle);
+    m_CrowdHandle = -1;
+    m_TargetPolygon = -1;
+}
+
+bool NavMeshAgent::SetDestination(const Vector3f& point)
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    if (crowd == nullptr || m_CrowdHandle == -1)
+    {
+        ErrorString("\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh.");
+        return false;
+    }
+    m_RequestedDestination = point;
+    m_StateBits |= kHasDestination;
+    dtPolyId found = 0;
+    Vector3f nearest;
+    crowd->GetQuery()->findNearestPoly(point.GetPtr(), crowd->GetHalfExtents().GetPtr(),
+                                       crowd->GetMemberFilter(m_CrowdHandle), &found, nearest.GetPtr());
+    if (found == 0)
+        return false;
+    const CrowdMember& member = crowd->GetMember(m_CrowdHandle);
+    bool accepted;
+    if (m_TargetPolygon == -1 || static_cast<dtPolyId>(m_TargetPolygon) != found || member.route.IsStale())
+    {
+        accepted = crowd->RequestTarget(m_CrowdHandle, found, nearest);
+        m_TargetPolygon = static_cast<int32_t>(found);
+    }
+    else
+    {
+        accepted = crowd->AdjustTarget(m_CrowdHandle, static_cast<dtPolyId>(m_TargetPolygon), nearest);
+    }
+    if (!accepted)
+        return false;
+    m_Destination = nearest;
+    return true;
+}
+
+float NavMeshAgent::GetRemainingDistance()
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    if (crowd == nullptr || m_CrowdHandle == -1)
+    {
+        ErrorString("\"GetRemainingDistance\" can only be called on an active agent that has been placed on a "
+                    "NavMesh.");
+        return kAgentInfinity;
+    }
+    return crowd->RemainingDistance(m_CrowdHandle);
+}
+
+bool NavMeshAgent::HasValidPath() const
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    return crowd != nullptr && m_CrowdHandle != -1 && crowd->GetMember(m_CrowdHandle).route.IsValid();
+}
+
+bool NavMeshAgent::HasPartialPath() const
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    return crowd != nullptr && m_CrowdHandle != -1 && crowd->GetMember(m_CrowdHandle).route.IsPartial();
+}
+
+bool NavMeshAgent::IsPathStale() const
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    return crowd != nullptr && m_CrowdHandle != -1 && crowd->GetMember(m_CrowdHandle).route.IsStale();
+}
+
+bool NavMeshAgent::IsTraversingLink() const
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    return crowd != nullptr && m_CrowdHandle != -1 && crowd->GetMember(m_CrowdHandle).state == kCrowdOnLink;
+}
+
+bool NavMeshAgent::IsFollowingPath() const
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    if (crowd == nullptr || m_CrowdHandle == -1 || m_TargetPolygon == -1)
+        return false;
+    const CrowdMember& member = crowd->GetMember(m_CrowdHandle);
+    return member.state == kCrowdOnLink || member.state == kCrowdWaitingForLink ||
+           (member.state == kCrowdMoving && member.cornerCount > 0);
+}
+
+dtPolyId NavMeshAgent::GetCurrentLinkRef() const
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    return crowd != nullptr && m_CrowdHandle != -1 ? crowd->GetLinkTraversal(m_CrowdHandle).linkRef : 0;
+}
+
+void NavMeshAgent::SetCurrentLinkRef(dtPolyId ref)
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    if (crowd != nullptr && m_CrowdHandle != -1)
+        crowd->SetTraversalLinkRef(m_CrowdHandle, ref);
+}
+
+void NavMeshAgent::UpdateStopping(float remaining)
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    if (remaining < m_StoppingDistance && IsFollowingPath())
+        m_StateBits |= kWithinStoppingDistance;
+    else
+        m_StateBits &= static_cast<uint8_t>(~kWithinStoppingDistance);
+    if (IsWithinStoppingDistance())
+        crowd->HaltMember(m_CrowdHandle);
+    else
+        crowd->ReleaseMember(m_CrowdHandle);
+}
+
+void NavMeshAgent::RepathIfNeeded(float remaining)
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    const CrowdMember& member = crowd->GetMember(m_CrowdHandle);
+    const bool redo = !member.route.IsValid() || (member.state != kCrowdOnLink && member.route.IsPartial() &&
+                                                  member.route.IsStale() && !(remaining > member.params.radius));
+    if (!redo)
+        return;
+    m_TargetPolygon = -1;
+    SetDestination(m_RequestedDestination);
+}
+
+void NavMeshAgent::UpdateState()
+{
+    if (GetActiveNavCrowd() == nullptr || m_CrowdHandle == -1)
+        return;
+    const float remaining = GetRemainingDistance();
+    UpdateStopping(remaining);
+    if (m_AutoRepath && HasDestination())
+        RepathIfNeeded(remaining);
+}
+
+void NavMeshAgent::UpdateRotation(float dt)
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    Transform* transform = GetGameObject().GetTransform();
+    if (m_Yaw == kAgentInfinity)
+        m_Yaw = EulerFromQuaternion(transform->GetRotation()).y;
+    const Vector3f& velocity = crowd->GetMember(m_CrowdHandle).velocity;
+    const float s2 = velocity.x * velocity.x + velocity.z * velocity.z;
+    if (s2 > 0.001F)
+    {
+        const float heading = std::atan2(velocity.x, velocity.z);
+        float difference = std::fmod(heading - m_Yaw, kAgentTwoPi);
+        if (difference < 0.0F)
+            difference += kAgentTwoPi;
+        if (difference > kAgentPi)
+            difference -= kAgentTwoPi;
+        const float radiansPerSecond = m_AngularSpeed / 360.0F * kAgentTwoPi;
+        const float step =
+            std::min(radiansPerSecond, std::fabs(difference) * (std::sqrt(s2) + 1.0F)) * dt;
+        const float turn = std::min(step, std::fabs(difference));
+        m_Yaw += difference < 0.0F ? -turn : turn;
+    }
+    transform->SetRotationWithoutNotification(
+        Quaternionf(0.0F, std::sin(0.5F * m_Yaw), 0.0F, std::cos(0.5F * m_Yaw)));
+}
+
+void NavMeshAgent::UpdateTransform(float dt)
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (crowd == nullptr || m_CrowdHandle == -1 || gameObject == nullptr || gameObject->GetTransform() == nullptr)
+        return;
+    Transform* transform = gameObject->GetTransform();
+    int mask = 0;
+    if ((m_StateBits & kUpdatePosition) != 0)
+    {
+        const Vector3f& position = crowd->GetMember(m_CrowdHandle).position;
+        transform->SetPositionWithoutNotification(
+            transform->ComputePositionForLocalPoint(position, Vector3f(0.0F, -m_BaseOffset, 0.0F)));
+        mask |= kPositionChanged;
+    }
+    if ((m_StateBits & kUpdateRotation) != 0)
+    {
+        UpdateRotation(dt);
+        mask |= kRotationChanged;
+    }
+    if (mask == 0)
+        return;
+    // The agent does not react to its own move.
+    MessageRegistry& registry = GetMessageRegistry();
+    registry.SetHandlerEnabled(kClassID, kOnTransformChanged.messageID, false);
+    transform->SendTransformChanged(mask);
+    registry.SetHandlerEnabled(kClassID, kOnTransformChanged.messageID, true);
+}
+
+void NavMeshAgent::OnTransformChanged(int mask)
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    if (crowd == nullptr || m_CrowdHandle == -1)
+        return;
+    if ((mask & kPositionChanged) != 0)
+        crowd->SetMemberPosition(m_CrowdHandle, GetBasePoint());
+    if ((mask & kRotationChanged) != 0)
+        m_Yaw = kAgentInfinity;
+    if ((mask & kScaleChanged) != 0)
+        PushParams();
+}
+
+void NavMeshAgent::SetBaseOffset(float value)
+{
+    m_BaseOffset = value;
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    if (crowd == nullptr || m_CrowdHandle == -1 || (m_StateBits & kUpdatePosition) == 0)
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->GetTransform() != nullptr)
+        gameObject->GetTransform()->MoveLocalPointTo(crowd->GetMember(m_CrowdHandle).position,
+                                                     Vector3f(0.0F, -m_BaseOffset, 0.0F));
+}
+
+void NavMeshAgent::SetUpdatePosition(bool on)
+{
+    const bool wasOn = (m_StateBits & kUpdatePosition) != 0;
+    if (on)
+        m_StateBits |= kUpdatePosition;
+    else
+        m_StateBits &= static_cast<uint8_t>(~kUpdatePosition);
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    if (on && !wasOn && crowd != nullptr && m_CrowdHandle != -1)
+        crowd->SetMemberPosition(m_CrowdHandle, GetBasePoint());
+}
+
+void NavMeshAgent::Resnap()
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    m_TargetPolygon = -1;
+    if (!crowd->ResnapMember(m_CrowdHandle))
+    {
+        RemoveFromCrowd();
+        return;
+    }
+    if (m_AutoRepath && HasDestination())
+        SetDestination(m_RequestedDestination);
+}
+
+void NavMeshAgent::OnNavMeshAdded()
+{
+    if (m_CrowdHandle == -1)
+        AddToCrowd();
+    else
+        Resnap();
+}

@@ -1,7 +1,339 @@
 #include "Runtime/Navigation/NavMeshManager.h"
+#include <algorithm>
+#include <new>
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Navigation/ObstacleCarver.h"
+#include "Runtime/Navigation/OffMeshLink.h"
+#include "Runtime/Navigation/PathFinding/CrowdSimulation.h"
+#include "Runtime/Navigation/PathFinding/NavAlloc.h"
+#include "Runtime/Navigation/PathFinding/NavMeshTiles.h"
+#include "Runtime/Particles/GameObjectBounds.h"
 
-NavMeshManager& GetNavMeshManager()
+namespace
 {
-    static NavMeshManager manager;
-    return manager;
+NavMeshManager* gNavMeshManager = nullptr;
+
+template<class T>
+void AppendToRegistry(DynamicArray<T*>& registry, T* object, int32_t* index)
+{
+    *index = static_cast<int32_t>(registry.Size());
+    if (registry.Size() == registry.Capacity())
+        registry.Reserve(registry.Capacity() == 0 ? 1 : 2 * registry.Capacity());
+    registry.PushBack(object);
+}
+
+template<class T, class IndexOf>
+void SwapRemoveFromRegistry(DynamicArray<T*>& registry, int32_t* index, IndexOf indexFieldOf)
+{
+    const size_t at = static_cast<size_t>(*index);
+    const size_t last = registry.Size() - 1;
+    if (at != last)
+    {
+        registry[at] = registry[last];
+        *indexFieldOf(*registry[at]) = static_cast<int32_t>(at);
+    }
+    registry.PopBack();
+    *index = -1;
+}
+
+template<class T>
+void DestroyNavigationObject(T*& object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    navFree(object);
+    object = nullptr;
+}
+} // namespace
+
+NavMeshManager::NavMeshManager()
+    : m_Agents(kMemDynamicArray), m_Obstacles(kMemDynamicArray), m_Links(kMemDynamicArray)
+{
+    void* block = navAllocate(sizeof(CrowdProfiler));
+    if (block != nullptr)
+    {
+        m_Profiler = new (block) CrowdProfiler();
+        m_Profiler->timerFlag = true;
+    }
+}
+
+NavMeshManager::~NavMeshManager()
+{
+    DestroyNavigationObject(m_Crowd);
+    DestroyNavigationObject(m_Profiler);
+    DestroyNavigationObject(m_Carver);
+}
+
+void NavMeshManager::RegisterAgent(NavMeshAgent* agent, int32_t* index)
+{
+    AppendToRegistry(m_Agents, agent, index);
+}
+
+void NavMeshManager::UnregisterAgent(int32_t* index)
+{
+    SwapRemoveFromRegistry(m_Agents, index, [](NavMeshAgent& a) { return a.ManagerIndexField(); });
+}
+
+void NavMeshManager::RegisterObstacle(NavMeshObstacle* obstacle, int32_t* index)
+{
+    AppendToRegistry(m_Obstacles, obstacle, index);
+}
+
+void NavMeshManager::UnregisterObstacle(int32_t* index)
+{
+    SwapRemoveFromRegistry(m_Obstacles, index, [](NavMeshObstacle& o) { return o.ManagerIndexField(); });
+}
+
+void NavMeshManager::RegisterOffMeshLink(OffMeshLink* link, int32_t* index)
+{
+    AppendToRegistry(m_Links, link, index);
+}
+
+void NavMeshManager::UnregisterOffMeshLink(int32_t* index)
+{
+    SwapRemoveFromRegistry(m_Links, index, [](OffMeshLink& l) { return l.ManagerIndexField(); });
+}
+
+dtNavMeshQuery* NavMeshManager::GetCrowdQuery() const
+{
+    return m_Crowd != nullptr ? m_Crowd->GetQuery() : nullptr;
+}
+
+dtNavMesh* NavMeshManager::GetActiveMesh() const
+{
+    dtNavMeshQuery* query = GetCrowdQuery();
+    return query != nullptr ? const_cast<dtNavMesh*>(query->mesh()) : nullptr;
+}
+
+void NavMeshManager::SetNavMesh(dtNavMesh* mesh, const dtHeightQuery* heightQuery)
+{
+    if (m_Carver == nullptr)
+    {
+        void* block = navAllocate(sizeof(ObstacleCarver));
+        if (block != nullptr)
+            m_Carver = new (block) ObstacleCarver();
+    }
+    if (mesh == nullptr || mesh->tilesInUse() == 0 || mesh->tileAtIndex(0)->header == nullptr)
+    {
+        DestroyCrowd();
+        return;
+    }
+    if (!InitCrowd(mesh, heightQuery, mesh->tileAtIndex(0)->header->agentRadius))
+    {
+        DestroyCrowd();
+        return;
+    }
+    SetupAvoidanceQualities();
+    NavMeshAdded();
+}
+
+bool NavMeshManager::InitCrowd(dtNavMesh* mesh, const dtHeightQuery* heightQuery, float agentRadius)
+{
+    if (m_Crowd == nullptr)
+    {
+        void* block = navAllocate(sizeof(CrowdSimulation));
+        if (block == nullptr)
+            return false;
+        m_Crowd = new (block) CrowdSimulation();
+        // A failed first allocation is made good by the member growth later.
+        m_Crowd->Initialize(4, 100);
+    }
+    if (!m_Crowd->SetNavMesh(mesh, 10.0F * agentRadius))
+        return false;
+    m_Crowd->SetHeightQuery(heightQuery);
+    return true;
+}
+
+void NavMeshManager::SetupAvoidanceQualities()
+{
+    const uint8_t shapes[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+    for (int slot = 1; slot <= 4; ++slot)
+    {
+        AvoidancePreset preset = m_Crowd->GetAvoidancePreset(0);
+        preset.divisions = shapes[slot - 1][0];
+        preset.rings = shapes[slot - 1][1];
+        preset.depth = shapes[slot - 1][2];
+        m_Crowd->SetAvoidancePreset(slot, preset);
+    }
+}
+
+void NavMeshManager::NavMeshAdded()
+{
+    for (size_t i = 0; i < m_Agents.Size(); ++i)
+        m_Agents[i]->OnNavMeshAdded();
+    for (size_t i = 0; i < m_Obstacles.Size(); ++i)
+        m_Obstacles[i]->OnNavMeshAdded();
+    for (size_t i = 0; i < m_Links.Size(); ++i)
+        m_Links[i]->InvalidateConnection();
+}
+
+void NavMeshManager::NavMeshRemoved()
+{
+    for (size_t i = 0; i < m_Agents.Size(); ++i)
+        m_Agents[i]->RemoveFromCrowd();
+    for (size_t i = 0; i < m_Obstacles.Size(); ++i)
+        m_Obstacles[i]->OnNavMeshRemoved();
+    for (size_t i = 0; i < m_Links.Size(); ++i)
+        m_Links[i]->ClearConnection();
+}
+
+void NavMeshManager::ForgetNavMesh(const dtNavMesh* mesh)
+{
+    if (mesh == GetActiveMesh())
+        DestroyCrowd();
+}
+
+void NavMeshManager::DestroyCrowd()
+{
+    NavMeshRemoved();
+    if (m_Crowd == nullptr)
+        return;
+    m_Crowd->Purge();
+    DestroyNavigationObject(m_Crowd);
+}
+
+void NavMeshManager::CollectAgentLinkRefs(DynamicArray<AgentLinkRecord>& records) const
+{
+    const dtNavMesh* mesh = GetActiveMesh();
+    if (mesh == nullptr)
+        return;
+    const uint32_t tileMask = (1u << mesh->tileBits()) - 1u;
+    for (size_t i = 0; i < m_Agents.Size(); ++i)
+    {
+        const dtPolyId ref = m_Agents[i]->GetCurrentLinkRef();
+        if (ref == 0)
+            continue;
+        const int connection = mesh->offMeshIndexOfRef(ref);
+        uint32_t userId = 0;
+        if (connection == -1)
+        {
+            mesh->offMeshUserId(ref, &userId);
+            if (userId == 0)
+                continue;
+        }
+        AgentLinkRecord record;
+        record.agentIndex = static_cast<int32_t>(i);
+        record.tileSlot = static_cast<int32_t>((ref >> mesh->polygonBits()) & tileMask);
+        record.connectionIndex = connection;
+        record.userId = static_cast<int32_t>(userId);
+        records.PushBack(record);
+    }
+}
+
+void NavMeshManager::RestoreAgentLinkRefs(const DynamicArray<AgentLinkRecord>& records)
+{
+    const dtNavMesh* mesh = GetActiveMesh();
+    if (mesh == nullptr)
+        return;
+    for (size_t i = 0; i < records.Size(); ++i)
+    {
+        const AgentLinkRecord& record = records[i];
+        dtPolyId ref = 0;
+        Object* owner = record.userId != 0 ? ObjectFromInstanceId(record.userId) : nullptr;
+        if (owner != nullptr && IsClassDerivedFrom(owner->GetClassID(), OffMeshLink::kClassID))
+            ref = static_cast<OffMeshLink*>(owner)->GetConnection();
+        else
+            ref = mesh->offMeshRefOf(record.tileSlot, record.connectionIndex);
+        if (ref != 0 && static_cast<size_t>(record.agentIndex) < m_Agents.Size())
+            m_Agents[static_cast<size_t>(record.agentIndex)]->SetCurrentLinkRef(ref);
+    }
+}
+
+void NavMeshManager::UpdateOffMeshLinks()
+{
+    for (size_t i = 0; i < m_Links.Size(); ++i)
+        m_Links[i]->Update();
+}
+
+void NavMeshManager::TilesChanged()
+{
+    if (NavMeshSettings* settings = GetNavMeshSettings())
+        if (dtNavMesh* mesh = settings->GetRuntimeMesh())
+            mesh->clearRuntimeOffMeshLinks();
+    for (size_t i = 0; i < m_Links.Size(); ++i)
+        m_Links[i]->InvalidateConnection();
+}
+
+void NavMeshManager::UpdateCarving()
+{
+    if (m_Carver == nullptr || !m_Carver->Update())
+        return;
+    TilesChanged();
+    for (size_t i = 0; i < m_Agents.Size(); ++i)
+        m_Agents[i]->OnNavMeshAdded();
+}
+
+void NavMeshManager::StepFrame()
+{
+    if (m_Crowd == nullptr || m_Crowd->GetQuery() == nullptr)
+        return;
+    DynamicArray<AgentLinkRecord> records(kMemDynamicArray);
+    CollectAgentLinkRefs(records);
+    UpdateCarving();
+    UpdateOffMeshLinks();
+    RestoreAgentLinkRefs(records);
+    const float dt = GetFrameDeltaTime();
+    if (dt == 0.0F)
+        return;
+    m_Crowd->Update(m_Profiler, dt);
+    for (size_t i = 0; i < m_Agents.Size(); ++i)
+        m_Agents[i]->UpdateState();
+    for (size_t i = 0; i < m_Agents.Size(); ++i)
+        m_Agents[i]->UpdateTransform(dt);
+}
+
+void CreateNavMeshManager()
+{
+    if (gNavMeshManager == nullptr)
+    {
+        void* block = navAllocate(sizeof(NavMeshManager));
+        if (block != nullptr)
+            gNavMeshManager = new (block) NavMeshManager();
+    }
+    GetModuleLoopHooks().navigationUpdate = &NavigationUpdateHook;
+}
+
+void DestroyNavMeshManager()
+{
+    DestroyNavigationObject(gNavMeshManager);
+    if (GetModuleLoopHooks().navigationUpdate == &NavigationUpdateHook)
+        GetModuleLoopHooks().navigationUpdate = nullptr;
+}
+
+NavMeshManager* GetNavMeshManager()
+{
+    return gNavMeshManager;
+}
+
+bool NavSizeFromBounds(GameObject* gameObject, float& radius, float& top)
+{
+    radius = 0.5F;
+    top = 1.0F;
+    AABB bounds;
+    if (gameObject == nullptr || !GetGameObjectLocalAABB(*gameObject, bounds))
+        return false;
+    const Vector3f& c = bounds.GetCenter();
+    const Vector3f& e = bounds.GetExtent();
+    radius = std::max(c.x + e.x, c.z + e.z);
+    top = c.y + e.y;
+    return true;
+}
+
+CrowdSimulation* GetActiveNavCrowd()
+{
+    return gNavMeshManager != nullptr && gNavMeshManager->GetCrowdQuery() != nullptr ? gNavMeshManager->GetCrowd()
+                                                                                      : nullptr;
+}
+
+void NavigationUpdateHook()
+{
+    if (gNavMeshManager != nullptr)
+        gNavMeshManager->StepFrame();
 }

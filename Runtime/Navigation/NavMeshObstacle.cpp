@@ -1,4 +1,312 @@
 #include "Runtime/Navigation/NavMeshObstacle.h"
+#include <algorithm>
+#include <cmath>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Math/Rotations.h"
+#include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/ObstacleCarver.h"
+#include "Runtime/Navigation/PathFinding/CrowdSimulation.h"
+#include "Runtime/Particles/GameObjectBounds.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(NavMeshObstacle, &ProduceObject<NavMeshObstacle>, false)
+namespace
+{
+const float kObstacleMinimumSize = 1e-5F;
+
+void OnObstacleTransformChanged(Object* receiver, int, MessageData& data)
+{
+    static_cast<NavMeshObstacle*>(receiver)->OnTransformChanged(data.GetInt());
+}
+
+void OnObstacleVelocityChanged(Object* receiver, int, MessageData& data)
+{
+    if (const Vector3f* velocity = data.GetPointer<Vector3f>())
+        static_cast<NavMeshObstacle*>(receiver)->OnDidVelocityChange(*velocity);
+}
+
+
+float SquaredLength(const Vector3f& v)
+{
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+} // namespace
+
+void NavMeshObstacle::RegisterClass()
+{
+    RegisterObjectClass<NavMeshObstacle>(&ProduceObject<NavMeshObstacle>, false);
+}
+
+void NavMeshObstacle::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+}
+
+void NavMeshObstacle::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kOnTransformChanged, &OnObstacleTransformChanged,
+                           MessageIdentifier::kIntParameter);
+    RegisterMessageHandler(kClassID, kOnDidVelocityChange, &OnObstacleVelocityChanged,
+                           MessageIdentifier::kVelocityParameter);
+}
+
+NavMeshObstacle::NavMeshObstacle(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode)
+{
+    ResetToDefaults();
+}
+
+NavMeshObstacle::~NavMeshObstacle()
+{
+    LeaveUpdateLists();
+}
+
+void NavMeshObstacle::ResetToDefaults()
+{
+    m_Radius = 0.5F;
+    m_Height = 2.0F;
+    m_MoveThreshold = 0.0F;
+    m_Carve = false;
+}
+
+void NavMeshObstacle::CheckConsistency()
+{
+    Behaviour::CheckConsistency();
+    m_Radius = std::max(m_Radius, kObstacleMinimumSize);
+    m_Height = std::max(m_Height, kObstacleMinimumSize);
+    if (!(m_MoveThreshold > 0.0F))
+        m_MoveThreshold = 0.0F;
+}
+
+void NavMeshObstacle::ResetFromContext()
+{
+    float radius, top;
+    NavSizeFromBounds(GetGameObjectPtr(), radius, top);
+    SetRadius(radius);
+    SetHeight(2.0F * top);
+}
+
+template<class TransferFunction>
+void NavMeshObstacle::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Radius, "m_Radius");
+    transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_MoveThreshold, "m_MoveThreshold");
+    transfer.Transfer(m_Carve, "m_Carve");
+}
+ORVEL_INSTANTIATE_TRANSFER(NavMeshObstacle);
+
+Transform* NavMeshObstacle::GetTransformPtr() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+}
+
+void NavMeshObstacle::ScaledShape(float& radius, float& height) const
+{
+    Vector3f scale(1.0F, 1.0F, 1.0F);
+    if (Transform* transform = GetTransformPtr())
+        scale = transform->GetLossyScale();
+    radius = m_Radius * std::max(std::fabs(scale.x), std::fabs(scale.z));
+    height = m_Height * std::fabs(scale.y);
+}
+
+void NavMeshObstacle::AwakeAfterLoad(AwakeMode mode)
+{
+    Behaviour::AwakeAfterLoad(mode);
+    if (m_ManagerIndex != -1)
+        SyncCarving();
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    Transform* transform = GetTransformPtr();
+    if (crowd != nullptr && m_CrowdHandle != -1 && transform != nullptr)
+    {
+        float radius, height;
+        ScaledShape(radius, height);
+        crowd->SetObstaclePosition(m_CrowdHandle, transform->GetPosition());
+        crowd->SetObstacleShape(m_CrowdHandle, radius, height);
+    }
+}
+
+void NavMeshObstacle::JoinUpdateLists()
+{
+    NavMeshManager* manager = GetNavMeshManager();
+    if (manager == nullptr)
+        return;
+    if (m_ManagerIndex == -1)
+        manager->RegisterObstacle(this, &m_ManagerIndex);
+    AddToCrowd();
+    SyncCarving();
+}
+
+void NavMeshObstacle::SyncCarving()
+{
+    NavMeshManager* manager = GetNavMeshManager();
+    ObstacleCarver* carver = manager != nullptr ? manager->GetCarver() : nullptr;
+    if (carver == nullptr)
+        return;
+    if (m_Carve && m_CarveShapeIndex == -1)
+    {
+        carver->AddShape(this, &m_CarveShapeIndex);
+        RemoveFromCrowd();
+    }
+    else if (!m_Carve && m_CarveShapeIndex != -1)
+    {
+        carver->RemoveShape(&m_CarveShapeIndex);
+        AddToCrowd();
+    }
+    m_ChangeBits |= kCarveNeeded;
+}
+
+void NavMeshObstacle::LeaveUpdateLists()
+{
+    RemoveFromCrowd();
+    NavMeshManager* manager = GetNavMeshManager();
+    if (manager != nullptr && m_ManagerIndex != -1)
+        manager->UnregisterObstacle(&m_ManagerIndex);
+    ObstacleCarver* carver = manager != nullptr ? manager->GetCarver() : nullptr;
+    if (carver != nullptr && m_CarveShapeIndex != -1)
+        carver->RemoveShape(&m_CarveShapeIndex);
+    m_CarveShapeIndex = -1;
+}
+
+void NavMeshObstacle::AddToCrowd()
+{
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    Transform* transform = GetTransformPtr();
+    if (!IsWorldPlaying() || crowd == nullptr || m_CrowdHandle != -1 || transform == nullptr)
+        return;
+    if (!crowd->AddObstacle(&m_CrowdHandle))
+    {
+        m_CrowdHandle = -1;
+        return;
+    }
+    float radius, height;
+    ScaledShape(radius, height);
+    crowd->SetObstaclePosition(m_CrowdHandle, transform->GetPosition());
+    crowd->SetObstacleShape(m_CrowdHandle, radius, height);
+    crowd->SetObstacleVelocity(m_CrowdHandle, m_Velocity);
+}
+
+void NavMeshObstacle::RemoveFromCrowd()
+{
+    NavMeshManager* manager = GetNavMeshManager();
+    if (m_CrowdHandle != -1 && manager != nullptr && manager->GetCrowd() != nullptr)
+        manager->GetCrowd()->RemoveObstacle(&m_CrowdHandle);
+    m_CrowdHandle = -1;
+}
+
+void NavMeshObstacle::OnNavMeshAdded()
+{
+    if (m_CrowdHandle == -1)
+        AddToCrowd();
+    m_ChangeBits |= kCarveNeeded;
+}
+
+void NavMeshObstacle::OnNavMeshRemoved()
+{
+    RemoveFromCrowd();
+}
+
+void NavMeshObstacle::PushShape()
+{
+    if (CrowdSimulation* crowd = GetActiveNavCrowd(); crowd != nullptr && m_CrowdHandle != -1)
+    {
+        float radius, height;
+        ScaledShape(radius, height);
+        crowd->SetObstacleShape(m_CrowdHandle, radius, height);
+    }
+}
+
+void NavMeshObstacle::SetRadius(float value)
+{
+    m_Radius = std::max(value, kObstacleMinimumSize);
+    PushShape();
+}
+
+void NavMeshObstacle::SetHeight(float value)
+{
+    m_Height = std::max(value, kObstacleMinimumSize);
+    PushShape();
+}
+
+void NavMeshObstacle::OnTransformChanged(int mask)
+{
+    if ((mask & kPositionChanged) != 0)
+        m_ChangeBits |= kMoved;
+    if ((mask & kRotationChanged) != 0)
+        m_ChangeBits |= kRotated;
+    if ((mask & kScaleChanged) != 0)
+        m_ChangeBits |= kScaled;
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    Transform* transform = GetTransformPtr();
+    if (crowd == nullptr || m_CrowdHandle == -1 || transform == nullptr)
+        return;
+    if ((mask & kPositionChanged) != 0)
+        crowd->SetObstaclePosition(m_CrowdHandle, transform->GetPosition());
+    if ((mask & kScaleChanged) != 0)
+    {
+        float radius, height;
+        ScaledShape(radius, height);
+        crowd->SetObstacleShape(m_CrowdHandle, radius, height);
+    }
+}
+
+void NavMeshObstacle::OnDidVelocityChange(const Vector3f& velocity)
+{
+    m_Velocity = velocity;
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    if (crowd != nullptr && m_CrowdHandle != -1)
+        crowd->SetObstacleVelocity(m_CrowdHandle, velocity);
+}
+
+void NavMeshObstacle::GetCarveShape(Matrix4x4f& matrix, Vector3f& halfExtents) const
+{
+    Transform* transform = GetTransformPtr();
+    matrix = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::Identity();
+    AABB bounds;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && GetGameObjectLocalAABB(*gameObject, bounds))
+        halfExtents = bounds.GetExtent();
+    else
+        halfExtents = Vector3f(m_Radius, m_Height, m_Radius);
+}
+
+void NavMeshObstacle::RecordCarveState(Matrix4x4f& matrix, Vector3f& halfExtents)
+{
+    GetCarveShape(matrix, halfExtents);
+    if (Transform* transform = GetTransformPtr())
+    {
+        m_CarvedPosition = transform->GetPosition();
+        m_CarvedRotation = transform->GetRotation();
+        m_CarvedScale = transform->GetLossyScale();
+    }
+    m_CarvedSize = SquaredLength(halfExtents);
+    m_ChangeBits = 0;
+}
+
+bool NavMeshObstacle::NeedsCarveUpdate() const
+{
+    if (m_ChangeBits == 0)
+        return false;
+    if ((m_ChangeBits & kCarveNeeded) != 0)
+        return true;
+    Transform* transform = GetTransformPtr();
+    if (transform == nullptr)
+        return false;
+    const float t2 = m_MoveThreshold * m_MoveThreshold;
+    if ((m_ChangeBits & kMoved) != 0 && SquaredLength(transform->GetPosition() - m_CarvedPosition) > t2)
+        return true;
+    if ((m_ChangeBits & kRotated) != 0)
+    {
+        const float a = AngleBetweenRotations(m_CarvedRotation, transform->GetRotation());
+        if (a * a * m_CarvedSize * SquaredLength(m_CarvedScale) > t2)
+            return true;
+    }
+    if ((m_ChangeBits & kScaled) != 0 &&
+        m_CarvedSize * SquaredLength(m_CarvedScale - transform->GetLossyScale()) > t2)
+        return true;
+    return false;
+}

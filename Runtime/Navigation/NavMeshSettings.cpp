@@ -7,7 +7,16 @@
 #include "Runtime/Navigation/PathFinding/NavMeshTiles.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(NavMeshSettings, &ProduceObject<NavMeshSettings>, false)
+void NavMeshSettings::RegisterClass()
+{
+    RegisterObjectClass<NavMeshSettings>(&ProduceObject<NavMeshSettings>, false);
+}
+
+void NavMeshSettings::RegisterClassCallbacks()
+{
+    // The navigation manager lives from class initialisation to shutdown.
+    AddClassCallbacks(kClassID, &RegisterClass, &CreateNavMeshManager, nullptr, &DestroyNavMeshManager);
+}
 
 namespace
 {
@@ -32,7 +41,11 @@ NavMeshSettings* GetNavMeshSettings()
 
 NavMeshSettings::~NavMeshSettings()
 {
-    GetNavMeshManager().DestroyCrowd();
+    // Only the crowd on this scene's own mesh: the settings of a scene
+    // replaced by another may go after the new scene has woken.
+    NavMeshManager* manager = GetNavMeshManager();
+    if (manager != nullptr && manager->GetActiveMesh() == GetRuntimeMesh())
+        manager->DestroyCrowd();
 }
 
 void NavMeshSettings::SetNavMesh(NavMesh* navMesh)
@@ -42,15 +55,24 @@ void NavMeshSettings::SetNavMesh(NavMesh* navMesh)
 
 void NavMeshSettings::AwakeAfterLoad(AwakeMode)
 {
+    NavMeshManager* manager = GetNavMeshManager();
     NavMesh* navMesh = ResolveNavMesh(m_NavMesh);
     if (navMesh != nullptr)
     {
         navMesh->CreateRuntime();
-        GetNavMeshManager().SetNavMesh(navMesh->GetRuntimeMesh(), navMesh->GetHeightQuery());
+        if (manager != nullptr)
+            manager->SetNavMesh(navMesh->GetRuntimeMesh(), navMesh->GetHeightQuery());
         return;
     }
-    GetNavMeshManager().DestroyCrowd();
-    GetNavMeshManager().SetNavMesh(nullptr, nullptr);
+    if (manager == nullptr)
+        return;
+    manager->DestroyCrowd();
+    manager->SetNavMesh(nullptr, nullptr);
+}
+
+NavMesh* NavMeshSettings::GetNavMesh() const
+{
+    return ResolveNavMesh(m_NavMesh);
 }
 
 dtNavMesh* NavMeshSettings::GetRuntimeMesh() const

@@ -24,6 +24,8 @@ public:
     void SetNavMesh(NavMesh* navMesh);
     InstanceID GetNavMeshInstanceID() const { return m_NavMesh.GetInstanceID(); }
 
+    // The asset the settings name, when it is loaded; null otherwise.
+    NavMesh* GetNavMesh() const;
     // The active asset's runtime mesh; null (or false) while it has none.
     dtNavMesh* GetRuntimeMesh() const;
     bool SetOffMeshUserID(dtPolyId ref, uint32_t userId);

@@ -1,20 +1,66 @@
 #pragma once
+// A connection between two places of the navigation mesh that walking does
+// not join (a jump, a ladder, a door), between a start and an end transform.
+// It either adds a run-time connection to the active mesh between the two
+// transforms' positions, or, when the mesh was baked with it, configures the
+// stored connection the bake made.
 #include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Navigation/PathFinding/NavMeshTypes.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The navigation code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+class Transform;
+
 class OffMeshLink : public Behaviour
 {
     ORVEL_OBJECT_CLASS(OffMeshLink, Behaviour, 191)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    OffMeshLink(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    OffMeshLink(MemoryLabel label, ObjectCreationMode mode);
+    ~OffMeshLink() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
 
-    // Nothing of it runs per frame yet, so it joins no update list.
-    void JoinUpdateLists() override {}
-    void LeaveUpdateLists() override {}
+    void AwakeAfterLoad(AwakeMode mode) override;
+
+    // Enabled and active: a baked link re-applies its activation to the
+    // stored connection, any other makes its run-time connection.
+    void JoinUpdateLists() override;
+    void LeaveUpdateLists() override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Called by the navigation manager.
+    void Update();
+    void InvalidateConnection();
+    void ClearConnection() { m_Connection = 0; }
+    dtPolyId GetConnection() const { return m_Connection; }
+
+    void UpdateConnection();
+    bool EndPointsMoved() const;
+
+    void SetStart(Transform* start);
+    void SetEnd(Transform* end);
+    bool NeedsUpdate() const { return m_NeedsUpdate; }
+    int32_t GetManagerIndex() const { return m_ManagerIndex; }
+    int32_t* ManagerIndexField() { return &m_ManagerIndex; }
+
+    uint32_t m_NavMeshLayer = 0;
+    bool m_AutoUpdatePositions = false;
+    uint32_t m_DtPolyRef = 0;
+    float m_CostOverride = -1.0F;
+    bool m_BiDirectional = true;
+    bool m_Activated = true;
+
+private:
+    void CreateConnection();
+    void RemoveConnection(bool unregister);
+    void Register();
+
+    PPtr<Transform> m_Start;
+    PPtr<Transform> m_End;
+    bool m_NeedsUpdate = false;
+    dtPolyId m_Connection = 0;
+    int32_t m_ManagerIndex = -1;
 };

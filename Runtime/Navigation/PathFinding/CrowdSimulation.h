@@ -170,6 +170,8 @@ public:
     const LinkTraversal& GetLinkTraversal(int handle) const { return m_Traversals[handle]; }
     void SetTraversalLinkRef(int handle, dtPolyId ref) { m_Traversals[handle].linkRef = ref; }
     dtNavMeshQuery* GetQuery() const { return m_Query; }
+    // The box around a point within which members and targets find their polygon.
+    const Vector3f& GetHalfExtents() const { return m_HalfExtents; }
 
     bool AddObstacle(int* outHandle);
     void RemoveObstacle(int* handle);

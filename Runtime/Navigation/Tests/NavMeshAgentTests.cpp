@@ -1,0 +1,267 @@
+// Agents on a mesh activated by the scene's settings, moved frame by frame
+// through the player loop's navigation slot.
+#include <cmath>
+#include <limits>
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
+
+namespace
+{
+class NavAgentTest : public NavSceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        NavSceneTest::RegisterExtraClassCallbacks();
+        Mesh::RegisterClassCallbacks();
+        MeshFilter::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        NavSceneTest::SetUp();
+        m_Mesh = &MakeNavMesh(GridBytes(3, 3));
+        ActivateScene(m_Mesh);
+    }
+    const CrowdMember& MemberOf(const NavMeshAgent& agent) const
+    {
+        return Manager().GetCrowd()->GetMember(agent.GetCrowdHandle());
+    }
+    NavMesh* m_Mesh = nullptr;
+};
+
+float AgentTestsDistanceXZ(const Vector3f& a, const Vector3f& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+}
+
+TEST_F(NavAgentTest, TheMemberRadiusFollowsTheWiderHorizontalScaleAndPriorityIsTurnedAround)
+{
+    GameObject& gameObject = MakeGameObject("agent", false);
+    TransformOf(gameObject).SetPosition(Vector3f(5, 0, 5));
+    TransformOf(gameObject).SetLocalScale(Vector3f(2, 1, 3));
+    NavMeshAgent& agent = AddComponent<NavMeshAgent>(gameObject);
+    agent.m_Radius = 0.6F;
+    agent.m_Height = 1.5F;
+    agent.avoidancePriority = 0;
+    gameObject.Activate();
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    EXPECT_FLOAT_EQ(MemberOf(agent).params.radius, 1.8F);
+    EXPECT_FLOAT_EQ(MemberOf(agent).params.height, 1.5F);
+    EXPECT_EQ(MemberOf(agent).params.priority, 99);
+    // A new scale reaches the member through the transform's message.
+    TransformOf(gameObject).SetLocalScale(Vector3f(1, 2, 1));
+    EXPECT_FLOAT_EQ(MemberOf(agent).params.radius, 0.6F);
+    EXPECT_FLOAT_EQ(MemberOf(agent).params.height, 3.0F);
+}
+
+TEST_F(NavAgentTest, AnAgentAddedToAMeshObjectTakesItsSizesFromTheMeshBox)
+{
+    Mesh& mesh = Make<Mesh>();
+    const Vector3f vertices[] = {{-0.4F, 0, -0.6F}, {0.4F, 0, -0.6F}, {0.4F, 1.8F, 0.6F}, {-0.4F, 1.8F, 0.6F}};
+    mesh.SetVertices(vertices, 4);
+    const uint32_t triangles[] = {0, 1, 2, 0, 2, 3};
+    mesh.SetTriangles(triangles, 6, 0);
+    mesh.RecalculateBounds();
+    GameObject& gameObject = MakeGameObject("agent", false);
+    TransformOf(gameObject).SetPosition(Vector3f(5, 1.8F, 5));
+    TransformOf(gameObject).SetLocalScale(Vector3f(2, 1, 3));
+    AddComponent<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
+    NavMeshAgent& agent = AddComponent<NavMeshAgent>(gameObject);
+    agent.ResetFromContext();
+    EXPECT_FLOAT_EQ(agent.m_Radius, 0.6F);
+    EXPECT_FLOAT_EQ(agent.m_Height, 3.6F);
+    EXPECT_FLOAT_EQ(agent.m_BaseOffset, 1.8F);
+    gameObject.Activate();
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    EXPECT_FLOAT_EQ(MemberOf(agent).params.radius, 1.8F);
+    // Without a mesh the defaults come back.
+    GameObject& plain = MakeGameObject("plain");
+    NavMeshAgent& bare = AddComponent<NavMeshAgent>(plain);
+    bare.m_Radius = 3.0F;
+    bare.ResetFromContext();
+    EXPECT_EQ(bare.m_Radius, 0.5F);
+    EXPECT_EQ(bare.m_Height, 2.0F);
+    EXPECT_EQ(bare.m_BaseOffset, 0.0F);
+}
+
+TEST_F(NavAgentTest, SettingsAreClampedAndBuildTheMemberBehaviour)
+{
+    struct Row
+    {
+        int avoidanceType;
+        bool traverse, braking;
+        int clampedType;
+        uint8_t behaviour;
+    };
+    const Row rows[] = {
+        {4, true, true, 4, kCrowdAvoidOthers | kCrowdAutoTraverseLinks | kCrowdAutoBraking},
+        {0, true, false, 0, kCrowdAutoTraverseLinks},
+        {9, false, true, 4, kCrowdAvoidOthers | kCrowdAutoBraking},
+        {-3, false, false, 0, 0},
+    };
+    for (const Row& row : rows)
+    {
+        NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(5, 0, 5));
+        agent.m_ObstacleAvoidanceType = row.avoidanceType;
+        agent.m_AutoTraverseOffMeshLink = row.traverse;
+        agent.m_AutoBraking = row.braking;
+        agent.avoidancePriority = 140;
+        agent.m_Speed = -2.0F;
+        agent.m_Radius = 0.0F;
+        agent.m_AngularSpeed = std::numeric_limits<float>::quiet_NaN();
+        agent.PushParams();
+        EXPECT_EQ(agent.m_ObstacleAvoidanceType, row.clampedType) << row.avoidanceType;
+        EXPECT_EQ(MemberOf(agent).params.behaviour, row.behaviour) << row.avoidanceType;
+        EXPECT_EQ(MemberOf(agent).params.avoidancePreset, row.clampedType) << row.avoidanceType;
+        EXPECT_EQ(agent.avoidancePriority, 99);
+        EXPECT_EQ(MemberOf(agent).params.priority, 0);
+        EXPECT_EQ(agent.m_Speed, 0.0F);
+        EXPECT_EQ(agent.m_AngularSpeed, 0.0F);
+        EXPECT_FLOAT_EQ(MemberOf(agent).params.radius, 1e-5F);
+    }
+}
+
+TEST_F(NavAgentTest, AnAgentWalksToItsDestinationAndItsTransformFollowsTheMember)
+{
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 2));
+    agent.SetBaseOffset(1.0F);
+    TransformOf(agent.GetGameObject()).SetPosition(Vector3f(2, 1, 2));
+    ASSERT_TRUE(agent.SetDestination(Vector3f(27, 0, 26)));
+    EXPECT_TRUE(agent.HasDestination());
+    Frames(450);
+    const Vector3f at = PositionOf(agent);
+    EXPECT_LT(AgentTestsDistanceXZ(at, Vector3f(27, 0, 26)), 0.2F);
+    // The base point is on the member; the origin stands the offset above it.
+    EXPECT_NEAR(at.y, MemberOf(agent).position.y + 1.0F, 1e-4F);
+    EXPECT_LT(agent.GetRemainingDistance(), 0.2F);
+    EXPECT_TRUE(agent.HasValidPath());
+    EXPECT_FALSE(agent.HasPartialPath());
+}
+
+TEST_F(NavAgentTest, TheAgentTurnsTowardsItsVelocityButNotForASlowDrift)
+{
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(5, 0, 5));
+    Transform& transform = TransformOf(agent.GetGameObject());
+    CrowdMember& member = Manager().GetCrowd()->GetMember(agent.GetCrowdHandle());
+    // s2 = 0.0005: no turn.
+    member.velocity = Vector3f(0.01F, 0, 0.02F);
+    agent.UpdateTransform(0.1F);
+    EXPECT_NEAR(EulerFromQuaternion(transform.GetRotation()).y, 0.0F, 1e-3F);
+    // Towards +x at 120 degrees per second: a tenth of a second turns 12 degrees.
+    member.velocity = Vector3f(2.0F, 0, 0);
+    agent.UpdateTransform(0.1F);
+    const float yaw = 2.0F * std::atan2(transform.GetRotation().y, transform.GetRotation().w);
+    EXPECT_NEAR(yaw, 12.0F / 180.0F * 3.14159265F, 1e-4F);
+    for (int i = 0; i < 60; ++i)
+        agent.UpdateTransform(0.1F);
+    EXPECT_NEAR(2.0F * std::atan2(transform.GetRotation().y, transform.GetRotation().w), 3.14159265F / 2.0F, 1e-4F);
+}
+
+TEST_F(NavAgentTest, WithinTheStoppingDistanceTheMemberIsHaltedAndAFartherDestinationReleasesIt)
+{
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 5));
+    agent.m_StoppingDistance = 1.0F;
+    ASSERT_TRUE(agent.SetDestination(Vector3f(8, 0, 5)));
+    bool halted = false;
+    for (int frame = 0; frame < 200 && !halted; ++frame)
+    {
+        Frame(1.0F / 30.0F);
+        halted = MemberOf(agent).halted != 0;
+        if (halted)
+        {
+            EXPECT_LT(agent.GetRemainingDistance(), 1.0F);
+            EXPECT_TRUE(agent.IsWithinStoppingDistance());
+        }
+    }
+    ASSERT_TRUE(halted);
+    EXPECT_GT(AgentTestsDistanceXZ(PositionOf(agent), Vector3f(8, 0, 5)), 0.0F);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(25, 0, 5)));
+    Frames(3);
+    EXPECT_EQ(MemberOf(agent).halted, 0);
+    EXPECT_FALSE(agent.IsWithinStoppingDistance());
+    Frames(200);
+    EXPECT_GT(PositionOf(agent).x, 20.0F);
+}
+
+TEST_F(NavAgentTest, ADestinationInTheSamePolygonOnlyMovesTheRouteEnd)
+{
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 2));
+    ASSERT_TRUE(agent.SetDestination(Vector3f(26, 0, 26)));
+    Frames(3);
+    ASSERT_EQ(Manager().GetCrowd()->RequestCount(), 0);
+    const dtPolyId last = MemberOf(agent).route.Last();
+    const int count = MemberOf(agent).route.count;
+    ASSERT_NE(last, 0u);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(26.5F, 0, 26.2F)));
+    ASSERT_EQ(Manager().GetCrowd()->RequestCount(), 1);
+    EXPECT_EQ(Manager().GetCrowd()->Request(0).state, kTargetRequestAdjustOnly);
+    EXPECT_NEAR(agent.GetDestination().z, 26.2F, 1e-4F);
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(MemberOf(agent).route.Last(), last);
+    EXPECT_LE(MemberOf(agent).route.count, count);
+    EXPECT_NEAR(MemberOf(agent).route.target.x, 26.5F, 1e-4F);
+    EXPECT_NEAR(MemberOf(agent).route.target.z, 26.2F, 1e-4F);
+    // Another polygon asks for a search.
+    ASSERT_TRUE(agent.SetDestination(Vector3f(15, 0, 26)));
+    EXPECT_EQ(Manager().GetCrowd()->Request(0).state, kTargetRequestPending);
+}
+
+TEST_F(NavAgentTest, JoiningLogsTheTwoWarningsAndCallsOutsideTheCrowdLogTheirErrors)
+{
+    TestSupport::LogCapture log;
+    NavMeshAgent& far = MakeAt<NavMeshAgent>("far", Vector3f(200, 0, 200));
+    EXPECT_EQ(far.GetCrowdHandle(), -1);
+    ASSERT_EQ(log.Messages(),
+              std::vector<std::string>{"Failed to create agent because it is not close enough to the NavMesh"});
+    EXPECT_EQ(log.Entries()[0].instanceId, far.GetInstanceID());
+    EXPECT_FALSE(far.SetDestination(Vector3f(5, 0, 5)));
+    EXPECT_EQ(far.GetRemainingDistance(), std::numeric_limits<float>::infinity());
+    const std::vector<std::string> errors = {
+        "\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh.",
+        "\"GetRemainingDistance\" can only be called on an active agent that has been placed on a NavMesh."};
+    EXPECT_EQ(log.Errors(), errors);
+    log.Clear();
+    ActivateScene(nullptr);
+    MakeAt<NavMeshAgent>("meshless", Vector3f(5, 0, 5));
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Failed to create agent because there is no valid NavMesh"});
+}
+
+TEST_F(NavAgentTest, ADestinationOffTheMeshFailsButIsRecordedForRepathing)
+{
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(5, 0, 5));
+    EXPECT_FALSE(agent.SetDestination(Vector3f(100, 0, 100)));
+    EXPECT_TRUE(agent.HasDestination());
+    EXPECT_EQ(agent.GetRequestedDestination().x, 100.0F);
+    EXPECT_EQ(agent.GetDestination().x, 5.0F);
+}
+
+TEST_F(NavAgentTest, MovingTheTransformMovesTheMemberButTheAgentsOwnWriteDoesNotComeBack)
+{
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(5, 0, 5));
+    TransformOf(agent.GetGameObject()).SetPosition(Vector3f(12, 0, 7));
+    EXPECT_NEAR(MemberOf(agent).position.x, 12.0F, 1e-4F);
+    EXPECT_NEAR(MemberOf(agent).position.z, 7.0F, 1e-4F);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(25, 0, 7)));
+    Frames(30);
+    // The member moved on and the transform followed it exactly.
+    EXPECT_EQ(PositionOf(agent).x, MemberOf(agent).position.x);
+    EXPECT_GT(PositionOf(agent).x, 14.0F);
+}
+
+TEST_F(NavAgentTest, LeavingAndRejoiningTheCrowdFollowsTheComponentState)
+{
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(5, 0, 5));
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    agent.SetEnabled(false);
+    EXPECT_EQ(agent.GetCrowdHandle(), -1);
+    EXPECT_EQ(agent.GetManagerIndex(), -1);
+    EXPECT_EQ(Manager().AgentCount(), 0u);
+    agent.SetEnabled(true);
+    EXPECT_NE(agent.GetCrowdHandle(), -1);
+    EXPECT_EQ(Manager().AgentCount(), 1u);
+}
+} // namespace

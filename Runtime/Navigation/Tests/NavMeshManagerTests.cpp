@@ -1,0 +1,238 @@
+// The navigation manager as the engine runs it: made by NavMeshSettings'
+// class init, stepped through the player loop's navigation slot, fed the
+// scene's mesh by the settings, idled when that mesh goes away.
+#include <cmath>
+#include <limits>
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
+
+namespace
+{
+const char* const kManagerTestsNoMesh = "Failed to create agent because there is no valid NavMesh";
+
+class NavManagerTest : public NavSceneTest
+{
+};
+
+TEST_F(NavManagerTest, LivesFromTheSettingsClassInitToItsCleanupAndInstallsTheNavigationHook)
+{
+    ASSERT_NE(GetNavMeshManager(), nullptr);
+    EXPECT_EQ(GetModuleLoopHooks().navigationUpdate, &NavigationUpdateHook);
+    EXPECT_EQ(Manager().GetCrowd(), nullptr);
+    CallAllClassCleanups();
+    EXPECT_EQ(GetNavMeshManager(), nullptr);
+    EXPECT_EQ(GetModuleLoopHooks().navigationUpdate, nullptr);
+}
+
+TEST_F(NavManagerTest, AfterTheManagerIsGoneAgentsObstaclesLinksAndAssetsCallNothing)
+{
+    NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));
+    ActivateScene(&mesh);
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(5, 0, 5));
+    NavMeshObstacle& obstacle = MakeAt<NavMeshObstacle>("obstacle", Vector3f(12, 0, 5));
+    OffMeshLink& link = MakeAt<OffMeshLink>("link", Vector3f(0, 0, 0));
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    ASSERT_NE(obstacle.GetCrowdHandle(), -1);
+    DestroyNavMeshManager();
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(agent.SetDestination(Vector3f(15, 0, 15)));
+    agent.SetEnabled(false);
+    agent.SetEnabled(true);
+    obstacle.SetEnabled(false);
+    obstacle.SetEnabled(true);
+    link.SetEnabled(false);
+    link.SetEnabled(true);
+    mesh.DestroyRuntime();
+    DestroyObjectImmediate(&agent.GetGameObject());
+    DestroyObjectImmediate(&obstacle.GetGameObject());
+    DestroyObjectImmediate(&link.GetGameObject());
+    EXPECT_EQ(GetNavMeshManager(), nullptr);
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+TEST_F(NavManagerTest, RemovingTheFirstOfThreeAgentsMovesTheThirdIntoItsPlace)
+{
+    TestSupport::LogCapture log;
+    NavMeshAgent& a = MakeAt<NavMeshAgent>("a", Vector3f(1, 0, 1));
+    NavMeshAgent& b = MakeAt<NavMeshAgent>("b", Vector3f(2, 0, 1));
+    NavMeshAgent& c = MakeAt<NavMeshAgent>("c", Vector3f(3, 0, 1));
+    // Without a mesh they register all the same, with a warning each.
+    EXPECT_EQ(log.Messages(), std::vector<std::string>(3, kManagerTestsNoMesh));
+    ASSERT_EQ(Manager().AgentCount(), 3u);
+    EXPECT_EQ(a.GetManagerIndex(), 0);
+    EXPECT_EQ(b.GetManagerIndex(), 1);
+    EXPECT_EQ(c.GetManagerIndex(), 2);
+    a.SetEnabled(false);
+    EXPECT_EQ(a.GetManagerIndex(), -1);
+    EXPECT_EQ(c.GetManagerIndex(), 0);
+    EXPECT_EQ(b.GetManagerIndex(), 1);
+    ASSERT_EQ(Manager().AgentCount(), 2u);
+    EXPECT_EQ(Manager().AgentAt(0), &c);
+    EXPECT_EQ(Manager().AgentAt(1), &b);
+    // Removing the last one moves nothing.
+    b.SetEnabled(false);
+    EXPECT_EQ(c.GetManagerIndex(), 0);
+    EXPECT_EQ(Manager().AgentCount(), 1u);
+    // Without a mesh the step does nothing, and the registry stays.
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(Manager().AgentCount(), 1u);
+}
+
+TEST_F(NavManagerTest, ThreeObstaclesAndThreeLinksSwapOutTheSameWay)
+{
+    NavMeshObstacle* obstacles[3] = {&MakeAt<NavMeshObstacle>("o0", Vector3f(0, 0, 0)),
+                                     &MakeAt<NavMeshObstacle>("o1", Vector3f(0, 0, 0)),
+                                     &MakeAt<NavMeshObstacle>("o2", Vector3f(0, 0, 0))};
+    obstacles[0]->SetEnabled(false);
+    EXPECT_EQ(obstacles[0]->GetManagerIndex(), -1);
+    EXPECT_EQ(obstacles[2]->GetManagerIndex(), 0);
+    EXPECT_EQ(Manager().ObstacleAt(0), obstacles[2]);
+    OffMeshLink* links[3] = {&MakeAt<OffMeshLink>("l0", Vector3f(0, 0, 0)),
+                             &MakeAt<OffMeshLink>("l1", Vector3f(0, 0, 0)),
+                             &MakeAt<OffMeshLink>("l2", Vector3f(0, 0, 0))};
+    ASSERT_EQ(Manager().OffMeshLinkCount(), 3u);
+    links[0]->SetEnabled(false);
+    EXPECT_EQ(links[0]->GetManagerIndex(), -1);
+    EXPECT_EQ(links[2]->GetManagerIndex(), 0);
+    EXPECT_EQ(Manager().OffMeshLinkAt(0), links[2]);
+}
+
+TEST_F(NavManagerTest, TheCrowdTakesTenAgentRadiiOfTileZeroAsItsQueryReach)
+{
+    NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));
+    ActivateScene(&mesh);
+    ASSERT_NE(Manager().GetCrowd(), nullptr);
+    EXPECT_EQ(Manager().GetActiveMesh(), mesh.GetRuntimeMesh());
+    // 10 x 0.5 = 5: the crowd's box is 2, 1.5 and 2 times that.
+    const Vector3f& extents = Manager().GetCrowd()->GetHalfExtents();
+    EXPECT_FLOAT_EQ(extents.x, 10.0F);
+    EXPECT_FLOAT_EQ(extents.y, 7.5F);
+    EXPECT_FLOAT_EQ(extents.z, 10.0F);
+    NavMesh& wide = MakeNavMesh(GridBytes(2, 2, 10.0F, 4, 0.25F));
+    ActivateScene(&wide);
+    EXPECT_FLOAT_EQ(Manager().GetCrowd()->GetHalfExtents().x, 5.0F);
+    // Presets 1-4 are slot 0 with fewer samples.
+    const uint8_t expected[5][3] = {{7, 3, 3}, {5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+    for (int slot = 0; slot < 5; ++slot)
+    {
+        const AvoidancePreset& preset = Manager().GetCrowd()->GetAvoidancePreset(slot);
+        EXPECT_EQ(preset.divisions, expected[slot][0]) << slot;
+        EXPECT_EQ(preset.rings, expected[slot][1]) << slot;
+        EXPECT_EQ(preset.depth, expected[slot][2]) << slot;
+        EXPECT_EQ(preset.horizon, Manager().GetCrowd()->GetAvoidancePreset(0).horizon) << slot;
+    }
+}
+
+TEST_F(NavManagerTest, WithADeltaTimeOfZeroLinksUpdateButTheCrowdStands)
+{
+    NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));
+    ActivateScene(&mesh);
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 2));
+    ASSERT_TRUE(agent.SetDestination(Vector3f(18, 0, 18)));
+    OffMeshLink& link = MakeLinkBetween(Vector3f(5, 0, 15), Vector3f(15, 0, 15));
+    link.InvalidateConnection();
+    ASSERT_TRUE(link.NeedsUpdate());
+    const Vector3f before = PositionOf(agent);
+    Frames(5, 0.0F);
+    EXPECT_EQ(PositionOf(agent).x, before.x);
+    EXPECT_EQ(PositionOf(agent).z, before.z);
+    EXPECT_FALSE(link.NeedsUpdate());
+    EXPECT_NE(link.GetConnection(), 0u);
+    Frames(5);
+    EXPECT_GT(PositionOf(agent).x, before.x);
+}
+
+TEST_F(NavManagerTest, DestroyingTheActiveMeshIdlesTheManagerBeforeTheMeshIsFreed)
+{
+    NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));
+    ActivateScene(&mesh);
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 2));
+    NavMeshObstacle& obstacle = MakeAt<NavMeshObstacle>("obstacle", Vector3f(8, 0, 8));
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    ASSERT_NE(obstacle.GetCrowdHandle(), -1);
+    Frames(2);
+    DestroyObjectImmediate(&mesh);
+    EXPECT_EQ(Manager().GetCrowd(), nullptr);
+    EXPECT_EQ(Manager().GetActiveMesh(), nullptr);
+    EXPECT_EQ(agent.GetCrowdHandle(), -1);
+    EXPECT_EQ(obstacle.GetCrowdHandle(), -1);
+    // Idle: the step does nothing, the agent keeps its registration.
+    Frames(2);
+    EXPECT_EQ(agent.GetManagerIndex(), 0);
+}
+
+TEST_F(NavManagerTest, RebuildingTheActiveMeshRuntimeIdlesTheManagerToo)
+{
+    NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));
+    ActivateScene(&mesh);
+    ASSERT_NE(Manager().GetCrowd(), nullptr);
+    mesh.CreateRuntime();
+    EXPECT_EQ(Manager().GetCrowd(), nullptr);
+    // Another mesh going away leaves the active one alone.
+    NavMesh& other = MakeNavMesh(GridBytes(1, 1));
+    ActivateScene(&mesh);
+    ASSERT_NE(Manager().GetCrowd(), nullptr);
+    other.DestroyRuntime();
+    EXPECT_NE(Manager().GetCrowd(), nullptr);
+}
+
+TEST_F(NavManagerTest, ASceneWhoseSettingsNameNoMeshDestroysTheCrowdOfTheSceneBefore)
+{
+    NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));
+    ActivateScene(&mesh);
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 2));
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    ActivateScene(nullptr);
+    EXPECT_EQ(Manager().GetCrowd(), nullptr);
+    EXPECT_EQ(agent.GetCrowdHandle(), -1);
+    // The next scene's mesh takes the registered agent back in.
+    ActivateScene(&mesh);
+    EXPECT_NE(agent.GetCrowdHandle(), -1);
+}
+
+TEST_F(NavManagerTest, SettingsOfAReplacedSceneGoingAfterTheNewSceneWokeLeaveItsCrowd)
+{
+    NavMesh& first = MakeNavMesh(GridBytes(2, 2));
+    NavMeshSettings& before = ActivateScene(&first);
+    NavMesh& second = MakeNavMesh(GridBytes(1, 1));
+    NavMeshSettings& after = ActivateScene(&second);
+    ASSERT_EQ(Manager().GetActiveMesh(), second.GetRuntimeMesh());
+    DestroyObjectImmediate(&before);
+    EXPECT_NE(Manager().GetCrowd(), nullptr);
+    EXPECT_EQ(Manager().GetActiveMesh(), second.GetRuntimeMesh());
+    // The settings of the active mesh take its crowd with them.
+    SetManagerInContext(kNavMeshSettingsSlot, nullptr);
+    DestroyObjectImmediate(&after);
+    EXPECT_EQ(Manager().GetCrowd(), nullptr);
+}
+
+TEST_F(NavManagerTest, AnAssetWokenAfterTheSettingsNamingItIsTheScenesMeshAgain)
+{
+    NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));
+    ActivateScene(&mesh);
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 2));
+    mesh.AwakeAfterLoad(kAwakeLoadedFromFile);
+    ASSERT_NE(Manager().GetCrowd(), nullptr);
+    EXPECT_EQ(Manager().GetActiveMesh(), mesh.GetRuntimeMesh());
+    EXPECT_NE(agent.GetCrowdHandle(), -1);
+    // An asset the settings do not name leaves the manager alone.
+    NavMesh& other = MakeNavMesh(GridBytes(1, 1));
+    EXPECT_EQ(Manager().GetActiveMesh(), mesh.GetRuntimeMesh());
+    other.AwakeAfterLoad(kAwakeLoadedFromFile);
+    EXPECT_EQ(Manager().GetActiveMesh(), mesh.GetRuntimeMesh());
+}
+
+TEST_F(NavManagerTest, AMeshWithoutATileInSlotZeroLeavesTheManagerIdleSilently)
+{
+    TestSupport::LogCapture log;
+    NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));
+    dtNavMesh* runtime = mesh.GetRuntimeMesh();
+    ASSERT_TRUE(dtSucceeded(runtime->eraseTile(runtime->tileRefOf(runtime->tileAtIndex(0)), nullptr, nullptr)));
+    Manager().SetNavMesh(runtime, nullptr);
+    EXPECT_EQ(Manager().GetCrowd(), nullptr);
+    Manager().SetNavMesh(nullptr, nullptr);
+    EXPECT_EQ(Manager().GetCrowd(), nullptr);
+    EXPECT_TRUE(log.Errors().empty());
+}
+} // namespace

@@ -1,0 +1,285 @@
+// Carving obstacles in a scene: the manager's step restores the tiles their
+// boxes touch from the asset's tile set and cuts the boxes out of them.
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Navigation/ObstacleCarver.h"
+#include "Runtime/Navigation/PathFinding/NavMeshQuery.h"
+#include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
+
+namespace
+{
+using namespace NavMeshTileSetWriter;
+
+class NavCarvingTest : public NavSceneTest
+{
+protected:
+    void Start(const std::vector<uint8_t>& bytes)
+    {
+        m_Mesh = &MakeNavMesh(bytes);
+        ActivateScene(m_Mesh);
+        ASSERT_NE(Manager().GetCarver(), nullptr);
+    }
+    NavMeshObstacle& MakeCarving(const Vector3f& at, float threshold = 0.0F)
+    {
+        GameObject& gameObject = MakeGameObject("carving", false);
+        TransformOf(gameObject).SetPosition(at);
+        NavMeshObstacle& obstacle = AddComponent<NavMeshObstacle>(gameObject);
+        obstacle.SetCarving(true);
+        obstacle.SetMoveThreshold(threshold);
+        gameObject.Activate();
+        return obstacle;
+    }
+    dtNavMesh& Runtime() const { return *m_Mesh->GetRuntimeMesh(); }
+    dtTileId TileRef(int slot) const { return Runtime().tileRefOf(Runtime().tileAtIndex(slot)); }
+    int PolygonCount(int slot) const { return Runtime().tileAtIndex(slot)->header->polygonCount; }
+    // Distance from the point to the nearest walkable point within 3 units.
+    float DistanceToSurface(const Vector3f& p) const
+    {
+        dtQueryFilter filter;
+        for (float& cost : filter.layerCosts)
+            cost = 1.0F;
+        filter.layerMask = ~0u;
+        const float extents[3] = {3, 3, 3};
+        dtPolyId ref = 0;
+        Vector3f nearest;
+        m_Mesh->GetRuntimeQuery()->findNearestPoly(p.GetPtr(), extents, filter, &ref, nearest.GetPtr());
+        if (ref == 0)
+            return 100.0F;
+        return std::sqrt((nearest.x - p.x) * (nearest.x - p.x) + (nearest.z - p.z) * (nearest.z - p.z));
+    }
+    std::vector<int32_t> Slots() const
+    {
+        const DynamicArray<int32_t>& s = Manager().GetCarver()->LastRebuiltSlots();
+        return std::vector<int32_t>(s.begin(), s.end());
+    }
+    std::vector<int32_t> Classes() const
+    {
+        const DynamicArray<int32_t>& c = Manager().GetCarver()->LastRebuiltClasses();
+        return std::vector<int32_t>(c.begin(), c.end());
+    }
+    NavMesh* m_Mesh = nullptr;
+};
+
+TEST_F(NavCarvingTest, ACarvingObstacleCutsItsBoxGrownByTheAgentRadiusOutOfItsTile)
+{
+    Start(GridBytes(2, 1));
+    const dtTileId otherTile = TileRef(1);
+    const uint32_t baked = static_cast<uint32_t>(PolygonCount(0));
+    NavMeshObstacle& obstacle = MakeCarving(Vector3f(5, 0, 5));
+    // Carving takes it out of the crowd.
+    EXPECT_EQ(obstacle.GetCrowdHandle(), -1);
+    EXPECT_EQ(obstacle.GetCarveShapeIndex(), 0);
+    EXPECT_LT(DistanceToSurface(Vector3f(5, 0, 5)), 0.01F);
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(Slots(), std::vector<int32_t>{0});
+    EXPECT_EQ(Classes(), std::vector<int32_t>{2});
+    EXPECT_EQ(obstacle.GetChangeBits(), 0u);
+    // The box of half extents 0.5 plus the agent radius 0.5: nothing walkable
+    // within 1 of the centre along the axes.
+    EXPECT_GT(DistanceToSurface(Vector3f(5, 0, 5)), 0.99F);
+    EXPECT_LT(DistanceToSurface(Vector3f(6.2F, 0, 5)), 0.01F);
+    EXPECT_NE(static_cast<uint32_t>(PolygonCount(0)), baked);
+    for (int i = 0; i < PolygonCount(0); ++i)
+        EXPECT_LE(Runtime().tileAtIndex(0)->polygons[i].vertexCount, 6);
+    // The other tile keeps its data and references.
+    EXPECT_EQ(TileRef(1), otherTile);
+    // Nothing changed since: no rebuild.
+    const dtTileId carved = TileRef(0);
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(TileRef(0), carved);
+}
+
+TEST_F(NavCarvingTest, MovingIntoTheNextTileRestoresTheOldOneAndCarvesTheNew)
+{
+    Start(GridBytes(2, 1));
+    const int baked = PolygonCount(0);
+    NavMeshObstacle& obstacle = MakeCarving(Vector3f(5, 0, 5));
+    Frame(1.0F / 30.0F);
+    const dtTileId carvedRef = TileRef(0);
+    TransformOf(obstacle.GetGameObject()).SetPosition(Vector3f(15, 0, 5));
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(Slots(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(Classes(), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(PolygonCount(0), baked);
+    // Restoring gives the tile's polygons new references.
+    EXPECT_NE(TileRef(0), carvedRef);
+    EXPECT_LT(DistanceToSurface(Vector3f(5, 0, 5)), 0.01F);
+    EXPECT_GT(DistanceToSurface(Vector3f(15, 0, 5)), 0.99F);
+    // Switching it off brings the tile back too.
+    obstacle.SetEnabled(false);
+    EXPECT_EQ(Manager().GetCarver()->ShapeCount(), 0u);
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(Slots(), std::vector<int32_t>{1});
+    EXPECT_EQ(Classes(), std::vector<int32_t>{1});
+    EXPECT_LT(DistanceToSurface(Vector3f(15, 0, 5)), 0.01F);
+}
+
+TEST_F(NavCarvingTest, AMoveBelowTheThresholdKeepsTheCarvedTile)
+{
+    Start(GridBytes(2, 1));
+    NavMeshObstacle& obstacle = MakeCarving(Vector3f(5, 0, 5), 0.5F);
+    Frame(1.0F / 30.0F);
+    const dtTileId carved = TileRef(0);
+    TransformOf(obstacle.GetGameObject()).SetPosition(Vector3f(5.4F, 0, 5));
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(TileRef(0), carved);
+    TransformOf(obstacle.GetGameObject()).SetPosition(Vector3f(5.6F, 0, 5));
+    Frame(1.0F / 30.0F);
+    EXPECT_NE(TileRef(0), carved);
+}
+
+TEST_F(NavCarvingTest, ATilesReachGrowsUpwardsByTheAgentRadiusButNotDownwards)
+{
+    Start(GridBytes(1, 1));
+    const dtTileId baked = TileRef(0);
+    // Half extents 0.5, 2, 0.5: from y - 2 to y + 2.
+    NavMeshObstacle& below = MakeCarving(Vector3f(5, -2.3F, 5));
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(TileRef(0), baked) << "0.3 below the tile: not touched";
+    below.SetEnabled(false);
+    Frame(1.0F / 30.0F);
+    MakeCarving(Vector3f(5, 2.3F, 5));
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(Classes(), std::vector<int32_t>{2}) << "0.3 above the tile: within the radius";
+}
+
+TEST_F(NavCarvingTest, ShapesOverATileComeInTheirOwnOrderWhateverTheAddingOrder)
+{
+    Start(GridBytes(1, 1));
+    std::vector<std::vector<float>> orders;
+    for (const bool reversed : {false, true})
+    {
+        std::vector<NavMeshObstacle*> made;
+        const Vector3f places[3] = {Vector3f(7, 0, 2), Vector3f(3, 0, 8), Vector3f(3, 0, 2)};
+        for (int i = 0; i < 3; ++i)
+            made.push_back(&MakeCarving(places[reversed ? 2 - i : i]));
+        Frame(1.0F / 30.0F);
+        DynamicArray<int32_t> shapes(kMemTempAlloc);
+        const MinMaxBox tile(Vector3f(-1, -1, -1), Vector3f(11, 3, 11));
+        Manager().GetCarver()->GatherTileShapes(tile, shapes);
+        std::vector<float> order;
+        for (size_t i = 0; i < shapes.Size(); ++i)
+        {
+            const Vector3f t = Manager().GetCarver()->ShapeAt(static_cast<size_t>(shapes[i])).matrix.GetPosition();
+            order.push_back(t.x);
+            order.push_back(t.z);
+        }
+        orders.push_back(order);
+        for (NavMeshObstacle* obstacle : made)
+            obstacle->SetEnabled(false);
+    }
+    EXPECT_EQ(orders[0], (std::vector<float>{3, 2, 3, 8, 7, 2}));
+    EXPECT_EQ(orders[1], orders[0]);
+    // Equal places: the larger box first.
+    CarveShape small{}, large{};
+    small.extents = Vector3f(1, 1, 1);
+    large.extents = Vector3f(2, 1, 1);
+    EXPECT_TRUE(CarveShapeLess(large, small));
+    EXPECT_FALSE(CarveShapeLess(small, large));
+}
+
+TEST_F(NavCarvingTest, TooManyPolygonsLogTheCountAndLeaveTheTileAsBaked)
+{
+    NavTileSetLayout layout;
+    layout.maxPolygons = 16;
+    std::vector<NavSoupTile> soup = NavGridSoup(layout, 1, 1, 4, [](float, float) { return 0.0F; });
+    Start(WriteNavTileSet(layout, soup));
+    ASSERT_EQ(PolygonCount(0), 16);
+    TestSupport::LogCapture log;
+    MakeCarving(Vector3f(5, 0, 5));
+    Frame(1.0F / 30.0F);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0].rfind("NavMesh carving failed. Too many polygons created (", 0), 0u) << log.Errors()[0];
+    EXPECT_NE(log.Errors()[0].find(" where maximum is 16)"), std::string::npos) << log.Errors()[0];
+    EXPECT_EQ(Classes(), std::vector<int32_t>{2});
+    EXPECT_EQ(PolygonCount(0), 16);
+    EXPECT_LT(DistanceToSurface(Vector3f(5, 0, 5)), 0.01F);
+}
+
+TEST_F(NavCarvingTest, ATileTooWideToWeldOnIsLeftAsBakedWithAnError)
+{
+    Start(GridBytes(1, 1, 20000.0F, 2));
+    TestSupport::LogCapture log;
+    MakeCarving(Vector3f(5000, 0, 5000));
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"NavMesh carving failed. The tile is too wide to carve"});
+    EXPECT_EQ(PolygonCount(0), 4);
+}
+
+TEST_F(NavCarvingTest, CarvedEdgesOnTheBorderLinkToTheNeighbourAndAgentsWalkAroundTheHole)
+{
+    Start(GridBytes(2, 1));
+    NavMeshObstacle& obstacle = MakeCarving(Vector3f(9, 0, 5));
+    TransformOf(obstacle.GetGameObject()).SetLocalScale(Vector3f(2, 1, 2));
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(Classes(), (std::vector<int32_t>{2, 2}));
+    // Border codes on the +x side of the carved tile.
+    const dtMeshTile* tile = Runtime().tileAtIndex(0);
+    int borders = 0;
+    for (int i = 0; i < tile->header->polygonCount; ++i)
+        for (int e = 0; e < tile->polygons[i].vertexCount; ++e)
+            borders += tile->polygons[i].neighbours[e] == (kDtBorderEdge | 0);
+    EXPECT_GT(borders, 0);
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 5));
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(18, 0, 5)));
+    float closest = 100.0F;
+    for (int frame = 0; frame < 300; ++frame)
+    {
+        Frame(1.0F / 30.0F);
+        const Vector3f p = PositionOf(agent);
+        closest = std::min(closest, std::max(std::fabs(p.x - 9.0F), std::fabs(p.z - 5.0F)));
+    }
+    EXPECT_GT(PositionOf(agent).x, 17.5F);
+    EXPECT_GT(closest, 1.0F);
+}
+
+TEST_F(NavCarvingTest, ACarvingObstacleStandsInTheCrowdOnceAMeshBecomesActive)
+{
+    Start(GridBytes(1, 1));
+    NavMeshObstacle& obstacle = MakeCarving(Vector3f(5, 0, 5));
+    EXPECT_EQ(obstacle.GetCrowdHandle(), -1);
+    ActivateScene(m_Mesh);
+    EXPECT_NE(obstacle.GetCrowdHandle(), -1);
+    EXPECT_EQ(obstacle.GetChangeBits() & NavMeshObstacle::kCarveNeeded, NavMeshObstacle::kCarveNeeded);
+}
+
+TEST_F(NavCarvingTest, AnAgentOnARunTimeLinkOfACarvedTileGetsTheRemadeConnection)
+{
+    Start(GridBytes(2, 1));
+    OffMeshLink& link = MakeLinkBetween(Vector3f(2, 0, 2), Vector3f(2, 0, 8));
+    Frame(1.0F / 30.0F);
+    const dtPolyId before = link.GetConnection();
+    ASSERT_NE(before, 0u);
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 3));
+    agent.SetCurrentLinkRef(before);
+    MakeCarving(Vector3f(7, 0, 5));
+    Frame(0.0F);
+    EXPECT_EQ(Classes(), std::vector<int32_t>{2});
+    ASSERT_NE(link.GetConnection(), 0u);
+    EXPECT_NE(link.GetConnection(), before);
+    EXPECT_EQ(agent.GetCurrentLinkRef(), link.GetConnection());
+}
+
+TEST_F(NavCarvingTest, AnAgentOnAStoredConnectionOfACarvedTileGetsItsNewReference)
+{
+    Start(GridBytes(2, 1, 10.0F, 4, 0.5F, [](std::vector<NavSoupTile>& soup) {
+        NavSoupConnection connection;
+        connection.start = {2, 0, 2};
+        connection.end = {2, 0, 8};
+        connection.bidirectional = true;
+        soup[0].connections.push_back(connection);
+    }));
+    const dtPolyId stored = Runtime().offMeshRefOf(0, 0);
+    ASSERT_NE(stored, 0u);
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 3));
+    agent.SetCurrentLinkRef(stored);
+    MakeCarving(Vector3f(7, 0, 5));
+    Frame(0.0F);
+    EXPECT_EQ(Classes(), std::vector<int32_t>{2});
+    const dtPolyId renewed = Runtime().offMeshRefOf(0, 0);
+    EXPECT_NE(renewed, stored);
+    EXPECT_EQ(agent.GetCurrentLinkRef(), renewed);
+    EXPECT_EQ(Runtime().tileAtIndex(0)->header->offMeshCount, 1);
+}
+} // namespace
