@@ -56,12 +56,21 @@ void TerrainData::AwakeAfterLoad(AwakeMode mode)
     Super::AwakeAfterLoad(mode);
     m_SplatDatabase.AwakeAfterLoad(mode);
     m_DetailDatabase.SetDirty();
+    // The users are flushed right after, with the same flag, so the rebuild
+    // itself sends nothing.
+    m_TreeDatabase.RebuildPrototypeData();
     NotifyUsers(kTerrainFlushAll);
     m_Heightmap.UpdatePhysics();
     if ((mode & kAwakeLoadedThreaded) != 0)
         m_SplatDatabase.UploadBasemap();
     else
         m_SplatDatabase.RecalculateBasemapIfDirty();
+}
+
+void TerrainData::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_TreeDatabase.ValidateTrees();
 }
 
 bool TerrainData::HasUser(const GameObject* user) const
