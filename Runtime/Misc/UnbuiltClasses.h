@@ -31,7 +31,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {140, "RaycastCollider"},
     {143, "CharacterController"},
     {146, "WheelCollider"},
-    {154, "TerrainCollider"},
     // Runtime/Dynamics/Joints
     {57, "Joint"},
     {59, "HingeJoint"},
