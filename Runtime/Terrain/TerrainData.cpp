@@ -49,6 +49,7 @@ void TerrainData::AfterRead()
 {
     m_SplatDatabase.RecalculateBasemap(false);
     m_DetailDatabase.SetDirty();
+    m_DetailDatabase.SetupPreloadedAtlas();
 }
 
 void TerrainData::AwakeAfterLoad(AwakeMode mode)
@@ -56,6 +57,8 @@ void TerrainData::AwakeAfterLoad(AwakeMode mode)
     Super::AwakeAfterLoad(mode);
     m_SplatDatabase.AwakeAfterLoad(mode);
     m_DetailDatabase.SetDirty();
+    if ((mode & kAwakeLoadedThreaded) != 0)
+        m_DetailDatabase.RefreshPrototypesIfDirty();
     // The users are flushed right after, with the same flag, so the rebuild
     // itself sends nothing.
     m_TreeDatabase.RebuildPrototypeData();
