@@ -11,7 +11,6 @@
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -36,10 +35,11 @@ struct DetailShaderProperties
     FastPropertyName cameraUp{"_CameraUp"};
 };
 
-const DetailShaderProperties& DetailProperties()
+// The names are looked up per use: the property name table may be rebuilt
+// between renderers (as a test's tear-down does).
+DetailShaderProperties DetailProperties()
 {
-    static const DetailShaderProperties properties;
-    return properties;
+    return DetailShaderProperties();
 }
 
 Shader* FindDetailShader(const char* name)
@@ -178,7 +178,7 @@ void DetailRenderer::Render(Camera& camera, int layer, bool collectDetailPatches
     if (data == nullptr)
         return;
     DetailDatabase& details = data->GetDetailDatabase();
-    const DetailShaderProperties& names = DetailProperties();
+    const DetailShaderProperties names = DetailProperties();
     const float density = std::clamp(detailObjectDensity, 0.0F, 1.0F);
     m_WindClock += IsWorldPlaying() ? GetFrameDeltaTime() * details.GetWavingGrassStrength() * 0.05F : 0.0F;
     ++m_Frame;
@@ -256,15 +256,15 @@ void DetailRenderer::Render(Camera& camera, int layer, bool collectDetailPatches
 
     Matrix4x4f matrix;
     matrix.MakeTranslation(m_Position);
-    const ColorRGBA tint = ProjectUsesLinearSpace() ? GammaToLinearSpace(details.GetWavingGrassTint()) : details.GetWavingGrassTint();
+    // The block makes the tint linear in a linear-space project.
+    const ColorRGBA& tint = details.GetWavingGrassTint();
     for (int mode = 0; mode < kModeCount; ++mode)
     {
         const bool anyVisible = std::any_of(m_Patches[mode].begin(), m_Patches[mode].end(),
                                             [](const auto& entry) { return entry.second.visible; });
         if (!anyVisible)
             continue;
-        RendererPropertyBlock& block = m_Block;
-        block.Clear();
+        RendererPropertyBlock block;
         block.AddFloat(names.maxDistanceSqr, d2);
         const float position[4] = {camRel.x, camRel.y, camRel.z, 1.0F / d2};
         block.AddVector(names.cameraPosition, position);

@@ -3,7 +3,6 @@
 #include <map>
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Shaders/RendererPropertyBlock.h"
 
 class Camera;
 class Material;
@@ -76,8 +75,6 @@ private:
     Vector3f m_CameraUp;
     Vector3f m_CameraRight;
     int m_LastRange[4] = {0, -1, 0, -1};
-    // The values of one mode's renderers, kept so that steady frames allocate nothing.
-    RendererPropertyBlock m_Block;
     int m_ForgetAllCount = 0;
     int m_ForgetDirtyCount = 0;
 };
