@@ -281,3 +281,72 @@ TEST_F(TerrainColliderTest, TreesWithCapsulePrefabsGetUprightCapsulesOnStaticAct
     EXPECT_TRUE(collider.GetTreeShapes().empty());
     EXPECT_EQ(GetMainPhysicsScene()->RaycastClosestShape(across, kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
 }
+
+TEST_F(TerrainColliderTest, TheColliderReadsItsTerrainDataFromTheFileAndDescribesItsFields)
+{
+    // The collider at path 2 of the same file: its game object (none), trigger
+    // and enabled flags, padding, the terrain data at path 1, no tree colliders.
+    TerrainBodyBytes body;
+    body.Reference(0, 0);
+    body.Put<uint8_t>(0);
+    body.Put<uint8_t>(1);
+    body.Align();
+    body.Reference(0, 1);
+    body.Put<uint8_t>(0);
+    SerializedFileWriter writer;
+    writer.AddObject(1, TerrainData::kClassID, FullTerrainBody(Hills()));
+    writer.AddObject(2, TerrainCollider::kClassID, body.bytes);
+    ASSERT_TRUE(writer.WriteFile(m_Folder.File("scene.assets")));
+    auto* collider = dynamic_cast<TerrainCollider*>(m_Files->LoadObject(m_Files->InstanceIdFromPathAndPathId("scene.assets", 2)));
+    ASSERT_NE(collider, nullptr);
+    EXPECT_EQ(collider->GetTerrainData(), m_Files->InstanceIdFromPathAndPathId("scene.assets", 1));
+    EXPECT_FALSE(collider->GetCreateTreeColliders());
+    EXPECT_TRUE(collider->GetEnabled());
+
+    TypeTree root;
+    TypeTreeBuilder builder(root, kNoTransferOptions, collider, static_cast<int32_t>(sizeof(TerrainCollider)));
+    collider->BuildObjectTypeTree(builder);
+    EXPECT_EQ(std::string(root.m_Type.c_str()), "TerrainCollider");
+    ASSERT_GE(root.m_Children.size(), 2u);
+    const TypeTree& data = *std::prev(root.m_Children.end(), 2);
+    const TypeTree& trees = root.m_Children.back();
+    EXPECT_EQ(std::string(data.m_Name.c_str()), "m_TerrainData");
+    EXPECT_EQ(std::string(data.m_Type.c_str()), "PPtr<TerrainData>");
+    EXPECT_EQ(std::string(trees.m_Name.c_str()), "m_CreateTreeColliders");
+    EXPECT_EQ(std::string(trees.m_Type.c_str()), "bool");
+    DestroyObjectImmediate(collider);
+}
+
+TEST_F(TerrainColliderTest, ABallDroppedOnTheTerrainComesToRestOnItsSurface)
+{
+    TerrainData* data = LoadHills();
+    ASSERT_NE(data, nullptr);
+    TerrainCollider& collider = MakeCollider(Vector3f(100, 0, 100), data);
+    ASSERT_NE(collider.GetShape(), nullptr);
+    const float u = (3 + 0.7F) / 16.0F, v = (9 + 0.2F) / 16.0F;
+    const float ground = data->GetHeightmap().GetInterpolatedHeight(u, v);
+    PhysicsKitBodyDesc body;
+    body.mass = 1.0F;
+    PhysicsKitActorDesc actor;
+    actor.globalPose.position = Vector3f(100 + 2000 * u, ground + 5.0F, 100 + 1000 * v);
+    actor.body = &body;
+    PhysicsKitShapeDesc sphere;
+    sphere.type = kKitShapeSphere;
+    sphere.radius = 0.5F;
+    actor.shapes.push_back(sphere);
+    PhysicsKitScene& scene = *GetMainPhysicsScene();
+    PhysicsKitActor* ball = scene.CreateActor(actor);
+    ASSERT_NE(ball, nullptr);
+    for (int step = 0; step < 180; ++step)
+    {
+        scene.Simulate(0.02F);
+        scene.FlushStream();
+        scene.FetchResults(true);
+    }
+    // The slope is gentle enough here that the ball sits within a few cells of where it fell.
+    const Vector3f at = ball->GetGlobalPose().position;
+    const float below = data->GetHeightmap().GetInterpolatedHeight((at.x - 100) / 2000, (at.z - 100) / 1000);
+    EXPECT_GT(at.y, below);
+    EXPECT_LT(at.y - below, 1.0F) << "resting on the surface, not falling through it";
+    scene.ReleaseActor(*ball);
+}
