@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
+#include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/WindZone.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -30,29 +31,6 @@ float DitherOffset(int cx, int cy)
 {
     return (float(kDetailDither[cx & 7][cy & 7]) - 0.5F) * 0.015625F;
 }
-
-// xorshift128, seeded per cell so that every build places the same instances.
-struct DetailRandom
-{
-    uint32_t x = 0, y = 0, z = 0, w = 0;
-    void Seed(uint32_t s)
-    {
-        x = s;
-        y = x * 1812433253U + 1U;
-        z = y * 1812433253U + 1U;
-        w = z * 1812433253U + 1U;
-    }
-    uint32_t Next()
-    {
-        const uint32_t t = x ^ (x << 11);
-        x = y;
-        y = z;
-        z = w;
-        w = w ^ (w >> 19) ^ t ^ (t >> 8);
-        return w;
-    }
-    float Unit() { return float(Next() & 0x7FFFFF) * 1.192093e-7F; }
-};
 
 uint8_t ColourByte(float value)
 {
@@ -370,7 +348,8 @@ Mesh* DetailDatabase::BuildPatchMesh(int patchX, int patchY, int mode, const Vec
     const size_t cells = size_t(samples) * size_t(samples);
     int g = 0, written = 0;
     float maxHW = 0.0F, maxH = 0.0F;
-    DetailRandom random;
+    // xorshift128, seeded per cell so that every build places the same instances.
+    ParticleRandomGenerator random;
 
     for (const DetailLayerBudget& budget : budgets)
     {
@@ -394,8 +373,8 @@ Mesh* DetailDatabase::BuildPatchMesh(int patchX, int patchY, int mode, const Vec
                 left -= k;
                 for (int instance = 0; instance < k; ++instance)
                 {
-                    const float p = float(patchX) / patches + float(cx) / cellsAcross + random.Unit() / cellsAcross;
-                    const float q = float(patchY) / patches + float(cy) / cellsAcross + random.Unit() / cellsAcross;
+                    const float p = float(patchX) / patches + float(cx) / cellsAcross + random.NextFloat() / cellsAcross;
+                    const float q = float(patchY) / patches + float(cy) / cellsAcross + random.NextFloat() / cellsAcross;
                     const Vector3f position(p * size.x, heightmap.GetInterpolatedHeight(p, q), q * size.z);
                     const float f = (PerlinNoise2D(prototype.noiseSpread * position.x, prototype.noiseSpread * position.z) + 0.69F) / 1.483F;
                     const ColorRGBA tint = prototype.healthyColor * f + prototype.dryColor * (1.0F - f);
@@ -427,7 +406,7 @@ Mesh* DetailDatabase::BuildPatchMesh(int patchX, int patchY, int mode, const Vec
                     }
                     else
                     {
-                        const float angle = random.Unit() * 6.283185F;
+                        const float angle = random.NextFloat() * 6.283185F;
                         const float c = std::cos(angle), s = std::sin(angle);
                         const bool waving = mode == kDetailWaving;
                         const Vector3f groundNormal = waving ? heightmap.GetInterpolatedNormal(p, q) : Vector3f(0, 1, 0);
