@@ -120,7 +120,8 @@ public:
 
     uint32_t m_Rows, m_Columns;
     std::vector<int16_t> m_Heights; // Bullet order: index column * rows + row (row along x)
-    std::vector<uint8_t> m_Materials0, m_Materials1;
+    std::vector<uint8_t> m_Materials0, m_Materials1; // low 7 bits, Bullet order
+    std::vector<uint8_t> m_Tessellation;              // Bullet order: 1 = split along (r, c)-(r + 1, c + 1)
     int16_t m_MinHeight = 0, m_MaxHeight = 0;
     uint32_t m_References = 0;
 };
@@ -243,6 +244,9 @@ public:
     float m_Height;
     uint32_t m_MeshFlags;
     float m_HeightScale, m_RowScale, m_ColumnScale;
+    uint16_t m_MaterialHighBits, m_HoleMaterial;
+    // A height-field face's material: the high bits ORed with its sample's 7 bits.
+    uint32_t HeightFieldFaceMaterial(uint32_t faceID) const;
     KitTriangleMesh* m_TriangleMesh;
     KitConvexMesh* m_ConvexMesh;
     KitHeightField* m_HeightField;

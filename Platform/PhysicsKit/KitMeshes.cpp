@@ -292,6 +292,7 @@ void KitHeightField::LoadSamples(const PhysicsKitHeightFieldDesc& desc)
     m_Heights.resize(count);
     m_Materials0.resize(count);
     m_Materials1.resize(count);
+    m_Tessellation.resize(count);
     m_MinHeight = m_MaxHeight = desc.samples[0].height;
     for (uint32_t r = 0; r < m_Rows; ++r)
         for (uint32_t c = 0; c < m_Columns; ++c)
@@ -301,6 +302,7 @@ void KitHeightField::LoadSamples(const PhysicsKitHeightFieldDesc& desc)
             m_Heights[i] = s.height;
             m_Materials0[i] = s.materialIndex0 & 0x7F;
             m_Materials1[i] = s.materialIndex1 & 0x7F;
+            m_Tessellation[i] = s.tessellationFlag ? 1 : 0;
             m_MinHeight = std::min(m_MinHeight, s.height);
             m_MaxHeight = std::max(m_MaxHeight, s.height);
         }

@@ -254,18 +254,6 @@ struct TriangleSphereCallback final : public btTriangleCallback
     }
 };
 
-// Height-field faces count two per cell, row by row: 2 x (row x columns + column),
-// plus 1 for the cell's second triangle (the one away from its first sample).
-uint32_t HeightFieldFace(const KitShape& shape, const btVector3& kitLocalPoint)
-{
-    const KitHeightField& f = *shape.m_HeightField;
-    float x = kitLocalPoint.x() / shape.m_RowScale, z = kitLocalPoint.z() / shape.m_ColumnScale;
-    int row = std::clamp((int)std::floor(x), 0, (int)f.m_Rows - 2);
-    int column = std::clamp((int)std::floor(z), 0, (int)f.m_Columns - 2);
-    bool second = (x - (float)row) + (z - (float)column) > 1.0F;
-    return 2U * ((uint32_t)row * f.m_Columns + (uint32_t)column) + (second ? 1U : 0U);
-}
-
 // The shape's Bullet frame in the world (height fields are centred there).
 btTransform BulletFrame(const KitShape& shape) { return shape.GetWorldTransform() * shape.m_BtOffset; }
 }
@@ -304,7 +292,13 @@ bool KitRaycastShape(const KitShape& shape, const btVector3& worldOrigin, const 
             cb.maxDistance = maxDistance;
             btVector3 from = o + d * t0, to = o + d * t1;
             if (shape.m_Type == kKitShapeHeightField)
-                static_cast<const btHeightfieldTerrainShape*>(shape.GetBtShape())->performRaycast(&cb, from, to);
+            {
+                // The kit's own cells (split and holes) are walked over the ray's box.
+                btVector3 lo = from, hi = from;
+                lo.setMin(to);
+                hi.setMax(to);
+                static_cast<const btConcaveShape*>(shape.GetBtShape())->processAllTriangles(&cb, lo, hi);
+            }
             else if (shape.GetBtShape()->getShapeType() == GIMPACT_SHAPE_PROXYTYPE)
                 static_cast<const btGImpactMeshShape*>(shape.GetBtShape())->processAllTrianglesRay(&cb, from, to);
             else
@@ -317,8 +311,6 @@ bool KitRaycastShape(const KitShape& shape, const btVector3& worldOrigin, const 
             hit.faceID = (uint32_t)cb.face;
             hit.u = cb.u;
             hit.v = cb.v;
-            if (shape.m_Type == kKitShapeHeightField)
-                hit.faceID = HeightFieldFace(shape, o + d * t + shape.m_BtOffset.getOrigin());
             break;
         }
         default: break;

@@ -3,10 +3,99 @@
 #include <BulletCollision/Gimpact/btGImpactShape.h>
 #include "Platform/PhysicsKit/KitInternal.h"
 
+namespace
+{
+// Bullet's height field with the kit's own cells: each cell is split as its
+// sample's tessellation flag says, triangles carry the kit's face ids (two a
+// cell, row by row) and triangles of the hole material are left out, so every
+// query and contact that walks the triangles passes through holes.
+class KitTerrainShape final : public btHeightfieldTerrainShape
+{
+public:
+    KitTerrainShape(const KitShape& owner, const KitHeightField& field)
+        : btHeightfieldTerrainShape((int)field.m_Rows, (int)field.m_Columns, field.m_Heights.data(), 1.0F, (btScalar)field.m_MinHeight,
+                                    (btScalar)field.m_MaxHeight, 1, PHY_SHORT, false),
+          m_Owner(owner), m_Field(field)
+    {
+    }
+
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin, const btVector3& aabbMax) const override
+    {
+        // The box in grid units: getVertex puts sample x at (x - width / 2) × scale.
+        int first[2], last[2];
+        const int axes[2] = {0, 2};
+        const btScalar halves[2] = {m_width * 0.5F, m_length * 0.5F};
+        const int counts[2] = {m_heightStickWidth, m_heightStickLength};
+        for (int k = 0; k < 2; ++k)
+        {
+            const int a = axes[k];
+            const btScalar scale = m_localScaling[a];
+            if (scale == 0.0F)
+                return;
+            btScalar lo = aabbMin[a] / scale + halves[k], hi = aabbMax[a] / scale + halves[k];
+            if (lo > hi)
+                std::swap(lo, hi);
+            if (!(hi >= 0.0F) || !(lo <= (btScalar)(counts[k] - 1)))
+                return;
+            first[k] = std::max(0, (int)std::floor(lo));
+            last[k] = std::min(counts[k] - 2, (int)std::floor(hi));
+        }
+        for (int x = first[0]; x <= last[0]; ++x)
+            for (int z = first[1]; z <= last[1]; ++z)
+                ProcessCell(callback, x, z);
+    }
+
+private:
+    void ProcessCell(btTriangleCallback* callback, int x, int z) const
+    {
+        btVector3 v00, v10, v01, v11;
+        getVertex(x, z, v00);
+        getVertex(x + 1, z, v10);
+        getVertex(x, z + 1, v01);
+        getVertex(x + 1, z + 1, v11);
+        const size_t sample = (size_t)z * m_Field.m_Rows + (size_t)x;
+        const uint32_t face = 2U * ((uint32_t)x * m_Field.m_Columns + (uint32_t)z);
+        btVector3 first[3], second[3];
+        if (m_Field.m_Tessellation[sample] != 0)
+        {
+            first[0] = v00, first[1] = v11, first[2] = v10;
+            second[0] = v00, second[1] = v01, second[2] = v11;
+        }
+        else
+        {
+            first[0] = v00, first[1] = v01, first[2] = v10;
+            second[0] = v10, second[1] = v01, second[2] = v11;
+        }
+        if (!IsHole(face))
+            callback->processTriangle(first, 0, (int)face);
+        if (!IsHole(face + 1))
+            callback->processTriangle(second, 0, (int)face + 1);
+    }
+    bool IsHole(uint32_t face) const { return m_Owner.m_HoleMaterial != 0 && m_Owner.HeightFieldFaceMaterial(face) == m_Owner.m_HoleMaterial; }
+
+    const KitShape& m_Owner;
+    const KitHeightField& m_Field;
+};
+} // namespace
+
+uint32_t KitShape::HeightFieldFaceMaterial(uint32_t faceID) const
+{
+    if (m_HeightField == nullptr)
+        return m_Material;
+    // The cell's sample, stored column by column.
+    const uint32_t cell = faceID / 2;
+    const size_t sample = (size_t)(cell % m_HeightField->m_Columns) * m_HeightField->m_Rows + cell / m_HeightField->m_Columns;
+    if (sample >= m_HeightField->m_Materials0.size())
+        return m_Material;
+    const uint32_t low = (faceID & 1) ? m_HeightField->m_Materials1[sample] : m_HeightField->m_Materials0[sample];
+    return (uint32_t)m_MaterialHighBits | low;
+}
+
 KitShape::KitShape(KitActor& actor, const PhysicsKitShapeDesc& desc)
     : m_Actor(actor), m_Type(desc.type), m_Local(ToBtNormalised(desc.localPose)), m_Flags(desc.flags), m_Group(desc.group),
       m_Material(desc.materialIndex), m_Dimensions(Abs(desc.dimensions)), m_Radius(desc.radius), m_Height(desc.height),
       m_MeshFlags(desc.meshFlags), m_HeightScale(desc.heightScale), m_RowScale(desc.rowScale), m_ColumnScale(desc.columnScale),
+      m_MaterialHighBits(desc.materialIndexHighBits), m_HoleMaterial(desc.holeMaterial),
       m_TriangleMesh(static_cast<KitTriangleMesh*>(desc.type == kKitShapeTriangleMesh ? desc.triangleMesh : nullptr)),
       m_ConvexMesh(static_cast<KitConvexMesh*>(desc.type == kKitShapeConvex ? desc.convexMesh : nullptr)),
       m_HeightField(static_cast<KitHeightField*>(desc.type == kKitShapeHeightField ? desc.heightField : nullptr))
@@ -129,8 +218,7 @@ void KitShape::BuildBtShape()
         case kKitShapeHeightField:
         {
             KitHeightField& f = *m_HeightField;
-            auto field = std::make_unique<btHeightfieldTerrainShape>((int)f.m_Rows, (int)f.m_Columns, f.m_Heights.data(), 1.0F,
-                                                                     (btScalar)f.m_MinHeight, (btScalar)f.m_MaxHeight, 1, PHY_SHORT, false);
+            auto field = std::make_unique<KitTerrainShape>(*this, f);
             field->setLocalScaling(btVector3(m_RowScale, m_HeightScale, m_ColumnScale));
             // Bullet centres the field on its bounds; ours starts at sample (0, 0).
             m_BtOffset.setOrigin(btVector3((f.m_Rows - 1) * 0.5F * m_RowScale, (f.m_MinHeight + f.m_MaxHeight) * 0.5F * m_HeightScale,
@@ -245,14 +333,8 @@ void KitShape::FillHit(const KitLocalHit& local, const btVector3& origin, const 
     hit.u = local.u;
     hit.v = local.v;
     hit.materialIndex = m_Material;
-    if (m_Type == kKitShapeHeightField && m_HeightField != nullptr)
-    {
-        // The cell's material, from the sample the cell starts at (stored column by column).
-        uint32_t cell = local.faceID / 2;
-        size_t sample = (size_t)(cell % m_HeightField->m_Columns) * m_HeightField->m_Rows + cell / m_HeightField->m_Columns;
-        if (sample < m_HeightField->m_Materials0.size())
-            hit.materialIndex = (local.faceID & 1) ? m_HeightField->m_Materials1[sample] : m_HeightField->m_Materials0[sample];
-    }
+    if (m_Type == kKitShapeHeightField)
+        hit.materialIndex = HeightFieldFaceMaterial(local.faceID);
 }
 
 static bool NormalisedRay(const PhysicsKitRay& ray, btVector3& origin, btVector3& direction)

@@ -249,6 +249,11 @@ struct PhysicsKitShapeDesc
     float heightScale = 1.0F; // height field: world height of one sample unit
     float rowScale = 1.0F;    // height field: spacing of rows, along local x
     float columnScale = 1.0F; // height field: spacing of columns, along local z
+    // Height field: a triangle's material is these bits ORed with its sample's
+    // 7 bits; a triangle whose material equals holeMaterial (0: none) is a hole
+    // that rays, overlaps and contacts pass.
+    uint16_t materialIndexHighBits = 0;
+    uint16_t holeMaterial = 0;
     PhysicsKitCCDSkeleton* ccdSkeleton = nullptr; // continuous collision of fast bodies
     uint32_t capsuleFlags = 0;                    // capsule: kKitCapsuleSwept
     // Wheel: a ray cast down the shape's local -y, `radius` plus the travel
@@ -304,7 +309,10 @@ struct PhysicsKitConvexMeshDesc
 };
 
 // One height-field sample: height, the material of both triangles of the cell
-// starting here (low 7 bits), and whether the cell's diagonal is flipped.
+// starting here (low 7 bits), and whether the cell's diagonal is flipped: a
+// flagged cell is split along (r, c)-(r + 1, c + 1), its first triangle the one
+// with corner (r + 1, c); otherwise along (r + 1, c)-(r, c + 1), its first
+// triangle the one with corner (r, c).
 struct PhysicsKitHeightFieldSample
 {
     int16_t height = 0;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <span>
 #include <vector>
+#include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -244,10 +245,28 @@ class TerrainInstance;
 struct SceneNode;
 
 // The terrain module's operations, in the order of its table.
+// One tree as the terrain collider reads it: the prefab of its prototype (0
+// when the prototype is unknown), its normalised position and its scales.
+struct TerrainTreeCollision
+{
+    InstanceID prefab = 0;
+    Vector3f position;
+    float widthScale = 0.0F;
+    float heightScale = 0.0F;
+};
+
 class ITerrainManager
 {
 public:
     virtual ~ITerrainManager() = default;
+    // The heightmap of a terrain data; null for any other object or none.
+    virtual Heightmap* QueryHeightmap(Object*) { return nullptr; }
+    // The trees of a terrain data, in instance order.
+    virtual void QueryTreeCollisions(Object*, std::vector<TerrainTreeCollision>& trees) { trees.clear(); }
+    // The colliders the heightmap recreates whenever it refreshes its height
+    // field; a collider is in one list at most.
+    virtual void AddHeightmapCollider(Heightmap&, Collider&) {}
+    virtual void RemoveHeightmapCollider(Heightmap&, Collider&) {}
     // The heightmap's physics height field, made on first use; null without physics.
     virtual PhysicsKitHeightField* QueryHeightField(Heightmap& heightmap) = 0;
     virtual uint32_t QueryMaterialIndex(Heightmap& heightmap) = 0;

@@ -25,7 +25,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     {95, "Animator"},
     // Runtime/Dynamics
     // Runtime/Dynamics/Colliders
-    {154, "TerrainCollider"},
     // Runtime/Dynamics/Joints
     // Runtime/Dynamics/Cloth
     {160, "InteractiveCloth"},

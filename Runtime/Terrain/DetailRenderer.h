@@ -1,33 +1,80 @@
 #pragma once
+#include <cstdint>
+#include <map>
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 class Camera;
+class Material;
+class Mesh;
 class TerrainData;
 
-// A terrain's grass and detail meshes for one camera. Details are not drawn
-// yet: the renderer keeps its placement and counts what it was asked to
-// forget, so that the terrain instance drives it as it will once detail
-// drawing lands.
+// One cached patch mesh of one render mode: built once from the detail
+// database, empty when the patch has nothing of the mode.
+struct DetailPatchRecord
+{
+    Mesh* mesh = nullptr;
+    bool visible = false;
+    bool empty = false;
+    bool built = false;
+    int32_t lastUsed = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// A terrain's grass and detail meshes for one camera: the patch meshes near
+// the camera, cached per patch and render mode, handed to the camera as mesh
+// intermediate renderers with the wind and camera values of the detail
+// shaders. A renderer whose terrain data has gone draws nothing.
 class DetailRenderer
 {
 public:
-    DetailRenderer(PPtr<TerrainData> terrainData, int lightmapIndex, const Vector3f& position)
-        : m_TerrainData(terrainData), m_LightmapIndex(lightmapIndex), m_Position(position)
-    {
-    }
-    void Render(Camera&, int, bool, float, float) {}
-    void ForgetAllPatches() { ++m_ForgetAllCount; }
-    void ForgetDirtyPatches() { ++m_ForgetDirtyCount; }
-    void SetLightmapIndex(int index) { m_LightmapIndex = index; }
+    static constexpr int kModeCount = 3;
+
+    DetailRenderer(PPtr<TerrainData> terrainData, int lightmapIndex, const Vector3f& position);
+    ~DetailRenderer();
+    DetailRenderer(const DetailRenderer&) = delete;
+    DetailRenderer& operator=(const DetailRenderer&) = delete;
+
+    void Render(Camera& camera, int layer, bool collectDetailPatches, float detailObjectDistance, float detailObjectDensity);
+    DetailPatchRecord& GetPatchRecord(int x, int y, int mode, float density);
+    // Drops every cached mesh (density or heightmap changes).
+    void ForgetAllPatches();
+    // Drops the cached meshes of the patches marked dirty.
+    void ForgetDirtyPatches();
+    // Deletes the materials and the meshes; the records stay, not built.
+    void Cleanup();
+
+    void SetLightmapIndex(int index) { m_LightmapIndex = uint8_t(index); }
     int GetLightmapIndex() const { return m_LightmapIndex; }
+    Material* GetMaterial(int mode) const { return m_Materials[mode]; }
+    const std::map<uint32_t, DetailPatchRecord>& GetRecords(int mode) const { return m_Patches[mode]; }
+    int32_t GetFrame() const { return m_Frame; }
+    float GetWindClock() const { return m_WindClock; }
+    // The last render's camera up and right vectors (zero when they degenerate).
+    const Vector3f& GetCameraUp() const { return m_CameraUp; }
+    const Vector3f& GetCameraRight() const { return m_CameraRight; }
+    // How often the terrain instance asked to forget all or the dirty patches.
     int GetForgetAllCount() const { return m_ForgetAllCount; }
     int GetForgetDirtyCount() const { return m_ForgetDirtyCount; }
+    // The last render's patch range, inclusive: x from, x to, y from, y to.
+    const int* GetLastRange() const { return m_LastRange; }
 
 private:
+    using RecordMap = std::map<uint32_t, DetailPatchRecord>;
+    void EraseRecord(RecordMap& map, RecordMap::iterator node);
+
+    Material* m_Materials[kModeCount] = {nullptr, nullptr, nullptr};
     PPtr<TerrainData> m_TerrainData;
-    int m_LightmapIndex;
+    Vector3f m_TerrainSize;
+    uint8_t m_LightmapIndex;
+    RecordMap m_Patches[kModeCount];
     Vector3f m_Position;
+    int32_t m_Frame = 0;
+    float m_WindClock = 0.0F;
+    Vector3f m_CameraUp;
+    Vector3f m_CameraRight;
+    int m_LastRange[4] = {0, -1, 0, -1};
     int m_ForgetAllCount = 0;
     int m_ForgetDirtyCount = 0;
 };

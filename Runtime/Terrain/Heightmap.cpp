@@ -6,6 +6,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -381,7 +382,23 @@ void Heightmap::UpdatePatchIndices(VBO& buffer, uint32_t* drawRange, uint32_t ed
 
 Heightmap::~Heightmap()
 {
+    // The shapes over the height field go first: the kit keeps a field with shapes.
+    const std::vector<Collider*> colliders = m_Colliders;
+    for (Collider* collider : colliders)
+        collider->Cleanup();
+    m_Colliders.clear();
     ReleaseHeightField();
+}
+
+void Heightmap::AddCollider(Collider& collider)
+{
+    if (std::find(m_Colliders.begin(), m_Colliders.end(), &collider) == m_Colliders.end())
+        m_Colliders.push_back(&collider);
+}
+
+void Heightmap::RemoveCollider(Collider& collider)
+{
+    m_Colliders.erase(std::remove(m_Colliders.begin(), m_Colliders.end(), &collider), m_Colliders.end());
 }
 
 uint32_t Heightmap::GetMaterialIndex() const
@@ -424,10 +441,22 @@ void Heightmap::UpdatePhysics()
     if (m_HeightField != nullptr)
     {
         if (!m_HeightField->LoadFromDesc(desc))
+        {
             ErrorStringObject("Terrain heightmap could not refresh its physics height field.", m_Owner.GetInstanceID());
-        return;
+            return;
+        }
     }
-    m_HeightField = physics->MakeHeightField(desc);
+    else
+    {
+        m_HeightField = physics->MakeHeightField(desc);
+    }
+    if (m_HeightField == nullptr)
+        return;
+    // Every collider over the field builds its shapes again (each leaves and
+    // rejoins the list while it does).
+    const std::vector<Collider*> colliders = m_Colliders;
+    for (Collider* collider : colliders)
+        collider->Create(nullptr);
 }
 
 void Heightmap::ReleaseHeightField()

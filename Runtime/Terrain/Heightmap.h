@@ -6,6 +6,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 
+class Collider;
 class PhysicsKitHeightField;
 class TerrainData;
 class TerrainRenderer;
@@ -83,6 +84,11 @@ public:
     // The physics material index of the default physic material; 0 without one.
     uint32_t GetMaterialIndex() const;
     void ReleaseHeightField();
+    // The colliders over the height field: each is recreated after the
+    // height field is made or reloaded, and released before the heightmap goes.
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    const std::vector<Collider*>& GetColliders() const { return m_Colliders; }
 
     static const char* TypeName() { return "Heightmap"; }
     template<class TransferFunction>
@@ -117,4 +123,5 @@ private:
     PPtr<PhysicMaterial> m_DefaultPhysicMaterial;
     bool m_HasPatches = false;
     PhysicsKitHeightField* m_HeightField = nullptr;
+    std::vector<Collider*> m_Colliders;
 };

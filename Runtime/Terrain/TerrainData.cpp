@@ -49,6 +49,7 @@ void TerrainData::AfterRead()
 {
     m_SplatDatabase.RecalculateBasemap(false);
     m_DetailDatabase.SetDirty();
+    m_DetailDatabase.SetupPreloadedAtlas();
 }
 
 void TerrainData::AwakeAfterLoad(AwakeMode mode)
@@ -56,12 +57,23 @@ void TerrainData::AwakeAfterLoad(AwakeMode mode)
     Super::AwakeAfterLoad(mode);
     m_SplatDatabase.AwakeAfterLoad(mode);
     m_DetailDatabase.SetDirty();
+    if ((mode & kAwakeLoadedThreaded) != 0)
+        m_DetailDatabase.RefreshPrototypesIfDirty();
+    // The users are flushed right after, with the same flag, so the rebuild
+    // itself sends nothing.
+    m_TreeDatabase.RebuildPrototypeData();
     NotifyUsers(kTerrainFlushAll);
     m_Heightmap.UpdatePhysics();
     if ((mode & kAwakeLoadedThreaded) != 0)
         m_SplatDatabase.UploadBasemap();
     else
         m_SplatDatabase.RecalculateBasemapIfDirty();
+}
+
+void TerrainData::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_TreeDatabase.ValidateTrees();
 }
 
 bool TerrainData::HasUser(const GameObject* user) const

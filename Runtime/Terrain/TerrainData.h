@@ -32,6 +32,8 @@ public:
 
     void AwakeAfterLoad(AwakeMode mode) override;
     void AfterRead() override;
+    // Keeps the trees inside the terrain and drops those of unknown prototypes.
+    void CheckConsistency() override;
 
     SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
     TreeDatabase& GetTreeDatabase() { return m_TreeDatabase; }

@@ -35,6 +35,53 @@ void TerrainManager::Uninstall()
     s_TerrainManager = nullptr;
 }
 
+namespace
+{
+TerrainData* AsTerrainData(Object* object)
+{
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), TerrainData::kClassID))
+        return nullptr;
+    return static_cast<TerrainData*>(object);
+}
+} // namespace
+
+Heightmap* TerrainManager::QueryHeightmap(Object* terrainData)
+{
+    TerrainData* data = AsTerrainData(terrainData);
+    return data != nullptr ? &data->GetHeightmap() : nullptr;
+}
+
+void TerrainManager::QueryTreeCollisions(Object* terrainData, std::vector<TerrainTreeCollision>& trees)
+{
+    trees.clear();
+    TerrainData* data = AsTerrainData(terrainData);
+    if (data == nullptr)
+        return;
+    const TreeDatabase& database = data->GetTreeDatabase();
+    const std::vector<TreePrototype>& prototypes = database.GetTreePrototypes();
+    trees.reserve(database.GetInstances().size());
+    for (const TreeInstance& instance : database.GetInstances())
+    {
+        TerrainTreeCollision tree;
+        if (instance.index >= 0 && size_t(instance.index) < prototypes.size())
+            tree.prefab = prototypes[size_t(instance.index)].prefab.GetInstanceID();
+        tree.position = instance.position;
+        tree.widthScale = instance.widthScale;
+        tree.heightScale = instance.heightScale;
+        trees.push_back(tree);
+    }
+}
+
+void TerrainManager::AddHeightmapCollider(Heightmap& heightmap, Collider& collider)
+{
+    heightmap.AddCollider(collider);
+}
+
+void TerrainManager::RemoveHeightmapCollider(Heightmap& heightmap, Collider& collider)
+{
+    heightmap.RemoveCollider(collider);
+}
+
 PhysicsKitHeightField* TerrainManager::QueryHeightField(Heightmap& heightmap)
 {
     return heightmap.GetHeightField();

@@ -13,6 +13,10 @@ public:
     TerrainManager(const TerrainManager&) = delete;
     TerrainManager& operator=(const TerrainManager&) = delete;
 
+    Heightmap* QueryHeightmap(Object* terrainData) override;
+    void QueryTreeCollisions(Object* terrainData, std::vector<TerrainTreeCollision>& trees) override;
+    void AddHeightmapCollider(Heightmap& heightmap, Collider& collider) override;
+    void RemoveHeightmapCollider(Heightmap& heightmap, Collider& collider) override;
     PhysicsKitHeightField* QueryHeightField(Heightmap& heightmap) override;
     uint32_t QueryMaterialIndex(Heightmap& heightmap) override;
     Vector3f QueryHeightmapSize(Heightmap& heightmap) override;

@@ -32,6 +32,8 @@ struct DetailPatch
     AABB bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     std::vector<uint8_t> layerIndices;
     std::vector<uint8_t> numberOfObjects;
+    // Not serialized: the patch's counts changed since its meshes were built.
+    bool dirty = false;
 
     static const char* TypeName() { return "DetailPatch"; }
     static constexpr bool kMayHoldReferences = false;

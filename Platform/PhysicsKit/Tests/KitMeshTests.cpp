@@ -444,3 +444,113 @@ TEST(PhysicsKitMesh, SpheresAndCapsulesRollOverTheSeamsOfAStaticMeshWithSmoothSp
             EXPECT_GT(largest, c.largestVerticalSpeed);
     }
 }
+
+namespace
+{
+// One cell of four samples (rows along x, columns along z), the far corner
+// (1, 1) raised to 4, every sample flagged or not.
+PhysicsKitHeightField* RaisedCornerCell(Kit& kit, bool flagged)
+{
+    std::vector<PhysicsKitHeightFieldSample> samples(4);
+    samples[3].height = 4;
+    for (PhysicsKitHeightFieldSample& sample : samples)
+        sample.tessellationFlag = flagged;
+    PhysicsKitHeightFieldDesc desc;
+    desc.rows = 2;
+    desc.columns = 2;
+    desc.samples = samples.data();
+    return kit.sdk->CreateHeightField(desc);
+}
+
+PhysicsKitShapeDesc KitFieldShape(PhysicsKitHeightField* field)
+{
+    PhysicsKitShapeDesc shape;
+    shape.type = kKitShapeHeightField;
+    shape.heightField = field;
+    return shape;
+}
+} // namespace
+
+TEST(PhysicsKitMesh, AFlaggedCellIsSplitFromItsFirstSampleToTheOppositeCorner)
+{
+    // At (0.7, 0.2) into the cell: across the (0, 0)-(1, 1) diagonal the surface
+    // is 0.2 x 4 high; across (1, 0)-(0, 1) it is the flat triangle of height 0.
+    struct Case
+    {
+        bool flagged;
+        float x, z, height;
+        uint32_t face;
+    };
+    const Case cases[] = {{true, 0.7F, 0.2F, 0.8F, 0}, {true, 0.2F, 0.7F, 0.8F, 1}, {false, 0.7F, 0.2F, 0.0F, 0},
+                          {false, 0.7F, 0.6F, 1.2F, 1}};
+    for (const Case& c : cases)
+    {
+        Kit kit;
+        PhysicsKitHeightField* field = RaisedCornerCell(kit, c.flagged);
+        ASSERT_NE(field, nullptr);
+        PhysicsKitActor* ground = kit.Static(KitFieldShape(field), Vector3f(0, 0, 0));
+        ASSERT_NE(ground, nullptr);
+        PhysicsKitRaycastHit hit;
+        ASSERT_NE(kit.scene->RaycastClosestShape(KitRay(Vector3f(c.x, 10, c.z), Vector3f(0, -1, 0)), kKitAllShapes, hit, ~0U, 100.0F, ~0U),
+                  nullptr);
+        EXPECT_NEAR(hit.worldImpact.y, c.height, 1e-4F) << c.flagged << " " << c.x << " " << c.z;
+        EXPECT_EQ(hit.faceID, c.face) << c.flagged << " " << c.x << " " << c.z;
+        // A sphere resting on the flagged cell's raised half touches it; on the flat one it would not.
+        const PhysicsKitSphere probe{Vector3f(c.x, c.height + 0.05F, c.z), 0.1F};
+        EXPECT_TRUE(ground->GetShape(0)->CheckOverlapSphere(probe));
+        kit.scene->ReleaseActor(*ground);
+        EXPECT_TRUE(kit.sdk->ReleaseHeightField(*field));
+    }
+}
+
+TEST(PhysicsKitMesh, HighBitsJoinTheSampleMaterialsAndTrianglesOfTheHoleMaterialLetEverythingThrough)
+{
+    Kit kit;
+    // Two cells along z: samples of column 0 carry material 1, column 1 material 2.
+    std::vector<PhysicsKitHeightFieldSample> samples(6);
+    for (uint32_t r = 0; r < 2; ++r)
+        for (uint32_t c = 0; c < 3; ++c)
+            samples[r * 3 + c].materialIndex0 = samples[r * 3 + c].materialIndex1 = uint8_t(c == 0 ? 1 : 2);
+    PhysicsKitHeightFieldDesc desc;
+    desc.rows = 2;
+    desc.columns = 3;
+    desc.samples = samples.data();
+    PhysicsKitHeightField* field = kit.sdk->CreateHeightField(desc);
+    ASSERT_NE(field, nullptr);
+    PhysicsKitShapeDesc shape = KitFieldShape(field);
+    shape.rowScale = shape.columnScale = 4.0F;
+    shape.materialIndexHighBits = 128;
+    shape.holeMaterial = 129;
+    PhysicsKitActor* ground = kit.Static(shape, Vector3f(0, 0, 0));
+    ASSERT_NE(ground, nullptr);
+
+    PhysicsKitRaycastHit hit;
+    ASSERT_NE(kit.scene->RaycastClosestShape(KitRay(Vector3f(2, 10, 6), Vector3f(0, -1, 0)), kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+    EXPECT_EQ(hit.materialIndex, 130u);
+    EXPECT_EQ(kit.scene->RaycastClosestShape(KitRay(Vector3f(2, 10, 2), Vector3f(0, -1, 0)), kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr)
+        << "the hole cell lets the ray through";
+    EXPECT_FALSE(ground->GetShape(0)->CheckOverlapSphere(PhysicsKitSphere{Vector3f(2, 0, 2), 0.5F}));
+    EXPECT_TRUE(ground->GetShape(0)->CheckOverlapSphere(PhysicsKitSphere{Vector3f(2, 0, 6), 0.5F}));
+
+    // A ball over the hole falls through; one over the solid cell comes to rest on it.
+    PhysicsKitActor* falling = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(2, 2, 2));
+    PhysicsKitActor* resting = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(2, 2, 6));
+    ASSERT_NE(falling, nullptr);
+    ASSERT_NE(resting, nullptr);
+    kit.Step(1.0F / 60.0F, 120);
+    EXPECT_LT(falling->GetGlobalPose().position.y, -5.0F);
+    EXPECT_NEAR(resting->GetGlobalPose().position.y, 0.5F, 0.1F);
+
+    // Without a hole material no triangle is a hole, whatever its material.
+    kit.scene->ReleaseActor(*ground);
+    shape.holeMaterial = 0;
+    shape.materialIndexHighBits = 0;
+    ground = kit.Static(shape, Vector3f(0, 0, 0));
+    ASSERT_NE(ground, nullptr);
+    ASSERT_NE(kit.scene->RaycastClosestShape(KitRay(Vector3f(2, 10, 2), Vector3f(0, -1, 0)), kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+    EXPECT_EQ(hit.materialIndex, 1u);
+    kit.scene->ReleaseActor(*falling);
+    kit.scene->ReleaseActor(*resting);
+    kit.scene->ReleaseActor(*ground);
+    EXPECT_TRUE(kit.sdk->ReleaseHeightField(*field));
+}

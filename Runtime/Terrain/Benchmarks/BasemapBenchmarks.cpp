@@ -13,6 +13,7 @@
 #include "Runtime/Core/TestSupport/RatioReporter.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
@@ -52,6 +53,7 @@ struct BasemapScene
         RegisterBaseObjectClasses();
         Texture::RegisterClassCallbacks();
         Texture2D::RegisterClassCallbacks();
+        Mesh::RegisterClassCallbacks();
         TerrainData::RegisterClassCallbacks();
         CallAllClassRegistrations();
         BuildMessageRegistry();
@@ -142,6 +144,15 @@ BasemapScene& Scene()
     static BasemapScene scene;
     return scene;
 }
+} // namespace
+
+TerrainData& TerrainBenchmarkData()
+{
+    return *Scene().terrain;
+}
+
+namespace
+{
 
 void BM_RecalculateBasemap(benchmark::State& state)
 {
@@ -227,7 +238,9 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     TestSupport::RatioReporter reporter({{"RecalculateBasemap 512 x 512, 8 layers (target <= 0.5)", "BM_RecalculateBasemap",
-                                          "BM_FloatBilinearBlend"}});
+                                          "BM_FloatBilinearBlend"},
+                                         {"BuildPatchMesh of a grass patch at the 50,000-vertex cap (target <= 8)",
+                                          "BM_BuildGrassPatchMesh", "BM_WriteConstantPatchMesh"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;
 }

@@ -1,0 +1,255 @@
+// The detail database over terrain data loaded from a file: the prototypes'
+// template geometry and the atlas, and the patch meshes with their ordered
+// dither, their vertex cap and their stability from build to build.
+#include <set>
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Terrain/Tests/SplatTestSupport.h"
+
+namespace
+{
+class DetailDatabaseTest : public TerrainShaderTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        TerrainShaderTest::RegisterExtraClassCallbacks();
+        Mesh::RegisterClassCallbacks();
+        MeshFilter::RegisterClassCallbacks();
+        MeshRenderer::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        TerrainShaderTest::SetUp();
+        AddDefaultShaders();
+        m_Terrain = WriteAndLoad(FullTerrainBody(m_Ground), "details.assets");
+        ASSERT_NE(m_Terrain, nullptr);
+        m_Terrain->GetDetailDatabase().GetDetailPrototypes().clear();
+        m_Terrain->GetDetailDatabase().GetPreloadTextureAtlasData().clear();
+    }
+    void TearDown() override
+    {
+        for (Mesh* mesh : m_Built)
+            DestroyObjectImmediate(mesh);
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyObjectImmediate(*it);
+        for (Texture2D* texture : m_Made)
+            DestroyObjectImmediate(texture);
+        m_Made.clear();
+        TerrainShaderTest::TearDown();
+    }
+    DetailDatabase& Details() { return m_Terrain->GetDetailDatabase(); }
+    DetailPrototype& AddTexturePrototype(int mode)
+    {
+        DetailPrototype prototype;
+        prototype.prototypeTexture = PPtr<Texture2D>(&SolidTexture(4, RGBA32, 200, 100, 50, 255));
+        prototype.renderMode = mode;
+        Details().GetDetailPrototypes().push_back(prototype);
+        return Details().GetDetailPrototypes().back();
+    }
+    // A fan of `corners` + 1 vertices on a prefab with a filter and a renderer of `materials` slots.
+    DetailPrototype& AddMeshPrototype(int mode, int corners, int materials = 1, const char* name = "Rock")
+    {
+        GameObject& prefab = MakeGameObject(name, false);
+        m_Objects.push_back(&prefab);
+        Mesh& mesh = Make<Mesh>();
+        m_Objects.push_back(&mesh);
+        std::vector<Vector3f> vertices{Vector3f(0, 0, 0)};
+        std::vector<Vector2f> uvs{Vector2f(0.5F, 0.5F)};
+        std::vector<uint32_t> triangles;
+        for (int i = 0; i < corners; ++i)
+        {
+            const float a = 6.283185F * float(i) / float(corners);
+            vertices.push_back(Vector3f(std::cos(a), 0.5F, std::sin(a)));
+            uvs.push_back(Vector2f(0.5F + 0.5F * std::cos(a), 0.5F + 0.5F * std::sin(a)));
+            if (i > 0)
+                triangles.insert(triangles.end(), {0u, uint32_t(i), uint32_t(i + 1)});
+        }
+        mesh.SetVertices(vertices.data(), vertices.size());
+        mesh.SetUv(0, uvs.data(), uvs.size());
+        mesh.SetTriangles(triangles.data(), triangles.size(), 0);
+        AddComponent<MeshFilter>(prefab).SetSharedMesh(mesh.GetInstanceID());
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(prefab);
+        for (int slot = 0; slot < materials; ++slot)
+        {
+            Material* material = Material::CreateWithShader(m_Diffuse, 0);
+            material->SetTexture(FastPropertyName("_MainTex"), &SolidTexture(4, RGBA32, 10, 200, 10, 255));
+            renderer.SetMaterial(material->GetInstanceID(), slot);
+        }
+        DetailPrototype prototype;
+        prototype.prototype = PPtr<GameObject>(&prefab);
+        prototype.usePrototypeMesh = 1;
+        prototype.renderMode = mode;
+        Details().GetDetailPrototypes().push_back(prototype);
+        return Details().GetDetailPrototypes().back();
+    }
+    // One patch of 8 x 8 cells; each layer gives every cell the same count.
+    void OnePatch(const std::vector<std::pair<uint8_t, uint8_t>>& layers)
+    {
+        Details().SetPatchLayout(1, 8);
+        DetailPatch& patch = Details().GetPatches()[0];
+        for (const auto& [prototype, count] : layers)
+        {
+            patch.layerIndices.push_back(prototype);
+            patch.numberOfObjects.insert(patch.numberOfObjects.end(), 64, count);
+        }
+    }
+    Mesh* Build(int mode, float density)
+    {
+        Details().RefreshPrototypesIfDirty();
+        Mesh* mesh = Details().BuildPatchMesh(0, 0, mode, m_Terrain->GetHeightmap().GetSize(), density);
+        if (mesh != nullptr)
+            m_Built.push_back(mesh);
+        return mesh;
+    }
+    static std::vector<Vector3f> PositionsOf(const Mesh& mesh)
+    {
+        std::vector<Vector3f> out(mesh.GetVertexCount());
+        mesh.GetVertices(out.data());
+        return out;
+    }
+    int LogCount(const std::string& text) const
+    {
+        int count = 0;
+        for (const std::string& line : m_Log.Messages())
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    TerrainData* m_Terrain = nullptr;
+    std::vector<Mesh*> m_Built;
+    std::vector<Object*> m_Objects;
+};
+} // namespace
+
+TEST_F(DetailDatabaseTest, HalfDensityPutsOneInstanceInTheCellsWhoseDitherIsAtLeast33)
+{
+    AddTexturePrototype(kDetailWaving);
+    OnePatch({{0, 1}});
+    Mesh* mesh = Build(kDetailWaving, 0.5F);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetVertexCount(), 32u * 4u);
+    // The second uv of each instance is its normalised terrain position.
+    std::vector<Vector2f> spots(mesh->GetVertexCount());
+    mesh->CopyUvChannel(1, spots.data());
+    static const int kDither[8][8] = {{1, 49, 13, 61, 4, 52, 16, 64},  {33, 17, 45, 29, 36, 20, 48, 32}, {9, 57, 5, 53, 12, 60, 8, 56},
+                                      {41, 25, 37, 21, 44, 28, 40, 24}, {3, 51, 15, 63, 2, 50, 14, 62},  {35, 19, 47, 31, 34, 18, 46, 30},
+                                      {11, 59, 7, 55, 10, 58, 6, 54},  {43, 27, 39, 23, 42, 26, 38, 22}};
+    std::set<std::pair<int, int>> expected, found;
+    for (int cx = 0; cx < 8; ++cx)
+        for (int cy = 0; cy < 8; ++cy)
+            if (kDither[cx][cy] >= 33)
+                expected.insert({cx, cy});
+    for (size_t v = 0; v < spots.size(); v += 4)
+        found.insert({int(spots[v].x * 8), int(spots[v].y * 8)});
+    EXPECT_EQ(found, expected);
+    // No patch, no mesh; a mode no layer draws in, no mesh.
+    EXPECT_EQ(Build(kDetailVertexlit, 0.5F), nullptr);
+    Details().SetPatchLayout(0, 8);
+    EXPECT_EQ(Details().BuildPatchMesh(0, 0, kDetailWaving, m_Terrain->GetHeightmap().GetSize(), 1.0F), nullptr);
+}
+
+TEST_F(DetailDatabaseTest, TheVertexCapCutsALayerAtWholeInstancesAndLaterLayersGetTheRest)
+{
+    AddMeshPrototype(kDetailVertexlit, 6);         // 7 vertices, 5 triangles
+    AddTexturePrototype(kDetailVertexlit);         // the grass quad: 4 vertices, 2 triangles
+    OnePatch({{0, 255}, {1, 255}});
+    int vertices = 0, indices = 0;
+    Details().RefreshPrototypesIfDirty();
+    Details().CountPatchGeometry(Details().GetPatches()[0], kDetailVertexlit, 1.0F, vertices, indices);
+    // 50000 / 7 = 7142 rocks (49994 vertices), then (50000 - 49994) / 4 = 1 quad.
+    EXPECT_EQ(vertices, 7142 * 7 + 4);
+    EXPECT_EQ(indices, 7142 * 15 + 6);
+    Mesh* mesh = Build(kDetailVertexlit, 1.0F);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetVertexCount(), uint32_t(vertices));
+    EXPECT_EQ(mesh->GetTotalIndexCount(), uint32_t(indices));
+    std::vector<uint32_t> triangles;
+    mesh->GetTriangles(triangles);
+    for (uint32_t index : triangles)
+        ASSERT_LT(index, uint32_t(vertices));
+    // The lit quad faces up.
+    EXPECT_EQ(Details().GetPrototypeGeometry()[1].normals, std::vector<Vector3f>(4, Vector3f(0, 1, 0)));
+}
+
+TEST_F(DetailDatabaseTest, EveryBuildOfTheSameDataGivesTheSameMesh)
+{
+    AddTexturePrototype(kDetailBillboardWaving);
+    AddMeshPrototype(kDetailWaving, 5);
+    OnePatch({{0, 3}, {1, 2}});
+    for (int mode : {kDetailBillboardWaving, kDetailWaving})
+    {
+        Mesh* first = Build(mode, 0.8F);
+        ASSERT_NE(first, nullptr) << mode;
+        Details().SetDirty();
+        Mesh* second = Build(mode, 0.8F);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(PositionsOf(*first), PositionsOf(*second)) << mode;
+        EXPECT_EQ(first->GetBounds().GetCenter(), second->GetBounds().GetCenter());
+        EXPECT_EQ(first->GetBounds().GetExtent(), second->GetBounds().GetExtent());
+        EXPECT_EQ(first->GetHideFlags(), 13);
+        std::vector<uint32_t> a, b;
+        first->GetTriangles(a);
+        second->GetTriangles(b);
+        EXPECT_EQ(a, b);
+    }
+}
+
+TEST_F(DetailDatabaseTest, PrototypeChecksLeaveFailedPrototypesWithoutGeometry)
+{
+    AddMeshPrototype(kDetailVertexlit, 4, 2, "Twin");
+    AddTexturePrototype(kDetailBillboardWaving);
+    AddMeshPrototype(kDetailBillboardWaving, 6, 1, "Fan");
+    DetailPrototype missing;
+    Details().GetDetailPrototypes().push_back(missing);
+    Details().RefreshPrototypes();
+    const auto& geometry = Details().GetPrototypeGeometry();
+    ASSERT_EQ(geometry.size(), 4u);
+    EXPECT_TRUE(geometry[0].vertices.empty());
+    EXPECT_EQ(LogCount("Twin must have exactly one material."), 1);
+    // The grass quad: grey transparent bottom, white opaque top.
+    ASSERT_EQ(geometry[1].colors.size(), 4u);
+    for (size_t v : {size_t(0), size_t(3)})
+        EXPECT_TRUE(geometry[1].colors[v] == PackedColorRGBA(160, 160, 160, 0)) << v;
+    for (size_t v : {size_t(1), size_t(2)})
+        EXPECT_TRUE(geometry[1].colors[v] == PackedColorRGBA(255, 255, 255, 255)) << v;
+    EXPECT_EQ(geometry[1].triangles, (std::vector<uint16_t>{0, 1, 2, 2, 3, 0}));
+    // A billboard needs a quad: seven vertices give nothing, logged.
+    EXPECT_TRUE(geometry[2].vertices.empty());
+    EXPECT_EQ(LogCount("instead of 4"), 1);
+    EXPECT_TRUE(geometry[3].vertices.empty());
+    EXPECT_EQ(LogCount("Missing prototype"), 1);
+    // The quad's uvs lie inside the atlas.
+    ASSERT_NE(Details().GetAtlas(), nullptr);
+    for (const Vector2f& uv : geometry[1].uvs)
+    {
+        EXPECT_GE(uv.x, 0.0F);
+        EXPECT_LE(uv.x, 1.0F);
+    }
+    EXPECT_FALSE(Details().IsDirty());
+}
+
+TEST_F(DetailDatabaseTest, APreloadedAtlasIsOnlyRegisteredAtTheFirstRefreshAndAnIncompleteListIsIgnored)
+{
+    AddTexturePrototype(kDetailWaving);
+    AddTexturePrototype(kDetailWaving);
+    auto& preload = Details().GetPreloadTextureAtlasData();
+    preload = {Details().GetDetailPrototypes()[0].prototypeTexture};
+    Details().SetupPreloadedAtlas();
+    EXPECT_EQ(Details().GetAtlas(), nullptr) << "one texture for two prototypes is incomplete";
+
+    preload.push_back(Details().GetDetailPrototypes()[1].prototypeTexture);
+    Details().SetupPreloadedAtlas();
+    Texture2D* atlas = Details().GetAtlas();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_TRUE(Details().IsAtlasUnregistered());
+    EXPECT_EQ(atlas->GetInstanceID(), 0);
+    Details().RefreshPrototypes();
+    EXPECT_EQ(Details().GetAtlas(), atlas);
+    EXPECT_FALSE(Details().IsAtlasUnregistered());
+    EXPECT_NE(atlas->GetInstanceID(), 0);
+    EXPECT_EQ(atlas->GetHideFlags(), 13);
+    // Both prototypes' uvs moved into their own part of the atlas.
+    const auto& geometry = Details().GetPrototypeGeometry();
+    EXPECT_NE(geometry[0].uvs[2], geometry[1].uvs[2]);
+}

@@ -1,0 +1,218 @@
+// The detail renderer of a terrain for one camera, over terrain data loaded
+// from a file: the patch range around the camera, the camera vectors and
+// wind values its renderers carry, its cache over density changes, and its
+// shader fallback.
+#include <cmath>
+#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
+
+namespace
+{
+const char* const kDetailTestShaders[3] = {"Hidden/TerrainEngine/Details/BillboardWavingDoublePass",
+                                           "Hidden/TerrainEngine/Details/Vertexlit",
+                                           "Hidden/TerrainEngine/Details/WavingDoublePass"};
+constexpr const char* kMissingDetailShaders =
+    "Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in Graphics settings.";
+
+class DetailRendererTest : public TerrainSceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        TerrainSceneTest::RegisterExtraClassCallbacks();
+        Mesh::RegisterClassCallbacks();
+    }
+    void TearDown() override
+    {
+        m_Renderer.reset();
+        TerrainSceneTest::TearDown();
+    }
+    void AddDetailShaders()
+    {
+        for (const char* name : kDetailTestShaders)
+            AddShader(std::string("Shader \"") + name +
+                          "\" { Properties { _MainTex (\"M\", 2D) = \"white\" {} _Cutoff (\"C\", Float) = 0.5 } SubShader { Pass { } } }",
+                      name);
+    }
+    // 8 x 8 patches of 8 x 8 cells over 32 x 32 units; every cell holds one
+    // waving quad and one lit quad.
+    TerrainData* LoadGrass()
+    {
+        TerrainData* data = WriteAndLoad(FullTerrainBody(m_Ground), "grass.assets");
+        if (data == nullptr)
+            return nullptr;
+        DetailDatabase& details = data->GetDetailDatabase();
+        details.GetDetailPrototypes().clear();
+        details.GetPreloadTextureAtlasData().clear();
+        for (int mode : {kDetailWaving, kDetailVertexlit})
+        {
+            DetailPrototype prototype;
+            prototype.prototypeTexture = PPtr<Texture2D>(&SolidTexture(4, RGBA32, 30, 200, 30, 255));
+            prototype.renderMode = mode;
+            details.GetDetailPrototypes().push_back(prototype);
+        }
+        details.SetPatchLayout(8, 8);
+        for (DetailPatch& patch : details.GetPatches())
+        {
+            patch.layerIndices = {0, 1};
+            patch.numberOfObjects.assign(128, 1);
+        }
+        details.SetDirty();
+        return data;
+    }
+    DetailRenderer& MakeRenderer(TerrainData* data)
+    {
+        m_Renderer = std::make_unique<DetailRenderer>(PPtr<TerrainData>(data), 3, Vector3f(0, 0, 0));
+        return *m_Renderer;
+    }
+    int Logged(const char* text) const
+    {
+        int count = 0;
+        for (const std::string& line : m_Log.Messages())
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    static std::vector<MeshIntermediateRenderer*> DetailRenderers(Camera& camera)
+    {
+        std::vector<MeshIntermediateRenderer*> found;
+        const RendererList list = camera.GetIntermediateRenderers().AsRendererList();
+        for (int i = 0; i < list.count; ++i)
+            if (auto* mesh = dynamic_cast<MeshIntermediateRenderer*>(list.nodes[i].renderer))
+                found.push_back(mesh);
+        return found;
+    }
+    std::unique_ptr<DetailRenderer> m_Renderer;
+};
+} // namespace
+
+TEST_F(DetailRendererTest, AMissingShaderFallsBackAndIsReportedOncePerRenderer)
+{
+    TerrainData* data = LoadGrass();
+    ASSERT_NE(data, nullptr);
+    m_Log.Clear();
+    DetailRenderer& without = MakeRenderer(data);
+    EXPECT_EQ(Logged(kMissingDetailShaders), 1);
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        ASSERT_NE(without.GetMaterial(mode), nullptr);
+        EXPECT_EQ(without.GetMaterial(mode)->GetShader(), m_Diffuse);
+        EXPECT_EQ(without.GetMaterial(mode)->GetHideFlags(), 13);
+    }
+    AddDetailShaders();
+    m_Log.Clear();
+    DetailRenderer& with = MakeRenderer(data);
+    EXPECT_EQ(Logged(kMissingDetailShaders), 0);
+    EXPECT_FLOAT_EQ(with.GetMaterial(1)->GetFloat(FastPropertyName("_Cutoff")), 0.375F);
+}
+
+TEST_F(DetailRendererTest, AnyDistanceReachesTwoPatchesBeyondTheCentreClampedToTheBorder)
+{
+    AddDetailShaders();
+    TerrainData* data = LoadGrass();
+    ASSERT_NE(data, nullptr);
+    DetailRenderer& renderer = MakeRenderer(data);
+    struct Case
+    {
+        Vector3f camera;
+        float distance;
+        int range[4];
+    };
+    // 4 units a patch: the camera at (16, z 16) is at centre patch 4.
+    const Case cases[] = {{Vector3f(16, 5, 16), 0.01F, {2, 6, 2, 6}},
+                          {Vector3f(16, 5, 16), 4.5F, {1, 7, 1, 7}},
+                          {Vector3f(-50, 5, 100), 1.0F, {0, 0, 7, 7}},
+                          {Vector3f(2, 5, 30), 1.0F, {0, 3, 6, 7}}};
+    for (const Case& c : cases)
+    {
+        Camera& camera = MakeCamera(c.camera);
+        renderer.Render(camera, 0, true, c.distance, 1.0F);
+        const int* range = renderer.GetLastRange();
+        EXPECT_EQ((std::vector<int>(range, range + 4)), (std::vector<int>(c.range, c.range + 4)))
+            << c.camera.x << " " << c.camera.z << " " << c.distance;
+        // Collection keeps only the patches in range.
+        for (int mode = 0; mode < 3; ++mode)
+            for (const auto& [key, record] : renderer.GetRecords(mode))
+            {
+                EXPECT_GE(record.x, range[0]);
+                EXPECT_LE(record.x, range[1]);
+                EXPECT_GE(record.y, range[2]);
+                EXPECT_LE(record.y, range[3]);
+            }
+        camera.GetIntermediateRenderers().Clear(0);
+    }
+}
+
+TEST_F(DetailRendererTest, RenderersCarryTheCameraVectorsAndTheLitModeHasNoWaveAmount)
+{
+    AddDetailShaders();
+    TerrainData* data = LoadGrass();
+    ASSERT_NE(data, nullptr);
+    DetailRenderer& renderer = MakeRenderer(data);
+    Camera& camera = MakeCamera(Vector3f(16, 1, 4));
+    renderer.Render(camera, 0, true, 12.0F, 1.0F);
+    const std::vector<MeshIntermediateRenderer*> drawn = DetailRenderers(camera);
+    ASSERT_FALSE(drawn.empty());
+    const FastPropertyName wave("_WaveAndDistance");
+    int lit = 0, waving = 0;
+    for (MeshIntermediateRenderer* mesh : drawn)
+    {
+        const float* values = mesh->GetPropertyBlock()->FindVector(wave);
+        ASSERT_NE(values, nullptr);
+        EXPECT_FLOAT_EQ(values[3], 144.0F);
+        EXPECT_EQ(mesh->GetLightmapIndex(), 3);
+        if (mesh->GetMaterial(0).GetInstanceID() == renderer.GetMaterial(kDetailVertexlit)->GetInstanceID())
+        {
+            ++lit;
+            EXPECT_EQ(values[2], 0.0F);
+        }
+        else
+        {
+            ++waving;
+            EXPECT_FLOAT_EQ(values[2], data->GetDetailDatabase().GetWavingGrassAmount() * 6.0F);
+        }
+    }
+    EXPECT_GT(lit, 0);
+    EXPECT_GT(waving, 0);
+    // A level camera: up is world up, right is perpendicular to the view.
+    EXPECT_LT(Magnitude(renderer.GetCameraUp() - Vector3f(0, 1, 0)), 1e-5F);
+    EXPECT_NEAR(std::fabs(renderer.GetCameraRight().x), 1.0F, 1e-5F);
+    camera.GetIntermediateRenderers().Clear(0);
+
+    // Looking straight down: both vectors degenerate to zero.
+    TransformOf(camera.GetGameObject()).SetLocalRotation(QuaternionFromEuler(Vector3f(1.5707964F, 0, 0)));
+    renderer.Render(camera, 0, true, 12.0F, 1.0F);
+    EXPECT_EQ(renderer.GetCameraUp(), Vector3f(0, 0, 0));
+    EXPECT_EQ(renderer.GetCameraRight(), Vector3f(0, 0, 0));
+    camera.GetIntermediateRenderers().Clear(0);
+}
+
+TEST_F(DetailRendererTest, ADensityChangeWaitsForTheReloadAndGoneDataDrawsNothing)
+{
+    AddDetailShaders();
+    TerrainData* data = LoadGrass();
+    ASSERT_NE(data, nullptr);
+    DetailRenderer& renderer = MakeRenderer(data);
+    Camera& camera = MakeCamera(Vector3f(16, 1, 4));
+    renderer.Render(camera, 0, false, 12.0F, 1.0F);
+    const auto& records = renderer.GetRecords(kDetailWaving);
+    ASSERT_EQ(records.size(), 64u) << "without collection every patch gets its mesh";
+    const uint32_t full = records.begin()->second.mesh->GetVertexCount();
+    EXPECT_EQ(full, 64u * 4u);
+    camera.GetIntermediateRenderers().Clear(0);
+    renderer.Render(camera, 0, false, 12.0F, 0.5F);
+    EXPECT_EQ(records.begin()->second.mesh->GetVertexCount(), full);
+    camera.GetIntermediateRenderers().Clear(0);
+    renderer.ForgetAllPatches();
+    renderer.Render(camera, 0, false, 12.0F, 0.5F);
+    EXPECT_EQ(records.begin()->second.mesh->GetVertexCount(), 32u * 4u);
+    camera.GetIntermediateRenderers().Clear(0);
+
+    // Once the data is gone the renderer draws nothing and keeps its counter still.
+    DestroyObjectImmediate(data);
+    const int frame = renderer.GetFrame();
+    renderer.Render(camera, 0, true, 12.0F, 1.0F);
+    EXPECT_TRUE(DetailRenderers(camera).empty());
+    EXPECT_EQ(renderer.GetFrame(), frame);
+}

@@ -1,0 +1,270 @@
+// The tree database over a terrain data loaded from a file: instance edits
+// with their clamping, re-seating and messages, and the prototypes' run-time
+// records built from prefabs with mesh filters, renderers and materials.
+#include <cmath>
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Terrain/Tests/SplatTestSupport.h"
+
+namespace
+{
+class TreeDatabaseTest : public TerrainShaderTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        TerrainShaderTest::RegisterExtraClassCallbacks();
+        Mesh::RegisterClassCallbacks();
+        MeshFilter::RegisterClassCallbacks();
+        MeshRenderer::RegisterClassCallbacks();
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyObjectImmediate(*it);
+        for (Mesh* mesh : m_Meshes)
+            DestroyObjectImmediate(mesh);
+        TerrainShaderTest::TearDown();
+    }
+    // Flat ground of one sample value; the body carries one tree of prototype 0
+    // and one prototype without prefab.
+    TerrainData* LoadFlat(int16_t value, const char* name = "trees.assets")
+    {
+        TerrainHeightmapLayout layout;
+        layout.value = value;
+        TerrainData* terrain = WriteAndLoad(FullTerrainBody(layout), name);
+        if (terrain != nullptr)
+        {
+            GameObject& user = MakeGameObject("User");
+            m_Probe = &Make<TerrainChangeProbe>();
+            user.AddComponentInternal(m_Probe);
+            terrain->AddUser(&user);
+            m_Objects.push_back(&user);
+        }
+        return terrain;
+    }
+    static TreeInstance TreeAt(float x, float y, float z, int32_t index)
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(x, y, z);
+        tree.widthScale = tree.heightScale = 1.0F;
+        tree.index = index;
+        return tree;
+    }
+    int ErrorsWith(const std::string& text) const
+    {
+        int count = 0;
+        for (const std::string& line : m_Log.Messages())
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    // A prefab with a mesh filter over a box mesh and a renderer with the materials.
+    GameObject& MakePrefab(const char* name, const std::vector<Material*>& materials, bool withMesh = true)
+    {
+        GameObject& prefab = MakeGameObject(name, false);
+        m_Objects.push_back(&prefab);
+        MeshFilter& filter = AddComponent<MeshFilter>(prefab);
+        if (withMesh)
+        {
+            Mesh& mesh = Make<Mesh>();
+            const Vector3f corners[2] = {Vector3f(-3, 0, -1), Vector3f(1, 8, 2)};
+            mesh.SetVertices(corners, 2);
+            mesh.RecalculateBounds();
+            filter.SetSharedMesh(mesh.GetInstanceID());
+            m_Meshes.push_back(&mesh);
+        }
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(prefab);
+        for (size_t slot = 0; slot < materials.size(); ++slot)
+            renderer.SetMaterial(materials[slot] != nullptr ? materials[slot]->GetInstanceID() : 0, int(slot));
+        return prefab;
+    }
+    TerrainChangeProbe* m_Probe = nullptr;
+    std::vector<Object*> m_Objects;
+    std::vector<Mesh*> m_Meshes;
+};
+} // namespace
+
+TEST_F(TreeDatabaseTest, ValidationClampsAndDropsTreesOfUnknownPrototypesOncePerIndex)
+{
+    TerrainData* terrain = LoadFlat(0);
+    ASSERT_NE(terrain, nullptr);
+    TreeDatabase& trees = terrain->GetTreeDatabase();
+    ASSERT_EQ(trees.GetTreePrototypes().size(), 1u);
+    trees.GetInstances() = {TreeAt(1.2F, -0.5F, 0.5F, 0), TreeAt(0.1F, 0.1F, 0.1F, 3), TreeAt(0.2F, 0.2F, 0.2F, -1),
+                            TreeAt(0.3F, 0.3F, 0.3F, 3)};
+    terrain->CheckConsistency();
+    ASSERT_EQ(trees.GetInstances().size(), 1u);
+    EXPECT_EQ(trees.GetInstances()[0].position, Vector3f(1, 0, 0.5F));
+    EXPECT_EQ(ErrorsWith("Tree removed: invalid prototype index 3"), 1);
+    EXPECT_EQ(ErrorsWith("Tree removed: invalid prototype index -1"), 1);
+    // Ascending index order.
+    const auto& lines = m_Log.Messages();
+    auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("index -1") != std::string::npos; });
+    auto second = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("index 3") != std::string::npos; });
+    EXPECT_LT(first, second);
+    EXPECT_TRUE(m_Probe->flags.empty()) << "validation alone sends nothing";
+
+    // Without prototypes every tree goes, each index reported once.
+    trees.GetTreePrototypes().clear();
+    trees.GetInstances() = {TreeAt(0.5F, 0, 0.5F, 0), TreeAt(0.6F, 0, 0.5F, 0), TreeAt(0.7F, 0, 0.5F, 1)};
+    trees.ValidateTrees();
+    EXPECT_TRUE(trees.GetInstances().empty());
+    EXPECT_EQ(ErrorsWith("Tree removed: invalid prototype index 0"), 1);
+    EXPECT_EQ(ErrorsWith("Tree removed: invalid prototype index 1"), 1);
+}
+
+TEST_F(TreeDatabaseTest, AddingSeatsTheTreeOnTheGroundAndRefusesUnknownPrototypes)
+{
+    struct Case
+    {
+        int16_t ground;
+        float expectedY;
+    };
+    for (const Case& c : {Case{0, 0.0F}, Case{16383, 0.5F}})
+    {
+        TerrainData* terrain = LoadFlat(c.ground, c.ground == 0 ? "flat.assets" : "raised.assets");
+        ASSERT_NE(terrain, nullptr);
+        TreeDatabase& trees = terrain->GetTreeDatabase();
+        trees.GetInstances().clear();
+        EXPECT_TRUE(trees.AddTree(TreeAt(0.4F, 0.9F, 0.6F, 0)));
+        ASSERT_EQ(trees.GetInstances().size(), 1u);
+        EXPECT_NEAR(trees.GetInstances()[0].position.y, c.expectedY, 1e-6F) << c.ground;
+        EXPECT_EQ(m_Probe->flags, std::vector<int>{kTerrainTreeInstancesChanged});
+
+        for (int32_t index : {-1, 1})
+        {
+            EXPECT_FALSE(trees.AddTree(TreeAt(0.4F, 0.9F, 0.6F, index)));
+            EXPECT_EQ(ErrorsWith("Cannot add tree instance: invalid prototype index " + std::to_string(index)), 1);
+        }
+        EXPECT_EQ(trees.GetInstances().size(), 1u);
+        EXPECT_EQ(m_Probe->flags.size(), 1u);
+        m_Log.Clear();
+    }
+}
+
+TEST_F(TreeDatabaseTest, RecalculatingPositionsReseatsEveryTreeAndTellsTheUsers)
+{
+    TerrainData* terrain = LoadFlat(16383);
+    ASSERT_NE(terrain, nullptr);
+    TreeDatabase& trees = terrain->GetTreeDatabase();
+    trees.GetInstances() = {TreeAt(0.1F, 0.0F, 0.2F, 0), TreeAt(1.5F, 1.0F, 0.9F, 0)};
+    trees.RecalculateTreePositions();
+    ASSERT_EQ(trees.GetInstances().size(), 2u);
+    for (const TreeInstance& tree : trees.GetInstances())
+        EXPECT_NEAR(tree.position.y, 0.5F, 1e-6F);
+    EXPECT_EQ(trees.GetInstances()[1].position.x, 1.0F);
+    EXPECT_EQ(m_Probe->flags, std::vector<int>{kTerrainTreeInstancesChanged});
+}
+
+TEST_F(TreeDatabaseTest, RemovingTakesTreesWithinTheInclusiveRadiusOfTheChosenPrototype)
+{
+    TerrainData* terrain = LoadFlat(0);
+    ASSERT_NE(terrain, nullptr);
+    TreeDatabase& trees = terrain->GetTreeDatabase();
+    trees.GetTreePrototypes().resize(2);
+    // position.y of the circle pairs with the trees' z.
+    trees.GetInstances() = {TreeAt(0.5F, 0, 0.25F, 0), TreeAt(0.5F, 0, 0.25F, 1), TreeAt(0.75F, 0, 0.25F, 0),
+                            TreeAt(0.5F, 0, 0.75F, 1), TreeAt(0.5F, 0, 0.76F, 1)};
+
+    EXPECT_EQ(trees.RemoveTrees(Vector2f(0.1F, 0.1F), 0.05F, -1), 0);
+    EXPECT_EQ(trees.GetInstances().size(), 5u);
+    EXPECT_TRUE(m_Probe->flags.empty()) << "no match sends no notification";
+
+    // Radius 0 takes exactly the trees on the point, of every prototype.
+    EXPECT_EQ(trees.RemoveTrees(Vector2f(0.5F, 0.25F), 0.0F, -1), 2);
+    ASSERT_EQ(trees.GetInstances().size(), 3u);
+    EXPECT_EQ(m_Probe->flags, std::vector<int>{kTerrainTreeInstancesChanged});
+
+    // A tree exactly at the radius goes; only prototype 1 is taken.
+    EXPECT_EQ(trees.RemoveTrees(Vector2f(0.5F, 0.25F), 0.5F, 1), 1);
+    ASSERT_EQ(trees.GetInstances().size(), 2u);
+    EXPECT_EQ(trees.GetInstances()[0].position, Vector3f(0.75F, 0, 0.25F));
+    EXPECT_EQ(trees.GetInstances()[1].position, Vector3f(0.5F, 0, 0.76F));
+    EXPECT_EQ(m_Probe->flags.size(), 2u);
+}
+
+TEST_F(TreeDatabaseTest, RefreshingBuildsOneRecordPerPrototypeWithSizesAndMaterialCopies)
+{
+    Shader& billboard = AddShader("Shader \"Hidden/Tree Billboard\" { Properties { _Color (\"C\", Color) = (1,1,1,1) "
+                                  "_HalfOverCutoff (\"H\", Float) = 1 } SubShader { Pass { } } }",
+                                  "Hidden/Tree Billboard");
+    Shader& soft = AddShader("Shader \"Nature/Soft Occlusion\" { Properties { _Color (\"C\", Color) = (1,1,1,1) "
+                             "_Cutoff (\"A\", Float) = 0.5 } SubShader { Pass { } } "
+                             "Dependency \"BillboardShader\" = \"Hidden/Tree Billboard\" }",
+                             "Nature/Soft Occlusion");
+    Shader& plain = AddShader("Shader \"Plain\" { Properties { _MainTex (\"M\", 2D) = \"white\" {} } SubShader { Pass { } } }",
+                              "Plain");
+    Material* cutout = Material::CreateWithShader(&soft, 0);
+    cutout->SetFloat(FastPropertyName("_Cutoff"), 0.25F);
+    cutout->SetColor(FastPropertyName("_Color"), ColorRGBA(0.5F, 0.25F, 1, 1));
+    Material* bare = Material::CreateWithShader(&plain, 0);
+
+    TerrainData* terrain = LoadFlat(0);
+    ASSERT_NE(terrain, nullptr);
+    GameObject& good = MakePrefab("Oak", {cutout, bare});
+    GameObject& empty = MakePrefab("Bush", {});
+    GameObject& holed = MakePrefab("Pine", {cutout, nullptr});
+    GameObject& meshless = MakePrefab("Ghost", {cutout}, false);
+    TreeDatabase& trees = terrain->GetTreeDatabase();
+    trees.GetTreePrototypes().resize(5);
+    trees.GetTreePrototypes()[0].prefab = PPtr<GameObject>(&good);
+    trees.GetTreePrototypes()[0].bendFactor = 0.7F;
+    trees.GetTreePrototypes()[1].prefab = PPtr<GameObject>(&empty);
+    trees.GetTreePrototypes()[2].prefab = PPtr<GameObject>(&holed);
+    trees.GetTreePrototypes()[3].prefab = PPtr<GameObject>(&meshless);
+    trees.GetTreePrototypes()[4].prefab = PPtr<GameObject>();
+    m_Log.Clear();
+    trees.RefreshPrototypes();
+    EXPECT_EQ(m_Probe->flags, std::vector<int>{kTerrainFlushAll});
+
+    const auto& data = trees.GetPrototypeData();
+    ASSERT_EQ(data.size(), 5u);
+    const TreePrototypeData& oak = data[0];
+    EXPECT_EQ(oak.prefab, good.GetInstanceID());
+    EXPECT_EQ(oak.mesh, m_Meshes[0]->GetInstanceID());
+    EXPECT_EQ(oak.halfOverCutoff, (std::vector<float>{2.0F, 1.0F}));
+    EXPECT_EQ(oak.colors[0], ColorRGBA(0.5F, 0.25F, 1, 1));
+    EXPECT_EQ(oak.colors[1], ColorRGBA(1, 1, 1, 1));
+    ASSERT_EQ(oak.materials.size(), 2u);
+    ASSERT_NE(oak.materials[0].Get(), nullptr);
+    EXPECT_NE(oak.materials[0].Get(), cutout);
+    EXPECT_EQ(oak.materials[0]->GetShader(), &soft);
+    EXPECT_EQ(oak.materials[0]->GetHideFlags(), 13);
+    EXPECT_EQ(oak.billboardMaterials[0]->GetShader(), &billboard);
+    EXPECT_FLOAT_EQ(oak.billboardMaterials[0]->GetFloat(FastPropertyName("_HalfOverCutoff")), 2.0F);
+    EXPECT_EQ(oak.billboardMaterials[0]->GetColor(FastPropertyName("_Color")), ColorRGBA(0.5F, 0.25F, 1, 1));
+    EXPECT_EQ(oak.billboardMaterials[1]->GetShader(), &plain) << "without a billboard shader the copy keeps its own";
+    // Bounds from (-3, 0, -1) to (1, 8, 2): centre (-1, 4, 0.5), extents (2, 4, 1.5).
+    EXPECT_FLOAT_EQ(oak.height, 8.0F);
+    EXPECT_FLOAT_EQ(oak.top, 8.0F);
+    EXPECT_FLOAT_EQ(oak.width, 1.9F * 3.0F);
+    EXPECT_FLOAT_EQ(oak.aspect, 1.9F * 3.0F / 8.0F);
+    EXPECT_FLOAT_EQ(oak.bendFactor, 0.7F);
+    EXPECT_EQ(ErrorsWith("The tree Oak must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting will "
+                         "not work correctly."),
+              1);
+
+    // No material slots: mesh and bounds, empty arrays, nothing logged for it.
+    EXPECT_EQ(data[1].mesh, m_Meshes[1]->GetInstanceID());
+    EXPECT_TRUE(data[1].materials.empty());
+    EXPECT_FLOAT_EQ(data[1].height, 8.0F);
+    EXPECT_EQ(ErrorsWith("The tree Bush"), 0);
+    // A missing material: the mesh id stays, the arrays are empty.
+    EXPECT_EQ(data[2].mesh, m_Meshes[2]->GetInstanceID());
+    EXPECT_TRUE(data[2].materials.empty());
+    EXPECT_FLOAT_EQ(data[2].height, 1.0F);
+    EXPECT_EQ(ErrorsWith("The tree Pine couldn't be instanced because one of the materials is missing"), 1);
+    EXPECT_EQ(data[3].mesh, 0);
+    EXPECT_EQ(ErrorsWith("The tree Ghost couldn't be instanced because the prefab contains no valid mesh renderer"), 1);
+    EXPECT_EQ(data[4].prefab, 0);
+    EXPECT_EQ(ErrorsWith("A tree couldn't be loaded because the prefab is missing.\nPlease select any instance of the "
+                         "Hills asset in a scene"),
+              1);
+
+    // A second refresh replaces the copies: the old ones are gone.
+    const InstanceID oldCopy = oak.materials[0]->GetInstanceID();
+    trees.RefreshPrototypes();
+    EXPECT_EQ(PPtr<Material>::Dereference(oldCopy), nullptr);
+    ASSERT_EQ(trees.GetPrototypeData().size(), 5u);
+    EXPECT_NE(trees.GetPrototypeData()[0].materials[0].Get(), nullptr);
+}

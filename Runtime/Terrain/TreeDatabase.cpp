@@ -1,0 +1,258 @@
+#include "Runtime/Terrain/TreeDatabase.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/Renderer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+namespace
+{
+constexpr int kTreeCopyHideFlags = 13;
+
+// Deletes the copies that still exist (a copy may have gone with an unload).
+void DestroyTreeMaterials(std::vector<PPtr<Material>>& materials)
+{
+    for (PPtr<Material>& material : materials)
+    {
+        if (Material* copy = material.Get())
+            DestroyObjectImmediate(copy);
+        material = PPtr<Material>();
+    }
+}
+
+std::string TreeIndexMessage(const char* format, int32_t index)
+{
+    char text[128];
+    std::snprintf(text, sizeof(text), format, index);
+    return text;
+}
+} // namespace
+
+TreePrototypeData::~TreePrototypeData()
+{
+    DestroyMaterials();
+}
+
+TreePrototypeData::TreePrototypeData(TreePrototypeData&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+TreePrototypeData& TreePrototypeData::operator=(TreePrototypeData&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    DestroyMaterials();
+    prefab = other.prefab;
+    mesh = other.mesh;
+    halfOverCutoff = std::move(other.halfOverCutoff);
+    materials = std::move(other.materials);
+    colors = std::move(other.colors);
+    billboardMaterials = std::move(other.billboardMaterials);
+    height = other.height;
+    top = other.top;
+    width = other.width;
+    aspect = other.aspect;
+    bounds = other.bounds;
+    bendFactor = other.bendFactor;
+    other.materials.clear();
+    other.billboardMaterials.clear();
+    return *this;
+}
+
+void TreePrototypeData::DestroyMaterials()
+{
+    DestroyTreeMaterials(materials);
+    DestroyTreeMaterials(billboardMaterials);
+}
+
+void TreePrototypeData::Build(const TreePrototype& prototype, TerrainData& owner, float bend)
+{
+    prefab = prototype.prefab.GetInstanceID();
+    GameObject* gameObject = prototype.prefab.Get();
+    if (gameObject == nullptr)
+    {
+        ErrorStringObject(std::string("A tree couldn't be loaded because the prefab is missing.\nPlease select any "
+                                      "instance of the ") +
+                              owner.GetName() +
+                              " asset in a scene and make it reference only tree prefabs that exist.",
+                          owner.GetInstanceID());
+        return;
+    }
+    const std::string prefabName = gameObject->GetName();
+    auto* filter = static_cast<MeshFilter*>(gameObject->FindComponent(MeshFilter::kClassID));
+    auto* renderer = static_cast<Renderer*>(gameObject->FindComponent(Renderer::kClassID));
+    Mesh* treeMesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
+    if (treeMesh == nullptr || renderer == nullptr)
+    {
+        WarningStringObject("The tree " + prefabName + " couldn't be instanced because the prefab contains no valid mesh renderer",
+                            gameObject->GetInstanceID());
+        return;
+    }
+    mesh = treeMesh->GetInstanceID();
+
+    const int slots = renderer->GetMaterialCount();
+    std::vector<Material*> sources(static_cast<size_t>(slots), nullptr);
+    for (int slot = 0; slot < slots; ++slot)
+    {
+        sources[size_t(slot)] = renderer->GetMaterial(slot).Get();
+        if (sources[size_t(slot)] == nullptr)
+        {
+            WarningStringObject("The tree " + prefabName + " couldn't be instanced because one of the materials is missing",
+                                gameObject->GetInstanceID());
+            return;
+        }
+    }
+    halfOverCutoff.assign(size_t(slots), 0.0F);
+    materials.assign(size_t(slots), PPtr<Material>());
+    colors.assign(size_t(slots), ColorRGBA(0, 0, 0, 0));
+    billboardMaterials.assign(size_t(slots), PPtr<Material>());
+    for (int slot = 0; slot < slots; ++slot)
+    {
+        if (!SetupMaterial(slot, *sources[size_t(slot)]))
+            WarningStringObject("The tree " + prefabName +
+                                    " must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting will not "
+                                    "work correctly.",
+                                gameObject->GetInstanceID());
+    }
+
+    bounds = treeMesh->GetBounds();
+    const Vector3f& centre = bounds.GetCenter();
+    const Vector3f& extent = bounds.GetExtent();
+    height = 2.0F * extent.y;
+    top = centre.y + extent.y;
+    const float reach = std::max({std::fabs(centre.x - extent.x), std::fabs(centre.x + extent.x),
+                                  std::fabs(centre.z - extent.z), std::fabs(centre.z + extent.z)});
+    width = 1.9F * reach;
+    aspect = width / height;
+    bendFactor = bend;
+}
+
+bool TreePrototypeData::SetupMaterial(int slot, Material& source)
+{
+    if (slot < 0 || slot >= static_cast<int>(materials.size()))
+        return true;
+    const size_t at = size_t(slot);
+    static const FastPropertyName colorName("_Color");
+    static const FastPropertyName cutoffName("_Cutoff");
+    colors[at] = source.HasProperty(colorName) ? source.GetColor(colorName) : ColorRGBA(1, 1, 1, 1);
+    halfOverCutoff[at] = 1.0F;
+    if (source.HasProperty(cutoffName))
+        halfOverCutoff[at] = 0.5F / source.GetFloat(cutoffName);
+
+    if (Material* previous = materials[at].Get())
+        DestroyObjectImmediate(previous);
+    if (Material* previous = billboardMaterials[at].Get())
+        DestroyObjectImmediate(previous);
+    materials[at] = PPtr<Material>(Material::CreateCopy(source, kTreeCopyHideFlags));
+    Material* copy = Material::CreateCopy(source, kTreeCopyHideFlags);
+    billboardMaterials[at] = PPtr<Material>(copy);
+
+    Material& billboard = *copy;
+    Shader* shader = billboard.GetShader();
+    Shader* billboardShader = shader != nullptr ? shader->GetDependency("BillboardShader") : nullptr;
+    if (billboardShader == nullptr)
+        return false;
+    billboard.SetShader(billboardShader);
+    billboard.SetColor(colorName, colors[at]);
+    billboard.SetFloat(FastPropertyName("_HalfOverCutoff"), halfOverCutoff[at]);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    billboard.SetMatrix(FastPropertyName("_TerrainEngineBendTree"), identity);
+    return true;
+}
+
+void TreeDatabase::RebuildPrototypeData()
+{
+    m_PrototypeData.clear();
+    m_PrototypeData.resize(m_TreePrototypes.size());
+    for (size_t i = 0; i < m_TreePrototypes.size(); ++i)
+        m_PrototypeData[i].Build(m_TreePrototypes[i], m_Owner, m_TreePrototypes[i].bendFactor);
+}
+
+void TreeDatabase::RefreshPrototypes()
+{
+    RebuildPrototypeData();
+    m_Owner.NotifyUsers(kTerrainFlushAll);
+}
+
+void TreeDatabase::ValidateTrees()
+{
+    const int32_t prototypeCount = static_cast<int32_t>(m_TreePrototypes.size());
+    std::set<int32_t> invalid;
+    size_t kept = 0;
+    for (TreeInstance& tree : m_Instances)
+    {
+        tree.position.x = std::clamp(tree.position.x, 0.0F, 1.0F);
+        tree.position.y = std::clamp(tree.position.y, 0.0F, 1.0F);
+        tree.position.z = std::clamp(tree.position.z, 0.0F, 1.0F);
+        if (tree.index < 0 || tree.index >= prototypeCount)
+        {
+            invalid.insert(tree.index);
+            continue;
+        }
+        m_Instances[kept++] = tree;
+    }
+    m_Instances.resize(kept);
+    for (int32_t index : invalid)
+        ErrorStringObject(TreeIndexMessage("Tree removed: invalid prototype index %d", index), m_Owner.GetInstanceID());
+}
+
+float TreeDatabase::SurfaceHeight(const TreeInstance& tree) const
+{
+    const Heightmap& heightmap = m_Owner.GetHeightmap();
+    const float heightScale = heightmap.GetSize().y;
+    if (heightScale == 0.0F)
+        return 0.0F;
+    return heightmap.GetInterpolatedHeight(tree.position.x, tree.position.z) / heightScale;
+}
+
+void TreeDatabase::RecalculateTreePositions()
+{
+    for (TreeInstance& tree : m_Instances)
+        tree.position.y = SurfaceHeight(tree);
+    ValidateTrees();
+    m_Owner.NotifyUsers(kTerrainTreeInstancesChanged);
+}
+
+bool TreeDatabase::AddTree(const TreeInstance& tree)
+{
+    if (tree.index < 0 || tree.index >= static_cast<int32_t>(m_TreePrototypes.size()))
+    {
+        ErrorStringObject(TreeIndexMessage("Cannot add tree instance: invalid prototype index %d", tree.index),
+                          m_Owner.GetInstanceID());
+        return false;
+    }
+    m_Instances.push_back(tree);
+    TreeInstance& added = m_Instances.back();
+    added.position.y = SurfaceHeight(added);
+    ValidateTrees();
+    m_Owner.NotifyUsers(kTerrainTreeInstancesChanged);
+    return true;
+}
+
+int32_t TreeDatabase::RemoveTrees(const Vector2f& position, float radius, int32_t prototypeIndex)
+{
+    std::vector<TreeInstance> staying;
+    staying.reserve(m_Instances.size());
+    const float radiusSqr = radius * radius;
+    for (const TreeInstance& tree : m_Instances)
+    {
+        const float dx = tree.position.x - position.x;
+        const float dz = tree.position.z - position.y;
+        if ((prototypeIndex != -1 && prototypeIndex != tree.index) || dx * dx + dz * dz > radiusSqr)
+            staying.push_back(tree);
+    }
+    const int32_t removed = static_cast<int32_t>(m_Instances.size() - staying.size());
+    if (removed == 0)
+        return 0;
+    m_Instances.swap(staying);
+    ValidateTrees();
+    m_Owner.NotifyUsers(kTerrainTreeInstancesChanged);
+    return removed;
+}
