@@ -671,7 +671,7 @@ FLIPS_PER_PART = 3
 # What the player logs when it cannot go on, or goes on without something.
 SPOKEN_LINE = re.compile(r"(cannot|could not|Could not|failed|Failed|not be|damaged|broken|corrupt|invalid|Invalid|"
                          r"unknown|Unknown|is not|refus|out of range|out of bounds|beyond|missing|Missing|Mismatch|"
-                         r"error|Error|quitting|Removing|dropped|left empty|none of)")
+                         r"error|Error|quitting|Removing|dropped|left empty|none of|Unsupported|not supported)")
 # Lines that differ between two plays of one bundle (times, addresses, ids).
 FLIP_NOISE = re.compile(r"0x[0-9a-f]+|\d+(\.\d+)?")
 
