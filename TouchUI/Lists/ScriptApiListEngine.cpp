@@ -31,11 +31,9 @@ using namespace OrvelEngine;
 
 namespace
 {
-Ref<System::Type> TypeIn(const char* image, const char* space, const char* name)
-{
-    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage(image), space, name);
-    return Ref<System::Type>(klass != nullptr ? Durnex::ClassTypeObject(klass) : nullptr);
-}
+// The kit's classes a list searches objects for, looked up once per runtime start.
+KitScriptApi::CachedKitType s_SpriteRootType("SpriteRoot");
+KitScriptApi::CachedKitType s_BitmapTextType("BitmapText");
 
 class ScriptApiListEngine final : public ListEngine
 {
@@ -159,13 +157,13 @@ public:
     {
         if (object == nullptr)
             return nullptr;
-        return static_cast<Collider*>(object->GetComponent(TypeIn("OrvelEngine.dll", "OrvelEngine", "BoxCollider")).Get());
+        return static_cast<Collider*>(object->GetComponent<BoxCollider>().Get());
     }
     Collider* AddBox(GameObject* object) override
     {
         if (object == nullptr)
             return nullptr;
-        return static_cast<Collider*>(object->AddComponent(TypeIn("OrvelEngine.dll", "OrvelEngine", "BoxCollider")).Get());
+        return static_cast<Collider*>(object->AddComponent<BoxCollider>().Get());
     }
     void FitTriggerBox(Collider* box, Vector3 size, Vector3 center) override
     {
@@ -186,7 +184,7 @@ public:
         if (object == nullptr)
             return;
         Ref<Durnex::Array<Ref<Component>>> sprites =
-            object->GetComponentsInSelfAndChildren(TypeIn(kTouchUIImageName, "", "SpriteRoot"), false);
+            object->GetComponentsInSelfAndChildren(s_SpriteRootType.Get(), false);
         if (sprites.Get() == nullptr)
             return;
         for (int32_t i = 0; i < sprites->Length(); ++i)
@@ -197,7 +195,7 @@ public:
     {
         if (object == nullptr)
             return nullptr;
-        return dynamic_cast<BitmapText*>(object->GetComponentInSelfOrChildren(TypeIn(kTouchUIImageName, "", "BitmapText")).Get());
+        return dynamic_cast<BitmapText*>(object->GetComponentInSelfOrChildren(s_BitmapTextType.Get()).Get());
     }
     void PutOnLayerOf(BitmapText& text, GameObject* object) override
     {
