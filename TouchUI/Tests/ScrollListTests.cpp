@@ -49,7 +49,7 @@ public:
 
 // Every transform given a local position and every object destroyed, noted
 // on the way to the engine's own calls while a test counts.
-struct ListEngineWrites
+struct ScrollListWritesToEngine
 {
     static inline bool counting = false;
     static inline std::vector<ScriptingObjectPtr> moved;
@@ -105,7 +105,7 @@ public:
     bool Destroyed() const
     {
         auto* script = reinterpret_cast<ScriptingObjectPtr>(object);
-        return std::count(ListEngineWrites::destroyed.begin(), ListEngineWrites::destroyed.end(), script) != 0;
+        return std::count(ScrollListWritesToEngine::destroyed.begin(), ScrollListWritesToEngine::destroyed.end(), script) != 0;
     }
 
     bool IsContainer() override { return false; }
@@ -170,15 +170,15 @@ protected:
         parts.realTime = &realTime;
         ASSERT_NO_FATAL_FAILURE(StartControlBench(parts));
         listObject = NewObject("List");
-        ListEngineWrites::moved.clear();
-        ListEngineWrites::destroyed.clear();
-        ListEngineWrites::counting = true;
+        ScrollListWritesToEngine::moved.clear();
+        ScrollListWritesToEngine::destroyed.clear();
+        ScrollListWritesToEngine::counting = true;
     }
     void TearDown() override
     {
-        ListEngineWrites::counting = false;
-        std::vector<ScriptingObjectPtr>().swap(ListEngineWrites::destroyed);
-        std::vector<ScriptingObjectPtr>().swap(ListEngineWrites::moved);
+        ScrollListWritesToEngine::counting = false;
+        std::vector<ScriptingObjectPtr>().swap(ScrollListWritesToEngine::destroyed);
+        std::vector<ScriptingObjectPtr>().swap(ScrollListWritesToEngine::moved);
         StopControlBench();
     }
     // The list and its rows go while the engine runs.
@@ -664,14 +664,14 @@ TEST_F(ScrollListTest, AppendingWithEaseMovesNoOtherItem)
     AddItems(3);
     Vector3 firstBefore = At(0);
     ScrollListTestRow& appended = NewItem();
-    ListEngineWrites::moved.clear();
+    ScrollListWritesToEngine::moved.clear();
     list->InsertItem(&appended, list->Count(), true);
     EXPECT_FALSE(list->easeItemsNow);
     // The new item and the mover (scroll correction) are the only transforms written.
-    for (ScriptingObjectPtr moved : ListEngineWrites::moved)
+    for (ScriptingObjectPtr moved : ScrollListWritesToEngine::moved)
         EXPECT_TRUE(moved == reinterpret_cast<ScriptingObjectPtr>(appended.transform) ||
                     moved == reinterpret_cast<ScriptingObjectPtr>(list->mover));
-    EXPECT_FALSE(ListEngineWrites::moved.empty());
+    EXPECT_FALSE(ScrollListWritesToEngine::moved.empty());
     EXPECT_EQ(At(0).y, firstBefore.y);
     EXPECT_FLOAT_EQ(At(3).y, 15.0F - 5.0F - 30.0F);
 }
@@ -756,14 +756,14 @@ TEST_F(ScrollListTest, ClearingTwelveItemsDestroysFiveFiveAndTwoOverThreeFrames)
     // Every item is put away at once (read before the engine destroys them).
     for (auto& item : items)
         EXPECT_FALSE(item->Active());
-    EXPECT_EQ(ListEngineWrites::destroyed.size(), 5U);
+    EXPECT_EQ(ScrollListWritesToEngine::destroyed.size(), 5U);
     Frame();
-    EXPECT_EQ(ListEngineWrites::destroyed.size(), 10U);
+    EXPECT_EQ(ScrollListWritesToEngine::destroyed.size(), 10U);
     Frame();
-    EXPECT_EQ(ListEngineWrites::destroyed.size(), 12U);
+    EXPECT_EQ(ScrollListWritesToEngine::destroyed.size(), 12U);
     Frame();
     Frame();
-    EXPECT_EQ(ListEngineWrites::destroyed.size(), 12U);
+    EXPECT_EQ(ScrollListWritesToEngine::destroyed.size(), 12U);
     for (auto& item : items)
     {
         EXPECT_EQ(item->deleteCalls, 0);
