@@ -2,13 +2,17 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
+#include "ScriptAPI/GameObject.h"
 #include "TouchUI/Lists/ScrollList.h"
-#include "TouchUI/TestSupport/FakeListEngine.h"
+#include "TouchUI/Tests/KitPlayerBench.h"
+#include "TouchUI/Tests/ListPlayerRow.h"
 
-// Two scroll list costs measured alternately on the same run (each ratio of
-// the medians of the samples, so that a sample preempted on a busy machine
-// does not decide it):
+// The scroll list runs on the real engine: a list on a real object whose
+// rows are real objects moved under its real mover. Two costs measured
+// alternately on the same run (each ratio of the medians of the samples, so
+// that a sample preempted on a busy machine does not decide it):
 // - the clipping pass after a small scroll on 10,000 items against the same
 //   on 100 items ("ratio", expected near 1: the pass walks only near the
 //   view);
@@ -19,27 +23,43 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
+// One engine run for a benchmark call.
+struct ListScene : kit_player::KitPlayerBench
+{
+    ListScene() : KitPlayerBench("scroll-list-benchmark") {}
+    void TestBody() override {}
+    void Begin()
+    {
+        kit_player::BenchParts parts;
+        parts.clock = &frames;
+        parts.captureLog = false;
+        StartBench(parts);
+    }
+    void End() { StopBench(); }
+    kit_player::FrameClock frames;
+};
+
 struct ListRig
 {
-    kit_test::FakeListEngine engine;
-    kit_test::FakeListNode& node = engine.NewNode("List");
-    ScrollList list{node.AsTransform(), node.AsGameObject(), "List"};
-    std::vector<std::unique_ptr<kit_test::FakeListItem>> items;
+    Durnex::Ref<OrvelEngine::GameObject> object;
+    std::unique_ptr<ScrollList> list;
+    std::vector<std::unique_ptr<kit_player::ListPlayerRow>> items;
 
-    explicit ListRig(int count)
+    explicit ListRig(int count) : object(Durnex::New<OrvelEngine::GameObject>(Durnex::NewString("List")))
     {
-        list.orientation = ScrollList::Vertical;
-        list.viewSize = OrvelEngine::Vector2{20.0F, 100.0F};
-        list.layOutAtOnce = false;
+        list = std::make_unique<ScrollList>(object->get_transform().Get(), object.Get(), "List");
+        list->orientation = ScrollList::Vertical;
+        list->viewSize = OrvelEngine::Vector2{20.0F, 100.0F};
+        list->layOutAtOnce = false;
         for (int i = 0; i < count; ++i)
-            list.AddItem(&NewItem());
-        list.Update(); // the per-frame step places them all in one pass
-        list.layOutAtOnce = true;
+            list->AddItem(&NewItem());
+        list->Update(); // the per-frame step places them all in one pass
+        list->layOutAtOnce = true;
     }
-    kit_test::FakeListItem& NewItem()
+    kit_player::ListPlayerRow& NewItem()
     {
-        items.push_back(std::make_unique<kit_test::FakeListItem>(engine.NewNode("Row"), OrvelEngine::Vector2{-5, 5},
-                                                                 OrvelEngine::Vector2{5, -5}));
+        items.push_back(std::make_unique<kit_player::ListPlayerRow>(Durnex::New<OrvelEngine::GameObject>(Durnex::NewString("Row")),
+                                                                    OrvelEngine::Vector2{-5, 5}, OrvelEngine::Vector2{5, -5}));
         return *items.back();
     }
 };
@@ -57,26 +77,30 @@ double SecondsOf(Clock::time_point from)
 
 void BM_ClipAfterSmallScroll_10000_vs_100(benchmark::State& state)
 {
+    ListScene scene;
+    scene.Begin();
+    auto big = std::make_unique<ListRig>(10000);
+    auto little = std::make_unique<ListRig>(100);
     std::vector<double> large, small;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        static ListRig big(10000);
-        static ListRig little(100);
-        state.ResumeTiming();
-        for (ListRig* rig : {&big, &little})
+        for (ListRig* rig : {big.get(), little.get()})
         {
-            float at = rig->list.get_ScrollPosition() < 0.5F ? 0.5F : 0.4999F;
+            float at = rig->list->get_ScrollPosition() < 0.5F ? 0.5F : 0.4999F;
             Clock::time_point t = Clock::now();
             for (int i = 0; i < 100; ++i)
             {
                 at += 1e-6F;
-                rig->list.ApplyScrollPosition(at);
+                rig->list->ApplyScrollPosition(at);
             }
-            (rig == &big ? large : small).push_back(SecondsOf(t));
+            (rig == big.get() ? large : small).push_back(SecondsOf(t));
         }
     }
     state.counters["ratio"] = Median(large) / Median(small);
+    // The rows and lists go while the engine runs.
+    big.reset();
+    little.reset();
+    scene.End();
 }
 BENCHMARK(BM_ClipAfterSmallScroll_10000_vs_100)->Iterations(200);
 
@@ -86,24 +110,28 @@ void BM_AppendIncremental_vs_FullLayout_5000(benchmark::State& state)
     // incremental pass), then forces a full layout of the 5,001; the item
     // is taken off again outside the measure. One append takes about a
     // microsecond.
-    static ListRig rig(5000);
-    static kit_test::FakeListItem& added = rig.NewItem();
+    ListScene scene;
+    scene.Begin();
+    auto rig = std::make_unique<ListRig>(5000);
+    kit_player::ListPlayerRow& added = rig->NewItem();
     std::vector<double> incremental, full;
     for (auto _ : state)
     {
         Clock::time_point t = Clock::now();
-        rig.list.AddItem(&added);
+        rig->list->AddItem(&added);
         incremental.push_back(SecondsOf(t));
         t = Clock::now();
-        rig.list.LayOutItems();
+        rig->list->LayOutItems();
         full.push_back(SecondsOf(t));
         state.PauseTiming();
-        rig.list.RemoveItem(rig.list.Count() - 1, false);
+        rig->list->RemoveItem(rig->list->Count() - 1, false);
         state.ResumeTiming();
     }
     state.counters["ratio"] = Median(full) / Median(incremental);
     state.counters["incremental_us"] = Median(incremental) * 1e6;
     state.counters["full_us"] = Median(full) * 1e6;
+    rig.reset();
+    scene.End();
 }
 BENCHMARK(BM_AppendIncremental_vs_FullLayout_5000)->Iterations(200);
 } // namespace

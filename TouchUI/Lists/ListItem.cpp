@@ -1,6 +1,6 @@
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Controls/ControlScriptCalls.h"
-#include "TouchUI/Lists/ListEngine.h"
+#include "TouchUI/Lists/ListScriptCalls.h"
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/Text/BitmapText.h"
 
@@ -65,13 +65,12 @@ void ListItem::OnEnable()
 // it: it takes the one it finds rather than making a second.
 void ListItem::LocateTextObject()
 {
-    ListEngine& lists = GetListEngine();
     OrvelEngine::GameObject* own = get_gameObject();
     if (textObject == nullptr)
-        textObject = lists.TextInSelfOrChildren(own);
+        textObject = ListScriptCalls::TextInSelfOrChildren(own);
     if (textObject == nullptr)
         return;
-    lists.PutOnLayerOf(*textObject, own);
+    ListScriptCalls::PutOnLayerOf(*textObject, own);
     textObject->set_Parent(this);
 }
 
@@ -92,7 +91,7 @@ void ListItem::Hide(bool hide)
         if (layer != nullptr)
             layer->Hide(hide);
     if (textObject != nullptr)
-        GetListEngine().SetActive(ControlScriptCalls::GameObjectOf(*textObject), !hide);
+        ListScriptCalls::SetActive(ControlScriptCalls::GameObjectOf(*textObject), !hide);
 }
 
 void ListItem::SetText(const std::string& value)

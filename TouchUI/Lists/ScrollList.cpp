@@ -8,7 +8,9 @@
 #include "TouchUI/Animation/TweenKinds.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Input/UIManager.h"
-#include "TouchUI/Lists/ListEngine.h"
+#include "ScriptAPI/Time.h"
+#include "TouchUI/KitScriptApi.h"
+#include "TouchUI/Lists/ListScriptCalls.h"
 #include "TouchUI/Text/BitmapText.h"
 
 using OrvelEngine::Vector2;
@@ -140,19 +142,18 @@ void ScrollList::Start()
     if (started)
         return;
     started = true;
-    ListEngine& engine = GetListEngine();
     if (mover == nullptr)
-        mover = engine.CreateChild(m_Transform, kMoverName);
+        mover = ListScriptCalls::CreateChild(m_Transform, kMoverName);
     ApplyCameraAndSizes();
-    lastFrameTime = engine.RealTime();
-    engine.WorldPose(m_Transform, cachedPosition, cachedRotation, cachedScale);
+    lastFrameTime = OrvelEngine::Time::get_realtimeSinceStartup();
+    ListScriptCalls::WorldPose(m_Transform, cachedPosition, cachedRotation, cachedScale);
     UpdateClipRect();
     if (slider != nullptr)
     {
         slider->AddChangeDelegate({this, &ScrollList::OnSliderChanged});
         slider->AddInputDelegate({this, &ScrollList::OnSliderInput});
     }
-    listCollider = engine.FindBox(m_Object);
+    listCollider = ListScriptCalls::FindBox(m_Object);
     if (listCollider == nullptr && scrollByDrag)
         FitListCollider();
     AddStartItems();
@@ -185,7 +186,7 @@ void ScrollList::AddStartItems()
 
 void ScrollList::OnDisable()
 {
-    if (!GetListEngine().IsPlaying())
+    if (!KitScriptApi::IsPlaying())
         return;
     if (AnimationRunner::Exists())
     {
@@ -235,7 +236,7 @@ void ScrollList::Update()
         if (!DeleteStep())
             --m_DeleteJobs;
     RunPendingLayout();
-    float now = GetListEngine().RealTime();
+    float now = OrvelEngine::Time::get_realtimeSinceStartup();
     frameTime = now - lastFrameTime;
     lastFrameTime = now;
     velocityTimer += frameTime;
@@ -342,7 +343,7 @@ void ScrollList::RelayoutItems()
 
 void ScrollList::ShowList()
 {
-    GetListEngine().SetActive(m_Object, true);
+    ListScriptCalls::SetActive(m_Object, true);
     if (repositionOnActivate)
         LayOutItems();
     ClipVisibleItems();
@@ -353,7 +354,7 @@ void ScrollList::PlaceItem(IUIListObject* item, Vector3 target)
     // An item whose object is gone has no place to take: the list leaves it
     // (moving its destroyed transform raised the runtime's null-reference
     // exception out of the layout, and the items after it were not placed).
-    if (!GetListEngine().IsLive(item->get_gameObject()))
+    if (!KitScriptApi::IsLive(item->get_gameObject()))
         return;
     // A new item appears where it belongs; the others glide there.
     if (easeItemsNow && std::find(newItems.begin(), newItems.end(), item) == newItems.end())
@@ -373,7 +374,7 @@ void ScrollList::PlaceItem(IUIListObject* item, Vector3 target)
         if (ease != nullptr)
             AnimationRunner::ReturnToPool(ease);
     }
-    GetListEngine().SetLocalPosition(item->get_transform(), target);
+    ListScriptCalls::SetLocalPosition(item->get_transform(), target);
 }
 
 void ScrollList::LayOutHorizontally(bool recomputeEdges)
@@ -436,7 +437,6 @@ void ScrollList::LayOutVertically(bool recomputeEdges)
 
 void ScrollList::LayOutNewItems()
 {
-    ListEngine& engine = GetListEngine();
     float sum = 0.0F;
     float halfW = worldViewSize.x * 0.5F;
     float halfH = worldViewSize.y * 0.5F;
@@ -465,7 +465,7 @@ void ScrollList::LayOutNewItems()
         else
         {
             IUIListObject* previous = items[static_cast<size_t>(idx - 1)];
-            Vector3 p = engine.LocalPosition(previous->get_transform());
+            Vector3 p = ListScriptCalls::LocalPosition(previous->get_transform());
             Vector2 pbr = previous->GetBottomRightExtent();
             if (vertical)
                 main = forward ? p.y + pbr.y - worldItemSpacing - tl.y : p.y - pbr.y + worldItemSpacing + tl.y;
@@ -478,7 +478,7 @@ void ScrollList::LayOutNewItems()
         else
             cross = alignment == LeftOrTop ? halfH - tl.y : alignment == RightOrBottom ? -halfH - br.y : 0.0F;
         sum += (vertical ? tl.y - br.y : br.x - tl.x) + (idx == 0 ? 0.0F : worldItemSpacing);
-        engine.SetLocalPosition(item->get_transform(), vertical ? Vector3{cross, main, 0.0F} : Vector3{main, cross, 0.0F});
+        ListScriptCalls::SetLocalPosition(item->get_transform(), vertical ? Vector3{cross, main, 0.0F} : Vector3{main, cross, 0.0F});
     }
     UpdateContentLengthAndClip(sum);
     newItems.clear();
@@ -529,7 +529,7 @@ void ScrollList::ApplyScrollPosition(float position)
         at.y = (direction == Reverse ? -1.0F : 1.0F) * travel;
     else
         at.x = (direction == Reverse ? 1.0F : -1.0F) * travel;
-    GetListEngine().SetLocalPosition(mover, at);
+    ListScriptCalls::SetLocalPosition(mover, at);
     scrollPosition = position;
     ClipVisibleItems();
     if (slider != nullptr && overflowLength > 0.0F)
@@ -543,7 +543,7 @@ void ScrollList::UpdateClipRect()
     float w = worldViewSize.x * 0.5F;
     float h = worldViewSize.y * 0.5F;
     Rect3D rect = Rect3D::Make(Vector3{-w, h, 0.0F}, Vector3{w, h, 0.0F}, Vector3{-w, -h, 0.0F});
-    rect.MultFast(GetListEngine().LocalToWorld(m_Transform));
+    rect.MultFast(ListScriptCalls::LocalToWorld(m_Transform));
     clipRect = rect;
     // Item texts are clipped to the view wherever the item is.
     for (IUIListObject* item : items)
@@ -556,7 +556,7 @@ void ScrollList::CheckOwnTransform()
 {
     OrvelEngine::Vector3 position, scale;
     OrvelEngine::Quaternion rotation;
-    GetListEngine().WorldPose(m_Transform, position, rotation, scale);
+    ListScriptCalls::WorldPose(m_Transform, position, rotation, scale);
     if (Vector3::op_Inequality(position, cachedPosition) || OrvelEngine::Quaternion::op_Inequality(rotation, cachedRotation)
         || Vector3::op_Inequality(scale, cachedScale))
     {
@@ -571,7 +571,7 @@ void ScrollList::CheckOwnTransform()
 
 Vector3 ScrollList::PositionOf(IUIListObject* item)
 {
-    return GetListEngine().LocalPosition(item->get_transform());
+    return ListScriptCalls::LocalPosition(item->get_transform());
 }
 
 // Whether the item's edge facing the start of the list reaches into the
@@ -595,10 +595,9 @@ bool ScrollList::EndsInsideView(IUIListObject* item, float low, float high)
 
 void ScrollList::ShowItem(IUIListObject* item)
 {
-    ListEngine& engine = GetListEngine();
     OrvelEngine::GameObject* object = item->get_gameObject();
-    if (!engine.ActiveInHierarchy(object))
-        engine.SetActive(object, true);
+    if (!ListScriptCalls::ActiveInHierarchy(object))
+        ListScriptCalls::SetActive(object, true);
     item->Hide(false);
 }
 
@@ -606,15 +605,15 @@ void ScrollList::HideItem(IUIListObject* item)
 {
     item->Hide(true);
     if (!item->IsBatched())
-        GetListEngine().SetActive(item->get_gameObject(), false);
+        ListScriptCalls::SetActive(item->get_gameObject(), false);
 }
 
 void ScrollList::ClipVisibleItems()
 {
     ++m_ClipPasses;
-    if (mover == nullptr || items.empty() || !clipItems || !GetListEngine().ActiveInHierarchy(m_Object))
+    if (mover == nullptr || items.empty() || !clipItems || !ListScriptCalls::ActiveInHierarchy(m_Object))
         return;
-    Vector3 m = GetListEngine().LocalPosition(mover);
+    Vector3 m = ListScriptCalls::LocalPosition(mover);
     bool vertical = orientation == Vertical;
     float low = vertical ? -worldViewSize.y * 0.5F - m.y : -worldViewSize.x * 0.5F - m.x;
     float high = vertical ? worldViewSize.y * 0.5F - m.y : worldViewSize.x * 0.5F - m.x;
@@ -758,9 +757,8 @@ void ScrollList::OnItemDragged(POINTER_INFO ptr)
     if (!HasOverflow() || mover == nullptr)
         return;
     dragMoved = true;
-    ListEngine& engine = GetListEngine();
-    Vector3 now = engine.RayOnPlane(ptr.ray, mover, m_Transform);
-    Vector3 before = engine.RayOnPlane(ptr.lastRay, mover, m_Transform);
+    Vector3 now = ListScriptCalls::RayOnPlane(ptr.ray, mover, m_Transform);
+    Vector3 before = ListScriptCalls::RayOnPlane(ptr.lastRay, mover, m_Transform);
     float d = orientation == Vertical ? (now.y - before.y) : -(now.x - before.x);
     d /= overflowLength;
     if (direction == Reverse)
@@ -917,11 +915,10 @@ void ScrollList::OnSliderInput(void* self, POINTER_INFO& ptr)
 
 void ScrollList::AddItem(OrvelEngine::GameObject* object)
 {
-    ListEngine& engine = GetListEngine();
-    IUIListObject* item = engine.ListObjectOn(object);
+    IUIListObject* item = ListScriptCalls::ListObjectOn(object);
     if (item == nullptr)
     {
-        engine.LogWarning("The object \"" + engine.NameOf(object) + "\" carries no list entry; the list \"" + get_name() +
+        KitScriptApi::LogWarning("The object \"" + ListScriptCalls::NameOf(object) + "\" carries no list entry; the list \"" + get_name() +
                           "\" leaves it out.");
         return;
     }
@@ -930,8 +927,7 @@ void ScrollList::AddItem(OrvelEngine::GameObject* object)
 
 IUIListObject* ScrollList::CreateItem(OrvelEngine::GameObject* prefab, int32_t position, const std::string* text, bool ease)
 {
-    ListEngine& engine = GetListEngine();
-    IUIListObject* original = engine.ListObjectOn(prefab);
+    IUIListObject* original = ListScriptCalls::ListObjectOn(prefab);
     if (original == nullptr)
         return nullptr;
     // The copy starts with the list's camera.
@@ -943,17 +939,17 @@ IUIListObject* ScrollList::CreateItem(OrvelEngine::GameObject* prefab, int32_t p
         // mesh; a single entry is made by the manager itself.
         if (original->IsContainer())
         {
-            copy = engine.InstantiateCopy(prefab);
-            engine.AddSpritesTo(*spriteManager, copy);
+            copy = ListScriptCalls::InstantiateCopy(prefab);
+            ListScriptCalls::AddSpritesTo(*spriteManager, copy);
         }
         else
-            copy = engine.CreateManagedSprite(*spriteManager, prefab);
+            copy = ListScriptCalls::CreateManagedSprite(*spriteManager, prefab);
         if (copy == nullptr)
             return nullptr;
     }
     else
-        copy = engine.InstantiateCopy(prefab);
-    IUIListObject* item = engine.ListObjectOn(copy);
+        copy = ListScriptCalls::InstantiateCopy(prefab);
+    IUIListObject* item = ListScriptCalls::ListObjectOn(copy);
     if (item == nullptr)
         return nullptr;
     InsertItem(item, position, text, ease);
@@ -979,16 +975,15 @@ void ScrollList::InsertItem(IUIListObject* item, int32_t position, const std::st
     easeItemsNow = position < Count() ? ease : false;
     easeScrollNow = ease;
     EnsureStarted();
-    ListEngine& engine = GetListEngine();
     OrvelEngine::GameObject* object = item->get_gameObject();
-    if (activateOnAdd && !engine.ActiveInHierarchy(object))
-        engine.SetActive(object, true);
-    if (!engine.ActiveInHierarchy(m_Object))
-        engine.SetActive(object, false);
-    engine.SetLayer(object, engine.Layer(m_Object));
+    if (activateOnAdd && !ListScriptCalls::ActiveInHierarchy(object))
+        ListScriptCalls::SetActive(object, true);
+    if (!ListScriptCalls::ActiveInHierarchy(m_Object))
+        ListScriptCalls::SetActive(object, false);
+    ListScriptCalls::SetLayer(object, ListScriptCalls::Layer(m_Object));
     if (container != nullptr)
         container->AddChild(object);
-    engine.SetParent(item->get_transform(), mover, true);
+    ListScriptCalls::SetParent(item->get_transform(), mover, true);
     item->SetList(this);
     if (text != nullptr)
         item->SetText(*text);
@@ -997,7 +992,7 @@ void ScrollList::InsertItem(IUIListObject* item, int32_t position, const std::st
     {
         item->Hide(true);
         if (!item->IsBatched())
-            engine.SetActive(object, false);
+            ListScriptCalls::SetActive(object, false);
     }
     item->SetIndex(p);
     newItems.push_back(item);
@@ -1043,7 +1038,6 @@ void ScrollList::RemoveItem(int32_t index, bool destroy, bool ease)
     IUIListObject* item = items[static_cast<size_t>(index)];
     easeItemsNow = index == Count() - 1 ? false : ease;
     easeScrollNow = ease;
-    ListEngine& engine = GetListEngine();
     if (container != nullptr)
         container->RemoveChild(item->get_gameObject());
     if (item == selectedItem)
@@ -1059,12 +1053,12 @@ void ScrollList::RemoveItem(int32_t index, bool destroy, bool ease)
     if (destroy)
     {
         item->Delete();
-        engine.Destroy(item->get_gameObject());
+        ListScriptCalls::Destroy(item->get_gameObject());
     }
     else
     {
-        engine.SetParent(item->get_transform(), nullptr, false);
-        engine.SetActive(item->get_gameObject(), false);
+        ListScriptCalls::SetParent(item->get_transform(), nullptr, false);
+        ListScriptCalls::SetActive(item->get_gameObject(), false);
     }
     items.erase(items.begin() + index);
     RelayoutItems();
@@ -1079,7 +1073,6 @@ void ScrollList::RemoveItem(IUIListObject* item, bool destroy, bool ease)
 
 void ScrollList::ClearList(bool destroy)
 {
-    ListEngine& engine = GetListEngine();
     if (container != nullptr)
         for (IUIListObject* item : items)
             container->RemoveChild(item->get_gameObject());
@@ -1087,8 +1080,8 @@ void ScrollList::ClearList(bool destroy)
     lastChosenControl = nullptr;
     for (IUIListObject* item : items)
     {
-        engine.SetParent(item->get_transform(), nullptr, false);
-        engine.SetActive(item->get_gameObject(), false);
+        ListScriptCalls::SetParent(item->get_transform(), nullptr, false);
+        ListScriptCalls::SetActive(item->get_gameObject(), false);
         if (destroy)
             itemsToDelete.push_back(item);
     }
@@ -1110,7 +1103,7 @@ bool ScrollList::DeleteStep()
     std::vector<IUIListObject*> batch(itemsToDelete.begin(), itemsToDelete.begin() + static_cast<std::ptrdiff_t>(n));
     itemsToDelete.erase(itemsToDelete.begin(), itemsToDelete.begin() + static_cast<std::ptrdiff_t>(n));
     for (IUIListObject* item : batch)
-        GetListEngine().Destroy(item->get_gameObject());
+        ListScriptCalls::Destroy(item->get_gameObject());
     return true;
 }
 
@@ -1166,7 +1159,7 @@ void ScrollList::ItemChosen(IUIObject* control)
 {
     lastChosenControl = control;
     if (invokeTarget != nullptr)
-        GetListEngine().Invoke(*invokeTarget, invokeMethod, 0.0F);
+        ListScriptCalls::Invoke(*invokeTarget, invokeMethod, 0.0F);
     changeDelegate.Invoke(this);
 }
 
@@ -1202,16 +1195,15 @@ bool ScrollList::AcceptContainer(IControlContainer* candidate)
     // A panel may collect the list before the list woke.
     if (!awakened)
         Awake();
-    ListEngine& engine = GetListEngine();
-    OrvelEngine::Transform* current = m_Transform != nullptr ? engine.Parent(m_Transform) : nullptr;
+    OrvelEngine::Transform* current = m_Transform != nullptr ? ControlScriptCalls::Parent(m_Transform) : nullptr;
     if (target == nullptr)
         return false;
     while (current != nullptr && current != target)
     {
         // Another container between the two keeps the list for itself.
-        if (engine.HasContainerOn(current))
+        if (ControlScriptCalls::HasContainerOn(current))
             return false;
-        current = engine.Parent(current);
+        current = ControlScriptCalls::Parent(current);
     }
     if (current == nullptr)
         return false;

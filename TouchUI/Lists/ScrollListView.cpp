@@ -1,16 +1,15 @@
 // The scroll list's view: the camera it shows through, its sizes (given in
 // local units or in screen pixels of that camera) and the trigger box over
 // the view that lets a drag start on the list itself.
-#include "TouchUI/Lists/ListEngine.h"
+#include "TouchUI/Lists/ListScriptCalls.h"
 #include "TouchUI/Lists/ScrollList.h"
 
 using OrvelEngine::Vector3;
 
 void ScrollList::ApplyCameraAndSizes()
 {
-    ListEngine& engine = GetListEngine();
     if (viewCamera == nullptr)
-        viewCamera = engine.DefaultViewCamera();
+        viewCamera = ListScriptCalls::DefaultViewCamera();
     if (viewSizeInPixels)
     {
         worldUnitsPerPixel = ComputeWorldUnitsPerPixel(viewCamera);
@@ -34,17 +33,16 @@ void ScrollList::ApplyCameraAndSizes()
 // first.
 void ScrollList::FitListCollider()
 {
-    ListEngine& engine = GetListEngine();
     if (listCollider == nullptr)
-        listCollider = engine.FindBox(m_Object);
+        listCollider = ListScriptCalls::FindBox(m_Object);
     if (listCollider == nullptr)
-        listCollider = engine.AddBox(m_Object);
-    engine.FitTriggerBox(listCollider, Vector3{worldViewSize.x, worldViewSize.y, 0.001F}, Vector3{0.0F, 0.0F, 0.01F});
+        listCollider = ListScriptCalls::AddBox(m_Object);
+    ListScriptCalls::FitTriggerBox(listCollider, Vector3{worldViewSize.x, worldViewSize.y, 0.001F}, Vector3{0.0F, 0.0F, 0.01F});
 }
 
 float ScrollList::ComputeWorldUnitsPerPixel(OrvelEngine::Camera* camera)
 {
-    return GetListEngine().WorldUnitsPerPixel(camera, m_Transform);
+    return ListScriptCalls::WorldUnitsPerPixel(camera, m_Transform);
 }
 
 void ScrollList::RefreshLayout()
@@ -65,10 +63,9 @@ void ScrollList::SetViewPixelSize(OrvelEngine::Camera* camera, float width, floa
 // Four lines round the view, in the list's own axes and scale.
 void ScrollList::OnDrawGizmos()
 {
-    ListEngine& engine = GetListEngine();
     Vector3 position, scale;
     OrvelEngine::Quaternion rotation;
-    engine.WorldPose(m_Transform, position, rotation, scale);
+    ListScriptCalls::WorldPose(m_Transform, position, rotation, scale);
     const Vector3 right = Vector3::op_Multiply(rotation * Vector3{1.0F, 0.0F, 0.0F}, viewSize.x * 0.5F * scale.x);
     const Vector3 up = Vector3::op_Multiply(rotation * Vector3{0.0F, 1.0F, 0.0F}, viewSize.y * 0.5F * scale.y);
     const Vector3 topLeft = Vector3::op_Addition(Vector3::op_Subtraction(position, right), up);
@@ -76,9 +73,9 @@ void ScrollList::OnDrawGizmos()
     const Vector3 bottomRight = Vector3::op_Subtraction(Vector3::op_Addition(position, right), up);
     const Vector3 bottomLeft = Vector3::op_Subtraction(Vector3::op_Subtraction(position, right), up);
     const OrvelEngine::Color color{1.0F, 0.0F, 0.5F, 1.0F};
-    engine.DrawGizmoLine(topLeft, topRight, color);
-    engine.DrawGizmoLine(topRight, bottomRight, color);
-    engine.DrawGizmoLine(bottomRight, bottomLeft, color);
-    engine.DrawGizmoLine(bottomLeft, topLeft, color);
+    ListScriptCalls::DrawGizmoLine(topLeft, topRight, color);
+    ListScriptCalls::DrawGizmoLine(topRight, bottomRight, color);
+    ListScriptCalls::DrawGizmoLine(bottomRight, bottomLeft, color);
+    ListScriptCalls::DrawGizmoLine(bottomLeft, topLeft, color);
 }
 

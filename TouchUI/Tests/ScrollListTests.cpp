@@ -1,16 +1,28 @@
-// The scroll list over a fake hierarchy: where items sit after the
+// The scroll list on the kit's player bench (a list on a real object whose
+// rows are real objects moved under its real mover, the list's real-time
+// clock the time manager's, moved by the test): where items sit after the
 // incremental and the full layout in every orientation, direction and
 // alignment; dragging, over-scroll, springing back, coasting, the wheel,
 // glides and snapping; inserting, removing, clearing over frames and the
-// selection; and which items the clipping pass shows, clips and hides.
+// selection; which items the clipping pass shows, clips and hides; entries
+// found on real objects and real copies of a prefab; the container above
+// the list. Every local position and every destruction the list asks of the
+// engine is counted on its way to the engine's own call.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Object.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
+#include "ScriptAPI/Transform.h"
+#include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
-#include "TouchUI/TestSupport/FakeListEngine.h"
+#include "TouchUI/TestSupport/InertControl.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
 {
@@ -35,18 +47,153 @@ public:
     void RemoveAffectedObject(OrvelEngine::GameObject*) override {}
 };
 
-class ScrollListTest : public ::testing::Test
+// Every transform given a local position and every object destroyed, noted
+// on the way to the engine's own calls while a test counts.
+struct ScrollListWritesToEngine
+{
+    static inline bool counting = false;
+    static inline std::vector<ScriptingObjectPtr> moved;
+    static inline std::vector<ScriptingObjectPtr> destroyed;
+    static bool Counting() { return counting; }
+    static void CountMove(ScriptingObjectPtr transform, const Vector3f* position)
+    {
+        moved.push_back(transform);
+        SwitchedInternalCall<&CountMove>::CallReplaced(transform, position);
+    }
+    static void CountDestroy(ScriptingObjectPtr object, float delay)
+    {
+        destroyed.push_back(object);
+        SwitchedInternalCall<&CountDestroy>::CallReplaced(object, delay);
+    }
+    static void InstallSwitches()
+    {
+        SwitchedInternalCall<&CountMove>::Install("OrvelEngine.Transform::INTERNAL_set_localPosition", &Counting);
+        SwitchedInternalCall<&CountDestroy>::Install("OrvelEngine.Object::Destroy", &Counting);
+    }
+    static inline const bool s_SwitchAdded = InternalCallSwitches::Add(&InstallSwitches);
+};
+
+// A list row on a real object of its own with fixed edges, recording what
+// the list tells it. The rows live with the test (the list holds them
+// through their interface).
+class ScrollListTestRow : public InertControlOf<IUIListObject>
+{
+public:
+    ScrollListTestRow(Durnex::Ref<OrvelEngine::GameObject> made, Vector2 topLeft, Vector2 bottomRight)
+        : object(made.Get()), transform(made->get_transform().Get()), topLeft(topLeft), bottomRight(bottomRight)
+    {
+    }
+    OrvelEngine::GameObject* object;
+    OrvelEngine::Transform* transform;
+    Vector2 topLeft;
+    Vector2 bottomRight;
+    ScrollList* list = nullptr;
+    int32_t index = -1;
+    bool hidden = false;
+    bool clipped = false;
+    bool batched = true;
+    bool selected = false;
+    bool usable = true;
+    int hideCalls = 0;
+    int clipCalls = 0;
+    int deleteCalls = 0;
+    std::string text;
+    Rect3D clip{};
+
+    bool Active() const { return object->get_activeSelf(); }
+    OrvelEngine::Transform* Parent() const { return transform->get_parentTransform().Get(); }
+    bool Destroyed() const
+    {
+        auto* script = reinterpret_cast<ScriptingObjectPtr>(object);
+        return std::count(ScrollListWritesToEngine::destroyed.begin(), ScrollListWritesToEngine::destroyed.end(), script) != 0;
+    }
+
+    bool IsContainer() override { return false; }
+    void ComputeEdges() override {}
+    Vector2 GetTopLeftExtent() override { return topLeft; }
+    Vector2 GetBottomRightExtent() override { return bottomRight; }
+    void Hide(bool hide) override
+    {
+        ++hideCalls;
+        hidden = hide;
+    }
+    bool IsBatched() override { return batched; }
+    Rect3D GetClipRect() override { return clip; }
+    void SetClipRect(Rect3D rect) override
+    {
+        ++clipCalls;
+        clip = rect;
+        clipped = true;
+    }
+    bool IsClipped() override { return clipped; }
+    void SetClipped(bool value) override
+    {
+        ++clipCalls;
+        clipped = value;
+    }
+    void RemoveClipping() override { clipped = false; }
+    void UpdateCollider() override {}
+    void SetList(ScrollList* l) override { list = l; }
+    ScrollList* GetList() override { return list; }
+    int32_t GetIndex() override { return index; }
+    void SetIndex(int32_t i) override { index = i; }
+    std::string GetText() override { return text; }
+    void SetText(const std::string& t) override { text = t; }
+    BitmapText* GetTextMesh() override { return nullptr; }
+    bool IsSelected() override { return selected; }
+    void SetSelected(bool value) override { selected = value; }
+    void Delete() override { ++deleteCalls; }
+    OrvelEngine::Camera* GetViewCamera() override { return nullptr; }
+    void SetViewCamera(OrvelEngine::Camera*) override {}
+    void RefreshForCamera() override {}
+    bool get_isUsable() override { return usable; }
+    void set_isUsable(bool value) override { usable = value; }
+    IUIObject* GetPointerTarget(POINTER_INFO&) override { return this; }
+    OrvelEngine::GameObject* get_gameObject() override { return object; }
+    OrvelEngine::Transform* get_transform() override { return transform; }
+    std::string get_name() override { return Durnex::StringToUtf8(object->get_name().Get()); }
+};
+
+class ScrollListTest : public kit_player::ControlPlayerBench
 {
 protected:
-    FakeListEngine engine;
-    FakeListNode& listNode = engine.NewNode("List");
-    std::unique_ptr<ScrollList> list;
-    std::vector<std::unique_ptr<FakeListItem>> items;
+    ScrollListTest() : ControlPlayerBench("scroll list") {}
 
-    // A list with a view of (w, h), not yet awake.
+    kit_player::RealTimeClock realTime;
+    Durnex::Ref<OrvelEngine::GameObject> listObject;
+    std::unique_ptr<ScrollList> list;
+    std::vector<std::unique_ptr<ScrollListTestRow>> items;
+
+    void SetUp() override
+    {
+        kit_player::BenchParts parts;
+        parts.realTime = &realTime;
+        ASSERT_NO_FATAL_FAILURE(StartControlBench(parts));
+        listObject = NewObject("List");
+        ScrollListWritesToEngine::moved.clear();
+        ScrollListWritesToEngine::destroyed.clear();
+        ScrollListWritesToEngine::counting = true;
+    }
+    void TearDown() override
+    {
+        ScrollListWritesToEngine::counting = false;
+        std::vector<ScriptingObjectPtr>().swap(ScrollListWritesToEngine::destroyed);
+        std::vector<ScriptingObjectPtr>().swap(ScrollListWritesToEngine::moved);
+        StopControlBench();
+    }
+    // The list and its rows go while the engine runs.
+    void ReleaseTestStorage() override
+    {
+        list.reset();
+        items.clear();
+        listObject = {};
+        ControlPlayerBench::ReleaseTestStorage();
+    }
+
+    // A list with a view of (w, h) on the list object, not yet awake.
     ScrollList& MakeList(ScrollList::Orientation o, ScrollList::Direction d, float w, float h, float spacing = 0.0F)
     {
-        list = std::make_unique<ScrollList>(listNode.AsTransform(), listNode.AsGameObject(), "List");
+        list = std::make_unique<ScrollList>(listObject->get_transform().Get(), listObject.Get(), "List");
         list->orientation = o;
         list->direction = d;
         list->viewSize = Vector2{w, h};
@@ -54,10 +201,10 @@ protected:
         list->managerDragThreshold = 0.5F;
         return *list;
     }
-    FakeListItem& NewItem(Vector2 topLeft = {-5.0F, 5.0F}, Vector2 bottomRight = {5.0F, -5.0F})
+    ScrollListTestRow& NewItem(Vector2 topLeft = {-5.0F, 5.0F}, Vector2 bottomRight = {5.0F, -5.0F})
     {
-        FakeListNode& node = engine.NewNode("Item" + std::to_string(items.size()));
-        items.push_back(std::make_unique<FakeListItem>(node, topLeft, bottomRight));
+        const std::string name = "Item" + std::to_string(items.size());
+        items.push_back(std::make_unique<ScrollListTestRow>(NewObject(name.c_str()), topLeft, bottomRight));
         return *items.back();
     }
     void AddItems(int n)
@@ -65,8 +212,9 @@ protected:
         for (int i = 0; i < n; ++i)
             list->AddItem(&NewItem());
     }
-    Vector3 At(int i) { return items[static_cast<size_t>(i)]->node.local; }
-    Vector3 Mover() { return FakeListNode::From(list->mover)->local; }
+    Vector3 At(int i) { return items[static_cast<size_t>(i)]->transform->get_localPosition(); }
+    Vector3 Mover() { return list->mover->get_localPosition(); }
+    void MoveList(Vector3 to) { listObject->get_transform()->set_localPosition(to); }
 
     // A pointer that moved from y0 to y1 (or x0 to x1) in the list's plane.
     static POINTER_INFO Move(Vector3 from, Vector3 to, InputEvent kind = InputEvent::Drag)
@@ -83,8 +231,9 @@ protected:
     }
     void Frame(float seconds = 1.0F / 60.0F)
     {
-        engine.now += seconds;
+        realTime.now += seconds;
         list->Update();
+        ASSERT_NO_FATAL_FAILURE(FrameAfter(seconds));
     }
     // Ten items of extent 10 in a vertical view of height 36: overflow 64.
     void TallVerticalList(ScrollList::Direction d = ScrollList::Forward)
@@ -266,7 +415,7 @@ TEST_F(ScrollListTest, ItemsAddedWhileLayoutWaitsAreAllPlacedByTheNextFrame)
     EXPECT_TRUE(list->newItems.empty());
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(list->GetItem(i)->GetIndex(), i);
-    EXPECT_FLOAT_EQ(FakeListNode::From(list->GetItem(3)->get_transform())->local.y, 15.0F - 5.0F - 30.0F);
+    EXPECT_FLOAT_EQ(list->GetItem(3)->get_transform()->get_localPosition().y, 15.0F - 5.0F - 30.0F);
 }
 
 // ---- scrolling and input -----------------------------------------------------------
@@ -384,7 +533,7 @@ TEST_F(ScrollListTest, BothGlideFormsTakeHalfASecondWithTheExponentialEasing)
     for (int form = 0; form < 2; ++form)
     {
         items.clear();
-        engine.now = 0.0F;
+        realTime.now = 0.0F;
         TallVerticalList();
         if (form == 0)
             list->ScrollToItem(items[5].get(), easing, 0.5F);
@@ -497,14 +646,14 @@ TEST_F(ScrollListTest, InsertionPositionsOutsideTheListAreClamped)
 {
     MakeList(ScrollList::Vertical, ScrollList::Forward, 10.0F, 30.0F);
     AddItems(2);
-    FakeListItem& late = NewItem();
+    ScrollListTestRow& late = NewItem();
     list->InsertItem(&late, 99);
     EXPECT_EQ(list->GetItem(2), &late);
-    FakeListItem& early = NewItem();
+    ScrollListTestRow& early = NewItem();
     list->InsertItem(&early, -4);
     EXPECT_EQ(list->GetItem(0), &early);
     EXPECT_EQ(early.GetList(), list.get());
-    EXPECT_EQ(early.node.parent, FakeListNode::From(list->mover));
+    EXPECT_EQ(early.Parent(), list->mover);
     EXPECT_EQ(list->GetItem(4), nullptr);
     EXPECT_EQ(list->GetItem(-1), nullptr);
 }
@@ -513,12 +662,16 @@ TEST_F(ScrollListTest, AppendingWithEaseMovesNoOtherItem)
 {
     MakeList(ScrollList::Vertical, ScrollList::Forward, 10.0F, 30.0F);
     AddItems(3);
-    int writesBefore = engine.positionWrites;
     Vector3 firstBefore = At(0);
-    list->InsertItem(&NewItem(), list->Count(), true);
+    ScrollListTestRow& appended = NewItem();
+    ScrollListWritesToEngine::moved.clear();
+    list->InsertItem(&appended, list->Count(), true);
     EXPECT_FALSE(list->easeItemsNow);
-    // The new item and the mover (scroll correction) are the only writes.
-    EXPECT_LE(engine.positionWrites - writesBefore, 2);
+    // The new item and the mover (scroll correction) are the only transforms written.
+    for (ScriptingObjectPtr moved : ScrollListWritesToEngine::moved)
+        EXPECT_TRUE(moved == reinterpret_cast<ScriptingObjectPtr>(appended.transform) ||
+                    moved == reinterpret_cast<ScriptingObjectPtr>(list->mover));
+    EXPECT_FALSE(ScrollListWritesToEngine::moved.empty());
     EXPECT_EQ(At(0).y, firstBefore.y);
     EXPECT_FLOAT_EQ(At(3).y, 15.0F - 5.0F - 30.0F);
 }
@@ -528,10 +681,10 @@ TEST_F(ScrollListTest, AnInsertionAtTheFrontIsNotEnteredAmongTheVisibleItems)
     MakeList(ScrollList::Vertical, ScrollList::Forward, 10.0F, 30.0F);
     list->layOutAtOnce = false;
     AddItems(2);
-    FakeListItem& front = NewItem();
+    ScrollListTestRow& front = NewItem();
     list->InsertItem(&front, 0);
     EXPECT_EQ(std::count(list->visibleItems.begin(), list->visibleItems.end(), &front), 0);
-    FakeListItem& middle = NewItem();
+    ScrollListTestRow& middle = NewItem();
     list->InsertItem(&middle, 2);
     EXPECT_EQ(std::count(list->visibleItems.begin(), list->visibleItems.end(), &middle), 1);
 }
@@ -563,8 +716,8 @@ TEST_F(ScrollListTest, SelectionNotifiesOnlyRealChanges)
     EXPECT_EQ(list->get_SelectedItem(), nullptr);
     EXPECT_FALSE(items[3]->selected);
     EXPECT_EQ(count.changes, before) << "removing the selected item clears it silently";
-    EXPECT_FALSE(items[3]->node.active);
-    EXPECT_EQ(items[3]->node.parent, nullptr);
+    EXPECT_FALSE(items[3]->Active());
+    EXPECT_EQ(items[3]->Parent(), nullptr);
 }
 
 TEST_F(ScrollListTest, AnItemTappedIntoSelectionIsChosenEveryTime)
@@ -573,16 +726,16 @@ TEST_F(ScrollListTest, AnItemTappedIntoSelectionIsChosenEveryTime)
     AddItems(2);
     ChangeCount count;
     list->AddChangeDelegate({&count, &ChangeCount::Changed});
-    FakeListNode& targetNode = engine.NewNode("Target");
-    auto* target = reinterpret_cast<OrvelEngine::DurnexBehaviour*>(&targetNode);
+    kit_player::BenchInvokeTarget* target = NewTarget();
     list->invokeTarget = target;
     list->invokeMethod = "OnPicked";
+    kit_player::InvokeRequests::requests.clear();
     list->SelectFromItem(items[0].get());
     list->SelectFromItem(items[0].get());
     EXPECT_EQ(count.changes, 2);
-    ASSERT_EQ(engine.invokes.size(), 2U);
-    EXPECT_EQ(engine.invokes[1].method, "OnPicked");
-    EXPECT_EQ(engine.invokes[1].delay, 0.0F);
+    ASSERT_EQ(kit_player::InvokeRequests::requests.size(), 2U);
+    EXPECT_EQ(kit_player::InvokeRequests::requests[1].method, "OnPicked");
+    EXPECT_EQ(kit_player::InvokeRequests::requests[1].delay, 0.0F);
     EXPECT_EQ(list->get_LastChosenControl(), items[0].get());
     list->SelectFromItem(items[1].get());
     EXPECT_FALSE(items[0]->selected);
@@ -590,7 +743,7 @@ TEST_F(ScrollListTest, AnItemTappedIntoSelectionIsChosenEveryTime)
     list->RemoveItem(items[1].get(), true);
     EXPECT_EQ(list->get_LastChosenControl(), nullptr);
     EXPECT_EQ(items[1]->deleteCalls, 1);
-    EXPECT_TRUE(items[1]->node.destroyed);
+    EXPECT_TRUE(items[1]->Destroyed());
 }
 
 TEST_F(ScrollListTest, ClearingTwelveItemsDestroysFiveFiveAndTwoOverThreeFrames)
@@ -600,18 +753,21 @@ TEST_F(ScrollListTest, ClearingTwelveItemsDestroysFiveFiveAndTwoOverThreeFrames)
     list->ClearList(true);
     EXPECT_EQ(list->Count(), 0);
     EXPECT_TRUE(list->visibleItems.empty());
-    EXPECT_EQ(engine.destroyed.size(), 5U);
+    // Every item is put away at once (read before the engine destroys them).
+    for (auto& item : items)
+        EXPECT_FALSE(item->Active());
+    EXPECT_EQ(ScrollListWritesToEngine::destroyed.size(), 5U);
     Frame();
-    EXPECT_EQ(engine.destroyed.size(), 10U);
+    EXPECT_EQ(ScrollListWritesToEngine::destroyed.size(), 10U);
     Frame();
-    EXPECT_EQ(engine.destroyed.size(), 12U);
+    EXPECT_EQ(ScrollListWritesToEngine::destroyed.size(), 12U);
     Frame();
     Frame();
-    EXPECT_EQ(engine.destroyed.size(), 12U);
+    EXPECT_EQ(ScrollListWritesToEngine::destroyed.size(), 12U);
     for (auto& item : items)
     {
         EXPECT_EQ(item->deleteCalls, 0);
-        EXPECT_FALSE(item->node.active);
+        EXPECT_FALSE(KitScriptApi::IsLive(item->object)) << "destroyed by the engine";
     }
 }
 
@@ -640,17 +796,17 @@ TEST_F(ScrollListTest, OnlyTheTwoEndItemsOfTheVisibleRunAreClipped)
 TEST_F(ScrollListTest, AnItemAddedWhileClippingStartsHiddenUntilAPassFindsItInView)
 {
     TallVerticalList();
-    FakeListItem& late = NewItem();
+    ScrollListTestRow& late = NewItem();
     late.batched = false;
     list->layOutAtOnce = false;
     list->AddItem(&late);
     EXPECT_TRUE(late.hidden);
-    EXPECT_FALSE(late.node.active) << "an unbatched item is deactivated when hidden";
+    EXPECT_FALSE(late.Active()) << "an unbatched item is deactivated when hidden";
     Frame();
     EXPECT_TRUE(late.hidden) << "still beyond the view";
     list->ScrollTo(1.0F);
     EXPECT_FALSE(late.hidden);
-    EXPECT_TRUE(late.node.active);
+    EXPECT_TRUE(late.Active());
 }
 
 TEST_F(ScrollListTest, ContentCarriedPastItsEndLeavesTheVisibleRunAlone)
@@ -675,14 +831,14 @@ TEST_F(ScrollListTest, MovingTheListMovesItsViewAndReclipsOnlyWhenAsked)
     EXPECT_FLOAT_EQ(list->clipRect.topLeft.y, 18.0F);
     std::vector<IUIListObject*> run = list->visibleItems;
     int clipCalls = items[3]->clipCalls;
-    listNode.local = Vector3{0.0F, 30.0F, 0.0F};
+    MoveList(Vector3{0.0F, 30.0F, 0.0F});
     Frame();
     EXPECT_FLOAT_EQ(list->clipRect.topLeft.y, 48.0F);
     EXPECT_EQ(list->visibleItems, run);
     EXPECT_EQ(items[3]->clipCalls, clipCalls) << "the run is not clipped again without clipDuringMotion";
     EXPECT_FLOAT_EQ(items[3]->clip.topLeft.y, 18.0F);
     list->clipDuringMotion = true;
-    listNode.local = Vector3{0.0F, 40.0F, 0.0F};
+    MoveList(Vector3{0.0F, 40.0F, 0.0F});
     Frame();
     EXPECT_GT(items[3]->clipCalls, clipCalls);
     EXPECT_FLOAT_EQ(items[3]->clip.topLeft.y, 58.0F);
@@ -693,16 +849,16 @@ TEST_F(ScrollListTest, MovingTheListMovesItsViewAndReclipsOnlyWhenAsked)
 TEST_F(ScrollListTest, AnInactiveListClipsNothingUntilItIsShown)
 {
     MakeList(ScrollList::Vertical, ScrollList::Forward, 20.0F, 36.0F);
-    listNode.active = false;
-    FakeListItem& first = NewItem();
+    listObject->SetActive(false);
+    ScrollListTestRow& first = NewItem();
     list->AddItem(&first);
-    EXPECT_FALSE(first.node.active) << "an item added to an inactive list stays inactive";
+    EXPECT_FALSE(first.Active()) << "an item added to an inactive list stays inactive";
     AddItems(9);
     EXPECT_TRUE(first.hidden);
     list->ShowList();
-    EXPECT_TRUE(listNode.active);
+    EXPECT_TRUE(listObject->get_activeSelf());
     EXPECT_FALSE(first.hidden);
-    EXPECT_TRUE(first.node.active);
+    EXPECT_TRUE(first.Active());
     EXPECT_EQ(list->visibleItems.size(), 4U);
     EXPECT_TRUE(items[9]->hidden);
 }
@@ -721,47 +877,43 @@ TEST_F(ScrollListTest, WithoutClippingNoItemIsHiddenShownOrClipped)
     }
 }
 
-// Entries by their objects and copies of a prefab.
+// Entries by their objects and copies of a prefab: real list entries on
+// objects of their own, the copies the engine's instantiation makes.
 class ScrollListObjectEntryTest : public ScrollListTest
 {
 protected:
-    // An entry known to the engine by its object, with a copy ready.
-    FakeListItem& Prefab(FakeListItem*& copy)
-    {
-        FakeListItem& prefab = NewItem();
-        copy = &NewItem();
-        engine.listObjects[prefab.node.AsGameObject()] = &prefab;
-        engine.listObjects[copy->node.AsGameObject()] = copy;
-        engine.copies[prefab.node.AsGameObject()] = copy->node.AsGameObject();
-        return prefab;
-    }
+    // A list entry on an object of its own, awake: the prefab the list copies.
+    ListItem& Prefab() { return Make<ListItem>("Prefab", 10.0F, 10.0F); }
+    static OrvelEngine::GameObject* ObjectOf(OrvelEngine::Component& component) { return component.get_ownerGameObject().Get(); }
 };
 
 TEST_F(ScrollListObjectEntryTest, AnObjectIsAddedByItsEntryAndOneWithoutIsLoggedAndLeftOut)
 {
     MakeList(ScrollList::Vertical, ScrollList::Forward, 20.0F, 36.0F);
-    FakeListItem& known = NewItem();
-    engine.listObjects[known.node.AsGameObject()] = &known;
-    FakeListNode& bare = engine.NewNode("Bare");
+    ListItem& known = Make<ListItem>("Known", 10.0F, 10.0F);
+    Durnex::Ref<OrvelEngine::GameObject> bare = NewObject("Bare");
 
-    list->AddItem(known.node.AsGameObject());
-    list->AddItem(bare.AsGameObject());
+    list->AddItem(ObjectOf(known));
+    list->AddItem(bare.Get());
 
     ASSERT_EQ(list->Count(), 1);
-    EXPECT_EQ(list->GetItem(0), &known);
-    ASSERT_EQ(engine.warnings.size(), 1U);
-    EXPECT_NE(engine.warnings[0].find("\"Bare\""), std::string::npos) << engine.warnings[0];
-    EXPECT_NE(engine.warnings[0].find("\"List\""), std::string::npos) << engine.warnings[0];
+    EXPECT_EQ(list->GetItem(0), static_cast<IUIListObject*>(&known));
+    const std::vector<std::string> warnings = Logged(kLogKindWarning);
+    ASSERT_EQ(warnings.size(), 1U);
+    EXPECT_NE(warnings[0].find("\"Bare\""), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("\"List\""), std::string::npos) << warnings[0];
 }
 
 TEST_F(ScrollListObjectEntryTest, APrefabsCopyIsInsertedWhereAskedWithItsText)
 {
     MakeList(ScrollList::Vertical, ScrollList::Forward, 20.0F, 36.0F);
     AddItems(2);
-    FakeListItem* copy = nullptr;
-    FakeListItem& prefab = Prefab(copy);
+    ListItem& prefab = Prefab();
 
-    EXPECT_EQ(list->CreateItem(prefab.node.AsGameObject(), 1, "Third"), copy);
+    IUIListObject* copy = list->CreateItem(ObjectOf(prefab), 1, "Third");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, static_cast<IUIListObject*>(&prefab));
+    EXPECT_NE(copy->get_gameObject(), ObjectOf(prefab)) << "a copy on an object of its own";
     ASSERT_EQ(list->Count(), 3);
     EXPECT_EQ(list->GetItem(1), copy);
     EXPECT_EQ(copy->GetText(), "Third");
@@ -772,10 +924,11 @@ TEST_F(ScrollListObjectEntryTest, APrefabsCopyIsInsertedWhereAskedWithItsText)
 TEST_F(ScrollListObjectEntryTest, TheShortFormsAppendAndWakeTheList)
 {
     MakeList(ScrollList::Vertical, ScrollList::Reverse, 20.0F, 36.0F);
-    FakeListItem* copy = nullptr;
-    FakeListItem& prefab = Prefab(copy);
+    ListItem& prefab = Prefab();
 
-    EXPECT_EQ(list->CreateItem(prefab.node.AsGameObject()), copy);
+    IUIListObject* copy = list->CreateItem(ObjectOf(prefab));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, static_cast<IUIListObject*>(&prefab));
     EXPECT_TRUE(list->awakened);
     EXPECT_TRUE(list->started);
     EXPECT_NE(list->mover, nullptr);
@@ -783,53 +936,39 @@ TEST_F(ScrollListObjectEntryTest, TheShortFormsAppendAndWakeTheList)
     EXPECT_EQ(list->GetItem(0), copy);
 }
 
-TEST_F(ScrollListObjectEntryTest, NoEntryOnThePrefabOrItsCopyInsertsNothing)
+TEST_F(ScrollListObjectEntryTest, NoEntryOnThePrefabInsertsNothing)
 {
     MakeList(ScrollList::Vertical, ScrollList::Forward, 20.0F, 36.0F);
-    FakeListNode& bare = engine.NewNode("Bare");
-    FakeListItem& prefab = NewItem();
-    engine.listObjects[prefab.node.AsGameObject()] = &prefab;
-    engine.copies[prefab.node.AsGameObject()] = bare.AsGameObject();
+    Durnex::Ref<OrvelEngine::GameObject> bare = NewObject("Bare");
 
-    EXPECT_EQ(list->CreateItem(bare.AsGameObject(), 0), nullptr);
-    EXPECT_EQ(list->CreateItem(prefab.node.AsGameObject(), 0), nullptr) << "the copy carries no entry";
+    EXPECT_EQ(list->CreateItem(bare.Get(), 0), nullptr);
+    EXPECT_EQ(list->CreateItem(nullptr, 0), nullptr);
     EXPECT_EQ(list->Count(), 0);
 }
-// ---- the list inside a container ------------------------------------------------
 
-// A container that is a control on a node of the fake hierarchy.
-class NodeContainer : public FakeListItem, public IControlContainer
-{
-public:
-    explicit NodeContainer(FakeListNode& node) : FakeListItem(node, Vector2{0, 0}, Vector2{0, 0}) {}
-    std::vector<OrvelEngine::GameObject*> added;
-    void AddChild(OrvelEngine::GameObject* g) override { added.push_back(g); }
-    void RemoveChild(OrvelEngine::GameObject*) override {}
-    void AddAffectedObject(OrvelEngine::GameObject*) override {}
-    void RemoveAffectedObject(OrvelEngine::GameObject*) override {}
-};
+// ---- the list inside a container ------------------------------------------------
 
 TEST_F(ScrollListTest, AContainerAboveTheListIsTakenUnlessAnotherOneIsInBetween)
 {
-    FakeListNode& panelNode = engine.NewNode("Panel");
-    FakeListNode& holder = engine.NewNode("Holder", &panelNode);
-    listNode.parent = &holder;
-    NodeContainer panel(panelNode);
-    NodeContainer beside(engine.NewNode("Beside"));
+    Durnex::Ref<OrvelEngine::GameObject> panelObject = NewObject("Panel");
+    Durnex::Ref<OrvelEngine::GameObject> holder = NewObject("Holder", panelObject.Get());
+    listObject->get_transform()->set_parentTransform(holder->get_transform());
+    kit_player::BenchContainer& panel = AddContainer(*panelObject.Get());
+    kit_player::BenchContainer& beside = AddContainer(*NewObject("Beside").Get());
     MakeList(ScrollList::Vertical, ScrollList::Forward, 10.0F, 30.0F);
     AddItems(2);
 
     EXPECT_FALSE(list->AcceptContainer(&beside)) << "not above the list";
     EXPECT_EQ(list->get_Container(), nullptr);
 
-    engine.containerNodes.insert(&holder);
+    kit_player::BenchContainer& between = AddContainer(*holder.Get());
     EXPECT_FALSE(list->AcceptContainer(&panel)) << "the holder's container keeps the list";
     EXPECT_EQ(list->get_Container(), nullptr);
 
-    engine.containerNodes.clear();
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(&between));
     EXPECT_TRUE(list->AcceptContainer(&panel));
     EXPECT_EQ(list->get_Container(), &panel);
-    EXPECT_TRUE(panel.added.empty()) << "accepting adds none of the items";
+    EXPECT_TRUE(panel.record->added.empty()) << "accepting adds none of the items";
 }
 
 TEST_F(ScrollListTest, ADropNotificationReachesTheDragAndDropCallbacksAndNothingElseIsDraggable)
@@ -841,7 +980,7 @@ TEST_F(ScrollListTest, ADropNotificationReachesTheDragAndDropCallbacksAndNothing
         static void Seen(void* self, KitoDragDropParams p) { static_cast<DropLog*>(self)->seen.push_back(p); }
     } log;
     list->AddDragDropDelegate({&log, &DropLog::Seen});
-    FakeListItem& dragged = NewItem();
+    ScrollListTestRow& dragged = NewItem();
     POINTER_INFO ptr;
     ptr.pointerPos = Vector3{3.0F, 4.0F, 0.0F};
     list->HandleDragDrop(KitoDragDropParams(DragDropEvent::Dropped, &dragged, ptr));
