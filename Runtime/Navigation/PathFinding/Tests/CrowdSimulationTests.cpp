@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <string>
 #include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
 #include "Runtime/Navigation/PathFinding/TestSupport/CrowdWorld.h"
 
@@ -63,6 +64,22 @@ protected:
         Vector3f point;
         const dtPolyId ref = PolyAt(x, z, &point);
         return ref != 0 && m_Crowd.RequestTarget(handle, ref, point);
+    }
+
+    // A route that leads on along +x from where its member stands: no
+    // polygon comes twice, and its first corner lies beyond aheadOfX.
+    void ExpectRouteLeadsOnAlongX(const PolygonRoute& route, float aheadOfX, const char* what)
+    {
+        for (int i = 0; i < route.count; ++i)
+            for (int j = i + 1; j < route.count; ++j)
+                EXPECT_NE(route.polygons[i], route.polygons[j]) << what << ": polygons " << i << " and " << j;
+        Vector3f corners[3];
+        uint8_t flags[3];
+        dtPolyId refs[3];
+        int n = 0;
+        route.FindCorners(corners, flags, refs, &n, 3, *m_Crowd.GetQuery());
+        ASSERT_GE(n, 1) << what;
+        EXPECT_GT(corners[0].x, aheadOfX) << what << ": the first corner " << corners[0].x << "," << corners[0].z;
     }
 
     NavMeshOwner m_Mesh;
@@ -345,19 +362,9 @@ TEST_F(CrowdTest, AStartSlidOnAnEdgeLineKeepsTheRouteAheadOfIt)
         ASSERT_TRUE(member.route.IsValid());
         EXPECT_FLOAT_EQ(member.route.position.x, c.toX);
         EXPECT_FLOAT_EQ(member.route.position.z, 5.0F);
-        // No square of the route comes twice, and it does not lead back.
-        for (int i = 0; i < member.route.count; ++i)
-            for (int j = i + 1; j < member.route.count; ++j)
-                EXPECT_NE(member.route.polygons[i], member.route.polygons[j]) << c.fromX << " " << i << " " << j;
         EXPECT_EQ(member.route.First(), aboveRight) << c.fromX;
         EXPECT_EQ(member.route.Last(), aboveEnd);
-        Vector3f corners[3];
-        uint8_t flags[3];
-        dtPolyId refs[3];
-        int n = 0;
-        member.route.FindCorners(corners, flags, refs, &n, 3, *m_Crowd.GetQuery());
-        ASSERT_GE(n, 1) << c.fromX;
-        EXPECT_GT(corners[0].x, c.toX + 0.5F) << c.fromX << ": the first corner " << corners[0].x << "," << corners[0].z;
+        ExpectRouteLeadsOnAlongX(member.route, c.toX + 0.5F, std::to_string(c.fromX).c_str());
         m_Crowd.RemoveMember(&h);
     }
 }
@@ -383,16 +390,7 @@ TEST_F(CrowdTest, ARoutePlannedWhileTheMemberPassedAVertexOnAnEdgeLineLeadsOn)
     ASSERT_TRUE(member.route.IsValid());
     ASSERT_GT(member.route.count, 20);
     EXPECT_NE(member.route.First(), searchedFrom);
-    for (int i = 0; i < member.route.count; ++i)
-        for (int j = i + 1; j < member.route.count; ++j)
-            EXPECT_NE(member.route.polygons[i], member.route.polygons[j]) << i << " " << j;
-    Vector3f corners[3];
-    uint8_t flags[3];
-    dtPolyId refs[3];
-    int n = 0;
-    member.route.FindCorners(corners, flags, refs, &n, 3, *m_Crowd.GetQuery());
-    ASSERT_GE(n, 1);
-    EXPECT_GT(corners[0].x, 5.6F) << "the first corner " << corners[0].x << "," << corners[0].z;
+    ExpectRouteLeadsOnAlongX(member.route, 5.6F, "the spliced route");
 }
 
 TEST_F(CrowdTest, NearCornersGoUnlessOffMeshAndTheDistanceIsInfiniteWithoutTheEnd)
