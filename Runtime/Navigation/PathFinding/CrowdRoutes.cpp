@@ -153,6 +153,12 @@ void PolygonRoute::StartAtFurthestHolder(const dtNavMeshQuery& query)
 {
     if (count < 2 || mesh == nullptr)
         return;
+    // The position lies inside route[0]; another polygon can hold it only
+    // when it is on route[0]'s boundary.
+    float onBoundary[3];
+    if (dtFailed(query.nearestPointOnPolyBoundary(polygons[0], position.GetPtr(), onBoundary)) ||
+        dtDistanceSq2D(onBoundary, position.GetPtr()) > kStartHolderNearSq)
+        return;
     // Polygons are looked at up to the first off-mesh connection only: a
     // route never skips one.
     int last = 0;
