@@ -91,7 +91,7 @@ protected:
         {
             const std::string name = "Walker" + std::to_string(i);
             const float x = i < 50 ? 5.0F : 3.0F;
-            GameObject& walker = file.MakeGameObject(name.c_str(), Vector3f(x, 0.0F, 6.1F + 1.3F * static_cast<float>(i % 50)));
+            GameObject& walker = file.MakeGameObject(name.c_str(), Vector3f(x, 0.0F, 6.0F + 1.3F * static_cast<float>(i % 50)));
             file.AddComponent<NavMeshAgent>(walker).m_ObstacleAvoidanceType = 2;
         }
         GameObject& jumper = file.MakeGameObject("Jumper", Vector3f(45, 0, 105));

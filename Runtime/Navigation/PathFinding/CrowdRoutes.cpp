@@ -1,6 +1,7 @@
 // Polygon routes (splicing, start and end moves, link passes, corners and
 // shortcuts) and the shared path request queue.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "Runtime/Navigation/PathFinding/CrowdTypes.h"
 #include "Runtime/Navigation/PathFinding/NavAlloc.h"
@@ -11,6 +12,12 @@ namespace
 const int kTopologyIterations = 8;
 const int kTopologyPath = 8;
 const float kCornerNearSq = 1e-4F;
+// How far along the route a polygon holding the start is looked for, and how
+// near (squared, in xz) and how high above or below the position its nearest
+// point must be to hold it.
+const int kStartHolderLookAhead = 8;
+const float kStartHolderNearSq = 1e-6F;
+const float kStartHolderHeight = 0.25F;
 
 int RouteIndexOf(const dtPolyId* list, int n, dtPolyId ref)
 {
@@ -139,6 +146,42 @@ void PolygonRoute::MoveStart(const Vector3f& point, dtNavMeshQuery& query, const
     float h = 0.0F;
     moved.y = !dtFailed(query.polyHeightAt(polygons[0], moved.GetPtr(), &h)) ? h : position.y;
     position = moved;
+    StartAtFurthestHolder(query);
+}
+
+void PolygonRoute::StartAtFurthestHolder(const dtNavMeshQuery& query)
+{
+    if (count < 2 || mesh == nullptr)
+        return;
+    // The position lies inside route[0]; another polygon can hold it only
+    // when it is on route[0]'s boundary.
+    float onBoundary[3];
+    if (dtFailed(query.nearestPointOnPolyBoundary(polygons[0], position.GetPtr(), onBoundary)) ||
+        dtDistanceSq2D(onBoundary, position.GetPtr()) > kStartHolderNearSq)
+        return;
+    // Polygons are looked at up to the first off-mesh connection only: a
+    // route never skips one.
+    int last = 0;
+    while (last + 1 < std::min(count, kStartHolderLookAhead))
+    {
+        const dtMeshTile* tile = nullptr;
+        const dtPolygon* polygon = nullptr;
+        if (dtFailed(mesh->resolvePolyRef(polygons[last + 1], &tile, &polygon)) ||
+            polygon->type() == kDtConnectionPolygon)
+            break;
+        ++last;
+    }
+    for (int i = last; i > 0; --i)
+    {
+        float nearest[3];
+        if (dtFailed(query.nearestPointOnPoly(polygons[i], position.GetPtr(), nearest)) ||
+            dtDistanceSq2D(nearest, position.GetPtr()) > kStartHolderNearSq ||
+            std::fabs(nearest[1] - position.y) > kStartHolderHeight)
+            continue;
+        std::memmove(polygons, polygons + i, static_cast<size_t>(count - i) * sizeof(dtPolyId));
+        count -= i;
+        return;
+    }
 }
 
 void PolygonRoute::MoveEnd(const Vector3f& point, dtNavMeshQuery& query, const dtQueryFilter& filter)

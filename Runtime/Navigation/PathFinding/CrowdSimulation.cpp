@@ -932,6 +932,7 @@ void CrowdSimulation::ProcessTargetRequests()
                     {
                         const uint32_t kept_stamp = member.route.stamp;
                         member.route.Assign(end, m_PathBuffer, total, (status & kDtPartialResult) != 0, *m_Query);
+                        member.route.StartAtFurthestHolder(*m_Query);
                         member.route.stamp = kept_stamp;
                         request.state = kTargetRequestDone;
                     }

@@ -121,6 +121,10 @@ struct PolygonRoute
     void Assign(const Vector3f& end, const dtPolyId* path, int pathCount, bool partial, const dtNavMeshQuery& query);
     void SnapToTarget();
     void MoveStart(const Vector3f& point, dtNavMeshQuery& query, const dtQueryFilter& filter);
+    // Starts the route at the furthest of its first polygons that holds the
+    // position (on an edge line or a vertex several do), so that it never
+    // leads back over polygons the position already stands on.
+    void StartAtFurthestHolder(const dtNavMeshQuery& query);
     void MoveEnd(const Vector3f& point, dtNavMeshQuery& query, const dtQueryFilter& filter);
     bool PassLink(dtPolyId connection, Vector3f& outStart, Vector3f& outEnd);
     dtResult FindCorners(Vector3f* points, uint8_t* cornerFlags, dtPolyId* refs, int* outCount, int maxCorners,

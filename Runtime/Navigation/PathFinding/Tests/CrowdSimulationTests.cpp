@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <string>
 #include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
 #include "Runtime/Navigation/PathFinding/TestSupport/CrowdWorld.h"
 
@@ -63,6 +64,22 @@ protected:
         Vector3f point;
         const dtPolyId ref = PolyAt(x, z, &point);
         return ref != 0 && m_Crowd.RequestTarget(handle, ref, point);
+    }
+
+    // A route that leads on along +x from where its member stands: no
+    // polygon comes twice, and its first corner lies beyond aheadOfX.
+    void ExpectRouteLeadsOnAlongX(const PolygonRoute& route, float aheadOfX, const char* what)
+    {
+        for (int i = 0; i < route.count; ++i)
+            for (int j = i + 1; j < route.count; ++j)
+                EXPECT_NE(route.polygons[i], route.polygons[j]) << what << ": polygons " << i << " and " << j;
+        Vector3f corners[3];
+        uint8_t flags[3];
+        dtPolyId refs[3];
+        int n = 0;
+        route.FindCorners(corners, flags, refs, &n, 3, *m_Crowd.GetQuery());
+        ASSERT_GE(n, 1) << what;
+        EXPECT_GT(corners[0].x, aheadOfX) << what << ": the first corner " << corners[0].x << "," << corners[0].z;
     }
 
     NavMeshOwner m_Mesh;
@@ -314,6 +331,66 @@ TEST_F(CrowdTest, ATopologyShortcutComesOnlyAfterHalfASecondOfMoving)
     EXPECT_EQ(member.route.polygons[0], a);
     EXPECT_EQ(member.route.polygons[1], d);
     EXPECT_EQ(member.topologyTimer, 0.0F);
+}
+
+// A member walking exactly along the edge line z = 5 of squares of 2.5, whose
+// route was planned again from the square behind it and runs on the other
+// side of the line (as a search started on the line may): the slide past the
+// vertex (5, 5) ends in the square below the line, yet the position also lies
+// on the edge of the route's squares above it. The route starts at the
+// furthest square holding the position and its first corner lies ahead,
+// never back at the vertex.
+TEST_F(CrowdTest, AStartSlidOnAnEdgeLineKeepsTheRouteAheadOfIt)
+{
+    Build(CrowdGridSet(1, 4));
+    const dtPolyId belowLeft = PolyAt(3.75F, 3.75F);
+    const dtPolyId aboveLeft = PolyAt(3.75F, 6.25F), aboveRight = PolyAt(6.25F, 6.25F), aboveEnd = PolyAt(8.75F, 6.25F);
+    ASSERT_TRUE(belowLeft && aboveLeft && aboveRight && aboveEnd);
+    struct Case
+    {
+        float fromX, toX;
+    };
+    // Just before the vertex to just past it, and from the vertex itself.
+    for (const Case& c : {Case{4.9F, 5.1F}, Case{5.0F, 5.2F}, Case{4.8F, 5.0F}})
+    {
+        int h = Add(c.fromX, 5.0F);
+        CrowdMember& member = m_Crowd.GetMember(h);
+        member.route.Reset(belowLeft, Vector3f(c.fromX, 0, 5.0F));
+        const dtPolyId replanned[4] = {belowLeft, aboveLeft, aboveRight, aboveEnd};
+        member.route.Assign(Vector3f(9.0F, 0, 5.0F), replanned, 4, false, *m_Crowd.GetQuery());
+        member.route.MoveStart(Vector3f(c.toX, 0, 5.0F), *m_Crowd.GetQuery(), m_Crowd.GetMemberFilter(h));
+        ASSERT_TRUE(member.route.IsValid());
+        EXPECT_FLOAT_EQ(member.route.position.x, c.toX);
+        EXPECT_FLOAT_EQ(member.route.position.z, 5.0F);
+        EXPECT_EQ(member.route.First(), aboveRight) << c.fromX;
+        EXPECT_EQ(member.route.Last(), aboveEnd);
+        ExpectRouteLeadsOnAlongX(member.route, c.toX + 0.5F, std::to_string(c.fromX).c_str());
+        m_Crowd.RemoveMember(&h);
+    }
+}
+
+// A member on the edge line z = 5 that passes the vertex (5, 5) while its
+// search runs: the search's path, from the square it stood in, is put behind
+// the squares it walked into meanwhile. The spliced route starts at the
+// furthest square holding the member and its first corner lies ahead.
+TEST_F(CrowdTest, ARoutePlannedWhileTheMemberPassedAVertexOnAnEdgeLineLeadsOn)
+{
+    Build(CrowdGridSet(4, 8));
+    int h = Add(4.9F, 5.0F);
+    ASSERT_TRUE(Send(h, 39, 5));
+    m_Crowd.CollectActive();
+    m_Crowd.ProcessTargetRequests();
+    ASSERT_EQ(m_Crowd.Request(0).state, kTargetRequestQueued);
+    CrowdMember& member = m_Crowd.GetMember(h);
+    const dtPolyId searchedFrom = member.route.First();
+    member.route.MoveStart(Vector3f(5.1F, 0, 5.0F), *m_Crowd.GetQuery(), m_Crowd.GetMemberFilter(h));
+    for (int i = 0; i < 40 && m_Crowd.RequestCount() > 0; ++i)
+        m_Crowd.ProcessTargetRequests();
+    ASSERT_EQ(m_Crowd.RequestCount(), 0);
+    ASSERT_TRUE(member.route.IsValid());
+    ASSERT_GT(member.route.count, 20);
+    EXPECT_NE(member.route.First(), searchedFrom);
+    ExpectRouteLeadsOnAlongX(member.route, 5.6F, "the spliced route");
 }
 
 TEST_F(CrowdTest, NearCornersGoUnlessOffMeshAndTheDistanceIsInfiniteWithoutTheEnd)
