@@ -54,6 +54,18 @@ protected:
         sun.SetColor(ColorRGBA(1.0F, 0.5F, 0.25F, 1.0F));
         return material;
     }
+    // The scene's buffers are the client's: they go before it does, also
+    // when a check ends the test early.
+    void DropClient(std::unique_ptr<GfxDeviceClient>& client)
+    {
+        if (client == nullptr)
+            return;
+        DestroyScene();
+        client->DetachRealDevice();
+        client.reset();
+        m_Device.RemoveContextHooks();
+        SetActiveGfxDevice(m_Device20);
+    }
     static std::vector<uint8_t> FrameOn(GfxDevice& device)
     {
         device.BeginFrame();
@@ -112,12 +124,7 @@ TEST_F(LitCubeClientPixelTest, ThreadedClientDrawsTheDirectBytesAndPlaysThePassC
     material->ClearPassCaches();
     EXPECT_EQ(CachedLists(*material), 0u);
 
-    // The meshes' buffers are the client's: they go before it does.
-    DestroyScene();
-    client->DetachRealDevice();
-    client.reset();
-    m_Device.RemoveContextHooks();
-    SetActiveGfxDevice(m_Device20);
+    DropClient(client);
 
     Material* direct = MakeScene();
     ASSERT_NE(direct, nullptr);
@@ -189,18 +196,6 @@ protected:
         SkinnedMeshRenderer::SkinAllRegistered(SkinnedMeshRenderer::kFramePass);
         return FrameOn(device);
     }
-    // The scene's buffers are the client's: they go before it does, also
-    // when a check ends the test early.
-    void DropClient(std::unique_ptr<GfxDeviceClient>& client)
-    {
-        if (client == nullptr)
-            return;
-        DestroyScene();
-        client->DetachRealDevice();
-        client.reset();
-        m_Device.RemoveContextHooks();
-        SetActiveGfxDevice(m_Device20);
-    }
 };
 
 // Skinned through the threaded client, on the device (transform feedback) or
@@ -254,11 +249,7 @@ TEST_F(LitCubeClientPixelTest, DynamicBatchesThroughTheThreadedClientDrawTheDire
     const std::vector<uint8_t> threaded = FrameOn(*client);
     client->FinishRendering();
     EXPECT_GE(m_Device20->GetStats().batchedDrawCalls, 4) << "the four cubes were one batch on the render thread";
-    DestroyScene();
-    client->DetachRealDevice();
-    client.reset();
-    m_Device.RemoveContextHooks();
-    SetActiveGfxDevice(m_Device20);
+    DropClient(client);
 
     ASSERT_NE(MakeBatchedScene(), nullptr);
     const std::vector<uint8_t> expected = Frame();

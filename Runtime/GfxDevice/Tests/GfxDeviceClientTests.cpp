@@ -1073,9 +1073,9 @@ TEST(GfxDeviceClientBatching, TheWorkerBatchesCopiesOfTheGeometry)
 
 namespace
 {
-// A recording device that notes the calls a threaded client now streams,
-// with the thread each ran on, and every hand-over of its context.
-class GfxClientStreamedCallsDevice : public RecordingGfxDevice
+// A recording device that notes calls with the thread each ran on, and
+// counts every hand-over of its context.
+class GfxClientThreadNotingDevice : public RecordingGfxDevice
 {
 public:
     void Note(std::string call)
@@ -1083,6 +1083,16 @@ public:
         m_Calls.push_back(std::move(call));
         m_Threads.push_back(std::this_thread::get_id());
     }
+    void AcquireThreadOwnership() override { ++m_Acquires; }
+
+    std::vector<std::thread::id> m_Threads;
+    std::atomic<int> m_Acquires{0};
+};
+
+// Notes the calls a threaded client now streams.
+class GfxClientStreamedCallsDevice : public GfxClientThreadNotingDevice
+{
+public:
     void StoreIntegerSetting(int value) override { Note("StoreIntegerSetting " + std::to_string(value)); }
     GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreateStatus& status) override
     {
@@ -1117,11 +1127,8 @@ public:
     }
     void RunPluginRenderCallbacks(int eventID) override { Note("RunPluginRenderCallbacks " + std::to_string(eventID)); }
     void ResetFrameStats() override { Note("ResetFrameStats"); }
-    void AcquireThreadOwnership() override { ++m_Acquires; }
 
     int m_ProgramSentinel = 0;
-    std::vector<std::thread::id> m_Threads;
-    std::atomic<int> m_Acquires{0};
 };
 } // namespace
 
@@ -1461,14 +1468,9 @@ namespace
 // Records the compute and stream-output calls with the handles and bytes
 // they carry, and the thread each ran on. Programs are 77, 78...; constant
 // buffers 100 and up; a buffer read answers "ok".
-class GfxClientComputeDevice : public RecordingGfxDevice
+class GfxClientComputeDevice : public GfxClientThreadNotingDevice
 {
 public:
-    void Note(std::string call)
-    {
-        m_Calls.push_back(std::move(call));
-        m_Threads.push_back(std::this_thread::get_id());
-    }
     static std::string Bytes(const void* data, size_t size)
     {
         return data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string("null");
@@ -1575,11 +1577,8 @@ public:
         Note("SetDisplayTarget " + std::to_string(displayIndex));
         return 0;
     }
-    void AcquireThreadOwnership() override { ++m_Acquires; }
 
     ComputeProgramHandle m_NextProgram = 77;
-    std::vector<std::thread::id> m_Threads;
-    std::atomic<int> m_Acquires{0};
 };
 } // namespace
 
@@ -1754,7 +1753,7 @@ namespace
 // Notes where combiners are made, deleted and bound, and what they were
 // made from; refuses the colour combiner 0xBAD and a second stage when
 // asked to.
-class GfxClientCombinerDevice : public RecordingGfxDevice
+class GfxClientCombinerDevice : public GfxClientThreadNotingDevice
 {
 public:
     TextureCombinersHandle CreateTextureCombiners(int count, const void* texEnvs, const Teolin::PropertySheet* props,
@@ -1776,7 +1775,6 @@ public:
     }
     void ApplyPassTexturesThreadable(TextureCombinersHandle, const uint8_t*, const Vector4f*) override { ++m_Binds; }
     bool IsCombinerSupported(uint32_t combiner) const override { return combiner != 0xBADu; }
-    void AcquireThreadOwnership() override { ++m_Acquires; }
 
     std::thread::id m_MadeOn, m_DeletedOn;
     const void* m_Stages = nullptr;
@@ -1784,7 +1782,6 @@ public:
     int m_Flags = 0;
     bool m_RefuseAll = false;
     std::atomic<int> m_Binds{0};
-    std::atomic<int> m_Acquires{0};
 };
 } // namespace
 
