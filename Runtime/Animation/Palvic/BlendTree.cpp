@@ -46,6 +46,42 @@ bool ReadBlendParameter(const BlendTreeInput& input, uint32_t id, float& value)
     value = input.m_ParameterValues->m_FloatValues[slot];
     return true;
 }
+
+// The freeform weights: each child starts at its bound and is lowered to the
+// band weight of every neighbour it lists; a band that `cuts` leaves the
+// child nothing. The weights are then made to sum to 1, or shared evenly
+// when none is left. A band of +infinity (a pair at one position, or a
+// child listed as its own neighbour) bounds nothing.
+template<class Start, class Band, class Cuts>
+void BandWeights(const Blend2dDataConstant& data, float* weights, uint32_t n, Start start, Band band, Cuts cuts)
+{
+    float sum = 0;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        float weight = start(i);
+        const MotionNeighborList& list = data.m_ChildNeighborListArray[i];
+        for (uint32_t k = 0; k < LinkedCount(list.m_NeighborArray); ++k)
+        {
+            const float h = band(i, list.m_NeighborArray[k]);
+            if (cuts(h))
+            {
+                weight = 0;
+                break;
+            }
+            weight = std::min(weight, h);
+        }
+        weights[i] = weight;
+        sum += weight;
+    }
+    if (sum > 0)
+    {
+        const float scale = 1.0F / sum;
+        for (uint32_t i = 0; i < n; ++i)
+            weights[i] *= scale;
+    }
+    else
+        EvenWeights(weights, n);
+}
 } // namespace blendtree
 using namespace blendtree;
 
@@ -483,34 +519,11 @@ void ComputeBlend2dFreeformDirectionalWeights(const Blend2dDataConstant& data, f
         }
         inputs[i] = Vector2f(angle, inputLength - data.m_ChildMagnitudeArray[i]);
     }
-    float sum = 0;
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        const float turns = std::trunc(std::fabs(inputs[i].x));
-        float weight = -0.31830987F * turns + 1.0F;
-        const MotionNeighborList& list = data.m_ChildNeighborListArray[i];
-        for (uint32_t k = 0; k < LinkedCount(list.m_NeighborArray); ++k)
-        {
-            // A pair at one position has no band; it does not bound the weight.
-            const float h = FreeformDirectionalPairWeight(data, inputs, i, list.m_NeighborArray[k], x, y);
-            if (h <= 0)
-            {
-                weight = 0;
-                break;
-            }
-            weight = std::min(weight, h);
-        }
-        weights[i] = weight;
-        sum += weight;
-    }
-    if (sum > 0)
-    {
-        const float scale = 1.0F / sum;
-        for (uint32_t i = 0; i < n; ++i)
-            weights[i] *= scale;
-    }
-    else
-        EvenWeights(weights, n);
+    BandWeights(
+        data, weights, n,
+        [&](uint32_t i) { return -0.31830987F * std::trunc(std::fabs(inputs[i].x)) + 1.0F; },
+        [&](uint32_t i, uint32_t j) { return FreeformDirectionalPairWeight(data, inputs, i, j, x, y); },
+        [](float h) { return h <= 0; });
 }
 
 void ComputeBlend2dFreeformCartesianWeights(const Blend2dDataConstant& data, float* weights,
@@ -523,35 +536,14 @@ void ComputeBlend2dFreeformCartesianWeights(const Blend2dDataConstant& data, flo
     Vector2f* inputs = workspace.m_ChildInputArray;
     for (uint32_t i = 0; i < n; ++i)
         inputs[i] = Vector2f(x - p[i].x, y - p[i].y);
-    float sum = 0;
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        float weight = 1;
-        const MotionNeighborList& list = data.m_ChildNeighborListArray[i];
-        for (uint32_t k = 0; k < LinkedCount(list.m_NeighborArray); ++k)
-        {
-            const uint32_t j = list.m_NeighborArray[k];
+    BandWeights(
+        data, weights, n, [](uint32_t) { return 1.0F; },
+        [&](uint32_t i, uint32_t j) {
             if (j == i)
-                continue;
+                return std::numeric_limits<float>::infinity();
             const uint32_t pair = j * n + i;
-            const float h = 1 - data.m_ChildPairAvgMagInvArray[pair] * Dot(inputs[i], data.m_ChildPairVectorArray[pair]);
-            if (h < 0)
-            {
-                weight = 0;
-                break;
-            }
-            weight = std::min(weight, h);
-        }
-        weights[i] = weight;
-        sum += weight;
-    }
-    if (sum > 0)
-    {
-        const float scale = 1.0F / sum;
-        for (uint32_t i = 0; i < n; ++i)
-            weights[i] *= scale;
-    }
-    else
-        EvenWeights(weights, n);
+            return 1 - data.m_ChildPairAvgMagInvArray[pair] * Dot(inputs[i], data.m_ChildPairVectorArray[pair]);
+        },
+        [](float h) { return h < 0; });
 }
 } // namespace palvic
