@@ -336,6 +336,8 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
             memory.m_TransitionTime = gotoInfo.m_TransitionTime;
             memory.m_NextStatePreviousTime = gotoInfo.m_TransitionTime + gotoInfo.m_NormalizedTime;
             memory.m_InInterruptedTransition = wasInTransition;
+            // A goto has no constant: a transition it replaced consumes no trigger.
+            running = nullptr;
         }
     }
 

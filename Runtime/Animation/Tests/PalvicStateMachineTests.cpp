@@ -375,6 +375,25 @@ TEST_F(PalvicStateMachine, GotoRequestsStartAGotoTransitionOrWaitForTheirState)
     EXPECT_FALSE(Memory().m_InTransition);
 }
 
+TEST_F(PalvicStateMachine, AGotoThatReplacesATriggeredTransitionConsumesNoTrigger)
+{
+    palvictest::StateMachineSpec spec;
+    spec.states = {EmptyStateSpec(1), EmptyStateSpec(2), EmptyStateSpec(3)};
+    spec.states[0].transitions = {TransitionToSpec(1, {{1, kMachineTrigger}}, 1)};
+    BindMachine(spec);
+    Values().m_BoolValues[0] = true;
+    Update(0.1F);
+    ASSERT_TRUE(Memory().m_InTransition);
+    palvic::GotoStateInfo& request = m_Runtime->m_Input->m_GotoStateInfoArray[0];
+    request.m_StateID = 3;
+    request.m_TransitionDuration = 0;
+    Memory().m_ActiveGotoState = true;
+    Update(0.1F);
+    EXPECT_EQ(Memory().m_CurrentStateIndex, 2u) << "the goto of duration 0 completed";
+    EXPECT_FALSE(ResetFlag());
+    EXPECT_TRUE(Values().m_BoolValues[0]) << "the replaced transition's trigger stays set";
+}
+
 TEST_F(PalvicStateMachine, StatesPlayTheirLeavesAndTimeMovesForwardWhateverTheSpeed)
 {
     palvictest::StateMachineSpec spec;
