@@ -140,13 +140,12 @@ StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& constan
         return nullptr;
     memory->m_MotionSetCount = constant.m_MotionSetCount;
     memory->m_CurrentStateIndex = constant.m_DefaultState;
-    if (constant.m_MotionSetCount > 0)
-    {
-        void* weights = allocator.Allocate(sizeof(float) * constant.m_MotionSetCount, 4);
-        memory->m_MotionSetAutoWeightArray.Set(static_cast<float*>(weights));
-        if (weights == nullptr)
-            memory->m_MotionSetCount = 0;
-    }
+    // The first update fills the auto weights; until then they read 0 (a
+    // memory saved before it writes no stray bytes).
+    bool failed = false;
+    memory->m_MotionSetAutoWeightArray.Set(AllocateRecordArray(allocator, constant.m_MotionSetCount, 0.0F, 4, failed));
+    if (failed)
+        memory->m_MotionSetCount = 0;
     return memory;
 }
 
