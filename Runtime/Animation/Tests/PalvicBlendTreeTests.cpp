@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Palvic/ControllerConstant.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicControllerBuilder.h"
+#include "Runtime/Animation/TestSupport/PalvicCountingAllocator.h"
 
 namespace
 {
@@ -178,6 +179,32 @@ TEST_F(PalvicBlendTree, TheWorkspaceKeepsItsLastWeights)
     Evaluate(0.25F, 0, 1);
     EXPECT_FLOAT_EQ(m_Workspace->m_NodeWeightArray[1], 0.75F) << "a smaller tree leaves the rest alone";
     EXPECT_FLOAT_EQ(m_Workspace->m_ChildWeightArray[1], 0.25F);
+}
+
+TEST(PalvicBlendTreeBlocks, EmptySizesGiveNoArraysAndDestroyersAcceptNull)
+{
+    palvictest::CountingAllocator heap;
+    palvic::BlendTreeOutput* output = palvic::CreateBlendTreeOutput(0, heap);
+    EXPECT_EQ(output->m_LeafArray, nullptr);
+    EXPECT_EQ(output->m_LeafCapacity, 0u);
+    palvic::BlendTreeWorkspace* workspace = palvic::CreateBlendTreeWorkspace(0, heap);
+    EXPECT_EQ(workspace->m_NodeWeightArray, nullptr);
+    EXPECT_EQ(workspace->m_ChildWeightArray, nullptr);
+    EXPECT_EQ(workspace->m_ChildMarkArray, nullptr);
+    EXPECT_EQ(workspace->m_ChildInputArray, nullptr);
+    palvic::BlendTreeInput* input = palvic::CreateBlendTreeInput(heap);
+    EXPECT_EQ(input->m_ParameterValues, nullptr);
+    palvic::BlendTreeOutput* full = palvic::CreateBlendTreeOutput(3, heap);
+    EXPECT_EQ(full->m_LeafArray[2].m_LeafClipID, 0u);
+    EXPECT_FALSE(full->m_LeafArray[2].m_LeafMirror);
+    palvic::DestroyBlendTreeOutput(full, heap);
+    palvic::DestroyBlendTreeOutput(output, heap);
+    palvic::DestroyBlendTreeWorkspace(workspace, heap);
+    palvic::DestroyBlendTreeInput(input, heap);
+    palvic::DestroyBlendTreeOutput(nullptr, heap);
+    palvic::DestroyBlendTreeWorkspace(nullptr, heap);
+    palvic::DestroyBlendTreeInput(nullptr, heap);
+    EXPECT_EQ(heap.Live(), 0u);
 }
 
 TEST_F(PalvicBlendTree, MaxBlendedLeavesCountsNeighboursInOneDimensionAndAllChildrenInTwo)

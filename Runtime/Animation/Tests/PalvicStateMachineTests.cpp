@@ -394,6 +394,47 @@ TEST_F(PalvicStateMachine, AGotoThatReplacesATriggeredTransitionConsumesNoTrigge
     EXPECT_TRUE(Values().m_BoolValues[0]) << "the replaced transition's trigger stays set";
 }
 
+TEST_F(PalvicStateMachine, AutoWeightsFadeWithTheBlendAndSyncedLayersTimeOnlyWhenAsked)
+{
+    palvictest::StateMachineSpec spec;
+    StateSpec playing = palvictest::StatePlayingSpec(1, {{palvictest::ClipLeafSpec(10)}, {palvictest::ClipLeafSpec(11, 3)}});
+    playing.leafInfos[1].indexOffset = 1;
+    playing.transitions = {TransitionToSpec(1, {{1, kMachineBool}}, 0.5F)};
+    StateSpec idle = EmptyStateSpec(2);
+    idle.treeIndices = {-1, -1};
+    idle.leafInfos.resize(2);
+    spec.states = {playing, idle};
+    spec.motionSetCount = 2;
+    for (bool affectsTiming : {false, true})
+    {
+        palvictest::ControllerSpec controller = ControllerOf(spec);
+        controller.layers.resize(2);
+        controller.layers[1].motionSetIndex = 1;
+        controller.layers[1].defaultWeight = 0.25F;
+        controller.layers[1].syncedLayerAffectsTiming = affectsTiming;
+        palvic::DestroyControllerRuntime(m_Runtime, m_Heap);
+        palvic::DestroyAnimationSet(m_Set, m_Allocator);
+        ASSERT_NE(Bind(controller), nullptr);
+        // Clips of 2 s, the synced one played for three times its length:
+        // the synced motion set times the state by its weight.
+        Update(0.5F);
+        const float* timing = m_Runtime->m_Workspace->m_ControllerWorkspace->m_MotionSetTimingWeights;
+        EXPECT_FLOAT_EQ(timing[0], 1);
+        EXPECT_FLOAT_EQ(timing[1], affectsTiming ? 0.25F : 0.0F);
+        EXPECT_FLOAT_EQ(Memory().m_CurrentStateDuration, affectsTiming ? 0.75F * 2 + 0.25F * 6 : 2.0F);
+        // The first update fired the fade into the idle state (half a
+        // source cycle long); a quarter cycle moves it half way.
+        Update(0.25F * Memory().m_CurrentStateDuration);
+        EXPECT_FLOAT_EQ(Output().m_BlendFactor, 0.5F);
+        EXPECT_FLOAT_EQ(Memory().m_MotionSetAutoWeightArray[0], 0.5F);
+        EXPECT_FLOAT_EQ(Memory().m_MotionSetAutoWeightArray[1], 0.5F);
+        Update(0.25F * Memory().m_CurrentStateDuration);
+        EXPECT_EQ(Memory().m_CurrentStateIndex, 1u);
+        Update(0.1F);
+        EXPECT_FLOAT_EQ(Memory().m_MotionSetAutoWeightArray[0], 0) << "the idle state has no motion";
+    }
+}
+
 TEST_F(PalvicStateMachine, StatesPlayTheirLeavesAndTimeMovesForwardWhateverTheSpeed)
 {
     palvictest::StateMachineSpec spec;
