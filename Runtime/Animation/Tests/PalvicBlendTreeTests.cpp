@@ -307,6 +307,31 @@ protected:
         return node;
     }
 
+    // Directional freeform data as the asset precomputes it: per pair the
+    // signed angle from child i to child j and their magnitude difference
+    // over the pair's average magnitude, with that inverse average.
+    static BlendNodeSpec Directional(const std::vector<Vector2f>& positions)
+    {
+        BlendNodeSpec node = Freeform(2, positions);
+        const size_t n = positions.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            for (size_t j = 0; j < n; ++j)
+            {
+                if (j == i)
+                    continue;
+                const Vector2f& a = positions[i];
+                const Vector2f& b = positions[j];
+                const bool atOrigin = SqrMagnitude(a) == 0 || SqrMagnitude(b) == 0;
+                const float angle = atOrigin ? 0.0F : std::atan2(a.x * b.y - a.y * b.x, Dot(a, b));
+                const float averageInverse = 2.0F / (Magnitude(a) + Magnitude(b));
+                node.pairVectors[j * n + i] = Vector2f(angle, (Magnitude(b) - Magnitude(a)) * averageInverse);
+                node.pairAvgMagInv[j * n + i] = averageInverse;
+            }
+        }
+        return node;
+    }
+
     static void ExpectWeights(const std::vector<float>& actual, const std::vector<float>& expected, const char* label)
     {
         ASSERT_EQ(actual.size(), expected.size()) << label;
@@ -399,6 +424,29 @@ TEST_F(PalvicBlendWeights, FreeformDirectionalWeightsNormaliseAndFallBackToEvenS
         sum += w;
     }
     EXPECT_NEAR(sum, 1, 1e-5F);
+}
+
+TEST_F(PalvicBlendWeights, FreeformDirectionalWeightsFollowAngleAndMagnitude)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<Vector2f> positions;
+        Vector2f input;
+        std::vector<float> expected;
+    };
+    const float diagonal = std::sqrt(0.5F);
+    const Case cases[] = {
+        {"on the first child", {{1, 0}, {0, 1}}, {1, 0}, {1, 0}},
+        {"on the second child", {{1, 0}, {0, 1}}, {0, 1}, {0, 1}},
+        {"halfway round", {{1, 0}, {0, 1}}, {diagonal, diagonal}, {0.5F, 0.5F}},
+        {"a quarter out from the centre", {{0, 0}, {1, 0}}, {0.25F, 0}, {0.75F, 0.25F}},
+        {"halfway out", {{0, 0}, {1, 0}}, {0.5F, 0}, {0.5F, 0.5F}},
+        {"past the outer child", {{0, 0}, {1, 0}}, {2, 0}, {0, 1}},
+        {"at rest on the centre", {{0, 0}, {1, 0}, {0, 1}}, {0, 0}, {1, 0, 0}},
+    };
+    for (const Case& c : cases)
+        ExpectWeights(Weights(Directional(c.positions), c.input.x, c.input.y), c.expected, c.label);
 }
 
 TEST_F(PalvicBlendWeights, FreeformCartesianWeightsNormaliseAndFallBackToEvenShares)
