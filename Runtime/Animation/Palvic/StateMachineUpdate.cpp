@@ -245,24 +245,31 @@ void EvaluateState(const ValueArrayConstant* parameters, const StateConstant& st
     StateOutput& output = *result.m_Output;
     ClearClipLists(output, std::min(state.m_MotionSetCount, workspace.m_MotionSetCount));
     output.m_IKOnFeet = state.m_IKOnFeet;
-    const float duration =
-        EvaluateStateBlendTrees(state, result, workspace, parameters, input, clipTable, 1.0F) / std::fabs(state.m_Speed);
+    // A state of speed 0 holds its time still; its duration stays that of
+    // its clips, so a fade out of it still moves on and the seconds handed
+    // to a destination stay finite (dividing by the speed would give an
+    // infinite duration, or no number at all for a state without motion).
+    const float treeDuration = EvaluateStateBlendTrees(state, result, workspace, parameters, input, clipTable, 1.0F);
+    const float speed = std::fabs(state.m_Speed);
+    const bool moves = speed > 0;
+    const float duration = moves ? treeDuration / speed : treeDuration;
     result.m_Duration = duration;
     const float span = duration == 0 ? 1.0F : duration;
+    const float advance = moves ? input.m_DeltaTime / span : 0.0F;
     GotoStateInfo* gotoInfo = input.m_GotoStateInfo;
     float time;
     float previous;
     if (memory.m_ActiveGotoState && gotoInfo != nullptr && gotoInfo->m_StateID == 0)
     {
         time = gotoInfo->m_NormalizedTime + gotoInfo->m_DenormalizedTimeOffset / span;
-        previous = time - input.m_DeltaTime / span;
+        previous = time - advance;
         memory.m_ActiveGotoState = false;
         gotoInfo->m_DenormalizedTimeOffset = 0;
     }
     else
     {
         previous = isCurrent ? memory.m_CurrentStatePreviousTime : memory.m_NextStatePreviousTime;
-        time = previous + input.m_DeltaTime / span;
+        time = previous + advance;
     }
     output.m_StateTime = time;
     output.m_PreviousStateTime = previous;
@@ -375,8 +382,10 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
     if (!memory.m_InTransition || memory.m_NextStateIndex >= stateCount)
         return;
     const float step = fired ? 0.0F : input.m_DeltaTime / (currentDuration == 0 ? 1.0F : currentDuration);
+    // A fade of no length (or of a negative one, or none at all, from bad
+    // data or a request) completes at once instead of never.
     const float increment =
-        memory.m_TransitionDuration == 0 ? 1.0F : (step + startTime) / memory.m_TransitionDuration;
+        !(memory.m_TransitionDuration > 0) ? 1.0F : (step + startTime) / memory.m_TransitionDuration;
     memory.m_TransitionTime += increment;
     output.m_BlendFactor = std::min(1.0F, std::max(0.0F, memory.m_TransitionTime));
 

@@ -462,6 +462,52 @@ TEST_F(PalvicStateMachine, StatesPlayTheirLeavesAndTimeMovesForwardWhateverTheSp
     EXPECT_FLOAT_EQ(Memory().m_MotionSetAutoWeightArray[0], 1);
 }
 
+TEST_F(PalvicStateMachine, AStateOfSpeedZeroHoldsItsTimeAndStillFadesOut)
+{
+    for (bool withMotion : {true, false})
+    {
+        StateSpec paused = withMotion ? palvictest::StatePlayingSpec(1, {{palvictest::ClipLeafSpec(10)}})
+                                      : EmptyStateSpec(1);
+        paused.speed = 0;
+        paused.transitions = {TransitionToSpec(1, {{1, kMachineTrigger}}, 0.5F)};
+        palvictest::StateMachineSpec spec;
+        spec.states = {paused, EmptyStateSpec(2)};
+        palvic::DestroyControllerRuntime(m_Runtime, m_Heap);
+        palvic::DestroyAnimationSet(m_Set, m_Allocator);
+        BindMachine(spec);
+        const char* label = withMotion ? "a clip of 2 s" : "no motion";
+        Update(0.5F);
+        EXPECT_FLOAT_EQ(Output().m_CurrentStateOutput.m_StateTime, 0) << label;
+        EXPECT_FLOAT_EQ(Memory().m_CurrentStateDuration, withMotion ? 2.0F : 0.0F) << label;
+        Values().m_BoolValues[0] = true;
+        Update(0.5F);
+        ASSERT_TRUE(Memory().m_InTransition) << label;
+        EXPECT_FLOAT_EQ(Output().m_NextStateOutput.m_StateTime, 0) << label << ": the destination starts at its offset";
+        // The fade runs in the clips' own time: a quarter of a cycle per
+        // step, half of the fade.
+        const float step = withMotion ? 0.5F : 0.25F;
+        Update(step);
+        EXPECT_FLOAT_EQ(Output().m_BlendFactor, 0.5F) << label;
+        EXPECT_FLOAT_EQ(Output().m_CurrentStateOutput.m_StateTime, 0) << label << ": the source stays still";
+        Update(step);
+        EXPECT_EQ(Memory().m_CurrentStateIndex, 1u) << label;
+        EXPECT_FALSE(Memory().m_InTransition) << label;
+        EXPECT_TRUE(std::isfinite(Memory().m_CurrentStatePreviousTime)) << label;
+    }
+}
+
+TEST_F(PalvicStateMachine, AFadeOfNegativeLengthCompletesAtOnce)
+{
+    palvictest::StateMachineSpec spec;
+    spec.states = {EmptyStateSpec(1), EmptyStateSpec(2)};
+    spec.states[0].transitions = {TransitionToSpec(1, {{1, kMachineBool}}, -0.5F)};
+    BindMachine(spec);
+    Update(0.1F);
+    EXPECT_FLOAT_EQ(Output().m_BlendFactor, 1);
+    EXPECT_EQ(Memory().m_CurrentStateIndex, 1u);
+    EXPECT_FALSE(Memory().m_InTransition);
+}
+
 TEST_F(PalvicStateMachine, ALeafMissingFromTheIdListStopsTheCountingOfLaterLeaves)
 {
     palvictest::StateMachineSpec spec;
