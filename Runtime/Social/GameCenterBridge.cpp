@@ -27,10 +27,34 @@ struct GameCenterLeaderboard
     {
         std::atomic<bool> loading{false};
     };
+    GameCenterLeaderboard();
+    ~GameCenterLeaderboard();
+    GameCenterLeaderboard(const GameCenterLeaderboard&) = delete;
+    GameCenterLeaderboard& operator=(const GameCenterLeaderboard&) = delete;
+
     SocialKit::ScoreQuery query;
-    ScriptingObjectPtr owner; // not owned: the platform's list keeps it alive
+    // The script object the results go to. Each load holds a strong handle
+    // on it until its results have been handed over, so a board that nothing
+    // else holds is not collected (and its record freed) under the kit's
+    // completion.
+    ScriptingObjectPtr owner;
     std::shared_ptr<LoadState> state = std::make_shared<LoadState>();
 };
+
+namespace
+{
+std::atomic<int32_t> s_LiveLeaderboards{0};
+}
+
+GameCenterLeaderboard::GameCenterLeaderboard()
+{
+    s_LiveLeaderboards.fetch_add(1);
+}
+
+GameCenterLeaderboard::~GameCenterLeaderboard()
+{
+    s_LiveLeaderboards.fetch_sub(1);
+}
 
 namespace
 {
@@ -278,12 +302,27 @@ void FillAchievementCache(BridgeState& state, const std::vector<SocialKit::Achie
 }
 
 // ---- Scores ---------------------------------------------------------------------
+// The strong handle a load holds on its owner, given up when the load's
+// completion has handed the results over (or is dropped unrun).
+class SocialOwnerHold
+{
+public:
+    explicit SocialOwnerHold(ScriptingObjectPtr owner) : m_Handle(owner != nullptr ? NewPinnedObjectHandle(owner) : 0) {}
+    ~SocialOwnerHold() { FreeObjectHandle(m_Handle); }
+    SocialOwnerHold(const SocialOwnerHold&) = delete;
+    SocialOwnerHold& operator=(const SocialOwnerHold&) = delete;
+
+private:
+    ScriptObjectHandle m_Handle;
+};
+
 void LoadLeaderboardScores(const SocialKit::ScoreQuery& query, ScriptingObjectPtr owner, bool forOwner,
                            std::shared_ptr<GameCenterLeaderboard::LoadState> loadState)
 {
     if (loadState)
         loadState->loading.store(true);
-    SocialKit::Get().LoadScores(query, [owner, forOwner, loadState](const SocialKit::ScoreResult& result, const std::string* error) {
+    auto hold = std::make_shared<SocialOwnerHold>(forOwner ? owner : nullptr);
+    SocialKit::Get().LoadScores(query, [owner, forOwner, loadState, hold](const SocialKit::ScoreResult& result, const std::string* error) {
         ScriptingThreadAttachScope scope(GameCenterScriptDomain());
         if (loadState)
             loadState->loading.store(false);
@@ -696,6 +735,11 @@ bool IsLoading(const GameCenterLeaderboard* leaderboard)
 void DisposeLeaderboard(GameCenterLeaderboard* leaderboard)
 {
     delete leaderboard;
+}
+
+int32_t LiveLeaderboardCount()
+{
+    return s_LiveLeaderboards.load();
 }
 
 ScriptingObjectPtr MakeBlankPlayerTexture()

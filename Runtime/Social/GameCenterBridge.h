@@ -72,6 +72,8 @@ void LoadLeaderboard(GameCenterLeaderboard* leaderboard, const std::string& lead
 void LoadLeaderboardForPlayers(GameCenterLeaderboard* leaderboard, const std::string& leaderboardId, int32_t timeScope);
 bool IsLoading(const GameCenterLeaderboard* leaderboard);
 void DisposeLeaderboard(GameCenterLeaderboard* leaderboard);
+// Leaderboard records made and not yet disposed (for tests and diagnostics).
+int32_t LiveLeaderboardCount();
 
 // A blank 76 x 76 player texture as a script object.
 ScriptingObjectPtr MakeBlankPlayerTexture();
