@@ -331,23 +331,17 @@ void LoadLeaderboardScores(const SocialKit::ScoreQuery& query, ScriptingObjectPt
         const CommonScriptClasses* classes = SocialCommonClasses();
         if (classes == nullptr || classes->gcScoreData == nullptr)
             return;
-        const int32_t count = error != nullptr ? 0 : static_cast<int32_t>(result.scores.size());
-        ScriptingArrayPtr array = NewScriptArray(classes->gcScoreData, count);
+        ScriptingArrayPtr array = nullptr;
         if (error != nullptr)
         {
+            array = NewScriptArray(classes->gcScoreData, 0);
             SocialSystemLog("Failed to load scores " + *error + "\n");
             if (forOwner)
                 QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
         }
         else
         {
-            for (int32_t i = 0; i < count; ++i)
-            {
-                const SocialKit::LeaderboardScore& score = result.scores[static_cast<size_t>(i)];
-                SocialSystemLog(FormatString("Nr %d: %s - %s - %.0f\n", i, score.playerId.c_str(), score.formattedValue.c_str(), score.date));
-                auto* record = static_cast<GcScoreDataFields*>(ScriptArrayElementAddress(array, i, sizeof(GcScoreDataFields)));
-                FillScoreRecord(*record, score);
-            }
+            array = GameCenterBridge::NewScoreRecords(result.scores);
             if (forOwner)
             {
                 InvokeGameCenterObjectMethod(owner, "SetScores", array, true);
@@ -740,6 +734,23 @@ void DisposeLeaderboard(GameCenterLeaderboard* leaderboard)
 int32_t LiveLeaderboardCount()
 {
     return s_LiveLeaderboards.load();
+}
+
+ScriptingArrayPtr NewScoreRecords(const std::vector<SocialKit::LeaderboardScore>& scores)
+{
+    const CommonScriptClasses* classes = SocialCommonClasses();
+    if (classes == nullptr || classes->gcScoreData == nullptr)
+        return nullptr;
+    const int32_t count = static_cast<int32_t>(scores.size());
+    ScriptingArrayPtr array = NewScriptArray(classes->gcScoreData, count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const SocialKit::LeaderboardScore& score = scores[static_cast<size_t>(i)];
+        SocialSystemLog(FormatString("Nr %d: %s - %s - %.0f\n", i, score.playerId.c_str(), score.formattedValue.c_str(), score.date));
+        auto* record = static_cast<GcScoreDataFields*>(ScriptArrayElementAddress(array, i, sizeof(GcScoreDataFields)));
+        FillScoreRecord(*record, score);
+    }
+    return array;
 }
 
 ScriptingObjectPtr MakeBlankPlayerTexture()

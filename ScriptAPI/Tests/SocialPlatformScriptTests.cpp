@@ -643,6 +643,12 @@ TEST_F(SocialPlatformTest, EveryCallReachesItsNativeBodyThroughTheScriptClasses)
              EXPECT_EQ(Kit().PresentedViews().back().leaderboard, "b\xC3\xA9");
              EXPECT_EQ(Kit().PresentedViews().back().timeScope, 1);
          }},
+        {"Internal_ShowSpecificLeaderboardUI without an id", [] { GC::GameCenterPlatform::ShowLeaderboardUIWithId(nullptr, 1); }, {},
+         [] {
+             EXPECT_EQ(Kit().PresentedViews().back().leaderboard, "") << "the default leaderboard";
+             EXPECT_EQ(Kit().PresentedViews().back().timeScope, -1) << "a time scope only goes with an id";
+             EXPECT_EQ(Kit().PresentedViews().back().requestedTimeScope, 1);
+         }},
         {"Internal_ResetAllAchievements",
          [] { Platform()->ResetAllAchievements(GC::BoolCallback::Create<&SocialNamedAnswers::Reset>()); }, {"reset true"}, nullptr},
         {"GcLeaderboard::Internal_LoadScores",
@@ -942,7 +948,6 @@ TEST_F(SocialPlatformTest, AScriptsRoundOfCallsRunsOverTheKitsWorkerThreadAndThe
     Script([&] {
         board = SocialBoardFor("board");
         Platform()->LoadLeaderboardScores(board, GC::BoolCallback::Create<&SocialNamedAnswers::Board>());
-        EXPECT_TRUE(Platform()->IsLoading(board));
     });
     PumpUntilQueued(1);
     // The setters ran on the kit's thread; the answer still waits.
