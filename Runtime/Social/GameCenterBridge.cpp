@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -132,6 +133,53 @@ bool SocialVersionAtLeast(const char* version)
 void SocialSystemLog(const std::string& line)
 {
     ConsolePrint("%s", line.c_str());
+}
+
+std::string SocialLogPart(const std::string& text)
+{
+    return text;
+}
+
+std::string SocialLogPart(int32_t value)
+{
+    return std::to_string(value);
+}
+
+// A system-log line in the platform's own format texts: each "%@" takes the
+// next text (an object's description), each "%d" the next integer, in order.
+// A placeholder without a value left stays as it stands.
+template<class... Parts>
+void SocialSystemLogFormat(const char* format, const Parts&... values)
+{
+    const std::string parts[] = {SocialLogPart(values)...};
+    std::string line;
+    size_t next = 0;
+    for (const char* c = format; *c != '\0'; ++c)
+    {
+        if (c[0] == '%' && (c[1] == '@' || c[1] == 'd') && next < sizeof...(Parts))
+        {
+            line += parts[next++];
+            ++c;
+            continue;
+        }
+        line += *c;
+    }
+    SocialSystemLog(line);
+}
+
+// A date's description as the platform's system log writes it, in UTC
+// ("2001-09-09 01:46:40 +0000"); "(null)" for no date.
+std::string SocialDateText(double secondsSince1970, bool present = true)
+{
+    if (!present)
+        return "(null)";
+    const std::time_t whole = static_cast<std::time_t>(secondsSince1970);
+    std::tm utc = {};
+    if (gmtime_r(&whole, &utc) == nullptr)
+        return FormatString("%.0f", secondsSince1970);
+    char text[48];
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S +0000", &utc);
+    return text;
 }
 
 ScriptingStringPtr SocialTextOrNull(const std::string& text)
@@ -335,7 +383,7 @@ void LoadLeaderboardScores(const SocialKit::ScoreQuery& query, ScriptingObjectPt
         if (error != nullptr)
         {
             array = NewScriptArray(classes->gcScoreData, 0);
-            SocialSystemLog("Failed to load scores " + *error + "\n");
+            SocialSystemLogFormat("Failed to load scores %@\n", *error);
             if (forOwner)
                 QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
         }
@@ -500,7 +548,7 @@ void LoadAchievementDescriptions()
     SocialKit::Get().LoadAchievementDescriptions([](const std::vector<SocialKit::AchievementDescription>& list, const std::string* error) {
         if (error != nullptr)
         {
-            SocialSystemLog("Failed to load achievement descriptions " + *error + "\n");
+            SocialSystemLogFormat("Failed to load achievement descriptions %@\n", *error);
             QueueGameCenterCallback("ClearAchievementDescriptions", 0);
             QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
             return;
@@ -564,7 +612,7 @@ void LoadAchievements()
         ScriptingArrayPtr array = nullptr;
         if (error != nullptr)
         {
-            SocialSystemLog("Failed to load achievements " + *error + "\n");
+            SocialSystemLogFormat("Failed to load achievements %@\n", *error);
             array = NewScriptArray(classes->gcAchievementData, 0);
         }
         else
@@ -576,8 +624,8 @@ void LoadAchievements()
             for (int32_t i = 0; i < count; ++i)
             {
                 const SocialKit::Achievement& achievement = achievements[static_cast<size_t>(i)];
-                SocialSystemLog(FormatString("Nr %d: %s - %d - %.0f\n", i, achievement.identifier.c_str(), achievement.completed ? 1 : 0,
-                                       achievement.lastReportedDate));
+                SocialSystemLogFormat("Nr %d: %@ - %d - %@\n", i, achievement.identifier, achievement.completed ? 1 : 0,
+                                      SocialDateText(achievement.lastReportedDate, achievement.hasLastReportedDate));
                 auto* record = static_cast<GcAchievementDataFields*>(ScriptArrayElementAddress(array, i, sizeof(GcAchievementDataFields)));
                 record->identifier = SocialTextOrNull(achievement.identifier);
                 record->percentComplete = achievement.percentComplete;
@@ -746,7 +794,7 @@ ScriptingArrayPtr NewScoreRecords(const std::vector<SocialKit::LeaderboardScore>
     for (int32_t i = 0; i < count; ++i)
     {
         const SocialKit::LeaderboardScore& score = scores[static_cast<size_t>(i)];
-        SocialSystemLog(FormatString("Nr %d: %s - %s - %.0f\n", i, score.playerId.c_str(), score.formattedValue.c_str(), score.date));
+        SocialSystemLogFormat("Nr %d: %@ - %@ - %@\n", i, score.playerId, score.formattedValue, SocialDateText(score.date));
         auto* record = static_cast<GcScoreDataFields*>(ScriptArrayElementAddress(array, i, sizeof(GcScoreDataFields)));
         FillScoreRecord(*record, score);
     }
