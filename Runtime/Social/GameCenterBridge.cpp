@@ -1,5 +1,7 @@
 #include "Runtime/Social/GameCenterBridge.h"
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -759,8 +761,11 @@ void LoadLeaderboard(GameCenterLeaderboard* leaderboard, const std::string& lead
     query.leaderboard = leaderboardId;
     query.timeScope = timeScope;
     query.friendsOnly = playerScope == 1;
+    // The last rank in 64 bits: a script's range may reach past the largest
+    // rank (a first rank of 2 with a count of the largest int32).
+    const int64_t last = static_cast<int64_t>(from) + static_cast<int64_t>(count) - 1;
     query.first = from;
-    query.last = from + count - 1;
+    query.last = static_cast<int32_t>(std::clamp<int64_t>(last, INT32_MIN, INT32_MAX));
     LoadLeaderboardScores(query, leaderboard->owner, true, leaderboard->state);
 }
 

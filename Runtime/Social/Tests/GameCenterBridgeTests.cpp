@@ -2,6 +2,7 @@
 // it asks the kit and which platform methods it calls back, at once or
 // through the queue, for sign-in, players, achievements and scores.
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include "Platform/SocialKit/SocialKit.h"
 #include "Runtime/Social/GameCenterBridge.h"
@@ -385,6 +386,40 @@ TEST_F(GameCenterBridgeTest, TheSystemLogDescribesEachLoadedAchievementAndScoreA
     {
         Kit().SetError(failure.operation, "50% %@ off");
         EXPECT_EQ(logged(failure.load), std::vector<std::string>{failure.line});
+    }
+}
+
+TEST_F(GameCenterBridgeTest, ALeaderboardRangeAsksForItsRanksAlsoPastTheLargestRank)
+{
+    Kit().StoreLeaderboard({"board", "Board"});
+    Kit().StoreScore({"board", "G:1", 7, 0, 10, 0, ""});
+    Kit().StoreScore({"board", "G:2", 9, 0, 20, 0, ""});
+    SignIn();
+    const struct
+    {
+        int32_t from;
+        int32_t count;
+        const char* scores;
+    } cases[] = {
+        {1, 10, "SetScores(2)[board/9/G:2/1/9;board/7/G:1/2/7;]"},
+        {2, 1, "SetScores(1)[board/7/G:1/2/7;]"},
+        {2, INT32_MAX, "SetScores(1)[board/7/G:1/2/7;]"},
+        {INT32_MAX, INT32_MAX, "SetScores(0)"},
+        {1, 0, "SetScores(0)"},
+        {1, INT32_MIN, "SetScores(0)"},
+        {INT32_MIN, INT32_MIN, "SetScores(0)"},
+    };
+    Ref<Leaderboard> owner = Durnex::New<Leaderboard>();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.from) + " count " + std::to_string(c.count));
+        GameCenterLeaderboard* record = GameCenterBridge::NewRangeLeaderboard(owner.Get());
+        GameCenterBridge::LoadLeaderboard(record, "board", c.from, c.count, 0, 2);
+        const std::vector<std::string> answered = Settle();
+        ASSERT_FALSE(answered.empty());
+        EXPECT_EQ(answered.front(), c.scores);
+        EXPECT_EQ(answered.back(), "LeaderboardCallbackWrapper(1)");
+        GameCenterBridge::DisposeLeaderboard(record);
     }
 }
 
