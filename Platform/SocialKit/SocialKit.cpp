@@ -608,8 +608,12 @@ void SocialKit::LoadScores(const ScoreQuery& query, std::function<void(const Sco
         double now = m_Now >= 0 ? m_Now
                                 : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         double since = query.timeScope == 0 ? now - 86400.0 : query.timeScope == 1 ? now - 7 * 86400.0 : -1e300;
-        // Each player's best score in scope, best first (earlier first on a tie).
-        std::map<std::string, LeaderboardScore> best;
+        // Each player's best score in scope (the first stored of equal best
+        // values), best first (earlier first on a tie, then by player id).
+        // The stored scores stay put under the lock: the ranking holds
+        // pointers and copies only what it answers.
+        std::vector<const LeaderboardScore*> inScope;
+        inScope.reserve(m_LeaderboardScores.size());
         for (const LeaderboardScore& score : m_LeaderboardScores)
         {
             if (score.leaderboard != leaderboard || score.date < since)
@@ -623,38 +627,48 @@ void SocialKit::LoadScores(const ScoreQuery& query, std::function<void(const Sco
                 if (player == m_Players.end() || !player->second.isFriend)
                     continue;
             }
-            auto found = best.find(score.playerId);
-            if (found == best.end() || score.value > found->second.value)
-                best[score.playerId] = score;
+            inScope.push_back(&score);
         }
-        std::vector<LeaderboardScore> ranked;
-        for (auto& entry : best)
-            ranked.push_back(entry.second);
-        std::stable_sort(ranked.begin(), ranked.end(), [](const LeaderboardScore& a, const LeaderboardScore& b) {
-            return a.value != b.value ? a.value > b.value : a.date < b.date;
+        // By player, each player's best first (stored order among equals).
+        std::stable_sort(inScope.begin(), inScope.end(), [](const LeaderboardScore* a, const LeaderboardScore* b) {
+            const int byPlayer = a->playerId.compare(b->playerId);
+            return byPlayer != 0 ? byPlayer < 0 : a->value > b->value;
+        });
+        std::vector<const LeaderboardScore*> ranked;
+        ranked.reserve(inScope.size());
+        for (const LeaderboardScore* score : inScope)
+            if (ranked.empty() || ranked.back()->playerId != score->playerId)
+                ranked.push_back(score);
+        std::stable_sort(ranked.begin(), ranked.end(), [](const LeaderboardScore* a, const LeaderboardScore* b) {
+            return a->value != b->value ? a->value > b->value : a->date < b->date;
         });
         result->leaderboard = leaderboard;
         for (const Leaderboard& board : m_Leaderboards)
             if (board.identifier == leaderboard)
                 result->title = board.title;
         result->maxRange = static_cast<int32_t>(ranked.size());
+        auto answered = [](const LeaderboardScore& score, size_t index) {
+            LeaderboardScore copy = score;
+            copy.rank = static_cast<int32_t>(index + 1);
+            copy.formattedValue = std::to_string(score.value);
+            return copy;
+        };
+        const size_t from = static_cast<size_t>(std::max(query.first, 1)) - 1;
+        const size_t to = query.last < 1 ? 0 : std::min(ranked.size(), static_cast<size_t>(query.last));
+        result->scores.reserve(to > from ? to - from : 0);
         for (size_t i = 0; i < ranked.size(); ++i)
         {
             int32_t rank = static_cast<int32_t>(i + 1);
             if (rank < query.first || rank > query.last)
                 continue;
-            ranked[i].rank = rank;
-            ranked[i].formattedValue = std::to_string(ranked[i].value);
-            result->scores.push_back(ranked[i]);
+            result->scores.push_back(answered(*ranked[i], i));
         }
         for (size_t i = 0; i < ranked.size(); ++i)
         {
-            if (ranked[i].playerId != m_PlayerId)
+            if (ranked[i]->playerId != m_PlayerId)
                 continue;
             result->hasLocalPlayerScore = true;
-            result->localPlayerScore = ranked[i];
-            result->localPlayerScore.rank = static_cast<int32_t>(i + 1);
-            result->localPlayerScore.formattedValue = std::to_string(ranked[i].value);
+            result->localPlayerScore = answered(*ranked[i], i);
         }
         return std::string();
     }, std::move(completion));

@@ -30,6 +30,7 @@
 #include "Runtime/Particles/ParticleSystemScriptCalls.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Shaders/ShaderScriptCalls.h"
+#include "Runtime/Social/GameCenterInternalCalls.h"
 #include "Runtime/Streaming/AssetBundleScriptCalls.h"
 #include "Runtime/Streaming/BuiltinResourceScriptCalls.h"
 #include "Runtime/Streaming/ResourceScriptCalls.h"
@@ -65,6 +66,7 @@ void RegisterPlayerInternalCalls()
     RegisterDisplayInternalCalls();
     RegisterNotificationInternalCalls();
     RegisterWWWInternalCalls();
+    RegisterGameCenterInternalCalls();
     RegisterBuiltinResourceInternalCalls();
     RegisterResourceInternalCalls();
     RegisterAssetBundleInternalCalls();

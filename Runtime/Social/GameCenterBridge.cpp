@@ -1,7 +1,10 @@
 #include "Runtime/Social/GameCenterBridge.h"
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,10 +30,34 @@ struct GameCenterLeaderboard
     {
         std::atomic<bool> loading{false};
     };
+    GameCenterLeaderboard();
+    ~GameCenterLeaderboard();
+    GameCenterLeaderboard(const GameCenterLeaderboard&) = delete;
+    GameCenterLeaderboard& operator=(const GameCenterLeaderboard&) = delete;
+
     SocialKit::ScoreQuery query;
-    ScriptingObjectPtr owner; // not owned: the platform's list keeps it alive
+    // The script object the results go to. Each load holds a strong handle
+    // on it until its results have been handed over, so a board that nothing
+    // else holds is not collected (and its record freed) under the kit's
+    // completion.
+    ScriptingObjectPtr owner;
     std::shared_ptr<LoadState> state = std::make_shared<LoadState>();
 };
+
+namespace
+{
+std::atomic<int32_t> s_LiveLeaderboards{0};
+}
+
+GameCenterLeaderboard::GameCenterLeaderboard()
+{
+    s_LiveLeaderboards.fetch_add(1);
+}
+
+GameCenterLeaderboard::~GameCenterLeaderboard()
+{
+    s_LiveLeaderboards.fetch_sub(1);
+}
 
 namespace
 {
@@ -108,6 +135,53 @@ bool SocialVersionAtLeast(const char* version)
 void SocialSystemLog(const std::string& line)
 {
     ConsolePrint("%s", line.c_str());
+}
+
+std::string SocialLogPart(const std::string& text)
+{
+    return text;
+}
+
+std::string SocialLogPart(int32_t value)
+{
+    return std::to_string(value);
+}
+
+// A system-log line in the platform's own format texts: each "%@" takes the
+// next text (an object's description), each "%d" the next integer, in order.
+// A placeholder without a value left stays as it stands.
+template<class... Parts>
+void SocialSystemLogFormat(const char* format, const Parts&... values)
+{
+    const std::string parts[] = {SocialLogPart(values)...};
+    std::string line;
+    size_t next = 0;
+    for (const char* c = format; *c != '\0'; ++c)
+    {
+        if (c[0] == '%' && (c[1] == '@' || c[1] == 'd') && next < sizeof...(Parts))
+        {
+            line += parts[next++];
+            ++c;
+            continue;
+        }
+        line += *c;
+    }
+    SocialSystemLog(line);
+}
+
+// A date's description as the platform's system log writes it, in UTC
+// ("2001-09-09 01:46:40 +0000"); "(null)" for no date.
+std::string SocialDateText(double secondsSince1970, bool present = true)
+{
+    if (!present)
+        return "(null)";
+    const std::time_t whole = static_cast<std::time_t>(secondsSince1970);
+    std::tm utc = {};
+    if (gmtime_r(&whole, &utc) == nullptr)
+        return FormatString("%.0f", secondsSince1970);
+    char text[48];
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S +0000", &utc);
+    return text;
 }
 
 ScriptingStringPtr SocialTextOrNull(const std::string& text)
@@ -278,12 +352,27 @@ void FillAchievementCache(BridgeState& state, const std::vector<SocialKit::Achie
 }
 
 // ---- Scores ---------------------------------------------------------------------
+// The strong handle a load holds on its owner, given up when the load's
+// completion has handed the results over (or is dropped unrun).
+class SocialOwnerHold
+{
+public:
+    explicit SocialOwnerHold(ScriptingObjectPtr owner) : m_Handle(owner != nullptr ? NewPinnedObjectHandle(owner) : 0) {}
+    ~SocialOwnerHold() { FreeObjectHandle(m_Handle); }
+    SocialOwnerHold(const SocialOwnerHold&) = delete;
+    SocialOwnerHold& operator=(const SocialOwnerHold&) = delete;
+
+private:
+    ScriptObjectHandle m_Handle;
+};
+
 void LoadLeaderboardScores(const SocialKit::ScoreQuery& query, ScriptingObjectPtr owner, bool forOwner,
                            std::shared_ptr<GameCenterLeaderboard::LoadState> loadState)
 {
     if (loadState)
         loadState->loading.store(true);
-    SocialKit::Get().LoadScores(query, [owner, forOwner, loadState](const SocialKit::ScoreResult& result, const std::string* error) {
+    auto hold = std::make_shared<SocialOwnerHold>(forOwner ? owner : nullptr);
+    SocialKit::Get().LoadScores(query, [owner, forOwner, loadState, hold](const SocialKit::ScoreResult& result, const std::string* error) {
         ScriptingThreadAttachScope scope(GameCenterScriptDomain());
         if (loadState)
             loadState->loading.store(false);
@@ -292,23 +381,17 @@ void LoadLeaderboardScores(const SocialKit::ScoreQuery& query, ScriptingObjectPt
         const CommonScriptClasses* classes = SocialCommonClasses();
         if (classes == nullptr || classes->gcScoreData == nullptr)
             return;
-        const int32_t count = error != nullptr ? 0 : static_cast<int32_t>(result.scores.size());
-        ScriptingArrayPtr array = NewScriptArray(classes->gcScoreData, count);
+        ScriptingArrayPtr array = nullptr;
         if (error != nullptr)
         {
-            SocialSystemLog("Failed to load scores " + *error + "\n");
+            array = NewScriptArray(classes->gcScoreData, 0);
+            SocialSystemLogFormat("Failed to load scores %@\n", *error);
             if (forOwner)
                 QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
         }
         else
         {
-            for (int32_t i = 0; i < count; ++i)
-            {
-                const SocialKit::LeaderboardScore& score = result.scores[static_cast<size_t>(i)];
-                SocialSystemLog(FormatString("Nr %d: %s - %s - %.0f\n", i, score.playerId.c_str(), score.formattedValue.c_str(), score.date));
-                auto* record = static_cast<GcScoreDataFields*>(ScriptArrayElementAddress(array, i, sizeof(GcScoreDataFields)));
-                FillScoreRecord(*record, score);
-            }
+            array = GameCenterBridge::NewScoreRecords(result.scores);
             if (forOwner)
             {
                 InvokeGameCenterObjectMethod(owner, "SetScores", array, true);
@@ -467,7 +550,7 @@ void LoadAchievementDescriptions()
     SocialKit::Get().LoadAchievementDescriptions([](const std::vector<SocialKit::AchievementDescription>& list, const std::string* error) {
         if (error != nullptr)
         {
-            SocialSystemLog("Failed to load achievement descriptions " + *error + "\n");
+            SocialSystemLogFormat("Failed to load achievement descriptions %@\n", *error);
             QueueGameCenterCallback("ClearAchievementDescriptions", 0);
             QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
             return;
@@ -531,7 +614,7 @@ void LoadAchievements()
         ScriptingArrayPtr array = nullptr;
         if (error != nullptr)
         {
-            SocialSystemLog("Failed to load achievements " + *error + "\n");
+            SocialSystemLogFormat("Failed to load achievements %@\n", *error);
             array = NewScriptArray(classes->gcAchievementData, 0);
         }
         else
@@ -543,8 +626,8 @@ void LoadAchievements()
             for (int32_t i = 0; i < count; ++i)
             {
                 const SocialKit::Achievement& achievement = achievements[static_cast<size_t>(i)];
-                SocialSystemLog(FormatString("Nr %d: %s - %d - %.0f\n", i, achievement.identifier.c_str(), achievement.completed ? 1 : 0,
-                                       achievement.lastReportedDate));
+                SocialSystemLogFormat("Nr %d: %@ - %d - %@\n", i, achievement.identifier, achievement.completed ? 1 : 0,
+                                      SocialDateText(achievement.lastReportedDate, achievement.hasLastReportedDate));
                 auto* record = static_cast<GcAchievementDataFields*>(ScriptArrayElementAddress(array, i, sizeof(GcAchievementDataFields)));
                 record->identifier = SocialTextOrNull(achievement.identifier);
                 record->percentComplete = achievement.percentComplete;
@@ -678,8 +761,11 @@ void LoadLeaderboard(GameCenterLeaderboard* leaderboard, const std::string& lead
     query.leaderboard = leaderboardId;
     query.timeScope = timeScope;
     query.friendsOnly = playerScope == 1;
+    // The last rank in 64 bits: a script's range may reach past the largest
+    // rank (a first rank of 2 with a count of the largest int32).
+    const int64_t last = static_cast<int64_t>(from) + static_cast<int64_t>(count) - 1;
     query.first = from;
-    query.last = from + count - 1;
+    query.last = static_cast<int32_t>(std::clamp<int64_t>(last, INT32_MIN, INT32_MAX));
     LoadLeaderboardScores(query, leaderboard->owner, true, leaderboard->state);
 }
 
@@ -696,6 +782,28 @@ bool IsLoading(const GameCenterLeaderboard* leaderboard)
 void DisposeLeaderboard(GameCenterLeaderboard* leaderboard)
 {
     delete leaderboard;
+}
+
+int32_t LiveLeaderboardCount()
+{
+    return s_LiveLeaderboards.load();
+}
+
+ScriptingArrayPtr NewScoreRecords(const std::vector<SocialKit::LeaderboardScore>& scores)
+{
+    const CommonScriptClasses* classes = SocialCommonClasses();
+    if (classes == nullptr || classes->gcScoreData == nullptr)
+        return nullptr;
+    const int32_t count = static_cast<int32_t>(scores.size());
+    ScriptingArrayPtr array = NewScriptArray(classes->gcScoreData, count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const SocialKit::LeaderboardScore& score = scores[static_cast<size_t>(i)];
+        SocialSystemLogFormat("Nr %d: %@ - %@ - %@\n", i, score.playerId, score.formattedValue, SocialDateText(score.date));
+        auto* record = static_cast<GcScoreDataFields*>(ScriptArrayElementAddress(array, i, sizeof(GcScoreDataFields)));
+        FillScoreRecord(*record, score);
+    }
+    return array;
 }
 
 ScriptingObjectPtr MakeBlankPlayerTexture()

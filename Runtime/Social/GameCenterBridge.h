@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Platform/SocialKit/SocialKit.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
 // The native half of the script social platform, over the social game kit
@@ -72,7 +73,12 @@ void LoadLeaderboard(GameCenterLeaderboard* leaderboard, const std::string& lead
 void LoadLeaderboardForPlayers(GameCenterLeaderboard* leaderboard, const std::string& leaderboardId, int32_t timeScope);
 bool IsLoading(const GameCenterLeaderboard* leaderboard);
 void DisposeLeaderboard(GameCenterLeaderboard* leaderboard);
+// Leaderboard records made and not yet disposed (for tests and diagnostics).
+int32_t LiveLeaderboardCount();
 
+// The script array of score records for a load's scores, one system-log
+// line per score (null when the record class is not loaded).
+ScriptingArrayPtr NewScoreRecords(const std::vector<SocialKit::LeaderboardScore>& scores);
 // A blank 76 x 76 player texture as a script object.
 ScriptingObjectPtr MakeBlankPlayerTexture();
 // PNG bytes decoded into a new texture; an error without bytes gives a blank texture.

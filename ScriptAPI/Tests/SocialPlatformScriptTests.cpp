@@ -2,7 +2,7 @@
 // and transfer records, GameCenterPlatform's operations and the entry points
 // the native side calls, and the whole road of a sign-in through the social
 // kit stand-in, its worker thread, the callback queue and the real player
-// loop. The platform's internal calls are bound here to the bridge's actions.
+// loop. The platform's internal calls reach the engine's own native bodies.
 #include <cstddef>
 #include <limits>
 #include "Platform/SocialKit/SocialKit.h"
@@ -25,96 +25,6 @@ namespace GC = OrvelEngine::SocialPlatforms::GameCenter;
 
 namespace
 {
-// ---- The platform's internal calls, bound to the bridge ---------------------------
-struct SocialNatives
-{
-    static inline int s_NativeCalls = 0;
-
-    static void Authenticate() { ++s_NativeCalls, GameCenterNativeState::Get().Authenticate(); }
-    static bool Authenticated() { return GameCenterNativeState::Get().IsAuthenticated(); }
-    static System::String* UserName() { return NewScriptString(GameCenterNativeState::Get().UserName().c_str()); }
-    static System::String* UserID() { return NewScriptString(GameCenterNativeState::Get().UserID().c_str()); }
-    static bool Underage() { return GameCenterNativeState::Get().IsUnderage(); }
-    static System::Object* UserImage() { return GameCenterNativeState::Get().UserImage(); }
-    static void LoadFriends() { ++s_NativeCalls, GameCenterNativeState::Get().LoadFriends(); }
-    static void LoadAchievementDescriptions() { ++s_NativeCalls, GameCenterBridge::LoadAchievementDescriptions(); }
-    static void LoadAchievements() { ++s_NativeCalls, GameCenterBridge::LoadAchievements(); }
-    static void ReportProgress(System::String* id, double percent)
-    {
-        ++s_NativeCalls;
-        GameCenterBridge::ReportProgress(ScriptStringToUtf8(id).c_str(), percent);
-    }
-    static void ReportScore(int64_t score, System::String* id)
-    {
-        ++s_NativeCalls;
-        GameCenterBridge::ReportScore(score, ScriptStringToUtf8(id).c_str());
-    }
-    static void LoadScores(System::String* id) { ++s_NativeCalls, GameCenterBridge::LoadCategoryScores(ScriptStringToUtf8(id).c_str()); }
-    static void ShowAchievementsUI() { GameCenterBridge::ShowAchievementsUI(); }
-    static void ShowLeaderboardUI() { GameCenterBridge::ShowLeaderboardUI(nullptr, 2); }
-    static void LoadUsers(System::Array* ids) { ++s_NativeCalls, GameCenterBridge::LoadUsers(GameCenterBridge::ScriptStringsToVector(ids)); }
-    static void ResetAllAchievements() { GameCenterBridge::ResetAllAchievements(); }
-    static void ShowDefaultAchievementBanner(bool value) { GameCenterBridge::SetShowDefaultAchievementBanner(value); }
-    static void ShowSpecificLeaderboardUI(System::String* id, int32_t scope)
-    {
-        GameCenterBridge::ShowLeaderboardUI(ScriptStringToUtf8(id).c_str(), scope);
-    }
-    static GameCenterLeaderboard* Record(System::Object* self)
-    {
-        return static_cast<GameCenterLeaderboard*>(static_cast<GC::GcLeaderboard*>(self)->m_InternalLeaderboard);
-    }
-    static void BoardLoadScores(System::Object* self, System::String* id, int32_t from, int32_t count, int32_t scope, int32_t time)
-    {
-        ++s_NativeCalls;
-        auto* board = static_cast<GC::GcLeaderboard*>(self);
-        if (board->m_InternalLeaderboard == nullptr)
-            board->m_InternalLeaderboard = GameCenterBridge::NewRangeLeaderboard(self);
-        GameCenterBridge::LoadLeaderboard(Record(self), ScriptStringToUtf8(id).c_str(), from, count, scope, time);
-    }
-    static void BoardLoadScoresWithUsers(System::Object* self, System::String* id, int32_t time, System::Array* ids)
-    {
-        ++s_NativeCalls;
-        auto* board = static_cast<GC::GcLeaderboard*>(self);
-        if (board->m_InternalLeaderboard == nullptr)
-            board->m_InternalLeaderboard = GameCenterBridge::NewPlayersLeaderboard(self, GameCenterBridge::ScriptStringsToVector(ids));
-        GameCenterBridge::LoadLeaderboardForPlayers(Record(self), ScriptStringToUtf8(id).c_str(), time);
-    }
-    static bool BoardLoading(System::Object* self) { return GameCenterBridge::IsLoading(Record(self)); }
-    static void BoardDispose(System::Object* self)
-    {
-        GameCenterBridge::DisposeLeaderboard(Record(self));
-        static_cast<GC::GcLeaderboard*>(self)->m_InternalLeaderboard = nullptr;
-    }
-
-    static void Register()
-    {
-#define SOCIAL_CALL(member, body) RegisterInternalCall("OrvelEngine.SocialPlatforms.GameCenter." member, &body)
-        SOCIAL_CALL("GameCenterPlatform::Internal_Authenticate", Authenticate);
-        SOCIAL_CALL("GameCenterPlatform::Internal_Authenticated", Authenticated);
-        SOCIAL_CALL("GameCenterPlatform::Internal_UserName", UserName);
-        SOCIAL_CALL("GameCenterPlatform::Internal_UserID", UserID);
-        SOCIAL_CALL("GameCenterPlatform::Internal_Underage", Underage);
-        SOCIAL_CALL("GameCenterPlatform::Internal_UserImage", UserImage);
-        SOCIAL_CALL("GameCenterPlatform::Internal_LoadFriends", LoadFriends);
-        SOCIAL_CALL("GameCenterPlatform::Internal_LoadAchievementDescriptions", LoadAchievementDescriptions);
-        SOCIAL_CALL("GameCenterPlatform::Internal_LoadAchievements", LoadAchievements);
-        SOCIAL_CALL("GameCenterPlatform::Internal_ReportProgress", ReportProgress);
-        SOCIAL_CALL("GameCenterPlatform::Internal_ReportScore", ReportScore);
-        SOCIAL_CALL("GameCenterPlatform::Internal_LoadScores", LoadScores);
-        SOCIAL_CALL("GameCenterPlatform::Internal_ShowAchievementsUI", ShowAchievementsUI);
-        SOCIAL_CALL("GameCenterPlatform::Internal_ShowLeaderboardUI", ShowLeaderboardUI);
-        SOCIAL_CALL("GameCenterPlatform::Internal_LoadUsers", LoadUsers);
-        SOCIAL_CALL("GameCenterPlatform::Internal_ResetAllAchievements", ResetAllAchievements);
-        SOCIAL_CALL("GameCenterPlatform::Internal_ShowDefaultAchievementBanner", ShowDefaultAchievementBanner);
-        SOCIAL_CALL("GameCenterPlatform::Internal_ShowSpecificLeaderboardUI", ShowSpecificLeaderboardUI);
-        SOCIAL_CALL("GcLeaderboard::Internal_LoadScores", BoardLoadScores);
-        SOCIAL_CALL("GcLeaderboard::Internal_LoadScoresWithUsers", BoardLoadScoresWithUsers);
-        SOCIAL_CALL("GcLeaderboard::Loading", BoardLoading);
-        SOCIAL_CALL("GcLeaderboard::Dispose", BoardDispose);
-#undef SOCIAL_CALL
-    }
-};
-
 // What the scripts' callbacks received.
 struct SocialAnswers
 {
@@ -160,11 +70,7 @@ protected:
     {
         SocialKit::Get().Reset();
         SocialAnswers::s_Answers.clear();
-        SocialNatives::s_NativeCalls = 0;
         Fixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        SocialNatives::Register();
     }
     void TearDown() override
     {
@@ -183,6 +89,20 @@ protected:
         while (PendingGameCenterCallbackCount() > 0)
             DeliverQueuedGameCenterCallback();
     }
+    // One frame of the real player loop.
+    void Frame()
+    {
+        m_Clock->SetTime(m_Clock->GetFrameTime() + 1.0 / 60.0);
+        PlayerLoop();
+    }
+    // Kit turns until `queued` answers wait in the queue (or the kit has
+    // nothing left to run).
+    static void PumpUntilQueued(size_t queued)
+    {
+        for (int turn = 0; turn < 8 && PendingGameCenterCallbackCount() < queued; ++turn)
+            if (Kit().PumpCompletions() == 0 && Kit().PendingCompletions() == 0)
+                break;
+    }
     void SignIn()
     {
         Kit().ScriptSignIn(SocialKit::SignInOutcome::kAccepted);
@@ -190,7 +110,6 @@ protected:
         Settle();
         ASSERT_EQ(SocialAnswers::s_Answers, std::vector<std::string>{"true"});
         SocialAnswers::s_Answers.clear();
-        SocialNatives::s_NativeCalls = 0;
     }
 };
 
@@ -398,8 +317,11 @@ TEST_F(SocialPlatformTest, SignedOutOperationsAnswerAtOnceAndReachNothingNative)
         EXPECT_EQ(m_Log->CountContaining("is not signed in"), 1u) << c.what;
     }
     Script([] { EXPECT_FALSE(Platform()->IsLoading(Platform()->CreateLeaderboard())); });
-    EXPECT_EQ(SocialNatives::s_NativeCalls, 0);
+    // Nothing reached the bridge: the kit was asked nothing and nothing waits.
+    EXPECT_EQ(Kit().PendingCompletions(), 0u);
+    EXPECT_EQ(PendingGameCenterCallbackCount(), 0u);
     EXPECT_TRUE(Kit().Scores().empty());
+    EXPECT_TRUE(Kit().Reports().empty());
     Settle();
     EXPECT_EQ(SocialAnswers::s_Answers.size(), 1u) << "nothing answers later either";
 }
@@ -623,6 +545,309 @@ TEST_F(SocialPlatformTest, AFriendLoadWithoutFriendsAnswersYesAndLeavesTheArray)
     EXPECT_EQ(GC::GameCenterPlatform::s_friends.Get(), before.Get());
 }
 
+// ---- The native bodies ---------------------------------------------------------------------
+
+// Answers of the platform's operations, told apart by the operation.
+struct SocialNamedAnswers
+{
+    static std::string Of(const char* what, bool value) { return std::string(what) + (value ? " true" : " false"); }
+    static void Score(bool value) { SocialAnswers::Note(Of("score", value)); }
+    static void Progress(bool value) { SocialAnswers::Note(Of("progress", value)); }
+    static void Reset(bool value) { SocialAnswers::Note(Of("reset", value)); }
+    static void Board(bool value) { SocialAnswers::Note(Of("board", value)); }
+    static void Friends(bool value) { SocialAnswers::Note(Of("friends", value)); }
+};
+
+Ref<SP::SocialLeaderboard> SocialBoardFor(const char* id)
+{
+    Ref<SP::SocialLeaderboard> board = Durnex::New<SP::SocialLeaderboard>();
+    board->set_id(S(id));
+    return board;
+}
+
+TEST_F(SocialPlatformTest, EveryCallReachesItsNativeBodyThroughTheScriptClasses)
+{
+    Kit().SetLocalPlayer("\xC3\x85sa", "G:7", true);
+    Kit().StorePlayer({"G:2", "Bo", "", true, {}});
+    Kit().StoreLeaderboard({"b\xC3\xA9", "Board \xC3\xA9"});
+    Kit().StoreScore({"b\xC3\xA9", "G:2", 9, 0, 10, 0, ""});
+    SocialKit::AchievementDescription description;
+    description.identifier = "first";
+    description.title = "First";
+    Kit().StoreAchievementDescription(description);
+    SignIn();
+    struct Case
+    {
+        const char* call;
+        std::function<void()> script;
+        std::vector<std::string> answers; // after the kit's completions and the queue
+        std::function<void()> check;
+    };
+    Ref<SP::SocialLeaderboard> board = SocialBoardFor("b\xC3\xA9");
+    Ref<GC::GcLeaderboard> query;
+    const Case cases[] = {
+        {"Internal_Authenticate", [] { Platform()->Authenticate(nullptr, BoolAnswer()); }, {"true"}, nullptr},
+        {"Internal_Authenticated", [] { EXPECT_TRUE(GC::GameCenterPlatform::Internal_Authenticated()); }, {}, nullptr},
+        {"Internal_UserName",
+         [] { EXPECT_EQ(Durnex::StringToUtf8(GC::GameCenterPlatform::Internal_UserName()), "\xC3\x85sa"); }, {}, nullptr},
+        {"Internal_UserID", [] { EXPECT_EQ(Durnex::StringToUtf8(GC::GameCenterPlatform::Internal_UserID()), "G:7"); }, {}, nullptr},
+        {"Internal_Underage", [] { EXPECT_TRUE(GC::GameCenterPlatform::Internal_Underage()); }, {}, nullptr},
+        {"Internal_UserImage", [] { EXPECT_TRUE(static_cast<bool>(GC::GameCenterPlatform::Internal_UserImage())); }, {}, nullptr},
+        {"Internal_LoadFriends", [] { Platform()->LoadFriends(nullptr, GC::BoolCallback::Create<&SocialNamedAnswers::Friends>()); },
+         {"friends true"},
+         [] { EXPECT_EQ(Durnex::StringToUtf8(GC::GameCenterPlatform::s_friends->Data()[0]->get_userName()), "Bo"); }},
+        {"Internal_LoadUsers",
+         [] {
+             Ref<GC::StringArray> ids = GC::StringArray::New(1);
+             ids->Data()[0] = S("G:2");
+             Platform()->LoadUsers(ids, GC::ProfilesCallback::Create<&SocialAnswers::OnProfiles>());
+         },
+         {"profiles 1"}, nullptr},
+        {"Internal_LoadAchievementDescriptions",
+         [] { Platform()->LoadAchievementDescriptions(GC::DescriptionsCallback::Create<&SocialAnswers::OnDescriptions>()); },
+         {"descriptions 1"}, nullptr},
+        {"Internal_LoadAchievements",
+         [] { Platform()->LoadAchievements(GC::AchievementsCallback::Create<&SocialAnswers::OnAchievements>()); }, {"achievements 0"},
+         nullptr},
+        {"Internal_ShowDefaultAchievementBanner", [] { GC::GameCenterPlatform::ShowDefaultAchievementCompletionBanner(true); }, {},
+         nullptr},
+        {"Internal_ReportProgress",
+         [] { Platform()->ReportProgress(S("gr\xC3\xBCn"), 40, GC::BoolCallback::Create<&SocialNamedAnswers::Progress>()); },
+         {"progress true"},
+         [] {
+             ASSERT_EQ(Kit().Reports().size(), 1u);
+             EXPECT_EQ(Kit().Reports()[0].identifier, "gr\xC3\xBCn");
+             EXPECT_EQ(Kit().Reports()[0].percent, 40.0);
+             EXPECT_TRUE(Kit().Reports()[0].showsCompletionBanner);
+         }},
+        {"Internal_ReportScore",
+         [] { Platform()->ReportScore(int64_t(1) << 40, S("b\xC3\xA9"), GC::BoolCallback::Create<&SocialNamedAnswers::Score>()); },
+         {"score true"},
+         [] {
+             ASSERT_EQ(Kit().Scores().size(), 1u);
+             EXPECT_EQ(Kit().Scores()[0].leaderboard, "b\xC3\xA9");
+             EXPECT_EQ(Kit().Scores()[0].value, int64_t(1) << 40);
+         }},
+        {"Internal_LoadScores", [] { Platform()->LoadScores(S("b\xC3\xA9"), GC::ScoresCallback::Create<&SocialAnswers::OnScores>()); },
+         {"scores 1"}, nullptr},
+        {"Internal_ShowAchievementsUI", [] { Platform()->ShowAchievementsUI(); }, {},
+         [] { EXPECT_EQ(Kit().PresentedViews().back().viewState, 1); }},
+        {"Internal_ShowLeaderboardUI", [] { Platform()->ShowLeaderboardUI(); }, {},
+         [] {
+             EXPECT_EQ(Kit().PresentedViews().back().viewState, 0);
+             EXPECT_EQ(Kit().PresentedViews().back().leaderboard, "");
+             EXPECT_EQ(Kit().PresentedViews().back().timeScope, -1);
+         }},
+        {"Internal_ShowSpecificLeaderboardUI", [] { GC::GameCenterPlatform::ShowLeaderboardUIWithId(S("b\xC3\xA9"), 1); }, {},
+         [] {
+             EXPECT_EQ(Kit().PresentedViews().back().leaderboard, "b\xC3\xA9");
+             EXPECT_EQ(Kit().PresentedViews().back().timeScope, 1);
+         }},
+        {"Internal_ShowSpecificLeaderboardUI without an id", [] { GC::GameCenterPlatform::ShowLeaderboardUIWithId(nullptr, 1); }, {},
+         [] {
+             EXPECT_EQ(Kit().PresentedViews().back().leaderboard, "") << "the default leaderboard";
+             EXPECT_EQ(Kit().PresentedViews().back().timeScope, -1) << "a time scope only goes with an id";
+             EXPECT_EQ(Kit().PresentedViews().back().requestedTimeScope, 1);
+         }},
+        {"Internal_ResetAllAchievements",
+         [] { Platform()->ResetAllAchievements(GC::BoolCallback::Create<&SocialNamedAnswers::Reset>()); }, {"reset true"}, nullptr},
+        {"GcLeaderboard::Internal_LoadScores",
+         [&] {
+             query = Durnex::New<GC::GcLeaderboard>(board);
+             query->Internal_LoadScores(S("b\xC3\xA9"), 1, 5, 0, 2);
+             EXPECT_TRUE(query->Loading());
+         },
+         {},
+         [&] {
+             ASSERT_EQ(board->get_scores()->get_Length(), 1);
+             EXPECT_EQ(board->get_scores()->Data()[0]->get_value(), 9);
+             EXPECT_EQ(Durnex::StringToUtf8(board->get_title()), "Board \xC3\xA9");
+         }},
+        {"GcLeaderboard::Loading", [&] { EXPECT_FALSE(query->Loading()); }, {}, nullptr},
+        {"GcLeaderboard::Internal_LoadScoresWithUsers",
+         [&] {
+             Ref<GC::StringArray> ids = GC::StringArray::New(1);
+             ids->Data()[0] = S("G:3");
+             query->Internal_LoadScoresWithUsers(S("b\xC3\xA9"), 2, ids);
+         },
+         {}, [&] { EXPECT_EQ(board->get_scores()->get_Length(), 0) << "only G:3's scores, and it has none"; }},
+        {"GcLeaderboard::Dispose", [&] { query->Dispose(); }, {}, [&] { EXPECT_EQ(query->m_InternalLeaderboard, nullptr); }},
+    };
+    for (const Case& c : cases)
+    {
+        SocialAnswers::s_Answers.clear();
+        m_Log.emplace();
+        System::Exception* raised = RaisedBy(c.script);
+        EXPECT_EQ(ClassNameOf(raised), "(none)") << c.call << ": " << MessageOf(raised);
+        Settle();
+        EXPECT_EQ(SocialAnswers::s_Answers, c.answers) << c.call;
+        if (c.check)
+            Script(c.check);
+        EXPECT_TRUE(m_Log->Errors().empty()) << c.call << ": " << (m_Log->Errors().empty() ? "" : m_Log->Errors()[0]);
+    }
+}
+
+TEST_F(SocialPlatformTest, SigningInWhenSignedInAnswersYesAtOnceAndStartsNoSignIn)
+{
+    SignIn();
+    Script([] { Platform()->Authenticate(nullptr, BoolAnswer()); });
+    EXPECT_EQ(SocialAnswers::s_Answers, std::vector<std::string>{"true"}) << "answered inside the call";
+    EXPECT_EQ(Kit().PendingCompletions(), 0u) << "the kit's sign-in handler was not installed again";
+    EXPECT_EQ(PendingGameCenterCallbackCount(), 0u);
+    Settle();
+    EXPECT_EQ(SocialAnswers::s_Answers.size(), 1u);
+}
+
+TEST_F(SocialPlatformTest, LoadingFriendsWhileSignedOutAnswersNoAtOnceAndStartsNothing)
+{
+    Kit().StorePlayer({"G:2", "Bo", "", true, {}});
+    Script([] { Platform()->LoadFriends(nullptr, GC::BoolCallback::Create<&SocialNamedAnswers::Friends>()); });
+    EXPECT_EQ(SocialAnswers::s_Answers, std::vector<std::string>{"friends false"});
+    EXPECT_EQ(Kit().PendingCompletions(), 0u);
+    EXPECT_EQ(PendingGameCenterCallbackCount(), 0u);
+    EXPECT_TRUE(m_Log->Errors().empty()) << "the answer's entry point exists";
+}
+
+TEST_F(SocialPlatformTest, ThreeAnswersQueuedInOneFrameArriveOnePerFrameInTheirOrder)
+{
+    SignIn();
+    Script([] { Platform()->LoadAchievements(GC::AchievementsCallback::Create<&SocialAnswers::OnAchievements>()); });
+    Settle(); // the achievement cache is there: a report goes straight to the kit
+    SocialAnswers::s_Answers.clear();
+    Script([] {
+        Platform()->ReportScore(5, S("board"), GC::BoolCallback::Create<&SocialNamedAnswers::Score>());
+        Platform()->ReportProgress(S("first"), 50, GC::BoolCallback::Create<&SocialNamedAnswers::Progress>());
+        Platform()->ResetAllAchievements(GC::BoolCallback::Create<&SocialNamedAnswers::Reset>());
+    });
+    Kit().PumpCompletions(); // all three complete in one run-loop turn
+    ASSERT_EQ(PendingGameCenterCallbackCount(), 3u);
+    EXPECT_TRUE(SocialAnswers::s_Answers.empty());
+    const std::vector<std::string> expected = {"score true", "progress true", "reset true"};
+    for (size_t frame = 1; frame <= 3; ++frame)
+    {
+        Frame();
+        EXPECT_EQ(SocialAnswers::s_Answers, std::vector<std::string>(expected.begin(), expected.begin() + frame)) << frame;
+        EXPECT_TRUE(SocialAnswers::s_OnMainThread);
+    }
+    Frame();
+    EXPECT_EQ(SocialAnswers::s_Answers, expected);
+}
+
+TEST_F(SocialPlatformTest, TheUserImageWhileSignedOutIsAFreshBlankTextureEachTime)
+{
+    Ref<E::Texture2D> first;
+    Ref<E::Texture2D> second;
+    Script([&] {
+        first = GC::GameCenterPlatform::Internal_UserImage();
+        second = GC::GameCenterPlatform::Internal_UserImage();
+    });
+    ASSERT_TRUE(static_cast<bool>(first));
+    ASSERT_TRUE(static_cast<bool>(second));
+    EXPECT_NE(first.Get(), second.Get());
+    for (const Ref<E::Texture2D>& image : {first, second})
+    {
+        Texture2D* texture = ScriptObjectToNative<Texture2D>(image.Get());
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetDataWidth(), 76);
+        EXPECT_EQ(texture->GetDataHeight(), 76);
+        EXPECT_EQ(static_cast<int>(texture->GetTextureFormat()), 5);
+    }
+    EXPECT_NE(ScriptObjectToNative<Texture2D>(first.Get()), ScriptObjectToNative<Texture2D>(second.Get()));
+}
+
+TEST_F(SocialPlatformTest, AUserIdArrayWithANullElementAsksForTheEmptyIdInItsPlace)
+{
+    Kit().StorePlayer({"G:1", "Ann", "", false, {}});
+    Kit().StorePlayer({"", "Nobody", "", false, {}});
+    Kit().StorePlayer({"G:2", "Bo", "", false, {}});
+    SignIn();
+    Script([] {
+        Ref<GC::StringArray> ids = GC::StringArray::New(3);
+        ids->Data()[0] = S("G:2");
+        ids->Data()[2] = S("G:1");
+        Platform()->LoadUsers(ids, GC::ProfilesCallback::Create<&SocialAnswers::OnProfiles>());
+    });
+    Settle();
+    EXPECT_EQ(SocialAnswers::s_Answers, std::vector<std::string>{"profiles 3"});
+    Script([] {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < GC::GameCenterPlatform::s_users->get_Length(); ++i)
+            names.push_back(Durnex::StringToUtf8(GC::GameCenterPlatform::s_users->Data()[i]->get_userName()));
+        EXPECT_EQ(names, (std::vector<std::string>{"Bo", "Nobody", "Ann"}));
+    });
+}
+
+TEST_F(SocialPlatformTest, ALeaderboardsRecordIsFreedOnceAndReplacedByEachLoad)
+{
+    Kit().StoreLeaderboard({"board", "Board"});
+    Kit().StoreScore({"board", "G:1", 7, 0, 10, 0, ""});
+    SignIn();
+    const int32_t before = GameCenterBridge::LiveLeaderboardCount();
+    Ref<SP::SocialLeaderboard> board = SocialBoardFor("board");
+    Ref<GC::GcLeaderboard> query;
+    Script([&] {
+        query = Durnex::New<GC::GcLeaderboard>(board);
+        EXPECT_FALSE(query->Loading()) << "no record yet";
+        query->Dispose(); // nothing to free
+        query->Internal_LoadScores(S("board"), 1, 10, 0, 2);
+        query->Internal_LoadScores(S("board"), 1, 10, 0, 2);
+    });
+    EXPECT_EQ(GameCenterBridge::LiveLeaderboardCount(), before + 1) << "the second load gave the first record back";
+    Settle();
+    Script([&] {
+        EXPECT_EQ(board->get_scores()->get_Length(), 1) << "both loads answered the board";
+        query->Dispose();
+        EXPECT_EQ(query->m_InternalLeaderboard, nullptr);
+        EXPECT_EQ(GameCenterBridge::LiveLeaderboardCount(), before);
+        query->Dispose();
+        EXPECT_EQ(GameCenterBridge::LiveLeaderboardCount(), before) << "a second dispose frees nothing";
+        EXPECT_FALSE(query->Loading()) << "disposed: no record to ask";
+    });
+    EXPECT_EQ(SocialAnswers::s_Answers.size(), 0u) << "loads made on the query itself answer no platform slot";
+}
+
+// Without the service the platform answers at once and reads empty.
+struct SocialUnavailableCase
+{
+    const char* what;
+    bool kitPresent;
+    const char* version;
+};
+
+class SocialUnavailableTest : public SocialPlatformTest, public ::testing::WithParamInterface<SocialUnavailableCase>
+{
+};
+
+TEST_P(SocialUnavailableTest, SignInAnswersNoAtOnceAndTheReadingCallsAnswerFalseAndEmpty)
+{
+    Kit().SetKitPresent(GetParam().kitPresent);
+    Kit().SetSystemVersion(GetParam().version);
+    Kit().ScriptSignIn(SocialKit::SignInOutcome::kAccepted);
+    Kit().SetLocalPlayer("Ann", "G:7", true);
+    Script([] { Platform()->Authenticate(nullptr, BoolAnswer()); });
+    EXPECT_EQ(SocialAnswers::s_Answers, std::vector<std::string>{"false"});
+    EXPECT_EQ(Kit().PendingCompletions(), 0u);
+    EXPECT_EQ(PendingGameCenterCallbackCount(), 0u);
+    Script([] {
+        EXPECT_FALSE(GC::GameCenterPlatform::Internal_Authenticated());
+        EXPECT_EQ(Durnex::StringToUtf8(GC::GameCenterPlatform::Internal_UserName()), "");
+        EXPECT_EQ(Durnex::StringToUtf8(GC::GameCenterPlatform::Internal_UserID()), "");
+        EXPECT_FALSE(GC::GameCenterPlatform::Internal_Underage());
+        Texture2D* image = ScriptObjectToNative<Texture2D>(GC::GameCenterPlatform::Internal_UserImage().Get());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetDataWidth(), 76);
+    });
+    Settle();
+    EXPECT_EQ(SocialAnswers::s_Answers.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Social, SocialUnavailableTest,
+                         ::testing::Values(SocialUnavailableCase{"kit missing", false, "7.0"},
+                                           SocialUnavailableCase{"system below 4.1", true, "4.0.2"}),
+                         [](const ::testing::TestParamInfo<SocialUnavailableCase>& info) {
+                             return std::string(info.param.kitPresent ? "SystemBelowFourOne" : "KitMissing");
+                         });
+
 // ---- End to end ------------------------------------------------------------------------------
 
 TEST_F(SocialPlatformTest, ASignInCompletedOnTheKitsWorkerThreadReachesTheScriptThroughThePlayerLoop)
@@ -670,6 +895,89 @@ TEST_F(SocialPlatformTest, ASignInCompletedOnTheKitsWorkerThreadReachesTheScript
     EXPECT_EQ(SocialAnswers::s_Answers, std::vector<std::string>{"achievements 1"});
     EXPECT_FALSE(SocialAnswers::s_OnMainThread);
     EXPECT_TRUE(SocialAnswers::s_Attached);
+}
+// A script's whole round against the kit, which completes on its worker
+// thread: sign-in, an achievement report, a score report and a leaderboard
+// load, each answered through the queue at the end of a frame of the real
+// player loop; the leaderboard's own setters run at once, on the kit's
+// thread, before its queued answer.
+TEST_F(SocialPlatformTest, AScriptsRoundOfCallsRunsOverTheKitsWorkerThreadAndThePlayerLoop)
+{
+    Kit().SetDelivery(SocialKit::Delivery::kWorkerThread);
+    Kit().SetLocalPlayer("Ann", "G:7", false);
+    Kit().StorePlayer({"G:7", "Ann", "", false, SocialTest::RedGreenPhotoFile()});
+    Kit().StoreLeaderboard({"board", "Board"});
+    Kit().StoreScore({"board", "G:7", 12, 0, 10, 0, ""});
+    Kit().StoreScore({"board", "G:2", 30, 0, 20, 0, ""});
+    SocialKit::Achievement stored;
+    stored.identifier = "first";
+    stored.percentComplete = 20;
+    Kit().StoreAchievement(stored);
+    Kit().ScriptSignIn(SocialKit::SignInOutcome::kAccepted);
+
+    // Each answer: nothing inside the call or the kit's turns, one queued
+    // entry, delivered by the next frame on the main thread.
+    auto answeredByTheNextFrame = [&](const char* what, const std::string& answer) {
+        EXPECT_TRUE(SocialAnswers::s_Answers.empty()) << what << ": the kit answers later";
+        PumpUntilQueued(1);
+        EXPECT_TRUE(SocialAnswers::s_Answers.empty()) << what << ": the answer waits in the queue";
+        ASSERT_EQ(PendingGameCenterCallbackCount(), 1u) << what;
+        Frame();
+        EXPECT_EQ(SocialAnswers::s_Answers, std::vector<std::string>{answer}) << what;
+        EXPECT_TRUE(SocialAnswers::s_OnMainThread) << what;
+        SocialAnswers::s_Answers.clear();
+    };
+
+    Script([] { Platform()->Authenticate(nullptr, BoolAnswer()); });
+    answeredByTheNextFrame("sign-in", "true");
+    Script([] { EXPECT_TRUE(Platform()->get_localUser()->get_authenticated()); });
+
+    // The first report waits for the achievements to load (the cache).
+    Script([] { Platform()->ReportProgress(S("first"), 60, GC::BoolCallback::Create<&SocialNamedAnswers::Progress>()); });
+    answeredByTheNextFrame("progress", "progress true");
+    ASSERT_EQ(Kit().Reports().size(), 1u);
+    EXPECT_EQ(Kit().Reports()[0].identifier, "first");
+    EXPECT_EQ(Kit().Reports()[0].percent, 60.0);
+
+    Script([] { Platform()->ReportScore(40, S("board"), GC::BoolCallback::Create<&SocialNamedAnswers::Score>()); });
+    answeredByTheNextFrame("score", "score true");
+    ASSERT_EQ(Kit().Scores().size(), 1u);
+    EXPECT_EQ(Kit().Scores()[0].value, 40);
+
+    Ref<SP::SocialLeaderboard> board;
+    Script([&] {
+        board = SocialBoardFor("board");
+        Platform()->LoadLeaderboardScores(board, GC::BoolCallback::Create<&SocialNamedAnswers::Board>());
+    });
+    PumpUntilQueued(1);
+    // The setters ran on the kit's thread; the answer still waits.
+    EXPECT_TRUE(SocialAnswers::s_Answers.empty());
+    Script([&] {
+        EXPECT_FALSE(Platform()->IsLoading(board));
+        ASSERT_EQ(board->get_scores()->get_Length(), 2);
+        EXPECT_EQ(Durnex::StringToUtf8(board->get_scores()->Data()[0]->get_userID()), "G:2");
+        EXPECT_EQ(board->get_scores()->Data()[0]->get_value(), 30);
+        EXPECT_EQ(board->get_scores()->Data()[0]->get_rank(), 1);
+        EXPECT_EQ(board->get_scores()->Data()[1]->get_value(), 12);
+        EXPECT_EQ(board->get_localUserScore()->get_value(), 12);
+        EXPECT_EQ(board->get_maxRange(), 2u);
+        EXPECT_EQ(Durnex::StringToUtf8(board->get_title()), "Board");
+    });
+    ASSERT_EQ(PendingGameCenterCallbackCount(), 1u);
+    Frame();
+    EXPECT_EQ(SocialAnswers::s_Answers, std::vector<std::string>{"board true"});
+    EXPECT_TRUE(SocialAnswers::s_OnMainThread);
+    SocialAnswers::s_Answers.clear();
+
+    // A failing load: the system log's line with the error's text, and 0.
+    Kit().SetError(SocialKit::kOpLoadScores, "offline");
+    Script([&] { Platform()->LoadLeaderboardScores(board, GC::BoolCallback::Create<&SocialNamedAnswers::Board>()); });
+    answeredByTheNextFrame("failed load", "board false");
+    size_t failures = 0;
+    for (const TestSupport::PrintedText& line : m_Log->Console())
+        failures += line.text == "Failed to load scores offline\n" ? 1 : 0;
+    EXPECT_EQ(failures, 1u);
+    Script([&] { EXPECT_EQ(board->get_scores()->get_Length(), 2) << "a failed load sets nothing on the board"; });
 }
 } // namespace
 } // namespace SocialPlatformScriptTests

@@ -2,6 +2,8 @@
 // it asks the kit and which platform methods it calls back, at once or
 // through the queue, for sign-in, players, achievements and scores.
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include "Platform/SocialKit/SocialKit.h"
 #include "Runtime/Social/GameCenterBridge.h"
 #include "Runtime/Social/Tests/GameCenterTestPlatform.h"
@@ -332,6 +334,93 @@ TEST_F(GameCenterBridgeTest, ALeaderboardLoadSetsItsOwnerAndQueuesItsAnswer)
     EXPECT_EQ(ConsoleLinesStartingWith("Failed to load scores offline"), 1u);
     GameCenterBridge::DisposeLeaderboard(record);
     EXPECT_FALSE(GameCenterBridge::IsLoading(nullptr));
+}
+
+TEST_F(GameCenterBridgeTest, TheSystemLogDescribesEachLoadedAchievementAndScoreAndEachFailure)
+{
+    SignIn();
+    SocialKit::Achievement dated;
+    dated.identifier = "dated";
+    dated.completed = true;
+    dated.hasLastReportedDate = true;
+    dated.lastReportedDate = 86400.9;
+    SocialKit::Achievement undated;
+    undated.identifier = "undated";
+    Kit().StoreAchievement(dated);
+    Kit().StoreAchievement(undated);
+    Kit().StoreLeaderboard({"board", "Board"});
+    Kit().StoreScore({"board", "G:1", 7, 0, 1000000000, 0, ""});
+    Kit().StoreScore({"board", "G:2", 9, 0, 20, 0, ""});
+    const auto logged = [this](const std::function<void()>& load) {
+        m_Log->Clear();
+        load();
+        Settle();
+        std::vector<std::string> lines;
+        for (const TestSupport::PrintedText& line : m_Log->Console())
+            lines.push_back(line.text);
+        return lines;
+    };
+    EXPECT_EQ(logged(&GameCenterBridge::LoadAchievements),
+              (std::vector<std::string>{"Nr 0: dated - 1 - 1970-01-02 00:00:00 +0000\n", "Nr 1: undated - 0 - (null)\n"}));
+    EXPECT_EQ(logged([] { GameCenterBridge::LoadCategoryScores("board"); }),
+              std::vector<std::string>{"Nr 0: G:2 - 9 - 1970-01-01 00:00:20 +0000\n"});
+    Ref<Leaderboard> owner = Durnex::New<Leaderboard>();
+    GameCenterLeaderboard* record = GameCenterBridge::NewRangeLeaderboard(owner.Get());
+    EXPECT_EQ(logged([record] { GameCenterBridge::LoadLeaderboard(record, "board", 1, 10, 0, 2); }),
+              (std::vector<std::string>{"Nr 0: G:2 - 9 - 1970-01-01 00:00:20 +0000\n", "Nr 1: G:1 - 7 - 2001-09-09 01:46:40 +0000\n"}));
+    GameCenterBridge::DisposeLeaderboard(record);
+
+    // A failure's line carries the error's text as it stands, also a "%" in it.
+    const struct
+    {
+        SocialKit::Operation operation;
+        std::function<void()> load;
+        const char* line;
+    } failures[] = {
+        {SocialKit::kOpLoadAchievements, &GameCenterBridge::LoadAchievements, "Failed to load achievements 50% %@ off\n"},
+        {SocialKit::kOpLoadAchievementDescriptions, &GameCenterBridge::LoadAchievementDescriptions,
+         "Failed to load achievement descriptions 50% %@ off\n"},
+        {SocialKit::kOpLoadScores, [] { GameCenterBridge::LoadCategoryScores("board"); }, "Failed to load scores 50% %@ off\n"},
+    };
+    for (const auto& failure : failures)
+    {
+        Kit().SetError(failure.operation, "50% %@ off");
+        EXPECT_EQ(logged(failure.load), std::vector<std::string>{failure.line});
+    }
+}
+
+TEST_F(GameCenterBridgeTest, ALeaderboardRangeAsksForItsRanksAlsoPastTheLargestRank)
+{
+    Kit().StoreLeaderboard({"board", "Board"});
+    Kit().StoreScore({"board", "G:1", 7, 0, 10, 0, ""});
+    Kit().StoreScore({"board", "G:2", 9, 0, 20, 0, ""});
+    SignIn();
+    const struct
+    {
+        int32_t from;
+        int32_t count;
+        const char* scores;
+    } cases[] = {
+        {1, 10, "SetScores(2)[board/9/G:2/1/9;board/7/G:1/2/7;]"},
+        {2, 1, "SetScores(1)[board/7/G:1/2/7;]"},
+        {2, INT32_MAX, "SetScores(1)[board/7/G:1/2/7;]"},
+        {INT32_MAX, INT32_MAX, "SetScores(0)"},
+        {1, 0, "SetScores(0)"},
+        {1, INT32_MIN, "SetScores(0)"},
+        {INT32_MIN, INT32_MIN, "SetScores(0)"},
+    };
+    Ref<Leaderboard> owner = Durnex::New<Leaderboard>();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.from) + " count " + std::to_string(c.count));
+        GameCenterLeaderboard* record = GameCenterBridge::NewRangeLeaderboard(owner.Get());
+        GameCenterBridge::LoadLeaderboard(record, "board", c.from, c.count, 0, 2);
+        const std::vector<std::string> answered = Settle();
+        ASSERT_FALSE(answered.empty());
+        EXPECT_EQ(answered.front(), c.scores);
+        EXPECT_EQ(answered.back(), "LeaderboardCallbackWrapper(1)");
+        GameCenterBridge::DisposeLeaderboard(record);
+    }
 }
 
 TEST_F(GameCenterBridgeTest, ScoreReportsAndResetsQueueTheirOutcome)
