@@ -1,9 +1,16 @@
 #include "Runtime/Terrain/TreeBspNode.h"
+#include <algorithm>
 #include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 
 namespace
 {
+// Points from a leaf towards the camera, by camera case.
+const Vector3f kCaseDirections[9] = {Vector3f(-1, 0, 1),  Vector3f(0, 0, 1),  Vector3f(1, 0, 1),
+                                     Vector3f(-1, 0, 0),  Vector3f(0, 0, 0),  Vector3f(1, 0, 0),
+                                     Vector3f(-1, 0, -1), Vector3f(0, 0, -1), Vector3f(1, 0, -1)};
+
 // The tree's prototype bounds scaled by the tree (a zero box for a
 // prototype without a record).
 void ScaledPrototypeBounds(const TreeDatabase& database, const TreeInstance& tree, Vector3f& centre, Vector3f& extent)
@@ -142,4 +149,29 @@ bool TreeBspNode::InsertTree(int32_t tree, const Vector3f& terrainPosition, cons
     trees.push_back(tree);
     GrowBounds(tree, terrainPosition, terrainSize);
     return true;
+}
+
+void TreeBspNode::OrderBillboardIndices(int32_t cameraCase)
+{
+    if (billboardMesh == nullptr || cameraCase < 0 || cameraCase > 8)
+        return;
+    const std::vector<TreeInstance>& instances = database.GetInstances();
+    std::vector<std::pair<float, int32_t>> keyed(trees.size());
+    const Vector3f& dir = kCaseDirections[cameraCase];
+    for (size_t i = 0; i < trees.size(); ++i)
+    {
+        const float key = cameraCase == kInsideCase ? 0.0F : Dot(dir, instances[size_t(trees[i])].position);
+        keyed[i] = {key, int32_t(i)};
+    }
+    if (cameraCase != kInsideCase)
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<uint16_t> indices;
+    indices.reserve(keyed.size() * 6);
+    for (const auto& entry : keyed)
+    {
+        const uint16_t v = uint16_t(4 * entry.second);
+        for (uint16_t offset : {0, 1, 2, 2, 1, 3})
+            indices.push_back(uint16_t(v + offset));
+    }
+    billboardMesh->SetIndices(indices.data(), indices.size(), 0, kPrimitiveTriangles, kSetIndices16Bit | kSetIndicesNoBounds);
 }

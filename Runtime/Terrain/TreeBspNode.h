@@ -23,6 +23,10 @@ public:
     // Position extents below this keep a leaf whole.
     static constexpr float kSmallestSplitExtent = 1e-6F;
 
+    // Where the camera stands around a leaf: column 0, 1, 2 from -x to +x
+    // plus row 0, 3, 6 from +z to -z; 4 is inside.
+    static constexpr int32_t kInsideCase = 4;
+
     enum BillboardState : int32_t
     {
         kMeshDrawnThisFrame = 1,
@@ -42,6 +46,9 @@ public:
     bool Insert(const Vector3f& terrainPosition, const Vector3f& terrainSize, int leafSize);
 
     bool IsLeaf() const { return front == nullptr; }
+    // The billboard mesh's triangles, two per tree, farthest from a camera
+    // of the case first (in leaf order for the camera inside the leaf).
+    void OrderBillboardIndices(int32_t cameraCase);
     void DeleteBillboardMesh();
 
     // A tree's world position.

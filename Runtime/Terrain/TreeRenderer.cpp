@@ -38,12 +38,6 @@ constexpr float kSmallestWind = 1e-5F;
 constexpr float kFarSquash = 0.04F;
 constexpr float kDegreesToRadians = 0.017453292F;
 
-// Points from a leaf towards the camera, by camera case.
-const Vector3f kCaseDirections[9] = {Vector3f(-1, 0, 1),  Vector3f(0, 0, 1),  Vector3f(1, 0, 1),
-                                     Vector3f(-1, 0, 0),  Vector3f(0, 0, 0),  Vector3f(1, 0, 0),
-                                     Vector3f(-1, 0, -1), Vector3f(0, 0, -1), Vector3f(1, 0, -1)};
-constexpr int32_t kInsideCase = 4;
-
 Shader* FindTreeShader(const char* name)
 {
     const ScriptMapper* mapper = ScriptMapper::Get();
@@ -523,31 +517,8 @@ void TreeRenderer::CullNode(TreeBspNode* node, const Vector3f& p, const Plane* p
     if (cameraCase != node->sortedCase)
     {
         node->sortedCase = cameraCase;
-        SortLeafIndices(*node, cameraCase);
+        node->OrderBillboardIndices(cameraCase);
     }
-}
-
-void TreeRenderer::SortLeafIndices(TreeBspNode& leaf, int32_t cameraCase)
-{
-    const std::vector<TreeInstance>& instances = m_Database->GetInstances();
-    std::vector<std::pair<float, int32_t>> keyed(leaf.trees.size());
-    const Vector3f& dir = kCaseDirections[cameraCase];
-    for (size_t i = 0; i < leaf.trees.size(); ++i)
-    {
-        const float key = cameraCase == kInsideCase ? 0.0F : Dot(dir, instances[size_t(leaf.trees[i])].position);
-        keyed[i] = {key, int32_t(i)};
-    }
-    if (cameraCase != kInsideCase)
-        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<uint16_t> indices;
-    indices.reserve(keyed.size() * 6);
-    for (const auto& [key, order] : keyed)
-    {
-        const uint16_t v = uint16_t(4 * order);
-        for (uint16_t offset : {0, 1, 2, 2, 1, 3})
-            indices.push_back(uint16_t(v + offset));
-    }
-    leaf.billboardMesh->SetIndices(indices.data(), indices.size(), 0, kPrimitiveTriangles, kSetIndices16Bit | kSetIndicesNoBounds);
 }
 
 void TreeRenderer::EnsureLeafMesh(TreeBspNode& leaf)

@@ -112,7 +112,6 @@ private:
     void SetBillboardCameraProperties(Camera& camera);
     void CullNode(TreeBspNode* node, const Vector3f& cameraPosition, const Plane* planes, std::vector<int32_t>& nearBillboards);
     void EnsureLeafMesh(TreeBspNode& leaf);
-    void SortLeafIndices(TreeBspNode& leaf, int32_t cameraCase);
     void RenderMeshTrees(Camera& camera, int layer, float billboardDistance);
     void DrawBillboardMesh(Mesh& mesh, Camera& camera, int layer);
     void SetBillboardTexture();
