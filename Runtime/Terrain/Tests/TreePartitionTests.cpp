@@ -2,6 +2,7 @@
 // walk that sorts trees into meshes, near billboards and whole far leaves,
 // and the billboard meshes of those leaves.
 #include <set>
+#include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Terrain/Tests/TreeSceneSupport.h"
 
 namespace
