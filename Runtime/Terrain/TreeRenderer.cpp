@@ -272,22 +272,7 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, int
         ReleaseBillboardMeshes();
     }
 
-    std::vector<TreeBspNode*> previous;
-    previous.swap(m_VisibleLeaves);
-    for (TreeBspNode* leaf : previous)
-        if (leaf->billboardState == TreeBspNode::kMeshDrawnThisFrame)
-            leaf->billboardState = TreeBspNode::kMeshNotDrawnYet;
-    m_MeshTrees.clear();
-    m_NearBillboards.clear();
-    CullNode(m_Root.get(), cameraPosition, planes, m_NearBillboards);
-    for (TreeBspNode* leaf : previous)
-        if (leaf->billboardState == TreeBspNode::kMeshNotDrawnYet)
-            leaf->DeleteBillboardMesh();
-
-    const std::vector<TreeInstance>& instances = m_Database->GetInstances();
-    std::sort(m_NearBillboards.begin(), m_NearBillboards.end(), [&instances](int32_t a, int32_t c) {
-        return instances[size_t(a)].cameraDistanceSqr > instances[size_t(c)].cameraDistanceSqr;
-    });
+    CullTrees(cameraPosition, planes);
 
     if (Teolin::PropertySheet* globals = Teolin::PropertySheet::GetGlobal())
     {
@@ -330,6 +315,33 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, int
         DrawBillboardMesh(*m_NearBillboardMesh, camera, layer);
     }
     RenderMeshTrees(camera, layer, b);
+}
+
+void TreeRenderer::CullTrees(const Vector3f& cameraPosition, const Plane* planes)
+{
+    if (m_Database == nullptr)
+        return;
+    if (m_TreeSlots.size() != m_Database->GetInstances().size())
+    {
+        ++m_SlotRepairCount;
+        Rebuild();
+    }
+    std::vector<TreeBspNode*> previous;
+    previous.swap(m_VisibleLeaves);
+    for (TreeBspNode* leaf : previous)
+        if (leaf->billboardState == TreeBspNode::kMeshDrawnThisFrame)
+            leaf->billboardState = TreeBspNode::kMeshNotDrawnYet;
+    m_MeshTrees.clear();
+    m_NearBillboards.clear();
+    CullNode(m_Root.get(), cameraPosition, planes, m_NearBillboards);
+    for (TreeBspNode* leaf : previous)
+        if (leaf->billboardState == TreeBspNode::kMeshNotDrawnYet)
+            leaf->DeleteBillboardMesh();
+
+    const std::vector<TreeInstance>& instances = m_Database->GetInstances();
+    std::sort(m_NearBillboards.begin(), m_NearBillboards.end(), [&instances](int32_t a, int32_t c) {
+        return instances[size_t(a)].cameraDistanceSqr > instances[size_t(c)].cameraDistanceSqr;
+    });
 }
 
 void TreeRenderer::RenderMeshTrees(Camera& camera, int layer, float billboardDistance)

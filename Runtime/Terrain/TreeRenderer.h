@@ -101,6 +101,14 @@ public:
     // matched the trees.
     int GetSlotRepairCount() const { return m_SlotRepairCount; }
 
+    // The walk of the partition for a camera at the position inside the six
+    // planes with the distances of the last render: the mesh trees, the near
+    // billboards (farthest first) and the leaves drawn whole, whose meshes
+    // are made when missing; leaves no longer drawn whole lose theirs.
+    void CullTrees(const Vector3f& cameraPosition, const Plane* planes);
+    // Deletes every leaf's billboard mesh and the near-billboard mesh.
+    void ReleaseBillboardMeshes();
+
     // The billboard quads of the trees, four vertices each, with their
     // bounds; with indices, two triangles per tree in list order.
     void BuildBillboardMesh(Mesh& mesh, const std::vector<int32_t>& trees, bool withIndices) const;
@@ -108,7 +116,6 @@ public:
 private:
     void CreateTreeRenderers(int32_t tree);
     void DestroyTreeRenderers();
-    void ReleaseBillboardMeshes();
     void SetBillboardCameraProperties(Camera& camera);
     void CullNode(TreeBspNode* node, const Vector3f& cameraPosition, const Plane* planes, std::vector<int32_t>& nearBillboards);
     void EnsureLeafMesh(TreeBspNode& leaf);
