@@ -218,7 +218,9 @@ void TreeImposter::RenderPrototype(const Rectf& area, const TreePrototypeData& p
 
 void TreeImposter::GetBillboardParams(float& offsetFactor, float& squashAmount) const
 {
-    float a = m_LastPitch * 0.5F / kPi * 360.0F;
+    // Before the first rendering there is no pitch yet: the values of a level view.
+    const float pitch = std::isfinite(m_LastPitch) ? m_LastPitch : 0.0F;
+    float a = pitch * 0.5F / kPi * 360.0F;
     if (a > 90.0F)
         a -= 360.0F;
     offsetFactor = 1.0F - std::cos(a / 360.0F * 2.0F * kPi);

@@ -191,9 +191,9 @@ void TreeRenderer::ReleaseBillboardMeshes()
     for (TreeBspNode* leaf : m_VisibleLeaves)
         leaf->DeleteBillboardMesh();
     m_VisibleLeaves.clear();
-    if (m_NearBillboardMesh != nullptr)
-        DestroyObjectImmediate(m_NearBillboardMesh);
-    m_NearBillboardMesh = nullptr;
+    for (Mesh* mesh : m_NearBillboardMeshes)
+        DestroyObjectImmediate(mesh);
+    m_NearBillboardMeshes.clear();
 }
 
 void TreeRenderer::OnTreeAdded()
@@ -301,20 +301,39 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, int
     for (TreeBspNode* leaf : m_VisibleLeaves)
         if (leaf->billboardMesh != nullptr)
             DrawBillboardMesh(*leaf->billboardMesh, camera, layer);
-    if (imposter && !m_NearBillboards.empty())
-    {
-        if (m_NearBillboardMesh == nullptr)
-        {
-            m_NearBillboardMesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemGeometry, kCreateObjectDefault));
-            m_NearBillboardMesh->ResetToDefaults();
-            m_NearBillboardMesh->AwakeAfterLoad(AwakeMode(4));
-            m_NearBillboardMesh->SetHideFlags(kBillboardMeshHideFlags);
-            m_NearBillboardMesh->MarkDynamic();
-        }
-        BuildBillboardMesh(*m_NearBillboardMesh, m_NearBillboards, true);
-        DrawBillboardMesh(*m_NearBillboardMesh, camera, layer);
-    }
+    if (imposter)
+        DrawNearBillboards(camera, layer);
     RenderMeshTrees(camera, layer, b);
+}
+
+// Farthest first, in as many meshes as 16-bit indices need; meshes left
+// over from a longer list go, except the first.
+void TreeRenderer::DrawNearBillboards(Camera& camera, int layer)
+{
+    const size_t chunks = (m_NearBillboards.size() + kMostTreesPerBillboardMesh - 1) / kMostTreesPerBillboardMesh;
+    // The first mesh stays over frames without near billboards.
+    while (m_NearBillboardMeshes.size() > std::max<size_t>(chunks, 1))
+    {
+        DestroyObjectImmediate(m_NearBillboardMeshes.back());
+        m_NearBillboardMeshes.pop_back();
+    }
+    while (m_NearBillboardMeshes.size() < chunks)
+    {
+        Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemGeometry, kCreateObjectDefault));
+        mesh->ResetToDefaults();
+        mesh->AwakeAfterLoad(AwakeMode(4));
+        mesh->SetHideFlags(kBillboardMeshHideFlags);
+        mesh->MarkDynamic();
+        m_NearBillboardMeshes.push_back(mesh);
+    }
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+    {
+        const size_t first = chunk * kMostTreesPerBillboardMesh;
+        const size_t count = std::min(kMostTreesPerBillboardMesh, m_NearBillboards.size() - first);
+        Mesh& mesh = *m_NearBillboardMeshes[chunk];
+        BuildBillboardMesh(mesh, m_NearBillboards.data() + first, count, true);
+        DrawBillboardMesh(mesh, camera, layer);
+    }
 }
 
 void TreeRenderer::CullTrees(const Vector3f& cameraPosition, const Plane* planes)
@@ -491,30 +510,10 @@ void TreeRenderer::CullNode(TreeBspNode* node, const Vector3f& p, const Plane* p
         }
         return;
     }
-    std::vector<TreeInstance>& instances = m_Database->GetInstances();
-    if (d2 <= m_SqrBillboardDistance)
+    // A leaf too big for one billboard mesh is drawn tree by tree even from afar.
+    if (d2 <= m_SqrBillboardDistance || node->trees.size() > kMostTreesPerBillboardMesh)
     {
-        for (int32_t tree : node->trees)
-        {
-            TreeInstance& instance = instances[size_t(tree)];
-            const Vector3f world = TreeBspNode::WorldPosition(instance, m_TerrainPosition, m_TerrainSize);
-            const float dx = world.x - p.x, dz = world.z - p.z;
-            const float e2 = dx * dx + dz * dz;
-            instance.cameraDistanceSqr = e2;
-            if (e2 >= m_SqrTreeDistance)
-                continue;
-            if (e2 < m_SqrBillboardDistance)
-            {
-                m_MeshTrees.push_back(tree);
-                continue;
-            }
-            const TreePrototypeData* prototype = PrototypeOf(*m_Database, instance);
-            const Vector3f s(instance.widthScale, instance.heightScale, instance.widthScale);
-            const AABB box = prototype != nullptr ? AABB(world + Scale(s, prototype->bounds.GetCenter()), Scale(s, prototype->bounds.GetExtent()))
-                                                  : AABB(world, Vector3f(0, 0, 0));
-            if (AABBInsideFrustum(box, planes))
-                nearBillboards.push_back(tree);
-        }
+        CullLeafTrees(*node, p, planes, nearBillboards);
         return;
     }
     if (!AABBInsideFrustum(node->bounds, planes))
@@ -530,6 +529,34 @@ void TreeRenderer::CullNode(TreeBspNode* node, const Vector3f& p, const Plane* p
     {
         node->sortedCase = cameraCase;
         node->OrderBillboardIndices(cameraCase);
+    }
+}
+
+// Each tree by its own horizontal distance: nothing at or past the tree
+// distance, a mesh inside the band, beyond it a near billboard when in view.
+void TreeRenderer::CullLeafTrees(TreeBspNode& leaf, const Vector3f& p, const Plane* planes, std::vector<int32_t>& nearBillboards)
+{
+    std::vector<TreeInstance>& instances = m_Database->GetInstances();
+    for (int32_t tree : leaf.trees)
+    {
+        TreeInstance& instance = instances[size_t(tree)];
+        const Vector3f world = TreeBspNode::WorldPosition(instance, m_TerrainPosition, m_TerrainSize);
+        const float dx = world.x - p.x, dz = world.z - p.z;
+        const float e2 = dx * dx + dz * dz;
+        instance.cameraDistanceSqr = e2;
+        if (e2 >= m_SqrTreeDistance)
+            continue;
+        if (e2 < m_SqrBillboardDistance)
+        {
+            m_MeshTrees.push_back(tree);
+            continue;
+        }
+        const TreePrototypeData* prototype = PrototypeOf(*m_Database, instance);
+        const Vector3f s(instance.widthScale, instance.heightScale, instance.widthScale);
+        const AABB box = prototype != nullptr ? AABB(world + Scale(s, prototype->bounds.GetCenter()), Scale(s, prototype->bounds.GetExtent()))
+                                              : AABB(world, Vector3f(0, 0, 0));
+        if (AABBInsideFrustum(box, planes))
+            nearBillboards.push_back(tree);
     }
 }
 
@@ -553,9 +580,16 @@ void TreeRenderer::EnsureLeafMesh(TreeBspNode& leaf)
 
 void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const std::vector<int32_t>& trees, bool withIndices) const
 {
+    BuildBillboardMesh(mesh, trees.data(), trees.size(), withIndices);
+}
+
+void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const int32_t* trees, size_t count, bool withIndices) const
+{
+    // More would wrap the 16-bit indices onto the wrong quads.
+    count = std::min(count, kMostTreesPerBillboardMesh);
     const std::vector<TreeInstance>& instances = m_Database->GetInstances();
     const bool linear = ProjectColorSpace() == 1;
-    const uint32_t vertexCount = uint32_t(trees.size() * 4);
+    const uint32_t vertexCount = uint32_t(count * 4);
     const uint32_t channels = (1U << kShaderChannelVertex) | (1U << kShaderChannelColor) | (1U << kShaderChannelTexCoord0) |
                               (1U << kShaderChannelTexCoord1);
     mesh.Clear(false);
@@ -567,7 +601,7 @@ void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const std::vector<int32_t>& tr
     StridedPointer<Vector2f> uv1 = data.ChannelPointer<Vector2f>(kShaderChannelTexCoord1);
     const std::vector<Rectf>* areas = m_Imposter != nullptr ? &m_Imposter->GetAreas() : nullptr;
     MinMaxBox bounds;
-    for (size_t i = 0; i < trees.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
     {
         const TreeInstance& tree = instances[size_t(trees[i])];
         const TreePrototypeData* prototype = PrototypeOf(*m_Database, tree);
@@ -605,8 +639,8 @@ void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const std::vector<int32_t>& tr
     if (withIndices)
     {
         std::vector<uint16_t> indices;
-        indices.reserve(trees.size() * 6);
-        for (size_t i = 0; i < trees.size(); ++i)
+        indices.reserve(count * 6);
+        for (size_t i = 0; i < count; ++i)
         {
             const uint16_t v = uint16_t(4 * i);
             for (uint16_t offset : {0, 1, 2, 2, 1, 3})
@@ -614,6 +648,6 @@ void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const std::vector<int32_t>& tr
         }
         mesh.SetIndices(indices.data(), indices.size(), 0, kPrimitiveTriangles, kSetIndices16Bit | kSetIndicesNoBounds);
     }
-    mesh.SetBounds(trees.empty() ? AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)) : AABB(bounds));
+    mesh.SetBounds(count == 0 ? AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)) : AABB(bounds));
     mesh.MarkChannelsChanged(channels, true);
 }

@@ -51,6 +51,10 @@ public:
     // The lightmap index of tree meshes on a lightmapped terrain.
     static constexpr int kLightmappedTreeIndex = 254;
     static constexpr int kTreeLightSlots = 4;
+    // Four vertices a tree and 16-bit indices: the most trees one billboard
+    // mesh can hold. Longer near lists draw in several meshes, and a leaf
+    // holding more (trees at one point never split) draws tree by tree.
+    static constexpr size_t kMostTreesPerBillboardMesh = 65536 / 4;
 
     TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition, int lightmapIndex);
     ~TreeRenderer();
@@ -84,7 +88,11 @@ public:
     const std::vector<TreeBspNode*>& GetVisibleLeaves() const { return m_VisibleLeaves; }
     // The near billboards of the last render, farthest first.
     const std::vector<int32_t>& GetNearBillboards() const { return m_NearBillboards; }
-    Mesh* GetNearBillboardMesh() const { return m_NearBillboardMesh; }
+    // The first near-billboard mesh; null before any near billboard.
+    Mesh* GetNearBillboardMesh() const { return m_NearBillboardMeshes.empty() ? nullptr : m_NearBillboardMeshes.front(); }
+    // The meshes the near billboards were drawn with, farthest trees first
+    // (the first one stays when a frame has fewer near billboards).
+    const std::vector<Mesh*>& GetNearBillboardMeshes() const { return m_NearBillboardMeshes; }
     const BlockPool& GetRendererPool() const { return m_RendererPool; }
     size_t GetRendererCount() const { return m_RendererNodes.size(); }
     TreeMeshIntermediateRenderer* GetRenderer(size_t index) const;
@@ -112,13 +120,17 @@ public:
     // The billboard quads of the trees, four vertices each, with their
     // bounds; with indices, two triangles per tree in list order.
     void BuildBillboardMesh(Mesh& mesh, const std::vector<int32_t>& trees, bool withIndices) const;
+    // The same for `count` trees from `trees` on (at most kMostTreesPerBillboardMesh).
+    void BuildBillboardMesh(Mesh& mesh, const int32_t* trees, size_t count, bool withIndices) const;
 
 private:
     void CreateTreeRenderers(int32_t tree);
     void DestroyTreeRenderers();
     void SetBillboardCameraProperties(Camera& camera);
     void CullNode(TreeBspNode* node, const Vector3f& cameraPosition, const Plane* planes, std::vector<int32_t>& nearBillboards);
+    void CullLeafTrees(TreeBspNode& leaf, const Vector3f& cameraPosition, const Plane* planes, std::vector<int32_t>& nearBillboards);
     void EnsureLeafMesh(TreeBspNode& leaf);
+    void DrawNearBillboards(Camera& camera, int layer);
     void RenderMeshTrees(Camera& camera, int layer, float billboardDistance);
     void DrawBillboardMesh(Mesh& mesh, Camera& camera, int layer);
     void SetBillboardTexture();
@@ -134,7 +146,7 @@ private:
     float m_CrossFadeLength = 0.0F;
     float m_SqrBillboardDistance = 0.0F;
     int m_LightmapIndex = -1;
-    Mesh* m_NearBillboardMesh = nullptr;
+    std::vector<Mesh*> m_NearBillboardMeshes;
     std::vector<int32_t> m_MeshTrees;
     std::vector<TreeBspNode*> m_VisibleLeaves;
     std::vector<int32_t> m_NearBillboards;

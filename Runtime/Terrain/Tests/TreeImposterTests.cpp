@@ -210,6 +210,13 @@ TEST_F(TreeImposterTest, TheBillboardValuesFollowTheLastPitch)
     ASSERT_NE(data, nullptr);
     TreeImposter imposter(data->GetTreeDatabase());
     Camera& camera = MakeTreeCamera(Vector3f(0, 10, 0));
+    {
+        // Nothing rendered yet: a level view's values, not those of an infinite pitch.
+        float offset = -1.0F, squash = -1.0F;
+        imposter.GetBillboardParams(offset, squash);
+        EXPECT_EQ(offset, 0.0F);
+        EXPECT_FLOAT_EQ(squash, 0.1F);
+    }
     const struct
     {
         float pitch;

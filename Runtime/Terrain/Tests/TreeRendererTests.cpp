@@ -359,3 +359,69 @@ TEST_F(TreeRendererTest, TheBillboardCameraValuesComeFromTheImposterCamera)
     EXPECT_FLOAT_EQ(block.FindVector(FastPropertyName("_TreeBillboardDistances"))[0], 25e6F);
     EXPECT_EQ(renderer.GetBillboardMaterial()->GetTexture(FastPropertyName("_MainTex")), renderer.GetImposter()->GetTexture());
 }
+
+// A mesh holds 16384 billboards before its 16-bit indices wrap: a longer
+// near list draws in several meshes, farthest first, and a leaf of more
+// trees than that (trees at one point never split) draws tree by tree.
+TEST_F(TreeRendererTest, BillboardsBeyondOneMeshsIndicesDrawInSeveralMeshes)
+{
+    constexpr size_t kCrowd = 20000;
+    const struct
+    {
+        const char* name;
+        float ahead;
+        // With three trees left: near billboards, or one leaf mesh.
+        size_t nearAfter, leavesAfter;
+    } cases[] = {
+        // The crowd's wide bounds reach into the band: its leaf is culled tree by tree.
+        {"a leaf partly in the band", 60.0F, 3, 0},
+        // Wholly beyond the band, yet too big for one leaf mesh; three trees make one.
+        {"a leaf wholly beyond the band", 300.0F, 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        Trees().clear();
+        for (size_t i = 0; i < kCrowd; ++i)
+        {
+            Trees().push_back(TreeAtMetres(500.0F, 500.0F + c.ahead));
+            Trees().back().widthScale = 12.0F;
+        }
+        TreeRenderer& renderer = MakeTreeRenderer(*m_Data);
+        Camera& camera = MakeTreeCamera(Vector3f(500, 0, 500));
+        RenderTrees(renderer, camera, 50.0F, 5000.0F, 0.0F);
+        ASSERT_NE(renderer.GetRoot(), nullptr);
+        EXPECT_TRUE(renderer.GetRoot()->IsLeaf()) << c.name;
+        EXPECT_TRUE(renderer.GetVisibleLeaves().empty()) << c.name;
+        EXPECT_EQ(renderer.GetRoot()->billboardMesh, nullptr) << c.name;
+        ASSERT_EQ(renderer.GetNearBillboards().size(), kCrowd) << c.name;
+        const std::vector<Mesh*>& meshes = renderer.GetNearBillboardMeshes();
+        ASSERT_EQ(meshes.size(), 2u) << c.name;
+        EXPECT_EQ(meshes[0]->GetVertexCount(), 65536u) << c.name;
+        EXPECT_EQ(meshes[1]->GetVertexCount(), 4u * (kCrowd - 16384)) << c.name;
+        for (Mesh* mesh : meshes)
+        {
+            std::vector<uint32_t> indices;
+            mesh->GetTriangles(indices);
+            EXPECT_EQ(indices.size(), mesh->GetVertexCount() / 4 * 6) << c.name;
+            // The last quad's triangles reach its own last vertex: no wrap onto the first quads.
+            ASSERT_FALSE(indices.empty());
+            EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), mesh->GetVertexCount() - 1) << c.name;
+            EXPECT_EQ(mesh->GetHideFlags(), 4);
+        }
+        // Both meshes were handed to the camera, and nothing else.
+        EXPECT_EQ(camera.GetIntermediateRenderers().AsRendererList().count, 2) << c.name;
+
+        // Fewer near billboards: the surplus mesh goes, the first stays.
+        Trees().resize(3);
+        renderer.Rebuild();
+        RenderTrees(renderer, camera, 50.0F, 5000.0F, 0.0F);
+        EXPECT_EQ(renderer.GetNearBillboards().size(), c.nearAfter) << c.name;
+        EXPECT_EQ(renderer.GetVisibleLeaves().size(), c.leavesAfter) << c.name;
+        ASSERT_EQ(renderer.GetNearBillboardMeshes().size(), 1u) << c.name;
+        if (c.nearAfter > 0)
+            EXPECT_EQ(renderer.GetNearBillboardMesh()->GetVertexCount(), 4u * c.nearAfter) << c.name;
+        else
+            EXPECT_EQ(renderer.GetVisibleLeaves()[0]->billboardMesh->GetVertexCount(), 12u) << c.name;
+        m_Renderers.clear();
+    }
+}
