@@ -2,6 +2,8 @@
 // walk that sorts trees into meshes, near billboards and whole far leaves,
 // and the billboard meshes of those leaves.
 #include <set>
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/ModuleInterfaces.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Terrain/Tests/TreeSceneSupport.h"
 
@@ -316,4 +318,70 @@ TEST_F(TreePartitionTest, ABillboardQuadCarriesTheAtlasStripTheTreeSizeAndItsTin
     EXPECT_EQ(int(colour.g), 128);
     EXPECT_EQ(int(colour.b), 0);
     EXPECT_EQ(int(colour.a), 128);
+}
+
+// Billboard vertex colours depend on the project colour space: a change
+// drops every leaf mesh, and the next frame builds them in linear colours.
+TEST_F(TreePartitionTest, AChangeOfColourSpaceRebuildsTheLeafMeshesInItsColours)
+{
+    static int s_ColourSpace = 0;
+    s_ColourSpace = 0;
+    // The project colour space is read only while player settings exist.
+    struct ColourSpaceScope
+    {
+        explicit ColourSpaceScope(Object& settings)
+        {
+            SetProjectColorSpaceQuery([] { return s_ColourSpace; });
+            SetManagerInContext(kPlayerSettingsSlot, &settings);
+        }
+        ~ColourSpaceScope()
+        {
+            SetManagerInContext(kPlayerSettingsSlot, nullptr);
+            SetProjectColorSpaceQuery(nullptr);
+        }
+    } scope(MakeGameObject("Player Settings"));
+    auto& trees = Trees().GetInstances();
+    for (int i = 0; i < 600; ++i)
+    {
+        trees.push_back(TreeAtMetres(880.0F + float(i % 40) * 0.5F, 500.0F + float(i / 40)));
+        trees.back().color = PackedColorRGBA(255, 128, 0, 255);
+    }
+    TreeRenderer& renderer = MakeTreeRenderer(*m_Data);
+    Camera& camera = MakeTreeCamera(Vector3f(-200, 0, 505));
+    TransformOf(camera.GetGameObject()).SetLocalRotation(QuaternionFromEuler(Vector3f(0, 1.5707964F, 0)));
+    const auto firstGreen = [](const TreeBspNode& leaf) {
+        return int(leaf.billboardMesh->GetVertexData().ChannelPointer<PackedColorRGBA>(kShaderChannelColor)[0].g);
+    };
+    const struct
+    {
+        int colourSpace;
+        int green;
+    } frames[] = {
+        {0, 128},
+        // 128 / 255 through the sRGB curve: 0.2158, 55 in bytes.
+        {1, 55},
+        {0, 128},
+    };
+    std::set<InstanceID> lastMeshes;
+    for (const auto& frame : frames)
+    {
+        s_ColourSpace = frame.colourSpace;
+        RenderTrees(renderer, camera, 50.0F, 5000.0F, 5.0F);
+        ASSERT_FALSE(renderer.GetVisibleLeaves().empty()) << frame.colourSpace;
+        std::set<InstanceID> meshes;
+        for (const TreeBspNode* leaf : renderer.GetVisibleLeaves())
+        {
+            ASSERT_NE(leaf->billboardMesh, nullptr);
+            EXPECT_EQ(firstGreen(*leaf), frame.green) << frame.colourSpace;
+            meshes.insert(leaf->billboardMesh->GetInstanceID());
+        }
+        for (InstanceID old : lastMeshes)
+            EXPECT_EQ(meshes.count(old), 0u) << "the meshes of the other colour space are gone";
+        lastMeshes = meshes;
+    }
+    // The same colour space again: the meshes stay.
+    RenderTrees(renderer, camera, 50.0F, 5000.0F, 5.0F);
+    for (const TreeBspNode* leaf : renderer.GetVisibleLeaves())
+        EXPECT_EQ(lastMeshes.count(leaf->billboardMesh->GetInstanceID()), 1u);
+    m_Renderers.clear();
 }

@@ -425,3 +425,29 @@ TEST_F(TreeRendererTest, BillboardsBeyondOneMeshsIndicesDrawInSeveralMeshes)
         m_Renderers.clear();
     }
 }
+
+// Render textures going away (or coming back) replace the imposter: without
+// one the trees end at the billboard distance, with one billboards return.
+TEST_F(TreeRendererTest, AChangeOfRenderTextureSupportReplacesTheImposter)
+{
+    TreesAhead({10, 52.5F, 200});
+    TreeRenderer& renderer = MakeTreeRenderer(*m_Data);
+    Camera& camera = MakeTreeCamera(Vector3f(500, 0, 500));
+    const struct
+    {
+        bool supported;
+        size_t meshes, billboards;
+    } frames[] = {{true, 2, 1}, {false, 1, 0}, {true, 2, 1}};
+    for (const auto& frame : frames)
+    {
+        GetGraphicsCaps().hasRenderToTexture = frame.supported;
+        RenderTrees(renderer, camera, 50.0F, 5000.0F, 5.0F);
+        ASSERT_NE(renderer.GetImposter(), nullptr);
+        EXPECT_EQ(renderer.GetImposter()->IsValid(), frame.supported);
+        EXPECT_EQ(renderer.GetMeshTrees().size(), frame.meshes) << frame.supported;
+        EXPECT_EQ(renderer.GetNearBillboards().size(), frame.billboards) << frame.supported;
+        // The billboard material samples the new imposter's texture.
+        Texture* sampled = renderer.GetBillboardMaterial()->GetTexture(FastPropertyName("_MainTex"));
+        EXPECT_EQ(sampled, static_cast<Texture*>(renderer.GetImposter()->GetTexture())) << frame.supported;
+    }
+}
