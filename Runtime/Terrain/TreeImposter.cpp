@@ -183,7 +183,12 @@ void TreeImposter::Render(float pitch, float yaw)
     const std::vector<TreePrototypeData>& prototypes = m_Database.GetPrototypeData();
     for (size_t i = 0; i < prototypes.size() && i < m_Areas.size(); ++i)
         RenderPrototype(m_Areas[i], prototypes[i]);
-    registry.SetCurrentCamera(previous);
+    // The device goes back to the remembered camera's target, viewport and
+    // matrices, not only the registry's reference.
+    if (previous != nullptr)
+        previous->PrepareDeviceAsCurrent();
+    else
+        registry.SetCurrentCamera(nullptr);
 }
 
 void TreeImposter::RenderPrototype(const Rectf& area, const TreePrototypeData& prototype)

@@ -2,6 +2,8 @@
 // hidden camera, when the atlas is drawn and into which texture, and the
 // billboard values of the last pitch.
 #include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Terrain/Tests/TreeSceneSupport.h"
 
 namespace
@@ -145,6 +147,10 @@ TEST_F(TreeImposterTest, TheAtlasIsRedrawnWhileTheCameraTurnsAndOnceIntoTheStill
     EXPECT_TRUE(imposter.IsUsingStillTexture());
     EXPECT_TRUE(imposter.GetStillTexture()->IsCreated());
     EXPECT_EQ(GetCameraRegistry().GetCurrentCamera(), &camera) << "the current camera comes back";
+    // With its target and matrices on the device: the screen, not the atlas.
+    EXPECT_EQ(GetCurrentRenderTexture(), nullptr);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(GetActiveGfxDevice()->GetViewMatrix().GetPtr()[i], camera.GetWorldToCameraMatrix().GetPtr()[i], 1e-5F) << i;
 
     // A turn moves to the moving texture.
     Turn(camera, 10.0F, 30.0F);
