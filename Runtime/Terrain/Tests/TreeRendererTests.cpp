@@ -230,6 +230,21 @@ TEST_F(TreeRendererTest, AMissingBillboardShaderIsReportedOnceAndDiffuseIsUsed)
     EXPECT_EQ(renderer.GetBillboardMaterial()->GetShader(), m_Diffuse);
     EXPECT_EQ(renderer.GetBillboardMaterial()->GetHideFlags(), 13);
     EXPECT_EQ(renderer.GetBillboardMaterial()->GetTexture(FastPropertyName("_MainTex")), renderer.GetImposter()->GetTexture());
+
+    // Neither shader: reported again, and a frame still sorts its trees into meshes and billboards.
+    DestroyObjectImmediate(m_Diffuse);
+    m_Diffuse = nullptr;
+    TreesAhead({200});
+    m_Log.Clear();
+    TreeRenderer& bare = MakeTreeRenderer(*m_Data);
+    logged = 0;
+    for (const std::string& line : m_Log.Messages())
+        logged += line.find(error) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(logged, 1);
+    Camera& camera = MakeTreeCamera(Vector3f(500, 0, 500));
+    RenderTrees(bare, camera, 50.0F, 5000.0F, 5.0F);
+    EXPECT_EQ(bare.GetMeshTrees(), std::vector<int32_t>{0});
+    EXPECT_EQ(bare.GetNearBillboards().size() + bare.GetVisibleLeaves().size(), 1u);
 }
 
 TEST_F(TreeRendererTest, MeshRenderersComeFromOnePoolWhoseFirstBlockARebuildKeeps)
@@ -358,6 +373,7 @@ TEST_F(TreeRendererTest, TheBillboardCameraValuesComeFromTheImposterCamera)
     EXPECT_EQ(position[3], 0.0F);
     EXPECT_FLOAT_EQ(block.FindVector(FastPropertyName("_TreeBillboardDistances"))[0], 25e6F);
     EXPECT_EQ(renderer.GetBillboardMaterial()->GetTexture(FastPropertyName("_MainTex")), renderer.GetImposter()->GetTexture());
+
 }
 
 // A mesh holds 16384 billboards before its 16-bit indices wrap: a longer
