@@ -99,19 +99,6 @@ int32_t Material_get_passCount(ScriptingObjectPtr self)
     return Self(self).GetPassCount();
 }
 
-// The options the pass of the material's active subshader requires.
-uint32_t RequiredOptionsOfPass(const Material& material, int pass)
-{
-    const Shader* shader = material.GetShader();
-    const Teolin::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
-    if (parsed == nullptr || parsed->activeSubShader < 0 || parsed->activeSubShader >= static_cast<int>(parsed->subShaders.size()))
-        return 0;
-    const auto& passes = parsed->subShaders[static_cast<size_t>(parsed->activeSubShader)]->GetPasses();
-    if (pass < 0 || pass >= static_cast<int>(passes.size()))
-        return 0;
-    return static_cast<uint32_t>(passes[static_cast<size_t>(pass)]->lightModeAndOptions) & 0xFFFFu;
-}
-
 // Never raises for a bad index: one at or past the count is logged, one the
 // quality level leaves out answers false silently.
 bool Material_SetPass(ScriptingObjectPtr self, int32_t pass)
@@ -145,6 +132,19 @@ void Bind(const char* name, Function* function)
     RegisterInternalCall(name, function);
 }
 } // namespace
+
+// The options the pass of the material's active subshader requires.
+uint32_t RequiredOptionsOfPass(const Material& material, int pass)
+{
+    const Shader* shader = material.GetShader();
+    const Teolin::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    if (parsed == nullptr || parsed->activeSubShader < 0 || parsed->activeSubShader >= static_cast<int>(parsed->subShaders.size()))
+        return 0;
+    const auto& passes = parsed->subShaders[static_cast<size_t>(parsed->activeSubShader)]->GetPasses();
+    if (pass < 0 || pass >= static_cast<int>(passes.size()))
+        return 0;
+    return static_cast<uint32_t>(passes[static_cast<size_t>(pass)]->lightModeAndOptions) & 0xFFFFu;
+}
 
 ImmediatePassState& GetImmediatePassState()
 {

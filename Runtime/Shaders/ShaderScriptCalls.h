@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/PPtr.h"
 
 class ChannelAssigns;
+class Material;
 class Shader;
 
 // The native bodies of the shader and material script calls
@@ -17,6 +18,9 @@ void RegisterShaderInternalCalls();
 // installs its check; without one every pass may draw.
 typedef bool (*PassQualityCheck)(uint32_t requiredOptions);
 void SetScriptPassQualityCheck(PassQualityCheck check);
+// The options the pass of the material's active subshader requires; 0 for
+// a pass or subshader that does not exist.
+uint32_t RequiredOptionsOfPass(const Material& material, int pass);
 
 // The pass a script prepared last with Material.SetPass: the shader it came
 // from and the channel bindings the pass returned (not owned). A script's

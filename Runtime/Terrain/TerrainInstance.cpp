@@ -57,6 +57,11 @@ void TerrainInstance::OnDisable()
     FlushRenderers();
 }
 
+void TerrainInstance::Cleanup()
+{
+    FlushRenderers();
+}
+
 void TerrainInstance::SetLightmapIndex(int index)
 {
     m_LightmapIndex = index;
@@ -137,6 +142,40 @@ void TerrainInstance::SetNeighbors(TerrainInstance* left, TerrainInstance* top, 
     m_Top = top;
     m_Right = right;
     m_Bottom = bottom;
+}
+
+bool TerrainInstance::AddTreeInstance(const TreeInstance& tree)
+{
+    TerrainData* data = GetTerrainData();
+    if (data == nullptr)
+        return false;
+    TreeDatabase& trees = data->GetTreeDatabase();
+    const bool first = trees.GetInstances().empty();
+    if (!trees.AddTree(tree))
+        return false;
+    const Vector3f position = GetPosition();
+    for (TerrainRendererSet& set : m_RendererSets)
+    {
+        if (first)
+            set.trees = std::make_unique<TreeRenderer>(trees, position, m_LightmapIndex);
+        else
+            set.trees->OnTreeAdded();
+    }
+    return true;
+}
+
+int32_t TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int32_t prototypeIndex)
+{
+    TerrainData* data = GetTerrainData();
+    if (data == nullptr)
+        return 0;
+    const int32_t removed = data->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex);
+    if (removed > 0)
+    {
+        for (TerrainRendererSet& set : m_RendererSets)
+            set.trees->Rebuild();
+    }
+    return removed;
 }
 
 void TerrainInstance::FlushRenderers()

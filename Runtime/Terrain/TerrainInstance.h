@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 #include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 class Camera;
@@ -12,6 +13,7 @@ class Material;
 class TerrainData;
 class TerrainRenderer;
 class TreeRenderer;
+struct TreeInstance;
 
 // The renderers of one terrain for one camera.
 struct TerrainRendererSet
@@ -53,6 +55,8 @@ public:
 
     void OnEnable();
     void OnDisable();
+    // Before the script component frees the instance: the renderer sets go.
+    void Cleanup();
 
     GameObject& GetGameObject() const { return m_GameObject; }
     TerrainData* GetTerrainData() const;
@@ -111,6 +115,14 @@ public:
     TerrainInstance* GetRightNeighbor() const { return m_Right; }
     TerrainInstance* GetTopNeighbor() const { return m_Top; }
     TerrainInstance* GetBottomNeighbor() const { return m_Bottom; }
+
+    // Adds the tree through the tree database. The first tree of an empty
+    // database replaces every set's tree renderer; later ones are taken in
+    // by each. False (logged) for an unknown prototype.
+    bool AddTreeInstance(const TreeInstance& tree);
+    // Removes trees through the tree database (normalised x and z, -1 for
+    // every prototype); every set's tree renderer is rebuilt when any went.
+    int32_t RemoveTrees(const Vector2f& position, float radius, int32_t prototypeIndex);
 
     void FlushRenderers();
     void DropIdleRenderers();

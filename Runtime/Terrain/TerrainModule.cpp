@@ -1,5 +1,6 @@
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainScriptCalls.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/BaseObject/ModuleRegistry.h"
 
@@ -14,5 +15,5 @@ void RegisterTerrainClasses()
 
 void RegisterTerrainModule()
 {
-    ModuleRegistry::AddModule(&RegisterTerrainClasses, nullptr);
+    ModuleRegistry::AddModule(&RegisterTerrainClasses, &RegisterTerrainInternalCalls);
 }

@@ -72,6 +72,9 @@ struct TreeInstance
     PackedColorRGBA color;
     PackedColorRGBA lightmapColor;
     int32_t index = 0;
+    // Not serialized: the squared horizontal distance to the camera that
+    // culled the tree last.
+    float cameraDistanceSqr = 0.0F;
 
     static const char* TypeName() { return "TreeInstance"; }
     static constexpr bool kMayHoldReferences = false;

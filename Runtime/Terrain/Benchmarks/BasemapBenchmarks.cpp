@@ -13,7 +13,14 @@
 #include "Runtime/Core/TestSupport/RatioReporter.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
@@ -55,6 +62,14 @@ struct BasemapScene
         Texture2D::RegisterClassCallbacks();
         Mesh::RegisterClassCallbacks();
         TerrainData::RegisterClassCallbacks();
+        // For the tree benchmarks: a tree prefab and a camera.
+        MeshFilter::RegisterClassCallbacks();
+        MeshRenderer::RegisterClassCallbacks();
+        TextAsset::RegisterClassCallbacks();
+        Shader::RegisterClassCallbacks();
+        Material::RegisterClassCallbacks();
+        RenderTexture::RegisterClassCallbacks();
+        RegisterCameraClasses();
         CallAllClassRegistrations();
         BuildMessageRegistry();
         CallAllClassInits();
@@ -240,7 +255,11 @@ int main(int argc, char** argv)
     TestSupport::RatioReporter reporter({{"RecalculateBasemap 512 x 512, 8 layers (target <= 0.5)", "BM_RecalculateBasemap",
                                           "BM_FloatBilinearBlend"},
                                          {"BuildPatchMesh of a grass patch at the 50,000-vertex cap (target <= 8)",
-                                          "BM_BuildGrassPatchMesh", "BM_WriteConstantPatchMesh"}});
+                                          "BM_BuildGrassPatchMesh", "BM_WriteConstantPatchMesh"},
+                                         {"Tree culling of 100,000 trees, partition walk vs per-tree loop (target <= 0.2)",
+                                          "BM_TreePartitionWalk", "BM_PerTreeDistanceLoop"},
+                                         {"Tree render, second frame of a camera vs its first (target <= 0.5)",
+                                          "BM_TreeRenderSecondFrame", "BM_TreeRenderFirstFrame"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;
 }

@@ -132,10 +132,21 @@ struct TerrainSplatLayout
     int32_t baseMapResolution = 128;
 };
 
+// The tree part of a body: when `instances` is set, those trees and one
+// prototype whose prefab is the object at `prefabPathId` of the same file;
+// otherwise one tree and a prototype referring to object 12 with `references`.
+struct TerrainTreeLayout
+{
+    const std::vector<TreeInstance>* instances = nullptr;
+    int32_t prefabPathId = 0;
+    float bendFactor = 0.6F;
+};
+
 // With `references`, the references name objects 7 to 12 of the same file;
 // without, they are all null.
 inline std::vector<uint8_t> FullTerrainBody(const TerrainHeightmapLayout& heightmap, bool references = false,
-                                            const TerrainSplatLayout& splats = TerrainSplatLayout())
+                                            const TerrainSplatLayout& splats = TerrainSplatLayout(),
+                                            const TerrainTreeLayout& treeLayout = TerrainTreeLayout())
 {
     TerrainBodyBytes body;
     auto reference = [&body, references](int32_t pathId) { body.Reference(0, references ? pathId : 0); };
@@ -183,15 +194,34 @@ inline std::vector<uint8_t> FullTerrainBody(const TerrainHeightmapLayout& height
     for (float f : {0.7F, 0.6F, 0.5F, 0.0F, 0.2F, 0.3F, 0.4F})
         body.Float(f);
     // Tree instances and prototypes.
-    body.Int(1);
-    for (float f : {0.25F, 0.1F, 0.75F, 1.2F, 0.8F})
-        body.Float(f);
-    body.Put<uint32_t>(0x04030201);
-    body.Put<uint32_t>(0xFF7F80FE);
-    body.Int(0);
-    body.Int(1);
-    reference(11);
-    body.Float(0.6F);
+    if (treeLayout.instances != nullptr)
+    {
+        body.Int(int32_t(treeLayout.instances->size()));
+        for (const TreeInstance& tree : *treeLayout.instances)
+        {
+            for (float f : {tree.position.x, tree.position.y, tree.position.z, tree.widthScale, tree.heightScale})
+                body.Float(f);
+            for (const PackedColorRGBA& colour : {tree.color, tree.lightmapColor})
+                for (uint8_t channel : {colour.r, colour.g, colour.b, colour.a})
+                    body.Put(channel);
+            body.Int(tree.index);
+        }
+        body.Int(1);
+        body.Reference(0, treeLayout.prefabPathId);
+        body.Float(treeLayout.bendFactor);
+    }
+    else
+    {
+        body.Int(1);
+        for (float f : {0.25F, 0.1F, 0.75F, 1.2F, 0.8F})
+            body.Float(f);
+        body.Put<uint32_t>(0x04030201);
+        body.Put<uint32_t>(0xFF7F80FE);
+        body.Int(0);
+        body.Int(1);
+        reference(11);
+        body.Float(0.6F);
+    }
     body.Int(1);
     reference(12);
     PutTerrainHeightmap(body, heightmap);

@@ -196,9 +196,10 @@ class StatusPageTest(unittest.TestCase):
         self.assertEqual(self.status()[0], 0)
         page = self.page()
         self.assertIn("`Projector` (119)", page)
-        self.assertIn("`OrvelEngine.Terrain` (", page)
-        # The canvas and event calls have their bodies: the classes are not listed.
+        self.assertIn("`OrvelEngine.Animator` (", page)
+        # The canvas, event and terrain calls have their bodies: the classes are not listed.
         self.assertNotIn("`OrvelEngine.Canvas` (", page)
+        self.assertNotIn("`OrvelEngine.Terrain` (", page)
         self.assertNotIn("`OrvelEngine.Event` (", page)
         self.assertIn("`GfxDeviceStubs` (`Runtime/GfxDevice/Stubs/`), linked by `Runtime/Misc`.", page)
         self.assertIn("`FakeRenderSurfaces.h`: Stands in for the Metal device's display-surface records", page)
