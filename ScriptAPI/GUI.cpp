@@ -1,4 +1,7 @@
 #include "ScriptAPI/GUI.h"
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -411,6 +414,364 @@ void GUI::CallWindowDelegate(Ref<GuiWindowCallback> function, int32_t id, Ref<GU
     set_activeSkin(remembered);
 }
 
+// ---- Text field -------------------------------------------------------------
+
+namespace
+{
+Ref<String> ContentText(const Ref<GUIContent>& content)
+{
+    if (content.Get() == nullptr)
+        Durnex::ThrowNullReferenceException("The text field has no content.");
+    return content->m_Text;
+}
+
+// The text cut to the maximum length (none when negative).
+Ref<String> CutToLength(Ref<String> text, int32_t maxLength)
+{
+    if (maxLength >= 0 && text.Get() != nullptr && text->get_Length() > maxLength)
+        return text->Substring(0, maxLength);
+    return text;
+}
+} // namespace
+
+void GUI::RunTextField(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style,
+                       Ref<String> secureText, char16_t maskChar)
+{
+    content->m_Text = CutToLength(ContentText(content), maxLength);
+    GUIUtility::RequireOnGUI();
+    cctor();
+    Ref<TextEditState> state = GUIUtility::StateObjectFor<TextEditState>(id);
+    state->content->m_Text = ContentText(content);
+    state->rect = position;
+    state->style = style;
+    state->multiline = multiline;
+    state->controlId = id;
+    state->SyncFocus();
+    if (GUIUtility::get_keyboardControl() == id && CurrentEvent()->get_type() != EventType::Layout)
+        state->RevealIfNeeded();
+    TextFieldTouchEvents(position, id, content, multiline, maxLength, style, secureText, maskChar, state);
+}
+
+void GUI::TextFieldTouchEvents(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength,
+                               Ref<GUIStyle> style, Ref<String> secureText, char16_t maskChar, Ref<TextEditState> state)
+{
+    Ref<Event> current = CurrentEvent();
+    switch (current->get_type())
+    {
+        case EventType::MouseDown:
+        {
+            if (!position.ContainsPoint(current->get_mousePosition()))
+                return;
+            // The field keeps the hot control: nothing here gives it back.
+            GUIUtility::SetHotControl(id);
+            if (touchTextFieldId != -1 && touchTextFieldId != id)
+            {
+                // The other field stops reading its keyboard; the keyboard
+                // itself stays up until this field opens its own.
+                GUIUtility::StateObjectFor<TextEditState>(touchTextFieldId)->screenKeyboard = nullptr;
+            }
+            touchTextFieldId = id;
+            if (GUIUtility::get_keyboardControl() != id)
+                GUIUtility::set_keyboardControl(id);
+            const bool secure = secureText.Get() != nullptr;
+            state->screenKeyboard = TouchScreenKeyboard::CreateAndShow(secure ? secureText : ContentText(content),
+                                                                       TouchScreenKeyboardType::Default, true, multiline, secure);
+            current->Use();
+            return;
+        }
+        case EventType::Repaint:
+        {
+            if (state->screenKeyboard.Get() != nullptr)
+            {
+                content->m_Text = CutToLength(state->screenKeyboard->get_text(), maxLength);
+                if (state->screenKeyboard->get_done())
+                {
+                    state->screenKeyboard = nullptr;
+                    set_changed(true);
+                }
+            }
+            Ref<String> shown = ContentText(content);
+            if (secureText.Get() != nullptr)
+                content->m_Text = MaskedText(shown, maskChar);
+            StyleRecord(style);
+            style->Draw(position, content, id, false);
+            content->m_Text = shown;
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+Ref<String> GUI::MaskedText(Ref<String> text, char16_t maskChar)
+{
+    const EventType type = CurrentEvent()->get_type();
+    if (type != EventType::Repaint && type != EventType::MouseDown)
+        return text;
+    const int32_t length = text.Get() != nullptr ? text->get_Length() : 0;
+    std::u16string masked(static_cast<size_t>(length), maskChar);
+    return Durnex::NewStringUtf16(masked.data(), length);
+}
+
+// ---- Sliders and scrollbars -------------------------------------------------
+
+namespace
+{
+constexpr double kStepFirstRepeat = 250.0;
+constexpr double kStepRepeat = 30.0;
+
+float StyleFixedWidth(const Ref<GUIStyle>& style)
+{
+    StyleRecord(style);
+    return style->get_fixedWidth();
+}
+
+float StyleFixedHeight(const Ref<GUIStyle>& style)
+{
+    StyleRecord(style);
+    return style->get_fixedHeight();
+}
+
+// The same clamp as the slider's: low below it, high above it.
+float ClampInto(float v, float low, float high)
+{
+    if (v < low)
+        return low;
+    if (v > high)
+        return high;
+    return v;
+}
+
+// The current skin's style named by the style's name and the suffix; the
+// skin's error style (with a warning) when there is none.
+Ref<GUIStyle> PartStyle(const Ref<GUIStyle>& style, const char* suffix)
+{
+    StyleRecord(style);
+    return GUIStyle::FromStyleName(String::Concat(style->get_name().Get(), Durnex::NewString(suffix).Get()));
+}
+} // namespace
+
+float GUI::SliderAcross(Rect position, float value, float leftValue, float rightValue, Ref<GUIStyle> slider, Ref<GUIStyle> thumb)
+{
+    cctor();
+    const int32_t id = GUIUtility::GetControlIDForRect(sliderHint, 0, position);
+    return SliderCore(position, value, 0.0F, leftValue, rightValue, slider, thumb, true, id);
+}
+
+float GUI::SliderCore(Rect position, float value, float size, float start, float end, Ref<GUIStyle> slider, Ref<GUIStyle> thumb,
+                      bool horizontal, int32_t id)
+{
+    GUIUtility::RequireOnGUI();
+    SliderInput input{position, value, size, start, end, slider, thumb, horizontal, id};
+    return input.Handle();
+}
+
+float GUI::ScrollbarAcross(Rect position, float value, float size, float leftValue, float rightValue, Ref<GUIStyle> style)
+{
+    Ref<GUIStyle> thumb = PartStyle(style, GUISkin::kThumbSuffix);
+    Ref<GUIStyle> left = PartStyle(style, GUISkin::kLeftButtonSuffix);
+    Ref<GUIStyle> right = PartStyle(style, GUISkin::kRightButtonSuffix);
+    return ScrollbarCore(position, value, size, leftValue, rightValue, style, thumb, left, right, true);
+}
+
+float GUI::ScrollbarDown(Rect position, float value, float size, float topValue, float bottomValue, Ref<GUIStyle> style)
+{
+    Ref<GUIStyle> thumb = PartStyle(style, GUISkin::kThumbSuffix);
+    Ref<GUIStyle> up = PartStyle(style, GUISkin::kUpButtonSuffix);
+    Ref<GUIStyle> down = PartStyle(style, GUISkin::kDownButtonSuffix);
+    return ScrollbarCore(position, value, size, topValue, bottomValue, style, thumb, up, down, false);
+}
+
+float GUI::ScrollbarCore(Rect position, float value, float size, float leftValue, float rightValue, Ref<GUIStyle> style,
+                         Ref<GUIStyle> thumbStyle, Ref<GUIStyle> leftButton, Ref<GUIStyle> rightButton, bool horizontal)
+{
+    GUIUtility::RequireOnGUI();
+    cctor();
+    const int32_t id = GUIUtility::GetControlIDForRect(sliderHint, 2, position);
+    Rect track, lower, upper;
+    if (horizontal)
+    {
+        const float leftWidth = StyleFixedWidth(leftButton);
+        const float rightWidth = StyleFixedWidth(rightButton);
+        track = Rect{position.x + leftWidth, position.y, position.width - leftWidth - rightWidth, position.height};
+        lower = Rect{position.x, position.y, leftWidth, position.height};
+        upper = Rect{position.get_maxX() - rightWidth, position.y, rightWidth, position.height};
+    }
+    else
+    {
+        const float upHeight = StyleFixedHeight(leftButton);
+        const float downHeight = StyleFixedHeight(rightButton);
+        track = Rect{position.x, position.y + upHeight, position.width, position.height - upHeight - downHeight};
+        lower = Rect{position.x, position.y, position.width, upHeight};
+        upper = Rect{position.x, position.get_maxY() - downHeight, position.width, downHeight};
+    }
+    float v = SliderCore(track, value, size, leftValue, rightValue, style, thumbStyle, horizontal, id);
+    Ref<Event> current = CurrentEvent();
+    const EventType before = current->get_type();
+    const float direction = leftValue < rightValue ? 1.0F : -1.0F;
+    if (ScrollStepButton(id, lower, leftButton))
+        v -= stepSize * direction;
+    if (ScrollStepButton(id, upper, rightButton))
+        v += stepSize * direction;
+    // A release that a step button took ends its repeats.
+    if (before == EventType::MouseUp && current->get_type() == EventType::Used)
+        repeatScrollerId = 0;
+    if (leftValue < rightValue)
+        return ClampInto(v, leftValue, rightValue - size);
+    return ClampInto(v, rightValue, leftValue - size);
+}
+
+bool GUI::ScrollStepButton(int32_t scrollerId, Rect position, Ref<GUIStyle> style)
+{
+    if (!RunHoldButton(position, GUIContent::get_none(), style, 2))
+        return false;
+    const int32_t previous = repeatScrollerId;
+    repeatScrollerId = scrollerId;
+    bool step = false;
+    const System::DateTime now = System::DateTime::get_Now();
+    if (previous != scrollerId)
+    {
+        nextRepeatTime = now.AddMilliseconds(kStepFirstRepeat);
+        step = true;
+    }
+    else if (System::DateTime::op_GreaterThanOrEqual(now, nextRepeatTime))
+    {
+        nextRepeatTime = now.AddMilliseconds(kStepRepeat);
+        step = true;
+    }
+    if (CurrentEvent()->get_type() == EventType::Repaint)
+        InternalRepaintEditorWindow();
+    return step;
+}
+
+// ---- Scroll views -----------------------------------------------------------
+
+namespace
+{
+// Whole pixels, halves to the even neighbour.
+float NearestPixel(float v) { return std::nearbyint(v); }
+
+// The three ids a bar takes, for a bar that is not shown.
+void SkipBarIds()
+{
+    GUIUtility::GetControlID(GUI::sliderHint, 2);
+    GUIUtility::GetControlID(GUI::holdButtonHint, 2);
+    GUIUtility::GetControlID(GUI::holdButtonHint, 2);
+}
+} // namespace
+
+Vector2 GUI::OpenScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                            Ref<GUIStyle> horizontalScrollbar, Ref<GUIStyle> verticalScrollbar, Ref<GUIStyle> background)
+{
+    GUIUtility::RequireOnGUI();
+    cctor();
+    const int32_t id = GUIUtility::GetControlID(scrollViewHint, 2);
+    Ref<ScrollViewRecord> record = GUIUtility::StateObjectFor<ScrollViewRecord>(id);
+    if (record->pendingApply)
+    {
+        scrollPosition = record->offset;
+        record->pendingApply = false;
+    }
+    record->frameRect = position;
+    record->offset = scrollPosition;
+    record->contentRect = viewRect;
+    record->visibleRect = Rect{viewRect.x, viewRect.y, position.width, position.height};
+    scrollViewRecords->Push(Ref<System::Object>(record.Get()));
+    Rect clip = position;
+    Ref<Event> current = CurrentEvent();
+    const EventType type = current->get_type();
+    if (type == EventType::Layout)
+    {
+        SkipBarIds();
+        SkipBarIds();
+    }
+    else if (type != EventType::Used)
+    {
+        bool needHorizontal = alwaysShowHorizontal;
+        bool needVertical = alwaysShowVertical;
+        auto takeHorizontalBar = [&] {
+            StyleRecord(horizontalScrollbar);
+            const float height = horizontalScrollbar->get_fixedHeight();
+            const float margin = static_cast<float>(horizontalScrollbar->get_margin()->get_top());
+            // The view loses the bar less its margin; the clip both.
+            record->visibleRect.height = position.height - height + margin;
+            clip.height -= height + margin;
+            needHorizontal = true;
+        };
+        if (needHorizontal || viewRect.width > clip.width)
+            takeHorizontalBar();
+        if (needVertical || viewRect.height > clip.height)
+        {
+            StyleRecord(verticalScrollbar);
+            const float width = verticalScrollbar->get_fixedWidth();
+            const float margin = static_cast<float>(verticalScrollbar->get_margin()->get_left());
+            record->visibleRect.width = position.width - width + margin;
+            clip.width -= width + margin;
+            needVertical = true;
+            // The narrower clip may need a horizontal bar after all; a
+            // horizontal bar never brings the vertical one back in.
+            if (!needHorizontal && viewRect.width > clip.width)
+                takeHorizontalBar();
+        }
+        if (type == EventType::Repaint && background.Get() != GUIStyle::get_none().Get())
+        {
+            StyleRecord(background);
+            background->Draw(position, position.ContainsPoint(current->get_mousePosition()), false, needHorizontal && needVertical, false);
+        }
+        const bool horizontalNone = horizontalScrollbar.Get() == GUIStyle::get_none().Get();
+        if (needHorizontal && !horizontalNone)
+        {
+            const float height = horizontalScrollbar->get_fixedHeight();
+            scrollPosition.x = ScrollbarAcross(Rect{position.x, position.get_maxY() - height, clip.width, height}, scrollPosition.x,
+                                               clip.width, 0.0F, viewRect.width, horizontalScrollbar);
+        }
+        else
+        {
+            SkipBarIds();
+            scrollPosition.x =
+                horizontalNone ? ClampInto(scrollPosition.x, 0.0F, std::max(viewRect.width - position.width, 0.0F)) : 0.0F;
+        }
+        const bool verticalNone = verticalScrollbar.Get() == GUIStyle::get_none().Get();
+        if (needVertical && !verticalNone)
+        {
+            const float margin = static_cast<float>(verticalScrollbar->get_margin()->get_left());
+            const float width = verticalScrollbar->get_fixedWidth();
+            scrollPosition.y = ScrollbarDown(Rect{clip.get_maxX() + margin, clip.y, width, clip.height}, scrollPosition.y, clip.height,
+                                             0.0F, viewRect.height, verticalScrollbar);
+        }
+        else
+        {
+            SkipBarIds();
+            scrollPosition.y =
+                verticalNone ? ClampInto(scrollPosition.y, 0.0F, std::max(viewRect.height - position.height, 0.0F)) : 0.0F;
+        }
+    }
+    GUIClip::Push(clip, Vector2{NearestPixel(-scrollPosition.x - viewRect.x), NearestPixel(-scrollPosition.y - viewRect.y)},
+                  Vector2{0.0F, 0.0F}, false);
+    return scrollPosition;
+}
+
+void GUI::CloseScrollView(bool handleScrollWheel)
+{
+    cctor();
+    // Read before the depth check: a close without an open raises the
+    // stack's own exception.
+    Ref<ScrollViewRecord> record = Durnex::Cast<ScrollViewRecord>(scrollViewRecords->Peek());
+    GUIUtility::RequireOnGUI();
+    GUIClip::Pop();
+    scrollViewRecords->Pop();
+    Ref<Event> current = CurrentEvent();
+    if (!handleScrollWheel || current->get_type() != EventType::ScrollWheel || !record->frameRect.ContainsPoint(current->get_mousePosition()))
+        return;
+    const Vector2 delta = current->get_moveDelta();
+    constexpr float kWheelStep = 20.0F;
+    record->offset.x = ClampInto(record->offset.x + delta.x * kWheelStep, 0.0F, record->contentRect.width - record->visibleRect.width);
+    record->offset.y =
+        ClampInto(record->offset.y + delta.y * kWheelStep, 0.0F, record->contentRect.height - record->visibleRect.height);
+    record->pendingApply = true;
+    current->Use();
+}
+
 void RegisterGUIClasses(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -481,6 +842,20 @@ void RegisterGUIClasses(Durnex::Image* image)
         .Method<&GUI::WindowWithContent>("WindowWithContent")
         .Method<&GUI::DoWindow>("DoWindow", internal)
         .Method<&GUI::CallWindowDelegate>("CallWindowDelegate", internal)
+        .Method<&GUI::RunTextField>("RunTextField", internal)
+        .Method<&GUI::TextFieldTouchEvents>("TextFieldTouchEvents", internal)
+        .Method<&GUI::MaskedText>("MaskedText", internal)
+        .Method<&GUI::SliderAcross>("SliderAcross")
+        .Method<&GUI::SliderCore>("SliderCore", internal)
+        .Method<&GUI::ScrollbarAcross>("ScrollbarAcross")
+        .Method<&GUI::ScrollbarDown>("ScrollbarDown")
+        .Method<&GUI::ScrollbarCore>("ScrollbarCore", internal)
+        .Method<&GUI::ScrollStepButton>("ScrollStepButton", internal)
+        .Method<&GUI::OpenScrollView>("OpenScrollView", internal)
+        .Method<&GUI::CloseScrollView>("CloseScrollView", internal)
         .Build();
+    RegisterTextEditStateClass(image);
+    RegisterSliderClasses(image);
+    RegisterScrollViewRecordClass(image);
 }
 } // namespace OrvelEngine
