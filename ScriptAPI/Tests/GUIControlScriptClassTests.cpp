@@ -993,12 +993,12 @@ TEST_F(GUIControlInputTest, AHeldStepButtonStepsAtOnceAfter250MsAndEvery30MsAndA
         float value;
     };
     // The right button covers 110..120; a finger held there.
-    const Step steps[] = {{kEventMouseDown, 0, 115, 0},  {kEventRepaint, 0, 115, 10},   {kEventRepaint, 100, 115, 10},
+    const Step steps[] = {{kEventMouseDown, 0, 115, 0},  {kEventRepaint, 0, 115, 10},   {kEventRepaint, 100, 115, 10}, {kEventRepaint, 249, 115, 10},
                           {kEventRepaint, 250, 115, 20}, {kEventRepaint, 279, 115, 20}, {kEventRepaint, 280, 115, 30},
                           {kEventRepaint, 310, 115, 40},
                           // Let go elsewhere, press again: a step at once.
                           {kEventMouseUp, 320, 50, 40}, {kEventMouseDown, 321, 115, 40}, {kEventRepaint, 322, 115, 50},
-                          {kEventRepaint, 350, 115, 50}, {kEventRepaint, 572, 115, 60},
+                          {kEventRepaint, 350, 115, 50}, {kEventRepaint, 571, 115, 50}, {kEventRepaint, 572, 115, 60},
                           // The left button steps back.
                           {kEventMouseUp, 580, 115, 60}, {kEventMouseDown, 600, 5, 60}, {kEventRepaint, 600, 5, 50}};
     for (const Step& step : steps)
