@@ -221,6 +221,8 @@ int32_t GUI::scrollViewHint = 0;
 Ref<ObjectStack> GUI::scrollViewRecords;
 System::DateTime GUI::nextRepeatTime{};
 int32_t GUI::troughSide = 0;
+Ref<Durnex::Array<Ref<ScrollbarParts>>> GUI::scrollbarParts;
+int32_t GUI::nextScrollbarParts = 0;
 bool GUI::s_StaticsMade = false;
 
 void GUI::cctor()
@@ -243,6 +245,9 @@ void GUI::cctor()
     scrollViewRecords = Durnex::New<ObjectStack>();
     nextRepeatTime = System::DateTime::get_Now();
     troughSide = 0;
+    constexpr int32_t kKeptScrollbarParts = 16;
+    scrollbarParts = Durnex::Array<Ref<ScrollbarParts>>::New(kKeptScrollbarParts);
+    nextScrollbarParts = 0;
 }
 
 Ref<GUISkin> GUI::get_activeSkin()
@@ -308,11 +313,31 @@ bool GUI::DoButton(Rect& position, Ref<GUIContent> content, void* style)
     return GUICalls::s_DoButton(&position, content.Get(), style);
 }
 
-bool GUI::RunHoldButton(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style, int32_t focus)
+namespace
 {
-    GUIUtility::RequireOnGUI();
-    cctor();
-    const int32_t id = GUIUtility::GetControlIDForRect(holdButtonHint, focus, position);
+// The controls' bodies take their rects from memory: a rect handed over in
+// registers and stored back in halves stalls the load that reads it whole.
+int32_t ControlIDForRect(int32_t hint, int32_t focus, const Rect& position)
+{
+    // Read by the engine, never written.
+    return GUICalls::s_GetNextControlID2(hint, focus, const_cast<Rect*>(&position));
+}
+
+// Whether a control must make the depth check itself: not when it runs as
+// part of a control that just made it.
+enum class DepthCheck
+{
+    Make,
+    Made,
+};
+
+bool HoldButtonAt(const Rect& position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style, int32_t focus,
+                  DepthCheck check = DepthCheck::Make)
+{
+    if (check == DepthCheck::Make)
+        GUIUtility::RequireOnGUI();
+    GUI::cctor();
+    const int32_t id = ControlIDForRect(GUI::holdButtonHint, focus, position);
     Ref<Event> current = CurrentEvent();
     switch (current->GetTypeForControl(id))
     {
@@ -336,6 +361,12 @@ bool GUI::RunHoldButton(Rect position, Ref<GUIContent> content, Ref<GUIStyle> st
         default:
             return false;
     }
+}
+} // namespace
+
+bool GUI::RunHoldButton(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style, int32_t focus)
+{
+    return HoldButtonAt(position, content, style, focus);
 }
 
 bool GUI::ToggleSwitch(Rect position, bool value, Ref<GUIContent> content, Ref<GUIStyle> style)
@@ -544,10 +575,48 @@ float ClampInto(float v, float low, float high)
 
 // The current skin's style named by the style's name and the suffix; the
 // skin's error style (with a warning) when there is none.
-Ref<GUIStyle> PartStyle(const Ref<GUIStyle>& style, const char* suffix)
+Ref<GUIStyle> PartStyle(const Ref<String>& name, const char* suffix)
+{
+    return GUIStyle::FromStyleName(String::Concat(name.Get(), Durnex::NewString(suffix).Get()));
+}
+
+// The thumb and the two buttons of a scrollbar style. Found by name at most
+// once while the skin and the names stay; a lookup that fails is made (and
+// warned about) every time.
+Ref<ScrollbarParts> PartsOf(const Ref<GUIStyle>& style, bool horizontal)
 {
     StyleRecord(style);
-    return GUIStyle::FromStyleName(String::Concat(style->get_name().Get(), Durnex::NewString(suffix).Get()));
+    GUI::cctor();
+    Durnex::Array<Ref<ScrollbarParts>>& kept = *GUI::scrollbarParts;
+    // A destroyed current skin is looked up every time: the lookup reports it.
+    GUISkin* skin = GUISkin::s_Current.Get();
+    if (skin != nullptr && OrvelEngine::Object::op_Equality(Ref<OrvelEngine::Object>(skin), nullptr))
+        skin = nullptr;
+    for (int32_t i = 0; i < kept.Length(); ++i)
+    {
+        ScrollbarParts* parts = kept[i].Get();
+        if (parts != nullptr && parts->style.Get() == style.Get() && parts->horizontal == horizontal && parts->skin.Get() == skin &&
+            skin != nullptr && parts->table.Get() == skin->m_Styles.Get() && parts->nameChanges == GUIStyle::s_NameChanges)
+            return kept[i];
+    }
+    Ref<String> name = style->get_name();
+    Ref<ScrollbarParts> found = Durnex::New<ScrollbarParts>();
+    found->style = style;
+    found->horizontal = horizontal;
+    found->thumb = PartStyle(name, GUISkin::kThumbSuffix);
+    found->lower = PartStyle(name, horizontal ? GUISkin::kLeftButtonSuffix : GUISkin::kUpButtonSuffix);
+    found->upper = PartStyle(name, horizontal ? GUISkin::kRightButtonSuffix : GUISkin::kDownButtonSuffix);
+    Ref<GUIStyle> error = GUISkin::get_error();
+    const bool complete = found->thumb.Get() != error.Get() && found->lower.Get() != error.Get() && found->upper.Get() != error.Get();
+    if (complete && skin != nullptr)
+    {
+        found->skin = Ref<GUISkin>(skin);
+        found->table = skin->m_Styles;
+        found->nameChanges = GUIStyle::s_NameChanges;
+        kept[GUI::nextScrollbarParts] = found;
+        GUI::nextScrollbarParts = (GUI::nextScrollbarParts + 1) % kept.Length();
+    }
+    return found;
 }
 } // namespace
 
@@ -558,28 +627,57 @@ float GUI::SliderAcross(Rect position, float value, float leftValue, float right
     return SliderCore(position, value, 0.0F, leftValue, rightValue, slider, thumb, true, id);
 }
 
-float GUI::SliderCore(Rect position, float value, float size, float start, float end, Ref<GUIStyle> slider, Ref<GUIStyle> thumb,
-                      bool horizontal, int32_t id)
+namespace
 {
-    GUIUtility::RequireOnGUI();
+float SliderAt(const Rect& position, float value, float size, float start, float end, const Ref<GUIStyle>& slider,
+               const Ref<GUIStyle>& thumb, bool horizontal, int32_t id, DepthCheck check = DepthCheck::Make)
+{
+    if (check == DepthCheck::Make)
+        GUIUtility::RequireOnGUI();
     SliderInput input{position, value, size, start, end, slider, thumb, horizontal, id};
     return input.Handle();
 }
 
+bool StepButtonAt(int32_t scrollerId, const Rect& position, const Ref<GUIStyle>& style, DepthCheck check = DepthCheck::Make)
+{
+    if (!HoldButtonAt(position, GUIContent::get_none(), style, 2, check))
+        return false;
+    const int32_t previous = GUI::repeatScrollerId;
+    GUI::repeatScrollerId = scrollerId;
+    bool step = false;
+    const System::DateTime now = System::DateTime::get_Now();
+    if (previous != scrollerId)
+    {
+        GUI::nextRepeatTime = now.AddMilliseconds(kStepFirstRepeat);
+        step = true;
+    }
+    else if (System::DateTime::op_GreaterThanOrEqual(now, GUI::nextRepeatTime))
+    {
+        GUI::nextRepeatTime = now.AddMilliseconds(kStepRepeat);
+        step = true;
+    }
+    if (CurrentEvent()->get_type() == EventType::Repaint)
+        GUI::InternalRepaintEditorWindow();
+    return step;
+}
+} // namespace
+
+float GUI::SliderCore(Rect position, float value, float size, float start, float end, Ref<GUIStyle> slider, Ref<GUIStyle> thumb,
+                      bool horizontal, int32_t id)
+{
+    return SliderAt(position, value, size, start, end, slider, thumb, horizontal, id);
+}
+
 float GUI::ScrollbarAcross(Rect position, float value, float size, float leftValue, float rightValue, Ref<GUIStyle> style)
 {
-    Ref<GUIStyle> thumb = PartStyle(style, GUISkin::kThumbSuffix);
-    Ref<GUIStyle> left = PartStyle(style, GUISkin::kLeftButtonSuffix);
-    Ref<GUIStyle> right = PartStyle(style, GUISkin::kRightButtonSuffix);
-    return ScrollbarCore(position, value, size, leftValue, rightValue, style, thumb, left, right, true);
+    Ref<ScrollbarParts> parts = PartsOf(style, true);
+    return ScrollbarCore(position, value, size, leftValue, rightValue, style, parts->thumb, parts->lower, parts->upper, true);
 }
 
 float GUI::ScrollbarDown(Rect position, float value, float size, float topValue, float bottomValue, Ref<GUIStyle> style)
 {
-    Ref<GUIStyle> thumb = PartStyle(style, GUISkin::kThumbSuffix);
-    Ref<GUIStyle> up = PartStyle(style, GUISkin::kUpButtonSuffix);
-    Ref<GUIStyle> down = PartStyle(style, GUISkin::kDownButtonSuffix);
-    return ScrollbarCore(position, value, size, topValue, bottomValue, style, thumb, up, down, false);
+    Ref<ScrollbarParts> parts = PartsOf(style, false);
+    return ScrollbarCore(position, value, size, topValue, bottomValue, style, parts->thumb, parts->lower, parts->upper, false);
 }
 
 float GUI::ScrollbarCore(Rect position, float value, float size, float leftValue, float rightValue, Ref<GUIStyle> style,
@@ -587,7 +685,7 @@ float GUI::ScrollbarCore(Rect position, float value, float size, float leftValue
 {
     GUIUtility::RequireOnGUI();
     cctor();
-    const int32_t id = GUIUtility::GetControlIDForRect(sliderHint, 2, position);
+    const int32_t id = ControlIDForRect(sliderHint, 2, position);
     Rect track, lower, upper;
     if (horizontal)
     {
@@ -605,13 +703,13 @@ float GUI::ScrollbarCore(Rect position, float value, float size, float leftValue
         lower = Rect{position.x, position.y, position.width, upHeight};
         upper = Rect{position.x, position.get_maxY() - downHeight, position.width, downHeight};
     }
-    float v = SliderCore(track, value, size, leftValue, rightValue, style, thumbStyle, horizontal, id);
+    float v = SliderAt(track, value, size, leftValue, rightValue, style, thumbStyle, horizontal, id, DepthCheck::Made);
     Ref<Event> current = CurrentEvent();
     const EventType before = current->get_type();
     const float direction = leftValue < rightValue ? 1.0F : -1.0F;
-    if (ScrollStepButton(id, lower, leftButton))
+    if (StepButtonAt(id, lower, leftButton, DepthCheck::Made))
         v -= stepSize * direction;
-    if (ScrollStepButton(id, upper, rightButton))
+    if (StepButtonAt(id, upper, rightButton, DepthCheck::Made))
         v += stepSize * direction;
     // A release that a step button took ends its repeats.
     if (before == EventType::MouseUp && current->get_type() == EventType::Used)
@@ -623,25 +721,7 @@ float GUI::ScrollbarCore(Rect position, float value, float size, float leftValue
 
 bool GUI::ScrollStepButton(int32_t scrollerId, Rect position, Ref<GUIStyle> style)
 {
-    if (!RunHoldButton(position, GUIContent::get_none(), style, 2))
-        return false;
-    const int32_t previous = repeatScrollerId;
-    repeatScrollerId = scrollerId;
-    bool step = false;
-    const System::DateTime now = System::DateTime::get_Now();
-    if (previous != scrollerId)
-    {
-        nextRepeatTime = now.AddMilliseconds(kStepFirstRepeat);
-        step = true;
-    }
-    else if (System::DateTime::op_GreaterThanOrEqual(now, nextRepeatTime))
-    {
-        nextRepeatTime = now.AddMilliseconds(kStepRepeat);
-        step = true;
-    }
-    if (CurrentEvent()->get_type() == EventType::Repaint)
-        InternalRepaintEditorWindow();
-    return step;
+    return StepButtonAt(scrollerId, position, style);
 }
 
 // ---- Scroll views -----------------------------------------------------------
@@ -808,6 +888,16 @@ void RegisterGUIClasses(Durnex::Image* image)
         .Method<&GUIClip::Push>("Push", internal)
         .Method<&GUIClip::Pop>("Pop", internal)
         .Build();
+    ClassBuilder<ScrollbarParts>(image, "OrvelEngine", "ScrollbarParts")
+        .Field("style", &ScrollbarParts::style, hidden)
+        .Field("horizontal", &ScrollbarParts::horizontal, hidden)
+        .Field("skin", &ScrollbarParts::skin, hidden)
+        .Field("table", &ScrollbarParts::table, hidden)
+        .Field("nameChanges", &ScrollbarParts::nameChanges, hidden)
+        .Field("thumb", &ScrollbarParts::thumb, hidden)
+        .Field("lower", &ScrollbarParts::lower, hidden)
+        .Field("upper", &ScrollbarParts::upper, hidden)
+        .Build();
     ClassBuilder<StaticClass>(image, "OrvelEngine", "GUI")
         .StaticField("stepSize", &GUI::stepSize, hidden)
         .StaticField("repeatScrollerId", &GUI::repeatScrollerId, hidden)
@@ -822,6 +912,8 @@ void RegisterGUIClasses(Durnex::Image* image)
         .StaticField("scrollViewRecords", &GUI::scrollViewRecords, hidden)
         .StaticField("nextRepeatTime", &GUI::nextRepeatTime, hidden)
         .StaticField("troughSide", &GUI::troughSide, hidden)
+        .StaticField("scrollbarParts", &GUI::scrollbarParts, hidden)
+        .StaticField("nextScrollbarParts", &GUI::nextScrollbarParts, hidden)
         .StaticConstructor<&GUI::cctor>()
         .Method<&GUI::get_activeSkin>("get_activeSkin")
         .Method<&GUI::set_activeSkin>("set_activeSkin")

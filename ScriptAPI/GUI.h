@@ -76,6 +76,20 @@ struct GUIClip
     static void Pop();
 };
 
+// OrvelEngine.ScrollbarParts: the thumb and button styles a scrollbar style
+// found in the current skin by name, kept while that skin, its style table
+// and every style's name stay as they were.
+class ScrollbarParts : public System::Object
+{
+public:
+    Ref<GUIStyle> style;
+    bool horizontal;
+    Ref<GUISkin> skin;
+    Ref<GUISkin::StyleTable> table;
+    int32_t nameChanges;
+    Ref<GUIStyle> thumb, lower, upper;
+};
+
 // OrvelEngine.GUI: the script-side controls. Each runs once per GUI event:
 // an id, the event as the id sees it, the reaction, the drawing.
 struct GUI
@@ -88,6 +102,9 @@ struct GUI
     static Ref<ObjectStack> scrollViewRecords;
     static System::DateTime nextRepeatTime;
     static int32_t troughSide;
+    // The parts the scrollbars found last, a few styles' worth.
+    static Ref<Durnex::Array<Ref<ScrollbarParts>>> scrollbarParts;
+    static int32_t nextScrollbarParts;
 
     // Builds the static state once (the class's static constructor).
     static void cctor();

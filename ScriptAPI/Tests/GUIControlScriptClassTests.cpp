@@ -1050,6 +1050,86 @@ TEST_F(GUIControlInputTest, AScrollbarClampsToItsRangeLessItsSizeAndDrawsTheErro
     EXPECT_NE(draws[0].style, error);
 }
 
+// A scrollbar keeps the parts it found, but finds them again when the skin,
+// its style table or a style's name changed, and never keeps them from a
+// destroyed skin.
+TEST_F(GUIControlInputTest, AScrollbarFindsItsPartsAgainWhenTheSkinItsStylesOrANameChanged)
+{
+    const E::Rect bar{0.0F, 0.0F, 120.0F, 20.0F};
+    Ref<E::GUISkin> first, second;
+    Ref<E::GUIStyle> barStyle, newThumb;
+    // The style the thumb drew with in one repaint of a scrollbar with the bar style.
+    auto thumbDrawn = [&](const std::function<void()>& before) {
+        const std::vector<ControlDraw> draws = Draws(Vector2f(0, 0), [&] {
+            before();
+            E::GUI::ScrollbarAcross(bar, 0.0F, 10.0F, 0.0F, 100.0F, barStyle);
+        });
+        EXPECT_EQ(draws.size(), 4u) << "track, thumb and the two buttons";
+        return draws.size() > 1 ? draws[1].style : nullptr;
+    };
+    void* thumbOfFirst = thumbDrawn([&] {
+        first = ScrollbarSkin();
+        second = ScrollbarSkin();
+        barStyle = SkinStyle(first, "bar");
+        E::GUI::set_activeSkin(first);
+    });
+    EXPECT_EQ(thumbOfFirst, SkinStyle(first, "barthumb")->m_Ptr);
+    EXPECT_EQ(thumbDrawn([&] { E::GUI::set_activeSkin(first); }), thumbOfFirst) << "kept";
+
+    struct Case
+    {
+        const char* change;
+        std::function<void()> before;
+        std::function<void*()> expected;
+    };
+    const Case cases[] = {
+        {"another skin current", [&] { E::GUI::set_activeSkin(second); }, [&] { return SkinStyle(second, "barthumb")->m_Ptr; }},
+        {"the skin's custom styles set anew",
+         [&] {
+             E::GUI::set_activeSkin(first);
+             StyleLook look;
+             look.name = "barthumb";
+             look.fixedWidth = 10.0F;
+             newThumb = StyleWith(look);
+             Ref<E::GUISkin::StyleArray> custom = E::GUISkin::StyleArray::New(first->get_customStyles()->Length() + 1);
+             for (int32_t i = 0; i < first->get_customStyles()->Length(); ++i)
+                 (*custom)[i] = (*first->get_customStyles())[i];
+             (*custom)[custom->Length() - 1] = newThumb;
+             first->set_customStyles(custom);
+         },
+         [&] { return newThumb->m_Ptr; }},
+        {"the bar style renamed",
+         [&] {
+             E::GUI::set_activeSkin(first);
+             barStyle->set_name(Durnex::NewString("col"));
+         },
+         [&] { return SkinStyle(first, "colthumb")->m_Ptr; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        void* expected = nullptr;
+        void* drawn = thumbDrawn([&] {
+            c.before();
+            expected = c.expected();
+        });
+        EXPECT_EQ(drawn, expected);
+    }
+    // Renamed "col", the horizontal bar looks for buttons its skin lacks.
+    EXPECT_EQ(m_Log->CountContaining("Unable to find style 'colleftbutton'"), 1u);
+    EXPECT_EQ(m_Log->CountContaining("Unable to find style 'colrightbutton'"), 1u);
+    EXPECT_EQ(Warnings(), 2);
+    // The current skin destroyed: the lookup reports it and the error style draws.
+    void* error = nullptr;
+    void* drawn = thumbDrawn([&] {
+        E::GUI::set_activeSkin(first);
+        E::Object::DestroyImmediate(Ref<E::Object>(first.Get()));
+        error = E::GUISkin::get_error()->m_Ptr;
+    });
+    EXPECT_EQ(drawn, error);
+    EXPECT_GE(m_Log->CountContaining("There is no current GUI skin to find a style in."), 1u);
+}
+
 TEST_F(GUIControlInputTest, AnEmptySliderDrawsItsTrackIgnoresPressesAndHandsTheThumbOnHarmlessly)
 {
     SliderBench slider;
