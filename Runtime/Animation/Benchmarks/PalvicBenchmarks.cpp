@@ -1,11 +1,14 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
+#include "Runtime/Animation/Palvic/AnimationSet.h"
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
 #include "Runtime/Animation/Palvic/HumanIK.h"
+#include "Runtime/Animation/Palvic/StateMachine.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicClipEncoder.h"
+#include "Runtime/Animation/TestSupport/PalvicControllerBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicHumanFixture.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 
@@ -182,4 +185,90 @@ void BM_PalvicHumanSolveIKVsComputeGlobal(benchmark::State& state)
     TestSupport::ReportAgainstBaseline(state, result, kPalvicIKRepeats, 1e9, "solve_ns", "global_ns");
 }
 BENCHMARK(BM_PalvicHumanSolveIKVsComputeGlobal)->UseManualTime()->Iterations(50);
+
+constexpr int kPalvicAnyStateTransitions = 64;
+constexpr int kPalvicMachineUpdates = 1000;
+
+// One state machine update that tests 64 any-state transitions of two
+// conditions each (the first holds, the second fails, so both are tested
+// and none fires) against a plain loop that looks up the same parameters
+// and tests the same 128 conditions.
+void BM_PalvicStateMachineVsConditionLoop(benchmark::State& state)
+{
+    palvic::memory::ChainedAllocator allocator(1 << 20);
+    palvictest::ControllerSpec spec;
+    spec.layers.resize(1);
+    spec.machines.resize(1);
+    palvictest::StateSpec idle;
+    idle.treeIndices = {-1};
+    idle.leafInfos.resize(1);
+    spec.machines[0].states = {idle, idle};
+    spec.parameters = {{1, palvic::kFloatType, false, 0, 0.5F}, {2, palvic::kBoolType, false}, {3, palvic::kIntType, false, 3}};
+    for (int t = 0; t < kPalvicAnyStateTransitions; ++t)
+    {
+        palvictest::TransitionSpec transition;
+        transition.destination = 1;
+        transition.conditions = {{3, 1, 0.25F, 0}, {1, 2, 0, 0}};
+        spec.machines[0].anyStateTransitions.push_back(transition);
+    }
+    palvictest::ControllerConstantBuilder builder(allocator);
+    const palvic::ControllerConstant* controller = builder.Build(spec);
+    const palvic::StateMachineConstant& machine = *controller->m_StateMachineArray[0];
+    palvic::AnimationSet* clips = palvic::CreateAnimationSet(*controller, 0, allocator);
+    palvic::StateMachineMemory* memory = palvic::CreateStateMachineMemory(machine, allocator);
+    palvic::StateMachineWorkspace* workspace = palvic::CreateStateMachineWorkspace(machine, 0, allocator);
+    palvic::StateMachineOutput* output = palvic::CreateStateMachineOutput(machine, 0, allocator);
+    palvic::ValueArray* values = palvic::CreateValueArray(*controller->m_Values, allocator);
+    palvic::CopyValueArray(*controller->m_DefaultValues, *values);
+    bool resetFlags[1] = {false};
+    workspace->m_ValuesConstant = controller->m_Values.Get();
+    workspace->m_TriggerResetArray = resetFlags;
+    palvic::GotoStateInfo gotoInfo;
+    const float timing[1] = {1};
+    palvic::StateMachineInput input;
+    input.m_DeltaTime = 0.001F;
+    input.m_Values = values;
+    input.m_MotionSetTimingWeightArray = timing;
+    input.m_GotoStateInfo = &gotoInfo;
+
+    struct PlainCondition
+    {
+        uint32_t mode;
+        uint32_t eventId;
+        float threshold;
+    };
+    std::vector<PlainCondition> conditions;
+    for (int t = 0; t < kPalvicAnyStateTransitions; ++t)
+    {
+        conditions.push_back({3, 1, 0.25F});
+        conditions.push_back({1, 2, 0});
+    }
+    const palvic::ValueArrayConstant* parameters = controller->m_Values.Get();
+    int held = 0;
+    const TestSupport::BaselineTimes result = TestSupport::TimeAgainstBaseline(
+        state, &TestSupport::ThreadSeconds,
+        [&] {
+            for (int u = 0; u < kPalvicMachineUpdates; ++u)
+                palvic::EvaluateStateMachine(machine, input, *output, *memory, *workspace, *clips);
+            benchmark::DoNotOptimize(memory->m_InTransition);
+        },
+        [&] {
+            for (int u = 0; u < kPalvicMachineUpdates; ++u)
+            {
+                for (const PlainCondition& condition : conditions)
+                {
+                    const int32_t found = palvic::FindValueIndex(parameters, condition.eventId);
+                    const palvic::ValueConstant& parameter = parameters->m_ValueArray[static_cast<uint32_t>(found)];
+                    const bool holds = condition.mode == 1 ? values->m_BoolValues[parameter.m_Index]
+                                                           : values->m_FloatValues[parameter.m_Index] > condition.threshold;
+                    held += holds ? 1 : 0;
+                    benchmark::DoNotOptimize(held);
+                }
+            }
+        });
+    if (memory->m_InTransition)
+        state.SkipWithError("a transition fired; the update did not test every condition");
+    TestSupport::ReportAgainstBaseline(state, result, kPalvicMachineUpdates, 1e9, "update_ns", "conditions_ns");
+}
+BENCHMARK(BM_PalvicStateMachineVsConditionLoop)->UseManualTime()->Iterations(20);
 } // namespace

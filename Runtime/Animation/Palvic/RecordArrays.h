@@ -40,6 +40,20 @@ bool AllocateRecordArray(OffsetArray<T>& array, memory::Allocator& allocator, ui
     return !failed;
 }
 
+// The elements an array holds: its count, or 0 while its link is null.
+template<class T>
+uint32_t LinkedCount(const OffsetArray<T>& array)
+{
+    return array.Data() != nullptr ? array.Size() : 0;
+}
+
+// Gives a block back; null is ignored.
+inline void FreeRecordBlock(memory::Allocator& allocator, void* block)
+{
+    if (block != nullptr)
+        allocator.Deallocate(block);
+}
+
 // Gives the linked block back and clears the link.
 template<class T>
 void FreeRecordArray(OffsetPtr<T>& pointer, memory::Allocator& allocator)

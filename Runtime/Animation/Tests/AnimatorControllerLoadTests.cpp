@@ -3,13 +3,17 @@
 // PersistentManager and taken over here; waking them builds the bindings of
 // the loaded clips.
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/Palvic/AnimationSet.h"
+#include "Runtime/Animation/Palvic/ControllerBlocks.h"
 #include "Runtime/Animation/Palvic/ControllerConstant.h"
 #include "Runtime/Animation/Palvic/RecordTransfer.h"
 #include "Runtime/Animation/TestSupport/ClipLoadFixture.h"
+#include "Runtime/Animation/TestSupport/PalvicCountingAllocator.h"
 #include "Runtime/Animation/TestSupport/SetBindingLayoutChecks.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 
@@ -138,5 +142,89 @@ TEST_F(AnimatorControllerLoad, AFreshControllerWrittenAndReadHasNoLayers)
     loaded[0]->AwakeAfterLoad(kAwakeIntegrated);
     ASSERT_NE(loaded[0]->GetAnimationSetBindings(), nullptr);
     EXPECT_EQ(loaded[0]->GetAnimationSetBindings()->animationSet->m_LayerCount, 0u);
+}
+
+// A button's controller: four states and an any-state transition into each
+// on the trigger of its name, half a source cycle long.
+palvictest::ControllerSpec ButtonControllerSpec()
+{
+    palvictest::ControllerSpec spec;
+    spec.layers.resize(1);
+    spec.machines.resize(1);
+    for (const char* name : {"Normal", "Highlighted", "Pressed", "Disabled"})
+    {
+        const uint32_t id = Crc(name);
+        palvictest::StateSpec state;
+        state.nameId = id;
+        state.pathId = Crc((std::string("Base Layer.") + name).c_str());
+        state.treeIndices = {-1};
+        state.leafInfos.resize(1);
+        spec.machines[0].states.push_back(state);
+        palvictest::TransitionSpec transition;
+        transition.destination = static_cast<uint32_t>(spec.machines[0].states.size() - 1);
+        transition.duration = 0.5F;
+        transition.conditions = {{1, id}};
+        spec.machines[0].anyStateTransitions.push_back(transition);
+        spec.parameters.push_back({id, palvic::kTriggerType});
+    }
+    return spec;
+}
+
+TEST_F(AnimatorControllerLoad, ALoadedButtonControllerReachesPressedAfterItsTransitionAndConsumesTheTrigger)
+{
+    AnimatorController& button = Make<AnimatorController>(kMemAnimation);
+    button.SetName("button");
+    palvictest::ControllerConstantBuilder builder(button.GetAllocator());
+    button.SetControllerConstant(builder.Build(ButtonControllerSpec()));
+    const std::vector<AnimatorController*> loaded = WriteAndLoadAs<AnimatorController>({&button});
+    ASSERT_EQ(loaded.size(), 1u);
+    ASSERT_NE(loaded[0], nullptr);
+    ASSERT_NE(loaded[0], &button) << "a fresh object";
+    loaded[0]->AwakeAfterLoad(kAwakeIntegrated);
+    const palvic::ControllerConstant* constant = loaded[0]->GetControllerConstant();
+    ASSERT_NE(constant, nullptr);
+    ASSERT_NE(loaded[0]->GetAnimationSetBindings(), nullptr);
+    const palvic::AnimationSet& clips = *loaded[0]->GetAnimationSetBindings()->animationSet;
+
+    palvictest::CountingAllocator heap;
+    palvic::ValueArrayConstant noValues;
+    palvic::ControllerRuntime* runtime =
+        palvic::CreateControllerRuntime(nullptr, *constant, clips, noValues, true, heap);
+    ASSERT_NE(runtime, nullptr);
+    palvic::ControllerMemory& memory = palvic::GetControllerMemory(*runtime);
+    const palvic::StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+    const palvic::StateMachineMemory& state = *memory.m_StateMachineMemory[0];
+    const int32_t pressed = palvic::FindStateIndex(machine, Crc("Pressed"));
+    ASSERT_EQ(pressed, 2);
+    const int32_t parameter = palvic::FindValueIndex(constant->m_Values.Get(), Crc("Pressed"));
+    ASSERT_GE(parameter, 0);
+    const uint32_t slot = constant->m_Values->m_ValueArray[static_cast<uint32_t>(parameter)].m_Index;
+    bool& trigger = memory.m_Values->m_BoolValues[slot];
+    const bool* resetFlags = runtime->m_Workspace->m_ControllerWorkspace->m_TriggerResetFlags;
+
+    palvic::EvaluateControllerStateMachines(*runtime, 0.25F);
+    EXPECT_EQ(state.m_CurrentStateIndex, 0u) << "starts in Normal";
+    EXPECT_FALSE(state.m_InTransition);
+    trigger = true;
+    // Fires, then two quarter seconds of the one-second source cycle.
+    const float blends[] = {0, 0.5F, 1};
+    for (int update = 0; update < 3; ++update)
+    {
+        palvic::EvaluateControllerStateMachines(*runtime, 0.25F);
+        const palvic::StateMachineOutput& output =
+            *runtime->m_Workspace->m_ControllerWorkspace->m_StateMachineOutputArray[0];
+        EXPECT_FLOAT_EQ(output.m_BlendFactor, blends[update]) << update;
+        const bool completes = update == 2;
+        EXPECT_EQ(state.m_CurrentStateIndex, completes ? 2u : 0u) << update;
+        EXPECT_EQ(state.m_InTransition, !completes) << update;
+        EXPECT_EQ(resetFlags[slot], completes) << "marked in the completing update only: " << update;
+        EXPECT_EQ(trigger, !completes) << update;
+    }
+    palvic::EvaluateControllerStateMachines(*runtime, 0.25F);
+    EXPECT_EQ(state.m_CurrentStateIndex, 2u) << "stays in Pressed";
+    EXPECT_FALSE(state.m_InTransition);
+    EXPECT_FALSE(resetFlags[slot]);
+    palvic::DestroyControllerRuntime(runtime, heap);
+    EXPECT_EQ(heap.Live(), 0u);
 }
 } // namespace

@@ -1,0 +1,549 @@
+#include "Runtime/Animation/Palvic/BlendTree.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include "Runtime/Animation/Palvic/AnimationSet.h"
+#include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
+#include "Runtime/Animation/Palvic/RecordArrays.h"
+#include "Runtime/Animation/Palvic/ValueArrayConstant.h"
+
+namespace palvic
+{
+namespace blendtree
+{
+uint32_t NodeCount(const BlendTreeConstant& tree)
+{
+    return tree.m_NodeArray.Data() != nullptr ? tree.m_NodeArray.Size() : 0;
+}
+
+uint32_t ChildCount(const BlendTreeNodeConstant& node)
+{
+    return node.m_ChildIndices.Data() != nullptr ? node.m_ChildIndices.Size() : 0;
+}
+
+void EvenWeights(float* weights, uint32_t count)
+{
+    if (count == 0)
+        return;
+    const float share = 1.0F / static_cast<float>(count);
+    for (uint32_t i = 0; i < count; ++i)
+        weights[i] = share;
+}
+
+bool AtOrigin(const Vector2f& p) { return p.x == 0 && p.y == 0; }
+
+
+// The float value of parameter `id`, when the definitions have it and its
+// slot lies inside the float group.
+bool ReadBlendParameter(const BlendTreeInput& input, uint32_t id, float& value)
+{
+    const int32_t index = FindValueIndex(input.m_ParameterConstant, id);
+    if (index < 0 || input.m_ParameterValues == nullptr)
+        return false;
+    const uint32_t slot = input.m_ParameterConstant->m_ValueArray[static_cast<uint32_t>(index)].m_Index;
+    if (slot >= input.m_ParameterValues->m_FloatCount || input.m_ParameterValues->m_FloatValues.IsNull())
+        return false;
+    value = input.m_ParameterValues->m_FloatValues[slot];
+    return true;
+}
+
+// The freeform weights: each child starts at its bound and is lowered to the
+// band weight of every neighbour it lists; a band that `cuts` leaves the
+// child nothing. The weights are then made to sum to 1, or shared evenly
+// when none is left. A band of +infinity (a pair at one position, or a
+// child listed as its own neighbour) bounds nothing.
+template<class Start, class Band, class Cuts>
+void BandWeights(const Blend2dDataConstant& data, float* weights, uint32_t n, Start start, Band band, Cuts cuts)
+{
+    float sum = 0;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        float weight = start(i);
+        const MotionNeighborList& list = data.m_ChildNeighborListArray[i];
+        for (uint32_t k = 0; k < LinkedCount(list.m_NeighborArray); ++k)
+        {
+            const float h = band(i, list.m_NeighborArray[k]);
+            if (cuts(h))
+            {
+                weight = 0;
+                break;
+            }
+            weight = std::min(weight, h);
+        }
+        weights[i] = weight;
+        sum += weight;
+    }
+    if (sum > 0)
+    {
+        const float scale = 1.0F / sum;
+        for (uint32_t i = 0; i < n; ++i)
+            weights[i] *= scale;
+    }
+    else
+        EvenWeights(weights, n);
+}
+} // namespace blendtree
+using namespace blendtree;
+
+BlendTreeInput* CreateBlendTreeInput(memory::Allocator& allocator)
+{
+    return allocator.Construct<BlendTreeInput>(8);
+}
+
+void DestroyBlendTreeInput(BlendTreeInput* input, memory::Allocator& allocator)
+{
+    FreeRecordBlock(allocator, input);
+}
+
+BlendTreeOutput* CreateBlendTreeOutput(uint32_t capacity, memory::Allocator& allocator)
+{
+    BlendTreeOutput* output = allocator.Construct<BlendTreeOutput>(8);
+    if (output == nullptr)
+        return nullptr;
+    bool failed = false;
+    output->m_LeafArray = AllocateRecordArray(allocator, capacity, BlendTreeLeafOutput(), 4, failed);
+    output->m_LeafCapacity = output->m_LeafArray != nullptr ? capacity : 0;
+    return output;
+}
+
+void DestroyBlendTreeOutput(BlendTreeOutput* output, memory::Allocator& allocator)
+{
+    if (output == nullptr)
+        return;
+    FreeRecordBlock(allocator, output->m_LeafArray);
+    allocator.Deallocate(output);
+}
+
+BlendTreeWorkspace* CreateBlendTreeWorkspace(uint32_t size, memory::Allocator& allocator)
+{
+    BlendTreeWorkspace* workspace = allocator.Construct<BlendTreeWorkspace>(8);
+    if (workspace == nullptr)
+        return nullptr;
+    bool failed = false;
+    workspace->m_NodeWeightArray = AllocateRecordArray(allocator, size, 0.0F, 4, failed);
+    workspace->m_ChildWeightArray = AllocateRecordArray(allocator, size, 0.0F, 4, failed);
+    workspace->m_ChildMarkArray = AllocateRecordArray<uint32_t>(allocator, size, 0, 4, failed);
+    workspace->m_ChildInputArray = AllocateRecordArray(allocator, size, Vector2f(), 4, failed);
+    // Without every array the workspace serves no tree at all.
+    workspace->m_Size = failed ? 0 : size;
+    return workspace;
+}
+
+void DestroyBlendTreeWorkspace(BlendTreeWorkspace* workspace, memory::Allocator& allocator)
+{
+    if (workspace == nullptr)
+        return;
+    FreeRecordBlock(allocator, workspace->m_NodeWeightArray);
+    FreeRecordBlock(allocator, workspace->m_ChildWeightArray);
+    FreeRecordBlock(allocator, workspace->m_ChildMarkArray);
+    FreeRecordBlock(allocator, workspace->m_ChildInputArray);
+    allocator.Deallocate(workspace);
+}
+
+uint32_t EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& input, BlendTreeOutput& output,
+                           BlendTreeWorkspace& workspace, const AnimationSet& animationSet, uint32_t leafIndexBase)
+{
+    for (uint32_t e = 0; e < output.m_LeafCapacity; ++e)
+        output.m_LeafArray[e].m_LeafClipID = kNoBlendTreeClip;
+    output.m_WeightedDuration = 0;
+    const uint32_t nodeCount = NodeCount(tree);
+    uint32_t written = 0;
+    if (nodeCount > 0 && nodeCount <= workspace.m_Size)
+    {
+        float* nodeWeights = workspace.m_NodeWeightArray;
+        float* childWeights = workspace.m_ChildWeightArray;
+        nodeWeights[0] = 1;
+        uint32_t leaf = 0;
+        for (uint32_t i = 0; i < nodeCount; ++i)
+        {
+            const BlendTreeNodeConstant& node = *tree.m_NodeArray[i];
+            if (node.m_ClipID != kNoBlendTreeClip)
+            {
+                const float weight = nodeWeights[i];
+                if (weight > 0)
+                {
+                    const uint32_t record = leaf + leafIndexBase;
+                    const ClipMuscleConstant* clip =
+                        record < animationSet.m_ClipCount ? animationSet.m_Clips[record].m_Clip : nullptr;
+                    const float length = clip != nullptr ? clip->m_StopTime - clip->m_StartTime : 0.0F;
+                    const float duration = length * node.m_Duration;
+                    if (written < output.m_LeafCapacity)
+                    {
+                        BlendTreeLeafOutput& entry = output.m_LeafArray[written];
+                        entry.m_LeafWeight = weight;
+                        entry.m_LeafClipID = node.m_ClipID;
+                        entry.m_LeafReverse = duration < 0;
+                        entry.m_LeafCycleOffset = node.m_CycleOffset;
+                        entry.m_LeafMirror = node.m_Mirror;
+                        output.m_WeightedDuration += std::fabs(duration) * weight;
+                        ++written;
+                    }
+                }
+                ++leaf;
+                continue;
+            }
+            const uint32_t childCount = std::min(ChildCount(node), workspace.m_Size);
+            if (childCount == 0)
+                continue;
+            float x = 0;
+            float y = 0;
+            const bool found = ReadBlendParameter(input, node.m_BlendEventID, x) &&
+                               (node.m_BlendType == 0 || ReadBlendParameter(input, node.m_BlendEventYID, y));
+            if (found)
+                ComputeBlendNodeWeights(node, workspace, childWeights, x, y);
+            else
+                EvenWeights(childWeights, childCount);
+            for (uint32_t c = 0; c < childCount; ++c)
+            {
+                const uint32_t child = node.m_ChildIndices[c];
+                if (child > i && child < nodeCount)
+                    nodeWeights[child] = childWeights[c] * nodeWeights[i];
+            }
+        }
+    }
+    if (written > 0)
+        return written;
+    output.m_WeightedDuration = 1;
+    return 0;
+}
+
+bool ValidateBlendTreeConstant(const BlendTreeConstant& tree, const char*& reason)
+{
+    const uint32_t nodeCount = NodeCount(tree);
+    for (uint32_t i = 0; i < nodeCount; ++i)
+    {
+        const BlendTreeNodeConstant* node = tree.m_NodeArray[i].Get();
+        if (node == nullptr)
+        {
+            reason = "a blend tree node is missing";
+            return false;
+        }
+        if (node->m_ClipID != kNoBlendTreeClip)
+            continue;
+        const uint32_t n = ChildCount(*node);
+        for (uint32_t c = 0; c < n; ++c)
+        {
+            const uint32_t child = node->m_ChildIndices[c];
+            if (child <= i || child >= nodeCount)
+            {
+                reason = "a blend tree child index is outside the tree or not after its node";
+                return false;
+            }
+        }
+        if (n == 0 || node->m_BlendType > 3)
+            continue;
+        if (node->m_BlendType == 0)
+        {
+            const Blend1dDataConstant* data = node->m_Blend1dData.Get();
+            if (data == nullptr || LinkedCount(data->m_ChildThresholdArray) != n)
+            {
+                reason = "a 1D blend node has not one threshold per child";
+                return false;
+            }
+            continue;
+        }
+        const Blend2dDataConstant* data = node->m_Blend2dData.Get();
+        if (data == nullptr || LinkedCount(data->m_ChildPositionArray) != n)
+        {
+            reason = "a 2D blend node has not one position per child";
+            return false;
+        }
+        if (node->m_BlendType == 1)
+            continue;
+        if ((node->m_BlendType == 2 && LinkedCount(data->m_ChildMagnitudeArray) != n) ||
+            LinkedCount(data->m_ChildPairVectorArray) != n * n || LinkedCount(data->m_ChildPairAvgMagInvArray) != n * n ||
+            LinkedCount(data->m_ChildNeighborListArray) != n)
+        {
+            reason = "a freeform blend node's tables are not sized for its children";
+            return false;
+        }
+        for (uint32_t c = 0; c < n; ++c)
+        {
+            const MotionNeighborList& list = data->m_ChildNeighborListArray[c];
+            for (uint32_t k = 0; k < LinkedCount(list.m_NeighborArray); ++k)
+            {
+                if (list.m_NeighborArray[k] >= n)
+                {
+                    reason = "a freeform blend node names a neighbour it does not have";
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+uint32_t CountBlendTreeLeafNodes(const BlendTreeConstant& tree)
+{
+    uint32_t leaves = 0;
+    for (uint32_t i = 0; i < NodeCount(tree); ++i)
+    {
+        const BlendTreeNodeConstant* node = tree.m_NodeArray[i].Get();
+        if (node != nullptr && node->m_ClipID != kNoBlendTreeClip)
+            ++leaves;
+    }
+    return leaves;
+}
+
+uint32_t LargestBlendTreeChildCount(const BlendTreeConstant& tree)
+{
+    uint32_t most = 0;
+    for (uint32_t i = 0; i < NodeCount(tree); ++i)
+    {
+        if (const BlendTreeNodeConstant* node = tree.m_NodeArray[i].Get())
+            most = std::max(most, ChildCount(*node));
+    }
+    return most;
+}
+
+void ComputeBlendNodeWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& workspace, float* weights, float x,
+                             float y)
+{
+    const uint32_t n = ChildCount(node);
+    const Blend2dDataConstant* data2d = node.m_Blend2dData.Get();
+    switch (node.m_BlendType)
+    {
+        case 0:
+            if (const Blend1dDataConstant* data = node.m_Blend1dData.Get())
+                return ComputeBlend1dWeights(*data, weights, x);
+            break;
+        case 1:
+            if (data2d != nullptr)
+                return ComputeBlend2dSimpleDirectionalWeights(*data2d, weights, x, y);
+            break;
+        case 2:
+            if (data2d != nullptr)
+                return ComputeBlend2dFreeformDirectionalWeights(*data2d, weights, workspace, x, y);
+            break;
+        case 3:
+            if (data2d != nullptr)
+                return ComputeBlend2dFreeformCartesianWeights(*data2d, weights, workspace, x, y);
+            break;
+        default:
+            break;
+    }
+    // A blend this runtime does not know (or without its data) shares evenly.
+    EvenWeights(weights, n);
+}
+
+float Blend1dChildWeight(const float* thresholds, uint32_t count, uint32_t i, float x)
+{
+    // Children with one threshold count as one child whose weight they
+    // share; the neighbours of the run are the thresholds around it, which
+    // differ from it, so no division is by zero.
+    uint32_t first = i;
+    while (first > 0 && thresholds[first - 1] == thresholds[i])
+        --first;
+    uint32_t last = i;
+    while (last + 1 < count && thresholds[last + 1] == thresholds[i])
+        ++last;
+    const float share = 1.0F / static_cast<float>(last - first + 1);
+    const float t = thresholds[i];
+    float weight;
+    if (x >= t)
+    {
+        if (last + 1 == count)
+            weight = 1;
+        else
+        {
+            const float b = thresholds[last + 1];
+            weight = b < x ? 0.0F : (x - b) / (t - b);
+        }
+    }
+    else
+    {
+        if (first == 0)
+            weight = 1;
+        else
+        {
+            const float b = thresholds[first - 1];
+            weight = b > x ? 0.0F : (x - b) / (t - b);
+        }
+    }
+    return weight * share;
+}
+
+void ComputeBlend1dWeights(const Blend1dDataConstant& data, float* weights, float x)
+{
+    const uint32_t n = LinkedCount(data.m_ChildThresholdArray);
+    if (n == 0 || weights == nullptr)
+        return;
+    const float* t = data.m_ChildThresholdArray.Data();
+    const float clamped = std::min(t[n - 1], std::max(x, t[0]));
+    for (uint32_t i = 0; i < n; ++i)
+        weights[i] = Blend1dChildWeight(t, n, i, clamped);
+}
+
+void ComputeBlend2dSimpleDirectionalWeights(const Blend2dDataConstant& data, float* weights, float x, float y)
+{
+    const uint32_t n = LinkedCount(data.m_ChildPositionArray);
+    if (weights == nullptr || n == 0)
+        return;
+    const Vector2f* p = data.m_ChildPositionArray.Data();
+    std::fill_n(weights, n, 0.0F);
+    if (n == 1)
+    {
+        weights[0] = 1;
+        return;
+    }
+    if (x == 0 && y == 0)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (AtOrigin(p[i]))
+            {
+                weights[i] = 1;
+                return;
+            }
+        }
+        EvenWeights(weights, n);
+        return;
+    }
+    int32_t right = -1;
+    int32_t left = -1;
+    int32_t centre = -1;
+    float bestRight = -100000.0F;
+    float bestLeft = -100000.0F;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        if (AtOrigin(p[i]))
+        {
+            if (centre != -1)
+                return;
+            centre = static_cast<int32_t>(i);
+            continue;
+        }
+        const float length = std::sqrt(p[i].x * p[i].x + p[i].y * p[i].y);
+        const float ux = p[i].x / length;
+        const float uy = p[i].y / length;
+        const float dot = ux * x + uy * y;
+        const float cross = ux * y - uy * x;
+        if (cross > 0)
+        {
+            if (dot > bestRight)
+            {
+                bestRight = dot;
+                right = static_cast<int32_t>(i);
+            }
+        }
+        else if (dot > bestLeft)
+        {
+            bestLeft = dot;
+            left = static_cast<int32_t>(i);
+        }
+    }
+    float centreWeight = 1;
+    if (right >= 0 && left >= 0)
+    {
+        const Vector2f r = p[right];
+        const Vector2f l = p[left];
+        const float det = r.x * l.y - r.y * l.x;
+        if (det == 0)
+        {
+            // The two candidates lie on one line through the origin: they
+            // span no triangle with it, so no child is preferred.
+            EvenWeights(weights, n);
+            return;
+        }
+        float wr = (l.y * x - l.x * y) / det;
+        float wl = (r.x * y - r.y * x) / det;
+        centreWeight = 1 - wr - wl;
+        if (centreWeight < 0)
+        {
+            centreWeight = 0;
+            const float sum = wr + wl;
+            wr /= sum;
+            wl /= sum;
+        }
+        else if (centreWeight > 1)
+        {
+            centreWeight = 1;
+            wr = 0;
+            wl = 0;
+        }
+        weights[right] = wr;
+        weights[left] = wl;
+    }
+    if (centre >= 0)
+        weights[centre] = centreWeight;
+    else
+    {
+        const float share = centreWeight / static_cast<float>(n);
+        for (uint32_t i = 0; i < n; ++i)
+            weights[i] += share;
+    }
+}
+
+float FreeformDirectionalPairWeight(const Blend2dDataConstant& data, const Vector2f* inputs, uint32_t i, uint32_t j,
+                                    float x, float y)
+{
+    const uint32_t n = LinkedCount(data.m_ChildPositionArray);
+    const uint32_t k = j * n + i;
+    const Vector2f pair = data.m_ChildPairVectorArray[k];
+    float va = pair.x;
+    const float vm = pair.y;
+    float ai = inputs[i].x;
+    const float mi = data.m_ChildPairAvgMagInvArray[k] * inputs[i].y;
+    if (AtOrigin(data.m_ChildPositionArray[i]))
+        va = inputs[j].x;
+    else if (AtOrigin(data.m_ChildPositionArray[j]))
+        va = ai;
+    else if (va == 0 || (x == 0 && y == 0))
+        ai = va;
+    const float length = va * va + vm * vm;
+    if (length == 0)
+        return std::numeric_limits<float>::infinity();
+    return 1 - (va * ai + vm * mi) / length;
+}
+
+void ComputeBlend2dFreeformDirectionalWeights(const Blend2dDataConstant& data, float* weights,
+                                              BlendTreeWorkspace& workspace, float x, float y)
+{
+    const uint32_t n = LinkedCount(data.m_ChildPositionArray);
+    if (weights == nullptr || n == 0 || n > workspace.m_Size)
+        return;
+    const Vector2f* p = data.m_ChildPositionArray.Data();
+    Vector2f* inputs = workspace.m_ChildInputArray;
+    const float inputLength = std::sqrt(x * x + y * y);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        float angle = 0;
+        if (inputLength != 0 && !AtOrigin(p[i]))
+        {
+            const float childLength = std::sqrt(p[i].x * p[i].x + p[i].y * p[i].y);
+            float cosine = (p[i].x * x + p[i].y * y) / (inputLength * childLength);
+            cosine = std::min(1.0F, std::max(-1.0F, cosine));
+            angle = std::acos(cosine);
+            if (p[i].x * y - p[i].y * x < 0)
+                angle = -angle;
+        }
+        inputs[i] = Vector2f(angle, inputLength - data.m_ChildMagnitudeArray[i]);
+    }
+    BandWeights(
+        data, weights, n,
+        [&](uint32_t i) { return -0.31830987F * std::trunc(std::fabs(inputs[i].x)) + 1.0F; },
+        [&](uint32_t i, uint32_t j) { return FreeformDirectionalPairWeight(data, inputs, i, j, x, y); },
+        [](float h) { return h <= 0; });
+}
+
+void ComputeBlend2dFreeformCartesianWeights(const Blend2dDataConstant& data, float* weights,
+                                            BlendTreeWorkspace& workspace, float x, float y)
+{
+    const uint32_t n = LinkedCount(data.m_ChildPositionArray);
+    if (weights == nullptr || n == 0 || n > workspace.m_Size)
+        return;
+    const Vector2f* p = data.m_ChildPositionArray.Data();
+    Vector2f* inputs = workspace.m_ChildInputArray;
+    for (uint32_t i = 0; i < n; ++i)
+        inputs[i] = Vector2f(x - p[i].x, y - p[i].y);
+    BandWeights(
+        data, weights, n, [](uint32_t) { return 1.0F; },
+        [&](uint32_t i, uint32_t j) {
+            if (j == i)
+                return std::numeric_limits<float>::infinity();
+            const uint32_t pair = j * n + i;
+            return 1 - data.m_ChildPairAvgMagInvArray[pair] * Dot(inputs[i], data.m_ChildPairVectorArray[pair]);
+        },
+        [](float h) { return h < 0; });
+}
+} // namespace palvic
