@@ -1,4 +1,7 @@
 #include "ScriptAPI/GUI.h"
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -218,6 +221,8 @@ int32_t GUI::scrollViewHint = 0;
 Ref<ObjectStack> GUI::scrollViewRecords;
 System::DateTime GUI::nextRepeatTime{};
 int32_t GUI::troughSide = 0;
+Ref<Durnex::Array<Ref<ScrollbarParts>>> GUI::scrollbarParts;
+int32_t GUI::nextScrollbarParts = 0;
 bool GUI::s_StaticsMade = false;
 
 void GUI::cctor()
@@ -240,6 +245,9 @@ void GUI::cctor()
     scrollViewRecords = Durnex::New<ObjectStack>();
     nextRepeatTime = System::DateTime::get_Now();
     troughSide = 0;
+    constexpr int32_t kKeptScrollbarParts = 16;
+    scrollbarParts = Durnex::Array<Ref<ScrollbarParts>>::New(kKeptScrollbarParts);
+    nextScrollbarParts = 0;
 }
 
 Ref<GUISkin> GUI::get_activeSkin()
@@ -305,11 +313,31 @@ bool GUI::DoButton(Rect& position, Ref<GUIContent> content, void* style)
     return GUICalls::s_DoButton(&position, content.Get(), style);
 }
 
-bool GUI::RunHoldButton(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style, int32_t focus)
+namespace
 {
-    GUIUtility::RequireOnGUI();
-    cctor();
-    const int32_t id = GUIUtility::GetControlIDForRect(holdButtonHint, focus, position);
+// The controls' bodies take their rects from memory: a rect handed over in
+// registers and stored back in halves stalls the load that reads it whole.
+int32_t ControlIDForRect(int32_t hint, int32_t focus, const Rect& position)
+{
+    // Read by the engine, never written.
+    return GUICalls::s_GetNextControlID2(hint, focus, const_cast<Rect*>(&position));
+}
+
+// Whether a control must make the depth check itself: not when it runs as
+// part of a control that just made it.
+enum class DepthCheck
+{
+    Make,
+    Made,
+};
+
+bool HoldButtonAt(const Rect& position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style, int32_t focus,
+                  DepthCheck check = DepthCheck::Make)
+{
+    if (check == DepthCheck::Make)
+        GUIUtility::RequireOnGUI();
+    GUI::cctor();
+    const int32_t id = ControlIDForRect(GUI::holdButtonHint, focus, position);
     Ref<Event> current = CurrentEvent();
     switch (current->GetTypeForControl(id))
     {
@@ -333,6 +361,12 @@ bool GUI::RunHoldButton(Rect position, Ref<GUIContent> content, Ref<GUIStyle> st
         default:
             return false;
     }
+}
+} // namespace
+
+bool GUI::RunHoldButton(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style, int32_t focus)
+{
+    return HoldButtonAt(position, content, style, focus);
 }
 
 bool GUI::ToggleSwitch(Rect position, bool value, Ref<GUIContent> content, Ref<GUIStyle> style)
@@ -411,6 +445,413 @@ void GUI::CallWindowDelegate(Ref<GuiWindowCallback> function, int32_t id, Ref<GU
     set_activeSkin(remembered);
 }
 
+// ---- Text field -------------------------------------------------------------
+
+namespace
+{
+Ref<String> ContentText(const Ref<GUIContent>& content)
+{
+    if (content.Get() == nullptr)
+        Durnex::ThrowNullReferenceException("The text field has no content.");
+    return content->m_Text;
+}
+
+// The text cut to the maximum length (none when negative).
+Ref<String> CutToLength(Ref<String> text, int32_t maxLength)
+{
+    if (maxLength >= 0 && text.Get() != nullptr && text->get_Length() > maxLength)
+        return text->Substring(0, maxLength);
+    return text;
+}
+} // namespace
+
+void GUI::RunTextField(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style,
+                       Ref<String> secureText, char16_t maskChar)
+{
+    content->m_Text = CutToLength(ContentText(content), maxLength);
+    GUIUtility::RequireOnGUI();
+    cctor();
+    Ref<TextEditState> state = GUIUtility::StateObjectFor<TextEditState>(id);
+    state->content->m_Text = ContentText(content);
+    state->rect = position;
+    state->style = style;
+    state->multiline = multiline;
+    state->controlId = id;
+    state->SyncFocus();
+    if (GUIUtility::get_keyboardControl() == id && CurrentEvent()->get_type() != EventType::Layout)
+        state->RevealIfNeeded();
+    TextFieldTouchEvents(position, id, content, multiline, maxLength, style, secureText, maskChar, state);
+}
+
+void GUI::TextFieldTouchEvents(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength,
+                               Ref<GUIStyle> style, Ref<String> secureText, char16_t maskChar, Ref<TextEditState> state)
+{
+    Ref<Event> current = CurrentEvent();
+    switch (current->get_type())
+    {
+        case EventType::MouseDown:
+        {
+            if (!position.ContainsPoint(current->get_mousePosition()))
+                return;
+            // The field keeps the hot control: nothing here gives it back.
+            GUIUtility::SetHotControl(id);
+            if (touchTextFieldId != -1 && touchTextFieldId != id)
+            {
+                // The other field stops reading its keyboard; the keyboard
+                // itself stays up until this field opens its own.
+                GUIUtility::StateObjectFor<TextEditState>(touchTextFieldId)->screenKeyboard = nullptr;
+            }
+            touchTextFieldId = id;
+            if (GUIUtility::get_keyboardControl() != id)
+                GUIUtility::set_keyboardControl(id);
+            const bool secure = secureText.Get() != nullptr;
+            state->screenKeyboard = TouchScreenKeyboard::CreateAndShow(secure ? secureText : ContentText(content),
+                                                                       TouchScreenKeyboardType::Default, true, multiline, secure);
+            current->Use();
+            return;
+        }
+        case EventType::Repaint:
+        {
+            if (state->screenKeyboard.Get() != nullptr)
+            {
+                content->m_Text = CutToLength(state->screenKeyboard->get_text(), maxLength);
+                if (state->screenKeyboard->get_done())
+                {
+                    state->screenKeyboard = nullptr;
+                    set_changed(true);
+                }
+            }
+            Ref<String> shown = ContentText(content);
+            if (secureText.Get() != nullptr)
+                content->m_Text = MaskedText(shown, maskChar);
+            StyleRecord(style);
+            style->Draw(position, content, id, false);
+            content->m_Text = shown;
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+Ref<String> GUI::MaskedText(Ref<String> text, char16_t maskChar)
+{
+    const EventType type = CurrentEvent()->get_type();
+    if (type != EventType::Repaint && type != EventType::MouseDown)
+        return text;
+    const int32_t length = text.Get() != nullptr ? text->get_Length() : 0;
+    std::u16string masked(static_cast<size_t>(length), maskChar);
+    return Durnex::NewStringUtf16(masked.data(), length);
+}
+
+// ---- Sliders and scrollbars -------------------------------------------------
+
+namespace
+{
+constexpr double kStepFirstRepeat = 250.0;
+constexpr double kStepRepeat = 30.0;
+
+float StyleFixedWidth(const Ref<GUIStyle>& style)
+{
+    StyleRecord(style);
+    return style->get_fixedWidth();
+}
+
+float StyleFixedHeight(const Ref<GUIStyle>& style)
+{
+    StyleRecord(style);
+    return style->get_fixedHeight();
+}
+
+// The same clamp as the slider's: low below it, high above it.
+float ClampInto(float v, float low, float high)
+{
+    if (v < low)
+        return low;
+    if (v > high)
+        return high;
+    return v;
+}
+
+// The current skin's style named by the style's name and the suffix; the
+// skin's error style (with a warning) when there is none.
+Ref<GUIStyle> PartStyle(const Ref<String>& name, const char* suffix)
+{
+    return GUIStyle::FromStyleName(String::Concat(name.Get(), Durnex::NewString(suffix).Get()));
+}
+
+// The thumb and the two buttons of a scrollbar style. Found by name at most
+// once while the skin and the names stay; a lookup that fails is made (and
+// warned about) every time.
+Ref<ScrollbarParts> PartsOf(const Ref<GUIStyle>& style, bool horizontal)
+{
+    StyleRecord(style);
+    GUI::cctor();
+    Durnex::Array<Ref<ScrollbarParts>>& kept = *GUI::scrollbarParts;
+    // A destroyed current skin is looked up every time: the lookup reports it.
+    GUISkin* skin = GUISkin::s_Current.Get();
+    if (skin != nullptr && OrvelEngine::Object::op_Equality(Ref<OrvelEngine::Object>(skin), nullptr))
+        skin = nullptr;
+    for (int32_t i = 0; i < kept.Length(); ++i)
+    {
+        ScrollbarParts* parts = kept[i].Get();
+        if (parts != nullptr && parts->style.Get() == style.Get() && parts->horizontal == horizontal && parts->skin.Get() == skin &&
+            skin != nullptr && parts->table.Get() == skin->m_Styles.Get() && parts->nameChanges == GUIStyle::s_NameChanges)
+            return kept[i];
+    }
+    Ref<String> name = style->get_name();
+    Ref<ScrollbarParts> found = Durnex::New<ScrollbarParts>();
+    found->style = style;
+    found->horizontal = horizontal;
+    found->thumb = PartStyle(name, GUISkin::kThumbSuffix);
+    found->lower = PartStyle(name, horizontal ? GUISkin::kLeftButtonSuffix : GUISkin::kUpButtonSuffix);
+    found->upper = PartStyle(name, horizontal ? GUISkin::kRightButtonSuffix : GUISkin::kDownButtonSuffix);
+    Ref<GUIStyle> error = GUISkin::get_error();
+    const bool complete = found->thumb.Get() != error.Get() && found->lower.Get() != error.Get() && found->upper.Get() != error.Get();
+    if (complete && skin != nullptr)
+    {
+        found->skin = Ref<GUISkin>(skin);
+        found->table = skin->m_Styles;
+        found->nameChanges = GUIStyle::s_NameChanges;
+        kept[GUI::nextScrollbarParts] = found;
+        GUI::nextScrollbarParts = (GUI::nextScrollbarParts + 1) % kept.Length();
+    }
+    return found;
+}
+} // namespace
+
+float GUI::SliderAcross(Rect position, float value, float leftValue, float rightValue, Ref<GUIStyle> slider, Ref<GUIStyle> thumb)
+{
+    cctor();
+    const int32_t id = GUIUtility::GetControlIDForRect(sliderHint, 0, position);
+    return SliderCore(position, value, 0.0F, leftValue, rightValue, slider, thumb, true, id);
+}
+
+namespace
+{
+float SliderAt(const Rect& position, float value, float size, float start, float end, const Ref<GUIStyle>& slider,
+               const Ref<GUIStyle>& thumb, bool horizontal, int32_t id, DepthCheck check = DepthCheck::Make)
+{
+    if (check == DepthCheck::Make)
+        GUIUtility::RequireOnGUI();
+    SliderInput input{position, value, size, start, end, slider, thumb, horizontal, id};
+    return input.Handle();
+}
+
+bool StepButtonAt(int32_t scrollerId, const Rect& position, const Ref<GUIStyle>& style, DepthCheck check = DepthCheck::Make)
+{
+    if (!HoldButtonAt(position, GUIContent::get_none(), style, 2, check))
+        return false;
+    const int32_t previous = GUI::repeatScrollerId;
+    GUI::repeatScrollerId = scrollerId;
+    bool step = false;
+    const System::DateTime now = System::DateTime::get_Now();
+    if (previous != scrollerId)
+    {
+        GUI::nextRepeatTime = now.AddMilliseconds(kStepFirstRepeat);
+        step = true;
+    }
+    else if (System::DateTime::op_GreaterThanOrEqual(now, GUI::nextRepeatTime))
+    {
+        GUI::nextRepeatTime = now.AddMilliseconds(kStepRepeat);
+        step = true;
+    }
+    if (CurrentEvent()->get_type() == EventType::Repaint)
+        GUI::InternalRepaintEditorWindow();
+    return step;
+}
+} // namespace
+
+float GUI::SliderCore(Rect position, float value, float size, float start, float end, Ref<GUIStyle> slider, Ref<GUIStyle> thumb,
+                      bool horizontal, int32_t id)
+{
+    return SliderAt(position, value, size, start, end, slider, thumb, horizontal, id);
+}
+
+float GUI::ScrollbarAcross(Rect position, float value, float size, float leftValue, float rightValue, Ref<GUIStyle> style)
+{
+    Ref<ScrollbarParts> parts = PartsOf(style, true);
+    return ScrollbarCore(position, value, size, leftValue, rightValue, style, parts->thumb, parts->lower, parts->upper, true);
+}
+
+float GUI::ScrollbarDown(Rect position, float value, float size, float topValue, float bottomValue, Ref<GUIStyle> style)
+{
+    Ref<ScrollbarParts> parts = PartsOf(style, false);
+    return ScrollbarCore(position, value, size, topValue, bottomValue, style, parts->thumb, parts->lower, parts->upper, false);
+}
+
+float GUI::ScrollbarCore(Rect position, float value, float size, float leftValue, float rightValue, Ref<GUIStyle> style,
+                         Ref<GUIStyle> thumbStyle, Ref<GUIStyle> leftButton, Ref<GUIStyle> rightButton, bool horizontal)
+{
+    GUIUtility::RequireOnGUI();
+    cctor();
+    const int32_t id = ControlIDForRect(sliderHint, 2, position);
+    Rect track, lower, upper;
+    if (horizontal)
+    {
+        const float leftWidth = StyleFixedWidth(leftButton);
+        const float rightWidth = StyleFixedWidth(rightButton);
+        track = Rect{position.x + leftWidth, position.y, position.width - leftWidth - rightWidth, position.height};
+        lower = Rect{position.x, position.y, leftWidth, position.height};
+        upper = Rect{position.get_maxX() - rightWidth, position.y, rightWidth, position.height};
+    }
+    else
+    {
+        const float upHeight = StyleFixedHeight(leftButton);
+        const float downHeight = StyleFixedHeight(rightButton);
+        track = Rect{position.x, position.y + upHeight, position.width, position.height - upHeight - downHeight};
+        lower = Rect{position.x, position.y, position.width, upHeight};
+        upper = Rect{position.x, position.get_maxY() - downHeight, position.width, downHeight};
+    }
+    float v = SliderAt(track, value, size, leftValue, rightValue, style, thumbStyle, horizontal, id, DepthCheck::Made);
+    Ref<Event> current = CurrentEvent();
+    const EventType before = current->get_type();
+    const float direction = leftValue < rightValue ? 1.0F : -1.0F;
+    if (StepButtonAt(id, lower, leftButton, DepthCheck::Made))
+        v -= stepSize * direction;
+    if (StepButtonAt(id, upper, rightButton, DepthCheck::Made))
+        v += stepSize * direction;
+    // A release that a step button took ends its repeats.
+    if (before == EventType::MouseUp && current->get_type() == EventType::Used)
+        repeatScrollerId = 0;
+    if (leftValue < rightValue)
+        return ClampInto(v, leftValue, rightValue - size);
+    return ClampInto(v, rightValue, leftValue - size);
+}
+
+bool GUI::ScrollStepButton(int32_t scrollerId, Rect position, Ref<GUIStyle> style)
+{
+    return StepButtonAt(scrollerId, position, style);
+}
+
+// ---- Scroll views -----------------------------------------------------------
+
+namespace
+{
+// Whole pixels, halves to the even neighbour.
+float NearestPixel(float v) { return std::nearbyint(v); }
+
+// The three ids a bar takes, for a bar that is not shown.
+void SkipBarIds()
+{
+    GUIUtility::GetControlID(GUI::sliderHint, 2);
+    GUIUtility::GetControlID(GUI::holdButtonHint, 2);
+    GUIUtility::GetControlID(GUI::holdButtonHint, 2);
+}
+} // namespace
+
+Vector2 GUI::OpenScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                            Ref<GUIStyle> horizontalScrollbar, Ref<GUIStyle> verticalScrollbar, Ref<GUIStyle> background)
+{
+    GUIUtility::RequireOnGUI();
+    cctor();
+    const int32_t id = GUIUtility::GetControlID(scrollViewHint, 2);
+    Ref<ScrollViewRecord> record = GUIUtility::StateObjectFor<ScrollViewRecord>(id);
+    if (record->pendingApply)
+    {
+        scrollPosition = record->offset;
+        record->pendingApply = false;
+    }
+    record->frameRect = position;
+    record->offset = scrollPosition;
+    record->contentRect = viewRect;
+    record->visibleRect = Rect{viewRect.x, viewRect.y, position.width, position.height};
+    scrollViewRecords->Push(Ref<System::Object>(record.Get()));
+    Rect clip = position;
+    Ref<Event> current = CurrentEvent();
+    const EventType type = current->get_type();
+    if (type == EventType::Layout)
+    {
+        SkipBarIds();
+        SkipBarIds();
+    }
+    else if (type != EventType::Used)
+    {
+        bool needHorizontal = alwaysShowHorizontal;
+        bool needVertical = alwaysShowVertical;
+        auto takeHorizontalBar = [&] {
+            StyleRecord(horizontalScrollbar);
+            const float height = horizontalScrollbar->get_fixedHeight();
+            const float margin = static_cast<float>(horizontalScrollbar->get_margin()->get_top());
+            // The view loses the bar less its margin; the clip both.
+            record->visibleRect.height = position.height - height + margin;
+            clip.height -= height + margin;
+            needHorizontal = true;
+        };
+        if (needHorizontal || viewRect.width > clip.width)
+            takeHorizontalBar();
+        if (needVertical || viewRect.height > clip.height)
+        {
+            StyleRecord(verticalScrollbar);
+            const float width = verticalScrollbar->get_fixedWidth();
+            const float margin = static_cast<float>(verticalScrollbar->get_margin()->get_left());
+            record->visibleRect.width = position.width - width + margin;
+            clip.width -= width + margin;
+            needVertical = true;
+            // The narrower clip may need a horizontal bar after all; a
+            // horizontal bar never brings the vertical one back in.
+            if (!needHorizontal && viewRect.width > clip.width)
+                takeHorizontalBar();
+        }
+        if (type == EventType::Repaint && background.Get() != GUIStyle::get_none().Get())
+        {
+            StyleRecord(background);
+            background->Draw(position, position.ContainsPoint(current->get_mousePosition()), false, needHorizontal && needVertical, false);
+        }
+        const bool horizontalNone = horizontalScrollbar.Get() == GUIStyle::get_none().Get();
+        if (needHorizontal && !horizontalNone)
+        {
+            const float height = horizontalScrollbar->get_fixedHeight();
+            scrollPosition.x = ScrollbarAcross(Rect{position.x, position.get_maxY() - height, clip.width, height}, scrollPosition.x,
+                                               clip.width, 0.0F, viewRect.width, horizontalScrollbar);
+        }
+        else
+        {
+            SkipBarIds();
+            scrollPosition.x =
+                horizontalNone ? ClampInto(scrollPosition.x, 0.0F, std::max(viewRect.width - position.width, 0.0F)) : 0.0F;
+        }
+        const bool verticalNone = verticalScrollbar.Get() == GUIStyle::get_none().Get();
+        if (needVertical && !verticalNone)
+        {
+            const float margin = static_cast<float>(verticalScrollbar->get_margin()->get_left());
+            const float width = verticalScrollbar->get_fixedWidth();
+            scrollPosition.y = ScrollbarDown(Rect{clip.get_maxX() + margin, clip.y, width, clip.height}, scrollPosition.y, clip.height,
+                                             0.0F, viewRect.height, verticalScrollbar);
+        }
+        else
+        {
+            SkipBarIds();
+            scrollPosition.y =
+                verticalNone ? ClampInto(scrollPosition.y, 0.0F, std::max(viewRect.height - position.height, 0.0F)) : 0.0F;
+        }
+    }
+    GUIClip::Push(clip, Vector2{NearestPixel(-scrollPosition.x - viewRect.x), NearestPixel(-scrollPosition.y - viewRect.y)},
+                  Vector2{0.0F, 0.0F}, false);
+    return scrollPosition;
+}
+
+void GUI::CloseScrollView(bool handleScrollWheel)
+{
+    cctor();
+    // Read before the depth check: a close without an open raises the
+    // stack's own exception.
+    Ref<ScrollViewRecord> record = Durnex::Cast<ScrollViewRecord>(scrollViewRecords->Peek());
+    GUIUtility::RequireOnGUI();
+    GUIClip::Pop();
+    scrollViewRecords->Pop();
+    Ref<Event> current = CurrentEvent();
+    if (!handleScrollWheel || current->get_type() != EventType::ScrollWheel || !record->frameRect.ContainsPoint(current->get_mousePosition()))
+        return;
+    const Vector2 delta = current->get_moveDelta();
+    constexpr float kWheelStep = 20.0F;
+    record->offset.x = ClampInto(record->offset.x + delta.x * kWheelStep, 0.0F, record->contentRect.width - record->visibleRect.width);
+    record->offset.y =
+        ClampInto(record->offset.y + delta.y * kWheelStep, 0.0F, record->contentRect.height - record->visibleRect.height);
+    record->pendingApply = true;
+    current->Use();
+}
+
 void RegisterGUIClasses(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -447,6 +888,16 @@ void RegisterGUIClasses(Durnex::Image* image)
         .Method<&GUIClip::Push>("Push", internal)
         .Method<&GUIClip::Pop>("Pop", internal)
         .Build();
+    ClassBuilder<ScrollbarParts>(image, "OrvelEngine", "ScrollbarParts")
+        .Field("style", &ScrollbarParts::style, hidden)
+        .Field("horizontal", &ScrollbarParts::horizontal, hidden)
+        .Field("skin", &ScrollbarParts::skin, hidden)
+        .Field("table", &ScrollbarParts::table, hidden)
+        .Field("nameChanges", &ScrollbarParts::nameChanges, hidden)
+        .Field("thumb", &ScrollbarParts::thumb, hidden)
+        .Field("lower", &ScrollbarParts::lower, hidden)
+        .Field("upper", &ScrollbarParts::upper, hidden)
+        .Build();
     ClassBuilder<StaticClass>(image, "OrvelEngine", "GUI")
         .StaticField("stepSize", &GUI::stepSize, hidden)
         .StaticField("repeatScrollerId", &GUI::repeatScrollerId, hidden)
@@ -461,6 +912,8 @@ void RegisterGUIClasses(Durnex::Image* image)
         .StaticField("scrollViewRecords", &GUI::scrollViewRecords, hidden)
         .StaticField("nextRepeatTime", &GUI::nextRepeatTime, hidden)
         .StaticField("troughSide", &GUI::troughSide, hidden)
+        .StaticField("scrollbarParts", &GUI::scrollbarParts, hidden)
+        .StaticField("nextScrollbarParts", &GUI::nextScrollbarParts, hidden)
         .StaticConstructor<&GUI::cctor>()
         .Method<&GUI::get_activeSkin>("get_activeSkin")
         .Method<&GUI::set_activeSkin>("set_activeSkin")
@@ -481,6 +934,20 @@ void RegisterGUIClasses(Durnex::Image* image)
         .Method<&GUI::WindowWithContent>("WindowWithContent")
         .Method<&GUI::DoWindow>("DoWindow", internal)
         .Method<&GUI::CallWindowDelegate>("CallWindowDelegate", internal)
+        .Method<&GUI::RunTextField>("RunTextField", internal)
+        .Method<&GUI::TextFieldTouchEvents>("TextFieldTouchEvents", internal)
+        .Method<&GUI::MaskedText>("MaskedText", internal)
+        .Method<&GUI::SliderAcross>("SliderAcross")
+        .Method<&GUI::SliderCore>("SliderCore", internal)
+        .Method<&GUI::ScrollbarAcross>("ScrollbarAcross")
+        .Method<&GUI::ScrollbarDown>("ScrollbarDown")
+        .Method<&GUI::ScrollbarCore>("ScrollbarCore", internal)
+        .Method<&GUI::ScrollStepButton>("ScrollStepButton", internal)
+        .Method<&GUI::OpenScrollView>("OpenScrollView", internal)
+        .Method<&GUI::CloseScrollView>("CloseScrollView", internal)
         .Build();
+    RegisterTextEditStateClass(image);
+    RegisterSliderClasses(image);
+    RegisterScrollViewRecordClass(image);
 }
 } // namespace OrvelEngine

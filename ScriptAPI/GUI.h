@@ -9,6 +9,9 @@
 #include "ScriptAPI/GuiWindowCallback.h"
 #include "ScriptAPI/ObjectStack.h"
 #include "ScriptAPI/Rect.h"
+#include "ScriptAPI/ScrollViewRecord.h"
+#include "ScriptAPI/SliderInput.h"
+#include "ScriptAPI/TextEditState.h"
 
 namespace OrvelEngine
 {
@@ -73,6 +76,20 @@ struct GUIClip
     static void Pop();
 };
 
+// OrvelEngine.ScrollbarParts: the thumb and button styles a scrollbar style
+// found in the current skin by name, kept while that skin, its style table
+// and every style's name stay as they were.
+class ScrollbarParts : public System::Object
+{
+public:
+    Ref<GUIStyle> style;
+    bool horizontal;
+    Ref<GUISkin> skin;
+    Ref<GUISkin::StyleTable> table;
+    int32_t nameChanges;
+    Ref<GUIStyle> thumb, lower, upper;
+};
+
 // OrvelEngine.GUI: the script-side controls. Each runs once per GUI event:
 // an id, the event as the id sees it, the reaction, the drawing.
 struct GUI
@@ -85,6 +102,9 @@ struct GUI
     static Ref<ObjectStack> scrollViewRecords;
     static System::DateTime nextRepeatTime;
     static int32_t troughSide;
+    // The parts the scrollbars found last, a few styles' worth.
+    static Ref<Durnex::Array<Ref<ScrollbarParts>>> scrollbarParts;
+    static int32_t nextScrollbarParts;
 
     // Builds the static state once (the class's static constructor).
     static void cctor();
@@ -119,6 +139,38 @@ struct GUI
     // Called by the engine to run a window's contents.
     static void CallWindowDelegate(Ref<GuiWindowCallback> function, int32_t id, Ref<GUISkin> skin, int32_t forceRect, float width,
                                    float height, Ref<GUIStyle> style);
+
+    // The touch text field: a press opens the on-screen keyboard, whose
+    // text flows into the content at every repaint until it is done. The
+    // field's text is the content's text afterwards. A secure text (null
+    // for none) is what the keyboard edits; the field shows it masked.
+    static void RunTextField(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength,
+                             Ref<GUIStyle> style, Ref<System::String> secureText, char16_t maskChar);
+    static void TextFieldTouchEvents(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength,
+                                     Ref<GUIStyle> style, Ref<System::String> secureText, char16_t maskChar,
+                                     Ref<TextEditState> state);
+    // At repaints and presses the mask once per code unit, else the text.
+    static Ref<System::String> MaskedText(Ref<System::String> text, char16_t maskChar);
+
+    static float SliderAcross(Rect position, float value, float leftValue, float rightValue, Ref<GUIStyle> slider,
+                              Ref<GUIStyle> thumb);
+    static float SliderCore(Rect position, float value, float size, float start, float end, Ref<GUIStyle> slider,
+                            Ref<GUIStyle> thumb, bool horizontal, int32_t id);
+    // Scrollbars find their thumb and buttons in the current skin by their
+    // own style's name and the skin's suffixes.
+    static float ScrollbarAcross(Rect position, float value, float size, float leftValue, float rightValue, Ref<GUIStyle> style);
+    static float ScrollbarDown(Rect position, float value, float size, float topValue, float bottomValue, Ref<GUIStyle> style);
+    static float ScrollbarCore(Rect position, float value, float size, float leftValue, float rightValue, Ref<GUIStyle> style,
+                               Ref<GUIStyle> thumbStyle, Ref<GUIStyle> leftButton, Ref<GUIStyle> rightButton, bool horizontal);
+    // Steps at once, 250 ms later, then every 30 ms while held.
+    static bool ScrollStepButton(int32_t scrollerId, Rect position, Ref<GUIStyle> style);
+
+    // Opens a scroll view over the frame; the content is drawn in content
+    // coordinates until CloseScrollView. Returns the new scroll position.
+    static Vector2 OpenScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal,
+                                  bool alwaysShowVertical, Ref<GUIStyle> horizontalScrollbar, Ref<GUIStyle> verticalScrollbar,
+                                  Ref<GUIStyle> background);
+    static void CloseScrollView(bool handleScrollWheel);
 
 private:
     static bool s_StaticsMade;

@@ -338,7 +338,13 @@ void GUIStyle::set_margin(Ref<RectOffset> value)
 }
 
 Ref<System::String> GUIStyle::get_name() { return GUIStyleCalls::s_GetName(this); }
-void GUIStyle::set_name(Ref<System::String> value) { GUIStyleCalls::s_SetName(this, value.Get()); }
+int32_t GUIStyle::s_NameChanges = 0;
+
+void GUIStyle::set_name(Ref<System::String> value)
+{
+    GUIStyleCalls::s_SetName(this, value.Get());
+    ++s_NameChanges;
+}
 int32_t GUIStyle::get_imagePosition() { return GUIStyleCalls::s_GetImagePosition(this); }
 void GUIStyle::set_alignment(int32_t value) { GUIStyleCalls::s_SetAlignment(this, value); }
 bool GUIStyle::get_wordWrap() { return GUIStyleCalls::s_GetWordWrap(this); }

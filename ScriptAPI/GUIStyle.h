@@ -152,7 +152,9 @@ public:
     void set_margin(Ref<RectOffset> value);
 
     Ref<System::String> get_name();
+    // Every rename counts up s_NameChanges: what was found by a name may be stale.
     void set_name(Ref<System::String> value);
+    static int32_t s_NameChanges;
     int32_t get_imagePosition();
     void set_alignment(int32_t value);
     bool get_wordWrap();

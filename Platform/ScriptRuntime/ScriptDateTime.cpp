@@ -90,11 +90,16 @@ int32_t DateTime::get_Second() const { return static_cast<int32_t>(_ticks % (kTi
 
 DateTime DateTime::AddSeconds(double seconds) const
 {
+    return AddMilliseconds(seconds * 1000.0);
+}
+
+DateTime DateTime::AddMilliseconds(double milliseconds) const
+{
     // Rounded to the millisecond, as the class library does.
-    const double milliseconds = seconds * 1000.0 + (seconds >= 0 ? 0.5 : -0.5);
-    if (!(milliseconds > -3.2e14 && milliseconds < 3.2e14))
+    const double rounded = milliseconds + (milliseconds >= 0 ? 0.5 : -0.5);
+    if (!(rounded > -3.2e14 && rounded < 3.2e14))
         Durnex::ThrowArgumentOutOfRangeException("value");
-    const int64_t ticks = _ticks + static_cast<int64_t>(milliseconds) * 10000;
+    const int64_t ticks = _ticks + static_cast<int64_t>(rounded) * 10000;
     DateTime result;
     result.ctor(ticks);
     return result;
@@ -153,6 +158,9 @@ void RegisterCorlibDateTime(Image* corlib)
         .Method<&DateTime::get_Minute>("get_Minute")
         .Method<&DateTime::get_Second>("get_Second")
         .Method<&DateTime::AddSeconds>("AddSeconds")
+        .Method<&DateTime::AddMilliseconds>("AddMilliseconds")
+        .Method<&DateTime::op_LessThan>("op_LessThan")
+        .Method<&DateTime::op_GreaterThanOrEqual>("op_GreaterThanOrEqual")
         .Method<&DateTime::get_Now>("get_Now")
         .Method<&DateTime::ToString>("ToString")
         .Build();

@@ -31,6 +31,10 @@ struct DateTime
     // A date outside the representable range raises the
     // argument-out-of-range exception.
     DateTime AddSeconds(double seconds) const;
+    // The same, in milliseconds (rounded to the whole millisecond).
+    DateTime AddMilliseconds(double milliseconds) const;
+    static bool op_LessThan(DateTime a, DateTime b) { return a._ticks < b._ticks; }
+    static bool op_GreaterThanOrEqual(DateTime a, DateTime b) { return a._ticks >= b._ticks; }
     // The local time now, or what the installed source answers.
     static DateTime get_Now();
     // Who answers get_Now (tests move time by hand); null: the system clock.

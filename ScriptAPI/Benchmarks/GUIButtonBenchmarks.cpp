@@ -4,6 +4,11 @@
 // directly in the same three passes. Both draw with one style whose font
 // is a bitmap test font; there is no graphics device, so the repaint picks
 // the state and lays the text out (from the cache) without drawing.
+//
+// And one frame of a script OnGUI with 20 horizontal scrollbars against one
+// with 20 buttons, both in the same three passes in a skin of their own (the
+// scrollbars find their thumb and buttons in it by name); the press lands
+// on a scrollbar's track and a button.
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
@@ -150,4 +155,116 @@ void BM_NativeFiftyButtons(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kButtons);
 }
 BENCHMARK(BM_NativeFiftyButtons);
+
+constexpr int kBars = 20;
+
+// The skin both twenty-control frames run in: a "bar" scrollbar with its
+// 15-pixel buttons and thumb, and the button style of the frames above.
+struct BarFrameEngine
+{
+    Ref<E::GUISkin> skin;
+    Ref<E::GUIStyle> bar;
+    std::vector<E::Rect> rects;
+    std::vector<float> values;
+    std::vector<Durnex::GCHandle> kept;
+
+    BarFrameEngine()
+    {
+        ButtonFrameEngine& buttons = Engine();
+        const char* const names[] = {"bar", "barthumb", "barleftbutton", "barrightbutton"};
+        Ref<E::GUISkin::StyleArray> styles = E::GUISkin::StyleArray::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            Ref<E::GUIStyle> style = Durnex::New<E::GUIStyle>();
+            style->set_name(Durnex::NewString(names[i]));
+            auto& record = *static_cast<::GUIStyle*>(style->m_Ptr);
+            record.m_FixedHeight = i == 0 ? 15.0F : 0.0F;
+            record.m_FixedWidth = i == 0 ? 0.0F : 15.0F;
+            (*styles)[i] = style;
+        }
+        bar = (*styles)[0];
+        skin = E::ScriptableObject::CreateInstance<E::GUISkin>();
+        skin->set_customStyles(styles);
+        skin->set_button(buttons.style);
+        kept.push_back(Durnex::NewHandle(skin.Get()));
+        kept.push_back(Durnex::NewHandle(bar.Get()));
+        for (int i = 0; i < kBars; ++i)
+        {
+            rects.push_back(E::Rect{10.0F + static_cast<float>(i % 4) * 150.0F, 10.0F + static_cast<float>(i / 4) * 40.0F, 140.0F, 15.0F});
+            values.push_back(static_cast<float>(i));
+        }
+    }
+
+    // The press lands 40 pixels into bar 9's track, and on button 9.
+    static void SetEvent(int64_t type)
+    {
+        NativeEvent& event = GetGUIState().GetCurrentEvent();
+        event.type = type;
+        event.mousePosition = Vector2f(10.0F + 1 * 150.0F + 40.0F, 10.0F + 2 * 40.0F + 7.0F);
+    }
+
+    // One frame of OnGUI passes whose body is `controls`.
+    template<class Controls>
+    void Frame(ObjectGUIState& ids, Controls controls)
+    {
+        GUIState& gui = GetGUIState();
+        for (int64_t type : kFrameEvents)
+        {
+            SetEvent(type);
+            gui.BeginOnGUI(ids);
+            E::GUIUtility::BeginGUI(0, kOwner, 1);
+            E::GUI::set_activeSkin(skin);
+            controls();
+            E::GUIUtility::EndGUI(1);
+            gui.EndOnGUI();
+        }
+        GetGUIIDState().hotControl = 0;
+    }
+};
+
+BarFrameEngine& Bars()
+{
+    static BarFrameEngine s_Bars;
+    return s_Bars;
+}
+
+void BM_ScriptOnGUIWithTwentyScrollbars(benchmark::State& state)
+{
+    BarFrameEngine& bars = Bars();
+    ObjectGUIState ids;
+    for (auto _ : state)
+    {
+        bars.Frame(ids, [&] {
+            for (int i = 0; i < kBars; ++i)
+            {
+                float& value = bars.values[static_cast<size_t>(i)];
+                value = E::GUI::ScrollbarAcross(bars.rects[static_cast<size_t>(i)], value, 10.0F, 0.0F, 100.0F, bars.bar);
+            }
+        });
+        // The paging press moved bar 9: back where it was.
+        bars.values[9] = 9.0F;
+    }
+    benchmark::DoNotOptimize(bars.values.data());
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_ScriptOnGUIWithTwentyScrollbars);
+
+void BM_ScriptOnGUIWithTwentyButtons(benchmark::State& state)
+{
+    BarFrameEngine& bars = Bars();
+    ButtonFrameEngine& buttons = Engine();
+    ObjectGUIState ids;
+    for (auto _ : state)
+    {
+        bars.Frame(ids, [&] {
+            for (int i = 0; i < kBars; ++i)
+                if (E::GUI::ButtonWithContent(bars.rects[static_cast<size_t>(i)],
+                                              E::GUIContent::ScratchText(buttons.texts[static_cast<size_t>(i)]), buttons.style))
+                    ++buttons.clicks;
+        });
+    }
+    benchmark::DoNotOptimize(buttons.clicks);
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_ScriptOnGUIWithTwentyButtons);
 } // namespace

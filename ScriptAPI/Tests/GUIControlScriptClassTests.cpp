@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include <cmath>
+#include <functional>
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
+#include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
+#include "ScriptAPI/TestSupport/BitmapTestFont.h"
+#include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/GUI.h"
 #include "ScriptAPI/Stubs/FakeGUILayoutUtility.h"
@@ -372,6 +378,937 @@ TEST_F(GUIControlScriptTest, SettingANullSkinMakesTheDefaultSkinCurrent)
         EXPECT_EQ(E::GUIUtility::GetDefaultSkin().Get(), nullptr);
     });
     EXPECT_EQ(raised, nullptr);
+}
+
+// ---- Text field, sliders, scrollbars and scroll views ----------------------
+
+// Every style draw with a content while a test records: the style record,
+// the rect and the content's text. The draw goes on to the engine.
+struct ControlDraw
+{
+    void* style;
+    Rectf rect;
+    std::string text;
+};
+std::vector<ControlDraw> s_ControlDraws;
+bool s_RecordControlDraws = false;
+bool ControlDrawsRecorded() { return s_RecordControlDraws; }
+void RecordControlDraw(void* style, Rectf* rect, ScriptingObjectPtr content, int32_t controlId, bool on)
+{
+    auto* shown = reinterpret_cast<E::GUIContent*>(content);
+    s_ControlDraws.push_back({style, rect != nullptr ? *rect : Rectf(), shown != nullptr && shown->m_Text.Get() != nullptr
+                                                                             ? Durnex::StringToUtf8(shown->m_Text.Get())
+                                                                             : std::string()});
+    SwitchedInternalCall<&RecordControlDraw>::CallReplaced(style, rect, content, controlId, on);
+}
+// Trough paging can be switched off, as the engine's setting would.
+bool s_PagingOff = false;
+bool PagingSwitchedOff() { return s_PagingOff; }
+bool NoPageScrollbars() { return false; }
+void InstallControlDoubles()
+{
+    SwitchedInternalCall<&RecordControlDraw>::Install("OrvelEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", &ControlDrawsRecorded);
+    SwitchedInternalCall<&NoPageScrollbars>::Install("OrvelEngine.GUI::get_usePageScrollbars", &PagingSwitchedOff);
+}
+const bool s_ControlDoublesAdded = InternalCallSwitches::Add(&InstallControlDoubles);
+
+// The clock the repeats read, moved by hand in milliseconds.
+int64_t s_ControlNowTicks = 0;
+System::DateTime ControlNow()
+{
+    System::DateTime now;
+    now.ctor(s_ControlNowTicks);
+    return now;
+}
+void SetControlNow(int64_t milliseconds)
+{
+    System::DateTime start;
+    start.ctor(2026, 12, 30, 2, 0, 0);
+    s_ControlNowTicks = start._ticks + milliseconds * 10000;
+}
+
+// The engine's copy buffer, through its script calls.
+void SetControlCopyBuffer(const char* text) { E::GUIUtility::set_systemCopyBuffer(Durnex::NewString(text)); }
+std::string ControlCopyBuffer() { return Durnex::StringToUtf8(E::GUIUtility::get_systemCopyBuffer().Get()); }
+
+struct StyleLook
+{
+    const char* name = "";
+    float fixedWidth = 0.0F;
+    float fixedHeight = 0.0F;
+    RectOffset padding{};
+    RectOffset margin{};
+};
+Ref<E::GUIStyle> StyleWith(const StyleLook& look)
+{
+    Ref<E::GUIStyle> style = Durnex::New<E::GUIStyle>();
+    style->set_name(Durnex::NewString(look.name));
+    auto& record = *static_cast<::GUIStyle*>(style->m_Ptr);
+    record.m_FixedWidth = look.fixedWidth;
+    record.m_FixedHeight = look.fixedHeight;
+    record.m_Padding = look.padding;
+    record.m_Margin = look.margin;
+    return style;
+}
+
+class GUIControlInputTest : public GUIControlScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIControlScriptTest::SetUp();
+        s_ControlDraws.clear();
+        s_PagingOff = false;
+        SetControlNow(0);
+        System::DateTime::SetNowSource(&ControlNow);
+        SetControlCopyBuffer("");
+    }
+    void TearDown() override
+    {
+        s_RecordControlDraws = false;
+        s_PagingOff = false;
+        s_ControlDraws.clear();
+        System::DateTime::SetNowSource(nullptr);
+        SetControlCopyBuffer("");
+        GetGUIIDState().hotControl = 0;
+        GUIControlScriptTest::TearDown();
+    }
+    // A pass of the event alone (no layout pass first), the GUI's changed
+    // flag cleared before it as every pass begins.
+    template<class Body>
+    void Run(int64_t type, Vector2f mouse, Body body, Vector2f delta = Vector2f(0, 0))
+    {
+        GetGUIState().changed = 0;
+        System::Exception* raised = OnePass(type, mouse, [&] {
+            GetGUIState().GetCurrentEvent().mouseDelta = delta;
+            body();
+        });
+        ASSERT_EQ(raised, nullptr);
+    }
+    // The draws one repaint pass makes.
+    template<class Body>
+    std::vector<ControlDraw> Draws(Vector2f mouse, Body body)
+    {
+        s_ControlDraws.clear();
+        s_RecordControlDraws = true;
+        Run(kEventRepaint, mouse, body);
+        s_RecordControlDraws = false;
+        return s_ControlDraws;
+    }
+    static int32_t KeyboardControl() { return GetGUIState().keyboardControl; }
+    int Warnings() const
+    {
+        int count = 0;
+        for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
+            count += entry.kind == kLogKindWarning ? 1 : 0;
+        return count;
+    }
+
+    FakeKeyboardShell m_Keyboard;
+};
+
+constexpr E::Rect kFieldRect{10.0F, 10.0F, 100.0F, 30.0F};
+constexpr E::Rect kOtherFieldRect{10.0F, 60.0F, 100.0F, 30.0F};
+
+TEST_F(GUIControlInputTest, APressOnATextFieldTakesTheControlsAndOpensTheKeyboardWithItsText)
+{
+    struct Case
+    {
+        const char* name;
+        bool multiline;
+        const char* secure;
+    };
+    const Case cases[] = {{"single line", false, nullptr}, {"multiline", true, nullptr}, {"secure", false, "hidden"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Keyboard.opens.clear();
+        GetGUIIDState().hotControl = 0;
+        Ref<E::GUIContent> content;
+        int32_t id = 0;
+        auto field = [&] {
+            if (content.Get() == nullptr)
+                content = Durnex::New<E::GUIContent>(Durnex::NewString("hello"));
+            id = E::GUIUtility::GetControlIDOfKind(1);
+            E::GUI::RunTextField(kFieldRect, id, content, c.multiline, -1, E::GUIStyle::get_none(),
+                                 c.secure != nullptr ? Durnex::NewString(c.secure) : nullptr, u'*');
+        };
+        // A press outside does nothing.
+        Run(kEventMouseDown, Vector2f(5, 5), field);
+        EXPECT_TRUE(m_Keyboard.opens.empty());
+        EXPECT_FALSE(m_UsedLast);
+        Run(kEventMouseDown, Vector2f(20, 20), field);
+        EXPECT_TRUE(m_UsedLast);
+        EXPECT_EQ(GetGUIIDState().hotControl, id);
+        EXPECT_EQ(KeyboardControl(), id);
+        ASSERT_EQ(m_Keyboard.opens.size(), 1u);
+        const FakeKeyboardShell::OpenRequest& opened = m_Keyboard.opens[0];
+        EXPECT_EQ(opened.text, c.secure != nullptr ? c.secure : "hello");
+        EXPECT_EQ(opened.keyboardType, 0);
+        EXPECT_TRUE(opened.autocorrection);
+        EXPECT_EQ(opened.multiline, c.multiline);
+        EXPECT_EQ(opened.secure, c.secure != nullptr);
+        EXPECT_FALSE(opened.alert);
+        EXPECT_EQ(opened.placeholder, "");
+        // The release does not give the hot control back.
+        Run(kEventMouseUp, Vector2f(20, 20), field);
+        EXPECT_EQ(GetGUIIDState().hotControl, id) << "the field never gives back the hot control";
+    }
+}
+
+TEST_F(GUIControlInputTest, TheKeyboardsTextFlowsInAtRepaintsCutToTheMaximumAndDoneChangesOnce)
+{
+    Ref<E::GUIContent> content;
+    Ref<E::TextEditState> state;
+    auto field = [&] {
+        if (content.Get() == nullptr)
+            content = Durnex::New<E::GUIContent>(Durnex::NewString("ab"));
+        const int32_t id = E::GUIUtility::GetControlIDOfKind(1);
+        E::GUI::RunTextField(kFieldRect, id, content, false, 3, E::GUIStyle::get_none(), nullptr, u'*');
+        state = E::GUIUtility::StateObjectFor<E::TextEditState>(id);
+    };
+    Run(kEventMouseDown, Vector2f(20, 20), field);
+    ASSERT_NE(state->screenKeyboard.Get(), nullptr);
+    // Typing between frames: only repaints read the keyboard.
+    m_Keyboard.text = "abcdef";
+    Run(kEventMouseDrag, Vector2f(20, 20), field);
+    EXPECT_EQ(Durnex::StringToUtf8(content->m_Text.Get()), "ab") << "no repaint yet";
+    Run(kEventRepaint, Vector2f(20, 20), field);
+    EXPECT_EQ(Durnex::StringToUtf8(content->m_Text.Get()), "abc") << "3 of the 6 characters";
+    EXPECT_EQ(GetGUIState().changed, 0) << "typing alone is no change";
+    // Done: the change is told once, and the keyboard is let go.
+    m_Keyboard.finished = true;
+    Run(kEventRepaint, Vector2f(20, 20), field);
+    EXPECT_EQ(GetGUIState().changed, 1);
+    EXPECT_EQ(state->screenKeyboard.Get(), nullptr);
+    m_Keyboard.text = "zzz";
+    Run(kEventRepaint, Vector2f(20, 20), field);
+    EXPECT_EQ(GetGUIState().changed, 0) << "once";
+    EXPECT_EQ(Durnex::StringToUtf8(content->m_Text.Get()), "abc") << "a dropped keyboard is not read";
+    EXPECT_EQ(m_Keyboard.closes, 0);
+}
+
+TEST_F(GUIControlInputTest, ASecondFieldsPressLeavesTheFirstKeyboardRunningButUnread)
+{
+    Ref<E::GUIContent> first, second;
+    Ref<E::TextEditState> firstState;
+    auto fields = [&] {
+        if (first.Get() == nullptr)
+        {
+            first = Durnex::New<E::GUIContent>(Durnex::NewString("one"));
+            second = Durnex::New<E::GUIContent>(Durnex::NewString("two"));
+        }
+        const int32_t a = E::GUIUtility::GetControlIDOfKind(1);
+        E::GUI::RunTextField(kFieldRect, a, first, false, -1, E::GUIStyle::get_none(), nullptr, u'*');
+        const int32_t b = E::GUIUtility::GetControlIDOfKind(1);
+        E::GUI::RunTextField(kOtherFieldRect, b, second, false, -1, E::GUIStyle::get_none(), nullptr, u'*');
+        firstState = E::GUIUtility::StateObjectFor<E::TextEditState>(a);
+    };
+    Run(kEventMouseDown, Vector2f(20, 20), fields);
+    Ref<E::TouchScreenKeyboard> firstKeyboard = firstState->screenKeyboard;
+    ASSERT_NE(firstKeyboard.Get(), nullptr);
+    Run(kEventMouseDown, Vector2f(20, 70), fields);
+    EXPECT_EQ(m_Keyboard.opens.size(), 2u);
+    EXPECT_EQ(m_Keyboard.closes, 0) << "the first keyboard is not closed";
+    EXPECT_EQ(firstState->screenKeyboard.Get(), nullptr);
+    EXPECT_EQ(E::GUI::touchTextFieldId, KeyboardControl());
+    m_Keyboard.text = "typed";
+    Run(kEventRepaint, Vector2f(0, 0), fields);
+    EXPECT_EQ(Durnex::StringToUtf8(first->m_Text.Get()), "one");
+    EXPECT_EQ(Durnex::StringToUtf8(second->m_Text.Get()), "typed");
+}
+
+TEST_F(GUIControlInputTest, ASecureFieldDrawsOneMaskPerCodeUnitAndKeepsItsText)
+{
+    Ref<E::GUIContent> content;
+    const std::string secret = "p\xF0\x9F\x98\x80w"; // p, a pair of surrogates, w: four code units
+    auto field = [&] {
+        if (content.Get() == nullptr)
+            content = Durnex::New<E::GUIContent>(Durnex::NewString(secret.c_str()));
+        const int32_t id = E::GUIUtility::GetControlIDOfKind(1);
+        E::GUI::RunTextField(kFieldRect, id, content, false, -1, E::GUIStyle::get_none(), Durnex::NewString(secret.c_str()), u'#');
+    };
+    const std::vector<ControlDraw> draws = Draws(Vector2f(0, 0), field);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].text, "####");
+    EXPECT_EQ(Durnex::StringToUtf8(content->m_Text.Get()), secret) << "the text itself is unchanged";
+    // Other events see the text unmasked.
+    std::string seen;
+    Run(kEventMouseDrag, Vector2f(0, 0), [&] { seen = Durnex::StringToUtf8(E::GUI::MaskedText(content->m_Text, u'#').Get()); });
+    EXPECT_EQ(seen, secret);
+    Run(kEventMouseDown, Vector2f(0, 0), [&] { seen = Durnex::StringToUtf8(E::GUI::MaskedText(content->m_Text, u'#').Get()); });
+    EXPECT_EQ(seen, "####");
+}
+
+TEST_F(GUIControlInputTest, FocusSelectsASingleLineFieldOnlyWhenItMovesThere)
+{
+    for (bool multiline : {false, true})
+    {
+        SCOPED_TRACE(multiline);
+        Ref<E::GUIContent> content;
+        Ref<E::TextEditState> state;
+        auto field = [&] {
+            if (content.Get() == nullptr)
+                content = Durnex::New<E::GUIContent>(Durnex::NewString("hello"));
+            const int32_t id = E::GUIUtility::GetControlIDOfKind(1);
+            E::GUI::RunTextField(kFieldRect, id, content, multiline, -1, E::GUIStyle::get_none(), nullptr, u'*');
+            state = E::GUIUtility::StateObjectFor<E::TextEditState>(id);
+        };
+        GetGUIState().keyboardControl = 0;
+        Run(kEventMouseDown, Vector2f(20, 20), field);
+        EXPECT_FALSE(state->hasFocus) << "noticed at the field's next call";
+        Run(kEventRepaint, Vector2f(20, 20), field);
+        EXPECT_TRUE(state->hasFocus);
+        EXPECT_EQ(state->cursorIndex, 0);
+        EXPECT_EQ(state->selectIndex, multiline ? 0 : 5);
+        // A press on the focused field keeps the selection.
+        state->cursorIndex = 2;
+        state->selectIndex = 3;
+        Run(kEventMouseDown, Vector2f(20, 20), field);
+        Run(kEventRepaint, Vector2f(20, 20), field);
+        EXPECT_EQ(state->cursorIndex, 2);
+        EXPECT_EQ(state->selectIndex, 3);
+        // Focus elsewhere: lost, scroll back at the start.
+        state->scrollOffset = E::Vector2{7.0F, 3.0F};
+        GetGUIState().keyboardControl = 999;
+        Run(kEventRepaint, Vector2f(0, 0), field);
+        EXPECT_FALSE(state->hasFocus);
+        EXPECT_EQ(state->scrollOffset.x, 0.0F);
+        E::GUI::touchTextFieldId = -1;
+    }
+}
+
+TEST_F(GUIControlInputTest, TheEditingStateCopiesPastesAndDeletesWithinItsText)
+{
+    System::Exception* raised = DurnexTest::RaisedBy([] {
+        Ref<E::TextEditState> state = Durnex::New<E::TextEditState>();
+        state->content->m_Text = Durnex::NewString("hello");
+        // An empty copy buffer pastes nothing.
+        EXPECT_FALSE(state->Paste());
+        EXPECT_EQ(Durnex::StringToUtf8(state->content->m_Text.Get()), "hello");
+        // Copy with nothing selected leaves the buffer.
+        SetControlCopyBuffer("kept");
+        state->cursorIndex = state->selectIndex = 2;
+        state->Copy();
+        EXPECT_EQ(ControlCopyBuffer(), "kept");
+        state->selectIndex = 4;
+        state->Copy();
+        EXPECT_EQ(ControlCopyBuffer(), "ll");
+        // Paste over the selection; the caret after what came in.
+        SetControlCopyBuffer("XYZ");
+        EXPECT_TRUE(state->Paste());
+        EXPECT_EQ(Durnex::StringToUtf8(state->content->m_Text.Get()), "heXYZo");
+        EXPECT_EQ(state->cursorIndex, 5);
+        EXPECT_EQ(state->selectIndex, 5);
+        EXPECT_TRUE(state->revealCaret);
+        // Indices past a text that became shorter are lowered first.
+        state->content->m_Text = Durnex::NewString("abc");
+        state->cursorIndex = 9;
+        state->selectIndex = 1;
+        EXPECT_TRUE(state->DeleteSelection());
+        EXPECT_EQ(Durnex::StringToUtf8(state->content->m_Text.Get()), "a");
+        EXPECT_EQ(state->cursorIndex, 1);
+        EXPECT_EQ(state->selectIndex, 1);
+        state->cursorIndex = 7;
+        state->selectIndex = 8;
+        EXPECT_FALSE(state->DeleteSelection()) << "both lowered to the end: nothing selected";
+        EXPECT_EQ(state->cursorIndex, 1);
+        EXPECT_EQ(state->selectIndex, 1);
+        // The input field's way to the buffer: a fresh single-line state
+        // with focus selects everything and copies it.
+        Ref<E::TextEditState> writer = Durnex::New<E::TextEditState>();
+        writer->content->m_Text = Durnex::NewString("whole");
+        writer->FocusGained();
+        writer->Copy();
+        EXPECT_EQ(ControlCopyBuffer(), "whole");
+    });
+    EXPECT_EQ(raised, nullptr);
+}
+
+TEST_F(GUIControlInputTest, TheScrollOffsetFollowsTheCaretAndNeverGoesAboveTheText)
+{
+    Ref<E::Font> font;
+    ASSERT_EQ(DurnexTest::RaisedBy([&] { font = MakeBitmapTestFont(); }), nullptr);
+    Ref<E::TextEditState> state;
+    System::Exception* raised = DurnexTest::RaisedBy([&] {
+        StyleLook look;
+        look.padding = RectOffset{4, 4, 2, 2};
+        Ref<E::GUIStyle> style = StyleWith(look);
+        static_cast<::GUIStyle*>(style->m_Ptr)->m_Font = font->m_InstanceID;
+        state = Durnex::New<E::TextEditState>();
+        state->style = style;
+        state->rect = E::Rect{0.0F, 0.0F, 50.0F, 20.0F};
+        // Sixteen characters of 10 pixels in a field 42 wide inside its padding.
+        state->content->m_Text = Durnex::NewString("abcdefghijklmnop");
+        state->cursorIndex = 16;
+        state->UpdateScrollOffset();
+        EXPECT_FLOAT_EQ(state->scrollOffset.x, state->caretPixelPos.x - 42.0F) << "the caret at the right edge";
+        EXPECT_GT(state->scrollOffset.x, 100.0F);
+        state->cursorIndex = 0;
+        state->UpdateScrollOffset();
+        EXPECT_FLOAT_EQ(state->scrollOffset.x, state->caretPixelPos.x - 4.0F) << "back to the left padding";
+        // A short text does not scroll.
+        state->content->m_Text = Durnex::NewString("ab");
+        state->cursorIndex = 2;
+        state->scrollOffset = E::Vector2{30.0F, 0.0F};
+        state->UpdateScrollOffset();
+        EXPECT_EQ(state->scrollOffset.x, 0.0F);
+        // Text moved up out of the field: the caret lies above the padding,
+        // and the offset is held at the first line.
+        static_cast<::GUIStyle*>(style->m_Ptr)->m_ContentOffset = Vector2f(0.0F, -30.0F);
+        state->multiline = true;
+        state->content->m_Text = Durnex::NewString("a\nb\nc\nd");
+        state->cursorIndex = 0;
+        state->UpdateScrollOffset();
+        EXPECT_LT(state->caretPixelPos.y, 2.0F);
+        EXPECT_EQ(state->scrollOffset.y, 0.0F);
+    });
+    EXPECT_EQ(raised, nullptr);
+}
+
+// A horizontal slider over (0, 0, 110, 20) whose thumb is `thumbWidth`
+// wide; with a range of 100 and size 0 one value is (100 + 10 - thumb) /
+// 100 pixels.
+struct SliderBench
+{
+    E::Rect rect{0.0F, 0.0F, 110.0F, 20.0F};
+    float size = 0.0F;
+    float start = 0.0F;
+    float end = 100.0F;
+    float thumbWidth = 10.0F;
+    Ref<E::GUIStyle> track;
+    Ref<E::GUIStyle> thumb;
+    int32_t id = 0;
+
+    float Call(float value)
+    {
+        if (track.Get() == nullptr)
+        {
+            track = StyleWith({});
+            StyleLook look;
+            look.fixedWidth = thumbWidth;
+            thumb = StyleWith(look);
+        }
+        id = E::GUIUtility::GetControlIDForRect(E::GUI::sliderHint, 0, rect);
+        return E::GUI::SliderCore(rect, value, size, start, end, track, thumb, true, id);
+    }
+    E::Rect Thumb(float value) const
+    {
+        E::SliderInput input{rect, value, size, start, end, track, thumb, true, id};
+        return input.ThumbRect();
+    }
+};
+
+TEST_F(GUIControlInputTest, PressingTheThumbKeepsThePassedValueAndTheFirstDragClampsIt)
+{
+    SliderBench slider;
+    float result = 0.0F;
+    // 150 lies past the end: the thumb is drawn at 100, over x 100..110.
+    Run(kEventMouseDown, Vector2f(105, 10), [&] { result = slider.Call(150.0F); });
+    EXPECT_EQ(result, 150.0F) << "the press hands the value back as it came";
+    EXPECT_EQ(GetGUIIDState().hotControl, slider.id);
+    EXPECT_TRUE(m_UsedLast);
+    EXPECT_EQ(GetGUIState().changed, 0) << "a press on the thumb changes nothing";
+    Run(kEventMouseDrag, Vector2f(105, 10), [&] { result = slider.Call(150.0F); });
+    EXPECT_EQ(result, 100.0F) << "the first drag is clamped";
+    EXPECT_EQ(GetGUIState().changed, 1);
+    Run(kEventMouseDrag, Vector2f(85, 10), [&] { result = slider.Call(result); });
+    EXPECT_FLOAT_EQ(result, 80.0F);
+    Run(kEventMouseUp, Vector2f(85, 10), [&] { result = slider.Call(result); });
+    EXPECT_EQ(GetGUIIDState().hotControl, 0);
+    EXPECT_TRUE(m_UsedLast);
+    // A reversed slider goes down when dragged right.
+    SliderBench reversed;
+    reversed.start = 100.0F;
+    reversed.end = 0.0F;
+    Run(kEventRepaint, Vector2f(0, 0), [&] { reversed.Call(50.0F); });
+    const E::Rect thumb = reversed.Thumb(50.0F);
+    const float grab = thumb.x + thumb.width / 2.0F;
+    Run(kEventMouseDown, Vector2f(grab, 10), [&] { result = reversed.Call(50.0F); });
+    Run(kEventMouseDrag, Vector2f(grab + 20.0F, 10), [&] { result = reversed.Call(50.0F); });
+    EXPECT_FLOAT_EQ(result, 30.0F);
+}
+
+TEST_F(GUIControlInputTest, ANarrowThumbIsGrabbedWithinTwelvePixelsButDrawnAtItsSize)
+{
+    SliderBench slider;
+    slider.thumbWidth = 4.0F;
+    // One value is 1.06 pixels: 50 puts the 4-pixel thumb over 53..57, its
+    // grab area over 49..61.
+    const std::vector<ControlDraw> draws = Draws(Vector2f(0, 0), [&] { slider.Call(50.0F); });
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].rect, Rectf(0, 0, 110, 20)) << "the track";
+    EXPECT_FLOAT_EQ(draws[1].rect.x, 53.0F);
+    EXPECT_FLOAT_EQ(draws[1].rect.width, 4.0F) << "the thumb at its own size";
+    float result = 0.0F;
+    Run(kEventMouseDown, Vector2f(50, 10), [&] { result = slider.Call(50.0F); });
+    EXPECT_EQ(result, 50.0F) << "grabbed, not jumped";
+    EXPECT_EQ(GetGUIState().changed, 0);
+    Run(kEventMouseUp, Vector2f(50, 10), [&] { slider.Call(50.0F); });
+    // Just outside the grab area: with size 0 the press jumps.
+    Run(kEventMouseDown, Vector2f(47, 10), [&] { result = slider.Call(50.0F); });
+    EXPECT_NEAR(result, (47.0F - 2.0F) / 1.06F, 1e-4);
+    EXPECT_EQ(GetGUIState().changed, 1);
+}
+
+TEST_F(GUIControlInputTest, WithoutPagingATroughPressPutsTheThumbCentreUnderThePointer)
+{
+    struct Case
+    {
+        const char* name;
+        float size;
+        bool pagingOff;
+        bool reversed;
+        int32_t padding;
+    };
+    const Case cases[] = {{"size 0", 0.0F, false, false, 0},
+                          {"paging off", 10.0F, true, false, 0},
+                          {"paging off, reversed", 10.0F, true, true, 0},
+                          {"size 0, padded track", 0.0F, false, false, 6}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SliderBench slider;
+        slider.size = c.size;
+        if (c.reversed)
+            std::swap(slider.start, slider.end);
+        if (c.padding != 0)
+        {
+            StyleLook look;
+            look.padding = RectOffset{c.padding, c.padding, 0, 0};
+            ASSERT_EQ(DurnexTest::RaisedBy([&] { slider.track = StyleWith(look); }), nullptr);
+            StyleLook thumb;
+            thumb.fixedWidth = slider.thumbWidth;
+            ASSERT_EQ(DurnexTest::RaisedBy([&] { slider.thumb = StyleWith(thumb); }), nullptr);
+        }
+        s_PagingOff = c.pagingOff;
+        float result = 0.0F;
+        Run(kEventMouseDown, Vector2f(70, 10), [&] { result = slider.Call(0.0F); });
+        const E::Rect thumb = slider.Thumb(result);
+        EXPECT_NEAR(thumb.x + thumb.width / 2.0F, 70.0F, 1e-3) << "the centre under the pointer";
+        // The drag goes on from there.
+        Run(kEventMouseDrag, Vector2f(80, 10), [&] { result = slider.Call(result); });
+        const E::Rect dragged = slider.Thumb(result);
+        EXPECT_NEAR(dragged.x + dragged.width / 2.0F, 80.0F, 1e-3);
+        Run(kEventMouseUp, Vector2f(80, 10), [&] { slider.Call(result); });
+    }
+}
+
+TEST_F(GUIControlInputTest, TroughPagingStepsAtOnceThenAfter250MsThenEvery30MsOnItsSide)
+{
+    // Size 10: a value is one pixel, the thumb 20 wide at the value.
+    SliderBench slider;
+    slider.size = 10.0F;
+    float value = 0.0F;
+    Run(kEventMouseDown, Vector2f(80, 10), [&] { value = slider.Call(value); });
+    EXPECT_FLOAT_EQ(value, 9.0F) << "nine tenths of the size at once";
+    EXPECT_EQ(E::GUI::troughSide, 1);
+    struct Step
+    {
+        int64_t at;
+        float x;
+        float value;
+    };
+    const Step steps[] = {{100, 80, 9},   {249, 80, 9},  {250, 80, 18}, {279, 80, 18}, {280, 80, 27},
+                          // The pointer on the thumb's other side: no paging even when due.
+                          {310, 5, 27}, {400, 5, 27},
+                          {401, 80, 36}, {431, 80, 45}, {461, 80, 54}, {491, 80, 63},
+                          // The thumb (63..83) reached the pointer: paging is over.
+                          {521, 80, 63}, {600, 80, 63}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.at);
+        SetControlNow(step.at);
+        Run(kEventRepaint, Vector2f(step.x, 10), [&] { value = slider.Call(value); });
+        EXPECT_FLOAT_EQ(value, step.value);
+    }
+    EXPECT_EQ(GetGUIIDState().hotControl, 0) << "released when the thumb came under the pointer";
+}
+
+// A skin of named scrollbar parts: "bar" across with its thumb and 10-pixel
+// buttons, "col" down, both 15 thick with a 3-pixel margin towards the view.
+Ref<E::GUISkin> ScrollbarSkin(bool withThumb = true)
+{
+    std::vector<Ref<E::GUIStyle>> styles;
+    StyleLook bar;
+    bar.name = "bar";
+    bar.fixedHeight = 15.0F;
+    bar.margin = RectOffset{0, 0, 3, 0};
+    styles.push_back(StyleWith(bar));
+    StyleLook col;
+    col.name = "col";
+    col.fixedWidth = 15.0F;
+    col.margin = RectOffset{3, 0, 0, 0};
+    styles.push_back(StyleWith(col));
+    for (const char* part : {"barleftbutton", "barrightbutton"})
+    {
+        StyleLook look;
+        look.name = part;
+        look.fixedWidth = 10.0F;
+        styles.push_back(StyleWith(look));
+    }
+    for (const char* part : {"colupbutton", "coldownbutton"})
+    {
+        StyleLook look;
+        look.name = part;
+        look.fixedHeight = 10.0F;
+        styles.push_back(StyleWith(look));
+    }
+    for (const char* part : {"barthumb", "colthumb"})
+    {
+        if (!withThumb)
+            continue;
+        StyleLook look;
+        look.name = part;
+        look.fixedWidth = 10.0F;
+        look.fixedHeight = 10.0F;
+        styles.push_back(StyleWith(look));
+    }
+    Ref<E::GUISkin> skin = E::ScriptableObject::CreateInstance<E::GUISkin>();
+    Ref<E::GUISkin::StyleArray> custom = E::GUISkin::StyleArray::New(static_cast<int32_t>(styles.size()));
+    for (size_t i = 0; i < styles.size(); ++i)
+        (*custom)[static_cast<int32_t>(i)] = styles[i];
+    skin->set_customStyles(custom);
+    return skin;
+}
+
+Ref<E::GUIStyle> SkinStyle(const Ref<E::GUISkin>& skin, const char* name) { return skin->FindStyle(Durnex::NewString(name)); }
+
+TEST_F(GUIControlInputTest, AHeldStepButtonStepsAtOnceAfter250MsAndEvery30MsAndAReleaseResetsIt)
+{
+    Ref<E::GUISkin> skin;
+    const E::Rect bar{0.0F, 0.0F, 120.0F, 20.0F};
+    float value = 0.0F;
+    auto scrollbar = [&] {
+        if (skin.Get() == nullptr)
+            skin = ScrollbarSkin();
+        E::GUI::set_activeSkin(skin);
+        value = E::GUI::ScrollbarAcross(bar, value, 10.0F, 0.0F, 100.0F, SkinStyle(skin, "bar"));
+    };
+    struct Step
+    {
+        int64_t type;
+        int64_t at;
+        float x;
+        float value;
+    };
+    // The right button covers 110..120; a finger held there.
+    const Step steps[] = {{kEventMouseDown, 0, 115, 0},  {kEventRepaint, 0, 115, 10},   {kEventRepaint, 100, 115, 10}, {kEventRepaint, 249, 115, 10},
+                          {kEventRepaint, 250, 115, 20}, {kEventRepaint, 279, 115, 20}, {kEventRepaint, 280, 115, 30},
+                          {kEventRepaint, 310, 115, 40},
+                          // Let go elsewhere, press again: a step at once.
+                          {kEventMouseUp, 320, 50, 40}, {kEventMouseDown, 321, 115, 40}, {kEventRepaint, 322, 115, 50},
+                          {kEventRepaint, 350, 115, 50}, {kEventRepaint, 571, 115, 50}, {kEventRepaint, 572, 115, 60},
+                          // The left button steps back.
+                          {kEventMouseUp, 580, 115, 60}, {kEventMouseDown, 600, 5, 60}, {kEventRepaint, 600, 5, 50}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(std::to_string(step.type) + " at " + std::to_string(step.at));
+        SetControlNow(step.at);
+        Run(step.type, Vector2f(step.x, 10), scrollbar);
+        EXPECT_FLOAT_EQ(value, step.value);
+        if (step.type == kEventMouseUp)
+            EXPECT_EQ(E::GUI::repeatScrollerId, 0) << "the release ends the repeats";
+    }
+    EXPECT_EQ(Warnings(), 0);
+}
+
+TEST_F(GUIControlInputTest, AScrollbarClampsToItsRangeLessItsSizeAndDrawsTheErrorStyleForAMissingPart)
+{
+    Ref<E::GUISkin> skin;
+    const E::Rect bar{0.0F, 0.0F, 120.0F, 20.0F};
+    struct Case
+    {
+        float value, left, right, result;
+    };
+    // A range smaller than the size: everything not below the start is right - size.
+    const Case cases[] = {{3, 0, 5, -5}, {0, 0, 5, -5}, {-1, 0, 5, 0}, {70, 0, 100, 70}, {95, 0, 100, 90}, {95, 100, 0, 90}};
+    for (const Case& c : cases)
+    {
+        float result = 0.0F;
+        Run(kEventMouseMove, Vector2f(0, 0), [&] {
+            if (skin.Get() == nullptr)
+                skin = ScrollbarSkin();
+            E::GUI::set_activeSkin(skin);
+            result = E::GUI::ScrollbarAcross(bar, c.value, 10.0F, c.left, c.right, SkinStyle(skin, "bar"));
+        });
+        EXPECT_FLOAT_EQ(result, c.result) << c.value << " in " << c.left << ".." << c.right;
+    }
+    // Without a thumb style in the skin: the error style is drawn in its
+    // place, after one warning.
+    Ref<E::GUISkin> thumbless;
+    void* error = nullptr;
+    const std::vector<ControlDraw> draws = Draws(Vector2f(0, 0), [&] {
+        thumbless = ScrollbarSkin(false);
+        E::GUI::set_activeSkin(thumbless);
+        error = E::GUISkin::get_error()->m_Ptr;
+        E::GUI::ScrollbarAcross(bar, 0.0F, 10.0F, 0.0F, 100.0F, SkinStyle(thumbless, "bar"));
+    });
+    EXPECT_EQ(Warnings(), 1);
+    ASSERT_EQ(draws.size(), 4u) << "track, thumb and the two buttons";
+    EXPECT_EQ(draws[1].style, error);
+    EXPECT_NE(draws[0].style, error);
+}
+
+// A scrollbar keeps the parts it found, but finds them again when the skin,
+// its style table or a style's name changed, and never keeps them from a
+// destroyed skin.
+TEST_F(GUIControlInputTest, AScrollbarFindsItsPartsAgainWhenTheSkinItsStylesOrANameChanged)
+{
+    const E::Rect bar{0.0F, 0.0F, 120.0F, 20.0F};
+    Ref<E::GUISkin> first, second;
+    Ref<E::GUIStyle> barStyle, newThumb;
+    // The style the thumb drew with in one repaint of a scrollbar with the bar style.
+    auto thumbDrawn = [&](const std::function<void()>& before) {
+        const std::vector<ControlDraw> draws = Draws(Vector2f(0, 0), [&] {
+            before();
+            E::GUI::ScrollbarAcross(bar, 0.0F, 10.0F, 0.0F, 100.0F, barStyle);
+        });
+        EXPECT_EQ(draws.size(), 4u) << "track, thumb and the two buttons";
+        return draws.size() > 1 ? draws[1].style : nullptr;
+    };
+    void* thumbOfFirst = thumbDrawn([&] {
+        first = ScrollbarSkin();
+        second = ScrollbarSkin();
+        barStyle = SkinStyle(first, "bar");
+        E::GUI::set_activeSkin(first);
+    });
+    EXPECT_EQ(thumbOfFirst, SkinStyle(first, "barthumb")->m_Ptr);
+    EXPECT_EQ(thumbDrawn([&] { E::GUI::set_activeSkin(first); }), thumbOfFirst) << "kept";
+
+    struct Case
+    {
+        const char* change;
+        std::function<void()> before;
+        std::function<void*()> expected;
+    };
+    const Case cases[] = {
+        {"another skin current", [&] { E::GUI::set_activeSkin(second); }, [&] { return SkinStyle(second, "barthumb")->m_Ptr; }},
+        {"the skin's custom styles set anew",
+         [&] {
+             E::GUI::set_activeSkin(first);
+             StyleLook look;
+             look.name = "barthumb";
+             look.fixedWidth = 10.0F;
+             newThumb = StyleWith(look);
+             Ref<E::GUISkin::StyleArray> custom = E::GUISkin::StyleArray::New(first->get_customStyles()->Length() + 1);
+             for (int32_t i = 0; i < first->get_customStyles()->Length(); ++i)
+                 (*custom)[i] = (*first->get_customStyles())[i];
+             (*custom)[custom->Length() - 1] = newThumb;
+             first->set_customStyles(custom);
+         },
+         [&] { return newThumb->m_Ptr; }},
+        {"the bar style renamed",
+         [&] {
+             E::GUI::set_activeSkin(first);
+             barStyle->set_name(Durnex::NewString("col"));
+         },
+         [&] { return SkinStyle(first, "colthumb")->m_Ptr; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        void* expected = nullptr;
+        void* drawn = thumbDrawn([&] {
+            c.before();
+            expected = c.expected();
+        });
+        EXPECT_EQ(drawn, expected);
+    }
+    // Renamed "col", the horizontal bar looks for buttons its skin lacks.
+    EXPECT_EQ(m_Log->CountContaining("Unable to find style 'colleftbutton'"), 1u);
+    EXPECT_EQ(m_Log->CountContaining("Unable to find style 'colrightbutton'"), 1u);
+    EXPECT_EQ(Warnings(), 2);
+    // The current skin destroyed: the lookup reports it and the error style draws.
+    void* error = nullptr;
+    void* drawn = thumbDrawn([&] {
+        E::GUI::set_activeSkin(first);
+        E::Object::DestroyImmediate(Ref<E::Object>(first.Get()));
+        error = E::GUISkin::get_error()->m_Ptr;
+    });
+    EXPECT_EQ(drawn, error);
+    EXPECT_GE(m_Log->CountContaining("There is no current GUI skin to find a style in."), 1u);
+}
+
+TEST_F(GUIControlInputTest, AnEmptySliderDrawsItsTrackIgnoresPressesAndHandsTheThumbOnHarmlessly)
+{
+    SliderBench slider;
+    slider.start = slider.end = 5.0F;
+    const std::vector<ControlDraw> draws = Draws(Vector2f(50, 10), [&] { slider.Call(5.0F); });
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].rect, Rectf(0, 0, 110, 20)) << "the track is drawn";
+    EXPECT_FALSE(std::isfinite(draws[1].rect.x) && std::isfinite(draws[1].rect.width)) << "the thumb has no place";
+    float result = 0.0F;
+    Run(kEventMouseDown, Vector2f(50, 10), [&] { result = slider.Call(5.0F); });
+    EXPECT_EQ(result, 5.0F);
+    EXPECT_EQ(GetGUIIDState().hotControl, 0) << "an empty slider is never pressed";
+    EXPECT_FALSE(m_UsedLast);
+}
+
+// ---- Scroll views ----
+
+constexpr E::Rect kScrollFrame{0.0F, 0.0F, 100.0F, 100.0F};
+
+struct ScrollViewCall
+{
+    E::Vector2 result{0.0F, 0.0F};
+    Ref<E::ScrollViewRecord> record;
+    Rectf clip;
+    Vector2f clipScroll;
+    int32_t idsTaken = 0;
+};
+
+TEST_F(GUIControlInputTest, AScrollViewForcesOrClampsTheScrollByItsBarStylesAndSizesViewAndClip)
+{
+    Ref<E::GUISkin> skin;
+    struct Case
+    {
+        const char* name;
+        E::Rect content;
+        E::Vector2 scroll;
+        bool styled;
+        E::Vector2 result;
+        E::Rect visible;
+        Rectf clip;
+        size_t draws;
+    };
+    const Case cases[] = {
+        // Content that fits: no bar, and bar styles force the scroll home.
+        {"fits", {0, 0, 80, 80}, {5, 7}, true, {0, 0}, {0, 0, 100, 100}, Rectf(0, 0, 100, 100), 0},
+        // Empty bar styles only clamp into the content less the frame.
+        {"no bar styles", {0, 0, 120, 90}, {30, 5}, false, {20, 0}, {0, 0, 100, 100}, Rectf(0, 0, 100, 100), 0},
+        // Too tall: the vertical bar narrows the clip to 82, which the
+        // 90-wide content no longer fits: the horizontal bar comes too. The
+        // view loses a bar less its margin (88), the clip a bar and its
+        // margin (82).
+        {"vertical forces horizontal", {0, 0, 90, 150}, {4, 60}, true, {4, 60}, {0, 0, 88, 88}, Rectf(0, 0, 82, 82), 8},
+        {"horizontal then vertical", {0, 0, 150, 90}, {60, 4}, true, {60, 4}, {0, 0, 88, 88}, Rectf(0, 0, 82, 82), 8},
+        // Only the vertical one.
+        {"vertical", {0, 0, 80, 150}, {4, 60}, true, {0, 50}, {0, 0, 88, 100}, Rectf(0, 0, 82, 100), 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScrollViewCall seen;
+        const std::vector<ControlDraw> draws = Draws(Vector2f(0, 0), [&] {
+            if (skin.Get() == nullptr)
+                skin = ScrollbarSkin();
+            E::GUI::set_activeSkin(skin);
+            Ref<E::GUIStyle> across = c.styled ? SkinStyle(skin, "bar") : E::GUIStyle::get_none();
+            Ref<E::GUIStyle> down = c.styled ? SkinStyle(skin, "col") : E::GUIStyle::get_none();
+            const int32_t before = E::GUIUtility::GetControlID(0, 2);
+            seen.result = E::GUI::OpenScrollView(kScrollFrame, c.scroll, c.content, false, false, across, down, E::GUIStyle::get_none());
+            seen.clip = GetGUIState().clipState.GetTop().screenRect;
+            seen.record = Durnex::Cast<E::ScrollViewRecord>(E::GUI::scrollViewRecords->Peek());
+            E::GUI::CloseScrollView(false);
+            seen.idsTaken = E::GUIUtility::GetControlID(0, 2) - before - 1;
+        });
+        EXPECT_FLOAT_EQ(seen.result.x, c.result.x);
+        EXPECT_FLOAT_EQ(seen.result.y, c.result.y);
+        EXPECT_EQ(seen.record->visibleRect.width, c.visible.width);
+        EXPECT_EQ(seen.record->visibleRect.height, c.visible.height);
+        EXPECT_EQ(seen.clip, c.clip);
+        EXPECT_EQ(draws.size(), c.draws) << "four draws a bar";
+        EXPECT_EQ(seen.idsTaken, 7) << "one id for the view and three a bar, shown or not";
+    }
+}
+
+TEST_F(GUIControlInputTest, AtLayoutAScrollViewTakesSixPassiveIdsAndClampsNothing)
+{
+    Ref<E::GUISkin> skin;
+    ScrollViewCall seen;
+    Run(kEventLayout, Vector2f(0, 0), [&] {
+        skin = ScrollbarSkin();
+        E::GUI::set_activeSkin(skin);
+        const int32_t before = E::GUIUtility::GetControlID(0, 2);
+        seen.result = E::GUI::OpenScrollView(kScrollFrame, E::Vector2{500.0F, -9.0F}, E::Rect{0, 0, 80, 80}, true, true,
+                                             SkinStyle(skin, "bar"), SkinStyle(skin, "col"), E::GUIStyle::get_none());
+        seen.clip = GetGUIState().clipState.GetTop().screenRect;
+        E::GUI::CloseScrollView(true);
+        seen.idsTaken = E::GUIUtility::GetControlID(0, 2) - before - 1;
+    });
+    EXPECT_EQ(seen.result.x, 500.0F);
+    EXPECT_EQ(seen.result.y, -9.0F);
+    EXPECT_EQ(seen.clip, Rectf(0, 0, 100, 100)) << "the whole frame";
+    EXPECT_EQ(seen.idsTaken, 7);
+}
+
+TEST_F(GUIControlInputTest, WheelScrollWaitsForTheNextOpenAndOffsetsRoundHalvesToEven)
+{
+    Ref<E::GUISkin> skin;
+    // 80 wide, 300 tall: a vertical bar only, the view 88 wide.
+    const E::Rect content{0.0F, 0.0F, 80.0F, 300.0F};
+    ScrollViewCall seen;
+    auto view = [&](bool wheel) {
+        return [&, wheel] {
+            if (skin.Get() == nullptr)
+                skin = ScrollbarSkin();
+            E::GUI::set_activeSkin(skin);
+            seen.result = E::GUI::OpenScrollView(kScrollFrame, E::Vector2{0.0F, 0.0F}, content, false, false, SkinStyle(skin, "bar"),
+                                                 SkinStyle(skin, "col"), E::GUIStyle::get_none());
+            seen.record = Durnex::Cast<E::ScrollViewRecord>(E::GUI::scrollViewRecords->Peek());
+            E::GUI::CloseScrollView(wheel);
+        };
+    };
+    Run(kEventScrollWheel, Vector2f(50, 50), view(true), Vector2f(0, 1));
+    EXPECT_TRUE(m_UsedLast);
+    EXPECT_EQ(seen.result.y, 0.0F) << "the caller sees nothing yet";
+    EXPECT_TRUE(seen.record->pendingApply);
+    EXPECT_EQ(seen.record->offset.y, 20.0F) << "one wheel step is 20 pixels";
+    EXPECT_EQ(seen.record->offset.x, -8.0F) << "content narrower than the view: the clamp goes below 0";
+    Run(kEventRepaint, Vector2f(50, 50), view(true));
+    EXPECT_EQ(seen.result.y, 20.0F) << "the next open takes the wheel's offset";
+    EXPECT_EQ(seen.result.x, 0.0F) << "and its bar step brings x back";
+    EXPECT_FALSE(seen.record->pendingApply);
+    // Outside the frame, or without wheel handling, the wheel is not taken.
+    Run(kEventScrollWheel, Vector2f(150, 50), view(true), Vector2f(0, 1));
+    EXPECT_FALSE(m_UsedLast);
+    Run(kEventScrollWheel, Vector2f(50, 50), view(false), Vector2f(0, 1));
+    EXPECT_FALSE(m_UsedLast);
+
+    // Whole-pixel offsets, halves to the even neighbour.
+    const std::pair<E::Vector2, Vector2f> rounding[] = {{{2.5F, 3.5F}, Vector2f(-2, -4)}, {{1.5F, 0.5F}, Vector2f(-2, 0)}};
+    for (const auto& [scroll, expected] : rounding)
+    {
+        Run(kEventRepaint, Vector2f(0, 0), [&, scroll = scroll] {
+            E::GUI::OpenScrollView(kScrollFrame, scroll, E::Rect{0, 0, 200, 200}, false, false, E::GUIStyle::get_none(),
+                                   E::GUIStyle::get_none(), E::GUIStyle::get_none());
+            seen.clipScroll = GetGUIState().clipState.GetTop().scrollOffset;
+            E::GUI::CloseScrollView(false);
+        });
+        EXPECT_EQ(seen.clipScroll, expected) << scroll.x << ", " << scroll.y;
+    }
+}
+
+TEST_F(GUIControlInputTest, ACloseWithoutAnOpenRaisesTheEmptyStackException)
+{
+    System::Exception* raised = OnePass(kEventRepaint, Vector2f(0, 0), [] { E::GUI::CloseScrollView(false); });
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(Durnex::ObjectClass(raised), Durnex::ClassOf<System::InvalidOperationException>());
+    // Outside a pass the same: the stack is read first.
+    raised = DurnexTest::RaisedBy([] { E::GUI::CloseScrollView(false); });
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(Durnex::ObjectClass(raised), Durnex::ClassOf<System::InvalidOperationException>());
+}
+
+TEST_F(GUIControlInputTest, TheNewControlsRaiseTheArgumentExceptionOutsideOnGUI)
+{
+    ASSERT_EQ(GetGUIState().onGUIDepth, 0);
+    Ref<E::GUIStyle> style;
+    ASSERT_EQ(DurnexTest::RaisedBy([&] { style = StyleWith({}); }), nullptr);
+    const E::Rect rect{0.0F, 0.0F, 10.0F, 10.0F};
+    Durnex::Class* argument = Durnex::ClassOf<System::ArgumentException>();
+    const std::pair<const char*, std::function<void()>> checked[] = {
+        {"text field", [&] { E::GUI::RunTextField(rect, 1, Durnex::New<E::GUIContent>(), false, -1, style, nullptr, u'*'); }},
+        {"slider", [&] { E::GUI::SliderCore(rect, 0.0F, 0.0F, 0.0F, 1.0F, style, style, true, 1); }},
+        {"scrollbar", [&] { E::GUI::ScrollbarCore(rect, 0.0F, 0.0F, 0.0F, 1.0F, style, style, style, style, true); }},
+        {"scroll view", [&] { E::GUI::OpenScrollView(rect, E::Vector2{0, 0}, rect, false, false, style, style, style); }}};
+    for (const auto& [name, call] : checked)
+    {
+        System::Exception* raised = DurnexTest::RaisedBy(call);
+        ASSERT_NE(raised, nullptr) << name;
+        EXPECT_TRUE(Durnex::ClassDerivesFrom(Durnex::ObjectClass(raised), argument)) << name;
+    }
 }
 } // namespace
 } // namespace GUIControlScriptClassTests

@@ -439,12 +439,12 @@ const SkinSlot kSkinSlots[] = {
      {0, 0, 4, 4}, {0, 0, 7, 7}, {0, 0, 0, 0}, 0, 12, 12, false, false},
     {"m_horizontalScrollbar", "horizontalscrollbar", {ORVEL_SKIN_TEXTURE("horizontal scrollbar.png")}, {9, 9, 0, 0}, {0, 0, 0, 0}, {4, 4, 1, 4}, 0, 0, 15, false, true},
     {"m_horizontalScrollbarThumb", "horizontalscrollbarthumb", {ORVEL_SKIN_TEXTURE("horizontal scrollbar thumb.png")}, {6, 6, 0, 0}, {6, 6, 0, 0}, {0, 0, 1, 0}, 0, 0, 13, false, true},
-    {"m_horizontalScrollbarLeftButton", "horizontalscrollbarleftbutton", {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, false, false},
-    {"m_horizontalScrollbarRightButton", "horizontalscrollbarrightbutton", {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, false, false},
+    {"m_horizontalScrollbarLeftButton", "horizontalscrollbarleftbutton", {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 15, 0, false, false},
+    {"m_horizontalScrollbarRightButton", "horizontalscrollbarrightbutton", {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 15, 0, false, false},
     {"m_verticalScrollbar", "verticalscrollbar", {ORVEL_SKIN_TEXTURE("vertical scrollbar.png")}, {0, 0, 9, 9}, {0, 0, 0, 0}, {1, 4, 4, 4}, 0, 15, 0, false, false},
     {"m_verticalScrollbarThumb", "verticalscrollbarthumb", {ORVEL_SKIN_TEXTURE("vertical scrollbar thumb.png")}, {0, 0, 6, 6}, {0, 0, 6, 6}, {1, 0, 0, 0}, 0, 13, 0, false, false},
-    {"m_verticalScrollbarUpButton", "verticalscrollbarupbutton", {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, false, false},
-    {"m_verticalScrollbarDownButton", "verticalscrollbardownbutton", {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, false, false},
+    {"m_verticalScrollbarUpButton", "verticalscrollbarupbutton", {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 15, false, false},
+    {"m_verticalScrollbarDownButton", "verticalscrollbardownbutton", {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 15, false, false},
     {"m_ScrollView", "scrollview", {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, false, true},
 };
 #undef ORVEL_SKIN_TEXTURE

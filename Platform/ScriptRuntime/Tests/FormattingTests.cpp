@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
+#include "Platform/ScriptRuntime/ScriptDateTime.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptFormatting.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -120,4 +121,24 @@ TEST_F(FormattingTest, IndexOutOfRangeCarriesItsMessage)
         return;
     }
     FAIL() << "nothing was raised";
+}
+
+// Dates move by whole milliseconds, rounded half away from zero, and order
+// by their ticks.
+TEST_F(FormattingTest, DatesAddMillisecondsAndCompare)
+{
+    System::DateTime start;
+    start.ctor(2026, 12, 30, 3, 0, 0);
+    const System::DateTime later = start.AddMilliseconds(250.0);
+    EXPECT_EQ(later.get_Ticks() - start.get_Ticks(), 250 * 10000);
+    EXPECT_EQ(start.AddMilliseconds(29.5).get_Ticks() - start.get_Ticks(), 30 * 10000);
+    EXPECT_EQ(start.AddMilliseconds(-29.5).get_Ticks() - start.get_Ticks(), -30 * 10000);
+    EXPECT_EQ(start.AddSeconds(0.03).get_Ticks(), start.AddMilliseconds(30.0).get_Ticks());
+    EXPECT_TRUE(System::DateTime::op_LessThan(start, later));
+    EXPECT_FALSE(System::DateTime::op_LessThan(later, start));
+    EXPECT_FALSE(System::DateTime::op_LessThan(start, start));
+    EXPECT_TRUE(System::DateTime::op_GreaterThanOrEqual(start, start));
+    EXPECT_TRUE(System::DateTime::op_GreaterThanOrEqual(later, start));
+    EXPECT_FALSE(System::DateTime::op_GreaterThanOrEqual(start, later));
+    EXPECT_EQ(RaisedClassName([&] { start.AddMilliseconds(1e300); }), "System.ArgumentOutOfRangeException");
 }
