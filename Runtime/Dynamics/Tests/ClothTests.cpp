@@ -1,0 +1,357 @@
+// Cloth components on the real kit: the shared settings' range checks and
+// kit calls, the prepared arrays (welding, seams, missing normals), the
+// shared noise, the interactive cloth's tearing switches and pausing, the
+// cloth scene pool, and a flag hanging from a box in a scene file loaded
+// through the PersistentManager and stepped by the fixed steps.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/BehaviourManager.h"
+#include "Runtime/BaseObject/GlobalCallbacks.h"
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/Dynamics/Cloth/InteractiveCloth.h"
+#include "Runtime/Dynamics/Cloth/SkinnedCloth.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+
+namespace
+{
+// An (n + 1) x (n + 1) sheet `size` wide hanging down from its top edge at
+// `top` (local), in the plane of x and y. With `seam`, the last vertex is
+// given once more with other texture coordinates and used by the last triangle.
+void FillClothSheet(Mesh& mesh, int n, float size, bool withNormals, bool seam, const Vector3f& top)
+{
+    std::vector<Vector3f> points, normalsIn;
+    std::vector<Vector2f> uv;
+    const float step = size / static_cast<float>(n);
+    for (int r = 0; r <= n; ++r)
+        for (int c = 0; c <= n; ++c)
+        {
+            points.push_back(top + Vector3f(c * step - size * 0.5F, -r * step, 0));
+            normalsIn.push_back(Vector3f(0, 0, -1));
+            uv.push_back(Vector2f(c / static_cast<float>(n), r / static_cast<float>(n)));
+        }
+    std::vector<uint32_t> triangles;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+        {
+            const uint32_t a = r * (n + 1) + c, b = a + 1, d = a + n + 1, e = d + 1;
+            triangles.insert(triangles.end(), {a, d, b, b, d, e});
+        }
+    if (seam)
+    {
+        const uint32_t last = static_cast<uint32_t>(points.size() - 1);
+        points.push_back(points[last]);
+        normalsIn.push_back(normalsIn[last]);
+        uv.push_back(Vector2f(5, 5));
+        triangles.back() = static_cast<uint32_t>(points.size() - 1);
+    }
+    mesh.SetVertices(points.data(), points.size());
+    if (withNormals)
+        mesh.SetNormals(normalsIn.data(), normalsIn.size());
+    mesh.SetUv(0, uv.data(), uv.size());
+    EXPECT_TRUE(mesh.SetTriangles(triangles.data(), triangles.size(), 0));
+}
+
+void RegisterClothClassesForTest()
+{
+    Cloth::RegisterClassCallbacks();
+    InteractiveCloth::RegisterClassCallbacks();
+    SkinnedCloth::RegisterClassCallbacks();
+}
+
+class ClothTest : public PhysicsFileTest
+{
+protected:
+    void SetUp() override
+    {
+        RegisterClothClassesForTest();
+        PhysicsFileTest::SetUp();
+        m_Clock.SetFixedDeltaTime(0.02F);
+        m_Clock.SetFrameInverseDelta(60.0F);
+        SetTimeSource(&m_Clock);
+        Cloth::ResetRandomState();
+    }
+    void TearDown() override
+    {
+        RemoveTimeSource(&m_Clock);
+        PhysicsFileTest::TearDown();
+    }
+
+    static Mesh& MakeClothSheet(int n, float size, bool withNormals, bool seam, const Vector3f& top = Vector3f(0, 0, 0))
+    {
+        Mesh& mesh = Make<Mesh>();
+        FillClothSheet(mesh, n, size, withNormals, seam, top);
+        return mesh;
+    }
+
+    InteractiveCloth& MakeCloth(Mesh& mesh, const Vector3f& at = Vector3f(0, 5, 0))
+    {
+        InteractiveCloth& cloth = AddComponent<InteractiveCloth>(MakeObject("Cloth", at));
+        cloth.SetMesh(mesh.GetInstanceID());
+        cloth.AwakeAfterLoad(kAwakeFromCode);
+        return cloth;
+    }
+
+    void FixedStep()
+    {
+        m_Clock.SetInFixedStep(true);
+        GetFixedBehaviourManager().Update();
+        CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+        m_Clock.SetFixedTime(m_Clock.GetFixedTime() + 0.02);
+        m_Clock.SetInFixedStep(false);
+    }
+
+    FakeTimeManager m_Clock;
+};
+
+TEST_F(ClothTest, SettersClampLogAndReachTheKit)
+{
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(3, 1.0F, true, false));
+    PhysicsKitCloth* kit = cloth.GetKitCloth();
+    ASSERT_NE(kit, nullptr);
+    cloth.SetBendingStiffness(0.5F);
+    EXPECT_NE(kit->GetFlags() & kKitClothBending, 0u);
+    EXPECT_FLOAT_EQ(kit->GetBendingStiffness(), 0.5F);
+
+    struct Case
+    {
+        void (Cloth::*set)(float);
+        float (Cloth::*get)() const;
+        float value, stored;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&Cloth::SetThickness, &Cloth::GetThickness, 0.0F, 0.0F, "value must be greater than 0"},
+        {&Cloth::SetBendingStiffness, &Cloth::GetBendingStiffness, 1.5F, 1.0F, "value must be smaller than or equal to 1"},
+        {&Cloth::SetDamping, &Cloth::GetDamping, -1.0F, 0.0F, "value must be greater than or equal to 0"},
+        {&Cloth::SetStretchingStiffness, &Cloth::GetStretchingStiffness, 0.0F, 0.0F, "value must be greater than 0"},
+    };
+    for (const Case& c : cases)
+    {
+        m_Log.Clear();
+        (cloth.*c.set)(c.value);
+        EXPECT_FLOAT_EQ((cloth.*c.get)(), c.stored) << c.message;
+        EXPECT_EQ(CountLogged(c.message), 1) << c.message;
+    }
+    EXPECT_FLOAT_EQ(kit->GetThickness(), 0.0F) << "thickness 0 is passed as it is";
+    EXPECT_FLOAT_EQ(kit->GetSelfCollisionThickness(), 0.0F);
+    EXPECT_FLOAT_EQ(kit->GetBendingStiffness(), 1.0F);
+
+    // Bending 0 switches the flag off and leaves the kit's stiffness alone.
+    cloth.SetBendingStiffness(0.0F);
+    EXPECT_EQ(kit->GetFlags() & kKitClothBending, 0u);
+    EXPECT_FLOAT_EQ(kit->GetBendingStiffness(), 1.0F);
+    cloth.SetUseGravity(false);
+    EXPECT_EQ(kit->GetFlags() & kKitClothGravity, 0u);
+    cloth.SetSelfCollision(true);
+    EXPECT_NE(kit->GetFlags() & kKitClothSelfCollision, 0u);
+}
+
+TEST_F(ClothTest, PreparedArraysWeldKeepCopiesOnlyForSeamsAndBuildZeroNormals)
+{
+    InteractiveCloth& plain = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    EXPECT_EQ(plain.simVertexCount, 9u);
+    EXPECT_FALSE(plain.HasRenderCopies());
+    EXPECT_TRUE(plain.vertexRemap.empty());
+    EXPECT_EQ(plain.renderVertexCount, 9u);
+    EXPECT_EQ(plain.positions.size(), 9u) << "tear factor 0: arrays of the welded size";
+    EXPECT_TRUE(plain.parentIndices.empty());
+    EXPECT_EQ(plain.GetKitCloth()->GetFlags() & kKitClothTearable, 0u);
+    EXPECT_TRUE(plain.GetKitCloth()->GetClothMesh()->IsTearable()) << "cooked tearable all the same";
+    EXPECT_NEAR(plain.positions[0].y, 5.0F, 1e-5F) << "in world space";
+
+    InteractiveCloth& seamed = MakeCloth(MakeClothSheet(2, 1.0F, true, true));
+    EXPECT_EQ(seamed.simVertexCount, 9u);
+    EXPECT_TRUE(seamed.HasRenderCopies());
+    ASSERT_EQ(seamed.vertexRemap.size(), 10u);
+    EXPECT_EQ(seamed.vertexRemap[9], 8u);
+    EXPECT_EQ(seamed.renderVertexCount, 10u);
+    EXPECT_FLOAT_EQ(seamed.uv0[9].x, 5.0F);
+
+    m_Log.Clear();
+    InteractiveCloth& bare = MakeCloth(MakeClothSheet(2, 1.0F, false, false));
+    EXPECT_EQ(CountLogged("Cloth simulation requires normals!"), 1);
+    ASSERT_NE(bare.GetKitCloth(), nullptr);
+    for (const Vector3f& n : bare.normals)
+        EXPECT_EQ(n.x * n.x + n.y * n.y + n.z * n.z, 0.0F);
+}
+
+TEST_F(ClothTest, NoiseDrawsThreeNumbersPerStepAndRepeatsAfterALevelLoad)
+{
+    // The seeded generator's first draws, worked by hand from the recurrence.
+    ClothNoise reference{1u, 0x6C078966u, 0x714ACB3Fu, 0xDBFFE6DCu};
+    std::vector<uint32_t> expected;
+    for (int i = 0; i < 6; ++i)
+        expected.push_back(reference.Draw());
+
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    cloth.SetExternalAcceleration(Vector3f(1, 2, 3));
+    Cloth::ResetRandomState();
+    FixedStep();
+    // With no random acceleration the kit gets the external one exactly, and three draws went.
+    EXPECT_EQ(cloth.GetKitCloth()->GetExternalAcceleration(), Vector3f(1, 2, 3));
+    ClothNoise after = GetClothNoise();
+    ClothNoise check{1u, 0x6C078966u, 0x714ACB3Fu, 0xDBFFE6DCu};
+    for (int i = 0; i < 3; ++i)
+        check.Draw();
+    EXPECT_EQ(std::memcmp(&after, &check, sizeof(after)), 0);
+
+    cloth.SetRandomAcceleration(Vector3f(4, 4, 4));
+    FixedStep();
+    const Vector3f a = cloth.GetKitCloth()->GetExternalAcceleration() - Vector3f(1, 2, 3);
+    float scale;
+    const uint32_t bits = 0x34000001u;
+    std::memcpy(&scale, &bits, sizeof(scale));
+    const float u = static_cast<float>(expected[3] & 0x7FFFFFu) * scale;
+    EXPECT_FLOAT_EQ(a.x, 4.0F * (1.0F - u) - 4.0F * u);
+
+    // A level load seeds the shared generator again.
+    GetGlobalCallbacks()[kLevelLoadedCallbacks].Invoke();
+    EXPECT_EQ(GetClothNoise().Draw(), expected[0]);
+}
+
+TEST_F(ClothTest, TearFactorSwitchesRebuildOnlyWhenTearabilityChanges)
+{
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    PhysicsKitCloth* first = cloth.GetKitCloth();
+    ASSERT_NE(first, nullptr);
+    cloth.SetTearFactor(0.3F);
+    PhysicsKitCloth* tearable = cloth.GetKitCloth();
+    ASSERT_NE(tearable, nullptr);
+    EXPECT_NE(tearable->GetFlags() & kKitClothTearable, 0u);
+    EXPECT_FLOAT_EQ(tearable->GetTearFactor(), 1.3F);
+    EXPECT_EQ(cloth.positions.size(), 18u) << "doubled arrays";
+    EXPECT_EQ(cloth.parentIndices.size(), 18u);
+    cloth.SetTearFactor(0.6F);
+    EXPECT_EQ(cloth.GetKitCloth(), tearable) << "no new cloth";
+    EXPECT_FLOAT_EQ(tearable->GetTearFactor(), 1.6F);
+    EXPECT_EQ(cloth.positions.size(), 18u);
+}
+
+TEST_F(ClothTest, PausingSetsStaticAndNoCollisionAndALoadedDisabledClothSleeps)
+{
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    PhysicsKitCloth* kit = cloth.GetKitCloth();
+    kit->PutToSleep(); // asleep already: pausing still marks it
+    cloth.SetEnabled(false);
+    EXPECT_EQ(kit->GetFlags() & (kKitClothStatic | kKitClothDisableCollision), kKitClothStatic | kKitClothDisableCollision);
+    cloth.SetEnabled(true);
+    EXPECT_EQ(kit->GetFlags() & (kKitClothStatic | kKitClothDisableCollision), 0u);
+
+    InteractiveCloth& loaded = AddComponent<InteractiveCloth>(MakeObject("Loaded", Vector3f(3, 5, 0)));
+    loaded.SetMesh(MakeClothSheet(2, 1.0F, true, false).GetInstanceID());
+    loaded.SetEnabled(false);
+    loaded.AwakeAfterLoad(kAwakeLoadedFromFile);
+    ASSERT_NE(loaded.GetKitCloth(), nullptr);
+    EXPECT_TRUE(loaded.GetKitCloth()->IsSleeping());
+    EXPECT_TRUE(loaded.IsPausedBySelf());
+    loaded.SetEnabled(true);
+    EXPECT_FALSE(loaded.GetKitCloth()->IsSleeping());
+    EXPECT_FLOAT_EQ(loaded.GetKitCloth()->GetWakeCounter(), 0.39999998F);
+}
+
+TEST_F(ClothTest, ClothScenesArePickedByLoadAndEmptyOnesGoAtTheNextClothStep)
+{
+    const std::vector<PhysicsKitScene*>& slots = m_Manager->GetClothScenes();
+    ASSERT_FALSE(slots.empty());
+    PhysicsKitScene* first = m_Manager->PickClothScene();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, slots[0]);
+    EXPECT_EQ(m_Manager->PickClothScene(), first) << "a scene without cloths is taken at once";
+    if (slots.size() < 2)
+        return;
+    // Give the first scene a cloth: the next pick makes and takes the second slot.
+    InteractiveCloth& donor = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    PhysicsKitClothDesc desc;
+    desc.clothMesh = donor.GetKitCloth()->GetClothMesh();
+    std::vector<Vector3f> buffer(9);
+    desc.meshData.verticesPosBegin = buffer.data();
+    desc.meshData.maxVertices = 9;
+    PhysicsKitCloth* big = first->CreateCloth(desc);
+    ASSERT_NE(big, nullptr);
+    PhysicsKitScene* second = m_Manager->PickClothScene();
+    EXPECT_EQ(second, slots[1]);
+    PhysicsKitCloth* same = second->CreateCloth(desc);
+    // Both hold 9 particles: ties keep the earlier slot, unless a later slot is empty.
+    PhysicsKitScene* third = m_Manager->PickClothScene();
+    if (slots.size() > 2)
+        EXPECT_EQ(third, slots[2]);
+    first->ReleaseCloth(*big);
+    second->ReleaseCloth(*same);
+    // Scenes whose last cloth went are released at the next cloth step.
+    CallModuleLoopHook(GetModuleLoopHooks().clothStep);
+    for (PhysicsKitScene* slot : m_Manager->GetClothScenes())
+        EXPECT_EQ(slot, nullptr);
+}
+
+// A flag: a sheet 2 wide hanging from its top edge, attached to a static box
+// around that edge, written by our scene writer with its mesh, loaded and
+// stepped by the fixed steps.
+class ClothSceneFileTest : public ClothTest
+{
+};
+
+TEST_F(ClothSceneFileTest, AFlagLoadedFromASceneFileHangsBelowItsBox)
+{
+    {
+        Mesh& sheet = MakeClothSheet(8, 2.0F, true, false);
+        sheet.SetName("Flag");
+        SerializedFileWriter assets;
+        assets.AddObject(1, sheet);
+        ASSERT_TRUE(assets.WriteFile(m_Folder.File("flag.assets")));
+        DestroyObjectImmediate(&sheet);
+    }
+    Mesh* mesh = Load<Mesh>("flag.assets", 1);
+    ASSERT_NE(mesh, nullptr);
+    {
+        SceneFileBuilder scene;
+        GameObject& pole = scene.MakeGameObject("Pole", Vector3f(0, 4, 0));
+        BoxCollider& box = scene.AddComponent<BoxCollider>(pole);
+        box.SetSize(Vector3f(2.4F, 0.2F, 0.4F));
+        GameObject& flag = scene.MakeGameObject("Flag", Vector3f(0, 4, 0));
+        InteractiveCloth& cloth = scene.AddComponent<InteractiveCloth>(flag);
+        cloth.SetMesh(mesh->GetInstanceID());
+        ClothAttachment attachment;
+        attachment.m_Collider.SetInstanceID(box.GetInstanceID());
+        cloth.GetAttachedColliders().push_back(attachment);
+        scene.ReferToFile("flag.assets", {{mesh->GetInstanceID(), 1}});
+        ASSERT_TRUE(scene.Write(m_Folder.File("flag.scene")));
+    }
+    std::vector<int32_t> pathIds;
+    std::vector<InstanceID> ids;
+    ASSERT_FALSE(m_Files->LoadFileOnLoadingThread("flag.scene", pathIds, ids, -1, true, nullptr));
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+    m_Files->ExtractIntegrationQueue(queue);
+    m_Files->AwakeIntegrationQueue(queue);
+
+    std::vector<Object*> cloths;
+    FindAllObjectsOfClass(InteractiveCloth::kClassID, &cloths, false);
+    ASSERT_EQ(cloths.size(), 1u);
+    auto* cloth = static_cast<InteractiveCloth*>(cloths[0]);
+    ASSERT_NE(cloth->GetKitCloth(), nullptr) << "made when it woke";
+    // The two top rows lie within the box grown by the cloth's thickness (0.2).
+    EXPECT_EQ(cloth->GetKitCloth()->GetAttachedParticleCount(), 18u);
+    for (int step = 0; step < 200; ++step)
+        FixedStep();
+    cloth->ProcessSimulatedMesh();
+    float lowest = 1e9F;
+    for (uint32_t i = 0; i < cloth->simVertexCount; ++i)
+    {
+        const Vector3f& p = cloth->positions[i];
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+        lowest = std::min(lowest, p.y);
+        EXPECT_LE(p.y, 4.0F + 1e-3F) << i;
+    }
+    EXPECT_LT(lowest, 3.0F) << "the flag hangs below the box";
+    EXPECT_GT(lowest, 1.0F) << "held by its top edge";
+    for (uint32_t c = 0; c < 9; ++c)
+        EXPECT_NEAR(cloth->positions[c].y, 4.0F, 1e-3F) << c;
+    m_Files->UnloadFile("flag.scene");
+}
+} // namespace
