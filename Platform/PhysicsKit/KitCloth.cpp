@@ -14,6 +14,8 @@ namespace
 {
 // Bullet divides by a link's stiffness; 0 would make its constants infinite.
 constexpr float kSmallestStiffness = 1e-6F;
+// A closed cloth encloses at least this share of its area to the power 1.5 (a sphere: 0.094).
+constexpr float kSmallestEnclosedVolume = 1e-3F;
 // Particles are inside a shape when no further from it than this, beyond the cloth's thickness.
 constexpr float kAttachSlack = 1e-4F;
 
@@ -189,7 +191,6 @@ void KitCloth::ApplyMaterialSettings()
     // Two-way collisions push back with the given share; one-way ones with Bullet's full hardness.
     cfg.kCHR = (m_Flags & kKitClothCollisionTwoWay) != 0 ? std::min(1.0F, std::max(0.0F, m_CollisionResponse)) : 1.0F;
     cfg.kAHR = std::max(0.0F, std::min(1.0F, m_AttachmentResponse));
-    m_Body->m_gravityFactor = (m_Flags & kKitClothGravity) != 0 ? 1.0F : 0.0F;
     m_Body->getCollisionShape()->setMargin(m_Thickness);
     int collisions = btSoftBody::fCollision::SDF_RS;
     if ((m_Flags & kKitClothSelfCollision) != 0)
@@ -419,7 +420,19 @@ void KitCloth::BeforeTick(float dt)
 {
     if (!IsSimulated())
         return;
-    const btVector3 dv = ToBt(m_ExternalAcceleration) * dt;
+    // Bullet divides the pressure by the enclosed volume: an open or flattened
+    // cloth enclosing next to nothing would get infinite forces, so pressure
+    // acts only while the cloth encloses a volume worth the name.
+    if ((m_Flags & kKitClothPressure) != 0 && m_Pressure > 0.0F)
+    {
+        btScalar area = 0;
+        for (int f = 0; f < m_Body->m_faces.size(); ++f)
+            area += m_Body->m_faces[f].m_ra;
+        const btScalar volume = btFabs(m_Body->getVolume());
+        m_Body->m_cfg.kPR = volume > kSmallestEnclosedVolume * area * btSqrt(area) ? m_Pressure : 0.0F;
+    }
+    const Vector3f gravity = (m_Flags & kKitClothGravity) != 0 ? m_Scene.GetGravity() : Vector3f(0, 0, 0);
+    const btVector3 dv = ToBt(m_ExternalAcceleration + gravity) * dt;
     for (int i = 0; i < m_Body->m_nodes.size(); ++i)
     {
         btSoftBody::Node& n = m_Body->m_nodes[i];

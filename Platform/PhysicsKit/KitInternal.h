@@ -566,6 +566,13 @@ public:
     void AttachToShape(const PhysicsKitShape& shape, uint32_t flags) override;
     void DetachFromShape(const PhysicsKitShape& shape) override;
     uint32_t GetAttachedParticleCount() const override { return (uint32_t)m_Attached.size(); }
+    uint32_t GetAttachmentFlags(const PhysicsKitShape& shape) const override
+    {
+        for (const Attachment& a : m_Attached)
+            if (a.shape == &shape)
+                return a.flags;
+        return 0;
+    }
     void SetPositions(const void* buffer, uint32_t byteStride) override;
     void GetPositions(void* buffer, uint32_t byteStride) const override;
     void SetConstrainPositions(const void* buffer, uint32_t byteStride) override;

@@ -175,7 +175,9 @@ KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
     m_Broadphase = std::make_unique<btDbvtBroadphase>();
     m_Solver = std::make_unique<KitSolver>();
     m_World = std::make_unique<btSoftRigidDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get());
-    m_World->getWorldInfo().m_gravity = ToBt(m_Gravity);
+    // Bullet's soft bodies would all fall with the world's gravity; each cloth
+    // adds it itself when it uses gravity.
+    m_World->getWorldInfo().m_gravity = btVector3(0, 0, 0);
     m_World->getWorldInfo().air_density = 0.0F;
     m_PairFilter = std::make_unique<KitPairFilter>();
     m_Broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_PairFilter.get());
@@ -208,7 +210,6 @@ bool KitScene::SetGravity(const Vector3f& gravity)
     }
     m_Gravity = gravity;
     m_World->setGravity(ToBt(gravity));
-    m_World->getWorldInfo().m_gravity = ToBt(gravity);
     // Bullet gives the new gravity to awake bodies only; sleeping ones must not wake to the old one.
     for (const std::unique_ptr<KitActor>& a : m_Actors)
         a->ApplyGravity();

@@ -344,6 +344,8 @@ public:
     virtual void AttachToShape(const PhysicsKitShape& shape, uint32_t flags) = 0;
     virtual void DetachFromShape(const PhysicsKitShape& shape) = 0;
     virtual uint32_t GetAttachedParticleCount() const = 0;
+    // The flags the shape's attachment was made with; 0 when it holds no particle.
+    virtual uint32_t GetAttachmentFlags(const PhysicsKitShape& shape) const = 0;
     // One position (3 floats at the stride) per particle; velocities become 0.
     virtual void SetPositions(const void* buffer, uint32_t byteStride) = 0;
     virtual void GetPositions(void* buffer, uint32_t byteStride) const = 0;

@@ -8,6 +8,7 @@
 
 class PhysicMaterial;
 class SkinnedMeshRenderer;
+class PhysicsKitScene;
 
 // What one cloth scene's job needs; the manager's values are only read.
 struct ClothSceneJobData

@@ -245,3 +245,41 @@ TEST_F(KitClothTest, StaticAndSleepingClothsDoNotMoveAndWakeUpOnRequest)
     EXPECT_FLOAT_EQ(cloth->GetTearFactor(), 1.5F);
 }
 } // namespace
+
+// Pressure pushes a closed cloth outwards; an open sheet, which encloses
+// nothing, is left alone by it instead of being blown to infinity.
+TEST_F(KitClothTest, PressureInflatesAClosedClothAndLeavesAnOpenSheetFinite)
+{
+    // An octahedron around the origin, its faces wound outwards.
+    KitClothGrid ball;
+    ball.points = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    ball.triangles = {0, 2, 4, 2, 1, 4, 1, 3, 4, 3, 0, 4, 2, 0, 5, 1, 2, 5, 3, 1, 5, 0, 3, 5};
+    float reach[2] = {};
+    for (int pressed = 0; pressed < 2; ++pressed)
+    {
+        PhysicsKitCloth* cloth = MakeCloth(ball, pressed != 0 ? (uint32_t)kKitClothPressure : 0U);
+        ASSERT_NE(cloth, nullptr);
+        ASSERT_TRUE(cloth->SetPressure(200.0F));
+        ASSERT_TRUE(cloth->SetStretchingStiffness(0.05F));
+        kit.Step(1.0F / 60.0F, 30);
+        for (uint32_t i = 0; i < vertexCount; ++i)
+        {
+            ASSERT_TRUE(std::isfinite(positions[i].x) && std::isfinite(positions[i].y) && std::isfinite(positions[i].z));
+            reach[pressed] = std::max(reach[pressed], std::sqrt(positions[i].x * positions[i].x + positions[i].y * positions[i].y +
+                                                                positions[i].z * positions[i].z));
+        }
+        kit.scene->ReleaseCloth(*cloth);
+    }
+    EXPECT_NEAR(reach[0], 1.0F, 1e-3F) << "without gravity or pressure nothing acts on it";
+    EXPECT_GT(reach[1], 1.02F) << "pressure pushed the corners out";
+
+    PhysicsKitActor* bar = kit.Static(PhysicsKitTestScene::Box(Vector3f(1.0F, 0.1F, 0.5F)), Vector3f(0.5F, 2.0F, 0));
+    const KitClothGrid sheet = MakeKitClothGrid(4, 1.0F, Vector3f(0, 2.0F, 0), true);
+    PhysicsKitCloth* flag = MakeCloth(sheet, kKitClothGravity | kKitClothPressure);
+    ASSERT_NE(flag, nullptr);
+    flag->AttachToShape(*bar->GetShape(0), 0);
+    kit.Step(1.0F / 60.0F, 60);
+    for (uint32_t i = 0; i < vertexCount; ++i)
+        EXPECT_TRUE(std::isfinite(positions[i].x) && std::isfinite(positions[i].y) && std::isfinite(positions[i].z)) << i;
+    EXPECT_LT(positions[24].y, 2.0F) << "it hangs";
+}

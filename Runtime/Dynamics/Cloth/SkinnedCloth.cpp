@@ -197,6 +197,9 @@ void SkinnedCloth::LateUpdate()
             m_BlendWeight = std::min(m_TargetBlendWeight, m_BlendWeight + step / m_BlendTime);
         else
             m_BlendWeight = std::max(m_TargetBlendWeight, m_BlendWeight - step / m_BlendTime);
+        // Steps that sum to the blend time in float arithmetic land on the target.
+        if (std::fabs(m_TargetBlendWeight - m_BlendWeight) < 1e-5F)
+            m_BlendWeight = m_TargetBlendWeight;
         ApplyCoefficients();
         if (m_BlendWeight == 0.0F && m_TargetBlendWeight == 0.0F)
             SetEnabled(false);
