@@ -162,6 +162,32 @@ TEST_F(ClothTest, SettersClampLogAndReachTheKit)
     EXPECT_NE(kit->GetFlags() & kKitClothSelfCollision, 0u);
 }
 
+// Takes in the kit's reports while cooking runs without the physics manager's sink.
+class QuietCookingSink final : public PhysicsKitErrorSink
+{
+public:
+    void ReportError(int, const char*, const char*, int) override {}
+    int ReportAssertionViolation(const char*, const char*, int) override { return 0; }
+    void Print(const char*) override {}
+};
+
+TEST_F(ClothTest, ACookingFailureIsLoggedAndLeavesTheClothWithoutAKitCloth)
+{
+    ClosePhysicsKitCooking();
+    m_Log.Clear();
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    EXPECT_EQ(CountLogged("Failed cooking cloth"), 1);
+    EXPECT_EQ(cloth.GetKitCloth(), nullptr);
+    // Without a kit cloth the settings are still kept, and the steps do nothing.
+    cloth.SetBendingStiffness(0.5F);
+    EXPECT_FLOAT_EQ(cloth.GetBendingStiffness(), 0.5F);
+    FixedStep();
+    EXPECT_EQ(cloth.GetKitCloth(), nullptr);
+    // Cooking back for the physics end, which closes it.
+    static QuietCookingSink s_Sink;
+    ASSERT_TRUE(InitPhysicsKitCooking(&s_Sink));
+}
+
 TEST_F(ClothTest, PreparedArraysWeldKeepCopiesOnlyForSeamsAndBuildZeroNormals)
 {
     InteractiveCloth& plain = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
