@@ -369,6 +369,23 @@ TEST_F(ClothTest, ATornClothLosesItsPressureForGoodAndAttachmentsKeepTheirFlags)
         EXPECT_EQ(cloth.uv0[v].x, cloth.uv0[cloth.parentIndices[v]].x) << v;
 }
 
+TEST_F(ClothTest, ADensityTheKitAlreadyHasKeepsTheClothAndAnotherRecreatesIt)
+{
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    PhysicsKitCloth* kit = cloth.GetKitCloth();
+    ASSERT_NE(kit, nullptr);
+    const float density = kit->GetDensity();
+    cloth.SetDensity(density);
+    EXPECT_EQ(cloth.GetKitCloth(), kit) << "the same density keeps the kit cloth";
+    cloth.SetDensity(density * 2.0F);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_FLOAT_EQ(cloth.GetKitCloth()->GetDensity(), density * 2.0F);
+    m_Log.Clear();
+    cloth.SetDensity(0.0F);
+    EXPECT_EQ(CountLogged("value must be greater than 0"), 1);
+    EXPECT_FLOAT_EQ(cloth.GetDensity(), 0.0F);
+}
+
 TEST_F(ClothTest, TearingASeamedClothRewritesItsRenderTrianglesInRenderVertices)
 {
     InteractiveCloth& cloth = AddComponent<InteractiveCloth>(MakeObject("Cloth", Vector3f(0, 5, 0)));
@@ -512,6 +529,24 @@ TEST_F(ClothRendererTest, InvisibilityPausesTheClothAndAMissingClothIsReportedOn
     lonely.Render(0, channels);
     lonely.RefreshTransformAndBounds();
     EXPECT_EQ(CountLogged("ClothRenderer requires an InteractiveCloth"), 1);
+}
+
+TEST_F(ClothRendererTest, TurningThePauseOffWhileInvisibleKeepsThePauseUntilVisibleAgain)
+{
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    ClothRenderer& renderer = RendererFor(cloth);
+    renderer.BecameInvisible();
+    ASSERT_EQ(cloth.GetPauseCount(), 1);
+    renderer.SetPauseWhenNotVisible(false);
+    EXPECT_EQ(cloth.GetPauseCount(), 1);
+    EXPECT_TRUE(cloth.GetKitCloth()->IsSleeping());
+    renderer.BecameVisible();
+    EXPECT_EQ(cloth.GetPauseCount(), 0);
+    EXPECT_FALSE(cloth.GetKitCloth()->IsSleeping());
+    // Off, going out of sight pauses nothing.
+    renderer.BecameInvisible();
+    EXPECT_EQ(cloth.GetPauseCount(), 0);
+    EXPECT_FALSE(cloth.GetKitCloth()->IsSleeping());
 }
 
 // A skinned cape: two quads of a mesh whose vertex 8 repeats vertex 2.
@@ -674,6 +709,37 @@ TEST_F(SkinnedClothTest, FedThroughTheClothHookTheCapeStaysWithinItsMaxDistances
     }
     EXPECT_TRUE(moved) << "the cloth hangs away from the skinned pose within its reach";
     EXPECT_EQ(m_Manager->GetClothScenes()[0], cloth.GetKitScene());
+}
+
+TEST_F(SkinnedClothTest, TheFirstVerticesAfterEnablingPlaceTheClothThenOnlyConstrainIt)
+{
+    SkinnedMeshRenderer& renderer = MakeCape();
+    SkinnedCloth& cloth = ClothFor(renderer);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    PhysicsKitCloth& kit = *cloth.GetKitCloth();
+    const uint32_t n = cloth.simVertexCount;
+    const Vector3f vertices[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}, {1, 1, 0}};
+    auto take = [&](const Vector3f& offset) {
+        std::vector<Vector3f> moved(9);
+        for (int i = 0; i < 9; ++i)
+            moved[i] = vertices[i] + offset;
+        cloth.TakeSkinnedVertices(moved.data(), nullptr, nullptr, sizeof(Vector3f));
+    };
+    std::vector<Vector3f> simulated(n);
+    take(Vector3f(5, 0, 0));
+    kit.GetPositions(simulated.data(), sizeof(Vector3f));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(simulated[cloth.vertexRemap[i]], vertices[i] + Vector3f(5, 0, 0)) << "placed, not swung in, " << i;
+    take(Vector3f(6, 0, 0));
+    kit.GetPositions(simulated.data(), sizeof(Vector3f));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(simulated[cloth.vertexRemap[i]], vertices[i] + Vector3f(5, 0, 0)) << "later vertices only constrain, " << i;
+    // Enabled again, the next vertices place it once more.
+    cloth.SetEnabled(false);
+    cloth.SetEnabled(true);
+    take(Vector3f(7, 0, 0));
+    kit.GetPositions(simulated.data(), sizeof(Vector3f));
+    EXPECT_EQ(simulated[cloth.vertexRemap[0]], Vector3f(7, 0, 0));
 }
 
 TEST_F(SkinnedClothTest, WithoutASkinnedMeshRendererItIsReportedOnceAndDoesNothing)
