@@ -7,6 +7,9 @@
 #include <vector>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletSoftBody/btSoftBody.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
@@ -134,6 +137,25 @@ public:
     float m_SweepRadius; // the smallest half extent of the skeleton's bounds
     uint32_t m_References = 0;
 };
+
+class KitClothMesh final : public PhysicsKitClothMesh
+{
+public:
+    KitClothMesh(std::vector<Vector3f> vertices, std::vector<uint32_t> indices, bool tearable)
+        : m_Vertices(std::move(vertices)), m_Indices(std::move(indices)), m_Tearable(tearable)
+    {
+    }
+    uint32_t GetVertexCount() const override { return (uint32_t)m_Vertices.size(); }
+    uint32_t GetTriangleCount() const override { return (uint32_t)(m_Indices.size() / 3); }
+    bool IsTearable() const override { return m_Tearable; }
+    uint32_t GetReferenceCount() const override { return m_References; }
+
+    std::vector<Vector3f> m_Vertices;
+    std::vector<uint32_t> m_Indices;
+    bool m_Tearable;
+    uint32_t m_References = 0;
+};
+std::unique_ptr<KitClothMesh> KitReadClothMesh(PhysicsKitStream& stream);
 
 // ---- materials ----
 class KitMaterial final : public PhysicsKitMaterial
@@ -502,6 +524,124 @@ float KitCombine(int32_t mode, float a, float b);
 // The combined friction of two materials, static or dynamic (0 when either has friction off).
 float KitCombinedFriction(const PhysicsKitMaterialDesc& m0, const PhysicsKitMaterialDesc& m1, bool useStatic);
 
+// ---- cloth ----
+// A Bullet soft body made from a cooked cloth mesh, with the kit's own
+// attachments, skinned constraints, tearing and sleep on top. Its nodes are
+// reserved up front for the receive buffers' vertex maximum, so tearing never
+// moves them.
+class KitCloth final : public PhysicsKitCloth
+{
+public:
+    KitCloth(KitScene& scene, const PhysicsKitClothDesc& desc);
+    ~KitCloth() override;
+
+    PhysicsKitClothMesh* GetClothMesh() const override { return &m_Mesh; }
+    bool SetBendingStiffness(float value) override;
+    float GetBendingStiffness() const override { return m_BendingStiffness; }
+    bool SetStretchingStiffness(float value) override;
+    float GetStretchingStiffness() const override { return m_StretchingStiffness; }
+    bool SetDampingCoefficient(float value) override;
+    float GetDampingCoefficient() const override { return m_Damping; }
+    bool SetThickness(float value) override;
+    float GetThickness() const override { return m_Thickness; }
+    bool SetSelfCollisionThickness(float value) override;
+    float GetSelfCollisionThickness() const override { return m_SelfCollisionThickness; }
+    bool SetFriction(float value) override;
+    float GetFriction() const override { return m_Friction; }
+    bool SetPressure(float value) override;
+    float GetPressure() const override { return m_Pressure; }
+    bool SetTearFactor(float value) override;
+    float GetTearFactor() const override { return m_TearFactor; }
+    bool SetAttachmentTearFactor(float value) override;
+    float GetAttachmentTearFactor() const override { return m_AttachmentTearFactor; }
+    bool SetCollisionResponseCoefficient(float value) override;
+    float GetCollisionResponseCoefficient() const override { return m_CollisionResponse; }
+    bool SetAttachmentResponseCoefficient(float value) override;
+    float GetAttachmentResponseCoefficient() const override { return m_AttachmentResponse; }
+    float GetDensity() const override { return m_Density; }
+    void SetFlags(uint32_t flags) override;
+    uint32_t GetFlags() const override { return m_Flags; }
+    void SetGroup(uint16_t group) override;
+    uint16_t GetGroup() const override { return m_Group; }
+    void AttachToShape(const PhysicsKitShape& shape, uint32_t flags) override;
+    void DetachFromShape(const PhysicsKitShape& shape) override;
+    uint32_t GetAttachedParticleCount() const override { return (uint32_t)m_Attached.size(); }
+    uint32_t GetAttachmentFlags(const PhysicsKitShape& shape) const override
+    {
+        for (const Attachment& a : m_Attached)
+            if (a.shape == &shape)
+                return a.flags;
+        return 0;
+    }
+    void SetPositions(const void* buffer, uint32_t byteStride) override;
+    void GetPositions(void* buffer, uint32_t byteStride) const override;
+    void SetConstrainPositions(const void* buffer, uint32_t byteStride) override;
+    void SetConstrainNormals(const void* buffer, uint32_t byteStride) override;
+    void SetConstrainCoefficients(const void* buffer, uint32_t byteStride) override;
+    void GetConstrainCoefficients(std::vector<PhysicsKitConstrainCoefficients>& out) const override { out = m_Coefficients; }
+    bool SetExternalAcceleration(const Vector3f& acceleration) override;
+    Vector3f GetExternalAcceleration() const override { return m_ExternalAcceleration; }
+    bool IsSleeping() const override { return m_Sleeping; }
+    void PutToSleep() override;
+    void WakeUp(float wakeCounter) override;
+    float GetWakeCounter() const override { return m_WakeCounter; }
+    uint32_t GetNumberOfParticles() const override { return (uint32_t)m_Body->m_nodes.size(); }
+
+    // Simulated in the scene's steps: neither static nor asleep.
+    bool IsSimulated() const { return (m_Flags & kKitClothStatic) == 0 && !m_Sleeping; }
+    bool CollidesWithShapes() const { return (m_Flags & kKitClothDisableCollision) == 0; }
+    void BeforeTick(float dt);
+    void AfterTick(float dt);
+    // The results into the receive buffers.
+    void WriteResults();
+    // A shape about to go: the particles it held are let go.
+    void ForgetShape(const KitShape& shape);
+    static KitCloth* OfObject(const btCollisionObject* object);
+
+    KitScene& m_Scene;
+
+private:
+    struct Attachment
+    {
+        int node;
+        const KitShape* shape;
+        btVector3 local; // in the shape's frame
+        uint32_t flags;
+        float inverseMass; // the node's own, given back on release
+        int anchor;        // index into the body's anchors (two-way), -1 when pinned
+    };
+    void ApplyMaterialSettings();
+    void RefreshWorldMembership();
+    void RefreshCollisionMask();
+    void ReleaseAttachment(size_t index);
+    void ApplyConstraints(float dt);
+    void TearStretchedEdges();
+    bool SplitVertex(int v, int w);
+    void RebuildLinks();
+    float LinkStretch(int node) const;
+    int RootOf(int node) const;
+
+    KitClothMesh& m_Mesh;
+    std::unique_ptr<btSoftBody> m_Body;
+    btSoftBody::Material* m_BendingMaterial = nullptr;
+    bool m_InWorld = false;
+    bool m_HasClusters = false;
+    PhysicsKitMeshData m_MeshData;
+    float m_Thickness, m_SelfCollisionThickness, m_Density, m_BendingStiffness, m_StretchingStiffness, m_Damping;
+    float m_Friction, m_Pressure, m_TearFactor, m_CollisionResponse, m_AttachmentResponse, m_AttachmentTearFactor;
+    uint32_t m_Flags;
+    uint16_t m_Group;
+    Vector3f m_ExternalAcceleration;
+    bool m_Sleeping = false;
+    float m_WakeCounter;
+    float m_SleepLinearVelocity;
+    std::vector<Attachment> m_Attached;
+    std::vector<btVector3> m_ConstrainPositions, m_ConstrainNormals;
+    std::vector<PhysicsKitConstrainCoefficients> m_Coefficients;
+    std::vector<int> m_Parents;                  // the vertex each was torn from; originals their own
+    std::map<std::pair<int, int>, float> m_RestLengths; // structural edges by original vertices
+};
+
 // ---- scenes ----
 class KitScene final : public PhysicsKitScene
 {
@@ -538,6 +678,11 @@ public:
     uint32_t GetJointCount() const override { return (uint32_t)m_Joints.size(); }
     void SetJointBreakReport(PhysicsKitJointBreakReport* report) override { m_JointBreakReport = report; }
     PhysicsKitJointBreakReport* GetJointBreakReport() const override { return m_JointBreakReport; }
+    PhysicsKitCloth* CreateCloth(const PhysicsKitClothDesc& desc) override;
+    void ReleaseCloth(PhysicsKitCloth& cloth) override;
+    uint32_t GetClothCount() const override { return (uint32_t)m_ClothList.size(); }
+    PhysicsKitCloth* const* GetCloths() const override { return m_ClothList.data(); }
+    btSoftRigidDynamicsWorld& SoftWorld() { return *m_World; }
 
     // Wheels and swept capsules of the scene, probed in every tick.
     std::vector<KitShape*> m_Probes;
@@ -574,7 +719,7 @@ public:
     bool GroupsTouch(uint32_t group0, uint32_t group1) const { return (m_GroupRows[group0 & 31] >> (group1 & 31)) & 1U; }
     uint32_t GroupRow(uint32_t group) const { return m_GroupRows[group & 31]; }
     const KitMaterial& MaterialForIndex(uint16_t index) const;
-    btDiscreteDynamicsWorld& World() { return *m_World; }
+    btSoftRigidDynamicsWorld& World() { return *m_World; }
     // Set by whatever may change which shapes touch other than the step's
     // own motion (actors and shapes made, changed, moved or released,
     // filters and groups); the scan after the next step clears it.
@@ -590,11 +735,11 @@ private:
     template<class Visit> void VisitRayCandidates(const btVector3& from, const btVector3& direction, float maxDistance, Visit visit) const;
     template<class Visit> void VisitBoxCandidates(const btVector3& min, const btVector3& max, Visit visit) const;
 
-    std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
+    std::unique_ptr<btSoftBodyRigidBodyCollisionConfiguration> m_Configuration;
     std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
     std::unique_ptr<btDbvtBroadphase> m_Broadphase;
     std::unique_ptr<KitSolver> m_Solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> m_World;
+    std::unique_ptr<btSoftRigidDynamicsWorld> m_World;
     std::unique_ptr<btOverlapFilterCallback> m_PairFilter;
 
     Vector3f m_Gravity;
@@ -657,6 +802,8 @@ private:
     std::vector<TriggerEvent> m_PendingTriggers;
     std::vector<ContactEvent> m_PendingContacts;
     std::vector<std::unique_ptr<KitJoint>> m_Joints;
+    std::vector<std::unique_ptr<KitCloth>> m_Cloths;
+    std::vector<PhysicsKitCloth*> m_ClothList;
     // The world side of joints with one empty slot: the scene's own, so that
     // no scene shares Bullet's process-wide fixed body.
     std::unique_ptr<btRigidBody> m_FixedBody;
@@ -722,6 +869,8 @@ public:
     bool ReleaseHeightField(PhysicsKitHeightField& heightField) override;
     PhysicsKitCCDSkeleton* CreateCCDSkeleton(const PhysicsKitSimpleTriangleMesh& mesh) override;
     bool ReleaseCCDSkeleton(PhysicsKitCCDSkeleton& skeleton) override;
+    PhysicsKitClothMesh* CreateClothMesh(PhysicsKitStream& stream) override;
+    bool ReleaseClothMesh(PhysicsKitClothMesh& mesh) override;
 
     PhysicsKitErrorSink& m_Sink;
     float m_SkinWidth = 0.025F;
@@ -739,6 +888,7 @@ private:
     std::vector<std::unique_ptr<KitConvexMesh>> m_ConvexMeshes;
     std::vector<std::unique_ptr<KitHeightField>> m_HeightFields;
     std::vector<std::unique_ptr<KitCCDSkeleton>> m_Skeletons;
+    std::vector<std::unique_ptr<KitClothMesh>> m_ClothMeshes;
 };
 
 // Cooked-stream readers shared by the SDK.

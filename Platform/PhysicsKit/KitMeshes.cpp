@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <LinearMath/btConvexHullComputer.h>
@@ -5,12 +6,13 @@
 
 // Our cooked mesh format: magic, kind, vertex count, triangle count, then the
 // vertices (3 floats each) and, for triangle meshes, three 32-bit indices per
-// triangle, all little-endian as the machine stores them.
+// triangle, all little-endian as the machine stores them. Cloth meshes add
+// their mesh flags after the counts.
 
 namespace
 {
 const char kCookedMagic[4] = {'O', 'K', 'M', '1'};
-enum : uint32_t { kCookedTriangleMesh = 1, kCookedConvexMesh = 2 };
+enum : uint32_t { kCookedTriangleMesh = 1, kCookedConvexMesh = 2, kCookedClothMesh = 3 };
 // Counts above these are refused before any reading.
 constexpr uint32_t kMaxCookedVertices = 1U << 24;
 constexpr uint32_t kMaxCookedTriangles = 1U << 24;
@@ -306,4 +308,95 @@ void KitHeightField::LoadSamples(const PhysicsKitHeightFieldDesc& desc)
             m_MinHeight = std::min(m_MinHeight, s.height);
             m_MaxHeight = std::max(m_MaxHeight, s.height);
         }
+}
+
+bool CookPhysicsKitClothMesh(const PhysicsKitClothMeshDesc& desc, PhysicsKitStream& stream)
+{
+    if (!KitCookingStarted())
+    {
+        KitReportCookingError("cooking has not been started", __FILE__, __LINE__);
+        return false;
+    }
+    if (desc.numVertices == 0 || desc.points == nullptr || desc.numTriangles == 0 || desc.triangles == nullptr ||
+        desc.numVertices > kMaxCookedVertices || desc.numTriangles > kMaxCookedTriangles || desc.pointStrideBytes < 12)
+    {
+        KitReportCookingError("cloth mesh has no vertices or no triangles", __FILE__, __LINE__);
+        return false;
+    }
+    const bool sixteen = (desc.flags & kKitClothMesh16BitIndices) != 0;
+    if (desc.triangleStrideBytes < (sixteen ? 6U : 12U))
+    {
+        KitReportCookingError("cloth mesh triangle stride is too small", __FILE__, __LINE__);
+        return false;
+    }
+    if (sixteen && desc.numVertices > 0xFFFF)
+    {
+        KitReportCookingError("cloth mesh has too many vertices for 16-bit indices", __FILE__, __LINE__);
+        return false;
+    }
+    std::vector<Vector3f> vertices(desc.numVertices);
+    for (uint32_t i = 0; i < desc.numVertices; ++i)
+        std::memcpy(&vertices[i], static_cast<const uint8_t*>(desc.points) + (size_t)i * desc.pointStrideBytes, sizeof(Vector3f));
+    if (!AllFinite(vertices))
+    {
+        KitReportCookingError("cloth mesh vertex is not finite", __FILE__, __LINE__);
+        return false;
+    }
+    std::vector<uint32_t> indices;
+    indices.reserve((size_t)desc.numTriangles * 3);
+    for (uint32_t t = 0; t < desc.numTriangles; ++t)
+    {
+        const uint8_t* at = static_cast<const uint8_t*>(desc.triangles) + (size_t)t * desc.triangleStrideBytes;
+        uint32_t i[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            if (sixteen)
+            {
+                uint16_t v;
+                std::memcpy(&v, at + k * 2, 2);
+                i[k] = v;
+            }
+            else
+                std::memcpy(&i[k], at + k * 4, 4);
+        }
+        if (i[0] >= desc.numVertices || i[1] >= desc.numVertices || i[2] >= desc.numVertices)
+        {
+            KitReportCookingError("cloth mesh index is beyond its vertices", __FILE__, __LINE__);
+            return false;
+        }
+        if (IsDegenerate(vertices, i[0], i[1], i[2]))
+            continue;
+        indices.insert(indices.end(), i, i + 3);
+    }
+    if (indices.empty())
+    {
+        KitReportCookingError("cloth mesh has only degenerate triangles", __FILE__, __LINE__);
+        return false;
+    }
+    StoreHeader(stream, kCookedClothMesh, desc.numVertices, (uint32_t)(indices.size() / 3));
+    StoreU32(stream, desc.flags);
+    stream.StoreBuffer(vertices.data(), desc.numVertices * (uint32_t)sizeof(Vector3f));
+    stream.StoreBuffer(indices.data(), (uint32_t)(indices.size() * sizeof(uint32_t)));
+    return true;
+}
+
+std::unique_ptr<KitClothMesh> KitReadClothMesh(PhysicsKitStream& stream)
+{
+    uint32_t vertexCount = 0, triangleCount = 0, flags = 0;
+    if (!ReadHeader(stream, kCookedClothMesh, vertexCount, triangleCount))
+        return nullptr;
+    std::vector<Vector3f> vertices;
+    std::vector<uint32_t> indices;
+    if (vertexCount == 0 || vertexCount > 0xFFFF || triangleCount == 0 || !stream.ReadBuffer(&flags, 4) ||
+        !ReadArray(stream, vertexCount, vertices) || !ReadArray(stream, triangleCount * 3, indices))
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "cooked cloth mesh is damaged");
+        return nullptr;
+    }
+    if (!AllFinite(vertices) || std::any_of(indices.begin(), indices.end(), [&](uint32_t i) { return i >= vertexCount; }))
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "cooked cloth mesh is damaged");
+        return nullptr;
+    }
+    return std::make_unique<KitClothMesh>(std::move(vertices), std::move(indices), (flags & kKitClothMeshTearable) != 0);
 }

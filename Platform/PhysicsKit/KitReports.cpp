@@ -339,6 +339,8 @@ void KitScene::DeliverReports()
 
 void KitScene::ForgetShape(const KitShape& shape)
 {
+    for (const std::unique_ptr<KitCloth>& c : m_Cloths)
+        c->ForgetShape(shape);
     auto involves = [&](const TriggerPair& p) { return p.trigger == &shape || p.other == &shape; };
     m_TriggerPairs.erase(std::remove_if(m_TriggerPairs.begin(), m_TriggerPairs.end(), involves), m_TriggerPairs.end());
     m_PendingTriggers.erase(std::remove_if(m_PendingTriggers.begin(), m_PendingTriggers.end(), [&](const TriggerEvent& e) { return involves(e.pair); }),

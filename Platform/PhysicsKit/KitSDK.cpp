@@ -204,6 +204,7 @@ KitSDK::~KitSDK()
     m_TriangleMeshes.clear();
     m_ConvexMeshes.clear();
     m_HeightFields.clear();
+    m_ClothMeshes.clear();
 }
 
 bool KitSDK::SetParameter(int32_t parameter, float value)
@@ -340,6 +341,16 @@ static bool ReleaseUnreferenced(std::vector<std::unique_ptr<T>>& list, Base& obj
 bool KitSDK::ReleaseTriangleMesh(PhysicsKitTriangleMesh& mesh) { return ReleaseUnreferenced(m_TriangleMeshes, mesh, "triangle mesh is still used by shapes"); }
 bool KitSDK::ReleaseConvexMesh(PhysicsKitConvexMesh& mesh) { return ReleaseUnreferenced(m_ConvexMeshes, mesh, "convex mesh is still used by shapes"); }
 bool KitSDK::ReleaseHeightField(PhysicsKitHeightField& field) { return ReleaseUnreferenced(m_HeightFields, field, "height field is still used by shapes"); }
+bool KitSDK::ReleaseClothMesh(PhysicsKitClothMesh& mesh) { return ReleaseUnreferenced(m_ClothMeshes, mesh, "cloth mesh is still used by cloths"); }
+
+PhysicsKitClothMesh* KitSDK::CreateClothMesh(PhysicsKitStream& stream)
+{
+    std::unique_ptr<KitClothMesh> mesh = KitReadClothMesh(stream);
+    if (!mesh)
+        return nullptr;
+    m_ClothMeshes.push_back(std::move(mesh));
+    return m_ClothMeshes.back().get();
+}
 
 PhysicsKitCCDSkeleton* KitSDK::CreateCCDSkeleton(const PhysicsKitSimpleTriangleMesh& mesh)
 {

@@ -123,8 +123,25 @@ bool ChildShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b)
 
 struct KitPairFilter final : public btOverlapFilterCallback
 {
+    // A cloth meets a solid shape whose group its own group touches, and
+    // another cloth when both collide and their groups touch.
+    static bool ClothPair(const KitCloth* c0, const KitCloth* c1, const btCollisionObject* o0, const btCollisionObject* o1)
+    {
+        if (c0 != nullptr && c1 != nullptr)
+            return c0->CollidesWithShapes() && c1->CollidesWithShapes() && c0->m_Scene.GroupsTouch(c0->GetGroup(), c1->GetGroup());
+        const KitCloth* cloth = c0 != nullptr ? c0 : c1;
+        const KitActor* actor = static_cast<const KitActor*>((c0 != nullptr ? o1 : o0)->getUserPointer());
+        return actor != nullptr && cloth->CollidesWithShapes() && (cloth->m_Scene.GroupRow(cloth->GetGroup()) & actor->m_SolidGroups) != 0;
+    }
+
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
     {
+        const btCollisionObject* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+        const btCollisionObject* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+        const KitCloth* c0 = KitCloth::OfObject(o0);
+        const KitCloth* c1 = KitCloth::OfObject(o1);
+        if (c0 != nullptr || c1 != nullptr)
+            return ClothPair(c0, c1, o0, o1);
         const KitActor* a0 = static_cast<const KitActor*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
         const KitActor* a1 = static_cast<const KitActor*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
         if (a0 == nullptr || a1 == nullptr)
@@ -152,12 +169,16 @@ KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
     InstallGlobalCallbacks();
     m_GroupRows.fill(0xFFFFFFFFU);
     m_SmallGroupPairs.fill(0);
-    m_Configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    m_Configuration = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
     m_Dispatcher = std::make_unique<btCollisionDispatcher>(m_Configuration.get());
     btGImpactCollisionAlgorithm::registerAlgorithm(m_Dispatcher.get());
     m_Broadphase = std::make_unique<btDbvtBroadphase>();
     m_Solver = std::make_unique<KitSolver>();
-    m_World = std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get());
+    m_World = std::make_unique<btSoftRigidDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get());
+    // Bullet's soft bodies would all fall with the world's gravity; each cloth
+    // adds it itself when it uses gravity.
+    m_World->getWorldInfo().m_gravity = btVector3(0, 0, 0);
+    m_World->getWorldInfo().air_density = 0.0F;
     m_PairFilter = std::make_unique<KitPairFilter>();
     m_Broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_PairFilter.get());
     m_World->setGravity(ToBt(m_Gravity));
@@ -172,6 +193,8 @@ KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
 
 KitScene::~KitScene()
 {
+    m_ClothList.clear();
+    m_Cloths.clear();
     m_Joints.clear();
     m_FixedBody.reset();
     m_Actors.clear();
@@ -259,6 +282,13 @@ bool KitScene::Simulate(float dt)
             m_BodiesMoved = a->BeforeTick(dt) || m_BodiesMoved;
     }
     m_TickStarted = oneTick;
+    // Cloth sees the step as one: its own forces and held particles before,
+    // its constraints, tearing and sleep after Bullet's soft-body solve.
+    if (dt > 0.0F)
+    {
+        for (const std::unique_ptr<KitCloth>& c : m_Cloths)
+            c->BeforeTick(dt);
+    }
     if (dt == 0.0F)
     {
         // No time passes, but contacts and overlaps of moved objects are found.
@@ -268,7 +298,15 @@ bool KitScene::Simulate(float dt)
         m_World->stepSimulation(dt, 0);
     else
         m_World->stepSimulation(dt, (int)m_MaxIterations, m_MaxTimestep);
+    if (dt > 0.0F)
+    {
+        // Tearing may not touch the list itself, so an index walk suffices.
+        for (size_t i = 0; i < m_Cloths.size(); ++i)
+            m_Cloths[i]->AfterTick(dt);
+    }
     CollectReports(dt);
+    for (const std::unique_ptr<KitCloth>& c : m_Cloths)
+        c->WriteResults();
     m_ResultsPending = true;
     return true;
 }

@@ -289,6 +289,82 @@ public:
     virtual void OnContactNotify(const PhysicsKitContactPair& pair, uint32_t events) = 0;
 };
 
+
+// A cooked cloth mesh: the points and triangles a cloth starts from.
+class PhysicsKitClothMesh
+{
+public:
+    virtual ~PhysicsKitClothMesh() = default;
+    virtual uint32_t GetVertexCount() const = 0;
+    virtual uint32_t GetTriangleCount() const = 0;
+    virtual bool IsTearable() const = 0;
+    virtual uint32_t GetReferenceCount() const = 0;
+};
+
+// A sheet of particles joined along the triangles' edges. It lives in one
+// scene, collides with the scene's solid shapes whose group meets its own
+// (unless kKitClothDisableCollision), hangs from shapes it is attached to and
+// writes its results into the receive buffers of its description at the end
+// of every simulate of its scene. A static or sleeping cloth is not simulated.
+class PhysicsKitCloth
+{
+public:
+    virtual ~PhysicsKitCloth() = default;
+    virtual PhysicsKitClothMesh* GetClothMesh() const = 0;
+    // Values outside their ranges are refused (false, value kept).
+    virtual bool SetBendingStiffness(float value) = 0;
+    virtual float GetBendingStiffness() const = 0;
+    virtual bool SetStretchingStiffness(float value) = 0;
+    virtual float GetStretchingStiffness() const = 0;
+    virtual bool SetDampingCoefficient(float value) = 0;
+    virtual float GetDampingCoefficient() const = 0;
+    virtual bool SetThickness(float value) = 0;
+    virtual float GetThickness() const = 0;
+    virtual bool SetSelfCollisionThickness(float value) = 0;
+    virtual float GetSelfCollisionThickness() const = 0;
+    virtual bool SetFriction(float value) = 0;
+    virtual float GetFriction() const = 0;
+    virtual bool SetPressure(float value) = 0;
+    virtual float GetPressure() const = 0;
+    // Edges tear when stretched beyond this factor of their rest length (above 1).
+    virtual bool SetTearFactor(float value) = 0;
+    virtual float GetTearFactor() const = 0;
+    virtual bool SetAttachmentTearFactor(float value) = 0;
+    virtual float GetAttachmentTearFactor() const = 0;
+    virtual bool SetCollisionResponseCoefficient(float value) = 0;
+    virtual float GetCollisionResponseCoefficient() const = 0;
+    virtual bool SetAttachmentResponseCoefficient(float value) = 0;
+    virtual float GetAttachmentResponseCoefficient() const = 0;
+    virtual float GetDensity() const = 0;
+    virtual void SetFlags(uint32_t flags) = 0;
+    virtual uint32_t GetFlags() const = 0;
+    virtual void SetGroup(uint16_t group) = 0;
+    virtual uint16_t GetGroup() const = 0;
+    // Holds every particle inside the shape (flags: kKitClothAttachment...).
+    virtual void AttachToShape(const PhysicsKitShape& shape, uint32_t flags) = 0;
+    virtual void DetachFromShape(const PhysicsKitShape& shape) = 0;
+    virtual uint32_t GetAttachedParticleCount() const = 0;
+    // The flags the shape's attachment was made with; 0 when it holds no particle.
+    virtual uint32_t GetAttachmentFlags(const PhysicsKitShape& shape) const = 0;
+    // One position (3 floats at the stride) per particle; velocities become 0.
+    virtual void SetPositions(const void* buffer, uint32_t byteStride) = 0;
+    virtual void GetPositions(void* buffer, uint32_t byteStride) const = 0;
+    virtual void SetConstrainPositions(const void* buffer, uint32_t byteStride) = 0;
+    virtual void SetConstrainNormals(const void* buffer, uint32_t byteStride) = 0;
+    // One record per particle at the stride (PhysicsKitConstrainCoefficients).
+    virtual void SetConstrainCoefficients(const void* buffer, uint32_t byteStride) = 0;
+    virtual void GetConstrainCoefficients(std::vector<PhysicsKitConstrainCoefficients>& out) const = 0;
+    virtual bool SetExternalAcceleration(const Vector3f& acceleration) = 0;
+    virtual Vector3f GetExternalAcceleration() const = 0;
+    virtual bool IsSleeping() const = 0;
+    virtual void PutToSleep() = 0;
+    virtual void WakeUp(float wakeCounter = kKitDefaultWakeCounter) = 0;
+    virtual float GetWakeCounter() const = 0;
+    virtual uint32_t GetNumberOfParticles() const = 0;
+
+    void* userData = nullptr;
+};
+
 class PhysicsKitScene
 {
 public:
@@ -353,6 +429,13 @@ public:
     // The touching points of the present step.
     virtual void GetContactPoints(std::vector<PhysicsKitContactPoint>& points) const = 0;
 
+    // Null, with the kit's message, for a refused description.
+    virtual PhysicsKitCloth* CreateCloth(const PhysicsKitClothDesc& desc) = 0;
+    virtual void ReleaseCloth(PhysicsKitCloth& cloth) = 0;
+    virtual uint32_t GetClothCount() const = 0;
+    // The scene's cloths in the order they were made.
+    virtual PhysicsKitCloth* const* GetCloths() const = 0;
+
     void* userData = nullptr;
 };
 
@@ -379,6 +462,10 @@ public:
     // Null for an empty, non-finite or badly indexed mesh.
     virtual PhysicsKitCCDSkeleton* CreateCCDSkeleton(const PhysicsKitSimpleTriangleMesh& mesh) = 0;
     virtual bool ReleaseCCDSkeleton(PhysicsKitCCDSkeleton& skeleton) = 0;
+    // From a cooked stream; a damaged stream makes no mesh.
+    virtual PhysicsKitClothMesh* CreateClothMesh(PhysicsKitStream& stream) = 0;
+    // A mesh still used by a cloth is not released (false).
+    virtual bool ReleaseClothMesh(PhysicsKitClothMesh& mesh) = 0;
 };
 
 // ---- character controllers ----
@@ -468,3 +555,5 @@ bool InitPhysicsKitCooking(PhysicsKitErrorSink* errorSink);
 void ClosePhysicsKitCooking();
 bool CookPhysicsKitTriangleMesh(const PhysicsKitTriangleMeshDesc& desc, PhysicsKitStream& stream);
 bool CookPhysicsKitConvexMesh(const PhysicsKitConvexMeshDesc& desc, PhysicsKitStream& stream);
+// A cloth mesh: 16-bit indices (kKitClothMesh16BitIndices) or 32-bit ones.
+bool CookPhysicsKitClothMesh(const PhysicsKitClothMeshDesc& desc, PhysicsKitStream& stream);

@@ -536,3 +536,118 @@ struct PhysicsKitCapsuleControllerDesc
     int32_t climbingMode = 0;
     bool IsValid() const;
 };
+
+// ---- cloth ----
+// Cloth flags: the engine stores and passes them unchanged.
+enum PhysicsKitClothFlag : uint32_t
+{
+    kKitClothPressure = 0x1,
+    kKitClothStatic = 0x2,
+    kKitClothDisableCollision = 0x4,
+    kKitClothSelfCollision = 0x8,
+    kKitClothGravity = 0x20,
+    kKitClothBending = 0x40,
+    kKitClothDamping = 0x100,
+    kKitClothCollisionTwoWay = 0x200,
+    kKitClothTearable = 0x1000,
+};
+
+// Flags of an attachment to a shape.
+enum PhysicsKitClothAttachmentFlag : uint32_t
+{
+    kKitClothAttachmentTwoWay = 1,
+    kKitClothAttachmentTearable = 2,
+};
+
+// Cloth mesh flags before cooking.
+enum PhysicsKitClothMeshFlag : uint32_t
+{
+    kKitClothMesh16BitIndices = 0x2,
+    kKitClothMeshTearable = 0x100,
+};
+
+// A cloth mesh before cooking: points and triangles with their byte strides.
+struct PhysicsKitClothMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 6;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    uint32_t flags = 0;
+};
+
+// Where the kit writes a cloth's results after every step: positions and
+// normals (3 floats each at their strides), the triangle list and, for
+// tearing, the vertex each vertex was torn from (16-bit indices with
+// kKitMeshData16BitIndices). The counts written go through the pointers. The
+// buffers are the caller's and must outlive the cloth; the kit writes no
+// more than the maxima.
+enum PhysicsKitMeshDataFlag : uint32_t
+{
+    kKitMeshData16BitIndices = 1,
+};
+
+struct PhysicsKitMeshData
+{
+    void* verticesPosBegin = nullptr;
+    void* verticesNormalBegin = nullptr;
+    uint32_t verticesPosByteStride = 12;
+    uint32_t verticesNormalByteStride = 12;
+    uint32_t maxVertices = 0;
+    uint32_t* numVerticesPtr = nullptr;
+    void* indicesBegin = nullptr;
+    uint32_t indicesByteStride = 2;
+    uint32_t maxIndices = 0;
+    uint32_t* numIndicesPtr = nullptr;
+    void* parentIndicesBegin = nullptr;
+    uint32_t parentIndicesByteStride = 2;
+    uint32_t maxParentIndices = 0;
+    uint32_t* numParentIndicesPtr = nullptr;
+    uint32_t flags = 0;
+};
+
+class PhysicsKitClothMesh;
+
+// A cloth's description. The defaults are the kit's.
+struct PhysicsKitClothDesc
+{
+    PhysicsKitClothMesh* clothMesh = nullptr;
+    PhysicsKitPose globalPose;
+    float thickness = 0.01F;
+    float selfCollisionThickness = 0.01F;
+    float density = 1.0F;
+    float bendingStiffness = 1.0F;
+    float stretchingStiffness = 1.0F;
+    float dampingCoefficient = 0.5F;
+    float friction = 0.5F;
+    float pressure = 1.0F;
+    float tearFactor = 1.5F;
+    float collisionResponseCoefficient = 0.2F;
+    float attachmentResponseCoefficient = 0.2F;
+    float attachmentTearFactor = 1.5F;
+    uint32_t solverIterations = 5;
+    Vector3f externalAcceleration;
+    float wakeUpCounter = kKitDefaultWakeCounter;
+    float sleepLinearVelocity = -1.0F; // negative: the SDK default
+    PhysicsKitMeshData meshData;
+    uint16_t collisionGroup = 0;
+    uint32_t flags = kKitClothGravity;
+    void* userData = nullptr;
+    bool IsValid() const;
+};
+
+// One record per cloth vertex of a cloth held near given positions: the
+// vertex stays within maxDistance of its constrain position (0 holds it
+// there; maxDistanceBias is kept and not applied) and outside the backstop
+// sphere of collisionSphereRadius whose surface lies collisionSphereDistance
+// behind the constrain position, against its constrain normal.
+struct PhysicsKitConstrainCoefficients
+{
+    float maxDistance = 0.0F;
+    float maxDistanceBias = 0.0F;
+    float collisionSphereRadius = 0.0F;
+    float collisionSphereDistance = 0.0F;
+};
+static_assert(sizeof(PhysicsKitConstrainCoefficients) == 16, "coefficient records are 16 bytes");

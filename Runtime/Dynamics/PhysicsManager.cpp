@@ -17,7 +17,11 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Dynamics/Cloth/Cloth.h"
+#include "Runtime/Dynamics/Cloth/SkinnedCloth.h"
 #include "Runtime/Dynamics/Colliders/CharacterController.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Joints/Joint.h"
 #include "Runtime/Dynamics/PhysicsScriptCalls.h"
@@ -94,6 +98,15 @@ void CreatePhysicsScenes()
     PhysicsKitMaterialDesc frictionDisabled = frictionless;
     frictionDisabled.flags = kKitMaterialDisableFriction;
     s_MainScene->CreateMaterial(frictionDisabled);
+}
+
+// Every cloth component gives its kit cloth up before the scenes it lives in go.
+void ReleaseAllKitCloths()
+{
+    std::vector<Object*> cloths;
+    FindAllObjectsOfClass(Cloth::kClassID, &cloths, false);
+    for (Object* object : cloths)
+        static_cast<Cloth*>(object)->Release();
 }
 
 void ReleaseClothScenes()
@@ -206,6 +219,23 @@ void PhysicsRestorePoses()
     }
 }
 
+void* ClothSceneJob(void* userData)
+{
+    const ClothSceneJobData& job = *static_cast<ClothSceneJobData*>(userData);
+    RunClothSceneStep(*job.scene, job.gravity, job.fixedDeltaTime, job.smoothedDelta);
+    return nullptr;
+}
+
+// Slot 7: the skinned cloths' scenes step on the job workers.
+void PhysicsClothStep()
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    if (s_SDK == nullptr || manager == nullptr)
+        return;
+    manager->StepCloth();
+    manager->FinishClothStep();
+}
+
 void PhysicsManagerCleanup()
 {
     CleanupPhysicsModule();
@@ -261,6 +291,7 @@ void InitializePhysicsModule()
     hooks.physicsInterpolate = &PhysicsInterpolate;
     hooks.physicsRefreshWhileStopped = &PhysicsRefreshWhileStopped;
     hooks.physicsRestorePoses = &PhysicsRestorePoses;
+    hooks.clothStep = &PhysicsClothStep;
     // Scripts get the collision of a 3D message as a Collision; the 2D
     // physics keeps its own maker.
     DurnexBehaviour::SetScriptCollisionMakers(&MakeScriptCollision, DurnexBehaviour::GetScriptCollisionMaker2D());
@@ -282,6 +313,8 @@ void CleanupPhysicsModule()
         hooks.physicsRefreshWhileStopped = nullptr;
     if (hooks.physicsRestorePoses == &PhysicsRestorePoses)
         hooks.physicsRestorePoses = nullptr;
+    if (hooks.clothStep == &PhysicsClothStep)
+        hooks.clothStep = nullptr;
     if (DurnexBehaviour::GetScriptCollisionMaker3D() == &MakeScriptCollision)
         DurnexBehaviour::SetScriptCollisionMakers(nullptr, DurnexBehaviour::GetScriptCollisionMaker2D());
     PendingTriggerRecords().clear();
@@ -300,6 +333,7 @@ void CleanupPhysicsModule()
         // Components outlive the module: they give their kit objects up now
         // rather than reach into released scenes later.
         ReleaseAllKitJoints();
+        ReleaseAllKitCloths();
         std::vector<Object*> objects;
         FindAllObjectsOfClass(Collider::kClassID, &objects, false);
         for (Object* object : objects)
@@ -340,6 +374,7 @@ void RebuildEmptyPhysicsScene()
         return;
     std::vector<SavedMaterial> saved = SavePhysicMaterialStates();
     ReleaseAllKitJoints();
+    ReleaseAllKitCloths();
     ReleaseClothScenes();
     s_SDK->ReleaseScene(*s_MainScene);
     s_MainScene = nullptr;
@@ -670,4 +705,107 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
     }
     registry.SetHandlerEnabled(Rigidbody::kClassID, kOnTransformChanged.messageID, bodyHandlerWas);
     SetTransformMessageEnabled(true);
+}
+
+void RunClothSceneStep(PhysicsKitScene& scene, const Vector3f& gravity, float fixedDeltaTime, float smoothedDelta)
+{
+    const float k = smoothedDelta > 0.0F ? fixedDeltaTime / smoothedDelta : 1.0F;
+    scene.SetGravity(gravity * k);
+    const uint32_t count = scene.GetClothCount();
+    PhysicsKitCloth* const* cloths = scene.GetCloths();
+    for (uint32_t i = 0; i < count; ++i)
+        cloths[i]->SetExternalAcceleration(cloths[i]->GetExternalAcceleration() * k);
+    scene.Simulate(smoothedDelta);
+    scene.FlushStream();
+    scene.FetchResults(true);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (auto* cloth = dynamic_cast<SkinnedCloth*>(static_cast<Cloth*>(cloths[i]->userData)))
+            cloth->WriteBackVertices();
+    }
+}
+
+PhysicsKitScene* PhysicsManager::PickClothScene()
+{
+    if (s_SDK == nullptr || s_MainScene == nullptr)
+        return nullptr;
+    PhysicsKitScene* remembered = nullptr;
+    int64_t smallest = 0x7FFFFFFF;
+    for (PhysicsKitScene*& slot : s_ClothScenes)
+    {
+        if (slot == nullptr)
+        {
+            PhysicsKitSceneDesc desc;
+            desc.gravity = kDefaultGravity;
+            slot = s_SDK->CreateScene(desc);
+            if (slot == nullptr)
+                continue;
+            slot->SetGravity(kDefaultGravity);
+            slot->SetTiming(1.0F, 8, kKitTimeStepVariable);
+        }
+        const uint32_t count = slot->GetClothCount();
+        if (count == 0)
+            return slot;
+        int64_t total = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            total += slot->GetCloths()[i]->GetNumberOfParticles();
+        if (total < smallest)
+        {
+            smallest = total;
+            remembered = slot;
+            if (total == 0)
+                break;
+        }
+    }
+    return remembered;
+}
+
+const std::vector<PhysicsKitScene*>& PhysicsManager::GetClothScenes() const { return s_ClothScenes; }
+
+void PhysicsManager::StepCloth()
+{
+    const TimeSource* clock = GetTimeSource();
+    const float inverse = clock != nullptr ? clock->GetActiveInverseDeltaTime() : 0.0F;
+    const float frameDelta = std::isfinite(inverse) && inverse > 0.0F ? 1.0F / inverse : 0.0F;
+    m_SmoothedClothDelta = m_SmoothedClothDelta == 0.0F ? frameDelta : 0.99F * m_SmoothedClothDelta + 0.01F * frameDelta;
+    if (s_ClothScenes.empty())
+        return;
+    m_ClothSkinned.clear();
+    SkinnedMeshRenderer::SkinAllRegistered(SkinnedMeshRenderer::kClothPass, &m_ClothSkinned);
+    if (m_SmoothedClothDelta <= 0.0F)
+        return;
+    m_ClothJobs.clear();
+    m_ClothJobs.reserve(s_ClothScenes.size());
+    for (PhysicsKitScene*& slot : s_ClothScenes)
+    {
+        if (slot == nullptr)
+            continue;
+        if (slot->GetClothCount() == 0)
+        {
+            s_SDK->ReleaseScene(*slot);
+            slot = nullptr;
+            continue;
+        }
+        m_ClothJobs.push_back({slot, m_Gravity, FixedDeltaTime(), m_SmoothedClothDelta});
+    }
+    JobScheduler* scheduler = AccessJobScheduler();
+    m_ClothJobGroup = scheduler != nullptr && !m_ClothJobs.empty() ? scheduler->ReserveGroup(static_cast<int>(m_ClothJobs.size())) : -1;
+    for (ClothSceneJobData& job : m_ClothJobs)
+    {
+        if (m_ClothJobGroup < 0 || !scheduler->QueueJob(m_ClothJobGroup, &ClothSceneJob, &job, nullptr))
+            ClothSceneJob(&job);
+    }
+}
+
+void PhysicsManager::FinishClothStep()
+{
+    if (m_ClothJobGroup >= 0)
+    {
+        if (JobScheduler* scheduler = AccessJobScheduler())
+            scheduler->CompleteGroup(m_ClothJobGroup);
+        m_ClothJobGroup = -1;
+    }
+    m_ClothJobs.clear();
+    SkinnedMeshRenderer::UploadSkinnedVertices(m_ClothSkinned);
+    m_ClothSkinned.clear();
 }

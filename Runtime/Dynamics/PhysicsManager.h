@@ -7,6 +7,17 @@
 #include "Runtime/Core/Math/Vector3.h"
 
 class PhysicMaterial;
+class SkinnedMeshRenderer;
+class PhysicsKitScene;
+
+// What one cloth scene's job needs; the manager's values are only read.
+struct ClothSceneJobData
+{
+    PhysicsKitScene* scene;
+    Vector3f gravity;
+    float fixedDeltaTime;
+    float smoothedDelta;
+};
 class PhysicsKitSDK;
 class PhysicsKitScene;
 class Rigidbody;
@@ -82,6 +93,18 @@ public:
     void SetLayerCollisionRow(int layer, uint32_t row) { m_LayerCollisionMatrix[layer] = row; }
     const std::vector<ClassID>& GetColliderClassIds() const { return m_ColliderClassIds; }
 
+    // The cloth scene a new skinned cloth goes into: an empty slot gets a new
+    // scene, a scene without cloths is taken at once, else the one with the
+    // fewest particles (ties to the earlier slot).
+    PhysicsKitScene* PickClothScene();
+    const std::vector<PhysicsKitScene*>& GetClothScenes() const;
+    // Skins the cloth-fed meshes, releases scenes whose last cloth went and
+    // queues one job per cloth scene; FinishClothStep waits for them and
+    // uploads the written-back vertices.
+    void StepCloth();
+    void FinishClothStep();
+    float GetSmoothedClothDelta() const { return m_SmoothedClothDelta; }
+
 private:
     std::vector<Rigidbody*> m_MovedByDepth[kDepthListCount];
     std::vector<InterpolationNode*> m_TeleportedNodes;
@@ -96,6 +119,10 @@ private:
     ListHead<Rigidbody> m_DepthLists[kDepthListCount];
     ListHead<InterpolationNode> m_InterpolationList;
     std::vector<uint32_t> m_LayerCollisionMatrix;
+    float m_SmoothedClothDelta = 0.0F;
+    int m_ClothJobGroup = -1;
+    std::vector<SkinnedMeshRenderer*> m_ClothSkinned;
+    std::vector<ClothSceneJobData> m_ClothJobs;
 };
 
 // The manager in slot 9, null while none is loaded.
@@ -107,6 +134,11 @@ PhysicsKitSDK* GetPhysicsSDK();
 PhysicsKitScene* GetMainPhysicsScene();
 // Never simulated: holds the actors of bodies whose game object is inactive.
 PhysicsKitScene* GetInactivePhysicsScene();
+
+// One step of a cloth scene as its job runs it: gravity and every cloth's
+// external acceleration scaled by fixed delta / smoothed delta, a simulate by
+// the smoothed delta, then the skinned cloths' write-back.
+void RunClothSceneStep(PhysicsKitScene& scene, const Vector3f& gravity, float fixedDeltaTime, float smoothedDelta);
 
 // The module's start and end, run by the manager class's start-up and clean-up.
 void InitializePhysicsModule();

@@ -1,4 +1,5 @@
 #include "Runtime/Dynamics/PhysicsModuleInterface.h"
+#include "Runtime/Dynamics/Cloth/SkinnedCloth.h"
 #include "Runtime/Dynamics/PhysicsScriptCalls.h"
 #include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
 #include <cmath>
@@ -229,4 +230,10 @@ Vector3f PhysicsModuleInterface::QueryBodyVelocity(Rigidbody& body)
 void* PhysicsModuleInterface::MakeScriptCollision(ContactRecord& record)
 {
     return ::MakeScriptCollision(&record);
+}
+
+void PhysicsModuleInterface::FeedClothFromSkinnedMesh(void* cloth, const void* vertices, const void* normals, const void* tangents, int32_t stride)
+{
+    if (cloth != nullptr)
+        static_cast<SkinnedCloth*>(cloth)->TakeSkinnedVertices(vertices, normals, tangents, stride);
 }

@@ -28,6 +28,8 @@ public:
     void DeleteViaOwnDestructor(PhysicsKitStream* object) override;
     void DropHeightField(PhysicsKitHeightField* heightField) override;
     PhysicsKitHeightField* MakeHeightField(const PhysicsKitHeightFieldDesc& desc) override;
+    // The cloth is the SkinnedCloth the renderer's cloth link names.
+    void FeedClothFromSkinnedMesh(void* cloth, const void* vertices, const void* normals, const void* tangents, int32_t stride) override;
 };
 
 // The module's ray casts for other modules. Segment batches look at no more

@@ -27,10 +27,6 @@ inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Dynamics/Colliders
     // Runtime/Dynamics/Joints
     // Runtime/Dynamics/Cloth
-    {160, "InteractiveCloth"},
-    {161, "ClothRenderer"},
-    {163, "SkinnedCloth"},
-    {183, "Cloth"},
     // Runtime/Terrain
     // Runtime/Navigation
     // Runtime/UI

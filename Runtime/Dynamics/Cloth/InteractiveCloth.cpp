@@ -1,4 +1,252 @@
 #include "Runtime/Dynamics/Cloth/InteractiveCloth.h"
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/Dynamics/Cloth/ClothRenderer.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(InteractiveCloth, &ProduceObject<InteractiveCloth>, false)
+
+InteractiveCloth::InteractiveCloth(MemoryLabel label, ObjectCreationMode mode)
+    : Cloth(label, mode), m_Friction(0.5F), m_Density(1.0F), m_Pressure(0.0F), m_CollisionResponse(0.0F), m_TearFactor(0.0F),
+      m_AttachmentTearFactor(0.5F), m_AttachmentResponse(0.2F)
+{
+}
+
+InteractiveCloth::~InteractiveCloth() = default;
+
+template<class TransferFunction>
+void InteractiveCloth::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Mesh, "m_Mesh");
+    transfer.Transfer(m_Friction, "m_Friction");
+    transfer.Transfer(m_Density, "m_Density");
+    transfer.Transfer(m_Pressure, "m_Pressure");
+    transfer.Transfer(m_CollisionResponse, "m_CollisionResponse");
+    transfer.Transfer(m_AttachmentTearFactor, "m_AttachmentTearFactor");
+    transfer.Transfer(m_AttachmentResponse, "m_AttachmentResponse");
+    transfer.Transfer(m_TearFactor, "m_TearFactor");
+    transfer.Transfer(m_AttachedColliders, "m_AttachedColliders");
+}
+ORVEL_INSTANTIATE_TRANSFER(InteractiveCloth);
+
+void InteractiveCloth::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_Friction = 0.5F;
+    m_Density = 1.0F;
+    m_Pressure = 0.0F;
+    m_CollisionResponse = 0.0F;
+    m_TearFactor = 0.0F;
+    m_AttachmentTearFactor = 0.5F;
+    m_AttachmentResponse = 0.2F;
+}
+
+void InteractiveCloth::Create()
+{
+    Release();
+    m_MeshAtCreation = m_Mesh.GetInstanceID();
+    PhysicsKitScene* scene = GetMainPhysicsScene();
+    if (static_cast<Mesh*>(m_Mesh) == nullptr || scene == nullptr)
+        return;
+    m_Torn = false;
+    if (!SetupMeshData(true, false, m_TearFactor > 0.0F ? 2 : 1))
+        return;
+    PhysicsKitClothDesc desc;
+    if (!SetupClothDesc(desc, true))
+        return;
+    desc.density = m_Density;
+    desc.friction = m_Friction;
+    desc.pressure = m_Pressure;
+    if (m_TearFactor > 0.0F)
+        desc.tearFactor = m_TearFactor + 1.0F;
+    desc.collisionResponseCoefficient = m_CollisionResponse;
+    desc.attachmentTearFactor = m_AttachmentTearFactor + 1.0F;
+    desc.attachmentResponseCoefficient = m_AttachmentResponse;
+    if (m_Pressure > 0.0F)
+        desc.flags |= kKitClothPressure;
+    if (m_CollisionResponse > 0.0F)
+        desc.flags |= kKitClothCollisionTwoWay;
+    if (m_TearFactor > 0.0F)
+        desc.flags |= kKitClothTearable;
+    m_KitCloth = scene->CreateCloth(desc);
+    if (m_KitCloth == nullptr)
+    {
+        DropCookedMesh(desc);
+        return;
+    }
+    m_KitScene = scene;
+    for (const ClothAttachment& attachment : m_AttachedColliders)
+    {
+        if (Collider* collider = attachment.m_Collider)
+            AttachToCollider(collider, attachment.m_Tearable, attachment.m_TwoWayInteraction);
+    }
+}
+
+void InteractiveCloth::AttachToCollider(Collider* collider, bool tearable, bool twoWay)
+{
+    if (collider == nullptr || m_KitCloth == nullptr)
+        return;
+    PhysicsKitShape* shape = collider->CreateIfNeeded();
+    if (shape == nullptr)
+        return;
+    m_KitCloth->AttachToShape(*shape, (twoWay ? kKitClothAttachmentTwoWay : 0u) | (tearable ? kKitClothAttachmentTearable : 0u));
+    m_SettingsChanged = true;
+}
+
+void InteractiveCloth::SetFriction(float value)
+{
+    value = ClothCheck01(value);
+    if (value != m_Friction)
+    {
+        m_SettingsChanged = true;
+        m_Friction = value;
+    }
+    if (m_KitCloth != nullptr)
+        m_KitCloth->SetFriction(value);
+}
+
+void InteractiveCloth::SetDensity(float value)
+{
+    value = ClothCheckAbove0(value);
+    if (value != m_Density)
+    {
+        m_SettingsChanged = true;
+        m_Density = value;
+    }
+    if (m_KitCloth != nullptr && m_KitCloth->GetDensity() != m_Density)
+        Create();
+}
+
+void InteractiveCloth::SetPressure(float value)
+{
+    value = ClothCheckAtLeast0(value);
+    if (value != m_Pressure)
+    {
+        m_SettingsChanged = true;
+        m_Pressure = value;
+    }
+    if (m_KitCloth == nullptr)
+        return;
+    const bool on = value > 0.0F && !m_Torn;
+    if (on)
+        m_KitCloth->SetPressure(value);
+    ChangeKitFlag(kKitClothPressure, on);
+}
+
+void InteractiveCloth::SetCollisionResponse(float value)
+{
+    value = ClothCheckAtLeast0(value);
+    if (value != m_CollisionResponse)
+    {
+        m_SettingsChanged = true;
+        m_CollisionResponse = value;
+    }
+    if (m_KitCloth == nullptr)
+        return;
+    if (value > 0.0F)
+        m_KitCloth->SetCollisionResponseCoefficient(value);
+    ChangeKitFlag(kKitClothCollisionTwoWay, value > 0.0F);
+}
+
+void InteractiveCloth::SetTearFactor(float value)
+{
+    value = ClothCheckAtLeast0(value);
+    if (value != m_TearFactor)
+    {
+        m_SettingsChanged = true;
+        m_TearFactor = value;
+    }
+    if (m_KitCloth == nullptr)
+        return;
+    const bool tearable = (m_KitCloth->GetFlags() & kKitClothTearable) != 0;
+    if ((value > 0.0F) != tearable)
+        Create();
+    else if (value > 0.0F)
+        m_KitCloth->SetTearFactor(value + 1.0F);
+}
+
+void InteractiveCloth::SetAttachmentTearFactor(float value)
+{
+    value = ClothCheckAtLeast0(value);
+    if (value != m_AttachmentTearFactor)
+    {
+        m_SettingsChanged = true;
+        m_AttachmentTearFactor = value;
+    }
+    if (m_KitCloth != nullptr && value > 0.0F)
+        m_KitCloth->SetAttachmentTearFactor(value + 1.0F);
+}
+
+void InteractiveCloth::SetAttachmentResponse(float value)
+{
+    value = ClothCheck01(value);
+    if (value != m_AttachmentResponse)
+    {
+        m_SettingsChanged = true;
+        m_AttachmentResponse = value;
+    }
+    if (m_KitCloth != nullptr)
+        m_KitCloth->SetAttachmentResponseCoefficient(value);
+}
+
+void InteractiveCloth::NoteTearing()
+{
+    if (m_KitCloth == nullptr || currentVertexCount <= simVertexCount)
+        return;
+    // A torn cloth holds no pressure any more.
+    m_Torn = true;
+    ChangeKitFlag(kKitClothPressure, false);
+}
+
+void InteractiveCloth::FixedUpdate()
+{
+    Cloth::FixedUpdate();
+    NoteTearing();
+    // The physics step after this one brings new results: the renderer's bounds follow them.
+    if (m_KitCloth != nullptr)
+    {
+        if (auto* renderer = static_cast<ClothRenderer*>(GetGameObject().FindComponent(ClothRenderer::kClassID)))
+            renderer->NoteClothStepped();
+    }
+}
+
+void InteractiveCloth::ProcessSimulatedMesh()
+{
+    NoteTearing();
+    Cloth::ProcessSimulatedMesh();
+}
+
+void InteractiveCloth::PauseSimulation()
+{
+    Cloth::PauseSimulation();
+    if (m_KitCloth != nullptr)
+        m_KitCloth->SetFlags(m_KitCloth->GetFlags() | kKitClothStatic | kKitClothDisableCollision);
+}
+
+void InteractiveCloth::ResumeSimulation()
+{
+    Cloth::ResumeSimulation();
+    if (m_KitCloth != nullptr)
+        m_KitCloth->SetFlags(m_KitCloth->GetFlags() & ~static_cast<uint32_t>(kKitClothStatic | kKitClothDisableCollision));
+}
+
+void InteractiveCloth::AwakeAfterLoad(AwakeMode mode)
+{
+    if (m_KitCloth != nullptr && m_Mesh.GetInstanceID() != m_MeshAtCreation)
+        Create();
+    SetFriction(m_Friction);
+    SetPressure(m_Pressure);
+    SetCollisionResponse(m_CollisionResponse);
+    SetAttachmentTearFactor(m_AttachmentTearFactor);
+    SetAttachmentResponse(m_AttachmentResponse);
+    SetTearFactor(m_TearFactor);
+    SetDensity(m_Density);
+    Cloth::AwakeAfterLoad(mode);
+}

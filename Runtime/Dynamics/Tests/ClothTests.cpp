@@ -1,0 +1,822 @@
+// Cloth components on the real kit: the shared settings' range checks and
+// kit calls, the prepared arrays (welding, seams, missing normals), the
+// shared noise, the interactive cloth's tearing switches and pausing, the
+// cloth scene pool, and a flag hanging from a box in a scene file loaded
+// through the PersistentManager and stepped by the fixed steps.
+#include <cmath>
+#include <limits>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/BehaviourManager.h"
+#include "Runtime/BaseObject/GlobalCallbacks.h"
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/Dynamics/Cloth/ClothRenderer.h"
+#include "Runtime/Dynamics/Cloth/InteractiveCloth.h"
+#include "Runtime/Dynamics/Cloth/SkinnedCloth.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+
+namespace
+{
+// An (n + 1) x (n + 1) sheet `size` wide hanging down from its top edge at
+// `top` (local), in the plane of x and y. With `seam`, the last vertex is
+// given once more with other texture coordinates and used by the last triangle.
+void FillClothSheet(Mesh& mesh, int n, float size, bool withNormals, bool seam, const Vector3f& top)
+{
+    std::vector<Vector3f> points, normalsIn;
+    std::vector<Vector2f> uv;
+    const float step = size / static_cast<float>(n);
+    for (int r = 0; r <= n; ++r)
+        for (int c = 0; c <= n; ++c)
+        {
+            points.push_back(top + Vector3f(c * step - size * 0.5F, -r * step, 0));
+            normalsIn.push_back(Vector3f(0, 0, -1));
+            uv.push_back(Vector2f(c / static_cast<float>(n), r / static_cast<float>(n)));
+        }
+    std::vector<uint32_t> triangles;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+        {
+            const uint32_t a = r * (n + 1) + c, b = a + 1, d = a + n + 1, e = d + 1;
+            triangles.insert(triangles.end(), {a, d, b, b, d, e});
+        }
+    if (seam)
+    {
+        const uint32_t last = static_cast<uint32_t>(points.size() - 1);
+        points.push_back(points[last]);
+        normalsIn.push_back(normalsIn[last]);
+        uv.push_back(Vector2f(5, 5));
+        triangles.back() = static_cast<uint32_t>(points.size() - 1);
+    }
+    mesh.SetVertices(points.data(), points.size());
+    if (withNormals)
+        mesh.SetNormals(normalsIn.data(), normalsIn.size());
+    mesh.SetUv(0, uv.data(), uv.size());
+    EXPECT_TRUE(mesh.SetTriangles(triangles.data(), triangles.size(), 0));
+}
+
+void RegisterClothClassesForTest()
+{
+    Cloth::RegisterClassCallbacks();
+    InteractiveCloth::RegisterClassCallbacks();
+    SkinnedCloth::RegisterClassCallbacks();
+    Renderer::RegisterClassCallbacks();
+    SkinnedMeshRenderer::RegisterClassCallbacks();
+    ClothRenderer::RegisterClassCallbacks();
+}
+
+class ClothTest : public PhysicsFileTest
+{
+protected:
+    void SetUp() override
+    {
+        RegisterClothClassesForTest();
+        PhysicsFileTest::SetUp();
+        m_Clock.SetFixedDeltaTime(0.02F);
+        m_Clock.SetFrameInverseDelta(60.0F);
+        SetTimeSource(&m_Clock);
+        Cloth::ResetRandomState();
+    }
+    void TearDown() override
+    {
+        RemoveTimeSource(&m_Clock);
+        PhysicsFileTest::TearDown();
+    }
+
+    static Mesh& MakeClothSheet(int n, float size, bool withNormals, bool seam, const Vector3f& top = Vector3f(0, 0, 0))
+    {
+        Mesh& mesh = Make<Mesh>();
+        FillClothSheet(mesh, n, size, withNormals, seam, top);
+        return mesh;
+    }
+
+    InteractiveCloth& MakeCloth(Mesh& mesh, const Vector3f& at = Vector3f(0, 5, 0))
+    {
+        InteractiveCloth& cloth = AddComponent<InteractiveCloth>(MakeObject("Cloth", at));
+        cloth.SetMesh(mesh.GetInstanceID());
+        cloth.AwakeAfterLoad(kAwakeFromCode);
+        return cloth;
+    }
+
+    void FixedStep()
+    {
+        m_Clock.SetInFixedStep(true);
+        GetFixedBehaviourManager().Update();
+        CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+        m_Clock.SetFixedTime(m_Clock.GetFixedTime() + 0.02);
+        m_Clock.SetInFixedStep(false);
+    }
+
+    FakeTimeManager m_Clock;
+};
+
+TEST_F(ClothTest, SettersClampLogAndReachTheKit)
+{
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(3, 1.0F, true, false));
+    PhysicsKitCloth* kit = cloth.GetKitCloth();
+    ASSERT_NE(kit, nullptr);
+    cloth.SetBendingStiffness(0.5F);
+    EXPECT_NE(kit->GetFlags() & kKitClothBending, 0u);
+    EXPECT_FLOAT_EQ(kit->GetBendingStiffness(), 0.5F);
+
+    struct Case
+    {
+        void (Cloth::*set)(float);
+        float (Cloth::*get)() const;
+        float value, stored;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&Cloth::SetThickness, &Cloth::GetThickness, 0.0F, 0.0F, "value must be greater than 0"},
+        {&Cloth::SetBendingStiffness, &Cloth::GetBendingStiffness, 1.5F, 1.0F, "value must be smaller than or equal to 1"},
+        {&Cloth::SetDamping, &Cloth::GetDamping, -1.0F, 0.0F, "value must be greater than or equal to 0"},
+        {&Cloth::SetStretchingStiffness, &Cloth::GetStretchingStiffness, 0.0F, 0.0F, "value must be greater than 0"},
+    };
+    for (const Case& c : cases)
+    {
+        m_Log.Clear();
+        (cloth.*c.set)(c.value);
+        EXPECT_FLOAT_EQ((cloth.*c.get)(), c.stored) << c.message;
+        EXPECT_EQ(CountLogged(c.message), 1) << c.message;
+    }
+    EXPECT_FLOAT_EQ(kit->GetThickness(), 0.0F) << "thickness 0 is passed as it is";
+    EXPECT_FLOAT_EQ(kit->GetSelfCollisionThickness(), 0.0F);
+    EXPECT_FLOAT_EQ(kit->GetBendingStiffness(), 1.0F);
+
+    // Bending 0 switches the flag off and leaves the kit's stiffness alone.
+    cloth.SetBendingStiffness(0.0F);
+    EXPECT_EQ(kit->GetFlags() & kKitClothBending, 0u);
+    EXPECT_FLOAT_EQ(kit->GetBendingStiffness(), 1.0F);
+    cloth.SetUseGravity(false);
+    EXPECT_EQ(kit->GetFlags() & kKitClothGravity, 0u);
+    cloth.SetSelfCollision(true);
+    EXPECT_NE(kit->GetFlags() & kKitClothSelfCollision, 0u);
+}
+
+// Takes in the kit's reports while cooking runs without the physics manager's sink.
+class QuietCookingSink final : public PhysicsKitErrorSink
+{
+public:
+    void ReportError(int, const char*, const char*, int) override {}
+    int ReportAssertionViolation(const char*, const char*, int) override { return 0; }
+    void Print(const char*) override {}
+};
+
+TEST_F(ClothTest, ACookingFailureIsLoggedAndLeavesTheClothWithoutAKitCloth)
+{
+    ClosePhysicsKitCooking();
+    m_Log.Clear();
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    EXPECT_EQ(CountLogged("Failed cooking cloth"), 1);
+    EXPECT_EQ(cloth.GetKitCloth(), nullptr);
+    // Without a kit cloth the settings are still kept, and the steps do nothing.
+    cloth.SetBendingStiffness(0.5F);
+    EXPECT_FLOAT_EQ(cloth.GetBendingStiffness(), 0.5F);
+    FixedStep();
+    EXPECT_EQ(cloth.GetKitCloth(), nullptr);
+    // Cooking back for the physics end, which closes it.
+    static QuietCookingSink s_Sink;
+    ASSERT_TRUE(InitPhysicsKitCooking(&s_Sink));
+}
+
+TEST_F(ClothTest, PreparedArraysWeldKeepCopiesOnlyForSeamsAndBuildZeroNormals)
+{
+    InteractiveCloth& plain = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    EXPECT_EQ(plain.simVertexCount, 9u);
+    EXPECT_FALSE(plain.HasRenderCopies());
+    EXPECT_TRUE(plain.vertexRemap.empty());
+    EXPECT_EQ(plain.renderVertexCount, 9u);
+    EXPECT_EQ(plain.positions.size(), 9u) << "tear factor 0: arrays of the welded size";
+    EXPECT_TRUE(plain.parentIndices.empty());
+    EXPECT_EQ(plain.GetKitCloth()->GetFlags() & kKitClothTearable, 0u);
+    EXPECT_TRUE(plain.GetKitCloth()->GetClothMesh()->IsTearable()) << "cooked tearable all the same";
+    EXPECT_NEAR(plain.positions[0].y, 5.0F, 1e-5F) << "in world space";
+
+    InteractiveCloth& seamed = MakeCloth(MakeClothSheet(2, 1.0F, true, true));
+    EXPECT_EQ(seamed.simVertexCount, 9u);
+    EXPECT_TRUE(seamed.HasRenderCopies());
+    ASSERT_EQ(seamed.vertexRemap.size(), 10u);
+    EXPECT_EQ(seamed.vertexRemap[9], 8u);
+    EXPECT_EQ(seamed.renderVertexCount, 10u);
+    EXPECT_FLOAT_EQ(seamed.uv0[9].x, 5.0F);
+
+    m_Log.Clear();
+    InteractiveCloth& bare = MakeCloth(MakeClothSheet(2, 1.0F, false, false));
+    EXPECT_EQ(CountLogged("Cloth simulation requires normals!"), 1);
+    ASSERT_NE(bare.GetKitCloth(), nullptr);
+    for (const Vector3f& n : bare.normals)
+        EXPECT_EQ(n.x * n.x + n.y * n.y + n.z * n.z, 0.0F);
+}
+
+TEST_F(ClothTest, NoiseDrawsThreeNumbersPerStepAndRepeatsAfterALevelLoad)
+{
+    // The seeded generator's first draws, worked by hand from the recurrence.
+    ClothNoise reference{1u, 0x6C078966u, 0x714ACB3Fu, 0xDBFFE6DCu};
+    std::vector<uint32_t> expected;
+    for (int i = 0; i < 6; ++i)
+        expected.push_back(reference.Draw());
+
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    cloth.SetExternalAcceleration(Vector3f(1, 2, 3));
+    Cloth::ResetRandomState();
+    FixedStep();
+    // With no random acceleration the kit gets the external one exactly, and three draws went.
+    EXPECT_EQ(cloth.GetKitCloth()->GetExternalAcceleration(), Vector3f(1, 2, 3));
+    ClothNoise after = GetClothNoise();
+    ClothNoise check{1u, 0x6C078966u, 0x714ACB3Fu, 0xDBFFE6DCu};
+    for (int i = 0; i < 3; ++i)
+        check.Draw();
+    EXPECT_EQ(std::memcmp(&after, &check, sizeof(after)), 0);
+
+    cloth.SetRandomAcceleration(Vector3f(4, 4, 4));
+    FixedStep();
+    const Vector3f a = cloth.GetKitCloth()->GetExternalAcceleration() - Vector3f(1, 2, 3);
+    float scale;
+    const uint32_t bits = 0x34000001u;
+    std::memcpy(&scale, &bits, sizeof(scale));
+    const float u = static_cast<float>(expected[3] & 0x7FFFFFu) * scale;
+    EXPECT_FLOAT_EQ(a.x, 4.0F * (1.0F - u) - 4.0F * u);
+
+    // A level load seeds the shared generator again.
+    GetGlobalCallbacks()[kLevelLoadedCallbacks].Invoke();
+    EXPECT_EQ(GetClothNoise().Draw(), expected[0]);
+}
+
+TEST_F(ClothTest, TearFactorSwitchesRebuildOnlyWhenTearabilityChanges)
+{
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    PhysicsKitCloth* first = cloth.GetKitCloth();
+    ASSERT_NE(first, nullptr);
+    cloth.SetTearFactor(0.3F);
+    PhysicsKitCloth* tearable = cloth.GetKitCloth();
+    ASSERT_NE(tearable, nullptr);
+    EXPECT_NE(tearable->GetFlags() & kKitClothTearable, 0u);
+    EXPECT_FLOAT_EQ(tearable->GetTearFactor(), 1.3F);
+    EXPECT_EQ(cloth.positions.size(), 18u) << "doubled arrays";
+    EXPECT_EQ(cloth.parentIndices.size(), 18u);
+    cloth.SetTearFactor(0.6F);
+    EXPECT_EQ(cloth.GetKitCloth(), tearable) << "no new cloth";
+    EXPECT_FLOAT_EQ(tearable->GetTearFactor(), 1.6F);
+    EXPECT_EQ(cloth.positions.size(), 18u);
+}
+
+TEST_F(ClothTest, PausingSetsStaticAndNoCollisionAndALoadedDisabledClothSleeps)
+{
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    PhysicsKitCloth* kit = cloth.GetKitCloth();
+    kit->PutToSleep(); // asleep already: pausing still marks it
+    cloth.SetEnabled(false);
+    EXPECT_EQ(kit->GetFlags() & (kKitClothStatic | kKitClothDisableCollision), kKitClothStatic | kKitClothDisableCollision);
+    cloth.SetEnabled(true);
+    EXPECT_EQ(kit->GetFlags() & (kKitClothStatic | kKitClothDisableCollision), 0u);
+
+    InteractiveCloth& loaded = AddComponent<InteractiveCloth>(MakeObject("Loaded", Vector3f(3, 5, 0)));
+    loaded.SetMesh(MakeClothSheet(2, 1.0F, true, false).GetInstanceID());
+    loaded.SetEnabled(false);
+    loaded.AwakeAfterLoad(kAwakeLoadedFromFile);
+    ASSERT_NE(loaded.GetKitCloth(), nullptr);
+    EXPECT_TRUE(loaded.GetKitCloth()->IsSleeping());
+    EXPECT_TRUE(loaded.IsPausedBySelf());
+    loaded.SetEnabled(true);
+    EXPECT_FALSE(loaded.GetKitCloth()->IsSleeping());
+    EXPECT_FLOAT_EQ(loaded.GetKitCloth()->GetWakeCounter(), 0.39999998F);
+}
+
+TEST_F(ClothTest, ClothScenesArePickedByLoadAndEmptyOnesGoAtTheNextClothStep)
+{
+    const std::vector<PhysicsKitScene*>& slots = m_Manager->GetClothScenes();
+    ASSERT_FALSE(slots.empty());
+    PhysicsKitScene* first = m_Manager->PickClothScene();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, slots[0]);
+    EXPECT_EQ(m_Manager->PickClothScene(), first) << "a scene without cloths is taken at once";
+    if (slots.size() < 2)
+        return;
+    // Give the first scene a cloth: the next pick makes and takes the second slot.
+    InteractiveCloth& donor = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    PhysicsKitClothDesc desc;
+    desc.clothMesh = donor.GetKitCloth()->GetClothMesh();
+    std::vector<Vector3f> buffer(9);
+    desc.meshData.verticesPosBegin = buffer.data();
+    desc.meshData.maxVertices = 9;
+    PhysicsKitCloth* big = first->CreateCloth(desc);
+    ASSERT_NE(big, nullptr);
+    PhysicsKitScene* second = m_Manager->PickClothScene();
+    EXPECT_EQ(second, slots[1]);
+    PhysicsKitCloth* same = second->CreateCloth(desc);
+    // Both hold 9 particles: ties keep the earlier slot, unless a later slot is empty.
+    PhysicsKitScene* third = m_Manager->PickClothScene();
+    if (slots.size() > 2)
+    {
+        EXPECT_EQ(third, slots[2]);
+    }
+    first->ReleaseCloth(*big);
+    second->ReleaseCloth(*same);
+    // Scenes whose last cloth went are released at the next cloth step.
+    CallModuleLoopHook(GetModuleLoopHooks().clothStep);
+    for (PhysicsKitScene* slot : m_Manager->GetClothScenes())
+        EXPECT_EQ(slot, nullptr);
+}
+
+TEST_F(ClothTest, ATornClothLosesItsPressureForGoodAndAttachmentsKeepTheirFlags)
+{
+    GameObject& bar = MakeObject("Bar", Vector3f(0, 5, 0));
+    BoxCollider& box = AddComponent<BoxCollider>(bar);
+    box.SetSize(Vector3f(2.0F, 0.1F, 0.4F));
+    InteractiveCloth& cloth = AddComponent<InteractiveCloth>(MakeObject("Cloth", Vector3f(0, 5, 0)));
+    cloth.SetMesh(MakeClothSheet(4, 1.0F, true, false).GetInstanceID());
+    cloth.SetPressure(2.0F);
+    cloth.SetTearFactor(0.1F);
+    cloth.SetThickness(0.05F);
+    ClothAttachment attachment;
+    attachment.m_Collider.SetInstanceID(box.GetInstanceID());
+    attachment.m_Tearable = true;
+    attachment.m_TwoWayInteraction = true;
+    cloth.GetAttachedColliders().push_back(attachment);
+    cloth.AwakeAfterLoad(kAwakeFromCode);
+    PhysicsKitCloth* kit = cloth.GetKitCloth();
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(kit->GetAttachmentFlags(*box.GetShape()), kKitClothAttachmentTwoWay | kKitClothAttachmentTearable);
+    EXPECT_NE(kit->GetFlags() & kKitClothPressure, 0u);
+    EXPECT_FLOAT_EQ(kit->GetAttachmentTearFactor(), 1.5F);
+    // The attachment holds while the cloth tears below it.
+    cloth.SetAttachmentTearFactor(100.0F);
+    cloth.SetExternalAcceleration(Vector3f(0, -400.0F, 0));
+    for (int step = 0; step < 30 && !cloth.IsTorn(); ++step)
+        FixedStep();
+    ASSERT_TRUE(cloth.IsTorn()) << cloth.currentVertexCount << " vertices";
+    for (uint32_t v = 0; v < cloth.currentVertexCount; ++v)
+        ASSERT_TRUE(std::isfinite(cloth.positions[v].y)) << "pressure on an open sheet stays finite, vertex " << v;
+    EXPECT_GT(cloth.currentVertexCount, 25u);
+    EXPECT_EQ(kit->GetFlags() & kKitClothPressure, 0u);
+    cloth.SetPressure(3.0F);
+    EXPECT_EQ(kit->GetFlags() & kKitClothPressure, 0u) << "never again";
+    EXPECT_FLOAT_EQ(cloth.GetPressure(), 3.0F);
+    // The renderer side takes the torn vertices in: each shows its parent's texture coordinates.
+    const uint32_t before = cloth.simVertexCount;
+    cloth.ProcessSimulatedMesh();
+    EXPECT_EQ(cloth.renderVertexCount, cloth.simVertexCount);
+    for (uint32_t v = before; v < cloth.simVertexCount; ++v)
+        EXPECT_EQ(cloth.uv0[v].x, cloth.uv0[cloth.parentIndices[v]].x) << v;
+}
+
+TEST_F(ClothTest, ADensityTheKitAlreadyHasKeepsTheClothAndAnotherRecreatesIt)
+{
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    PhysicsKitCloth* kit = cloth.GetKitCloth();
+    ASSERT_NE(kit, nullptr);
+    const float density = kit->GetDensity();
+    cloth.SetDensity(density);
+    EXPECT_EQ(cloth.GetKitCloth(), kit) << "the same density keeps the kit cloth";
+    cloth.SetDensity(density * 2.0F);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_FLOAT_EQ(cloth.GetKitCloth()->GetDensity(), density * 2.0F);
+    m_Log.Clear();
+    cloth.SetDensity(0.0F);
+    EXPECT_EQ(CountLogged("value must be greater than 0"), 1);
+    EXPECT_FLOAT_EQ(cloth.GetDensity(), 0.0F);
+}
+
+TEST_F(ClothTest, TearingASeamedClothRewritesItsRenderTrianglesInRenderVertices)
+{
+    InteractiveCloth& cloth = AddComponent<InteractiveCloth>(MakeObject("Cloth", Vector3f(0, 5, 0)));
+    cloth.SetMesh(MakeClothSheet(2, 1.0F, true, true).GetInstanceID());
+    cloth.SetTearFactor(0.5F);
+    cloth.AwakeAfterLoad(kAwakeFromCode);
+    ASSERT_TRUE(cloth.HasRenderCopies());
+    ASSERT_EQ(cloth.simVertexCount, 9u);
+    const uint32_t renderBefore = cloth.renderVertexCount;
+    // What the kit writes when vertex 4 tears off triangle 0's second corner (a, d, b = 0, 3, 1).
+    const uint16_t torn = static_cast<uint16_t>(cloth.simVertexCount);
+    cloth.positions[torn] = Vector3f(7, 7, 7);
+    cloth.parentIndices[torn] = cloth.indices[1];
+    cloth.indices[1] = torn;
+    cloth.currentVertexCount = 10;
+    cloth.currentIndexCount = cloth.simIndexCount;
+    cloth.ProcessSimulatedMesh();
+    EXPECT_EQ(cloth.renderVertexCount, renderBefore + 1);
+    EXPECT_EQ(cloth.renderIndices[1], renderBefore) << "the new render vertex, not a stale one or 0";
+    EXPECT_EQ(cloth.renderPositions[renderBefore], Vector3f(7, 7, 7));
+    for (uint32_t i = 0; i < cloth.renderIndexCount; ++i)
+        EXPECT_LT(cloth.renderIndices[i], cloth.renderVertexCount) << i;
+}
+
+class ClothRendererTest : public ClothTest
+{
+protected:
+    void SetUp() override
+    {
+        ClothTest::SetUp();
+        m_Previous = GetActiveGfxDevice();
+        SetActiveGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        // The renderers give their buffers back to the device before it goes; a
+        // skinned cloth goes first, as its renderer may not leave while it needs it.
+        for (ClassID renderers : {SkinnedCloth::kClassID, ClothRenderer::kClassID, SkinnedMeshRenderer::kClassID})
+        {
+            std::vector<Object*> found;
+            FindAllObjectsOfClass(renderers, &found, false);
+            for (Object* renderer : found)
+                DestroyObjectImmediate(renderer);
+        }
+        ClothTest::TearDown();
+        SetActiveGfxDevice(m_Previous);
+    }
+    ClothRenderer& RendererFor(InteractiveCloth& cloth)
+    {
+        ClothRenderer& renderer = AddComponent<ClothRenderer>(cloth.GetGameObject());
+        renderer.AwakeAfterLoad(kAwakeFromCode);
+        return renderer;
+    }
+    NullGfxDevice m_Device;
+    GfxDevice* m_Previous = nullptr;
+};
+
+TEST_F(ClothRendererTest, OneInterleavedStreamHoldsTheChannelsInBitOrder)
+{
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    ClothRenderer& renderer = RendererFor(cloth);
+    auto* vbo = static_cast<NullVBO*>(renderer.GetVertexBuffer());
+    ASSERT_NE(vbo, nullptr);
+    // A shader asking for uv1 on a mesh without it: drawn without, the bit noted.
+    renderer.UploadChannels(1 | 2 | 4 | 8 | 16);
+    EXPECT_EQ(renderer.GetMissingChannels(), 16u);
+    EXPECT_EQ(renderer.GetBufferChannels(), 1u | 2u | 4u | 8u);
+    EXPECT_EQ(vbo->GetStream(0).stride, 12 + 12 + 4 + 8);
+    EXPECT_EQ(vbo->GetChannel(kShaderChannelColor).offset, 24);
+    EXPECT_EQ(vbo->GetChannel(kShaderChannelTexCoord0).offset, 28);
+    uint32_t colour;
+    std::memcpy(&colour, vbo->GetStreamData(0) + 24, 4);
+    EXPECT_EQ(colour, 0xFFFFFFFFu) << "a cloth without colours is white";
+    Vector3f first;
+    std::memcpy(&first, vbo->GetStreamData(0), 12);
+    EXPECT_EQ(first, cloth.positions[0]);
+
+    // Every channel present: 12, 12, 4, 8, 8 and 16 bytes.
+    const size_t n = cloth.positions.size();
+    cloth.uv1.assign(n, Vector2f(0.25F, 0.5F));
+    cloth.tangents.assign(n, Vector4f(1, 0, 0, -1));
+    renderer.UploadChannels(63);
+    EXPECT_EQ(renderer.GetMissingChannels(), 0u);
+    EXPECT_EQ(vbo->GetStream(0).stride, 60);
+    const int offsets[] = {0, 12, 24, 28, 36, 44};
+    for (int channel = 0; channel < 6; ++channel)
+        EXPECT_EQ(vbo->GetChannel(channel).offset, offsets[channel]) << channel;
+    float w;
+    std::memcpy(&w, vbo->GetStreamData(0) + 44 + 12, 4);
+    EXPECT_EQ(w, -1.0F);
+}
+
+TEST_F(ClothRendererTest, DrawsTheIndexCountItUploadedAndKeepsItsBoundsAroundTheCloth)
+{
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    ClothRenderer& renderer = RendererFor(cloth);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    // The simulated count runs ahead of what was uploaded: the draw keeps to the upload.
+    renderer.Render(0, channels);
+    auto* vbo = static_cast<NullVBO*>(renderer.GetVertexBuffer());
+    const uint32_t uploaded = cloth.renderIndexCount;
+    cloth.simIndexCount = uploaded + 3;
+    renderer.Render(0, channels);
+    EXPECT_EQ(vbo->GetLastDrawnIndices().size(), uploaded);
+
+    for (int step = 0; step < 20; ++step)
+        FixedStep();
+    renderer.RefreshTransformAndBounds();
+    const AABB& bounds = renderer.GetClothBounds();
+    for (uint32_t i = 0; i < cloth.simVertexCount; ++i)
+    {
+        const Vector3f d = cloth.positions[i] - bounds.GetCenter();
+        EXPECT_LE(std::fabs(d.x), bounds.GetExtent().x + 1e-4F);
+        EXPECT_LE(std::fabs(d.y), bounds.GetExtent().y + 1e-4F);
+    }
+    EXPECT_LT(bounds.GetCenter().y, 5.0F) << "the bounds followed the falling cloth";
+    const Matrix4x4f& world = renderer.GetTransformInfo().worldMatrix;
+    const Matrix4x4f identity = Matrix4x4f::Identity();
+    EXPECT_EQ(std::memcmp(&world, &identity, sizeof(world)), 0) << "drawn with the identity";
+    // Local bounds: the world box seen from the object at (0, 5, 0).
+    EXPECT_NEAR(renderer.GetTransformInfo().localAABB.GetCenter().y, bounds.GetCenter().y - 5.0F, 1e-4F);
+}
+
+TEST_F(ClothRendererTest, InvisibilityPausesTheClothAndAMissingClothIsReportedOnce)
+{
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    ClothRenderer& renderer = RendererFor(cloth);
+    renderer.BecameInvisible();
+    EXPECT_EQ(cloth.GetPauseCount(), 1);
+    EXPECT_TRUE(cloth.GetKitCloth()->IsSleeping());
+    renderer.BecameVisible();
+    EXPECT_EQ(cloth.GetPauseCount(), 0);
+    EXPECT_FALSE(cloth.GetKitCloth()->IsSleeping());
+
+    ClothRenderer& lonely = AddComponent<ClothRenderer>(MakeObject("Lonely"));
+    lonely.AwakeAfterLoad(kAwakeFromCode);
+    m_Log.Clear();
+    ChannelAssigns channels;
+    lonely.Render(0, channels);
+    lonely.Render(0, channels);
+    lonely.RefreshTransformAndBounds();
+    EXPECT_EQ(CountLogged("ClothRenderer requires an InteractiveCloth"), 1);
+}
+
+TEST_F(ClothRendererTest, TurningThePauseOffWhileInvisibleKeepsThePauseUntilVisibleAgain)
+{
+    InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+    ClothRenderer& renderer = RendererFor(cloth);
+    renderer.BecameInvisible();
+    ASSERT_EQ(cloth.GetPauseCount(), 1);
+    renderer.SetPauseWhenNotVisible(false);
+    EXPECT_EQ(cloth.GetPauseCount(), 1);
+    EXPECT_TRUE(cloth.GetKitCloth()->IsSleeping());
+    renderer.BecameVisible();
+    EXPECT_EQ(cloth.GetPauseCount(), 0);
+    EXPECT_FALSE(cloth.GetKitCloth()->IsSleeping());
+    // Off, going out of sight pauses nothing.
+    renderer.BecameInvisible();
+    EXPECT_EQ(cloth.GetPauseCount(), 0);
+    EXPECT_FALSE(cloth.GetKitCloth()->IsSleeping());
+}
+
+// A skinned cape: two quads of a mesh whose vertex 8 repeats vertex 2.
+class SkinnedClothTest : public ClothRendererTest
+{
+protected:
+    SkinnedMeshRenderer& MakeCape(const Vector3f& at = Vector3f(0, 0, 0))
+    {
+        Mesh& mesh = Make<Mesh>();
+        const Vector3f vertices[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}, {1, 1, 0}};
+        const std::vector<Vector3f> normals(9, Vector3f(0, 0, 1));
+        mesh.SetVertices(vertices, 9);
+        mesh.SetNormals(normals.data(), 9);
+        const uint32_t triangles[] = {0, 1, 8, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+        mesh.SetTriangles(triangles, 12, 0);
+        std::vector<BoneInfluence> skin(9);
+        for (BoneInfluence& influence : skin)
+            influence.weight[0] = 1.0F;
+        EXPECT_TRUE(mesh.SetBoneWeights(skin.data(), skin.size()));
+        const Matrix4x4f poses[1];
+        mesh.SetBindposes(poses, 1);
+        GameObject& owner = MakeObject("Cape", at);
+        m_Bone = &MakeObject("Root", at);
+        SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(owner);
+        renderer.SetMesh(&mesh);
+        renderer.SetBones({PPtr<Transform>(&TransformOf(*m_Bone))});
+        renderer.SetRootBone(&TransformOf(*m_Bone));
+        renderer.AwakeAfterLoad(kAwakeInstantiated);
+        return renderer;
+    }
+    SkinnedCloth& ClothFor(SkinnedMeshRenderer& renderer)
+    {
+        SkinnedCloth& cloth = AddComponent<SkinnedCloth>(renderer.GetGameObject());
+        cloth.AwakeAfterLoad(kAwakeFromCode);
+        return cloth;
+    }
+    void LateFrame(SkinnedCloth& cloth)
+    {
+        m_Clock.SetInFixedStep(false);
+        cloth.LateUpdate();
+    }
+    GameObject* m_Bone = nullptr;
+};
+
+TEST_F(SkinnedClothTest, NewCoefficientsFadeInOverATenthOfASecond)
+{
+    SkinnedMeshRenderer& renderer = MakeCape();
+    SkinnedCloth& cloth = ClothFor(renderer);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_NE(cloth.GetKitCloth()->GetFlags() & kKitClothDisableCollision, 0u);
+    ASSERT_EQ(cloth.GetCoefficients().size(), 8u);
+    const ClothConstrainCoefficients& fresh = cloth.GetCoefficients()[0];
+    EXPECT_EQ(fresh.maxDistance, 0.05F);
+    EXPECT_EQ(fresh.maxDistanceBias, 0.0F);
+    EXPECT_EQ(fresh.collisionSphereRadius, 0.5F);
+    EXPECT_EQ(fresh.collisionSphereDistance, 0.0F);
+    EXPECT_EQ(cloth.vertexRemap.size(), 9u) << "a skinned cloth always keeps its remap";
+    EXPECT_EQ(cloth.vertexRemap[8], cloth.vertexRemap[2]);
+
+    cloth.SetEnabled(false);
+    cloth.SetEnabled(true);
+    EXPECT_EQ(cloth.GetBlendWeight(), 0.0F);
+    m_Clock.SetFrameInverseDelta(50.0F); // 0.02 s frames: five to the full weight
+    std::vector<PhysicsKitConstrainCoefficients> kit;
+    for (int frame = 1; frame <= 5; ++frame)
+    {
+        LateFrame(cloth);
+        cloth.GetKitCloth()->GetConstrainCoefficients(kit);
+        if (frame < 5)
+        {
+            EXPECT_LT(cloth.GetBlendWeight(), 1.0F) << frame;
+            EXPECT_NEAR(kit[0].maxDistance, 0.05F * 0.2F * frame, 1e-6F) << frame;
+        }
+    }
+    EXPECT_EQ(cloth.GetBlendWeight(), 1.0F);
+    EXPECT_EQ(kit[0].maxDistance, 0.05F);
+}
+
+TEST_F(SkinnedClothTest, TheWorldMotionOfTheRootActsOnTheCloth)
+{
+    SkinnedMeshRenderer& renderer = MakeCape();
+    SkinnedCloth& cloth = ClothFor(renderer);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    m_Clock.SetFrameInverseDelta(50.0F);
+    LateFrame(cloth);
+    EXPECT_EQ(cloth.GetLastAcceleration(), Vector3f(0, 0, 0)) << "standing still";
+    // 2 units a second along +x: 0.04 a frame.
+    Vector3f at(0, 0, 0);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        at.x += 0.04F;
+        TransformOf(*m_Bone).SetPosition(at);
+        LateFrame(cloth);
+        if (frame == 0)
+        {
+            EXPECT_NEAR(cloth.GetLastAcceleration().x, -2.0F * 2.0F * 0.5F - 2.0F * 50.0F, 0.05F) << "the start of the motion";
+        }
+    }
+    // Steady: only the velocity term, -v |v| x 0.5 = (-4 x 0.5, 0, 0).
+    EXPECT_NEAR(cloth.GetLastAcceleration().x, -4.0F * 0.5F, 1e-2F);
+    EXPECT_NEAR(cloth.GetKitCloth()->GetExternalAcceleration().x, -2.0F, 1e-2F);
+
+    // A frame without time leaves the velocity terms out instead of making them infinite.
+    m_Clock.SetFrameInverseDelta(std::numeric_limits<float>::infinity());
+    at.x += 0.04F;
+    TransformOf(*m_Bone).SetPosition(at);
+    LateFrame(cloth);
+    EXPECT_EQ(cloth.GetLastAcceleration(), Vector3f(0, 0, 0));
+}
+
+TEST_F(SkinnedClothTest, WrittenBackVerticesReachEveryMeshVertexOfTheirSimulatedVertex)
+{
+    SkinnedMeshRenderer& renderer = MakeCape();
+    SkinnedCloth& cloth = ClothFor(renderer);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    struct Skinned
+    {
+        Vector3f position, normal;
+    };
+    std::vector<Skinned> buffer(9);
+    const Vector3f vertices[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}, {1, 1, 0}};
+    for (int i = 0; i < 9; ++i)
+        buffer[i] = {vertices[i], Vector3f(0, 0, 1)};
+    cloth.TakeSkinnedVertices(&buffer[0].position, &buffer[0].normal, nullptr, sizeof(Skinned));
+    cloth.positions[cloth.vertexRemap[2]] = Vector3f(9, 9, 9);
+    cloth.WriteBackVertices();
+    EXPECT_EQ(buffer[2].position, Vector3f(9, 9, 9));
+    EXPECT_EQ(buffer[8].position, Vector3f(9, 9, 9)) << "the mesh vertex sharing it too";
+}
+
+TEST_F(SkinnedClothTest, FedThroughTheClothHookTheCapeStaysWithinItsMaxDistances)
+{
+    SkinnedMeshRenderer& renderer = MakeCape();
+    renderer.OnBecameVisibleHandler();
+    SkinnedCloth& cloth = ClothFor(renderer);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    for (ClothConstrainCoefficients& c : cloth.GetCoefficients())
+        c.maxDistance = 0.2F;
+    cloth.SetEnabled(false);
+    cloth.SetEnabled(true);
+    m_Clock.SetFrameInverseDelta(60.0F);
+    const Vector3f vertices[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}, {1, 1, 0}};
+    bool moved = false;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        LateFrame(cloth);
+        CallModuleLoopHook(GetModuleLoopHooks().clothStep);
+        const std::vector<uint8_t>& skinned = renderer.GetSkinnedVertices();
+        ASSERT_FALSE(skinned.empty());
+        const uint32_t stride = static_cast<uint32_t>(skinned.size() / 9);
+        for (int v = 0; v < 9; ++v)
+        {
+            Vector3f p;
+            std::memcpy(&p, skinned.data() + v * stride, sizeof(p));
+            const Vector3f d = p - vertices[v];
+            const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            EXPECT_LE(distance, 0.2F + 1e-4F) << "frame " << frame << " vertex " << v;
+            moved |= distance > 0.01F;
+        }
+    }
+    EXPECT_TRUE(moved) << "the cloth hangs away from the skinned pose within its reach";
+    EXPECT_EQ(m_Manager->GetClothScenes()[0], cloth.GetKitScene());
+}
+
+TEST_F(SkinnedClothTest, TheFirstVerticesAfterEnablingPlaceTheClothThenOnlyConstrainIt)
+{
+    SkinnedMeshRenderer& renderer = MakeCape();
+    SkinnedCloth& cloth = ClothFor(renderer);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    PhysicsKitCloth& kit = *cloth.GetKitCloth();
+    const uint32_t n = cloth.simVertexCount;
+    const Vector3f vertices[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}, {1, 1, 0}};
+    auto take = [&](const Vector3f& offset) {
+        std::vector<Vector3f> moved(9);
+        for (int i = 0; i < 9; ++i)
+            moved[i] = vertices[i] + offset;
+        cloth.TakeSkinnedVertices(moved.data(), nullptr, nullptr, sizeof(Vector3f));
+    };
+    std::vector<Vector3f> simulated(n);
+    take(Vector3f(5, 0, 0));
+    kit.GetPositions(simulated.data(), sizeof(Vector3f));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(simulated[cloth.vertexRemap[i]], vertices[i] + Vector3f(5, 0, 0)) << "placed, not swung in, " << i;
+    take(Vector3f(6, 0, 0));
+    kit.GetPositions(simulated.data(), sizeof(Vector3f));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(simulated[cloth.vertexRemap[i]], vertices[i] + Vector3f(5, 0, 0)) << "later vertices only constrain, " << i;
+    // Enabled again, the next vertices place it once more.
+    cloth.SetEnabled(false);
+    cloth.SetEnabled(true);
+    take(Vector3f(7, 0, 0));
+    kit.GetPositions(simulated.data(), sizeof(Vector3f));
+    EXPECT_EQ(simulated[cloth.vertexRemap[0]], Vector3f(7, 0, 0));
+}
+
+TEST_F(SkinnedClothTest, WithoutASkinnedMeshRendererItIsReportedOnceAndDoesNothing)
+{
+    m_Log.Clear();
+    SkinnedCloth& cloth = AddComponent<SkinnedCloth>(MakeObject("Bare"));
+    cloth.AwakeAfterLoad(kAwakeFromCode);
+    cloth.LateUpdate();
+    const Vector3f p[3] = {};
+    cloth.TakeSkinnedVertices(p, nullptr, nullptr, 12);
+    cloth.WriteBackVertices();
+    EXPECT_EQ(cloth.GetKitCloth(), nullptr);
+    EXPECT_EQ(CountLogged("SkinnedCloth requires a SkinnedMeshRenderer"), 1);
+}
+
+// A flag: a sheet 2 wide hanging from its top edge, attached to a static box
+// around that edge, written by our scene writer with its mesh, loaded and
+// stepped by the fixed steps.
+class ClothSceneFileTest : public ClothTest
+{
+};
+
+TEST_F(ClothSceneFileTest, AFlagLoadedFromASceneFileHangsBelowItsBox)
+{
+    {
+        Mesh& sheet = MakeClothSheet(8, 2.0F, true, false);
+        sheet.SetName("Flag");
+        SerializedFileWriter assets;
+        assets.AddObject(1, sheet);
+        ASSERT_TRUE(assets.WriteFile(m_Folder.File("flag.assets")));
+        DestroyObjectImmediate(&sheet);
+    }
+    Mesh* mesh = Load<Mesh>("flag.assets", 1);
+    ASSERT_NE(mesh, nullptr);
+    {
+        SceneFileBuilder scene;
+        GameObject& pole = scene.MakeGameObject("Pole", Vector3f(0, 4, 0));
+        BoxCollider& box = scene.AddComponent<BoxCollider>(pole);
+        box.SetSize(Vector3f(2.4F, 0.2F, 0.4F));
+        GameObject& flag = scene.MakeGameObject("Flag", Vector3f(0, 4, 0));
+        InteractiveCloth& cloth = scene.AddComponent<InteractiveCloth>(flag);
+        cloth.SetMesh(mesh->GetInstanceID());
+        ClothAttachment attachment;
+        attachment.m_Collider.SetInstanceID(box.GetInstanceID());
+        cloth.GetAttachedColliders().push_back(attachment);
+        scene.ReferToFile("flag.assets", {{mesh->GetInstanceID(), 1}});
+        ASSERT_TRUE(scene.Write(m_Folder.File("flag.scene")));
+    }
+    std::vector<int32_t> pathIds;
+    std::vector<InstanceID> ids;
+    ASSERT_FALSE(m_Files->LoadFileOnLoadingThread("flag.scene", pathIds, ids, -1, true, nullptr));
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+    m_Files->ExtractIntegrationQueue(queue);
+    m_Files->AwakeIntegrationQueue(queue);
+
+    std::vector<Object*> cloths;
+    FindAllObjectsOfClass(InteractiveCloth::kClassID, &cloths, false);
+    ASSERT_EQ(cloths.size(), 1u);
+    auto* cloth = static_cast<InteractiveCloth*>(cloths[0]);
+    ASSERT_NE(cloth->GetKitCloth(), nullptr) << "made when it woke";
+    // The two top rows lie within the box grown by the cloth's thickness (0.2).
+    EXPECT_EQ(cloth->GetKitCloth()->GetAttachedParticleCount(), 18u);
+    for (int step = 0; step < 200; ++step)
+        FixedStep();
+    cloth->ProcessSimulatedMesh();
+    float lowest = 1e9F;
+    for (uint32_t i = 0; i < cloth->simVertexCount; ++i)
+    {
+        const Vector3f& p = cloth->positions[i];
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+        lowest = std::min(lowest, p.y);
+        EXPECT_LE(p.y, 4.0F + 1e-3F) << i;
+    }
+    EXPECT_LT(lowest, 3.0F) << "the flag hangs below the box";
+    EXPECT_GT(lowest, 1.0F) << "held by its top edge";
+    for (uint32_t c = 0; c < 9; ++c)
+        EXPECT_NEAR(cloth->positions[c].y, 4.0F, 1e-3F) << c;
+    m_Files->UnloadFile("flag.scene");
+}
+} // namespace
