@@ -17,6 +17,7 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -140,6 +141,22 @@ inline void RegisterUITestImage(Durnex::Image* image)
         .Build();
 }
 
+// Script exceptions logged (with their context object's instance id).
+struct LoggedUIException
+{
+    std::string message;
+    int instanceId;
+};
+inline std::vector<LoggedUIException>& LoggedUIExceptions()
+{
+    static std::vector<LoggedUIException> s_Logged;
+    return s_Logged;
+}
+inline void RecordUIException(const char* message, const char*, const char*, int, const char*, int, int, int instanceId, int)
+{
+    LoggedUIExceptions().push_back({message != nullptr ? message : "", instanceId});
+}
+
 inline Ref<System::String> S(const char* text) { return Durnex::NewString(text); }
 
 class Fixture : public ::testing::Test
@@ -155,6 +172,8 @@ protected:
         m_Log.reset();
         m_Log.emplace();
         m_Clock.emplace();
+        LoggedUIExceptions().clear();
+        SetScriptExceptionEntryWriter(&RecordUIException);
         if (GetDelayedCallManager() == nullptr)
         {
             m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
@@ -168,6 +187,7 @@ protected:
     }
     void TearDown() override
     {
+        SetScriptExceptionEntryWriter(nullptr);
         EngineScriptStartup::DestroyScene();
         DropCanvasShaders();
         if (m_Mapper != nullptr)
@@ -184,6 +204,7 @@ protected:
         m_Clock.reset();
         m_Log.reset();
         RebuildCalls().clear();
+        std::vector<LoggedUIException>().swap(LoggedUIExceptions());
         EngineScriptStartup::StopEngine(m_Manager);
     }
 
