@@ -134,11 +134,11 @@ Ref<E::Material> UIGraphic::GetDefaultMaterial() { return SharedDefaultMaterial(
 
 Ref<E::Material> UIGraphic::GetMaterial() { return material ? material : GetDefaultMaterial(); }
 
-void UIGraphic::SetMaterial(Ref<E::Material> material)
+void UIGraphic::SetMaterial(Ref<E::Material> value)
 {
-    if (E::Object::op_Equality(material, material))
+    if (E::Object::op_Equality(material, value))
         return;
-    material = material;
+    material = value;
     MarkMaterialDirty();
 }
 

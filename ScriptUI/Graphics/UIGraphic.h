@@ -84,7 +84,7 @@ public:
     virtual void MarkMaterialDirty();
     virtual Ref<E::Material> GetDefaultMaterial();
     virtual Ref<E::Material> GetMaterial();
-    virtual void SetMaterial(Ref<E::Material> material);
+    virtual void SetMaterial(Ref<E::Material> value);
     virtual Ref<E::Material> GetRenderMaterial();
     virtual Ref<E::Texture> GetMainTexture();
     void RebuildAt(RebuildStage stage) override;
