@@ -156,6 +156,25 @@ TEST_F(GraphicTest, TheFillCoversTheRectAndANegativeRectGivesNoVertices)
     EXPECT_EQ(NativeRenderer().GetVertexCount(), 0) << "an empty list";
 }
 
+TEST_F(GraphicTest, ANewSizeReachesTheGraphicAsAnEngineMessageAndMarksItsVertices)
+{
+    ASSERT_FALSE(Queued());
+    RectOf(m_GraphicObject)->set_sizeDelta(E::Vector2{30.0F, 30.0F});
+    EXPECT_TRUE(Queued()) << "the dimension change marked the vertices";
+    SendWillRender();
+    EXPECT_EQ(m_Graphic->regenerations, 1);
+    Ref<ScriptUI::VertexList> vertices = Durnex::New<ScriptUI::VertexList>();
+    m_Graphic->FillVertices(vertices);
+    EXPECT_EQ(vertices->get_Item(2).position.x, 15.0F);
+    m_GraphicObject->SetActive(false);
+    m_Graphic->MarkVerticesDirty();
+    m_Graphic->SetColor(E::Color{0.0F, 0.0F, 0.0F, 1.0F});
+    EXPECT_FALSE(Queued()) << "an inactive graphic marks nothing";
+    EXPECT_EQ(m_Graphic->color.r, 0.0F) << "but keeps the value";
+    m_GraphicObject->SetActive(true);
+    EXPECT_TRUE(Queued()) << "enabling marks everything";
+}
+
 TEST_F(GraphicTest, CrossFadesChangeTheRendererColourAndFadeAlphaKeepsRGB)
 {
     Ref<E::CanvasRenderer> renderer = m_Graphic->GetCanvasRenderer();

@@ -121,6 +121,11 @@ TEST_F(MaskTest, TheMaskCopiesItsMaterialWithTheColourWriteMaskOfShowGraphic)
     Ref<E::Material> hidden = own->GetRenderMaterial();
     EXPECT_NE(hidden.Get(), shown.Get()) << "a new copy on every material rebuild";
     EXPECT_EQ(MaterialFloat(hidden, "_ColorMask"), 0.0F);
+    for (const char* property : {"_Stencil", "_StencilComp", "_StencilOp", "_StencilReadMask", "_StencilWriteMask"})
+    {
+        EXPECT_EQ(MaterialFloat(hidden, property), MaterialFloat(m_Default, property)) << property;
+        EXPECT_EQ(MaterialFloat(shown, property), MaterialFloat(m_Default, property)) << property;
+    }
     RunDelayedCalls();
     EXPECT_FALSE(E::Object::op_Implicit(Ref<E::Object>(shown))) << "the previous copy was dropped";
     const E::Vector2 inside{0.0F, 0.0F};

@@ -58,6 +58,17 @@ TEST_F(RebuildRegistryTest, TheLayoutQueueRunsParentsFirstAndEachElementOncePerS
     EXPECT_EQ(CanvasRebuildRegistry::CountParents(Ref<E::Transform>()), 0);
 }
 
+TEST_F(RebuildRegistryTest, TheGraphicQueueRunsInRegistrationOrderAsSwapRemovalsLeaveIt)
+{
+    Ref<E::GameObject> holder = MakeRect("Holder");
+    Ref<RecordingElement> a = Element("a", holder), b = Element("b", holder), c = Element("c", holder), d = Element("d", holder);
+    for (const Ref<RecordingElement>& element : {a, b, c, d})
+        CanvasRebuildRegistry::RegisterForGraphicRebuild(AsObject(element));
+    CanvasRebuildRegistry::UnregisterFromRebuild(AsObject(a));
+    SendWillRender();
+    EXPECT_EQ(Calls(), "d3 b3 c3 d4 b4 c4 ") << "d moved into a's place; the graphic queue is not sorted";
+}
+
 TEST_F(RebuildRegistryTest, AFailingElementIsLoggedWithItsTransformAndStillRunsItsLaterStages)
 {
     Ref<E::GameObject> holder = MakeRect("Failing holder");
