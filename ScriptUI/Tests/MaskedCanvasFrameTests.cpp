@@ -20,7 +20,10 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/TestSupport/PixelProbes.h"
+#include "Runtime/BaseObject/TestSupport/MadeManager.h"
+#include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/PlayerRenderEnvironment.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/UI/Canvas.h"
@@ -37,6 +40,13 @@ constexpr int kMaskedFrameSize = 64;
 
 namespace
 {
+// The real-time clock the player's time manager reads, moved a frame at a time.
+struct MaskedFrameClock final : MonotonicClockSource
+{
+    double NowSeconds() override { return now; }
+    double now = 10.0;
+};
+
 class MaskedCanvasFrameTest : public Fixture
 {
 protected:
@@ -51,9 +61,16 @@ protected:
         m_Files = CreatePathNamePersistentManager();
         ASSERT_NE(m_Files, nullptr);
         GetCameraRegistry().SetWindowRect(Rectf(0, 0, kMaskedFrameSize, kMaskedFrameSize));
+        // The player's own time manager, so script time (the cross-fades) moves with the frames.
+        m_Clock.reset();
+        SetMonotonicClockSource(&m_RealTime);
+        m_Time.emplace(kTimeManagerSlot);
+        m_Time->Get()->AdvanceFrameTime();
     }
     void TearDown() override
     {
+        m_Time.reset();
+        SetMonotonicClockSource(nullptr);
         DeleteLoaded();
         DestroyPersistentManager();
         SetProgramBinaryCacheBaseFolder("");
@@ -149,7 +166,7 @@ protected:
     }
     void Frame()
     {
-        m_Clock->SetTime(m_Clock->GetFrameTime() + 1.0 / 60.0);
+        m_RealTime.now += 1.0 / 60.0;
         EXPECT_TRUE(PlayerLoop());
     }
 
@@ -204,6 +221,21 @@ protected:
         EXPECT_EQ(outside->regenerations, 1) << "an unchanged graphic is not rebuilt";
         ExpectPixelProbes(Capture(scope), kMaskedFrameSize,
                           {{32, 32, 255, 255, 0, "the new colour in the next frame"}, {20, 32, 51, 51, 51, "still clipped"}});
+
+        // A cross-fade runs as a coroutine of the graphic, a step a frame on unscaled time.
+        outside->FadeAlphaTo(0.0F, 0.1F, true);
+        const float started = RendererOf("Outside").GetColor().a;
+        Frame();
+        const float later = RendererOf("Outside").GetColor().a;
+        EXPECT_LT(started, 1.0F) << "the first step runs at the start, with this frame's time";
+        EXPECT_LT(later, started) << "a step a frame";
+        EXPECT_GT(later, 0.0F);
+        for (int frame = 0; frame < 8; ++frame)
+            Frame();
+        EXPECT_EQ(RendererOf("Outside").GetColor().a, 0.0F);
+        EXPECT_EQ(RendererOf("Outside").GetColor().g, 1.0F) << "the fade kept red, green and blue";
+        ExpectPixelProbes(Capture(scope), kMaskedFrameSize, {{8, 8, 51, 51, 51, "faded out: the background"}});
+        EXPECT_EQ(outside->regenerations, 1) << "a cross-fade changes the renderer's colour, not the vertices";
         EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
 
         DeleteLoaded();
@@ -217,6 +249,8 @@ protected:
     TestSupport::TempDirectory m_CacheFolder{"masked-canvas-programs"};
     PersistentManager* m_Files = nullptr;
     std::vector<GameObject*> m_Loaded;
+    MaskedFrameClock m_RealTime;
+    std::optional<MadeManager<TimeManager>> m_Time;
 };
 
 TEST_F(MaskedCanvasFrameTest, AMaskClipsItsGraphicOnBothDevicesAndColourChangesReachTheNextFrame)
