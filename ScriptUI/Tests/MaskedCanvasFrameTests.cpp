@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/RenderEnvironment.h"
@@ -29,6 +28,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
+#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
@@ -121,19 +121,7 @@ protected:
         camera.SetBackgroundColor(ColorRGBA(0.2F, 0.2F, 0.2F, 1));
         ASSERT_TRUE(scene.Write(m_Folder.File("masked.scene")));
     }
-    void LoadScene()
-    {
-        std::vector<int32_t> pathIds;
-        std::vector<InstanceID> ids;
-        ASSERT_FALSE(m_Files->LoadFileOnLoadingThread("masked.scene", pathIds, ids, -1, true, nullptr));
-        AwakeAfterLoadQueue queue(kMemTempAlloc);
-        m_Files->ExtractIntegrationQueue(queue);
-        m_Files->AwakeIntegrationQueue(queue);
-        m_Files->UnloadFile("masked.scene");
-        for (InstanceID id : ids)
-            if (auto* gameObject = dynamic_cast<GameObject*>(ObjectFromInstanceId(id)))
-                m_Loaded.push_back(gameObject);
-    }
+    void LoadScene() { SceneLoadSupport::LoadSceneFileAtOnce(*m_Files, "masked.scene", m_Loaded); }
     void DeleteLoaded()
     {
         for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it)
