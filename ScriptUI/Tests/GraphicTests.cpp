@@ -7,6 +7,7 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
 
@@ -74,6 +75,28 @@ TEST_F(GraphicTest, TheComponentBaseIsLiveOnlyOnAnActiveObjectAndKnowsWhenItIsGo
 
 TEST_F(GraphicTest, AddingAGraphicAddsItsRectTransformAndCanvasRenderer)
 {
+    // Data stored under the former names stays attached to the fields.
+    Durnex::Image* image = Durnex::FindOpenImage(kScriptUIImageName);
+    Durnex::Class* former = Durnex::ClassOf<E::Serialization::FormerlySerializedAsAttribute>();
+    const struct
+    {
+        const char* klass;
+        const char* field;
+        const char* oldName;
+    } renamed[] = {{"UIGraphic", "material", "m_Mat"}, {"Mask", "showGraphic", "m_ShowGraphic"}};
+    for (const auto& entry : renamed)
+    {
+        const Durnex::Field* field = Durnex::FindField(Durnex::FindClass(image, kScriptUINamespace, entry.klass), entry.field);
+        ASSERT_NE(field, nullptr) << entry.field;
+        auto* attribute = static_cast<E::Serialization::FormerlySerializedAsAttribute*>(Durnex::FieldAttribute(field, former));
+        ASSERT_NE(attribute, nullptr) << entry.field;
+        EXPECT_EQ(Durnex::StringToUtf8(attribute->get_oldName()), entry.oldName);
+    }
+    // The shared vertex lists are pre-sized.
+    Ref<ScriptUI::VertexList> pooled = ScriptUI::UIGraphic::s_VertexListPool->Get();
+    EXPECT_GE(pooled->get_Capacity(), 300);
+    ScriptUI::UIGraphic::s_VertexListPool->Release(pooled);
+
     EXPECT_TRUE(m_Graphic->GetCanvasRenderer());
     EXPECT_TRUE(m_Graphic->GetRectTransform());
     EXPECT_EQ(m_Graphic->GetCanvas().Get(), m_CanvasObject->GetComponent<E::Canvas>().Get());
