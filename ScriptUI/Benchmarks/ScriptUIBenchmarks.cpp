@@ -3,8 +3,9 @@
 // - random add, remove and contains on a 10,000-item indexed list against a
 //   std::vector searched linearly (the same operations in the same order;
 //   both remove by moving the last item into the hole);
-// - 5,000 graphics of one canvas, each marked dirty ten times and then
-//   rebuilt by the pre-render pass, against each marked once and rebuilt;
+// - 5,000 graphics of one canvas, each marked dirty ten times (in ten sweeps
+//   over all of them, or ten times in a row) and then rebuilt by the
+//   pre-render pass, against each marked once and rebuilt;
 // - 100 idle passes (nothing queued), whose collected-heap allocations are
 //   counted (they must be none).
 #include <benchmark/benchmark.h>
@@ -177,14 +178,31 @@ void BM_VectorLinearSearchRandomOperations10000(benchmark::State& state)
 }
 BENCHMARK(BM_VectorLinearSearchRandomOperations10000)->Unit(benchmark::kMillisecond);
 
-void MarkAndRebuild(benchmark::State& state, int marks)
+// Sweeps: every graphic is marked once per sweep, as ten scripts that each
+// touch all of them would; bursts: each graphic is marked its number of times
+// in a row, as one script setting several properties of it would.
+enum class MarkOrder : uint8_t
+{
+    Sweeps,
+    Bursts,
+};
+void MarkAndRebuild(benchmark::State& state, int marks, MarkOrder order = MarkOrder::Sweeps)
 {
     UIBenchEngine& engine = Engine();
     for (auto _ : state)
     {
-        for (int mark = 0; mark < marks; ++mark)
+        if (order == MarkOrder::Sweeps)
+        {
+            for (int mark = 0; mark < marks; ++mark)
+                for (const Ref<BenchGraphic>& graphic : engine.graphics)
+                    graphic->MarkVerticesDirty();
+        }
+        else
+        {
             for (const Ref<BenchGraphic>& graphic : engine.graphics)
-                graphic->MarkVerticesDirty();
+                for (int mark = 0; mark < marks; ++mark)
+                    graphic->MarkVerticesDirty();
+        }
         E::Canvas::SendWillRenderCanvases();
     }
     if (ScriptUI::CanvasRebuildRegistry::get_Instance()->m_GraphicRebuildQueue->get_Count() != 0)
@@ -193,6 +211,8 @@ void MarkAndRebuild(benchmark::State& state, int marks)
 }
 void BM_Graphics5000MarkedTenTimesAndRebuilt(benchmark::State& state) { MarkAndRebuild(state, 10); }
 BENCHMARK(BM_Graphics5000MarkedTenTimesAndRebuilt)->Unit(benchmark::kMillisecond);
+void BM_Graphics5000MarkedTenTimesInARowAndRebuilt(benchmark::State& state) { MarkAndRebuild(state, 10, MarkOrder::Bursts); }
+BENCHMARK(BM_Graphics5000MarkedTenTimesInARowAndRebuilt)->Unit(benchmark::kMillisecond);
 void BM_Graphics5000MarkedOnceAndRebuilt(benchmark::State& state) { MarkAndRebuild(state, 1); }
 BENCHMARK(BM_Graphics5000MarkedOnceAndRebuilt)->Unit(benchmark::kMillisecond);
 
