@@ -4,6 +4,7 @@
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
+#include "ScriptUI/ScriptUIScriptImage.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
 
@@ -13,6 +14,7 @@ bool StartPlayerScriptRuntime(const char* managedFolder, const char* dataFolder,
     // The engine's image is declared by the start itself.
     if (!StartScriptRuntime(managedFolder, dataFolder, argumentCount, arguments))
         return false;
+    DeclareScriptImage(kScriptUIImageName, &RegisterScriptUIScriptImage);
     DeclareScriptImage(kTouchUIImageName, &RegisterTouchUIScriptImage);
     DeclareScriptImage(kGameServicesImageName, &RegisterGameServicesScriptImage);
     DeclareScriptImage(kGameImageName, &RegisterGameScriptImage);

@@ -12,14 +12,20 @@ constexpr int32_t kEngineObjectSize = Durnex::kEngineObjectNativePointerOffset +
 
 // A value box or an object of a class without the two words would be
 // written past its end.
-// The last class that passed, per thread and runtime start: every script
-// call converts its receiver, nearly always of one class after another.
+// The last two classes that passed, per thread and runtime start: every
+// script call converts its receiver, nearly always of the class of one of the
+// last two calls (a component and its game object take turns).
 struct CheckedLayout
 {
     const Durnex::Class* klass = nullptr;
     uint32_t runtimeStart = 0;
 };
-thread_local CheckedLayout t_LastEngineObjectLayout;
+struct CheckedLayouts
+{
+    CheckedLayout latest;
+    CheckedLayout before;
+};
+thread_local CheckedLayouts t_LastEngineObjectLayouts;
 
 // A class met for the first time in a row: checked and remembered, or refused.
 [[gnu::noinline]] bool CheckEngineObjectLayout(ScriptingObjectPtr object, const char* what)
@@ -28,7 +34,8 @@ thread_local CheckedLayout t_LastEngineObjectLayout;
     const uint32_t runtimeStart = Durnex::StartCount();
     if (klass != nullptr && !Durnex::ClassIsValueType(klass) && Durnex::ClassInstanceSize(klass) >= kEngineObjectSize)
     {
-        t_LastEngineObjectLayout = CheckedLayout{klass, runtimeStart};
+        t_LastEngineObjectLayouts.before = t_LastEngineObjectLayouts.latest;
+        t_LastEngineObjectLayouts.latest = CheckedLayout{klass, runtimeStart};
         return true;
     }
     ErrorString(FormatString("A script object of class %s is not an engine object; its %s is left alone",
@@ -36,13 +43,19 @@ thread_local CheckedLayout t_LastEngineObjectLayout;
     return false;
 }
 
-// Inline in every accessor: the class of the last call's object answers
+// Inline in every accessor: the class of one of the last two calls' objects answers
 // without a further call.
 inline bool HasEngineObjectLayout(ScriptingObjectPtr object, const char* what = "native link")
 {
     const Durnex::Class* klass = Durnex::ObjectClass(object);
-    if (klass != nullptr && klass == t_LastEngineObjectLayout.klass && Durnex::StartCount() == t_LastEngineObjectLayout.runtimeStart)
-        return true;
+    if (klass != nullptr)
+    {
+        const CheckedLayouts& last = t_LastEngineObjectLayouts;
+        if (klass == last.latest.klass && Durnex::StartCount() == last.latest.runtimeStart)
+            return true;
+        if (klass == last.before.klass && Durnex::StartCount() == last.before.runtimeStart)
+            return true;
+    }
     return CheckEngineObjectLayout(object, what);
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObject.h"
@@ -110,6 +112,30 @@ inline void LoadScene(const std::string& fileName, const char* levelName)
     const bool finished = operation->HasFinished();
     operation->RemoveReference();
     ASSERT_TRUE(finished) << fileName;
+}
+
+// Reads the scene file at once through the persistent manager (on the
+// calling thread), wakes what it brought and unloads the file: the loaded
+// game objects go to `gameObjects` and, when asked for, the ids of the other
+// objects that are no components (scripts, assets) to `others`.
+inline void LoadSceneFileAtOnce(PersistentManager& files, const std::string& fileName, std::vector<GameObject*>& gameObjects,
+                                std::vector<InstanceID>* others = nullptr)
+{
+    std::vector<int32_t> pathIds;
+    std::vector<InstanceID> ids;
+    ASSERT_FALSE(files.LoadFileOnLoadingThread(fileName, pathIds, ids, -1, true, nullptr)) << fileName;
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+    files.ExtractIntegrationQueue(queue);
+    files.AwakeIntegrationQueue(queue);
+    files.UnloadFile(fileName);
+    for (InstanceID id : ids)
+    {
+        Object* object = ObjectFromInstanceId(id);
+        if (auto* gameObject = dynamic_cast<GameObject*>(object))
+            gameObjects.push_back(gameObject);
+        else if (others != nullptr && object != nullptr && !IsClassDerivedFrom(object->GetClassID(), Component::kClassID))
+            others->push_back(object->GetInstanceID());
+    }
 }
 
 // Destroys every game object, loaded or made, by the engine's destruction.

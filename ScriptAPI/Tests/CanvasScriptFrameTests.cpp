@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/RenderEnvironment.h"
@@ -34,6 +33,7 @@
 #include "Runtime/UI/RectTransform.h"
 #include "ScriptAPI/Canvas.h"
 #include "ScriptAPI/RectTransform.h"
+#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
@@ -181,24 +181,7 @@ protected:
         ASSERT_TRUE(scene.Write(m_Folder.File("painted.scene")));
     }
 
-    void LoadScene()
-    {
-        std::vector<int32_t> pathIds;
-        std::vector<InstanceID> ids;
-        ASSERT_FALSE(m_Files->LoadFileOnLoadingThread("painted.scene", pathIds, ids, -1, true, nullptr));
-        AwakeAfterLoadQueue queue(kMemTempAlloc);
-        m_Files->ExtractIntegrationQueue(queue);
-        m_Files->AwakeIntegrationQueue(queue);
-        m_Files->UnloadFile("painted.scene");
-        for (InstanceID id : ids)
-        {
-            ::Object* object = ObjectFromInstanceId(id);
-            if (auto* gameObject = dynamic_cast<GameObject*>(object))
-                m_Loaded.push_back(gameObject);
-            else if (object != nullptr && !IsClassDerivedFrom(object->GetClassID(), Component::kClassID))
-                m_LoadedOthers.push_back(object->GetInstanceID());
-        }
-    }
+    void LoadScene() { SceneLoadSupport::LoadSceneFileAtOnce(*m_Files, "painted.scene", m_Loaded, &m_LoadedOthers); }
     void DeleteLoaded()
     {
         for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it)

@@ -20,12 +20,18 @@ public:
     void* m_CachedPtr;
 };
 
+// A second engine-object class, for calls that take turns between two classes.
+class ScriptEngineComponent : public ScriptEngineObject
+{
+};
+
 void RegisterScripts(Durnex::Image* image)
 {
-    Durnex::ClassBuilder<ScriptEngineObject>(image, "OrvelEngine", "Object")
-        .Field("m_InstanceID", &ScriptEngineObject::m_InstanceID, {.flags = Durnex::kFieldPrivate})
-        .Field("m_CachedPtr", &ScriptEngineObject::m_CachedPtr, {.flags = Durnex::kFieldPrivate})
-        .Build();
+    Durnex::Class* object = Durnex::ClassBuilder<ScriptEngineObject>(image, "OrvelEngine", "Object")
+                                .Field("m_InstanceID", &ScriptEngineObject::m_InstanceID, {.flags = Durnex::kFieldPrivate})
+                                .Field("m_CachedPtr", &ScriptEngineObject::m_CachedPtr, {.flags = Durnex::kFieldPrivate})
+                                .Build();
+    Durnex::ClassBuilder<ScriptEngineComponent>(image, "OrvelEngine", "Component").Parent(object).Build();
 }
 
 // Loads id 40 as a Transform, as an object that lives in a file.
@@ -203,8 +209,28 @@ TEST_F(ScriptLink, ObjectsThatAreNoEngineObjectsAreRefused)
     EXPECT_EQ(GetScriptObjectInstanceId(box), 0);
     EXPECT_EQ(*static_cast<int32_t*>(Durnex::UnboxData(box)), 7) << "nothing was written into it";
     EXPECT_EQ(log.CountContaining("is not an engine object"), 3u);
+
+    // Calls that take turns between two engine-object classes, with the box
+    // between them: the classes answer, the box is refused every time.
+    int first = 0;
+    int second = 0;
+    auto* component = static_cast<ScriptEngineComponent*>(Durnex::NewObject(Durnex::ClassOf<ScriptEngineComponent>()));
+    m_Keep.push_back(Durnex::NewHandle(component));
+    ScriptEngineObject* twin = NewTwin();
+    for (int round = 0; round < 3; ++round)
+    {
+        SetScriptObjectNativePtr(twin, &first);
+        SetScriptObjectNativePtr(component, &second);
+        EXPECT_EQ(GetScriptObjectNativePtr(twin), &first);
+        EXPECT_EQ(GetScriptObjectNativePtr(component), &second);
+        EXPECT_EQ(GetScriptObjectNativePtr(box), nullptr);
+        EXPECT_EQ(GetScriptObjectNativePtr(component), &second) << "after the box";
+        EXPECT_EQ(GetScriptObjectNativePtr(twin), &first);
+    }
+    EXPECT_EQ(log.CountContaining("is not an engine object"), 6u);
+    EXPECT_EQ(*static_cast<int32_t*>(Durnex::UnboxData(box)), 7);
     SetScriptObjectNativePtr(nullptr, &marker);
     EXPECT_EQ(GetScriptObjectNativePtr(nullptr), nullptr);
     EXPECT_EQ(GetScriptObjectInstanceId(nullptr), 0);
-    EXPECT_EQ(log.Count(), 3u);
+    EXPECT_EQ(log.Count(), 6u) << "null is left alone without a message";
 }

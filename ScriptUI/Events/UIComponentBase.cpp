@@ -1,0 +1,43 @@
+#include "ScriptUI/Events/UIComponentBase.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptUI/ScriptUIScriptImage.h"
+
+namespace ScriptUI
+{
+bool UIComponentBase::IsLive()
+{
+    return get_enabled() && get_isActiveAndEnabled() && get_ownerGameObject()->get_activeInHierarchy();
+}
+
+bool UIComponentBase::IsGone()
+{
+    return OrvelEngine::Object::op_Equality(Durnex::Ref<OrvelEngine::Object>(this), nullptr);
+}
+
+Durnex::Class* RegisterUIComponentBaseClass(Durnex::Image* image)
+{
+    using namespace Durnex;
+    // The message hooks dispatch virtually: a derived class's override runs
+    // for the base's method.
+    const MemberOptions hook{.flags = kMethodFamily | kMethodVirtual};
+    return ClassBuilder<UIComponentBase>(image, kScriptUINamespace, "UIComponentBase")
+        .Parent<OrvelEngine::DurnexBehaviour>()
+        .Abstract()
+        .Constructor<&UIComponentBase::ctor>({.flags = kMethodFamily})
+        .Method<&UIComponentBase::Awake>("Awake", hook)
+        .Method<&UIComponentBase::OnEnable>("OnEnable", hook)
+        .Method<&UIComponentBase::Start>("Start", hook)
+        .Method<&UIComponentBase::OnDisable>("OnDisable", hook)
+        .Method<&UIComponentBase::OnDestroy>("OnDestroy", hook)
+        .Method<&UIComponentBase::IsLive>("IsLive", {.flags = kMethodPublic | kMethodVirtual})
+        .Method<&UIComponentBase::OnRectTransformDimensionsChange>("OnRectTransformDimensionsChange", hook)
+        .Method<&UIComponentBase::OnBeforeTransformParentChanged>("OnBeforeTransformParentChanged", hook)
+        .Method<&UIComponentBase::OnTransformParentChanged>("OnTransformParentChanged", hook)
+        .Method<&UIComponentBase::OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties", hook)
+        .Method<&UIComponentBase::OnCanvasGroupChanged>("OnCanvasGroupChanged", hook)
+        .Method<&UIComponentBase::OnCanvasHierarchyChanged>("OnCanvasHierarchyChanged", hook)
+        .Method<&UIComponentBase::IsGone>("IsGone")
+        .Build();
+}
+} // namespace ScriptUI

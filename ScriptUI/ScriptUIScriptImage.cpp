@@ -1,0 +1,34 @@
+#include "ScriptUI/ScriptUIScriptImage.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptUI/Events/UIComponentBase.h"
+#include "ScriptUI/Graphics/CanvasGraphicTable.h"
+#include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
+#include "ScriptUI/Graphics/Mask.h"
+#include "ScriptUI/Graphics/StencilMaterialCache.h"
+#include "ScriptUI/Graphics/UIColorTween.h"
+#include "ScriptUI/Graphics/UIMaskableGraphic.h"
+#include "ScriptUI/Shared/UIDestroyUtility.h"
+#include "ScriptUI/Shared/UIListPool.h"
+
+// Order matters where one class refers to another: the generic definitions
+// first (the pools and lists of the later classes are their instances),
+// the interfaces before the classes that implement them, the graphic before
+// the table that lists graphics.
+void RegisterScriptUIScriptImage(Durnex::Image* image)
+{
+    using namespace ScriptUI;
+    Durnex::OpenImage("OrvelEngine.dll");
+    SetUIClass(UIClassKind::IndexedListDefinition, Durnex::DefineGenericClass(image, kScriptUINamespace, "IndexedList`1", 1));
+    SetUIClass(UIClassKind::ObjectPoolDefinition, Durnex::DefineGenericClass(image, kScriptUINamespace, "UIObjectPool`1", 1));
+    RegisterUIListPoolClass(image);
+    RegisterUIDestroyUtilityClass(image);
+    Durnex::Class* componentBase = RegisterUIComponentBaseClass(image);
+    RegisterCanvasRebuildRegistryClasses(image);
+    RegisterColorTweenClasses(image);
+    Durnex::Class* graphic = RegisterUIGraphicClasses(image, componentBase);
+    RegisterCanvasGraphicTableClass(image);
+    RegisterUIMaskableGraphicClasses(image, graphic);
+    RegisterStencilMaterialCacheClasses(image);
+    RegisterMaskClass(image, componentBase);
+}

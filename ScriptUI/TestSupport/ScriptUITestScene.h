@@ -1,0 +1,318 @@
+#pragma once
+// Script UI tests on the player's start-up: the engine image and the UI
+// image ("ScriptUI.dll", with the tests' classes registered beside the UI's
+// own), message tables built so engine messages reach the components, a
+// script mapper that knows the canvas shaders, and helpers that build canvas
+// hierarchies through the script API as UI code does.
+#include <gtest/gtest.h>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Durnex/ScriptExceptionLogging.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/UI/CanvasShaders.h"
+#include "ScriptAPI/Canvas.h"
+#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/RectTransform.h"
+#include "ScriptAPI/TestSupport/EngineScriptStartup.h"
+#include "ScriptAPI/Transform.h"
+#include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
+#include "ScriptUI/Graphics/Mask.h"
+#include "ScriptUI/Graphics/UIMaskableGraphic.h"
+#include "ScriptUI/ScriptUIScriptImage.h"
+
+namespace UITestScene
+{
+namespace E = OrvelEngine;
+using Durnex::Ref;
+
+// A concrete component of the base.
+class PlainUIComponent : public ScriptUI::UIComponentBase
+{
+public:
+    void ctor() { UIComponentBase::ctor(); }
+};
+
+// The tests' graphic: the base fill, one quad over its rect, counting its
+// vertex productions.
+class QuadGraphic : public ScriptUI::UIMaskableGraphic
+{
+public:
+    int32_t regenerations;
+    int32_t materialApplications;
+    void ctor() { UIMaskableGraphic::ctor(); }
+    void RegenerateVertices() override
+    {
+        ++regenerations;
+        UIMaskableGraphic::RegenerateVertices();
+    }
+    void ApplyMaterial() override
+    {
+        ++materialApplications;
+        UIMaskableGraphic::ApplyMaterial();
+    }
+};
+
+// What a recording element saw, in order.
+struct RebuildCall
+{
+    std::string element;
+    ScriptUI::RebuildStage stage;
+};
+inline std::vector<RebuildCall>& RebuildCalls()
+{
+    static std::vector<RebuildCall> s_Calls;
+    return s_Calls;
+}
+
+// A queued element that is no engine object: it records its rebuilds and
+// can fail at a stage or act during one.
+class RecordingElement : public System::Object, public ScriptUI::IRebuildableElement
+{
+public:
+    Ref<System::String> label;
+    Ref<E::Transform> place;
+    int32_t failAtStage; // -1: never
+    bool destroyed;
+    std::function<void(RecordingElement&, ScriptUI::RebuildStage)>* during; // run at every stage when set
+
+    void ctor() { failAtStage = -1; }
+    void RebuildAt(ScriptUI::RebuildStage stage) override
+    {
+        RebuildCalls().push_back({Durnex::StringToUtf8(label), stage});
+        if (during != nullptr)
+            (*during)(*this, stage);
+        if (static_cast<int32_t>(stage) == failAtStage)
+            Durnex::ThrowInvalidOperationException("%s", "element failed");
+    }
+    Ref<E::Transform> ElementTransform() override { return place; }
+    bool IsElementDestroyed() override { return destroyed; }
+    Ref<System::String> ToString() override { return label; }
+};
+
+// A rebuildable engine object (a component), for destruction before a pass.
+class RebuildableComponent : public ScriptUI::UIComponentBase, public ScriptUI::IRebuildableElement
+{
+public:
+    void ctor() { UIComponentBase::ctor(); }
+    void RebuildAt(ScriptUI::RebuildStage stage) override { RebuildCalls().push_back({"component", stage}); }
+    Ref<E::Transform> ElementTransform() override { return get_transform(); }
+    bool IsElementDestroyed() override { return IsGone(); }
+};
+
+inline void RegisterUITestImage(Durnex::Image* image)
+{
+    using namespace Durnex;
+    RegisterScriptUIScriptImage(image);
+    Class* componentBase = FindClass(image, kScriptUINamespace, "UIComponentBase");
+    Class* maskable = FindClass(image, kScriptUINamespace, "UIMaskableGraphic");
+    const uint16_t kRunTime = static_cast<uint16_t>(kFieldPrivate | kFieldNotSerialized);
+    ClassBuilder<PlainUIComponent>(image, "", "PlainUIComponent").Parent(componentBase).Constructor<&PlainUIComponent::ctor>().Build();
+    ClassBuilder<QuadGraphic>(image, "", "QuadGraphic")
+        .Parent(maskable)
+        .Field("regenerations", &QuadGraphic::regenerations, {.flags = kRunTime})
+        .Field("materialApplications", &QuadGraphic::materialApplications, {.flags = kRunTime})
+        .Constructor<&QuadGraphic::ctor>()
+        .Build();
+    ClassBuilder<RecordingElement>(image, "", "RecordingElement")
+        .Implements(FindClass(image, kScriptUINamespace, "IRebuildableElement"))
+        .Field("label", &RecordingElement::label)
+        .Field("place", &RecordingElement::place)
+        .Field("failAtStage", &RecordingElement::failAtStage)
+        .Field("destroyed", &RecordingElement::destroyed)
+        .Constructor<&RecordingElement::ctor>()
+        .Build();
+    ClassBuilder<RebuildableComponent>(image, "", "RebuildableComponent")
+        .Parent(componentBase)
+        .Implements(FindClass(image, kScriptUINamespace, "IRebuildableElement"))
+        .Constructor<&RebuildableComponent::ctor>()
+        .Build();
+}
+
+// Script exceptions logged (with their context object's instance id).
+struct LoggedUIException
+{
+    std::string message;
+    int instanceId;
+};
+inline std::vector<LoggedUIException>& LoggedUIExceptions()
+{
+    static std::vector<LoggedUIException> s_Logged;
+    return s_Logged;
+}
+inline void RecordUIException(const char* message, const char*, const char*, int, const char*, int, int, int instanceId, int)
+{
+    LoggedUIExceptions().push_back({message != nullptr ? message : "", instanceId});
+}
+
+inline Ref<System::String> S(const char* text) { return Durnex::NewString(text); }
+
+class Fixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RebuildCalls().clear();
+        m_Log.emplace();
+        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kScriptUIImageName, &RegisterUITestImage));
+        BuildMessageHandlerTables();
+        m_Manager = EngineScriptStartup::InstallScriptManager(kScriptUIImageName);
+        m_Log.reset();
+        m_Log.emplace();
+        m_Clock.emplace();
+        LoggedUIExceptions().clear();
+        SetScriptExceptionEntryWriter(&RecordUIException);
+        if (GetDelayedCallManager() == nullptr)
+        {
+            m_DelayedCalls = CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+            SetManagerInContext(kDelayedCallManagerSlot, m_DelayedCalls);
+        }
+        if (!IsManagerSlotFilled(kScriptMapperSlot))
+        {
+            m_Mapper = static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            SetManagerInContext(kScriptMapperSlot, m_Mapper);
+        }
+    }
+    void TearDown() override
+    {
+        SetScriptExceptionEntryWriter(nullptr);
+        EngineScriptStartup::DestroyScene();
+        DropCanvasShaders();
+        if (m_Mapper != nullptr)
+        {
+            SetManagerInContext(kScriptMapperSlot, nullptr);
+            DestroyObjectImmediate(m_Mapper);
+        }
+        if (m_DelayedCalls != nullptr)
+        {
+            SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+            DeleteObject(m_DelayedCalls);
+        }
+        E::Canvas::willRenderCanvases = Ref<E::WillRenderCanvasesHandler>();
+        m_Clock.reset();
+        m_Log.reset();
+        RebuildCalls().clear();
+        std::vector<LoggedUIException>().swap(LoggedUIExceptions());
+        EngineScriptStartup::StopEngine(m_Manager);
+    }
+
+    // The canvas shaders, so the default canvas material can be made (on
+    // the device active when they are made).
+    void MapCanvasShaders()
+    {
+        if (m_Mapper != nullptr && m_Shaders.empty())
+            m_Shaders = MakeCanvasShadersFor(*m_Mapper);
+    }
+    void DropCanvasShaders()
+    {
+        std::vector<::Object*> materials;
+        FindAllObjectsOfClass(Material::kClassID, &materials, false);
+        for (::Object* material : materials)
+            DestroyObjectImmediate(material);
+        for (Shader* shader : m_Shaders)
+            DestroyObjectImmediate(shader);
+        m_Shaders.clear();
+        Shader::ForgetErrorShader();
+    }
+
+    // Runs script code; a script exception fails the test with its text.
+    template<class Call>
+    static void Script(Call&& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const DurnexExceptionWrapper& raised)
+        {
+            ADD_FAILURE() << "script exception: " << Durnex::StringToUtf8(raised.Exception()->get_Message());
+        }
+    }
+    // The script exception the call raised, as "Namespace.Class: message"; "" for none.
+    template<class Call>
+    static std::string Raised(Call&& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const DurnexExceptionWrapper& raised)
+        {
+            Durnex::Class* klass = Durnex::ObjectClass(raised.Exception());
+            return std::string(Durnex::ClassNamespace(klass)) + "." + Durnex::ClassName(klass) + ": " +
+                   Durnex::StringToUtf8(raised.Exception()->get_Message());
+        }
+        return "";
+    }
+
+    // A game object with a rect transform under the parent (none: a root).
+    static Ref<E::GameObject> MakeRect(const char* name, Ref<E::GameObject> parent = nullptr)
+    {
+        Ref<E::GameObject> made = Durnex::New<E::GameObject>(S(name));
+        made->AddComponent<E::RectTransform>();
+        if (parent)
+            made->get_transform()->SetParent(parent->get_transform());
+        return made;
+    }
+    static Ref<E::GameObject> MakeCanvas(const char* name, Ref<E::GameObject> parent = nullptr)
+    {
+        Ref<E::GameObject> made = MakeRect(name, parent);
+        made->AddComponent<E::Canvas>();
+        return made;
+    }
+    template<class T = QuadGraphic>
+    static Ref<T> AddGraphic(Ref<E::GameObject> holder)
+    {
+        return holder->AddComponent<T>();
+    }
+    static Ref<E::RectTransform> RectOf(Ref<E::GameObject> object)
+    {
+        return Durnex::As<E::RectTransform>(object->get_transform());
+    }
+    // The pre-render notification, as the canvas hook raises it each frame.
+    static void SendWillRender() { E::Canvas::SendWillRenderCanvases(); }
+    static void RunDelayedCalls() { GetDelayedCallManager()->Update(0xFF); }
+
+    // Script errors log with the script-error mode bits beside the error bit.
+    size_t ErrorsContaining(const std::string& part) const
+    {
+        size_t count = 0;
+        for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
+            count += entry.kind == kLogKindError && entry.message.find(part) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    size_t WarningsContaining(const std::string& part) const
+    {
+        size_t count = 0;
+        for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
+            count += entry.kind == kLogKindWarning && entry.message.find(part) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    size_t MessagesContaining(const std::string& part) const
+    {
+        size_t count = 0;
+        for (const std::string& message : m_Log->Messages())
+            count += message.find(part) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    DurnexManager* m_Manager = nullptr;
+    ::Object* m_DelayedCalls = nullptr;
+    ScriptMapper* m_Mapper = nullptr;
+    std::vector<Shader*> m_Shaders;
+    std::optional<TestSupport::LogCapture> m_Log;
+    std::optional<FakeTimeManager> m_Clock;
+};
+} // namespace UITestScene

@@ -1,0 +1,157 @@
+// The rebuild registry run from the canvas pre-render notification: depth
+// order of the layout queue, one rebuild per stage, failing and destroyed
+// elements, registrations refused during a pass, and an idle pass.
+#include <gtest/gtest.h>
+#include <functional>
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
+#include "ScriptUI/TestSupport/ScriptUITestScene.h"
+
+namespace RebuildRegistryTests
+{
+using namespace UITestScene;
+using ScriptUI::CanvasRebuildRegistry;
+using ScriptUI::RebuildStage;
+
+namespace
+{
+class RebuildRegistryTest : public Fixture
+{
+protected:
+    Ref<RecordingElement> Element(const char* label, Ref<E::GameObject> at)
+    {
+        Ref<RecordingElement> element = Durnex::New<RecordingElement>();
+        element->label = S(label);
+        element->place = at ? at->get_transform() : Ref<E::Transform>();
+        return element;
+    }
+    static std::string Calls()
+    {
+        std::string text;
+        for (const RebuildCall& call : RebuildCalls())
+            text += call.element + std::to_string(static_cast<int>(call.stage)) + " ";
+        return text;
+    }
+    static Ref<System::Object> AsObject(Ref<RecordingElement> element) { return Ref<System::Object>(element.Get()); }
+};
+
+TEST_F(RebuildRegistryTest, TheLayoutQueueRunsParentsFirstAndEachElementOncePerStage)
+{
+    Ref<E::GameObject> root = MakeRect("Root");
+    Ref<E::GameObject> child = MakeRect("Child", root);
+    Ref<E::GameObject> grandchild = MakeRect("Grandchild", child);
+    Ref<RecordingElement> deep = Element("g", grandchild), middle = Element("c", child), top = Element("r", root);
+    EXPECT_TRUE(CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(deep)));
+    EXPECT_TRUE(CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(middle)));
+    EXPECT_FALSE(CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(deep))) << "queued once";
+    EXPECT_TRUE(CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(top)));
+    Ref<RecordingElement> drawn = Element("d", child);
+    CanvasRebuildRegistry::RegisterForGraphicRebuild(AsObject(drawn));
+    CanvasRebuildRegistry::RegisterForGraphicRebuild(AsObject(drawn));
+
+    SendWillRender();
+    EXPECT_EQ(Calls(), "r0 c0 g0 r1 c1 g1 r2 c2 g2 d3 d4 ");
+    RebuildCalls().clear();
+    SendWillRender();
+    EXPECT_EQ(Calls(), "") << "both queues are empty after a pass";
+    EXPECT_EQ(CanvasRebuildRegistry::CountParents(grandchild->get_transform()), 2);
+    EXPECT_EQ(CanvasRebuildRegistry::CountParents(Ref<E::Transform>()), 0);
+}
+
+TEST_F(RebuildRegistryTest, TheGraphicQueueRunsInRegistrationOrderAsSwapRemovalsLeaveIt)
+{
+    Ref<E::GameObject> holder = MakeRect("Holder");
+    Ref<RecordingElement> a = Element("a", holder), b = Element("b", holder), c = Element("c", holder), d = Element("d", holder);
+    for (const Ref<RecordingElement>& element : {a, b, c, d})
+        CanvasRebuildRegistry::RegisterForGraphicRebuild(AsObject(element));
+    CanvasRebuildRegistry::UnregisterFromRebuild(AsObject(a));
+    SendWillRender();
+    EXPECT_EQ(Calls(), "d3 b3 c3 d4 b4 c4 ") << "d moved into a's place; the graphic queue is not sorted";
+}
+
+TEST_F(RebuildRegistryTest, AFailingElementIsLoggedWithItsTransformAndStillRunsItsLaterStages)
+{
+    Ref<E::GameObject> holder = MakeRect("Failing holder");
+    Ref<RecordingElement> failing = Element("f", holder), other = Element("o", holder);
+    failing->failAtStage = 1;
+    CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(failing));
+    CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(other));
+    SendWillRender();
+    EXPECT_EQ(std::count_if(RebuildCalls().begin(), RebuildCalls().end(), [](const RebuildCall& c) { return c.element == "o"; }), 3)
+        << "the other element's stages all ran";
+    EXPECT_NE(Calls().find("f2"), std::string::npos) << "stage 2 still ran";
+    ASSERT_EQ(LoggedUIExceptions().size(), 1u);
+    EXPECT_NE(LoggedUIExceptions()[0].message.find("element failed"), std::string::npos);
+    EXPECT_EQ(LoggedUIExceptions()[0].instanceId, holder->get_transform()->m_InstanceID) << "the element's transform is the context";
+    EXPECT_FALSE(CanvasRebuildRegistry::IsRebuildingLayout());
+    EXPECT_FALSE(CanvasRebuildRegistry::IsRebuildingGraphics());
+}
+
+TEST_F(RebuildRegistryTest, DestroyedElementsAreNeverCalled)
+{
+    Ref<E::GameObject> holder = MakeRect("Holder");
+    Ref<RebuildableComponent> component = holder->AddComponent<RebuildableComponent>();
+    Ref<RecordingElement> gone = Element("x", holder);
+    gone->destroyed = true;
+    CanvasRebuildRegistry::RegisterForLayoutRebuild(Ref<System::Object>(component.Get()));
+    CanvasRebuildRegistry::RegisterForGraphicRebuild(Ref<System::Object>(component.Get()));
+    CanvasRebuildRegistry::RegisterForGraphicRebuild(AsObject(gone));
+    E::Object::DestroyImmediate(Ref<E::Object>(component));
+    SendWillRender();
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(CanvasRebuildRegistry::get_Instance()->m_GraphicRebuildQueue->get_Count(), 0);
+}
+
+TEST_F(RebuildRegistryTest, ChangesDuringAPassAreRefusedWhereThePassRuns)
+{
+    Ref<E::GameObject> holder = MakeRect("Holder");
+    Ref<RecordingElement> leaving = Element("l", holder), late = Element("late", holder), drawn = Element("d", holder);
+    std::function<void(RecordingElement&, RebuildStage)> unregister = [&](RecordingElement& self, RebuildStage stage) {
+        if (stage == RebuildStage::Layout)
+        {
+            CanvasRebuildRegistry::UnregisterFromRebuild(Ref<System::Object>(&self));
+            EXPECT_TRUE(CanvasRebuildRegistry::IsRebuildingLayout());
+            CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(late));
+        }
+    };
+    leaving->during = &unregister;
+    CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(leaving));
+    CanvasRebuildRegistry::RegisterForGraphicRebuild(AsObject(leaving));
+    std::function<void(RecordingElement&, RebuildStage)> reregister = [&](RecordingElement& self, RebuildStage stage) {
+        EXPECT_TRUE(CanvasRebuildRegistry::IsRebuildingGraphics());
+        CanvasRebuildRegistry::RegisterForGraphicRebuild(Ref<System::Object>(&self));
+    };
+    drawn->during = &reregister;
+    CanvasRebuildRegistry::RegisterForGraphicRebuild(AsObject(drawn));
+
+    SendWillRender();
+    EXPECT_EQ(ErrorsContaining("remove an element from rebuild while it is being rebuilt"), 1u) << "only the layout queue refused";
+    EXPECT_NE(Calls().find("l2"), std::string::npos) << "it stayed in the layout queue";
+    EXPECT_EQ(Calls().find("l3"), std::string::npos) << "and left the graphic queue";
+    EXPECT_NE(Calls().find("late1"), std::string::npos) << "registered during the layout pass: rebuilt from that stage on";
+    EXPECT_NE(Calls().find("late2"), std::string::npos);
+    EXPECT_EQ(Calls().find("late0"), std::string::npos);
+    EXPECT_EQ(ErrorsContaining("add an element for graphic rebuild while the graphics are being rebuilt"), 2u)
+        << "refused at both render stages";
+    RebuildCalls().clear();
+    drawn->during = nullptr;
+    leaving->during = nullptr;
+    SendWillRender();
+    EXPECT_EQ(Calls(), "") << "nothing stayed queued";
+}
+
+TEST_F(RebuildRegistryTest, AnIdlePassOnlyTogglesTheFlagsAndAllocatesNothing)
+{
+    SendWillRender(); // makes the registry and subscribes it
+    const int64_t before = Durnex::AllocationCount();
+    for (int i = 0; i < 100; ++i)
+        SendWillRender();
+    EXPECT_EQ(Durnex::AllocationCount() - before, 0);
+    EXPECT_FALSE(CanvasRebuildRegistry::IsRebuildingLayout());
+    EXPECT_FALSE(CanvasRebuildRegistry::IsRebuildingGraphics());
+    EXPECT_TRUE(m_Log->Entries().empty());
+    EXPECT_TRUE(CanvasRebuildRegistry::IsValidForRebuild(Ref<System::Object>(S("not an engine object").Get())));
+    EXPECT_FALSE(CanvasRebuildRegistry::IsValidForRebuild(Ref<System::Object>()));
+}
+} // namespace
+} // namespace RebuildRegistryTests
