@@ -166,6 +166,7 @@ MTLCommandBuffer::~MTLCommandBuffer()
 {
     for (CAMetalDrawable* drawable : m_Presented)
         MetalRelease(drawable);
+    ReleaseRecording();
 }
 
 void MTLCommandBuffer::PresentDrawable(CAMetalDrawable* drawable)
@@ -187,6 +188,7 @@ void MTLCommandBuffer::Commit()
     if (m_Committed)
         return;
     m_Committed = true;
+    HashDrawReads(m_CommitHashes);
     for (CAMetalDrawable* drawable : m_Presented)
         drawable->Present();
     m_Queue->Enqueue(this);
@@ -207,6 +209,8 @@ void MTLCommandBuffer::WaitUntilCompleted()
 void MTLCommandBuffer::RunCompletion()
 {
     m_CompletionThread = std::this_thread::get_id();
+    // The GPU is done with what it read: was any of it rewritten meanwhile?
+    ReportRewrittenReads();
     for (CompletedHandler& handler : m_Handlers)
         handler(this);
     {
