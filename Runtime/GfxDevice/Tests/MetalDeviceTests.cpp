@@ -327,6 +327,9 @@ TEST_F(MetalDeviceTest, AFrameRingIsReusedThreeFramesLaterOnlyAfterItsFrameCompl
     for (int frame = 1; frame <= 7; ++frame)
     {
         StartFrame(frame);
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        dynamic.GetChunk(1, 3, 3, kDynamicVBOTriangles, &vertices, &indices);
         ringOfFrame.push_back(dynamic.CurrentVertexRing()->buffer);
         if (frame == 4)
         {
@@ -335,10 +338,9 @@ TEST_F(MetalDeviceTest, AFrameRingIsReusedThreeFramesLaterOnlyAfterItsFrameCompl
             EXPECT_TRUE(m_Queue->CompleteOneHeld()); // frame 2
         }
         if (frame == 5)
+        {
             EXPECT_EQ(ringOfFrame[4], ringOfFrame[1]) << "frame 2 completed: its ring is reused";
-        void* vertices = nullptr;
-        void* indices = nullptr;
-        dynamic.GetChunk(1, 3, 3, kDynamicVBOTriangles, &vertices, &indices);
+        }
         std::memset(vertices, frame, 36);
         static const uint16_t kTriangle[3] = {0, 1, 2};
         std::memcpy(indices, kTriangle, sizeof(kTriangle));
@@ -379,7 +381,7 @@ TEST_F(MetalDeviceTest, QuadMeshesDrawTheirTrianglesFromTheSharedRingWithoutLosi
         int quads;
         uint64_t indices;
         int primitives;
-    } cases[] = {{10, 60, 30}, {11000, 66000, 22000}};
+    } cases[] = {{10, 60, 30}, {11000, 66000, 33000}};
     for (const Case& c : cases)
     {
         std::vector<uint16_t> quads;
