@@ -3,6 +3,7 @@
 #include "Classes/OrvelAppController.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/PlatformGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles30/GfxDeviceGLES30.h"
@@ -46,9 +47,13 @@ void InstallShellGraphics()
     SetPlatformGLESHooks(hooks);
     RegisterGfxDeviceGLES20();
     RegisterGfxDeviceGLES30();
-    // Both OpenGL ES devices draw on the shell's contexts; Metal has no
-    // driver here.
-    s_SelectableAPIs = APIBit(apiOpenGLES2) | APIBit(apiOpenGLES3);
+    // The Metal device presents through the engine as well; the selection
+    // finds a Metal device only when one was given (no driver here).
+    MetalDeviceHooks metal = GetMetalDeviceHooks();
+    metal.presentFrame = &PresentFromShell;
+    SetMetalDeviceHooks(metal);
+    RegisterGfxDeviceMetal();
+    s_SelectableAPIs = APIBit(apiOpenGLES2) | APIBit(apiOpenGLES3) | APIBit(apiMetal);
 }
 
 bool ShellHasDeviceForAPI(int32_t api)
@@ -63,5 +68,9 @@ void ResetShellGraphics()
     SetPlatformGLESHooks(PlatformGLESHooks());
     SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
     SetGfxDeviceFactory(kGfxRendererGLES30, nullptr);
+    SetGfxDeviceFactory(kGfxRendererMetal, nullptr);
+    MetalDeviceHooks metal = GetMetalDeviceHooks();
+    metal.presentFrame = nullptr;
+    SetMetalDeviceHooks(metal);
     s_SelectableAPIs = kEveryAPI;
 }

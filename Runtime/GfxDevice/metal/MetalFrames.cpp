@@ -118,9 +118,7 @@ void EnsureMetalCommandBuffer()
 
 MTLCommandBuffer* CurrentMetalCommandBuffer()
 {
-    MTLCommandBuffer* buffer = State().commandBuffer;
-    MetalRetain(buffer);
-    return MetalAutoreleased(buffer);
+    return State().commandBuffer;
 }
 
 MTLCommandBuffer* TakeMetalCommandBuffer()

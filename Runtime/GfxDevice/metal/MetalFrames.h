@@ -104,7 +104,8 @@ void InitMetalFrameState(MTLDevice* device);
 void ReleaseMetalFrameState();
 
 void EnsureMetalCommandBuffer();
-// Left in place (the shell presents the drawable on it); null between frames.
+// Left in place and still the frame's (the shell presents the drawable on
+// it; the caller holds no reference); null between frames.
 MTLCommandBuffer* CurrentMetalCommandBuffer();
 // The caller takes the buffer's reference: the frame forgets it.
 MTLCommandBuffer* TakeMetalCommandBuffer();
@@ -126,5 +127,8 @@ void ResetMetalScissor();
 // The device's render surfaces: a new record, or `previous` updated.
 MetalRenderSurface* MakeMetalSurface(RenderSurfaceHandle previous);
 void DestroyMetalSurface(RenderSurfaceHandle surface);
+// The shell's display records alive (made by the Wrap and Create entries of
+// DisplaySurfaces.h, not yet destroyed).
+int MetalDisplaySurfaceCount();
 // Holds the texture in the slot (the old one released).
 void SetMetalSurfaceTexture(MTLTexture*& slot, MTLTexture* texture);
