@@ -3,6 +3,7 @@
 #include "Classes/OrvelAppController.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/MetalDeviceHooks.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/PlatformGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
-#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/MetalDeviceHooks.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/ImmediateDrawing.h"
 

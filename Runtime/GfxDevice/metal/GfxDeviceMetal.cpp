@@ -15,8 +15,6 @@
 
 namespace
 {
-MetalDeviceHooks s_Hooks;
-MetalDrawState* s_DrawState = nullptr;
 
 // Built-in vectors the device writes.
 enum
@@ -50,26 +48,6 @@ uint8_t ColorByte(float value)
     return static_cast<uint8_t>(clamped * 255.0F + 0.5F);
 }
 } // namespace
-
-void SetMetalDeviceHooks(const MetalDeviceHooks& hooks)
-{
-    s_Hooks = hooks;
-}
-
-const MetalDeviceHooks& GetMetalDeviceHooks()
-{
-    return s_Hooks;
-}
-
-void SetMetalDrawState(MetalDrawState* state)
-{
-    s_DrawState = state;
-}
-
-MetalDrawState* GetMetalDrawState()
-{
-    return s_DrawState;
-}
 
 template <typename T>
 bool GfxDeviceMetal::BytesLess::operator()(const T& a, const T& b) const
@@ -617,7 +595,7 @@ void GfxDeviceMetal::BindDefaultColorBuffer()
 
 bool GfxDeviceMetal::ApplyMetalDrawState(const MetalVertexLayoutEntry& layout, bool immediateMode)
 {
-    return s_DrawState != nullptr && s_DrawState->Apply(*this, layout, immediateMode);
+    return GetMetalDrawState() != nullptr && GetMetalDrawState()->Apply(*this, layout, immediateMode);
 }
 
 void GfxDeviceMetal::BeforeDrawCall(bool immediateMode)
@@ -629,8 +607,8 @@ void GfxDeviceMetal::BeforeDrawCall(bool immediateMode)
         m_WorldDirty = false;
         m_ViewDirty = false;
     }
-    if (s_DrawState != nullptr)
-        s_DrawState->BeforeDrawCall(*this, immediateMode);
+    if (MetalDrawState* drawState = GetMetalDrawState())
+        drawState->BeforeDrawCall(*this, immediateMode);
 }
 
 // ---- Render surfaces ---------------------------------------------------------------------
@@ -867,8 +845,8 @@ void GfxDeviceMetal::BeginFrame()
 void GfxDeviceMetal::PresentToScreen()
 {
     EndMetalRenderPass();
-    if (s_Hooks.presentFrame != nullptr)
-        s_Hooks.presentFrame();
+    if (GetMetalDeviceHooks().presentFrame != nullptr)
+        GetMetalDeviceHooks().presentFrame();
     InvalidateState();
 }
 
@@ -1068,8 +1046,8 @@ GfxDevice* CreateGfxDeviceMetal(int)
     int32_t height = 0;
     OrvelInitMainDisplayRendering(&width, &height);
     ConsolePrint("Init: screen size %ix%i\n", width, height);
-    if (s_Hooks.setWindowRect != nullptr)
-        s_Hooks.setWindowRect(width, height);
+    if (GetMetalDeviceHooks().setWindowRect != nullptr)
+        GetMetalDeviceHooks().setWindowRect(width, height);
     MTLDevice* device = OrvelGetMetalDevice();
     if (device == nullptr)
         return nullptr;

@@ -10,29 +10,13 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/MetalDeviceHooks.h"
 #include "Runtime/GfxDevice/metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
 #include "Runtime/GfxDevice/metal/MetalVertexLayouts.h"
 
 class GfxDeviceMetal;
 struct GraphicsCapabilities;
-
-// What the device reaches in the modules above it, installed by them (the
-// camera module): the clear quad over the viewport and the camera
-// registry's window rectangle.
-struct MetalDeviceHooks
-{
-    typedef void (*ClearWithShader)(uint32_t clearFlags, const ColorRGBA& color);
-    typedef void (*SetWindowRect)(int width, int height);
-    // The shell's present-frame callback (the player's frame statistics go
-    // with it).
-    typedef void (*PresentFrame)();
-    ClearWithShader clearWithShader = nullptr;
-    SetWindowRect setWindowRect = nullptr;
-    PresentFrame presentFrame = nullptr;
-};
-void SetMetalDeviceHooks(const MetalDeviceHooks& hooks);
-const MetalDeviceHooks& GetMetalDeviceHooks();
 
 // How each draw gets its pipeline and depth-stencil state and its per-draw
 // built-in values. Without one every draw is skipped (no usable pipeline).
@@ -44,9 +28,6 @@ public:
     // False skips the draw.
     virtual bool Apply(GfxDeviceMetal& device, const MetalVertexLayoutEntry& layout, bool immediateMode) = 0;
 };
-// The caller keeps the object alive while it is installed (null removes it).
-void SetMetalDrawState(MetalDrawState* state);
-MetalDrawState* GetMetalDrawState();
 
 // The 76-byte immediate-mode vertex.
 struct MetalImmediateVertex
