@@ -185,10 +185,11 @@ TEST_F(MetalSurfaceTest, ALowerResolutionRendersToATargetScaledOntoTheDrawableAn
     EXPECT_EQ(frame.systemTexture, frame.drawableTexture) << "the screen's record wraps the drawable";
     EXPECT_EQ(shell_test::PngFileSize(path), std::make_pair(320u, 568u)) << "captured before the target is scaled";
 
-    // At present the system pair became the back buffer and the target, and
-    // the scaling blit's pass was ended.
+    // At present the system pair became the back buffer, the scaling blit
+    // drew into it (the drawable) and its pass was ended.
     EXPECT_EQ(GetMetalFrameState().backBufferColor.metalTexture, frame.drawableTexture);
-    EXPECT_EQ(GetMetalFrameState().targets.colors[0], AsMetalSurface(surface.systemColorBuffer));
+    ASSERT_EQ(GetMetalFrameState().targets.colors[0], &GetMetalFrameState().backBufferColor);
+    EXPECT_EQ(GetMetalFrameState().targets.colors[0]->metalTexture, frame.drawableTexture);
     EXPECT_NE(GetMetalFrameState().passState, kMetalPassOpen);
 }
 

@@ -42,7 +42,11 @@ enum MTLTextureType : uint32_t
 enum MTLPixelFormat : uint32_t
 {
     MTLPixelFormatInvalid = 0,
+    MTLPixelFormatRGBA8Unorm = 70,
+    MTLPixelFormatRGBA8Unorm_sRGB = 71,
     MTLPixelFormatBGRA8Unorm = 80,
+    MTLPixelFormatBGRA8Unorm_sRGB = 81,
+    MTLPixelFormatRGBA16Float = 115,
     MTLPixelFormatDepth32Float = 252,
     MTLPixelFormatStencil8 = 253,
 };
@@ -60,6 +64,17 @@ struct MTLTextureDescriptor
 
     // The class's constructor of a plain 2D descriptor.
     static MTLTextureDescriptor Texture2D(uint32_t pixelFormat, uint32_t width, uint32_t height, bool mipmapped);
+};
+
+// Bytes of one pixel of the formats whose pixels the CPU reaches; 0 for the
+// others (compressed, packed and unknown formats).
+uint32_t MetalPixelFormatBytes(uint32_t pixelFormat);
+
+// A box of texels: origin and size.
+struct MTLRegion
+{
+    uint32_t x = 0, y = 0, z = 0;
+    uint32_t width = 0, height = 0, depth = 1;
 };
 
 class MTLDevice;
@@ -80,14 +95,27 @@ public:
     // one takes the memory of another.
     int SerialNumber() const { return m_Serial; }
 
+    // The CPU's access to the texels of level 0, slice 0 (nothing draws
+    // them: they hold what was written, zeros before). Rows of the region
+    // are bytesPerRow apart in the caller's memory. False, with nothing
+    // copied, for another level or slice, a region outside the texture, a
+    // row shorter than the region's width, a multisampled texture or a
+    // format without CPU access.
+    bool GetBytes(void* bytes, uint32_t bytesPerRow, const MTLRegion& region, uint32_t level) const;
+    bool ReplaceRegion(const MTLRegion& region, uint32_t level, uint32_t slice, const void* bytes,
+                       uint32_t bytesPerRow);
+
 private:
     friend class MTLDevice;
     MTLTexture(MTLDevice* device, const MTLTextureDescriptor& descriptor);
     ~MTLTexture() override;
+    bool CpuReachable(const MTLRegion& region, uint32_t level, uint32_t slice, uint32_t bytesPerRow) const;
     MTLDevice* m_Device;
     MTLTextureDescriptor m_Descriptor;
     std::string m_Label;
     int m_Serial = 0;
+    // Made on the first write.
+    std::vector<uint8_t> m_Texels;
 };
 
 class MTLCommandBuffer;

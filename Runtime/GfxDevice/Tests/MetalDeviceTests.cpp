@@ -318,6 +318,69 @@ TEST_F(MetalDeviceTest, ViewportAndScissorBetweenPassesApplyWhenTheNextPassOpens
     ReleaseCommitted();
 }
 
+TEST_F(MetalDeviceTest, AScreenshotReadsTheBackBufferBottomRowFirstAndTheFrameGoesOnInANewBuffer)
+{
+    // The back buffer's texels, top row first: blue x, green y, red 200.
+    std::vector<uint8_t> texels(64 * 32 * 4);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            uint8_t* texel = &texels[(y * 64 + x) * 4];
+            texel[0] = static_cast<uint8_t>(x);
+            texel[1] = static_cast<uint8_t>(y);
+            texel[2] = 200;
+            texel[3] = 255;
+        }
+    MTLRegion whole;
+    whole.width = 64;
+    whole.height = 32;
+    ASSERT_TRUE(m_Color.metalTexture->ReplaceRegion(whole, 0, 0, texels.data(), 64 * 4));
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    MTLCommandBuffer* first = GetMetalFrameState().commandBuffer;
+    MetalRetain(first);
+
+    TestSupport::LogCapture log;
+    std::vector<uint8_t> rgba(4 * 5 * 4, 0);
+    struct Refused
+    {
+        int left, bottom, width, height;
+        uint8_t* out;
+    } refused[] = {{62, 0, 4, 5, rgba.data()}, {0, 30, 4, 5, rgba.data()}, {-1, 0, 4, 5, rgba.data()},
+                   {0, 0, 0, 5, rgba.data()}, {0, 0, 4, 5, nullptr}};
+    for (const Refused& c : refused)
+        EXPECT_FALSE(m_Device->CaptureScreenshot(c.left, c.bottom, c.width, c.height, c.out));
+    EXPECT_TRUE(log.HasError("Metal: cannot capture 4x5 at (62, 0) of the back buffer"));
+    EXPECT_EQ(GetMetalFrameState().commandBuffer, first) << "a refused capture leaves the frame";
+    EXPECT_FALSE(first->IsCommitted());
+    EXPECT_EQ(rgba, std::vector<uint8_t>(rgba.size(), 0));
+
+    ASSERT_TRUE(m_Device->CaptureScreenshot(2, 3, 4, 5, rgba.data()));
+    for (int row = 0; row < 5; ++row)
+        for (int i = 0; i < 4; ++i)
+        {
+            // Row 0 is the rectangle's bottom row: texture row 32 - 3 - 1.
+            const uint8_t* pixel = &rgba[(row * 4 + i) * 4];
+            EXPECT_EQ(pixel[0], 200) << row << "," << i;
+            EXPECT_EQ(pixel[1], 28 - row) << row << "," << i;
+            EXPECT_EQ(pixel[2], 2 + i) << row << "," << i;
+            EXPECT_EQ(pixel[3], 255);
+        }
+    EXPECT_TRUE(first->IsCommitted());
+    EXPECT_TRUE(first->IsCompleted()) << "the capture waited for the frame so far";
+    MetalRelease(first);
+    ASSERT_NE(GetMetalFrameState().commandBuffer, nullptr);
+    EXPECT_NE(GetMetalFrameState().commandBuffer, first);
+    EXPECT_EQ(GetMetalFrameState().passState, kMetalPassNotBegun);
+    m_Device->BeforeDrawCall(false);
+    ASSERT_EQ(CurrentPasses().size(), 1u);
+    EXPECT_EQ(CurrentPasses()[0]->descriptor.colorAttachments[0].loadAction, MTLLoadActionLoad)
+        << "later draws of the frame load the back buffer";
+    EXPECT_EQ(CurrentPasses()[0]->descriptor.colorAttachments[0].texture, m_Color.metalTexture);
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
 // ---- Buffers and rings --------------------------------------------------------------
 TEST_F(MetalDeviceTest, AFrameRingIsReusedThreeFramesLaterOnlyAfterItsFrameCompleted)
 {

@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/TextureStageRecord.h"
+#include "Runtime/Graphics/Image/BlitImage.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 
 namespace
 {
@@ -840,6 +842,59 @@ void GfxDeviceMetal::BeginFrame()
     }
     m_InsideFrame = true;
     EnsureMetalCommandBuffer();
+}
+
+namespace
+{
+// The format of the bytes a texture of this pixel format reads back as.
+TextureFormat MetalReadbackFormat(uint32_t pixelFormat)
+{
+    switch (pixelFormat)
+    {
+    case MTLPixelFormatRGBA16Float:
+        return RGBAHalf;
+    case MTLPixelFormatRGBA8Unorm:
+    case MTLPixelFormatRGBA8Unorm_sRGB:
+        return RGBA32;
+    default:
+        return BGRA32;
+    }
+}
+} // namespace
+
+bool GfxDeviceMetal::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba)
+{
+    MetalRenderSurface& surface = GetMetalFrameState().backBufferColor;
+    MTLTexture* texture = surface.resolveTexture != nullptr ? surface.resolveTexture : surface.metalTexture;
+    if (rgba == nullptr || texture == nullptr || width <= 0 || height <= 0 || left < 0 || bottom < 0 ||
+        int64_t(left) + width > int64_t(texture->Width()) || int64_t(bottom) + height > int64_t(texture->Height()))
+    {
+        ErrorString(FormatString("Metal: cannot capture %ix%i at (%i, %i) of the back buffer", width, height, left, bottom));
+        return false;
+    }
+    FlushMetalFrameForReadback();
+    const TextureFormat format = MetalReadbackFormat(texture->PixelFormat());
+    const int rowBytes = ComputeRowBytes(width, format);
+    std::vector<uint8_t> rows(size_t(rowBytes) * size_t(height));
+    MTLRegion region;
+    region.x = uint32_t(left);
+    region.y = texture->Height() - uint32_t(bottom) - uint32_t(height);
+    region.width = uint32_t(width);
+    region.height = uint32_t(height);
+    const bool read = texture->GetBytes(rows.data(), uint32_t(rowBytes), region, 0);
+    if (read)
+    {
+        // Top row first from the texture; the caller's rows start at the bottom.
+        const BitmapImage source(width, height, rowBytes, PixelFormatDescForTextureFormat(format), rows.data());
+        FlipImageVertically(source);
+        const BitmapImage destination(width, height, width * 4, PixelFormatDescForTextureFormat(RGBA32), rgba);
+        BlitImage(destination, source, kBlitNoScale);
+    }
+    else
+        ErrorString("Metal: the back buffer's pixels cannot be read");
+    RestartMetalFrameAfterReadback();
+    InvalidateState();
+    return read;
 }
 
 void GfxDeviceMetal::PresentToScreen()

@@ -178,7 +178,9 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(int primitiveType) override;
     void ImmediateEnd() override;
-    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
+    // Reads the rectangle (origin bottom left) of the back buffer as RGBA32
+    // rows, bottom row first; stalls until the frame so far completed.
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
     bool ReadbackImage(void*, int, int, int, int, int, int) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
     void BeforeDrawCall(bool immediateMode) override;

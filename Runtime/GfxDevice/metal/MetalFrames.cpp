@@ -302,6 +302,28 @@ void EndMetalRenderPass()
     state.targetsStale = true;
 }
 
+void FlushMetalFrameForReadback()
+{
+    MetalFrameState& state = State();
+    for (MetalRenderSurface* surface : {state.targets.colors[0], state.targets.depth})
+        if (surface != nullptr)
+            surface->doNotLoad = surface->doNotStore = false;
+    EndMetalRenderPass();
+    if (MTLCommandBuffer* buffer = state.commandBuffer)
+    {
+        state.commandBuffer = nullptr;
+        buffer->Commit();
+        buffer->WaitUntilCompleted();
+        MetalRelease(buffer);
+    }
+}
+
+void RestartMetalFrameAfterReadback()
+{
+    EnsureMetalCommandBuffer();
+    State().passState = kMetalPassNotBegun;
+}
+
 void ClearMetalTargets(uint32_t flags, const ColorRGBA& color, int stencil, float depth)
 {
     if (State().passState == kMetalPassNotBegun)

@@ -120,6 +120,13 @@ void BeginMetalRenderPass(uint32_t flags, const ColorRGBA& color, int stencil, f
 void EnsureMetalRenderPass();
 void ApplyMetalRenderTargets(const MetalRenderTargetSet& set);
 void ClearMetalTargets(uint32_t flags, const ColorRGBA& color, int stencil, float depth);
+// Before a readback: the marks of the current surfaces cleared, the open
+// pass ended (its mip chain regenerated), the frame's command buffer
+// committed and waited for (it stalls while a test holds completions).
+// After it: a new command buffer and no pass begun, so the next draw opens
+// a pass that loads the targets.
+void FlushMetalFrameForReadback();
+void RestartMetalFrameAfterReadback();
 void ApplyMetalViewport(const GfxIntRect& rect);
 void ApplyMetalScissor(const GfxIntRect& rect);
 void ResetMetalScissor();
