@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/FakeMetalDrawState.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/Graphics/Image/PixelImage.h"
 
 namespace
 {
@@ -350,7 +351,7 @@ TEST_F(MetalDeviceTest, AScreenshotReadsTheBackBufferBottomRowFirstAndTheFrameGo
                    {0, 0, 0, 5, rgba.data()}, {0, 0, 4, 5, nullptr}};
     for (const Refused& c : refused)
         EXPECT_FALSE(m_Device->CaptureScreenshot(c.left, c.bottom, c.width, c.height, c.out));
-    EXPECT_TRUE(log.HasError("Metal: cannot capture 4x5 at (62, 0) of the back buffer"));
+    EXPECT_TRUE(log.HasError("Metal: cannot read 4x5 at (62, 0) of the back buffer"));
     EXPECT_EQ(GetMetalFrameState().commandBuffer, first) << "a refused capture leaves the frame";
     EXPECT_FALSE(first->IsCommitted());
     EXPECT_EQ(rgba, std::vector<uint8_t>(rgba.size(), 0));
@@ -379,6 +380,73 @@ TEST_F(MetalDeviceTest, AScreenshotReadsTheBackBufferBottomRowFirstAndTheFrameGo
     EXPECT_EQ(CurrentPasses()[0]->descriptor.colorAttachments[0].texture, m_Color.metalTexture);
     EndFrame(1);
     ReleaseCommitted();
+}
+
+TEST_F(MetalDeviceTest, AnImageReadsTheCurrentTargetAtItsPlaceCutToWhatFits)
+{
+    // The target's texels, top row first: blue x, green y, red 7.
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(TextureID(901), 16, 8, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(TextureID(), 16, 8, 1, kTexDim2D, 2, 0);
+    MTLTexture* texture = AsMetalSurface(color)->metalTexture;
+    ASSERT_NE(texture, nullptr);
+    std::vector<uint8_t> texels(16 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            uint8_t* texel = &texels[(y * 16 + x) * 4];
+            texel[0] = static_cast<uint8_t>(x), texel[1] = static_cast<uint8_t>(y), texel[2] = 7, texel[3] = 255;
+        }
+    MTLRegion whole;
+    whole.width = 16;
+    whole.height = 8;
+    ASSERT_TRUE(texture->ReplaceRegion(whole, 0, 0, texels.data(), 16 * 4));
+    StartFrame(1);
+    m_Device->SetRenderTargets(1, &color, depth, 0, 0);
+    m_Device->BeforeDrawCall(false);
+
+    // A 4x3 read at (5, 2) into image places; the second is cut to 2x2.
+    struct Case
+    {
+        int imageWidth, imageHeight, destX, destY, readWidth, readHeight;
+    } cases[] = {{6, 5, 1, 2, 4, 3}, {3, 3, 1, 1, 2, 2}};
+    for (const Case& c : cases)
+    {
+        OwnedPixelImage image(c.imageWidth, c.imageHeight, RGBA32);
+        std::memset(image.GetPixels(), 0, size_t(image.GetRowBytes()) * c.imageHeight);
+        ASSERT_TRUE(m_Device->ReadbackImage(&image, 5, 2, 4, 3, c.destX, c.destY));
+        for (int y = 0; y < c.imageHeight; ++y)
+            for (int x = 0; x < c.imageWidth; ++x)
+            {
+                const uint8_t* pixel = image.GetPixels() + y * image.GetRowBytes() + x * 4;
+                const int row = y - c.destY;
+                const int column = x - c.destX;
+                if (row < 0 || row >= c.readHeight || column < 0 || column >= c.readWidth)
+                {
+                    EXPECT_EQ(pixel[3], 0) << "outside the read: " << x << "," << y;
+                    continue;
+                }
+                // Image row 0 of the read is the rectangle's bottom: texture row 8 - 2 - 1.
+                EXPECT_EQ(pixel[0], 7);
+                EXPECT_EQ(pixel[1], 5 - row) << x << "," << y;
+                EXPECT_EQ(pixel[2], 5 + column) << x << "," << y;
+                EXPECT_EQ(pixel[3], 255);
+            }
+        EXPECT_EQ(GetMetalFrameState().passState, kMetalPassNotBegun);
+        m_Device->BeforeDrawCall(false);
+        EXPECT_EQ(CurrentPasses().back()->descriptor.colorAttachments[0].texture, texture) << "the target stays";
+        EXPECT_EQ(CurrentPasses().back()->descriptor.colorAttachments[0].loadAction, MTLLoadActionLoad);
+    }
+    TestSupport::LogCapture log;
+    OwnedPixelImage image(4, 4, RGBA32);
+    EXPECT_FALSE(m_Device->ReadbackImage(&image, 14, 0, 4, 4, 0, 0));
+    EXPECT_TRUE(log.HasError("Metal: cannot read 4x4 at (14, 0) of the render target"));
+    EXPECT_FALSE(m_Device->ReadbackImage(nullptr, 0, 0, 4, 4, 0, 0));
+    EXPECT_FALSE(m_Device->ReadbackImage(&image, 0, 0, 4, 4, -1, 0));
+    EXPECT_EQ(GetMetalFrameState().passState, kMetalPassOpen) << "a refused read leaves the pass";
+    EndFrame(1);
+    ReleaseCommitted();
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
 }
 
 // ---- Buffers and rings --------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/TextureStageRecord.h"
 #include "Runtime/Graphics/Image/BlitImage.h"
+#include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 
 namespace
@@ -860,22 +861,34 @@ TextureFormat MetalReadbackFormat(uint32_t pixelFormat)
         return BGRA32;
     }
 }
-} // namespace
 
-bool GfxDeviceMetal::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba)
+// The texture a rectangle (origin bottom left) of a colour surface is read
+// from, or null with a logged error when there is none or the rectangle
+// leaves it.
+MTLTexture* MetalReadableTexture(const MetalRenderSurface* surface, const char* what, int left, int bottom, int width,
+                                 int height)
 {
-    MetalRenderSurface& surface = GetMetalFrameState().backBufferColor;
-    MTLTexture* texture = surface.resolveTexture != nullptr ? surface.resolveTexture : surface.metalTexture;
-    if (rgba == nullptr || texture == nullptr || width <= 0 || height <= 0 || left < 0 || bottom < 0 ||
+    MTLTexture* texture = nullptr;
+    if (surface != nullptr)
+        texture = surface->resolveTexture != nullptr ? surface->resolveTexture : surface->metalTexture;
+    if (texture == nullptr || width <= 0 || height <= 0 || left < 0 || bottom < 0 ||
         int64_t(left) + width > int64_t(texture->Width()) || int64_t(bottom) + height > int64_t(texture->Height()))
     {
-        ErrorString(FormatString("Metal: cannot capture %ix%i at (%i, %i) of the back buffer", width, height, left, bottom));
-        return false;
+        ErrorString(FormatString("Metal: cannot read %ix%i at (%i, %i) of the %s", width, height, left, bottom, what));
+        return nullptr;
     }
+    return texture;
+}
+
+// Reads the rectangle after the frame so far completed: rows of the readback
+// format, bottom row first. The frame goes on in a new command buffer.
+bool ReadMetalTextureRect(MTLTexture* texture, int left, int bottom, int width, int height, std::vector<uint8_t>& rows,
+                          TextureFormat& format)
+{
     FlushMetalFrameForReadback();
-    const TextureFormat format = MetalReadbackFormat(texture->PixelFormat());
+    format = MetalReadbackFormat(texture->PixelFormat());
     const int rowBytes = ComputeRowBytes(width, format);
-    std::vector<uint8_t> rows(size_t(rowBytes) * size_t(height));
+    rows.assign(size_t(rowBytes) * size_t(height), 0);
     MTLRegion region;
     region.x = uint32_t(left);
     region.y = texture->Height() - uint32_t(bottom) - uint32_t(height);
@@ -883,16 +896,49 @@ bool GfxDeviceMetal::CaptureScreenshot(int left, int bottom, int width, int heig
     region.height = uint32_t(height);
     const bool read = texture->GetBytes(rows.data(), uint32_t(rowBytes), region, 0);
     if (read)
-    {
-        // Top row first from the texture; the caller's rows start at the bottom.
-        const BitmapImage source(width, height, rowBytes, PixelFormatDescForTextureFormat(format), rows.data());
-        FlipImageVertically(source);
-        const BitmapImage destination(width, height, width * 4, PixelFormatDescForTextureFormat(RGBA32), rgba);
-        BlitImage(destination, source, kBlitNoScale);
-    }
+        FlipImageVertically(BitmapImage(width, height, rowBytes, PixelFormatDescForTextureFormat(format), rows.data()));
     else
-        ErrorString("Metal: the back buffer's pixels cannot be read");
+        ErrorString("Metal: the pixels of this texture cannot be read");
     RestartMetalFrameAfterReadback();
+    return read;
+}
+} // namespace
+
+bool GfxDeviceMetal::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba)
+{
+    MTLTexture* texture =
+        MetalReadableTexture(&GetMetalFrameState().backBufferColor, "back buffer", left, bottom, width, height);
+    if (texture == nullptr || rgba == nullptr)
+        return false;
+    std::vector<uint8_t> rows;
+    TextureFormat format = BGRA32;
+    const bool read = ReadMetalTextureRect(texture, left, bottom, width, height, rows, format);
+    if (read)
+        BlitImage(BitmapImage(width, height, width * 4, PixelFormatDescForTextureFormat(RGBA32), rgba),
+                  BitmapImage(width, height, ComputeRowBytes(width, format), PixelFormatDescForTextureFormat(format),
+                              rows.data()),
+                  kBlitNoScale);
+    InvalidateState();
+    return read;
+}
+
+bool GfxDeviceMetal::ReadbackImage(void* image, int left, int bottom, int width, int height, int destX, int destY)
+{
+    auto* target = static_cast<PixelImage*>(image);
+    if (target == nullptr || !target->HasPixels() || destX < 0 || destY < 0)
+        return false;
+    // Reads past the image are cut to what fits.
+    width = std::min(width, target->GetWidth() - destX);
+    height = std::min(height, target->GetHeight() - destY);
+    MTLTexture* texture =
+        MetalReadableTexture(GetMetalFrameState().targets.colors[0], "render target", left, bottom, width, height);
+    if (texture == nullptr)
+        return false;
+    std::vector<uint8_t> rows;
+    TextureFormat format = BGRA32;
+    const bool read = ReadMetalTextureRect(texture, left, bottom, width, height, rows, format);
+    if (read)
+        target->BlitAt(destX, destY, PixelImage(width, height, ComputeRowBytes(width, format), format, rows.data()));
     InvalidateState();
     return read;
 }

@@ -178,10 +178,12 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(int primitiveType) override;
     void ImmediateEnd() override;
-    // Reads the rectangle (origin bottom left) of the back buffer as RGBA32
-    // rows, bottom row first; stalls until the frame so far completed.
+    // Read the rectangle (origin bottom left) of the back buffer as RGBA32
+    // rows, and of the current colour target into a PixelImage at (destX,
+    // destY), bottom row first. Both stall until the frame so far completed
+    // and go on in a new command buffer.
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
-    bool ReadbackImage(void*, int, int, int, int, int, int) override { return false; }
+    bool ReadbackImage(void* image, int left, int bottom, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
     void BeforeDrawCall(bool immediateMode) override;
     bool IsPositionRequiredForTexGen(int unit) const override;
