@@ -1,5 +1,6 @@
 #include "Classes/Orvel/ShellGraphics.h"
 #include "Classes/Orvel/DisplaySurface.h"
+#include "Classes/Orvel/MetalDevice.h"
 #include "Classes/OrvelAppController.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -48,8 +49,8 @@ void InstallShellGraphics()
     SetPlatformGLESHooks(hooks);
     RegisterGfxDeviceGLES20();
     RegisterGfxDeviceGLES30();
-    // The Metal device presents through the engine as well; the selection
-    // finds a Metal device only when one was given (no driver here).
+    // The Metal device presents through the engine as well; Metal is
+    // selectable only when a device was given (no driver here).
     MetalDeviceHooks metal = GetMetalDeviceHooks();
     metal.presentFrame = &PresentFromShell;
     SetMetalDeviceHooks(metal);
@@ -59,9 +60,11 @@ void InstallShellGraphics()
 
 bool ShellHasDeviceForAPI(int32_t api)
 {
-    if (api < 0 || api >= 32)
+    if (api < 0 || api >= 32 || (s_SelectableAPIs & APIBit(api)) == 0)
         return false;
-    return (s_SelectableAPIs & APIBit(api)) != 0;
+    // No Metal framework loads here: the shell's graphics select Metal only
+    // with a device given for the selection.
+    return api != apiMetal || s_SelectableAPIs == kEveryAPI || HasMetalDeviceForSelection();
 }
 
 void ResetShellGraphics()
