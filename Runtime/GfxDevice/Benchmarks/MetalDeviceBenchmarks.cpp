@@ -160,16 +160,26 @@ BENCHMARK(BM_MetalCommitBlock);
 
 void BM_MetalCommitBlockMemcpyBaseline(benchmark::State& state)
 {
-    std::vector<uint8_t> buffer(MetalConstantBufferRing::kBufferBytes);
+    // The ring's memory: four buffers, the next one taken when a block no
+    // longer fits.
+    std::vector<std::vector<uint8_t>> buffers(MetalConstantBufferRing::kBufferCount,
+                                              std::vector<uint8_t>(MetalConstantBufferRing::kBufferBytes));
+    size_t current = 0;
     uint32_t offset = 0;
+    // Known only at run time, as the ring's block size is.
+    uint32_t blockBytes = kMetalBenchBlockBytes;
+    benchmark::DoNotOptimize(blockBytes);
     for (auto _ : state)
     {
-        const uint8_t* source = buffer.data() + offset;
-        offset += kMetalBenchBlockBytes;
-        if (offset + kMetalBenchBlockBytes > buffer.size())
+        const uint8_t* source = buffers[current].data() + offset;
+        offset += blockBytes;
+        if (offset + blockBytes > MetalConstantBufferRing::kBufferBytes)
+        {
+            current = (current + 1) % buffers.size();
             offset = 0;
-        std::memcpy(buffer.data() + offset, source, kMetalBenchBlockBytes);
-        benchmark::DoNotOptimize(buffer.data() + offset);
+        }
+        std::memcpy(buffers[current].data() + offset, source, blockBytes);
+        benchmark::DoNotOptimize(buffers[current].data() + offset);
     }
 }
 BENCHMARK(BM_MetalCommitBlockMemcpyBaseline);

@@ -553,24 +553,16 @@ void MetalConstantBufferRing::BindStage(int stage, MTLRenderCommandEncoder* enco
         encoder->SetFragmentBuffer(buffer, m_BlockOffset + m_StageOffsets[kShaderFragment], 0);
 }
 
-void MetalConstantBufferRing::CommitBlock()
+void MetalConstantBufferRing::CommitBlockIntoNextBuffer()
 {
-    if (m_BlockSize == 0 || m_Contents == nullptr)
-        return;
     MTLBuffer* oldBuffer = m_Buffers[m_CurrentBuffer];
     const uint8_t* source = m_Contents + m_BlockOffset;
-    m_BlockOffset += m_BlockSize;
-    if (m_BlockOffset + m_BlockSize > kBufferBytes)
-    {
-        // Held until the copy is done.
-        MetalRetain(oldBuffer);
-        MoveToNextBuffer();
-        if (m_Contents != nullptr)
-            std::memcpy(m_Contents + m_BlockOffset, source, m_BlockSize);
-        MetalRelease(oldBuffer);
-        return;
-    }
-    std::memmove(m_Contents + m_BlockOffset, source, m_BlockSize);
+    // Held until the copy is done.
+    MetalRetain(oldBuffer);
+    MoveToNextBuffer();
+    if (m_Contents != nullptr)
+        std::memcpy(m_Contents + m_BlockOffset, source, m_BlockSize);
+    MetalRelease(oldBuffer);
 }
 
 void MetalConstantBufferRing::Release()

@@ -5,6 +5,7 @@
 // used them was reported completed (else a new buffer is made).
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include "Platform/Metal/Metal.h"
 #include "Runtime/GfxDevice/VBO.h"
 
@@ -137,7 +138,22 @@ public:
     void ReserveStage(int stage, uint32_t bytes);
     void FinishLayout();
     void BindStage(int stage, MTLRenderCommandEncoder* encoder);
-    void CommitBlock();
+    // Inline for the draw's path; a block that does not fit the rest of the
+    // buffer moves to the next one.
+    void CommitBlock()
+    {
+        if (m_BlockSize == 0 || m_Contents == nullptr)
+            return;
+        const uint32_t next = m_BlockOffset + m_BlockSize;
+        if (next + m_BlockSize > kBufferBytes)
+        {
+            CommitBlockIntoNextBuffer();
+            return;
+        }
+        // The copy starts where the block ends: the two never overlap.
+        std::memcpy(m_Contents + next, m_Contents + m_BlockOffset, m_BlockSize);
+        m_BlockOffset = next;
+    }
     void Release();
 
     uint8_t* StageValues(int stage) { return m_Contents + m_BlockOffset + m_StageOffsets[stage]; }
@@ -149,6 +165,7 @@ public:
 
 private:
     void MoveToNextBuffer();
+    void CommitBlockIntoNextBuffer();
 
     uint32_t m_BlockOffset = 0;
     uint32_t m_StageOffsets[6] = {};
