@@ -371,6 +371,11 @@ void UseMetalDeviceForSelection(MTLDevice* device)
     s_DeviceForSelection = device;
 }
 
+bool HasMetalDeviceForSelection()
+{
+    return s_DeviceForSelection != nullptr;
+}
+
 UIView* OrvelGetMainView()
 {
     OrvelAppController* controller = OrvelAppController::Shared();

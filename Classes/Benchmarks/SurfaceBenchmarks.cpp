@@ -20,7 +20,7 @@
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
-#include "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h"
+#include "Runtime/GfxDevice/metal/MetalFrames.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/Screenshot.h"
@@ -87,7 +87,7 @@ std::vector<uint32_t> GLNames(const OrvelDisplaySurfaceGLES& surface)
 {
     return {surface.systemFramebuffer, surface.systemColorRenderbuffer, surface.targetFramebuffer, surface.targetTexture,
             surface.msaaFramebuffer, surface.depthRenderbuffer,
-            static_cast<uint32_t>(FakeRenderSurfaces::Instance().LiveRecords())};
+            static_cast<uint32_t>(MetalDisplaySurfaceCount())};
 }
 
 void BM_HeadlessFrame_WithoutSurfaceCheck(benchmark::State& state)

@@ -15,3 +15,4 @@ MTLCommandQueue* OrvelGetMetalCommandQueue();
 // (null takes it back) is what the selection's Metal step creates, as the
 // system's default device would be. The selection takes its own reference.
 void UseMetalDeviceForSelection(MTLDevice* device);
+bool HasMetalDeviceForSelection();

@@ -1,8 +1,11 @@
 #include "Classes/Orvel/ShellGraphics.h"
 #include "Classes/Orvel/DisplaySurface.h"
+#include "Classes/Orvel/MetalDevice.h"
 #include "Classes/OrvelAppController.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/MetalDeviceHooks.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/PlatformGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles30/GfxDeviceGLES30.h"
@@ -46,16 +49,22 @@ void InstallShellGraphics()
     SetPlatformGLESHooks(hooks);
     RegisterGfxDeviceGLES20();
     RegisterGfxDeviceGLES30();
-    // Both OpenGL ES devices draw on the shell's contexts; Metal has no
-    // driver here.
-    s_SelectableAPIs = APIBit(apiOpenGLES2) | APIBit(apiOpenGLES3);
+    // The Metal device presents through the engine as well; Metal is
+    // selectable only when a device was given (no driver here).
+    MetalDeviceHooks metal = GetMetalDeviceHooks();
+    metal.presentFrame = &PresentFromShell;
+    SetMetalDeviceHooks(metal);
+    RegisterGfxDeviceMetal();
+    s_SelectableAPIs = APIBit(apiOpenGLES2) | APIBit(apiOpenGLES3) | APIBit(apiMetal);
 }
 
 bool ShellHasDeviceForAPI(int32_t api)
 {
-    if (api < 0 || api >= 32)
+    if (api < 0 || api >= 32 || (s_SelectableAPIs & APIBit(api)) == 0)
         return false;
-    return (s_SelectableAPIs & APIBit(api)) != 0;
+    // No Metal framework loads here: the shell's graphics select Metal only
+    // with a device given for the selection.
+    return api != apiMetal || s_SelectableAPIs == kEveryAPI || HasMetalDeviceForSelection();
 }
 
 void ResetShellGraphics()
@@ -63,5 +72,9 @@ void ResetShellGraphics()
     SetPlatformGLESHooks(PlatformGLESHooks());
     SetGfxDeviceFactory(kGfxRendererGLES20, nullptr);
     SetGfxDeviceFactory(kGfxRendererGLES30, nullptr);
+    SetGfxDeviceFactory(kGfxRendererMetal, nullptr);
+    MetalDeviceHooks metal = GetMetalDeviceHooks();
+    metal.presentFrame = nullptr;
+    SetMetalDeviceHooks(metal);
     s_SelectableAPIs = kEveryAPI;
 }

@@ -30,7 +30,6 @@
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
-#include "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h"
 #include "Runtime/GfxDevice/opengles30/RenderSurfacesGLES30.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -79,7 +78,6 @@ protected:
         setenv("LP_NUM_THREADS", "1", 0);
         UIScreen::ResetScreens();
         RunLoop::Main().Reset();
-        FakeRenderSurfaces::Instance().Reset();
         InitSystemVersionFlags("9.3");
         SetTargetFrameRate(-1);
         HoldPortrait();
@@ -108,7 +106,6 @@ protected:
         OnScreenKeyboard::Shared().Reset();
         engine_test::FakeGfxDevice::RemoveFactory();
         RunLoop::Main().Reset();
-        FakeRenderSurfaces::Instance().Reset();
         InitSystemVersionFlags("9.3");
         SetTargetFrameRate(-1);
         HoldPortrait();

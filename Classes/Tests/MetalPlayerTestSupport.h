@@ -1,67 +1,41 @@
 #pragma once
 // The headless player with Metal selected: the recording Metal device given
-// to the launch's selection, and FakeMetalGfxDevice standing in for the
-// engine's Metal graphics device until it is built (its records are the recording surfaces of
-// FakeRenderSurfaces): its frame takes command buffers from the main
-// display's queue, and beginning a frame of a new number asks the shell to
-// take every display's drawable, as the Metal device does.
+// to the launch's selection and the engine's Metal device over it. Until the
+// Metal draw state lands, a recording stand-in answers every draw.
 #include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Orvel/MetalDevice.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Platform/Metal/Metal.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/TestSupport/FakeMetalDrawState.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 namespace shell_test
 {
-class FakeMetalGfxDevice : public engine_test::FakeGfxDevice
-{
-public:
-    static constexpr int kRendererMetal = 16;
-
-    void BeginFrame() override
-    {
-        const uint32_t frame = FakeRenderSurfaces::Instance().CurrentFrame();
-        if (frame != m_LastFrame)
-        {
-            m_LastFrame = frame;
-            OrvelStartFrameRendering();
-        }
-        FakeGfxDevice::BeginFrame();
-    }
-
-    static void Install() { SetGfxDeviceFactory(kRendererMetal, &Create); }
-    static void Remove() { SetGfxDeviceFactory(kRendererMetal, nullptr); }
-
-private:
-    static void* MakeCommandBuffer(void* queue) { return static_cast<MTLCommandQueue*>(queue)->CommandBuffer(); }
-
-    static GfxDevice* Create(int)
-    {
-        FakeMetalGfxDevice* device = new FakeMetalGfxDevice();
-        OrvelInitMainDisplayRendering(&device->m_DisplayWidth, &device->m_DisplayHeight);
-        FakeRenderSurfaces::Instance().SetMetalCommandQueue(OrvelGetMetalCommandQueue());
-        FakeRenderSurfaces::Instance().SetCommandBufferMaker(&MakeCommandBuffer);
-        return device;
-    }
-
-    uint32_t m_LastFrame = 0;
-};
-
 class MetalPlayerTest : public HeadlessPlayerTest
 {
 protected:
+    void SetUp() override
+    {
+        HeadlessPlayerTest::SetUp();
+        MetalClearRingReuseFaults();
+    }
+
     void TearDown() override
     {
         // A buffer the engine opened and nobody committed.
-        MetalRelease(static_cast<MTLCommandBuffer*>(FakeRenderSurfaces::Instance().TakeCommandBuffer()));
+        MetalRelease(TakeMetalCommandBuffer());
         if (MTLCommandQueue* queue = OrvelGetMetalCommandQueue())
             queue->WaitUntilIdle();
-        // The journal's texts go while the engine's memory manager still runs.
-        FakeRenderSurfaces::Instance().Reset();
         HeadlessPlayerTest::TearDown();
-        FakeMetalGfxDevice::Remove();
+        SetGfxDeviceFactory(kGfxRendererMetal, nullptr);
+        MetalDeviceHooks hooks = GetMetalDeviceHooks();
+        hooks.presentFrame = nullptr;
+        SetMetalDeviceHooks(hooks);
         UseMetalDeviceForSelection(nullptr);
+        EXPECT_TRUE(MetalRingReuseFaults().empty()) << "no frame rewrote what an uncompleted frame read";
         EXPECT_EQ(m_Device->LiveTextures(), 0) << "every texture went with its display";
+        EXPECT_EQ(m_Device->LiveBuffers(), 0) << "every buffer went with the device";
         MetalRelease(m_Device);
     }
 
@@ -69,14 +43,20 @@ protected:
     {
         Launch([this, beforeGraphics] {
             UseMetalDeviceForSelection(m_Device);
-            FakeMetalGfxDevice::Install();
+            RegisterGfxDeviceMetal();
+            // The shell's graphics set-up presents through the engine.
+            MetalDeviceHooks hooks = GetMetalDeviceHooks();
+            hooks.presentFrame = &EnginePresentFrame;
+            SetMetalDeviceHooks(hooks);
             if (beforeGraphics)
                 beforeGraphics();
         });
     }
 
     static OrvelDisplaySurfaceMTL& MainSurfaceMTL() { return *DisplayManager::Instance().MainDisplay()->SurfaceMTL(); }
+    static GfxDeviceMetal* MetalGfxDevice() { return GfxDeviceMetal::FromDevice(GetActiveGfxDevice()); }
 
     MTLDevice* m_Device = new MTLDevice();
+    FakeMetalDrawState m_DrawState;
 };
 } // namespace shell_test

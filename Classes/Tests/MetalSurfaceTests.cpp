@@ -37,14 +37,14 @@ void NoteFrame(const char* step, EAGLContext*)
     FrameView view;
     if (surface.renderColorBuffer != nullptr)
     {
-        view.renderTexture = FakeRenderSurfaces::Record(surface.renderColorBuffer)->nativeTexture;
-        view.renderResolve = FakeRenderSurfaces::Record(surface.renderColorBuffer)->secondaryTexture;
+        view.renderTexture = AsMetalSurface(surface.renderColorBuffer)->metalTexture;
+        view.renderResolve = AsMetalSurface(surface.renderColorBuffer)->resolveTexture;
     }
     if (surface.systemColorBuffer != nullptr)
-        view.systemTexture = FakeRenderSurfaces::Record(surface.systemColorBuffer)->nativeTexture;
+        view.systemTexture = AsMetalSurface(surface.systemColorBuffer)->metalTexture;
     view.drawableTexture = surface.drawableTexture;
     view.drawableSerial = surface.drawableTexture != nullptr ? surface.drawableTexture->SerialNumber() : 0;
-    view.backBuffer = FakeRenderSurfaces::Instance().BackBufferColor();
+    view.backBuffer = GetMetalFrameState().backBufferColor.metalTexture;
     s_Frames.push_back(view);
 }
 
@@ -113,8 +113,8 @@ TEST_F(MetalSurfaceTest, AtScreenSizeTheRenderRecordTakesEachFramesDrawable)
     EXPECT_EQ(surface.stencilTexture->PixelFormat(), 253u);
     ASSERT_NE(surface.renderColorBuffer, nullptr);
     EXPECT_EQ(surface.renderColorBuffer->flags, 64u) << "an empty colour record, filled per frame";
-    EXPECT_EQ(FakeRenderSurfaces::Record(surface.renderDepthBuffer)->nativeTexture, surface.depthTexture);
-    EXPECT_EQ(FakeRenderSurfaces::Record(surface.renderDepthBuffer)->secondaryTexture, surface.stencilTexture);
+    EXPECT_EQ(AsMetalSurface(surface.renderDepthBuffer)->metalTexture, surface.depthTexture);
+    EXPECT_EQ(AsMetalSurface(surface.renderDepthBuffer)->stencilTexture, surface.stencilTexture);
 
     const int drawables = surface.layer->DrawablesHandedOut();
     const uint32_t buffers = surface.commandQueue->CommandBuffersMade();
@@ -125,7 +125,7 @@ TEST_F(MetalSurfaceTest, AtScreenSizeTheRenderRecordTakesEachFramesDrawable)
         ASSERT_NE(frame.drawableTexture, nullptr);
         EXPECT_EQ(frame.renderTexture, frame.drawableTexture) << "the render record wraps this frame's drawable";
         EXPECT_EQ(frame.renderResolve, nullptr);
-        EXPECT_EQ(frame.backBuffer, surface.renderColorBuffer);
+        EXPECT_EQ(frame.backBuffer, frame.renderTexture) << "the render record is the frame's back buffer";
     }
     EXPECT_NE(s_Frames[0].drawableSerial, s_Frames[1].drawableSerial) << "a new drawable every frame";
     EXPECT_EQ(surface.layer->DrawablesHandedOut(), drawables + 2);
@@ -165,10 +165,6 @@ TEST_F(MetalSurfaceTest, ALowerResolutionRendersToATargetScaledOntoTheDrawableAn
     TestSupport::TempDirectory folder{"metal-screenshot"};
     const std::string path = folder.File("shot.png");
     RequestScreenshot(path.c_str(), 1);
-    FakeRenderSurfaces::Instance().Reset();
-    FakeRenderSurfaces::Instance().SetMetalCommandQueue(OrvelGetMetalCommandQueue());
-    FakeRenderSurfaces::Instance().SetCommandBufferMaker(
-        [](void* queue) -> void* { return static_cast<MTLCommandQueue*>(queue)->CommandBuffer(); });
     SetFrameStepObserver(&NoteFrame);
     m_Controller->Repaint();
     SetFrameStepObserver(nullptr);
@@ -182,23 +178,19 @@ TEST_F(MetalSurfaceTest, ALowerResolutionRendersToATargetScaledOntoTheDrawableAn
     EXPECT_EQ(surface.depthTexture->Width(), 320u);
     ASSERT_NE(surface.systemColorBuffer, nullptr);
     ASSERT_NE(surface.systemDepthBuffer, nullptr);
-    EXPECT_EQ(FakeRenderSurfaces::Record(surface.renderColorBuffer)->nativeTexture, surface.targetColorRT);
+    EXPECT_EQ(AsMetalSurface(surface.renderColorBuffer)->metalTexture, surface.targetColorRT);
     ASSERT_FALSE(s_Frames.empty());
     const FrameView& frame = s_Frames.back();
     EXPECT_EQ(frame.renderTexture, surface.targetColorRT) << "the engine renders into the target";
     EXPECT_EQ(frame.systemTexture, frame.drawableTexture) << "the screen's record wraps the drawable";
     EXPECT_EQ(shell_test::PngFileSize(path), std::make_pair(320u, 568u)) << "captured before the target is scaled";
 
-    // At present: screenshot target, then the system pair and the scaling blit.
-    const std::vector<std::string>& calls = FakeRenderSurfaces::Instance().MetalCalls();
-    std::vector<std::string> presentCalls;
-    for (const std::string& call : calls)
-        if (call == "SetDrawableTarget" || call == "SetBackBuffer" || call == "EndRenderEncoder")
-            presentCalls.push_back(call);
-    ASSERT_GE(presentCalls.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(presentCalls.end() - 3, presentCalls.end()),
-              (std::vector<std::string>{"SetBackBuffer", "SetDrawableTarget", "EndRenderEncoder"}));
-    EXPECT_EQ(FakeRenderSurfaces::Instance().BackBufferColor(), surface.systemColorBuffer);
+    // At present the system pair became the back buffer, the scaling blit
+    // drew into it (the drawable) and its pass was ended.
+    EXPECT_EQ(GetMetalFrameState().backBufferColor.metalTexture, frame.drawableTexture);
+    ASSERT_EQ(GetMetalFrameState().targets.colors[0], &GetMetalFrameState().backBufferColor);
+    EXPECT_EQ(GetMetalFrameState().targets.colors[0]->metalTexture, frame.drawableTexture);
+    EXPECT_NE(GetMetalFrameState().passState, kMetalPassOpen);
 }
 
 TEST_F(MetalSurfaceTest, TheCompletionHandlerReportsTheFrameCountedAtCommit)
@@ -211,14 +203,14 @@ TEST_F(MetalSurfaceTest, TheCompletionHandlerReportsTheFrameCountedAtCommit)
     const uint32_t first = MetalFrameCounter();
     OrvelFrameStep();
     EXPECT_EQ(MetalFrameCounter(), first + 1);
-    const uint32_t before = FakeRenderSurfaces::Instance().FinishedFrame();
+    const uint32_t before = static_cast<uint32_t>(GetMetalFrameState().completedFrame.load());
     EXPECT_LT(before, first) << "nothing of these two frames completed yet";
 
     ASSERT_TRUE(queue->CompleteOneHeld());
-    EXPECT_EQ(FakeRenderSurfaces::Instance().FinishedFrame(), first)
+    EXPECT_EQ(static_cast<uint32_t>(GetMetalFrameState().completedFrame.load()), first)
         << "the counter moved on; the handler reports the number read at commit";
     ASSERT_TRUE(queue->CompleteOneHeld());
-    EXPECT_EQ(FakeRenderSurfaces::Instance().FinishedFrame(), first + 1);
+    EXPECT_EQ(static_cast<uint32_t>(GetMetalFrameState().completedFrame.load()), first + 1);
     queue->SetCompletionsHeld(false);
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/Metal/Metal.h"
+#include <cstring>
 
 void MetalObject::Release()
 {
@@ -45,6 +46,73 @@ MTLTexture::~MTLTexture()
 {
     m_Device->m_LiveTextures.fetch_sub(1);
     m_Device->Release();
+}
+
+uint32_t MetalPixelFormatBytes(uint32_t pixelFormat)
+{
+    switch (pixelFormat)
+    {
+    case MTLPixelFormatRGBA8Unorm:
+    case MTLPixelFormatRGBA8Unorm_sRGB:
+    case MTLPixelFormatBGRA8Unorm:
+    case MTLPixelFormatBGRA8Unorm_sRGB:
+    case MTLPixelFormatDepth32Float:
+        return 4;
+    case MTLPixelFormatRGBA16Float:
+        return 8;
+    case MTLPixelFormatStencil8:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool MTLTexture::CpuReachable(const MTLRegion& region, uint32_t level, uint32_t slice, uint32_t bytesPerRow) const
+{
+    const uint64_t pixelBytes = MetalPixelFormatBytes(m_Descriptor.pixelFormat);
+    if (pixelBytes == 0 || level != 0 || slice != 0 || m_Descriptor.sampleCount > 1)
+        return false;
+    if (region.z != 0 || region.depth != 1 || region.width == 0 || region.height == 0)
+        return false;
+    if (uint64_t(region.x) + region.width > m_Descriptor.width || uint64_t(region.y) + region.height > m_Descriptor.height)
+        return false;
+    return uint64_t(bytesPerRow) >= pixelBytes * region.width;
+}
+
+bool MTLTexture::GetBytes(void* bytes, uint32_t bytesPerRow, const MTLRegion& region, uint32_t level) const
+{
+    if (bytes == nullptr || !CpuReachable(region, level, 0, bytesPerRow))
+        return false;
+    const size_t pixelBytes = MetalPixelFormatBytes(m_Descriptor.pixelFormat);
+    const size_t textureRow = pixelBytes * m_Descriptor.width;
+    const size_t rowBytes = pixelBytes * region.width;
+    uint8_t* out = static_cast<uint8_t*>(bytes);
+    for (uint32_t y = 0; y < region.height; ++y)
+    {
+        uint8_t* row = out + size_t(y) * bytesPerRow;
+        if (m_Texels.empty())
+            std::memset(row, 0, rowBytes);
+        else
+            std::memcpy(row, m_Texels.data() + (region.y + y) * textureRow + region.x * pixelBytes, rowBytes);
+    }
+    return true;
+}
+
+bool MTLTexture::ReplaceRegion(const MTLRegion& region, uint32_t level, uint32_t slice, const void* bytes,
+                               uint32_t bytesPerRow)
+{
+    if (bytes == nullptr || !CpuReachable(region, level, slice, bytesPerRow))
+        return false;
+    const size_t pixelBytes = MetalPixelFormatBytes(m_Descriptor.pixelFormat);
+    const size_t textureRow = pixelBytes * m_Descriptor.width;
+    if (m_Texels.empty())
+        m_Texels.assign(textureRow * m_Descriptor.height, 0);
+    const size_t rowBytes = pixelBytes * region.width;
+    const uint8_t* in = static_cast<const uint8_t*>(bytes);
+    for (uint32_t y = 0; y < region.height; ++y)
+        std::memcpy(m_Texels.data() + (region.y + y) * textureRow + region.x * pixelBytes, in + size_t(y) * bytesPerRow,
+                    rowBytes);
+    return true;
 }
 
 MTLTexture* MTLDevice::NewTexture(const MTLTextureDescriptor& descriptor)
@@ -166,6 +234,7 @@ MTLCommandBuffer::~MTLCommandBuffer()
 {
     for (CAMetalDrawable* drawable : m_Presented)
         MetalRelease(drawable);
+    ReleaseRecording();
 }
 
 void MTLCommandBuffer::PresentDrawable(CAMetalDrawable* drawable)
@@ -187,6 +256,7 @@ void MTLCommandBuffer::Commit()
     if (m_Committed)
         return;
     m_Committed = true;
+    HashDrawReads(m_CommitHashes);
     for (CAMetalDrawable* drawable : m_Presented)
         drawable->Present();
     m_Queue->Enqueue(this);
@@ -207,6 +277,8 @@ void MTLCommandBuffer::WaitUntilCompleted()
 void MTLCommandBuffer::RunCompletion()
 {
     m_CompletionThread = std::this_thread::get_id();
+    // The GPU is done with what it read: was any of it rewritten meanwhile?
+    ReportRewrittenReads();
     for (CompletedHandler& handler : m_Handlers)
         handler(this);
     {

@@ -42,7 +42,11 @@ enum MTLTextureType : uint32_t
 enum MTLPixelFormat : uint32_t
 {
     MTLPixelFormatInvalid = 0,
+    MTLPixelFormatRGBA8Unorm = 70,
+    MTLPixelFormatRGBA8Unorm_sRGB = 71,
     MTLPixelFormatBGRA8Unorm = 80,
+    MTLPixelFormatBGRA8Unorm_sRGB = 81,
+    MTLPixelFormatRGBA16Float = 115,
     MTLPixelFormatDepth32Float = 252,
     MTLPixelFormatStencil8 = 253,
 };
@@ -60,6 +64,17 @@ struct MTLTextureDescriptor
 
     // The class's constructor of a plain 2D descriptor.
     static MTLTextureDescriptor Texture2D(uint32_t pixelFormat, uint32_t width, uint32_t height, bool mipmapped);
+};
+
+// Bytes of one pixel of the formats whose pixels the CPU reaches; 0 for the
+// others (compressed, packed and unknown formats).
+uint32_t MetalPixelFormatBytes(uint32_t pixelFormat);
+
+// A box of texels: origin and size.
+struct MTLRegion
+{
+    uint32_t x = 0, y = 0, z = 0;
+    uint32_t width = 0, height = 0, depth = 1;
 };
 
 class MTLDevice;
@@ -80,18 +95,37 @@ public:
     // one takes the memory of another.
     int SerialNumber() const { return m_Serial; }
 
+    // The CPU's access to the texels of level 0, slice 0 (nothing draws
+    // them: they hold what was written, zeros before). Rows of the region
+    // are bytesPerRow apart in the caller's memory. False, with nothing
+    // copied, for another level or slice, a region outside the texture, a
+    // row shorter than the region's width, a multisampled texture or a
+    // format without CPU access.
+    bool GetBytes(void* bytes, uint32_t bytesPerRow, const MTLRegion& region, uint32_t level) const;
+    bool ReplaceRegion(const MTLRegion& region, uint32_t level, uint32_t slice, const void* bytes,
+                       uint32_t bytesPerRow);
+
 private:
     friend class MTLDevice;
     MTLTexture(MTLDevice* device, const MTLTextureDescriptor& descriptor);
     ~MTLTexture() override;
+    bool CpuReachable(const MTLRegion& region, uint32_t level, uint32_t slice, uint32_t bytesPerRow) const;
     MTLDevice* m_Device;
     MTLTextureDescriptor m_Descriptor;
     std::string m_Label;
     int m_Serial = 0;
+    // Made on the first write.
+    std::vector<uint8_t> m_Texels;
 };
 
 class MTLCommandBuffer;
 class CAMetalDrawable;
+class MTLBuffer;
+class MTLRenderCommandEncoder;
+class MTLBlitCommandEncoder;
+struct MTLRenderPassDescriptor;
+struct MetalRecordedPass;
+struct MetalDrawRead;
 
 // Committed buffers complete in commit order on the queue's completion
 // thread, where their completion handlers run. A test may hold completions
@@ -149,15 +183,35 @@ public:
     std::thread::id CompletionThread() const { return m_CompletionThread; }
     const std::vector<CAMetalDrawable*>& PresentedDrawables() const { return m_Presented; }
 
+    // A new encoder recording into this buffer (the caller holds its
+    // reference); null once committed or while another encoder is open.
+    MTLRenderCommandEncoder* RenderCommandEncoder(const MTLRenderPassDescriptor& descriptor);
+    MTLBlitCommandEncoder* BlitCommandEncoder();
+    // Every encoder's calls in order, one record per encoder.
+    const std::vector<MetalRecordedPass*>& Passes() const { return m_Passes; }
+    // The buffer ranges the recorded draws read (what the ring-reuse check
+    // hashes at commit and again at completion).
+    const std::vector<MetalDrawRead>& DrawReads() const { return m_DrawReads; }
+    MTLCommandQueue* Queue() const { return m_Queue; }
+
 private:
     friend class MTLCommandQueue;
+    friend class MTLRenderCommandEncoder;
+    friend class MTLBlitCommandEncoder;
     explicit MTLCommandBuffer(MTLCommandQueue* queue);
     ~MTLCommandBuffer() override;
     void RunCompletion();
+    void HashDrawReads(std::vector<uint64_t>& out) const;
+    void ReportRewrittenReads() const;
+    void ReleaseRecording();
 
     MTLCommandQueue* m_Queue;
     std::vector<CompletedHandler> m_Handlers;
     std::vector<CAMetalDrawable*> m_Presented;
+    std::vector<MetalRecordedPass*> m_Passes;
+    std::vector<MetalDrawRead> m_DrawReads;
+    std::vector<uint64_t> m_CommitHashes;
+    bool m_EncoderOpen = false;
     bool m_Committed = false;
     mutable std::mutex m_StateLock;
     std::condition_variable m_Completed;
@@ -176,11 +230,25 @@ public:
     bool SupportsTextureSampleCount(uint32_t count) const { return count == 1 || count == 2 || count == 4; }
     int LiveTextures() const { return m_LiveTextures.load(); }
     int TexturesMade() const { return m_TexturesMade.load(); }
+    // The name the system gives the GPU.
+    const std::string& Name() const { return m_Name; }
+    void SetName(const std::string& name) { m_Name = name; }
+
+    // Buffers in memory the CPU and the GPU share (only options 0 here):
+    // a copy of the bytes, or zeroed; null for length 0.
+    MTLBuffer* NewBufferWithBytes(const void* bytes, uint64_t length, uint32_t options);
+    MTLBuffer* NewBufferWithLength(uint64_t length, uint32_t options);
+    int LiveBuffers() const { return m_LiveBuffers.load(); }
+    int BuffersMade() const { return m_BuffersMade.load(); }
 
 private:
     friend class MTLTexture;
+    friend class MTLBuffer;
     std::atomic<int> m_LiveTextures{0};
     std::atomic<int> m_TexturesMade{0};
+    std::atomic<int> m_LiveBuffers{0};
+    std::atomic<int> m_BuffersMade{0};
+    std::string m_Name = "Recording GPU";
 };
 
 struct MetalColor
@@ -225,3 +293,5 @@ private:
     bool m_Withhold = false;
     int m_HandedOut = 0;
 };
+
+#include "Platform/Metal/MetalResources.h"

@@ -6,6 +6,8 @@
 
 class UIScreen;
 class UIView;
+class MTLDevice;
+class MTLCommandQueue;
 // The engine's per-frame record handed over with every present; the shell
 // only passes it on.
 struct OrvelFrameStats;
@@ -35,3 +37,10 @@ void OrvelStartMotionSensors();
 void OrvelPollGyroAndMotion();
 // Whether the shell's display manager has a display for the screen.
 int32_t OrvelIsDisplayAvailable(UIScreen* screen);
+// The Metal device and the main display's command queue of the launch's
+// selection; null unless Metal was selected.
+MTLDevice* OrvelGetMetalDevice();
+MTLCommandQueue* OrvelGetMetalCommandQueue();
+// A Metal frame of a new number begins: the shell takes every display's
+// drawable for it.
+void OrvelStartFrameRendering();

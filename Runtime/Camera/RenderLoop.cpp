@@ -6,6 +6,9 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/MetalDeviceHooks.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/ImmediateDrawing.h"
 
 namespace
 {
@@ -63,9 +66,25 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     m_Transparent.clear();
 }
 
+namespace
+{
+// The Metal device's start sets the window to the rendering size.
+void SetMetalWindowRect(int width, int height)
+{
+    if (CameraRegistry* registry = GetCameraRegistryPtr())
+        registry->SetWindowRect(0.0F, 0.0F, static_cast<float>(width), static_cast<float>(height));
+}
+} // namespace
+
 void InstallCameraRenderLoop()
 {
     SetCameraRenderLoop(&RenderWithLoop);
+    // The Metal device sits below the cameras: it clears inside an open
+    // pass with the clear quad and sets the window through these.
+    MetalDeviceHooks hooks = GetMetalDeviceHooks();
+    hooks.clearWithShader = &ClearWithShader;
+    hooks.setWindowRect = &SetMetalWindowRect;
+    SetMetalDeviceHooks(hooks);
 }
 
 RenderLoop& GetOutermostRenderLoop()

@@ -1,4 +1,4 @@
-// The recording Metal device: textures from descriptors, the layer's
+// The recording Metal device: textures from descriptors and their texels, the layer's
 // drawables, and command buffers completing in commit order on the queue's
 // own thread, held back and released one at a time when a test asks.
 #include <gtest/gtest.h>
@@ -33,6 +33,77 @@ TEST(MetalDeviceTest, TexturesFollowTheirDescriptorsAndImpossibleOnesAreRefused)
     EXPECT_EQ(device->LiveTextures(), 1);
     MetalRelease(texture);
     EXPECT_EQ(device->LiveTextures(), 0);
+    MetalRelease(device);
+}
+
+TEST(MetalDeviceTest, TexelsReadBackWhatWasWrittenAndUnreachableRegionsAreRefused)
+{
+    MTLDevice* device = new MTLDevice();
+    MTLTexture* texture = device->NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 8, 4, false));
+    ASSERT_NE(texture, nullptr);
+    MTLRegion whole;
+    whole.width = 8;
+    whole.height = 4;
+    std::vector<uint8_t> read(8 * 4 * 4, 0xAB);
+    ASSERT_TRUE(texture->GetBytes(read.data(), 32, whole, 0));
+    EXPECT_EQ(read, std::vector<uint8_t>(read.size(), 0)) << "nothing written yet reads as zeros";
+
+    // Two rows of three texels at (2, 1), written from rows 16 bytes apart.
+    MTLRegion box;
+    box.x = 2;
+    box.y = 1;
+    box.width = 3;
+    box.height = 2;
+    std::vector<uint8_t> written(16 * 2, 0);
+    for (size_t i = 0; i < 12; ++i)
+        written[i] = static_cast<uint8_t>(i + 1), written[16 + i] = static_cast<uint8_t>(i + 101);
+    ASSERT_TRUE(texture->ReplaceRegion(box, 0, 0, written.data(), 16));
+    ASSERT_TRUE(texture->GetBytes(read.data(), 32, whole, 0));
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            for (uint32_t c = 0; c < 4; ++c)
+            {
+                const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+                const uint8_t expected = inside ? written[(y - 1) * 16 + (x - 2) * 4 + c] : 0;
+                ASSERT_EQ(read[y * 32 + x * 4 + c], expected) << x << "," << y;
+            }
+
+    // What no real texture allows: nothing is read or written.
+    MTLRegion outside = box;
+    outside.x = 6;
+    MTLRegion empty = box;
+    empty.width = 0;
+    struct Case
+    {
+        MTLRegion region;
+        uint32_t rowBytes, level, slice;
+    } refused[] = {{outside, 16, 0, 0}, {empty, 16, 0, 0}, {box, 8, 0, 0}, {box, 16, 1, 0}, {box, 16, 0, 1}};
+    std::vector<uint8_t> untouched(32, 0xCD);
+    for (const Case& c : refused)
+    {
+        EXPECT_FALSE(texture->ReplaceRegion(c.region, c.level, c.slice, written.data(), c.rowBytes));
+        if (c.slice == 0)
+            EXPECT_FALSE(texture->GetBytes(untouched.data(), c.rowBytes, c.region, c.level));
+    }
+    EXPECT_EQ(untouched, std::vector<uint8_t>(32, 0xCD));
+    ASSERT_TRUE(texture->GetBytes(read.data(), 32, whole, 0));
+    EXPECT_EQ(read[1 * 32 + 2 * 4], 1) << "the texels kept their values";
+
+    MTLTextureDescriptor multisample = MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 8, 4, false);
+    multisample.textureType = MTLTextureType2DMultisample;
+    multisample.sampleCount = 4;
+    MTLTexture* samples = device->NewTexture(multisample);
+    MTLTexture* compressed = device->NewTexture(MTLTextureDescriptor::Texture2D(164, 8, 4, false));
+    for (MTLTexture* unreachable : {samples, compressed})
+    {
+        ASSERT_NE(unreachable, nullptr);
+        EXPECT_FALSE(unreachable->GetBytes(read.data(), 32, whole, 0));
+        EXPECT_FALSE(unreachable->ReplaceRegion(whole, 0, 0, read.data(), 32));
+        MetalRelease(unreachable);
+    }
+    EXPECT_EQ(MetalPixelFormatBytes(MTLPixelFormatRGBA16Float), 8u);
+    EXPECT_EQ(MetalPixelFormatBytes(MTLPixelFormatStencil8), 1u);
+    MetalRelease(texture);
     MetalRelease(device);
 }
 

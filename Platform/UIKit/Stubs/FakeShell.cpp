@@ -8,7 +8,8 @@ const char* const kServiceNames[FakeShell::kServiceCount] = {
     "OrvelGetMainView",       "OrvelPollGameControllers",      "OrvelNotifyGfxInited",
     "OrvelNotifyPresent",     "OrvelNotifyFramerateChange",    "OrvelInitMainDisplayRendering",
     "OrvelSelectedRenderingAPI", "OrvelStartMotionSensors",    "OrvelPollGyroAndMotion",
-    "OrvelIsDisplayAvailable",
+    "OrvelIsDisplayAvailable", "OrvelGetMetalDevice",       "OrvelGetMetalCommandQueue",
+    "OrvelStartFrameRendering",
 };
 } // namespace
 
@@ -95,4 +96,23 @@ int32_t OrvelIsDisplayAvailable(UIScreen* screen)
     const std::vector<UIScreen*>& screens = UIScreen::Screens();
     const bool listed = std::find(screens.begin(), screens.end(), screen) != screens.end();
     return listed && !shell.IsDisplayUnavailable(screen) ? 1 : 0;
+}
+
+MTLDevice* OrvelGetMetalDevice()
+{
+    FakeShell& shell = FakeShell::Instance();
+    shell.Record(FakeShell::kGetMetalDevice);
+    return shell.MetalDevice();
+}
+
+MTLCommandQueue* OrvelGetMetalCommandQueue()
+{
+    FakeShell& shell = FakeShell::Instance();
+    shell.Record(FakeShell::kGetMetalCommandQueue);
+    return shell.MetalCommandQueue();
+}
+
+void OrvelStartFrameRendering()
+{
+    FakeShell::Instance().Record(FakeShell::kStartFrameRendering);
 }

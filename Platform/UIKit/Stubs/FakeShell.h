@@ -23,6 +23,9 @@ public:
         kStartMotionSensors,
         kPollGyroAndMotion,
         kIsDisplayAvailable,
+        kGetMetalDevice,
+        kGetMetalCommandQueue,
+        kStartFrameRendering,
         kServiceCount,
     };
 
@@ -81,6 +84,12 @@ public:
     }
     bool IsDisplayUnavailable(UIScreen* screen) const { return m_UnavailableDisplays.count(screen) != 0; }
 
+    // What the Metal services answer (the test keeps the objects alive).
+    void SetMetalDevice(MTLDevice* device) { m_MetalDevice = device; }
+    MTLDevice* MetalDevice() const { return m_MetalDevice; }
+    void SetMetalCommandQueue(MTLCommandQueue* queue) { m_MetalQueue = queue; }
+    MTLCommandQueue* MetalCommandQueue() const { return m_MetalQueue; }
+
     void Record(Service service) { ++m_Calls[service]; }
     int CountCalls(Service service) const { return m_Calls[service]; }
     // By the service's function name; 0 for a name the stand-in lacks.
@@ -105,6 +114,8 @@ public:
         m_GfxInitedUserData = nullptr;
         m_LastFramerate = 0;
         m_UnavailableDisplays.clear();
+        m_MetalDevice = nullptr;
+        m_MetalQueue = nullptr;
         ClearCalls();
     }
 
@@ -119,5 +130,7 @@ private:
     void* m_GfxInitedUserData = nullptr;
     int32_t m_LastFramerate = 0;
     std::set<UIScreen*> m_UnavailableDisplays;
+    MTLDevice* m_MetalDevice = nullptr;
+    MTLCommandQueue* m_MetalQueue = nullptr;
     int m_Calls[kServiceCount] = {};
 };

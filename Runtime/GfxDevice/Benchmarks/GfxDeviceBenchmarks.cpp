@@ -165,5 +165,7 @@ int main(int argc, char** argv)
         {"PrepareValues 20 vectors, 4 matrices, 2 textures / memcpy (target <= 6)", "BM_PrepareValues", "BM_PrepareValuesMemcpyBaseline"},
         {"100 meshes through DynamicBatchMesh / plain loop (target <= 1.3)", "BM_DynamicBatchMesh", "BM_DynamicBatchPlainLoopBaseline"},
         {"ApplyGLSLProgram, 30 unchanged uniforms / 30 glUniform4fv (target <= 0.2, 0 GL calls)", "BM_ApplyGLSLProgramUnchanged", "BM_RawUniform4fvBaseline"},
+        {"Metal DrawVBO, warm caches / the bare recorded draw call (target <= 4)", "BM_MetalDrawVBOWarm", "BM_MetalRecordedDrawBaseline"},
+        {"Metal CommitBlock of 256 bytes / memcpy of the block (target <= 1.5)", "BM_MetalCommitBlock", "BM_MetalCommitBlockMemcpyBaseline"},
     });
 }

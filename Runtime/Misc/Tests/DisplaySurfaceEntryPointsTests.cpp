@@ -13,7 +13,8 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/TestSupport/FakeCameraServices.h"
 #include "Runtime/GfxDevice/DisplaySurfaces.h"
-#include "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h"
+#include "Platform/Metal/Metal.h"
+#include "Runtime/GfxDevice/metal/MetalFrames.h"
 #include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
 #include "Runtime/GfxDevice/opengles30/GLES30FormatTables.h"
 #include "Runtime/GfxDevice/opengles30/RenderSurfacesGLES30.h"
@@ -82,7 +83,6 @@ protected:
     {
         ComponentRulesTest::PlayerClassesTest::SetUp();
         FakeShell::Instance().Reset();
-        FakeRenderSurfaces::Instance().Reset();
         SetActiveGfxDevice(&m_Device);
         CreateScreenManager();
         CreateCameraRegistry();
@@ -98,12 +98,11 @@ protected:
         DestroyCameraRegistry();
         DestroyScreenManager();
         SetActiveGfxDevice(nullptr);
-        FakeRenderSurfaces::Instance().Reset();
         FakeShell::Instance().Reset();
         ComponentRulesTest::PlayerClassesTest::TearDown();
     }
 
-    static FakeDisplaySurface& Record(RenderSurfaceBase* surface) { return *FakeRenderSurfaces::Record(surface); }
+    static MetalRenderSurface& Record(RenderSurfaceBase* surface) { return *AsMetalSurface(surface); }
 
     FakeGfxDevice m_Device;
 };
@@ -120,10 +119,10 @@ TEST_F(DisplaySurfacesTest, RecordsAreMadeByTheDeviceOfTheApiAndUpdatedInPlace)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.api);
-        const int before = FakeRenderSurfaces::Instance().LiveRecords();
+        const int before = MetalDisplaySurfaceCount();
         RenderSurfaceBase* color = EngineCreateColorSurfaceGLES(c.api, nullptr, 17, 0, 320, 480, 1, 4, 1);
         ASSERT_NE(color, nullptr);
-        // Each OpenGL ES device makes its own records (the Metal stand-in
+        // Each OpenGL ES device makes its own records (the Metal device
         // counts none of them); the 2.0 device's sample count stays within
         // the capabilities.
         const bool gles30 = c.device == 3;
@@ -165,13 +164,13 @@ TEST_F(DisplaySurfacesTest, RecordsAreMadeByTheDeviceOfTheApiAndUpdatedInPlace)
         EXPECT_EQ(EngineCreateDepthSurfaceGLES(c.api, depth, 0, 9, 320, 480, 0, 1, 1), depth);
         EXPECT_EQ(depth->format, 1);
         EXPECT_EQ(depth->renderbuffer, 9u);
-        EXPECT_EQ(FakeRenderSurfaces::Instance().LiveRecords(), before);
+        EXPECT_EQ(MetalDisplaySurfaceCount(), before);
 
         EngineDestroyColorSurfaceGLES(c.api, nullptr);
         EngineDestroyDepthSurfaceGLES(c.api, nullptr);
         EngineDestroyColorSurfaceGLES(c.api, color);
         EngineDestroyDepthSurfaceGLES(c.api, depth);
-        EXPECT_EQ(FakeRenderSurfaces::Instance().LiveRecords(), before);
+        EXPECT_EQ(MetalDisplaySurfaceCount(), before);
     }
 }
 
@@ -221,7 +220,8 @@ TEST_F(DisplaySurfacesTest, AfterARebuildTheEngineRendersAtTheColourRecordsSize)
     const DisplaySurfaceDescription description{256, 128, 1, 1};
     RenderSurfaceBase* metalColor = EngineCreateEmptySurfaceMTL(nullptr, 1, &description);
     EngineSetRenderSurfacesAfterRecreate(metalColor, nullptr);
-    EXPECT_EQ(FakeRenderSurfaces::Instance().BackBufferColor(), metalColor);
+    EXPECT_EQ(GetMetalFrameState().backBufferColor.width, 256) << "the back-buffer record took the pair's";
+    EXPECT_EQ(GetMetalFrameState().backBufferColor.flags, 64u);
     EXPECT_EQ(GetIOSScreenState().screenWidth, 256);
     EngineDestroySurfaceMTL(metalColor);
     EngineDestroyColorSurfaceGLES(2, color);
@@ -230,31 +230,51 @@ TEST_F(DisplaySurfacesTest, AfterARebuildTheEngineRendersAtTheColourRecordsSize)
 
 TEST_F(DisplaySurfacesTest, MetalRecordsWrapTexturesAndFramesGoThroughTheDevice)
 {
-    int texture = 0, resolve = 0, queue = 0;
+    MTLDevice* metal = new MTLDevice();
+    MTLTexture* texture = metal->NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 100, 50, false));
+    MTLTexture* resolve = metal->NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 100, 50, false));
+    MTLCommandQueue* queue = metal->NewCommandQueue();
+    FakeShell::Instance().SetMetalCommandQueue(queue);
+    const int before = MetalDisplaySurfaceCount();
     const DisplaySurfaceDescription description{100, 50, 9, 1};
-    RenderSurfaceBase* color = EngineWrapColorTextureMTL(nullptr, &texture, &resolve, &description);
+    RenderSurfaceBase* color = EngineWrapColorTextureMTL(nullptr, texture, resolve, &description);
     EXPECT_EQ(color->samples, 4) << "clamped to 1-4";
     EXPECT_TRUE(color->colorSurface);
-    EXPECT_EQ(TextureIdMap::Lookup(color->texture), reinterpret_cast<uintptr_t>(&texture));
-    EXPECT_EQ(Record(color).secondaryTexture, &resolve);
+    EXPECT_EQ(TextureIdMap::Lookup(color->texture), reinterpret_cast<uintptr_t>(texture));
+    EXPECT_EQ(Record(color).metalTexture, texture);
+    EXPECT_EQ(Record(color).resolveTexture, resolve);
     RenderSurfaceBase* empty = EngineCreateEmptySurfaceMTL(nullptr, 0, &description);
     EXPECT_EQ(empty->samples, 1);
     EXPECT_EQ(empty->flags, 64u);
+    EXPECT_EQ(MetalDisplaySurfaceCount(), before + 2);
 
-    FakeRenderSurfaces::Instance().SetMetalCommandQueue(&queue);
     EngineStartFrameMTL(color, empty, 7);
-    void* buffer = EngineTakeCommandBufferMTL();
-    EXPECT_NE(buffer, nullptr);
+    EXPECT_EQ(GetMetalFrameState().backBufferColor.metalTexture, texture) << "the frame's back buffer";
+    EXPECT_EQ(GetMetalFrameState().currentFrame.load(), 7);
+    MTLCommandBuffer* buffer = static_cast<MTLCommandBuffer*>(EngineTakeCommandBufferMTL());
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->Queue(), queue) << "made on the shell's queue";
     EXPECT_EQ(EngineTakeCommandBufferMTL(), nullptr) << "taken once";
     EngineEndFrameMTL(7);
-    EXPECT_EQ(FakeRenderSurfaces::Instance().FinishedFrame(), 7u);
+    EXPECT_EQ(GetMetalFrameState().completedFrame.load(), 7);
     EngineSetDrawableTargetMTL(color, empty);
+    EXPECT_EQ(GetMetalFrameState().targets.colors[0], AsMetalSurface(color));
+    EXPECT_EQ(GetMetalFrameState().targets.depth, AsMetalSurface(empty));
     EngineDestroySurfaceMTL(color);
     EngineDestroySurfaceMTL(empty);
     EngineDestroySurfaceMTL(nullptr);
-    EXPECT_EQ(FakeRenderSurfaces::Instance().MetalCalls(),
-              (std::vector<std::string>{"WrapColorTexture", "CreateEmptySurface", "StartFrame 7", "TakeCommandBuffer",
-                                        "TakeCommandBuffer", "SetDrawableTarget", "DestroySurface", "DestroySurface"}));
+    EXPECT_EQ(MetalDisplaySurfaceCount(), before);
+    EXPECT_EQ(GetMetalFrameState().targets.colors[0], nullptr) << "a destroyed record is no target";
+    MetalRelease(buffer);
+    // The back-buffer records hold the textures until they take others.
+    MetalRenderSurface none;
+    SetMetalBackBuffers(&none, &none);
+    MetalRelease(texture);
+    MetalRelease(resolve);
+    EXPECT_EQ(metal->LiveTextures(), 0);
+    FakeShell::Instance().SetMetalCommandQueue(nullptr);
+    MetalRelease(queue);
+    MetalRelease(metal);
 }
 
 TEST_F(DisplaySurfacesTest, ALowerResolutionTargetIsScaledOntoTheScreenAndTheWindowRestored)
@@ -281,7 +301,7 @@ TEST_F(DisplaySurfacesTest, ALowerResolutionTargetIsScaledOntoTheScreenAndTheWin
     EXPECT_EQ(Observed().calls, 2);
     EXPECT_FLOAT_EQ(Observed().texelY, -1.0F / 50.0F);
     EXPECT_EQ(Observed().nativeTarget, reinterpret_cast<uintptr_t>(&metalTarget));
-    EXPECT_EQ(FakeRenderSurfaces::Instance().MetalCalls(), std::vector<std::string>{"EndRenderEncoder"});
+    EXPECT_NE(GetMetalFrameState().passState, kMetalPassOpen) << "no pass is left open";
 
     // A target of no size draws nothing (and divides by nothing).
     EngineBlitToBackbufferGLES(42, 0, 240, 320, 480);

@@ -8,7 +8,6 @@
 #include <vector>
 #include "Platform/EGL/EglContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/TestSupport/FakeGfxDevice.h"
 
@@ -28,7 +27,6 @@ protected:
         ASSERT_TRUE(m_Context.Create(2, 4, 4, &error)) << error;
         ASSERT_TRUE(m_Context.MakeCurrent());
         ResetGLExtensionCache();
-        FakeRenderSurfaces::Instance().Reset();
         SetActiveGfxDevice(&m_Device);
         // The shell's buffers: a colour renderbuffer and its framebuffer.
         glGenRenderbuffers(1, &m_Renderbuffer);
@@ -46,7 +44,6 @@ protected:
         glDeleteFramebuffers(1, &m_Framebuffer);
         glDeleteRenderbuffers(1, &m_Renderbuffer);
         SetActiveGfxDevice(nullptr);
-        FakeRenderSurfaces::Instance().Reset();
         ResetGLExtensionCache();
         EglContext::ReleaseCurrent();
     }

@@ -1,0 +1,1025 @@
+// The Metal device over the recording Metal layer: frames and lazily opened
+// render passes with their load and store actions, the buffer rings and
+// their reuse after completed frames, vertex layouts, and the device's
+// state, fog, immediate mode, lights and capabilities.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+#include "Platform/Metal/Metal.h"
+#include "Platform/UIKit/Stubs/FakeShell.h"
+#include "Runtime/Core/Math/HalfFloat.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TestSupport/FakeMetalDrawState.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/Graphics/Image/PixelImage.h"
+
+namespace
+{
+int g_MetalClearQuads = 0;
+uint32_t g_MetalClearQuadFlags = 0;
+void MetalTestClearQuad(uint32_t flags, const ColorRGBA&)
+{
+    ++g_MetalClearQuads;
+    g_MetalClearQuadFlags = flags;
+}
+int g_MetalWindowWidth = 0;
+int g_MetalWindowHeight = 0;
+void MetalTestWindowRect(int width, int height)
+{
+    g_MetalWindowWidth = width;
+    g_MetalWindowHeight = height;
+}
+
+class MetalDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FakeShell::Instance().Reset();
+        FakeShell::Instance().SetMainDisplaySize(64, 32);
+        m_Queue = m_Metal->NewCommandQueue();
+        FakeShell::Instance().SetMetalDevice(m_Metal);
+        FakeShell::Instance().SetMetalCommandQueue(m_Queue);
+        g_MetalClearQuads = 0;
+        MetalDeviceHooks hooks;
+        hooks.clearWithShader = &MetalTestClearQuad;
+        hooks.setWindowRect = &MetalTestWindowRect;
+        SetMetalDeviceHooks(hooks);
+        MetalClearRingReuseFaults();
+        m_Device.reset(static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal(0)));
+        ASSERT_NE(m_Device, nullptr);
+        SetActiveGfxDevice(m_Device.get());
+        MakeBackBuffer(64, 32, 1);
+    }
+
+    void TearDown() override
+    {
+        m_Queue->WaitUntilIdle();
+        MetalRelease(TakeMetalCommandBuffer());
+        m_Device.reset();
+        SetActiveGfxDevice(nullptr);
+        SetMetalDeviceHooks(MetalDeviceHooks());
+        for (MetalRenderSurface* surface : {&m_Color, &m_Depth})
+        {
+            SetMetalSurfaceTexture(surface->metalTexture, nullptr);
+            SetMetalSurfaceTexture(surface->resolveTexture, nullptr);
+            SetMetalSurfaceTexture(surface->stencilTexture, nullptr);
+        }
+        FakeShell::Instance().Reset();
+        MetalRelease(m_Queue);
+        EXPECT_EQ(m_Metal->LiveBuffers(), 0) << "every buffer went with the device";
+        EXPECT_EQ(m_Metal->LiveTextures(), 0);
+        MetalRelease(m_Metal);
+    }
+
+    void MakeBackBuffer(int width, int height, int samples)
+    {
+        m_Color = MetalRenderSurface();
+        m_Depth = MetalRenderSurface();
+        m_Color.width = m_Depth.width = width;
+        m_Color.height = m_Depth.height = height;
+        m_Color.colorSurface = true;
+        m_Color.backBuffer = m_Depth.backBuffer = true;
+        m_Color.samples = m_Depth.samples = samples;
+        MTLTexture* color = m_Metal->NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, width, height, false));
+        MTLTexture* depth = m_Metal->NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatDepth32Float, width, height, false));
+        SetMetalSurfaceTexture(m_Color.metalTexture, color);
+        SetMetalSurfaceTexture(m_Depth.metalTexture, depth);
+        MetalRelease(color);
+        MetalRelease(depth);
+    }
+
+    void StartFrame(int frame)
+    {
+        StartMetalFrame(&m_Color, &m_Depth, frame);
+        m_Device->BeginFrame();
+    }
+
+    // Presents and commits the frame; its completion reports the frame.
+    MTLCommandBuffer* EndFrame(int frame)
+    {
+        m_Device->PresentToScreen();
+        m_Device->EndFrame();
+        MTLCommandBuffer* buffer = TakeMetalCommandBuffer();
+        if (buffer == nullptr)
+            return nullptr;
+        buffer->AddCompletedHandler([frame](MTLCommandBuffer*) { FinishMetalFrame(frame); });
+        buffer->Commit();
+        m_Committed.push_back(buffer);
+        return buffer;
+    }
+
+    void ReleaseCommitted()
+    {
+        m_Queue->WaitUntilIdle();
+        for (MTLCommandBuffer* buffer : m_Committed)
+            MetalRelease(buffer);
+        m_Committed.clear();
+    }
+
+    const std::vector<MetalRecordedPass*>& CurrentPasses()
+    {
+        return GetMetalFrameState().commandBuffer->Passes();
+    }
+
+    // A mesh buffer: positions only, or positions and uv0.
+    MetalVBO* MakeQuadMesh(int quads, bool withUV, std::vector<uint16_t>* outIndices = nullptr)
+    {
+        MetalVBO* vbo = static_cast<MetalVBO*>(m_Device->CreateVBO());
+        const int vertices = quads * 4;
+        const int stride = withUV ? 20 : 12;
+        std::vector<uint8_t> bytes(static_cast<size_t>(vertices * stride));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<uint8_t>(i * 7);
+        VertexBufferData data;
+        data.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+        if (withUV)
+            data.channels[kShaderChannelTexCoord0] = {0, 12, 0, 2};
+        data.streams[0].channelMask = withUV ? 0x9u : 0x1u;
+        data.streams[0].stride = static_cast<uint8_t>(stride);
+        data.buffer = bytes.data();
+        data.bufferSize = static_cast<int32_t>(bytes.size());
+        data.vertexCount = vertices;
+        vbo->UpdateVertexData(data);
+        std::vector<uint16_t> indices(static_cast<size_t>(quads * 4));
+        for (size_t i = 0; i < indices.size(); ++i)
+            indices[i] = static_cast<uint16_t>(i % 65536);
+        IndexBufferData index;
+        index.indices = indices.data();
+        index.count = static_cast<int32_t>(indices.size());
+        vbo->UpdateIndexData(index);
+        if (outIndices != nullptr)
+            *outIndices = indices;
+        return vbo;
+    }
+
+    ChannelAssigns PositionChannels() const
+    {
+        ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        return channels;
+    }
+
+    MTLDevice* m_Metal = new MTLDevice();
+    MTLCommandQueue* m_Queue = nullptr;
+    std::unique_ptr<GfxDeviceMetal> m_Device;
+    FakeMetalDrawState m_DrawState;
+    MetalRenderSurface m_Color;
+    MetalRenderSurface m_Depth;
+    std::vector<MTLCommandBuffer*> m_Committed;
+};
+
+// ---- Frames and render passes --------------------------------------------------------
+TEST_F(MetalDeviceTest, AClearRightAfterTheTargetsIsThePassesLoadActionAndALaterClearDrawsAQuad)
+{
+    StartFrame(1);
+    m_Device->Clear(3, ColorRGBA(0.25F, 0.5F, 0.75F, 1.0F), 1.0F, 0);
+    m_Device->BeforeDrawCall(false);
+    ASSERT_EQ(CurrentPasses().size(), 1u);
+    const MTLRenderPassDescriptor& pass = CurrentPasses()[0]->descriptor;
+    EXPECT_EQ(pass.colorAttachments[0].loadAction, MTLLoadActionClear);
+    EXPECT_EQ(pass.depthAttachment.loadAction, MTLLoadActionClear);
+    EXPECT_DOUBLE_EQ(pass.colorAttachments[0].clearColor.green, 0.5);
+    EXPECT_EQ(pass.colorAttachments[0].storeAction, MTLStoreActionStore);
+    EXPECT_EQ(g_MetalClearQuads, 0) << "the clear cost no drawing";
+
+    m_Device->Clear(1, ColorRGBA(1, 0, 0, 1), 1.0F, 0);
+    EXPECT_EQ(g_MetalClearQuads, 1) << "a clear inside an open pass draws a quad";
+    EXPECT_EQ(g_MetalClearQuadFlags, 1u);
+    EXPECT_EQ(CurrentPasses().size(), 1u);
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+TEST_F(MetalDeviceTest, LoadActionsFollowTheMarksOfEachSurface)
+{
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    ASSERT_EQ(CurrentPasses().size(), 1u);
+    EXPECT_EQ(CurrentPasses()[0]->descriptor.colorAttachments[0].loadAction, MTLLoadActionDontCare)
+        << "the back buffer is not loaded at the start of a frame";
+    EXPECT_EQ(CurrentPasses()[0]->descriptor.depthAttachment.loadAction, MTLLoadActionDontCare);
+
+    // A render texture: loaded, once not loaded after a discard.
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(TextureID(900), 16, 16, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kTexDim2D, 2, 0);
+    struct Case
+    {
+        bool discard;
+        uint32_t expected;
+    } cases[] = {{false, MTLLoadActionLoad}, {true, MTLLoadActionDontCare}, {false, MTLLoadActionLoad}};
+    for (const Case& c : cases)
+    {
+        m_Device->SetRenderTargets(1, &color, depth, 0, 0);
+        if (c.discard)
+            m_Device->DiscardContents(color);
+        m_Device->BeforeDrawCall(false);
+        EXPECT_EQ(CurrentPasses().back()->descriptor.colorAttachments[0].loadAction, c.expected);
+        RenderSurfaceHandle back = &GetMetalFrameState().backBufferColor;
+        m_Device->SetRenderTargets(1, &back, &GetMetalFrameState().backBufferDepth, 0, 0);
+    }
+    EndFrame(1);
+    ReleaseCommitted();
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+}
+
+TEST_F(MetalDeviceTest, MultisampledColourResolvesEvenWhenNotStoredAndMultisampledDepthIsNeverStored)
+{
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(TextureID(901), 16, 16, 4, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(TextureID(), 16, 16, 4, kTexDim2D, 2, 0);
+    ASSERT_NE(AsMetalSurface(color)->resolveTexture, nullptr);
+    StartFrame(1);
+    m_Device->SetRenderTargets(1, &color, depth, 0, 0);
+    AsMetalSurface(color)->doNotStore = true;
+    m_Device->BeforeDrawCall(false);
+    const MTLRenderPassDescriptor& pass = CurrentPasses().back()->descriptor;
+    EXPECT_EQ(pass.colorAttachments[0].storeAction, MTLStoreActionMultisampleResolve);
+    EXPECT_EQ(pass.colorAttachments[0].resolveTexture, AsMetalSurface(color)->resolveTexture);
+    EXPECT_EQ(pass.depthAttachment.storeAction, MTLStoreActionDontCare);
+    EndFrame(1);
+    ReleaseCommitted();
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+}
+
+TEST_F(MetalDeviceTest, APassOverASurfaceWithGeneratedMipsRegeneratesThemWhenItEnds)
+{
+    const uint32_t mips = kMetalSurfaceHasMipMaps | kMetalSurfaceGenerateMipMaps;
+    for (uint32_t flags : {mips, uint32_t(kMetalSurfaceHasMipMaps)})
+    {
+        RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(TextureID(902), 16, 16, 1, 0, kTexDim2D, 0, flags);
+        RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kTexDim2D, 0, 0);
+        StartFrame(1);
+        m_Device->SetRenderTargets(1, &color, depth, 0, 0);
+        m_Device->BeforeDrawCall(false);
+        EndMetalRenderPass();
+        const MetalRecordedPass& last = *CurrentPasses().back();
+        if (flags == mips)
+        {
+            ASSERT_TRUE(last.blit);
+            ASSERT_EQ(last.CallsOf(MetalCallKind::GenerateMipmaps).size(), 1u);
+            EXPECT_EQ(last.CallsOf(MetalCallKind::GenerateMipmaps)[0]->object, AsMetalSurface(color)->metalTexture);
+        }
+        else
+            EXPECT_FALSE(last.blit) << "no regeneration without the generate bit";
+        EndFrame(1);
+        ReleaseCommitted();
+        m_Device->DestroyRenderSurface(color);
+        m_Device->DestroyRenderSurface(depth);
+    }
+}
+
+TEST_F(MetalDeviceTest, AnEndedPassKeepsItsTargetsForALaterDrawAndTheSameTargetsApplyAgain)
+{
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    EndMetalRenderPass();
+    EXPECT_NE(m_Device->GetActiveRenderColorSurface(0), nullptr) << "a reopened pass needs its surfaces";
+    m_Device->BeforeDrawCall(false);
+    ASSERT_EQ(CurrentPasses().size(), 2u);
+    EXPECT_EQ(CurrentPasses()[1]->descriptor.colorAttachments[0].texture, m_Color.metalTexture);
+    EXPECT_EQ(CurrentPasses()[1]->descriptor.colorAttachments[0].loadAction, MTLLoadActionLoad);
+    EndMetalRenderPass();
+
+    const int changes = m_Device->GetStats().renderTargetChanges;
+    RenderSurfaceHandle back = &GetMetalFrameState().backBufferColor;
+    m_Device->SetRenderTargets(1, &back, &GetMetalFrameState().backBufferDepth, 0, 0);
+    EXPECT_EQ(m_Device->GetStats().renderTargetChanges, changes + 1) << "the ended pass left the set stale";
+    m_Device->BeforeDrawCall(false);
+    m_Device->SetRenderTargets(1, &back, &GetMetalFrameState().backBufferDepth, 0, 0);
+    EXPECT_EQ(m_Device->GetStats().renderTargetChanges, changes + 1) << "the same targets again count nothing";
+    EXPECT_EQ(GetMetalFrameState().passState, kMetalPassOpen) << "and leave the pass open";
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+TEST_F(MetalDeviceTest, ViewportAndScissorBetweenPassesApplyWhenTheNextPassOpens)
+{
+    StartFrame(1);
+    EXPECT_EQ(GetMetalFrameState().viewport.width, 64);
+    m_Device->SetViewport({1, 2, 30, 20});
+    m_Device->SetScissorRect({3, 4, 10, 8});
+    EXPECT_FALSE(m_Device->IsScissorEnabled());
+    m_Device->BeforeDrawCall(false);
+    const MetalRecordedPass& pass = *CurrentPasses().back();
+    ASSERT_EQ(pass.CallsOf(MetalCallKind::SetViewport).size(), 1u);
+    EXPECT_DOUBLE_EQ(pass.CallsOf(MetalCallKind::SetViewport)[0]->viewport.width, 30.0);
+    EXPECT_DOUBLE_EQ(pass.CallsOf(MetalCallKind::SetViewport)[0]->viewport.zfar, 1.0);
+    EXPECT_EQ(pass.CallsOf(MetalCallKind::SetScissorRect)[0]->scissor.height, 8u);
+    m_Device->DisableScissor();
+    EXPECT_EQ(pass.CallsOf(MetalCallKind::SetScissorRect).back()->scissor.width, 64u);
+    EXPECT_EQ(m_Device->GetScissorRect().width, 10);
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+TEST_F(MetalDeviceTest, AScreenshotReadsTheBackBufferBottomRowFirstAndTheFrameGoesOnInANewBuffer)
+{
+    // The back buffer's texels, top row first: blue x, green y, red 200.
+    std::vector<uint8_t> texels(64 * 32 * 4);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            uint8_t* texel = &texels[(y * 64 + x) * 4];
+            texel[0] = static_cast<uint8_t>(x);
+            texel[1] = static_cast<uint8_t>(y);
+            texel[2] = 200;
+            texel[3] = 255;
+        }
+    MTLRegion whole;
+    whole.width = 64;
+    whole.height = 32;
+    ASSERT_TRUE(m_Color.metalTexture->ReplaceRegion(whole, 0, 0, texels.data(), 64 * 4));
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    MTLCommandBuffer* first = GetMetalFrameState().commandBuffer;
+    MetalRetain(first);
+
+    TestSupport::LogCapture log;
+    std::vector<uint8_t> rgba(4 * 5 * 4, 0);
+    struct Refused
+    {
+        int left, bottom, width, height;
+        uint8_t* out;
+    } refused[] = {{62, 0, 4, 5, rgba.data()}, {0, 30, 4, 5, rgba.data()}, {-1, 0, 4, 5, rgba.data()},
+                   {0, 0, 0, 5, rgba.data()}, {0, 0, 4, 5, nullptr}};
+    for (const Refused& c : refused)
+        EXPECT_FALSE(m_Device->CaptureScreenshot(c.left, c.bottom, c.width, c.height, c.out));
+    EXPECT_TRUE(log.HasError("Metal: cannot read 4x5 at (62, 0) of the back buffer"));
+    EXPECT_EQ(GetMetalFrameState().commandBuffer, first) << "a refused capture leaves the frame";
+    EXPECT_FALSE(first->IsCommitted());
+    EXPECT_EQ(rgba, std::vector<uint8_t>(rgba.size(), 0));
+
+    ASSERT_TRUE(m_Device->CaptureScreenshot(2, 3, 4, 5, rgba.data()));
+    for (int row = 0; row < 5; ++row)
+        for (int i = 0; i < 4; ++i)
+        {
+            // Row 0 is the rectangle's bottom row: texture row 32 - 3 - 1.
+            const uint8_t* pixel = &rgba[(row * 4 + i) * 4];
+            EXPECT_EQ(pixel[0], 200) << row << "," << i;
+            EXPECT_EQ(pixel[1], 28 - row) << row << "," << i;
+            EXPECT_EQ(pixel[2], 2 + i) << row << "," << i;
+            EXPECT_EQ(pixel[3], 255);
+        }
+    EXPECT_TRUE(first->IsCommitted());
+    EXPECT_TRUE(first->IsCompleted()) << "the capture waited for the frame so far";
+    MetalRelease(first);
+    ASSERT_NE(GetMetalFrameState().commandBuffer, nullptr);
+    EXPECT_NE(GetMetalFrameState().commandBuffer, first);
+    EXPECT_EQ(GetMetalFrameState().passState, kMetalPassNotBegun);
+    m_Device->BeforeDrawCall(false);
+    ASSERT_EQ(CurrentPasses().size(), 1u);
+    EXPECT_EQ(CurrentPasses()[0]->descriptor.colorAttachments[0].loadAction, MTLLoadActionLoad)
+        << "later draws of the frame load the back buffer";
+    EXPECT_EQ(CurrentPasses()[0]->descriptor.colorAttachments[0].texture, m_Color.metalTexture);
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+TEST_F(MetalDeviceTest, AnImageReadsTheCurrentTargetAtItsPlaceCutToWhatFits)
+{
+    // The target's texels, top row first: blue x, green y, red 7.
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(TextureID(901), 16, 8, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(TextureID(), 16, 8, 1, kTexDim2D, 2, 0);
+    MTLTexture* texture = AsMetalSurface(color)->metalTexture;
+    ASSERT_NE(texture, nullptr);
+    std::vector<uint8_t> texels(16 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            uint8_t* texel = &texels[(y * 16 + x) * 4];
+            texel[0] = static_cast<uint8_t>(x), texel[1] = static_cast<uint8_t>(y), texel[2] = 7, texel[3] = 255;
+        }
+    MTLRegion whole;
+    whole.width = 16;
+    whole.height = 8;
+    ASSERT_TRUE(texture->ReplaceRegion(whole, 0, 0, texels.data(), 16 * 4));
+    StartFrame(1);
+    m_Device->SetRenderTargets(1, &color, depth, 0, 0);
+    m_Device->BeforeDrawCall(false);
+
+    // A 4x3 read at (5, 2) into image places; the second is cut to 2x2.
+    struct Case
+    {
+        int imageWidth, imageHeight, destX, destY, readWidth, readHeight;
+    } cases[] = {{6, 5, 1, 2, 4, 3}, {3, 3, 1, 1, 2, 2}};
+    for (const Case& c : cases)
+    {
+        OwnedPixelImage image(c.imageWidth, c.imageHeight, RGBA32);
+        std::memset(image.GetPixels(), 0, size_t(image.GetRowBytes()) * c.imageHeight);
+        ASSERT_TRUE(m_Device->ReadbackImage(&image, 5, 2, 4, 3, c.destX, c.destY));
+        for (int y = 0; y < c.imageHeight; ++y)
+            for (int x = 0; x < c.imageWidth; ++x)
+            {
+                const uint8_t* pixel = image.GetPixels() + y * image.GetRowBytes() + x * 4;
+                const int row = y - c.destY;
+                const int column = x - c.destX;
+                if (row < 0 || row >= c.readHeight || column < 0 || column >= c.readWidth)
+                {
+                    EXPECT_EQ(pixel[3], 0) << "outside the read: " << x << "," << y;
+                    continue;
+                }
+                // Image row 0 of the read is the rectangle's bottom: texture row 8 - 2 - 1.
+                EXPECT_EQ(pixel[0], 7);
+                EXPECT_EQ(pixel[1], 5 - row) << x << "," << y;
+                EXPECT_EQ(pixel[2], 5 + column) << x << "," << y;
+                EXPECT_EQ(pixel[3], 255);
+            }
+        EXPECT_EQ(GetMetalFrameState().passState, kMetalPassNotBegun);
+        m_Device->BeforeDrawCall(false);
+        EXPECT_EQ(CurrentPasses().back()->descriptor.colorAttachments[0].texture, texture) << "the target stays";
+        EXPECT_EQ(CurrentPasses().back()->descriptor.colorAttachments[0].loadAction, MTLLoadActionLoad);
+    }
+    TestSupport::LogCapture log;
+    OwnedPixelImage image(4, 4, RGBA32);
+    EXPECT_FALSE(m_Device->ReadbackImage(&image, 14, 0, 4, 4, 0, 0));
+    EXPECT_TRUE(log.HasError("Metal: cannot read 4x4 at (14, 0) of the render target"));
+    EXPECT_FALSE(m_Device->ReadbackImage(nullptr, 0, 0, 4, 4, 0, 0));
+    EXPECT_FALSE(m_Device->ReadbackImage(&image, 0, 0, 4, 4, -1, 0));
+    EXPECT_EQ(GetMetalFrameState().passState, kMetalPassOpen) << "a refused read leaves the pass";
+    EndFrame(1);
+    ReleaseCommitted();
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+}
+
+// ---- Buffers and rings --------------------------------------------------------------
+TEST_F(MetalDeviceTest, AFrameRingIsReusedThreeFramesLaterOnlyAfterItsFrameCompleted)
+{
+    m_Queue->SetCompletionsHeld(true);
+    DynamicMetalVBO& dynamic = static_cast<DynamicMetalVBO&>(m_Device->GetDynamicVBO());
+    std::vector<MTLBuffer*> ringOfFrame;
+    for (int frame = 1; frame <= 7; ++frame)
+    {
+        StartFrame(frame);
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        dynamic.GetChunk(1, 3, 3, kDynamicVBOTriangles, &vertices, &indices);
+        ringOfFrame.push_back(dynamic.CurrentVertexRing()->buffer);
+        if (frame == 4)
+        {
+            EXPECT_NE(ringOfFrame[3], ringOfFrame[0]) << "frame 1 has not completed: a new buffer";
+            EXPECT_TRUE(m_Queue->CompleteOneHeld()); // frame 1
+            EXPECT_TRUE(m_Queue->CompleteOneHeld()); // frame 2
+        }
+        if (frame == 5)
+        {
+            EXPECT_EQ(ringOfFrame[4], ringOfFrame[1]) << "frame 2 completed: its ring is reused";
+        }
+        std::memset(vertices, frame, 36);
+        static const uint16_t kTriangle[3] = {0, 1, 2};
+        std::memcpy(indices, kTriangle, sizeof(kTriangle));
+        dynamic.ReleaseChunk(3, 3);
+        m_Device->BeforeDrawCall(false);
+        dynamic.DrawChunk(PositionChannels());
+        EndFrame(frame);
+    }
+    m_Queue->SetCompletionsHeld(false);
+    ReleaseCommitted();
+    EXPECT_TRUE(MetalRingReuseFaults().empty()) << "no draw read memory rewritten before its frame completed";
+}
+
+TEST_F(MetalDeviceTest, TheRingReuseCheckCatchesARingRewrittenBeforeItsFrameCompleted)
+{
+    m_Queue->SetCompletionsHeld(true);
+    DynamicMetalVBO& dynamic = static_cast<DynamicMetalVBO&>(m_Device->GetDynamicVBO());
+    StartFrame(1);
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    dynamic.GetChunk(1, 3, 3, kDynamicVBOTriangles, &vertices, &indices);
+    std::memset(vertices, 1, 36);
+    dynamic.ReleaseChunk(3, 3);
+    m_Device->BeforeDrawCall(false);
+    dynamic.DrawChunk(PositionChannels());
+    EndFrame(1);
+    std::memset(vertices, 2, 36); // the CPU rewrites what frame 1 reads
+    m_Queue->SetCompletionsHeld(false);
+    ReleaseCommitted();
+    ASSERT_FALSE(MetalRingReuseFaults().empty());
+    MetalClearRingReuseFaults();
+}
+
+TEST_F(MetalDeviceTest, QuadMeshesDrawTheirTrianglesFromTheSharedRingWithoutLosingGeometry)
+{
+    struct Case
+    {
+        int quads;
+        uint64_t indices;
+        int primitives;
+    } cases[] = {{10, 60, 30}, {11000, 66000, 33000}};
+    for (const Case& c : cases)
+    {
+        std::vector<uint16_t> quads;
+        MetalVBO* vbo = MakeQuadMesh(c.quads, false, &quads);
+        StartFrame(1);
+        m_Device->ResetFrameStats();
+        m_Device->BeforeDrawCall(false);
+        vbo->DrawVBO(PositionChannels(), 0, static_cast<uint32_t>(c.quads * 4), kPrimitiveQuads, 0, c.quads * 4);
+        const auto draws = CurrentPasses().back()->CallsOf(MetalCallKind::DrawIndexedPrimitives);
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0]->count, c.indices);
+        EXPECT_EQ(draws[0]->primitiveType, MTLPrimitiveTypeTriangle);
+        EXPECT_EQ(m_Device->GetStats().primitives, c.primitives);
+        const MTLBuffer* ring = static_cast<const MTLBuffer*>(draws[0]->object);
+        EXPECT_EQ(ring, MetalSharedIndexRings::Current()->buffer);
+        const uint16_t* drawn = reinterpret_cast<const uint16_t*>(
+            static_cast<const uint8_t*>(ring->Contents()) + draws[0]->offset);
+        const size_t last = static_cast<size_t>(c.quads - 1);
+        EXPECT_EQ(drawn[last * 6 + 0], quads[last * 4 + 0]) << "the last quad survives";
+        EXPECT_EQ(drawn[last * 6 + 5], quads[last * 4 + 3]);
+        EXPECT_EQ(MetalSharedIndexRings::Current()->offset, MetalPaddedLength(c.indices * 2));
+        EndFrame(1);
+        ReleaseCommitted();
+        m_Device->DeleteVBO(vbo);
+    }
+}
+
+TEST_F(MetalDeviceTest, CustomIndexedDrawsReserveTheirWholeIndexList)
+{
+    StartFrame(1);
+    uint64_t bytes = 0;
+    uint16_t* space = MetalSharedIndexRings::AllocateTemporaryIndices(70000, &bytes);
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(bytes, 140000u);
+    EXPECT_GE(MetalSharedIndexRings::Current()->buffer->Length(), MetalSharedIndexRings::Current()->offset + bytes);
+
+    MetalVBO* vbo = MakeQuadMesh(4, false);
+    std::vector<uint16_t> indices(70000);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<uint16_t>(i % 16);
+    m_Device->BeforeDrawCall(false);
+    vbo->DrawCustomIndexed(PositionChannels(), indices.data(), 70000, kPrimitiveTriangles, 0, 16, 16);
+    const auto draws = CurrentPasses().back()->CallsOf(MetalCallKind::DrawIndexedPrimitives);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->count, 70000u);
+    const MTLBuffer* ring = static_cast<const MTLBuffer*>(draws[0]->object);
+    EXPECT_EQ(std::memcmp(static_cast<const uint8_t*>(ring->Contents()) + draws[0]->offset, indices.data(), 140000), 0);
+    EndFrame(1);
+    ReleaseCommitted();
+    m_Device->DeleteVBO(vbo);
+}
+
+TEST_F(MetalDeviceTest, StreamsInModeTwoKeepThreeCopiesThatMappingCycles)
+{
+    MetalVBO* vbo = static_cast<MetalVBO*>(m_Device->CreateVBO());
+    vbo->SetVertexStreamMode(0, 2);
+    MetalVBO* quads = MakeQuadMesh(2, true);
+    (void)quads;
+    std::vector<uint8_t> bytes(8 * 12);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i);
+    VertexBufferData data;
+    data.channels[0] = {0, 0, 0, 3};
+    data.streams[0].channelMask = 1;
+    data.streams[0].stride = 12;
+    data.buffer = bytes.data();
+    data.bufferSize = static_cast<int32_t>(bytes.size());
+    data.vertexCount = 8;
+    vbo->UpdateVertexData(data);
+    for (int copy = 0; copy < 3; ++copy)
+    {
+        ASSERT_NE(vbo->VertexBuffer(copy, 0), nullptr);
+        EXPECT_EQ(std::memcmp(vbo->VertexBuffer(copy, 0)->Contents(), bytes.data(), bytes.size()), 0);
+    }
+    VertexStreamData mapped;
+    std::vector<int> cycle;
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(vbo->MapVertexStream(mapped, 0));
+        cycle.push_back(vbo->CurrentCopy());
+        EXPECT_EQ(mapped.buffer, vbo->VertexBuffer(vbo->CurrentCopy(), 0)->Contents());
+    }
+    EXPECT_EQ(cycle, (std::vector<int>{1, 2, 0}));
+
+    const int live = m_Metal->LiveBuffers();
+    vbo->SetVertexStreamMode(0, 1);
+    vbo->UpdateVertexData(data);
+    EXPECT_EQ(m_Metal->LiveBuffers(), live - 2) << "back to one copy";
+    EXPECT_EQ(vbo->VertexBuffer(1, 0), nullptr);
+    EXPECT_EQ(vbo->VertexBuffer(2, 0), nullptr);
+    EXPECT_EQ(vbo->GetBufferMemoryBytes(), 8 * 12);
+    m_Device->DeleteVBO(vbo);
+    m_Device->DeleteVBO(quads);
+}
+
+TEST_F(MetalDeviceTest, MissingBuffersDrawNothingAndSayWhy)
+{
+    TestSupport::LogCapture log;
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    MetalVBO* never = static_cast<MetalVBO*>(m_Device->CreateVBO());
+    never->DrawVBO(PositionChannels(), 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_TRUE(log.Console().empty()) << "never uploaded indices: silently nothing";
+    VertexStreamData mapped;
+    EXPECT_FALSE(never->MapVertexStream(mapped, 0));
+    never->DrawCustomIndexed(PositionChannels(), nullptr, 0, 0, 0, 0, 0);
+    const std::vector<TestSupport::PrintedText> printed = log.Console();
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0].text, "metal: attempt to map null vertex buffer\n");
+    EXPECT_EQ(printed[1].text, "metal: VB is null\n");
+    EXPECT_TRUE(CurrentPasses().back()->CallsOf(MetalCallKind::DrawIndexedPrimitives).empty());
+    EndFrame(1);
+    ReleaseCommitted();
+    m_Device->DeleteVBO(never);
+}
+
+TEST_F(MetalDeviceTest, AnEmptyChunkLeavesBothRingOffsets)
+{
+    StartFrame(1);
+    DynamicMetalVBO& dynamic = static_cast<DynamicMetalVBO&>(m_Device->GetDynamicVBO());
+    const uint64_t vertexOffset = dynamic.CurrentVertexRing()->offset;
+    const uint64_t indexOffset = dynamic.CurrentIndexRing()->offset;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1, 100, 300, kDynamicVBOTriangles, &vertices, &indices));
+    dynamic.ReleaseChunk(0, 0);
+    EXPECT_EQ(dynamic.CurrentVertexRing()->offset, vertexOffset);
+    EXPECT_EQ(dynamic.CurrentIndexRing()->offset, indexOffset);
+    dynamic.GetChunk(1, 100, 300, kDynamicVBOTriangles, &vertices, &indices);
+    dynamic.ReleaseChunk(10, 30);
+    EXPECT_EQ(dynamic.CurrentVertexRing()->offset, vertexOffset + MetalPaddedLength(120));
+    EXPECT_EQ(dynamic.CurrentIndexRing()->offset, indexOffset + MetalPaddedLength(60));
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+TEST_F(MetalDeviceTest, AConstantBlockThatDoesNotFitMovesToTheNextBufferWithItsValues)
+{
+    MetalConstantBufferRing& ring = m_Device->GetConstantBuffers();
+    ring.BeginFrame(1);
+    ring.BeginBlock();
+    ring.ReserveStage(kShaderVertex, 200000);
+    ring.ReserveStage(kShaderFragment, 60);
+    ring.FinishLayout();
+    EXPECT_EQ(ring.BlockSize() % 64, 0u);
+    const int first = ring.CurrentBufferIndex();
+    std::memset(ring.StageValues(kShaderVertex), 0x5A, 16);
+    std::memset(ring.StageValues(kShaderFragment), 0x3C, 16);
+    ring.CommitBlock(); // 200,064 -> the second copy still fits
+    EXPECT_EQ(ring.CurrentBufferIndex(), first);
+    EXPECT_EQ(ring.BlockOffset(), ring.BlockSize());
+    ring.CommitBlock(); // the third copy does not fit 524,288 bytes
+    EXPECT_EQ(ring.CurrentBufferIndex(), (first + 1) % 4);
+    EXPECT_EQ(ring.BlockOffset(), 0u);
+    EXPECT_EQ(ring.StageValues(kShaderVertex)[15], 0x5A) << "values preserved in the new buffer";
+    EXPECT_EQ(ring.StageValues(kShaderFragment)[0], 0x3C);
+    EXPECT_EQ(ring.CurrentBuffer()->Label(), "ConstBuffer_1");
+}
+
+// ---- Vertex layouts ------------------------------------------------------------------
+TEST_F(MetalDeviceTest, MeshLayoutsFollowChannelsTexGenAndMissingChannels)
+{
+    MetalVertexLayoutCache& cache = m_Device->GetVertexLayoutCache();
+    ChannelInfo channels[kShaderChannelCount] = {};
+    channels[kShaderChannelVertex] = {0, 0, 0, 3};
+    channels[kShaderChannelTexCoord0] = {0, 12, 0, 2};
+    ChannelAssigns assigns;
+    assigns.Bind(kShaderChannelVertex, kVertexCompVertex);
+    assigns.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
+
+    const MetalVertexLayoutEntry& plain = GetMetalMeshVertexLayout(cache, *m_Device, assigns, channels, 20);
+    ASSERT_NE(plain.descriptor, nullptr);
+    EXPECT_EQ(plain.descriptor->attributes[1].offset, 12u) << "uv0 from its own channel";
+    EXPECT_EQ(plain.descriptor->attributes[1].format, MTLVertexFormatFloat2);
+    EXPECT_EQ(plain.descriptor->layouts[1].stride, 20u);
+    EXPECT_FALSE(plain.readsDefaultColor);
+
+    // Unit 0 generates from the position: uv0 reads channel 0.
+    TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(1, nullptr, nullptr, false, false);
+    std::vector<uint8_t> binding(88, 0);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    WriteTextureBindingBytes(binding.data(), 0, -1, 0.0F, static_cast<uint16_t>(kTexDim2D | (3 << 4) | 0x100), identity);
+    const Vector4f color(1, 1, 1, 1);
+    m_Device->ApplyPassTexturesThreadable(combiners, binding.data(), &color);
+    EXPECT_TRUE(m_Device->IsPositionRequiredForTexGen(0));
+    const MetalVertexLayoutEntry& generated = GetMetalMeshVertexLayout(cache, *m_Device, assigns, channels, 20);
+    EXPECT_NE(generated.descriptor, plain.descriptor) << "the texgen masks are part of the key";
+    EXPECT_EQ(generated.descriptor->attributes[1].offset, 0u);
+    EXPECT_EQ(generated.descriptor->attributes[1].format, MTLVertexFormatFloat3);
+    EXPECT_EQ(cache.meshLayouts.size(), 2u);
+    EXPECT_EQ(&GetMetalMeshVertexLayout(cache, *m_Device, assigns, channels, 20), &generated) << "cached";
+    m_Device->DeleteTextureCombiners(combiners);
+
+    // A program reading colour from a mesh without colours.
+    m_Device->InvalidateState();
+    ChannelAssigns withColor = assigns;
+    withColor.Bind(kShaderChannelColor, kVertexCompColor);
+    const MetalVertexLayoutEntry& missing = GetMetalMeshVertexLayout(cache, *m_Device, withColor, channels, 20);
+    EXPECT_TRUE(missing.readsDefaultColor);
+    EXPECT_EQ(missing.descriptor->attributes[1].bufferIndex, 5u);
+    EXPECT_EQ(missing.descriptor->attributes[1].format, MTLVertexFormatFloat4);
+    EXPECT_EQ(missing.descriptor->layouts[5].stride, 16u);
+    EXPECT_EQ(missing.descriptor->layouts[5].stepFunction, MTLVertexStepFunctionConstant);
+    EXPECT_EQ(missing.descriptor->layouts[5].stepRate, 0u);
+}
+
+TEST_F(MetalDeviceTest, ImmediateLayoutsPlaceTextureCoordinatesAfterPositionNormalAndColour)
+{
+    MetalVertexLayoutCache& cache = m_Device->GetVertexLayoutCache();
+    const MetalVertexLayoutEntry& entry = GetMetalImmediateVertexLayout(
+        cache, *m_Device, 3, kMetalImmediatePosition | kMetalImmediateNormal | kMetalImmediateColor);
+    ASSERT_NE(entry.descriptor, nullptr);
+    const uint32_t expected[6] = {0, 12, 24, 28, 40, 52};
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(entry.descriptor->attributes[i].offset, expected[i]) << i;
+        EXPECT_EQ(entry.descriptor->attributes[i].bufferIndex, 1u);
+    }
+    EXPECT_EQ(entry.descriptor->attributes[2].format, MTLVertexFormatUChar4Normalized);
+    EXPECT_EQ(entry.descriptor->AttributeCount(), 6);
+    EXPECT_EQ(entry.descriptor->layouts[1].stride, 76u);
+    EXPECT_FALSE(entry.readsDefaultColor);
+}
+
+// ---- Device state ---------------------------------------------------------------------
+TEST_F(MetalDeviceTest, FogRecordsGoToTheRingOncePerValueAndWrapAfterTheLastRecord)
+{
+    GfxFogParams fog;
+    fog.mode = 2;
+    fog.density = 0.5F;
+    fog.color = ColorRGBA(0.5F, 0.25F, 1.0F, 1.0F);
+    m_Device->SetFog(fog);
+    EXPECT_EQ(m_Device->FogOffset(), 32u) << "the first record lands at 32";
+    const uint8_t* record = MetalBufferContents(m_Device->FogBuffer(), 32);
+    float params[4];
+    std::memcpy(params, record, 16);
+    EXPECT_FLOAT_EQ(params[0], 0.5F * 1.2011224F);
+    EXPECT_FLOAT_EQ(params[1], 0.5F * 1.442695F);
+    uint16_t halves[4];
+    std::memcpy(halves, record + 16, 8);
+    EXPECT_EQ(halves[1], ConvertFloatToHalf(0.25F));
+    m_Device->SetFog(fog);
+    EXPECT_EQ(m_Device->FogOffset(), 32u) << "equal values are written once";
+    for (int i = 2; i < 1024; ++i)
+    {
+        fog.density = float(i);
+        m_Device->SetFog(fog);
+    }
+    EXPECT_EQ(m_Device->FogOffset(), 32736u);
+    fog.density = 5000.0F;
+    m_Device->SetFog(fog);
+    EXPECT_EQ(m_Device->FogOffset(), 0u);
+
+    GfxFogParams linear;
+    linear.mode = 1;
+    linear.start = linear.end = 10.0F;
+    m_Device->SetFog(linear);
+    const Vector4f& builtin = m_Device->GetBuiltinParamValues().GetVector(117);
+    EXPECT_EQ(builtin.z, 0.0F);
+    EXPECT_EQ(builtin.w, 0.0F);
+    linear.end = 20.0F;
+    m_Device->SetFog(linear);
+    EXPECT_FLOAT_EQ(m_Device->GetBuiltinParamValues().GetVector(117).z, -0.1F);
+    EXPECT_FLOAT_EQ(m_Device->GetBuiltinParamValues().GetVector(117).w, 2.0F);
+}
+
+TEST_F(MetalDeviceTest, ImmediateModeFlushesOnlyWholePrimitivesPastTheBatchSize)
+{
+    struct Case
+    {
+        int mode;
+        uint64_t firstFlush;
+    } cases[] = {{kPrimitiveTriangles, 2046}, {kPrimitiveQuads, 2044}, {kPrimitiveLines, 2044}};
+    for (const Case& c : cases)
+    {
+        StartFrame(1);
+        m_Device->BeforeDrawCall(true);
+        m_Device->ImmediateBegin(c.mode);
+        m_Device->ImmediateColor(1, 0, 0, 1);
+        for (int i = 0; i < 2100; ++i)
+            m_Device->ImmediateVertex(float(i), 0, 0);
+        const MetalRecordedPass& pass = *CurrentPasses().back();
+        std::vector<uint64_t> drawn;
+        for (const MetalRecordedCall& call : pass.calls)
+            if (call.kind == MetalCallKind::DrawPrimitives)
+                drawn.push_back(call.count);
+            else if (call.kind == MetalCallKind::DrawIndexedPrimitives)
+                drawn.push_back(call.count / 6 * 4);
+        ASSERT_EQ(drawn.size(), 1u) << c.mode;
+        EXPECT_EQ(drawn[0], c.firstFlush) << c.mode;
+        EXPECT_EQ(m_Device->ImmediateVertexCount(), 2100 - c.firstFlush);
+        m_Device->ImmediateEnd();
+        EXPECT_EQ(m_Device->ImmediateVertexCount(), 0u);
+        EndFrame(1);
+        ReleaseCommitted();
+    }
+}
+
+TEST_F(MetalDeviceTest, ImmediateTextureCoordinatesOfAnUnknownUnitAreRefused)
+{
+    TestSupport::LogCapture log;
+    m_Device->ImmediateTexCoord(2, 1, 2, 3);
+    m_Device->ImmediateTexCoord(4, 9, 9, 9);
+    const std::vector<TestSupport::LoggedEntry> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, "Invalid unit for GL texcoord (got 4 but only 0..3 valid)");
+    for (int unit = 0; unit < 4; ++unit)
+        EXPECT_EQ(m_Device->CurrentImmediateVertex().texCoords[unit][0], unit == 2 ? 1.0F : 0.0F);
+}
+
+TEST_F(MetalDeviceTest, MaterialsLightsAndStateObjects)
+{
+    const float ambient[4] = {0.1F, 0.2F, 0.3F, 0.4F};
+    const float diffuse[4] = {0.5F, 0.5F, 0.5F, 0.25F};
+    m_Device->SetMaterial(ambient, diffuse, ambient, ambient, 2.0F);
+    EXPECT_EQ(m_Device->MaterialShininess(), 128.0F);
+    EXPECT_EQ(m_Device->MaterialAmbient()[3], 1.0F);
+    EXPECT_EQ(m_Device->MaterialSpecular()[3], 1.0F);
+    EXPECT_EQ(m_Device->MaterialEmission()[3], 1.0F);
+    EXPECT_EQ(m_Device->MaterialDiffuse()[3], 0.25F);
+    m_Device->SetMaterial(ambient, diffuse, ambient, ambient, -1.0F);
+    EXPECT_EQ(m_Device->MaterialShininess(), 0.0F);
+
+    GfxVertexLight light;
+    light.color = ColorRGBA(1, 1, 1, 1);
+    light.type = 1;
+    for (int i = 0; i < 8; ++i)
+        m_Device->SetLight(i, light);
+    m_Device->SetLight(9, light);
+    m_Device->DisableLights(3);
+    EXPECT_EQ(m_Device->EnabledLights(), 3);
+    BuiltinShaderParams& params = m_Device->GetBuiltinParamValues();
+    EXPECT_EQ(params.GetVector(kShaderVecLightColor0 + 2).x, 1.0F) << "lights 0-2 stay";
+    for (int i = 3; i < 8; ++i)
+    {
+        EXPECT_EQ(params.GetVector(kShaderVecLightColor0 + i).x, 0.0F);
+        EXPECT_EQ(params.GetVector(kShaderVecLightPosition0 + i).z, 1.0F);
+    }
+    m_Device->SetLight(5, light);
+    m_Device->DisableLights(12);
+    EXPECT_EQ(m_Device->EnabledLights(), 8);
+    EXPECT_EQ(params.GetVector(kShaderVecLightColor0 + 5).x, 1.0F) << "none reset";
+
+    GfxBlendState blend;
+    EXPECT_EQ(m_Device->CreateBlendState(blend), m_Device->CreateBlendState(blend));
+    GfxBlendState other = blend;
+    other.dstBlend = kBlendOneMinusSrcAlpha;
+    EXPECT_NE(m_Device->CreateBlendState(other), m_Device->CreateBlendState(blend));
+    m_Device->SetBlendState(m_Device->CreateBlendState(blend), 0.5F);
+    EXPECT_EQ(params.GetVector(115).w, 0.5F);
+    m_Device->ClearDirtyFlags();
+    m_Device->SetWireframe(true);
+    EXPECT_TRUE(m_Device->IsRasterDirty());
+    EXPECT_FALSE(m_Device->IsDepthStencilDirty());
+}
+
+TEST_F(MetalDeviceTest, TextureBindingsAreCachedAndOutOfRangeOnesBindNothing)
+{
+    MTLTexture* native = m_Metal->NewTexture(MTLTextureDescriptor::Texture2D(80, 4, 4, false));
+    m_Device->RegisterNativeTexture(TextureID(77), reinterpret_cast<uintptr_t>(native));
+    MetalRelease(native);
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    m_Device->SetTexture(kShaderFragment, 3, 3, TextureID(77), kTexDim2D, 0.0F);
+    m_Device->SetTexture(kShaderFragment, 3, 3, TextureID(77), kTexDim2D, 0.0F);
+    m_Device->SetTexture(kShaderFragment, 32, 32, TextureID(77), kTexDim2D, 0.0F);
+    m_Device->SetTexture(6, 0, 0, TextureID(77), kTexDim2D, 0.0F);
+    m_Device->SetTexture(-1, 0, 0, TextureID(77), kTexDim2D, 0.0F);
+    m_Device->SetTexture(kShaderFragment, 4, 4, TextureID(78), kTexDim2D, 0.0F);
+    const auto bound = CurrentPasses().back()->CallsOf(MetalCallKind::SetFragmentTexture);
+    ASSERT_EQ(bound.size(), 1u);
+    EXPECT_EQ(bound[0]->index, 3u);
+    EXPECT_EQ(m_Device->BoundTexture(kShaderFragment, 4), 0xFFFFFFFFu) << "no entry: a later call retries";
+    EXPECT_EQ(m_Device->GetNativeTexture(TextureID(78)), nullptr);
+    m_Device->SetTextureName(TextureID(78), "ignored");
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+TEST(MetalDeviceCreationTest, TheFactoryNeedsTheShellsDeviceAndFillsTheCapabilities)
+{
+    FakeShell::Instance().Reset();
+    FakeShell::Instance().SetMainDisplaySize(320, 200);
+    MetalDeviceHooks hooks;
+    hooks.setWindowRect = &MetalTestWindowRect;
+    SetMetalDeviceHooks(hooks);
+    TestSupport::LogCapture log;
+    EXPECT_EQ(CreateGfxDeviceMetal(0), nullptr) << "no Metal device from the shell";
+
+    MTLDevice* metal = new MTLDevice();
+    metal->SetName("Test GPU");
+    FakeShell::Instance().SetMetalDevice(metal);
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    caps = GraphicsCapabilities();
+    std::unique_ptr<GfxDevice> device(CreateGfxDeviceMetal(0));
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetRenderer(), kGfxRendererMetal);
+    EXPECT_EQ(g_MetalWindowWidth, 320);
+    EXPECT_EQ(g_MetalWindowHeight, 200);
+    std::vector<std::string> printed;
+    for (const TestSupport::PrintedText& text : log.Console())
+        printed.push_back(text.text);
+    EXPECT_EQ(printed, (std::vector<std::string>{"Init: screen size 320x200\n", "Init: screen size 320x200\n",
+                                                 "Initializing Metal device caps\n"}));
+    EXPECT_FALSE(device->IsScissorEnabled());
+
+    // On zeroed storage, so that the padding compares equal too.
+    alignas(GraphicsCapabilities) uint8_t storage[sizeof(GraphicsCapabilities)] = {};
+    GraphicsCapabilities& expected = *new (storage) GraphicsCapabilities();
+    expected.rendererString = "Test GPU";
+    expected.vendorString = "Apple";
+    expected.versionString = expected.fullVersionString = expected.driverVersionString = "Metal";
+    expected.shaderCapsLevel = 30;
+    expected.videoMemoryMB = 128.0F;
+    expected.maxLights = 8;
+    expected.maxAnisoLevel = 16;
+    expected.maxTexUnits = expected.maxTexCoords = expected.maxTexImageUnits = 16;
+    expected.maxTextureSize = expected.maxCubeMapSize = expected.maxRenderTextureSize = 4096;
+    expected.maxMRTs = 4;
+    expected.hasAnisoFilter = expected.hasMipLevelBias = expected.hasMipMaxLevel = true;
+    expected.hasMultiSample = true;
+    expected.hasBlendSquare = expected.hasSeparateAlphaBlend = expected.hasBlendSub = expected.hasBlendMinMax = true;
+    expected.hasAutoMipRenderTextures = true;
+    for (int format : {14, 30, 31, 32, 33, 41, 42, 43, 44, 45, 46, 47})
+        expected.supportsTextureFormat[format] = true;
+    expected.supportsTextureFormat[9] = false;
+    for (int format : {0, 1, 2, 3, 4, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19})
+        expected.supportsRenderTextureFormat[format] = true;
+    expected.has3DTextures = true;
+    expected.npotTextures = expected.npotRenderTextures = 2;
+    expected.hasSRGBReadWrite = true;
+    expected.clearRespectsViewport = false;
+    expected.hasRenderToTexture = expected.hasRenderToCubemap = true;
+    expected.hasStencil = expected.hasRenderTargetStencil = true;
+    expected.hasNativeDepthTexture = expected.hasStencilInDepthTexture = expected.hasNativeShadowMap = true;
+    expected.backBufferSetupFlag = true;
+    expected.hasTwoSidedStencil = true;
+    expected.forwardMultiTextureOption = false;
+    expected.hasVertexHalfFloat = true;
+    // Compared whole: every field the table names and every one it leaves.
+    EXPECT_EQ(caps.rendererString, expected.rendererString);
+    EXPECT_EQ(std::memcmp(caps.supportsTextureFormat, expected.supportsTextureFormat, sizeof(caps.supportsTextureFormat)), 0);
+    EXPECT_EQ(std::memcmp(caps.supportsRenderTextureFormat, expected.supportsRenderTextureFormat,
+                          sizeof(caps.supportsRenderTextureFormat)),
+              0);
+    caps.rendererString = expected.rendererString = "";
+    caps.vendorString = expected.vendorString = "";
+    caps.versionString = expected.versionString = "";
+    caps.fullVersionString = expected.fullVersionString = "";
+    caps.driverVersionString = expected.driverVersionString = "";
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(&caps) + offsetof(GraphicsCapabilities, shaderCapsLevel),
+                          reinterpret_cast<const uint8_t*>(&expected) + offsetof(GraphicsCapabilities, shaderCapsLevel),
+                          sizeof(GraphicsCapabilities) - offsetof(GraphicsCapabilities, shaderCapsLevel)),
+              0);
+    expected.~GraphicsCapabilities();
+    device.reset();
+    caps = GraphicsCapabilities();
+    SetMetalDeviceHooks(MetalDeviceHooks());
+    FakeShell::Instance().Reset();
+    EXPECT_EQ(metal->LiveBuffers(), 0);
+    MetalRelease(metal);
+}
+
+// ---- The recording layer's additions --------------------------------------------------
+TEST(MetalLayerTest, BuffersClassesLibrariesAndPools)
+{
+    MTLDevice* metal = new MTLDevice();
+    const uint32_t words[2] = {7, 9};
+    MTLBuffer* buffer = metal->NewBufferWithBytes(words, 8, 0);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->Length(), 8u);
+    EXPECT_EQ(static_cast<const uint32_t*>(buffer->Contents())[1], 9u);
+    EXPECT_EQ(metal->NewBufferWithLength(0, 0), nullptr);
+    {
+        MetalAutoreleasePool pool;
+        MetalAutorelease(buffer);
+        EXPECT_EQ(metal->LiveBuffers(), 1);
+    }
+    EXPECT_EQ(metal->LiveBuffers(), 0) << "drained with the pool";
+
+    EXPECT_NE(MetalClassNamed("MTLRenderPassDescriptor"), nullptr);
+    EXPECT_EQ(MetalClassNamed("MTLNoSuchDescriptor"), nullptr);
+    MetalHideClass("MTLVertexDescriptor", true);
+    EXPECT_EQ(MetalClassNamed("MTLVertexDescriptor"), nullptr);
+    MetalHideClass("MTLVertexDescriptor", false);
+    EXPECT_NE(MetalClassNamed("MTLVertexDescriptor"), nullptr);
+
+    MetalError* error = nullptr;
+    EXPECT_EQ(MetalNewLibraryWithSource(metal, "#error bad line\nvoid f() {}", &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->LocalizedFailureReason(), "#error bad line");
+    MetalRelease(error);
+    MTLLibrary* library = MetalNewLibraryWithSource(metal, "vertex float4 xlatMtlMain() {}", &error);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->NewFunctionWithName("missing"), nullptr);
+    MTLFunction* function = library->NewFunctionWithName("xlatMtlMain");
+    ASSERT_NE(function, nullptr);
+    MTLRenderPipelineDescriptor pipeline;
+    EXPECT_EQ(MetalNewRenderPipelineState(metal, pipeline, &error), nullptr);
+    EXPECT_EQ(error->LocalizedFailureReason(), "no vertex function");
+    MetalRelease(error);
+    pipeline.vertexFunction = function;
+    MTLRenderPipelineState* state = MetalNewRenderPipelineState(metal, pipeline, nullptr);
+    ASSERT_NE(state, nullptr);
+    MetalRelease(function);
+    MetalRelease(library);
+    MetalRelease(state);
+    MetalRelease(metal);
+}
+} // namespace

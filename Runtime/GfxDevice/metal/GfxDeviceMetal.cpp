@@ -1,0 +1,1162 @@
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include "Platform/UIKit/ShellServices.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/HalfFloat.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertyAccess.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/TextureStageRecord.h"
+#include "Runtime/Graphics/Image/BlitImage.h"
+#include "Runtime/Graphics/Image/PixelImage.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
+
+namespace
+{
+
+// Built-in vectors the device writes.
+enum
+{
+    kVecAmbient = 32,
+    kVecFFColor = 101,
+    kVecAlphaRef = 115,
+    kVecFogColor = 116,
+    kVecFogParams = 117,
+};
+
+constexpr uint32_t kNoTexture = 0xFFFFFFFFu;
+
+struct MetalTextureCombiners
+{
+    int32_t count = 0;
+    const void* texEnvs = nullptr;
+    uint32_t texCoordModes = 0;
+};
+
+void CopyColor(float out[4], const float in[4], bool forceOpaque)
+{
+    std::memcpy(out, in, 4 * sizeof(float));
+    if (forceOpaque)
+        out[3] = 1.0F;
+}
+
+uint8_t ColorByte(float value)
+{
+    const float clamped = std::clamp(value, 0.0F, 1.0F);
+    return static_cast<uint8_t>(clamped * 255.0F + 0.5F);
+}
+} // namespace
+
+template <typename T>
+bool GfxDeviceMetal::BytesLess::operator()(const T& a, const T& b) const
+{
+    return std::memcmp(&a, &b, sizeof(T)) < 0;
+}
+
+// ---- Life ------------------------------------------------------------------------
+GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device)
+{
+    LoadMetalDescriptorClasses();
+    InitMetalFrameState(device);
+    MetalFrameState& state = GetMetalFrameState();
+    m_BackBufferColor = &state.backBufferColor;
+    m_BackBufferDepth = &state.backBufferDepth;
+    m_ConstantBuffers.BeginFrame(0);
+    TextureIdMap::Initialize();
+    InvalidateState();
+    ResetFrameStats();
+    m_Renderer = kGfxRendererMetal;
+    m_UsesOpenGLTextureCoords = false;
+    m_IntegerSetting = -1;
+    m_BackBufferDepthFormat = 2;
+    m_FlipRectsOnlyWithFlippedProjection = true;
+    const float ones[4] = {1.0F, 1.0F, 1.0F, 1.0F};
+    m_DefaultColorBuffer = device->NewBufferWithBytes(ones, sizeof(ones), 0);
+    m_FogBuffer = device->NewBufferWithLength(kFogBufferBytes, 0);
+    if (m_FogBuffer != nullptr)
+        m_FogBuffer->SetLabel("FogConstantBuffer");
+    m_World.MakeIdentity();
+    m_View.MakeIdentity();
+    m_Projection.MakeIdentity();
+    m_DeviceProjection.MakeIdentity();
+    m_ViewProjection.MakeIdentity();
+    m_WorldView.MakeIdentity();
+}
+
+GfxDeviceMetal::~GfxDeviceMetal()
+{
+    EndMetalRenderPass();
+    MetalSharedIndexRings::ReleaseAll();
+    m_DynamicVBO.reset();
+    m_VertexLayouts.Clear();
+    m_ConstantBuffers.Release();
+    MetalRelease(m_FogBuffer);
+    MetalRelease(m_DefaultColorBuffer);
+    m_ImmediateVertices.clear();
+    m_ImmediateVertices.shrink_to_fit();
+    ReleaseTextures();
+    if (m_BackBufferColor == &GetMetalFrameState().backBufferColor)
+    {
+        m_BackBufferColor = nullptr;
+        m_BackBufferDepth = nullptr;
+    }
+    ReleaseMetalFrameState();
+}
+
+GfxDeviceMetal* GfxDeviceMetal::FromDevice(GfxDevice* device)
+{
+    if (device == nullptr || device->GetRenderer() != kGfxRendererMetal)
+        return nullptr;
+    return dynamic_cast<GfxDeviceMetal*>(device);
+}
+
+void GfxDeviceMetal::InvalidateState()
+{
+    m_ImmediateVertices.clear();
+    m_ImmediateVertices.shrink_to_fit();
+    m_ImmediateCurrent = MetalImmediateVertex{};
+    m_ImmediateColorGiven = false;
+    m_BlendState = nullptr;
+    m_RasterState = nullptr;
+    m_DepthState = nullptr;
+    m_StencilState = nullptr;
+    m_RasterDirty = true;
+    m_DepthStencilDirty = true;
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        m_Programs[stage] = nullptr;
+        m_Parameters[stage] = nullptr;
+        m_QueryPrograms[stage] = nullptr;
+        for (uint32_t& bound : m_BoundTextures[stage])
+            bound = kNoTexture;
+    }
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        m_BoundVertexBuffers[slot] = nullptr;
+        m_BoundVertexOffsets[slot] = -1;
+    }
+    m_StencilRef = -1;
+    m_ActiveTextureStages = 0;
+    for (MetalTextureStage& stage : m_TextureStages)
+        stage = MetalTextureStage();
+    m_TexGenPositionMask = 0;
+    m_TexGenNormalMask = 0;
+}
+
+// ---- Render states ----------------------------------------------------------------
+void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
+{
+    ClearMetalTargets(clearFlags, color, stencil, depth);
+}
+
+void GfxDeviceMetal::SetProjectionFlipped(bool flipped)
+{
+    if (flipped == m_ProjectionFlipped)
+        return;
+    GfxDevice::SetProjectionFlipped(flipped);
+    MarkProjectionDirty();
+    m_RasterDirty = true;
+    m_DepthStencilDirty = true;
+}
+
+DeviceBlendState* GfxDeviceMetal::CreateBlendState(const GfxBlendState& state)
+{
+    std::unique_ptr<DeviceBlendState>& entry = m_BlendStates[state];
+    if (!entry)
+        entry.reset(new DeviceBlendState{state});
+    return entry.get();
+}
+
+DeviceDepthState* GfxDeviceMetal::CreateDepthState(const GfxDepthState& state)
+{
+    std::unique_ptr<DeviceDepthState>& entry = m_DepthStates[state];
+    if (!entry)
+        entry.reset(new DeviceDepthState{state});
+    return entry.get();
+}
+
+DeviceStencilState* GfxDeviceMetal::CreateStencilState(const GfxStencilState& state)
+{
+    std::unique_ptr<DeviceStencilState>& entry = m_StencilStates[state];
+    if (!entry)
+        entry.reset(new DeviceStencilState{state});
+    return entry.get();
+}
+
+DeviceRasterState* GfxDeviceMetal::CreateRasterState(const GfxRasterState& state)
+{
+    std::unique_ptr<DeviceRasterState>& entry = m_RasterStates[state];
+    if (!entry)
+        entry.reset(new DeviceRasterState{state});
+    return entry.get();
+}
+
+void GfxDeviceMetal::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    m_BlendState = state;
+    m_BuiltinParamValues.GetVector(kVecAlphaRef) = Vector4f(alphaRef, alphaRef, alphaRef, alphaRef);
+}
+
+void GfxDeviceMetal::SetRasterState(const DeviceRasterState* state)
+{
+    if (state != m_RasterState)
+        m_RasterDirty = true;
+    m_RasterState = state;
+}
+
+void GfxDeviceMetal::SetDepthState(const DeviceDepthState* state)
+{
+    if (state != m_DepthState)
+        m_DepthStencilDirty = true;
+    m_DepthState = state;
+}
+
+void GfxDeviceMetal::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    if (state != m_StencilState || stencilRef != m_StencilRef)
+        m_DepthStencilDirty = true;
+    m_StencilState = state;
+    m_StencilRef = stencilRef;
+}
+
+void GfxDeviceMetal::SetInvertCulling(bool invert)
+{
+    if (invert != m_InvertCulling)
+        m_RasterDirty = true;
+    m_InvertCulling = invert;
+}
+
+void GfxDeviceMetal::SetWireframe(bool wireframe)
+{
+    if (wireframe != m_Wireframe)
+        m_RasterDirty = true;
+    m_Wireframe = wireframe;
+}
+
+// ---- Matrices ------------------------------------------------------------------------
+void GfxDeviceMetal::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_World = matrix;
+    m_WorldDirty = true;
+}
+
+void GfxDeviceMetal::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_View = matrix;
+    m_ViewProjection = m_DeviceProjection * m_View;
+    m_BuiltinParamValues.GetMatrix(kShaderMatView) = m_View;
+    m_World.MakeIdentity();
+    m_WorldDirty = true;
+    m_ViewDirty = true;
+}
+
+void GfxDeviceMetal::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_Projection = matrix;
+    m_DeviceProjection = GetProjectionForDeviceDepth(matrix, false, m_ProjectionFlipped);
+    m_BuiltinParamValues.GetMatrix(kShaderMatProj) = m_DeviceProjection;
+    MarkProjectionDirty();
+}
+
+void GfxDeviceMetal::GetWorldViewMatrix(Matrix4x4f& out) const
+{
+    if (m_WorldDirty || m_ViewDirty)
+    {
+        m_WorldView = m_View * m_World;
+        m_WorldDirty = false;
+        m_ViewDirty = false;
+    }
+    out = m_WorldView;
+}
+
+void GfxDeviceMetal::SetNormalizationAndWinding(int normalization, bool oddNegativeScale)
+{
+    m_Normalization = normalization;
+    if (oddNegativeScale != m_Winding)
+        m_RasterDirty = true;
+    m_Winding = oddNegativeScale;
+}
+
+void GfxDeviceMetal::SetViewport(const GfxIntRect& rect)
+{
+    m_Viewport = rect;
+    ApplyMetalViewport(rect);
+}
+
+void GfxDeviceMetal::SetScissorRect(const GfxIntRect& rect)
+{
+    m_Scissor = rect;
+    ApplyMetalScissor(rect);
+}
+
+// ---- Fixed-function lighting and fog ---------------------------------------------------
+void GfxDeviceMetal::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
+{
+    m_Lighting = on;
+    m_SeparateSpecular = separateSpecular;
+    m_ColorMaterial = colorMaterial;
+}
+
+void GfxDeviceMetal::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                                 const float emissive[4], float shininess)
+{
+    CopyColor(m_MaterialAmbient, ambient, true);
+    CopyColor(m_MaterialDiffuse, diffuse, false);
+    CopyColor(m_MaterialSpecular, specular, true);
+    CopyColor(m_MaterialEmission, emissive, true);
+    m_MaterialShininess = std::clamp(shininess, 0.0F, 1.0F) * 128.0F;
+}
+
+void GfxDeviceMetal::SetColor(const float color[4])
+{
+    m_BuiltinParamValues.GetVector(kVecFFColor) = Vector4f(color[0], color[1], color[2], color[3]);
+}
+
+void GfxDeviceMetal::DisableLights(int startLight)
+{
+    const int maxLights = 8;
+    m_EnabledLights = std::clamp(startLight, 0, maxLights);
+    for (int light = m_EnabledLights; light < maxLights; ++light)
+    {
+        m_BuiltinParamValues.GetVector(kShaderVecLightPosition0 + light) = Vector4f(0, 0, 1, 0);
+        m_BuiltinParamValues.GetVector(kShaderVecLightColor0 + light) = Vector4f(0, 0, 0, 0);
+    }
+}
+
+void GfxDeviceMetal::SetLight(int light, const GfxVertexLight& data)
+{
+    if (light < 0 || light >= 8)
+        return;
+    m_LightTypes[light] = data.type;
+    StoreVertexLightParams(*this, light, data);
+}
+
+void GfxDeviceMetal::SetAmbient(const float ambient[4])
+{
+    m_BuiltinParamValues.GetVector(kVecAmbient) = Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]);
+}
+
+void GfxDeviceMetal::SetFog(const GfxFogParams& fog)
+{
+    m_FogParams = fog;
+    const float range = fog.end - fog.start;
+    const float scale = fog.mode == 1 && std::fabs(range) > 0.0001F ? 1.0F / range : 0.0F;
+    m_BuiltinParamValues.GetVector(kVecFogColor) = Vector4f(fog.color.r, fog.color.g, fog.color.b, fog.color.a);
+    float values[8] = {fog.density * 1.2011224F, fog.density * 1.442695F, 0.0F, 0.0F,
+                       fog.color.r, fog.color.g, fog.color.b, fog.color.a};
+    if (fog.mode == 1)
+    {
+        values[2] = -scale;
+        values[3] = fog.end * scale;
+    }
+    m_BuiltinParamValues.GetVector(kVecFogParams) = Vector4f(values[0], values[1], values[2], values[3]);
+    if (std::memcmp(values, m_LastFog, sizeof(values)) == 0 || m_FogBuffer == nullptr)
+        return;
+    std::memcpy(m_LastFog, values, sizeof(values));
+    m_FogOffset += kFogRecordBytes;
+    if (m_FogOffset >= kFogBufferBytes)
+        m_FogOffset = 0;
+    uint8_t* record = MetalBufferContents(m_FogBuffer, m_FogOffset);
+    std::memcpy(record, values, 16);
+    uint16_t halves[4];
+    for (int i = 0; i < 4; ++i)
+        halves[i] = ConvertFloatToHalf(values[4 + i]);
+    std::memcpy(record + 16, halves, sizeof(halves));
+}
+
+void GfxDeviceMetal::DisableFog()
+{
+    m_FogParams.mode = 0;
+    m_FogParams.density = 0.0F;
+}
+
+// ---- Textures and programs ----------------------------------------------------------
+TextureCombinersHandle GfxDeviceMetal::CreateTextureCombiners(int count, const void* texEnvs,
+                                                              const Teolin::PropertySheet*, bool, bool)
+{
+    TextureCombinersHandle handle;
+    if (count < 0)
+        return handle;
+    MetalTextureCombiners* record = new MetalTextureCombiners();
+    record->count = count;
+    record->texEnvs = texEnvs;
+    // Every stage takes its coordinate mode from its binding (15: keep).
+    for (int stage = 0; stage < std::min(count, 8); ++stage)
+        record->texCoordModes |= 15u << (4 * stage);
+    handle.object = record;
+    return handle;
+}
+
+void GfxDeviceMetal::DeleteTextureCombiners(TextureCombinersHandle& combiners)
+{
+    delete static_cast<MetalTextureCombiners*>(combiners.object);
+    combiners.object = nullptr;
+}
+
+void GfxDeviceMetal::SetTextureCombiners(TextureCombinersHandle combiners, const Teolin::PropertySheet* props)
+{
+    const auto* record = static_cast<const MetalTextureCombiners*>(combiners.object);
+    if (record == nullptr)
+        return;
+    const int units = std::clamp(record->count, 0, static_cast<int>(kMaxTextureStages));
+    std::vector<uint8_t> bindings(static_cast<size_t>(std::max(units, 1)) * sizeof(TextureBindingRecord));
+    std::vector<Vector4f> colors(static_cast<size_t>(std::max(record->count, 1)));
+    WriteTextureStageValues(static_cast<const uint8_t*>(record->texEnvs), record->count, units, props,
+                            bindings.data(), colors.data());
+    for (int stage = 0; stage < units; ++stage)
+    {
+        const uint32_t mode = (record->texCoordModes >> (4 * stage)) & 15u;
+        if (mode == 15)
+            continue;
+        TextureBindingRecord binding;
+        std::memcpy(&binding, bindings.data() + stage * sizeof(TextureBindingRecord), sizeof(binding));
+        binding.flags = static_cast<uint16_t>((binding.flags & ~0xF0u) | (mode << 4));
+        std::memcpy(bindings.data() + stage * sizeof(TextureBindingRecord), &binding, sizeof(binding));
+    }
+    ApplyPassTexturesThreadable(combiners, bindings.data(), colors.data());
+}
+
+void GfxDeviceMetal::ApplyPassTexturesThreadable(TextureCombinersHandle combiners, const uint8_t* bindingRecords,
+                                                 const Vector4f* colors)
+{
+    const auto* record = static_cast<const MetalTextureCombiners*>(combiners.object);
+    if (record == nullptr || bindingRecords == nullptr)
+        return;
+    m_ActiveTextureStages = std::clamp(record->count, 0, static_cast<int>(kMaxTextureStages));
+    GfxDevice* backend = GetBackendGfxDevice();
+    if (backend == nullptr)
+        backend = this;
+    const auto* stages = static_cast<const uint8_t*>(record->texEnvs);
+    for (int unit = 0; unit < m_ActiveTextureStages; ++unit)
+    {
+        TextureBindingRecord binding;
+        std::memcpy(&binding, bindingRecords + static_cast<size_t>(unit) * sizeof(TextureBindingRecord),
+                    sizeof(binding));
+        const int dimension = binding.flags & 0xF;
+        backend->SetTexture(kShaderFragment, unit, unit, TextureID(static_cast<uint32_t>(binding.textureID)), dimension,
+                            binding.mipBias);
+        backend->SetTextureTransform(unit, dimension, (binding.flags >> 4) & 0xF, (binding.flags & 0x100) != 0,
+                                     binding.matrix);
+        MetalTextureStage& stage = m_TextureStages[unit];
+        if (colors != nullptr)
+        {
+            stage.constantColor[0] = colors[unit].x;
+            stage.constantColor[1] = colors[unit].y;
+            stage.constantColor[2] = colors[unit].z;
+            stage.constantColor[3] = colors[unit].w;
+        }
+        if (stages != nullptr)
+        {
+            TextureStageRecord stageRecord;
+            std::memcpy(&stageRecord, stages + static_cast<size_t>(unit) * sizeof(TextureStageRecord),
+                        sizeof(stageRecord));
+            stage.colorCombiner = static_cast<int32_t>(stageRecord.colorCombiner);
+            stage.alphaCombiner = static_cast<int32_t>(stageRecord.alphaCombiner);
+        }
+        stage.dimension = static_cast<uint8_t>(dimension);
+    }
+    const uint32_t kept = (1u << m_ActiveTextureStages) - 1u;
+    m_TexGenPositionMask &= kept;
+    m_TexGenNormalMask &= kept;
+}
+
+void GfxDeviceMetal::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
+{
+    if (unit < 0 || unit >= kMaxTextureStages)
+        return;
+    MetalTextureStage& stage = m_TextureStages[unit];
+    stage.texGen = static_cast<uint8_t>(texGen);
+    stage.needsPosition = texGen == 2 || texGen == 3;
+    stage.needsNormal = texGen == 1 || texGen == 4 || texGen == 5;
+    if (identity || matrix == nullptr)
+        stage.matrix.MakeIdentity();
+    else
+        std::memcpy(stage.matrix.GetPtr(), matrix, 16 * sizeof(float));
+    stage.identity = identity;
+    const float* m = stage.matrix.GetPtr();
+    // Column-major: the fourth row is elements 3, 7, 11, 15.
+    const bool lastRowPlain = m[3] == 0.0F && m[7] == 0.0F && m[11] == 0.0F && m[15] == 1.0F;
+    stage.projective = dimension == kTexDim2D && !identity && !lastRowPlain;
+    const uint32_t bit = 1u << unit;
+    m_TexGenPositionMask = stage.needsPosition ? (m_TexGenPositionMask | bit) : (m_TexGenPositionMask & ~bit);
+    m_TexGenNormalMask = stage.needsNormal ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
+}
+
+bool GfxDeviceMetal::BindTexture(int stage, int unit, TextureID texture)
+{
+    MTLTexture* native = TextureFor(texture);
+    if (native == nullptr)
+        return false;
+    MTLRenderCommandEncoder* encoder = GetMetalFrameState().encoder;
+    if (encoder == nullptr)
+        return false;
+    if (stage == kShaderVertex)
+        encoder->SetVertexTexture(native, static_cast<uint32_t>(unit));
+    else
+        encoder->SetFragmentTexture(native, static_cast<uint32_t>(unit));
+    return true;
+}
+
+void GfxDeviceMetal::SetTexture(int shaderType, int unit, int, TextureID texture, int, float)
+{
+    // The cache has six stages of 32 units: anything else binds nothing.
+    if (shaderType < 0 || shaderType >= kShaderTypeCount || unit < 0 || unit >= kTextureUnitsPerStage)
+        return;
+    uint32_t& cached = m_BoundTextures[shaderType][unit];
+    if (cached == texture.m_ID)
+        return;
+    if (BindTexture(shaderType, unit, texture))
+        cached = texture.m_ID;
+}
+
+void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name)
+{
+    if (MTLTexture* native = TextureFor(texture))
+        native->SetLabel(name != nullptr ? name : "");
+}
+
+bool GfxDeviceMetal::IsShaderActive(int shaderType) const
+{
+    return shaderType >= 0 && shaderType < kShaderTypeCount && m_QueryPrograms[shaderType] != nullptr;
+}
+
+void GfxDeviceMetal::DestroySubProgram(void* subProgram)
+{
+    if (subProgram != nullptr)
+        DeleteSubProgram(subProgram);
+}
+
+void GfxDeviceMetal::SetShadersRenderThread(const GpuShaderPrograms& programs)
+{
+    // The channels come with the programs' parameters; a pass without a
+    // vertex program draws with an empty assignment.
+    m_Channels = ChannelAssigns();
+    EnsureMetalRenderPass();
+    m_ConstantBuffers.BeginBlock();
+    for (int stage = 1; stage < kShaderTypeCount; ++stage)
+    {
+        m_Programs[stage] = programs.programs[stage];
+        m_Parameters[stage] = programs.params[stage];
+        m_QueryPrograms[stage] = programs.programs[stage];
+        if (m_Programs[stage] != nullptr && m_Parameters[stage] != nullptr &&
+            !m_Parameters[stage]->GetConstantBuffers().empty())
+            m_ConstantBuffers.ReserveStage(stage, static_cast<uint32_t>(m_Parameters[stage]->GetConstantBuffers()[0].size));
+    }
+    m_ConstantBuffers.FinishLayout();
+    for (int stage = 1; stage < kShaderTypeCount; ++stage)
+        if (m_Programs[stage] != nullptr && m_Parameters[stage] != nullptr)
+            m_Programs[stage]->ApplyGpuProgram(*m_Parameters[stage], programs.values[stage]);
+}
+
+// ---- Buffers --------------------------------------------------------------------------
+VBO* GfxDeviceMetal::CreateVBO()
+{
+    MetalVBO* vbo = new MetalVBO(*this);
+    LinkVBO(*vbo);
+    return vbo;
+}
+
+void GfxDeviceMetal::DeleteVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    UnlinkVBO(*vbo);
+    delete vbo;
+}
+
+DynamicVBO& GfxDeviceMetal::GetDynamicVBO()
+{
+    if (!m_DynamicVBO)
+        m_DynamicVBO = std::make_unique<DynamicMetalVBO>(*this, kVertexRingBytes, kIndexRingBytes);
+    return *m_DynamicVBO;
+}
+
+void GfxDeviceMetal::SetVertexBufferCached(MTLBuffer* buffer, uint64_t offset, int slot)
+{
+    if (slot < 0 || slot >= 4)
+        return;
+    if (m_BoundVertexBuffers[slot] == buffer && m_BoundVertexOffsets[slot] == static_cast<int64_t>(offset))
+        return;
+    MTLRenderCommandEncoder* encoder = GetMetalFrameState().encoder;
+    if (encoder == nullptr)
+        return;
+    encoder->SetVertexBuffer(buffer, offset, static_cast<uint32_t>(slot + 1));
+    m_BoundVertexBuffers[slot] = buffer;
+    m_BoundVertexOffsets[slot] = static_cast<int64_t>(offset);
+}
+
+void GfxDeviceMetal::BindDefaultColorBuffer()
+{
+    if (MTLRenderCommandEncoder* encoder = GetMetalFrameState().encoder)
+        encoder->SetVertexBuffer(m_DefaultColorBuffer, 0, 5);
+}
+
+bool GfxDeviceMetal::ApplyMetalDrawState(const MetalVertexLayoutEntry& layout, bool immediateMode)
+{
+    return GetMetalDrawState() != nullptr && GetMetalDrawState()->Apply(*this, layout, immediateMode);
+}
+
+void GfxDeviceMetal::BeforeDrawCall(bool immediateMode)
+{
+    EnsureMetalRenderPass();
+    if (m_WorldDirty || m_ViewDirty)
+    {
+        m_WorldView = m_View * m_World;
+        m_WorldDirty = false;
+        m_ViewDirty = false;
+    }
+    if (MetalDrawState* drawState = GetMetalDrawState())
+        drawState->BeforeDrawCall(*this, immediateMode);
+}
+
+// ---- Render surfaces ---------------------------------------------------------------------
+RenderSurfaceHandle GfxDeviceMetal::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                             int, int dimension, int format, uint32_t flags)
+{
+    MTLDevice* device = GetMetalFrameState().device;
+    if (device == nullptr || width <= 0 || height <= 0)
+        return nullptr;
+    MetalRenderSurface* surface = MakeMetalSurface(nullptr);
+    surface->texture = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->samples = std::clamp(samples, 1, 4);
+    surface->flags = flags;
+    surface->colorSurface = true;
+    surface->format = format;
+    surface->dimension = dimension;
+    const bool mips = (flags & kMetalSurfaceHasMipMaps) != 0;
+    MTLTextureDescriptor descriptor = MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, width, height, mips);
+    MTLTexture* resolve = device->NewTexture(descriptor);
+    if (surface->samples > 1)
+    {
+        MTLTextureDescriptor multisample = MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, width, height, false);
+        multisample.textureType = MTLTextureType2DMultisample;
+        multisample.sampleCount = static_cast<uint32_t>(surface->samples);
+        surface->metalTexture = device->NewTexture(multisample);
+        surface->resolveTexture = resolve;
+    }
+    else
+        surface->metalTexture = resolve;
+    if (texture.IsValid() && resolve != nullptr)
+    {
+        resolve->Retain();
+        MetalRelease(m_Textures[texture.m_ID]);
+        m_Textures[texture.m_ID] = resolve;
+        TextureIdMap::Register(texture, reinterpret_cast<uintptr_t>(resolve));
+    }
+    return surface;
+}
+
+RenderSurfaceHandle GfxDeviceMetal::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                             int dimension, int depthFormat, uint32_t flags)
+{
+    MTLDevice* device = GetMetalFrameState().device;
+    if (device == nullptr || width <= 0 || height <= 0)
+        return nullptr;
+    MetalRenderSurface* surface = MakeMetalSurface(nullptr);
+    surface->texture = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->samples = std::clamp(samples, 1, 4);
+    surface->flags = flags;
+    surface->format = depthFormat;
+    surface->dimension = dimension;
+    if (depthFormat != 0)
+    {
+        MTLTextureDescriptor descriptor = MTLTextureDescriptor::Texture2D(MTLPixelFormatDepth32Float, width, height, false);
+        if (surface->samples > 1)
+        {
+            descriptor.textureType = MTLTextureType2DMultisample;
+            descriptor.sampleCount = static_cast<uint32_t>(surface->samples);
+        }
+        surface->metalTexture = device->NewTexture(descriptor);
+    }
+    return surface;
+}
+
+void GfxDeviceMetal::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    DestroyMetalSurface(surface);
+    surface = nullptr;
+}
+
+void GfxDeviceMetal::SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                                      int mipLevel, int cubeFace)
+{
+    MetalRenderTargetSet set;
+    set.colorCount = std::clamp(count, 0, 4);
+    for (int i = 0; i < set.colorCount; ++i)
+        set.colors[i] = colors != nullptr ? AsMetalSurface(colors[i]) : nullptr;
+    set.depth = AsMetalSurface(depth);
+    set.mipLevel = mipLevel;
+    set.face = std::clamp(cubeFace, 0, 5);
+    MetalFrameState& state = GetMetalFrameState();
+    if (set == state.targets && !state.targetsStale)
+        return;
+    m_Stats.renderTargetChanges += 1;
+    InvalidateState();
+    ApplyMetalRenderTargets(set);
+}
+
+void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    MetalRenderSurface* from = AsMetalSurface(source);
+    MetalRenderSurface* to = AsMetalSurface(destination);
+    if (from == nullptr || to == nullptr || from->resolveTexture == nullptr)
+        return;
+    SetMetalSurfaceTexture(to->metalTexture, from->resolveTexture);
+    if (to->RenderSurfaceBase::texture.IsValid())
+    {
+        from->resolveTexture->Retain();
+        MetalRelease(m_Textures[to->RenderSurfaceBase::texture.m_ID]);
+        m_Textures[to->RenderSurfaceBase::texture.m_ID] = from->resolveTexture;
+    }
+}
+
+void GfxDeviceMetal::DiscardContents(RenderSurfaceHandle& surface)
+{
+    if (MetalRenderSurface* record = AsMetalSurface(surface))
+        record->doNotLoad = true;
+}
+
+RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderColorSurface(int index) const
+{
+    return index >= 0 && index < 4 ? GetMetalFrameState().targets.colors[index] : nullptr;
+}
+
+RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderDepthSurface() const
+{
+    return GetMetalFrameState().targets.depth;
+}
+
+int GfxDeviceMetal::GetCurrentTargetWidth() const
+{
+    const MetalRenderSurface* color = GetMetalFrameState().targets.colors[0];
+    return color != nullptr ? color->width : 0;
+}
+
+int GfxDeviceMetal::GetCurrentTargetHeight() const
+{
+    const MetalRenderSurface* color = GetMetalFrameState().targets.colors[0];
+    return color != nullptr ? color->height : 0;
+}
+
+// ---- Texture entries ---------------------------------------------------------------
+MTLTexture* GfxDeviceMetal::TextureFor(TextureID texture) const
+{
+    auto found = m_Textures.find(texture.m_ID);
+    return found != m_Textures.end() ? found->second : nullptr;
+}
+
+void GfxDeviceMetal::ReleaseTextures()
+{
+    for (auto& entry : m_Textures)
+    {
+        TextureIdMap::Erase(TextureID(entry.first));
+        MetalRelease(entry.second);
+    }
+    m_Textures.clear();
+}
+
+void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, uint64_t nativeTexture)
+{
+    AttachNativeTexture(texture, reinterpret_cast<void*>(static_cast<uintptr_t>(nativeTexture)));
+}
+
+int GfxDeviceMetal::AttachNativeTexture(TextureID texture, void* nativeObject)
+{
+    if (!texture.IsValid())
+        return 0;
+    MTLTexture* native = static_cast<MTLTexture*>(nativeObject);
+    MetalRetain(native);
+    MTLTexture*& slot = m_Textures[texture.m_ID];
+    MetalRelease(slot);
+    slot = native;
+    TextureIdMap::Register(texture, reinterpret_cast<uintptr_t>(native));
+    return native != nullptr ? 1 : 0;
+}
+
+void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture)
+{
+    auto found = m_Textures.find(texture.m_ID);
+    if (found == m_Textures.end())
+        return;
+    MetalRelease(found->second);
+    m_Textures.erase(found);
+    TextureIdMap::Erase(texture);
+}
+
+void GfxDeviceMetal::UploadTexture2D(TextureID texture, int, const uint8_t*, int, int width, int height, TextureFormat,
+                                     int mipCount, uint32_t, int, int, int)
+{
+    MTLDevice* device = GetMetalFrameState().device;
+    if (device == nullptr || !texture.IsValid() || width <= 0 || height <= 0)
+        return;
+    MTLTexture* native = device->NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm,
+                                                                            static_cast<uint32_t>(width),
+                                                                            static_cast<uint32_t>(height), mipCount > 1));
+    AttachNativeTexture(texture, native);
+    MetalRelease(native);
+}
+
+void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int, int size,
+                                       TextureFormat format, int mipCount, int colorSpace)
+{
+    UploadTexture2D(texture, kTexDimCube, data, dataSize, size, size, format, mipCount, 0, 0, 0, colorSpace);
+}
+
+void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int,
+                                     TextureFormat format, int mipCount)
+{
+    UploadTexture2D(texture, kTexDim3D, data, dataSize, width, height, format, mipCount, 0, 0, 0, 0);
+}
+
+void GfxDeviceMetal::DeleteTexture(TextureID texture)
+{
+    UnregisterNativeTexture(texture);
+}
+
+void* GfxDeviceMetal::GetNativeDevice()
+{
+    return OrvelGetMetalDevice();
+}
+
+void* GfxDeviceMetal::GetNativeTexture(TextureID texture)
+{
+    return TextureFor(texture);
+}
+
+// ---- Frames -----------------------------------------------------------------------------
+void GfxDeviceMetal::BeginFrame()
+{
+    if (!m_AnnouncedAny || m_FrameNumber != m_AnnouncedFrame)
+    {
+        OrvelStartFrameRendering();
+        m_AnnouncedFrame = m_FrameNumber;
+        m_AnnouncedAny = true;
+    }
+    m_InsideFrame = true;
+    EnsureMetalCommandBuffer();
+}
+
+namespace
+{
+// The format of the bytes a texture of this pixel format reads back as.
+TextureFormat MetalReadbackFormat(uint32_t pixelFormat)
+{
+    switch (pixelFormat)
+    {
+    case MTLPixelFormatRGBA16Float:
+        return RGBAHalf;
+    case MTLPixelFormatRGBA8Unorm:
+    case MTLPixelFormatRGBA8Unorm_sRGB:
+        return RGBA32;
+    default:
+        return BGRA32;
+    }
+}
+
+// The texture a rectangle (origin bottom left) of a colour surface is read
+// from, or null with a logged error when there is none or the rectangle
+// leaves it.
+MTLTexture* MetalReadableTexture(const MetalRenderSurface* surface, const char* what, int left, int bottom, int width,
+                                 int height)
+{
+    MTLTexture* texture = nullptr;
+    if (surface != nullptr)
+        texture = surface->resolveTexture != nullptr ? surface->resolveTexture : surface->metalTexture;
+    if (texture == nullptr || width <= 0 || height <= 0 || left < 0 || bottom < 0 ||
+        int64_t(left) + width > int64_t(texture->Width()) || int64_t(bottom) + height > int64_t(texture->Height()))
+    {
+        ErrorString(FormatString("Metal: cannot read %ix%i at (%i, %i) of the %s", width, height, left, bottom, what));
+        return nullptr;
+    }
+    return texture;
+}
+
+// Reads the rectangle after the frame so far completed: rows of the readback
+// format, bottom row first. The frame goes on in a new command buffer.
+bool ReadMetalTextureRect(MTLTexture* texture, int left, int bottom, int width, int height, std::vector<uint8_t>& rows,
+                          TextureFormat& format)
+{
+    FlushMetalFrameForReadback();
+    format = MetalReadbackFormat(texture->PixelFormat());
+    const int rowBytes = ComputeRowBytes(width, format);
+    rows.assign(size_t(rowBytes) * size_t(height), 0);
+    MTLRegion region;
+    region.x = uint32_t(left);
+    region.y = texture->Height() - uint32_t(bottom) - uint32_t(height);
+    region.width = uint32_t(width);
+    region.height = uint32_t(height);
+    const bool read = texture->GetBytes(rows.data(), uint32_t(rowBytes), region, 0);
+    if (read)
+        FlipImageVertically(BitmapImage(width, height, rowBytes, PixelFormatDescForTextureFormat(format), rows.data()));
+    else
+        ErrorString("Metal: the pixels of this texture cannot be read");
+    RestartMetalFrameAfterReadback();
+    return read;
+}
+} // namespace
+
+bool GfxDeviceMetal::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba)
+{
+    MTLTexture* texture =
+        MetalReadableTexture(&GetMetalFrameState().backBufferColor, "back buffer", left, bottom, width, height);
+    if (texture == nullptr || rgba == nullptr)
+        return false;
+    std::vector<uint8_t> rows;
+    TextureFormat format = BGRA32;
+    const bool read = ReadMetalTextureRect(texture, left, bottom, width, height, rows, format);
+    if (read)
+        BlitImage(BitmapImage(width, height, width * 4, PixelFormatDescForTextureFormat(RGBA32), rgba),
+                  BitmapImage(width, height, ComputeRowBytes(width, format), PixelFormatDescForTextureFormat(format),
+                              rows.data()),
+                  kBlitNoScale);
+    InvalidateState();
+    return read;
+}
+
+bool GfxDeviceMetal::ReadbackImage(void* image, int left, int bottom, int width, int height, int destX, int destY)
+{
+    auto* target = static_cast<PixelImage*>(image);
+    if (target == nullptr || !target->HasPixels() || destX < 0 || destY < 0)
+        return false;
+    // Reads past the image are cut to what fits.
+    width = std::min(width, target->GetWidth() - destX);
+    height = std::min(height, target->GetHeight() - destY);
+    MTLTexture* texture =
+        MetalReadableTexture(GetMetalFrameState().targets.colors[0], "render target", left, bottom, width, height);
+    if (texture == nullptr)
+        return false;
+    std::vector<uint8_t> rows;
+    TextureFormat format = BGRA32;
+    const bool read = ReadMetalTextureRect(texture, left, bottom, width, height, rows, format);
+    if (read)
+        target->BlitAt(destX, destY, PixelImage(width, height, ComputeRowBytes(width, format), format, rows.data()));
+    InvalidateState();
+    return read;
+}
+
+void GfxDeviceMetal::PresentToScreen()
+{
+    EndMetalRenderPass();
+    if (GetMetalDeviceHooks().presentFrame != nullptr)
+        GetMetalDeviceHooks().presentFrame();
+    InvalidateState();
+}
+
+void GfxDeviceMetal::BeginFrameNumber(int32_t frameNumber)
+{
+    m_FrameNumber = frameNumber;
+    m_ConstantBuffers.BeginFrame(frameNumber);
+    MetalSharedIndexRings::BeginFrame(frameNumber);
+    if (m_DynamicVBO)
+        m_DynamicVBO->BeginFrame(frameNumber);
+    GetMetalFrameState().currentFrame.store(frameNumber, std::memory_order_release);
+}
+
+void GfxDeviceMetal::CompleteFrameNumber(int32_t frameNumber)
+{
+    m_ConstantBuffers.SetCompletedFrame(frameNumber);
+    GetMetalFrameState().completedFrame.store(frameNumber, std::memory_order_release);
+}
+
+// ---- Immediate mode ------------------------------------------------------------------
+int GfxDeviceMetal::ImmediateLayoutFlags() const
+{
+    int flags = kMetalImmediatePosition | kMetalImmediateNormal;
+    flags |= m_ImmediateColorGiven ? kMetalImmediateColor : kMetalImmediateDefaultColor;
+    return flags;
+}
+
+void GfxDeviceMetal::ImmediateBegin(int primitiveType)
+{
+    m_ImmediateMode = primitiveType;
+    m_ImmediateVertices.clear();
+    m_ImmediateVertices.shrink_to_fit();
+    m_ImmediateColorGiven = false;
+}
+
+void GfxDeviceMetal::ImmediateVertex(float x, float y, float z)
+{
+    const size_t count = m_ImmediateVertices.size();
+    const size_t primitive = m_ImmediateMode == kPrimitiveTriangles ? 3 : 4;
+    if (count > kImmediateFlushVertices && count % primitive == 0)
+    {
+        const bool colorGiven = m_ImmediateColorGiven;
+        ImmediateEnd();
+        ImmediateBegin(m_ImmediateMode);
+        m_ImmediateColorGiven = colorGiven;
+    }
+    if (m_ImmediateVertices.size() == m_ImmediateVertices.capacity())
+        m_ImmediateVertices.reserve(std::max<size_t>(1, m_ImmediateVertices.capacity() * 2));
+    MetalImmediateVertex vertex = m_ImmediateCurrent;
+    vertex.position[0] = x;
+    vertex.position[1] = y;
+    vertex.position[2] = z;
+    m_ImmediateVertices.push_back(vertex);
+}
+
+void GfxDeviceMetal::ImmediateNormal(float x, float y, float z)
+{
+    m_ImmediateCurrent.normal[0] = x;
+    m_ImmediateCurrent.normal[1] = y;
+    m_ImmediateCurrent.normal[2] = z;
+}
+
+void GfxDeviceMetal::ImmediateColor(float r, float g, float b, float a)
+{
+    m_ImmediateCurrent.color[0] = ColorByte(r);
+    m_ImmediateCurrent.color[1] = ColorByte(g);
+    m_ImmediateCurrent.color[2] = ColorByte(b);
+    m_ImmediateCurrent.color[3] = ColorByte(a);
+    m_ImmediateColorGiven = true;
+}
+
+void GfxDeviceMetal::ImmediateTexCoordAll(float x, float y, float z)
+{
+    for (float* coords : m_ImmediateCurrent.texCoords)
+    {
+        coords[0] = x;
+        coords[1] = y;
+        coords[2] = z;
+    }
+}
+
+void GfxDeviceMetal::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    if (unit < 0 || unit > 3)
+    {
+        ErrorString(FormatString("Invalid unit for GL texcoord (got %i but only 0..%i valid)", unit, 3));
+        return;
+    }
+    m_ImmediateCurrent.texCoords[unit][0] = x;
+    m_ImmediateCurrent.texCoords[unit][1] = y;
+    m_ImmediateCurrent.texCoords[unit][2] = z;
+}
+
+void GfxDeviceMetal::ImmediateEnd()
+{
+    if (m_ImmediateVertices.empty())
+        return;
+    int texCoordCount = 0;
+    const ChannelAssigns* channels = &m_Channels;
+    if (m_Programs[kShaderVertex] == nullptr)
+    {
+        texCoordCount = m_ActiveTextureStages;
+        m_ImmediateChannels = ChannelAssigns();
+        m_ImmediateChannels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        channels = &m_ImmediateChannels;
+    }
+    DynamicMetalVBO& dynamic = static_cast<DynamicMetalVBO&>(GetDynamicVBO());
+    dynamic.DrawImmediate(m_ImmediateMode, texCoordCount, *channels, static_cast<uint32_t>(m_ImmediateVertices.size()),
+                          m_ImmediateVertices.data());
+    m_ImmediateVertices.clear();
+    m_ImmediateVertices.shrink_to_fit();
+}
+
+// ---- Texture-coordinate generation queries ------------------------------------------------
+bool GfxDeviceMetal::IsPositionRequiredForTexGen(int unit) const
+{
+    return unit >= 0 && unit < m_ActiveTextureStages && m_Programs[kShaderVertex] == nullptr &&
+           m_TextureStages[unit].needsPosition;
+}
+
+bool GfxDeviceMetal::IsNormalRequiredForTexGen(int unit) const
+{
+    return unit >= 0 && unit < m_ActiveTextureStages && m_Programs[kShaderVertex] == nullptr &&
+           m_TextureStages[unit].needsNormal;
+}
+
+bool GfxDeviceMetal::IsPositionRequiredForTexGenAnyUnit() const
+{
+    return m_TexGenPositionMask != 0 && m_Programs[kShaderVertex] == nullptr;
+}
+
+bool GfxDeviceMetal::IsNormalRequiredForTexGenAnyUnit() const
+{
+    return m_TexGenNormalMask != 0 && m_Programs[kShaderVertex] == nullptr;
+}
+
+// ---- Creation ---------------------------------------------------------------------------
+void InitMetalCapabilities(GraphicsCapabilities& caps, MTLDevice* device)
+{
+    ConsolePrint("Initializing Metal device caps\n");
+    caps.rendererString = device != nullptr ? device->Name() : std::string();
+    caps.vendorString = "Apple";
+    caps.versionString = "Metal";
+    caps.fullVersionString = "Metal";
+    caps.driverVersionString = "Metal";
+    caps.reservedFlags = 0;
+    caps.shaderCapsLevel = 30;
+    caps.videoMemoryMB = 128.0F;
+    caps.maxLights = 8;
+    caps.maxAnisoLevel = 16;
+    caps.maxTexUnits = 16;
+    caps.maxTexCoords = 16;
+    caps.maxTexImageUnits = 16;
+    caps.maxTextureSize = 4096;
+    caps.maxCubeMapSize = 4096;
+    caps.maxRenderTextureSize = 4096;
+    caps.maxMRTs = 4;
+    caps.hasAnisoFilter = true;
+    caps.hasMipLevelBias = true;
+    caps.hasMipMaxLevel = true;
+    caps.hasMultiSample = true;
+    caps.hasBlendSquare = true;
+    caps.hasSeparateAlphaBlend = true;
+    caps.hasBlendSub = true;
+    caps.hasBlendMinMax = true;
+    caps.hasMipImageLoad = false;
+    caps.hasAutoMipRenderTextures = true;
+    for (int format : {14, 30, 31, 32, 33, 41, 42, 43, 44, 45, 46, 47})
+        caps.supportsTextureFormat[format] = true;
+    caps.supportsTextureFormat[9] = false;
+    for (int format : {0, 1, 2, 3, 4, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19})
+        caps.supportsRenderTextureFormat[format] = true;
+    caps.has3DTextures = true;
+    caps.npotTextures = 2;
+    caps.npotRenderTextures = 2;
+    caps.hasSRGBReadWrite = true;
+    caps.clearRespectsViewport = false;
+    caps.hasRenderToTexture = true;
+    caps.hasRenderToCubemap = true;
+    caps.hasStencil = true;
+    caps.hasRenderTargetStencil = true;
+    caps.hasNativeDepthTexture = true;
+    caps.hasStencilInDepthTexture = true;
+    caps.hasNativeShadowMap = true;
+    caps.hasScreenSpaceShadows = false;
+    caps.backBufferSetupFlag = true;
+    caps.hasTwoSidedStencil = true;
+    caps.forwardMultiTextureOption = false;
+    caps.meshDataOption = false;
+    caps.hasVertexHalfFloat = true;
+    caps.disableShadows = false;
+}
+
+GfxDevice* CreateGfxDeviceMetal(int)
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    OrvelInitMainDisplayRendering(&width, &height);
+    ConsolePrint("Init: screen size %ix%i\n", width, height);
+    if (GetMetalDeviceHooks().setWindowRect != nullptr)
+        GetMetalDeviceHooks().setWindowRect(width, height);
+    MTLDevice* device = OrvelGetMetalDevice();
+    if (device == nullptr)
+        return nullptr;
+    InitMetalCapabilities(GetGraphicsCaps(), device);
+    return new GfxDeviceMetal(device);
+}
+
+void RegisterGfxDeviceMetal()
+{
+    SetGfxDeviceFactory(kGfxRendererMetal, &CreateGfxDeviceMetal);
+}

@@ -1,0 +1,342 @@
+#pragma once
+// The Metal graphics device (renderer 16): one command buffer per frame,
+// render passes opened lazily, immutable state objects cached by their
+// descriptions, a per-draw fog record in a small ring, fixed-function state
+// kept for the program generator, and geometry and constants in the buffer
+// rings of MetalBuffers.h. Main thread only, but CompleteFrameNumber.
+#include <map>
+#include <memory>
+#include <vector>
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/MetalDeviceHooks.h"
+#include "Runtime/GfxDevice/metal/MetalBuffers.h"
+#include "Runtime/GfxDevice/metal/MetalFrames.h"
+#include "Runtime/GfxDevice/metal/MetalVertexLayouts.h"
+
+class GfxDeviceMetal;
+struct GraphicsCapabilities;
+
+// How each draw gets its pipeline and depth-stencil state and its per-draw
+// built-in values. Without one every draw is skipped (no usable pipeline).
+class MetalDrawState
+{
+public:
+    virtual ~MetalDrawState() = default;
+    virtual void BeforeDrawCall(GfxDeviceMetal& device, bool immediateMode) = 0;
+    // False skips the draw.
+    virtual bool Apply(GfxDeviceMetal& device, const MetalVertexLayoutEntry& layout, bool immediateMode) = 0;
+};
+
+// The 76-byte immediate-mode vertex.
+struct MetalImmediateVertex
+{
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+    float texCoords[4][3];
+};
+static_assert(sizeof(MetalImmediateVertex) == 76, "immediate vertices are 76 bytes");
+
+struct MetalTextureStage
+{
+    Matrix4x4f matrix;
+    float constantColor[4] = {-1.0F, -1.0F, -1.0F, -1.0F};
+    int32_t colorCombiner = -1;
+    int32_t alphaCombiner = -1;
+    uint8_t dimension = 0;
+    uint8_t texGen = 255;
+    bool identity = true;
+    bool projective = false;
+    bool needsPosition = false;
+    bool needsNormal = false;
+    MetalTextureStage() { matrix.MakeIdentity(); }
+};
+
+class GfxDeviceMetal : public GfxThreadableDevice
+{
+public:
+    enum
+    {
+        kFogBufferBytes = 32768,
+        kFogRecordBytes = 32,
+        kImmediateFlushVertices = 2043,
+        kMaxTextureStages = 8,
+        kTextureUnitsPerStage = 32,
+        kVertexRingBytes = 1048576,
+        kIndexRingBytes = 65536,
+    };
+
+    explicit GfxDeviceMetal(MTLDevice* device);
+    ~GfxDeviceMetal() override;
+    // The device when it is a Metal one.
+    static GfxDeviceMetal* FromDevice(GfxDevice* device);
+
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
+    void SetProjectionFlipped(bool flipped) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetLinearToSRGBWrite(bool) override {}
+    bool GetLinearToSRGBWrite() const override { return false; }
+    void SetInvertCulling(bool invert) override;
+    void SetWireframe(bool wireframe) override;
+    bool GetWireframe() const override { return m_Wireframe; }
+
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
+    void GetWorldViewMatrix(Matrix4x4f& out) const override;
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_DeviceProjection; }
+    void SetNormalizationAndWinding(int normalization, bool oddNegativeScale) override;
+    void SetViewport(const GfxIntRect& rect) override;
+    GfxIntRect GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const GfxIntRect& rect) override;
+    void DisableScissor() override { ResetMetalScissor(); }
+    bool IsScissorEnabled() const override { return false; }
+    GfxIntRect GetScissorRect() const override { return m_Scissor; }
+    void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
+                     float shininess) override;
+    void SetColor(const float color[4]) override;
+    void DisableLights(int startLight) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const float ambient[4]) override;
+    void SetFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+
+    TextureCombinersHandle CreateTextureCombiners(int count, const void* texEnvs, const Teolin::PropertySheet* props,
+                                                  bool hasVertexColor, bool usesLighting) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Teolin::PropertySheet* props) override;
+    void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
+    void SetTextureParams(TextureID, int, int, int, int, bool, bool) override {}
+    void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    bool IsShaderActive(int shaderType) const override;
+    void DestroySubProgram(void* subProgram) override;
+    bool IsCombinerSupported(uint32_t) const override { return true; }
+    void ApplyPassTexturesThreadable(TextureCombinersHandle combiners, const uint8_t* bindingRecords,
+                                     const Vector4f* colors) override;
+    void SetShadersRenderThread(const GpuShaderPrograms& programs) override;
+
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO& GetDynamicVBO() override;
+    GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
+    void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}
+    void SkinOnGPU(GPUSkinningInfo*, bool) override {}
+    void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const void*, bool) override {}
+    void UpdateSkinBonePoses(GPUSkinningInfo*, int, const Matrix4x4f*) override {}
+
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                 int dimension, int format, uint32_t flags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int dimension,
+                                                 int depthFormat, uint32_t flags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                          int cubeFace) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    void SetSurfaceHints(RenderSurfaceHandle, int, int) override {}
+
+    void RegisterNativeTexture(TextureID texture, uint64_t nativeTexture) override;
+    int AttachNativeTexture(TextureID texture, void* nativeObject) override;
+    void UnregisterNativeTexture(TextureID texture);
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         TextureFormat format, int mipCount, uint32_t uploadFlags, int skippedMipLevels,
+                         int lightmapFormat, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, TextureFormat, int) override {}
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           TextureFormat format, int mipCount, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         TextureFormat format, int mipCount) override;
+    void DeleteTexture(TextureID texture) override;
+
+    void BeginFrame() override;
+    void EndFrame() override { m_InsideFrame = false; }
+    void PresentToScreen() override;
+    bool IsValidState() override { return true; }
+    void FinishRendering() override {}
+
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(int primitiveType) override;
+    void ImmediateEnd() override;
+    // Read the rectangle (origin bottom left) of the back buffer as RGBA32
+    // rows, and of the current colour target into a PixelImage at (destX,
+    // destY), bottom row first. Both stall until the frame so far completed
+    // and go on in a new command buffer.
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
+    bool ReadbackImage(void* image, int left, int bottom, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
+    void BeforeDrawCall(bool immediateMode) override;
+    bool IsPositionRequiredForTexGen(int unit) const override;
+    bool IsNormalRequiredForTexGen(int unit) const override;
+    bool IsPositionRequiredForTexGenAnyUnit() const override;
+    bool IsNormalRequiredForTexGenAnyUnit() const override;
+    int GetCurrentTargetWidth() const override;
+    int GetCurrentTargetHeight() const override;
+    void ResetDeviceObjects() override {}
+    void* GetNativeDevice() override;
+    void* GetNativeTexture(TextureID texture) override;
+
+    // Frames.
+    void BeginFrameNumber(int32_t frameNumber);
+    // Any thread (the completion handler).
+    void CompleteFrameNumber(int32_t frameNumber);
+
+    // Used by the buffers, layouts and the draw state.
+    void SetVertexBufferCached(MTLBuffer* buffer, uint64_t offset, int slot);
+    void BindDefaultColorBuffer();
+    bool ApplyMetalDrawState(const MetalVertexLayoutEntry& layout, bool immediateMode);
+    MetalVertexLayoutCache& GetVertexLayoutCache() { return m_VertexLayouts; }
+    MetalConstantBufferRing& GetConstantBuffers() { return m_ConstantBuffers; }
+    uint32_t TexGenPositionMask() const { return m_TexGenPositionMask; }
+    uint32_t TexGenNormalMask() const { return m_TexGenNormalMask; }
+    // Flags of the immediate layout: position, normal and colour (when given)
+    // and the default colour (when not).
+    int ImmediateLayoutFlags() const;
+
+    // Read by the draw state and by tests.
+    const DeviceBlendState* CurrentBlendState() const { return m_BlendState; }
+    const DeviceRasterState* CurrentRasterState() const { return m_RasterState; }
+    const DeviceDepthState* CurrentDepthState() const { return m_DepthState; }
+    const DeviceStencilState* CurrentStencilState() const { return m_StencilState; }
+    int StencilReference() const { return m_StencilRef; }
+    bool IsRasterDirty() const { return m_RasterDirty; }
+    bool IsDepthStencilDirty() const { return m_DepthStencilDirty; }
+    void ClearDirtyFlags() { m_RasterDirty = m_DepthStencilDirty = false; }
+    const MetalTextureStage& TextureStage(int stage) const { return m_TextureStages[stage]; }
+    int ActiveTextureStages() const { return m_ActiveTextureStages; }
+    const float* MaterialAmbient() const { return m_MaterialAmbient; }
+    const float* MaterialDiffuse() const { return m_MaterialDiffuse; }
+    const float* MaterialSpecular() const { return m_MaterialSpecular; }
+    const float* MaterialEmission() const { return m_MaterialEmission; }
+    float MaterialShininess() const { return m_MaterialShininess; }
+    int EnabledLights() const { return m_EnabledLights; }
+    int LightType(int light) const { return m_LightTypes[light]; }
+    bool LightingEnabled() const { return m_Lighting; }
+    bool SeparateSpecular() const { return m_SeparateSpecular; }
+    int ColorMaterial() const { return m_ColorMaterial; }
+    int Normalization() const { return m_Normalization; }
+    bool FrontFaceClockwise() const { return m_Winding; }
+    bool InvertCulling() const { return m_InvertCulling; }
+    MTLBuffer* FogBuffer() const { return m_FogBuffer; }
+    uint64_t FogOffset() const { return m_FogOffset; }
+    MTLBuffer* DefaultColorBuffer() const { return m_DefaultColorBuffer; }
+    const ChannelAssigns& CurrentChannels() const { return m_Channels; }
+    GpuProgram* StageProgram(int stage) const { return m_Programs[stage]; }
+    const GpuProgramParameters* StageParameters(int stage) const { return m_Parameters[stage]; }
+    size_t ImmediateVertexCount() const { return m_ImmediateVertices.size(); }
+    const MetalImmediateVertex& CurrentImmediateVertex() const { return m_ImmediateCurrent; }
+    int32_t CurrentFrameNumber() const { return m_FrameNumber; }
+    MTLTexture* TextureFor(TextureID texture) const;
+    // The texture last bound to a (stage, unit); all bits set when none.
+    uint32_t BoundTexture(int stage, int unit) const { return m_BoundTextures[stage][unit]; }
+
+private:
+    void MarkProjectionDirty() { m_ProjectionDirty = true; }
+    void ReleaseTextures();
+    bool BindTexture(int stage, int unit, TextureID texture);
+
+    MetalConstantBufferRing m_ConstantBuffers;
+    GpuProgram* m_Programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* m_Parameters[kShaderTypeCount] = {};
+    GpuProgram* m_QueryPrograms[kShaderTypeCount] = {};
+
+    const DeviceBlendState* m_BlendState = nullptr;
+    const DeviceRasterState* m_RasterState = nullptr;
+    const DeviceDepthState* m_DepthState = nullptr;
+    const DeviceStencilState* m_StencilState = nullptr;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    int32_t m_StencilRef = -1;
+
+    MTLBuffer* m_BoundVertexBuffers[4] = {};
+    int64_t m_BoundVertexOffsets[4] = {-1, -1, -1, -1};
+    uint32_t m_BoundTextures[kShaderTypeCount][kTextureUnitsPerStage];
+
+    struct BytesLess
+    {
+        template <typename T>
+        bool operator()(const T& a, const T& b) const;
+    };
+    std::map<GfxBlendState, std::unique_ptr<DeviceBlendState>, BytesLess> m_BlendStates;
+    std::map<GfxDepthState, std::unique_ptr<DeviceDepthState>, BytesLess> m_DepthStates;
+    std::map<GfxStencilState, std::unique_ptr<DeviceStencilState>, BytesLess> m_StencilStates;
+    std::map<GfxRasterState, std::unique_ptr<DeviceRasterState>, BytesLess> m_RasterStates;
+
+    MetalVertexLayoutCache m_VertexLayouts;
+    GfxIntRect m_Viewport;
+    GfxIntRect m_Scissor;
+    std::unique_ptr<DynamicMetalVBO> m_DynamicVBO;
+
+    std::vector<MetalImmediateVertex> m_ImmediateVertices;
+    MetalImmediateVertex m_ImmediateCurrent{};
+    int32_t m_ImmediateMode = 0;
+    bool m_ImmediateColorGiven = false;
+    ChannelAssigns m_ImmediateChannels;
+    ChannelAssigns m_Channels;
+
+    MTLBuffer* m_DefaultColorBuffer = nullptr;
+    MTLBuffer* m_FogBuffer = nullptr;
+    uint64_t m_FogOffset = 0;
+    float m_LastFog[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+
+    int32_t m_FrameNumber = 0;
+    int32_t m_AnnouncedFrame = 0;
+    bool m_AnnouncedAny = false;
+
+    int32_t m_Normalization = -1;
+    bool m_Winding = false;
+    bool m_InvertCulling = false;
+    bool m_Wireframe = false;
+
+    MetalTextureStage m_TextureStages[kMaxTextureStages];
+    int32_t m_ActiveTextureStages = 0;
+    uint32_t m_TexGenPositionMask = 0;
+    uint32_t m_TexGenNormalMask = 0;
+
+    float m_MaterialAmbient[4] = {};
+    float m_MaterialDiffuse[4] = {};
+    float m_MaterialSpecular[4] = {};
+    float m_MaterialEmission[4] = {};
+    float m_MaterialShininess = 0.0F;
+    int32_t m_LightTypes[8] = {};
+    int32_t m_EnabledLights = 0;
+    int32_t m_ColorMaterial = 0;
+    bool m_Lighting = false;
+    bool m_SeparateSpecular = false;
+
+    Matrix4x4f m_World, m_View, m_Projection, m_DeviceProjection, m_ViewProjection;
+    mutable Matrix4x4f m_WorldView;
+    mutable bool m_WorldDirty = true;
+    mutable bool m_ViewDirty = true;
+    bool m_ProjectionDirty = true;
+
+    // Textures by id (held): the device's own and the registered ones.
+    std::map<uint32_t, MTLTexture*> m_Textures;
+};
+
+// Fills the capabilities record for the Metal device ("Initializing Metal
+// device caps\n" first).
+void InitMetalCapabilities(GraphicsCapabilities& caps, MTLDevice* device);
+// The factory of renderer 16: null without the shell's Metal device.
+GfxDevice* CreateGfxDeviceMetal(int flag);
+void RegisterGfxDeviceMetal();

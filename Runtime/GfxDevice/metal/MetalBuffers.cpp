@@ -1,0 +1,583 @@
+#include "Runtime/GfxDevice/metal/MetalBuffers.h"
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalFrames.h"
+#include "Runtime/GfxDevice/metal/MetalVertexLayouts.h"
+
+// ---- Buffer routines ---------------------------------------------------------------
+MTLBuffer* MetalNewBuffer(const void* bytes, uint64_t length)
+{
+    MTLDevice* device = GetMetalFrameState().device;
+    if (device == nullptr)
+        return nullptr;
+    return bytes != nullptr ? device->NewBufferWithBytes(bytes, length, 0) : device->NewBufferWithLength(length, 0);
+}
+
+uint8_t* MetalBufferContents(MTLBuffer* buffer, uint64_t offset)
+{
+    return buffer != nullptr ? static_cast<uint8_t*>(buffer->Contents()) + offset : nullptr;
+}
+
+MTLBuffer* MetalUpdateBuffer(MTLBuffer* buffer, bool forceNew, const void* bytes, uint64_t length, uint64_t* outLength)
+{
+    if (buffer != nullptr && !forceNew && buffer->Length() == length)
+    {
+        if (bytes != nullptr)
+            std::memcpy(buffer->Contents(), bytes, length);
+    }
+    else
+    {
+        MetalRelease(buffer);
+        buffer = MetalNewBuffer(bytes, length);
+    }
+    if (outLength != nullptr)
+        *outLength = buffer != nullptr ? buffer->Length() : 0;
+    return buffer;
+}
+
+// ---- Frame rings ------------------------------------------------------------------
+void MetalFrameRing::Reserve(uint64_t length)
+{
+    const uint64_t needed = offset + MetalPaddedLength(length);
+    if (buffer != nullptr && needed <= capacity)
+        return;
+    MetalRelease(buffer);
+    buffer = MetalNewBuffer(nullptr, needed);
+    capacity = buffer != nullptr ? needed : 0;
+    offset = 0;
+}
+
+void MetalFrameRing::Release()
+{
+    MetalRelease(buffer);
+    *this = MetalFrameRing();
+}
+
+MetalFrameRing* SelectMetalFrameRing(MetalFrameRing rings[3], int32_t frame)
+{
+    MetalFrameRing& ring = rings[((frame % 3) + 3) % 3];
+    // The GPU may still read it: the next reservation makes a new buffer
+    // (a command buffer holds the old one as long as it needs it).
+    if (ring.frame > GetMetalFrameState().completedFrame.load(std::memory_order_acquire))
+        ring.capacity = 0;
+    ring.frame = frame;
+    ring.offset = 0;
+    return &ring;
+}
+
+namespace
+{
+MetalFrameRing s_SharedIndexRings[3];
+MetalFrameRing* s_CurrentSharedRing = &s_SharedIndexRings[0];
+
+struct SharedRingsAtExit
+{
+    ~SharedRingsAtExit() { MetalSharedIndexRings::ReleaseAll(); }
+} s_SharedRingsAtExit;
+
+uint32_t MetalPrimitiveType(int topology)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles: return MTLPrimitiveTypeTriangle;
+    case kPrimitiveTriangleStrip: return MTLPrimitiveTypeTriangleStrip;
+    case kPrimitiveQuads: return MTLPrimitiveTypeTriangle;
+    case kPrimitiveLines: return MTLPrimitiveTypeLine;
+    case kPrimitiveLineStrip: return MTLPrimitiveTypeLineStrip;
+    case kPrimitivePoints: return MTLPrimitiveTypePoint;
+    default: return MTLPrimitiveTypeTriangle;
+    }
+}
+} // namespace
+
+void MetalSharedIndexRings::BeginFrame(int32_t frame)
+{
+    s_CurrentSharedRing = SelectMetalFrameRing(s_SharedIndexRings, frame);
+}
+
+MetalFrameRing* MetalSharedIndexRings::Current()
+{
+    return s_CurrentSharedRing;
+}
+
+uint16_t* MetalSharedIndexRings::AllocateTemporaryIndices(uint32_t indexCount, uint64_t* outByteLength)
+{
+    // The whole list: a cap here would have the caller write past the space.
+    const uint64_t bytes = uint64_t(indexCount) * 2;
+    if (outByteLength != nullptr)
+        *outByteLength = bytes;
+    MetalFrameRing& ring = *s_CurrentSharedRing;
+    if (ring.buffer == nullptr)
+    {
+        ring.buffer = MetalNewBuffer(nullptr, std::max<uint64_t>(MetalPaddedLength(bytes), kMinimumBytes));
+        ring.capacity = ring.buffer != nullptr ? ring.buffer->Length() : 0;
+        ring.offset = 0;
+    }
+    ring.Reserve(bytes);
+    return reinterpret_cast<uint16_t*>(ring.WritePointer());
+}
+
+void MetalSharedIndexRings::ReleaseAll()
+{
+    for (MetalFrameRing& ring : s_SharedIndexRings)
+        ring.Release();
+    s_CurrentSharedRing = &s_SharedIndexRings[0];
+}
+
+// ---- MetalVBO -------------------------------------------------------------------------
+MetalVBO::MetalVBO(GfxDeviceMetal& device) : m_Device(device) {}
+
+MetalVBO::~MetalVBO()
+{
+    ReleaseVertexBuffers();
+    MetalRelease(m_IndexBuffer);
+}
+
+void MetalVBO::ReleaseVertexBuffers()
+{
+    for (auto& copy : m_VertexBuffers)
+        for (MTLBuffer*& buffer : copy)
+        {
+            MetalRelease(buffer);
+            buffer = nullptr;
+        }
+}
+
+void MetalVBO::UpdateVertexData(const VertexBufferData& data)
+{
+    m_StreamStrides = 0;
+    int copies = 1;
+    for (int n = 0; n < kMaxVertexStreams; ++n)
+        if (m_StreamModes[n] == 2 && data.streams[n].channelMask != 0)
+            copies = 3;
+    for (int n = 0; n < kMaxVertexStreams; ++n)
+    {
+        const StreamInfo& stream = data.streams[n];
+        m_Streams[n] = stream;
+        const uint64_t bytes = uint64_t(data.vertexCount) * stream.stride;
+        for (int k = 0; k < 3; ++k)
+        {
+            MTLBuffer*& buffer = m_VertexBuffers[k][n];
+            if (k < copies && bytes != 0 && data.buffer != nullptr &&
+                stream.offset + bytes <= static_cast<uint64_t>(data.bufferSize))
+                buffer = MetalUpdateBuffer(buffer, false, data.buffer + stream.offset, bytes, nullptr);
+            else
+            {
+                MetalRelease(buffer);
+                buffer = nullptr;
+            }
+        }
+        if (bytes != 0)
+            m_StreamStrides |= uint32_t(stream.stride) << (8 * n);
+    }
+    std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
+    m_VertexCount = static_cast<uint32_t>(data.vertexCount);
+}
+
+void MetalVBO::UpdateIndexData(const IndexBufferData& data)
+{
+    if (data.indices != nullptr && data.count > 0)
+    {
+        uint64_t length = 0;
+        m_IndexBuffer = MetalUpdateBuffer(m_IndexBuffer, false, data.indices, uint64_t(data.count) * 2, &length);
+        m_IndexByteLength = static_cast<uint32_t>(length);
+        return;
+    }
+    MetalRelease(m_IndexBuffer);
+    m_IndexBuffer = nullptr;
+}
+
+bool MetalVBO::MapVertexStream(VertexStreamData& out, unsigned stream)
+{
+    if (stream >= kMaxVertexStreams)
+        return false;
+    m_CurrentCopy = HasStreamInMode(2) ? (m_CurrentCopy + 1) % 3 : 0;
+    MTLBuffer* buffer = m_VertexBuffers[m_CurrentCopy][stream];
+    if (buffer == nullptr)
+    {
+        ConsolePrint("metal: attempt to map null vertex buffer\n");
+        return false;
+    }
+    out.buffer = static_cast<uint8_t*>(buffer->Contents());
+    out.channelMask = m_Streams[stream].channelMask;
+    out.stride = m_Streams[stream].stride;
+    out.vertexCount = m_VertexCount;
+    return true;
+}
+
+int MetalVBO::GetBufferMemoryBytes() const
+{
+    uint32_t strides = 0;
+    for (int n = 0; n < kMaxVertexStreams; ++n)
+        strides += (m_StreamStrides >> (8 * n)) & 0xFF;
+    return static_cast<int>(m_IndexByteLength + m_VertexCount * strides);
+}
+
+bool MetalVBO::BindForDraw(GfxDeviceMetal& device, const ChannelAssigns& channels)
+{
+    for (int n = 0; n < kMaxVertexStreams; ++n)
+        if (MTLBuffer* buffer = m_VertexBuffers[m_CurrentCopy][n])
+            device.SetVertexBufferCached(buffer, 0, n);
+    const MetalVertexLayoutEntry& layout =
+        GetMetalMeshVertexLayout(device.GetVertexLayoutCache(), device, channels, m_Channels, m_StreamStrides);
+    if (layout.readsDefaultColor)
+        device.BindDefaultColorBuffer();
+    return device.ApplyMetalDrawState(layout, false);
+}
+
+void MetalVBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
+                       uint32_t firstVertex, uint32_t vertexCount)
+{
+    if (m_IndexByteLength == 0)
+        return;
+    if (m_VertexBuffers[m_CurrentCopy][0] == nullptr || m_IndexBuffer == nullptr)
+    {
+        ConsolePrint("metal: VB or IB is null\n");
+        return;
+    }
+    GfxDeviceMetal* device = GfxDeviceMetal::FromDevice(GetBackendGfxDevice());
+    if (device == nullptr || !BindForDraw(*device, channels))
+        return;
+    MTLRenderCommandEncoder* encoder = GetMetalFrameState().encoder;
+    if (encoder == nullptr)
+        return;
+    MTLBuffer* indexBuffer = m_IndexBuffer;
+    uint64_t indexOffset = firstIndexByte;
+    uint32_t drawnCount = indexCount;
+    MetalFrameRing* ring = nullptr;
+    uint64_t ringBytes = 0;
+    if (topology == kPrimitiveQuads)
+    {
+        const uint32_t quads = indexCount / 4;
+        if (uint64_t(firstIndexByte) + uint64_t(quads) * 8 > m_IndexByteLength)
+            return;
+        uint16_t* destination = MetalSharedIndexRings::AllocateTemporaryIndices(quads * 6, &ringBytes);
+        if (destination == nullptr)
+            return;
+        const uint16_t* source = reinterpret_cast<const uint16_t*>(MetalBufferContents(m_IndexBuffer, firstIndexByte));
+        QuadIndicesToTriangles(destination, ringBytes, source, quads);
+        ring = MetalSharedIndexRings::Current();
+        indexBuffer = ring->buffer;
+        indexOffset = ring->offset;
+        drawnCount = quads * 6;
+    }
+    encoder->DrawIndexedPrimitives(MetalPrimitiveType(topology), drawnCount, MTLIndexTypeUInt16, indexBuffer,
+                                   indexOffset);
+    if (ring != nullptr)
+        ring->Advance(ringBytes);
+    const int primitives = PrimitiveCountForIndices(topology, static_cast<int>(drawnCount));
+    device->GetStats().AddDrawCall(primitives, static_cast<int>(vertexCount));
+}
+
+void MetalVBO::DrawCustomIndexed(const ChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
+                                 int topology, int, int, int vertexCount)
+{
+    if (m_VertexBuffers[m_CurrentCopy][0] == nullptr)
+    {
+        ConsolePrint("metal: VB is null\n");
+        return;
+    }
+    if (indices == nullptr || indexCount == 0)
+        return;
+    uint64_t bytes = 0;
+    uint16_t* destination = MetalSharedIndexRings::AllocateTemporaryIndices(indexCount, &bytes);
+    if (destination == nullptr)
+        return;
+    std::memcpy(destination, indices, bytes);
+    GfxDeviceMetal* device = GfxDeviceMetal::FromDevice(GetBackendGfxDevice());
+    if (device == nullptr || !BindForDraw(*device, channels))
+        return;
+    MTLRenderCommandEncoder* encoder = GetMetalFrameState().encoder;
+    if (encoder == nullptr)
+        return;
+    MetalFrameRing* ring = MetalSharedIndexRings::Current();
+    encoder->DrawIndexedPrimitives(MetalPrimitiveType(topology), indexCount, MTLIndexTypeUInt16, ring->buffer,
+                                   ring->offset);
+    ring->Advance(bytes);
+    device->GetStats().AddDrawCall(PrimitiveCountForIndices(topology, static_cast<int>(indexCount)), vertexCount);
+}
+
+// ---- DynamicMetalVBO -----------------------------------------------------------------
+DynamicMetalVBO::DynamicMetalVBO(GfxDeviceMetal& device, uint64_t vertexRingBytes, uint64_t indexRingBytes)
+    : m_Device(device)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        m_VertexRings[i].buffer = MetalNewBuffer(nullptr, vertexRingBytes);
+        m_VertexRings[i].capacity = m_VertexRings[i].buffer != nullptr ? vertexRingBytes : 0;
+        m_IndexRings[i].buffer = MetalNewBuffer(nullptr, indexRingBytes);
+        m_IndexRings[i].capacity = m_IndexRings[i].buffer != nullptr ? indexRingBytes : 0;
+    }
+    BeginFrame(GetMetalFrameState().currentFrame.load(std::memory_order_acquire));
+}
+
+DynamicMetalVBO::~DynamicMetalVBO()
+{
+    MetalRelease(m_QuadIndexBuffer);
+    for (int i = 0; i < 3; ++i)
+    {
+        m_VertexRings[i].Release();
+        m_IndexRings[i].Release();
+    }
+}
+
+void DynamicMetalVBO::BeginFrame(int32_t frame)
+{
+    m_VertexRing = SelectMetalFrameRing(m_VertexRings, frame);
+    m_IndexRing = SelectMetalFrameRing(m_IndexRings, frame);
+}
+
+bool DynamicMetalVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int topology,
+                               void** outVertices, void** outIndices)
+{
+    m_LendedChunk = true;
+    m_LastChunkShaderChannelMask = channelMask;
+    m_LastTopology = topology;
+    m_LastChunkStride = static_cast<uint32_t>(GetDefaultVertexStride(channelMask));
+    m_VertexRing->Reserve(uint64_t(m_LastChunkStride) * (maxVertices == 0 ? 8 : maxVertices));
+    *outVertices = m_VertexRing->WritePointer();
+    m_ChunkVertexOffset = static_cast<uint32_t>(m_VertexRing->offset);
+    if (maxIndices != 0 && topology != kDynamicVBOTriangleStripNoIndices && topology != kDynamicVBOQuadsNoIndices)
+    {
+        m_IndexRing->Reserve(uint64_t(maxIndices) * 2);
+        if (outIndices != nullptr)
+            *outIndices = m_IndexRing->WritePointer();
+        m_ChunkIndexOffset = static_cast<uint32_t>(m_IndexRing->offset);
+    }
+    return true;
+}
+
+void DynamicMetalVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices)
+{
+    m_LendedChunk = false;
+    m_LastChunkVertices = static_cast<int32_t>(actualVertices);
+    m_LastChunkIndices = static_cast<int32_t>(actualIndices);
+    const bool noIndices =
+        m_LastTopology == kDynamicVBOTriangleStripNoIndices || m_LastTopology == kDynamicVBOQuadsNoIndices;
+    if (actualVertices == 0 || (!noIndices && actualIndices == 0))
+    {
+        m_LastChunkShaderChannelMask = 0;
+        return;
+    }
+    m_VertexRing->Advance(uint64_t(m_LastChunkStride) * actualVertices);
+    if (!noIndices)
+        m_IndexRing->Advance(uint64_t(actualIndices) * 2);
+}
+
+void DynamicMetalVBO::CreateQuadIndexBuffer()
+{
+    std::vector<uint16_t> indices(kQuadIndexCount);
+    for (uint32_t q = 0; q < kQuadIndexCount / 6; ++q)
+    {
+        uint16_t* out = &indices[q * 6];
+        const uint16_t base = static_cast<uint16_t>(q * 4);
+        out[0] = base + 1;
+        out[1] = base + 2;
+        out[2] = base;
+        out[3] = base + 2;
+        out[4] = base + 3;
+        out[5] = base;
+    }
+    m_QuadIndexBuffer = MetalUpdateBuffer(m_QuadIndexBuffer, false, indices.data(), indices.size() * 2, nullptr);
+}
+
+void DynamicMetalVBO::DrawChunk(const ChannelAssigns& channels)
+{
+    if (m_LastChunkShaderChannelMask == 0)
+        return;
+    MetalFrameState& state = GetMetalFrameState();
+    m_Device.SetVertexBufferCached(m_VertexRing->buffer, m_ChunkVertexOffset, 0);
+    const MetalVertexLayoutEntry& layout =
+        GetMetalPackedVertexLayout(m_Device.GetVertexLayoutCache(), m_Device, channels, m_LastChunkShaderChannelMask);
+    if (layout.readsDefaultColor)
+        m_Device.BindDefaultColorBuffer();
+    if (!m_Device.ApplyMetalDrawState(layout, false) || state.encoder == nullptr)
+        return;
+    MTLRenderCommandEncoder* encoder = state.encoder;
+    const uint32_t vertices = static_cast<uint32_t>(m_LastChunkVertices);
+    const uint32_t indices = static_cast<uint32_t>(m_LastChunkIndices);
+    int primitives = 0;
+    switch (m_LastTopology)
+    {
+    case kDynamicVBOTriangleStripNoIndices:
+        encoder->DrawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, vertices);
+        primitives = static_cast<int>(vertices) - 2;
+        break;
+    case kDynamicVBOQuadsNoIndices:
+        if (m_QuadIndexBuffer == nullptr)
+            CreateQuadIndexBuffer();
+        encoder->DrawIndexedPrimitives(MTLPrimitiveTypeTriangle, vertices / 4 * 6, MTLIndexTypeUInt16,
+                                       m_QuadIndexBuffer, 0);
+        primitives = static_cast<int>(vertices / 2);
+        break;
+    case kDynamicVBOTriangleStrip:
+        encoder->DrawIndexedPrimitives(MTLPrimitiveTypeTriangleStrip, indices, MTLIndexTypeUInt16, m_IndexRing->buffer,
+                                       m_ChunkIndexOffset);
+        primitives = static_cast<int>(indices) - 2;
+        break;
+    case kDynamicVBOLines:
+        encoder->DrawIndexedPrimitives(MTLPrimitiveTypeLine, indices, MTLIndexTypeUInt16, m_IndexRing->buffer,
+                                       m_ChunkIndexOffset);
+        primitives = static_cast<int>(indices / 2);
+        break;
+    case kDynamicVBOPoints:
+        encoder->DrawIndexedPrimitives(MTLPrimitiveTypePoint, indices, MTLIndexTypeUInt16, m_IndexRing->buffer,
+                                       m_ChunkIndexOffset);
+        primitives = static_cast<int>(indices);
+        break;
+    default:
+        encoder->DrawIndexedPrimitives(MTLPrimitiveTypeTriangle, indices, MTLIndexTypeUInt16, m_IndexRing->buffer,
+                                       m_ChunkIndexOffset);
+        primitives = static_cast<int>(indices / 3);
+        break;
+    }
+    m_Device.GetStats().AddDrawCall(primitives, static_cast<int>(vertices));
+}
+
+void DynamicMetalVBO::DrawImmediate(int shape, int texCoordCount, const ChannelAssigns& channels,
+                                    uint32_t vertexCount, const void* vertices)
+{
+    (void)channels;
+    if (vertexCount == 0 || vertices == nullptr)
+        return;
+    const uint64_t bytes = uint64_t(vertexCount) * 76;
+    m_LastChunkStride = 76;
+    m_VertexRing->Reserve(bytes);
+    const uint64_t offset = m_VertexRing->offset;
+    std::memcpy(m_VertexRing->WritePointer(), vertices, bytes);
+    m_VertexRing->Advance(bytes);
+    m_Device.SetVertexBufferCached(m_VertexRing->buffer, offset, 0);
+    const MetalVertexLayoutEntry& layout =
+        GetMetalImmediateVertexLayout(m_Device.GetVertexLayoutCache(), m_Device, texCoordCount,
+                                      m_Device.ImmediateLayoutFlags());
+    if (layout.readsDefaultColor)
+        m_Device.BindDefaultColorBuffer();
+    MetalFrameState& state = GetMetalFrameState();
+    if (!m_Device.ApplyMetalDrawState(layout, true) || state.encoder == nullptr)
+        return;
+    MTLRenderCommandEncoder* encoder = state.encoder;
+    int primitives = 0;
+    switch (shape)
+    {
+    case kPrimitiveTriangles:
+        encoder->DrawPrimitives(MTLPrimitiveTypeTriangle, 0, vertexCount);
+        primitives = static_cast<int>(vertexCount / 3);
+        break;
+    case kPrimitiveTriangleStrip:
+        encoder->DrawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, vertexCount);
+        primitives = static_cast<int>(vertexCount) - 2;
+        break;
+    case kPrimitiveQuads:
+        if (m_QuadIndexBuffer == nullptr)
+            CreateQuadIndexBuffer();
+        encoder->DrawIndexedPrimitives(MTLPrimitiveTypeTriangle, vertexCount / 4 * 6, MTLIndexTypeUInt16,
+                                       m_QuadIndexBuffer, 0);
+        primitives = static_cast<int>(vertexCount / 2);
+        break;
+    case kPrimitiveLines:
+        encoder->DrawPrimitives(MTLPrimitiveTypeLine, 0, vertexCount);
+        primitives = static_cast<int>(vertexCount / 2);
+        break;
+    default: break;
+    }
+    m_Device.GetStats().AddDrawCall(primitives, static_cast<int>(vertexCount));
+}
+
+// ---- Constant buffers -------------------------------------------------------------------
+void MetalConstantBufferRing::MoveToNextBuffer()
+{
+    m_CurrentBuffer = (m_CurrentBuffer + 1) % kBufferCount;
+    MTLBuffer*& buffer = m_Buffers[m_CurrentBuffer];
+    if (buffer == nullptr ||
+        m_LastFrameUsed[m_CurrentBuffer] > m_CompletedFrame.load(std::memory_order_acquire))
+    {
+        MetalRelease(buffer);
+        buffer = MetalNewBuffer(nullptr, kBufferBytes);
+        if (buffer != nullptr)
+        {
+            char label[32];
+            std::snprintf(label, sizeof(label), "ConstBuffer_%i", m_CurrentFrame);
+            buffer->SetLabel(label);
+        }
+    }
+    m_LastFrameUsed[m_CurrentBuffer] = m_CurrentFrame;
+    m_Contents = MetalBufferContents(buffer, 0);
+    m_BlockOffset = 0;
+}
+
+void MetalConstantBufferRing::BeginFrame(int32_t frame)
+{
+    m_CurrentFrame = frame;
+    MoveToNextBuffer();
+    m_BlockSize = 0;
+    for (uint32_t& offset : m_StageOffsets)
+        offset = 0;
+}
+
+void MetalConstantBufferRing::BeginBlock()
+{
+    m_BlockOffset += m_BlockSize;
+    m_BlockSize = 0;
+    for (uint32_t& offset : m_StageOffsets)
+        offset = 0;
+}
+
+void MetalConstantBufferRing::ReserveStage(int stage, uint32_t bytes)
+{
+    if (stage < 0 || stage >= 6)
+        return;
+    m_StageOffsets[stage] = m_BlockSize;
+    m_BlockSize += bytes;
+}
+
+void MetalConstantBufferRing::FinishLayout()
+{
+    m_BlockSize = static_cast<uint32_t>(MetalPaddedLength(m_BlockSize));
+    if (m_BlockOffset + m_BlockSize > kBufferBytes)
+        MoveToNextBuffer();
+}
+
+void MetalConstantBufferRing::BindStage(int stage, MTLRenderCommandEncoder* encoder)
+{
+    MTLBuffer* buffer = m_Buffers[m_CurrentBuffer];
+    if (encoder == nullptr || buffer == nullptr)
+        return;
+    if (stage == kShaderVertex)
+        encoder->SetVertexBuffer(buffer, m_BlockOffset + m_StageOffsets[kShaderVertex], 0);
+    else
+        encoder->SetFragmentBuffer(buffer, m_BlockOffset + m_StageOffsets[kShaderFragment], 0);
+}
+
+void MetalConstantBufferRing::CommitBlockIntoNextBuffer()
+{
+    MTLBuffer* oldBuffer = m_Buffers[m_CurrentBuffer];
+    const uint8_t* source = m_Contents + m_BlockOffset;
+    // Held until the copy is done.
+    MetalRetain(oldBuffer);
+    MoveToNextBuffer();
+    if (m_Contents != nullptr)
+        std::memcpy(m_Contents + m_BlockOffset, source, m_BlockSize);
+    MetalRelease(oldBuffer);
+}
+
+void MetalConstantBufferRing::Release()
+{
+    for (MTLBuffer*& buffer : m_Buffers)
+    {
+        MetalRelease(buffer);
+        buffer = nullptr;
+    }
+    m_BlockOffset = 0;
+    for (uint32_t& offset : m_StageOffsets)
+        offset = 0;
+    m_BlockSize = 0;
+    m_Contents = nullptr;
+    m_CurrentBuffer = 0;
+    for (int32_t& frame : m_LastFrameUsed)
+        frame = 0;
+}
