@@ -100,7 +100,7 @@ inline const std::vector<ExpectedModule>& ExpectedModules()
           "CharacterJoint", "SpringJoint", "WheelCollider", "ConfigurableJoint", "Cloth", "InteractiveCloth",
           "ClothRenderer", "SkinnedCloth", "TerrainCollider"},
          true},
-        {"terrain", {"TerrainData", "Tree"}},
+        {"terrain", {"TerrainData", "Tree"}, true},
         {"2D physics",
          {"Physics2DSettings", "Rigidbody2D", "Collider2D", "CircleCollider2D", "PolygonCollider2D",
           "PolygonColliderBase2D", "BoxCollider2D", "EdgeCollider2D", "Joint2D", "AnchoredJoint2D", "SpringJoint2D",
