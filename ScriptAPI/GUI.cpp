@@ -331,14 +331,10 @@ enum class DepthCheck
     Made,
 };
 
-bool HoldButtonAt(const Rect& position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style, int32_t focus,
-                  DepthCheck check = DepthCheck::Make)
+// The hold button's body for its id under the current event.
+bool HoldButtonWith(const Rect& position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style, int32_t id,
+                    const Ref<Event>& current)
 {
-    if (check == DepthCheck::Make)
-        GUIUtility::RequireOnGUI();
-    GUI::cctor();
-    const int32_t id = ControlIDForRect(GUI::holdButtonHint, focus, position);
-    Ref<Event> current = CurrentEvent();
     switch (current->GetTypeForControl(id))
     {
         case EventType::MouseDown:
@@ -361,6 +357,16 @@ bool HoldButtonAt(const Rect& position, const Ref<GUIContent>& content, const Re
         default:
             return false;
     }
+}
+
+bool HoldButtonAt(const Rect& position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style, int32_t focus,
+                  DepthCheck check = DepthCheck::Make)
+{
+    if (check == DepthCheck::Make)
+        GUIUtility::RequireOnGUI();
+    GUI::cctor();
+    const int32_t id = ControlIDForRect(GUI::holdButtonHint, focus, position);
+    return HoldButtonWith(position, content, style, id, CurrentEvent());
 }
 } // namespace
 
@@ -638,10 +644,10 @@ float SliderAt(const Rect& position, float value, float size, float start, float
     return input.Handle();
 }
 
-bool StepButtonAt(int32_t scrollerId, const Rect& position, const Ref<GUIStyle>& style, DepthCheck check = DepthCheck::Make)
+// The step timing after a step button's press: one step at once, then
+// after the first delay, then at every repeat.
+bool StepTaken(int32_t scrollerId, const Ref<Event>& current)
 {
-    if (!HoldButtonAt(position, GUIContent::get_none(), style, 2, check))
-        return false;
     const int32_t previous = GUI::repeatScrollerId;
     GUI::repeatScrollerId = scrollerId;
     bool step = false;
@@ -656,9 +662,26 @@ bool StepButtonAt(int32_t scrollerId, const Rect& position, const Ref<GUIStyle>&
         GUI::nextRepeatTime = now.AddMilliseconds(kStepRepeat);
         step = true;
     }
-    if (CurrentEvent()->get_type() == EventType::Repaint)
+    if (current->get_type() == EventType::Repaint)
         GUI::InternalRepaintEditorWindow();
     return step;
+}
+
+bool StepButtonAt(int32_t scrollerId, const Rect& position, const Ref<GUIStyle>& style, DepthCheck check = DepthCheck::Make)
+{
+    if (!HoldButtonAt(position, GUIContent::get_none(), style, 2, check))
+        return false;
+    return StepTaken(scrollerId, CurrentEvent());
+}
+
+// A scrollbar's step button: the scrollbar made the checks and holds the
+// current event.
+bool ScrollbarStepButton(int32_t scrollerId, const Rect& position, const Ref<GUIStyle>& style, const Ref<Event>& current)
+{
+    const int32_t id = ControlIDForRect(GUI::holdButtonHint, 2, position);
+    if (!HoldButtonWith(position, GUIContent::get_none(), style, id, current))
+        return false;
+    return StepTaken(scrollerId, current);
 }
 } // namespace
 
@@ -707,9 +730,9 @@ float GUI::ScrollbarCore(Rect position, float value, float size, float leftValue
     Ref<Event> current = CurrentEvent();
     const EventType before = current->get_type();
     const float direction = leftValue < rightValue ? 1.0F : -1.0F;
-    if (StepButtonAt(id, lower, leftButton, DepthCheck::Made))
+    if (ScrollbarStepButton(id, lower, leftButton, current))
         v -= stepSize * direction;
-    if (StepButtonAt(id, upper, rightButton, DepthCheck::Made))
+    if (ScrollbarStepButton(id, upper, rightButton, current))
         v += stepSize * direction;
     // A release that a step button took ends its repeats.
     if (before == EventType::MouseUp && current->get_type() == EventType::Used)

@@ -44,13 +44,31 @@ float SliderInput::ThumbLength() const
     return static_cast<float>(horizontal ? padding->get_horizontal() : padding->get_vertical());
 }
 
+SliderInput::Geometry SliderInput::ReadGeometry() const
+{
+    Ref<RectOffset> padding = trackStyle->get_padding();
+    Geometry geometry;
+    geometry.left = static_cast<float>(padding->get_left());
+    geometry.top = static_cast<float>(padding->get_top());
+    geometry.horizontalPadding = static_cast<float>(padding->get_horizontal());
+    geometry.verticalPadding = static_cast<float>(padding->get_vertical());
+    geometry.thumbLength = ThumbLength();
+    return geometry;
+}
+
+float SliderInput::PixelsPerValueIn(const Geometry& geometry) const
+{
+    const float extent = horizontal ? rect.width - geometry.horizontalPadding : rect.height - geometry.verticalPadding;
+    // An empty range gives an infinite or undefined factor: its thumb is
+    // drawn nowhere and its presses are refused before the factor is used.
+    return (extent - geometry.thumbLength) / (end - start);
+}
+
 float SliderInput::PixelsPerValue() const
 {
     Ref<RectOffset> padding = trackStyle->get_padding();
     const float extent = horizontal ? rect.width - static_cast<float>(padding->get_horizontal())
                                     : rect.height - static_cast<float>(padding->get_vertical());
-    // An empty range gives an infinite or undefined factor: its thumb is
-    // drawn nowhere and its presses are refused before the factor is used.
     return (extent - ThumbLength()) / (end - start);
 }
 
@@ -60,27 +78,28 @@ float SliderInput::PointerOffset() const
     return horizontal ? mouse.x - rect.x : mouse.y - rect.y;
 }
 
-Rect SliderInput::ThumbRect() const
+Rect SliderInput::ThumbRect() const { return ThumbRectIn(ReadGeometry()); }
+
+Rect SliderInput::ThumbRectIn(const Geometry& geometry) const
 {
-    Ref<RectOffset> padding = trackStyle->get_padding();
-    const float pixels = PixelsPerValue();
-    const float length = ThumbLength();
+    const float pixels = PixelsPerValueIn(geometry);
+    const float length = geometry.thumbLength;
     const float clamped = Clamp(value);
-    const float left = static_cast<float>(padding->get_left());
-    const float top = static_cast<float>(padding->get_top());
+    const float left = geometry.left;
+    const float top = geometry.top;
     Rect thumb;
     if (horizontal)
     {
         if (start < end)
             thumb = Rect{(clamped - start) * pixels + rect.x + left, rect.y + top, size * pixels + length,
-                         rect.height - static_cast<float>(padding->get_vertical())};
+                         rect.height - geometry.verticalPadding};
         else
             thumb = Rect{(clamped + size - start) * pixels + rect.x + left, rect.y, length - size * pixels, rect.height};
     }
     else
     {
         const float x = rect.x + left;
-        const float width = rect.width - static_cast<float>(padding->get_horizontal());
+        const float width = rect.width - geometry.horizontalPadding;
         if (start < end)
             thumb = Rect{x, (clamped - start) * pixels + rect.y + top, width, size * pixels + length};
         else
@@ -110,11 +129,11 @@ float SliderInput::ValueUnderPointer() const
     // The value whose thumb has its centre under the pointer: the thumb
     // starts past the track's padding, and a reversed slider's thumb runs
     // from value + size.
-    const Rect thumb = ThumbRect();
+    const Geometry geometry = ReadGeometry();
+    const Rect thumb = ThumbRectIn(geometry);
     const float extent = horizontal ? thumb.width : thumb.height;
-    Ref<RectOffset> padding = trackStyle->get_padding();
-    const float before = static_cast<float>(horizontal ? padding->get_left() : padding->get_top());
-    const float under = (PointerOffset() - before - extent * 0.5F) / PixelsPerValue() + start;
+    const float before = horizontal ? geometry.left : geometry.top;
+    const float under = (PointerOffset() - before - extent * 0.5F) / PixelsPerValueIn(geometry) + start;
     return start < end ? under : under - size;
 }
 

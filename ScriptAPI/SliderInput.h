@@ -43,6 +43,21 @@ struct SliderInput
     Rect HitRect() const;
 
 private:
+    // What the thumb's place is made of: the track's padding and the
+    // thumb's length, read from the styles once per calculation.
+    struct Geometry
+    {
+        float left;
+        float top;
+        float horizontalPadding;
+        float verticalPadding;
+        float thumbLength;
+    };
+
+    Geometry ReadGeometry() const;
+    Rect ThumbRectIn(const Geometry& geometry) const;
+    float PixelsPerValueIn(const Geometry& geometry) const;
+
     float Press();
     float Drag();
     float Release();
