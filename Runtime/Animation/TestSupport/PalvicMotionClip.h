@@ -77,6 +77,16 @@ private:
     palvic::memory::ChainedAllocator m_Allocator;
 };
 
+inline palvic::xform MakeX(float tx, float ty, float tz, palvic::float4 q)
+{
+    palvic::xform x;
+    x.t = palvic::float4(tx, ty, tz, 0);
+    x.q = q;
+    return x;
+}
+
+inline palvic::xform Inv(const palvic::xform& x) { return palvic::XformInvMul(x, palvic::xform(), palvic::xform()); }
+
 inline palvic::float4 QuatAboutY(float radians) { return {0, std::sin(radians / 2), 0, std::cos(radians / 2)}; }
 
 inline ::testing::AssertionResult NearXform(const palvic::xform& actual, const palvic::xform& expected,

@@ -10,7 +10,9 @@
 
 using namespace palvic;
 using palvictest::Constant;
+using palvictest::Inv;
 using palvictest::Line;
+using palvictest::MakeX;
 using palvictest::NearXform;
 using palvictest::PalvicMotionClip;
 using palvictest::QuatAboutY;
@@ -21,15 +23,6 @@ namespace
 {
 constexpr float kPi = 3.14159265F;
 
-xform MakeX(float tx, float ty, float tz, float4 q)
-{
-    xform x;
-    x.t = float4(tx, ty, tz, 0);
-    x.q = q;
-    return x;
-}
-
-xform Inv(const xform& x) { return XformInvMul(x, xform(), xform()); }
 
 // A record whose every transform and the gravity weight differ from the
 // identity and from each other.
