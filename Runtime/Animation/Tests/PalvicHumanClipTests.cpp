@@ -280,7 +280,8 @@ TEST_F(PalvicHumanClipTest, LoopBlendAddsTheWeightedDeltaPose)
     const xform cycleError = Mul(Mul(c.m_DeltaPose.m_RootX, Inv(c.m_StartX)), Mul(stop, Inv(start)), c.m_StartX);
     const xform bentRoot = Mul(Root(0.3F), WeightXform(cycleError, float4(0.3F, 0.3F, 0.3F, 0.3F)));
     EXPECT_TRUE(NearXform(r.pose.m_RootX, Mul(Inv(mc), bentRoot)));
-    const xform bentGoal = Mul(Goal(1, 0.3F), WeightXform(c.m_DeltaPose.m_GoalArray[1].m_X, float4(0.3F, 0.3F, 0.3F, 0.3F)));
+    const float4 weight(0.3F, 0.3F, 0.3F, 0.3F);
+    const xform bentGoal = Mul(Goal(1, 0.3F), WeightXform(c.m_DeltaPose.m_GoalArray[1].m_X, weight));
     EXPECT_TRUE(NearXform(r.pose.m_GoalArray[1].m_X, Mul(Inv(mc), bentRoot, bentGoal)));
     // The frames and the delta stay as they are.
     EXPECT_TRUE(NearXform(r.motion.m_DX, plain.motion.m_DX));
