@@ -57,20 +57,32 @@ void ForEachUsedXform(MotionOutput& destination, const MotionOutput& source, con
         f(destination.m_TargetX, source.m_TargetX);
 }
 
-float Sample(const ClipMuscleConstant& constant, ClipMemory& memory, int slot, float clipTime, float missing)
+void ReportSlotBeyondCurves(const ClipMuscleConstant& constant, int slot, int32_t curve, uint32_t curveCount)
 {
-    const int32_t curve = ClipSlotCurve(constant, slot);
+    if (SlotReports().Add(&constant))
+        ErrorString(FormatString("The animation clip's muscle curve %d names curve %d, but the clip has %u curves; "
+                                 "that curve is not played.",
+                                 slot, curve, curveCount));
+}
+
+// The curve of a slot for a clip of `curveCount` curves, or -1.
+inline int32_t SlotCurve(const ClipMuscleConstant& constant, int slot, uint32_t curveCount)
+{
+    const int32_t curve = constant.m_IndexArray[slot];
     if (curve < 0)
-        return missing;
-    return SampleClipCurve(*constant.m_Clip, clipTime, memory, static_cast<uint32_t>(curve));
+        return -1;
+    if (static_cast<uint32_t>(curve) < curveCount)
+        return curve;
+    ReportSlotBeyondCurves(constant, slot, curve, curveCount);
+    return -1;
 }
 
 // Seven slots (T.x, T.y, T.z, Q.x, Q.y, Q.z, Q.w) read through `value`.
 template<class F>
-xform ReadXform(const ClipMuscleConstant& constant, int firstSlot, F&& value)
+xform ReadXform(const ClipMuscleConstant& constant, uint32_t curveCount, int firstSlot, F&& value)
 {
     auto read = [&](int k, float missing) {
-        const int32_t curve = ClipSlotCurve(constant, firstSlot + k);
+        const int32_t curve = SlotCurve(constant, firstSlot + k, curveCount);
         return curve < 0 ? missing : value(static_cast<uint32_t>(curve));
     };
     xform x;
@@ -84,7 +96,7 @@ xform SampleSlots(const ClipMuscleConstant& constant, ClipMemory& memory, int fi
     if (constant.m_Clip.IsNull())
         return xform();
     const Clip& clip = *constant.m_Clip;
-    return ReadXform(constant, firstSlot,
+    return ReadXform(constant, GetClipCurveCount(constant), firstSlot,
                      [&](uint32_t curve) { return SampleClipCurve(clip, clipTime, memory, curve); });
 }
 
@@ -178,6 +190,21 @@ xform MotionDelta(const ClipMuscleConstant& constant, const ClipMotionInput& inp
     }
     delta.s = float4(1, 1, 1, 1);
     return delta;
+}
+
+// pose + weight × delta: goals G·weight(delta goal, weight), every muscle
+// and finger value v + weight × its delta. The root is the caller's.
+void AddWeightedDeltaPose(HumanPose& pose, const HumanPose& delta, float weight)
+{
+    for (int g = 0; g < HumanPose::kGoalCount; ++g)
+        pose.m_GoalArray[g].m_X = XformMul(pose.m_GoalArray[g].m_X, Weighted(delta.m_GoalArray[g].m_X, weight));
+    for (int m = 0; m < HumanPose::kDoFCount; ++m)
+        pose.m_DoFArray[m] += weight * delta.m_DoFArray[m];
+    for (int m = 0; m < HandPose::kDoFCount; ++m)
+    {
+        pose.m_LeftHandPose.m_DoFArray[m] += weight * delta.m_LeftHandPose.m_DoFArray[m];
+        pose.m_RightHandPose.m_DoFArray[m] += weight * delta.m_RightHandPose.m_DoFArray[m];
+    }
 }
 
 // x · step^count for whole cycles, by squaring so a far target costs little.
@@ -287,17 +314,7 @@ uint32_t GetClipCurveCount(const ClipMuscleConstant& constant)
 
 int32_t ClipSlotCurve(const ClipMuscleConstant& constant, int slot)
 {
-    const int32_t curve = constant.m_IndexArray[slot];
-    if (curve < 0)
-        return -1;
-    const uint32_t curveCount = GetClipCurveCount(constant);
-    if (static_cast<uint32_t>(curve) < curveCount)
-        return curve;
-    if (SlotReports().Add(&constant))
-        ErrorString(FormatString("The animation clip's muscle curve %d names curve %d, but the clip has %u curves; "
-                                 "that curve is not played.",
-                                 slot, curve, curveCount));
-    return -1;
+    return SlotCurve(constant, slot, GetClipCurveCount(constant));
 }
 
 void ForgetClipMotionReport(const ClipMuscleConstant* constant)
@@ -379,15 +396,16 @@ namespace clipmotion
 template<class F>
 void ReadHumanPose(const ClipMuscleConstant& constant, HumanPose& pose, F&& value)
 {
-    pose.m_RootX = ReadXform(constant, kRootSlot, value);
+    const uint32_t curveCount = GetClipCurveCount(constant);
+    pose.m_RootX = ReadXform(constant, curveCount, kRootSlot, value);
     for (int g = 0; g < HumanPose::kGoalCount; ++g)
     {
-        const xform goal = ReadXform(constant, kFirstGoalSlot + 7 * g, value);
+        const xform goal = ReadXform(constant, curveCount, kFirstGoalSlot + 7 * g, value);
         pose.m_GoalArray[g].m_X.t = goal.t;
         pose.m_GoalArray[g].m_X.q = goal.q;
     }
     auto read = [&](int slot) {
-        const int32_t curve = ClipSlotCurve(constant, slot);
+        const int32_t curve = SlotCurve(constant, slot, curveCount);
         return curve < 0 ? 0.0F : value(static_cast<uint32_t>(curve));
     };
     for (int i = 0; i < HumanPose::kDoFCount; ++i)
@@ -521,10 +539,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
             XformMul(XformMul(stopNoScale, Inverse(startNoScale)), constant.m_StartX));
         const float a = now.m_Normalized;
         const float b = previous.m_Normalized;
-        HumanPose weighted;
-        InitHumanPose(weighted);
-        WeightHumanPose(weighted, constant.m_DeltaPose, a);
-        AddHumanPose(pose, pose, weighted);
+        AddWeightedDeltaPose(pose, constant.m_DeltaPose, a);
         root = XformMul(rootX, Weighted(cycleError, a));
         previousRoot = XformMul(previousRoot, Weighted(cycleError, b));
         previousLeft = XformMul(previousLeft, Weighted(constant.m_DeltaPose.m_GoalArray[0].m_X, b));
