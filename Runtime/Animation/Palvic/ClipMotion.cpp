@@ -552,7 +552,10 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     if (carry)
     {
         const xform cycle = InvMul(WithoutScale(start), WithoutScale(stop));
-        const xform carried = CarryCycles(targetFrame, cycle, static_cast<uint64_t>(cycles));
+        // A target time past any real count of cycles stops at 2^32 of them
+        // rather than overflowing the count.
+        const float count = std::min(cycles, 4294967296.0F);
+        const xform carried = CarryCycles(targetFrame, cycle, static_cast<uint64_t>(count));
         target = k == 0 ? carried : XformMul(carried, InvMul(targetFrame, target));
     }
     output.m_TargetX = InvMul(mc, target);

@@ -314,6 +314,11 @@ TEST_F(PalvicHumanClipWithMotionTest, ALoopBlendedTargetInALaterCycleIsCarriedFo
     r = Evaluate(Input(0.1F, 0.3F, 1, 2.5F));
     EXPECT_TRUE(NearXform(r.motion.m_TargetX, Mul(Inv(mc), carried, Mul(Inv(mt), bentRoot)), 2e-4F));
 
+    // A target time far beyond any cycle count still gives numbers.
+    r = Evaluate(Input(0.1F, 0.3F, 0, 1e30F));
+    EXPECT_TRUE(std::isfinite(r.motion.m_TargetX.q.w));
+    EXPECT_TRUE(std::isfinite(r.pose.m_RootX.t.x));
+
     // Without loop blending the target is taken in the current cycle.
     c.m_LoopBlend = false;
     r = Evaluate(Input(0.1F, 0.3F, 0, 2.5F));
