@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationTimeLimits.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/Animation/CurveKeyTransfer.h"
+#include "Runtime/Animation/Palvic/ClipMotion.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
 #include "Runtime/Animation/Palvic/RecordTransfer.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
@@ -68,7 +69,10 @@ void AnimationClip::DropRuntimeClip()
 {
     // A clip refused by the sampler may be reported again once its memory holds another.
     if (m_MuscleClip != nullptr)
+    {
         palvic::ForgetClipReport(m_MuscleClip->m_Clip.Get());
+        palvic::ForgetClipMotionReport(m_MuscleClip);
+    }
     m_MuscleClip = nullptr;
     m_MuscleClipSize = 0;
     m_RuntimeAllocator.Reset();

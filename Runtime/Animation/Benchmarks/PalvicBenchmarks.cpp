@@ -3,6 +3,7 @@
 #include <vector>
 #include "Runtime/Animation/Palvic/AnimationSet.h"
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
+#include "Runtime/Animation/Palvic/ClipMotion.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
 #include "Runtime/Animation/Palvic/HumanIK.h"
 #include "Runtime/Animation/Palvic/StateMachine.h"
@@ -271,4 +272,76 @@ void BM_PalvicStateMachineVsConditionLoop(benchmark::State& state)
     TestSupport::ReportAgainstBaseline(state, result, kPalvicMachineUpdates, 1e9, "update_ns", "conditions_ns");
 }
 BENCHMARK(BM_PalvicStateMachineVsConditionLoop)->UseManualTime()->Iterations(20);
+constexpr int kPalvicHumanClipCurves = 300;
+constexpr int kPalvicHumanClipKeys = 300;
+constexpr int kPalvicHumanLeafSteps = 1000;
+
+// A humanoid leaf of a looping 300-curve clip (root, goals, muscles and
+// fingers on its first 127 curves; loop blended with argument 1): the
+// previous root and feet, the full sample and the human evaluation, against
+// the full sample alone.
+void BM_PalvicHumanLeafVsSampleClip(benchmark::State& state)
+{
+    palvictest::ClipCurveSet curves;
+    curves.streamed.resize(kPalvicHumanClipCurves);
+    for (int c = 0; c < kPalvicHumanClipCurves; ++c)
+    {
+        for (int k = 0; k < kPalvicHumanClipKeys; ++k)
+        {
+            const float time = static_cast<float>(k) / kPalvicFrameRate;
+            const float value = 0.5F * std::sin(time + static_cast<float>(c));
+            const float slope = 0.5F * std::cos(time + static_cast<float>(c));
+            curves.streamed[c].push_back({time, value, slope, slope});
+        }
+    }
+    palvic::memory::ChainedAllocator allocator(1 << 23);
+    palvic::ClipMuscleConstant* constant = allocator.Construct<palvic::ClipMuscleConstant>(16);
+    constant->m_Clip.Set(palvictest::EncodeClip(curves, allocator));
+    for (int slot = palvic::kRootSlot; slot < palvic::ClipMuscleConstant::kIndexArraySize; ++slot)
+        constant->m_IndexArray[slot] = slot - palvic::kRootSlot;
+    constant->m_StopTime = static_cast<float>(kPalvicHumanClipKeys - 1) / kPalvicFrameRate;
+    constant->m_LoopTime = true;
+    constant->m_LoopBlend = state.range(0) != 0;
+    palvic::InitHumanPose(constant->m_DeltaPose);
+    const palvic::Clip& clip = *constant->m_Clip;
+    palvic::ClipMemory* leafMemory = palvic::CreateClipMemory(clip, kPalvicHumanClipCurves, allocator);
+    palvic::ClipMemory* sampleMemory = palvic::CreateClipMemory(clip, kPalvicHumanClipCurves, allocator);
+    palvic::ClipOutput* output = palvic::CreateClipOutput(kPalvicHumanClipCurves, allocator);
+    if (leafMemory == nullptr || sampleMemory == nullptr || output == nullptr)
+    {
+        state.SkipWithError("no memory for the clip");
+        return;
+    }
+    palvic::MotionOutput motion;
+    palvic::HumanPose pose;
+    palvic::InitHumanPose(pose);
+    const float step = 1.0F / kPalvicHumanLeafSteps;
+    const TestSupport::BaselineTimes result = TestSupport::TimeAgainstBaseline(
+        state, &TestSupport::ThreadSeconds,
+        [&] {
+            palvic::ClipMotionInput input;
+            for (int i = 1; i < kPalvicHumanLeafSteps; ++i)
+            {
+                input.m_PreviousTime = step * static_cast<float>(i - 1);
+                input.m_Time = step * static_cast<float>(i);
+                palvic::SampleHumanPreviousX(*constant, input, motion, *leafMemory);
+                const float time = palvic::MapClipTime(*constant, input, input.m_Time).m_Time;
+                palvic::SampleClip(clip, time, *leafMemory, *output);
+                palvic::EvaluateHumanClip(*constant, input, output->m_CurveValues.Get(), motion, pose, *leafMemory);
+                benchmark::DoNotOptimize(pose.m_DoFArray);
+            }
+        },
+        [&] {
+            palvic::ClipMotionInput input;
+            for (int i = 1; i < kPalvicHumanLeafSteps; ++i)
+            {
+                input.m_Time = step * static_cast<float>(i);
+                const float time = palvic::MapClipTime(*constant, input, input.m_Time).m_Time;
+                palvic::SampleClip(clip, time, *sampleMemory, *output);
+                benchmark::DoNotOptimize(output->m_CurveValues.Get());
+            }
+        });
+    TestSupport::ReportAgainstBaseline(state, result, kPalvicHumanLeafSteps - 1, 1e9, "leaf_ns", "sample_ns");
+}
+BENCHMARK(BM_PalvicHumanLeafVsSampleClip)->Arg(0)->Arg(1)->UseManualTime()->Iterations(20);
 } // namespace

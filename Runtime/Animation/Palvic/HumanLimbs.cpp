@@ -1,5 +1,6 @@
 // Twist sharing, limb stretch, two-bone IK and goal rotations of limbs.
 #include "Runtime/Animation/Palvic/HumanLimbs.h"
+#include <initializer_list>
 #include <cmath>
 #include "Runtime/Animation/Palvic/BoneDoF.h"
 #include "Runtime/Animation/Palvic/HumanBody.h"

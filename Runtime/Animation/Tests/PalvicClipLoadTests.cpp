@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Palvic/BoneDoF.h"
+#include "Runtime/Animation/Palvic/ClipMotion.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
 #include "Runtime/Animation/Palvic/HumanBody.h"
 #include "Runtime/Animation/TestSupport/PalvicHumanFixture.h"
@@ -210,4 +212,121 @@ TEST_F(PalvicClipLoad, ALoadedClipsPoseMirrorsBackAndDrivesAHumanToItsMuscles)
             }
         }
     }
+}
+
+namespace
+{
+// A line over the clip's two seconds.
+std::vector<palvictest::HermiteKey> PalvicLoadLine(float v0, float v2)
+{
+    const float slope = (v2 - v0) / 2;
+    return {{0, v0, slope, slope}, {2, v2, slope, slope}};
+}
+
+// Curves at chosen slots of the clip's index array, in slot order.
+using PalvicSlotKeys = std::vector<std::pair<int, std::vector<palvictest::HermiteKey>>>;
+
+AnimationClip& PalvicSlottedClip(AnimationClip& clip, const PalvicSlotKeys& slots)
+{
+    ClipCurveSet curves;
+    for (const auto& [slot, keys] : slots)
+        curves.streamed.push_back(keys);
+    palvic::ClipMuscleConstant& constant = *clip.m_MuscleClip;
+    constant.m_Clip.Set(palvictest::EncodeClip(curves, clip.GetRuntimeAllocator()));
+    for (size_t i = 0; i < slots.size(); ++i)
+        constant.m_IndexArray[slots[i].first] = static_cast<int32_t>(i);
+    return clip;
+}
+} // namespace
+
+TEST_F(PalvicClipLoad, ALoadedLoopingClipMovesItsRootAcrossTheWrap)
+{
+    AnimationClip& clip = EncodedClip("walk", ClipCurveSet());
+    PalvicSlottedClip(clip, {{0, PalvicLoadLine(0, 1)}, {6, PalvicLoadLine(1, 1)}});
+    palvic::ClipMuscleConstant& written = *clip.m_MuscleClip;
+    written.m_LoopTime = true;
+    written.m_KeepOriginalPositionY = false;
+    written.m_MotionStopX.t = palvic::float4(1, 0, 0, 0);
+    const std::vector<AnimationClip*> loaded = WriteAndLoad({&clip});
+    ASSERT_NE(loaded[0], nullptr);
+    const palvic::ClipMuscleConstant* constant = loaded[0]->GetRuntimeClip();
+    ASSERT_NE(constant, nullptr);
+    ASSERT_TRUE(palvic::HasMotionCurves(*constant));
+    EXPECT_EQ(palvic::GetClipCurveCount(*constant), 2u);
+
+    palvic::memory::PalvicAllocator allocator(kMemAnimation);
+    palvic::ClipMemory* memory =
+        palvic::CreateClipMemory(*constant->m_Clip, palvic::GetClipCurveCount(*constant), allocator);
+    ASSERT_NE(memory, nullptr);
+    struct Case
+    {
+        float previous, now, dx;
+    };
+    const Case cases[] = {{0.9F, 0.1F, 0.2F}, {0.0F, 0.4F, 0.4F}, {0.1F, 0.9F, -0.2F}, {1.3F, 1.3F, 0}};
+    for (const Case& c : cases)
+    {
+        palvic::ClipMotionInput input;
+        input.m_PreviousTime = c.previous;
+        input.m_Time = c.now;
+        palvic::MotionOutput out;
+        palvic::ComputeGenericRootMotion(*constant, input, out, *memory);
+        EXPECT_NEAR(out.m_DX.t.x, c.dx, 1e-5F) << c.previous << " to " << c.now;
+        EXPECT_NEAR(out.m_DX.t.z, 0, 1e-6F);
+        EXPECT_NEAR(out.m_MotionX.t.x, c.now - std::trunc(c.now), 1e-5F);
+    }
+    palvic::DestroyClipMemory(memory, allocator);
+}
+
+TEST_F(PalvicClipLoad, ALoadedHumanClipGivesThePoseItsCurvesHold)
+{
+    AnimationClip& clip = EncodedClip("wave", ClipCurveSet());
+    PalvicSlottedClip(clip, {{7, PalvicLoadLine(0, 2)},
+                             {8, PalvicLoadLine(0.9F, 0.9F)},
+                             {13, PalvicLoadLine(1, 1)},
+                             {14, PalvicLoadLine(-0.1F, -0.1F)},
+                             {15, PalvicLoadLine(-0.8F, -0.8F)},
+                             {20, PalvicLoadLine(1, 1)},
+                             {42 + 5, PalvicLoadLine(0, 1)},
+                             {42 + 40, PalvicLoadLine(-1, 1)},
+                             {94 + 2, PalvicLoadLine(0.3F, 0.3F)},
+                             {114 + 19, PalvicLoadLine(0.6F, -0.2F)}});
+    clip.m_MuscleClip->m_KeepOriginalPositionY = false;
+    const std::vector<AnimationClip*> loaded = WriteAndLoad({&clip});
+    ASSERT_NE(loaded[0], nullptr);
+    const palvic::ClipMuscleConstant* constant = loaded[0]->GetRuntimeClip();
+    ASSERT_NE(constant, nullptr);
+    EXPECT_FALSE(palvic::HasMotionCurves(*constant));
+    const uint32_t curveCount = palvic::GetClipCurveCount(*constant);
+    ASSERT_EQ(curveCount, 10u);
+
+    palvic::memory::PalvicAllocator allocator(kMemAnimation);
+    palvic::ClipMemory* memory = palvic::CreateClipMemory(*constant->m_Clip, curveCount, allocator);
+    palvic::ClipOutput* output = palvic::CreateClipOutput(curveCount, allocator);
+    ASSERT_NE(memory, nullptr);
+    ASSERT_NE(output, nullptr);
+    palvic::ClipMotionInput input;
+    input.m_PreviousTime = 0.25F;
+    input.m_Time = 0.5F;
+    palvic::MotionOutput motion;
+    palvic::ResetMotionOutput(motion);
+    palvic::HumanPose pose;
+    palvic::InitHumanPose(pose);
+    palvic::SampleHumanPreviousX(*constant, input, motion, *memory);
+    palvic::SampleClip(*constant->m_Clip, 1.0F, *memory, *output);
+    palvic::EvaluateHumanClip(*constant, input, output->m_CurveValues.Get(), motion, pose, *memory);
+
+    EXPECT_NEAR(pose.m_DoFArray[5], 0.5F, 1e-5F);
+    EXPECT_NEAR(pose.m_DoFArray[40], 0.0F, 1e-5F);
+    EXPECT_EQ(pose.m_DoFArray[6], 0.0F);
+    EXPECT_NEAR(pose.m_LeftHandPose.m_DoFArray[2], 0.3F, 1e-5F);
+    EXPECT_NEAR(pose.m_RightHandPose.m_DoFArray[19], 0.2F, 1e-5F);
+    // The frame follows the root (1 m along by now), so the root itself sits at the frame.
+    EXPECT_NEAR(motion.m_MotionX.t.x, 1.0F, 1e-5F);
+    EXPECT_NEAR(motion.m_MotionX.t.y, 0.9F, 1e-5F);
+    EXPECT_NEAR(motion.m_DX.t.x, 0.5F, 1e-5F);
+    EXPECT_NEAR(pose.m_RootX.t.x, 0.0F, 1e-5F);
+    EXPECT_NEAR(pose.m_GoalArray[0].m_X.t.x, -0.1F, 1e-5F);
+    EXPECT_NEAR(pose.m_GoalArray[0].m_X.t.y, -0.8F, 1e-5F);
+    palvic::DestroyClipOutput(output, allocator);
+    palvic::DestroyClipMemory(memory, allocator);
 }

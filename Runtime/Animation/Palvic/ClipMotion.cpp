@@ -1,0 +1,589 @@
+#include "Runtime/Animation/Palvic/ClipMotion.h"
+#include <algorithm>
+#include <cmath>
+#include "Runtime/Animation/Palvic/ReportedOnce.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+
+namespace palvic
+{
+namespace clipmotion
+{
+ReportedOnce<ClipMuscleConstant>& SlotReports()
+{
+    static ReportedOnce<ClipMuscleConstant> reports;
+    return reports;
+}
+
+// The groups of a motion record an operation touches.
+struct MotionGroups
+{
+    bool delta = false;   // m_DX and the gravity weight
+    bool frames = false;  // motion frame, start and stop
+    bool previous = false;// previous root and feet
+    bool target = false;  // match target
+};
+
+MotionGroups UsedGroups(bool generic, bool humanoid, const HumanPoseMask& mask)
+{
+    const bool root = mask.Test(HumanPoseMask::kRootBit);
+    MotionGroups groups;
+    groups.delta = generic || (humanoid && root);
+    groups.frames = generic;
+    groups.previous = humanoid && HumanPoseMaskHasLegs(mask);
+    groups.target = humanoid && root;
+    return groups;
+}
+
+// Calls f(destination xform, source xform) for each transform of the used groups.
+template<class F>
+void ForEachUsedXform(MotionOutput& destination, const MotionOutput& source, const MotionGroups& groups, F&& f)
+{
+    if (groups.delta)
+        f(destination.m_DX, source.m_DX);
+    if (groups.frames)
+    {
+        f(destination.m_MotionX, source.m_MotionX);
+        f(destination.m_MotionStartX, source.m_MotionStartX);
+        f(destination.m_MotionStopX, source.m_MotionStopX);
+    }
+    if (groups.previous)
+    {
+        f(destination.m_PrevRootX, source.m_PrevRootX);
+        f(destination.m_PrevLeftFootX, source.m_PrevLeftFootX);
+        f(destination.m_PrevRightFootX, source.m_PrevRightFootX);
+    }
+    if (groups.target)
+        f(destination.m_TargetX, source.m_TargetX);
+}
+
+void ReportSlotBeyondCurves(const ClipMuscleConstant& constant, int slot, int32_t curve, uint32_t curveCount)
+{
+    if (SlotReports().Add(&constant))
+        ErrorString(FormatString("The animation clip's muscle curve %d names curve %d, but the clip has %u curves; "
+                                 "that curve is not played.",
+                                 slot, curve, curveCount));
+}
+
+// The curve of a slot for a clip of `curveCount` curves, or -1.
+inline int32_t SlotCurve(const ClipMuscleConstant& constant, int slot, uint32_t curveCount)
+{
+    const int32_t curve = constant.m_IndexArray[slot];
+    if (curve < 0)
+        return -1;
+    if (static_cast<uint32_t>(curve) < curveCount)
+        return curve;
+    ReportSlotBeyondCurves(constant, slot, curve, curveCount);
+    return -1;
+}
+
+// Seven slots (T.x, T.y, T.z, Q.x, Q.y, Q.z, Q.w) read through `value`.
+template<class F>
+xform ReadXform(const ClipMuscleConstant& constant, uint32_t curveCount, int firstSlot, F&& value)
+{
+    auto read = [&](int k, float missing) {
+        const int32_t curve = SlotCurve(constant, firstSlot + k, curveCount);
+        return curve < 0 ? missing : value(static_cast<uint32_t>(curve));
+    };
+    xform x;
+    x.t = float4(read(0, 0), read(1, 0), read(2, 0), 0);
+    x.q = QuatNormalize(float4(read(3, 0), read(4, 0), read(5, 0), read(6, 1)));
+    return x;
+}
+
+xform SampleSlots(const ClipMuscleConstant& constant, ClipMemory& memory, int firstSlot, float clipTime)
+{
+    if (constant.m_Clip.IsNull())
+        return xform();
+    const Clip& clip = *constant.m_Clip;
+    return ReadXform(constant, GetClipCurveCount(constant), firstSlot,
+                     [&](uint32_t curve) { return SampleClipCurve(clip, clipTime, memory, curve); });
+}
+
+xform WithoutScale(xform x)
+{
+    x.s = float4(1, 1, 1, 1);
+    return x;
+}
+
+// inv(a)·b; a lane of a's scale that is 0 leaves that lane as b has it.
+xform InvMul(const xform& a, const xform& b) { return XformInvMul(a, b, b); }
+
+xform Inverse(const xform& a) { return XformInvMul(a, xform(), xform()); }
+
+xform Weighted(const xform& x, float w) { return WeightXform(x, float4(w, w, w, w)); }
+
+xform Mirrored(xform x)
+{
+    x.t.x = -x.t.x;
+    x.q.y = -x.q.y;
+    x.q.z = -x.q.z;
+    return x;
+}
+
+// The frame a root gives: its position and its turn about y; with feet,
+// the lowest of the root's and the feet's heights.
+xform FrameFromRoot(const xform& root, const xform* leftFoot, const xform* rightFoot)
+{
+    xform frame;
+    frame.t = root.t;
+    frame.t.w = 0;
+    frame.q = QuatYaw(root.q);
+    if (leftFoot != nullptr && rightFoot != nullptr)
+        frame.t.y = std::min({root.t.y, leftFoot->t.y, rightFoot->t.y});
+    return frame;
+}
+
+// The clip's import settings applied to yaw-only frames, with `start` (the
+// start frame as it was before any of them changed) as the reference.
+void AdjustFrames(const ClipMuscleConstant& constant, const xform& start, xform* const* frames, int count)
+{
+    const float dy = constant.m_Level - (constant.m_KeepOriginalPositionY ? start.t.y : 0.0F);
+    const float dx = constant.m_KeepOriginalPositionXZ ? -start.t.x : 0.0F;
+    const float dz = constant.m_KeepOriginalPositionXZ ? -start.t.z : 0.0F;
+    float4 turn = QuatRotationY(constant.m_OrientationOffsetY);
+    if (constant.m_KeepOriginalOrientation)
+        turn = QuatNormalize(QuatMul(turn, QuatConj(start.q)));
+    for (int i = 0; i < count; ++i)
+    {
+        xform& x = *frames[i];
+        if (constant.m_LoopBlendOrientation)
+            x.q = start.q;
+        x.q = QuatNormalize(QuatMul(x.q, turn));
+        if (constant.m_LoopBlendPositionY)
+            x.t.y = start.t.y;
+        x.t.y += dy;
+        if (constant.m_LoopBlendPositionXZ)
+        {
+            x.t.x = start.t.x;
+            x.t.z = start.t.z;
+        }
+        x.t.x += dx;
+        x.t.z += dz;
+    }
+}
+
+// The change of the motion frame from previous to current. A wrap is a
+// step of more than half a cycle between the normalized clip times.
+xform MotionDelta(const ClipMuscleConstant& constant, const ClipMotionInput& input, const ClipTime& now,
+                  const ClipTime& previous, const xform& xp, const xform& xc, const xform& start, const xform& stop)
+{
+    xform delta;
+    if (constant.m_LoopTime)
+    {
+        const float a = now.m_Normalized;
+        const float b = previous.m_Normalized;
+        if (std::fabs(a - b) > 0.5F)
+        {
+            const xform& first = a < b ? stop : start;
+            const xform& second = a < b ? start : stop;
+            delta = InvMul(xp, XformMul(first, InvMul(WithoutScale(second), xc)));
+        }
+        else if (a != b)
+        {
+            delta = InvMul(xp, xc);
+        }
+    }
+    else if (input.m_Time != input.m_PreviousTime)
+    {
+        delta = InvMul(xp, xc);
+    }
+    delta.s = float4(1, 1, 1, 1);
+    return delta;
+}
+
+// pose + weight × delta: goals G·weight(delta goal, weight), every muscle
+// and finger value v + weight × its delta. The root is the caller's.
+void AddWeightedDeltaPose(HumanPose& pose, const HumanPose& delta, float weight)
+{
+    for (int g = 0; g < HumanPose::kGoalCount; ++g)
+        pose.m_GoalArray[g].m_X = XformMul(pose.m_GoalArray[g].m_X, Weighted(delta.m_GoalArray[g].m_X, weight));
+    for (int m = 0; m < HumanPose::kDoFCount; ++m)
+        pose.m_DoFArray[m] += weight * delta.m_DoFArray[m];
+    for (int m = 0; m < HandPose::kDoFCount; ++m)
+    {
+        pose.m_LeftHandPose.m_DoFArray[m] += weight * delta.m_LeftHandPose.m_DoFArray[m];
+        pose.m_RightHandPose.m_DoFArray[m] += weight * delta.m_RightHandPose.m_DoFArray[m];
+    }
+}
+
+// x · step^count for whole cycles, by squaring so a far target costs little.
+xform CarryCycles(const xform& x, xform step, uint64_t count)
+{
+    xform power;
+    while (count > 0)
+    {
+        if ((count & 1u) != 0)
+            power = XformMul(power, step);
+        step = XformMul(step, step);
+        count >>= 1;
+    }
+    return XformMul(x, power);
+}
+} // namespace clipmotion
+using namespace clipmotion;
+
+float4 QuatYaw(const float4& q)
+{
+    if (q.y == 0 && q.w == 0)
+        return float4(0, 0, 0, 1);
+    return QuatNormalize(float4(0, q.y, 0, q.w));
+}
+
+float4 QuatRotationY(float degrees)
+{
+    const float angle = degrees * 0.017453292F;
+    const float sign = angle < 0 ? -1.0F : 1.0F;
+    float half = sign * ((std::fabs(angle) * 0.5F + 1.5707964F) - 1.5707964F);
+    half = std::clamp(half, -1.5707954F, 1.5707954F);
+    return QuatNormalize(float4(0, std::tan(half), 0, 1));
+}
+
+void CopyMotionOutput(MotionOutput& destination, const MotionOutput& source, bool generic, bool humanoid,
+                      const HumanPoseMask& mask)
+{
+    const MotionGroups groups = UsedGroups(generic, humanoid, mask);
+    ForEachUsedXform(destination, source, groups, [](xform& d, const xform& s) { d = s; });
+    if (groups.delta)
+        destination.m_GravityWeight = source.m_GravityWeight;
+}
+
+void BlendMotionOutputs(MotionOutput& destination, const MotionOutput* const* sources, const float* weights,
+                        uint32_t count, bool generic, bool humanoid, const HumanPoseMask& mask)
+{
+    const MotionGroups groups = UsedGroups(generic, humanoid, mask);
+    // Unused groups hold identities: layer 0's record is copied whole into
+    // the Animator's, and its delta moves the avatar.
+    ResetMotionOutput(destination);
+    ForEachUsedXform(destination, destination, groups, [](xform& d, const xform&) {
+        d.t = float4(0, 0, 0, 0);
+        d.q = float4(0, 0, 0, 0);
+    });
+    float sum = 0;
+    float gravity = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const float w = weights[i];
+        sum += w;
+        ForEachUsedXform(destination, *sources[i], groups, [w](xform& d, const xform& s) {
+            d.t += s.t * w;
+            d.q += s.q * (w * QuatSign(d.q, s.q));
+        });
+        if (groups.delta)
+            gravity += w * sources[i]->m_GravityWeight;
+    }
+    const float free = std::clamp(1.0F - sum, 0.0F, 1.0F);
+    ForEachUsedXform(destination, destination, groups,
+                     [free](xform& d, const xform&) { d.q = QuatNormalize(d.q + float4(0, 0, 0, free)); });
+    if (groups.delta)
+        destination.m_GravityWeight = sum > 0 ? gravity / sum : gravity;
+}
+
+void LerpMotionOutput(MotionOutput& destination, const MotionOutput& source, bool generic, bool humanoid,
+                      const HumanPoseMask& mask, float weight)
+{
+    if (weight >= 1)
+    {
+        CopyMotionOutput(destination, source, generic, humanoid, mask);
+        return;
+    }
+    const MotionGroups groups = UsedGroups(generic, humanoid, mask);
+    const float4 w(weight, weight, weight, weight);
+    ForEachUsedXform(destination, source, groups, [&w](xform& d, const xform& s) { d = LerpXform(d, s, w); });
+    if (groups.delta)
+        destination.m_GravityWeight += (source.m_GravityWeight - destination.m_GravityWeight) * weight;
+}
+
+bool HasMotionCurves(const ClipMuscleConstant& constant)
+{
+    for (int slot = kMotionSlot; slot < kMotionSlot + 7; ++slot)
+    {
+        if (constant.m_IndexArray[slot] != -1)
+            return true;
+    }
+    return false;
+}
+
+uint32_t GetClipCurveCount(const ClipMuscleConstant& constant)
+{
+    if (constant.m_Clip.IsNull())
+        return 0;
+    const Clip& clip = *constant.m_Clip;
+    return clip.m_StreamedClip.curveCount + clip.m_DenseClip.m_CurveCount + clip.m_ConstantClip.data.Size();
+}
+
+int32_t ClipSlotCurve(const ClipMuscleConstant& constant, int slot)
+{
+    return SlotCurve(constant, slot, GetClipCurveCount(constant));
+}
+
+void ForgetClipMotionReport(const ClipMuscleConstant* constant)
+{
+    SlotReports().Forget(constant);
+}
+
+ClipTime MapClipTime(const ClipMuscleConstant& constant, const ClipMotionInput& input, float normalizedTime)
+{
+    ClipTime result;
+    float n;
+    if (constant.m_LoopTime)
+    {
+        const float shifted = normalizedTime + constant.m_CycleOffset + input.m_CycleOffset;
+        result.m_Cycles = std::trunc(shifted);
+        n = shifted - result.m_Cycles;
+    }
+    else
+    {
+        n = std::clamp(normalizedTime, 0.0F, 1.0F);
+    }
+    if (input.m_Reverse)
+        n = 1 - n;
+    result.m_Normalized = n;
+    result.m_Time = constant.m_StartTime + (constant.m_StopTime - constant.m_StartTime) * n;
+    return result;
+}
+
+xform SampleMotionX(const ClipMuscleConstant& constant, ClipMemory& memory, float clipTime)
+{
+    return SampleSlots(constant, memory, kMotionSlot, clipTime);
+}
+
+xform SampleRootX(const ClipMuscleConstant& constant, ClipMemory& memory, float clipTime)
+{
+    return SampleSlots(constant, memory, kRootSlot, clipTime);
+}
+
+xform SampleGoalX(const ClipMuscleConstant& constant, ClipMemory& memory, int goal, float clipTime)
+{
+    return SampleSlots(constant, memory, kFirstGoalSlot + 7 * goal, clipTime);
+}
+
+void ComputeGenericRootMotion(const ClipMuscleConstant& constant, const ClipMotionInput& input, MotionOutput& output,
+                              ClipMemory& memory)
+{
+    output.m_DX = xform();
+    output.m_MotionX = xform();
+    if (ClipSlotCurve(constant, kMotionSlot) < 0)
+        return;
+    const ClipTime previous = MapClipTime(constant, input, input.m_PreviousTime);
+    const ClipTime now = MapClipTime(constant, input, input.m_Time);
+    xform xp = SampleMotionX(constant, memory, previous.m_Time);
+    xform xc = SampleMotionX(constant, memory, now.m_Time);
+    xform start = constant.m_MotionStartX;
+    xform stop = constant.m_MotionStopX;
+    xform* frames[] = {&start, &stop, &xp, &xc};
+    for (xform* x : frames)
+        x->q = QuatYaw(x->q);
+    const xform reference = start;
+    AdjustFrames(constant, reference, frames, 4);
+    output.m_DX = MotionDelta(constant, input, now, previous, xp, xc, start, stop);
+    output.m_MotionX = WithoutScale(xc);
+    output.m_MotionStartX = start;
+    output.m_MotionStopX = stop;
+}
+
+void SampleHumanPreviousX(const ClipMuscleConstant& constant, const ClipMotionInput& input, MotionOutput& output,
+                          ClipMemory& memory)
+{
+    const float tp = MapClipTime(constant, input, input.m_PreviousTime).m_Time;
+    output.m_PrevRootX = SampleRootX(constant, memory, tp);
+    output.m_PrevLeftFootX = SampleGoalX(constant, memory, 0, tp);
+    output.m_PrevRightFootX = SampleGoalX(constant, memory, 1, tp);
+}
+
+namespace clipmotion
+{
+template<class F>
+void ReadHumanPose(const ClipMuscleConstant& constant, HumanPose& pose, F&& value)
+{
+    const uint32_t curveCount = GetClipCurveCount(constant);
+    pose.m_RootX = ReadXform(constant, curveCount, kRootSlot, value);
+    for (int g = 0; g < HumanPose::kGoalCount; ++g)
+    {
+        const xform goal = ReadXform(constant, curveCount, kFirstGoalSlot + 7 * g, value);
+        pose.m_GoalArray[g].m_X.t = goal.t;
+        pose.m_GoalArray[g].m_X.q = goal.q;
+    }
+    auto read = [&](int slot) {
+        const int32_t curve = SlotCurve(constant, slot, curveCount);
+        return curve < 0 ? 0.0F : value(static_cast<uint32_t>(curve));
+    };
+    for (int i = 0; i < HumanPose::kDoFCount; ++i)
+        pose.m_DoFArray[i] = read(kFirstMuscleSlot + i);
+    for (int i = 0; i < HandPose::kDoFCount; ++i)
+    {
+        pose.m_LeftHandPose.m_DoFArray[i] = read(kLeftHandSlot + i);
+        pose.m_RightHandPose.m_DoFArray[i] = read(kRightHandSlot + i);
+    }
+}
+} // namespace clipmotion
+
+void HumanPoseFromClipValues(const ClipMuscleConstant& constant, const float* values, HumanPose& pose)
+{
+    ReadHumanPose(constant, pose, [values](uint32_t curve) { return values[curve]; });
+}
+
+void HumanPoseFromValueDeltaStart(const ClipMuscleConstant& constant, const ValueDelta* deltas, uint32_t deltaCount,
+                                  HumanPose& pose)
+{
+    ReadHumanPose(constant, pose,
+                  [deltas, deltaCount](uint32_t curve) { return curve < deltaCount ? deltas[curve].m_Start : 0.0F; });
+}
+
+void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput& input, const float* values,
+                       MotionOutput& output, HumanPose& pose, ClipMemory& memory)
+{
+    // Times and the pose the values hold.
+    const ClipTime now = MapClipTime(constant, input, input.m_Time);
+    const ClipTime previous = MapClipTime(constant, input, input.m_PreviousTime);
+    const bool mirror = constant.m_Mirror != input.m_Mirror;
+    HumanPoseFromClipValues(constant, values, pose);
+    const xform rootX = pose.m_RootX;
+    const xform& deltaRoot = constant.m_DeltaPose.m_RootX;
+    const xform endRoot = XformMul(constant.m_StartX, Inverse(deltaRoot));
+    const bool hasMotion = HasMotionCurves(constant);
+    const bool feet = constant.m_HeightFromFeet;
+
+    // Root-driven frames, with their feet when the height follows them.
+    auto rootFrame = [feet](const xform& root, const xform& left, const xform& right) {
+        if (!feet)
+            return FrameFromRoot(root, nullptr, nullptr);
+        const xform leftFoot = XformMul(root, left);
+        const xform rightFoot = XformMul(root, right);
+        return FrameFromRoot(root, &leftFoot, &rightFoot);
+    };
+    auto sampledRootFrame = [&](const xform& root, float clipTime) {
+        if (!feet)
+            return FrameFromRoot(root, nullptr, nullptr);
+        return rootFrame(root, SampleGoalX(constant, memory, 0, clipTime), SampleGoalX(constant, memory, 1, clipTime));
+    };
+
+    // Motion frames.
+    xform start, stop, mc, mp;
+    if (hasMotion)
+    {
+        mc = SampleMotionX(constant, memory, now.m_Time);
+        mp = SampleMotionX(constant, memory, previous.m_Time);
+        start = constant.m_MotionStartX;
+        stop = constant.m_MotionStopX;
+    }
+    else
+    {
+        start = rootFrame(constant.m_StartX, constant.m_LeftFootStartX, constant.m_RightFootStartX);
+        stop = rootFrame(endRoot,
+                         XformMul(constant.m_LeftFootStartX, Inverse(constant.m_DeltaPose.m_GoalArray[0].m_X)),
+                         XformMul(constant.m_RightFootStartX, Inverse(constant.m_DeltaPose.m_GoalArray[1].m_X)));
+        mc = rootFrame(rootX, pose.m_GoalArray[0].m_X, pose.m_GoalArray[1].m_X);
+        mp = rootFrame(output.m_PrevRootX, output.m_PrevLeftFootX, output.m_PrevRightFootX);
+    }
+
+    // Match target: its root, its clip time and, when it is needed, its motion frame.
+    const int k = input.m_TargetIndex;
+    const bool atEnd = input.m_TargetTime == 1.0F;
+    const bool loopBlend = constant.m_LoopTime && constant.m_LoopBlend;
+    int goal = k - 2;
+    if (mirror && goal >= 0)
+        goal ^= 1;
+    xform targetRoot;
+    float targetClipTime;
+    float targetNormalized = 1;
+    float cycles = 0;
+    if (atEnd)
+    {
+        targetRoot = endRoot;
+        targetClipTime = constant.m_StopTime;
+    }
+    else
+    {
+        const ClipTime target = MapClipTime(constant, input, input.m_TargetTime);
+        targetRoot = SampleRootX(constant, memory, target.m_Time);
+        targetClipTime = target.m_Time;
+        targetNormalized = target.m_Normalized;
+        cycles = loopBlend ? target.m_Cycles - now.m_Cycles : 0.0F;
+    }
+    const bool carry = cycles > 0;
+    const bool needFrame = k == 0 || carry;
+    xform targetFrame;
+    if (needFrame)
+    {
+        if (hasMotion)
+            targetFrame = atEnd ? constant.m_MotionStopX : SampleMotionX(constant, memory, targetClipTime);
+        else
+            targetFrame = sampledRootFrame(atEnd ? endRoot : targetRoot, targetClipTime);
+    }
+    if (!hasMotion)
+    {
+        const xform reference = start;
+        xform* frames[] = {&start, &stop, &mc, &mp, &targetFrame};
+        AdjustFrames(constant, reference, frames, needFrame ? 5 : 4);
+    }
+    xform targetGoal;
+    if (k >= 2)
+        targetGoal = SampleGoalX(constant, memory, goal, targetClipTime);
+
+    // Delta and motion frame.
+    output.m_DX = MotionDelta(constant, input, now, previous, mp, mc, start, stop);
+    output.m_MotionX = mc;
+
+    // Loop blending bends the clip so that its end meets its start.
+    xform root = rootX;
+    xform previousRoot = output.m_PrevRootX;
+    xform previousLeft = output.m_PrevLeftFootX;
+    xform previousRight = output.m_PrevRightFootX;
+    if (loopBlend)
+    {
+        const xform startNoScale = WithoutScale(start);
+        const xform stopNoScale = WithoutScale(stop);
+        const xform cycleError = XformMul(
+            XformMul(deltaRoot, Inverse(constant.m_StartX)),
+            XformMul(XformMul(stopNoScale, Inverse(startNoScale)), constant.m_StartX));
+        const float a = now.m_Normalized;
+        const float b = previous.m_Normalized;
+        AddWeightedDeltaPose(pose, constant.m_DeltaPose, a);
+        root = XformMul(rootX, Weighted(cycleError, a));
+        previousRoot = XformMul(previousRoot, Weighted(cycleError, b));
+        previousLeft = XformMul(previousLeft, Weighted(constant.m_DeltaPose.m_GoalArray[0].m_X, b));
+        previousRight = XformMul(previousRight, Weighted(constant.m_DeltaPose.m_GoalArray[1].m_X, b));
+        targetRoot = XformMul(targetRoot, Weighted(cycleError, targetNormalized));
+        if (k >= 2)
+            targetGoal = XformMul(targetGoal, Weighted(constant.m_DeltaPose.m_GoalArray[goal].m_X, targetNormalized));
+    }
+    xform target = k == 0 ? targetFrame : k == 1 ? targetRoot : XformMul(targetRoot, targetGoal);
+    if (carry)
+    {
+        const xform cycle = InvMul(WithoutScale(start), WithoutScale(stop));
+        // A target time past any real count of cycles stops at 2^32 of them
+        // rather than overflowing the count.
+        const float count = std::min(cycles, 4294967296.0F);
+        const xform carried = CarryCycles(targetFrame, cycle, static_cast<uint64_t>(count));
+        target = k == 0 ? carried : XformMul(carried, InvMul(targetFrame, target));
+    }
+    output.m_TargetX = InvMul(mc, target);
+
+    // The pose and the previous feet relative to their motion frames.
+    pose.m_RootX = InvMul(mc, root);
+    for (HumanGoal& g : pose.m_GoalArray)
+        g.m_X = XformMul(pose.m_RootX, g.m_X);
+    const xform previousRootInFrame = InvMul(mp, previousRoot);
+    output.m_PrevLeftFootX = XformMul(previousRootInFrame, previousLeft);
+    output.m_PrevRightFootX = XformMul(previousRootInFrame, previousRight);
+
+    if (mirror)
+    {
+        MirrorHumanPose(pose);
+        output.m_DX = Mirrored(output.m_DX);
+        const float4 halfTurnY(0, 1, 0, 0);
+        const float4 halfTurnZ(0, 0, 1, 0);
+        const xform left = output.m_PrevLeftFootX;
+        output.m_PrevLeftFootX = Mirrored(output.m_PrevRightFootX);
+        output.m_PrevRightFootX = Mirrored(left);
+        output.m_PrevLeftFootX.q = QuatNormalize(QuatMul(output.m_PrevLeftFootX.q, halfTurnY));
+        output.m_PrevRightFootX.q = QuatNormalize(QuatMul(output.m_PrevRightFootX.q, halfTurnY));
+        output.m_TargetX = Mirrored(output.m_TargetX);
+        if (k == 2 || k == 3)
+            output.m_TargetX.q = QuatNormalize(QuatMul(output.m_TargetX.q, halfTurnY));
+        else if (k == 4 || k == 5)
+            output.m_TargetX.q = QuatNormalize(QuatMul(output.m_TargetX.q, halfTurnZ));
+    }
+}
+} // namespace palvic

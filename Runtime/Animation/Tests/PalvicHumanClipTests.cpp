@@ -1,0 +1,360 @@
+// Humanoid clip evaluation: the pose relative to the motion frame, the frame
+// from motion curves or from the root, the match target, loop blending and
+// mirroring.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+#include "Runtime/Animation/Palvic/ClipMotion.h"
+#include "Runtime/Animation/TestSupport/PalvicMotionClip.h"
+
+using namespace palvic;
+using palvictest::Constant;
+using palvictest::Inv;
+using palvictest::Line;
+using palvictest::MakeX;
+using palvictest::NearXform;
+using palvictest::PalvicMotionClip;
+using palvictest::QuatAboutY;
+using palvictest::SlotCurve;
+using palvictest::XformLines;
+
+namespace
+{
+xform Mul(const xform& a, const xform& b) { return XformMul(a, b); }
+xform Mul(const xform& a, const xform& b, const xform& c) { return XformMul(XformMul(a, b), c); }
+
+xform Mirror(xform x)
+{
+    x.t.x = -x.t.x;
+    x.q.y = -x.q.y;
+    x.q.z = -x.q.z;
+    return x;
+}
+
+xform Turned(xform x, float4 halfTurn)
+{
+    x.q = QuatNormalize(QuatMul(x.q, halfTurn));
+    return x;
+}
+
+const float4 kTilt = QuatNormalize(QuatMul(QuatAboutY(0.4F), float4(std::sin(0.15F), 0, 0, std::cos(0.15F))));
+
+// A seven-slot transform whose translation runs from t0 to t1 and whose
+// rotation is held at q.
+std::vector<SlotCurve> HeldRotation(int firstSlot, float4 t0, float4 t1, float4 q)
+{
+    return {{firstSlot + 0, Line(t0.x, t1.x)}, {firstSlot + 1, Line(t0.y, t1.y)}, {firstSlot + 2, Line(t0.z, t1.z)},
+            {firstSlot + 3, Constant(q.x)},    {firstSlot + 4, Constant(q.y)},    {firstSlot + 5, Constant(q.z)},
+            {firstSlot + 6, Constant(q.w)}};
+}
+
+// The root walks 2 m along x per pass at height 1, turning from 0 to 60
+// degrees; the feet sit below and beside it; the hands out to the sides;
+// muscles 0, 20 and 51 and finger 3 of each hand move.
+std::vector<SlotCurve> HumanSlots(bool motionCurves, bool tiltedRoot = false)
+{
+    std::vector<SlotCurve> slots;
+    auto add = [&slots](const std::vector<SlotCurve>& more) { slots.insert(slots.end(), more.begin(), more.end()); };
+    if (tiltedRoot)
+        add(HeldRotation(kRootSlot, float4(0, 1, 0, 0), float4(2, 1, 0, 0), kTilt));
+    else
+        add(XformLines(kRootSlot, float4(0, 1, 0, 0), float4(2, 1, 0, 0), 0, 1.0472F));
+    add(XformLines(kFirstGoalSlot + 0, float4(-0.2F, -0.9F, 0, 0), float4(-0.2F, -0.8F, 0.3F, 0), 0, 0.2F));
+    add(XformLines(kFirstGoalSlot + 7, float4(0.2F, -0.95F, 0.1F, 0), float4(0.2F, -0.9F, -0.2F, 0), 0.1F, -0.3F));
+    add(XformLines(kFirstGoalSlot + 14, float4(-0.6F, 0.4F, 0, 0), float4(-0.5F, 0.5F, 0, 0), 0.3F, 0.3F));
+    add(XformLines(kFirstGoalSlot + 21, float4(0.6F, 0.4F, 0, 0), float4(0.7F, 0.3F, 0.1F, 0), -0.2F, 0.4F));
+    slots.push_back({kFirstMuscleSlot + 0, Line(0.1F, 0.5F)});
+    slots.push_back({kFirstMuscleSlot + 20, Line(-0.4F, 0.2F)});
+    slots.push_back({kFirstMuscleSlot + 51, Line(0.7F, 0.7F)});
+    slots.push_back({kLeftHandSlot + 3, Line(0.25F, 0.75F)});
+    slots.push_back({kRightHandSlot + 3, Line(-0.5F, 0.5F)});
+    if (motionCurves)
+        add(XformLines(kMotionSlot, float4(0, 0, 0, 0), float4(2, 0, 0.5F, 0), 0, 0.8F));
+    return slots;
+}
+
+struct HumanResult
+{
+    MotionOutput motion;
+    HumanPose pose;
+};
+
+class PalvicHumanClipTest : public ::testing::Test
+{
+protected:
+    explicit PalvicHumanClipTest(bool motionCurves = false, bool tiltedRoot = false)
+        : clip(HumanSlots(motionCurves, tiltedRoot))
+    {
+        ClipMuscleConstant& c = *clip.constant;
+        c.m_StartX = SampleRootX(c, *clip.memory, 0);
+        c.m_LeftFootStartX = SampleGoalX(c, *clip.memory, 0, 0);
+        c.m_RightFootStartX = SampleGoalX(c, *clip.memory, 1, 0);
+        c.m_MotionStartX = SampleMotionX(c, *clip.memory, 0);
+        c.m_MotionStopX = SampleMotionX(c, *clip.memory, 1);
+        // The start relative to the end.
+        const xform endRoot = SampleRootX(c, *clip.memory, 1);
+        InitHumanPose(c.m_DeltaPose);
+        c.m_DeltaPose.m_RootX = XformInvMul(endRoot, c.m_StartX, xform());
+        for (int g = 0; g < 4; ++g)
+            c.m_DeltaPose.m_GoalArray[g].m_X = MakeX(0.01F * static_cast<float>(g + 1), 0.02F, 0, QuatAboutY(0.1F));
+        c.m_DeltaPose.m_DoFArray[0] = -0.4F;
+        c.m_DeltaPose.m_DoFArray[20] = 0.6F;
+        c.m_DeltaPose.m_LeftHandPose.m_DoFArray[3] = -0.5F;
+    }
+    HumanResult Evaluate(const ClipMotionInput& input)
+    {
+        HumanResult result;
+        ResetMotionOutput(result.motion);
+        InitHumanPose(result.pose);
+        SampleHumanPreviousX(*clip.constant, input, result.motion, *clip.memory);
+        const float clipTime = MapClipTime(*clip.constant, input, input.m_Time).m_Time;
+        const float* values = clip.Sample(clipTime);
+        EvaluateHumanClip(*clip.constant, input, values, result.motion, result.pose, *clip.memory);
+        return result;
+    }
+    static ClipMotionInput Input(float previous, float now, int target = 0, float targetTime = 1)
+    {
+        ClipMotionInput input;
+        input.m_PreviousTime = previous;
+        input.m_Time = now;
+        input.m_TargetIndex = target;
+        input.m_TargetTime = targetTime;
+        return input;
+    }
+    xform Root(float n) { return SampleRootX(*clip.constant, *clip.memory, n); }
+    xform Goal(int g, float n) { return SampleGoalX(*clip.constant, *clip.memory, g, n); }
+    static xform FrameOf(const xform& root) { return MakeX(root.t.x, root.t.y, root.t.z, QuatYaw(root.q)); }
+
+    PalvicMotionClip clip;
+};
+
+class PalvicHumanClipWithMotionTest : public PalvicHumanClipTest
+{
+protected:
+    PalvicHumanClipWithMotionTest() : PalvicHumanClipTest(true) {}
+};
+
+class PalvicHumanClipTiltedTest : public PalvicHumanClipTest
+{
+protected:
+    PalvicHumanClipTiltedTest() : PalvicHumanClipTest(false, true) {}
+};
+
+void ExpectSame(const HumanResult& a, const HumanResult& b)
+{
+    EXPECT_TRUE(NearXform(a.motion.m_DX, b.motion.m_DX));
+    EXPECT_TRUE(NearXform(a.motion.m_MotionX, b.motion.m_MotionX));
+    EXPECT_TRUE(NearXform(a.motion.m_TargetX, b.motion.m_TargetX));
+    EXPECT_TRUE(NearXform(a.motion.m_PrevLeftFootX, b.motion.m_PrevLeftFootX));
+    EXPECT_TRUE(NearXform(a.motion.m_PrevRightFootX, b.motion.m_PrevRightFootX));
+    EXPECT_TRUE(NearXform(a.pose.m_RootX, b.pose.m_RootX));
+    for (int g = 0; g < 4; ++g)
+        EXPECT_TRUE(NearXform(a.pose.m_GoalArray[g].m_X, b.pose.m_GoalArray[g].m_X)) << g;
+    for (int m = 0; m < HumanPose::kDoFCount; ++m)
+        EXPECT_NEAR(a.pose.m_DoFArray[m], b.pose.m_DoFArray[m], 1e-6F) << m;
+}
+} // namespace
+
+TEST_F(PalvicHumanClipWithMotionTest, ImportSettingsDoNothingWhenTheClipHasMotionCurves)
+{
+    const ClipMotionInput input = Input(0.2F, 0.6F, 1, 0.8F);
+    const HumanResult plain = Evaluate(input);
+    ClipMuscleConstant& c = *clip.constant;
+    c.m_OrientationOffsetY = 45;
+    c.m_Level = 3;
+    c.m_LoopBlendOrientation = c.m_LoopBlendPositionY = c.m_LoopBlendPositionXZ = true;
+    c.m_KeepOriginalOrientation = c.m_KeepOriginalPositionY = c.m_KeepOriginalPositionXZ = true;
+    c.m_HeightFromFeet = true;
+    ExpectSame(Evaluate(input), plain);
+
+    // The frame is the motion curves' own, tilt and all; the pose is relative to it.
+    const xform mc = SampleMotionX(c, *clip.memory, 0.6F);
+    const xform mp = SampleMotionX(c, *clip.memory, 0.2F);
+    EXPECT_TRUE(NearXform(plain.motion.m_MotionX, mc));
+    EXPECT_TRUE(NearXform(plain.motion.m_DX, Mul(Inv(mp), mc)));
+    EXPECT_TRUE(NearXform(plain.pose.m_RootX, Mul(Inv(mc), Root(0.6F))));
+    EXPECT_TRUE(NearXform(plain.pose.m_GoalArray[2].m_X, Mul(Inv(mc), Root(0.6F), Goal(2, 0.6F))));
+    EXPECT_TRUE(NearXform(plain.motion.m_TargetX, Mul(Inv(mc), Root(0.8F))));
+    EXPECT_NEAR(plain.pose.m_DoFArray[20], -0.4F + 0.6F * 0.6F, 1e-5F);
+    EXPECT_NEAR(plain.pose.m_RightHandPose.m_DoFArray[3], -0.5F + 0.6F, 1e-5F);
+    EXPECT_EQ(plain.pose.m_DoFArray[1], 0.0F) << "a muscle without a curve reads 0";
+}
+
+TEST_F(PalvicHumanClipTiltedTest, WithoutMotionCurvesTheFrameFollowsTheRootsTurn)
+{
+    const HumanResult r = Evaluate(Input(0.25F, 0.5F));
+    const xform root = Root(0.5F);
+    EXPECT_TRUE(NearXform(r.motion.m_MotionX, MakeX(1, 1, 0, QuatYaw(kTilt))));
+    EXPECT_TRUE(NearXform(r.pose.m_RootX, MakeX(0, 0, 0, QuatMul(QuatConj(QuatYaw(kTilt)), kTilt))))
+        << "no translation, only the tilt";
+    EXPECT_NEAR(r.pose.m_RootX.q.y, 0.0F, 1e-5F);
+    EXPECT_TRUE(NearXform(r.motion.m_DX, Mul(Inv(FrameOf(Root(0.25F))), FrameOf(root))));
+    // Previous feet in the previous frame.
+    EXPECT_TRUE(NearXform(r.motion.m_PrevLeftFootX, Mul(Inv(FrameOf(Root(0.25F))), Root(0.25F), Goal(0, 0.25F))));
+    EXPECT_TRUE(NearXform(r.motion.m_PrevRightFootX, Mul(Inv(FrameOf(Root(0.25F))), Root(0.25F), Goal(1, 0.25F))));
+}
+
+TEST_F(PalvicHumanClipTest, HeightFromFeetMakesTheLowestOfRootAndFeetTheZeroLevel)
+{
+    ClipMuscleConstant& c = *clip.constant;
+    c.m_KeepOriginalPositionY = true;
+    // The start root is at 1; its feet at 0.1 and 0.05.
+    HumanResult r = Evaluate(Input(0, 0.5F));
+    EXPECT_NEAR(r.motion.m_MotionX.t.y, 0.0F, 1e-5F) << "the root's own height is the zero";
+    c.m_HeightFromFeet = true;
+    r = Evaluate(Input(0, 0.5F));
+    // Now: the lowest foot at 0.5 in the root's frame, less the start's lowest (0.05).
+    const float left = Mul(Root(0.5F), Goal(0, 0.5F)).t.y;
+    const float right = Mul(Root(0.5F), Goal(1, 0.5F)).t.y;
+    EXPECT_NEAR(r.motion.m_MotionX.t.y, std::fmin(left, right) - 0.05F, 1e-5F);
+    EXPECT_GT(r.pose.m_RootX.t.y, 0.9F) << "the root stands above the frame by its feet";
+}
+
+TEST_F(PalvicHumanClipTest, TargetAtTheEndOnTheRootIsTheEndRootWithoutSampling)
+{
+    ClipMuscleConstant& c = *clip.constant;
+    // A delta root the curves do not follow: only the constant can give it.
+    c.m_DeltaPose.m_RootX = MakeX(-3, 0.5F, 1, QuatAboutY(0.9F));
+    const HumanResult r = Evaluate(Input(0.1F, 0.4F, 1, 1));
+    const xform mc = r.motion.m_MotionX;
+    EXPECT_TRUE(NearXform(r.motion.m_TargetX, Mul(Inv(mc), c.m_StartX, Inv(c.m_DeltaPose.m_RootX))));
+    // Any other time samples the root.
+    const HumanResult sampled = Evaluate(Input(0.1F, 0.4F, 1, 0.999F));
+    EXPECT_TRUE(NearXform(sampled.motion.m_TargetX, Mul(Inv(mc), Root(0.999F)), 1e-3F));
+    // Target 0 at the end: the end frame; a foot at the end: the end root and the foot at the stop time.
+    const HumanResult frame = Evaluate(Input(0.1F, 0.4F, 0, 1));
+    EXPECT_TRUE(NearXform(frame.motion.m_TargetX,
+                          Mul(Inv(mc), FrameOf(Mul(c.m_StartX, Inv(c.m_DeltaPose.m_RootX))))));
+    const HumanResult foot = Evaluate(Input(0.1F, 0.4F, 3, 1));
+    EXPECT_TRUE(NearXform(foot.motion.m_TargetX,
+                          Mul(Inv(mc), Mul(c.m_StartX, Inv(c.m_DeltaPose.m_RootX)), Goal(1, 1))));
+}
+
+TEST_F(PalvicHumanClipTest, MirroringIsTheClipsFlagExclusiveOrTheLeafs)
+{
+    const ClipMotionInput plainInput = Input(0.2F, 0.6F, 2, 0.5F);
+    const HumanResult plain = Evaluate(plainInput);
+    clip.constant->m_Mirror = true;
+    ClipMotionInput mirroredLeaf = plainInput;
+    mirroredLeaf.m_Mirror = true;
+    ExpectSame(Evaluate(mirroredLeaf), plain);
+
+    const HumanResult m = Evaluate(plainInput);
+    EXPECT_TRUE(NearXform(m.motion.m_DX, Mirror(plain.motion.m_DX)));
+    EXPECT_TRUE(NearXform(m.motion.m_MotionX, plain.motion.m_MotionX)) << "the frame itself is not mirrored";
+    const float4 halfY(0, 1, 0, 0);
+    EXPECT_TRUE(NearXform(m.motion.m_PrevLeftFootX, Turned(Mirror(plain.motion.m_PrevRightFootX), halfY)));
+    EXPECT_TRUE(NearXform(m.motion.m_PrevRightFootX, Turned(Mirror(plain.motion.m_PrevLeftFootX), halfY)));
+    // Target 2 asks for the left foot: the right foot's goal, mirrored and turned half about y.
+    const xform mc = plain.motion.m_MotionX;
+    const xform rightFootTarget = Mul(Inv(mc), Root(0.5F), Goal(1, 0.5F));
+    EXPECT_TRUE(NearXform(m.motion.m_TargetX, Turned(Mirror(rightFootTarget), halfY)));
+    // The pose exchanges its sides.
+    EXPECT_TRUE(NearXform(m.pose.m_GoalArray[0].m_X, Turned(Mirror(plain.pose.m_GoalArray[1].m_X), halfY)));
+    EXPECT_NEAR(m.pose.m_RightHandPose.m_DoFArray[3], plain.pose.m_LeftHandPose.m_DoFArray[3], 1e-6F);
+
+    // A hand target turns half about z.
+    clip.constant->m_Mirror = false;
+    const HumanResult hand = Evaluate(Input(0.2F, 0.6F, 5, 0.5F));
+    clip.constant->m_Mirror = true;
+    const HumanResult mirroredHand = Evaluate(Input(0.2F, 0.6F, 4, 0.5F));
+    EXPECT_TRUE(NearXform(mirroredHand.motion.m_TargetX, Turned(Mirror(hand.motion.m_TargetX), float4(0, 0, 1, 0))));
+}
+
+TEST_F(PalvicHumanClipTest, LoopBlendAddsTheWeightedDeltaPose)
+{
+    ClipMuscleConstant& c = *clip.constant;
+    c.m_LoopTime = true;
+    const HumanResult plain = Evaluate(Input(0.1F, 0.3F));
+    c.m_LoopBlend = true;
+    const HumanResult r = Evaluate(Input(0.1F, 0.3F));
+    EXPECT_NEAR(r.pose.m_DoFArray[0], plain.pose.m_DoFArray[0] + 0.3F * -0.4F, 1e-5F);
+    EXPECT_NEAR(r.pose.m_DoFArray[20], plain.pose.m_DoFArray[20] + 0.3F * 0.6F, 1e-5F);
+    EXPECT_NEAR(r.pose.m_DoFArray[51], plain.pose.m_DoFArray[51], 1e-6F);
+    EXPECT_NEAR(r.pose.m_LeftHandPose.m_DoFArray[3], plain.pose.m_LeftHandPose.m_DoFArray[3] + 0.3F * -0.5F, 1e-5F);
+
+    // The root bends by the weighted cycle error, then goes into the frame.
+    const xform mc = r.motion.m_MotionX;
+    const xform start = FrameOf(c.m_StartX);
+    const xform stop = FrameOf(Mul(c.m_StartX, Inv(c.m_DeltaPose.m_RootX)));
+    const xform cycleError = Mul(Mul(c.m_DeltaPose.m_RootX, Inv(c.m_StartX)), Mul(stop, Inv(start)), c.m_StartX);
+    const xform bentRoot = Mul(Root(0.3F), WeightXform(cycleError, float4(0.3F, 0.3F, 0.3F, 0.3F)));
+    EXPECT_TRUE(NearXform(r.pose.m_RootX, Mul(Inv(mc), bentRoot)));
+    const float4 weight(0.3F, 0.3F, 0.3F, 0.3F);
+    const xform bentGoal = Mul(Goal(1, 0.3F), WeightXform(c.m_DeltaPose.m_GoalArray[1].m_X, weight));
+    EXPECT_TRUE(NearXform(r.pose.m_GoalArray[1].m_X, Mul(Inv(mc), bentRoot, bentGoal)));
+    // The frames and the delta stay as they are.
+    EXPECT_TRUE(NearXform(r.motion.m_DX, plain.motion.m_DX));
+    EXPECT_TRUE(NearXform(r.motion.m_MotionX, plain.motion.m_MotionX));
+    // Loop blending needs a looping clip.
+    c.m_LoopTime = false;
+    EXPECT_NEAR(Evaluate(Input(0.1F, 0.3F)).pose.m_DoFArray[0], plain.pose.m_DoFArray[0], 1e-6F);
+}
+
+TEST_F(PalvicHumanClipWithMotionTest, ALoopBlendedTargetInALaterCycleIsCarriedForward)
+{
+    ClipMuscleConstant& c = *clip.constant;
+    c.m_LoopTime = true;
+    c.m_LoopBlend = true;
+    const xform mt = SampleMotionX(c, *clip.memory, 0.5F);
+    const xform cycle = Mul(Inv(c.m_MotionStartX), c.m_MotionStopX);
+    const xform carried = Mul(mt, cycle, cycle);
+
+    HumanResult r = Evaluate(Input(0.1F, 0.3F, 0, 2.5F));
+    const xform mc = r.motion.m_MotionX;
+    EXPECT_TRUE(NearXform(r.motion.m_TargetX, Mul(Inv(mc), carried)));
+    const xform uncarried = Mul(Inv(mc), mt);
+    EXPECT_GT(Length3(r.motion.m_TargetX.t - uncarried.t), 3.0F) << "two passes of about 2 m ahead";
+
+    // A root target: bent at 0.5 and carried with the frame.
+    const HumanPose& delta = c.m_DeltaPose;
+    const xform start = c.m_MotionStartX, stop = c.m_MotionStopX;
+    const xform cycleError = Mul(Mul(delta.m_RootX, Inv(c.m_StartX)), Mul(stop, Inv(start)), c.m_StartX);
+    const xform bentRoot = Mul(Root(0.5F), WeightXform(cycleError, float4(0.5F, 0.5F, 0.5F, 0.5F)));
+    r = Evaluate(Input(0.1F, 0.3F, 1, 2.5F));
+    EXPECT_TRUE(NearXform(r.motion.m_TargetX, Mul(Inv(mc), carried, Mul(Inv(mt), bentRoot)), 2e-4F));
+
+    // A target time far beyond any cycle count still gives numbers.
+    r = Evaluate(Input(0.1F, 0.3F, 0, 1e30F));
+    EXPECT_TRUE(std::isfinite(r.motion.m_TargetX.q.w));
+    EXPECT_TRUE(std::isfinite(r.pose.m_RootX.t.x));
+
+    // Without loop blending the target is taken in the current cycle.
+    c.m_LoopBlend = false;
+    r = Evaluate(Input(0.1F, 0.3F, 0, 2.5F));
+    EXPECT_TRUE(NearXform(r.motion.m_TargetX, Mul(Inv(mc), mt)));
+}
+
+TEST(PalvicHumanPoseFromValuesTests, ReadsSlotsWithDefaultsAndStartValues)
+{
+    PalvicMotionClip clip(HumanSlots(false));
+    HumanPose pose;
+    InitHumanPose(pose);
+    pose.m_GoalArray[1].m_WeightT = 0.7F;
+    pose.m_GoalArray[1].m_X.s = float4(3, 3, 3, 1);
+    pose.m_RootX.s = float4(2, 2, 2, 1);
+    HumanPoseFromClipValues(*clip.constant, clip.Sample(0.5F), pose);
+    EXPECT_TRUE(NearXform(pose.m_RootX, SampleRootX(*clip.constant, *clip.memory, 0.5F)));
+    xform goal = SampleGoalX(*clip.constant, *clip.memory, 1, 0.5F);
+    goal.s = float4(3, 3, 3, 1);
+    EXPECT_TRUE(NearXform(pose.m_GoalArray[1].m_X, goal)) << "goal scale kept";
+    EXPECT_EQ(pose.m_GoalArray[1].m_WeightT, 0.7F);
+    EXPECT_NEAR(pose.m_DoFArray[0], 0.3F, 1e-5F);
+    EXPECT_NEAR(pose.m_LeftHandPose.m_DoFArray[3], 0.5F, 1e-5F);
+    EXPECT_NEAR(pose.m_RightHandPose.m_DoFArray[3], 0.0F, 1e-5F);
+
+    // From the start values: one delta per curve, missing curves 0 and w 1.
+    std::vector<ValueDelta> deltas(clip.curveCount);
+    for (uint32_t i = 0; i < clip.curveCount; ++i)
+        deltas[i] = {static_cast<float>(i) * 0.01F, 9};
+    HumanPose start;
+    InitHumanPose(start);
+    HumanPoseFromValueDeltaStart(*clip.constant, deltas.data(), clip.curveCount, start);
+    const int32_t muscle = clip.constant->m_IndexArray[kFirstMuscleSlot + 20];
+    EXPECT_NEAR(start.m_DoFArray[20], static_cast<float>(muscle) * 0.01F, 1e-6F);
+    EXPECT_EQ(start.m_DoFArray[21], 0.0F);
+    // Fewer deltas than curves read 0 rather than past the array.
+    HumanPoseFromValueDeltaStart(*clip.constant, deltas.data(), 2, start);
+    EXPECT_EQ(start.m_DoFArray[20], 0.0F);
+    EXPECT_NEAR(start.m_RootX.t.x, 0.0F, 1e-6F);
+}
