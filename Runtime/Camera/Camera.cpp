@@ -1,4 +1,6 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/FlareLayer.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include <algorithm>
@@ -1076,6 +1078,12 @@ void Camera::RenderScene(CameraCullOutput& output, CameraRenderLoopFunction cust
     const CameraRenderLoopFunction loop = customLoop != nullptr ? customLoop : s_RenderLoop;
     if (loop != nullptr)
         loop(*this, output, output.sceneCullParameters.renderingPath);
+    // Lens flares go over the scene of cameras with an enabled flare layer.
+    const GameObject* gameObject = GetGameObjectPtr();
+    const auto* flareLayer =
+        gameObject != nullptr ? static_cast<const Behaviour*>(gameObject->FindComponent(FlareLayer::kClassID)) : nullptr;
+    if (flareLayer != nullptr && flareLayer->IsActiveAndEnabled())
+        FlareManager::Get().RenderFlares();
     if (callbacks)
         SendMessageToGameObject(kOnPostRender, MessageData());
 }

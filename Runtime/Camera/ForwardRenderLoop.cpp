@@ -143,7 +143,7 @@ void DrawRenderablesUpTo(const ForwardLoopSettings& settings, int upToInclusive)
     {
         if (std::find(drawn.begin(), drawn.end(), it->first) != drawn.end())
             continue;
-        it->second->DrawAtQueue(it->first, *settings.camera);
+        it->second->DrawAtQueue(it->first, *settings.camera, settings.cullOutput);
     }
     // Queues are marked after the walk so every renderable of one queue draws.
     for (auto it = renderables.lower_bound(settings.firstQueue); it != renderables.end() && it->first <= upToInclusive; ++it)

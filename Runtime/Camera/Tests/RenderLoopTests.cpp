@@ -60,7 +60,7 @@ class QueueRenderable : public Renderable
 {
 public:
     QueueRenderable(std::vector<std::string>& log, const char* name) : m_Log(log), m_Name(name) {}
-    void DrawAtQueue(int queue, Camera&) override { m_Log.push_back(m_Name + "@" + std::to_string(queue)); }
+    void DrawAtQueue(int queue, Camera&, const CameraCullOutput*) override { m_Log.push_back(m_Name + "@" + std::to_string(queue)); }
 
 private:
     std::vector<std::string>& m_Log;
