@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 
@@ -25,7 +26,6 @@ void RenderWithLoop(Camera& camera, CameraCullOutput& output, int renderingPath)
 
 void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath)
 {
-    (void)renderingPath;
     RenderObjectView view;
     view.viewMatrix = camera.GetWorldToCameraMatrix();
     view.cameraPosition = camera.GetPosition();
@@ -42,7 +42,14 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     settings.drawnRenderableQueues = &m_DrawnRenderableQueues;
     settings.firstQueue = 0;
     settings.endQueue = kLastOpaqueQueue + 1;
-    RenderForward(settings, m_Opaque, true, true, &m_Stats);
+    // Vertex lit (0) draws both lists with vertex lights; forward (1) and,
+    // until its prepass lands, deferred lighting (2) draw with the forward loop.
+    const bool vertexLit = renderingPath != kRenderPathForward && renderingPath != kRenderPathDeferred;
+    m_LastPath = vertexLit ? kRenderPathVertexLit : kRenderPathForward;
+    if (vertexLit)
+        RenderVertexLit(settings, m_Opaque, true, true, &m_Stats);
+    else
+        RenderForward(settings, m_Opaque, true, true, &m_Stats);
     if (GfxDevice* device = GetActiveGfxDevice())
     {
         // The sky goes behind the opaque scene, written in sRGB in linear space.
@@ -55,7 +62,10 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     DoImageFilters(camera, camera.GetTargetTexture(), true);
     settings.firstQueue = kLastOpaqueQueue + 1;
     settings.endQueue = kTransparentQueueEnd;
-    RenderForward(settings, m_Transparent, false, false, &m_Stats);
+    if (vertexLit)
+        RenderVertexLit(settings, m_Transparent, false, false, &m_Stats);
+    else
+        RenderForward(settings, m_Transparent, false, false, &m_Stats);
     m_LastOpaqueCount = m_Opaque.size();
     m_LastTransparentCount = m_Transparent.size();
     // clear() keeps the storage for the next frame.

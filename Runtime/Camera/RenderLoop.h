@@ -10,11 +10,19 @@ class CameraCullOutput;
 // and transparent render-object lists, the opaque list is drawn by the
 // camera's path, then the transparent one. The lists keep their storage
 // between frames; the after-opaque image filters run between the two
-// lists, the sky after the opaque list. Until their systems exist:
-// vertex-lit and deferred paths draw through the forward loop.
+// lists, the sky after the opaque list. The vertex-lit path draws both lists
+// with the vertex-lit loop; the deferred path draws through the forward
+// loop.
 class RenderLoop
 {
 public:
+    enum RenderingPath : int
+    {
+        kRenderPathVertexLit = 0,
+        kRenderPathForward = 1,
+        kRenderPathDeferred = 2,
+    };
+
     void Run(Camera& camera, CameraCullOutput& output, int renderingPath);
 
     // What the last run drew. The lists themselves are emptied when a run
@@ -22,6 +30,8 @@ public:
     size_t GetLastOpaqueCount() const { return m_LastOpaqueCount; }
     size_t GetLastTransparentCount() const { return m_LastTransparentCount; }
     const ForwardLoopStats& GetLastStats() const { return m_Stats; }
+    // The loop the last run drew its lists with (vertex lit or forward).
+    int GetLastPath() const { return m_LastPath; }
 
 private:
     RenderObjectList m_Opaque;
@@ -30,6 +40,7 @@ private:
     ForwardLoopStats m_Stats;
     size_t m_LastOpaqueCount = 0;
     size_t m_LastTransparentCount = 0;
+    int m_LastPath = kRenderPathForward;
 };
 
 // Makes every camera render through the render loop (a camera rendering
