@@ -12,6 +12,7 @@
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderObjectList.h"
+#include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
@@ -716,5 +717,131 @@ TEST_F(RenderLoopTest, CameraDrawsCulledRenderersThroughTheInstalledLoop)
     EXPECT_EQ(loop.GetLastStats().passSetups, 2);
     EXPECT_EQ(loop.GetLastStats().drawnInstances, 2);
     ASSERT_EQ(m_Device->m_Clears.size(), 1u);
+}
+// ---------------------------------------------------------------------------
+// The vertex-lit loop
+
+const char kVertexAndLightmapShader[] =
+    "Shader \"VL\" { SubShader {\n"
+    " Pass { Tags { \"LightMode\" = \"Vertex\" } }\n"
+    " Pass { Tags { \"LightMode\" = \"VertexLM\" } }\n"
+    " Pass { Tags { \"LightMode\" = \"ForwardBase\" } }\n"
+    "} }";
+const char kAlwaysAndVertexShader[] =
+    "Shader \"AV\" { SubShader { Pass { } Pass { Tags { \"LightMode\" = \"Vertex\" } } } }";
+
+TEST_F(RenderLoopTest, VertexPassesByLightModeAndLightmap)
+{
+    struct Case
+    {
+        int lightMode;
+        bool lightmap;
+        bool rgbm;
+        bool usable;
+    };
+    const Case cases[] = {
+        {0, false, false, true}, {0, true, true, true},   {1, false, false, true},  {1, true, false, false},
+        {2, true, false, true},  {2, true, true, false},  {2, false, false, false}, {3, true, true, true},
+        {3, true, false, false}, {4, false, false, false}, {5, false, false, false}, {6, false, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsVertexPassUsable(0, 0, c.lightMode, c.lightmap, c.rgbm), c.usable)
+            << c.lightMode << " " << c.lightmap << " " << c.rgbm;
+    EXPECT_FALSE(IsVertexPassUsable(0, 1, 0, false, false)) << "a pass needing soft vegetation";
+    EXPECT_TRUE(IsVertexPassUsable(1, 1, 0, false, false));
+}
+
+TEST_F(RenderLoopTest, VertexLitLightmapIndexWithoutEntryIsUnlitByLightmapAndStaticBatchesSortAscending)
+{
+    Material& material = MakeMaterial(MakeShader(kVertexAndLightmapShader));
+    SlotRenderer renderers[3];
+    CameraCullOutput output;
+    output.visibleNodes.reserve(3);
+    const int batchIds[3] = {7, 2, 5};
+    for (int i = 0; i < 3; ++i)
+    {
+        renderers[i].materials = Slots({&material});
+        renderers[i].staticBatchId = batchIds[i];
+        renderers[i].SetLightmapIndex(3);
+        AddNode(output, renderers[i], Vector3f(0, 0, 5.0F + static_cast<float>(i)));
+    }
+    RenderObjectList opaque, transparent;
+    BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+    std::vector<int> subShaders;
+    std::vector<uint8_t> hasLightmap;
+    std::vector<VertexPassEntry> entries;
+    // No lightmap settings: index 3 names no entry.
+    BuildVertexPassEntries(opaque, 0, false, nullptr, subShaders, hasLightmap, entries);
+    ASSERT_EQ(entries.size(), 3u);
+    for (const VertexPassEntry& entry : entries)
+    {
+        EXPECT_EQ(entry.PassIndex(), 0) << "the VERTEX pass, not the lightmap one";
+        EXPECT_TRUE(entry.IsFirstPass());
+        EXPECT_FALSE(entry.HasSeveralPasses());
+        EXPECT_EQ(hasLightmap[static_cast<size_t>(entry.objectIndex)], 0);
+    }
+    SortVertexPassEntries(opaque, entries, true);
+    EXPECT_EQ(opaque[static_cast<size_t>(entries[0].objectIndex)].staticBatchId, 2);
+    EXPECT_EQ(opaque[static_cast<size_t>(entries[1].objectIndex)].staticBatchId, 5);
+    EXPECT_EQ(opaque[static_cast<size_t>(entries[2].objectIndex)].staticBatchId, 7);
+    SortVertexPassEntries(opaque, entries, false);
+    EXPECT_EQ(entries[0].objectIndex, 2) << "transparent: the farthest first";
+}
+
+TEST_F(RenderLoopTest, VertexLitObjectsWithTwoPassesContinueARunOnlyWhenStaticallyBatched)
+{
+    Material& material = MakeMaterial(MakeShader(kAlwaysAndVertexShader));
+    Camera& camera = MakeCamera("Main");
+    for (const auto& [staticBatchId, expectedSetups] : std::vector<std::pair<int, int>>{{0, 6}, {4, 2}})
+    {
+        SlotRenderer renderers[3] = {SlotRenderer(BaseRenderer::kRendererMesh), SlotRenderer(BaseRenderer::kRendererMesh),
+                                     SlotRenderer(BaseRenderer::kRendererMesh)};
+        CameraCullOutput output;
+        output.visibleNodes.reserve(3);
+        for (SlotRenderer& renderer : renderers)
+        {
+            renderer.materials = Slots({&material});
+            renderer.staticBatchId = staticBatchId;
+            AddNode(output, renderer, Vector3f(0, 0, 5));
+        }
+        RenderObjectList opaque, transparent;
+        BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+        ForwardLoopSettings settings;
+        settings.camera = &camera;
+        settings.viewMatrix = Matrix4x4f::Identity();
+        ForwardLoopStats stats;
+        RenderVertexLit(settings, opaque, true, false, &stats);
+        EXPECT_EQ(stats.drawnInstances, 6) << staticBatchId;
+        EXPECT_EQ(stats.passSetups, expectedSetups) << "static batch id " << staticBatchId;
+        for (SlotRenderer& renderer : renderers)
+            EXPECT_EQ(renderer.drawnSubsets.size(), 2u);
+    }
+}
+
+TEST_F(RenderLoopTest, TheVertexLitPathDrawsBothListsThroughTheVertexLitLoop)
+{
+    InstallCameraRenderLoop();
+    // Only a forward-base pass: the vertex-lit loop has nothing to draw of
+    // either object, the forward loop draws both.
+    Material& opaqueMaterial = MakeMaterial(MakeShader(
+        "Shader \"FO\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } } } }"));
+    Material& transparentMaterial = MakeMaterial(MakeShader(
+        "Shader \"FT\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Tags { \"LightMode\" = \"ForwardBase\" } } } }"));
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    MeshRenderer& wall = MakeRenderer("Wall", Vector3f(0, 0, 0));
+    MeshRenderer& glass = MakeRenderer("Glass", Vector3f(0, 0, 5));
+    wall.SetMaterial(PPtr<Material>(&opaqueMaterial), 0);
+    glass.SetMaterial(PPtr<Material>(&transparentMaterial), 0);
+    AddToScene(wall);
+    AddToScene(glass);
+    for (const auto& [path, setups] : std::vector<std::pair<int, int>>{{0, 0}, {1, 2}})
+    {
+        camera.SetRenderingPath(path);
+        RenderFrame();
+        const RenderLoop& loop = GetOutermostRenderLoop();
+        EXPECT_EQ(loop.GetLastPath(), path);
+        EXPECT_EQ(loop.GetLastStats().passSetups, setups) << "path " << path;
+    }
 }
 } // namespace
