@@ -1,0 +1,65 @@
+#pragma once
+// The stencil rules of the deferred lighting prepass: which pixels each
+// light lights. The base pass marks every covered pixel with what kind of
+// object covers it; each light draws its volume once or twice, each time
+// only over the pixels whose marks it reads.
+#include <cstdint>
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class Light;
+class LightRegistry;
+struct CulledLight;
+
+enum : int32_t
+{
+    // Entry 0: the layers some light excludes; 1-32: the stencil bit of each
+    // layer or -1; 33: how many layers got a bit.
+    kLayerStencilTableSize = 34,
+    kPrePassCoveredBit = 0x80,
+    kPrePassNotLightmappedBit = 0x40,
+    kPrePassBeyondShadowsBit = 0x20,
+    kPrePassVolumeMarkBit = 0x10,
+};
+
+// The set bits of the mask from bit 0 upwards get stencil bits 3, 2, 1, 0;
+// later ones none (-1).
+void BuildLayerStencilTable(int32_t table[kLayerStencilTableSize], uint32_t mask);
+// The layers some registered light excludes: the complement of the AND of
+// the culling masks of the lights whose mask is not 0.
+uint32_t LightExcludedLayers(const LightRegistry& registry);
+
+// The base pass's stencil value of an object.
+int PrePassStencilValue(bool lightmapped, bool probeLit, bool beyondShadowRange, const int32_t table[kLayerStencilTableSize],
+                        int layer);
+
+// g: 2 for area lights, the light's lightmapping mode when it was baked, else 0.
+int LightmappedPassesValue(const Light& light);
+// The table bits of every layer outside the light's culling mask.
+uint32_t LightExcludedStencilBits(uint32_t cullingMask, const int32_t table[kLayerStencilTableSize]);
+
+// One lighting draw of a light volume: the stencil it reads.
+struct PrePassLightPass
+{
+    int mask = 0;
+    int reference = 0;
+    int readMask = 0;
+    int writeMask = 0xFF;
+    bool clearsMark = false;
+};
+// The light's passes (one or two) into out; answers their count.
+int PrePassLightPasses(int g, int lightmapsMode, uint32_t layerBits, bool marked, PrePassLightPass out[2]);
+// Point and spot lights lit by g 0 whose volume cuts neither clip plane first
+// mark the pixels inside their volume.
+bool PrePassUsesMarkStep(const CulledLight& light, int g);
+// Directional lights, and volumes that cut both clip planes, draw as a screen quad.
+bool PrePassDrawsAsQuad(const CulledLight& light);
+// The built-in mesh of a point light's volume: the finer sphere when the
+// light covers more than a quarter of the screen's height.
+const char* PrePassPointLightMeshName(float screenRectHeight);
+
+// The stencil states: the base pass writes its value into all bits but the
+// mark bit; the mark step inverts the mark bit where the volume's back is
+// hidden; a light pass compares equal.
+GfxStencilState PrePassBaseStencil();
+GfxStencilState PrePassMarkStencil(uint32_t layerBits);
+GfxStencilState PrePassLightStencil(const PrePassLightPass& pass);
