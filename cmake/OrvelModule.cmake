@@ -151,10 +151,14 @@ set(ORVEL_TEST_COMPILE_OPTIONS -Og -g1 -fno-var-tracking -fno-var-tracking-assig
 # Under the sanitizers the undefined-behaviour checker's alignment check guards
 # every access through a pointer or reference, and in assertion-heavy test code
 # that check alone is half the compile (a batch of the core's tests: 67 s
-# against 36 s without it). Test code leaves it out; the engine's libraries,
-# where the data and its pointers live, keep every check.
+# against 36 s without it). Its dynamic-type check (vptr) guards every member
+# call through a pointer to a polymorphic class, which in test code is most
+# lines: a fifth to two fifths of a test batch's compile (the streaming tests'
+# batch: 118 s against 71 s; the misc tests' third: 70 s against 58 s). Test
+# code leaves both out; the engine's libraries, where the data, its pointers
+# and its casts live, keep every check.
 if(ORVEL_SANITIZE)
-  list(APPEND ORVEL_TEST_COMPILE_OPTIONS -fno-sanitize=alignment)
+  list(APPEND ORVEL_TEST_COMPILE_OPTIONS -fno-sanitize=alignment -fno-sanitize=vptr)
 endif()
 
 function(orvel_test_support)

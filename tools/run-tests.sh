@@ -60,9 +60,18 @@ report() {
 trap report EXIT
 
 # Runs CTest in a build folder with the given selection, keeping its output.
+# A fresh folder gets the entries' times of an earlier run
+# (tools/ci-test-costs/<folder>.txt, CTest's own cost file), so CTest starts the
+# longest first, as it does in a folder it has run before: on two cores a long
+# entry started last would run alone at the end. An entry missing there (a new
+# one) just starts after the known ones.
 run_ctest() {
   local dir="$1"; shift
   local log="$dir/run-tests-ctest.log"
+  local costs="$root/tools/ci-test-costs/$dir.txt"
+  if [ -f "$costs" ] && [ ! -f "$dir/Testing/Temporary/CTestCostData.txt" ]; then
+    mkdir -p "$dir/Testing/Temporary" && cp "$costs" "$dir/Testing/Temporary/CTestCostData.txt"
+  fi
   test_logs+=("$log")
   (cd "$dir" && ctest --output-on-failure --parallel "$jobs" "$@") 2>&1 | tee "$log"
   return "${PIPESTATUS[0]}"

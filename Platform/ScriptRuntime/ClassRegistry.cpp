@@ -152,6 +152,7 @@ void CheckFields(Class* klass)
         {
             ErrorString(FormatString("Field '%s' of class %s: its C++ type has %d bytes but %s has %d; the field is ignored",
                                      field->name.c_str(), klass->fullName.c_str(), field->size, field->type->klass->fullName.c_str(), expected));
+            delete field; // a field left out is not the class's to free later
             continue;
         }
         if ((field->flags & kFieldStatic) != 0)
@@ -162,23 +163,27 @@ void CheckFields(Class* klass)
         if (klass->category == ClassCategory::Interface || klass->category == ClassCategory::Static)
         {
             ErrorString(FormatString("Class %s has no instances; its instance field '%s' is ignored", klass->fullName.c_str(), field->name.c_str()));
+            delete field; // a field left out is not the class's to free later
             continue;
         }
         if (field->offset < dataStart)
         {
             ErrorString(FormatString("Field '%s' at byte %d belongs to a base of class %s; the field is ignored", field->name.c_str(),
                                      field->offset, klass->fullName.c_str()));
+            delete field; // a field left out is not the class's to free later
             continue;
         }
         if (field->offset < end)
         {
             ErrorString(FormatString("Field '%s' of class %s is not in declaration order (byte %d, previous field ends at %d); the field is ignored",
                                      field->name.c_str(), klass->fullName.c_str(), field->offset, end));
+            delete field; // a field left out is not the class's to free later
             continue;
         }
         if (field->offset + field->size > klass->instanceSize)
         {
             ErrorString(FormatString("Field '%s' of class %s lies outside the object; the field is ignored", field->name.c_str(), klass->fullName.c_str()));
+            delete field; // a field left out is not the class's to free later
             continue;
         }
         end = field->offset + field->size;
@@ -203,6 +208,7 @@ void CheckMethods(Class* klass)
         {
             ErrorString(FormatString("Method %s::%s is registered twice with one signature; the second is ignored", klass->fullName.c_str(),
                                      method->name.c_str()));
+            delete method;
             continue;
         }
         if (method->name == ".cctor")
@@ -210,6 +216,7 @@ void CheckMethods(Class* klass)
             if ((method->flags & kMethodStatic) == 0 || !method->params.empty())
             {
                 ErrorString(FormatString("The static constructor of %s must be a static function without parameters", klass->fullName.c_str()));
+                delete method;
                 continue;
             }
             klass->classConstructor = method;
@@ -217,6 +224,7 @@ void CheckMethods(Class* klass)
         if (method->name == ".ctor" && (method->flags & kMethodStatic) != 0)
         {
             ErrorString(FormatString("The constructor of %s must be a member function", klass->fullName.c_str()));
+            delete method;
             continue;
         }
         method->directInstanceCall = method->invoker != nullptr && (method->flags & kMethodStatic) == 0 && !klass->IsValueType();

@@ -108,6 +108,7 @@ void RegisterMeshControlClasses(Durnex::Image* image)
     item.Parent(controlBase);
     if (container != nullptr)
         item.Implements(container);
+    item.Field("viewCamera", &ListItemContainer::viewCamera);
     item.Constructor<&ListItemContainer::ctor>().Build();
 
     ClassBuilder<VirtualScreen> screen(image, "", "VirtualScreen");

@@ -274,7 +274,7 @@ void Slider::MakeOwnParts()
     }
     knob->BuildAnimations();
     knob->PrepareSprite();
-    knob->AttachCamera(viewCamera);
+    knob->AttachCamera(viewCamera.Get());
     if (hidden)
         knob->Hide(true);
     knob->sizeFromFrame = sizeFromFrame;

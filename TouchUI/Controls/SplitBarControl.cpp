@@ -153,7 +153,7 @@ void SplitBarControl::MakeRemainder()
     Material* material = SpriteScriptCalls::IsLive(meshRenderer) ? SpriteScriptCalls::RendererSharedMaterial(meshRenderer) : nullptr;
     part.Configure(material, width, height);
     CopyStateInto(part, 1);
-    part.AttachCamera(viewCamera);
+    part.AttachCamera(viewCamera.Get());
     if (hidden)
         part.Hide(true);
 }

@@ -108,7 +108,7 @@ void SpriteControlBase::set_Text(const std::string& value)
     // A new text lives as long as the sprite and looks through its camera.
     ControlSharedLogic::SetControlText(*this, value, [this](BitmapText& made) {
         made.SetPersistent(persistent);
-        made.SetCamera(viewCamera);
+        made.SetCamera(viewCamera.Get());
         if (ControlScriptCalls::IsPlaying())
             made.SetPersistent(persistent);
     });

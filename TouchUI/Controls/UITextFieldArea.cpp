@@ -137,7 +137,7 @@ void UITextField::MakeCursor()
         caret->BuildAnimations();
         caret->PlayFrameClip(0);
     }
-    caret->AttachCamera(viewCamera);
+    caret->AttachCamera(viewCamera.Get());
     caret->Hide(true);
     if (KitoTransition* blink = Blink())
         blink->SetMainObject(ControlScriptCalls::GameObjectOf(*caret));

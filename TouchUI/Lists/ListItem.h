@@ -51,7 +51,7 @@ public:
     bool IsSelected() override { return selected; }
     void SetSelected(bool value) override;
     void Delete() override { Button::Delete(); }
-    OrvelEngine::Camera* GetViewCamera() override { return viewCamera; }
+    OrvelEngine::Camera* GetViewCamera() override { return viewCamera.Get(); }
     void SetViewCamera(OrvelEngine::Camera* camera) override { viewCamera = camera; }
     void RefreshForCamera() override { SpriteRoot::RefreshForCamera(); }
 

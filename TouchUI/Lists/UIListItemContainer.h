@@ -23,7 +23,7 @@ public:
     std::vector<SpriteRoot*> childSprites;
     std::vector<BitmapText*> childTexts;
     bool started;
-    OrvelEngine::Camera* viewCamera;
+    Durnex::Ref<OrvelEngine::Camera> viewCamera;
     OrvelEngine::Vector2 outerTopLeft;
     OrvelEngine::Vector2 outerBottomRight;
     Rect3D clipRect;
@@ -71,7 +71,7 @@ public:
     void SetText(const std::string& value) override;
     BitmapText* GetTextMesh() override { return textObject; }
     void Delete() override;
-    OrvelEngine::Camera* GetViewCamera() override { return viewCamera; }
+    OrvelEngine::Camera* GetViewCamera() override { return viewCamera.Get(); }
     void SetViewCamera(OrvelEngine::Camera* camera) override;
     void RefreshForCamera() override;
 

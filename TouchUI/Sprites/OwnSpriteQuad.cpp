@@ -77,7 +77,7 @@ void OwnSpriteQuad::Init()
             texture = SpriteScriptCalls::MaterialMainTexture(SpriteScriptCalls::RendererSharedMaterial(meshRenderer));
         if (SpriteScriptCalls::IsLive(texture))
             sprite->RefreshTexelScale(texture);
-        Camera* camera = sprite->viewCamera != nullptr ? sprite->viewCamera : SpriteScriptCalls::MainCamera();
+        Camera* camera = sprite->viewCamera != nullptr ? sprite->viewCamera.Get() : SpriteScriptCalls::MainCamera();
         sprite->AttachCamera(camera);
     }
     else if (!sprite->hiddenAtStart)

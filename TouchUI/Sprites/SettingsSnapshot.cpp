@@ -32,7 +32,7 @@ void SettingsSnapshot::Capture(SpriteRoot* s)
     color = s->color;
     pixelPerfect = s->pixelPerfect;
     sizeFromFrame = s->sizeFromFrame;
-    viewCamera = s->viewCamera;
+    viewCamera = s->viewCamera.Get();
     hiddenAtStart = s->hiddenAtStart;
 }
 
@@ -63,7 +63,7 @@ bool SettingsSnapshot::HasChanged(SpriteRoot* s)
     if (static_cast<int32_t>(s->plane) != plane || static_cast<int32_t>(s->winding) != winding || s->width != width ||
         s->height != height || s->edgeInset != edgeInset || static_cast<int32_t>(s->anchor) != anchor || s->offset != offset ||
         s->color.r != color.r || s->color.g != color.g || s->color.b != color.b || s->color.a != color.a ||
-        s->pixelPerfect != pixelPerfect || s->sizeFromFrame != sizeFromFrame || !SameEngineObject(s->viewCamera, viewCamera))
+        s->pixelPerfect != pixelPerfect || s->sizeFromFrame != sizeFromFrame || !SameEngineObject(s->viewCamera.Get(), viewCamera))
         return true;
     if (s->hiddenAtStart != hiddenAtStart)
     {

@@ -43,7 +43,7 @@ void SharedSpriteQuad::Init()
     {
         if (SpriteScriptCalls::IsLive(texture))
             sprite->RefreshTexelScale(texture);
-        Camera* camera = sprite->viewCamera != nullptr ? sprite->viewCamera : SpriteScriptCalls::MainCamera();
+        Camera* camera = sprite->viewCamera != nullptr ? sprite->viewCamera.Get() : SpriteScriptCalls::MainCamera();
         sprite->AttachCamera(camera);
     }
     else if (!sprite->hiddenAtStart)

@@ -110,7 +110,7 @@ void SpriteRoot::Start()
         RefreshTexelScale(spriteQuad->get_texture());
     if (viewCamera == nullptr)
         viewCamera = SpriteScriptCalls::MainCamera();
-    AttachCamera(viewCamera);
+    AttachCamera(viewCamera.Get());
     if (clipped)
         PushUVs();
     if (hiddenAtStart)
@@ -195,8 +195,8 @@ void SpriteRoot::Copy(SpriteRoot* s)
             SpriteScriptCalls::SetRendererSharedMaterial(meshRenderer, SpriteScriptCalls::RendererSharedMaterial(s->meshRenderer));
     }
     drawOrder = s->drawOrder;
-    if (SpriteScriptCalls::IsLive(s->viewCamera))
-        AttachCamera(s->viewCamera);
+    if (SpriteScriptCalls::IsLive(s->viewCamera.Get()))
+        AttachCamera(s->viewCamera.Get());
     if (viewCamera == nullptr)
         viewCamera = SpriteScriptCalls::MainCamera();
     if (spriteQuad != nullptr)

@@ -84,7 +84,7 @@ public:
     OrvelEngine::Color color;
     ISpriteQuad* spriteQuad;
     OrvelEngine::Vector2 screenSize;
-    OrvelEngine::Camera* viewCamera;
+    Durnex::Ref<OrvelEngine::Camera> viewCamera;
     OrvelEngine::Vector2 worldUnitsPerUV;
     OrvelEngine::Vector2 texelsPerUV;
     OrvelEngine::Renderer* meshRenderer;
@@ -181,10 +181,10 @@ public:
 
     // Camera.
     virtual void AttachCamera(OrvelEngine::Camera* camera);
-    OrvelEngine::Camera* get_ViewCamera() const { return viewCamera; }
+    OrvelEngine::Camera* get_ViewCamera() const { return viewCamera.Get(); }
     void set_ViewCamera(OrvelEngine::Camera* camera);
-    void RefreshForCamera() { AttachCamera(viewCamera); }
-    void UpdateCamera() { AttachCamera(viewCamera); }
+    void RefreshForCamera() { AttachCamera(viewCamera.Get()); }
+    void UpdateCamera() { AttachCamera(viewCamera.Get()); }
 
     // Mesh and manager.
     bool get_batched() const { return batched; }

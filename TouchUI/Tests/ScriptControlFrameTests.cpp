@@ -328,7 +328,7 @@ TEST_F(ScriptControlFrameTest, TheSpriteClassesAreInTheKitImageWithTheSettingsSc
         fields.push_back(Durnex::FieldName(field));
     EXPECT_EQ(fields, (std::vector<std::string>{"batched", "drawOrder", "persistent", "plane", "winding", "width", "height",
                                                 "edgeInset", "anchor", "pixelPerfect", "sizeFromFrame", "frameData", "offset",
-                                                "color", "hiddenAtStart", "exemptFromClipping"}));
+                                                "color", "viewCamera", "hiddenAtStart", "exemptFromClipping"}));
     EXPECT_NE(Durnex::FindClass(image, "", "SpriteFrame"), nullptr);
     EXPECT_NE(Durnex::FindClass(image, "", "SpriteAnchor"), nullptr);
 }

@@ -330,6 +330,9 @@ TEST_F(ScrollListViewTest, ThePrefabTakesTheListsCameraBeforeItIsCopied)
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->get_gameObject(), ObjectOf(prefab));
     EXPECT_EQ(prefab.GetViewCamera(), otherCamera);
+    auto* copiedItem = dynamic_cast<ListItem*>(copy);
+    ASSERT_NE(copiedItem, nullptr);
+    EXPECT_EQ(copiedItem->GetViewCamera(), otherCamera) << "the copy starts with the camera the prefab was given";
 }
 
 TEST_F(ScrollListViewTest, TheSpriteManagerMakesASingleEntryAndTakesAContainersSprites)

@@ -251,7 +251,7 @@ void BitmapText::Init()
 {
     screenPlacement = GetComponent<ScreenPlacement>().Get();
     if (screenPlacement != nullptr && viewCamera != nullptr)
-        screenPlacement->SetCamera(viewCamera);
+        screenPlacement->SetCamera(viewCamera.Get());
     if (fontAsset == nullptr && UIManager::Exists())
         fontAsset = TextScriptCalls::DefaultFontAsset();
     Material* material = meshRenderer != nullptr ? SpriteScriptCalls::RendererSharedMaterial(meshRenderer) : nullptr;
@@ -300,7 +300,7 @@ void BitmapText::Start()
         if (viewCamera == nullptr)
             viewCamera = SpriteScriptCalls::MainCamera();
     }
-    SetCamera(viewCamera);
+    SetCamera(viewCamera.Get());
     // Without a camera the scale was never refreshed: the line distance
     // still follows the glyph height, so lines do not fall on each other.
     if (worldPerPixel == 0.0F && font != nullptr)
@@ -1179,7 +1179,7 @@ void BitmapText::CopyFrom(BitmapText& other)
     pixelExact = other.pixelExact;
     if (!started)
         Start();
-    SetCamera(other.viewCamera);
+    SetCamera(other.viewCamera.Get());
     SetText(std::u16string_view(text));
     Hide(other.hidden);
 }
@@ -1196,7 +1196,7 @@ float BitmapText::GetWidthInPixels(std::u16string_view s)
 {
     if (font == nullptr || viewCamera == nullptr)
         return 0.0F;
-    const float perPixel = WorldPerPixelAt(viewCamera, DepthUnderCamera(viewCamera));
+    const float perPixel = WorldPerPixelAt(viewCamera.Get(), DepthUnderCamera(viewCamera.Get()));
     return perPixel > 0.0F ? GetWidth(s) / perPixel : 0.0F;
 }
 
@@ -1204,7 +1204,7 @@ float BitmapText::WidthInPixels()
 {
     if (font == nullptr || viewCamera == nullptr)
         return 0.0F;
-    const float perPixel = WorldPerPixelAt(viewCamera, DepthUnderCamera(viewCamera));
+    const float perPixel = WorldPerPixelAt(viewCamera.Get(), DepthUnderCamera(viewCamera.Get()));
     return perPixel > 0.0F ? widestLine / perPixel : 0.0F;
 }
 

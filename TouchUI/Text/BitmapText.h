@@ -118,7 +118,7 @@ public:
     bool changed;
     float screenPixelWidth;
     float screenPixelHeight;
-    OrvelEngine::Camera* viewCamera;
+    Durnex::Ref<OrvelEngine::Camera> viewCamera;
     float textureWidth;
     float textureHeight;
     float worldPerPixel;
@@ -221,8 +221,8 @@ public:
 
     // Camera and scale.
     void SetCamera(OrvelEngine::Camera* camera);
-    OrvelEngine::Camera* get_Camera() const { return viewCamera; }
-    void ReapplyCamera() { SetCamera(viewCamera); }
+    OrvelEngine::Camera* get_Camera() const { return viewCamera.Get(); }
+    void ReapplyCamera() { SetCamera(viewCamera.Get()); }
     void SetTextureSize(int32_t width, int32_t height);
 
     // Visibility and clipping.

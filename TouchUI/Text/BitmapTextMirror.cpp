@@ -22,7 +22,7 @@ void BitmapTextMirror::Capture(const BitmapText& source)
     m_PixelExact = source.pixelExact;
     m_Hidden = source.hidden;
     m_Persistent = source.persistent;
-    m_Camera = source.viewCamera;
+    m_Camera = source.viewCamera.Get();
 }
 
 bool BitmapTextMirror::DiffersFrom(BitmapText& text)
@@ -33,9 +33,9 @@ bool BitmapTextMirror::DiffersFrom(BitmapText& text)
         text.Hide(text.hidden);
         differs = true;
     }
-    if (m_Camera != text.viewCamera)
+    if (m_Camera != text.viewCamera.Get())
     {
-        text.SetCamera(text.viewCamera);
+        text.SetCamera(text.viewCamera.Get());
         differs = true;
     }
     const OrvelEngine::Color c = text.textColor;
