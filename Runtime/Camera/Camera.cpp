@@ -20,6 +20,7 @@
 #include "Runtime/Camera/InternalShaders.h"
 #include "Runtime/Camera/LightingSerialize.h"
 #include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ReplacementShaderRendering.h"
 #include "Runtime/Camera/Skybox.h"
@@ -1055,7 +1056,9 @@ void Camera::Render(CameraCullOutput& output, int flags)
 
     m_CurrentTargetTexture = m_TargetTexture.Get();
     m_IsRendering = false;
-    // Grab textures live for one camera's drawing.
+    // The render loop's temporary textures and the grab textures live for
+    // one camera's drawing.
+    ReleaseRenderLoopTempTextures(*this);
     Teolin::ReleaseGrabTextures();
 
     // The GUI layer draws over everything, unless the caller asked for no

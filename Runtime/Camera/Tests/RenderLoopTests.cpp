@@ -15,6 +15,7 @@
 #include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Durnex/TextAsset.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
@@ -843,5 +844,124 @@ TEST_F(RenderLoopTest, TheVertexLitPathDrawsBothListsThroughTheVertexLitLoop)
         EXPECT_EQ(loop.GetLastPath(), path);
         EXPECT_EQ(loop.GetLastStats().passSetups, setups) << "path " << path;
     }
+}
+// ---------------------------------------------------------------------------
+// Temporary textures a camera's rendering borrows
+
+// At its queue, borrows `count` textures from the pool for the loop drawing
+// the camera, as the deferred path does with its buffers.
+class TempTextureRenderable : public Renderable
+{
+public:
+    void DrawAtQueue(int, Camera& camera, const CameraCullOutput*) override
+    {
+        RenderLoop* loop = GetCurrentRenderLoop();
+        ASSERT_NE(loop, nullptr) << "a queue is drawn inside a loop's run";
+        for (int i = 0; i < count; ++i)
+        {
+            RenderTexture* texture = TempRenderTexturePool::Get()->Acquire(16, 16, 0, 0);
+            ASSERT_NE(texture, nullptr);
+            if (loop->AddTempTexture(texture))
+                ++accepted;
+        }
+        heldDuringDraw = loop->GetTempTextureCount();
+        drawnBy.push_back(&camera);
+        loops.push_back(loop);
+    }
+
+    int count = 0;
+    int accepted = 0;
+    int heldDuringDraw = 0;
+    std::vector<Camera*> drawnBy;
+    std::vector<RenderLoop*> loops;
+};
+
+class RenderLoopTempTextureTest : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopTest::SetUp();
+        GraphicsCapabilities& caps = GetGraphicsCaps();
+        caps.hasRenderToTexture = true;
+        caps.maxRenderTextureSize = 4096;
+        caps.npotRenderTextures = 2;
+        caps.supportsRenderTextureFormat[0] = true;
+        CreateTempRenderTexturePool();
+        InstallCameraRenderLoop();
+        GetCameraRegistry().AddRenderable(&m_Borrower, 2000);
+    }
+    void TearDown() override
+    {
+        GetCameraRegistry().RemoveRenderable(&m_Borrower);
+        DestroyTempRenderTexturePool();
+        RenderLoopTest::TearDown();
+    }
+    static int InUse() { return TempRenderTexturePool::Get()->CountInUse(); }
+
+    TempTextureRenderable m_Borrower;
+};
+
+TEST_F(RenderLoopTempTextureTest, ACamerasTemporaryTexturesGoBackToThePoolAfterItAtMostEight)
+{
+    struct Case
+    {
+        int borrowed;
+        int accepted;
+        size_t errors;
+    };
+    const Case cases[] = {{3, 3, 0}, {8, 8, 0}, {9, 8, 1}};
+    MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
+    int frame = 0;
+    for (const Case& c : cases)
+    {
+        m_Borrower.count = c.borrowed;
+        m_Borrower.accepted = 0;
+        TestSupport::LogCapture log;
+        EXPECT_EQ(GetCurrentRenderLoop(), nullptr);
+        RenderFrame();
+        EXPECT_EQ(GetCurrentRenderLoop(), nullptr) << "no loop runs after the frame";
+        ASSERT_EQ(m_Borrower.drawnBy.size(), static_cast<size_t>(++frame));
+        EXPECT_EQ(m_Borrower.accepted, c.accepted) << c.borrowed;
+        EXPECT_EQ(m_Borrower.heldDuringDraw, c.accepted) << c.borrowed;
+        EXPECT_EQ(InUse(), 0) << "all back in the pool after the camera, " << c.borrowed << " borrowed";
+        EXPECT_EQ(m_Borrower.loops.back()->GetTempTextureCount(), 0);
+        size_t errors = 0;
+        for (const std::string& message : log.Messages())
+            errors += message.find("more than 8 temporary render textures") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(errors, c.errors) << c.borrowed;
+    }
+    // The pool reuses what came back: the last frame made nothing new.
+    const int created = TempRenderTexturePool::Get()->CountCreated();
+    RenderFrame();
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountCreated(), created);
+}
+
+TEST_F(RenderLoopTempTextureTest, ACameraRenderedWhileAnotherHoldsItsTexturesDrawsWithAnotherLoop)
+{
+    m_Borrower.count = 2;
+    Camera& first = MakeCamera("First", 0.0F, Vector3f(0, 0, -10));
+    Camera& second = MakeCamera("Second", 1.0F, Vector3f(0, 0, -10));
+    // The first camera's scene alone: its textures stay with its loop until
+    // the camera's render is done.
+    CameraCullOutput firstOutput;
+    first.Cull(firstOutput);
+    first.RenderScene(firstOutput, nullptr, 0);
+    ASSERT_EQ(m_Borrower.loops.size(), 1u);
+    RenderLoop* firstLoop = m_Borrower.loops[0];
+    EXPECT_EQ(firstLoop->GetTempTextureOwner(), &first);
+    EXPECT_EQ(InUse(), 2);
+
+    CameraCullOutput secondOutput;
+    second.Cull(secondOutput);
+    second.Render(secondOutput, Camera::kRenderFlagExplicit | Camera::kRenderFlagNoCallbacks);
+    ASSERT_EQ(m_Borrower.loops.size(), 2u);
+    EXPECT_NE(m_Borrower.loops[1], firstLoop) << "the first camera's textures are not given back under it";
+    EXPECT_EQ(InUse(), 2) << "the second camera's went back, the first camera's are still borrowed";
+    EXPECT_EQ(firstLoop->GetTempTextureOwner(), &first);
+
+    ReleaseRenderLoopTempTextures(first);
+    EXPECT_EQ(InUse(), 0);
+    EXPECT_EQ(firstLoop->GetTempTextureOwner(), nullptr);
 }
 } // namespace
