@@ -1,8 +1,28 @@
 #include "Runtime/Camera/PrePassLighting.h"
+#include <algorithm>
+#include <cmath>
+#include "Runtime/Camera/BatchRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingTypes.h"
+#include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Graphics/GLTextureSettings.h"
+#include "Runtime/Graphics/Mesh/Renderer.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ParsedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassState.h"
 
 namespace
 {
@@ -152,4 +172,226 @@ GfxStencilState PrePassLightStencil(const PrePassLightPass& pass)
     state.stencilFailOpFront = state.stencilFailOpBack = op;
     state.stencilZFailOpFront = state.stencilZFailOpBack = op;
     return state;
+}
+
+bool PrePassObjectLess(const RenderObject& a, const RenderObject& b)
+{
+    if (a.SortingLayerValue() != b.SortingLayerValue())
+        return a.SortingLayerValue() < b.SortingLayerValue();
+    if (a.SortingOrder() != b.SortingOrder())
+        return a.SortingOrder() < b.SortingOrder();
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (a.lightmapIndex != b.lightmapIndex)
+        return a.lightmapIndex < b.lightmapIndex;
+    if (a.staticBatchId != b.staticBatchId)
+        return a.staticBatchId > b.staticBatchId;
+    const InstanceID materialA = a.material != nullptr ? a.material->GetInstanceID() : 0;
+    const InstanceID materialB = b.material != nullptr ? b.material->GetInstanceID() : 0;
+    if (materialA != materialB)
+        return materialA < materialB;
+    if (a.sortDistance != b.sortDistance)
+        return a.sortDistance > b.sortDistance;
+    return a.distanceSortingOrder > b.distanceSortingOrder;
+}
+
+void SortPrePassObjects(RenderObjectList& objects)
+{
+    std::sort(objects.begin(), objects.end(), PrePassObjectLess);
+}
+
+namespace
+{
+bool PassStencilOff()
+{
+    return false;
+}
+} // namespace
+
+ScopedPassStencilOff::ScopedPassStencilOff() : m_Previous(Teolin::GetPassApplyHooks().stencilEnabled)
+{
+    Teolin::PassApplyHooks hooks = Teolin::GetPassApplyHooks();
+    hooks.stencilEnabled = &PassStencilOff;
+    Teolin::SetPassApplyHooks(hooks);
+}
+
+ScopedPassStencilOff::~ScopedPassStencilOff()
+{
+    Teolin::PassApplyHooks hooks = Teolin::GetPassApplyHooks();
+    hooks.stencilEnabled = m_Previous;
+    Teolin::SetPassApplyHooks(hooks);
+}
+
+void PrePassReceiverBounds::Encapsulate(const AABB& bounds)
+{
+    const Vector3f low = bounds.GetMin();
+    const Vector3f high = bounds.GetMax();
+    min = Vector3f(std::min(min.x, low.x), std::min(min.y, low.y), std::min(min.z, low.z));
+    max = Vector3f(std::max(max.x, high.x), std::max(max.y, high.y), std::max(max.z, high.z));
+}
+
+namespace
+{
+constexpr float kBaseInvScaleTolerance = 1e-6F;
+constexpr float kBaseLodFadeTolerance = 0.0625F;
+
+// The subshader an object draws its deferred passes with; -1 for none.
+int PrePassSubShader(const RenderObject& object)
+{
+    if (object.subShaderIndex != -1)
+        return object.subShaderIndex;
+    const Teolin::ParsedShader* parsed = object.shader != nullptr ? object.shader->GetParsedShader() : nullptr;
+    return parsed != nullptr ? parsed->pathSubShaders[Teolin::kPathPrepass] : -1;
+}
+
+const Teolin::SubShader* PrePassSubShaderAt(const Shader* shader, int index)
+{
+    const Teolin::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    if (parsed == nullptr || index < 0 || index >= static_cast<int>(parsed->subShaders.size()))
+        return nullptr;
+    return parsed->subShaders[static_cast<size_t>(index)];
+}
+
+// What makes consecutive statically batched objects share one pass setup.
+struct BaseStateKey
+{
+    int transformType = -1;
+    const Material* material = nullptr;
+    const Shader* shader = nullptr;
+    int subShader = -1;
+    float invScale = 0.0F;
+    float lodFade = 0.0F;
+    uint32_t propertyBlockHash = 0;
+
+    bool Shares(const BaseStateKey& other) const
+    {
+        return transformType == other.transformType && material == other.material && shader == other.shader &&
+               subShader == other.subShader && std::fabs(invScale - other.invScale) <= kBaseInvScaleTolerance &&
+               std::fabs(lodFade - other.lodFade) <= kBaseLodFadeTolerance &&
+               propertyBlockHash == other.propertyBlockHash;
+    }
+};
+
+bool ProbeLightingCounts(bool exceptSingleLightmaps)
+{
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    if (lightmaps == nullptr)
+        return false;
+    const LightProbes* probes = lightmaps->GetLightProbes();
+    if (probes == nullptr || probes->GetTetrahedronCount() < 1)
+        return false;
+    return !exceptSingleLightmaps || lightmaps->GetLightmapsMode() != 1;
+}
+} // namespace
+
+RenderTexture* RenderPrePassBase(const PrePassBaseSettings& settings, const RenderObjectList& sorted,
+                                 RenderObjectList& withoutPrePass, PrePassReceiverBounds& receivers,
+                                 PrePassBaseStats* statsOut)
+{
+    PrePassBaseStats localStats;
+    PrePassBaseStats& stats = statsOut != nullptr ? *statsOut : localStats;
+    GfxDevice* devicePtr = GetActiveGfxDevice();
+    TempRenderTexturePool* pool = TempRenderTexturePool::Get();
+    if (devicePtr == nullptr || pool == nullptr || settings.camera == nullptr || settings.layerTable == nullptr)
+        return nullptr;
+    GfxDevice& device = *devicePtr;
+    Camera& camera = *settings.camera;
+
+    const ScopedPassStencilOff passStencilOff;
+    DeviceStencilState* stencil = device.CreateStencilState(PrePassBaseStencil());
+    RenderTexture* normals = pool->Acquire(0, 0, kRTDepthNone, kRTFormatDefault);
+    if (normals == nullptr)
+    {
+        ErrorString("The deferred base pass could not get its normals buffer");
+        return nullptr;
+    }
+    normals->SetFilterMode(kTexFilterPoint);
+    if (settings.loop != nullptr)
+        settings.loop->AddTempTexture(normals);
+    const bool keepsTarget = camera.GetClearFlags() == Camera::kClearNothing;
+    const RenderTexture* target = camera.GetCurrentTargetTexture();
+    const RenderSurfaceHandle targetDepth =
+        target != nullptr ? target->GetDepthSurface() : device.GetBackBufferDepthSurface();
+    const RenderSurfaceHandle color = normals->GetColorSurface();
+    device.SetRenderTargetsWithFlags(1, &color, targetDepth, 0, 0, keepsTarget ? 4U : 12U);
+    // Clear bits: 1 colour, 2 depth, 4 stencil.
+    device.Clear(keepsTarget ? 1U : 7U, ColorRGBA(0, 0, 0, 0), 1.0F, 0);
+    device.SetViewMatrix(settings.viewMatrix);
+
+    const bool probesCount = ProbeLightingCounts(true);
+    const Vector3f viewRow(std::fabs(settings.viewMatrix.Get(2, 0)), std::fabs(settings.viewMatrix.Get(2, 1)),
+                           std::fabs(settings.viewMatrix.Get(2, 2)));
+    BatchRenderer run;
+    BaseStateKey previous;
+    bool havePrevious = false;
+    int lastPass = -1;
+    int lastValue = -1;
+    const ChannelAssigns* channels = nullptr;
+    for (const RenderObject& object : sorted)
+    {
+        const VisibleNode& node = *object.visibleNode;
+        BaseRenderer& renderer = *node.renderer;
+        const int subShader = PrePassSubShader(object);
+        const Vector3f& extent = node.transform.worldAABB.GetExtent();
+        const float nearestDepth = object.viewDepth - Dot(viewRow, extent);
+        const bool beyondShadows = nearestDepth > settings.shadowDistance;
+        const bool receiver = !beyondShadows && renderer.GetReceiveShadows();
+        const Teolin::SubShader* passes = PrePassSubShaderAt(object.shader, subShader);
+        if (passes == nullptr)
+        {
+            if (receiver)
+                receivers.Encapsulate(node.transform.worldAABB);
+            withoutPrePass.push_back(object);
+            continue;
+        }
+        BaseStateKey key;
+        key.transformType = node.transform.transformType;
+        key.material = object.material;
+        key.shader = object.shader;
+        key.subShader = subShader;
+        key.invScale = node.transform.invScale;
+        key.lodFade = node.lodFade;
+        key.propertyBlockHash = renderer.GetPropertyBlockHash();
+        const bool shares = havePrevious && object.staticBatchId != 0 && key.Shares(previous);
+        if (!shares)
+        {
+            run.Flush();
+            lastPass = -1;
+            lastValue = -1;
+        }
+        previous = key;
+        havePrevious = true;
+        SetObjectScaleAndLODFade(device, node.lodFade, node.transform.invScale);
+
+        const Renderer* full = dynamic_cast<const Renderer*>(&renderer);
+        const bool probeLit = probesCount && renderer.GetRendererType() != BaseRenderer::kRendererIntermediate &&
+                              full != nullptr && full->GetUseLightProbes();
+        const int value =
+            PrePassStencilValue(renderer.IsLightmapped(), probeLit, beyondShadows, settings.layerTable, renderer.GetLayer());
+        const std::vector<Teolin::ShaderPass*>& list = passes->GetPasses();
+        for (size_t j = 0; j < list.size(); ++j)
+        {
+            if ((list[j]->lightModeAndOptions >> 16) != Teolin::kLightModePrepassBase)
+                continue;
+            const int pass = static_cast<int>(j);
+            if (pass != lastPass || value != lastValue)
+            {
+                run.Flush();
+                device.SetStencilState(stencil, value);
+                channels = object.material->SetPassWithShader(pass, object.shader, subShader);
+                ++stats.passSetups;
+                lastPass = pass;
+                lastValue = value;
+            }
+            if (receiver)
+                receivers.Encapsulate(node.transform.worldAABB);
+            if (channels != nullptr)
+            {
+                run.Add(renderer, object.subsetIndex, channels, node.transform, node.transform.transformType);
+                ++stats.drawnInstances;
+            }
+        }
+    }
+    run.Flush();
+    return normals;
 }

@@ -4,9 +4,15 @@
 // object covers it; each light draws its volume once or twice, each time
 // only over the pixels whose marks it reads.
 #include <cstdint>
+#include "Runtime/Camera/RenderObjectList.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class AABB;
+class Camera;
 class Light;
+class RenderLoop;
+class RenderTexture;
 class LightRegistry;
 struct CulledLight;
 
@@ -63,3 +69,59 @@ const char* PrePassPointLightMeshName(float screenRectHeight);
 GfxStencilState PrePassBaseStencil();
 GfxStencilState PrePassMarkStencil(uint32_t layerBits);
 GfxStencilState PrePassLightStencil(const PrePassLightPass& pass);
+
+// The order of the prepass's opaque objects: sorting layer, sorting order
+// and queue ascending, lightmap ascending, static batch descending,
+// material ascending, distance descending, then distance order descending.
+bool PrePassObjectLess(const RenderObject& a, const RenderObject& b);
+void SortPrePassObjects(RenderObjectList& objects);
+
+// While it lives, passes leave the stencil state alone: the deferred path
+// sets its own around their setups.
+class ScopedPassStencilOff
+{
+public:
+    ScopedPassStencilOff();
+    ~ScopedPassStencilOff();
+    ScopedPassStencilOff(const ScopedPassStencilOff&) = delete;
+    ScopedPassStencilOff& operator=(const ScopedPassStencilOff&) = delete;
+
+private:
+    bool (*m_Previous)() = nullptr;
+};
+
+// The world bounds of the objects that receive shadows (empty: min above max).
+struct PrePassReceiverBounds
+{
+    Vector3f min = Vector3f(1e30F, 1e30F, 1e30F);
+    Vector3f max = Vector3f(-1e30F, -1e30F, -1e30F);
+    bool IsEmpty() const { return min.x > max.x; }
+    void Encapsulate(const AABB& bounds);
+};
+
+struct PrePassBaseSettings
+{
+    Camera* camera = nullptr;
+    Matrix4x4f viewMatrix;
+    // The camera's shadow range; objects wholly beyond it get the 0x20 bit.
+    float shadowDistance = 0.0F;
+    const int32_t* layerTable = nullptr;
+    // Takes the normals buffer until the camera is done; null: the caller frees it.
+    RenderLoop* loop = nullptr;
+};
+
+struct PrePassBaseStats
+{
+    int passSetups = 0;
+    int drawnInstances = 0;
+};
+
+// The base pass over the sorted opaque objects: every PREPASSBASE pass
+// draws into a screen-sized normals buffer with the camera target's depth,
+// marking the stencil with each object's value. Objects whose shaders have
+// no deferred subshader are appended to withoutPrePass; receivers grow the
+// bounds. Passes leave the stencil alone meanwhile. Answers the normals
+// buffer (null when none could be had).
+RenderTexture* RenderPrePassBase(const PrePassBaseSettings& settings, const RenderObjectList& sorted,
+                                 RenderObjectList& withoutPrePass, PrePassReceiverBounds& receivers,
+                                 PrePassBaseStats* stats = nullptr);

@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/PrePassLighting.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderObjectList.h"
 #include "Runtime/Camera/VertexLitRenderLoop.h"
@@ -963,5 +964,113 @@ TEST_F(RenderLoopTempTextureTest, ACameraRenderedWhileAnotherHoldsItsTexturesDra
     ReleaseRenderLoopTempTextures(first);
     EXPECT_EQ(InUse(), 0);
     EXPECT_EQ(firstLoop->GetTempTextureOwner(), nullptr);
+}
+// ---------------------------------------------------------------------------
+// The deferred base pass
+
+const char kDeferredShader[] = "Shader \"D\" { SubShader {\n"
+                               " Pass { Tags { \"LightMode\" = \"PrepassBase\" } }\n"
+                               " Pass { Tags { \"LightMode\" = \"PrepassFinal\" } }\n"
+                               "} }";
+const char kForwardOnlyShader[] = "Shader \"F\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } } } }";
+
+TEST_F(RenderLoopTempTextureTest, TheDeferredBasePassMarksEachObjectsStencilAndHandsTheRestToTheForwardLoop)
+{
+    Shader& deferred = MakeShader(kDeferredShader);
+    Shader& forwardOnly = MakeShader(kForwardOnlyShader);
+    Material& plain = MakeMaterial(deferred);
+    Material& baked = MakeMaterial(deferred);
+    Material& far = MakeMaterial(deferred);
+    Material& batched = MakeMaterial(deferred);
+    Material& forward = MakeMaterial(forwardOnly);
+    struct Object
+    {
+        const char* name;
+        Material* material;
+        float z;
+        int lightmapIndex;
+        int staticBatchId;
+    };
+    // A camera at the origin looking down -z; shadows reach 50.
+    const Object objects[] = {
+        {"plain", &plain, -5, 255, 0},       {"baked", &baked, -10, 0, 0},         {"far", &far, -60, 255, 0},
+        {"batched1", &batched, -20, 255, 5}, {"batched2", &batched, -21, 255, 5}, {"forward", &forward, -3, 255, 0},
+        {"forwardFar", &forward, -70, 255, 0},
+    };
+    std::vector<std::unique_ptr<SlotRenderer>> renderers;
+    CameraCullOutput output;
+    output.visibleNodes.reserve(std::size(objects));
+    for (const Object& object : objects)
+    {
+        renderers.push_back(std::make_unique<SlotRenderer>());
+        SlotRenderer& renderer = *renderers.back();
+        renderer.name = object.name;
+        renderer.materials = Slots({object.material});
+        renderer.staticBatchId = object.staticBatchId;
+        renderer.SetLightmapIndex(object.lightmapIndex);
+        renderer.SetReceiveShadows(true);
+        AddNode(output, renderer, Vector3f(0, 0, object.z));
+    }
+    RenderObjectList opaque, transparent;
+    BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+    ASSERT_EQ(opaque.size(), std::size(objects));
+    SortPrePassObjects(opaque);
+    EXPECT_EQ(opaque.front().lightmapIndex, 0) << "lightmaps ascending";
+    EXPECT_EQ(opaque[1].staticBatchId, 5) << "static batches descending";
+
+    struct Case
+    {
+        uint32_t clearFlags;
+        uint32_t clearBits;
+    };
+    for (const Case c : {Case{Camera::kClearSolidColor, 7U}, Case{Camera::kClearNothing, 1U}})
+    {
+        Camera& camera = MakeCamera("Main");
+        camera.SetClearFlags(c.clearFlags);
+        GetCameraRegistry().SetCurrentCamera(&camera);
+        // Layer 0, the renderers' layer, is excluded by some light: stencil bit 3.
+        int32_t table[kLayerStencilTableSize];
+        BuildLayerStencilTable(table, 1U);
+        PrePassBaseSettings settings;
+        settings.camera = &camera;
+        settings.viewMatrix = Matrix4x4f::Identity();
+        settings.shadowDistance = 50.0F;
+        settings.layerTable = table;
+        RenderObjectList withoutPrePass;
+        PrePassReceiverBounds receivers;
+        PrePassBaseStats stats;
+        m_Device->m_StencilSets.clear();
+        m_Device->m_Clears.clear();
+        RenderTexture* normals = RenderPrePassBase(settings, opaque, withoutPrePass, receivers, &stats);
+        ASSERT_NE(normals, nullptr);
+        EXPECT_EQ(InUse(), 1) << "the normals buffer is borrowed";
+        ASSERT_EQ(m_Device->m_Clears.size(), 1u);
+        EXPECT_EQ(m_Device->m_Clears[0].flags, c.clearBits) << "clear flags " << c.clearFlags;
+        EXPECT_EQ(m_Device->m_Clears[0].stencil, 0);
+
+        // baked 0x80, the two batched ones share one setup at 0xC0, plain 0xC0,
+        // far 0xC0 + 0x20; every one + 0x08 for its layer.
+        std::vector<int> references;
+        for (const RecordingGfxDevice::StencilRecord& record : m_Device->m_StencilSets)
+        {
+            references.push_back(record.reference);
+            EXPECT_EQ(record.state, PrePassBaseStencil());
+        }
+        // In sorted order: the lightmapped one, the static batch, then by material.
+        const bool plainFirst = plain.GetInstanceID() < far.GetInstanceID();
+        EXPECT_EQ(references, (std::vector<int>{0x88, 0xC8, plainFirst ? 0xC8 : 0xE8, plainFirst ? 0xE8 : 0xC8}));
+        EXPECT_EQ(stats.passSetups, 4);
+        EXPECT_EQ(stats.drawnInstances, 5);
+
+        std::vector<std::string> forwardNames;
+        for (const RenderObject& object : withoutPrePass)
+            forwardNames.push_back(static_cast<SlotRenderer*>(object.visibleNode->renderer)->name);
+        EXPECT_EQ(forwardNames, (std::vector<std::string>{"forward", "forwardFar"}));
+        // Receivers: everything within the shadow range, drawn here or not.
+        ASSERT_FALSE(receivers.IsEmpty());
+        EXPECT_FLOAT_EQ(receivers.max.z, -2.5F);
+        EXPECT_FLOAT_EQ(receivers.min.z, -21.5F);
+        TempRenderTexturePool::Get()->Release(normals);
+    }
 }
 } // namespace

@@ -64,6 +64,18 @@ public:
         m_Clears.push_back({clearFlags, color, depth, stencil, GetScissorRect(), IsScissorEnabled()});
     }
     void SetStereoTarget(int eye) override { m_Calls.push_back("SetStereoTarget " + std::to_string(eye)); }
+    // Every stencil state set, with its reference value.
+    struct StencilRecord
+    {
+        GfxStencilState state;
+        int reference;
+    };
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override
+    {
+        if (state != nullptr)
+            m_StencilSets.push_back({state->sourceState, stencilRef});
+    }
+    std::vector<StencilRecord> m_StencilSets;
     int SetDisplayTarget(int display) override
     {
         m_DisplayTargets.push_back(display);
