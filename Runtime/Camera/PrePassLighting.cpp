@@ -4,6 +4,8 @@
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingTypes.h"
+#include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Camera/ImmediateDrawing.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
@@ -13,9 +15,12 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/GLTextureSettings.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
@@ -394,4 +399,61 @@ RenderTexture* RenderPrePassBase(const PrePassBaseSettings& settings, const Rend
     }
     run.Flush();
     return normals;
+}
+
+Mesh* DrawPrePassLightVolume(const CulledLight& light, const Camera& camera, const Vector3f& lightPosition,
+                             const Matrix4x4f& lightMatrix, bool asQuad)
+{
+    GfxDevice* devicePtr = GetActiveGfxDevice();
+    if (devicePtr == nullptr || light.light == nullptr)
+        return nullptr;
+    GfxDevice& device = *devicePtr;
+    const Light& source = *light.light;
+    const bool point = light.type == kLightPoint;
+    if (!asQuad && (point || light.type == kLightSpot))
+    {
+        ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        // The Metal device wants every input its program reads bound.
+        if (device.GetRenderer() == kGfxRendererMetal)
+            channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+        const char* name = point ? PrePassPointLightMeshName(light.screenRect.height) : "pyramid.fbx";
+        Mesh* mesh = dynamic_cast<Mesh*>(Shader::FindBuiltinResource(Mesh::kClassID, name));
+        if (mesh == nullptr)
+        {
+            ErrorString(std::string("The deferred light volume mesh ") + name + " is missing");
+            return nullptr;
+        }
+        const float range = source.GetRange();
+        Matrix4x4f matrix;
+        if (point)
+        {
+            matrix.MakeTranslation(lightPosition);
+            matrix.PostScale(Vector3f(range, range, range));
+        }
+        else
+        {
+            const float side = range / source.GetSpotCotangent();
+            matrix = lightMatrix;
+            matrix.PostScale(Vector3f(side, side, range));
+        }
+        DrawMeshNow(channels, *mesh, matrix, 0);
+        return mesh;
+    }
+
+    const DeviceViewProjectionScope restore(device);
+    const float z = 1.001F * camera.GetProjectionNear();
+    const Rectf& r = light.screenRect;
+    const Vector2f corners[4] = {Vector2f(r.x, r.y), Vector2f(r.x, r.y + r.height), Vector2f(r.x + r.width, r.y + r.height),
+                                 Vector2f(r.x + r.width, r.y)};
+    LoadFullScreenOrtho(0, device, 0.0F, camera.GetProjectionFar());
+    device.ImmediateBegin(kPrimitiveQuads);
+    for (const Vector2f& corner : corners)
+    {
+        const Vector3f ray = camera.ViewportToCameraPoint(Vector3f(corner.x, corner.y, z));
+        device.ImmediateNormal(ray.x, ray.y, ray.z);
+        device.ImmediateVertex(corner.x, corner.y, 0.0F);
+    }
+    device.ImmediateEnd();
+    return nullptr;
 }

@@ -11,6 +11,7 @@
 class AABB;
 class Camera;
 class Light;
+class Mesh;
 class RenderLoop;
 class RenderTexture;
 class LightRegistry;
@@ -125,3 +126,13 @@ struct PrePassBaseStats
 RenderTexture* RenderPrePassBase(const PrePassBaseSettings& settings, const RenderObjectList& sorted,
                                  RenderObjectList& withoutPrePass, PrePassReceiverBounds& receivers,
                                  PrePassBaseStats* stats = nullptr);
+
+// Draws a light's volume with the lighting pass already set: a point light
+// its sphere scaled to its range at its position, a spot light its pyramid
+// along its local-to-world matrix; directional lights and volumes drawn as a
+// quad (asQuad) cover the light's screen rectangle just beyond the camera's
+// near plane, each corner carrying its camera-space ray as the normal.
+// Answers the mesh drawn (null for the quad, and when the built-in mesh is
+// missing, which is logged).
+Mesh* DrawPrePassLightVolume(const CulledLight& light, const Camera& camera, const Vector3f& lightPosition,
+                             const Matrix4x4f& lightMatrix, bool asQuad);

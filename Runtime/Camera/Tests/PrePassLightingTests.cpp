@@ -4,12 +4,53 @@
 #include <gtest/gtest.h>
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/PrePassLighting.h"
+#include "Runtime/Camera/LightVolumeMeshes.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
 
 namespace
 {
 class PrePassLightingTest : public LightingSceneTest
 {
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        LightingSceneTest::RegisterExtraClassCallbacks();
+        Mesh::RegisterClassCallbacks();
+        Shader::RegisterClassCallbacks();
+    }
+    void TearDown() override
+    {
+        m_Builtins.reset();
+        std::vector<Object*> meshes;
+        FindAllObjectsOfClass(Mesh::kClassID, &meshes, false);
+        for (Object* mesh : meshes)
+            DestroyObjectImmediate(mesh);
+        LightingSceneTest::TearDown();
+    }
+    // The three light volume meshes among the built-in resources.
+    void AddVolumeMeshes()
+    {
+        m_Builtins = std::make_unique<FakeBuiltinResources>();
+        for (const char* name : {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"})
+        {
+            Mesh& mesh = Make<Mesh>();
+            ASSERT_TRUE(BuildLightVolumeMesh(mesh, name));
+            m_Volumes[name] = &mesh;
+            m_Builtins->Add(name, mesh);
+        }
+    }
+    static void ExpectMatrixNear(const Matrix4x4f& actual, const Matrix4x4f& expected, const char* what)
+    {
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(actual.GetPtr()[i], expected.GetPtr()[i], 1e-4F) << what << " element " << i;
+    }
+
+    std::unique_ptr<FakeBuiltinResources> m_Builtins;
+    std::map<std::string, Mesh*> m_Volumes;
 };
 
 TEST_F(PrePassLightingTest, FiveExcludedLayersGiveTheFourLowestStencilBits3To0)
@@ -122,5 +163,96 @@ TEST_F(PrePassLightingTest, LightVolumesAndTheirLightmappedPassValue)
 
     EXPECT_STREQ(PrePassPointLightMeshName(0.2F), "icosahedron.fbx");
     EXPECT_STREQ(PrePassPointLightMeshName(0.3F), "icosphere.fbx");
+}
+
+TEST_F(PrePassLightingTest, VolumesArePointSpheresBySizeSpotPyramidsAndQuadsOverTheScreenRectangle)
+{
+    AddVolumeMeshes();
+    Camera& camera = MakeCamera("Main");
+    GetCameraRegistry().SetCurrentCamera(&camera);
+    GfxDevice& device = *GetActiveGfxDevice();
+    device.SetViewMatrix(Matrix4x4f::Identity());
+
+    // Point lights: a sphere of the range around the light, finer above a
+    // quarter of the screen's height.
+    Light& point = MakeLight("Point", kLightPoint, Vector3f(1, 2, 3));
+    point.SetRange(4.0F);
+    struct PointCase
+    {
+        float height;
+        const char* mesh;
+    };
+    for (const PointCase c : {PointCase{0.2F, "icosahedron.fbx"}, PointCase{0.3F, "icosphere.fbx"}})
+    {
+        CulledLight culled;
+        culled.light = &point;
+        culled.type = kLightPoint;
+        culled.screenRect = Rectf(0.1F, 0.1F, 0.2F, c.height);
+        m_LightDevice.m_WorldMatrices.clear();
+        const Mesh* drawn = DrawPrePassLightVolume(culled, camera, Vector3f(1, 2, 3), Matrix4x4f::Identity(), false);
+        EXPECT_EQ(drawn, m_Volumes[c.mesh]) << c.height;
+        Matrix4x4f expected;
+        expected.MakeTranslation(Vector3f(1, 2, 3));
+        expected.PostScale(Vector3f(4, 4, 4));
+        // The draw's world matrix; the previous one is set back afterwards.
+        ASSERT_FALSE(m_LightDevice.m_WorldMatrices.empty());
+        ExpectMatrixNear(m_LightDevice.m_WorldMatrices.front(), expected, c.mesh);
+    }
+
+    // A spot light: its pyramid along its matrix, as wide as the cone at its range.
+    Light& spot = MakeLight("Spot", kLightSpot, Vector3f(0, 0, 5));
+    spot.SetRange(6.0F);
+    spot.SetSpotAngle(60.0F);
+    CulledLight spotCulled;
+    spotCulled.light = &spot;
+    spotCulled.type = kLightSpot;
+    Matrix4x4f spotMatrix;
+    spotMatrix.MakeTranslation(Vector3f(0, 0, 5));
+    m_LightDevice.m_WorldMatrices.clear();
+    EXPECT_EQ(DrawPrePassLightVolume(spotCulled, camera, Vector3f(0, 0, 5), spotMatrix, false), m_Volumes["pyramid.fbx"]);
+    const float side = 6.0F * std::tan(30.0F * 3.14159265F / 180.0F);
+    Matrix4x4f spotExpected = spotMatrix;
+    spotExpected.PostScale(Vector3f(side, side, 6.0F));
+    ASSERT_FALSE(m_LightDevice.m_WorldMatrices.empty());
+    ExpectMatrixNear(m_LightDevice.m_WorldMatrices.front(), spotExpected, "spot");
+
+    // A directional light: one quad over its screen rectangle; the matrices come back.
+    Light& sun = MakeLight("Sun", kLightDirectional);
+    CulledLight sunCulled;
+    sunCulled.light = &sun;
+    sunCulled.type = kLightDirectional;
+    sunCulled.screenRect = Rectf(0.1F, 0.2F, 0.5F, 0.4F);
+    const Matrix4x4f projectionBefore = device.GetProjectionMatrix();
+    m_LightDevice.m_ImmediateNormals.clear();
+    EXPECT_EQ(DrawPrePassLightVolume(sunCulled, camera, Vector3f(0, 0, 0), Matrix4x4f::Identity(), true), nullptr);
+    const float corners[4][2] = {{0.1F, 0.2F}, {0.1F, 0.6F}, {0.6F, 0.6F}, {0.6F, 0.2F}};
+    ASSERT_EQ(m_LightDevice.m_DrawnImmediateVertices.size(), 4u);
+    ASSERT_EQ(m_LightDevice.m_ImmediateNormals.size(), 4u);
+    const float z = 1.001F * camera.GetProjectionNear();
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(m_LightDevice.m_DrawnImmediateVertices[i].x, corners[i][0]);
+        EXPECT_FLOAT_EQ(m_LightDevice.m_DrawnImmediateVertices[i].y, corners[i][1]);
+        EXPECT_FLOAT_EQ(m_LightDevice.m_DrawnImmediateVertices[i].z, 0.0F);
+        const Vector3f ray = camera.ViewportToCameraPoint(Vector3f(corners[i][0], corners[i][1], z));
+        EXPECT_NEAR(m_LightDevice.m_ImmediateNormals[i].x, ray.x, 1e-5F);
+        EXPECT_NEAR(m_LightDevice.m_ImmediateNormals[i].y, ray.y, 1e-5F);
+        EXPECT_NEAR(m_LightDevice.m_ImmediateNormals[i].z, ray.z, 1e-5F);
+    }
+    ExpectMatrixNear(device.GetProjectionMatrix(), projectionBefore, "projection after the quad");
+}
+
+TEST_F(PrePassLightingTest, AMissingVolumeMeshIsLoggedAndNothingDrawn)
+{
+    Camera& camera = MakeCamera("Main");
+    Light& point = MakeLight("Point", kLightPoint);
+    CulledLight culled;
+    culled.light = &point;
+    culled.type = kLightPoint;
+    TestSupport::LogCapture log;
+    EXPECT_EQ(DrawPrePassLightVolume(culled, camera, Vector3f(0, 0, 0), Matrix4x4f::Identity(), false), nullptr);
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("icosahedron.fbx is missing"), std::string::npos) << messages[0];
 }
 } // namespace
