@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/ImmediateDrawing.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/Light.h"
@@ -13,17 +14,20 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/GLTextureSettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Lang/ShaderKeywords.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -456,4 +460,147 @@ Mesh* DrawPrePassLightVolume(const CulledLight& light, const Camera& camera, con
     }
     device.ImmediateEnd();
     return nullptr;
+}
+
+namespace
+{
+constexpr float kAmbientToSH = 3.5449078F;
+constexpr float kFinalLodFadeTolerance = 1e-6F;
+
+// The base pass's shared state plus the lightmap, for the final pass.
+struct FinalStateKey
+{
+    BaseStateKey base;
+    int lightmapIndex = -1;
+    Vector4f lightmapST = Vector4f(0, 0, 0, 0);
+
+    bool Shares(const FinalStateKey& other) const
+    {
+        return base.Shares(other.base) && std::fabs(base.lodFade - other.base.lodFade) <= kFinalLodFadeTolerance &&
+               lightmapIndex == other.lightmapIndex && lightmapST == other.lightmapST;
+    }
+};
+
+void SetGlobalKeyword(const char* name, bool on)
+{
+    const ShaderKeywordMask bit = ShaderKeywordBit(GetShaderKeywordIndex(name));
+    if (on)
+        GlobalShaderKeywordMask |= bit;
+    else
+        GlobalShaderKeywordMask &= ~bit;
+}
+} // namespace
+
+void RenderPrePassFinal(const PrePassFinalSettings& settings, const RenderObjectList& sorted, RenderTexture* lightBuffer,
+                        PrePassBaseStats* statsOut)
+{
+    PrePassBaseStats localStats;
+    PrePassBaseStats& stats = statsOut != nullptr ? *statsOut : localStats;
+    GfxDevice* devicePtr = GetActiveGfxDevice();
+    if (devicePtr == nullptr || settings.camera == nullptr)
+        return;
+    GfxDevice& device = *devicePtr;
+    Camera& camera = *settings.camera;
+
+    device.SetNormalizationAndWinding(0, false);
+    RenderTexture* target = camera.GetCurrentTargetTexture();
+    RenderTexture::MakeCurrentTarget(target);
+    const bool srgbWrite = !settings.hdr && settings.linearColorSpace && (target == nullptr || target->GetSRGB());
+    if (srgbWrite)
+        device.SetLinearToSRGBWrite(true);
+    camera.ClearColorOnly();
+    device.SetViewMatrix(settings.viewMatrix);
+
+    Texture* lightTexture = lightBuffer;
+    if (lightTexture == nullptr)
+        lightTexture = settings.hdr ? static_cast<Texture*>(GetBuiltinBlackTexture())
+                                    : static_cast<Texture*>(GetBuiltinWhiteTexture());
+    SetGlobalTexture(FastPropertyName("_LightBuffer"), lightTexture);
+    SetGlobalKeyword("HDR_LIGHT_PREPASS_ON", settings.hdr);
+
+    const bool probesCount = ProbeLightingCounts(false);
+    const LightmapSettings* lightmapSettings = GetLightmapSettings();
+    const LightProbes* probes = lightmapSettings != nullptr ? lightmapSettings->GetLightProbes() : nullptr;
+    ColorRGBA ambient(0, 0, 0, 0);
+    if (const RenderSettings* renderSettings = GetRenderSettings())
+        ambient = settings.linearColorSpace ? LightColorForColorSpace(renderSettings->GetAmbientLight())
+                                            : renderSettings->GetAmbientLight();
+
+    BatchRenderer run;
+    FinalStateKey previous;
+    bool havePrevious = false;
+    int lastPass = -1;
+    const ChannelAssigns* channels = nullptr;
+    for (const RenderObject& object : sorted)
+    {
+        const int subShader = PrePassSubShader(object);
+        const Teolin::SubShader* passes = PrePassSubShaderAt(object.shader, subShader);
+        if (passes == nullptr)
+            continue;
+        const VisibleNode& node = *object.visibleNode;
+        BaseRenderer& renderer = *node.renderer;
+        FinalStateKey key;
+        key.base.transformType = node.transform.transformType;
+        key.base.material = object.material;
+        key.base.shader = object.shader;
+        key.base.subShader = subShader;
+        key.base.invScale = node.transform.invScale;
+        key.base.lodFade = node.lodFade;
+        key.base.propertyBlockHash = renderer.GetPropertyBlockHash();
+        key.lightmapIndex = object.lightmapIndex;
+        key.lightmapST = object.staticBatchId != 0 ? Vector4f(1.0F, 1.0F, 0.0F, 0.0F) : renderer.GetLightmapST();
+        const bool shares = havePrevious && object.staticBatchId != 0 && key.Shares(previous);
+        previous = key;
+        havePrevious = true;
+        if (!shares)
+            run.Flush();
+        SetObjectScaleAndLODFade(device, node.lodFade, node.transform.invScale);
+
+        const std::vector<Teolin::ShaderPass*>& list = passes->GetPasses();
+        for (size_t j = 0; j < list.size(); ++j)
+        {
+            if ((list[j]->lightModeAndOptions >> 16) != Teolin::kLightModePrepassFinal)
+                continue;
+            const int pass = static_cast<int>(j);
+            if (pass != lastPass)
+            {
+                run.Flush();
+                lastPass = pass;
+            }
+            else if (shares)
+            {
+                if (channels != nullptr)
+                {
+                    run.Add(renderer, object.subsetIndex, channels, node.transform, node.transform.transformType);
+                    ++stats.drawnInstances;
+                }
+                continue;
+            }
+            SetupLightmapsForRenderer(lightmapSettings, renderer.IsLightmapped() ? object.lightmapIndex : -1,
+                                      key.lightmapST, false);
+            float sh[kSHCoefficientCount] = {};
+            const Renderer* full = dynamic_cast<const Renderer*>(&renderer);
+            if (probesCount && probes != nullptr && renderer.GetRendererType() != BaseRenderer::kRendererIntermediate &&
+                full != nullptr && full->GetUseLightProbes())
+            {
+                int hint = -1;
+                probes->InterpolateSH(full->GetLightProbeInterpolationPosition(node.transform.worldAABB),
+                                      const_cast<Renderer*>(full), sh, hint);
+            }
+            sh[0] += ambient.r * kAmbientToSH;
+            sh[1] += ambient.g * kAmbientToSH;
+            sh[2] += ambient.b * kAmbientToSH;
+            ApplySHConstants(sh);
+            channels = object.material->SetPassWithShader(pass, object.shader, subShader);
+            ++stats.passSetups;
+            if (channels != nullptr)
+            {
+                run.Add(renderer, object.subsetIndex, channels, node.transform, node.transform.transformType);
+                ++stats.drawnInstances;
+            }
+        }
+    }
+    run.Flush();
+    if (srgbWrite)
+        device.SetLinearToSRGBWrite(false);
 }

@@ -136,3 +136,20 @@ RenderTexture* RenderPrePassBase(const PrePassBaseSettings& settings, const Rend
 // missing, which is logged).
 Mesh* DrawPrePassLightVolume(const CulledLight& light, const Camera& camera, const Vector3f& lightPosition,
                              const Matrix4x4f& lightMatrix, bool asQuad);
+
+struct PrePassFinalSettings
+{
+    Camera* camera = nullptr;
+    Matrix4x4f viewMatrix;
+    bool hdr = false;
+    bool linearColorSpace = false;
+};
+
+// The final pass over the sorted opaque objects: each PREPASSFINAL pass
+// draws into the camera's target (cleared in colour first), reading the
+// light buffer as "_LightBuffer" (without one, the built-in black texture in
+// HDR, else white), with "HDR_LIGHT_PREPASS_ON" as the HDR flag, each
+// object's lightmaps bound and its harmonics from the light probes plus the
+// ambient colour. Objects without deferred passes are left out.
+void RenderPrePassFinal(const PrePassFinalSettings& settings, const RenderObjectList& sorted, RenderTexture* lightBuffer,
+                        PrePassBaseStats* stats = nullptr);

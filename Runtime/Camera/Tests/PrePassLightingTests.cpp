@@ -6,7 +6,13 @@
 #include "Runtime/Camera/PrePassLighting.h"
 #include "Runtime/Camera/LightVolumeMeshes.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Shaders/Lang/ShaderKeywords.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
@@ -21,15 +27,26 @@ protected:
         LightingSceneTest::RegisterExtraClassCallbacks();
         Mesh::RegisterClassCallbacks();
         Shader::RegisterClassCallbacks();
+        Material::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        LightingSceneTest::SetUp();
+        Teolin::PropertySheet::InitGlobals();
     }
     void TearDown() override
     {
         m_Builtins.reset();
-        std::vector<Object*> meshes;
-        FindAllObjectsOfClass(Mesh::kClassID, &meshes, false);
-        for (Object* mesh : meshes)
-            DestroyObjectImmediate(mesh);
+        for (ClassID classId : {Mesh::kClassID, Material::kClassID, Shader::kClassID})
+        {
+            std::vector<Object*> objects;
+            FindAllObjectsOfClass(classId, &objects, false);
+            for (Object* object : objects)
+                DestroyObjectImmediate(object);
+        }
         LightingSceneTest::TearDown();
+        Shader::ForgetErrorShader();
+        Teolin::PropertySheet::ReleaseGlobals();
     }
     // The three light volume meshes among the built-in resources.
     void AddVolumeMeshes()
@@ -254,5 +271,79 @@ TEST_F(PrePassLightingTest, AMissingVolumeMeshIsLoggedAndNothingDrawn)
     const std::vector<std::string> messages = log.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("icosahedron.fbx is missing"), std::string::npos) << messages[0];
+}
+
+Vector4f BuiltinVectorValue(GfxDevice& device, const char* name)
+{
+    int index = -1;
+    EXPECT_TRUE(FindBuiltinVectorParam(name, &index)) << name;
+    return index >= 0 ? device.GetBuiltinParamValues().GetVector(index) : Vector4f(0, 0, 0, 0);
+}
+
+TEST_F(PrePassLightingTest, TheFinalPassReadsTheLightBufferOrANeutralTextureWithAmbientInTheHarmonics)
+{
+    Shader& deferred = Make<Shader>();
+    ASSERT_TRUE(deferred.SetScriptText("Shader \"D\" { SubShader {\n"
+                                       " Pass { Tags { \"LightMode\" = \"PrepassBase\" } }\n"
+                                       " Pass { Tags { \"LightMode\" = \"PrepassFinal\" } }\n"
+                                       "} }"));
+    Shader& forwardOnly = Make<Shader>();
+    ASSERT_TRUE(forwardOnly.SetScriptText("Shader \"F\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } } } }"));
+    MeshRenderer& lit = MakeRenderer("Lit", Vector3f(0, 0, 5));
+    lit.SetMaterial(PPtr<Material>(Material::CreateWithShader(&deferred, 0)), 0);
+    MeshRenderer& forward = MakeRenderer("Forward", Vector3f(1, 0, 5));
+    forward.SetMaterial(PPtr<Material>(Material::CreateWithShader(&forwardOnly, 0)), 0);
+    CameraCullOutput output;
+    for (MeshRenderer* renderer : {&lit, &forward})
+    {
+        VisibleNode node;
+        node.renderer = renderer;
+        node.transform.invScale = 1.0F;
+        node.transform.worldAABB = AABB(Vector3f(0, 0, 5), Vector3f(0.5F, 0.5F, 0.5F));
+        output.visibleNodes.push_back(node);
+    }
+    RenderObjectView view;
+    view.viewMatrix = Matrix4x4f::Identity();
+    RenderObjectList opaque, transparent;
+    BuildRenderObjectLists(view, output, opaque, transparent);
+    ASSERT_EQ(opaque.size(), 2u);
+    SortPrePassObjects(opaque);
+    m_RenderSettings->SetAmbientLight(ColorRGBA(0.2F, 0.4F, 0.6F, 1.0F));
+    Camera& camera = MakeCamera("Main");
+    RenderTexture& lightBuffer = Make<RenderTexture>();
+
+    struct Case
+    {
+        bool hdr;
+        RenderTexture* buffer;
+        Texture* expected;
+    };
+    const Case cases[] = {{false, nullptr, GetBuiltinWhiteTexture()},
+                          {true, nullptr, GetBuiltinBlackTexture()},
+                          {false, &lightBuffer, &lightBuffer}};
+    const ShaderKeywordMask hdrBit = ShaderKeywordBit(GetShaderKeywordIndex("HDR_LIGHT_PREPASS_ON"));
+    for (const Case& c : cases)
+    {
+        PrePassFinalSettings settings;
+        settings.camera = &camera;
+        settings.viewMatrix = Matrix4x4f::Identity();
+        settings.hdr = c.hdr;
+        m_LightDevice.m_Clears.clear();
+        PrePassBaseStats stats;
+        RenderPrePassFinal(settings, opaque, c.buffer, &stats);
+        ASSERT_EQ(m_LightDevice.m_Clears.size(), 1u);
+        EXPECT_EQ(m_LightDevice.m_Clears[0].flags, 1u) << "colour only";
+        const Teolin::TexEnv* env = Teolin::PropertySheet::GetGlobal()->FindTexEnv(FastPropertyName("_LightBuffer"));
+        ASSERT_NE(env, nullptr);
+        EXPECT_EQ(env->GetTexture(), c.expected) << "hdr " << c.hdr;
+        EXPECT_EQ((GlobalShaderKeywordMask & hdrBit) != 0, c.hdr);
+        EXPECT_EQ(stats.passSetups, 1) << "the forward-only object is not drawn here";
+        EXPECT_EQ(stats.drawnInstances, 1);
+        // Ambient x 2 sqrt(pi) in the first coefficient reads back as the ambient colour.
+        EXPECT_NEAR(BuiltinVectorValue(m_LightDevice, "orvel_SHAr").w, 0.2F, 1e-5F);
+        EXPECT_NEAR(BuiltinVectorValue(m_LightDevice, "orvel_SHAg").w, 0.4F, 1e-5F);
+        EXPECT_NEAR(BuiltinVectorValue(m_LightDevice, "orvel_SHAb").w, 0.6F, 1e-5F);
+    }
+    GlobalShaderKeywordMask &= ~hdrBit;
 }
 } // namespace
