@@ -301,14 +301,17 @@ RenderTexture* RenderPrePassBase(const PrePassBaseSettings& settings, const Rend
     PrePassBaseStats& stats = statsOut != nullptr ? *statsOut : localStats;
     GfxDevice* devicePtr = GetActiveGfxDevice();
     TempRenderTexturePool* pool = TempRenderTexturePool::Get();
-    if (devicePtr == nullptr || pool == nullptr || settings.camera == nullptr || settings.layerTable == nullptr)
+    if (devicePtr == nullptr || settings.camera == nullptr || settings.layerTable == nullptr)
+    {
+        ErrorString("The deferred base pass needs a device, a camera and a layer table");
         return nullptr;
+    }
     GfxDevice& device = *devicePtr;
     Camera& camera = *settings.camera;
 
     const ScopedPassStencilOff passStencilOff;
     DeviceStencilState* stencil = device.CreateStencilState(PrePassBaseStencil());
-    RenderTexture* normals = pool->Acquire(0, 0, kRTDepthNone, kRTFormatDefault);
+    RenderTexture* normals = pool != nullptr ? pool->Acquire(0, 0, kRTDepthNone, kRTFormatDefault) : nullptr;
     if (normals == nullptr)
     {
         ErrorString("The deferred base pass could not get its normals buffer");

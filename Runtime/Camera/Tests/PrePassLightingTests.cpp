@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassState.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
 
 namespace
@@ -345,5 +346,49 @@ TEST_F(PrePassLightingTest, TheFinalPassReadsTheLightBufferOrANeutralTextureWith
         EXPECT_NEAR(BuiltinVectorValue(m_LightDevice, "orvel_SHAb").w, 0.6F, 1e-5F);
     }
     GlobalShaderKeywordMask &= ~hdrBit;
+}
+
+TEST_F(PrePassLightingTest, PassesLeaveTheStencilAloneOnlyWhileTheSwitchLives)
+{
+    const Teolin::PassApplyHooks before = Teolin::GetPassApplyHooks();
+    ASSERT_NE(before.sceneFogMode, nullptr) << "the render settings give passes the scene's fog";
+    {
+        const ScopedPassStencilOff off;
+        const Teolin::PassApplyHooks inside = Teolin::GetPassApplyHooks();
+        ASSERT_NE(inside.stencilEnabled, nullptr);
+        EXPECT_FALSE(inside.stencilEnabled());
+        EXPECT_EQ(inside.sceneFogMode, before.sceneFogMode) << "the fog hook stays";
+    }
+    EXPECT_EQ(Teolin::GetPassApplyHooks().stencilEnabled, before.stencilEnabled);
+    EXPECT_EQ(Teolin::GetPassApplyHooks().sceneFogMode, before.sceneFogMode);
+}
+
+TEST_F(PrePassLightingTest, ABasePassWithoutItsBufferOrCameraIsLoggedAndDrawsNothing)
+{
+    // No temporary texture pool here: no normals buffer.
+    Camera& camera = MakeCamera("Main");
+    int32_t table[kLayerStencilTableSize];
+    BuildLayerStencilTable(table, 0);
+    PrePassBaseSettings settings;
+    settings.camera = &camera;
+    settings.layerTable = table;
+    struct Case
+    {
+        bool withCamera;
+        const char* message;
+    };
+    for (const Case c : {Case{true, "could not get its normals buffer"}, Case{false, "needs a device, a camera"}})
+    {
+        settings.camera = c.withCamera ? &camera : nullptr;
+        RenderObjectList sorted, withoutPrePass;
+        PrePassReceiverBounds receivers;
+        TestSupport::LogCapture log;
+        m_LightDevice.m_Clears.clear();
+        EXPECT_EQ(RenderPrePassBase(settings, sorted, withoutPrePass, receivers), nullptr);
+        EXPECT_TRUE(m_LightDevice.m_Clears.empty());
+        const std::vector<std::string> messages = log.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+    }
 }
 } // namespace
