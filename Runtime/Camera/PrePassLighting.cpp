@@ -408,6 +408,15 @@ RenderTexture* RenderPrePassBase(const PrePassBaseSettings& settings, const Rend
     return normals;
 }
 
+ChannelAssigns PrePassVolumeChannels(int deviceRenderer)
+{
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    if (deviceRenderer == kGfxRendererMetal)
+        channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+    return channels;
+}
+
 Mesh* DrawPrePassLightVolume(const CulledLight& light, const Camera& camera, const Vector3f& lightPosition,
                              const Matrix4x4f& lightMatrix, bool asQuad)
 {
@@ -419,11 +428,7 @@ Mesh* DrawPrePassLightVolume(const CulledLight& light, const Camera& camera, con
     const bool point = light.type == kLightPoint;
     if (!asQuad && (point || light.type == kLightSpot))
     {
-        ChannelAssigns channels;
-        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-        // The Metal device wants every input its program reads bound.
-        if (device.GetRenderer() == kGfxRendererMetal)
-            channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+        const ChannelAssigns channels = PrePassVolumeChannels(device.GetRenderer());
         const char* name = point ? PrePassPointLightMeshName(light.screenRect.height) : "pyramid.fbx";
         Mesh* mesh = dynamic_cast<Mesh*>(Shader::FindBuiltinResource(Mesh::kClassID, name));
         if (mesh == nullptr)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include "Runtime/Camera/RenderObjectList.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class AABB;
@@ -126,6 +127,10 @@ struct PrePassBaseStats
 RenderTexture* RenderPrePassBase(const PrePassBaseSettings& settings, const RenderObjectList& sorted,
                                  RenderObjectList& withoutPrePass, PrePassReceiverBounds& receivers,
                                  PrePassBaseStats* stats = nullptr);
+
+// The inputs a light volume binds: the vertex position, and on the Metal
+// device, which wants every input its program reads bound, the normal too.
+ChannelAssigns PrePassVolumeChannels(int deviceRenderer);
 
 // Draws a light's volume with the lighting pass already set: a point light
 // its sphere scaled to its range at its position, a spot light its pyramid

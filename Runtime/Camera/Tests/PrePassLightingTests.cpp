@@ -391,4 +391,20 @@ TEST_F(PrePassLightingTest, ABasePassWithoutItsBufferOrCameraIsLoggedAndDrawsNot
         EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
     }
 }
+
+TEST_F(PrePassLightingTest, LightVolumesBindTheNormalTooOnlyOnTheMetalDevice)
+{
+    struct Case
+    {
+        int renderer;
+        ShaderChannel normalSource;
+    };
+    for (const Case c : {Case{kGfxRendererMetal, kShaderChannelNormal}, Case{kGfxRendererGLES20, kShaderChannelNone},
+                         Case{kGfxRendererGLES30, kShaderChannelNone}})
+    {
+        const ChannelAssigns channels = PrePassVolumeChannels(c.renderer);
+        EXPECT_EQ(channels.GetSourceForTarget(kVertexCompVertex), kShaderChannelVertex) << c.renderer;
+        EXPECT_EQ(channels.GetSourceForTarget(kVertexCompNormal), c.normalSource) << c.renderer;
+    }
+}
 } // namespace
