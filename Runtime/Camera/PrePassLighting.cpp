@@ -612,3 +612,25 @@ void RenderPrePassFinal(const PrePassFinalSettings& settings, const RenderObject
     if (srgbWrite)
         device.SetLinearToSRGBWrite(false);
 }
+
+RenderTexture* AcquireNeutralLightBuffer(bool hdr, RenderLoop* loop)
+{
+    constexpr int kNeutralLightBufferSize = 16;
+    GfxDevice* device = GetActiveGfxDevice();
+    TempRenderTexturePool* pool = TempRenderTexturePool::Get();
+    RenderTexture* buffer =
+        device != nullptr && pool != nullptr
+            ? pool->Acquire(kNeutralLightBufferSize, kNeutralLightBufferSize, kRTDepthNone, kRTFormatDefault)
+            : nullptr;
+    if (buffer == nullptr)
+    {
+        ErrorString("The deferred lighting could not get its neutral light buffer");
+        return nullptr;
+    }
+    RenderTexture::MakeCurrentTarget(buffer);
+    const float value = hdr ? 0.0F : 1.0F;
+    device->Clear(1U, ColorRGBA(value, value, value, value), 1.0F, 0);
+    if (loop != nullptr)
+        loop->AddTempTexture(buffer);
+    return buffer;
+}

@@ -158,3 +158,8 @@ struct PrePassFinalSettings
 // ambient colour. Objects without deferred passes are left out.
 void RenderPrePassFinal(const PrePassFinalSettings& settings, const RenderObjectList& sorted, RenderTexture* lightBuffer,
                         PrePassBaseStats* stats = nullptr);
+
+// The light buffer of a camera whose prepass drew no light: a 16 x 16
+// temporary texture made current and cleared to 1 (0 in HDR), handed to the
+// loop when one is given. Null, logged, when the pool cannot give one.
+RenderTexture* AcquireNeutralLightBuffer(bool hdr, RenderLoop* loop);

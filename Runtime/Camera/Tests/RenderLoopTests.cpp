@@ -1073,4 +1073,30 @@ TEST_F(RenderLoopTempTextureTest, TheDeferredBasePassMarksEachObjectsStencilAndH
         TempRenderTexturePool::Get()->Release(normals);
     }
 }
+
+TEST_F(RenderLoopTempTextureTest, WithoutLightsTheLightBufferIsA16By16TextureClearedTo1Or0InHDR)
+{
+    Camera& camera = MakeCamera("Main");
+    GetCameraRegistry().SetCurrentCamera(&camera);
+    RenderLoop loop;
+    for (const bool hdr : {false, true})
+    {
+        m_Device->m_Clears.clear();
+        RenderTexture* buffer = AcquireNeutralLightBuffer(hdr, &loop);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->GetWidth(), 16);
+        EXPECT_EQ(buffer->GetHeight(), 16);
+        ASSERT_NE(buffer->GetColorSurface(), nullptr);
+        EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), buffer->GetColorSurface()) << "made current";
+        ASSERT_EQ(m_Device->m_Clears.size(), 1u);
+        EXPECT_EQ(m_Device->m_Clears[0].flags, 1u) << "colour only";
+        EXPECT_FLOAT_EQ(m_Device->m_Clears[0].color.r, hdr ? 0.0F : 1.0F);
+        EXPECT_FLOAT_EQ(m_Device->m_Clears[0].color.a, hdr ? 0.0F : 1.0F);
+    }
+    EXPECT_EQ(loop.GetTempTextureCount(), 2) << "both held by the loop";
+    EXPECT_EQ(InUse(), 2);
+    loop.ReleaseTempTextures();
+    EXPECT_EQ(InUse(), 0);
+    RenderTexture::MakeCurrentTarget(nullptr);
+}
 } // namespace
