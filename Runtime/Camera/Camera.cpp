@@ -1,4 +1,6 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/FlareLayer.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "Runtime/Camera/InternalShaders.h"
 #include "Runtime/Camera/LightingSerialize.h"
 #include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ReplacementShaderRendering.h"
 #include "Runtime/Camera/Skybox.h"
@@ -1053,7 +1056,9 @@ void Camera::Render(CameraCullOutput& output, int flags)
 
     m_CurrentTargetTexture = m_TargetTexture.Get();
     m_IsRendering = false;
-    // Grab textures live for one camera's drawing.
+    // The render loop's temporary textures and the grab textures live for
+    // one camera's drawing.
+    ReleaseRenderLoopTempTextures(*this);
     Teolin::ReleaseGrabTextures();
 
     // The GUI layer draws over everything, unless the caller asked for no
@@ -1076,6 +1081,12 @@ void Camera::RenderScene(CameraCullOutput& output, CameraRenderLoopFunction cust
     const CameraRenderLoopFunction loop = customLoop != nullptr ? customLoop : s_RenderLoop;
     if (loop != nullptr)
         loop(*this, output, output.sceneCullParameters.renderingPath);
+    // Lens flares go over the scene of cameras with an enabled flare layer.
+    const GameObject* gameObject = GetGameObjectPtr();
+    const auto* flareLayer =
+        gameObject != nullptr ? static_cast<const Behaviour*>(gameObject->FindComponent(FlareLayer::kClassID)) : nullptr;
+    if (flareLayer != nullptr && flareLayer->IsActiveAndEnabled())
+        FlareManager::Get().RenderFlares();
     if (callbacks)
         SendMessageToGameObject(kOnPostRender, MessageData());
 }

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Camera;
+class CameraCullOutput;
 
 // Raised to scripts whose array cannot hold every camera.
 extern const char* const kCameraArrayTooSmallMessage;
@@ -16,7 +17,8 @@ extern const char* const kCameraArrayTooSmallMessage;
 class Renderable
 {
 public:
-    virtual void DrawAtQueue(int queue, Camera& camera) = 0;
+    // The cull output is the one the camera is drawing (null outside a cull).
+    virtual void DrawAtQueue(int queue, Camera& camera, const CameraCullOutput* cullOutput) = 0;
 
 protected:
     ~Renderable() = default;

@@ -1,4 +1,9 @@
 #include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Shaders/Lang/ShaderKeywords.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Camera/DeviceBuiltinValues.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Camera/CameraRegistry.h"
@@ -187,4 +192,53 @@ uint32_t GetPassQualityMask()
 bool IsPassAllowedAtQuality(uint32_t passRequiredOptions)
 {
     return (passRequiredOptions & (GetPassQualityMask() ^ 0xFFFFU)) == 0;
+}
+
+bool SetupLightmapsForRenderer(const LightmapSettings* settings, int lightmapIndex, const Vector4f& scaleOffset,
+                               bool withMatrix)
+{
+    const ShaderKeywordMask on = ShaderKeywordBit(GetShaderKeywordIndex("LIGHTMAP_ON"));
+    const ShaderKeywordMask off = ShaderKeywordBit(GetShaderKeywordIndex("LIGHTMAP_OFF"));
+    const ShaderKeywordMask dirOn = ShaderKeywordBit(GetShaderKeywordIndex("DIRLIGHTMAP_ON"));
+    const ShaderKeywordMask dirOff = ShaderKeywordBit(GetShaderKeywordIndex("DIRLIGHTMAP_OFF"));
+    const LightmapData* entry = nullptr;
+    if (settings != nullptr && lightmapIndex >= 0 && lightmapIndex < static_cast<int>(settings->GetLightmaps().size()))
+        entry = &settings->GetLightmaps()[static_cast<size_t>(lightmapIndex)];
+    const Texture2D* first = entry != nullptr ? entry->lightmap.Get() : nullptr;
+    GfxDevice* device = GetActiveGfxDevice();
+    if (first == nullptr || device == nullptr)
+    {
+        GlobalShaderKeywordMask = (GlobalShaderKeywordMask & ~(on | dirOn)) | off | dirOff;
+        return false;
+    }
+    GlobalShaderKeywordMask = (GlobalShaderKeywordMask & ~off) | on;
+    if (settings->GetLightmapsMode() == kDirectionalLightmapsMode)
+        GlobalShaderKeywordMask = (GlobalShaderKeywordMask & ~dirOff) | dirOn;
+    else
+        GlobalShaderKeywordMask = (GlobalShaderKeywordMask & ~dirOn) | dirOff;
+    static const char* const kNames[3] = {"orvel_Lightmap", "orvel_LightmapInd", "orvel_LightmapThird"};
+    const Texture2D* maps[3] = {first, entry->indirectLightmap.Get(), entry->thirdLightmap.Get()};
+    const TextureID fallback = GetDefaultTextureIDForDimension(kTexDim2D);
+    for (int i = 0; i < 3; ++i)
+    {
+        int index = -1;
+        if (!FindBuiltinTextureParam(kNames[i], &index))
+            continue;
+        BuiltinTexEnv& env = device->GetBuiltinParamValues().GetTexEnv(index);
+        env.texture = maps[i] != nullptr ? maps[i]->GetTextureID() : fallback;
+        env.dimension = kTexDim2D;
+    }
+    static const BuiltinVectorSlot kLightmapST("orvel_LightmapST");
+    kLightmapST.Set(*device, scaleOffset);
+    if (withMatrix)
+    {
+        static const BuiltinMatrixSlot kLightmapMatrix("orvel_LightmapMatrix");
+        Matrix4x4f matrix = Matrix4x4f::Identity();
+        matrix.Get(0, 0) = scaleOffset.x;
+        matrix.Get(1, 1) = scaleOffset.y;
+        matrix.Get(0, 3) = scaleOffset.z;
+        matrix.Get(1, 3) = scaleOffset.w;
+        kLightmapMatrix.Set(*device, matrix);
+    }
+    return true;
 }

@@ -84,3 +84,14 @@ void SetDeviceWorldMatrix(GfxDevice& device, const Matrix4x4f& matrix, int trans
 uint32_t GetPassQualityMask();
 // A pass may be drawn when it requires no option outside the current ones.
 bool IsPassAllowedAtQuality(uint32_t passRequiredOptions);
+
+class LightmapSettings;
+struct Vector4f;
+// Binds the renderer's lightmaps: with a lightmap entry whose first map
+// exists, "LIGHTMAP_ON" (and "DIRLIGHTMAP_ON" in the directional mode), the
+// entry's three maps as orvel_Lightmap, orvel_LightmapInd and
+// orvel_LightmapThird (missing ones replaced by the default texture),
+// orvel_LightmapST and, when asked, orvel_LightmapMatrix; answers true.
+// Otherwise "LIGHTMAP_OFF" and "DIRLIGHTMAP_OFF"; answers false.
+bool SetupLightmapsForRenderer(const LightmapSettings* settings, int lightmapIndex, const Vector4f& scaleOffset,
+                               bool withMatrix);

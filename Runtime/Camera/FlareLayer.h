@@ -1,9 +1,7 @@
 #pragma once
 #include "Runtime/BaseObject/Behaviour.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The camera, lighting and render loop code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// Marks its game object's camera as one that fades and draws lens flares.
 class FlareLayer : public Behaviour
 {
     ORVEL_OBJECT_CLASS(FlareLayer, Behaviour, 124)
@@ -14,7 +12,6 @@ public:
     static void RegisterClass();
     static void RegisterClassCallbacks();
 
-    // Nothing of it runs per frame yet, so it joins no update list.
-    void JoinUpdateLists() override {}
-    void LeaveUpdateLists() override {}
+    void JoinUpdateLists() override;
+    void LeaveUpdateLists() override;
 };

@@ -131,6 +131,8 @@ const Teolin::SubShader* GetSubShader(const Shader* shader, int index)
     return parsed->subShaders[static_cast<size_t>(index)];
 }
 
+} // namespace
+
 // Draws every not yet drawn Renderable with a queue in [first, upTo].
 void DrawRenderablesUpTo(const ForwardLoopSettings& settings, int upToInclusive)
 {
@@ -143,7 +145,7 @@ void DrawRenderablesUpTo(const ForwardLoopSettings& settings, int upToInclusive)
     {
         if (std::find(drawn.begin(), drawn.end(), it->first) != drawn.end())
             continue;
-        it->second->DrawAtQueue(it->first, *settings.camera);
+        it->second->DrawAtQueue(it->first, *settings.camera, settings.cullOutput);
     }
     // Queues are marked after the walk so every renderable of one queue draws.
     for (auto it = renderables.lower_bound(settings.firstQueue); it != renderables.end() && it->first <= upToInclusive; ++it)
@@ -152,7 +154,6 @@ void DrawRenderablesUpTo(const ForwardLoopSettings& settings, int upToInclusive)
             drawn.push_back(it->first);
     }
 }
-} // namespace
 
 bool IsForwardPassUsable(int softVegetation, int requiredOptions, int lightMode, bool lightmapped, bool rgbmLightmaps,
                          bool vertexLitSubShader, bool hasAdditionalPixelLights)
@@ -359,6 +360,8 @@ bool HasForwardAddPass(const Teolin::SubShader* subShader)
     return false;
 }
 
+} // namespace
+
 // The culled light indices of the object's visible node; none when the cull
 // collected no per-object lights.
 const uint32_t* ObjectLightIndices(const CameraCullOutput* output, const RenderObject& object, int& count)
@@ -379,7 +382,6 @@ const uint32_t* ObjectLightIndices(const CameraCullOutput* output, const RenderO
     count = static_cast<int>(end - begin);
     return output->lightIndices.data() + begin;
 }
-} // namespace
 
 void SetShadowSamplingConstants(const Camera& camera, const Light& light, RenderTexture& shadowMap,
                                 const Matrix4x4f& worldToShadow, bool zeroFade)
@@ -606,11 +608,13 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
             case kModeVertexLM:
             case kModeVertexLMRGBM:
                 device.SetWorldMatrix(Matrix4x4f::Identity());
+                SetupLightmapsForRenderer(lightmapSettings, object.lightmapIndex, key.lightmapST, true);
                 ApplyVertexLights(block.vertexLightCount, block.GetVertexLights());
                 break;
             case kModeForwardBase:
                 device.SetWorldMatrix(Matrix4x4f::Identity());
                 ApplyBaseLights(block);
+                SetupLightmapsForRenderer(lightmapSettings, object.lightmapIndex, key.lightmapST, false);
                 if (receivesHere && block.mainLight == mainShadowed)
                 {
                     const Light& light = *mainShadowed->light;
@@ -623,6 +627,7 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
                 device.DisableLights(0);
                 const float noLight[27] = {};
                 ApplySHConstants(noLight);
+                SetupLightmapsForRenderer(lightmapSettings, object.lightmapIndex, key.lightmapST, false);
                 break;
             }
             default: break;

@@ -116,6 +116,13 @@ struct ForwardLoopStats
 void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& objects, bool opaque, bool clearFirst,
                    ForwardLoopStats* stats = nullptr);
 
+// Draws every Renderable of the settings' queue range up to that queue
+// (inclusive) that this call has not drawn yet.
+void DrawRenderablesUpTo(const ForwardLoopSettings& settings, int upToInclusive);
+// The culled light indices of the object's visible node; none when the
+// cull collected no per-object lights.
+const uint32_t* ObjectLightIndices(const CameraCullOutput* output, const RenderObject& object, int& count);
+
 // The shader values that sample a shadow map: its matrix and texture, the
 // fade of the shadow range and the four filter offsets.
 void SetShadowSamplingConstants(const Camera& camera, const Light& light, RenderTexture& shadowMap,

@@ -1,9 +1,9 @@
 #pragma once
 #include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/Core/Math/Color.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The camera, lighting and render loop code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+// A glowing disc around its game object, kept as an entry of the scene's
+// halo manager while it is enabled.
 class Halo : public Behaviour
 {
     ORVEL_OBJECT_CLASS(Halo, Behaviour, 122)
@@ -13,8 +13,28 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+    static void InitializeClass();
 
-    // Nothing of it runs per frame yet, so it joins no update list.
-    void JoinUpdateLists() override {}
-    void LeaveUpdateLists() override {}
+    void ResetToDefaults() override;
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void JoinUpdateLists() override;
+    void LeaveUpdateLists() override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void PushToManager();
+
+    PackedColorRGBA GetColor() const { return m_Color; }
+    void SetColor(const PackedColorRGBA& color) { m_Color = color; PushToManager(); }
+    float GetSize() const { return m_Size; }
+    void SetSize(float size) { m_Size = size; PushToManager(); }
+    int GetHandle() const { return m_Handle; }
+
+private:
+    static void OnTransformChanged(Object* receiver, int, MessageData&);
+
+    PackedColorRGBA m_Color = PackedColorRGBA(128, 128, 128, 255);
+    float m_Size = 5.0F;
+    int m_Handle = 0;
 };

@@ -23,6 +23,24 @@ Shader* FindInternalShader(const char* shaderName, const char* builtinFileName)
 
 // Ids, not pointers: a test or an unload may destroy the material.
 InstanceID s_BlitMaterialId = 0;
+InstanceID s_HaloMaterialId = 0;
+InstanceID s_FlareMaterialId = 0;
+
+// The kept material of the named shader, made again when it is gone (an id
+// may come back for another object once the material is destroyed).
+Material* KeptInternalMaterial(InstanceID& keptId, const char* shaderName, Shader* (*findShader)())
+{
+    auto* kept = dynamic_cast<Material*>(FindLiveObject(keptId));
+    const Shader* keptShader = kept != nullptr ? kept->GetShader() : nullptr;
+    if (keptShader != nullptr && kept->GetHideFlags() == kInternalHideFlags && keptShader->GetParsedName() == shaderName)
+        return kept;
+    Shader* shader = findShader();
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = Material::CreateWithShader(shader, kInternalHideFlags);
+    keptId = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
+}
 } // namespace
 
 Shader* GetBlitCopyShader()
@@ -42,16 +60,25 @@ Shader* GetCameraDepthNormalsTextureShader()
 
 Material* GetBlitCopyMaterial()
 {
-    // An id may come back for another object once the material is gone.
-    auto* kept = dynamic_cast<Material*>(FindLiveObject(s_BlitMaterialId));
-    const Shader* keptShader = kept != nullptr ? kept->GetShader() : nullptr;
-    if (keptShader != nullptr && kept->GetHideFlags() == kInternalHideFlags &&
-        keptShader->GetParsedName() == "Hidden/BlitCopy")
-        return kept;
-    Shader* shader = GetBlitCopyShader();
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateWithShader(shader, kInternalHideFlags);
-    s_BlitMaterialId = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return KeptInternalMaterial(s_BlitMaterialId, "Hidden/BlitCopy", &GetBlitCopyShader);
+}
+
+Shader* GetHaloShader()
+{
+    return FindInternalShader("Hidden/Internal-Halo", "Internal-Halo.shader");
+}
+
+Shader* GetFlareShader()
+{
+    return FindInternalShader("Hidden/Internal-Flare", "Internal-Flare.shader");
+}
+
+Material* GetHaloMaterial()
+{
+    return KeptInternalMaterial(s_HaloMaterialId, "Hidden/Internal-Halo", &GetHaloShader);
+}
+
+Material* GetFlareMaterial()
+{
+    return KeptInternalMaterial(s_FlareMaterialId, "Hidden/Internal-Flare", &GetFlareShader);
 }

@@ -14,3 +14,11 @@ Shader* GetCameraDepthNormalsTextureShader();
 // flags 13 and kept (made again should it have been destroyed); null
 // without the shader.
 Material* GetBlitCopyMaterial();
+
+// The halo and flare effect shaders ("Hidden/Internal-Halo",
+// "Hidden/Internal-Flare") and their materials, made on first use with hide
+// flags 13 and kept the same way; null while the shader is missing.
+Shader* GetHaloShader();
+Shader* GetFlareShader();
+Material* GetHaloMaterial();
+Material* GetFlareMaterial();

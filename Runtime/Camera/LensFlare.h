@@ -1,9 +1,13 @@
 #pragma once
 #include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Math/Color.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The camera, lighting and render loop code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+class Flare;
+
+// A flare source of its own: a point (its game object's position) or a
+// direction (its forward axis), kept as a slot of the flare manager while
+// it is enabled.
 class LensFlare : public Behaviour
 {
     ORVEL_OBJECT_CLASS(LensFlare, Behaviour, 123)
@@ -13,8 +17,35 @@ public:
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
+    static void InitializeClass();
 
-    // Nothing of it runs per frame yet, so it joins no update list.
-    void JoinUpdateLists() override {}
-    void LeaveUpdateLists() override {}
+    void ResetToDefaults() override;
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void JoinUpdateLists() override;
+    void LeaveUpdateLists() override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void PushToManager();
+
+    Flare* GetFlare() const;
+    void SetFlare(Flare* flare);
+    void SetColor(const ColorRGBA& color) { m_Color = color; PushToManager(); }
+    void SetBrightness(float brightness) { m_Brightness = brightness; PushToManager(); }
+    void SetFadeSpeed(float speed) { m_FadeSpeed = speed; PushToManager(); }
+    void SetIgnoreLayers(uint32_t layers) { m_IgnoreLayers = layers; PushToManager(); }
+    void SetDirectional(bool directional) { m_Directional = directional; PushToManager(); }
+    int GetSlot() const { return m_Slot; }
+
+private:
+    static void OnTransformChanged(Object* receiver, int, MessageData&);
+
+    PPtr<Flare> m_Flare;
+    ColorRGBA m_Color = ColorRGBA(1.0F, 1.0F, 1.0F, 0.0F);
+    float m_Brightness = 1.0F;
+    float m_FadeSpeed = 3.0F;
+    uint32_t m_IgnoreLayers = 6;
+    bool m_Directional = false;
+    int m_Slot = -1;
 };

@@ -1,34 +1,97 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include <memory>
 #include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/VertexLitRenderLoop.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/MetalDeviceHooks.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/ImmediateDrawing.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
 
 namespace
 {
 std::vector<std::unique_ptr<RenderLoop>> s_Loops;
-size_t s_Depth = 0;
+// The loops running now, outermost first.
+std::vector<RenderLoop*> s_Running;
 
 void RenderWithLoop(Camera& camera, CameraCullOutput& output, int renderingPath)
 {
-    if (s_Loops.size() <= s_Depth)
+    // A loop that neither runs nor still holds another camera's temporary
+    // textures (those live until that camera's render is done, and a camera
+    // may render others in between).
+    RenderLoop* loop = nullptr;
+    for (const std::unique_ptr<RenderLoop>& candidate : s_Loops)
+    {
+        if (!candidate->IsRunning() &&
+            (candidate->GetTempTextureOwner() == nullptr || candidate->GetTempTextureOwner() == &camera))
+        {
+            loop = candidate.get();
+            break;
+        }
+    }
+    if (loop == nullptr)
+    {
         s_Loops.push_back(std::make_unique<RenderLoop>());
-    RenderLoop& loop = *s_Loops[s_Depth];
-    ++s_Depth;
-    loop.Run(camera, output, renderingPath);
-    --s_Depth;
+        loop = s_Loops.back().get();
+    }
+    s_Running.push_back(loop);
+    struct RunningScope
+    {
+        ~RunningScope() { s_Running.pop_back(); }
+    } runningScope;
+    loop->Run(camera, output, renderingPath);
 }
 } // namespace
 
+bool RenderLoop::AddTempTexture(RenderTexture* texture)
+{
+    if (texture == nullptr)
+        return false;
+    if (m_TempTextureCount >= kMaxTempTextures)
+    {
+        ErrorString("A camera's rendering borrowed more than 8 temporary render textures; the extra one goes back to "
+                    "the pool at once");
+        if (TempRenderTexturePool* pool = TempRenderTexturePool::Get())
+            pool->Release(texture);
+        return false;
+    }
+    m_TempTextures[m_TempTextureCount++] = texture->GetInstanceID();
+    return true;
+}
+
+void RenderLoop::ReleaseTempTextures()
+{
+    TempRenderTexturePool* pool = TempRenderTexturePool::Get();
+    for (int i = 0; i < m_TempTextureCount; ++i)
+    {
+        // One destroyed meanwhile no longer resolves and is simply dropped.
+        RenderTexture* texture = dynamic_cast<RenderTexture*>(ObjectFromInstanceId(m_TempTextures[i]));
+        if (pool != nullptr && texture != nullptr)
+            pool->Release(texture);
+        m_TempTextures[i] = 0;
+    }
+    m_TempTextureCount = 0;
+}
+
 void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath)
 {
-    (void)renderingPath;
+    // Textures a former render of this camera left (its render ended without
+    // the camera's release, e.g. a scene drawn on its own) go back first.
+    ReleaseTempTextures();
+    m_Camera = &camera;
+    m_Running = true;
+    struct RunningScope
+    {
+        bool& running;
+        ~RunningScope() { running = false; }
+    } runningScope{m_Running};
     RenderObjectView view;
     view.viewMatrix = camera.GetWorldToCameraMatrix();
     view.cameraPosition = camera.GetPosition();
@@ -45,7 +108,14 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     settings.drawnRenderableQueues = &m_DrawnRenderableQueues;
     settings.firstQueue = 0;
     settings.endQueue = kLastOpaqueQueue + 1;
-    RenderForward(settings, m_Opaque, true, true, &m_Stats);
+    // Vertex lit (0) draws both lists with vertex lights; forward (1) and,
+    // until its prepass lands, deferred lighting (2) draw with the forward loop.
+    const bool vertexLit = renderingPath != kRenderPathForward && renderingPath != kRenderPathDeferred;
+    m_LastPath = vertexLit ? kRenderPathVertexLit : kRenderPathForward;
+    if (vertexLit)
+        RenderVertexLit(settings, m_Opaque, true, true, &m_Stats);
+    else
+        RenderForward(settings, m_Opaque, true, true, &m_Stats);
     if (GfxDevice* device = GetActiveGfxDevice())
     {
         // The sky goes behind the opaque scene, written in sRGB in linear space.
@@ -58,7 +128,10 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     DoImageFilters(camera, camera.GetTargetTexture(), true);
     settings.firstQueue = kLastOpaqueQueue + 1;
     settings.endQueue = kTransparentQueueEnd;
-    RenderForward(settings, m_Transparent, false, false, &m_Stats);
+    if (vertexLit)
+        RenderVertexLit(settings, m_Transparent, false, false, &m_Stats);
+    else
+        RenderForward(settings, m_Transparent, false, false, &m_Stats);
     m_LastOpaqueCount = m_Opaque.size();
     m_LastTransparentCount = m_Transparent.size();
     // clear() keeps the storage for the next frame.
@@ -85,6 +158,20 @@ void InstallCameraRenderLoop()
     hooks.clearWithShader = &ClearWithShader;
     hooks.setWindowRect = &SetMetalWindowRect;
     SetMetalDeviceHooks(hooks);
+}
+
+RenderLoop* GetCurrentRenderLoop()
+{
+    return s_Running.empty() ? nullptr : s_Running.back();
+}
+
+void ReleaseRenderLoopTempTextures(const Camera& camera)
+{
+    for (const std::unique_ptr<RenderLoop>& loop : s_Loops)
+    {
+        if (loop->GetTempTextureOwner() == &camera)
+            loop->ReleaseTempTextures();
+    }
 }
 
 RenderLoop& GetOutermostRenderLoop()

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PlayerRenderEnvironment.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Misc/DisplayShell.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
@@ -156,6 +157,8 @@ void InstallPlayerRenderEnvironment()
     environment.frameDeltaTime = &FrameDeltaTime;
     environment.smoothDeltaTime = &SmoothDeltaTime;
     SetRenderEnvironment(environment);
-    // Cameras draw the scene through the render loop.
+    // Cameras draw the scene through the render loop; lights keep their
+    // halos and lens flares in the scene's managers.
     InstallCameraRenderLoop();
+    InstallLightEffectManagers();
 }

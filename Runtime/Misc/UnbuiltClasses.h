@@ -13,13 +13,6 @@ struct UnbuiltClass
 inline constexpr UnbuiltClass kUnbuiltClasses[] = {
     // Runtime/Graphics
     // Runtime/Camera
-    {119, "Projector"},
-    {121, "Flare"},
-    {122, "Halo"},
-    {123, "LensFlare"},
-    {124, "FlareLayer"},
-    {125, "HaloLayer"},
-    {127, "HaloManager"},
     // Runtime/Text
     // Runtime/Animation
     {95, "Animator"},

@@ -86,6 +86,11 @@ void SetPassApplyHooks(const PassApplyHooks& hooks)
     s_Hooks = hooks;
 }
 
+const PassApplyHooks& GetPassApplyHooks()
+{
+    return s_Hooks;
+}
+
 int SceneFogModeForPasses()
 {
     return s_Hooks.sceneFogMode != nullptr ? s_Hooks.sceneFogMode() : 0;

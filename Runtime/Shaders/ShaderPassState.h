@@ -54,6 +54,7 @@ struct PassApplyHooks
     bool (*stencilEnabled)() = nullptr;
 };
 void SetPassApplyHooks(const PassApplyHooks& hooks);
+const PassApplyHooks& GetPassApplyHooks();
 // The fog mode the scene gives passes that take the scene's fog (0 when no
 // hook is installed).
 int SceneFogModeForPasses();

@@ -1,6 +1,9 @@
 #include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include <cstring>
 #include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/Camera/EffectShaders.h"
+#include "Runtime/Camera/LightVolumeMeshes.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -202,6 +205,9 @@ const BuiltinText kBuiltinTexts[] = {
      "SetTexture [_MainTex] { constantColor [_Color] combine previous * constant } }\n"
      "}\n"
      "}\n"},
+    // Halos and lens flares: additive, coloured by their vertices.
+    {"Internal-Halo.shader", kInternalHaloShaderText},
+    {"Internal-Flare.shader", kInternalFlareShaderText},
 };
 
 void SetBuiltinText(Object& object, const BuiltinResourceRow& row)
@@ -288,6 +294,16 @@ void BuildDefaultSpriteMaterial(const std::vector<std::pair<const BuiltinResourc
     auto* shader = dynamic_cast<Shader*>(FindRowObject(made, "Sprites-Default.shader", "Shader"));
     if (material != nullptr && shader != nullptr)
         material->SetShader(shader);
+}
+
+// The deferred path's light volumes.
+void BuildLightVolumes(const std::vector<std::pair<const BuiltinResourceRow*, Object*>>& made)
+{
+    for (const char* name : {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"})
+    {
+        if (auto* mesh = dynamic_cast<Mesh*>(FindRowObject(made, name, "Mesh")))
+            BuildLightVolumeMesh(*mesh, name);
+    }
 }
 
 void BuildDefaultFont(const std::vector<std::pair<const BuiltinResourceRow*, Object*>>& made)
@@ -552,6 +568,7 @@ int AddBuiltinResourceObjects(SerializedFileWriter& writer, std::span<const Buil
     }
     BuildDefaultFont(made);
     BuildDefaultSpriteMaterial(made);
+    BuildLightVolumes(made);
     BuildDefaultSkin(made);
     PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
     SetPersistentReferenceMapper(&mapper);

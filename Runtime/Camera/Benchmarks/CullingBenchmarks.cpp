@@ -170,5 +170,9 @@ int main(int argc, char** argv)
              "BM_SquaredDistances"},
             {"CullNodesWithOcclusion of two rooms, 10k nodes, door closed / CullNodesFrustum of the same (target <= 1.5)",
              "BM_CullTwoRoomsWithOcclusion", "BM_CullTwoRoomsFrustum"},
+            {"writing the vertices of 3120 halos / memcpy of 21 x 3120 x 24 bytes (target <= 5)", "BM_WriteHaloVertices",
+             "BM_MemcpyHaloBytes"},
+            {"the deferred base pass over 5k objects, sort included / the forward opaque walk of them (target <= 1.5)",
+             "BM_DeferredBasePassWalk", "BM_ForwardOpaqueWalk"},
         });
 }

@@ -1,7 +1,9 @@
 // The camera's light cull with the per-renderer light lists against plain
 // sphere-box tests, light-probe interpolation from remembered cells against
-// searches from cell 0, and the per-object light block against its ranking.
-// Their ratios are printed by the module's benchmark main.
+// searches from cell 0, the per-object light block against its ranking, and
+// the deferred base pass over 5k objects against the forward loop's opaque
+// walk of the same objects. Their ratios are printed by the module's
+// benchmark main.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
@@ -14,10 +16,13 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/ForwardLights.h"
+#include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/PrePassLighting.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -26,6 +31,15 @@
 #include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Durnex/TextAsset.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Core/Geometry/Intersection.h"
 
 namespace
@@ -69,6 +83,10 @@ struct LitWorld
         Camera::RegisterClassCallbacks();
         RenderSettings::RegisterClassCallbacks();
         LightProbes::RegisterClassCallbacks();
+        TextAsset::RegisterClassCallbacks();
+        Shader::RegisterClassCallbacks();
+        Material::RegisterClassCallbacks();
+        RenderTexture::RegisterClassCallbacks();
         CallAllClassRegistrations();
         BuildMessageRegistry();
         CallAllClassInits();
@@ -448,4 +466,146 @@ void BM_CullNodesOnCameraPlanes(benchmark::State& state)
     state.counters["visible"] = lists.visibleIndices[kDynamicRenderers].count;
 }
 BENCHMARK(BM_CullNodesOnCameraPlanes)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// The deferred base pass against the forward opaque walk
+
+constexpr int kWalkObjectCount = 5000;
+constexpr int kWalkMaterialCount = 16;
+
+// A renderer whose draws cost nothing: the walks themselves are measured.
+class WalkRenderer : public BaseRenderer
+{
+public:
+    WalkRenderer() : BaseRenderer(kRendererDefault) { m_TransformDirty = m_BoundsDirty = 0; }
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Material> GetMaterial(int) const override { return material; }
+    void Render(int, const ChannelAssigns&) override {}
+
+    PPtr<Material> material;
+};
+
+// 5k opaque objects of 16 materials whose one shader has a forward base and a
+// deferred base pass, in front of a camera, on the null device.
+struct WalkWorld
+{
+    NullGfxDevice device;
+    std::vector<WalkRenderer> renderers;
+    std::vector<VisibleNode> nodes;
+    CameraCullOutput output;
+    RenderObjectList opaque;
+    Camera* camera = nullptr;
+    int32_t layerTable[kLayerStencilTableSize] = {};
+
+    WalkWorld() : renderers(kWalkObjectCount)
+    {
+        TheWorld();
+        SetActiveGfxDevice(&device);
+        GraphicsCapabilities& caps = GetGraphicsCaps();
+        caps.hasRenderToTexture = true;
+        caps.maxRenderTextureSize = 4096;
+        caps.npotRenderTextures = 2;
+        for (bool& supported : caps.supportsRenderTextureFormat)
+            supported = true;
+        CreateTempRenderTexturePool();
+        Teolin::PropertySheet::InitGlobals();
+        Shader& shader = MakeObject<Shader>();
+        shader.SetScriptText("Shader \"Walk\" { SubShader {\n"
+                             " Pass { Tags { \"LightMode\" = \"ForwardBase\" } }\n"
+                             " Pass { Tags { \"LightMode\" = \"PrepassBase\" } }\n"
+                             " Pass { Tags { \"LightMode\" = \"PrepassFinal\" } }\n"
+                             "} }");
+        std::vector<Material*> materials;
+        for (int i = 0; i < kWalkMaterialCount; ++i)
+            materials.push_back(Material::CreateWithShader(&shader, 0));
+
+        GameObject& gameObject = MakeObject<GameObject>();
+        Transform& transform = MakeObject<Transform>();
+        gameObject.AddComponentInternal(&transform);
+        camera = &MakeObject<Camera>();
+        gameObject.AddComponentInternal(camera);
+        gameObject.Activate();
+        // The normals buffer is screen-sized: the current camera's pixels.
+        if (GetCameraRegistryPtr() == nullptr)
+            CreateCameraRegistry();
+        GetCameraRegistryPtr()->SetWindowRect(0.0F, 0.0F, 640.0F, 480.0F);
+        GetCameraRegistryPtr()->SetCurrentCamera(camera);
+
+        std::mt19937 random(13);
+        std::uniform_real_distribution<float> position(-20.0F, 20.0F);
+        nodes.resize(kWalkObjectCount);
+        for (int i = 0; i < kWalkObjectCount; ++i)
+        {
+            WalkRenderer& renderer = renderers[static_cast<size_t>(i)];
+            renderer.material = PPtr<Material>(materials[random() % kWalkMaterialCount]);
+            VisibleNode& node = nodes[static_cast<size_t>(i)];
+            const Vector3f at(position(random), position(random), -30.0F + position(random));
+            node.renderer = &renderer;
+            node.transform.worldMatrix.MakeTranslation(at);
+            node.transform.invScale = 1.0F;
+            node.transform.worldAABB = AABB(at, Vector3f(0.5F, 0.5F, 0.5F));
+            node.lodFade = 0.999F;
+        }
+        output.visibleNodes.assign(nodes.begin(), nodes.end());
+        RenderObjectView view;
+        view.viewMatrix = Matrix4x4f::Identity();
+        RenderObjectList transparent;
+        BuildRenderObjectLists(view, output, opaque, transparent);
+        BuildLayerStencilTable(layerTable, 0);
+    }
+};
+
+WalkWorld& TheWalkWorld()
+{
+    static WalkWorld s_World;
+    return s_World;
+}
+
+void BM_DeferredBasePassWalk(benchmark::State& state)
+{
+    WalkWorld& world = TheWalkWorld();
+    PrePassBaseSettings settings;
+    settings.camera = world.camera;
+    settings.viewMatrix = Matrix4x4f::Identity();
+    settings.shadowDistance = 150.0F;
+    settings.layerTable = world.layerTable;
+    RenderObjectList sorted;
+    RenderObjectList withoutPrePass;
+    withoutPrePass.reserve(world.opaque.size());
+    PrePassBaseStats stats;
+    for (auto _ : state)
+    {
+        // The prepass sorts its opaque list in place: a fresh copy each time.
+        sorted = world.opaque;
+        SortPrePassObjects(sorted);
+        withoutPrePass.clear();
+        PrePassReceiverBounds receivers;
+        RenderTexture* normals = RenderPrePassBase(settings, sorted, withoutPrePass, receivers, &stats);
+        TempRenderTexturePool::Get()->Release(normals);
+        benchmark::DoNotOptimize(receivers);
+    }
+    state.counters["drawn"] = static_cast<double>(stats.drawnInstances) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DeferredBasePassWalk)->Unit(benchmark::kMicrosecond);
+
+void BM_ForwardOpaqueWalk(benchmark::State& state)
+{
+    WalkWorld& world = TheWalkWorld();
+    ForwardLoopSettings settings;
+    settings.camera = world.camera;
+    settings.cullOutput = &world.output;
+    settings.viewMatrix = Matrix4x4f::Identity();
+    std::vector<int> drawnQueues;
+    settings.drawnRenderableQueues = &drawnQueues;
+    ForwardLoopStats stats;
+    for (auto _ : state)
+    {
+        drawnQueues.clear();
+        RenderForward(settings, world.opaque, true, false, &stats);
+        benchmark::DoNotOptimize(stats.drawnInstances);
+    }
+    state.counters["drawn"] = static_cast<double>(stats.drawnInstances) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ForwardOpaqueWalk)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -108,6 +108,11 @@ protected:
     Mesh& MakeBox(const Vector3f& half)
     {
         Mesh& mesh = Make<Mesh>();
+        FillBox(mesh, half);
+        return mesh;
+    }
+    static void FillBox(Mesh& mesh, const Vector3f& half)
+    {
         std::vector<Vector3f> vertices;
         std::vector<Vector3f> normals;
         std::vector<uint32_t> triangles;
@@ -134,7 +139,6 @@ protected:
         mesh.SetNormals(normals.data(), normals.size());
         mesh.SetTriangles(triangles.data(), triangles.size(), 0);
         mesh.RecalculateBounds();
-        return mesh;
     }
 
     std::vector<uint8_t> Frame()

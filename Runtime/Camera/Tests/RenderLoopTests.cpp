@@ -10,10 +10,13 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/PrePassLighting.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderObjectList.h"
+#include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Durnex/TextAsset.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
@@ -60,7 +63,7 @@ class QueueRenderable : public Renderable
 {
 public:
     QueueRenderable(std::vector<std::string>& log, const char* name) : m_Log(log), m_Name(name) {}
-    void DrawAtQueue(int queue, Camera&) override { m_Log.push_back(m_Name + "@" + std::to_string(queue)); }
+    void DrawAtQueue(int queue, Camera&, const CameraCullOutput*) override { m_Log.push_back(m_Name + "@" + std::to_string(queue)); }
 
 private:
     std::vector<std::string>& m_Log;
@@ -716,5 +719,384 @@ TEST_F(RenderLoopTest, CameraDrawsCulledRenderersThroughTheInstalledLoop)
     EXPECT_EQ(loop.GetLastStats().passSetups, 2);
     EXPECT_EQ(loop.GetLastStats().drawnInstances, 2);
     ASSERT_EQ(m_Device->m_Clears.size(), 1u);
+}
+// ---------------------------------------------------------------------------
+// The vertex-lit loop
+
+const char kVertexAndLightmapShader[] =
+    "Shader \"VL\" { SubShader {\n"
+    " Pass { Tags { \"LightMode\" = \"Vertex\" } }\n"
+    " Pass { Tags { \"LightMode\" = \"VertexLM\" } }\n"
+    " Pass { Tags { \"LightMode\" = \"ForwardBase\" } }\n"
+    "} }";
+const char kAlwaysAndVertexShader[] =
+    "Shader \"AV\" { SubShader { Pass { } Pass { Tags { \"LightMode\" = \"Vertex\" } } } }";
+
+TEST_F(RenderLoopTest, VertexPassesByLightModeAndLightmap)
+{
+    struct Case
+    {
+        int lightMode;
+        bool lightmap;
+        bool rgbm;
+        bool usable;
+    };
+    const Case cases[] = {
+        {0, false, false, true}, {0, true, true, true},   {1, false, false, true},  {1, true, false, false},
+        {2, true, false, true},  {2, true, true, false},  {2, false, false, false}, {3, true, true, true},
+        {3, true, false, false}, {4, false, false, false}, {5, false, false, false}, {6, false, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsVertexPassUsable(0, 0, c.lightMode, c.lightmap, c.rgbm), c.usable)
+            << c.lightMode << " " << c.lightmap << " " << c.rgbm;
+    EXPECT_FALSE(IsVertexPassUsable(0, 1, 0, false, false)) << "a pass needing soft vegetation";
+    EXPECT_TRUE(IsVertexPassUsable(1, 1, 0, false, false));
+}
+
+TEST_F(RenderLoopTest, VertexLitLightmapIndexWithoutEntryIsUnlitByLightmapAndStaticBatchesSortAscending)
+{
+    Material& material = MakeMaterial(MakeShader(kVertexAndLightmapShader));
+    SlotRenderer renderers[3];
+    CameraCullOutput output;
+    output.visibleNodes.reserve(3);
+    const int batchIds[3] = {7, 2, 5};
+    for (int i = 0; i < 3; ++i)
+    {
+        renderers[i].materials = Slots({&material});
+        renderers[i].staticBatchId = batchIds[i];
+        renderers[i].SetLightmapIndex(3);
+        AddNode(output, renderers[i], Vector3f(0, 0, 5.0F + static_cast<float>(i)));
+    }
+    RenderObjectList opaque, transparent;
+    BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+    std::vector<int> subShaders;
+    std::vector<uint8_t> hasLightmap;
+    std::vector<VertexPassEntry> entries;
+    // No lightmap settings: index 3 names no entry.
+    BuildVertexPassEntries(opaque, 0, false, nullptr, subShaders, hasLightmap, entries);
+    ASSERT_EQ(entries.size(), 3u);
+    for (const VertexPassEntry& entry : entries)
+    {
+        EXPECT_EQ(entry.PassIndex(), 0) << "the VERTEX pass, not the lightmap one";
+        EXPECT_TRUE(entry.IsFirstPass());
+        EXPECT_FALSE(entry.HasSeveralPasses());
+        EXPECT_EQ(hasLightmap[static_cast<size_t>(entry.objectIndex)], 0);
+    }
+    SortVertexPassEntries(opaque, entries, true);
+    EXPECT_EQ(opaque[static_cast<size_t>(entries[0].objectIndex)].staticBatchId, 2);
+    EXPECT_EQ(opaque[static_cast<size_t>(entries[1].objectIndex)].staticBatchId, 5);
+    EXPECT_EQ(opaque[static_cast<size_t>(entries[2].objectIndex)].staticBatchId, 7);
+    SortVertexPassEntries(opaque, entries, false);
+    EXPECT_EQ(entries[0].objectIndex, 2) << "transparent: the farthest first";
+}
+
+TEST_F(RenderLoopTest, VertexLitObjectsWithTwoPassesContinueARunOnlyWhenStaticallyBatched)
+{
+    Material& material = MakeMaterial(MakeShader(kAlwaysAndVertexShader));
+    Camera& camera = MakeCamera("Main");
+    for (const auto& [staticBatchId, expectedSetups] : std::vector<std::pair<int, int>>{{0, 6}, {4, 2}})
+    {
+        SlotRenderer renderers[3] = {SlotRenderer(BaseRenderer::kRendererMesh), SlotRenderer(BaseRenderer::kRendererMesh),
+                                     SlotRenderer(BaseRenderer::kRendererMesh)};
+        CameraCullOutput output;
+        output.visibleNodes.reserve(3);
+        for (SlotRenderer& renderer : renderers)
+        {
+            renderer.materials = Slots({&material});
+            renderer.staticBatchId = staticBatchId;
+            AddNode(output, renderer, Vector3f(0, 0, 5));
+        }
+        RenderObjectList opaque, transparent;
+        BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+        ForwardLoopSettings settings;
+        settings.camera = &camera;
+        settings.viewMatrix = Matrix4x4f::Identity();
+        ForwardLoopStats stats;
+        RenderVertexLit(settings, opaque, true, false, &stats);
+        EXPECT_EQ(stats.drawnInstances, 6) << staticBatchId;
+        EXPECT_EQ(stats.passSetups, expectedSetups) << "static batch id " << staticBatchId;
+        for (SlotRenderer& renderer : renderers)
+            EXPECT_EQ(renderer.drawnSubsets.size(), 2u);
+    }
+}
+
+TEST_F(RenderLoopTest, TheVertexLitPathDrawsBothListsThroughTheVertexLitLoop)
+{
+    InstallCameraRenderLoop();
+    // Only a forward-base pass: the vertex-lit loop has nothing to draw of
+    // either object, the forward loop draws both.
+    Material& opaqueMaterial = MakeMaterial(MakeShader(
+        "Shader \"FO\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } } } }"));
+    Material& transparentMaterial = MakeMaterial(MakeShader(
+        "Shader \"FT\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Tags { \"LightMode\" = \"ForwardBase\" } } } }"));
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    MeshRenderer& wall = MakeRenderer("Wall", Vector3f(0, 0, 0));
+    MeshRenderer& glass = MakeRenderer("Glass", Vector3f(0, 0, 5));
+    wall.SetMaterial(PPtr<Material>(&opaqueMaterial), 0);
+    glass.SetMaterial(PPtr<Material>(&transparentMaterial), 0);
+    AddToScene(wall);
+    AddToScene(glass);
+    for (const auto& [path, setups] : std::vector<std::pair<int, int>>{{0, 0}, {1, 2}})
+    {
+        camera.SetRenderingPath(path);
+        RenderFrame();
+        const RenderLoop& loop = GetOutermostRenderLoop();
+        EXPECT_EQ(loop.GetLastPath(), path);
+        EXPECT_EQ(loop.GetLastStats().passSetups, setups) << "path " << path;
+    }
+}
+// ---------------------------------------------------------------------------
+// Temporary textures a camera's rendering borrows
+
+// At its queue, borrows `count` textures from the pool for the loop drawing
+// the camera, as the deferred path does with its buffers.
+class TempTextureRenderable : public Renderable
+{
+public:
+    void DrawAtQueue(int, Camera& camera, const CameraCullOutput*) override
+    {
+        RenderLoop* loop = GetCurrentRenderLoop();
+        ASSERT_NE(loop, nullptr) << "a queue is drawn inside a loop's run";
+        for (int i = 0; i < count; ++i)
+        {
+            RenderTexture* texture = TempRenderTexturePool::Get()->Acquire(16, 16, 0, 0);
+            ASSERT_NE(texture, nullptr);
+            if (loop->AddTempTexture(texture))
+                ++accepted;
+        }
+        heldDuringDraw = loop->GetTempTextureCount();
+        drawnBy.push_back(&camera);
+        loops.push_back(loop);
+    }
+
+    int count = 0;
+    int accepted = 0;
+    int heldDuringDraw = 0;
+    std::vector<Camera*> drawnBy;
+    std::vector<RenderLoop*> loops;
+};
+
+class RenderLoopTempTextureTest : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopTest::SetUp();
+        GraphicsCapabilities& caps = GetGraphicsCaps();
+        caps.hasRenderToTexture = true;
+        caps.maxRenderTextureSize = 4096;
+        caps.npotRenderTextures = 2;
+        caps.supportsRenderTextureFormat[0] = true;
+        CreateTempRenderTexturePool();
+        InstallCameraRenderLoop();
+        GetCameraRegistry().AddRenderable(&m_Borrower, 2000);
+    }
+    void TearDown() override
+    {
+        GetCameraRegistry().RemoveRenderable(&m_Borrower);
+        DestroyTempRenderTexturePool();
+        RenderLoopTest::TearDown();
+    }
+    static int InUse() { return TempRenderTexturePool::Get()->CountInUse(); }
+
+    TempTextureRenderable m_Borrower;
+};
+
+TEST_F(RenderLoopTempTextureTest, ACamerasTemporaryTexturesGoBackToThePoolAfterItAtMostEight)
+{
+    struct Case
+    {
+        int borrowed;
+        int accepted;
+        size_t errors;
+    };
+    const Case cases[] = {{3, 3, 0}, {8, 8, 0}, {9, 8, 1}};
+    MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
+    int frame = 0;
+    for (const Case& c : cases)
+    {
+        m_Borrower.count = c.borrowed;
+        m_Borrower.accepted = 0;
+        TestSupport::LogCapture log;
+        EXPECT_EQ(GetCurrentRenderLoop(), nullptr);
+        RenderFrame();
+        EXPECT_EQ(GetCurrentRenderLoop(), nullptr) << "no loop runs after the frame";
+        ASSERT_EQ(m_Borrower.drawnBy.size(), static_cast<size_t>(++frame));
+        EXPECT_EQ(m_Borrower.accepted, c.accepted) << c.borrowed;
+        EXPECT_EQ(m_Borrower.heldDuringDraw, c.accepted) << c.borrowed;
+        EXPECT_EQ(InUse(), 0) << "all back in the pool after the camera, " << c.borrowed << " borrowed";
+        EXPECT_EQ(m_Borrower.loops.back()->GetTempTextureCount(), 0);
+        size_t errors = 0;
+        for (const std::string& message : log.Messages())
+            errors += message.find("more than 8 temporary render textures") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(errors, c.errors) << c.borrowed;
+    }
+    // The pool reuses what came back: the last frame made nothing new.
+    const int created = TempRenderTexturePool::Get()->CountCreated();
+    RenderFrame();
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountCreated(), created);
+}
+
+TEST_F(RenderLoopTempTextureTest, ACameraRenderedWhileAnotherHoldsItsTexturesDrawsWithAnotherLoop)
+{
+    m_Borrower.count = 2;
+    Camera& first = MakeCamera("First", 0.0F, Vector3f(0, 0, -10));
+    Camera& second = MakeCamera("Second", 1.0F, Vector3f(0, 0, -10));
+    // The first camera's scene alone: its textures stay with its loop until
+    // the camera's render is done.
+    CameraCullOutput firstOutput;
+    first.Cull(firstOutput);
+    first.RenderScene(firstOutput, nullptr, 0);
+    ASSERT_EQ(m_Borrower.loops.size(), 1u);
+    RenderLoop* firstLoop = m_Borrower.loops[0];
+    EXPECT_EQ(firstLoop->GetTempTextureOwner(), &first);
+    EXPECT_EQ(InUse(), 2);
+
+    CameraCullOutput secondOutput;
+    second.Cull(secondOutput);
+    second.Render(secondOutput, Camera::kRenderFlagExplicit | Camera::kRenderFlagNoCallbacks);
+    ASSERT_EQ(m_Borrower.loops.size(), 2u);
+    EXPECT_NE(m_Borrower.loops[1], firstLoop) << "the first camera's textures are not given back under it";
+    EXPECT_EQ(InUse(), 2) << "the second camera's went back, the first camera's are still borrowed";
+    EXPECT_EQ(firstLoop->GetTempTextureOwner(), &first);
+
+    ReleaseRenderLoopTempTextures(first);
+    EXPECT_EQ(InUse(), 0);
+    EXPECT_EQ(firstLoop->GetTempTextureOwner(), nullptr);
+}
+// ---------------------------------------------------------------------------
+// The deferred base pass
+
+const char kDeferredShader[] = "Shader \"D\" { SubShader {\n"
+                               " Pass { Tags { \"LightMode\" = \"PrepassBase\" } }\n"
+                               " Pass { Tags { \"LightMode\" = \"PrepassFinal\" } }\n"
+                               "} }";
+const char kForwardOnlyShader[] = "Shader \"F\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } } } }";
+
+TEST_F(RenderLoopTempTextureTest, TheDeferredBasePassMarksEachObjectsStencilAndHandsTheRestToTheForwardLoop)
+{
+    Shader& deferred = MakeShader(kDeferredShader);
+    Shader& forwardOnly = MakeShader(kForwardOnlyShader);
+    Material& plain = MakeMaterial(deferred);
+    Material& baked = MakeMaterial(deferred);
+    Material& far = MakeMaterial(deferred);
+    Material& batched = MakeMaterial(deferred);
+    Material& forward = MakeMaterial(forwardOnly);
+    struct Object
+    {
+        const char* name;
+        Material* material;
+        float z;
+        int lightmapIndex;
+        int staticBatchId;
+    };
+    // A camera at the origin looking down -z; shadows reach 50.
+    const Object objects[] = {
+        {"plain", &plain, -5, 255, 0},       {"baked", &baked, -10, 0, 0},         {"far", &far, -60, 255, 0},
+        {"batched1", &batched, -20, 255, 5}, {"batched2", &batched, -21, 255, 5}, {"forward", &forward, -3, 255, 0},
+        {"forwardFar", &forward, -70, 255, 0},
+    };
+    std::vector<std::unique_ptr<SlotRenderer>> renderers;
+    CameraCullOutput output;
+    output.visibleNodes.reserve(std::size(objects));
+    for (const Object& object : objects)
+    {
+        renderers.push_back(std::make_unique<SlotRenderer>());
+        SlotRenderer& renderer = *renderers.back();
+        renderer.name = object.name;
+        renderer.materials = Slots({object.material});
+        renderer.staticBatchId = object.staticBatchId;
+        renderer.SetLightmapIndex(object.lightmapIndex);
+        renderer.SetReceiveShadows(true);
+        AddNode(output, renderer, Vector3f(0, 0, object.z));
+    }
+    RenderObjectList opaque, transparent;
+    BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+    ASSERT_EQ(opaque.size(), std::size(objects));
+    SortPrePassObjects(opaque);
+    EXPECT_EQ(opaque.front().lightmapIndex, 0) << "lightmaps ascending";
+    EXPECT_EQ(opaque[1].staticBatchId, 5) << "static batches descending";
+
+    struct Case
+    {
+        uint32_t clearFlags;
+        uint32_t clearBits;
+    };
+    for (const Case c : {Case{Camera::kClearSolidColor, 7U}, Case{Camera::kClearNothing, 1U}})
+    {
+        Camera& camera = MakeCamera("Main");
+        camera.SetClearFlags(c.clearFlags);
+        GetCameraRegistry().SetCurrentCamera(&camera);
+        // Layer 0, the renderers' layer, is excluded by some light: stencil bit 3.
+        int32_t table[kLayerStencilTableSize];
+        BuildLayerStencilTable(table, 1U);
+        PrePassBaseSettings settings;
+        settings.camera = &camera;
+        settings.viewMatrix = Matrix4x4f::Identity();
+        settings.shadowDistance = 50.0F;
+        settings.layerTable = table;
+        RenderObjectList withoutPrePass;
+        PrePassReceiverBounds receivers;
+        PrePassBaseStats stats;
+        m_Device->m_StencilSets.clear();
+        m_Device->m_Clears.clear();
+        RenderTexture* normals = RenderPrePassBase(settings, opaque, withoutPrePass, receivers, &stats);
+        ASSERT_NE(normals, nullptr);
+        EXPECT_EQ(InUse(), 1) << "the normals buffer is borrowed";
+        ASSERT_EQ(m_Device->m_Clears.size(), 1u);
+        EXPECT_EQ(m_Device->m_Clears[0].flags, c.clearBits) << "clear flags " << c.clearFlags;
+        EXPECT_EQ(m_Device->m_Clears[0].stencil, 0);
+
+        // baked 0x80, the two batched ones share one setup at 0xC0, plain 0xC0,
+        // far 0xC0 + 0x20; every one + 0x08 for its layer.
+        std::vector<int> references;
+        for (const RecordingGfxDevice::StencilRecord& record : m_Device->m_StencilSets)
+        {
+            references.push_back(record.reference);
+            EXPECT_EQ(record.state, PrePassBaseStencil());
+        }
+        // In sorted order: the lightmapped one, the static batch, then by material.
+        const bool plainFirst = plain.GetInstanceID() < far.GetInstanceID();
+        EXPECT_EQ(references, (std::vector<int>{0x88, 0xC8, plainFirst ? 0xC8 : 0xE8, plainFirst ? 0xE8 : 0xC8}));
+        EXPECT_EQ(stats.passSetups, 4);
+        EXPECT_EQ(stats.drawnInstances, 5);
+
+        std::vector<std::string> forwardNames;
+        for (const RenderObject& object : withoutPrePass)
+            forwardNames.push_back(static_cast<SlotRenderer*>(object.visibleNode->renderer)->name);
+        EXPECT_EQ(forwardNames, (std::vector<std::string>{"forward", "forwardFar"}));
+        // Receivers: everything within the shadow range, drawn here or not.
+        ASSERT_FALSE(receivers.IsEmpty());
+        EXPECT_FLOAT_EQ(receivers.max.z, -2.5F);
+        EXPECT_FLOAT_EQ(receivers.min.z, -21.5F);
+        TempRenderTexturePool::Get()->Release(normals);
+    }
+}
+
+TEST_F(RenderLoopTempTextureTest, WithoutLightsTheLightBufferIsA16By16TextureClearedTo1Or0InHDR)
+{
+    Camera& camera = MakeCamera("Main");
+    GetCameraRegistry().SetCurrentCamera(&camera);
+    RenderLoop loop;
+    for (const bool hdr : {false, true})
+    {
+        m_Device->m_Clears.clear();
+        RenderTexture* buffer = AcquireNeutralLightBuffer(hdr, &loop);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->GetWidth(), 16);
+        EXPECT_EQ(buffer->GetHeight(), 16);
+        ASSERT_NE(buffer->GetColorSurface(), nullptr);
+        EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), buffer->GetColorSurface()) << "made current";
+        ASSERT_EQ(m_Device->m_Clears.size(), 1u);
+        EXPECT_EQ(m_Device->m_Clears[0].flags, 1u) << "colour only";
+        EXPECT_FLOAT_EQ(m_Device->m_Clears[0].color.r, hdr ? 0.0F : 1.0F);
+        EXPECT_FLOAT_EQ(m_Device->m_Clears[0].color.a, hdr ? 0.0F : 1.0F);
+    }
+    EXPECT_EQ(loop.GetTempTextureCount(), 2) << "both held by the loop";
+    EXPECT_EQ(InUse(), 2);
+    loop.ReleaseTempTextures();
+    EXPECT_EQ(InUse(), 0);
+    RenderTexture::MakeCurrentTarget(nullptr);
 }
 } // namespace

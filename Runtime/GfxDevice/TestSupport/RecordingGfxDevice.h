@@ -33,12 +33,20 @@ public:
         m_ImmediateTexCoords.push_back(m_CurrentTexCoord);
     }
     void ImmediateTexCoordAll(float x, float y, float z) override { m_CurrentTexCoord = {x, y, z}; }
-    void ImmediateNormal(float x, float y, float z) override { m_Calls.push_back("ImmediateNormal"); }
+    void ImmediateNormal(float x, float y, float z) override
+    {
+        m_Calls.push_back("ImmediateNormal");
+        m_ImmediateNormals.push_back({x, y, z});
+    }
+    std::vector<Vertex> m_ImmediateNormals;
     void SetWorldMatrix(const Matrix4x4f& matrix) override
     {
         m_Calls.push_back("SetWorldMatrix");
+        m_WorldMatrices.push_back(matrix);
         NullGfxDevice::SetWorldMatrix(matrix);
     }
+    // Every world matrix set.
+    std::vector<Matrix4x4f> m_WorldMatrices;
     void SetNormalizationAndWinding(int normalization, bool oddNegativeScale) override
     {
         m_Calls.push_back("SetNormalizationAndWinding " + std::to_string(normalization) + " " +
@@ -64,6 +72,18 @@ public:
         m_Clears.push_back({clearFlags, color, depth, stencil, GetScissorRect(), IsScissorEnabled()});
     }
     void SetStereoTarget(int eye) override { m_Calls.push_back("SetStereoTarget " + std::to_string(eye)); }
+    // Every stencil state set, with its reference value.
+    struct StencilRecord
+    {
+        GfxStencilState state;
+        int reference;
+    };
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override
+    {
+        if (state != nullptr)
+            m_StencilSets.push_back({state->sourceState, stencilRef});
+    }
+    std::vector<StencilRecord> m_StencilSets;
     int SetDisplayTarget(int display) override
     {
         m_DisplayTargets.push_back(display);

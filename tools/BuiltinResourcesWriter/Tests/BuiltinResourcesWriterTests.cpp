@@ -17,6 +17,9 @@
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include <cmath>
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
@@ -191,6 +194,53 @@ TEST_F(BuiltinResourcesWriterTest, TheCameraShadersAreServedUnderTheirNames)
         const int32_t tag = parsed->GetTag(GetShaderTagID("RenderType"), false);
         const int32_t expected = c.renderType != nullptr ? GetShaderTagID(c.renderType) : -1;
         EXPECT_EQ(tag, expected);
+    }
+}
+
+TEST_F(BuiltinResourcesWriterTest, TheLightVolumesEncloseTheirUnitShapesAndTheEffectShadersHaveTheirNames)
+{
+    ScopedRecordingGfxDevice device;
+    ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
+    struct Case
+    {
+        const char* file;
+        size_t vertices;
+        size_t indices;
+    } cases[] = {{"icosahedron.fbx", 12, 60}, {"icosphere.fbx", 42, 240}, {"pyramid.fbx", 5, 18}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        auto* mesh = dynamic_cast<Mesh*>(FindBuiltinResource(kMesh, c.file));
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetVertexCount(), c.vertices);
+        std::vector<Vector3f> vertices(c.vertices);
+        mesh->GetVertices(vertices.data());
+        std::vector<uint32_t> triangles;
+        mesh->GetTriangles(triangles);
+        ASSERT_EQ(triangles.size(), c.indices);
+        // Every face turns the same way round the inside point, and for the
+        // spheres lies at least one unit from the centre.
+        const Vector3f inside = std::strcmp(c.file, "pyramid.fbx") == 0 ? Vector3f(0, 0, 0.5F) : Vector3f(0, 0, 0);
+        int outward = 0;
+        for (size_t i = 0; i < triangles.size(); i += 3)
+        {
+            const Vector3f& a = vertices[triangles[i]];
+            const Vector3f n = Normalize(Cross(vertices[triangles[i + 1]] - a, vertices[triangles[i + 2]] - a));
+            const float distance = Dot(n, a - inside);
+            outward += distance > 0.0F ? 1 : -1;
+            if (inside.z == 0.0F)
+                EXPECT_GE(std::fabs(distance), 0.9999F) << "face " << i / 3;
+        }
+        EXPECT_EQ(std::abs(outward), static_cast<int>(triangles.size() / 3)) << "one winding for every face";
+    }
+    for (const auto& [file, name] : {std::pair<const char*, const char*>{"Internal-Halo.shader", "Hidden/Internal-Halo"},
+                                     {"Internal-Flare.shader", "Hidden/Internal-Flare"}})
+    {
+        auto* shader = dynamic_cast<Shader*>(FindBuiltinResource(Shader::kClassID, file));
+        ASSERT_NE(shader, nullptr) << file;
+        EXPECT_EQ(shader->GetParsedName(), name);
+        ASSERT_NE(shader->GetParsedShader(), nullptr);
+        EXPECT_EQ(shader->GetParsedShader()->subShaders[0]->GetPasses().size(), 1u);
     }
 }
 
