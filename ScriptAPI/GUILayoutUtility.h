@@ -9,21 +9,29 @@ using Durnex::Ref;
 class GUIStyle;
 
 // OrvelEngine.LayoutRule: one size option of the automatic layout: what it
-// fixes (its kind) and the value.
+// sets (its kind) and a boxed value: a float for the width and height
+// limits, an int32 for the stretch weights and the gap.
 class LayoutRule : public System::Object
 {
 public:
     enum class Kind : int32_t
     {
-        FixedWidth = 0,
-        FixedHeight = 1,
+        WidthExact = 0,
+        HeightExact = 1,
+        WidthAtLeast = 2,
+        WidthAtMost = 3,
+        HeightAtLeast = 4,
+        HeightAtMost = 5,
+        WidthGrow = 6,
+        HeightGrow = 7,
+        Gap = 13,
     };
-    Kind m_Kind;
-    float m_Value;
-    void ctor(Kind kind, float value)
+    Kind kind;
+    Ref<System::Object> value;
+    void ctor(Kind ruleKind, Ref<System::Object> boxedValue)
     {
-        m_Kind = kind;
-        m_Value = value;
+        kind = ruleKind;
+        value = boxedValue;
     }
 };
 using LayoutRuleArray = Durnex::Array<Ref<LayoutRule>>;
@@ -47,6 +55,11 @@ struct GUILayoutUtility
     static void BeginWindowLayout(int32_t windowId, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
     static void RunLayout();
     static void RunScreenLayout();
+
+    // The style of spaces and fillers: made on first use; it never
+    // stretches in width.
+    static Ref<GUIStyle> get_spacerStyle();
+    static Ref<GUIStyle> s_SpacerStyle;
 };
 
 void RegisterLayoutRuleClasses(Durnex::Image* image);

@@ -53,8 +53,8 @@ void GUILayoutUtility::BeginWindowLayout(int32_t windowId, Ref<GUIStyle> style, 
         for (int32_t i = 0; i < count; ++i)
         {
             const Ref<LayoutRule> rule = (*rules)[i];
-            line += rule->m_Kind == LayoutRule::Kind::FixedWidth ? " width=" : " height=";
-            line += std::to_string(static_cast<int>(rule->m_Value));
+            line += rule->kind == LayoutRule::Kind::WidthExact ? " width=" : " height=";
+            line += std::to_string(static_cast<int>(Durnex::Unbox<float>(rule->value)));
         }
         return line;
     });
