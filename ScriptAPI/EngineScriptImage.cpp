@@ -278,6 +278,7 @@ void RegisterEngineGUIClasses(Durnex::Image* image)
     OrvelEngine::RegisterGUISkinClasses(image);
     OrvelEngine::RegisterLayoutRuleClasses(image);
     OrvelEngine::RegisterLayoutCellClasses(image);
+    OrvelEngine::RegisterLayoutUtilityClass(image);
     OrvelEngine::RegisterGUIClasses(image);
 }
 

@@ -546,16 +546,20 @@ void LayoutWrapCell::MeasureHeight()
     maximumHeight = forcedMaximumHeight == 0 ? h : forcedMaximumHeight;
 }
 
+void LayoutState::ctor()
+{
+    topGroup = Durnex::New<LayoutCellGroup>();
+    openGroups = Durnex::New<ObjectStack>();
+    openGroups->Push(topGroup);
+    freeGroups = Durnex::New<LayoutCellGroup>();
+}
+
 void RegisterLayoutCellClasses(Durnex::Image* image)
 {
     using namespace Durnex;
     const MemberOptions virtualSlot{.flags = kMethodPublic | kMethodVirtual};
     using Plain = void (LayoutCell::*)(float, float, float, float, Ref<GUIStyle>);
     using WithRules = void (LayoutCell::*)(float, float, float, float, Ref<GUIStyle>, Ref<LayoutRuleArray>);
-    ClassBuilder<StaticClass>(image, "OrvelEngine", "GUILayoutUtility")
-        .StaticField("s_SpacerStyle", &GUILayoutUtility::s_SpacerStyle, {.flags = kFieldPrivate})
-        .Method<&GUILayoutUtility::get_spacerStyle>("get_spacerStyle")
-        .Build();
     ClassBuilder<LayoutCell>(image, "OrvelEngine", "LayoutCell")
         .Field("minimumWidth", &LayoutCell::minimumWidth)
         .Field("maximumWidth", &LayoutCell::maximumWidth)
@@ -617,6 +621,12 @@ void RegisterLayoutCellClasses(Durnex::Image* image)
         .Method<&LayoutWrapCell::MeasureWidth>("MeasureWidth", virtualSlot)
         .Method<&LayoutWrapCell::MeasureHeight>("MeasureHeight", virtualSlot)
         .Constructor<&LayoutWrapCell::ctor>()
+        .Build();
+    ClassBuilder<LayoutState>(image, "OrvelEngine", "LayoutState")
+        .Field("topGroup", &LayoutState::topGroup)
+        .Field("openGroups", &LayoutState::openGroups)
+        .Field("freeGroups", &LayoutState::freeGroups)
+        .Constructor<&LayoutState::ctor>()
         .Build();
 }
 } // namespace OrvelEngine

@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/GUILayoutUtility.h"
 #include "ScriptAPI/GUIStyle.h"
+#include "ScriptAPI/ObjectStack.h"
 #include "ScriptAPI/Rect.h"
 
 namespace OrvelEngine
@@ -97,6 +98,19 @@ public:
     void ctor(Ref<GUIStyle> style, Ref<GUIContent> content, Ref<LayoutRuleArray> rules);
     void MeasureWidth() override;
     void MeasureHeight() override;
+};
+
+// OrvelEngine.LayoutState: the layout of one script instance or window: the
+// group receiving new cells, the stack of open groups (the root at the
+// bottom) and the group of fixed-position areas opened in it.
+class LayoutState : public System::Object
+{
+public:
+    Ref<LayoutCellGroup> topGroup;
+    Ref<ObjectStack> openGroups;
+    Ref<LayoutCellGroup> freeGroups;
+
+    void ctor();
 };
 
 void RegisterLayoutCellClasses(Durnex::Image* image);

@@ -13,6 +13,21 @@ Ref<LayoutRule> GUILayoutControls::ExactHeight(float height)
     return Durnex::New<LayoutRule>(LayoutRule::Kind::HeightExact, Durnex::Box(height));
 }
 
+Ref<LayoutRule> GUILayoutControls::AtMostWidth(float width)
+{
+    return Durnex::New<LayoutRule>(LayoutRule::Kind::WidthAtMost, Durnex::Box(width));
+}
+
+Ref<LayoutRule> GUILayoutControls::GrowWidth(bool grow)
+{
+    return Durnex::New<LayoutRule>(LayoutRule::Kind::WidthGrow, Durnex::Box<int32_t>(grow ? 1 : 0));
+}
+
+Ref<LayoutRule> GUILayoutControls::GrowHeight(bool grow)
+{
+    return Durnex::New<LayoutRule>(LayoutRule::Kind::HeightGrow, Durnex::Box<int32_t>(grow ? 1 : 0));
+}
+
 void RegisterLayoutRuleClasses(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -35,6 +50,9 @@ void RegisterLayoutRuleClasses(Durnex::Image* image)
     ClassBuilder<StaticClass>(image, "OrvelEngine", "GUILayoutControls")
         .Method<&GUILayoutControls::ExactWidth>("ExactWidth")
         .Method<&GUILayoutControls::ExactHeight>("ExactHeight")
+        .Method<&GUILayoutControls::AtMostWidth>("AtMostWidth")
+        .Method<&GUILayoutControls::GrowWidth>("GrowWidth")
+        .Method<&GUILayoutControls::GrowHeight>("GrowHeight")
         .Build();
 }
 } // namespace OrvelEngine
