@@ -192,6 +192,63 @@ Ref<LayoutCellGroup> GUILayoutUtility::OpenGroup(Ref<GUIStyle> style, Ref<Layout
     return group;
 }
 
+Ref<LayoutCellGroup> GUILayoutUtility::OpenArea(Ref<GUIStyle> style, Durnex::Class* groupClass)
+{
+    const Ref<LayoutState> state = Current();
+    const EventType type = CurrentType();
+    Ref<LayoutCellGroup> group;
+    if (BuildsTree(type))
+    {
+        group = CreateGroupOfKind(groupClass);
+        group->set_cellStyle(style);
+        state->freeGroups->AddCell(group);
+    }
+    else
+    {
+        group = Durnex::As<LayoutCellGroup>(state->freeGroups->NextCell());
+        if (group.Get() == nullptr)
+            Durnex::ThrowArgumentException("The layout's next area is not a group: the GUI calls of this event "
+                                           "differ from those of the layout event (event type %d).",
+                                           static_cast<int32_t>(type));
+        group->RewindCells();
+    }
+    state->openGroups->Push(group);
+    state->topGroup = group;
+    return group;
+}
+
+void GUILayoutUtility::BeginFixedAreaWithContent(Rect screenRect, Ref<GUIContent> content, Ref<GUIStyle> style)
+{
+    GUIUtility::RequireOnGUI();
+    Ref<LayoutCellGroup> area = OpenArea(style, Durnex::ClassOf<LayoutCellGroup>());
+    if (CurrentType() == EventType::Layout)
+    {
+        area->originAtZero = true;
+        area->minimumWidth = area->maximumWidth = screenRect.width;
+        area->minimumHeight = area->maximumHeight = screenRect.height;
+        const Rect previous = area->placedRect;
+        area->placedRect = Rect::FromMinMax(screenRect.x, screenRect.y, previous.x + previous.width,
+                                            previous.y + previous.height);
+    }
+    GUI::PushGroup(area->placedRect, content, style);
+}
+
+void GUILayoutUtility::BeginFixedArea(Rect screenRect)
+{
+    BeginFixedAreaWithContent(screenRect, GUIContent::get_none(), GUIStyle::get_none());
+}
+
+void GUILayoutUtility::EndFixedArea()
+{
+    GUIUtility::RequireOnGUI();
+    if (CurrentType() == EventType::Used)
+        return;
+    const Ref<LayoutState> state = Current();
+    state->openGroups->Pop();
+    state->topGroup = Durnex::Cast<LayoutCellGroup>(state->openGroups->Peek());
+    GUIClip::Pop();
+}
+
 void GUILayoutUtility::EndLayoutGroup()
 {
     const Ref<LayoutState> state = Current();
@@ -369,6 +426,9 @@ void RegisterLayoutUtilityClass(Durnex::Image* image)
         .Method<&GUILayoutUtility::BeginColumn>("BeginColumn")
         .Method<&GUILayoutUtility::EndRow>("EndRow")
         .Method<&GUILayoutUtility::EndColumn>("EndColumn")
+        .Method<&GUILayoutUtility::BeginFixedAreaWithContent>("BeginFixedAreaWithContent")
+        .Method<&GUILayoutUtility::BeginFixedArea>("BeginFixedArea")
+        .Method<&GUILayoutUtility::EndFixedArea>("EndFixedArea")
         .Method<&GUILayoutUtility::get_spacerStyle>("get_spacerStyle")
         .Build();
 }

@@ -65,6 +65,7 @@ struct GUILayoutUtility
     static void BeginWindowLayout(int32_t windowId, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
     // The group class must be LayoutCellGroup or derive from it.
     static Ref<LayoutCellGroup> OpenGroup(Ref<GUIStyle> style, Ref<LayoutRuleArray> rules, Durnex::Class* groupClass);
+    static Ref<LayoutCellGroup> OpenArea(Ref<GUIStyle> style, Durnex::Class* groupClass);
     static void EndLayoutGroup();
     static Rect ReserveRect(Ref<GUIContent> content, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
     static Rect ReserveSizedRect(float width, float height, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
@@ -88,6 +89,10 @@ struct GUILayoutUtility
     static void BeginColumn(Ref<LayoutRuleArray> rules);
     static void EndRow() { EndLayoutGroup(); }
     static void EndColumn() { EndLayoutGroup(); }
+    // An area at a fixed screen rect, laid out on its own inside a clip group.
+    static void BeginFixedAreaWithContent(Rect screenRect, Ref<GUIContent> content, Ref<GUIStyle> style);
+    static void BeginFixedArea(Rect screenRect);
+    static void EndFixedArea();
 
     // The style of spaces and fillers: made on first use; it never
     // stretches in width.

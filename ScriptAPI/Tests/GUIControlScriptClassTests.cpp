@@ -420,6 +420,54 @@ TEST_F(GUIControlScriptTest, SpacesFillersAndWindowRootsTakeTheirSizes)
     ASSERT_EQ(raised, nullptr);
 }
 
+TEST_F(GUIControlScriptTest, AFixedAreaKeepsItsSizeAndItsClipGroupLeavesExceptAtTheUsedEvent)
+{
+    using U = E::GUILayoutUtility;
+    Ref<E::LayoutCellGroup> area;
+    Ref<E::GUIStyle> wide;
+    int32_t clipsBefore = 0, clipsInside = 0, clipsAfter = 0;
+    int32_t depthInside = 0, depthAfter = 0;
+    E::Rect inside{};
+    auto frame = [&] {
+        E::GUIUtility::BeginGUI(1, 93, 1);
+        if (wide.Get() == nullptr)
+        {
+            wide = Durnex::New<E::GUIStyle>();
+            wide->set_stretchWidth(false);
+        }
+        clipsBefore = GetGUIState().clipState.GetCount();
+        U::BeginFixedArea(E::Rect{15, 25, 200, 100});
+        area = U::current->topGroup;
+        depthInside = U::current->openGroups->get_Count();
+        clipsInside = GetGUIState().clipState.GetCount();
+        inside = U::ReserveSizedRect(500, 10, wide, nullptr);
+        U::EndFixedArea();
+        depthAfter = U::current->openGroups->get_Count();
+        clipsAfter = GetGUIState().clipState.GetCount();
+        E::GUIUtility::EndGUI(1);
+    };
+    ASSERT_EQ(OnePass(kEventLayout, Vector2f(0, 0), frame), nullptr);
+    EXPECT_TRUE(area->originAtZero);
+    EXPECT_EQ(area->placedRect, (E::Rect{15, 25, 200, 100})) << "the area keeps its size whatever its content measures";
+    EXPECT_EQ(area->cells->get_Item(0)->placedRect.x, 0.0F) << "its children are placed from its own corner";
+    EXPECT_EQ(clipsInside, clipsBefore + 1);
+    EXPECT_EQ(clipsAfter, clipsBefore);
+    EXPECT_EQ(depthAfter, depthInside - 1);
+
+    ASSERT_EQ(OnePass(kEventRepaint, Vector2f(0, 0), frame), nullptr);
+    EXPECT_EQ(inside, (E::Rect{0, 0, 500, 10}));
+    EXPECT_EQ(clipsAfter, clipsBefore);
+
+    // At the used event the end does nothing: neither the group nor the clip leaves.
+    System::Exception* raised = OnePass(kEventUsed, Vector2f(0, 0), [&] {
+        frame();
+        E::GUIClip::Pop();
+    });
+    ASSERT_EQ(raised, nullptr);
+    EXPECT_EQ(clipsAfter, clipsBefore + 1);
+    EXPECT_EQ(depthAfter, depthInside);
+}
+
 TEST_F(GUIControlScriptTest, OnlyTheExitExceptionItselfOrOneWrappingItEndsAPassCleanly)
 {
     System::Exception* raised = DurnexTest::RaisedBy([] {
