@@ -92,6 +92,7 @@
 #include "ScriptAPI/GUI.h"
 #include "ScriptAPI/GUILayer.h"
 #include "ScriptAPI/GUILayoutUtility.h"
+#include "ScriptAPI/LayoutCell.h"
 #include "ScriptAPI/GUISkin.h"
 #include "ScriptAPI/GUIStyle.h"
 #include "ScriptAPI/SendMouseEvents.h"
@@ -276,6 +277,8 @@ void RegisterEngineGUIClasses(Durnex::Image* image)
     OrvelEngine::RegisterGUIStyleClasses(image);
     OrvelEngine::RegisterGUISkinClasses(image);
     OrvelEngine::RegisterLayoutRuleClasses(image);
+    OrvelEngine::RegisterLayoutCellClasses(image);
+    OrvelEngine::RegisterLayoutUtilityClass(image);
     OrvelEngine::RegisterGUIClasses(image);
 }
 

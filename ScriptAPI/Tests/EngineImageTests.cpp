@@ -32,9 +32,9 @@ const char* const kStillUnbound[] = {
 };
 
 // Script classes whose calls have native bodies but no class in the script
-// API yet (the window calls of the layout utility come with the automatic
-// layout; the terrain component's calls with its script class).
-const char* const kClassesWithoutScriptClass[] = {"OrvelEngine.AnimationEvent", "OrvelEngine.GUILayoutUtility",
+// API yet (the animation event's and the terrain component's calls come
+// with their script classes).
+const char* const kClassesWithoutScriptClass[] = {"OrvelEngine.AnimationEvent",
                                                   "OrvelEngine.Terrain"};
 // Bound calls of a class the script API has, which no wrapper makes yet:
 // the animation states' enumeration waits for an AnimationState class, the

@@ -17,7 +17,8 @@
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/GUI.h"
-#include "ScriptAPI/Stubs/FakeGUILayoutUtility.h"
+#include "ScriptAPI/LayoutCell.h"
+#include "ScriptAPI/Screen.h"
 #include "ScriptAPI/Tests/EngineImageFixture.h"
 
 namespace GUIControlScriptClassTests
@@ -78,11 +79,9 @@ protected:
         ASSERT_NE(GetGUIStatePtr(), nullptr);
         m_Log.reset();
         m_Log.emplace();
-        FakeGUILayoutUtility::SetRecording(true);
     }
     void TearDown() override
     {
-        FakeGUILayoutUtility::SetRecording(false);
         GetGUIState().SetCurrentEventRecord(nullptr);
         Notes() = WindowNotes();
         m_Log.reset();
@@ -210,32 +209,38 @@ TEST_F(GUIControlScriptTest, WindowContentsGetExactSizeRulesOnlyWhenForcedAndRun
     for (int32_t forceRect : {1, 0})
     {
         SCOPED_TRACE(forceRect);
-        FakeGUILayoutUtility::Calls().clear();
         Notes() = WindowNotes();
+        Ref<E::GUIStyle> style;
         System::Exception* raised = OnePass(kEventLayout, Vector2f(0, 0), [&] {
             windowSkin = E::ScriptableObject::CreateInstance<E::GUISkin>();
             outerSkin = E::ScriptableObject::CreateInstance<E::GUISkin>();
             E::GUI::set_activeSkin(outerSkin);
-            Ref<E::GUIStyle> style = Durnex::New<E::GUIStyle>();
+            style = Durnex::New<E::GUIStyle>();
             E::GUI::CallWindowDelegate(E::GuiWindowCallback::Create<&NoteWindow>(), 3, windowSkin, forceRect, 120.0F, 80.0F, style);
             EXPECT_EQ(E::GUI::get_activeSkin().Get(), outerSkin.Get()) << "the outer skin comes back";
         });
         ASSERT_EQ(raised, nullptr);
-        const std::vector<std::string> expected = {
-            "SelectLayoutState 3 window", forceRect != 0 ? "BeginWindowLayout 3 style width=120 height=80" : "BeginWindowLayout 3 style",
-            "RunLayout"};
-        EXPECT_EQ(FakeGUILayoutUtility::Calls(), expected);
+        Ref<E::LayoutState> window;
+        ASSERT_TRUE(E::GUILayoutUtility::windowLayoutsById->TryGetValue(3, window));
+        Ref<E::LayoutCellGroup> root = window->topGroup;
+        EXPECT_EQ(root->windowNumber, 3) << "the window's layout was begun with a root of its own";
+        EXPECT_EQ(root->cellStyle.Get(), style.Get());
+        EXPECT_EQ(root->hasWidthRule, forceRect != 0) << "exact size rules only when the window forces its rect";
+        EXPECT_EQ(root->hasHeightRule, forceRect != 0);
+        EXPECT_EQ(E::GUILayoutUtility::current->topGroup.Get(), root.Get());
         ASSERT_EQ(Notes().ids.size(), 1u);
         EXPECT_EQ(Notes().ids[0], 3);
         EXPECT_EQ(Notes().skins[0], windowSkin.Get()) << "the window's own skin is current inside";
     }
-    // Outside the layout event no layout is begun or run.
-    FakeGUILayoutUtility::Calls().clear();
+    // Outside the layout event no layout is begun: the window's state keeps the root it was made with.
     System::Exception* raised = OnePass(kEventRepaint, Vector2f(0, 0), [&] {
         E::GUI::CallWindowDelegate(E::GuiWindowCallback::Create<&NoteWindow>(), 4, windowSkin, 1, 120.0F, 80.0F, nullptr);
     });
     ASSERT_EQ(raised, nullptr);
-    EXPECT_EQ(FakeGUILayoutUtility::Calls(), (std::vector<std::string>{"SelectLayoutState 4 window"}));
+    Ref<E::LayoutState> window;
+    ASSERT_TRUE(E::GUILayoutUtility::windowLayoutsById->TryGetValue(4, window)) << "selected at every event";
+    EXPECT_EQ(window->topGroup->windowNumber, -1);
+    EXPECT_FALSE(window->topGroup->hasWidthRule);
     // A null function raises the null-reference exception.
     raised = OnePass(kEventRepaint, Vector2f(0, 0), [&] { E::GUI::CallWindowDelegate(nullptr, 5, windowSkin, 1, 1.0F, 1.0F, nullptr); });
     ASSERT_NE(raised, nullptr);
@@ -244,31 +249,223 @@ TEST_F(GUIControlScriptTest, WindowContentsGetExactSizeRulesOnlyWhenForcedAndRun
 
 TEST_F(GUIControlScriptTest, EndGUIRunsTheLayoutKindsPassThenReselectsAndForgetsTheTemporaries)
 {
+    enum class Pass
+    {
+        Owner,
+        Screen,
+        None
+    };
     struct Case
     {
         int32_t kind;
         int64_t type;
-        std::vector<std::string> calls;
+        bool rebuilt;
+        Pass pass;
     };
-    const Case cases[] = {{1, kEventLayout, {"BeginLayout 77", "RunLayout", "SelectLayoutState 77 owner"}},
-                          {2, kEventLayout, {"BeginLayout 77", "RunScreenLayout", "SelectLayoutState 77 owner"}},
-                          {3, kEventLayout, {"BeginLayout 77", "SelectLayoutState 77 owner"}},
-                          {1, kEventMouseDown, {"BeginLayout 77", "SelectLayoutState 77 owner"}}};
+    const Case cases[] = {{1, kEventLayout, true, Pass::Owner},
+                          {2, kEventLayout, true, Pass::Screen},
+                          {3, kEventLayout, true, Pass::None},
+                          {1, kEventMouseDown, false, Pass::None}};
+    Ref<E::LayoutCellGroup> lastRoot;
+    Ref<E::GUIStyle> fixed;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.kind) + " at " + std::to_string(c.type));
         Ref<E::GUIContent> scratch;
+        Ref<E::LayoutState> owner;
+        E::Rect cellRect{};
+        float screenWidth = 0;
         System::Exception* raised = OnePass(c.type, Vector2f(0, 0), [&] {
             E::GUIUtility::BeginGUI(1, 77, 1);
-            FakeGUILayoutUtility::Calls().erase(FakeGUILayoutUtility::Calls().begin()); // the owner's selection at the start
+            if (fixed.Get() == nullptr)
+            {
+                fixed = Durnex::New<E::GUIStyle>();
+                fixed->set_stretchWidth(false);
+            }
+            cellRect = E::GUILayoutUtility::ReserveSizedRect(30, 20, fixed, nullptr);
             scratch = E::GUIContent::ScratchText(Durnex::NewString("Hello"));
             E::GUIUtility::EndGUI(c.kind);
+            screenWidth = static_cast<float>(E::Screen::get_width());
         });
         ASSERT_EQ(raised, nullptr);
-        EXPECT_EQ(FakeGUILayoutUtility::Calls(), c.calls);
+        ASSERT_TRUE(E::GUILayoutUtility::layoutsById->TryGetValue(77, owner));
+        Ref<E::LayoutCellGroup> root = owner->topGroup;
+        EXPECT_EQ(root.Get() != lastRoot.Get(), c.rebuilt) << "a new tree only at the layout event";
+        EXPECT_EQ(E::GUILayoutUtility::current->topGroup.Get(), root.Get()) << "the owner's state is selected again";
+        ASSERT_EQ(root->cells->get_Count(), 1);
+        const float placed = root->cells->get_Item(0)->placedRect.width;
+        if (c.type == kEventLayout)
+            EXPECT_EQ(cellRect, (E::Rect{0, 0, 1, 1})) << "the placeholder during the layout event";
+        else
+            EXPECT_EQ(cellRect.width, placed) << "later events read the cell back";
+        switch (c.pass)
+        {
+        case Pass::Owner:
+            EXPECT_EQ(root->placedRect.width, screenWidth < 30 ? screenWidth : 30.0F) << "at most the screen width";
+            EXPECT_EQ(placed, 30.0F);
+            break;
+        case Pass::Screen:
+            EXPECT_EQ(root->placedRect.width, screenWidth) << "always the screen width";
+            EXPECT_EQ(placed, 30.0F);
+            break;
+        case Pass::None:
+            EXPECT_EQ(placed, 0.0F) << "nothing was laid out";
+            break;
+        }
+        lastRoot = root;
         EXPECT_EQ(scratch->m_Text.Get(), nullptr) << "the text temporary holds nothing any more";
-        FakeGUILayoutUtility::Calls().clear();
     }
+}
+
+TEST_F(GUIControlScriptTest, LayoutPassesHandOutPlaceholdersThenThePlacedCellsInOrder)
+{
+    using U = E::GUILayoutUtility;
+    Ref<E::GUIStyle> fixed;
+    std::vector<E::Rect> seen;
+    auto cells = [&](int count) {
+        E::GUIUtility::BeginGUI(1, 91, 1);
+        if (fixed.Get() == nullptr)
+        {
+            fixed = Durnex::New<E::GUIStyle>();
+            fixed->set_stretchWidth(false);
+        }
+        for (int i = 0; i < count; ++i)
+            seen.push_back(U::ReserveSizedRect(40, 10, fixed, nullptr));
+        E::GUIUtility::EndGUI(1);
+    };
+    ASSERT_EQ(OnePass(kEventLayout, Vector2f(0, 0), [&] { cells(3); }), nullptr);
+    for (const E::Rect& r : seen)
+        EXPECT_EQ(r, (E::Rect{0, 0, 1, 1})) << "the placeholder at the layout event";
+    seen.clear();
+    ASSERT_EQ(OnePass(kEventRepaint, Vector2f(0, 0), [&] { cells(3); }), nullptr);
+    ASSERT_EQ(seen.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(seen[i], (E::Rect{0, 10.0F * i, 40, 10})) << "cell " << i << " as the column placed it";
+    System::Exception* raised = OnePass(kEventRepaint, Vector2f(0, 0), [&] { cells(4); });
+    ASSERT_EQ(DurnexTest::RaisedClassName(raised), "System.ArgumentException");
+    const std::string message = Durnex::StringToUtf8(raised->get_Message());
+    EXPECT_NE(message.find("cell 3 "), std::string::npos) << message;
+    EXPECT_NE(message.find("holding 3 "), std::string::npos) << message;
+    EXPECT_NE(message.find(std::to_string(kEventRepaint)), std::string::npos) << "the event type: " << message;
+
+    // The used event builds groups as the layout event does and answers the placeholder.
+    Ref<E::LayoutCellGroup> usedRoot;
+    raised = OnePass(kEventUsed, Vector2f(0, 0), [&] {
+        E::GUIUtility::BeginGUI(1, 91, 1);
+        usedRoot = U::current->topGroup;
+        U::BeginRow(nullptr);
+        EXPECT_EQ(U::ReserveSizedRect(5, 5, fixed, nullptr), (E::Rect{0, 0, 1, 1}));
+        U::EndRow();
+        E::GUIUtility::EndGUI(1);
+    });
+    ASSERT_EQ(raised, nullptr);
+    ASSERT_EQ(usedRoot->cells->get_Count(), 4) << "the group was added after the three cells";
+    EXPECT_NE(Durnex::As<E::LayoutCellGroup>(usedRoot->cells->get_Item(3)).Get(), nullptr);
+}
+
+TEST_F(GUIControlScriptTest, SpacesFillersAndWindowRootsTakeTheirSizes)
+{
+    using U = E::GUILayoutUtility;
+    Ref<E::LayoutCellGroup> row, column;
+    System::Exception* raised = OnePass(kEventLayout, Vector2f(0, 0), [&] {
+        E::GUIUtility::BeginGUI(1, 92, 1);
+        Ref<E::GUIStyle> spaced = Durnex::New<E::GUIStyle>();
+        spaced->set_margin(Durnex::New<E::RectOffset>(7, 7, 7, 7));
+        spaced->set_stretchWidth(false);
+        Ref<E::LayoutRuleArray> gap = E::LayoutRuleArray::New(1);
+        (*gap)[0] = Durnex::New<E::LayoutRule>(E::LayoutRule::Kind::Gap, Durnex::Box<int32_t>(5));
+        U::BeginRowWithStyle(E::GUIStyle::get_none(), gap);
+        row = U::current->topGroup;
+        U::ReserveSizedRect(20, 20, spaced, nullptr);
+        U::AddSpace(10);
+        U::ReserveSizedRect(20, 20, spaced, nullptr);
+        U::EndRow();
+        U::BeginColumn(nullptr);
+        column = U::current->topGroup;
+        U::AddFiller();
+        U::EndColumn();
+        E::GUIUtility::EndGUI(1);
+    });
+    ASSERT_EQ(raised, nullptr);
+    ASSERT_EQ(row->cells->get_Count(), 3);
+    Ref<E::LayoutCell> space = row->cells->get_Item(1);
+    EXPECT_EQ(space->cellStyle.Get(), U::get_spacerStyle().Get());
+    EXPECT_EQ(space->placedRect.width, 10.0F) << "whatever the margins and gaps";
+    EXPECT_EQ(space->minimumHeight, 0.0F);
+    EXPECT_EQ(space->maximumHeight, 0.0F);
+    EXPECT_EQ(row->cells->get_Item(2)->placedRect.x - row->cells->get_Item(0)->placedRect.x, 20.0F + 7 + 5 + 10 + 5)
+        << "the space's gaps count, its margins do not";
+    ASSERT_EQ(column->cells->get_Count(), 1);
+    EXPECT_EQ(column->cells->get_Item(0)->heightStretch, 10000);
+    EXPECT_EQ(column->cells->get_Item(0)->widthStretch, 0);
+
+    // A window root the window list does not hold is placed at (0, 0) and
+    // clamped to its measured limits; an area keeps the size it was given.
+    raised = OnePass(kEventLayout, Vector2f(0, 0), [&] {
+        Ref<E::LayoutCellGroup> window = Durnex::New<E::LayoutCellGroup>();
+        window->isWindowTop = true;
+        window->windowNumber = 4711;
+        window->AddCell(Durnex::New<E::LayoutCell>(60.0F, 60.0F, 30.0F, 30.0F, Ref<E::GUIStyle>()));
+        U::LayoutOneGroup(window);
+        EXPECT_EQ(window->placedRect, (E::Rect{0, 0, 60, 30}));
+        Ref<E::LayoutCellGroup> area = Durnex::New<E::LayoutCellGroup>();
+        area->originAtZero = true;
+        area->minimumWidth = area->maximumWidth = 200;
+        area->minimumHeight = area->maximumHeight = 100;
+        area->placedRect = E::Rect{15, 25, 200, 100};
+        area->AddCell(Durnex::New<E::LayoutCell>(500.0F, 500.0F, 10.0F, 10.0F, Ref<E::GUIStyle>()));
+        U::LayoutOneGroup(area);
+        EXPECT_EQ(area->placedRect, (E::Rect{15, 25, 200, 100})) << "whatever its content measures";
+    });
+    ASSERT_EQ(raised, nullptr);
+}
+
+TEST_F(GUIControlScriptTest, AFixedAreaKeepsItsSizeAndItsClipGroupLeavesExceptAtTheUsedEvent)
+{
+    using U = E::GUILayoutUtility;
+    Ref<E::LayoutCellGroup> area;
+    Ref<E::GUIStyle> wide;
+    int32_t clipsBefore = 0, clipsInside = 0, clipsAfter = 0;
+    int32_t depthInside = 0, depthAfter = 0;
+    E::Rect inside{};
+    auto frame = [&] {
+        E::GUIUtility::BeginGUI(1, 93, 1);
+        if (wide.Get() == nullptr)
+        {
+            wide = Durnex::New<E::GUIStyle>();
+            wide->set_stretchWidth(false);
+        }
+        clipsBefore = GetGUIState().clipState.GetCount();
+        U::BeginFixedArea(E::Rect{15, 25, 200, 100});
+        area = U::current->topGroup;
+        depthInside = U::current->openGroups->get_Count();
+        clipsInside = GetGUIState().clipState.GetCount();
+        inside = U::ReserveSizedRect(500, 10, wide, nullptr);
+        U::EndFixedArea();
+        depthAfter = U::current->openGroups->get_Count();
+        clipsAfter = GetGUIState().clipState.GetCount();
+        E::GUIUtility::EndGUI(1);
+    };
+    ASSERT_EQ(OnePass(kEventLayout, Vector2f(0, 0), frame), nullptr);
+    EXPECT_TRUE(area->originAtZero);
+    EXPECT_EQ(area->placedRect, (E::Rect{15, 25, 200, 100})) << "the area keeps its size whatever its content measures";
+    EXPECT_EQ(area->cells->get_Item(0)->placedRect.x, 0.0F) << "its children are placed from its own corner";
+    EXPECT_EQ(clipsInside, clipsBefore + 1);
+    EXPECT_EQ(clipsAfter, clipsBefore);
+    EXPECT_EQ(depthAfter, depthInside - 1);
+
+    ASSERT_EQ(OnePass(kEventRepaint, Vector2f(0, 0), frame), nullptr);
+    EXPECT_EQ(inside, (E::Rect{0, 0, 500, 10}));
+    EXPECT_EQ(clipsAfter, clipsBefore);
+
+    // At the used event the end does nothing: neither the group nor the clip leaves.
+    System::Exception* raised = OnePass(kEventUsed, Vector2f(0, 0), [&] {
+        frame();
+        E::GUIClip::Pop();
+    });
+    ASSERT_EQ(raised, nullptr);
+    EXPECT_EQ(clipsAfter, clipsBefore + 1);
+    EXPECT_EQ(depthAfter, depthInside);
 }
 
 TEST_F(GUIControlScriptTest, OnlyTheExitExceptionItselfOrOneWrappingItEndsAPassCleanly)
