@@ -1,6 +1,7 @@
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptUI/Effects/UIVertexEffects.h"
 #include "ScriptUI/Events/UIComponentBase.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
 #include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
@@ -31,4 +32,5 @@ void RegisterScriptUIScriptImage(Durnex::Image* image)
     RegisterUIMaskableGraphicClasses(image, graphic);
     RegisterStencilMaterialCacheClasses(image);
     RegisterMaskClass(image, componentBase);
+    RegisterVertexEffectClasses(image, componentBase);
 }
