@@ -6,6 +6,7 @@
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
 #include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
 #include "ScriptUI/Graphics/Mask.h"
+#include "ScriptUI/Graphics/RawImage.h"
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
 #include "ScriptUI/Graphics/UIColorTween.h"
 #include "ScriptUI/Graphics/UIMaskableGraphic.h"
@@ -29,7 +30,8 @@ void RegisterScriptUIScriptImage(Durnex::Image* image)
     RegisterColorTweenClasses(image);
     Durnex::Class* graphic = RegisterUIGraphicClasses(image, componentBase);
     RegisterCanvasGraphicTableClass(image);
-    RegisterUIMaskableGraphicClasses(image, graphic);
+    Durnex::Class* maskable = RegisterUIMaskableGraphicClasses(image, graphic);
+    RegisterRawImageClass(image, maskable);
     RegisterStencilMaterialCacheClasses(image);
     RegisterMaskClass(image, componentBase);
     RegisterVertexEffectClasses(image, componentBase);
