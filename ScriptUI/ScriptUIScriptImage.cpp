@@ -5,6 +5,7 @@
 #include "ScriptUI/Events/UIComponentBase.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
 #include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
+#include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/Graphics/Mask.h"
 #include "ScriptUI/Graphics/RawImage.h"
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
@@ -32,6 +33,7 @@ void RegisterScriptUIScriptImage(Durnex::Image* image)
     RegisterCanvasGraphicTableClass(image);
     Durnex::Class* maskable = RegisterUIMaskableGraphicClasses(image, graphic);
     RegisterRawImageClass(image, maskable);
+    RegisterImageClass(image, maskable);
     RegisterStencilMaterialCacheClasses(image);
     RegisterMaskClass(image, componentBase);
     RegisterVertexEffectClasses(image, componentBase);
