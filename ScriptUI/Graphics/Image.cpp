@@ -1,6 +1,8 @@
 #include "ScriptUI/Graphics/Image.h"
 #include <cmath>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptAPI/Debug.h"
 #include "ScriptAPI/Mathf.h"
 #include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
@@ -478,6 +480,68 @@ void Image::FillPartial(Ref<VertexList> vertices, bool preserveAspect)
     AddCorners(vertices, colour, c, u);
 }
 
+bool Image::AcceptsHitAt(E::Vector2 screenPoint, Ref<E::Camera> eventCamera)
+{
+    if (hitAlphaThreshold >= 1.0F)
+        return true;
+    Ref<E::Sprite> sprite = GetActiveSprite();
+    if (!sprite)
+        return true;
+    Vector2 local{0.0F, 0.0F};
+    E::RectTransformUtility::ScreenToLocalPointInRect(GetRectTransform(), screenPoint, eventCamera, local);
+    const E::Rect r = PixelSnappedRect();
+    const Vector2 pivot = GetRectTransform()->get_pivot();
+    local.x += pivot.x * r.width;
+    local.y += pivot.y * r.height;
+    local = MapToSprite(local, r);
+    try
+    {
+        const E::Rect tr = sprite->get_textureRect();
+        Ref<E::Texture2D> texture = sprite->get_texture();
+        const float u = Mathf::InterpolateClamped(tr.x, tr.x + tr.width, local.x / tr.width) / static_cast<float>(texture->get_width());
+        const float v =
+            Mathf::InterpolateClamped(tr.y, tr.y + tr.height, local.y / tr.height) / static_cast<float>(texture->get_height());
+        return texture->GetPixelBilinear(u, v).a >= hitAlphaThreshold;
+    }
+    catch (const DurnexExceptionWrapper& raised)
+    {
+        Ref<System::Exception> exception(raised.Exception());
+        Durnex::Class* engineException = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "OrvelException");
+        if (engineException == nullptr || !Durnex::IsInstance(exception.Get(), engineException))
+            throw;
+        const std::string text = "The image's hit test could not read its sprite's texture: " +
+                                 Durnex::StringToUtf8(exception->get_Message()) +
+                                 ". Make the texture readable or leave the hit alpha threshold at 1.";
+        E::Debug::WriteErrorWithContext(Ref<System::Object>(Durnex::NewString(text.c_str()).Get()), Ref<E::Object>(this));
+        return true;
+    }
+}
+
+E::Vector2 Image::MapToSprite(E::Vector2 local, E::Rect rect)
+{
+    // The active sprite, so an overriding sprite shown over no source sprite is mapped through what is drawn.
+    Ref<E::Sprite> sprite = GetActiveSprite();
+    const E::Rect sr = sprite->get_rect();
+    const ImageDrawMode mode = static_cast<ImageDrawMode>(drawMode);
+    if (mode == ImageDrawMode::Stretch || mode == ImageDrawMode::Fill)
+        return Vector2{local.x * sr.width / rect.width, local.y * sr.height / rect.height};
+    const Vector4 b = sprite->get_border();
+    const Vector4 a = FitBorders(Scaled(b, PixelsPerUnit()), rect);
+    const auto axis = [&](float at, float low, float high, float fittedLow, float fittedHigh, float size, float spriteSize) {
+        if (at <= fittedLow)
+            return at;
+        if (size - at <= fittedHigh)
+            return at - (size - spriteSize);
+        if (mode == ImageDrawMode::NineSlice)
+        {
+            const float t = Mathf::InverseInterpolate(fittedLow, size - fittedHigh, at);
+            return Mathf::InterpolateClamped(low, spriteSize - high, t);
+        }
+        return Mathf::WrapIntoRange(at - fittedLow, spriteSize - low - high) + low;
+    };
+    return Vector2{axis(local.x, b.x, b.z, a.x, a.z, rect.width, sr.width), axis(local.y, b.y, b.w, a.y, a.w, rect.height, sr.height)};
+}
+
 bool Image::CutArc(E::Vector2* positions, E::Vector2* uvs, float fill, bool invert, int32_t corner)
 {
     if (fill < 0.001F)
@@ -575,6 +639,7 @@ Durnex::Class* RegisterImageClass(Durnex::Image* image, Durnex::Class* maskable)
     const MemberOptions overridable{.flags = kMethodPublic | kMethodVirtual};
     ClassBuilder<Image> builder(image, kScriptUINamespace, "Image");
     builder.Parent(maskable);
+    builder.Implements(FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "IRaycastLocationFilter"));
     if (Class* receiver = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "ISerializationCallbackReceiver"))
         builder.Implements(receiver);
     return builder
@@ -617,6 +682,8 @@ Durnex::Class* RegisterImageClass(Durnex::Image* image, Durnex::Class* maskable)
         .Method<&Image::GetMainTexture>("GetMainTexture", overridable)
         .Method<&Image::FillVertices>("FillVertices", overridable)
         .Method<&Image::MatchContentSize>("MatchContentSize", overridable)
+        .Method<&Image::AcceptsHitAt>("AcceptsHitAt", overridable)
+        .Method<&Image::MapToSprite>("MapToSprite")
         .Method<&Image::OnBeforeSerialize>("OnBeforeSerialize", overridable)
         .Method<&Image::OnAfterDeserialize>("OnAfterDeserialize", overridable)
         .Build();

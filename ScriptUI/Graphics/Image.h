@@ -1,11 +1,14 @@
 #pragma once
+#include "ScriptAPI/IRaycastLocationFilter.h"
 #include "ScriptAPI/Sprite.h"
 #include "ScriptUI/Graphics/UIMaskableGraphic.h"
 
 // OrvelEngine.UI.Image ("UI/Image"): the sprite graphic. It lays its active
 // sprite (the overriding sprite while that is live, else the source sprite)
 // into its rect stretched, nine-sliced, tiled or partly filled along an axis
-// or an arc, and sizes its rect to the sprite on request.
+// or an arc, and sizes its rect to the sprite on request. With a hit alpha
+// threshold below 1, pointers pass through where the sprite is more
+// transparent than the threshold.
 namespace ScriptUI
 {
 enum class ImageDrawMode : int32_t
@@ -24,7 +27,7 @@ enum class ImageFillKind : int32_t
     Arc360 = 4,
 };
 
-class Image : public UIMaskableGraphic
+class Image : public UIMaskableGraphic, public E::IRaycastLocationFilter
 {
 public:
     Ref<E::Sprite> sourceSprite;
@@ -71,6 +74,12 @@ public:
     Ref<E::Texture> GetMainTexture() override;
     void FillVertices(Ref<VertexList> vertices) override;
     void MatchContentSize() override;
+
+    // The sprite's alpha under the point against the threshold; a texture
+    // that cannot be read logs an error and counts as a hit.
+    bool AcceptsHitAt(E::Vector2 screenPoint, Ref<E::Camera> eventCamera) override;
+    // A point of the rect, from its lower-left corner, in sprite pixels.
+    E::Vector2 MapToSprite(E::Vector2 local, E::Rect rect);
 
     void OnBeforeSerialize() {}
     // Fill starts the kind has no use for go back to 0; the fraction to 0..1.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
+#include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "ScriptAPI/ScriptAttributes.h"
@@ -59,6 +60,26 @@ protected:
         data.textureRect = Rectf(0.0F, 0.0F, static_cast<float>(width), static_cast<float>(height));
         data.texture = texture;
         return Ref<E::Sprite>(static_cast<E::Sprite*>(GetOrCreateScriptObject(sprite)));
+    }
+    // A sprite over a whole script texture (pixels set through the script API).
+    Ref<E::Sprite> SpriteOver(Ref<E::Texture2D> texture)
+    {
+        auto* native = static_cast<Texture2D*>(static_cast<::Object*>(GetScriptObjectNativePtr(texture.Get())));
+        auto* sprite = static_cast<::Sprite*>(CreateObjectOfClass(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Natives.push_back(sprite);
+        const float w = static_cast<float>(texture->get_width());
+        const float h = static_cast<float>(texture->get_height());
+        sprite->SetRect(Rectf(0.0F, 0.0F, w, h));
+        sprite->SetPixelsToUnits(100.0F);
+        sprite->GetRenderData().textureRect = Rectf(0.0F, 0.0F, w, h);
+        sprite->GetRenderData().texture = native;
+        return Ref<E::Sprite>(static_cast<E::Sprite*>(GetOrCreateScriptObject(sprite)));
+    }
+    // The screen point over the image's local point, for an overlay canvas (no camera).
+    E::Vector2 ScreenAt(float x, float y)
+    {
+        const E::Vector3 at = m_ImageObject->get_transform()->get_position();
+        return E::Vector2{at.x + x, at.y + y};
     }
     Ref<ScriptUI::VertexList> Fill()
     {
@@ -284,6 +305,54 @@ TEST_F(ImageTest, SettersMarkOnlyOnChangeAndTheOverridingSpriteWinsWhileLive)
     EXPECT_EQ(m_Image->GetMainTexture().Get(), second->get_texture().Get());
     m_Image->set_overridingSprite(Ref<E::Sprite>());
     EXPECT_EQ(m_Image->GetActiveSprite().Get(), first.Get());
+}
+
+TEST_F(ImageTest, TheAlphaTestComparesTheSpritesAlphaUnderThePointWithTheThreshold)
+{
+    // Left half half-transparent, right half clear.
+    Ref<E::Texture2D> texture;
+    Script([&] {
+        texture = Durnex::New<E::Texture2D>(8, 8);
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                texture->SetPixel(x, y, E::Color{1.0F, 1.0F, 1.0F, x < 4 ? 0.5F : 0.0F});
+        texture->Apply();
+    });
+    ASSERT_TRUE(texture);
+    Ref<E::Sprite> sprite = SpriteOver(texture);
+    const struct
+    {
+        float threshold;
+        float x;
+        bool hit;
+    } cases[] = {
+        {1.0F, 25.0F, true},   // at 1 the test is off
+        {0.5F, -25.0F, true},  // a 0.5-alpha pixel at threshold 0.5
+        {0.6F, -25.0F, false}, // and at 0.6
+        {0.1F, 25.0F, false},  // the clear half
+    };
+    for (const auto& source : {true, false})
+    {
+        // As source sprite, then as overriding sprite over no source sprite.
+        m_Image->set_sourceSprite(source ? sprite : Ref<E::Sprite>());
+        m_Image->set_overridingSprite(source ? Ref<E::Sprite>() : sprite);
+        for (const auto& c : cases)
+        {
+            m_Image->set_hitAlphaThreshold(c.threshold);
+            bool hit = !c.hit;
+            Script([&] { hit = m_Image->AcceptsHitAt(ScreenAt(c.x, 0.0F), Ref<E::Camera>()); });
+            EXPECT_EQ(hit, c.hit) << "threshold " << c.threshold << " at x " << c.x << (source ? "" : " (overriding)");
+        }
+    }
+    EXPECT_EQ(ErrorsContaining("hit test could not read"), 0U) << "readable textures log nothing";
+    EXPECT_EQ(LoggedUIExceptions().size(), 0U);
+    // An unreadable texture logs an error and counts as a hit.
+    Script([&] { texture->Apply(false, true); });
+    m_Image->set_hitAlphaThreshold(0.6F);
+    bool hit = false;
+    Script([&] { hit = m_Image->AcceptsHitAt(ScreenAt(25.0F, 0.0F), Ref<E::Camera>()); });
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(ErrorsContaining("hit test could not read"), 1U);
 }
 } // namespace
 } // namespace ImageTests
