@@ -354,5 +354,33 @@ TEST_F(ImageTest, TheAlphaTestComparesTheSpritesAlphaUnderThePointWithTheThresho
     EXPECT_TRUE(hit);
     EXPECT_EQ(ErrorsContaining("hit test could not read"), 1U);
 }
+
+TEST_F(ImageTest, HitPointsMapIntoTheSpriteByDrawMode)
+{
+    // A 64 x 64 sprite with 8-pixel borders in the 100 x 100 rect, one unit a pixel.
+    m_Image->set_sourceSprite(MakeSprite(64, 64, Vector4f(8, 8, 8, 8)));
+    const E::Rect r{-50.0F, -50.0F, 100.0F, 100.0F};
+    const struct
+    {
+        ImageDrawMode mode;
+        float local;
+        float mapped;
+    } cases[] = {
+        {ImageDrawMode::Stretch, 50.0F, 32.0F},   {ImageDrawMode::Fill, 25.0F, 16.0F},
+        {ImageDrawMode::NineSlice, 4.0F, 4.0F},   // inside the low border
+        {ImageDrawMode::NineSlice, 96.0F, 60.0F}, // inside the high border: 96 - (100 - 64)
+        {ImageDrawMode::NineSlice, 50.0F, 32.0F}, // half-way across the stretched middle
+        {ImageDrawMode::Tile, 50.0F, 50.0F},      // 42 into the 48-pixel tile, past the border
+        {ImageDrawMode::Tile, 70.0F, 22.0F},      // 62 wraps to 14
+    };
+    for (const auto& c : cases)
+    {
+        m_Image->set_drawMode(static_cast<int32_t>(c.mode));
+        E::Vector2 mapped{0.0F, 0.0F};
+        Script([&] { mapped = m_Image->MapToSprite(E::Vector2{c.local, c.local}, r); });
+        EXPECT_FLOAT_EQ(mapped.x, c.mapped) << "mode " << static_cast<int>(c.mode) << " at " << c.local;
+        EXPECT_FLOAT_EQ(mapped.y, c.mapped) << "mode " << static_cast<int>(c.mode) << " at " << c.local;
+    }
+}
 } // namespace
 } // namespace ImageTests
