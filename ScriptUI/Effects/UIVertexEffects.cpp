@@ -120,6 +120,8 @@ void RegisterVertexEffectClasses(Durnex::Image* image, Durnex::Class* componentB
     using namespace Durnex;
     const uint16_t kRunTime = static_cast<uint16_t>(kFieldPrivate | kFieldNotSerialized);
     const MemberOptions overridable{.flags = kMethodPublic | kMethodVirtual};
+    const MemberOptions stored{.flags = kFieldPrivate,
+                               .attributes = {Attr(FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "SerializeField"))}};
     Class* effect = ClassBuilder<UIVertexEffect>(image, kScriptUINamespace, "UIVertexEffect")
                         .Parent(componentBase)
                         .Abstract()
@@ -130,9 +132,9 @@ void RegisterVertexEffectClasses(Durnex::Image* image, Durnex::Class* componentB
                         .Build();
     Class* shadow = ClassBuilder<Shadow>(image, kScriptUINamespace, "Shadow")
                         .Parent(effect)
-                        .Field("shadowColor", &Shadow::shadowColor, {.flags = kFieldPrivate})
-                        .Field("shadowOffset", &Shadow::shadowOffset, {.flags = kFieldPrivate})
-                        .Field("inheritAlpha", &Shadow::inheritAlpha, {.flags = kFieldPrivate})
+                        .Field("shadowColor", &Shadow::shadowColor, stored)
+                        .Field("shadowOffset", &Shadow::shadowOffset, stored)
+                        .Field("inheritAlpha", &Shadow::inheritAlpha, stored)
                         .Constructor<&Shadow::ctor>()
                         .Method<&Shadow::get_shadowColor>("get_shadowColor")
                         .Method<&Shadow::set_shadowColor>("set_shadowColor")

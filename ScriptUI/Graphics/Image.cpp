@@ -637,6 +637,8 @@ Durnex::Class* RegisterImageClass(Durnex::Image* image, Durnex::Class* maskable)
     using namespace Durnex;
     const uint16_t kRunTime = static_cast<uint16_t>(kFieldPrivate | kFieldNotSerialized);
     const MemberOptions overridable{.flags = kMethodPublic | kMethodVirtual};
+    Class* serializeField = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "SerializeField");
+    const MemberOptions stored{.flags = kFieldPrivate, .attributes = {Attr(serializeField)}};
     ClassBuilder<Image> builder(image, kScriptUINamespace, "Image");
     builder.Parent(maskable);
     builder.Implements(FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "IRaycastLocationFilter"));
@@ -645,15 +647,15 @@ Durnex::Class* RegisterImageClass(Durnex::Image* image, Durnex::Class* maskable)
     return builder
         .Field("sourceSprite", &Image::sourceSprite,
                {.flags = kFieldPrivate,
-                .attributes = {Attr<E::Serialization::FormerlySerializedAsAttribute>(NewString("m_Frame"))}})
+                .attributes = {Attr(serializeField), Attr<E::Serialization::FormerlySerializedAsAttribute>(NewString("m_Frame"))}})
         .Field("overridingSprite", &Image::overridingSprite, {.flags = kRunTime})
-        .Field("drawMode", &Image::drawMode, {.flags = kFieldPrivate})
-        .Field("keepAspect", &Image::keepAspect, {.flags = kFieldPrivate})
-        .Field("drawCentre", &Image::drawCentre, {.flags = kFieldPrivate})
-        .Field("fillKind", &Image::fillKind, {.flags = kFieldPrivate})
-        .Field("fillFraction", &Image::fillFraction, {.flags = kFieldPrivate})
-        .Field("fillClockwise", &Image::fillClockwise, {.flags = kFieldPrivate})
-        .Field("fillStart", &Image::fillStart, {.flags = kFieldPrivate})
+        .Field("drawMode", &Image::drawMode, stored)
+        .Field("keepAspect", &Image::keepAspect, stored)
+        .Field("drawCentre", &Image::drawCentre, stored)
+        .Field("fillKind", &Image::fillKind, stored)
+        .Field("fillFraction", &Image::fillFraction, stored)
+        .Field("fillClockwise", &Image::fillClockwise, stored)
+        .Field("fillStart", &Image::fillStart, stored)
         .Field("hitAlphaThreshold", &Image::hitAlphaThreshold, {.flags = kRunTime})
         .Constructor<&Image::ctor>()
         .Method<&Image::get_sourceSprite>("get_sourceSprite")

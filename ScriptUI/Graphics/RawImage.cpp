@@ -95,12 +95,13 @@ void RegisterRawImageClass(Durnex::Image* image, Durnex::Class* maskable)
 {
     using namespace Durnex;
     const MemberOptions overridable{.flags = kMethodPublic | kMethodVirtual};
+    Class* serializeField = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "SerializeField");
     ClassBuilder<RawImage>(image, kScriptUINamespace, "RawImage")
         .Parent(maskable)
         .Field("texture", &RawImage::texture,
                {.flags = kFieldPrivate,
-                .attributes = {Attr<E::Serialization::FormerlySerializedAsAttribute>(NewString("m_Tex"))}})
-        .Field("uvRect", &RawImage::uvRect, {.flags = kFieldPrivate})
+                .attributes = {Attr(serializeField), Attr<E::Serialization::FormerlySerializedAsAttribute>(NewString("m_Tex"))}})
+        .Field("uvRect", &RawImage::uvRect, {.flags = kFieldPrivate, .attributes = {Attr(serializeField)}})
         .Constructor<&RawImage::ctor>()
         .Method<&RawImage::get_texture>("get_texture")
         .Method<&RawImage::set_texture>("set_texture")

@@ -382,5 +382,36 @@ TEST_F(ImageTest, HitPointsMapIntoTheSpriteByDrawMode)
         EXPECT_FLOAT_EQ(mapped.y, c.mapped) << "mode " << static_cast<int>(c.mode) << " at " << c.local;
     }
 }
+
+TEST_F(ImageTest, TheCanvasGraphicsStoreTheirSettingsAndNotTheirRunTimeState)
+{
+    // The serializer stores public fields and those marked for storing.
+    Durnex::Image* image = Durnex::FindOpenImage(kScriptUIImageName);
+    Durnex::Class* marked = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "SerializeField");
+    ASSERT_NE(marked, nullptr);
+    const struct
+    {
+        const char* klass;
+        const char* field;
+        bool stored;
+    } fields[] = {
+        {"UIGraphic", "material", true},      {"UIGraphic", "color", true},        {"UIGraphic", "m_VertsDirty", false},
+        {"Image", "sourceSprite", true},      {"Image", "drawMode", true},         {"Image", "keepAspect", true},
+        {"Image", "drawCentre", true},        {"Image", "fillKind", true},         {"Image", "fillFraction", true},
+        {"Image", "fillClockwise", true},     {"Image", "fillStart", true},        {"Image", "overridingSprite", false},
+        {"Image", "hitAlphaThreshold", false}, {"RawImage", "texture", true},      {"RawImage", "uvRect", true},
+        {"Shadow", "shadowColor", true},      {"Shadow", "shadowOffset", true},    {"Shadow", "inheritAlpha", true},
+        {"UIVertexEffect", "m_Graphic", false},
+    };
+    for (const auto& c : fields)
+    {
+        const Durnex::Field* field = Durnex::FindField(Durnex::FindClass(image, kScriptUINamespace, c.klass), c.field);
+        ASSERT_NE(field, nullptr) << c.klass << "." << c.field;
+        const bool isPublic = (Durnex::FieldFlags(field) & 0xF) == Durnex::kFieldPublic;
+        const bool notStored = (Durnex::FieldFlags(field) & Durnex::kFieldNotSerialized) != 0;
+        const bool stored = !notStored && (isPublic || Durnex::FieldAttribute(field, marked) != nullptr);
+        EXPECT_EQ(stored, c.stored) << c.klass << "." << c.field;
+    }
+}
 } // namespace
 } // namespace ImageTests
