@@ -1,10 +1,13 @@
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptUI/Effects/UIVertexEffects.h"
 #include "ScriptUI/Events/UIComponentBase.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
 #include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
+#include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/Graphics/Mask.h"
+#include "ScriptUI/Graphics/RawImage.h"
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
 #include "ScriptUI/Graphics/UIColorTween.h"
 #include "ScriptUI/Graphics/UIMaskableGraphic.h"
@@ -28,7 +31,10 @@ void RegisterScriptUIScriptImage(Durnex::Image* image)
     RegisterColorTweenClasses(image);
     Durnex::Class* graphic = RegisterUIGraphicClasses(image, componentBase);
     RegisterCanvasGraphicTableClass(image);
-    RegisterUIMaskableGraphicClasses(image, graphic);
+    Durnex::Class* maskable = RegisterUIMaskableGraphicClasses(image, graphic);
+    RegisterRawImageClass(image, maskable);
+    RegisterImageClass(image, maskable);
     RegisterStencilMaterialCacheClasses(image);
     RegisterMaskClass(image, componentBase);
+    RegisterVertexEffectClasses(image, componentBase);
 }

@@ -88,6 +88,18 @@ public:
 
     int32_t get_Count() const { return _size; }
     int32_t get_Capacity() const { return Durnex::ArrayLength(_items.Get()); }
+    // Reallocates to exactly the given room; below the count is refused.
+    void set_Capacity(int32_t value)
+    {
+        if (value < _size)
+            Durnex::ThrowArgumentOutOfRangeException("value");
+        if (value == get_Capacity())
+            return;
+        Ref<Durnex::Array<T>> resized = value > 0 ? Durnex::Array<T>::New(value) : Ref<Durnex::Array<T>>();
+        if (_size > 0)
+            std::memcpy(static_cast<void*>(resized->Data()), _items->Data(), sizeof(T) * static_cast<size_t>(_size));
+        _items = resized;
+    }
     T get_Item(int32_t index) const { return _items->Data()[CheckedIndex(index)]; }
     void set_Item(int32_t index, T value)
     {

@@ -7,7 +7,10 @@
 //   over all of them, or ten times in a row) and then rebuilt by the
 //   pre-render pass, against each marked once and rebuilt;
 // - 100 idle passes (nothing queued), whose collected-heap allocations are
-//   counted (they must be none).
+//   counted (they must be none);
+// - the fill of a tiled image of 100 x 100 tiles against a graphic that
+//   fills the same 10,000 quads on a plain grid (both into one pre-sized
+//   list, cleared before each fill).
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <random>
@@ -15,10 +18,14 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "ScriptAPI/Canvas.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
+#include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
 #include "ScriptUI/Graphics/UIMaskableGraphic.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
@@ -39,9 +46,42 @@ public:
     void ctor() { UIMaskableGraphic::ctor(); }
 };
 
+// 100 x 100 plain quads over its rect, each built from the template vertex.
+class GridGraphic : public ScriptUI::UIMaskableGraphic
+{
+public:
+    void ctor() { UIMaskableGraphic::ctor(); }
+    void FillVertices(Ref<ScriptUI::VertexList> vertices) override
+    {
+        const E::Rect r = PixelSnappedRect();
+        const float w = r.width / 100.0F;
+        const float h = r.height / 100.0F;
+        const E::Color32 colour = E::Color32::FromColor(color);
+        for (int32_t row = 0; row < 100; ++row)
+            for (int32_t column = 0; column < 100; ++column)
+            {
+                const float x0 = r.x + w * static_cast<float>(column);
+                const float y0 = r.y + h * static_cast<float>(row);
+                const float corners[4][2] = {{x0, y0}, {x0, y0 + h}, {x0 + w, y0 + h}, {x0 + w, y0}};
+                for (const auto& corner : corners)
+                {
+                    E::UIVertex vertex = E::UIVertex::get_simpleVert();
+                    vertex.color = colour;
+                    vertex.position = E::Vector3{corner[0], corner[1], 0.0F};
+                    vertex.uv0 = E::Vector2{corner[0] / r.width, corner[1] / r.height};
+                    vertices->Add(vertex);
+                }
+            }
+    }
+};
+
 void RegisterBenchImage(Durnex::Image* image)
 {
     RegisterScriptUIScriptImage(image);
+    Durnex::ClassBuilder<GridGraphic>(image, "", "GridGraphic")
+        .Parent(Durnex::FindClass(image, kScriptUINamespace, "UIMaskableGraphic"))
+        .Constructor<&GridGraphic::ctor>()
+        .Build();
     Durnex::ClassBuilder<BenchGraphic>(image, "", "BenchGraphic")
         .Parent(Durnex::FindClass(image, kScriptUINamespace, "UIMaskableGraphic"))
         .Constructor<&BenchGraphic::ctor>()
@@ -233,4 +273,68 @@ void BM_HundredIdlePasses(benchmark::State& state)
         state.SkipWithError("idle passes allocated on the collected heap");
 }
 BENCHMARK(BM_HundredIdlePasses);
+
+// A 1000 x 1000 tiled image of a 10 x 10 sprite (100 tiles an axis at one
+// unit a pixel) and a grid graphic of the same size, on the bench canvas.
+struct TileBench
+{
+    Ref<ScriptUI::Image> tiled;
+    Ref<GridGraphic> grid;
+    Ref<ScriptUI::VertexList> list;
+
+    TileBench()
+    {
+        Engine();
+        Ref<E::GameObject> canvas = Durnex::New<E::GameObject>(Durnex::NewString("TileCanvas"));
+        Durnex::NewHandle(canvas.Get());
+        canvas->AddComponent<E::RectTransform>();
+        canvas->AddComponent<E::Canvas>();
+        auto* texture = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->InitTexture(16, 16, RGBA32, 0, 1);
+        auto* sprite = static_cast<::Sprite*>(CreateObjectOfClass(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        sprite->SetRect(Rectf(0.0F, 0.0F, 10.0F, 10.0F));
+        sprite->SetPixelsToUnits(100.0F);
+        sprite->GetRenderData().textureRect = Rectf(0.0F, 0.0F, 10.0F, 10.0F);
+        sprite->GetRenderData().texture = texture;
+        tiled = Make<ScriptUI::Image>(canvas, "Tiled");
+        tiled->set_sourceSprite(Ref<E::Sprite>(static_cast<E::Sprite*>(GetOrCreateScriptObject(sprite))));
+        tiled->set_drawMode(static_cast<int32_t>(ScriptUI::ImageDrawMode::Tile));
+        grid = Make<GridGraphic>(canvas, "Grid");
+        list = Durnex::New<ScriptUI::VertexList>(100 * 100 * 4);
+        Durnex::NewHandle(list.Get());
+        Durnex::NewHandle(tiled.Get());
+        Durnex::NewHandle(grid.Get());
+    }
+    template<class T>
+    static Ref<T> Make(Ref<E::GameObject> canvas, const char* name)
+    {
+        Ref<E::GameObject> holder = Durnex::New<E::GameObject>(Durnex::NewString(name));
+        Durnex::NewHandle(holder.Get());
+        Durnex::As<E::RectTransform>(holder->AddComponent<E::RectTransform>())->set_sizeDelta(E::Vector2{1000.0F, 1000.0F});
+        holder->get_transform()->SetParent(canvas->get_transform());
+        return holder->AddComponent<T>();
+    }
+};
+TileBench& Tiles()
+{
+    static TileBench s_Bench;
+    return s_Bench;
+}
+
+void FillInto(benchmark::State& state, ScriptUI::UIGraphic& graphic, Ref<ScriptUI::VertexList> list)
+{
+    for (auto _ : state)
+    {
+        list->Clear();
+        graphic.FillVertices(list);
+        benchmark::DoNotOptimize(list->get_Count());
+    }
+    if (list->get_Count() != 100 * 100 * 4)
+        state.SkipWithError("not 10,000 quads");
+    state.SetItemsProcessed(state.iterations() * 100 * 100);
+}
+void BM_TiledImage100x100Fill(benchmark::State& state) { FillInto(state, *Tiles().tiled, Tiles().list); }
+BENCHMARK(BM_TiledImage100x100Fill)->Unit(benchmark::kMillisecond);
+void BM_PlainQuads10000Fill(benchmark::State& state) { FillInto(state, *Tiles().grid, Tiles().list); }
+BENCHMARK(BM_PlainQuads10000Fill)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -428,7 +428,8 @@ Durnex::Class* RegisterUIGraphicClasses(Durnex::Image* image, Durnex::Class* com
         .StaticField("s_VertexListPool", &UIGraphic::s_VertexListPool, {.flags = kFieldPrivate})
         .Field("material", &UIGraphic::material,
                {.flags = kFieldFamily,
-                .attributes = {Attr<E::Serialization::FormerlySerializedAsAttribute>(NewString("m_Mat"))}})
+                .attributes = {Attr(FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "SerializeField")),
+                               Attr<E::Serialization::FormerlySerializedAsAttribute>(NewString("m_Mat"))}})
         .Field("color", &UIGraphic::color, {.flags = kFieldPublic})
         .Field("m_RectTransform", &UIGraphic::m_RectTransform, {.flags = kRunTime})
         .Field("m_CanvasRender", &UIGraphic::m_CanvasRender, {.flags = kRunTime})

@@ -85,6 +85,20 @@ TEST_F(CollectionTest, ListOperations)
     EXPECT_EQ(list->get_Count(), 0);
     EXPECT_FALSE(list->Contains(7));
     EXPECT_EQ(New<List<int32_t>>(10)->get_Capacity(), 10);
+    {
+        // Setting the capacity keeps the elements; below the count is refused.
+        Ref<List<int32_t>> sized = New<List<int32_t>>();
+        sized->Add(5);
+        sized->Add(6);
+        sized->set_Capacity(9);
+        EXPECT_EQ(sized->get_Capacity(), 9);
+        sized->set_Capacity(2);
+        EXPECT_EQ(sized->get_Capacity(), 2);
+        EXPECT_EQ(sized->get_Item(0), 5);
+        EXPECT_EQ(sized->get_Item(1), 6);
+        EXPECT_EQ(RaisedClass([&] { sized->set_Capacity(1); }), ClassOf<System::ArgumentOutOfRangeException>());
+        EXPECT_EQ(sized->get_Count(), 2);
+    }
 
     Class* outOfRange = ClassOf<System::ArgumentOutOfRangeException>();
     EXPECT_EQ(RaisedClass([&] { list->get_Item(0); }), outOfRange);
