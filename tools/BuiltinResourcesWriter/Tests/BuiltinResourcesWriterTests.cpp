@@ -200,6 +200,17 @@ TEST_F(BuiltinResourcesWriterTest, TheCameraShadersAreServedUnderTheirNames)
 TEST_F(BuiltinResourcesWriterTest, TheLightVolumesEncloseTheirUnitShapesAndTheEffectShadersHaveTheirNames)
 {
     ScopedRecordingGfxDevice device;
+    // The loaded meshes keep their buffers on this device, so they go before it does.
+    struct MeshesGoFirst
+    {
+        ~MeshesGoFirst()
+        {
+            std::vector<Object*> meshes;
+            FindAllObjectsOfClass(kMesh, &meshes, false);
+            for (Object* mesh : meshes)
+                DestroyObjectImmediate(mesh);
+        }
+    } meshesGoFirst;
     ASSERT_TRUE(WriteBuiltinResourcesFile(BuiltinFilePath()));
     struct Case
     {
