@@ -49,9 +49,10 @@ ScriptingObjectPtr TerrainComponentOf(GameObject& gameObject)
     return nullptr;
 }
 
+// A destroyed component raises here, before any member reaches its instance.
 void Terrain_MakeSureObjectIsAlive(ScriptingObjectPtr self)
 {
-    ScriptObjectToNative<DurnexBehaviour>(self);
+    ScriptObjectToNativeOrThrow<DurnexBehaviour>(self);
 }
 
 void* Terrain_Construct(ScriptingObjectPtr self)
