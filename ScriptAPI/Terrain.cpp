@@ -111,30 +111,39 @@ void Terrain::ctor()
     DurnexBehaviour::ctor();
 }
 
-void* Terrain::EnsureInstance()
+namespace
+{
+// The first need of an instance: made for the game object, then every
+// script copy pushed in the engine's order, each push re-reading the handle.
+[[gnu::noinline]] void MakeInstance(Terrain& terrain)
 {
     using namespace TerrainCalls;
-    s_MakeSureObjectIsAlive(this);
-    if (m_TerrainInstance == nullptr)
-    {
-        m_TerrainInstance = s_Construct(this);
-        s_SetTerrainData(m_TerrainInstance, m_TerrainData.Get());
-        s_SetTreeDistance(m_TerrainInstance, m_TreeDistance);
-        s_SetTreeBillboardDistance(m_TerrainInstance, m_TreeBillboardDistance);
-        s_SetTreeCrossFadeLength(m_TerrainInstance, m_TreeCrossFadeLength);
-        s_SetTreeMaximumFullLODCount(m_TerrainInstance, m_TreeMaximumFullLODCount);
-        s_SetDetailObjectDistance(m_TerrainInstance, m_DetailObjectDistance);
-        s_SetDetailObjectDensity(m_TerrainInstance, m_DetailObjectDensity);
-        s_SetHeightmapPixelError(m_TerrainInstance, m_HeightmapPixelError);
-        s_SetBasemapDistance(m_TerrainInstance, m_BasemapDistance);
-        s_SetHeightmapMaximumLOD(m_TerrainInstance, m_HeightmapMaximumLOD);
-        s_SetCastShadows(m_TerrainInstance, m_CastShadows);
-        s_SetLightmapIndex(m_TerrainInstance, m_LightmapIndex);
-        s_SetLightmapSize(m_TerrainInstance, m_LightmapSize);
-        s_SetDrawTreesAndFoliage(m_TerrainInstance, m_DrawTreesAndFoliage);
-        s_SetCollectDetailPatches(m_TerrainInstance, m_CollectDetailPatches);
-        s_SetMaterialTemplate(m_TerrainInstance, m_MaterialTemplate.Get());
-    }
+    terrain.m_TerrainInstance = s_Construct(&terrain);
+    s_SetTerrainData(terrain.m_TerrainInstance, terrain.m_TerrainData.Get());
+    s_SetTreeDistance(terrain.m_TerrainInstance, terrain.m_TreeDistance);
+    s_SetTreeBillboardDistance(terrain.m_TerrainInstance, terrain.m_TreeBillboardDistance);
+    s_SetTreeCrossFadeLength(terrain.m_TerrainInstance, terrain.m_TreeCrossFadeLength);
+    s_SetTreeMaximumFullLODCount(terrain.m_TerrainInstance, terrain.m_TreeMaximumFullLODCount);
+    s_SetDetailObjectDistance(terrain.m_TerrainInstance, terrain.m_DetailObjectDistance);
+    s_SetDetailObjectDensity(terrain.m_TerrainInstance, terrain.m_DetailObjectDensity);
+    s_SetHeightmapPixelError(terrain.m_TerrainInstance, terrain.m_HeightmapPixelError);
+    s_SetBasemapDistance(terrain.m_TerrainInstance, terrain.m_BasemapDistance);
+    s_SetHeightmapMaximumLOD(terrain.m_TerrainInstance, terrain.m_HeightmapMaximumLOD);
+    s_SetCastShadows(terrain.m_TerrainInstance, terrain.m_CastShadows);
+    s_SetLightmapIndex(terrain.m_TerrainInstance, terrain.m_LightmapIndex);
+    s_SetLightmapSize(terrain.m_TerrainInstance, terrain.m_LightmapSize);
+    s_SetDrawTreesAndFoliage(terrain.m_TerrainInstance, terrain.m_DrawTreesAndFoliage);
+    s_SetCollectDetailPatches(terrain.m_TerrainInstance, terrain.m_CollectDetailPatches);
+    s_SetMaterialTemplate(terrain.m_TerrainInstance, terrain.m_MaterialTemplate.Get());
+}
+} // namespace
+
+// Small, so that every property inlines it; the making is out of line.
+void* Terrain::EnsureInstance()
+{
+    TerrainCalls::s_MakeSureObjectIsAlive(this);
+    if (m_TerrainInstance == nullptr) [[unlikely]]
+        MakeInstance(*this);
     return m_TerrainInstance;
 }
 

@@ -19,7 +19,10 @@ namespace
 // null-reference exception instead of reaching the instance.
 TerrainInstance& Instance(void* pointer)
 {
-    return *static_cast<TerrainInstance*>(RequireNonNull(pointer));
+    // Every setting read passes here: the raise is out of line, the test is not.
+    if (pointer == nullptr) [[unlikely]]
+        RequireNonNull(pointer);
+    return *static_cast<TerrainInstance*>(pointer);
 }
 
 InstanceID InstanceIdOf(ScriptingObjectPtr object)
