@@ -8,13 +8,21 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/TerrainRecords.h"
+#include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Terrain/TestSupport/TerrainBodyBytes.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "ScriptAPI/ColliderKinds.h"
 #include "ScriptAPI/Terrain.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace TerrainScriptClassTests
 {
@@ -440,5 +448,94 @@ TEST_F(TerrainScriptClassTest, RefreshTerrainUsersReenablesLostUsersAndDisablesT
         kept->set_terrainData(nullptr);
     });
     DestroyObjectImmediate(&native);
+}
+
+namespace
+{
+// Terrain data read from a file through the PersistentManager: a 17 x 17
+// heightmap rising along x, 4 units a cell across, 10 units high at full sample.
+class TerrainDataScriptTest : public TerrainScriptClassTest
+{
+protected:
+    void SetUp() override
+    {
+        TerrainScriptClassTest::SetUp();
+        SetBaseDirectory(m_Folder.Path());
+        m_Files = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Files, nullptr);
+        TerrainHeightmapLayout layout;
+        layout.scale = Vector3f(4.0F, 10.0F, 4.0F);
+        for (int z = 0; z < 17; ++z)
+            for (int x = 0; x < 17; ++x)
+                layout.heights.push_back(int16_t(x * 1000 + z * 300));
+        SerializedFileWriter writer;
+        writer.AddObject(1, TerrainData::kClassID, FullTerrainBody(layout));
+        ASSERT_TRUE(writer.WriteFile(m_Folder.File("hills.assets")));
+        m_Data = dynamic_cast<TerrainData*>(m_Files->LoadObject(m_Files->InstanceIdFromPathAndPathId("hills.assets", 1)));
+        ASSERT_NE(m_Data, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyScene();
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        TerrainScriptClassTest::TearDown();
+    }
+    TestSupport::TempDirectory m_Folder{"terrain-script"};
+    PersistentManager* m_Files = nullptr;
+    TerrainData* m_Data = nullptr;
+};
+} // namespace
+
+TEST_F(TerrainDataScriptTest, SampleHeightPositionAndTreesGoThroughTheCreatedTerrainsInstance)
+{
+    Ref<E::TerrainData> data(static_cast<E::TerrainData*>(GetOrCreateScriptObject(m_Data)));
+    Ref<E::GameObject> made;
+    Ref<E::Terrain> terrain;
+    Script([&] {
+        made = E::Terrain::CreateTerrainObject(data);
+        terrain = made->GetComponent<E::Terrain>();
+        made->get_transform()->set_position(E::Vector3{100.0F, 20.0F, 100.0F});
+    });
+    ASSERT_NE(terrain.Get(), nullptr);
+    // (110, y, 120) is 10 and 20 units into the terrain: the height is the
+    // data's own there, not counting the terrain's 20.
+    const float expected = m_Data->GetHeightmap().GetInterpolatedHeight(10.0F / 64.0F, 20.0F / 64.0F);
+    ASSERT_GT(expected, 1.0F);
+    float sampled = 0;
+    E::Vector3 position{};
+    Script([&] {
+        sampled = terrain->SampleHeight(E::Vector3{110.0F, -50.0F, 120.0F});
+        position = terrain->GetPosition();
+    });
+    EXPECT_FLOAT_EQ(sampled, expected);
+    EXPECT_EQ(position.x, 100.0F);
+    EXPECT_EQ(position.y, 20.0F);
+    EXPECT_EQ(position.z, 100.0F);
+
+    // A tree reaches the data with its place and scales (the engine sets its height on the ground).
+    const size_t before = m_Data->GetTreeDatabase().GetInstances().size();
+    E::TreeInstance tree{};
+    tree.position = E::Vector3{0.25F, 0.0F, 0.5F};
+    tree.widthScale = 1.5F;
+    tree.heightScale = 2.0F;
+    tree.color = E::Color32{10, 20, 30, 255};
+    tree.prototypeIndex = 0;
+    Script([&] { terrain->AddTreeInstance(tree); });
+    const auto& trees = m_Data->GetTreeDatabase().GetInstances();
+    ASSERT_EQ(trees.size(), before + 1);
+    EXPECT_EQ(trees.back().position.x, 0.25F);
+    EXPECT_EQ(trees.back().position.z, 0.5F);
+    EXPECT_EQ(trees.back().widthScale, 1.5F);
+    EXPECT_EQ(trees.back().heightScale, 2.0F);
+    Script([&] {
+        terrain->Flush();
+        terrain->ApplyDelayedHeightmapModification();
+        terrain->OnTerrainChanged(E::TerrainChangedFlags::Heightmap);
+        terrain->set_editorRenderFlags(3);
+    });
+    EXPECT_EQ(InstanceOf(terrain)->GetEditorRenderFlags(), 3);
+    EXPECT_EQ(InstanceOf(terrain)->GetPendingChangeFlags() & 1, 1);
+    Script([&] { E::Object::DestroyImmediate(Ref<E::Object>(made.Get())); });
 }
 } // namespace TerrainScriptClassTests
