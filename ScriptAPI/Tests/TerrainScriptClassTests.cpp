@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
@@ -537,5 +539,33 @@ TEST_F(TerrainDataScriptTest, SampleHeightPositionAndTreesGoThroughTheCreatedTer
     EXPECT_EQ(InstanceOf(terrain)->GetEditorRenderFlags(), 3);
     EXPECT_EQ(InstanceOf(terrain)->GetPendingChangeFlags() & 1, 1);
     Script([&] { E::Object::DestroyImmediate(Ref<E::Object>(made.Get())); });
+}
+
+namespace
+{
+// With the message handler tables the player builds: engine messages reach scripts.
+class TerrainMessageTest : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kGameImage, &RegisterSceneScripts, true));
+        RegisterDefaultTagsAndLayers();
+    }
+};
+} // namespace
+
+// The scene integration shifts a loaded terrain's lightmap index by the
+// message "ShiftLightmapIndex"; the script class answers it.
+TEST_F(TerrainMessageTest, TheEnginesShiftLightmapIndexMessageShiftsTheScriptsIndex)
+{
+    Ref<E::Terrain> terrain;
+    Script([&] { terrain = Durnex::New<E::GameObject>(S("Shifted"))->AddComponent<E::Terrain>(); });
+    ASSERT_NE(terrain.Get(), nullptr);
+    MessageData data = MessageData::FromInt(3);
+    SendMessageToObject(*Native(terrain), kShiftLightmapIndex, data);
+    EXPECT_EQ(terrain->m_LightmapIndex, 2);
+    ASSERT_NE(terrain->m_TerrainInstance, nullptr);
+    EXPECT_EQ(static_cast<TerrainInstance*>(terrain->m_TerrainInstance)->GetLightmapIndex(), 2);
 }
 } // namespace TerrainScriptClassTests
