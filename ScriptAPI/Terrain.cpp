@@ -336,10 +336,12 @@ void Terrain::RefreshTerrainUsers()
 {
     Ref<Durnex::Array<Ref<Terrain>>> active = get_activeTerrains();
     auto terrains = Durnex::New<System::Collections::Generic::List<Ref<Terrain>>>();
-    if (active.Get() != nullptr)
+    // A list without items has no item array to copy into.
+    if (active.Get() != nullptr && Durnex::ArrayLength(active.Get()) > 0)
         terrains->AddRange(active->Data(), Durnex::ArrayLength(active.Get()));
-    for (Ref<Terrain> terrain : *terrains)
+    for (int32_t i = 0; i < terrains->get_Count(); ++i)
     {
+        Ref<Terrain> terrain = terrains->get_Item(i);
         Ref<TerrainData> data = terrain->get_terrainData();
         if (Object::op_Equality(Ref<Object>(data.Get()), Ref<Object>()))
             terrain->OnDisable();

@@ -452,6 +452,34 @@ TEST_F(TerrainScriptClassTest, RefreshTerrainUsersReenablesLostUsersAndDisablesT
     DestroyObjectImmediate(&native);
 }
 
+TEST_F(TerrainScriptClassTest, AnExceptionFromOneTerrainPassesOutOfRefreshTerrainUsers)
+{
+    // An instance left registered for a game object whose terrain component
+    // went: the active list holds null for it, and the walk raises there.
+    Ref<E::Terrain> orphan = NewTerrain("Orphan");
+    static ScriptCall<void*(System::Object*)> s_Construct("OrvelEngine.Terrain::Construct()");
+    static ScriptCall<void(void*)> s_Enable("OrvelEngine.Terrain::Internal_OnEnable(System.IntPtr)");
+    void* stranded = nullptr;
+    Script([&] {
+        stranded = s_Construct(orphan.Get());
+        s_Enable(stranded);
+    });
+    Script([&] { E::Object::DestroyImmediate(Ref<E::Object>(orphan.Get())); });
+    ASSERT_NE(stranded, nullptr);
+    System::Exception* raised = RaisedBy([&] { E::Terrain::RefreshTerrainUsers(); });
+    EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException");
+    // The stranded instance goes the way the component would have sent it.
+    static ScriptCall<void(void*)> s_Disable("OrvelEngine.Terrain::Internal_OnDisable(System.IntPtr)");
+    static ScriptCall<void(void*)> s_Cleanup("OrvelEngine.Terrain::Cleanup(System.IntPtr)");
+    Script([&] {
+        s_Disable(stranded);
+        s_Cleanup(stranded);
+    });
+    EXPECT_TRUE(ITerrainManager::Get()->QueryTerrainList().empty());
+    // With no terrain active the walk has nothing to do.
+    Script([&] { E::Terrain::RefreshTerrainUsers(); });
+}
+
 namespace
 {
 // Terrain data read from a file through the PersistentManager: a 17 x 17
