@@ -43,6 +43,7 @@
 #include "ScriptAPI/Coroutine.h"
 #include "ScriptAPI/ComponentAttributes.h"
 #include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/Terrain.h"
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/Mathf.h"
 #include "ScriptAPI/NameAndFlags.h"
@@ -282,6 +283,11 @@ void RegisterEngineGUIClasses(Durnex::Image* image)
     OrvelEngine::RegisterGUIClasses(image);
 }
 
+void RegisterEngineTerrainClasses(Durnex::Image* image)
+{
+    OrvelEngine::RegisterTerrainClasses(image);
+}
+
 void RegisterEngineSocialClasses(Durnex::Image* image)
 {
     OrvelEngine::RegisterSocialRecordClasses(image);
@@ -298,6 +304,7 @@ void RegisterEngineScriptImage(Durnex::Image* image)
     RegisterEngineRenderingClasses(image);
     RegisterEnginePhysicsClasses(image);
     RegisterEngineMouseEventClasses(image);
+    RegisterEngineTerrainClasses(image);
     RegisterEngineTextClasses(image);
     RegisterEngineGUIClasses(image);
     RegisterEngineSocialClasses(image);

@@ -33,6 +33,9 @@ void RegisterEnginePhysicsClasses(Durnex::Image* image);
 // Camera, Material, the renderer classes, GUILayer and the mouse-event
 // emulation (after the physics and rendering classes).
 void RegisterEngineMouseEventClasses(Durnex::Image* image);
+// Terrain, TreeInstance and TerrainChangedFlags (after DurnexBehaviour, the
+// physics classes and Material).
+void RegisterEngineTerrainClasses(Durnex::Image* image);
 // Font, the text generator and its value types (after the material classes).
 void RegisterEngineTextClasses(Durnex::Image* image);
 // The social platform: its records, transfer records and GameCenterPlatform

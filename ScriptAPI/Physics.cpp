@@ -58,7 +58,7 @@ void RegisterPhysicsScriptClasses(Durnex::Image* image)
     using namespace Durnex;
     ClassBuilder<Rigidbody>(image, "OrvelEngine", "Rigidbody").Parent<Component>().Build();
     ClassBuilder<PhysicMaterial>(image, "OrvelEngine", "PhysicMaterial").Parent<Object>().Build();
-    ClassBuilder<TerrainData>(image, "OrvelEngine", "TerrainData").Parent<Object>().Build();
+    ClassBuilder<TerrainData>(image, "OrvelEngine", "TerrainData").Parent<Object>().Method<&TerrainData::HasUser>("HasUser").Build();
     ClassBuilder<Collider> collider(image, "OrvelEngine", "Collider");
     collider.Parent<Component>();
     DescribeColliderClass(collider);

@@ -18,8 +18,11 @@ class PhysicMaterial : public Object
 {
 };
 
-// OrvelEngine.TerrainData as the terrain collider takes it.
+// OrvelEngine.TerrainData as the terrain collider and the terrain take it.
 class TerrainData : public Object
 {
+public:
+    // Whether the game object is among the terrains that use this data.
+    bool HasUser(Ref<GameObject> user);
 };
 } // namespace OrvelEngine

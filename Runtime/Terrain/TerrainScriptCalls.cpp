@@ -19,7 +19,10 @@ namespace
 // null-reference exception instead of reaching the instance.
 TerrainInstance& Instance(void* pointer)
 {
-    return *static_cast<TerrainInstance*>(RequireNonNull(pointer));
+    // Every setting read passes here: the raise is out of line, the test is not.
+    if (pointer == nullptr) [[unlikely]]
+        RequireNonNull(pointer);
+    return *static_cast<TerrainInstance*>(pointer);
 }
 
 InstanceID InstanceIdOf(ScriptingObjectPtr object)
@@ -49,9 +52,10 @@ ScriptingObjectPtr TerrainComponentOf(GameObject& gameObject)
     return nullptr;
 }
 
+// A destroyed component raises here, before any member reaches its instance.
 void Terrain_MakeSureObjectIsAlive(ScriptingObjectPtr self)
 {
-    ScriptObjectToNative<DurnexBehaviour>(self);
+    ScriptObjectToNativeOrThrow<DurnexBehaviour>(self);
 }
 
 void* Terrain_Construct(ScriptingObjectPtr self)

@@ -32,15 +32,11 @@ const char* const kStillUnbound[] = {
 };
 
 // Script classes whose calls have native bodies but no class in the script
-// API yet (the animation event's and the terrain component's calls come
-// with their script classes).
-const char* const kClassesWithoutScriptClass[] = {"OrvelEngine.AnimationEvent",
-                                                  "OrvelEngine.Terrain"};
+// API yet (the animation event's calls come with its script class).
+const char* const kClassesWithoutScriptClass[] = {"OrvelEngine.AnimationEvent"};
 // Bound calls of a class the script API has, which no wrapper makes yet:
-// the animation states' enumeration waits for an AnimationState class, the
-// terrain data's user check for the terrain component's script class.
-const char* const kCallsWithoutWrapper[] = {"OrvelEngine.Animation::GetStateCount", "OrvelEngine.Animation::GetStateAtIndex",
-                                            "OrvelEngine.TerrainData::HasUser"};
+// the animation states' enumeration waits for an AnimationState class.
+const char* const kCallsWithoutWrapper[] = {"OrvelEngine.Animation::GetStateCount", "OrvelEngine.Animation::GetStateAtIndex"};
 
 const char* const kMathClasses[] = {"Mathf", "Vector2", "Vector3", "Vector4", "Quaternion", "Matrix4x4", "Color",
                                     "Color32", "Rect", "Bounds", "Ray", "PlaneEquation"};

@@ -19,6 +19,8 @@
 #include "Runtime/Misc/TestSupport/GUIFrameRenderer.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/Font.h"
@@ -393,6 +395,17 @@ TEST_F(GUIEventPlayerLoopTest, AScriptButtonFiresOncePerTapAndAPressOnTheWindowF
     EXPECT_EQ(Taps().clicks, 2);
     for (const std::string& message : m_Log->Messages())
         EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
+}
+
+// The built-in terrain script names the engine image's terrain component
+// class once read back from the built-in file.
+TEST_F(GUIEventPlayerLoopTest, TheBuiltInTerrainScriptResolvesToTheEnginesTerrainClass)
+{
+    auto* script = dynamic_cast<DurnexScript*>(FindBuiltinResource(ClassNameToId("DurnexScript"), "Terrain"));
+    ASSERT_NE(script, nullptr);
+    ScriptClass terrainClass = FindScriptClassInImage(GetEngineScriptImage(), "OrvelEngine", "Terrain");
+    ASSERT_NE(terrainClass, nullptr);
+    EXPECT_EQ(script->GetScriptClass(), terrainClass);
 }
 
 // The built-in file our writer made while the engine's image ran: the skin

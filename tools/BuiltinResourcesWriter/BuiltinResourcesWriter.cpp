@@ -550,6 +550,19 @@ void BuildDefaultSkin(const std::vector<std::pair<const BuiltinResourceRow*, Obj
     // unnamed default style.
     SetReferenceField(skin, skinClass, "m_CustomStyles", reinterpret_cast<ScriptingObjectPtr>(NewScriptArray(styleClass, 0)));
 }
+
+// The terrain's script names the engine image's OrvelEngine.Terrain, so that
+// a scene's terrain component built on it is that script class.
+void BuildTerrainScript(const std::vector<std::pair<const BuiltinResourceRow*, Object*>>& made)
+{
+    auto* script = dynamic_cast<DurnexScript*>(FindRowObject(made, "Terrain", "DurnexScript"));
+    if (script == nullptr || !IsScriptingRuntimeStarted() || GetEngineScriptImage() == nullptr)
+        return;
+    const ScriptClass terrainClass = FindScriptClassInImage(GetEngineScriptImage(), "OrvelEngine", "Terrain");
+    ORVEL_GUARD(terrainClass != nullptr, "The built-in script Terrain is written without its class: the engine image has none", );
+    script->InitFromClass(terrainClass);
+    script->SetName("Terrain");
+}
 } // namespace
 
 const char* const kDefaultFontDataPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -570,6 +583,7 @@ int AddBuiltinResourceObjects(SerializedFileWriter& writer, std::span<const Buil
     BuildDefaultSpriteMaterial(made);
     BuildLightVolumes(made);
     BuildDefaultSkin(made);
+    BuildTerrainScript(made);
     PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
     SetPersistentReferenceMapper(&mapper);
     for (const auto& entry : made)

@@ -4,7 +4,7 @@
 #include <array>
 #include <initializer_list>
 #include <limits>
-#include "Runtime/Terrain/Tests/TerrainBodyBuilder.h"
+#include "Runtime/Terrain/TestSupport/TerrainBodyBuilder.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Terrain/Tests/TerrainBodyBuilder.h"
+#include "Runtime/Terrain/TestSupport/TerrainBodyBuilder.h"
 
 class SplatDatabaseFileTest : public TerrainDataFileTest
 {

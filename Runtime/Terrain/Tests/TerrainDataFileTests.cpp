@@ -1,7 +1,7 @@
 // TerrainData as a data file gives it: a body laid out byte by byte, read
 // through the PersistentManager, written back by the class's own write
 // transfer; its users and the change messages they get.
-#include "Runtime/Terrain/Tests/TerrainBodyBuilder.h"
+#include "Runtime/Terrain/TestSupport/TerrainBodyBuilder.h"
 
 TEST_F(TerrainDataFileTest, AFullBodyReadsBackByteExactWithItsPaddingAndPackedTreeColours)
 {

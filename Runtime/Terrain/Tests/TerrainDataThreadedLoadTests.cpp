@@ -1,7 +1,7 @@
 // A TerrainData read by the loading thread: its after-read step blends the
 // base map there, and the main thread's awakening only registers and uploads it.
 #include <thread>
-#include "Runtime/Terrain/Tests/TerrainBodyBuilder.h"
+#include "Runtime/Terrain/TestSupport/TerrainBodyBuilder.h"
 
 namespace
 {

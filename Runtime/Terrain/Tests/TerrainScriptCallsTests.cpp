@@ -22,7 +22,7 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainScriptCalls.h"
 #include "Runtime/Terrain/TreeRenderer.h"
-#include "Runtime/Terrain/Tests/TerrainBodyBuilder.h"
+#include "Runtime/Terrain/TestSupport/TerrainBodyBuilder.h"
 
 namespace
 {
