@@ -120,10 +120,14 @@ public:
     {
         if (count < 0)
             Durnex::ThrowArgumentOutOfRangeException("count");
-        if (_size + count > get_Capacity())
-            Grow(_size + count);
-        std::memcpy(static_cast<void*>(_items->Data() + _size), values, sizeof(T) * static_cast<size_t>(count));
-        _size += count;
+        // Nothing to append leaves a list that never had an item array without one.
+        if (count > 0)
+        {
+            if (_size + count > get_Capacity())
+                Grow(_size + count);
+            std::memcpy(static_cast<void*>(_items->Data() + _size), values, sizeof(T) * static_cast<size_t>(count));
+            _size += count;
+        }
         ++_version;
     }
     void Insert(int32_t index, T item)

@@ -214,4 +214,12 @@ TEST_F(SetStackStopwatchTest, AListAppendsARangeWithOneGrowth)
         EXPECT_EQ(list->get_Item(i), i + 1);
     EXPECT_EQ(list->get_Capacity(), 8) << "doubled once, as Add grows";
     EXPECT_EQ(RaisedClass([&] { list->AddRange(more, -1); }), FindClass(Corlib(), "System", "ArgumentOutOfRangeException"));
+
+    // An empty range on a list that never had an item array appends nothing and raises nothing.
+    Ref<List<int32_t>> empty = New<List<int32_t>>();
+    EXPECT_EQ(RaisedClass([&] { empty->AddRange(nullptr, 0); }), nullptr);
+    EXPECT_EQ(empty->get_Count(), 0);
+    EXPECT_EQ(empty->get_Capacity(), 0);
+    empty->Add(9);
+    EXPECT_EQ(empty->get_Item(0), 9);
 }
