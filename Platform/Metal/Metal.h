@@ -78,6 +78,8 @@ struct MTLRegion
 };
 
 class MTLDevice;
+class MTLLibrary;
+class MetalError;
 
 class MTLTexture : public MetalObject
 {
@@ -240,14 +242,18 @@ public:
     MTLBuffer* NewBufferWithLength(uint64_t length, uint32_t options);
     int LiveBuffers() const { return m_LiveBuffers.load(); }
     int BuffersMade() const { return m_BuffersMade.load(); }
+    // Every library compile asked of the device, failed ones included.
+    int LibraryCompiles() const { return m_LibraryCompiles.load(); }
 
 private:
     friend class MTLTexture;
     friend class MTLBuffer;
+    friend MTLLibrary* MetalNewLibraryWithSource(MTLDevice* device, const std::string& source, MetalError** error);
     std::atomic<int> m_LiveTextures{0};
     std::atomic<int> m_TexturesMade{0};
     std::atomic<int> m_LiveBuffers{0};
     std::atomic<int> m_BuffersMade{0};
+    std::atomic<int> m_LibraryCompiles{0};
     std::string m_Name = "Recording GPU";
 };
 

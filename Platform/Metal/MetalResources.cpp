@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include "Platform/Metal/Metal.h"
@@ -137,9 +138,20 @@ MTLFunction::~MTLFunction()
 
 MTLFunction* MTLLibrary::NewFunctionWithName(const std::string& name)
 {
-    if (name.empty() || m_Source.find(name + "(") == std::string::npos)
+    if (name.empty())
         return nullptr;
-    return new MTLFunction(this, name);
+    // The name as a whole word, then blanks and the parameter list.
+    for (size_t at = m_Source.find(name); at != std::string::npos; at = m_Source.find(name, at + 1))
+    {
+        const bool wordStart = at == 0 || !(std::isalnum(static_cast<unsigned char>(m_Source[at - 1])) ||
+                                            m_Source[at - 1] == '_');
+        size_t next = at + name.size();
+        while (next < m_Source.size() && (m_Source[next] == ' ' || m_Source[next] == '\t'))
+            ++next;
+        if (wordStart && next < m_Source.size() && m_Source[next] == '(')
+            return new MTLFunction(this, name);
+    }
+    return nullptr;
 }
 
 MTLRenderPipelineState::MTLRenderPipelineState(const MTLRenderPipelineDescriptor& descriptor) : m_Descriptor(descriptor)
@@ -171,6 +183,8 @@ MTLLibrary* MetalNewLibraryWithSource(MTLDevice* device, const std::string& sour
     if (error != nullptr)
         *error = nullptr;
     std::string reason;
+    if (device != nullptr)
+        device->m_LibraryCompiles.fetch_add(1);
     if (device == nullptr)
         reason = "no device";
     else if (source.empty())
@@ -181,7 +195,15 @@ MTLLibrary* MetalNewLibraryWithSource(MTLDevice* device, const std::string& sour
         reason = source.substr(at, end == std::string::npos ? std::string::npos : end - at);
     }
     if (reason.empty())
+    {
+        if (size_t at = source.find("#warning"); at != std::string::npos && error != nullptr)
+        {
+            size_t end = source.find('\n', at);
+            *error = new MetalError("Compilation succeeded with warnings",
+                                    source.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        }
         return new MTLLibrary(source);
+    }
     if (error != nullptr)
         *error = new MetalError("Compilation failed", reason);
     return nullptr;

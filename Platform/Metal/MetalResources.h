@@ -277,7 +277,8 @@ private:
 
 // A library "compiled" from shading-language text: the recording device
 // only checks that the text names its functions. Text holding "#error"
-// fails to compile, with the line as the reason.
+// fails to compile, with the line as the reason; text holding "#warning"
+// compiles and still hands back an error naming the line.
 class MTLLibrary : public MetalObject
 {
 public:

@@ -24,15 +24,16 @@ class PropertySheet;
 }
 
 // One property of a renderer's per-draw block (16 bytes): the property's
-// name id, its kind (1 vector, 4 matrix), whether it is a texture, and where
-// its value starts among the block's floats (a texture's value is its
-// TextureID).
+// name id, its kind (1 vector, 4 matrix), for a texture its dimension (0:
+// not a texture), a vector's own column count, and where its value starts
+// among the block's floats (a texture's value is its TextureID).
 struct MaterialPropertyEntry
 {
     int32_t nameIndex = -1;
     uint8_t kind = 0;
     uint8_t isTexture = 0;
-    uint8_t padding[2] = {0, 0};
+    uint8_t columns = 0;
+    uint8_t padding = 0;
     int32_t valueOffset = 0;
     int32_t reserved = 0;
 };

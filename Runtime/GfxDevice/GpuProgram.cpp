@@ -33,7 +33,8 @@ void NoteName(PropertyNamesSet* names, FastPropertyName name, int size)
         names->valueSize += size;
 }
 
-// The makers that come with the engine: GLSL ES programs for both GLES kinds.
+// The makers that come with the engine: GLSL ES programs for both GLES kinds
+// (the Metal device installs its own maker when it is made).
 const GpuProgramFactory kDefaultFactories[kGpuProgramKindCount] = {CreateGlslGpuProgramGLES, CreateGlslGpuProgramGLES,
                                                                    nullptr};
 GpuProgramFactory s_GpuProgramFactories[kGpuProgramKindCount] = {CreateGlslGpuProgramGLES, CreateGlslGpuProgramGLES, nullptr};

@@ -179,8 +179,9 @@ private:
 };
 
 // Makers of the programs of a renderer kind. Both GLES kinds start with the
-// GLSL ES program maker; another maker replaces it, and null puts the
-// engine's own back (none for Metal: its texts then give no program).
+// GLSL ES program maker; making the Metal device installs the Metal program
+// maker. Another maker replaces these, and null puts the engine's own back
+// (none for Metal).
 enum GpuProgramKind
 {
     kGpuProgramKindGLES = 0,  // "!!GLES" on renderers 8 and 10

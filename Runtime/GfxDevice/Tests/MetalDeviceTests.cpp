@@ -4,6 +4,8 @@
 // state, fog, immediate mode, lights and capabilities.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -16,6 +18,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/FakeMetalDrawState.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 
 namespace
@@ -1023,3 +1026,206 @@ TEST(MetalLayerTest, BuffersClassesLibrariesAndPools)
     MetalRelease(metal);
 }
 } // namespace
+
+// ---- Programs ---------------------------------------------------------------------------
+TEST_F(MetalDeviceTest, AMetalTextBecomesACompiledProgramThatWritesItsUniformsIntoItsStageBlock)
+{
+    const char* source = "metal_vs\nvertex xlatMtlShaderOutput xlatMtlMain (constant xlatMtlShaderUniform& _mtl_u "
+                         "[[buffer(0)]]) { return _mtl_o; }\n";
+    GpuProgramCreateStatus status;
+    std::unique_ptr<GpuProgram> program(m_Device->CreateGpuProgram(source, status));
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->IsSupported());
+    EXPECT_EQ(program->GetImplType(), 3);
+
+    // Offsets into the block, each value of the values buffer 16 bytes, the
+    // matrix a count and its 16 floats.
+    GpuProgramParameters params;
+    const int cb = params.AddConstantBuffer("xlatMtlShaderUniform", 128, 0);
+    params.AddVectorParam(0, 2, 3, "_Flags", cb, nullptr);   // bool x3
+    params.AddVectorParam(4, 4, 2, "_Shorts", cb, nullptr);  // short x2
+    params.AddVectorParam(8, 3, 4, "_Halves", cb, nullptr);  // half x4
+    params.AddVectorParam(16, 1, 1, "_Int", cb, nullptr);    // int x1
+    params.AddMatrixParam(64, 0, "_Matrix", 4, 4, cb, nullptr);
+    params.MakeReady();
+    std::vector<uint8_t> values;
+    auto push = [&values](const void* data, size_t bytes) {
+        const uint8_t* from = static_cast<const uint8_t*>(data);
+        values.insert(values.end(), from, from + bytes);
+    };
+    const float flags[4] = {1, 0, 2, 9};
+    const float shorts[4] = {-3.5F, 7, 9, 9};
+    const float halves[4] = {1, -2, 0.5F, 65536};
+    const float ints[4] = {-7.9F, 0, 0, 0};
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<float>(i) * 0.5F;
+    const int32_t sixteen = 16;
+    push(flags, 16);
+    push(shorts, 16);
+    push(halves, 16);
+    push(ints, 16);
+    push(&sixteen, 4);
+    push(matrix, 64);
+
+    StartFrame(1);
+    GpuShaderPrograms programs;
+    programs.programs[kShaderVertex] = program.get();
+    programs.params[kShaderVertex] = &params;
+    programs.values[kShaderVertex] = values.data();
+    std::memset(m_Device->GetConstantBuffers().StageValues(kShaderVertex), 0xCD, 128);
+    m_Device->SetShadersRenderThread(programs);
+    const uint8_t* block = m_Device->GetConstantBuffers().StageValues(kShaderVertex);
+    EXPECT_EQ(block[0], 1);
+    EXPECT_EQ(block[1], 0);
+    EXPECT_EQ(block[2], 1);
+    EXPECT_EQ(block[3], 0xCD) << "three bools take three bytes";
+    int16_t shortValues[2];
+    std::memcpy(shortValues, block + 4, 4);
+    EXPECT_EQ(shortValues[0], -3);
+    EXPECT_EQ(shortValues[1], 7);
+    uint16_t halfValues[4];
+    std::memcpy(halfValues, block + 8, 8);
+    EXPECT_EQ(halfValues[0], ConvertFloatToHalf(1.0F));
+    EXPECT_EQ(halfValues[1], ConvertFloatToHalf(-2.0F));
+    EXPECT_EQ(halfValues[2], ConvertFloatToHalf(0.5F));
+    EXPECT_EQ(halfValues[3], 0x7C00) << "too large for a half: infinity";
+    int32_t intValue;
+    std::memcpy(&intValue, block + 16, 4);
+    EXPECT_EQ(intValue, -7);
+    EXPECT_EQ(block[20], 0xCD);
+    EXPECT_EQ(std::memcmp(block + 64, matrix, 64), 0);
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+TEST_F(MetalDeviceTest, PerDrawPropertiesOverrideUniformsByNameAndBindTexturesOfTheSameDimension)
+{
+    MTLTexture* native = m_Metal->NewTexture(MTLTextureDescriptor::Texture2D(80, 4, 4, false));
+    m_Device->RegisterNativeTexture(TextureID(77), reinterpret_cast<uintptr_t>(native));
+    MetalRelease(native);
+    GpuProgramParameters params;
+    const int cb = params.AddConstantBuffer("xlatMtlShaderUniform", 256, 0);
+    params.AddVectorParam(0, 0, 4, "_Tint", cb, nullptr);
+    params.AddVectorParam(16, 3, 2, "_Scale", cb, nullptr);
+    params.AddMatrixParam(32, 3, "_HalfMatrix", 4, 4, cb, nullptr);
+    params.AddMatrixParam(96, 0, "_FloatMatrix", 4, 4, cb, nullptr);
+    params.AddTextureParam(2, -1, "_MainTex", kTexDim2D, nullptr);
+    params.AddTextureParam(5, -1, "_Cube", kTexDimCube, nullptr);
+    params.MakeReady();
+
+    DevicePropertyBlock block;
+    auto add = [&block](const char* name, uint8_t kind, uint8_t dimension, uint8_t columns,
+                        std::initializer_list<float> values) {
+        MaterialPropertyEntry entry;
+        entry.nameIndex = FastPropertyName(name).index;
+        entry.kind = kind;
+        entry.isTexture = dimension;
+        entry.columns = columns;
+        entry.valueOffset = static_cast<int32_t>(block.values.size());
+        block.values.insert(block.values.end(), values);
+        block.entries.push_back(entry);
+    };
+    float textureWord;
+    const uint32_t id = 77;
+    std::memcpy(&textureWord, &id, 4);
+    add("_Tint", 1, 0, 4, {0.25F, 0.5F, 0.75F, 1.0F});
+    add("_Scale", 1, 0, 1, {3.0F, 9.0F, 9.0F, 9.0F}); // one column: the rest reads as zero
+    std::initializer_list<float> matrix = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    add("_HalfMatrix", 4, 0, 0, matrix);
+    add("_FloatMatrix", 4, 0, 0, matrix);
+    add("_Unknown", 1, 0, 4, {7, 7, 7, 7});
+    add("_MainTex", 0, kTexDim2D, 0, {textureWord});
+    add("_Cube", 0, kTexDim3D, 0, {textureWord}); // the program's _Cube is a cube map
+
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    uint8_t* stage = m_Device->GetConstantBuffers().StageValues(kShaderFragment);
+    std::memset(stage, 0xCD, 256);
+    ApplyPerDrawProperties(block, &params, kShaderFragment, *m_Device);
+    const float tint[4] = {0.25F, 0.5F, 0.75F, 1.0F};
+    EXPECT_EQ(std::memcmp(stage, tint, 16), 0);
+    uint16_t scale[3];
+    std::memcpy(scale, stage + 16, 6);
+    EXPECT_EQ(scale[0], ConvertFloatToHalf(3.0F));
+    EXPECT_EQ(scale[1], 0) << "a one-column value gives zeros after its first";
+    EXPECT_EQ(stage[20], 0xCD) << "two halves take four bytes";
+    for (int i = 0; i < 16; ++i)
+    {
+        uint16_t half;
+        std::memcpy(&half, stage + 32 + 2 * i, 2);
+        EXPECT_EQ(half, ConvertFloatToHalf(static_cast<float>(i + 1))) << i;
+    }
+    EXPECT_EQ(stage[64], 0xCD) << "a half matrix takes 32 bytes";
+    EXPECT_EQ(std::memcmp(stage + 96, std::data(matrix), 64), 0);
+    EXPECT_EQ(stage[160], 0xCD);
+    EXPECT_EQ(m_Device->BoundTexture(kShaderFragment, 2), 77u);
+    EXPECT_NE(m_Device->BoundTexture(kShaderFragment, 5), 77u) << "another dimension binds nothing";
+    const auto bound = CurrentPasses().back()->CallsOf(MetalCallKind::SetFragmentTexture);
+    ASSERT_EQ(bound.size(), 1u);
+    EXPECT_EQ(bound[0]->index, 2u);
+
+    // Nothing for an empty block or no program.
+    std::memset(stage, 0xCD, 16);
+    ApplyPerDrawProperties(DevicePropertyBlock(), &params, kShaderFragment, *m_Device);
+    ApplyPerDrawProperties(block, nullptr, kShaderFragment, *m_Device);
+    EXPECT_EQ(stage[0], 0xCD);
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+TEST_F(MetalDeviceTest, ProgramsBindTheirTexturesAndFixedFunctionOnesReadTheBuiltinBlock)
+{
+    MTLTexture* native = m_Metal->NewTexture(MTLTextureDescriptor::Texture2D(80, 4, 4, false));
+    m_Device->RegisterNativeTexture(TextureID(91), reinterpret_cast<uintptr_t>(native));
+    MetalRelease(native);
+    MTLLibrary* library = MetalNewLibraryWithSource(m_Metal, "fragment half4 ffpMtlFShaderMain() {}\n", nullptr);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(CreateGpuProgramMetalFromLibrary(2, library, "missing"), nullptr);
+    std::unique_ptr<GpuProgramMetal> program(CreateGpuProgramMetalFromLibrary(2, library, "ffpMtlFShaderMain"));
+    MetalRelease(library);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->GetFunctionForFog(2), program->GetFunction(0)) << "no source: no fog variant";
+
+    // A texture record of the values buffer binds its texture at its unit.
+    GpuProgramParameters params;
+    params.AddTextureParam(3, -1, "_MainTex", kTexDim2D, nullptr);
+    params.MakeReady();
+    TextureBindingRecord record = {};
+    record.textureID = 91;
+    record.flags = kTexDim2D;
+    record.matrix[0] = 1;
+    std::vector<uint8_t> values(sizeof(record));
+    std::memcpy(values.data(), &record, sizeof(record));
+    StartFrame(1);
+    GpuShaderPrograms programs;
+    programs.programs[kShaderFragment] = program.get();
+    programs.params[kShaderFragment] = &params;
+    programs.values[kShaderFragment] = values.data();
+    m_Device->SetShadersRenderThread(programs);
+    EXPECT_EQ(m_Device->BoundTexture(kShaderFragment, 3), 91u);
+
+    // Built-in vectors by name id.
+    GpuProgramParameters builtin;
+    const int cb = builtin.AddConstantBuffer("ffpUniforms", 96, 0);
+    builtin.AddVectorParam(0, 0, 4, "glstate_lightmodel_ambient", cb, nullptr); // vector 32
+    builtin.AddVectorParam(80, 2, 3, "glstate_lightmodel_ambient", cb, nullptr);
+    builtin.MakeReady();
+    programs.params[kShaderFragment] = &builtin;
+    programs.values[kShaderFragment] = nullptr;
+    m_Device->SetShadersRenderThread(programs);
+    std::vector<float> block(4 * 118 + 16, 0.0F);
+    const float ambient[4] = {0.5F, 0.0F, 2.0F, 3.0F};
+    std::memcpy(block.data() + 4 * 32, ambient, 16);
+    uint8_t* stage = m_Device->GetConstantBuffers().StageValues(kShaderFragment);
+    std::memset(stage, 0xCD, 96);
+    program->ApplyBuiltinValues(builtin, block.data());
+    EXPECT_EQ(std::memcmp(stage, ambient, 16), 0);
+    EXPECT_EQ(stage[16], 0xCD) << "nothing between the uniforms";
+    EXPECT_EQ(stage[80], 1);
+    EXPECT_EQ(stage[81], 0);
+    EXPECT_EQ(stage[82], 1);
+    EXPECT_EQ(stage[83], 0xCD) << "bools as bytes";
+    EndFrame(1);
+    ReleaseCommitted();
+}

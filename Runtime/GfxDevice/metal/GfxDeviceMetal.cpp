@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/TextureStageRecord.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/Graphics/Image/BlitImage.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
@@ -61,6 +62,7 @@ bool GfxDeviceMetal::BytesLess::operator()(const T& a, const T& b) const
 // ---- Life ------------------------------------------------------------------------
 GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device)
 {
+    SetGpuProgramFactory(kGpuProgramKindMetal, MakeGpuProgramMetal);
     LoadMetalDescriptorClasses();
     InitMetalFrameState(device);
     MetalFrameState& state = GetMetalFrameState();

@@ -55,7 +55,7 @@ DevicePropertyBlock ToDevicePropertyBlock(const RendererPropertyBlock& block)
         device.valueOffset = static_cast<int32_t>(out.values.size());
         if (entry.textureDimension != 0)
         {
-            device.isTexture = 1;
+            device.isTexture = entry.textureDimension;
             float word;
             std::memcpy(&word, source, sizeof(word));
             out.values.push_back(word);
@@ -73,6 +73,7 @@ DevicePropertyBlock ToDevicePropertyBlock(const RendererPropertyBlock& block)
         else if (entry.rows == 1 && entry.columns <= 4)
         {
             device.kind = 1;
+            device.columns = entry.columns;
             for (size_t k = 0; k < 4; ++k)
             {
                 float value = 0.0F;
