@@ -176,9 +176,16 @@ class StatusPageTest(unittest.TestCase):
         for folder in ("Platform/Metal", "Platform/System", "Runtime/GfxDevice", "Runtime/Misc"):
             text = read_text(os.path.join(REAL_ROOT, folder, "CMakeLists.txt"))
             write(self.root, os.path.join(folder, "CMakeLists.txt"), text)
-        for name in ("FakeRenderSurfaces.h", "FakeRenderSurfaces.cpp"):
-            text = read_text(os.path.join(REAL_ROOT, "Runtime/GfxDevice/Stubs", name))
-            write(self.root, os.path.join("Runtime/GfxDevice/Stubs", name), text)
+        # A class and a stand-in planted in the copy, so the page has them to list whatever the real tree still
+        # lacks: an unbuilt class under its folder, and a stand-in library the player's module links.
+        unbuilt = read_text(os.path.join(REAL_ROOT, "Runtime/Misc/UnbuiltClasses.h"))
+        write(self.root, "Runtime/Misc/UnbuiltClasses.h",
+              unbuilt.replace("    // Runtime/Camera\n", '    // Runtime/Camera\n    {119, "Projector"},\n', 1))
+        write(self.root, "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h",
+              "// Stands in for the Metal device's display-surface records until that device is built.\n#pragma once\n")
+        write(self.root, "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.cpp", '#include "FakeRenderSurfaces.h"\n')
+        misc = os.path.join(self.root, "Runtime/Misc/CMakeLists.txt")
+        write(self.root, "Runtime/Misc/CMakeLists.txt", read_text(misc) + "target_link_libraries(Misc PRIVATE GfxDeviceStubs)\n")
         os.makedirs(os.path.join(self.root, "docs"))
 
     def tearDown(self):
