@@ -12,6 +12,7 @@
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/PassEntryOrder.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Shadows.h"
@@ -51,12 +52,7 @@ bool IsLightmappedIndex(int lightmapIndex)
     return lightmapIndex < BaseRenderer::kNotLightmappedIndex;
 }
 
-// Negative when a comes first, positive when b does, 0 when undecided.
-template<class T>
-int Compare(T a, T b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
+using PassEntryOrder::Compare;
 
 int CompareStateTail(const RenderObject& a, const RenderObject& b, const ForwardPassEntry& ea, const ForwardPassEntry& eb)
 {
@@ -79,20 +75,6 @@ int CompareStateTail(const RenderObject& a, const RenderObject& b, const Forward
     if (int c = Compare(materialA, materialB))
         return c;
     return Compare(ea.PassIndex(), eb.PassIndex());
-}
-
-int CompareSortingPrefix(const RenderObject& a, const RenderObject& b)
-{
-    if (int c = Compare(a.SortingLayerValue(), b.SortingLayerValue()))
-        return c;
-    if (int c = Compare(a.SortingOrder(), b.SortingOrder()))
-        return c;
-    return Compare(a.queue, b.queue);
-}
-
-int CompareFirstPass(const ForwardPassEntry& a, const ForwardPassEntry& b)
-{
-    return Compare(a.IsFirstPass() ? 0 : 1, b.IsFirstPass() ? 0 : 1);
 }
 
 // The subshader a render object draws with and whether it is the
@@ -178,49 +160,17 @@ bool IsForwardPassUsable(int softVegetation, int requiredOptions, int lightMode,
 
 bool ForwardOpaqueLess(const RenderObjectList& objects, const ForwardPassEntry& ea, const ForwardPassEntry& eb)
 {
-    const RenderObject& a = objects[static_cast<size_t>(ea.objectIndex)];
-    const RenderObject& b = objects[static_cast<size_t>(eb.objectIndex)];
-    int c = CompareSortingPrefix(a, b);
-    if (c == 0)
-        c = CompareFirstPass(ea, eb);
-    if (c == 0)
-        c = CompareStateTail(a, b, ea, eb);
-    if (c == 0)
-        c = Compare(b.sortDistance, a.sortDistance);
-    if (c == 0)
-        c = Compare(b.distanceSortingOrder, a.distanceSortingOrder);
-    if (c == 0)
-        c = Compare(ea.objectIndex, eb.objectIndex);
-    return c < 0;
+    return PassEntryOrder::OpaqueLess(objects, ea, eb, CompareStateTail);
 }
 
 bool ForwardTransparentLess(const RenderObjectList& objects, const ForwardPassEntry& ea, const ForwardPassEntry& eb)
 {
-    const RenderObject& a = objects[static_cast<size_t>(ea.objectIndex)];
-    const RenderObject& b = objects[static_cast<size_t>(eb.objectIndex)];
-    int c = CompareSortingPrefix(a, b);
-    if (c == 0)
-        c = Compare(a.sortDistance, b.sortDistance);
-    if (c == 0)
-        c = Compare(a.distanceSortingOrder, b.distanceSortingOrder);
-    if (c == 0)
-        c = CompareFirstPass(ea, eb);
-    if (c == 0)
-        c = CompareStateTail(a, b, ea, eb);
-    if (c == 0)
-        c = Compare(ea.objectIndex, eb.objectIndex);
-    return c < 0;
+    return PassEntryOrder::TransparentLess(objects, ea, eb, CompareStateTail);
 }
 
 void SortForwardPassEntries(const RenderObjectList& objects, std::vector<ForwardPassEntry>& entries, bool opaque)
 {
-    if (opaque)
-        std::sort(entries.begin(), entries.end(),
-                  [&objects](const ForwardPassEntry& a, const ForwardPassEntry& b) { return ForwardOpaqueLess(objects, a, b); });
-    else
-        std::sort(entries.begin(), entries.end(), [&objects](const ForwardPassEntry& a, const ForwardPassEntry& b) {
-            return ForwardTransparentLess(objects, a, b);
-        });
+    PassEntryOrder::Sort(objects, entries, opaque, CompareStateTail);
 }
 
 bool RenderStateKey::Equals(const RenderStateKey& other) const

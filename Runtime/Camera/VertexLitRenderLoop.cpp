@@ -8,6 +8,7 @@
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/PassEntryOrder.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -27,45 +28,27 @@ enum : int
     kVertexModeLMRGBM = 3,
 };
 
-template<class T>
-int CompareVertexValues(T a, T b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-int CompareVertexPrefix(const RenderObject& a, const RenderObject& b)
-{
-    if (int c = CompareVertexValues(a.SortingLayerValue(), b.SortingLayerValue()))
-        return c;
-    if (int c = CompareVertexValues(a.SortingOrder(), b.SortingOrder()))
-        return c;
-    return CompareVertexValues(a.queue, b.queue);
-}
+using PassEntryOrder::Compare;
 
 // Lightmap, ascending static batch id, material index for unbatched
 // objects, material, pass.
 int CompareVertexStateTail(const RenderObject& a, const RenderObject& b, const VertexPassEntry& ea,
                            const VertexPassEntry& eb)
 {
-    if (int c = CompareVertexValues(a.lightmapIndex, b.lightmapIndex))
+    if (int c = Compare(a.lightmapIndex, b.lightmapIndex))
         return c;
-    if (int c = CompareVertexValues(a.staticBatchId, b.staticBatchId))
+    if (int c = Compare(a.staticBatchId, b.staticBatchId))
         return c;
     if (a.staticBatchId == 0 && b.staticBatchId == 0)
     {
-        if (int c = CompareVertexValues(a.materialIndex, b.materialIndex))
+        if (int c = Compare(a.materialIndex, b.materialIndex))
             return c;
     }
     const InstanceID materialA = a.material != nullptr ? a.material->GetInstanceID() : 0;
     const InstanceID materialB = b.material != nullptr ? b.material->GetInstanceID() : 0;
-    if (int c = CompareVertexValues(materialA, materialB))
+    if (int c = Compare(materialA, materialB))
         return c;
-    return CompareVertexValues(ea.PassIndex(), eb.PassIndex());
-}
-
-int CompareVertexFirstPass(const VertexPassEntry& a, const VertexPassEntry& b)
-{
-    return CompareVertexValues(a.IsFirstPass() ? 0 : 1, b.IsFirstPass() ? 0 : 1);
+    return Compare(ea.PassIndex(), eb.PassIndex());
 }
 
 const Teolin::SubShader* VertexSubShader(const Shader* shader, int index)
@@ -115,51 +98,9 @@ bool HasUsableLightmap(const LightmapSettings* settings, int lightmapIndex)
     return settings->GetLightmaps()[static_cast<size_t>(lightmapIndex)].lightmap.Get() != nullptr;
 }
 
-bool VertexOpaqueLess(const RenderObjectList& objects, const VertexPassEntry& ea, const VertexPassEntry& eb)
-{
-    const RenderObject& a = objects[static_cast<size_t>(ea.objectIndex)];
-    const RenderObject& b = objects[static_cast<size_t>(eb.objectIndex)];
-    int c = CompareVertexPrefix(a, b);
-    if (c == 0)
-        c = CompareVertexFirstPass(ea, eb);
-    if (c == 0)
-        c = CompareVertexStateTail(a, b, ea, eb);
-    if (c == 0)
-        c = CompareVertexValues(b.sortDistance, a.sortDistance);
-    if (c == 0)
-        c = CompareVertexValues(b.distanceSortingOrder, a.distanceSortingOrder);
-    if (c == 0)
-        c = CompareVertexValues(ea.objectIndex, eb.objectIndex);
-    return c < 0;
-}
-
-bool VertexTransparentLess(const RenderObjectList& objects, const VertexPassEntry& ea, const VertexPassEntry& eb)
-{
-    const RenderObject& a = objects[static_cast<size_t>(ea.objectIndex)];
-    const RenderObject& b = objects[static_cast<size_t>(eb.objectIndex)];
-    int c = CompareVertexPrefix(a, b);
-    if (c == 0)
-        c = CompareVertexValues(a.sortDistance, b.sortDistance);
-    if (c == 0)
-        c = CompareVertexValues(a.distanceSortingOrder, b.distanceSortingOrder);
-    if (c == 0)
-        c = CompareVertexFirstPass(ea, eb);
-    if (c == 0)
-        c = CompareVertexStateTail(a, b, ea, eb);
-    if (c == 0)
-        c = CompareVertexValues(ea.objectIndex, eb.objectIndex);
-    return c < 0;
-}
-
 void SortVertexPassEntries(const RenderObjectList& objects, std::vector<VertexPassEntry>& entries, bool opaque)
 {
-    if (opaque)
-        std::sort(entries.begin(), entries.end(),
-                  [&objects](const VertexPassEntry& a, const VertexPassEntry& b) { return VertexOpaqueLess(objects, a, b); });
-    else
-        std::sort(entries.begin(), entries.end(), [&objects](const VertexPassEntry& a, const VertexPassEntry& b) {
-            return VertexTransparentLess(objects, a, b);
-        });
+    PassEntryOrder::Sort(objects, entries, opaque, CompareVertexStateTail);
 }
 
 void BuildVertexPassEntries(const RenderObjectList& objects, int softVegetation, bool rgbmLightmaps,

@@ -32,9 +32,6 @@ bool IsVertexPassUsable(int softVegetation, int requiredOptions, int lightMode, 
 // The object has a lightmap: its index names an entry whose first map exists.
 bool HasUsableLightmap(const LightmapSettings* settings, int lightmapIndex);
 
-bool VertexOpaqueLess(const RenderObjectList& objects, const VertexPassEntry& a, const VertexPassEntry& b);
-bool VertexTransparentLess(const RenderObjectList& objects, const VertexPassEntry& a, const VertexPassEntry& b);
-
 // Per object its subshader (-1: none) and lightmap flag; one entry per
 // usable pass (at most two), in pass order.
 void BuildVertexPassEntries(const RenderObjectList& objects, int softVegetation, bool rgbmLightmaps,
