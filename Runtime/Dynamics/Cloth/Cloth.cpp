@@ -30,6 +30,16 @@ float FloatFromBits(uint32_t bits)
     std::memcpy(&f, &bits, sizeof(f));
     return f;
 }
+// Keeps a changed setting and notes the change for the next step.
+template<class T>
+void StoreSetting(T& setting, T value, bool& changed)
+{
+    if (value != setting)
+    {
+        changed = true;
+        setting = value;
+    }
+}
 } // namespace
 
 ClothNoise& GetClothNoise()
@@ -189,11 +199,7 @@ void Cloth::ChangeKitFlag(uint32_t flag, bool on)
 void Cloth::SetThickness(float value)
 {
     value = ClothCheckAbove0(value);
-    if (value != m_Thickness)
-    {
-        m_SettingsChanged = true;
-        m_Thickness = value;
-    }
+    StoreSetting(m_Thickness, value, m_SettingsChanged);
     if (m_KitCloth != nullptr)
     {
         m_KitCloth->SetThickness(value);
@@ -204,11 +210,7 @@ void Cloth::SetThickness(float value)
 void Cloth::SetBendingStiffness(float value)
 {
     value = ClothCheck01(value);
-    if (value != m_BendingStiffness)
-    {
-        m_SettingsChanged = true;
-        m_BendingStiffness = value;
-    }
+    StoreSetting(m_BendingStiffness, value, m_SettingsChanged);
     if (m_KitCloth == nullptr)
         return;
     if (value > 0.0F)
@@ -224,11 +226,7 @@ void Cloth::SetStretchingStiffness(float value)
         ErrorString("value must be smaller than or equal to 1");
         value = 1.0F;
     }
-    if (value != m_StretchingStiffness)
-    {
-        m_SettingsChanged = true;
-        m_StretchingStiffness = value;
-    }
+    StoreSetting(m_StretchingStiffness, value, m_SettingsChanged);
     if (m_KitCloth != nullptr)
         m_KitCloth->SetStretchingStiffness(value);
 }
@@ -236,11 +234,7 @@ void Cloth::SetStretchingStiffness(float value)
 void Cloth::SetDamping(float value)
 {
     value = ClothCheck01(value);
-    if (value != m_Damping)
-    {
-        m_SettingsChanged = true;
-        m_Damping = value;
-    }
+    StoreSetting(m_Damping, value, m_SettingsChanged);
     if (m_KitCloth == nullptr)
         return;
     if (value > 0.0F)
@@ -250,21 +244,13 @@ void Cloth::SetDamping(float value)
 
 void Cloth::SetUseGravity(bool value)
 {
-    if (value != m_UseGravity)
-    {
-        m_SettingsChanged = true;
-        m_UseGravity = value;
-    }
+    StoreSetting(m_UseGravity, value, m_SettingsChanged);
     ChangeKitFlag(kKitClothGravity, value);
 }
 
 void Cloth::SetSelfCollision(bool value)
 {
-    if (value != m_SelfCollision)
-    {
-        m_SettingsChanged = true;
-        m_SelfCollision = value;
-    }
+    StoreSetting(m_SelfCollision, value, m_SettingsChanged);
     ChangeKitFlag(kKitClothSelfCollision, value);
 }
 
