@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/CanvasShaders.h"
 #include "ScriptAPI/Canvas.h"
 #include "ScriptAPI/GameObject.h"
@@ -314,5 +315,39 @@ protected:
     std::vector<Shader*> m_Shaders;
     std::optional<TestSupport::LogCapture> m_Log;
     std::optional<FakeTimeManager> m_Clock;
+};
+
+// A canvas with one opaque white graphic 40 x 20, rebuilt once so its first
+// marks are done.
+class OneGraphicFixture : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        MapCanvasShaders();
+        m_CanvasObject = MakeCanvas("Canvas");
+        m_GraphicObject = MakeRect("Graphic", m_CanvasObject);
+        RectOf(m_GraphicObject)->set_sizeDelta(E::Vector2{40.0F, 20.0F});
+        m_Graphic = AddGraphic(m_GraphicObject);
+        ASSERT_TRUE(m_Graphic);
+        SendWillRender();
+        m_Graphic->regenerations = 0;
+    }
+    bool Queued()
+    {
+        return ScriptUI::CanvasRebuildRegistry::get_Instance()->m_GraphicRebuildQueue->Contains(
+            Ref<System::Object>(m_Graphic.Get()));
+    }
+    ::CanvasRenderer& NativeRenderer()
+    {
+        return *static_cast<::CanvasRenderer*>(static_cast<::Object*>(GetScriptObjectNativePtr(m_Graphic->GetCanvasRenderer().Get())));
+    }
+
+    Ref<E::GameObject> m_CanvasObject;
+    Ref<E::GameObject> m_GraphicObject;
+    Ref<QuadGraphic> m_Graphic;
 };
 } // namespace UITestScene

@@ -27,34 +27,17 @@ void CountGraphicVertexMark() { ++GraphicVertexMarks(); }
 
 namespace
 {
-class GraphicTest : public Fixture
+class GraphicTest : public OneGraphicFixture
 {
 protected:
-    // A canvas with one graphic 40 x 20, rebuilt once so its first marks are done.
+    // Its first material application is done too.
     void SetUp() override
     {
-        Fixture::SetUp();
+        OneGraphicFixture::SetUp();
         if (HasFatalFailure())
             return;
-        MapCanvasShaders();
-        m_CanvasObject = MakeCanvas("Canvas");
-        m_GraphicObject = MakeRect("Graphic", m_CanvasObject);
-        RectOf(m_GraphicObject)->set_sizeDelta(E::Vector2{40.0F, 20.0F});
-        m_Graphic = AddGraphic(m_GraphicObject);
-        ASSERT_TRUE(m_Graphic);
-        SendWillRender();
-        m_Graphic->regenerations = 0;
         m_Graphic->materialApplications = 0;
     }
-    bool Queued() { return CanvasRebuildRegistry::get_Instance()->m_GraphicRebuildQueue->Contains(Ref<System::Object>(m_Graphic.Get())); }
-    ::CanvasRenderer& NativeRenderer()
-    {
-        return *static_cast<::CanvasRenderer*>(static_cast<::Object*>(GetScriptObjectNativePtr(m_Graphic->GetCanvasRenderer().Get())));
-    }
-
-    Ref<E::GameObject> m_CanvasObject;
-    Ref<E::GameObject> m_GraphicObject;
-    Ref<QuadGraphic> m_Graphic;
 };
 
 TEST_F(GraphicTest, TheComponentBaseIsLiveOnlyOnAnActiveObjectAndKnowsWhenItIsGone)

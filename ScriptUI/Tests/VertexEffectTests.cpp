@@ -21,29 +21,16 @@ void CountEffectVertexMark() { ++EffectVertexMarks(); }
 
 namespace
 {
-class VertexEffectTest : public Fixture
+class VertexEffectTest : public OneGraphicFixture
 {
 protected:
-    // A canvas with one opaque white graphic 40 x 20, rebuilt once.
+    // No effect mark counted yet.
     void SetUp() override
     {
-        Fixture::SetUp();
+        OneGraphicFixture::SetUp();
         if (HasFatalFailure())
             return;
-        MapCanvasShaders();
-        m_CanvasObject = MakeCanvas("Canvas");
-        m_GraphicObject = MakeRect("Graphic", m_CanvasObject);
-        RectOf(m_GraphicObject)->set_sizeDelta(E::Vector2{40.0F, 20.0F});
-        m_Graphic = AddGraphic(m_GraphicObject);
-        ASSERT_TRUE(m_Graphic);
-        SendWillRender();
-        m_Graphic->regenerations = 0;
         EffectVertexMarks() = 0;
-    }
-    bool Queued() { return CanvasRebuildRegistry::get_Instance()->m_GraphicRebuildQueue->Contains(Ref<System::Object>(m_Graphic.Get())); }
-    ::CanvasRenderer& NativeRenderer()
-    {
-        return *static_cast<::CanvasRenderer*>(static_cast<::Object*>(GetScriptObjectNativePtr(m_Graphic->GetCanvasRenderer().Get())));
     }
     // The four corners the plain fill gives, in fill order.
     static constexpr float kCorners[4][2] = {{-20, -10}, {-20, 10}, {20, 10}, {20, -10}};
@@ -76,10 +63,6 @@ protected:
         }
         return list;
     }
-
-    Ref<E::GameObject> m_CanvasObject;
-    Ref<E::GameObject> m_GraphicObject;
-    Ref<QuadGraphic> m_Graphic;
 };
 
 TEST_F(VertexEffectTest, AShadowDrawsAnOffsetDarkCopyBeneathEachVertex)
