@@ -2,14 +2,10 @@
 // PersistentManager (the data on the loading thread), a terrain registered
 // with the manager, and frames culled and drawn by the camera render loop on
 // the real OpenGL ES devices over a headless context, then read back.
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Core/Math/EulerAngles.h"
-#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/TestSupport/PixelTestPrograms.h"
 #include "Runtime/Shaders/Gles3ProgramCopies.h"
-#include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
-#include "tools/SerializedFileWriter/SceneFileWriter.h"
+#include "Runtime/Terrain/Tests/TerrainPixelSceneSupport.h"
 
 namespace
 {
@@ -48,49 +44,20 @@ const char kTerrainPixelBasemapShader[] = "Shader \"Diffuse\" { Properties { _Ma
 
 using TerrainPixel = std::array<int, 3>;
 
-class TerrainPixelTest : public TerrainSceneTest, public ::testing::WithParamInterface<int>
+class TerrainPixelTest : public TerrainPixelSceneTest
 {
-public:
-    static constexpr int kSize = 64;
-
 protected:
     void SetUp() override
     {
-        TerrainSceneTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_GL.Start(kSize, GetParam()));
-        Teolin::PropertySheet::InitGlobals();
-        RenderEnvironment environment;
-        environment.screenHeight = [] { return kSize; };
-        SetRenderEnvironment(environment);
-        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
-        InstallCameraRenderLoop();
+        TerrainPixelSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // The ES 3.0 device takes the same programs as GLSL ES 3.0 copies.
         AddShader(WithGles3Programs(TerrainPixelSplatShader("Nature/Terrain/Diffuse", "Geometry-100")), "Nature/Terrain/Diffuse");
         AddShader(WithGles3Programs(TerrainPixelSplatShader("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Geometry-99")),
                   "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass");
         AddShader(WithGles3Programs(kTerrainPixelBasemapShader), "Diffuse");
     }
-    void TearDown() override
-    {
-        ClearCameraRenderers();
-        m_Terrains.clear();
-        for (GameObject* gameObject : m_Loaded)
-            DeleteGameObjectForTest(*gameObject);
-        m_Loaded.clear();
-        // The device's buffers and textures go while it still lives.
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, Texture2D::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
-        SetCameraRenderLoop(nullptr);
-        m_GL.Stop(&*m_Device);
-        TerrainSceneTest::TearDown();
-    }
-    // Scene shaders are the GL programs above.
-    void AddSceneShaders() override {}
 
     // One file: a top-down orthographic camera over the middle of a flat
     // 256 x 256 terrain (levels 2, cells of 4 units) with one red layer;
@@ -129,38 +96,9 @@ protected:
         splats.tileOffset = Vector2f(0.0F, 0.0F);
         scene.ContinueAt(100);
         scene.AddUnmakeable(TerrainData::kClassID, FullTerrainBody(TerrainPyramidLayout(2, &NoPatchError, 4.0F), true, splats));
-        EXPECT_TRUE(scene.Write(m_Folder.File("terrain-scene")));
-        std::vector<int32_t> pathIds;
-        std::vector<InstanceID> ids;
-        EXPECT_FALSE(m_Files->LoadFileOnLoadingThread("terrain-scene", pathIds, ids, -1, true, nullptr));
-        AwakeAfterLoadQueue queue(kMemTempAlloc);
-        m_Files->ExtractIntegrationQueue(queue);
-        m_Files->AwakeIntegrationQueue(queue);
-        TerrainData* data = nullptr;
-        for (InstanceID id : ids)
-        {
-            Object* object = ObjectFromInstanceId(id);
-            if (auto* gameObject = dynamic_cast<GameObject*>(object))
-                m_Loaded.push_back(gameObject);
-            if (auto* terrain = dynamic_cast<TerrainData*>(object))
-                data = terrain;
-        }
-        m_Files->UnloadFile("terrain-scene");
-        return data;
+        return LoadWrittenScene(scene, "terrain-scene");
     }
     static float NoPatchError(int) { return 0.0F; }
-    std::vector<uint8_t> Frame()
-    {
-        GfxDeviceGLES20& device = *m_GL.Device();
-        device.BeginFrame();
-        GetCullingScene().NotifyInvisible();
-        GetCameraRegistry().RenderScreenCameras();
-        GetCullingScene().ClearGlobalIntermediateRenderers();
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        device.EndFrame();
-        return pixels;
-    }
     // The pixel over a world position on the ground (4 units a pixel, +x right, +z up).
     static TerrainPixel At(const std::vector<uint8_t>& pixels, float x, float z)
     {
@@ -169,9 +107,6 @@ protected:
         const size_t at = (size_t(py) * kSize + size_t(px)) * 4;
         return {pixels[at], pixels[at + 1], pixels[at + 2]};
     }
-
-    GLESDeviceScope m_GL;
-    std::vector<GameObject*> m_Loaded;
 };
 } // namespace
 

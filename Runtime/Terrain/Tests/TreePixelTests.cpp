@@ -2,17 +2,13 @@
 // material and shaders with their "BillboardShader" dependency) and a camera
 // loaded through the PersistentManager, culled and drawn by the camera render
 // loop on the real OpenGL ES devices over a headless context, then read back.
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Core/Math/EulerAngles.h"
-#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/TestSupport/PixelTestPrograms.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Shaders/Gles3ProgramCopies.h"
 #include "Runtime/Terrain/TreeImposter.h"
 #include "Runtime/Terrain/TreeRenderer.h"
-#include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
-#include "tools/SerializedFileWriter/SceneFileWriter.h"
+#include "Runtime/Terrain/Tests/TerrainPixelSceneSupport.h"
 
 namespace
 {
@@ -63,50 +59,27 @@ const char kTreePixelBillboardShader[] =
 
 using TreePixel = std::array<int, 3>;
 
-class TreePixelTest : public TerrainSceneTest, public ::testing::WithParamInterface<int>
+class TreePixelTest : public TerrainPixelSceneTest
 {
-public:
-    static constexpr int kSize = 64;
-
 protected:
     void RegisterExtraClassCallbacks() override
     {
-        TerrainSceneTest::RegisterExtraClassCallbacks();
+        TerrainPixelSceneTest::RegisterExtraClassCallbacks();
         Mesh::RegisterClassCallbacks();
         MeshFilter::RegisterClassCallbacks();
     }
     void SetUp() override
     {
-        TerrainSceneTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_GL.Start(kSize, GetParam()));
-        Teolin::PropertySheet::InitGlobals();
-        RenderEnvironment environment;
-        environment.screenHeight = [] { return kSize; };
-        SetRenderEnvironment(environment);
-        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kSize, kSize));
-        InstallCameraRenderLoop();
+        TerrainPixelSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
         AddShader(WithGles3Programs(kTreePixelBillboardShader), "Hidden/TerrainEngine/BillboardTree");
         AddShader(WithGles3Programs(TreePixelSolidShader("Diffuse", "vec4(0.0, 0.0, 0.0, 1.0)")), "Diffuse");
     }
-    void TearDown() override
+    std::vector<ClassID> DeviceBoundClasses() const override
     {
-        ClearCameraRenderers();
-        m_Terrains.clear();
-        for (GameObject* gameObject : m_Loaded)
-            DeleteGameObjectForTest(*gameObject);
-        m_Loaded.clear();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID, Texture2D::kClassID, RenderTexture::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
-        SetCameraRenderLoop(nullptr);
-        m_GL.Stop(&*m_Device);
-        TerrainSceneTest::TearDown();
+        return {Material::kClassID, Shader::kClassID, Mesh::kClassID, Texture2D::kClassID, RenderTexture::kClassID};
     }
-    void AddSceneShaders() override {}
 
     // One file: a camera at (512, 4, 200) looking along +z, the tree prefab
     // with its mesh, material and shaders, and a flat 1024 m terrain holding
@@ -168,38 +141,9 @@ protected:
         scene.ContinueAt(100);
         scene.AddUnmakeable(TerrainData::kClassID,
                             FullTerrainBody(TerrainPyramidLayout(0, &NoPatchError, 64.0F), false, TerrainSplatLayout(), treeLayout));
-        EXPECT_TRUE(scene.Write(m_Folder.File("tree-scene")));
-        std::vector<int32_t> pathIds;
-        std::vector<InstanceID> ids;
-        EXPECT_FALSE(m_Files->LoadFileOnLoadingThread("tree-scene", pathIds, ids, -1, true, nullptr));
-        AwakeAfterLoadQueue queue(kMemTempAlloc);
-        m_Files->ExtractIntegrationQueue(queue);
-        m_Files->AwakeIntegrationQueue(queue);
-        TerrainData* data = nullptr;
-        for (InstanceID id : ids)
-        {
-            Object* object = ObjectFromInstanceId(id);
-            if (auto* gameObject = dynamic_cast<GameObject*>(object))
-                m_Loaded.push_back(gameObject);
-            if (auto* terrain = dynamic_cast<TerrainData*>(object))
-                data = terrain;
-        }
-        m_Files->UnloadFile("tree-scene");
-        return data;
+        return LoadWrittenScene(scene, "tree-scene");
     }
     static float NoPatchError(int) { return 0.0F; }
-    std::vector<uint8_t> Frame()
-    {
-        GfxDeviceGLES20& device = *m_GL.Device();
-        device.BeginFrame();
-        GetCullingScene().NotifyInvisible();
-        GetCameraRegistry().RenderScreenCameras();
-        GetCullingScene().ClearGlobalIntermediateRenderers();
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        device.EndFrame();
-        return pixels;
-    }
     // Pixels of a colour (the channel above 200, the others below 60) in the columns.
     static int CountColour(const std::vector<uint8_t>& pixels, int channel, int fromColumn, int toColumn)
     {
@@ -215,9 +159,6 @@ protected:
             }
         return count;
     }
-
-    GLESDeviceScope m_GL;
-    std::vector<GameObject*> m_Loaded;
 };
 } // namespace
 
