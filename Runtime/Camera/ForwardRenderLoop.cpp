@@ -158,19 +158,23 @@ bool IsForwardPassUsable(int softVegetation, int requiredOptions, int lightMode,
     return lightMode == kModeAlways || lightMode == kModeForwardBase;
 }
 
+// A type of its own, so the sort calls the state order directly rather than through a pointer.
+constexpr auto kForwardStateOrder = [](const RenderObject& a, const RenderObject& b, const ForwardPassEntry& ea,
+                                       const ForwardPassEntry& eb) { return CompareStateTail(a, b, ea, eb); };
+
 bool ForwardOpaqueLess(const RenderObjectList& objects, const ForwardPassEntry& ea, const ForwardPassEntry& eb)
 {
-    return PassEntryOrder::OpaqueLess(objects, ea, eb, CompareStateTail);
+    return PassEntryOrder::OpaqueLess(objects, ea, eb, kForwardStateOrder);
 }
 
 bool ForwardTransparentLess(const RenderObjectList& objects, const ForwardPassEntry& ea, const ForwardPassEntry& eb)
 {
-    return PassEntryOrder::TransparentLess(objects, ea, eb, CompareStateTail);
+    return PassEntryOrder::TransparentLess(objects, ea, eb, kForwardStateOrder);
 }
 
 void SortForwardPassEntries(const RenderObjectList& objects, std::vector<ForwardPassEntry>& entries, bool opaque)
 {
-    PassEntryOrder::Sort(objects, entries, opaque, CompareStateTail);
+    PassEntryOrder::Sort(objects, entries, opaque, kForwardStateOrder);
 }
 
 bool RenderStateKey::Equals(const RenderStateKey& other) const

@@ -100,7 +100,10 @@ bool HasUsableLightmap(const LightmapSettings* settings, int lightmapIndex)
 
 void SortVertexPassEntries(const RenderObjectList& objects, std::vector<VertexPassEntry>& entries, bool opaque)
 {
-    PassEntryOrder::Sort(objects, entries, opaque, CompareVertexStateTail);
+    // A lambda, so the sort calls the state order directly rather than through a pointer.
+    PassEntryOrder::Sort(objects, entries, opaque,
+                         [](const RenderObject& a, const RenderObject& b, const VertexPassEntry& ea,
+                            const VertexPassEntry& eb) { return CompareVertexStateTail(a, b, ea, eb); });
 }
 
 void BuildVertexPassEntries(const RenderObjectList& objects, int softVegetation, bool rgbmLightmaps,
