@@ -51,6 +51,16 @@ uint8_t ColorByte(float value)
     const float clamped = std::clamp(value, 0.0F, 1.0F);
     return static_cast<uint8_t>(clamped * 255.0F + 0.5F);
 }
+
+// One record a distinct state, made the first time the state is asked for.
+template<class Record, class Cache, class State>
+Record* CachedState(Cache& cache, const State& state)
+{
+    std::unique_ptr<Record>& entry = cache[state];
+    if (!entry)
+        entry.reset(new Record{state});
+    return entry.get();
+}
 } // namespace
 
 template <typename T>
@@ -168,34 +178,22 @@ void GfxDeviceMetal::SetProjectionFlipped(bool flipped)
 
 DeviceBlendState* GfxDeviceMetal::CreateBlendState(const GfxBlendState& state)
 {
-    std::unique_ptr<DeviceBlendState>& entry = m_BlendStates[state];
-    if (!entry)
-        entry.reset(new DeviceBlendState{state});
-    return entry.get();
+    return CachedState<DeviceBlendState>(m_BlendStates, state);
 }
 
 DeviceDepthState* GfxDeviceMetal::CreateDepthState(const GfxDepthState& state)
 {
-    std::unique_ptr<DeviceDepthState>& entry = m_DepthStates[state];
-    if (!entry)
-        entry.reset(new DeviceDepthState{state});
-    return entry.get();
+    return CachedState<DeviceDepthState>(m_DepthStates, state);
 }
 
 DeviceStencilState* GfxDeviceMetal::CreateStencilState(const GfxStencilState& state)
 {
-    std::unique_ptr<DeviceStencilState>& entry = m_StencilStates[state];
-    if (!entry)
-        entry.reset(new DeviceStencilState{state});
-    return entry.get();
+    return CachedState<DeviceStencilState>(m_StencilStates, state);
 }
 
 DeviceRasterState* GfxDeviceMetal::CreateRasterState(const GfxRasterState& state)
 {
-    std::unique_ptr<DeviceRasterState>& entry = m_RasterStates[state];
-    if (!entry)
-        entry.reset(new DeviceRasterState{state});
-    return entry.get();
+    return CachedState<DeviceRasterState>(m_RasterStates, state);
 }
 
 void GfxDeviceMetal::SetBlendState(const DeviceBlendState* state, float alphaRef)
