@@ -136,29 +136,32 @@ function(orvel_executable target)
   endif()
 endfunction()
 
-# Test code is built for quick compiles and quick process start: the
-# debugging optimisation level with line tables only, one shared precompiled
-# header for the test framework and the standard library, and executables that
-# are not position independent (a sanitized test process would otherwise spend
-# much of its start relocating itself). Most of a test's code is its assertions,
-# whose instrumented code -O1 takes twice as long as -Og to compile (measured on
-# the game's menu tests under both sanitizers: 23 s against 13 s) for no
-# difference in what runs; the engine's libraries keep their build type's level.
-# -Og also works out where every local lives at every instruction, for a
-# debugger: line tables carry none of that, so the pass is off (a sixth of a
-# sanitized test batch's compile: 47 s against 40 s for TouchUI's largest).
-set(ORVEL_TEST_COMPILE_OPTIONS -Og -g1 -fno-var-tracking -fno-var-tracking-assignments -fno-pie)
-# Under the sanitizers the undefined-behaviour checker's alignment check guards
-# every access through a pointer or reference, and in assertion-heavy test code
-# that check alone is half the compile (a batch of the core's tests: 67 s
-# against 36 s without it). Its dynamic-type check (vptr) guards every member
-# call through a pointer to a polymorphic class, which in test code is most
-# lines: a fifth to two fifths of a test batch's compile (the streaming tests'
-# batch: 118 s against 71 s; the misc tests' third: 70 s against 58 s). Test
-# code leaves both out; the engine's libraries, where the data, its pointers
-# and its casts live, keep every check.
+# Test code is built for quick compiles and quick process start: no
+# optimisation, line tables only, one shared precompiled header for the test
+# framework and the standard library, and executables that are not position
+# independent (a sanitized test process would otherwise spend much of its start
+# relocating itself). Most of a test's code is its assertions, whose
+# instrumented code compiles a third faster at -O0 than at -Og (the largest
+# batch of the device's tests under both sanitizers: 53 s against 82 s), and
+# -Og's own measure against -O1 was twice; what runs is the engine's libraries,
+# which keep their build type's level (the sanitized suites' run times barely
+# move: the core's and camera's small loops of test code are a few seconds
+# slower, the game's, shell's and script layer's the same). The variable
+# tracking passes work out where every local lives, for a debugger: line tables
+# carry none of that, so they are off.
+set(ORVEL_TEST_COMPILE_OPTIONS -O0 -g1 -fno-var-tracking -fno-var-tracking-assignments -fno-pie)
+# Under the sanitizers the undefined-behaviour checker guards every pointer
+# access (alignment), every member call through a polymorphic pointer (vptr)
+# and every arithmetic step and index of the assertions, which in test code is
+# most lines: with it a test batch compiles in 67 s, without it in 41 s (the
+# same device batch at -O0), and before it the alignment check alone was half a
+# batch of the core's tests. Test code keeps AddressSanitizer, so a test that
+# reads past what the engine handed it is still caught; the engine's libraries,
+# where the data, its pointers, its arithmetic and its casts live, keep every
+# check of both. A cold CI run on two cores spends most of its build on test
+# code, so this is where its time is won.
 if(ORVEL_SANITIZE)
-  list(APPEND ORVEL_TEST_COMPILE_OPTIONS -fno-sanitize=alignment -fno-sanitize=vptr)
+  list(APPEND ORVEL_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
 endif()
 
 function(orvel_test_support)

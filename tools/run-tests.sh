@@ -108,8 +108,8 @@ run_phase "sanitizer build" \
 export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:intercept_tls_get_addr=0:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Cases labelled "long" (a whole game played in turn) run on the optimised
-# player only, below.
+# Cases labelled "long" (the game played for many seconds) run on the
+# optimised player only, below.
 run_phase "sanitizer tests" run_ctest build-asan --timeout 600 -LE long
 
 run_phase "normal build" \
