@@ -1,0 +1,251 @@
+// The controller's evaluation as an Animator's job runs it: the state
+// machines, then every layer blended into the output values, motion and
+// human poses, the defaults and parameters filled in, and a humanoid's feet
+// pivot and body transform.
+#include <gtest/gtest.h>
+#include <vector>
+#include "Runtime/Animation/Palvic/ControllerConstant.h"
+#include "Runtime/Animation/Palvic/ControllerEvaluation.h"
+#include "Runtime/Animation/Palvic/ValueArrayConstant.h"
+#include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
+
+namespace
+{
+using palvictest::ControllerSpec;
+using palvictest::EvaluationRig;
+using palvictest::FloatCurve;
+using palvictest::RigClip;
+using palvictest::RigKind;
+
+constexpr uint32_t kBlendParameter = 7;
+constexpr uint32_t kTrigger = 50;
+
+std::vector<RigClip> TwoClips()
+{
+    RigClip a;
+    a.curves = {FloatCurve(0, 2, 2)};
+    RigClip b;
+    b.curves = {FloatCurve(0, 6, 6)};
+    return {a, b};
+}
+
+// Layer 0 plays one state blending clips 0 and 1 half and half.
+ControllerSpec HalfBlendController()
+{
+    ControllerSpec spec;
+    spec.layers.resize(1);
+    spec.machines.resize(1);
+    spec.machines[0].states.push_back(
+        palvictest::StatePlayingSpec(1, {palvictest::BlendOverClipsSpec(0, {600, 601}, kBlendParameter)}));
+    spec.parameters = {{kBlendParameter, palvic::kFloatType, false, 0, 0.5F}};
+    return spec;
+}
+
+palvictest::StateSpec EmptyState(uint32_t id)
+{
+    palvictest::StateSpec state;
+    state.nameId = id;
+    state.treeIndices = {-1};
+    state.leafInfos.resize(1);
+    return state;
+}
+
+TEST(PalvicControllerEvaluation, LayerZeroHasFullWeightWhateverIsStored)
+{
+    palvictest::RigValues values;
+    values.floatDefaults = {7, 7};
+    EvaluationRig rig(RigKind::kPlain, HalfBlendController(), TwoClips(), values);
+    ASSERT_TRUE(rig.Bind());
+    rig.ControllerMemory().m_LayerWeights[0] = 0;
+    rig.Evaluate(0.1F);
+    EXPECT_FLOAT_EQ(rig.OutputValues().m_FloatValues[0], 4) << "the two clips' blend, not the defaults";
+    EXPECT_FLOAT_EQ(rig.OutputValues().m_FloatValues[1], 7) << "a value no layer wrote falls back to its default";
+    EXPECT_EQ(rig.ControllerWorkspace().m_ClipPlayedCount, 2u);
+}
+
+TEST(PalvicControllerEvaluation, ALayerWithoutStateMachineAddsNothing)
+{
+    ControllerSpec spec = HalfBlendController();
+    palvictest::LayerSpec empty;
+    empty.stateMachineIndex = palvic::kNoStateMachine;
+    empty.blendingMode = 1;
+    empty.defaultWeight = 0.6F;
+    spec.layers.push_back(empty);
+    spec.layers.push_back(spec.layers[0]);
+    spec.layers[2].defaultWeight = 0.5F;
+    EvaluationRig rig(RigKind::kPlain, spec, TwoClips());
+    ASSERT_TRUE(rig.Bind());
+    rig.Evaluate(0.1F);
+    EXPECT_FLOAT_EQ(rig.OutputValues().m_FloatValues[0], 4) << "layer 2 at half weight over the same blend";
+    EXPECT_FLOAT_EQ(rig.ControllerMemory().m_LayerWeights[1], 0.6F);
+    EXPECT_FLOAT_EQ(rig.ControllerMemory().m_LayerWeights[2], 0.5F);
+    EXPECT_EQ(rig.ControllerWorkspace().m_ClipPlayedCount, 4u) << "layers 0 and 2 only";
+    for (uint32_t r = 0; r < 4; ++r)
+        EXPECT_NE(rig.ControllerWorkspace().m_ClipPlayedArray[r].m_LayerIndex, 1);
+}
+
+TEST(PalvicControllerEvaluation, ASyncedLayerTimesTheSharedStatesOnlyWhenItAffectsTiming)
+{
+    for (bool affects : {false, true})
+    {
+        ControllerSpec spec = HalfBlendController();
+        spec.machines[0].motionSetCount = 2;
+        spec.machines[0].states[0] = palvictest::StatePlayingSpec(
+            1, {palvictest::BlendOverClipsSpec(0, {600, 601}, kBlendParameter), palvictest::BlendOverClipsSpec(0, {602})});
+        palvictest::LayerSpec synced;
+        synced.motionSetIndex = 1;
+        synced.defaultWeight = 0.8F;
+        synced.syncedLayerAffectsTiming = affects;
+        spec.layers.push_back(synced);
+        EvaluationRig rig(RigKind::kPlain, spec, {TwoClips()[0], TwoClips()[1], TwoClips()[1]});
+        ASSERT_TRUE(rig.Bind());
+        rig.Evaluate(0.1F);
+        const palvic::ControllerWorkspace& workspace = rig.ControllerWorkspace();
+        ASSERT_EQ(workspace.m_MotionSetTimingWeightCount, 2u);
+        EXPECT_FLOAT_EQ(workspace.m_MotionSetTimingWeights[0], 1);
+        EXPECT_FLOAT_EQ(workspace.m_MotionSetTimingWeights[1], affects ? 0.8F : 0.0F);
+        EXPECT_FLOAT_EQ(rig.OutputValues().m_FloatValues[0], 0.2F * 4 + 0.8F * 6) << "the synced layer overrides";
+    }
+}
+
+TEST(PalvicControllerEvaluation, WhenLayerZeroSamplesNothingAnAdditiveLayerAddsToIdentity)
+{
+    RigClip lean;
+    lean.slots = {{palvic::kFirstMuscleSlot + 3, palvictest::Line(0, 1)}};
+    ControllerSpec spec;
+    spec.machines.resize(2);
+    spec.machines[0].states.push_back(EmptyState(1));
+    spec.machines[1].states.push_back(palvictest::StatePlayingSpec(2, {{palvictest::ClipLeafSpec(600)}}));
+    spec.layers.resize(2);
+    spec.layers[0].bodyMask[0] = 0xFFFFFFFFu;
+    spec.layers[0].bodyMask[1] = palvic::HumanPoseMask::kFullWord1;
+    spec.layers[1] = spec.layers[0];
+    spec.layers[1].stateMachineIndex = 1;
+    spec.layers[1].blendingMode = 1;
+    EvaluationRig rig(RigKind::kHumanoid, spec, {lean});
+    ASSERT_TRUE(rig.Bind());
+    palvic::AvatarOutput& output = rig.Output();
+    output.m_BodyPose->m_DoFArray[3] = 9;
+    output.m_GoalPose->m_DoFArray[3] = 9;
+    output.m_BodyPose->m_RootX.t = palvic::float4(5, 5, 5, 0);
+    rig.Evaluate(0.5F);
+    EXPECT_NEAR(output.m_BodyPose->m_DoFArray[3], 0.5F, 1e-4F);
+    EXPECT_NEAR(output.m_GoalPose->m_DoFArray[3], 0.5F, 1e-4F);
+    EXPECT_TRUE(palvictest::NearXform(output.m_BodyPose->m_RootX, palvic::xform()));
+    EXPECT_TRUE(palvictest::NearXform(output.m_MotionOutput->m_DX, palvic::xform()));
+}
+
+TEST(PalvicControllerEvaluation, ATriggerConsumedByATransitionIsFalseAtTheNextEvaluation)
+{
+    ControllerSpec spec = palvictest::StatesPlayingClips({0, 1});
+    palvictest::TransitionSpec go;
+    go.destination = 1;
+    go.duration = 0;
+    go.conditions = {{1, kTrigger, 0, 0}};
+    spec.machines[0].states[0].transitions.push_back(go);
+    spec.parameters = {{kTrigger, palvic::kTriggerType}};
+    EvaluationRig rig(RigKind::kPlain, spec, TwoClips());
+    ASSERT_TRUE(rig.Bind());
+    rig.Evaluate(0.1F);
+    EXPECT_FLOAT_EQ(rig.OutputValues().m_FloatValues[0], 2);
+    rig.Parameters().m_BoolValues[0] = true;
+    rig.Evaluate(0.1F);
+    EXPECT_FALSE(rig.Parameters().m_BoolValues[0]) << "consumed";
+    EXPECT_EQ(rig.Machine().m_CurrentStateIndex, 1u);
+    rig.Evaluate(0.1F);
+    EXPECT_FLOAT_EQ(rig.OutputValues().m_FloatValues[0], 6);
+    EXPECT_EQ(rig.Machine().m_CurrentStateIndex, 1u) << "no second transition from a stale trigger";
+}
+
+TEST(PalvicControllerEvaluation, ParametersReachTheValuesBoundToThem)
+{
+    ControllerSpec spec = HalfBlendController();
+    EvaluationRig rig(RigKind::kPlain, spec, TwoClips());
+    rig.Set().m_ValueIndexTable[0] = 1;
+    ASSERT_TRUE(rig.Bind());
+    rig.Parameters().m_FloatValues[0] = 0.25F;
+    rig.Evaluate(0.1F);
+    EXPECT_FLOAT_EQ(rig.OutputValues().m_FloatValues[1], 0.25F);
+}
+
+// Feet: the left goal moves `leftMetres` forward over the clip.
+RigClip Feet(float leftMetres)
+{
+    RigClip walk;
+    walk.slots = palvictest::XformLines(palvic::kFirstGoalSlot, {-0.1F, 0, 0, 0}, {-0.1F, 0, leftMetres, 0});
+    for (const palvictest::SlotCurve& slot :
+         palvictest::XformLines(palvic::kFirstGoalSlot + 7, {0.1F, 0, 0, 0}, {0.1F, 0, 0, 0}))
+        walk.slots.push_back(slot);
+    walk.loopTime = true;
+    return walk;
+}
+
+ControllerSpec HumanLayer()
+{
+    ControllerSpec spec = palvictest::StatesPlayingClips({0});
+    spec.layers[0].bodyMask[0] = 0xFFFFFFFFu;
+    spec.layers[0].bodyMask[1] = palvic::HumanPoseMask::kFullWord1;
+    return spec;
+}
+
+TEST(PalvicControllerEvaluation, StillFeetPivotHalfWayAndAMovingFootShiftsThePivotAway)
+{
+    struct Case
+    {
+        const char* name;
+        float leftMetres;
+        float minWeight;
+        float maxWeight;
+    };
+    const Case cases[] = {
+        {"still feet", 0, 0.5F, 0.5F},
+        {"a moving left foot", 1, 0.8F, 0.9F},
+    };
+    for (const Case& c : cases)
+    {
+        EvaluationRig rig(RigKind::kHumanoid, HumanLayer(), {Feet(c.leftMetres)});
+        ASSERT_TRUE(rig.Bind());
+        rig.Evaluate(0.25F);
+        rig.Evaluate(0.25F);
+        const palvic::AvatarMemory& memory = rig.Memory();
+        EXPECT_GE(memory.m_PivotWeight, c.minWeight) << c.name;
+        EXPECT_LE(memory.m_PivotWeight, c.maxWeight) << c.name;
+        const palvic::HumanPose& goal = *rig.Output().m_GoalPose;
+        const palvic::float4 expected =
+            goal.m_GoalArray[0].m_X.t + (goal.m_GoalArray[1].m_X.t - goal.m_GoalArray[0].m_X.t) * memory.m_PivotWeight;
+        EXPECT_NEAR(memory.m_Pivot.x, expected.x, 1e-5F) << c.name;
+        EXPECT_NEAR(memory.m_Pivot.z, expected.z, 1e-5F) << c.name;
+    }
+}
+
+TEST(PalvicControllerEvaluation, TheBodyDeltaKeepsThePivotBetweenTheFeetInPlace)
+{
+    EvaluationRig rig(RigKind::kHumanoid, HumanLayer(), {Feet(0)});
+    ASSERT_TRUE(rig.Bind());
+    rig.Evaluate(0.25F);
+    // The pivot was left 0.3 m ahead of where the feet are now.
+    rig.Memory().m_Pivot.z += 0.3F;
+    rig.Input().m_FeetPivotWeight = 0.5F;
+    rig.StateMachines(0.25F);
+    rig.Controller();
+    EXPECT_NEAR(rig.Output().m_MotionOutput->m_DX.t.z, 0.15F, 1e-4F) << "half the way, by the feet pivot weight";
+    EXPECT_NEAR(rig.Output().m_MotionOutput->m_DX.t.y, 0, 1e-6F);
+}
+
+TEST(PalvicControllerEvaluation, WithoutStateMachinesOnlyTheMotionResetsAndTheBodyFollowsTheAvatar)
+{
+    ControllerSpec spec;
+    spec.layers.resize(1);
+    spec.layers[0].stateMachineIndex = palvic::kNoStateMachine;
+    EvaluationRig rig(RigKind::kHumanoid, spec, {});
+    ASSERT_TRUE(rig.Bind());
+    rig.OutputValues().m_FloatValues[0] = 3;
+    rig.Output().m_MotionOutput->m_DX.t = palvic::float4(1, 1, 1, 0);
+    rig.Memory().m_AvatarX.t = palvic::float4(2, 0, 0, 0);
+    rig.Evaluate(0.1F);
+    EXPECT_FLOAT_EQ(rig.OutputValues().m_FloatValues[0], 3) << "values stay as they were";
+    EXPECT_EQ(rig.Output().m_MotionOutput->m_DX, palvic::xform());
+    EXPECT_TRUE(palvictest::NearXform(rig.Workspace().m_BodyX, rig.Memory().m_AvatarX));
+    EXPECT_FLOAT_EQ(rig.Memory().m_PivotWeight, 0.5F);
+}
+} // namespace
