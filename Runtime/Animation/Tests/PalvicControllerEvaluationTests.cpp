@@ -6,8 +6,10 @@
 #include <vector>
 #include "Runtime/Animation/Palvic/ControllerConstant.h"
 #include "Runtime/Animation/Palvic/ControllerEvaluation.h"
+#include "Runtime/Animation/Palvic/HumanPasses.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 
 namespace
 {
@@ -247,5 +249,79 @@ TEST(PalvicControllerEvaluation, WithoutStateMachinesOnlyTheMotionResetsAndTheBo
     EXPECT_EQ(rig.Output().m_MotionOutput->m_DX, palvic::xform());
     EXPECT_TRUE(palvictest::NearXform(rig.Workspace().m_BodyX, rig.Memory().m_AvatarX));
     EXPECT_FLOAT_EQ(rig.Memory().m_PivotWeight, 0.5F);
+}
+} // namespace
+
+namespace
+{
+// Two layers, the second additive on its own machine; the first crosses
+// between two states on a trigger, and is interrupted on the way back.
+ControllerSpec CrossingController()
+{
+    ControllerSpec spec = palvictest::StatesPlayingClips({0, 1});
+    for (uint32_t s = 0; s < 2; ++s)
+    {
+        palvictest::TransitionSpec go;
+        go.destination = 1 - s;
+        go.duration = 0.3F;
+        go.atomic = false;
+        go.conditions = {{1, kTrigger, 0, 0}};
+        spec.machines[0].states[s].transitions.push_back(go);
+    }
+    spec.layers[0].bodyMask[0] = 0xFFFFFFFFu;
+    spec.layers[0].bodyMask[1] = palvic::HumanPoseMask::kFullWord1;
+    palvictest::StateMachineSpec additive;
+    additive.states.push_back(palvictest::StatePlayingSpec(9, {{palvictest::ClipLeafSpec(700)}}));
+    additive.states[0].leafInfos[0].indexOffset = 2;
+    spec.machines.push_back(additive);
+    palvictest::LayerSpec second = spec.layers[0];
+    second.stateMachineIndex = 1;
+    second.blendingMode = 1;
+    second.defaultWeight = 0.5F;
+    spec.layers.push_back(second);
+    spec.parameters = {{kTrigger, palvic::kTriggerType}};
+    return spec;
+}
+
+TEST(PalvicControllerEvaluation, AnEvaluationAndTheHumanPassesAllocateNothing)
+{
+    for (RigKind kind : {RigKind::kPlain, RigKind::kRootMotion, RigKind::kHumanoid})
+    {
+        RigClip walk = Feet(0.5F);
+        walk.curves = {FloatCurve(0, 0, 1), palvictest::PositionCurve(0, {0, 0, 0, 0}, {0, 0, 1, 0})};
+        walk.slots.push_back({palvic::kMotionSlot + 2, palvictest::Line(0, 1)});
+        walk.slots.push_back({palvic::kFirstMuscleSlot + 3, palvictest::Line(0, 1)});
+        RigClip run = walk;
+        run.loopBlend = true;
+        RigClip lean;
+        lean.slots = {{palvic::kFirstMuscleSlot + 5, palvictest::Line(0, 1)}};
+        lean.curves = {FloatCurve(1, 0, 1)};
+        EvaluationRig rig(kind, CrossingController(), {walk, run, lean});
+        ASSERT_TRUE(rig.Bind());
+        rig.Input().m_StabilizeFeet = true;
+        palvictest::CountingAllocator& heap = rig.Heap();
+        const size_t blocks = heap.Allocated();
+        const size_t freed = heap.Freed();
+        const uint64_t engineBlocks = GetHeapAllocationCount();
+        uint32_t transitions = 0;
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            if (frame % 7 == 3)
+                rig.Parameters().m_BoolValues[0] = true;
+            const float dt = frame == 20 ? 0.0F : 1.0F / 30;
+            rig.Evaluate(dt);
+            const palvic::ControllerConstant* controller = &rig.ControllerConstant();
+            palvic::EvaluateAvatarIK(rig.Avatar(), rig.Input(), rig.Output(), rig.Memory(), rig.Workspace(),
+                                     controller);
+            palvic::RunIKPass(rig.Avatar(), rig.Input(), rig.Output(), rig.Memory(), rig.Workspace(), controller);
+            palvic::RetargetToAvatarSkeleton(rig.Avatar(), rig.Input(), rig.Output(), rig.Memory(), rig.Workspace(),
+                                             controller);
+            transitions += rig.Machine().m_InTransition ? 1 : 0;
+        }
+        EXPECT_GT(transitions, 0u) << "the layer crossed between its states";
+        EXPECT_EQ(heap.Allocated(), blocks) << "the Animator's allocator was not asked";
+        EXPECT_EQ(heap.Freed(), freed);
+        EXPECT_EQ(GetHeapAllocationCount(), engineBlocks) << "nor the engine heap";
+    }
 }
 } // namespace
