@@ -15,6 +15,7 @@
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
 #include "Runtime/Animation/Palvic/ControllerBlocks.h"
 #include "Runtime/Animation/Palvic/ControllerEvaluation.h"
+#include "Runtime/Animation/Palvic/HumanPasses.h"
 #include "Runtime/Animation/Palvic/RootMotion.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicClipEncoder.h"
@@ -83,7 +84,7 @@ class EvaluationRig
 public:
     EvaluationRig(RigKind kind, const ControllerSpec& spec, const std::vector<RigClip>& clips,
                   const RigValues& values = RigValues())
-        : m_Kind(kind), m_Constants(1 << 18)
+        : m_Constants(1 << 18)
     {
         using namespace palvic;
         m_Avatar = MakeAvatar(kind);
@@ -144,6 +145,12 @@ public:
     }
     void Unbind()
     {
+        for (Animator& animator : m_Animators)
+        {
+            palvic::DestroyAnimationSetMemory(animator.clipMemory, m_Heap);
+            palvic::DestroyControllerRuntime(animator.runtime, m_Heap);
+        }
+        m_Animators.clear();
         palvic::DestroyAnimationSetMemory(m_ClipMemory, m_Heap);
         palvic::DestroyControllerRuntime(m_Runtime, m_Heap);
         m_ClipMemory = nullptr;
@@ -153,16 +160,53 @@ public:
     // The Animator's evaluation job: the state machines, the controller, the
     // humanoid target scale and the accumulated root motion; the first
     // evaluation ends unless time stood still.
-    void Evaluate(float deltaTime)
+    void Evaluate(float deltaTime) { EvaluateAnimator(*m_Runtime, *m_ClipMemory, deltaTime, false); }
+
+    // Other Animators on the same constants, each with its own runtime and
+    // clip memory; false without memory.
+    bool AddAnimators(uint32_t count)
     {
-        StateMachines(deltaTime);
-        Controller();
-        palvic::AvatarOutput& output = *m_Runtime->m_Output;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            Animator animator;
+            animator.runtime =
+                palvic::CreateControllerRuntime(m_Avatar, *m_Controller, *m_Set, *m_Values, true, m_Heap);
+            animator.clipMemory = palvic::CreateAnimationSetMemory(*m_Set, false, m_Heap);
+            m_Animators.push_back(animator);
+            if (animator.runtime == nullptr || animator.clipMemory == nullptr)
+                return false;
+        }
+        return true;
+    }
+    uint32_t AnimatorCount() const { return static_cast<uint32_t>(m_Animators.size()); }
+    palvic::ControllerRuntime& AnimatorRuntime(uint32_t i) { return *m_Animators[i].runtime; }
+    // One frame of Animator i, the human passes included when asked.
+    void EvaluateAnimator(uint32_t i, float deltaTime, bool humanPasses)
+    {
+        EvaluateAnimator(*m_Animators[i].runtime, *m_Animators[i].clipMemory, deltaTime, humanPasses);
+    }
+
+    void EvaluateAnimator(palvic::ControllerRuntime& runtime, palvic::ClipMemorySet& clipMemory, float deltaTime,
+                          bool humanPasses)
+    {
+        palvic::AvatarInput& input = *runtime.m_Input;
+        palvic::AvatarMemory& memory = *runtime.m_Memory;
+        palvic::AvatarWorkspace& workspace = *runtime.m_Workspace;
+        palvic::AvatarOutput& output = *runtime.m_Output;
+        input.m_DeltaTime = deltaTime;
+        palvic::EvaluateStateMachines(*m_Avatar, input, &output, memory, workspace, *m_Controller, *m_Set);
+        palvic::EvaluateController(m_Bindings, input, output, memory, workspace, clipMemory);
         if (palvic::IsHumanoid(*m_Avatar) && output.m_MotionOutput != nullptr)
             output.m_MotionOutput->m_TargetX.t = output.m_MotionOutput->m_TargetX.t * m_Avatar->m_Human->m_Scale;
-        palvic::AccumulateAvatarX(*m_Avatar, Input(), output, Memory(), Workspace());
+        palvic::AccumulateAvatarX(*m_Avatar, input, output, memory, workspace);
+        if (humanPasses)
+        {
+            palvic::EvaluateAvatarIK(*m_Avatar, input, output, memory, workspace, m_Controller);
+            palvic::RunIKPass(*m_Avatar, input, output, memory, workspace, m_Controller);
+            palvic::RetargetToAvatarSkeleton(*m_Avatar, input, output, memory, workspace, m_Controller);
+        }
         if (deltaTime != 0)
-            Memory().m_FirstEval = false;
+            memory.m_FirstEval = false;
     }
     void StateMachines(float deltaTime)
     {
@@ -201,6 +245,11 @@ public:
     palvic::memory::Allocator& Constants() { return m_Constants; }
 
 private:
+    struct Animator
+    {
+        palvic::ControllerRuntime* runtime = nullptr;
+        palvic::ClipMemorySet* clipMemory = nullptr;
+    };
     struct RigClipRecord
     {
         palvic::ClipMuscleConstant* constant;
@@ -315,7 +364,6 @@ private:
         m_Records.push_back({constant});
     }
 
-    RigKind m_Kind;
     palvic::memory::ChainedAllocator m_Constants;
     CountingAllocator m_Heap;
     std::unique_ptr<TestHuman> m_Human;
@@ -329,6 +377,7 @@ private:
     std::vector<RigClipRecord> m_Records;
     palvic::ControllerRuntime* m_Runtime = nullptr;
     palvic::ClipMemorySet* m_ClipMemory = nullptr;
+    std::vector<Animator> m_Animators;
 };
 
 // A layer of one state machine (one motion set) whose states each play one
