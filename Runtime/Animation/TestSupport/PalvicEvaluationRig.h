@@ -34,7 +34,8 @@ enum class RigKind
 };
 
 // A bound value driven by a clip: its group index and one key list per lane
-// (3 for a position or scale, 4 for a rotation, 1 for a float or int).
+// (3 for a position or scale, 4 for a rotation, 1 for a float or an int,
+// whose curve picks an entry of the clip's reference table).
 struct RigCurve
 {
     uint32_t type = palvic::kFloatType;
@@ -75,6 +76,7 @@ struct RigValues
     uint32_t positions = 1;
     uint32_t quaternions = 1;
     uint32_t scales = 1;
+    uint32_t ints = 0;
     std::vector<float> floatDefaults;
     std::vector<palvic::float4> positionDefaults;
 };
@@ -293,12 +295,12 @@ private:
     palvic::ValueArrayConstant* MakeValues(const RigValues& values)
     {
         using namespace palvic;
-        const uint32_t counts[4] = {values.floats, values.positions, values.quaternions, values.scales};
-        const uint32_t types[4] = {kFloatType, kPositionType, kQuaternionType, kScaleType};
-        const uint32_t total = counts[0] + counts[1] + counts[2] + counts[3];
+        const uint32_t counts[5] = {values.floats, values.ints, values.positions, values.quaternions, values.scales};
+        const uint32_t types[5] = {kFloatType, kIntType, kPositionType, kQuaternionType, kScaleType};
+        const uint32_t total = counts[0] + counts[1] + counts[2] + counts[3] + counts[4];
         ValueArrayConstant* constant = CreateValueArrayConstant(kFloatType, std::max(total, 1u), m_Constants);
         uint32_t v = 0;
-        for (int g = 0; g < 4; ++g)
+        for (int g = 0; g < 5; ++g)
         {
             for (uint32_t i = 0; i < counts[g]; ++i, ++v)
                 constant->m_ValueArray[v] = {1000 + v, 0, types[g], i};

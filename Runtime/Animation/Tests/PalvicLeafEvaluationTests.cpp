@@ -6,6 +6,8 @@
 #include "Runtime/Animation/Palvic/ControllerEvaluation.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 
 namespace
 {
@@ -225,5 +227,41 @@ TEST(PalvicLeafEvaluation, ValuesWithoutCurvesTakeTheirDefaultsAndCurvesBeyondTh
     const palvic::ValueArrayMask& read = *rig.ControllerWorkspace().m_ReadMask;
     EXPECT_FALSE(read.m_ScaleValues[0]);
     EXPECT_FALSE(read.m_PositionValues[0]);
+}
+
+TEST(PalvicLeafEvaluation, AReferenceCurvePicksAnEntryOfTheClipsObjectTable)
+{
+    struct Case
+    {
+        const char* name;
+        float sample;
+        bool read;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"entry 1", 1, true, 202},
+        {"entry 0", 0.4F, true, 101},
+        {"past the table (its third entry was dropped): the default", 2, false, 55},
+        {"negative: the default", -1, false, 55},
+    };
+    DynamicArray<PPtr<Object>> table;
+    table.PushBack(PPtr<Object>(InstanceID(101)));
+    table.PushBack(PPtr<Object>(InstanceID(202)));
+    table.PushBack(PPtr<Object>(InstanceID(303)));
+    table.ResizeInitialized(2, PPtr<Object>());
+    for (const Case& c : cases)
+    {
+        RigClip clip;
+        clip.curves = {{palvic::kIntType, 0, {palvictest::Constant(c.sample)}}};
+        palvictest::RigValues values;
+        values.ints = 1;
+        EvaluationRig rig(RigKind::kPlain, palvictest::StatesPlayingClips({0}), {clip}, values);
+        rig.Bindings().defaultValues->m_IntValues[0] = 55;
+        rig.Set().m_Clips[0].m_ReferenceCurveObjects = &table;
+        ASSERT_TRUE(rig.Bind());
+        ASSERT_EQ(PlayLeaves(rig, {{0}}, 0.5F), 1u) << c.name;
+        EXPECT_EQ(Leaf(rig, 0).m_IntValues[0], c.expected) << c.name;
+        EXPECT_EQ(rig.ControllerWorkspace().m_ReadMask->m_IntValues[0], c.read) << c.name;
+    }
 }
 } // namespace
