@@ -123,4 +123,30 @@ void AccumulateAvatarX(const AvatarConstant& avatar, const AvatarInput&, AvatarO
         delta.t = delta.t * avatar.m_Human->m_Scale;
     memory.m_AvatarX = XformMul(memory.m_AvatarX, delta);
 }
+
+void WriteSkeletonPoseOutput(const AnimatorValueBindings& bindings, AvatarOutput& output, AvatarMemory& memory)
+{
+    const AvatarConstant* avatar = bindings.avatar;
+    SkeletonPose* pose = output.m_OutputSkeletonPose;
+    const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    const SkeletonPose* defaults = avatar != nullptr ? avatar->m_AvatarSkeletonPose.Get() : nullptr;
+    if (pose == nullptr || skeleton == nullptr || defaults == nullptr || output.m_OutputValues == nullptr ||
+        skeleton->m_Count == 0 || pose->m_X.Size() < skeleton->m_Count)
+        return;
+    const bool humanoid = IsHumanoid(*avatar);
+    const int32_t* skip = nullptr;
+    if (humanoid)
+    {
+        // A skip map shorter than the skeleton cannot tell the human's nodes apart: nothing is written.
+        if (LinkedCount(avatar->m_HumanSkeletonReverseIndexArray) < skeleton->m_Count)
+            return;
+        skip = avatar->m_HumanSkeletonReverseIndexArray.Data();
+    }
+    const SkeletonNodeValueIndices* nodes = bindings.nodeCount >= skeleton->m_Count ? bindings.nodeIndices : nullptr;
+    ValuesToSkeletonPose(*skeleton, *defaults, *output.m_OutputValues, nodes, *pose, skip, 1);
+    if (!humanoid)
+        pose->m_X[0] = memory.m_AvatarX;
+    SkeletonPoseComputeGlobal(*skeleton, *pose, *pose);
+    memory.m_SkeletonPoseOutputReady = true;
+}
 } // namespace palvic

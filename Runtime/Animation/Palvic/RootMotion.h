@@ -25,6 +25,11 @@ void ComputeRootMotionBoneX(const AnimatorValueBindings& bindings, const xform& 
 // start values, stop values and the leaf's values, in that order.
 void ExtractRootMotionBone(const AnimatorValueBindings& bindings, const MotionOutput& motion, ValueArray& values,
                            AvatarWorkspace& workspace);
+// The output skeleton pose of an Animator without a transform hierarchy:
+// from node 1 on the bound values (the avatar pose where a channel is not
+// bound), past the human's nodes that the retargeting wrote; node 0 at
+// m_AvatarX for a rig without a human; then made global and marked ready.
+void WriteSkeletonPoseOutput(const AnimatorValueBindings& bindings, AvatarOutput& output, AvatarMemory& memory);
 // m_AvatarX · m_DX (its translation scaled by the human's scale), for a
 // humanoid rig or generic root motion; nothing otherwise.
 void AccumulateAvatarX(const AvatarConstant& avatar, const AvatarInput& input, AvatarOutput& output,

@@ -137,9 +137,10 @@ public:
     EvaluationRig& operator=(const EvaluationRig&) = delete;
 
     // The runtime and clip memory; false when the controller is refused.
-    bool Bind()
+    bool Bind(bool hasTransformHierarchy = true)
     {
-        m_Runtime = palvic::CreateControllerRuntime(m_Avatar, *m_Controller, *m_Set, *m_Values, true, m_Heap);
+        m_Runtime = palvic::CreateControllerRuntime(m_Avatar, *m_Controller, *m_Set, *m_Values,
+                                                    hasTransformHierarchy, m_Heap);
         if (m_Runtime == nullptr)
             return false;
         m_ClipMemory = palvic::CreateAnimationSetMemory(*m_Set, false, m_Heap);

@@ -158,4 +158,35 @@ TEST(PalvicRootMotion, ValuesGoOntoASkeletonPoseFromTheFirstNodeOnOutsideTheSkip
         }
     }
 }
+
+TEST(PalvicRootMotion, WithoutATransformHierarchyTheOutputPoseIsWrittenAndMadeGlobal)
+{
+    EvaluationRig rig(RigKind::kPlain, palvictest::StatesPlayingClips({0}), {palvictest::RigClip()});
+    rig.NodeIndices()[1] = {0, -1, -1};
+    ASSERT_TRUE(rig.Bind(false));
+    ASSERT_NE(rig.Output().m_OutputSkeletonPose, nullptr);
+    rig.OutputValues().m_PositionValues[0] = float4(7, 7, 7, 0);
+    rig.Memory().m_AvatarX.t = float4(1, 0, 0, 0);
+    palvic::WriteSkeletonPoseOutput(rig.Bindings(), rig.Output(), rig.Memory());
+    const palvic::SkeletonPose& pose = *rig.Output().m_OutputSkeletonPose;
+    EXPECT_EQ(pose.m_X[0].t, float4(1, 0, 0, 0)) << "the root at the avatar transform";
+    EXPECT_EQ(pose.m_X[1].t, float4(8, 7, 7, 0)) << "the bound node below it, global";
+    EXPECT_EQ(pose.m_X[2].t, float4(8, 7.5F, 7, 0)) << "an unbound node from the avatar pose";
+    EXPECT_TRUE(rig.Memory().m_SkeletonPoseOutputReady);
+}
+
+TEST(PalvicRootMotion, AHumanoidOutputPoseKeepsTheRetargetedHumanNodes)
+{
+    EvaluationRig rig(RigKind::kHumanoid, palvictest::StatesPlayingClips({0}), {palvictest::RigClip()});
+    ASSERT_TRUE(rig.Bind());
+    palvic::SkeletonPose& pose = *rig.Output().m_OutputSkeletonPose;
+    for (uint32_t i = 0; i < pose.m_X.Size(); ++i)
+        pose.m_X[i].t = float4(0.1F * static_cast<float>(i), 0, 0, 0);
+    palvic::SkeletonPose* expected = rig.Human()->NewPose();
+    palvic::SkeletonPoseCopy(pose, *expected);
+    palvic::SkeletonPoseComputeGlobal(*rig.Avatar().m_AvatarSkeleton, *expected, *expected);
+    palvic::WriteSkeletonPoseOutput(rig.Bindings(), rig.Output(), rig.Memory());
+    for (uint32_t i = 0; i < pose.m_X.Size(); ++i)
+        EXPECT_EQ(pose.m_X[i], expected->m_X[i]) << "node " << i;
+}
 } // namespace
