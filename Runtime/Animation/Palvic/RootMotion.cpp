@@ -56,7 +56,7 @@ void ComputeRootMotionBoneX(const AnimatorValueBindings& bindings, const xform& 
     const AvatarConstant& avatar = *bindings.avatar;
     const Skeleton* chain = avatar.m_RootMotionSkeleton.Get();
     if (chain == nullptr || chain->m_Count < 2 || local.m_X.Size() < chain->m_Count ||
-        global.m_X.Size() < chain->m_Count)
+        global.m_X.Size() < chain->m_Count || avatar.m_AvatarSkeletonPose.IsNull())
         return;
     const int32_t bone = static_cast<int32_t>(chain->m_Count) - 1;
     // The nodes from the bone up to (not including) the chain's root, parents first.

@@ -70,6 +70,9 @@ TEST(PalvicLayerEvaluation, AnInterruptedTransitionSamplesOnlyTheNextStateAfterT
     palvic::BlendingState& frozen = Frozen(rig);
     frozen.m_DynamicValuesBlending->m_FloatValues[0] = 4;
     frozen.m_DynamicValuesBlendingMask->m_FloatValues[0] = true;
+    // A value only the frozen blend animated.
+    frozen.m_DynamicValuesBlending->m_FloatValues[1] = 8;
+    frozen.m_DynamicValuesBlendingMask->m_FloatValues[1] = true;
     rig.Machine().m_InInterruptedTransition = true;
     rig.Machine().m_InTransition = true;
     palvic::StateMachineOutput& output = rig.MachineOutput();
@@ -87,6 +90,9 @@ TEST(PalvicLayerEvaluation, AnInterruptedTransitionSamplesOnlyTheNextStateAfterT
     EXPECT_FLOAT_EQ(rig.ControllerWorkspace().m_LayerValues->m_FloatValues[0], 0.75F * 4 + 0.25F * 6);
     EXPECT_FLOAT_EQ(frozen.m_DynamicValuesBlending->m_FloatValues[0], 0.75F * 4 + 0.25F * 6)
         << "the blend is frozen again for a later interruption";
+    EXPECT_TRUE(rig.ControllerWorkspace().m_LayerMask->m_FloatValues[1]) << "the layer still writes it";
+    EXPECT_FLOAT_EQ(rig.ControllerWorkspace().m_LayerValues->m_FloatValues[1], 0.75F * 8)
+        << "fading out, not dropped to its default";
 }
 
 TEST(PalvicLayerEvaluation, AStateWithoutClipsLetsTheOtherTakeFullWeight)
