@@ -234,7 +234,7 @@ void FillClipStartStopValues(const ClipMuscleConstant& constant, const Animation
     }
 }
 
-void EvaluateStateLeaves(const AnimatorValueBindings& bindings, const AvatarInput& input, uint32_t layerIndex,
+void EvaluateStateLeaves(const ControllerBindingSet& bindings, const AvatarInput& input, uint32_t layerIndex,
                          bool additive, bool current, uint32_t& leafCount, AvatarWorkspace& workspace,
                          float stateWeight, ValueArray* output, ClipMemorySet& clipMemory, float* leafWeights)
 {
@@ -474,7 +474,7 @@ void BlendLayerHumanPose(const Human& human, const HumanPose& layerPose, const H
         blend(bodyPose, layerPose, working, weight);
 }
 
-uint32_t EvaluateLayer(const AnimatorValueBindings& bindings, const AvatarInput& input, uint32_t layerIndex,
+uint32_t EvaluateLayer(const ControllerBindingSet& bindings, const AvatarInput& input, uint32_t layerIndex,
                        ValueArray& layerValues, MotionOutput* layerMotion, HumanPose* layerPose,
                        AvatarMemory& memory, AvatarWorkspace& workspace, AvatarOutput* output,
                        ClipMemorySet& clipMemory, bool& valuesInOutput)
@@ -560,7 +560,7 @@ uint32_t EvaluateLayer(const AnimatorValueBindings& bindings, const AvatarInput&
     return n;
 }
 
-void EvaluateController(const AnimatorValueBindings& bindings, const AvatarInput& input, AvatarOutput& output,
+void EvaluateController(const ControllerBindingSet& bindings, const AvatarInput& input, AvatarOutput& output,
                         AvatarMemory& memory, AvatarWorkspace& workspace, ClipMemorySet& clipMemory)
 {
     ControllerWorkspace* controllerWorkspace = workspace.m_ControllerWorkspace;

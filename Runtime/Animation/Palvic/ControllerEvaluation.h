@@ -25,6 +25,9 @@ struct Human;
 struct ValueArray;
 struct ValueArrayMask;
 
+// The Animator's binding set and clip memory, under the names the
+// evaluation gives them.
+typedef ::AnimatorValueBindings ControllerBindingSet;
 typedef AnimationSetMemory ClipMemorySet;
 
 // Bytes between the entries of a clip's reference table (one object id each).
@@ -51,7 +54,7 @@ void FillClipStartStopValues(const ClipMuscleConstant& constant, const Animation
 // Samples every clip the current (or next) state of the layer plays into the
 // next free leaves, from `leafCount` on, advancing it for each clip sampled.
 // `output`, when given, receives layer 0's first leaf directly.
-void EvaluateStateLeaves(const AnimatorValueBindings& bindings, const AvatarInput& input, uint32_t layerIndex,
+void EvaluateStateLeaves(const ControllerBindingSet& bindings, const AvatarInput& input, uint32_t layerIndex,
                          bool additive, bool current, uint32_t& leafCount, AvatarWorkspace& workspace,
                          float stateWeight, ValueArray* output, ClipMemorySet& clipMemory, float* leafWeights);
 
@@ -72,13 +75,13 @@ void BlendLayerHumanPose(const Human& human, const HumanPose& layerPose, const H
 // The layer's current and next state blended into the controller
 // workspace's layer values, motion and pose; returns the clips sampled.
 // `valuesInOutput` is set when layer 0's values were left in the output.
-uint32_t EvaluateLayer(const AnimatorValueBindings& bindings, const AvatarInput& input, uint32_t layerIndex,
+uint32_t EvaluateLayer(const ControllerBindingSet& bindings, const AvatarInput& input, uint32_t layerIndex,
                        ValueArray& layerValues, MotionOutput* layerMotion, HumanPose* layerPose,
                        AvatarMemory& memory, AvatarWorkspace& workspace, AvatarOutput* output,
                        ClipMemorySet& clipMemory, bool& valuesInOutput);
 
 // Every layer blended into the output values, motion and (humanoid) body and
 // goal poses; then the feet pivot and the body transform of a humanoid.
-void EvaluateController(const AnimatorValueBindings& bindings, const AvatarInput& input, AvatarOutput& output,
+void EvaluateController(const ControllerBindingSet& bindings, const AvatarInput& input, AvatarOutput& output,
                         AvatarMemory& memory, AvatarWorkspace& workspace, ClipMemorySet& clipMemory);
 } // namespace palvic

@@ -29,7 +29,7 @@ float4* BoundChannel(ValueArray& values, int channel, int32_t index)
 }
 
 // The channels of an avatar node; all -1 for a node the table does not reach.
-SkeletonNodeValueIndices NodeChannels(const AnimatorValueBindings& bindings, int32_t avatarNode)
+SkeletonNodeValueIndices NodeChannels(const ControllerBindingSet& bindings, int32_t avatarNode)
 {
     if (bindings.nodeIndices == nullptr || avatarNode < 0 || static_cast<uint32_t>(avatarNode) >= bindings.nodeCount)
         return {-1, -1, -1};
@@ -48,7 +48,7 @@ int32_t AvatarNodeOf(const AvatarConstant& avatar, uint32_t chainNode)
 } // namespace rootmotion
 using namespace rootmotion;
 
-void ComputeRootMotionBoneX(const AnimatorValueBindings& bindings, const xform& motionX, ValueArray& values,
+void ComputeRootMotionBoneX(const ControllerBindingSet& bindings, const xform& motionX, ValueArray& values,
                             SkeletonPose& local, SkeletonPose& global)
 {
     if (bindings.avatar == nullptr)
@@ -99,7 +99,7 @@ void ComputeRootMotionBoneX(const AnimatorValueBindings& bindings, const xform& 
     }
 }
 
-void ExtractRootMotionBone(const AnimatorValueBindings& bindings, const MotionOutput& motion, ValueArray& values,
+void ExtractRootMotionBone(const ControllerBindingSet& bindings, const MotionOutput& motion, ValueArray& values,
                            AvatarWorkspace& workspace)
 {
     ControllerWorkspace* controller = workspace.m_ControllerWorkspace;
@@ -124,7 +124,7 @@ void AccumulateAvatarX(const AvatarConstant& avatar, const AvatarInput&, AvatarO
     memory.m_AvatarX = XformMul(memory.m_AvatarX, delta);
 }
 
-void WriteSkeletonPoseOutput(const AnimatorValueBindings& bindings, AvatarOutput& output, AvatarMemory& memory)
+void WriteSkeletonPoseOutput(const ControllerBindingSet& bindings, AvatarOutput& output, AvatarMemory& memory)
 {
     const AvatarConstant* avatar = bindings.avatar;
     SkeletonPose* pose = output.m_OutputSkeletonPose;
