@@ -264,4 +264,39 @@ TEST(PalvicLeafEvaluation, AReferenceCurvePicksAnEntryOfTheClipsObjectTable)
         EXPECT_EQ(rig.ControllerWorkspace().m_ReadMask->m_IntValues[0], c.read) << c.name;
     }
 }
+
+TEST(PalvicLeafEvaluation, LoopBlendingRemovesTheGapBetweenTheClipsEndAndItsStart)
+{
+    for (float time : {0.0F, 0.25F, 0.5F, 0.9F, 1.4F})
+    {
+        RigClip drift;
+        // 2 at the start, 3 at the end: the loop would jump by 1 at the wrap.
+        drift.curves = {FloatCurve(0, 2, 3), FloatCurve(1, 5, 5)};
+        drift.loopTime = true;
+        drift.loopBlend = true;
+        EvaluationRig rig(RigKind::kPlain, palvictest::StatesPlayingClips({0}), {drift});
+        ASSERT_TRUE(rig.Bind());
+        ASSERT_EQ(PlayLeaves(rig, {{0}}, time), 1u);
+        EXPECT_NEAR(Leaf(rig, 0).m_FloatValues[0], 2, 1e-4F) << "at " << time << ": the drift is taken out";
+        EXPECT_NEAR(Leaf(rig, 0).m_FloatValues[1], 5, 1e-5F) << "a value that loops already is untouched";
+    }
+}
+
+TEST(PalvicLeafEvaluation, AGenericRootMotionLeafMovesTheFrameAndLeavesTheBoneInPlaceOnIt)
+{
+    RigClip walk;
+    // The hips (the root-motion bone) walk 2 m forward; the motion frame with them.
+    walk.curves = {PositionCurve(0, {0, 1, 0, 0}, {0, 1, 2, 0})};
+    walk.slots = palvictest::XformLines(palvic::kMotionSlot, {0, 0, 0, 0}, {0, 0, 2, 0});
+    EvaluationRig rig(RigKind::kRootMotion, palvictest::StatesPlayingClips({0}), {walk});
+    rig.NodeIndices()[1] = {0, -1, -1};
+    ASSERT_TRUE(rig.Bind());
+    ASSERT_EQ(PlayLeaves(rig, {{0}}, 0.5F, 0.25F), 1u);
+    const palvic::MotionOutput& motion = *rig.ControllerWorkspace().m_LeafOutputs->m_Motions[0];
+    EXPECT_NEAR(motion.m_MotionX.t.z, 1, 1e-4F);
+    EXPECT_NEAR(motion.m_DX.t.z, 0.5F, 1e-4F) << "a quarter of the clip's 2 m";
+    const palvic::float4 hips = Leaf(rig, 0).m_PositionValues[0];
+    EXPECT_NEAR(hips.z, 0, 1e-4F) << "the frame carries the walk";
+    EXPECT_NEAR(hips.y, 1, 1e-4F);
+}
 } // namespace
