@@ -352,7 +352,7 @@ void EvaluateStateLeaves(const ControllerBindingSet& bindings, const AvatarInput
     }
 }
 
-bool BlendLeafValues(const ValueArray& defaults, ValueArrayMask& layerMask, ValueArray* const* leafValues,
+bool BlendLeafValues(const ValueArray& defaults, ValueArrayMask& layerMask, ValueArray** leafValues,
                      const float* weights, uint32_t count, ValueArray& layerValues, ValueArray* frozenValues,
                      ValueArrayMask* frozenMask, ValueArray* output, bool additive)
 {
@@ -370,12 +370,11 @@ bool BlendLeafValues(const ValueArray& defaults, ValueArrayMask& layerMask, Valu
     {
         // Layer 0's first leaf was sampled into the output: it stands in for
         // the first leaf array for this blend.
-        ValueArray** leaves = const_cast<ValueArray**>(leafValues);
-        ValueArray* first = leaves[0];
+        ValueArray* first = leafValues[0];
         if (output != nullptr)
-            leaves[0] = output;
-        BlendValueArrays(additive ? nullptr : &defaults, layerValues, leaves, weights, count, layerMask);
-        leaves[0] = first;
+            leafValues[0] = output;
+        BlendValueArrays(additive ? nullptr : &defaults, layerValues, leafValues, weights, count, layerMask);
+        leafValues[0] = first;
     }
     if (frozenValues != nullptr && frozenMask != nullptr)
     {

@@ -59,8 +59,10 @@ void EvaluateStateLeaves(const ControllerBindingSet& bindings, const AvatarInput
                          float stateWeight, ValueArray* output, ClipMemorySet& clipMemory, float* leafWeights);
 
 // Layer blending. `frozen` arguments, when given, receive a copy of the
-// layer's blend (the start of an interrupting transition).
-bool BlendLeafValues(const ValueArray& defaults, ValueArrayMask& layerMask, ValueArray* const* leafValues,
+// layer's blend (the start of an interrupting transition). An `output` given
+// to BlendLeafValues holds the first leaf: it takes the first entry of
+// `leafValues` for the blend, which is put back before it returns.
+bool BlendLeafValues(const ValueArray& defaults, ValueArrayMask& layerMask, ValueArray** leafValues,
                      const float* weights, uint32_t count, ValueArray& layerValues, ValueArray* frozenValues,
                      ValueArrayMask* frozenMask, ValueArray* output, bool additive);
 void BlendLeafMotions(MotionOutput* const* motions, const float* weights, uint32_t count, MotionOutput& layerMotion,
