@@ -324,4 +324,49 @@ TEST(PalvicControllerEvaluation, AnEvaluationAndTheHumanPassesAllocateNothing)
         EXPECT_EQ(GetHeapAllocationCount(), engineBlocks) << "nor the engine heap";
     }
 }
+
+TEST(PalvicControllerEvaluation, AnInterruptedCrossFadeGoesOnFromWhereTheValuesWere)
+{
+    // Idle (2) fades to Walk (6) on one trigger; a second one, whose
+    // transition comes first in Idle's list, interrupts it toward Run (10).
+    constexpr uint32_t kRunTrigger = 51;
+    ControllerSpec spec = palvictest::StatesPlayingClips({0, 1, 2});
+    for (uint32_t destination : {2u, 1u})
+    {
+        palvictest::TransitionSpec go;
+        go.destination = destination;
+        go.duration = 0.3F;
+        go.atomic = false;
+        go.conditions = {{1, destination == 2 ? kRunTrigger : kTrigger, 0, 0}};
+        spec.machines[0].states[0].transitions.push_back(go);
+    }
+    spec.parameters = {{kTrigger, palvic::kTriggerType}, {kRunTrigger, palvic::kTriggerType}};
+    RigClip run;
+    run.curves = {FloatCurve(0, 10, 10)};
+    EvaluationRig rig(RigKind::kPlain, spec, {TwoClips()[0], TwoClips()[1], run});
+    ASSERT_TRUE(rig.Bind());
+    float previous = 0;
+    bool interrupted = false;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        if (frame == 2)
+            rig.Parameters().m_BoolValues[0] = true;
+        if (frame == 5)
+            rig.Parameters().m_BoolValues[1] = true;
+        rig.Evaluate(1.0F / 30);
+        const float value = rig.OutputValues().m_FloatValues[0];
+        if (frame == 5)
+        {
+            ASSERT_TRUE(rig.Machine().m_InInterruptedTransition);
+            EXPECT_GT(previous, 2.5F) << "the first fade was under way";
+            EXPECT_NEAR(value, previous, 1e-5F) << "the new fade starts from the frozen blend, not from Idle";
+        }
+        if (frame > 5)
+            EXPECT_GE(value, previous - 1e-5F) << "frame " << frame << ": on toward Run";
+        interrupted = interrupted || rig.Machine().m_InInterruptedTransition;
+        previous = value;
+    }
+    EXPECT_TRUE(interrupted) << "the second trigger interrupted the first cross-fade";
+    EXPECT_NEAR(previous, 10, 1e-4F) << "running at the end";
+}
 } // namespace
