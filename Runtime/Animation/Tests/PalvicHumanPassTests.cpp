@@ -190,4 +190,45 @@ TEST_F(PalvicHumanPasses, RetargetingPutsTheHumanSkeletonUnderTheAvatarTransform
     for (uint32_t i = 2; i < fixed->m_X.Size(); ++i)
         EXPECT_TRUE(palvictest::NearXform(out.m_X[index[i]], fixed->m_X[i])) << "node " << i;
 }
+
+TEST_F(PalvicHumanPasses, AStabilisedFootFollowsItsGoalOnlyAsFastAsTheBodyMoves)
+{
+    struct Case
+    {
+        const char* name;
+        float bodyStep;
+        float bodyTurn;
+        float expectedStep;
+        float expectedTurn;
+    };
+    // A tenth of a second; the goal 1 m ahead of the stored foot and turned a quarter about y.
+    const Case cases[] = {
+        {"a body at 0.05 m/s: below 0.1 m/s, the foot stays", 0.005F, 0, 0, 0},
+        {"a body at 0.5 m/s: the foot follows as fast", 0.05F, 0, 0.05F, 0},
+        {"a body at 2 m/s: above 1 m/s the allowance doubles", 0.2F, 0, 0.4F, 0},
+        {"a body turning 0.1 rad/s: below 10 degrees a second, no turn", 0, 0.01F, 0, 0},
+        {"a body turning 0.5 rad/s: the foot turns as fast", 0, 0.05F, 0, 0.05F},
+        {"a body turning 2 rad/s: above 100 degrees a second the allowance doubles", 0, 0.2F, 0, 0.4F},
+    };
+    Human().m_FeetSpacing = 0;
+    for (const Case& c : cases)
+    {
+        Rig().Memory().m_FirstEval = false;
+        Rig().Input().m_StabilizeFeet = true;
+        Rig().Input().m_DeltaTime = 0.1F;
+        Rig().Memory().m_AvatarX = xform();
+        Rig().Workspace().m_BodyX = palvictest::MakeX(c.bodyStep, 0, 0, palvictest::QuatAboutY(c.bodyTurn));
+        Rig().Workspace().m_LeftFootSpeedT = Rig().Workspace().m_LeftFootSpeedQ = 0;
+        Rig().Memory().m_LeftFootX = xform();
+        Goal().m_GoalArray[0].m_X = palvictest::MakeX(0, 0, 1, palvictest::QuatAboutY(1.5707964F));
+        palvic::StabilizeFoot(true, Rig().Avatar(), Rig().Input(), Rig().Memory(), Rig().Workspace(), Rig().Output());
+        const xform& goal = Goal().m_GoalArray[0].m_X;
+        EXPECT_NEAR(goal.t.z, c.expectedStep, 1e-4F) << c.name;
+        EXPECT_NEAR(goal.t.x, 0, 1e-5F) << c.name;
+        EXPECT_TRUE(palvictest::NearXform(palvictest::MakeX(0, 0, 0, goal.q),
+                                          palvictest::MakeX(0, 0, 0, palvictest::QuatAboutY(c.expectedTurn))))
+            << c.name;
+        EXPECT_EQ(Rig().Memory().m_LeftFootX, goal) << c.name << ": the foot is where its goal now is";
+    }
+}
 } // namespace
