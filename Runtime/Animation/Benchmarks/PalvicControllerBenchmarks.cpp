@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <time.h>
 #include <vector>
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
@@ -82,6 +83,13 @@ void RunFrames(JobScheduler& scheduler, std::vector<CharacterJob>& jobs)
     }
 }
 
+double ProcessSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 int ProcessorsAllowed()
 {
     cpu_set_t set;
@@ -91,7 +99,9 @@ int ProcessorsAllowed()
 // 100 humanoid characters (two layers, a 2D blend tree, feet IK) evaluated
 // with the human passes, one job each, by N threads (N - 1 workers and the
 // completing thread) against one thread (no workers: every job on the
-// completing thread). Reports the speed-up and its target of 0.7 N.
+// completing thread). Reports the speed-up and its target of 0.7 N, the
+// processors the process may run on, and the processor time the N threads
+// took over the one thread's.
 void BM_PalvicHumanoidCharactersOneThreadVsN(benchmark::State& state)
 {
     TestSupport::SetUpMemoryManager();
@@ -119,13 +129,24 @@ void BM_PalvicHumanoidCharactersOneThreadVsN(benchmark::State& state)
     JobScheduler one(0, JobScheduler::kDefaultGroupCount, -1);
     JobScheduler many(threads - 1, JobScheduler::kDefaultGroupCount, -1);
     RunFrames(many, jobs);
+    // The processor time both sides take: the same when the threads share
+    // nothing but the constants, however few processors the machine has free.
+    double manyCpu = 0;
+    double oneCpu = 0;
+    const auto timed = [](double& total, auto&& work) {
+        const double start = ProcessSeconds();
+        work();
+        total += ProcessSeconds() - start;
+    };
     const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
-        state, &TestSupport::WallSeconds, [&] { RunFrames(many, jobs); }, [&] { RunFrames(one, jobs); });
+        state, &TestSupport::WallSeconds, [&] { timed(manyCpu, [&] { RunFrames(many, jobs); }); },
+        [&] { timed(oneCpu, [&] { RunFrames(one, jobs); }); });
     TestSupport::ReportAgainstBaseline(state, times, kFramesPerIteration * kCharacters, 1e9, "n_threads_ns",
                                        "one_thread_ns");
     state.counters["speedup"] = times.measured > 0 ? times.baseline / times.measured : 0;
     state.counters["target"] = 0.7 * threads;
     state.counters["processors"] = ProcessorsAllowed();
+    state.counters["cpu_ratio"] = oneCpu > 0 ? manyCpu / oneCpu : 0;
 }
 BENCHMARK(BM_PalvicHumanoidCharactersOneThreadVsN)->Arg(4)->Arg(8)->Arg(12)->UseManualTime()->Iterations(20);
 } // namespace
