@@ -33,7 +33,8 @@
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 
-namespace
+// Named, so the helpers stay apart from other files compiled in the same unit.
+namespace animatorevaluationtest
 {
 using setbindingtest::Crc;
 using setbindingtest::SetTransformCurve;
@@ -436,4 +437,4 @@ TEST_F(AnimatorEvaluationLoad, AHumanoidAvatarAndClipFromFilesMoveTheAvatarByThe
     EXPECT_NEAR(avatarX.t.x, 0, 1e-4F);
     EXPECT_NEAR(avatarX.q.w, 1, 1e-5F);
 }
-} // namespace
+} // namespace animatorevaluationtest

@@ -11,7 +11,8 @@
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
-namespace
+// Named, so the helpers stay apart from other files compiled in the same unit.
+namespace palviccontrollertest
 {
 using palvictest::ControllerSpec;
 using palvictest::EvaluationRig;
@@ -250,9 +251,9 @@ TEST(PalvicControllerEvaluation, WithoutStateMachinesOnlyTheMotionResetsAndTheBo
     EXPECT_TRUE(palvictest::NearXform(rig.Workspace().m_BodyX, rig.Memory().m_AvatarX));
     EXPECT_FLOAT_EQ(rig.Memory().m_PivotWeight, 0.5F);
 }
-} // namespace
+} // namespace palviccontrollertest
 
-namespace
+namespace palviccontrollertest
 {
 // Two layers, the second additive on its own machine; the first crosses
 // between two states on a trigger, and is interrupted on the way back.
@@ -369,4 +370,4 @@ TEST(PalvicControllerEvaluation, AnInterruptedCrossFadeGoesOnFromWhereTheValuesW
     EXPECT_TRUE(interrupted) << "the second trigger interrupted the first cross-fade";
     EXPECT_NEAR(previous, 10, 1e-4F) << "running at the end";
 }
-} // namespace
+} // namespace palviccontrollertest

@@ -9,7 +9,8 @@
 #include "Runtime/Animation/Palvic/Skeleton.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 
-namespace
+// Named, so the helpers stay apart from other files compiled in the same unit.
+namespace palvichumanpasstest
 {
 using palvic::float4;
 using palvic::xform;
@@ -231,4 +232,4 @@ TEST_F(PalvicHumanPasses, AStabilisedFootFollowsItsGoalOnlyAsFastAsTheBodyMoves)
         EXPECT_EQ(Rig().Memory().m_LeftFootX, goal) << c.name << ": the foot is where its goal now is";
     }
 }
-} // namespace
+} // namespace palvichumanpasstest

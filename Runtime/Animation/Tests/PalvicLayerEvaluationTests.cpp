@@ -8,7 +8,8 @@
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 
-namespace
+// Named, so the helpers stay apart from other files compiled in the same unit.
+namespace palviclayertest
 {
 using palvictest::EvaluationRig;
 using palvictest::FloatCurve;
@@ -265,4 +266,4 @@ TEST(PalvicLayerEvaluation, AHumanoidLayerMeasuresHowFastTheFeetMove)
     EXPECT_NEAR(rig.Workspace().m_RightFootSpeedT, 0, 1e-4F);
     EXPECT_NEAR(rig.Workspace().m_RightFootSpeedQ, 0, 1e-4F);
 }
-} // namespace
+} // namespace palviclayertest

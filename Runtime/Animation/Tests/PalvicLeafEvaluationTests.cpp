@@ -9,7 +9,8 @@
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 
-namespace
+// Named, so the helpers stay apart from other files compiled in the same unit.
+namespace palvicleaftest
 {
 using palvictest::EvaluationRig;
 using palvictest::FloatCurve;
@@ -299,4 +300,4 @@ TEST(PalvicLeafEvaluation, AGenericRootMotionLeafMovesTheFrameAndLeavesTheBoneIn
     EXPECT_NEAR(hips.z, 0, 1e-4F) << "the frame carries the walk";
     EXPECT_NEAR(hips.y, 1, 1e-4F);
 }
-} // namespace
+} // namespace palvicleaftest

@@ -9,7 +9,8 @@
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 
-namespace
+// Named, so the helpers stay apart from other files compiled in the same unit.
+namespace palvicrootmotiontest
 {
 using palvic::float4;
 using palvic::xform;
@@ -189,4 +190,4 @@ TEST(PalvicRootMotion, AHumanoidOutputPoseKeepsTheRetargetedHumanNodes)
     for (uint32_t i = 0; i < pose.m_X.Size(); ++i)
         EXPECT_EQ(pose.m_X[i], expected->m_X[i]) << "node " << i;
 }
-} // namespace
+} // namespace palvicrootmotiontest
