@@ -266,4 +266,21 @@ TEST(PalvicLayerEvaluation, AHumanoidLayerMeasuresHowFastTheFeetMove)
     EXPECT_NEAR(rig.Workspace().m_RightFootSpeedT, 0, 1e-4F);
     EXPECT_NEAR(rig.Workspace().m_RightFootSpeedQ, 0, 1e-4F);
 }
+
+TEST(PalvicLayerEvaluation, TwoStatesSharingTheOnlyClipBothGetALeafInTheirCrossFade)
+{
+    RigClip clip;
+    clip.curves = {FloatCurve(0, 0, 10)};
+    EvaluationRig rig(RigKind::kPlain, palvictest::StatesPlayingClips({0, 0}), {clip});
+    ASSERT_TRUE(rig.Bind());
+    ASSERT_GE(rig.ControllerWorkspace().m_LeafOutputs->m_Count, 2u) << "room for both states' leaves";
+    rig.Machine().m_InTransition = true;
+    rig.MachineOutput().m_BlendFactor = 0.25F;
+    SetList(rig.MachineOutput().m_CurrentStateOutput, {0}, 0.2F);
+    SetList(rig.MachineOutput().m_NextStateOutput, {0}, 0.6F);
+    const LayerRun run = RunLayer(rig, false);
+    EXPECT_EQ(run.count, 2u);
+    EXPECT_EQ(rig.ControllerWorkspace().m_ClipPlayedCount, 2u);
+    EXPECT_NEAR(rig.ControllerWorkspace().m_LayerValues->m_FloatValues[0], 0.75F * 2 + 0.25F * 6, 1e-4F);
+}
 } // namespace palviclayertest
