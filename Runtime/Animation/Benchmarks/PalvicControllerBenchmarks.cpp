@@ -148,5 +148,5 @@ void BM_PalvicHumanoidCharactersOneThreadVsN(benchmark::State& state)
     state.counters["processors"] = ProcessorsAllowed();
     state.counters["cpu_ratio"] = oneCpu > 0 ? manyCpu / oneCpu : 0;
 }
-BENCHMARK(BM_PalvicHumanoidCharactersOneThreadVsN)->Arg(4)->Arg(8)->Arg(12)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_PalvicHumanoidCharactersOneThreadVsN)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->UseManualTime()->Iterations(20);
 } // namespace
