@@ -607,6 +607,32 @@ void SkeletonPoseToValues(const palvic::Skeleton& skeleton, const palvic::Skelet
     }
 }
 
+void ValuesToSkeletonPose(const palvic::Skeleton& skeleton, const palvic::SkeletonPose& defaultPose,
+                          const palvic::ValueArray& values, const SkeletonNodeValueIndices* nodeIndices,
+                          palvic::SkeletonPose& pose, const int32_t* skipMap, uint32_t firstNode)
+{
+    const uint32_t count = std::min({skeleton.m_Count, pose.m_X.Size(), defaultPose.m_X.Size()});
+    for (uint32_t i = firstNode; i < count; ++i)
+    {
+        if (skipMap != nullptr && skipMap[i] != -1)
+            continue;
+        const palvic::xform& fallback = defaultPose.m_X[i];
+        palvic::xform& x = pose.m_X[i];
+        const int32_t channels[3] = {nodeIndices != nullptr ? nodeIndices[i].position : -1,
+                                     nodeIndices != nullptr ? nodeIndices[i].rotation : -1,
+                                     nodeIndices != nullptr ? nodeIndices[i].scale : -1};
+        palvic::float4* targets[3] = {&x.t, &x.q, &x.s};
+        const palvic::float4* defaults[3] = {&fallback.t, &fallback.q, &fallback.s};
+        for (uint32_t c = 0; c < 3; ++c)
+        {
+            uint32_t size = 0;
+            const palvic::float4* group = ChannelValues(values, c + 1, size);
+            const bool bound = channels[c] >= 0 && group != nullptr && static_cast<uint32_t>(channels[c]) < size;
+            *targets[c] = bound ? group[channels[c]] : *defaults[c];
+        }
+    }
+}
+
 AvatarTransformBindings* BindAvatarSkeletonTransforms(Transform& avatarRoot, const palvic::AvatarConstant& avatar,
                                                       palvic::memory::Allocator& allocator)
 {

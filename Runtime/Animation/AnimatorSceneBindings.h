@@ -143,6 +143,12 @@ void CollectTransformsByPathHash(Transform& transform, uint32_t pathHash, Dynami
 // values' channels named by the node table get the pose's node values.
 void SkeletonPoseToValues(const palvic::Skeleton& skeleton, const palvic::SkeletonPose& pose,
                           const SkeletonNodeValueIndices* nodeIndices, palvic::ValueArray& values);
+// Nodes from `firstNode` on take their bound channels from the values and the
+// others from the default pose; a node whose skip entry is not -1 is left
+// alone (its transform is written elsewhere).
+void ValuesToSkeletonPose(const palvic::Skeleton& skeleton, const palvic::SkeletonPose& defaultPose,
+                          const palvic::ValueArray& values, const SkeletonNodeValueIndices* nodeIndices,
+                          palvic::SkeletonPose& pose, const int32_t* skipMap, uint32_t firstNode);
 
 // Inside the Animator's write job: values and pending-change bits, no message.
 void WriteSkeletonPoseToTransforms(const AvatarTransformBindings& bindings, const palvic::SkeletonPose& pose);

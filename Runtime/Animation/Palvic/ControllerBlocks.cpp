@@ -265,10 +265,13 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& control
         failed = failed || workspace->m_StateMachineOutputArray[s] == nullptr ||
                  workspace->m_StateMachineWorkspaceArray[s] == nullptr;
     }
-    workspace->m_LeafOutputs = CreateLeafOutputArrays(clipCount, rootMotion, humanoid, allocator);
+    // A layer samples at most the clips of two states at once (or the frozen
+    // blend and the next state's clips), however few clips the table has.
+    const uint32_t leafCount = std::max(clipCount, std::min(2 * clipCount, clipTable.m_ClipCapacity));
+    workspace->m_LeafOutputs = CreateLeafOutputArrays(leafCount, rootMotion, humanoid, allocator);
     if (LeafOutputArrays* leaves = workspace->m_LeafOutputs)
     {
-        for (uint32_t k = 0; k < clipCount; ++k)
+        for (uint32_t k = 0; k < leafCount; ++k)
         {
             leaves->m_Values[k] = CreateValueArray(boundValues, allocator);
             failed = failed || leaves->m_Values[k] == nullptr;
@@ -300,7 +303,7 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& control
     }
     workspace->m_ClipStartValues = CreateValueArray(boundValues, allocator);
     workspace->m_ClipStopValues = CreateValueArray(boundValues, allocator);
-    const uint32_t records = layerCount * clipCount;
+    const uint32_t records = layerCount * leafCount;
     workspace->m_ClipPlayedArray = AllocateRecordArray(allocator, records, ClipPlayedRecord(), 4, failed);
     workspace->m_ClipPlayedCapacity = workspace->m_ClipPlayedArray != nullptr ? records : 0;
     workspace->m_ReadMask = CreateValueArrayMask(boundValues, allocator);

@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Palvic/HumanBody.h"
 #include "Runtime/Animation/Palvic/HumanLimbs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 
 namespace palvic
 {

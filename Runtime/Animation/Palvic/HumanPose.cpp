@@ -159,7 +159,11 @@ void MirrorHumanPose(HumanPose& pose)
                      pose.m_RightHandPose.m_DoFArray);
 }
 
-void BlendHumanPoses(HumanPose& destination, const HumanPose* poses, const float* weights, int count)
+namespace humanposeblend
+{
+// The blend over poses that `poseAt(i)` hands out.
+template<class PoseAt>
+void BlendHumanPosesOf(HumanPose& destination, PoseAt&& poseAt, const float* weights, int count)
 {
     const float4 zero(0, 0, 0, 0);
     ForEachTransform(destination, [&](xform& x, int) { x.t = x.q = x.s = zero; });
@@ -168,7 +172,7 @@ void BlendHumanPoses(HumanPose& destination, const HumanPose* poses, const float
     for (int i = 0; i < count; ++i)
     {
         const float w = weights[i];
-        const HumanPose& pose = poses[i];
+        const HumanPose& pose = poseAt(i);
         ForEachMuscleOf(destination, [&](float& value, int hand, int m, int) { value += w * Muscle(pose, hand, m); });
         ForEachTransform(destination, [&](xform& x, int goal) {
             const xform& source = TransformOf(pose, goal);
@@ -180,6 +184,18 @@ void BlendHumanPoses(HumanPose& destination, const HumanPose* poses, const float
     }
     const float free = std::min(1.0F, std::max(0.0F, 1.0F - sum));
     ForEachTransform(destination, [&](xform& x, int) { x.q = QuatNormalize(x.q + float4(0, 0, 0, free)); });
+}
+} // namespace humanposeblend
+using humanposeblend::BlendHumanPosesOf;
+
+void BlendHumanPoses(HumanPose& destination, const HumanPose* poses, const float* weights, int count)
+{
+    BlendHumanPosesOf(destination, [poses](int i) -> const HumanPose& { return poses[i]; }, weights, count);
+}
+
+void BlendHumanPoses(HumanPose& destination, const HumanPose* const* poses, const float* weights, int count)
+{
+    BlendHumanPosesOf(destination, [poses](int i) -> const HumanPose& { return *poses[i]; }, weights, count);
 }
 
 void LerpHumanPoseMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask, float weight)

@@ -110,6 +110,8 @@ void WeightHumanPose(HumanPose& destination, const HumanPose& source, float weig
 void MirrorHumanPose(HumanPose& pose);
 // The weighted sum; weight the poses leave free goes to identity rotations.
 void BlendHumanPoses(HumanPose& destination, const HumanPose* poses, const float* weights, int count);
+// The same over poses held apart.
+void BlendHumanPoses(HumanPose& destination, const HumanPose* const* poses, const float* weights, int count);
 void LerpHumanPoseMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask, float weight);
 void AddHumanPoseMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask, float weight);
 // Both legs' muscles (18-33) selected.

@@ -191,10 +191,10 @@ TEST_F(PalvicEvaluationBlocks, ControllerWorkspaceIsSizedAtBindTime)
         EXPECT_EQ(workspace->m_MotionSetTimingWeightCount, 1u);
         ASSERT_NE(workspace->m_MotionSetTimingWeights, nullptr);
         EXPECT_EQ(workspace->m_TriggerResetFlags, nullptr) << "no bool or trigger parameter";
-        ASSERT_EQ(workspace->m_ClipPlayedCapacity, 4u) << "layers times clips";
-        EXPECT_EQ(workspace->m_ClipPlayedArray[3].m_ClipIndex, -1);
+        ASSERT_EQ(workspace->m_ClipPlayedCapacity, 8u) << "layers times the leaves one layer samples";
+        EXPECT_EQ(workspace->m_ClipPlayedArray[7].m_ClipIndex, -1);
         const palvic::LeafOutputArrays& leaves = *workspace->m_LeafOutputs;
-        EXPECT_EQ(leaves.m_Count, 2u);
+        EXPECT_EQ(leaves.m_Count, 4u) << "a transition between two states that blend both clips samples four";
         EXPECT_EQ(leaves.m_Values[1]->m_FloatCount, 3u);
         EXPECT_EQ(leaves.m_Motions != nullptr, rig == BlockRig::kHumanoid) << BlockRigName(rig);
         EXPECT_EQ(leaves.m_HumanPoses != nullptr, rig == BlockRig::kHumanoid) << BlockRigName(rig);

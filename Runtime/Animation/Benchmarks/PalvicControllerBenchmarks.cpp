@@ -1,0 +1,152 @@
+#include <benchmark/benchmark.h>
+#include <sched.h>
+#include <time.h>
+#include <vector>
+#include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/TestSupport/BenchmarkSupport.h"
+
+namespace
+{
+constexpr uint32_t kCharacters = 100;
+constexpr int kFramesPerIteration = 10;
+constexpr float kFrameTime = 1.0F / 60;
+constexpr uint32_t kBlendX = 7;
+constexpr uint32_t kBlendY = 8;
+
+// A walk of one second: the motion frame forward, the root bobbing, both
+// feet stepping and 40 muscles swinging, `phase` apart between clips.
+palvictest::RigClip HumanWalk(float phase)
+{
+    using palvictest::Line;
+    palvictest::RigClip clip;
+    clip.loopTime = true;
+    clip.slots = palvictest::XformLines(palvic::kMotionSlot, {0, 0, 0, 0}, {0, 0, 1 + phase, 0}, 0, phase);
+    for (const palvictest::SlotCurve& slot :
+         palvictest::XformLines(palvic::kRootSlot, {0, 1, 0, 0}, {0, 1.05F, 1 + phase, 0}, 0, phase))
+        clip.slots.push_back(slot);
+    for (int goal = 0; goal < 4; ++goal)
+    {
+        const float side = goal % 2 == 0 ? -0.1F : 0.1F;
+        for (const palvictest::SlotCurve& slot : palvictest::XformLines(
+                 palvic::kFirstGoalSlot + 7 * goal, {side, goal < 2 ? 0.05F : 1.0F, 0, 0},
+                 {side, goal < 2 ? 0.05F : 1.0F, goal < 2 ? 1.0F : 0.2F, 0}, 0, 0.1F * static_cast<float>(goal)))
+            clip.slots.push_back(slot);
+    }
+    for (int m = 0; m < 40; ++m)
+        clip.slots.push_back({palvic::kFirstMuscleSlot + m, Line(-0.2F + phase * 0.1F, 0.3F - 0.01F * static_cast<float>(m))});
+    return clip;
+}
+
+// Layer 0 a 2D blend tree over four walks; layer 1 an upper-body override
+// playing a fifth clip.
+palvictest::ControllerSpec CharacterController()
+{
+    palvictest::ControllerSpec spec;
+    spec.machines.resize(2);
+    spec.machines[0].states.push_back(
+        palvictest::StatePlayingSpec(1, {palvictest::BlendOverClipsSpec(3, {800, 801, 802, 803}, kBlendX)}));
+    palvictest::StateSpec arms = palvictest::StatePlayingSpec(2, {{palvictest::ClipLeafSpec(804)}});
+    arms.leafInfos[0].indexOffset = 4;
+    spec.machines[1].states.push_back(arms);
+    spec.layers.resize(2);
+    spec.layers[0].bodyMask[0] = 0xFFFFFFFFu;
+    spec.layers[0].bodyMask[1] = palvic::HumanPoseMask::kFullWord1;
+    spec.layers[1].stateMachineIndex = 1;
+    spec.layers[1].bodyMask[1] = palvic::HumanPoseMask::kFullWord1 & ~0x7u;
+    spec.layers[1].defaultWeight = 0.6F;
+    spec.parameters = {{kBlendX, palvic::kFloatType, false, 0, 1.3F}, {kBlendY, palvic::kFloatType, false, 0, -1.4F}};
+    return spec;
+}
+
+struct CharacterJob
+{
+    palvictest::EvaluationRig* rig;
+    uint32_t index;
+};
+
+void* EvaluateCharacter(void* userData)
+{
+    const CharacterJob& job = *static_cast<CharacterJob*>(userData);
+    job.rig->EvaluateAnimator(job.index, kFrameTime, true);
+    return nullptr;
+}
+
+void RunFrames(JobScheduler& scheduler, std::vector<CharacterJob>& jobs)
+{
+    for (int frame = 0; frame < kFramesPerIteration; ++frame)
+    {
+        const int group = scheduler.ReserveGroup(static_cast<int>(jobs.size()));
+        for (CharacterJob& job : jobs)
+            scheduler.QueueJob(group, &EvaluateCharacter, &job, nullptr);
+        scheduler.CompleteGroup(group);
+    }
+}
+
+double ProcessSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+int ProcessorsAllowed()
+{
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// 100 humanoid characters (two layers, a 2D blend tree, feet IK) evaluated
+// with the human passes, one job each, by N threads (N - 1 workers and the
+// completing thread) against one thread (no workers: every job on the
+// completing thread). Reports the speed-up and its target of 0.7 N, the
+// processors the process may run on, and the processor time the N threads
+// took over the one thread's.
+void BM_PalvicHumanoidCharactersOneThreadVsN(benchmark::State& state)
+{
+    TestSupport::SetUpMemoryManager();
+    const int threads = static_cast<int>(state.range(0));
+    if (threads > ProcessorsAllowed())
+    {
+        state.SkipWithError("fewer processors than threads");
+        return;
+    }
+    std::vector<palvictest::RigClip> clips;
+    for (int c = 0; c < 5; ++c)
+        clips.push_back(HumanWalk(0.1F * static_cast<float>(c)));
+    palvictest::EvaluationRig rig(palvictest::RigKind::kHumanoid, CharacterController(), clips);
+    if (!rig.Bind() || !rig.AddAnimators(kCharacters))
+    {
+        state.SkipWithError("no memory for the characters");
+        return;
+    }
+    std::vector<CharacterJob> jobs;
+    for (uint32_t i = 0; i < kCharacters; ++i)
+    {
+        rig.AnimatorRuntime(i).m_Input->m_StabilizeFeet = true;
+        jobs.push_back({&rig, i});
+    }
+    JobScheduler one(0, JobScheduler::kDefaultGroupCount, -1);
+    JobScheduler many(threads - 1, JobScheduler::kDefaultGroupCount, -1);
+    RunFrames(many, jobs);
+    // The processor time both sides take: the same when the threads share
+    // nothing but the constants, however few processors the machine has free.
+    double manyCpu = 0;
+    double oneCpu = 0;
+    const auto timed = [](double& total, auto&& work) {
+        const double start = ProcessSeconds();
+        work();
+        total += ProcessSeconds() - start;
+    };
+    const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
+        state, &TestSupport::WallSeconds, [&] { timed(manyCpu, [&] { RunFrames(many, jobs); }); },
+        [&] { timed(oneCpu, [&] { RunFrames(one, jobs); }); });
+    TestSupport::ReportAgainstBaseline(state, times, kFramesPerIteration * kCharacters, 1e9, "n_threads_ns",
+                                       "one_thread_ns");
+    state.counters["speedup"] = times.measured > 0 ? times.baseline / times.measured : 0;
+    state.counters["target"] = 0.7 * threads;
+    state.counters["processors"] = ProcessorsAllowed();
+    state.counters["cpu_ratio"] = oneCpu > 0 ? manyCpu / oneCpu : 0;
+}
+BENCHMARK(BM_PalvicHumanoidCharactersOneThreadVsN)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->UseManualTime()->Iterations(20);
+} // namespace
