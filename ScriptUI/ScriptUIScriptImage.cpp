@@ -9,8 +9,10 @@
 #include "ScriptUI/Graphics/Mask.h"
 #include "ScriptUI/Graphics/RawImage.h"
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
+#include "ScriptUI/Graphics/Text.h"
 #include "ScriptUI/Graphics/UIColorTween.h"
 #include "ScriptUI/Graphics/UIMaskableGraphic.h"
+#include "ScriptUI/Layout/ILayoutSizeSource.h"
 #include "ScriptUI/Shared/UIDestroyUtility.h"
 #include "ScriptUI/Shared/UIListPool.h"
 
@@ -32,8 +34,12 @@ void RegisterScriptUIScriptImage(Durnex::Image* image)
     Durnex::Class* graphic = RegisterUIGraphicClasses(image, componentBase);
     RegisterCanvasGraphicTableClass(image);
     Durnex::Class* maskable = RegisterUIMaskableGraphicClasses(image, graphic);
+    RegisterLayoutSizeSourceInterface(image);
     RegisterRawImageClass(image, maskable);
     RegisterImageClass(image, maskable);
+    RegisterFontSettingsClasses(image);
+    RegisterTextClass(image, maskable);
+    RegisterFontRebuildTrackerClass(image);
     RegisterStencilMaterialCacheClasses(image);
     RegisterMaskClass(image, componentBase);
     RegisterVertexEffectClasses(image, componentBase);
