@@ -1,4 +1,5 @@
 #include "ScriptUI/Graphics/Text.h"
+#include <cstring>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/ScriptAttributes.h"
@@ -224,20 +225,43 @@ void Text::FillVertices(Ref<VertexList> vertices)
     const bool shifted = offset != E::Vector2{0.0F, 0.0F};
     const float unitsPerPixel = 1.0F / PixelsPerUnit();
     Ref<E::TextGenerator::VertexList> generated = generator->get_verts();
-    for (int32_t i = 0; i < generated->get_Count(); ++i)
+    // Written straight into the list's items: nothing runs between the
+    // vertices that could change either list.
+    const int32_t count = generated->get_Count();
+    const int32_t start = vertices->get_Count();
+    if (vertices->get_Capacity() < start + count)
+        vertices->set_Capacity(start + count);
+    E::UIVertex* to = count > 0 ? vertices->_items->Data() + start : nullptr;
+    if (count > 0)
+        std::memcpy(static_cast<void*>(to), generated->_items->Data(), sizeof(E::UIVertex) * static_cast<size_t>(count));
+    // One pass a change, each over the text's own vertices (they stay in
+    // the cache between passes); a canvas of scale 1 needs no scaling.
+    if (unitsPerPixel != 1.0F)
     {
-        E::UIVertex vertex = generated->get_Item(i);
-        vertex.position = E::Vector3{vertex.position.x * unitsPerPixel, vertex.position.y * unitsPerPixel,
-                                     vertex.position.z * unitsPerPixel};
-        if (shifted)
+        for (int32_t i = 0; i < count; ++i)
         {
-            vertex.position.x += offset.x;
-            vertex.position.y += offset.y;
+            E::Vector3& p = to[i].position;
+            p = E::Vector3{p.x * unitsPerPixel, p.y * unitsPerPixel, p.z * unitsPerPixel};
         }
-        if (recolour && SameColour32(vertex.color, laidOutColour))
-            vertex.color = shownColour;
-        vertices->Add(vertex);
     }
+    if (shifted)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            to[i].position.x += offset.x;
+            to[i].position.y += offset.y;
+        }
+    }
+    if (recolour)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (SameColour32(to[i].color, laidOutColour))
+                to[i].color = shownColour;
+        }
+    }
+    vertices->_size = start + count;
+    ++vertices->_version;
     suppressFontRebuild = false;
 }
 
