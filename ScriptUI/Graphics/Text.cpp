@@ -86,6 +86,13 @@ void Text::set_text(Ref<System::String> value)
     MarkLayoutDirty();
 }
 
+Ref<System::String> Text::ShownText()
+{
+    if (text.Get() == nullptr)
+        text = Durnex::NewString("");
+    return text;
+}
+
 Ref<E::TextGenerator> Text::GetGenerator()
 {
     if (m_TextCache.Get() == nullptr)
@@ -199,17 +206,19 @@ void Text::FillVertices(Ref<VertexList> vertices)
     Ref<E::TextGenerator> generator = GetGenerator();
     // Text without markup takes one colour throughout: a new colour is
     // written into the vertices below rather than laid out again.
-    const bool oneColour = !settings.richText || text->IndexOf(u'<') < 0;
+    Ref<System::String> shown = ShownText();
+    const bool oneColour = !settings.richText || shown->IndexOf(u'<') < 0;
     E::Color32 laidOutColour = GeneratedColour(settings.color);
     if (oneColour && generator->m_HasGenerated)
     {
         settings.color = generator->m_LastSettings.color;
         laidOutColour = GeneratedColour(settings.color);
     }
-    generator->GenerateIfChanged(text, settings);
-    // The generator cuts a text longer than a canvas mesh can hold; such a
-    // text is drawn empty rather than cut off.
-    if (text->get_Length() > 0 && generator->get_characterCount() <= text->get_Length())
+    generator->GenerateIfChanged(shown, settings);
+    // The generator cuts a text longer than a canvas mesh can hold (its
+    // quads and the closing one over 65535 vertices); such a text is drawn
+    // empty rather than cut off.
+    if (shown->get_Length() >= kLongestDrawnText && generator->get_characterCount() <= shown->get_Length())
     {
         WarnTooManyVertices(Ref<E::Object>(GetCanvasRenderer().Get()));
         suppressFontRebuild = false;
@@ -268,13 +277,13 @@ void Text::FillVertices(Ref<VertexList> vertices)
 float Text::GetPreferredWidth()
 {
     const E::TextSettingsRecord settings = GenerationSettingsFor(E::Vector2{0.0F, 0.0F});
-    return GetLayoutGenerator()->MeasureWidth(text, settings) / PixelsPerUnit();
+    return GetLayoutGenerator()->MeasureWidth(ShownText(), settings) / PixelsPerUnit();
 }
 
 float Text::GetPreferredHeight()
 {
     const E::TextSettingsRecord settings = GenerationSettingsFor(E::Vector2{GetRectTransform()->get_rect().width, 0.0F});
-    return GetLayoutGenerator()->MeasureHeight(text, settings) / PixelsPerUnit();
+    return GetLayoutGenerator()->MeasureHeight(ShownText(), settings) / PixelsPerUnit();
 }
 
 void Text::OnFontTextureRebuilt()

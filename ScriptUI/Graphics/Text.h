@@ -89,7 +89,12 @@ public:
     static Ref<E::Material> DefaultTextMaterial();
     static Ref<E::Material> s_DefaultText;
 
+    // 16,383 characters or more need more vertices than a canvas mesh holds.
+    static constexpr int32_t kLongestDrawnText = 16383;
+
 private:
+    // The string, the empty one for data that stored none.
+    Ref<System::String> ShownText();
     // Stores a changed setting, then marks the vertices and the layout.
     template<class T>
     void SetSetting(T& stored, T value);

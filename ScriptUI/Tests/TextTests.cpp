@@ -446,9 +446,18 @@ TEST_F(TextTest, AFontlessTextKeepsItsLastVerticesAndTooManyCharactersDrawNothin
     SendWillRender();
     EXPECT_EQ(NativeRenderer(m_Text).GetVertexCount(), 0);
     EXPECT_EQ(WarningsContaining("Mesh can not have more than 65535 vertices"), 1u);
-    Script([&] { m_Text->set_text(Durnex::NewString(std::string(1000, 'x').c_str())); });
+    // The longest text a mesh holds: its quads and the closing one make 65532 vertices.
+    Script([&] { m_Text->set_text(Durnex::NewString(std::string(16382, 'x').c_str())); });
     SendWillRender();
-    EXPECT_EQ(NativeRenderer(m_Text).GetVertexCount(), 1000 * 4 + 4);
+    EXPECT_EQ(NativeRenderer(m_Text).GetVertexCount(), 16382 * 4 + 4);
+
+    // Data that stored no string draws nothing and measures nothing.
+    m_Text->text = Ref<System::String>();
+    Script([&] {
+        EXPECT_EQ(Fill(m_Text)->get_Count(), 4) << "only the closing quad";
+        EXPECT_EQ(m_Text->GetPreferredWidth(), 0.0F);
+    });
+    EXPECT_EQ(m_Text->get_text()->get_Length(), 0);
 }
 
 TEST_F(TextTest, TextsAndImagesAnswerTheLayoutsSizeQuestions)
