@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TestSupport/FakeFontTextureDevice.h"
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
@@ -458,6 +460,36 @@ TEST_F(TextTest, AFontlessTextKeepsItsLastVerticesAndTooManyCharactersDrawNothin
         EXPECT_EQ(m_Text->GetPreferredWidth(), 0.0F);
     });
     EXPECT_EQ(m_Text->get_text()->get_Length(), 0);
+}
+
+TEST_F(TextTest, TheMainTextureIsTheFontMaterialsThenTheTextMaterialsThenWhite)
+{
+    ASSERT_FALSE(m_Shaders.empty());
+    const auto materialOver = [&](Texture2D* texture) {
+        Material* made = Material::CreateWithShader(m_Shaders.front(), 0);
+        m_Natives.push_back(made);
+        made->SetTexture(FastPropertyName("_MainTex"), texture);
+        return made;
+    };
+    auto* glyphs = MakeNative<Texture2D>();
+    ASSERT_TRUE(glyphs->InitTexture(4, 4, Alpha8, 0, 1));
+    auto* own = MakeNative<Texture2D>();
+    ASSERT_TRUE(own->InitTexture(4, 4, RGBA32, 0, 1));
+    auto* native = static_cast<::Font*>(static_cast<::Object*>(GetScriptObjectNativePtr(m_Font.Get())));
+    const auto textureId = [&] {
+        Ref<E::Texture> shown;
+        Script([&] { shown = m_Text->GetMainTexture(); });
+        return shown ? static_cast<::Object*>(GetScriptObjectNativePtr(shown.Get()))->GetInstanceID() : 0;
+    };
+    // No material anywhere: the graphic's white texture (none here, where the engine made no built-in textures).
+    Ref<E::Texture2D> white = ScriptUI::UIGraphic::s_WhiteTexture;
+    EXPECT_EQ(textureId(), white ? static_cast<::Object*>(GetScriptObjectNativePtr(white.Get()))->GetInstanceID() : 0);
+    Script([&] { m_Text->SetMaterial(Ref<E::Material>(static_cast<E::Material*>(GetOrCreateScriptObject(materialOver(own))))); });
+    EXPECT_EQ(textureId(), own->GetInstanceID()) << "the text's own material";
+    native->SetMaterial(PPtr<Material>(materialOver(glyphs)));
+    EXPECT_EQ(textureId(), glyphs->GetInstanceID()) << "the font's material comes first";
+    native->SetMaterial(PPtr<Material>(materialOver(nullptr)));
+    EXPECT_EQ(textureId(), own->GetInstanceID()) << "a font material without a texture passes to the text's";
 }
 
 TEST_F(TextTest, TextsAndImagesAnswerTheLayoutsSizeQuestions)
