@@ -413,6 +413,11 @@ struct TextBench
             text->set_text(strings[1]);
         E::Canvas::SendWillRenderCanvases();
     }
+    ~TextBench()
+    {
+        if (GetActiveGfxDevice() == &device)
+            SetActiveGfxDevice(nullptr);
+    }
 };
 TextBench& Texts()
 {
