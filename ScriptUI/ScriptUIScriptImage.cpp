@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptUI/Effects/UIVertexEffects.h"
 #include "ScriptUI/Events/UIComponentBase.h"
+#include "ScriptUI/Events/UIEventRouter.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
 #include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
 #include "ScriptUI/Graphics/Image.h"
@@ -42,5 +43,6 @@ void RegisterScriptUIScriptImage(Durnex::Image* image)
     RegisterFontRebuildTrackerClass(image);
     RegisterStencilMaterialCacheClasses(image);
     RegisterMaskClass(image, componentBase);
+    RegisterUIEventRouterClasses(image, componentBase);
     RegisterVertexEffectClasses(image, componentBase);
 }
