@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptUI/Effects/UIVertexEffects.h"
 #include "ScriptUI/Events/UIComponentBase.h"
+#include "ScriptUI/Events/InputModules.h"
 #include "ScriptUI/Events/UIEventRouter.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
 #include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
@@ -44,5 +45,7 @@ void RegisterScriptUIScriptImage(Durnex::Image* image)
     RegisterStencilMaterialCacheClasses(image);
     RegisterMaskClass(image, componentBase);
     RegisterUIEventRouterClasses(image, componentBase);
+    RegisterPointerInputModuleBaseClasses(image);
+    RegisterInputModuleClasses(image);
     RegisterVertexEffectClasses(image, componentBase);
 }

@@ -192,6 +192,36 @@ public:
     }
 };
 
+// Takes presses, releases and clicks, like a button.
+class ButtonReceiver : public ScriptUI::UIComponentBase,
+                       public ScriptUI::IPressDownReceiver,
+                       public ScriptUI::IPressUpReceiver,
+                       public ScriptUI::IPressClickReceiver
+{
+public:
+    void ctor() { UIComponentBase::ctor(); }
+    void Note(const char* kind) { ReceivedEvents().push_back(std::string(kind) + ":" + Durnex::StringToUtf8(get_ownerGameObject()->get_name())); }
+    void OnPressDown(Ref<ScriptUI::PointerEventInfo>) override { Note("PressDown"); }
+    void OnPressUp(Ref<ScriptUI::PointerEventInfo>) override { Note("PressUp"); }
+    void OnPressClick(Ref<ScriptUI::PointerEventInfo>) override { Note("PressClick"); }
+};
+
+// Takes the drag kinds only.
+class DragReceiver : public ScriptUI::UIComponentBase,
+                     public ScriptUI::IDragCandidateReceiver,
+                     public ScriptUI::IDragStartReceiver,
+                     public ScriptUI::IDragMoveReceiver,
+                     public ScriptUI::IDragStopReceiver
+{
+public:
+    void ctor() { UIComponentBase::ctor(); }
+    void Note(const char* kind) { ReceivedEvents().push_back(std::string(kind) + ":" + Durnex::StringToUtf8(get_ownerGameObject()->get_name())); }
+    void OnDragCandidate(Ref<ScriptUI::PointerEventInfo>) override { Note("DragCandidate"); }
+    void OnDragStart(Ref<ScriptUI::PointerEventInfo>) override { Note("DragStart"); }
+    void OnDragMove(Ref<ScriptUI::PointerEventInfo>) override { Note("DragMove"); }
+    void OnDragStop(Ref<ScriptUI::PointerEventInfo>) override { Note("DragStop"); }
+};
+
 // Says to script code that it takes clicks, and has no operation for them.
 class DeclaredOnlyReceiver : public ScriptUI::UIComponentBase
 {
@@ -270,6 +300,23 @@ inline void RegisterEventTestClasses(Durnex::Image* image)
         .Parent(componentBase)
         .Implements(clicks)
         .Constructor<&ClickOnlyReceiver::ctor>()
+        .Build();
+    using ScriptUI::UIEventDispatch;
+    using ScriptUI::UIHandlerKind;
+    ClassBuilder<ButtonReceiver>(image, "", "ButtonReceiver")
+        .Parent(componentBase)
+        .Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::PressDown))
+        .Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::PressUp))
+        .Implements(clicks)
+        .Constructor<&ButtonReceiver::ctor>()
+        .Build();
+    ClassBuilder<DragReceiver>(image, "", "DragReceiver")
+        .Parent(componentBase)
+        .Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::DragCandidate))
+        .Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::DragStart))
+        .Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::DragMove))
+        .Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::DragStop))
+        .Constructor<&DragReceiver::ctor>()
         .Build();
     ClassBuilder<DeclaredOnlyReceiver>(image, "", "DeclaredOnlyReceiver")
         .Parent(componentBase)
