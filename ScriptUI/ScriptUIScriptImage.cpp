@@ -3,14 +3,18 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptUI/Effects/UIVertexEffects.h"
 #include "ScriptUI/Events/UIComponentBase.h"
+#include "ScriptUI/Events/InputModules.h"
+#include "ScriptUI/Events/UIEventRouter.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
 #include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
 #include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/Graphics/Mask.h"
 #include "ScriptUI/Graphics/RawImage.h"
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
+#include "ScriptUI/Graphics/Text.h"
 #include "ScriptUI/Graphics/UIColorTween.h"
 #include "ScriptUI/Graphics/UIMaskableGraphic.h"
+#include "ScriptUI/Layout/ILayoutSizeSource.h"
 #include "ScriptUI/Shared/UIDestroyUtility.h"
 #include "ScriptUI/Shared/UIListPool.h"
 
@@ -32,9 +36,16 @@ void RegisterScriptUIScriptImage(Durnex::Image* image)
     Durnex::Class* graphic = RegisterUIGraphicClasses(image, componentBase);
     RegisterCanvasGraphicTableClass(image);
     Durnex::Class* maskable = RegisterUIMaskableGraphicClasses(image, graphic);
+    RegisterLayoutSizeSourceInterface(image);
     RegisterRawImageClass(image, maskable);
     RegisterImageClass(image, maskable);
+    RegisterFontSettingsClasses(image);
+    RegisterTextClass(image, maskable);
+    RegisterFontRebuildTrackerClass(image);
     RegisterStencilMaterialCacheClasses(image);
     RegisterMaskClass(image, componentBase);
+    RegisterUIEventRouterClasses(image, componentBase);
+    RegisterPointerInputModuleBaseClasses(image);
+    RegisterInputModuleClasses(image);
     RegisterVertexEffectClasses(image, componentBase);
 }

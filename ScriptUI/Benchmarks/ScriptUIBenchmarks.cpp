@@ -10,16 +10,30 @@
 //   counted (they must be none);
 // - the fill of a tiled image of 100 x 100 tiles against a graphic that
 //   fills the same 10,000 quads on a plain grid (both into one pre-sized
-//   list, cleared before each fill).
+//   list, cleared before each fill);
+// - 200 texts of 200 characters in DejaVu Sans, each given a new colour and
+//   rebuilt by the pre-render pass, against each given a new string of the
+//   same characters and rebuilt (the colours and strings alternate, so
+//   every pass changes every text; same marks, same pass, same vertex
+//   counts: only the layout differs).
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "ScriptAPI/Canvas.h"
 #include "ScriptAPI/GameObject.h"
@@ -27,6 +41,7 @@
 #include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
 #include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
+#include "ScriptUI/Graphics/Text.h"
 #include "ScriptUI/Graphics/UIMaskableGraphic.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "ScriptUI/Shared/IndexedList.h"
@@ -337,4 +352,109 @@ void BM_TiledImage100x100Fill(benchmark::State& state) { FillInto(state, *Tiles(
 BENCHMARK(BM_TiledImage100x100Fill)->Unit(benchmark::kMillisecond);
 void BM_PlainQuads10000Fill(benchmark::State& state) { FillInto(state, *Tiles().grid, Tiles().list); }
 BENCHMARK(BM_PlainQuads10000Fill)->Unit(benchmark::kMillisecond);
+
+constexpr int32_t kBenchTexts = 200;
+constexpr int32_t kTextLength = 200;
+
+// 200 texts on a canvas of their own, with two strings of the same 200
+// characters (so glyphs are rendered once, before the runs).
+struct TextBench
+{
+    std::vector<Ref<ScriptUI::Text>> texts;
+    Ref<System::String> strings[2];
+    NullGfxDevice device;
+
+    TextBench()
+    {
+        Engine();
+        if (GetActiveGfxDevice() == nullptr)
+            SetActiveGfxDevice(&device);
+        GetGraphicsCaps().maxTextureSize = 4096;
+        GetGraphicsCaps().npotTextures = 1;
+        std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        auto* font = static_cast<::Font*>(CreateObjectOfClass(::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        font->SetConvertCase(::Font::kDynamicFont);
+        font->SetFontSize(16);
+        font->SetLineSpacing(19.0F);
+        font->SetAscent(15.0F);
+        font->GetFontData().assign(bytes.begin(), bytes.end());
+        font->GetFontNames().push_back("DejaVu Sans");
+        font->SetTexture(PPtr<Texture>(static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault))));
+        font->AwakeAfterLoad(kAwakeFromCode);
+        Ref<E::Font> scriptFont(static_cast<E::Font*>(GetOrCreateScriptObject(font)));
+        const std::string words = "The quick brown fox jumps over the lazy dog ";
+        std::string a, b;
+        while (a.size() < static_cast<size_t>(kTextLength))
+            a += words;
+        a.resize(kTextLength);
+        b = std::string(a.rbegin(), a.rend());
+        strings[0] = Durnex::NewString(a.c_str());
+        strings[1] = Durnex::NewString(b.c_str());
+        Durnex::NewHandle(strings[0].Get());
+        Durnex::NewHandle(strings[1].Get());
+        Ref<E::GameObject> canvas = Durnex::New<E::GameObject>(Durnex::NewString("TextCanvas"));
+        Durnex::NewHandle(canvas.Get());
+        canvas->AddComponent<E::RectTransform>();
+        canvas->AddComponent<E::Canvas>();
+        for (int32_t i = 0; i < kBenchTexts; ++i)
+        {
+            Ref<E::GameObject> holder = Durnex::New<E::GameObject>(Durnex::NewString("Text"));
+            Durnex::As<E::RectTransform>(holder->AddComponent<E::RectTransform>())->set_sizeDelta(E::Vector2{400.0F, 120.0F});
+            holder->get_transform()->SetParent(canvas->get_transform());
+            Ref<ScriptUI::Text> text = holder->AddComponent<ScriptUI::Text>();
+            Durnex::NewHandle(text.Get());
+            text->set_font(scriptFont);
+            text->set_text(strings[0]);
+            texts.push_back(text);
+        }
+        E::Canvas::SendWillRenderCanvases();
+        for (const Ref<ScriptUI::Text>& text : texts)
+            text->set_text(strings[1]);
+        E::Canvas::SendWillRenderCanvases();
+    }
+    ~TextBench()
+    {
+        if (GetActiveGfxDevice() == &device)
+            SetActiveGfxDevice(nullptr);
+    }
+};
+TextBench& Texts()
+{
+    static TextBench s_Bench;
+    return s_Bench;
+}
+
+enum class TextChange : uint8_t
+{
+    Colour,
+    String,
+};
+void RebuildTexts(benchmark::State& state, TextChange change)
+{
+    TextBench& bench = Texts();
+    const E::Color colours[2] = {E::Color{1.0F, 0.5F, 0.25F, 1.0F}, E::Color{0.25F, 0.5F, 1.0F, 1.0F}};
+    int32_t turn = 0;
+    for (auto _ : state)
+    {
+        turn ^= 1;
+        for (const Ref<ScriptUI::Text>& text : bench.texts)
+        {
+            if (change == TextChange::Colour)
+                text->SetColor(colours[turn]);
+            else
+                text->set_text(bench.strings[turn]);
+        }
+        E::Canvas::SendWillRenderCanvases();
+    }
+    const int vertices = static_cast<::CanvasRenderer*>(static_cast<::Object*>(
+                             GetScriptObjectNativePtr(bench.texts.back()->GetCanvasRenderer().Get())))->GetVertexCount();
+    if (vertices < kTextLength * 3)
+        state.SkipWithError("the texts drew too few quads");
+    state.SetItemsProcessed(state.iterations() * kBenchTexts);
+}
+void BM_Texts200RebuiltAfterAColourChange(benchmark::State& state) { RebuildTexts(state, TextChange::Colour); }
+BENCHMARK(BM_Texts200RebuiltAfterAColourChange)->Unit(benchmark::kMillisecond);
+void BM_Texts200RebuiltAfterAStringChange(benchmark::State& state) { RebuildTexts(state, TextChange::String); }
+BENCHMARK(BM_Texts200RebuiltAfterAStringChange)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -166,6 +166,26 @@ void Image::MatchContentSize()
     MarkAllDirty();
 }
 
+float Image::GetPreferredWidth()
+{
+    Ref<E::Sprite> sprite = GetActiveSprite();
+    if (!sprite)
+        return 0.0F;
+    const bool sliced = drawMode == static_cast<int32_t>(ImageDrawMode::NineSlice) || drawMode == static_cast<int32_t>(ImageDrawMode::Tile);
+    const float pixels = sliced ? E::Sprites::DataUtility::GetMinSize(sprite).x : sprite->get_rect().width;
+    return pixels / PixelsPerUnit();
+}
+
+float Image::GetPreferredHeight()
+{
+    Ref<E::Sprite> sprite = GetActiveSprite();
+    if (!sprite)
+        return 0.0F;
+    const bool sliced = drawMode == static_cast<int32_t>(ImageDrawMode::NineSlice) || drawMode == static_cast<int32_t>(ImageDrawMode::Tile);
+    const float pixels = sliced ? E::Sprites::DataUtility::GetMinSize(sprite).y : sprite->get_rect().height;
+    return pixels / PixelsPerUnit();
+}
+
 void Image::FillVertices(Ref<VertexList> vertices)
 {
     if (!GetActiveSprite())
@@ -644,6 +664,7 @@ Durnex::Class* RegisterImageClass(Durnex::Image* image, Durnex::Class* maskable)
     builder.Implements(FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "IRaycastLocationFilter"));
     if (Class* receiver = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "ISerializationCallbackReceiver"))
         builder.Implements(receiver);
+    builder.Implements(UIClass(UIClassKind::LayoutSizeSource));
     return builder
         .Field("sourceSprite", &Image::sourceSprite,
                {.flags = kFieldPrivate,
@@ -686,6 +707,15 @@ Durnex::Class* RegisterImageClass(Durnex::Image* image, Durnex::Class* maskable)
         .Method<&Image::MatchContentSize>("MatchContentSize", overridable)
         .Method<&Image::AcceptsHitAt>("AcceptsHitAt", overridable)
         .Method<&Image::MapToSprite>("MapToSprite")
+        .Method<&Image::ComputeHorizontalInput>("ComputeHorizontalInput", overridable)
+        .Method<&Image::ComputeVerticalInput>("ComputeVerticalInput", overridable)
+        .Method<&Image::GetMinWidth>("GetMinWidth", overridable)
+        .Method<&Image::GetPreferredWidth>("GetPreferredWidth", overridable)
+        .Method<&Image::GetFlexibleWidth>("GetFlexibleWidth", overridable)
+        .Method<&Image::GetMinHeight>("GetMinHeight", overridable)
+        .Method<&Image::GetPreferredHeight>("GetPreferredHeight", overridable)
+        .Method<&Image::GetFlexibleHeight>("GetFlexibleHeight", overridable)
+        .Method<&Image::GetLayoutPriority>("GetLayoutPriority", overridable)
         .Method<&Image::OnBeforeSerialize>("OnBeforeSerialize", overridable)
         .Method<&Image::OnAfterDeserialize>("OnAfterDeserialize", overridable)
         .Build();

@@ -2,6 +2,7 @@
 #include "ScriptAPI/IRaycastLocationFilter.h"
 #include "ScriptAPI/Sprite.h"
 #include "ScriptUI/Graphics/UIMaskableGraphic.h"
+#include "ScriptUI/Layout/ILayoutSizeSource.h"
 
 // OrvelEngine.UI.Image ("UI/Image"): the sprite graphic. It lays its active
 // sprite (the overriding sprite while that is live, else the source sprite)
@@ -27,7 +28,7 @@ enum class ImageFillKind : int32_t
     Arc360 = 4,
 };
 
-class Image : public UIMaskableGraphic, public E::IRaycastLocationFilter
+class Image : public UIMaskableGraphic, public E::IRaycastLocationFilter, public ILayoutSizeSource
 {
 public:
     Ref<E::Sprite> sourceSprite;
@@ -74,6 +75,18 @@ public:
     Ref<E::Texture> GetMainTexture() override;
     void FillVertices(Ref<VertexList> vertices) override;
     void MatchContentSize() override;
+
+    // Layout sizes: the sprite's size in canvas units as the preferred size
+    // (its minimum size when sliced or tiled); no minimum, not flexible.
+    void ComputeHorizontalInput() override {}
+    void ComputeVerticalInput() override {}
+    float GetMinWidth() override { return 0.0F; }
+    float GetPreferredWidth() override;
+    float GetFlexibleWidth() override { return -1.0F; }
+    float GetMinHeight() override { return 0.0F; }
+    float GetPreferredHeight() override;
+    float GetFlexibleHeight() override { return -1.0F; }
+    int32_t GetLayoutPriority() override { return 0; }
 
     // The sprite's alpha under the point against the threshold; a texture
     // that cannot be read logs an error and counts as a hit.

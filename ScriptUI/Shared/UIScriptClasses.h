@@ -17,6 +17,7 @@ enum class UIClassKind : int32_t
     GraphicEnableListener,
     MaskSource,
     MaskStateListener,
+    LayoutSizeSource,
     Count,
 };
 

@@ -30,6 +30,7 @@
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/Transform.h"
+#include "ScriptUI/Events/UIEventRouter.h"
 #include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
 #include "ScriptUI/Graphics/Mask.h"
 #include "ScriptUI/Graphics/UIMaskableGraphic.h"
@@ -114,6 +115,234 @@ public:
     bool IsElementDestroyed() override { return IsGone(); }
 };
 
+// What the event receivers saw, as "Kind:object" in order.
+inline std::vector<std::string>& ReceivedEvents()
+{
+    static std::vector<std::string> s_Events;
+    return s_Events;
+}
+
+// A receiver of every kind that records what it gets; it can raise and it
+// can run a step while it receives.
+class RecordingReceiver : public ScriptUI::UIComponentBase,
+                          public ScriptUI::IHoverEnterReceiver,
+                          public ScriptUI::IHoverExitReceiver,
+                          public ScriptUI::IPressDownReceiver,
+                          public ScriptUI::IPressUpReceiver,
+                          public ScriptUI::IPressClickReceiver,
+                          public ScriptUI::IDragCandidateReceiver,
+                          public ScriptUI::IDragStartReceiver,
+                          public ScriptUI::IDragMoveReceiver,
+                          public ScriptUI::IDragStopReceiver,
+                          public ScriptUI::IDropOntoReceiver,
+                          public ScriptUI::IScrollWheelReceiver,
+                          public ScriptUI::ISelectedTickReceiver,
+                          public ScriptUI::IGainSelectionReceiver,
+                          public ScriptUI::ILoseSelectionReceiver,
+                          public ScriptUI::INavigateReceiver,
+                          public ScriptUI::ISubmitActionReceiver,
+                          public ScriptUI::ICancelActionReceiver
+{
+public:
+    bool raises;
+    bool consumes;
+    std::function<void(ScriptUI::UIHandlerKind)>* during;
+    void ctor() { UIComponentBase::ctor(); }
+    void Note(ScriptUI::UIHandlerKind kind, const Ref<ScriptUI::UIEventData>& record)
+    {
+        ReceivedEvents().push_back(std::string(ScriptUI::UIEventDispatch::KindName(kind)) + ":" +
+                                   Durnex::StringToUtf8(get_ownerGameObject()->get_name()));
+        if (consumes)
+            record->Consume();
+        if (during != nullptr)
+            (*during)(kind);
+        if (raises)
+            Durnex::ThrowInvalidOperationException("%s", "receiver failed");
+    }
+#define ORVEL_TEST_RECEIVE(Op, Kind, Record)                                                                               \
+    void Op(Ref<ScriptUI::Record> record) override { Note(ScriptUI::UIHandlerKind::Kind, Ref<ScriptUI::UIEventData>(record)); }
+    ORVEL_TEST_RECEIVE(OnHoverEnter, HoverEnter, PointerEventInfo)
+    ORVEL_TEST_RECEIVE(OnHoverExit, HoverExit, PointerEventInfo)
+    ORVEL_TEST_RECEIVE(OnPressDown, PressDown, PointerEventInfo)
+    ORVEL_TEST_RECEIVE(OnPressUp, PressUp, PointerEventInfo)
+    ORVEL_TEST_RECEIVE(OnPressClick, PressClick, PointerEventInfo)
+    ORVEL_TEST_RECEIVE(OnDragCandidate, DragCandidate, PointerEventInfo)
+    ORVEL_TEST_RECEIVE(OnDragStart, DragStart, PointerEventInfo)
+    ORVEL_TEST_RECEIVE(OnDragMove, DragMove, PointerEventInfo)
+    ORVEL_TEST_RECEIVE(OnDragStop, DragStop, PointerEventInfo)
+    ORVEL_TEST_RECEIVE(OnDropOnto, DropOnto, PointerEventInfo)
+    ORVEL_TEST_RECEIVE(OnScrollWheel, ScrollWheel, PointerEventInfo)
+    ORVEL_TEST_RECEIVE(OnSelectedTick, SelectedTick, UIEventData)
+    ORVEL_TEST_RECEIVE(OnGainSelection, GainSelection, UIEventData)
+    ORVEL_TEST_RECEIVE(OnLoseSelection, LoseSelection, UIEventData)
+    ORVEL_TEST_RECEIVE(OnNavigate, Navigate, AxisEventInfo)
+    ORVEL_TEST_RECEIVE(OnSubmitAction, SubmitAction, UIEventData)
+    ORVEL_TEST_RECEIVE(OnCancelAction, CancelAction, UIEventData)
+#undef ORVEL_TEST_RECEIVE
+};
+
+// Takes clicks only.
+class ClickOnlyReceiver : public ScriptUI::UIComponentBase, public ScriptUI::IPressClickReceiver
+{
+public:
+    void ctor() { UIComponentBase::ctor(); }
+    void OnPressClick(Ref<ScriptUI::PointerEventInfo>) override
+    {
+        ReceivedEvents().push_back("PressClick:" + Durnex::StringToUtf8(get_ownerGameObject()->get_name()));
+    }
+};
+
+// Takes presses, releases and clicks, like a button.
+class ButtonReceiver : public ScriptUI::UIComponentBase,
+                       public ScriptUI::IPressDownReceiver,
+                       public ScriptUI::IPressUpReceiver,
+                       public ScriptUI::IPressClickReceiver
+{
+public:
+    void ctor() { UIComponentBase::ctor(); }
+    void Note(const char* kind) { ReceivedEvents().push_back(std::string(kind) + ":" + Durnex::StringToUtf8(get_ownerGameObject()->get_name())); }
+    void OnPressDown(Ref<ScriptUI::PointerEventInfo>) override { Note("PressDown"); }
+    void OnPressUp(Ref<ScriptUI::PointerEventInfo>) override { Note("PressUp"); }
+    void OnPressClick(Ref<ScriptUI::PointerEventInfo>) override { Note("PressClick"); }
+};
+
+// Takes the drag kinds only.
+class DragReceiver : public ScriptUI::UIComponentBase,
+                     public ScriptUI::IDragCandidateReceiver,
+                     public ScriptUI::IDragStartReceiver,
+                     public ScriptUI::IDragMoveReceiver,
+                     public ScriptUI::IDragStopReceiver
+{
+public:
+    void ctor() { UIComponentBase::ctor(); }
+    void Note(const char* kind) { ReceivedEvents().push_back(std::string(kind) + ":" + Durnex::StringToUtf8(get_ownerGameObject()->get_name())); }
+    void OnDragCandidate(Ref<ScriptUI::PointerEventInfo>) override { Note("DragCandidate"); }
+    void OnDragStart(Ref<ScriptUI::PointerEventInfo>) override { Note("DragStart"); }
+    void OnDragMove(Ref<ScriptUI::PointerEventInfo>) override { Note("DragMove"); }
+    void OnDragStop(Ref<ScriptUI::PointerEventInfo>) override { Note("DragStop"); }
+};
+
+// Says to script code that it takes clicks, and has no operation for them.
+class DeclaredOnlyReceiver : public ScriptUI::UIComponentBase
+{
+public:
+    void ctor() { UIComponentBase::ctor(); }
+};
+
+// A module whose answers the test sets, counting what the router asks of it.
+class ScriptedModule : public ScriptUI::UIInputModuleBase
+{
+public:
+    bool supported;
+    bool wantsActivation;
+    int32_t ticks;
+    int32_t processed;
+    int32_t activations;
+    int32_t deactivations;
+    void ctor()
+    {
+        supported = true;
+        UIInputModuleBase::ctor();
+    }
+    void Process() override { ++processed; }
+    bool IsSupported() override { return supported; }
+    bool ShouldActivate() override { return UIInputModuleBase::ShouldActivate() && wantsActivation; }
+    void TickModule() override { ++ticks; }
+    void Activate() override { ++activations; }
+    void Deactivate() override { ++deactivations; }
+};
+
+// A raycaster that answers the hits the test gives it, with its own camera
+// and priorities.
+class FixedRaycaster : public ScriptUI::UIRaycasterBase
+{
+public:
+    Ref<ScriptUI::UIRaycastHitList> hits;
+    Ref<E::Camera> camera;
+    int32_t sortPriority;
+    int32_t renderPriority;
+    void ctor()
+    {
+        hits = Durnex::New<ScriptUI::UIRaycastHitList>();
+        sortPriority = INT32_MIN;
+        renderPriority = INT32_MIN;
+        UIRaycasterBase::ctor();
+    }
+    void CollectHits(Ref<ScriptUI::PointerEventInfo>, Ref<ScriptUI::UIRaycastHitList> results) override
+    {
+        for (int32_t i = 0; i < hits->get_Count(); ++i)
+        {
+            ScriptUI::UIRaycastHit hit = hits->get_Item(i);
+            hit.raycaster = Ref<ScriptUI::UIRaycasterBase>(this);
+            results->Add(hit);
+        }
+    }
+    Ref<E::Camera> get_castCamera() override { return camera; }
+    int32_t get_sortOrderPriority() override { return sortPriority; }
+    int32_t get_renderOrderPriority() override { return renderPriority; }
+};
+
+inline void RegisterEventTestClasses(Durnex::Image* image)
+{
+    using namespace Durnex;
+    const uint16_t kRunTime = static_cast<uint16_t>(kFieldPrivate | kFieldNotSerialized);
+    Class* componentBase = FindClass(image, kScriptUINamespace, "UIComponentBase");
+    ClassBuilder<RecordingReceiver> recording(image, "", "RecordingReceiver");
+    recording.Parent(componentBase);
+    for (int32_t i = 0; i < static_cast<int32_t>(ScriptUI::UIHandlerKind::Count); ++i)
+        recording.Implements(ScriptUI::UIEventDispatch::ReceiverClass(static_cast<ScriptUI::UIHandlerKind>(i)));
+    recording.Field("raises", &RecordingReceiver::raises, {.flags = kRunTime})
+        .Field("consumes", &RecordingReceiver::consumes, {.flags = kRunTime})
+        .Constructor<&RecordingReceiver::ctor>()
+        .Build();
+    Class* clicks = ScriptUI::UIEventDispatch::ReceiverClass(ScriptUI::UIHandlerKind::PressClick);
+    ClassBuilder<ClickOnlyReceiver>(image, "", "ClickOnlyReceiver")
+        .Parent(componentBase)
+        .Implements(clicks)
+        .Constructor<&ClickOnlyReceiver::ctor>()
+        .Build();
+    using ScriptUI::UIEventDispatch;
+    using ScriptUI::UIHandlerKind;
+    ClassBuilder<ButtonReceiver>(image, "", "ButtonReceiver")
+        .Parent(componentBase)
+        .Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::PressDown))
+        .Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::PressUp))
+        .Implements(clicks)
+        .Constructor<&ButtonReceiver::ctor>()
+        .Build();
+    ClassBuilder<DragReceiver>(image, "", "DragReceiver")
+        .Parent(componentBase)
+        .Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::DragCandidate))
+        .Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::DragStart))
+        .Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::DragMove))
+        .Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::DragStop))
+        .Constructor<&DragReceiver::ctor>()
+        .Build();
+    ClassBuilder<DeclaredOnlyReceiver>(image, "", "DeclaredOnlyReceiver")
+        .Parent(componentBase)
+        .Implements(clicks)
+        .Constructor<&DeclaredOnlyReceiver::ctor>()
+        .Build();
+    ClassBuilder<ScriptedModule>(image, "", "ScriptedModule")
+        .Parent<ScriptUI::UIInputModuleBase>()
+        .Field("supported", &ScriptedModule::supported, {.flags = kRunTime})
+        .Field("wantsActivation", &ScriptedModule::wantsActivation, {.flags = kRunTime})
+        .Field("ticks", &ScriptedModule::ticks, {.flags = kRunTime})
+        .Field("processed", &ScriptedModule::processed, {.flags = kRunTime})
+        .Field("activations", &ScriptedModule::activations, {.flags = kRunTime})
+        .Field("deactivations", &ScriptedModule::deactivations, {.flags = kRunTime})
+        .Constructor<&ScriptedModule::ctor>()
+        .Build();
+    ClassBuilder<FixedRaycaster>(image, "", "FixedRaycaster")
+        .Parent<ScriptUI::UIRaycasterBase>()
+        .Field("hits", &FixedRaycaster::hits, {.flags = kRunTime})
+        .Field("camera", &FixedRaycaster::camera, {.flags = kRunTime})
+        .Field("sortPriority", &FixedRaycaster::sortPriority, {.flags = kRunTime})
+        .Field("renderPriority", &FixedRaycaster::renderPriority, {.flags = kRunTime})
+        .Constructor<&FixedRaycaster::ctor>()
+        .Build();
+}
+
 inline void RegisterUITestImage(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -141,6 +370,7 @@ inline void RegisterUITestImage(Durnex::Image* image)
         .Implements(FindClass(image, kScriptUINamespace, "IRebuildableElement"))
         .Constructor<&RebuildableComponent::ctor>()
         .Build();
+    RegisterEventTestClasses(image);
 }
 
 // Script exceptions logged (with their context object's instance id).
@@ -167,6 +397,7 @@ protected:
     void SetUp() override
     {
         RebuildCalls().clear();
+        ReceivedEvents().clear();
         m_Log.emplace();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kScriptUIImageName, &RegisterUITestImage));
         BuildMessageHandlerTables();

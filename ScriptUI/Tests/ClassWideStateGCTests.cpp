@@ -3,7 +3,10 @@
 // later start never reaches objects of a heap that is gone.
 #include <gtest/gtest.h>
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "ScriptAPI/TestSupport/BitmapTestFont.h"
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
+#include "ScriptUI/Graphics/Text.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
 
 namespace ClassWideStateGCTests
@@ -25,7 +28,13 @@ TEST_F(ClassWideStateTest, ClassWideStateIsMadeOnUseAndClearedWhenTheRuntimeStop
     mask->AddComponent<ScriptUI::Mask>();
     Ref<QuadGraphic> inside = AddGraphic(MakeRect("Inside", mask));
     ASSERT_TRUE(inside->GetMaterial());
+    Ref<E::Font> font = MakeBitmapTestFont();
+    Ref<ScriptUI::Text> text = AddGraphic<ScriptUI::Text>(MakeRect("Text", canvas));
+    text->set_font(font);
+    text->set_text(S("kept"));
     SendWillRender();
+    EXPECT_NE(ScriptUI::Text::s_DefaultText.Get(), nullptr);
+    ASSERT_NE(ScriptUI::FontRebuildTracker::s_Tracked.Get(), nullptr);
     EXPECT_NE(ScriptUI::CanvasRebuildRegistry::s_Instance.Get(), nullptr);
     EXPECT_NE(ScriptUI::CanvasGraphicTable::s_Instance.Get(), nullptr);
     EXPECT_NE(ScriptUI::UIListPool::s_ComponentListPool.Get(), nullptr);
@@ -43,6 +52,14 @@ TEST_F(ClassWideStateTest, ClassWideStateIsMadeOnUseAndClearedWhenTheRuntimeStop
     SendWillRender();
     EXPECT_EQ(inside->regenerations, 2);
     EXPECT_EQ(ScriptUI::StencilMaterialCache::m_List->get_Count(), 1);
+    Ref<ScriptUI::TrackedTexts> tracked;
+    EXPECT_TRUE(ScriptUI::FontRebuildTracker::s_Tracked->TryGetValue(font, tracked));
+    ASSERT_NE(tracked.Get(), nullptr);
+    EXPECT_EQ(tracked->get_Count(), 1) << "the tracked text survived the collection";
+    EXPECT_EQ(tracked->get_Item(0).Get(), text.Get());
+    text = nullptr;
+    DestroyObjectImmediate(static_cast<::Object*>(GetScriptObjectNativePtr(font.Get())));
+    font = nullptr;
 
     Fixture::TearDown();
     EXPECT_EQ(ScriptUI::CanvasRebuildRegistry::s_Instance.Get(), nullptr);
@@ -52,6 +69,8 @@ TEST_F(ClassWideStateTest, ClassWideStateIsMadeOnUseAndClearedWhenTheRuntimeStop
     EXPECT_EQ(ScriptUI::UIGraphic::s_VertexListPool.Get(), nullptr);
     EXPECT_EQ(ScriptUI::UIGraphic::s_DefaultUI.Get(), nullptr);
     EXPECT_EQ(ScriptUI::StencilMaterialCache::m_List.Get(), nullptr);
+    EXPECT_EQ(ScriptUI::Text::s_DefaultText.Get(), nullptr);
+    EXPECT_EQ(ScriptUI::FontRebuildTracker::s_Tracked.Get(), nullptr);
     Fixture::SetUp(); // for the fixture's own tear-down
 }
 } // namespace

@@ -36,6 +36,10 @@ struct GameBundleOptions
     // Puts the check scene of blended sprites first: an opaque sprite with
     // a half-transparent one over its middle (test data only).
     bool spriteBlendCheck = false;
+    // Puts the check scene of the canvas graphics first: a nine-sliced
+    // image, a raw image and a shadowed text on an overlay canvas (test
+    // data only).
+    bool canvasCheck = false;
     // The current quality level's multisample count for the screen; -1
     // keeps the default.
     int antiAliasing = -1;

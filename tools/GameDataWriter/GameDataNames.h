@@ -44,4 +44,6 @@ constexpr const char* kEndingScenePath = "Assets/Scenes/Ending.scene";
 // its half-transparent cell of the level sheet.
 constexpr const char* kSpriteBlendScenePath = "Assets/Scenes/SpriteBlendCheck.scene";
 constexpr const char* kSpriteBlendVeilCell = "Veil";
+// The check scene of the canvas graphics (only with --canvas-check).
+constexpr const char* kCanvasCheckScenePath = "Assets/Scenes/CanvasCheck.scene";
 } // namespace GameData

@@ -57,6 +57,8 @@ bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options);
 bool AddEndingScene(LevelFile& level, const GameBundleOptions& options);
 // The check scene of blended sprites (SpriteBlendScene.cpp).
 bool AddSpriteBlendScene(LevelFile& level, const GameBundleOptions& options);
+// The check scene of the canvas graphics (CanvasCheckScene.cpp).
+bool AddCanvasCheckScene(LevelFile& level, const GameBundleOptions& options);
 
 // Pieces of the story scenes (StoryParts.cpp): the intro's and the ending's
 // pages are kit panels stepped by kit buttons naming a sequence method.

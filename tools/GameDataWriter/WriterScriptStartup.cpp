@@ -12,13 +12,15 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "ScriptUI/ScriptUIScriptImage.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
 
 namespace
 {
+// The canvas UI's image last: the images before it keep their places.
 const char* const kImageNames[] = {kEngineScriptImageFileName, kTouchUIImageName, kGameServicesImageName, kGameImageName,
-                                   kGameProbeImageName};
+                                   kGameProbeImageName, kScriptUIImageName};
 } // namespace
 
 const char* const* WriterScriptStartup::ImageNames(int& count)
@@ -41,6 +43,7 @@ bool WriterScriptStartup::Start()
     DeclareScriptImage(kGameServicesImageName, &RegisterGameServicesScriptImage);
     DeclareScriptImage(kGameImageName, &RegisterGameScriptImage);
     DeclareScriptImage(kGameProbeImageName, &RegisterGameProbeScriptImage);
+    DeclareScriptImage(kScriptUIImageName, &RegisterScriptUIScriptImage);
     InitializeEngine();
     m_Started = true;
     m_Scripts = static_cast<DurnexManager*>(CreateObjectOfClass(DurnexManager::kClassID, 0, kMemManager, kCreateObjectDefault));

@@ -2,7 +2,7 @@
 // The engine and its script runtime for a writer program, without a
 // graphics device or a scene: the runtime starts as the player's does (the
 // engine's image declared by the start), the game's, the kit's, the Game
-// Center scripts' and the probe's images are declared, the engine registers
+// Center scripts', the probe's and the canvas UI's images are declared, the engine registers
 // the player's classes, and a script manager over the images opens them, so
 // the writer can make script components of any game class and set their
 // fields before it writes them.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The player end to end, started as a user starts it.
 
-Usage: player_acceptance.py <case> <player executable> <work folder>
+Usage: player_acceptance.py <case> <player executable> <work folder> [<data writer>]
 
 Each case runs the player in a fresh home (ORVEL_HOME) on the default
 bundle beside the executable, or on a damaged copy of it, and checks its
@@ -13,6 +13,11 @@ same frames.
 
 network-idle: 30 headless frames with the bundle's network manager log no
 network line.
+
+canvas-screenshot: a bundle our data writer writes with its canvas check
+scene first (the writer is the fourth argument), played for three frames:
+the screenshot shows the nine-sliced image with its corners unstretched, the
+raw image's texels and the text's glyphs with their shadow at its offset.
 """
 import os
 import random
@@ -169,6 +174,72 @@ def case_screen(player, work):
     expect("Requesting Resolution: 160x120" in stdout, "the screen switch was not used:\n%s" % stdout[-3000:])
     width, height, channels, rows = read_png(shot)
     expect((width, height) == (160, 120), "the screenshot is %d x %d, not 160 x 120" % (width, height))
+
+
+def case_canvas_screenshot(player, work, writer):
+    bundle = os.path.join(work, "canvas-bundle")
+    written = subprocess.run([writer, "--canvas-check", bundle], cwd=work, capture_output=True, timeout=240)
+    expect(written.returncode == 0, "the writer failed (%d):\n%s" % (written.returncode,
+                                                                  written.stderr.decode("utf-8", "replace")[-3000:]))
+    shot = os.path.join(work, "canvas.png")
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-fastframes", "-frames", "3",
+                                                       "-bundle", bundle, "-screenshot", shot])
+    expect(status == 0, "exit status %d:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+    expect("Exception" not in stdout, "the canvas scripts raised:\n%s" % stdout[-3000:])
+    expect(os.path.exists(shot), "no screenshot was written:\n%s" % stdout[-3000:])
+    width, height, channels, rows = read_png(shot)
+    expect((width, height) == (1136, 640), "the screenshot is %d x %d, not 1136 x 640" % (width, height))
+    centre_x, centre_y = width // 2, height // 2
+
+    def pixel(x, y):
+        """The pixel x right of and y above the screen's centre (the canvas's units)."""
+        row = rows[height - 1 - (centre_y + y)]
+        at = channels * (centre_x + x)
+        return tuple(row[at:at + 3])
+
+    def near(shown, wanted, what):
+        expect(all(abs(a - b) <= 2 for a, b in zip(shown, wanted)), "%s shows %s, not %s" % (what, shown, wanted))
+
+    red, green, blue, black = (255, 0, 0), (0, 255, 0), (0, 0, 255), (0, 0, 0)
+    # The image, 192 x 192 around (0, 200) from a 64-pixel sprite: nine
+    # slices keep the 8-pixel corners, which stretched would be 24.
+    left, bottom = -96, 104
+    near(pixel(left + 1, bottom + 1), red, "the image's bottom-left corner")
+    near(pixel(left + 7, bottom + 7), red, "the corner's far pixel")
+    near(pixel(left + 12, bottom + 3), green, "the bottom edge past the corner")
+    near(pixel(left + 12, bottom + 12), blue, "the centre past the corner")
+    near(pixel(95, 295), red, "the image's top-right corner")
+    near(pixel(0, 200), blue, "the image's centre")
+    near(pixel(-100, 200), black, "the background beside the image")
+    # The raw image, 128 x 128 at the centre: texel (x, y) 32 pixels a side.
+    for y in range(4):
+        for x in range(4):
+            wanted = (255 if x % 2 == 0 else 0, 255 if y >= 2 else 0, 255 if x >= 2 else 0)
+            near(pixel(-64 + 16 + 32 * x, -64 + 16 + 32 * y), wanted, "raw texel (%d, %d)" % (x, y))
+    # The text, 600 x 160 around (0, -200): white glyphs, their blue shadow 4 right and 4 down.
+    white_box, blue_box = [None] * 4, [None] * 4
+
+    def grow(box, x, y):
+        box[0] = x if box[0] is None else min(box[0], x)
+        box[1] = y if box[1] is None else min(box[1], y)
+        box[2] = x if box[2] is None else max(box[2], x)
+        box[3] = y if box[3] is None else max(box[3], y)
+
+    for y in range(-300, -99):
+        for x in range(-320, 320):
+            r, g, b = pixel(x, y)
+            if r > 200 and g > 200 and b > 200:
+                grow(white_box, x, y)
+            elif b > 200 and r < 60 and g < 60:
+                grow(blue_box, x, y)
+    expect(white_box[0] is not None, "the text's glyphs do not show")
+    expect(blue_box[0] is not None, "the text's shadow does not show")
+    expect(white_box[0] >= -300 and white_box[2] <= 300 and white_box[1] >= -280 and white_box[3] <= -120,
+           "the glyphs %s leave the text's rect" % (white_box,))
+    # Centred by their advances: the glyphs' own sides differ by a few pixels at this size.
+    expect(abs((white_box[0] + white_box[2]) / 2.0) <= 12, "the glyphs %s are not centred" % (white_box,))
+    expect(abs(blue_box[2] - white_box[2] - 4) <= 1 and abs(blue_box[1] - white_box[1] + 4) <= 1,
+           "the shadow %s is not 4 right of and below the glyphs %s" % (blue_box, white_box))
 
 
 def copy_player_folder(player, bundle):
@@ -438,17 +509,26 @@ CASES = {
     "deterministic": case_deterministic,
     "capture-next-frame": case_capture_next_frame,
 }
+# Cases that also run the data writer, given as the fourth argument.
+WRITER_CASES = {
+    "canvas-screenshot": case_canvas_screenshot,
+}
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in CASES:
+    plain = len(sys.argv) == 4 and sys.argv[1] in CASES
+    written = len(sys.argv) == 5 and sys.argv[1] in WRITER_CASES
+    if not plain and not written:
         print(__doc__)
         return 2
     case, player, work = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     try:
-        CASES[case](player, work)
+        if written:
+            WRITER_CASES[case](player, work, os.path.abspath(sys.argv[4]))
+        else:
+            CASES[case](player, work)
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1

@@ -41,7 +41,7 @@ public:
     {
         UITouch& touch = *m_Fingers[static_cast<size_t>(finger)];
         touch.MoveTo(ToView(x, y), kUITouchPhaseMoved, Tick());
-        m_Changed.push_back(&touch);
+        NoteChanged(&touch);
     }
     void Lift(int finger) { End(finger, kUITouchPhaseEnded); }
     void Cancel(int finger) { End(finger, kUITouchPhaseCancelled); }
@@ -69,7 +69,14 @@ private:
     {
         UITouch& touch = *m_Fingers[static_cast<size_t>(finger)];
         touch.SetPhase(phase, Tick());
-        m_Changed.push_back(&touch);
+        NoteChanged(&touch);
+    }
+    // A touch changed twice in one frame is reported once, in its last state,
+    // as the platform reports it.
+    void NoteChanged(const UITouch* touch)
+    {
+        if (!TouchSetContains(m_Changed, touch))
+            m_Changed.push_back(touch);
     }
     ViewPoint ToView(float x, float y) const { return ViewPoint{x, m_Height - y}; }
     double Tick()
