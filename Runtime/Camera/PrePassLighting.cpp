@@ -312,6 +312,12 @@ RenderTexture* RenderPrePassBase(const PrePassBaseSettings& settings, const Rend
     const ScopedPassStencilOff passStencilOff;
     DeviceStencilState* stencil = device.CreateStencilState(PrePassBaseStencil());
     RenderTexture* normals = pool != nullptr ? pool->Acquire(0, 0, kRTDepthNone, kRTFormatDefault) : nullptr;
+    // Its colour surface is bound directly below: it must exist by then.
+    if (normals != nullptr && RenderTexture::EnsureCreated(normals) == nullptr)
+    {
+        pool->Release(normals);
+        normals = nullptr;
+    }
     if (normals == nullptr)
     {
         ErrorString("The deferred base pass could not get its normals buffer");
