@@ -232,7 +232,10 @@ RenderTexture* SetupLightShadows(LightingContext& c, const CulledLight& culled)
 {
     GfxDevice& device = *c.device;
     const Light& light = *culled.light;
-    if (culled.shadowedLight == nullptr || c.receiversEmpty || c.qualityShadows == 0 || c.cameraShadows == nullptr)
+    // The cull marks the lights that may cast shadows onto this camera's view.
+    const bool shadowed = (culled.shadowedLight != nullptr || culled.castsShadows) && light.GetShadowType() != 0 &&
+                          DeviceSupportsShadows();
+    if (!shadowed || c.receiversEmpty || c.qualityShadows == 0 || c.cameraShadows == nullptr)
     {
         SetNoShadowsKeywords();
         return nullptr;
@@ -340,6 +343,9 @@ RenderTexture* RenderPrePassLight(LightingContext& c, const CulledLight& culled,
     {
         if (const RenderSettings* settings = GetRenderSettings())
             cookie = settings->GetDefaultSpotCookie();
+        // Without the soft cookie the light's pyramid alone bounds it.
+        if (cookie == nullptr)
+            cookie = GetBuiltinWhiteTexture();
     }
     if (cookie != nullptr)
         SetGlobalTexture(Name("_LightTexture0"), cookie);

@@ -13,12 +13,34 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Tests/LitPixelFixture.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Shaders/Gles3ProgramCopies.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
 
 namespace
 {
+// The copy of the camera's intermediate onto the back buffer.
+const char kBlitCopyShader[] = "Shader \"Hidden/BlitCopy\" {\n"
+                               "Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
+                               "SubShader { Pass { ZTest Always Cull Off ZWrite Off Fog { Mode Off }\n"
+                               "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+                               "#ifdef VERTEX\n"
+                               "attribute vec4 _glesVertex;\n"
+                               "attribute vec4 _glesMultiTexCoord0;\n"
+                               "uniform highp mat4 glstate_matrix_mvp;\n"
+                               "varying highp vec2 uv;\n"
+                               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
+                               "uv = _glesMultiTexCoord0.xy; }\n"
+                               "#endif\n"
+                               "#ifdef FRAGMENT\n"
+                               "uniform sampler2D _MainTex;\n"
+                               "varying highp vec2 uv;\n"
+                               "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n"
+                               "#endif\n"
+                               "\" } } } }\n"
+                               "Fallback Off }\n";
+
 class DeferredPixelTest : public LitPixelTest
 {
 protected:
@@ -32,6 +54,7 @@ protected:
             {"Internal-PrePassLighting.shader", kInternalPrePassLightingShaderText},
             {"Internal-PrePassCollectShadows.shader", kInternalPrePassCollectShadowsShaderText},
             {"Internal-CombineDepthNormals.shader", kInternalCombineDepthNormalsShaderText},
+            {"Internal-BlitCopy.shader", kBlitCopyShader},
         };
         for (const auto& [file, text] : shaders)
         {
@@ -152,5 +175,212 @@ TEST_F(DeferredPixelTest, WithoutLightsTheFinalPassReadsTheNeutralBuffer)
     for (int value : Pixel(deferred, kFrontX, kMidY))
         EXPECT_NEAR(value, 51, 3) << "ambient alone";
     ExpectFramesAlike(forward, deferred, 4);
+}
+} // namespace
+
+namespace
+{
+// The lit cube with a second material whose shader has no deferred passes.
+const char kForwardOnlyShader[] = "Shader \"Test/ForwardOnly\" { SubShader { Pass { Tags { \"LightMode\" = "
+                                  "\"ForwardBase\" } Cull Off Color (0, 1, 0, 1) } } }";
+
+TEST_F(DeferredPixelTest, ASmallPointLightMarksItsVolumeAndLightsOnlyWithinItsRange)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Camera& camera = MainCamera();
+    camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    const std::vector<uint8_t> dark = Frame();
+    // In front of the cube's left (front) face, its sphere clear of the camera and the far plane.
+    Light& blue = MakeLight("Blue", kLightPoint, Vector3f(-0.6F, 0, -1.6F));
+    blue.SetColor(ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
+    blue.SetRange(1.5F);
+    const std::vector<uint8_t> lit = Frame();
+    const PrePassStats& stats = GetOutermostRenderLoop().GetLastPrePassStats();
+    EXPECT_EQ(stats.lighting.lights, 1);
+    EXPECT_EQ(stats.lighting.markDraws, 1) << "a volume cutting neither plane marks its pixels first";
+    EXPECT_EQ(stats.lighting.lightDraws, 1);
+    const std::array<int, 3> front = Pixel(lit, kFrontX, kMidY);
+    EXPECT_GT(front[2], Pixel(dark, kFrontX, kMidY)[2] + 60) << "blue on the face near the light";
+    EXPECT_NEAR(front[0], 51, 3);
+    // The far side of the right face lies beyond the light's range.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(Pixel(lit, 42, kMidY)[c], Pixel(dark, 42, kMidY)[c], 2) << c;
+    EXPECT_EQ(Pixel(lit, 2, 2), (std::array<int, 3>{0, 0, 0})) << "the background stays unlit";
+}
+
+TEST_F(DeferredPixelTest, ASpotLightLightsInsideItsConeOnly)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Camera& camera = MainCamera();
+    camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    const std::vector<uint8_t> dark = Frame();
+    // From in front of the cube, pointing at it (along +z), a narrow cone;
+    // a white cookie leaves the light's pyramid to bound it.
+    m_RenderSettings->SetSpotCookie(GetBuiltinWhiteTexture());
+    Light& spot = MakeLight("Spot", kLightSpot, Vector3f(0, 0, -4));
+    spot.SetColor(ColorRGBA(1.0F, 1.0F, 1.0F, 1.0F));
+    spot.SetRange(10.0F);
+    spot.SetSpotAngle(20.0F);
+    const std::vector<uint8_t> lit = Frame();
+    const PrePassStats& stats = GetOutermostRenderLoop().GetLastPrePassStats();
+    EXPECT_EQ(stats.lighting.lights, 1);
+    EXPECT_EQ(stats.lighting.markDraws, 1);
+    const int centre = Pixel(lit, kSize / 2, kMidY)[0];
+    EXPECT_GT(centre, Pixel(dark, kSize / 2, kMidY)[0] + 60) << "the cone's centre on the cube";
+    // The top and bottom rows of the cube lie outside a 20 degree cone.
+    int outsideDiffering = 0;
+    for (int x = 20; x < 44; ++x)
+    {
+        for (int y : {18, 45})
+            outsideDiffering += std::abs(Pixel(lit, x, y)[0] - Pixel(dark, x, y)[0]) > 3 ? 1 : 0;
+    }
+    EXPECT_EQ(outsideDiffering, 0);
+}
+
+TEST_F(DeferredPixelTest, TheHdrLightBufferAddsWhatTheLowRangeOneMultiplies)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Light& sun = MakeLight("Sun", kLightDirectional);
+    sun.SetColor(ColorRGBA(0.6F, 0.4F, 0.2F, 1.0F));
+    Light& point = MakeLight("Point", kLightPoint, Vector3f(0, 0, -10));
+    point.SetRange(40.0F);
+    point.SetColor(ColorRGBA(0.0F, 0.3F, 0.3F, 1.0F));
+    Camera& camera = MainCamera();
+    camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    const std::vector<uint8_t> low = Frame();
+    camera.SetHDR(true);
+    const std::vector<uint8_t> high = Frame();
+    ASSERT_TRUE(camera.IsHDRActive()) << "the device renders half-float targets";
+    EXPECT_GT(ExpectFramesAlike(low, high, 3), 200);
+    EXPECT_GT(Pixel(high, kFrontX, kMidY)[0], 120);
+}
+
+TEST_F(DeferredPixelTest, ObjectsWithoutDeferredPassesAreDrawnByTheForwardLoop)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Shader& forwardOnly = Make<Shader>();
+    ASSERT_TRUE(forwardOnly.SetScriptText(kForwardOnlyShader));
+    Mesh& box = MakeBox(Vector3f(0.3F, 0.3F, 0.3F));
+    GameObject& other = MakeGameObject("Green", false);
+    TransformOf(other).SetLocalPosition(Vector3f(-2.0F, 0, -1.0F));
+    AddComponent<MeshFilter>(other).SetSharedMesh(box.GetInstanceID());
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(other);
+    renderer.SetMaterial(PPtr<Material>(Material::CreateWithShader(&forwardOnly, 0)), 0);
+    m_Made.push_back(&other);
+    other.Activate();
+    AddToScene(renderer);
+    MakeLight("Sun", kLightDirectional);
+    MainCamera().SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    const std::vector<uint8_t> frame = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathDeferred);
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastWithoutPrePassCount(), 1u);
+    EXPECT_GT(GetOutermostRenderLoop().GetLastStats().drawnInstances, 0) << "the forward loop drew it";
+    // The small box left of the cube is solid green.
+    int green = 0;
+    for (int x = 0; x < 20; ++x)
+        green += Pixel(frame, x, kMidY) == std::array<int, 3>{0, 255, 0} ? 1 : 0;
+    EXPECT_GT(green, 2);
+    EXPECT_GT(Pixel(frame, kFrontX, kMidY)[0], 150) << "the cube is still lit by the prepass";
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "the prepass gave its textures back";
+}
+} // namespace
+
+namespace
+{
+int s_DeferredShadows = 1;
+
+// Ground and a cube above it, seen from above and behind, on the deferred
+// path: the sun's shadow map is collected on the screen and read by the
+// light's quad.
+class DeferredShadowPixelTest : public DeferredPixelTest
+{
+protected:
+    void ConfigureEnvironment(RenderEnvironment& environment) override
+    {
+        environment.qualityShadows = [] { return s_DeferredShadows; };
+        environment.qualityShadowDistance = [] { return 40.0F; };
+        environment.qualityShadowProjection = [] { return 1; };
+        environment.qualityShadowResolution = [] { return 3; };
+    }
+    void SetUp() override
+    {
+        s_DeferredShadows = 1;
+        DeferredPixelTest::SetUp();
+    }
+    void MakeLitObject(const char* name, Material& material, Mesh& mesh, const Vector3f& position)
+    {
+        GameObject& gameObject = MakeGameObject(name, false);
+        TransformOf(gameObject).SetLocalPosition(position);
+        AddComponent<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
+        renderer.SetMaterial(PPtr<Material>(&material), 0);
+        m_Made.push_back(&gameObject);
+        gameObject.Activate();
+        AddToScene(renderer);
+    }
+    Light& MakeShadowScene()
+    {
+        Shader& shader = Make<Shader>();
+        EXPECT_TRUE(shader.SetScriptText(WithGles3Programs(kLitDiffuseShaderText).c_str()));
+        Material* material = Material::CreateWithShader(&shader, 0);
+        MakeLitObject("Ground", *material, MakeBox(Vector3f(6, 0.05F, 6)), Vector3f(0, 0, 0));
+        MakeLitObject("Cube", *material, MakeBox(Vector3f(1, 1, 1)), Vector3f(0, 2, 0));
+        Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 7, -7));
+        TransformOf(camera.GetGameObject()).SetLocalRotation(QuaternionFromEuler(Vector3f(0.785398F, 0, 0)));
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+        camera.SetFar(60.0F);
+        camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+        Light& sun = MakeLight("Sun", kLightDirectional, Vector3f(0, 10, 0),
+                               QuaternionFromEuler(Vector3f(0.9F, 1.5707964F, 0)));
+        sun.SetColor(ColorRGBA(1, 1, 1, 1));
+        return sun;
+    }
+};
+
+TEST_F(DeferredShadowPixelTest, TheSunsCollectedShadowDarkensTheGroundUnderTheCube)
+{
+    Light& sun = MakeShadowScene();
+    const std::vector<uint8_t> unshadowed = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 0);
+    sun.GetShadowsForWrite().m_Type = 1;
+    sun.GetShadowsForWrite().m_Strength = 1.0F;
+    sun.GetShadowsForWrite().m_Bias = 0.2F;
+    const std::vector<uint8_t> shadowed = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathDeferred);
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 1);
+
+    int darkened = 0;
+    int brightened = 0;
+    int leftOfCube = 0;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            const std::array<int, 3> before = Pixel(unshadowed, x, y);
+            const std::array<int, 3> after = Pixel(shadowed, x, y);
+            if (before[0] > 120 && after[0] < 70)
+            {
+                ++darkened;
+                leftOfCube += x < kSize / 2 - 4 ? 1 : 0;
+            }
+            if (after[0] > before[0] + 8)
+                ++brightened;
+        }
+    }
+    EXPECT_GT(darkened, 20) << "the cube's shadow on the ground";
+    EXPECT_LT(darkened, kSize * kSize / 3);
+    EXPECT_EQ(brightened, 0);
+    EXPECT_EQ(leftOfCube, 0) << "no self-shadowing speckles on the lit ground";
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "map, screen shadows and buffers went back";
+
+    // Shadows off in the quality level: the unshadowed frame again.
+    s_DeferredShadows = 0;
+    const std::vector<uint8_t> off = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 0);
+    int differing = 0;
+    for (size_t i = 0; i < off.size(); ++i)
+        differing += std::abs(static_cast<int>(off[i]) - static_cast<int>(unshadowed[i])) > 3 ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }
 } // namespace
