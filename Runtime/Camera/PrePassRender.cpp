@@ -548,6 +548,8 @@ RenderTexture* DrawDepthTextureAgain(GfxDevice& device, const PrePassSettings& s
             node.renderer->Render(object.subsetIndex, *channels);
         }
     }
+    RenderTexture::MakeCurrentTarget(settings.camera->GetCurrentTargetTexture());
+    device.SetViewport(viewport);
     return depth;
 }
 

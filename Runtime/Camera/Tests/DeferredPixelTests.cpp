@@ -384,3 +384,28 @@ TEST_F(DeferredShadowPixelTest, TheSunsCollectedShadowDarkensTheGroundUnderTheCu
     EXPECT_EQ(differing, 0);
 }
 } // namespace
+
+namespace
+{
+// The same path on the OpenGL ES 2.0 device, which cannot read the depth it
+// drew: the base passes draw again into a depth texture of their own.
+class DeferredPixelTestES20 : public DeferredPixelTest
+{
+protected:
+    int DeviceLevel() const override { return 2; }
+};
+
+TEST_F(DeferredPixelTestES20, TheDepthTextureIsDrawnAgainAndLightsReadBackAsForward)
+{
+    ASSERT_NE(MakeLitCubeScene(kLitDiffuseShaderText), nullptr);
+    Light& sun = MakeLight("Sun", kLightDirectional);
+    sun.SetColor(ColorRGBA(1.0F, 0.5F, 0.25F, 1.0F));
+    Light& blue = MakeLight("Blue", kLightPoint, Vector3f(0, 0, -10));
+    blue.SetColor(ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
+    blue.SetRange(40.0F);
+    blue.SetRenderMode(kLightRenderImportant);
+    const auto [forward, deferred] = ForwardAndDeferred();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.lights, 2);
+    EXPECT_GT(ExpectFramesAlike(forward, deferred, 4), 200);
+}
+} // namespace
