@@ -33,6 +33,7 @@
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Lang/ShaderKeywords.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -233,8 +234,10 @@ RenderTexture* SetupLightShadows(LightingContext& c, const CulledLight& culled)
     GfxDevice& device = *c.device;
     const Light& light = *culled.light;
     // The cull marks the lights that may cast shadows onto this camera's view.
+    // The lighting shader reads directional (collected) and spot maps; point
+    // lights' cube maps are not drawn for it.
     const bool shadowed = (culled.shadowedLight != nullptr || culled.castsShadows) && light.GetShadowType() != 0 &&
-                          DeviceSupportsShadows();
+                          light.GetType() != kLightPoint && DeviceSupportsShadows();
     if (!shadowed || c.receiversEmpty || c.qualityShadows == 0 || c.cameraShadows == nullptr)
     {
         SetNoShadowsKeywords();
@@ -364,9 +367,15 @@ RenderTexture* RenderPrePassLight(LightingContext& c, const CulledLight& culled,
     const bool marked = PrePassUsesMarkStep(culled, g);
     if (marked)
     {
-        Material* mark = Material::GetDefault();
-        if (mark != nullptr)
-            mark->SetPass(0, 0);
+        // The mark writes no colour: only the volume's depth-tested positions
+        // count. The lighting pass draws them; the default material's
+        // fixed-function pass, emulated by the device, drew nothing after a
+        // shadow map on the ES 3.0 device.
+        if (c.lighting->SetPass(0, 0) == nullptr)
+        {
+            if (Material* fallback = Material::GetDefault())
+                fallback->SetPass(0, 0);
+        }
         GfxBlendState noColor;
         noColor.renderTargetWriteMask = 0;
         device.SetBlendState(device.CreateBlendState(noColor), 0.0F);

@@ -409,3 +409,41 @@ TEST_F(DeferredPixelTestES20, TheDepthTextureIsDrawnAgainAndLightsReadBackAsForw
     EXPECT_GT(ExpectFramesAlike(forward, deferred, 4), 200);
 }
 } // namespace
+
+namespace
+{
+TEST_F(DeferredShadowPixelTest, ASpotLightsMapIsReadByItsVolume)
+{
+    Light& sun = MakeShadowScene();
+    sun.SetEnabled(false);
+    m_RenderSettings->SetSpotCookie(GetBuiltinWhiteTexture());
+    // Straight above the cube, pointing down.
+    Light& spot = MakeLight("Spot", kLightSpot, Vector3f(0, 8, 0), QuaternionFromEuler(Vector3f(1.5707964F, 0, 0)));
+    spot.SetColor(ColorRGBA(1, 1, 1, 1));
+    spot.SetRange(30.0F);
+    spot.SetSpotAngle(90.0F);
+    const std::vector<uint8_t> unshadowed = Frame();
+    spot.GetShadowsForWrite().m_Type = 1;
+    spot.GetShadowsForWrite().m_Strength = 1.0F;
+    // A perspective map's depth crowds towards its far end: a small bias.
+    spot.GetShadowsForWrite().m_Bias = 0.02F;
+    const std::vector<uint8_t> shadowed = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 1);
+    int darkened = 0;
+    int brightened = 0;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            const int before = Pixel(unshadowed, x, y)[0];
+            const int after = Pixel(shadowed, x, y)[0];
+            darkened += before > 120 && after < 70 ? 1 : 0;
+            brightened += after > before + 8 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(darkened, 20) << "the cube's shadow straight below it";
+    EXPECT_LT(darkened, kSize * kSize / 3);
+    EXPECT_EQ(brightened, 0);
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+}
+} // namespace
