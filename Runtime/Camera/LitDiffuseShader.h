@@ -4,7 +4,8 @@
 // variant that samples the light's shadow map, and one that compares it in
 // the sampler where the device has native shadow maps), a forward-add pass
 // per extra pixel light, the deferred path's base pass (world normals into
-// the normals buffer) and final pass (the light buffer plus ambient), and the
+// the normals buffer) and final pass (the light buffer plus ambient), the
+// vertex-lit path's pass (the device's lights over the colour), and the
 // shadow-caster pass that draws depth only.
 // The deferred final pass: the light buffer (multiplied in low dynamic
 // range, decoded from exp2(-light); added in HDR) plus the ambient term.
@@ -195,6 +196,8 @@ inline constexpr const char kLitDiffuseShaderText[] =
     " Program \"vp\" {\n" ORVEL_LIT_FINAL_PROGRAM("", "-log2(max(texel.rgb, vec3(0.001)))")
     ORVEL_LIT_FINAL_PROGRAM("Keywords { \"HDR_LIGHT_PREPASS_ON\" } ", "texel.rgb") " }\n"
     " }\n"
+    " Pass { Tags { \"LightMode\" = \"Vertex\" } Cull Off\n"
+    "  Material { Diffuse [_Color] Ambient [_Color] } Lighting On }\n"
     " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off\n"
     " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
     "#ifdef VERTEX\n"
