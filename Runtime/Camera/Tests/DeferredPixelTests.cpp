@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 #include "Runtime/Camera/EffectShaders.h"
 #include "Runtime/Camera/LightVolumeMeshes.h"
@@ -16,6 +17,8 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Shaders/Gles3ProgramCopies.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
 
 namespace
@@ -445,5 +448,76 @@ TEST_F(DeferredShadowPixelTest, ASpotLightsMapIsReadByItsVolume)
     EXPECT_LT(darkened, kSize * kSize / 3);
     EXPECT_EQ(brightened, 0);
     EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+}
+} // namespace
+
+namespace
+{
+// The camera's depth shaders (the test reads only that they drew).
+std::string DepthShaderText(const char* name)
+{
+    return std::string("Shader \"") + name + "\" { SubShader { Tags { \"RenderType\" = \"Transparent\" }\n"
+           " Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+           "#ifdef VERTEX\n"
+           "attribute vec4 _glesVertex;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "void main() { gl_FragColor = vec4(0.0); }\n"
+           "#endif\n"
+           "\" } } } } }";
+}
+const char kTransparentShader[] =
+    "Shader \"Test/Transparent\" { SubShader { Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" }\n"
+    " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off ZWrite Off Blend One One Color (0, 0, 1, 1) } } }";
+
+TEST_F(DeferredPixelTest, TransparentObjectsGoIntoTheDepthTexturesThePrePassMade)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Shader& depth = Make<Shader>();
+    ASSERT_TRUE(depth.SetScriptText(WithGles3Programs(DepthShaderText("Hidden/Camera-DepthTexture")).c_str()));
+    m_Builtins->Add("Camera-DepthTexture.shader", depth);
+    Shader& depthNormals = Make<Shader>();
+    ASSERT_TRUE(
+        depthNormals.SetScriptText(WithGles3Programs(DepthShaderText("Hidden/Camera-DepthNormalTexture")).c_str()));
+    m_Builtins->Add("Camera-DepthNormalTexture.shader", depthNormals);
+    Shader& transparent = Make<Shader>();
+    ASSERT_TRUE(transparent.SetScriptText(kTransparentShader));
+    Mesh& box = MakeBox(Vector3f(0.4F, 0.4F, 0.4F));
+    GameObject& glass = MakeGameObject("Glass", false);
+    TransformOf(glass).SetLocalPosition(Vector3f(0, 0, -2.0F));
+    AddComponent<MeshFilter>(glass).SetSharedMesh(box.GetInstanceID());
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(glass);
+    renderer.SetMaterial(PPtr<Material>(Material::CreateWithShader(&transparent, 0)), 0);
+    m_Made.push_back(&glass);
+    glass.Activate();
+    AddToScene(renderer);
+    MakeLight("Sun", kLightDirectional);
+    Camera& camera = MainCamera();
+    camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    struct Case
+    {
+        int mode;
+        int additions;
+        bool depthNormals;
+    };
+    // The opaque cube went through the prepass: only the transparent box is added.
+    for (const Case c : {Case{0, 0, false}, Case{1, 1, false}, Case{2, 1, true}, Case{3, 2, true}})
+    {
+        camera.SetDepthTextureMode(c.mode);
+        const std::vector<uint8_t> frame = Frame();
+        EXPECT_EQ(GetOutermostRenderLoop().GetDepthTextureAdditions(), c.additions) << "mode " << c.mode;
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastTransparentCount(), 1u);
+        const Teolin::TexEnv* env =
+            Teolin::PropertySheet::GetGlobal()->FindTexEnv(FastPropertyName("_CameraDepthNormalsTexture"));
+        if (c.depthNormals)
+        {
+            ASSERT_NE(env, nullptr);
+            EXPECT_NE(env->GetTexture(), nullptr) << "the prepass combined the depth-normals texture";
+        }
+        EXPECT_GT(Pixel(frame, kSize / 2, kMidY)[2], 100) << "the transparent box adds blue over the cube";
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+    }
 }
 } // namespace
