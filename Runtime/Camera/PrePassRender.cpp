@@ -477,7 +477,9 @@ RenderTexture* RenderPrePassLighting(const PrePassLightingSettings& settings, co
         c.viewport = device.GetViewport();
         if (c.lighting == nullptr)
         {
-            ErrorString("The deferred lighting shader \"Hidden/Internal-PrePassLighting\" is missing: lights are left out");
+            if (!lights.lights.empty())
+                ErrorString("The deferred lighting shader \"Hidden/Internal-PrePassLighting\" is missing: lights are "
+                            "left out");
         }
         else
         {

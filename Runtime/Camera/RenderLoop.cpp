@@ -145,6 +145,11 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
             RenderForward(settings, m_WithoutPrePass, true, false, &m_Stats);
             AddObjectsToDepthTextures(camera, m_WithoutPrePass, true, true);
         }
+        else
+        {
+            // The opaque queues' Renderables still draw, after the lit scene.
+            DrawRenderablesUpTo(settings, settings.endQueue - 1);
+        }
         m_WithoutPrePass.clear();
     }
     else

@@ -521,3 +521,25 @@ TEST_F(DeferredPixelTest, TransparentObjectsGoIntoTheDepthTexturesThePrePassMade
     }
 }
 } // namespace
+
+namespace
+{
+class QueueRecorder : public Renderable
+{
+public:
+    void DrawAtQueue(int queue, Camera&, const CameraCullOutput*) override { queues.push_back(queue); }
+    std::vector<int> queues;
+};
+
+TEST_F(DeferredPixelTest, OpaqueQueueRenderablesDrawWhenEveryObjectWentThroughThePrePass)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    MainCamera().SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    QueueRecorder recorder;
+    GetCameraRegistry().AddRenderable(&recorder, 2000);
+    Frame();
+    GetCameraRegistry().RemoveRenderable(&recorder);
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastWithoutPrePassCount(), 0u);
+    EXPECT_EQ(recorder.queues, std::vector<int>{2000});
+}
+} // namespace
