@@ -678,7 +678,15 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* source, float projectionFar, f
         windowHeight = registry->GetWindowRect().height;
     }
     const float radius = softness * ShadowBlurScale(static_cast<int>(windowWidth), static_cast<int>(windowHeight));
-    if (material != nullptr)
+    if (material == nullptr)
+    {
+        // Without the blur shader nothing would be drawn into the new
+        // texture: the sharp shadows stay.
+        pool->Release(blurred);
+        RenderTexture::MakeCurrentTarget(source, 0, -1, kShadowTargetFlags);
+        device->SetWireframe(wireframe);
+        return source;
+    }
     {
         static const char* const kOffsetNames[8] = {"_BlurOffsets0", "_BlurOffsets1", "_BlurOffsets2", "_BlurOffsets3",
                                                     "_BlurOffsets4", "_BlurOffsets5", "_BlurOffsets6", "_BlurOffsets7"};

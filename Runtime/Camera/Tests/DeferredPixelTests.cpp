@@ -377,6 +377,27 @@ TEST_F(DeferredShadowPixelTest, TheSunsCollectedShadowDarkensTheGroundUnderTheCu
     EXPECT_EQ(leftOfCube, 0) << "no self-shadowing speckles on the lit ground";
     EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "map, screen shadows and buffers went back";
 
+    // Soft shadows without the blur shader keep the collected ones (filtered
+    // at their edges), not an undrawn texture.
+    s_DeferredShadows = 2;
+    sun.GetShadowsForWrite().m_Type = 2;
+    const std::vector<uint8_t> soft = Frame();
+    int softDarkened = 0;
+    int softBrightened = 0;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            softDarkened += Pixel(unshadowed, x, y)[0] > 120 && Pixel(soft, x, y)[0] < 70 ? 1 : 0;
+            softBrightened += Pixel(soft, x, y)[0] > Pixel(unshadowed, x, y)[0] + 8 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(softDarkened, darkened / 2);
+    EXPECT_LT(softDarkened, darkened * 2);
+    EXPECT_EQ(softBrightened, 0);
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+    sun.GetShadowsForWrite().m_Type = 1;
+
     // Shadows off in the quality level: the unshadowed frame again.
     s_DeferredShadows = 0;
     const std::vector<uint8_t> off = Frame();
