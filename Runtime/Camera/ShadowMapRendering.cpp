@@ -653,9 +653,10 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* source, float projectionFar, f
     TempRenderTexturePool* pool = TempRenderTexturePool::Get();
     if (source == nullptr || device == nullptr || pool == nullptr)
         return source;
-    static const FastPropertyName kBlurParams("orvel_ShadowBlurParams");
+    // Looked up per call: the name table may have been built again since.
+    const FastPropertyName blurParams("orvel_ShadowBlurParams");
     if (Teolin::PropertySheet* globals = Teolin::PropertySheet::GetGlobal())
-        globals->SetVectorXYZW(kBlurParams, 0.2F / projectionFar, 4.0F / projectionFar * softnessFade, 0.0F, 0.0F);
+        globals->SetVectorXYZW(blurParams, 0.2F / projectionFar, 4.0F / projectionFar * softnessFade, 0.0F, 0.0F);
     source->SetFilterMode(kTexFilterPoint);
     RenderTexture* blurred = pool->Acquire(-1, -1, kRTDepthNone, kRTFormatRGBA8, 0U, kTempRTReadWriteLinear, 1);
     if (blurred == nullptr)
