@@ -523,6 +523,10 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         if (renderSettings != nullptr)
             renderSettings->ApplyAmbient();
         SetObjectScaleAndLODFade(device, object.visibleNode->lodFade, object.visibleNode->transform.invScale);
+        // The renderer's block values hold in the material for this object's
+        // pass setups only.
+        PropertyBlockMaterialScope blockValues;
+        renderer.ApplyPropertyBlockToMaterial(*object.material, object.shader, subShaderIndex, blockValues);
 
         if (lightMode == kModeForwardAdd)
         {

@@ -25,6 +25,9 @@ Shader* FindInternalShader(const char* shaderName, const char* builtinFileName)
 InstanceID s_BlitMaterialId = 0;
 InstanceID s_HaloMaterialId = 0;
 InstanceID s_FlareMaterialId = 0;
+InstanceID s_PrePassLightingMaterialId = 0;
+InstanceID s_CollectShadowsMaterialId = 0;
+InstanceID s_CombineDepthNormalsMaterialId = 0;
 
 // The kept material of the named shader, made again when it is gone (an id
 // may come back for another object once the material is destroyed).
@@ -81,4 +84,36 @@ Material* GetHaloMaterial()
 Material* GetFlareMaterial()
 {
     return KeptInternalMaterial(s_FlareMaterialId, "Hidden/Internal-Flare", &GetFlareShader);
+}
+
+Shader* GetPrePassLightingShader()
+{
+    return FindInternalShader("Hidden/Internal-PrePassLighting", "Internal-PrePassLighting.shader");
+}
+
+Shader* GetPrePassCollectShadowsShader()
+{
+    return FindInternalShader("Hidden/Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader");
+}
+
+Shader* GetCombineDepthNormalsShader()
+{
+    return FindInternalShader("Hidden/Internal-CombineDepthNormals", "Internal-CombineDepthNormals.shader");
+}
+
+Material* GetPrePassLightingMaterial()
+{
+    return KeptInternalMaterial(s_PrePassLightingMaterialId, "Hidden/Internal-PrePassLighting", &GetPrePassLightingShader);
+}
+
+Material* GetPrePassCollectShadowsMaterial()
+{
+    return KeptInternalMaterial(s_CollectShadowsMaterialId, "Hidden/Internal-PrePassCollectShadows",
+                                &GetPrePassCollectShadowsShader);
+}
+
+Material* GetCombineDepthNormalsMaterial()
+{
+    return KeptInternalMaterial(s_CombineDepthNormalsMaterialId, "Hidden/Internal-CombineDepthNormals",
+                                &GetCombineDepthNormalsShader);
 }

@@ -22,3 +22,13 @@ Shader* GetHaloShader();
 Shader* GetFlareShader();
 Material* GetHaloMaterial();
 Material* GetFlareMaterial();
+
+// The deferred path's shaders ("Hidden/Internal-PrePassLighting",
+// "Hidden/Internal-PrePassCollectShadows", "Hidden/Internal-CombineDepthNormals")
+// and their kept materials, the same way.
+Shader* GetPrePassLightingShader();
+Shader* GetPrePassCollectShadowsShader();
+Shader* GetCombineDepthNormalsShader();
+Material* GetPrePassLightingMaterial();
+Material* GetPrePassCollectShadowsMaterial();
+Material* GetCombineDepthNormalsMaterial();

@@ -3,7 +3,41 @@
 // a forward-base pass lit by the main directional light and ambient (with a
 // variant that samples the light's shadow map, and one that compares it in
 // the sampler where the device has native shadow maps), a forward-add pass
-// per extra pixel light, and the shadow-caster pass that draws depth only.
+// per extra pixel light, the deferred path's base pass (world normals into
+// the normals buffer) and final pass (the light buffer plus ambient), the
+// vertex-lit path's pass (the device's lights over the colour), and the
+// shadow-caster pass that draws depth only.
+// The deferred final pass: the light buffer (multiplied in low dynamic
+// range, decoded from exp2(-light); added in HDR) plus the ambient term.
+#define ORVEL_LIT_FINAL_PROGRAM(KEYWORDS, DECODE)                                                                  \
+    " SubProgram \"gles \" { " KEYWORDS "\"!!GLES\n"                                                              \
+    "#ifdef VERTEX\n"                                                                                               \
+    "attribute vec4 _glesVertex;\n"                                                                                 \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                      \
+    "uniform highp vec4 orvel_SHAr;\n"                                                                              \
+    "uniform highp vec4 orvel_SHAg;\n"                                                                              \
+    "uniform highp vec4 orvel_SHAb;\n"                                                                              \
+    "varying highp vec4 screen;\n"                                                                                  \
+    "varying lowp vec3 ambient;\n"                                                                                  \
+    "void main() {\n"                                                                                               \
+    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"                                                           \
+    "  screen = gl_Position;\n"                                                                                     \
+    "  ambient = vec3(orvel_SHAr.w, orvel_SHAg.w, orvel_SHAb.w);\n"                                                 \
+    "}\n"                                                                                                           \
+    "#endif\n"                                                                                                      \
+    "#ifdef FRAGMENT\n"                                                                                             \
+    "uniform lowp vec4 _Color;\n"                                                                                   \
+    "uniform highp sampler2D _LightBuffer;\n"                                                                       \
+    "varying highp vec4 screen;\n"                                                                                  \
+    "varying lowp vec3 ambient;\n"                                                                                  \
+    "void main() {\n"                                                                                               \
+    "  highp vec4 texel = texture2D(_LightBuffer, screen.xy / screen.w * 0.5 + 0.5);\n"                             \
+    "  highp vec3 light = " DECODE ";\n"                                                                            \
+    "  gl_FragColor = vec4(_Color.rgb * (ambient + light), 1.0);\n"                                                 \
+    "}\n"                                                                                                           \
+    "#endif\n"                                                                                                      \
+    "\" }\n"
+
 inline constexpr const char kLitDiffuseShaderText[] =
     "Shader \"Orvel/Lit Diffuse\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
     " SubShader {\n"
@@ -139,6 +173,31 @@ inline constexpr const char kLitDiffuseShaderText[] =
     "#endif\n"
     "\" } }\n"
     " }\n"
+    " Pass { Tags { \"LightMode\" = \"PrePassBase\" } Cull Off\n"
+    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec3 _glesNormal;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp mat4 _Object2World;\n"
+    "varying highp vec3 normal;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+    "  normal = (_Object2World * vec4(_glesNormal, 0.0)).xyz;\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "varying highp vec3 normal;\n"
+    "void main() { gl_FragColor = vec4(normalize(normal) * 0.5 + 0.5, 0.0); }\n"
+    "#endif\n"
+    "\" } }\n"
+    " }\n"
+    " Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Cull Off ZWrite Off ZTest LEqual\n"
+    " Program \"vp\" {\n" ORVEL_LIT_FINAL_PROGRAM("", "-log2(max(texel.rgb, vec3(0.001)))")
+    ORVEL_LIT_FINAL_PROGRAM("Keywords { \"HDR_LIGHT_PREPASS_ON\" } ", "texel.rgb") " }\n"
+    " }\n"
+    " Pass { Tags { \"LightMode\" = \"Vertex\" } Cull Off\n"
+    "  Material { Diffuse [_Color] Ambient [_Color] } Lighting On }\n"
     " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off\n"
     " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
     "#ifdef VERTEX\n"

@@ -312,6 +312,12 @@ RenderTexture* RenderPrePassBase(const PrePassBaseSettings& settings, const Rend
     const ScopedPassStencilOff passStencilOff;
     DeviceStencilState* stencil = device.CreateStencilState(PrePassBaseStencil());
     RenderTexture* normals = pool != nullptr ? pool->Acquire(0, 0, kRTDepthNone, kRTFormatDefault) : nullptr;
+    // Its colour surface is bound directly below: it must exist by then.
+    if (normals != nullptr && RenderTexture::EnsureCreated(normals) == nullptr)
+    {
+        pool->Release(normals);
+        normals = nullptr;
+    }
     if (normals == nullptr)
     {
         ErrorString("The deferred base pass could not get its normals buffer");
@@ -374,6 +380,8 @@ RenderTexture* RenderPrePassBase(const PrePassBaseSettings& settings, const Rend
         previous = key;
         havePrevious = true;
         SetObjectScaleAndLODFade(device, node.lodFade, node.transform.invScale);
+        PropertyBlockMaterialScope blockValues;
+        renderer.ApplyPropertyBlockToMaterial(*object.material, object.shader, subShader, blockValues);
 
         const Renderer* full = dynamic_cast<const Renderer*>(&renderer);
         const bool probeLit = probesCount && renderer.GetRendererType() != BaseRenderer::kRendererIntermediate &&
@@ -563,6 +571,8 @@ void RenderPrePassFinal(const PrePassFinalSettings& settings, const RenderObject
         if (!shares)
             run.Flush();
         SetObjectScaleAndLODFade(device, node.lodFade, node.transform.invScale);
+        PropertyBlockMaterialScope blockValues;
+        renderer.ApplyPropertyBlockToMaterial(*object.material, object.shader, subShader, blockValues);
 
         const std::vector<Teolin::ShaderPass*>& list = passes->GetPasses();
         for (size_t j = 0; j < list.size(); ++j)

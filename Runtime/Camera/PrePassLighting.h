@@ -6,6 +6,7 @@
 #include <cstdint>
 #include "Runtime/Camera/RenderObjectList.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -163,3 +164,80 @@ void RenderPrePassFinal(const PrePassFinalSettings& settings, const RenderObject
 // temporary texture made current and cleared to 1 (0 in HDR), handed to the
 // loop when one is given. Null, logged, when the pool cannot give one.
 RenderTexture* AcquireNeutralLightBuffer(bool hdr, RenderLoop* loop);
+
+struct ShadowCullData;
+class CameraCullOutput;
+struct CulledLightList;
+
+struct PrePassLightingSettings
+{
+    Camera* camera = nullptr;
+    // Takes the light buffer and the main light's screen shadows; null: the caller gives them back.
+    RenderLoop* loop = nullptr;
+    const int32_t* layerTable = nullptr;
+    bool hdr = false;
+    bool linearColorSpace = false;
+    // The camera's shadow fade (the first vector of CalculateShadowFadeParams).
+    Vector4f fade = Vector4f(0, 0, 0, 0);
+    // The camera's shadow culling record; null: every light draws unshadowed.
+    const ShadowCullData* shadowCullData = nullptr;
+};
+
+struct PrePassLightingStats
+{
+    int lights = 0;
+    int lightDraws = 0;
+    int markDraws = 0;
+    int shadowedLights = 0;
+};
+
+// Every on-screen light, the main light last, into a screen-sized light
+// buffer that shares the camera target's depth and stencil: each light draws
+// its volume with the lighting shader over the pixels its stencil passes
+// read, after drawing its shadow map (a directional main light's is
+// collected on the screen, and blurred for soft shadows). Answers the light
+// buffer; a neutral 16 x 16 one when no light was drawn. The main light's
+// screen shadow texture goes to mainScreenShadow (null when none).
+RenderTexture* RenderPrePassLighting(const PrePassLightingSettings& settings, const CulledLightList& lights,
+                                     RenderTexture* depthTexture, RenderTexture* normals,
+                                     const PrePassReceiverBounds& receivers, RenderTexture** mainScreenShadow,
+                                     PrePassLightingStats* stats = nullptr);
+
+struct PrePassSettings
+{
+    Camera* camera = nullptr;
+    // The camera's cull: its lights and shadow culling record.
+    const CameraCullOutput* cullOutput = nullptr;
+    Matrix4x4f viewMatrix;
+    bool linearColorSpace = false;
+    // Keeps the textures the prepass borrows until the camera is done.
+    RenderLoop* loop = nullptr;
+};
+
+struct PrePassResult
+{
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
+    RenderTexture* mainScreenShadow = nullptr;
+    RenderTexture* normals = nullptr;
+    RenderTexture* lightBuffer = nullptr;
+    // The depth texture has a depth surface of its own (not the camera target's).
+    bool depthHasOwnDepth = false;
+};
+
+struct PrePassStats
+{
+    PrePassBaseStats base;
+    PrePassLightingStats lighting;
+    PrePassBaseStats final;
+    int forwardObjectsInDepth = 0;
+};
+
+// The deferred lighting path over the opaque objects (sorted in place):
+// base pass, the depth texture (drawn again on OpenGL ES 2.0, copied from
+// the depth buffer on OpenGL ES 3.0), lighting, final pass, and the
+// depth-normals texture when the camera asks for one. Objects without
+// deferred passes are appended to withoutPrePass for the forward loop (all
+// of them when the base pass cannot run).
+void RenderPrePass(const PrePassSettings& settings, RenderObjectList& opaque, RenderObjectList& withoutPrePass,
+                   PrePassResult& result, PrePassStats* stats = nullptr);

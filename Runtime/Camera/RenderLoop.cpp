@@ -5,10 +5,15 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/InternalShaders.h"
+#include "Runtime/Camera/PrePassLighting.h"
+#include "Runtime/Camera/ReplacementShaderRendering.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/MetalDeviceHooks.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/ImmediateDrawing.h"
@@ -99,6 +104,7 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     BuildRenderObjectLists(view, output, m_Opaque, m_Transparent);
     m_DrawnRenderableQueues.clear();
     m_Stats = ForwardLoopStats();
+    m_DepthTextureAdditions = 0;
 
     ForwardLoopSettings settings;
     settings.camera = &camera;
@@ -108,14 +114,48 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     settings.drawnRenderableQueues = &m_DrawnRenderableQueues;
     settings.firstQueue = 0;
     settings.endQueue = kLastOpaqueQueue + 1;
-    // Vertex lit (0) draws both lists with vertex lights; forward (1) and,
-    // until its prepass lands, deferred lighting (2) draw with the forward loop.
+    // Vertex lit (0) draws both lists with vertex lights; forward (1) with
+    // the forward loop; deferred lighting (2) runs the prepass over the
+    // opaque list and hands the forward loop what has no deferred passes.
     const bool vertexLit = renderingPath != kRenderPathForward && renderingPath != kRenderPathDeferred;
-    m_LastPath = vertexLit ? kRenderPathVertexLit : kRenderPathForward;
+    m_LastPath = vertexLit ? kRenderPathVertexLit : renderingPath;
+    m_PrePassStats = PrePassStats();
+    m_LastWithoutPrePassCount = 0;
     if (vertexLit)
+    {
         RenderVertexLit(settings, m_Opaque, true, true, &m_Stats);
+    }
+    else if (renderingPath == kRenderPathDeferred)
+    {
+        PrePassSettings prePass;
+        prePass.camera = &camera;
+        prePass.cullOutput = &output;
+        prePass.viewMatrix = view.viewMatrix;
+        prePass.linearColorSpace = settings.linearColorSpace;
+        prePass.loop = this;
+        m_WithoutPrePass.clear();
+        PrePassResult result;
+        RenderPrePass(prePass, m_Opaque, m_WithoutPrePass, result, &m_PrePassStats);
+        m_LastWithoutPrePassCount = m_WithoutPrePass.size();
+        m_DepthTexture = result.depthTexture;
+        m_DepthNormalsTexture = result.depthNormalsTexture;
+        m_DepthHasOwnDepth = result.depthHasOwnDepth;
+        if (!m_WithoutPrePass.empty())
+        {
+            RenderForward(settings, m_WithoutPrePass, true, false, &m_Stats);
+            AddObjectsToDepthTextures(camera, m_WithoutPrePass, true, true);
+        }
+        else
+        {
+            // The opaque queues' Renderables still draw, after the lit scene.
+            DrawRenderablesUpTo(settings, settings.endQueue - 1);
+        }
+        m_WithoutPrePass.clear();
+    }
     else
+    {
         RenderForward(settings, m_Opaque, true, true, &m_Stats);
+    }
     if (GfxDevice* device = GetActiveGfxDevice())
     {
         // The sky goes behind the opaque scene, written in sRGB in linear space.
@@ -132,6 +172,10 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
         RenderVertexLit(settings, m_Transparent, false, false, &m_Stats);
     else
         RenderForward(settings, m_Transparent, false, false, &m_Stats);
+    AddObjectsToDepthTextures(camera, m_Transparent, false, false);
+    m_DepthTexture = nullptr;
+    m_DepthNormalsTexture = nullptr;
+    m_DepthHasOwnDepth = false;
     m_LastOpaqueCount = m_Opaque.size();
     m_LastTransparentCount = m_Transparent.size();
     // clear() keeps the storage for the next frame.
@@ -179,4 +223,52 @@ RenderLoop& GetOutermostRenderLoop()
     if (s_Loops.empty())
         s_Loops.push_back(std::make_unique<RenderLoop>());
     return *s_Loops.front();
+}
+
+void RenderLoop::AddObjectsToDepthTextures(Camera& camera, const RenderObjectList& objects, bool opaque,
+                                           bool afterPrePass)
+{
+    if (m_DepthTexture == nullptr || objects.empty())
+        return;
+    GfxDevice* device = GetActiveGfxDevice();
+    if (device == nullptr)
+        return;
+    constexpr int kModeDepth = 1;
+    constexpr int kModeDepthNormals = 2;
+    // Prepare again with the target set (and, outside the prepass, the image filters' target too).
+    const int prepareFlags = afterPrePass ? 2 : 18;
+    const RenderTexture* target = camera.GetCurrentTargetTexture();
+    const RenderSurfaceHandle targetDepth =
+        target != nullptr ? target->GetDepthSurface() : device->GetBackBufferDepthSurface();
+    if (GetGraphicsCaps().hasNativeDepthTexture && !opaque && (camera.GetDepthTextureMode() & kModeDepth) != 0)
+    {
+        Shader* shader = GetCameraDepthTextureShader();
+        if (shader != nullptr && shader->IsSupported())
+        {
+            if (m_DepthHasOwnDepth)
+            {
+                RenderTexture::MakeCurrentTarget(m_DepthTexture);
+            }
+            else
+            {
+                const RenderSurfaceHandle color = m_DepthTexture->GetColorSurface();
+                device->SetRenderTargets(1, &color, targetDepth, 0, 0);
+            }
+            RenderObjectsWithReplacementShader(objects, shader, "RenderType");
+            ++m_DepthTextureAdditions;
+            camera.PrepareDeviceForRendering(prepareFlags);
+        }
+    }
+    if (m_DepthNormalsTexture != nullptr && (camera.GetDepthTextureMode() & kModeDepthNormals) != 0)
+    {
+        Shader* shader = GetCameraDepthNormalsTextureShader();
+        if (shader != nullptr && shader->IsSupported())
+        {
+            const RenderSurfaceHandle color = m_DepthNormalsTexture->GetColorSurface();
+            device->SetRenderTargets(1, &color, targetDepth, 0, 0);
+            RenderObjectsWithReplacementShader(objects, shader, "RenderType");
+            ++m_DepthTextureAdditions;
+            camera.PrepareDeviceForRendering(prepareFlags);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/PrePassLighting.h"
 #include "Runtime/Camera/RenderObjectList.h"
 
 class Camera;
@@ -13,8 +14,8 @@ class RenderTexture;
 // camera's path, then the transparent one. The lists keep their storage
 // between frames; the after-opaque image filters run between the two
 // lists, the sky after the opaque list. The vertex-lit path draws both lists
-// with the vertex-lit loop; the deferred path draws through the forward
-// loop.
+// with the vertex-lit loop; the deferred path lights the opaque list with the
+// prepass and draws the rest through the forward loop.
 class RenderLoop
 {
 public:
@@ -32,8 +33,23 @@ public:
     size_t GetLastOpaqueCount() const { return m_LastOpaqueCount; }
     size_t GetLastTransparentCount() const { return m_LastTransparentCount; }
     const ForwardLoopStats& GetLastStats() const { return m_Stats; }
-    // The loop the last run drew its lists with (vertex lit or forward).
+    // The path the last run drew its opaque list with (vertex lit, forward
+    // or deferred lighting).
     int GetLastPath() const { return m_LastPath; }
+    // What the last deferred run drew, and how many of its opaque objects
+    // had no deferred passes (those went through the forward loop).
+    const PrePassStats& GetLastPrePassStats() const { return m_PrePassStats; }
+    size_t GetLastWithoutPrePassCount() const { return m_LastWithoutPrePassCount; }
+    // How often the objects of a deferred run were drawn into the camera's
+    // depth or depth-normals texture after the prepass made them.
+    int GetDepthTextureAdditions() const { return m_DepthTextureAdditions; }
+
+    // Draws the objects into the depth textures the prepass made: the depth
+    // texture takes the transparent ones (where the camera asks for depth
+    // and the device has native depth textures), the depth-normals texture
+    // any, each with the camera's replacement shader by "RenderType". The
+    // camera's device state is prepared again afterwards.
+    void AddObjectsToDepthTextures(Camera& camera, const RenderObjectList& objects, bool opaque, bool afterPrePass);
 
     // Temporary render textures a camera's rendering borrows from the pool
     // (the prepass's buffers and depth textures); they stay valid through the
@@ -52,6 +68,13 @@ public:
 private:
     RenderObjectList m_Opaque;
     RenderObjectList m_Transparent;
+    RenderObjectList m_WithoutPrePass;
+    PrePassStats m_PrePassStats;
+    size_t m_LastWithoutPrePassCount = 0;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+    bool m_DepthHasOwnDepth = false;
+    int m_DepthTextureAdditions = 0;
     std::vector<int> m_DrawnRenderableQueues;
     ForwardLoopStats m_Stats;
     size_t m_LastOpaqueCount = 0;

@@ -228,6 +228,8 @@ void DrawReplacementItems(const Matrix4x4f& viewMatrix, ReplacementItemList& ite
         const RendererPropertyBlock* block = renderer->GetPropertyBlock();
         if (block != nullptr)
             device.SetMaterialProperties(ToDevicePropertyBlock(*block));
+        PropertyBlockMaterialScope blockValues;
+        renderer->ApplyPropertyBlockToMaterial(*item.material, item.replacementShader, item.subShaderIndex, blockValues);
         // A single pass set up for the same material, shader and subshader
         // without property blocks is still in place on the device.
         const bool samePass = passCount == 1 && block == nullptr && !lastHadBlock && item.material == lastMaterial &&

@@ -653,9 +653,10 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* source, float projectionFar, f
     TempRenderTexturePool* pool = TempRenderTexturePool::Get();
     if (source == nullptr || device == nullptr || pool == nullptr)
         return source;
-    static const FastPropertyName kBlurParams("orvel_ShadowBlurParams");
+    // Looked up per call: the name table may have been built again since.
+    const FastPropertyName blurParams("orvel_ShadowBlurParams");
     if (Teolin::PropertySheet* globals = Teolin::PropertySheet::GetGlobal())
-        globals->SetVectorXYZW(kBlurParams, 0.2F / projectionFar, 4.0F / projectionFar * softnessFade, 0.0F, 0.0F);
+        globals->SetVectorXYZW(blurParams, 0.2F / projectionFar, 4.0F / projectionFar * softnessFade, 0.0F, 0.0F);
     source->SetFilterMode(kTexFilterPoint);
     RenderTexture* blurred = pool->Acquire(-1, -1, kRTDepthNone, kRTFormatRGBA8, 0U, kTempRTReadWriteLinear, 1);
     if (blurred == nullptr)
@@ -678,7 +679,15 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* source, float projectionFar, f
         windowHeight = registry->GetWindowRect().height;
     }
     const float radius = softness * ShadowBlurScale(static_cast<int>(windowWidth), static_cast<int>(windowHeight));
-    if (material != nullptr)
+    if (material == nullptr)
+    {
+        // Without the blur shader nothing would be drawn into the new
+        // texture: the sharp shadows stay.
+        pool->Release(blurred);
+        RenderTexture::MakeCurrentTarget(source, 0, -1, kShadowTargetFlags);
+        device->SetWireframe(wireframe);
+        return source;
+    }
     {
         static const char* const kOffsetNames[8] = {"_BlurOffsets0", "_BlurOffsets1", "_BlurOffsets2", "_BlurOffsets3",
                                                     "_BlurOffsets4", "_BlurOffsets5", "_BlurOffsets6", "_BlurOffsets7"};

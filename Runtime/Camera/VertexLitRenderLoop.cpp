@@ -254,6 +254,8 @@ void RenderVertexLit(const ForwardLoopSettings& settings, const RenderObjectList
         if (renderSettings != nullptr)
             renderSettings->ApplyAmbient();
         SetObjectScaleAndLODFade(device, node.lodFade, node.transform.invScale);
+        PropertyBlockMaterialScope blockValues;
+        renderer.ApplyPropertyBlockToMaterial(*object.material, object.shader, subShaders[k], blockValues);
         if (startsRun)
         {
             SetupLightmapsForRenderer(lightmapSettings, hasLightmap[k] != 0 ? object.lightmapIndex : -1, key.lightmapST,

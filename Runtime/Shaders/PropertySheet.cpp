@@ -195,6 +195,16 @@ void PropertySheet::SetArray(FastPropertyName name, int count, const float* valu
     m_Arrays[name.index] = ArrayEntry{static_cast<uint32_t>(offset), count};
 }
 
+void PropertySheet::RemoveArray(FastPropertyName name)
+{
+    auto found = m_Arrays.find(name.index);
+    if (found == m_Arrays.end())
+        return;
+    if (found->second.offset + static_cast<size_t>(found->second.count) == m_FloatBuffer.size())
+        m_FloatBuffer.resize(found->second.offset);
+    m_Arrays.erase(found);
+}
+
 PropertySheet::TexEnvRecord& PropertySheet::GetOrCreateTexEnv(FastPropertyName name)
 {
     TexEnvRecord& record = m_TexEnvs[name.index];

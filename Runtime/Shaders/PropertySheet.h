@@ -65,6 +65,11 @@ public:
     // A declared texture property: its environment with the "_ST" and
     // "_TexelSize" vectors linked.
     TexEnvRecord& DeclareTexture(FastPropertyName name);
+    // Removal of one kind of value, so lookups fall through to the global
+    // sheet again. An array in the last slot gives its floats back.
+    void RemoveFloat(FastPropertyName name) { m_Floats.erase(name.index); }
+    void RemoveVector(FastPropertyName name) { m_Vectors.erase(name.index); }
+    void RemoveArray(FastPropertyName name);
 
     // Plain getters: the stored value or a shared zero.
     const float& GetFloat(FastPropertyName name) const;

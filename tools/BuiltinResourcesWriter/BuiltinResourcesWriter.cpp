@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/Camera/EffectShaders.h"
 #include "Runtime/Camera/LightVolumeMeshes.h"
+#include "Runtime/Camera/PrePassShaders.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/Object.h"
@@ -208,6 +209,11 @@ const BuiltinText kBuiltinTexts[] = {
     // Halos and lens flares: additive, coloured by their vertices.
     {"Internal-Halo.shader", kInternalHaloShaderText},
     {"Internal-Flare.shader", kInternalFlareShaderText},
+    // The deferred path: lights into the light buffer, the main light's
+    // screen shadows, and the camera's depth-normals texture.
+    {"Internal-PrePassLighting.shader", kInternalPrePassLightingShaderText},
+    {"Internal-PrePassCollectShadows.shader", kInternalPrePassCollectShadowsShaderText},
+    {"Internal-CombineDepthNormals.shader", kInternalCombineDepthNormalsShaderText},
 };
 
 void SetBuiltinText(Object& object, const BuiltinResourceRow& row)

@@ -9,6 +9,10 @@
 #include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -406,5 +410,152 @@ TEST_F(PrePassLightingTest, LightVolumesBindTheNormalTooOnlyOnTheMetalDevice)
         EXPECT_EQ(channels.GetSourceForTarget(kVertexCompVertex), kShaderChannelVertex) << c.renderer;
         EXPECT_EQ(channels.GetSourceForTarget(kVertexCompNormal), c.normalSource) << c.renderer;
     }
+}
+} // namespace
+
+namespace
+{
+// The lighting pass on the recording device: what each light's draws read
+// of the stencil, and the buffers it borrows.
+class PrePassLightingPassTest : public PrePassLightingTest
+{
+protected:
+    void SetUp() override
+    {
+        PrePassLightingTest::SetUp();
+        GraphicsCapabilities& caps = GetGraphicsCaps();
+        caps.hasRenderToTexture = true;
+        caps.maxRenderTextureSize = 4096;
+        caps.npotRenderTextures = 2;
+        for (bool& supported : caps.supportsRenderTextureFormat)
+            supported = true;
+        CreateTempRenderTexturePool();
+        AddVolumeMeshes();
+        Shader& lighting = Make<Shader>();
+        ASSERT_TRUE(lighting.SetScriptText("Shader \"Hidden/Internal-PrePassLighting\" { SubShader {\n"
+                                           " Pass { ZWrite Off Blend DstColor Zero } Pass { ZWrite Off Blend One One }\n"
+                                           "} }"));
+        m_Builtins->Add("Internal-PrePassLighting.shader", lighting);
+        m_Camera = &MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
+        GetCameraRegistry().SetCurrentCamera(m_Camera);
+    }
+    void TearDown() override
+    {
+        ReleaseAllTempRenderTextures();
+        DestroyTempRenderTexturePool();
+        PrePassLightingTest::TearDown();
+    }
+    RenderTexture* Light(const CulledLightList& lights, PrePassLightingStats& stats, bool hdr = false)
+    {
+        BuildLayerStencilTable(m_Table, LightExcludedLayers(GetLightRegistry()));
+        PrePassLightingSettings settings;
+        settings.camera = m_Camera;
+        settings.layerTable = m_Table;
+        settings.hdr = hdr;
+        m_LightDevice.m_StencilSets.clear();
+        m_LightDevice.m_Clears.clear();
+        return RenderPrePassLighting(settings, lights, nullptr, nullptr, PrePassReceiverBounds(), nullptr, &stats);
+    }
+    static CulledLight Culled(::Light& light, int type, float height)
+    {
+        CulledLight culled;
+        culled.light = &light;
+        culled.type = type;
+        culled.onScreen = true;
+        culled.cullingMask = light.GetCullingMask();
+        culled.screenRect = Rectf(0.3F, 0.3F, height, height);
+        return culled;
+    }
+    // The equal-compare stencil states the light draws set (their read masks and references).
+    std::vector<std::pair<int, int>> LightReads() const
+    {
+        std::vector<std::pair<int, int>> reads;
+        for (const RecordingGfxDevice::StencilRecord& record : m_LightDevice.m_StencilSets)
+        {
+            if (record.state.stencilEnable != 0 && record.state.stencilFuncFront == kFuncEqual)
+                reads.emplace_back(record.state.readMask, record.reference);
+        }
+        return reads;
+    }
+
+    Camera* m_Camera = nullptr;
+    int32_t m_Table[kLayerStencilTableSize] = {};
+};
+
+TEST_F(PrePassLightingPassTest, EachLightReadsTheMarksOfTheObjectsItLights)
+{
+    ::Light& sun = MakeLight("Sun", kLightDirectional);
+    ::Light& baked = MakeLight("Baked", kLightPoint, Vector3f(0, 0, 5));
+    baked.SetLightmapping(2);
+    baked.SetActuallyLightmapped(true);
+    ::Light& plain = MakeLight("Plain", kLightPoint, Vector3f(1, 0, 5));
+    struct Case
+    {
+        ::Light* light;
+        int type;
+        std::vector<std::pair<int, int>> reads;
+        int marks;
+        const char* what;
+    };
+    const Case cases[] = {
+        {&sun, kLightDirectional, {{0x80, 0x80}}, 0, "a directional light: one quad over every covered pixel"},
+        {&baked, kLightPoint, {{0xC0, 0xC0}, {0xE0, 0x80}}, 0, "g = 2: unlightmapped pixels, then lightmapped ones"},
+        {&plain, kLightPoint, {{0x90, 0x90}}, 1, "a volume inside the view marks first, then reads the mark"},
+    };
+    for (const Case& c : cases)
+    {
+        CulledLightList lights;
+        lights.lights.push_back(Culled(*c.light, c.type, 0.2F));
+        lights.hasMainLight = c.type == kLightDirectional;
+        PrePassLightingStats stats;
+        RenderTexture* buffer = Light(lights, stats);
+        ASSERT_NE(buffer, nullptr) << c.what;
+        EXPECT_EQ(buffer->GetWidth(), m_Camera->GetPixelRect().width) << "screen-sized";
+        EXPECT_EQ(stats.lights, 1) << c.what;
+        EXPECT_EQ(stats.markDraws, c.marks) << c.what;
+        EXPECT_EQ(LightReads(), c.reads) << c.what;
+        ASSERT_FALSE(m_LightDevice.m_Clears.empty());
+        EXPECT_EQ(m_LightDevice.m_Clears[0].color.r, 1.0F) << "low range: cleared to 1";
+        RenderTexture::MakeCurrentTarget(nullptr);
+        TempRenderTexturePool::Get()->Release(buffer);
+    }
+}
+
+TEST_F(PrePassLightingPassTest, WithoutLightsTheBufferIsSixteenSquareClearedToOneOrZeroInHdr)
+{
+    for (const bool hdr : {false, true})
+    {
+        PrePassLightingStats stats;
+        RenderTexture* buffer = Light(CulledLightList(), stats, hdr);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->GetWidth(), 16);
+        EXPECT_EQ(buffer->GetHeight(), 16);
+        EXPECT_EQ(stats.lights, 0);
+        ASSERT_EQ(m_LightDevice.m_Clears.size(), 1u);
+        EXPECT_EQ(m_LightDevice.m_Clears[0].color.r, hdr ? 0.0F : 1.0F);
+        RenderTexture::MakeCurrentTarget(nullptr);
+        TempRenderTexturePool::Get()->Release(buffer);
+    }
+}
+
+TEST_F(PrePassLightingPassTest, AMissingLightingShaderLeavesTheLightsOutAndSaysSo)
+{
+    m_Builtins.reset();
+    m_Builtins = std::make_unique<FakeBuiltinResources>();
+    ::Light& sun = MakeLight("Sun", kLightDirectional);
+    CulledLightList lights;
+    lights.lights.push_back(Culled(sun, kLightDirectional, 1.0F));
+    lights.hasMainLight = true;
+    PrePassLightingStats stats;
+    TestSupport::LogCapture log;
+    RenderTexture* buffer = Light(lights, stats);
+    ASSERT_NE(buffer, nullptr) << "the final pass still reads a neutral buffer";
+    EXPECT_EQ(buffer->GetWidth(), 16);
+    EXPECT_EQ(stats.lights, 0);
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Internal-PrePassLighting"), std::string::npos) << messages[0];
+    RenderTexture::MakeCurrentTarget(nullptr);
+    TempRenderTexturePool::Get()->Release(buffer);
 }
 } // namespace

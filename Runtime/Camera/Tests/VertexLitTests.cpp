@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 #include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Camera/LitDiffuseShader.h"
 #include "Runtime/Camera/Tests/LitPixelFixture.h"
 #include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
@@ -131,5 +132,26 @@ TEST_F(VertexLitPixelTest, TheVertexLitPathLightsTheFacesTowardsADirectionalLigh
         EXPECT_GT(front[c], ambientFront[c] + 60) << "the light adds to the face it meets";
         EXPECT_GT(front[c], side[c] + 20) << "the face towards the light is brighter " << front[c] << " " << side[c];
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(VertexLitPixelTest, TheLitShadersVertexPassLightsTheFacesTowardsTheLightBrighter)
+{
+    Material* material = MakeLitCubeScene(kLitDiffuseShaderText);
+    ASSERT_NE(material, nullptr);
+    material->SetColor(FastPropertyName("_Color"), ColorRGBA(1.0F, 1.0F, 1.0F, 1.0F));
+    std::vector<Object*> cameras;
+    FindAllObjectsOfClass(Camera::kClassID, &cameras, false);
+    ASSERT_EQ(cameras.size(), 1u);
+    static_cast<Camera*>(cameras[0])->SetRenderingPath(Camera::kRenderPathVertexLit);
+    MakeLight("Sun", kLightDirectional);
+    const std::vector<uint8_t> lit = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathVertexLit);
+    const std::array<int, 3> front = Pixel(lit, kVertexLitFrontX, LitPixelTest::kSize / 2);
+    const std::array<int, 3> side = Pixel(lit, kVertexLitSideX, LitPixelTest::kSize / 2);
+    EXPECT_GT(front[0], side[0] + 20) << "the face turned towards the light reads brighter";
+    EXPECT_GT(side[0], 30) << "ambient at least";
 }
 } // namespace

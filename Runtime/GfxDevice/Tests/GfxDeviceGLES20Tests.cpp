@@ -195,6 +195,15 @@ TEST_F(GfxDeviceGLES20Test, FiveSixFiveBackBufferWithoutThatTargetFormatGivesFor
     EXPECT_EQ(m_Device->GetDefaultRenderTextureFormat(), 4);
     GetGraphicsCaps().supportsRenderTextureFormat[4] = false;
     EXPECT_EQ(m_Device->GetDefaultRenderTextureFormat(), 0);
+    GetGraphicsCaps().supportsRenderTextureFormat[4] = true;
+    // A depth texture's stand-in colour surface bound: still the display's format.
+    RenderSurfaceHandle depthColor = m_Device->CreateRenderColorSurface(TextureID(), 8, 8, 1, 0, kTexDim2D, 1, 0);
+    ASSERT_NE(depthColor, nullptr);
+    m_Device->SetRenderTargets(1, &depthColor, nullptr, 0, 0);
+    EXPECT_EQ(m_Device->GetDefaultRenderTextureFormat(), 4);
+    SetAndBindBackBufferGLES20(display, nullptr);
+    m_Device->DestroyRenderSurface(depthColor);
+    GetGraphicsCaps().supportsRenderTextureFormat[4] = false;
     // Without a colour surface the bound framebuffer's bit depths decide.
     EXPECT_EQ(ColorFormatFromBitDepthsGLES20(5, 6, 5, 0), 4);
     EXPECT_EQ(ColorFormatFromBitDepthsGLES20(5, 5, 5, 1), 6);

@@ -881,7 +881,16 @@ bool GfxDeviceGLES20::ReadbackImage(void* image, int x, int y, int width, int he
 
 int GfxDeviceGLES20::GetDefaultRenderTextureFormat() const
 {
-    const int candidate = GetCurrentColorFormatGLES20();
+    int candidate = GetCurrentColorFormatGLES20();
+    // A depth or shadow-map target's stand-in colour surface says nothing of
+    // colour: the back buffer's format counts while one is bound.
+    constexpr int kDepthFormat = 1;
+    constexpr int kShadowMapFormat = 3;
+    if (candidate == kDepthFormat || candidate == kShadowMapFormat)
+    {
+        const RenderSurfaceHandle back = GetBackBufferColorSurface();
+        candidate = back != nullptr ? back->format : GetRenderSurfaceFormatGLES20(nullptr);
+    }
     const bool known = candidate >= 0 && candidate < GraphicsCapabilities::kRenderTextureFormatCount;
     return known && GetGraphicsCaps().supportsRenderTextureFormat[candidate] ? candidate : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -8,7 +9,43 @@
 class ChannelAssigns;
 class Material;
 class RendererPropertyBlock;
+class Shader;
 struct DevicePropertyBlock;
+
+// What a renderer's property block changed in a material's runtime sheet
+// for one draw. Restoring (at the latest when the scope ends) puts every
+// changed value back and removes the values the block added, so the next
+// renderer sharing the material draws with the material's own values.
+class PropertyBlockMaterialScope
+{
+public:
+    PropertyBlockMaterialScope() = default;
+    ~PropertyBlockMaterialScope() { Restore(); }
+    PropertyBlockMaterialScope(const PropertyBlockMaterialScope&) = delete;
+    PropertyBlockMaterialScope& operator=(const PropertyBlockMaterialScope&) = delete;
+
+    void Restore();
+    bool IsEmpty() const { return m_Changes.empty(); }
+
+private:
+    friend class BaseRenderer;
+    enum Kind : uint8_t
+    {
+        kVector,
+        kFloat,
+        kMatrix
+    };
+    struct Change
+    {
+        int32_t name;
+        Kind kind;
+        bool hadValue;
+        int32_t count;
+        float values[16];
+    };
+    Material* m_Material = nullptr;
+    std::vector<Change> m_Changes;
+};
 
 // A renderer's cached placement, copied per visible renderer by culling.
 struct TransformInfo
@@ -97,6 +134,14 @@ public:
     // MurmurHash2 of the block's values; 0 without a block.
     static uint32_t HashPropertyBlock(const RendererPropertyBlock* block);
     uint32_t GetPropertyBlockHash() const { return m_PropertyBlockHash; }
+    // The block's values the subshader's passes read go into the material's
+    // runtime sheet for the next pass setup: 1 x 4 entries as vectors, 1 x 1
+    // as floats, 4 x 4 as matrices; other shapes, textures and names no pass
+    // of the subshader reads are skipped. The saved properties are never
+    // touched. The scope restores what was there before (first, when it
+    // still holds an earlier draw's changes).
+    void ApplyPropertyBlockToMaterial(Material& material, Shader* shader, int subShaderIndex,
+                                      PropertyBlockMaterialScope& scope) const;
     // Sorting layer value in the low 16 bits, order in the high 16 bits.
     uint32_t GetSortingKey() const { return m_SortingKey; }
     void SetSortingKey(uint32_t key) { m_SortingKey = key; }

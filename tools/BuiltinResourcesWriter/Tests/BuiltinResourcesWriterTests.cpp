@@ -244,14 +244,27 @@ TEST_F(BuiltinResourcesWriterTest, TheLightVolumesEncloseTheirUnitShapesAndTheEf
         }
         EXPECT_EQ(std::abs(outward), static_cast<int>(triangles.size() / 3)) << "one winding for every face";
     }
-    for (const auto& [file, name] : {std::pair<const char*, const char*>{"Internal-Halo.shader", "Hidden/Internal-Halo"},
-                                     {"Internal-Flare.shader", "Hidden/Internal-Flare"}})
+    struct EffectShader
     {
-        auto* shader = dynamic_cast<Shader*>(FindBuiltinResource(Shader::kClassID, file));
-        ASSERT_NE(shader, nullptr) << file;
-        EXPECT_EQ(shader->GetParsedName(), name);
+        const char* file;
+        const char* name;
+        size_t passes;
+    };
+    // The deferred lighting shader has a low dynamic range pass and an HDR one.
+    const EffectShader effects[] = {
+        {"Internal-Halo.shader", "Hidden/Internal-Halo", 1},
+        {"Internal-Flare.shader", "Hidden/Internal-Flare", 1},
+        {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", 2},
+        {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows", 1},
+        {"Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals", 1},
+    };
+    for (const EffectShader& effect : effects)
+    {
+        auto* shader = dynamic_cast<Shader*>(FindBuiltinResource(Shader::kClassID, effect.file));
+        ASSERT_NE(shader, nullptr) << effect.file;
+        EXPECT_EQ(shader->GetParsedName(), effect.name);
         ASSERT_NE(shader->GetParsedShader(), nullptr);
-        EXPECT_EQ(shader->GetParsedShader()->subShaders[0]->GetPasses().size(), 1u);
+        EXPECT_EQ(shader->GetParsedShader()->subShaders[0]->GetPasses().size(), effect.passes) << effect.file;
     }
 }
 

@@ -1,0 +1,566 @@
+// The deferred lighting path on the real OpenGL ES 3.0 device: the lit cube
+// of the forward pixel tests, drawn once forward and once deferred (base
+// pass, depth copied from the depth buffer, light volumes into the light
+// buffer, final pass), reads back alike.
+#include <gtest/gtest.h>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Runtime/Camera/EffectShaders.h"
+#include "Runtime/Camera/LightVolumeMeshes.h"
+#include "Runtime/Camera/LitDiffuseShader.h"
+#include "Runtime/Camera/PrePassShaders.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/Tests/LitPixelFixture.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Gles3ProgramCopies.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
+
+namespace
+{
+// The copy of the camera's intermediate onto the back buffer.
+const char kBlitCopyShader[] = "Shader \"Hidden/BlitCopy\" {\n"
+                               "Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
+                               "SubShader { Pass { ZTest Always Cull Off ZWrite Off Fog { Mode Off }\n"
+                               "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+                               "#ifdef VERTEX\n"
+                               "attribute vec4 _glesVertex;\n"
+                               "attribute vec4 _glesMultiTexCoord0;\n"
+                               "uniform highp mat4 glstate_matrix_mvp;\n"
+                               "varying highp vec2 uv;\n"
+                               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
+                               "uv = _glesMultiTexCoord0.xy; }\n"
+                               "#endif\n"
+                               "#ifdef FRAGMENT\n"
+                               "uniform sampler2D _MainTex;\n"
+                               "varying highp vec2 uv;\n"
+                               "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n"
+                               "#endif\n"
+                               "\" } } } }\n"
+                               "Fallback Off }\n";
+
+class DeferredPixelTest : public LitPixelTest
+{
+protected:
+    int DeviceLevel() const override { return 3; }
+    void SetUp() override
+    {
+        LitPixelTest::SetUp();
+        CreateTempRenderTexturePool();
+        m_Builtins = std::make_unique<FakeBuiltinResources>();
+        const std::pair<const char*, const char*> shaders[] = {
+            {"Internal-PrePassLighting.shader", kInternalPrePassLightingShaderText},
+            {"Internal-PrePassCollectShadows.shader", kInternalPrePassCollectShadowsShaderText},
+            {"Internal-CombineDepthNormals.shader", kInternalCombineDepthNormalsShaderText},
+            {"Internal-BlitCopy.shader", kBlitCopyShader},
+        };
+        for (const auto& [file, text] : shaders)
+        {
+            Shader& shader = Make<Shader>();
+            ASSERT_TRUE(shader.SetScriptText(WithGles3Programs(text).c_str())) << file;
+            m_Builtins->Add(file, shader);
+        }
+        for (const char* name : {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"})
+        {
+            Mesh& mesh = Make<Mesh>();
+            ASSERT_TRUE(BuildLightVolumeMesh(mesh, name));
+            m_Builtins->Add(name, mesh);
+        }
+    }
+    void TearDown() override
+    {
+        DestroyScene();
+        ReleaseAllTempRenderTextures();
+        DestroyTempRenderTexturePool();
+        m_Builtins.reset();
+        LitPixelTest::TearDown();
+    }
+    Camera& MainCamera()
+    {
+        std::vector<Object*> cameras;
+        FindAllObjectsOfClass(Camera::kClassID, &cameras, false);
+        EXPECT_EQ(cameras.size(), 1u);
+        return *static_cast<Camera*>(cameras.front());
+    }
+    // The frame on the forward path, then on the deferred one.
+    std::pair<std::vector<uint8_t>, std::vector<uint8_t>> ForwardAndDeferred()
+    {
+        Camera& camera = MainCamera();
+        camera.SetRenderingPath(Camera::kRenderPathForward);
+        std::vector<uint8_t> forward = Frame();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathForward);
+        camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+        std::vector<uint8_t> deferred = Frame();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathDeferred);
+        return {std::move(forward), std::move(deferred)};
+    }
+    // Every pixel of the two frames within the tolerance; answers how many
+    // pixels the cube covers (brighter than the black background).
+    static int ExpectFramesAlike(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance)
+    {
+        int covered = 0;
+        int reported = 0;
+        for (int y = 0; y < kSize; ++y)
+        {
+            for (int x = 0; x < kSize; ++x)
+            {
+                const std::array<int, 3> p = Pixel(a, x, y);
+                const std::array<int, 3> q = Pixel(b, x, y);
+                if (p[0] + p[1] + p[2] > 30)
+                    ++covered;
+                for (int c = 0; c < 3; ++c)
+                {
+                    if (std::abs(p[c] - q[c]) > tolerance && reported++ < 8)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << ": forward " << p[c]
+                                      << ", deferred " << q[c];
+                }
+            }
+        }
+        return covered;
+    }
+
+    std::unique_ptr<FakeBuiltinResources> m_Builtins;
+};
+
+constexpr int kFrontX = 26;
+constexpr int kSideX = 39;
+constexpr int kMidY = LitPixelTest::kSize / 2;
+
+TEST_F(DeferredPixelTest, ADirectionalLightReadsBackAsOnTheForwardPath)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Light& sun = MakeLight("Sun", kLightDirectional);
+    sun.SetColor(ColorRGBA(1.0F, 0.5F, 0.25F, 1.0F));
+    const auto [forward, deferred] = ForwardAndDeferred();
+    const PrePassStats& stats = GetOutermostRenderLoop().GetLastPrePassStats();
+    EXPECT_EQ(stats.lighting.lights, 1);
+    EXPECT_EQ(stats.lighting.lightDraws, 1) << "one quad";
+    EXPECT_EQ(stats.lighting.markDraws, 0) << "a directional light never marks";
+    EXPECT_GT(stats.base.drawnInstances, 0);
+    EXPECT_GT(stats.final.drawnInstances, 0);
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastWithoutPrePassCount(), 0u);
+    EXPECT_GT(ExpectFramesAlike(forward, deferred, 4), 200) << "the cube covers the middle of the frame";
+    // The light still shows: the lit front face against ambient alone.
+    EXPECT_GT(Pixel(deferred, kFrontX, kMidY)[0], 200);
+    EXPECT_NEAR(Pixel(deferred, kSideX, kMidY)[2], 87, 4);
+}
+
+TEST_F(DeferredPixelTest, APointLightReadsBackAsOnTheForwardPath)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Light& sun = MakeLight("Sun", kLightDirectional);
+    sun.SetColor(ColorRGBA(0.5F, 0.5F, 0.5F, 1.0F));
+    // Far enough that the forward-add pass, which lights per vertex, and the
+    // light volume, which lights per pixel, agree across each face.
+    Light& blue = MakeLight("Blue", kLightPoint, Vector3f(0, 0, -10));
+    blue.SetColor(ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
+    blue.SetRange(40.0F);
+    blue.SetRenderMode(kLightRenderImportant);
+    const auto [forward, deferred] = ForwardAndDeferred();
+    const PrePassStats& stats = GetOutermostRenderLoop().GetLastPrePassStats();
+    EXPECT_EQ(stats.lighting.lights, 2);
+    EXPECT_GT(ExpectFramesAlike(forward, deferred, 4), 200);
+    const std::array<int, 3> front = Pixel(deferred, kFrontX, kMidY);
+    EXPECT_GT(front[2], front[0] + 40) << "the point light adds blue";
+}
+
+TEST_F(DeferredPixelTest, WithoutLightsTheFinalPassReadsTheNeutralBuffer)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    const auto [forward, deferred] = ForwardAndDeferred();
+    const PrePassStats& stats = GetOutermostRenderLoop().GetLastPrePassStats();
+    EXPECT_EQ(stats.lighting.lights, 0);
+    for (int value : Pixel(deferred, kFrontX, kMidY))
+        EXPECT_NEAR(value, 51, 3) << "ambient alone";
+    ExpectFramesAlike(forward, deferred, 4);
+}
+} // namespace
+
+namespace
+{
+// The lit cube with a second material whose shader has no deferred passes.
+const char kForwardOnlyShader[] = "Shader \"Test/ForwardOnly\" { SubShader { Pass { Tags { \"LightMode\" = "
+                                  "\"ForwardBase\" } Cull Off Color (0, 1, 0, 1) } } }";
+
+TEST_F(DeferredPixelTest, ASmallPointLightMarksItsVolumeAndLightsOnlyWithinItsRange)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Camera& camera = MainCamera();
+    camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    const std::vector<uint8_t> dark = Frame();
+    // In front of the cube's left (front) face, its sphere clear of the camera and the far plane.
+    Light& blue = MakeLight("Blue", kLightPoint, Vector3f(-0.6F, 0, -1.6F));
+    blue.SetColor(ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
+    blue.SetRange(1.5F);
+    const std::vector<uint8_t> lit = Frame();
+    const PrePassStats& stats = GetOutermostRenderLoop().GetLastPrePassStats();
+    EXPECT_EQ(stats.lighting.lights, 1);
+    EXPECT_EQ(stats.lighting.markDraws, 1) << "a volume cutting neither plane marks its pixels first";
+    EXPECT_EQ(stats.lighting.lightDraws, 1);
+    const std::array<int, 3> front = Pixel(lit, kFrontX, kMidY);
+    EXPECT_GT(front[2], Pixel(dark, kFrontX, kMidY)[2] + 60) << "blue on the face near the light";
+    EXPECT_NEAR(front[0], 51, 3);
+    // The far side of the right face lies beyond the light's range.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(Pixel(lit, 42, kMidY)[c], Pixel(dark, 42, kMidY)[c], 2) << c;
+    EXPECT_EQ(Pixel(lit, 2, 2), (std::array<int, 3>{0, 0, 0})) << "the background stays unlit";
+}
+
+TEST_F(DeferredPixelTest, ASpotLightLightsInsideItsConeOnly)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Camera& camera = MainCamera();
+    camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    const std::vector<uint8_t> dark = Frame();
+    // From in front of the cube, pointing at it (along +z), a narrow cone;
+    // a white cookie leaves the light's pyramid to bound it.
+    m_RenderSettings->SetSpotCookie(GetBuiltinWhiteTexture());
+    Light& spot = MakeLight("Spot", kLightSpot, Vector3f(0, 0, -4));
+    spot.SetColor(ColorRGBA(1.0F, 1.0F, 1.0F, 1.0F));
+    spot.SetRange(10.0F);
+    spot.SetSpotAngle(20.0F);
+    const std::vector<uint8_t> lit = Frame();
+    const PrePassStats& stats = GetOutermostRenderLoop().GetLastPrePassStats();
+    EXPECT_EQ(stats.lighting.lights, 1);
+    EXPECT_EQ(stats.lighting.markDraws, 1);
+    const int centre = Pixel(lit, kSize / 2, kMidY)[0];
+    EXPECT_GT(centre, Pixel(dark, kSize / 2, kMidY)[0] + 60) << "the cone's centre on the cube";
+    // The top and bottom rows of the cube lie outside a 20 degree cone.
+    int outsideDiffering = 0;
+    for (int x = 20; x < 44; ++x)
+    {
+        for (int y : {18, 45})
+            outsideDiffering += std::abs(Pixel(lit, x, y)[0] - Pixel(dark, x, y)[0]) > 3 ? 1 : 0;
+    }
+    EXPECT_EQ(outsideDiffering, 0);
+}
+
+TEST_F(DeferredPixelTest, TheHdrLightBufferAddsWhatTheLowRangeOneMultiplies)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Light& sun = MakeLight("Sun", kLightDirectional);
+    sun.SetColor(ColorRGBA(0.6F, 0.4F, 0.2F, 1.0F));
+    Light& point = MakeLight("Point", kLightPoint, Vector3f(0, 0, -10));
+    point.SetRange(40.0F);
+    point.SetColor(ColorRGBA(0.0F, 0.3F, 0.3F, 1.0F));
+    Camera& camera = MainCamera();
+    camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    const std::vector<uint8_t> low = Frame();
+    camera.SetHDR(true);
+    const std::vector<uint8_t> high = Frame();
+    ASSERT_TRUE(camera.IsHDRActive()) << "the device renders half-float targets";
+    EXPECT_GT(ExpectFramesAlike(low, high, 3), 200);
+    EXPECT_GT(Pixel(high, kFrontX, kMidY)[0], 120);
+}
+
+TEST_F(DeferredPixelTest, ObjectsWithoutDeferredPassesAreDrawnByTheForwardLoop)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Shader& forwardOnly = Make<Shader>();
+    ASSERT_TRUE(forwardOnly.SetScriptText(kForwardOnlyShader));
+    Mesh& box = MakeBox(Vector3f(0.3F, 0.3F, 0.3F));
+    GameObject& other = MakeGameObject("Green", false);
+    TransformOf(other).SetLocalPosition(Vector3f(-2.0F, 0, -1.0F));
+    AddComponent<MeshFilter>(other).SetSharedMesh(box.GetInstanceID());
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(other);
+    renderer.SetMaterial(PPtr<Material>(Material::CreateWithShader(&forwardOnly, 0)), 0);
+    m_Made.push_back(&other);
+    other.Activate();
+    AddToScene(renderer);
+    MakeLight("Sun", kLightDirectional);
+    MainCamera().SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    const std::vector<uint8_t> frame = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathDeferred);
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastWithoutPrePassCount(), 1u);
+    EXPECT_GT(GetOutermostRenderLoop().GetLastStats().drawnInstances, 0) << "the forward loop drew it";
+    // The small box left of the cube is solid green.
+    int green = 0;
+    for (int x = 0; x < 20; ++x)
+        green += Pixel(frame, x, kMidY) == std::array<int, 3>{0, 255, 0} ? 1 : 0;
+    EXPECT_GT(green, 2);
+    EXPECT_GT(Pixel(frame, kFrontX, kMidY)[0], 150) << "the cube is still lit by the prepass";
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "the prepass gave its textures back";
+}
+} // namespace
+
+namespace
+{
+int s_DeferredShadows = 1;
+
+// Ground and a cube above it, seen from above and behind, on the deferred
+// path: the sun's shadow map is collected on the screen and read by the
+// light's quad.
+class DeferredShadowPixelTest : public DeferredPixelTest
+{
+protected:
+    void ConfigureEnvironment(RenderEnvironment& environment) override
+    {
+        environment.qualityShadows = [] { return s_DeferredShadows; };
+        environment.qualityShadowDistance = [] { return 40.0F; };
+        environment.qualityShadowProjection = [] { return 1; };
+        environment.qualityShadowResolution = [] { return 3; };
+    }
+    void SetUp() override
+    {
+        s_DeferredShadows = 1;
+        DeferredPixelTest::SetUp();
+    }
+    void MakeLitObject(const char* name, Material& material, Mesh& mesh, const Vector3f& position)
+    {
+        GameObject& gameObject = MakeGameObject(name, false);
+        TransformOf(gameObject).SetLocalPosition(position);
+        AddComponent<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
+        renderer.SetMaterial(PPtr<Material>(&material), 0);
+        m_Made.push_back(&gameObject);
+        gameObject.Activate();
+        AddToScene(renderer);
+    }
+    Light& MakeShadowScene()
+    {
+        Shader& shader = Make<Shader>();
+        EXPECT_TRUE(shader.SetScriptText(WithGles3Programs(kLitDiffuseShaderText).c_str()));
+        Material* material = Material::CreateWithShader(&shader, 0);
+        MakeLitObject("Ground", *material, MakeBox(Vector3f(6, 0.05F, 6)), Vector3f(0, 0, 0));
+        MakeLitObject("Cube", *material, MakeBox(Vector3f(1, 1, 1)), Vector3f(0, 2, 0));
+        Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 7, -7));
+        TransformOf(camera.GetGameObject()).SetLocalRotation(QuaternionFromEuler(Vector3f(0.785398F, 0, 0)));
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+        camera.SetFar(60.0F);
+        camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+        Light& sun = MakeLight("Sun", kLightDirectional, Vector3f(0, 10, 0),
+                               QuaternionFromEuler(Vector3f(0.9F, 1.5707964F, 0)));
+        sun.SetColor(ColorRGBA(1, 1, 1, 1));
+        return sun;
+    }
+};
+
+TEST_F(DeferredShadowPixelTest, TheSunsCollectedShadowDarkensTheGroundUnderTheCube)
+{
+    Light& sun = MakeShadowScene();
+    const std::vector<uint8_t> unshadowed = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 0);
+    sun.GetShadowsForWrite().m_Type = 1;
+    sun.GetShadowsForWrite().m_Strength = 1.0F;
+    sun.GetShadowsForWrite().m_Bias = 0.2F;
+    const std::vector<uint8_t> shadowed = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathDeferred);
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 1);
+
+    int darkened = 0;
+    int brightened = 0;
+    int leftOfCube = 0;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            const std::array<int, 3> before = Pixel(unshadowed, x, y);
+            const std::array<int, 3> after = Pixel(shadowed, x, y);
+            if (before[0] > 120 && after[0] < 70)
+            {
+                ++darkened;
+                leftOfCube += x < kSize / 2 - 4 ? 1 : 0;
+            }
+            if (after[0] > before[0] + 8)
+                ++brightened;
+        }
+    }
+    EXPECT_GT(darkened, 20) << "the cube's shadow on the ground";
+    EXPECT_LT(darkened, kSize * kSize / 3);
+    EXPECT_EQ(brightened, 0);
+    EXPECT_EQ(leftOfCube, 0) << "no self-shadowing speckles on the lit ground";
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "map, screen shadows and buffers went back";
+
+    // Soft shadows without the blur shader keep the collected ones (filtered
+    // at their edges), not an undrawn texture.
+    s_DeferredShadows = 2;
+    sun.GetShadowsForWrite().m_Type = 2;
+    const std::vector<uint8_t> soft = Frame();
+    int softDarkened = 0;
+    int softBrightened = 0;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            softDarkened += Pixel(unshadowed, x, y)[0] > 120 && Pixel(soft, x, y)[0] < 70 ? 1 : 0;
+            softBrightened += Pixel(soft, x, y)[0] > Pixel(unshadowed, x, y)[0] + 8 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(softDarkened, darkened / 2);
+    EXPECT_LT(softDarkened, darkened * 2);
+    EXPECT_EQ(softBrightened, 0);
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+    sun.GetShadowsForWrite().m_Type = 1;
+
+    // Shadows off in the quality level: the unshadowed frame again.
+    s_DeferredShadows = 0;
+    const std::vector<uint8_t> off = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 0);
+    int differing = 0;
+    for (size_t i = 0; i < off.size(); ++i)
+        differing += std::abs(static_cast<int>(off[i]) - static_cast<int>(unshadowed[i])) > 3 ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+}
+} // namespace
+
+namespace
+{
+// The same path on the OpenGL ES 2.0 device, which cannot read the depth it
+// drew: the base passes draw again into a depth texture of their own.
+class DeferredPixelTestES20 : public DeferredPixelTest
+{
+protected:
+    int DeviceLevel() const override { return 2; }
+};
+
+TEST_F(DeferredPixelTestES20, TheDepthTextureIsDrawnAgainAndLightsReadBackAsForward)
+{
+    ASSERT_NE(MakeLitCubeScene(kLitDiffuseShaderText), nullptr);
+    Light& sun = MakeLight("Sun", kLightDirectional);
+    sun.SetColor(ColorRGBA(1.0F, 0.5F, 0.25F, 1.0F));
+    Light& blue = MakeLight("Blue", kLightPoint, Vector3f(0, 0, -10));
+    blue.SetColor(ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
+    blue.SetRange(40.0F);
+    blue.SetRenderMode(kLightRenderImportant);
+    const auto [forward, deferred] = ForwardAndDeferred();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.lights, 2);
+    EXPECT_GT(ExpectFramesAlike(forward, deferred, 4), 200);
+}
+} // namespace
+
+namespace
+{
+TEST_F(DeferredShadowPixelTest, ASpotLightsMapIsReadByItsVolume)
+{
+    Light& sun = MakeShadowScene();
+    sun.SetEnabled(false);
+    m_RenderSettings->SetSpotCookie(GetBuiltinWhiteTexture());
+    // Straight above the cube, pointing down.
+    Light& spot = MakeLight("Spot", kLightSpot, Vector3f(0, 8, 0), QuaternionFromEuler(Vector3f(1.5707964F, 0, 0)));
+    spot.SetColor(ColorRGBA(1, 1, 1, 1));
+    spot.SetRange(30.0F);
+    spot.SetSpotAngle(90.0F);
+    const std::vector<uint8_t> unshadowed = Frame();
+    spot.GetShadowsForWrite().m_Type = 1;
+    spot.GetShadowsForWrite().m_Strength = 1.0F;
+    // A perspective map's depth crowds towards its far end: a small bias.
+    spot.GetShadowsForWrite().m_Bias = 0.02F;
+    const std::vector<uint8_t> shadowed = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 1);
+    int darkened = 0;
+    int brightened = 0;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            const int before = Pixel(unshadowed, x, y)[0];
+            const int after = Pixel(shadowed, x, y)[0];
+            darkened += before > 120 && after < 70 ? 1 : 0;
+            brightened += after > before + 8 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(darkened, 20) << "the cube's shadow straight below it";
+    EXPECT_LT(darkened, kSize * kSize / 3);
+    EXPECT_EQ(brightened, 0);
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+}
+} // namespace
+
+namespace
+{
+// The camera's depth shaders (the test reads only that they drew).
+std::string DepthShaderText(const char* name)
+{
+    return std::string("Shader \"") + name + "\" { SubShader { Tags { \"RenderType\" = \"Transparent\" }\n"
+           " Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+           "#ifdef VERTEX\n"
+           "attribute vec4 _glesVertex;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "void main() { gl_FragColor = vec4(0.0); }\n"
+           "#endif\n"
+           "\" } } } } }";
+}
+const char kTransparentShader[] =
+    "Shader \"Test/Transparent\" { SubShader { Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" }\n"
+    " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off ZWrite Off Blend One One Color (0, 0, 1, 1) } } }";
+
+TEST_F(DeferredPixelTest, TransparentObjectsGoIntoTheDepthTexturesThePrePassMade)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Shader& depth = Make<Shader>();
+    ASSERT_TRUE(depth.SetScriptText(WithGles3Programs(DepthShaderText("Hidden/Camera-DepthTexture")).c_str()));
+    m_Builtins->Add("Camera-DepthTexture.shader", depth);
+    Shader& depthNormals = Make<Shader>();
+    ASSERT_TRUE(
+        depthNormals.SetScriptText(WithGles3Programs(DepthShaderText("Hidden/Camera-DepthNormalTexture")).c_str()));
+    m_Builtins->Add("Camera-DepthNormalTexture.shader", depthNormals);
+    Shader& transparent = Make<Shader>();
+    ASSERT_TRUE(transparent.SetScriptText(kTransparentShader));
+    Mesh& box = MakeBox(Vector3f(0.4F, 0.4F, 0.4F));
+    GameObject& glass = MakeGameObject("Glass", false);
+    TransformOf(glass).SetLocalPosition(Vector3f(0, 0, -2.0F));
+    AddComponent<MeshFilter>(glass).SetSharedMesh(box.GetInstanceID());
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(glass);
+    renderer.SetMaterial(PPtr<Material>(Material::CreateWithShader(&transparent, 0)), 0);
+    m_Made.push_back(&glass);
+    glass.Activate();
+    AddToScene(renderer);
+    MakeLight("Sun", kLightDirectional);
+    Camera& camera = MainCamera();
+    camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    struct Case
+    {
+        int mode;
+        int additions;
+        bool depthNormals;
+    };
+    // The opaque cube went through the prepass: only the transparent box is added.
+    for (const Case c : {Case{0, 0, false}, Case{1, 1, false}, Case{2, 1, true}, Case{3, 2, true}})
+    {
+        camera.SetDepthTextureMode(c.mode);
+        const std::vector<uint8_t> frame = Frame();
+        EXPECT_EQ(GetOutermostRenderLoop().GetDepthTextureAdditions(), c.additions) << "mode " << c.mode;
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastTransparentCount(), 1u);
+        const Teolin::TexEnv* env =
+            Teolin::PropertySheet::GetGlobal()->FindTexEnv(FastPropertyName("_CameraDepthNormalsTexture"));
+        if (c.depthNormals)
+        {
+            ASSERT_NE(env, nullptr);
+            EXPECT_NE(env->GetTexture(), nullptr) << "the prepass combined the depth-normals texture";
+        }
+        EXPECT_GT(Pixel(frame, kSize / 2, kMidY)[2], 100) << "the transparent box adds blue over the cube";
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+    }
+}
+} // namespace
+
+namespace
+{
+class QueueRecorder : public Renderable
+{
+public:
+    void DrawAtQueue(int queue, Camera&, const CameraCullOutput*) override { queues.push_back(queue); }
+    std::vector<int> queues;
+};
+
+TEST_F(DeferredPixelTest, OpaqueQueueRenderablesDrawWhenEveryObjectWentThroughThePrePass)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    MainCamera().SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    QueueRecorder recorder;
+    GetCameraRegistry().AddRenderable(&recorder, 2000);
+    Frame();
+    GetCameraRegistry().RemoveRenderable(&recorder);
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastWithoutPrePassCount(), 0u);
+    EXPECT_EQ(recorder.queues, std::vector<int>{2000});
+}
+} // namespace

@@ -1,0 +1,155 @@
+// Renderers sharing one material, each with its own property block, drawn
+// by the render loops on the real OpenGL ES 2.0 device: every cube reads
+// back its own block's colour, a cube without a block the material's, and
+// the material holds exactly its own values after the frame.
+#include <gtest/gtest.h>
+#include <array>
+#include <string>
+#include <vector>
+#include "Runtime/Camera/Tests/CameraPixelTargetSupport.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+std::string ProgramShader(const char* name, const char* properties, const char* uniform)
+{
+    return std::string("Shader \"") + name + "\" { Properties { " + properties + " }\n" +
+           " SubShader { Pass { Cull Off\n"
+           " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+           "#ifdef VERTEX\n"
+           "attribute vec4 _glesVertex;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "uniform lowp vec4 " + uniform + ";\n"
+           "void main() { gl_FragColor = " + uniform + "; }\n"
+           "#endif\n"
+           "\" } }\n"
+           "} } }";
+}
+
+// The fixed-function colour is taken from the material's values when the
+// pass is set up: only the material path brings a block's colour to it.
+const char kFixedFunctionShader[] = "Shader \"Test/FixedColor\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+                                    " SubShader { Pass { Cull Off Lighting Off Color [_Color] } } }";
+
+class PropertyBlockPixelTest : public CameraPixelTargetTest
+{
+protected:
+    PropertyBlockPixelTest() : CameraPixelTargetTest(2) {}
+
+    std::array<uint8_t, 4> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+    }
+    void SetBlockColor(MeshRenderer& renderer, const char* name, const ColorRGBA& color)
+    {
+        renderer.GetOrCreatePropertyBlock().AddColor(FastPropertyName(name), color);
+        renderer.UpdatePropertyBlockHash();
+    }
+    Camera& MakeBlackCamera(int path)
+    {
+        Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBA(0.0F, 0.0F, 0.0F, 1.0F));
+        camera.SetRenderingPath(path);
+        return camera;
+    }
+};
+
+const std::array<uint8_t, 4> kRed = {255, 0, 0, 255};
+const std::array<uint8_t, 4> kGreen = {0, 255, 0, 255};
+const std::array<uint8_t, 4> kBlue = {0, 0, 255, 255};
+
+// Three cubes share the material: left and right with their own colours in
+// their blocks, the middle one with none. On both the forward and the
+// vertex-lit loop, for a program uniform and a fixed-function colour.
+TEST_F(PropertyBlockPixelTest, RenderersSharingAMaterialDrawTheirOwnBlockValuesAndLeaveTheMaterialAsItWas)
+{
+    struct Case
+    {
+        const char* label;
+        std::string shaderText;
+        int path;
+    };
+    const std::string program = ProgramShader("Test/BlockColor", "_Color (\"Color\", Color) = (1, 1, 1, 1)", "_Color");
+    const Case cases[] = {
+        {"program uniform, forward", program, Camera::kRenderPathForward},
+        {"program uniform, vertex lit", program, Camera::kRenderPathVertexLit},
+        {"fixed-function colour, forward", kFixedFunctionShader, Camera::kRenderPathForward},
+        {"fixed-function colour, vertex lit", kFixedFunctionShader, Camera::kRenderPathVertexLit},
+    };
+    const FastPropertyName color("_Color");
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.label);
+        Shader& shader = Make<Shader>();
+        ASSERT_TRUE(shader.SetScriptText(test.shaderText.c_str()));
+        Material* material = Material::CreateWithShader(&shader, 0);
+        ASSERT_NE(material, nullptr);
+        material->SetColor(color, ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
+        const Vector4f sheetBefore = material->GetPropertySheet()->GetVector(color);
+        const ColorRGBA savedBefore = material->GetSavedProperties().m_Colors.at(color);
+        Mesh& cube = MakeCube();
+        MeshRenderer& left = MakeMeshRenderer(cube, *material, Vector3f(-2.5F, 0.0F, 0.0F), 0);
+        MakeMeshRenderer(cube, *material, Vector3f(0.0F, 0.0F, 0.0F), 0);
+        MeshRenderer& right = MakeMeshRenderer(cube, *material, Vector3f(2.5F, 0.0F, 0.0F), 0);
+        SetBlockColor(left, "_Color", ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F));
+        SetBlockColor(right, "_Color", ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
+        MakeBlackCamera(test.path);
+
+        // Two frames: the second plays whatever the first left cached.
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            const std::vector<uint8_t> pixels = RenderAndRead();
+            EXPECT_EQ(Pixel(pixels, kSize / 2 - 14, kSize / 2), kRed);
+            EXPECT_EQ(Pixel(pixels, kSize / 2, kSize / 2), kGreen);
+            EXPECT_EQ(Pixel(pixels, kSize / 2 + 14, kSize / 2), kBlue);
+        }
+        const Vector4f sheetAfter = material->GetPropertySheet()->GetVector(color);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(sheetAfter[k], sheetBefore[k]) << "sheet component " << k;
+        const ColorRGBA savedAfter = material->GetSavedProperties().m_Colors.at(color);
+        EXPECT_EQ(savedAfter.r, savedBefore.r);
+        EXPECT_EQ(savedAfter.g, savedBefore.g);
+        EXPECT_EQ(savedAfter.b, savedBefore.b);
+        DeleteMadeObjects();
+    }
+}
+
+// A value the material does not hold comes from the global values; a block
+// that brings it to the material for one draw takes it away again, and the
+// cube without a block reads the global value.
+TEST_F(PropertyBlockPixelTest, ANameTheMaterialLacksIsRemovedAgainAfterTheBlocksDraw)
+{
+    const FastPropertyName tint("_BlockTestTint");
+    Teolin::PropertySheet::GetGlobal()->SetVector(tint, Vector4f(0.0F, 1.0F, 0.0F, 1.0F));
+    Shader& shader = Make<Shader>();
+    ASSERT_TRUE(shader.SetScriptText(ProgramShader("Test/GlobalTint", "", "_BlockTestTint").c_str()));
+    Material* material = Material::CreateWithShader(&shader, 0);
+    ASSERT_NE(material, nullptr);
+    ASSERT_FALSE(material->HasProperty(tint));
+    Mesh& cube = MakeCube();
+    MeshRenderer& left = MakeMeshRenderer(cube, *material, Vector3f(-2.5F, 0.0F, 0.0F), 0);
+    MakeMeshRenderer(cube, *material, Vector3f(2.5F, 0.0F, 0.0F), 0);
+    SetBlockColor(left, "_BlockTestTint", ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F));
+    MakeBlackCamera(Camera::kRenderPathForward);
+
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        const std::vector<uint8_t> pixels = RenderAndRead();
+        EXPECT_EQ(Pixel(pixels, kSize / 2 - 14, kSize / 2), kRed);
+        EXPECT_EQ(Pixel(pixels, kSize / 2 + 14, kSize / 2), kGreen);
+    }
+    EXPECT_FALSE(material->HasProperty(tint)) << "the block's value stayed in the material";
+    Teolin::PropertySheet::GetGlobal()->RemoveVector(tint);
+}
+} // namespace
