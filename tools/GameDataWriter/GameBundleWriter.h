@@ -36,6 +36,9 @@ struct GameBundleOptions
     // Puts the check scene of blended sprites first: an opaque sprite with
     // a half-transparent one over its middle (test data only).
     bool spriteBlendCheck = false;
+    // Puts the check scene of a terrain first: a flat terrain of one splat
+    // layer under a camera looking down (test data only).
+    bool terrainCheck = false;
     // The current quality level's multisample count for the screen; -1
     // keeps the default.
     int antiAliasing = -1;

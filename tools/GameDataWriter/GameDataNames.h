@@ -44,4 +44,8 @@ constexpr const char* kEndingScenePath = "Assets/Scenes/Ending.scene";
 // its half-transparent cell of the level sheet.
 constexpr const char* kSpriteBlendScenePath = "Assets/Scenes/SpriteBlendCheck.scene";
 constexpr const char* kSpriteBlendVeilCell = "Veil";
+// The check scene of a terrain (only with --terrain-check) and the colour
+// of its one splat layer.
+constexpr const char* kTerrainCheckScenePath = "Assets/Scenes/TerrainCheck.scene";
+constexpr uint8_t kTerrainCheckColour[4] = {40, 160, 60, 255};
 } // namespace GameData
