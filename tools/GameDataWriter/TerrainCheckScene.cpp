@@ -177,8 +177,8 @@ std::vector<Shader*> MakeTerrainCheckShadersFor(ScriptMapper& mapper)
         const char* name;
         std::string text;
     } shaders[] = {
-        {"Nature/Terrain/Diffuse",
-         CheckShaderText("Nature/Terrain/Diffuse", "\"Queue\" = \"Geometry-100\" \"SplatCount\" = \"4\"", kSplatDeclarations, kSplatColour)},
+        {"Nature/Terrain/Diffuse", CheckShaderText("Nature/Terrain/Diffuse", "\"Queue\" = \"Geometry-100\" \"SplatCount\" = \"4\"",
+                                                   kSplatDeclarations, kSplatColour)},
         // Layers past the fourth add nothing here: the check terrain has one.
         {"Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
          CheckShaderText("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "\"Queue\" = \"Geometry-99\" \"SplatCount\" = \"4\"",
@@ -251,7 +251,8 @@ bool AddTerrainCheckScene(LevelFile& level, const GameBundleOptions&)
     behaviour.SetEnabled(true);
     auto* terrain = static_cast<OrvelEngine::Terrain*>(static_cast<System::Object*>(behaviour.GetInstance()));
     ORVEL_GUARD(terrain != nullptr, "The terrain check scene's Terrain component has no script instance", false);
-    terrain->m_TerrainData = Durnex::Ref<OrvelEngine::TerrainData>(static_cast<OrvelEngine::TerrainData*>(GetOrCreateScriptObject(data)));
+    auto* dataObject = static_cast<OrvelEngine::TerrainData*>(GetOrCreateScriptObject(data));
+    terrain->m_TerrainData = Durnex::Ref<OrvelEngine::TerrainData>(dataObject);
     // Every patch near: the splat pass draws them all.
     terrain->m_BasemapDistance = 10000.0F;
     return true;
