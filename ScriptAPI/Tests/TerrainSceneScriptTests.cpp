@@ -23,8 +23,8 @@
 #include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
 #include "Runtime/Dynamics/Colliders/TerrainCollider.h"
 #include "Runtime/Misc/InputManager.h"
-#include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TestSupport/VirtualClock.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Streaming/BuiltinResourceRows.h"
 #include "Runtime/Streaming/BuiltinResources.h"
@@ -105,21 +105,6 @@ ProbeNotes& Notes()
     static ProbeNotes s_Notes;
     return s_Notes;
 }
-
-// Real time for the time manager, moved only by the test.
-class SteppedClock : public MonotonicClockSource
-{
-public:
-    SteppedClock() { SetMonotonicClockSource(this); }
-    ~SteppedClock() { SetMonotonicClockSource(nullptr); }
-    SteppedClock(const SteppedClock&) = delete;
-    SteppedClock& operator=(const SteppedClock&) = delete;
-    double NowSeconds() override { return m_Now; }
-    void Advance(double seconds) { m_Now += seconds; }
-
-private:
-    double m_Now = 1000.0;
-};
 
 ::Object* NativeOf(System::Object* scriptObject)
 {
@@ -279,20 +264,7 @@ protected:
     }
 
     // Added to the running scene, as a level loaded additively is.
-    static void LoadAdditively()
-    {
-        PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(kTerrainScene, "", -1, LevelLoadMode::kAdditive, false);
-        ASSERT_NE(operation, nullptr);
-        PreloadManager& preload = PreloadManagerInstance();
-        for (int step = 0; step < 20000 && (!operation->HasFinished() || preload.IsBusy()); ++step)
-        {
-            preload.UpdateOnMainThread();
-            SleepSeconds(0.001);
-        }
-        const bool finished = operation->HasFinished();
-        operation->RemoveReference();
-        ASSERT_TRUE(finished);
-    }
+    static void LoadAdditively() { SceneLoadSupport::LoadSceneFile(kTerrainScene, LevelLoadMode::kAdditive); }
 
     // One fixed step a frame; the first frame after the clock is cleared moves no time.
     void Frame()
@@ -313,7 +285,7 @@ protected:
     TestSupport::TempDirectory m_Folder{"terrain-scene"};
     SceneLoadSupport::LevelLoadEnvironment m_Loading;
     std::optional<PhysicsWorldScope> m_World;
-    SteppedClock m_RealTime;
+    VirtualClock m_RealTime;
     TimeManager* m_Time = nullptr;
     InputManager* m_Input = nullptr;
     ::Object* m_TerrainScript = nullptr;

@@ -94,6 +94,28 @@ protected:
         }
         FAIL() << "no material slot " << index;
     }
+    // A ball of radius 0.5 let go at `at`, after `steps` steps of 0.02 s.
+    static PhysicsKitActor* DropBall(const Vector3f& at, int steps)
+    {
+        PhysicsKitBodyDesc body;
+        body.mass = 1.0F;
+        PhysicsKitActorDesc actor;
+        actor.globalPose.position = at;
+        actor.body = &body;
+        PhysicsKitShapeDesc sphere;
+        sphere.type = kKitShapeSphere;
+        sphere.radius = 0.5F;
+        actor.shapes.push_back(sphere);
+        PhysicsKitScene& scene = *GetMainPhysicsScene();
+        PhysicsKitActor* ball = scene.CreateActor(actor);
+        for (int step = 0; ball != nullptr && step < steps; ++step)
+        {
+            scene.Simulate(0.02F);
+            scene.FlushStream();
+            scene.FetchResults(true);
+        }
+        return ball;
+    }
     // A tree prefab with a capsule collider.
     GameObject& MakeTreePrefab(float radius, float height, const Vector3f& centre, int layer = 0)
     {
@@ -261,25 +283,9 @@ TEST_F(TerrainColliderTest, ADefaultPhysicMaterialOfTheHoleIndexLetsRaysAndBodie
         EXPECT_EQ(CastDown(1900, 900, hit), !c.hole);
 
         // A ball dropped a little above the ground.
-        const float u = 700.0F / 2000.0F, v = 300.0F / 1000.0F;
-        const float ground = data->GetHeightmap().GetInterpolatedHeight(u, v);
-        PhysicsKitBodyDesc body;
-        body.mass = 1.0F;
-        PhysicsKitActorDesc actor;
-        actor.globalPose.position = Vector3f(700, ground + 2.0F, 300);
-        actor.body = &body;
-        PhysicsKitShapeDesc sphere;
-        sphere.type = kKitShapeSphere;
-        sphere.radius = 0.5F;
-        actor.shapes.push_back(sphere);
-        PhysicsKitActor* ball = scene.CreateActor(actor);
+        const float ground = data->GetHeightmap().GetInterpolatedHeight(700.0F / 2000.0F, 300.0F / 1000.0F);
+        PhysicsKitActor* ball = DropBall(Vector3f(700, ground + 2.0F, 300), 60);
         ASSERT_NE(ball, nullptr);
-        for (int step = 0; step < 60; ++step)
-        {
-            scene.Simulate(0.02F);
-            scene.FlushStream();
-            scene.FetchResults(true);
-        }
         const float y = ball->GetGlobalPose().position.y;
         if (c.hole)
             EXPECT_LT(y, ground - 5.0F) << "fell through";
@@ -433,28 +439,12 @@ TEST_F(TerrainColliderTest, ABallDroppedOnTheTerrainComesToRestOnItsSurface)
     ASSERT_NE(collider.GetShape(), nullptr);
     const float u = (3 + 0.7F) / 16.0F, v = (9 + 0.2F) / 16.0F;
     const float ground = data->GetHeightmap().GetInterpolatedHeight(u, v);
-    PhysicsKitBodyDesc body;
-    body.mass = 1.0F;
-    PhysicsKitActorDesc actor;
-    actor.globalPose.position = Vector3f(100 + 2000 * u, ground + 5.0F, 100 + 1000 * v);
-    actor.body = &body;
-    PhysicsKitShapeDesc sphere;
-    sphere.type = kKitShapeSphere;
-    sphere.radius = 0.5F;
-    actor.shapes.push_back(sphere);
-    PhysicsKitScene& scene = *GetMainPhysicsScene();
-    PhysicsKitActor* ball = scene.CreateActor(actor);
+    PhysicsKitActor* ball = DropBall(Vector3f(100 + 2000 * u, ground + 5.0F, 100 + 1000 * v), 180);
     ASSERT_NE(ball, nullptr);
-    for (int step = 0; step < 180; ++step)
-    {
-        scene.Simulate(0.02F);
-        scene.FlushStream();
-        scene.FetchResults(true);
-    }
     // The slope is gentle enough here that the ball sits within a few cells of where it fell.
     const Vector3f at = ball->GetGlobalPose().position;
     const float below = data->GetHeightmap().GetInterpolatedHeight((at.x - 100) / 2000, (at.z - 100) / 1000);
     EXPECT_GT(at.y, below);
     EXPECT_LT(at.y - below, 1.0F) << "resting on the surface, not falling through it";
-    scene.ReleaseActor(*ball);
+    GetMainPhysicsScene()->ReleaseActor(*ball);
 }
