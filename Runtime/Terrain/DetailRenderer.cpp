@@ -36,10 +36,12 @@ void DestroyNodePool()
 }
 
 RegisterStartupShutdown s_RegisterNodePool(nullptr, DestroyNodePool, 0);
-} // namespace
 
-namespace
-{
+// A record map's node: the tree's colour and three links, then the key and
+// its record. It must fit a block, or the maps would go to the general heap.
+static_assert(sizeof(std::pair<const uint32_t, DetailPatchRecord>) + 4 * sizeof(void*) <= size_t(DetailNodePool::kBlockSize),
+              "a detail record's map node outgrows the pool's blocks");
+
 // The renderers live on the main thread: the first node asked for makes the pool.
 PoolAllocator* EnsureNodePool()
 {
