@@ -108,8 +108,8 @@ void BM_FixedStep500_BareBullet(benchmark::State& state)
         world.getSolverInfo().m_numIterations = 6;
         world.getSolverInfo().m_linearSlop = 0.01F;
         world.getSolverInfo().m_restitutionVelocityThreshold = 2.0F;
-        // The default material's friction 0.5 for the pair (Bullet multiplies the two).
-        const float friction = 0.70710678F;
+        // The default material's friction 0.6 for the pair (Bullet multiplies the two).
+        const float friction = 0.77459667F;
         btBoxShape groundShape(btVector3(20, 0.5F, 20));
         btRigidBody ground(0.0F, nullptr, &groundShape);
         ground.setFriction(friction);
