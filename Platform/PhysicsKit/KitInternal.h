@@ -290,7 +290,9 @@ private:
 };
 
 // ---- actors ----
-class KitActor final : public PhysicsKitActor
+// Aligned to a cache line, whose first bytes hold what every move of the
+// actor and every tick's pass read (see the first members below).
+class alignas(64) KitActor final : public PhysicsKitActor
 {
 public:
     KitActor(KitScene& scene, const PhysicsKitActorDesc& desc);
@@ -386,52 +388,68 @@ public:
         return m_TickStartLinear + m_TickStartAngular.cross(point - m_Body->getCenterOfMassPosition());
     }
 
+private:
+    // Read by every move of the actor and every pass over the actors: first,
+    // so that they share the actor's first cache line.
+    std::unique_ptr<btCollisionObject> m_Object;
+    btRigidBody* m_Body = nullptr; // m_Object when dynamic
+    // The rotation the last SetGlobalPose of a static actor gave, whose basis it still has.
+    Quaternionf m_PlacedRotation;
+    bool m_ComAtActorFrame = true; // the two frames are one: poses need no conversion
+    bool m_InWorld = false;
+    bool m_HasPlacedRotation = false;
+
+public:
     KitScene& m_Scene;
-    std::vector<std::unique_ptr<KitShape>> m_Shapes;
+
+private:
+    // What the passes of each tick, the solver and the report scans read of
+    // every actor, sleeping bodies included: the second cache line.
+    uint32_t m_BodyFlags = 0;
+    float m_WakeCounter = kKitDefaultWakeCounter;
+    float m_LinearDamping = 0.0F, m_AngularDamping = 0.0F;
+    float m_MaxAngularVelocity = -1.0F;
+    uint32_t m_SolverIterations = 4;
+
+public:
     uint16_t m_Group;
+    int32_t m_MovedIndex = -1; // place in the scene's moved list, -1 when not in it
+
+private:
+    btVector3 m_TickStartLinear{0, 0, 0};
+    btVector3 m_TickStartAngular{0, 0, 0};
+
+public:
+    std::vector<std::unique_ptr<KitShape>> m_Shapes;
     // Groups of the solid shapes, and the groups they may touch.
     uint32_t m_SolidGroups = 0;
     uint32_t m_TouchableGroups = 0;
     bool m_HasTriggers = false;
     bool m_ContinuousDirty = true;    // the sweep settings are to be worked out again
     bool m_ContinuousEnabled = false; // the SDK's switch they were worked out for
-    int32_t m_MovedIndex = -1;        // place in the scene's moved list, -1 when not in it
 
 private:
+    bool m_HasKinematicTarget = false; // read with the two above in the step's first pass
+
     void ApplyBodyFlags();
     void ApplyMassToBody();
     void ChangeBodyFlags(uint32_t flags);
     bool ApplyAsForce(const btVector3& value, int32_t mode, bool wakeUp, bool torque);
     void SetBodyTransform(const btTransform& actorTransform);
 
-    std::unique_ptr<btCollisionObject> m_Object;
-    btRigidBody* m_Body = nullptr; // m_Object when dynamic
     std::unique_ptr<btCompoundShape> m_Compound;
     std::unique_ptr<btCompoundShape> m_EmptyShape;
     void SetComOffset(const btTransform& offset);
     void WakeForVelocity(const Vector3f& velocity);
     btTransform m_ComOffset;        // centre of mass frame in the actor frame
     btTransform m_ActorInComFrame;  // its inverse
-    bool m_ComAtActorFrame = true; // the two frames are one: poses need no conversion
-    bool m_InWorld = false;
-    // The rotation the last SetGlobalPose of a static actor gave, whose basis it still has.
-    bool m_HasPlacedRotation = false;
-    Quaternionf m_PlacedRotation;
     btTransform m_StepStartTransform = btTransform::getIdentity();
 
-    uint32_t m_BodyFlags = 0;
     float m_Mass = 0.0F;
     Vector3f m_Inertia;
-    float m_LinearDamping = 0.0F, m_AngularDamping = 0.0F;
-    float m_MaxAngularVelocity = -1.0F;
     float m_SleepLinearVelocity = -1.0F, m_SleepAngularVelocity = -1.0F;
-    uint32_t m_SolverIterations = 4;
-    float m_WakeCounter = kKitDefaultWakeCounter;
-    bool m_HasKinematicTarget = false;
     btTransform m_KinematicTarget;
     float m_ContactReportThreshold = 3.4028235e38F;
-    btVector3 m_TickStartLinear{0, 0, 0};
-    btVector3 m_TickStartAngular{0, 0, 0};
 };
 
 // ---- joints ----

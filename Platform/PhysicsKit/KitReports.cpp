@@ -274,6 +274,11 @@ void KitScene::NoteTouchesOfTick(float dt)
         btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
         if (manifold->getNumContacts() == 0)
             continue;
+        // A pair neither of whose sides moved in the tick was neither solved
+        // nor moved (asked first: it reads only the Bullet objects, and most
+        // pairs of a settled scene stop here).
+        if (!MayHaveMoved(manifold->getBody0()) && !MayHaveMoved(manifold->getBody1()))
+            continue;
         const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
         const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
         if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(a0->m_Group, a1->m_Group) == 0)
@@ -282,9 +287,6 @@ void KitScene::NoteTouchesOfTick(float dt)
         // within this one alone; the scan after the step judges the others.
         const ActorPair key = KitActorPair(a0, a1);
         if (std::binary_search(m_Touching.begin(), m_Touching.end(), key))
-            continue;
-        // A pair neither of whose sides moved in the tick was neither solved nor moved.
-        if (!MayHaveMoved(manifold->getBody0()) && !MayHaveMoved(manifold->getBody1()))
             continue;
         // Pushed apart by the solver within the tick...
         bool touched = false;

@@ -14,6 +14,7 @@
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/WindZone.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/ScratchArray.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 namespace
@@ -55,6 +56,13 @@ struct DetailLayerBudget
     int prototype;
     int instances;
 };
+
+// A build whose scratch memory could not be had makes nothing.
+Mesh* ScratchFailed(const TerrainData& owner)
+{
+    ErrorStringObject("Terrain details could not get the temporary memory to build.", owner.GetInstanceID());
+    return nullptr;
+}
 } // namespace
 
 DetailDatabase::DetailDatabase(TerrainData& owner, TreeDatabase& trees) : m_Owner(owner), m_Trees(trees) {}
@@ -188,9 +196,16 @@ bool DetailDatabase::BuildPrototypeGeometry(const DetailPrototype& prototype, De
 void DetailDatabase::RefreshPrototypes()
 {
     m_Geometry.assign(m_DetailPrototypes.size(), DetailPrototypeGeometry());
-    std::vector<Texture2D*> textures(m_DetailPrototypes.size(), nullptr);
+    // The atlas's sources, one per prototype (null for one that failed).
+    ScratchArray<Texture2D*> textures(m_DetailPrototypes.size());
+    if (textures.Data() == nullptr)
+    {
+        ScratchFailed(m_Owner);
+        return;
+    }
     for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
     {
+        textures[i] = nullptr;
         DetailPrototypeGeometry& geometry = m_Geometry[i];
         bool built = BuildPrototypeGeometry(m_DetailPrototypes[i], geometry, textures[i]);
         if (built && m_DetailPrototypes[i].renderMode == kDetailBillboardWaving && geometry.vertices.size() != 4)
@@ -207,14 +222,14 @@ void DetailDatabase::RefreshPrototypes()
             textures[i] = nullptr;
         }
     }
-    RefreshAtlas(textures);
+    RefreshAtlas(textures.Data(), textures.Size());
     m_IsPrototypesDirty = false;
 }
 
-void DetailDatabase::RefreshAtlas(const std::vector<Texture2D*>& textures)
+void DetailDatabase::RefreshAtlas(Texture2D* const* textures, size_t count)
 {
-    auto remap = [this](const std::vector<Rectf>& rects) {
-        for (size_t i = 0; i < m_Geometry.size() && i < rects.size(); ++i)
+    auto remap = [this](const Rectf* rects, size_t rectCount) {
+        for (size_t i = 0; i < m_Geometry.size() && i < rectCount; ++i)
             for (Vector2f& uv : m_Geometry[i].uvs)
                 uv = Vector2f(rects[i].x + rects[i].width * uv.x, rects[i].y + rects[i].height * uv.y);
     };
@@ -226,7 +241,7 @@ void DetailDatabase::RefreshAtlas(const std::vector<Texture2D*>& textures)
         preloaded->SetHideFlags(kDetailHideFlags);
         preloaded->SetWrapMode(1);
         m_Atlas = PPtr<Texture2D>(preloaded);
-        remap(m_AtlasRects);
+        remap(m_AtlasRects.data(), m_AtlasRects.size());
         preloaded->AwakeAfterLoad(AwakeMode(0));
         return;
     }
@@ -243,13 +258,18 @@ void DetailDatabase::RefreshAtlas(const std::vector<Texture2D*>& textures)
         m_Atlas = PPtr<Texture2D>(atlas);
     }
     bool linear = false;
-    for (Texture2D* texture : textures)
-        linear = linear || (texture != nullptr && texture->GetColorSpace() != 0);
+    for (size_t i = 0; i < count; ++i)
+        linear = linear || (textures[i] != nullptr && textures[i]->GetColorSpace() != 0);
     atlas->SetColorSpace(linear ? 1 : 0);
-    std::vector<Rectf> rects(textures.size());
-    if (!textures.empty())
-        AtlasPacker::PackTextures(*atlas, kDetailAtlasMaxSize, int(textures.size()), textures.data(), rects.data(), 0, true, false);
-    remap(rects);
+    ScratchArray<Rectf> rects(count);
+    if (rects.Data() == nullptr)
+    {
+        ScratchFailed(m_Owner);
+        return;
+    }
+    if (count > 0)
+        AtlasPacker::PackTextures(*atlas, kDetailAtlasMaxSize, int(count), textures, rects.Data(), 0, true, false);
+    remap(rects.Data(), count);
 }
 
 void DetailDatabase::SetupPreloadedAtlas()
@@ -259,26 +279,29 @@ void DetailDatabase::SetupPreloadedAtlas()
     // One texture per prototype, in prototype order, or nothing is packed ahead.
     if (m_PreloadTextureAtlasData.size() != m_DetailPrototypes.size())
         return;
-    std::vector<Texture2D*> textures;
-    textures.reserve(m_PreloadTextureAtlasData.size());
-    for (const PPtr<Texture2D>& entry : m_PreloadTextureAtlasData)
+    ScratchArray<Texture2D*> textures(m_PreloadTextureAtlasData.size());
+    if (textures.Data() == nullptr)
     {
-        Texture2D* texture = entry.Get();
-        if (texture == nullptr)
+        ScratchFailed(m_Owner);
+        return;
+    }
+    for (size_t i = 0; i < textures.Size(); ++i)
+    {
+        textures[i] = m_PreloadTextureAtlasData[i].Get();
+        if (textures[i] == nullptr)
             return;
-        textures.push_back(texture);
     }
     auto* atlas = static_cast<Texture2D*>(ProduceObject<Texture2D>(kMemTexture, kCreateObjectFromNonMainThread));
     if (atlas == nullptr)
         return;
     atlas->ResetToDefaults();
     atlas->AfterRead();
-    m_AtlasRects.assign(textures.size(), Rectf());
+    m_AtlasRects.assign(textures.Size(), Rectf());
     bool linear = false;
-    for (Texture2D* texture : textures)
-        linear = linear || texture->GetColorSpace() != 0;
+    for (size_t i = 0; i < textures.Size(); ++i)
+        linear = linear || textures[i]->GetColorSpace() != 0;
     atlas->SetColorSpace(linear ? 1 : 0);
-    AtlasPacker::PackTextures(*atlas, kDetailAtlasMaxSize, int(textures.size()), textures.data(), m_AtlasRects.data(), 0, false, false);
+    AtlasPacker::PackTextures(*atlas, kDetailAtlasMaxSize, int(textures.Size()), textures.Data(), m_AtlasRects.data(), 0, false, false);
     m_UnregisteredAtlas = atlas;
 }
 
@@ -287,9 +310,11 @@ namespace
 // Counts a patch's layers of the mode; `budgets` gets each layer's instance cap.
 void CountDetailLayers(const DetailPatch& patch, const std::vector<DetailPrototype>& prototypes,
                        const std::vector<DetailPrototypeGeometry>& geometry, int samples, int mode, float density,
-                       int& vertexCount, int& indexCount, std::vector<DetailLayerBudget>* budgets)
+                       int& vertexCount, int& indexCount, DetailLayerBudget* budgets, size_t* budgetCount)
 {
     vertexCount = indexCount = 0;
+    if (budgetCount != nullptr)
+        *budgetCount = 0;
     const size_t cells = size_t(samples) * size_t(samples);
     for (size_t layer = 0; layer < patch.layerIndices.size(); ++layer)
     {
@@ -312,15 +337,15 @@ void CountDetailLayers(const DetailPatch& patch, const std::vector<DetailPrototy
         const int k = std::min(s, (DetailDatabase::kMaxPatchVertices - vertexCount) / n);
         vertexCount += n * k;
         indexCount += t * k;
-        if (budgets != nullptr && k > 0)
-            budgets->push_back({int(layer), index, k});
+        if (budgets != nullptr && budgetCount != nullptr && k > 0)
+            budgets[(*budgetCount)++] = {int(layer), index, k};
     }
 }
 } // namespace
 
 void DetailDatabase::CountPatchGeometry(const DetailPatch& patch, int mode, float density, int& vertexCount, int& indexCount) const
 {
-    CountDetailLayers(patch, m_DetailPrototypes, m_Geometry, m_PatchSamples, mode, density, vertexCount, indexCount, nullptr);
+    CountDetailLayers(patch, m_DetailPrototypes, m_Geometry, m_PatchSamples, mode, density, vertexCount, indexCount, nullptr, nullptr);
 }
 
 Mesh* DetailDatabase::BuildPatchMesh(int patchX, int patchY, int mode, const Vector3f& size, float density)
@@ -330,18 +355,27 @@ Mesh* DetailDatabase::BuildPatchMesh(int patchX, int patchY, int mode, const Vec
     const DetailPatch& patch = m_Patches[size_t(patchY) * size_t(m_PatchCount) + size_t(patchX)];
     const int samples = m_PatchSamples;
     int vertexCount = 0, indexCount = 0;
-    std::vector<DetailLayerBudget> budgets;
-    CountDetailLayers(patch, m_DetailPrototypes, m_Geometry, samples, mode, density, vertexCount, indexCount, &budgets);
+    // At most one budget per layer.
+    ScratchArray<DetailLayerBudget> budgets(patch.layerIndices.size());
+    size_t budgetCount = 0;
+    if (budgets.Data() == nullptr)
+        return ScratchFailed(m_Owner);
+    CountDetailLayers(patch, m_DetailPrototypes, m_Geometry, samples, mode, density, vertexCount, indexCount, budgets.Data(),
+                      &budgetCount);
     if (vertexCount == 0 || indexCount == 0)
         return nullptr;
 
     const bool billboard = mode == kDetailBillboardWaving;
     const size_t vertices = static_cast<size_t>(vertexCount);
-    std::vector<Vector3f> patchPositions(vertices), patchNormals(vertices);
-    std::vector<PackedColorRGBA> patchColours(vertices);
-    std::vector<Vector2f> patchUvs(vertices), patchUvs2(vertices);
-    std::vector<Vector4f> patchTangents(billboard ? vertices : 0);
-    std::vector<uint16_t> patchIndices(static_cast<size_t>(indexCount));
+    ScratchArray<Vector3f> patchPositions(vertices), patchNormals(vertices);
+    ScratchArray<PackedColorRGBA> patchColours(vertices);
+    ScratchArray<Vector2f> patchUvs(vertices), patchUvs2(vertices);
+    ScratchArray<Vector4f> patchTangents(billboard ? vertices : 0);
+    ScratchArray<uint16_t> patchIndices(static_cast<size_t>(indexCount));
+    if (patchPositions.Data() == nullptr || patchNormals.Data() == nullptr || patchColours.Data() == nullptr ||
+        patchUvs.Data() == nullptr || patchUvs2.Data() == nullptr || patchTangents.Data() == nullptr ||
+        patchIndices.Data() == nullptr)
+        return ScratchFailed(m_Owner);
     const Heightmap& heightmap = m_Owner.GetHeightmap();
     const float patches = float(m_PatchCount);
     const float cellsAcross = float(m_PatchCount) * float(samples);
@@ -351,8 +385,9 @@ Mesh* DetailDatabase::BuildPatchMesh(int patchX, int patchY, int mode, const Vec
     // xorshift128, seeded per cell so that every build places the same instances.
     ParticleRandomGenerator random;
 
-    for (const DetailLayerBudget& budget : budgets)
+    for (size_t b = 0; b < budgetCount; ++b)
     {
+        const DetailLayerBudget& budget = budgets[b];
         const DetailPrototype& prototype = m_DetailPrototypes[size_t(budget.prototype)];
         const DetailPrototypeGeometry& geometry = m_Geometry[size_t(budget.prototype)];
         const int n = int(geometry.vertices.size()), t = int(geometry.triangles.size());
@@ -456,7 +491,7 @@ Mesh* DetailDatabase::BuildPatchMesh(int patchX, int patchY, int mode, const Vec
         if (billboard && outTangents)
             outTangents[size_t(v)] = patchTangents[size_t(v)];
     }
-    mesh->SetIndices(patchIndices.data(), size_t(written), 0, kPrimitiveTriangles, kSetIndices16Bit);
+    mesh->SetIndices(patchIndices.Data(), size_t(written), 0, kPrimitiveTriangles, kSetIndices16Bit);
     mesh->MarkChannelsChanged(channels, true);
     mesh->RecalculateBounds();
     if (billboard)

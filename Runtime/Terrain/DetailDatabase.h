@@ -93,7 +93,7 @@ public:
 private:
     // Fills the template of prototype i; false (logged) when it cannot draw.
     bool BuildPrototypeGeometry(const DetailPrototype& prototype, DetailPrototypeGeometry& geometry, Texture2D*& texture) const;
-    void RefreshAtlas(const std::vector<Texture2D*>& textures);
+    void RefreshAtlas(Texture2D* const* textures, size_t count);
 
     TerrainData& m_Owner;
     TreeDatabase& m_Trees;

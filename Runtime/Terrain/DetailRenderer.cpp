@@ -10,12 +10,79 @@
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/PoolAllocator.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainData.h"
+
+namespace
+{
+PoolAllocator* s_NodePool = nullptr;
+size_t s_LiveNodes = 0;
+
+void DestroyNodePool()
+{
+    if (s_NodePool == nullptr)
+        return;
+    s_NodePool->~PoolAllocator();
+    FreeWithLabel(s_NodePool, kMemPoolAlloc);
+    s_NodePool = nullptr;
+    s_LiveNodes = 0;
+}
+
+RegisterStartupShutdown s_RegisterNodePool(nullptr, DestroyNodePool, 0);
+
+// A record map's node: the tree's colour and three links, then the key and
+// its record. It must fit a block, or the maps would go to the general heap.
+static_assert(sizeof(std::pair<const uint32_t, DetailPatchRecord>) + 4 * sizeof(void*) <= size_t(DetailNodePool::kBlockSize),
+              "a detail record's map node outgrows the pool's blocks");
+
+// The renderers live on the main thread: the first node asked for makes the pool.
+PoolAllocator* EnsureNodePool()
+{
+    if (s_NodePool != nullptr)
+        return s_NodePool;
+    void* memory = AllocateWithLabel(sizeof(PoolAllocator), 16, kMemPoolAlloc, kAllocateOptionReturnNullIfOutOfMemory,
+                                     __FILE__, __LINE__);
+    if (memory != nullptr)
+        s_NodePool = new (memory) PoolAllocator(false, "DetailRenderer", DetailNodePool::kBlockSize,
+                                                DetailNodePool::kChunkSize, kMemPoolAlloc);
+    return s_NodePool;
+}
+} // namespace
+
+const PoolAllocator* DetailNodePool::Find()
+{
+    return s_NodePool;
+}
+
+void* DetailNodePool::Allocate()
+{
+    PoolAllocator* pool = EnsureNodePool();
+    void* block = pool != nullptr ? pool->Allocate() : nullptr;
+    if (block != nullptr)
+        ++s_LiveNodes;
+    return block;
+}
+
+void DetailNodePool::Deallocate(void* block)
+{
+    // After shutdown the chunks, and every block in them, are gone already.
+    if (block == nullptr || s_NodePool == nullptr)
+        return;
+    s_NodePool->Deallocate(block);
+    --s_LiveNodes;
+}
+
+size_t DetailNodePool::LiveBlocks()
+{
+    return s_LiveNodes;
+}
 
 namespace
 {

@@ -1,13 +1,72 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <new>
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 class Camera;
 class Material;
 class Mesh;
+class PoolAllocator;
 class TerrainData;
+
+// The block pool every detail renderer's record maps take their nodes from:
+// 64-byte blocks in chunks of 0x8000 bytes, made on first use and destroyed
+// at shutdown. Main thread only, as the renderers are.
+namespace DetailNodePool
+{
+constexpr int kBlockSize = 64;
+constexpr int kChunkSize = 0x8000;
+// Null before the first node is asked for (and after shutdown).
+const PoolAllocator* Find();
+void* Allocate();
+void Deallocate(void* block);
+// Nodes handed out and not yet given back, over every renderer.
+size_t LiveBlocks();
+} // namespace DetailNodePool
+
+// A map's allocator over the shared node pool. Anything that is not one
+// node of at most a block (no map asks for that) goes to the general heap.
+template<class T>
+class DetailNodeAllocator
+{
+public:
+    using value_type = T;
+    DetailNodeAllocator() = default;
+    template<class U>
+    DetailNodeAllocator(const DetailNodeAllocator<U>&)
+    {
+    }
+    T* allocate(size_t count)
+    {
+        if (count == 1 && sizeof(T) <= size_t(DetailNodePool::kBlockSize) && alignof(T) <= 16)
+        {
+            if (void* block = DetailNodePool::Allocate())
+                return static_cast<T*>(block);
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(::operator new(count * sizeof(T)));
+    }
+    void deallocate(T* p, size_t count)
+    {
+        if (count == 1 && sizeof(T) <= size_t(DetailNodePool::kBlockSize) && alignof(T) <= 16)
+            DetailNodePool::Deallocate(p);
+        else
+            ::operator delete(p);
+    }
+    template<class U>
+    bool operator==(const DetailNodeAllocator<U>&) const
+    {
+        return true;
+    }
+    template<class U>
+    bool operator!=(const DetailNodeAllocator<U>&) const
+    {
+        return false;
+    }
+};
 
 // One cached patch mesh of one render mode: built once from the detail
 // database, empty when the patch has nothing of the mode.
@@ -30,6 +89,8 @@ class DetailRenderer
 {
 public:
     static constexpr int kModeCount = 3;
+    using RecordMap = std::map<uint32_t, DetailPatchRecord, std::less<uint32_t>,
+                               DetailNodeAllocator<std::pair<const uint32_t, DetailPatchRecord>>>;
 
     DetailRenderer(PPtr<TerrainData> terrainData, int lightmapIndex, const Vector3f& position);
     ~DetailRenderer();
@@ -48,7 +109,7 @@ public:
     void SetLightmapIndex(int index) { m_LightmapIndex = uint8_t(index); }
     int GetLightmapIndex() const { return m_LightmapIndex; }
     Material* GetMaterial(int mode) const { return m_Materials[mode]; }
-    const std::map<uint32_t, DetailPatchRecord>& GetRecords(int mode) const { return m_Patches[mode]; }
+    const RecordMap& GetRecords(int mode) const { return m_Patches[mode]; }
     int32_t GetFrame() const { return m_Frame; }
     float GetWindClock() const { return m_WindClock; }
     // The last render's camera up and right vectors (zero when they degenerate).
@@ -61,7 +122,6 @@ public:
     const int* GetLastRange() const { return m_LastRange; }
 
 private:
-    using RecordMap = std::map<uint32_t, DetailPatchRecord>;
     void EraseRecord(RecordMap& map, RecordMap::iterator node);
 
     Material* m_Materials[kModeCount] = {nullptr, nullptr, nullptr};

@@ -96,12 +96,11 @@ private:
     bool m_Started = false;
 };
 
-// Loads the scene file as the player's replacing level load does and waits
-// for it; generous, since the loading thread is slow on a busy machine.
-inline void LoadScene(const std::string& fileName, const char* levelName)
+// Loads the scene file as the player's level load of that mode does and
+// waits for it; generous, since the loading thread is slow on a busy machine.
+inline void LoadSceneFile(const std::string& fileName, LevelLoadMode mode)
 {
-    GetLoadedLevelState().pendingLevelName = levelName;
-    PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(fileName, "", -1, LevelLoadMode::kReplace, false);
+    PreloadLevelOperation* operation = PreloadLevelOperation::CreateAndQueue(fileName, "", -1, mode, false);
     ASSERT_NE(operation, nullptr);
     PreloadManager& preload = PreloadManagerInstance();
     for (int step = 0; step < 20000 && (!operation->HasFinished() || preload.IsBusy()); ++step)
@@ -112,6 +111,13 @@ inline void LoadScene(const std::string& fileName, const char* levelName)
     const bool finished = operation->HasFinished();
     operation->RemoveReference();
     ASSERT_TRUE(finished) << fileName;
+}
+
+// The player's replacing level load of the scene file, under the level's name.
+inline void LoadScene(const std::string& fileName, const char* levelName)
+{
+    GetLoadedLevelState().pendingLevelName = levelName;
+    LoadSceneFile(fileName, LevelLoadMode::kReplace);
 }
 
 // Reads the scene file at once through the persistent manager (on the

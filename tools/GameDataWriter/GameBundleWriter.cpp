@@ -161,6 +161,11 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             // The canvas's default shaders have no built-in resource row: the
             // bundle carries them, found by name through the mapper.
             canvasShaders = MakeCanvasShadersFor(*static_cast<ScriptMapper*>(manager));
+            if (options.terrainCheck)
+            {
+                const std::vector<Shader*> terrain = MakeTerrainCheckShadersFor(*static_cast<ScriptMapper*>(manager));
+                canvasShaders.insert(canvasShaders.end(), terrain.begin(), terrain.end());
+            }
         }
         else if (manager->GetClassID() == QualitySettings::kClassID && options.antiAliasing >= 0)
             static_cast<QualitySettings*>(manager)->SetCurrentAntiAliasing(options.antiAliasing);
@@ -242,6 +247,8 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
         scenes.insert(scenes.begin(), SceneEntry{kSpriteBlendScenePath, &AddSpriteBlendScene});
     if (options.canvasCheck)
         scenes.insert(scenes.begin(), SceneEntry{kCanvasCheckScenePath, &AddCanvasCheckScene});
+    if (options.terrainCheck)
+        scenes.insert(scenes.begin(), SceneEntry{kTerrainCheckScenePath, &AddTerrainCheckScene});
     // The scene the player starts in moves to the front; the others keep their order.
     const std::string startPath = options.firstAreaFirst ? std::string(kFirstAreaLevelPath)
                                   : options.startScene.empty() ? std::string()

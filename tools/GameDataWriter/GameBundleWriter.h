@@ -40,6 +40,9 @@ struct GameBundleOptions
     // image, a raw image and a shadowed text on an overlay canvas (test
     // data only).
     bool canvasCheck = false;
+    // Puts the check scene of a terrain first: a flat terrain of one splat
+    // layer under a camera looking down (test data only).
+    bool terrainCheck = false;
     // The current quality level's multisample count for the screen; -1
     // keeps the default.
     int antiAliasing = -1;

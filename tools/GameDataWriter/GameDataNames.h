@@ -46,4 +46,8 @@ constexpr const char* kSpriteBlendScenePath = "Assets/Scenes/SpriteBlendCheck.sc
 constexpr const char* kSpriteBlendVeilCell = "Veil";
 // The check scene of the canvas graphics (only with --canvas-check).
 constexpr const char* kCanvasCheckScenePath = "Assets/Scenes/CanvasCheck.scene";
+// The check scene of a terrain (only with --terrain-check) and the colour
+// of its one splat layer.
+constexpr const char* kTerrainCheckScenePath = "Assets/Scenes/TerrainCheck.scene";
+constexpr uint8_t kTerrainCheckColour[4] = {40, 160, 60, 255};
 } // namespace GameData

@@ -14,6 +14,8 @@ class GameFont;
 class Sprite;
 class SpriteRenderer;
 class Camera;
+class ScriptMapper;
+class Shader;
 class GameObject;
 class LevelFile;
 class UIManagerComponent;
@@ -59,6 +61,10 @@ bool AddEndingScene(LevelFile& level, const GameBundleOptions& options);
 bool AddSpriteBlendScene(LevelFile& level, const GameBundleOptions& options);
 // The check scene of the canvas graphics (CanvasCheckScene.cpp).
 bool AddCanvasCheckScene(LevelFile& level, const GameBundleOptions& options);
+// The check scene of a terrain (TerrainCheckScene.cpp), and its shaders made
+// and named in the mapper, for the global managers' file (the caller owns them).
+bool AddTerrainCheckScene(LevelFile& level, const GameBundleOptions& options);
+std::vector<Shader*> MakeTerrainCheckShadersFor(ScriptMapper& mapper);
 
 // Pieces of the story scenes (StoryParts.cpp): the intro's and the ending's
 // pages are kit panels stepped by kit buttons naming a sequence method.

@@ -70,6 +70,9 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   frames of each screen, no script error.
 - sprite-blend: a half-transparent sprite over an opaque one shows their
   mean on both OpenGL ES devices.
+- terrain-check: a terrain drawn by the built-in Terrain script shows its
+  splat layer's colour under the camera in the headless run's screenshot,
+  on both OpenGL ES devices.
 - screen-multisampling: with four samples a turned sprite's edges on the
   OpenGL ES 3.0 screen are smoothed, without multisampling none are.
 - walker-patrol: FirstArea_3's walker, in view, walks toward the standing
@@ -2027,6 +2030,36 @@ def show_check_scene(player, writer, work, name, options):
     play(player, run, bundle, 3, ["-screen", "1136x640@1", "-dumpframes", "3"])
     return os.path.join(run, "frame-3.png")
 
+# The check terrain's one splat layer (tools/GameDataWriter/GameDataNames.h).
+TERRAIN_CHECK_COLOUR = (40, 160, 60)
+
+
+def case_terrain_check(player, writer, work):
+    # A flat terrain of one layer under a camera looking straight down at its
+    # middle: the screenshot of a headless run shows the layer's colour over
+    # the middle of the screen, where the terrain is, and the black
+    # background beyond its edges.
+    for api in ("2", "3"):
+        bundle = written_bundle(writer, work, ["--terrain-check", "--target-graphics", api])
+        run = os.path.join(work, "run-api%s" % api)
+        os.makedirs(run)
+        shot = os.path.join(run, "terrain.png")
+        lines = play(player, run, bundle, 3, ["-screenshot", shot])
+        expect(not [line for line in lines if "Unable to find shaders used for the terrain engine" in line],
+               "API %s: the terrain found no shaders" % api)
+        expect(os.path.exists(shot), "API %s: no screenshot was written" % api)
+        width, height, channels, rows = read_png(shot)
+        pixel = lambda x, y: tuple(rows[y][channels * x:channels * x + 3])
+        # The camera sees 320 units of height over the terrain's 256: half a unit a pixel on the landscape screen.
+        for x, y in ((width // 2, height // 2), (width // 2 - height // 4, height // 2), (width // 2, height // 3)):
+            shown = pixel(x, y)
+            expect(all(abs(c - t) <= 3 for c, t in zip(shown, TERRAIN_CHECK_COLOUR)),
+                   "API %s: the terrain at (%d, %d) shows %s, not its layer's %s" % (api, x, y, shown, TERRAIN_CHECK_COLOUR))
+        # Beyond its edges, above, below and to the sides, the background.
+        for x, y in ((width // 2, 4), (width // 2, height - 5), (width // 8, height // 2), (width - width // 8, height // 2)):
+            expect(pixel(x, y) == (0, 0, 0), "API %s: the background at (%d, %d) shows %s" % (api, x, y, pixel(x, y)))
+
+
 def case_sprite_blend(player, writer, work):
     # A half-transparent sprite (alpha 128 of 255) over an opaque one, on each
     # OpenGL ES device: where they overlap the frame shows their mean, and
@@ -2985,6 +3018,7 @@ CASES = {
     "audio-output-once": case_audio_output_once,
     "boss-fight-mix": case_boss_fight_mix,
     "sprite-blend": case_sprite_blend,
+    "terrain-check": case_terrain_check,
     "screen-multisampling": case_screen_multisampling,
     "walker-patrol": case_walker_patrol,
     "level-chain": case_level_chain,

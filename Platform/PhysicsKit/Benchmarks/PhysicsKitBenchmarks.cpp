@@ -57,6 +57,11 @@ void BM_StepBoxes_BareBullet(benchmark::State& state)
         btSequentialImpulseConstraintSolver solver;
         btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
         world.setGravity(btVector3(0, -9.81F, 0));
+        // The kit's solver settings: a body's default 4 iterations, the SDK's
+        // skin width as allowed penetration and its bounce threshold.
+        world.getSolverInfo().m_numIterations = 4;
+        world.getSolverInfo().m_linearSlop = 0.025F;
+        world.getSolverInfo().m_restitutionVelocityThreshold = 2.0F;
         btBoxShape groundShape(btVector3(50, 0.5F, 50));
         btCollisionObject ground;
         // The kit's default material: friction 0.5 for the pair (Bullet multiplies the two).

@@ -103,8 +103,16 @@ void BM_FixedStep500_BareBullet(benchmark::State& state)
         btSequentialImpulseConstraintSolver solver;
         btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
         world.setGravity(btVector3(0, -9.81F, 0));
+        // The engine's solver settings: the physics manager's 6 iterations,
+        // its skin width as allowed penetration and its bounce threshold.
+        world.getSolverInfo().m_numIterations = 6;
+        world.getSolverInfo().m_linearSlop = 0.01F;
+        world.getSolverInfo().m_restitutionVelocityThreshold = 2.0F;
+        // The default material's friction 0.6 for the pair (Bullet multiplies the two).
+        const float friction = 0.77459667F;
         btBoxShape groundShape(btVector3(20, 0.5F, 20));
         btRigidBody ground(0.0F, nullptr, &groundShape);
+        ground.setFriction(friction);
         world.addRigidBody(&ground);
         btSphereShape ballShape(0.5F);
         btVector3 inertia;
@@ -120,6 +128,7 @@ void BM_FixedStep500_BareBullet(benchmark::State& state)
             ball->setWorldTransform(start);
             ball->setDamping(0.0F, 0.05F);
             ball->setSleepingThresholds(0.15F, 0.14F);
+            ball->setFriction(friction);
             world.addRigidBody(ball.get());
             balls.push_back(std::move(ball));
         }

@@ -9,6 +9,7 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/MonotonicClockSource.h"
+#include "Runtime/Misc/TestSupport/VirtualClock.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
@@ -16,22 +17,7 @@
 
 namespace player_test
 {
-// A clock that moves only when told to.
-class VirtualClock : public MonotonicClockSource
-{
-public:
-    VirtualClock() { SetMonotonicClockSource(this); }
-    ~VirtualClock() { SetMonotonicClockSource(nullptr); }
-    VirtualClock(const VirtualClock&) = delete;
-    VirtualClock& operator=(const VirtualClock&) = delete;
-
-    double NowSeconds() override { return m_Now; }
-    void Advance(double seconds) { m_Now += seconds; }
-
-private:
-    // Far from 0 so that a clock read as "since start" would show.
-    double m_Now = 1000.0;
-};
+using ::VirtualClock;
 
 inline void StartPlayerClasses()
 {

@@ -4,6 +4,7 @@
 // shader fallback.
 #include <cmath>
 #include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Memory/PoolAllocator.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
@@ -215,4 +216,47 @@ TEST_F(DetailRendererTest, ADensityChangeWaitsForTheReloadAndGoneDataDrawsNothin
     renderer.Render(camera, 0, true, 12.0F, 1.0F);
     EXPECT_TRUE(DetailRenderers(camera).empty());
     EXPECT_EQ(renderer.GetFrame(), frame);
+}
+
+// Every renderer's records live in the one shared pool of 64-byte blocks:
+// each record is one block taken, each erased record one given back.
+TEST_F(DetailRendererTest, RecordsOfEveryRendererComeFromTheSharedBlockPool)
+{
+    AddDetailShaders();
+    TerrainData* data = LoadGrass();
+    ASSERT_NE(data, nullptr);
+    const size_t before = DetailNodePool::LiveBlocks();
+    DetailRenderer& first = MakeRenderer(data);
+    DetailRenderer second(PPtr<TerrainData>(data), 0, Vector3f(0, 0, 0));
+    Camera& camera = MakeCamera(Vector3f(16, 1, 4));
+    auto records = [](const DetailRenderer& renderer) {
+        size_t count = 0;
+        for (int mode = 0; mode < DetailRenderer::kModeCount; ++mode)
+            count += renderer.GetRecords(mode).size();
+        return count;
+    };
+    first.Render(camera, 0, false, 12.0F, 1.0F);
+    // 64 patches in each mode, the billboard mode's marked empty.
+    ASSERT_EQ(records(first), 192u);
+    EXPECT_EQ(DetailNodePool::LiveBlocks(), before + 192);
+    const PoolAllocator* pool = DetailNodePool::Find();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->GetBlockSize(), 64);
+    EXPECT_EQ(pool->GetChunkSize(), 0x8000);
+    EXPECT_EQ(pool->GetLabel(), kMemPoolAlloc);
+    EXPECT_GE(pool->GetChunkCount(), 1u);
+    camera.GetIntermediateRenderers().Clear(0);
+
+    second.Render(camera, 0, false, 12.0F, 1.0F);
+    EXPECT_EQ(DetailNodePool::Find(), pool) << "one pool for every renderer";
+    EXPECT_EQ(DetailNodePool::LiveBlocks(), before + 384);
+    camera.GetIntermediateRenderers().Clear(0);
+    // Collection gives the out-of-range records back.
+    second.Render(camera, 0, true, 1.0F, 1.0F);
+    const size_t kept = records(second);
+    EXPECT_LT(kept, 192u);
+    EXPECT_EQ(DetailNodePool::LiveBlocks(), before + 192 + kept);
+    camera.GetIntermediateRenderers().Clear(0);
+    first.ForgetAllPatches();
+    EXPECT_EQ(DetailNodePool::LiveBlocks(), before + kept);
 }

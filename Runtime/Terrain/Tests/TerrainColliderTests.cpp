@@ -2,6 +2,7 @@
 // physics module running: the height-field shape and where it stands, its
 // material bits and holes, its life over "OnTerrainChanged", and the capsules
 // of tree prefabs.
+#include <cmath>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
@@ -92,6 +93,28 @@ protected:
             m_Fillers.push_back(filler);
         }
         FAIL() << "no material slot " << index;
+    }
+    // A ball of radius 0.5 let go at `at`, after `steps` steps of 0.02 s.
+    static PhysicsKitActor* DropBall(const Vector3f& at, int steps)
+    {
+        PhysicsKitBodyDesc body;
+        body.mass = 1.0F;
+        PhysicsKitActorDesc actor;
+        actor.globalPose.position = at;
+        actor.body = &body;
+        PhysicsKitShapeDesc sphere;
+        sphere.type = kKitShapeSphere;
+        sphere.radius = 0.5F;
+        actor.shapes.push_back(sphere);
+        PhysicsKitScene& scene = *GetMainPhysicsScene();
+        PhysicsKitActor* ball = scene.CreateActor(actor);
+        for (int step = 0; ball != nullptr && step < steps; ++step)
+        {
+            scene.Simulate(0.02F);
+            scene.FlushStream();
+            scene.FetchResults(true);
+        }
+        return ball;
     }
     // A tree prefab with a capsule collider.
     GameObject& MakeTreePrefab(float radius, float height, const Vector3f& centre, int layer = 0)
@@ -227,6 +250,52 @@ TEST_F(TerrainColliderTest, TheDefaultPhysicMaterialGivesTheHighBitsOfTheHitMate
     }
 }
 
+// A default physic material of index 1 is the hole material: rays and bodies
+// pass the whole terrain. Index 129 carries the same low bits under high bit
+// 128 and stays solid. (Slot 1 belongs to the physics manager's frictionless
+// material, given up here so that the terrain's material can take it.)
+TEST_F(TerrainColliderTest, ADefaultPhysicMaterialOfTheHoleIndexLetsRaysAndBodiesThrough)
+{
+    PhysicsKitScene& scene = *GetMainPhysicsScene();
+    PhysicsKitMaterial* managers = scene.GetMaterialFromIndex(1);
+    ASSERT_NE(managers, nullptr);
+    scene.ReleaseMaterial(*managers);
+    struct Case
+    {
+        uint16_t index;
+        bool hole;
+    };
+    for (const Case& c : {Case{1, true}, Case{129, false}})
+    {
+        SCOPED_TRACE(c.index);
+        TakeMaterialsBelow(c.index);
+        PhysicMaterial& material = Make<PhysicMaterial>();
+        material.SetName("Ground");
+        const std::string name = "holes" + std::to_string(c.index) + ".assets";
+        TerrainData* data = LoadHills(name.c_str(), &material);
+        DestroyObjectImmediate(&material);
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(data->GetHeightmap().GetMaterialIndex(), c.index);
+        TerrainCollider& collider = MakeCollider(Vector3f(0, 0, 0), data);
+        ASSERT_NE(collider.GetShape(), nullptr);
+        PhysicsKitRaycastHit hit;
+        EXPECT_EQ(CastDown(700, 300, hit), !c.hole);
+        EXPECT_EQ(CastDown(1900, 900, hit), !c.hole);
+
+        // A ball dropped a little above the ground.
+        const float ground = data->GetHeightmap().GetInterpolatedHeight(700.0F / 2000.0F, 300.0F / 1000.0F);
+        PhysicsKitActor* ball = DropBall(Vector3f(700, ground + 2.0F, 300), 60);
+        ASSERT_NE(ball, nullptr);
+        const float y = ball->GetGlobalPose().position.y;
+        if (c.hole)
+            EXPECT_LT(y, ground - 5.0F) << "fell through";
+        else
+            EXPECT_GT(y, ground) << "held by the surface";
+        scene.ReleaseActor(*ball);
+        collider.Cleanup();
+    }
+}
+
 TEST_F(TerrainColliderTest, TreesWithCapsulePrefabsGetUprightCapsulesOnStaticActors)
 {
     TerrainData* data = LoadHills();
@@ -282,6 +351,51 @@ TEST_F(TerrainColliderTest, TreesWithCapsulePrefabsGetUprightCapsulesOnStaticAct
     EXPECT_EQ(GetMainPhysicsScene()->RaycastClosestShape(across, kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
 }
 
+// A tree the kit refuses (an endless width scale, as a damaged record gives)
+// ends the tree colliders: the ones made before it go too, the height field
+// stays, and the collider says why once.
+TEST_F(TerrainColliderTest, ATreeTheKitRefusesReleasesEveryTreeColliderAndKeepsTheField)
+{
+    TerrainData* data = LoadHills();
+    ASSERT_NE(data, nullptr);
+    GameObject& prefab = MakeTreePrefab(0.5F, 4.0F, Vector3f(0, 0, 0));
+    TreeDatabase& trees = data->GetTreeDatabase();
+    trees.GetTreePrototypes().resize(1);
+    trees.GetTreePrototypes()[0].prefab = PPtr<GameObject>(&prefab);
+    trees.GetInstances() = {Tree(0.25F, 0.5F, 1, 1), Tree(0.5F, 0.5F, 1, 1), Tree(0.75F, 0.5F, INFINITY, 1),
+                            Tree(0.8F, 0.8F, 1, 1)};
+    trees.RecalculateTreePositions();
+    m_Log.Clear();
+    TerrainCollider& collider = MakeCollider(Vector3f(0, 0, 0), data);
+    ASSERT_NE(collider.GetShape(), nullptr);
+    EXPECT_TRUE(collider.GetTreeShapes().empty());
+    int said = 0;
+    for (const TestSupport::LoggedEntry& entry : m_Log.Entries())
+    {
+        if (entry.message.find("Could not create tree colliders. Maybe there are more Trees then PhysX can handle?") ==
+            std::string::npos)
+            continue;
+        ++said;
+        EXPECT_EQ(entry.instanceId, collider.GetInstanceID());
+    }
+    EXPECT_EQ(said, 1);
+
+    // Nothing of the first two trees is left to stop a ray; the ground still answers.
+    const Vector3f size = data->GetHeightmap().GetSize();
+    const float firstY = trees.GetInstances()[0].position.y * size.y + 1.0F;
+    const PhysicsKitRay across{Vector3f(0.25F * size.x - 50, firstY, 0.5F * size.z), Vector3f(1, 0, 0)};
+    PhysicsKitRaycastHit hit;
+    const PhysicsKitShape* struck = GetMainPhysicsScene()->RaycastClosestShape(across, kKitAllShapes, hit, ~0U, 100.0F, ~0U);
+    EXPECT_TRUE(struck == nullptr || struck == collider.GetShape());
+    ASSERT_TRUE(CastDown(0.5F * size.x, 0.5F * size.z, hit));
+    EXPECT_EQ(hit.shape, collider.GetShape());
+
+    // Mended data builds them all again.
+    trees.GetInstances()[2].widthScale = 1.0F;
+    collider.Create(nullptr);
+    EXPECT_EQ(collider.GetTreeShapes().size(), 4u);
+}
+
 TEST_F(TerrainColliderTest, TheColliderReadsItsTerrainDataFromTheFileAndDescribesItsFields)
 {
     // The collider at path 2 of the same file: its game object (none), trigger
@@ -325,28 +439,12 @@ TEST_F(TerrainColliderTest, ABallDroppedOnTheTerrainComesToRestOnItsSurface)
     ASSERT_NE(collider.GetShape(), nullptr);
     const float u = (3 + 0.7F) / 16.0F, v = (9 + 0.2F) / 16.0F;
     const float ground = data->GetHeightmap().GetInterpolatedHeight(u, v);
-    PhysicsKitBodyDesc body;
-    body.mass = 1.0F;
-    PhysicsKitActorDesc actor;
-    actor.globalPose.position = Vector3f(100 + 2000 * u, ground + 5.0F, 100 + 1000 * v);
-    actor.body = &body;
-    PhysicsKitShapeDesc sphere;
-    sphere.type = kKitShapeSphere;
-    sphere.radius = 0.5F;
-    actor.shapes.push_back(sphere);
-    PhysicsKitScene& scene = *GetMainPhysicsScene();
-    PhysicsKitActor* ball = scene.CreateActor(actor);
+    PhysicsKitActor* ball = DropBall(Vector3f(100 + 2000 * u, ground + 5.0F, 100 + 1000 * v), 180);
     ASSERT_NE(ball, nullptr);
-    for (int step = 0; step < 180; ++step)
-    {
-        scene.Simulate(0.02F);
-        scene.FlushStream();
-        scene.FetchResults(true);
-    }
     // The slope is gentle enough here that the ball sits within a few cells of where it fell.
     const Vector3f at = ball->GetGlobalPose().position;
     const float below = data->GetHeightmap().GetInterpolatedHeight((at.x - 100) / 2000, (at.z - 100) / 1000);
     EXPECT_GT(at.y, below);
     EXPECT_LT(at.y - below, 1.0F) << "resting on the surface, not falling through it";
-    scene.ReleaseActor(*ball);
+    GetMainPhysicsScene()->ReleaseActor(*ball);
 }

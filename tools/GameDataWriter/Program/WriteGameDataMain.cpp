@@ -1,5 +1,5 @@
 // WriteGameData [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled] [--target-graphics <api>]
-// [--sprite-blend-check] [--canvas-check] [--anti-aliasing <samples>] <bundle folder>:
+// [--sprite-blend-check] [--canvas-check] [--terrain-check] [--anti-aliasing <samples>] <bundle folder>:
 // writes the game's bundle (run by the build). --probe adds the probe image's FrameProbe to the level, for
 // tests that read the player's log; --first-area puts FirstArea_1 first in
 // the scene list (the player starts there), before the start-up, intro and
@@ -11,6 +11,7 @@
 // scene of a half-transparent sprite over an opaque one and a turned one;
 // --canvas-check starts in a check scene of a nine-sliced image, a raw image
 // and a shadowed text on an overlay canvas;
+// --terrain-check starts in a check scene of a flat one-layer terrain seen from above;
 // --anti-aliasing sets the screen's multisample count (0, 2, 4 or 8).
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
             options.spriteBlendCheck = true;
         else if (std::strcmp(argv[i], "--canvas-check") == 0)
             options.canvasCheck = true;
+        else if (std::strcmp(argv[i], "--terrain-check") == 0)
+            options.terrainCheck = true;
         else if (std::strcmp(argv[i], "--anti-aliasing") == 0 && i + 1 < argc)
         {
             const std::string value = argv[++i];
@@ -62,7 +65,7 @@ int main(int argc, char** argv)
     if (!usable || bundle.empty())
     {
         std::fprintf(stderr, "usage: %s [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled]"
-                     " [--target-graphics <-1|2|3|4>] [--sprite-blend-check] [--canvas-check] [--anti-aliasing <0|2|4|8>]"
+                     " [--target-graphics <-1|2|3|4>] [--sprite-blend-check] [--canvas-check] [--terrain-check] [--anti-aliasing <0|2|4|8>]"
                      " <bundle folder>\n",
                      argv[0]);
         return 2;
