@@ -237,8 +237,11 @@ float SliderInput::Paint()
     const Rect thumb = ThumbRect();
     trackStyle->Draw(rect, GUIContent::get_none(), controlId);
     thumbStyle->Draw(thumb, GUIContent::get_none(), controlId);
+    // Only the slider that holds the pointer reads where it is.
+    if (GUIUtility::GetHotControl() != controlId)
+        return value;
     const Vector2 mouse = SliderEvent()->get_mousePosition();
-    if (GUIUtility::GetHotControl() != controlId || !rect.ContainsPoint(mouse) || IsEmpty())
+    if (!rect.ContainsPoint(mouse) || IsEmpty())
         return value;
     if (thumb.ContainsPoint(mouse))
     {

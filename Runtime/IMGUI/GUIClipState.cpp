@@ -244,6 +244,13 @@ void LoadGUIProjection(GfxDevice& device, const Matrix4x4f& matrix, float left, 
 
 Matrix4x4f MakeGUIClipTextureMatrix(const Rectf& rect)
 {
+    Matrix4x4f m;
+    FillGUIClipTextureMatrix(rect, m);
+    return m;
+}
+
+void FillGUIClipTextureMatrix(const Rectf& rect, Matrix4x4f& m)
+{
     const float infinity = std::numeric_limits<float>::infinity();
     const float scaleX = rect.width > 0.0F ? kClipTextureInner / rect.width : infinity;
     const float scaleY = rect.height > 0.0F ? kClipTextureInner / rect.height : infinity;
@@ -252,18 +259,20 @@ Matrix4x4f MakeGUIClipTextureMatrix(const Rectf& rect)
     // clipping shaders sample the transparent ring wherever they look.
     const float offsetX = std::isfinite(scaleX) ? kClipTextureBorder - rect.x * scaleX : infinity;
     const float offsetY = std::isfinite(scaleY) ? kClipTextureBorder - rect.y * scaleY : infinity;
-    Matrix4x4f m;
-    m.MakeIdentity();
+    // Element by element into the destination: a matrix built aside and
+    // copied in whole would read back the halves just stored, which stalls.
+    float* out = m.GetPtr();
+    for (int i = 0; i < 16; ++i)
+        out[i] = 0.0F;
     m.Get(0, 0) = scaleX;
     m.Get(0, 3) = offsetX;
     m.Get(1, 1) = scaleY;
     m.Get(1, 3) = offsetY;
-    m.Get(2, 2) = 0.0F;
     m.Get(2, 3) = 1.0F;
-    return m;
+    m.Get(3, 3) = 1.0F;
 }
 
 void SetGUIClipTextureMatrix(GfxDevice& device, const Rectf& rect)
 {
-    device.GetBuiltinParamValues().GetMatrix(kGUIClipTextureMatrix) = MakeGUIClipTextureMatrix(rect);
+    FillGUIClipTextureMatrix(rect, device.GetBuiltinParamValues().GetMatrix(kGUIClipTextureMatrix));
 }

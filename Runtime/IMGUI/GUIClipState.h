@@ -79,5 +79,7 @@ void LoadGUIProjection(GfxDevice& device, const Matrix4x4f& matrix, float left, 
 // texture, whose outer ring is transparent. A side of no size gets an
 // infinite scale and an offset that puts every point outside.
 Matrix4x4f MakeGUIClipTextureMatrix(const Rectf& rect);
+// The same written into `out`.
+void FillGUIClipTextureMatrix(const Rectf& rect, Matrix4x4f& out);
 // Makes it the device's clip-texture matrix.
 void SetGUIClipTextureMatrix(GfxDevice& device, const Rectf& rect);

@@ -135,7 +135,8 @@ struct GUIStyle
     void DrawBackground(GUIState& gui, const Rectf& rect, const GUIStyleState& state) const;
     void DrawContent(GUIState& gui, const Rectf& rect, const GUIContent& content, const GUIStyleState& state) const;
     // The layout through the text-clip material in the colour, placed in the text rect.
-    void DrawTextClipped(const Rectf& textRect, TextLayout& layout, const ColorRGBA& textColor) const;
+    // `font`: the style's font the layout was made with.
+    void DrawTextClipped(const Rectf& textRect, TextLayout& layout, Font* font, const ColorRGBA& textColor) const;
 };
 
 extern template void GUIStyleState::Transfer(BinaryWriteTransfer&);

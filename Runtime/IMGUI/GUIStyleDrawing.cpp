@@ -200,10 +200,12 @@ void GUIStyle::DrawContent(GUIState& gui, const Rectf& rect, const GUIContent& c
     const ColorRGBA textColor = GUIDrawColor(gui, state.m_TextColor * gui.color * gui.contentColor);
     const Rectf padded = PaddedRect(rect, m_Padding);
     TextLayout* layout = nullptr;
+    Font* font = nullptr;
     Vector2f textSize(0, 0);
     if (m_ImagePosition != 2 && content.text.Length() != 0)
     {
-        layout = RequestTextLayout(padded, content, GetFont(), m_Alignment, m_WordWrap != 0, m_RichText != 0,
+        font = GetFont();
+        layout = RequestTextLayout(padded, content, font, m_Alignment, m_WordWrap != 0, m_RichText != 0,
                                    PackColor(textColor), m_FontSize, m_FontStyle, m_ImagePosition);
         if (layout != nullptr)
             textSize = Vector2f(layout->GetTextRect().width, layout->GetTextRect().height);
@@ -230,16 +232,15 @@ void GUIStyle::DrawContent(GUIState& gui, const Rectf& rect, const GUIContent& c
         SetClipMatrix(visible);
     // Text before the image.
     if (placed.textRect.width != 0.0F && layout != nullptr)
-        DrawTextClipped(placed.textRect, *layout, textColor);
+        DrawTextClipped(placed.textRect, *layout, font, textColor);
     if (placed.imageRect.width != 0.0F && image != nullptr)
         DrawGUIImageClipped(placed.imageRect, image, imageColor, 0, 0, 0, 0);
     if (clipped)
         SetClipMatrix(visible);
 }
 
-void GUIStyle::DrawTextClipped(const Rectf& textRect, TextLayout& layout, const ColorRGBA& textColor) const
+void GUIStyle::DrawTextClipped(const Rectf& textRect, TextLayout& layout, Font* font, const ColorRGBA& textColor) const
 {
-    Font* font = GetFont();
     Material* material = GetGUITextClipMaterial();
     GfxDevice* device = GetActiveGfxDevice();
     if (material == nullptr || device == nullptr)

@@ -200,11 +200,23 @@ void TextLayout::DrawImmediate(const ChannelAssigns& channels)
     if (!vbo.GetChunk(kTextChannels, vertexCount, indexCount, kMeshTopologyTriangles, &vertexOut, &indexOut))
         return;
     auto* out = static_cast<uint8_t*>(vertexOut);
-    for (uint32_t v = 0; v < vertexCount; ++v, out += kTextVertexStride)
+    // The mesh's one interleaved stream is laid out as the chunk's vertices
+    // are (position, colour, texture coordinate): one copy. Any other layout
+    // is copied channel by channel.
+    constexpr uint32_t kStride = kTextVertexStride;
+    const bool sameLayout = positions.stride == kStride && colors.stride == kStride && uvs.stride == kStride &&
+                            colors.address == positions.address + 12 &&
+                            uvs.address == positions.address + 16;
+    if (sameLayout)
+        std::memcpy(out, positions.address, static_cast<size_t>(vertexCount) * kStride);
+    else
     {
-        std::memcpy(out, &positions[v], 12);
-        std::memcpy(out + 12, &colors[v], 4);
-        std::memcpy(out + 16, &uvs[v], 8);
+        for (uint32_t v = 0; v < vertexCount; ++v, out += kTextVertexStride)
+        {
+            std::memcpy(out, &positions[v], 12);
+            std::memcpy(out + 12, &colors[v], 4);
+            std::memcpy(out + 16, &uvs[v], 8);
+        }
     }
     if (indexCount != 0 && indexOut != nullptr)
         std::memcpy(indexOut, indexBytes.data(), static_cast<size_t>(indexCount) * 2);

@@ -8,30 +8,23 @@
 // And one frame of a script OnGUI with 20 horizontal scrollbars against one
 // with 20 buttons, both in the same three passes in a skin of their own (the
 // scrollbars find their thumb and buttons in it by name); the press lands
-// on a scrollbar's track and a button.
+// on a scrollbar's track and a button. Target: <= 3. The same passes
+// without controls give what both share.
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
-#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
-#include "Runtime/DurnexBindings/EngineBindings.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIControls.h"
-#include "Runtime/IMGUI/GUIEventScriptCalls.h"
-#include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
-#include "Runtime/Text/TextClasses.h"
-#include "Runtime/Text/TextScriptCalls.h"
-#include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/GUI.h"
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
+#include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
 
 namespace
 {
@@ -56,18 +49,9 @@ struct ButtonFrameEngine
 
     ButtonFrameEngine() : contents(kButtons)
     {
-        RuntimeInitialize();
-        RecordMainThread();
-        DurnexTest::RegisterFixtureClasses();
-        RegisterTextClasses();
-        CallAllClassRegistrations();
-        DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", &RegisterEngineScriptImage}});
-        RegisterEngineBindings();
-        RegisterTextInternalCalls();
-        RegisterGUIEventInternalCalls();
-        RegisterIMGUIInternalCalls();
-        DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
-        CreateGUIState();
+        // The player's start: every script call registered (the layout pass
+        // reads the screen), the GUI state and the screen made.
+        PlayerScriptStartup::Start();
         E::Event::Internal_MakeMasterEventCurrent();
 
         font = MakeBitmapTestFont();
@@ -228,43 +212,74 @@ BarFrameEngine& Bars()
     return s_Bars;
 }
 
-void BM_ScriptOnGUIWithTwentyScrollbars(benchmark::State& state)
+// The frames are timed in turn in every iteration (scrollbars, buttons, no
+// controls, the first of them moving on by one each iteration), so that all
+// three see the same machine: "ratio" is the scrollbar frame over the
+// button frame; "controls_ratio" the same less the frame without controls
+// (what the controls themselves cost, no target). The layout pass makes its
+// groups on the collected heap, whose full collection takes milliseconds
+// here: one runs untimed every 64 iterations, followed by an untimed round
+// of the frames (the collection's walk leaves the caches cold), so that the
+// frames' few allocations stay below the collector's next trigger and no
+// frame pays for what the others left.
+void BM_TwentyScrollbarFrame_VsTwentyButtonFrame(benchmark::State& state)
 {
     BarFrameEngine& bars = Bars();
-    ObjectGUIState ids;
-    for (auto _ : state)
-    {
-        bars.Frame(ids, [&] {
+    ButtonFrameEngine& buttons = Engine();
+    ObjectGUIState ids[3];
+    auto frame = [&](int kind) {
+        bars.Frame(ids[kind], [&] {
             for (int i = 0; i < kBars; ++i)
             {
-                float& value = bars.values[static_cast<size_t>(i)];
-                value = E::GUI::ScrollbarAcross(bars.rects[static_cast<size_t>(i)], value, 10.0F, 0.0F, 100.0F, bars.bar);
+                const E::Rect& rect = bars.rects[static_cast<size_t>(i)];
+                if (kind == 0)
+                {
+                    float& value = bars.values[static_cast<size_t>(i)];
+                    value = E::GUI::ScrollbarAcross(rect, value, 10.0F, 0.0F, 100.0F, bars.bar);
+                }
+                else if (kind == 1 &&
+                         E::GUI::ButtonWithContent(rect, E::GUIContent::ScratchText(buttons.texts[static_cast<size_t>(i)]),
+                                                   buttons.style))
+                    ++buttons.clicks;
             }
         });
         // The paging press moved bar 9: back where it was.
         bars.values[9] = 9.0F;
-    }
-    benchmark::DoNotOptimize(bars.values.data());
-    state.SetItemsProcessed(state.iterations() * kBars);
-}
-BENCHMARK(BM_ScriptOnGUIWithTwentyScrollbars);
-
-void BM_ScriptOnGUIWithTwentyButtons(benchmark::State& state)
-{
-    BarFrameEngine& bars = Bars();
-    ButtonFrameEngine& buttons = Engine();
-    ObjectGUIState ids;
+    };
+    double seconds[3] = {0, 0, 0};
+    int64_t allocations = 0;
+    int64_t iteration = 0;
     for (auto _ : state)
     {
-        bars.Frame(ids, [&] {
-            for (int i = 0; i < kBars; ++i)
-                if (E::GUI::ButtonWithContent(bars.rects[static_cast<size_t>(i)],
-                                              E::GUIContent::ScratchText(buttons.texts[static_cast<size_t>(i)]), buttons.style))
-                    ++buttons.clicks;
-        });
+        if (iteration % 64 == 0)
+        {
+            Durnex::CollectGarbage();
+            for (int kind = 0; kind < 3; ++kind)
+                frame(kind);
+        }
+        const int64_t before = Durnex::AllocationCount();
+        for (int step = 0; step < 3; ++step)
+        {
+            const int kind = static_cast<int>((iteration + step) % 3);
+            const double start = TestSupport::ThreadSeconds();
+            frame(kind);
+            const double took = TestSupport::ThreadSeconds() - start;
+            seconds[kind] += took;
+            if (kind == 0)
+                state.SetIterationTime(took);
+        }
+        allocations += Durnex::AllocationCount() - before;
+        ++iteration;
     }
+    benchmark::DoNotOptimize(bars.values.data());
     benchmark::DoNotOptimize(buttons.clicks);
-    state.SetItemsProcessed(state.iterations() * kBars);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["scrollbars_ns"] = frames > 0 ? seconds[0] / frames * 1e9 : 0;
+    state.counters["buttons_ns"] = frames > 0 ? seconds[1] / frames * 1e9 : 0;
+    state.counters["no_controls_ns"] = frames > 0 ? seconds[2] / frames * 1e9 : 0;
+    state.counters["ratio"] = TestSupport::Ratio(seconds[0], seconds[1]);
+    state.counters["controls_ratio"] = TestSupport::Ratio(seconds[0] - seconds[2], seconds[1] - seconds[2]);
+    state.counters["heap_allocations"] = frames > 0 ? static_cast<double>(allocations) / frames : 0;
 }
-BENCHMARK(BM_ScriptOnGUIWithTwentyButtons);
+BENCHMARK(BM_TwentyScrollbarFrame_VsTwentyButtonFrame)->UseManualTime();
 } // namespace

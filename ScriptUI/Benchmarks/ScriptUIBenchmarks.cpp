@@ -5,7 +5,8 @@
 //   both remove by moving the last item into the hole);
 // - 5,000 graphics of one canvas, each marked dirty ten times (in ten sweeps
 //   over all of them, or ten times in a row) and then rebuilt by the
-//   pre-render pass, against each marked once and rebuilt;
+//   pre-render pass, against each marked once and rebuilt (also timed in
+//   turn in one benchmark, whose ratio is the figure: target <= 1.3);
 // - 100 idle passes (nothing queued), whose collected-heap allocations are
 //   counted (they must be none);
 // - the fill of a tiled image of 100 x 100 tiles against a graphic that
@@ -26,6 +27,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -270,6 +272,48 @@ void BM_Graphics5000MarkedTenTimesInARowAndRebuilt(benchmark::State& state) { Ma
 BENCHMARK(BM_Graphics5000MarkedTenTimesInARowAndRebuilt)->Unit(benchmark::kMillisecond);
 void BM_Graphics5000MarkedOnceAndRebuilt(benchmark::State& state) { MarkAndRebuild(state, 1); }
 BENCHMARK(BM_Graphics5000MarkedOnceAndRebuilt)->Unit(benchmark::kMillisecond);
+
+// The ten sweeps and the single mark, each followed by the rebuild, timed in
+// turn in every iteration (the first of them moving on each iteration), so
+// that both see the same machine and the same collected heap. "ratio" is
+// ten sweeps over one mark. Target: <= 1.3.
+void BM_Graphics5000TenSweeps_VsMarkedOnce(benchmark::State& state)
+{
+    UIBenchEngine& engine = Engine();
+    auto markAndRebuild = [&](int marks) {
+        for (int mark = 0; mark < marks; ++mark)
+            for (const Ref<BenchGraphic>& graphic : engine.graphics)
+                graphic->MarkVerticesDirty();
+        E::Canvas::SendWillRenderCanvases();
+    };
+    double seconds[2] = {0, 0};
+    int64_t allocations = 0;
+    int64_t iteration = 0;
+    for (auto _ : state)
+    {
+        const int64_t before = Durnex::AllocationCount();
+        for (int step = 0; step < 2; ++step)
+        {
+            const int side = static_cast<int>((iteration + step) % 2);
+            const double start = TestSupport::ThreadSeconds();
+            markAndRebuild(side == 0 ? 10 : 1);
+            const double took = TestSupport::ThreadSeconds() - start;
+            seconds[side] += took;
+            if (side == 0)
+                state.SetIterationTime(took);
+        }
+        allocations += Durnex::AllocationCount() - before;
+        ++iteration;
+    }
+    if (ScriptUI::CanvasRebuildRegistry::get_Instance()->m_GraphicRebuildQueue->get_Count() != 0)
+        state.SkipWithError("the pass left graphics queued");
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["ten_sweeps_ms"] = iterations > 0 ? seconds[0] / iterations * 1e3 : 0;
+    state.counters["once_ms"] = iterations > 0 ? seconds[1] / iterations * 1e3 : 0;
+    state.counters["ratio"] = TestSupport::Ratio(seconds[0], seconds[1]);
+    state.counters["heap_allocations"] = iterations > 0 ? static_cast<double>(allocations) / iterations : 0;
+}
+BENCHMARK(BM_Graphics5000TenSweeps_VsMarkedOnce)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_HundredIdlePasses(benchmark::State& state)
 {

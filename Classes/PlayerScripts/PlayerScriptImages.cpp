@@ -1,4 +1,4 @@
-#include "Classes/Program/PlayerScriptImages.h"
+#include "Classes/PlayerScripts/PlayerScriptImages.h"
 #include "Game/GameScriptImage.h"
 #include "GameServices/GameServicesScriptImage.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
