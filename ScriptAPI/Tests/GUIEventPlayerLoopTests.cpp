@@ -430,6 +430,20 @@ TEST_F(GUIEventPlayerLoopTest, TheBuiltInSkinLoadsWithItsScriptFontStylesAndText
     EXPECT_EQ(skins[1].Get(), skins[0].Get());
     EXPECT_EQ(skins[2].Get(), skins[0].Get());
     Ref<E::GUISkin> skin = skins[0];
+    // Enabled at its load: the style table is built (it is never written)
+    // and every style's state wrappers hold their backgrounds already.
+    ASSERT_NE(skin->m_Styles.Get(), nullptr) << "no lookup has built it yet";
+    EXPECT_EQ(skin->m_Styles->get_Count(), 20);
+    for (int32_t slot = 1; slot <= E::GUISkin::kSlotCount; ++slot)
+    {
+        SCOPED_TRACE(E::GUISkin::kSlotNames[slot - 1]);
+        Ref<E::GUIStyle> style = *skin->SlotAt(slot);
+        ASSERT_NE(style.Get(), nullptr);
+        ASSERT_NE(style->m_Normal.Get(), nullptr) << "the wrappers were made at the enable";
+        EXPECT_NE(style->m_OnFocused.Get(), nullptr);
+    }
+    EXPECT_NE(skin->m_button->m_Normal->m_Background.Get(), nullptr) << "the backgrounds were read at the enable";
+    EXPECT_EQ(skin->m_label->m_Normal->m_Background.Get(), nullptr) << "the label has none";
     ASSERT_NE(skin->get_font().Get(), nullptr);
     EXPECT_EQ(Durnex::StringToUtf8(skin->get_font()->get_name()), "Arial");
     raised = SceneTest::RaisedBy([&] {
@@ -461,7 +475,10 @@ TEST_F(GUIEventPlayerLoopTest, TheBuiltInSkinLoadsWithItsScriptFontStylesAndText
     });
     EXPECT_EQ(raised, nullptr);
     Shader::SetBuiltinResourceFinder(nullptr);
-    EXPECT_TRUE(m_Log->Messages().empty());
+    // The allocator's one-time note about high addresses (the sanitizer's
+    // heap) falls into whichever test allocates first.
+    for (const std::string& message : m_Log->Messages())
+        EXPECT_NE(message.find("16GB"), std::string::npos) << message;
 }
 
 // Made and dropped in a frame of its own, so no pointer to them stays on the stack.

@@ -470,9 +470,11 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     else
     {
         start = rootFrame(constant.m_StartX, constant.m_LeftFootStartX, constant.m_RightFootStartX);
-        stop = rootFrame(endRoot,
-                         XformMul(constant.m_LeftFootStartX, Inverse(constant.m_DeltaPose.m_GoalArray[0].m_X)),
-                         XformMul(constant.m_RightFootStartX, Inverse(constant.m_DeltaPose.m_GoalArray[1].m_X)));
+        // The feet at the end count only when the height follows them.
+        stop = feet ? rootFrame(endRoot,
+                                XformMul(constant.m_LeftFootStartX, Inverse(constant.m_DeltaPose.m_GoalArray[0].m_X)),
+                                XformMul(constant.m_RightFootStartX, Inverse(constant.m_DeltaPose.m_GoalArray[1].m_X)))
+                    : FrameFromRoot(endRoot, nullptr, nullptr);
         mc = rootFrame(rootX, pose.m_GoalArray[0].m_X, pose.m_GoalArray[1].m_X);
         mp = rootFrame(output.m_PrevRootX, output.m_PrevLeftFootX, output.m_PrevRightFootX);
     }
@@ -504,7 +506,9 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     const bool carry = cycles > 0;
     const bool needFrame = k == 0 || carry;
     xform targetFrame;
-    if (needFrame)
+    // Without feet the end's frame is the stop frame, adjusted alike.
+    const bool targetIsStop = needFrame && !hasMotion && atEnd && !feet;
+    if (needFrame && !targetIsStop)
     {
         if (hasMotion)
             targetFrame = atEnd ? constant.m_MotionStopX : SampleMotionX(constant, memory, targetClipTime);
@@ -515,8 +519,10 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     {
         const xform reference = start;
         xform* frames[] = {&start, &stop, &mc, &mp, &targetFrame};
-        AdjustFrames(constant, reference, frames, needFrame ? 5 : 4);
+        AdjustFrames(constant, reference, frames, needFrame && !targetIsStop ? 5 : 4);
     }
+    if (targetIsStop)
+        targetFrame = stop;
     xform targetGoal;
     if (k >= 2)
         targetGoal = SampleGoalX(constant, memory, goal, targetClipTime);

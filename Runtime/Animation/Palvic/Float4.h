@@ -2,6 +2,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace palvic
 {
@@ -39,15 +40,103 @@ struct xform
     void Transfer(TransferFunction& transfer);
 };
 
-// Lane-wise arithmetic. Written lane by lane so the compiler maps each to one
-// vector instruction.
-inline float4 operator+(const float4& a, const float4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-inline float4 operator-(const float4& a, const float4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-inline float4 operator*(const float4& a, const float4& b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
-inline float4 operator*(const float4& a, float k) { return {a.x * k, a.y * k, a.z * k, a.w * k}; }
+// The vector unit's view of four lanes. Every operation below does, lane by
+// lane, the same single-precision operations in the same order as written
+// out per lane, so the results are those of the scalar formulas bit for bit
+// (floating-point contraction is off in every build).
+namespace lanes
+{
+typedef float v4 __attribute__((vector_size(16)));
+typedef int32_t i4 __attribute__((vector_size(16)));
+
+inline v4 Load(const float4& a) { return v4{a.x, a.y, a.z, a.w}; }
+
+inline float4 Store(v4 v) { return float4(v[0], v[1], v[2], v[3]); }
+
+template<int X, int Y, int Z, int W>
+inline v4 Shuffle(v4 v)
+{
+    return __builtin_shufflevector(v, v, X, Y, Z, W);
+}
+
+inline v4 Splat(float k) { return v4{k, k, k, k}; }
+
+// Lanes of a with the sign of the lanes selected by the mask flipped.
+inline v4 FlipSigns(v4 a, i4 mask)
+{
+    i4 bits;
+    __builtin_memcpy(&bits, &a, sizeof(bits));
+    bits ^= mask;
+    v4 result;
+    __builtin_memcpy(&result, &bits, sizeof(result));
+    return result;
+}
+
+inline float Dot4(v4 a, v4 b)
+{
+    const v4 p = a * b;
+    return ((p[0] + p[1]) + p[2]) + p[3];
+}
+
+// Hamilton product, per lane ((a.w·b.i + a.i·b.w) + a.j·b.k) - a.k·b.j and
+// ((a.w·b.w - a.x·b.x) - a.y·b.y) - a.z·b.z: a difference is the sum with
+// the negated product, exactly.
+inline v4 QuatMul(v4 a, v4 b)
+{
+    const i4 signW = {0, 0, 0, static_cast<int32_t>(0x80000000u)};
+    const v4 p1 = Shuffle<3, 3, 3, 3>(a) * b;
+    const v4 p2 = FlipSigns(Shuffle<0, 1, 2, 0>(a) * Shuffle<3, 3, 3, 0>(b), signW);
+    const v4 p3 = FlipSigns(Shuffle<1, 2, 0, 1>(a) * Shuffle<2, 0, 1, 1>(b), signW);
+    const v4 p4 = Shuffle<2, 0, 1, 2>(a) * Shuffle<1, 2, 0, 2>(b);
+    return ((p1 + p2) + p3) - p4;
+}
+
+inline v4 QuatNormalize(v4 v)
+{
+    const float lengthSquared = Dot4(v, v);
+    if (!(lengthSquared > 0) || !std::isfinite(lengthSquared))
+        return v4{0, 0, 0, 1};
+    return v * Splat(1.0F / std::sqrt(lengthSquared));
+}
+
+// v rotated by q; the w lane keeps v's.
+inline v4 QuatRotate(v4 q, v4 v)
+{
+    const v4 qyzx = Shuffle<1, 2, 0, 3>(q);
+    const v4 qzxy = Shuffle<2, 0, 1, 3>(q);
+    const v4 t = Splat(2) * (qyzx * Shuffle<2, 0, 1, 3>(v) - qzxy * Shuffle<1, 2, 0, 3>(v));
+    const v4 r = (v + Shuffle<3, 3, 3, 3>(q) * t) + (qyzx * Shuffle<2, 0, 1, 3>(t) - qzxy * Shuffle<1, 2, 0, 3>(t));
+    return v4{r[0], r[1], r[2], v[3]};
+}
+
+// The lanes of a where the mask is set, else those of b.
+inline v4 Select(i4 mask, v4 a, v4 b)
+{
+    i4 ia, ib;
+    __builtin_memcpy(&ia, &a, sizeof(ia));
+    __builtin_memcpy(&ib, &b, sizeof(ib));
+    const i4 bits = (ia & mask) | (ib & ~mask);
+    v4 result;
+    __builtin_memcpy(&result, &bits, sizeof(result));
+    return result;
+}
+
+// n / d per lane, fallback's lane where d is 0; no lane divides by 0.
+inline v4 DivideOrKeep(v4 n, v4 d, v4 fallback)
+{
+    const i4 divides = d != Splat(0);
+    return Select(divides, n / Select(divides, d, Splat(1)), fallback);
+}
+} // namespace lanes
+
+// Lane-wise arithmetic.
+inline float4 operator+(const float4& a, const float4& b) { return lanes::Store(lanes::Load(a) + lanes::Load(b)); }
+inline float4 operator-(const float4& a, const float4& b) { return lanes::Store(lanes::Load(a) - lanes::Load(b)); }
+inline float4 operator*(const float4& a, const float4& b) { return lanes::Store(lanes::Load(a) * lanes::Load(b)); }
+inline float4 operator*(const float4& a, float k) { return lanes::Store(lanes::Load(a) * lanes::Splat(k)); }
 inline float4& operator+=(float4& a, const float4& b) { return a = a + b; }
 
-inline float Dot4(const float4& a, const float4& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+inline float Dot4(const float4& a, const float4& b) { return lanes::Dot4(lanes::Load(a), lanes::Load(b)); }
 
 // -1 when the four-lane dot product of a and b is negative, else +1.
 inline float QuatSign(const float4& a, const float4& b) { return Dot4(a, b) < 0 ? -1.0F : 1.0F; }
@@ -57,32 +146,21 @@ inline float4 QuatConj(const float4& q) { return {-q.x, -q.y, -q.z, q.w}; }
 // Hamilton product: a ⊗ b applies b first, in the frame of a.
 inline float4 QuatMul(const float4& a, const float4& b)
 {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-            a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    return lanes::Store(lanes::QuatMul(lanes::Load(a), lanes::Load(b)));
 }
 
 // v over its four-lane length. A vector of no length (or not finite) has no
 // direction: it becomes the identity rotation rather than NaN.
-inline float4 QuatNormalize(const float4& v)
-{
-    const float lengthSquared = Dot4(v, v);
-    if (!(lengthSquared > 0) || !std::isfinite(lengthSquared))
-        return {0, 0, 0, 1};
-    return v * (1.0F / std::sqrt(lengthSquared));
-}
+inline float4 QuatNormalize(const float4& v) { return lanes::Store(lanes::QuatNormalize(lanes::Load(v))); }
 
 // The rotation q scaled toward identity by w.
 inline float4 QuatWeight(const float4& q, float w) { return QuatNormalize({q.x * w, q.y * w, q.z * w, q.w}); }
 
-// v (x, y, z) rotated by the unit quaternion q; w of the result is v.w.
+// v (x, y, z) rotated by the unit quaternion q; w of the result is v.w:
+// t = 2 q.xyz × v; v' = v + q.w t + q.xyz × t.
 inline float4 QuatRotate(const float4& q, const float4& v)
 {
-    // t = 2 q.xyz × v; v' = v + q.w t + q.xyz × t
-    const float tx = 2 * (q.y * v.z - q.z * v.y);
-    const float ty = 2 * (q.z * v.x - q.x * v.z);
-    const float tz = 2 * (q.x * v.y - q.y * v.x);
-    return {v.x + q.w * tx + (q.y * tz - q.z * ty), v.y + q.w * ty + (q.z * tx - q.x * tz),
-            v.z + q.w * tz + (q.x * ty - q.y * tx), v.w};
+    return lanes::Store(lanes::QuatRotate(lanes::Load(q), lanes::Load(v)));
 }
 
 inline float Dot3(const float4& a, const float4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -110,18 +188,20 @@ inline float4 QuatFromTo(const float4& a, const float4& b)
 // scale never yields inf or NaN.
 inline float4 DivideOrKeep(const float4& n, const float4& d, const float4& fallback)
 {
-    return {d.x != 0 ? n.x / d.x : fallback.x, d.y != 0 ? n.y / d.y : fallback.y, d.z != 0 ? n.z / d.z : fallback.z,
-            d.w != 0 ? n.w / d.w : fallback.w};
+    return lanes::Store(lanes::DivideOrKeep(lanes::Load(n), lanes::Load(d), lanes::Load(fallback)));
 }
 
 // Parent a composed with child b: t = a.t + rotate(a.q, a.s × b.t),
 // q = normalize(a.q ⊗ b.q), s = a.s × b.s.
 inline xform XformMul(const xform& a, const xform& b)
 {
+    using namespace lanes;
+    const v4 as = Load(a.s);
+    const v4 aq = Load(a.q);
     xform result;
-    result.t = a.t + QuatRotate(a.q, a.s * b.t);
-    result.q = QuatNormalize(QuatMul(a.q, b.q));
-    result.s = a.s * b.s;
+    result.t = Store(Load(a.t) + QuatRotate(aq, as * Load(b.t)));
+    result.q = Store(QuatNormalize(QuatMul(aq, Load(b.q))));
+    result.s = Store(as * Load(b.s));
     return result;
 }
 
@@ -129,10 +209,14 @@ inline xform XformMul(const xform& a, const xform& b)
 // p.s is 0 the result keeps that lane of `previous` (translation and scale).
 inline xform XformInvMul(const xform& p, const xform& g, const xform& previous)
 {
+    using namespace lanes;
+    const v4 conj = FlipSigns(Load(p.q), i4{static_cast<int32_t>(0x80000000u), static_cast<int32_t>(0x80000000u),
+                                            static_cast<int32_t>(0x80000000u), 0});
+    const v4 ps = Load(p.s);
     xform result;
-    result.t = DivideOrKeep(QuatRotate(QuatConj(p.q), g.t - p.t), p.s, previous.t);
-    result.q = QuatNormalize(QuatMul(QuatConj(p.q), g.q));
-    result.s = DivideOrKeep(g.s, p.s, previous.s);
+    result.t = Store(DivideOrKeep(QuatRotate(conj, Load(g.t) - Load(p.t)), ps, Load(previous.t)));
+    result.q = Store(QuatNormalize(QuatMul(conj, Load(g.q))));
+    result.s = Store(DivideOrKeep(Load(g.s), ps, Load(previous.s)));
     return result;
 }
 } // namespace palvic

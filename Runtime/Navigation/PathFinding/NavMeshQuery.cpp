@@ -34,8 +34,10 @@ void QueryNearestOnBoundary(const float* vertices, int n, const float* position,
         dtCopy3(out, position);
         return;
     }
+    // Outside: only the edges are measured (the crossing rule has answered).
     float distances[kDtMaxPolygonVertices], ts[kDtMaxPolygonVertices];
-    distanceToPolygonEdges(position, vertices, n, distances, ts);
+    for (int i = 0, j = n - 1; i < n; j = i++)
+        distances[j] = distanceToSegmentSq2D(position, &vertices[j * 3], &vertices[i * 3], &ts[j]);
     int best = 0;
     for (int i = 1; i < n; ++i)
     {
