@@ -178,6 +178,36 @@ MTLDepthStencilState* MetalNewDepthStencilState(MTLDevice* device, const MTLDept
     return device != nullptr ? new MTLDepthStencilState(descriptor) : nullptr;
 }
 
+namespace
+{
+bool IsIdentifierChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The one check of meaning the recording compiler makes: a member read as
+// "mtl_u.<name>" must be declared somewhere as "<type> <name>;" (tab or
+// space before the name). Empty when every one is.
+std::string UndeclaredUniformMember(const std::string& source)
+{
+    const std::string prefix = "mtl_u.";
+    for (size_t at = source.find(prefix); at != std::string::npos; at = source.find(prefix, at + 1))
+    {
+        if (at > 0 && IsIdentifierChar(source[at - 1]))
+            continue;
+        size_t end = at + prefix.size();
+        while (end < source.size() && IsIdentifierChar(source[end]))
+            ++end;
+        const std::string name = source.substr(at + prefix.size(), end - at - prefix.size());
+        if (name.empty())
+            continue;
+        if (source.find("\t" + name + ";") == std::string::npos && source.find(" " + name + ";") == std::string::npos)
+            return "error: no member named '" + name + "' in the uniform block";
+    }
+    return std::string();
+}
+} // namespace
+
 MTLLibrary* MetalNewLibraryWithSource(MTLDevice* device, const std::string& source, MetalError** error)
 {
     if (error != nullptr)
@@ -194,6 +224,8 @@ MTLLibrary* MetalNewLibraryWithSource(MTLDevice* device, const std::string& sour
         size_t end = source.find('\n', at);
         reason = source.substr(at, end == std::string::npos ? std::string::npos : end - at);
     }
+    if (reason.empty())
+        reason = UndeclaredUniformMember(source);
     if (reason.empty())
     {
         if (size_t at = source.find("#warning"); at != std::string::npos && error != nullptr)

@@ -202,12 +202,16 @@ struct MTLStencilDescriptor
     uint32_t readMask = 0xFF;
     uint32_t writeMask = 0xFF;
 };
+// A face's stencil is absent (no stencil test) unless its flag is set.
 struct MTLDepthStencilDescriptor
 {
     uint32_t depthCompareFunction = 7;
     bool depthWriteEnabled = false;
+    bool hasFrontFaceStencil = false;
+    bool hasBackFaceStencil = false;
     MTLStencilDescriptor frontFaceStencil;
     MTLStencilDescriptor backFaceStencil;
+    std::string label;
 };
 
 struct MTLSamplerDescriptor
@@ -216,6 +220,7 @@ struct MTLSamplerDescriptor
     uint32_t sAddressMode = 0, tAddressMode = 0, rAddressMode = 0;
     uint32_t maxAnisotropy = 1;
     float lodMinClamp = 0.0F, lodMaxClamp = 3.402823466e+38F;
+    std::string label;
 };
 
 class MTLFunction;

@@ -16,7 +16,6 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/TestSupport/FakeMetalDrawState.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
@@ -171,7 +170,6 @@ protected:
     MTLDevice* m_Metal = new MTLDevice();
     MTLCommandQueue* m_Queue = nullptr;
     std::unique_ptr<GfxDeviceMetal> m_Device;
-    FakeMetalDrawState m_DrawState;
     MetalRenderSurface m_Color;
     MetalRenderSurface m_Depth;
     std::vector<MTLCommandBuffer*> m_Committed;

@@ -112,6 +112,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_ImmediateVertices.clear();
     m_ImmediateVertices.shrink_to_fit();
     ReleaseTextures();
+    ReleaseStateCaches();
     if (m_BackBufferColor == &GetMetalFrameState().backBufferColor)
     {
         m_BackBufferColor = nullptr;
@@ -153,6 +154,8 @@ void GfxDeviceMetal::InvalidateState()
         m_BoundVertexOffsets[slot] = -1;
     }
     m_StencilRef = -1;
+    m_LastPipeline = nullptr;
+    m_FixedFunctionActive = false;
     m_ActiveTextureStages = 0;
     for (MetalTextureStage& stage : m_TextureStages)
         stage = MetalTextureStage();
@@ -536,6 +539,7 @@ void GfxDeviceMetal::SetShadersRenderThread(const GpuShaderPrograms& programs)
     // The channels come with the programs' parameters; a pass without a
     // vertex program draws with an empty assignment.
     m_Channels = ChannelAssigns();
+    m_FixedFunctionActive = false;
     EnsureMetalRenderPass();
     m_ConstantBuffers.BeginBlock();
     for (int stage = 1; stage < kShaderTypeCount; ++stage)
@@ -594,24 +598,6 @@ void GfxDeviceMetal::BindDefaultColorBuffer()
 {
     if (MTLRenderCommandEncoder* encoder = GetMetalFrameState().encoder)
         encoder->SetVertexBuffer(m_DefaultColorBuffer, 0, 5);
-}
-
-bool GfxDeviceMetal::ApplyMetalDrawState(const MetalVertexLayoutEntry& layout, bool immediateMode)
-{
-    return GetMetalDrawState() != nullptr && GetMetalDrawState()->Apply(*this, layout, immediateMode);
-}
-
-void GfxDeviceMetal::BeforeDrawCall(bool immediateMode)
-{
-    EnsureMetalRenderPass();
-    if (m_WorldDirty || m_ViewDirty)
-    {
-        m_WorldView = m_View * m_World;
-        m_WorldDirty = false;
-        m_ViewDirty = false;
-    }
-    if (MetalDrawState* drawState = GetMetalDrawState())
-        drawState->BeforeDrawCall(*this, immediateMode);
 }
 
 // ---- Render surfaces ---------------------------------------------------------------------
@@ -1064,24 +1050,24 @@ void GfxDeviceMetal::ImmediateEnd()
 // ---- Texture-coordinate generation queries ------------------------------------------------
 bool GfxDeviceMetal::IsPositionRequiredForTexGen(int unit) const
 {
-    return unit >= 0 && unit < m_ActiveTextureStages && m_Programs[kShaderVertex] == nullptr &&
+    return unit >= 0 && unit < m_ActiveTextureStages && NoVertexProgram() &&
            m_TextureStages[unit].needsPosition;
 }
 
 bool GfxDeviceMetal::IsNormalRequiredForTexGen(int unit) const
 {
-    return unit >= 0 && unit < m_ActiveTextureStages && m_Programs[kShaderVertex] == nullptr &&
+    return unit >= 0 && unit < m_ActiveTextureStages && NoVertexProgram() &&
            m_TextureStages[unit].needsNormal;
 }
 
 bool GfxDeviceMetal::IsPositionRequiredForTexGenAnyUnit() const
 {
-    return m_TexGenPositionMask != 0 && m_Programs[kShaderVertex] == nullptr;
+    return m_TexGenPositionMask != 0 && NoVertexProgram();
 }
 
 bool GfxDeviceMetal::IsNormalRequiredForTexGenAnyUnit() const
 {
-    return m_TexGenNormalMask != 0 && m_Programs[kShaderVertex] == nullptr;
+    return m_TexGenNormalMask != 0 && NoVertexProgram();
 }
 
 // ---- Creation ---------------------------------------------------------------------------

@@ -18,16 +18,37 @@
 class GfxDeviceMetal;
 struct GraphicsCapabilities;
 
-// How each draw gets its pipeline and depth-stencil state and its per-draw
-// built-in values. Without one every draw is skipped (no usable pipeline).
-class MetalDrawState
+class GpuProgramMetal;
+struct FixedFunctionStateMetal;
+
+// The render pipeline a draw needs, compared bytewise (zeroed before
+// filling): programs, vertex layout, blend state, attachment formats, the
+// fog variant, samples, depth writes and whether a stencil is attached.
+struct MetalPipelineKey
 {
-public:
-    virtual ~MetalDrawState() = default;
-    virtual void BeforeDrawCall(GfxDeviceMetal& device, bool immediateMode) = 0;
-    // False skips the draw.
-    virtual bool Apply(GfxDeviceMetal& device, const MetalVertexLayoutEntry& layout, bool immediateMode) = 0;
+    const GpuProgramMetal* vertexProgram;
+    const GpuProgramMetal* fragmentProgram;
+    const MetalVertexLayoutEntry* vertexLayout;
+    const DeviceBlendState* blendState;
+    uint64_t colorFormats[4];
+    uint64_t depthFormat;
+    uint64_t stencilFormat;
+    int32_t fogMode;
+    int32_t sampleCount;
+    uint8_t depthWrite;
+    uint8_t stencilPresent;
+    uint8_t padding[6];
 };
+static_assert(sizeof(MetalPipelineKey) == 96, "pipeline keys are 96 bytes");
+
+struct MetalDepthStencilKey
+{
+    const DeviceDepthState* depthState;
+    const DeviceStencilState* stencilState;
+    uint8_t projectionFlipped;
+    uint8_t padding[7];
+};
+static_assert(sizeof(MetalDepthStencilKey) == 24, "depth-stencil keys are 24 bytes");
 
 // The 76-byte immediate-mode vertex.
 struct MetalImmediateVertex
@@ -204,7 +225,25 @@ public:
     // Used by the buffers, layouts and the draw state.
     void SetVertexBufferCached(MTLBuffer* buffer, uint64_t offset, int slot);
     void BindDefaultColorBuffer();
-    bool ApplyMetalDrawState(const MetalVertexLayoutEntry& layout, bool immediateMode);
+    // The draw-state step of every draw: pipeline and depth-stencil state,
+    // raster settings, fog buffer and the per-draw built-in values; false
+    // skips the draw (no layout, or no pipeline could be made).
+    bool ApplyDrawState(const MetalVertexLayoutEntry* layout, const ChannelAssigns& channels, bool immediateMode);
+    bool ApplyMetalDrawState(const MetalVertexLayoutEntry& layout, const ChannelAssigns& channels, bool immediateMode)
+    {
+        return ApplyDrawState(&layout, channels, immediateMode);
+    }
+    MTLRenderPipelineState* GetPipelineState(const MetalPipelineKey& key);
+    MTLDepthStencilState* GetDepthStencilState(const MetalDepthStencilKey& key);
+    // The key of the pipeline the current state and programs need.
+    void BuildPipelineKey(MetalPipelineKey& key, const MetalVertexLayoutEntry* layout) const;
+    void BuildFixedFunctionState(FixedFunctionStateMetal& key, const ChannelAssigns& channels) const;
+    // Replaces both current programs by the generated pair of the state.
+    void SelectFixedFunctionPrograms(const ChannelAssigns& channels);
+    size_t PipelineStateCount() const { return m_Pipelines.size(); }
+    size_t DepthStencilStateCount() const { return m_DepthStencilStates.size(); }
+    size_t SamplerStateCount() const { return m_Samplers.size(); }
+    bool UsesFixedFunctionPrograms() const { return m_FixedFunctionActive; }
     MetalVertexLayoutCache& GetVertexLayoutCache() { return m_VertexLayouts; }
     MetalConstantBufferRing& GetConstantBuffers() { return m_ConstantBuffers; }
     uint32_t TexGenPositionMask() const { return m_TexGenPositionMask; }
@@ -252,6 +291,9 @@ public:
 
 private:
     void MarkProjectionDirty() { m_ProjectionDirty = true; }
+    void WriteBuiltinMatrices(int stage, const GpuProgramParameters& params);
+    void ReleaseStateCaches();
+    bool NoVertexProgram() const { return m_Programs[kShaderVertex] == nullptr || m_FixedFunctionActive; }
     void ReleaseTextures();
     bool BindTexture(int stage, int unit, TextureID texture);
 
@@ -332,6 +374,16 @@ private:
 
     // Textures by id (held): the device's own and the registered ones.
     std::map<uint32_t, MTLTexture*> m_Textures;
+
+    // State objects made once per distinct key (failures cached as null).
+    std::map<MetalPipelineKey, MTLRenderPipelineState*, BytesLess> m_Pipelines;
+    std::map<MetalDepthStencilKey, MTLDepthStencilState*, BytesLess> m_DepthStencilStates;
+    std::map<uint64_t, MTLSamplerState*> m_Samplers;
+    MTLRenderPipelineState* m_LastPipeline = nullptr;
+    // Held, so that a new encoder never shares the address of the last one.
+    MTLRenderCommandEncoder* m_LastEncoder = nullptr;
+    bool m_ColorFromChannel = false;
+    bool m_FixedFunctionActive = false;
 };
 
 // Fills the capabilities record for the Metal device ("Initializing Metal
