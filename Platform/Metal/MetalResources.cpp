@@ -412,6 +412,12 @@ void MTLRenderCommandEncoder::SetFragmentSamplerState(MTLSamplerState* sampler, 
         Add(MetalCallKind::SetFragmentSamplerState, sampler).index = index;
 }
 
+void MTLRenderCommandEncoder::SetVertexSamplerState(MTLSamplerState* sampler, uint32_t index)
+{
+    if (!m_Ended)
+        Add(MetalCallKind::SetVertexSamplerState, sampler).index = index;
+}
+
 void MTLRenderCommandEncoder::NoteDrawReads(MTLBuffer* indexBuffer, uint64_t offset, uint64_t length)
 {
     std::vector<MetalDrawRead>& reads = m_Buffer->m_DrawReads;
@@ -489,6 +495,44 @@ void MTLBlitCommandEncoder::GenerateMipmapsForTexture(MTLTexture* texture)
     m_Pass->calls.push_back(call);
 }
 
+void MTLBlitCommandEncoder::CopyFromTexture(MTLTexture* source, uint32_t sourceSlice, uint32_t sourceLevel, uint32_t x,
+                                            uint32_t y, uint32_t width, uint32_t height, MTLTexture* destination,
+                                            uint32_t destinationSlice, uint32_t destinationLevel,
+                                            uint32_t destinationX, uint32_t destinationY)
+{
+    if (m_Ended || source == nullptr || destination == nullptr)
+        return;
+    source->Retain();
+    destination->Retain();
+    MetalRecordedCall call;
+    call.kind = MetalCallKind::CopyFromTexture;
+    call.object = destination;
+    call.source = source;
+    call.region.x = x;
+    call.region.y = y;
+    call.region.z = sourceSlice;
+    call.region.width = width;
+    call.region.height = height;
+    call.offset = destinationX;
+    call.count = destinationY;
+    m_Pass->calls.push_back(call);
+    const uint32_t pixelBytes = MetalPixelFormatBytes(source->PixelFormat());
+    if (pixelBytes == 0 || source->PixelFormat() != destination->PixelFormat() || width == 0 || height == 0)
+        return;
+    std::vector<uint8_t> texels(size_t(pixelBytes) * width * height);
+    MTLRegion from;
+    from.x = x;
+    from.y = y;
+    from.width = width;
+    from.height = height;
+    if (!source->GetBytes(texels.data(), pixelBytes * width, from, sourceLevel, sourceSlice))
+        return;
+    MTLRegion to = from;
+    to.x = destinationX;
+    to.y = destinationY;
+    destination->ReplaceRegion(to, destinationLevel, destinationSlice, texels.data(), pixelBytes * width);
+}
+
 void MTLBlitCommandEncoder::EndEncoding()
 {
     if (m_Ended)
@@ -552,7 +596,10 @@ void MTLCommandBuffer::ReleaseRecording()
     for (MetalRecordedPass* pass : m_Passes)
     {
         for (MetalRecordedCall& call : pass->calls)
+        {
             MetalRelease(call.object);
+            MetalRelease(call.source);
+        }
         for (const MTLRenderPassColorAttachmentDescriptor& color : pass->descriptor.colorAttachments)
         {
             MetalRelease(color.texture);

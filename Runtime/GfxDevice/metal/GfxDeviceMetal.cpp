@@ -490,39 +490,6 @@ void GfxDeviceMetal::SetTextureTransform(int unit, int dimension, int texGen, bo
     m_TexGenNormalMask = stage.needsNormal ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
 }
 
-bool GfxDeviceMetal::BindTexture(int stage, int unit, TextureID texture)
-{
-    MTLTexture* native = TextureFor(texture);
-    if (native == nullptr)
-        return false;
-    MTLRenderCommandEncoder* encoder = GetMetalFrameState().encoder;
-    if (encoder == nullptr)
-        return false;
-    if (stage == kShaderVertex)
-        encoder->SetVertexTexture(native, static_cast<uint32_t>(unit));
-    else
-        encoder->SetFragmentTexture(native, static_cast<uint32_t>(unit));
-    return true;
-}
-
-void GfxDeviceMetal::SetTexture(int shaderType, int unit, int, TextureID texture, int, float)
-{
-    // The cache has six stages of 32 units: anything else binds nothing.
-    if (shaderType < 0 || shaderType >= kShaderTypeCount || unit < 0 || unit >= kTextureUnitsPerStage)
-        return;
-    uint32_t& cached = m_BoundTextures[shaderType][unit];
-    if (cached == texture.m_ID)
-        return;
-    if (BindTexture(shaderType, unit, texture))
-        cached = texture.m_ID;
-}
-
-void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name)
-{
-    if (MTLTexture* native = TextureFor(texture))
-        native->SetLabel(name != nullptr ? name : "");
-}
-
 bool GfxDeviceMetal::IsShaderActive(int shaderType) const
 {
     return shaderType >= 0 && shaderType < kShaderTypeCount && m_QueryPrograms[shaderType] != nullptr;
@@ -601,77 +568,6 @@ void GfxDeviceMetal::BindDefaultColorBuffer()
 }
 
 // ---- Render surfaces ---------------------------------------------------------------------
-RenderSurfaceHandle GfxDeviceMetal::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
-                                                             int, int dimension, int format, uint32_t flags)
-{
-    MTLDevice* device = GetMetalFrameState().device;
-    if (device == nullptr || width <= 0 || height <= 0)
-        return nullptr;
-    MetalRenderSurface* surface = MakeMetalSurface(nullptr);
-    surface->texture = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = std::clamp(samples, 1, 4);
-    surface->flags = flags;
-    surface->colorSurface = true;
-    surface->format = format;
-    surface->dimension = dimension;
-    const bool mips = (flags & kMetalSurfaceHasMipMaps) != 0;
-    MTLTextureDescriptor descriptor = MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, width, height, mips);
-    MTLTexture* resolve = device->NewTexture(descriptor);
-    if (surface->samples > 1)
-    {
-        MTLTextureDescriptor multisample = MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, width, height, false);
-        multisample.textureType = MTLTextureType2DMultisample;
-        multisample.sampleCount = static_cast<uint32_t>(surface->samples);
-        surface->metalTexture = device->NewTexture(multisample);
-        surface->resolveTexture = resolve;
-    }
-    else
-        surface->metalTexture = resolve;
-    if (texture.IsValid() && resolve != nullptr)
-    {
-        resolve->Retain();
-        MetalRelease(m_Textures[texture.m_ID]);
-        m_Textures[texture.m_ID] = resolve;
-        TextureIdMap::Register(texture, reinterpret_cast<uintptr_t>(resolve));
-    }
-    return surface;
-}
-
-RenderSurfaceHandle GfxDeviceMetal::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
-                                                             int dimension, int depthFormat, uint32_t flags)
-{
-    MTLDevice* device = GetMetalFrameState().device;
-    if (device == nullptr || width <= 0 || height <= 0)
-        return nullptr;
-    MetalRenderSurface* surface = MakeMetalSurface(nullptr);
-    surface->texture = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = std::clamp(samples, 1, 4);
-    surface->flags = flags;
-    surface->format = depthFormat;
-    surface->dimension = dimension;
-    if (depthFormat != 0)
-    {
-        MTLTextureDescriptor descriptor = MTLTextureDescriptor::Texture2D(MTLPixelFormatDepth32Float, width, height, false);
-        if (surface->samples > 1)
-        {
-            descriptor.textureType = MTLTextureType2DMultisample;
-            descriptor.sampleCount = static_cast<uint32_t>(surface->samples);
-        }
-        surface->metalTexture = device->NewTexture(descriptor);
-    }
-    return surface;
-}
-
-void GfxDeviceMetal::DestroyRenderSurface(RenderSurfaceHandle& surface)
-{
-    DestroyMetalSurface(surface);
-    surface = nullptr;
-}
-
 void GfxDeviceMetal::SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
                                       int mipLevel, int cubeFace)
 {
@@ -688,21 +584,6 @@ void GfxDeviceMetal::SetRenderTargets(int count, const RenderSurfaceHandle* colo
     m_Stats.renderTargetChanges += 1;
     InvalidateState();
     ApplyMetalRenderTargets(set);
-}
-
-void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
-{
-    MetalRenderSurface* from = AsMetalSurface(source);
-    MetalRenderSurface* to = AsMetalSurface(destination);
-    if (from == nullptr || to == nullptr || from->resolveTexture == nullptr)
-        return;
-    SetMetalSurfaceTexture(to->metalTexture, from->resolveTexture);
-    if (to->RenderSurfaceBase::texture.IsValid())
-    {
-        from->resolveTexture->Retain();
-        MetalRelease(m_Textures[to->RenderSurfaceBase::texture.m_ID]);
-        m_Textures[to->RenderSurfaceBase::texture.m_ID] = from->resolveTexture;
-    }
 }
 
 void GfxDeviceMetal::DiscardContents(RenderSurfaceHandle& surface)
@@ -733,89 +614,9 @@ int GfxDeviceMetal::GetCurrentTargetHeight() const
     return color != nullptr ? color->height : 0;
 }
 
-// ---- Texture entries ---------------------------------------------------------------
-MTLTexture* GfxDeviceMetal::TextureFor(TextureID texture) const
-{
-    auto found = m_Textures.find(texture.m_ID);
-    return found != m_Textures.end() ? found->second : nullptr;
-}
-
-void GfxDeviceMetal::ReleaseTextures()
-{
-    for (auto& entry : m_Textures)
-    {
-        TextureIdMap::Erase(TextureID(entry.first));
-        MetalRelease(entry.second);
-    }
-    m_Textures.clear();
-}
-
-void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, uint64_t nativeTexture)
-{
-    AttachNativeTexture(texture, reinterpret_cast<void*>(static_cast<uintptr_t>(nativeTexture)));
-}
-
-int GfxDeviceMetal::AttachNativeTexture(TextureID texture, void* nativeObject)
-{
-    if (!texture.IsValid())
-        return 0;
-    MTLTexture* native = static_cast<MTLTexture*>(nativeObject);
-    MetalRetain(native);
-    MTLTexture*& slot = m_Textures[texture.m_ID];
-    MetalRelease(slot);
-    slot = native;
-    TextureIdMap::Register(texture, reinterpret_cast<uintptr_t>(native));
-    return native != nullptr ? 1 : 0;
-}
-
-void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture)
-{
-    auto found = m_Textures.find(texture.m_ID);
-    if (found == m_Textures.end())
-        return;
-    MetalRelease(found->second);
-    m_Textures.erase(found);
-    TextureIdMap::Erase(texture);
-}
-
-void GfxDeviceMetal::UploadTexture2D(TextureID texture, int, const uint8_t*, int, int width, int height, TextureFormat,
-                                     int mipCount, uint32_t, int, int, int)
-{
-    MTLDevice* device = GetMetalFrameState().device;
-    if (device == nullptr || !texture.IsValid() || width <= 0 || height <= 0)
-        return;
-    MTLTexture* native = device->NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm,
-                                                                            static_cast<uint32_t>(width),
-                                                                            static_cast<uint32_t>(height), mipCount > 1));
-    AttachNativeTexture(texture, native);
-    MetalRelease(native);
-}
-
-void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int, int size,
-                                       TextureFormat format, int mipCount, int colorSpace)
-{
-    UploadTexture2D(texture, kTexDimCube, data, dataSize, size, size, format, mipCount, 0, 0, 0, colorSpace);
-}
-
-void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int,
-                                     TextureFormat format, int mipCount)
-{
-    UploadTexture2D(texture, kTexDim3D, data, dataSize, width, height, format, mipCount, 0, 0, 0, 0);
-}
-
-void GfxDeviceMetal::DeleteTexture(TextureID texture)
-{
-    UnregisterNativeTexture(texture);
-}
-
 void* GfxDeviceMetal::GetNativeDevice()
 {
     return OrvelGetMetalDevice();
-}
-
-void* GfxDeviceMetal::GetNativeTexture(TextureID texture)
-{
-    return TextureFor(texture);
 }
 
 // ---- Frames -----------------------------------------------------------------------------
@@ -829,104 +630,6 @@ void GfxDeviceMetal::BeginFrame()
     }
     m_InsideFrame = true;
     EnsureMetalCommandBuffer();
-}
-
-namespace
-{
-// The format of the bytes a texture of this pixel format reads back as.
-TextureFormat MetalReadbackFormat(uint32_t pixelFormat)
-{
-    switch (pixelFormat)
-    {
-    case MTLPixelFormatRGBA16Float:
-        return RGBAHalf;
-    case MTLPixelFormatRGBA8Unorm:
-    case MTLPixelFormatRGBA8Unorm_sRGB:
-        return RGBA32;
-    default:
-        return BGRA32;
-    }
-}
-
-// The texture a rectangle (origin bottom left) of a colour surface is read
-// from, or null with a logged error when there is none or the rectangle
-// leaves it.
-MTLTexture* MetalReadableTexture(const MetalRenderSurface* surface, const char* what, int left, int bottom, int width,
-                                 int height)
-{
-    MTLTexture* texture = nullptr;
-    if (surface != nullptr)
-        texture = surface->resolveTexture != nullptr ? surface->resolveTexture : surface->metalTexture;
-    if (texture == nullptr || width <= 0 || height <= 0 || left < 0 || bottom < 0 ||
-        int64_t(left) + width > int64_t(texture->Width()) || int64_t(bottom) + height > int64_t(texture->Height()))
-    {
-        ErrorString(FormatString("Metal: cannot read %ix%i at (%i, %i) of the %s", width, height, left, bottom, what));
-        return nullptr;
-    }
-    return texture;
-}
-
-// Reads the rectangle after the frame so far completed: rows of the readback
-// format, bottom row first. The frame goes on in a new command buffer.
-bool ReadMetalTextureRect(MTLTexture* texture, int left, int bottom, int width, int height, std::vector<uint8_t>& rows,
-                          TextureFormat& format)
-{
-    FlushMetalFrameForReadback();
-    format = MetalReadbackFormat(texture->PixelFormat());
-    const int rowBytes = ComputeRowBytes(width, format);
-    rows.assign(size_t(rowBytes) * size_t(height), 0);
-    MTLRegion region;
-    region.x = uint32_t(left);
-    region.y = texture->Height() - uint32_t(bottom) - uint32_t(height);
-    region.width = uint32_t(width);
-    region.height = uint32_t(height);
-    const bool read = texture->GetBytes(rows.data(), uint32_t(rowBytes), region, 0);
-    if (read)
-        FlipImageVertically(BitmapImage(width, height, rowBytes, PixelFormatDescForTextureFormat(format), rows.data()));
-    else
-        ErrorString("Metal: the pixels of this texture cannot be read");
-    RestartMetalFrameAfterReadback();
-    return read;
-}
-} // namespace
-
-bool GfxDeviceMetal::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba)
-{
-    MTLTexture* texture =
-        MetalReadableTexture(&GetMetalFrameState().backBufferColor, "back buffer", left, bottom, width, height);
-    if (texture == nullptr || rgba == nullptr)
-        return false;
-    std::vector<uint8_t> rows;
-    TextureFormat format = BGRA32;
-    const bool read = ReadMetalTextureRect(texture, left, bottom, width, height, rows, format);
-    if (read)
-        BlitImage(BitmapImage(width, height, width * 4, PixelFormatDescForTextureFormat(RGBA32), rgba),
-                  BitmapImage(width, height, ComputeRowBytes(width, format), PixelFormatDescForTextureFormat(format),
-                              rows.data()),
-                  kBlitNoScale);
-    InvalidateState();
-    return read;
-}
-
-bool GfxDeviceMetal::ReadbackImage(void* image, int left, int bottom, int width, int height, int destX, int destY)
-{
-    auto* target = static_cast<PixelImage*>(image);
-    if (target == nullptr || !target->HasPixels() || destX < 0 || destY < 0)
-        return false;
-    // Reads past the image are cut to what fits.
-    width = std::min(width, target->GetWidth() - destX);
-    height = std::min(height, target->GetHeight() - destY);
-    MTLTexture* texture =
-        MetalReadableTexture(GetMetalFrameState().targets.colors[0], "render target", left, bottom, width, height);
-    if (texture == nullptr)
-        return false;
-    std::vector<uint8_t> rows;
-    TextureFormat format = BGRA32;
-    const bool read = ReadMetalTextureRect(texture, left, bottom, width, height, rows, format);
-    if (read)
-        target->BlitAt(destX, destY, PixelImage(width, height, ComputeRowBytes(width, format), format, rows.data()));
-    InvalidateState();
-    return read;
 }
 
 void GfxDeviceMetal::PresentToScreen()

@@ -141,7 +141,8 @@ public:
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
     void SetTextureCombiners(TextureCombinersHandle combiners, const Teolin::PropertySheet* props) override;
     void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
-    void SetTextureParams(TextureID, int, int, int, int, bool, bool) override {}
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisotropy, bool hasMipMaps,
+                          bool) override;
     void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
     void SetTextureName(TextureID texture, const char* name) override;
     bool IsShaderActive(int shaderType) const override;
@@ -179,7 +180,9 @@ public:
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
                          TextureFormat format, int mipCount, uint32_t uploadFlags, int skippedMipLevels,
                          int lightmapFormat, int colorSpace) override;
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, TextureFormat, int) override {}
+    // Data shorter than the rectangle is refused with a logged error.
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, TextureFormat format, int colorSpace) override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                            TextureFormat format, int mipCount, int colorSpace) override;
     void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
@@ -205,7 +208,10 @@ public:
     // and go on in a new command buffer.
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
     bool ReadbackImage(void* image, int left, int bottom, int width, int height, int destX, int destY) override;
-    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
+    // The rectangle of colour target 0 (origin bottom left) into the
+    // surface's texture at (0, 0); nothing without an open pass.
+    void GrabIntoRenderTexture(RenderSurfaceHandle surface, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
     void BeforeDrawCall(bool immediateMode) override;
     bool IsPositionRequiredForTexGen(int unit) const override;
     bool IsNormalRequiredForTexGen(int unit) const override;
@@ -286,6 +292,12 @@ public:
     const MetalImmediateVertex& CurrentImmediateVertex() const { return m_ImmediateCurrent; }
     int32_t CurrentFrameNumber() const { return m_FrameNumber; }
     MTLTexture* TextureFor(TextureID texture) const;
+    // The sampler settings of a texture entry: 8 bytes (zero word, filter,
+    // wrap, anisotropy, flags); 0 without an entry.
+    uint64_t SamplerKeyFor(TextureID texture) const;
+    MTLSamplerState* SamplerFor(uint64_t samplerKey);
+    // Back to a device that has no textures of its own (the shell's stay).
+    size_t TextureEntryCount() const { return m_Textures.size(); }
     // The texture last bound to a (stage, unit); all bits set when none.
     uint32_t BoundTexture(int stage, int unit) const { return m_BoundTextures[stage][unit]; }
 
@@ -295,7 +307,21 @@ private:
     void ReleaseStateCaches();
     bool NoVertexProgram() const { return m_Programs[kShaderVertex] == nullptr || m_FixedFunctionActive; }
     void ReleaseTextures();
-    bool BindTexture(int stage, int unit, TextureID texture);
+    bool BindTexture(int stage, int unit, int samplerUnit, TextureID texture);
+    struct TextureEntry
+    {
+        MTLTexture* texture = nullptr; // held
+        uint32_t zero = 0;
+        uint8_t filter = 0;
+        uint8_t wrap = 0;
+        uint8_t anisotropy = 0;
+        uint8_t flags = 0;
+    };
+    TextureEntry* FindTexture(TextureID texture);
+    // Holds the texture under the id (the old one released; settings kept).
+    void RegisterTexture(TextureID texture, MTLTexture* native);
+    void ForgetTexture(TextureID texture);
+    MTLTexture* TextureForUpload(TextureID texture, const MTLTextureDescriptor& descriptor, int64_t trackedBytes);
 
     MetalConstantBufferRing m_ConstantBuffers;
     GpuProgram* m_Programs[kShaderTypeCount] = {};
@@ -373,7 +399,7 @@ private:
     bool m_ProjectionDirty = true;
 
     // Textures by id (held): the device's own and the registered ones.
-    std::map<uint32_t, MTLTexture*> m_Textures;
+    std::map<uint32_t, TextureEntry> m_Textures;
 
     // State objects made once per distinct key (failures cached as null).
     std::map<MetalPipelineKey, MTLRenderPipelineState*, BytesLess> m_Pipelines;
