@@ -313,6 +313,7 @@ void MTLCommandBuffer::Commit()
     if (m_Committed)
         return;
     m_Committed = true;
+    MergeDrawReads();
     HashDrawReads(m_CommitHashes);
     for (CAMetalDrawable* drawable : m_Presented)
         drawable->Present();

@@ -253,6 +253,7 @@ private:
     explicit MTLCommandBuffer(MTLCommandQueue* queue);
     ~MTLCommandBuffer() override;
     void RunCompletion();
+    void MergeDrawReads();
     void HashDrawReads(std::vector<uint64_t>& out) const;
     void ReportRewrittenReads() const;
     void ReleaseRecording();
@@ -262,6 +263,9 @@ private:
     std::vector<CAMetalDrawable*> m_Presented;
     std::vector<MetalRecordedPass*> m_Passes;
     std::vector<MetalDrawRead> m_DrawReads;
+    // The draws' reads merged per buffer into ranges that do not overlap
+    // (made at commit), and their hashes then.
+    std::vector<MetalDrawRead> m_MergedReads;
     std::vector<uint64_t> m_CommitHashes;
     bool m_EncoderOpen = false;
     bool m_Committed = false;

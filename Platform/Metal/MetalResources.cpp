@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -551,20 +552,61 @@ namespace
 std::mutex s_FaultLock;
 std::vector<MetalRingReuseFault> s_Faults;
 
+// Four independent lanes of 64-bit words, then the tail byte by byte: a
+// changed byte changes the hash, at a few bytes a cycle (frames hash
+// megabytes of rings).
 uint64_t HashBytes(const uint8_t* bytes, uint64_t length)
 {
-    uint64_t hash = 1469598103934665603ULL;
-    for (uint64_t i = 0; i < length; ++i)
-        hash = (hash ^ bytes[i]) * 1099511628211ULL;
+    const uint64_t prime = 1099511628211ULL;
+    uint64_t lanes[4] = {1469598103934665603ULL, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL};
+    uint64_t i = 0;
+    for (; i + 32 <= length; i += 32)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            uint64_t word;
+            std::memcpy(&word, bytes + i + 8 * lane, 8);
+            lanes[lane] = (lanes[lane] ^ word) * prime;
+        }
+    uint64_t hash = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7) ^ length;
+    for (; i < length; ++i)
+        hash = (hash ^ bytes[i]) * prime;
     return hash;
 }
 } // namespace
 
+void MTLCommandBuffer::MergeDrawReads()
+{
+    // Many draws read overlapping ranges of one buffer (each from its own
+    // offset to the buffer's end): every byte is hashed once.
+    m_MergedReads = m_DrawReads;
+    std::sort(m_MergedReads.begin(), m_MergedReads.end(), [](const MetalDrawRead& a, const MetalDrawRead& b) {
+        if (a.buffer != b.buffer)
+            return a.buffer->SerialNumber() < b.buffer->SerialNumber();
+        return a.offset < b.offset;
+    });
+    size_t kept = 0;
+    for (size_t i = 0; i < m_MergedReads.size(); ++i)
+    {
+        const MetalDrawRead& read = m_MergedReads[i];
+        if (kept > 0)
+        {
+            MetalDrawRead& last = m_MergedReads[kept - 1];
+            if (last.buffer == read.buffer && read.offset <= last.offset + last.length)
+            {
+                last.length = std::max(last.offset + last.length, read.offset + read.length) - last.offset;
+                continue;
+            }
+        }
+        m_MergedReads[kept++] = read;
+    }
+    m_MergedReads.resize(kept);
+}
+
 void MTLCommandBuffer::HashDrawReads(std::vector<uint64_t>& out) const
 {
     out.clear();
-    out.reserve(m_DrawReads.size());
-    for (const MetalDrawRead& read : m_DrawReads)
+    out.reserve(m_MergedReads.size());
+    for (const MetalDrawRead& read : m_MergedReads)
         out.push_back(HashBytes(static_cast<const uint8_t*>(read.buffer->Contents()) + read.offset, read.length));
 }
 
@@ -587,8 +629,8 @@ void MTLCommandBuffer::ReportRewrittenReads() const
     std::lock_guard<std::mutex> lock(s_FaultLock);
     for (size_t i = 0; i < now.size() && i < m_CommitHashes.size(); ++i)
         if (now[i] != m_CommitHashes[i])
-            s_Faults.push_back({m_DrawReads[i].buffer->SerialNumber(), m_DrawReads[i].buffer->Label(),
-                                m_DrawReads[i].offset, m_DrawReads[i].length});
+            s_Faults.push_back({m_MergedReads[i].buffer->SerialNumber(), m_MergedReads[i].buffer->Label(),
+                                m_MergedReads[i].offset, m_MergedReads[i].length});
 }
 
 void MTLCommandBuffer::ReleaseRecording()
@@ -610,6 +652,7 @@ void MTLCommandBuffer::ReleaseRecording()
         delete pass;
     }
     m_Passes.clear();
+    m_MergedReads.clear();
     for (MetalDrawRead& read : m_DrawReads)
         MetalRelease(read.buffer);
     m_DrawReads.clear();

@@ -334,8 +334,9 @@ protected:
         ReleaseFixedFunctionProgramsMetal();
     }
 
-    // Stages of a pass: each replaces by its texture unless told otherwise;
-    // the texture of stage n is id 100 + n.
+    // Stages of a pass without programs, applied as the pass applies them:
+    // each replaces by its texture unless told otherwise; the texture of
+    // stage n is id 100 + n.
     void SetStages(std::vector<TextureStageRecord> stages, std::vector<int> dimensions = {})
     {
         dimensions.resize(stages.size(), kTexDim2D);
@@ -350,6 +351,8 @@ protected:
             WriteTextureBindingBytes(bindings.data() + 88 * n, 100 + n, -1, 0.0F,
                                      static_cast<uint16_t>(dimensions[n] | 0x100), identity);
         m_Device->ApplyPassTexturesThreadable(m_Combiners, bindings.data(), colors.data());
+        // A pass without programs, as applying it binds them.
+        m_Device->SetShadersRenderThread(GpuShaderPrograms());
     }
 
     bool DrawQuad(const ChannelAssigns& channels)

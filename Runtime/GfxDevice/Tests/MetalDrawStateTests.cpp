@@ -413,6 +413,26 @@ TEST_F(MetalDrawStateTest, TheBuiltinMatricesOfEachDrawAreWrittenWhereTheProgram
     EXPECT_NE(second->offset, firstOffset) << "every draw has its own block";
     EXPECT_EQ(std::memcmp(secondBytes + 464, properties.values.data(), 16), 0);
     EXPECT_TRUE(m_Device->GetMaterialProperties().entries.empty()) << "for one draw only";
+
+    // Between draws of one pass: unchanged values travel with the block, a
+    // new world matrix is written again.
+    auto lastBlock = [this] {
+        const MetalRecordedCall* last = nullptr;
+        for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
+            if (call->index == 0)
+                last = call;
+        return static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(last->object)->Contents()) + last->offset;
+    };
+    ASSERT_TRUE(DrawQuad());
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(lastBlock() + 128)), world));
+    Matrix4x4f moved;
+    moved.MakeTranslation(Vector3f(5, 0, 0));
+    m_Device->SetWorldMatrix(moved);
+    ASSERT_TRUE(DrawQuad());
+    const uint8_t* movedBytes = lastBlock();
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(movedBytes + 128)), moved));
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(movedBytes)),
+                                     m_Device->GetDeviceProjectionMatrix() * view * moved, 1e-4F));
     EndFrame(1);
     ReleaseCommitted();
 }

@@ -156,6 +156,7 @@ void GfxDeviceMetal::InvalidateState()
     m_StencilRef = -1;
     m_LastPipeline = nullptr;
     m_FixedFunctionActive = false;
+    m_BuiltinsDirty = true;
     m_ActiveTextureStages = 0;
     for (MetalTextureStage& stage : m_TextureStages)
         stage = MetalTextureStage();
@@ -246,6 +247,7 @@ void GfxDeviceMetal::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     m_World = matrix;
     m_WorldDirty = true;
+    m_BuiltinsDirty = true;
 }
 
 void GfxDeviceMetal::SetViewMatrix(const Matrix4x4f& matrix)
@@ -256,6 +258,7 @@ void GfxDeviceMetal::SetViewMatrix(const Matrix4x4f& matrix)
     m_World.MakeIdentity();
     m_WorldDirty = true;
     m_ViewDirty = true;
+    m_BuiltinsDirty = true;
 }
 
 void GfxDeviceMetal::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -277,9 +280,16 @@ void GfxDeviceMetal::GetWorldViewMatrix(Matrix4x4f& out) const
     out = m_WorldView;
 }
 
+void GfxDeviceMetal::SetInverseScale(float invScale)
+{
+    GfxDevice::SetInverseScale(invScale);
+    m_BuiltinsDirty = true;
+}
+
 void GfxDeviceMetal::SetNormalizationAndWinding(int normalization, bool oddNegativeScale)
 {
     m_Normalization = normalization;
+    m_BuiltinsDirty = true;
     if (oddNegativeScale != m_Winding)
         m_RasterDirty = true;
     m_Winding = oddNegativeScale;
@@ -431,6 +441,7 @@ void GfxDeviceMetal::ApplyPassTexturesThreadable(TextureCombinersHandle combiner
     if (record == nullptr || bindingRecords == nullptr)
         return;
     m_ActiveTextureStages = std::clamp(record->count, 0, static_cast<int>(kMaxTextureStages));
+    m_BuiltinsDirty = true;
     GfxDevice* backend = GetBackendGfxDevice();
     if (backend == nullptr)
         backend = this;
@@ -473,6 +484,7 @@ void GfxDeviceMetal::SetTextureTransform(int unit, int dimension, int texGen, bo
     if (unit < 0 || unit >= kMaxTextureStages)
         return;
     MetalTextureStage& stage = m_TextureStages[unit];
+    m_BuiltinsDirty = true;
     stage.texGen = static_cast<uint8_t>(texGen);
     stage.needsPosition = texGen == 2 || texGen == 3;
     stage.needsNormal = texGen == 1 || texGen == 4 || texGen == 5;

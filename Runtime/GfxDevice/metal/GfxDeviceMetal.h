@@ -120,6 +120,7 @@ public:
     void GetWorldViewMatrix(Matrix4x4f& out) const override;
     const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_DeviceProjection; }
     void SetNormalizationAndWinding(int normalization, bool oddNegativeScale) override;
+    void SetInverseScale(float invScale) override;
     void SetViewport(const GfxIntRect& rect) override;
     GfxIntRect GetViewport() const override { return m_Viewport; }
     void SetScissorRect(const GfxIntRect& rect) override;
@@ -302,7 +303,11 @@ public:
     uint32_t BoundTexture(int stage, int unit) const { return m_BoundTextures[stage][unit]; }
 
 private:
-    void MarkProjectionDirty() { m_ProjectionDirty = true; }
+    void MarkProjectionDirty()
+    {
+        m_ProjectionDirty = true;
+        m_BuiltinsDirty = true;
+    }
     void WriteBuiltinMatrices(int stage, const GpuProgramParameters& params);
     void ReleaseStateCaches();
     bool NoVertexProgram() const { return m_Programs[kShaderVertex] == nullptr || m_FixedFunctionActive; }
@@ -410,6 +415,11 @@ private:
     MTLRenderCommandEncoder* m_LastEncoder = nullptr;
     bool m_ColorFromChannel = false;
     bool m_FixedFunctionActive = false;
+    // The per-draw built-in values in the block are current while nothing
+    // they follow changed and the block is a copy of the one they were
+    // written into.
+    bool m_BuiltinsDirty = true;
+    uint32_t m_BuiltinsLayout = 0xFFFFFFFFu;
 };
 
 // Fills the capabilities record for the Metal device ("Initializing Metal

@@ -512,6 +512,7 @@ void MetalConstantBufferRing::MoveToNextBuffer()
 
 void MetalConstantBufferRing::BeginFrame(int32_t frame)
 {
+    ++m_LayoutSerial;
     m_CurrentFrame = frame;
     MoveToNextBuffer();
     m_BlockSize = 0;
@@ -521,6 +522,7 @@ void MetalConstantBufferRing::BeginFrame(int32_t frame)
 
 void MetalConstantBufferRing::BeginBlock()
 {
+    ++m_LayoutSerial;
     m_BlockOffset += m_BlockSize;
     m_BlockSize = 0;
     for (uint32_t& offset : m_StageOffsets)
@@ -567,6 +569,7 @@ void MetalConstantBufferRing::CommitBlockIntoNextBuffer()
 
 void MetalConstantBufferRing::Release()
 {
+    ++m_LayoutSerial;
     for (MTLBuffer*& buffer : m_Buffers)
     {
         MetalRelease(buffer);

@@ -227,7 +227,7 @@ bool GfxDeviceMetal::ApplyDrawState(const MetalVertexLayoutEntry* layout, const 
     if (layout == nullptr || layout->descriptor == nullptr)
         return false;
     m_ColorFromChannel = channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor;
-    if (m_Programs[kShaderVertex] == nullptr || m_Programs[kShaderFragment] == nullptr || m_FixedFunctionActive)
+    if (m_Programs[kShaderVertex] == nullptr || m_Programs[kShaderFragment] == nullptr)
         SelectFixedFunctionPrograms(channels);
     MetalPipelineKey key;
     BuildPipelineKey(key, layout);
@@ -366,17 +366,23 @@ void GfxDeviceMetal::BeforeDrawCall(bool)
     EnsureMetalRenderPass();
     MTLRenderCommandEncoder* encoder = GetMetalFrameState().encoder;
     const bool haveBlock = m_ConstantBuffers.CurrentBuffer() != nullptr && m_ConstantBuffers.BlockSize() > 0;
+    // A block copied forward from the last draw already holds its values.
+    const bool rewrite = m_BuiltinsDirty || m_ConstantBuffers.LayoutSerial() != m_BuiltinsLayout;
     for (int stage = 1; stage < kShaderTypeCount; ++stage)
     {
         if (m_Programs[stage] == nullptr || m_Parameters[stage] == nullptr || !haveBlock)
             continue;
-        WriteBuiltinMatrices(stage, *m_Parameters[stage]);
+        if (rewrite)
+            WriteBuiltinMatrices(stage, *m_Parameters[stage]);
         if (encoder != nullptr)
             m_ConstantBuffers.BindStage(stage, encoder);
     }
     for (int stage = 1; stage < kShaderTypeCount; ++stage)
         if (m_Programs[stage] != nullptr && haveBlock)
             ApplyPerDrawProperties(m_MaterialProperties, m_Parameters[stage], stage, *this);
+    // Overrides may have written over built-in slots: the next draw writes them again.
+    m_BuiltinsDirty = !m_MaterialProperties.entries.empty();
+    m_BuiltinsLayout = m_ConstantBuffers.LayoutSerial();
     m_MaterialProperties.entries.clear();
     m_MaterialProperties.values.clear();
     m_ConstantBuffers.CommitBlock();
