@@ -278,6 +278,24 @@ TEST_F(MetalTextureTest, RenderSurfacesTakeTheirFormatSamplesAndResolveTextures)
     EXPECT_EQ(m_Device->TextureEntryCount(), 0u);
 }
 
+TEST_F(MetalTextureTest, CameraTexturesShowTheSharedPlaceholderBeforeTheirFirstFrame)
+{
+    SetActiveGfxDevice(m_Device.get());
+    RegisterPlaceholderMetalTexture(TextureID(80));
+    RegisterPlaceholderMetalTexture(TextureID(81));
+    MTLTexture* placeholder = m_Device->TextureFor(TextureID(80));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(81)), placeholder) << "made once";
+    EXPECT_EQ(placeholder->Width(), 4u);
+    EXPECT_EQ(placeholder->PixelFormat(), uint32_t(MTLPixelFormatBGRA8Unorm));
+    EXPECT_EQ(placeholder->MipmapLevelCount(), 1u);
+    // Filter 1, wrap 1, anisotropy 1, no mip maps.
+    EXPECT_EQ(m_Device->SamplerKeyFor(TextureID(80)), uint64_t(1) << 32 | uint64_t(1) << 40 | uint64_t(1) << 48);
+    m_Device->DeleteTexture(TextureID(80));
+    EXPECT_EQ(m_Device->TextureFor(TextureID(81)), placeholder) << "the others keep it";
+    m_Device->DeleteTexture(TextureID(81));
+}
+
 TEST(MetalFormatTablesTest, EveryTableIsCheckedWhole)
 {
     struct Upload

@@ -297,8 +297,11 @@ public:
     // wrap, anisotropy, flags); 0 without an entry.
     uint64_t SamplerKeyFor(TextureID texture) const;
     MTLSamplerState* SamplerFor(uint64_t samplerKey);
-    // Back to a device that has no textures of its own (the shell's stay).
     size_t TextureEntryCount() const { return m_Textures.size(); }
+    // Binds the 4 x 4 BGRA8Unorm stand-in texture (made once, contents
+    // undefined) to the id with filter 1, wrap 1, anisotropy 1 and no mip
+    // maps: what a camera texture shows before its first frame.
+    void RegisterPlaceholderTexture(TextureID texture);
     // The texture last bound to a (stage, unit); all bits set when none.
     uint32_t BoundTexture(int stage, int unit) const { return m_BoundTextures[stage][unit]; }
 
@@ -405,6 +408,7 @@ private:
 
     // Textures by id (held): the device's own and the registered ones.
     std::map<uint32_t, TextureEntry> m_Textures;
+    MTLTexture* m_PlaceholderTexture = nullptr; // held
 
     // State objects made once per distinct key (failures cached as null).
     std::map<MetalPipelineKey, MTLRenderPipelineState*, BytesLess> m_Pipelines;
@@ -421,6 +425,10 @@ private:
     bool m_BuiltinsDirty = true;
     uint32_t m_BuiltinsLayout = 0xFFFFFFFFu;
 };
+
+// The placeholder of GfxDeviceMetal::RegisterPlaceholderTexture on the
+// backend device (nothing without a Metal one).
+void RegisterPlaceholderMetalTexture(TextureID texture);
 
 // Fills the capabilities record for the Metal device ("Initializing Metal
 // device caps\n" first).

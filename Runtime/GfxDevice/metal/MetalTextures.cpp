@@ -118,6 +118,8 @@ void GfxDeviceMetal::RegisterTexture(TextureID texture, MTLTexture* native)
 {
     MetalRetain(native);
     TextureEntry& entry = m_Textures[texture.m_ID];
+    if (entry.texture != nullptr && entry.texture != native)
+        UntrackGpuAllocation(entry.texture);
     MetalRelease(entry.texture);
     entry.texture = native;
     TextureIdMap::Register(texture, reinterpret_cast<uintptr_t>(native));
@@ -133,8 +135,37 @@ void GfxDeviceMetal::ForgetTexture(TextureID texture)
     TextureIdMap::Erase(texture);
 }
 
+void GfxDeviceMetal::RegisterPlaceholderTexture(TextureID texture)
+{
+    if (!texture.IsValid())
+        return;
+    if (m_PlaceholderTexture == nullptr)
+    {
+        MTLDevice* device = GetMetalFrameState().device;
+        if (device == nullptr)
+            return;
+        m_PlaceholderTexture = device->NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 4, 4, false));
+        if (m_PlaceholderTexture == nullptr)
+            return;
+    }
+    RegisterTexture(texture, m_PlaceholderTexture);
+    TextureEntry& entry = m_Textures[texture.m_ID];
+    entry.filter = 1;
+    entry.wrap = 1;
+    entry.anisotropy = 1;
+    entry.flags = 0;
+}
+
+void RegisterPlaceholderMetalTexture(TextureID texture)
+{
+    if (GfxDeviceMetal* metal = GfxDeviceMetal::FromDevice(GetBackendGfxDevice()))
+        metal->RegisterPlaceholderTexture(texture);
+}
+
 void GfxDeviceMetal::ReleaseTextures()
 {
+    MetalRelease(m_PlaceholderTexture);
+    m_PlaceholderTexture = nullptr;
     for (auto& entry : m_Textures)
     {
         TextureIdMap::Erase(TextureID(entry.first));
