@@ -424,12 +424,19 @@ TEST_F(MetalDrawStateTest, TheBuiltinMatricesOfEachDrawAreWrittenWhereTheProgram
         return static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(last->object)->Contents()) + last->offset;
     };
     ASSERT_TRUE(DrawQuad());
-    EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(lastBlock() + 128)), world));
+    const uint8_t* kept = lastBlock();
+    const size_t binds = Calls(MetalCallKind::SetVertexBuffer).size();
+    ASSERT_TRUE(DrawQuad());
+    EXPECT_EQ(Calls(MetalCallKind::SetVertexBuffer).size(), binds) << "nothing changed: the block stays bound";
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(kept + 128)), world));
     Matrix4x4f moved;
     moved.MakeTranslation(Vector3f(5, 0, 0));
     m_Device->SetWorldMatrix(moved);
     ASSERT_TRUE(DrawQuad());
     const uint8_t* movedBytes = lastBlock();
+    EXPECT_NE(movedBytes, kept);
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(kept + 128)), world))
+        << "the earlier draws' block is not written over";
     EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(movedBytes + 128)), moved));
     EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(movedBytes)),
                                      m_Device->GetDeviceProjectionMatrix() * view * moved, 1e-4F));

@@ -424,6 +424,14 @@ private:
     // written into.
     bool m_BuiltinsDirty = true;
     uint32_t m_BuiltinsLayout = 0xFFFFFFFFu;
+    // The block a recorded draw reads is copied forward before anything is
+    // written into it again; it stays bound while draws change nothing.
+    bool m_BlockInUse = false;
+    uint32_t m_BlockInUseLayout = 0xFFFFFFFFu;
+    const MTLBuffer* m_BoundBlockBuffer = nullptr;
+    uint32_t m_BoundBlockOffset = 0;
+    uint32_t m_BoundBlockLayout = 0xFFFFFFFFu;
+    MTLRenderCommandEncoder* m_BoundBlockEncoder = nullptr; // held
 };
 
 // The placeholder of GfxDeviceMetal::RegisterPlaceholderTexture on the

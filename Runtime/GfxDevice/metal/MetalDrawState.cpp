@@ -218,6 +218,8 @@ void GfxDeviceMetal::ReleaseStateCaches()
     m_LastPipeline = nullptr;
     MetalRelease(m_LastEncoder);
     m_LastEncoder = nullptr;
+    MetalRelease(m_BoundBlockEncoder);
+    m_BoundBlockEncoder = nullptr;
 }
 
 // ---- The draw ---------------------------------------------------------------------------
@@ -366,26 +368,50 @@ void GfxDeviceMetal::BeforeDrawCall(bool)
     EnsureMetalRenderPass();
     MTLRenderCommandEncoder* encoder = GetMetalFrameState().encoder;
     const bool haveBlock = m_ConstantBuffers.CurrentBuffer() != nullptr && m_ConstantBuffers.BlockSize() > 0;
-    // A block copied forward from the last draw already holds its values.
-    const bool rewrite = m_BuiltinsDirty || m_ConstantBuffers.LayoutSerial() != m_BuiltinsLayout;
-    for (int stage = 1; stage < kShaderTypeCount; ++stage)
+    const uint32_t layout = m_ConstantBuffers.LayoutSerial();
+    // The block holds the values written for it, and those of the block it
+    // was copied from.
+    const bool rewrite = m_BuiltinsDirty || layout != m_BuiltinsLayout;
+    const bool overrides = !m_MaterialProperties.entries.empty();
+    if (haveBlock && (rewrite || overrides) && m_BlockInUse && m_BlockInUseLayout == layout)
     {
-        if (m_Programs[stage] == nullptr || m_Parameters[stage] == nullptr || !haveBlock)
-            continue;
-        if (rewrite)
-            WriteBuiltinMatrices(stage, *m_Parameters[stage]);
-        if (encoder != nullptr)
-            m_ConstantBuffers.BindStage(stage, encoder);
+        // An earlier draw reads this block: write into a copy of it.
+        m_ConstantBuffers.CommitBlock();
+        m_BlockInUse = false;
     }
     for (int stage = 1; stage < kShaderTypeCount; ++stage)
-        if (m_Programs[stage] != nullptr && haveBlock)
+        if (m_Programs[stage] != nullptr && m_Parameters[stage] != nullptr && haveBlock && rewrite)
+            WriteBuiltinMatrices(stage, *m_Parameters[stage]);
+    for (int stage = 1; stage < kShaderTypeCount; ++stage)
+        if (m_Programs[stage] != nullptr && haveBlock && overrides)
             ApplyPerDrawProperties(m_MaterialProperties, m_Parameters[stage], stage, *this);
+    if (haveBlock && encoder != nullptr &&
+        (m_ConstantBuffers.CurrentBuffer() != m_BoundBlockBuffer || m_ConstantBuffers.BlockOffset() != m_BoundBlockOffset ||
+         layout != m_BoundBlockLayout || encoder != m_BoundBlockEncoder))
+    {
+        for (int stage = 1; stage < kShaderTypeCount; ++stage)
+            if (m_Programs[stage] != nullptr && m_Parameters[stage] != nullptr)
+                m_ConstantBuffers.BindStage(stage, encoder);
+        m_BoundBlockBuffer = m_ConstantBuffers.CurrentBuffer();
+        m_BoundBlockOffset = m_ConstantBuffers.BlockOffset();
+        m_BoundBlockLayout = layout;
+        if (encoder != m_BoundBlockEncoder)
+        {
+            MetalRetain(encoder);
+            MetalRelease(m_BoundBlockEncoder);
+            m_BoundBlockEncoder = encoder;
+        }
+    }
+    if (haveBlock)
+    {
+        m_BlockInUse = true;
+        m_BlockInUseLayout = layout;
+    }
     // Overrides may have written over built-in slots: the next draw writes them again.
-    m_BuiltinsDirty = !m_MaterialProperties.entries.empty();
-    m_BuiltinsLayout = m_ConstantBuffers.LayoutSerial();
+    m_BuiltinsDirty = overrides;
+    m_BuiltinsLayout = layout;
     m_MaterialProperties.entries.clear();
     m_MaterialProperties.values.clear();
-    m_ConstantBuffers.CommitBlock();
 }
 
 // ---- Fixed-function programs ---------------------------------------------------------------
