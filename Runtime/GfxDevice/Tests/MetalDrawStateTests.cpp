@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/Tests/MetalDeviceFixture.h"
 #include "Runtime/GfxDevice/metal/FixedFunctionMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -440,6 +441,60 @@ TEST_F(MetalDrawStateTest, TheBuiltinMatricesOfEachDrawAreWrittenWhereTheProgram
     EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(movedBytes + 128)), moved));
     EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(movedBytes)),
                                      m_Device->GetDeviceProjectionMatrix() * view * moved, 1e-4F));
+    EndFrame(1);
+    ReleaseCommitted();
+}
+} // namespace
+
+namespace
+{
+TEST_F(MetalDrawStateTest, TextureMatricesFollowTheirStagesGenerationMode)
+{
+    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(kDrawStateVertexProgram));
+    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal(kDrawStateFragmentProgram));
+    GpuProgramParameters params;
+    const int cb = params.AddConstantBuffer("xlatMtlShaderUniform", 256, 0);
+    for (int unit = 0; unit < 4; ++unit)
+        params.AddMatrixParam(64 * unit, 0, ("glstate_matrix_texture" + std::to_string(unit)).c_str(), 4, 4, cb,
+                              nullptr);
+    params.MakeReady();
+    Matrix4x4f view;
+    view.MakeTranslation(Vector3f(0, 0, -4));
+    Matrix4x4f stageMatrix;
+    stageMatrix.MakeScale(Vector3f(2, 3, 1));
+    StartFrame(1);
+    m_Device->SetViewMatrix(view);
+    std::vector<uint8_t> values(64 * 4 + 16, 0);
+    GpuShaderPrograms programs;
+    programs.programs[kShaderVertex] = vertex.get();
+    programs.programs[kShaderFragment] = fragment.get();
+    programs.params[kShaderVertex] = &params;
+    programs.values[kShaderVertex] = values.data();
+    m_Device->SetShadersRenderThread(programs);
+    // Three stages: a plain matrix, eye-linear generation, an unknown mode.
+    TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(3, nullptr, nullptr, false, false);
+    std::vector<uint8_t> bindings(88 * 3, 0);
+    const int modes[3] = {0, 3, 7};
+    for (int stage = 0; stage < 3; ++stage)
+        WriteTextureBindingBytes(bindings.data() + 88 * stage, 0, -1, 0.0F,
+                                 static_cast<uint16_t>(kTexDim2D | (modes[stage] << 4)), stageMatrix.GetPtr());
+    const std::vector<Vector4f> colors(3, Vector4f(1, 1, 1, 1));
+    m_Device->ApplyPassTexturesThreadable(combiners, bindings.data(), colors.data());
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(DrawQuad());
+    EXPECT_TRUE(log.HasError("Unknown TexGen mode 7"));
+    const MetalRecordedCall* block = nullptr;
+    for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
+        if (call->index == 0)
+            block = call;
+    ASSERT_NE(block, nullptr);
+    const float* floats = reinterpret_cast<const float*>(
+        static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(block->object)->Contents()) + block->offset);
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(floats), stageMatrix));
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(floats + 16), stageMatrix * view)) << "eye linear: times world-view";
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(floats + 32), Matrix4x4f::Identity())) << "an unknown mode";
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(floats + 48), Matrix4x4f::Identity())) << "beyond the stage count";
+    m_Device->DeleteTextureCombiners(combiners);
     EndFrame(1);
     ReleaseCommitted();
 }
