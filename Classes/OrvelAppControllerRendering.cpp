@@ -350,6 +350,11 @@ void* OrvelGetMetalBundle()
     return controller != nullptr ? controller->MetalBundle() : nullptr;
 }
 
+int32_t OrvelIsSystemAtLeast81()
+{
+    return GetSystemVersionFlags().atLeast81 ? 1 : 0;
+}
+
 MTLDevice* OrvelGetMetalDevice()
 {
     OrvelAppController* controller = OrvelAppController::Shared();

@@ -1,13 +1,11 @@
 #pragma once
 // The headless player with Metal selected: the recording Metal device given
-// to the launch's selection and the engine's Metal device over it. Until the
-// Metal draw state lands, a recording stand-in answers every draw.
+// to the launch's selection and the engine's Metal device over it.
 #include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Orvel/MetalDevice.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Platform/Metal/Metal.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
-#include "Runtime/GfxDevice/TestSupport/FakeMetalDrawState.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 namespace shell_test
@@ -57,6 +55,5 @@ protected:
     static GfxDeviceMetal* MetalGfxDevice() { return GfxDeviceMetal::FromDevice(GetActiveGfxDevice()); }
 
     MTLDevice* m_Device = new MTLDevice();
-    FakeMetalDrawState m_DrawState;
 };
 } // namespace shell_test

@@ -1,4 +1,5 @@
 #include "Platform/Metal/Metal.h"
+#include <algorithm>
 #include <cstring>
 
 void MetalObject::Release()
@@ -52,65 +53,121 @@ uint32_t MetalPixelFormatBytes(uint32_t pixelFormat)
 {
     switch (pixelFormat)
     {
+    case MTLPixelFormatA8Unorm:
+    case MTLPixelFormatR8Unorm:
+    case MTLPixelFormatR8Unorm_sRGB:
+    case MTLPixelFormatStencil8:
+        return 1;
+    case MTLPixelFormatR16Unorm:
+    case MTLPixelFormatR16Float:
+    case MTLPixelFormatB5G6R5Unorm:
+    case MTLPixelFormatA1BGR5Unorm:
+    case MTLPixelFormatABGR4Unorm:
+        return 2;
     case MTLPixelFormatRGBA8Unorm:
     case MTLPixelFormatRGBA8Unorm_sRGB:
     case MTLPixelFormatBGRA8Unorm:
     case MTLPixelFormatBGRA8Unorm_sRGB:
     case MTLPixelFormatDepth32Float:
+    case MTLPixelFormatR32Uint:
+    case MTLPixelFormatR32Float:
+    case MTLPixelFormatRG16Float:
+    case MTLPixelFormatRGB10A2Unorm:
+    case MTLPixelFormatRG11B10Float:
         return 4;
     case MTLPixelFormatRGBA16Float:
+    case MTLPixelFormatRG32Uint:
+    case MTLPixelFormatRG32Float:
         return 8;
-    case MTLPixelFormatStencil8:
-        return 1;
+    case MTLPixelFormatRGBA32Uint:
+    case MTLPixelFormatRGBA32Float:
+        return 16;
     default:
         return 0;
     }
 }
 
+uint32_t MTLTexture::LevelWidth(uint32_t level) const
+{
+    return std::max<uint32_t>(1, m_Descriptor.width >> level);
+}
+
+uint32_t MTLTexture::LevelHeight(uint32_t level) const
+{
+    return std::max<uint32_t>(1, m_Descriptor.height >> level);
+}
+
+uint64_t MTLTexture::ImageKey(uint32_t level, uint32_t slice, uint32_t z) const
+{
+    return (uint64_t(level) << 40) | (uint64_t(slice) << 20) | z;
+}
+
 bool MTLTexture::CpuReachable(const MTLRegion& region, uint32_t level, uint32_t slice, uint32_t bytesPerRow) const
 {
     const uint64_t pixelBytes = MetalPixelFormatBytes(m_Descriptor.pixelFormat);
-    if (pixelBytes == 0 || level != 0 || slice != 0 || m_Descriptor.sampleCount > 1)
+    if (pixelBytes == 0 || level >= m_Descriptor.mipmapLevelCount || m_Descriptor.sampleCount > 1)
         return false;
-    if (region.z != 0 || region.depth != 1 || region.width == 0 || region.height == 0)
+    const uint32_t slices = m_Descriptor.textureType == MTLTextureTypeCube ? 6 : m_Descriptor.arrayLength;
+    const uint32_t depth = m_Descriptor.textureType == MTLTextureType3D
+                               ? std::max<uint32_t>(1, m_Descriptor.depth >> level)
+                               : 1;
+    if (slice >= slices || region.depth != 1 || region.z >= depth || region.width == 0 || region.height == 0)
         return false;
-    if (uint64_t(region.x) + region.width > m_Descriptor.width || uint64_t(region.y) + region.height > m_Descriptor.height)
+    if (uint64_t(region.x) + region.width > LevelWidth(level) ||
+        uint64_t(region.y) + region.height > LevelHeight(level))
         return false;
     return uint64_t(bytesPerRow) >= pixelBytes * region.width;
 }
 
 bool MTLTexture::GetBytes(void* bytes, uint32_t bytesPerRow, const MTLRegion& region, uint32_t level) const
 {
-    if (bytes == nullptr || !CpuReachable(region, level, 0, bytesPerRow))
+    return GetBytes(bytes, bytesPerRow, region, level, 0);
+}
+
+bool MTLTexture::GetBytes(void* bytes, uint32_t bytesPerRow, const MTLRegion& region, uint32_t level,
+                          uint32_t slice) const
+{
+    if (bytes == nullptr || !CpuReachable(region, level, slice, bytesPerRow))
         return false;
     const size_t pixelBytes = MetalPixelFormatBytes(m_Descriptor.pixelFormat);
-    const size_t textureRow = pixelBytes * m_Descriptor.width;
+    const size_t textureRow = pixelBytes * LevelWidth(level);
     const size_t rowBytes = pixelBytes * region.width;
+    auto image = m_Images.find(ImageKey(level, slice, region.z));
     uint8_t* out = static_cast<uint8_t*>(bytes);
     for (uint32_t y = 0; y < region.height; ++y)
     {
         uint8_t* row = out + size_t(y) * bytesPerRow;
-        if (m_Texels.empty())
+        if (image == m_Images.end())
             std::memset(row, 0, rowBytes);
         else
-            std::memcpy(row, m_Texels.data() + (region.y + y) * textureRow + region.x * pixelBytes, rowBytes);
+            std::memcpy(row, image->second.data() + (region.y + y) * textureRow + region.x * pixelBytes, rowBytes);
     }
     return true;
+}
+
+int MTLTexture::ReplaceCallsOfLevel(uint32_t level) const
+{
+    return level < m_ReplacesOfLevel.size() ? m_ReplacesOfLevel[level] : 0;
 }
 
 bool MTLTexture::ReplaceRegion(const MTLRegion& region, uint32_t level, uint32_t slice, const void* bytes,
                                uint32_t bytesPerRow)
 {
+    ++m_ReplaceCalls;
+    if (level >= m_ReplacesOfLevel.size())
+        m_ReplacesOfLevel.resize(level + 1, 0);
+    ++m_ReplacesOfLevel[level];
     if (bytes == nullptr || !CpuReachable(region, level, slice, bytesPerRow))
         return false;
     const size_t pixelBytes = MetalPixelFormatBytes(m_Descriptor.pixelFormat);
-    const size_t textureRow = pixelBytes * m_Descriptor.width;
-    if (m_Texels.empty())
-        m_Texels.assign(textureRow * m_Descriptor.height, 0);
+    const size_t textureRow = pixelBytes * LevelWidth(level);
+    std::vector<uint8_t>& image = m_Images[ImageKey(level, slice, region.z)];
+    if (image.empty())
+        image.assign(textureRow * LevelHeight(level), 0);
     const size_t rowBytes = pixelBytes * region.width;
     const uint8_t* in = static_cast<const uint8_t*>(bytes);
     for (uint32_t y = 0; y < region.height; ++y)
-        std::memcpy(m_Texels.data() + (region.y + y) * textureRow + region.x * pixelBytes, in + size_t(y) * bytesPerRow,
+        std::memcpy(image.data() + (region.y + y) * textureRow + region.x * pixelBytes, in + size_t(y) * bytesPerRow,
                     rowBytes);
     return true;
 }
@@ -256,6 +313,7 @@ void MTLCommandBuffer::Commit()
     if (m_Committed)
         return;
     m_Committed = true;
+    MergeDrawReads();
     HashDrawReads(m_CommitHashes);
     for (CAMetalDrawable* drawable : m_Presented)
         drawable->Present();

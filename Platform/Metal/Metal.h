@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,15 +39,52 @@ enum MTLTextureType : uint32_t
 {
     MTLTextureType2D = 2,
     MTLTextureType2DMultisample = 4,
+    MTLTextureTypeCube = 5,
+    MTLTextureType3D = 7,
 };
 enum MTLPixelFormat : uint32_t
 {
     MTLPixelFormatInvalid = 0,
+    MTLPixelFormatA8Unorm = 1,
+    MTLPixelFormatR8Unorm = 10,
+    MTLPixelFormatR8Unorm_sRGB = 11,
+    MTLPixelFormatR16Unorm = 20,
+    MTLPixelFormatR16Float = 25,
+    MTLPixelFormatB5G6R5Unorm = 40,
+    MTLPixelFormatA1BGR5Unorm = 41,
+    MTLPixelFormatABGR4Unorm = 42,
+    MTLPixelFormatR32Uint = 53,
+    MTLPixelFormatR32Float = 55,
+    MTLPixelFormatRG16Float = 65,
     MTLPixelFormatRGBA8Unorm = 70,
     MTLPixelFormatRGBA8Unorm_sRGB = 71,
     MTLPixelFormatBGRA8Unorm = 80,
     MTLPixelFormatBGRA8Unorm_sRGB = 81,
+    MTLPixelFormatRGB10A2Unorm = 90,
+    MTLPixelFormatRG11B10Float = 92,
+    MTLPixelFormatRG32Uint = 103,
+    MTLPixelFormatRG32Float = 105,
     MTLPixelFormatRGBA16Float = 115,
+    MTLPixelFormatRGBA32Uint = 123,
+    MTLPixelFormatRGBA32Float = 125,
+    MTLPixelFormatPVRTC_RGB_2BPP = 160,
+    MTLPixelFormatPVRTC_RGB_2BPP_sRGB = 161,
+    MTLPixelFormatPVRTC_RGB_4BPP = 162,
+    MTLPixelFormatPVRTC_RGB_4BPP_sRGB = 163,
+    MTLPixelFormatPVRTC_RGBA_2BPP = 164,
+    MTLPixelFormatPVRTC_RGBA_2BPP_sRGB = 165,
+    MTLPixelFormatPVRTC_RGBA_4BPP = 166,
+    MTLPixelFormatPVRTC_RGBA_4BPP_sRGB = 167,
+    MTLPixelFormatEAC_R11Unorm = 170,
+    MTLPixelFormatEAC_R11Snorm = 172,
+    MTLPixelFormatEAC_RG11Unorm = 174,
+    MTLPixelFormatEAC_RG11Snorm = 176,
+    MTLPixelFormatEAC_RGBA8 = 178,
+    MTLPixelFormatEAC_RGBA8_sRGB = 179,
+    MTLPixelFormatETC2_RGB8 = 180,
+    MTLPixelFormatETC2_RGB8_sRGB = 181,
+    MTLPixelFormatETC2_RGB8A1 = 182,
+    MTLPixelFormatETC2_RGB8A1_sRGB = 183,
     MTLPixelFormatDepth32Float = 252,
     MTLPixelFormatStencil8 = 253,
 };
@@ -97,27 +135,39 @@ public:
     // one takes the memory of another.
     int SerialNumber() const { return m_Serial; }
 
-    // The CPU's access to the texels of level 0, slice 0 (nothing draws
-    // them: they hold what was written, zeros before). Rows of the region
-    // are bytesPerRow apart in the caller's memory. False, with nothing
-    // copied, for another level or slice, a region outside the texture, a
-    // row shorter than the region's width, a multisampled texture or a
-    // format without CPU access.
+    uint32_t MipmapLevelCount() const { return m_Descriptor.mipmapLevelCount; }
+
+    // The CPU's access to the texels of a level and slice (a cube face, or
+    // the region's z of a 3D texture; nothing draws them: they hold what
+    // was written, zeros before). Rows of the region are bytesPerRow apart
+    // in the caller's memory. False, with nothing copied, for a level or
+    // slice the texture lacks, a region outside the level, a row shorter
+    // than the region's width, a multisampled texture or a format without
+    // CPU access (compressed ones: their writes are only counted).
     bool GetBytes(void* bytes, uint32_t bytesPerRow, const MTLRegion& region, uint32_t level) const;
+    bool GetBytes(void* bytes, uint32_t bytesPerRow, const MTLRegion& region, uint32_t level, uint32_t slice) const;
     bool ReplaceRegion(const MTLRegion& region, uint32_t level, uint32_t slice, const void* bytes,
                        uint32_t bytesPerRow);
+    // Every ReplaceRegion asked for (also those refused), and those of a level.
+    int ReplaceCalls() const { return m_ReplaceCalls; }
+    int ReplaceCallsOfLevel(uint32_t level) const;
 
 private:
     friend class MTLDevice;
     MTLTexture(MTLDevice* device, const MTLTextureDescriptor& descriptor);
     ~MTLTexture() override;
     bool CpuReachable(const MTLRegion& region, uint32_t level, uint32_t slice, uint32_t bytesPerRow) const;
+    uint32_t LevelWidth(uint32_t level) const;
+    uint32_t LevelHeight(uint32_t level) const;
+    uint64_t ImageKey(uint32_t level, uint32_t slice, uint32_t z) const;
     MTLDevice* m_Device;
     MTLTextureDescriptor m_Descriptor;
     std::string m_Label;
     int m_Serial = 0;
-    // Made on the first write.
-    std::vector<uint8_t> m_Texels;
+    // One image per level and slice, made on its first write.
+    std::map<uint64_t, std::vector<uint8_t>> m_Images;
+    int m_ReplaceCalls = 0;
+    std::vector<int> m_ReplacesOfLevel;
 };
 
 class MTLCommandBuffer;
@@ -203,6 +253,7 @@ private:
     explicit MTLCommandBuffer(MTLCommandQueue* queue);
     ~MTLCommandBuffer() override;
     void RunCompletion();
+    void MergeDrawReads();
     void HashDrawReads(std::vector<uint64_t>& out) const;
     void ReportRewrittenReads() const;
     void ReleaseRecording();
@@ -212,6 +263,9 @@ private:
     std::vector<CAMetalDrawable*> m_Presented;
     std::vector<MetalRecordedPass*> m_Passes;
     std::vector<MetalDrawRead> m_DrawReads;
+    // The draws' reads merged per buffer into ranges that do not overlap
+    // (made at commit), and their hashes then.
+    std::vector<MetalDrawRead> m_MergedReads;
     std::vector<uint64_t> m_CommitHashes;
     bool m_EncoderOpen = false;
     bool m_Committed = false;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -178,6 +179,36 @@ MTLDepthStencilState* MetalNewDepthStencilState(MTLDevice* device, const MTLDept
     return device != nullptr ? new MTLDepthStencilState(descriptor) : nullptr;
 }
 
+namespace
+{
+bool IsIdentifierChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The one check of meaning the recording compiler makes: a member read as
+// "mtl_u.<name>" must be declared somewhere as "<type> <name>;" (tab or
+// space before the name). Empty when every one is.
+std::string UndeclaredUniformMember(const std::string& source)
+{
+    const std::string prefix = "mtl_u.";
+    for (size_t at = source.find(prefix); at != std::string::npos; at = source.find(prefix, at + 1))
+    {
+        if (at > 0 && IsIdentifierChar(source[at - 1]))
+            continue;
+        size_t end = at + prefix.size();
+        while (end < source.size() && IsIdentifierChar(source[end]))
+            ++end;
+        const std::string name = source.substr(at + prefix.size(), end - at - prefix.size());
+        if (name.empty())
+            continue;
+        if (source.find("\t" + name + ";") == std::string::npos && source.find(" " + name + ";") == std::string::npos)
+            return "error: no member named '" + name + "' in the uniform block";
+    }
+    return std::string();
+}
+} // namespace
+
 MTLLibrary* MetalNewLibraryWithSource(MTLDevice* device, const std::string& source, MetalError** error)
 {
     if (error != nullptr)
@@ -194,6 +225,8 @@ MTLLibrary* MetalNewLibraryWithSource(MTLDevice* device, const std::string& sour
         size_t end = source.find('\n', at);
         reason = source.substr(at, end == std::string::npos ? std::string::npos : end - at);
     }
+    if (reason.empty())
+        reason = UndeclaredUniformMember(source);
     if (reason.empty())
     {
         if (size_t at = source.find("#warning"); at != std::string::npos && error != nullptr)
@@ -380,6 +413,12 @@ void MTLRenderCommandEncoder::SetFragmentSamplerState(MTLSamplerState* sampler, 
         Add(MetalCallKind::SetFragmentSamplerState, sampler).index = index;
 }
 
+void MTLRenderCommandEncoder::SetVertexSamplerState(MTLSamplerState* sampler, uint32_t index)
+{
+    if (!m_Ended)
+        Add(MetalCallKind::SetVertexSamplerState, sampler).index = index;
+}
+
 void MTLRenderCommandEncoder::NoteDrawReads(MTLBuffer* indexBuffer, uint64_t offset, uint64_t length)
 {
     std::vector<MetalDrawRead>& reads = m_Buffer->m_DrawReads;
@@ -457,6 +496,44 @@ void MTLBlitCommandEncoder::GenerateMipmapsForTexture(MTLTexture* texture)
     m_Pass->calls.push_back(call);
 }
 
+void MTLBlitCommandEncoder::CopyFromTexture(MTLTexture* source, uint32_t sourceSlice, uint32_t sourceLevel, uint32_t x,
+                                            uint32_t y, uint32_t width, uint32_t height, MTLTexture* destination,
+                                            uint32_t destinationSlice, uint32_t destinationLevel,
+                                            uint32_t destinationX, uint32_t destinationY)
+{
+    if (m_Ended || source == nullptr || destination == nullptr)
+        return;
+    source->Retain();
+    destination->Retain();
+    MetalRecordedCall call;
+    call.kind = MetalCallKind::CopyFromTexture;
+    call.object = destination;
+    call.source = source;
+    call.region.x = x;
+    call.region.y = y;
+    call.region.z = sourceSlice;
+    call.region.width = width;
+    call.region.height = height;
+    call.offset = destinationX;
+    call.count = destinationY;
+    m_Pass->calls.push_back(call);
+    const uint32_t pixelBytes = MetalPixelFormatBytes(source->PixelFormat());
+    if (pixelBytes == 0 || source->PixelFormat() != destination->PixelFormat() || width == 0 || height == 0)
+        return;
+    std::vector<uint8_t> texels(size_t(pixelBytes) * width * height);
+    MTLRegion from;
+    from.x = x;
+    from.y = y;
+    from.width = width;
+    from.height = height;
+    if (!source->GetBytes(texels.data(), pixelBytes * width, from, sourceLevel, sourceSlice))
+        return;
+    MTLRegion to = from;
+    to.x = destinationX;
+    to.y = destinationY;
+    destination->ReplaceRegion(to, destinationLevel, destinationSlice, texels.data(), pixelBytes * width);
+}
+
 void MTLBlitCommandEncoder::EndEncoding()
 {
     if (m_Ended)
@@ -475,20 +552,61 @@ namespace
 std::mutex s_FaultLock;
 std::vector<MetalRingReuseFault> s_Faults;
 
+// Four independent lanes of 64-bit words, then the tail byte by byte: a
+// changed byte changes the hash, at a few bytes a cycle (frames hash
+// megabytes of rings).
 uint64_t HashBytes(const uint8_t* bytes, uint64_t length)
 {
-    uint64_t hash = 1469598103934665603ULL;
-    for (uint64_t i = 0; i < length; ++i)
-        hash = (hash ^ bytes[i]) * 1099511628211ULL;
+    const uint64_t prime = 1099511628211ULL;
+    uint64_t lanes[4] = {1469598103934665603ULL, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL};
+    uint64_t i = 0;
+    for (; i + 32 <= length; i += 32)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            uint64_t word;
+            std::memcpy(&word, bytes + i + 8 * lane, 8);
+            lanes[lane] = (lanes[lane] ^ word) * prime;
+        }
+    uint64_t hash = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7) ^ length;
+    for (; i < length; ++i)
+        hash = (hash ^ bytes[i]) * prime;
     return hash;
 }
 } // namespace
 
+void MTLCommandBuffer::MergeDrawReads()
+{
+    // Many draws read overlapping ranges of one buffer (each from its own
+    // offset to the buffer's end): every byte is hashed once.
+    m_MergedReads = m_DrawReads;
+    std::sort(m_MergedReads.begin(), m_MergedReads.end(), [](const MetalDrawRead& a, const MetalDrawRead& b) {
+        if (a.buffer != b.buffer)
+            return a.buffer->SerialNumber() < b.buffer->SerialNumber();
+        return a.offset < b.offset;
+    });
+    size_t kept = 0;
+    for (size_t i = 0; i < m_MergedReads.size(); ++i)
+    {
+        const MetalDrawRead& read = m_MergedReads[i];
+        if (kept > 0)
+        {
+            MetalDrawRead& last = m_MergedReads[kept - 1];
+            if (last.buffer == read.buffer && read.offset <= last.offset + last.length)
+            {
+                last.length = std::max(last.offset + last.length, read.offset + read.length) - last.offset;
+                continue;
+            }
+        }
+        m_MergedReads[kept++] = read;
+    }
+    m_MergedReads.resize(kept);
+}
+
 void MTLCommandBuffer::HashDrawReads(std::vector<uint64_t>& out) const
 {
     out.clear();
-    out.reserve(m_DrawReads.size());
-    for (const MetalDrawRead& read : m_DrawReads)
+    out.reserve(m_MergedReads.size());
+    for (const MetalDrawRead& read : m_MergedReads)
         out.push_back(HashBytes(static_cast<const uint8_t*>(read.buffer->Contents()) + read.offset, read.length));
 }
 
@@ -511,8 +629,8 @@ void MTLCommandBuffer::ReportRewrittenReads() const
     std::lock_guard<std::mutex> lock(s_FaultLock);
     for (size_t i = 0; i < now.size() && i < m_CommitHashes.size(); ++i)
         if (now[i] != m_CommitHashes[i])
-            s_Faults.push_back({m_DrawReads[i].buffer->SerialNumber(), m_DrawReads[i].buffer->Label(),
-                                m_DrawReads[i].offset, m_DrawReads[i].length});
+            s_Faults.push_back({m_MergedReads[i].buffer->SerialNumber(), m_MergedReads[i].buffer->Label(),
+                                m_MergedReads[i].offset, m_MergedReads[i].length});
 }
 
 void MTLCommandBuffer::ReleaseRecording()
@@ -520,7 +638,10 @@ void MTLCommandBuffer::ReleaseRecording()
     for (MetalRecordedPass* pass : m_Passes)
     {
         for (MetalRecordedCall& call : pass->calls)
+        {
             MetalRelease(call.object);
+            MetalRelease(call.source);
+        }
         for (const MTLRenderPassColorAttachmentDescriptor& color : pass->descriptor.colorAttachments)
         {
             MetalRelease(color.texture);
@@ -531,6 +652,7 @@ void MTLCommandBuffer::ReleaseRecording()
         delete pass;
     }
     m_Passes.clear();
+    m_MergedReads.clear();
     for (MetalDrawRead& read : m_DrawReads)
         MetalRelease(read.buffer);
     m_DrawReads.clear();

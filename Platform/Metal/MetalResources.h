@@ -202,12 +202,16 @@ struct MTLStencilDescriptor
     uint32_t readMask = 0xFF;
     uint32_t writeMask = 0xFF;
 };
+// A face's stencil is absent (no stencil test) unless its flag is set.
 struct MTLDepthStencilDescriptor
 {
     uint32_t depthCompareFunction = 7;
     bool depthWriteEnabled = false;
+    bool hasFrontFaceStencil = false;
+    bool hasBackFaceStencil = false;
     MTLStencilDescriptor frontFaceStencil;
     MTLStencilDescriptor backFaceStencil;
+    std::string label;
 };
 
 struct MTLSamplerDescriptor
@@ -216,6 +220,7 @@ struct MTLSamplerDescriptor
     uint32_t sAddressMode = 0, tAddressMode = 0, rAddressMode = 0;
     uint32_t maxAnisotropy = 1;
     float lodMinClamp = 0.0F, lodMaxClamp = 3.402823466e+38F;
+    std::string label;
 };
 
 class MTLFunction;
@@ -339,6 +344,8 @@ enum class MetalCallKind : uint8_t
     SetVertexTexture,
     SetFragmentTexture,
     SetFragmentSamplerState,
+    SetVertexSamplerState,
+    CopyFromTexture,
     DrawPrimitives,
     DrawIndexedPrimitives,
     GenerateMipmaps,
@@ -358,6 +365,10 @@ struct MetalRecordedCall
     uint32_t indexType = 0;
     MTLViewport viewport;
     MTLScissorRect scissor;
+    // A texture copy: the source (held) and its region; offset and count
+    // are the destination's x and y.
+    MetalObject* source = nullptr;
+    MTLRegion region;
 };
 
 struct MetalRecordedPass
@@ -396,6 +407,7 @@ public:
     void SetVertexTexture(MTLTexture* texture, uint32_t index);
     void SetFragmentTexture(MTLTexture* texture, uint32_t index);
     void SetFragmentSamplerState(MTLSamplerState* sampler, uint32_t index);
+    void SetVertexSamplerState(MTLSamplerState* sampler, uint32_t index);
     void DrawPrimitives(uint32_t primitiveType, uint64_t vertexStart, uint64_t vertexCount);
     void DrawIndexedPrimitives(uint32_t primitiveType, uint64_t indexCount, uint32_t indexType, MTLBuffer* indexBuffer,
                                uint64_t indexBufferOffset);
@@ -420,6 +432,11 @@ class MTLBlitCommandEncoder : public MetalObject
 {
 public:
     void GenerateMipmapsForTexture(MTLTexture* texture);
+    // Copies the texels at once (level 0 to level 0 of the given slices);
+    // the call is recorded with both textures.
+    void CopyFromTexture(MTLTexture* source, uint32_t sourceSlice, uint32_t sourceLevel, uint32_t x, uint32_t y,
+                         uint32_t width, uint32_t height, MTLTexture* destination, uint32_t destinationSlice,
+                         uint32_t destinationLevel, uint32_t destinationX, uint32_t destinationY);
     void EndEncoding();
 
 private:

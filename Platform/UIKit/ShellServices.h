@@ -44,3 +44,6 @@ MTLCommandQueue* OrvelGetMetalCommandQueue();
 // A Metal frame of a new number begins: the shell takes every display's
 // drawable for it.
 void OrvelStartFrameRendering();
+// Whether the running system is at least version 8.1 (the Metal device
+// assigns stencil faces by it).
+int32_t OrvelIsSystemAtLeast81();

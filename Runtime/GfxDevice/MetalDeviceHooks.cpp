@@ -3,7 +3,6 @@
 namespace
 {
 MetalDeviceHooks s_MetalHooks;
-MetalDrawState* s_MetalDrawState = nullptr;
 } // namespace
 
 void SetMetalDeviceHooks(const MetalDeviceHooks& hooks)
@@ -14,14 +13,4 @@ void SetMetalDeviceHooks(const MetalDeviceHooks& hooks)
 const MetalDeviceHooks& GetMetalDeviceHooks()
 {
     return s_MetalHooks;
-}
-
-void SetMetalDrawState(MetalDrawState* state)
-{
-    s_MetalDrawState = state;
-}
-
-MetalDrawState* GetMetalDrawState()
-{
-    return s_MetalDrawState;
 }

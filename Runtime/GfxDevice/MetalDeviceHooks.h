@@ -21,8 +21,3 @@ struct MetalDeviceHooks
 void SetMetalDeviceHooks(const MetalDeviceHooks& hooks);
 const MetalDeviceHooks& GetMetalDeviceHooks();
 
-// How each Metal draw gets its pipeline state (GfxDeviceMetal.h). The caller
-// keeps the object alive while it is installed (null removes it).
-class MetalDrawState;
-void SetMetalDrawState(MetalDrawState* state);
-MetalDrawState* GetMetalDrawState();

@@ -215,8 +215,11 @@ void AddScene(FileContents& file, const DataFolderScene& scene)
     for (const std::string& className : scene.levelManagers)
     {
         Object* manager = file.Make(className, "level manager " + className);
-        if (manager != nullptr)
-            file.Add(*manager);
+        if (manager == nullptr)
+            continue;
+        if (scene.prepareLevelManager)
+            scene.prepareLevelManager(*manager);
+        file.Add(*manager);
     }
 }
 

@@ -47,6 +47,9 @@ struct DataFolderScene
     // component references to `addToFile`, which writes them into the
     // scene's file (and deletes them after).
     std::function<void(Component& component, const std::function<void(Object&)>& addToFile)> prepareComponent;
+    // Called for each level manager once made at its defaults, before it is
+    // written: it may set the manager's fields (fog of the render settings).
+    std::function<void(Object& manager)> prepareLevelManager;
 };
 
 // An asset loadable by path, stored in the global managers file.

@@ -9,7 +9,7 @@ const char* const kServiceNames[FakeShell::kServiceCount] = {
     "OrvelNotifyPresent",     "OrvelNotifyFramerateChange",    "OrvelInitMainDisplayRendering",
     "OrvelSelectedRenderingAPI", "OrvelStartMotionSensors",    "OrvelPollGyroAndMotion",
     "OrvelIsDisplayAvailable", "OrvelGetMetalDevice",       "OrvelGetMetalCommandQueue",
-    "OrvelStartFrameRendering",
+    "OrvelStartFrameRendering", "OrvelIsSystemAtLeast81",
 };
 } // namespace
 
@@ -115,4 +115,11 @@ MTLCommandQueue* OrvelGetMetalCommandQueue()
 void OrvelStartFrameRendering()
 {
     FakeShell::Instance().Record(FakeShell::kStartFrameRendering);
+}
+
+int32_t OrvelIsSystemAtLeast81()
+{
+    FakeShell& shell = FakeShell::Instance();
+    shell.Record(FakeShell::kIsSystemAtLeast81);
+    return shell.SystemAtLeast81() ? 1 : 0;
 }

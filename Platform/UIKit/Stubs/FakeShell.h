@@ -26,6 +26,7 @@ public:
         kGetMetalDevice,
         kGetMetalCommandQueue,
         kStartFrameRendering,
+        kIsSystemAtLeast81,
         kServiceCount,
     };
 
@@ -89,6 +90,9 @@ public:
     MTLDevice* MetalDevice() const { return m_MetalDevice; }
     void SetMetalCommandQueue(MTLCommandQueue* queue) { m_MetalQueue = queue; }
     MTLCommandQueue* MetalCommandQueue() const { return m_MetalQueue; }
+    // What the system-version service answers (at least 8.1 after Reset).
+    void SetSystemAtLeast81(bool atLeast) { m_AtLeast81 = atLeast; }
+    bool SystemAtLeast81() const { return m_AtLeast81; }
 
     void Record(Service service) { ++m_Calls[service]; }
     int CountCalls(Service service) const { return m_Calls[service]; }
@@ -116,6 +120,7 @@ public:
         m_UnavailableDisplays.clear();
         m_MetalDevice = nullptr;
         m_MetalQueue = nullptr;
+        m_AtLeast81 = true;
         ClearCalls();
     }
 
@@ -132,5 +137,6 @@ private:
     std::set<UIScreen*> m_UnavailableDisplays;
     MTLDevice* m_MetalDevice = nullptr;
     MTLCommandQueue* m_MetalQueue = nullptr;
+    bool m_AtLeast81 = true;
     int m_Calls[kServiceCount] = {};
 };

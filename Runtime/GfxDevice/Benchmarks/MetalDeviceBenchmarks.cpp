@@ -9,7 +9,6 @@
 #include "Platform/Metal/Metal.h"
 #include "Platform/UIKit/Stubs/FakeShell.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
-#include "Runtime/GfxDevice/TestSupport/FakeMetalDrawState.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 namespace
@@ -23,7 +22,6 @@ struct MetalBenchDevice
     MTLDevice* metal = new MTLDevice();
     MTLCommandQueue* queue = metal->NewCommandQueue();
     std::unique_ptr<GfxDeviceMetal> device;
-    FakeMetalDrawState drawState;
     MetalRenderSurface color, depth;
     MetalVBO* vbo = nullptr;
     ChannelAssigns channels;

@@ -112,6 +112,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_ImmediateVertices.clear();
     m_ImmediateVertices.shrink_to_fit();
     ReleaseTextures();
+    ReleaseStateCaches();
     if (m_BackBufferColor == &GetMetalFrameState().backBufferColor)
     {
         m_BackBufferColor = nullptr;
@@ -153,6 +154,9 @@ void GfxDeviceMetal::InvalidateState()
         m_BoundVertexOffsets[slot] = -1;
     }
     m_StencilRef = -1;
+    m_LastPipeline = nullptr;
+    m_FixedFunctionActive = false;
+    m_BuiltinsDirty = true;
     m_ActiveTextureStages = 0;
     for (MetalTextureStage& stage : m_TextureStages)
         stage = MetalTextureStage();
@@ -243,6 +247,7 @@ void GfxDeviceMetal::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     m_World = matrix;
     m_WorldDirty = true;
+    m_BuiltinsDirty = true;
 }
 
 void GfxDeviceMetal::SetViewMatrix(const Matrix4x4f& matrix)
@@ -253,6 +258,7 @@ void GfxDeviceMetal::SetViewMatrix(const Matrix4x4f& matrix)
     m_World.MakeIdentity();
     m_WorldDirty = true;
     m_ViewDirty = true;
+    m_BuiltinsDirty = true;
 }
 
 void GfxDeviceMetal::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -274,9 +280,16 @@ void GfxDeviceMetal::GetWorldViewMatrix(Matrix4x4f& out) const
     out = m_WorldView;
 }
 
+void GfxDeviceMetal::SetInverseScale(float invScale)
+{
+    GfxDevice::SetInverseScale(invScale);
+    m_BuiltinsDirty = true;
+}
+
 void GfxDeviceMetal::SetNormalizationAndWinding(int normalization, bool oddNegativeScale)
 {
     m_Normalization = normalization;
+    m_BuiltinsDirty = true;
     if (oddNegativeScale != m_Winding)
         m_RasterDirty = true;
     m_Winding = oddNegativeScale;
@@ -428,6 +441,7 @@ void GfxDeviceMetal::ApplyPassTexturesThreadable(TextureCombinersHandle combiner
     if (record == nullptr || bindingRecords == nullptr)
         return;
     m_ActiveTextureStages = std::clamp(record->count, 0, static_cast<int>(kMaxTextureStages));
+    m_BuiltinsDirty = true;
     GfxDevice* backend = GetBackendGfxDevice();
     if (backend == nullptr)
         backend = this;
@@ -470,6 +484,7 @@ void GfxDeviceMetal::SetTextureTransform(int unit, int dimension, int texGen, bo
     if (unit < 0 || unit >= kMaxTextureStages)
         return;
     MetalTextureStage& stage = m_TextureStages[unit];
+    m_BuiltinsDirty = true;
     stage.texGen = static_cast<uint8_t>(texGen);
     stage.needsPosition = texGen == 2 || texGen == 3;
     stage.needsNormal = texGen == 1 || texGen == 4 || texGen == 5;
@@ -485,39 +500,6 @@ void GfxDeviceMetal::SetTextureTransform(int unit, int dimension, int texGen, bo
     const uint32_t bit = 1u << unit;
     m_TexGenPositionMask = stage.needsPosition ? (m_TexGenPositionMask | bit) : (m_TexGenPositionMask & ~bit);
     m_TexGenNormalMask = stage.needsNormal ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
-}
-
-bool GfxDeviceMetal::BindTexture(int stage, int unit, TextureID texture)
-{
-    MTLTexture* native = TextureFor(texture);
-    if (native == nullptr)
-        return false;
-    MTLRenderCommandEncoder* encoder = GetMetalFrameState().encoder;
-    if (encoder == nullptr)
-        return false;
-    if (stage == kShaderVertex)
-        encoder->SetVertexTexture(native, static_cast<uint32_t>(unit));
-    else
-        encoder->SetFragmentTexture(native, static_cast<uint32_t>(unit));
-    return true;
-}
-
-void GfxDeviceMetal::SetTexture(int shaderType, int unit, int, TextureID texture, int, float)
-{
-    // The cache has six stages of 32 units: anything else binds nothing.
-    if (shaderType < 0 || shaderType >= kShaderTypeCount || unit < 0 || unit >= kTextureUnitsPerStage)
-        return;
-    uint32_t& cached = m_BoundTextures[shaderType][unit];
-    if (cached == texture.m_ID)
-        return;
-    if (BindTexture(shaderType, unit, texture))
-        cached = texture.m_ID;
-}
-
-void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name)
-{
-    if (MTLTexture* native = TextureFor(texture))
-        native->SetLabel(name != nullptr ? name : "");
 }
 
 bool GfxDeviceMetal::IsShaderActive(int shaderType) const
@@ -536,6 +518,7 @@ void GfxDeviceMetal::SetShadersRenderThread(const GpuShaderPrograms& programs)
     // The channels come with the programs' parameters; a pass without a
     // vertex program draws with an empty assignment.
     m_Channels = ChannelAssigns();
+    m_FixedFunctionActive = false;
     EnsureMetalRenderPass();
     m_ConstantBuffers.BeginBlock();
     for (int stage = 1; stage < kShaderTypeCount; ++stage)
@@ -596,96 +579,7 @@ void GfxDeviceMetal::BindDefaultColorBuffer()
         encoder->SetVertexBuffer(m_DefaultColorBuffer, 0, 5);
 }
 
-bool GfxDeviceMetal::ApplyMetalDrawState(const MetalVertexLayoutEntry& layout, bool immediateMode)
-{
-    return GetMetalDrawState() != nullptr && GetMetalDrawState()->Apply(*this, layout, immediateMode);
-}
-
-void GfxDeviceMetal::BeforeDrawCall(bool immediateMode)
-{
-    EnsureMetalRenderPass();
-    if (m_WorldDirty || m_ViewDirty)
-    {
-        m_WorldView = m_View * m_World;
-        m_WorldDirty = false;
-        m_ViewDirty = false;
-    }
-    if (MetalDrawState* drawState = GetMetalDrawState())
-        drawState->BeforeDrawCall(*this, immediateMode);
-}
-
 // ---- Render surfaces ---------------------------------------------------------------------
-RenderSurfaceHandle GfxDeviceMetal::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
-                                                             int, int dimension, int format, uint32_t flags)
-{
-    MTLDevice* device = GetMetalFrameState().device;
-    if (device == nullptr || width <= 0 || height <= 0)
-        return nullptr;
-    MetalRenderSurface* surface = MakeMetalSurface(nullptr);
-    surface->texture = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = std::clamp(samples, 1, 4);
-    surface->flags = flags;
-    surface->colorSurface = true;
-    surface->format = format;
-    surface->dimension = dimension;
-    const bool mips = (flags & kMetalSurfaceHasMipMaps) != 0;
-    MTLTextureDescriptor descriptor = MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, width, height, mips);
-    MTLTexture* resolve = device->NewTexture(descriptor);
-    if (surface->samples > 1)
-    {
-        MTLTextureDescriptor multisample = MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, width, height, false);
-        multisample.textureType = MTLTextureType2DMultisample;
-        multisample.sampleCount = static_cast<uint32_t>(surface->samples);
-        surface->metalTexture = device->NewTexture(multisample);
-        surface->resolveTexture = resolve;
-    }
-    else
-        surface->metalTexture = resolve;
-    if (texture.IsValid() && resolve != nullptr)
-    {
-        resolve->Retain();
-        MetalRelease(m_Textures[texture.m_ID]);
-        m_Textures[texture.m_ID] = resolve;
-        TextureIdMap::Register(texture, reinterpret_cast<uintptr_t>(resolve));
-    }
-    return surface;
-}
-
-RenderSurfaceHandle GfxDeviceMetal::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
-                                                             int dimension, int depthFormat, uint32_t flags)
-{
-    MTLDevice* device = GetMetalFrameState().device;
-    if (device == nullptr || width <= 0 || height <= 0)
-        return nullptr;
-    MetalRenderSurface* surface = MakeMetalSurface(nullptr);
-    surface->texture = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = std::clamp(samples, 1, 4);
-    surface->flags = flags;
-    surface->format = depthFormat;
-    surface->dimension = dimension;
-    if (depthFormat != 0)
-    {
-        MTLTextureDescriptor descriptor = MTLTextureDescriptor::Texture2D(MTLPixelFormatDepth32Float, width, height, false);
-        if (surface->samples > 1)
-        {
-            descriptor.textureType = MTLTextureType2DMultisample;
-            descriptor.sampleCount = static_cast<uint32_t>(surface->samples);
-        }
-        surface->metalTexture = device->NewTexture(descriptor);
-    }
-    return surface;
-}
-
-void GfxDeviceMetal::DestroyRenderSurface(RenderSurfaceHandle& surface)
-{
-    DestroyMetalSurface(surface);
-    surface = nullptr;
-}
-
 void GfxDeviceMetal::SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
                                       int mipLevel, int cubeFace)
 {
@@ -702,21 +596,6 @@ void GfxDeviceMetal::SetRenderTargets(int count, const RenderSurfaceHandle* colo
     m_Stats.renderTargetChanges += 1;
     InvalidateState();
     ApplyMetalRenderTargets(set);
-}
-
-void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
-{
-    MetalRenderSurface* from = AsMetalSurface(source);
-    MetalRenderSurface* to = AsMetalSurface(destination);
-    if (from == nullptr || to == nullptr || from->resolveTexture == nullptr)
-        return;
-    SetMetalSurfaceTexture(to->metalTexture, from->resolveTexture);
-    if (to->RenderSurfaceBase::texture.IsValid())
-    {
-        from->resolveTexture->Retain();
-        MetalRelease(m_Textures[to->RenderSurfaceBase::texture.m_ID]);
-        m_Textures[to->RenderSurfaceBase::texture.m_ID] = from->resolveTexture;
-    }
 }
 
 void GfxDeviceMetal::DiscardContents(RenderSurfaceHandle& surface)
@@ -747,89 +626,9 @@ int GfxDeviceMetal::GetCurrentTargetHeight() const
     return color != nullptr ? color->height : 0;
 }
 
-// ---- Texture entries ---------------------------------------------------------------
-MTLTexture* GfxDeviceMetal::TextureFor(TextureID texture) const
-{
-    auto found = m_Textures.find(texture.m_ID);
-    return found != m_Textures.end() ? found->second : nullptr;
-}
-
-void GfxDeviceMetal::ReleaseTextures()
-{
-    for (auto& entry : m_Textures)
-    {
-        TextureIdMap::Erase(TextureID(entry.first));
-        MetalRelease(entry.second);
-    }
-    m_Textures.clear();
-}
-
-void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, uint64_t nativeTexture)
-{
-    AttachNativeTexture(texture, reinterpret_cast<void*>(static_cast<uintptr_t>(nativeTexture)));
-}
-
-int GfxDeviceMetal::AttachNativeTexture(TextureID texture, void* nativeObject)
-{
-    if (!texture.IsValid())
-        return 0;
-    MTLTexture* native = static_cast<MTLTexture*>(nativeObject);
-    MetalRetain(native);
-    MTLTexture*& slot = m_Textures[texture.m_ID];
-    MetalRelease(slot);
-    slot = native;
-    TextureIdMap::Register(texture, reinterpret_cast<uintptr_t>(native));
-    return native != nullptr ? 1 : 0;
-}
-
-void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture)
-{
-    auto found = m_Textures.find(texture.m_ID);
-    if (found == m_Textures.end())
-        return;
-    MetalRelease(found->second);
-    m_Textures.erase(found);
-    TextureIdMap::Erase(texture);
-}
-
-void GfxDeviceMetal::UploadTexture2D(TextureID texture, int, const uint8_t*, int, int width, int height, TextureFormat,
-                                     int mipCount, uint32_t, int, int, int)
-{
-    MTLDevice* device = GetMetalFrameState().device;
-    if (device == nullptr || !texture.IsValid() || width <= 0 || height <= 0)
-        return;
-    MTLTexture* native = device->NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm,
-                                                                            static_cast<uint32_t>(width),
-                                                                            static_cast<uint32_t>(height), mipCount > 1));
-    AttachNativeTexture(texture, native);
-    MetalRelease(native);
-}
-
-void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int, int size,
-                                       TextureFormat format, int mipCount, int colorSpace)
-{
-    UploadTexture2D(texture, kTexDimCube, data, dataSize, size, size, format, mipCount, 0, 0, 0, colorSpace);
-}
-
-void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int,
-                                     TextureFormat format, int mipCount)
-{
-    UploadTexture2D(texture, kTexDim3D, data, dataSize, width, height, format, mipCount, 0, 0, 0, 0);
-}
-
-void GfxDeviceMetal::DeleteTexture(TextureID texture)
-{
-    UnregisterNativeTexture(texture);
-}
-
 void* GfxDeviceMetal::GetNativeDevice()
 {
     return OrvelGetMetalDevice();
-}
-
-void* GfxDeviceMetal::GetNativeTexture(TextureID texture)
-{
-    return TextureFor(texture);
 }
 
 // ---- Frames -----------------------------------------------------------------------------
@@ -843,104 +642,6 @@ void GfxDeviceMetal::BeginFrame()
     }
     m_InsideFrame = true;
     EnsureMetalCommandBuffer();
-}
-
-namespace
-{
-// The format of the bytes a texture of this pixel format reads back as.
-TextureFormat MetalReadbackFormat(uint32_t pixelFormat)
-{
-    switch (pixelFormat)
-    {
-    case MTLPixelFormatRGBA16Float:
-        return RGBAHalf;
-    case MTLPixelFormatRGBA8Unorm:
-    case MTLPixelFormatRGBA8Unorm_sRGB:
-        return RGBA32;
-    default:
-        return BGRA32;
-    }
-}
-
-// The texture a rectangle (origin bottom left) of a colour surface is read
-// from, or null with a logged error when there is none or the rectangle
-// leaves it.
-MTLTexture* MetalReadableTexture(const MetalRenderSurface* surface, const char* what, int left, int bottom, int width,
-                                 int height)
-{
-    MTLTexture* texture = nullptr;
-    if (surface != nullptr)
-        texture = surface->resolveTexture != nullptr ? surface->resolveTexture : surface->metalTexture;
-    if (texture == nullptr || width <= 0 || height <= 0 || left < 0 || bottom < 0 ||
-        int64_t(left) + width > int64_t(texture->Width()) || int64_t(bottom) + height > int64_t(texture->Height()))
-    {
-        ErrorString(FormatString("Metal: cannot read %ix%i at (%i, %i) of the %s", width, height, left, bottom, what));
-        return nullptr;
-    }
-    return texture;
-}
-
-// Reads the rectangle after the frame so far completed: rows of the readback
-// format, bottom row first. The frame goes on in a new command buffer.
-bool ReadMetalTextureRect(MTLTexture* texture, int left, int bottom, int width, int height, std::vector<uint8_t>& rows,
-                          TextureFormat& format)
-{
-    FlushMetalFrameForReadback();
-    format = MetalReadbackFormat(texture->PixelFormat());
-    const int rowBytes = ComputeRowBytes(width, format);
-    rows.assign(size_t(rowBytes) * size_t(height), 0);
-    MTLRegion region;
-    region.x = uint32_t(left);
-    region.y = texture->Height() - uint32_t(bottom) - uint32_t(height);
-    region.width = uint32_t(width);
-    region.height = uint32_t(height);
-    const bool read = texture->GetBytes(rows.data(), uint32_t(rowBytes), region, 0);
-    if (read)
-        FlipImageVertically(BitmapImage(width, height, rowBytes, PixelFormatDescForTextureFormat(format), rows.data()));
-    else
-        ErrorString("Metal: the pixels of this texture cannot be read");
-    RestartMetalFrameAfterReadback();
-    return read;
-}
-} // namespace
-
-bool GfxDeviceMetal::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba)
-{
-    MTLTexture* texture =
-        MetalReadableTexture(&GetMetalFrameState().backBufferColor, "back buffer", left, bottom, width, height);
-    if (texture == nullptr || rgba == nullptr)
-        return false;
-    std::vector<uint8_t> rows;
-    TextureFormat format = BGRA32;
-    const bool read = ReadMetalTextureRect(texture, left, bottom, width, height, rows, format);
-    if (read)
-        BlitImage(BitmapImage(width, height, width * 4, PixelFormatDescForTextureFormat(RGBA32), rgba),
-                  BitmapImage(width, height, ComputeRowBytes(width, format), PixelFormatDescForTextureFormat(format),
-                              rows.data()),
-                  kBlitNoScale);
-    InvalidateState();
-    return read;
-}
-
-bool GfxDeviceMetal::ReadbackImage(void* image, int left, int bottom, int width, int height, int destX, int destY)
-{
-    auto* target = static_cast<PixelImage*>(image);
-    if (target == nullptr || !target->HasPixels() || destX < 0 || destY < 0)
-        return false;
-    // Reads past the image are cut to what fits.
-    width = std::min(width, target->GetWidth() - destX);
-    height = std::min(height, target->GetHeight() - destY);
-    MTLTexture* texture =
-        MetalReadableTexture(GetMetalFrameState().targets.colors[0], "render target", left, bottom, width, height);
-    if (texture == nullptr)
-        return false;
-    std::vector<uint8_t> rows;
-    TextureFormat format = BGRA32;
-    const bool read = ReadMetalTextureRect(texture, left, bottom, width, height, rows, format);
-    if (read)
-        target->BlitAt(destX, destY, PixelImage(width, height, ComputeRowBytes(width, format), format, rows.data()));
-    InvalidateState();
-    return read;
 }
 
 void GfxDeviceMetal::PresentToScreen()
@@ -1064,24 +765,24 @@ void GfxDeviceMetal::ImmediateEnd()
 // ---- Texture-coordinate generation queries ------------------------------------------------
 bool GfxDeviceMetal::IsPositionRequiredForTexGen(int unit) const
 {
-    return unit >= 0 && unit < m_ActiveTextureStages && m_Programs[kShaderVertex] == nullptr &&
+    return unit >= 0 && unit < m_ActiveTextureStages && NoVertexProgram() &&
            m_TextureStages[unit].needsPosition;
 }
 
 bool GfxDeviceMetal::IsNormalRequiredForTexGen(int unit) const
 {
-    return unit >= 0 && unit < m_ActiveTextureStages && m_Programs[kShaderVertex] == nullptr &&
+    return unit >= 0 && unit < m_ActiveTextureStages && NoVertexProgram() &&
            m_TextureStages[unit].needsNormal;
 }
 
 bool GfxDeviceMetal::IsPositionRequiredForTexGenAnyUnit() const
 {
-    return m_TexGenPositionMask != 0 && m_Programs[kShaderVertex] == nullptr;
+    return m_TexGenPositionMask != 0 && NoVertexProgram();
 }
 
 bool GfxDeviceMetal::IsNormalRequiredForTexGenAnyUnit() const
 {
-    return m_TexGenNormalMask != 0 && m_Programs[kShaderVertex] == nullptr;
+    return m_TexGenNormalMask != 0 && NoVertexProgram();
 }
 
 // ---- Creation ---------------------------------------------------------------------------

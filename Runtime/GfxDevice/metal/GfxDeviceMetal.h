@@ -18,16 +18,37 @@
 class GfxDeviceMetal;
 struct GraphicsCapabilities;
 
-// How each draw gets its pipeline and depth-stencil state and its per-draw
-// built-in values. Without one every draw is skipped (no usable pipeline).
-class MetalDrawState
+class GpuProgramMetal;
+struct FixedFunctionStateMetal;
+
+// The render pipeline a draw needs, compared bytewise (zeroed before
+// filling): programs, vertex layout, blend state, attachment formats, the
+// fog variant, samples, depth writes and whether a stencil is attached.
+struct MetalPipelineKey
 {
-public:
-    virtual ~MetalDrawState() = default;
-    virtual void BeforeDrawCall(GfxDeviceMetal& device, bool immediateMode) = 0;
-    // False skips the draw.
-    virtual bool Apply(GfxDeviceMetal& device, const MetalVertexLayoutEntry& layout, bool immediateMode) = 0;
+    const GpuProgramMetal* vertexProgram;
+    const GpuProgramMetal* fragmentProgram;
+    const MetalVertexLayoutEntry* vertexLayout;
+    const DeviceBlendState* blendState;
+    uint64_t colorFormats[4];
+    uint64_t depthFormat;
+    uint64_t stencilFormat;
+    int32_t fogMode;
+    int32_t sampleCount;
+    uint8_t depthWrite;
+    uint8_t stencilPresent;
+    uint8_t padding[6];
 };
+static_assert(sizeof(MetalPipelineKey) == 96, "pipeline keys are 96 bytes");
+
+struct MetalDepthStencilKey
+{
+    const DeviceDepthState* depthState;
+    const DeviceStencilState* stencilState;
+    uint8_t projectionFlipped;
+    uint8_t padding[7];
+};
+static_assert(sizeof(MetalDepthStencilKey) == 24, "depth-stencil keys are 24 bytes");
 
 // The 76-byte immediate-mode vertex.
 struct MetalImmediateVertex
@@ -99,6 +120,7 @@ public:
     void GetWorldViewMatrix(Matrix4x4f& out) const override;
     const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_DeviceProjection; }
     void SetNormalizationAndWinding(int normalization, bool oddNegativeScale) override;
+    void SetInverseScale(float invScale) override;
     void SetViewport(const GfxIntRect& rect) override;
     GfxIntRect GetViewport() const override { return m_Viewport; }
     void SetScissorRect(const GfxIntRect& rect) override;
@@ -120,7 +142,8 @@ public:
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
     void SetTextureCombiners(TextureCombinersHandle combiners, const Teolin::PropertySheet* props) override;
     void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
-    void SetTextureParams(TextureID, int, int, int, int, bool, bool) override {}
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisotropy, bool hasMipMaps,
+                          bool) override;
     void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
     void SetTextureName(TextureID texture, const char* name) override;
     bool IsShaderActive(int shaderType) const override;
@@ -158,7 +181,9 @@ public:
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
                          TextureFormat format, int mipCount, uint32_t uploadFlags, int skippedMipLevels,
                          int lightmapFormat, int colorSpace) override;
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, TextureFormat, int) override {}
+    // Data shorter than the rectangle is refused with a logged error.
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, TextureFormat format, int colorSpace) override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                            TextureFormat format, int mipCount, int colorSpace) override;
     void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
@@ -184,7 +209,10 @@ public:
     // and go on in a new command buffer.
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba) override;
     bool ReadbackImage(void* image, int left, int bottom, int width, int height, int destX, int destY) override;
-    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
+    // The rectangle of colour target 0 (origin bottom left) into the
+    // surface's texture at (0, 0); nothing without an open pass.
+    void GrabIntoRenderTexture(RenderSurfaceHandle surface, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
     void BeforeDrawCall(bool immediateMode) override;
     bool IsPositionRequiredForTexGen(int unit) const override;
     bool IsNormalRequiredForTexGen(int unit) const override;
@@ -204,7 +232,25 @@ public:
     // Used by the buffers, layouts and the draw state.
     void SetVertexBufferCached(MTLBuffer* buffer, uint64_t offset, int slot);
     void BindDefaultColorBuffer();
-    bool ApplyMetalDrawState(const MetalVertexLayoutEntry& layout, bool immediateMode);
+    // The draw-state step of every draw: pipeline and depth-stencil state,
+    // raster settings, fog buffer and the per-draw built-in values; false
+    // skips the draw (no layout, or no pipeline could be made).
+    bool ApplyDrawState(const MetalVertexLayoutEntry* layout, const ChannelAssigns& channels, bool immediateMode);
+    bool ApplyMetalDrawState(const MetalVertexLayoutEntry& layout, const ChannelAssigns& channels, bool immediateMode)
+    {
+        return ApplyDrawState(&layout, channels, immediateMode);
+    }
+    MTLRenderPipelineState* GetPipelineState(const MetalPipelineKey& key);
+    MTLDepthStencilState* GetDepthStencilState(const MetalDepthStencilKey& key);
+    // The key of the pipeline the current state and programs need.
+    void BuildPipelineKey(MetalPipelineKey& key, const MetalVertexLayoutEntry* layout) const;
+    void BuildFixedFunctionState(FixedFunctionStateMetal& key, const ChannelAssigns& channels) const;
+    // Replaces both current programs by the generated pair of the state.
+    void SelectFixedFunctionPrograms(const ChannelAssigns& channels);
+    size_t PipelineStateCount() const { return m_Pipelines.size(); }
+    size_t DepthStencilStateCount() const { return m_DepthStencilStates.size(); }
+    size_t SamplerStateCount() const { return m_Samplers.size(); }
+    bool UsesFixedFunctionPrograms() const { return m_FixedFunctionActive; }
     MetalVertexLayoutCache& GetVertexLayoutCache() { return m_VertexLayouts; }
     MetalConstantBufferRing& GetConstantBuffers() { return m_ConstantBuffers; }
     uint32_t TexGenPositionMask() const { return m_TexGenPositionMask; }
@@ -247,13 +293,43 @@ public:
     const MetalImmediateVertex& CurrentImmediateVertex() const { return m_ImmediateCurrent; }
     int32_t CurrentFrameNumber() const { return m_FrameNumber; }
     MTLTexture* TextureFor(TextureID texture) const;
+    // The sampler settings of a texture entry: 8 bytes (zero word, filter,
+    // wrap, anisotropy, flags); 0 without an entry.
+    uint64_t SamplerKeyFor(TextureID texture) const;
+    MTLSamplerState* SamplerFor(uint64_t samplerKey);
+    size_t TextureEntryCount() const { return m_Textures.size(); }
+    // Binds the 4 x 4 BGRA8Unorm stand-in texture (made once, contents
+    // undefined) to the id with filter 1, wrap 1, anisotropy 1 and no mip
+    // maps: what a camera texture shows before its first frame.
+    void RegisterPlaceholderTexture(TextureID texture);
     // The texture last bound to a (stage, unit); all bits set when none.
     uint32_t BoundTexture(int stage, int unit) const { return m_BoundTextures[stage][unit]; }
 
 private:
-    void MarkProjectionDirty() { m_ProjectionDirty = true; }
+    void MarkProjectionDirty()
+    {
+        m_ProjectionDirty = true;
+        m_BuiltinsDirty = true;
+    }
+    void WriteBuiltinMatrices(int stage, const GpuProgramParameters& params);
+    void ReleaseStateCaches();
+    bool NoVertexProgram() const { return m_Programs[kShaderVertex] == nullptr || m_FixedFunctionActive; }
     void ReleaseTextures();
-    bool BindTexture(int stage, int unit, TextureID texture);
+    bool BindTexture(int stage, int unit, int samplerUnit, TextureID texture);
+    struct TextureEntry
+    {
+        MTLTexture* texture = nullptr; // held
+        uint32_t zero = 0;
+        uint8_t filter = 0;
+        uint8_t wrap = 0;
+        uint8_t anisotropy = 0;
+        uint8_t flags = 0;
+    };
+    TextureEntry* FindTexture(TextureID texture);
+    // Holds the texture under the id (the old one released; settings kept).
+    void RegisterTexture(TextureID texture, MTLTexture* native);
+    void ForgetTexture(TextureID texture);
+    MTLTexture* TextureForUpload(TextureID texture, const MTLTextureDescriptor& descriptor, int64_t trackedBytes);
 
     MetalConstantBufferRing m_ConstantBuffers;
     GpuProgram* m_Programs[kShaderTypeCount] = {};
@@ -331,8 +407,36 @@ private:
     bool m_ProjectionDirty = true;
 
     // Textures by id (held): the device's own and the registered ones.
-    std::map<uint32_t, MTLTexture*> m_Textures;
+    std::map<uint32_t, TextureEntry> m_Textures;
+    MTLTexture* m_PlaceholderTexture = nullptr; // held
+
+    // State objects made once per distinct key (failures cached as null).
+    std::map<MetalPipelineKey, MTLRenderPipelineState*, BytesLess> m_Pipelines;
+    std::map<MetalDepthStencilKey, MTLDepthStencilState*, BytesLess> m_DepthStencilStates;
+    std::map<uint64_t, MTLSamplerState*> m_Samplers;
+    MTLRenderPipelineState* m_LastPipeline = nullptr;
+    // Held, so that a new encoder never shares the address of the last one.
+    MTLRenderCommandEncoder* m_LastEncoder = nullptr;
+    bool m_ColorFromChannel = false;
+    bool m_FixedFunctionActive = false;
+    // The per-draw built-in values in the block are current while nothing
+    // they follow changed and the block is a copy of the one they were
+    // written into.
+    bool m_BuiltinsDirty = true;
+    uint32_t m_BuiltinsLayout = 0xFFFFFFFFu;
+    // The block a recorded draw reads is copied forward before anything is
+    // written into it again; it stays bound while draws change nothing.
+    bool m_BlockInUse = false;
+    uint32_t m_BlockInUseLayout = 0xFFFFFFFFu;
+    const MTLBuffer* m_BoundBlockBuffer = nullptr;
+    uint32_t m_BoundBlockOffset = 0;
+    uint32_t m_BoundBlockLayout = 0xFFFFFFFFu;
+    MTLRenderCommandEncoder* m_BoundBlockEncoder = nullptr; // held
 };
+
+// The placeholder of GfxDeviceMetal::RegisterPlaceholderTexture on the
+// backend device (nothing without a Metal one).
+void RegisterPlaceholderMetalTexture(TextureID texture);
 
 // Fills the capabilities record for the Metal device ("Initializing Metal
 // device caps\n" first).

@@ -135,19 +135,25 @@ GpuProgramMetal::~GpuProgramMetal()
     }
 }
 
-bool GpuProgramMetal::Compile(const char* text, const char* entryName, int index)
+MTLLibrary* CompileMetalLibrary(const char* text)
 {
     MetalError* error = nullptr;
-    MTLLibrary* library = MetalNewLibraryWithSource(OrvelGetMetalDevice(), text, &error);
+    MTLLibrary* library = MetalNewLibraryWithSource(OrvelGetMetalDevice(), text != nullptr ? text : "", &error);
     if (error != nullptr)
     {
         // Warnings come this way too, with a library.
         const std::string& description = error->LocalizedDescription();
         ConsolePrint("%s\n%s\n\n", description.empty() ? "<unknown>" : description.c_str(),
                      error->LocalizedFailureReason().c_str());
-        PrintLinesToConsole(text);
+        PrintLinesToConsole(text != nullptr ? text : "");
         MetalRelease(error);
     }
+    return library;
+}
+
+bool GpuProgramMetal::Compile(const char* text, const char* entryName, int index)
+{
+    MTLLibrary* library = CompileMetalLibrary(text);
     if (library == nullptr)
         return false;
     const bool found = TakeFunction(library, entryName, index);

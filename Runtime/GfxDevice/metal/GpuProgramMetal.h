@@ -67,6 +67,10 @@ class GfxDevice;
 void ApplyPerDrawProperties(const DevicePropertyBlock& block, const GpuProgramParameters* params, int stage,
                             GfxDevice& device);
 
+// Compiles shading-language text into a library (the caller holds it);
+// errors and warnings are printed with the source. Null on failure.
+MTLLibrary* CompileMetalLibrary(const char* text);
+
 // The factory the device installs for "metal_vs" / "metal_fs" texts.
 GpuProgram* MakeGpuProgramMetal(const char* source, GpuProgramCreateStatus& status);
 

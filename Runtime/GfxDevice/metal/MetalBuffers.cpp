@@ -227,7 +227,7 @@ bool MetalVBO::BindForDraw(GfxDeviceMetal& device, const ChannelAssigns& channel
         GetMetalMeshVertexLayout(device.GetVertexLayoutCache(), device, channels, m_Channels, m_StreamStrides);
     if (layout.readsDefaultColor)
         device.BindDefaultColorBuffer();
-    return device.ApplyMetalDrawState(layout, false);
+    return device.ApplyMetalDrawState(layout, channels, false);
 }
 
 void MetalVBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
@@ -396,7 +396,7 @@ void DynamicMetalVBO::DrawChunk(const ChannelAssigns& channels)
         GetMetalPackedVertexLayout(m_Device.GetVertexLayoutCache(), m_Device, channels, m_LastChunkShaderChannelMask);
     if (layout.readsDefaultColor)
         m_Device.BindDefaultColorBuffer();
-    if (!m_Device.ApplyMetalDrawState(layout, false) || state.encoder == nullptr)
+    if (!m_Device.ApplyMetalDrawState(layout, channels, false) || state.encoder == nullptr)
         return;
     MTLRenderCommandEncoder* encoder = state.encoder;
     const uint32_t vertices = static_cast<uint32_t>(m_LastChunkVertices);
@@ -458,7 +458,7 @@ void DynamicMetalVBO::DrawImmediate(int shape, int texCoordCount, const ChannelA
     if (layout.readsDefaultColor)
         m_Device.BindDefaultColorBuffer();
     MetalFrameState& state = GetMetalFrameState();
-    if (!m_Device.ApplyMetalDrawState(layout, true) || state.encoder == nullptr)
+    if (!m_Device.ApplyMetalDrawState(layout, channels, true) || state.encoder == nullptr)
         return;
     MTLRenderCommandEncoder* encoder = state.encoder;
     int primitives = 0;
@@ -512,6 +512,7 @@ void MetalConstantBufferRing::MoveToNextBuffer()
 
 void MetalConstantBufferRing::BeginFrame(int32_t frame)
 {
+    ++m_LayoutSerial;
     m_CurrentFrame = frame;
     MoveToNextBuffer();
     m_BlockSize = 0;
@@ -521,6 +522,7 @@ void MetalConstantBufferRing::BeginFrame(int32_t frame)
 
 void MetalConstantBufferRing::BeginBlock()
 {
+    ++m_LayoutSerial;
     m_BlockOffset += m_BlockSize;
     m_BlockSize = 0;
     for (uint32_t& offset : m_StageOffsets)
@@ -567,6 +569,7 @@ void MetalConstantBufferRing::CommitBlockIntoNextBuffer()
 
 void MetalConstantBufferRing::Release()
 {
+    ++m_LayoutSerial;
     for (MTLBuffer*& buffer : m_Buffers)
     {
         MetalRelease(buffer);

@@ -161,6 +161,9 @@ public:
     uint32_t BlockSize() const { return m_BlockSize; }
     uint32_t StageOffset(int stage) const { return m_StageOffsets[stage]; }
     int CurrentBufferIndex() const { return m_CurrentBuffer; }
+    // Changes whenever a block is laid out anew (its contents are then not
+    // the previous block's).
+    uint32_t LayoutSerial() const { return m_LayoutSerial; }
     MTLBuffer* CurrentBuffer() const { return m_Buffers[m_CurrentBuffer]; }
 
 private:
@@ -170,6 +173,7 @@ private:
     uint32_t m_BlockOffset = 0;
     uint32_t m_StageOffsets[6] = {};
     uint32_t m_BlockSize = 0;
+    uint32_t m_LayoutSerial = 0;
     MTLBuffer* m_Buffers[kBufferCount] = {};
     uint8_t* m_Contents = nullptr;
     int m_CurrentBuffer = 0;

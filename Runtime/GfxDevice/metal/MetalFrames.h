@@ -18,6 +18,8 @@ enum MetalSurfaceFlags : uint32_t
     kMetalSurfaceHasMipMaps = 1u << 1,
     kMetalSurfaceGenerateMipMaps = 1u << 7,
     kMetalSurfaceFilledPerFrame = 64,
+    // The same bit on a render surface: no backing texture.
+    kMetalSurfaceWithoutTexture = 64,
 };
 
 // A colour or depth surface on Metal. A colour surface holds its texture

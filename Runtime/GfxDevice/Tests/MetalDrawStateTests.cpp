@@ -1,0 +1,501 @@
+// The Metal draw state: pipelines and depth-stencil states made once per
+// key, blending and stencil through the value tables, raster settings after
+// their change marks, the fog buffer for passes with their own programs,
+// and the per-draw built-in matrices written into the constant block.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderPropertyAccess.h"
+#include "Runtime/GfxDevice/Tests/MetalDeviceFixture.h"
+#include "Runtime/GfxDevice/metal/FixedFunctionMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+
+namespace
+{
+// Translated programs in the shape the shader compiler writes.
+const char kDrawStateVertexProgram[] = "metal_vs\n"
+                              "struct xlatMtlShaderUniform {\n"
+                              "  float4x4 glstate_matrix_mvp;\n"
+                              "};\n"
+                              "struct xlatMtlShaderOutput {\n"
+                              "  float4 gl_Position [[position]];\n"
+                              "};\n"
+                              "vertex xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], "
+                              "constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]])\n"
+                              "{\n"
+                              "  xlatMtlShaderOutput _mtl_o;\n"
+                              "  return _mtl_o;\n"
+                              "}\n";
+const char kDrawStateFragmentProgram[] = "metal_fs\n"
+                                "struct xlatMtlShaderInput {\n"
+                                "  float2 uv;\n"
+                                "};\n"
+                                "struct xlatMtlShaderOutput {\n"
+                                "  half4 _glesFragData_0 [[color(0)]];\n"
+                                "};\n"
+                                "fragment xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], "
+                                "constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]])\n"
+                                "{\n"
+                                "  xlatMtlShaderOutput _mtl_o;\n"
+                                "  return _mtl_o;\n"
+                                "}\n";
+
+class MetalDrawStateTest : public MetalDeviceTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Vbo != nullptr)
+            m_Device->DeleteVBO(m_Vbo);
+        MetalDeviceTest::TearDown();
+    }
+
+    // One quad of the mesh, positions only; true when a draw was recorded.
+    bool DrawQuad()
+    {
+        if (m_Vbo == nullptr)
+            m_Vbo = MakeQuadMesh(1, false);
+        const size_t before = DrawCount();
+        m_Vbo->DrawVBO(PositionChannels(), 0, 4, kPrimitiveQuads, 0, 4);
+        return DrawCount() == before + 1;
+    }
+
+    size_t DrawCount() { return CurrentPasses().empty() ? 0 : CurrentPasses().back()->CallsOf(MetalCallKind::DrawIndexedPrimitives).size(); }
+
+    std::vector<const MetalRecordedCall*> Calls(MetalCallKind kind) { return CurrentPasses().back()->CallsOf(kind); }
+
+    const MTLRenderPipelineDescriptor& LastPipeline()
+    {
+        const auto set = Calls(MetalCallKind::SetRenderPipelineState);
+        return static_cast<const MTLRenderPipelineState*>(set.back()->object)->Descriptor();
+    }
+
+    void SetPrograms(GpuProgram* vertex, GpuProgram* fragment, GpuProgramParameters* vertexParams = nullptr)
+    {
+        GpuShaderPrograms programs;
+        programs.programs[kShaderVertex] = vertex;
+        programs.programs[kShaderFragment] = fragment;
+        programs.params[kShaderVertex] = vertexParams;
+        m_Device->SetShadersRenderThread(programs);
+    }
+
+    const DeviceDepthState* Depth(bool write)
+    {
+        GfxDepthState state;
+        state.depthWrite = write ? 1 : 0;
+        return m_Device->CreateDepthState(state);
+    }
+
+    const DeviceBlendState* Blend(int src, int dst, int op, uint32_t mask)
+    {
+        GfxBlendState state;
+        state.srcBlend = state.srcBlendAlpha = src;
+        state.dstBlend = state.dstBlendAlpha = dst;
+        state.blendOp = state.blendOpAlpha = op;
+        state.renderTargetWriteMask = mask;
+        return m_Device->CreateBlendState(state);
+    }
+
+    MetalVBO* m_Vbo = nullptr;
+};
+
+TEST_F(MetalDrawStateTest, EqualKeysShareOnePipelineAndAChangedDepthWriteMakesASecond)
+{
+    StartFrame(1);
+    m_Device->SetDepthState(Depth(true));
+    ASSERT_TRUE(DrawQuad());
+    ASSERT_TRUE(DrawQuad());
+    EXPECT_EQ(m_Device->PipelineStateCount(), 1u);
+    EXPECT_EQ(Calls(MetalCallKind::SetRenderPipelineState).size(), 1u) << "an unchanged pipeline is not set again";
+    m_Device->SetDepthState(Depth(false));
+    ASSERT_TRUE(DrawQuad());
+    EXPECT_EQ(m_Device->PipelineStateCount(), 2u);
+    EXPECT_EQ(Calls(MetalCallKind::SetRenderPipelineState).size(), 2u);
+    m_Device->SetDepthState(Depth(true));
+    ASSERT_TRUE(DrawQuad());
+    EXPECT_EQ(m_Device->PipelineStateCount(), 2u) << "the first key is found again";
+    EXPECT_EQ(Calls(MetalCallKind::SetDepthStencilState).size(), 3u) << "each depth change is sent";
+    EXPECT_EQ(LastPipeline().colorAttachments[0].pixelFormat, uint32_t(MTLPixelFormatBGRA8Unorm));
+    EXPECT_EQ(LastPipeline().depthAttachmentPixelFormat, uint32_t(MTLPixelFormatDepth32Float));
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+TEST_F(MetalDrawStateTest, BlendStatesGoThroughTheFactorAndOperationTables)
+{
+    struct Case
+    {
+        int src, dst, op;
+        uint32_t mask;
+        bool enabled;
+        uint32_t metalSrc, metalDst, metalOp;
+    } cases[] = {
+        {kBlendOne, kBlendZero, kBlendOpAdd, 15, false, 1, 0, 0},
+        {kBlendOne, kBlendZero, kBlendOpAdd, 7, true, 1, 0, 0},
+        {kBlendSrcAlpha, kBlendOneMinusSrcAlpha, kBlendOpAdd, 15, true, 4, 5, 0},
+        {kBlendDstColor, kBlendSrcColor, kBlendOpRevSub, 15, true, 6, 2, 2},
+        {kBlendOneMinusDstColor, kBlendOneMinusSrcColor, kBlendOpMax, 15, true, 7, 3, 4},
+        {kBlendDstAlpha, kBlendOneMinusDstAlpha, 11, 15, true, 8, 9, 0},
+        {kBlendSrcAlphaSaturate, kBlendOne, 20, 15, true, 10, 1, 0},
+    };
+    StartFrame(1);
+    for (const Case& c : cases)
+    {
+        m_Device->SetBlendState(Blend(c.src, c.dst, c.op, c.mask), 0.0F);
+        ASSERT_TRUE(DrawQuad());
+        const MTLRenderPipelineColorAttachmentDescriptor& color = LastPipeline().colorAttachments[0];
+        EXPECT_EQ(color.blendingEnabled, c.enabled) << c.src << " " << c.dst << " " << c.mask;
+        EXPECT_EQ(color.writeMask, c.mask);
+        EXPECT_EQ(color.sourceRGBBlendFactor, c.metalSrc);
+        EXPECT_EQ(color.sourceAlphaBlendFactor, c.metalSrc);
+        EXPECT_EQ(color.destinationRGBBlendFactor, c.metalDst);
+        EXPECT_EQ(color.rgbBlendOperation, c.metalOp) << "operations 11 to 20 add";
+        EXPECT_EQ(color.alphaBlendOperation, c.metalOp);
+    }
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+TEST_F(MetalDrawStateTest, AFailedPipelineIsReportedOnceAndItsDrawsAreSkipped)
+{
+    const std::string broken = std::string(kDrawStateVertexProgram).insert(9, "#error no compiler today\n");
+    TestSupport::LogCapture log;
+    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(broken.c_str()));
+    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal(kDrawStateFragmentProgram));
+    ASSERT_FALSE(vertex->IsSupported());
+    StartFrame(1);
+    SetPrograms(vertex.get(), fragment.get());
+    const size_t printedBefore = log.Console().size();
+    EXPECT_FALSE(DrawQuad());
+    EXPECT_FALSE(DrawQuad());
+    int reports = 0;
+    for (size_t i = printedBefore; i < log.Console().size(); ++i)
+        if (log.Console()[i].text == "Metal: Error creating pipeline state: Pipeline creation failed\nno vertex function\n")
+            ++reports;
+    EXPECT_EQ(reports, 1) << "the failure is cached";
+    EXPECT_EQ(m_Device->PipelineStateCount(), 1u);
+    EXPECT_TRUE(Calls(MetalCallKind::SetRenderPipelineState).empty());
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+TEST_F(MetalDrawStateTest, DepthStencilStatesAreLabelledInOrderAndTheirStencilFacesFollowTheSystem)
+{
+    GfxStencilState backOnly;
+    backOnly.stencilFuncFront = kFuncDisabled;
+    backOnly.stencilFuncBack = kFuncEqual;
+    backOnly.stencilPassOpBack = kStencilOpIncrWrap;
+    backOnly.stencilFailOpBack = kStencilOpInvert;
+    backOnly.stencilZFailOpBack = kStencilOpReplace;
+    backOnly.readMask = 0x0F;
+    backOnly.writeMask = 0xF0;
+    GfxStencilState both;
+    both.stencilFuncFront = kFuncEqual;
+    both.stencilFuncBack = kFuncGreater;
+    GfxDepthState depth;
+    depth.depthFunc = kFuncLEqual;
+    depth.depthWrite = 0;
+
+    MetalDepthStencilKey first = {m_Device->CreateDepthState(depth), m_Device->CreateStencilState(backOnly), 0, {}};
+    const MTLDepthStencilDescriptor& a = m_Device->GetDepthStencilState(first)->Descriptor();
+    EXPECT_EQ(a.label, "DepthState_#0");
+    EXPECT_EQ(a.depthCompareFunction, 3u);
+    EXPECT_FALSE(a.depthWriteEnabled);
+    EXPECT_FALSE(a.hasFrontFaceStencil) << "front function 0: no front descriptor";
+    ASSERT_TRUE(a.hasBackFaceStencil);
+    EXPECT_EQ(a.backFaceStencil.stencilCompareFunction, 2u) << "equal";
+    EXPECT_EQ(a.backFaceStencil.depthStencilPassOperation, 6u);
+    EXPECT_EQ(a.backFaceStencil.stencilFailureOperation, 5u);
+    EXPECT_EQ(a.backFaceStencil.depthFailureOperation, 2u);
+    EXPECT_EQ(a.backFaceStencil.readMask, 0x0Fu);
+    EXPECT_EQ(a.backFaceStencil.writeMask, 0xF0u);
+    EXPECT_EQ(m_Device->GetDepthStencilState(first), m_Device->GetDepthStencilState(first));
+
+    struct Case
+    {
+        bool atLeast81;
+        uint8_t flipped;
+        uint32_t front, back;
+    } cases[] = {{true, 1, 2, 4}, {false, 0, 2, 4}, {false, 1, 4, 2}};
+    int label = 1;
+    for (const Case& c : cases)
+    {
+        FakeShell::Instance().SetSystemAtLeast81(c.atLeast81);
+        MetalDepthStencilKey key = {m_Device->CreateDepthState(GfxDepthState()), m_Device->CreateStencilState(both),
+                                    c.flipped, {}};
+        // Each case differs from the last (the 8.1 flag is not part of the key).
+        key.depthState = m_Device->CreateDepthState(GfxDepthState{1, label});
+        const MTLDepthStencilDescriptor& d = m_Device->GetDepthStencilState(key)->Descriptor();
+        EXPECT_EQ(d.label, "DepthState_#" + std::to_string(label++));
+        EXPECT_EQ(d.frontFaceStencil.stencilCompareFunction, c.front) << c.atLeast81 << " " << int(c.flipped);
+        EXPECT_EQ(d.backFaceStencil.stencilCompareFunction, c.back);
+    }
+    EXPECT_EQ(m_Device->DepthStencilStateCount(), 4u);
+}
+
+TEST_F(MetalDrawStateTest, RasterSettingsAreSentAfterAChangeOnly)
+{
+    GfxRasterState raster;
+    raster.cullMode = kCullFront;
+    raster.depthBias = 3.0F;
+    raster.slopeScaledDepthBias = 1.5F;
+    StartFrame(1);
+    m_Device->SetRasterState(m_Device->CreateRasterState(raster));
+    ASSERT_TRUE(DrawQuad());
+    ASSERT_TRUE(DrawQuad());
+    ASSERT_EQ(Calls(MetalCallKind::SetCullMode).size(), 1u);
+    EXPECT_EQ(Calls(MetalCallKind::SetCullMode)[0]->index, 1u);
+    EXPECT_EQ(Calls(MetalCallKind::SetFrontFacingWinding)[0]->index, 0u);
+    EXPECT_EQ(Calls(MetalCallKind::SetTriangleFillMode)[0]->index, 0u);
+    // Mirrored and flipped together: counter-clockwise again.
+    struct Case
+    {
+        bool mirrored, invert, flipped;
+        uint32_t winding;
+    } cases[] = {{true, false, false, 1}, {true, true, false, 0}, {false, false, true, 1}, {false, true, true, 0}};
+    for (const Case& c : cases)
+    {
+        m_Device->SetNormalizationAndWinding(0, c.mirrored);
+        m_Device->SetInvertCulling(c.invert);
+        m_Device->SetProjectionFlipped(c.flipped);
+        m_Device->SetRasterState(m_Device->CreateRasterState(raster));
+        m_Device->SetWireframe(true);
+        ASSERT_TRUE(DrawQuad());
+        EXPECT_EQ(Calls(MetalCallKind::SetFrontFacingWinding).back()->index, c.winding)
+            << c.mirrored << c.invert << c.flipped;
+        EXPECT_EQ(Calls(MetalCallKind::SetTriangleFillMode).back()->index, 1u);
+    }
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+TEST_F(MetalDrawStateTest, TheFogBufferIsBoundOnlyForPassesWithTheirOwnPrograms)
+{
+    GfxFogParams fog;
+    fog.mode = 2;
+    fog.density = 0.5F;
+    fog.color = ColorRGBA(0.25F, 0.5F, 0.75F, 1.0F);
+    StartFrame(1);
+    m_Device->SetFog(fog);
+    ASSERT_TRUE(DrawQuad());
+    auto fogBinds = [this] {
+        int binds = 0;
+        for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
+            if (call->object == m_Device->FogBuffer())
+                ++binds;
+        return binds;
+    };
+    EXPECT_EQ(fogBinds(), 0) << "fixed-function programs carry fog themselves";
+
+    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(kDrawStateVertexProgram));
+    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal(kDrawStateFragmentProgram));
+    SetPrograms(vertex.get(), fragment.get());
+    const int compiles = m_Metal->LibraryCompiles();
+    ASSERT_TRUE(DrawQuad());
+    ASSERT_TRUE(DrawQuad());
+    EXPECT_EQ(m_Metal->LibraryCompiles(), compiles + 2) << "one variant of each program, compiled once";
+    EXPECT_EQ(LastPipeline().vertexFunction, vertex->GetFunction(2));
+    EXPECT_EQ(LastPipeline().fragmentFunction, fragment->GetFunction(2));
+    EXPECT_EQ(fogBinds(), 2);
+    const MetalRecordedCall* vertexBind = nullptr;
+    for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
+        if (call->object == m_Device->FogBuffer())
+            vertexBind = call;
+    ASSERT_NE(vertexBind, nullptr);
+    EXPECT_EQ(vertexBind->index, 6u);
+    EXPECT_EQ(vertexBind->offset, m_Device->FogOffset());
+    const MetalRecordedCall* fragmentBind = nullptr;
+    for (const MetalRecordedCall* call : Calls(MetalCallKind::SetFragmentBuffer))
+        if (call->object == m_Device->FogBuffer())
+            fragmentBind = call;
+    ASSERT_NE(fragmentBind, nullptr);
+    EXPECT_EQ(fragmentBind->index, 1u);
+    EXPECT_EQ(fragmentBind->offset, m_Device->FogOffset() + 16);
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+TEST_F(MetalDrawStateTest, TheBuiltinMatricesOfEachDrawAreWrittenWhereTheProgramReadsThem)
+{
+    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(kDrawStateVertexProgram));
+    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal(kDrawStateFragmentProgram));
+    GpuProgramParameters params;
+    const int cb = params.AddConstantBuffer("xlatMtlShaderUniform", 512, 0);
+    const char* const names[] = {"glstate_matrix_mvp", "glstate_matrix_modelview0", "_Object2World", "_World2Object",
+                                 "glstate_matrix_transpose_modelview0", "glstate_matrix_invtrans_modelview0",
+                                 "_glesNormalMatrix"};
+    for (int i = 0; i < 7; ++i)
+        params.AddMatrixParam(64 * i, 0, names[i], 4, 4, cb, nullptr);
+    params.AddVectorParam(448, 0, 4, "orvel_Scale", cb, nullptr);
+    params.AddVectorParam(464, 0, 4, "_Color", cb, nullptr);
+    params.MakeReady();
+    ASSERT_EQ(params.GetBuiltinParams().mat[0].gpuIndex, 0);
+
+    Matrix4x4f world, view, projection;
+    world.MakePositionRotationScale(Vector3f(1, 2, 3), Quaternionf(0.0F, 0.0F, 0.0F, 1.0F), Vector3f(2, 2, 2));
+    view.MakeTranslation(Vector3f(0, 0, -10));
+    projection.MakePerspective(60.0F, 2.0F, 0.5F, 100.0F);
+    StartFrame(1);
+    m_Device->SetProjectionMatrix(projection);
+    m_Device->SetViewMatrix(view);
+    m_Device->SetWorldMatrix(world);
+    m_Device->SetNormalizationAndWinding(1, false);
+    m_Device->SetInverseScale(0.5F);
+    std::vector<uint8_t> values(16 * 4, 0);
+    GpuShaderPrograms programs;
+    programs.programs[kShaderVertex] = vertex.get();
+    programs.programs[kShaderFragment] = fragment.get();
+    programs.params[kShaderVertex] = &params;
+    programs.values[kShaderVertex] = values.data();
+    m_Device->SetShadersRenderThread(programs);
+    ASSERT_TRUE(DrawQuad());
+
+    const MetalRecordedCall* block = nullptr;
+    for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
+        if (call->index == 0)
+            block = call;
+    ASSERT_NE(block, nullptr);
+    const uint64_t firstOffset = block->offset;
+    const uint8_t* bytes = static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(block->object)->Contents()) +
+                           block->offset;
+    auto read = [bytes](int slot) { return Matrix4x4f(reinterpret_cast<const float*>(bytes + 64 * slot)); };
+    const Matrix4x4f worldView = view * world;
+    Matrix4x4f unscaledWorld = world;
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            unscaledWorld.Get(row, column) *= 0.5F;
+    Matrix4x4f worldToObject, inverseWorldView;
+    ASSERT_TRUE(unscaledWorld.InvertGeneral(worldToObject));
+    Matrix4x4f unscaledWorldView = view * unscaledWorld;
+    ASSERT_TRUE(unscaledWorldView.InvertGeneral(inverseWorldView));
+    Matrix4x4f transposed = worldView;
+    transposed.Transpose();
+    Matrix4x4f invTrans = inverseWorldView;
+    invTrans.Transpose();
+    Matrix4x4f normal = worldView;
+    normal.Get(0, 3) = normal.Get(1, 3) = normal.Get(2, 3) = 0.0F;
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            normal.Get(row, column) *= 0.5F;
+    EXPECT_TRUE(CompareApproximately(read(0), m_Device->GetDeviceProjectionMatrix() * worldView, 1e-4F));
+    EXPECT_TRUE(CompareApproximately(read(1), worldView));
+    EXPECT_TRUE(CompareApproximately(read(2), world));
+    EXPECT_TRUE(CompareApproximately(read(3), worldToObject, 1e-4F));
+    EXPECT_TRUE(CompareApproximately(read(4), transposed));
+    EXPECT_TRUE(CompareApproximately(read(5), invTrans, 1e-4F));
+    EXPECT_TRUE(CompareApproximately(read(6), normal));
+    EXPECT_FALSE(CompareApproximately(read(0), worldView)) << "the projection is in";
+    float scale[4];
+    std::memcpy(scale, bytes + 448, 16);
+    EXPECT_EQ(scale[3], 0.5F);
+    EXPECT_EQ(scale[0], 0.0F);
+
+    // A per-draw colour goes into this draw's block only.
+    DevicePropertyBlock properties;
+    MaterialPropertyEntry entry;
+    entry.nameIndex = FastPropertyName("_Color").index;
+    entry.kind = 1;
+    entry.columns = 4;
+    properties.entries.push_back(entry);
+    properties.values = {0.125F, 0.25F, 0.5F, 1.0F};
+    m_Device->SetMaterialProperties(properties);
+    ASSERT_TRUE(DrawQuad());
+    const MetalRecordedCall* second = nullptr;
+    for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
+        if (call->index == 0)
+            second = call;
+    const uint8_t* secondBytes =
+        static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(second->object)->Contents()) + second->offset;
+    EXPECT_NE(second->offset, firstOffset) << "every draw has its own block";
+    EXPECT_EQ(std::memcmp(secondBytes + 464, properties.values.data(), 16), 0);
+    EXPECT_TRUE(m_Device->GetMaterialProperties().entries.empty()) << "for one draw only";
+
+    // Between draws of one pass: unchanged values travel with the block, a
+    // new world matrix is written again.
+    auto lastBlock = [this] {
+        const MetalRecordedCall* last = nullptr;
+        for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
+            if (call->index == 0)
+                last = call;
+        return static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(last->object)->Contents()) + last->offset;
+    };
+    ASSERT_TRUE(DrawQuad());
+    const uint8_t* kept = lastBlock();
+    const size_t binds = Calls(MetalCallKind::SetVertexBuffer).size();
+    ASSERT_TRUE(DrawQuad());
+    EXPECT_EQ(Calls(MetalCallKind::SetVertexBuffer).size(), binds) << "nothing changed: the block stays bound";
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(kept + 128)), world));
+    Matrix4x4f moved;
+    moved.MakeTranslation(Vector3f(5, 0, 0));
+    m_Device->SetWorldMatrix(moved);
+    ASSERT_TRUE(DrawQuad());
+    const uint8_t* movedBytes = lastBlock();
+    EXPECT_NE(movedBytes, kept);
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(kept + 128)), world))
+        << "the earlier draws' block is not written over";
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(movedBytes + 128)), moved));
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(movedBytes)),
+                                     m_Device->GetDeviceProjectionMatrix() * view * moved, 1e-4F));
+    EndFrame(1);
+    ReleaseCommitted();
+}
+} // namespace
+
+namespace
+{
+TEST_F(MetalDrawStateTest, TextureMatricesFollowTheirStagesGenerationMode)
+{
+    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(kDrawStateVertexProgram));
+    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal(kDrawStateFragmentProgram));
+    GpuProgramParameters params;
+    const int cb = params.AddConstantBuffer("xlatMtlShaderUniform", 256, 0);
+    for (int unit = 0; unit < 4; ++unit)
+        params.AddMatrixParam(64 * unit, 0, ("glstate_matrix_texture" + std::to_string(unit)).c_str(), 4, 4, cb,
+                              nullptr);
+    params.MakeReady();
+    Matrix4x4f view;
+    view.MakeTranslation(Vector3f(0, 0, -4));
+    Matrix4x4f stageMatrix;
+    stageMatrix.MakeScale(Vector3f(2, 3, 1));
+    StartFrame(1);
+    m_Device->SetViewMatrix(view);
+    std::vector<uint8_t> values(64 * 4 + 16, 0);
+    GpuShaderPrograms programs;
+    programs.programs[kShaderVertex] = vertex.get();
+    programs.programs[kShaderFragment] = fragment.get();
+    programs.params[kShaderVertex] = &params;
+    programs.values[kShaderVertex] = values.data();
+    m_Device->SetShadersRenderThread(programs);
+    // Three stages: a plain matrix, eye-linear generation, an unknown mode.
+    TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(3, nullptr, nullptr, false, false);
+    std::vector<uint8_t> bindings(88 * 3, 0);
+    const int modes[3] = {0, 3, 7};
+    for (int stage = 0; stage < 3; ++stage)
+        WriteTextureBindingBytes(bindings.data() + 88 * stage, 0, -1, 0.0F,
+                                 static_cast<uint16_t>(kTexDim2D | (modes[stage] << 4)), stageMatrix.GetPtr());
+    const std::vector<Vector4f> colors(3, Vector4f(1, 1, 1, 1));
+    m_Device->ApplyPassTexturesThreadable(combiners, bindings.data(), colors.data());
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(DrawQuad());
+    EXPECT_TRUE(log.HasError("Unknown TexGen mode 7"));
+    const MetalRecordedCall* block = nullptr;
+    for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
+        if (call->index == 0)
+            block = call;
+    ASSERT_NE(block, nullptr);
+    const float* floats = reinterpret_cast<const float*>(
+        static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(block->object)->Contents()) + block->offset);
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(floats), stageMatrix));
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(floats + 16), stageMatrix * view)) << "eye linear: times world-view";
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(floats + 32), Matrix4x4f::Identity())) << "an unknown mode";
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f(floats + 48), Matrix4x4f::Identity())) << "beyond the stage count";
+    m_Device->DeleteTextureCombiners(combiners);
+    EndFrame(1);
+    ReleaseCommitted();
+}
+} // namespace

@@ -1,0 +1,443 @@
+// Metal textures: uploads with their level skipping, placeholder and format
+// conversion, re-uploads, sub-rectangles, cube maps, the sampler cache,
+// render surfaces, the three format tables and the grabs.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/GfxDevice/Tests/MetalDeviceFixture.h"
+#include "Runtime/GfxDevice/metal/MetalTextureFormats.h"
+#include "Runtime/Graphics/Image/ImageSizes.h"
+
+namespace
+{
+class MetalTextureTest : public MetalDeviceTest
+{
+protected:
+    // Bytes of every level, each level's bytes counting up from its index.
+    static std::vector<uint8_t> Levels(int width, int height, TextureFormat format, int levels)
+    {
+        std::vector<uint8_t> bytes;
+        for (int level = 0; level < levels; ++level)
+        {
+            const int size = ComputeImageSize(width, height, format);
+            for (int i = 0; i < size; ++i)
+                bytes.push_back(static_cast<uint8_t>(level * 16 + i));
+            width = std::max(1, width / 2);
+            height = std::max(1, height / 2);
+        }
+        return bytes;
+    }
+
+    std::vector<uint8_t> Read(TextureID id, int width, int height, int pixelBytes, int level = 0)
+    {
+        std::vector<uint8_t> texels(size_t(width * height * pixelBytes), 0xEE);
+        MTLRegion region;
+        region.width = uint32_t(width);
+        region.height = uint32_t(height);
+        EXPECT_TRUE(m_Device->TextureFor(id)->GetBytes(texels.data(), uint32_t(width * pixelBytes), region, uint32_t(level)));
+        return texels;
+    }
+};
+
+TEST_F(MetalTextureTest, LargeTexturesSkipLevelsUntilTheyFitOrBecomeThePlaceholder)
+{
+    const std::vector<uint8_t> big = Levels(8192, 8192, PVRTC_RGB4, 14);
+    m_Device->UploadTexture2D(TextureID(10), kTexDim2D, big.data(), int(big.size()), 8192, 8192, PVRTC_RGB4, 14, 0, 0,
+                              0, 0);
+    MTLTexture* texture = m_Device->TextureFor(TextureID(10));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Width(), 4096u);
+    EXPECT_EQ(texture->Height(), 4096u);
+    EXPECT_EQ(texture->MipmapLevelCount(), 13u);
+    EXPECT_EQ(texture->PixelFormat(), uint32_t(MTLPixelFormatPVRTC_RGB_4BPP));
+    EXPECT_EQ(texture->ReplaceCallsOfLevel(12), 1) << "every kept level is written";
+
+    // One level too large for the device: the 1 x 1 ARGB32 image FF 80 80 FF.
+    m_Device->UploadTexture2D(TextureID(11), kTexDim2D, big.data(), int(big.size()), 8192, 8192, PVRTC_RGB4, 1, 0, 0,
+                              0, 0);
+    texture = m_Device->TextureFor(TextureID(11));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Width(), 1u);
+    EXPECT_EQ(texture->MipmapLevelCount(), 1u);
+    EXPECT_EQ(texture->PixelFormat(), uint32_t(MTLPixelFormatRGBA8Unorm));
+    EXPECT_EQ(Read(TextureID(11), 1, 1, 4), (std::vector<uint8_t>{0x80, 0x80, 0xFF, 0xFF})) << "as RGBA";
+
+    // Skipping never goes below 8 pixels: 3 asked on 32 x 32, 2 done.
+    const std::vector<uint8_t> small = Levels(32, 32, RGBA32, 6);
+    m_Device->UploadTexture2D(TextureID(12), kTexDim2D, small.data(), int(small.size()), 32, 32, RGBA32, 6, 0, 3, 0,
+                              0);
+    texture = m_Device->TextureFor(TextureID(12));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Width(), 8u);
+    EXPECT_EQ(texture->MipmapLevelCount(), 4u);
+    const size_t levelTwo = size_t(ComputeMipOffset(32, 32, RGBA32, 2));
+    EXPECT_EQ(Read(TextureID(12), 8, 8, 4),
+              std::vector<uint8_t>(small.begin() + levelTwo, small.begin() + levelTwo + 8 * 8 * 4));
+    for (int id : {10, 11, 12})
+        m_Device->DeleteTexture(TextureID(id));
+    EXPECT_EQ(m_Device->TextureEntryCount(), 0u);
+}
+
+TEST_F(MetalTextureTest, DataIsConvertedToItsUploadFormatAndSRGBPicksTheSRGBPixelFormat)
+{
+    const uint8_t rgb[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    m_Device->UploadTexture2D(TextureID(20), kTexDim2D, rgb, 12, 2, 2, RGB24, 1, 0, 0, 0, 0);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(20))->PixelFormat(), uint32_t(MTLPixelFormatRGBA8Unorm));
+    EXPECT_EQ(Read(TextureID(20), 2, 2, 4),
+              (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255}));
+
+    // ARGB4444 (format 2) goes up as RGBA4444 (13): the alpha nibble moves.
+    const uint16_t argb = 0xF123;
+    m_Device->UploadTexture2D(TextureID(21), kTexDim2D, reinterpret_cast<const uint8_t*>(&argb), 2, 1, 1, ARGB4444,
+                              1, 0, 0, 0, 0);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(21))->PixelFormat(), uint32_t(MTLPixelFormatABGR4Unorm));
+    const std::vector<uint8_t> converted = Read(TextureID(21), 1, 1, 2);
+    uint16_t rgba;
+    std::memcpy(&rgba, converted.data(), 2);
+    EXPECT_EQ(rgba, 0x123F);
+
+    const uint8_t pixel[4] = {9, 9, 9, 9};
+    m_Device->UploadTexture2D(TextureID(22), kTexDim2D, pixel, 4, 1, 1, RGBA32, 1, 0, 0, 0, 1);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(22))->PixelFormat(), uint32_t(MTLPixelFormatRGBA8Unorm_sRGB));
+    for (int id : {20, 21, 22})
+        m_Device->DeleteTexture(TextureID(id));
+}
+
+TEST_F(MetalTextureTest, ReUploadsRecreateOnlyAChangedTextureAndShortDataIsRefused)
+{
+    const std::vector<uint8_t> four = Levels(4, 4, RGBA32, 1);
+    m_Device->UploadTexture2D(TextureID(30), kTexDim2D, four.data(), int(four.size()), 4, 4, RGBA32, 1, 0, 0, 0, 0);
+    MTLTexture* first = m_Device->TextureFor(TextureID(30));
+    const int live = m_Metal->LiveTextures();
+    m_Device->UploadTexture2D(TextureID(30), kTexDim2D, four.data(), int(four.size()), 4, 4, RGBA32, 1, 0, 0, 0, 0);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(30)), first) << "the same description writes into the same texture";
+
+    struct Case
+    {
+        int width, height, levels;
+        TextureFormat format;
+    } changes[] = {{8, 8, 1, RGBA32}, {8, 8, 4, RGBA32}, {8, 8, 4, Alpha8}};
+    for (const Case& c : changes)
+    {
+        const std::vector<uint8_t> data = Levels(c.width, c.height, c.format, c.levels);
+        MTLTexture* before = m_Device->TextureFor(TextureID(30));
+        m_Device->UploadTexture2D(TextureID(30), kTexDim2D, data.data(), int(data.size()), c.width, c.height, c.format,
+                                  c.levels, 0, 0, 0, 0);
+        MTLTexture* after = m_Device->TextureFor(TextureID(30));
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after->Width(), uint32_t(c.width));
+        EXPECT_EQ(after->MipmapLevelCount(), uint32_t(c.levels));
+        EXPECT_EQ(m_Metal->LiveTextures(), live) << "the old texture went";
+    }
+
+    // Data shorter than all its levels uploads nothing.
+    TestSupport::LogCapture log;
+    m_Device->UploadTexture2D(TextureID(31), kTexDim2D, four.data(), int(four.size()) - 1, 4, 4, RGBA32, 1, 0, 0, 0, 0);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(31)), nullptr);
+    EXPECT_EQ(log.Errors().size(), 1u);
+
+    // Sub-rectangles: written as they come, refused when short.
+    m_Device->UploadTexture2D(TextureID(32), kTexDim2D, four.data(), int(four.size()), 4, 4, RGBA32, 1, 0, 0, 0, 0);
+    const uint8_t patch[16] = {200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215};
+    m_Device->UploadTextureSubData2D(TextureID(32), patch, 15, 0, 1, 1, 2, 2, RGBA32, 0);
+    EXPECT_EQ(log.Errors().size(), 2u) << "15 bytes for a 2 x 2 rectangle of 16";
+    EXPECT_EQ(Read(TextureID(32), 4, 4, 4), four) << "nothing was written";
+    m_Device->UploadTextureSubData2D(TextureID(32), patch, 16, 0, 1, 1, 2, 2, RGBA32, 0);
+    const std::vector<uint8_t> texels = Read(TextureID(32), 4, 4, 4);
+    EXPECT_EQ(std::memcmp(texels.data() + (1 * 4 + 1) * 4, patch, 8), 0);
+    EXPECT_EQ(std::memcmp(texels.data() + (2 * 4 + 1) * 4, patch + 8, 8), 0);
+    m_Device->UploadTextureSubData2D(TextureID(33), patch, 16, 0, 0, 0, 2, 2, RGBA32, 0);
+    EXPECT_EQ(log.Errors().size(), 2u) << "no entry: nothing, silently";
+    m_Device->DeleteTexture(TextureID(30));
+    m_Device->DeleteTexture(TextureID(32));
+}
+
+TEST_F(MetalTextureTest, CubeMapsKeepTheirLevelsDownToTheSmallestEdge)
+{
+    const std::vector<uint8_t> face = Levels(64, 64, PVRTC_RGB4, 7);
+    std::vector<uint8_t> faces;
+    for (int f = 0; f < 6; ++f)
+        faces.insert(faces.end(), face.begin(), face.end());
+    m_Device->UploadTextureCube(TextureID(40), faces.data(), int(faces.size()), int(face.size()), 64, PVRTC_RGB4, 7, 0);
+    MTLTexture* cube = m_Device->TextureFor(TextureID(40));
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->TextureType(), uint32_t(MTLTextureTypeCube));
+    EXPECT_EQ(cube->MipmapLevelCount(), 3u) << "64, 32 and 16";
+    EXPECT_EQ(cube->ReplaceCalls(), 18) << "three levels of six faces";
+
+    const std::vector<uint8_t> rgba = Levels(4, 4, RGBA32, 3);
+    std::vector<uint8_t> rgbaFaces;
+    for (int f = 0; f < 6; ++f)
+    {
+        std::vector<uint8_t> one = rgba;
+        one[0] = static_cast<uint8_t>(100 + f);
+        rgbaFaces.insert(rgbaFaces.end(), one.begin(), one.end());
+    }
+    m_Device->UploadTextureCube(TextureID(41), rgbaFaces.data(), int(rgbaFaces.size()), int(rgba.size()), 4, RGBA32,
+                                3, 0);
+    cube = m_Device->TextureFor(TextureID(41));
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->MipmapLevelCount(), 3u);
+    for (uint32_t f = 0; f < 6; ++f)
+    {
+        uint8_t texel[4];
+        MTLRegion region;
+        region.width = region.height = 1;
+        ASSERT_TRUE(cube->GetBytes(texel, 4, region, 0, f));
+        EXPECT_EQ(texel[0], 100 + f) << "face " << f;
+    }
+    m_Device->DeleteTexture(TextureID(40));
+    m_Device->DeleteTexture(TextureID(41));
+}
+
+TEST_F(MetalTextureTest, TexturesWithTheSameSettingsShareASampler)
+{
+    const std::vector<uint8_t> pixels = Levels(4, 4, RGBA32, 1);
+    for (int id : {50, 51, 52, 53})
+        m_Device->UploadTexture2D(TextureID(id), kTexDim2D, pixels.data(), int(pixels.size()), 4, 4, RGBA32, 1, 0, 0,
+                                  0, 0);
+    m_Device->SetTextureParams(TextureID(50), kTexDim2D, 1, 0, 0, false, false);
+    m_Device->SetTextureParams(TextureID(51), kTexDim2D, 1, 0, 0, false, false);
+    m_Device->SetTextureParams(TextureID(52), kTexDim2D, 2, 1, 32, true, false);
+    m_Device->SetTextureParams(TextureID(99), kTexDim2D, 2, 1, 32, true, false); // no entry: nothing
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    for (int unit = 0; unit < 3; ++unit)
+        m_Device->SetTexture(kShaderFragment, unit, unit, TextureID(50 + unit), kTexDim2D, 0.0F);
+    m_Device->SetTexture(kShaderVertex, 0, 0, TextureID(53), kTexDim2D, 0.0F);
+    const auto samplers = CurrentPasses().back()->CallsOf(MetalCallKind::SetFragmentSamplerState);
+    ASSERT_EQ(samplers.size(), 3u);
+    EXPECT_EQ(samplers[0]->object, samplers[1]->object);
+    EXPECT_EQ(m_Device->SamplerStateCount(), 3u);
+    const MTLSamplerDescriptor& shared = static_cast<const MTLSamplerState*>(samplers[0]->object)->Descriptor();
+    EXPECT_EQ(shared.label, "Sampler_flt1_wrap0");
+    EXPECT_EQ(shared.minFilter, 1u);
+    EXPECT_EQ(shared.mipFilter, 1u);
+    EXPECT_EQ(shared.sAddressMode, 2u) << "repeat";
+    EXPECT_EQ(shared.maxAnisotropy, 1u) << "anisotropy 0 keeps the default";
+    const MTLSamplerDescriptor& trilinear = static_cast<const MTLSamplerState*>(samplers[2]->object)->Descriptor();
+    EXPECT_EQ(trilinear.label, "Sampler_flt2_wrap1");
+    EXPECT_EQ(trilinear.maxAnisotropy, 16u) << "32 is more than the device takes";
+    EXPECT_EQ(trilinear.mipFilter, 2u);
+    EXPECT_EQ(trilinear.tAddressMode, 0u) << "clamp to edge";
+    const auto vertexSamplers = CurrentPasses().back()->CallsOf(MetalCallKind::SetVertexSamplerState);
+    ASSERT_EQ(vertexSamplers.size(), 1u);
+    EXPECT_EQ(static_cast<const MTLSamplerState*>(vertexSamplers[0]->object)->Descriptor().label, "Sampler_flt0_wrap0");
+    EndFrame(1);
+    ReleaseCommitted();
+    for (int id : {50, 51, 52, 53})
+        m_Device->DeleteTexture(TextureID(id));
+}
+
+TEST_F(MetalTextureTest, RenderSurfacesTakeTheirFormatSamplesAndResolveTextures)
+{
+    RenderSurfaceHandle multisampled =
+        m_Device->CreateRenderColorSurface(TextureID(60), 16, 16, 8, 0, kTexDim2D, 2, 0);
+    MetalRenderSurface* source = AsMetalSurface(multisampled);
+    ASSERT_NE(source->metalTexture, nullptr);
+    EXPECT_EQ(source->samples, 4) << "8 samples asked, 4 given";
+    EXPECT_EQ(source->metalTexture->SampleCount(), 4u);
+    EXPECT_EQ(source->metalTexture->PixelFormat(), uint32_t(MTLPixelFormatRGBA16Float));
+    EXPECT_EQ(m_Device->TextureFor(TextureID(60)), source->metalTexture) << "the id names the multisampled texture";
+    ASSERT_NE(source->resolveTexture, nullptr);
+    EXPECT_EQ(source->resolveTexture->SampleCount(), 1u);
+
+    RenderSurfaceHandle resolved = m_Device->CreateRenderColorSurface(TextureID(61), 16, 16, 1, 0, kTexDim2D, 2, 0);
+    m_Device->ResolveColorSurface(multisampled, resolved);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(61)), source->resolveTexture);
+
+    RenderSurfaceHandle mipped = m_Device->CreateRenderColorSurface(TextureID(62), 32, 8, 1, 0, kTexDim2D, 7,
+                                                                    kMetalSurfaceHasMipMaps | 4u);
+    EXPECT_EQ(AsMetalSurface(mipped)->metalTexture->MipmapLevelCount(), 6u);
+    EXPECT_EQ(AsMetalSurface(mipped)->metalTexture->PixelFormat(), uint32_t(MTLPixelFormatRGBA8Unorm_sRGB));
+    RenderSurfaceHandle cube = m_Device->CreateRenderColorSurface(TextureID(63), 8, 8, 1, 0, kTexDimCube, 0, 0);
+    EXPECT_EQ(AsMetalSurface(cube)->metalTexture->TextureType(), uint32_t(MTLTextureTypeCube));
+    RenderSurfaceHandle none = m_Device->CreateRenderColorSurface(TextureID(), 8, 8, 1, 0, kTexDim2D, 0,
+                                                                  kMetalSurfaceWithoutTexture | 2u);
+    EXPECT_EQ(AsMetalSurface(none)->metalTexture, nullptr);
+    EXPECT_EQ(AsMetalSurface(none)->flags, uint32_t(kMetalSurfaceWithoutTexture));
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kTexDim2D, 2, 0);
+    EXPECT_EQ(AsMetalSurface(depth)->metalTexture->PixelFormat(), uint32_t(MTLPixelFormatDepth32Float));
+    ASSERT_NE(AsMetalSurface(depth)->stencilTexture, nullptr);
+    EXPECT_EQ(AsMetalSurface(depth)->stencilTexture->PixelFormat(), uint32_t(MTLPixelFormatStencil8));
+    RenderSurfaceHandle depthOnly = m_Device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kTexDim2D, 1, 0);
+    EXPECT_EQ(AsMetalSurface(depthOnly)->stencilTexture, nullptr);
+
+    // The shell's back buffer survives; everything else goes with its id.
+    RenderSurfaceHandle back = &m_Color;
+    m_Device->DestroyRenderSurface(back);
+    EXPECT_EQ(back, &m_Color);
+    EXPECT_NE(m_Color.metalTexture, nullptr);
+    for (RenderSurfaceHandle* handle : {&multisampled, &resolved, &mipped, &cube, &none, &depth, &depthOnly})
+    {
+        m_Device->DestroyRenderSurface(*handle);
+        EXPECT_EQ(*handle, nullptr);
+    }
+    EXPECT_EQ(m_Device->TextureEntryCount(), 0u);
+}
+
+TEST_F(MetalTextureTest, CameraTexturesShowTheSharedPlaceholderBeforeTheirFirstFrame)
+{
+    SetActiveGfxDevice(m_Device.get());
+    RegisterPlaceholderMetalTexture(TextureID(80));
+    RegisterPlaceholderMetalTexture(TextureID(81));
+    MTLTexture* placeholder = m_Device->TextureFor(TextureID(80));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(81)), placeholder) << "made once";
+    EXPECT_EQ(placeholder->Width(), 4u);
+    EXPECT_EQ(placeholder->PixelFormat(), uint32_t(MTLPixelFormatBGRA8Unorm));
+    EXPECT_EQ(placeholder->MipmapLevelCount(), 1u);
+    // Filter 1, wrap 1, anisotropy 1, no mip maps.
+    EXPECT_EQ(m_Device->SamplerKeyFor(TextureID(80)), uint64_t(1) << 32 | uint64_t(1) << 40 | uint64_t(1) << 48);
+    m_Device->DeleteTexture(TextureID(80));
+    EXPECT_EQ(m_Device->TextureFor(TextureID(81)), placeholder) << "the others keep it";
+    m_Device->DeleteTexture(TextureID(81));
+}
+
+TEST(MetalFormatTablesTest, EveryTableIsCheckedWhole)
+{
+    struct Upload
+    {
+        int format, upload;
+        uint32_t linear, srgb;
+    } uploads[] = {
+        {1, 1, MTLPixelFormatA8Unorm, MTLPixelFormatA8Unorm},
+        {2, 13, MTLPixelFormatABGR4Unorm, MTLPixelFormatABGR4Unorm},
+        {3, 4, MTLPixelFormatRGBA8Unorm, MTLPixelFormatRGBA8Unorm_sRGB},
+        {4, 4, MTLPixelFormatRGBA8Unorm, MTLPixelFormatRGBA8Unorm_sRGB},
+        {5, 4, MTLPixelFormatRGBA8Unorm, MTLPixelFormatRGBA8Unorm_sRGB},
+        {6, 6, MTLPixelFormatRGBA32Float, MTLPixelFormatRGBA32Float},
+        {7, 7, MTLPixelFormatB5G6R5Unorm, MTLPixelFormatB5G6R5Unorm},
+        {8, 4, MTLPixelFormatRGBA8Unorm, MTLPixelFormatRGBA8Unorm_sRGB},
+        {9, 9, MTLPixelFormatR16Unorm, MTLPixelFormatR16Unorm},
+        {13, 13, MTLPixelFormatABGR4Unorm, MTLPixelFormatABGR4Unorm},
+        {14, 14, MTLPixelFormatBGRA8Unorm, MTLPixelFormatBGRA8Unorm_sRGB},
+        {17, 17, MTLPixelFormatRGBA16Float, MTLPixelFormatRGBA16Float},
+        {30, 30, MTLPixelFormatPVRTC_RGB_2BPP, MTLPixelFormatPVRTC_RGB_2BPP_sRGB},
+        {31, 31, MTLPixelFormatPVRTC_RGBA_2BPP, MTLPixelFormatPVRTC_RGBA_2BPP_sRGB},
+        {32, 32, MTLPixelFormatPVRTC_RGB_4BPP, MTLPixelFormatPVRTC_RGB_4BPP_sRGB},
+        {33, 33, MTLPixelFormatPVRTC_RGBA_4BPP, MTLPixelFormatPVRTC_RGBA_4BPP_sRGB},
+        {41, 41, MTLPixelFormatEAC_R11Unorm, MTLPixelFormatEAC_R11Unorm},
+        {42, 42, MTLPixelFormatEAC_R11Snorm, MTLPixelFormatEAC_R11Snorm},
+        {43, 43, MTLPixelFormatEAC_RG11Unorm, MTLPixelFormatEAC_RG11Unorm},
+        {44, 44, MTLPixelFormatEAC_RG11Snorm, MTLPixelFormatEAC_RG11Snorm},
+        {45, 45, MTLPixelFormatETC2_RGB8, MTLPixelFormatETC2_RGB8_sRGB},
+        {46, 46, MTLPixelFormatETC2_RGB8A1, MTLPixelFormatETC2_RGB8A1_sRGB},
+        {47, 47, MTLPixelFormatEAC_RGBA8, MTLPixelFormatEAC_RGBA8_sRGB},
+    };
+    for (int format = 0; format < 64; ++format)
+    {
+        Upload expected = {format, format, MTLPixelFormatInvalid, MTLPixelFormatInvalid};
+        for (const Upload& u : uploads)
+            if (u.format == format)
+                expected = u;
+        const MetalUploadFormat got = MetalUploadFormatFor(static_cast<TextureFormat>(format));
+        EXPECT_EQ(int(got.uploadFormat), expected.upload) << format;
+        EXPECT_EQ(got.pixelFormat, expected.linear) << format;
+        EXPECT_EQ(got.srgbPixelFormat, expected.srgb) << format;
+    }
+
+    const uint32_t linear[] = {80, 0, 115, 0, 40, 42, 41, 70, 90, 92, 0, 125, 105, 65, 55, 25, 10, 123, 103, 53, 80};
+    const uint32_t srgb[] = {81, 0, 115, 0, 40, 42, 41, 71, 90, 92, 0, 125, 105, 65, 55, 25, 11, 123, 103, 53, 81};
+    for (int format = 0; format < 21; ++format)
+    {
+        EXPECT_EQ(MetalRenderTargetPixelFormat(format, false), linear[format]) << format;
+        EXPECT_EQ(MetalRenderTargetPixelFormat(format, true), srgb[format]) << format;
+    }
+    EXPECT_EQ(MetalRenderTargetPixelFormat(21, false), 0u);
+    EXPECT_EQ(MetalRenderTargetPixelFormat(-1, true), 0u);
+
+    for (uint32_t pixelFormat = 0; pixelFormat < 260; ++pixelFormat)
+    {
+        const TextureFormat expected = pixelFormat == MTLPixelFormatRGBA16Float ? RGBAHalf
+                                       : pixelFormat == MTLPixelFormatRGBA8Unorm ||
+                                               pixelFormat == MTLPixelFormatRGBA8Unorm_sRGB
+                                           ? RGBA32
+                                           : BGRA32;
+        EXPECT_EQ(MetalReadbackFormat(pixelFormat), expected) << pixelFormat;
+    }
+}
+
+TEST_F(MetalTextureTest, GrabsReadTheRectangleFromTheBottomLeftInBothPaths)
+{
+    // The back buffer's texture rows start at the top: the bottom row is 31.
+    MTLTexture* back = m_Color.metalTexture;
+    std::vector<uint8_t> rows(64 * 32 * 4);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            uint8_t* p = rows.data() + (y * 64 + x) * 4;
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(y);
+            p[2] = 0;
+            p[3] = 255;
+        }
+    MTLRegion all;
+    all.width = 64;
+    all.height = 32;
+    ASSERT_TRUE(back->ReplaceRegion(all, 0, 0, rows.data(), 64 * 4));
+
+    RenderSurfaceHandle same = m_Device->CreateRenderColorSurface(TextureID(70), 4, 2, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle half = m_Device->CreateRenderColorSurface(TextureID(71), 4, 2, 1, 0, kTexDim2D, 2, 0);
+    m_Device->GrabIntoRenderTexture(same, nullptr, 5, 1, 4, 2);
+    EXPECT_EQ(AsMetalSurface(same)->metalTexture->ReplaceCalls(), 0) << "no pass open: nothing";
+
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    m_Device->GrabIntoRenderTexture(same, nullptr, 5, 1, 4, 2);
+    EXPECT_EQ(GetMetalFrameState().passState, int(kMetalPassNotBegun));
+    ASSERT_EQ(CurrentPasses().size(), 2u);
+    EXPECT_TRUE(CurrentPasses()[1]->blit);
+    ASSERT_EQ(CurrentPasses()[1]->CallsOf(MetalCallKind::CopyFromTexture).size(), 1u);
+    // Rows 1 and 2 from the bottom are texture rows 30 and 29 (the top one first).
+    std::vector<uint8_t> copied(4 * 2 * 4);
+    MTLRegion grabbed;
+    grabbed.width = 4;
+    grabbed.height = 2;
+    ASSERT_TRUE(AsMetalSurface(same)->metalTexture->GetBytes(copied.data(), 16, grabbed, 0));
+    EXPECT_EQ(copied[0], 5);
+    EXPECT_EQ(copied[1], 29);
+    EXPECT_EQ(copied[16 + 12], 8);
+    EXPECT_EQ(copied[16 + 1], 30);
+
+    m_Device->BeforeDrawCall(false);
+    m_Device->GrabIntoRenderTexture(half, nullptr, 5, 1, 4, 2);
+    std::vector<uint16_t> halves(4 * 2 * 4);
+    ASSERT_TRUE(AsMetalSurface(half)->metalTexture->GetBytes(halves.data(), 32, grabbed, 0));
+    // BGRA bytes: the first byte is blue (x), the third red (0); halves
+    // within one step of the byte's value.
+    auto near = [](uint16_t half, float value) { return std::abs(int(half) - int(ConvertFloatToHalf(value))) <= 1; };
+    EXPECT_TRUE(near(halves[2], 5.0F / 255.0F)) << halves[2];
+    EXPECT_TRUE(near(halves[1], 29.0F / 255.0F)) << halves[1];
+    EXPECT_TRUE(near(halves[16 + 1], 30.0F / 255.0F)) << halves[17];
+    EXPECT_TRUE(near(halves[16 + 14], 8.0F / 255.0F)) << halves[30];
+    EXPECT_EQ(halves[3], ConvertFloatToHalf(1.0F));
+    EXPECT_EQ(GetMetalFrameState().passState, int(kMetalPassNotBegun));
+
+    // The next draw opens a pass that loads what was drawn so far.
+    m_Device->BeforeDrawCall(false);
+    EXPECT_EQ(CurrentPasses().back()->descriptor.colorAttachments[0].loadAction, MTLLoadActionLoad);
+    EndFrame(1);
+    ReleaseCommitted();
+    m_Device->DestroyRenderSurface(same);
+    m_Device->DestroyRenderSurface(half);
+}
+
+TEST_F(MetalTextureTest, AScreenshotMidPassMakesLaterDrawsReopenALoadingPass)
+{
+    StartFrame(1);
+    m_Device->Clear(1, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+    m_Device->BeforeDrawCall(false);
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, 4, 4, pixels.data()));
+    EXPECT_EQ(GetMetalFrameState().passState, int(kMetalPassNotBegun));
+    m_Device->BeforeDrawCall(false);
+    ASSERT_EQ(CurrentPasses().size(), 1u) << "a new command buffer";
+    EXPECT_EQ(CurrentPasses()[0]->descriptor.colorAttachments[0].loadAction, MTLLoadActionLoad);
+    EXPECT_EQ(CurrentPasses()[0]->descriptor.depthAttachment.loadAction, MTLLoadActionLoad);
+    EndFrame(1);
+    ReleaseCommitted();
+}
+} // namespace
