@@ -29,8 +29,14 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/BaseObject/AsyncOperation.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/Streaming/UserAuthorization.h"
+#include "ScriptAPI/GUILayoutUtility.h"
+#include "ScriptAPI/LayoutCell.h"
 #include "ScriptAPI/Resources.h"
 #include "ScriptAPI/TextGenerator.h"
+#include "ScriptAPI/UserAuthorizationDialog.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 #include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
@@ -192,6 +198,33 @@ public:
     }
 };
 
+// A window laid out automatically: it starts at (30, 40) smaller than its
+// contents, and the layout writes the size they need back into the window list.
+constexpr E::Rect kLayoutWindowStart{30.0F, 40.0F, 10.0F, 10.0F};
+constexpr int32_t kLayoutWindowId = 9;
+
+void LayoutWindowContents(int32_t)
+{
+    ++Taps().windowRuns;
+    E::GUILayoutControls::AutoTextButton(Durnex::NewString("A button laid out"), nullptr);
+    E::GUILayoutUtility::AddSpace(30.0F);
+    E::GUILayoutControls::AutoTextLabel(Durnex::NewString("And a label"), nullptr);
+}
+
+class LayoutWindowPanel : public E::DurnexBehaviour
+{
+public:
+    E::Rect rect;
+    void OnGUI()
+    {
+        ++Taps().clicks;
+        if (rect.width == 0.0F)
+            rect = kLayoutWindowStart;
+        rect = E::GUILayoutControls::LayoutWindow(kLayoutWindowId, rect, E::GuiWindowCallback::Create<&LayoutWindowContents>(),
+                                                  Durnex::NewString("Laid out"), nullptr);
+    }
+};
+
 void RegisterPressScripts(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -202,6 +235,11 @@ void RegisterPressScripts(Durnex::Image* image)
         .Parent<E::DurnexBehaviour>()
         .Field("look", &ButtonPanel::look, {.flags = kFieldPrivate | kFieldNotSerialized})
         .Method<&ButtonPanel::OnGUI>("OnGUI")
+        .Build();
+    ClassBuilder<LayoutWindowPanel>(image, "", "LayoutWindowPanel")
+        .Parent<E::DurnexBehaviour>()
+        .Field("rect", &LayoutWindowPanel::rect, {.flags = kFieldPrivate | kFieldNotSerialized})
+        .Method<&LayoutWindowPanel::OnGUI>("OnGUI")
         .Build();
     ClassBuilder<PressPanel>(image, "", "PressPanel")
         .Parent<E::DurnexBehaviour>()
@@ -397,6 +435,46 @@ TEST_F(GUIEventPlayerLoopTest, AScriptButtonFiresOncePerTapAndAPressOnTheWindowF
         EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
 }
 
+// An automatic-layout window in the player loop: its root is placed at the
+// rect the window list holds, clamped to what its contents measure, and the
+// list takes the laid-out rect back, which the script gets at the next frame.
+TEST_F(GUIEventPlayerLoopTest, ALayoutWindowIsPlacedAtItsListRectSizedByItsContentsAndWrittenBack)
+{
+    Taps() = TapNotes();
+    // The built-in skin the window is drawn in, found as the graphics start-up finds it.
+    Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
+    ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel("LayoutWindowPanel"));
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    Shader::SetBuiltinResourceFinder(nullptr);
+    EXPECT_GT(Taps().clicks, 0) << "the panel's OnGUI ran";
+    EXPECT_GT(Taps().windowRuns, 0) << "and its window's contents";
+    for (const std::string& message : m_Log->Messages())
+        EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
+    const GUIWindowManager* windows = GetGUIEventDispatcher()->GetKeyboardState().windows;
+    ASSERT_NE(windows, nullptr);
+    const GUIWindow* window = windows->FindWindow(kLayoutWindowId);
+    ASSERT_NE(window, nullptr);
+    Ref<E::LayoutState> state;
+    ASSERT_TRUE(E::GUILayoutUtility::windowLayoutsById->TryGetValue(kLayoutWindowId, state));
+    Ref<E::LayoutCellGroup> root = state->topGroup;
+    EXPECT_TRUE(root->isWindowTop);
+    EXPECT_TRUE(root->originAtZero);
+    EXPECT_EQ(root->windowNumber, kLayoutWindowId);
+    EXPECT_EQ(window->rect.x, kLayoutWindowStart.x) << "placed where the list holds it";
+    EXPECT_EQ(window->rect.y, kLayoutWindowStart.y);
+    EXPECT_GT(window->rect.width, kLayoutWindowStart.width) << "grown to its contents' minimum";
+    EXPECT_GT(window->rect.height, 30.0F + kLayoutWindowStart.height);
+    EXPECT_EQ(root->placedRect, (E::Rect{window->rect.x, window->rect.y, window->rect.width, window->rect.height}))
+        << "the list took the laid-out rect";
+    EXPECT_EQ(root->minimumWidth, window->rect.width);
+    ASSERT_EQ(root->cells->get_Count(), 3);
+    EXPECT_LT(root->cells->get_Item(0)->placedRect.x, kLayoutWindowStart.x) << "contents from the window's own corner";
+    EXPECT_EQ(root->cells->get_Item(1)->placedRect.height, 30.0F) << "the space";
+    for (const std::string& message : m_Log->Messages())
+        EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
+}
+
 // The built-in terrain script names the engine image's terrain component
 // class once read back from the built-in file.
 TEST_F(GUIEventPlayerLoopTest, TheBuiltInTerrainScriptResolvesToTheEnginesTerrainClass)
@@ -553,6 +631,132 @@ TEST_F(GUISkinFramePixelTest, TheDefaultSkinDrawsTheButtonAndTheWindowOverItAndT
     EXPECT_GT(window[1], window[0] + 40) << "the focused window's greener fill";
     // Outside both: the cleared blue.
     EXPECT_EQ(GUIColourAt(pixels, 120, 120), (std::vector<int>{0, 0, 255}));
+    for (const std::string& message : m_Log->Messages())
+        EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
+}
+
+// What the request's operation saw.
+int s_AuthorizationCompletions = 0;
+void CountAuthorizationCompletion(Object*, void*)
+{
+    ++s_AuthorizationCompletions;
+}
+
+// The operation a requester waits on; it reports its deletion.
+class WaitedAuthorization : public AsyncOperation
+{
+public:
+    explicit WaitedAuthorization(bool* deleted) : m_Deleted(deleted) { *m_Deleted = false; }
+    bool HasFinished() const override { return false; }
+    float ProgressFraction() const override { return 0.0F; }
+
+protected:
+    ~WaitedAuthorization() override { *m_Deleted = true; }
+
+private:
+    bool* m_Deleted;
+};
+
+// A pending request in the player loop on the real OpenGL ES 2.0 device:
+// the GUI makes the dialog, which shows centred on the screen in its own
+// skin; a finger's tap on its allow button grants the modes and completes
+// the operation once, and the dialog is gone a frame later.
+class AuthorizationDialogFrameTest : public GUIEventPlayerLoopTest
+{
+protected:
+    static constexpr int kSize = 512;
+    void SetUp() override
+    {
+        GUIEventPlayerLoopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Touches.Stop();
+        m_Touches.Start(kSize, kSize);
+        ASSERT_NO_FATAL_FAILURE(m_Renderer.Start(kSize));
+        // The dialog's script and the skin's, as the game's script list holds them.
+        for (const auto& [space, name] : {std::pair{"", "UserAuthorizationDialog"}, std::pair{"OrvelEngine", "GUISkin"}})
+        {
+            ScriptClass klass = FindScriptClassInImage(GetEngineScriptImage(), space, name);
+            ASSERT_NE(klass, nullptr) << name;
+            ASSERT_NE(CreateDurnexScriptForClass(klass), nullptr) << name;
+        }
+    }
+    void TearDown() override
+    {
+        // A request left pending releases its operation.
+        UserAuthorizationRecord& record = GetUserAuthorizationRecord();
+        if (record.requestedModes != 0)
+            record.Reply(false, false);
+        DestroyScene();
+        m_Renderer.Stop();
+        GUIEventPlayerLoopTest::TearDown();
+    }
+    static std::vector<int> GUIColourAt(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const uint8_t* rgb = &pixels[(static_cast<size_t>(kSize - 1 - y) * kSize + static_cast<size_t>(x)) * 4];
+        return {rgb[0], rgb[1], rgb[2]};
+    }
+
+    GUIFrameRenderer m_Renderer;
+};
+
+TEST_F(AuthorizationDialogFrameTest, APendingRequestShowsTheDialogCentredAndATapOnAllowGrantsIt)
+{
+    UserAuthorizationRecord& record = GetUserAuthorizationRecord();
+    record.grantedModes = 0;
+    record.requestedModes = 3;
+    bool deleted = false;
+    auto* operation = new WaitedAuthorization(&deleted);
+    operation->SetCompletionCallback(&CountAuthorizationCompletion, &CreateGameObjectWithComponents("Requester", {"Transform"}),
+                                     nullptr, nullptr);
+    record.pendingOperation = operation;
+    s_AuthorizationCompletions = 0;
+
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_NE(record.dialog, 0) << "the GUI made the dialog";
+    auto* dialogObject = dynamic_cast<GameObject*>(FindLiveObject(record.dialog));
+    ASSERT_NE(dialogObject, nullptr);
+    auto* behaviour = dynamic_cast<DurnexBehaviour*>(dialogObject->FindComponentExactClass(DurnexBehaviour::kClassID));
+    ASSERT_NE(behaviour, nullptr);
+    auto* dialog = reinterpret_cast<E::UserAuthorizationDialog*>(behaviour->GetScriptingObject());
+    ASSERT_NE(dialog, nullptr);
+    // 512 x 512: (256 - 192, 256 - 77).
+    EXPECT_EQ(dialog->dialogRect, (E::Rect{64, 179, 385, 155}));
+    EXPECT_NE(dialog->signImage.Get(), nullptr) << "the writer's warning sign";
+
+    const std::vector<uint8_t> pixels = m_Renderer.RenderedFrame();
+    const std::vector<int> clear{0, 0, 255};
+    EXPECT_NE(GUIColourAt(pixels, 64 + 20, 179 + 10), clear) << "the window's title bar";
+    EXPECT_NE(GUIColourAt(pixels, 64 + 380, 179 + 150), clear) << "its far corner";
+    EXPECT_EQ(GUIColourAt(pixels, 60, 250), clear) << "left of it";
+    EXPECT_EQ(GUIColourAt(pixels, 453, 250), clear) << "right of it";
+    EXPECT_EQ(GUIColourAt(pixels, 250, 175), clear) << "above it";
+    EXPECT_EQ(GUIColourAt(pixels, 250, 338), clear) << "below it";
+
+    // The allow button: the last cell of the bottom row, in the window's own space.
+    Ref<E::LayoutState> state;
+    ASSERT_TRUE(E::GUILayoutUtility::windowLayoutsById->TryGetValue(0, state));
+    Ref<E::LayoutCellGroup> buttons = Durnex::Cast<E::LayoutCellGroup>(state->topGroup->cells->get_Item(3));
+    ASSERT_EQ(buttons->cells->get_Count(), 5);
+    const E::Rect allow = buttons->cells->get_Item(4)->placedRect;
+    EXPECT_GT(allow.width, 0.0F);
+    const int x = static_cast<int>(dialog->dialogRect.x + allow.x + allow.width / 2);
+    const int y = static_cast<int>(dialog->dialogRect.y + allow.y + allow.height / 2);
+    const InstanceID dialogId = record.dialog;
+    const int finger = m_Touches.Down(x, kSize - y);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(record.requestedModes, 3) << "a press alone answers nothing";
+    m_Touches.Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(record.grantedModes, 3) << "allowed";
+    EXPECT_EQ(record.requestedModes, 0);
+    EXPECT_EQ(s_AuthorizationCompletions, 1) << "the operation completed once";
+    EXPECT_TRUE(deleted) << "and was released";
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(FindLiveObject(dialogId), nullptr) << "the dialog is gone a frame later";
+    EXPECT_EQ(record.dialog, 0);
+    EXPECT_EQ(s_AuthorizationCompletions, 1);
     for (const std::string& message : m_Log->Messages())
         EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
 }
