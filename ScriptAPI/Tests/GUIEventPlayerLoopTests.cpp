@@ -560,14 +560,13 @@ TEST_F(GUIEventPlayerLoopTest, TheLoopRunsTheFinalizersTheCollectorQueued)
     EXPECT_GT(CountedPressEvent::Finalized(), 100) << "a frame frees the dropped events' records";
 }
 
-// The same scene drawn by the player's render step on the real OpenGL ES 2.0
-// device, in the default skin of the built-in file our writer made: the
-// button shows the skin's button texture, the window its own texture over
-// the button's right part; taps reach them as before.
-class GUISkinFramePixelTest : public GUIEventPlayerLoopTest
+// The player loop drawing on the real OpenGL ES 2.0 device, on a square
+// screen of the size given, fingers on the same screen.
+template<int kFrameSize>
+class DeviceFrameTest : public GUIEventPlayerLoopTest
 {
 protected:
-    static constexpr int kSize = 128;
+    static constexpr int kSize = kFrameSize;
     void SetUp() override
     {
         GUIEventPlayerLoopTest::SetUp();
@@ -592,6 +591,14 @@ protected:
     }
 
     GUIFrameRenderer m_Renderer;
+};
+
+// The same scene drawn by the player's render step on the real OpenGL ES 2.0
+// device, in the default skin of the built-in file our writer made: the
+// button shows the skin's button texture, the window its own texture over
+// the button's right part; taps reach them as before.
+class GUISkinFramePixelTest : public DeviceFrameTest<128>
+{
 };
 
 TEST_F(GUISkinFramePixelTest, TheDefaultSkinDrawsTheButtonAndTheWindowOverItAndTapsReachThem)
@@ -661,18 +668,14 @@ private:
 // the GUI makes the dialog, which shows centred on the screen in its own
 // skin; a finger's tap on its allow button grants the modes and completes
 // the operation once, and the dialog is gone a frame later.
-class AuthorizationDialogFrameTest : public GUIEventPlayerLoopTest
+class AuthorizationDialogFrameTest : public DeviceFrameTest<512>
 {
 protected:
-    static constexpr int kSize = 512;
     void SetUp() override
     {
-        GUIEventPlayerLoopTest::SetUp();
+        DeviceFrameTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Touches.Stop();
-        m_Touches.Start(kSize, kSize);
-        ASSERT_NO_FATAL_FAILURE(m_Renderer.Start(kSize));
         // The dialog's script and the skin's, as the game's script list holds them.
         for (const auto& [space, name] : {std::pair{"", "UserAuthorizationDialog"}, std::pair{"OrvelEngine", "GUISkin"}})
         {
@@ -687,17 +690,8 @@ protected:
         UserAuthorizationRecord& record = GetUserAuthorizationRecord();
         if (record.requestedModes != 0)
             record.Reply(false, false);
-        DestroyScene();
-        m_Renderer.Stop();
-        GUIEventPlayerLoopTest::TearDown();
+        DeviceFrameTest::TearDown();
     }
-    static std::vector<int> GUIColourAt(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const uint8_t* rgb = &pixels[(static_cast<size_t>(kSize - 1 - y) * kSize + static_cast<size_t>(x)) * 4];
-        return {rgb[0], rgb[1], rgb[2]};
-    }
-
-    GUIFrameRenderer m_Renderer;
 };
 
 TEST_F(AuthorizationDialogFrameTest, APendingRequestShowsTheDialogCentredAndATapOnAllowGrantsIt)

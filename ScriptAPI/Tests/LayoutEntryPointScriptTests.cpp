@@ -16,6 +16,7 @@
 #include "ScriptAPI/LayoutCell.h"
 #include "ScriptAPI/ScriptableObject.h"
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
+#include "ScriptAPI/TestSupport/GUIPassSupport.h"
 #include "ScriptAPI/Tests/EngineImageFixture.h"
 
 namespace LayoutEntryPointScriptTests
@@ -37,22 +38,12 @@ Ref<System::String> S(const char* text)
     return Durnex::NewString(text);
 }
 
-// A style of a fixed size that neither stretches nor keeps a margin.
-Ref<E::GUIStyle> FixedStyle(float width, float height)
-{
-    Ref<E::GUIStyle> style = Durnex::New<E::GUIStyle>();
-    auto& record = *static_cast<::GUIStyle*>(style->m_Ptr);
-    record.m_FixedWidth = width;
-    record.m_FixedHeight = height;
-    record.m_StretchWidth = 0;
-    record.m_StretchHeight = 0;
-    return style;
-}
+using GUIPassSupport::FixedSizeStyle;
 
 // A scroll bar style: its fixed thickness and its margin toward the view.
 Ref<E::GUIStyle> BarStyle(float width, float height, int32_t marginLeft, int32_t marginTop)
 {
-    Ref<E::GUIStyle> style = FixedStyle(width, height);
+    Ref<E::GUIStyle> style = FixedSizeStyle(width, height);
     style->set_margin(Durnex::New<E::RectOffset>(marginLeft, 0, marginTop, 0));
     return style;
 }
@@ -97,23 +88,11 @@ protected:
     template<class Body>
     System::Exception* OnePass(int64_t type, Vector2f mouse, Body body, int32_t layoutKind = 1)
     {
-        System::Exception* master = DurnexTest::RaisedBy([] { E::Event::Internal_MakeMasterEventCurrent(); });
-        if (master != nullptr)
-            return master;
-        GUIState& state = GetGUIState();
-        NativeEvent& event = state.GetCurrentEvent();
-        event.type = type;
-        event.mousePosition = mouse;
-        state.clipState.BeginOnGUI(event);
-        state.BeginOnGUI(m_Ids);
-        System::Exception* raised = DurnexTest::RaisedBy([&] {
+        return GUIPassSupport::RunPass(m_Ids, type, mouse, [&] {
             E::GUIUtility::BeginGUI(1, kOwner, 1);
             body();
             E::GUIUtility::EndGUI(layoutKind);
         });
-        state.EndOnGUI();
-        state.clipState.EndOnGUI(state.GetCurrentEvent());
-        return raised;
     }
     // The layout pass, then the event's own.
     template<class Body>
@@ -144,11 +123,11 @@ TEST_F(LayoutEntryPointTest, AutoFormsReserveTheirSkinStylesCellAndRunThePlainCo
     Ref<E::GUISkin> skin;
     ASSERT_EQ(DurnexTest::RaisedBy([&] {
                   skin = E::ScriptableObject::CreateInstance<E::GUISkin>();
-                  skin->set_label(FixedStyle(60, 10));
-                  skin->set_button(FixedStyle(70, 20));
-                  skin->set_toggle(FixedStyle(30, 30));
-                  skin->set_horizontalSlider(FixedStyle(90, 12));
-                  skin->set_textField(FixedStyle(80, 18));
+                  skin->set_label(FixedSizeStyle(60, 10));
+                  skin->set_button(FixedSizeStyle(70, 20));
+                  skin->set_toggle(FixedSizeStyle(30, 30));
+                  skin->set_horizontalSlider(FixedSizeStyle(90, 12));
+                  skin->set_textField(FixedSizeStyle(80, 18));
               }),
               nullptr);
     struct Seen
@@ -205,7 +184,7 @@ TEST_F(LayoutEntryPointTest, AutoFormsReserveTheirSkinStylesCellAndRunThePlainCo
 
     // The styled forms take the given style; outside a GUI pass the rect
     // request raises the argument exception.
-    Ref<E::GUIStyle> own = FixedStyle(11, 7);
+    Ref<E::GUIStyle> own = FixedSizeStyle(11, 7);
     ASSERT_NO_FATAL_FAILURE(Pass(kEventRepaint, Vector2f(0, 0), [&] {
         C::AutoLabelStyled(E::GUIContent::ScratchText(S("a")), own, nullptr);
         C::AutoTextButtonStyled(S("b"), own, nullptr);
@@ -390,7 +369,7 @@ TEST_F(LayoutEntryPointTest, ScriptsOpenGroupsAndAreasOfTheKindTheirTypeNames)
     }
 
     // Through the script calls at the layout event, then read back at the repaint.
-    Ref<E::GUIStyle> style = FixedStyle(25, 5);
+    Ref<E::GUIStyle> style = FixedSizeStyle(25, 5);
     Ref<E::LayoutCellGroup> group, area;
     auto body = [&] {
         Ref<E::GUIStyle> none = E::GUIStyle::get_none();

@@ -19,6 +19,7 @@
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/GUI.h"
 #include "ScriptAPI/LayoutCell.h"
+#include "ScriptAPI/TestSupport/GUIPassSupport.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/Tests/EngineImageFixture.h"
 #include "ScriptAPI/UserAuthorizationDialog.h"
@@ -99,25 +100,13 @@ protected:
     // runs them in the dialog's own skin with its rect forced.
     System::Exception* WindowPass(int64_t type, Vector2f mouse, const Ref<E::UserAuthorizationDialog>& dialog)
     {
-        System::Exception* master = DurnexTest::RaisedBy([] { E::Event::Internal_MakeMasterEventCurrent(); });
-        if (master != nullptr)
-            return master;
-        GUIState& state = GetGUIState();
-        NativeEvent& event = state.GetCurrentEvent();
-        event.type = type;
-        event.mousePosition = mouse;
-        state.clipState.BeginOnGUI(event);
-        state.BeginOnGUI(m_Ids);
-        System::Exception* raised = DurnexTest::RaisedBy([&] {
+        return GUIPassSupport::RunPass(m_Ids, type, mouse, [&] {
             E::GUIUtility::BeginGUI(1, 61, 0);
             Ref<E::GUISkin> skin = E::UserAuthorizationDialog::BuildSkin();
             E::GUI::CallWindowDelegate(E::GuiWindowCallback::Create<&E::UserAuthorizationDialog::DrawDialogBody>(dialog), 0,
                                        skin, 1, 385, 155, skin->get_window());
             E::GUIUtility::EndGUI(0);
         });
-        state.EndOnGUI();
-        state.clipState.EndOnGUI(state.GetCurrentEvent());
-        return raised;
     }
     static std::string Described(System::Exception* raised)
     {

@@ -14,6 +14,7 @@
 #include "ScriptAPI/GUI.h"
 #include "ScriptAPI/LayoutCell.h"
 #include "ScriptAPI/ScriptableObject.h"
+#include "ScriptAPI/TestSupport/GUIPassSupport.h"
 #include "TouchUI/Animation/AnimationParams.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Animation/ScriptEditorGui.h"
@@ -31,16 +32,7 @@ using kit_test::RecordingEditorFields;
 
 constexpr int32_t kEditorOwner = 3131;
 
-// A style of a fixed size, so that nothing is measured with a font.
-Ref<E::GUIStyle> FixedStyle(float width, float height)
-{
-    Ref<E::GUIStyle> style = Durnex::New<E::GUIStyle>();
-    auto& record = *static_cast<::GUIStyle*>(style->m_Ptr);
-    record.m_FixedWidth = width;
-    record.m_FixedHeight = height;
-    record.m_StretchWidth = 0;
-    return style;
-}
+using GUIPassSupport::FixedSizeStyle;
 
 class ScriptEditorGuiTest : public kit_player::AnimationPlayerBench
 {
@@ -60,24 +52,14 @@ protected:
     // the caller's first row, for an event at the mouse position.
     void OnePass(int64_t type, Vector2f mouse, IEditorFields& fields)
     {
-        System::Exception* raised = DurnexTest::RaisedBy([] { E::Event::Internal_MakeMasterEventCurrent(); });
-        ASSERT_EQ(raised, nullptr);
-        GUIState& state = GetGUIState();
-        NativeEvent& event = state.GetCurrentEvent();
-        event.type = type;
-        event.mousePosition = mouse;
-        state.changed = 0;
-        state.clipState.BeginOnGUI(event);
-        state.BeginOnGUI(m_Ids);
-        raised = DurnexTest::RaisedBy([&] {
+        GetGUIState().changed = 0;
+        System::Exception* raised = GUIPassSupport::RunPass(m_Ids, type, mouse, [&] {
             E::GUIUtility::BeginGUI(1, kEditorOwner, 1);
             E::GUI::set_activeSkin(m_Skin);
             GetEditorGui()->BeginRow();
             params.DrawEditor(AnimationKind::Grow, nullptr, &fields, false);
             E::GUIUtility::EndGUI(1);
         });
-        state.EndOnGUI();
-        state.clipState.EndOnGUI(state.GetCurrentEvent());
         ASSERT_EQ(raised, nullptr) << DurnexTest::RaisedClassName(raised);
     }
     void Pass(int64_t type, Vector2f mouse, IEditorFields& fields)
@@ -110,9 +92,9 @@ TEST_F(ScriptEditorGuiTest, TheRecordsEditorLaysItsRowsOutAndATapOnItsToggleMark
 
     ASSERT_EQ(DurnexTest::RaisedBy([&] {
                   m_Skin = E::ScriptableObject::CreateInstance<E::GUISkin>();
-                  m_Skin->set_toggle(FixedStyle(40, 20));
-                  m_Skin->set_button(FixedStyle(60, 20));
-                  m_Skin->set_label(FixedStyle(50, 20));
+                  m_Skin->set_toggle(FixedSizeStyle(40, 20));
+                  m_Skin->set_button(FixedSizeStyle(60, 20));
+                  m_Skin->set_label(FixedSizeStyle(50, 20));
               }),
               nullptr);
     // An endless run shows the looping toggles.
