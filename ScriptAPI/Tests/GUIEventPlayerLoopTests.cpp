@@ -486,6 +486,30 @@ TEST_F(GUIEventPlayerLoopTest, TheBuiltInTerrainScriptResolvesToTheEnginesTerrai
     EXPECT_EQ(script->GetScriptClass(), terrainClass);
 }
 
+// The built-in permission dialog's script names the engine image's dialog
+// class, and the writer drew its warning sign: a yellow triangle with a dark
+// mark on a clear ground.
+TEST_F(GUIEventPlayerLoopTest, TheBuiltInDialogScriptNamesTheDialogClassAndItsSignIsDrawn)
+{
+    auto* script = dynamic_cast<DurnexScript*>(FindBuiltinResource(ClassNameToId("DurnexScript"), "UserAuthorizationDialog"));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->GetScriptClass(), FindScriptClassInImage(GetEngineScriptImage(), "", "UserAuthorizationDialog"));
+    auto* sign = dynamic_cast<Texture2D*>(FindBuiltinResource(ClassNameToId("Texture2D"), "WarningSign.psd"));
+    ASSERT_NE(sign, nullptr);
+    ASSERT_EQ(sign->GetDataWidth(), 64);
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    ASSERT_TRUE(sign->GetPixels32(0, pixels.data()));
+    auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4]; };
+    EXPECT_EQ(at(1, 60)[3], 0) << "a clear corner";
+    const uint8_t* inside = at(20, 12);
+    EXPECT_GT(inside[0], 200) << "yellow inside the triangle";
+    EXPECT_GT(inside[1], 150);
+    EXPECT_LT(inside[2], 80);
+    const uint8_t* mark = at(32, 30);
+    EXPECT_LT(mark[0], 80) << "the exclamation mark is dark";
+    EXPECT_EQ(mark[3], 255);
+}
+
 // The built-in file our writer made while the engine's image ran: the skin
 // behaviour carries its GUISkin script, its font and twenty named styles
 // whose backgrounds are the skin textures the writer drew; every skin mode
