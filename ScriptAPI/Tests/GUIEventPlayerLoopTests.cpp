@@ -20,7 +20,9 @@
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/Font.h"
@@ -195,6 +197,32 @@ public:
     {
         ++Finalized();
         E::Event::Finalize();
+    }
+};
+
+// The script exceptions the engine logs while it lives: they are written
+// past the log capture's hook, so a test that must see none records them.
+class ScriptExceptionRecorder
+{
+public:
+    ScriptExceptionRecorder()
+    {
+        ScriptComponentTest::LoggedExceptions().clear();
+        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
+    }
+    ~ScriptExceptionRecorder()
+    {
+        SetScriptExceptionEntryWriter(nullptr);
+        ScriptComponentTest::LoggedExceptions().clear();
+    }
+    ScriptExceptionRecorder(const ScriptExceptionRecorder&) = delete;
+    ScriptExceptionRecorder& operator=(const ScriptExceptionRecorder&) = delete;
+    static std::vector<std::string> Messages()
+    {
+        std::vector<std::string> messages;
+        for (const ScriptComponentTest::LoggedException& entry : ScriptComponentTest::LoggedExceptions())
+            messages.push_back(entry.message);
+        return messages;
     }
 };
 
@@ -441,6 +469,7 @@ TEST_F(GUIEventPlayerLoopTest, AScriptButtonFiresOncePerTapAndAPressOnTheWindowF
 TEST_F(GUIEventPlayerLoopTest, ALayoutWindowIsPlacedAtItsListRectSizedByItsContentsAndWrittenBack)
 {
     Taps() = TapNotes();
+    const ScriptExceptionRecorder exceptions;
     // The built-in skin the window is drawn in, found as the graphics start-up finds it.
     Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
     ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel("LayoutWindowPanel"));
@@ -449,8 +478,6 @@ TEST_F(GUIEventPlayerLoopTest, ALayoutWindowIsPlacedAtItsListRectSizedByItsConte
     Shader::SetBuiltinResourceFinder(nullptr);
     EXPECT_GT(Taps().clicks, 0) << "the panel's OnGUI ran";
     EXPECT_GT(Taps().windowRuns, 0) << "and its window's contents";
-    for (const std::string& message : m_Log->Messages())
-        EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
     const GUIWindowManager* windows = GetGUIEventDispatcher()->GetKeyboardState().windows;
     ASSERT_NE(windows, nullptr);
     const GUIWindow* window = windows->FindWindow(kLayoutWindowId);
@@ -471,8 +498,7 @@ TEST_F(GUIEventPlayerLoopTest, ALayoutWindowIsPlacedAtItsListRectSizedByItsConte
     ASSERT_EQ(root->cells->get_Count(), 3);
     EXPECT_LT(root->cells->get_Item(0)->placedRect.x, kLayoutWindowStart.x) << "contents from the window's own corner";
     EXPECT_EQ(root->cells->get_Item(1)->placedRect.height, 30.0F) << "the space";
-    for (const std::string& message : m_Log->Messages())
-        EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
+    EXPECT_EQ(ScriptExceptionRecorder::Messages(), std::vector<std::string>()) << "no script raised";
 }
 
 // The built-in terrain script names the engine image's terrain component
@@ -729,6 +755,7 @@ TEST_F(AuthorizationDialogFrameTest, APendingRequestShowsTheDialogCentredAndATap
                                      nullptr, nullptr);
     record.pendingOperation = operation;
     s_AuthorizationCompletions = 0;
+    const ScriptExceptionRecorder exceptions;
 
     for (int frame = 0; frame < 3; ++frame)
         ASSERT_NO_FATAL_FAILURE(Frame());
@@ -775,8 +802,7 @@ TEST_F(AuthorizationDialogFrameTest, APendingRequestShowsTheDialogCentredAndATap
     EXPECT_EQ(FindLiveObject(dialogId), nullptr) << "the dialog is gone a frame later";
     EXPECT_EQ(record.dialog, 0);
     EXPECT_EQ(s_AuthorizationCompletions, 1);
-    for (const std::string& message : m_Log->Messages())
-        EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
+    EXPECT_EQ(ScriptExceptionRecorder::Messages(), std::vector<std::string>()) << "no script raised";
 }
 } // namespace
 } // namespace GUIEventPlayerLoopTests
