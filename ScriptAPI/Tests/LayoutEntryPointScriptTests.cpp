@@ -275,12 +275,18 @@ TEST_F(LayoutEntryPointTest, AScrollAreaTakesBarsWhereItsContentDoesNotFitAndOff
         bool horizontalBar;
         float viewWidth, viewHeight;
         float contentPlacedWidth;
+        bool alwaysHorizontal = false, alwaysVertical = false;
     };
     const Case cases[] = {
         {"too wide", 200, 100, 300, 50, true, 300, 83, 300},
         {"fits", 400, 100, 300, 50, false, 400, 100, 400},
         // Too high: re-placed beside the vertical bar (400 - 12 - 3).
         {"too high", 400, 100, 100, 300, false, 385, 300, 385},
+        // The always-shown vertical bar takes its room from the view even
+        // when the content fits; the always-shown horizontal one is decided
+        // again by the placement and takes no height when the content fits.
+        {"vertical bar always", 400, 100, 100, 50, false, 385, 100, 385, false, true},
+        {"horizontal bar always", 400, 100, 100, 50, false, 400, 100, 400, true, false},
     };
     for (const Case& c : cases)
     {
@@ -289,7 +295,8 @@ TEST_F(LayoutEntryPointTest, AScrollAreaTakesBarsWhereItsContentDoesNotFitAndOff
         E::Rect read{};
         auto body = [&] {
             U::BeginFixedArea(E::Rect{10, 20, c.areaWidth, c.areaHeight});
-            U::BeginScrollAreaFull(E::Vector2{0, 0}, false, false, horizontalBar, verticalBar, background, nullptr);
+            U::BeginScrollAreaFull(E::Vector2{0, 0}, c.alwaysHorizontal, c.alwaysVertical, horizontalBar, verticalBar, background,
+                                   nullptr);
             area = Durnex::Cast<E::LayoutScrollGroup>(U::current->topGroup);
             read = U::ReserveRangeRect(c.contentWidth, 10000, c.contentHeight, c.contentHeight, stretching, nullptr);
             U::EndScrollArea();
