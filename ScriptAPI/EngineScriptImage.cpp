@@ -98,6 +98,7 @@
 #include "ScriptAPI/GUIStyle.h"
 #include "ScriptAPI/SendMouseEvents.h"
 #include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/UserAuthorizationDialog.h"
 
 // The value types cross to the engine by address: their layouts are the engine's.
 static_assert(sizeof(OrvelEngine::Vector2) == 8 && sizeof(OrvelEngine::Vector2) == sizeof(Vector2f));
@@ -281,6 +282,7 @@ void RegisterEngineGUIClasses(Durnex::Image* image)
     OrvelEngine::RegisterLayoutCellClasses(image);
     OrvelEngine::RegisterLayoutUtilityClass(image);
     OrvelEngine::RegisterGUIClasses(image);
+    OrvelEngine::RegisterUserAuthorizationDialogClass(image);
 }
 
 void RegisterEngineTerrainClasses(Durnex::Image* image)

@@ -118,7 +118,7 @@ Ref<LayoutCellGroup> GroupAt(const Ref<LayoutCellGroup>& group, int32_t index)
 
 void BeginStack(Ref<GUIContent> content, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules, bool vertically)
 {
-    Ref<LayoutCellGroup> group = GUILayoutUtility::OpenGroup(style, rules, Durnex::ClassOf<LayoutCellGroup>());
+    Ref<LayoutCellGroup> group = GUILayoutUtility::OpenGroup(style, rules, Durnex::TypeOf<LayoutCellGroup>());
     group->stacksVertically = vertically;
     if (style.Get() != GUIStyle::get_none().Get() || content.Get() != GUIContent::get_none().Get())
         GUI::DrawBox(group->placedRect, content, style);
@@ -151,8 +151,9 @@ void GUILayoutUtility::BeginWindowLayout(int32_t windowId, Ref<GUIStyle> style, 
     BeginTree(SelectLayoutState(windowId, true), &style, windowId, rules);
 }
 
-Ref<LayoutCellGroup> GUILayoutUtility::CreateGroupOfKind(Durnex::Class* groupClass)
+Ref<LayoutCellGroup> GUILayoutUtility::CreateGroupOfKind(Ref<System::Type> groupType)
 {
+    Durnex::Class* groupClass = Durnex::ClassFromTypeObject(groupType.Get());
     if (groupClass == nullptr || !Durnex::ClassDerivesFrom(groupClass, Durnex::ClassOf<LayoutCellGroup>()))
         Durnex::ThrowArgumentException("A layout group must be a LayoutCellGroup or derive from it.");
     Ref<LayoutCellGroup> group(static_cast<LayoutCellGroup*>(Durnex::NewObject(groupClass)));
@@ -165,7 +166,7 @@ Ref<LayoutCellGroup> GUILayoutUtility::CreateGroupOfKind(Durnex::Class* groupCla
     return group;
 }
 
-Ref<LayoutCellGroup> GUILayoutUtility::OpenGroup(Ref<GUIStyle> style, Ref<LayoutRuleArray> rules, Durnex::Class* groupClass)
+Ref<LayoutCellGroup> GUILayoutUtility::OpenGroup(Ref<GUIStyle> style, Ref<LayoutRuleArray> rules, Ref<System::Type> groupClass)
 {
     const Ref<LayoutState> state = Current();
     const EventType type = CurrentType();
@@ -192,7 +193,7 @@ Ref<LayoutCellGroup> GUILayoutUtility::OpenGroup(Ref<GUIStyle> style, Ref<Layout
     return group;
 }
 
-Ref<LayoutCellGroup> GUILayoutUtility::OpenArea(Ref<GUIStyle> style, Durnex::Class* groupClass)
+Ref<LayoutCellGroup> GUILayoutUtility::OpenArea(Ref<GUIStyle> style, Ref<System::Type> groupClass)
 {
     const Ref<LayoutState> state = Current();
     const EventType type = CurrentType();
@@ -220,7 +221,7 @@ Ref<LayoutCellGroup> GUILayoutUtility::OpenArea(Ref<GUIStyle> style, Durnex::Cla
 void GUILayoutUtility::BeginFixedAreaWithContent(Rect screenRect, Ref<GUIContent> content, Ref<GUIStyle> style)
 {
     GUIUtility::RequireOnGUI();
-    Ref<LayoutCellGroup> area = OpenArea(style, Durnex::ClassOf<LayoutCellGroup>());
+    Ref<LayoutCellGroup> area = OpenArea(style, Durnex::TypeOf<LayoutCellGroup>());
     if (CurrentType() == EventType::Layout)
     {
         area->originAtZero = true;
@@ -247,6 +248,43 @@ void GUILayoutUtility::EndFixedArea()
     state->openGroups->Pop();
     state->topGroup = Durnex::Cast<LayoutCellGroup>(state->openGroups->Peek());
     GUIClip::Pop();
+}
+
+Vector2 GUILayoutUtility::BeginScrollAreaFull(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                              Ref<GUIStyle> horizontalBar, Ref<GUIStyle> verticalBar, Ref<GUIStyle> background,
+                                              Ref<LayoutRuleArray> rules)
+{
+    GUIUtility::RequireOnGUI();
+    Ref<LayoutScrollGroup> area =
+        Durnex::Cast<LayoutScrollGroup>(OpenGroup(background, nullptr, Durnex::TypeOf<LayoutScrollGroup>()));
+    if (CurrentType() == EventType::Layout)
+    {
+        area->horizontalBarStyle = horizontalBar;
+        area->verticalBarStyle = verticalBar;
+        area->originAtZero = true;
+        area->stacksVertically = true;
+        area->widthStretch = area->heightStretch = 1;
+        area->showsVerticalBar = alwaysShowVertical;
+        area->showsHorizontalBar = alwaysShowHorizontal;
+        area->TakeRules(rules);
+    }
+    return GUI::OpenScrollView(area->placedRect, scrollPosition, Rect{0, 0, area->viewWidth, area->viewHeight},
+                               alwaysShowHorizontal, alwaysShowVertical, horizontalBar, verticalBar, background);
+}
+
+Vector2 GUILayoutUtility::BeginScrollArea(Vector2 scrollPosition, Ref<LayoutRuleArray> rules)
+{
+    Ref<GUISkin> skin = GUI::get_activeSkin();
+    if (skin.Get() == nullptr)
+        Durnex::ThrowNullReferenceException("There is no current GUI skin.");
+    return BeginScrollAreaFull(scrollPosition, false, false, skin->get_horizontalScrollbar(), skin->get_verticalScrollbar(),
+                               skin->get_scrollView(), rules);
+}
+
+void GUILayoutUtility::EndScrollAreaWheel(bool handleScrollWheel)
+{
+    EndLayoutGroup();
+    GUI::CloseScrollView(handleScrollWheel);
 }
 
 void GUILayoutUtility::EndLayoutGroup()
@@ -408,6 +446,9 @@ void RegisterLayoutUtilityClass(Durnex::Image* image)
         .Method<&GUILayoutUtility::SelectLayoutState>("SelectLayoutState")
         .Method<&GUILayoutUtility::BeginLayout>("BeginLayout")
         .Method<&GUILayoutUtility::BeginWindowLayout>("BeginWindowLayout")
+        .Method<&GUILayoutUtility::OpenGroup>("OpenGroup")
+        .Method<&GUILayoutUtility::OpenArea>("OpenArea")
+        .Method<&GUILayoutUtility::CreateGroupOfKind>("CreateGroupOfKind")
         .Method<&GUILayoutUtility::EndLayoutGroup>("EndLayoutGroup")
         .Method<&GUILayoutUtility::ReserveRect>("ReserveRect")
         .Method<&GUILayoutUtility::ReserveSizedRect>("ReserveSizedRect")
@@ -429,6 +470,10 @@ void RegisterLayoutUtilityClass(Durnex::Image* image)
         .Method<&GUILayoutUtility::BeginFixedAreaWithContent>("BeginFixedAreaWithContent")
         .Method<&GUILayoutUtility::BeginFixedArea>("BeginFixedArea")
         .Method<&GUILayoutUtility::EndFixedArea>("EndFixedArea")
+        .Method<&GUILayoutUtility::BeginScrollAreaFull>("BeginScrollAreaFull")
+        .Method<&GUILayoutUtility::BeginScrollArea>("BeginScrollArea")
+        .Method<&GUILayoutUtility::EndScrollAreaWheel>("EndScrollAreaWheel")
+        .Method<&GUILayoutUtility::EndScrollArea>("EndScrollArea")
         .Method<&GUILayoutUtility::get_spacerStyle>("get_spacerStyle")
         .Build();
 }

@@ -3,7 +3,10 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Platform/ScriptRuntime/ScriptReflection.h"
+#include "ScriptAPI/GuiWindowCallback.h"
 #include "ScriptAPI/Rect.h"
+#include "ScriptAPI/Vector2.h"
 
 namespace OrvelEngine
 {
@@ -12,6 +15,7 @@ class GUIStyle;
 class GUIContent;
 class LayoutCellGroup;
 class LayoutState;
+class Texture;
 
 // OrvelEngine.LayoutRule: one size option of the automatic layout: what it
 // sets (its kind) and a boxed value: a float for the width and height
@@ -41,7 +45,28 @@ public:
 };
 using LayoutRuleArray = Durnex::Array<Ref<LayoutRule>>;
 
-// OrvelEngine.GUILayoutControls: the size options scripts pass.
+// OrvelEngine.LayoutWindowBody: what an automatic-layout window runs in
+// every pass: its window root is made ready for the layout (or rewound for
+// the other events), then the script's own window function runs.
+class LayoutWindowBody : public System::Object
+{
+public:
+    Ref<GuiWindowCallback> function;
+    Rect windowRect;
+    Ref<LayoutRuleArray> rules;
+    Ref<GUIStyle> windowStyle;
+
+    // The title is drawn by the window itself and not kept here.
+    void ctor(Ref<GuiWindowCallback> windowFunction, Rect rect, Ref<GUIContent> title, Ref<GUIStyle> style,
+              Ref<LayoutRuleArray> sizeRules);
+    void Run(int32_t windowNumber);
+};
+
+// OrvelEngine.GUILayoutControls: the size options scripts pass, the
+// automatic-layout windows and the automatic-layout forms of the controls:
+// each asks the layout for its rect with its content, style and rules and
+// runs the plain control there. Forms without a style take the current
+// skin's.
 struct GUILayoutControls
 {
     static Ref<LayoutRule> ExactWidth(float width);
@@ -50,6 +75,30 @@ struct GUILayoutControls
     // Weight 1 when set, else 0.
     static Ref<LayoutRule> GrowWidth(bool grow);
     static Ref<LayoutRule> GrowHeight(bool grow);
+
+    static Rect LayoutWindow(int32_t windowNumber, Rect rect, Ref<GuiWindowCallback> function, Ref<System::String> title,
+                             Ref<LayoutRuleArray> rules);
+    static Rect LayoutWindowFull(int32_t windowNumber, Rect rect, Ref<GuiWindowCallback> function, Ref<GUIContent> content,
+                                 Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
+
+    static void AutoImageLabel(Ref<Texture> image, Ref<LayoutRuleArray> rules);
+    static void AutoTextLabel(Ref<System::String> text, Ref<LayoutRuleArray> rules);
+    static void AutoLabelStyled(Ref<GUIContent> content, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
+    static bool AutoTextButton(Ref<System::String> text, Ref<LayoutRuleArray> rules);
+    static bool AutoContentButton(Ref<GUIContent> content, Ref<LayoutRuleArray> rules);
+    static bool AutoTextButtonStyled(Ref<System::String> text, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
+    static bool AutoButtonStyled(Ref<GUIContent> content, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
+    static bool AutoContentToggle(bool value, Ref<GUIContent> content, Ref<LayoutRuleArray> rules);
+    static bool AutoToggleStyled(bool value, Ref<GUIContent> content, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
+    static float AutoSlider(float value, float leftValue, float rightValue, Ref<LayoutRuleArray> rules);
+    static float AutoSliderStyled(float value, float leftValue, float rightValue, Ref<GUIStyle> slider, Ref<GUIStyle> thumb,
+                                  Ref<LayoutRuleArray> rules);
+    // A single-line field of any length in the skin's text-field style.
+    static Ref<System::String> AutoTextField(Ref<System::String> text, Ref<LayoutRuleArray> rules);
+    // While the field has the keyboard its size takes the input method's
+    // composition into account. Returns the field's text.
+    static Ref<System::String> AutoTextFieldFull(Ref<System::String> text, int32_t maxLength, bool multiline,
+                                                 Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
 };
 
 // OrvelEngine.GUILayoutUtility: the automatic layout's passes. Each script
@@ -64,8 +113,8 @@ struct GUILayoutUtility
     // Rules null: the window's group gets no size rules.
     static void BeginWindowLayout(int32_t windowId, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
     // The group class must be LayoutCellGroup or derive from it.
-    static Ref<LayoutCellGroup> OpenGroup(Ref<GUIStyle> style, Ref<LayoutRuleArray> rules, Durnex::Class* groupClass);
-    static Ref<LayoutCellGroup> OpenArea(Ref<GUIStyle> style, Durnex::Class* groupClass);
+    static Ref<LayoutCellGroup> OpenGroup(Ref<GUIStyle> style, Ref<LayoutRuleArray> rules, Ref<System::Type> groupClass);
+    static Ref<LayoutCellGroup> OpenArea(Ref<GUIStyle> style, Ref<System::Type> groupClass);
     static void EndLayoutGroup();
     static Rect ReserveRect(Ref<GUIContent> content, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
     static Rect ReserveSizedRect(float width, float height, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
@@ -75,7 +124,7 @@ struct GUILayoutUtility
     static void RunScreenLayout();
     static void LayoutWindowGroups(Ref<LayoutCellGroup> freeGroups);
     static void LayoutOneGroup(Ref<LayoutCellGroup> group);
-    static Ref<LayoutCellGroup> CreateGroupOfKind(Durnex::Class* groupClass);
+    static Ref<LayoutCellGroup> CreateGroupOfKind(Ref<System::Type> groupClass);
     static void Internal_MoveWindow(int32_t windowId, Rect rect);
     static Rect Internal_GetWindowRect(int32_t windowId);
 
@@ -94,6 +143,15 @@ struct GUILayoutUtility
     static void BeginFixedArea(Rect screenRect);
     static void EndFixedArea();
 
+    // A column that scrolls its content when it gets less room than the
+    // content needs; returns the scroll view's new position.
+    static Vector2 BeginScrollAreaFull(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                       Ref<GUIStyle> horizontalBar, Ref<GUIStyle> verticalBar, Ref<GUIStyle> background,
+                                       Ref<LayoutRuleArray> rules);
+    static Vector2 BeginScrollArea(Vector2 scrollPosition, Ref<LayoutRuleArray> rules);
+    static void EndScrollAreaWheel(bool handleScrollWheel);
+    static void EndScrollArea() { EndScrollAreaWheel(true); }
+
     // The style of spaces and fillers: made on first use; it never
     // stretches in width.
     static Ref<GUIStyle> get_spacerStyle();
@@ -106,5 +164,6 @@ struct GUILayoutUtility
 };
 
 void RegisterLayoutRuleClasses(Durnex::Image* image);
+void RegisterLayoutControlsClass(Durnex::Image* image);
 void RegisterLayoutUtilityClass(Durnex::Image* image);
 } // namespace OrvelEngine

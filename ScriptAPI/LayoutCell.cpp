@@ -628,5 +628,6 @@ void RegisterLayoutCellClasses(Durnex::Image* image)
         .Field("freeGroups", &LayoutState::freeGroups)
         .Constructor<&LayoutState::ctor>()
         .Build();
+    RegisterLayoutScrollGroupClass(image);
 }
 } // namespace OrvelEngine

@@ -100,6 +100,34 @@ public:
     void MeasureHeight() override;
 };
 
+// OrvelEngine.LayoutScrollGroup: the column of an automatic-layout scroll
+// area. It measures its content without limits, offers its parent a small
+// minimum so that it can shrink, decides during placement whether the
+// content needs a bar, and hands the content's size to the scroll view.
+class LayoutScrollGroup : public LayoutCellGroup
+{
+public:
+    // Smallest size an area offers when its content needs more.
+    static constexpr float kShrunkMinimum = 32.0F;
+
+    float contentMinWidth, contentMaxWidth, contentMinHeight, contentMaxHeight;
+    float viewWidth, viewHeight;
+    bool scrollsHorizontally, scrollsVertically;
+    bool showsHorizontalBar, showsVerticalBar;
+    Ref<GUIStyle> horizontalBarStyle, verticalBarStyle;
+
+    void ctor();
+    void MeasureWidth() override;
+    void PlaceHorizontally(float x, float width) override;
+    void MeasureHeight() override;
+    void PlaceVertically(float y, float height) override;
+
+private:
+    // Room a bar takes: its fixed size and its margin toward the content.
+    float VerticalBarRoom();
+    float HorizontalBarRoom();
+};
+
 // OrvelEngine.LayoutState: the layout of one script instance or window: the
 // group receiving new cells, the stack of open groups (the root at the
 // bottom) and the group of fixed-position areas opened in it.
@@ -114,4 +142,5 @@ public:
 };
 
 void RegisterLayoutCellClasses(Durnex::Image* image);
+void RegisterLayoutScrollGroupClass(Durnex::Image* image);
 } // namespace OrvelEngine

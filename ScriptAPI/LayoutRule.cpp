@@ -47,12 +47,6 @@ void RegisterLayoutRuleClasses(Durnex::Image* image)
         .Field("value", &LayoutRule::value)
         .Constructor<&LayoutRule::ctor>({.flags = kMethodPrivate})
         .Build();
-    ClassBuilder<StaticClass>(image, "OrvelEngine", "GUILayoutControls")
-        .Method<&GUILayoutControls::ExactWidth>("ExactWidth")
-        .Method<&GUILayoutControls::ExactHeight>("ExactHeight")
-        .Method<&GUILayoutControls::AtMostWidth>("AtMostWidth")
-        .Method<&GUILayoutControls::GrowWidth>("GrowWidth")
-        .Method<&GUILayoutControls::GrowHeight>("GrowHeight")
-        .Build();
+    RegisterLayoutControlsClass(image);
 }
 } // namespace OrvelEngine

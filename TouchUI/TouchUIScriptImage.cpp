@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "TouchUI/Animation/AnimationRunner.h"
+#include "TouchUI/Animation/ScriptEditorGui.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/Input/DragDrop.h"
 #include "TouchUI/KitLiterals.h"
@@ -22,6 +23,8 @@ void RegisterControlClasses(Durnex::Image* image);
 
 void RegisterTouchUIScriptImage(Durnex::Image* image)
 {
+    // The kit's editors draw through the script GUI once its image is made.
+    InstallScriptEditorGui();
     Durnex::OpenImage("OrvelEngine.dll");
     Durnex::Class* durnexBehaviour = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "DurnexBehaviour");
     // Controls are script classes implementing the control interface: the

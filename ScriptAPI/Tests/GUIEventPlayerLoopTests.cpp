@@ -20,7 +20,9 @@
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/Font.h"
@@ -29,8 +31,14 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/BaseObject/AsyncOperation.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/Streaming/UserAuthorization.h"
+#include "ScriptAPI/GUILayoutUtility.h"
+#include "ScriptAPI/LayoutCell.h"
 #include "ScriptAPI/Resources.h"
 #include "ScriptAPI/TextGenerator.h"
+#include "ScriptAPI/UserAuthorizationDialog.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 #include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
@@ -192,6 +200,59 @@ public:
     }
 };
 
+// The script exceptions the engine logs while it lives: they are written
+// past the log capture's hook, so a test that must see none records them.
+class ScriptExceptionRecorder
+{
+public:
+    ScriptExceptionRecorder()
+    {
+        ScriptComponentTest::LoggedExceptions().clear();
+        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
+    }
+    ~ScriptExceptionRecorder()
+    {
+        SetScriptExceptionEntryWriter(nullptr);
+        ScriptComponentTest::LoggedExceptions().clear();
+    }
+    ScriptExceptionRecorder(const ScriptExceptionRecorder&) = delete;
+    ScriptExceptionRecorder& operator=(const ScriptExceptionRecorder&) = delete;
+    static std::vector<std::string> Messages()
+    {
+        std::vector<std::string> messages;
+        for (const ScriptComponentTest::LoggedException& entry : ScriptComponentTest::LoggedExceptions())
+            messages.push_back(entry.message);
+        return messages;
+    }
+};
+
+// A window laid out automatically: it starts at (30, 40) smaller than its
+// contents, and the layout writes the size they need back into the window list.
+constexpr E::Rect kLayoutWindowStart{30.0F, 40.0F, 10.0F, 10.0F};
+constexpr int32_t kLayoutWindowId = 9;
+
+void LayoutWindowContents(int32_t)
+{
+    ++Taps().windowRuns;
+    E::GUILayoutControls::AutoTextButton(Durnex::NewString("A button laid out"), nullptr);
+    E::GUILayoutUtility::AddSpace(30.0F);
+    E::GUILayoutControls::AutoTextLabel(Durnex::NewString("And a label"), nullptr);
+}
+
+class LayoutWindowPanel : public E::DurnexBehaviour
+{
+public:
+    E::Rect rect;
+    void OnGUI()
+    {
+        ++Taps().clicks;
+        if (rect.width == 0.0F)
+            rect = kLayoutWindowStart;
+        rect = E::GUILayoutControls::LayoutWindow(kLayoutWindowId, rect, E::GuiWindowCallback::Create<&LayoutWindowContents>(),
+                                                  Durnex::NewString("Laid out"), nullptr);
+    }
+};
+
 void RegisterPressScripts(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -202,6 +263,11 @@ void RegisterPressScripts(Durnex::Image* image)
         .Parent<E::DurnexBehaviour>()
         .Field("look", &ButtonPanel::look, {.flags = kFieldPrivate | kFieldNotSerialized})
         .Method<&ButtonPanel::OnGUI>("OnGUI")
+        .Build();
+    ClassBuilder<LayoutWindowPanel>(image, "", "LayoutWindowPanel")
+        .Parent<E::DurnexBehaviour>()
+        .Field("rect", &LayoutWindowPanel::rect, {.flags = kFieldPrivate | kFieldNotSerialized})
+        .Method<&LayoutWindowPanel::OnGUI>("OnGUI")
         .Build();
     ClassBuilder<PressPanel>(image, "", "PressPanel")
         .Parent<E::DurnexBehaviour>()
@@ -397,6 +463,44 @@ TEST_F(GUIEventPlayerLoopTest, AScriptButtonFiresOncePerTapAndAPressOnTheWindowF
         EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
 }
 
+// An automatic-layout window in the player loop: its root is placed at the
+// rect the window list holds, clamped to what its contents measure, and the
+// list takes the laid-out rect back, which the script gets at the next frame.
+TEST_F(GUIEventPlayerLoopTest, ALayoutWindowIsPlacedAtItsListRectSizedByItsContentsAndWrittenBack)
+{
+    Taps() = TapNotes();
+    const ScriptExceptionRecorder exceptions;
+    // The built-in skin the window is drawn in, found as the graphics start-up finds it.
+    Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
+    ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel("LayoutWindowPanel"));
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    Shader::SetBuiltinResourceFinder(nullptr);
+    EXPECT_GT(Taps().clicks, 0) << "the panel's OnGUI ran";
+    EXPECT_GT(Taps().windowRuns, 0) << "and its window's contents";
+    const GUIWindowManager* windows = GetGUIEventDispatcher()->GetKeyboardState().windows;
+    ASSERT_NE(windows, nullptr);
+    const GUIWindow* window = windows->FindWindow(kLayoutWindowId);
+    ASSERT_NE(window, nullptr);
+    Ref<E::LayoutState> state;
+    ASSERT_TRUE(E::GUILayoutUtility::windowLayoutsById->TryGetValue(kLayoutWindowId, state));
+    Ref<E::LayoutCellGroup> root = state->topGroup;
+    EXPECT_TRUE(root->isWindowTop);
+    EXPECT_TRUE(root->originAtZero);
+    EXPECT_EQ(root->windowNumber, kLayoutWindowId);
+    EXPECT_EQ(window->rect.x, kLayoutWindowStart.x) << "placed where the list holds it";
+    EXPECT_EQ(window->rect.y, kLayoutWindowStart.y);
+    EXPECT_GT(window->rect.width, kLayoutWindowStart.width) << "grown to its contents' minimum";
+    EXPECT_GT(window->rect.height, 30.0F + kLayoutWindowStart.height);
+    EXPECT_EQ(root->placedRect, (E::Rect{window->rect.x, window->rect.y, window->rect.width, window->rect.height}))
+        << "the list took the laid-out rect";
+    EXPECT_EQ(root->minimumWidth, window->rect.width);
+    ASSERT_EQ(root->cells->get_Count(), 3);
+    EXPECT_LT(root->cells->get_Item(0)->placedRect.x, kLayoutWindowStart.x) << "contents from the window's own corner";
+    EXPECT_EQ(root->cells->get_Item(1)->placedRect.height, 30.0F) << "the space";
+    EXPECT_EQ(ScriptExceptionRecorder::Messages(), std::vector<std::string>()) << "no script raised";
+}
+
 // The built-in terrain script names the engine image's terrain component
 // class once read back from the built-in file.
 TEST_F(GUIEventPlayerLoopTest, TheBuiltInTerrainScriptResolvesToTheEnginesTerrainClass)
@@ -406,6 +510,30 @@ TEST_F(GUIEventPlayerLoopTest, TheBuiltInTerrainScriptResolvesToTheEnginesTerrai
     ScriptClass terrainClass = FindScriptClassInImage(GetEngineScriptImage(), "OrvelEngine", "Terrain");
     ASSERT_NE(terrainClass, nullptr);
     EXPECT_EQ(script->GetScriptClass(), terrainClass);
+}
+
+// The built-in permission dialog's script names the engine image's dialog
+// class, and the writer drew its warning sign: a yellow triangle with a dark
+// mark on a clear ground.
+TEST_F(GUIEventPlayerLoopTest, TheBuiltInDialogScriptNamesTheDialogClassAndItsSignIsDrawn)
+{
+    auto* script = dynamic_cast<DurnexScript*>(FindBuiltinResource(ClassNameToId("DurnexScript"), "UserAuthorizationDialog"));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->GetScriptClass(), FindScriptClassInImage(GetEngineScriptImage(), "", "UserAuthorizationDialog"));
+    auto* sign = dynamic_cast<Texture2D*>(FindBuiltinResource(ClassNameToId("Texture2D"), "WarningSign.psd"));
+    ASSERT_NE(sign, nullptr);
+    ASSERT_EQ(sign->GetDataWidth(), 64);
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    ASSERT_TRUE(sign->GetPixels32(0, pixels.data()));
+    auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4]; };
+    EXPECT_EQ(at(1, 60)[3], 0) << "a clear corner";
+    const uint8_t* inside = at(20, 12);
+    EXPECT_GT(inside[0], 200) << "yellow inside the triangle";
+    EXPECT_GT(inside[1], 150);
+    EXPECT_LT(inside[2], 80);
+    const uint8_t* mark = at(32, 30);
+    EXPECT_LT(mark[0], 80) << "the exclamation mark is dark";
+    EXPECT_EQ(mark[3], 255);
 }
 
 // The built-in file our writer made while the engine's image ran: the skin
@@ -499,14 +627,13 @@ TEST_F(GUIEventPlayerLoopTest, TheLoopRunsTheFinalizersTheCollectorQueued)
     EXPECT_GT(CountedPressEvent::Finalized(), 100) << "a frame frees the dropped events' records";
 }
 
-// The same scene drawn by the player's render step on the real OpenGL ES 2.0
-// device, in the default skin of the built-in file our writer made: the
-// button shows the skin's button texture, the window its own texture over
-// the button's right part; taps reach them as before.
-class GUISkinFramePixelTest : public GUIEventPlayerLoopTest
+// The player loop drawing on the real OpenGL ES 2.0 device, on a square
+// screen of the size given, fingers on the same screen.
+template<int kFrameSize>
+class DeviceFrameTest : public GUIEventPlayerLoopTest
 {
 protected:
-    static constexpr int kSize = 128;
+    static constexpr int kSize = kFrameSize;
     void SetUp() override
     {
         GUIEventPlayerLoopTest::SetUp();
@@ -531,6 +658,14 @@ protected:
     }
 
     GUIFrameRenderer m_Renderer;
+};
+
+// The same scene drawn by the player's render step on the real OpenGL ES 2.0
+// device, in the default skin of the built-in file our writer made: the
+// button shows the skin's button texture, the window its own texture over
+// the button's right part; taps reach them as before.
+class GUISkinFramePixelTest : public DeviceFrameTest<128>
+{
 };
 
 TEST_F(GUISkinFramePixelTest, TheDefaultSkinDrawsTheButtonAndTheWindowOverItAndTapsReachThem)
@@ -572,6 +707,119 @@ TEST_F(GUISkinFramePixelTest, TheDefaultSkinDrawsTheButtonAndTheWindowOverItAndT
     EXPECT_EQ(GUIColourAt(pixels, 120, 120), (std::vector<int>{0, 0, 255}));
     for (const std::string& message : m_Log->Messages())
         EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
+}
+
+// What the request's operation saw.
+int s_AuthorizationCompletions = 0;
+void CountAuthorizationCompletion(Object*, void*)
+{
+    ++s_AuthorizationCompletions;
+}
+
+// The operation a requester waits on; it reports its deletion.
+class WaitedAuthorization : public AsyncOperation
+{
+public:
+    explicit WaitedAuthorization(bool* deleted) : m_Deleted(deleted) { *m_Deleted = false; }
+    bool HasFinished() const override { return false; }
+    float ProgressFraction() const override { return 0.0F; }
+
+protected:
+    ~WaitedAuthorization() override { *m_Deleted = true; }
+
+private:
+    bool* m_Deleted;
+};
+
+// A pending request in the player loop on the real OpenGL ES 2.0 device:
+// the GUI makes the dialog, which shows centred on the screen in its own
+// skin; a finger's tap on its allow button grants the modes and completes
+// the operation once, and the dialog is gone a frame later.
+class AuthorizationDialogFrameTest : public DeviceFrameTest<512>
+{
+protected:
+    void SetUp() override
+    {
+        DeviceFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The dialog's script and the skin's, as the game's script list holds them.
+        for (const auto& [space, name] : {std::pair{"", "UserAuthorizationDialog"}, std::pair{"OrvelEngine", "GUISkin"}})
+        {
+            ScriptClass klass = FindScriptClassInImage(GetEngineScriptImage(), space, name);
+            ASSERT_NE(klass, nullptr) << name;
+            ASSERT_NE(CreateDurnexScriptForClass(klass), nullptr) << name;
+        }
+    }
+    void TearDown() override
+    {
+        // A request left pending releases its operation.
+        UserAuthorizationRecord& record = GetUserAuthorizationRecord();
+        if (record.requestedModes != 0)
+            record.Reply(false, false);
+        DeviceFrameTest::TearDown();
+    }
+};
+
+TEST_F(AuthorizationDialogFrameTest, APendingRequestShowsTheDialogCentredAndATapOnAllowGrantsIt)
+{
+    UserAuthorizationRecord& record = GetUserAuthorizationRecord();
+    record.grantedModes = 0;
+    record.requestedModes = 3;
+    bool deleted = false;
+    auto* operation = new WaitedAuthorization(&deleted);
+    operation->SetCompletionCallback(&CountAuthorizationCompletion, &CreateGameObjectWithComponents("Requester", {"Transform"}),
+                                     nullptr, nullptr);
+    record.pendingOperation = operation;
+    s_AuthorizationCompletions = 0;
+    const ScriptExceptionRecorder exceptions;
+
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_NE(record.dialog, 0) << "the GUI made the dialog";
+    auto* dialogObject = dynamic_cast<GameObject*>(FindLiveObject(record.dialog));
+    ASSERT_NE(dialogObject, nullptr);
+    auto* behaviour = dynamic_cast<DurnexBehaviour*>(dialogObject->FindComponentExactClass(DurnexBehaviour::kClassID));
+    ASSERT_NE(behaviour, nullptr);
+    auto* dialog = reinterpret_cast<E::UserAuthorizationDialog*>(behaviour->GetScriptingObject());
+    ASSERT_NE(dialog, nullptr);
+    // 512 x 512: (256 - 192, 256 - 77).
+    EXPECT_EQ(dialog->dialogRect, (E::Rect{64, 179, 385, 155}));
+    EXPECT_NE(dialog->signImage.Get(), nullptr) << "the writer's warning sign";
+
+    const std::vector<uint8_t> pixels = m_Renderer.RenderedFrame();
+    const std::vector<int> clear{0, 0, 255};
+    EXPECT_NE(GUIColourAt(pixels, 64 + 20, 179 + 10), clear) << "the window's title bar";
+    EXPECT_NE(GUIColourAt(pixels, 64 + 380, 179 + 150), clear) << "its far corner";
+    EXPECT_EQ(GUIColourAt(pixels, 60, 250), clear) << "left of it";
+    EXPECT_EQ(GUIColourAt(pixels, 453, 250), clear) << "right of it";
+    EXPECT_EQ(GUIColourAt(pixels, 250, 175), clear) << "above it";
+    EXPECT_EQ(GUIColourAt(pixels, 250, 338), clear) << "below it";
+
+    // The allow button: the last cell of the bottom row, in the window's own space.
+    Ref<E::LayoutState> state;
+    ASSERT_TRUE(E::GUILayoutUtility::windowLayoutsById->TryGetValue(0, state));
+    Ref<E::LayoutCellGroup> buttons = Durnex::Cast<E::LayoutCellGroup>(state->topGroup->cells->get_Item(3));
+    ASSERT_EQ(buttons->cells->get_Count(), 5);
+    const E::Rect allow = buttons->cells->get_Item(4)->placedRect;
+    EXPECT_GT(allow.width, 0.0F);
+    const int x = static_cast<int>(dialog->dialogRect.x + allow.x + allow.width / 2);
+    const int y = static_cast<int>(dialog->dialogRect.y + allow.y + allow.height / 2);
+    const InstanceID dialogId = record.dialog;
+    const int finger = m_Touches.Down(x, kSize - y);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(record.requestedModes, 3) << "a press alone answers nothing";
+    m_Touches.Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(record.grantedModes, 3) << "allowed";
+    EXPECT_EQ(record.requestedModes, 0);
+    EXPECT_EQ(s_AuthorizationCompletions, 1) << "the operation completed once";
+    EXPECT_TRUE(deleted) << "and was released";
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(FindLiveObject(dialogId), nullptr) << "the dialog is gone a frame later";
+    EXPECT_EQ(record.dialog, 0);
+    EXPECT_EQ(s_AuthorizationCompletions, 1);
+    EXPECT_EQ(ScriptExceptionRecorder::Messages(), std::vector<std::string>()) << "no script raised";
 }
 } // namespace
 } // namespace GUIEventPlayerLoopTests

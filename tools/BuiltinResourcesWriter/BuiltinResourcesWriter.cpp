@@ -23,6 +23,7 @@
 #include "Runtime/Text/Font.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <iterator>
@@ -569,6 +570,48 @@ void BuildTerrainScript(const std::vector<std::pair<const BuiltinResourceRow*, O
     script->InitFromClass(terrainClass);
     script->SetName("Terrain");
 }
+// The permission dialog's script names the engine image's dialog class,
+// which the GUI adds by that name while a request is pending.
+void BuildUserAuthorizationScript(const std::vector<std::pair<const BuiltinResourceRow*, Object*>>& made)
+{
+    auto* script = dynamic_cast<DurnexScript*>(FindRowObject(made, "UserAuthorizationDialog", "DurnexScript"));
+    if (script == nullptr || !IsScriptingRuntimeStarted() || GetEngineScriptImage() == nullptr)
+        return;
+    const ScriptClass dialogClass = FindScriptClassInImage(GetEngineScriptImage(), "", "UserAuthorizationDialog");
+    ORVEL_GUARD(dialogClass != nullptr,
+                "The built-in script UserAuthorizationDialog is written without its class: the engine image has none", );
+    script->InitFromClass(dialogClass);
+    script->SetName("UserAuthorizationDialog");
+}
+
+// The dialog's warning picture: a yellow triangle with a dark edge and an
+// exclamation mark, on a clear ground.
+void DrawWarningSign(Texture2D& texture)
+{
+    constexpr int kSize = 64;
+    if (!texture.InitTexture(kSize, kSize, RGBA32, 0, 1))
+        return;
+    const ColorRGBA clear(0.0F, 0.0F, 0.0F, 0.0F);
+    const ColorRGBA yellow(1.0F, 0.8F, 0.1F, 1.0F);
+    const ColorRGBA dark(0.15F, 0.15F, 0.15F, 1.0F);
+    for (int y = 0; y < kSize; ++y)
+    {
+        // Rows from the bottom: the triangle's half width shrinks to 0 at the top.
+        const float half = (static_cast<float>(kSize - 4 - y) * 0.5F);
+        for (int x = 0; x < kSize; ++x)
+        {
+            const float fromCentre = std::abs(static_cast<float>(x) + 0.5F - kSize * 0.5F);
+            ColorRGBA colour = clear;
+            if (y >= 2 && half > 0.0F && fromCentre <= half)
+                colour = fromCentre > half - 3.0F || y < 5 ? dark : yellow;
+            const bool bar = fromCentre < 3.0F && y >= 22 && y < 46;
+            const bool dot = fromCentre < 3.0F && y >= 10 && y < 16;
+            if (bar || dot)
+                colour = dark;
+            texture.SetPixel(0, x, y, colour);
+        }
+    }
+}
 } // namespace
 
 const char* const kDefaultFontDataPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -590,6 +633,9 @@ int AddBuiltinResourceObjects(SerializedFileWriter& writer, std::span<const Buil
     BuildLightVolumes(made);
     BuildDefaultSkin(made);
     BuildTerrainScript(made);
+    BuildUserAuthorizationScript(made);
+    if (auto* sign = dynamic_cast<Texture2D*>(FindRowObject(made, "WarningSign.psd", "Texture2D")))
+        DrawWarningSign(*sign);
     PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
     SetPersistentReferenceMapper(&mapper);
     for (const auto& entry : made)
