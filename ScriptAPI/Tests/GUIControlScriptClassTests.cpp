@@ -11,6 +11,7 @@
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
 #include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
@@ -497,6 +498,83 @@ TEST_F(GUIControlScriptTest, AStateObjectOfAnotherTypeReplacesTheOneStoredForThe
         EXPECT_EQ(E::GUIStateStore::Store().get_Count(), 1);
     });
     EXPECT_EQ(raised, nullptr);
+}
+
+// The image temporary is one shared content: the engine measures the image
+// it holds now, the next call replaces it, and the end of the pass lets the
+// image go.
+TEST_F(GUIControlScriptTest, TheImageTemporaryHoldsTheLastImageUntilThePassEnds)
+{
+    Ref<E::GUIContent> first, second, text;
+    Ref<E::Texture2D> wide, tall;
+    Vector2f wideSize, tallSize, textSize;
+    System::Exception* raised = OnePass(kEventRepaint, Vector2f(0, 0), [&] {
+        E::GUIUtility::BeginGUI(0, 93, 0);
+        wide = Durnex::New<E::Texture2D>(24, 12);
+        tall = Durnex::New<E::Texture2D>(8, 30);
+        Ref<E::GUIStyle> plain = Durnex::New<E::GUIStyle>();
+        first = E::GUIContent::ScratchImage(Ref<E::Texture>(wide.Get()));
+        const E::Vector2 measured = plain->CalcSize(first);
+        wideSize = Vector2f(measured.x, measured.y);
+        EXPECT_EQ(first->m_Image.Get(), wide.Get());
+        second = E::GUIContent::ScratchImage(Ref<E::Texture>(tall.Get()));
+        const E::Vector2 measuredAgain = plain->CalcSize(second);
+        tallSize = Vector2f(measuredAgain.x, measuredAgain.y);
+        text = E::GUIContent::ScratchText(Durnex::NewString("A"));
+        EXPECT_EQ(text->m_Image.Get(), nullptr) << "the text temporary is another content";
+        EXPECT_EQ(second->m_Image.Get(), tall.Get()) << "and leaves the image alone";
+        E::GUIUtility::EndGUI(0);
+    });
+    ASSERT_EQ(raised, nullptr);
+    EXPECT_EQ(first.Get(), second.Get()) << "one shared content";
+    EXPECT_NE(first.Get(), text.Get());
+    EXPECT_NE(first.Get(), E::GUIContent::get_none().Get());
+    EXPECT_EQ(wideSize, Vector2f(24, 12)) << "the engine measured the image it held";
+    EXPECT_EQ(tallSize, Vector2f(8, 30));
+    EXPECT_EQ(second->m_Image.Get(), nullptr) << "the end of the pass forgets the image";
+    EXPECT_EQ(text->m_Text.Get(), nullptr);
+}
+
+// The layout's window calls reach the native window list: a declared
+// window's rect comes back, a move to the same rect marks nothing, a move
+// to a new one wins over the next declaration, and a window root is placed
+// at its window's corner and moves the window to its placed size.
+TEST_F(GUIControlScriptTest, TheLayoutsWindowCallsReadAndMoveTheDeclaredWindows)
+{
+    using U = E::GUILayoutUtility;
+    constexpr int32_t kWindow = 9301;
+    const E::Rect declared{40, 30, 100, 80};
+    E::Rect back{}, unknown{}, afterSameMove{}, afterMove{}, afterLayout{};
+    Ref<E::LayoutCellGroup> root;
+    auto declare = [&](E::Rect rect) {
+        return E::GUI::DoWindow(kWindow, rect, E::GuiWindowCallback::Create<&NoteWindow>(), E::GUIContent::get_none(),
+                                E::GUIStyle::get_none(), nullptr, true);
+    };
+    System::Exception* raised = OnePass(kEventLayout, Vector2f(0, 0), [&] {
+        unknown = U::Internal_GetWindowRect(kWindow + 1);
+        declare(declared);
+        back = U::Internal_GetWindowRect(kWindow);
+        U::Internal_MoveWindow(kWindow, declared);
+        afterSameMove = declare(E::Rect{1, 2, 3, 4});
+        U::Internal_MoveWindow(kWindow, E::Rect{5, 6, 70, 60});
+        afterMove = declare(declared);
+        root = Durnex::New<E::LayoutCellGroup>();
+        root->isWindowTop = true;
+        root->windowNumber = kWindow;
+        root->AddCell(Durnex::New<E::LayoutCell>(50.0F, 50.0F, 20.0F, 20.0F, Ref<E::GUIStyle>()));
+        U::LayoutOneGroup(root);
+        afterLayout = declare(declared);
+        GUIWindowManager* windows = GetGUIState().windows;
+        if (windows != nullptr)
+            windows->ReleaseHandles();
+    });
+    ASSERT_EQ(raised, nullptr);
+    EXPECT_EQ(unknown, (E::Rect{0, 0, 0, 0})) << "no window has that id";
+    EXPECT_EQ(back, declared);
+    EXPECT_EQ(afterSameMove, (E::Rect{1, 2, 3, 4})) << "the same rect set no moved flag";
+    EXPECT_EQ(afterMove, (E::Rect{5, 6, 70, 60})) << "the moved rect wins once";
+    EXPECT_EQ(root->placedRect, (E::Rect{5, 6, 50, 20})) << "at the (moved) window's corner, clamped to its content";
+    EXPECT_EQ(afterLayout, root->placedRect) << "the layout moved the window";
 }
 
 TEST_F(GUIControlScriptTest, ControlsOutsideOnGUIRaiseTheArgumentExceptionButLabelButtonsAndToggleDoNot)
