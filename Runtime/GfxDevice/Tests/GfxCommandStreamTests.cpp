@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <numeric>
 #include <thread>
@@ -191,6 +193,55 @@ TEST(GfxCommandStream, ChunkedPayloadLargerThanTheRingCrossesThreads)
     writer.Submit();
     reader.join();
     EXPECT_EQ(received, data);
+}
+
+// A long run of commands none of which publishes reaches the reader while
+// it is written: every kCommandsPerPublish commands the writer publishes
+// those before the next id. The reader here reads the whole commands of the
+// first publication without the writer ever submitting.
+TEST(GfxCommandStream, LongRunWithoutPublishingCommandsReachesTheReader)
+{
+    CommandStreamBuffer stream;
+    stream.CreateOwned(CommandStreamBuffer::kModeThreadedRing, 65536);
+    const int published = static_cast<int>(GfxCommandWriter::kCommandsPerPublish) - 1;
+    std::atomic<bool> readAll{false};
+    std::atomic<int> mismatches{0};
+    std::thread reader([&] {
+        GfxCommandReader in(stream, false);
+        for (int i = 0; i < published; ++i)
+        {
+            const uint32_t id = in.ReadCommand();
+            if (i % 2 == 1)
+            {
+                mismatches += id != kGfxCmd_DisableScissor;
+                continue;
+            }
+            const float* matrix = static_cast<const float*>(in.ReadRecord(64, 4));
+            mismatches += id != kGfxCmd_SetWorldMatrix || matrix == nullptr || matrix[12] != static_cast<float>(i);
+        }
+        in.Release();
+        readAll = true;
+    });
+    GfxCommandWriter writer(stream, false);
+    for (int i = 0; i < published + 10; ++i)
+    {
+        if (i % 2 == 1)
+        {
+            writer.WriteCommand(kGfxCmd_DisableScissor);
+            continue;
+        }
+        float matrix[16] = {};
+        matrix[12] = static_cast<float>(i);
+        writer.WriteCommandRecord(kGfxCmd_SetWorldMatrix, matrix);
+    }
+    for (int waited = 0; waited < 10000 && !readAll; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool reachedBeforeSubmit = readAll;
+    // Frees a reader left waiting, so that a failure ends.
+    writer.Submit();
+    reader.join();
+    EXPECT_TRUE(reachedBeforeSubmit);
+    EXPECT_EQ(mismatches, 0);
 }
 
 // The read-back transfer: blocks of 16384 bytes until one is shorter; exactly

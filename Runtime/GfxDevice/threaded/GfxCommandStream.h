@@ -44,12 +44,20 @@ public:
     CommandStreamBuffer& Stream() const { return *m_Stream; }
     bool IsRecording() const { return m_Recording; }
 
-    void WriteCommand(uint32_t id) { WriteValue<uint32_t>(id); }
+    // A live stream publishes at the latest every kCommandsPerPublish
+    // commands, before the id of the next one (so only whole commands), even
+    // when none of them publishes by itself.
+    void WriteCommand(uint32_t id)
+    {
+        PublishLongRun();
+        WriteValue<uint32_t>(id);
+    }
     // The id and one record after it aligned to 4: the same two reservations
     // as WriteCommand and WriteRecord, made at once when both fit.
     template <class T>
     void WriteCommandRecord(uint32_t id, const T& record)
     {
+        PublishLongRun();
         void* room = m_Stream->ReserveWordAndItem(id, sizeof(T));
         if (room != nullptr)
             std::memcpy(room, &record, sizeof(T));
@@ -83,7 +91,16 @@ public:
     void WritePayload(const void* data, size_t bytes);
     // Always in chunks (the commands whose table says "chunked array").
     void WriteChunkedArray(const void* data, size_t bytes);
-    void Submit() { m_Stream->SubmitWrites(); }
+    void Submit()
+    {
+        m_Stream->SubmitWrites();
+        m_CommandsUnpublished = 0;
+    }
+    // Without it a long run of commands that do not publish stays invisible
+    // until the writer fills the ring and has to wait: the render thread
+    // idles meanwhile, and afterwards the writer follows the reader a whole
+    // ring behind, writing each line just after the reader's core took it.
+    static constexpr uint32_t kCommandsPerPublish = 256;
 
     // After the id of the read-back command: receives what the reader
     // answers and appends it to out, waiting for each block by polling.
@@ -92,8 +109,15 @@ public:
     void ReadBack(std::vector<uint8_t>& out);
 
 private:
+    void PublishLongRun()
+    {
+        if (!m_Recording && ++m_CommandsUnpublished >= kCommandsPerPublish)
+            Submit();
+    }
+
     CommandStreamBuffer* m_Stream = nullptr;
     bool m_Recording = false;
+    uint32_t m_CommandsUnpublished = 0;
 };
 
 class GfxCommandReader

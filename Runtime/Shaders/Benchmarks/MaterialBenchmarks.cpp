@@ -2,7 +2,9 @@
 // on the device directly: what the material, its sheet lookups and the pass
 // add on top of the device's own work. Through a threaded device client the
 // warm pass plays the list recorded into the material's pass cache.
-// Target (client): <= 3x the direct calls.
+// Target (client): <= 3x the direct calls. The baseline doing the client
+// side's work is the warm pass set on the device directly (the material's
+// lookups included); the bare state calls show the material's own share.
 #include <benchmark/benchmark.h>
 #include "Runtime/BaseObject/BaseObjectClasses.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
@@ -136,6 +138,23 @@ void BM_DeviceStateCallsDirectES2(benchmark::State& state)
     SetActiveGfxDevice(bench.device);
 }
 BENCHMARK(BM_DeviceStateCallsDirectES2);
+
+// The warm pass set on the ES 2.0 device without a client: the same work as
+// the client side (the material's lookups and the device's state calls) with
+// the calls made directly, the baseline of the client's ratio.
+void BM_MaterialSetPassWarmES2(benchmark::State& state)
+{
+    GLES20BenchmarkDevice bench;
+    if (!bench.Open(state))
+        return;
+    {
+        MaterialScene scene(bench.device);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(scene.material->SetPass(0, 0));
+    }
+    SetActiveGfxDevice(bench.device);
+}
+BENCHMARK(BM_MaterialSetPassWarmES2);
 
 void BM_MaterialSetPassWarmThreadedClientES2(benchmark::State& state)
 {
