@@ -1,7 +1,7 @@
 // The character controller over the kit's real controller and Bullet: its
 // kit description, trigger refusal, fall speed, hit messages, refused data,
-// upright capsule, a handler that takes the controller away, walls, steps
-// and root motion.
+// upright capsule, a handler that takes the controller away, walls, steps,
+// root motion and a capsule caught inside a box.
 #include <cmath>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
@@ -254,4 +254,17 @@ TEST_F(PhysicsTest, TheNewCollidersAndJointsFitThemselvesToTheirObjectsBounds)
     EXPECT_EQ(desc.localAnchor[0], Vector3f(0, 2.0F, 0));
     EXPECT_EQ(desc.localAnchor[1], Vector3f(0, 2.0F, 0)) << "the world point";
     DeleteObject(&mesh);
+}
+
+TEST_F(CharacterControllerTest, ACrateDroppedOntoTheControllerIsStoodBesideAtTheNextMove)
+{
+    CharacterController& controller = Walker("Hero", 0, 0);
+    // Reaches 0.28 into the capsule and its skin from +x.
+    Box("Crate", Vector3f(0.6F, 1.0F, 0), Vector3f(1, 2, 1));
+    const uint32_t flags = controller.Move(Vector3f(0.05F, -0.05F, 0));
+    const Vector3f at = Where(controller);
+    EXPECT_LE(at.x + 0.3F + 0.08F, 0.1F + 0.01F) << "beside the crate, not in it";
+    EXPECT_GT(at.x, -0.4F) << "pushed out only as far as it was in";
+    EXPECT_NEAR(at.y, 1.09F, 0.02F) << "still on the floor";
+    EXPECT_NE(flags & kKitControllerCollisionDown, 0u) << "still on the floor";
 }
