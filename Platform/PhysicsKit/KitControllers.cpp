@@ -4,11 +4,15 @@
 // then lowers it by the lift and any downward part of the move; ground found
 // on the way down lands it when its slope is walkable. Ground too steep to
 // walk undoes the lift and the capsule moves without climbing. The capsule
-// keeps its skin width away from every shape. Sharpness is not applied: the
-// filtered position is the position.
+// keeps its skin width away from every shape; a capsule that starts a move
+// inside a shape is first pushed out of it. The filtered position follows the
+// position at once sideways and eases towards it vertically by the move's
+// sharpness (1 follows at once), so that steps climbed do not jolt a camera.
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include "Platform/PhysicsKit/KitInternal.h"
 
 namespace
@@ -74,6 +78,68 @@ bool KitScene::SweepConvex(const btConvexShape& shape, const btTransform& from, 
 
 namespace
 {
+// The deepest contact between the probe shape and another shape. Normals
+// follow Bullet's rule (on the second shape, pointing towards the first); an
+// algorithm that runs the pair the other way round is told by its manifold.
+struct DeepestContactResult final : public btManifoldResult
+{
+    DeepestContactResult(const btCollisionObjectWrapper* probe, const btCollisionObjectWrapper* other) : btManifoldResult(probe, other) {}
+    void addContactPoint(const btVector3& normalOnBInWorld, const btVector3&, btScalar depth) override
+    {
+        if (depth >= -m_Depth)
+            return;
+        const bool swapped = m_manifoldPtr != nullptr && m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
+        m_Depth = -depth;
+        m_Normal = swapped ? -normalOnBInWorld : normalOnBInWorld;
+    }
+    btScalar m_Depth = 0.0F;
+    btVector3 m_Normal{0, 0, 0};
+};
+} // namespace
+
+bool KitScene::DeepestOverlap(const btConvexShape& shape, const btTransform& at, uint32_t groups, const KitActor* ignore, btVector3& normal,
+                              float& depth) const
+{
+    btVector3 mn, mx;
+    shape.getAabb(at, mn, mx);
+    btCollisionObject probe;
+    probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
+    probe.setWorldTransform(at);
+    const btCollisionObjectWrapper probeWrap(nullptr, &shape, &probe, at, -1, -1);
+    depth = 0.0F;
+    VisitBoxCandidates(mn, mx, [&](const btCollisionObject* object) {
+        const KitActor* actor = static_cast<const KitActor*>(object->getUserPointer());
+        if (actor == nullptr || actor == ignore)
+            return;
+        for (const std::unique_ptr<KitShape>& s : actor->m_Shapes)
+        {
+            if (!s->MeetsProbes(groups))
+                continue;
+            const btTransform world = s->GetWorldTransform() * s->m_BtOffset;
+            btVector3 smn, smx;
+            s->GetBtShape()->getAabb(world, smn, smx);
+            if (!TestAabbAgainstAabb2(mn, mx, smn, smx))
+                continue;
+            const btCollisionObjectWrapper otherWrap(nullptr, s->GetBtShape(), object, world, -1, -1);
+            btCollisionAlgorithm* algorithm = m_Dispatcher->findAlgorithm(&probeWrap, &otherWrap, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+            if (algorithm == nullptr)
+                continue;
+            DeepestContactResult result(&probeWrap, &otherWrap);
+            algorithm->processCollision(&probeWrap, &otherWrap, m_World->getDispatchInfo(), &result);
+            algorithm->~btCollisionAlgorithm();
+            m_Dispatcher->freeCollisionAlgorithm(algorithm);
+            if (result.m_Depth > depth && result.m_Normal.length2() > 0.5F)
+            {
+                depth = result.m_Depth;
+                normal = result.m_Normal;
+            }
+        }
+    });
+    return depth > 0.0F;
+}
+
+namespace
+{
 class KitControllerManager;
 
 class KitController final : public PhysicsKitController
@@ -82,7 +148,7 @@ public:
     KitController(KitControllerManager& manager, KitScene& scene, const PhysicsKitCapsuleControllerDesc& desc, KitActor& actor)
         : m_Manager(manager), m_Scene(scene), m_Actor(actor), m_Position(desc.position[0], desc.position[1], desc.position[2]),
           m_SlopeLimit(desc.slopeLimit), m_SkinWidth(desc.skinWidth), m_StepOffset(desc.stepOffset), m_Report(desc.callback),
-          m_Radius(desc.radius), m_Height(desc.height)
+          m_Radius(desc.radius), m_Height(desc.height), m_Filtered(m_Position)
     {
         userData = desc.userData;
         BuildSweepShape();
@@ -96,6 +162,7 @@ public:
         if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z()))
             return false;
         m_Position = p;
+        m_Filtered = p;
         PlaceActor();
         return true;
     }
@@ -104,7 +171,11 @@ public:
         for (int i = 0; i < 3; ++i)
             position[i] = m_Position[i];
     }
-    void GetFilteredPosition(double position[3]) const override { GetPosition(position); }
+    void GetFilteredPosition(double position[3]) const override
+    {
+        for (int i = 0; i < 3; ++i)
+            position[i] = m_Filtered[i];
+    }
     PhysicsKitActor* GetActor() const override { return &m_Actor; }
     void SetCollision(bool enabled) override
     {
@@ -149,6 +220,8 @@ private:
     // Moves the capsule along `motion` until it meets something; answers the hit.
     bool SweepFrom(btVector3& position, const btVector3& motion, uint32_t groups, KitScene::SweepHit& hit) const;
     void ReportHit(const KitScene::SweepHit& hit, const btVector3& direction, float length);
+    // Pushes the capsule out of the shapes it overlaps (more than its skin allows).
+    void RecoverFromOverlaps(uint32_t groups);
 
     btVector3 m_Position;
     float m_SlopeLimit;
@@ -157,6 +230,7 @@ private:
     PhysicsKitControllerHitReport* m_Report;
     float m_Radius;
     float m_Height;
+    btVector3 m_Filtered;
     bool m_Collision = true;
     std::unique_ptr<btCapsuleShape> m_SweepShape;
 };
@@ -276,12 +350,30 @@ void KitController::ReportHit(const KitScene::SweepHit& hit, const btVector3& di
     m_Report->OnShapeHit(report);
 }
 
-uint32_t KitController::Move(const Vector3f& displacement, uint32_t activeGroups, float minDistance, float)
+void KitController::RecoverFromOverlaps(uint32_t groups)
+{
+    // A few pushes settle a capsule caught between shapes; each takes it out
+    // of the deepest overlap left.
+    constexpr int kRecoveryPushes = 4;
+    constexpr float kTolerance = 1e-4F;
+    for (int i = 0; i < kRecoveryPushes; ++i)
+    {
+        btVector3 normal;
+        float depth = 0.0F;
+        if (!m_Scene.DeepestOverlap(*m_SweepShape, btTransform(btQuaternion::getIdentity(), m_Position), groups, &m_Actor, normal, depth) ||
+            depth <= kTolerance)
+            return;
+        m_Position += normal * (depth + kContactGap);
+    }
+}
+
+uint32_t KitController::Move(const Vector3f& displacement, uint32_t activeGroups, float minDistance, float sharpness)
 {
     const btVector3 move = ToBt(displacement);
     const float length = move.length();
     if (!IsFinite(displacement) || length < minDistance || length <= 0.0F)
         return 0;
+    RecoverFromOverlaps(activeGroups);
     const btVector3 direction = move / length;
     const btVector3 up(0, 1, 0);
     const float vertical = move.dot(up);
@@ -362,6 +454,9 @@ uint32_t KitController::Move(const Vector3f& displacement, uint32_t activeGroups
     if (steep && lift > 0.0F)
         end = attempt(0.0F, flags, steep);
     m_Position = end;
+    const float ease = IsFinite(sharpness) && sharpness > 0.0F && sharpness < 1.0F ? sharpness : 1.0F;
+    const float filteredY = m_Filtered.y() + (end.y() - m_Filtered.y()) * ease;
+    m_Filtered = btVector3(end.x(), ease < 1.0F ? filteredY : end.y(), end.z());
     PlaceActor();
     for (const KitScene::SweepHit& hit : hits)
         ReportHit(hit, direction, length);

@@ -718,6 +718,10 @@ public:
     // solid shape whose group is in groups, passing over the actor `ignore`
     // and hits that the shape moves away from.
     bool SweepConvex(const btConvexShape& shape, const btTransform& from, const btTransform& to, uint32_t groups, const KitActor* ignore, SweepHit& hit) const;
+    // The deepest overlap of the convex shape at `at` with a solid shape whose
+    // group is in groups, passing over the actor `ignore`: the direction that
+    // takes the shape out of it and how far. False when it overlaps nothing.
+    bool DeepestOverlap(const btConvexShape& shape, const btTransform& at, uint32_t groups, const KitActor* ignore, btVector3& normal, float& depth) const;
     void SetTriggerReport(PhysicsKitTriggerReport* report) override { m_TriggerReport = report; }
     PhysicsKitTriggerReport* GetTriggerReport() const override { return m_TriggerReport; }
     void SetContactReport(PhysicsKitContactReport* report) override { m_ContactReport = report; }

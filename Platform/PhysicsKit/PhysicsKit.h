@@ -499,12 +499,15 @@ public:
     virtual ~PhysicsKitController() = default;
     // Answers the collision flags (kKitControllerCollision...). Shapes whose
     // group is not in activeGroups are passed through; shorter moves than
-    // minDistance are not made.
+    // minDistance are not made. A capsule starting inside a shape is pushed
+    // out of it first. Sharpness in (0, 1) eases the filtered height towards
+    // the new position by that share per move; 1 (or anything else) follows at once.
     virtual uint32_t Move(const Vector3f& displacement, uint32_t activeGroups, float minDistance, float sharpness) = 0;
     // Geometry may have moved since the last move.
     virtual void ReportSceneChanged() = 0;
     virtual bool SetPosition(const double position[3]) = 0;
     virtual void GetPosition(double position[3]) const = 0;
+    // The position with its height eased by the moves' sharpness; placing the capsule resets it.
     virtual void GetFilteredPosition(double position[3]) const = 0;
     virtual PhysicsKitActor* GetActor() const = 0;
     // Off: other objects pass through the capsule, and it through them.

@@ -223,3 +223,94 @@ TEST_F(KitControllerTest, FallingLandsWithTheDownFlagAndGroupsAndShortMovesPassT
     bad.stepOffset = -0.1F;
     EXPECT_EQ(manager->CreateController(*kit.scene, bad), nullptr);
 }
+
+TEST_F(KitControllerTest, ACapsuleStartingInsideAShapeIsPushedOutBeforeItMoves)
+{
+    const struct
+    {
+        const char* name;
+        Vector3f boxCentre;
+        Vector3f boxHalf;
+        uint16_t group;
+        uint32_t activeGroups;
+        Vector3f move;
+        bool pushed;
+    } cases[] = {
+        // A box reaching 0.2 into the capsule from +x; the move goes on into it.
+        {"beside", Vector3f(0.38F + 0.5F - 0.2F, 1.0F, 0), Vector3f(0.5F, 1.0F, 0.5F), 0, 0xFFFFFFFFu, Vector3f(0.1F, 0, 0), true},
+        // A slab whose top is 0.2 above the capsule's bottom (with its skin).
+        {"sunk into a slab", Vector3f(0, 0.5F * 0.21F, 0), Vector3f(2.0F, 0.5F * 0.21F, 2.0F), 0, 0xFFFFFFFFu, Vector3f(0.01F, -0.05F, 0), true},
+        // The same box in a group the move does not collide with is left alone.
+        {"inactive group", Vector3f(0.38F + 0.5F - 0.2F, 1.0F, 0), Vector3f(0.5F, 1.0F, 0.5F), 3, ~(1u << 3), Vector3f(0.1F, 0, 0), false},
+    };
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        PhysicsKitController* c = Walker(0, 0);
+        ASSERT_NE(c, nullptr);
+        PhysicsKitActor* box = kit.Static(Kit::Box(t.boxHalf, t.group), t.boxCentre);
+        ASSERT_NE(box, nullptr);
+        const Vector3f before = Where(*c);
+        c->Move(t.move, t.activeGroups, 0.0F, 1.0F);
+        const Vector3f at = Where(*c);
+        const float boxLeft = t.boxCentre.x - t.boxHalf.x;
+        const float slabTop = t.boxCentre.y + t.boxHalf.y;
+        const float bottom = at.y - (0.7F + 0.3F + 0.08F);
+        if (!t.pushed)
+            EXPECT_NEAR(at.x, before.x + t.move.x, 1e-3F) << "passes through what the groups leave out";
+        else if (t.move.y < 0.0F)
+        {
+            EXPECT_GE(bottom, slabTop - 0.01F) << "lifted out of the slab, standing on it";
+            EXPECT_NEAR(at.x, before.x + t.move.x, 0.02F);
+        }
+        else
+        {
+            EXPECT_LE(at.x + 0.38F, boxLeft + 0.01F) << "out of the box and not through it";
+            EXPECT_GT(at.x, boxLeft - 0.38F - 0.1F) << "pushed only as far as the overlap";
+        }
+        // What the next move meets is reported as usual: the capsule is clear of the box.
+        const Vector3f settled = Where(*c);
+        c->Move(Vector3f(0, -0.05F, 0), t.activeGroups, 0.0F, 1.0F);
+        EXPECT_NEAR(Where(*c).x, settled.x, 1e-3F) << "a settled capsule is not pushed again";
+        manager->ReleaseController(*c);
+        kit.scene->ReleaseActor(*box);
+    }
+}
+
+TEST_F(KitControllerTest, TheFilteredPositionEasesUpAClimbedStepBySharpness)
+{
+    kit.Static(Kit::Box(Vector3f(5.0F, 0.1F, 0.5F)), Vector3f(7.0F, 0.1F, 0));
+    PhysicsKitController* c = Walker(0, 0);
+    ASSERT_NE(c, nullptr);
+    const float sharpness = 0.25F;
+    float eased = Where(*c).y;
+    bool lagged = false;
+    for (int i = 0; i < 40; ++i)
+    {
+        c->Move(Vector3f(0.1F, -0.05F, 0), 0xFFFFFFFFu, 0.0F, sharpness);
+        double p[3];
+        c->GetPosition(p);
+        const float y = (float)p[1];
+        eased += (y - eased) * sharpness;
+        const Vector3f filtered = Where(*c);
+        EXPECT_NEAR(filtered.y, eased, 1e-4F) << "move " << i;
+        EXPECT_NEAR(filtered.x, (float)p[0], 1e-6F) << "sideways it follows at once";
+        EXPECT_NEAR(filtered.z, (float)p[2], 1e-6F);
+        lagged = lagged || y - filtered.y > 0.05F;
+    }
+    EXPECT_TRUE(lagged) << "the climb shows in the filtered height only by degrees";
+    double p[3];
+    c->GetPosition(p);
+    EXPECT_NEAR(Where(*c).y, (float)p[1], 1e-3F) << "it has caught up on top of the step";
+    // Sharpness 1 (and values outside (0, 1]) follows at once; placing the capsule resets the filter.
+    for (float s : {1.0F, 0.0F, -2.0F, 7.0F})
+    {
+        double low[3] = {p[0], p[1] - 0.5, p[2] + 2.0};
+        ASSERT_TRUE(c->SetPosition(low));
+        EXPECT_NEAR(Where(*c).y, (float)low[1], 1e-6F);
+        c->Move(Vector3f(0, 0.3F, 0), 0xFFFFFFFFu, 0.0F, s);
+        double now[3];
+        c->GetPosition(now);
+        EXPECT_NEAR(Where(*c).y, (float)now[1], 1e-6F) << "sharpness " << s;
+    }
+}

@@ -1,11 +1,12 @@
 // The character controller over the kit's real controller and Bullet: its
 // kit description, trigger refusal, fall speed, hit messages, refused data,
-// upright capsule, a handler that takes the controller away, walls, steps
-// and root motion.
+// upright capsule, a handler that takes the controller away, walls, steps,
+// root motion and a capsule caught inside a box.
 #include <cmath>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 
 namespace
 {
@@ -253,5 +254,55 @@ TEST_F(PhysicsTest, TheNewCollidersAndJointsFitThemselvesToTheirObjectsBounds)
     fixed.GetKitJoint()->SaveToDesc(desc);
     EXPECT_EQ(desc.localAnchor[0], Vector3f(0, 2.0F, 0));
     EXPECT_EQ(desc.localAnchor[1], Vector3f(0, 2.0F, 0)) << "the world point";
+    DeleteObject(&mesh);
+}
+
+TEST_F(CharacterControllerTest, ACrateDroppedOntoTheControllerIsStoodBesideAtTheNextMove)
+{
+    CharacterController& controller = Walker("Hero", 0, 0);
+    // Reaches 0.28 into the capsule and its skin from +x.
+    Box("Crate", Vector3f(0.6F, 1.0F, 0), Vector3f(1, 2, 1));
+    const uint32_t flags = controller.Move(Vector3f(0.05F, -0.05F, 0));
+    const Vector3f at = Where(controller);
+    EXPECT_LE(at.x + 0.3F + 0.08F, 0.1F + 0.01F) << "beside the crate, not in it";
+    EXPECT_GT(at.x, -0.4F) << "pushed out only as far as it was in";
+    EXPECT_NEAR(at.y, 1.09F, 0.02F) << "still on the floor";
+    EXPECT_NE(flags & kKitControllerCollisionDown, 0u) << "still on the floor";
+}
+
+namespace
+{
+class ControllerRendererTest : public PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        Renderer::RegisterClassCallbacks();
+        MeshRenderer::RegisterClassCallbacks();
+        PhysicsTest::SetUp();
+    }
+};
+} // namespace
+
+// A shown renderer's box counts over the mesh's, in the object's own space: a scaled object's controller is sized by
+// that box, not by what the scale makes of it in the world.
+TEST_F(ControllerRendererTest, AShownRendererSizesTheControllerInTheObjectsOwnSpace)
+{
+    Mesh& mesh = Make<Mesh>();
+    mesh.SetBounds(AABB(Vector3f(0, 0.5F, 0), Vector3f(0.4F, 1.5F, 0.2F)));
+    GameObject& object = MakeObject("Statue", Vector3f(3, 0, 0));
+    TransformOf(object).SetLocalScale(Vector3f(3, 2, 3));
+    AddComponent<MeshFilter>(object).SetSharedMesh(mesh.GetInstanceID());
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(object);
+    CharacterController& controller = AddComponent<CharacterController>(object);
+    controller.ResetFromContext();
+    EXPECT_FLOAT_EQ(controller.GetRadius(), 0.4F) << "the mesh's box as the renderer draws it, unscaled";
+    EXPECT_FLOAT_EQ(controller.GetHeight(), 4.0F);
+    // A box only the renderer knows (wider than the mesh and off centre), kept as the renderer keeps its box: with the
+    // object's scale (3, 2, 3) in it. In the object's space: centre (0.5, 1, -0.25), extents (0.5, 2, 1).
+    renderer.GetTransformInfoForWrite().localAABB = AABB(Vector3f(1.5F, 2.0F, -0.75F), Vector3f(1.5F, 4.0F, 3.0F));
+    controller.ResetFromContext();
+    EXPECT_FLOAT_EQ(controller.GetRadius(), 1.0F) << "max(0.5 + 0.5, -0.25 + 1)";
+    EXPECT_FLOAT_EQ(controller.GetHeight(), 6.0F);
     DeleteObject(&mesh);
 }

@@ -321,3 +321,80 @@ TEST_F(JointTest, TheCharacterJointDrivesTowardsTheRotationItHadAtCreateAndTheCo
     free.CalculateGlobalFrame(anchor, axis, normal);
     EXPECT_NEAR(axis.x, 0.70710677F, 1e-5F) << "turned with the block";
 }
+
+TEST_F(JointTest, TheSwingAndSecondaryAxesAndTheCollisionSwitchReloadTheSixDegreeJointsInPlace)
+{
+    // A quarter turn's half about y: the body's z is the world's (0.7071, 0, 0.7071).
+    const Quaternionf turned(0, 0.38268343F, 0, 0.92387953F);
+    const Vector3f worldZ(0.70710677F, 0.0F, 0.70710677F);
+    enum Kind
+    {
+        kCharacter,
+        kConfigurable,
+        kConfigurableSwapped,
+        kFixed
+    };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        int ownSlot;
+    } cases[] = {{"character", kCharacter, 0}, {"configurable", kConfigurable, 0}, {"configurable, bodies swapped", kConfigurableSwapped, 1},
+                 {"fixed", kFixed, 0}};
+    float x = 0.0F;
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        GameObject& object = Body(t.name, Vector3f(x, 0, 0));
+        x += 5.0F;
+        TransformOf(object).SetRotation(turned);
+        Joint* joint = nullptr;
+        if (t.kind == kCharacter)
+            joint = &Joined<CharacterJoint>(object);
+        else if (t.kind == kFixed)
+            joint = &Joined<FixedJoint>(object);
+        else
+        {
+            ConfigurableJoint& configurable = Joined<ConfigurableJoint>(object);
+            configurable.SetSwapBodies(t.kind == kConfigurableSwapped);
+            joint = &configurable;
+        }
+        joint->SetAxis(Vector3f(1, 0, 0));
+        joint->AwakeAfterLoad(kAwakeFromCode);
+        PhysicsKitJoint* first = joint->GetKitJoint();
+        ASSERT_NE(first, nullptr);
+        const PhysicsKitJointDesc before = KitDesc(*joint, kKitJointD6);
+        if (t.kind == kCharacter || t.kind == kConfigurable || t.kind == kConfigurableSwapped)
+        {
+            if (t.kind == kCharacter)
+                static_cast<CharacterJoint*>(joint)->SetSwingAxis(Vector3f(0, 0, 1));
+            else
+                static_cast<ConfigurableJoint*>(joint)->SetSecondaryAxis(Vector3f(0, 0, 1));
+            EXPECT_EQ(joint->GetKitJoint(), first) << "the same kit joint takes the new frames";
+            const PhysicsKitJointDesc desc = KitDesc(*joint, kKitJointD6);
+            const int world = 1 - t.ownSlot;
+            EXPECT_NEAR(desc.localNormal[t.ownSlot].z, 1.0F, 1e-5F) << "the body's own z";
+            EXPECT_NEAR(desc.localNormal[t.ownSlot].y, 0.0F, 1e-5F);
+            EXPECT_NEAR(desc.localNormal[world].x, worldZ.x, 1e-5F) << "the world side sees it turned with the body";
+            EXPECT_NEAR(desc.localNormal[world].z, worldZ.z, 1e-5F);
+            EXPECT_NEAR(desc.localAxis[t.ownSlot].x, before.localAxis[t.ownSlot].x, 1e-6F) << "the axis stays";
+            EXPECT_EQ(desc.localAnchor[world], before.localAnchor[world]) << "anchors are not rewritten";
+            EXPECT_EQ(desc.twistMotion, before.twistMotion);
+        }
+        // The collision switch on and off again, keeping the rest of the joint.
+        for (bool enable : {true, false})
+        {
+            joint->SetEnableCollision(enable);
+            EXPECT_EQ(joint->GetKitJoint(), first);
+            const PhysicsKitJointDesc desc = KitDesc(*joint, kKitJointD6);
+            EXPECT_EQ((desc.jointFlags & kKitJointCollisionEnabled) != 0, enable);
+            EXPECT_EQ(joint->GetEnableCollision(), enable);
+            EXPECT_EQ(desc.maxForce, before.maxForce);
+            EXPECT_NEAR(desc.twistLimitLow.value, before.twistLimitLow.value, 1e-5F);
+            EXPECT_NEAR(desc.twistLimitHigh.value, before.twistLimitHigh.value, 1e-5F);
+            EXPECT_EQ(desc.swing1Motion, before.swing1Motion);
+            EXPECT_EQ(desc.d6Flags, before.d6Flags);
+        }
+    }
+    EXPECT_EQ(MainScene().GetJointCount(), 4u) << "no joint was made twice";
+}
