@@ -1,0 +1,124 @@
+// The physics raycasters against real colliders of the 3D physics, cast
+// from a real camera through the pointer; what they answer without a camera.
+#include <gtest/gtest.h>
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "ScriptAPI/ColliderKinds.h"
+#include "ScriptUI/Events/Raycasters.h"
+#include "ScriptUI/TestSupport/ScriptUITestScene.h"
+
+namespace RaycasterTests
+{
+using namespace UITestScene;
+using ScriptUI::PhysicsRaycaster;
+using ScriptUI::UIRaycastHit;
+
+namespace
+{
+constexpr int kScreen = 200;
+
+class RaycasterTest : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (GetPhysicsManager() == nullptr)
+        {
+            m_Physics = static_cast<PhysicsManager*>(CreateObjectOfClass(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            ASSERT_NE(m_Physics, nullptr);
+            SetManagerInContext(kPhysicsManagerSlot, m_Physics);
+            m_Physics->AwakeAfterLoad(kAwakeLoadedFromFile);
+        }
+        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kScreen, kScreen));
+        m_RouterObject = MakeRect("Router");
+        m_Router = m_RouterObject->AddComponent<ScriptUI::UIEventRouter>();
+    }
+    void TearDown() override
+    {
+        EngineScriptStartup::DestroyScene();
+        if (m_Physics != nullptr)
+        {
+            SetManagerInContext(kPhysicsManagerSlot, nullptr);
+            DeleteObject(m_Physics);
+        }
+        Fixture::TearDown();
+    }
+    static Ref<E::BoxCollider> Box(const char* name, E::Vector3 position, int32_t layer = 0)
+    {
+        Ref<E::GameObject> object = Durnex::New<E::GameObject>(S(name));
+        object->set_layer(layer);
+        object->get_transform()->set_position(position);
+        Ref<E::BoxCollider> box = object->AddComponent<E::BoxCollider>();
+        box->set_size(E::Vector3{1.0F, 1.0F, 0.2F});
+        return box;
+    }
+    Ref<ScriptUI::PointerEventInfo> PointerAtCentre()
+    {
+        Ref<ScriptUI::PointerEventInfo> record = Durnex::New<ScriptUI::PointerEventInfo>(m_Router);
+        record->pointerPosition = E::Vector2{kScreen / 2.0F, kScreen / 2.0F};
+        return record;
+    }
+    static ::Camera& NativeCamera(Ref<E::Camera> camera)
+    {
+        return *static_cast<::Camera*>(static_cast<::Object*>(GetScriptObjectNativePtr(camera.Get())));
+    }
+
+    PhysicsManager* m_Physics = nullptr;
+    Ref<E::GameObject> m_RouterObject;
+    Ref<ScriptUI::UIEventRouter> m_Router;
+};
+
+TEST_F(RaycasterTest, HitsComeNearestFirstAfterWhatTheListHeldAndCulledLayersNeverShow)
+{
+    Ref<E::GameObject> eye = Durnex::New<E::GameObject>(S("Eye"));
+    Ref<PhysicsRaycaster> raycaster = eye->AddComponent<PhysicsRaycaster>();
+    ASSERT_TRUE(raycaster);
+    Ref<E::Camera> camera = eye->GetComponent<E::Camera>();
+    ASSERT_TRUE(camera) << "the raycaster brings its camera";
+    Box("Far", E::Vector3{0.0F, 0.0F, 3.0F});
+    Box("Near", E::Vector3{0.0F, 0.0F, 1.0F});
+    Box("Hidden", E::Vector3{0.0F, 0.0F, 2.0F}, 8);
+    NativeCamera(camera).SetCullingMask(~(1U << 8));
+
+    Ref<ScriptUI::UIRaycastHitList> results = Durnex::New<ScriptUI::UIRaycastHitList>();
+    results->Add(UIRaycastHit{});
+    Script([&] { raycaster->CollectHits(PointerAtCentre(), results); });
+    ASSERT_EQ(results->get_Count(), 3) << "layer 8 is culled by the camera, whatever the hit mask says";
+    EXPECT_EQ(Durnex::StringToUtf8(results->get_Item(1).m_HitObject->get_name()), "Near");
+    EXPECT_EQ(results->get_Item(1).hitIndex, 1.0F);
+    EXPECT_EQ(Durnex::StringToUtf8(results->get_Item(2).m_HitObject->get_name()), "Far");
+    EXPECT_EQ(results->get_Item(2).hitIndex, 2.0F);
+    EXPECT_LT(results->get_Item(1).distance, results->get_Item(2).distance);
+    EXPECT_EQ(results->get_Item(1).raycaster.Get(), raycaster.Get());
+    EXPECT_EQ(raycaster->get_effectiveLayerMask(), static_cast<int32_t>(~(1U << 8)));
+
+    raycaster->set_hitLayerMask(1 << 8);
+    results->Clear();
+    Script([&] { raycaster->CollectHits(PointerAtCentre(), results); });
+    EXPECT_EQ(results->get_Count(), 0);
+}
+
+TEST_F(RaycasterTest, WithoutACameraTheRaycasterFindsNothing)
+{
+    Ref<E::GameObject> eye = Durnex::New<E::GameObject>(S("Eye"));
+    Ref<PhysicsRaycaster> raycaster = eye->AddComponent<PhysicsRaycaster>();
+    E::Object::DestroyImmediate(Ref<E::Object>(eye->GetComponent<E::Camera>()));
+    Box("Near", E::Vector3{0.0F, 0.0F, 1.0F});
+    ASSERT_FALSE(E::Camera::get_main());
+    EXPECT_EQ(raycaster->get_castDepth(), 16777215);
+    EXPECT_EQ(raycaster->get_effectiveLayerMask(), -1);
+    Ref<ScriptUI::UIRaycastHitList> results = Durnex::New<ScriptUI::UIRaycastHitList>();
+    Script([&] { raycaster->CollectHits(PointerAtCentre(), results); });
+    EXPECT_EQ(results->get_Count(), 0);
+    Ref<ScriptUI::UIRaycastHitList> routed = Durnex::New<ScriptUI::UIRaycastHitList>();
+    Script([&] { m_Router->CastPointer(PointerAtCentre(), routed); });
+    EXPECT_EQ(routed->get_Count(), 0);
+}
+} // namespace
+} // namespace RaycasterTests
