@@ -6,6 +6,8 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Misc/TestSupport/TouchInjector.h"
+#include "Runtime/UI/Canvas.h"
 #include "ScriptAPI/ColliderKinds.h"
 #include "ScriptUI/Events/Raycasters.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
@@ -119,6 +121,99 @@ TEST_F(RaycasterTest, WithoutACameraTheRaycasterFindsNothing)
     Ref<ScriptUI::UIRaycastHitList> routed = Durnex::New<ScriptUI::UIRaycastHitList>();
     Script([&] { m_Router->CastPointer(PointerAtCentre(), routed); });
     EXPECT_EQ(routed->get_Count(), 0);
+}
+// Graphics of one canvas, cast through the graphic raycaster on it.
+class GraphicRaycasterTest : public RaycasterTest
+{
+protected:
+    void SetUp() override
+    {
+        RaycasterTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Screen.Start(kScreen, kScreen);
+        m_CanvasObject = MakeCanvas("Canvas");
+        m_Raycaster = m_CanvasObject->AddComponent<ScriptUI::GraphicRaycaster>();
+        ASSERT_TRUE(m_Raycaster);
+    }
+    void TearDown() override
+    {
+        m_Screen.Stop();
+        RaycasterTest::TearDown();
+    }
+    // A 40 x 40 graphic centred on a screen point.
+    Ref<E::GameObject> Graphic(const char* name, float x, float y)
+    {
+        Ref<E::GameObject> object = MakeRect(name, m_CanvasObject);
+        RectOf(object)->set_sizeDelta(E::Vector2{40.0F, 40.0F});
+        object->get_transform()->set_position(E::Vector3{x, y, 0.0F});
+        AddGraphic(object);
+        return object;
+    }
+    ::Canvas& NativeCanvas()
+    {
+        return *static_cast<::Canvas*>(static_cast<::Object*>(GetScriptObjectNativePtr(m_CanvasObject->GetComponent<E::Canvas>().Get())));
+    }
+    std::string Cast(float x, float y)
+    {
+        Ref<ScriptUI::PointerEventInfo> record = Durnex::New<ScriptUI::PointerEventInfo>(m_Router);
+        record->pointerPosition = E::Vector2{x, y};
+        Ref<ScriptUI::UIRaycastHitList> results = Durnex::New<ScriptUI::UIRaycastHitList>();
+        Script([&] { m_Raycaster->CollectHits(record, results); });
+        std::string names;
+        for (int32_t i = 0; i < results->get_Count(); ++i)
+        {
+            const UIRaycastHit hit = results->get_Item(i);
+            EXPECT_EQ(hit.hitIndex, static_cast<float>(i));
+            EXPECT_EQ(hit.raycaster.Get(), m_Raycaster.Get());
+            names += (names.empty() ? "" : " ") + Durnex::StringToUtf8(hit.m_HitObject->get_name());
+        }
+        return names;
+    }
+
+    TouchInjector m_Screen;
+    Ref<E::GameObject> m_CanvasObject;
+    Ref<ScriptUI::GraphicRaycaster> m_Raycaster;
+};
+
+TEST_F(GraphicRaycasterTest, GraphicsUnderThePointerComeFrontMostFirstAndReversedOrUndrawnOnesAreDropped)
+{
+    Graphic("Back", 100.0F, 100.0F);
+    Ref<E::GameObject> front = Graphic("Front", 110.0F, 100.0F);
+    Graphic("Edge", 190.0F, 100.0F);
+    NativeCanvas().RebuildElements();
+    Graphic("Undrawn", 100.0F, 100.0F); // no depth until the canvas rebuilds its elements
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Front Back") << "the later drawn is in front";
+    EXPECT_EQ(Cast(50.0F, 50.0F), "");
+    EXPECT_EQ(Cast(200.0F, 100.0F), "Edge") << "x = 1 on the viewport is still inside";
+    EXPECT_EQ(Cast(201.0F, 100.0F), "") << "outside the viewport";
+
+    front->get_transform()->set_rotation(E::Quaternion::FromAngleAxis(180.0F, E::Vector3{0.0F, 1.0F, 0.0F}));
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Back") << "facing away";
+    m_Raycaster->set_ignoreReversedGraphics(false);
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Front Back");
+    front->get_transform()->set_rotation(E::Quaternion::FromAngleAxis(90.0F, E::Vector3{0.0F, 1.0F, 0.0F}));
+    m_Raycaster->set_ignoreReversedGraphics(true);
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Back") << "edge-on counts as facing away";
+}
+
+TEST_F(GraphicRaycasterTest, BlockingWithoutAnEventCameraKeepsTheGraphicsAndOverlaysIgnoreIt)
+{
+    Graphic("Panel", 100.0F, 100.0F);
+    NativeCanvas().RebuildElements();
+    Box("Wall", E::Vector3{100.0F, 100.0F, -1.0F});
+    m_Raycaster->set_blockingObjects(ScriptUI::BlockingObjectKinds::BlockingAll);
+    ASSERT_NE(NativeCanvas().GetRenderMode(), 0) << "a new canvas is in the world";
+    ASSERT_FALSE(m_Raycaster->get_castCamera()) << "no world camera and no main camera";
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Panel") << "nothing to cast a blocking ray from: the graphic stays";
+    EXPECT_EQ(m_Raycaster->get_sortOrderPriority(), INT32_MIN);
+    NativeCanvas().SetRenderMode(0);
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Panel") << "an overlay canvas is never blocked";
+    EXPECT_EQ(m_Raycaster->get_sortOrderPriority(), 0);
+    NativeCanvas().SetRenderMode(1);
+    EXPECT_FALSE(m_Raycaster->get_castCamera());
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Panel") << "a camera-space canvas without its camera draws as an overlay";
+    EXPECT_TRUE(LoggedUIExceptions().empty());
 }
 } // namespace
 } // namespace RaycasterTests
