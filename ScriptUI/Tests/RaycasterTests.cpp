@@ -215,5 +215,27 @@ TEST_F(GraphicRaycasterTest, BlockingWithoutAnEventCameraKeepsTheGraphicsAndOver
     EXPECT_EQ(Cast(100.0F, 100.0F), "Panel") << "a camera-space canvas without its camera draws as an overlay";
     EXPECT_TRUE(LoggedUIExceptions().empty());
 }
+TEST_F(GraphicRaycasterTest, AWorldCanvasBehindARealColliderIsBlockedFromItsCamera)
+{
+    Ref<E::GameObject> eye = Durnex::New<E::GameObject>(S("Eye"));
+    Ref<E::Camera> camera = eye->AddComponent<E::Camera>();
+    NativeCanvas().SetCamera(&NativeCamera(camera));
+    m_CanvasObject->get_transform()->set_position(E::Vector3{0.0F, 0.0F, 0.0F});
+    for (const auto& [name, z] : {std::pair<const char*, float>{"Near", 2.0F}, {"Far", 5.0F}})
+    {
+        Ref<E::GameObject> object = MakeRect(name, m_CanvasObject);
+        RectOf(object)->set_sizeDelta(E::Vector2{2.0F, 2.0F});
+        object->get_transform()->set_position(E::Vector3{0.0F, 0.0F, z});
+        AddGraphic(object);
+    }
+    NativeCanvas().RebuildElements();
+    Box("Wall", E::Vector3{0.0F, 0.0F, 3.0F});
+    ASSERT_EQ(m_Raycaster->get_castCamera().Get(), camera.Get());
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Far Near") << "unblocked: by depth";
+    m_Raycaster->set_blockingObjects(ScriptUI::BlockingObjectKinds::Blocking3D);
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Near") << "the graphic behind the wall is hidden";
+    m_Raycaster->blockingMask = ~1;
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Far Near") << "the wall's layer does not block";
+}
 } // namespace
 } // namespace RaycasterTests
