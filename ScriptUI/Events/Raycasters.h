@@ -3,8 +3,9 @@
 #include "ScriptUI/Events/UIEventRouter.h"
 #include "ScriptUI/Graphics/UIGraphic.h"
 
-// The raycasters. OrvelEngine.UI.PhysicsRaycaster ("Event/Physics
-// Raycaster") reports the 3D colliders under a pointer, nearest first;
+// The raycasters.
+// OrvelEngine.UI.PhysicsRaycaster ("Event/Physics Raycaster") reports the 3D
+// colliders under a pointer, nearest first;
 // OrvelEngine.UI.Physics2DRaycaster ("Event/Physics 2D Raycaster") the 2D
 // colliders, with their sprites' sorting. OrvelEngine.UI.GraphicRaycaster
 // ("Event/Graphic Raycaster") sits on a canvas and reports its graphics
