@@ -8,7 +8,9 @@
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/UI/Canvas.h"
+#include "ScriptAPI/BoxCollider2D.h"
 #include "ScriptAPI/ColliderKinds.h"
+#include "ScriptAPI/Sprite.h"
 #include "ScriptUI/Events/Raycasters.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
 
@@ -122,6 +124,46 @@ TEST_F(RaycasterTest, WithoutACameraTheRaycasterFindsNothing)
     Script([&] { m_Router->CastPointer(PointerAtCentre(), routed); });
     EXPECT_EQ(routed->get_Count(), 0);
 }
+TEST_F(RaycasterTest, TwoDimensionalHitsTakeTheirSpritesSortingAndTheCamerasDistanceToTheirTransform)
+{
+    Ref<E::GameObject> eye = Durnex::New<E::GameObject>(S("Eye"));
+    eye->get_transform()->set_rotation(E::Quaternion::FromAngleAxis(90.0F, E::Vector3{0.0F, 1.0F, 0.0F}));
+    Ref<ScriptUI::Physics2DRaycaster> raycaster = eye->AddComponent<ScriptUI::Physics2DRaycaster>();
+    ASSERT_TRUE(raycaster);
+    struct Made
+    {
+        const char* name;
+        float x;
+        bool sprite;
+    };
+    for (const Made& made : {Made{"Plain", 3.0F, false}, Made{"Sprite", 6.0F, true}})
+    {
+        Ref<E::GameObject> object = Durnex::New<E::GameObject>(S(made.name));
+        object->get_transform()->set_position(E::Vector3{made.x, 0.0F, 0.0F});
+        object->AddComponent<E::BoxCollider2D>()->set_size(E::Vector2{1.0F, 1.0F});
+        if (made.sprite)
+            object->AddComponent<E::SpriteRenderer>()->set_sortingOrder(5);
+    }
+    Ref<ScriptUI::UIRaycastHitList> results = Durnex::New<ScriptUI::UIRaycastHitList>();
+    Script([&] { raycaster->CollectHits(PointerAtCentre(), results); });
+    ASSERT_EQ(results->get_Count(), 2);
+    const UIRaycastHit plain = results->get_Item(0);
+    const UIRaycastHit sprite = results->get_Item(1);
+    EXPECT_EQ(Durnex::StringToUtf8(plain.m_HitObject->get_name()), "Plain");
+    EXPECT_EQ(plain.sortLayer, 0);
+    EXPECT_EQ(plain.sortOrder, 0) << "no sprite renderer";
+    EXPECT_NEAR(plain.distance, 3.0F, 1e-4F) << "to the transform, not to the hit point at 2.5";
+    EXPECT_NEAR(plain.worldPosition.x, 2.5F, 1e-3F);
+    EXPECT_EQ(plain.worldPosition.z, 0.0F);
+    EXPECT_EQ(sprite.sortOrder, 5);
+    EXPECT_NEAR(sprite.distance, 6.0F, 1e-4F);
+    EXPECT_EQ(sprite.hitIndex, 1.0F);
+    Ref<ScriptUI::UIRaycastHitList> routed = Durnex::New<ScriptUI::UIRaycastHitList>();
+    Script([&] { m_Router->CastPointer(PointerAtCentre(), routed); });
+    ASSERT_EQ(routed->get_Count(), 2);
+    EXPECT_EQ(Durnex::StringToUtf8(routed->get_Item(0).m_HitObject->get_name()), "Sprite") << "its sorting order comes before distance";
+}
+
 // Graphics of one canvas, cast through the graphic raycaster on it.
 class GraphicRaycasterTest : public RaycasterTest
 {
