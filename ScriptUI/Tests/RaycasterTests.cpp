@@ -279,5 +279,32 @@ TEST_F(GraphicRaycasterTest, AWorldCanvasBehindARealColliderIsBlockedFromItsCame
     m_Raycaster->blockingMask = ~1;
     EXPECT_EQ(Cast(100.0F, 100.0F), "Far Near") << "the wall's layer does not block";
 }
+TEST_F(GraphicRaycasterTest, WithBothKindsBlockingTheTwoDimensionalHitDecidesEvenWhenFarther)
+{
+    const E::Quaternion sideways = E::Quaternion::FromAngleAxis(90.0F, E::Vector3{0.0F, 1.0F, 0.0F});
+    Ref<E::GameObject> eye = Durnex::New<E::GameObject>(S("Eye"));
+    eye->get_transform()->set_rotation(sideways);
+    Ref<E::Camera> camera = eye->AddComponent<E::Camera>();
+    NativeCanvas().SetCamera(&NativeCamera(camera));
+    Ref<E::GameObject> between = MakeRect("Between", m_CanvasObject);
+    RectOf(between)->set_sizeDelta(E::Vector2{2.0F, 2.0F});
+    between->get_transform()->set_position(E::Vector3{4.0F, 0.0F, 0.0F});
+    between->get_transform()->set_rotation(sideways);
+    AddGraphic(between);
+    NativeCanvas().RebuildElements();
+    Ref<E::BoxCollider> wall = Box("Wall", E::Vector3{2.0F, 0.0F, 0.0F});
+    wall->set_size(E::Vector3{1.0F, 1.0F, 1.0F});
+    Ref<E::GameObject> flat = Durnex::New<E::GameObject>(S("Flat"));
+    flat->get_transform()->set_position(E::Vector3{6.0F, 0.0F, 0.0F});
+    flat->AddComponent<E::BoxCollider2D>()->set_size(E::Vector2{1.0F, 1.0F});
+
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Between");
+    m_Raycaster->set_blockingObjects(ScriptUI::BlockingObjectKinds::Blocking3D);
+    EXPECT_EQ(Cast(100.0F, 100.0F), "") << "the wall at 1.5 hides the graphic at 4";
+    m_Raycaster->set_blockingObjects(ScriptUI::BlockingObjectKinds::BlockingAll);
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Between") << "the 2D hit at 5.5 replaces the nearer 3D one";
+    m_Raycaster->set_blockingObjects(ScriptUI::BlockingObjectKinds::Blocking2D);
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Between");
+}
 } // namespace
 } // namespace RaycasterTests
