@@ -242,6 +242,8 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
         scenes.insert(scenes.begin(), SceneEntry{kSpriteBlendScenePath, &AddSpriteBlendScene});
     if (options.canvasCheck)
         scenes.insert(scenes.begin(), SceneEntry{kCanvasCheckScenePath, &AddCanvasCheckScene});
+    if (options.eventCheck)
+        scenes.insert(scenes.begin(), SceneEntry{kEventCheckScenePath, &AddEventCheckScene});
     // The scene the player starts in moves to the front; the others keep their order.
     const std::string startPath = options.firstAreaFirst ? std::string(kFirstAreaLevelPath)
                                   : options.startScene.empty() ? std::string()

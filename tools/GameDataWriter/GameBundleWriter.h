@@ -40,6 +40,9 @@ struct GameBundleOptions
     // image, a raw image and a shadowed text on an overlay canvas (test
     // data only).
     bool canvasCheck = false;
+    // Puts the check scene of the canvas UI's events first: a button image
+    // whose click hides a lamp image (test data only).
+    bool eventCheck = false;
     // The current quality level's multisample count for the screen; -1
     // keeps the default.
     int antiAliasing = -1;

@@ -46,4 +46,6 @@ constexpr const char* kSpriteBlendScenePath = "Assets/Scenes/SpriteBlendCheck.sc
 constexpr const char* kSpriteBlendVeilCell = "Veil";
 // The check scene of the canvas graphics (only with --canvas-check).
 constexpr const char* kCanvasCheckScenePath = "Assets/Scenes/CanvasCheck.scene";
+// The check scene of the canvas UI's events (only with --event-check).
+constexpr const char* kEventCheckScenePath = "Assets/Scenes/EventCheck.scene";
 } // namespace GameData

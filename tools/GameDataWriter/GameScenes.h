@@ -59,6 +59,8 @@ bool AddEndingScene(LevelFile& level, const GameBundleOptions& options);
 bool AddSpriteBlendScene(LevelFile& level, const GameBundleOptions& options);
 // The check scene of the canvas graphics (CanvasCheckScene.cpp).
 bool AddCanvasCheckScene(LevelFile& level, const GameBundleOptions& options);
+// The check scene of the canvas UI's events (EventCheckScene.cpp).
+bool AddEventCheckScene(LevelFile& level, const GameBundleOptions& options);
 
 // Pieces of the story scenes (StoryParts.cpp): the intro's and the ending's
 // pages are kit panels stepped by kit buttons naming a sequence method.

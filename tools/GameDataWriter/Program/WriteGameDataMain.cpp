@@ -1,5 +1,5 @@
 // WriteGameData [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled] [--target-graphics <api>]
-// [--sprite-blend-check] [--canvas-check] [--anti-aliasing <samples>] <bundle folder>:
+// [--sprite-blend-check] [--canvas-check] [--event-check] [--anti-aliasing <samples>] <bundle folder>:
 // writes the game's bundle (run by the build). --probe adds the probe image's FrameProbe to the level, for
 // tests that read the player's log; --first-area puts FirstArea_1 first in
 // the scene list (the player starts there), before the start-up, intro and
@@ -36,6 +36,8 @@ int main(int argc, char** argv)
             options.spriteBlendCheck = true;
         else if (std::strcmp(argv[i], "--canvas-check") == 0)
             options.canvasCheck = true;
+        else if (std::strcmp(argv[i], "--event-check") == 0)
+            options.eventCheck = true;
         else if (std::strcmp(argv[i], "--anti-aliasing") == 0 && i + 1 < argc)
         {
             const std::string value = argv[++i];
@@ -62,7 +64,7 @@ int main(int argc, char** argv)
     if (!usable || bundle.empty())
     {
         std::fprintf(stderr, "usage: %s [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled]"
-                     " [--target-graphics <-1|2|3|4>] [--sprite-blend-check] [--canvas-check] [--anti-aliasing <0|2|4|8>]"
+                     " [--target-graphics <-1|2|3|4>] [--sprite-blend-check] [--canvas-check] [--event-check] [--anti-aliasing <0|2|4|8>]"
                      " <bundle folder>\n",
                      argv[0]);
         return 2;
