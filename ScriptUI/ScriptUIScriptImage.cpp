@@ -3,7 +3,9 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptUI/Effects/UIVertexEffects.h"
 #include "ScriptUI/Events/UIComponentBase.h"
+#include "ScriptUI/Events/EventTrigger.h"
 #include "ScriptUI/Events/InputModules.h"
+#include "ScriptUI/Events/Raycasters.h"
 #include "ScriptUI/Events/UIEventRouter.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
 #include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
@@ -47,5 +49,7 @@ void RegisterScriptUIScriptImage(Durnex::Image* image)
     RegisterUIEventRouterClasses(image, componentBase);
     RegisterPointerInputModuleBaseClasses(image);
     RegisterInputModuleClasses(image);
+    RegisterRaycasterClasses(image);
+    RegisterEventTriggerClasses(image);
     RegisterVertexEffectClasses(image, componentBase);
 }

@@ -16,7 +16,12 @@
 //   rebuilt by the pre-render pass, against each given a new string of the
 //   same characters and rebuilt (the colours and strings alternate, so
 //   every pass changes every text; same marks, same pass, same vertex
-//   counts: only the layout differs).
+//   counts: only the layout differs);
+// - the graphic raycaster over 2,000 graphics of an overlay canvas for 100
+//   pointer casts, against the rect-containment loop alone over the same
+//   graphics and points;
+// - 1,000 click dispatches a frame for 100 frames after a warm-up, whose
+//   collected-heap allocations are counted (they must be none).
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <fstream>
@@ -32,6 +37,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/UI/Canvas.h"
@@ -41,6 +47,8 @@
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
+#include "ScriptUI/Events/Raycasters.h"
+#include "ScriptUI/Graphics/CanvasGraphicTable.h"
 #include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
 #include "ScriptUI/Graphics/Text.h"
@@ -92,9 +100,23 @@ public:
     }
 };
 
+// Counts the clicks it takes.
+class ClickCounter : public ScriptUI::UIComponentBase, public ScriptUI::IPressClickReceiver
+{
+public:
+    int64_t clicks;
+    void ctor() { UIComponentBase::ctor(); }
+    void OnPressClick(Ref<ScriptUI::PointerEventInfo>) override { ++clicks; }
+};
+
 void RegisterBenchImage(Durnex::Image* image)
 {
     RegisterScriptUIScriptImage(image);
+    Durnex::ClassBuilder<ClickCounter>(image, "", "ClickCounter")
+        .Parent(Durnex::FindClass(image, kScriptUINamespace, "UIComponentBase"))
+        .Implements(ScriptUI::UIEventDispatch::ReceiverClass(ScriptUI::UIHandlerKind::PressClick))
+        .Constructor<&ClickCounter::ctor>()
+        .Build();
     Durnex::ClassBuilder<GridGraphic>(image, "", "GridGraphic")
         .Parent(Durnex::FindClass(image, kScriptUINamespace, "UIMaskableGraphic"))
         .Constructor<&GridGraphic::ctor>()
@@ -501,4 +523,131 @@ void BM_Texts200RebuiltAfterAColourChange(benchmark::State& state) { RebuildText
 BENCHMARK(BM_Texts200RebuiltAfterAColourChange)->Unit(benchmark::kMillisecond);
 void BM_Texts200RebuiltAfterAStringChange(benchmark::State& state) { RebuildTexts(state, TextChange::String); }
 BENCHMARK(BM_Texts200RebuiltAfterAStringChange)->Unit(benchmark::kMillisecond);
+constexpr int32_t kCastGraphics = 2000;
+constexpr int32_t kCasts = 100;
+constexpr int kCastScreen = 1000;
+
+// 2,000 graphics of 60 x 60 over a 1000 x 1000 overlay canvas, given their
+// depths, a router, and 100 pointer positions spread over the screen.
+struct CastBench
+{
+    Ref<E::GameObject> canvas;
+    Ref<ScriptUI::GraphicRaycaster> raycaster;
+    Ref<ScriptUI::UIEventRouter> router;
+    Ref<ScriptUI::PointerEventInfo> record;
+    Ref<ScriptUI::UIRaycastHitList> results;
+    std::vector<E::Vector2> points;
+
+    CastBench()
+    {
+        Engine();
+        CreateScreenManager();
+        SetIOSRenderingSize(kCastScreen, kCastScreen);
+        canvas = Durnex::New<E::GameObject>(Durnex::NewString("CastCanvas"));
+        Durnex::NewHandle(canvas.Get());
+        canvas->AddComponent<E::RectTransform>();
+        Ref<E::Canvas> component = canvas->AddComponent<E::Canvas>();
+        auto* native = static_cast<::Canvas*>(static_cast<::Object*>(GetScriptObjectNativePtr(component.Get())));
+        native->SetRenderMode(0);
+        std::mt19937 random(99);
+        std::uniform_real_distribution<float> place(0.0F, static_cast<float>(kCastScreen));
+        for (int32_t i = 0; i < kCastGraphics; ++i)
+        {
+            Ref<E::GameObject> holder = Durnex::New<E::GameObject>(Durnex::NewString("Target"));
+            Durnex::As<E::RectTransform>(holder->AddComponent<E::RectTransform>())->set_sizeDelta(E::Vector2{60.0F, 60.0F});
+            holder->get_transform()->SetParent(canvas->get_transform());
+            holder->get_transform()->set_position(E::Vector3{place(random), place(random), 0.0F});
+            Durnex::NewHandle(holder->AddComponent<BenchGraphic>().Get());
+        }
+        native->RebuildElements();
+        raycaster = canvas->AddComponent<ScriptUI::GraphicRaycaster>();
+        Durnex::NewHandle(raycaster.Get());
+        Ref<E::GameObject> routerObject = Durnex::New<E::GameObject>(Durnex::NewString("Router"));
+        Durnex::NewHandle(routerObject.Get());
+        router = routerObject->AddComponent<ScriptUI::UIEventRouter>();
+        record = Durnex::New<ScriptUI::PointerEventInfo>(router);
+        Durnex::NewHandle(record.Get());
+        results = Durnex::New<ScriptUI::UIRaycastHitList>(256);
+        Durnex::NewHandle(results.Get());
+        for (int32_t i = 0; i < kCasts; ++i)
+            points.push_back(E::Vector2{place(random), place(random)});
+    }
+};
+
+CastBench& Casts()
+{
+    static CastBench s_Bench;
+    return s_Bench;
+}
+
+void BM_GraphicRaycaster2000Graphics100Casts(benchmark::State& state)
+{
+    CastBench& bench = Casts();
+    int64_t hits = 0;
+    for (auto _ : state)
+    {
+        for (const E::Vector2& point : bench.points)
+        {
+            bench.record->pointerPosition = point;
+            bench.results->Clear();
+            bench.raycaster->CollectHits(bench.record, bench.results);
+            hits += bench.results->get_Count();
+        }
+    }
+    if (hits == 0)
+        state.SkipWithError("no cast hit a graphic");
+    state.counters["hits_per_pass"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kCasts);
+}
+BENCHMARK(BM_GraphicRaycaster2000Graphics100Casts)->Unit(benchmark::kMillisecond);
+
+void BM_RectContainment2000Graphics100Points(benchmark::State& state)
+{
+    CastBench& bench = Casts();
+    Ref<ScriptUI::GraphicSet> graphics = ScriptUI::CanvasGraphicTable::GraphicsOf(bench.canvas->GetComponent<E::Canvas>());
+    int64_t inside = 0;
+    for (auto _ : state)
+    {
+        for (const E::Vector2& point : bench.points)
+            for (int32_t i = 0; i < graphics->get_Count(); ++i)
+                inside += E::RectTransformUtility::RectangleContainsScreenPoint(graphics->get_Item(i)->GetRectTransform(), point,
+                                                                               Ref<E::Camera>())
+                              ? 1
+                              : 0;
+    }
+    if (inside == 0)
+        state.SkipWithError("no point was inside a graphic");
+    state.counters["hits_per_pass"] = static_cast<double>(inside) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kCasts);
+}
+BENCHMARK(BM_RectContainment2000Graphics100Points)->Unit(benchmark::kMillisecond);
+
+void BM_ThousandDispatchesAFrameForHundredFrames(benchmark::State& state)
+{
+    CastBench& bench = Casts();
+    Ref<E::GameObject> parent = Durnex::New<E::GameObject>(Durnex::NewString("Parent"));
+    Durnex::NewHandle(parent.Get());
+    Ref<ClickCounter> counter = parent->AddComponent<ClickCounter>();
+    Ref<E::GameObject> child = Durnex::New<E::GameObject>(Durnex::NewString("Child"));
+    Durnex::NewHandle(child.Get());
+    child->get_transform()->SetParent(parent->get_transform());
+    Ref<ScriptUI::UIEventData> record(bench.record);
+    // Warm-up: the pools, the buffer and the table are made.
+    ScriptUI::UIEventDispatch::ExecuteUpHierarchy(child, record, ScriptUI::UIHandlerKind::PressClick);
+    int64_t allocations = 0;
+    for (auto _ : state)
+    {
+        const int64_t before = Durnex::AllocationCount();
+        for (int frame = 0; frame < 100; ++frame)
+            for (int i = 0; i < 1000; ++i)
+                ScriptUI::UIEventDispatch::ExecuteUpHierarchy(child, record, ScriptUI::UIHandlerKind::PressClick);
+        allocations += Durnex::AllocationCount() - before;
+    }
+    state.counters["heap_allocations"] = static_cast<double>(allocations);
+    if (counter->clicks < 100000)
+        state.SkipWithError("the clicks did not all arrive");
+    if (allocations != 0)
+        state.SkipWithError("dispatch allocated on the collected heap");
+}
+BENCHMARK(BM_ThousandDispatchesAFrameForHundredFrames)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 #include "ScriptUI/Events/PointerInputModuleBase.h"
 
-// The two input modules. OrvelEngine.UI.StandaloneInputModule ("Event/
-// Standalone Input Module"): a mouse with named axes and buttons, sending the
+// The two input modules.
+// OrvelEngine.UI.StandaloneInputModule ("Event/Standalone Input Module"): a
+// mouse with named axes and buttons, sending the
 // selected object's tick, navigation at a repeat rate, submit and cancel,
 // then the mouse's buttons, hover, drags and wheel.
 // OrvelEngine.UI.TouchInputModule ("Event/Touch Input Module"): one record

@@ -146,7 +146,7 @@ bool UIEventRouter::IsPointerOverUI(int32_t pointerNumber)
 
 Ref<System::String> UIEventRouter::DescribeState()
 {
-    std::string text = Durnex::StringToUtf8(Durnex::FormatComposite("<b>Selected:</b>{0}", {m_CurrentSelection.Get()})) + "\n";
+    std::string text = Durnex::StringToUtf8(Durnex::FormatComposite("Selected: {0}", {m_CurrentSelection.Get()})) + "\n";
     text += "\n\n";
     text += IsNone(m_ActiveModule) ? std::string("No module") : Durnex::StringToUtf8(m_ActiveModule->DescribeState());
     return Durnex::NewString(text.c_str());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include "ScriptUI/Events/EventTrigger.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
 
 namespace UIEventTests
@@ -15,6 +16,15 @@ using ScriptUI::UIEventRouter;
 using ScriptUI::UIHandlerKind;
 using ScriptUI::UIInputModuleBase;
 using ScriptUI::UIRaycastHit;
+
+// What the trigger's callbacks saw: which callback, and the record.
+std::vector<std::pair<int, ScriptUI::UIEventData*>>& TriggerCalls()
+{
+    static std::vector<std::pair<int, ScriptUI::UIEventData*>> s_Raised;
+    return s_Raised;
+}
+void FirstCallback(Ref<ScriptUI::UIEventData> record) { TriggerCalls().push_back({1, record.Get()}); }
+void SecondCallback(Ref<ScriptUI::UIEventData> record) { TriggerCalls().push_back({2, record.Get()}); }
 
 namespace
 {
@@ -347,6 +357,54 @@ TEST_F(UIEventTest, NavigationDirectionsFollowTheLongerAxisOutsideTheDeadZone)
     EXPECT_EQ(module->GetAxisInfo(0.1F, 0.0F, 0.6F).Get(), axis.Get()) << "one reused record";
     EXPECT_EQ(axis->navDirection, NavDirection::None);
     EXPECT_EQ(module->GetBaseInfo()->router.Get(), m_Router.Get());
+}
+TEST_F(UIEventTest, TriggerEntriesRaiseForTheirKindInListOrderAndAnEmptyTriggerIgnoresAll)
+{
+    using ScriptUI::EventTriggerEntry;
+    using Callback = E::ListenerAction<Ref<ScriptUI::UIEventData>>;
+    TriggerCalls().clear();
+    Ref<E::GameObject> parent = MakeRect("Parent");
+    Ref<E::GameObject> child = MakeRect("Child", parent);
+    Ref<ScriptUI::EventTrigger> trigger = parent->AddComponent<ScriptUI::EventTrigger>();
+    ASSERT_TRUE(trigger);
+    EXPECT_EQ(trigger->entries.Get(), nullptr) << "the trigger makes no list of its own";
+    for (int32_t i = 0; i < static_cast<int32_t>(UIHandlerKind::Count); ++i)
+    {
+        const auto kind = static_cast<UIHandlerKind>(i);
+        Ref<ScriptUI::UIEventData> record = kind == UIHandlerKind::Navigate ? Ref<ScriptUI::UIEventData>(Durnex::New<ScriptUI::AxisEventInfo>(m_Router))
+                                          : i <= 10 ? Ref<ScriptUI::UIEventData>(Pointer())
+                                                    : Durnex::New<ScriptUI::UIEventData>(m_Router);
+        EXPECT_TRUE(UIEventDispatch::ExecuteOn(parent, record, kind)) << "it takes every kind";
+    }
+    EXPECT_TRUE(TriggerCalls().empty());
+    EXPECT_TRUE(LoggedUIExceptions().empty());
+
+    Ref<EventTriggerEntry> click = Durnex::New<EventTriggerEntry>();
+    EXPECT_EQ(click->eventKind, 4) << "a default entry answers clicks";
+    click->response->AddAction(Callback::Create<&FirstCallback>());
+    Ref<EventTriggerEntry> secondClick = Durnex::New<EventTriggerEntry>();
+    secondClick->response->AddAction(Callback::Create<&SecondCallback>());
+    Ref<EventTriggerEntry> press = Durnex::New<EventTriggerEntry>();
+    press->eventKind = static_cast<int32_t>(UIHandlerKind::PressDown);
+    press->response->AddAction(Callback::Create<&SecondCallback>());
+    trigger->entries = Durnex::New<ScriptUI::EventTriggerEntries>();
+    trigger->entries->Add(click);
+    trigger->entries->Add(press);
+    trigger->entries->Add(secondClick);
+
+    Ref<ScriptUI::PointerEventInfo> record = Pointer();
+    EXPECT_EQ(UIEventDispatch::FindHandlerUpwards(child, UIHandlerKind::PressClick).Get(), parent.Get())
+        << "a trigger makes its object the click target of its children";
+    EXPECT_EQ(UIEventDispatch::ExecuteUpHierarchy(child, record, UIHandlerKind::PressClick).Get(), parent.Get());
+    ASSERT_EQ(TriggerCalls().size(), 2U);
+    EXPECT_EQ(TriggerCalls()[0].first, 1);
+    EXPECT_EQ(TriggerCalls()[1].first, 2) << "list order";
+    EXPECT_EQ(TriggerCalls()[0].second, record.Get());
+    EXPECT_EQ(TriggerCalls()[1].second, record.Get());
+    TriggerCalls().clear();
+    trigger->set_enabled(false);
+    EXPECT_FALSE(UIEventDispatch::ExecuteOn(parent, record, UIHandlerKind::PressClick));
+    EXPECT_TRUE(TriggerCalls().empty());
 }
 } // namespace
 } // namespace UIEventTests

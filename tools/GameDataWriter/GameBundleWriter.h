@@ -43,6 +43,9 @@ struct GameBundleOptions
     // Puts the check scene of a terrain first: a flat terrain of one splat
     // layer under a camera looking down (test data only).
     bool terrainCheck = false;
+    // Puts the check scene of the canvas UI's events first: a button image
+    // whose click hides a lamp image (test data only).
+    bool eventCheck = false;
     // The current quality level's multisample count for the screen; -1
     // keeps the default.
     int antiAliasing = -1;

@@ -50,4 +50,6 @@ constexpr const char* kCanvasCheckScenePath = "Assets/Scenes/CanvasCheck.scene";
 // of its one splat layer.
 constexpr const char* kTerrainCheckScenePath = "Assets/Scenes/TerrainCheck.scene";
 constexpr uint8_t kTerrainCheckColour[4] = {40, 160, 60, 255};
+// The check scene of the canvas UI's events (only with --event-check).
+constexpr const char* kEventCheckScenePath = "Assets/Scenes/EventCheck.scene";
 } // namespace GameData

@@ -18,6 +18,11 @@ canvas-screenshot: a bundle our data writer writes with its canvas check
 scene first (the writer is the fourth argument), played for three frames:
 the screenshot shows the nine-sliced image with its corners unstretched, the
 raw image's texels and the text's glyphs with their shadow at its offset.
+
+event-tap: a bundle our data writer writes with its event check scene first,
+played with an input file that taps the button image at the screen's centre:
+the frame dumped before the tap shows the red lamp image beside the button,
+the one dumped after it shows the lamp gone and the button still there.
 """
 import os
 import random
@@ -240,6 +245,39 @@ def case_canvas_screenshot(player, work, writer):
     expect(abs((white_box[0] + white_box[2]) / 2.0) <= 12, "the glyphs %s are not centred" % (white_box,))
     expect(abs(blue_box[2] - white_box[2] - 4) <= 1 and abs(blue_box[1] - white_box[1] + 4) <= 1,
            "the shadow %s is not 4 right of and below the glyphs %s" % (blue_box, white_box))
+
+
+def case_event_tap(player, work, writer):
+    bundle = os.path.join(work, "event-bundle")
+    written = subprocess.run([writer, "--event-check", bundle], cwd=work, capture_output=True, timeout=240)
+    expect(written.returncode == 0, "the writer failed (%d):\n%s" % (written.returncode,
+                                                                  written.stderr.decode("utf-8", "replace")[-3000:]))
+    tap = os.path.join(work, "tap.input")
+    with open(tap, "w") as recorded:
+        recorded.write("10 touch 0 down 568 320\n12 touch 0 up 568 320\n")
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-fastframes", "-frames", "20",
+                                                       "-bundle", bundle, "-input", tap, "-dumpframes", "8",
+                                                       "-dumpframes", "18"])
+    expect(status == 0, "exit status %d:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+    expect("Exception" not in stdout, "the event scripts raised:\n%s" % stdout[-3000:])
+    shown = {}
+    for frame in (8, 18):
+        path = os.path.join(work, "frame-%d.png" % frame)
+        expect(os.path.exists(path), "frame %d was not dumped:\n%s" % (frame, stdout[-3000:]))
+        width, height, channels, rows = read_png(path)
+        expect((width, height) == (1136, 640), "frame %d is %d x %d, not 1136 x 640" % (frame, width, height))
+
+        def pixel(x, y):
+            """The pixel x right of and y above the screen's centre (the canvas's units)."""
+            row = rows[height - 1 - (height // 2 + y)]
+            at = channels * (width // 2 + x)
+            return tuple(row[at:at + 3])
+
+        shown[frame] = {"button": pixel(0, 0), "lamp": pixel(350, 0)}
+    expect(shown[8]["lamp"] == (255, 0, 0), "before the tap the lamp shows %s, not red" % (shown[8]["lamp"],))
+    expect(shown[8]["button"] == (255, 255, 255), "before the tap the button shows %s" % (shown[8]["button"],))
+    expect(shown[18]["lamp"] == (0, 0, 0), "after the tap the lamp still shows %s" % (shown[18]["lamp"],))
+    expect(shown[18]["button"] == (255, 255, 255), "after the tap the button shows %s" % (shown[18]["button"],))
 
 
 def copy_player_folder(player, bundle):
@@ -512,6 +550,7 @@ CASES = {
 # Cases that also run the data writer, given as the fourth argument.
 WRITER_CASES = {
     "canvas-screenshot": case_canvas_screenshot,
+    "event-tap": case_event_tap,
 }
 
 

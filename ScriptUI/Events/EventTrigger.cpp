@@ -1,0 +1,45 @@
+#include "ScriptUI/Events/EventTrigger.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+
+namespace ScriptUI
+{
+void EventTrigger::RunEntries(int32_t number, Ref<UIEventData> record)
+{
+    if (entries.Get() == nullptr)
+        return;
+    const int32_t count = entries->get_Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<EventTriggerEntry> entry = entries->get_Item(i);
+        if (entry.Get() != nullptr && entry->eventKind == number && entry->response.Get() != nullptr)
+            entry->response->Raise(record);
+    }
+}
+
+void RegisterEventTriggerClasses(Durnex::Image* image)
+{
+    using namespace Durnex;
+    using Base = E::ScriptEventOf<Ref<UIEventData>>;
+    if (ClassOf<Base>() == nullptr)
+        return;
+    ClassBuilder<EventTriggerCallback>(image, kScriptUINamespace, "EventTriggerCallback")
+        .Parent<Base>()
+        .Serializable()
+        .Constructor<&EventTriggerCallback::ctor>()
+        .Build();
+    ClassBuilder<EventTriggerEntry>(image, kScriptUINamespace, "EventTriggerEntry")
+        .Serializable()
+        .Field("eventKind", &EventTriggerEntry::eventKind, {.flags = kFieldPublic})
+        .Field("response", &EventTriggerEntry::response, {.flags = kFieldPublic})
+        .Constructor<&EventTriggerEntry::ctor>()
+        .Build();
+    ClassBuilder<EventTrigger> trigger(image, kScriptUINamespace, "EventTrigger");
+    trigger.Parent(FindClass(image, kScriptUINamespace, "UIComponentBase"));
+    for (int32_t i = 0; i < static_cast<int32_t>(UIHandlerKind::Count); ++i)
+        trigger.Implements(UIEventDispatch::ReceiverClass(static_cast<UIHandlerKind>(i)));
+    trigger.Field("entries", &EventTrigger::entries, {.flags = kFieldPublic})
+        .Constructor<&EventTrigger::ctor>()
+        .Method<&EventTrigger::RunEntries>("RunEntries")
+        .Build();
+}
+} // namespace ScriptUI

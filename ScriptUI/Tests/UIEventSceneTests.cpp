@@ -1,0 +1,220 @@
+// The UI events end to end: a scene read through the persistent manager
+// with an overlay canvas and its graphic raycaster, a router with the touch
+// and standalone modules, and an image whose event trigger switches another
+// object off on a click through a stored listener; fingers are put on the
+// touch table and the player loop runs the frames on the OpenGL ES device.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseObject/TestSupport/MadeManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Misc/MonotonicClockSource.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerRenderEnvironment.h"
+#include "Runtime/Misc/TestSupport/TouchInjector.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/RectTransform.h"
+#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
+#include "ScriptUI/Events/EventTrigger.h"
+#include "ScriptUI/Events/InputModules.h"
+#include "ScriptUI/Events/Raycasters.h"
+#include "ScriptUI/Graphics/Image.h"
+#include "ScriptUI/TestSupport/ScriptUITestScene.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+
+namespace UIEventSceneTests
+{
+using namespace UITestScene;
+constexpr int kFrame = 128;
+
+namespace
+{
+struct FrameClock final : MonotonicClockSource
+{
+    double NowSeconds() override { return now; }
+    double now = 10.0;
+};
+
+class UIEventSceneTest : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        InstallPlayerRenderEnvironment();
+        SetBaseDirectory(m_Folder.Path());
+        SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
+        m_Files = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Files, nullptr);
+        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kFrame, kFrame));
+        m_Clock.reset();
+        SetMonotonicClockSource(&m_RealTime);
+        m_Time.emplace(kTimeManagerSlot);
+        m_Time->Get()->AdvanceFrameTime();
+        m_Touches.Start(kFrame, kFrame);
+        RegisterTouchScriptCalls();
+    }
+    void TearDown() override
+    {
+        m_Touches.Stop();
+        m_Time.reset();
+        SetMonotonicClockSource(nullptr);
+        DeleteLoaded();
+        DestroyPersistentManager();
+        SetProgramBinaryCacheBaseFolder("");
+        ClearBaseDirectory();
+        SetCameraRenderLoop(nullptr);
+        SetRenderEnvironment(RenderEnvironment());
+        Fixture::TearDown();
+    }
+
+    template<class T>
+    T* AddScript(SceneFileBuilder& scene, GameObject& holder, const char* className)
+    {
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kScriptUIImageName), kScriptUINamespace, className);
+        EXPECT_NE(klass, nullptr) << className;
+        if (klass == nullptr)
+            return nullptr;
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        scene.Keep(*script);
+        scene.Add(*script);
+        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
+        behaviour.SetScript(script->GetInstanceID());
+        behaviour.SetEnabled(true);
+        return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
+    }
+    template<class T>
+    static Ref<T> ScriptOf(::Object* native)
+    {
+        return Ref<T>(static_cast<T*>(static_cast<System::Object*>(GetOrCreateScriptObject(native))));
+    }
+
+    void WriteScene()
+    {
+        SceneFileBuilder scene;
+        GameObject& overlay = scene.MakeGameObject("Overlay", Vector3f(0, 0, 0), true, RectTransform::kClassID);
+        scene.AddComponent<Canvas>(overlay).SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);
+        ASSERT_NE(AddScript<ScriptUI::GraphicRaycaster>(scene, overlay, "GraphicRaycaster"), nullptr);
+
+        GameObject& lamp = scene.MakeGameObject("Lamp", Vector3f(0, 0, 0));
+        GameObject& button = scene.MakeGameObject("Button", Vector3f(0, 0, 0), true, RectTransform::kClassID);
+        SceneFileBuilder::SetParent(button, overlay);
+        static_cast<RectTransform*>(button.GetTransform())->SetSizeDelta(Vector2f(48, 48));
+        scene.AddComponent<CanvasRenderer>(button);
+        ASSERT_NE(AddScript<ScriptUI::Image>(scene, button, "Image"), nullptr);
+        auto* trigger = AddScript<ScriptUI::EventTrigger>(scene, button, "EventTrigger");
+        ASSERT_NE(trigger, nullptr);
+        Ref<ScriptUI::EventTriggerEntry> entry = Durnex::New<ScriptUI::EventTriggerEntry>();
+        Ref<E::SerializedListener> listener = Durnex::New<E::SerializedListener>();
+        listener->m_Target = ScriptOf<E::Object>(&lamp);
+        listener->m_MethodName = S("SetActive");
+        listener->m_Mode = static_cast<int32_t>(E::ListenerMode::Bool);
+        listener->m_Arguments->m_BoolArgument = false;
+        entry->response->m_PersistentCalls->m_Calls->Add(listener);
+        trigger->entries = Durnex::New<ScriptUI::EventTriggerEntries>();
+        trigger->entries->Add(entry);
+
+        GameObject& routerObject = scene.MakeGameObject("Router", Vector3f(0, 0, 0));
+        ASSERT_NE(AddScript<ScriptUI::UIEventRouter>(scene, routerObject, "UIEventRouter"), nullptr);
+        ASSERT_NE(AddScript<ScriptUI::TouchInputModule>(scene, routerObject, "TouchInputModule"), nullptr);
+        ASSERT_NE(AddScript<ScriptUI::StandaloneInputModule>(scene, routerObject, "StandaloneInputModule"), nullptr);
+
+        GameObject& cameraObject = scene.MakeGameObject("Camera", Vector3f(0, 0, -10));
+        ::Camera& camera = scene.AddComponent<::Camera>(cameraObject);
+        camera.SetClearFlags(::Camera::kClearSolidColor);
+        ASSERT_TRUE(scene.Write(m_Folder.File("events.scene")));
+    }
+    void DeleteLoaded()
+    {
+        for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it)
+            if (FindLiveObject((*it)->GetInstanceID()) != nullptr && (*it)->GetTransform()->GetParent() == nullptr)
+                DestroyObjectImmediate(*it);
+        m_Loaded.clear();
+        for (auto it = m_LoadedAssets.rbegin(); it != m_LoadedAssets.rend(); ++it)
+            if (::Object* asset = FindLiveObject(*it))
+                DestroyObjectImmediate(asset);
+        m_LoadedAssets.clear();
+    }
+    GameObject& Loaded(const char* name)
+    {
+        for (GameObject* gameObject : m_Loaded)
+            if (std::string(gameObject->GetName()) == name)
+                return *gameObject;
+        ADD_FAILURE() << name << " was not loaded";
+        return *m_Loaded.front();
+    }
+    void Frame()
+    {
+        m_RealTime.now += 1.0 / 30.0;
+        m_Touches.EndFrame();
+        EXPECT_TRUE(PlayerLoop());
+    }
+
+    TestSupport::TempDirectory m_Folder{"ui-event-scene"};
+    TestSupport::TempDirectory m_CacheFolder{"ui-event-programs"};
+    PersistentManager* m_Files = nullptr;
+    std::vector<GameObject*> m_Loaded;
+    std::vector<InstanceID> m_LoadedAssets;
+    FrameClock m_RealTime;
+    std::optional<MadeManager<TimeManager>> m_Time;
+    TouchInjector m_Touches;
+};
+
+TEST_F(UIEventSceneTest, ATapOnTheLoadedImageFiresItsTriggerOnceAndATouchDraggedAwayFiresNone)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteScene());
+    GfxDevice* previous = GetActiveGfxDevice();
+    GLESDeviceScope scope;
+    scope.Start(kFrame, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    MapCanvasShaders();
+    const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
+    if (madeBuiltins)
+        InitBuiltinTextures();
+    SceneLoadSupport::LoadSceneFileAtOnce(*m_Files, "events.scene", m_Loaded, &m_LoadedAssets);
+    if (!HasFatalFailure())
+    {
+        GameObject& lamp = Loaded("Lamp");
+        Frame();
+        Frame(); // the touch module is active from here on
+        ASSERT_TRUE(lamp.IsActive());
+        const int finger = m_Touches.Down(kFrame / 2.0F, kFrame / 2.0F);
+        Frame();
+        EXPECT_TRUE(lamp.IsActive()) << "a press alone does not click";
+        m_Touches.Lift(finger);
+        Frame();
+        EXPECT_FALSE(lamp.IsActive()) << "the click switched the lamp off";
+
+        lamp.Activate();
+        const int dragged = m_Touches.Down(kFrame / 2.0F, kFrame / 2.0F);
+        Frame();
+        m_Touches.Move(dragged, 4.0F, 4.0F);
+        Frame();
+        m_Touches.Lift(dragged);
+        Frame();
+        EXPECT_TRUE(lamp.IsActive()) << "released off the image: no click";
+        EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
+    }
+    DeleteLoaded();
+    DropCanvasShaders();
+    if (madeBuiltins)
+        CleanupBuiltinTextures();
+    scope.Stop(previous);
+}
+} // namespace
+} // namespace UIEventSceneTests
