@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
@@ -460,7 +461,15 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     const bool softAllowed = shadowsOn && SoftShadowsAllowed();
     RenderTexture* mainShadowMap = nullptr;
     Matrix4x4f mainShadowMatrix;
-    if (mainShadowed != nullptr)
+    // After the prepass the main light's shadows are on the screen already.
+    const bool screenSpaceShadows = mainShadowed != nullptr && settings.screenShadowTexture != nullptr &&
+                                    GetGraphicsCaps().hasScreenSpaceShadows;
+    if (screenSpaceShadows)
+    {
+        mainShadowMap = settings.screenShadowTexture;
+        mainShadowMatrix = Matrix4x4f::Identity();
+    }
+    else if (mainShadowed != nullptr)
     {
         ShadowCullData working = *cameraShadowData;
         const Vector3f grow(0.01F, 0.01F, 0.01F);
@@ -512,7 +521,8 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         const bool sameState = lightMode != kModeForwardAdd && key.Equals(previous);
         if (sameState)
         {
-            if (!staticBatched && (entry.HasSeveralPasses() || (mainShadowMap != nullptr && renderer.GetCastShadows())))
+            if (!staticBatched && (settings.afterPrePass || entry.HasSeveralPasses() ||
+                                   (mainShadowMap != nullptr && renderer.GetCastShadows())))
                 run.Flush();
         }
         else
@@ -577,7 +587,7 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
                 {
                     const Light& light = *mainShadowed->light;
                     SetShadowSamplingConstants(*settings.camera, light, *mainShadowMap, mainShadowMatrix, false);
-                    SetShadowKeywords(light.GetType(), light.GetShadowType(), false, softAllowed);
+                    SetShadowKeywords(light.GetType(), light.GetShadowType(), screenSpaceShadows, softAllowed);
                 }
                 break;
             case kModeAlways:
@@ -604,7 +614,7 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     }
     run.Flush();
     stats.flushes += run.GetFlushedRuns();
-    if (mainShadowMap != nullptr)
+    if (mainShadowMap != nullptr && mainShadowMap != settings.screenShadowTexture)
     {
         if (TempRenderTexturePool* pool = TempRenderTexturePool::Get())
             pool->Release(mainShadowMap);

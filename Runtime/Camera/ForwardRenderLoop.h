@@ -99,6 +99,12 @@ struct ForwardLoopSettings
     bool linearColorSpace = false;
     // Renderable queues already drawn in this call, shared with the caller.
     std::vector<int>* drawnRenderableQueues = nullptr;
+    // The deferred path's objects without deferred passes: drawn after the
+    // prepass, with the main light's shadows it collected on the screen
+    // (none: the loop draws the main light's map itself). The texture
+    // stays the caller's.
+    bool afterPrePass = false;
+    RenderTexture* screenShadowTexture = nullptr;
 };
 
 // Which entries start a new draw run and what was drawn; for tests and stats.

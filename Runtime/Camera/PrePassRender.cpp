@@ -396,8 +396,18 @@ RenderTexture* RenderPrePassLight(LightingContext& c, const CulledLight& culled,
     static const BuiltinVectorSlot kLightmapFade("orvel_LightmapFade");
     static const BuiltinVectorSlot kShadowData("_LightShadowData");
     const float shadowStrength = 1.0F - light.GetShadows().m_Strength;
+    // The light texture is read at its sharpest mip whatever the screen
+    // derivatives of the volume say; the environment gets its bias back.
+    Teolin::TexEnv* lightTexture = c.lighting->GetPropertySheet() != nullptr
+                               ? c.lighting->GetPropertySheet()->FindTexEnv(Name("_LightTexture0"))
+                               : nullptr;
+    if (lightTexture == nullptr)
+        lightTexture = Teolin::PropertySheet::GetGlobal()->FindTexEnv(Name("_LightTexture0"));
+    const float savedMipBias = lightTexture != nullptr ? lightTexture->GetMipBias() : 0.0F;
     for (int i = 0; i < count; ++i)
     {
+        if (lightTexture != nullptr)
+            lightTexture->SetMipBias(-8.0F);
         const bool first = i == 0 || g == 0;
         const Vector4f& f = c.fade;
         kLightmapFade.Set(device, first ? Vector4f(f.x, f.y, 0.0F, 0.0F) : f);
@@ -413,6 +423,8 @@ RenderTexture* RenderPrePassLight(LightingContext& c, const CulledLight& culled,
                 ++c.stats->lightDraws;
         }
     }
+    if (lightTexture != nullptr)
+        lightTexture->SetMipBias(savedMipBias);
     if (c.stats != nullptr)
         ++c.stats->lights;
     if (isMain)

@@ -142,7 +142,10 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
         m_DepthHasOwnDepth = result.depthHasOwnDepth;
         if (!m_WithoutPrePass.empty())
         {
-            RenderForward(settings, m_WithoutPrePass, true, false, &m_Stats);
+            ForwardLoopSettings afterPrePass = settings;
+            afterPrePass.afterPrePass = true;
+            afterPrePass.screenShadowTexture = result.mainScreenShadow;
+            RenderForward(afterPrePass, m_WithoutPrePass, true, false, &m_Stats);
             AddObjectsToDepthTextures(camera, m_WithoutPrePass, true, true);
         }
         else

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Tests/LitPixelFixture.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Shaders/Gles3ProgramCopies.h"
@@ -304,12 +305,56 @@ protected:
         environment.qualityShadowDistance = [] { return 40.0F; };
         environment.qualityShadowProjection = [] { return 1; };
         environment.qualityShadowResolution = [] { return 3; };
+        environment.qualityShadowCascades = [] { return s_DeferredCascades; };
     }
     void SetUp() override
     {
         s_DeferredShadows = 1;
+        s_DeferredCascades = 1;
         DeferredPixelTest::SetUp();
+        m_ScreenSpaceShadows = GetGraphicsCaps().hasScreenSpaceShadows;
     }
+    void TearDown() override
+    {
+        GetGraphicsCaps().hasScreenSpaceShadows = m_ScreenSpaceShadows;
+        DeferredPixelTest::TearDown();
+    }
+    // Pixels the shadow made dark, those it made brighter and the dark ones
+    // left of the cube (where the lit ground has no shadow to get).
+    struct ShadowCount
+    {
+        int darkened = 0;
+        int brightened = 0;
+        int leftOfCube = 0;
+    };
+    ShadowCount CountShadow(const std::vector<uint8_t>& unshadowed, const std::vector<uint8_t>& shadowed)
+    {
+        ShadowCount count;
+        for (int y = 0; y < kSize; ++y)
+        {
+            for (int x = 0; x < kSize; ++x)
+            {
+                const std::array<int, 3> before = Pixel(unshadowed, x, y);
+                const std::array<int, 3> after = Pixel(shadowed, x, y);
+                if (before[0] > 120 && after[0] < 70)
+                {
+                    ++count.darkened;
+                    count.leftOfCube += x < kSize / 2 - 4 ? 1 : 0;
+                }
+                if (after[0] > before[0] + 8)
+                    ++count.brightened;
+            }
+        }
+        return count;
+    }
+    void CastHardShadows(Light& sun)
+    {
+        sun.GetShadowsForWrite().m_Type = 1;
+        sun.GetShadowsForWrite().m_Strength = 1.0F;
+        sun.GetShadowsForWrite().m_Bias = 0.2F;
+    }
+    static int s_DeferredCascades;
+    bool m_ScreenSpaceShadows = false;
     void MakeLitObject(const char* name, Material& material, Mesh& mesh, const Vector3f& position)
     {
         GameObject& gameObject = MakeGameObject(name, false);
@@ -340,6 +385,34 @@ protected:
         return sun;
     }
 };
+
+int DeferredShadowPixelTest::s_DeferredCascades = 1;
+
+// Where the device collects shadows on the screen, the collect step looks
+// each pixel up in the cascade that holds it: with two and four cascades
+// the cube's shadow falls where the single map put it.
+TEST_F(DeferredShadowPixelTest, SeveralCascadesCollectTheShadowWhereOneDid)
+{
+    Light& sun = MakeShadowScene();
+    const std::vector<uint8_t> unshadowed = Frame();
+    CastHardShadows(sun);
+    const ShadowCount single = CountShadow(unshadowed, Frame());
+    ASSERT_GT(single.darkened, 20);
+    GetGraphicsCaps().hasScreenSpaceShadows = true;
+    for (int cascades : {2, 4})
+    {
+        SCOPED_TRACE(cascades);
+        s_DeferredCascades = cascades;
+        const std::vector<uint8_t> shadowed = Frame();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 1);
+        const ShadowCount count = CountShadow(unshadowed, shadowed);
+        EXPECT_GT(count.darkened, single.darkened / 2) << "the cube's shadow on the ground";
+        EXPECT_LT(count.darkened, single.darkened * 2);
+        EXPECT_EQ(count.brightened, 0);
+        EXPECT_EQ(count.leftOfCube, 0);
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+    }
+}
 
 TEST_F(DeferredShadowPixelTest, TheSunsCollectedShadowDarkensTheGroundUnderTheCube)
 {

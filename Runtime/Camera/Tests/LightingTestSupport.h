@@ -18,11 +18,25 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
-// Records fixed-function lights and the ambient colour on top of the recording device.
+// Records fixed-function lights, the ambient colour and the mip bias the
+// light texture has when a fixed-function pass binds its textures, on top
+// of the recording device.
 class LightRecordingGfxDevice : public RecordingGfxDevice
 {
 public:
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Teolin::PropertySheet* sheet) override
+    {
+        // Looked up per call: the name table is built again between tests.
+        const FastPropertyName lightTexture("_LightTexture0");
+        const Teolin::TexEnv* env = sheet != nullptr ? sheet->FindTexEnv(lightTexture) : nullptr;
+        if (env == nullptr && Teolin::PropertySheet::GetGlobal() != nullptr)
+            env = Teolin::PropertySheet::GetGlobal()->FindTexEnv(lightTexture);
+        if (env != nullptr)
+            m_LightTextureBiases.push_back(env->GetMipBias());
+        RecordingGfxDevice::SetTextureCombiners(combiners, sheet);
+    }
     void SetLight(int light, const GfxVertexLight& data) override
     {
         m_Lights[light] = data;
@@ -38,6 +52,7 @@ public:
     std::map<int, GfxVertexLight> m_Lights;
     std::vector<int> m_DisabledFrom;
     float m_Ambient[4] = {-1.0F, -1.0F, -1.0F, -1.0F};
+    std::vector<float> m_LightTextureBiases;
 };
 
 // Stand-ins for the halo and flare managers: entries by handle.

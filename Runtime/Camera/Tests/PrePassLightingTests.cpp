@@ -2,6 +2,7 @@
 // base pass's values, each light's passes and stencil states, the volume
 // kinds and meshes.
 #include <gtest/gtest.h>
+#include "Runtime/Camera/InternalShaders.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/PrePassLighting.h"
 #include "Runtime/Camera/LightVolumeMeshes.h"
@@ -536,6 +537,48 @@ TEST_F(PrePassLightingPassTest, WithoutLightsTheBufferIsSixteenSquareClearedToOn
         RenderTexture::MakeCurrentTarget(nullptr);
         TempRenderTexturePool::Get()->Release(buffer);
     }
+}
+
+// The lighting pass reads the light texture at its sharpest mip (bias -8);
+// the texture's environment has its own bias back after the light.
+TEST_F(PrePassLightingPassTest, TheLightTextureIsReadAtMipBiasMinusEight)
+{
+    Shader* lighting = GetPrePassLightingShader();
+    ASSERT_NE(lighting, nullptr);
+    ASSERT_TRUE(lighting->SetScriptText("Shader \"Hidden/Internal-PrePassLighting\" { SubShader {\n"
+                                        " Pass { ZWrite Off SetTexture [_LightTexture0] { combine texture } }\n"
+                                        "} }"));
+    ::Light& spot = MakeLight("Spot", kLightSpot, Vector3f(0, 0, 5));
+    Texture2D& cookie = Make<Texture2D>();
+    ASSERT_TRUE(cookie.InitTexture(4, 4, RGBA32, 0, 1));
+    cookie.SetMipBias(0.5F);
+    spot.SetCookie(&cookie);
+    CulledLightList lights;
+    lights.lights.push_back(Culled(spot, kLightSpot, 0.2F));
+    m_LightDevice.m_LightTextureBiases.clear();
+    PrePassLightingStats stats;
+    RenderTexture* buffer = Light(lights, stats);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(stats.lights, 1);
+    const Teolin::TexEnv* env = Teolin::PropertySheet::GetGlobal()->FindTexEnv(FastPropertyName("_LightTexture0"));
+    ASSERT_NE(env, nullptr) << "the spot light's cookie went to the light texture";
+    ASSERT_FALSE(m_LightDevice.m_LightTextureBiases.empty()) << "the lighting pass bound its textures";
+    // The mark step (colour writes off) reads the texture as it is; every
+    // lighting draw at -8.
+    int biased = 0;
+    int own = 0;
+    for (float bias : m_LightDevice.m_LightTextureBiases)
+    {
+        biased += bias == -8.0F ? 1 : 0;
+        own += bias == 0.5F ? 1 : 0;
+    }
+    EXPECT_EQ(biased, stats.lightDraws);
+    EXPECT_GT(stats.lightDraws, 0);
+    EXPECT_EQ(own, stats.markDraws);
+    EXPECT_EQ(biased + own, static_cast<int>(m_LightDevice.m_LightTextureBiases.size()));
+    EXPECT_EQ(env->GetMipBias(), 0.5F) << "the environment's own bias again";
+    RenderTexture::MakeCurrentTarget(nullptr);
+    TempRenderTexturePool::Get()->Release(buffer);
 }
 
 TEST_F(PrePassLightingPassTest, AMissingLightingShaderLeavesTheLightsOutAndSaysSo)
