@@ -432,6 +432,12 @@ private:
     uint32_t m_BoundBlockOffset = 0;
     uint32_t m_BoundBlockLayout = 0xFFFFFFFFu;
     MTLRenderCommandEncoder* m_BoundBlockEncoder = nullptr; // held
+    // The pass's own values of the block, kept from before the first draw
+    // of the layout that has per-draw overrides; the draw after one with
+    // overrides starts again from them.
+    std::vector<uint8_t> m_PassBlockValues;
+    uint32_t m_PassBlockLayout = 0xFFFFFFFFu;
+    bool m_RestorePassBlock = false;
 };
 
 // The placeholder of GfxDeviceMetal::RegisterPlaceholderTexture on the
