@@ -329,6 +329,8 @@ private:
     // Holds the texture under the id (the old one released; settings kept).
     void RegisterTexture(TextureID texture, MTLTexture* native);
     void ForgetTexture(TextureID texture);
+    friend void RegisterMetalTexture(TextureID texture, MTLTexture* native);
+    friend void UnregisterMetalTexture(TextureID texture);
     MTLTexture* TextureForUpload(TextureID texture, const MTLTextureDescriptor& descriptor, int64_t trackedBytes);
 
     MetalConstantBufferRing m_ConstantBuffers;
@@ -443,6 +445,17 @@ private:
 // The placeholder of GfxDeviceMetal::RegisterPlaceholderTexture on the
 // backend device (nothing without a Metal one).
 void RegisterPlaceholderMetalTexture(TextureID texture);
+// The texture table of the backend Metal device (the engine's id map alone
+// without one). Register replaces the texture of an entry the id has (its
+// sampler settings kept), else enters the texture with zero settings;
+// Unregister releases the entry's texture and erases the id (nothing when
+// absent). Invalid ids are ignored.
+void RegisterMetalTexture(TextureID texture, MTLTexture* native);
+void UnregisterMetalTexture(TextureID texture);
+// The id under which a texture the shell owns is registered: the surface's
+// own, else a new one when a texture is given (kept by the surface); an
+// invalid id when there is neither.
+TextureID WrapMetalDrawableTexture(MetalRenderSurface* surface, MTLTexture* texture);
 
 // Fills the capabilities record for the Metal device ("Initializing Metal
 // device caps\n" first).

@@ -39,7 +39,7 @@ GpuProgramMetal* AsMetalProgram(GpuProgram* program)
 
 uint64_t SurfaceFormat(const MetalRenderSurface* surface, const MTLTexture* texture)
 {
-    if (surface == nullptr || texture == nullptr || (surface->flags & kMetalSurfaceWithoutTexture) != 0)
+    if (surface == nullptr || texture == nullptr || IsMetalSurfaceWithoutTexture(surface))
         return 0;
     return texture->PixelFormat();
 }

@@ -162,6 +162,40 @@ void RegisterPlaceholderMetalTexture(TextureID texture)
         metal->RegisterPlaceholderTexture(texture);
 }
 
+void RegisterMetalTexture(TextureID texture, MTLTexture* native)
+{
+    if (!texture.IsValid())
+        return;
+    if (GfxDeviceMetal* metal = GfxDeviceMetal::FromDevice(GetBackendGfxDevice()))
+        metal->RegisterTexture(texture, native);
+    else
+        TextureIdMap::Register(texture, reinterpret_cast<uintptr_t>(native));
+}
+
+void UnregisterMetalTexture(TextureID texture)
+{
+    if (!texture.IsValid())
+        return;
+    if (GfxDeviceMetal* metal = GfxDeviceMetal::FromDevice(GetBackendGfxDevice()))
+        metal->ForgetTexture(texture);
+    else
+        TextureIdMap::Erase(texture);
+}
+
+TextureID WrapMetalDrawableTexture(MetalRenderSurface* surface, MTLTexture* texture)
+{
+    TextureID id = surface != nullptr ? surface->texture : TextureID();
+    GfxDevice* device = GetActiveGfxDevice();
+    if (!id.IsValid() && texture != nullptr && device != nullptr)
+        id = device->CreateTextureID();
+    if (!id.IsValid())
+        return id;
+    if (surface != nullptr)
+        surface->texture = id;
+    RegisterMetalTexture(id, texture);
+    return id;
+}
+
 void GfxDeviceMetal::ReleaseTextures()
 {
     MetalRelease(m_PlaceholderTexture);
@@ -465,20 +499,15 @@ RenderSurfaceHandle GfxDeviceMetal::CreateRenderColorSurface(TextureID texture, 
     MTLDevice* device = GetMetalFrameState().device;
     if (device == nullptr || width <= 0 || height <= 0)
         return nullptr;
-    MetalRenderSurface* surface = MakeMetalSurface(nullptr);
-    surface->texture = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = std::clamp(samples, 1, 4);
-    surface->flags = flags;
-    surface->colorSurface = true;
+    DisplaySurfaceDescription description;
+    description.width = width;
+    description.height = height;
+    description.samples = samples;
+    MetalRenderSurface* surface = MakeMetalRenderSurface(nullptr, true, texture, description, flags);
     surface->format = format;
     surface->dimension = dimension;
-    if ((flags & kMetalSurfaceWithoutTexture) != 0)
-    {
-        surface->flags = kMetalSurfaceWithoutTexture;
+    if (IsMetalSurfaceWithoutTexture(surface))
         return surface;
-    }
     MTLTextureDescriptor descriptor;
     descriptor.pixelFormat = MetalRenderTargetPixelFormat(format, (flags & 4u) != 0);
     descriptor.textureType = dimension == kTexDimCube  ? MTLTextureTypeCube
@@ -512,19 +541,15 @@ RenderSurfaceHandle GfxDeviceMetal::CreateRenderDepthSurface(TextureID texture, 
     MTLDevice* device = GetMetalFrameState().device;
     if (device == nullptr || width <= 0 || height <= 0)
         return nullptr;
-    MetalRenderSurface* surface = MakeMetalSurface(nullptr);
-    surface->texture = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = std::clamp(samples, 1, 4);
-    surface->flags = flags;
+    DisplaySurfaceDescription description;
+    description.width = width;
+    description.height = height;
+    description.samples = samples;
+    MetalRenderSurface* surface = MakeMetalRenderSurface(nullptr, false, texture, description, flags);
     surface->format = depthFormat;
     surface->dimension = dimension;
-    if ((flags & kMetalSurfaceWithoutTexture) != 0)
-    {
-        surface->flags = kMetalSurfaceWithoutTexture;
+    if (IsMetalSurfaceWithoutTexture(surface))
         return surface;
-    }
     if (depthFormat == 0)
         return surface;
     MTLTextureDescriptor descriptor;
@@ -553,7 +578,7 @@ void GfxDeviceMetal::DestroyRenderSurface(RenderSurfaceHandle& surface)
         return;
     if (record->RenderSurfaceBase::texture.IsValid())
         ForgetTexture(record->RenderSurfaceBase::texture);
-    DestroyMetalSurface(surface);
+    FreeMetalRenderSurface(surface);
     surface = nullptr;
 }
 
