@@ -409,6 +409,76 @@ TEST_F(MetalTextureTest, TheShellsSurfaceOperationsGoThroughTheDevicesTextureTab
     EXPECT_EQ(m_Device->TextureEntryCount(), 0u);
 }
 
+// The pool of the texture entries, on its own: 255 slots a page, freed
+// slots handed out again (the last freed first), a new page only when every
+// page is full, and pages kept until the pool goes.
+TEST(MetalTextureEntryPoolTest, PagesOf255SlotsAreReusedBeforeANewOneIsMade)
+{
+    MetalTextureEntryPool pool;
+    EXPECT_EQ(pool.PageCount(), 0u);
+    std::vector<uint8_t*> slots;
+    for (int n = 0; n < MetalTextureEntryPool::kSlotsPerPage; ++n)
+        slots.push_back(static_cast<uint8_t*>(pool.Allocate()));
+    ASSERT_EQ(pool.PageCount(), 1u);
+    EXPECT_EQ(pool.FreeSlotCount(), 0u);
+    for (size_t n = 1; n < slots.size(); ++n)
+        EXPECT_EQ(slots[n] - slots[n - 1], MetalTextureEntryPool::kSlotBytes) << "slot " << n << " follows";
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(slots[0]) % 8, 0u) << "slots hold pointers";
+    std::memset(slots[7], 0xAB, MetalTextureEntryPool::kSlotBytes);
+
+    uint8_t* second = static_cast<uint8_t*>(pool.Allocate());
+    EXPECT_EQ(pool.PageCount(), 2u) << "a full page makes a new one";
+    pool.Free(slots[7]);
+    pool.Free(slots[200]);
+    EXPECT_EQ(pool.FreeSlotCount(), size_t(2 + MetalTextureEntryPool::kSlotsPerPage - 1));
+    // The second page still has room and was the last allocated from.
+    uint8_t* next = static_cast<uint8_t*>(pool.Allocate());
+    EXPECT_EQ(next - second, MetalTextureEntryPool::kSlotBytes);
+    // Once it is full, the page freed into gives its slots back, last freed first.
+    for (int n = 2; n < MetalTextureEntryPool::kSlotsPerPage; ++n)
+        pool.Allocate();
+    EXPECT_EQ(pool.Allocate(), slots[200]);
+    EXPECT_EQ(pool.Allocate(), slots[7]);
+    EXPECT_EQ(pool.PageCount(), 2u);
+    pool.Allocate();
+    EXPECT_EQ(pool.PageCount(), 3u);
+
+    TestSupport::LogCapture log;
+    uint8_t foreign[16];
+    pool.Free(foreign);
+    pool.Free(nullptr);
+    ASSERT_EQ(log.Errors().size(), 1u) << "a slot of no page is refused";
+    EXPECT_NE(log.Errors()[0].find("did not make it"), std::string::npos);
+    pool.FreeAllPages();
+    EXPECT_EQ(pool.PageCount(), 0u);
+}
+
+// The device's entries come from the process's pool and go back to it.
+TEST_F(MetalTextureTest, TextureEntriesComeFromThePoolAndReturnToIt)
+{
+    MetalTextureEntryPool& pool = MetalTextureEntryPool::Instance();
+    const std::vector<uint8_t> pixels = Levels(4, 4, RGBA32, 1);
+    m_Device->UploadTexture2D(TextureID(95), kTexDim2D, pixels.data(), int(pixels.size()), 4, 4, RGBA32, 1, 0, 0, 0,
+                              0);
+    ASSERT_GE(pool.PageCount(), 1u);
+    const size_t pagesBefore = pool.PageCount();
+    const size_t freeBefore = pool.FreeSlotCount();
+    for (int id = 96; id < 96 + 300; ++id)
+        RegisterMetalTexture(TextureID(id), nullptr);
+    EXPECT_EQ(m_Device->TextureEntryCount(), 301u);
+    const size_t added = pool.PageCount() - pagesBefore;
+    EXPECT_GE(added, 1u) << "more entries than one page holds";
+    const size_t kSlots = MetalTextureEntryPool::kSlotsPerPage;
+    EXPECT_EQ(pool.FreeSlotCount(), freeBefore + added * kSlots - 300);
+    for (int id = 96; id < 96 + 300; ++id)
+        UnregisterMetalTexture(TextureID(id));
+    EXPECT_EQ(pool.PageCount(), pagesBefore + added) << "pages stay until shutdown";
+    EXPECT_EQ(pool.FreeSlotCount(), freeBefore + added * kSlots);
+    m_Device->DeleteTexture(TextureID(95));
+    EXPECT_EQ(pool.FreeSlotCount(), freeBefore + added * kSlots + 1);
+    EXPECT_EQ(m_Device->TextureEntryCount(), 0u);
+}
+
 TEST_F(MetalTextureTest, TexturesWithTheSameSettingsShareASampler)
 {
     const std::vector<uint8_t> pixels = Levels(4, 4, RGBA32, 1);
