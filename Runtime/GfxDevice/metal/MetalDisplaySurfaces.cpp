@@ -22,7 +22,9 @@ MetalRenderSurface* MakeRecord(RenderSurfaceHandle previous, const DisplaySurfac
 RenderSurfaceHandle Wrap(RenderSurfaceHandle previous, void* texture, void* secondary,
                          const DisplaySurfaceDescription& description, bool color)
 {
-    MetalRenderSurface* record = MakeRecord(previous, description, color, 0);
+    // A record filled per frame stays one when the frame's texture is wrapped into it.
+    MetalRenderSurface* record =
+        MakeRecord(previous, description, color, previous != nullptr ? AsMetalSurface(previous)->flags : 0u);
     MTLTexture* main = static_cast<MTLTexture*>(texture);
     SetMetalSurfaceTexture(record->metalTexture, main);
     SetMetalSurfaceTexture(color ? record->resolveTexture : record->stencilTexture, static_cast<MTLTexture*>(secondary));
