@@ -444,6 +444,105 @@ TEST_F(MetalDrawStateTest, TheBuiltinMatricesOfEachDrawAreWrittenWhereTheProgram
     EndFrame(1);
     ReleaseCommitted();
 }
+
+// Draws of one pass, each with its own per-draw values: a draw sees the
+// pass's value of every property it does not override, whatever the draw
+// before it overrode.
+TEST_F(MetalDrawStateTest, EachDrawOfAPassSeesOnlyItsOwnPerDrawValues)
+{
+    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(kDrawStateVertexProgram));
+    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal(kDrawStateFragmentProgram));
+    GpuProgramParameters params;
+    const int cb = params.AddConstantBuffer("xlatMtlShaderUniform", 96, 0);
+    params.AddMatrixParam(0, 0, "glstate_matrix_mvp", 4, 4, cb, nullptr);
+    params.AddVectorParam(64, 0, 4, "_Color", cb, nullptr);
+    params.AddVectorParam(80, 0, 4, "_Tint", cb, nullptr);
+    params.MakeReady();
+
+    // The pass's values: the two vectors in the order the parameters keep
+    // them (the built-in matrix has none).
+    const float passColor[4] = {0.75F, 0.5F, 0.25F, 1.0F};
+    const float passTint[4] = {0.1F, 0.2F, 0.3F, 0.4F};
+    std::vector<uint8_t> values;
+    for (const GpuProgramParameters::ValueParameter& param : params.GetConstantBuffers()[0].valueParams)
+    {
+        const float* value = param.name.index == FastPropertyName("_Color").index ? passColor : passTint;
+        values.insert(values.end(), reinterpret_cast<const uint8_t*>(value), reinterpret_cast<const uint8_t*>(value + 4));
+    }
+    ASSERT_EQ(values.size(), 32u);
+
+    StartFrame(1);
+    Matrix4x4f world;
+    world.MakeTranslation(Vector3f(1, 2, 3));
+    m_Device->SetWorldMatrix(world);
+    GpuShaderPrograms programs;
+    programs.programs[kShaderVertex] = vertex.get();
+    programs.programs[kShaderFragment] = fragment.get();
+    programs.params[kShaderVertex] = &params;
+    programs.values[kShaderVertex] = values.data();
+    m_Device->SetShadersRenderThread(programs);
+
+    const float overrideColor[4] = {0.0F, 1.0F, 0.0F, 1.0F};
+    const float overrideTint[4] = {0.9F, 0.8F, 0.7F, 0.6F};
+    struct Case
+    {
+        const char* name;
+        const float* color; // null: no override
+        const float* tint;
+    };
+    const Case cases[] = {
+        {"colour overridden", overrideColor, nullptr},
+        {"nothing overridden after a colour", nullptr, nullptr},
+        {"colour overridden again", overrideColor, nullptr},
+        {"tint overridden after a colour", nullptr, overrideTint},
+        {"both overridden", overrideColor, overrideTint},
+        {"nothing overridden after both", nullptr, nullptr},
+        {"nothing overridden twice", nullptr, nullptr},
+    };
+    std::vector<const uint8_t*> blocks;
+    for (const Case& draw : cases)
+    {
+        DevicePropertyBlock properties;
+        auto add = [&properties](const char* name, const float* value) {
+            MaterialPropertyEntry entry;
+            entry.nameIndex = FastPropertyName(name).index;
+            entry.kind = 1;
+            entry.columns = 4;
+            entry.valueOffset = static_cast<int32_t>(properties.values.size());
+            properties.entries.push_back(entry);
+            properties.values.insert(properties.values.end(), value, value + 4);
+        };
+        if (draw.color != nullptr)
+            add("_Color", draw.color);
+        if (draw.tint != nullptr)
+            add("_Tint", draw.tint);
+        if (!properties.entries.empty())
+            m_Device->SetMaterialProperties(properties);
+        ASSERT_TRUE(DrawQuad()) << draw.name;
+        const MetalRecordedCall* bound = nullptr;
+        for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
+            if (call->index == 0)
+                bound = call;
+        ASSERT_NE(bound, nullptr);
+        blocks.push_back(static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(bound->object)->Contents()) +
+                         bound->offset);
+    }
+    // Every block is read after the whole pass, as the GPU reads them.
+    for (size_t n = 0; n < blocks.size(); ++n)
+    {
+        const Case& draw = cases[n];
+        const uint8_t* bytes = blocks[n];
+        EXPECT_EQ(std::memcmp(bytes + 64, draw.color != nullptr ? draw.color : passColor, 16), 0) << draw.name;
+        EXPECT_EQ(std::memcmp(bytes + 80, draw.tint != nullptr ? draw.tint : passTint, 16), 0) << draw.name;
+        EXPECT_TRUE(CompareApproximately(Matrix4x4f(reinterpret_cast<const float*>(bytes)),
+                                         m_Device->GetDeviceProjectionMatrix() * m_Device->GetViewMatrix() * world,
+                                         1e-4F))
+            << draw.name;
+    }
+    EXPECT_EQ(blocks[5], blocks[6]) << "a draw changing nothing keeps the block bound";
+    EndFrame(1);
+    ReleaseCommitted();
+}
 } // namespace
 
 namespace

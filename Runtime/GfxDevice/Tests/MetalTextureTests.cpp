@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "Runtime/Core/Memory/GpuMemoryRegister.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/Tests/MetalDeviceFixture.h"
 #include "Runtime/GfxDevice/metal/MetalTextureFormats.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
@@ -190,6 +192,291 @@ TEST_F(MetalTextureTest, CubeMapsKeepTheirLevelsDownToTheSmallestEdge)
     }
     m_Device->DeleteTexture(TextureID(40));
     m_Device->DeleteTexture(TextureID(41));
+}
+
+TEST_F(MetalTextureTest, ThreeDimensionalTexturesUploadEverySliceOfEveryLevel)
+{
+    // 4 x 4 x 4 and its 2 x 2 x 2 level, each slice's bytes starting at
+    // 16 times its number in the data.
+    std::vector<uint8_t> data;
+    int slices = 0;
+    for (int level = 0, edge = 4; level < 2; ++level, edge /= 2)
+        for (int z = 0; z < edge; ++z, ++slices)
+            for (int i = 0; i < edge * edge * 4; ++i)
+                data.push_back(static_cast<uint8_t>(slices * 16 + i % 16));
+    m_Device->UploadTexture3D(TextureID(45), data.data(), int(data.size()), 4, 4, 4, RGBA32, 2);
+    MTLTexture* volume = m_Device->TextureFor(TextureID(45));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->TextureType(), uint32_t(MTLTextureType3D));
+    EXPECT_EQ(volume->Descriptor().depth, 4u);
+    EXPECT_EQ(volume->MipmapLevelCount(), 2u);
+    EXPECT_EQ(volume->PixelFormat(), uint32_t(MTLPixelFormatRGBA8Unorm));
+    EXPECT_EQ(volume->ReplaceCalls(), 6) << "four slices, then two";
+    const struct
+    {
+        uint32_t level, z;
+        uint8_t first;
+    } slicesRead[] = {{0, 0, 0}, {0, 3, 48}, {1, 0, 64}, {1, 1, 80}};
+    for (const auto& slice : slicesRead)
+    {
+        uint8_t texel[4] = {};
+        MTLRegion region;
+        region.z = slice.z;
+        region.width = region.height = 1;
+        ASSERT_TRUE(volume->GetBytes(texel, 4, region, slice.level));
+        EXPECT_EQ(texel[0], slice.first) << "level " << slice.level << " slice " << slice.z;
+    }
+
+    // Converted slice by slice into the upload format.
+    const std::vector<uint8_t> rgb(2 * 2 * 2 * 3, 0x40);
+    m_Device->UploadTexture3D(TextureID(46), rgb.data(), int(rgb.size()), 2, 2, 2, RGB24, 1);
+    ASSERT_NE(m_Device->TextureFor(TextureID(46)), nullptr);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(46))->PixelFormat(), uint32_t(MTLPixelFormatRGBA8Unorm));
+    uint8_t texel[4] = {};
+    MTLRegion last;
+    last.z = 1;
+    last.x = last.y = 1;
+    last.width = last.height = 1;
+    ASSERT_TRUE(m_Device->TextureFor(TextureID(46))->GetBytes(texel, 4, last, 0));
+    EXPECT_EQ(texel[0], 0x40);
+    EXPECT_EQ(texel[3], 0xFF) << "opaque after conversion";
+
+    // Too little data: refused and reported, nothing made.
+    TestSupport::LogCapture log;
+    m_Device->UploadTexture3D(TextureID(47), data.data(), 100, 4, 4, 4, RGBA32, 1);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(47)), nullptr);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("too short for 4x4x4"), std::string::npos);
+    // Another depth under the same id makes a new texture.
+    m_Device->UploadTexture3D(TextureID(45), data.data(), int(data.size()), 4, 4, 2, RGBA32, 1);
+    ASSERT_NE(m_Device->TextureFor(TextureID(45)), nullptr);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(45))->Descriptor().depth, 2u);
+    for (int id : {45, 46})
+        m_Device->DeleteTexture(TextureID(id));
+}
+
+TEST_F(MetalTextureTest, TextureMemoryIsTrackedFromUploadUntilTheTextureGoes)
+{
+    const uint64_t before = GetTrackedGpuMemory();
+    const size_t countBefore = GetTrackedGpuAllocationCount();
+    const std::vector<uint8_t> oneLevel = Levels(16, 16, RGBA32, 1);
+    const std::vector<uint8_t> fiveLevels = Levels(16, 16, RGBA32, 5);
+    const std::vector<uint8_t> face = Levels(4, 4, RGBA32, 3);
+    std::vector<uint8_t> faces;
+    for (int f = 0; f < 6; ++f)
+        faces.insert(faces.end(), face.begin(), face.end());
+    const std::vector<uint8_t> volume(8 * 4 * 4 * 4, 1);
+    m_Device->UploadTexture2D(TextureID(90), kTexDim2D, oneLevel.data(), int(oneLevel.size()), 16, 16, RGBA32, 1, 0,
+                              0, 0, 0);
+    m_Device->UploadTexture2D(TextureID(91), kTexDim2D, fiveLevels.data(), int(fiveLevels.size()), 16, 16, RGBA32, 5,
+                              0, 0, 0, 0);
+    m_Device->UploadTextureCube(TextureID(92), faces.data(), int(faces.size()), int(face.size()), 4, RGBA32, 3, 0);
+    m_Device->UploadTexture3D(TextureID(93), volume.data(), int(volume.size()), 8, 4, 4, RGBA32, 1);
+    const struct
+    {
+        int id;
+        uint64_t bytes;
+        const char* what;
+    } cases[] = {
+        {90, 1024, "one level: the image"},
+        {91, 1361, "with mip maps: a third more"},
+        {92, 510, "six faces, a third more"},
+        {93, 512, "every slice of the first level"},
+    };
+    uint64_t total = 0;
+    for (const auto& c : cases)
+    {
+        GpuAllocationInfo info{};
+        ASSERT_TRUE(FindTrackedGpuAllocation(m_Device->TextureFor(TextureID(c.id)), info)) << c.what;
+        EXPECT_EQ(info.size, c.bytes) << c.what;
+        total += c.bytes;
+    }
+    EXPECT_EQ(GetTrackedGpuMemory(), before + total);
+    EXPECT_EQ(GetTrackedGpuAllocationCount(), countBefore + 4);
+
+    // Written into again: the same record; another size: the new texture's.
+    MTLTexture* first = m_Device->TextureFor(TextureID(90));
+    m_Device->UploadTexture2D(TextureID(90), kTexDim2D, oneLevel.data(), int(oneLevel.size()), 16, 16, RGBA32, 1, 0,
+                              0, 0, 0);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(90)), first);
+    EXPECT_EQ(GetTrackedGpuMemory(), before + total);
+    m_Device->UploadTexture2D(TextureID(90), kTexDim2D, oneLevel.data(), int(oneLevel.size()), 8, 8, RGBA32, 1, 0, 0,
+                              0, 0);
+    EXPECT_EQ(GetTrackedGpuMemory(), before + total - 1024 + 256);
+    EXPECT_EQ(GetTrackedGpuAllocationCount(), countBefore + 4);
+
+    // A shell texture registered in place of an upload: the upload's record goes.
+    MTLTextureDescriptor descriptor;
+    descriptor.width = descriptor.height = 4;
+    MTLTexture* shell = m_Metal->NewTexture(descriptor);
+    RegisterMetalTexture(TextureID(91), shell);
+    EXPECT_EQ(GetTrackedGpuMemory(), before + total - 1024 + 256 - 1361);
+    GpuAllocationInfo info{};
+    EXPECT_FALSE(FindTrackedGpuAllocation(shell, info)) << "the shell's memory is not the engine's";
+
+    for (int id : {90, 91, 92, 93})
+        m_Device->DeleteTexture(TextureID(id));
+    EXPECT_EQ(GetTrackedGpuMemory(), before);
+    EXPECT_EQ(GetTrackedGpuAllocationCount(), countBefore);
+    MetalRelease(shell);
+}
+
+TEST_F(MetalTextureTest, TheShellsSurfaceOperationsGoThroughTheDevicesTextureTable)
+{
+    MTLTextureDescriptor descriptor;
+    descriptor.width = descriptor.height = 4;
+    MTLTexture* first = m_Metal->NewTexture(descriptor);
+    MTLTexture* second = m_Metal->NewTexture(descriptor);
+    const int live = m_Metal->LiveTextures();
+
+    // Registering: a new entry, then the texture replaced with the settings kept.
+    RegisterMetalTexture(TextureID(70), first);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(70)), first);
+    EXPECT_EQ(TextureIdMap::Lookup(TextureID(70)), reinterpret_cast<uintptr_t>(first));
+    m_Device->SetTextureParams(TextureID(70), kTexDim2D, 2, 1, 0, false, false);
+    RegisterMetalTexture(TextureID(70), second);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(70)), second);
+    RegisterMetalTexture(TextureID(), first); // an invalid id: nothing
+    EXPECT_EQ(m_Device->TextureEntryCount(), 1u);
+    MetalRelease(first);
+    EXPECT_EQ(m_Metal->LiveTextures(), live - 1) << "the replaced texture was let go";
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    m_Device->SetTexture(kShaderFragment, 0, 0, TextureID(70), kTexDim2D, 0.0F);
+    const auto samplers = CurrentPasses().back()->CallsOf(MetalCallKind::SetFragmentSamplerState);
+    ASSERT_EQ(samplers.size(), 1u);
+    EXPECT_EQ(static_cast<const MTLSamplerState*>(samplers[0]->object)->Descriptor().label, "Sampler_flt2_wrap1");
+    EndFrame(1);
+    ReleaseCommitted();
+
+    // Unregistering: the entry and the id go; an absent id is nothing.
+    UnregisterMetalTexture(TextureID(70));
+    EXPECT_EQ(m_Device->TextureFor(TextureID(70)), nullptr);
+    EXPECT_EQ(TextureIdMap::Lookup(TextureID(70)), 0u);
+    UnregisterMetalTexture(TextureID(70));
+    UnregisterMetalTexture(TextureID(71));
+    EXPECT_EQ(m_Device->TextureEntryCount(), 0u);
+
+    // Drawable textures: a new id without a surface or an id of its own, the
+    // surface's id after that; no id for nothing.
+    EXPECT_FALSE(WrapMetalDrawableTexture(nullptr, nullptr).IsValid());
+    const TextureID loose = WrapMetalDrawableTexture(nullptr, second);
+    ASSERT_TRUE(loose.IsValid());
+    EXPECT_EQ(m_Device->TextureFor(loose), second);
+    DisplaySurfaceDescription description;
+    description.width = 8;
+    description.height = 4;
+    description.samples = 9;
+    description.backBuffer = 1;
+    MetalRenderSurface* surface = MakeMetalRenderSurface(nullptr, true, TextureID(), description, 2u);
+    const TextureID own = WrapMetalDrawableTexture(surface, second);
+    ASSERT_TRUE(own.IsValid());
+    EXPECT_NE(own, loose);
+    EXPECT_EQ(surface->texture, own);
+    MTLTexture* third = m_Metal->NewTexture(descriptor);
+    EXPECT_EQ(WrapMetalDrawableTexture(surface, third), own);
+    EXPECT_EQ(m_Device->TextureFor(own), third);
+
+    // Surface records: filled from the description; without a texture the
+    // flags are that bit alone; an update keeps the record.
+    EXPECT_EQ(surface->width, 8);
+    EXPECT_EQ(surface->height, 4);
+    EXPECT_EQ(surface->samples, 4) << "clamped to 1-4";
+    EXPECT_TRUE(surface->backBuffer);
+    EXPECT_TRUE(surface->colorSurface);
+    EXPECT_EQ(surface->flags, 2u);
+    EXPECT_FALSE(IsMetalSurfaceWithoutTexture(surface));
+    description.samples = 0;
+    description.backBuffer = 0;
+    EXPECT_EQ(MakeMetalRenderSurface(surface, false, own, description, kMetalSurfaceWithoutTexture | 2u), surface);
+    EXPECT_EQ(surface->flags, uint32_t(kMetalSurfaceWithoutTexture));
+    EXPECT_EQ(surface->samples, 1);
+    EXPECT_FALSE(surface->colorSurface);
+    EXPECT_TRUE(IsMetalSurfaceWithoutTexture(surface));
+    EXPECT_FALSE(IsMetalSurfaceWithoutTexture(nullptr));
+
+    // Freeing a record lets its textures go but leaves its id registered.
+    SetMetalSurfaceTexture(surface->metalTexture, third);
+    MetalRelease(third);
+    const int withThird = m_Metal->LiveTextures();
+    FreeMetalRenderSurface(surface);
+    EXPECT_EQ(m_Device->TextureFor(own), third) << "the table still holds it";
+    UnregisterMetalTexture(own);
+    EXPECT_EQ(m_Metal->LiveTextures(), withThird - 1);
+    FreeMetalRenderSurface(nullptr);
+    UnregisterMetalTexture(loose);
+    MetalRelease(second);
+    EXPECT_EQ(m_Device->TextureEntryCount(), 0u);
+}
+
+// The pool of the texture entries, on its own: 255 slots a page, freed
+// slots handed out again (the last freed first), a new page only when every
+// page is full, and pages kept until the pool goes.
+TEST(MetalTextureEntryPoolTest, PagesOf255SlotsAreReusedBeforeANewOneIsMade)
+{
+    MetalTextureEntryPool pool;
+    EXPECT_EQ(pool.PageCount(), 0u);
+    std::vector<uint8_t*> slots;
+    for (int n = 0; n < MetalTextureEntryPool::kSlotsPerPage; ++n)
+        slots.push_back(static_cast<uint8_t*>(pool.Allocate()));
+    ASSERT_EQ(pool.PageCount(), 1u);
+    EXPECT_EQ(pool.FreeSlotCount(), 0u);
+    for (size_t n = 1; n < slots.size(); ++n)
+        EXPECT_EQ(slots[n] - slots[n - 1], MetalTextureEntryPool::kSlotBytes) << "slot " << n << " follows";
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(slots[0]) % 8, 0u) << "slots hold pointers";
+    std::memset(slots[7], 0xAB, MetalTextureEntryPool::kSlotBytes);
+
+    uint8_t* second = static_cast<uint8_t*>(pool.Allocate());
+    EXPECT_EQ(pool.PageCount(), 2u) << "a full page makes a new one";
+    pool.Free(slots[7]);
+    pool.Free(slots[200]);
+    EXPECT_EQ(pool.FreeSlotCount(), size_t(2 + MetalTextureEntryPool::kSlotsPerPage - 1));
+    // The second page still has room and was the last allocated from.
+    uint8_t* next = static_cast<uint8_t*>(pool.Allocate());
+    EXPECT_EQ(next - second, MetalTextureEntryPool::kSlotBytes);
+    // Once it is full, the page freed into gives its slots back, last freed first.
+    for (int n = 2; n < MetalTextureEntryPool::kSlotsPerPage; ++n)
+        pool.Allocate();
+    EXPECT_EQ(pool.Allocate(), slots[200]);
+    EXPECT_EQ(pool.Allocate(), slots[7]);
+    EXPECT_EQ(pool.PageCount(), 2u);
+    pool.Allocate();
+    EXPECT_EQ(pool.PageCount(), 3u);
+
+    TestSupport::LogCapture log;
+    uint8_t foreign[16];
+    pool.Free(foreign);
+    pool.Free(nullptr);
+    ASSERT_EQ(log.Errors().size(), 1u) << "a slot of no page is refused";
+    EXPECT_NE(log.Errors()[0].find("did not make it"), std::string::npos);
+    pool.FreeAllPages();
+    EXPECT_EQ(pool.PageCount(), 0u);
+}
+
+// The device's entries come from the process's pool and go back to it.
+TEST_F(MetalTextureTest, TextureEntriesComeFromThePoolAndReturnToIt)
+{
+    MetalTextureEntryPool& pool = MetalTextureEntryPool::Instance();
+    const std::vector<uint8_t> pixels = Levels(4, 4, RGBA32, 1);
+    m_Device->UploadTexture2D(TextureID(95), kTexDim2D, pixels.data(), int(pixels.size()), 4, 4, RGBA32, 1, 0, 0, 0,
+                              0);
+    ASSERT_GE(pool.PageCount(), 1u);
+    const size_t pagesBefore = pool.PageCount();
+    const size_t freeBefore = pool.FreeSlotCount();
+    for (int id = 96; id < 96 + 300; ++id)
+        RegisterMetalTexture(TextureID(id), nullptr);
+    EXPECT_EQ(m_Device->TextureEntryCount(), 301u);
+    const size_t added = pool.PageCount() - pagesBefore;
+    EXPECT_GE(added, 1u) << "more entries than one page holds";
+    const size_t kSlots = MetalTextureEntryPool::kSlotsPerPage;
+    EXPECT_EQ(pool.FreeSlotCount(), freeBefore + added * kSlots - 300);
+    for (int id = 96; id < 96 + 300; ++id)
+        UnregisterMetalTexture(TextureID(id));
+    EXPECT_EQ(pool.PageCount(), pagesBefore + added) << "pages stay until shutdown";
+    EXPECT_EQ(pool.FreeSlotCount(), freeBefore + added * kSlots);
+    m_Device->DeleteTexture(TextureID(95));
+    EXPECT_EQ(pool.FreeSlotCount(), freeBefore + added * kSlots + 1);
+    EXPECT_EQ(m_Device->TextureEntryCount(), 0u);
 }
 
 TEST_F(MetalTextureTest, TexturesWithTheSameSettingsShareASampler)

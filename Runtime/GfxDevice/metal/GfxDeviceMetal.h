@@ -18,6 +18,39 @@
 class GfxDeviceMetal;
 struct GraphicsCapabilities;
 
+// The 16-byte slots of the texture entries, in pages of 4 KiB on the
+// GfxDevice memory label: 255 slots, the next page, the first free slot and
+// the free count. A page's free slots are listed through their first byte.
+// Pages stay until FreeAllPages (the process's shutdown). Main thread only.
+class MetalTextureEntryPool
+{
+public:
+    enum { kPageBytes = 4096, kSlotsPerPage = 255, kSlotBytes = 16 };
+    ~MetalTextureEntryPool() { FreeAllPages(); }
+    void* Allocate();
+    // A slot of this pool (null is ignored).
+    void Free(void* slot);
+    void FreeAllPages();
+    size_t PageCount() const;
+    size_t FreeSlotCount() const;
+    // The pool made by the start-up callback (made on first use before it).
+    static MetalTextureEntryPool& Instance();
+
+private:
+    struct Page
+    {
+        uint8_t slots[kSlotsPerPage][kSlotBytes];
+        Page* next;
+        uint8_t firstFree;
+        uint8_t freeCount;
+    };
+    static_assert(sizeof(Page) <= kPageBytes, "a page fits 4 KiB");
+    static void* TakeFrom(Page& page);
+    Page* m_Pages = nullptr;
+    Page* m_LastAllocated = nullptr;
+    Page* m_LastFreed = nullptr;
+};
+
 class GpuProgramMetal;
 struct FixedFunctionStateMetal;
 
@@ -325,10 +358,13 @@ private:
         uint8_t anisotropy = 0;
         uint8_t flags = 0;
     };
+    static_assert(sizeof(TextureEntry) == MetalTextureEntryPool::kSlotBytes, "an entry is one pool slot");
     TextureEntry* FindTexture(TextureID texture);
     // Holds the texture under the id (the old one released; settings kept).
     void RegisterTexture(TextureID texture, MTLTexture* native);
     void ForgetTexture(TextureID texture);
+    friend void RegisterMetalTexture(TextureID texture, MTLTexture* native);
+    friend void UnregisterMetalTexture(TextureID texture);
     MTLTexture* TextureForUpload(TextureID texture, const MTLTextureDescriptor& descriptor, int64_t trackedBytes);
 
     MetalConstantBufferRing m_ConstantBuffers;
@@ -407,7 +443,7 @@ private:
     bool m_ProjectionDirty = true;
 
     // Textures by id (held): the device's own and the registered ones.
-    std::map<uint32_t, TextureEntry> m_Textures;
+    std::map<uint32_t, TextureEntry*> m_Textures; // slots of MetalTextureEntryPool
     MTLTexture* m_PlaceholderTexture = nullptr; // held
 
     // State objects made once per distinct key (failures cached as null).
@@ -432,11 +468,28 @@ private:
     uint32_t m_BoundBlockOffset = 0;
     uint32_t m_BoundBlockLayout = 0xFFFFFFFFu;
     MTLRenderCommandEncoder* m_BoundBlockEncoder = nullptr; // held
+    // The pass's own values of the block, kept from before the first draw
+    // of the layout that has per-draw overrides; the draw after one with
+    // overrides starts again from them.
+    std::vector<uint8_t> m_PassBlockValues;
+    uint32_t m_PassBlockLayout = 0xFFFFFFFFu;
+    bool m_RestorePassBlock = false;
 };
 
 // The placeholder of GfxDeviceMetal::RegisterPlaceholderTexture on the
 // backend device (nothing without a Metal one).
 void RegisterPlaceholderMetalTexture(TextureID texture);
+// The texture table of the backend Metal device (the engine's id map alone
+// without one). Register replaces the texture of an entry the id has (its
+// sampler settings kept), else enters the texture with zero settings;
+// Unregister releases the entry's texture and erases the id (nothing when
+// absent). Invalid ids are ignored.
+void RegisterMetalTexture(TextureID texture, MTLTexture* native);
+void UnregisterMetalTexture(TextureID texture);
+// The id under which a texture the shell owns is registered: the surface's
+// own, else a new one when a texture is given (kept by the surface); an
+// invalid id when there is neither.
+TextureID WrapMetalDrawableTexture(MetalRenderSurface* surface, MTLTexture* texture);
 
 // Fills the capabilities record for the Metal device ("Initializing Metal
 // device caps\n" first).

@@ -157,6 +157,7 @@ public:
     void Release();
 
     uint8_t* StageValues(int stage) { return m_Contents + m_BlockOffset + m_StageOffsets[stage]; }
+    uint8_t* BlockValues() { return m_Contents + m_BlockOffset; }
     uint32_t BlockOffset() const { return m_BlockOffset; }
     uint32_t BlockSize() const { return m_BlockSize; }
     uint32_t StageOffset(int stage) const { return m_StageOffsets[stage]; }

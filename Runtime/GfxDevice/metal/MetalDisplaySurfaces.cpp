@@ -1,52 +1,34 @@
 // The Metal half of the shell's display surfaces: records over the textures
 // the shell owns (held while the record has them), and the shell's entries
 // to the frame.
-#include <algorithm>
 #include <atomic>
 #include "Runtime/GfxDevice/DisplaySurfaces.h"
-#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 namespace
 {
 std::atomic<int> s_DisplayRecords{0};
 
-MetalRenderSurface* MakeRecord(RenderSurfaceHandle previous, const DisplaySurfaceDescription& description, bool color)
+// An updated record keeps its texture id.
+MetalRenderSurface* MakeRecord(RenderSurfaceHandle previous, const DisplaySurfaceDescription& description, bool color,
+                               uint32_t flags)
 {
-    MetalRenderSurface* record = MakeMetalSurface(previous);
+    const TextureID texture = previous != nullptr ? AsMetalSurface(previous)->texture : TextureID();
     if (previous == nullptr)
         s_DisplayRecords.fetch_add(1);
-    record->width = description.width;
-    record->height = description.height;
-    record->backBuffer = description.backBuffer != 0;
-    record->colorSurface = color;
-    return record;
-}
-
-// The record's engine texture id (a new one for a new record) maps to the texture.
-void MapTexture(MetalRenderSurface& record, MTLTexture* texture)
-{
-    GfxDevice* device = GetActiveGfxDevice();
-    if (!record.texture.IsValid() && device != nullptr)
-        record.texture = device->CreateTextureID();
-    if (!record.texture.IsValid())
-        return;
-    if (GfxDeviceMetal* metal = GfxDeviceMetal::FromDevice(GetBackendGfxDevice()))
-        metal->AttachNativeTexture(record.texture, texture);
-    else
-        TextureIdMap::Register(record.texture, reinterpret_cast<uintptr_t>(texture));
+    return MakeMetalRenderSurface(previous, color, texture, description, flags);
 }
 
 RenderSurfaceHandle Wrap(RenderSurfaceHandle previous, void* texture, void* secondary,
                          const DisplaySurfaceDescription& description, bool color)
 {
-    MetalRenderSurface* record = MakeRecord(previous, description, color);
-    record->samples = std::clamp(description.samples, 1, 4);
+    // A record filled per frame stays one when the frame's texture is wrapped into it.
+    MetalRenderSurface* record =
+        MakeRecord(previous, description, color, previous != nullptr ? AsMetalSurface(previous)->flags : 0u);
     MTLTexture* main = static_cast<MTLTexture*>(texture);
     SetMetalSurfaceTexture(record->metalTexture, main);
     SetMetalSurfaceTexture(color ? record->resolveTexture : record->stencilTexture, static_cast<MTLTexture*>(secondary));
-    MapTexture(*record, main);
+    WrapMetalDrawableTexture(record, main);
     return record;
 }
 
@@ -80,9 +62,8 @@ RenderSurfaceHandle WrapDisplayDepthTextureMTL(RenderSurfaceHandle previous, voi
 RenderSurfaceHandle CreateEmptyDisplaySurfaceMTL(RenderSurfaceHandle previous, bool color,
                                                  const DisplaySurfaceDescription& description)
 {
-    MetalRenderSurface* record = MakeRecord(previous, description, color);
+    MetalRenderSurface* record = MakeRecord(previous, description, color, kMetalSurfaceFilledPerFrame);
     record->samples = 1;
-    record->flags = kMetalSurfaceFilledPerFrame;
     return record;
 }
 
@@ -91,15 +72,9 @@ void DestroyDisplaySurfaceMTL(RenderSurfaceHandle surface)
     MetalRenderSurface* record = AsMetalSurface(surface);
     if (record == nullptr)
         return;
-    if (record->texture.IsValid())
-    {
-        if (GfxDeviceMetal* metal = GfxDeviceMetal::FromDevice(GetBackendGfxDevice()))
-            metal->UnregisterNativeTexture(record->texture);
-        else
-            TextureIdMap::Erase(record->texture);
-    }
+    UnregisterMetalTexture(record->texture);
     s_DisplayRecords.fetch_sub(1);
-    DestroyMetalSurface(record);
+    FreeMetalRenderSurface(record);
 }
 
 void StartFrameMTL(RenderSurfaceHandle color, RenderSurfaceHandle depth, uint32_t frameNumber)

@@ -39,7 +39,7 @@ GpuProgramMetal* AsMetalProgram(GpuProgram* program)
 
 uint64_t SurfaceFormat(const MetalRenderSurface* surface, const MTLTexture* texture)
 {
-    if (surface == nullptr || texture == nullptr || (surface->flags & kMetalSurfaceWithoutTexture) != 0)
+    if (surface == nullptr || texture == nullptr || IsMetalSurfaceWithoutTexture(surface))
         return 0;
     return texture->PixelFormat();
 }
@@ -379,12 +379,28 @@ void GfxDeviceMetal::BeforeDrawCall(bool)
         m_ConstantBuffers.CommitBlock();
         m_BlockInUse = false;
     }
+    // The last draw's overrides are in the block: put the pass's values back
+    // (the built-ins are written again, the last draw having overrides).
+    if (haveBlock && m_RestorePassBlock && m_PassBlockLayout == layout &&
+        m_PassBlockValues.size() == m_ConstantBuffers.BlockSize())
+        std::memcpy(m_ConstantBuffers.BlockValues(), m_PassBlockValues.data(), m_PassBlockValues.size());
+    m_RestorePassBlock = false;
     for (int stage = 1; stage < kShaderTypeCount; ++stage)
         if (m_Programs[stage] != nullptr && m_Parameters[stage] != nullptr && haveBlock && rewrite)
             WriteBuiltinMatrices(stage, *m_Parameters[stage]);
-    for (int stage = 1; stage < kShaderTypeCount; ++stage)
-        if (m_Programs[stage] != nullptr && haveBlock && overrides)
-            ApplyPerDrawProperties(m_MaterialProperties, m_Parameters[stage], stage, *this);
+    if (haveBlock && overrides)
+    {
+        if (m_PassBlockLayout != layout)
+        {
+            const uint8_t* block = m_ConstantBuffers.BlockValues();
+            m_PassBlockValues.assign(block, block + m_ConstantBuffers.BlockSize());
+            m_PassBlockLayout = layout;
+        }
+        for (int stage = 1; stage < kShaderTypeCount; ++stage)
+            if (m_Programs[stage] != nullptr)
+                ApplyPerDrawProperties(m_MaterialProperties, m_Parameters[stage], stage, *this);
+        m_RestorePassBlock = true;
+    }
     if (haveBlock && encoder != nullptr &&
         (m_ConstantBuffers.CurrentBuffer() != m_BoundBlockBuffer || m_ConstantBuffers.BlockOffset() != m_BoundBlockOffset ||
          layout != m_BoundBlockLayout || encoder != m_BoundBlockEncoder))

@@ -373,14 +373,21 @@ void ResetMetalScissor()
     ApplyMetalScissor({0, 0, color != nullptr ? color->width : 0, color != nullptr ? color->height : 0});
 }
 
-MetalRenderSurface* MakeMetalSurface(RenderSurfaceHandle previous)
+MetalRenderSurface* MakeMetalRenderSurface(RenderSurfaceHandle handle, bool isColor, TextureID texture,
+                                           const DisplaySurfaceDescription& description, uint32_t flags)
 {
-    if (previous != nullptr)
-        return AsMetalSurface(previous);
-    return new MetalRenderSurface();
+    MetalRenderSurface* surface = handle != nullptr ? AsMetalSurface(handle) : new MetalRenderSurface();
+    surface->texture = texture;
+    surface->width = description.width;
+    surface->height = description.height;
+    surface->samples = std::clamp(description.samples, 1, 4);
+    surface->backBuffer = description.backBuffer != 0;
+    surface->colorSurface = isColor;
+    surface->flags = (flags & kMetalSurfaceWithoutTexture) != 0 ? kMetalSurfaceWithoutTexture : flags;
+    return surface;
 }
 
-void DestroyMetalSurface(RenderSurfaceHandle handle)
+void FreeMetalRenderSurface(RenderSurfaceHandle handle)
 {
     MetalRenderSurface* surface = AsMetalSurface(handle);
     if (surface == nullptr)

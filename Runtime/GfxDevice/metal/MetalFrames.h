@@ -10,6 +10,7 @@
 #include "Platform/Metal/Metal.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/DisplaySurfaces.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 
 // Surface flags read at the end of a pass.
@@ -133,9 +134,19 @@ void ApplyMetalViewport(const GfxIntRect& rect);
 void ApplyMetalScissor(const GfxIntRect& rect);
 void ResetMetalScissor();
 
-// The device's render surfaces: a new record, or `previous` updated.
-MetalRenderSurface* MakeMetalSurface(RenderSurfaceHandle previous);
-void DestroyMetalSurface(RenderSurfaceHandle surface);
+// The render surface records of the device and of the shell's display
+// surfaces. Make fills `surface` (a new record for null) with the
+// description (samples clamped to 1-4), the colour mark, the texture id and
+// the flags; with the without-texture bit the flags are that bit alone.
+MetalRenderSurface* MakeMetalRenderSurface(RenderSurfaceHandle surface, bool isColor, TextureID texture,
+                                           const DisplaySurfaceDescription& description, uint32_t flags);
+// Frees the record and the holds on its textures (no longer a current
+// target); its texture id stays registered. Null is ignored.
+void FreeMetalRenderSurface(RenderSurfaceHandle surface);
+inline bool IsMetalSurfaceWithoutTexture(const MetalRenderSurface* surface)
+{
+    return surface != nullptr && (surface->flags & kMetalSurfaceWithoutTexture) != 0;
+}
 // The shell's display records alive (made by the Wrap and Create entries of
 // DisplaySurfaces.h, not yet destroyed).
 int MetalDisplaySurfaceCount();

@@ -3,9 +3,11 @@
 // render surfaces, and the readbacks (screenshot, image, grab).
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -70,17 +72,130 @@ int64_t LevelBytes(int width, int height, TextureFormat format, int levels)
 }
 } // namespace
 
+// ---- The entry pool ------------------------------------------------------------------------
+namespace
+{
+MetalTextureEntryPool* s_EntryPool = nullptr;
+
+void CreateTextureEntryPool()
+{
+    if (s_EntryPool == nullptr)
+        s_EntryPool = new MetalTextureEntryPool();
+}
+
+void DestroyTextureEntryPool()
+{
+    delete s_EntryPool;
+    s_EntryPool = nullptr;
+}
+
+RegisterStartupShutdown s_RegisterTextureEntryPool(&CreateTextureEntryPool, &DestroyTextureEntryPool, 0);
+} // namespace
+
+MetalTextureEntryPool& MetalTextureEntryPool::Instance()
+{
+    CreateTextureEntryPool();
+    return *s_EntryPool;
+}
+
+void* MetalTextureEntryPool::TakeFrom(Page& page)
+{
+    uint8_t* slot = page.slots[page.firstFree];
+    page.firstFree = slot[0];
+    --page.freeCount;
+    return slot;
+}
+
+void* MetalTextureEntryPool::Allocate()
+{
+    for (Page* page : {m_LastAllocated, m_LastFreed})
+        if (page != nullptr && page->freeCount > 0)
+        {
+            m_LastAllocated = page;
+            return TakeFrom(*page);
+        }
+    for (Page* page = m_Pages; page != nullptr; page = page->next)
+        if (page->freeCount > 0)
+        {
+            m_LastAllocated = page;
+            return TakeFrom(*page);
+        }
+    Page* page = static_cast<Page*>(ORVEL_MALLOC(kMemGfxDevice, kPageBytes));
+    if (page == nullptr)
+        return nullptr;
+    for (int n = 0; n < kSlotsPerPage; ++n)
+        page->slots[n][0] = static_cast<uint8_t>(n + 1);
+    page->firstFree = 0;
+    page->freeCount = kSlotsPerPage;
+    page->next = m_Pages;
+    m_Pages = page;
+    m_LastAllocated = page;
+    return TakeFrom(*page);
+}
+
+void MetalTextureEntryPool::Free(void* slot)
+{
+    if (slot == nullptr)
+        return;
+    auto holds = [slot](const Page* page) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(slot);
+        return page != nullptr && bytes >= page->slots[0] && bytes < page->slots[0] + sizeof(page->slots);
+    };
+    Page* page = holds(m_LastFreed) ? m_LastFreed : holds(m_LastAllocated) ? m_LastAllocated : nullptr;
+    for (Page* p = m_Pages; page == nullptr && p != nullptr; p = p->next)
+        if (holds(p))
+            page = p;
+    if (page == nullptr)
+    {
+        ErrorString("Metal: a texture entry freed into a pool that did not make it");
+        return;
+    }
+    const uint8_t index = static_cast<uint8_t>((static_cast<uint8_t*>(slot) - page->slots[0]) / kSlotBytes);
+    page->slots[index][0] = page->firstFree;
+    page->firstFree = index;
+    ++page->freeCount;
+    m_LastFreed = page;
+}
+
+void MetalTextureEntryPool::FreeAllPages()
+{
+    while (m_Pages != nullptr)
+    {
+        Page* next = m_Pages->next;
+        ORVEL_FREE(kMemGfxDevice, m_Pages);
+        m_Pages = next;
+    }
+    m_LastAllocated = nullptr;
+    m_LastFreed = nullptr;
+}
+
+size_t MetalTextureEntryPool::PageCount() const
+{
+    size_t count = 0;
+    for (const Page* page = m_Pages; page != nullptr; page = page->next)
+        ++count;
+    return count;
+}
+
+size_t MetalTextureEntryPool::FreeSlotCount() const
+{
+    size_t count = 0;
+    for (const Page* page = m_Pages; page != nullptr; page = page->next)
+        count += page->freeCount;
+    return count;
+}
+
 // ---- Entries ----------------------------------------------------------------------------
 GfxDeviceMetal::TextureEntry* GfxDeviceMetal::FindTexture(TextureID texture)
 {
     auto found = m_Textures.find(texture.m_ID);
-    return found != m_Textures.end() ? &found->second : nullptr;
+    return found != m_Textures.end() ? found->second : nullptr;
 }
 
 MTLTexture* GfxDeviceMetal::TextureFor(TextureID texture) const
 {
     auto found = m_Textures.find(texture.m_ID);
-    return found != m_Textures.end() ? found->second.texture : nullptr;
+    return found != m_Textures.end() ? found->second->texture : nullptr;
 }
 
 uint64_t GfxDeviceMetal::SamplerKeyFor(TextureID texture) const
@@ -88,7 +203,7 @@ uint64_t GfxDeviceMetal::SamplerKeyFor(TextureID texture) const
     auto found = m_Textures.find(texture.m_ID);
     if (found == m_Textures.end())
         return 0;
-    const TextureEntry& entry = found->second;
+    const TextureEntry& entry = *found->second;
     return uint64_t(entry.filter) << 32 | uint64_t(entry.wrap) << 40 | uint64_t(entry.anisotropy) << 48 |
            uint64_t(entry.flags) << 56;
 }
@@ -116,8 +231,20 @@ MTLSamplerState* GfxDeviceMetal::SamplerFor(uint64_t samplerKey)
 
 void GfxDeviceMetal::RegisterTexture(TextureID texture, MTLTexture* native)
 {
+    TextureEntry*& slot = m_Textures[texture.m_ID];
+    if (slot == nullptr)
+    {
+        void* memory = MetalTextureEntryPool::Instance().Allocate();
+        if (memory == nullptr)
+        {
+            m_Textures.erase(texture.m_ID);
+            ErrorString("Metal: no memory for a texture entry");
+            return;
+        }
+        slot = new (memory) TextureEntry();
+    }
     MetalRetain(native);
-    TextureEntry& entry = m_Textures[texture.m_ID];
+    TextureEntry& entry = *slot;
     if (entry.texture != nullptr && entry.texture != native)
         UntrackGpuAllocation(entry.texture);
     MetalRelease(entry.texture);
@@ -130,7 +257,8 @@ void GfxDeviceMetal::ForgetTexture(TextureID texture)
     auto found = m_Textures.find(texture.m_ID);
     if (found == m_Textures.end())
         return;
-    MetalRelease(found->second.texture);
+    MetalRelease(found->second->texture);
+    MetalTextureEntryPool::Instance().Free(found->second);
     m_Textures.erase(found);
     TextureIdMap::Erase(texture);
 }
@@ -149,17 +277,53 @@ void GfxDeviceMetal::RegisterPlaceholderTexture(TextureID texture)
             return;
     }
     RegisterTexture(texture, m_PlaceholderTexture);
-    TextureEntry& entry = m_Textures[texture.m_ID];
-    entry.filter = 1;
-    entry.wrap = 1;
-    entry.anisotropy = 1;
-    entry.flags = 0;
+    TextureEntry* entry = FindTexture(texture);
+    if (entry == nullptr)
+        return;
+    entry->filter = 1;
+    entry->wrap = 1;
+    entry->anisotropy = 1;
+    entry->flags = 0;
 }
 
 void RegisterPlaceholderMetalTexture(TextureID texture)
 {
     if (GfxDeviceMetal* metal = GfxDeviceMetal::FromDevice(GetBackendGfxDevice()))
         metal->RegisterPlaceholderTexture(texture);
+}
+
+void RegisterMetalTexture(TextureID texture, MTLTexture* native)
+{
+    if (!texture.IsValid())
+        return;
+    if (GfxDeviceMetal* metal = GfxDeviceMetal::FromDevice(GetBackendGfxDevice()))
+        metal->RegisterTexture(texture, native);
+    else
+        TextureIdMap::Register(texture, reinterpret_cast<uintptr_t>(native));
+}
+
+void UnregisterMetalTexture(TextureID texture)
+{
+    if (!texture.IsValid())
+        return;
+    if (GfxDeviceMetal* metal = GfxDeviceMetal::FromDevice(GetBackendGfxDevice()))
+        metal->ForgetTexture(texture);
+    else
+        TextureIdMap::Erase(texture);
+}
+
+TextureID WrapMetalDrawableTexture(MetalRenderSurface* surface, MTLTexture* texture)
+{
+    TextureID id = surface != nullptr ? surface->texture : TextureID();
+    GfxDevice* device = GetActiveGfxDevice();
+    if (!id.IsValid() && texture != nullptr && device != nullptr)
+        id = device->CreateTextureID();
+    if (!id.IsValid())
+        return id;
+    if (surface != nullptr)
+        surface->texture = id;
+    RegisterMetalTexture(id, texture);
+    return id;
 }
 
 void GfxDeviceMetal::ReleaseTextures()
@@ -169,9 +333,10 @@ void GfxDeviceMetal::ReleaseTextures()
     for (auto& entry : m_Textures)
     {
         TextureIdMap::Erase(TextureID(entry.first));
-        if (entry.second.texture != nullptr)
-            UntrackGpuAllocation(entry.second.texture);
-        MetalRelease(entry.second.texture);
+        if (entry.second->texture != nullptr)
+            UntrackGpuAllocation(entry.second->texture);
+        MetalRelease(entry.second->texture);
+        MetalTextureEntryPool::Instance().Free(entry.second);
     }
     m_Textures.clear();
 }
@@ -465,20 +630,15 @@ RenderSurfaceHandle GfxDeviceMetal::CreateRenderColorSurface(TextureID texture, 
     MTLDevice* device = GetMetalFrameState().device;
     if (device == nullptr || width <= 0 || height <= 0)
         return nullptr;
-    MetalRenderSurface* surface = MakeMetalSurface(nullptr);
-    surface->texture = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = std::clamp(samples, 1, 4);
-    surface->flags = flags;
-    surface->colorSurface = true;
+    DisplaySurfaceDescription description;
+    description.width = width;
+    description.height = height;
+    description.samples = samples;
+    MetalRenderSurface* surface = MakeMetalRenderSurface(nullptr, true, texture, description, flags);
     surface->format = format;
     surface->dimension = dimension;
-    if ((flags & kMetalSurfaceWithoutTexture) != 0)
-    {
-        surface->flags = kMetalSurfaceWithoutTexture;
+    if (IsMetalSurfaceWithoutTexture(surface))
         return surface;
-    }
     MTLTextureDescriptor descriptor;
     descriptor.pixelFormat = MetalRenderTargetPixelFormat(format, (flags & 4u) != 0);
     descriptor.textureType = dimension == kTexDimCube  ? MTLTextureTypeCube
@@ -512,19 +672,15 @@ RenderSurfaceHandle GfxDeviceMetal::CreateRenderDepthSurface(TextureID texture, 
     MTLDevice* device = GetMetalFrameState().device;
     if (device == nullptr || width <= 0 || height <= 0)
         return nullptr;
-    MetalRenderSurface* surface = MakeMetalSurface(nullptr);
-    surface->texture = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = std::clamp(samples, 1, 4);
-    surface->flags = flags;
+    DisplaySurfaceDescription description;
+    description.width = width;
+    description.height = height;
+    description.samples = samples;
+    MetalRenderSurface* surface = MakeMetalRenderSurface(nullptr, false, texture, description, flags);
     surface->format = depthFormat;
     surface->dimension = dimension;
-    if ((flags & kMetalSurfaceWithoutTexture) != 0)
-    {
-        surface->flags = kMetalSurfaceWithoutTexture;
+    if (IsMetalSurfaceWithoutTexture(surface))
         return surface;
-    }
     if (depthFormat == 0)
         return surface;
     MTLTextureDescriptor descriptor;
@@ -553,7 +709,7 @@ void GfxDeviceMetal::DestroyRenderSurface(RenderSurfaceHandle& surface)
         return;
     if (record->RenderSurfaceBase::texture.IsValid())
         ForgetTexture(record->RenderSurfaceBase::texture);
-    DestroyMetalSurface(surface);
+    FreeMetalRenderSurface(surface);
     surface = nullptr;
 }
 
