@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 
 // Every registered class that is still an empty shell: its id, name and base
@@ -10,17 +11,6 @@ struct UnbuiltClass
     const char* name;
 };
 
-inline constexpr UnbuiltClass kUnbuiltClasses[] = {
-    // Runtime/Graphics
-    // Runtime/Camera
-    // Runtime/Text
-    // Runtime/Animation
-    {95, "Animator"},
-    // Runtime/Dynamics
-    // Runtime/Dynamics/Colliders
-    // Runtime/Dynamics/Joints
-    // Runtime/Dynamics/Cloth
-    // Runtime/Terrain
-    // Runtime/Navigation
-    // Runtime/UI
-};
+// Empty: every registered class has its code. A new shell class goes here,
+// with the array's size, until its code lands.
+inline constexpr std::array<UnbuiltClass, 0> kUnbuiltClasses{};
