@@ -1,5 +1,5 @@
 #pragma once
-#include <array>
+#include <initializer_list>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 
 // Every registered class that is still an empty shell: its id, name and base
@@ -11,6 +11,17 @@ struct UnbuiltClass
     const char* name;
 };
 
-// Empty: every registered class has its code. A new shell class goes here,
-// with the array's size, until its code lands.
-inline constexpr std::array<UnbuiltClass, 0> kUnbuiltClasses{};
+// An initializer list, so that it may be empty (it is now).
+inline constexpr std::initializer_list<UnbuiltClass> kUnbuiltClasses = {
+    // Runtime/Graphics
+    // Runtime/Camera
+    // Runtime/Text
+    // Runtime/Animation
+    // Runtime/Dynamics
+    // Runtime/Dynamics/Colliders
+    // Runtime/Dynamics/Joints
+    // Runtime/Dynamics/Cloth
+    // Runtime/Terrain
+    // Runtime/Navigation
+    // Runtime/UI
+};
