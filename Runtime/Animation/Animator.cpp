@@ -83,6 +83,11 @@ void Animator::InitializeClass()
         },
         kOnDidAddComponent.parameter);
     AnimatorManager::Create();
+    RegisterFieldRenames();
+}
+
+void Animator::RegisterFieldRenames()
+{
     // Before any asset is read: the runtime constants' former field names.
     palvic::RegisterControllerConstantRenames();
     palvic::RegisterAvatarConstantRenames();

@@ -89,6 +89,9 @@ public:
     // former field names, the hash table and the name tables.
     static void InitializeClass();
     static void CleanupClass();
+    // The runtime constants' former field names and the muscle curve names
+    // (also recorded with the class hand-over, before any data is read).
+    static void RegisterFieldRenames();
 
     void AwakeAfterLoad(AwakeMode mode) override;
     void CheckConsistency() override {}
