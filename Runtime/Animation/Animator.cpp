@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
 #include "Runtime/Animation/Palvic/ControllerBlocks.h"
 #include "Runtime/Animation/Palvic/ControllerConstant.h"
+#include "Runtime/Animation/Palvic/ControllerEvaluation.h"
 #include "Runtime/Animation/Palvic/FieldRenames.h"
 #include "Runtime/Animation/Palvic/MuscleCurveNames.h"
 #include "Runtime/Animation/Palvic/RecordArrays.h"
@@ -231,6 +232,11 @@ bool Animator::IsReady()
     return m_Evaluation.memory != nullptr && !m_Evaluation.memory->m_ControllerMemory.IsNull();
 }
 
+bool Animator::HasControllerMemory() const
+{
+    return m_Evaluation.memory != nullptr && !m_Evaluation.memory->m_ControllerMemory.IsNull();
+}
+
 void Animator::CreateEvaluationState()
 {
     GameObject* gameObject = GetGameObjectPtr();
@@ -421,6 +427,82 @@ void Animator::OnTransformChanged(int changeFlags)
         x.q = RotationOf(*transform);
     if (changeFlags & kScaleChanged)
         x.s = ScaleOf(*transform);
+}
+
+// ---------------------------------------------------------------------------
+// Batch steps
+
+void Animator::AdvanceTime(float deltaTime)
+{
+    if (m_Evaluation.input != nullptr)
+        m_Evaluation.input->m_DeltaTime = deltaTime;
+}
+
+void Animator::EvaluateJob()
+{
+    AnimatorEvaluationState& e = m_Evaluation;
+    deltaPosition = Vector3f(0, 0, 0);
+    if (e.memory == nullptr || e.memory->m_ControllerMemory.IsNull() || e.sceneBindings == nullptr ||
+        e.sceneBindings->valueBindings == nullptr || e.animationSetMemory == nullptr)
+        return;
+    const palvic::AnimationSet& set = *e.animationSetBindings->animationSet;
+    palvic::EvaluateStateMachines(*e.avatarConstant, *e.input, e.output, *e.memory, *e.workspace,
+                                  *e.controllerConstant, set);
+    palvic::EvaluateController(*e.sceneBindings->valueBindings, *e.input, *e.output, *e.memory, *e.workspace,
+                               *e.animationSetMemory);
+}
+
+void Animator::ApplyRootMotion()
+{
+    AnimatorEvaluationState& e = m_Evaluation;
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    if (transform == nullptr || e.memory == nullptr)
+        return;
+    if (e.sceneBindings != nullptr && e.output->m_OutputValues != nullptr && HasRootTransformChannels(*e.sceneBindings))
+        WriteRootTransformValues(*e.sceneBindings, *e.output->m_OutputValues, *transform);
+    e.memory->m_AvatarX.t = PositionOf(*transform);
+    e.memory->m_AvatarX.q = RotationOf(*transform);
+}
+
+void Animator::PrepareWrite()
+{
+    if (m_Evaluation.workspace != nullptr && m_Evaluation.workspace->m_ControllerWorkspace != nullptr)
+        m_Evaluation.workspace->m_ControllerWorkspace->m_WriteSkeletonPose = true;
+}
+
+void Animator::WriteJob()
+{
+    AnimatorEvaluationState& e = m_Evaluation;
+    if (e.workspace == nullptr || e.workspace->m_ControllerWorkspace == nullptr ||
+        !e.workspace->m_ControllerWorkspace->m_WriteSkeletonPose)
+        return;
+    e.workspace->m_ControllerWorkspace->m_WriteSkeletonPose = false;
+    if (e.sceneBindings == nullptr || e.output->m_OutputValues == nullptr)
+        return;
+    if (m_HasTransformHierarchy)
+    {
+        GameObject* gameObject = GetGameObjectPtr();
+        WriteTransformValues(*e.sceneBindings, *e.output->m_OutputValues,
+                             gameObject != nullptr ? gameObject->GetTransform() : nullptr);
+    }
+}
+
+void Animator::FinishWrite(float deltaTime)
+{
+    AnimatorEvaluationState& e = m_Evaluation;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || e.memory == nullptr)
+        return;
+    if (m_HasTransformHierarchy)
+        FlushAnimatedTransforms(*gameObject->GetTransform(), e.sceneBindings, e.avatarBindings);
+    if (e.sceneBindings != nullptr && e.output->m_OutputValues != nullptr)
+    {
+        ApplyFloatValues(*e.sceneBindings, *e.output->m_OutputValues);
+        ApplyReferenceValues(*e.sceneBindings, *e.output->m_OutputValues);
+    }
+    if (deltaTime != 0)
+        e.memory->m_FirstEval = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -110,6 +110,8 @@ public:
     // Builds the evaluation state when it is missing; true when the
     // controller memory is there.
     bool IsReady();
+    // The same test without building anything.
+    bool HasControllerMemory() const;
     ParameterStatus SetBoolValue(uint32_t id, bool value);
     ParameterStatus SetTrigger(uint32_t id) { return SetBoolValue(id, true); }
     ParameterStatus ResetTrigger(uint32_t id) { return SetBoolValue(id, false); }
@@ -129,6 +131,24 @@ public:
 
     void CreateEvaluationState();
     void ClearEvaluationState();
+
+    // The batch's per-Animator steps (AnimatorManager::UpdateAnimators).
+    // Main thread: the delta of the next evaluation.
+    void AdvanceTime(float deltaTime);
+    // Job: the state machines advance and the clips are sampled and blended.
+    void EvaluateJob();
+    // Main thread, after the evaluation: the clips' values for the
+    // Animator's own transform are written to it, and the avatar root follows
+    // the transform.
+    void ApplyRootMotion();
+    // Main thread, before the write job: marks the pose to be written.
+    void PrepareWrite();
+    // Job: the transform channels (with a hierarchy) or the skeleton pose
+    // (without one). Notices stay pending for FinishWrite.
+    void WriteJob();
+    // Main thread: the pending transform notices, the float and reference
+    // values; the first evaluation ends with a non-zero delta.
+    void FinishWrite(float deltaTime);
 
     // Culling.
     void SetupCulling();

@@ -1,6 +1,8 @@
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
 
 namespace
 {
@@ -26,7 +28,94 @@ void RemoveAt(DynamicArray<Animator*>& list, int32_t& index, int32_t Animator::*
     list.PopBack();
     index = -1;
 }
+// One job per Animator of `list`, run in parallel; the main thread helps
+// and returns when all are done. Without a scheduler they run here.
+void RunStage(const DynamicArray<Animator*>& list, JobFunction job)
+{
+    if (list.Empty())
+        return;
+    JobScheduler* scheduler = AccessJobScheduler();
+    if (scheduler == nullptr)
+    {
+        for (Animator* animator : list)
+            job(animator);
+        return;
+    }
+    const int group = scheduler->ReserveGroup(static_cast<int>(list.Size()));
+    for (Animator* animator : list)
+        scheduler->QueueJob(group, job, animator, nullptr);
+    scheduler->CompleteGroup(group);
+}
+
+void* EvaluateJob(void* userData)
+{
+    static_cast<Animator*>(userData)->EvaluateJob();
+    return nullptr;
+}
+
+void* WriteJob(void* userData)
+{
+    static_cast<Animator*>(userData)->WriteJob();
+    return nullptr;
+}
 } // namespace
+
+void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, bool prePass, bool postPass,
+                                      float deltaTime, float unscaledDeltaTime)
+{
+    // Scripts called between the stages may add, remove or destroy
+    // Animators: the batch keeps instance ids and resolves them again
+    // before each main-thread step.
+    DynamicArray<InstanceID> ids(kMemTempAlloc);
+    ids.Reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (animators[i] != nullptr)
+            ids.PushBack(animators[i]->GetInstanceID());
+    DynamicArray<Animator*> ready(kMemTempAlloc);
+    ready.Reserve(ids.Size());
+    auto collect = [&](bool needVisible) {
+        ready.Clear();
+        for (InstanceID id : ids)
+        {
+            Animator* animator = PPtr<Animator>::Dereference(id);
+            if (animator != nullptr && animator->IsReady() && (!needVisible || animator->IsVisible()))
+                ready.PushBack(animator);
+        }
+    };
+    if (prePass)
+    {
+        collect(false);
+        for (Animator* animator : ready)
+            animator->AdvanceTime(animator->GetUpdateMode() == Animator::kUpdateUnscaledTime ? unscaledDeltaTime
+                                                                                           : deltaTime);
+        RunStage(ready, &EvaluateJob);
+        DynamicArray<InstanceID> readyIds(kMemTempAlloc);
+        for (Animator* animator : ready)
+            readyIds.PushBack(animator->GetInstanceID());
+        for (InstanceID id : readyIds)
+        {
+            Animator* animator = PPtr<Animator>::Dereference(id);
+            if (animator != nullptr && animator->HasControllerMemory())
+                animator->ApplyRootMotion();
+        }
+    }
+    if (postPass)
+    {
+        collect(true);
+        for (Animator* animator : ready)
+            animator->PrepareWrite();
+        RunStage(ready, &WriteJob);
+        DynamicArray<InstanceID> readyIds(kMemTempAlloc);
+        for (Animator* animator : ready)
+            readyIds.PushBack(animator->GetInstanceID());
+        for (InstanceID id : readyIds)
+        {
+            Animator* animator = PPtr<Animator>::Dereference(id);
+            if (animator != nullptr && animator->HasControllerMemory())
+                animator->FinishWrite(deltaTime);
+        }
+    }
+}
 
 void AnimatorManager::Create()
 {

@@ -22,6 +22,16 @@ public:
     // Out of whichever list holds it; nothing when it is in none.
     static void RemoveAnimator(Animator& animator);
 
+    // The batch: with `prePass` the state machines and clips of every ready
+    // Animator are evaluated (one job each on the job scheduler) and the
+    // clips' values for the Animator's own transform applied; with
+    // `postPass` every ready, visible Animator writes its values into the
+    // scene (jobs for the transforms, then the notices and the other
+    // properties on the main thread). Mode-2 Animators advance by
+    // `unscaledDeltaTime`. Works on its own copy of the list.
+    static void UpdateAnimators(Animator* const* animators, size_t count, bool prePass, bool postPass,
+                                float deltaTime, float unscaledDeltaTime);
+
     const DynamicArray<Animator*>& GetNormalList() const { return m_Normal; }
     const DynamicArray<Animator*>& GetFixedList() const { return m_Fixed; }
 

@@ -13,11 +13,13 @@
 #include "Runtime/Animation/Palvic/AvatarBlocks.h"
 #include "Runtime/Animation/Palvic/ControllerBlocks.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
+#include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace animatorcomponenttest
@@ -263,3 +265,105 @@ TEST_F(AnimatorComponentTest, CullingModeOneWithoutRenderersIsNeverVisible)
     EXPECT_TRUE(culled.GetCullingRenderers().Empty());
 }
 } // namespace animatorcomponenttest
+
+namespace animatorbatchtest
+{
+using namespace setbindingtest;
+
+// Characters whose one state plays the two-clip scene's clip A (it moves
+// "Hips"), evaluated by the manager's batch on the job scheduler.
+class AnimatorBatchTest : public animatorcomponenttest::AnimatorComponentTest
+{
+protected:
+    void TearDown() override
+    {
+        AnimatorComponentTest::TearDown();
+        StopJobScheduler();
+    }
+
+    AnimatorController& PlayingController()
+    {
+        AnimationClip& clip = Make<AnimationClip>(kMemAnimation);
+        m_Scene.FillA(clip);
+        AnimatorController& controller = Make<AnimatorController>(kMemAnimation);
+        palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
+        controller.SetControllerConstant(builder.Build(palvictest::StatesPlayingClips({0})));
+        controller.GetClipList().PushBack(PPtr<AnimationClip>(&clip));
+        controller.AwakeAfterLoad(kAwakeLoadedFromFile);
+        return controller;
+    }
+
+    // Character > Hips; returns the Animator, `hips` gets the child.
+    Animator& NewCharacter(AnimatorController& controller, Transform*& hips)
+    {
+        GameObject& character = MakeGameObject("Character");
+        GameObject& child = MakeGameObject("Hips");
+        LinkChildRaw(character, child);
+        hips = &TransformOf(child);
+        Animator& animator = AddComponent<Animator>(character);
+        animator.SetRuntimeAnimatorController(&controller);
+        animator.AwakeAfterLoad(kAwakeLoadedFromFile);
+        return animator;
+    }
+
+    static void Frame(float delta)
+    {
+        const DynamicArray<Animator*>& list = AnimatorManager::Get()->GetNormalList();
+        AnimatorManager::UpdateAnimators(list.begin(), list.Size(), true, false, delta, delta);
+        AnimatorManager::UpdateAnimators(list.begin(), list.Size(), false, true, delta, delta);
+    }
+};
+
+TEST_F(AnimatorBatchTest, ThePassesMoveTheBoundTransformsAlikeOnNoneOrThreeWorkers)
+{
+    std::vector<std::vector<Vector3f>> runs;
+    for (int workers : {0, 3})
+    {
+        StopJobScheduler();
+        StartJobSchedulerWithWorkers(workers);
+        AnimatorController& controller = PlayingController();
+        std::vector<Transform*> hips(12);
+        std::vector<Animator*> animators;
+        for (Transform*& h : hips)
+            animators.push_back(&NewCharacter(controller, h));
+        const Vector3f rest = hips[0]->GetLocalPosition();
+        for (int frame = 0; frame < 5; ++frame)
+            Frame(0.1F);
+        std::vector<Vector3f> positions;
+        for (Transform* h : hips)
+            positions.push_back(h->GetLocalPosition());
+        EXPECT_NE(positions[0], rest) << "the clip moved Hips";
+        for (Animator* animator : animators)
+        {
+            EXPECT_FALSE(animator->GetEvaluationState().memory->m_FirstEval) << "cleared by a post pass with a delta";
+            DestroyObjectImmediate(animator->GetGameObjectPtr());
+        }
+        runs.push_back(positions);
+    }
+    EXPECT_EQ(runs[0], runs[1]) << "the same transforms on 0 and 3 workers";
+}
+
+TEST_F(AnimatorBatchTest, APostPassWithoutDeltaKeepsTheFirstEvaluationAndACulledAnimatorWritesNothing)
+{
+    AnimatorController& controller = PlayingController();
+    Transform* hips = nullptr;
+    Animator& animator = NewCharacter(controller, hips);
+    Frame(0);
+    EXPECT_TRUE(animator.GetEvaluationState().memory->m_FirstEval);
+
+    Transform* culledHips = nullptr;
+    GameObject& character = MakeGameObject("Culled");
+    GameObject& child = MakeGameObject("Hips");
+    LinkChildRaw(character, child);
+    culledHips = &TransformOf(child);
+    Animator& culled = AddComponent<Animator>(character);
+    culled.SetRuntimeAnimatorController(&controller);
+    culled.SetCullingMode(Animator::kCullWhenInvisible);
+    culled.AwakeAfterLoad(kAwakeLoadedFromFile);
+    const Vector3f rest = culledHips->GetLocalPosition();
+    Frame(0.25F);
+    EXPECT_EQ(culledHips->GetLocalPosition(), rest) << "not visible: the post pass skips it";
+    EXPECT_NE(hips->GetLocalPosition(), rest);
+    EXPECT_TRUE(culled.GetEvaluationState().memory->m_FirstEval) << "its post pass did not run";
+}
+} // namespace animatorbatchtest
