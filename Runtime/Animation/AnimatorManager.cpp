@@ -1,6 +1,9 @@
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Animator.h"
+#include <cmath>
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 
@@ -58,7 +61,66 @@ void* WriteJob(void* userData)
     static_cast<Animator*>(userData)->WriteJob();
     return nullptr;
 }
+void RunFixedPrePass()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->FixedPrePass();
+}
+void RunFixedPostPass()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->FixedPostPass();
+}
+void RunFramePrePass()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->FramePrePass();
+}
+void RunFramePostPass()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->FramePostPass();
+}
+
+bool HasFrameToAnimate(const TimeSource& clock)
+{
+    return clock.GetDeltaTime() > 0 || (std::fabs(clock.GetTimeScale()) < 1e-6F && clock.GetUnscaledDeltaTime() > 0);
+}
 } // namespace
+
+void AnimatorManager::FixedPrePass()
+{
+    const TimeSource* clock = GetTimeSource();
+    if (clock == nullptr || m_Fixed.Empty() || clock->GetFixedDeltaTime() == 0)
+        return;
+    UpdateAnimators(m_Fixed.begin(), m_Fixed.Size(), true, false, clock->GetFixedDeltaTime(), 0);
+}
+
+void AnimatorManager::FixedPostPass()
+{
+    const TimeSource* clock = GetTimeSource();
+    if (clock == nullptr || m_Fixed.Empty() || clock->GetFixedDeltaTime() == 0)
+        return;
+    UpdateAnimators(m_Fixed.begin(), m_Fixed.Size(), false, true, clock->GetFixedDeltaTime(), 0);
+}
+
+void AnimatorManager::FramePrePass()
+{
+    const TimeSource* clock = GetTimeSource();
+    if (clock == nullptr || m_Normal.Empty() || !HasFrameToAnimate(*clock))
+        return;
+    UpdateAnimators(m_Normal.begin(), m_Normal.Size(), true, false, clock->GetDeltaTime(),
+                    clock->GetUnscaledDeltaTime());
+}
+
+void AnimatorManager::FramePostPass()
+{
+    const TimeSource* clock = GetTimeSource();
+    if (clock == nullptr || m_Normal.Empty() || !HasFrameToAnimate(*clock))
+        return;
+    UpdateAnimators(m_Normal.begin(), m_Normal.Size(), false, true, clock->GetDeltaTime(),
+                    clock->GetUnscaledDeltaTime());
+}
 
 void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, bool prePass, bool postPass,
                                       float deltaTime, float unscaledDeltaTime)
@@ -121,6 +183,11 @@ void AnimatorManager::Create()
 {
     if (s_AnimatorManager == nullptr)
         s_AnimatorManager = new AnimatorManager();
+    ModuleLoopHooks& hooks = GetModuleLoopHooks();
+    hooks.animatorFixedPostPass = &RunFixedPostPass;
+    hooks.animatorFramePostPass = &RunFramePostPass;
+    hooks.animatorFramePrePass = &RunFramePrePass;
+    hooks.animatorFixedPrePass = &RunFixedPrePass;
 }
 
 void AnimatorManager::Destroy()

@@ -32,6 +32,14 @@ public:
     static void UpdateAnimators(Animator* const* animators, size_t count, bool prePass, bool postPass,
                                 float deltaTime, float unscaledDeltaTime);
 
+    // The passes the player loop calls through its animator hooks. The
+    // fixed passes need a non-zero fixed step; the frame passes a frame to
+    // animate (a positive delta, or real time passing at a time scale of 0).
+    void FixedPrePass();
+    void FixedPostPass();
+    void FramePrePass();
+    void FramePostPass();
+
     const DynamicArray<Animator*>& GetNormalList() const { return m_Normal; }
     const DynamicArray<Animator*>& GetFixedList() const { return m_Fixed; }
 

@@ -17,6 +17,8 @@
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
@@ -365,5 +367,60 @@ TEST_F(AnimatorBatchTest, APostPassWithoutDeltaKeepsTheFirstEvaluationAndACulled
     EXPECT_EQ(culledHips->GetLocalPosition(), rest) << "not visible: the post pass skips it";
     EXPECT_NE(hips->GetLocalPosition(), rest);
     EXPECT_TRUE(culled.GetEvaluationState().memory->m_FirstEval) << "its post pass did not run";
+}
+TEST_F(AnimatorBatchTest, TheLoopHooksRunThePassesWhenTheClockHasTimeToAnimate)
+{
+    FakeTimeManager clock;
+    AnimatorController& controller = PlayingController();
+    Transform* normalHips = nullptr;
+    Animator& normal = NewCharacter(controller, normalHips);
+    Transform* unscaledHips = nullptr;
+    Animator& unscaled = NewCharacter(controller, unscaledHips);
+    unscaled.SetUpdateMode(Animator::kUpdateUnscaledTime);
+    Transform* fixedHips = nullptr;
+    Animator& fixed = NewCharacter(controller, fixedHips);
+    fixed.SetUpdateMode(Animator::kUpdateAnimatePhysics);
+    fixed.AwakeAfterLoad(kAwakeLoadedFromFile);
+    ASSERT_EQ(fixed.fixedListIndex, 0);
+    const Vector3f rest = fixedHips->GetLocalPosition();
+    const ModuleLoopHooks& hooks = GetModuleLoopHooks();
+    auto frame = [&] {
+        hooks.animatorFramePrePass();
+        hooks.animatorFramePostPass();
+    };
+    auto fixedStep = [&] {
+        clock.SetInFixedStep(true);
+        hooks.animatorFixedPrePass();
+        hooks.animatorFixedPostPass();
+        clock.SetInFixedStep(false);
+    };
+
+    clock.SetFixedDeltaTime(0);
+    fixedStep();
+    EXPECT_TRUE(fixed.GetEvaluationState().memory->m_FirstEval) << "fixed delta 0: the fixed passes skip";
+    EXPECT_EQ(fixedHips->GetLocalPosition(), rest);
+    clock.SetFixedDeltaTime(0.02F);
+    fixedStep();
+    EXPECT_FALSE(fixed.GetEvaluationState().memory->m_FirstEval);
+    EXPECT_NE(fixedHips->GetLocalPosition(), rest);
+
+    // Paused by a time scale of 0: the unscaled Animator still advances from
+    // real time, the normal one runs with delta 0.
+    clock.SetTimeScale(0);
+    clock.SetDeltaTime(0);
+    clock.SetUnscaledDeltaTime(0.1F);
+    frame();
+    EXPECT_TRUE(normal.GetEvaluationState().memory->m_FirstEval) << "delta 0 keeps the first evaluation";
+    EXPECT_NE(unscaledHips->GetLocalPosition(), rest);
+    const Vector3f paused = normalHips->GetLocalPosition();
+    const Vector3f unscaledAfterOne = unscaledHips->GetLocalPosition();
+    frame();
+    EXPECT_EQ(normalHips->GetLocalPosition(), paused) << "no time passes for the normal Animator";
+    EXPECT_NE(unscaledHips->GetLocalPosition(), unscaledAfterOne) << "real time moves the unscaled one on";
+
+    clock.SetUnscaledDeltaTime(0);
+    const Vector3f still = unscaledHips->GetLocalPosition();
+    frame();
+    EXPECT_EQ(unscaledHips->GetLocalPosition(), still) << "no frame to animate: the passes skip";
 }
 } // namespace animatorbatchtest
