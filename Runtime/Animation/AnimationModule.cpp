@@ -30,7 +30,7 @@ void RegisterAnimationClasses()
     RuntimeAnimatorController::RegisterClassCallbacks();
     AnimatorController::RegisterClassCallbacks();
     Animator::RegisterClassCallbacks();
-    Animator::InitializeClass();
+    Animator::RegisterFieldRenames();
     Avatar::RegisterClassCallbacks();
     Motion::RegisterClassCallbacks();
     AnimatorOverrideController::RegisterClassCallbacks();

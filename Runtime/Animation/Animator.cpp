@@ -1,7 +1,58 @@
 #include "Runtime/Animation/Animator.h"
+#include <zlib.h>
+#include <cstring>
+#include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Animation/AnimatorSceneBindings.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarRootSearch.h"
+#include "Runtime/Animation/Palvic/AnimationSet.h"
+#include "Runtime/Animation/Palvic/AvatarBlocks.h"
+#include "Runtime/Animation/Palvic/AvatarConstant.h"
+#include "Runtime/Animation/Palvic/ControllerBlocks.h"
+#include "Runtime/Animation/Palvic/ControllerConstant.h"
+#include "Runtime/Animation/Palvic/ControllerEvaluation.h"
 #include "Runtime/Animation/Palvic/FieldRenames.h"
 #include "Runtime/Animation/Palvic/MuscleCurveNames.h"
+#include "Runtime/Animation/Palvic/RecordArrays.h"
+#include "Runtime/Animation/Palvic/ValueArrayConstant.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Graphics/Mesh/Renderer.h"
+
+namespace
+{
+// The custom binding type of a renderer's material property.
+constexpr int32_t kRendererMaterialBinding = 22;
+// Not offered to clips as an animated property.
+constexpr FieldMetaFlags kNotAnimatable = 0x800000;
+
+palvic::float4 PositionOf(const Transform& transform)
+{
+    const Vector3f p = transform.GetPosition();
+    return palvic::float4(p.x, p.y, p.z, 0);
+}
+palvic::float4 RotationOf(const Transform& transform)
+{
+    const Quaternionf q = transform.GetRotation();
+    return palvic::float4(q.x, q.y, q.z, q.w);
+}
+palvic::float4 ScaleOf(const Transform& transform)
+{
+    const Vector3f s = transform.GetLossyScale();
+    return palvic::float4(s.x, s.y, s.z, 1);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Class registration and module start
 
 void Animator::RegisterClass()
 {
@@ -10,14 +61,604 @@ void Animator::RegisterClass()
 
 void Animator::RegisterClassCallbacks()
 {
-    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+    AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, &CleanupClass);
 }
 
 void Animator::InitializeClass()
+{
+    RegisterMessageHandler(
+        kClassID, kOnTransformChanged,
+        [](Object* receiver, int, MessageData& data) { static_cast<Animator*>(receiver)->OnTransformChanged(data.GetInt()); },
+        MessageIdentifier::kIntParameter);
+    const MessageIdentifier* invalidations[] = {&kOnDidModifyAnimatorController, &kOnDidModifyMotion,
+                                                &kOnDidModifyAvatar};
+    for (const MessageIdentifier* message : invalidations)
+        RegisterMessageHandler(
+            kClassID, *message,
+            [](Object* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearEvaluationState(); },
+            MessageIdentifier::kNoParameter);
+    RegisterMessageHandler(
+        kClassID, kOnDidAddComponent,
+        [](Object* receiver, int, MessageData& data) {
+            static_cast<Animator*>(receiver)->OnDidAddComponent(data.GetPointer<Object>());
+        },
+        kOnDidAddComponent.parameter);
+    AnimatorManager::Create();
+    RegisterFieldRenames();
+}
+
+void Animator::RegisterFieldRenames()
 {
     // Before any asset is read: the runtime constants' former field names.
     palvic::RegisterControllerConstantRenames();
     palvic::RegisterAvatarConstantRenames();
     palvic::RegisterStateConstantRenames();
     palvic::BuildMuscleCurveNameTable();
+}
+
+void Animator::CleanupClass()
+{
+    AnimatorManager::Destroy();
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle and serialization
+
+Animator::Animator(MemoryLabel label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_AvatarNode(this), m_ControllerNode(this)
+{
+}
+
+Animator::~Animator()
+{
+    // Normally Deactivate released it; an Animator deleted without it
+    // (shutdown) leaks nothing.
+    ReleaseEvaluationState();
+    m_Renderers.Clear();
+    m_MaterialRenderers.Clear();
+    m_AvatarNode.Unlink();
+    m_ControllerNode.Unlink();
+}
+
+void Animator::ResetToDefaults()
+{
+    m_CullingMode = kAlwaysAnimate;
+    m_UpdateMode = kUpdateNormal;
+    m_ApplyRootMotion = true;
+    m_HasTransformHierarchy = true;
+}
+
+template<class TransferFunction>
+void Animator::Transfer(TransferFunction& transfer)
+{
+    transfer.SetLayoutVersion(3);
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kNotAnimatable);
+    transfer.AlignTo4();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kNotAnimatable);
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization");
+}
+ORVEL_INSTANTIATE_TRANSFER(Animator);
+
+void Animator::AwakeAfterLoad(AwakeMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    // A changed update mode moves the Animator to the other list.
+    const bool inWantedList = m_UpdateMode == kUpdateAnimatePhysics ? fixedListIndex != -1 : normalListIndex != -1;
+    if (!inWantedList)
+        LeaveUpdateLists();
+    CreateEvaluationState();
+    SetupCulling();
+    SyncUpdateListMembership();
+}
+
+void Animator::Deactivate(DeactivateMode mode)
+{
+    Super::Deactivate(mode);
+    ClearMaterialRenderers();
+    ClearEvaluationState();
+    RemoveRendererCallbacks();
+}
+
+void Animator::JoinUpdateLists()
+{
+    AnimatorManager::AddAnimator(*this);
+}
+
+void Animator::LeaveUpdateLists()
+{
+    AnimatorManager::RemoveAnimator(*this);
+}
+
+void Animator::SyncUpdateListMembership()
+{
+    const bool wanted = HasControllerReference() && IsActiveAndEnabled();
+    const bool listed = normalListIndex != -1 || fixedListIndex != -1;
+    if (wanted && !listed)
+        JoinUpdateLists();
+    else if (listed && !wanted)
+        LeaveUpdateLists();
+}
+
+// ---------------------------------------------------------------------------
+// References
+
+RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const
+{
+    return m_Controller.Get();
+}
+
+void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
+{
+    m_Controller = controller;
+}
+
+Avatar* Animator::GetAvatar() const
+{
+    return m_Avatar.Get();
+}
+
+void Animator::SetAvatar(Avatar* avatar)
+{
+    m_Avatar = avatar;
+}
+
+const palvic::AvatarConstant* Animator::GetAvatarConstantEnsured()
+{
+    if (m_Evaluation.memory == nullptr)
+        CreateEvaluationState();
+    return m_Evaluation.avatarConstant;
+}
+
+const palvic::SkeletonPose* Animator::GetSkeletonPoseIfReady() const
+{
+    if (m_Evaluation.avatarConstant == nullptr || m_Evaluation.memory == nullptr ||
+        !m_Evaluation.memory->m_SkeletonPoseOutputReady || m_Evaluation.output == nullptr)
+        return nullptr;
+    return m_Evaluation.output->m_OutputSkeletonPose;
+}
+
+// ---------------------------------------------------------------------------
+// Evaluation state
+
+bool Animator::IsReady()
+{
+    if (m_Evaluation.memory == nullptr || m_Evaluation.memory->m_ControllerMemory.IsNull())
+        CreateEvaluationState();
+    return m_Evaluation.memory != nullptr && !m_Evaluation.memory->m_ControllerMemory.IsNull();
+}
+
+bool Animator::HasControllerMemory() const
+{
+    return m_Evaluation.memory != nullptr && !m_Evaluation.memory->m_ControllerMemory.IsNull();
+}
+
+void Animator::CreateEvaluationState()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    ClearEvaluationState();
+    palvic::AvatarConstant* constant = nullptr;
+    if (Avatar* avatar = m_Avatar.Get())
+    {
+        constant = avatar->GetAvatarConstant();
+        avatar->GetUserList().AddNode(m_AvatarNode);
+    }
+    CreateAvatarState(constant);
+    if (m_Evaluation.memory == nullptr)
+        return;
+    RuntimeAnimatorController* controller = m_Controller.Get();
+    if (controller == nullptr)
+        return;
+    controller->GetUserList().AddNode(m_ControllerNode);
+    const palvic::ControllerConstant* controllerConstant = controller->GetControllerConstant();
+    AnimationSetBindings* setBindings = controller->GetAnimationSetBindings();
+    if (controllerConstant == nullptr || setBindings == nullptr || setBindings->animationSet == nullptr)
+        return;
+    CreateControllerState(*controllerConstant, *setBindings);
+    CollectMaterialRenderers();
+}
+
+void Animator::CreateAvatarState(palvic::AvatarConstant* constant)
+{
+    if (constant == nullptr)
+    {
+        constant = palvic::CreateDefaultAvatarConstant(m_Allocator, 16);
+        if (constant == nullptr)
+            return;
+        m_Evaluation.ownsAvatarConstant = true;
+    }
+    m_Evaluation.avatarConstant = constant;
+    m_Evaluation.input = palvic::CreateAvatarInput(*constant, m_Allocator);
+    m_Evaluation.memory = palvic::CreateAvatarMemory(*constant, m_Allocator);
+    m_Evaluation.output = palvic::CreateAvatarOutput(*constant, m_HasTransformHierarchy, m_Allocator);
+    m_Evaluation.workspace = palvic::CreateAvatarWorkspace(*constant, m_Allocator);
+    if (m_Evaluation.input == nullptr || m_Evaluation.memory == nullptr || m_Evaluation.output == nullptr ||
+        m_Evaluation.workspace == nullptr)
+    {
+        // Out of memory (reported by the memory manager): nothing half made stays.
+        ClearEvaluationState();
+        return;
+    }
+    Transform& root = GetAvatarRoot();
+    m_Evaluation.avatarBindings = m_HasTransformHierarchy
+                                      ? BindAvatarSkeletonTransforms(root, *constant, m_Allocator)
+                                      : BindExposedTransforms(root, *constant, m_Allocator);
+    const Transform& own = *GetGameObjectPtr()->GetTransform();
+    m_Evaluation.memory->m_AvatarX.t = PositionOf(own);
+    m_Evaluation.memory->m_AvatarX.q = RotationOf(own);
+    m_Evaluation.memory->m_AvatarX.s = ScaleOf(own);
+}
+
+Transform& Animator::GetAvatarRoot()
+{
+    Transform& own = *GetGameObjectPtr()->GetTransform();
+    Avatar* avatar = m_Avatar.Get();
+    const palvic::AvatarConstant* constant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
+    if (constant == nullptr || constant->m_AvatarSkeleton.IsNull())
+        return own;
+    Transform* found = FindAvatarRoot(constant->m_AvatarSkeleton.Get(), constant->m_SkeletonNameIDArray.Data(),
+                                      constant->m_SkeletonNameIDArray.Size(), own, m_HasTransformHierarchy);
+    return found != nullptr ? *found : own;
+}
+
+void Animator::CreateControllerState(const palvic::ControllerConstant& constant, AnimationSetBindings& setBindings)
+{
+    AnimatorEvaluationState& e = m_Evaluation;
+    e.controllerConstant = &constant;
+    e.animationSetBindings = &setBindings;
+    Transform& root = GetAvatarRoot();
+    e.sceneBindings = m_HasTransformHierarchy
+                          ? BindAnimationSetToHierarchy(setBindings, root, *e.avatarConstant, constant,
+                                                        m_AllowConstantClipSamplingOptimization, m_Allocator)
+                          : BindAnimationSetToSkeleton(setBindings, root, *e.avatarConstant, constant,
+                                                       m_AllowConstantClipSamplingOptimization, m_Allocator);
+    if (e.sceneBindings == nullptr || e.sceneBindings->valueBindings == nullptr ||
+        e.sceneBindings->valueBindings->values == nullptr)
+        return;
+    const palvic::AnimationSet& set = *setBindings.animationSet;
+    const palvic::ValueArrayConstant& values = *e.sceneBindings->valueBindings->values;
+    const char* reason = nullptr;
+    if (!palvic::ValidateControllerConstant(constant, set, reason))
+    {
+        ErrorStringObject(FormatString("The animator controller cannot be played: %s.", reason), GetInstanceID());
+        return;
+    }
+    palvic::ControllerMemory* controllerMemory =
+        palvic::CreateControllerMemory(constant, *e.avatarConstant, values, m_Allocator);
+    e.animationSetMemory = palvic::CreateAnimationSetMemory(set, m_AllowConstantClipSamplingOptimization, m_Allocator);
+    e.workspace->m_ControllerWorkspace =
+        palvic::CreateControllerWorkspace(constant, *e.avatarConstant, set, values, m_Allocator);
+    e.output->m_OutputValues = palvic::CreateValueArray(values, m_Allocator);
+    bool failed = false;
+    e.input->m_GotoStateInfoArray = palvic::AllocateRecordArray(
+        m_Allocator, palvic::LinkedCount(constant.m_LayerArray), palvic::GotoStateInfo(), 4, failed);
+    if (controllerMemory == nullptr || e.animationSetMemory == nullptr || e.workspace->m_ControllerWorkspace == nullptr ||
+        e.output->m_OutputValues == nullptr || failed)
+    {
+        // Out of memory: the Animator stays not ready.
+        palvic::DestroyControllerMemory(controllerMemory, m_Allocator);
+        return;
+    }
+    // Set last: it is what makes the Animator ready.
+    e.memory->m_ControllerMemory.Set(controllerMemory);
+}
+
+void Animator::ClearEvaluationState()
+{
+    // Skinned renderers following the pose let go of it first.
+    InvokeEvent(kObjectAnimatorEvent);
+    ReleaseEvaluationState();
+}
+
+void Animator::ReleaseEvaluationState()
+{
+    AnimatorEvaluationState& e = m_Evaluation;
+    if (e.animationSetMemory != nullptr)
+        palvic::DestroyAnimationSetMemory(e.animationSetMemory, m_Allocator);
+    DestroyAnimatorSceneBindings(e.sceneBindings, m_Allocator);
+    DestroyAvatarTransformBindings(e.avatarBindings, m_Allocator);
+    if (e.workspace != nullptr)
+        palvic::DestroyControllerWorkspace(e.workspace->m_ControllerWorkspace, m_Allocator);
+    palvic::DestroyAvatarWorkspace(e.workspace, m_Allocator);
+    if (e.input != nullptr)
+    {
+        m_Allocator.Deallocate(e.input->m_GotoStateInfoArray);
+        e.input->m_GotoStateInfoArray = nullptr;
+    }
+    palvic::DestroyAvatarInput(e.input, m_Allocator);
+    if (e.memory != nullptr)
+        palvic::DestroyControllerMemory(e.memory->m_ControllerMemory.Get(), m_Allocator);
+    palvic::DestroyAvatarMemory(e.memory, m_Allocator);
+    if (e.output != nullptr)
+    {
+        palvic::DestroyValueArray(e.output->m_OutputValues, m_Allocator);
+        e.output->m_OutputValues = nullptr;
+    }
+    palvic::DestroyAvatarOutput(e.output, m_Allocator);
+    if (e.ownsAvatarConstant)
+        palvic::DestroyAvatarConstant(e.avatarConstant, m_Allocator);
+    e = AnimatorEvaluationState();
+    m_ControllerNode.Unlink();
+    m_AvatarNode.Unlink();
+}
+
+void Animator::CollectMaterialRenderers()
+{
+    const AnimatorSceneBindings* bindings = m_Evaluation.sceneBindings;
+    if (bindings == nullptr)
+        return;
+    for (uint32_t i = 0; i < bindings->floatCount; ++i)
+    {
+        const BoundBinding& bound = bindings->floats[i];
+        if (bound.kind != kRendererMaterialBinding || bound.object == nullptr)
+            continue;
+        auto* renderer = static_cast<Renderer*>(bound.object);
+        if (m_MaterialRenderers.Empty() || m_MaterialRenderers[m_MaterialRenderers.Size() - 1] != renderer)
+            m_MaterialRenderers.PushBack(renderer);
+    }
+}
+
+void Animator::ClearMaterialRenderers()
+{
+    for (Renderer* renderer : m_MaterialRenderers)
+        if (renderer != nullptr)
+            renderer->ClearPropertyBlock();
+    m_MaterialRenderers.Clear();
+}
+
+void Animator::OnTransformChanged(int changeFlags)
+{
+    if (m_Evaluation.memory == nullptr || m_Evaluation.memory->m_ControllerMemory.IsNull())
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    if (transform == nullptr)
+        return;
+    palvic::xform& x = m_Evaluation.memory->m_AvatarX;
+    if (changeFlags & kPositionChanged)
+        x.t = PositionOf(*transform);
+    if (changeFlags & kRotationChanged)
+        x.q = RotationOf(*transform);
+    if (changeFlags & kScaleChanged)
+        x.s = ScaleOf(*transform);
+}
+
+// ---------------------------------------------------------------------------
+// Batch steps
+
+void Animator::AdvanceTime(float deltaTime)
+{
+    if (m_Evaluation.input != nullptr)
+        m_Evaluation.input->m_DeltaTime = deltaTime;
+}
+
+void Animator::EvaluateJob()
+{
+    AnimatorEvaluationState& e = m_Evaluation;
+    deltaPosition = Vector3f(0, 0, 0);
+    if (e.memory == nullptr || e.memory->m_ControllerMemory.IsNull() || e.sceneBindings == nullptr ||
+        e.sceneBindings->valueBindings == nullptr || e.animationSetMemory == nullptr)
+        return;
+    const palvic::AnimationSet& set = *e.animationSetBindings->animationSet;
+    palvic::EvaluateStateMachines(*e.avatarConstant, *e.input, e.output, *e.memory, *e.workspace,
+                                  *e.controllerConstant, set);
+    palvic::EvaluateController(*e.sceneBindings->valueBindings, *e.input, *e.output, *e.memory, *e.workspace,
+                               *e.animationSetMemory);
+}
+
+void Animator::ApplyRootMotion()
+{
+    AnimatorEvaluationState& e = m_Evaluation;
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    if (transform == nullptr || e.memory == nullptr)
+        return;
+    if (e.sceneBindings != nullptr && e.output->m_OutputValues != nullptr && HasRootTransformChannels(*e.sceneBindings))
+        WriteRootTransformValues(*e.sceneBindings, *e.output->m_OutputValues, *transform);
+    e.memory->m_AvatarX.t = PositionOf(*transform);
+    e.memory->m_AvatarX.q = RotationOf(*transform);
+}
+
+void Animator::PrepareWrite()
+{
+    if (m_Evaluation.workspace != nullptr && m_Evaluation.workspace->m_ControllerWorkspace != nullptr)
+        m_Evaluation.workspace->m_ControllerWorkspace->m_WriteSkeletonPose = true;
+}
+
+void Animator::WriteJob()
+{
+    AnimatorEvaluationState& e = m_Evaluation;
+    if (e.workspace == nullptr || e.workspace->m_ControllerWorkspace == nullptr ||
+        !e.workspace->m_ControllerWorkspace->m_WriteSkeletonPose)
+        return;
+    e.workspace->m_ControllerWorkspace->m_WriteSkeletonPose = false;
+    if (e.sceneBindings == nullptr || e.output->m_OutputValues == nullptr)
+        return;
+    if (m_HasTransformHierarchy)
+    {
+        GameObject* gameObject = GetGameObjectPtr();
+        WriteTransformValues(*e.sceneBindings, *e.output->m_OutputValues,
+                             gameObject != nullptr ? gameObject->GetTransform() : nullptr);
+    }
+}
+
+void Animator::FinishWrite(float deltaTime)
+{
+    AnimatorEvaluationState& e = m_Evaluation;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || e.memory == nullptr)
+        return;
+    if (m_HasTransformHierarchy)
+        FlushAnimatedTransforms(*gameObject->GetTransform(), e.sceneBindings, e.avatarBindings);
+    if (e.sceneBindings != nullptr && e.output->m_OutputValues != nullptr)
+    {
+        ApplyFloatValues(*e.sceneBindings, *e.output->m_OutputValues);
+        ApplyReferenceValues(*e.sceneBindings, *e.output->m_OutputValues);
+    }
+    if (deltaTime != 0)
+        e.memory->m_FirstEval = false;
+}
+
+// ---------------------------------------------------------------------------
+// Parameters
+
+uint32_t Animator::StringToHash(const char* name)
+{
+    if (name == nullptr || name[0] == '\0')
+        return 0;
+    return static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(name), static_cast<uInt>(std::strlen(name))));
+}
+
+ParameterStatus Animator::SetBoolValue(uint32_t id, bool value)
+{
+    if (m_Evaluation.memory == nullptr || m_Evaluation.memory->m_ControllerMemory.IsNull() ||
+        m_Evaluation.controllerConstant == nullptr)
+        return kParameterAnimatorNotReady;
+    const palvic::ValueArrayConstant* parameters = m_Evaluation.controllerConstant->m_Values.Get();
+    const int32_t index = palvic::FindValueIndex(parameters, id);
+    if (index < 0)
+        return kParameterNotFound;
+    const palvic::AnimationSet* set =
+        m_Evaluation.animationSetBindings != nullptr ? m_Evaluation.animationSetBindings->animationSet : nullptr;
+    if (set != nullptr && set->m_ValueIndexTable != nullptr && static_cast<uint32_t>(index) < set->m_ValueCount &&
+        set->m_ValueIndexTable[index] != -1)
+        return kParameterControlledByCurve;
+    const palvic::ValueConstant& parameter = parameters->m_ValueArray[static_cast<uint32_t>(index)];
+    if (parameter.m_Type != palvic::kBoolType && parameter.m_Type != palvic::kTriggerType)
+        return kParameterTypeMismatch;
+    palvic::ValueArray* values = m_Evaluation.memory->m_ControllerMemory->m_Values.Get();
+    if (values == nullptr || parameter.m_Index >= values->m_BoolCount)
+        return kParameterNotFound;
+    values->m_BoolValues.Get()[parameter.m_Index] = value;
+    return kParameterSet;
+}
+
+void Animator::ReportParameterStatus(ParameterStatus status, const char* name)
+{
+    const char* shown = name != nullptr ? name : "";
+    switch (status)
+    {
+        case kParameterTypeMismatch:
+            ErrorString(FormatString("Parameter type '%s' does not match.", shown));
+            break;
+        case kParameterNotFound:
+            ErrorString(FormatString("Parameter '%s' does not exist.", shown));
+            break;
+        case kParameterControlledByCurve:
+            ErrorString(FormatString("Parameter '%s' is controlled by a curve.", shown));
+            break;
+        default:
+            break;
+    }
+}
+
+ParameterStatus Animator::SetTriggerByName(const char* name)
+{
+    const ParameterStatus status = SetTrigger(StringToHash(name));
+    if (status != kParameterSet)
+        ReportParameterStatus(status, name);
+    return status;
+}
+
+ParameterStatus Animator::ResetTriggerByName(const char* name)
+{
+    const ParameterStatus status = ResetTrigger(StringToHash(name));
+    if (status != kParameterSet)
+        ReportParameterStatus(status, name);
+    return status;
+}
+
+// ---------------------------------------------------------------------------
+// Culling
+
+void Animator::OnDidAddComponent(Object* component)
+{
+    if (component != nullptr && IsClassDerivedFrom(component->GetClassID(), Renderer::kClassID))
+        SetupCulling();
+}
+
+void Animator::SetupCulling()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    RemoveRendererCallbacks();
+    if (m_CullingMode != kCullWhenInvisible)
+    {
+        m_Visible = true;
+        return;
+    }
+    if (Transform* transform = gameObject->GetTransform())
+        CollectRenderers(*transform);
+    if (m_Renderers.Empty())
+        m_Visible = AnyRendererVisible();
+}
+
+void Animator::CollectRenderers(Transform& transform)
+{
+    if (GameObject* gameObject = transform.GetGameObjectPtr())
+        if (auto* renderer = static_cast<Renderer*>(gameObject->FindComponent(Renderer::kClassID)))
+        {
+            m_Renderers.PushBack(renderer);
+            renderer->AddEvent(&OnRendererEvent, this);
+        }
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        if (Transform* child = transform.GetChild(i))
+            CollectRenderers(*child);
+}
+
+void Animator::RemoveRendererCallbacks()
+{
+    for (Renderer* renderer : m_Renderers)
+        renderer->RemoveEvent(&OnRendererEvent, this);
+    m_Renderers.Clear();
+}
+
+bool Animator::AnyRendererVisible() const
+{
+    for (Renderer* renderer : m_Renderers)
+        if (renderer->IsVisibleInScene())
+            return true;
+    return false;
+}
+
+void Animator::SetVisible(bool visible)
+{
+    m_Visible = visible;
+}
+
+void Animator::OnRendererEvent(void* userData, Object* renderer, int eventKind)
+{
+    auto* self = static_cast<Animator*>(userData);
+    switch (eventKind)
+    {
+        case Renderer::kBecameVisibleEvent:
+            self->SetVisible(true);
+            break;
+        case Renderer::kBecameInvisibleEvent:
+            self->SetVisible(self->AnyRendererVisible());
+            break;
+        case kObjectWillBeDestroyedEvent:
+        {
+            DynamicArray<Renderer*>& list = self->m_Renderers;
+            for (size_t i = 0; i < list.Size(); ++i)
+                if (list[i] == renderer)
+                {
+                    list[i] = list[list.Size() - 1];
+                    list.PopBack();
+                    break;
+                }
+            self->SetVisible(self->AnyRendererVisible());
+            break;
+        }
+        default:
+            break;
+    }
 }

@@ -1,22 +1,206 @@
 #pragma once
+#include <cstdint>
+#include "Runtime/Animation/Palvic/Allocator.h"
 #include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers/ListenerList.h"
+#include "Runtime/Core/Math/Vector3.h"
 
-// No fields or behaviour yet: registered under its id, name and base so
-// that data naming it loads. The animation code fills it in; until then it is
-// listed in Runtime/Misc/UnbuiltClasses.h.
+class Avatar;
+class Renderer;
+class RuntimeAnimatorController;
+class Transform;
+struct AnimationSetBindings;
+struct AnimatorSceneBindings;
+struct AvatarTransformBindings;
+namespace palvic
+{
+struct AnimationSetMemory;
+struct AvatarConstant;
+struct AvatarInput;
+struct AvatarMemory;
+struct AvatarOutput;
+struct AvatarWorkspace;
+struct ControllerConstant;
+struct SkeletonPose;
+} // namespace palvic
+
+// What an Animator built from its avatar and controller: the runtime records
+// and the scene bindings. All pointers are null when nothing is built; the
+// memory is there only together with the input, workspace and output.
+struct AnimatorEvaluationState
+{
+    palvic::AvatarConstant* avatarConstant = nullptr;
+    palvic::AvatarInput* input = nullptr;
+    palvic::AvatarWorkspace* workspace = nullptr;
+    palvic::AvatarMemory* memory = nullptr;
+    palvic::AvatarOutput* output = nullptr;
+    const palvic::ControllerConstant* controllerConstant = nullptr;
+    palvic::AnimationSetMemory* animationSetMemory = nullptr;
+    AnimatorSceneBindings* sceneBindings = nullptr;
+    AvatarTransformBindings* avatarBindings = nullptr;
+    // The controller's own; not released by the Animator.
+    AnimationSetBindings* animationSetBindings = nullptr;
+    // The avatar constant is the default one the Animator made itself.
+    bool ownsAvatarConstant = false;
+};
+
+// The result of a parameter write.
+enum ParameterStatus : int32_t
+{
+    kParameterSet = 0,
+    kParameterTypeMismatch = 1,
+    kParameterNotFound = 2,
+    kParameterAnimatorNotReady = 3,
+    kParameterControlledByCurve = 4,
+};
+
+// Plays a state-machine controller on its game object. From its avatar and
+// controller it builds the evaluation state (runtime records and the
+// bindings to the objects below the avatar root); the AnimatorManager
+// evaluates every listed Animator. It watches the renderers below it for
+// culling and clears what it built when the avatar, the controller or a clip
+// changes. Main thread only, apart from the manager's batches.
 class Animator : public Behaviour
 {
     ORVEL_OBJECT_CLASS(Animator, Behaviour, 95)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    Animator(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    enum CullingMode : int32_t
+    {
+        kAlwaysAnimate = 0,
+        // Animates only while a renderer of the hierarchy is visible.
+        kCullWhenInvisible = 1,
+    };
+    enum UpdateMode : int32_t
+    {
+        kUpdateNormal = 0,
+        kUpdateAnimatePhysics = 1,
+        kUpdateUnscaledTime = 2,
+    };
+
+    Animator(MemoryLabel label, ObjectCreationMode mode);
+    ~Animator() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();
-    // The module's start: the field renames of the runtime constants.
+    // The module's start: message handlers, the manager, the runtime's
+    // former field names, the hash table and the name tables.
     static void InitializeClass();
+    static void CleanupClass();
+    // The runtime constants' former field names and the muscle curve names
+    // (also recorded with the class hand-over, before any data is read).
+    static void RegisterFieldRenames();
 
-    // Nothing of it runs per frame yet, so it joins no update list.
-    void JoinUpdateLists() override {}
-    void LeaveUpdateLists() override {}
+    void AwakeAfterLoad(AwakeMode mode) override;
+    void CheckConsistency() override {}
+    void ResetToDefaults() override;
+    void Deactivate(DeactivateMode mode) override;
+    void JoinUpdateLists() override;
+    void LeaveUpdateLists() override;
+    virtual void OnTransformChanged(int changeFlags);
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // The parameter id of a name: its CRC-32; 0 for null.
+    static uint32_t StringToHash(const char* name);
+
+    // Builds the evaluation state when it is missing; true when the
+    // controller memory is there.
+    bool IsReady();
+    // The same test without building anything.
+    bool HasControllerMemory() const;
+    ParameterStatus SetBoolValue(uint32_t id, bool value);
+    ParameterStatus SetTrigger(uint32_t id) { return SetBoolValue(id, true); }
+    ParameterStatus ResetTrigger(uint32_t id) { return SetBoolValue(id, false); }
+    // Logs what went wrong with the parameter `name`; status 3 logs nothing.
+    static void ReportParameterStatus(ParameterStatus status, const char* name);
+    // The script calls by name: a failed write is reported.
+    ParameterStatus SetTriggerByName(const char* name);
+    ParameterStatus ResetTriggerByName(const char* name);
+
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    Avatar* GetAvatar() const;
+    void SetAvatar(Avatar* avatar);
+    const palvic::AvatarConstant* GetAvatarConstantEnsured();
+    const palvic::SkeletonPose* GetSkeletonPoseIfReady() const;
+    const AnimatorEvaluationState& GetEvaluationState() const { return m_Evaluation; }
+
+    void CreateEvaluationState();
+    void ClearEvaluationState();
+
+    // The batch's per-Animator steps (AnimatorManager::UpdateAnimators).
+    // Main thread: the delta of the next evaluation.
+    void AdvanceTime(float deltaTime);
+    // Job: the state machines advance and the clips are sampled and blended.
+    void EvaluateJob();
+    // Main thread, after the evaluation: the clips' values for the
+    // Animator's own transform are written to it, and the avatar root follows
+    // the transform.
+    void ApplyRootMotion();
+    // Main thread, before the write job: marks the pose to be written.
+    void PrepareWrite();
+    // Job: the transform channels (with a hierarchy) or the skeleton pose
+    // (without one). Notices stay pending for FinishWrite.
+    void WriteJob();
+    // Main thread: the pending transform notices, the float and reference
+    // values; the first evaluation ends with a non-zero delta.
+    void FinishWrite(float deltaTime);
+
+    // Culling.
+    void SetupCulling();
+    void SetVisible(bool visible);
+    bool AnyRendererVisible() const;
+    bool IsVisible() const { return m_Visible; }
+    const DynamicArray<Renderer*>& GetCullingRenderers() const { return m_Renderers; }
+    const DynamicArray<Renderer*>& GetMaterialRenderers() const { return m_MaterialRenderers; }
+
+    int32_t GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(int32_t mode) { m_CullingMode = mode; }
+    int32_t GetUpdateMode() const { return m_UpdateMode; }
+    void SetUpdateMode(int32_t mode) { m_UpdateMode = mode; }
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    void SetHasTransformHierarchy(bool has) { m_HasTransformHierarchy = has; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    // The controller reference is set (whether or not it resolves).
+    bool HasControllerReference() const { return m_Controller.GetInstanceID() != 0; }
+
+    // Kept by the AnimatorManager: the position in its lists, -1 for none.
+    int32_t normalListIndex = -1;
+    int32_t fixedListIndex = -1;
+    Vector3f deltaPosition = Vector3f(0, 0, 0);
+
+private:
+    // The records freed and the listener nodes detached; no event.
+    void ReleaseEvaluationState();
+    void CreateAvatarState(palvic::AvatarConstant* constant);
+    void CreateControllerState(const palvic::ControllerConstant& constant, AnimationSetBindings& setBindings);
+    Transform& GetAvatarRoot();
+    void CollectMaterialRenderers();
+    void ClearMaterialRenderers();
+    void CollectRenderers(Transform& transform);
+    void RemoveRendererCallbacks();
+    void SyncUpdateListMembership();
+    void OnDidAddComponent(Object* component);
+    static void OnRendererEvent(void* userData, Object* renderer, int eventKind);
+
+    bool m_Visible = false;
+    int32_t m_CullingMode = kAlwaysAnimate;
+    int32_t m_UpdateMode = kUpdateNormal;
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    palvic::memory::PalvicAllocator m_Allocator{kMemAnimation};
+    AnimatorEvaluationState m_Evaluation;
+    bool m_ApplyRootMotion = true;
+    DynamicArray<Renderer*> m_Renderers{kMemDynamicArray};
+    DynamicArray<Renderer*> m_MaterialRenderers{kMemDynamicArray};
+    ListenerNode m_AvatarNode;
+    ListenerNode m_ControllerNode;
+    bool m_AllowConstantClipSamplingOptimization = true;
+    bool m_HasTransformHierarchy = true;
 };

@@ -20,6 +20,11 @@ public:
     // 1 / the active clock's step: the fixed step's inside a fixed step,
     // else the frame's.
     virtual float GetActiveInverseDeltaTime() const { return 1.0f / GetFixedDeltaTime(); }
+    // The active clock's step in seconds (scaled by the time scale).
+    virtual float GetDeltaTime() const { return 0.0f; }
+    // Real seconds between the last two frames, whatever the time scale.
+    virtual float GetUnscaledDeltaTime() const { return 0.0f; }
+    virtual float GetTimeScale() const { return 1.0f; }
     // Whether a fixed step is running now.
     virtual bool IsInFixedStep() const { return false; }
     // Seconds since the current level was loaded (what scripts read as the

@@ -68,10 +68,10 @@ public:
     // The script-visible reads.
     float GetTime() const { return static_cast<float>(m_ActiveTime.curTime); }
     float GetTimeSinceLevelLoad() const override { return static_cast<float>(m_ActiveTime.curTime + m_LevelLoadOffset); }
-    float GetDeltaTime() const { return m_ActiveTime.deltaTime; }
+    float GetDeltaTime() const override { return m_ActiveTime.deltaTime; }
     float GetUnscaledTime() const { return static_cast<float>(m_UnscaledTime); }
-    float GetUnscaledDeltaTime() const { return static_cast<float>(m_UnscaledDeltaTime); }
-    float GetTimeScale() const { return m_TimeScale; }
+    float GetUnscaledDeltaTime() const override { return static_cast<float>(m_UnscaledDeltaTime); }
+    float GetTimeScale() const override { return m_TimeScale; }
     float GetMaximumAllowedTimestep() const { return m_MaximumAllowedTimestep; }
     int32_t GetRenderedFrameCount() const { return m_RenderedFrameCount; }
     bool IsInFixedStep() const override { return m_InFixedStep; }

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 
 // Every registered class that is still an empty shell: its id, name and base
@@ -10,12 +11,12 @@ struct UnbuiltClass
     const char* name;
 };
 
-inline constexpr UnbuiltClass kUnbuiltClasses[] = {
+// An initializer list, so that it may be empty (it is now).
+inline constexpr std::initializer_list<UnbuiltClass> kUnbuiltClasses = {
     // Runtime/Graphics
     // Runtime/Camera
     // Runtime/Text
     // Runtime/Animation
-    {95, "Animator"},
     // Runtime/Dynamics
     // Runtime/Dynamics/Colliders
     // Runtime/Dynamics/Joints

@@ -85,7 +85,7 @@ def first_sentence(text):
 
 def unbuilt_classes(root):
     text = read(root, "Runtime/Misc/UnbuiltClasses.h")
-    body = text[text.index("kUnbuiltClasses[]"):]
+    body = text[text.index("kUnbuiltClasses"):]
     groups = []
     for line in body.splitlines():
         s = line.strip()

@@ -19,6 +19,14 @@ public:
     double GetLastFixedStepTime() const override { return m_FixedTime; }
     float GetActiveInverseDeltaTime() const override { return m_InFixedStep ? 1.0f / m_FixedDeltaTime : m_FrameInverseDelta; }
 
+    float GetDeltaTime() const override { return m_InFixedStep ? m_FixedDeltaTime : m_DeltaTime; }
+    float GetUnscaledDeltaTime() const override { return m_UnscaledDeltaTime; }
+    float GetTimeScale() const override { return m_TimeScale; }
+    // The frame's scaled and real steps and the time scale.
+    void SetDeltaTime(float seconds) { m_DeltaTime = seconds; }
+    void SetUnscaledDeltaTime(float seconds) { m_UnscaledDeltaTime = seconds; }
+    void SetTimeScale(float scale) { m_TimeScale = scale; }
+
     void SetTime(double seconds) { m_FrameTime = seconds; }
     double GetFrameTime() const { return m_FrameTime; }
     void SetFixedTime(double seconds) { m_FixedTime = seconds; }
@@ -35,6 +43,9 @@ public:
     void SetLevelLoadOffset(double seconds) { m_LevelLoadOffset = seconds; }
 
 private:
+    float m_DeltaTime = 0;
+    float m_UnscaledDeltaTime = 0;
+    float m_TimeScale = 1;
     double m_FrameTime = 0;
     double m_FixedTime = 0;
     double m_LevelLoadOffset = 0;

@@ -1,0 +1,426 @@
+// The Animator component on its own: the manager's lists, the evaluation
+// state it builds from a real controller, parameter writes with their
+// messages, the avatar root it follows, culling, and what clears the state.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Palvic/AvatarBlocks.h"
+#include "Runtime/Animation/Palvic/ControllerBlocks.h"
+#include "Runtime/Animation/Palvic/ValueArrayConstant.h"
+#include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
+#include "Runtime/Animation/TestSupport/SetBindingClips.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+
+namespace animatorcomponenttest
+{
+using namespace setbindingtest;
+
+class AnimatorComponentTest : public SceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        AnimationClip::RegisterClassCallbacks();
+        RuntimeAnimatorController::RegisterClassCallbacks();
+        AnimatorController::RegisterClassCallbacks();
+        Avatar::RegisterClassCallbacks();
+        Animator::RegisterClassCallbacks();
+    }
+
+    // The two-clip scene's controller, with a trigger "Pressed" and a bool
+    // "Grounded" beside its float parameters ("Speed" is driven by clip A).
+    AnimatorController& NewController()
+    {
+        AnimationClip& clip = Make<AnimationClip>(kMemAnimation);
+        m_Scene.FillA(clip);
+        AnimatorController& controller = Make<AnimatorController>(kMemAnimation);
+        palvictest::ControllerSpec spec = m_Scene.Controller();
+        palvictest::ParameterSpec pressed;
+        pressed.id = Crc("Pressed");
+        pressed.type = palvic::kTriggerType;
+        palvictest::ParameterSpec grounded;
+        grounded.id = Crc("Grounded");
+        grounded.type = palvic::kBoolType;
+        spec.parameters.push_back(pressed);
+        spec.parameters.push_back(grounded);
+        palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
+        controller.SetControllerConstant(builder.Build(spec));
+        controller.GetClipList().PushBack(PPtr<AnimationClip>(&clip));
+        controller.AwakeAfterLoad(kAwakeLoadedFromFile);
+        return controller;
+    }
+
+    // An active game object with an Animator playing `controller` (none for null).
+    Animator& NewAnimator(RuntimeAnimatorController* controller, int32_t updateMode = Animator::kUpdateNormal)
+    {
+        GameObject& gameObject = MakeGameObject("Character");
+        Animator& animator = AddComponent<Animator>(gameObject);
+        animator.SetRuntimeAnimatorController(controller);
+        animator.SetUpdateMode(updateMode);
+        animator.AwakeAfterLoad(kAwakeLoadedFromFile);
+        return animator;
+    }
+
+    static bool BoolParameter(const Animator& animator, const char* name)
+    {
+        const AnimatorEvaluationState& state = animator.GetEvaluationState();
+        const palvic::ValueArrayConstant* parameters = state.controllerConstant->m_Values.Get();
+        const int32_t index = palvic::FindValueIndex(parameters, Animator::StringToHash(name));
+        const palvic::ValueArray& values = *state.memory->m_ControllerMemory->m_Values;
+        return values.m_BoolValues.Get()[parameters->m_ValueArray[static_cast<uint32_t>(index)].m_Index];
+    }
+
+    TwoClipScene m_Scene;
+};
+
+TEST_F(AnimatorComponentTest, OnlyAnAnimatorWithAControllerIsListedAndTheUpdateModePicksTheList)
+{
+    AnimatorManager& manager = *AnimatorManager::Get();
+    AnimatorController& controller = NewController();
+
+    Animator& none = NewAnimator(nullptr);
+    EXPECT_EQ(none.normalListIndex, -1) << "controller 0: never listed, even enabled";
+    EXPECT_EQ(none.fixedListIndex, -1);
+    none.SetEnabled(false);
+    none.SetEnabled(true);
+    EXPECT_EQ(manager.GetNormalList().Size(), 0u);
+    none.SetRuntimeAnimatorController(&controller);
+    none.AwakeAfterLoad(kAwakeLoadedFromFile);
+    EXPECT_EQ(none.normalListIndex, 0) << "a controller set and reloaded lists it";
+
+    Animator& moved = NewAnimator(&controller);
+    ASSERT_EQ(moved.normalListIndex, 1);
+    moved.SetUpdateMode(Animator::kUpdateAnimatePhysics);
+    moved.AwakeAfterLoad(kAwakeLoadedFromFile);
+    EXPECT_EQ(moved.normalListIndex, -1) << "mode 0 -> 1 and awoken: out of the normal list";
+    EXPECT_EQ(moved.fixedListIndex, 0) << "... into the fixed list";
+    EXPECT_EQ(manager.GetNormalList().Size(), 1u);
+
+    Animator& unscaled = NewAnimator(&controller, Animator::kUpdateUnscaledTime);
+    EXPECT_EQ(unscaled.normalListIndex, 1) << "unscaled time runs with the frame passes";
+
+    moved.SetEnabled(false);
+    EXPECT_EQ(moved.fixedListIndex, -1);
+    EXPECT_EQ(manager.GetFixedList().Size(), 0u);
+    moved.SetEnabled(true);
+    EXPECT_EQ(moved.fixedListIndex, 0);
+    moved.GetGameObjectPtr()->Deactivate(kDeactivateWithGameObject);
+    EXPECT_EQ(moved.fixedListIndex, -1) << "a deactivated game object takes it out";
+    EXPECT_EQ(moved.GetEvaluationState().memory, nullptr) << "and clears what it built";
+}
+
+TEST_F(AnimatorComponentTest, RemovingTheMiddleOfThreeMovesTheLastIntoItsPlace)
+{
+    AnimatorController& controller = NewController();
+    Animator& first = NewAnimator(&controller);
+    Animator& middle = NewAnimator(&controller);
+    Animator& last = NewAnimator(&controller);
+    ASSERT_EQ(last.normalListIndex, 2);
+
+    middle.SetEnabled(false);
+    const DynamicArray<Animator*>& list = AnimatorManager::Get()->GetNormalList();
+    ASSERT_EQ(list.Size(), 2u);
+    EXPECT_EQ(list[0], &first);
+    EXPECT_EQ(list[1], &last);
+    EXPECT_EQ(last.normalListIndex, 1) << "the moved entry takes over the index";
+    EXPECT_EQ(middle.normalListIndex, -1);
+    middle.SetEnabled(true);
+    EXPECT_EQ(middle.normalListIndex, 2);
+    DestroyObjectImmediate(last.GetGameObjectPtr());
+    EXPECT_EQ(list.Size(), 2u);
+    EXPECT_EQ(list[1], &middle);
+    EXPECT_EQ(middle.normalListIndex, 1);
+}
+
+TEST_F(AnimatorComponentTest, StringToHashIsTheStandardCrc32)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t hash;
+    };
+    const Case cases[] = {
+        {"", 0u}, {nullptr, 0u}, {"a", 0xE8B7BE43u}, {"123456789", 0xCBF43926u}, {"Pressed", Crc("Pressed")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Animator::StringToHash(c.name), c.hash) << (c.name != nullptr ? c.name : "(null)");
+}
+
+TEST_F(AnimatorComponentTest, ParameterWritesReportWhatStoodInTheirWay)
+{
+    AnimatorController& controller = NewController();
+    Animator& animator = NewAnimator(&controller);
+    ASSERT_TRUE(animator.IsReady());
+    ASSERT_NE(animator.GetEvaluationState().sceneBindings, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        ParameterStatus status;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"Pressed", kParameterSet, nullptr},
+        {"Grounded", kParameterSet, nullptr},
+        {"Missing", kParameterNotFound, "Parameter 'Missing' does not exist."},
+        {"Other", kParameterTypeMismatch, "Parameter type 'Other' does not match."},
+        {"Speed", kParameterControlledByCurve, "Parameter 'Speed' is controlled by a curve."},
+    };
+    for (const Case& c : cases)
+    {
+        TestSupport::LogCapture log;
+        EXPECT_EQ(animator.SetTriggerByName(c.name), c.status) << c.name;
+        const std::vector<std::string> messages = log.Messages();
+        if (c.logged == nullptr)
+            EXPECT_TRUE(messages.empty()) << c.name;
+        else
+            EXPECT_EQ(messages, std::vector<std::string>{c.logged}) << c.name;
+    }
+    EXPECT_TRUE(BoolParameter(animator, "Pressed"));
+    EXPECT_TRUE(BoolParameter(animator, "Grounded"));
+    EXPECT_EQ(animator.ResetTrigger(Animator::StringToHash("Pressed")), kParameterSet);
+    EXPECT_FALSE(BoolParameter(animator, "Pressed"));
+    EXPECT_TRUE(BoolParameter(animator, "Grounded")) << "only the named one changes";
+
+    Animator& idle = NewAnimator(nullptr);
+    TestSupport::LogCapture log;
+    EXPECT_EQ(idle.SetTriggerByName("Pressed"), kParameterAnimatorNotReady);
+    EXPECT_EQ(log.Count(), 0u) << "not ready is logged nowhere";
+    EXPECT_FALSE(idle.IsReady());
+    EXPECT_NE(idle.GetEvaluationState().memory, nullptr) << "the avatar half is built without a controller";
+    EXPECT_TRUE(idle.GetEvaluationState().ownsAvatarConstant) << "no avatar: its own default constant";
+}
+
+TEST_F(AnimatorComponentTest, TransformChangesReachOnlyTheirPartOfTheAvatarRoot)
+{
+    AnimatorController& controller = NewController();
+    Animator& animator = NewAnimator(&controller);
+    ASSERT_TRUE(animator.IsReady());
+    Transform& transform = *animator.GetGameObjectPtr()->GetTransform();
+
+    const palvic::xform before = animator.GetEvaluationState().memory->m_AvatarX;
+    EXPECT_EQ(before.s, palvic::float4(1, 1, 1, 1));
+    // Moved, turned and scaled with no notice reaching the Animator (the
+    // scale as a pending change); then a notice with the scale bit alone.
+    transform.SetPositionWithoutNotification(Vector3f(5, 6, 7));
+    transform.SetRotationWithoutNotification(Quaternionf(0, 1, 0, 0));
+    transform.SetLocalScaleIfChanged(Vector3f(2, 3, 4));
+    MessageData scaleOnly = MessageData::FromInt(kScaleChanged);
+    SendMessageToObject(animator, kOnTransformChanged, scaleOnly);
+    const palvic::xform& x = animator.GetEvaluationState().memory->m_AvatarX;
+    EXPECT_EQ(x.s, palvic::float4(2, 3, 4, 1)) << "the lossy scale";
+    EXPECT_EQ(x.t, before.t) << "the scale bit alone leaves the position";
+    EXPECT_EQ(x.q, before.q);
+
+    animator.OnTransformChanged(kPositionChanged);
+    EXPECT_EQ(x.t, palvic::float4(5, 6, 7, 0));
+    EXPECT_EQ(x.q, before.q);
+    animator.OnTransformChanged(kRotationChanged | 4);
+    EXPECT_EQ(x.q, palvic::float4(0, 1, 0, 0));
+}
+
+TEST_F(AnimatorComponentTest, DestroyingTheControllerOrAChangeNoticeClearsTheStateFirst)
+{
+    AnimatorController& controller = NewController();
+    Animator& animator = NewAnimator(&controller);
+    ASSERT_TRUE(animator.IsReady());
+
+    MessageData none;
+    SendMessageToObject(animator, kOnDidModifyAvatar, none);
+    EXPECT_EQ(animator.GetEvaluationState().memory, nullptr);
+    EXPECT_EQ(animator.GetEvaluationState().sceneBindings, nullptr);
+    EXPECT_TRUE(animator.IsReady()) << "the next use rebuilds";
+
+    // The sanitizer reports any read of the controller's freed memory here.
+    DestroyObjectImmediate(&controller);
+    EXPECT_EQ(animator.GetEvaluationState().memory, nullptr);
+    EXPECT_EQ(animator.GetEvaluationState().controllerConstant, nullptr);
+    EXPECT_FALSE(animator.IsReady());
+    EXPECT_EQ(animator.normalListIndex, 0) << "the reference is still set: it stays listed and retries";
+}
+
+TEST_F(AnimatorComponentTest, CullingModeOneWithoutRenderersIsNeverVisible)
+{
+    AnimatorController& controller = NewController();
+    Animator& always = NewAnimator(&controller);
+    EXPECT_TRUE(always.IsVisible());
+
+    GameObject& gameObject = MakeGameObject("Culled");
+    Animator& culled = AddComponent<Animator>(gameObject);
+    culled.SetRuntimeAnimatorController(&controller);
+    culled.SetCullingMode(Animator::kCullWhenInvisible);
+    culled.AwakeAfterLoad(kAwakeLoadedFromFile);
+    EXPECT_FALSE(culled.IsVisible());
+    EXPECT_TRUE(culled.GetCullingRenderers().Empty());
+}
+} // namespace animatorcomponenttest
+
+namespace animatorbatchtest
+{
+using namespace setbindingtest;
+
+// Characters whose one state plays the two-clip scene's clip A (it moves
+// "Hips"), evaluated by the manager's batch on the job scheduler.
+class AnimatorBatchTest : public animatorcomponenttest::AnimatorComponentTest
+{
+protected:
+    void TearDown() override
+    {
+        AnimatorComponentTest::TearDown();
+        StopJobScheduler();
+    }
+
+    AnimatorController& PlayingController()
+    {
+        AnimationClip& clip = Make<AnimationClip>(kMemAnimation);
+        m_Scene.FillA(clip);
+        AnimatorController& controller = Make<AnimatorController>(kMemAnimation);
+        palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
+        controller.SetControllerConstant(builder.Build(palvictest::StatesPlayingClips({0})));
+        controller.GetClipList().PushBack(PPtr<AnimationClip>(&clip));
+        controller.AwakeAfterLoad(kAwakeLoadedFromFile);
+        return controller;
+    }
+
+    // Character > Hips; returns the Animator, `hips` gets the child.
+    Animator& NewCharacter(AnimatorController& controller, Transform*& hips)
+    {
+        GameObject& character = MakeGameObject("Character");
+        GameObject& child = MakeGameObject("Hips");
+        LinkChildRaw(character, child);
+        hips = &TransformOf(child);
+        Animator& animator = AddComponent<Animator>(character);
+        animator.SetRuntimeAnimatorController(&controller);
+        animator.AwakeAfterLoad(kAwakeLoadedFromFile);
+        return animator;
+    }
+
+    static void Frame(float delta)
+    {
+        const DynamicArray<Animator*>& list = AnimatorManager::Get()->GetNormalList();
+        AnimatorManager::UpdateAnimators(list.begin(), list.Size(), true, false, delta, delta);
+        AnimatorManager::UpdateAnimators(list.begin(), list.Size(), false, true, delta, delta);
+    }
+};
+
+TEST_F(AnimatorBatchTest, ThePassesMoveTheBoundTransformsAlikeOnNoneOrThreeWorkers)
+{
+    std::vector<std::vector<Vector3f>> runs;
+    for (int workers : {0, 3})
+    {
+        StopJobScheduler();
+        StartJobSchedulerWithWorkers(workers);
+        AnimatorController& controller = PlayingController();
+        std::vector<Transform*> hips(12);
+        std::vector<Animator*> animators;
+        for (Transform*& h : hips)
+            animators.push_back(&NewCharacter(controller, h));
+        const Vector3f rest = hips[0]->GetLocalPosition();
+        for (int frame = 0; frame < 5; ++frame)
+            Frame(0.1F);
+        std::vector<Vector3f> positions;
+        for (Transform* h : hips)
+            positions.push_back(h->GetLocalPosition());
+        EXPECT_NE(positions[0], rest) << "the clip moved Hips";
+        for (Animator* animator : animators)
+        {
+            EXPECT_FALSE(animator->GetEvaluationState().memory->m_FirstEval) << "cleared by a post pass with a delta";
+            DestroyObjectImmediate(animator->GetGameObjectPtr());
+        }
+        runs.push_back(positions);
+    }
+    EXPECT_EQ(runs[0], runs[1]) << "the same transforms on 0 and 3 workers";
+}
+
+TEST_F(AnimatorBatchTest, APostPassWithoutDeltaKeepsTheFirstEvaluationAndACulledAnimatorWritesNothing)
+{
+    AnimatorController& controller = PlayingController();
+    Transform* hips = nullptr;
+    Animator& animator = NewCharacter(controller, hips);
+    Frame(0);
+    EXPECT_TRUE(animator.GetEvaluationState().memory->m_FirstEval);
+
+    Transform* culledHips = nullptr;
+    GameObject& character = MakeGameObject("Culled");
+    GameObject& child = MakeGameObject("Hips");
+    LinkChildRaw(character, child);
+    culledHips = &TransformOf(child);
+    Animator& culled = AddComponent<Animator>(character);
+    culled.SetRuntimeAnimatorController(&controller);
+    culled.SetCullingMode(Animator::kCullWhenInvisible);
+    culled.AwakeAfterLoad(kAwakeLoadedFromFile);
+    const Vector3f rest = culledHips->GetLocalPosition();
+    Frame(0.25F);
+    EXPECT_EQ(culledHips->GetLocalPosition(), rest) << "not visible: the post pass skips it";
+    EXPECT_NE(hips->GetLocalPosition(), rest);
+    EXPECT_TRUE(culled.GetEvaluationState().memory->m_FirstEval) << "its post pass did not run";
+}
+TEST_F(AnimatorBatchTest, TheLoopHooksRunThePassesWhenTheClockHasTimeToAnimate)
+{
+    FakeTimeManager clock;
+    AnimatorController& controller = PlayingController();
+    Transform* normalHips = nullptr;
+    Animator& normal = NewCharacter(controller, normalHips);
+    Transform* unscaledHips = nullptr;
+    Animator& unscaled = NewCharacter(controller, unscaledHips);
+    unscaled.SetUpdateMode(Animator::kUpdateUnscaledTime);
+    Transform* fixedHips = nullptr;
+    Animator& fixed = NewCharacter(controller, fixedHips);
+    fixed.SetUpdateMode(Animator::kUpdateAnimatePhysics);
+    fixed.AwakeAfterLoad(kAwakeLoadedFromFile);
+    ASSERT_EQ(fixed.fixedListIndex, 0);
+    const Vector3f rest = fixedHips->GetLocalPosition();
+    const ModuleLoopHooks& hooks = GetModuleLoopHooks();
+    auto frame = [&] {
+        hooks.animatorFramePrePass();
+        hooks.animatorFramePostPass();
+    };
+    auto fixedStep = [&] {
+        clock.SetInFixedStep(true);
+        hooks.animatorFixedPrePass();
+        hooks.animatorFixedPostPass();
+        clock.SetInFixedStep(false);
+    };
+
+    clock.SetFixedDeltaTime(0);
+    fixedStep();
+    EXPECT_TRUE(fixed.GetEvaluationState().memory->m_FirstEval) << "fixed delta 0: the fixed passes skip";
+    EXPECT_EQ(fixedHips->GetLocalPosition(), rest);
+    clock.SetFixedDeltaTime(0.02F);
+    fixedStep();
+    EXPECT_FALSE(fixed.GetEvaluationState().memory->m_FirstEval);
+    EXPECT_NE(fixedHips->GetLocalPosition(), rest);
+
+    // Paused by a time scale of 0: the unscaled Animator still advances from
+    // real time, the normal one runs with delta 0.
+    clock.SetTimeScale(0);
+    clock.SetDeltaTime(0);
+    clock.SetUnscaledDeltaTime(0.1F);
+    frame();
+    EXPECT_TRUE(normal.GetEvaluationState().memory->m_FirstEval) << "delta 0 keeps the first evaluation";
+    EXPECT_NE(unscaledHips->GetLocalPosition(), rest);
+    const Vector3f paused = normalHips->GetLocalPosition();
+    const Vector3f unscaledAfterOne = unscaledHips->GetLocalPosition();
+    frame();
+    EXPECT_EQ(normalHips->GetLocalPosition(), paused) << "no time passes for the normal Animator";
+    EXPECT_NE(unscaledHips->GetLocalPosition(), unscaledAfterOne) << "real time moves the unscaled one on";
+
+    clock.SetUnscaledDeltaTime(0);
+    const Vector3f still = unscaledHips->GetLocalPosition();
+    frame();
+    EXPECT_EQ(unscaledHips->GetLocalPosition(), still) << "no frame to animate: the passes skip";
+}
+} // namespace animatorbatchtest
