@@ -1,5 +1,7 @@
 #include "Runtime/Durnex/DurnexManager.h"
+#include <atomic>
 #include <string_view>
+#include "Runtime/Durnex/BuiltinScriptFinder.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -54,7 +56,24 @@ DurnexScript* FindScriptInSet(ScriptReferenceSet& scripts, Matches&& matches)
     }
     return nullptr;
 }
+
+std::atomic<BuiltinScriptFinder> s_BuiltinScriptFinder{nullptr};
+
+// A built-in script of that class name; it joins the manager's list.
+DurnexScript* FindBuiltinScript(DurnexManager& manager, const char* className)
+{
+    const BuiltinScriptFinder finder = s_BuiltinScriptFinder.load();
+    DurnexScript* script = finder != nullptr && className != nullptr && className[0] != '\0' ? finder(className) : nullptr;
+    if (script != nullptr)
+        manager.AddScript(*script);
+    return script;
+}
 } // namespace
+
+void SetBuiltinScriptFinder(BuiltinScriptFinder finder)
+{
+    s_BuiltinScriptFinder.store(finder);
+}
 
 // Registered by hand: the scripting manager part is not a class of its own,
 // so the registered base is GlobalGameManager.
@@ -162,7 +181,11 @@ DurnexScript* DurnexManager::FindScriptForClass(ScriptClass klass)
 {
     if (klass == nullptr)
         return nullptr;
-    return FindScriptInSet(m_Scripts, [klass](DurnexScript& script) { return script.GetScriptClass() == klass; });
+    if (DurnexScript* script =
+            FindScriptInSet(m_Scripts, [klass](DurnexScript& script) { return script.GetScriptClass() == klass; }))
+        return script;
+    DurnexScript* builtin = FindBuiltinScript(*this, ScriptClassName(klass));
+    return builtin != nullptr && builtin->GetScriptClass() == klass ? builtin : nullptr;
 }
 
 DurnexScript* DurnexManager::FindScriptByClassName(const char* className)
@@ -170,7 +193,11 @@ DurnexScript* DurnexManager::FindScriptByClassName(const char* className)
     if (className == nullptr)
         return nullptr;
     const std::string_view name(className);
-    return FindScriptInSet(m_Scripts, [name](DurnexScript& script) { return script.ClassNameOfScript() == name; });
+    if (DurnexScript* script =
+            FindScriptInSet(m_Scripts, [name](DurnexScript& script) { return script.ClassNameOfScript() == name; }))
+        return script;
+    DurnexScript* builtin = FindBuiltinScript(*this, className);
+    return builtin != nullptr && builtin->ClassNameOfScript() == name ? builtin : nullptr;
 }
 
 template<class TransferFunction>

@@ -19,7 +19,9 @@
 #include "Runtime/IMGUI/GUIPlayerHooks.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Durnex/BuiltinScriptFinder.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -58,6 +60,12 @@ void ClearInputResetRequest()
 {
     if (InputManager* input = InputManager::Get())
         input->SetInputResetRequested(false);
+}
+
+// The built-in resource file's script of that name, read on first use.
+DurnexScript* FindBuiltinScriptResource(const char* className)
+{
+    return static_cast<DurnexScript*>(FindBuiltinResource(DurnexScript::kClassID, className));
 }
 
 DurnexBehaviour* UserAuthorizationDialog()
@@ -130,6 +138,7 @@ bool InitializeEngineGraphics()
         builtins->RegisterAll();
     Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
     SetBuiltinFontFinder(&FindBuiltinResource);
+    SetBuiltinScriptFinder(&FindBuiltinScriptResource);
     // The built-in "Arial.ttf" is the GUI's font until a skin or script sets one.
     GUIStyle::SetDefaultFont(nullptr);
     Shader::GetErrorShader();
@@ -166,6 +175,7 @@ void ShutDownEngineServices()
     Shader::ForgetErrorShader();
     Shader::SetBuiltinResourceFinder(nullptr);
     SetBuiltinFontFinder(nullptr);
+    SetBuiltinScriptFinder(nullptr);
     DestroyTempRenderTexturePool();
     DestroyGUIState();
     SetGUIPlayerHooks(GUIPlayerHooks());

@@ -2,7 +2,8 @@
 // One pass of a script's GUI as the dispatcher frames it: the master event
 // made current with the event's type and mouse position, the clip and the
 // GUI state begun on the owner's ids, the body, then both ended. Answers
-// what the body raised (null for nothing). And a style of a fixed size, so
+// what the body raised (null for nothing); `usedByBody`, where given, tells
+// whether the event was used when the body returned or raised. And a style of a fixed size, so
 // that a control's cell is measured without a font.
 #include <cstdint>
 #include "Runtime/IMGUI/GUIState.h"
@@ -15,7 +16,7 @@
 namespace GUIPassSupport
 {
 template<class Body>
-System::Exception* RunPass(ObjectGUIState& ids, int64_t type, Vector2f mouse, Body&& body)
+System::Exception* RunPass(ObjectGUIState& ids, int64_t type, Vector2f mouse, Body&& body, bool* usedByBody = nullptr)
 {
     System::Exception* master = DurnexTest::RaisedBy([] { OrvelEngine::Event::Internal_MakeMasterEventCurrent(); });
     if (master != nullptr)
@@ -27,6 +28,8 @@ System::Exception* RunPass(ObjectGUIState& ids, int64_t type, Vector2f mouse, Bo
     state.clipState.BeginOnGUI(event);
     state.BeginOnGUI(ids);
     System::Exception* raised = DurnexTest::RaisedBy(body);
+    if (usedByBody != nullptr)
+        *usedByBody = state.GetCurrentEvent().type == kEventUsed;
     state.EndOnGUI();
     state.clipState.EndOnGUI(state.GetCurrentEvent());
     return raised;

@@ -15,6 +15,7 @@
 #include "Runtime/IMGUI/ObjectGUIState.h"
 #include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
+#include "ScriptAPI/TestSupport/GUIPassSupport.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/GUI.h"
@@ -102,21 +103,8 @@ protected:
     template<class Body>
     System::Exception* OnePass(int64_t type, Vector2f mouse, Body body)
     {
-        System::Exception* master = DurnexTest::RaisedBy([] { E::Event::Internal_MakeMasterEventCurrent(); });
-        if (master != nullptr)
-            return master;
-        GUIState& state = GetGUIState();
-        NativeEvent& event = state.GetCurrentEvent();
-        event.type = type;
-        event.mousePosition = mouse;
-        state.clipState.BeginOnGUI(event);
-        state.BeginOnGUI(m_Ids);
         m_LastType = type;
-        System::Exception* raised = DurnexTest::RaisedBy(body);
-        m_UsedLast = state.GetCurrentEvent().type == kEventUsed;
-        state.EndOnGUI();
-        state.clipState.EndOnGUI(state.GetCurrentEvent());
-        return raised;
+        return GUIPassSupport::RunPass(m_Ids, type, mouse, body, &m_UsedLast);
     }
 
     ObjectGUIState m_Ids;

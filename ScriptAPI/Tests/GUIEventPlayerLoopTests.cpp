@@ -4,6 +4,7 @@
 // is still queued and uses the press that fingers on the touch table made;
 // its Start lays a text out in the built-in font.
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -15,18 +16,18 @@
 #include "Runtime/IMGUI/GUIEventDispatcher.h"
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TestSupport/GUIFrameRenderer.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Durnex/DurnexScript.h"
-#include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
-#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/Font.h"
 #include "ScriptAPI/GUI.h"
+#include "ScriptAPI/GUISkin.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Shaders/Shader.h"
@@ -37,6 +38,7 @@
 #include "ScriptAPI/GUILayoutUtility.h"
 #include "ScriptAPI/LayoutCell.h"
 #include "ScriptAPI/Resources.h"
+#include "ScriptAPI/ScriptableObject.h"
 #include "ScriptAPI/TextGenerator.h"
 #include "ScriptAPI/UserAuthorizationDialog.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
@@ -200,29 +202,23 @@ public:
     }
 };
 
-// The script exceptions the engine logs while it lives: they are written
-// past the log capture's hook, so a test that must see none records them.
-class ScriptExceptionRecorder
+// Every script exception the capture saw fails the test: an entry of kind
+// exception, or a message naming one.
+void ExpectNoScriptException(const TestSupport::LogCapture& log)
+{
+    for (const TestSupport::LoggedEntry& entry : log.Entries())
+        EXPECT_TRUE(entry.kind != kLogKindException && entry.message.find("Exception") == std::string::npos)
+            << "script exception: " << entry.message;
+}
+
+// Its OnGUI raises at its first pass only.
+class ThrowingPanel : public E::DurnexBehaviour
 {
 public:
-    ScriptExceptionRecorder()
+    void OnGUI()
     {
-        ScriptComponentTest::LoggedExceptions().clear();
-        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
-    }
-    ~ScriptExceptionRecorder()
-    {
-        SetScriptExceptionEntryWriter(nullptr);
-        ScriptComponentTest::LoggedExceptions().clear();
-    }
-    ScriptExceptionRecorder(const ScriptExceptionRecorder&) = delete;
-    ScriptExceptionRecorder& operator=(const ScriptExceptionRecorder&) = delete;
-    static std::vector<std::string> Messages()
-    {
-        std::vector<std::string> messages;
-        for (const ScriptComponentTest::LoggedException& entry : ScriptComponentTest::LoggedExceptions())
-            messages.push_back(entry.message);
-        return messages;
+        if (++Taps().clicks == 1)
+            Durnex::ThrowInvalidOperationException("the panel failed");
     }
 };
 
@@ -268,6 +264,10 @@ void RegisterPressScripts(Durnex::Image* image)
         .Parent<E::DurnexBehaviour>()
         .Field("rect", &LayoutWindowPanel::rect, {.flags = kFieldPrivate | kFieldNotSerialized})
         .Method<&LayoutWindowPanel::OnGUI>("OnGUI")
+        .Build();
+    ClassBuilder<ThrowingPanel>(image, "", "ThrowingPanel")
+        .Parent<E::DurnexBehaviour>()
+        .Method<&ThrowingPanel::OnGUI>("OnGUI")
         .Build();
     ClassBuilder<PressPanel>(image, "", "PressPanel")
         .Parent<E::DurnexBehaviour>()
@@ -416,8 +416,7 @@ TEST_F(GUIEventPlayerLoopTest, OnGUIReadsTheMasterEventPopsTheQueueAndUsesThePre
     EXPECT_TRUE(Notes().currentWasMaster) << "every pass reads the master event the dispatcher made current";
     EXPECT_TRUE(Notes().currentWasStatesRecord);
     EXPECT_EQ(GetGUIEventQueue()->GetEventCount(), 0);
-    for (const std::string& message : m_Log->Messages())
-        EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
+    ExpectNoScriptException(*m_Log);
 
     // The script's start laid out "Hello" in the built-in FreeType font.
     EXPECT_TRUE(Notes().laidOut);
@@ -459,8 +458,7 @@ TEST_F(GUIEventPlayerLoopTest, AScriptButtonFiresOncePerTapAndAPressOnTheWindowF
     m_Touches.Lift(finger);
     ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(Taps().clicks, 2);
-    for (const std::string& message : m_Log->Messages())
-        EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
+    ExpectNoScriptException(*m_Log);
 }
 
 // An automatic-layout window in the player loop: its root is placed at the
@@ -469,7 +467,6 @@ TEST_F(GUIEventPlayerLoopTest, AScriptButtonFiresOncePerTapAndAPressOnTheWindowF
 TEST_F(GUIEventPlayerLoopTest, ALayoutWindowIsPlacedAtItsListRectSizedByItsContentsAndWrittenBack)
 {
     Taps() = TapNotes();
-    const ScriptExceptionRecorder exceptions;
     // The built-in skin the window is drawn in, found as the graphics start-up finds it.
     Shader::SetBuiltinResourceFinder(&FindBuiltinResource);
     ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel("LayoutWindowPanel"));
@@ -498,7 +495,60 @@ TEST_F(GUIEventPlayerLoopTest, ALayoutWindowIsPlacedAtItsListRectSizedByItsConte
     ASSERT_EQ(root->cells->get_Count(), 3);
     EXPECT_LT(root->cells->get_Item(0)->placedRect.x, kLayoutWindowStart.x) << "contents from the window's own corner";
     EXPECT_EQ(root->cells->get_Item(1)->placedRect.height, 30.0F) << "the space";
-    EXPECT_EQ(ScriptExceptionRecorder::Messages(), std::vector<std::string>()) << "no script raised";
+    ExpectNoScriptException(*m_Log);
+}
+
+// A script exception raised in OnGUI reaches the engine log the capture
+// reads, as the player logs it: the checks for none fail on it.
+TEST_F(GUIEventPlayerLoopTest, AnOnGUIExceptionIsLoggedWhereTheCaptureSeesIt)
+{
+    Taps() = TapNotes();
+    ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel("ThrowingPanel"));
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_GT(Taps().clicks, 0) << "the panel's OnGUI ran";
+    size_t exceptions = 0;
+    for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
+        if (entry.kind == kLogKindException)
+        {
+            ++exceptions;
+            EXPECT_EQ(entry.mode, kLogModeScriptException);
+            EXPECT_NE(entry.message.find("the panel failed"), std::string::npos) << entry.message;
+        }
+    EXPECT_EQ(exceptions, 1u) << "one entry for the one raising pass";
+    EXPECT_TRUE(m_Log->ConsoleContains("the panel failed")) << "and the console prints it as before";
+    EXPECT_NONFATAL_FAILURE(ExpectNoScriptException(*m_Log), "the panel failed");
+}
+
+// The game's script list names none of the built-in file's scripts: after
+// the engine's graphics start-up they are found by name all the same, read
+// from the built-in file, so the GUI's skin is made by its class name and a
+// pending request's dialog by its script's.
+TEST_F(GUIEventPlayerLoopTest, TheBuiltInFilesScriptsAreFoundByNameAfterTheGraphicsStartUp)
+{
+    EXPECT_EQ(m_Manager->FindScriptByClassName("UserAuthorizationDialog"), nullptr) << "not in the game's list";
+    ASSERT_TRUE(InitializeEngineGraphics());
+    for (const char* name : {"UserAuthorizationDialog", "GUISkin"})
+    {
+        DurnexScript* script = m_Manager->FindScriptByClassName(name);
+        ASSERT_NE(script, nullptr) << name;
+        EXPECT_TRUE(script->IsPersistent()) << name << " is the built-in file's";
+        EXPECT_EQ(script, FindBuiltinResource(DurnexScript::kClassID, name));
+        EXPECT_NE(script->GetScriptClass(), nullptr) << name;
+        EXPECT_EQ(m_Manager->FindScriptForClass(script->GetScriptClass()), script) << name;
+    }
+    EXPECT_EQ(m_Manager->FindScriptByClassName("NoSuchScript"), nullptr);
+
+    Ref<E::ScriptableObject> skin = E::ScriptableObject::CreateInstance(Durnex::NewString("GUISkin"));
+    ASSERT_NE(Durnex::Cast<E::GUISkin>(skin).Get(), nullptr);
+    UserAuthorizationRecord record;
+    record.requestedModes = 1;
+    Component* dialog = UpdateUserAuthorizationDialog(record);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(record.dialog, 0);
+    EXPECT_EQ(dialog->GetGameObject().GetComponentCount(), 2) << "its transform and the dialog's script";
+    DestroyObjectImmediate(PPtr<GameObject>(record.dialog).Get());
+    ExpectNoScriptException(*m_Log);
+    EXPECT_EQ(m_Log->CountContaining("couldn't be created"), 0u);
 }
 
 // The built-in terrain script names the engine image's terrain component
@@ -705,8 +755,7 @@ TEST_F(GUISkinFramePixelTest, TheDefaultSkinDrawsTheButtonAndTheWindowOverItAndT
     EXPECT_GT(window[1], window[0] + 40) << "the focused window's greener fill";
     // Outside both: the cleared blue.
     EXPECT_EQ(GUIColourAt(pixels, 120, 120), (std::vector<int>{0, 0, 255}));
-    for (const std::string& message : m_Log->Messages())
-        EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
+    ExpectNoScriptException(*m_Log);
 }
 
 // What the request's operation saw.
@@ -772,7 +821,6 @@ TEST_F(AuthorizationDialogFrameTest, APendingRequestShowsTheDialogCentredAndATap
                                      nullptr, nullptr);
     record.pendingOperation = operation;
     s_AuthorizationCompletions = 0;
-    const ScriptExceptionRecorder exceptions;
 
     for (int frame = 0; frame < 3; ++frame)
         ASSERT_NO_FATAL_FAILURE(Frame());
@@ -819,7 +867,7 @@ TEST_F(AuthorizationDialogFrameTest, APendingRequestShowsTheDialogCentredAndATap
     EXPECT_EQ(FindLiveObject(dialogId), nullptr) << "the dialog is gone a frame later";
     EXPECT_EQ(record.dialog, 0);
     EXPECT_EQ(s_AuthorizationCompletions, 1);
-    EXPECT_EQ(ScriptExceptionRecorder::Messages(), std::vector<std::string>()) << "no script raised";
+    ExpectNoScriptException(*m_Log);
 }
 } // namespace
 } // namespace GUIEventPlayerLoopTests

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogEntryObserver.h"
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@ namespace
 std::atomic<ScriptLogCallback> s_ScriptLogCallback{nullptr};
 std::atomic<bool> s_ScriptLogCallbackAnyThread{false};
 std::atomic<LogPreprocessHook> s_LogPreprocessHook{nullptr};
+std::atomic<LogEntryObserver> s_LogEntryObserver{nullptr};
 
 // Set while the thread writes an entry: anything logged meanwhile (from a
 // callback, a hook or a handler) is dropped instead of recursing.
@@ -97,6 +99,11 @@ void SetLogPreprocessHook(LogPreprocessHook hook)
     s_LogPreprocessHook.store(hook);
 }
 
+void SetLogEntryObserver(LogEntryObserver observer)
+{
+    s_LogEntryObserver.store(observer);
+}
+
 void LogMessage(const char* message, int errorNumber, const char* file, int line, int mode, int instanceId, int identifier)
 {
     // Dropped like any entry made while one is written; checked here too so
@@ -140,6 +147,9 @@ void WriteLogEntry(const char* message, const char* stackTrace, const char* cons
         message = "";
     if (file == nullptr)
         file = "";
+
+    if (LogEntryObserver observer = s_LogEntryObserver.load())
+        observer(message, stackTrace != nullptr ? stackTrace : "", errorNumber, file, line, mode, instanceId);
 
     if (ScriptLogCallback callback = s_ScriptLogCallback.load())
     {

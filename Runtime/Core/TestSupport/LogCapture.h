@@ -1,7 +1,8 @@
 #pragma once
-// Records, while it lives, every entry that goes through LogMessage and every
-// console print, through the logging module's own hooks. Console prints are
-// kept off standard output. Entries may arrive from any thread.
+// Records, while it lives, every entry the log writes (those of LogMessage and
+// the script exceptions the script runtime writes with their own traces) and
+// every console print, through the logging module's own hooks. Console prints
+// are kept off standard output. Entries may arrive from any thread.
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogEntryObserver.h"
 
 namespace TestSupport
 {
@@ -35,7 +37,10 @@ public:
     LogCapture()
     {
         Clear();
-        SetLogPreprocessHook(&LogCapture::OnLog);
+        // In the place of the engine's pre-processing: no script stack
+        // trace is taken for the entries of a test.
+        SetLogPreprocessHook(&LogCapture::Preprocess);
+        SetLogEntryObserver(&LogCapture::OnEntry);
         SetConsolePrintHook(&LogCapture::OnPrint);
     }
     // The records go with the capture: freed by the engine run that made
@@ -43,6 +48,7 @@ public:
     ~LogCapture()
     {
         SetLogPreprocessHook(nullptr);
+        SetLogEntryObserver(nullptr);
         SetConsolePrintHook(nullptr);
         Clear();
     }
@@ -148,8 +154,8 @@ private:
         return *records;
     }
 
-    static void OnLog(const std::string& message, std::string&, std::string&, int, std::string& file, int& line, int mode,
-                      int instanceId)
+    static void Preprocess(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int) {}
+    static void OnEntry(const char* message, const char*, int, const char* file, int line, int mode, int instanceId)
     {
         LoggedEntry entry{message, mode, LogKindFromMode(mode), file, line, instanceId};
         std::lock_guard<std::mutex> lock(State().lock);

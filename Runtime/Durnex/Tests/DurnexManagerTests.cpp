@@ -268,12 +268,12 @@ TEST_F(DurnexManagerTest, WakingWithoutTheCatcherClassCarriesOnSilently)
 
 TEST_F(DurnexManagerTest, WakingHooksTheLogAndDestroyingUnhooksIt)
 {
-    // The capture listens through the pre-processing hook, which waking
-    // takes over for script stack traces.
+    // Waking takes the pre-processing hook over for script stack traces;
+    // the capture reads the log's sink, so it sees the entry all the same.
     m_Manager = DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
     HandledLines().clear();
     ErrorString("logged after waking");
-    EXPECT_EQ(m_Log->CountMessage("logged after waking"), 0u);
+    EXPECT_EQ(m_Log->CountMessage("logged after waking"), 1u);
     ASSERT_EQ(HandledLines().size(), 1u);
     EXPECT_NE(HandledLines()[0].second.find("logged after waking"), std::string::npos);
 
@@ -281,7 +281,7 @@ TEST_F(DurnexManagerTest, WakingHooksTheLogAndDestroyingUnhooksIt)
     DurnexTest::RemoveDurnexManager(m_Manager);
     m_Manager = nullptr;
     ErrorString("logged after destroying");
-    EXPECT_EQ(m_Log->CountMessage("logged after destroying"), 0u);
+    EXPECT_EQ(m_Log->CountMessage("logged after destroying"), 1u);
     EXPECT_EQ(HandledLines().size(), 2u);
 }
 

@@ -242,7 +242,13 @@ TEST_F(ScriptExceptionLoggingTest, TheEntryGoesThroughTheLogAsKindException)
     EXPECT_EQ(CallbackLines()[0].stackTrace, "<Thrower:Fail ()\n>");
     EXPECT_TRUE(m_Log->ConsoleContains("Thrower:Fail ()"));
     EXPECT_TRUE(m_Log->ConsoleContains(std::string("(Filename: ") + kFileText + " Line: -1)"));
-    EXPECT_EQ(m_Log->Count(), 0u) << "written past the pre-processing hook";
+    // Written past the pre-processing hook (the callback has the exception's
+    // own trace), into the log's one sink, which the capture reads.
+    const std::vector<TestSupport::LoggedEntry> entries = m_Log->Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, "ArgumentException: thrower failed 3");
+    EXPECT_EQ(entries[0].kind, kLogKindException);
+    EXPECT_EQ(entries[0].mode, kLogModeScriptException);
 }
 
 TEST_F(ScriptExceptionLoggingTest, APrefixGoesRightBeforeTheMessage)
