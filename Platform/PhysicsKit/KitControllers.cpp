@@ -38,16 +38,9 @@ struct TowardsHitCallback final : public btCollisionWorld::ClosestConvexResultCa
 };
 } // namespace
 
-bool KitScene::SweepConvex(const btConvexShape& shape, const btTransform& from, const btTransform& to, uint32_t groups, const KitActor* ignore,
-                           SweepHit& hit) const
+template<class Visit>
+void KitScene::VisitProbedShapes(const btVector3& mn, const btVector3& mx, uint32_t groups, const KitActor* ignore, Visit visit) const
 {
-    btVector3 mn0, mx0, mn1, mx1;
-    shape.getAabb(from, mn0, mx0);
-    shape.getAabb(to, mn1, mx1);
-    btVector3 mn = mn0, mx = mx0;
-    mn.setMin(mn1);
-    mx.setMax(mx1);
-    hit = SweepHit();
     VisitBoxCandidates(mn, mx, [&](const btCollisionObject* object) {
         const KitActor* actor = static_cast<const KitActor*>(object->getUserPointer());
         if (actor == nullptr || actor == ignore)
@@ -59,18 +52,32 @@ bool KitScene::SweepConvex(const btConvexShape& shape, const btTransform& from, 
             const btTransform world = s->GetWorldTransform() * s->m_BtOffset;
             btVector3 smn, smx;
             s->GetBtShape()->getAabb(world, smn, smx);
-            if (!TestAabbAgainstAabb2(mn, mx, smn, smx))
-                continue;
-            TowardsHitCallback callback(from.getOrigin(), to.getOrigin());
-            callback.m_closestHitFraction = hit.fraction;
-            btCollisionWorld::objectQuerySingle(&shape, from, to, const_cast<btCollisionObject*>(object), s->GetBtShape(), world, callback, 0.0F);
-            if (callback.hasHit() && callback.m_closestHitFraction < hit.fraction)
-            {
-                hit.shape = s.get();
-                hit.fraction = callback.m_closestHitFraction;
-                hit.point = callback.m_hitPointWorld;
-                hit.normal = callback.m_hitNormalWorld.normalized();
-            }
+            if (TestAabbAgainstAabb2(mn, mx, smn, smx))
+                visit(object, *s, world);
+        }
+    });
+}
+
+bool KitScene::SweepConvex(const btConvexShape& shape, const btTransform& from, const btTransform& to, uint32_t groups, const KitActor* ignore,
+                           SweepHit& hit) const
+{
+    btVector3 mn0, mx0, mn1, mx1;
+    shape.getAabb(from, mn0, mx0);
+    shape.getAabb(to, mn1, mx1);
+    btVector3 mn = mn0, mx = mx0;
+    mn.setMin(mn1);
+    mx.setMax(mx1);
+    hit = SweepHit();
+    VisitProbedShapes(mn, mx, groups, ignore, [&](const btCollisionObject* object, KitShape& s, const btTransform& world) {
+        TowardsHitCallback callback(from.getOrigin(), to.getOrigin());
+        callback.m_closestHitFraction = hit.fraction;
+        btCollisionWorld::objectQuerySingle(&shape, from, to, const_cast<btCollisionObject*>(object), s.GetBtShape(), world, callback, 0.0F);
+        if (callback.hasHit() && callback.m_closestHitFraction < hit.fraction)
+        {
+            hit.shape = &s;
+            hit.fraction = callback.m_closestHitFraction;
+            hit.point = callback.m_hitPointWorld;
+            hit.normal = callback.m_hitNormalWorld.normalized();
         }
     });
     return hit.shape != nullptr;
@@ -107,32 +114,19 @@ bool KitScene::DeepestOverlap(const btConvexShape& shape, const btTransform& at,
     probe.setWorldTransform(at);
     const btCollisionObjectWrapper probeWrap(nullptr, &shape, &probe, at, -1, -1);
     depth = 0.0F;
-    VisitBoxCandidates(mn, mx, [&](const btCollisionObject* object) {
-        const KitActor* actor = static_cast<const KitActor*>(object->getUserPointer());
-        if (actor == nullptr || actor == ignore)
+    VisitProbedShapes(mn, mx, groups, ignore, [&](const btCollisionObject* object, KitShape& s, const btTransform& world) {
+        const btCollisionObjectWrapper otherWrap(nullptr, s.GetBtShape(), object, world, -1, -1);
+        btCollisionAlgorithm* algorithm = m_Dispatcher->findAlgorithm(&probeWrap, &otherWrap, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+        if (algorithm == nullptr)
             return;
-        for (const std::unique_ptr<KitShape>& s : actor->m_Shapes)
+        DeepestContactResult result(&probeWrap, &otherWrap);
+        algorithm->processCollision(&probeWrap, &otherWrap, m_World->getDispatchInfo(), &result);
+        algorithm->~btCollisionAlgorithm();
+        m_Dispatcher->freeCollisionAlgorithm(algorithm);
+        if (result.m_Depth > depth && result.m_Normal.length2() > 0.5F)
         {
-            if (!s->MeetsProbes(groups))
-                continue;
-            const btTransform world = s->GetWorldTransform() * s->m_BtOffset;
-            btVector3 smn, smx;
-            s->GetBtShape()->getAabb(world, smn, smx);
-            if (!TestAabbAgainstAabb2(mn, mx, smn, smx))
-                continue;
-            const btCollisionObjectWrapper otherWrap(nullptr, s->GetBtShape(), object, world, -1, -1);
-            btCollisionAlgorithm* algorithm = m_Dispatcher->findAlgorithm(&probeWrap, &otherWrap, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
-            if (algorithm == nullptr)
-                continue;
-            DeepestContactResult result(&probeWrap, &otherWrap);
-            algorithm->processCollision(&probeWrap, &otherWrap, m_World->getDispatchInfo(), &result);
-            algorithm->~btCollisionAlgorithm();
-            m_Dispatcher->freeCollisionAlgorithm(algorithm);
-            if (result.m_Depth > depth && result.m_Normal.length2() > 0.5F)
-            {
-                depth = result.m_Depth;
-                normal = result.m_Normal;
-            }
+            depth = result.m_Depth;
+            normal = result.m_Normal;
         }
     });
     return depth > 0.0F;

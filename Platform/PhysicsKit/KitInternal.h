@@ -756,6 +756,11 @@ private:
     static void PostTick(btDynamicsWorld* world, btScalar dt);
     template<class Visit> void VisitRayCandidates(const btVector3& from, const btVector3& direction, float maxDistance, Visit visit) const;
     template<class Visit> void VisitBoxCandidates(const btVector3& min, const btVector3& max, Visit visit) const;
+    // The shapes of other actors within a box that a probe of `groups` meets,
+    // each with its world transform: visit(object, shape, world). Defined
+    // where the controller sweeps use it.
+    template<class Visit>
+    void VisitProbedShapes(const btVector3& min, const btVector3& max, uint32_t groups, const KitActor* ignore, Visit visit) const;
 
     std::unique_ptr<btSoftBodyRigidBodyCollisionConfiguration> m_Configuration;
     std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
