@@ -1,8 +1,7 @@
 // One frame of a script OnGUI with 50 buttons (its layout, input and repaint
 // passes: BeginGUI, the buttons through the script GUI with their texts in
 // the shared content, EndGUI) against the same 50 native button calls made
-// directly in the same three passes, framed by the same BeginGUI and EndGUI
-// (whose automatic layout pass both sides pay). Both draw with one style whose font
+// directly in the same three passes. Both draw with one style whose font
 // is a bitmap test font; there is no graphics device, so the repaint picks
 // the state and lays the text out (from the cache) without drawing.
 //
@@ -126,14 +125,12 @@ void BM_NativeFiftyButtons(benchmark::State& state)
         {
             ButtonFrameEngine::SetEvent(type);
             gui.BeginOnGUI(engine.nativeIds);
-            E::GUIUtility::BeginGUI(0, kOwner, 1);
             for (int i = 0; i < kButtons; ++i)
             {
                 const E::Rect& r = engine.rects[static_cast<size_t>(i)];
                 if (GUIControls::DoButton(gui, Rectf(r.x, r.y, r.width, r.height), engine.contents[static_cast<size_t>(i)], record))
                     ++engine.clicks;
             }
-            E::GUIUtility::EndGUI(1);
             gui.EndOnGUI();
         }
         GetGUIIDState().hotControl = 0;
