@@ -1,6 +1,5 @@
 #pragma once
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/Coroutine.h"
 #include "ScriptAPI/ScriptEvent.h"
 #include "ScriptUI/Controls/Selectable.h"
 
