@@ -190,6 +190,16 @@ void Selectable::set_interactable(bool value)
 
 Ref<Image> Selectable::get_HighlightImage() { return Durnex::As<Image>(Ref<System::Object>(highlightGraphic.Get())); }
 
+Ref<E::Transform> Selectable::CachedTransform()
+{
+    if (m_CachedTransform.Get() == nullptr || IsNone(m_CachedTransform))
+    {
+        m_CachedTransform = get_transform();
+        m_CachedRectTransform = Durnex::As<E::RectTransform>(m_CachedTransform);
+    }
+    return m_CachedTransform;
+}
+
 Ref<E::Component> Selectable::FindAnimator()
 {
     Durnex::Class* animatorClass = SelectableAnimatorSeam::AnimatorClass();
@@ -402,23 +412,24 @@ E::Vector3 Selectable::PointOnRectEdge(Ref<E::RectTransform> rect, E::Vector2 di
 Ref<Selectable> Selectable::FindSelectable(E::Vector3 worldDirection)
 {
     const E::Vector3 d = E::Vector3::UnitDirectionOf(worldDirection);
-    Ref<E::Transform> own = get_transform();
+    Ref<E::Transform> own = CachedTransform();
     const E::Vector3 local = E::Quaternion::op_MultiplyVector(E::Quaternion::InverseOf(own->get_rotation()), d);
-    const E::Vector3 start = own->TransformPoint(PointOnRectEdge(Durnex::As<E::RectTransform>(own), E::Vector2{local.x, local.y}));
-    Ref<Selectable> best;
+    const E::Vector3 start = own->TransformPoint(PointOnRectEdge(m_CachedRectTransform, E::Vector2{local.x, local.y}));
+    Selectable* best = nullptr;
     float bestScore = -std::numeric_limits<float>::infinity();
     Ref<SelectableList> all = get_AllSelectables();
     const int32_t count = all->get_Count();
     for (int32_t i = 0; i < count; ++i)
     {
-        Ref<Selectable> candidate = all->get_Item(i);
-        if (candidate.Get() == this || IsNone(candidate))
+        Ref<Selectable> entry = all->get_Item(i);
+        Selectable* candidate = entry.Get();
+        if (candidate == this || IsNone(entry))
             continue;
         if (!candidate->IsInteractable() || candidate->navigation.mode == NavigationMode::None)
             continue;
-        Ref<E::Transform> place = candidate->get_transform();
+        E::Transform* place = candidate->CachedTransform().Get();
         E::Vector3 centre = E::Vector3::get_zeroVector();
-        if (Ref<E::RectTransform> rect = Durnex::As<E::RectTransform>(place))
+        if (E::RectTransform* rect = candidate->m_CachedRectTransform.Get())
         {
             const E::Rect r = rect->get_rect();
             centre = E::Vector3{r.x + r.width * 0.5F, r.y + r.height * 0.5F, 0.0F};
@@ -434,7 +445,7 @@ Ref<Selectable> Selectable::FindSelectable(E::Vector3 worldDirection)
             bestScore = score;
         }
     }
-    return best;
+    return Ref<Selectable>(best);
 }
 
 void Selectable::NavigateTo(Ref<AxisEventInfo> record, Ref<Selectable> target)
@@ -702,6 +713,8 @@ Durnex::Class* RegisterSelectableClasses(Durnex::Image* image, Durnex::Class* co
         .Field("pointerInside", &Selectable::pointerInside, {.flags = kRunTime})
         .Field("pointerDown", &Selectable::pointerDown, {.flags = kRunTime})
         .Field("hasSelection", &Selectable::hasSelection, {.flags = kRunTime})
+        .Field("m_CachedTransform", &Selectable::m_CachedTransform, {.flags = kRunTime})
+        .Field("m_CachedRectTransform", &Selectable::m_CachedRectTransform, {.flags = kRunTime})
         .StaticField("s_AllSelectables", &Selectable::s_AllSelectables, {.flags = kFieldPrivate})
         .Constructor<&Selectable::ctor>()
         .Method<&Selectable::get_AllSelectables>("get_AllSelectables")

@@ -178,6 +178,8 @@ public:
     bool pointerInside;
     bool pointerDown;
     bool hasSelection;
+    Ref<E::Transform> m_CachedTransform;
+    Ref<E::RectTransform> m_CachedRectTransform; // none when the transform is a plain one
 
     void ctor();
 
@@ -206,6 +208,9 @@ public:
     int32_t get_currentState() { return currentState; }
     Ref<Image> get_HighlightImage();
     void set_HighlightImage(Ref<Image> value) { highlightGraphic = Ref<UIGraphic>(value.Get()); }
+    // The object's transform, looked up again once the cached one is gone
+    // (an added rect transform replaces the plain one).
+    Ref<E::Transform> CachedTransform();
     // The animator of the object (see SelectableAnimatorSeam), or none.
     Ref<E::Component> FindAnimator();
 

@@ -176,6 +176,21 @@ TEST_F(SelectableTest, ACandidateBesideOrBehindTheStartIsNeverChosen)
     EXPECT_EQ(start->SelectableToLeft().Get(), behind.Get());
 }
 
+TEST_F(SelectableTest, ATransformReplacedByARectTransformIsLookedUpAgain)
+{
+    Ref<E::GameObject> holder = Durnex::New<E::GameObject>(S("Plain"));
+    holder->get_transform()->SetParent(m_Canvas->get_transform());
+    Ref<Selectable> plain = holder->AddComponent<Selectable>();
+    Ref<Selectable> right = Make("Right", 100, 0);
+    EXPECT_EQ(plain->SelectableToRight().Get(), right.Get()) << "from the plain transform's origin";
+    EXPECT_FALSE(Durnex::As<E::RectTransform>(plain->CachedTransform()));
+    holder->AddComponent<E::RectTransform>();
+    Ref<E::RectTransform> rect = Durnex::As<E::RectTransform>(plain->CachedTransform());
+    ASSERT_TRUE(rect) << "the replaced transform was looked up again";
+    EXPECT_EQ(rect.Get(), holder->get_transform().Get());
+    EXPECT_EQ(right->SelectableToLeft().Get(), plain.Get()) << "and the replaced one is never used";
+}
+
 TEST_F(SelectableTest, UnreachableCandidatesAreSkippedButExplicitTargetsAreReturnedAsStored)
 {
     Ref<Selectable> start = Make("Start", 0, 0);
