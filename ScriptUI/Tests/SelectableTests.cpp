@@ -476,6 +476,17 @@ TEST_F(ButtonTest, AListenerThatSwitchesTheButtonOffStopsTheFlash)
     EXPECT_TRUE(SameTint(Tint(m_Button), instantColours.disabledColor)) << "no pressed flash";
 }
 
+TEST_F(ButtonTest, AClickWithTheEventSetToNoneRaisesNothingAndStillFlashes)
+{
+    m_Button->set_onClick(nullptr);
+    Script([&] { m_Button->OnPressClick(Pointer()); });
+    Script([&] { m_Button->OnSubmitAction(Pointer()); });
+    EXPECT_EQ(Clicks(), 0);
+    EXPECT_TRUE(LoggedUIExceptions().empty());
+    Frames(2);
+    EXPECT_LT(Tint(m_Button).r, 0.99F) << "fading to pressed";
+}
+
 // ---- Tweens ---------------------------------------------------------------------
 
 TEST_F(SelectableTest, TweensRunOnTheirClockAndASecondOneStopsTheFirstWhereItStands)
@@ -608,6 +619,13 @@ TEST_F(ToggleTest, TheCheckGraphicFadesOrJumpsByTheEffect)
     m_First->set_interactable(false);
     m_First->OnSubmitAction(Pointer());
     EXPECT_FALSE(m_First->isOn) << "not interactable";
+    // A flip with the event set to none changes the state and raises nothing.
+    m_First->set_interactable(true);
+    m_First->set_valueChanged(nullptr);
+    ToggleReports().clear();
+    Script([&] { m_First->OnSubmitAction(Pointer()); });
+    EXPECT_TRUE(m_First->isOn);
+    EXPECT_TRUE(ToggleReports().empty());
 }
 } // namespace
 } // namespace SelectableTests

@@ -258,6 +258,12 @@ TEST_F(ScrollbarTest, TheRawPreviousValueIsComparedWithTheSteppedNewOne)
     bar->set_stepCount(0);
     bar->SetValue(0.3F, true);
     EXPECT_EQ(Reports().size(), 2U) << "continuous: no change, no report";
+    // With the event set to none a change is stored and shown, and raises nothing.
+    bar->set_valueChanged(nullptr);
+    Script([&] { bar->set_value(0.9F); });
+    EXPECT_FLOAT_EQ(bar->get_value(), 0.9F);
+    EXPECT_FLOAT_EQ(bar->handleRect->get_anchorMax().x, 0.9F * 0.8F + 0.2F);
+    EXPECT_TRUE(LoggedUIExceptions().empty());
 }
 
 TEST_F(ScrollbarTest, TheHandleAnchorsFollowValueSizeAndDirection)
@@ -450,6 +456,12 @@ TEST_F(ScrollRectTest, ScrollbarReportsWithinAHundredthOfAUnitMoveNothing)
     m_Scroll->set_verticalNormalizedPosition(now + 1.0F / hidden);
     EXPECT_NEAR(m_Content->get_anchoredPosition().y, y - 1.0F, 1e-3F);
     EXPECT_EQ(m_Scroll->get_velocity().y, 0.0F);
+    // A moved content with the event set to none notifies nothing and goes on.
+    m_Scroll->set_valueChanged(nullptr);
+    m_Scroll->set_velocity(E::Vector2{0.0F, 200.0F});
+    Frames(3);
+    EXPECT_GT(m_Content->get_anchoredPosition().y, y);
+    EXPECT_TRUE(LoggedUIExceptions().empty());
 }
 } // namespace
 } // namespace ValueControlTests
