@@ -92,9 +92,13 @@ Durnex::Class* SelectableAnimatorSeam::AnimatorClass()
 
 namespace
 {
+// The call of that name taking no argument, or taking one trigger name (not
+// the overloads that take a parameter id).
 System::Object* CallOnAnimator(System::Object* animator, const char* name, int32_t count, void** args)
 {
-    const Durnex::Method* method = Durnex::FindMethod(Durnex::ObjectClass(animator), name, count, 0);
+    const Durnex::Type* text[1] = {Durnex::ClassType(Durnex::ClassOf<System::String>())};
+    const Durnex::Method* method = count == 0 ? Durnex::FindMethod(Durnex::ObjectClass(animator), name, 0, 0)
+                                              : Durnex::FindMethodWithParameters(Durnex::ObjectClass(animator), name, text, 1);
     if (method == nullptr)
         return nullptr;
     System::Object* raised = nullptr;
