@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/ComponentAttributes.h"
 #include "ScriptAPI/Mathf.h"
 #include "ScriptAPI/Matrix4x4.h"
 #include "ScriptAPI/ScriptAttributes.h"
@@ -434,6 +435,9 @@ Durnex::Class* RegisterScrollRectClasses(Durnex::Image* image, Durnex::Class* co
                                UIHandlerKind::DragStop, UIHandlerKind::ScrollWheel})
         rect.Implements(UIEventDispatch::ReceiverClass(kind));
     rect.Implements(UIClass(UIClassKind::RebuildableElement));
+    // Adding one adds the rect transform it works in.
+    Ref<E::NeedsComponentAttribute> needs = New<E::NeedsComponentAttribute>(TypeOf<E::RectTransform>());
+    rect.Attribute(AttributeSpec{ClassOf<E::NeedsComponentAttribute>(), needs.Get()});
     return rect.Field("content", &ScrollRect::content, stored)
         .Field("horizontal", &ScrollRect::horizontal, stored)
         .Field("vertical", &ScrollRect::vertical, stored)

@@ -1,6 +1,7 @@
 #include "ScriptUI/Controls/Scrollbar.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "ScriptAPI/ComponentAttributes.h"
 #include "ScriptAPI/Mathf.h"
 #include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptAPI/Transform.h"
@@ -332,6 +333,9 @@ Durnex::Class* RegisterScrollbarClasses(Durnex::Image* image, Durnex::Class* sel
     for (UIHandlerKind kind : {UIHandlerKind::DragCandidate, UIHandlerKind::DragStart, UIHandlerKind::DragMove})
         bar.Implements(UIEventDispatch::ReceiverClass(kind));
     bar.Implements(UIClass(UIClassKind::RebuildableElement));
+    // Adding one adds the rect transform it works in.
+    Ref<E::NeedsComponentAttribute> needs = New<E::NeedsComponentAttribute>(TypeOf<E::RectTransform>());
+    bar.Attribute(AttributeSpec{ClassOf<E::NeedsComponentAttribute>(), needs.Get()});
     return bar.Field("handleRect", &Scrollbar::handleRect, stored)
         .Field("direction", &Scrollbar::direction, stored)
         .Field("scrollValue", &Scrollbar::scrollValue, stored)

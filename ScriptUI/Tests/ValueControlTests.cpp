@@ -335,6 +335,16 @@ TEST_F(ScrollbarTest, AutomaticMovesAlongTheAxisChangeTheValueAndOthersGoToTheSe
     EXPECT_EQ(ScriptUI::UIEventRouter::get_activeRouter()->get_currentSelection().Get(), above->get_ownerGameObject().Get());
 }
 
+TEST_F(ScrollbarTest, ScrollbarsAndScrollRectsBringTheirRectTransform)
+{
+    Ref<E::GameObject> barHolder = Durnex::New<E::GameObject>(S("Bar"));
+    barHolder->AddComponent<ScriptUI::Scrollbar>();
+    EXPECT_TRUE(Durnex::As<E::RectTransform>(barHolder->get_transform()));
+    Ref<E::GameObject> viewHolder = Durnex::New<E::GameObject>(S("View"));
+    viewHolder->AddComponent<ScriptUI::ScrollRect>();
+    EXPECT_TRUE(Durnex::As<E::RectTransform>(viewHolder->get_transform()));
+}
+
 // ---- Scroll rect ---------------------------------------------------------------------
 
 class ScrollRectTest : public ScrollbarTest
