@@ -256,6 +256,30 @@ TEST_F(SelectableTest, WithoutARouterSelectingDoesNothingAndThePressStillShows)
     EXPECT_TRUE(LoggedUIExceptions().empty());
 }
 
+TEST_F(SelectableTest, SelectionGoesThroughTheRouterUnlessOneIsUnderWayAndMovesSkipInactiveTargets)
+{
+    MakeRouter();
+    Ref<ScriptUI::UIEventRouter> router = ScriptUI::UIEventRouter::get_activeRouter();
+    Ref<Selectable> control = Make("Control", 0, 0);
+    Ref<Selectable> other = Make("Other", 100, 0);
+    control->SelectSelf();
+    EXPECT_EQ(router->get_currentSelection().Get(), control->get_ownerGameObject().Get());
+    EXPECT_TRUE(control->hasSelection);
+    router->m_SelectionGuard = true;
+    other->SelectSelf();
+    router->m_SelectionGuard = false;
+    EXPECT_EQ(router->get_currentSelection().Get(), control->get_ownerGameObject().Get()) << "a change under way";
+    EXPECT_EQ(ErrorsContaining("while already selecting"), 0U) << "nothing attempted";
+    Ref<ScriptUI::AxisEventInfo> move = Durnex::New<ScriptUI::AxisEventInfo>(router);
+    other->get_ownerGameObject()->SetActive(false);
+    Selectable::NavigateTo(move, other);
+    EXPECT_EQ(router->get_currentSelection().Get(), control->get_ownerGameObject().Get()) << "an inactive target";
+    other->get_ownerGameObject()->SetActive(true);
+    Selectable::NavigateTo(move, other);
+    EXPECT_EQ(router->get_currentSelection().Get(), other->get_ownerGameObject().Get());
+    EXPECT_FALSE(control->hasSelection);
+}
+
 TEST_F(SelectableTest, ColoursShowTheStateInstantlyOnEnableAndFadeOnRealTimeAfterwards)
 {
     Ref<Selectable> control = Make("Control", 0, 0);

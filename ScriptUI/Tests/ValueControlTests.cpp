@@ -335,6 +335,20 @@ TEST_F(ScrollbarTest, AutomaticMovesAlongTheAxisChangeTheValueAndOthersGoToTheSe
     EXPECT_EQ(ScriptUI::UIEventRouter::get_activeRouter()->get_currentSelection().Get(), above->get_ownerGameObject().Get());
 }
 
+TEST_F(ScrollbarTest, ChangingTheAxisWithLayoutsSwapsAndMirrorsTheBarsRect)
+{
+    Ref<ScriptUI::Scrollbar> bar = MakeBar(E::Vector2{200.0F, 20.0F}, ScriptUI::ScrollbarDirection::LeftToRight);
+    Ref<E::RectTransform> rect = RectOf(bar->get_ownerGameObject());
+    rect->set_pivot(E::Vector2{0.25F, 0.5F});
+    bar->SetDirectionAndLayout(static_cast<int32_t>(ScriptUI::ScrollbarDirection::TopToBottom), true);
+    EXPECT_EQ(rect->get_sizeDelta().x, 20.0F);
+    EXPECT_EQ(rect->get_sizeDelta().y, 200.0F) << "the axes swapped";
+    EXPECT_FLOAT_EQ(rect->get_pivot().y, 0.75F) << "swapped to y, then mirrored for the reversed direction";
+    bar->SetDirectionAndLayout(static_cast<int32_t>(ScriptUI::ScrollbarDirection::BottomToTop), false);
+    EXPECT_FLOAT_EQ(rect->get_pivot().y, 0.75F) << "without layouts only the direction changes";
+    EXPECT_EQ(bar->direction, static_cast<int32_t>(ScriptUI::ScrollbarDirection::BottomToTop));
+}
+
 TEST_F(ScrollbarTest, ScrollbarsAndScrollRectsBringTheirRectTransform)
 {
     Ref<E::GameObject> barHolder = Durnex::New<E::GameObject>(S("Bar"));
@@ -450,6 +464,29 @@ TEST_F(ScrollRectTest, ABoundScrollbarShowsTheViewOverTheContentAndMovesIt)
     m_Scroll->OnDragMove(At(0.0F, -100.0F));
     Frame();
     EXPECT_LT(bar->handleSize, 0.5F);
+}
+
+TEST_F(ScrollRectTest, ScrollbarsAreBoundWhileEnabledAndReplacedOnesAreLetGo)
+{
+    MakeView(E::Vector2{900.0F, 300.0F});
+    Ref<ScriptUI::Scrollbar> first = MakeBar(E::Vector2{300.0F, 20.0F}, ScriptUI::ScrollbarDirection::LeftToRight);
+    Ref<ScriptUI::Scrollbar> second = MakeBar(E::Vector2{300.0F, 20.0F}, ScriptUI::ScrollbarDirection::LeftToRight);
+    m_Scroll->set_horizontalScrollbar(first);
+    Frame();
+    EXPECT_FLOAT_EQ(first->handleSize, 300.0F / 900.0F);
+    first->set_value(1.0F);
+    EXPECT_FLOAT_EQ(ContentX(), -300.0F) << "the right edge at the view's right";
+    m_Scroll->set_horizontalScrollbar(second);
+    first->set_value(0.0F);
+    EXPECT_FLOAT_EQ(ContentX(), -300.0F) << "a replaced scrollbar moves nothing";
+    second->set_value(0.0F);
+    EXPECT_FLOAT_EQ(ContentX(), 300.0F);
+    m_Scroll->set_enabled(false);
+    second->set_value(0.5F);
+    EXPECT_FLOAT_EQ(ContentX(), 300.0F) << "disabled: let go";
+    m_Scroll->set_enabled(true);
+    second->set_value(1.0F);
+    EXPECT_FLOAT_EQ(ContentX(), -300.0F) << "enabled again: bound again";
 }
 
 TEST_F(ScrollRectTest, ScrollbarReportsWithinAHundredthOfAUnitMoveNothing)
