@@ -61,25 +61,36 @@ Ref<ScrollbarListener> ListenerFor(ScrollRect& rect, int32_t axis)
     return slot;
 }
 
-bool IsLiveBar(const Ref<Scrollbar>& bar) { return !IsNone(bar) && bar->IsLive(); }
+// A bound scrollbar counts while it is there (not none, not destroyed),
+// enabled or not.
+bool IsLiveBar(const Ref<Scrollbar>& bar) { return !IsNone(bar); }
+
+// The listener on or off a bound scrollbar's event (a bar whose event was
+// set to none has nothing to listen to).
+void Bind(const Ref<Scrollbar>& bar, const Ref<ScrollbarListener>& listener)
+{
+    if (IsLiveBar(bar) && bar->valueChanged.Get() != nullptr)
+        bar->valueChanged->AddAction(listener);
+}
+void Unbind(const Ref<Scrollbar>& bar, const Ref<ScrollbarListener>& listener)
+{
+    if (IsLiveBar(bar) && bar->valueChanged.Get() != nullptr)
+        bar->valueChanged->RemoveAction(listener);
+}
 } // namespace
 
 void ScrollRect::set_horizontalScrollbar(Ref<Scrollbar> value)
 {
-    if (IsLiveBar(horizontalScrollbar))
-        horizontalScrollbar->valueChanged->RemoveAction(ListenerFor(*this, 0));
+    Unbind(horizontalScrollbar, ListenerFor(*this, 0));
     horizontalScrollbar = value;
-    if (IsLiveBar(horizontalScrollbar))
-        horizontalScrollbar->valueChanged->AddAction(ListenerFor(*this, 0));
+    Bind(horizontalScrollbar, ListenerFor(*this, 0));
 }
 
 void ScrollRect::set_verticalScrollbar(Ref<Scrollbar> value)
 {
-    if (IsLiveBar(verticalScrollbar))
-        verticalScrollbar->valueChanged->RemoveAction(ListenerFor(*this, 1));
+    Unbind(verticalScrollbar, ListenerFor(*this, 1));
     verticalScrollbar = value;
-    if (IsLiveBar(verticalScrollbar))
-        verticalScrollbar->valueChanged->AddAction(ListenerFor(*this, 1));
+    Bind(verticalScrollbar, ListenerFor(*this, 1));
 }
 
 void ScrollRect::MoveContentTo(Vector2 position)
@@ -395,20 +406,16 @@ void ScrollRect::RebuildAt(RebuildStage stage)
 
 void ScrollRect::OnEnable()
 {
-    if (IsLiveBar(horizontalScrollbar))
-        horizontalScrollbar->valueChanged->AddAction(ListenerFor(*this, 0));
-    if (IsLiveBar(verticalScrollbar))
-        verticalScrollbar->valueChanged->AddAction(ListenerFor(*this, 1));
+    Bind(horizontalScrollbar, ListenerFor(*this, 0));
+    Bind(verticalScrollbar, ListenerFor(*this, 1));
     CanvasRebuildRegistry::RegisterForLayoutRebuild(Ref<System::Object>(this));
 }
 
 void ScrollRect::OnDisable()
 {
     CanvasRebuildRegistry::UnregisterFromRebuild(Ref<System::Object>(this));
-    if (IsLiveBar(horizontalScrollbar))
-        horizontalScrollbar->valueChanged->RemoveAction(ListenerFor(*this, 0));
-    if (IsLiveBar(verticalScrollbar))
-        verticalScrollbar->valueChanged->RemoveAction(ListenerFor(*this, 1));
+    Unbind(horizontalScrollbar, ListenerFor(*this, 0));
+    Unbind(verticalScrollbar, ListenerFor(*this, 1));
     layoutRebuilt = false;
 }
 

@@ -96,7 +96,7 @@ void Scrollbar::SetValue(float input, bool notify)
 
 void Scrollbar::RefreshContainer()
 {
-    if (!IsNone(handleRect) && handleRect->get_ownerGameObject()->get_activeInHierarchy())
+    if (!IsNone(handleRect))
     {
         Ref<E::Transform> parent = handleRect->get_transform()->get_parentTransform();
         if (!IsNone(parent))

@@ -109,7 +109,7 @@ void Slider::SetValue(float v, bool notify)
 
 void Slider::RefreshCachedParts()
 {
-    if (!IsNone(fillRect) && fillRect->get_ownerGameObject()->get_activeInHierarchy())
+    if (!IsNone(fillRect))
     {
         m_FillTransform = fillRect->get_transform();
         m_FillImage = m_FillTransform->GetComponent<Image>();
@@ -121,7 +121,7 @@ void Slider::RefreshCachedParts()
         m_FillContainerRect = nullptr;
         m_FillImage = nullptr;
     }
-    if (!IsNone(handleRect) && handleRect->get_ownerGameObject()->get_activeInHierarchy())
+    if (!IsNone(handleRect))
     {
         m_HandleTransform = handleRect->get_transform();
         if (Ref<E::RectTransform> container = ParentRect(m_HandleTransform))
@@ -166,7 +166,7 @@ void Slider::PlaceFillAndHandle()
 void Slider::DragTo(Ref<PointerEventInfo> record, Ref<E::Camera> camera)
 {
     Ref<E::RectTransform> clickRect = m_HandleContainerRect.Get() != nullptr ? m_HandleContainerRect : m_FillContainerRect;
-    if (IsNone(clickRect) || !clickRect->get_ownerGameObject()->get_activeInHierarchy())
+    if (IsNone(clickRect))
         return;
     const int32_t a = Axis();
     const E::Rect r = clickRect->get_rect();

@@ -487,6 +487,12 @@ TEST_F(ScrollRectTest, ScrollbarsAreBoundWhileEnabledAndReplacedOnesAreLetGo)
     m_Scroll->set_enabled(true);
     second->set_value(1.0F);
     EXPECT_FLOAT_EQ(ContentX(), -300.0F) << "enabled again: bound again";
+    // A scrollbar whose event was set to none is bound and let go without one.
+    second->set_valueChanged(nullptr);
+    Script([&] { m_Scroll->set_horizontalScrollbar(first); });
+    Script([&] { m_Scroll->set_horizontalScrollbar(second); });
+    Script([&] { m_Scroll->set_enabled(false); });
+    EXPECT_TRUE(LoggedUIExceptions().empty());
 }
 
 TEST_F(ScrollRectTest, ScrollbarReportsWithinAHundredthOfAUnitMoveNothing)
