@@ -707,7 +707,9 @@ Durnex::Class* RegisterSelectableClasses(Durnex::Image* image, Durnex::Class* co
                {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("spriteState")}})
         .Field("animationTriggers", &Selectable::animationTriggers,
                {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("animationTriggers")}})
-        .Field("interactable", &Selectable::interactable, stored)
+        .Field("interactable", &Selectable::interactable,
+               {.flags = kFieldPrivate,
+                .attributes = {Attr(serializeField), Attr<E::TooltipAttribute>(NewString("Can the Selectable be interacted with?"))}})
         .Field("highlightGraphic", &Selectable::highlightGraphic,
                {.flags = kFieldPrivate,
                 .attributes = {Attr(serializeField), formerly("m_HighlightGraphic"), formerly("highlightGraphic")}})

@@ -202,7 +202,8 @@ void RegisterToggleClasses(Durnex::Image* image, Durnex::Class* selectable)
     toggle.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SubmitAction));
     toggle.Implements(UIClass(UIClassKind::RebuildableElement));
     MemberOptions isOnOptions{.flags = kFieldPrivate,
-                              .attributes = {Attr(serializeField), Attr<E::Serialization::FormerlySerializedAsAttribute>(NewString("m_IsActive"))}};
+                              .attributes = {Attr(serializeField), Attr<E::Serialization::FormerlySerializedAsAttribute>(NewString("m_IsActive")),
+                                             Attr<E::TooltipAttribute>(NewString("Is the toggle currently on or off?"))}};
     toggle.Field("effect", &Toggle::effect, {.flags = kFieldPublic})
         .Field("checkGraphic", &Toggle::checkGraphic, {.flags = kFieldPublic})
         .Field("group", &Toggle::group, stored)

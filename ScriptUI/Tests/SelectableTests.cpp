@@ -105,6 +105,26 @@ TEST_F(SelectableTest, TheRecordsStartWithTheirDefaultsAndReadDataUnderTheirForm
     }
 }
 
+TEST_F(SelectableTest, TheStateFieldsCarryTheirTooltips)
+{
+    Durnex::Image* image = Durnex::FindOpenImage(kScriptUIImageName);
+    const struct
+    {
+        const char* klass;
+        const char* field;
+        const char* tooltip;
+    } tips[] = {{"Selectable", "interactable", "Can the Selectable be interacted with?"},
+                {"Toggle", "isOn", "Is the toggle currently on or off?"}};
+    for (const auto& tip : tips)
+    {
+        const Durnex::Field* field = Durnex::FindField(Durnex::FindClass(image, kScriptUINamespace, tip.klass), tip.field);
+        ASSERT_NE(field, nullptr) << tip.field;
+        auto* attribute = static_cast<E::TooltipAttribute*>(Durnex::FieldAttribute(field, Durnex::ClassOf<E::TooltipAttribute>()));
+        ASSERT_NE(attribute, nullptr) << tip.field;
+        EXPECT_EQ(Durnex::StringToUtf8(attribute->tooltip), tip.tooltip);
+    }
+}
+
 TEST_F(SelectableTest, NavigationRecordsAreValuesAndTheirModesGateTheSearch)
 {
     Ref<Selectable> middle = Make("Middle", 0, 0);
