@@ -28,6 +28,10 @@ int InvokeQueuedFinalizers();
 void FinalizeAll();
 bool HasQueuedFinalizers();
 
+// Static storage the collector never scans (declared before or after it
+// starts); false, with a logged error, for an empty range, one overlapping
+// another excluded range, or a full list. The same range again is kept.
+bool ExcludeStaticRange(const void* begin, const void* end);
 void Collect();
 size_t HeapSize();
 // Collected blocks handed out since the process started.
