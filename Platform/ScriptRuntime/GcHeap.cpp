@@ -122,6 +122,12 @@ void* AllocateAtomic(size_t size)
     return memory;
 }
 
+void* AllocateAtomicUncleared(size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return GC_MALLOC_ATOMIC(size);
+}
+
 void* AllocateUncollectable(size_t size)
 {
     return GC_MALLOC_UNCOLLECTABLE(size);

@@ -13,6 +13,8 @@ bool IsInitialized();
 void* AllocateScanned(size_t size);
 // Zero-filled memory that holds no pointers (strings, primitive arrays).
 void* AllocateAtomic(size_t size);
+// The same left as the collector hands it out: the caller writes all of it.
+void* AllocateAtomicUncleared(size_t size);
 // Scanned memory that is never collected; freed explicitly.
 void* AllocateUncollectable(size_t size);
 void FreeUncollectable(void* memory);

@@ -217,6 +217,39 @@ TEST_F(CollectorTest, StaticStorageKeepsObjectsUnlessDeclaredToHoldNone)
     EXPECT_EQ(log.CountContaining("overlapping an excluded one"), 1u);
 }
 
+__attribute__((noinline)) void LeaveFilledGarbage()
+{
+    for (int i = 0; i < 200; ++i)
+    {
+        Ref<Array<Ref<Leaf>>> references = Array<Ref<Leaf>>::New(64);
+        for (int32_t e = 0; e < 64; ++e)
+            (*references)[e] = New<Leaf>();
+        Ref<Array<int64_t>> plain = Array<int64_t>::New(64);
+        for (int32_t e = 0; e < 64; ++e)
+            (*plain)[e] = -1;
+    }
+}
+
+// Memory the collector hands out again after a collection held the old
+// arrays' bytes: an array to fill still has no stale reference in it.
+TEST_F(CollectorTest, ArraysToFillOverReusedMemoryHoldNoStaleReferences)
+{
+    LeaveFilledGarbage();
+    FullCollection();
+    RunPendingFinalizers();
+    for (int i = 0; i < 200; ++i)
+    {
+        Ref<Array<Ref<Leaf>>> references = Array<Ref<Leaf>>::NewToFill(64);
+        for (int32_t e = 0; e < 64; ++e)
+            ASSERT_EQ((*references)[e].Get(), nullptr) << "array " << i << " element " << e;
+        Ref<Array<int64_t>> plain = Array<int64_t>::NewToFill(64);
+        ASSERT_EQ(plain->Length(), 64);
+        for (int32_t e = 0; e < 64; ++e)
+            (*plain)[e] = e;
+        ASSERT_EQ((*plain)[63], 63);
+    }
+}
+
 TEST_F(CollectorTest, FreedHandlesReleaseTheirObjects)
 {
     std::vector<GCHandle> handles = MakeHeld(1000, kHeldIdBase);
