@@ -501,6 +501,35 @@ TEST_F(MetalTextureTest, APoolShutDownBeforeItsDeviceTakesTheDevicesEntriesBackF
     EXPECT_EQ(MetalTextureEntryPool::Instance().PageCount(), 1u);
 }
 
+// A native texture wrapped without an id: a held entry of the pool with zero
+// sampler settings, outside the table, until it is given back.
+TEST_F(MetalTextureTest, AWrappedNativeTextureHoldsItOutsideTheTableUntilReleased)
+{
+    MetalTextureEntryPool& pool = MetalTextureEntryPool::Instance();
+    MTLTexture* native = m_Metal->NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 8, 8, false));
+    ASSERT_NE(native, nullptr);
+    // A page with free slots first, so that the wrap takes one of them.
+    RegisterMetalTexture(TextureID(140), nullptr);
+    const size_t entries = m_Device->TextureEntryCount();
+    const size_t freeBefore = pool.FreeSlotCount();
+    ASSERT_GT(freeBefore, 0u);
+    GfxDevice& device = *m_Device;
+    void* wrapped = device.WrapNativeTexture(native);
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_EQ(GfxDeviceMetal::WrappedTexture(wrapped), native);
+    const uint8_t* bytes = static_cast<const uint8_t*>(wrapped);
+    for (int i = 8; i < 16; ++i)
+        EXPECT_EQ(bytes[i], 0) << "sampler settings byte " << i;
+    EXPECT_EQ(m_Device->TextureEntryCount(), entries) << "not in the table";
+    EXPECT_EQ(pool.FreeSlotCount(), freeBefore - 1) << "an entry of the pool";
+    MetalRelease(native); // the entry's hold keeps it alive
+    EXPECT_EQ(GfxDeviceMetal::WrappedTexture(wrapped)->Width(), 8u);
+    device.ReleaseWrappedNativeTexture(wrapped);
+    device.ReleaseWrappedNativeTexture(nullptr);
+    EXPECT_EQ(pool.FreeSlotCount(), freeBefore);
+    UnregisterMetalTexture(TextureID(140));
+}
+
 TEST_F(MetalTextureTest, TexturesWithTheSameSettingsShareASampler)
 {
     const std::vector<uint8_t> pixels = Levels(4, 4, RGBA32, 1);

@@ -210,6 +210,10 @@ public:
     void SetSurfaceHints(RenderSurfaceHandle, int, int) override {}
 
     void RegisterNativeTexture(TextureID texture, uint64_t nativeTexture) override;
+    void* WrapNativeTexture(void* nativeTexture) override;
+    void ReleaseWrappedNativeTexture(void* wrapped) override;
+    // The texture a wrapped entry holds (null for null).
+    static MTLTexture* WrappedTexture(const void* wrapped);
     int AttachNativeTexture(TextureID texture, void* nativeObject) override;
     void UnregisterNativeTexture(TextureID texture);
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,

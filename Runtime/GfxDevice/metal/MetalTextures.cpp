@@ -361,6 +361,31 @@ void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, uint64_t nativeTex
     AttachNativeTexture(texture, reinterpret_cast<void*>(static_cast<uintptr_t>(nativeTexture)));
 }
 
+void* GfxDeviceMetal::WrapNativeTexture(void* nativeTexture)
+{
+    void* memory = MetalTextureEntryPool::Instance().Allocate();
+    ORVEL_GUARD(memory != nullptr, "Metal: no memory for a texture entry", nullptr);
+    TextureEntry* entry = new (memory) TextureEntry();
+    entry->texture = static_cast<MTLTexture*>(nativeTexture);
+    MetalRetain(entry->texture);
+    return entry;
+}
+
+void GfxDeviceMetal::ReleaseWrappedNativeTexture(void* wrapped)
+{
+    if (wrapped == nullptr)
+        return;
+    TextureEntry* entry = static_cast<TextureEntry*>(wrapped);
+    MetalRelease(entry->texture);
+    entry->texture = nullptr;
+    MetalTextureEntryPool::Instance().Free(entry);
+}
+
+MTLTexture* GfxDeviceMetal::WrappedTexture(const void* wrapped)
+{
+    return wrapped != nullptr ? static_cast<const TextureEntry*>(wrapped)->texture : nullptr;
+}
+
 int GfxDeviceMetal::AttachNativeTexture(TextureID texture, void* nativeObject)
 {
     if (!texture.IsValid())
