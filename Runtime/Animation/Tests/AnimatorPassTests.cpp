@@ -19,6 +19,7 @@
 #include "Runtime/Animation/Palvic/Skeleton.h"
 #include "Runtime/Animation/TestSupport/AnimatorWalkerRig.h"
 #include "Runtime/Animation/TestSupport/PalvicAvatarBuilder.h"
+#include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
