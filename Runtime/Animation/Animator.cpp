@@ -26,6 +26,7 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
@@ -551,7 +552,7 @@ void Animator::FireAnimationEvents()
     for (uint32_t i = 0; i < count; ++i)
     {
         // A handler may destroy this Animator or clear what it built.
-        if (PPtr<Animator>::Dereference(self) != this || !HasControllerMemory())
+        if (FindLive(self) != this || !HasControllerMemory())
             return;
         const palvic::ClipPlayedRecord record = m_Evaluation.workspace->m_ControllerWorkspace->m_ClipPlayedArray[i];
         if (record.m_ClipIndex < 0 || static_cast<size_t>(record.m_ClipIndex) >= clips.Size())
@@ -564,6 +565,12 @@ void Animator::FireAnimationEvents()
         else
             clip->FireEvents(this, record.m_PreviousTime, record.m_CurrentTime);
     }
+}
+
+Animator* Animator::FindLive(InstanceID id)
+{
+    Object* object = FindLiveObject(id);
+    return object != nullptr && object->GetClassID() == kClassID ? static_cast<Animator*>(object) : nullptr;
 }
 
 bool Animator::IsHumanoid() const
@@ -585,7 +592,7 @@ void Animator::ApplyRootMotion()
     {
         gameObject->SendMessageToComponents(kOnAnimatorMove, MessageData());
         // The script may have destroyed the Animator or cleared its state.
-        if (PPtr<Animator>::Dereference(self) != this || e.memory == nullptr)
+        if (FindLive(self) != this || e.memory == nullptr)
             return;
         gameObject = GetGameObjectPtr();
         transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
@@ -597,7 +604,7 @@ void Animator::ApplyRootMotion()
     else if (e.sceneBindings != nullptr && e.output->m_OutputValues != nullptr &&
              HasRootTransformChannels(*e.sceneBindings))
         WriteRootTransformValues(*e.sceneBindings, *e.output->m_OutputValues, *transform);
-    if (PPtr<Animator>::Dereference(self) != this || e.memory == nullptr)
+    if (FindLive(self) != this || e.memory == nullptr)
         return;
     e.memory->m_AvatarX.t = PositionOf(*transform);
     e.memory->m_AvatarX.q = RotationOf(*transform);
@@ -617,7 +624,7 @@ void Animator::ApplyBuiltinRootMotion()
     const InstanceID self = GetInstanceID();
     gameObject->SendMessageToComponents(
         kOnAnimatorMoveBuiltin, MessageData(MessageIdentifier::kAnimatorMoveParameter, reinterpret_cast<intptr_t>(&record)));
-    if (record.handled || PPtr<Animator>::Dereference(self) != this || e.memory == nullptr)
+    if (record.handled || FindLive(self) != this || e.memory == nullptr)
         return;
     if (Transform* transform = gameObject->GetTransform())
     {

@@ -106,6 +106,9 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
+    // The live Animator with this id; null for none (nothing is loaded).
+    static Animator* FindLive(InstanceID id);
+
     // The parameter id of a name: its CRC-32; 0 for null.
     static uint32_t StringToHash(const char* name);
 

@@ -145,7 +145,7 @@ public:
         m_Live.Clear();
         for (InstanceID id : m_Ids)
         {
-            Animator* animator = PPtr<Animator>::Dereference(id);
+            Animator* animator = Animator::FindLive(id);
             if (animator != nullptr && animator->HasControllerMemory())
                 m_Live.PushBack(animator);
         }
@@ -157,7 +157,7 @@ public:
     {
         for (InstanceID id : m_Ids)
         {
-            Animator* animator = PPtr<Animator>::Dereference(id);
+            Animator* animator = Animator::FindLive(id);
             if (animator != nullptr && animator->HasControllerMemory())
                 step(*animator);
         }
@@ -197,7 +197,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         BatchList ready(ids.Size());
         for (InstanceID id : ids)
         {
-            Animator* animator = PPtr<Animator>::Dereference(id);
+            Animator* animator = Animator::FindLive(id);
             if (animator != nullptr && animator->IsReady())
                 ready.Add(*animator);
         }
@@ -219,7 +219,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         uint32_t maxLayers = 0;
         for (InstanceID id : ids)
         {
-            Animator* animator = PPtr<Animator>::Dereference(id);
+            Animator* animator = Animator::FindLive(id);
             if (animator == nullptr || !animator->IsReady() || !animator->IsVisible())
                 continue;
             maxLayers = std::max(maxLayers, animator->GetLayerCount());
