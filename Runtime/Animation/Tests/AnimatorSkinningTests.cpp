@@ -92,17 +92,26 @@ protected:
         return avatar;
     }
 
-    // Three nodes (ids 10, 20, 30 in a chain, node i at (i, 2i, 0)) and no
-    // root-motion bone.
+    // Three nodes in a chain (ids 10, the path "Hand", 30; names "Root",
+    // "Hand", "Tip"; node i at (i, 2i, 0)) and no root-motion bone.
     Avatar& ChainAvatar()
     {
         Avatar& avatar = Make<Avatar>(kMemAnimation);
         avatar.SetName("Chain");
         palvic::memory::Allocator& allocator = avatar.GetAllocator();
-        palvic::Skeleton* skeleton = palvictest::SkeletonWithIds({-1, 0, 1}, {10, 20, 30}, allocator);
-        avatar.SetAvatarConstant(palvic::CreateAvatarConstant(skeleton, palvictest::PoseOf(*skeleton, allocator),
-                                                              palvictest::PoseOf(*skeleton, allocator), nullptr,
-                                                              nullptr, -1, palvic::xform(), allocator));
+        palvic::Skeleton* skeleton = palvictest::SkeletonWithIds({-1, 0, 1}, {10, setbindingtest::Crc("Hand"), 30}, allocator);
+        palvic::AvatarConstant* constant =
+            palvic::CreateAvatarConstant(skeleton, palvictest::PoseOf(*skeleton, allocator),
+                                         palvictest::PoseOf(*skeleton, allocator), nullptr, nullptr, -1,
+                                         palvic::xform(), allocator);
+        // The nodes' own names: what finds them without a hierarchy.
+        constant->m_SkeletonNameIDArray.m_Count = 3;
+        auto* names = static_cast<uint32_t*>(allocator.Allocate(12, 4));
+        names[0] = setbindingtest::Crc("Root");
+        names[1] = setbindingtest::Crc("Hand");
+        names[2] = setbindingtest::Crc("Tip");
+        constant->m_SkeletonNameIDArray.m_Data.Set(names);
+        avatar.SetAvatarConstant(constant);
         return avatar;
     }
 
@@ -254,12 +263,18 @@ TEST_F(AnimatorSkinningTest, ASkinnedRendererUnderAnAnimatorWithoutHierarchyTake
     m_Meshes.push_back(&mesh);
     const Matrix4x4f bindposes[2];
     mesh.SetBindposes(bindposes, 2);
-    mesh.GetBoneNameHashes() = {20u, 30u};
+    mesh.GetBoneNameHashes() = {setbindingtest::Crc("Hand"), 30u};
     GameObject& skin = MakeGameObject("Skin");
     LinkChildRaw(animator.GetGameObject(), skin);
     SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(skin);
     renderer.SetMesh(&mesh);
     renderer.AwakeAfterLoad(kAwakeInstantiated);
+    // Exposed: a transform right below the Animator named like a node.
+    GameObject& hand = MakeGameObject("Hand");
+    LinkChildRaw(animator.GetGameObject(), hand);
+    TransformOf(hand).SetPosition(Vector3f(9, 9, 9));
+    animator.ClearEvaluationState();
+    ASSERT_TRUE(animator.IsReady());
 
     // Identity bind poses and root: the skin matrices are the bone matrices.
     Matrix4x4f bones[2];
@@ -272,7 +287,11 @@ TEST_F(AnimatorSkinningTest, ASkinnedRendererUnderAnAnimatorWithoutHierarchyTake
     ASSERT_NE(animator.GetSkeletonPoseIfReady(), nullptr);
     ASSERT_TRUE(renderer.GetSkinMatrices(Matrix4x4f::Identity(), bones, 2));
     EXPECT_TRUE(NearMatrix(bones[0], Trs(Vector3f(1, 2, 0))));
-    EXPECT_TRUE(NearMatrix(bones[1], Trs(Vector3f(1.5F, 3.5F, 2.5F)))) << "node 30 half way, below node 20";
+    EXPECT_TRUE(NearMatrix(bones[1], Trs(Vector3f(1.5F, 3.5F, 2.5F)))) << "node 30 half way, below the hand";
+    const Vector3f exposed = TransformOf(hand).GetPosition();
+    EXPECT_NEAR(exposed.x, 1, 1e-5F) << "the exposed transform follows its node";
+    EXPECT_NEAR(exposed.y, 2, 1e-5F);
+    EXPECT_NEAR(exposed.z, 0, 1e-5F);
 
     // The skinning job over the same pose gives the same matrices.
     const void* pose = Skinning().QueryAvatarPose(animator);
