@@ -14,6 +14,7 @@
 #include "Runtime/Animation/PalvicAnimation.h"
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
 #include "Runtime/Animation/Palvic/Skeleton.h"
+#include "Runtime/Animation/TestSupport/AnimatorPuppetRig.h"
 #include "Runtime/Animation/TestSupport/PalvicAvatarBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
@@ -29,7 +30,6 @@
 
 namespace animatorskinningtest
 {
-using setbindingtest::SetTransformCurve;
 
 ::testing::AssertionResult NearMatrix(const Matrix4x4f& actual, const Matrix4x4f& expected, float tolerance = 1e-4F)
 {
@@ -92,26 +92,10 @@ protected:
         return avatar;
     }
 
-    // Three nodes in a chain (ids 10, the path "Hand", 30; names "Root",
-    // "Hand", "Tip"; node i at (i, 2i, 0)) and no root-motion bone.
     Avatar& ChainAvatar()
     {
         Avatar& avatar = Make<Avatar>(kMemAnimation);
-        avatar.SetName("Chain");
-        palvic::memory::Allocator& allocator = avatar.GetAllocator();
-        palvic::Skeleton* skeleton = palvictest::SkeletonWithIds({-1, 0, 1}, {10, setbindingtest::Crc("Hand"), 30}, allocator);
-        palvic::AvatarConstant* constant =
-            palvic::CreateAvatarConstant(skeleton, palvictest::PoseOf(*skeleton, allocator),
-                                         palvictest::PoseOf(*skeleton, allocator), nullptr, nullptr, -1,
-                                         palvic::xform(), allocator);
-        // The nodes' own names: what finds them without a hierarchy.
-        constant->m_SkeletonNameIDArray.m_Count = 3;
-        auto* names = static_cast<uint32_t*>(allocator.Allocate(12, 4));
-        names[0] = setbindingtest::Crc("Root");
-        names[1] = setbindingtest::Crc("Hand");
-        names[2] = setbindingtest::Crc("Tip");
-        constant->m_SkeletonNameIDArray.m_Data.Set(names);
-        avatar.SetAvatarConstant(constant);
+        animatorpuppetrig::FillChainAvatar(avatar);
         return avatar;
     }
 
@@ -247,13 +231,11 @@ TEST_F(AnimatorSkinningTest, TheSkinningJobGivesPureRotationScaleMatricesForRota
 
 TEST_F(AnimatorSkinningTest, ASkinnedRendererUnderAnAnimatorWithoutHierarchyTakesItsBonesFromTheEvaluatedPose)
 {
-    // The clip moves node 30 from (0, 1, 2) to (1, 2, 3) over its second.
+    // The puppet's clip moves node 30 from (0, 1, 2) to (1, 2, 3) over its second.
     AnimationClip& clip = Make<AnimationClip>(kMemAnimation);
-    setbindingtest::FillSetClip(clip, 3, 0, {}, {SetTransformCurve(30, 1)});
+    animatorpuppetrig::FillPuppetClip(clip);
     AnimatorController& controller = Make<AnimatorController>(kMemAnimation);
-    palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
-    controller.SetControllerConstant(builder.Build(palvictest::StatesPlayingClips({0})));
-    controller.GetClipList().PushBack(PPtr<AnimationClip>(&clip));
+    animatorpuppetrig::FillPuppetController(controller, clip);
     controller.AwakeAfterLoad(kAwakeLoadedFromFile);
     Avatar& avatar = ChainAvatar();
     Animator& animator = NewAnimator(&avatar, false, &controller);
@@ -261,9 +243,7 @@ TEST_F(AnimatorSkinningTest, ASkinnedRendererUnderAnAnimatorWithoutHierarchyTake
 
     Mesh& mesh = Make<Mesh>();
     m_Meshes.push_back(&mesh);
-    const Matrix4x4f bindposes[2];
-    mesh.SetBindposes(bindposes, 2);
-    mesh.GetBoneNameHashes() = {setbindingtest::Crc("Hand"), 30u};
+    animatorpuppetrig::FillPuppetMesh(mesh);
     GameObject& skin = MakeGameObject("Skin");
     LinkChildRaw(animator.GetGameObject(), skin);
     SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(skin);
@@ -298,7 +278,7 @@ TEST_F(AnimatorSkinningTest, ASkinnedRendererUnderAnAnimatorWithoutHierarchyTake
     ASSERT_EQ(pose, animator.GetSkeletonPoseIfReady());
     const int32_t indices[] = {1, 2};
     Matrix4x4f skinned[2];
-    AnimatorSkinJob job{pose, indices, Matrix4x4f::Identity(), 2, bindposes, skinned};
+    AnimatorSkinJob job{pose, indices, Matrix4x4f::Identity(), 2, mesh.GetBindposes().data(), skinned};
     Skinning().QuerySkinningJob()(&job);
     EXPECT_TRUE(NearMatrix(skinned[1], bones[1]));
 

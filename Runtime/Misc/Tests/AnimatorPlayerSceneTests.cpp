@@ -1,13 +1,18 @@
-// Animators in the launched player: a level written by our scene writer
+// Animators in the launched player: levels written by our scene writer
 // (buttons whose Animator plays a controller with the trigger "Pressed"
-// and clips scaling the child "Knob") loaded by the player's
-// PersistentManager and animated by its player loop.
+// and clips scaling the child "Knob"; a puppet without transform hierarchy
+// whose skinned child takes its bones from the evaluated pose) loaded by
+// the player's PersistentManager and animated by its player loop.
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/TestSupport/AnimatorButtonRig.h"
+#include "Runtime/Animation/TestSupport/AnimatorPuppetRig.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
@@ -57,6 +62,35 @@ protected:
             SceneFileBuilder::SetParent(knob, button);
             file.AddComponent<Animator>(button).SetRuntimeAnimatorController(controller);
         }
+        ASSERT_TRUE(file.Write(DataFolder() + "/" + levelFile));
+    }
+
+    // The level "Menu": the puppet "Puppet" (an Animator without transform
+    // hierarchy on the chain avatar) with the skinned child "Skin".
+    void WritePuppet()
+    {
+        std::string levelFile, sharedAssets;
+        int32_t index = -1;
+        ASSERT_TRUE(ResolveLevelFiles("Menu", -1, levelFile, sharedAssets, index));
+        SceneFileBuilder file;
+        auto* clip = SceneFileBuilder::Make<AnimationClip>();
+        animatorpuppetrig::FillPuppetClip(*clip);
+        auto* controller = SceneFileBuilder::Make<AnimatorController>();
+        animatorpuppetrig::FillPuppetController(*controller, *clip);
+        auto* avatar = SceneFileBuilder::Make<Avatar>();
+        animatorpuppetrig::FillChainAvatar(*avatar);
+        auto* mesh = SceneFileBuilder::Make<Mesh>();
+        animatorpuppetrig::FillPuppetMesh(*mesh);
+        for (Object* asset : std::initializer_list<Object*>{clip, controller, avatar, mesh})
+            file.Add(*asset);
+        GameObject& puppet = file.MakeGameObject("Puppet");
+        GameObject& skin = file.MakeGameObject("Skin");
+        SceneFileBuilder::SetParent(skin, puppet);
+        Animator& animator = file.AddComponent<Animator>(puppet);
+        animator.SetAvatar(avatar);
+        animator.SetRuntimeAnimatorController(controller);
+        animator.SetHasTransformHierarchy(false);
+        file.AddComponent<SkinnedMeshRenderer>(skin).SetMesh(mesh);
         ASSERT_TRUE(file.Write(DataFolder() + "/" + levelFile));
     }
 
@@ -145,5 +179,30 @@ TEST_F(AnimatorPlayerSceneTest, AHundredButtonsGiveTheSameTransformsOnNoWorkersA
     }
     EXPECT_GT(fading, 0) << "some buttons were caught in their cross-fade";
     EXPECT_EQ(runs[0][11].x, 1.0F) << "pressed in the last frame: its fade has not moved yet";
+}
+TEST_F(AnimatorPlayerSceneTest, ASkinnedRendererUnderAPuppetWithoutHierarchyTakesItsBonesFromTheEvaluatedPose)
+{
+    WritePuppet();
+    LoadLevel("Menu", LevelLoadMode::kReplace);
+    std::vector<Object*> renderers;
+    FindAllObjectsOfClass(SkinnedMeshRenderer::kClassID, &renderers, true);
+    ASSERT_EQ(renderers.size(), 1u);
+    auto& skin = *static_cast<SkinnedMeshRenderer*>(renderers[0]);
+    // Node 30 moves from (0, 1, 2) to (1, 2, 3) over the clip's second,
+    // below the hand at (1, 2, 0). Identity bind poses and root: the skin
+    // matrices are the bone matrices.
+    Frames(25);
+    Matrix4x4f bones[2];
+    ASSERT_TRUE(skin.GetSkinMatrices(Matrix4x4f::Identity(), bones, 2));
+    const Vector3f hand = bones[0].GetPosition();
+    const Vector3f tip = bones[1].GetPosition();
+    EXPECT_NEAR(hand.x, 1, 1e-4F);
+    EXPECT_NEAR(hand.y, 2, 1e-4F);
+    // Played for about half a second (the frame of the load adds no time).
+    const float played = tip.x - 1;
+    EXPECT_GT(played, 0.4F);
+    EXPECT_LE(played, 0.5F + 1e-4F);
+    EXPECT_NEAR(tip.y, 3 + played, 1e-4F);
+    EXPECT_NEAR(tip.z, 2 + played, 1e-4F);
 }
 } // namespace animatorplayerscenetest
