@@ -176,8 +176,11 @@ Animator::Animator(MemoryLabel label, ObjectCreationMode mode)
 
 Animator::~Animator()
 {
-    // Normally Deactivate released it; an Animator deleted without it
-    // (shutdown) leaks nothing.
+    // Normally Deactivate released it and left the lists; an Animator
+    // deleted without it (shutdown) leaks nothing and leaves no dangling
+    // entry for the next pass.
+    if (normalListIndex != -1 || fixedListIndex != -1)
+        AnimatorManager::RemoveAnimator(*this);
     ReleaseEvaluationState();
     m_Renderers.Clear();
     m_MaterialRenderers.Clear();
