@@ -240,9 +240,10 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
             {
                 humanoids.ForEach([layer](Animator& animator) {
                     const bool ik = animator.LayerHasIKPass(layer);
+                    animator.SetPassFlags(ik, ik);
+                    // Last: the script may destroy the Animator.
                     if (ik)
                         animator.SendOnAnimatorIK(static_cast<int>(layer));
-                    animator.SetPassFlags(ik, ik);
                 });
                 humanoids.RunStage(&IKJob);
                 humanoids.RunStage(&WriteJob);

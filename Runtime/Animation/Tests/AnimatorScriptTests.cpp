@@ -27,8 +27,18 @@ constexpr const char* kImageName = "AnimatorScripts.dll";
 
 // What the scripts heard: "<game object> <method> [<layer>]".
 std::vector<std::string> g_Heard;
-// The game object the next "OnAnimatorMove" destroys at once (0: none).
+// The game objects the next "OnAnimatorMove" and "OnAnimatorIK" destroy
+// at once (0: none).
 InstanceID g_DestroyOnMove = 0;
+InstanceID g_DestroyOnIK = 0;
+
+void DestroyNow(InstanceID& id)
+{
+    const InstanceID doomed = id;
+    id = 0;
+    if (doomed != 0)
+        DestroyObjectImmediate(FindLiveObject(doomed));
+}
 
 std::string OwnerName(EngineObjectLayout* script)
 {
@@ -42,14 +52,13 @@ public:
     void OnAnimatorMove()
     {
         g_Heard.push_back(OwnerName(this) + " OnAnimatorMove");
-        if (g_DestroyOnMove != 0)
-        {
-            const InstanceID doomed = g_DestroyOnMove;
-            g_DestroyOnMove = 0;
-            DestroyObjectImmediate(FindLiveObject(doomed));
-        }
+        DestroyNow(g_DestroyOnMove);
     }
-    void OnAnimatorIK(int32_t layer) { g_Heard.push_back(OwnerName(this) + " OnAnimatorIK " + std::to_string(layer)); }
+    void OnAnimatorIK(int32_t layer)
+    {
+        g_Heard.push_back(OwnerName(this) + " OnAnimatorIK " + std::to_string(layer));
+        DestroyNow(g_DestroyOnIK);
+    }
 };
 
 void RegisterScripts(Durnex::Image* image)
@@ -87,6 +96,7 @@ protected:
         StartScripts(&CommonClassesTest::RegisterEngineImage, kImageName, &RegisterScripts);
         g_Heard.clear();
         g_DestroyOnMove = 0;
+        g_DestroyOnIK = 0;
     }
     void TearDown() override
     {
@@ -202,5 +212,27 @@ TEST_F(AnimatorScriptTest, AnOnAnimatorMoveScriptDestroyingAnimatorsOfTheBatchLe
     EXPECT_NE(hipsC.GetLocalPosition(), rest) << "the others' post pass still writes";
     EXPECT_EQ(AnimatorManager::Get()->GetNormalList().Size(), 2u);
     EXPECT_EQ(AnimatorManager::Get()->GetNormalList()[0], &a);
+}
+TEST_F(AnimatorScriptTest, AnOnAnimatorIKScriptDestroyingItsAnimatorEndsOnlyThatAnimatorsPass)
+{
+    AnimationClip& walk = Asset<AnimationClip>();
+    animatorwalkerrig::FillWalkClip(walk);
+    AnimatorController& controller = Asset<AnimatorController>();
+    animatorwalkerrig::FillWalkController(controller, walk, {true, true});
+    Avatar& avatar = Asset<Avatar>();
+    animatorwalkerrig::FillHumanoidAvatar(avatar);
+    Animator& quitter = NewCharacter("Quitter", controller, "Looker", &avatar);
+    Animator& stayer = NewCharacter("Stayer", controller, "Looker", &avatar);
+    // The script destroys the Animator beside it.
+    g_DestroyOnIK = quitter.GetInstanceID();
+
+    // The sanitizer reports any use of the destroyed Animator.
+    Frame(0.05F);
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"Quitter OnAnimatorIK 0", "Stayer OnAnimatorIK 0",
+                                                 "Stayer OnAnimatorIK 1"}));
+    Frame(0.05F);
+    EXPECT_EQ(g_Heard.size(), 5u) << "the next frame: the stayer's two layers only";
+    EXPECT_EQ(AnimatorManager::Get()->GetNormalList().Size(), 1u);
+    EXPECT_EQ(AnimatorManager::Get()->GetNormalList()[0], &stayer);
 }
 } // namespace animatorscripttest
