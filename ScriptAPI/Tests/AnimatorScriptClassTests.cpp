@@ -64,11 +64,28 @@ public:
     }
 };
 
+// Counts how often it joined and left its lists.
+class Lamp : public E::DurnexBehaviour
+{
+public:
+    int32_t enables;
+    int32_t disables;
+    void OnEnable() { ++enables; }
+    void OnDisable() { ++disables; }
+};
+
 void RegisterAnimatorScripts(Durnex::Image* image)
 {
     using namespace Durnex;
     OpenImage("OrvelEngine.dll");
     ClassBuilder<EventKeeper>(image, "", "EventKeeper").Parent<E::DurnexBehaviour>().Method<&EventKeeper::Keep>("Keep").Build();
+    ClassBuilder<Lamp>(image, "", "Lamp")
+        .Parent<E::DurnexBehaviour>()
+        .Field("enables", &Lamp::enables, {.flags = kFieldPrivate | kFieldNotSerialized})
+        .Field("disables", &Lamp::disables, {.flags = kFieldPrivate | kFieldNotSerialized})
+        .Method<&Lamp::OnEnable>("OnEnable")
+        .Method<&Lamp::OnDisable>("OnDisable")
+        .Build();
 }
 
 // --- Doubles of three engine bodies, each passing on to the engine's own.
@@ -598,6 +615,80 @@ TEST_F(AnimatorScriptClass, AnEventTheEngineLentAHandlerIsOutOfScopeOnceTheCallE
     Script([&] { notes.kept->Finalize(); });
     EXPECT_EQ(s_EventDestroys, 0) << "the clip's own record is never freed by a lent event";
     EXPECT_EQ(clip->m_Events[0].functionName, "Keep");
+}
+TEST_F(AnimatorScriptClass, AFloatCurveOnAScriptsEnabledFlagSwitchesTheComponentThroughSetEnabled)
+{
+    AnimationBindingRegistry* registry = GetAnimationBindingRegistry();
+    ASSERT_NE(registry, nullptr);
+    IAnimationBinding* enabled = registry->GetCustomBinding(24);
+    ASSERT_NE(enabled, nullptr) << "the script component's class initialisation registered it";
+
+    GenericBinding named;
+    EXPECT_TRUE(enabled->GenerateBinding("m_Enabled", false, named));
+    EXPECT_EQ(named.attribute, triggerrig::Crc("m_Enabled"));
+    GenericBinding refused;
+    EXPECT_FALSE(enabled->GenerateBinding("m_Enabled", true, refused)) << "not for object-reference curves";
+    EXPECT_FALSE(enabled->GenerateBinding("m_IsActive", false, refused));
+    EXPECT_FALSE(enabled->GenerateBinding("enables", false, refused));
+
+    Ref<E::GameObject> holder;
+    Ref<Lamp> lamp;
+    Ref<EventKeeper> other;
+    Script([&] {
+        holder = Durnex::New<E::GameObject>(S("Lamp"));
+        lamp = holder->AddComponent<Lamp>();
+        Ref<E::GameObject> elsewhere = Durnex::New<E::GameObject>(S("Elsewhere"));
+        other = elsewhere->AddComponent<EventKeeper>();
+    });
+    auto* behaviour = Native<DurnexBehaviour>(lamp);
+    ASSERT_NE(behaviour, nullptr);
+    ::Transform& transform = *Native<::GameObject>(holder)->GetTransform();
+    const GenericBinding binding = triggerrig::EnabledBinding(0, behaviour->GetScript());
+
+    BoundBinding bound;
+    EXPECT_EQ(registry->BindFloatBinding(binding, transform, bound), kAnimationBoolValueType);
+    EXPECT_EQ(bound.kind, 24);
+    EXPECT_EQ(bound.customBinding, enabled);
+    EXPECT_EQ(bound.object, behaviour);
+
+    // Curves this binding does not serve bind nothing.
+    GenericBinding reference = binding;
+    reference.isPPtrCurve = 1;
+    GenericBinding otherAttribute = binding;
+    otherAttribute.attribute = triggerrig::Crc("enables");
+    GenericBinding otherScript = binding;
+    otherScript.script = PPtr<::Object>(Native<DurnexBehaviour>(other)->GetScript());
+    for (const GenericBinding* unbound : {&reference, &otherAttribute, &otherScript})
+    {
+        BoundBinding none;
+        const int32_t tag = unbound->isPPtrCurve != 0 ? registry->BindReferenceBinding(*unbound, transform, none)
+                                                       : registry->BindFloatBinding(*unbound, transform, none);
+        EXPECT_EQ(tag, kAnimationBindFailed);
+        EXPECT_EQ(none.object, nullptr);
+    }
+
+    EXPECT_EQ(enabled->GetFloatValue(bound), 1.0F);
+    const int32_t enablesBefore = lamp->enables;
+    const struct
+    {
+        float value;
+        bool enabledAfter;
+    } writes[] = {{0.0005F, false}, {-0.5F, true}, {0.001F, false}, {0.0011F, true}, {-0.001F, false},
+                  {-0.0011F, true}, {0.0F, false}, {1.0F, true}};
+    int32_t switches = 0;
+    bool was = true;
+    for (const auto& write : writes)
+    {
+        enabled->SetFloatValue(bound, write.value);
+        EXPECT_EQ(behaviour->GetEnabled(), write.enabledAfter) << write.value;
+        EXPECT_EQ(enabled->GetFloatValue(bound), write.enabledAfter ? 1.0F : 0.0F) << write.value;
+        switches += was != write.enabledAfter ? 1 : 0;
+        was = write.enabledAfter;
+    }
+    EXPECT_EQ(lamp->disables, switches / 2) << "each switch off left the lists, as SetEnabled does";
+    EXPECT_EQ(lamp->enables - enablesBefore, switches / 2);
+    enabled->SetPPtrValue(bound, 42);
+    EXPECT_EQ(enabled->GetPPtrValue(bound), 0);
 }
 } // namespace
 } // namespace AnimatorScriptClassTests
