@@ -4,7 +4,6 @@
 // fails is handed to the Animator's parameter report and never raises.
 #include "Runtime/Animation/AnimatorScriptCalls.h"
 #include <cstring>
-#include <zlib.h>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -16,9 +15,39 @@
 
 namespace
 {
-// UTF-16 units converted per step of the hash: ASCII names are hashed from
-// a stack buffer without an allocation.
-constexpr int32_t kHashChunk = 128;
+// The reflected CRC-32 (IEEE 802.3, polynomial 0x04C11DB7 bit-reversed):
+// the 256-entry table of every byte's remainder, filled at start-up, and
+// three more derived from it, so that four bytes are taken in one step
+// (each table k is a byte followed by k zero bytes).
+constexpr uint32_t kReflectedPolynomial = 0xEDB88320u;
+uint32_t g_Crc32Tables[4][256];
+
+void BuildCrc32Table()
+{
+    for (uint32_t n = 0; n < 256; ++n)
+    {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1u) != 0 ? kReflectedPolynomial ^ (c >> 1) : c >> 1;
+        g_Crc32Tables[0][n] = c;
+    }
+    for (uint32_t n = 0; n < 256; ++n)
+        for (int k = 1; k < 4; ++k)
+            g_Crc32Tables[k][n] = g_Crc32Tables[0][g_Crc32Tables[k - 1][n] & 0xFFu] ^ (g_Crc32Tables[k - 1][n] >> 8);
+}
+
+inline uint32_t Crc32Step(uint32_t crc, uint32_t byte)
+{
+    return g_Crc32Tables[0][(crc ^ byte) & 0xFFu] ^ (crc >> 8);
+}
+
+// Four bytes at once, the first in the low byte of `word`.
+inline uint32_t Crc32Step4(uint32_t crc, uint32_t word)
+{
+    crc ^= word;
+    return g_Crc32Tables[3][crc & 0xFFu] ^ g_Crc32Tables[2][(crc >> 8) & 0xFFu] ^
+           g_Crc32Tables[1][(crc >> 16) & 0xFFu] ^ g_Crc32Tables[0][crc >> 24];
+}
 
 int32_t ScriptStringLength(ScriptingStringPtr string)
 {
@@ -32,10 +61,81 @@ const char16_t* ScriptStringUnits(ScriptingStringPtr string)
     return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(string) + kScriptStringCharsOffset);
 }
 
-// Any other name: the runtime's own UTF-8 conversion, cut at the first zero byte.
+// A name with characters beyond ASCII: the runtime's own UTF-8 conversion,
+// hashed up to its first zero byte.
 [[gnu::noinline]] uint32_t HashConverted(ScriptingStringPtr string)
 {
-    return Animator::StringToHash(ScriptStringToUtf8(string).c_str());
+    const EngineString utf8 = ScriptStringToUtf8(string);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char* byte = utf8.c_str(); *byte != '\0'; ++byte)
+        crc = Crc32Step(crc, static_cast<uint8_t>(*byte));
+    return ~crc;
+}
+
+// The CRC-32 of `count` ASCII units taken as bytes.
+inline uint32_t HashAsciiUnits(const char16_t* units, int32_t count)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (int32_t i = 0; i < count; ++i)
+        crc = Crc32Step(crc, units[i]);
+    return ~crc;
+}
+
+// A name with a zero unit or a character beyond ASCII: ASCII up to the first
+// zero is hashed as it stands, anything else through the UTF-8 conversion.
+[[gnu::noinline]] uint32_t HashUnusualName(ScriptingStringPtr string, const char16_t* units, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i)
+    {
+        if (units[i] == 0)
+            return HashAsciiUnits(units, i);
+        if (units[i] >= 0x80u)
+            return HashConverted(string);
+    }
+    return HashAsciiUnits(units, length);
+}
+
+// Four UTF-16 units read as one word, low unit first.
+inline uint64_t FourUnits(const char16_t* units)
+{
+    uint64_t word;
+    std::memcpy(&word, units, sizeof(word));
+    return word;
+}
+
+// The name hash of a script string: the CRC-32 of its UTF-8 bytes up to the
+// first zero byte; 0 for null and for "". A plain ASCII name (the usual
+// kind) is hashed from its UTF-16 units as they are, each its own UTF-8
+// byte, four at a time; a zero unit or a wider character found on the way
+// sends the name to the careful path.
+int32_t ScriptStringNameHash(ScriptingStringPtr string)
+{
+    if (string == nullptr)
+        return 0;
+    const int32_t length = ScriptStringLength(string);
+    const char16_t* units = ScriptStringUnits(string);
+    constexpr uint64_t kLowBits = 0x0001000100010001ull;
+    constexpr uint64_t kHighBits = 0x8000800080008000ull;
+    constexpr uint64_t kBeyondAscii = 0xFF80FF80FF80FF80ull;
+    uint32_t crc = 0xFFFFFFFFu;
+    int32_t i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        const uint64_t word = FourUnits(units + i);
+        if (((word & kBeyondAscii) | ((word - kLowBits) & ~word & kHighBits)) != 0) [[unlikely]]
+            return static_cast<int32_t>(HashUnusualName(string, units, length));
+        const uint32_t bytes = static_cast<uint32_t>((word & 0xFFu) | ((word >> 8) & 0xFF00u) | ((word >> 16) & 0xFF0000u) |
+                                                     ((word >> 24) & 0xFF000000u));
+        crc = Crc32Step4(crc, bytes);
+    }
+    for (; i < length; ++i)
+    {
+        const uint32_t unit = units[i];
+        if (unit - 1u >= 0x7Fu) [[unlikely]]
+            return static_cast<int32_t>(HashUnusualName(string, units, length));
+        crc = Crc32Step(crc, unit);
+    }
+    return static_cast<int32_t>(~crc);
 }
 
 Animator& AnimatorOrThrow(ScriptingObjectPtr self)
@@ -79,38 +179,10 @@ void Animator_ResetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr nam
 }
 } // namespace
 
-int32_t ScriptStringNameHash(void* scriptString)
-{
-    auto string = static_cast<ScriptingStringPtr>(scriptString);
-    if (string == nullptr)
-        return 0;
-    const int32_t length = ScriptStringLength(string);
-    const char16_t* units = ScriptStringUnits(string);
-    uLong crc = crc32(0L, Z_NULL, 0);
-    Bytef bytes[kHashChunk];
-    for (int32_t done = 0; done < length;)
-    {
-        const int32_t step = length - done < kHashChunk ? length - done : kHashChunk;
-        int32_t count = 0;
-        for (; count < step; ++count)
-        {
-            const char16_t unit = units[done + count];
-            if (unit >= 0x80)
-                return static_cast<int32_t>(HashConverted(string));
-            if (unit == 0)
-                break;
-            bytes[count] = static_cast<Bytef>(unit);
-        }
-        crc = crc32(crc, bytes, static_cast<uInt>(count));
-        if (count < step)
-            break;
-        done += step;
-    }
-    return static_cast<int32_t>(static_cast<uint32_t>(crc));
-}
-
 void RegisterAnimatorInternalCalls()
 {
+    // Before any name can be hashed; filling it again gives the same table.
+    BuildCrc32Table();
     RegisterInternalCall("OrvelEngine.AnimationInfo::ClipInstanceToScriptingObject",
                          &AnimationInfo_ClipInstanceToScriptingObject);
     RegisterInternalCall("OrvelEngine.Animator::get_runtimeAnimatorController", &Animator_GetRuntimeAnimatorController);

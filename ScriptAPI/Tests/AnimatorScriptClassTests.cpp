@@ -288,6 +288,10 @@ TEST_F(AnimatorScriptClass, TheNameHashIsTheCrc32OfTheUtf8BytesBeforeTheFirstZer
         {"a surrogate pair", u"Jump\U0001F600", false, Crc32Of("Jump\xf0\x9f\x98\x80")},
         {"longer than one step", std::u16string(longName.begin(), longName.end()), false, Crc32Of(longName)},
         {"Pressed", u"Pressed", false, triggerrig::Crc("Pressed")},
+        {"three units", u"Run", false, Crc32Of("Run")},
+        {"a zero after the first four", std::u16string(u"Speed\0x", 7), false, Crc32Of("Speed")},
+        {"a wide character after the first four", u"Speed\u00e9", false, Crc32Of("Speed\xc3\xa9")},
+        {"DEL, the last ASCII character", u"a\u007fb", false, Crc32Of("a\x7f" "b")},
     };
     for (const auto& c : cases)
     {
