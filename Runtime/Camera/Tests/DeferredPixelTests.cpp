@@ -484,6 +484,123 @@ TEST_F(DeferredShadowPixelTest, TheSunsCollectedShadowDarkensTheGroundUnderTheCu
 
 namespace
 {
+// A receiver without deferred passes, drawn green only: lit by the sun and
+// ambient, and with the screen shadows the prepass collected read at its own
+// screen position.
+const char kForwardScreenShadowShader[] =
+    "Shader \"Test/ForwardScreenShadow\" { SubShader {\n"
+    " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n"
+    " Program \"vp\" {\n"
+    " SubProgram \"gles \" { \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec3 _glesNormal;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp mat4 _Object2World;\n"
+    "uniform highp vec4 _WorldSpaceLightPos0;\n"
+    "uniform lowp vec4 _LightColor0;\n"
+    "uniform highp vec4 orvel_SHAg;\n"
+    "varying lowp float light;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
+    "  light = orvel_SHAg.w + _LightColor0.g * max(0.0, dot(n, _WorldSpaceLightPos0.xyz));\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "varying lowp float light;\n"
+    "void main() { gl_FragColor = vec4(0.0, light, 0.0, 1.0); }\n"
+    "#endif\n"
+    "\" }\n"
+    " SubProgram \"gles \" { Keywords { \"SHADOWS_SCREEN\" } \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec3 _glesNormal;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp mat4 _Object2World;\n"
+    "uniform highp vec4 _WorldSpaceLightPos0;\n"
+    "uniform lowp vec4 _LightColor0;\n"
+    "uniform highp vec4 orvel_SHAg;\n"
+    "varying lowp float ambient;\n"
+    "varying lowp float direct;\n"
+    "varying highp vec4 screen;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
+    "  ambient = orvel_SHAg.w;\n"
+    "  direct = _LightColor0.g * max(0.0, dot(n, _WorldSpaceLightPos0.xyz));\n"
+    "  screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform highp sampler2D _ShadowMapTexture;\n"
+    "varying lowp float ambient;\n"
+    "varying lowp float direct;\n"
+    "varying highp vec4 screen;\n"
+    "void main() {\n"
+    "  lowp float lit = texture2D(_ShadowMapTexture, screen.xy / screen.w).r;\n"
+    "  gl_FragColor = vec4(0.0, ambient + direct * lit, 0.0, 1.0);\n"
+    "}\n"
+    "#endif\n"
+    "\" } } } } }";
+
+// A thin plate without deferred passes lying on the deferred ground under
+// the cube: the forward loop after the prepass reads the sun's shadows the
+// prepass collected on the screen (from the ground's depth just below the
+// plate) instead of drawing the map again, and leaves the texture to the
+// loop that owns it.
+TEST_F(DeferredShadowPixelTest, TheForwardLoopAfterThePrePassReadsItsScreenShadows)
+{
+    GetGraphicsCaps().hasScreenSpaceShadows = true;
+    Light& sun = MakeShadowScene();
+    Shader& receiver = Make<Shader>();
+    ASSERT_TRUE(receiver.SetScriptText(WithGles3Programs(kForwardScreenShadowShader).c_str()));
+    MakeLitObject("Plate", *Material::CreateWithShader(&receiver, 0), MakeBox(Vector3f(4, 0.01F, 4)),
+                  Vector3f(0, 0.08F, 0));
+    // Plate pixels (green only) the shadow darkened, and those it brightened.
+    const auto countPlateShadow = [](const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
+        std::pair<int, int> count{0, 0};
+        for (int y = 0; y < kSize; ++y)
+        {
+            for (int x = 0; x < kSize; ++x)
+            {
+                const std::array<int, 3> p = Pixel(before, x, y);
+                const std::array<int, 3> q = Pixel(after, x, y);
+                if (p[0] != 0 || q[0] != 0 || p[2] != 0 || q[2] != 0)
+                    continue;
+                count.first += p[1] > 120 && q[1] < 70 ? 1 : 0;
+                count.second += q[1] > p[1] + 8 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const std::vector<uint8_t> unshadowed = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastWithoutPrePassCount(), 1u) << "the plate";
+    int plate = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            plate += Pixel(unshadowed, x, y)[0] == 0 && Pixel(unshadowed, x, y)[1] > 120 ? 1 : 0;
+    ASSERT_GT(plate, kSize * kSize / 4) << "the lit plate covers the ground";
+
+    CastHardShadows(sun);
+    const std::vector<uint8_t> shadowed = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathDeferred);
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 1);
+    const auto [darkened, brightened] = countPlateShadow(unshadowed, shadowed);
+    EXPECT_GT(darkened, 20) << "the cube's shadow on the forward-drawn plate";
+    EXPECT_LT(darkened, plate / 2);
+    EXPECT_EQ(brightened, 0);
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "the screen shadows went back once";
+
+    // A second frame reads the shadows of its own prepass again.
+    const std::vector<uint8_t> again = Frame();
+    EXPECT_EQ(countPlateShadow(unshadowed, again), std::make_pair(darkened, brightened));
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+}
+} // namespace
+
+namespace
+{
 // The same path on the OpenGL ES 2.0 device, which cannot read the depth it
 // drew: the base passes draw again into a depth texture of their own.
 class DeferredPixelTestES20 : public DeferredPixelTest
