@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Shaders/Gles3ProgramCopies.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
 
@@ -729,6 +730,106 @@ TEST_F(DeferredPixelTest, TransparentObjectsGoIntoTheDepthTexturesThePrePassMade
         }
         EXPECT_GT(Pixel(frame, kSize / 2, kMidY)[2], 100) << "the transparent box adds blue over the cube";
         EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+    }
+}
+} // namespace
+
+namespace
+{
+// A deferred shader whose final pass takes the fixed-function colour from the
+// material's values when the pass is set up: only the material brings a
+// block's colour to it.
+const char kDeferredFixedColorShader[] =
+    "Shader \"Test/DeferredFixedColor\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+    " SubShader {\n"
+    " Pass { Tags { \"LightMode\" = \"PrePassBase\" } Cull Off\n"
+    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "void main() { gl_FragColor = vec4(0.5, 0.5, 0.0, 0.0); }\n"
+    "#endif\n"
+    "\" } } }\n"
+    " Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Cull Off ZWrite Off ZTest LEqual Lighting Off Color [_Color] }\n"
+    "} }";
+
+// Three cubes share one material; the outer two bring their own colour in
+// their property blocks. The final pass reads the colour (a program uniform,
+// or the fixed-function colour): each cube shows its own, the middle one the
+// material's, and the material holds its own values after the frame; a name
+// no pass reads never reaches it.
+TEST_F(DeferredPixelTest, RenderersSharingAMaterialDrawTheirOwnBlockColoursOnTheDeferredPath)
+{
+    struct Case
+    {
+        const char* label;
+        const char* shaderText;
+    };
+    const Case cases[] = {{"program uniform", kLitDiffuseShaderText}, {"fixed-function colour", kDeferredFixedColorShader}};
+    const FastPropertyName color("_Color");
+    const FastPropertyName unread("_NotReadByAnyPass");
+    MakeLight("Sun", kLightDirectional).SetColor(ColorRGBA(1, 1, 1, 1));
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -6));
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+    camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    Mesh& cube = MakeBox(Vector3f(0.5F, 0.5F, 0.5F));
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.label);
+        Shader& shader = Make<Shader>();
+        ASSERT_TRUE(shader.SetScriptText(WithGles3Programs(test.shaderText).c_str()));
+        Material* material = Material::CreateWithShader(&shader, 0);
+        ASSERT_NE(material, nullptr);
+        material->SetColor(color, ColorRGBA(1, 1, 1, 1));
+        std::vector<GameObject*> cubes;
+        std::vector<MeshRenderer*> renderers;
+        for (float x : {-1.8F, 0.0F, 1.8F})
+        {
+            GameObject& gameObject = MakeGameObject("Cube", false);
+            TransformOf(gameObject).SetLocalPosition(Vector3f(x, 0, 0));
+            AddComponent<MeshFilter>(gameObject).SetSharedMesh(cube.GetInstanceID());
+            MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
+            renderer.SetMaterial(PPtr<Material>(material), 0);
+            gameObject.Activate();
+            AddToScene(renderer);
+            cubes.push_back(&gameObject);
+            renderers.push_back(&renderer);
+        }
+        renderers[0]->GetOrCreatePropertyBlock().AddColor(color, ColorRGBA(1, 0, 0, 1));
+        renderers[0]->GetOrCreatePropertyBlock().AddFloat(unread, 3.0F);
+        renderers[0]->UpdatePropertyBlockHash();
+        renderers[2]->GetOrCreatePropertyBlock().AddColor(color, ColorRGBA(0, 0, 1, 1));
+        renderers[2]->UpdatePropertyBlockHash();
+        const Vector4f before = material->GetPropertySheet()->GetVector(color);
+
+        // Two frames: the second plays whatever the first left cached.
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            const std::vector<uint8_t> pixels = Frame();
+            EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathDeferred);
+            EXPECT_EQ(GetOutermostRenderLoop().GetLastWithoutPrePassCount(), 0u);
+            const std::array<int, 3> left = Pixel(pixels, 14, kMidY);
+            const std::array<int, 3> middle = Pixel(pixels, kSize / 2, kMidY);
+            const std::array<int, 3> right = Pixel(pixels, 50, kMidY);
+            EXPECT_GT(left[0], 40);
+            EXPECT_LE(left[1] + left[2], 2) << "the left block's red";
+            EXPECT_GT(middle[0], 40);
+            EXPECT_NEAR(middle[1], middle[0], 2) << "the material's white";
+            EXPECT_NEAR(middle[2], middle[0], 2);
+            EXPECT_GT(right[2], 40);
+            EXPECT_LE(right[0] + right[1], 2) << "the right block's blue";
+        }
+        const Vector4f after = material->GetPropertySheet()->GetVector(color);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(after[k], before[k]) << k;
+        EXPECT_FALSE(material->HasProperty(unread)) << "a name no pass reads never reaches the material";
+        for (GameObject* gameObject : cubes)
+            DestroyObjectImmediate(gameObject);
     }
 }
 } // namespace
