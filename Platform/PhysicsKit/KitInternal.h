@@ -488,6 +488,11 @@ private:
     btRigidBody& BodyOf(int index) const;
     void ApplyD6(class btGeneric6DofSpring2Constraint& c) const;
     void ApplyRevolute(class btGeneric6DofSpring2Constraint& c) const;
+    void ApplyFreeSpin(class btGeneric6DofSpring2Constraint& c) const;
+    void ApplySoftLimits(class btGeneric6DofSpring2Constraint& c, float dt) const;
+    void SoftLimitRange(int axis, float& low, float& high, const PhysicsKitSoftLimit*& lowLimit,
+                        const PhysicsKitSoftLimit*& highLimit) const;
+    bool AxisHasPositionDrive(int axis) const;
 
     std::unique_ptr<btTypedConstraint> m_Constraint;
     btJointFeedback m_Feedback;
