@@ -5,7 +5,6 @@
 // test sets.
 #include <gtest/gtest.h>
 #include "Runtime/BaseObject/TestSupport/MadeManager.h"
-#include "Runtime/Misc/InputAxis.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
