@@ -142,7 +142,7 @@ public:
     KitController(KitControllerManager& manager, KitScene& scene, const PhysicsKitCapsuleControllerDesc& desc, KitActor& actor)
         : m_Manager(manager), m_Scene(scene), m_Actor(actor), m_Position(desc.position[0], desc.position[1], desc.position[2]),
           m_SlopeLimit(desc.slopeLimit), m_SkinWidth(desc.skinWidth), m_StepOffset(desc.stepOffset), m_Report(desc.callback),
-          m_Radius(desc.radius), m_Height(desc.height), m_Filtered(m_Position)
+          m_Radius(desc.radius), m_Height(desc.height), m_Filtered(m_Position), m_ClimbingMode(desc.climbingMode)
     {
         userData = desc.userData;
         BuildSweepShape();
@@ -226,6 +226,9 @@ private:
     float m_Height;
     btVector3 m_Filtered;
     bool m_Collision = true;
+    // 1 constrained: what a lift lands on stands at most a step high; 0 easy:
+    // the capsule keeps whatever its rounded bottom slid up onto.
+    int32_t m_ClimbingMode;
     std::unique_ptr<btCapsuleShape> m_SweepShape;
 };
 
@@ -426,7 +429,8 @@ uint32_t KitController::Move(const Vector3f& displacement, uint32_t activeGroups
                 const bool walkable = m_SlopeLimit <= 0.0F || hit.normal.dot(up) >= m_SlopeLimit;
                 // What the capsule lands on after a lift may stand no higher than a step above where it stood.
                 const float bottom = start.y() - (m_Height * 0.5F + m_Radius + m_SkinWidth);
-                const bool tooHigh = lift > 0.0F && hit.point.y() - bottom > m_StepOffset + std::max(0.0F, vertical) + kContactGap;
+                const bool tooHigh = m_ClimbingMode == kKitClimbConstrained && lift > 0.0F &&
+                                     hit.point.y() - bottom > m_StepOffset + std::max(0.0F, vertical) + kContactGap;
                 if (tooHigh)
                     steepGround = true;
                 else if (walkable)
@@ -486,3 +490,4 @@ void ReleasePhysicsKitControllerManager(PhysicsKitControllerManager* manager)
     kit->~KitControllerManager();
     allocator.Free(kit);
 }
+
