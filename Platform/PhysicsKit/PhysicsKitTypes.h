@@ -522,6 +522,14 @@ enum PhysicsKitClimbingMode : int32_t
     kKitClimbConstrained = 1,
 };
 
+// How a controller meets the other controllers.
+enum PhysicsKitControllerInteraction : uint32_t
+{
+    kKitControllerInteractionInclude = 0,
+    kKitControllerInteractionExclude = 1,
+    kKitControllerInteractionUseFilter = 2,
+};
+
 enum PhysicsKitControllerFlag : uint32_t
 {
     kKitControllerCollisionSides = 1,
