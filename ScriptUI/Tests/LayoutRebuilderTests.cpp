@@ -1,0 +1,204 @@
+// The layout rebuilder and the layout queries: which rect a mark queues
+// (the outermost rect laid out by a live group, or a driven rect of its
+// own), one rebuilder per root however often it is marked, sizes bottom-up
+// and placement top-down with horizontal before vertical in one pass, and
+// the priority rule of the queries.
+#include <gtest/gtest.h>
+#include "ScriptAPI/TestSupport/BitmapTestFont.h"
+#include "ScriptUI/Graphics/Text.h"
+#include "ScriptUI/TestSupport/LayoutTestSupport.h"
+
+namespace LayoutRebuilderTests
+{
+using namespace LayoutTestSupport;
+
+namespace
+{
+using Strings = std::vector<std::string>;
+
+class LayoutRebuilderTest : public LayoutFixture
+{
+};
+
+struct SourceGiven
+{
+    int32_t priority;
+    float value;
+    bool enabled;
+};
+struct QueryCase
+{
+    const char* name;
+    std::vector<SourceGiven> sources;
+    float expected;
+};
+
+TEST_F(LayoutRebuilderTest, TheHighestPriorityThatGivesAValueWinsWithItsLargestValue)
+{
+    const QueryCase cases[] = {
+        {"two of priority 1 over one of 0", {{1, 30.0F, true}, {1, 50.0F, true}, {0, 80.0F, true}}, 50.0F},
+        {"a negative value gives nothing", {{2, -1.0F, true}, {1, 40.0F, true}}, 40.0F},
+        {"a lower priority after a higher one", {{0, 80.0F, true}, {1, 30.0F, true}}, 30.0F},
+        {"a disabled source takes no part", {{5, 90.0F, false}, {0, 20.0F, true}}, 20.0F},
+        {"nothing given: the default", {{3, -1.0F, true}}, 0.0F},
+    };
+    for (const QueryCase& c : cases)
+    {
+        Ref<E::GameObject> holder = MakeRect(c.name, m_CanvasObject);
+        std::vector<Ref<FixedSizeSource>> made;
+        Script([&] {
+            for (const SourceGiven& given : c.sources)
+            {
+                Ref<FixedSizeSource> source = holder->AddComponent<FixedSizeSource>();
+                source->Give(given.priority, given.value, given.value);
+                source->set_enabled(given.enabled);
+                made.push_back(source);
+            }
+            EXPECT_EQ(ScriptUI::UILayoutQuery::GetMinWidth(RectOf(holder)), c.expected) << c.name;
+            EXPECT_EQ(ScriptUI::UILayoutQuery::GetMinSize(RectOf(holder), 0), c.expected) << c.name;
+        });
+    }
+}
+
+TEST_F(LayoutRebuilderTest, APreferredSizeIsNeverBelowTheMinimumAndNoRectGivesZero)
+{
+    Ref<E::GameObject> holder = MakeRect("Holder", m_CanvasObject);
+    Script([&] {
+        Ref<FixedSizeSource> source = holder->AddComponent<FixedSizeSource>();
+        source->Give(0, 60.0F, 20.0F, 3.0F);
+        source->sizes[3] = 5.0F;
+        source->sizes[4] = 25.0F;
+        EXPECT_EQ(ScriptUI::UILayoutQuery::GetPreferredWidth(RectOf(holder)), 60.0F);
+        EXPECT_EQ(ScriptUI::UILayoutQuery::GetPreferredSize(RectOf(holder), 1), 25.0F);
+        EXPECT_EQ(ScriptUI::UILayoutQuery::GetFlexibleSize(RectOf(holder), 0), 3.0F);
+        EXPECT_EQ(ScriptUI::UILayoutQuery::GetFlexibleSize(RectOf(holder), 1), 0.0F) << "no source gives it: the default";
+        Ref<E::Component> winner;
+        EXPECT_EQ(ScriptUI::UILayoutQuery::GetLayoutProperty(RectOf(holder), &ScriptUI::ILayoutSizeSource::GetMinHeight, 0.0F, winner),
+                  5.0F);
+        EXPECT_EQ(winner.Get(), static_cast<E::Component*>(source.Get()));
+        EXPECT_EQ(ScriptUI::UILayoutQuery::GetMinWidth(Ref<E::RectTransform>()), 0.0F);
+    });
+}
+
+TEST_F(LayoutRebuilderTest, AMarkQueuesTheOutermostRectLaidOutByALiveGroup)
+{
+    Ref<ScriptUI::Text> text;
+    Ref<E::GameObject> outer = MakeRect("Outer", m_CanvasObject);
+    Ref<E::GameObject> inner = MakeRect("Inner", outer);
+    Ref<E::GameObject> textObject = MakeRect("Text", inner);
+    Ref<E::GameObject> elementOnly = MakeRect("ElementOnly", m_CanvasObject);
+    Ref<E::GameObject> fitted = MakeRect("Fitted", m_CanvasObject);
+    Ref<E::GameObject> top = MakeRect("Top", m_CanvasObject);
+    Ref<E::GameObject> off = MakeRect("Off", top);
+    Ref<E::GameObject> below = MakeRect("Below", off);
+    Ref<E::GameObject> leaf = MakeRect("Leaf", below);
+    Script([&] {
+        outer->AddComponent<ScriptUI::VerticalLayoutGroup>();
+        inner->AddComponent<ScriptUI::VerticalLayoutGroup>();
+        text = textObject->AddComponent<ScriptUI::Text>();
+        text->set_font(MakeBitmapTestFont());
+        elementOnly->AddComponent<ScriptUI::LayoutElement>();
+        fitted->AddComponent<ScriptUI::ContentSizeFitter>();
+        top->AddComponent<ScriptUI::VerticalLayoutGroup>();
+        off->AddComponent<ScriptUI::HorizontalLayoutGroup>()->set_enabled(false);
+        below->AddComponent<ScriptUI::VerticalLayoutGroup>();
+        leaf->AddComponent<ScriptUI::LayoutElement>();
+    });
+    Settle();
+    ASSERT_TRUE(QueuedRoots().empty());
+
+    const struct
+    {
+        const char* name;
+        Ref<E::GameObject> marked;
+        Strings roots;
+    } cases[] = {
+        {"a text in a group in a group", textObject, {"Outer"}},
+        {"a rect with only a layout element", elementOnly, {}},
+        {"a fitted rect outside any group", fitted, {"Fitted"}},
+        {"a disabled group stops the search", leaf, {"Below"}},
+    };
+    for (const auto& c : cases)
+    {
+        Script([&] { ScriptUI::UILayoutRebuilder::MarkForRebuild(RectOf(c.marked)); });
+        EXPECT_EQ(QueuedRoots(), c.roots) << c.name;
+        Settle();
+    }
+    // The text marks its own layout when its string changes.
+    Script([&] { text->set_text(S("changed")); });
+    EXPECT_EQ(QueuedRoots(), Strings{"Outer"});
+}
+
+TEST_F(LayoutRebuilderTest, SizesGoBottomUpAndPlacementTopDownHorizontalFirstInOnePass)
+{
+    Ref<E::GameObject> root = MakeRect("Root", m_CanvasObject);
+    Ref<E::GameObject> child = MakeRect("Child", root);
+    Ref<E::GameObject> grandchild = MakeRect("Grandchild", child);
+    Ref<E::GameObject> sibling = MakeRect("Sibling", root);
+    Ref<E::GameObject> bare = MakeRect("Bare", root);
+    Ref<E::GameObject> hidden = MakeRect("Hidden", bare);
+    Script([&] {
+        root->AddComponent<ScriptUI::VerticalLayoutGroup>()->set_enabled(true);
+        root->AddComponent<RecordingLayoutNode>();
+        root->AddComponent<RecordingSelfDriver>();
+        child->AddComponent<ScriptUI::HorizontalLayoutGroup>();
+        child->AddComponent<RecordingLayoutNode>();
+        grandchild->AddComponent<RecordingLayoutNode>();
+        sibling->AddComponent<RecordingLayoutNode>();
+        hidden->AddComponent<RecordingLayoutNode>(); // under an object with no source or driver
+    });
+    Settle();
+    LayoutSteps().clear();
+    // Marked many times in the frame: one rebuilder for the root.
+    Script([&] {
+        for (int i = 0; i < 5; ++i)
+        {
+            ScriptUI::UILayoutRebuilder::MarkForRebuild(RectOf(grandchild));
+            ScriptUI::UILayoutRebuilder::MarkForRebuild(RectOf(sibling));
+        }
+    });
+    EXPECT_EQ(QueuedRoots(), Strings{"Root"});
+    Settle();
+    const Strings expected = {
+        "SizeX:Grandchild", "SizeX:Child",  "SizeX:Sibling", "SizeX:Root",       "SelfX:Root",       "PlaceX:Root",
+        "PlaceX:Child",     "PlaceX:Grandchild", "PlaceX:Sibling", "SizeY:Grandchild", "SizeY:Child", "SizeY:Sibling",
+        "SizeY:Root",       "SelfY:Root",   "PlaceY:Root",   "PlaceY:Child",     "PlaceY:Grandchild", "PlaceY:Sibling",
+    };
+    EXPECT_EQ(LayoutSteps(), expected);
+    LayoutSteps().clear();
+    Settle();
+    EXPECT_TRUE(LayoutSteps().empty()) << "the queue was emptied by the pass";
+}
+
+TEST_F(LayoutRebuilderTest, RebuildersAreEqualByRootAndADestroyedRootLeavesTheQueue)
+{
+    Ref<E::GameObject> fitted = MakeRect("Fitted", m_CanvasObject);
+    Script([&] {
+        fitted->AddComponent<ScriptUI::ContentSizeFitter>();
+        Ref<ScriptUI::UILayoutRebuilder> a = Durnex::New<ScriptUI::UILayoutRebuilder>(RectOf(fitted));
+        Ref<ScriptUI::UILayoutRebuilder> b = Durnex::New<ScriptUI::UILayoutRebuilder>(RectOf(fitted));
+        Ref<ScriptUI::UILayoutRebuilder> other = Durnex::New<ScriptUI::UILayoutRebuilder>(RectOf(m_CanvasObject));
+        EXPECT_TRUE(a->Equals(b.Get()));
+        EXPECT_EQ(a->GetHashCode(), b->GetHashCode());
+        EXPECT_FALSE(a->Equals(other.Get()));
+        EXPECT_NE(Durnex::StringToUtf8(a->ToString()).find("Fitted"), std::string::npos);
+    });
+    Settle();
+    Script([&] { ScriptUI::UILayoutRebuilder::MarkForRebuild(RectOf(fitted)); });
+    ASSERT_EQ(QueuedRoots(), Strings{"Fitted"});
+    DestroyObjectImmediate(static_cast<::Object*>(GetScriptObjectNativePtr(fitted.Get())));
+    Settle();
+    EXPECT_TRUE(QueuedRoots().empty());
+    EXPECT_EQ(ErrorsContaining(""), 0u);
+}
+
+TEST_F(LayoutRebuilderTest, TheEngineAskingForDrivenPropertiesAgainMarksTheRect)
+{
+    Ref<E::GameObject> fitted = MakeRect("Fitted", m_CanvasObject);
+    Script([&] { fitted->AddComponent<ScriptUI::ContentSizeFitter>(); });
+    Settle();
+    Script([&] { E::RectTransform::SendReapplyDrivenProperties(RectOf(fitted)); });
+    EXPECT_EQ(QueuedRoots(), Strings{"Fitted"});
+}
+} // namespace
+} // namespace LayoutRebuilderTests
