@@ -2,7 +2,6 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptAPI/Behaviour.h"
 #include "ScriptUI/Graphics/UIGraphic.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 

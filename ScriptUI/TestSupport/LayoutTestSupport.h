@@ -4,7 +4,6 @@
 // queue's roots, and where a rect sits inside its parent.
 #include <string>
 #include <vector>
-#include "ScriptAPI/Behaviour.h"
 #include "ScriptUI/Layout/CanvasScaler.h"
 #include "ScriptUI/Layout/LayoutElement.h"
 #include "ScriptUI/Layout/LayoutGroups.h"
