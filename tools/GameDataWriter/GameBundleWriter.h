@@ -46,6 +46,9 @@ struct GameBundleOptions
     // Puts the check scene of the canvas UI's events first: a button image
     // whose click hides a lamp image (test data only).
     bool eventCheck = false;
+    // Puts the check scene of the canvas layout first: a column of rows under
+    // a screen-relative canvas scaler (test data only).
+    bool layoutCheck = false;
     // The current quality level's multisample count for the screen; -1
     // keeps the default.
     int antiAliasing = -1;
