@@ -55,12 +55,13 @@ void UILayoutGroup::CollectChildren()
     m_RectChildren->Clear();
     Ref<E::RectTransform> rect = GetRect();
     Ref<System::Type> exclusionType = UITypeOf(UIClassKind::LayoutExclusion);
-    for (int32_t i = 0; i < rect->get_childCount(); ++i)
+    const int32_t children = rect->get_childCount();
+    for (int32_t i = 0; i < children; ++i)
     {
-        Ref<E::RectTransform> child = Durnex::As<E::RectTransform>(rect->GetChild(i));
+        Ref<E::RectTransform> child(LayoutInterfaceOf<E::RectTransform>(rect->GetChild(i).Get()));
         if (!child)
             continue;
-        auto* exclusion = dynamic_cast<ILayoutExclusion*>(child->GetComponent(exclusionType).Get());
+        auto* exclusion = LayoutInterfaceOf<ILayoutExclusion>(child->GetComponent(exclusionType).Get());
         if (child->get_ownerGameObject()->get_activeInHierarchy() && (exclusion == nullptr || !exclusion->GetIgnoreLayout()))
             m_RectChildren->Add(child);
     }
@@ -128,6 +129,7 @@ void UILinearLayoutGroup::ctor()
 {
     expandChildWidth = true;
     expandChildHeight = true;
+    m_ChildSizesAxis = -1;
     UILayoutGroup::ctor();
 }
 
@@ -137,9 +139,10 @@ void UILinearLayoutGroup::set_expandChildHeight(bool value) { SetLayoutProperty(
 
 void UILinearLayoutGroup::ChildSizes(Ref<E::RectTransform> child, int32_t axis, float& minimum, float& preferred, float& flexible)
 {
-    minimum = UILayoutQuery::GetMinSize(child, axis);
-    preferred = UILayoutQuery::GetPreferredSize(child, axis);
-    flexible = UILayoutQuery::GetFlexibleSize(child, axis);
+    const UILayoutQuery::AxisSizes sizes = UILayoutQuery::GetAxisSizes(child, axis);
+    minimum = sizes.minimum;
+    preferred = sizes.preferred;
+    flexible = sizes.flexible;
     if (axis == 0 ? expandChildWidth : expandChildHeight)
         flexible = E::Mathf::MaxFloat(flexible, 1.0F);
 }
@@ -152,12 +155,18 @@ void UILinearLayoutGroup::ComputeAxis(int32_t axis, bool isVertical)
     float totalFlexible = 0.0F;
     const bool across = isVertical != (axis == 1);
     const int32_t count = m_RectChildren->get_Count();
+    if (Durnex::ArrayLength(m_ChildSizes.Get()) < 3 * count)
+        m_ChildSizes = Durnex::Array<float>::New(3 * count);
+    float* kept = count > 0 ? m_ChildSizes->Data() : nullptr;
     for (int32_t i = 0; i < count; ++i)
     {
         float minimum = 0.0F;
         float preferred = 0.0F;
         float flexible = 0.0F;
         ChildSizes(m_RectChildren->get_Item(i), axis, minimum, preferred, flexible);
+        kept[3 * i] = minimum;
+        kept[3 * i + 1] = preferred;
+        kept[3 * i + 2] = flexible;
         if (across)
         {
             totalMin = E::Mathf::MaxFloat(minimum + pad, totalMin);
@@ -178,6 +187,20 @@ void UILinearLayoutGroup::ComputeAxis(int32_t axis, bool isVertical)
     }
     totalPreferred = E::Mathf::MaxFloat(totalMin, totalPreferred);
     SetAxisTotals(totalMin, totalPreferred, totalFlexible, axis);
+    m_ChildSizesAxis = axis;
+}
+
+void UILinearLayoutGroup::PlacedChildSizes(int32_t index, int32_t axis, float& minimum, float& preferred, float& flexible)
+{
+    if (m_ChildSizesAxis == axis && 3 * index + 2 < Durnex::ArrayLength(m_ChildSizes.Get()))
+    {
+        const float* kept = m_ChildSizes->Data() + 3 * index;
+        minimum = kept[0];
+        preferred = kept[1];
+        flexible = kept[2];
+        return;
+    }
+    ChildSizes(m_RectChildren->get_Item(index), axis, minimum, preferred, flexible);
 }
 
 void UILinearLayoutGroup::PlaceChildrenOnAxis(int32_t axis, bool isVertical)
@@ -188,6 +211,9 @@ void UILinearLayoutGroup::PlaceChildrenOnAxis(int32_t axis, bool isVertical)
     const int32_t count = m_RectChildren->get_Count();
     if (across)
     {
+        // StartOffset for each child, with the rect's size and the padding read once.
+        const float lead = static_cast<float>(axis == 0 ? padding->get_left() : padding->get_top());
+        const float alignment = axis == 0 ? static_cast<float>(childAlignment % 3) * 0.5F : static_cast<float>(childAlignment / 3) * 0.5F;
         const float inner = size - pad;
         for (int32_t i = 0; i < count; ++i)
         {
@@ -195,10 +221,11 @@ void UILinearLayoutGroup::PlaceChildrenOnAxis(int32_t axis, bool isVertical)
             float minimum = 0.0F;
             float preferred = 0.0F;
             float flexible = 0.0F;
-            ChildSizes(child, axis, minimum, preferred, flexible);
+            PlacedChildSizes(i, axis, minimum, preferred, flexible);
             const float required = E::Mathf::ClampFloat(inner, minimum, flexible > 0.0F ? size : preferred);
-            PlaceChild(child, axis, StartOffset(axis, required), required);
+            PlaceChild(child, axis, lead + (size - (required + pad)) * alignment, required);
         }
+        m_ChildSizesAxis = -1;
         return;
     }
     const float totalMin = AxisOf(m_TotalMinSize, axis);
@@ -219,11 +246,12 @@ void UILinearLayoutGroup::PlaceChildrenOnAxis(int32_t axis, bool isVertical)
         float minimum = 0.0F;
         float preferred = 0.0F;
         float flexible = 0.0F;
-        ChildSizes(child, axis, minimum, preferred, flexible);
+        PlacedChildSizes(i, axis, minimum, preferred, flexible);
         const float childSize = minimum + (preferred - minimum) * towardsPreferred + flexible * perFlexible;
         PlaceChild(child, axis, position, childSize);
         position += childSize + spacing;
     }
+    m_ChildSizesAxis = -1;
 }
 
 void HorizontalLayoutGroup::ComputeHorizontalInput()
@@ -455,6 +483,8 @@ void RegisterLayoutGroupClasses(Durnex::Image* image, Durnex::Class* componentBa
                         .Field("spacing", &UILinearLayoutGroup::spacing, stored)
                         .Field("expandChildWidth", &UILinearLayoutGroup::expandChildWidth, stored)
                         .Field("expandChildHeight", &UILinearLayoutGroup::expandChildHeight, stored)
+                        .Field("m_ChildSizes", &UILinearLayoutGroup::m_ChildSizes, {.flags = kRunTime})
+                        .Field("m_ChildSizesAxis", &UILinearLayoutGroup::m_ChildSizesAxis, {.flags = kRunTime})
                         .Constructor<&UILinearLayoutGroup::ctor>({.flags = kMethodFamily})
                         .Method<&UILinearLayoutGroup::get_spacing>("get_spacing")
                         .Method<&UILinearLayoutGroup::set_spacing>("set_spacing")

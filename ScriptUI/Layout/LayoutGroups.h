@@ -81,6 +81,11 @@ public:
     float spacing;
     bool expandChildWidth;
     bool expandChildHeight;
+    // The children's minimum, preferred and flexible sizes on the axis the
+    // last size computation worked on, three a child, for the placement
+    // on that axis that follows it in the same rebuild (-1: none kept).
+    Ref<Durnex::Array<float>> m_ChildSizes;
+    int32_t m_ChildSizesAxis;
 
     void ctor();
 
@@ -97,6 +102,8 @@ public:
 private:
     // A child's sizes on the axis; an expanding axis counts it flexible 1 at least.
     void ChildSizes(Ref<E::RectTransform> child, int32_t axis, float& minimum, float& preferred, float& flexible);
+    // The same for the placement: the sizes the computation on the axis kept, else asked again.
+    void PlacedChildSizes(int32_t index, int32_t axis, float& minimum, float& preferred, float& flexible);
 };
 
 class HorizontalLayoutGroup : public UILinearLayoutGroup

@@ -15,7 +15,7 @@ bool IsGoneRect(const Ref<E::RectTransform>& rect) { return !rect; }
 
 Ref<E::RectTransform> ChildRect(const Ref<E::RectTransform>& rect, int32_t index)
 {
-    return Durnex::As<E::RectTransform>(rect->GetChild(index));
+    return Ref<E::RectTransform>(LayoutInterfaceOf<E::RectTransform>(rect->GetChild(index).Get()));
 }
 } // namespace
 
@@ -59,14 +59,9 @@ bool UILayoutRebuilder::HasActiveDriver(Ref<E::RectTransform> rect) { return Has
 
 void UILayoutRebuilder::DropDisabled(Ref<ComponentList> components)
 {
-    Durnex::Class* behaviour = Durnex::ClassOf<E::Behaviour>();
     for (int32_t i = components->get_Count() - 1; i >= 0; --i)
     {
-        Ref<E::Component> component = components->get_Item(i);
-        if (!Durnex::IsInstance(component.Get(), behaviour))
-            continue;
-        E::Behaviour* asBehaviour = static_cast<E::Behaviour*>(component.Get());
-        if (!asBehaviour->get_enabled() || !asBehaviour->get_isActiveAndEnabled())
+        if (!UILayoutQuery::IsLiveSource(components->get_Item(i).Get()))
             components->RemoveAt(i);
     }
 }
@@ -108,11 +103,12 @@ void UILayoutRebuilder::ComputeSizes(Ref<E::RectTransform> rect, SizeAction acti
     DropDisabled(sources.Get());
     if (sources->get_Count() == 0)
         return;
-    for (int32_t i = 0; i < rect->get_childCount(); ++i)
+    const int32_t children = rect->get_childCount();
+    for (int32_t i = 0; i < children; ++i)
         ComputeSizes(ChildRect(rect, i), action);
     for (int32_t i = 0; i < sources->get_Count(); ++i)
     {
-        if (auto* source = dynamic_cast<ILayoutSizeSource*>(sources->get_Item(i).Get()))
+        if (auto* source = LayoutInterfaceOf<ILayoutSizeSource>(sources->get_Item(i).Get()))
             (source->*action)();
     }
 }
@@ -128,18 +124,19 @@ void UILayoutRebuilder::ApplyLayout(Ref<E::RectTransform> rect, DriverAction act
         return;
     for (int32_t i = 0; i < drivers->get_Count(); ++i)
     {
-        if (auto* self = dynamic_cast<ILayoutSelfDriver*>(drivers->get_Item(i).Get()))
+        if (auto* self = LayoutInterfaceOf<ILayoutSelfDriver>(drivers->get_Item(i).Get()))
             (self->*action)();
     }
     for (int32_t i = 0; i < drivers->get_Count(); ++i)
     {
         System::Object* component = drivers->get_Item(i).Get();
-        if (dynamic_cast<ILayoutSelfDriver*>(component) != nullptr)
+        if (LayoutInterfaceOf<ILayoutSelfDriver>(component) != nullptr)
             continue;
-        if (auto* driver = dynamic_cast<ILayoutDriver*>(component))
+        if (auto* driver = LayoutInterfaceOf<ILayoutDriver>(component))
             (driver->*action)();
     }
-    for (int32_t i = 0; i < rect->get_childCount(); ++i)
+    const int32_t children = rect->get_childCount();
+    for (int32_t i = 0; i < children; ++i)
         ApplyLayout(ChildRect(rect, i), action);
 }
 
@@ -169,39 +166,30 @@ float UILayoutQuery::GetLayoutProperty(Ref<E::RectTransform> rect, Selector sele
     return GetLayoutProperty(rect, selector, defaultValue, source);
 }
 
-float UILayoutQuery::GetLayoutProperty(Ref<E::RectTransform> rect, Selector selector, float defaultValue,
-                                       Ref<E::Component>& source)
+bool UILayoutQuery::IsLiveSource(E::Component* component)
 {
-    source = nullptr;
-    if (IsGoneRect(rect))
-        return 0.0F;
-    float value = defaultValue;
-    int32_t bestPriority = INT32_MIN;
-    Durnex::Class* behaviour = Durnex::ClassOf<E::Behaviour>();
-    BorrowedComponentList sources;
-    CollectImplementers(*rect, UIClassKind::LayoutSizeSource, sources.Get());
-    for (int32_t i = 0; i < sources->get_Count(); ++i)
+    E::Behaviour* behaviour = LayoutInterfaceOf<E::Behaviour>(component);
+    // Active and enabled implies enabled: the one test answers both.
+    return behaviour == nullptr || behaviour->get_isActiveAndEnabled();
+}
+
+namespace
+{
+// One property's running answer under the priority rule.
+struct PropertyWinner
+{
+    float value;
+    int32_t priority = INT32_MIN;
+    E::Component* source = nullptr;
+
+    void Offer(int32_t sourcePriority, float candidate, E::Component* component)
     {
-        Ref<E::Component> component = sources->get_Item(i);
-        auto* sizeSource = dynamic_cast<ILayoutSizeSource*>(component.Get());
-        if (sizeSource == nullptr)
-            continue;
-        if (Durnex::IsInstance(component.Get(), behaviour))
-        {
-            E::Behaviour* asBehaviour = static_cast<E::Behaviour*>(component.Get());
-            if (!asBehaviour->get_enabled() || !asBehaviour->get_isActiveAndEnabled())
-                continue;
-        }
-        const int32_t priority = sizeSource->GetLayoutPriority();
-        if (priority < bestPriority)
-            continue;
-        const float candidate = (sizeSource->*selector)();
-        if (candidate < 0.0F)
-            continue;
-        if (priority > bestPriority)
+        if (sourcePriority < priority || candidate < 0.0F)
+            return;
+        if (sourcePriority > priority)
         {
             value = candidate;
-            bestPriority = priority;
+            priority = sourcePriority;
             source = component;
         }
         else if (candidate > value)
@@ -210,7 +198,60 @@ float UILayoutQuery::GetLayoutProperty(Ref<E::RectTransform> rect, Selector sele
             source = component;
         }
     }
-    return value;
+};
+} // namespace
+
+float UILayoutQuery::GetLayoutProperty(Ref<E::RectTransform> rect, Selector selector, float defaultValue,
+                                       Ref<E::Component>& source)
+{
+    source = nullptr;
+    if (IsGoneRect(rect))
+        return 0.0F;
+    PropertyWinner winner{defaultValue};
+    BorrowedComponentList sources;
+    CollectImplementers(*rect, UIClassKind::LayoutSizeSource, sources.Get());
+    for (int32_t i = 0; i < sources->get_Count(); ++i)
+    {
+        E::Component* component = sources->get_Item(i).Get();
+        auto* sizeSource = LayoutInterfaceOf<ILayoutSizeSource>(component);
+        if (sizeSource == nullptr || !IsLiveSource(component))
+            continue;
+        const int32_t priority = sizeSource->GetLayoutPriority();
+        if (priority < winner.priority)
+            continue;
+        winner.Offer(priority, (sizeSource->*selector)(), component);
+    }
+    source = Ref<E::Component>(winner.source);
+    return winner.value;
+}
+
+UILayoutQuery::AxisSizes UILayoutQuery::GetAxisSizes(Ref<E::RectTransform> rect, int32_t axis)
+{
+    if (IsGoneRect(rect))
+        return AxisSizes{0.0F, 0.0F, 0.0F};
+    const bool across = axis == 0;
+    const Selector minimum = across ? &ILayoutSizeSource::GetMinWidth : &ILayoutSizeSource::GetMinHeight;
+    const Selector preferred = across ? &ILayoutSizeSource::GetPreferredWidth : &ILayoutSizeSource::GetPreferredHeight;
+    const Selector flexible = across ? &ILayoutSizeSource::GetFlexibleWidth : &ILayoutSizeSource::GetFlexibleHeight;
+    PropertyWinner least{0.0F}, wanted{0.0F}, spare{0.0F};
+    BorrowedComponentList sources;
+    CollectImplementers(*rect, UIClassKind::LayoutSizeSource, sources.Get());
+    for (int32_t i = 0; i < sources->get_Count(); ++i)
+    {
+        E::Component* component = sources->get_Item(i).Get();
+        auto* sizeSource = LayoutInterfaceOf<ILayoutSizeSource>(component);
+        if (sizeSource == nullptr || !IsLiveSource(component))
+            continue;
+        const int32_t priority = sizeSource->GetLayoutPriority();
+        // Each getter is asked only where its answer can count, as the single queries ask.
+        if (priority >= least.priority)
+            least.Offer(priority, (sizeSource->*minimum)(), component);
+        if (priority >= wanted.priority)
+            wanted.Offer(priority, (sizeSource->*preferred)(), component);
+        if (priority >= spare.priority)
+            spare.Offer(priority, (sizeSource->*flexible)(), component);
+    }
+    return AxisSizes{least.value, least.value > wanted.value ? least.value : wanted.value, spare.value};
 }
 
 float UILayoutQuery::GetMinWidth(Ref<E::RectTransform> rect) { return GetLayoutProperty(rect, &ILayoutSizeSource::GetMinWidth, 0.0F); }

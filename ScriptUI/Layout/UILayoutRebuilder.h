@@ -82,6 +82,19 @@ struct UILayoutQuery
     static float GetLayoutProperty(Ref<E::RectTransform> rect, Selector selector, float defaultValue);
     static float GetLayoutProperty(Ref<E::RectTransform> rect, Selector selector, float defaultValue,
                                    Ref<E::Component>& source);
+
+    // The minimum, preferred and flexible sizes on the axis at once, each by
+    // the rule above (the preferred never below the minimum), from one
+    // collection of the rect's sources.
+    struct AxisSizes
+    {
+        float minimum, preferred, flexible;
+    };
+    static AxisSizes GetAxisSizes(Ref<E::RectTransform> rect, int32_t axis);
+
+    // A live size source: a component that is no behaviour, or a behaviour
+    // enabled on an object active in the hierarchy.
+    static bool IsLiveSource(E::Component* component);
 };
 
 // The rebuilder (after the registry and the layout interfaces) and the queries.
