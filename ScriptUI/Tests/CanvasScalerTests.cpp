@@ -75,6 +75,17 @@ protected:
 TEST_F(CanvasScalerTest, TheScreenAgainstTheReferenceResolutionGivesTheFactor)
 {
     Ref<ScriptUI::CanvasScaler> scaler = AddScaler(ScriptUI::CanvasScaleMode::ScreenRelative);
+    // The defaults: 100 pixels per unit, factor 1, 800 x 600 by width, points at 96 dpi, 1 dynamic pixel per unit.
+    EXPECT_EQ(scaler->get_referencePixelsPerUnit(), 100.0F);
+    EXPECT_EQ(scaler->get_scaleFactor(), 1.0F);
+    EXPECT_EQ(scaler->get_referenceResolution().x, 800.0F);
+    EXPECT_EQ(scaler->get_referenceResolution().y, 600.0F);
+    EXPECT_EQ(scaler->get_screenMatchMode(), 0);
+    EXPECT_EQ(scaler->get_widthHeightBlend(), 0.0F);
+    EXPECT_EQ(scaler->get_physicalUnit(), static_cast<int32_t>(ScriptUI::PhysicalUnit::Points));
+    EXPECT_EQ(scaler->get_fallbackScreenDpi(), 96.0F);
+    EXPECT_EQ(scaler->get_defaultSpriteDpi(), 96.0F);
+    EXPECT_EQ(scaler->get_dynamicPixelsPerUnit(), 1.0F);
     const struct
     {
         ScriptUI::ScreenMatchMode match;

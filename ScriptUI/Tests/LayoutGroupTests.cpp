@@ -5,6 +5,7 @@
 // minimum; a grid fills its cells from the start corner along the start
 // axis; resizing only a root group marks it; exclusions take children out.
 #include <gtest/gtest.h>
+#include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptUI/TestSupport/LayoutTestSupport.h"
 
 namespace LayoutGroupTests
@@ -228,6 +229,32 @@ TEST_F(LayoutGroupTest, ExcludedAndInactiveChildrenTakeNoPart)
     EXPECT_EQ(group->get_rectChildren()->get_Count(), 2);
     EXPECT_FLOAT_EQ(PlacementOf(last).top, 10.0F) << "right after the first";
     EXPECT_FLOAT_EQ(group->GetPreferredHeight(), 20.0F);
+}
+
+TEST_F(LayoutGroupTest, AGroupStartsWithItsDefaultsAndReadsItsAlignmentUnderTheFormerName)
+{
+    Ref<ScriptUI::HorizontalLayoutGroup> row;
+    Ref<ScriptUI::GridLayoutGroup> grid;
+    Script([&] {
+        row = MakeRect("Row", m_CanvasObject)->AddComponent<ScriptUI::HorizontalLayoutGroup>();
+        grid = MakeRect("Grid", m_CanvasObject)->AddComponent<ScriptUI::GridLayoutGroup>();
+        EXPECT_EQ(row->get_padding()->get_horizontal() + row->get_padding()->get_vertical(), 0);
+    });
+    EXPECT_EQ(row->get_childAlignment(), 0);
+    EXPECT_EQ(row->get_spacing(), 0.0F);
+    EXPECT_TRUE(row->get_expandChildWidth());
+    EXPECT_TRUE(row->get_expandChildHeight());
+    EXPECT_EQ(grid->get_cellSize().x, 100.0F);
+    EXPECT_EQ(grid->get_cellSize().y, 100.0F);
+    EXPECT_EQ(grid->get_startCorner(), 0);
+    EXPECT_EQ(grid->get_constraint(), 0);
+    const Durnex::Field* field =
+        Durnex::FindField(Durnex::FindClass(Durnex::FindOpenImage(kScriptUIImageName), kScriptUINamespace, "UILayoutGroup"), "childAlignment");
+    ASSERT_NE(field, nullptr);
+    auto* former = static_cast<E::Serialization::FormerlySerializedAsAttribute*>(
+        Durnex::FieldAttribute(field, Durnex::ClassOf<E::Serialization::FormerlySerializedAsAttribute>()));
+    ASSERT_NE(former, nullptr);
+    EXPECT_EQ(Durnex::StringToUtf8(former->get_oldName()), "m_Alignment");
 }
 } // namespace
 } // namespace LayoutGroupTests

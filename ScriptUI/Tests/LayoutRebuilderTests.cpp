@@ -200,5 +200,78 @@ TEST_F(LayoutRebuilderTest, TheEngineAskingForDrivenPropertiesAgainMarksTheRect)
     Script([&] { E::RectTransform::SendReapplyDrivenProperties(RectOf(fitted)); });
     EXPECT_EQ(QueuedRoots(), Strings{"Fitted"});
 }
+
+TEST_F(LayoutRebuilderTest, TheThreeSizesOfAnAxisAtOnceAreTheSingleQueriesAnswers)
+{
+    Ref<E::GameObject> holder = MakeRect("Holder", m_CanvasObject);
+    Ref<FixedSizeSource> low, high, off;
+    Script([&] {
+        low = holder->AddComponent<FixedSizeSource>();
+        high = holder->AddComponent<FixedSizeSource>();
+        off = holder->AddComponent<FixedSizeSource>();
+        off->Give(9, 500.0F, 500.0F, 500.0F);
+        off->set_enabled(false);
+    });
+    // min, preferred, flexible of the low (priority 0) and high (priority 1) sources, both axes alike.
+    const float given[][2][3] = {
+        {{10, 40, 2}, {-1, -1, -1}},
+        {{10, 40, 2}, {30, -1, 1}},
+        {{50, 20, -1}, {-1, 60, -1}},
+        {{-1, -1, -1}, {-1, -1, -1}},
+        {{5, 5, 5}, {0, 0, 0}},
+    };
+    for (const auto& g : given)
+    {
+        Script([&] {
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                low->priority = 0;
+                high->priority = 1;
+                for (int k = 0; k < 3; ++k)
+                {
+                    low->sizes[3 * axis + k] = g[0][k];
+                    high->sizes[3 * axis + k] = g[1][k];
+                }
+            }
+            for (int32_t axis = 0; axis < 2; ++axis)
+            {
+                const ScriptUI::UILayoutQuery::AxisSizes sizes = ScriptUI::UILayoutQuery::GetAxisSizes(RectOf(holder), axis);
+                EXPECT_EQ(sizes.minimum, ScriptUI::UILayoutQuery::GetMinSize(RectOf(holder), axis)) << g[0][0] << " axis " << axis;
+                EXPECT_EQ(sizes.preferred, ScriptUI::UILayoutQuery::GetPreferredSize(RectOf(holder), axis)) << g[0][0];
+                EXPECT_EQ(sizes.flexible, ScriptUI::UILayoutQuery::GetFlexibleSize(RectOf(holder), axis)) << g[0][0];
+                EXPECT_LT(sizes.preferred, 500.0F) << "the disabled source takes no part";
+            }
+        });
+    }
+    Script([&] {
+        const ScriptUI::UILayoutQuery::AxisSizes none = ScriptUI::UILayoutQuery::GetAxisSizes(Ref<E::RectTransform>(), 0);
+        EXPECT_EQ(none.minimum + none.preferred + none.flexible, 0.0F);
+    });
+}
+
+TEST_F(LayoutRebuilderTest, TheRememberedInterfaceCastAnswersAsTheCastDoes)
+{
+    Ref<E::GameObject> holder = MakeRect("Holder", m_CanvasObject);
+    std::vector<Ref<E::Component>> components;
+    Script([&] {
+        components.push_back(holder->AddComponent<ScriptUI::LayoutElement>());
+        components.push_back(holder->AddComponent<ScriptUI::VerticalLayoutGroup>());
+        components.push_back(holder->AddComponent<ScriptUI::ContentSizeFitter>());
+        components.push_back(holder->AddComponent<FixedSizeSource>());
+        components.push_back(Ref<E::Component>(RectOf(holder).Get()));
+        components.push_back(Ref<E::Component>(AddGraphic(MakeRect("Graphic", m_CanvasObject)).Get()));
+    });
+    for (int round = 0; round < 3; ++round)
+        for (const Ref<E::Component>& component : components)
+        {
+            System::Object* object = component.Get();
+            EXPECT_EQ(ScriptUI::LayoutInterfaceOf<ScriptUI::ILayoutSizeSource>(object), dynamic_cast<ScriptUI::ILayoutSizeSource*>(object));
+            EXPECT_EQ(ScriptUI::LayoutInterfaceOf<ScriptUI::ILayoutDriver>(object), dynamic_cast<ScriptUI::ILayoutDriver*>(object));
+            EXPECT_EQ(ScriptUI::LayoutInterfaceOf<ScriptUI::ILayoutSelfDriver>(object), dynamic_cast<ScriptUI::ILayoutSelfDriver*>(object));
+            EXPECT_EQ(ScriptUI::LayoutInterfaceOf<ScriptUI::ILayoutExclusion>(object), dynamic_cast<ScriptUI::ILayoutExclusion*>(object));
+            EXPECT_EQ(ScriptUI::LayoutInterfaceOf<E::RectTransform>(object), dynamic_cast<E::RectTransform*>(object));
+        }
+    EXPECT_EQ(ScriptUI::LayoutInterfaceOf<ScriptUI::ILayoutDriver>(nullptr), nullptr);
+}
 } // namespace
 } // namespace LayoutRebuilderTests
