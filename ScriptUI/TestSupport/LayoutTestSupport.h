@@ -55,9 +55,15 @@ inline std::vector<std::string>& LayoutSteps()
 class RecordingLayoutNode : public ScriptUI::UIComponentBase, public ScriptUI::ILayoutSizeSource, public ScriptUI::ILayoutDriver
 {
 public:
+    bool raises; // the horizontal size computation fails
     void ctor() { UIComponentBase::ctor(); }
     void Note(const char* step) { LayoutSteps().push_back(std::string(step) + ":" + Durnex::StringToUtf8(get_ownerGameObject()->get_name())); }
-    void ComputeHorizontalInput() override { Note("SizeX"); }
+    void ComputeHorizontalInput() override
+    {
+        Note("SizeX");
+        if (raises)
+            Durnex::ThrowInvalidOperationException("%s", "size computation failed");
+    }
     void ComputeVerticalInput() override { Note("SizeY"); }
     void ApplyHorizontalLayout() override { Note("PlaceX"); }
     void ApplyVerticalLayout() override { Note("PlaceY"); }

@@ -4,6 +4,7 @@
 // and placement top-down with horizontal before vertical in one pass, and
 // the priority rule of the queries.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
 #include "ScriptUI/Graphics/Text.h"
 #include "ScriptUI/TestSupport/LayoutTestSupport.h"
@@ -272,6 +273,46 @@ TEST_F(LayoutRebuilderTest, TheRememberedInterfaceCastAnswersAsTheCastDoes)
             EXPECT_EQ(ScriptUI::LayoutInterfaceOf<E::RectTransform>(object), dynamic_cast<E::RectTransform*>(object));
         }
     EXPECT_EQ(ScriptUI::LayoutInterfaceOf<ScriptUI::ILayoutDriver>(nullptr), nullptr);
+}
+
+TEST_F(LayoutRebuilderTest, AFailingSourceStopsItsRootsPassAndTheOthersGoOn)
+{
+    Ref<E::GameObject> failing = MakeRect("Failing", m_CanvasObject);
+    Ref<E::GameObject> below = MakeRect("Below", failing);
+    Ref<E::GameObject> sound = MakeRect("Sound", m_CanvasObject);
+    Script([&] {
+        failing->AddComponent<ScriptUI::VerticalLayoutGroup>();
+        failing->AddComponent<RecordingLayoutNode>()->raises = true;
+        below->AddComponent<RecordingLayoutNode>();
+        sound->AddComponent<ScriptUI::ContentSizeFitter>();
+        sound->AddComponent<RecordingLayoutNode>();
+    });
+    Settle();
+    LayoutSteps().clear();
+    LoggedUIExceptions().clear();
+    Script([&] {
+        ScriptUI::UILayoutRebuilder::MarkForRebuild(RectOf(below));
+        ScriptUI::UILayoutRebuilder::MarkForRebuild(RectOf(sound));
+    });
+    Settle();
+    ASSERT_EQ(LoggedUIExceptions().size(), 1u);
+    EXPECT_NE(LoggedUIExceptions()[0].message.find("size computation failed"), std::string::npos);
+    EXPECT_EQ(LoggedUIExceptions()[0].instanceId,
+              static_cast<::Object*>(GetScriptObjectNativePtr(RectOf(failing).Get()))->GetInstanceID())
+        << "logged with the root's transform";
+    const std::vector<std::string> steps = LayoutSteps();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "PlaceX:Below"), 0) << "the failed pass stopped";
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "PlaceY:Sound"), 1) << "the other root was laid out";
+}
+
+TEST_F(LayoutRebuilderTest, AChildAddedToAGroupMarksItsRoot)
+{
+    Ref<E::GameObject> column = MakeRect("Column", m_CanvasObject);
+    Script([&] { column->AddComponent<ScriptUI::VerticalLayoutGroup>(); });
+    Settle();
+    ASSERT_TRUE(QueuedRoots().empty());
+    MakeRect("Added", column);
+    EXPECT_EQ(QueuedRoots(), Strings{"Column"});
 }
 } // namespace
 } // namespace LayoutRebuilderTests
