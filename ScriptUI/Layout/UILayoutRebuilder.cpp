@@ -169,8 +169,9 @@ float UILayoutQuery::GetLayoutProperty(Ref<E::RectTransform> rect, Selector sele
 bool UILayoutQuery::IsLiveSource(E::Component* component)
 {
     E::Behaviour* behaviour = LayoutInterfaceOf<E::Behaviour>(component);
-    // Active and enabled implies enabled: the one test answers both.
-    return behaviour == nullptr || behaviour->get_isActiveAndEnabled();
+    // Both: while a behaviour is being switched off it is no longer enabled
+    // but still counts as active and enabled until it leaves the engine's lists.
+    return behaviour == nullptr || (behaviour->get_enabled() && behaviour->get_isActiveAndEnabled());
 }
 
 namespace

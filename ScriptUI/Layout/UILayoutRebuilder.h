@@ -93,7 +93,7 @@ struct UILayoutQuery
     static AxisSizes GetAxisSizes(Ref<E::RectTransform> rect, int32_t axis);
 
     // A live size source: a component that is no behaviour, or a behaviour
-    // enabled on an object active in the hierarchy.
+    // both enabled and active and enabled by the engine.
     static bool IsLiveSource(E::Component* component);
 };
 
