@@ -21,7 +21,11 @@
 #include "ScriptUI/Graphics/Text.h"
 #include "ScriptUI/Graphics/UIColorTween.h"
 #include "ScriptUI/Graphics/UIMaskableGraphic.h"
-#include "ScriptUI/Layout/ILayoutSizeSource.h"
+#include "ScriptUI/Layout/CanvasScaler.h"
+#include "ScriptUI/Layout/LayoutElement.h"
+#include "ScriptUI/Layout/LayoutGroups.h"
+#include "ScriptUI/Layout/LayoutInterfaces.h"
+#include "ScriptUI/Layout/UILayoutRebuilder.h"
 #include "ScriptUI/Shared/UIDestroyUtility.h"
 #include "ScriptUI/Shared/UIListPool.h"
 
@@ -43,7 +47,7 @@ void RegisterScriptUIScriptImage(Durnex::Image* image)
     Durnex::Class* graphic = RegisterUIGraphicClasses(image, componentBase);
     RegisterCanvasGraphicTableClass(image);
     Durnex::Class* maskable = RegisterUIMaskableGraphicClasses(image, graphic);
-    RegisterLayoutSizeSourceInterface(image);
+    RegisterLayoutInterfaces(image);
     RegisterRawImageClass(image, maskable);
     RegisterImageClass(image, maskable);
     RegisterFontSettingsClasses(image);
@@ -63,4 +67,8 @@ void RegisterScriptUIScriptImage(Durnex::Image* image)
     RegisterSliderClasses(image, selectable);
     RegisterScrollbarClasses(image, selectable);
     RegisterScrollRectClasses(image, componentBase);
+    RegisterLayoutRebuilderClasses(image);
+    RegisterLayoutElementClasses(image, componentBase);
+    RegisterLayoutGroupClasses(image, componentBase);
+    RegisterCanvasScalerClasses(image, componentBase);
 }

@@ -225,10 +225,11 @@ ScriptClass GetComponentsImplementation(GameObject& gameObject, ScriptingObjectP
 {
     if (results.capacity() < kFirstResultCapacity)
         results.reserve(kFirstResultCapacity);
-    ScriptClass searchClass = GetScriptClassFromTypeObject(typeObject);
+    const SearchTypeCacheEntry& search = CachedSearchType(typeObject);
+    ScriptClass searchClass = search.klass;
     if (searchClass != nullptr)
     {
-        const ComponentSearchType type = ResolveComponentSearchType(searchClass);
+        const ComponentSearchType type = search.type;
         if (!recursive)
             CollectMatches(gameObject, includeInactive, type, results);
         else if (!reverse)
@@ -260,7 +261,10 @@ void GetComponentsIntoList(GameObject& gameObject, ScriptingObjectPtr typeObject
 {
     if (list == nullptr)
         ThrowArgumentException("The results list cannot be null");
-    ComponentSearchResults results;
+    // The search runs no script code, so one buffer a thread serves every
+    // call: the lists UI code borrows each frame cost no allocation here.
+    thread_local ComponentSearchResults results;
+    results.clear();
     GetComponentsImplementation(gameObject, typeObject, true, recursive, includeInactive, reverse, results);
     const int32_t count = static_cast<int32_t>(results.size());
 

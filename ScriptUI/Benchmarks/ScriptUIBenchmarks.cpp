@@ -27,6 +27,11 @@
 //   candidate through its transform and rect), against a plain loop over
 //   the candidates' world centres scoring them the same way from the same
 //   start points (target <= 2x).
+// - a layout pass over a vertical group of 1,000 rows (each with a layout
+//   element) after the group's width changed, against setting the same
+//   1,000 rects to the same places directly after the same width change
+//   (also timed in turn in one benchmark, whose ratio is the figure:
+//   target <= 4).
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <fstream>
@@ -60,6 +65,8 @@
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
 #include "ScriptUI/Graphics/Text.h"
 #include "ScriptUI/Graphics/UIMaskableGraphic.h"
+#include "ScriptUI/Layout/LayoutElement.h"
+#include "ScriptUI/Layout/LayoutGroups.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "ScriptUI/Shared/IndexedList.h"
 
@@ -766,4 +773,154 @@ void BM_PlainLoopOver1000Positions(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 4 * kNavigationSelectables);
 }
 BENCHMARK(BM_PlainLoopOver1000Positions)->Unit(benchmark::kMicrosecond);
+constexpr int32_t kLayoutRows = 1000;
+constexpr float kLayoutRowHeight = 20.0F;
+constexpr float kLayoutSpacing = 2.0F;
+
+// Two columns of 1,000 rows of 20 units, each row with a layout element:
+// one laid out by a vertical group 2 units apart, the other placed by hand.
+struct LayoutBench
+{
+    Ref<E::RectTransform> grouped;
+    Ref<E::RectTransform> placed;
+    std::vector<Ref<E::RectTransform>> groupedRows;
+    std::vector<Ref<E::RectTransform>> placedRows;
+
+    static Ref<E::RectTransform> Column(Ref<E::GameObject> canvas, const char* name, std::vector<Ref<E::RectTransform>>& rows)
+    {
+        Ref<E::GameObject> column = Durnex::New<E::GameObject>(Durnex::NewString(name));
+        Durnex::NewHandle(column.Get());
+        Ref<E::RectTransform> rect = Durnex::As<E::RectTransform>(column->AddComponent<E::RectTransform>());
+        column->get_transform()->SetParent(canvas->get_transform());
+        rect->set_sizeDelta(E::Vector2{300.0F, kLayoutRows * (kLayoutRowHeight + kLayoutSpacing)});
+        for (int32_t i = 0; i < kLayoutRows; ++i)
+        {
+            Ref<E::GameObject> row = Durnex::New<E::GameObject>(Durnex::NewString("Row"));
+            Ref<E::RectTransform> rowRect = Durnex::As<E::RectTransform>(row->AddComponent<E::RectTransform>());
+            row->get_transform()->SetParent(column->get_transform());
+            row->AddComponent<ScriptUI::LayoutElement>()->set_preferredHeight(kLayoutRowHeight);
+            Durnex::NewHandle(rowRect.Get());
+            rows.push_back(rowRect);
+        }
+        return rect;
+    }
+
+    LayoutBench()
+    {
+        Engine();
+        Ref<E::GameObject> canvas = Durnex::New<E::GameObject>(Durnex::NewString("LayoutCanvas"));
+        Durnex::NewHandle(canvas.Get());
+        canvas->AddComponent<E::RectTransform>();
+        canvas->AddComponent<E::Canvas>();
+        grouped = Column(canvas, "Grouped", groupedRows);
+        placed = Column(canvas, "Placed", placedRows);
+        Ref<ScriptUI::VerticalLayoutGroup> group = grouped->get_ownerGameObject()->AddComponent<ScriptUI::VerticalLayoutGroup>();
+        group->set_spacing(kLayoutSpacing);
+        group->set_expandChildHeight(false);
+        E::Canvas::SendWillRenderCanvases();
+    }
+
+    // The width of pass n: every pass changes every row's width.
+    static float WidthOf(int64_t pass) { return pass % 2 == 0 ? 300.0F : 301.0F; }
+    static void SetWidth(const Ref<E::RectTransform>& column, float width)
+    {
+        const E::Vector2 size = column->get_sizeDelta();
+        column->set_sizeDelta(E::Vector2{width, size.y});
+    }
+    // The rows of both columns sit at the same places.
+    bool Agree()
+    {
+        for (int32_t i = 0; i < kLayoutRows; i += 111)
+        {
+            const E::Vector2 a = groupedRows[i]->get_anchoredPosition(), b = placedRows[i]->get_anchoredPosition();
+            const E::Vector2 c = groupedRows[i]->get_sizeDelta(), d = placedRows[i]->get_sizeDelta();
+            if (a.x != b.x || a.y != b.y || c.x != d.x || c.y != d.y)
+                return false;
+        }
+        return true;
+    }
+};
+
+LayoutBench& Layouts()
+{
+    static LayoutBench s_Bench;
+    return s_Bench;
+}
+
+// One pass of each side for the width of pass n.
+void LayOutGroupedRows(LayoutBench& bench, int64_t pass)
+{
+    LayoutBench::SetWidth(bench.grouped, LayoutBench::WidthOf(pass));
+    E::Canvas::SendWillRenderCanvases();
+}
+void PlaceRowsDirectly(LayoutBench& bench, int64_t pass)
+{
+    const float width = LayoutBench::WidthOf(pass);
+    LayoutBench::SetWidth(bench.placed, width);
+    for (int32_t i = 0; i < kLayoutRows; ++i)
+    {
+        bench.placedRows[i]->PlaceAgainstParentEdge(0, 0.0F, width);
+        bench.placedRows[i]->PlaceAgainstParentEdge(2, static_cast<float>(i) * (kLayoutRowHeight + kLayoutSpacing), kLayoutRowHeight);
+    }
+}
+
+void BM_LayoutPassVerticalGroup1000Rows(benchmark::State& state)
+{
+    LayoutBench& bench = Layouts();
+    int64_t pass = 0;
+    for (auto _ : state)
+        LayOutGroupedRows(bench, pass++);
+    PlaceRowsDirectly(bench, pass - 1);
+    if (!bench.Agree())
+        state.SkipWithError("the group did not place its rows where the direct placement puts them");
+    state.SetItemsProcessed(state.iterations() * kLayoutRows);
+}
+BENCHMARK(BM_LayoutPassVerticalGroup1000Rows)->Unit(benchmark::kMillisecond);
+
+void BM_Set1000RowRectsDirectly(benchmark::State& state)
+{
+    LayoutBench& bench = Layouts();
+    int64_t pass = 0;
+    for (auto _ : state)
+        PlaceRowsDirectly(bench, pass++);
+    state.SetItemsProcessed(state.iterations() * kLayoutRows);
+}
+BENCHMARK(BM_Set1000RowRectsDirectly)->Unit(benchmark::kMillisecond);
+
+// Both sides timed in turn in every iteration (the first of them moving on
+// each iteration) on the thread's clock, so that both see the same machine.
+// "ratio" is the layout pass over the direct placement. Target: <= 4.
+void BM_LayoutPass1000Rows_VsSetDirectly(benchmark::State& state)
+{
+    LayoutBench& bench = Layouts();
+    double seconds[2] = {0, 0};
+    int64_t iteration = 0;
+    for (auto _ : state)
+    {
+        for (int step = 0; step < 2; ++step)
+        {
+            const int side = static_cast<int>((iteration + step) % 2);
+            const double start = TestSupport::ThreadSeconds();
+            if (side == 0)
+                LayOutGroupedRows(bench, iteration);
+            else
+                PlaceRowsDirectly(bench, iteration);
+            const double took = TestSupport::ThreadSeconds() - start;
+            seconds[side] += took;
+            if (side == 0)
+                state.SetIterationTime(took);
+        }
+        if (!bench.Agree())
+        {
+            state.SkipWithError("the group did not place its rows where the direct placement puts them");
+            break;
+        }
+        ++iteration;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["layout_ms"] = iterations > 0 ? seconds[0] / iterations * 1e3 : 0;
+    state.counters["direct_ms"] = iterations > 0 ? seconds[1] / iterations * 1e3 : 0;
+    state.counters["ratio"] = TestSupport::Ratio(seconds[0], seconds[1]);
+}
+BENCHMARK(BM_LayoutPass1000Rows_VsSetDirectly)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -18,6 +18,10 @@ enum class UIClassKind : int32_t
     MaskSource,
     MaskStateListener,
     LayoutSizeSource,
+    LayoutDriver,
+    LayoutSelfDriver,
+    LayoutGroupDriver,
+    LayoutExclusion,
     Count,
 };
 

@@ -8,6 +8,8 @@
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
 #include "ScriptUI/Graphics/Text.h"
+#include "ScriptUI/Layout/LayoutGroups.h"
+#include "ScriptUI/Layout/UILayoutRebuilder.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
 
 namespace ClassWideStateGCTests
@@ -78,6 +80,35 @@ TEST_F(ClassWideStateTest, ClassWideStateIsMadeOnUseAndClearedWhenTheRuntimeStop
     EXPECT_EQ(ScriptUI::Text::s_DefaultText.Get(), nullptr);
     EXPECT_EQ(ScriptUI::FontRebuildTracker::s_Tracked.Get(), nullptr);
     EXPECT_EQ(ScriptUI::Selectable::s_AllSelectables.Get(), nullptr);
+    Fixture::SetUp(); // for the fixture's own tear-down
+}
+
+TEST_F(ClassWideStateTest, TheLayoutsSubscriptionsSurviveACollectionAndGoWhenTheRuntimeStops)
+{
+    MapCanvasShaders();
+    Ref<E::GameObject> canvas = MakeCanvas("Canvas");
+    Ref<E::GameObject> column = MakeRect("Column", canvas);
+    Ref<E::GameObject> row = MakeRect("Row", column);
+    Ref<ScriptUI::VerticalLayoutGroup> group = column->AddComponent<ScriptUI::VerticalLayoutGroup>();
+    ASSERT_NE(ScriptUI::UILayoutRebuilder::s_ReapplyHandler.Get(), nullptr);
+    ASSERT_NE(ScriptUI::UILayoutRequests::s_MarkForRebuild.Get(), nullptr);
+    SendWillRender();
+
+    Durnex::CollectGarbage();
+    for (int i = 0; i < 1000; ++i)
+        Durnex::New<ScriptUI::StencilMaterialEntry>();
+    // Both still reach the rebuilder: a reapply request and a graphic's mark queue the column.
+    E::RectTransform::SendReapplyDrivenProperties(RectOf(row));
+    EXPECT_EQ(ScriptUI::CanvasRebuildRegistry::get_Instance()->m_LayoutRebuildQueue->get_Count(), 1);
+    SendWillRender();
+    Ref<QuadGraphic> graphic = AddGraphic(row);
+    EXPECT_EQ(ScriptUI::CanvasRebuildRegistry::get_Instance()->m_LayoutRebuildQueue->get_Count(), 1);
+    graphic = nullptr;
+    group = nullptr;
+
+    Fixture::TearDown();
+    EXPECT_EQ(ScriptUI::UILayoutRebuilder::s_ReapplyHandler.Get(), nullptr);
+    EXPECT_EQ(ScriptUI::UILayoutRequests::s_MarkForRebuild.Get(), nullptr);
     Fixture::SetUp(); // for the fixture's own tear-down
 }
 } // namespace

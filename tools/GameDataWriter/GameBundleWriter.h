@@ -49,6 +49,9 @@ struct GameBundleOptions
     // Puts the check scene of the canvas UI's controls first: a button whose
     // click hides a panel and a scroll view with a scrollbar (test data only).
     bool controlsCheck = false;
+    // Puts the check scene of the canvas layout first: a column of rows under
+    // a screen-relative canvas scaler (test data only).
+    bool layoutCheck = false;
     // The current quality level's multisample count for the screen; -1
     // keeps the default.
     int antiAliasing = -1;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 // The game bundle's tags, layers and scene paths. Tag and layer names are
 // the game's own (Game/GameNames.h); the layers the hero's body and the
 // enemies cast against carry the names below, which only the data uses.
@@ -54,4 +55,23 @@ constexpr uint8_t kTerrainCheckColour[4] = {40, 160, 60, 255};
 constexpr const char* kEventCheckScenePath = "Assets/Scenes/EventCheck.scene";
 // The check scene of the canvas UI's controls (only with --controls-check).
 constexpr const char* kControlsCheckScenePath = "Assets/Scenes/ControlsCheck.scene";
+// The check scene of the canvas layout (only with --layout-check), and its
+// column: 20 rows of 16 units, 6 apart, inside the padding, on a canvas
+// scaled to 800 x 600 by the geometric mean of the two screen ratios.
+constexpr const char* kLayoutCheckScenePath = "Assets/Scenes/LayoutCheck.scene";
+namespace LayoutCheck
+{
+constexpr float kReferenceWidth = 800.0F;
+constexpr float kReferenceHeight = 600.0F;
+constexpr float kBlend = 0.5F;
+constexpr int kRows = 20;
+constexpr float kRowHeight = 16.0F;
+constexpr float kSpacing = 6.0F;
+constexpr int kPadLeft = 10, kPadRight = 14, kPadTop = 12, kPadBottom = 6;
+// Row i's colour, each channel a whole byte.
+inline std::array<uint8_t, 3> RowColour(int i)
+{
+    return {static_cast<uint8_t>(40 + 10 * i), static_cast<uint8_t>(220 - 9 * i), static_cast<uint8_t>(90 + 3 * i)};
+}
+} // namespace LayoutCheck
 } // namespace GameData

@@ -69,6 +69,8 @@ std::vector<Shader*> MakeTerrainCheckShadersFor(ScriptMapper& mapper);
 bool AddEventCheckScene(LevelFile& level, const GameBundleOptions& options);
 // The check scene of the canvas UI's controls (ControlsCheckScene.cpp).
 bool AddControlsCheckScene(LevelFile& level, const GameBundleOptions& options);
+// The check scene of the canvas layout (LayoutCheckScene.cpp).
+bool AddLayoutCheckScene(LevelFile& level, const GameBundleOptions& options);
 
 // Pieces of the story scenes (StoryParts.cpp): the intro's and the ending's
 // pages are kit panels stepped by kit buttons naming a sequence method.

@@ -19,6 +19,12 @@ scene first (the writer is the fourth argument), played for three frames:
 the screenshot shows the nine-sliced image with its corners unstretched, the
 raw image's texels and the text's glyphs with their shadow at its offset.
 
+layout-screenshot: a bundle our data writer writes with its layout check scene
+first, played for three frames at -screen 1136x640@1 and at -screen
+640x1136@1: both screenshots show the column's 20 rows in order, at the
+group's padding and spacing and as wide as the screen less the padding, all
+scaled by the factor the canvas scaler computes for the screen.
+
 event-tap: a bundle our data writer writes with its event check scene first,
 played with an input file that taps the button image at the screen's centre:
 the frame dumped before the tap shows the red lamp image beside the button,
@@ -253,6 +259,69 @@ def case_canvas_screenshot(player, work, writer):
     expect(abs((white_box[0] + white_box[2]) / 2.0) <= 12, "the glyphs %s are not centred" % (white_box,))
     expect(abs(blue_box[2] - white_box[2] - 4) <= 1 and abs(blue_box[1] - white_box[1] + 4) <= 1,
            "the shadow %s is not 4 right of and below the glyphs %s" % (blue_box, white_box))
+
+
+# The layout check scene's column (tools/GameDataWriter/GameDataNames.h).
+LAYOUT_ROWS, LAYOUT_ROW_HEIGHT, LAYOUT_SPACING = 20, 16.0, 6.0
+LAYOUT_PAD_LEFT, LAYOUT_PAD_RIGHT, LAYOUT_PAD_TOP = 10, 14, 12
+
+
+def layout_row_colour(i):
+    return (40 + 10 * i, 220 - 9 * i, 90 + 3 * i)
+
+
+def case_layout_screenshot(player, work, writer):
+    bundle = os.path.join(work, "layout-bundle")
+    written = subprocess.run([writer, "--layout-check", bundle], cwd=work, capture_output=True, timeout=240)
+    expect(written.returncode == 0, "the writer failed (%d):\n%s" % (written.returncode,
+                                                                  written.stderr.decode("utf-8", "replace")[-3000:]))
+    for screen_width, screen_height in ((1136, 640), (640, 1136)):
+        shot = os.path.join(work, "layout-%dx%d.png" % (screen_width, screen_height))
+        status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-fastframes", "-frames", "3",
+                                                           "-screen", "%dx%d@1" % (screen_width, screen_height),
+                                                           "-bundle", bundle, "-screenshot", shot])
+        expect(status == 0, "exit status %d:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+        expect("Exception" not in stdout, "the layout scripts raised:\n%s" % stdout[-3000:])
+        expect(os.path.exists(shot), "no screenshot was written:\n%s" % stdout[-3000:])
+        width, height, channels, rows = read_png(shot)
+        expect((width, height) == (screen_width, screen_height),
+               "the screenshot is %d x %d, not %d x %d" % (width, height, screen_width, screen_height))
+        # The scaler's factor: half by width, half by height against 800 x 600.
+        factor = ((width / 800.0) * (height / 600.0)) ** 0.5
+
+        def pixel(x, y_from_top):
+            row = rows[y_from_top]
+            return tuple(row[channels * x:channels * x + 3])
+
+        def is_colour(shown, wanted):
+            return all(abs(a - b) <= 2 for a, b in zip(shown, wanted))
+
+        probe_x = int(width * 0.6)
+        for i in range(LAYOUT_ROWS):
+            what = "%d x %d, row %d" % (width, height, i)
+            top = LAYOUT_PAD_TOP + i * (LAYOUT_ROW_HEIGHT + LAYOUT_SPACING)
+            middle = int((top + LAYOUT_ROW_HEIGHT / 2) * factor)
+            colour = layout_row_colour(i)
+            shown = pixel(probe_x, middle)
+            expect(is_colour(shown, colour), "%s shows %s at its middle, not %s" % (what, shown, colour))
+            if i + 1 < LAYOUT_ROWS:
+                gap = pixel(probe_x, int((top + LAYOUT_ROW_HEIGHT + LAYOUT_SPACING / 2) * factor))
+                expect(sum(gap) <= 6, "%s: the spacing below it shows %s, not the background" % (what, gap))
+            first = next((x for x in range(width) if is_colour(pixel(x, middle), colour)), None)
+            last = next((x for x in range(width - 1, -1, -1) if is_colour(pixel(x, middle), colour)), None)
+            expect(first is not None and abs(first - LAYOUT_PAD_LEFT * factor) <= 1.5,
+                   "%s starts at %s, not %.1f" % (what, first, LAYOUT_PAD_LEFT * factor))
+            expect(last is not None and abs(last + 1 - (width - LAYOUT_PAD_RIGHT * factor)) <= 1.5,
+                   "%s ends at %s, not %.1f" % (what, last, width - LAYOUT_PAD_RIGHT * factor))
+            glyphs = 0
+            for y in range(int(top * factor), int((top + LAYOUT_ROW_HEIGHT) * factor)):
+                for x in range(width // 4):
+                    r, g, b = pixel(x, y)
+                    if r >= colour[0] and g >= colour[1] and b >= colour[2] and r + g + b > sum(colour) + 90:
+                        glyphs += 1
+            expect(glyphs > 2, "%s: its number does not show" % what)
+        above = pixel(probe_x, int(LAYOUT_PAD_TOP * factor / 2))
+        expect(sum(above) <= 6, "%d x %d: the top padding shows %s" % (width, height, above))
 
 
 def case_event_tap(player, work, writer):
@@ -616,6 +685,7 @@ CASES = {
 # Cases that also run the data writer, given as the fourth argument.
 WRITER_CASES = {
     "canvas-screenshot": case_canvas_screenshot,
+    "layout-screenshot": case_layout_screenshot,
     "event-tap": case_event_tap,
     "controls-tap": case_controls_tap,
 }

@@ -1,0 +1,408 @@
+// The layout end to end: a scene written by our scene writer holds an
+// overlay canvas whose scaler matches the screen to 800 x 600 half by width
+// and half by height, and a column of 20 rows (coloured images, each with a
+// text) laid out by a vertical group with padding and spacing and sized by
+// a content size fitter. Read through the persistent manager and run by
+// PlayerLoop on the OpenGL ES 2.0 and 3.0 devices, the read-back shows the
+// rows in order at the group's padding and spacing, scaled by the factor
+// the scaler computes; a new screen size gives the new factor and the new
+// row widths in the next frame.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseObject/TestSupport/MadeManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
+#include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
+#include "Runtime/GfxDevice/TestSupport/PixelProbes.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/MonotonicClockSource.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerRenderEnvironment.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/CanvasShaders.h"
+#include "Runtime/UI/RectTransform.h"
+#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
+#include "ScriptUI/Graphics/Image.h"
+#include "ScriptUI/Graphics/Text.h"
+#include "ScriptUI/Layout/CanvasScaler.h"
+#include "ScriptUI/Layout/LayoutElement.h"
+#include "ScriptUI/Layout/LayoutGroups.h"
+#include "ScriptUI/TestSupport/ScriptUITestScene.h"
+#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+
+namespace LayoutSceneTests
+{
+using namespace UITestScene;
+constexpr int kSurface = 480;
+constexpr int kRows = 20;
+constexpr float kRowHeight = 24.0F;
+constexpr float kSpacing = 8.0F;
+constexpr int kPadLeft = 10, kPadRight = 14, kPadTop = 12, kPadBottom = 6;
+
+namespace
+{
+struct FrameClock final : MonotonicClockSource
+{
+    double NowSeconds() override { return now; }
+    double now = 10.0;
+};
+
+// Row i's colour, each channel a whole byte.
+int RowRed(int i) { return 40 + 10 * i; }
+int RowGreen(int i) { return 220 - 9 * i; }
+int RowBlue(int i) { return 90 + 3 * i; }
+
+// The scaler's factor for a screen against 800 x 600, half by width and
+// half by height: the geometric mean of the two ratios.
+float ExpectedFactor(int width, int height)
+{
+    return std::sqrt((static_cast<float>(width) / 800.0F) * (static_cast<float>(height) / 600.0F));
+}
+
+class LayoutSceneTest : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        InstallPlayerRenderEnvironment();
+        SetBaseDirectory(m_Folder.Path());
+        SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
+        m_Files = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Files, nullptr);
+        if (ScreenManager::Get() == nullptr)
+        {
+            CreateScreenManager();
+            m_MadeScreen = true;
+        }
+        m_Clock.reset();
+        SetMonotonicClockSource(&m_RealTime);
+        m_Time.emplace(kTimeManagerSlot);
+        m_Time->Get()->AdvanceFrameTime();
+    }
+    void TearDown() override
+    {
+        m_Time.reset();
+        SetMonotonicClockSource(nullptr);
+        DeleteLoaded();
+        DestroyPersistentManager();
+        if (m_MadeScreen)
+            DestroyScreenManager();
+        SetProgramBinaryCacheBaseFolder("");
+        ClearBaseDirectory();
+        SetCameraRenderLoop(nullptr);
+        SetRenderEnvironment(RenderEnvironment());
+        Fixture::TearDown();
+    }
+    static void UseScreen(int width, int height)
+    {
+        SetIOSSurfaceSizeAndOrientation(width, height, 1);
+        SetIOSRenderingSize(width, height);
+    }
+
+    template<class T>
+    T* AddScript(SceneFileBuilder& scene, GameObject& holder, const char* className)
+    {
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kScriptUIImageName), kScriptUINamespace, className);
+        EXPECT_NE(klass, nullptr) << className;
+        if (klass == nullptr)
+            return nullptr;
+        DurnexScript* script = CreateDurnexScriptForClass(klass);
+        scene.Keep(*script);
+        scene.Add(*script);
+        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
+        behaviour.SetScript(script->GetInstanceID());
+        behaviour.SetEnabled(true);
+        return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
+    }
+    GameObject& AddRect(SceneFileBuilder& scene, const char* name, GameObject& parent)
+    {
+        GameObject& element = scene.MakeGameObject(name, Vector3f(0, 0, 0), true, RectTransform::kClassID);
+        SceneFileBuilder::SetParent(element, parent);
+        return element;
+    }
+    template<class T>
+    static Ref<T> ScriptOf(::Object* native)
+    {
+        return Ref<T>(static_cast<T*>(static_cast<System::Object*>(GetOrCreateScriptObject(native))));
+    }
+
+    ::Font* AddDynamicFont(SceneFileBuilder& scene)
+    {
+        std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(bytes.empty());
+        auto* fontTexture = SceneFileBuilder::Make<Texture2D>();
+        scene.Keep(*fontTexture);
+        EXPECT_TRUE(fontTexture->InitTexture(4, 4, Alpha8, 0, 1));
+        scene.Add(*fontTexture);
+        auto* fontShader = SceneFileBuilder::Make<Shader>();
+        scene.Keep(*fontShader);
+        EXPECT_TRUE(fontShader->SetScriptText(kCanvasDefaultFontShaderText));
+        scene.Add(*fontShader);
+        Material* fontMaterial = Material::CreateWithShader(fontShader, 0);
+        scene.Keep(*fontMaterial);
+        fontMaterial->SetTexture(FastPropertyName("_MainTex"), fontTexture);
+        scene.Add(*fontMaterial);
+        auto* font = SceneFileBuilder::Make<::Font>();
+        scene.Keep(*font);
+        font->SetName("DejaVu Sans");
+        font->SetConvertCase(::Font::kDynamicFont);
+        font->SetFontSize(16);
+        font->SetAscent(16.0F * 1901.0F / 2048.0F);
+        font->SetLineSpacing(16.0F * 2384.0F / 2048.0F);
+        font->GetFontNames().push_back("DejaVu Sans");
+        font->GetFontData().assign(bytes.begin(), bytes.end());
+        font->SetTexture(PPtr<Texture>(fontTexture));
+        font->SetMaterial(PPtr<Material>(fontMaterial));
+        scene.Add(*font);
+        return font;
+    }
+
+    void WriteScene()
+    {
+        SceneFileBuilder scene;
+        ::Font* font = AddDynamicFont(scene);
+        ASSERT_FALSE(HasFailure());
+
+        GameObject& overlay = scene.MakeGameObject("Overlay", Vector3f(0, 0, 0), true, RectTransform::kClassID);
+        scene.AddComponent<Canvas>(overlay).SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);
+        auto* scaler = AddScript<ScriptUI::CanvasScaler>(scene, overlay, "CanvasScaler");
+        ASSERT_NE(scaler, nullptr);
+        scaler->scaleMode = static_cast<int32_t>(ScriptUI::CanvasScaleMode::ScreenRelative);
+        scaler->referenceResolution = E::Vector2{800.0F, 600.0F};
+        scaler->widthHeightBlend = 0.5F;
+
+        // The column along the canvas's top edge, as wide as the canvas.
+        GameObject& column = AddRect(scene, "Column", overlay);
+        auto* columnRect = static_cast<RectTransform*>(column.GetTransform());
+        columnRect->SetAnchorMin(Vector2f(0, 1));
+        columnRect->SetAnchorMax(Vector2f(1, 1));
+        columnRect->SetPivot(Vector2f(0, 1));
+        columnRect->SetAnchoredPosition(Vector2f(0, 0));
+        columnRect->SetSizeDelta(Vector2f(0, 10));
+        auto* group = AddScript<ScriptUI::VerticalLayoutGroup>(scene, column, "VerticalLayoutGroup");
+        ASSERT_NE(group, nullptr);
+        group->spacing = kSpacing;
+        group->expandChildHeight = false;
+        group->padding = Durnex::New<E::RectOffset>(kPadLeft, kPadRight, kPadTop, kPadBottom);
+        auto* fitter = AddScript<ScriptUI::ContentSizeFitter>(scene, column, "ContentSizeFitter");
+        ASSERT_NE(fitter, nullptr);
+        fitter->verticalFit = static_cast<int32_t>(ScriptUI::SizeFitMode::Preferred);
+
+        for (int i = 0; i < kRows; ++i)
+        {
+            const std::string name = "Row" + std::to_string(i);
+            GameObject& row = AddRect(scene, name.c_str(), column);
+            scene.AddComponent<CanvasRenderer>(row);
+            auto* image = AddScript<ScriptUI::Image>(scene, row, "Image");
+            ASSERT_NE(image, nullptr);
+            image->color = E::Color{RowRed(i) / 255.0F, RowGreen(i) / 255.0F, RowBlue(i) / 255.0F, 1.0F};
+            auto* element = AddScript<ScriptUI::LayoutElement>(scene, row, "LayoutElement");
+            ASSERT_NE(element, nullptr);
+            element->preferredHeight = kRowHeight;
+            // The row's number in its left quarter.
+            GameObject& label = AddRect(scene, (name + "Label").c_str(), row);
+            auto* labelRect = static_cast<RectTransform*>(label.GetTransform());
+            labelRect->SetAnchorMin(Vector2f(0, 0));
+            labelRect->SetAnchorMax(Vector2f(0.25F, 1));
+            labelRect->SetSizeDelta(Vector2f(0, 0));
+            scene.AddComponent<CanvasRenderer>(label);
+            auto* text = AddScript<ScriptUI::Text>(scene, label, "Text");
+            ASSERT_NE(text, nullptr);
+            text->fontSettings.font = ScriptOf<E::Font>(font);
+            text->fontSettings.fontSize = 18;
+            text->fontSettings.alignment = 4; // middle centre
+            text->text = S(std::to_string(i).c_str());
+        }
+
+        GameObject& cameraObject = scene.MakeGameObject("Camera", Vector3f(0, 0, -10));
+        ::Camera& camera = scene.AddComponent<::Camera>(cameraObject);
+        camera.SetOrthographic(true);
+        camera.SetClearFlags(::Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+        ASSERT_TRUE(scene.Write(m_Folder.File("layout.scene")));
+    }
+    void LoadScene() { SceneLoadSupport::LoadSceneFileAtOnce(*m_Files, "layout.scene", m_Loaded, &m_LoadedAssets); }
+    void DeleteLoaded()
+    {
+        for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it)
+            if (FindLiveObject((*it)->GetInstanceID()) != nullptr && (*it)->GetTransform()->GetParent() == nullptr)
+                DestroyObjectImmediate(*it);
+        m_Loaded.clear();
+        for (auto it = m_LoadedAssets.rbegin(); it != m_LoadedAssets.rend(); ++it)
+            if (::Object* asset = FindLiveObject(*it))
+                DestroyObjectImmediate(asset);
+        m_LoadedAssets.clear();
+    }
+    GameObject& Loaded(const char* name)
+    {
+        for (GameObject* gameObject : m_Loaded)
+            if (std::string(gameObject->GetName()) == name)
+                return *gameObject;
+        ADD_FAILURE() << name << " was not loaded";
+        return *m_Loaded.front();
+    }
+    template<class T>
+    Ref<T> ComponentOf(const char* name)
+    {
+        Ref<E::GameObject> object(static_cast<E::GameObject*>(static_cast<System::Object*>(GetOrCreateScriptObject(&Loaded(name)))));
+        return object->GetComponent<T>();
+    }
+    void Frame()
+    {
+        m_RealTime.now += 1.0 / 60.0;
+        EXPECT_TRUE(PlayerLoop());
+    }
+
+    // One screen's read-back against the layout the factor gives: every
+    // row's colour at its middle, the background in every gap, the rows'
+    // right edge at the right padding, and glyphs in each row's label.
+    void CheckFrame(GLESDeviceScope& scope, int width, int height)
+    {
+        const float factor = ExpectedFactor(width, height);
+        Ref<E::Canvas> canvas = ComponentOf<E::Canvas>("Overlay");
+        ASSERT_TRUE(canvas);
+        EXPECT_NEAR(canvas->get_scaleFactor(), factor, 1e-5F);
+        const float columnHeight = static_cast<float>(kPadTop + kPadBottom) + kRows * kRowHeight + (kRows - 1) * kSpacing;
+        EXPECT_FLOAT_EQ(Durnex::As<E::RectTransform>(ComponentOf<E::Transform>("Column"))->get_rect().height, columnHeight)
+            << "the fitter's preferred height of the group";
+
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
+        ASSERT_TRUE(scope.Device()->CaptureScreenshot(0, 0, width, height, pixels.data()));
+        const auto at = [&](int x, int yFromTop) {
+            const int y = height - 1 - yFromTop;
+            return &pixels[(static_cast<size_t>(y) * width + x) * 4];
+        };
+        const int probeX = static_cast<int>(static_cast<float>(width) * 0.6F);
+        for (int i = 0; i < kRows; ++i)
+        {
+            SCOPED_TRACE("row " + std::to_string(i));
+            const float top = static_cast<float>(kPadTop) + static_cast<float>(i) * (kRowHeight + kSpacing);
+            const int middle = static_cast<int>((top + kRowHeight * 0.5F) * factor);
+            const int gap = static_cast<int>((top + kRowHeight + kSpacing * 0.5F) * factor);
+            const uint8_t* p = at(probeX, middle);
+            EXPECT_NEAR(p[0], RowRed(i), 1);
+            EXPECT_NEAR(p[1], RowGreen(i), 1);
+            EXPECT_NEAR(p[2], RowBlue(i), 1);
+            if (i + 1 < kRows)
+            {
+                const uint8_t* g = at(probeX, gap);
+                EXPECT_LE(g[0] + g[1] + g[2], 3) << "the spacing below the row shows the background";
+            }
+            // The row ends the right padding short of the screen's right edge.
+            const auto rowColour = [&](const uint8_t* q) {
+                return std::abs(q[0] - RowRed(i)) <= 2 && std::abs(q[1] - RowGreen(i)) <= 2 && std::abs(q[2] - RowBlue(i)) <= 2;
+            };
+            int right = -1;
+            for (int x = width - 1; x >= 0 && right < 0; --x)
+                if (rowColour(at(x, middle)))
+                    right = x;
+            EXPECT_NEAR(static_cast<float>(right + 1), static_cast<float>(width) - kPadRight * factor, 1.0F);
+            int left = -1;
+            for (int x = 0; x < width && left < 0; ++x)
+                if (rowColour(at(x, middle)))
+                    left = x;
+            EXPECT_NEAR(static_cast<float>(left), kPadLeft * factor, 1.0F);
+            // White glyphs in the label's quarter, blended over the row's colour.
+            const int rowSum = RowRed(i) + RowGreen(i) + RowBlue(i);
+            int glyphs = 0;
+            for (int y = static_cast<int>(top * factor); y < static_cast<int>((top + kRowHeight) * factor); ++y)
+                for (int x = 0; x < width / 4; ++x)
+                {
+                    const uint8_t* q = at(x, y);
+                    glyphs += q[0] >= RowRed(i) && q[1] >= RowGreen(i) && q[2] >= RowBlue(i) && q[0] + q[1] + q[2] > rowSum + 90 ? 1 : 0;
+                }
+            EXPECT_GT(glyphs, 2) << "the row's number shows";
+        }
+        // Above the first row: the top padding.
+        const uint8_t* above = at(probeX, static_cast<int>(kPadTop * factor * 0.5F));
+        EXPECT_LE(above[0] + above[1] + above[2], 3);
+    }
+
+    void RunOnDevice(int level)
+    {
+        GfxDevice* previous = GetActiveGfxDevice();
+        GLESDeviceScope scope;
+        scope.Start(kSurface, level);
+        if (HasFatalFailure())
+            return;
+        UseScreen(400, 480);
+        MapCanvasShaders();
+        const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
+        if (madeBuiltins)
+            InitBuiltinTextures();
+        LoadScene();
+        if (HasFatalFailure())
+            return;
+        Ref<ScriptUI::VerticalLayoutGroup> group = ComponentOf<ScriptUI::VerticalLayoutGroup>("Column");
+        ASSERT_TRUE(group);
+        EXPECT_EQ(group->get_padding()->get_top(), kPadTop) << "the padding read back";
+        EXPECT_EQ(group->get_padding()->get_right(), kPadRight);
+        EXPECT_EQ(group->get_spacing(), kSpacing);
+
+        Frame();
+        Frame();
+        {
+            SCOPED_TRACE("400 x 480");
+            CheckFrame(scope, 400, 480);
+        }
+        // The screen turns into 320 x 480: the next frame has the new factor and layout.
+        UseScreen(320, 480);
+        Frame();
+        {
+            SCOPED_TRACE("320 x 480");
+            CheckFrame(scope, 320, 480);
+        }
+        EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
+
+        DeleteLoaded();
+        DropCanvasShaders();
+        if (madeBuiltins)
+            CleanupBuiltinTextures();
+        scope.Stop(previous);
+    }
+
+    TestSupport::TempDirectory m_Folder{"layout-scene"};
+    TestSupport::TempDirectory m_CacheFolder{"layout-scene-programs"};
+    PersistentManager* m_Files = nullptr;
+    std::vector<GameObject*> m_Loaded;
+    std::vector<InstanceID> m_LoadedAssets;
+    FrameClock m_RealTime;
+    std::optional<MadeManager<TimeManager>> m_Time;
+    bool m_MadeScreen = false;
+};
+
+TEST_F(LayoutSceneTest, ALoadedColumnIsLaidOutAndScaledWithTheScreenOnBothDevices)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteScene());
+    for (int level : {2, 3})
+    {
+        SCOPED_TRACE("graphics level " + std::to_string(level));
+        RunOnDevice(level);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
+} // namespace
+} // namespace LayoutSceneTests
