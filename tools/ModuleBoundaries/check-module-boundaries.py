@@ -403,6 +403,8 @@ def check_include(tree, path, module, header, seen_modules, seen_stubs, test_tar
     if not test_code and (is_test_code(header) or is_test_support(header)):
         return "test code, from product code"
     if owner is module:
+        if is_stub(owner, header) and not is_stub(owner, path) and owner.name not in seen_stubs:
+            return f"a header of {owner.name}Stubs, which is not linked there"
         return None
     if owner.name not in seen_modules:
         return f"a header of {owner.name}, which {module.name} does not link there"

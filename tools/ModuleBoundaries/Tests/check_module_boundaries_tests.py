@@ -72,6 +72,7 @@ class BoundaryCheckTest(unittest.TestCase):
             ("Mid/Uses.cpp", '#include "Low/TestSupport/Fixture.h"\n', "test code, from product code"),
             ("Low/Impl.cpp", '#include "Low/Tests/Private.h"\n', "test code, from product code"),
             ("Mid/Uses.cpp", '  #  include "Low/Hidden.h"\n', "a private header of Low"),
+            ("Low/Impl.cpp", '#include "Low/Stubs/StandIn.h"\n', "a header of LowStubs, which is not linked there"),
         ]
         for path, text, expected in cases:
             with self.subTest(path=path, include=text.strip()):
