@@ -317,10 +317,13 @@ class Tree:
             for target, links in module.targets().items():
                 self.targets[target] = (module, links)
         self._closures = {}
+        self._owners = {}
 
     def module_of(self, path):
-        owners = [m for m in self.modules if path.startswith(m.folder + "/")]
-        return max(owners, key=lambda m: len(m.folder)) if owners else None
+        if path not in self._owners:
+            owners = [m for m in self.modules if path.startswith(m.folder + "/")]
+            self._owners[path] = max(owners, key=lambda m: len(m.folder)) if owners else None
+        return self._owners[path]
 
     def closure(self, target):
         """The targets a target links, directly or not (itself included)."""
@@ -387,10 +390,10 @@ def check_links(tree):
                     breach = f"{module.folder}/CMakeLists.txt: the {kind} of {module.name} link {lib}, which is not below it"
                     if breach not in breaches:
                         breaches.append(breach)
+        base = os.path.join(tree.root, module.folder)
+        files = [os.path.relpath(os.path.join(d, f), base) for d, _, names in os.walk(base) for f in names]
         for pattern in module.public:
-            base = os.path.join(tree.root, module.folder)
-            if not any(fnmatch.fnmatchcase(os.path.relpath(os.path.join(d, f), base), pattern)
-                       for d, _, files in os.walk(base) for f in files):
+            if not fnmatch.filter(files, pattern):
                 breaches.append(f"{module.folder}/CMakeLists.txt: the public header {pattern} does not exist")
     return breaches
 
@@ -442,21 +445,25 @@ BLOCK_DECLARATION = re.compile(r"(extern\s+(\"\"\s*)?[\w:<>*&\s]+|(static\s+)?(c
                                r"~?\w+\s*\([^()]*\)\s*(noexcept)?\s*$")
 
 
+DELIMITER = re.compile(r"[{};]")
+NAMESPACE_HEAD = re.compile(r'\b(namespace(\s+[\w:]+)?|extern\s*""\s*)\s*$')
+CLASS_HEAD = re.compile(r"\b(class|struct|union|enum)\b[^()]*$")
+
+
 def scoped_statements(text):
     """(statement text, '{' or ';') for each function head at namespace scope
     and each declaration at namespace or block scope (not in a class body)."""
     statements = []
     stack = []  # "namespace", "class" or "block" for each open brace
     start = 0
-    for index, char in enumerate(text):
-        if char not in "{};":
-            continue
+    for delimiter in DELIMITER.finditer(text):
+        index, char = delimiter.start(), delimiter.group()
         statement = text[start:index]
         innermost = stack[-1] if stack else "namespace"
         if char == "{":
-            if re.search(r'\b(namespace(\s+[\w:]+)?|extern\s*""\s*)\s*$', statement):
+            if NAMESPACE_HEAD.search(statement):
                 kind = "namespace"
-            elif re.search(r"\b(class|struct|union|enum)\b[^()]*$", statement):
+            elif CLASS_HEAD.search(statement):
                 kind = "class"
             else:
                 kind = "block"
@@ -468,7 +475,8 @@ def scoped_statements(text):
                 stack.pop()
         elif innermost == "namespace":
             statements.append((statement, ";"))
-        elif innermost == "block" and BLOCK_DECLARATION.match(" ".join(statement.split())):
+        elif (innermost == "block" and "(" in statement and statement.rstrip().endswith((")", "noexcept"))
+              and BLOCK_DECLARATION.match(" ".join(statement.split()))):
             statements.append((statement, ";"))
         start = index + 1
     return statements
