@@ -32,12 +32,14 @@
 # Include roots: the compiler keeps to the same boundaries. No target sees the
 # source root; each sees the include roots of its module and of the modules
 # it links (cmake/OrvelModuleHeaders.cmake):
-#   the module's library, tests and programs: its own folder;
+#   the module's library: its own folder less its test folders and stand-ins;
+#   the module's tests, stand-ins and programs: its own folder;
 #   what links the library (directly or not): its public headers;
 #   what links <target>Stubs: the stand-ins' headers (Stubs/);
 #   the module's tests and benchmarks, and those of the modules linking it:
 #          its TestSupport/ headers;
-#   the targets holding files a FRIENDS pattern names: the whole folder.
+#   the targets holding files a FRIENDS pattern names: the folder less its
+#          test folders and stand-ins.
 # An include of any other module's header fails to compile.
 
 # Batched compiles: a target's C++ sources are compiled a few at a time, each
@@ -127,12 +129,14 @@ endfunction()
 
 # The engine's global operator new/delete: linked as object files into every
 # executable so the linker can never drop them in favour of the C++ runtime's.
+# Core comes in for the link only: an executable whose own links do not reach
+# Core (a platform module's tests) does not see its headers.
 function(orvel_executable target)
   orvel_apply_common(${target})
   orvel_program_headers(${target})
   if(TARGET CoreNewDelete)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:CoreNewDelete>)
-    target_link_libraries(${target} PRIVATE Core)
+    target_link_libraries(${target} PRIVATE $<LINK_ONLY:Core>)
   endif()
 endfunction()
 

@@ -1,10 +1,12 @@
 # Include roots per module: the compiler sees only what a target's module may
 # include, however the include is spelt.
 #
-# The build writes, below ${ORVEL_MODULE_HEADERS_DIR}/<target>/, four roots of
+# The build writes, below ${ORVEL_MODULE_HEADERS_DIR}/<target>/, five roots of
 # symbolic links at the files' paths from the source root (so every include
 # keeps its spelling, "Runtime/Core/Math/Vector3.h"):
 #   own/          the module's folder, without the modules nested in it;
+#   product/      the same without its test folders (Tests/, TestSupport/,
+#                 Benchmarks/, Fuzz/) and its stand-ins (Stubs/);
 #   public/       its PUBLIC_HEADERS and the module's files they include;
 #   stubs/        the headers of its stand-in library (Stubs/) and theirs;
 #   testsupport/  its TestSupport/ folder and the module's files it includes.
@@ -12,13 +14,14 @@
 # and again before any compile whenever a header of the tree changes.
 #
 # The roots reach the compiler as usage requirements, so a target sees the
-# public roots of exactly its link closure: its library's own root is private;
-# the public root is an interface include of the library; the stand-ins' root
-# one of <target>Stubs; the test support root is an interface include of the
-# library that only targets marked ORVEL_TEST_CODE (tests, benchmarks, test
-# programs) get. FRIENDS of a module mark the targets holding the files they
-# name ORVEL_FRIEND_OF_<target>; those of them that link the module see its
-# own root.
+# public roots of exactly its link closure: the library compiles with its
+# product root, its tests, stand-ins and programs with its own root (so product
+# code cannot include its module's test code); the public root is an interface
+# include of the library; the stand-ins' root one of <target>Stubs; the test
+# support root is an interface include of the library that only targets marked
+# ORVEL_TEST_CODE (tests, benchmarks, test programs) get. FRIENDS of a module
+# mark the targets holding the files they name ORVEL_FRIEND_OF_<target>; those
+# of them that link the module see its product root.
 #
 # Each root also maps its prefix away in file names (__FILE__, debug
 # information), so a file reads as its path from the source root whichever
@@ -58,10 +61,10 @@ function(orvel_module_headers target libs public_headers friends)
   set_property(GLOBAL APPEND PROPERTY ORVEL_MODULE_MANIFEST "${target}\t${folder}\t${joined_public}")
   set_property(GLOBAL APPEND PROPERTY ORVEL_MODULE_DIRECTORIES ${CMAKE_CURRENT_SOURCE_DIR})
 
-  orvel_module_root(own ${target} own)
+  orvel_module_root(product ${target} product)
   orvel_module_root(public ${target} public)
   orvel_module_root(support ${target} testsupport)
-  orvel_see_root(${target} PRIVATE ${own} 1)
+  orvel_see_root(${target} PRIVATE ${product} 1)
   orvel_see_root(${target} INTERFACE ${public} 1)
   orvel_see_root(${target} INTERFACE ${support} "$<BOOL:$<TARGET_PROPERTY:ORVEL_TEST_CODE>>")
 
@@ -72,7 +75,7 @@ function(orvel_module_headers target libs public_headers friends)
     set_property(GLOBAL APPEND PROPERTY ORVEL_FRIEND_PATTERNS "${target}|${regex}")
   endforeach()
   if(friends)
-    orvel_see_root(${target} INTERFACE ${own} "$<BOOL:$<TARGET_PROPERTY:ORVEL_FRIEND_OF_${target}>>")
+    orvel_see_root(${target} INTERFACE ${product} "$<BOOL:$<TARGET_PROPERTY:ORVEL_FRIEND_OF_${target}>>")
   endif()
   orvel_mark_friends(${target} "")
 endfunction()

@@ -6,8 +6,10 @@ Each module's orvel_module() call names its libraries, its public headers
 (PUBLIC_HEADERS, paths or wildcards relative to the module folder) and the
 files of other modules that may see all of it (FRIENDS, paths or wildcards
 relative to the root: the one door through which the engine reaches a
-runtime). Its CMakeLists may add programs (add_executable) and further links
-(target_link_libraries); ${...} variables set in the file are expanded.
+runtime). Its CMakeLists may add programs and libraries (add_executable,
+add_library), fuzz entry points (orvel_fuzz_target) and further links
+(target_link_libraries); its variables, loops and functions are expanded as
+CMake expands them.
 
 Every file of a module is compiled for a target: the library, its stand-in
 library (Stubs/, <name>Stubs over the library), its tests (Tests/ and
@@ -16,7 +18,8 @@ target links, directly or not, is its link closure. A file may include:
   - any file of its own module (product code: not its test code);
   - a public header of a module in its link closure, or a header of a
     stand-in library in it (Stubs/);
-  - from test code, also a header under TestSupport/ of a module in its
+  - from test code (the tests, the benchmarks, a program with a source in
+    a test folder), also a header under TestSupport/ of a module in its
     closure;
   - all of a module in its closure whose FRIENDS name the file.
 A file may not declare and call a function that only a module outside its
@@ -39,85 +42,201 @@ from module_headers import SOURCE_SUFFIXES, TEST_FOLDERS  # noqa: E402
 
 KEYWORDS = {"NAME", "LIBS", "TEST_LIBS", "EXCLUDE", "PUBLIC_HEADERS", "FRIENDS", "TEST_ENVIRONMENT", "THREAD_TESTS"}
 SCOPES = {"PRIVATE", "PUBLIC", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE"}
+TARGET_KINDS = {"STATIC", "SHARED", "OBJECT", "MODULE", "WIN32", "MACOSX_BUNDLE", "EXCLUDE_FROM_ALL"}
+# The replay of a fuzz entry point's corpus (orvel_fuzz_target without OWN_MAIN).
+CORPUS_RUNNER = "Runtime/Core/TestSupport/Fuzz/CorpusRunner.cpp"
+
+
+def read_text(path):
+    with open(path, errors="replace") as source:
+        return source.read()
 
 
 def read_module_list(root):
-    text = open(os.path.join(root, "CMakeLists.txt")).read()
-    match = re.search(r"set\(ORVEL_MODULES\s+([^)]*)\)", text)
-    if not match:
-        sys.exit("check-module-boundaries: no ORVEL_MODULES list in CMakeLists.txt")
-    return strip_comments(match.group(1)).split()
+    for name, values in cmake_commands(read_text(os.path.join(root, "CMakeLists.txt"))):
+        if name == "set" and values[:1] == ["ORVEL_MODULES"]:
+            return values[1:]
+    sys.exit("check-module-boundaries: no ORVEL_MODULES list in CMakeLists.txt")
 
 
-def strip_comments(text):
-    return "\n".join(line.split("#", 1)[0] for line in text.splitlines())
+# Reading a module's CMakeLists: its commands are run as CMake would run them
+# as far as the module's targets go. Variables are expanded (${...}, also
+# inside an argument, and the lists that set() and list(APPEND) build),
+# foreach() bodies are run once per item, and the functions and macros a file
+# defines are run at each call with their parameters bound. Conditions are not
+# evaluated: what any branch of an if() links or compiles counts. Variables set
+# outside the file (found packages, cached paths) name nothing of the tree and
+# expand to nothing.
+ROOT_MARK = "\x00root"
 
 
-def commands(text, name):
-    """The argument texts of each call of the CMake command `name`."""
+def cmake_commands(text):
+    """(command name, arguments) for each command of a CMake file: quoted
+    arguments unescaped, comments and nested parentheses left out."""
     found = []
-    for match in re.finditer(rf"\b{name}\s*\(", text):
-        depth, start = 0, match.end() - 1
-        for end in range(start, len(text)):
-            if text[end] == "(":
-                depth += 1
-            elif text[end] == ")":
-                depth -= 1
-                if depth == 0:
-                    found.append(text[start + 1:end])
-                    break
+    index, length = 0, len(text)
+    while index < length:
+        char = text[index]
+        if char == "#":
+            end = text.find("\n", index)
+            index = length if end < 0 else end
+            continue
+        match = re.compile(r"([A-Za-z_]\w*)\s*\(").match(text, index)
+        if not match:
+            index += 1
+            continue
+        index = match.end()
+        arguments, depth, current, quoted_token = [], 1, "", False
+        while index < length and depth > 0:
+            char = text[index]
+            if char == '"':
+                index += 1
+                while index < length and text[index] != '"':
+                    if text[index] == "\\" and index + 1 < length:
+                        following = text[index + 1]
+                        current += {"n": "\n", "t": "\t", ";": "\\;"}.get(following, following)
+                        index += 2
+                        continue
+                    current += text[index]
+                    index += 1
+                quoted_token = True
+            elif char == "#" and not current:
+                end = text.find("\n", index)
+                index = length if end < 0 else end
+                continue
+            elif char.isspace() or char in "()":
+                if current or quoted_token:
+                    arguments.append(current)
+                current, quoted_token = "", False
+                depth += {"(": 1, ")": -1}.get(char, 0)
+            else:
+                current += char
+            index += 1
+        found.append((match.group(1).lower(), arguments))
     return found
 
 
-def expand(tokens, variables, depth=0):
-    """Tokens with ${name} replaced by the variable's values (unknown ones, set
-    outside the file, name nothing of the tree and are dropped)."""
-    result = []
-    for token in tokens:
-        match = re.fullmatch(r"\$\{(\w+)\}", token)
-        if match:
-            if depth < 8:
-                result.extend(expand(variables.get(match.group(1), []), variables, depth + 1))
-        elif "${" not in token:
-            result.append(token)
-    return result
+def expand_argument(argument, variables):
+    """The argument's values: ${name} replaced (innermost first), the result
+    split into a list at its semicolons; an unknown variable is empty."""
+    reference = re.compile(r"\$\{(\w+)\}")
+    for _ in range(16):
+        expanded = reference.sub(lambda m: ";".join(variables.get(m.group(1), [])), argument)
+        if expanded == argument:
+            break
+        argument = expanded
+    return [item for item in re.split(r"(?<!\\);", argument) if item]
 
 
-def parse_cmake(folder_path):
-    """The folder's orvel_module() arguments, programs and further links."""
-    path = os.path.join(folder_path, "CMakeLists.txt")
+def run_commands(commands, variables, functions, out, depth=0):
+    """Appends (name, expanded arguments) of each command the file runs."""
+    index = 0
+    while index < len(commands):
+        name, arguments = commands[index]
+        if name in ("foreach", "function", "macro"):
+            closing = {"foreach": "endforeach", "function": "endfunction", "macro": "endmacro"}[name]
+            nesting, end = 1, index + 1
+            while end < len(commands) and nesting:
+                nesting += {name: 1, closing: -1}.get(commands[end][0], 0)
+                end += 1
+            body = commands[index + 1:end - 1]
+            index = end
+            if name == "foreach":
+                values = [v for a in arguments[1:] for v in expand_argument(a, variables)]
+                if values[:1] == ["IN"]:
+                    items = []
+                    mode = None
+                    for value in values[1:]:
+                        if value in ("LISTS", "ITEMS", "ZIP_LISTS"):
+                            mode = value
+                        elif mode == "LISTS":
+                            items.extend(variables.get(value, []))
+                        else:
+                            items.append(value)
+                    values = items
+                elif len(values) >= 2 and values[0] == "RANGE":
+                    values = []
+                for value in values:
+                    variables[arguments[0]] = [value]
+                    run_commands(body, variables, functions, out, depth)
+            elif arguments:
+                functions[arguments[0].lower()] = (arguments[1:], body)
+            continue
+        index += 1
+        values = [v for a in arguments for v in expand_argument(a, variables)]
+        if name in functions and depth < 8:
+            parameters, body = functions[name]
+            scope = dict(variables)
+            for position, parameter in enumerate(parameters):
+                scope[parameter] = values[position:position + 1]
+            scope["ARGN"] = values[len(parameters):]
+            scope["ARGV"] = values
+            run_commands(body, scope, functions, out, depth + 1)
+        elif name == "set" and values:
+            kept = []
+            for value in values[1:]:
+                if value in ("CACHE", "PARENT_SCOPE"):
+                    break
+                kept.append(value)
+            variables[values[0]] = kept
+        elif name == "list" and len(values) >= 2 and values[0] in ("APPEND", "PREPEND"):
+            old = variables.get(values[1], [])
+            variables[values[1]] = old + values[2:] if values[0] == "APPEND" else values[2:] + old
+        else:
+            out.append((name, values))
+
+
+def keyword_arguments(values, keywords):
+    args, current = {}, None
+    for value in values:
+        if value in keywords:
+            current = args.setdefault(value, [])
+        elif current is not None:
+            current.append(value)
+    return args
+
+
+def parse_cmake(root, folder):
+    """The folder's orvel_module() arguments, its further targets (programs,
+    libraries, fuzz entry points: name -> root-relative sources) and the links
+    of each target."""
+    path = os.path.join(root, folder, "CMakeLists.txt")
     if not os.path.exists(path):
         return None
-    text = strip_comments(open(path).read())
-    variables = {}
-    for body in commands(text, "set"):
-        tokens = [t.strip('"') for t in body.split()]
-        if tokens:
-            variables[tokens[0]] = tokens[1:]
-    calls = commands(text, "orvel_module")
-    if not calls:
+    variables = {"CMAKE_CURRENT_SOURCE_DIR": [f"{ROOT_MARK}/{folder}"], "PROJECT_SOURCE_DIR": [ROOT_MARK],
+                 "CMAKE_SOURCE_DIR": [ROOT_MARK], "CMAKE_CURRENT_LIST_DIR": [f"{ROOT_MARK}/{folder}"]}
+    ran = []
+    run_commands(cmake_commands(read_text(path)), variables, {}, ran)
+
+    def source_path(source):
+        if source.startswith(ROOT_MARK + "/"):
+            return os.path.normpath(source[len(ROOT_MARK) + 1:])
+        if source.startswith(ROOT_MARK) or os.path.isabs(source):
+            return None
+        return os.path.normpath(os.path.join(folder, source))
+
+    args = None
+    programs, links = {}, {}
+    for name, values in ran:
+        if name == "orvel_module" and args is None:
+            args = keyword_arguments(values, KEYWORDS)
+        elif name in ("add_executable", "add_library") and values:
+            if any(v in ("IMPORTED", "ALIAS", "INTERFACE") for v in values[1:]):
+                continue
+            sources = [v for v in values[1:] if not v.startswith("$<") and v not in TARGET_KINDS]
+            programs[values[0]] = [s for s in map(source_path, sources) if s]
+        elif name == "orvel_fuzz_target":
+            fuzz = keyword_arguments(values, {"NAME", "SOURCE", "CORPUS", "LIBS", "LABEL", "OWN_MAIN"})
+            if fuzz.get("NAME"):
+                target = fuzz["NAME"][0] + "FuzzCorpus"
+                programs[target] = [s for s in map(source_path, fuzz.get("SOURCE", [])) if s]
+                if "OWN_MAIN" not in fuzz:
+                    programs[target].append(CORPUS_RUNNER)
+                links.setdefault(target, []).extend(fuzz.get("LIBS", []))
+        elif name == "target_link_libraries" and values:
+            links.setdefault(values[0], []).extend(v for v in values[1:] if v not in SCOPES and not v.startswith("$<"))
+    if args is None:
         return None
-    args = {}
-    current = None
-    for token in calls[0].split():
-        token = token.strip('"')
-        if token in KEYWORDS:
-            current = args.setdefault(token, [])
-        elif current is not None:
-            current.append(token)
-    for key in ("LIBS", "TEST_LIBS", "PUBLIC_HEADERS", "FRIENDS", "EXCLUDE"):
-        if key in args:
-            args[key] = expand(args[key], variables)
-    programs = {}
-    for body in commands(text, "add_executable"):
-        tokens = expand([t.strip('"') for t in body.split()], variables)
-        if tokens:
-            programs[tokens[0]] = [t for t in tokens[1:] if not t.startswith("$<")]
-    links = {}
-    for body in commands(text, "target_link_libraries"):
-        tokens = expand([t.strip('"') for t in body.split()], variables)
-        if tokens:
-            links.setdefault(tokens[0], []).extend(t for t in tokens[1:] if t not in SCOPES and not t.startswith("$<"))
     return args, programs, links
 
 
@@ -157,6 +276,14 @@ class Module:
             found[program] = list(self.links.get(program, []))
         return found
 
+    def is_test_target(self, target):
+        """Whether the target compiles test code, and so sees the test support
+        headers of what it links: the tests and benchmarks, and a program with
+        a source in a test folder (as cmake/OrvelModuleHeaders.cmake marks it)."""
+        if target in self.programs:
+            return any(re.search(r"(^|/)(Tests|TestSupport|Benchmarks)/", s) for s in self.programs[target])
+        return target in (self.name + "Tests", self.name + "GCTests", self.name + "Benchmarks")
+
 
 def relative_part(path, folder):
     return path[len(folder) + 1:]
@@ -180,7 +307,7 @@ class Tree:
         folders = read_module_list(root)
         self.modules = []
         for rank, folder in enumerate(folders):
-            parsed = parse_cmake(os.path.join(root, folder))
+            parsed = parse_cmake(root, folder)
             if parsed is not None:
                 self.modules.append(Module(folder, rank, parsed))
         self.by_name = {m.name: m for m in self.modules}
@@ -190,10 +317,13 @@ class Tree:
             for target, links in module.targets().items():
                 self.targets[target] = (module, links)
         self._closures = {}
+        self._owners = {}
 
     def module_of(self, path):
-        owners = [m for m in self.modules if path.startswith(m.folder + "/")]
-        return max(owners, key=lambda m: len(m.folder)) if owners else None
+        if path not in self._owners:
+            owners = [m for m in self.modules if path.startswith(m.folder + "/")]
+            self._owners[path] = max(owners, key=lambda m: len(m.folder)) if owners else None
+        return self._owners[path]
 
     def closure(self, target):
         """The targets a target links, directly or not (itself included)."""
@@ -213,8 +343,7 @@ class Tree:
     def targets_of(self, module, path):
         """The targets a file of the module is compiled for."""
         relative = relative_part(path, module.folder)
-        named = [p for p, sources in module.programs.items()
-                 if any(os.path.normpath(os.path.join(module.folder, s)) == path for s in sources)]
+        named = [p for p, sources in module.programs.items() if path in sources]
         if named:
             return named
         top = relative.split("/", 1)[0]
@@ -230,16 +359,19 @@ class Tree:
         return [module.name]
 
     def sees(self, path, module):
-        """The modules a file may reach, and the stand-in libraries among them."""
+        """The modules a file may reach, the stand-in libraries among them, and
+        whether every target it is compiled for is test code."""
         modules, stubs = set(), set()
-        for target in self.targets_of(module, path):
+        targets = self.targets_of(module, path)
+        test_targets = all(module.is_test_target(t) for t in targets)
+        for target in targets:
             for name in self.closure(target):
                 owner = self.targets[name][0]
                 modules.add(owner.name)
                 if name == owner.name + "Stubs":
                     stubs.add(owner.name)
         modules.add(module.name)
-        return modules, stubs
+        return modules, stubs, test_targets
 
 
 def check_links(tree):
@@ -258,15 +390,15 @@ def check_links(tree):
                     breach = f"{module.folder}/CMakeLists.txt: the {kind} of {module.name} link {lib}, which is not below it"
                     if breach not in breaches:
                         breaches.append(breach)
+        base = os.path.join(tree.root, module.folder)
+        files = [os.path.relpath(os.path.join(d, f), base) for d, _, names in os.walk(base) for f in names]
         for pattern in module.public:
-            base = os.path.join(tree.root, module.folder)
-            if not any(fnmatch.fnmatchcase(os.path.relpath(os.path.join(d, f), base), pattern)
-                       for d, _, files in os.walk(base) for f in files):
+            if not fnmatch.filter(files, pattern):
                 breaches.append(f"{module.folder}/CMakeLists.txt: the public header {pattern} does not exist")
     return breaches
 
 
-def check_include(tree, path, module, header, seen_modules, seen_stubs):
+def check_include(tree, path, module, header, seen_modules, seen_stubs, test_targets):
     owner = tree.module_of(header)
     if owner is None:
         return None
@@ -274,6 +406,8 @@ def check_include(tree, path, module, header, seen_modules, seen_stubs):
     if not test_code and (is_test_code(header) or is_test_support(header)):
         return "test code, from product code"
     if owner is module:
+        if is_stub(owner, header) and not is_stub(owner, path) and owner.name not in seen_stubs:
+            return f"a header of {owner.name}Stubs, which is not linked there"
         return None
     if owner.name not in seen_modules:
         return f"a header of {owner.name}, which {module.name} does not link there"
@@ -281,8 +415,8 @@ def check_include(tree, path, module, header, seen_modules, seen_stubs):
         return None
     if is_stub(owner, header):
         return None if owner.name in seen_stubs else f"a header of {owner.name}Stubs, which is not linked there"
-    if test_code and is_test_support(header):
-        return None
+    if is_test_support(header):
+        return None if test_targets else f"a test support header of {owner.name}, which only test code sees"
     if not owner.is_public(header):
         return f"a private header of {owner.name}"
     return None
@@ -311,21 +445,25 @@ BLOCK_DECLARATION = re.compile(r"(extern\s+(\"\"\s*)?[\w:<>*&\s]+|(static\s+)?(c
                                r"~?\w+\s*\([^()]*\)\s*(noexcept)?\s*$")
 
 
+DELIMITER = re.compile(r"[{};]")
+NAMESPACE_HEAD = re.compile(r'\b(namespace(\s+[\w:]+)?|extern\s*""\s*)\s*$')
+CLASS_HEAD = re.compile(r"\b(class|struct|union|enum)\b[^()]*$")
+
+
 def scoped_statements(text):
     """(statement text, '{' or ';') for each function head at namespace scope
     and each declaration at namespace or block scope (not in a class body)."""
     statements = []
     stack = []  # "namespace", "class" or "block" for each open brace
     start = 0
-    for index, char in enumerate(text):
-        if char not in "{};":
-            continue
+    for delimiter in DELIMITER.finditer(text):
+        index, char = delimiter.start(), delimiter.group()
         statement = text[start:index]
         innermost = stack[-1] if stack else "namespace"
         if char == "{":
-            if re.search(r'\b(namespace(\s+[\w:]+)?|extern\s*""\s*)\s*$', statement):
+            if NAMESPACE_HEAD.search(statement):
                 kind = "namespace"
-            elif re.search(r"\b(class|struct|union|enum)\b[^()]*$", statement):
+            elif CLASS_HEAD.search(statement):
                 kind = "class"
             else:
                 kind = "block"
@@ -337,7 +475,8 @@ def scoped_statements(text):
                 stack.pop()
         elif innermost == "namespace":
             statements.append((statement, ";"))
-        elif innermost == "block" and BLOCK_DECLARATION.match(" ".join(statement.split())):
+        elif (innermost == "block" and "(" in statement and statement.rstrip().endswith((")", "noexcept"))
+              and BLOCK_DECLARATION.match(" ".join(statement.split()))):
             statements.append((statement, ";"))
         start = index + 1
     return statements
@@ -392,7 +531,7 @@ def check(root):
 
     # Functions defined by each module's product code, and the headers
     # declaring them.
-    texts = {path: open(os.path.join(root, path), errors="replace").read() for path, _ in sources}
+    texts = {path: read_text(os.path.join(root, path)) for path, _ in sources}
     definers = {}
     header_declarers = {}
     parsed = {}
@@ -408,12 +547,12 @@ def check(root):
                 header_declarers.setdefault(name, set()).add(module.name)
 
     for path, module in sources:
-        seen_modules, seen_stubs = tree.sees(path, module)
+        seen_modules, seen_stubs, test_targets = tree.sees(path, module)
         for number, _, included in module_headers.includes_of(os.path.join(root, path)):
             header = module_headers.resolve(root, path, included)
             if header is None:
                 continue
-            problem = check_include(tree, path, module, header, seen_modules, seen_stubs)
+            problem = check_include(tree, path, module, header, seen_modules, seen_stubs, test_targets)
             if problem:
                 breaches.append(f"{path}:{number}: includes {included}, {problem}")
         is_source = not path.endswith(module_headers.HEADER_SUFFIXES) or path.endswith(".inc")

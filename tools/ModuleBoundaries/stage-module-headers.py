@@ -6,7 +6,10 @@ The manifest (written by the configure) has one line per module:
     <target> TAB <folder> TAB <public patterns, comma-separated>
 For each module, below <out>/<target>/:
     own/          the module's folder (less the modules nested in it): its
-                  own library, tests and programs compile with it;
+                  tests, stand-in library and programs compile with it;
+    product/      the same less its test folders (Tests/, TestSupport/,
+                  Benchmarks/, Fuzz/) and stand-ins (Stubs/): its library
+                  compiles with it, and the files its FRIENDS name see it;
     public/       its public headers (PUBLIC_HEADERS) and the module's files
                   they include: every module linking it compiles with it;
     stubs/        its stand-in library's headers (Stubs/) and what they
@@ -115,7 +118,10 @@ def stage(root, modules, out):
         public_seeds = [p for p in product_headers if module_headers.matches(relative(p), public)]
         stub_seeds = [p for p in files if first_folder(p) == "Stubs" and p.endswith(module_headers.HEADER_SUFFIXES)]
         support_seeds = [p for p in files if first_folder(p) == "TestSupport"]
-        roots[name] = {"folder": folder, "nested": nested, "own": own_links(root, folder, nested)}
+        set_apart = [f"{folder}/{entry}" for entry in module_headers.TEST_FOLDERS + ("Stubs",)
+                     if os.path.isdir(os.path.join(root, folder, entry))]
+        roots[name] = {"folder": folder, "nested": nested, "own": own_links(root, folder, nested),
+                       "product": own_links(root, folder, nested + set_apart)}
         for kind, seeds in (("public", public_seeds), ("stubs", stub_seeds), ("testsupport", support_seeds)):
             roots[name][kind] = module_headers.closure(root, folder, nested, seeds)
     # A header of a friend (FRIENDS) may include all of the befriending module:
@@ -141,6 +147,7 @@ def stage(root, modules, out):
     for name, entry in roots.items():
         base = os.path.join(out, name)
         sync(os.path.join(base, "own"), entry["own"])
+        sync(os.path.join(base, "product"), entry["product"])
         for kind in ("public", "stubs", "testsupport"):
             sync(os.path.join(base, kind), file_links(root, entry[kind]))
 

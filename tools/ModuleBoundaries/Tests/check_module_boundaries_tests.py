@@ -72,6 +72,7 @@ class BoundaryCheckTest(unittest.TestCase):
             ("Mid/Uses.cpp", '#include "Low/TestSupport/Fixture.h"\n', "test code, from product code"),
             ("Low/Impl.cpp", '#include "Low/Tests/Private.h"\n', "test code, from product code"),
             ("Mid/Uses.cpp", '  #  include "Low/Hidden.h"\n', "a private header of Low"),
+            ("Low/Impl.cpp", '#include "Low/Stubs/StandIn.h"\n', "a header of LowStubs, which is not linked there"),
         ]
         for path, text, expected in cases:
             with self.subTest(path=path, include=text.strip()):
@@ -138,6 +139,56 @@ class BoundaryCheckTest(unittest.TestCase):
         breaches = self.check({"Mid/Uses.cpp": '#include "Door/Types.h"\n'}, modules)
         self.assertEqual(len(breaches), 1, breaches)
         self.assertIn("a header of Door, which Mid does not link there", breaches[0])
+
+    def test_loops_functions_libraries_and_fuzz_entry_points_are_targets_of_their_own(self):
+        # Mid's fuzz entry points come from a loop and a function of its
+        # CMakeLists; they link Mid alone, while Mid's tests also link Door.
+        # A library of its own (quoted exclusion with a CMake escape) links
+        # only Low.
+        modules = dict(MODULES)
+        modules["Mid/CMakeLists.txt"] = textwrap.dedent("""\
+            # A comment naming Door ( and a parenthesis.
+            set(mid_libs Low)
+            list(APPEND mid_libs Door)
+            orvel_module(NAME Mid LIBS ${mid_libs} TEST_LIBS Door EXCLUDE "/Mid/Raw\\\\.cpp$" "/Fuzz/")
+            add_library(MidRaw OBJECT Raw.cpp)
+            target_link_libraries(MidRaw PRIVATE Low)
+            foreach(fuzz IN ITEMS Read Write)
+              orvel_fuzz_target(NAME ${fuzz} SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/Tests/Fuzz/${fuzz}Fuzz.cpp
+                                CORPUS x LIBS Mid LABEL Mid)
+            endforeach()
+            function(mid_fuzz name)
+              orvel_fuzz_target(NAME ${name} SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/Fuzz/${name}.cpp LIBS Low OWN_MAIN)
+            endfunction()
+            mid_fuzz(Parse)
+            foreach(target MidTests MidBenchmarks)
+              target_link_libraries(${target} PRIVATE Side)
+            endforeach()
+            """)
+        modules["Side/CMakeLists.txt"] = "orvel_module(NAME Side LIBS Low\n  PUBLIC_HEADERS Side.h)\n"
+        modules["Side/Side.h"] = "#pragma once\n"
+        top = "set(ORVEL_MODULES\n  Low\n  Door\n  Side\n  Mid\n)\n"
+        clean = {"Mid/Tests/Fuzz/ReadFuzz.cpp": '#include "Low/TestSupport/Fixture.h"\n#include "Low/Api.h"\n',
+                 "Mid/Tests/MidTests.cpp": '#include "Side/Side.h"\n#include "Door/Types.h"\n',
+                 "Mid/Raw.cpp": '#include "Low/Api.h"\n',
+                 "Mid/Fuzz/Parse.cpp": '#include "Low/Api.h"\n'}
+        self.assertEqual(self.check(clean, modules, top), [])
+        cases = [
+            # The fuzz entry points link Mid, not the tests' Door or Side.
+            ("Mid/Tests/Fuzz/WriteFuzz.cpp", '#include "Side/Side.h"\n', "a header of Side, which Mid does not link"),
+            # The library of its own links Low only, not Mid's Door.
+            ("Mid/Raw.cpp", '#include "Door/Types.h"\n', "a header of Door, which Mid does not link"),
+            # A program without a source in a test folder is product code to
+            # the compiler: no test support headers.
+            ("Mid/Fuzz/Parse.cpp", '#include "Low/TestSupport/Fixture.h"\n',
+             "a test support header of Low, which only test code sees"),
+        ]
+        for path, text, expected in cases:
+            with self.subTest(path=path):
+                breaches = self.check(dict(clean, **{path: text}), modules, top)
+                self.assertEqual(len(breaches), 1, breaches)
+                self.assertIn(f"{path}:1: includes", breaches[0])
+                self.assertIn(expected, breaches[0])
 
     def test_links_to_modules_that_are_not_below_are_reported(self):
         modules = dict(MODULES)

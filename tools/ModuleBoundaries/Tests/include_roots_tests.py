@@ -2,7 +2,9 @@
 """The compiler keeps to the module boundaries: a probe file compiled with the
 very command line of a target's own source (from the build's
 compile_commands.json) finds the headers the target's module may include and
-fails on every other.
+fails on every other; and the include roots each target compiles with are
+exactly those of its link closure as the boundary check reads it from the
+CMakeLists.
 
 Usage: include_roots_tests.py <build folder> <C++ compiler>
 """
@@ -12,8 +14,12 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import importlib.util
+import re
 import unittest
 
+SOURCE_ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+CHECKER = os.path.join(SOURCE_ROOT, "tools", "ModuleBoundaries", "check-module-boundaries.py")
 BUILD = None
 COMPILER = None
 
@@ -54,6 +60,26 @@ def probe_command(arguments, probe):
     return result + ["-fsyntax-only", probe]
 
 
+def friend_candidates(module, target, test_code):
+    """The files cmake/OrvelModuleHeaders.cmake matches against other modules'
+    FRIENDS for a target: the library's product files, the tests' Tests/ and
+    TestSupport/ files, the benchmarks' files, and a test program's as the
+    tests'."""
+    files = []
+    base = os.path.join(SOURCE_ROOT, module.folder)
+    for directory, _, names in os.walk(base):
+        files.extend(os.path.relpath(os.path.join(directory, name), SOURCE_ROOT) for name in names)
+    if target.endswith("Benchmarks") and target == module.name + "Benchmarks":
+        folders = ("Benchmarks",)
+    elif test_code:
+        folders = ("Tests", "TestSupport")
+    elif target == module.name:
+        return [f for f in files if not re.search(r"/(Tests|Benchmarks|TestSupport)/", f)]
+    else:
+        return []
+    return [f for f in files if any(f.startswith(f"{module.folder}/{folder}/") for folder in folders)]
+
+
 class IncludeRootsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -84,6 +110,7 @@ class IncludeRootsTest(unittest.TestCase):
         core, graphics, serialize = ("Runtime/Core/CMakeFiles/Core.dir/", "Runtime/Graphics/CMakeFiles/Graphics.dir/",
                                      "Runtime/Serialize/CMakeFiles/Serialize.dir/")
         graphics_tests = "Runtime/Graphics/CMakeFiles/GraphicsTests.dir/"
+        core_tests = "Runtime/Core/CMakeFiles/CoreTests.dir/"
         cases = [
             # (target's objects, include, compiles)
             (core, '"Runtime/Core/Math/Vector3.h"', True),  # its own folder
@@ -97,6 +124,8 @@ class IncludeRootsTest(unittest.TestCase):
             (graphics, '"Runtime/Core/TestSupport/LogCapture.h"', False),  # test support, product code
             (graphics_tests, '"Runtime/Core/TestSupport/LogCapture.h"', True),  # test support, tests
             (graphics, '"Runtime/IMGUI/Stubs/FakeGUIEventQueue.h"', False),  # stand-ins it does not link
+            (core, '"Runtime/Core/TestSupport/LogCapture.h"', False),  # its own test code, from its library
+            (core_tests, '"Runtime/Core/TestSupport/LogCapture.h"', True),  # and from its tests
         ]
         for target, include, compiles in cases:
             with self.subTest(target=target, include=include):
@@ -125,6 +154,59 @@ class IncludeRootsTest(unittest.TestCase):
             sanitized = "ORVEL_SANITIZE:BOOL=ON" in cache.read()
         if not sanitized:
             self.assertNotIn(b"ModuleHeaders/", data)
+
+    def test_every_target_compiles_with_the_roots_of_its_link_closure(self):
+        spec = importlib.util.spec_from_file_location("check_module_boundaries", CHECKER)
+        checker = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(checker)
+        tree = checker.Tree(SOURCE_ROOT)
+        headers = os.path.join(BUILD, "ModuleHeaders") + "/"
+        seen = {}  # target -> the (module, root) pairs its compiles name
+        for entry in self.commands:
+            arguments = entry.get("arguments") or shlex.split(entry["command"])
+            output = arguments[arguments.index("-o") + 1] if "-o" in arguments else ""
+            match = re.search(r"CMakeFiles/([^/]+)\.dir/", output)
+            if not match:
+                continue
+            roots = set()
+            for argument in arguments:
+                if argument.startswith("-I" + headers):
+                    module, kind = argument[len(headers) + 2:].rstrip("/").split("/")
+                    roots.add((module, kind))
+            seen.setdefault(match.group(1), set()).update(roots)
+        checked = 0
+        for target, roots in sorted(seen.items()):
+            with self.subTest(target=target):
+                if target not in tree.targets:
+                    # The shared test main and precompiled header, bundled
+                    # third-party code: no module's roots at all.
+                    self.assertEqual(roots, set())
+                    continue
+                module = tree.targets[target][0]
+                if module.programs.get(target) == []:
+                    # A library of third-party sources only, beside a module.
+                    self.assertEqual(roots, set())
+                    continue
+                test_code = module.is_test_target(target)
+                # The library compiles with its module's folder less its test
+                # folders and stand-ins; the module's other targets with all of it.
+                expected = {(module.name, "product" if target == module.name else "own")}
+                for linked in tree.closure(target) - {target}:
+                    owner = tree.targets[linked][0]
+                    if linked == owner.name:
+                        expected.add((owner.name, "public"))
+                        if test_code:
+                            expected.add((owner.name, "testsupport"))
+                        # A module's own root is seen by the targets of the
+                        # files its FRIENDS name.
+                        if any(owner.is_friend(path) for path in friend_candidates(module, target, test_code)):
+                            expected.add((owner.name, "product"))
+                    elif linked == owner.name + "Stubs":
+                        expected.add((owner.name, "stubs"))
+                self.assertEqual(expected - roots, set(), "roots of its link closure it does not compile with")
+                self.assertEqual(roots - expected, set(), "roots outside its link closure")
+                checked += 1
+        self.assertGreater(checked, 100)
 
     def test_no_target_compiles_with_the_source_root(self):
         root = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
