@@ -15,6 +15,7 @@
 #include "Runtime/Misc/TestSupport/VirtualClock.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "ScriptAPI/Animator.h"
+#include "ScriptAPI/TestSupport/AnimatedButtonScripts.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
@@ -25,70 +26,12 @@ using namespace SceneTest;
 
 namespace
 {
-constexpr const char* kButtonImage = "ButtonScripts.dll";
+using animatedbutton::ButtonLamp;
+using animatedbutton::kButtonImage;
+using animatedbutton::Notes;
+using animatedbutton::PresserNotes;
 constexpr const char* kButtonScene = "button.scene";
 constexpr double kFrame = 0.02;
-
-// Counts its updates and how often it joined and left its lists.
-class ButtonLamp : public E::DurnexBehaviour
-{
-public:
-    int32_t updates;
-    int32_t enables;
-    int32_t disables;
-    void Update() { ++updates; }
-    void OnEnable() { ++enables; }
-    void OnDisable() { ++disables; }
-};
-
-// Presses its Animator's trigger in the first Update after `press` is set.
-struct PresserNotes
-{
-    bool press = false;
-    int32_t presses = 0;
-    Ref<E::RuntimeAnimatorController> controller;
-};
-PresserNotes& Notes()
-{
-    static PresserNotes s_Notes;
-    return s_Notes;
-}
-
-class ButtonPresser : public E::DurnexBehaviour
-{
-public:
-    void Start() { Notes().controller = GetComponent<E::Animator>()->get_runtimeAnimatorController(); }
-    void Update()
-    {
-        PresserNotes& notes = Notes();
-        if (!notes.press)
-            return;
-        notes.press = false;
-        ++notes.presses;
-        GetComponent<E::Animator>()->SetTrigger(S("Pressed"));
-    }
-};
-
-void RegisterButtonScripts(Durnex::Image* image)
-{
-    using namespace Durnex;
-    OpenImage("OrvelEngine.dll");
-    const MemberOptions counter{.flags = kFieldPrivate | kFieldNotSerialized};
-    ClassBuilder<ButtonLamp>(image, "", "ButtonLamp")
-        .Parent<E::DurnexBehaviour>()
-        .Field("updates", &ButtonLamp::updates, counter)
-        .Field("enables", &ButtonLamp::enables, counter)
-        .Field("disables", &ButtonLamp::disables, counter)
-        .Method<&ButtonLamp::Update>("Update")
-        .Method<&ButtonLamp::OnEnable>("OnEnable")
-        .Method<&ButtonLamp::OnDisable>("OnDisable")
-        .Build();
-    ClassBuilder<ButtonPresser>(image, "", "ButtonPresser")
-        .Parent<E::DurnexBehaviour>()
-        .Method<&ButtonPresser::Start>("Start")
-        .Method<&ButtonPresser::Update>("Update")
-        .Build();
-}
 
 class AnimatorSceneScriptTest : public Fixture
 {
@@ -96,7 +39,7 @@ protected:
     void SetUp() override
     {
         Notes() = PresserNotes();
-        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kButtonImage, &RegisterButtonScripts, true));
+        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kButtonImage, &animatedbutton::RegisterButtonScripts, true));
         RegisterDefaultTagsAndLayers();
         // The player's own time manager paces the frames.
         m_Clock.reset();
