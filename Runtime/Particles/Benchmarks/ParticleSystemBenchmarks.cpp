@@ -220,8 +220,8 @@ struct StepCurves
 // a branch-free loop over the particles (gravity, then the spin, animated
 // velocity, force and speed limit each from its random-between curves at the
 // particle's normalised age with the particle's random values), one that
-// applies the speed limit (its square root keeps it apart: with errno set on
-// bad input it holds a branch), then one that ages and moves them.
+// applies the speed limit (apart, so its square roots run as vector code),
+// then one that ages and moves them.
 void PlainModuleStep(PlainParticles& p, const StepCurves& c, float dt)
 {
     const Vector3f dv = c.gravity * dt;
