@@ -1,9 +1,11 @@
 // A particle system's update against a plain structure-of-arrays loop doing
-// the same integration, the step modules against plain vector adds, a frame
-// of sleeping closed-form systems against the same systems stepping, and a
-// run of particle renderers drawn together against one draw per renderer on
-// the ES 2.0 device. "ratio" = measured / baseline.
+// the same integration, the step modules against a hand-written loop
+// evaluating the same curves, a frame of sleeping closed-form systems against
+// the same systems stepping, and a run of particle renderers drawn together
+// against one draw per renderer on the ES 2.0 device. "ratio" = measured / baseline.
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 #include "Runtime/BaseObject/BaseObjectClasses.h"
@@ -26,6 +28,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Particles/Modules/CurveModules.h"
 #include "Runtime/Particles/Modules/VelocityModules.h"
+#include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Particles/Benchmarks/ParticleBenchmarkEngine.h"
@@ -142,11 +145,155 @@ void SetRandomBetween(MinMaxCurve& curve, float low, float high)
     curve.SetScalar(1.0F);
 }
 
+// `condition ? a : b` on the bits, so the loop below stays vector code.
+inline float Select(bool condition, float a, float b)
+{
+    const uint32_t mask = 0u - static_cast<uint32_t>(condition);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
+}
+
+// A two-segment cubic as the curve modules evaluate it: both segments by
+// Horner's rule, the one holding t kept.
+inline float SplitCubicAt(const SplitCubic& cubic, float t)
+{
+    const float* a = cubic.segments[0];
+    const float* b = cubic.segments[1];
+    const float s = t - cubic.split;
+    const float first = a[3] + t * (a[2] + t * (a[1] + t * a[0]));
+    const float second = b[3] + s * (b[2] + s * (b[1] + s * b[0]));
+    return Select(t > cubic.split, second, first);
+}
+
+// A random-between-curves value: the two bounds at t mixed by r.
+inline float RandomBetweenAt(const MinMaxCurve& curve, float t, float r)
+{
+    return (1.0F - r) * SplitCubicAt(curve.minPolynomial, t) + r * SplitCubicAt(curve.maxPolynomial, t);
+}
+
+// The particle arrays the step reads and writes, as plain vectors.
+struct PlainParticles
+{
+    std::vector<Vector3f> position, velocity, animated;
+    std::vector<float> rotation, spin, lifetime, startLifetime;
+    std::vector<uint32_t> seed;
+    std::vector<float> limit; // the step's scratch: each particle's speed limit
+
+    explicit PlainParticles(const ParticleArrays& store)
+        : position(store.position.begin(), store.position.end()), velocity(store.velocity.begin(), store.velocity.end()),
+          animated(store.animatedVelocity.begin(), store.animatedVelocity.end()), rotation(store.rotation.begin(), store.rotation.end()),
+          spin(store.angularVelocity.begin(), store.angularVelocity.end()), lifetime(store.lifetime.begin(), store.lifetime.end()),
+          startLifetime(store.startLifetime.begin(), store.startLifetime.end()), seed(store.randomSeed.begin(), store.randomSeed.end())
+    {
+    }
+    // The last particle takes slot i.
+    void Kill(size_t i, size_t last)
+    {
+        position[i] = position[last];
+        velocity[i] = velocity[last];
+        animated[i] = animated[last];
+        rotation[i] = rotation[last];
+        spin[i] = spin[last];
+        lifetime[i] = lifetime[last];
+        startLifetime[i] = startLifetime[last];
+        seed[i] = seed[last];
+    }
+    void Resize(size_t count)
+    {
+        for (auto* array : {&position, &velocity, &animated})
+            array->resize(count);
+        for (auto* array : {&rotation, &spin, &lifetime, &startLifetime})
+            array->resize(count);
+        seed.resize(count);
+    }
+};
+
+// The curves of the rotation, velocity, force and speed limit modules, read
+// once: the step below evaluates these same polynomials.
+struct StepCurves
+{
+    MinMaxCurve spin, velocity[3], force[3], limit;
+    float dampen = 0;
+    Vector3f gravity;
+};
+
+// One step of the four modules and the integration, written out by hand:
+// a branch-free loop over the particles (gravity, then the spin, animated
+// velocity, force and speed limit each from its random-between curves at the
+// particle's normalised age with the particle's random values), one that
+// applies the speed limit (apart, so its square roots run as vector code),
+// then one that ages and moves them.
+void PlainModuleStep(PlainParticles& p, const StepCurves& c, float dt)
+{
+    const Vector3f dv = c.gravity * dt;
+    const float dampen = c.dampen, keep = 1.0F - c.dampen;
+    size_t count = p.position.size();
+    p.limit.resize(count);
+    Vector3f* __restrict velocities = p.velocity.data();
+    Vector3f* __restrict animatedVelocities = p.animated.data();
+    float* __restrict spins = p.spin.data();
+    float* __restrict limits = p.limit.data();
+    const float* __restrict lifetimes = p.lifetime.data();
+    const float* __restrict starts = p.startLifetime.data();
+    const uint32_t* __restrict seeds = p.seed.data();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float start = starts[i];
+        const float t = Select(start > 0.0F, (start - lifetimes[i]) / start, 1.0F);
+        const uint32_t seed = seeds[i];
+        ParticleRandomGenerator velocityRandom, forceRandom;
+        velocityRandom.Seed(seed + VelocityModule::kRandomOffset);
+        forceRandom.Seed(seed + ForceModule::kRandomOffset);
+        const float rvx = velocityRandom.NextFloat(), rvy = velocityRandom.NextFloat(), rvz = velocityRandom.NextFloat();
+        const float rfx = forceRandom.NextFloat(), rfy = forceRandom.NextFloat(), rfz = forceRandom.NextFloat();
+        spins[i] = RandomBetweenAt(c.spin, t, ParticleRandomValue(seed, RotationModule::kRandomOffset));
+        // Field by field: whole-vector copies keep the loop scalar.
+        animatedVelocities[i].x = RandomBetweenAt(c.velocity[0], t, rvx);
+        animatedVelocities[i].y = RandomBetweenAt(c.velocity[1], t, rvy);
+        animatedVelocities[i].z = RandomBetweenAt(c.velocity[2], t, rvz);
+        velocities[i].x = velocities[i].x + dv.x + RandomBetweenAt(c.force[0], t, rfx) * dt;
+        velocities[i].y = velocities[i].y + dv.y + RandomBetweenAt(c.force[1], t, rfy) * dt;
+        velocities[i].z = velocities[i].z + dv.z + RandomBetweenAt(c.force[2], t, rfz) * dt;
+        limits[i] = RandomBetweenAt(c.limit, t, ParticleRandomValue(seed, ClampVelocityModule::kRandomOffset));
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Vector3f total = velocities[i] + animatedVelocities[i];
+        const float speed = Magnitude(total);
+        const float target = Select(limits[i] >= speed, speed, limits[i] * dampen + keep * speed);
+        const float factor = Select(speed > 1e-5F, target / speed, 0.0F);
+        velocities[i] = total * factor - animatedVelocities[i];
+    }
+    for (size_t i = 0; i < count;)
+    {
+        p.lifetime[i] -= dt;
+        if (p.lifetime[i] < 0.0F)
+        {
+            p.Kill(i, --count);
+            continue;
+        }
+        p.position[i] = p.position[i] + (p.velocity[i] + p.animated[i]) * dt;
+        ++i;
+    }
+    for (size_t i = 0; i < count; ++i)
+        p.rotation[i] += p.spin[i] * dt;
+    p.Resize(count);
+}
+
+// The largest difference between the step's positions and the system's.
+float LargestPositionDifference(const PlainParticles& p, const ParticleArrays& store)
+{
+    float largest = p.position.size() == store.GetCount() ? 0.0F : 1e30F;
+    for (size_t i = 0; i < p.position.size() && i < store.GetCount(); ++i)
+        largest = std::max(largest, Magnitude(p.position[i] - store.position[i]));
+    return largest;
+}
+
 // Rotation, velocity, force and the speed limit, each with curves in a
 // random state (per-particle random values, polynomials), over 10,000
-// particles per step, against a loop that adds constant vectors to the same
-// arrays and integrates them alike.
-void BM_ParticleStepModulesVsPlainAdds(benchmark::State& state)
+// particles per step, against a hand-written loop evaluating the same
+// curves with the same random values over the same arrays; before timing,
+// one step of each must land the particles in the same places.
+void BM_ParticleStepModulesVsPlainLoop(benchmark::State& state)
 {
     TestSupport::SetUpMemoryManager();
     StartEngine();
@@ -169,13 +316,18 @@ void BM_ParticleStepModulesVsPlainAdds(benchmark::State& state)
     system.UpdateImmediate(true, false, kStep);
     ParticleArrays& store = system.GetParticles();
 
-    const size_t count = store.GetCount();
-    std::vector<Vector3f> position(store.position.begin(), store.position.end());
-    std::vector<Vector3f> speed(store.velocity.begin(), store.velocity.end());
-    std::vector<Vector3f> animated(count);
-    std::vector<float> spin(count), turn(count), lifetime(store.lifetime.begin(), store.lifetime.end());
-    const Vector3f push(0.1F, -0.2F, 0.05F), drift(0.3F, 0.1F, -0.1F);
+    StepCurves curves{rotation.curve, {velocity.x, velocity.y, velocity.z}, {force.x, force.y, force.z}, clamp.magnitude, clamp.dampen,
+                      Vector3f(0, -9.81F, 0)};
+    PlainParticles plain(store);
     system.Update(store, false, false, 0, kStep);
+    PlainModuleStep(plain, curves, kStep);
+    const float difference = LargestPositionDifference(plain, store);
+    if (!(difference <= 1e-4F))
+    {
+        state.SkipWithError("the hand-written step does not match the modules");
+        DeleteGameObjectWithComponents(gameObject);
+        return;
+    }
 
     const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
         state, &TestSupport::ThreadSeconds,
@@ -183,32 +335,24 @@ void BM_ParticleStepModulesVsPlainAdds(benchmark::State& state)
             for (int u = 0; u < kUpdatesPerSample; ++u)
                 system.Update(store, false, false, 0, kStep);
             benchmark::DoNotOptimize(store.position.Data());
+            benchmark::ClobberMemory();
         },
         [&] {
             for (int u = 0; u < kUpdatesPerSample; ++u)
             {
-                for (size_t i = 0; i < count; ++i)
-                {
-                    animated[i] = drift;
-                    spin[i] = 0.5F;
-                    speed[i] = speed[i] + push * kStep;
-                }
-                for (size_t i = 0; i < count; ++i)
-                {
-                    lifetime[i] -= kStep;
-                    position[i] = position[i] + (speed[i] + animated[i]) * kStep;
-                    turn[i] += spin[i] * kStep;
-                }
+                PlainModuleStep(plain, curves, kStep);
+                benchmark::DoNotOptimize(plain.position.data());
+                benchmark::DoNotOptimize(plain.rotation.data());
+                benchmark::ClobberMemory();
             }
-            benchmark::DoNotOptimize(position.data());
-            benchmark::DoNotOptimize(turn.data());
         });
     TestSupport::ReportAgainstBaseline(state, times, static_cast<double>(kParticles) * kUpdatesPerSample, 1e9, "modules_ns_per_particle",
                                        "plain_ns_per_particle");
     state.counters["particles_left"] = static_cast<double>(store.GetCount());
+    state.counters["first_step_difference"] = difference;
     DeleteGameObjectWithComponents(gameObject);
 }
-BENCHMARK(BM_ParticleStepModulesVsPlainAdds)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_ParticleStepModulesVsPlainLoop)->UseManualTime()->Iterations(20);
 
 constexpr int kSleepers = 50;
 constexpr int kTimedFrames = 200;

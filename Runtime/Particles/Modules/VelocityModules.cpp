@@ -249,17 +249,30 @@ void ClampVelocityModule::Update(const ParticleSystemSettings& settings, const P
     {
         const float keepShare = keep, dampenShare = dampen;
         ForEachCurveBlock(magnitude, store, first, end, kRandomOffset, AgeTimes{store}, [&](size_t start, const float* limits, size_t n) {
+            // Component by component through block arrays: the three loops
+            // below turn into vector code, a loop over whole vectors does not.
             Vector3f* __restrict v = velocity + start;
             const Vector3f* __restrict a = animated + start;
+            float tx[kCurveBlock], ty[kCurveBlock], tz[kCurveBlock], factors[kCurveBlock];
             for (size_t k = 0; k < n; ++k)
             {
-                const Vector3f total = v[k] + a[k];
-                const float speed = Magnitude(total);
+                tx[k] = v[k].x + a[k].x;
+                ty[k] = v[k].y + a[k].y;
+                tz[k] = v[k].z + a[k].z;
+            }
+            for (size_t k = 0; k < n; ++k)
+            {
+                const float speed = std::sqrt(tx[k] * tx[k] + ty[k] * ty[k] + tz[k] * tz[k]);
                 const float limit = limits[k];
                 const float target = SelectFloat(limit >= speed, speed, limit * dampenShare + keepShare * speed);
                 // Too slow to have a direction: only the animated part is taken back.
-                const float factor = SelectFloat(speed > kMinClampSpeed, target / speed, 0.0F);
-                v[k] = total * factor - a[k];
+                factors[k] = SelectFloat(speed > kMinClampSpeed, target / speed, 0.0F);
+            }
+            for (size_t k = 0; k < n; ++k)
+            {
+                v[k].x = tx[k] * factors[k] - a[k].x;
+                v[k].y = ty[k] * factors[k] - a[k].y;
+                v[k].z = tz[k] * factors[k] - a[k].z;
             }
         });
         return;

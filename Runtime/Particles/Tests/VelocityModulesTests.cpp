@@ -3,7 +3,9 @@
 // step, limits with damping, and the turn between world and local space.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <vector>
 #include "Runtime/Particles/Modules/VelocityModules.h"
+#include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/Tests/ModuleTestSupport.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"
 
@@ -182,5 +184,54 @@ TEST(ClampVelocityStoreTest, ATotalSpeedBelowTheThresholdLeavesOnlyTheNegatedAni
     clamp.Update(settings, state, store, 0, 2);
     EXPECT_EQ(store.velocity[0], Vector3f(3, 0, 0));
     EXPECT_EQ(store.velocity[1], Vector3f(0, 2e-5F, 0));
+}
+// Over runs longer than one block, from a start inside the first: each
+// particle gets exactly the total the one-particle rule gives it (over the
+// limit, under it, too slow to keep a direction).
+TEST(ClampVelocityStoreTest, EveryParticleOfALongRunGetsExactlyTheOneParticleResult)
+{
+    constexpr size_t kCount = 150, kFirst = 7;
+    const float kLimit = 5.0F, kDampen = 0.25F;
+    ParticleArrays store;
+    ASSERT_TRUE(store.Resize(kCount));
+    ParticleRandomGenerator random;
+    random.Seed(11);
+    auto spread = [&](float scale) { return (random.NextFloat() * 2.0F - 1.0F) * scale; };
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        store.lifetime[i] = store.startLifetime[i] = 1.0F;
+        store.randomSeed[i] = static_cast<uint32_t>(i);
+        const float scale = i % 5 == 0 ? 1e-6F : 6.0F;
+        store.velocity[i] = Vector3f(spread(scale), spread(scale), spread(scale));
+        store.animatedVelocity[i] = Vector3f(spread(scale), spread(scale), spread(scale));
+    }
+    const std::vector<Vector3f> velocities(store.velocity.begin(), store.velocity.end());
+    const std::vector<Vector3f> animated(store.animatedVelocity.begin(), store.animatedVelocity.end());
+    ClampVelocityModule clamp;
+    SetConstant(clamp.magnitude, kLimit);
+    clamp.dampen = kDampen;
+    ParticleSystemSettings settings;
+    ParticleSystemPlayState state;
+    clamp.Update(settings, state, store, kFirst, kCount);
+    size_t limited = 0, slow = 0;
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        Vector3f expected = velocities[i];
+        if (i >= kFirst)
+        {
+            const Vector3f total = velocities[i] + animated[i];
+            const float speed = Magnitude(total);
+            const float target = kLimit >= speed ? speed : kLimit * kDampen + (1.0F - kDampen) * speed;
+            const float factor = speed > 1e-5F ? target / speed : 0.0F;
+            expected = total * factor - animated[i];
+            limited += speed > kLimit ? 1 : 0;
+            slow += speed <= 1e-5F ? 1 : 0;
+        }
+        EXPECT_EQ(store.velocity[i], expected) << "particle " << i;
+        EXPECT_EQ(store.animatedVelocity[i], animated[i]) << "particle " << i;
+    }
+    EXPECT_GT(limited, 0u) << "some particles are over the limit";
+    EXPECT_GT(slow, 0u) << "some particles are too slow to keep a direction";
+    EXPECT_LT(limited + slow, kCount - kFirst) << "some are within it";
 }
 } // namespace
