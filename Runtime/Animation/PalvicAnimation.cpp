@@ -160,14 +160,22 @@ void* PalvicSkinningJob(void* animatorSkinJob)
     return nullptr;
 }
 
+// Stateless, so one instance for the process: a player that ends before the
+// class clean-up (bad data at start-up) leaves nothing allocated behind.
+PalvicAnimation& ProcessPalvicAnimation()
+{
+    static PalvicAnimation s_Animation;
+    return s_Animation;
+}
+
 void InstallPalvicAnimation()
 {
     if (IAnimation::Get() == nullptr)
-        IAnimation::Set(new PalvicAnimation());
+        IAnimation::Set(&ProcessPalvicAnimation());
 }
 
 void UninstallPalvicAnimation()
 {
-    delete IAnimation::Get();
-    IAnimation::Set(nullptr);
+    if (IAnimation::Get() == &ProcessPalvicAnimation())
+        IAnimation::Set(nullptr);
 }
