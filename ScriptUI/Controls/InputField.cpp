@@ -144,6 +144,7 @@ void InputField::ctor()
     textValue = System::String::Empty();
     caretBlinkRate = 1.7F;
     textAtFocus = System::String::Empty();
+    eventScratch = Durnex::New<E::Event>();
     Selectable::ctor();
 }
 
@@ -536,6 +537,205 @@ void InputField::SetClipboardText(Ref<System::String> value)
     editor->Copy();
 }
 
+// ---- Focus and the on-screen keyboard ----------------------------------------------
+
+bool InputField::UsesHiddenMobileInput()
+{
+    const int32_t platform = CurrentInputFieldPlatform().platformCode;
+    if (platform == 8 || platform == 11 || platform == 22)
+        return hideMobileInput;
+    return true;
+}
+
+void InputField::ActivateField()
+{
+    if (IsNone(displayText) || displayText->get_font().Get() == nullptr || !IsLive() || !IsInteractable())
+        return;
+    if (hasFocus && sharedKeyboard.Get() != nullptr && !sharedKeyboard->get_active())
+    {
+        sharedKeyboard->set_active(true);
+        sharedKeyboard->set_text(textValue);
+    }
+    activatePending = true;
+}
+
+void InputField::BeginEditing()
+{
+    Ref<UIEventRouter> router = UIEventRouter::get_activeRouter();
+    if (router.Get() != nullptr && !SameObject(router->get_currentSelection(), get_ownerGameObject()))
+        router->SetSelection(get_ownerGameObject());
+    if (!EditsInPlace())
+    {
+        if (E::Input::get_touchAvailable())
+            E::TouchScreenKeyboard::set_hideInput(UsesHiddenMobileInput());
+        const auto layout = static_cast<E::TouchScreenKeyboardType>(keyboardType);
+        if (inputType == static_cast<int32_t>(InputEntryKind::Password))
+            sharedKeyboard = E::TouchScreenKeyboard::CreateAndShow(textValue, layout, false, IsMultiLine(), true);
+        else
+            sharedKeyboard = E::TouchScreenKeyboard::CreateAndShowPlain(
+                textValue, layout, inputType == static_cast<int32_t>(InputEntryKind::AutoCorrect), IsMultiLine());
+    }
+    else
+    {
+        E::Input::set_imeCompositionMode(E::IMECompositionMode::On);
+        SelectAll();
+    }
+    hasFocus = true;
+    textAtFocus = GetText();
+    canceled = false;
+    RefreshLabel();
+}
+
+void InputField::EndEditing()
+{
+    if (!hasFocus)
+        return;
+    focusTransitionDone = false;
+    hasFocus = false;
+    // The keyboard is closed whenever this field had it, interactable or
+    // not: a keyboard left behind would keep every field from taking presses.
+    const bool finish = !IsNone(displayText) && IsInteractable();
+    if (finish && canceled)
+        SetText(textAtFocus);
+    if (sharedKeyboard.Get() != nullptr)
+    {
+        sharedKeyboard->set_active(false);
+        sharedKeyboard = nullptr;
+    }
+    if (finish)
+    {
+        anchorIndex = 0;
+        focusIndex = 0;
+        RaiseSubmit();
+        E::Input::set_imeCompositionMode(E::IMECompositionMode::Auto);
+    }
+}
+
+void InputField::LateTick()
+{
+    if (activatePending)
+    {
+        activatePending = false;
+        if (!hasFocus)
+        {
+            BeginEditing();
+            return;
+        }
+    }
+    if (EditsInPlace() || !hasFocus)
+        return;
+    if (sharedKeyboard.Get() == nullptr || !sharedKeyboard->get_active())
+    {
+        if (sharedKeyboard.Get() != nullptr && sharedKeyboard->get_wasCanceled())
+            canceled = true;
+        OnLoseSelection(nullptr);
+        return;
+    }
+    Ref<System::String> typed = sharedKeyboard->get_text();
+    if (!System::String::Equals(typed.Get(), textValue.Get()))
+    {
+        const std::u16string source = ToU16(typed.Get());
+        std::u16string kept;
+        for (char16_t c : source)
+        {
+            if (c == u'\r' || c == 3)
+                c = u'\n';
+            const Ref<System::String> sofar = FromU16(kept);
+            if (onValidateInput.Get() != nullptr)
+                c = onValidateInput->Invoke(sofar, static_cast<int32_t>(kept.size()), c);
+            else if (validation != static_cast<int32_t>(InputCharacterRule::None))
+                c = ValidateCharacter(sofar, static_cast<int32_t>(kept.size()), c);
+            if (c == u'\n' && lineKind == static_cast<int32_t>(InputLineKind::MultiLineSubmit))
+            {
+                // A newline submits: what came before it is the content.
+                StoreContent(kept);
+                sharedKeyboard->set_text(textValue);
+                OnLoseSelection(nullptr);
+                return;
+            }
+            if (c != 0)
+                kept.push_back(c);
+        }
+        if (characterLimit > 0 && static_cast<int32_t>(kept.size()) > characterLimit)
+            kept.resize(static_cast<size_t>(characterLimit));
+        StoreContent(kept);
+        SetComposedFocus(static_cast<int32_t>(kept.size()));
+        SetComposedAnchor(static_cast<int32_t>(kept.size()));
+        if (!System::String::Equals(textValue.Get(), typed.Get()))
+            sharedKeyboard->set_text(textValue);
+        RaiseValueChange();
+        RefreshLabel();
+    }
+    if (sharedKeyboard.Get() != nullptr && sharedKeyboard->get_done())
+    {
+        if (sharedKeyboard->get_wasCanceled())
+            canceled = true;
+        OnLoseSelection(nullptr);
+    }
+}
+
+void InputField::ProcessKeyEvents(Ref<UIEventData> record)
+{
+    if (!hasFocus)
+        return;
+    bool handled = false;
+    while (E::Event::PopEvent(eventScratch))
+    {
+        if (eventScratch->get_rawType() != E::EventType::KeyDown)
+            continue;
+        handled = true;
+        if (HandleKey(eventScratch) == InputEditState::Finish)
+        {
+            EndEditing();
+            break;
+        }
+    }
+    if (handled)
+        RefreshLabel();
+    if (record.Get() != nullptr)
+        record->Consume();
+}
+
+void InputField::OnPressClick(Ref<PointerEventInfo> record)
+{
+    if (record.Get() != nullptr && record->pointerButton == PointerButton::Left)
+        ActivateField();
+}
+
+void InputField::OnGainSelection(Ref<UIEventData> record)
+{
+    Selectable::OnGainSelection(record);
+    ActivateField();
+}
+
+void InputField::OnLoseSelection(Ref<UIEventData> record)
+{
+    EndEditing();
+    Selectable::OnLoseSelection(record);
+}
+
+void InputField::OnSubmitAction(Ref<UIEventData>)
+{
+    if (IsLive() && IsInteractable() && !hasFocus)
+        activatePending = true;
+}
+
+void InputField::ApplyStateTransition(int32_t state, bool instant)
+{
+    constexpr int32_t kHighlighted = 1, kPressed = 2;
+    if (focusTransitionDone)
+        state = kHighlighted;
+    else if (state == kPressed)
+        focusTransitionDone = true;
+    Selectable::ApplyStateTransition(state, instant);
+}
+
+void InputField::OnDisable()
+{
+    EndEditing();
+    Selectable::OnDisable();
+}
+
 // ---- Keys ------------------------------------------------------------------------
 
 bool InputField::IsInsertable(char16_t c)
@@ -756,6 +956,10 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
         .Build();
     ClassBuilder<InputField> field(image, kScriptUINamespace, "InputField");
     field.Parent(selectable);
+    field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::PressClick));
+    field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SelectedTick));
+    field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SubmitAction));
+    const MemberOptions overridable{.flags = kMethodPublic | kMethodVirtual};
     return field.Field("displayText", &InputField::displayText, stored)
         .Field("placeholder", &InputField::placeholder, stored)
         .Field("contentKind", &InputField::contentKind, stored)
@@ -780,6 +984,8 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
         .Field("drawEnd", &InputField::drawEnd, {.flags = kRunTime})
         .Field("textAtFocus", &InputField::textAtFocus, {.flags = kRunTime})
         .Field("canceled", &InputField::canceled, {.flags = kRunTime})
+        .Field("focusTransitionDone", &InputField::focusTransitionDone, {.flags = kRunTime})
+        .Field("eventScratch", &InputField::eventScratch, {.flags = kRunTime})
         .Constructor<&InputField::ctor>()
         .Method<&InputField::GetText>("get_text")
         .Method<&InputField::SetText>("set_text")
@@ -826,6 +1032,15 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
         .Method<&InputField::ValidateCharacter>("Validate", {.flags = kMethodFamily | kMethodVirtual})
         .Method<&InputField::AppendCharacter>("Append", {.flags = kMethodFamily | kMethodVirtual})
         .Method<&InputField::AppendText>("Append")
+        .Method<&InputField::ActivateField>("ActivateInputField")
+        .Method<&InputField::EndEditing>("DeactivateInputField")
+        .Method<&InputField::ProcessEvent>("ProcessEvent")
+        .Method<&InputField::LateUpdate>("LateUpdate", {.flags = kMethodFamily})
+        .Method<&InputField::OnPressClick>("OnPressClick", overridable)
+        .Method<&InputField::OnSelectedTick>("OnSelectedTick", overridable)
+        .Method<&InputField::OnSubmitAction>("OnSubmitAction", overridable)
+        .Method<&InputField::OnGainSelection>("OnGainSelection", overridable)
+        .Method<&InputField::OnLoseSelection>("OnLoseSelection", overridable)
         .Build();
 }
 } // namespace ScriptUI

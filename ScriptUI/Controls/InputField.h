@@ -98,7 +98,10 @@ using InputFieldPlatformFunction = InputFieldPlatform (*)();
 void SetInputFieldPlatformFunction(InputFieldPlatformFunction function);
 InputFieldPlatform CurrentInputFieldPlatform();
 
-class InputField : public Selectable
+class InputField : public Selectable,
+                   public IPressClickReceiver,
+                   public ISelectedTickReceiver,
+                   public ISubmitActionReceiver
 {
 public:
     // Stored settings.
@@ -128,6 +131,8 @@ public:
     int32_t drawEnd;
     Ref<System::String> textAtFocus;
     bool canceled;
+    bool focusTransitionDone;
+    Ref<E::Event> eventScratch;
 
     // The one on-screen keyboard, of whichever field is editing.
     static Ref<E::TouchScreenKeyboard> sharedKeyboard;
@@ -211,6 +216,27 @@ public:
 
     static Ref<System::String> GetClipboardText();
     static void SetClipboardText(Ref<System::String> value);
+
+    // Focus and the on-screen keyboard.
+    void ActivateField();
+    void BeginEditing();
+    void EndEditing();
+    bool UsesHiddenMobileInput();
+    void SetUsesHiddenMobileInput(bool value) { SetIfChanged(hideMobileInput, value); }
+    bool EditsInPlace() { return !CurrentInputFieldPlatform().keyboardSupported; }
+    // Starts pending editing; on the keyboard path reads the keyboard's text back.
+    void LateTick();
+    void LateUpdate() { LateTick(); }
+
+    // Pops the GUI's queued key events while the field has focus.
+    void ProcessKeyEvents(Ref<UIEventData> record);
+    void OnSelectedTick(Ref<UIEventData> record) override { ProcessKeyEvents(record); }
+    void OnPressClick(Ref<PointerEventInfo> record) override;
+    void OnGainSelection(Ref<UIEventData> record) override;
+    void OnLoseSelection(Ref<UIEventData> record) override;
+    void OnSubmitAction(Ref<UIEventData> record) override;
+    void ApplyStateTransition(int32_t state, bool instant) override;
+    void OnDisable() override;
 
     // Keys (both editing paths; characters go in only in place).
     InputEditState HandleKey(Ref<E::Event> event);

@@ -4,8 +4,10 @@
 // overlay canvas. Typing goes through the in-place path (a platform without
 // an on-screen keyboard), as a desktop build takes it.
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
+#include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
 #include "ScriptAPI/GUI.h"
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
 #include "ScriptUI/Controls/InputField.h"
@@ -24,6 +26,12 @@ std::vector<std::string>& Changes()
     return s_Changes;
 }
 void OnChange(Ref<System::String> text) { Changes().push_back(Durnex::StringToUtf8(text)); }
+std::vector<std::string>& Submits()
+{
+    static std::vector<std::string> s_Submits;
+    return s_Submits;
+}
+void OnSubmit(Ref<System::String> text) { Submits().push_back(Durnex::StringToUtf8(text)); }
 
 char16_t Shout(Ref<System::String>, int32_t, char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : 0; }
 
@@ -523,5 +531,163 @@ TEST_F(InputFieldKeyTest, CopyCutAndPaste)
         EXPECT_EQ(Content(), "42");
         m_Field->SetContentKind(static_cast<int32_t>(InputContentKind::Standard));
     }
+}
+
+namespace
+{
+// Editing through the shell's on-screen keyboard (the engine's own answer:
+// the keyboard is supported), with a router that selects the field.
+class InputFieldKeyboardTest : public InputFieldKeyTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Shell.emplace();
+        InputFieldKeyTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ScriptUI::SetInputFieldPlatformFunction(nullptr);
+        Submits().clear();
+        m_Field->onSubmit->AddAction(E::ListenerAction<Ref<System::String>>::Create<&OnSubmit>());
+        Ref<E::GameObject> holder = Durnex::New<E::GameObject>(S("Router"));
+        m_Router = holder->AddComponent<ScriptUI::UIEventRouter>();
+        ScriptUI::UIEventRouter::set_activeRouter(m_Router);
+    }
+    void TearDown() override
+    {
+        InputField::sharedKeyboard = nullptr;
+        m_Router = nullptr;
+        InputFieldKeyTest::TearDown();
+        m_Shell.reset();
+    }
+    // Selected through the router, then one frame: its late update opens the keyboard.
+    void Focus()
+    {
+        m_Router->SetSelection(m_Field->get_ownerGameObject());
+        EXPECT_TRUE(m_Field->activatePending);
+        EXPECT_TRUE(m_Shell->opens.empty()) << "the keyboard opens in the late update";
+        Frame();
+        ASSERT_TRUE(m_Field->get_isFocused());
+        ASSERT_EQ(m_Shell->opens.size(), 1u);
+        Changes().clear();
+    }
+
+    std::optional<FakeKeyboardShell> m_Shell;
+    Ref<ScriptUI::UIEventRouter> m_Router;
+};
+} // namespace
+
+TEST_F(InputFieldKeyboardTest, TheKeyboardOpensWithTheFieldsSettingsAndItsTextComesBack)
+{
+    m_Field->SetText(S("start"));
+    m_Field->SetContentKind(static_cast<int32_t>(InputContentKind::EmailAddress));
+    Focus();
+    const FakeKeyboardShell::OpenRequest& opened = m_Shell->opens[0];
+    EXPECT_EQ(opened.text, "start");
+    EXPECT_EQ(opened.keyboardType, 7);
+    EXPECT_FALSE(opened.secure);
+    EXPECT_FALSE(opened.multiline);
+    EXPECT_EQ(m_Field->get_caretPosition(), 0) << "opening places no caret";
+
+    // Read back through the rule: the second at sign is dropped.
+    m_Shell->text = "me@x@y";
+    Frame();
+    EXPECT_EQ(Durnex::StringToUtf8(m_Field->textValue), "me@xy");
+    EXPECT_EQ(m_Shell->text, "me@xy") << "the keyboard shows what the field kept";
+    EXPECT_EQ(Changes(), (std::vector<std::string>{"me@xy"}));
+    EXPECT_EQ(m_Field->get_caretPosition(), 5);
+
+    m_Shell->finished = true;
+    Frame();
+    EXPECT_FALSE(m_Field->get_isFocused());
+    EXPECT_EQ(Submits(), (std::vector<std::string>{"me@xy"}));
+    EXPECT_EQ(InputField::sharedKeyboard.Get(), nullptr);
+    EXPECT_EQ(m_Shell->closes, 1);
+}
+
+TEST_F(InputFieldKeyboardTest, ASecureKeyboardForAPassword)
+{
+    m_Field->SetContentKind(static_cast<int32_t>(InputContentKind::Pin));
+    Focus();
+    EXPECT_TRUE(m_Shell->opens[0].secure);
+    EXPECT_EQ(m_Shell->opens[0].keyboardType, 4);
+}
+
+TEST_F(InputFieldKeyboardTest, ANewlineInAMultiLineSubmitFieldKeepsTheFirstLineAndSubmitsOnce)
+{
+    m_Field->set_lineType(static_cast<int32_t>(ScriptUI::InputLineKind::MultiLineSubmit));
+    Focus();
+    EXPECT_TRUE(m_Shell->opens[0].multiline);
+    m_Shell->text = "first\nsecond";
+    Frame();
+    EXPECT_EQ(Durnex::StringToUtf8(m_Field->textValue), "first");
+    EXPECT_EQ(m_Shell->text, "first");
+    EXPECT_EQ(Submits(), (std::vector<std::string>{"first"}));
+    EXPECT_FALSE(m_Field->get_isFocused());
+    Frames(2);
+    EXPECT_EQ(Submits().size(), 1u);
+}
+
+TEST_F(InputFieldKeyboardTest, AKeyboardClosedWithCancelRestoresTheTextAtFocus)
+{
+    m_Field->SetText(S("kept"));
+    Focus();
+    m_Shell->text = "typed";
+    Frame();
+    EXPECT_EQ(Durnex::StringToUtf8(m_Field->textValue), "typed");
+    m_Shell->cancelled = true;
+    m_Shell->shown = false;
+    Frame();
+    EXPECT_TRUE(m_Field->get_wasCanceled());
+    EXPECT_EQ(Durnex::StringToUtf8(m_Field->GetText()), "kept");
+    EXPECT_EQ(Changes(), (std::vector<std::string>{"typed", "kept"}));
+    EXPECT_EQ(Submits(), (std::vector<std::string>{"kept"}));
+}
+
+TEST_F(InputFieldKeyboardTest, AFieldMadeNonInteractableWhileEditingStillClosesTheKeyboard)
+{
+    Focus();
+    m_Field->set_interactable(false);
+    m_Field->EndEditing();
+    EXPECT_FALSE(m_Field->get_isFocused());
+    EXPECT_EQ(InputField::sharedKeyboard.Get(), nullptr);
+    EXPECT_EQ(m_Shell->closes, 1);
+
+    // Another field can open the keyboard afterwards.
+    Ref<InputField> other = MakeControl<InputField>("Other", E::Vector2{0.0F, 60.0F}, E::Vector2{160.0F, 30.0F});
+    other->set_textComponent(m_Field->get_textComponent());
+    m_Router->SetSelection(other->get_ownerGameObject());
+    Frame();
+    EXPECT_TRUE(other->get_isFocused());
+    EXPECT_EQ(m_Shell->opens.size(), 2u);
+}
+
+TEST_F(InputFieldKeyboardTest, EscapeInPlaceRestoresRaisesTheChangeThenSubmits)
+{
+    ScriptUI::SetInputFieldPlatformFunction(&InPlace);
+    m_Field->SetText(S("kept"));
+    m_Router->SetSelection(m_Field->get_ownerGameObject());
+    Frame();
+    ASSERT_TRUE(m_Field->get_isFocused());
+    EXPECT_TRUE(m_Shell->opens.empty()) << "in place, no keyboard";
+    EXPECT_EQ(m_Field->get_selectionAnchorPosition(), 4) << "editing in place selects everything";
+    Changes().clear();
+    m_Field->AppendText(S("new"));
+    EXPECT_EQ(m_Field->HandleKey(Key(27)), ScriptUI::InputEditState::Finish);
+    m_Field->EndEditing();
+    EXPECT_EQ(Content(), "kept");
+    EXPECT_EQ(Changes(), (std::vector<std::string>{"n", "ne", "new", "kept"}));
+    EXPECT_EQ(Submits(), (std::vector<std::string>{"kept"}));
+
+    // Return ends editing in a single-line field; in a newline field it is a character.
+    m_Router->SetSelection(nullptr);
+    m_Field->set_lineType(static_cast<int32_t>(ScriptUI::InputLineKind::MultiLineNewline));
+    m_Router->SetSelection(m_Field->get_ownerGameObject());
+    Frame();
+    ASSERT_TRUE(m_Field->get_isFocused());
+    m_Field->set_caretPosition(4);
+    EXPECT_EQ(m_Field->HandleKey(Key(13, 0, u'\n')), ScriptUI::InputEditState::Continue);
+    EXPECT_EQ(Content(), "kept\n");
+    EXPECT_TRUE(m_Field->get_isFocused());
 }
 } // namespace InputFieldTests
