@@ -702,6 +702,31 @@ void InputField::OnPressClick(Ref<PointerEventInfo> record)
         ActivateField();
 }
 
+bool InputField::CanDragSelect(Ref<PointerEventInfo> record)
+{
+    return IsLive() && IsInteractable() && record.Get() != nullptr && record->pointerButton == PointerButton::Left &&
+           !IsNone(displayText) && sharedKeyboard.Get() == nullptr;
+}
+
+void InputField::OnPressDown(Ref<PointerEventInfo> record)
+{
+    if (!CanDragSelect(record))
+        return;
+    Ref<UIEventRouter> router = UIEventRouter::get_activeRouter();
+    if (router.Get() != nullptr)
+        router->SetSelection(get_ownerGameObject(), record);
+    Selectable::OnPressDown(record);
+    // With an on-screen keyboard a press only selects: editing starts in the
+    // late update and the press goes on to others.
+    if (!EditsInPlace() && (sharedKeyboard.Get() == nullptr || !sharedKeyboard->get_active()))
+    {
+        OnGainSelection(record);
+        return;
+    }
+    RefreshLabel();
+    record->Consume();
+}
+
 void InputField::OnGainSelection(Ref<UIEventData> record)
 {
     Selectable::OnGainSelection(record);
@@ -1037,6 +1062,7 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
         .Method<&InputField::ProcessEvent>("ProcessEvent")
         .Method<&InputField::LateUpdate>("LateUpdate", {.flags = kMethodFamily})
         .Method<&InputField::OnPressClick>("OnPressClick", overridable)
+        .Method<&InputField::OnPressDown>("OnPressDown", overridable)
         .Method<&InputField::OnSelectedTick>("OnSelectedTick", overridable)
         .Method<&InputField::OnSubmitAction>("OnSubmitAction", overridable)
         .Method<&InputField::OnGainSelection>("OnGainSelection", overridable)

@@ -232,6 +232,9 @@ public:
     void ProcessKeyEvents(Ref<UIEventData> record);
     void OnSelectedTick(Ref<UIEventData> record) override { ProcessKeyEvents(record); }
     void OnPressClick(Ref<PointerEventInfo> record) override;
+    // Live, interactable, a left press, a label, and no on-screen keyboard open.
+    bool CanDragSelect(Ref<PointerEventInfo> record);
+    void OnPressDown(Ref<PointerEventInfo> record) override;
     void OnGainSelection(Ref<UIEventData> record) override;
     void OnLoseSelection(Ref<UIEventData> record) override;
     void OnSubmitAction(Ref<UIEventData> record) override;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
 #include "ScriptAPI/GUI.h"
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
@@ -689,5 +690,67 @@ TEST_F(InputFieldKeyboardTest, EscapeInPlaceRestoresRaisesTheChangeThenSubmits)
     EXPECT_EQ(m_Field->HandleKey(Key(13, 0, u'\n')), ScriptUI::InputEditState::Continue);
     EXPECT_EQ(Content(), "kept\n");
     EXPECT_TRUE(m_Field->get_isFocused());
+}
+
+TEST_F(InputFieldKeyboardTest, APressSelectsAnUnfocusedFieldAndTheKeyboardOpensInTheLateUpdate)
+{
+    m_Field->SetText(S("abc"));
+    Ref<ScriptUI::PointerEventInfo> press = Pointer();
+    m_Field->OnPressDown(press);
+    EXPECT_TRUE(ScriptUI::SameObject(m_Router->get_currentSelection(), m_Field->get_ownerGameObject()));
+    EXPECT_FALSE(press->consumed) << "the press goes on";
+    EXPECT_TRUE(m_Shell->opens.empty());
+    Frame();
+    EXPECT_TRUE(m_Field->get_isFocused());
+    EXPECT_EQ(m_Shell->opens.size(), 1u);
+    EXPECT_EQ(m_Field->get_caretPosition(), 0) << "no caret is placed";
+
+    // While the keyboard is open no field takes a press, nor a right press ever.
+    Ref<InputField> other = MakeControl<InputField>("Other", E::Vector2{0.0F, 60.0F}, E::Vector2{160.0F, 30.0F});
+    other->set_textComponent(m_Field->get_textComponent());
+    for (Ref<InputField> field : {m_Field, other})
+    {
+        Ref<ScriptUI::PointerEventInfo> again = Pointer();
+        EXPECT_FALSE(field->CanDragSelect(again));
+        field->OnPressDown(again);
+        EXPECT_FALSE(again->consumed);
+    }
+    EXPECT_TRUE(ScriptUI::SameObject(m_Router->get_currentSelection(), m_Field->get_ownerGameObject()));
+    InputField::sharedKeyboard = nullptr;
+    EXPECT_TRUE(other->CanDragSelect(Pointer()));
+    EXPECT_FALSE(other->CanDragSelect(Pointer(ScriptUI::PointerButton::Right)));
+}
+
+TEST_F(InputFieldKeyboardTest, TheSelectedTickHandlesQueuedKeyDownsUntilOneEndsEditing)
+{
+    ScriptUI::SetInputFieldPlatformFunction(&InPlace);
+    ASSERT_NE(GetGUIEventQueue(), nullptr);
+    GetGUIEventQueue()->Clear();
+    m_Router->SetSelection(m_Field->get_ownerGameObject());
+    Frame();
+    ASSERT_TRUE(m_Field->get_isFocused());
+    Changes().clear();
+    const auto queue = [](Ref<E::Event> event) {
+        GetGUIEventQueue()->QueueEvent(*static_cast<NativeEvent*>(event->m_Ptr));
+    };
+    queue(Key(104, 0, u'h'));
+    Ref<E::Event> up = Key(104, 0, u'h');
+    up->set_type(E::EventType::KeyUp);
+    queue(up);
+    queue(Key(105, 0, u'i'));
+    queue(Key(13, 0, u'\n'));
+    queue(Key(122, 0, u'z'));
+    Ref<ScriptUI::UIEventData> tick = Durnex::New<ScriptUI::UIEventData>(m_Router);
+    m_Field->OnSelectedTick(tick);
+    EXPECT_EQ(Content(), "hi");
+    EXPECT_FALSE(m_Field->get_isFocused());
+    EXPECT_EQ(Submits(), (std::vector<std::string>{"hi"}));
+    EXPECT_TRUE(tick->consumed);
+    EXPECT_EQ(GetGUIEventQueue()->GetEventCount(), 1) << "popping stops where editing ended";
+
+    // Without focus nothing is popped.
+    m_Field->OnSelectedTick(Durnex::New<ScriptUI::UIEventData>(m_Router));
+    EXPECT_EQ(GetGUIEventQueue()->GetEventCount(), 1);
+    GetGUIEventQueue()->Clear();
 }
 } // namespace InputFieldTests
