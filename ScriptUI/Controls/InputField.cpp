@@ -1011,6 +1011,7 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
         .Field("canceled", &InputField::canceled, {.flags = kRunTime})
         .Field("focusTransitionDone", &InputField::focusTransitionDone, {.flags = kRunTime})
         .Field("eventScratch", &InputField::eventScratch, {.flags = kRunTime})
+        .StaticField("sharedKeyboard", &InputField::sharedKeyboard, {.flags = kFieldPrivate})
         .Constructor<&InputField::ctor>()
         .Method<&InputField::GetText>("get_text")
         .Method<&InputField::SetText>("set_text")
