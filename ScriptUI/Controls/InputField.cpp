@@ -5,6 +5,7 @@
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/GUIStyle.h"
 #include "ScriptAPI/Input.h"
+#include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptAPI/TextEditState.h"
 #include "ScriptUI/Events/UIEventRouter.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
@@ -934,6 +935,7 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
     Class* serializeField = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "SerializeField");
     const MemberOptions stored{.flags = kFieldPrivate, .attributes = {Attr(serializeField)}};
     const uint16_t kRunTime = static_cast<uint16_t>(kFieldPrivate | kFieldNotSerialized);
+    const auto formerly = [](const char* name) { return Attr<E::Serialization::FormerlySerializedAsAttribute>(NewString(name)); };
     ClassBuilder<InputContentKind>(image, kScriptUINamespace, "InputContentKind")
         .Value("Standard", InputContentKind::Standard)
         .Value("Autocorrected", InputContentKind::Autocorrected)
@@ -985,21 +987,33 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
     field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SelectedTick));
     field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SubmitAction));
     const MemberOptions overridable{.flags = kMethodPublic | kMethodVirtual};
-    return field.Field("displayText", &InputField::displayText, stored)
+    return field.Field("displayText", &InputField::displayText,
+               {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("text")}})
         .Field("placeholder", &InputField::placeholder, stored)
         .Field("contentKind", &InputField::contentKind, stored)
-        .Field("inputType", &InputField::inputType, stored)
-        .Field("asteriskChar", &InputField::asteriskChar, stored)
-        .Field("keyboardType", &InputField::keyboardType, stored)
+        .Field("inputType", &InputField::inputType,
+               {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("inputType")}})
+        .Field("asteriskChar", &InputField::asteriskChar,
+               {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("asteriskChar")}})
+        .Field("keyboardType", &InputField::keyboardType,
+               {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("keyboardType")}})
         .Field("lineKind", &InputField::lineKind, stored)
-        .Field("hideMobileInput", &InputField::hideMobileInput, stored)
-        .Field("validation", &InputField::validation, stored)
-        .Field("characterLimit", &InputField::characterLimit, stored)
-        .Field("onSubmit", &InputField::onSubmit, stored)
-        .Field("onValueChange", &InputField::onValueChange, stored)
-        .Field("onValidateInput", &InputField::onValidateInput, stored)
-        .Field("selectionColor", &InputField::selectionColor, stored)
-        .Field("textValue", &InputField::textValue, stored)
+        .Field("hideMobileInput", &InputField::hideMobileInput,
+               {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("hideMobileInput")}})
+        .Field("validation", &InputField::validation,
+               {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("validation")}})
+        .Field("characterLimit", &InputField::characterLimit,
+               {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("characterLimit")}})
+        .Field("onSubmit", &InputField::onSubmit,
+               {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("onSubmit"), formerly("m_OnSubmit")}})
+        .Field("onValueChange", &InputField::onValueChange,
+               {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("onValueChange")}})
+        .Field("onValidateInput", &InputField::onValidateInput,
+               {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("onValidateInput")}})
+        .Field("selectionColor", &InputField::selectionColor,
+               {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("selectionColor")}})
+        .Field("textValue", &InputField::textValue,
+               {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("mValue")}})
         .Field("caretBlinkRate", &InputField::caretBlinkRate, stored)
         .Field("anchorIndex", &InputField::anchorIndex, {.flags = kRunTime})
         .Field("focusIndex", &InputField::focusIndex, {.flags = kRunTime})

@@ -10,6 +10,7 @@
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
 #include "ScriptAPI/GUI.h"
+#include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
 #include "ScriptUI/Controls/InputField.h"
 #include "ScriptUI/TestSupport/ControlTestFixture.h"
@@ -79,6 +80,34 @@ protected:
     Ref<InputField> m_Field;
 };
 } // namespace
+
+TEST_F(InputFieldTest, TheStoredFieldsStartWithTheirDefaultsAndReadDataUnderTheirFormerNames)
+{
+    EXPECT_EQ(m_Field->asteriskChar, u'*');
+    EXPECT_FLOAT_EQ(m_Field->caretBlinkRate, 1.7F);
+    EXPECT_FLOAT_EQ(m_Field->selectionColor.g, 206.0F / 255.0F);
+    EXPECT_FLOAT_EQ(m_Field->selectionColor.a, 192.0F / 255.0F);
+    EXPECT_EQ(Content(), "");
+    EXPECT_EQ(m_Field->contentKind, 0);
+    EXPECT_EQ(m_Field->characterLimit, 0);
+    Durnex::Class* klass = Durnex::FindClass(Durnex::FindOpenImage(kScriptUIImageName), kScriptUINamespace, "InputField");
+    ASSERT_NE(klass, nullptr);
+    Durnex::Class* former = Durnex::ClassOf<E::Serialization::FormerlySerializedAsAttribute>();
+    const struct
+    {
+        const char* field;
+        const char* oldName;
+    } renamed[] = {{"displayText", "text"}, {"textValue", "mValue"}, {"onSubmit", "onSubmit"},
+                   {"validation", "validation"}, {"selectionColor", "selectionColor"}};
+    for (const auto& entry : renamed)
+    {
+        const Durnex::Field* field = Durnex::FindField(klass, entry.field);
+        ASSERT_NE(field, nullptr) << entry.field;
+        auto* attribute = static_cast<E::Serialization::FormerlySerializedAsAttribute*>(Durnex::FieldAttribute(field, former));
+        ASSERT_NE(attribute, nullptr) << entry.field;
+        EXPECT_EQ(Durnex::StringToUtf8(attribute->get_oldName()), entry.oldName) << entry.field;
+    }
+}
 
 TEST_F(InputFieldTest, ContentKindsForceTheirSettings)
 {
