@@ -782,4 +782,24 @@ TEST_F(InputFieldKeyboardTest, TheSelectedTickHandlesQueuedKeyDownsUntilOneEndsE
     EXPECT_EQ(GetGUIEventQueue()->GetEventCount(), 1);
     GetGUIEventQueue()->Clear();
 }
+
+TEST_F(InputFieldKeyboardTest, OnceShownPressedAFocusedFieldLooksHighlightedUntilEditingEnds)
+{
+    ScriptUI::SetInputFieldPlatformFunction(&InPlace);
+    const ScriptUI::TransitionColors colours = m_Field->get_colors();
+    m_Router->SetSelection(m_Field->get_ownerGameObject());
+    Frame();
+    ASSERT_TRUE(m_Field->get_isFocused());
+    m_Field->ApplyStateTransition(2, true);
+    EXPECT_TRUE(SameTint(Tint(m_Field), colours.pressedColor));
+    for (int32_t state : {0, 2, 3})
+    {
+        SCOPED_TRACE(state);
+        m_Field->ApplyStateTransition(state, true);
+        EXPECT_TRUE(SameTint(Tint(m_Field), colours.highlightedColor));
+    }
+    m_Field->EndEditing();
+    m_Field->ApplyStateTransition(0, true);
+    EXPECT_TRUE(SameTint(Tint(m_Field), colours.normalColor));
+}
 } // namespace InputFieldTests
