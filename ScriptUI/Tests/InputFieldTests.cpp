@@ -38,8 +38,9 @@ void OnSubmit(Ref<System::String> text) { Submits().push_back(Durnex::StringToUt
 char16_t Shout(Ref<System::String>, int32_t, char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : 0; }
 
 ScriptUI::InputFieldPlatform InPlace() { return {1, false}; }
-// In place on a platform whose action modifier is control.
-ScriptUI::InputFieldPlatform InPlaceWithControl() { return {2, false}; }
+// What a test sets.
+ScriptUI::InputFieldPlatform g_Platform{1, false};
+ScriptUI::InputFieldPlatform TestPlatform() { return g_Platform; }
 
 namespace
 {
@@ -528,13 +529,20 @@ TEST_F(InputFieldKeyTest, TheKeyRows)
 
 TEST_F(InputFieldKeyTest, TheActionModifierFollowsThePlatform)
 {
-    ScriptUI::SetInputFieldPlatformFunction(&InPlaceWithControl);
-    Start("one two", 2, 2);
-    m_Field->HandleKey(Key(97, 8, u'a'));
-    EXPECT_EQ(Content(), "onae two") << "command is no action key here";
-    m_Field->HandleKey(Key(97, 2, u'a'));
-    EXPECT_EQ(m_Field->get_selectionAnchorPosition(), 8);
-    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 0);
+    constexpr int32_t kControl = 2, kCommand = 8;
+    for (int32_t platform : {0, 1, 3, 8, 11, 22})
+    {
+        SCOPED_TRACE(platform);
+        g_Platform = {platform, false};
+        ScriptUI::SetInputFieldPlatformFunction(&TestPlatform);
+        const bool command = platform == 0 || platform == 1 || platform == 3;
+        Start("one two", 2, 2);
+        m_Field->HandleKey(Key(97, command ? kControl : kCommand, u'a'));
+        EXPECT_EQ(Content(), "onae two") << "the other modifier types the letter";
+        m_Field->HandleKey(Key(97, command ? kCommand : kControl, u'a'));
+        EXPECT_EQ(m_Field->get_selectionAnchorPosition(), 8);
+        EXPECT_EQ(m_Field->get_selectionFocusPosition(), 0);
+    }
 }
 
 TEST_F(InputFieldKeyTest, CopyCutAndPaste)
@@ -633,6 +641,29 @@ TEST_F(InputFieldKeyboardTest, TheKeyboardOpensWithTheFieldsSettingsAndItsTextCo
     EXPECT_EQ(Submits(), (std::vector<std::string>{"me@xy"}));
     EXPECT_EQ(InputField::sharedKeyboard.Get(), nullptr);
     EXPECT_EQ(m_Shell->closes, 1);
+}
+
+TEST_F(InputFieldKeyboardTest, TheKeyboardHidesItsOwnTextBoxAsThePlatformAllows)
+{
+    struct Case
+    {
+        int32_t platform;
+        bool hideMobileInput;
+        bool hidden;
+    };
+    const Case cases[] = {{8, false, false}, {8, true, true}, {11, false, false},
+                          {22, true, true},  {1, false, true},  {3, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.platform);
+        g_Platform = {c.platform, true};
+        ScriptUI::SetInputFieldPlatformFunction(&TestPlatform);
+        m_Field->set_shouldHideMobileInput(c.hideMobileInput);
+        m_Shell->hideInputRequests.clear();
+        m_Field->BeginEditing();
+        EXPECT_EQ(m_Shell->hideInputRequests, (std::vector<bool>{c.hidden}));
+        m_Field->EndEditing();
+    }
 }
 
 TEST_F(InputFieldKeyboardTest, ASecureKeyboardForAPassword)
