@@ -1,6 +1,7 @@
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptUI/Controls/InputField.h"
 #include "ScriptUI/Controls/ScrollRect.h"
 #include "ScriptUI/Controls/Selectable.h"
 #include "ScriptUI/Controls/Slider.h"
@@ -67,6 +68,7 @@ void RegisterScriptUIScriptImage(Durnex::Image* image)
     RegisterSliderClasses(image, selectable);
     RegisterScrollbarClasses(image, selectable);
     RegisterScrollRectClasses(image, componentBase);
+    RegisterInputFieldClasses(image, selectable);
     RegisterLayoutRebuilderClasses(image);
     RegisterLayoutElementClasses(image, componentBase);
     RegisterLayoutGroupClasses(image, componentBase);

@@ -1,0 +1,269 @@
+#pragma once
+#include <string>
+#include "ScriptAPI/Event.h"
+#include "ScriptAPI/ScriptEvent.h"
+#include "ScriptAPI/TouchScreenKeyboard.h"
+#include "ScriptUI/Controls/Selectable.h"
+#include "ScriptUI/Graphics/Text.h"
+#include "ScriptUI/Shared/SetIfChanged.h"
+
+// OrvelEngine.UI.InputField ("UI/Input Field"): single- or multi-line text
+// entry shown through a Text it does not own, with an optional placeholder
+// shown while the content is empty. This file holds the content model: the
+// content presets and the settings they force, the two selection ends (as
+// indices that count the input method's composition string), the editing
+// operations, the per-character validation and the change and submit events.
+namespace ScriptUI
+{
+enum class InputContentKind : int32_t
+{
+    Standard = 0,
+    Autocorrected = 1,
+    IntegerNumber = 2,
+    DecimalNumber = 3,
+    Alphanumeric = 4,
+    PersonName = 5,
+    EmailAddress = 6,
+    Password = 7,
+    Pin = 8,
+    Custom = 9,
+};
+
+enum class InputEntryKind : int32_t
+{
+    Standard = 0,
+    AutoCorrect = 1,
+    Password = 2,
+};
+
+enum class InputLineKind : int32_t
+{
+    SingleLine = 0,
+    MultiLineSubmit = 1,
+    MultiLineNewline = 2,
+};
+
+enum class InputCharacterRule : int32_t
+{
+    None = 0,
+    Integer = 1,
+    Decimal = 2,
+    Alphanumeric = 3,
+    PersonName = 4,
+    EmailAddress = 5,
+};
+
+enum class InputEditState : int32_t
+{
+    Continue = 0,
+    Finish = 1,
+};
+
+namespace Detail
+{
+struct ValidateCharacterCallbackName
+{
+    static constexpr const char* kNamespace = "OrvelEngine.UI";
+    static constexpr const char* kName = "ValidateCharacterCallback";
+    static Durnex::Image* PlainImage();
+};
+} // namespace Detail
+
+// (text, insert index, character) -> the character to insert, 0 to refuse it.
+using ValidateCharacterCallback =
+    Durnex::Delegate<char16_t(Ref<System::String>, int32_t, char16_t), Detail::ValidateCharacterCallbackName>;
+
+class InputSubmitEvent : public E::ScriptEventOf<Ref<System::String>>
+{
+public:
+    void ctor() { ScriptEventOf::ctor(); }
+};
+
+class InputValueChangedEvent : public E::ScriptEventOf<Ref<System::String>>
+{
+public:
+    void ctor() { ScriptEventOf::ctor(); }
+};
+
+// What the field asks of the platform: its code (Application.platform) and
+// whether it has an on-screen keyboard. One replaceable function, so tests
+// reach other platforms and in-place editing; the engine's answers stay.
+struct InputFieldPlatform
+{
+    int32_t platformCode;
+    bool keyboardSupported;
+};
+using InputFieldPlatformFunction = InputFieldPlatform (*)();
+// Null restores the engine's answers.
+void SetInputFieldPlatformFunction(InputFieldPlatformFunction function);
+InputFieldPlatform CurrentInputFieldPlatform();
+
+class InputField : public Selectable,
+                   public IPressClickReceiver,
+                   public ISelectedTickReceiver,
+                   public ISubmitActionReceiver
+{
+public:
+    // Stored settings.
+    Ref<Text> displayText;
+    Ref<UIGraphic> placeholder;
+    int32_t contentKind;
+    int32_t inputType;
+    char16_t asteriskChar;
+    int32_t keyboardType;
+    int32_t lineKind;
+    bool hideMobileInput;
+    int32_t validation;
+    int32_t characterLimit;
+    Ref<InputSubmitEvent> onSubmit;
+    Ref<InputValueChangedEvent> onValueChange;
+    Ref<ValidateCharacterCallback> onValidateInput;
+    E::Color selectionColor;
+    Ref<System::String> textValue;
+    float caretBlinkRate;
+
+    // Run-time state.
+    int32_t anchorIndex;
+    int32_t focusIndex;
+    bool hasFocus;
+    bool activatePending;
+    int32_t drawStart;
+    int32_t drawEnd;
+    Ref<System::String> textAtFocus;
+    bool canceled;
+    bool focusTransitionDone;
+    Ref<E::Event> eventScratch;
+
+    // The one on-screen keyboard, of whichever field is editing.
+    static Ref<E::TouchScreenKeyboard> sharedKeyboard;
+    // ' ', '.', ','.
+    static const char16_t kWordSeparators[3];
+
+    void ctor();
+
+    // Content and settings.
+    Ref<System::String> GetText();
+    void SetText(Ref<System::String> value);
+    Ref<Text> get_textComponent() { return displayText; }
+    void set_textComponent(Ref<Text> value) { SetIfChanged(displayText, value); }
+    Ref<UIGraphic> get_placeholder() { return placeholder; }
+    void set_placeholder(Ref<UIGraphic> value) { SetIfChanged(placeholder, value); }
+    int32_t get_contentType() { return contentKind; }
+    void SetContentKind(int32_t kind);
+    int32_t get_lineType() { return lineKind; }
+    void set_lineType(int32_t value);
+    int32_t get_inputType() { return inputType; }
+    void set_inputType(int32_t value);
+    int32_t get_keyboardType() { return keyboardType; }
+    void set_keyboardType(int32_t value);
+    int32_t get_characterValidation() { return validation; }
+    void set_characterValidation(int32_t value);
+    char16_t get_asteriskChar() { return asteriskChar; }
+    void set_asteriskChar(char16_t value) { SetIfChanged(asteriskChar, value); }
+    int32_t get_characterLimit() { return characterLimit; }
+    void set_characterLimit(int32_t value) { SetIfChanged(characterLimit, value); }
+    bool get_shouldHideMobileInput() { return hideMobileInput; }
+    void set_shouldHideMobileInput(bool value) { SetIfChanged(hideMobileInput, value); }
+    E::Color get_selectionColor() { return selectionColor; }
+    void set_selectionColor(E::Color value) { SetIfChanged(selectionColor, value); }
+    Ref<InputSubmitEvent> get_onEndEdit() { return onSubmit; }
+    void set_onEndEdit(Ref<InputSubmitEvent> value) { SetIfChanged(onSubmit, value); }
+    Ref<InputValueChangedEvent> get_onValueChange() { return onValueChange; }
+    void set_onValueChange(Ref<InputValueChangedEvent> value) { SetIfChanged(onValueChange, value); }
+    Ref<ValidateCharacterCallback> get_onValidateInput() { return onValidateInput; }
+    void set_onValidateInput(Ref<ValidateCharacterCallback> value) { SetIfChanged(onValidateInput, value); }
+    float get_caretBlinkRate() { return caretBlinkRate; }
+    void set_caretBlinkRate(float value) { SetIfChanged(caretBlinkRate, value); }
+    bool IsMultiLine() { return lineKind == 1 || lineKind == 2; }
+    bool get_wasCanceled() { return canceled; }
+    bool get_isFocused() { return hasFocus; }
+
+    // The selection ends, counting the composition string.
+    int32_t ComposedAnchor();
+    void SetComposedAnchor(int32_t value);
+    int32_t ComposedFocus();
+    void SetComposedFocus(int32_t value);
+    int32_t ClampIndex(int32_t index);
+    bool HasSelection() { return ComposedAnchor() != ComposedFocus(); }
+    int32_t get_caretPosition() { return ComposedFocus(); }
+    void set_caretPosition(int32_t value);
+    int32_t get_selectionAnchorPosition() { return ComposedAnchor(); }
+    void set_selectionAnchorPosition(int32_t value);
+    int32_t get_selectionFocusPosition() { return ComposedFocus(); }
+    void set_selectionFocusPosition(int32_t value);
+
+    // Events.
+    void RaiseValueChange();
+    void RaiseSubmit();
+    void NotifyAndRefresh();
+
+    // Editing.
+    void SelectAll();
+    void MoveToStart(bool shift);
+    void MoveToEnd(bool shift);
+    void MoveLeft(bool shift, bool word);
+    void MoveRight(bool shift, bool word);
+    int32_t NextWordStart();
+    int32_t PreviousWordStart();
+    Ref<System::String> SelectedText();
+    void DeleteSelection();
+    void Backspace();
+    void DeleteForward();
+    void InsertCharacter(char16_t c);
+    virtual void AppendCharacter(char16_t c);
+    void AppendText(Ref<System::String> text);
+    char16_t ValidateCharacter(Ref<System::String> text, int32_t pos, char16_t ch);
+
+    static Ref<System::String> GetClipboardText();
+    static void SetClipboardText(Ref<System::String> value);
+
+    // Focus and the on-screen keyboard.
+    void ActivateField();
+    void BeginEditing();
+    void EndEditing();
+    bool UsesHiddenMobileInput();
+    void SetUsesHiddenMobileInput(bool value) { SetIfChanged(hideMobileInput, value); }
+    bool EditsInPlace() { return !CurrentInputFieldPlatform().keyboardSupported; }
+    // Starts pending editing; on the keyboard path reads the keyboard's text back.
+    void LateTick();
+    void LateUpdate() { LateTick(); }
+
+    // Pops the GUI's queued key events while the field has focus.
+    void ProcessKeyEvents(Ref<UIEventData> record);
+    void OnSelectedTick(Ref<UIEventData> record) override { ProcessKeyEvents(record); }
+    void OnPressClick(Ref<PointerEventInfo> record) override;
+    // Live, interactable, a left press, a label, and no on-screen keyboard open.
+    bool CanDragSelect(Ref<PointerEventInfo> record);
+    void OnPressDown(Ref<PointerEventInfo> record) override;
+    void OnGainSelection(Ref<UIEventData> record) override;
+    void OnLoseSelection(Ref<UIEventData> record) override;
+    void OnSubmitAction(Ref<UIEventData> record) override;
+    void ApplyStateTransition(int32_t state, bool instant) override;
+    void OnDisable() override;
+
+    // Keys (both editing paths; characters go in only in place).
+    InputEditState HandleKey(Ref<E::Event> event);
+    void ProcessEvent(Ref<E::Event> event) { HandleKey(event); }
+    bool IsInsertable(char16_t c);
+    void MoveUp(bool shift);
+    void MoveDown(bool shift);
+
+    // Shows the content in the label, and the placeholder only while it is empty.
+    virtual void RefreshLabel();
+
+    void OnEnable() override;
+
+private:
+    void ApplyContentKind();
+    void CharacterInput(char16_t c);
+    // A password or PIN field never puts its characters on the clipboard.
+    bool HidesCharacters() { return inputType == static_cast<int32_t>(InputEntryKind::Password); }
+    void SetCustom();
+    void SetCustomUnless(InputContentKind first, InputContentKind second);
+    void StoreContent(const std::u16string& content);
+    std::u16string Content();
+    int32_t ContentLength();
+};
+
+Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* selectable);
+} // namespace ScriptUI
