@@ -236,11 +236,8 @@ void NavMeshAgent::RemoveFromCrowd()
 bool NavMeshAgent::SetDestination(const Vector3f& point)
 {
     CrowdSimulation* crowd = GetActiveNavCrowd();
-    if (crowd == nullptr || m_CrowdHandle == -1)
-    {
-        ErrorString("\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh.");
-        return false;
-    }
+    ORVEL_GUARD(crowd != nullptr && m_CrowdHandle != -1,
+                "\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh.", false);
     m_RequestedDestination = point;
     m_StateBits |= kHasDestination;
     dtPolyId found = 0;

@@ -440,11 +440,8 @@ void Heightmap::UpdatePhysics()
     desc.thickness = 0.0F;
     if (m_HeightField != nullptr)
     {
-        if (!m_HeightField->LoadFromDesc(desc))
-        {
-            ErrorStringObject("Terrain heightmap could not refresh its physics height field.", m_Owner.GetInstanceID());
-            return;
-        }
+        ORVEL_GUARD_OBJECT(m_HeightField->LoadFromDesc(desc),
+                           "Terrain heightmap could not refresh its physics height field.", m_Owner.GetInstanceID());
     }
     else
     {

@@ -145,11 +145,7 @@ void MetalTextureEntryPool::Free(void* slot)
     for (Page* p = m_Pages; page == nullptr && p != nullptr; p = p->next)
         if (holds(p))
             page = p;
-    if (page == nullptr)
-    {
-        ErrorString("Metal: a texture entry freed into a pool that did not make it");
-        return;
-    }
+    ORVEL_GUARD(page != nullptr, "Metal: a texture entry freed into a pool that did not make it");
     const uint8_t index = static_cast<uint8_t>((static_cast<uint8_t*>(slot) - page->slots[0]) / kSlotBytes);
     page->slots[index][0] = page->firstFree;
     page->firstFree = index;
@@ -474,11 +470,8 @@ void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* da
                                  width, height));
         return;
     }
-    if (x < 0 || y < 0)
-    {
-        ErrorString(FormatString("Metal: texture rectangle at (%i, %i) starts outside the texture", x, y));
-        return;
-    }
+    ORVEL_GUARD(x >= 0 && y >= 0,
+                FormatString("Metal: texture rectangle at (%i, %i) starts outside the texture", x, y));
     MTLRegion region;
     region.x = static_cast<uint32_t>(x);
     region.y = static_cast<uint32_t>(y);
