@@ -81,9 +81,8 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "Runtime/Serialize/Persistence/SerializedFile.h"
+#include "Runtime/Serialize/Persistence/TestSupport/FileObjectBytes.h"
 #include "Runtime/Serialize/PersistentReference.h"
-#include "Runtime/Core/Files/FileUtilities.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -1248,31 +1247,22 @@ TEST_F(GameBundleData, EachEngineObjectOfTheScenesWritesBackTheBytesItWasReadFro
     {
         const std::string levelFile = LevelFileForIndex(index);
         SCOPED_TRACE(levelFile);
-        SerializedFile* file = manager.GetSerializedFileForPath(levelFile);
-        ASSERT_NE(file, nullptr);
+        std::vector<TestSupport::FileObjectBytes> objects;
         std::vector<int> externalIndices;
-        for (const ExternalReference& external : file->GetExternalReferences())
-            externalIndices.push_back(manager.PathToIndex(external, false));
+        ASSERT_TRUE(TestSupport::ReadFileObjectBytes(manager, levelFile, objects, externalIndices));
         GameBundleWriteBackMapper mapper(manager, manager.PathToIndex(levelFile, false), externalIndices);
-
-        std::string fileText;
-        ASSERT_TRUE(ReadWholeFileToString(fileText, manager.ResolvePath(levelFile))) << levelFile;
-        const std::vector<uint8_t> fileBytes(fileText.begin(), fileText.end());
-        for (const SerializedObjectEntry& entry : file->GetObjects())
+        for (const TestSupport::FileObjectBytes& entry : objects)
         {
             if (IsClassDerivedFrom(entry.classId, DurnexBehaviour::kClassID) ||
                 IsClassDerivedFrom(entry.classId, GlobalGameManager::kClassID))
                 continue;
             ::Object* object = manager.LoadObject(manager.InstanceIdFromPathAndPathId(levelFile, entry.pathId));
             ASSERT_NE(object, nullptr) << "path id " << entry.pathId;
-            ASSERT_LE(size_t(entry.byteStart) + entry.byteSize, fileBytes.size());
-            const std::vector<uint8_t> read(fileBytes.begin() + entry.byteStart,
-                                            fileBytes.begin() + entry.byteStart + entry.byteSize);
             PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
             SetPersistentReferenceMapper(&mapper);
             const std::vector<uint8_t> written = WriteObjectBody(*object);
             SetPersistentReferenceMapper(previous);
-            EXPECT_EQ(written, read) << std::string(object->GetClassName()) << " at path id " << entry.pathId;
+            EXPECT_EQ(written, entry.bytes) << std::string(object->GetClassName()) << " at path id " << entry.pathId;
             ++compared;
             ++comparedClasses[std::string(object->GetClassName())];
         }
