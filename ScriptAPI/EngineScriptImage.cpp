@@ -27,6 +27,8 @@
 #include "ScriptAPI/StackTraceUtility.h"
 #include "ScriptAPI/Animation.h"
 #include "ScriptAPI/AnimationCurve.h"
+#include "ScriptAPI/AnimationEvent.h"
+#include "ScriptAPI/Animator.h"
 #include "ScriptAPI/Gradient.h"
 #include "ScriptAPI/Graphics.h"
 #include "ScriptAPI/Mesh.h"
@@ -246,7 +248,6 @@ void RegisterEngineRenderingClasses(Durnex::Image* image)
     OrvelEngine::RegisterGraphicsClasses(image);
     OrvelEngine::RegisterGradientClasses(image);
     OrvelEngine::RegisterAnimationCurveClasses(image);
-    OrvelEngine::RegisterAnimationClass(image);
     OrvelEngine::RegisterScreenClasses(image);
 }
 
@@ -272,6 +273,13 @@ void RegisterEngineTextClasses(Durnex::Image* image)
     OrvelEngine::RegisterFontClass(image);
     OrvelEngine::RegisterTextGeneratorClasses(image);
     OrvelEngine::RegisterTrackedHandleClass(image);
+}
+
+void RegisterEngineAnimationClasses(Durnex::Image* image)
+{
+    OrvelEngine::RegisterAnimationClass(image);
+    OrvelEngine::RegisterAnimationEventClass(image);
+    OrvelEngine::RegisterAnimatorClasses(image);
 }
 
 void RegisterEngineGUIClasses(Durnex::Image* image)
@@ -308,6 +316,7 @@ void RegisterEngineScriptImage(Durnex::Image* image)
     RegisterEngineMouseEventClasses(image);
     RegisterEngineTerrainClasses(image);
     RegisterEngineTextClasses(image);
+    RegisterEngineAnimationClasses(image);
     RegisterEngineGUIClasses(image);
     RegisterEngineSocialClasses(image);
 }

@@ -41,6 +41,10 @@ void RegisterEngineTextClasses(Durnex::Image* image);
 // The social platform: its records, transfer records and GameCenterPlatform
 // (after the texture classes).
 void RegisterEngineSocialClasses(Durnex::Image* image);
+// The animation classes: Animation with its states and their
+// enumerator, the clip, AnimationEvent, Animator with its controller and the
+// animator value types (after the object classes and TrackedHandle).
+void RegisterEngineAnimationClasses(Durnex::Image* image);
 // The script GUI: contents, styles, skins, the controls and their utility
 // (after the text and texture classes).
 void RegisterEngineGUIClasses(Durnex::Image* image);

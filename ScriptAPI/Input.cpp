@@ -64,7 +64,7 @@ Ref<Durnex::Array<TouchInfo>> Input::get_allTouches()
 {
     // The count is read once: the array matches the frame it started in.
     const int32_t count = get_touchCount();
-    Ref<Durnex::Array<TouchInfo>> touches = Durnex::Array<TouchInfo>::New(count);
+    Ref<Durnex::Array<TouchInfo>> touches = Durnex::Array<TouchInfo>::NewToFill(count);
     for (int32_t i = 0; i < count; ++i)
         (*touches)[i] = GetTouch(i);
     return touches;

@@ -71,6 +71,11 @@ void RegisterScriptAttributeClasses(Durnex::Image* image)
         .Constructor<&Serialization::FormerlySerializedAsAttribute::ctor>()
         .Method<&Serialization::FormerlySerializedAsAttribute::get_oldName>("get_oldName")
         .Build();
+    ClassBuilder<TooltipAttribute>(image, "OrvelEngine", "TooltipAttribute")
+        .Parent<System::Attribute>()
+        .Field("tooltip", &TooltipAttribute::tooltip, {.flags = Durnex::kFieldPublic})
+        .Constructor<&TooltipAttribute::ctor>()
+        .Build();
     ClassBuilder<RuleNameAttribute>(image, "OrvelEngine", "RuleNameAttribute")
         .Parent<System::Attribute>()
         .Field("m_Name", &RuleNameAttribute::m_Name, {.flags = Durnex::kFieldPrivate})

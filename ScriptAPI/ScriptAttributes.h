@@ -41,6 +41,15 @@ class ImageEffectTransformsToLDR : public System::Attribute
 {
 };
 
+// A field's explanation, shown where its value is edited; the player only
+// keeps it.
+class TooltipAttribute : public System::Attribute
+{
+public:
+    Ref<System::String> tooltip;
+    void ctor(Ref<System::String> text) { tooltip = text; }
+};
+
 namespace Serialization
 {
 // A name under which a serialized field was stored before.

@@ -1,6 +1,11 @@
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptUI/Controls/ScrollRect.h"
+#include "ScriptUI/Controls/Selectable.h"
+#include "ScriptUI/Controls/Slider.h"
+#include "ScriptUI/Controls/Toggle.h"
+#include "ScriptUI/Controls/UIButton.h"
 #include "ScriptUI/Effects/UIVertexEffects.h"
 #include "ScriptUI/Events/UIComponentBase.h"
 #include "ScriptUI/Events/EventTrigger.h"
@@ -52,4 +57,10 @@ void RegisterScriptUIScriptImage(Durnex::Image* image)
     RegisterRaycasterClasses(image);
     RegisterEventTriggerClasses(image);
     RegisterVertexEffectClasses(image, componentBase);
+    Durnex::Class* selectable = RegisterSelectableClasses(image, componentBase);
+    RegisterUIButtonClass(image, selectable);
+    RegisterToggleClasses(image, selectable);
+    RegisterSliderClasses(image, selectable);
+    RegisterScrollbarClasses(image, selectable);
+    RegisterScrollRectClasses(image, componentBase);
 }

@@ -39,7 +39,8 @@ struct TowardsHitCallback final : public btCollisionWorld::ClosestConvexResultCa
 } // namespace
 
 template<class Visit>
-void KitScene::VisitProbedShapes(const btVector3& mn, const btVector3& mx, uint32_t groups, const KitActor* ignore, Visit visit) const
+void KitScene::VisitProbedShapes(const btVector3& mn, const btVector3& mx, uint32_t groups, const KitActor* ignore,
+                                 const KitShapeSelector* select, Visit visit) const
 {
     VisitBoxCandidates(mn, mx, [&](const btCollisionObject* object) {
         const KitActor* actor = static_cast<const KitActor*>(object->getUserPointer());
@@ -47,7 +48,7 @@ void KitScene::VisitProbedShapes(const btVector3& mn, const btVector3& mx, uint3
             return;
         for (const std::unique_ptr<KitShape>& s : actor->m_Shapes)
         {
-            if (!s->MeetsProbes(groups))
+            if (select != nullptr ? !select->Selects(*s, groups) : !s->MeetsProbes(groups))
                 continue;
             const btTransform world = s->GetWorldTransform() * s->m_BtOffset;
             btVector3 smn, smx;
@@ -59,7 +60,7 @@ void KitScene::VisitProbedShapes(const btVector3& mn, const btVector3& mx, uint3
 }
 
 bool KitScene::SweepConvex(const btConvexShape& shape, const btTransform& from, const btTransform& to, uint32_t groups, const KitActor* ignore,
-                           SweepHit& hit) const
+                           SweepHit& hit, const KitShapeSelector* select) const
 {
     btVector3 mn0, mx0, mn1, mx1;
     shape.getAabb(from, mn0, mx0);
@@ -68,7 +69,7 @@ bool KitScene::SweepConvex(const btConvexShape& shape, const btTransform& from, 
     mn.setMin(mn1);
     mx.setMax(mx1);
     hit = SweepHit();
-    VisitProbedShapes(mn, mx, groups, ignore, [&](const btCollisionObject* object, KitShape& s, const btTransform& world) {
+    VisitProbedShapes(mn, mx, groups, ignore, select, [&](const btCollisionObject* object, KitShape& s, const btTransform& world) {
         TowardsHitCallback callback(from.getOrigin(), to.getOrigin());
         callback.m_closestHitFraction = hit.fraction;
         btCollisionWorld::objectQuerySingle(&shape, from, to, const_cast<btCollisionObject*>(object), s.GetBtShape(), world, callback, 0.0F);
@@ -105,7 +106,7 @@ struct DeepestContactResult final : public btManifoldResult
 } // namespace
 
 bool KitScene::DeepestOverlap(const btConvexShape& shape, const btTransform& at, uint32_t groups, const KitActor* ignore, btVector3& normal,
-                              float& depth) const
+                              float& depth, const KitShapeSelector* select) const
 {
     btVector3 mn, mx;
     shape.getAabb(at, mn, mx);
@@ -114,7 +115,7 @@ bool KitScene::DeepestOverlap(const btConvexShape& shape, const btTransform& at,
     probe.setWorldTransform(at);
     const btCollisionObjectWrapper probeWrap(nullptr, &shape, &probe, at, -1, -1);
     depth = 0.0F;
-    VisitProbedShapes(mn, mx, groups, ignore, [&](const btCollisionObject* object, KitShape& s, const btTransform& world) {
+    VisitProbedShapes(mn, mx, groups, ignore, select, [&](const btCollisionObject* object, KitShape& s, const btTransform& world) {
         const btCollisionObjectWrapper otherWrap(nullptr, s.GetBtShape(), object, world, -1, -1);
         btCollisionAlgorithm* algorithm = m_Dispatcher->findAlgorithm(&probeWrap, &otherWrap, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
         if (algorithm == nullptr)
@@ -136,13 +137,14 @@ namespace
 {
 class KitControllerManager;
 
-class KitController final : public PhysicsKitController
+class KitController final : public PhysicsKitController, private KitShapeSelector
 {
 public:
     KitController(KitControllerManager& manager, KitScene& scene, const PhysicsKitCapsuleControllerDesc& desc, KitActor& actor)
         : m_Manager(manager), m_Scene(scene), m_Actor(actor), m_Position(desc.position[0], desc.position[1], desc.position[2]),
           m_SlopeLimit(desc.slopeLimit), m_SkinWidth(desc.skinWidth), m_StepOffset(desc.stepOffset), m_Report(desc.callback),
-          m_Radius(desc.radius), m_Height(desc.height), m_Filtered(m_Position)
+          m_Radius(desc.radius), m_Height(desc.height), m_Filtered(m_Position), m_ClimbingMode(desc.climbingMode),
+          m_InteractionFlag(desc.interactionFlag)
     {
         userData = desc.userData;
         BuildSweepShape();
@@ -216,6 +218,7 @@ private:
     void ReportHit(const KitScene::SweepHit& hit, const btVector3& direction, float length);
     // Pushes the capsule out of the shapes it overlaps (more than its skin allows).
     void RecoverFromOverlaps(uint32_t groups);
+    bool Selects(const KitShape& shape, uint32_t groups) const override;
 
     btVector3 m_Position;
     float m_SlopeLimit;
@@ -226,6 +229,11 @@ private:
     float m_Height;
     btVector3 m_Filtered;
     bool m_Collision = true;
+    // 1 constrained: what a lift lands on stands at most a step high; 0 easy:
+    // the capsule keeps whatever its rounded bottom slid up onto.
+    int32_t m_ClimbingMode;
+    // With the other controllers: 0 always collides, 1 never, 2 by the groups like any shape.
+    uint32_t m_InteractionFlag;
     std::unique_ptr<btCapsuleShape> m_SweepShape;
 };
 
@@ -314,7 +322,7 @@ bool KitController::SweepFrom(btVector3& position, const btVector3& motion, uint
         return false;
     const btTransform from(btQuaternion::getIdentity(), position);
     const btTransform to(btQuaternion::getIdentity(), position + motion);
-    if (!m_Scene.SweepConvex(*m_SweepShape, from, to, groups, &m_Actor, hit))
+    if (!m_Scene.SweepConvex(*m_SweepShape, from, to, groups, &m_Actor, hit, this))
     {
         position += motion;
         return false;
@@ -322,6 +330,18 @@ bool KitController::SweepFrom(btVector3& position, const btVector3& motion, uint
     const float travel = std::max(0.0F, hit.fraction * length - kContactGap);
     position += motion * (travel / length);
     return true;
+}
+
+bool KitController::Selects(const KitShape& shape, uint32_t groups) const
+{
+    if (m_Manager.ControllerOf(shape.m_Actor) != nullptr)
+    {
+        if (m_InteractionFlag == kKitControllerInteractionExclude)
+            return false;
+        if (m_InteractionFlag == kKitControllerInteractionInclude)
+            return shape.MeetsProbes(0xFFFFFFFFU);
+    }
+    return shape.MeetsProbes(groups);
 }
 
 void KitController::ReportHit(const KitScene::SweepHit& hit, const btVector3& direction, float length)
@@ -354,7 +374,8 @@ void KitController::RecoverFromOverlaps(uint32_t groups)
     {
         btVector3 normal;
         float depth = 0.0F;
-        if (!m_Scene.DeepestOverlap(*m_SweepShape, btTransform(btQuaternion::getIdentity(), m_Position), groups, &m_Actor, normal, depth) ||
+        if (!m_Scene.DeepestOverlap(*m_SweepShape, btTransform(btQuaternion::getIdentity(), m_Position), groups, &m_Actor, normal,
+                                    depth, this) ||
             depth <= kTolerance)
             return;
         m_Position += normal * (depth + kContactGap);
@@ -426,7 +447,8 @@ uint32_t KitController::Move(const Vector3f& displacement, uint32_t activeGroups
                 const bool walkable = m_SlopeLimit <= 0.0F || hit.normal.dot(up) >= m_SlopeLimit;
                 // What the capsule lands on after a lift may stand no higher than a step above where it stood.
                 const float bottom = start.y() - (m_Height * 0.5F + m_Radius + m_SkinWidth);
-                const bool tooHigh = lift > 0.0F && hit.point.y() - bottom > m_StepOffset + std::max(0.0F, vertical) + kContactGap;
+                const bool tooHigh = m_ClimbingMode == kKitClimbConstrained && lift > 0.0F &&
+                                     hit.point.y() - bottom > m_StepOffset + std::max(0.0F, vertical) + kContactGap;
                 if (tooHigh)
                     steepGround = true;
                 else if (walkable)
@@ -486,3 +508,4 @@ void ReleasePhysicsKitControllerManager(PhysicsKitControllerManager* manager)
     kit->~KitControllerManager();
     allocator.Free(kit);
 }
+

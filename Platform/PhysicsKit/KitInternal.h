@@ -488,6 +488,11 @@ private:
     btRigidBody& BodyOf(int index) const;
     void ApplyD6(class btGeneric6DofSpring2Constraint& c) const;
     void ApplyRevolute(class btGeneric6DofSpring2Constraint& c) const;
+    void ApplyFreeSpin(class btGeneric6DofSpring2Constraint& c) const;
+    void ApplySoftLimits(class btGeneric6DofSpring2Constraint& c, float dt) const;
+    void SoftLimitRange(int axis, float& low, float& high, const PhysicsKitSoftLimit*& lowLimit,
+                        const PhysicsKitSoftLimit*& highLimit) const;
+    bool AxisHasPositionDrive(int axis) const;
 
     std::unique_ptr<btTypedConstraint> m_Constraint;
     btJointFeedback m_Feedback;
@@ -661,6 +666,17 @@ private:
 };
 
 // ---- scenes ----
+// Which shapes a probe of `groups` meets, where the groups alone do not say
+// (a character controller's interaction with the other controllers).
+class KitShapeSelector
+{
+public:
+    virtual bool Selects(const KitShape& shape, uint32_t groups) const = 0;
+
+protected:
+    ~KitShapeSelector() = default;
+};
+
 class KitScene final : public PhysicsKitScene
 {
 public:
@@ -717,11 +733,14 @@ public:
     // The earliest hit of the convex shape moved from `from` to `to` with a
     // solid shape whose group is in groups, passing over the actor `ignore`
     // and hits that the shape moves away from.
-    bool SweepConvex(const btConvexShape& shape, const btTransform& from, const btTransform& to, uint32_t groups, const KitActor* ignore, SweepHit& hit) const;
+    // A selector, when given, decides which shapes take part instead of the groups alone.
+    bool SweepConvex(const btConvexShape& shape, const btTransform& from, const btTransform& to, uint32_t groups, const KitActor* ignore,
+                     SweepHit& hit, const KitShapeSelector* select = nullptr) const;
     // The deepest overlap of the convex shape at `at` with a solid shape whose
     // group is in groups, passing over the actor `ignore`: the direction that
     // takes the shape out of it and how far. False when it overlaps nothing.
-    bool DeepestOverlap(const btConvexShape& shape, const btTransform& at, uint32_t groups, const KitActor* ignore, btVector3& normal, float& depth) const;
+    bool DeepestOverlap(const btConvexShape& shape, const btTransform& at, uint32_t groups, const KitActor* ignore, btVector3& normal,
+                        float& depth, const KitShapeSelector* select = nullptr) const;
     void SetTriggerReport(PhysicsKitTriggerReport* report) override { m_TriggerReport = report; }
     PhysicsKitTriggerReport* GetTriggerReport() const override { return m_TriggerReport; }
     void SetContactReport(PhysicsKitContactReport* report) override { m_ContactReport = report; }
@@ -760,7 +779,8 @@ private:
     // each with its world transform: visit(object, shape, world). Defined
     // where the controller sweeps use it.
     template<class Visit>
-    void VisitProbedShapes(const btVector3& min, const btVector3& max, uint32_t groups, const KitActor* ignore, Visit visit) const;
+    void VisitProbedShapes(const btVector3& min, const btVector3& max, uint32_t groups, const KitActor* ignore,
+                           const KitShapeSelector* select, Visit visit) const;
 
     std::unique_ptr<btSoftBodyRigidBodyCollisionConfiguration> m_Configuration;
     std::unique_ptr<btCollisionDispatcher> m_Dispatcher;

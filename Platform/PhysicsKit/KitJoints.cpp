@@ -5,8 +5,9 @@
 //
 // Approximations: angle limits past +-pi are held at +-pi; the swing cone is
 // two independent swing limits (swing 1 within +-pi/2); the slerp drive drives
-// the three angles apart; projection, gearing, free spin, limit hardness and
-// the spring of soft limits are not applied (restitution is); the linear limit
+// the three angles apart; projection, gearing and limit hardness are not
+// applied (restitution is); a soft limit's spring holds only beyond the limit,
+// a spring too stiff for the tick as a hard stop; the linear limit
 // holds each axis apart rather than a sphere; a distance joint with its spring
 // on holds its range by the spring alone.
 #include <algorithm>
@@ -473,6 +474,122 @@ float KitJoint::GetAnchorDistance() const
     return (world[1] - world[0]).length();
 }
 
+// The range of a six-degree axis (0-2 linear, 3 twist, 4 and 5 swing) and
+// the soft limits of its two sides, as the hard stops are set.
+void KitJoint::SoftLimitRange(int axis, float& low, float& high, const PhysicsKitSoftLimit*& lowLimit,
+                              const PhysicsKitSoftLimit*& highLimit) const
+{
+    switch (axis)
+    {
+    case 3:
+        low = m_Desc.twistLimitLow.value;
+        high = m_Desc.twistLimitHigh.value;
+        lowLimit = &m_Desc.twistLimitLow;
+        highLimit = &m_Desc.twistLimitHigh;
+        return;
+    case 4:
+        high = std::min(m_Desc.swing1Limit.value, kPi * 0.5F);
+        low = -high;
+        lowLimit = highLimit = &m_Desc.swing1Limit;
+        return;
+    case 5:
+        high = m_Desc.swing2Limit.value;
+        low = -high;
+        lowLimit = highLimit = &m_Desc.swing2Limit;
+        return;
+    default:
+        high = m_Desc.linearLimit.value;
+        low = -high;
+        lowLimit = highLimit = &m_Desc.linearLimit;
+        return;
+    }
+}
+
+bool KitJoint::AxisHasPositionDrive(int axis) const
+{
+    const bool slerp = (m_Desc.d6Flags & kKitD6SlerpDrive) != 0;
+    const PhysicsKitDrive* drives[6] = {&m_Desc.xDrive, &m_Desc.yDrive, &m_Desc.zDrive,
+                                        slerp ? &m_Desc.slerpDrive : &m_Desc.twistDrive,
+                                        slerp ? &m_Desc.slerpDrive : &m_Desc.swingDrive,
+                                        slerp ? &m_Desc.slerpDrive : &m_Desc.swingDrive};
+    return (drives[axis]->driveType & kKitDrivePosition) != 0;
+}
+
+// A free-spinning motor only drives: while actor 0 already turns about the
+// axis relative to actor 1 at least as fast as the target, in the target's
+// direction (any turn for a target of 0), it lets the joint run on instead of
+// braking it.
+void KitJoint::ApplyFreeSpin(btGeneric6DofSpring2Constraint& c) const
+{
+    if ((m_Desc.revoluteFlags & kKitRevoluteMotorEnabled) == 0 || m_Desc.motor.freeSpin == 0)
+        return;
+    c.calculateTransforms();
+    const btVector3 axis = c.getCalculatedTransformA().getBasis().getColumn(0);
+    const btRigidBody& a = c.getRigidBodyA();
+    const btRigidBody& b = c.getRigidBodyB();
+    const float speed = (a.getAngularVelocity() - b.getAngularVelocity()).dot(axis);
+    const float target = std::max(-kFastestMotor, std::min(kFastestMotor, m_Desc.motor.velocityTarget));
+    const bool fastEnough = target > 0.0F ? speed >= target : target < 0.0F ? speed <= target : true;
+    c.enableMotor(3, !fastEnough);
+}
+
+// A limited motion whose soft limit has a spring moves freely within the
+// limit and is held beyond it by that spring and damper, pulling back to
+// the limit it crossed (an axis driven to a position keeps its drive and its
+// hard stop).
+void KitJoint::ApplySoftLimits(btGeneric6DofSpring2Constraint& c, float dt) const
+{
+    const int32_t motions[6] = {m_Desc.xMotion,     m_Desc.yMotion,      m_Desc.zMotion,
+                                m_Desc.twistMotion, m_Desc.swing1Motion, m_Desc.swing2Motion};
+    bool calculated = false;
+    for (int i = 0; i < 6; ++i)
+    {
+        if (motions[i] != kKitMotionLimited || AxisHasPositionDrive(i))
+            continue;
+        float low = 0.0F, high = 0.0F;
+        const PhysicsKitSoftLimit* lowLimit = nullptr;
+        const PhysicsKitSoftLimit* highLimit = nullptr;
+        SoftLimitRange(i, low, high, lowLimit, highLimit);
+        if (!(lowLimit->spring > 0.0F) && !(highLimit->spring > 0.0F))
+            continue;
+        if (!calculated)
+            c.calculateTransforms();
+        calculated = true;
+        const float at = i < 3 ? c.getRelativePivotPosition(i) : c.getAngle(i - 3);
+        const PhysicsKitSoftLimit* crossed = at > high ? highLimit : at < low ? lowLimit : nullptr;
+        if (crossed == nullptr || !(crossed->spring > 0.0F))
+        {
+            c.enableSpring(i, false);
+            // Within the range a hard side keeps its stop; a soft side has none.
+            c.setLimit(i, lowLimit->spring > 0.0F ? -1e30F : low, highLimit->spring > 0.0F ? 1e30F : high);
+            continue;
+        }
+        // A spring too stiff for the bodies at this tick would throw them back
+        // and forth: so stiff a limit gives way next to nothing, and holds hard.
+        const btRigidBody& a = c.getRigidBodyA();
+        const btRigidBody& b = c.getRigidBodyB();
+        float inverseMass = a.getInvMass() + b.getInvMass();
+        if (i >= 3)
+        {
+            const btVector3 axis = c.getAxis(i - 3);
+            inverseMass = (a.getInvInertiaTensorWorld() * axis).dot(axis) + (b.getInvInertiaTensorWorld() * axis).dot(axis);
+        }
+        if (!(crossed->spring * dt * dt * inverseMass <= 1.0F))
+        {
+            c.enableSpring(i, false);
+            c.setLimit(i, low, high);
+            continue;
+        }
+        c.setLimit(i, 1.0F, -1.0F);
+        c.enableSpring(i, true);
+        // The spring as given: Bullet would soften a spring too stiff for the
+        // body's inertia at this tick, which leaves it giving way further.
+        c.setStiffness(i, crossed->spring, false);
+        c.setDamping(i, crossed->damping, false);
+        c.setEquilibriumPoint(i, crossed == highLimit ? high : low);
+    }
+}
+
 void KitJoint::BeforeTick(float dt)
 {
     m_Feedback.m_appliedForceBodyA.setZero();
@@ -481,6 +598,13 @@ void KitJoint::BeforeTick(float dt)
     m_Feedback.m_appliedTorqueBodyB.setZero();
     if (auto* distance = dynamic_cast<KitDistanceConstraint*>(m_Constraint.get()))
         distance->SetTickLength(dt);
+    if (auto* sixDof = dynamic_cast<btGeneric6DofSpring2Constraint*>(m_Constraint.get()))
+    {
+        if (m_Desc.type == kKitJointRevolute)
+            ApplyFreeSpin(*sixDof);
+        else
+            ApplySoftLimits(*sixDof, dt);
+    }
     if (!m_Constraint || m_Desc.type != kKitJointDistance || (m_Desc.distanceFlags & kKitDistanceSpringEnabled) == 0 ||
         !(m_Desc.distanceSpring.spring > 0.0F))
         return;

@@ -514,6 +514,22 @@ struct PhysicsKitJointDesc
 };
 
 // ---- character controllers ----
+// How high a capsule climbs: easy keeps whatever its rounded bottom slides up
+// onto; constrained keeps no more than a step above where it stood.
+enum PhysicsKitClimbingMode : int32_t
+{
+    kKitClimbEasy = 0,
+    kKitClimbConstrained = 1,
+};
+
+// How a controller meets the other controllers.
+enum PhysicsKitControllerInteraction : uint32_t
+{
+    kKitControllerInteractionInclude = 0,
+    kKitControllerInteractionExclude = 1,
+    kKitControllerInteractionUseFilter = 2,
+};
+
 enum PhysicsKitControllerFlag : uint32_t
 {
     kKitControllerCollisionSides = 1,

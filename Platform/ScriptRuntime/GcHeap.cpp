@@ -41,6 +41,33 @@ void GC_CALLBACK NoteFinalizersQueued()
     s_FinalizersQueued.store(true, std::memory_order_release);
 }
 
+// The engine and the game are linked into the program itself, so static
+// storage with script pointers lives only in its data. The system
+// libraries' data holds none, but its many pointers into the mappings
+// beside the script heap each cost the collector a block lookup: scanning
+// it made up most of a collection. The loader's data (where the main
+// thread's static thread-locals may sit) and the collector's own stay.
+int GC_CALLBACK RegistersStaticData(const char* moduleName, void* /*start*/, size_t /*size*/)
+{
+    if (moduleName == nullptr || moduleName[0] == '\0')
+        return 1;
+    const char* base = std::strrchr(moduleName, '/');
+    base = base != nullptr ? base + 1 : moduleName;
+    return std::strncmp(base, "ld-linux", 8) == 0 || std::strncmp(base, "libgc.", 6) == 0 ? 1 : 0;
+}
+
+// Ranges declared before the collector starts wait here (static init may
+// declare them, so everything is constant-initialised).
+struct StaticRange
+{
+    void* begin;
+    void* end;
+};
+constexpr size_t kMaxExcludedRanges = 16;
+constinit std::mutex s_ExcludedLock;
+constinit StaticRange s_Excluded[kMaxExcludedRanges] = {};
+constinit size_t s_ExcludedCount = 0;
+
 void GC_CALLBACK RunFinalizer(void* object, void* clientData)
 {
     reinterpret_cast<FinalizerFunction>(clientData)(object);
@@ -61,10 +88,14 @@ void Initialize()
         // marker threads costs more than it saves, and the engine's job
         // workers already use the other cores.
         GC_set_markers_count(1);
+        GC_register_has_static_roots_callback(RegistersStaticData);
         GC_INIT();
         GC_set_warn_proc(WarnThroughLog);
         GC_set_oom_fn(ReportOutOfMemory);
         GC_allow_register_threads();
+        std::lock_guard<std::mutex> lock(s_ExcludedLock);
+        for (size_t i = 0; i < s_ExcludedCount; ++i)
+            GC_exclude_static_roots(s_Excluded[i].begin, s_Excluded[i].end);
         s_Initialized.store(true, std::memory_order_release);
     });
 }
@@ -89,6 +120,12 @@ void* AllocateAtomic(size_t size)
     if (memory != nullptr)
         std::memset(memory, 0, size);
     return memory;
+}
+
+void* AllocateAtomicUncleared(size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return GC_MALLOC_ATOMIC(size);
 }
 
 void* AllocateUncollectable(size_t size)
@@ -126,6 +163,28 @@ void FinalizeAll()
 bool HasQueuedFinalizers()
 {
     return GC_should_invoke_finalizers() != 0;
+}
+
+bool ExcludeStaticRange(const void* begin, const void* end)
+{
+    ORVEL_GUARD(begin != nullptr && end > begin, "Script heap: an empty static range cannot be excluded", false);
+    void* const first = const_cast<void*>(begin);
+    void* const last = const_cast<void*>(end);
+    std::lock_guard<std::mutex> lock(s_ExcludedLock);
+    // The collector aborts on overlapping exclusions: a range declared again
+    // is already excluded, one that overlaps another is refused.
+    for (size_t i = 0; i < s_ExcludedCount; ++i)
+    {
+        if (s_Excluded[i].begin == first && s_Excluded[i].end == last)
+            return true;
+        ORVEL_GUARD(last <= s_Excluded[i].begin || first >= s_Excluded[i].end,
+                    "Script heap: a static range overlapping an excluded one cannot be excluded", false);
+    }
+    ORVEL_GUARD(s_ExcludedCount < kMaxExcludedRanges, "Script heap: too many static ranges excluded", false);
+    s_Excluded[s_ExcludedCount++] = {first, last};
+    if (s_Initialized.load(std::memory_order_acquire))
+        GC_exclude_static_roots(first, last);
+    return true;
 }
 
 void Collect()

@@ -13,6 +13,8 @@ bool IsInitialized();
 void* AllocateScanned(size_t size);
 // Zero-filled memory that holds no pointers (strings, primitive arrays).
 void* AllocateAtomic(size_t size);
+// The same left as the collector hands it out: the caller writes all of it.
+void* AllocateAtomicUncleared(size_t size);
 // Scanned memory that is never collected; freed explicitly.
 void* AllocateUncollectable(size_t size);
 void FreeUncollectable(void* memory);
@@ -28,6 +30,10 @@ int InvokeQueuedFinalizers();
 void FinalizeAll();
 bool HasQueuedFinalizers();
 
+// Static storage the collector never scans (declared before or after it
+// starts); false, with a logged error, for an empty range, one overlapping
+// another excluded range, or a full list. The same range again is kept.
+bool ExcludeStaticRange(const void* begin, const void* end);
 void Collect();
 size_t HeapSize();
 // Collected blocks handed out since the process started.

@@ -2,14 +2,17 @@
 // Private: what the runtime's parts share: the allocation path every script
 // object goes through, and invocation details.
 #include <cstddef>
+#include <cstdint>
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 
 namespace Durnex::Detail
 {
 // Allocates (scanned or not), constructs the C++ object, sets the class and
 // registers the finalizer. Null when the heap is exhausted or the calling
-// thread is not attached (logged).
-System::Object* AllocateObject(Class* klass, size_t size, bool scanned, void (*construct)(void*));
+// thread is not attached (logged). Memory that is not scanned may be zeroed
+// up to `clearedBytes` only, when the caller writes the rest at once.
+System::Object* AllocateObject(Class* klass, size_t size, bool scanned, void (*construct)(void*),
+                               size_t clearedBytes = SIZE_MAX);
 void ConstructBox(void* memory);
 void ConstructPlainObject(void* memory);
 void ConstructRuntimeArray(void* memory);

@@ -35,6 +35,10 @@ namespace Durnex
 // New one-dimensional array of an element class; elements zero. A negative
 // length raises the overflow exception.
 System::Array* NewArray(Class* elementClass, int32_t length);
+// The same for a caller that writes every element before anything else sees
+// the array: elements without references are not zeroed first (those with
+// references are, as the collector reads them).
+System::Array* NewArrayToFill(Class* elementClass, int32_t length);
 // Element count; 0 for null.
 int32_t ArrayLength(const System::Array* array);
 // Address of element `index`; no bounds test.
@@ -53,6 +57,9 @@ class Array final : public System::Array
 {
 public:
     static Ref<Array> New(int32_t length);
+    // For a caller that writes every element before the array is used
+    // (NewArrayToFill: plain-data elements start unzeroed).
+    static Ref<Array> NewToFill(int32_t length);
     static Class* ElementClass();
 
     T* Data() { return static_cast<T*>(ElementData()); }
@@ -117,6 +124,15 @@ Ref<Array<T>> Array<T>::New(int32_t length)
     if (arrayClass == nullptr)
         ThrowUnregisteredType(typeid(T));
     return Ref<Array>(static_cast<Array*>(NewArrayOfClass(arrayClass, length)));
+}
+
+template<class T>
+Ref<Array<T>> Array<T>::NewToFill(int32_t length)
+{
+    Class* element = ElementClass();
+    if (element == nullptr || ClassOf<Array<T>>() == nullptr)
+        ThrowUnregisteredType(typeid(T));
+    return Ref<Array>(static_cast<Array*>(NewArrayToFill(element, length)));
 }
 
 template<class T>

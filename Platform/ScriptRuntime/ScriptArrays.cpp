@@ -38,7 +38,9 @@ void ConstructRuntimeArray(void* memory)
 }
 } // namespace Detail
 
-System::Array* NewArrayOfClass(Class* arrayClass, int32_t length)
+namespace
+{
+System::Array* AllocateArray(Class* arrayClass, int32_t length, bool zeroElements)
 {
     ORVEL_GUARD(!(arrayClass == nullptr || arrayClass->category != ClassCategory::Array || arrayClass->rank != 1),
                 FormatString("NewArray needs a one-dimensional array class, not %s", arrayClass != nullptr ? arrayClass->fullName.c_str() : "null"), nullptr);
@@ -49,7 +51,10 @@ System::Array* NewArrayOfClass(Class* arrayClass, int32_t length)
         ThrowOutOfMemoryException();
     const Class* element = arrayClass->elementClass;
     const bool scanned = element->IsReferenceType() || (element->category == ClassCategory::ValueType && !element->pointerFree);
-    System::Object* object = Detail::AllocateObject(arrayClass, static_cast<size_t>(size), scanned, arrayClass->construct);
+    // Pointer-free elements the caller is about to write need no zeroing;
+    // the collector never looks inside them either way.
+    const size_t cleared = zeroElements ? SIZE_MAX : static_cast<size_t>(System::Array::kElementsOffset);
+    System::Object* object = Detail::AllocateObject(arrayClass, static_cast<size_t>(size), scanned, arrayClass->construct, cleared);
     if (object == nullptr)
     {
         if (Detail::CurrentThreadAttached())
@@ -59,6 +64,18 @@ System::Array* NewArrayOfClass(Class* arrayClass, int32_t length)
     System::Array* array = static_cast<System::Array*>(object);
     System::ArrayAccess::SetLength(array, length);
     return array;
+}
+} // namespace
+
+System::Array* NewArrayOfClass(Class* arrayClass, int32_t length)
+{
+    return AllocateArray(arrayClass, length, true);
+}
+
+System::Array* NewArrayToFill(Class* elementClass, int32_t length)
+{
+    Class* arrayClass = ArrayClass(elementClass, 1);
+    return arrayClass != nullptr ? AllocateArray(arrayClass, length, false) : nullptr;
 }
 
 System::Array* NewArray(Class* elementClass, int32_t length)

@@ -48,6 +48,11 @@ void CollectGarbage()
     Gc::Collect();
 }
 
+bool ExcludeStaticDataFromCollection(const void* begin, const void* end)
+{
+    return Gc::ExcludeStaticRange(begin, end);
+}
+
 int32_t RunPendingFinalizers()
 {
     ORVEL_GUARD(IsMainScriptThread(), "Script finalizers run on the script runtime's main thread only", 0);

@@ -114,13 +114,16 @@ bool RunClassConstructorLocked(Class* klass, System::Object** exception)
 }
 } // namespace
 
-System::Object* AllocateObject(Class* klass, size_t size, bool scanned, void (*construct)(void*))
+System::Object* AllocateObject(Class* klass, size_t size, bool scanned, void (*construct)(void*), size_t clearedBytes)
 {
     ORVEL_GUARD(CurrentThreadAttached(),
                 FormatString("A %s was made on a thread that is not attached to the script runtime", klass->fullName.c_str()), nullptr);
-    void* memory = scanned ? Gc::AllocateScanned(size) : Gc::AllocateAtomic(size);
+    const bool clearsAll = scanned || clearedBytes >= size;
+    void* memory = scanned ? Gc::AllocateScanned(size) : clearsAll ? Gc::AllocateAtomic(size) : Gc::AllocateAtomicUncleared(size);
     if (memory == nullptr)
         return nullptr;
+    if (!clearsAll)
+        std::memset(memory, 0, clearedBytes);
     construct(memory);
     System::Object* object = static_cast<System::Object*>(memory);
     ObjectAccess::SetClass(object, klass);

@@ -90,6 +90,9 @@ void CollectGarbage();
 // Runs the finalizers of collected objects. Only the main thread runs them,
 // between script calls, so they never race script code; other threads get 0.
 int32_t RunPendingFinalizers();
+// Large static tables that never hold a script object (native pointers, ids)
+// are kept out of every collection's scan; safe during static initialisation.
+bool ExcludeStaticDataFromCollection(const void* begin, const void* end);
 int64_t HeapSize();
 // Objects, strings, arrays and boxes made since the process started: tests
 // and benchmarks count what a piece of script code allocates.

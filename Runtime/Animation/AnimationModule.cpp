@@ -7,6 +7,7 @@
 #include "Runtime/Animation/ClipAnimationScriptCalls.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorScriptCalls.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Motion.h"
@@ -35,9 +36,16 @@ void RegisterAnimationClasses()
     Motion::RegisterClassCallbacks();
     AnimatorOverrideController::RegisterClassCallbacks();
 }
+
+// The module's script calls: the clip animation's and the Animator's.
+void RegisterAnimationInternalCalls()
+{
+    RegisterClipAnimationInternalCalls();
+    RegisterAnimatorInternalCalls();
+}
 } // namespace
 
 void RegisterAnimationModule()
 {
-    ModuleRegistry::AddModule(&RegisterAnimationClasses, &RegisterClipAnimationInternalCalls);
+    ModuleRegistry::AddModule(&RegisterAnimationClasses, &RegisterAnimationInternalCalls);
 }

@@ -1,27 +1,36 @@
 #include "Runtime/Animation/Animator.h"
 #include <zlib.h>
 #include <cstring>
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/AnimatorSceneBindings.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarRootSearch.h"
+#include "Runtime/Animation/PalvicAnimation.h"
 #include "Runtime/Animation/Palvic/AnimationSet.h"
 #include "Runtime/Animation/Palvic/AvatarBlocks.h"
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
 #include "Runtime/Animation/Palvic/ControllerBlocks.h"
 #include "Runtime/Animation/Palvic/ControllerConstant.h"
 #include "Runtime/Animation/Palvic/ControllerEvaluation.h"
+#include "Runtime/Animation/Palvic/HumanPasses.h"
 #include "Runtime/Animation/Palvic/FieldRenames.h"
+#include "Runtime/Animation/Palvic/HumanBody.h"
 #include "Runtime/Animation/Palvic/MuscleCurveNames.h"
 #include "Runtime/Animation/Palvic/RecordArrays.h"
+#include "Runtime/Animation/Palvic/RootMotion.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Messages/RootMotionRecord.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
@@ -44,6 +53,47 @@ palvic::float4 RotationOf(const Transform& transform)
     const Quaternionf q = transform.GetRotation();
     return palvic::float4(q.x, q.y, q.z, q.w);
 }
+std::vector<std::string>& HumanBoneNames()
+{
+    static std::vector<std::string> s_Names;
+    return s_Names;
+}
+
+std::vector<std::string>& HumanMuscleNames()
+{
+    static std::vector<std::string> s_Names;
+    return s_Names;
+}
+
+// The body's bones, then per hand (left, right) each finger's three
+// phalanxes; the body's muscles, then per hand each finger's four.
+void BuildHumanNameLists()
+{
+    std::vector<std::string>& bones = HumanBoneNames();
+    std::vector<std::string>& muscles = HumanMuscleNames();
+    bones.clear();
+    muscles.clear();
+    for (int bone = 0; bone < palvic::kHumanBoneCount; ++bone)
+        bones.emplace_back(palvic::GetBoneName(bone));
+    for (int muscle = 0; muscle < palvic::HumanPose::kDoFCount; ++muscle)
+        muscles.emplace_back(palvic::GetMuscleName(muscle));
+    for (const char* side : {"Left", "Right"})
+        for (int finger = 0; finger < palvic::kFingerCount; ++finger)
+        {
+            const std::string prefix = std::string(side) + " " + palvic::GetFingerName(finger) + " ";
+            for (int phalanx = 0; phalanx < palvic::kPhalanxCount; ++phalanx)
+                bones.push_back(prefix + palvic::GetPhalanxName(phalanx));
+            for (int muscle = 0; muscle < palvic::kFingerMuscleCount; ++muscle)
+                muscles.push_back(prefix + palvic::GetFingerMuscleName(muscle));
+        }
+}
+
+void ReleaseHumanNameLists()
+{
+    std::vector<std::string>().swap(HumanBoneNames());
+    std::vector<std::string>().swap(HumanMuscleNames());
+}
+
 palvic::float4 ScaleOf(const Transform& transform)
 {
     const Vector3f s = transform.GetLossyScale();
@@ -84,7 +134,10 @@ void Animator::InitializeClass()
         },
         kOnDidAddComponent.parameter);
     AnimatorManager::Create();
+    InstallPalvicAnimation();
+    // The parameter hashes use zlib's CRC-32, whose table is built in.
     RegisterFieldRenames();
+    BuildHumanNameLists();
 }
 
 void Animator::RegisterFieldRenames()
@@ -99,6 +152,18 @@ void Animator::RegisterFieldRenames()
 void Animator::CleanupClass()
 {
     AnimatorManager::Destroy();
+    UninstallPalvicAnimation();
+    ReleaseHumanNameLists();
+}
+
+const std::vector<std::string>& Animator::GetHumanBoneNames()
+{
+    return HumanBoneNames();
+}
+
+const std::vector<std::string>& Animator::GetHumanMuscleNames()
+{
+    return HumanMuscleNames();
 }
 
 // ---------------------------------------------------------------------------
@@ -111,8 +176,11 @@ Animator::Animator(MemoryLabel label, ObjectCreationMode mode)
 
 Animator::~Animator()
 {
-    // Normally Deactivate released it; an Animator deleted without it
-    // (shutdown) leaks nothing.
+    // Normally Deactivate released it and left the lists; an Animator
+    // deleted without it (shutdown) leaks nothing and leaves no dangling
+    // entry for the next pass.
+    if (normalListIndex != -1 || fixedListIndex != -1)
+        AnimatorManager::RemoveAnimator(*this);
     ReleaseEvaluationState();
     m_Renderers.Clear();
     m_MaterialRenderers.Clear();
@@ -445,11 +513,73 @@ void Animator::EvaluateJob()
     if (e.memory == nullptr || e.memory->m_ControllerMemory.IsNull() || e.sceneBindings == nullptr ||
         e.sceneBindings->valueBindings == nullptr || e.animationSetMemory == nullptr)
         return;
+    const palvic::AvatarConstant& avatar = *e.avatarConstant;
     const palvic::AnimationSet& set = *e.animationSetBindings->animationSet;
-    palvic::EvaluateStateMachines(*e.avatarConstant, *e.input, e.output, *e.memory, *e.workspace,
-                                  *e.controllerConstant, set);
+    palvic::EvaluateStateMachines(avatar, *e.input, e.output, *e.memory, *e.workspace, *e.controllerConstant, set);
     palvic::EvaluateController(*e.sceneBindings->valueBindings, *e.input, *e.output, *e.memory, *e.workspace,
                                *e.animationSetMemory);
+    palvic::MotionOutput* motion = e.output->m_MotionOutput;
+    if (motion == nullptr)
+        return;
+    // The displacement the root motion gives the avatar root in world space:
+    // the local delta scaled like the avatar (and the human) and turned by it.
+    const palvic::xform& avatarX = e.memory->m_AvatarX;
+    palvic::float4 local;
+    if (palvic::IsHumanoid(avatar))
+    {
+        const float humanScale = avatar.m_Human->m_Scale;
+        motion->m_TargetX.t = motion->m_TargetX.t * humanScale;
+        local = motion->m_DX.t * avatarX.s * humanScale;
+    }
+    else if (palvic::HasGenericRootMotion(avatar))
+        local = motion->m_DX.t * avatarX.s;
+    else
+        return;
+    const palvic::float4 moved = palvic::QuatRotate(palvic::QuatNormalize(avatarX.q), local);
+    deltaPosition = Vector3f(moved.x, moved.y, moved.z);
+    palvic::AccumulateAvatarX(avatar, *e.input, *e.output, *e.memory, *e.workspace);
+}
+
+void Animator::FireAnimationEvents()
+{
+    if (!HasControllerMemory())
+        return;
+    RuntimeAnimatorController* controller = m_Controller.Get();
+    const palvic::ControllerWorkspace* workspace = m_Evaluation.workspace->m_ControllerWorkspace;
+    if (controller == nullptr || workspace == nullptr)
+        return;
+    // A copy: a handler may change the controller's list or clear the state.
+    const AnimationClipList clips = controller->GetAnimationClips();
+    const InstanceID self = GetInstanceID();
+    const uint32_t count = workspace->m_ClipPlayedCount;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        // A handler may destroy this Animator or clear what it built.
+        if (FindLive(self) != this || !HasControllerMemory())
+            return;
+        const palvic::ClipPlayedRecord record = m_Evaluation.workspace->m_ControllerWorkspace->m_ClipPlayedArray[i];
+        if (record.m_ClipIndex < 0 || static_cast<size_t>(record.m_ClipIndex) >= clips.Size())
+            continue;
+        AnimationClip* clip = clips[static_cast<size_t>(record.m_ClipIndex)].Get();
+        if (clip == nullptr || !clip->HasEvents())
+            continue;
+        if (record.m_Reverse)
+            clip->FireEvents(this, record.m_CurrentTime, record.m_PreviousTime);
+        else
+            clip->FireEvents(this, record.m_PreviousTime, record.m_CurrentTime);
+    }
+}
+
+Animator* Animator::FindLive(InstanceID id)
+{
+    Object* object = FindLiveObject(id);
+    return object != nullptr && object->GetClassID() == kClassID ? static_cast<Animator*>(object) : nullptr;
+}
+
+bool Animator::IsHumanoid() const
+{
+    const palvic::AvatarConstant* constant = m_Evaluation.avatarConstant;
+    return constant != nullptr && !m_Evaluation.ownsAvatarConstant && palvic::IsHumanoid(*constant);
 }
 
 void Animator::ApplyRootMotion()
@@ -457,18 +587,102 @@ void Animator::ApplyRootMotion()
     AnimatorEvaluationState& e = m_Evaluation;
     GameObject* gameObject = GetGameObjectPtr();
     Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
-    if (transform == nullptr || e.memory == nullptr)
+    if (transform == nullptr || e.memory == nullptr || e.avatarConstant == nullptr)
         return;
-    if (e.sceneBindings != nullptr && e.output->m_OutputValues != nullptr && HasRootTransformChannels(*e.sceneBindings))
+    const bool noRootMotion = !palvic::IsHumanoid(*e.avatarConstant) && e.avatarConstant->m_RootMotionBoneIndex == -1;
+    const InstanceID self = GetInstanceID();
+    if (gameObject->WillHandleMessage(kOnAnimatorMove))
+    {
+        gameObject->SendMessageToComponents(kOnAnimatorMove, MessageData());
+        // The script may have destroyed the Animator or cleared its state.
+        if (FindLive(self) != this || e.memory == nullptr)
+            return;
+        gameObject = GetGameObjectPtr();
+        transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+        if (transform == nullptr)
+            return;
+    }
+    else if (!noRootMotion && m_ApplyRootMotion)
+        ApplyBuiltinRootMotion();
+    else if (e.sceneBindings != nullptr && e.output->m_OutputValues != nullptr &&
+             HasRootTransformChannels(*e.sceneBindings))
         WriteRootTransformValues(*e.sceneBindings, *e.output->m_OutputValues, *transform);
+    if (FindLive(self) != this || e.memory == nullptr)
+        return;
     e.memory->m_AvatarX.t = PositionOf(*transform);
     e.memory->m_AvatarX.q = RotationOf(*transform);
 }
 
-void Animator::PrepareWrite()
+void Animator::ApplyBuiltinRootMotion()
 {
-    if (m_Evaluation.workspace != nullptr && m_Evaluation.workspace->m_ControllerWorkspace != nullptr)
-        m_Evaluation.workspace->m_ControllerWorkspace->m_WriteSkeletonPose = true;
+    AnimatorEvaluationState& e = m_Evaluation;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    const palvic::float4 q =
+        e.memory != nullptr ? palvic::QuatNormalize(e.memory->m_AvatarX.q) : palvic::float4(0, 0, 0, 1);
+    const palvic::MotionOutput* motion = e.output != nullptr ? e.output->m_MotionOutput : nullptr;
+    RootMotionRecord record{deltaPosition, Quaternionf(q.x, q.y, q.z, q.w),
+                            motion != nullptr ? motion->m_GravityWeight : 0.0F, false};
+    const InstanceID self = GetInstanceID();
+    gameObject->SendMessageToComponents(
+        kOnAnimatorMoveBuiltin, MessageData(MessageIdentifier::kAnimatorMoveParameter, reinterpret_cast<intptr_t>(&record)));
+    if (record.handled || FindLive(self) != this || e.memory == nullptr)
+        return;
+    if (Transform* transform = gameObject->GetTransform())
+    {
+        const palvic::float4& t = e.memory->m_AvatarX.t;
+        transform->SetPositionAndRotation(Vector3f(t.x, t.y, t.z), record.rotation);
+    }
+}
+
+uint32_t Animator::GetLayerCount() const
+{
+    const palvic::ControllerConstant* controller = m_Evaluation.controllerConstant;
+    return controller != nullptr ? palvic::LinkedCount(controller->m_LayerArray) : 0;
+}
+
+bool Animator::LayerHasIKPass(uint32_t layer) const
+{
+    if (layer >= GetLayerCount())
+        return false;
+    const palvic::LayerConstant* constant = m_Evaluation.controllerConstant->m_LayerArray.Data()[layer].Get();
+    return constant != nullptr && constant->m_IKPass;
+}
+
+void Animator::SendOnAnimatorIK(int layer)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->WillHandleMessage(kOnAnimatorIK))
+        gameObject->SendMessageToComponents(kOnAnimatorIK, MessageData::FromInt(layer));
+}
+
+void Animator::SetPassFlags(bool needsIK, bool needsWrite)
+{
+    palvic::AvatarWorkspace* workspace = m_Evaluation.workspace;
+    if (workspace == nullptr || workspace->m_ControllerWorkspace == nullptr)
+        return;
+    workspace->m_ControllerWorkspace->m_EvaluateIKPass = needsIK;
+    workspace->m_ControllerWorkspace->m_WriteSkeletonPose = needsWrite;
+}
+
+void Animator::HumanPoseJob()
+{
+    AnimatorEvaluationState& e = m_Evaluation;
+    if (!HasControllerMemory())
+        return;
+    palvic::EvaluateAvatarIK(*e.avatarConstant, *e.input, *e.output, *e.memory, *e.workspace, e.controllerConstant);
+}
+
+void Animator::IKJob()
+{
+    AnimatorEvaluationState& e = m_Evaluation;
+    if (!HasControllerMemory() || e.workspace->m_ControllerWorkspace == nullptr ||
+        !e.workspace->m_ControllerWorkspace->m_EvaluateIKPass)
+        return;
+    palvic::RunIKPass(*e.avatarConstant, *e.input, *e.output, *e.memory, *e.workspace, e.controllerConstant);
+    palvic::RetargetToAvatarSkeleton(*e.avatarConstant, *e.input, *e.output, *e.memory, *e.workspace,
+                                     e.controllerConstant);
 }
 
 void Animator::WriteJob()
@@ -482,10 +696,14 @@ void Animator::WriteJob()
         return;
     if (m_HasTransformHierarchy)
     {
+        if (IsHumanoid() && e.avatarBindings != nullptr && e.output->m_OutputSkeletonPose != nullptr)
+            WriteSkeletonPoseToTransforms(*e.avatarBindings, *e.output->m_OutputSkeletonPose);
         GameObject* gameObject = GetGameObjectPtr();
         WriteTransformValues(*e.sceneBindings, *e.output->m_OutputValues,
                              gameObject != nullptr ? gameObject->GetTransform() : nullptr);
     }
+    else if (e.sceneBindings->valueBindings != nullptr)
+        palvic::WriteSkeletonPoseOutput(*e.sceneBindings->valueBindings, *e.output, *e.memory);
 }
 
 void Animator::FinishWrite(float deltaTime)
@@ -496,6 +714,9 @@ void Animator::FinishWrite(float deltaTime)
         return;
     if (m_HasTransformHierarchy)
         FlushAnimatedTransforms(*gameObject->GetTransform(), e.sceneBindings, e.avatarBindings);
+    else if (e.avatarConstant != nullptr && e.memory->m_SkeletonPoseOutputReady &&
+             e.output->m_OutputSkeletonPose != nullptr && e.avatarBindings != nullptr)
+        WriteExposedTransforms(*e.avatarBindings, *e.output->m_OutputSkeletonPose);
     if (e.sceneBindings != nullptr && e.output->m_OutputValues != nullptr)
     {
         ApplyFloatValues(*e.sceneBindings, *e.output->m_OutputValues);
@@ -631,7 +852,20 @@ bool Animator::AnyRendererVisible() const
 
 void Animator::SetVisible(bool visible)
 {
+    const bool becameVisible = visible && !m_Visible;
     m_Visible = visible;
+    if (!becameVisible || !IsWorldPlaying())
+        return;
+    const TimeSource* clock = GetTimeSource();
+    const float deltaTime = clock != nullptr ? clock->GetDeltaTime() : 0.0F;
+    if (deltaTime == 0 || (normalListIndex == -1 && fixedListIndex == -1) || !IsReady())
+        return;
+    // Shows the current pose at once; the state machines run first while
+    // no post pass with a delta has cleared the first evaluation yet.
+    const bool firstEval = m_Evaluation.memory->m_FirstEval;
+    m_Evaluation.memory->m_FirstEval = true;
+    Animator* self = this;
+    AnimatorManager::UpdateAnimators(&self, 1, firstEval, true, deltaTime, 0);
 }
 
 void Animator::OnRendererEvent(void* userData, Object* renderer, int eventKind)

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 #include "Runtime/Animation/Palvic/Allocator.h"
 #include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/BaseObject/PPtr.h"
@@ -104,6 +106,9 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
+    // The live Animator with this id; null for none (nothing is loaded).
+    static Animator* FindLive(InstanceID id);
+
     // The parameter id of a name: its CRC-32; 0 for null.
     static uint32_t StringToHash(const char* name);
 
@@ -135,19 +140,43 @@ public:
     // The batch's per-Animator steps (AnimatorManager::UpdateAnimators).
     // Main thread: the delta of the next evaluation.
     void AdvanceTime(float deltaTime);
-    // Job: the state machines advance and the clips are sampled and blended.
+    // Job: the state machines advance, the clips are sampled and blended,
+    // and root motion moves the avatar root (deltaPosition is its
+    // world-space displacement).
     void EvaluateJob();
-    // Main thread, after the evaluation: the clips' values for the
-    // Animator's own transform are written to it, and the avatar root follows
-    // the transform.
+    // Main thread, after the evaluation: the clip events passed.
+    void FireAnimationEvents();
+    // Main thread, after every Animator's events: an "OnAnimatorMove" script
+    // takes root motion over; otherwise the root motion (or the clips' values
+    // for the Animator's own transform) moves the transform; the avatar root
+    // then follows the transform.
     void ApplyRootMotion();
-    // Main thread, before the write job: marks the pose to be written.
-    void PrepareWrite();
-    // Job: the transform channels (with a hierarchy) or the skeleton pose
-    // (without one). Notices stay pending for FinishWrite.
+    // "OnAnimatorMoveBuiltin" to the game object; the transform is placed
+    // at the avatar root unless a body handled the record.
+    void ApplyBuiltinRootMotion();
+    // The avatar resolves and has a human with a skeleton.
+    bool IsHumanoid() const;
+    // Layers of the controller in use (0 without one) and whether a layer
+    // asks for the IK pass.
+    uint32_t GetLayerCount() const;
+    bool LayerHasIKPass(uint32_t layer) const;
+    // Main thread: "OnAnimatorIK"(layer) when a script of the game object
+    // implements it.
+    void SendOnAnimatorIK(int layer);
+    // Main thread, between the post pass's stages: what the next IK and
+    // write jobs do.
+    void SetPassFlags(bool needsIK, bool needsWrite);
+    // Job: the humanoid body and goal pose with the feet stabilised.
+    void HumanPoseJob();
+    // Job: when asked, the IK pass and the retargeting onto the skeleton.
+    void IKJob();
+    // Job, when asked: the transform channels (with a hierarchy; a
+    // humanoid's skeleton pose first) or the global skeleton pose (without
+    // one). Notices stay pending for FinishWrite.
     void WriteJob();
-    // Main thread: the pending transform notices, the float and reference
-    // values; the first evaluation ends with a non-zero delta.
+    // Main thread: the pending transform notices (with a hierarchy) or the
+    // exposed transforms (without), the float and reference values; the
+    // first evaluation ends with a non-zero delta.
     void FinishWrite(float deltaTime);
 
     // Culling.
@@ -174,6 +203,12 @@ public:
     int32_t normalListIndex = -1;
     int32_t fixedListIndex = -1;
     Vector3f deltaPosition = Vector3f(0, 0, 0);
+
+    // The names of the human bones (body, then the fingers of the left and
+    // the right hand) and muscles, built at the module's start and released
+    // at its clean-up; empty outside.
+    static const std::vector<std::string>& GetHumanBoneNames();
+    static const std::vector<std::string>& GetHumanMuscleNames();
 
 private:
     // The records freed and the listener nodes detached; no event.

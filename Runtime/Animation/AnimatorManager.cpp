@@ -1,6 +1,8 @@
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Animator.h"
+#include <algorithm>
 #include <cmath>
+#include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
 #include "Runtime/BaseObject/TimeSource.h"
@@ -122,60 +124,133 @@ void AnimatorManager::FramePostPass()
                     clock->GetUnscaledDeltaTime());
 }
 
+namespace
+{
+// The Animators of a batch by instance id: scripts called between the
+// stages (events, "OnAnimatorMove", "OnAnimatorIK") may destroy Animators,
+// so every main-thread step and every stage resolves them again.
+class BatchList
+{
+public:
+    explicit BatchList(size_t capacity) : m_Ids(kMemTempAlloc), m_Live(kMemTempAlloc)
+    {
+        m_Ids.Reserve(capacity);
+        m_Live.Reserve(capacity);
+    }
+    void Add(Animator& animator) { m_Ids.PushBack(animator.GetInstanceID()); }
+    bool Empty() const { return m_Ids.Empty(); }
+    // The Animators still alive and ready, in batch order.
+    const DynamicArray<Animator*>& Resolve()
+    {
+        m_Live.Clear();
+        for (InstanceID id : m_Ids)
+        {
+            Animator* animator = Animator::FindLive(id);
+            if (animator != nullptr && animator->HasControllerMemory())
+                m_Live.PushBack(animator);
+        }
+        return m_Live;
+    }
+    // Calls `step` on each live Animator, resolving every one just before.
+    template<class Step>
+    void ForEach(Step&& step)
+    {
+        for (InstanceID id : m_Ids)
+        {
+            Animator* animator = Animator::FindLive(id);
+            if (animator != nullptr && animator->HasControllerMemory())
+                step(*animator);
+        }
+    }
+    void RunStage(JobFunction job) { ::RunStage(Resolve(), job); }
+
+private:
+    DynamicArray<InstanceID> m_Ids;
+    DynamicArray<Animator*> m_Live;
+};
+
+void* HumanPoseJob(void* userData)
+{
+    static_cast<Animator*>(userData)->HumanPoseJob();
+    return nullptr;
+}
+
+void* IKJob(void* userData)
+{
+    static_cast<Animator*>(userData)->IKJob();
+    return nullptr;
+}
+} // namespace
+
 void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, bool prePass, bool postPass,
                                       float deltaTime, float unscaledDeltaTime)
 {
-    // Scripts called between the stages may add, remove or destroy
-    // Animators: the batch keeps instance ids and resolves them again
-    // before each main-thread step.
+    // The batch works on its own list of ids: Animators added or removed by
+    // scripts during the batch do not change it.
     DynamicArray<InstanceID> ids(kMemTempAlloc);
     ids.Reserve(count);
     for (size_t i = 0; i < count; ++i)
         if (animators[i] != nullptr)
             ids.PushBack(animators[i]->GetInstanceID());
-    DynamicArray<Animator*> ready(kMemTempAlloc);
-    ready.Reserve(ids.Size());
-    auto collect = [&](bool needVisible) {
-        ready.Clear();
-        for (InstanceID id : ids)
-        {
-            Animator* animator = PPtr<Animator>::Dereference(id);
-            if (animator != nullptr && animator->IsReady() && (!needVisible || animator->IsVisible()))
-                ready.PushBack(animator);
-        }
-    };
     if (prePass)
     {
-        collect(false);
-        for (Animator* animator : ready)
-            animator->AdvanceTime(animator->GetUpdateMode() == Animator::kUpdateUnscaledTime ? unscaledDeltaTime
-                                                                                           : deltaTime);
-        RunStage(ready, &EvaluateJob);
-        DynamicArray<InstanceID> readyIds(kMemTempAlloc);
-        for (Animator* animator : ready)
-            readyIds.PushBack(animator->GetInstanceID());
-        for (InstanceID id : readyIds)
+        BatchList ready(ids.Size());
+        for (InstanceID id : ids)
         {
-            Animator* animator = PPtr<Animator>::Dereference(id);
-            if (animator != nullptr && animator->HasControllerMemory())
-                animator->ApplyRootMotion();
+            Animator* animator = Animator::FindLive(id);
+            if (animator != nullptr && animator->IsReady())
+                ready.Add(*animator);
         }
+        const bool playing = IsWorldPlaying();
+        ready.ForEach([&](Animator& animator) {
+            animator.AdvanceTime(animator.GetUpdateMode() == Animator::kUpdateUnscaledTime && playing
+                                     ? unscaledDeltaTime
+                                     : deltaTime);
+        });
+        ready.RunStage(&EvaluateJob);
+        // Every event of the batch before any root motion.
+        ready.ForEach([](Animator& animator) { animator.FireAnimationEvents(); });
+        ready.ForEach([](Animator& animator) { animator.ApplyRootMotion(); });
     }
     if (postPass)
     {
-        collect(true);
-        for (Animator* animator : ready)
-            animator->PrepareWrite();
-        RunStage(ready, &WriteJob);
-        DynamicArray<InstanceID> readyIds(kMemTempAlloc);
-        for (Animator* animator : ready)
-            readyIds.PushBack(animator->GetInstanceID());
-        for (InstanceID id : readyIds)
+        BatchList all(ids.Size());
+        BatchList humanoids(ids.Size());
+        uint32_t maxLayers = 0;
+        for (InstanceID id : ids)
         {
-            Animator* animator = PPtr<Animator>::Dereference(id);
-            if (animator != nullptr && animator->HasControllerMemory())
-                animator->FinishWrite(deltaTime);
+            Animator* animator = Animator::FindLive(id);
+            if (animator == nullptr || !animator->IsReady() || !animator->IsVisible())
+                continue;
+            maxLayers = std::max(maxLayers, animator->GetLayerCount());
+            all.Add(*animator);
+            const bool humanoid = animator->IsHumanoid();
+            if (humanoid)
+                humanoids.Add(*animator);
+            animator->SetPassFlags(humanoid, true);
         }
+        if (!humanoids.Empty())
+        {
+            humanoids.RunStage(&HumanPoseJob);
+            humanoids.RunStage(&IKJob);
+            humanoids.RunStage(&WriteJob);
+            // Each IK layer: its script callback, then the IK pass again
+            // and the pose written again.
+            for (uint32_t layer = 0; layer < maxLayers; ++layer)
+            {
+                humanoids.ForEach([layer](Animator& animator) {
+                    const bool ik = animator.LayerHasIKPass(layer);
+                    animator.SetPassFlags(ik, ik);
+                    // Last: the script may destroy the Animator.
+                    if (ik)
+                        animator.SendOnAnimatorIK(static_cast<int>(layer));
+                });
+                humanoids.RunStage(&IKJob);
+                humanoids.RunStage(&WriteJob);
+            }
+        }
+        all.RunStage(&WriteJob);
+        all.ForEach([deltaTime](Animator& animator) { animator.FinishWrite(deltaTime); });
     }
 }
 

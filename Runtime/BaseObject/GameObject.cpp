@@ -253,8 +253,8 @@ void GameObject::AddComponentInternal(Component* component)
     component->SetGameObjectInternal(this);
     component->AwakeAfterLoad(IsActiveInHierarchy() ? kAwakeActivated : kAwakeFromCode);
     MessageData data = MessageData::FromObject(component, Component::kClassID);
-    SendMessageToComponents(kOnDidAddComponent, data);
-    UpdateMessageInterest();
+    if (SendMessageToComponents(kOnDidAddComponent, data))
+        UpdateMessageInterest();
 }
 
 void GameObject::AppendComponentEntry(Component* component)

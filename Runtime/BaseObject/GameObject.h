@@ -122,7 +122,9 @@ public:
     uint32_t GetMessageInterestMask() const { return m_InterestMask; }
 
     // Dispatch by the class-by-message table (one bit test per component).
-    void SendMessageToComponents(const MessageIdentifier& message, const MessageData& data);
+    // False when a handler destroyed the game object: the caller must not
+    // touch it (nor any of its components) again.
+    bool SendMessageToComponents(const MessageIdentifier& message, const MessageData& data);
     bool WillHandleMessage(const MessageIdentifier& message) const;
 
     ListNode<GameObject>& GetActiveListNode() { return m_ActiveListNode; }

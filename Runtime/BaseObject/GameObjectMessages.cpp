@@ -2,6 +2,7 @@
 #include "Runtime/BaseObject/Component.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 
@@ -15,13 +16,21 @@ bool CanBeSent(const MessageIdentifier& message)
     return false;
 }
 
-// Where to go on after `component` was called at `index` and its handler may
-// have changed the list: after the component wherever it now is; when it
-// left the list, at the entry that took its place.
-size_t NextIndexAfterCall(const GameObject::ComponentList& components, size_t index, const Component* component)
+// Where to go on after `component` was called
+// at `index` and its handler may have changed the list: after the component
+// wherever it now is; when it left the list, at the entry that took its
+// place. A component the handler destroyed is not looked for by address: a
+// component made since may have taken that address.
+size_t NextIndexAfterCall(const GameObject::ComponentList& components, size_t index, const Component* component,
+                          bool destroyed)
 {
     const uintptr_t word = reinterpret_cast<uintptr_t>(component);
-    if (index < components.Size() && components[index].component.GetRawWord() == word)
+    const bool atIndex = index < components.Size() && components[index].component.GetRawWord() == word;
+    if (destroyed)
+        // Still listed at its place only when it was deleted without being
+        // removed: it is passed over, never called again.
+        return atIndex ? index + 1 : index;
+    if (atIndex)
         return index + 1;
     for (size_t i = 0; i < components.Size(); ++i)
         if (components[i].component.GetRawWord() == word)
@@ -30,15 +39,19 @@ size_t NextIndexAfterCall(const GameObject::ComponentList& components, size_t in
 }
 } // namespace
 
-void GameObject::SendMessageToComponents(const MessageIdentifier& message, const MessageData& data)
+bool GameObject::SendMessageToComponents(const MessageIdentifier& message, const MessageData& data)
 {
     if (!CanBeSent(message))
-        return;
+        return true;
     const int messageID = message.messageID;
     const MessageRegistry& registry = GetMessageRegistry();
     // No class handles a message the registry has not numbered (none before start-up).
     if (messageID >= registry.MessageCount())
-        return;
+        return true;
+    // Objects outside the id table (none in a running scene) cannot be
+    // asked after; they are taken to live through the calls.
+    const InstanceID selfId = GetInstanceID();
+    const bool selfTracked = FindLiveObject(selfId) == this;
     MessageData argument(data);
     // The list is re-read after every call: handlers may add or remove components.
     size_t index = 0;
@@ -66,9 +79,17 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, const
             m_Component[index].classId = component->GetClassID();
             continue;
         }
+        const InstanceID componentId = component->GetInstanceID();
+        const bool componentTracked = FindLiveObject(componentId) == component;
         handler(component, messageID, argument);
-        index = NextIndexAfterCall(m_Component, index, component);
+        // A handler may destroy this game object (and with it the list):
+        // nothing of it is touched again.
+        if (selfTracked && FindLiveObject(selfId) != this)
+            return false;
+        const bool destroyed = componentTracked && FindLiveObject(componentId) != component;
+        index = NextIndexAfterCall(m_Component, index, component, destroyed);
     }
+    return true;
 }
 
 bool GameObject::WillHandleMessage(const MessageIdentifier& message) const

@@ -1,12 +1,20 @@
 #include "Runtime/BaseObject/LiveObjectPages.h"
 #include <cstdlib>
 #include <new>
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace LiveObjectPages
 {
 // Zero-filled by the loader: the system commits only the parts in use.
 constinit std::atomic<Page*> g_Pages[kPageCount] = {};
+
+namespace
+{
+// The directory is 4 MB of native pointers: without this every script
+// collection would read all of it looking for script objects.
+[[maybe_unused]] const bool s_DirectoryUnscanned = Durnex::ExcludeStaticDataFromCollection(g_Pages, g_Pages + kPageCount);
+} // namespace
 
 namespace
 {

@@ -165,7 +165,7 @@ void FlareManager::RenderFlares()
     const Matrix4x4f savedWorld = device->GetWorldMatrix();
     device->SetViewMatrix(Matrix4x4f::Identity());
     const Matrix4x4f& worldToCamera = camera->GetWorldToCameraMatrix();
-    static const FastPropertyName kFlareTexture("_FlareTexture");
+    static const CachedPropertyName kFlareTexture("_FlareTexture");
     const Texture* previousTexture = nullptr;
     const ChannelAssigns* channels = nullptr;
     for (size_t s = 0; s < m_Slots.size() && s < values.size(); ++s)

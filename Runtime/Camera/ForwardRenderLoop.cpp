@@ -351,7 +351,7 @@ void SetShadowSamplingConstants(const Camera& camera, const Light& light, Render
     static const BuiltinVectorSlot kFadeCenter("orvel_ShadowFadeCenterAndType");
     static const BuiltinVectorSlot kOffsets[4] = {BuiltinVectorSlot("_ShadowOffsets0"), BuiltinVectorSlot("_ShadowOffsets1"),
                                                   BuiltinVectorSlot("_ShadowOffsets2"), BuiltinVectorSlot("_ShadowOffsets3")};
-    static const FastPropertyName kShadowMapTexture("_ShadowMapTexture");
+    static const CachedPropertyName kShadowMapTexture("_ShadowMapTexture");
     kWorldToShadow.Set(*device, worldToShadow);
     if (Teolin::PropertySheet* globals = Teolin::PropertySheet::GetGlobal())
         globals->SetTexture(kShadowMapTexture, &shadowMap);

@@ -396,7 +396,7 @@ void Light::ApplyColorAndTexture(float fade) const
     Teolin::PropertySheet* globals = Teolin::PropertySheet::GetGlobal();
     if (texture != nullptr && globals != nullptr)
     {
-        static const FastPropertyName lightTexture("_LightTexture0");
+        static const CachedPropertyName lightTexture("_LightTexture0");
         globals->SetTexture(lightTexture, texture);
     }
 }

@@ -48,7 +48,7 @@ Matrix4x4f ClipToTextureMatrix()
 
 void SetShadowProjectionParams(float nearDistance, float farDistance)
 {
-    static const FastPropertyName kName("_ShadowProjectionParams");
+    static const CachedPropertyName kName("_ShadowProjectionParams");
     if (Teolin::PropertySheet* globals = Teolin::PropertySheet::GetGlobal())
         globals->SetVectorXYZW(kName, 0.0F, nearDistance, farDistance, 0.0F);
 }
@@ -700,7 +700,7 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* source, float projectionFar, f
         DeviceMatricesScope keepMatrices(*device);
         device->Clear(1, ColorRGBA(1.0F, 0.0F, 1.0F, 0.0F), 1.0F, 0);
         LoadFullScreenOrtho(0, *device, -1.0F, 100.0F);
-        static const FastPropertyName kMainTex("_MainTex");
+        static const CachedPropertyName kMainTex("_MainTex");
         material->SetTexture(kMainTex, source);
         Shader* shader = material->GetShader();
         if (material->SetPassWithShader(0, shader, shader->GetActiveSubShaderIndex()) != nullptr)

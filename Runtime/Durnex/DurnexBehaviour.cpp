@@ -357,4 +357,4 @@ ScriptingObjectPtr ScriptObjectForFieldReference(InstanceID instanceId, Transfer
 }
 
 void DurnexBehaviour::RegisterClass() { RegisterObjectClass<DurnexBehaviour>(&ProduceObject<DurnexBehaviour>, false); }
-void DurnexBehaviour::RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
+void DurnexBehaviour::RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, &CleanupClass); }

@@ -264,8 +264,10 @@ private:
     void DeleteObjectGUIState();
     // The callback of the queued first start.
     static void DelayedStartCall(Object* object, void* userData);
-    // The class-init callback: message handling and the direct calls.
+    // The class-init callback: message handling, the direct calls and the
+    // animation binding of m_Enabled; the clean-up takes the binding back.
     static void InitializeClass();
+    static void CleanupClass();
     // The per-frame calls as the behaviour managers make them from their
     // dense arrays: what CallCachedMethod does once the first start ran, the
     // runtime's invoker called by the pass itself.

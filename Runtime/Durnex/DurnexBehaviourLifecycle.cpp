@@ -8,6 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexBehaviourInternal.h"
+#include "Runtime/Durnex/DurnexBehaviourPropertyBinding.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
@@ -166,6 +167,12 @@ void DurnexBehaviour::InitializeClass()
 {
     InitializeMessageHandling();
     SetDirectBehaviourCalls(&DescribeDirectCall, &LogDirectCallFailure);
+    RegisterDurnexBehaviourPropertyBinding();
+}
+
+void DurnexBehaviour::CleanupClass()
+{
+    UnregisterDurnexBehaviourPropertyBinding();
 }
 
 bool DurnexBehaviour::DescribeDirectCall(Behaviour& behaviour, BehaviourPassKind kind, DirectBehaviourCall& call)

@@ -214,6 +214,9 @@ ScriptingStringPtr NewScriptString(const char* utf8);
 ScriptingStringPtr NewScriptStringWithLength(const char* utf8, int32_t byteCount);
 // A negative length raises the runtime's overflow exception.
 ScriptingArrayPtr NewScriptArray(ScriptClass elementClass, int32_t length);
+// For a caller that writes every element at once: plain-data elements are
+// left unzeroed (a copy of engine data into a new array pays one pass).
+ScriptingArrayPtr NewScriptArrayToFill(ScriptClass elementClass, int32_t length);
 int32_t ScriptArrayLength(ScriptingArrayPtr array);
 // No bounds test: callers keep the index in range. Null for a null array.
 void* ScriptArrayElementAddress(ScriptingArrayPtr array, int32_t index, int32_t elementSize);

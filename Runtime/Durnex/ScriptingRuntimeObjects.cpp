@@ -115,6 +115,12 @@ ScriptingArrayPtr NewScriptArray(ScriptClass elementClass, int32_t length)
     return Durnex::NewArray(elementClass, length);
 }
 
+ScriptingArrayPtr NewScriptArrayToFill(ScriptClass elementClass, int32_t length)
+{
+    ORVEL_GUARD(elementClass != nullptr, "A script array was asked for without an element class", nullptr);
+    return Durnex::NewArrayToFill(elementClass, length);
+}
+
 int32_t ScriptArrayLength(ScriptingArrayPtr array)
 {
     return Durnex::ArrayLength(array);

@@ -27,7 +27,7 @@ void TransformChangedHandler(Object* receiver, int, MessageData& data)
 
 void AnimatorMoveHandler(Object* receiver, int, MessageData& data)
 {
-    if (auto* record = data.GetPointer<Rigidbody::RootMotionRecord>())
+    if (auto* record = data.GetPointer<RootMotionRecord>())
         static_cast<Rigidbody*>(receiver)->OnAnimatorMoveBuiltin(*record);
 }
 
@@ -636,7 +636,7 @@ BodySyncState Rigidbody::CaptureSyncState() const
 
 void Rigidbody::OnAnimatorMoveBuiltin(RootMotionRecord& record)
 {
-    if (m_Actor == nullptr || record.consumed != 0)
+    if (m_Actor == nullptr || record.handled)
         return;
     if (m_IsKinematic)
     {
@@ -668,5 +668,5 @@ void Rigidbody::OnAnimatorMoveBuiltin(RootMotionRecord& record)
         }
         SetRotationMatrix(record.rotation);
     }
-    record.consumed = 1;
+    record.handled = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/Messages/RootMotionRecord.h"
 #include "Runtime/Core/Containers/ListNode.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -33,15 +34,6 @@ class Rigidbody : public Component
     ORVEL_OBJECT_CLASS(Rigidbody, Component, 54)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    // Root motion an animator hands over once per update.
-    struct RootMotionRecord
-    {
-        Vector3f deltaPosition;
-        Quaternionf rotation;
-        float gravityWeight;
-        uint8_t consumed;
-    };
-
     static constexpr float kMinimumMass = 1e-7F;
     // Every wake-up of a body uses this counter (the float just below 0.4).
     static constexpr float kWakeCounter = 0.39999998F;

@@ -258,6 +258,12 @@ public:
     virtual uint64_t TranslateNativeTexture(uint64_t nativeTexture) { return nativeTexture; }
     virtual void RegisterNativeTexture(TextureID texture, uint64_t nativeTexture);
     virtual uint32_t GetNativeTextureName(TextureID texture);
+    // The device's own texture record for a native texture that has no
+    // TextureID (the Metal device's entry, holding the texture with zero
+    // sampler settings); null on devices that keep none. Not entered in the
+    // texture table; the caller gives it back through the release.
+    virtual void* WrapNativeTexture(void* /*nativeTexture*/) { return nullptr; }
+    virtual void ReleaseWrappedNativeTexture(void* /*wrapped*/) {}
     // Levels lie back to back from the largest; the first skippedMipLevels are
     // not stored. Colour space 1 or 2 marks sRGB data (the texture's own colour
     // space in a linear project, else 0).

@@ -506,7 +506,7 @@ void Rigidbody2D::TransformChanged(int changeMask)
 
 void Rigidbody2D::AnimatorMove(RootMotionRecord& record)
 {
-    if (m_Body == nullptr || record.consumed != 0)
+    if (m_Body == nullptr || record.handled)
         return;
     if (m_Body->GetType() == b2_kinematicBody)
     {
@@ -537,7 +537,7 @@ void Rigidbody2D::AnimatorMove(RootMotionRecord& record)
         MoveRotation(TwistAngleOf(record.rotation));
     }
     box2d_adapter::WakeUp(*m_Body);
-    record.consumed = 1;
+    record.handled = true;
 }
 
 void Rigidbody2D::WriteTransformPose(Transform& transform, const Vector3f& position, const Quaternionf& rotation)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/Messages/RootMotionRecord.h"
 #include "Runtime/Core/Containers/ListNode.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector2.h"
@@ -24,14 +25,6 @@ public:
     enum SleepingMode : uint8_t { kNeverSleep = 0, kStartAwake = 1, kStartAsleep = 2 };
     enum CollisionDetection : uint8_t { kDiscrete = 0, kContinuous = 1 };
 
-    // The argument of "OnAnimatorMoveBuiltin": root motion of one step.
-    struct RootMotionRecord
-    {
-        Vector3f deltaPosition;
-        Quaternionf rotation;
-        float gravityWeight;
-        uint8_t consumed;
-    };
 
     Rigidbody2D(MemoryLabel label, ObjectCreationMode mode);
     ~Rigidbody2D() override;

@@ -135,8 +135,8 @@ bool TreePrototypeData::SetupMaterial(int slot, Material& source)
     if (slot < 0 || slot >= static_cast<int>(materials.size()))
         return true;
     const size_t at = size_t(slot);
-    static const FastPropertyName colorName("_Color");
-    static const FastPropertyName cutoffName("_Cutoff");
+    static const CachedPropertyName colorName("_Color");
+    static const CachedPropertyName cutoffName("_Cutoff");
     colors[at] = source.HasProperty(colorName) ? source.GetColor(colorName) : ColorRGBA(1, 1, 1, 1);
     halfOverCutoff[at] = 1.0F;
     if (source.HasProperty(cutoffName))

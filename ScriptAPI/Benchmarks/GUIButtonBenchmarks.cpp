@@ -108,6 +108,10 @@ void BM_ScriptOnGUIWithFiftyButtons(benchmark::State& state)
             gui.EndOnGUI();
         }
         GetGUIIDState().hotControl = 0;
+        // The player's safe point at the end of the frame: without it the
+        // collected layout groups' margins wait to be finalized, and keep
+        // their whole trees alive, for good.
+        Durnex::RunPendingFinalizers();
     }
     benchmark::DoNotOptimize(engine.clicks);
     state.SetItemsProcessed(state.iterations() * kButtons);
@@ -203,6 +207,8 @@ struct BarFrameEngine
             gui.EndOnGUI();
         }
         GetGUIIDState().hotControl = 0;
+        // The player's safe point at the end of the frame.
+        Durnex::RunPendingFinalizers();
     }
 };
 
@@ -217,8 +223,8 @@ BarFrameEngine& Bars()
 // three see the same machine: "ratio" is the scrollbar frame over the
 // button frame; "controls_ratio" the same less the frame without controls
 // (what the controls themselves cost, no target). The layout pass makes its
-// groups on the collected heap, whose full collection takes milliseconds
-// here: one runs untimed every 64 iterations, followed by an untimed round
+// groups on the collected heap, whose full collection takes a fraction of a
+// millisecond here: one runs untimed every 64 iterations, followed by an untimed round
 // of the frames (the collection's walk leaves the caches cold), so that the
 // frames' few allocations stay below the collector's next trigger and no
 // frame pays for what the others left.

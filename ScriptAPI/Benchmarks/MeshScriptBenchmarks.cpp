@@ -1,8 +1,10 @@
 // A 60,000-vertex position array handed to a mesh from script code (the
 // script array's elements taken in place) against the engine mesh's own
 // setter on the same positions, and the positions read back into a new
-// script array against a plain copy of their bytes.
+// script array against a plain copy of their bytes and against a copy into
+// a freshly allocated block (target: the script getter <= 2x the latter).
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
@@ -94,4 +96,22 @@ void BM_MemcpyPositions(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kVertexCount);
 }
 BENCHMARK(BM_MemcpyPositions);
+
+// What a native getter handing out a new copy pays: a fresh block, the copy
+// into it, and its release (the script array's release is the collector's).
+void BM_MallocAndCopyPositions(benchmark::State& state)
+{
+    MeshEngine& engine = Engine();
+    const size_t bytes = sizeof(E::Vector3) * kVertexCount;
+    for (auto _ : state)
+    {
+        void* destination = std::malloc(bytes);
+        std::memcpy(destination, engine.positions->Data(), bytes);
+        benchmark::DoNotOptimize(destination);
+        benchmark::ClobberMemory();
+        std::free(destination);
+    }
+    state.SetItemsProcessed(state.iterations() * kVertexCount);
+}
+BENCHMARK(BM_MallocAndCopyPositions);
 } // namespace

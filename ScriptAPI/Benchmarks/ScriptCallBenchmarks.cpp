@@ -61,6 +61,8 @@ int main(int argc, char** argv)
              "BM_NativeFindComponent"},
             {"Random.Range through its script call / the xorshift step inline (target <= 2)", "BM_ScriptRandomRange",
              "BM_InlineXorshiftRange"},
+            {"Animator.StringToHash from script code / zlib crc32 over the same 1,000 names (target <= 1.5)",
+             "BM_ScriptAnimatorStringToHash1000", "BM_ZlibCrc32Names1000"},
             {"InvokeRepeating pass over 10,000 behaviours / 10,000 delayed calls with a C++ callback (target <= 2)",
              "BM_ScriptInvokeRepeatingPass", "BM_NativeDelayedCallPass"},
             {"WebForm body with a 1 MB binary part / memcpy of 1 MB (target <= 1.5)", "BM_WebFormBodyWithOneMegabytePart",

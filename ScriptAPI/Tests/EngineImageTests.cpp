@@ -27,16 +27,15 @@ namespace
 {
 // The manifest names whose native bodies are not built yet. Each change that
 // builds bodies takes their names out; a name may never come back.
-const char* const kStillUnbound[] = {
+const std::vector<const char*> kStillUnbound = {
 #include "ScriptAPI/Tests/UnboundScriptCalls.inc"
 };
 
 // Script classes whose calls have native bodies but no class in the script
-// API yet (the animation event's calls come with its script class).
-const char* const kClassesWithoutScriptClass[] = {"OrvelEngine.AnimationEvent"};
-// Bound calls of a class the script API has, which no wrapper makes yet:
-// the animation states' enumeration waits for an AnimationState class.
-const char* const kCallsWithoutWrapper[] = {"OrvelEngine.Animation::GetStateCount", "OrvelEngine.Animation::GetStateAtIndex"};
+// API yet.
+const std::vector<const char*> kClassesWithoutScriptClass = {};
+// Bound calls of a class the script API has, which no wrapper makes yet.
+const std::vector<const char*> kCallsWithoutWrapper = {};
 
 const char* const kMathClasses[] = {"Mathf", "Vector2", "Vector3", "Vector4", "Quaternion", "Matrix4x4", "Color",
                                     "Color32", "Rect", "Bounds", "Ray", "PlaneEquation"};

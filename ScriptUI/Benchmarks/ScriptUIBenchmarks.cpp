@@ -21,11 +21,17 @@
 //   pointer casts, against the rect-containment loop alone over the same
 //   graphics and points;
 // - 1,000 click dispatches a frame for 100 frames after a warm-up, whose
-//   collected-heap allocations are counted (they must be none).
+//   collected-heap allocations are counted (they must be none);
+// - one frame of navigation among 1,000 enabled selectables (a move in each
+//   of the four directions from the selected one, each scoring every
+//   candidate through its transform and rect), against a plain loop over
+//   the candidates' world centres scoring them the same way from the same
+//   start points (target <= 2x).
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,6 +53,7 @@
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
+#include "ScriptUI/Controls/Selectable.h"
 #include "ScriptUI/Events/Raycasters.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
 #include "ScriptUI/Graphics/Image.h"
@@ -650,4 +657,113 @@ void BM_ThousandDispatchesAFrameForHundredFrames(benchmark::State& state)
         state.SkipWithError("dispatch allocated on the collected heap");
 }
 BENCHMARK(BM_ThousandDispatchesAFrameForHundredFrames)->Unit(benchmark::kMillisecond);
+
+constexpr int32_t kNavigationSelectables = 1000;
+
+// 1,000 selectables of 20 x 20 spread over a 1000 x 1000 canvas and one in
+// its middle that the moves start from; the world centres and the four
+// moves' start points, read once, for the plain loop.
+struct NavigationBench
+{
+    Ref<ScriptUI::Selectable> start;
+    std::vector<E::Vector3> centres;
+    E::Vector3 directions[4];
+    E::Vector3 startPoints[4];
+
+    NavigationBench()
+    {
+        Engine();
+        Ref<E::GameObject> canvas = Durnex::New<E::GameObject>(Durnex::NewString("NavigationCanvas"));
+        Durnex::NewHandle(canvas.Get());
+        canvas->AddComponent<E::RectTransform>();
+        canvas->AddComponent<E::Canvas>();
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> place(-500.0F, 500.0F);
+        const auto make = [&](E::Vector2 position) {
+            Ref<E::GameObject> holder = Durnex::New<E::GameObject>(Durnex::NewString("Selectable"));
+            Ref<E::RectTransform> rect = Durnex::As<E::RectTransform>(holder->AddComponent<E::RectTransform>());
+            rect->set_sizeDelta(E::Vector2{20.0F, 20.0F});
+            holder->get_transform()->SetParent(canvas->get_transform());
+            rect->set_anchoredPosition(position);
+            Ref<ScriptUI::Selectable> selectable = holder->AddComponent<ScriptUI::Selectable>();
+            Durnex::NewHandle(selectable.Get());
+            return selectable;
+        };
+        start = make(E::Vector2{0.0F, 0.0F});
+        for (int32_t i = 1; i < kNavigationSelectables; ++i)
+            make(E::Vector2{place(random), place(random)});
+        Ref<ScriptUI::SelectableList> all = ScriptUI::Selectable::get_AllSelectables();
+        for (int32_t i = 0; i < all->get_Count(); ++i)
+        {
+            Ref<ScriptUI::Selectable> s = all->get_Item(i);
+            const E::Rect r = Durnex::As<E::RectTransform>(s->get_transform())->get_rect();
+            centres.push_back(s->get_transform()->TransformPoint(E::Vector3{r.x + r.width * 0.5F, r.y + r.height * 0.5F, 0.0F}));
+        }
+        const E::Vector3 axes[4] = {{-1.0F, 0.0F, 0.0F}, {0.0F, 1.0F, 0.0F}, {1.0F, 0.0F, 0.0F}, {0.0F, -1.0F, 0.0F}};
+        Ref<E::RectTransform> own = Durnex::As<E::RectTransform>(start->get_transform());
+        for (int d = 0; d < 4; ++d)
+        {
+            directions[d] = axes[d];
+            startPoints[d] = own->TransformPoint(ScriptUI::Selectable::PointOnRectEdge(own, E::Vector2{axes[d].x, axes[d].y}));
+        }
+    }
+};
+
+NavigationBench& Navigation()
+{
+    static NavigationBench s_Bench;
+    return s_Bench;
+}
+
+void BM_NavigationFrame1000Selectables(benchmark::State& state)
+{
+    NavigationBench& bench = Navigation();
+    int64_t found = 0;
+    for (auto _ : state)
+    {
+        found += bench.start->SelectableToLeft() ? 1 : 0;
+        found += bench.start->SelectableAbove() ? 1 : 0;
+        found += bench.start->SelectableToRight() ? 1 : 0;
+        found += bench.start->SelectableBelow() ? 1 : 0;
+    }
+    if (found != 4 * static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("a move found no neighbour");
+    state.SetItemsProcessed(state.iterations() * 4 * kNavigationSelectables);
+}
+BENCHMARK(BM_NavigationFrame1000Selectables)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainLoopOver1000Positions(benchmark::State& state)
+{
+    NavigationBench& bench = Navigation();
+    int64_t found = 0;
+    for (auto _ : state)
+    {
+        for (int d = 0; d < 4; ++d)
+        {
+            const E::Vector3 dir = bench.directions[d];
+            const E::Vector3 from = bench.startPoints[d];
+            int32_t best = -1;
+            float bestScore = -std::numeric_limits<float>::infinity();
+            for (size_t i = 1; i < bench.centres.size(); ++i)
+            {
+                const E::Vector3 v = bench.centres[i] - from;
+                const float dot = E::Vector3::DotProduct(dir, v);
+                if (dot <= 0.0F)
+                    continue;
+                const float score = dot / E::Vector3::LengthSquaredOf(v);
+                if (score > bestScore)
+                {
+                    best = static_cast<int32_t>(i);
+                    bestScore = score;
+                }
+            }
+            found += best >= 0 ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    if (found != 4 * static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("a move found no neighbour");
+    state.SetItemsProcessed(state.iterations() * 4 * kNavigationSelectables);
+}
+BENCHMARK(BM_PlainLoopOver1000Positions)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -2,6 +2,7 @@
 // builder: the collector sees it, and stopping the runtime clears it, so a
 // later start never reaches objects of a heap that is gone.
 #include <gtest/gtest.h>
+#include "ScriptUI/Controls/Selectable.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
@@ -32,8 +33,10 @@ TEST_F(ClassWideStateTest, ClassWideStateIsMadeOnUseAndClearedWhenTheRuntimeStop
     Ref<ScriptUI::Text> text = AddGraphic<ScriptUI::Text>(MakeRect("Text", canvas));
     text->set_font(font);
     text->set_text(S("kept"));
+    Ref<ScriptUI::Selectable> control = MakeRect("Control", canvas)->AddComponent<ScriptUI::Selectable>();
     SendWillRender();
     EXPECT_NE(ScriptUI::Text::s_DefaultText.Get(), nullptr);
+    ASSERT_NE(ScriptUI::Selectable::s_AllSelectables.Get(), nullptr);
     ASSERT_NE(ScriptUI::FontRebuildTracker::s_Tracked.Get(), nullptr);
     EXPECT_NE(ScriptUI::CanvasRebuildRegistry::s_Instance.Get(), nullptr);
     EXPECT_NE(ScriptUI::CanvasGraphicTable::s_Instance.Get(), nullptr);
@@ -57,6 +60,9 @@ TEST_F(ClassWideStateTest, ClassWideStateIsMadeOnUseAndClearedWhenTheRuntimeStop
     ASSERT_NE(tracked.Get(), nullptr);
     EXPECT_EQ(tracked->get_Count(), 1) << "the tracked text survived the collection";
     EXPECT_EQ(tracked->get_Item(0).Get(), text.Get());
+    ASSERT_EQ(ScriptUI::Selectable::s_AllSelectables->get_Count(), 1) << "the enabled control's list survived";
+    EXPECT_EQ(ScriptUI::Selectable::s_AllSelectables->get_Item(0).Get(), control.Get());
+    control = nullptr;
     text = nullptr;
     DestroyObjectImmediate(static_cast<::Object*>(GetScriptObjectNativePtr(font.Get())));
     font = nullptr;
@@ -71,6 +77,7 @@ TEST_F(ClassWideStateTest, ClassWideStateIsMadeOnUseAndClearedWhenTheRuntimeStop
     EXPECT_EQ(ScriptUI::StencilMaterialCache::m_List.Get(), nullptr);
     EXPECT_EQ(ScriptUI::Text::s_DefaultText.Get(), nullptr);
     EXPECT_EQ(ScriptUI::FontRebuildTracker::s_Tracked.Get(), nullptr);
+    EXPECT_EQ(ScriptUI::Selectable::s_AllSelectables.Get(), nullptr);
     Fixture::SetUp(); // for the fixture's own tear-down
 }
 } // namespace

@@ -270,5 +270,188 @@ TEST_F(InputModuleTest, AConsumedTickBlocksNavigationAndAnIdleMouseDoesNothing)
     EXPECT_EQ(Count("PressDown:Selected"), 1) << "a mouse press is processed";
     EXPECT_EQ(Count("HoverEnter:Selected"), 1);
 }
+// A raw axis value on a fresh press of the axis's button is sent as its
+// sign; held, once the repeat gate opens, it goes as it is and its length
+// stays below the dead zone. The axis is a stick at 0.3 with a key entry of
+// the same name whose two keys, pressed together, make the press without
+// moving the value.
+TEST_F(InputModuleTest, ARawThreeTenthsOnAFreshPressIsSentAsOneAndHeldAsItIs)
+{
+    constexpr int32_t kKeyJ = 106;
+    constexpr int32_t kKeyK = 107;
+    InputAxis stick;
+    stick.m_Name = "Nudge";
+    stick.type = InputAxis::kJoystickAxis;
+    stick.axis = 3;
+    stick.sensitivity = 1.0F;
+    stick.dead = 0.0F;
+    InputAxis keys;
+    keys.m_Name = "Nudge";
+    keys.positiveButton = kKeyJ;
+    keys.negativeButton = kKeyK;
+    m_Input->Get()->GetAxes().push_back(stick);
+    m_Input->Get()->GetAxes().push_back(keys);
+    Ref<StandaloneInputModule> module = m_RouterObject->AddComponent<StandaloneInputModule>();
+    module->activateOnMobile = true;
+    module->horizontalAxisName = S("Nudge");
+    Ref<E::GameObject> selected = MakeRect("Selected");
+    selected->AddComponent<RecordingReceiver>();
+    m_Router->set_firstSelection(selected);
+    Frame();
+    ASSERT_EQ(m_Router->get_activeModule().Get(), module.Get());
+    ReceivedEvents().clear();
+
+    m_Input->Get()->SetJoystickAxis(1, 3, 0.3F);
+    m_Input->Get()->SetKeyState(kKeyJ, true);
+    m_Input->Get()->SetKeyState(kKeyK, true);
+    Frame(0.2);
+    ASSERT_EQ(Count("Navigate:Selected"), 1);
+    ASSERT_TRUE(module->m_CachedAxisInfo);
+    EXPECT_EQ(module->m_CachedAxisInfo->navVector.x, 1.0F) << "the fresh press sends the sign";
+    EXPECT_EQ(module->m_CachedAxisInfo->navVector.y, 0.0F);
+    EXPECT_EQ(module->m_CachedAxisInfo->navDirection, NavDirection::Right);
+
+    Frame(0.2);
+    EXPECT_EQ(Count("Navigate:Selected"), 2) << "held: the value itself once the gate is open";
+    EXPECT_FLOAT_EQ(module->m_CachedAxisInfo->navVector.x, 0.3F);
+    EXPECT_EQ(module->m_CachedAxisInfo->navDirection, NavDirection::None) << "0.3 lies inside the dead zone of 0.6";
+    m_Input->Get()->SetKeyState(kKeyJ, false);
+    m_Input->Get()->SetKeyState(kKeyK, false);
+    m_Input->Get()->SetJoystickAxis(1, 3, 0.0F);
+}
+
+// The wheel goes to the nearest object above the pointer that takes it, once
+// per frame with a scroll; a still mouse without one sends nothing.
+TEST_F(InputModuleTest, TheWheelReachesTheNearestScrollHandlerAboveThePointer)
+{
+    Ref<StandaloneInputModule> module = m_RouterObject->AddComponent<StandaloneInputModule>();
+    module->activateOnMobile = true;
+    Ref<E::GameObject> list = MakeRect("List");
+    Ref<E::GameObject> row = MakeRect("Row", list);
+    list->AddComponent<RecordingReceiver>();
+    row->AddComponent<ClickOnlyReceiver>();
+    Under(row);
+    Frame();
+    ASSERT_EQ(m_Router->get_activeModule().Get(), module.Get());
+    ReceivedEvents().clear();
+    m_Input->Get()->MouseScrollDelta() = Vector2f(0.0F, 2.0F);
+    Frame();
+    EXPECT_EQ(Count("ScrollWheel:List"), 1);
+    EXPECT_EQ(Count("HoverEnter:List"), 1) << "a scrolling mouse is processed, hover included";
+    Ref<ScriptUI::PointerEventInfo> left = module->LastPointerRecord(-1);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->scrollAmount.y, 2.0F);
+    ReceivedEvents().clear();
+    Frame();
+    EXPECT_EQ(Events(), "") << "no scroll, no movement, no button: nothing";
+}
+
+// A drag released over another object drops onto the nearest object there
+// that takes drops; the dragged object hears the drag stop, nothing clicks.
+TEST_F(InputModuleTest, ADragReleasedOverAnotherObjectDropsOntoIt)
+{
+    AddTouchModule();
+    m_Router->set_dragThresholdPixels(5);
+    Ref<E::GameObject> source = MakeRect("Source");
+    Ref<E::GameObject> slot = MakeRect("Slot");
+    Ref<E::GameObject> icon = MakeRect("Icon", slot);
+    source->AddComponent<DragReceiver>();
+    slot->AddComponent<RecordingReceiver>();
+    Under(source);
+    const int finger = m_Touches.Down(100.0F, 100.0F);
+    Frame();
+    m_Touches.Move(finger, 120.0F, 100.0F);
+    Frame();
+    EXPECT_EQ(Count("DragStart:Source"), 1);
+    Under(icon);
+    m_Touches.Move(finger, 160.0F, 100.0F);
+    Frame();
+    ReceivedEvents().clear();
+    m_Touches.Lift(finger);
+    Frame();
+    EXPECT_EQ(Count("DropOnto:Slot"), 1) << "up from the icon under the finger";
+    EXPECT_EQ(Count("DragStop:Source"), 1);
+    EXPECT_EQ(Count("PressClick:Slot"), 0);
+
+    // Released over nothing that takes drops: no drop, the drag still stops.
+    Under(MakeRect("Bare"));
+    const int second = m_Touches.Down(100.0F, 100.0F);
+    Under(source);
+    Frame();
+    m_Touches.Move(second, 130.0F, 100.0F);
+    Frame();
+    ReceivedEvents().clear();
+    m_Touches.Lift(second);
+    Frame();
+    EXPECT_EQ(Count("DropOnto:Slot"), 0);
+    EXPECT_EQ(Count("DragStop:Source"), 1);
+}
+
+// Over UI means a record for that pointer hovering something; asking makes
+// no record. The router answers false without an active module.
+TEST_F(InputModuleTest, APointerIsOverTheUIWhileItsRecordHoversSomething)
+{
+    EXPECT_FALSE(m_Router->IsPointerOverUI()) << "no active module";
+    Ref<TouchInputModule> module = AddTouchModule();
+    Ref<E::GameObject> target = MakeRect("Target");
+    target->AddComponent<RecordingReceiver>();
+    EXPECT_FALSE(m_Router->IsPointerOverUI(0));
+    EXPECT_EQ(module->pointerRecords->get_Count(), 0) << "asking made no record";
+    Under(target);
+    const int finger = m_Touches.Down(50.0F, 60.0F);
+    Frame();
+    EXPECT_TRUE(m_Router->IsPointerOverUI(finger));
+    EXPECT_TRUE(module->IsPointerOverUI(finger));
+    EXPECT_FALSE(m_Router->IsPointerOverUI()) << "the left mouse pointer has no record";
+    EXPECT_EQ(module->pointerRecords->get_Count(), 1);
+    Under(nullptr);
+    m_Touches.Move(finger, 55.0F, 60.0F);
+    Frame();
+    EXPECT_FALSE(m_Router->IsPointerOverUI(finger)) << "the finger left the target";
+    m_Touches.Lift(finger);
+    Frame();
+    EXPECT_FALSE(m_Router->IsPointerOverUI(finger));
+}
+
+// The text forms: the router's selection line, two empty lines and the
+// active module's text; the touch module's line per finger with the record's
+// eight lines; the mouse module's label and a line per pointer.
+TEST_F(InputModuleTest, TheTextFormsShowTheSelectionTheModuleAndEachPointersRecord)
+{
+    const auto text = [](Ref<System::String> value) { return Durnex::StringToUtf8(value); };
+    EXPECT_EQ(text(m_Router->DescribeState()), "Selected: \n\n\nNo module");
+    Ref<TouchInputModule> module = AddTouchModule();
+    Ref<E::GameObject> target = MakeRect("Target");
+    target->AddComponent<RecordingReceiver>();
+    m_Router->SetSelection(target);
+    Under(target);
+    const int finger = m_Touches.Down(50.0F, 60.0F);
+    Frame();
+    Ref<PointerEventInfo> record = module->LastPointerRecord(finger);
+    ASSERT_TRUE(record);
+    const std::string recordText = text(record->Describe());
+    std::vector<std::string> lines;
+    for (size_t at = 0, next; at < recordText.size(); at = next + 1)
+    {
+        next = recordText.find('\n', at);
+        ASSERT_NE(next, std::string::npos) << "every line ends with a line break";
+        lines.push_back(recordText.substr(at, next - at));
+    }
+    const char* const labels[] = {"Position: ",    "Delta: ",             "Click eligible: ", "Hover target: ",
+                                  "Press target: ", "Last press target: ", "Drag target: ",    "Drag threshold applied: "};
+    ASSERT_EQ(lines.size(), 8u);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].rfind(labels[i], 0), 0u) << lines[i];
+    EXPECT_EQ(lines[2], "Click eligible: True");
+    EXPECT_EQ(lines[3], "Hover target: Target (OrvelEngine.GameObject)");
+    EXPECT_EQ(lines[7], "Drag threshold applied: True");
+
+    const std::string moduleText = text(module->DescribeState());
+    EXPECT_EQ(moduleText, "Input: touches\n[" + std::to_string(finger) + ", " + recordText + "]\n");
+    const std::string routerText = text(m_Router->DescribeState());
+    EXPECT_EQ(routerText, "Selected: Target (OrvelEngine.GameObject)\n\n\n" + moduleText);
+    m_Touches.Lift(finger);
+    Frame();
+}
 } // namespace
 } // namespace InputModuleTests

@@ -15,6 +15,8 @@
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -68,6 +70,14 @@ protected:
         m_Time->Get()->AdvanceFrameTime();
         m_Touches.Start(kFrame, kFrame);
         RegisterTouchScriptCalls();
+        if (GetPhysicsManager() == nullptr)
+        {
+            m_Physics = static_cast<PhysicsManager*>(
+                CreateObjectOfClass(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            ASSERT_NE(m_Physics, nullptr);
+            SetManagerInContext(kPhysicsManagerSlot, m_Physics);
+            m_Physics->AwakeAfterLoad(kAwakeLoadedFromFile);
+        }
     }
     void TearDown() override
     {
@@ -75,6 +85,11 @@ protected:
         m_Time.reset();
         SetMonotonicClockSource(nullptr);
         DeleteLoaded();
+        if (m_Physics != nullptr)
+        {
+            SetManagerInContext(kPhysicsManagerSlot, nullptr);
+            DeleteObject(m_Physics);
+        }
         DestroyPersistentManager();
         SetProgramBinaryCacheBaseFolder("");
         ClearBaseDirectory();
@@ -84,9 +99,10 @@ protected:
     }
 
     template<class T>
-    T* AddScript(SceneFileBuilder& scene, GameObject& holder, const char* className)
+    T* AddScript(SceneFileBuilder& scene, GameObject& holder, const char* className,
+                 const char* classNamespace = kScriptUINamespace)
     {
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kScriptUIImageName), kScriptUINamespace, className);
+        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kScriptUIImageName), classNamespace, className);
         EXPECT_NE(klass, nullptr) << className;
         if (klass == nullptr)
             return nullptr;
@@ -128,6 +144,8 @@ protected:
         entry->response->m_PersistentCalls->m_Calls->Add(listener);
         trigger->entries = Durnex::New<ScriptUI::EventTriggerEntries>();
         trigger->entries->Add(entry);
+        // Beside the trigger: what the dispatch delivers to the image's object.
+        ASSERT_NE(AddScript<RecordingReceiver>(scene, button, "RecordingReceiver", ""), nullptr);
 
         GameObject& routerObject = scene.MakeGameObject("Router", Vector3f(0, 0, 0));
         ASSERT_NE(AddScript<ScriptUI::UIEventRouter>(scene, routerObject, "UIEventRouter"), nullptr);
@@ -138,6 +156,52 @@ protected:
         ::Camera& camera = scene.AddComponent<::Camera>(cameraObject);
         camera.SetClearFlags(::Camera::kClearSolidColor);
         ASSERT_TRUE(scene.Write(m_Folder.File("events.scene")));
+    }
+    // A world-space canvas seen by the scene's camera, its graphic raycaster
+    // blocked by 3D colliders; its panel, left of the view's centre, switches
+    // the bulb off on a click. A box collider stands between the camera and
+    // the panel.
+    void WriteWorldScene()
+    {
+        SceneFileBuilder scene;
+        GameObject& cameraObject = scene.MakeGameObject("Camera", Vector3f(0, 0, -10));
+        ::Camera& camera = scene.AddComponent<::Camera>(cameraObject);
+        camera.SetClearFlags(::Camera::kClearSolidColor);
+        GameObject& world = scene.MakeGameObject("World", Vector3f(0, 0, 0), true, RectTransform::kClassID);
+        static_cast<RectTransform*>(world.GetTransform())->SetSizeDelta(Vector2f(10, 10));
+        Canvas& canvas = scene.AddComponent<Canvas>(world);
+        canvas.SetRenderMode(Canvas::kRenderModeWorldSpace);
+        canvas.SetCamera(&camera);
+        auto* raycaster = AddScript<ScriptUI::GraphicRaycaster>(scene, world, "GraphicRaycaster");
+        ASSERT_NE(raycaster, nullptr);
+        raycaster->blockingObjects = ScriptUI::BlockingObjectKinds::Blocking3D;
+
+        GameObject& bulb = scene.MakeGameObject("Bulb", Vector3f(0, 0, 0));
+        GameObject& panel = scene.MakeGameObject("Panel", Vector3f(-3, 0, 0), true, RectTransform::kClassID);
+        SceneFileBuilder::SetParent(panel, world);
+        static_cast<RectTransform*>(panel.GetTransform())->SetSizeDelta(Vector2f(2, 2));
+        scene.AddComponent<CanvasRenderer>(panel);
+        ASSERT_NE(AddScript<ScriptUI::Image>(scene, panel, "Image"), nullptr);
+        auto* trigger = AddScript<ScriptUI::EventTrigger>(scene, panel, "EventTrigger");
+        ASSERT_NE(trigger, nullptr);
+        Ref<ScriptUI::EventTriggerEntry> entry = Durnex::New<ScriptUI::EventTriggerEntry>();
+        Ref<E::SerializedListener> listener = Durnex::New<E::SerializedListener>();
+        listener->m_Target = ScriptOf<E::Object>(&bulb);
+        listener->m_MethodName = S("SetActive");
+        listener->m_Mode = static_cast<int32_t>(E::ListenerMode::Bool);
+        listener->m_Arguments->m_BoolArgument = false;
+        entry->response->m_PersistentCalls->m_Calls->Add(listener);
+        trigger->entries = Durnex::New<ScriptUI::EventTriggerEntries>();
+        trigger->entries->Add(entry);
+
+        // Half-way along the line from the camera to the panel.
+        GameObject& wall = scene.MakeGameObject("Wall", Vector3f(-1.5F, 0, -5));
+        scene.AddComponent<BoxCollider>(wall).SetSize(Vector3f(1, 1, 1));
+
+        GameObject& routerObject = scene.MakeGameObject("Router", Vector3f(0, 0, 0));
+        ASSERT_NE(AddScript<ScriptUI::UIEventRouter>(scene, routerObject, "UIEventRouter"), nullptr);
+        ASSERT_NE(AddScript<ScriptUI::TouchInputModule>(scene, routerObject, "TouchInputModule"), nullptr);
+        ASSERT_TRUE(scene.Write(m_Folder.File("world.scene")));
     }
     void DeleteLoaded()
     {
@@ -158,6 +222,13 @@ protected:
         ADD_FAILURE() << name << " was not loaded";
         return *m_Loaded.front();
     }
+    static int Clicks()
+    {
+        int clicks = 0;
+        for (const std::string& event : ReceivedEvents())
+            clicks += event == "PressClick:Button" ? 1 : 0;
+        return clicks;
+    }
     void Frame()
     {
         m_RealTime.now += 1.0 / 30.0;
@@ -168,6 +239,7 @@ protected:
     TestSupport::TempDirectory m_Folder{"ui-event-scene"};
     TestSupport::TempDirectory m_CacheFolder{"ui-event-programs"};
     PersistentManager* m_Files = nullptr;
+    PhysicsManager* m_Physics = nullptr;
     std::vector<GameObject*> m_Loaded;
     std::vector<InstanceID> m_LoadedAssets;
     FrameClock m_RealTime;
@@ -199,6 +271,13 @@ TEST_F(UIEventSceneTest, ATapOnTheLoadedImageFiresItsTriggerOnceAndATouchDragged
         m_Touches.Lift(finger);
         Frame();
         EXPECT_FALSE(lamp.IsActive()) << "the click switched the lamp off";
+        EXPECT_EQ(Clicks(), 1) << "one click delivered, to the trigger beside the recording receiver";
+        // Nothing clicks again in later frames: the lamp, switched on by hand, stays on.
+        lamp.Activate();
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        EXPECT_TRUE(lamp.IsActive());
+        EXPECT_EQ(Clicks(), 1);
 
         lamp.Activate();
         const int dragged = m_Touches.Down(kFrame / 2.0F, kFrame / 2.0F);
@@ -208,6 +287,52 @@ TEST_F(UIEventSceneTest, ATapOnTheLoadedImageFiresItsTriggerOnceAndATouchDragged
         m_Touches.Lift(dragged);
         Frame();
         EXPECT_TRUE(lamp.IsActive()) << "released off the image: no click";
+        EXPECT_EQ(Clicks(), 1);
+        EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
+    }
+    DeleteLoaded();
+    DropCanvasShaders();
+    if (madeBuiltins)
+        CleanupBuiltinTextures();
+    scope.Stop(previous);
+}
+// A tap on the panel of a loaded world-space canvas is blocked by the box
+// collider in front of it; with the collider gone the same tap clicks.
+TEST_F(UIEventSceneTest, AWorldCanvasBehindALoadedBoxColliderIsBlocked)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteWorldScene());
+    GfxDevice* previous = GetActiveGfxDevice();
+    GLESDeviceScope scope;
+    scope.Start(kFrame, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    MapCanvasShaders();
+    const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
+    if (madeBuiltins)
+        InitBuiltinTextures();
+    SceneLoadSupport::LoadSceneFileAtOnce(*m_Files, "world.scene", m_Loaded, &m_LoadedAssets);
+    if (!HasFatalFailure())
+    {
+        GameObject& bulb = Loaded("Bulb");
+        GameObject& wall = Loaded("Wall");
+        ::Camera* camera = static_cast<::Camera*>(Loaded("Camera").FindComponent(::Camera::kClassID));
+        ASSERT_NE(camera, nullptr);
+        const Vector3f at = camera->WorldToScreenPoint(Vector3f(-3, 0, 0));
+        ASSERT_LT(at.x, kFrame / 2.0F - 10.0F) << "the panel lies left of the centre";
+        Frame();
+        Frame(); // the touch module is active from here on
+        const auto tap = [&] {
+            const int finger = m_Touches.Down(at.x, at.y);
+            Frame();
+            m_Touches.Lift(finger);
+            Frame();
+        };
+        tap();
+        EXPECT_TRUE(bulb.IsActive()) << "the wall blocks the panel";
+        BoxCollider* box = static_cast<BoxCollider*>(wall.FindComponent(BoxCollider::kClassID));
+        ASSERT_NE(box, nullptr);
+        DestroyObjectImmediate(box);
+        tap();
+        EXPECT_FALSE(bulb.IsActive()) << "without the wall the tap clicks the panel";
         EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
     }
     DeleteLoaded();

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "ScriptAPI/Camera.h"
 #include "ScriptUI/Events/EventTrigger.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
 
@@ -314,6 +317,59 @@ TEST_F(UIEventTest, HitsSortByRaycasterPrioritiesThenTheirOwnKeysWithNaNDistance
     EXPECT_EQ(results->get_Count(), 2) << "a destroyed raycaster is skipped";
     low->set_enabled(false);
     EXPECT_FALSE(UIEventRouter::Raycasters()->Contains(Ref<ScriptUI::UIRaycasterBase>(low)));
+}
+
+// Between raycasters that both cast from a camera, the deeper camera's hits
+// come first whatever the priorities say; equal depths, or a raycaster
+// without a camera, leave the order to the priorities.
+TEST_F(UIEventTest, HitsOfADeeperCameraComeFirstAheadOfThePriorities)
+{
+    const auto cameraAt = [](const char* name, float depth) {
+        Ref<E::Camera> camera = Durnex::New<E::GameObject>(S(name))->AddComponent<E::Camera>();
+        static_cast<::Camera*>(static_cast<::Object*>(GetScriptObjectNativePtr(camera.Get())))->SetDepth(depth);
+        return camera;
+    };
+    Ref<E::Camera> overlayCamera = cameraAt("OverlayEye", 2.0F);
+    Ref<E::Camera> sceneCamera = cameraAt("SceneEye", 0.0F);
+    ASSERT_EQ(overlayCamera->get_depth(), 2.0F);
+    Ref<E::GameObject> overlayTarget = MakeRect("Overlay");
+    Ref<E::GameObject> sceneTarget = MakeRect("Scene");
+    Ref<FixedRaycaster> overlay = MakeRect("OverlayCaster")->AddComponent<FixedRaycaster>();
+    Ref<FixedRaycaster> scene = MakeRect("SceneCaster")->AddComponent<FixedRaycaster>();
+    overlay->camera = overlayCamera;
+    scene->camera = sceneCamera;
+    scene->sortPriority = 10;
+    scene->renderPriority = 10;
+    UIRaycastHit layered = Hit(sceneTarget, 0.5F, 0.0F);
+    layered.sortLayer = 100;
+    scene->hits->Add(layered);
+    overlay->hits->Add(Hit(overlayTarget, 9.0F, 1.0F));
+    Ref<ScriptUI::UIRaycastHitList> results = Durnex::New<ScriptUI::UIRaycastHitList>();
+    const auto first = [&] {
+        m_Router->CastPointer(Pointer(), results);
+        return results->get_Count() == 2 ? Durnex::StringToUtf8(results->get_Item(0).m_HitObject->get_name()) : "";
+    };
+    EXPECT_EQ(first(), "Overlay") << "depth 2 before depth 0, over priority, layer and distance";
+    static_cast<::Camera*>(static_cast<::Object*>(GetScriptObjectNativePtr(sceneCamera.Get())))->SetDepth(3.0F);
+    EXPECT_EQ(first(), "Scene");
+    static_cast<::Camera*>(static_cast<::Object*>(GetScriptObjectNativePtr(sceneCamera.Get())))->SetDepth(2.0F);
+    overlay->sortPriority = 20;
+    EXPECT_EQ(first(), "Overlay") << "equal depths: the sort priority";
+    overlay->sortPriority = INT32_MIN;
+    scene->sortPriority = INT32_MIN;
+    EXPECT_EQ(first(), "Scene") << "then the render priority";
+    overlay->renderPriority = 20;
+    EXPECT_EQ(first(), "Overlay");
+    overlay->renderPriority = 10;
+    EXPECT_EQ(first(), "Scene") << "equal depths and priorities: the hit's own layer";
+    // Without a camera on one side the priorities decide, the other camera's depth notwithstanding.
+    scene->camera = nullptr;
+    static_cast<::Camera*>(static_cast<::Object*>(GetScriptObjectNativePtr(overlayCamera.Get())))->SetDepth(50.0F);
+    scene->sortPriority = 10;
+    EXPECT_EQ(first(), "Scene");
+    scene->sortPriority = INT32_MIN;
+    overlay->sortPriority = 1;
+    EXPECT_EQ(first(), "Overlay");
 }
 
 TEST_F(UIEventTest, HoverMovesSendExitAndEnterOnlyBelowTheCommonAncestor)

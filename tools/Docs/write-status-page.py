@@ -174,13 +174,18 @@ def page(root):
 
     names, total, classes = unbound_calls(root)
     out += ["## Script calls without a native body", ""]
-    out += wrap("%d of the manifest's %d script calls (`Runtime/Durnex/InternalCallManifest.cpp`) have no native body "
-                "(`ScriptAPI/Tests/UnboundScriptCalls.inc`); a script that reaches one gets a missing-method exception "
-                "naming it. By script class:" % (len(names), total))
-    out.append("")
-    for cls, members in classes:
-        out += wrap(", ".join("`%s`" % m for m in members), "- `%s` (%d): " % (cls, len(members)), "  ")
-    out.append("")
+    if not names:
+        out += wrap("Every one of the manifest's %d script calls (`Runtime/Durnex/InternalCallManifest.cpp`) has a "
+                    "native body (`ScriptAPI/Tests/UnboundScriptCalls.inc` lists none)." % total)
+        out.append("")
+    else:
+        out += wrap("%d of the manifest's %d script calls (`Runtime/Durnex/InternalCallManifest.cpp`) have no native "
+                    "body (`ScriptAPI/Tests/UnboundScriptCalls.inc`); a script that reaches one gets a missing-method "
+                    "exception naming it. By script class:" % (len(names), total))
+        out.append("")
+        for cls, members in classes:
+            out += wrap(", ".join("`%s`" % m for m in members), "- `%s` (%d): " % (cls, len(members)), "  ")
+        out.append("")
 
     out += ["## Stand-in libraries", ""]
     out += wrap("Each stands in, through a seam its module declares, for what is not built or not linked where it "

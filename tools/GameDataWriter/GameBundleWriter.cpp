@@ -251,6 +251,8 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
         scenes.insert(scenes.begin(), SceneEntry{kTerrainCheckScenePath, &AddTerrainCheckScene});
     if (options.eventCheck)
         scenes.insert(scenes.begin(), SceneEntry{kEventCheckScenePath, &AddEventCheckScene});
+    if (options.controlsCheck)
+        scenes.insert(scenes.begin(), SceneEntry{kControlsCheckScenePath, &AddControlsCheckScene});
     // The scene the player starts in moves to the front; the others keep their order.
     const std::string startPath = options.firstAreaFirst ? std::string(kFirstAreaLevelPath)
                                   : options.startScene.empty() ? std::string()

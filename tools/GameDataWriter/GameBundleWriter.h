@@ -46,6 +46,9 @@ struct GameBundleOptions
     // Puts the check scene of the canvas UI's events first: a button image
     // whose click hides a lamp image (test data only).
     bool eventCheck = false;
+    // Puts the check scene of the canvas UI's controls first: a button whose
+    // click hides a panel and a scroll view with a scrollbar (test data only).
+    bool controlsCheck = false;
     // The current quality level's multisample count for the screen; -1
     // keeps the default.
     int antiAliasing = -1;

@@ -52,4 +52,6 @@ constexpr const char* kTerrainCheckScenePath = "Assets/Scenes/TerrainCheck.scene
 constexpr uint8_t kTerrainCheckColour[4] = {40, 160, 60, 255};
 // The check scene of the canvas UI's events (only with --event-check).
 constexpr const char* kEventCheckScenePath = "Assets/Scenes/EventCheck.scene";
+// The check scene of the canvas UI's controls (only with --controls-check).
+constexpr const char* kControlsCheckScenePath = "Assets/Scenes/ControlsCheck.scene";
 } // namespace GameData

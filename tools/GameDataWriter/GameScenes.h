@@ -67,6 +67,8 @@ bool AddTerrainCheckScene(LevelFile& level, const GameBundleOptions& options);
 std::vector<Shader*> MakeTerrainCheckShadersFor(ScriptMapper& mapper);
 // The check scene of the canvas UI's events (EventCheckScene.cpp).
 bool AddEventCheckScene(LevelFile& level, const GameBundleOptions& options);
+// The check scene of the canvas UI's controls (ControlsCheckScene.cpp).
+bool AddControlsCheckScene(LevelFile& level, const GameBundleOptions& options);
 
 // Pieces of the story scenes (StoryParts.cpp): the intro's and the ending's
 // pages are kit panels stepped by kit buttons naming a sequence method.

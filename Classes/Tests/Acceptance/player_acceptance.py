@@ -23,6 +23,14 @@ event-tap: a bundle our data writer writes with its event check scene first,
 played with an input file that taps the button image at the screen's centre:
 the frame dumped before the tap shows the red lamp image beside the button,
 the one dumped after it shows the lamp gone and the button still there.
+
+controls-tap: a bundle our data writer writes with its controls check scene
+first, played with an input file that holds a press on the button, lets it
+go, then drags the scroll view's list up and lets it go while moving: the
+frame dumped before shows the red panel and the first row at the view's top,
+the one dumped during the press the button's pressed tint, the one dumped
+at the end the panel gone, the list moved on to a lower row, the scrollbar's
+handle lower and the mask hiding the rows that left the view.
 """
 import os
 import random
@@ -278,6 +286,64 @@ def case_event_tap(player, work, writer):
     expect(shown[8]["button"] == (255, 255, 255), "before the tap the button shows %s" % (shown[8]["button"],))
     expect(shown[18]["lamp"] == (0, 0, 0), "after the tap the lamp still shows %s" % (shown[18]["lamp"],))
     expect(shown[18]["button"] == (255, 255, 255), "after the tap the button shows %s" % (shown[18]["button"],))
+
+
+def case_controls_tap(player, work, writer):
+    bundle = os.path.join(work, "controls-bundle")
+    written = subprocess.run([writer, "--controls-check", bundle], cwd=work, capture_output=True, timeout=240)
+    expect(written.returncode == 0, "the writer failed (%d):\n%s" % (written.returncode,
+                                                                  written.stderr.decode("utf-8", "replace")[-3000:]))
+    # The button's centre is 300 left of and 50 below the screen's centre;
+    # the view spans 100..400 right of it and 150 each way up and down.
+    lines = ["10 touch 0 down 268 270", "20 touch 0 up 268 270", "24 touch 1 down 818 200"]
+    lines += ["%d touch 1 move 818 %d" % (25 + step, 200 + 30 * (step + 1)) for step in range(5)]
+    lines += ["30 touch 1 up 818 350"]
+    script = os.path.join(work, "controls.input")
+    with open(script, "w") as recorded:
+        recorded.write("\n".join(lines) + "\n")
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-fastframes", "-frames", "60",
+                                                       "-bundle", bundle, "-input", script, "-dumpframes", "8",
+                                                       "-dumpframes", "18", "-dumpframes", "58"])
+    expect(status == 0, "exit status %d:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+    expect("Exception" not in stdout, "the control scripts raised:\n%s" % stdout[-3000:])
+    frames = {}
+    for frame in (8, 18, 58):
+        path = os.path.join(work, "frame-%d.png" % frame)
+        expect(os.path.exists(path), "frame %d was not dumped:\n%s" % (frame, stdout[-3000:]))
+        width, height, channels, rows = read_png(path)
+        expect((width, height) == (1136, 640), "frame %d is %d x %d, not 1136 x 640" % (frame, width, height))
+        frames[frame] = (width, height, channels, rows)
+
+    def pixel(frame, x, y):
+        """The pixel x right of and y above the screen's centre (the canvas's units)."""
+        width, height, channels, rows = frames[frame]
+        row = rows[height - 1 - (height // 2 + y)]
+        at = channels * (width // 2 + x)
+        return tuple(row[at:at + 3])
+
+    def handle_top(frame):
+        """The highest canvas row of the scrollbar's yellow handle."""
+        top = None
+        for y in range(-150, 150):
+            red, green, blue = pixel(frame, 430, y)
+            if red > 200 and green > 200 and blue < 60:
+                top = y
+        return top
+
+    expect(pixel(8, -300, 200) == (255, 0, 0), "before the tap the panel shows %s, not red" % (pixel(8, -300, 200),))
+    expect(pixel(8, -300, -50) == (255, 255, 255), "before the tap the button shows %s" % (pixel(8, -300, -50),))
+    expect(pixel(8, 250, 75) == (40, 0, 200), "before the drag the view shows %s, not the first row" % (pixel(8, 250, 75),))
+    pressed = pixel(18, -300, -50)
+    expect(all(abs(channel - 200) <= 2 for channel in pressed), "the held button shows %s, not 200" % (pressed,))
+    expect(pixel(58, -300, 200) == (0, 0, 0), "after the tap the panel still shows %s" % (pixel(58, -300, 200),))
+    expect(pixel(58, -300, -50) == (255, 255, 255), "after the tap the button shows %s" % (pixel(58, -300, -50),))
+    moved = pixel(58, 250, 75)
+    expect(moved[2] == 200 and moved[0] > 40, "after the drag the view's top shows %s, not a lower row" % (moved,))
+    for y in (160, 200, 240):
+        expect(pixel(58, 150, y) == (0, 0, 0), "above the view the rows show through the mask at %d: %s" % (y, pixel(58, 150, y)))
+    before, after = handle_top(8), handle_top(58)
+    expect(before is not None and after is not None, "the scrollbar's handle is not drawn")
+    expect(before >= 145 and after < before - 10, "the handle's top went from %s to %s" % (before, after))
 
 
 def copy_player_folder(player, bundle):
@@ -551,6 +617,7 @@ CASES = {
 WRITER_CASES = {
     "canvas-screenshot": case_canvas_screenshot,
     "event-tap": case_event_tap,
+    "controls-tap": case_controls_tap,
 }
 
 

@@ -60,9 +60,14 @@ protected:
         EXPECT_EQ(allocator.live, 0) << "every block went back to the allocator";
     }
     // A capsule of radius 0.3 and total height 2 standing on the floor at (x, z).
-    PhysicsKitController* Walker(float x, float z, float stepOffset = 0.3F, float slopeCos = 0.7071F)
+    // Constrained climbing unless asked otherwise, as the engine's controllers climb.
+    PhysicsKitController* Walker(float x, float z, float stepOffset = 0.3F, float slopeCos = 0.7071F,
+                                 int32_t climbingMode = kKitClimbConstrained,
+                                 uint32_t interaction = kKitControllerInteractionUseFilter)
     {
         PhysicsKitCapsuleControllerDesc desc;
+        desc.climbingMode = climbingMode;
+        desc.interactionFlag = interaction;
         desc.radius = 0.3F;
         desc.height = 1.4F;
         desc.skinWidth = 0.08F;
@@ -156,6 +161,88 @@ TEST_F(KitControllerTest, StepsBelowTheStepOffsetAreClimbedAndHigherOnesStopTheC
             EXPECT_NEAR(at.y, 1.0F + 0.08F, 0.03F);
         }
         manager->ReleaseController(*c);
+    }
+}
+
+// A step a little higher than the step offset, whose edge the lifted
+// capsule's rounded bottom lands on at a walkable angle (slopes up to 60
+// degrees walk): constrained climbing keeps the capsule below it, easy
+// climbing lets it ride up onto it.
+TEST_F(KitControllerTest, EasyClimbingKeepsWhatTheRoundedBottomSlidUpOntoAndConstrainedClimbingDoesNot)
+{
+    const float height = 0.38F;
+    const struct
+    {
+        int32_t mode;
+        bool climbs;
+    } modes[] = {{kKitClimbConstrained, false}, {kKitClimbEasy, true}};
+    for (const auto& m : modes)
+    {
+        SCOPED_TRACE(m.mode);
+        const float z = m.mode == kKitClimbEasy ? 5.0F : -5.0F;
+        PhysicsKitController* c = Walker(0, z, 0.3F, 0.5F, m.mode);
+        ASSERT_NE(c, nullptr);
+        kit.Static(Kit::Box(Vector3f(5.0F, height * 0.5F, 0.5F)), Vector3f(7.0F, height * 0.5F, z));
+        Walk(*c, Vector3f(0.1F, 0, 0), 50);
+        const Vector3f at = Where(*c);
+        if (m.climbs)
+        {
+            EXPECT_GT(at.x, 3.0F) << "on top of the step";
+            EXPECT_NEAR(at.y, height + 1.0F + 0.08F, 0.03F);
+        }
+        else
+        {
+            EXPECT_LT(at.x, 2.0F - 0.3F + 0.01F) << "held at the step's face";
+            EXPECT_NEAR(at.y, 1.0F + 0.08F, 0.03F);
+        }
+        manager->ReleaseController(*c);
+    }
+}
+
+// A controller walking at another one standing in its way (in group 5):
+// included it always bumps into it, excluded it walks through it, and by the
+// filter it bumps into it only while its moves take group 5.
+TEST_F(KitControllerTest, TheInteractionFlagDecidesWhetherAControllerMeetsTheOthers)
+{
+    const uint32_t all = 0xFFFFFFFFu;
+    const uint32_t withoutFive = all & ~(1u << 5);
+    const struct
+    {
+        uint32_t interaction;
+        uint32_t groups;
+        bool blocked;
+    } cases[] = {
+        {kKitControllerInteractionInclude, all, true},        {kKitControllerInteractionInclude, withoutFive, true},
+        {kKitControllerInteractionExclude, all, false},       {kKitControllerInteractionExclude, withoutFive, false},
+        {kKitControllerInteractionUseFilter, all, true},      {kKitControllerInteractionUseFilter, withoutFive, false},
+    };
+    float z = -20.0F;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "interaction " << c.interaction << ", groups " << std::hex << c.groups);
+        z += 4.0F;
+        PhysicsKitController* walker = Walker(0, z, 0.3F, 0.7071F, kKitClimbConstrained, c.interaction);
+        PhysicsKitController* standing = Walker(3.0F, z);
+        ASSERT_NE(walker, nullptr);
+        ASSERT_NE(standing, nullptr);
+        ASSERT_TRUE(standing->GetActor()->GetShape(0)->SetGroup(5));
+        hits.controllerHits = 0;
+        for (int i = 0; i < 40; ++i)
+            walker->Move(Vector3f(0.1F, -0.05F, 0), c.groups, 0.0F, 1.0F);
+        const Vector3f at = Where(*walker);
+        if (c.blocked)
+        {
+            EXPECT_LT(at.x, 3.0F - 0.6F + 0.01F) << "held at the other capsule";
+            EXPECT_GT(hits.controllerHits, 0);
+        }
+        else
+        {
+            EXPECT_NEAR(at.x, 4.0F, 0.01F) << "walked through it";
+            EXPECT_EQ(hits.controllerHits, 0);
+        }
+        EXPECT_NEAR(at.y, 1.0F + 0.08F, 0.03F) << "still on the floor";
+        manager->ReleaseController(*walker);
+        manager->ReleaseController(*standing);
     }
 }
 

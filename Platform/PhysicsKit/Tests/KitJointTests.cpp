@@ -80,6 +80,97 @@ TEST(KitJointTest, AHingeMotorTurnsTheDoorUntilItsUpperLimitAndTheAngleFollowsTh
     EXPECT_NEAR(hinge->GetAngle(), -0.5F, 0.05F);
 }
 
+// A motor drives the door up to its target either way; thrown faster than
+// the target, a free-spinning motor lets it run on where a plain one brakes
+// it back. With a target of 0 a free-spinning motor never brakes.
+TEST(KitJointTest, AFreeSpinningMotorDrivesButNeverBrakes)
+{
+    const struct
+    {
+        int32_t freeSpin;
+        float target;
+        float thrown;
+        float low, high;
+    } cases[] = {
+        {0, 1.0F, 4.0F, 0.8F, 1.2F}, {1, 1.0F, 4.0F, 2.5F, 4.5F},  {0, -1.0F, -4.0F, -1.2F, -0.8F},
+        {1, -1.0F, -4.0F, -4.5F, -2.5F}, {1, 1.0F, -4.0F, 0.8F, 1.2F}, {1, 0.0F, 3.0F, 2.0F, 3.5F},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "free spin " << c.freeSpin << ", target " << c.target << ", thrown " << c.thrown);
+        Kit kit(Vector3f(0, 0, 0));
+        PhysicsKitActor* door = JointDoor(kit);
+        ASSERT_TRUE(door->SetAngularDamping(0.0F));
+        PhysicsKitJointDesc desc = DoorHinge(door);
+        desc.revoluteFlags = kKitRevoluteMotorEnabled;
+        desc.motor.velocityTarget = c.target;
+        desc.motor.maxForce = 20.0F;
+        desc.motor.freeSpin = c.freeSpin;
+        PhysicsKitJoint* hinge = kit.scene->CreateJoint(desc);
+        ASSERT_NE(hinge, nullptr);
+        kit.Step(kJointStep, 50);
+        EXPECT_NEAR(door->GetAngularVelocity().y, c.target, 0.05F) << "the motor reaches its target";
+        // Thrown about the hinge: the edge stays, the centre 0.5 out moves round it.
+        const Vector3f p = door->GetGlobalPosition();
+        door->SetAngularVelocity(Vector3f(0, c.thrown, 0));
+        door->SetLinearVelocity(Vector3f(c.thrown * p.z, 0, -c.thrown * p.x));
+        kit.Step(kJointStep, 25);
+        const float speed = door->GetAngularVelocity().y;
+        EXPECT_GT(speed, c.low);
+        EXPECT_LT(speed, c.high);
+        EXPECT_NEAR(door->GetGlobalPosition().y, 0.0F, 0.01F) << "the hinge holds the edge";
+    }
+}
+
+// A twist limit with a spring in it gives way to a steady torque by about
+// the torque over the spring; without one it holds hard.
+TEST(KitJointTest, ASoftLimitsSpringAndDamperHoldBeyondItWhereAHardOneStops)
+{
+    const float torque = 2.0F;
+    const float limit = 0.2F;
+    float previousBeyond = 1e9F;
+    for (float spring : {0.0F, 10.0F, 40.0F, 1.0e4F})
+    {
+        SCOPED_TRACE(spring);
+        Kit kit(Vector3f(0, 0, 0));
+        PhysicsKitActor* wheel = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 0, 0));
+        ASSERT_TRUE(wheel->SetAngularDamping(0.0F));
+        PhysicsKitJointDesc desc(kKitJointD6);
+        desc.actors[0] = wheel;
+        desc.localAxis[0] = desc.localAxis[1] = Vector3f(1, 0, 0);
+        desc.localNormal[0] = desc.localNormal[1] = Vector3f(0, 1, 0);
+        desc.xMotion = desc.yMotion = desc.zMotion = kKitMotionLocked;
+        desc.swing1Motion = desc.swing2Motion = kKitMotionLocked;
+        desc.twistMotion = kKitMotionLimited;
+        desc.twistLimitLow.value = -limit;
+        desc.twistLimitHigh.value = limit;
+        desc.twistLimitHigh.spring = spring;
+        desc.twistLimitHigh.damping = spring > 0.0F ? 1.0F : 0.0F;
+        PhysicsKitJoint* joint = kit.scene->CreateJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        for (int i = 0; i < 300; ++i)
+        {
+            ASSERT_TRUE(wheel->AddTorque(Vector3f(torque, 0, 0), kKitForce, true));
+            kit.Step(kJointStep);
+        }
+        const Quaternionf q = wheel->GetGlobalOrientation();
+        const float twist = 2.0F * std::atan2(q.x, q.w);
+        const float beyond = twist - limit;
+        EXPECT_LT(std::fabs(wheel->GetAngularVelocity().x), 0.05F) << "settled";
+        if (spring == 0.0F || spring > 1000.0F)
+        {
+            EXPECT_NEAR(beyond, 0.0F, 0.02F) << "a hard stop, or a spring too stiff for the tick held as one";
+        }
+        else
+        {
+            EXPECT_NEAR(beyond, torque / spring, 0.2F * torque / spring + 0.002F) << "held by the spring";
+            EXPECT_LT(beyond, previousBeyond) << "a stiffer spring gives less";
+        }
+        previousBeyond = spring == 0.0F ? 1e9F : beyond;
+        EXPECT_TRUE(std::isfinite(wheel->GetGlobalPosition().x));
+    }
+}
+
 TEST(KitJointTest, TheKitRefusesBadDescriptionsAndARefusedReloadChangesNothing)
 {
     Kit kit(Vector3f(0, 0, 0));

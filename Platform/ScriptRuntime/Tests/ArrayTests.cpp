@@ -66,6 +66,43 @@ TEST_F(ArrayTest, NewArraysAreZeroAndTyped)
     EXPECT_EQ(ArrayLength(NewArray(ClassOf<int32_t>(), 0)), 0);
 }
 
+// Arrays made for a caller that fills them: the header as always, and
+// elements the collector reads (references) zero; plain ones are the
+// caller's to write.
+TEST_F(ArrayTest, ArraysToFillCarryTheirHeaderAndZeroReferences)
+{
+    const struct
+    {
+        Class* element;
+        bool holdsReferences;
+    } cases[] = {{ClassOf<int32_t>(), false}, {ClassOf<Vector3>(), false}, {ClassOf<Mover>(), true}, {ClassOf<TaggedValue>(), true}};
+    for (const auto& c : cases)
+    {
+        Class* element = c.element;
+        SCOPED_TRACE(ClassName(element));
+        System::Array* array = NewArrayToFill(element, 6);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(ObjectClass(array), ArrayClass(element, 1));
+        EXPECT_EQ(ArrayLength(array), 6);
+        const char* bytes = reinterpret_cast<const char*>(array);
+        void* bounds;
+        std::memcpy(&bounds, bytes + 16, sizeof(bounds));
+        EXPECT_EQ(bounds, nullptr);
+        if (c.holdsReferences)
+        {
+            const auto* data = static_cast<const uint8_t*>(array->ElementData());
+            for (int i = 0; i < 6 * ArrayClassElementSize(ObjectClass(array)); ++i)
+                ASSERT_EQ(data[i], 0) << "byte " << i;
+        }
+    }
+    Ref<Array<Vector3>> typed = Array<Vector3>::NewToFill(3);
+    for (int32_t i = 0; i < 3; ++i)
+        (*typed)[i] = Vector3{1.0F * i, 2.0F, 3.0F};
+    EXPECT_EQ((*typed)[2].x, 2.0F);
+    EXPECT_EQ(ArrayLength(NewArrayToFill(ClassOf<int32_t>(), 0)), 0);
+    EXPECT_THROW(NewArrayToFill(ClassOf<int32_t>(), -1), DurnexExceptionWrapper);
+}
+
 TEST_F(ArrayTest, BoundsAreChecked)
 {
     Ref<Array<int32_t>> array = Array<int32_t>::New(3);

@@ -3,12 +3,14 @@
 // thread, threads attach, and the reachability walk. "Collected" checks allow
 // for a few objects kept by stale words on the stack.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
 #include "Platform/ScriptRuntime/Tests/GCTestSupport.h"
 #include "Platform/ScriptRuntime/Tests/RuntimeFixture.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 
 using namespace Durnex;
 using namespace TestScripts;
@@ -22,6 +24,11 @@ std::atomic<int> g_FinalizedOffMain{0};
 // (kept past its collections by a stale word on the stack) cannot pass for one.
 constexpr int32_t kHeldIdBase = 1 << 20;
 std::atomic<int> g_FinalizedHeld{0};
+// Objects kept only by static tables, the scanned one and the excluded one.
+constexpr int32_t kScannedTableIdBase = 1 << 22;
+constexpr int32_t kUnscannedTableIdBase = 1 << 23;
+std::atomic<int> g_FinalizedFromScannedTable{0};
+std::atomic<int> g_FinalizedFromUnscannedTable{0};
 std::thread::id g_MainThread;
 
 class Tracked : public System::Object
@@ -32,7 +39,11 @@ public:
     void Finalize() override
     {
         ++g_Finalized;
-        if (id >= kHeldIdBase)
+        if (id >= kUnscannedTableIdBase)
+            ++g_FinalizedFromUnscannedTable;
+        else if (id >= kScannedTableIdBase)
+            ++g_FinalizedFromScannedTable;
+        else if (id >= kHeldIdBase)
             ++g_FinalizedHeld;
         if (std::this_thread::get_id() != g_MainThread)
             ++g_FinalizedOffMain;
@@ -120,6 +131,26 @@ __attribute__((noinline)) std::vector<GCHandle> MakeHeld(int count, int32_t base
     return handles;
 }
 
+constexpr int kTableSlots = 256;
+// Plain static storage of the program: the collector scans it like a stack.
+Tracked* s_ScannedTable[kTableSlots];
+// A native table that never holds script objects is declared so: what it
+// happens to point at is no reason to keep an object.
+Tracked* s_UnscannedTable[kTableSlots];
+
+__attribute__((noinline)) void FillStaticTables()
+{
+    for (int i = 0; i < kTableSlots; ++i)
+    {
+        Ref<Tracked> kept = New<Tracked>();
+        kept->id = kScannedTableIdBase + i;
+        s_ScannedTable[i] = kept.Get();
+        Ref<Tracked> dropped = New<Tracked>();
+        dropped->id = kUnscannedTableIdBase + i;
+        s_UnscannedTable[i] = dropped.Get();
+    }
+}
+
 void FullCollection()
 {
     ScrubStack();
@@ -159,6 +190,64 @@ TEST_F(CollectorTest, UnreferencedObjectsAreCollectedAndFinalizedOnTheMainThread
     EXPECT_LE(ran - g_Finalized.load(), 4);
     EXPECT_EQ(g_FinalizedOffMain.load(), 0);
     EXPECT_EQ(RunPendingFinalizers(), 0) << "each finalizer runs once";
+}
+
+TEST_F(CollectorTest, StaticStorageKeepsObjectsUnlessDeclaredToHoldNone)
+{
+    ASSERT_TRUE(ExcludeStaticDataFromCollection(s_UnscannedTable, s_UnscannedTable + kTableSlots));
+    FillStaticTables();
+    g_FinalizedFromScannedTable = 0;
+    g_FinalizedFromUnscannedTable = 0;
+    FullCollection();
+    RunPendingFinalizers();
+    EXPECT_EQ(g_FinalizedFromScannedTable.load(), 0) << "the program's static data is scanned";
+    for (int i = 0; i < kTableSlots; ++i)
+        ASSERT_EQ(s_ScannedTable[i]->id, kScannedTableIdBase + i);
+    EXPECT_GE(g_FinalizedFromUnscannedTable.load(), kTableSlots - 4) << "the declared table is not";
+    std::fill(std::begin(s_ScannedTable), std::end(s_ScannedTable), nullptr);
+    std::fill(std::begin(s_UnscannedTable), std::end(s_UnscannedTable), nullptr);
+
+    const TestSupport::LogCapture log;
+    EXPECT_FALSE(ExcludeStaticDataFromCollection(nullptr, nullptr));
+    EXPECT_FALSE(ExcludeStaticDataFromCollection(s_UnscannedTable + 1, s_UnscannedTable));
+    EXPECT_EQ(log.CountContaining("an empty static range cannot be excluded"), 2u);
+    // Declared again it stays excluded; a range across its end is refused.
+    EXPECT_TRUE(ExcludeStaticDataFromCollection(s_UnscannedTable, s_UnscannedTable + kTableSlots));
+    EXPECT_FALSE(ExcludeStaticDataFromCollection(s_UnscannedTable + 1, s_UnscannedTable + kTableSlots + 1));
+    EXPECT_EQ(log.CountContaining("overlapping an excluded one"), 1u);
+}
+
+__attribute__((noinline)) void LeaveFilledGarbage()
+{
+    for (int i = 0; i < 200; ++i)
+    {
+        Ref<Array<Ref<Leaf>>> references = Array<Ref<Leaf>>::New(64);
+        for (int32_t e = 0; e < 64; ++e)
+            (*references)[e] = New<Leaf>();
+        Ref<Array<int64_t>> plain = Array<int64_t>::New(64);
+        for (int32_t e = 0; e < 64; ++e)
+            (*plain)[e] = -1;
+    }
+}
+
+// Memory the collector hands out again after a collection held the old
+// arrays' bytes: an array to fill still has no stale reference in it.
+TEST_F(CollectorTest, ArraysToFillOverReusedMemoryHoldNoStaleReferences)
+{
+    LeaveFilledGarbage();
+    FullCollection();
+    RunPendingFinalizers();
+    for (int i = 0; i < 200; ++i)
+    {
+        Ref<Array<Ref<Leaf>>> references = Array<Ref<Leaf>>::NewToFill(64);
+        for (int32_t e = 0; e < 64; ++e)
+            ASSERT_EQ((*references)[e].Get(), nullptr) << "array " << i << " element " << e;
+        Ref<Array<int64_t>> plain = Array<int64_t>::NewToFill(64);
+        ASSERT_EQ(plain->Length(), 64);
+        for (int32_t e = 0; e < 64; ++e)
+            (*plain)[e] = e;
+        ASSERT_EQ((*plain)[63], 63);
+    }
 }
 
 TEST_F(CollectorTest, FreedHandlesReleaseTheirObjects)

@@ -1,8 +1,12 @@
 #pragma once
-// The engine with the scene classes and the clip animation classes, started
-// once for every benchmark of this program.
+// The engine with the scene classes, the clip animation classes and the
+// Animator with its assets, started once for every benchmark of this program.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/EditorExtension.h"
@@ -24,6 +28,11 @@ inline void StartAnimationBenchmarkEngineOnce()
     Transform::RegisterClassCallbacks();
     AnimationClip::RegisterClassCallbacks();
     Animation::RegisterClassCallbacks();
+    NamedObject::RegisterClassCallbacks();
+    RuntimeAnimatorController::RegisterClassCallbacks();
+    AnimatorController::RegisterClassCallbacks();
+    Avatar::RegisterClassCallbacks();
+    Animator::RegisterClassCallbacks();
     CallAllClassRegistrations();
     BuildMessageRegistry();
     CallAllClassInits();

@@ -27,6 +27,7 @@ struct MessageIdentifier
         kScriptObjectParameter = 100003,
         kCollisionParameter = 100004,
         kVelocityParameter = 100005,
+        // A RootMotionRecord (Messages/RootMotionRecord.h).
         kAnimatorMoveParameter = 100006,
         kCollision2DParameter = 100007,
     };

@@ -2,6 +2,7 @@
 #include <cmath>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/Core/Math/EulerAngles.h"
@@ -160,6 +161,41 @@ void Transform::SetLocalScaleIfChanged(const Vector3f& scale)
 // transform under one it does not belong to, or close the hierarchy into a
 // loop, until its consistency check has mended it, and a walk run meanwhile
 // (a component attached by a repair wakes at once) must still finish.
+bool Transform::NextOnWalkAfterChild(const Transform& father, InstanceID fatherId, size_t& index,
+                                     const Transform& child, InstanceID childId)
+{
+    // Handlers below may destroy the father too: its list is gone.
+    if (FindLiveObject(fatherId) != &father)
+        return false;
+    const uintptr_t word = reinterpret_cast<uintptr_t>(&child);
+    const TransformList& children = father.m_Children;
+    const bool atIndex = index < children.Size() && children[index].GetRawWord() == word;
+    // A destroyed child is not looked for by address (a new transform may
+    // have it); the entry that took its place comes next.
+    if (FindLiveObject(childId) != &child)
+    {
+        if (atIndex)
+            ++index;
+        return true;
+    }
+    if (atIndex)
+    {
+        ++index;
+        return true;
+    }
+    // Earlier siblings went away or the child moved: on after it wherever
+    // it is now; when it left the list, at the entry that took its place.
+    for (size_t i = 0; i < children.Size(); ++i)
+    {
+        if (children[i].GetRawWord() == word)
+        {
+            index = i + 1;
+            return true;
+        }
+    }
+    return true;
+}
+
 Transform* Transform::ChildOnWalkFrom(size_t index, const Transform& origin) const
 {
     Transform* child = m_Children[index].Resolve();
@@ -206,21 +242,34 @@ void Transform::SendTransformChangedFrom(int mask, const Transform& origin)
     {
         if (GameObject* gameObject = GetGameObjectPtr())
         {
-            if (m_InterestFlag != 0)
-                gameObject->SendMessageToComponents(kOnTransformChanged, MessageData::FromInt(own));
+            // A handler that destroys the game object takes this transform
+            // with it: the walk ends there.
+            if (m_InterestFlag != 0 &&
+                !gameObject->SendMessageToComponents(kOnTransformChanged, MessageData::FromInt(own)))
+                return;
             if ((own & (kParentChanged | kSiblingOrderChanged)) != 0)
             {
                 gameObject->RefreshActiveState();
-                gameObject->SendMessageToComponents(kOnTransformParentChanged, MessageData());
+                if (!gameObject->SendMessageToComponents(kOnTransformParentChanged, MessageData()))
+                    return;
             }
         }
     }
 
     const int inherited = combined | kPositionChanged | kInheritedChange;
-    for (size_t i = 0; i < m_Children.Size(); ++i)
+    const InstanceID selfId = GetInstanceID();
+    for (size_t i = 0; i < m_Children.Size();)
     {
-        if (Transform* child = ChildOnWalkFrom(i, origin))
-            child->SendTransformChangedFrom(inherited, origin);
+        Transform* child = ChildOnWalkFrom(i, origin);
+        if (child == nullptr)
+        {
+            ++i;
+            continue;
+        }
+        const InstanceID childId = child->GetInstanceID();
+        child->SendTransformChangedFrom(inherited, origin);
+        if (!NextOnWalkAfterChild(*this, selfId, i, *child, childId))
+            return;
     }
 }
 
@@ -246,11 +295,23 @@ void Transform::SendMessageToHierarchy(const MessageIdentifier& message, Message
 
 void Transform::SendMessageToHierarchyFrom(const MessageIdentifier& message, MessageData& data, const Transform& origin)
 {
+    // A handler that destroys the game object takes this transform and its
+    // children with it: nothing below is sent to.
     if (GameObject* gameObject = GetGameObjectPtr())
-        gameObject->SendMessageToComponents(message, data);
-    for (size_t i = 0; i < m_Children.Size(); ++i)
+        if (!gameObject->SendMessageToComponents(message, data))
+            return;
+    const InstanceID selfId = GetInstanceID();
+    for (size_t i = 0; i < m_Children.Size();)
     {
-        if (Transform* child = ChildOnWalkFrom(i, origin))
-            child->SendMessageToHierarchyFrom(message, data, origin);
+        Transform* child = ChildOnWalkFrom(i, origin);
+        if (child == nullptr)
+        {
+            ++i;
+            continue;
+        }
+        const InstanceID childId = child->GetInstanceID();
+        child->SendMessageToHierarchyFrom(message, data, origin);
+        if (!NextOnWalkAfterChild(*this, selfId, i, *child, childId))
+            return;
     }
 }

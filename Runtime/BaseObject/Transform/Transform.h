@@ -161,7 +161,12 @@ public:
     bool SetParent(Transform* newFather, int flags = kWorldPositionStays);
     void RemoveFromParent(bool notify);
     void SetAsFirstSibling();
-    void SendBeforeParentChanged();
+    // False when a handler destroyed this transform.
+    bool SendBeforeParentChanged();
+    // After a walk sent to `child` (at `index` of `father`'s list): false when
+    // the father did not live through it, else `index` moves to the next entry.
+    static bool NextOnWalkAfterChild(const Transform& father, InstanceID fatherId, size_t& index,
+                                     const Transform& child, InstanceID childId);
     // Position of `child` in m_Children, or GetChildrenCount() when absent.
     int FindChildSlot(const Transform* child) const;
     void RemoveChild(const Transform* child);

@@ -1,6 +1,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/BaseObject/HierarchyConstants.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -87,17 +88,26 @@ void SendChildrenChanged(InstanceID transformId)
 // transform the descent started from: a child listed under a transform it does
 // not belong to is not part of that subtree, and with that rule a father
 // cycle in loaded data can only lead back to the start.
-void SendBeforeParentChangedBelow(Transform& father, const Transform& origin)
+// False when a handler destroyed `father`.
+bool SendBeforeParentChangedBelow(Transform& father, const Transform& origin)
 {
-    for (int i = 0; i < father.GetChildrenCount(); ++i)
+    const InstanceID fatherId = father.GetInstanceID();
+    for (size_t i = 0; i < static_cast<size_t>(father.GetChildrenCount());)
     {
-        Transform* child = father.GetChild(i);
+        Transform* child = father.GetChild(static_cast<int>(i));
         if (child == nullptr || child == &origin || child->GetParent() != &father)
+        {
+            ++i;
             continue;
-        if (GameObject* gameObject = child->GetGameObjectPtr())
-            gameObject->SendMessageToComponents(kOnBeforeTransformParentChanged, MessageData());
-        SendBeforeParentChangedBelow(*child, origin);
+        }
+        const InstanceID childId = child->GetInstanceID();
+        GameObject* gameObject = child->GetGameObjectPtr();
+        if (gameObject == nullptr || gameObject->SendMessageToComponents(kOnBeforeTransformParentChanged, MessageData()))
+            SendBeforeParentChangedBelow(*child, origin);
+        if (!Transform::NextOnWalkAfterChild(father, fatherId, i, *child, childId))
+            return false;
     }
+    return true;
 }
 } // namespace
 
@@ -134,6 +144,7 @@ bool Transform::SetParent(Transform* newFather, int flags)
     }
 
     const bool notify = (flags & kDisableTransformMessage) == 0;
+    const InstanceID selfId = GetInstanceID();
     bool keepWorld = notify && (flags & kWorldPositionStays) != 0;
     // World values are computed up the father chain, which damaged data may
     // have closed into a loop: then only the local values can be kept.
@@ -144,8 +155,13 @@ bool Transform::SetParent(Transform* newFather, int flags)
     }
     const bool isRectTransform = GetClassID() == kRectTransformClassID;
 
-    if (notify)
-        SendBeforeParentChanged();
+    // A handler that destroys the game object ends the move: nothing of it
+    // is left. One that destroys the new father leaves the transform where it is.
+    const InstanceID wantedFatherId = newFather != nullptr ? newFather->GetInstanceID() : 0;
+    if (notify && !SendBeforeParentChanged())
+        return false;
+    if (newFather != nullptr && FindLiveObject(wantedFatherId) != newFather)
+        return false;
 
     // A handler may have moved the transform already; unlink it from where it
     // is now. The fathers are named by id for the messages sent after the
@@ -193,6 +209,9 @@ bool Transform::SetParent(Transform* newFather, int flags)
             SendChildrenChanged(oldFatherId);
         if (newFatherId != 0)
             SendChildrenChanged(newFatherId);
+        // The move was made; a handler may have destroyed the transform since.
+        if (FindLiveObject(selfId) != this)
+            return true;
     }
 
     InvalidateCachedMatrices();
@@ -207,7 +226,8 @@ void Transform::RemoveFromParent(bool notify)
     const bool sendMessages = notify && GetGameObjectPtr() != nullptr;
     if (sendMessages)
     {
-        SendBeforeParentChanged();
+        if (!SendBeforeParentChanged())
+            return;
         father = GetParent();
         if (father == nullptr)
             return;
@@ -241,11 +261,12 @@ void Transform::SetAsFirstSibling()
     SendTransformChanged(kSiblingOrderChanged);
 }
 
-void Transform::SendBeforeParentChanged()
+bool Transform::SendBeforeParentChanged()
 {
     if (GameObject* gameObject = GetGameObjectPtr())
-        gameObject->SendMessageToComponents(kOnBeforeTransformParentChanged, MessageData());
-    SendBeforeParentChangedBelow(*this, *this);
+        if (!gameObject->SendMessageToComponents(kOnBeforeTransformParentChanged, MessageData()))
+            return false;
+    return SendBeforeParentChangedBelow(*this, *this);
 }
 
 int Transform::FindChildSlot(const Transform* child) const

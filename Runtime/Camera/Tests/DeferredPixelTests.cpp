@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Shaders/Gles3ProgramCopies.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
 
@@ -484,6 +485,123 @@ TEST_F(DeferredShadowPixelTest, TheSunsCollectedShadowDarkensTheGroundUnderTheCu
 
 namespace
 {
+// A receiver without deferred passes, drawn green only: lit by the sun and
+// ambient, and with the screen shadows the prepass collected read at its own
+// screen position.
+const char kForwardScreenShadowShader[] =
+    "Shader \"Test/ForwardScreenShadow\" { SubShader {\n"
+    " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n"
+    " Program \"vp\" {\n"
+    " SubProgram \"gles \" { \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec3 _glesNormal;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp mat4 _Object2World;\n"
+    "uniform highp vec4 _WorldSpaceLightPos0;\n"
+    "uniform lowp vec4 _LightColor0;\n"
+    "uniform highp vec4 orvel_SHAg;\n"
+    "varying lowp float light;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
+    "  light = orvel_SHAg.w + _LightColor0.g * max(0.0, dot(n, _WorldSpaceLightPos0.xyz));\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "varying lowp float light;\n"
+    "void main() { gl_FragColor = vec4(0.0, light, 0.0, 1.0); }\n"
+    "#endif\n"
+    "\" }\n"
+    " SubProgram \"gles \" { Keywords { \"SHADOWS_SCREEN\" } \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec3 _glesNormal;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp mat4 _Object2World;\n"
+    "uniform highp vec4 _WorldSpaceLightPos0;\n"
+    "uniform lowp vec4 _LightColor0;\n"
+    "uniform highp vec4 orvel_SHAg;\n"
+    "varying lowp float ambient;\n"
+    "varying lowp float direct;\n"
+    "varying highp vec4 screen;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
+    "  ambient = orvel_SHAg.w;\n"
+    "  direct = _LightColor0.g * max(0.0, dot(n, _WorldSpaceLightPos0.xyz));\n"
+    "  screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform highp sampler2D _ShadowMapTexture;\n"
+    "varying lowp float ambient;\n"
+    "varying lowp float direct;\n"
+    "varying highp vec4 screen;\n"
+    "void main() {\n"
+    "  lowp float lit = texture2D(_ShadowMapTexture, screen.xy / screen.w).r;\n"
+    "  gl_FragColor = vec4(0.0, ambient + direct * lit, 0.0, 1.0);\n"
+    "}\n"
+    "#endif\n"
+    "\" } } } } }";
+
+// A thin plate without deferred passes lying on the deferred ground under
+// the cube: the forward loop after the prepass reads the sun's shadows the
+// prepass collected on the screen (from the ground's depth just below the
+// plate) instead of drawing the map again, and leaves the texture to the
+// loop that owns it.
+TEST_F(DeferredShadowPixelTest, TheForwardLoopAfterThePrePassReadsItsScreenShadows)
+{
+    GetGraphicsCaps().hasScreenSpaceShadows = true;
+    Light& sun = MakeShadowScene();
+    Shader& receiver = Make<Shader>();
+    ASSERT_TRUE(receiver.SetScriptText(WithGles3Programs(kForwardScreenShadowShader).c_str()));
+    MakeLitObject("Plate", *Material::CreateWithShader(&receiver, 0), MakeBox(Vector3f(4, 0.01F, 4)),
+                  Vector3f(0, 0.08F, 0));
+    // Plate pixels (green only) the shadow darkened, and those it brightened.
+    const auto countPlateShadow = [](const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
+        std::pair<int, int> count{0, 0};
+        for (int y = 0; y < kSize; ++y)
+        {
+            for (int x = 0; x < kSize; ++x)
+            {
+                const std::array<int, 3> p = Pixel(before, x, y);
+                const std::array<int, 3> q = Pixel(after, x, y);
+                if (p[0] != 0 || q[0] != 0 || p[2] != 0 || q[2] != 0)
+                    continue;
+                count.first += p[1] > 120 && q[1] < 70 ? 1 : 0;
+                count.second += q[1] > p[1] + 8 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const std::vector<uint8_t> unshadowed = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastWithoutPrePassCount(), 1u) << "the plate";
+    int plate = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            plate += Pixel(unshadowed, x, y)[0] == 0 && Pixel(unshadowed, x, y)[1] > 120 ? 1 : 0;
+    ASSERT_GT(plate, kSize * kSize / 4) << "the lit plate covers the ground";
+
+    CastHardShadows(sun);
+    const std::vector<uint8_t> shadowed = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathDeferred);
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 1);
+    const auto [darkened, brightened] = countPlateShadow(unshadowed, shadowed);
+    EXPECT_GT(darkened, 20) << "the cube's shadow on the forward-drawn plate";
+    EXPECT_LT(darkened, plate / 2);
+    EXPECT_EQ(brightened, 0);
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "the screen shadows went back once";
+
+    // A second frame reads the shadows of its own prepass again.
+    const std::vector<uint8_t> again = Frame();
+    EXPECT_EQ(countPlateShadow(unshadowed, again), std::make_pair(darkened, brightened));
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+}
+} // namespace
+
+namespace
+{
 // The same path on the OpenGL ES 2.0 device, which cannot read the depth it
 // drew: the base passes draw again into a depth texture of their own.
 class DeferredPixelTestES20 : public DeferredPixelTest
@@ -612,6 +730,106 @@ TEST_F(DeferredPixelTest, TransparentObjectsGoIntoTheDepthTexturesThePrePassMade
         }
         EXPECT_GT(Pixel(frame, kSize / 2, kMidY)[2], 100) << "the transparent box adds blue over the cube";
         EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+    }
+}
+} // namespace
+
+namespace
+{
+// A deferred shader whose final pass takes the fixed-function colour from the
+// material's values when the pass is set up: only the material brings a
+// block's colour to it.
+const char kDeferredFixedColorShader[] =
+    "Shader \"Test/DeferredFixedColor\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+    " SubShader {\n"
+    " Pass { Tags { \"LightMode\" = \"PrePassBase\" } Cull Off\n"
+    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "void main() { gl_FragColor = vec4(0.5, 0.5, 0.0, 0.0); }\n"
+    "#endif\n"
+    "\" } } }\n"
+    " Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Cull Off ZWrite Off ZTest LEqual Lighting Off Color [_Color] }\n"
+    "} }";
+
+// Three cubes share one material; the outer two bring their own colour in
+// their property blocks. The final pass reads the colour (a program uniform,
+// or the fixed-function colour): each cube shows its own, the middle one the
+// material's, and the material holds its own values after the frame; a name
+// no pass reads never reaches it.
+TEST_F(DeferredPixelTest, RenderersSharingAMaterialDrawTheirOwnBlockColoursOnTheDeferredPath)
+{
+    struct Case
+    {
+        const char* label;
+        const char* shaderText;
+    };
+    const Case cases[] = {{"program uniform", kLitDiffuseShaderText}, {"fixed-function colour", kDeferredFixedColorShader}};
+    const FastPropertyName color("_Color");
+    const FastPropertyName unread("_NotReadByAnyPass");
+    MakeLight("Sun", kLightDirectional).SetColor(ColorRGBA(1, 1, 1, 1));
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -6));
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+    camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    Mesh& cube = MakeBox(Vector3f(0.5F, 0.5F, 0.5F));
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.label);
+        Shader& shader = Make<Shader>();
+        ASSERT_TRUE(shader.SetScriptText(WithGles3Programs(test.shaderText).c_str()));
+        Material* material = Material::CreateWithShader(&shader, 0);
+        ASSERT_NE(material, nullptr);
+        material->SetColor(color, ColorRGBA(1, 1, 1, 1));
+        std::vector<GameObject*> cubes;
+        std::vector<MeshRenderer*> renderers;
+        for (float x : {-1.8F, 0.0F, 1.8F})
+        {
+            GameObject& gameObject = MakeGameObject("Cube", false);
+            TransformOf(gameObject).SetLocalPosition(Vector3f(x, 0, 0));
+            AddComponent<MeshFilter>(gameObject).SetSharedMesh(cube.GetInstanceID());
+            MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
+            renderer.SetMaterial(PPtr<Material>(material), 0);
+            gameObject.Activate();
+            AddToScene(renderer);
+            cubes.push_back(&gameObject);
+            renderers.push_back(&renderer);
+        }
+        renderers[0]->GetOrCreatePropertyBlock().AddColor(color, ColorRGBA(1, 0, 0, 1));
+        renderers[0]->GetOrCreatePropertyBlock().AddFloat(unread, 3.0F);
+        renderers[0]->UpdatePropertyBlockHash();
+        renderers[2]->GetOrCreatePropertyBlock().AddColor(color, ColorRGBA(0, 0, 1, 1));
+        renderers[2]->UpdatePropertyBlockHash();
+        const Vector4f before = material->GetPropertySheet()->GetVector(color);
+
+        // Two frames: the second plays whatever the first left cached.
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            const std::vector<uint8_t> pixels = Frame();
+            EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathDeferred);
+            EXPECT_EQ(GetOutermostRenderLoop().GetLastWithoutPrePassCount(), 0u);
+            const std::array<int, 3> left = Pixel(pixels, 14, kMidY);
+            const std::array<int, 3> middle = Pixel(pixels, kSize / 2, kMidY);
+            const std::array<int, 3> right = Pixel(pixels, 50, kMidY);
+            EXPECT_GT(left[0], 40);
+            EXPECT_LE(left[1] + left[2], 2) << "the left block's red";
+            EXPECT_GT(middle[0], 40);
+            EXPECT_NEAR(middle[1], middle[0], 2) << "the material's white";
+            EXPECT_NEAR(middle[2], middle[0], 2);
+            EXPECT_GT(right[2], 40);
+            EXPECT_LE(right[0] + right[1], 2) << "the right block's blue";
+        }
+        const Vector4f after = material->GetPropertySheet()->GetVector(color);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(after[k], before[k]) << k;
+        EXPECT_FALSE(material->HasProperty(unread)) << "a name no pass reads never reaches the material";
+        for (GameObject* gameObject : cubes)
+            DestroyObjectImmediate(gameObject);
     }
 }
 } // namespace

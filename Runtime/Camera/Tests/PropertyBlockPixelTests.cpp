@@ -124,6 +124,59 @@ TEST_F(PropertyBlockPixelTest, RenderersSharingAMaterialDrawTheirOwnBlockValuesA
     }
 }
 
+// The same three cubes drawn by a camera with a replacement shader: the
+// replacement's pass reads the renderer's material and, for the names it
+// uses, the renderer's block (a program uniform and a fixed-function colour).
+TEST_F(PropertyBlockPixelTest, TheReplacementLoopDrawsEachRenderersBlockValuesOverItsMaterial)
+{
+    struct Case
+    {
+        const char* label;
+        std::string replacementText;
+    };
+    const Case cases[] = {
+        {"program uniform", ProgramShader("Test/ReplacementColor", "_Color (\"Color\", Color) = (1, 1, 1, 1)", "_Color")},
+        {"fixed-function colour", kFixedFunctionShader},
+    };
+    const FastPropertyName color("_Color");
+    // The objects' own shader shows white whatever the material holds.
+    const char kOwnShader[] = "Shader \"Test/OwnWhite\" { SubShader { Pass { Cull Off Lighting Off Color (1, 1, 1, 1) } } }";
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.label);
+        Shader& own = Make<Shader>();
+        ASSERT_TRUE(own.SetScriptText(kOwnShader));
+        Shader& replacement = Make<Shader>();
+        ASSERT_TRUE(replacement.SetScriptText(test.replacementText.c_str()));
+        Material* material = Material::CreateWithShader(&own, 0);
+        ASSERT_NE(material, nullptr);
+        material->SetColor(color, ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
+        const Vector4f sheetBefore = material->GetPropertySheet()->GetVector(color);
+        Mesh& cube = MakeCube();
+        MeshRenderer& left = MakeMeshRenderer(cube, *material, Vector3f(-2.5F, 0.0F, 0.0F), 0);
+        MakeMeshRenderer(cube, *material, Vector3f(0.0F, 0.0F, 0.0F), 0);
+        MeshRenderer& right = MakeMeshRenderer(cube, *material, Vector3f(2.5F, 0.0F, 0.0F), 0);
+        SetBlockColor(left, "_Color", ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F));
+        SetBlockColor(right, "_Color", ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
+        Camera& camera = MakeBlackCamera(Camera::kRenderPathForward);
+        const std::vector<uint8_t> plain = RenderAndRead();
+        EXPECT_EQ(Pixel(plain, kSize / 2 - 14, kSize / 2), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+        camera.SetReplacementShader(&replacement, "");
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            const std::vector<uint8_t> pixels = RenderAndRead();
+            EXPECT_EQ(Pixel(pixels, kSize / 2 - 14, kSize / 2), kRed);
+            EXPECT_EQ(Pixel(pixels, kSize / 2, kSize / 2), kGreen);
+            EXPECT_EQ(Pixel(pixels, kSize / 2 + 14, kSize / 2), kBlue);
+        }
+        const Vector4f sheetAfter = material->GetPropertySheet()->GetVector(color);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(sheetAfter[k], sheetBefore[k]) << "sheet component " << k;
+        DeleteMadeObjects();
+    }
+}
+
 // A value the material does not hold comes from the global values; a block
 // that brings it to the material for one draw takes it away again, and the
 // cube without a block reads the global value.

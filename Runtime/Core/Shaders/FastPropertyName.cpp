@@ -19,6 +19,7 @@ typedef std::map<const char*, int32_t, CStringLess> NameTable;
 NameTable* s_NameTable = nullptr;
 // Ordinary ids are never handed out twice, even across a release.
 int32_t s_NextOrdinaryId = 0;
+uint32_t s_NameTableBuilds = 0;
 
 const char* const kNotInitialized = "<noninit>";
 
@@ -54,6 +55,7 @@ void FastPropertyName::SetFromName(const char* name)
     {
         BuildBuiltinParamTables();
         s_NameTable = new NameTable();
+        ++s_NameTableBuilds;
     }
     NameTable::const_iterator found = s_NameTable->find(name);
     if (found != s_NameTable->end())
@@ -97,6 +99,22 @@ int32_t FastPropertyName::FindByCRC(uint32_t crc)
         if (CRC28OfString(entry.first) == crc)
             result = entry.second;
     return result;
+}
+
+uint32_t FastPropertyName::NameTableGeneration()
+{
+    return s_NameTable != nullptr ? s_NameTableBuilds : 0;
+}
+
+FastPropertyName CachedPropertyName::Get() const
+{
+    const uint32_t generation = FastPropertyName::NameTableGeneration();
+    if (generation == 0 || generation != m_Generation)
+    {
+        m_Id.SetFromName(m_Name);
+        m_Generation = FastPropertyName::NameTableGeneration();
+    }
+    return m_Id;
 }
 
 void FastPropertyName::ReleaseNameTable()

@@ -36,8 +36,29 @@ struct FastPropertyName
     static int32_t FindByCRC(uint32_t crc);
     // Frees the name table and then the built-in parameter tables.
     static void ReleaseNameTable();
+    // Counts the builds of the name table (each first use after a release
+    // builds it again); 0 while there is none.
+    static uint32_t NameTableGeneration();
 
     friend bool operator==(FastPropertyName a, FastPropertyName b) { return a.index == b.index; }
     friend bool operator!=(FastPropertyName a, FastPropertyName b) { return a.index != b.index; }
     friend bool operator<(FastPropertyName a, FastPropertyName b) { return a.index < b.index; }
+};
+
+// A property name kept from call to call (a function-local static): its id
+// is looked up again once the name table was released and built anew, since
+// the ids of ordinary names are never handed out twice and an id kept from
+// before would name nothing any shader reads. Main thread only, like the table.
+class CachedPropertyName
+{
+public:
+    explicit CachedPropertyName(const char* name) : m_Name(name) {}
+    FastPropertyName Get() const;
+    operator FastPropertyName() const { return Get(); }
+    const char* GetName() const { return m_Name; }
+
+private:
+    const char* m_Name;
+    mutable FastPropertyName m_Id;
+    mutable uint32_t m_Generation = 0;
 };

@@ -104,6 +104,34 @@ TEST(ShaderPropertyNameIsolatedTest, ReleaseForgetsOrdinaryNamesButNotBuiltinOne
     EXPECT_TRUE(BuiltinParamTablesExist());
 }
 
+// A name kept in a static follows the table across a release: an id kept
+// from before would name nothing (ordinary ids are never handed out again).
+TEST(ShaderPropertyNameIsolatedTest, ACachedNameIsLookedUpAgainAfterTheTableWasBuiltAnew)
+{
+    EXPECT_EQ(FastPropertyName::NameTableGeneration(), 0u) << "no table yet";
+    const CachedPropertyName shadowMap("_ShadowMapTexture");
+    const CachedPropertyName time("_Time");
+    const int32_t first = shadowMap.Get().index;
+    EXPECT_EQ(first, IdOf("_ShadowMapTexture"));
+    const uint32_t generation = FastPropertyName::NameTableGeneration();
+    EXPECT_GT(generation, 0u);
+    EXPECT_EQ(shadowMap.Get().index, first) << "no new lookup while the table lives";
+    EXPECT_EQ(FastPropertyName::NameTableGeneration(), generation);
+
+    FastPropertyName::ReleaseNameTable();
+    EXPECT_EQ(FastPropertyName::NameTableGeneration(), 0u);
+    const int32_t second = IdOf("_ShadowMapTexture");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(FastPropertyName::NameTableGeneration(), generation + 1);
+    const FastPropertyName followed = shadowMap;
+    EXPECT_EQ(followed.index, second);
+    EXPECT_STREQ(followed.NameText(), "_ShadowMapTexture");
+    // Built-in names keep their tagged ids whatever the table.
+    EXPECT_EQ(time.Get().index, Tagged(kShaderPropBuiltinVectorTag, 63));
+    FastPropertyName::ReleaseNameTable();
+    EXPECT_EQ(time.Get().index, Tagged(kShaderPropBuiltinVectorTag, 63));
+}
+
 TEST(ShaderPropertyNameIsolatedTest, FindByCrcFindsRegisteredNames)
 {
     EXPECT_EQ(FastPropertyName::FindByCRC(CRC28OfString("_MainTex")), -1);  // no table yet

@@ -91,7 +91,7 @@ ScriptingObjectPtr MakeScriptHit(CharacterController& controller, const Controll
 
 void AnimatorMoveHandler(Object* receiver, int, MessageData& data)
 {
-    if (auto* record = data.GetPointer<Rigidbody::RootMotionRecord>())
+    if (auto* record = data.GetPointer<RootMotionRecord>())
         static_cast<CharacterController*>(receiver)->OnAnimatorMoveBuiltin(*record);
 }
 
@@ -361,7 +361,7 @@ uint32_t CharacterController::Move(const Vector3f& displacement)
     return flags;
 }
 
-void CharacterController::OnAnimatorMoveBuiltin(Rigidbody::RootMotionRecord& record)
+void CharacterController::OnAnimatorMoveBuiltin(RootMotionRecord& record)
 {
     // The applied mark is not looked at: root motion always moves the controller.
     if (!GetEnabled())
@@ -378,5 +378,5 @@ void CharacterController::OnAnimatorMoveBuiltin(Rigidbody::RootMotionRecord& rec
     Move(motion);
     if (Transform* transform = GetGameObject().GetTransform())
         transform->SetRotation(record.rotation);
-    record.consumed = 1;
+    record.handled = true;
 }

@@ -40,7 +40,7 @@ public:
 
     // The kit's collision flags (4: something below); 0 without a kit controller.
     uint32_t Move(const Vector3f& displacement);
-    void OnAnimatorMoveBuiltin(Rigidbody::RootMotionRecord& record);
+    void OnAnimatorMoveBuiltin(RootMotionRecord& record);
 
     void SetRadius(float radius);
     void SetHeight(float height);

@@ -88,8 +88,8 @@ inline float DoorAngle(const Vector3f& doorCentre)
 }
 
 // What the hero's animator hands over once per step: 0.1 towards the wall and 0.02 along it, with gravity.
-inline Rigidbody::RootMotionRecord HeroWalk()
+inline RootMotionRecord HeroWalk()
 {
-    return Rigidbody::RootMotionRecord{Vector3f(0.1F, 0, 0.02F), Quaternionf::Identity(), 1.0F, 0};
+    return RootMotionRecord{Vector3f(0.1F, 0, 0.02F), Quaternionf::Identity(), 1.0F, false};
 }
 } // namespace joints_scene

@@ -182,13 +182,13 @@ TEST_F(CharacterControllerTest, RootMotionMovesWithGatheredGravityByItsWeight)
     clock.SetFrameInverseDelta(50.0F);
     CharacterController& hero = Walker("Hero", 0, 0);
     TransformOf(hero.GetGameObject()).SetPosition(Vector3f(0, 10, 0));
-    Rigidbody::RootMotionRecord record{Vector3f(0.5F, 0.25F, 0), Quaternionf(0, 0.70710677F, 0, 0.70710677F), 0.0F, 0};
+    RootMotionRecord record{Vector3f(0.5F, 0.25F, 0), Quaternionf(0, 0.70710677F, 0, 0.70710677F), 0.0F, false};
     hero.GetGameObject().SendMessageToComponents(kOnAnimatorMoveBuiltin, MessageData(MessageIdentifier::kAnimatorMoveParameter,
                                                                                        reinterpret_cast<intptr_t>(&record)));
     EXPECT_NEAR(Where(hero).y, 10.25F, 1e-3F) << "weight 0: the animation's own rise";
     EXPECT_NEAR(Where(hero).x, 0.5F, 1e-3F);
     EXPECT_NEAR(hero.GetFallSpeed(), -9.81F * 0.02F, 1e-4F);
-    EXPECT_EQ(record.consumed, 1);
+    EXPECT_EQ(record.handled, true);
     EXPECT_TRUE(CompareApproximately(TransformOf(hero.GetGameObject()).GetRotation(), record.rotation));
     // Weight 1: the fall alone, even when the record says it was applied.
     record.gravityWeight = 1.0F;

@@ -217,11 +217,11 @@ TEST_F(JointsAndControllerSceneTest, TheLoadedSceneHoldsItsJointsPushesItsCrateA
 
     float widestDoor = -10.0F, shortestSpring = 10.0F, longestSpring = 0.0F;
     float crateSpeedAtOneSecond = 0.0F;
-    Rigidbody::RootMotionRecord walk = joints_scene::HeroWalk();
+    RootMotionRecord walk = joints_scene::HeroWalk();
     for (int step = 0; step < 150; ++step)
     {
         FixedStep();
-        walk.consumed = 0;
+        walk.handled = false;
         Named("Hero")->SendMessageToComponents(kOnAnimatorMoveBuiltin, MessageData(MessageIdentifier::kAnimatorMoveParameter,
                                                                                    reinterpret_cast<intptr_t>(&walk)));
         widestDoor = std::max(widestDoor, joints_scene::DoorAngle(Named("Door")->GetTransform()->GetPosition()));

@@ -80,10 +80,10 @@ TEST_F(RigidbodyMotionTest, RootMotionOnADynamicBodyBlendsTheLocalVerticalVeloci
     Rigidbody& body = MakeBody();
     body.SetVelocity(Vector3f(0, -4, 0));
     m_Clock.SetFrameInverseDelta(50.0F);
-    Rigidbody::RootMotionRecord record{Vector3f(0.1F, 0.2F, 0.3F), Quaternionf::Identity(), 0.25F, 0};
+    RootMotionRecord record{Vector3f(0.1F, 0.2F, 0.3F), Quaternionf::Identity(), 0.25F, false};
     MessageData data(MessageIdentifier::kAnimatorMoveParameter, reinterpret_cast<intptr_t>(&record));
     body.GetGameObject().SendMessageToComponents(kOnAnimatorMoveBuiltin, data);
-    EXPECT_EQ(record.consumed, 1);
+    EXPECT_EQ(record.handled, true);
     // Motion velocity 50 x delta; local y = w v + (1 - w) motion, the rest from the motion.
     const Vector3f velocity = body.GetVelocity();
     EXPECT_NEAR(velocity.x, 5.0F, 1e-4F);
@@ -104,10 +104,10 @@ TEST_F(RigidbodyMotionTest, RootMotionInAFrameOfNoTimeKeepsAFiniteVelocity)
     Rigidbody& body = MakeBody();
     body.SetVelocity(Vector3f(1, 2, 3));
     m_Clock.SetFrameInverseDelta(std::numeric_limits<float>::infinity());
-    Rigidbody::RootMotionRecord record{Vector3f(0.1F, 0.2F, 0.3F), Quaternionf::Identity(), 1.0F, 0};
+    RootMotionRecord record{Vector3f(0.1F, 0.2F, 0.3F), Quaternionf::Identity(), 1.0F, false};
     body.OnAnimatorMoveBuiltin(record);
     EXPECT_EQ(body.GetVelocity(), Vector3f(1, 2, 3));
-    EXPECT_EQ(record.consumed, 1);
+    EXPECT_EQ(record.handled, true);
 }
 
 TEST_F(RigidbodyMotionTest, RootMotionMovesAKinematicBodyByTheDelta)
@@ -115,7 +115,7 @@ TEST_F(RigidbodyMotionTest, RootMotionMovesAKinematicBodyByTheDelta)
     Rigidbody& body = MakeBody(Vector3f(1, 1, 1));
     body.SetIsKinematic(true);
     const Quaternionf turn = Normalize(Quaternionf(0, 0.3826834F, 0, 0.9238795F));
-    Rigidbody::RootMotionRecord record{Vector3f(0, 0, 2), turn, 1.0F, 0};
+    RootMotionRecord record{Vector3f(0, 0, 2), turn, 1.0F, false};
     body.OnAnimatorMoveBuiltin(record);
     EXPECT_EQ(body.GetPosition(), Vector3f(1, 1, 3));
     EXPECT_TRUE(CompareApproximately(body.GetRotation(), turn));

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/Core/Memory/GpuMemoryRegister.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/Tests/MetalDeviceFixture.h"
 #include "Runtime/GfxDevice/metal/MetalTextureFormats.h"
@@ -477,6 +478,56 @@ TEST_F(MetalTextureTest, TextureEntriesComeFromThePoolAndReturnToIt)
     m_Device->DeleteTexture(TextureID(95));
     EXPECT_EQ(pool.FreeSlotCount(), freeBefore + added * kSlots + 1);
     EXPECT_EQ(m_Device->TextureEntryCount(), 0u);
+}
+
+// The engine's shutdown frees the pool's pages; a device still alive then
+// gives its entries back first, and destroying it later touches no freed
+// page (the sanitizer build reads them otherwise).
+TEST_F(MetalTextureTest, APoolShutDownBeforeItsDeviceTakesTheDevicesEntriesBackFirst)
+{
+    const std::vector<uint8_t> pixels = Levels(4, 4, RGBA32, 1);
+    for (uint32_t id = 120; id < 130; ++id)
+        m_Device->UploadTexture2D(TextureID(id), kTexDim2D, pixels.data(), int(pixels.size()), 4, 4, RGBA32, 1, 0, 0,
+                                  0, 0);
+    ASSERT_EQ(m_Device->TextureEntryCount(), 10u);
+    RunShutdownCallbacks();
+    EXPECT_EQ(m_Device->TextureEntryCount(), 0u);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(120)), nullptr);
+    EXPECT_EQ(TextureIdMap::Lookup(TextureID(125)), 0u) << "the shared table forgets them too";
+    RunStartupCallbacks();
+    m_Device->UploadTexture2D(TextureID(131), kTexDim2D, pixels.data(), int(pixels.size()), 4, 4, RGBA32, 1, 0, 0, 0,
+                              0);
+    EXPECT_NE(m_Device->TextureFor(TextureID(131)), nullptr) << "a restarted engine makes a new pool";
+    EXPECT_EQ(MetalTextureEntryPool::Instance().PageCount(), 1u);
+}
+
+// A native texture wrapped without an id: a held entry of the pool with zero
+// sampler settings, outside the table, until it is given back.
+TEST_F(MetalTextureTest, AWrappedNativeTextureHoldsItOutsideTheTableUntilReleased)
+{
+    MetalTextureEntryPool& pool = MetalTextureEntryPool::Instance();
+    MTLTexture* native = m_Metal->NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 8, 8, false));
+    ASSERT_NE(native, nullptr);
+    // A page with free slots first, so that the wrap takes one of them.
+    RegisterMetalTexture(TextureID(140), nullptr);
+    const size_t entries = m_Device->TextureEntryCount();
+    const size_t freeBefore = pool.FreeSlotCount();
+    ASSERT_GT(freeBefore, 0u);
+    GfxDevice& device = *m_Device;
+    void* wrapped = device.WrapNativeTexture(native);
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_EQ(GfxDeviceMetal::WrappedTexture(wrapped), native);
+    const uint8_t* bytes = static_cast<const uint8_t*>(wrapped);
+    for (int i = 8; i < 16; ++i)
+        EXPECT_EQ(bytes[i], 0) << "sampler settings byte " << i;
+    EXPECT_EQ(m_Device->TextureEntryCount(), entries) << "not in the table";
+    EXPECT_EQ(pool.FreeSlotCount(), freeBefore - 1) << "an entry of the pool";
+    MetalRelease(native); // the entry's hold keeps it alive
+    EXPECT_EQ(GfxDeviceMetal::WrappedTexture(wrapped)->Width(), 8u);
+    device.ReleaseWrappedNativeTexture(wrapped);
+    device.ReleaseWrappedNativeTexture(nullptr);
+    EXPECT_EQ(pool.FreeSlotCount(), freeBefore);
+    UnregisterMetalTexture(TextureID(140));
 }
 
 TEST_F(MetalTextureTest, TexturesWithTheSameSettingsShareASampler)

@@ -72,6 +72,8 @@ bool GfxDeviceMetal::BytesLess::operator()(const T& a, const T& b) const
 // ---- Life ------------------------------------------------------------------------
 GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device)
 {
+    m_Textures.set_empty_key(0xFFFFFFFFu);
+    m_Textures.set_deleted_key(0xFFFFFFFEu);
     SetGpuProgramFactory(kGpuProgramKindMetal, MakeGpuProgramMetal);
     LoadMetalDescriptorClasses();
     InitMetalFrameState(device);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include <sparsehash/dense_hash_map>
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -209,6 +210,10 @@ public:
     void SetSurfaceHints(RenderSurfaceHandle, int, int) override {}
 
     void RegisterNativeTexture(TextureID texture, uint64_t nativeTexture) override;
+    void* WrapNativeTexture(void* nativeTexture) override;
+    void ReleaseWrappedNativeTexture(void* wrapped) override;
+    // The texture a wrapped entry holds (null for null).
+    static MTLTexture* WrappedTexture(const void* wrapped);
     int AttachNativeTexture(TextureID texture, void* nativeObject) override;
     void UnregisterNativeTexture(TextureID texture);
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
@@ -331,6 +336,9 @@ public:
     uint64_t SamplerKeyFor(TextureID texture) const;
     MTLSamplerState* SamplerFor(uint64_t samplerKey);
     size_t TextureEntryCount() const { return m_Textures.size(); }
+    // Releases every texture and returns its entry to the pool (the
+    // destructor, and the pool's shutdown while the device still lives).
+    void ReleaseTextures();
     // Binds the 4 x 4 BGRA8Unorm stand-in texture (made once, contents
     // undefined) to the id with filter 1, wrap 1, anisotropy 1 and no mip
     // maps: what a camera texture shows before its first frame.
@@ -347,7 +355,6 @@ private:
     void WriteBuiltinMatrices(int stage, const GpuProgramParameters& params);
     void ReleaseStateCaches();
     bool NoVertexProgram() const { return m_Programs[kShaderVertex] == nullptr || m_FixedFunctionActive; }
-    void ReleaseTextures();
     bool BindTexture(int stage, int unit, int samplerUnit, TextureID texture);
     struct TextureEntry
     {
@@ -443,7 +450,9 @@ private:
     bool m_ProjectionDirty = true;
 
     // Textures by id (held): the device's own and the registered ones.
-    std::map<uint32_t, TextureEntry*> m_Textures; // slots of MetalTextureEntryPool
+    // Slots of MetalTextureEntryPool by texture id: looked up at every bind.
+    // Empty and deleted keys are ids the id counter never reaches.
+    google::dense_hash_map<uint32_t, TextureEntry*> m_Textures;
     MTLTexture* m_PlaceholderTexture = nullptr; // held
 
     // State objects made once per distinct key (failures cached as null).

@@ -85,6 +85,11 @@ void CreateTextureEntryPool()
 
 void DestroyTextureEntryPool()
 {
+    // A device still alive at shutdown gives its entries back first: the
+    // pages go with the pool, and the device would read them afterwards.
+    if (s_EntryPool != nullptr)
+        if (GfxDeviceMetal* metal = GfxDeviceMetal::FromDevice(GetBackendGfxDevice()))
+            metal->ReleaseTextures();
     delete s_EntryPool;
     s_EntryPool = nullptr;
 }
@@ -184,18 +189,24 @@ size_t MetalTextureEntryPool::FreeSlotCount() const
 // ---- Entries ----------------------------------------------------------------------------
 GfxDeviceMetal::TextureEntry* GfxDeviceMetal::FindTexture(TextureID texture)
 {
+    if (!texture.IsValid())
+        return nullptr;
     auto found = m_Textures.find(texture.m_ID);
     return found != m_Textures.end() ? found->second : nullptr;
 }
 
 MTLTexture* GfxDeviceMetal::TextureFor(TextureID texture) const
 {
+    if (!texture.IsValid())
+        return nullptr;
     auto found = m_Textures.find(texture.m_ID);
     return found != m_Textures.end() ? found->second->texture : nullptr;
 }
 
 uint64_t GfxDeviceMetal::SamplerKeyFor(TextureID texture) const
 {
+    if (!texture.IsValid())
+        return 0;
     auto found = m_Textures.find(texture.m_ID);
     if (found == m_Textures.end())
         return 0;
@@ -227,6 +238,8 @@ MTLSamplerState* GfxDeviceMetal::SamplerFor(uint64_t samplerKey)
 
 void GfxDeviceMetal::RegisterTexture(TextureID texture, MTLTexture* native)
 {
+    if (!texture.IsValid())
+        return;
     TextureEntry*& slot = m_Textures[texture.m_ID];
     if (slot == nullptr)
     {
@@ -250,6 +263,8 @@ void GfxDeviceMetal::RegisterTexture(TextureID texture, MTLTexture* native)
 
 void GfxDeviceMetal::ForgetTexture(TextureID texture)
 {
+    if (!texture.IsValid())
+        return;
     auto found = m_Textures.find(texture.m_ID);
     if (found == m_Textures.end())
         return;
@@ -340,6 +355,31 @@ void GfxDeviceMetal::ReleaseTextures()
 void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, uint64_t nativeTexture)
 {
     AttachNativeTexture(texture, reinterpret_cast<void*>(static_cast<uintptr_t>(nativeTexture)));
+}
+
+void* GfxDeviceMetal::WrapNativeTexture(void* nativeTexture)
+{
+    void* memory = MetalTextureEntryPool::Instance().Allocate();
+    ORVEL_GUARD(memory != nullptr, "Metal: no memory for a texture entry", nullptr);
+    TextureEntry* entry = new (memory) TextureEntry();
+    entry->texture = static_cast<MTLTexture*>(nativeTexture);
+    MetalRetain(entry->texture);
+    return entry;
+}
+
+void GfxDeviceMetal::ReleaseWrappedNativeTexture(void* wrapped)
+{
+    if (wrapped == nullptr)
+        return;
+    TextureEntry* entry = static_cast<TextureEntry*>(wrapped);
+    MetalRelease(entry->texture);
+    entry->texture = nullptr;
+    MetalTextureEntryPool::Instance().Free(entry);
+}
+
+MTLTexture* GfxDeviceMetal::WrappedTexture(const void* wrapped)
+{
+    return wrapped != nullptr ? static_cast<const TextureEntry*>(wrapped)->texture : nullptr;
 }
 
 int GfxDeviceMetal::AttachNativeTexture(TextureID texture, void* nativeObject)

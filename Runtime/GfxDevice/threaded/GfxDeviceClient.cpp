@@ -1650,6 +1650,16 @@ void GfxDeviceClient::RegisterNativeTexture(TextureID texture, uint64_t nativeTe
     GFX_CLIENT_DIRECT(RegisterNativeTexture(texture, nativeTexture));
 }
 
+void* GfxDeviceClient::WrapNativeTexture(void* nativeTexture)
+{
+    GFX_CLIENT_DIRECT(WrapNativeTexture(nativeTexture));
+}
+
+void GfxDeviceClient::ReleaseWrappedNativeTexture(void* wrapped)
+{
+    GFX_CLIENT_DIRECT(ReleaseWrappedNativeTexture(wrapped));
+}
+
 uint32_t GfxDeviceClient::GetNativeTextureName(TextureID texture)
 {
     GFX_CLIENT_DIRECT(GetNativeTextureName(texture));

@@ -259,6 +259,8 @@ public:
     void FreeTextureID(TextureID texture) override;
     uint64_t TranslateNativeTexture(uint64_t nativeTexture) override;
     void RegisterNativeTexture(TextureID texture, uint64_t nativeTexture) override;
+    void* WrapNativeTexture(void* nativeTexture) override;
+    void ReleaseWrappedNativeTexture(void* wrapped) override;
     uint32_t GetNativeTextureName(TextureID texture) override;
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
                          TextureFormat format, int mipCount, uint32_t uploadFlags, int skippedMipLevels,

@@ -96,7 +96,7 @@ ScriptingArrayPtr Mesh_get_vertices(ScriptingObjectPtr self)
     const StreamInfo& stream = data.GetStream(position.stream);
     const uint8_t* source = data.GetDataPtr() + stream.offset + position.offset;
     const int32_t count = static_cast<int32_t>(mesh.GetVertexCount());
-    ScriptingArrayPtr array = NewScriptArray(vector3, count);
+    ScriptingArrayPtr array = NewScriptArrayToFill(vector3, count);
     if (count == 0)
         return array;
     auto* out = static_cast<uint8_t*>(ScriptArrayElementAddress(array, 0, sizeof(Vector3f)));

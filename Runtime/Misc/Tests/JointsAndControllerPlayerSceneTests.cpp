@@ -118,12 +118,12 @@ TEST_F(JointsAndControllerSceneIsolatedTest, TheWrittenLevelsJointsForceAndContr
     auto* crate = static_cast<Rigidbody*>(Named("Crate")->FindComponent(Rigidbody::kClassID));
     ASSERT_NE(crate, nullptr);
     const float crateSpeedBefore = crate->GetVelocity().z;
-    Rigidbody::RootMotionRecord walk = joints_scene::HeroWalk();
+    RootMotionRecord walk = joints_scene::HeroWalk();
     float widestDoor = -90.0F, shortest = 10.0F, longest = 0.0F;
     for (int frame = 0; frame < 150; ++frame)
     {
         Frame();
-        walk.consumed = 0;
+        walk.handled = false;
         Named("Hero")->SendMessageToComponents(kOnAnimatorMoveBuiltin, MessageData(MessageIdentifier::kAnimatorMoveParameter,
                                                                                    reinterpret_cast<intptr_t>(&walk)));
         widestDoor = std::max(widestDoor, joints_scene::DoorAngle(PositionOf("Door")));

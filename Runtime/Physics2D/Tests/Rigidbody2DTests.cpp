@@ -333,10 +333,10 @@ TEST_F(Physics2DTest, RootMotionMovesKinematicBodiesAndSetsDynamicVelocitiesOnce
     GameObject& rider = MakeBodyObject("Rider", Vector3f(1, 1, 0), &kinematic);
     kinematic->SetIsKinematic(true);
     const float half = 30.0f * kDegrees * 0.5f;
-    Rigidbody2D::RootMotionRecord record{Vector3f(0.5f, -0.25f, 0.0f), Quaternionf(0, 0, std::sin(half), std::cos(half)), 1.0f, 0};
+    RootMotionRecord record{Vector3f(0.5f, -0.25f, 0.0f), Quaternionf(0, 0, std::sin(half), std::cos(half)), 1.0f, false};
     MessageData data(MessageIdentifier::kAnimatorMoveParameter, reinterpret_cast<intptr_t>(&record));
     rider.SendMessageToComponents(kOnAnimatorMoveBuiltin, data);
-    EXPECT_EQ(record.consumed, 1);
+    EXPECT_EQ(record.handled, true);
     EXPECT_FLOAT_EQ(kinematic->GetBody()->GetPosition().x, 1.5f);
     EXPECT_FLOAT_EQ(kinematic->GetBody()->GetPosition().y, 0.75f);
     EXPECT_NEAR(kinematic->GetBody()->GetAngle(), 30.0f * kDegrees, 1e-5f);
@@ -348,13 +348,13 @@ TEST_F(Physics2DTest, RootMotionMovesKinematicBodiesAndSetsDynamicVelocitiesOnce
     dynamic->GetBody()->SetLinearVelocity(b2Vec2(0.0f, -4.0f));
     m_Clock.SetFrameInverseDelta(50.0f);
     // Weight 1: x from the animation, y kept from the body.
-    Rigidbody2D::RootMotionRecord walk{Vector3f(0.1f, 0.3f, 0.0f), Quaternionf::Identity(), 1.0f, 0};
+    RootMotionRecord walk{Vector3f(0.1f, 0.3f, 0.0f), Quaternionf::Identity(), 1.0f, false};
     MessageData walkData(MessageIdentifier::kAnimatorMoveParameter, reinterpret_cast<intptr_t>(&walk));
     walker.SendMessageToComponents(kOnAnimatorMoveBuiltin, walkData);
     EXPECT_NEAR(dynamic->GetBody()->GetLinearVelocity().x, 5.0f, 1e-4f);
     EXPECT_NEAR(dynamic->GetBody()->GetLinearVelocity().y, -4.0f, 1e-4f);
     // Weight 0: y from the animation too.
-    Rigidbody2D::RootMotionRecord jump{Vector3f(0.1f, 0.3f, 0.0f), Quaternionf::Identity(), 0.0f, 0};
+    RootMotionRecord jump{Vector3f(0.1f, 0.3f, 0.0f), Quaternionf::Identity(), 0.0f, false};
     MessageData jumpData(MessageIdentifier::kAnimatorMoveParameter, reinterpret_cast<intptr_t>(&jump));
     walker.SendMessageToComponents(kOnAnimatorMoveBuiltin, jumpData);
     EXPECT_NEAR(dynamic->GetBody()->GetLinearVelocity().y, 15.0f, 1e-4f);

@@ -181,6 +181,10 @@ class StatusPageTest(unittest.TestCase):
         unbuilt = read_text(os.path.join(REAL_ROOT, "Runtime/Misc/UnbuiltClasses.h"))
         write(self.root, "Runtime/Misc/UnbuiltClasses.h",
               unbuilt.replace("    // Runtime/Camera\n", '    // Runtime/Camera\n    {119, "Projector"},\n', 1))
+        # And two unbound calls of one class, the way the list names them.
+        write(self.root, "ScriptAPI/Tests/UnboundScriptCalls.inc",
+              "// Manifest names without a native body after the player's start-up, in manifest order.\n"
+              '    "OrvelEngine.Animator::StringToHash",\n    "OrvelEngine.Animator::SetTriggerString",\n')
         write(self.root, "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.h",
               "// Stands in for the Metal device's display-surface records until that device is built.\n#pragma once\n")
         write(self.root, "Runtime/GfxDevice/Stubs/FakeRenderSurfaces.cpp", '#include "FakeRenderSurfaces.h"\n')
@@ -203,7 +207,7 @@ class StatusPageTest(unittest.TestCase):
         self.assertEqual(self.status()[0], 0)
         page = self.page()
         self.assertIn("`Projector` (119)", page)
-        self.assertIn("`OrvelEngine.Animator` (", page)
+        self.assertIn("`OrvelEngine.Animator` (2): `StringToHash`, `SetTriggerString`", page)
         # The canvas, event and terrain calls have their bodies: the classes are not listed.
         self.assertNotIn("`OrvelEngine.Canvas` (", page)
         self.assertNotIn("`OrvelEngine.Terrain` (", page)
@@ -214,6 +218,14 @@ class StatusPageTest(unittest.TestCase):
         # A real layer is no stand-in.
         self.assertNotIn("`Platform/System`", page)
         self.assertTrue(all(len(line) <= 120 for line in page.splitlines()))
+
+    def test_an_empty_list_says_every_call_has_its_body(self):
+        write(self.root, "ScriptAPI/Tests/UnboundScriptCalls.inc",
+              "// Manifest names without a native body after the player's start-up, in manifest order.\n")
+        self.assertEqual(self.status()[0], 0)
+        page = self.page()
+        self.assertIn("Every one of the manifest's 635 script calls", page)
+        self.assertNotIn("By script class:", page)
 
     def test_check_fails_when_the_code_moves_on(self):
         self.assertEqual(self.status()[0], 0)

@@ -1,5 +1,6 @@
 // WriteGameData [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled] [--target-graphics <api>]
-// [--sprite-blend-check] [--canvas-check] [--terrain-check] [--event-check] [--anti-aliasing <samples>] <bundle folder>:
+// [--sprite-blend-check] [--canvas-check] [--terrain-check] [--event-check] [--controls-check] [--anti-aliasing <samples>]
+// <bundle folder>:
 // writes the game's bundle (run by the build). --probe adds the probe image's FrameProbe to the level, for
 // tests that read the player's log; --first-area puts FirstArea_1 first in
 // the scene list (the player starts there), before the start-up, intro and
@@ -13,6 +14,7 @@
 // and a shadowed text on an overlay canvas;
 // --terrain-check starts in a check scene of a flat one-layer terrain seen from above;
 // --event-check starts in a check scene of a button image whose click hides a lamp image;
+// --controls-check starts in a check scene of a button whose click hides a panel and a scroll view;
 // --anti-aliasing sets the screen's multisample count (0, 2, 4 or 8).
 #include <cstdio>
 #include <cstring>
@@ -42,6 +44,8 @@ int main(int argc, char** argv)
             options.terrainCheck = true;
         else if (std::strcmp(argv[i], "--event-check") == 0)
             options.eventCheck = true;
+        else if (std::strcmp(argv[i], "--controls-check") == 0)
+            options.controlsCheck = true;
         else if (std::strcmp(argv[i], "--anti-aliasing") == 0 && i + 1 < argc)
         {
             const std::string value = argv[++i];
@@ -68,7 +72,7 @@ int main(int argc, char** argv)
     if (!usable || bundle.empty())
     {
         std::fprintf(stderr, "usage: %s [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled]"
-                     " [--target-graphics <-1|2|3|4>] [--sprite-blend-check] [--canvas-check] [--terrain-check] [--event-check] [--anti-aliasing <0|2|4|8>]"
+                     " [--target-graphics <-1|2|3|4>] [--sprite-blend-check] [--canvas-check] [--terrain-check] [--event-check] [--controls-check] [--anti-aliasing <0|2|4|8>]"
                      " <bundle folder>\n",
                      argv[0]);
         return 2;
