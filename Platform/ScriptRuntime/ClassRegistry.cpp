@@ -118,22 +118,19 @@ bool SettleParent(Class* klass)
                 FormatString("Class %s derives from %s, which is not registered yet", klass->fullName.c_str(),
                              parent->fullName.c_str()),
                 false);
-    if (parent->category == ClassCategory::Interface || parent->IsValueType() || parent->category == ClassCategory::String ||
-        parent->category == ClassCategory::Array || parent->category == ClassCategory::GenericDefinition)
-    {
-        ErrorString(FormatString("Class %s cannot derive from %s", klass->fullName.c_str(), parent->fullName.c_str()));
-        return false;
-    }
+    ORVEL_GUARD(!(parent->category == ClassCategory::Interface || parent->IsValueType() ||
+                  parent->category == ClassCategory::String || parent->category == ClassCategory::Array ||
+                  parent->category == ClassCategory::GenericDefinition),
+                FormatString("Class %s cannot derive from %s", klass->fullName.c_str(), parent->fullName.c_str()),
+                false);
     ORVEL_GUARD((parent->flags & kClassSealed) == 0,
                 FormatString("Class %s cannot derive from the sealed class %s", klass->fullName.c_str(),
                              parent->fullName.c_str()),
                 false);
-    if (klass->category == ClassCategory::Reference && klass->instanceSize < parent->instanceSize)
-    {
-        ErrorString(FormatString("Class %s is smaller than its parent %s: its C++ type does not derive from the parent's",
-                                 klass->fullName.c_str(), parent->fullName.c_str()));
-        return false;
-    }
+    ORVEL_GUARD(!(klass->category == ClassCategory::Reference && klass->instanceSize < parent->instanceSize),
+                FormatString("Class %s is smaller than its parent %s: its C++ type does not derive from the parent's",
+                             klass->fullName.c_str(), parent->fullName.c_str()),
+                false);
     return true;
 }
 
@@ -367,12 +364,10 @@ void SetGenericInstance(Class* klass, Class* definition, std::initializer_list<C
 {
     if (klass == nullptr)
         return;
-    if (definition == nullptr || definition->category != ClassCategory::GenericDefinition ||
-        static_cast<int32_t>(arguments.size()) != definition->genericParameterCount)
-    {
-        ErrorString(FormatString("Class %s is not a valid instance of %s", klass->fullName.c_str(), FullNameOf(definition)));
-        return;
-    }
+    ORVEL_GUARD(
+        !(definition == nullptr || definition->category != ClassCategory::GenericDefinition ||
+          static_cast<int32_t>(arguments.size()) != definition->genericParameterCount),
+        FormatString("Class %s is not a valid instance of %s", klass->fullName.c_str(), FullNameOf(definition)));
     for (Class* argument : arguments)
     {
         ORVEL_GUARD(argument != nullptr,
@@ -543,12 +538,10 @@ void* KeepEnumValue(const void* value, size_t size)
 bool BindArrayCppType(Class* arrayClass, size_t elementSize, void (*construct)(void*), std::atomic<Class*>* slot)
 {
     std::lock_guard<std::recursive_mutex> lock(Runtime().registryMutex);
-    if (arrayClass->elementSize != static_cast<int32_t>(elementSize))
-    {
-        ErrorString(FormatString("The C++ element type of %s has %d bytes, the script elements %d", arrayClass->fullName.c_str(),
-                                 static_cast<int>(elementSize), arrayClass->elementSize));
-        return false;
-    }
+    ORVEL_GUARD(arrayClass->elementSize == static_cast<int32_t>(elementSize),
+                FormatString("The C++ element type of %s has %d bytes, the script elements %d",
+                             arrayClass->fullName.c_str(), static_cast<int>(elementSize), arrayClass->elementSize),
+                false);
     if (!arrayClass->elementCppBound)
     {
         arrayClass->construct = construct;

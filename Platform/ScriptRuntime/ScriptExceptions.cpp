@@ -124,12 +124,10 @@ System::Exception* NewException(const Image* image, const char* nameSpace, const
     if (image == nullptr)
         image = Corlib();
     Class* klass = FindClass(image, nameSpace, name);
-    if (klass == nullptr)
-    {
-        ErrorString(FormatString("Unable to find the exception class %s.%s in %s", nameSpace != nullptr ? nameSpace : "", name != nullptr ? name : "",
-                                 ImageName(image) != nullptr ? ImageName(image) : "no image"));
-        return nullptr;
-    }
+    ORVEL_GUARD(klass != nullptr,
+                FormatString("Unable to find the exception class %s.%s in %s", nameSpace != nullptr ? nameSpace : "",
+                             name != nullptr ? name : "", ImageName(image) != nullptr ? ImageName(image) : "no image"),
+                nullptr);
     return NewExceptionOfClass(klass, message);
 }
 

@@ -118,13 +118,11 @@ Class* MakeFromShared(Class* shared, Class* definition, const std::vector<Class*
 
 Class* MakeGenericClass(Class* definition, Class* const* arguments, int32_t count)
 {
-    if (definition == nullptr || !ClassIsGenericDefinition(definition) || count != definition->genericParameterCount || count < 1 ||
-        arguments == nullptr)
-    {
-        ErrorString(FormatString("%s is not a generic class of %d type arguments",
-                                 definition != nullptr ? definition->fullName.c_str() : "(null)", count));
-        return nullptr;
-    }
+    ORVEL_GUARD(!(definition == nullptr || !ClassIsGenericDefinition(definition) ||
+                  count != definition->genericParameterCount || count < 1 || arguments == nullptr),
+                FormatString("%s is not a generic class of %d type arguments",
+                             definition != nullptr ? definition->fullName.c_str() : "(null)", count),
+                nullptr);
     std::vector<Class*> wanted(arguments, arguments + count);
     for (Class* argument : wanted)
     {
@@ -136,12 +134,11 @@ Class* MakeGenericClass(Class* definition, Class* const* arguments, int32_t coun
         return existing;
     for (Class* argument : wanted)
     {
-        if (!argument->IsReferenceType() || argument != wanted[0])
-        {
-            ErrorString(FormatString("%s over %s cannot be made while the program runs: only instances over one reference type are",
-                                     definition->fullName.c_str(), argument->fullName.c_str()));
-            return nullptr;
-        }
+        ORVEL_GUARD(
+            !(!argument->IsReferenceType() || argument != wanted[0]),
+            FormatString("%s over %s cannot be made while the program runs: only instances over one reference type are",
+                         definition->fullName.c_str(), argument->fullName.c_str()),
+            nullptr);
     }
     Class* shared = nullptr;
     for (Class* instance : definition->genericInstances)

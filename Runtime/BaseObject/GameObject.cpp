@@ -159,13 +159,9 @@ Component* ResolveWithOwnClass(GameObject::ComponentEntry& entry)
 
 Component* GameObject::GetComponentAtIndex(int index) const
 {
-    if (index < 0 || index >= GetComponentCount())
-    {
-        ErrorStringObject("Component index " + std::to_string(index) + " is out of range (the game object has " +
-                              std::to_string(GetComponentCount()) + " components)",
-                          GetInstanceID());
-        return nullptr;
-    }
+    ORVEL_GUARD_OBJECT(index >= 0 && index < GetComponentCount(),
+                       "Component index " + std::to_string(index) + " is out of range (the game object has " +
+                           std::to_string(GetComponentCount()) + " components)", GetInstanceID(), nullptr);
     return m_Component[index].component.Resolve();
 }
 
@@ -273,13 +269,9 @@ void GameObject::AppendComponentEntry(Component* component)
 
 void GameObject::RemoveComponentAtIndex(int index)
 {
-    if (index < 0 || index >= GetComponentCount())
-    {
-        ErrorStringObject("Cannot remove component " + std::to_string(index) + ": the game object has " +
-                              std::to_string(GetComponentCount()) + " components",
-                          GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(index >= 0 && index < GetComponentCount(),
+                       "Cannot remove component " + std::to_string(index) + ": the game object has " +
+                           std::to_string(GetComponentCount()) + " components", GetInstanceID());
     Component* component = m_Component[index].component.Resolve();
     m_Component.Erase(m_Component.begin() + index);
     if (component != nullptr)
@@ -311,12 +303,9 @@ void GameObject::SetLayer(int layer)
 
 void GameObject::SetTag(uint32_t tag)
 {
-    if (tag > std::numeric_limits<uint16_t>::max())
-    {
-        ErrorStringObject("Tag index " + std::to_string(tag) + " is out of range for game object '" + GetName() + "'",
-                          GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(tag <= std::numeric_limits<uint16_t>::max(),
+                       "Tag index " + std::to_string(tag) + " is out of range for game object '" + GetName() + "'",
+                       GetInstanceID());
     m_Tag = static_cast<uint16_t>(tag);
     UpdateActiveListMembership();
     MessageData data;

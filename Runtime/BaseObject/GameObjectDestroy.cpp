@@ -70,12 +70,9 @@ void DestroyObjectList(const std::vector<Object*>& objects)
 void DestroyComponentImmediate(Component& component, int skipDependencies)
 {
     const InstanceID id = component.GetInstanceID();
-    if (IsClassDerivedFrom(component.GetClassID(), kDurnexBehaviourClassID) &&
-        GetScriptComponentRules().isBeingDestroyed(component))
-    {
-        ErrorString(kDestroyedTwice);
-        return;
-    }
+    ORVEL_GUARD(!(IsClassDerivedFrom(component.GetClassID(), kDurnexBehaviourClassID) &&
+                  GetScriptComponentRules().isBeingDestroyed(component)),
+                kDestroyedTwice);
     GameObject* gameObject = component.GetGameObjectPtr();
     if (gameObject == nullptr)
     {
@@ -86,12 +83,9 @@ void DestroyComponentImmediate(Component& component, int skipDependencies)
     }
     ORVEL_GUARD_OBJECT(!IsDestroyImmediateForbidden(), kComponentInCallbacks, id);
     ORVEL_GUARD(!gameObject->IsDestroying(), kDestroyedTwice);
-    if (gameObject->IsActivating())
-    {
-        ErrorStringObject("Cannot destroy Component while GameObject is being activated or deactivated.",
-                          gameObject->GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!gameObject->IsActivating(),
+                       "Cannot destroy Component while GameObject is being activated or deactivated.",
+                       gameObject->GetInstanceID());
     if (skipDependencies == 0)
     {
         std::string refusal;

@@ -41,7 +41,7 @@ void LensFlare::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Color, "m_Color", kLensFlareFieldFlags);
     transfer.Transfer(m_Brightness, "m_Brightness");
     transfer.Transfer(m_FadeSpeed, "m_FadeSpeed");
-    lighting_serialize::TransferBitField(transfer, m_IgnoreLayers, "m_IgnoreLayers");
+    TransferBitField(transfer, m_IgnoreLayers, "m_IgnoreLayers");
     transfer.Transfer(m_Directional, "m_Directional");
 }
 ORVEL_INSTANTIATE_TRANSFER(LensFlare);

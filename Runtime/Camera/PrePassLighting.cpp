@@ -301,11 +301,8 @@ RenderTexture* RenderPrePassBase(const PrePassBaseSettings& settings, const Rend
     PrePassBaseStats& stats = statsOut != nullptr ? *statsOut : localStats;
     GfxDevice* devicePtr = GetActiveGfxDevice();
     TempRenderTexturePool* pool = TempRenderTexturePool::Get();
-    if (devicePtr == nullptr || settings.camera == nullptr || settings.layerTable == nullptr)
-    {
-        ErrorString("The deferred base pass needs a device, a camera and a layer table");
-        return nullptr;
-    }
+    ORVEL_GUARD(devicePtr != nullptr && settings.camera != nullptr && settings.layerTable != nullptr,
+                "The deferred base pass needs a device, a camera and a layer table", nullptr);
     GfxDevice& device = *devicePtr;
     Camera& camera = *settings.camera;
 
@@ -318,11 +315,7 @@ RenderTexture* RenderPrePassBase(const PrePassBaseSettings& settings, const Rend
         pool->Release(normals);
         normals = nullptr;
     }
-    if (normals == nullptr)
-    {
-        ErrorString("The deferred base pass could not get its normals buffer");
-        return nullptr;
-    }
+    ORVEL_GUARD(normals != nullptr, "The deferred base pass could not get its normals buffer", nullptr);
     normals->SetFilterMode(kTexFilterPoint);
     if (settings.loop != nullptr)
         settings.loop->AddTempTexture(normals);
@@ -439,11 +432,7 @@ Mesh* DrawPrePassLightVolume(const CulledLight& light, const Camera& camera, con
         const ChannelAssigns channels = PrePassVolumeChannels(device.GetRenderer());
         const char* name = point ? PrePassPointLightMeshName(light.screenRect.height) : "pyramid.fbx";
         Mesh* mesh = dynamic_cast<Mesh*>(Shader::FindBuiltinResource(Mesh::kClassID, name));
-        if (mesh == nullptr)
-        {
-            ErrorString(std::string("The deferred light volume mesh ") + name + " is missing");
-            return nullptr;
-        }
+        ORVEL_GUARD(mesh != nullptr, std::string("The deferred light volume mesh ") + name + " is missing", nullptr);
         const float range = source.GetRange();
         Matrix4x4f matrix;
         if (point)
@@ -632,11 +621,7 @@ RenderTexture* AcquireNeutralLightBuffer(bool hdr, RenderLoop* loop)
         device != nullptr && pool != nullptr
             ? pool->Acquire(kNeutralLightBufferSize, kNeutralLightBufferSize, kRTDepthNone, kRTFormatDefault)
             : nullptr;
-    if (buffer == nullptr)
-    {
-        ErrorString("The deferred lighting could not get its neutral light buffer");
-        return nullptr;
-    }
+    ORVEL_GUARD(buffer != nullptr, "The deferred lighting could not get its neutral light buffer", nullptr);
     RenderTexture::MakeCurrentTarget(buffer);
     const float value = hdr ? 0.0F : 1.0F;
     device->Clear(1U, ColorRGBA(value, value, value, value), 1.0F, 0);

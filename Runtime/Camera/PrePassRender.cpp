@@ -321,11 +321,7 @@ RenderTexture* RenderPrePassLight(LightingContext& c, const CulledLight& culled,
     {
         const int format = c.hdr ? device.GetDefaultHDRRenderTextureFormat() : kRTFormatDefault;
         c.lightBuffer = AcquireScreenTexture(kRTDepthNone, format);
-        if (c.lightBuffer == nullptr)
-        {
-            ErrorString("The deferred lighting could not get its light buffer");
-            return nullptr;
-        }
+        ORVEL_GUARD(c.lightBuffer != nullptr, "The deferred lighting could not get its light buffer", nullptr);
         if (c.loop != nullptr)
             c.loop->AddTempTexture(c.lightBuffer);
         MakeCurrentWithTargetDepth(device, *c.lightBuffer, camera, kKeepDepthActivation, c.viewport);
@@ -442,11 +438,8 @@ RenderTexture* RenderPrePassLighting(const PrePassLightingSettings& settings, co
     if (mainScreenShadow != nullptr)
         *mainScreenShadow = nullptr;
     GfxDevice* devicePtr = GetActiveGfxDevice();
-    if (devicePtr == nullptr || settings.camera == nullptr || settings.layerTable == nullptr)
-    {
-        ErrorString("The deferred lighting needs a device, a camera and a layer table");
-        return nullptr;
-    }
+    ORVEL_GUARD(devicePtr != nullptr && settings.camera != nullptr && settings.layerTable != nullptr,
+                "The deferred lighting needs a device, a camera and a layer table", nullptr);
     GfxDevice& device = *devicePtr;
     LightingContext c;
     c.device = &device;
@@ -536,11 +529,7 @@ RenderTexture* DrawDepthTextureAgain(GfxDevice& device, const PrePassSettings& s
                                      const GfxIntRect& viewport)
 {
     RenderTexture* depth = AcquireScreenTexture(kRTDepth24, kRTFormatDepth);
-    if (depth == nullptr)
-    {
-        ErrorString("The deferred path could not get its depth texture");
-        return nullptr;
-    }
+    ORVEL_GUARD(depth != nullptr, "The deferred path could not get its depth texture", nullptr);
     RenderTexture::MakeCurrentTarget(depth);
     device.SetViewport(viewport);
     if (settings.loop != nullptr)

@@ -68,25 +68,20 @@ Coroutine* DurnexBehaviour::StartCoroutineFromEnumerator(ScriptingObjectPtr enum
 
 ScriptingObjectPtr DurnexBehaviour::StartCoroutineAuto(ScriptingObjectPtr enumerator)
 {
-    if (!IsActiveGameObject(GetGameObjectPtr()))
-    {
-        ErrorStringObject(FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()),
-                          GetInstanceID());
-        return nullptr;
-    }
+    ORVEL_GUARD_OBJECT(
+        IsActiveGameObject(GetGameObjectPtr()),
+        FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()),
+        GetInstanceID(), nullptr);
     return WrapCoroutineHandle(StartCoroutineFromEnumerator(enumerator));
 }
 
 ScriptingObjectPtr DurnexBehaviour::StartCoroutineByName(const char* methodName, ScriptingObjectPtr argument)
 {
     const char* name = methodName != nullptr ? methodName : "";
-    if (!IsActiveGameObject(GetGameObjectPtr()))
-    {
-        ErrorStringObject(FormatString("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name,
-                                       GetName()),
-                          GetInstanceID());
-        return nullptr;
-    }
+    ORVEL_GUARD_OBJECT(IsActiveGameObject(GetGameObjectPtr()),
+                       FormatString("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!",
+                                    name, GetName()),
+                       GetInstanceID(), nullptr);
     ScriptMethodRef method = FindScriptMethod(name);
     ORVEL_GUARD_OBJECT(!method.IsNull(),
                        FormatString("Coroutine '%s' couldn't be started!", name), GetInstanceID(), nullptr);

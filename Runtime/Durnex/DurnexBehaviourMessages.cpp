@@ -217,13 +217,11 @@ ScriptingObjectPtr DurnexBehaviour::CallMethodWithArgument(ScriptMethodRef metho
     // No direct conversion: the reflective call converts or raises.
     ScriptingManager* manager = ScriptingManagerInstance();
     ScriptMethodRef invokeMember = manager != nullptr ? manager->GetCommonClasses().setupCoroutineInvokeMember : ScriptMethodRef();
-    if (invokeMember.IsNull())
-    {
-        ErrorStringObject(FormatString("Failed to call function %s of class %s\n", methodName, ScriptClassNameOrEmpty().c_str()) +
-                              "The argument does not match the parameter and no reflective call is available.",
-                          GetInstanceID());
-        return nullptr;
-    }
+    ORVEL_GUARD_OBJECT(
+        !invokeMember.IsNull(),
+        FormatString("Failed to call function %s of class %s\n", methodName, ScriptClassNameOrEmpty().c_str()) +
+            "The argument does not match the parameter and no reflective call is available.",
+        GetInstanceID(), nullptr);
     ScriptingInvocation reflective(invokeMember);
     reflective.target = nullptr;
     reflective.contextInstanceId = GetInstanceID();
@@ -283,14 +281,11 @@ void DurnexBehaviour::HandleMessage(Object* receiver, int messageId, MessageData
     {
         ScriptClass parameterClass = ScriptClassOfType(ScriptMethodParamType(method, 0));
         ScriptClass objectClass = ScriptObjectClass(data.scriptObject);
-        if (parameterClass != nullptr && !ScriptClassDerivesFrom(objectClass, parameterClass))
-        {
-            ErrorStringObject(FormatString("%s couldn't be called because the expected parameter %s doesn't match %s.",
-                                           ScriptMethodName(method), ScriptClassName(parameterClass),
-                                           ScriptClassName(objectClass)),
-                              behaviour->GetInstanceID());
-            return;
-        }
+        ORVEL_GUARD_OBJECT(!(parameterClass != nullptr && !ScriptClassDerivesFrom(objectClass, parameterClass)),
+                           FormatString("%s couldn't be called because the expected parameter %s doesn't match %s.",
+                                        ScriptMethodName(method), ScriptClassName(parameterClass),
+                                        ScriptClassName(objectClass)),
+                           behaviour->GetInstanceID());
     }
     PushMessageArgument(invocation.arguments, data);
     // A handler without a parameter ignores the argument.

@@ -211,12 +211,10 @@ bool ScriptingInvocation::ArgumentsFitParameters(bool convertArguments) const
             else if (IsReferenceKind(kind) && valueParameter)
                 problem = "is a reference for a value parameter";
         }
-        if (problem != nullptr)
-        {
-            ErrorString(FormatString("Script method %s was not called: argument %d %s", MethodDescription(method), index,
-                                     problem));
-            return false;
-        }
+        ORVEL_GUARD(
+            problem == nullptr,
+            FormatString("Script method %s was not called: argument %d %s", MethodDescription(method), index, problem),
+            false);
     }
     return true;
 }

@@ -48,11 +48,8 @@ void ConstantForce::LeaveUpdateLists()
 void ConstantForce::FixedUpdate()
 {
     auto* body = static_cast<Rigidbody*>(GetGameObject().FindComponent(Rigidbody::kClassID));
-    if (body == nullptr)
-    {
-        ErrorStringObject("ConstantForce requires a Rigidbody component, but non is present.", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(body != nullptr, "ConstantForce requires a Rigidbody component, but non is present.",
+                       GetInstanceID());
     // Each does nothing for a kinematic body; zero vectors still go to the kit.
     body->AddForce(m_Force, 0);
     body->AddRelativeForce(m_RelativeForce, 0);

@@ -211,12 +211,9 @@ void Local_set_repeatCalendar(void* handle, int32_t number)
 {
     LocalNotification& n = LocalOf(handle);
     const char* identifier = GetNotificationCalendarTables().IdentifierForNumber(number);
-    if (identifier == nullptr)
-    {
-        ErrorString("LocalNotification.repeatCalendar: calendar " + std::to_string(number) +
+    ORVEL_GUARD(identifier != nullptr,
+                "LocalNotification.repeatCalendar: calendar " + std::to_string(number) +
                     " is not available on this device");
-        return;
-    }
     n.repeatCalendar = identifier;
 }
 

@@ -236,11 +236,8 @@ void NavMeshAgent::RemoveFromCrowd()
 bool NavMeshAgent::SetDestination(const Vector3f& point)
 {
     CrowdSimulation* crowd = GetActiveNavCrowd();
-    if (crowd == nullptr || m_CrowdHandle == -1)
-    {
-        ErrorString("\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh.");
-        return false;
-    }
+    ORVEL_GUARD(crowd != nullptr && m_CrowdHandle != -1,
+                "\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh.", false);
     m_RequestedDestination = point;
     m_StateBits |= kHasDestination;
     dtPolyId found = 0;
@@ -269,12 +266,10 @@ bool NavMeshAgent::SetDestination(const Vector3f& point)
 float NavMeshAgent::GetRemainingDistance()
 {
     CrowdSimulation* crowd = GetActiveNavCrowd();
-    if (crowd == nullptr || m_CrowdHandle == -1)
-    {
-        ErrorString("\"GetRemainingDistance\" can only be called on an active agent that has been placed on a "
-                    "NavMesh.");
-        return kAgentInfinity;
-    }
+    ORVEL_GUARD(crowd != nullptr && m_CrowdHandle != -1,
+                "\"GetRemainingDistance\" can only be called on an active agent that has been placed on a "
+                "NavMesh.",
+                kAgentInfinity);
     return crowd->RemainingDistance(m_CrowdHandle);
 }
 

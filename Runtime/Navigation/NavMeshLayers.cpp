@@ -53,11 +53,7 @@ void NavMeshLayers::ResetToDefaults()
 
 float NavMeshLayers::GetLayerCost(int index) const
 {
-    if (static_cast<unsigned>(index) >= static_cast<unsigned>(kLayerCount))
-    {
-        ErrorString("Index out of bounds");
-        return 0.0F;
-    }
+    ORVEL_GUARD(static_cast<unsigned>(index) < static_cast<unsigned>(kLayerCount), "Index out of bounds", 0.0F);
     return m_Layers[index].cost;
 }
 

@@ -298,11 +298,7 @@ bool CarveTile(dtNavMesh& mesh, int slot, const CarveShape* const* shapes, int s
             hulls.PushBack(hull);
     }
     CarveMesh carve((header.boundsMax[0] - header.boundsMin[0]) * (1.0F / 16384.0F));
-    if (!carve.IsUsable())
-    {
-        ErrorString("NavMesh carving failed. The tile is too wide to carve");
-        return false;
-    }
+    ORVEL_GUARD(carve.IsUsable(), "NavMesh carving failed. The tile is too wide to carve", false);
     carve.FillFromTile(tile, centre);
     if (!carve.ClipByHulls(hulls))
         return false;
@@ -318,11 +314,8 @@ bool CarveTile(dtNavMesh& mesh, int slot, const CarveShape* const* shapes, int s
     }
     if (!carve.Overflowed())
         carve.WeldAndLink();
-    if (carve.Overflowed())
-    {
-        ErrorString("NavMesh carving failed. Too many vertices or edges created (at most 65535 of each)");
-        return false;
-    }
+    ORVEL_GUARD(!carve.Overflowed(),
+                "NavMesh carving failed. Too many vertices or edges created (at most 65535 of each)", false);
     int size = 0;
     unsigned char* data = BuildCarvedTileData(carve, *tile, centre, &size);
     if (data == nullptr)

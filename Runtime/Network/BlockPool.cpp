@@ -34,11 +34,8 @@ void BlockPool::FreeBlock(Block* block)
 
 void* BlockPool::Allocate(size_t size, size_t alignment)
 {
-    if (alignment == 0 || (alignment & (alignment - 1)) != 0)
-    {
-        ErrorString("BlockPool: the alignment " + std::to_string(alignment) + " is not a power of two");
-        return nullptr;
-    }
+    ORVEL_GUARD(alignment != 0 && (alignment & (alignment - 1)) == 0,
+                "BlockPool: the alignment " + std::to_string(alignment) + " is not a power of two", nullptr);
     // A new block starts 16-aligned: a larger alignment may need its slack.
     const size_t slack = alignment > 16 ? alignment - 16 : 0;
     Block* block = m_Last != nullptr ? m_Last : AddBlock(size + slack);

@@ -378,12 +378,10 @@ void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info
 
     Component* observed = nullptr;
     const ObservedKind kind = ClassifyObserved(observed);
-    if (kind == kObservedUnsupported)
-    {
-        ErrorStringObject("Network View synchronization error. Received packet but the observed class is not supported as a synchronization type",
-                          GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(kind != kObservedUnsupported,
+                       "Network View synchronization error. Received packet but the observed class is not supported as "
+                       "a synchronization type",
+                       GetInstanceID());
     if (kind == kObservedMissing)
     {
         LogMessage("Receiving state for an object whose network view exists but the observed object no longer exists", 0, "", 0, kLogModeLog,

@@ -64,11 +64,7 @@ bool NetworkViewID::HasCompactForm() const
 
 bool NetworkViewID::Pack(BitStream& stream) const
 {
-    if (!HasCompactForm())
-    {
-        ErrorString("Network view id " + ToString() + " has no compact form and cannot be sent");
-        return false;
-    }
+    ORVEL_GUARD(HasCompactForm(), "Network view id " + ToString() + " has no compact form and cannot be sent", false);
     if (m_Type == kScene)
     {
         if (m_ID <= kMaxShortSceneID && m_LevelPrefix <= kMaxShortLevelPrefix)

@@ -379,12 +379,10 @@ bool ParticleSystem::ComputePrewarmStart(float& inOutDuration)
     }
     m_PlayState.systemTime = std::fmod(start, D);
     const float end = span + start;
-    if (!(start + h > start) || !(end + h > end))
-    {
-        ErrorStringObject("Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a too large value.",
-                          GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(start + h > start && end + h > end,
+                       "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a "
+                       "too large value.",
+                       GetInstanceID(), false);
     // The fractional carry the emission would have reached.
     EmissionAccumulator scratch;
     float t = start;

@@ -13,6 +13,7 @@
 //   AABB            centre, extent             "AABB"; "m_Center" "m_Extent" as "Vector3f"
 //   ColorRGBA       r g b a (float32)          "ColorRGBA", 0x200000; "r" "g" "b" "a" "float", meta flags 1
 //   PackedColorRGBA the word 0xAABBGGRR        "ColorRGBA", layout version 2; "rgba" "unsigned int", meta flags 1
+//   BitField        the 32-bit mask            "BitField", layout version 2; "m_Bits" "unsigned int", flags 0x400001
 //
 // Children inherit their node's flags, so the 0x200000 of a vector is on its
 // components too. None of these values holds a reference.
@@ -196,3 +197,47 @@ struct SerializeTraits<PackedColorRGBA>
         builder.EndNode();
     }
 };
+
+// A 32-bit layer mask. A class that holds its mask as a plain word transfers
+// it with TransferBitField, which gives it the same form.
+struct BitField
+{
+    uint32_t m_Bits = 0;
+};
+
+// The meta flags of a mask's "m_Bits" word.
+constexpr FieldMetaFlags kBitFieldBitsFlags = 0x400001;
+
+template<>
+struct SerializeTraits<BitField>
+{
+    static const char* TypeName() { return "BitField"; }
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr size_t kMinStreamedSize = 4;
+    static void Write(BitField& mask, BinaryWriteTransfer& transfer) { transfer.WriteValue(mask.m_Bits); }
+    static void Read(BitField& mask, BinaryReadTransfer& transfer) { transfer.ReadValue(mask.m_Bits); }
+    static void Remap(BitField&, ReferenceRemapTransfer&) {}
+    static void Describe(BitField& mask, TypeTreeBuilder& builder) { DescribeBits(mask.m_Bits, builder); }
+    // Fills the "BitField" node opened for a mask held as a plain word.
+    static void DescribeBits(uint32_t& bits, TypeTreeBuilder& builder)
+    {
+        builder.SetLayoutVersion(2);
+        builder.Transfer(bits, "m_Bits", kBitFieldBitsFlags);
+    }
+};
+
+// A layer mask held as a plain word, streamed and described as a BitField.
+template<class TransferFunction>
+void TransferBitField(TransferFunction& transfer, uint32_t& bits, const char* name, FieldMetaFlags metaFlags = 0)
+{
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+    {
+        transfer.BeginNode(name, SerializeTraits<BitField>::TypeName(), &bits, metaFlags);
+        SerializeTraits<BitField>::DescribeBits(bits, transfer);
+        transfer.EndNode();
+    }
+    else
+    {
+        transfer.Transfer(bits, name, metaFlags);
+    }
+}

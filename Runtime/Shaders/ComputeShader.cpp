@@ -158,12 +158,9 @@ std::string ComputeShader::FindLayoutProblem() const
 void ComputeShader::CreateDeviceObjects()
 {
     const std::string problem = FindLayoutProblem();
-    if (!problem.empty())
-    {
-        ErrorStringObject("Compute shader '" + std::string(GetName()) + "' cannot be used: " + problem + ".",
-                          GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(problem.empty(),
+                       "Compute shader '" + std::string(GetName()) + "' cannot be used: " + problem + ".",
+                       GetInstanceID());
     GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr)
         return;

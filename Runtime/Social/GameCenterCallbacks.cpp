@@ -55,20 +55,15 @@ ScriptClass SocialPlatformClass()
 template<class Push>
 bool InvokeSocialMethod(ScriptClass klass, ScriptingObjectPtr target, const char* name, bool onlyWhenMatching, Push push, bool convert = false)
 {
-    if (klass == nullptr)
-    {
-        ErrorString(std::string("The social platform's script class is not loaded; cannot call ") + (name != nullptr ? name : ""));
-        return false;
-    }
+    ORVEL_GUARD(klass != nullptr,
+                std::string("The social platform's script class is not loaded; cannot call ") +
+                    (name != nullptr ? name : ""),
+                false);
     ScriptingThreadAttachScope scope(GameCenterScriptDomain());
     if (!scope.Usable())
         return false;
     ScriptingInvocation invocation(klass, name);
-    if (invocation.method.IsNull())
-    {
-        ErrorString(std::string("The social platform has no script method ") + name);
-        return false;
-    }
+    ORVEL_GUARD(!invocation.method.IsNull(), std::string("The social platform has no script method ") + name, false);
     invocation.target = target;
     invocation.logException = true;
     push(invocation.arguments);

@@ -109,41 +109,19 @@ bool DetailDatabase::BuildPrototypeGeometry(const DetailPrototype& prototype, De
     {
         const std::string name = NameOf(*object);
         auto* renderer = static_cast<Renderer*>(object->FindComponent(Renderer::kClassID));
-        if (renderer == nullptr)
-        {
-            ErrorStringObject("Missing renderer " + name, m_Owner.GetInstanceID());
-            return false;
-        }
-        if (renderer->GetMaterialCount() != 1)
-        {
-            ErrorStringObject(name + " must have exactly one material.", m_Owner.GetInstanceID());
-            return false;
-        }
+        ORVEL_GUARD_OBJECT(renderer != nullptr, "Missing renderer " + name, m_Owner.GetInstanceID(), false);
+        ORVEL_GUARD_OBJECT(renderer->GetMaterialCount() == 1, name + " must have exactly one material.",
+                           m_Owner.GetInstanceID(), false);
         Material* material = renderer->GetMaterial(0).Get();
-        if (material == nullptr)
-        {
-            ErrorStringObject("Missing material " + name, m_Owner.GetInstanceID());
-            return false;
-        }
+        ORVEL_GUARD_OBJECT(material != nullptr, "Missing material " + name, m_Owner.GetInstanceID(), false);
         auto* filter = static_cast<MeshFilter*>(object->FindComponent(MeshFilter::kClassID));
-        if (filter == nullptr)
-        {
-            ErrorStringObject("Missing mesh filter " + name, m_Owner.GetInstanceID());
-            return false;
-        }
+        ORVEL_GUARD_OBJECT(filter != nullptr, "Missing mesh filter " + name, m_Owner.GetInstanceID(), false);
         Mesh* mesh = filter->GetSharedMesh();
-        if (mesh == nullptr)
-        {
-            ErrorStringObject("Missing mesh " + name, m_Owner.GetInstanceID());
-            return false;
-        }
+        ORVEL_GUARD_OBJECT(mesh != nullptr, "Missing mesh " + name, m_Owner.GetInstanceID(), false);
         const uint32_t count = mesh->GetVertexCount();
         const VertexData& data = mesh->GetVertexData();
-        if (count == 0 || !data.HasChannel(kShaderChannelVertex))
-        {
-            ErrorStringObject("No vertices available " + name, m_Owner.GetInstanceID());
-            return false;
-        }
+        ORVEL_GUARD_OBJECT(count != 0 && data.HasChannel(kShaderChannelVertex), "No vertices available " + name,
+                           m_Owner.GetInstanceID(), false);
         geometry.vertices.resize(count);
         mesh->GetVertices(geometry.vertices.data());
         geometry.colors.assign(count, PackedColorRGBA(255, 255, 255, 255));
@@ -154,20 +132,13 @@ bool DetailDatabase::BuildPrototypeGeometry(const DetailPrototype& prototype, De
         if (StridedPointer<Vector3f> normals = data.ChannelPointer<Vector3f>(kShaderChannelNormal))
             for (uint32_t v = 0; v < count; ++v)
                 geometry.normals[v] = normals[v];
-        if (!data.HasChannel(kShaderChannelTexCoord0))
-        {
-            ErrorStringObject("No uvs available " + name, m_Owner.GetInstanceID());
-            return false;
-        }
+        ORVEL_GUARD_OBJECT(data.HasChannel(kShaderChannelTexCoord0), "No uvs available " + name,
+                           m_Owner.GetInstanceID(), false);
         geometry.uvs.resize(count);
         mesh->CopyUvChannel(0, geometry.uvs.data());
         std::vector<uint32_t> triangles;
         mesh->GetTriangles(triangles);
-        if (triangles.empty())
-        {
-            ErrorStringObject("No triangles available " + name, m_Owner.GetInstanceID());
-            return false;
-        }
+        ORVEL_GUARD_OBJECT(!triangles.empty(), "No triangles available " + name, m_Owner.GetInstanceID(), false);
         geometry.triangles.assign(triangles.begin(), triangles.end());
         texture = dynamic_cast<Texture2D*>(material->GetTexture(FastPropertyName("_MainTex")));
         return true;

@@ -63,17 +63,14 @@ void Heightmap::ValidateAfterLoad()
     }
     const int64_t side = (int64_t(kPatchCells) << m_Levels) + 1;
     const int64_t patches = HeightmapPatchTotal(m_Levels);
-    if (m_Width != side || m_Height != side || int64_t(m_PrecomputedError.size()) != patches ||
-        int64_t(m_MinMaxPatchHeights.size()) != 2 * patches)
-    {
-        ErrorStringObject("Terrain heightmap of " + std::to_string(m_Width) + " x " + std::to_string(m_Height) +
-                              " samples and " + std::to_string(m_Levels) + " levels has " +
-                              std::to_string(m_PrecomputedError.size()) + " patch errors and " +
-                              std::to_string(m_MinMaxPatchHeights.size()) +
-                              " patch heights that do not fit it: it is drawn without patches.",
-                          m_Owner.GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(!(m_Width != side || m_Height != side || int64_t(m_PrecomputedError.size()) != patches ||
+                         int64_t(m_MinMaxPatchHeights.size()) != 2 * patches),
+                       "Terrain heightmap of " + std::to_string(m_Width) + " x " + std::to_string(m_Height) +
+                           " samples and " + std::to_string(m_Levels) + " levels has " +
+                           std::to_string(m_PrecomputedError.size()) + " patch errors and " +
+                           std::to_string(m_MinMaxPatchHeights.size()) +
+                           " patch heights that do not fit it: it is drawn without patches.",
+                       m_Owner.GetInstanceID());
     m_HasPatches = true;
 }
 
@@ -440,11 +437,8 @@ void Heightmap::UpdatePhysics()
     desc.thickness = 0.0F;
     if (m_HeightField != nullptr)
     {
-        if (!m_HeightField->LoadFromDesc(desc))
-        {
-            ErrorStringObject("Terrain heightmap could not refresh its physics height field.", m_Owner.GetInstanceID());
-            return;
-        }
+        ORVEL_GUARD_OBJECT(m_HeightField->LoadFromDesc(desc),
+                           "Terrain heightmap could not refresh its physics height field.", m_Owner.GetInstanceID());
     }
     else
     {

@@ -31,11 +31,8 @@ uint8_t SplatColourByte(float channel)
 void FillSplatTexture(Texture2D& texture, const ColorRGBA& colour)
 {
     uint8_t* pixels = texture.GetRawImageData();
-    if (pixels == nullptr || texture.GetTextureFormat() != ARGB32)
-    {
-        ErrorStringObject("Unable to retrieve image reference", texture.GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(pixels != nullptr && texture.GetTextureFormat() == ARGB32, "Unable to retrieve image reference",
+                       texture.GetInstanceID());
     const uint8_t argb[4] = {SplatColourByte(colour.a), SplatColourByte(colour.r), SplatColourByte(colour.g),
                              SplatColourByte(colour.b)};
     const size_t texels = size_t(texture.GetDataWidth()) * size_t(texture.GetDataHeight());

@@ -76,15 +76,11 @@ void TreePrototypeData::Build(const TreePrototype& prototype, TerrainData& owner
 {
     prefab = prototype.prefab.GetInstanceID();
     GameObject* gameObject = prototype.prefab.Get();
-    if (gameObject == nullptr)
-    {
-        ErrorStringObject(std::string("A tree couldn't be loaded because the prefab is missing.\nPlease select any "
-                                      "instance of the ") +
-                              owner.GetName() +
-                              " asset in a scene and make it reference only tree prefabs that exist.",
-                          owner.GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(gameObject != nullptr,
+                       std::string("A tree couldn't be loaded because the prefab is missing.\nPlease select any "
+                                   "instance of the ") +
+                           owner.GetName() + " asset in a scene and make it reference only tree prefabs that exist.",
+                       owner.GetInstanceID());
     const std::string prefabName = gameObject->GetName();
     auto* filter = static_cast<MeshFilter*>(gameObject->FindComponent(MeshFilter::kClassID));
     auto* renderer = static_cast<Renderer*>(gameObject->FindComponent(Renderer::kClassID));
@@ -222,12 +218,9 @@ void TreeDatabase::RecalculateTreePositions()
 
 bool TreeDatabase::AddTree(const TreeInstance& tree)
 {
-    if (tree.index < 0 || tree.index >= static_cast<int32_t>(m_TreePrototypes.size()))
-    {
-        ErrorStringObject(TreeIndexMessage("Cannot add tree instance: invalid prototype index %d", tree.index),
-                          m_Owner.GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(!(tree.index < 0 || tree.index >= static_cast<int32_t>(m_TreePrototypes.size())),
+                       TreeIndexMessage("Cannot add tree instance: invalid prototype index %d", tree.index),
+                       m_Owner.GetInstanceID(), false);
     m_Instances.push_back(tree);
     TreeInstance& added = m_Instances.back();
     added.position.y = SurfaceHeight(added);

@@ -201,11 +201,7 @@ void BindGUITexture(Teolin::PropertySheet& sheet, Texture& texture)
 void DrawGUITexture(const Rectf& r, Texture* texture, const Rectf& source, int left, int right, int top, int bottom,
                     PackedColorRGBA color, Material* material)
 {
-    if (texture == nullptr)
-    {
-        ErrorString("DrawGUITexture: texture is null");
-        return;
-    }
+    ORVEL_GUARD(texture != nullptr, "DrawGUITexture: texture is null");
     float x0 = 0, x3 = 0, yt = 0, yb = 0;
     if (!GUITexturePixel(r.x, x0) || !GUITexturePixel(r.x + r.width, x3) || !GUITexturePixel(r.y, yt) ||
         !GUITexturePixel(r.y + r.height, yb))

@@ -219,12 +219,10 @@ bool WriteCanvasMeshVertices(const CanvasBatch* batches, size_t batchCount, floa
     int64_t total = 0;
     for (size_t b = 0; b < batchCount; ++b)
         total += batches[b].vertexCount;
-    if (total > kCanvasMaxMeshVertices)
-    {
-        ErrorString(FormatString("Canvas element contains more than %d vertices. This is not supported",
-                                 kCanvasMaxMeshVertices));
-        return false;
-    }
+    ORVEL_GUARD(
+        total <= kCanvasMaxMeshVertices,
+        FormatString("Canvas element contains more than %d vertices. This is not supported", kCanvasMaxMeshVertices),
+        false);
     vertices.reserve(static_cast<size_t>(total));
     // A NaN alpha from data counts as 0 before the byte rounding.
     const float safeAlpha = std::isnan(canvasAlpha) ? 0.0F : canvasAlpha;

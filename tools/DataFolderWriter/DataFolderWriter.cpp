@@ -170,12 +170,9 @@ void AddScene(FileContents& file, const DataFolderScene& scene)
         file.Add(*gameObject);
         made.push_back(gameObject);
         const ClassID transformClass = ClassNameToId(entry.transformClass.c_str());
-        if (!IsClassDerivedFrom(transformClass, Transform::kClassID))
-        {
-            ErrorString(FormatString("The data folder's transform %s of %s is no transform class",
-                                     entry.transformClass.c_str(), entry.name.c_str()));
-            return;
-        }
+        ORVEL_GUARD(IsClassDerivedFrom(transformClass, Transform::kClassID),
+                    FormatString("The data folder's transform %s of %s is no transform class",
+                                 entry.transformClass.c_str(), entry.name.c_str()));
         Transform* transform = static_cast<Transform*>(file.Make(transformClass, "transform of " + entry.name));
         if (transform == nullptr)
             return;

@@ -127,13 +127,10 @@ bool Transform::SetParent(Transform* newFather, int flags)
 
     Transform* oldFather = GetParent();
     GameObject* oldFatherObject = oldFather != nullptr ? oldFather->GetGameObjectPtr() : nullptr;
-    if ((oldFatherObject != nullptr && oldFatherObject->IsActivating()) ||
-        (newFatherObject != nullptr && newFatherObject->IsActivating()))
-    {
-        ErrorStringObject("Cannot change GameObject hierarchy while activating or deactivating the parent.",
-                          GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(!((oldFatherObject != nullptr && oldFatherObject->IsActivating()) ||
+                         (newFatherObject != nullptr && newFatherObject->IsActivating())),
+                       "Cannot change GameObject hierarchy while activating or deactivating the parent.",
+                       GetInstanceID(), false);
 
     bool newChainLoops = false;
     if (newFather != nullptr)

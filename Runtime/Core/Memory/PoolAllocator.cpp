@@ -62,12 +62,10 @@ void PoolAllocator::Destroy()
 
 void* PoolAllocator::AllocateSize(size_t size)
 {
-    if (size > static_cast<size_t>(m_BlockSize))
-    {
-        ErrorString(FormatString("requested larger amount than block size! requested: %d, blocksize: %d",
-                                 static_cast<int>(size), m_BlockSize));
-        return nullptr;
-    }
+    ORVEL_GUARD(size <= static_cast<size_t>(m_BlockSize),
+                FormatString("requested larger amount than block size! requested: %d, blocksize: %d",
+                             static_cast<int>(size), m_BlockSize),
+                nullptr);
     if (m_FreeList == nullptr)
     {
         AddChunk();

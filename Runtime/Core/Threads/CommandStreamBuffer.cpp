@@ -88,13 +88,10 @@ void CommandStreamBuffer::CreateOverBuffer(Mode mode, uint32_t blockSize, void* 
     Destroy();
     ORVEL_GUARD(mode <= kModeExternalRing,
                 FormatString("Command stream: unknown mode %u", static_cast<unsigned>(mode)));
-    if (block == nullptr || blockSize < 2 * kPositionBlockBytes ||
-        reinterpret_cast<uintptr_t>(block) % alignof(StreamPositionBlock) != 0)
-    {
-        ErrorString(FormatString("Command stream: a caller block of %u bytes at %p cannot hold the two position records",
-                                 static_cast<unsigned>(blockSize), block));
-        return;
-    }
+    ORVEL_GUARD(!(block == nullptr || blockSize < 2 * kPositionBlockBytes ||
+                  reinterpret_cast<uintptr_t>(block) % alignof(StreamPositionBlock) != 0),
+                FormatString("Command stream: a caller block of %u bytes at %p cannot hold the two position records",
+                             static_cast<unsigned>(blockSize), block));
     uint8_t* bytes = static_cast<uint8_t*>(block);
     m_ReaderBlock = new (bytes) StreamPositionBlock;
     m_WriterBlock = new (bytes + kPositionBlockBytes) StreamPositionBlock;
@@ -196,12 +193,10 @@ bool CommandStreamBuffer::GrowForWrite(size_t start, size_t end)
     // the item's alignment, the item starts beyond the old end.
     const size_t growth = std::max({end - start, static_cast<size_t>(m_MinGrowSize), end - std::min(end, size_t(m_BufferSize))});
     const size_t newSize = size_t(m_BufferSize) + growth;
-    if (newSize > kMaxStreamBytes)
-    {
-        ErrorString(FormatString("Command stream: cannot grow a recording of %u bytes by %zu bytes",
-                                 static_cast<unsigned>(m_BufferSize), growth));
-        return false;
-    }
+    ORVEL_GUARD(newSize <= kMaxStreamBytes,
+                FormatString("Command stream: cannot grow a recording of %u bytes by %zu bytes",
+                             static_cast<unsigned>(m_BufferSize), growth),
+                false);
     uint8_t* grown;
     if (m_OwnsBuffer)
     {
@@ -233,23 +228,18 @@ bool CommandStreamBuffer::WaitForReadData(size_t& start, size_t& end, size_t ali
     // nothing more will come while the reader waits.
     const uint32_t available = m_Mode == kModeGrowable ? m_WriterBlock->m_Position : m_BufferSize;
     m_ReaderBlock->m_Limit = available;
-    if (end > available)
-    {
-        ErrorString(FormatString("Command stream: reading %zu bytes at offset %zu past the %u bytes recorded", end - start, start,
-                                 static_cast<unsigned>(available)));
-        return false;
-    }
+    ORVEL_GUARD(end <= available,
+                FormatString("Command stream: reading %zu bytes at offset %zu past the %u bytes recorded", end - start,
+                             start, static_cast<unsigned>(available)),
+                false);
     return true;
 }
 
 void CommandStreamBuffer::WriteChunked(const void* source, size_t size, size_t alignment, size_t chunkSize)
 {
-    if (chunkSize == 0 || size > kMaxStreamBytes || (source == nullptr && size != 0))
-    {
-        ErrorString(FormatString("Command stream: cannot write an array of %zu bytes from %p in chunks of %zu bytes", size, source,
-                                 chunkSize));
-        return;
-    }
+    ORVEL_GUARD(!(chunkSize == 0 || size > kMaxStreamBytes || (source == nullptr && size != 0)),
+                FormatString("Command stream: cannot write an array of %zu bytes from %p in chunks of %zu bytes", size,
+                             source, chunkSize));
     uint32_t* sizeField = static_cast<uint32_t*>(ReserveWrite(sizeof(uint32_t), alignof(uint32_t)));
     if (sizeField == nullptr)
         return;

@@ -396,20 +396,16 @@ EngineValueHandlers HandlersOfShape(ScriptValueShape shape)
 void RegisterEngineValueType(ScriptValueShape shape, const EngineValueType* type)
 {
     const int slot = SlotOfShape(shape);
-    if (slot < 0)
-    {
-        ErrorString(FormatString("Script value shape %d is not an engine value class: no native type can be registered for it",
-                                 static_cast<int>(shape))
-                        .c_str());
-        return;
-    }
-    if (type != nullptr && !IsComplete(*type))
-    {
-        ErrorString(FormatString("The native type registered for the script class %s lacks its size or one of its functions",
-                                 kEngineValueClassNames[slot])
-                        .c_str());
-        return;
-    }
+    ORVEL_GUARD(
+        slot >= 0,
+        FormatString("Script value shape %d is not an engine value class: no native type can be registered for it",
+                     static_cast<int>(shape))
+            .c_str());
+    ORVEL_GUARD(
+        !(type != nullptr && !IsComplete(*type)),
+        FormatString("The native type registered for the script class %s lacks its size or one of its functions",
+                     kEngineValueClassNames[slot])
+            .c_str());
     EngineValueTable& table = Table();
     table.present[slot] = type != nullptr;
     table.types[slot] = type != nullptr ? *type : EngineValueType{};

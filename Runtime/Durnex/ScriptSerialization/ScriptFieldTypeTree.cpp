@@ -94,21 +94,6 @@ void EngineValueNode(const ScriptFieldCommand& command, ScriptTransferTarget& ta
     TransferTemporaryValue(builder, scratch, command.name, command.metaFlags);
 }
 
-// A 32-bit value with one "unsigned int" member and layout version 2.
-void PackedNode(TypeTreeBuilder& builder, const ScriptFieldCommand& command, const uint8_t* data, const char* typeName,
-                const char* member, uint32_t memberFlags)
-{
-    builder.BeginNode(command.name, typeName, data, command.metaFlags);
-    builder.SetLayoutVersion(2);
-    Leaf(builder, member, "unsigned int", data, memberFlags, 4);
-    builder.EndNode();
-}
-
-void LayerMaskNode(const ScriptFieldCommand& command, ScriptTransferTarget& target)
-{
-    PackedNode(BuilderOf(target), command, FieldData(command, target), "BitField", "m_Bits", 0x400001);
-}
-
 ScriptFieldHandler HandlerOfShape(ScriptValueShape shape)
 {
     switch (shape)
@@ -135,7 +120,7 @@ ScriptFieldHandler HandlerOfShape(ScriptValueShape shape)
         case ScriptValueShape::Bounds: return &EngineValueNode<AABB>;
         case ScriptValueShape::Color: return &EngineValueNode<ColorRGBA>;
         case ScriptValueShape::Color32: return &EngineValueNode<PackedColorRGBA>;
-        case ScriptValueShape::LayerMask: return &LayerMaskNode;
+        case ScriptValueShape::LayerMask: return &EngineValueNode<BitField>;
         case ScriptValueShape::Reference: return &ReferenceNode;
         default: return nullptr;
     }

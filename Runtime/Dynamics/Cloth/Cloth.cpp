@@ -52,32 +52,20 @@ float ClothWakeCounter() { return FloatFromBits(kClothWakeCounterBits); }
 
 float ClothCheckAbove0(float value)
 {
-    if (!(value > 0.0F))
-    {
-        ErrorString("value must be greater than 0");
-        return 0.0F;
-    }
+    ORVEL_GUARD(value > 0.0F, "value must be greater than 0", 0.0F);
     return value;
 }
 
 float ClothCheckAtLeast0(float value)
 {
-    if (!(value >= 0.0F))
-    {
-        ErrorString("value must be greater than or equal to 0");
-        return 0.0F;
-    }
+    ORVEL_GUARD(value >= 0.0F, "value must be greater than or equal to 0", 0.0F);
     return value;
 }
 
 float ClothCheck01(float value)
 {
     value = ClothCheckAtLeast0(value);
-    if (value > 1.0F)
-    {
-        ErrorString("value must be smaller than or equal to 1");
-        return 1.0F;
-    }
+    ORVEL_GUARD(!(value > 1.0F), "value must be smaller than or equal to 1", 1.0F);
     return value;
 }
 
@@ -339,11 +327,8 @@ bool Cloth::SetupMeshData(bool toWorld, bool skinned, int capacityFactor)
     const uint32_t W = static_cast<uint32_t>(welded.size());
     const uint32_t I = static_cast<uint32_t>(triangles.size());
     const uint32_t factor = static_cast<uint32_t>(std::max(1, capacityFactor));
-    if (std::max(meshVertices + (factor - 1) * W, factor * W) > 0xFFFFu)
-    {
-        ErrorStringObject("Cloth meshes are limited to 65535 vertices", GetInstanceID());
-        return false;
-    }
+    ORVEL_GUARD_OBJECT(std::max(meshVertices + (factor - 1) * W, factor * W) <= 0xFFFFu,
+                       "Cloth meshes are limited to 65535 vertices", GetInstanceID(), false);
 
     // Each mesh vertex's welded vertex, and each welded vertex's first mesh vertex.
     const StridedPointer<Vector3f> meshPositions = data.ChannelPointer<Vector3f>(kShaderChannelVertex);
@@ -523,11 +508,7 @@ void* Cloth::CookClothMesh(bool tearable)
     desc.triangles = indices.data();
     desc.flags = kKitClothMesh16BitIndices | (tearable ? kKitClothMeshTearable : 0u);
     MemoryStream stream(0u);
-    if (!CookPhysicsKitClothMesh(desc, stream))
-    {
-        ErrorString("Failed cooking cloth");
-        return nullptr;
-    }
+    ORVEL_GUARD(CookPhysicsKitClothMesh(desc, stream), "Failed cooking cloth", nullptr);
     return sdk->CreateClothMesh(stream);
 }
 

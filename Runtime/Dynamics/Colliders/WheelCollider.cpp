@@ -130,11 +130,8 @@ void WheelCollider::CreateShape(const Rigidbody* ignored)
     desc.steerAngle = 0.0F;
     // Never a trigger.
     SetTriggerFlagInternal(false);
-    if (FindNewAttachedRigidbody(ignored) == nullptr)
-    {
-        ErrorStringObject("WheelCollider requires an attached Rigidbody to function.", GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(FindNewAttachedRigidbody(ignored) != nullptr,
+                       "WheelCollider requires an attached Rigidbody to function.", GetInstanceID());
     FinalizeCreate(desc, false, ignored);
 }
 

@@ -10,11 +10,9 @@ namespace
 // Limits past a full turn either way are held at it, with a message each time.
 float ClampHingeLimit(float degrees)
 {
-    if (degrees < -360.0F || degrees > 360.0F)
-    {
-        ErrorString("Joint limits for hinge joint out of bounds. Limits need to be between -360 and 360 degrees.");
-        return degrees < 0.0F ? -360.0F : 360.0F;
-    }
+    ORVEL_GUARD(!(degrees < -360.0F || degrees > 360.0F),
+                "Joint limits for hinge joint out of bounds. Limits need to be between -360 and 360 degrees.",
+                degrees < 0.0F ? -360.0F : 360.0F);
     return degrees;
 }
 } // namespace

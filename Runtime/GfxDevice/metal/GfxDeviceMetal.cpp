@@ -734,11 +734,8 @@ void GfxDeviceMetal::ImmediateTexCoordAll(float x, float y, float z)
 
 void GfxDeviceMetal::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    if (unit < 0 || unit > 3)
-    {
-        ErrorString(FormatString("Invalid unit for GL texcoord (got %i but only 0..%i valid)", unit, 3));
-        return;
-    }
+    ORVEL_GUARD(unit >= 0 && unit <= 3,
+                FormatString("Invalid unit for GL texcoord (got %i but only 0..%i valid)", unit, 3));
     m_ImmediateCurrent.texCoords[unit][0] = x;
     m_ImmediateCurrent.texCoords[unit][1] = y;
     m_ImmediateCurrent.texCoords[unit][2] = z;

@@ -150,11 +150,7 @@ void MetalTextureEntryPool::Free(void* slot)
     for (Page* p = m_Pages; page == nullptr && p != nullptr; p = p->next)
         if (holds(p))
             page = p;
-    if (page == nullptr)
-    {
-        ErrorString("Metal: a texture entry freed into a pool that did not make it");
-        return;
-    }
+    ORVEL_GUARD(page != nullptr, "Metal: a texture entry freed into a pool that did not make it");
     const uint8_t index = static_cast<uint8_t>((static_cast<uint8_t*>(slot) - page->slots[0]) / kSlotBytes);
     page->slots[index][0] = page->firstFree;
     page->firstFree = index;
@@ -432,12 +428,10 @@ MTLTexture* GfxDeviceMetal::TextureForUpload(TextureID texture, const MTLTexture
     }
     MTLDevice* device = GetMetalFrameState().device;
     MTLTexture* native = device != nullptr ? device->NewTexture(descriptor) : nullptr;
-    if (native == nullptr)
-    {
-        ErrorString(FormatString("Metal: cannot make a %ux%u texture of pixel format %u", descriptor.width,
-                                 descriptor.height, descriptor.pixelFormat));
-        return nullptr;
-    }
+    ORVEL_GUARD(native != nullptr,
+                FormatString("Metal: cannot make a %ux%u texture of pixel format %u", descriptor.width,
+                             descriptor.height, descriptor.pixelFormat),
+                nullptr);
     RegisterTexture(texture, native);
     MetalRelease(native);
     TrackGpuAllocation(native, static_cast<size_t>(std::max<int64_t>(trackedBytes, 0)), nullptr, "", __LINE__);
@@ -451,12 +445,9 @@ void GfxDeviceMetal::UploadTexture2D(TextureID texture, int, const uint8_t* data
 {
     if (!texture.IsValid() || width <= 0 || height <= 0 || mipCount <= 0)
         return;
-    if (data == nullptr || dataSize < 0 || LevelBytes(width, height, format, mipCount) > dataSize)
-    {
-        ErrorString(FormatString("Metal: texture data of %i bytes is too short for %ix%i with %i levels", dataSize,
-                                 width, height, mipCount));
-        return;
-    }
+    ORVEL_GUARD(!(data == nullptr || dataSize < 0 || LevelBytes(width, height, format, mipCount) > dataSize),
+                FormatString("Metal: texture data of %i bytes is too short for %ix%i with %i levels", dataSize, width,
+                             height, mipCount));
     // Skipped levels, never below 8 pixels.
     int skip = std::min(std::max(skippedMipLevels, 0), mipCount - 1);
     while (skip > 0 && ((width >> skip) < 8 || (height >> skip) < 8))
@@ -508,17 +499,11 @@ void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* da
     if (native == nullptr || width <= 0 || height <= 0)
         return;
     const int rowBytes = ComputeRowBytes(width, format);
-    if (data == nullptr || dataSize < 0 || int64_t(rowBytes) * height > dataSize)
-    {
-        ErrorString(FormatString("Metal: %i bytes of texture data are too few for a %ix%i rectangle", dataSize,
-                                 width, height));
-        return;
-    }
-    if (x < 0 || y < 0)
-    {
-        ErrorString(FormatString("Metal: texture rectangle at (%i, %i) starts outside the texture", x, y));
-        return;
-    }
+    ORVEL_GUARD(
+        !(data == nullptr || dataSize < 0 || int64_t(rowBytes) * height > dataSize),
+        FormatString("Metal: %i bytes of texture data are too few for a %ix%i rectangle", dataSize, width, height));
+    ORVEL_GUARD(x >= 0 && y >= 0,
+                FormatString("Metal: texture rectangle at (%i, %i) starts outside the texture", x, y));
     MTLRegion region;
     region.x = static_cast<uint32_t>(x);
     region.y = static_cast<uint32_t>(y);
@@ -532,12 +517,9 @@ void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, i
 {
     if (!texture.IsValid() || size <= 0 || mipCount <= 0)
         return;
-    if (data == nullptr || faceDataSize < LevelBytes(size, size, format, mipCount) ||
-        int64_t(faceDataSize) * 6 > dataSize)
-    {
-        ErrorString(FormatString("Metal: cube map data of %i bytes is too short for six faces of %i", dataSize, size));
-        return;
-    }
+    ORVEL_GUARD(!(data == nullptr || faceDataSize < LevelBytes(size, size, format, mipCount) ||
+                  int64_t(faceDataSize) * 6 > dataSize),
+                FormatString("Metal: cube map data of %i bytes is too short for six faces of %i", dataSize, size));
     // The smallest face edge kept.
     const int minEdge = format == PVRTC_RGB4 || format == PVRTC_RGBA4 ? 16 : GetMinTextureBlockSize(format);
     const int smallest = CountMipLevels(minEdge, minEdge, 1);
@@ -579,12 +561,9 @@ void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, int
         h = std::max(1, h / 2);
         d = std::max(1, d / 2);
     }
-    if (data == nullptr || needed > dataSize)
-    {
-        ErrorString(FormatString("Metal: 3D texture data of %i bytes is too short for %ix%ix%i", dataSize, width,
-                                 height, depth));
-        return;
-    }
+    ORVEL_GUARD(
+        !(data == nullptr || needed > dataSize),
+        FormatString("Metal: 3D texture data of %i bytes is too short for %ix%ix%i", dataSize, width, height, depth));
     const MetalUploadFormat mapping = MetalUploadFormatFor(format);
     MTLTextureDescriptor descriptor;
     descriptor.textureType = MTLTextureType3D;
@@ -776,12 +755,10 @@ MTLTexture* MetalReadableTexture(const MetalRenderSurface* surface, const char* 
     MTLTexture* texture = nullptr;
     if (surface != nullptr)
         texture = surface->resolveTexture != nullptr ? surface->resolveTexture : surface->metalTexture;
-    if (texture == nullptr || width <= 0 || height <= 0 || left < 0 || bottom < 0 ||
-        int64_t(left) + width > int64_t(texture->Width()) || int64_t(bottom) + height > int64_t(texture->Height()))
-    {
-        ErrorString(FormatString("Metal: cannot read %ix%i at (%i, %i) of the %s", width, height, left, bottom, what));
-        return nullptr;
-    }
+    ORVEL_GUARD(
+        !(texture == nullptr || width <= 0 || height <= 0 || left < 0 || bottom < 0 ||
+          int64_t(left) + width > int64_t(texture->Width()) || int64_t(bottom) + height > int64_t(texture->Height())),
+        FormatString("Metal: cannot read %ix%i at (%i, %i) of the %s", width, height, left, bottom, what), nullptr);
     return texture;
 }
 
@@ -870,12 +847,9 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle surface, RenderSu
     MTLTexture* destination = destinationSurface->metalTexture;
     if (source == nullptr || destination == nullptr)
         return;
-    if (uint32_t(width) > destination->Width() || uint32_t(height) > destination->Height())
-    {
-        ErrorString(FormatString("Metal: a grab of %ix%i does not fit its %ux%u texture", width, height,
-                                 destination->Width(), destination->Height()));
-        return;
-    }
+    ORVEL_GUARD(!(uint32_t(width) > destination->Width() || uint32_t(height) > destination->Height()),
+                FormatString("Metal: a grab of %ix%i does not fit its %ux%u texture", width, height,
+                             destination->Width(), destination->Height()));
     if (source->PixelFormat() == destination->PixelFormat())
     {
         for (MetalRenderSurface* marked : {state.targets.colors[0], state.targets.depth})

@@ -247,11 +247,7 @@ void GfxDeviceClient::ReleaseThreadOwnership()
 // if they had been made directly.
 bool GfxDeviceClient::BeginRecording()
 {
-    if (m_RecordingDepth > 0)
-    {
-        ErrorString("Display list recording does not nest");
-        return false;
-    }
+    ORVEL_GUARD(m_RecordingDepth <= 0, "Display list recording does not nest", false);
     DisplayListRecordingContext& previous = *m_Current;
     m_RecordingDepth = 1;
     m_IsRecording = true;
@@ -267,11 +263,7 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList** outList)
 {
     if (outList != nullptr)
         *outList = nullptr;
-    if (m_RecordingDepth == 0)
-    {
-        ErrorString("EndRecording without BeginRecording");
-        return false;
-    }
+    ORVEL_GUARD(m_RecordingDepth != 0, "EndRecording without BeginRecording", false);
     m_Writer->WriteCommand(kGfxCmd_DisplayList_End);
     DisplayListRecordingContext& context = *m_Current;
     const bool uncacheable = context.uncacheable;
@@ -1885,11 +1877,7 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
 {
     if (!m_Threaded)
         return;
-    if (static_cast<int32_t>(fence - m_IssuedFences) > 0)
-    {
-        ErrorString("CPU fence is invalid or very old!");
-        return;
-    }
+    ORVEL_GUARD(static_cast<int32_t>(fence - m_IssuedFences) <= 0, "CPU fence is invalid or very old!");
     m_RingWriter->Submit();
     while (static_cast<int32_t>(m_Worker->GetReachedFence() - fence) < 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -268,11 +268,7 @@ void ThreadedDisplayList::Call()
     GfxDeviceClient* client = device != nullptr && typeid(*device) == typeid(GfxDeviceClient)
                                   ? static_cast<GfxDeviceClient*>(device)
                                   : dynamic_cast<GfxDeviceClient*>(device);
-    if (client == nullptr)
-    {
-        ErrorString("Display list: only the device client that recorded it can play it");
-        return;
-    }
+    ORVEL_GUARD(client != nullptr, "Display list: only the device client that recorded it can play it");
     client->PlayDisplayList(*this);
     UpdateClientState(*client);
 }

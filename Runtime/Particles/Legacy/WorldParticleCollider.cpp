@@ -8,27 +8,13 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
 {
 constexpr float kMinStep = 0.00001F;
 // A hit particle is put this share of its size off the surface.
 constexpr float kSurfaceOffset = 0.51F;
-
-// A layer mask node: "m_Bits".
-struct SerializedBitField
-{
-    static const char* TypeName() { return "BitField"; }
-    static constexpr size_t kMinStreamedSize = 4;
-    static constexpr bool kMayHoldReferences = false;
-    uint32_t& bits;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(bits, "m_Bits");
-    }
-};
 } // namespace
 
 void WorldParticleCollider::RegisterClass()
@@ -47,8 +33,7 @@ void WorldParticleCollider::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.Transfer(bounceFactor, "m_BounceFactor");
     transfer.Transfer(collisionEnergyLoss, "m_CollisionEnergyLoss");
-    SerializedBitField mask{collidesWith};
-    TransferTemporaryValue(transfer, mask, "m_CollidesWith");
+    TransferBitField(transfer, collidesWith, "m_CollidesWith");
     transfer.Transfer(sendCollisionMessage, "m_SendCollisionMessage");
     transfer.AlignTo4();
     transfer.Transfer(minKillVelocity, "m_MinKillVelocity");

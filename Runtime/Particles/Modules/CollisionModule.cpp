@@ -10,6 +10,7 @@
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ void CollisionModule::Transfer(TransferFunction& transfer)
     transfer.Transfer(minKillSpeed, "minKillSpeed");
     transfer.Transfer(particleRadius, "particleRadius");
     transfer.AlignTo4();
-    transfer.Transfer(collidesWith, "collidesWith");
+    TransferBitField(transfer, collidesWith.m_Bits, "collidesWith");
     transfer.Transfer(quality, "quality");
     transfer.AlignTo4();
     transfer.Transfer(voxelSize, "voxelSize");

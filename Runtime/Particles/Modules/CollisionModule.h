@@ -29,19 +29,10 @@ struct ParticleHit
 // loaded; none for id 0.
 Transform* ResolveTransformReference(int32_t instanceId);
 
-// The layers a particle collides with: a "BitField" of one word.
+// The layers a particle collides with, serialized as a "BitField".
 struct ParticleLayerMask
 {
-    static const char* TypeName() { return "BitField"; }
-    static constexpr bool kMayHoldReferences = false;
-    static constexpr size_t kMinStreamedSize = 4;
     uint32_t m_Bits = 0xFFFFFFFFu;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Bits, "m_Bits");
-    }
 };
 
 // Bounces particles off up to six planes or off the world's colliders.

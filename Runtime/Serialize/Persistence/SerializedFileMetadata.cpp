@@ -121,14 +121,12 @@ public:
                 return false;
         }
 
-        if ((file.m_ReadOptions & kBuiltinResourceFile) == 0 && !file.m_Objects.empty() &&
-            !VersionStringMatches(file.m_VersionString))
-        {
-            ErrorString(std::string(FormatString("Invalid serialized file version. File: \"%s\". Expected version: ",
-                                                 file.m_Reader->StreamName())) +
-                        kEngineVersionString + ". Actual version: " + file.m_VersionString + ".");
-            return false;
-        }
+        ORVEL_GUARD(!((file.m_ReadOptions & kBuiltinResourceFile) == 0 && !file.m_Objects.empty() &&
+                      !VersionStringMatches(file.m_VersionString)),
+                    std::string(FormatString("Invalid serialized file version. File: \"%s\". Expected version: ",
+                                             file.m_Reader->StreamName())) +
+                        kEngineVersionString + ". Actual version: " + file.m_VersionString + ".",
+                    false);
 
         int32_t externalCount;
         if (!cursor.Read(externalCount) || externalCount < 0 || static_cast<uint64_t>(externalCount) > cursor.BytesLeft())

@@ -88,6 +88,47 @@ TEST(MathValueTransfer, MatrixStreamsRowByRowThoughStoredColumnByColumn)
 TEST(MathValueTransfer, PackedColourStreamsOneWordOfItsFourBytes)
 {
     ExpectMathValueStream(PackedColorRGBA(1, 2, 3, 4), std::vector<uint8_t>{1, 2, 3, 4});
+    ExpectMathValueStream(BitField{0x04030201u}, std::vector<uint8_t>{1, 2, 3, 4});
+}
+
+namespace
+{
+// A class that holds its layer mask as a plain word, after a float.
+struct MathValueMaskHolder
+{
+    static const char* TypeName() { return "MaskHolder"; }
+    static constexpr bool kMayHoldReferences = false;
+    float before = 0;
+    uint32_t mask = 0;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(before, "before");
+        TransferBitField(transfer, mask, "m_Mask", 0x800);
+    }
+};
+} // namespace
+
+TEST(MathValueTransfer, AMaskHeldAsAPlainWordTakesTheBitFieldForm)
+{
+    MathValueMaskHolder holder;
+    holder.before = 1;
+    holder.mask = 0x0A0B0C0Du;
+    std::vector<uint8_t> bytes = MathValueFloatBytes({1});
+    bytes.insert(bytes.end(), {0x0D, 0x0C, 0x0B, 0x0A});
+    ExpectMathValueStream(holder, bytes);
+
+    const std::string tree = MathValueTree(holder, 0);
+    const std::string maskNode = "  m_Mask BitField 0x800 v2 4 @4\n"
+                                 "    m_Bits unsigned int 0x400801 v1 4 @4\n";
+    ASSERT_NE(tree.find("\n"), std::string::npos);
+    EXPECT_EQ(tree.substr(tree.find("\n") + 1), "  before float 0x0 v1 4 @0\n" + maskNode);
+
+    // The same nodes as a BitField value given the same field flags.
+    BitField value;
+    EXPECT_EQ(MathValueTree(value, 0x800), "field BitField 0x800 v2 4 @0\n"
+                                           "  m_Bits unsigned int 0x400801 v1 4 @0\n");
 }
 
 TEST(MathValueTransfer, ArraysOfValuesCheckTheirCountAgainstTheBytesLeft)
@@ -170,6 +211,9 @@ TEST(MathValueTransfer, GoldenTypeTreeOfEachValueType)
          "    x float 0x200000 v1 4 @12\n"
          "    y float 0x200000 v1 4 @16\n"
          "    z float 0x200000 v1 4 @20\n"},
+        {"BitField", &MathValueTreeOfDefault<BitField>,
+         "field BitField 0x0 v2 4 @0\n"
+         "  m_Bits unsigned int 0x400001 v1 4 @0\n"},
         {"Matrix4x4f", &MathValueTreeOfDefault<Matrix4x4f>,
          "field Matrix4x4f 0x0 v1 64 @0\n"
          "  e00 float 0x0 v1 4 @0\n"

@@ -81,6 +81,9 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Serialize/Persistence/TestSupport/FileObjectBytes.h"
+#include "Runtime/Serialize/PersistentReference.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -1181,4 +1184,92 @@ TEST_F(GameBundleData, TheShopNamesAndDescribesItsUpgradesAndTheLevelsPayForThem
     EXPECT_EQ(views, 10);
     EXPECT_GE(firstAreaPay, kPrice) << "the first area's coins buy one upgrade";
     EXPECT_GE(allPay, 10 * kPrice) << "all the levels' coins buy the ten";
+}
+
+namespace
+{
+// Maps the loaded objects back to references as the file being written
+// back names them: its own objects by file id 0, those of the files it
+// refers to by their place in its list of other files.
+class GameBundleWriteBackMapper : public PersistentReferenceMapper
+{
+public:
+    GameBundleWriteBackMapper(PersistentManager& manager, int fileIndex, const std::vector<int>& externalIndices)
+        : m_Manager(manager), m_FileIndex(fileIndex), m_ExternalIndices(externalIndices)
+    {
+    }
+    PersistentReference InstanceIdToReference(int32_t instanceId) override
+    {
+        PersistentReference reference;
+        int fileIndex = -1;
+        int32_t pathId = 0;
+        m_Manager.Lock();
+        const bool known = m_Manager.GetInstanceIdRemapper().InstanceIdToFileAndPathId(instanceId, fileIndex, pathId);
+        m_Manager.Unlock();
+        if (!known)
+            return reference;
+        if (fileIndex == m_FileIndex)
+        {
+            reference.m_PathID = pathId;
+            return reference;
+        }
+        for (size_t i = 0; i < m_ExternalIndices.size(); ++i)
+        {
+            if (m_ExternalIndices[i] == fileIndex)
+            {
+                reference.m_FileID = static_cast<int32_t>(i + 1);
+                reference.m_PathID = pathId;
+                break;
+            }
+        }
+        return reference;
+    }
+    int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
+
+private:
+    PersistentManager& m_Manager;
+    int m_FileIndex;
+    std::vector<int> m_ExternalIndices;
+};
+} // namespace
+
+// Every engine object of every scene file, loaded through the persistent
+// manager, writes back the very bytes it was read from: the streamed form of
+// each class is what the written files hold. Script components and the
+// global managers are left out (their loading may change their fields).
+TEST_F(GameBundleData, EachEngineObjectOfTheScenesWritesBackTheBytesItWasReadFrom)
+{
+    PersistentManager& manager = *PersistentManagerInstance();
+    size_t compared = 0;
+    std::map<std::string, size_t> comparedClasses;
+    const int32_t count = Build().GetSceneCount();
+    for (int32_t index = 0; index < count; ++index)
+    {
+        const std::string levelFile = LevelFileForIndex(index);
+        SCOPED_TRACE(levelFile);
+        std::vector<TestSupport::FileObjectBytes> objects;
+        std::vector<int> externalIndices;
+        ASSERT_TRUE(TestSupport::ReadFileObjectBytes(manager, levelFile, objects, externalIndices));
+        GameBundleWriteBackMapper mapper(manager, manager.PathToIndex(levelFile, false), externalIndices);
+        for (const TestSupport::FileObjectBytes& entry : objects)
+        {
+            if (IsClassDerivedFrom(entry.classId, DurnexBehaviour::kClassID) ||
+                IsClassDerivedFrom(entry.classId, GlobalGameManager::kClassID))
+                continue;
+            ::Object* object = manager.LoadObject(manager.InstanceIdFromPathAndPathId(levelFile, entry.pathId));
+            ASSERT_NE(object, nullptr) << "path id " << entry.pathId;
+            PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
+            SetPersistentReferenceMapper(&mapper);
+            const std::vector<uint8_t> written = WriteObjectBody(*object);
+            SetPersistentReferenceMapper(previous);
+            EXPECT_EQ(written, entry.bytes) << std::string(object->GetClassName()) << " at path id " << entry.pathId;
+            ++compared;
+            ++comparedClasses[std::string(object->GetClassName())];
+        }
+    }
+    EXPECT_GT(compared, 100u);
+    // Classes with vectors, rotations, rectangles, colours, boxes and layer masks among their fields.
+    for (const char* name : {"Transform", "Camera", "Sprite", "SpriteRenderer", "MeshRenderer", "BoxCollider",
+                             "BoxCollider2D", "RenderSettings"})
+        EXPECT_GT(comparedClasses[name], 0u) << name << " is among the classes compared";
 }

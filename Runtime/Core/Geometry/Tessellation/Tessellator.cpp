@@ -76,12 +76,9 @@ void Tessellator::AddContour(const void* vertices, size_t stride, size_t count)
 {
     if (count == 0)
         return;
-    if (vertices == nullptr || stride < 2 * sizeof(float))
-    {
-        ErrorString(FormatString("Tessellation: a contour of %zu vertices at %p with a stride of %zu bytes cannot be read", count,
-                                 vertices, stride));
-        return;
-    }
+    ORVEL_GUARD(!(vertices == nullptr || stride < 2 * sizeof(float)),
+                FormatString("Tessellation: a contour of %zu vertices at %p with a stride of %zu bytes cannot be read",
+                             count, vertices, stride));
     const size_t first = m_Coordinates.size();
     const uint8_t* record = static_cast<const uint8_t*>(vertices);
     for (size_t i = 0; i < count; ++i, record += stride)
