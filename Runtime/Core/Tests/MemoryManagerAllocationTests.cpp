@@ -487,3 +487,25 @@ TEST_F(MemoryManagerAllocation, TheHeapAllocationCountSeesEveryBlockButTemporary
     FreeWithLabel(scratch, kMemTempAlloc);
     EXPECT_EQ(GetHeapAllocationCount(), start + 3);
 }
+
+TEST_F(MemoryManagerAllocation, EachThreadsHeapAllocationCountSeesOnlyItsOwnBlocks)
+{
+    const uint64_t mine = GetThreadHeapAllocationCount();
+    const uint64_t all = GetHeapAllocationCount();
+    uint64_t otherCounted = 0;
+    std::thread other([&otherCounted] {
+        MemoryManagerThreadInitialize();
+        const uint64_t before = GetThreadHeapAllocationCount();
+        for (int i = 0; i < 3; ++i)
+            delete new int(i);
+        otherCounted = GetThreadHeapAllocationCount() - before;
+        MemoryManagerThreadCleanup();
+    });
+    other.join();
+    EXPECT_EQ(otherCounted, 3u) << "the other thread counted its own three blocks";
+    EXPECT_EQ(GetThreadHeapAllocationCount(), mine) << "none of them is this thread's";
+    EXPECT_GE(GetHeapAllocationCount(), all + 3) << "the process-wide count has them all";
+    int* single = new int(1);
+    EXPECT_EQ(GetThreadHeapAllocationCount(), mine + 1);
+    delete single;
+}
