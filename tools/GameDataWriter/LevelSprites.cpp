@@ -39,10 +39,17 @@ constexpr char kSpriteProgramText[] =
 constexpr char kSpriteShaderTextHeader[] =
     "Shader \"Game/FlatSprite\" { Properties { _MainTex (\"Sprite\", 2D) = \"white\" {} }\n"
     " SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha\n";
-std::string SpriteShaderText()
+// The same for cells that are opaque throughout, drawn where nothing shows
+// through them: without blending the rasterizer writes the texels over what
+// lies behind instead of reading it back to mix (the same pixels, since an
+// alpha of 1 keeps nothing of what was there). Same queue, same order.
+constexpr char kOpaqueSpriteShaderTextHeader[] =
+    "Shader \"Game/FlatOpaqueSprite\" { Properties { _MainTex (\"Sprite\", 2D) = \"white\" {} }\n"
+    " SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off ZWrite Off\n";
+std::string SpriteShaderText(const char* header)
 {
     const std::string program = kSpriteProgramText;
-    return std::string(kSpriteShaderTextHeader) + " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + program +
+    return std::string(header) + " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + program +
            "\" }\n SubProgram \"gles3 \" { \"!!GLES3\n" + program + "\" } }\n} } }";
 }
 constexpr float kPixelsPerUnit = 100.0F;
@@ -135,31 +142,53 @@ bool LevelSprites::Start(SceneFileWriter& scene)
                     m_Sheet.pixels.data() + static_cast<size_t>(m_Sheet.height - 1 - row) * rowBytes, rowBytes);
     scene.Add(scene.Keep(*m_Texture));
 
+    m_Material = MakeMaterial(scene, kSpriteShaderTextHeader, "FirstArea_1.sprites");
+    m_OpaqueMaterial = MakeMaterial(scene, kOpaqueSpriteShaderTextHeader, "FirstArea_1.opaque sprites");
+    return m_Material != nullptr && m_OpaqueMaterial != nullptr;
+}
+
+Material* LevelSprites::MakeMaterial(SceneFileWriter& scene, const char* shaderHeader, const char* name)
+{
     auto* shader = SceneFileWriter::Make<Shader>();
     if (shader == nullptr)
-        return false;
+        return nullptr;
     // Without a graphics device the text cannot be checked against the
     // device's capabilities (a warning says so); the player parses it again.
-    shader->SetScriptText(SpriteShaderText().c_str());
+    shader->SetScriptText(SpriteShaderText(shaderHeader).c_str());
     scene.Add(scene.Keep(*shader));
-    m_Material = Material::CreateWithShader(shader, 0);
-    if (m_Material == nullptr)
-        return false;
-    m_Material->SetName("FirstArea_1.sprites");
-    m_Material->SetTexture(FastPropertyName("_MainTex"), m_Texture);
-    scene.Add(scene.Keep(*m_Material));
-    return true;
+    Material* material = Material::CreateWithShader(shader, 0);
+    if (material == nullptr)
+        return nullptr;
+    material->SetName(name);
+    material->SetTexture(FastPropertyName("_MainTex"), m_Texture);
+    scene.Add(scene.Keep(*material));
+    return material;
 }
 
 SpriteRenderer* LevelSprites::Draw(SceneFileWriter& scene, GameObject& holder, const char* cell, float width, float height,
                                    int16_t order)
+{
+    return DrawWith(scene, *m_Material, holder, cell, width, height, order);
+}
+
+SpriteRenderer* LevelSprites::DrawOpaque(SceneFileWriter& scene, GameObject& holder, const char* cell, float width,
+                                         float height, int16_t order)
+{
+    for (const SpriteCellRequest& candidate : SheetRequest().cells)
+        ORVEL_GUARD(!(candidate.name == cell && candidate.colour[3] != 255),
+                    FormatString("The level's cell %s is not opaque", cell), nullptr);
+    return DrawWith(scene, *m_OpaqueMaterial, holder, cell, width, height, order);
+}
+
+SpriteRenderer* LevelSprites::DrawWith(SceneFileWriter& scene, Material& material, GameObject& holder, const char* cell,
+                                       float width, float height, int16_t order)
 {
     Sprite* sprite = Cut(scene, cell, width, height);
     if (sprite == nullptr)
         return nullptr;
     auto& renderer = scene.AddComponent<SpriteRenderer>(holder);
     renderer.SetSprite(sprite->GetInstanceID());
-    renderer.SetMaterial(m_Material->GetInstanceID(), 0);
+    renderer.SetMaterial(material.GetInstanceID(), 0);
     renderer.SetSortingOrder(order);
     return &renderer;
 }

@@ -31,13 +31,22 @@ public:
     // null, with a logged error, when the sheet lacks the cell.
     SpriteRenderer* Draw(SceneFileWriter& scene, GameObject& holder, const char* cell, float width, float height,
                          int16_t order = 0);
+    // The same for a cell opaque throughout (an error otherwise), drawn
+    // without blending: for sprites that cover what lies behind them.
+    SpriteRenderer* DrawOpaque(SceneFileWriter& scene, GameObject& holder, const char* cell, float width, float height,
+                               int16_t order = 0);
     // The sprite alone, stored in the scene, for renderers and animations to show.
     Sprite* Cut(SceneFileWriter& scene, const char* cell, float width, float height);
 
     const SpriteSheet& Sheet() const { return m_Sheet; }
 
 private:
+    Material* MakeMaterial(SceneFileWriter& scene, const char* shaderHeader, const char* name);
+    SpriteRenderer* DrawWith(SceneFileWriter& scene, Material& material, GameObject& holder, const char* cell,
+                             float width, float height, int16_t order);
+
     SpriteSheet m_Sheet;
     Texture2D* m_Texture = nullptr;
     Material* m_Material = nullptr;
+    Material* m_OpaqueMaterial = nullptr;
 };
