@@ -142,12 +142,15 @@ bool LevelSprites::Start(SceneFileWriter& scene)
                     m_Sheet.pixels.data() + static_cast<size_t>(m_Sheet.height - 1 - row) * rowBytes, rowBytes);
     scene.Add(scene.Keep(*m_Texture));
 
-    m_Material = MakeMaterial(scene, kSpriteShaderTextHeader, "FirstArea_1.sprites");
-    m_OpaqueMaterial = MakeMaterial(scene, kOpaqueSpriteShaderTextHeader, "FirstArea_1.opaque sprites");
-    return m_Material != nullptr && m_OpaqueMaterial != nullptr;
+    Shader* shader = MakeShader(scene, kSpriteShaderTextHeader);
+    m_OpaqueShader = MakeShader(scene, kOpaqueSpriteShaderTextHeader);
+    if (shader == nullptr || m_OpaqueShader == nullptr)
+        return false;
+    m_Material = MakeMaterial(scene, shader, *m_Texture, "FirstArea_1.sprites");
+    return m_Material != nullptr;
 }
 
-Material* LevelSprites::MakeMaterial(SceneFileWriter& scene, const char* shaderHeader, const char* name)
+Shader* LevelSprites::MakeShader(SceneFileWriter& scene, const char* shaderHeader)
 {
     auto* shader = SceneFileWriter::Make<Shader>();
     if (shader == nullptr)
@@ -156,11 +159,18 @@ Material* LevelSprites::MakeMaterial(SceneFileWriter& scene, const char* shaderH
     // device's capabilities (a warning says so); the player parses it again.
     shader->SetScriptText(SpriteShaderText(shaderHeader).c_str());
     scene.Add(scene.Keep(*shader));
+    return shader;
+}
+
+Material* LevelSprites::MakeMaterial(SceneFileWriter& scene, Shader* shader, Texture2D& texture, const char* name)
+{
+    if (shader == nullptr)
+        return nullptr;
     Material* material = Material::CreateWithShader(shader, 0);
     if (material == nullptr)
         return nullptr;
     material->SetName(name);
-    material->SetTexture(FastPropertyName("_MainTex"), m_Texture);
+    material->SetTexture(FastPropertyName("_MainTex"), &texture);
     scene.Add(scene.Keep(*material));
     return material;
 }
@@ -174,10 +184,33 @@ SpriteRenderer* LevelSprites::Draw(SceneFileWriter& scene, GameObject& holder, c
 SpriteRenderer* LevelSprites::DrawOpaque(SceneFileWriter& scene, GameObject& holder, const char* cell, float width,
                                          float height, int16_t order)
 {
+    const SpriteCellRequest* colour = nullptr;
     for (const SpriteCellRequest& candidate : SheetRequest().cells)
-        ORVEL_GUARD(!(candidate.name == cell && candidate.colour[3] != 255),
-                    FormatString("The level's cell %s is not opaque", cell), nullptr);
-    return DrawWith(scene, *m_OpaqueMaterial, holder, cell, width, height, order);
+        if (candidate.name == cell)
+            colour = &candidate;
+    ORVEL_GUARD(colour != nullptr, FormatString("The level's sprite sheet has no cell %s", cell), nullptr);
+    ORVEL_GUARD(colour->colour[3] == 255, FormatString("The level's cell %s is not opaque", cell), nullptr);
+    // The cell's flat colour as a texture of its own, sampled at the nearest
+    // texel: every texel is the colour, so the pixels are the sheet cell's,
+    // at the cost of one texel read each instead of four blended ones.
+    auto* texture = SceneFileWriter::Make<Texture2D>();
+    ORVEL_GUARD(!(texture == nullptr || !texture->InitTexture(kFlatTextureSize, kFlatTextureSize, RGBA32, 0, 1)),
+                FormatString("The texture of the level's cell %s cannot be made", cell), nullptr);
+    texture->SetName(FormatString("FirstArea_1.%s flat", cell).c_str());
+    texture->SetFilterMode(0);
+    uint8_t* texels = texture->GetRawImageData();
+    for (int32_t i = 0; i < kFlatTextureSize * kFlatTextureSize; ++i)
+        std::memcpy(texels + static_cast<size_t>(i) * 4, colour->colour, 4);
+    scene.Add(scene.Keep(*texture));
+    Material* material = MakeMaterial(scene, m_OpaqueShader, *texture, FormatString("FirstArea_1.%s flat", cell).c_str());
+    if (material == nullptr)
+        return nullptr;
+    SpriteCellRect whole;
+    whole.name = cell;
+    whole.width = kFlatTextureSize;
+    whole.height = kFlatTextureSize;
+    Sprite* sprite = CutFrom(scene, *texture, whole, cell, width, height);
+    return sprite != nullptr ? Place(scene, *sprite, *material, holder, order) : nullptr;
 }
 
 SpriteRenderer* LevelSprites::DrawWith(SceneFileWriter& scene, Material& material, GameObject& holder, const char* cell,
@@ -186,6 +219,13 @@ SpriteRenderer* LevelSprites::DrawWith(SceneFileWriter& scene, Material& materia
     Sprite* sprite = Cut(scene, cell, width, height);
     if (sprite == nullptr)
         return nullptr;
+    return Place(scene, *sprite, material, holder, order);
+}
+
+SpriteRenderer* LevelSprites::Place(SceneFileWriter& scene, Sprite& spriteRef, Material& material, GameObject& holder,
+                                    int16_t order)
+{
+    Sprite* sprite = &spriteRef;
     auto& renderer = scene.AddComponent<SpriteRenderer>(holder);
     renderer.SetSprite(sprite->GetInstanceID());
     renderer.SetMaterial(material.GetInstanceID(), 0);
@@ -201,6 +241,13 @@ Sprite* LevelSprites::Cut(SceneFileWriter& scene, const char* cell, float width,
             rect = &candidate;
     ORVEL_GUARD(!(rect == nullptr || m_Texture == nullptr),
                 FormatString("The level's sprite sheet has no cell %s", cell), nullptr);
+    return CutFrom(scene, *m_Texture, *rect, cell, width, height);
+}
+
+Sprite* LevelSprites::CutFrom(SceneFileWriter& scene, Texture2D& texture, const SpriteCellRect& cellRect, const char* cell,
+                              float width, float height)
+{
+    const SpriteCellRect* rect = &cellRect;
     auto* sprite = SceneFileWriter::Make<Sprite>();
     if (sprite == nullptr)
         return nullptr;
@@ -209,7 +256,7 @@ Sprite* LevelSprites::Cut(SceneFileWriter& scene, const char* cell, float width,
     sprite->SetRect(Rectf(static_cast<float>(rect->x), static_cast<float>(rect->y), width * kPixelsPerUnit, height * kPixelsPerUnit));
     sprite->SetPixelsToUnits(kPixelsPerUnit);
     SpriteRenderData& data = sprite->GetRenderData();
-    data.texture = m_Texture;
+    data.texture = &texture;
     // Stored sprites keep their vertices' positions only: the texture
     // coordinates follow from them (texel = position x scale + add), here
     // onto the cell's body less half a texel at each side.
