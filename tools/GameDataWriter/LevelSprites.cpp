@@ -184,8 +184,9 @@ SpriteRenderer* LevelSprites::Draw(SceneFileWriter& scene, GameObject& holder, c
 SpriteRenderer* LevelSprites::DrawOpaque(SceneFileWriter& scene, GameObject& holder, const char* cell, float width,
                                          float height, int16_t order)
 {
+    const SpriteSheetRequest request = SheetRequest();
     const SpriteCellRequest* colour = nullptr;
-    for (const SpriteCellRequest& candidate : SheetRequest().cells)
+    for (const SpriteCellRequest& candidate : request.cells)
         if (candidate.name == cell)
             colour = &candidate;
     ORVEL_GUARD(colour != nullptr, FormatString("The level's sprite sheet has no cell %s", cell), nullptr);
