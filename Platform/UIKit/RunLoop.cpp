@@ -50,10 +50,11 @@ void RunLoop::RemoveTimer(int64_t token)
 
 int RunLoop::RunOnce()
 {
-    // Each depth of nested turns keeps its own scratch, built once.
-    if (m_Scratch.size() <= m_Depth)
+    // The outermost turn works in the loop's own scratch; each depth of
+    // nested turns keeps one of its own, built once.
+    if (m_Depth > 0 && m_Scratch.size() < m_Depth)
         m_Scratch.push_back(std::make_unique<TurnScratch>());
-    TurnScratch& scratch = *m_Scratch[m_Depth];
+    TurnScratch& scratch = m_Depth == 0 ? m_TopScratch : *m_Scratch[m_Depth - 1];
     ++m_Depth;
     const int ran = RunTurn(scratch);
     --m_Depth;
@@ -164,7 +165,10 @@ void RunLoop::Reset()
     std::vector<std::pair<int64_t, SharedSource>>().swap(m_Sources);
     // A reset from inside a turn keeps the scratch that turn is using.
     if (m_Depth == 0)
+    {
+        m_TopScratch = TurnScratch();
         std::vector<std::unique_ptr<TurnScratch>>().swap(m_Scratch);
+    }
     m_Stopped = false;
     m_Waits = 0;
     for (CADisplayLink* link : m_Links)

@@ -93,6 +93,7 @@ private:
     std::vector<Timed> m_Timed;
     std::vector<CADisplayLink*> m_Links;
     std::vector<std::pair<int64_t, SharedSource>> m_Sources;
+    TurnScratch m_TopScratch;
     std::vector<std::unique_ptr<TurnScratch>> m_Scratch;
     size_t m_Depth = 0;
     int64_t m_NextToken = 1;
