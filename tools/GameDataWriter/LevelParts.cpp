@@ -195,9 +195,6 @@ LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout)
     level.Script(managers, kGameImageName, "LevelSession");
     // Started with the scene, before the first body clamps to it.
     level.Script(managers, kGameImageName, "LevelBounds");
-    // Every level plays at the display's full rate: the setter's rate of 0
-    // asks for its 60 frames a second (the engine's own default is 30).
-    level.Script(managers, kGameImageName, "FrameRateSetter");
 
     // The level bounds: the two sets of corners the bounds singleton reads.
     GameObject& bounds = level.Object("Bounds", 0.0F, 0.0F, 0, N::kLevelBoundsRootTag);
