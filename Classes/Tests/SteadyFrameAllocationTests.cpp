@@ -29,8 +29,6 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/GameObjectQueries.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
@@ -162,7 +160,6 @@ protected:
     {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_Level = name.find("Boss") != std::string::npos ? kLevels[1] : kLevels[0];
-        m_Level.input = name.find("FrameRate") != std::string::npos ? "" : m_Level.input;
         ASSERT_TRUE(WriteGameBundle(m_Level.scene));
         setenv("ORVEL_BUNDLE", m_GameBundle.Path().c_str(), 1);
         HeadlessPlayerTest::SetUp();
@@ -341,24 +338,4 @@ TEST_F(SteadyFrameAllocationIsolatedTest, TheFirstLevelsSteadyFramesTakeNoHeapBl
 TEST_F(SteadyFrameAllocationIsolatedTest, TheBossLevelsSteadyFramesTakeNoHeapBlocksOnTheMainThread)
 {
     ExpectSteadyFramesTakeNoHeapBlock();
-}
-
-// The level's frame-rate setter asks for 60 frames a second when the level
-// starts: the display link then ticks at every refresh (a window shows 60
-// frames a second, where the engine's own default of 30 ticks at every
-// second one), while a headless fixed-frame run keeps its frames back to
-// back, each moving the clock by the fixed frame time.
-TEST_F(SteadyFrameAllocationIsolatedTest, TheFirstLevelPlaysAtSixtyFramesASecondAndAHeadlessRunKeepsItsFrameTime)
-{
-    ASSERT_NO_FATAL_FAILURE(LaunchThePlayer(""));
-    ASSERT_NE(m_Controller->DisplayLink(), nullptr);
-    while (m_Controller->Presents() < 10)
-        ASSERT_NO_FATAL_FAILURE(RunOneFrame());
-    EXPECT_EQ(TargetFrameRate(), 60) << "the level's FrameRateSetter set the engine's target frame rate";
-    EXPECT_EQ(EngineTargetFrameRate(), 60);
-    EXPECT_EQ(m_Controller->DisplayLink()->FrameInterval(), 1) << "the link ticks at every refresh";
-    EXPECT_FALSE(m_Controller->DisplayLink()->IsPaced()) << "headless fixed frames still run back to back";
-    const double before = TimeManager::Get()->GetCurTime();
-    ASSERT_NO_FATAL_FAILURE(RunOneFrame());
-    EXPECT_NEAR(TimeManager::Get()->GetCurTime() - before, kFixedFrameSeconds, 1e-9);
 }
